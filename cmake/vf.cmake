@@ -1,0 +1,24 @@
+# Helpers shared by the subsystem folders.
+
+# vf_library(<name> DEPS <libs...>): one static library per folder, built from
+# every .cpp in the folder; its headers are included as <folder>/<file>.h.
+function(vf_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${name} PUBLIC VF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# vf_test(<subsystem> DEPS <libs...>): one GoogleTest executable per test folder,
+# registered with CTest under the prefix "<subsystem>.".
+function(vf_test sub)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  string(REPLACE "/" "_" exe "test_${sub}")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} vf_testsupport GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${exe} TEST_PREFIX "${sub}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Vellumforge setup: installs what is missing (Debian 12), configures and builds.
+#   ./setup.sh test    install, build and run every test
+#   ./setup.sh run     install, build and start the editor
+#   ./setup.sh build   install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  # build tools and libraries
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libbrotli-dev libpugixml-dev nlohmann-json3-dev
+  qt6-base-dev libqt6svg6-dev libqscintilla2-qt6-dev
+  # peers and reference data used by the tests
+  python3 python3-fonttools opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
+  unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build build --parallel "$(nproc)"
+}
+
+cmd="${1:-build}"
+install_missing
+build
+case "$cmd" in
+  test)
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  run)
+    if [ -x build/src/app/vellumforge ]; then
+      exec build/src/app/vellumforge "${@:2}"
+    else
+      echo "The editor does not start yet: only the libraries and tests are built."
+    fi
+    ;;
+  build) ;;
+  *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,17 @@
+#include "platform/threadnames.h"
+
+#include <pthread.h>
+
+namespace vf {
+
+void SetCurrentThreadName(const std::string& aName) {
+  pthread_setname_np(pthread_self(), aName.substr(0, 15).c_str());
+}
+
+std::string CurrentThreadName() {
+  char buf[32] = {};
+  pthread_getname_np(pthread_self(), buf, sizeof buf);
+  return buf;
+}
+
+}  // namespace vf

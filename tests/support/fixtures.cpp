@@ -1,0 +1,26 @@
+#include "support/fixtures.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vf::test {
+
+std::string FixturePath(const std::string& aName) { return std::string(VF_FIXTURES_DIR) + "/" + aName; }
+
+std::vector<uint8_t> ReadFileBytes(const std::string& aPath) {
+  std::ifstream f(aPath, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string MakeScratchFolder(const std::string& aName) {
+  auto dir = std::filesystem::temp_directory_path() / ("vf-test-" + std::to_string(getpid()) + "-" + aName);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+}  // namespace vf::test

@@ -1,0 +1,90 @@
+#include "support/peers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+extern char** environ;
+
+namespace vf::test {
+
+TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::string& aInput) {
+  TProcessResult result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<char*> argv;
+  for (const auto& a : aArgs) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (rc != 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    result.Errors = "cannot start " + aArgs[0];
+    return result;
+  }
+  size_t written = 0;
+  if (aInput.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+  int open = 2;
+  char buf[65536];
+  while (open > 0 || fds[2].fd >= 0) {
+    if (poll(fds, 3, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) (i == 0 ? result.Output : result.Errors).append(buf, static_cast<size_t>(n));
+        else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = write(fds[2].fd, aInput.data() + written, aInput.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n <= 0 || written == aInput.size()) {
+        close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string DebianPython() { return "/usr/bin/python3"; }
+
+TProcessResult RunPython(const std::string& aScript, const std::vector<std::string>& aArgs) {
+  std::vector<std::string> args{DebianPython(), "-c", aScript};
+  args.insert(args.end(), aArgs.begin(), aArgs.end());
+  return RunProcess(args);
+}
+
+std::string SystemFont(const std::string& aRelativePath) {
+  const std::string path = "/usr/share/fonts/" + aRelativePath;
+  return std::filesystem::exists(path) ? path : std::string();
+}
+
+}  // namespace vf::test
