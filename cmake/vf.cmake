@@ -23,8 +23,9 @@ function(vf_test sub)
     return()
   endif()
   string(REPLACE "/" "_" exe "test_${sub}")
+  string(REPLACE "/" "." prefix "${sub}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} vf_testsupport GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${exe} TEST_PREFIX "${sub}." DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
