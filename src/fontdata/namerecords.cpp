@@ -92,14 +92,17 @@ void TNameInfoList::SortByNameId() {
 void TNameInfoList::LoadFromStream(TStream& aStream) {
   Clear();
   const int32_t count = ReadRecordCount(*this, aStream, 12);
-  fItems.reserve(static_cast<size_t>(count));
+  // A stream that fails halfway leaves the list empty, not half read.
+  std::vector<std::unique_ptr<TNameInfo>> items;
+  items.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     auto info = std::make_unique<TNameInfo>();
     info->LanguageID = ReadInteger(aStream);
     info->NameID = ReadInteger(aStream);
     info->NameString = ReadUnicodeString(aStream);
-    fItems.push_back(std::move(info));
+    items.push_back(std::move(info));
   }
+  fItems = std::move(items);
 }
 
 void TNameInfoList::SaveToStream(TStream& aStream) const {
@@ -196,12 +199,16 @@ bool TSingleNameList::Same(TSingleNameList& aOther) {
 void TSingleNameList::LoadFromStream(TStream& aStream, bool aFromVX14Alfa) {
   Clear();
   const int32_t count = ReadRecordCount(*this, aStream, aFromVX14Alfa ? 12 : 8);
-  fItems.reserve(static_cast<size_t>(count));
+  std::vector<std::unique_ptr<TSingleName>> items;
+  items.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t language = ReadInteger(aStream);
+    auto name = std::make_unique<TSingleName>();
+    name->Language = ReadInteger(aStream);
     if (aFromVX14Alfa) ReadInteger(aStream);
-    AddName(language, ReadUnicodeString(aStream));
+    name->Value = ReadUnicodeString(aStream);
+    items.push_back(std::move(name));
   }
+  fItems = std::move(items);
 }
 
 void TSingleNameList::SaveToStream(TStream& aStream) const {
