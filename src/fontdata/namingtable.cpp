@@ -35,7 +35,10 @@ auto& CheckedItem(const TObjectEx& aOwner, const L& aList, int aIndex) {
 }
 
 // The characters of a string as the table stores them: UTF-16 units on the
-// wide platforms, single bytes (one per unit) on the others.
+// wide platforms, single bytes (one per unit) on the others. Windows strings
+// of the PRC, Big5 and Wansung encodings (3, 4, 5) keep their 16-bit units as
+// they are, both ways, until the code-page conversions of the character data
+// are there to decode them; their bytes survive a read and write unchanged.
 std::u16string EncodeForTable(uint16_t aPlatformID, const std::string& aText) {
   if (IsWidePlatform(aPlatformID)) return Utf8ToUtf16(aText);
   const std::string bytes = aPlatformID == kMacintosh ? UnicodeToMacRomanText(aText) : Utf8ToAnsi(aText);
