@@ -186,3 +186,36 @@ TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+// Every cut and a thousand damaged copies of a real table either read or
+// fail with a read or font error; nothing else escapes and nothing crashes.
+TEST(NamingTableFonts, DamagedTablesFailCleanly) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(test::ReadSfntTable(test::SystemFont("truetype/liberation2/LiberationSans-Regular.ttf"), "name", bytes));
+  const auto tryRead = [](const std::vector<uint8_t>& aData) {
+    TReadOnlyMemoryStream in(aData.data(), static_cast<int64_t>(aData.size()));
+    TTableName table;
+    try {
+      table.LoadFromStream(in);
+      TMemoryStream out;
+      table.SaveToStream(out);
+    } catch (const EReadError&) {
+    } catch (const FontException&) {
+    }
+  };
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    tryRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+  uint32_t seed = 12345;  // a fixed sequence: the same damage every run
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int k = 0; k < 4; ++k) damaged[next() % std::min<size_t>(damaged.size(), 400)] = static_cast<uint8_t>(next());
+    tryRead(damaged);
+  }
+}
+
+}  // namespace
+}  // namespace vf
