@@ -28,42 +28,31 @@ public:
   double fItalicAngle = 0;
 };
 
-// The metrics of one master, at the master's own location.
-class TVariationMetricsPrimary : public TVariationMetrics {
+// Metrics of one master, at the master's own location.
+template <class TMetrics>
+class TMasterMetricsLayer : public TMetrics {
 public:
-  explicit TVariationMetricsPrimary(const TFontMaster* aMaster) : fMaster(aMaster) {}
+  explicit TMasterMetricsLayer(const TFontMaster* aMaster) : fMaster(aMaster) {}
   const TVarTuple& GetTuple() const override { return fMaster->GetTuple(); }
   TLayerType GetLayerType() const override { return TLayerType::ltPrimaryMaster; }
 
   const TFontMaster* fMaster;  // not owned
 };
 
-// The metrics at a location of their own (a copy of the tuple given).
-class TVariationMetricsInterpolated : public TVariationMetrics {
+// Metrics at a location of their own (a copy of the tuple given).
+template <class TMetrics>
+class TInterpolatedMetricsLayer : public TMetrics {
 public:
-  explicit TVariationMetricsInterpolated(const TVarTuple& aTuple) { fTuple.Assign(aTuple); }
+  explicit TInterpolatedMetricsLayer(const TVarTuple& aTuple) { fTuple.Assign(aTuple); }
   const TVarTuple& GetTuple() const override { return fTuple; }
   TLayerType GetLayerType() const override { return TLayerType::ltInterpolated; }
 
   TVarTuple fTuple;
 };
 
-class TVariationMetricsExPrimary : public TMetricsExtended {
-public:
-  explicit TVariationMetricsExPrimary(const TFontMaster* aMaster) : fMaster(aMaster) {}
-  const TVarTuple& GetTuple() const override { return fMaster->GetTuple(); }
-  TLayerType GetLayerType() const override { return TLayerType::ltPrimaryMaster; }
-
-  const TFontMaster* fMaster;  // not owned
-};
-
-class TVariationMetricsExInterpolated : public TMetricsExtended {
-public:
-  explicit TVariationMetricsExInterpolated(const TVarTuple& aTuple) { fTuple.Assign(aTuple); }
-  const TVarTuple& GetTuple() const override { return fTuple; }
-  TLayerType GetLayerType() const override { return TLayerType::ltInterpolated; }
-
-  TVarTuple fTuple;
-};
+using TVariationMetricsPrimary = TMasterMetricsLayer<TVariationMetrics>;
+using TVariationMetricsInterpolated = TInterpolatedMetricsLayer<TVariationMetrics>;
+using TVariationMetricsExPrimary = TMasterMetricsLayer<TMetricsExtended>;
+using TVariationMetricsExInterpolated = TInterpolatedMetricsLayer<TMetricsExtended>;
 
 }  // namespace vf
