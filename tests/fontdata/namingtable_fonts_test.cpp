@@ -160,7 +160,22 @@ TEST(NamingTableFonts, LightReadGivesFamilyAndStyle) {
   EXPECT_EQ(item.FullFontName(), "Liberation Serif Bold Italic");
 }
 
-// Every installed font that fontconfig lists gives a family and a style.
+const char* const kFamilyScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+bad = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    path, family, style = line.rstrip("\n").split("\t")
+    name = TTFont(path, lazy=True, fontNumber=0)["name"]
+    expected = (name.getDebugName(1), name.getDebugName(2))
+    if expected != (family, style):
+        bad += 1
+        print("DIFF", path, expected, (family, style))
+print("BAD", bad)
+)";
+
+// Every installed font that fontconfig lists gives the family and style that
+// fontTools finds in it.
 TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
   const auto list = test::RunProcess({"fc-list", "--format", "%{file}\\n"});
   ASSERT_EQ(list.ExitCode, 0);
@@ -171,6 +186,8 @@ TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   ASSERT_GT(files.size(), 10u);
+  const std::string manifest = test::MakeScratchFolder("nametable_light") + "/families.txt";
+  std::ofstream out(manifest);
   for (const auto& file : files) {
     std::vector<uint8_t> bytes;
     if (!test::ReadSfntTable(file, "name", bytes)) continue;  // not an sfnt font
@@ -181,7 +198,12 @@ TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
     table.AddFontNameInfo(item, -1, -1);
     EXPECT_FALSE(item.FontFamilyName().empty()) << file;
     EXPECT_FALSE(item.FontStyle().empty()) << file;
+    out << file << '\t' << item.FontFamilyName() << '\t' << item.FontStyle() << '\n';
   }
+  out.close();
+  const auto peer = test::RunPython(kFamilyScript, {manifest});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  EXPECT_NE(peer.Output.find("BAD 0"), std::string::npos) << peer.Output;
 }
 
 }  // namespace
