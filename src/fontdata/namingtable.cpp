@@ -143,7 +143,6 @@ void TNameLanguageList::DeleteNameString(uint16_t aNameID) {
 void TNameLanguageList::Assign(const TNameLanguageList& aSource, int, int) {
   if (&aSource == this) return;
   Clear();
-  LanguageID = aSource.LanguageID;
   for (const auto& f : aSource.NameLanguageList) NameLanguageList.push_back(std::make_unique<TNameField>(*f));
 }
 
@@ -314,6 +313,7 @@ void TTableName::Read(TStream& aStream, bool aLight) {
   Clear();
   const int64_t start = aStream.Position();
   const int64_t end = aStream.Size();
+  if (aStream.Remaining() < 6) RaiseFontException("The naming table is shorter than its header");
   const uint16_t formatSelector = ReadBigEndianWord(aStream);
   const uint16_t count = ReadBigEndianWord(aStream);
   const uint16_t storageOffset = ReadBigEndianWord(aStream);

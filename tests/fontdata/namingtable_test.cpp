@@ -116,8 +116,8 @@ TEST(NamingTable, FormatSelectorOneKeepsRecordsUntilGarbage) {
 
 TEST(NamingTable, TruncatedAndOversizedInput) {
   TTableName t;
-  TMemoryStream empty;
-  EXPECT_THROW(t.LoadFromStream(empty), EReadError);
+  TMemoryStream empty(std::vector<uint8_t>{0, 0, 0});
+  EXPECT_THROW(t.LoadFromStream(empty), FontException);
   // A record count beyond the bytes fails before any record is read.
   TMemoryStream s;
   for (uint16_t v : {0, 5000, 60006}) WriteBigEndianWord(s, v);
