@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,6 +404,22 @@ public:
 
   std::vector<std::unique_ptr<TValidationDetail>> TheList;
 };
+
+// --- Event types
+
+class TObjectEx;
+using TOnExtendedProgress =
+    std::function<void(TObjectEx* aSender, const std::string& aActivity, int aPercentage, bool aForced)>;
+using TUpdateFileName = std::function<void(TObjectEx* aSender, const std::string& aFileName)>;
+using TUpdateStatusBar = std::function<void(TObjectEx* aSender, const std::string& aHint1,
+                                            const std::string& aHintGlyphInfo, const std::string& aHint2)>;
+using TUpdateZoomFactor = std::function<void(TObjectEx* aSender, double aActualZoomFactor)>;
+using TSetPreviewText = std::function<void(TObjectEx* aSender, const std::string& aPreviewText, bool aAdd)>;
+using TUpdateAllOverviewForms = std::function<void()>;
+using TGetPrevNextGlyph = std::function<void(TObjectEx* aSender, int aIndex, int& aNewIndex)>;
+using TFontChanged = std::function<void(TObjectEx* aSender, TModelChanges aChanges)>;
+using TDragFontFiles = std::function<void(TObjectEx* aSender, const std::vector<std::string>& aFileNames)>;
+using TLayerChangeEvent = std::function<void(TObjectEx* aSender, TLayerChange aChange)>;
 
 // --- Exceptions of font data
 
