@@ -115,6 +115,8 @@ public:
   TUnicodeNames() = default;
   TUnicodeNames(const TUnicodeNames&) = delete;
   TUnicodeNames& operator=(const TUnicodeNames&) = delete;
+  TUnicodeNames(TUnicodeNames&&) = default;
+  TUnicodeNames& operator=(TUnicodeNames&&) = default;
 
   void Clear();
   // Replaces the content with the records of the file; malformed lines are skipped.
