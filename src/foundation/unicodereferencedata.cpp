@@ -39,6 +39,10 @@ void LoadUnicodeReferenceData(const std::string& aUnicodeFolder) {
     return std::filesystem::is_regular_file(aPath, ec);
   };
   std::string path;
+  MutableArabicShapingEntries().Clear();
+  MutableUnicodeNames().Clear();
+  MutableUnicodeBlocks().Clear();
+  MutableUnicodePlanes().Clear();
   try {
     if (found("ArabicShaping.txt", path)) MutableArabicShapingEntries().LoadFromFile(path);
   } catch (const std::exception&) {

@@ -83,9 +83,10 @@ void TUnicodeArabicShapingEntries::LoadFromLines(const std::vector<std::string>&
     int32_t c;
     if (code.empty() || code[0] == '#' || s1 == std::string::npos || !TryHex(Trim(code), c) || c < 0) continue;
     const size_t s2 = line.find(';', s1 + 1);
-    if (s2 == std::string::npos) continue;
-    const size_t s3 = line.find(';', s2 + 1);
-    const std::string type = Trim(line.substr(s2 + 1, s3 == std::string::npos ? std::string::npos : s3 - s2 - 1));
+    const size_t s3 = s2 == std::string::npos ? s2 : line.find(';', s2 + 1);
+    const std::string type =
+        s2 == std::string::npos ? std::string()
+                                : Trim(line.substr(s2 + 1, s3 == std::string::npos ? std::string::npos : s3 - s2 - 1));
     TOpenTypeJoiningTypes t = OTJTUndefined;
     if (type == "R") t = OTJTRightJoining;
     else if (type == "L") t = OTJTLeftJoining;
