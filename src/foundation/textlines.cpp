@@ -1,6 +1,7 @@
 #include "foundation/textlines.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -20,6 +21,15 @@ std::string Utf16BytesToUtf8(const std::string& aBytes, size_t aStart, bool aBig
 }
 
 }  // namespace
+
+bool TryParseHex(std::string_view aText, int32_t& aValue) {
+  uint32_t v = 0;
+  if (aText.empty() || aText.size() > 8) return false;
+  auto [end, ec] = std::from_chars(aText.data(), aText.data() + aText.size(), v, 16);
+  if (ec != std::errc() || end != aText.data() + aText.size()) return false;
+  aValue = static_cast<int32_t>(v);
+  return true;
+}
 
 std::vector<std::string> SplitTextLines(const std::string& aText) {
   std::vector<std::string> lines;

@@ -3,7 +3,9 @@
 // bytes are taken in the given default encoding. Lines end at LF, CR LF or CR.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vf {
@@ -16,5 +18,9 @@ enum class TTextDefaultEncoding { tdeAnsi, tdeUtf8 };
 std::vector<std::string> ReadTextLines(TStream& aStream,
                                        TTextDefaultEncoding aDefault = TTextDefaultEncoding::tdeAnsi);
 std::vector<std::string> SplitTextLines(const std::string& aText);
+
+// A field of a data file written in hexadecimal digits only (at most eight,
+// no prefix or sign); false for anything else.
+bool TryParseHex(std::string_view aText, int32_t& aValue);
 
 }  // namespace vf

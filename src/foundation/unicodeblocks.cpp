@@ -1,6 +1,5 @@
 #include "foundation/unicodeblocks.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "foundation/stream.h"
@@ -13,10 +12,8 @@ namespace vf {
 namespace {
 
 int32_t HexOrZero(std::string_view s) {
-  uint32_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (s.empty() || s.size() > 8 || ec != std::errc() || end != s.data() + s.size()) return 0;
-  return static_cast<int32_t>(v);
+  int32_t v = 0;
+  return TryParseHex(s, v) ? v : 0;
 }
 
 }  // namespace

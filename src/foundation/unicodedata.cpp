@@ -67,13 +67,9 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
-// Hexadecimal digits only (as the database writes them), at most 8 of them.
 int32_t HexDef(std::string_view s, int32_t aDefault) {
-  if (s.empty() || s.size() > 8) return aDefault;
-  uint32_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || end != s.data() + s.size()) return aDefault;
-  return static_cast<int32_t>(v);
+  int32_t v;
+  return TryParseHex(s, v) ? v : aDefault;
 }
 
 int32_t DecimalDef(std::string_view s, int32_t aDefault) {

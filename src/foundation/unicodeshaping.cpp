@@ -1,7 +1,6 @@
 #include "foundation/unicodeshaping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "foundation/stream.h"
@@ -11,14 +10,6 @@
 namespace vf {
 
 namespace {
-
-bool TryHex(std::string_view s, int32_t& aValue) {
-  uint32_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (s.empty() || s.size() > 8 || ec != std::errc() || end != s.data() + s.size()) return false;
-  aValue = static_cast<int32_t>(v);
-  return true;
-}
 
 // The first item of equal code points, binary search over a sorted list.
 template <class TList, class TKey>
@@ -48,7 +39,7 @@ void TUnicodeOMPL::LoadFromLines(const std::vector<std::string>& aLines) {
     const size_t hash = line.find('#', semi);
     const std::string mirror = Trim(line.substr(semi + 1, hash == std::string::npos ? std::string::npos : hash - semi - 1));
     int32_t c, m;
-    if (code.empty() || !TryHex(code, c) || !TryHex(mirror, m)) continue;
+    if (code.empty() || !TryParseHex(code, c) || !TryParseHex(mirror, m)) continue;
     fItems.push_back(std::make_unique<TOMPLPair>(c, m));
   }
   std::stable_sort(fItems.begin(), fItems.end(),
@@ -81,7 +72,7 @@ void TUnicodeArabicShapingEntries::LoadFromLines(const std::vector<std::string>&
     const size_t s1 = line.find(';');
     const std::string code = line.substr(0, s1);  // not trimmed
     int32_t c;
-    if (code.empty() || code[0] == '#' || s1 == std::string::npos || !TryHex(Trim(code), c) || c < 0) continue;
+    if (code.empty() || code[0] == '#' || s1 == std::string::npos || !TryParseHex(Trim(code), c) || c < 0) continue;
     const size_t s2 = line.find(';', s1 + 1);
     const size_t s3 = s2 == std::string::npos ? s2 : line.find(';', s2 + 1);
     const std::string type =
