@@ -16,9 +16,12 @@ libc.iconv.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p), ctypes.
 libc.iconv_close.argtypes = [ctypes.c_void_p]
 FAIL = ctypes.c_size_t(-1).value
 
-# (Windows code page, iconv name, Python codec)
-PAGES = [(1252, "CP1252", "cp1252"), (932, "CP932", "cp932"), (936, "CP936", "cp936"),
-         (949, "CP949", "cp949"), (950, "CP950", "cp950"), (10000, "MACINTOSH", "mac_roman")]
+# (Windows code page, iconv name, Python codec), ascending by code page: the
+# converter searches the tables by code page and code.
+PAGES = sorted([(437, "CP437", "cp437"), (850, "CP850", "cp850"), (874, "CP874", "cp874"),
+                (932, "CP932", "cp932"), (936, "CP936", "cp936"), (949, "CP949", "cp949"),
+                (950, "CP950", "cp950"), (1361, "JOHAB", "johab"), (10000, "MACINTOSH", "mac_roman")]
+               + [(cp, "CP%d" % cp, "cp%d" % cp) for cp in range(1250, 1259)])
 
 
 def convert(cd, data):
@@ -42,7 +45,8 @@ def code_bytes(code):
 
 
 def bytes_code(b):
-    return b[0] if len(b) == 1 else (b[0] * 256 + b[1] if len(b) == 2 else -1)
+    # -3: more than two bytes, which no single character code can hold
+    return b[0] if len(b) == 1 else (b[0] * 256 + b[1] if len(b) == 2 else -3)
 
 
 def glibc_decode(cd, code):

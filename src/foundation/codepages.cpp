@@ -21,6 +21,12 @@ struct TCodePageDeviation {
 
 #include "foundation/codepagedeviations.inc"
 
+constexpr bool DeviationLess(const TCodePageDeviation& a, const TCodePageDeviation& b) {
+  return a.CodePage != b.CodePage ? a.CodePage < b.CodePage : a.From < b.From;
+}
+static_assert(std::is_sorted(std::begin(kDecodeDeviations), std::end(kDecodeDeviations), DeviationLess));
+static_assert(std::is_sorted(std::begin(kEncodeDeviations), std::end(kEncodeDeviations), DeviationLess));
+
 std::string IconvName(int32_t aCodePage) {
   switch (aCodePage) {
     case cpMacintoshRoman: return "MACINTOSH";
@@ -37,13 +43,10 @@ std::string IconvName(int32_t aCodePage) {
 
 const TCodePageDeviation* FindDeviation(const TCodePageDeviation* aFirst, const TCodePageDeviation* aLast,
                                         int32_t aCodePage, int32_t aFrom) {
-  auto it = std::lower_bound(aFirst, aLast, TCodePageDeviation{aCodePage, aFrom, 0}, [](const auto& a, const auto& b) {
-    return a.CodePage != b.CodePage ? a.CodePage < b.CodePage : a.From < b.From;
-  });
+  auto it = std::lower_bound(aFirst, aLast, TCodePageDeviation{aCodePage, aFrom, 0}, DeviationLess);
   return it != aLast && it->CodePage == aCodePage && it->From == aFrom ? it : nullptr;
 }
 
-// Both tables are generated in ascending order of code page and code.
 const TCodePageDeviation* DecodeDeviation(int32_t aCodePage, int32_t aCode) {
   return FindDeviation(std::begin(kDecodeDeviations), std::end(kDecodeDeviations), aCodePage, aCode);
 }

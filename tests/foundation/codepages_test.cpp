@@ -73,7 +73,10 @@ TEST_P(CodePageAgainstPython, WholeRangeAgrees) {
 INSTANTIATE_TEST_SUITE_P(CodePages, CodePageAgainstPython,
                          ::testing::Values(TCodePageCase{1252, "cp1252"}, TCodePageCase{932, "cp932"},
                                            TCodePageCase{936, "cp936"}, TCodePageCase{949, "cp949"},
-                                           TCodePageCase{950, "cp950"}, TCodePageCase{cpMacintoshRoman, "mac_roman"}),
+                                           TCodePageCase{950, "cp950"}, TCodePageCase{cpMacintoshRoman, "mac_roman"},
+                                           TCodePageCase{1250, "cp1250"}, TCodePageCase{1255, "cp1255"},
+                                           TCodePageCase{1258, "cp1258"}, TCodePageCase{874, "cp874"},
+                                           TCodePageCase{1361, "johab"}),
                          [](const auto& info) { return std::string(info.param.Codec); });
 
 TEST(CodePages, SingleCharacters) {
