@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "support/fixtures.h"
@@ -236,9 +237,19 @@ TEST(FontCharacterMappings, CorruptMapsAreNeverReadPast) {
   Load(m, groups);
   EXPECT_EQ(m.GetGlyphIndexFromStream(0x42).GlyphIndex, 11);
   lookupAll();
-  // Garbage of every length up to the whole table.
+  // Every length up to the whole table, and seeded random damage to a table
+  // with formats 4 and 12.
   for (size_t n = 0; n <= cmap.size(); ++n) {
     Load(m, TBytes(cmap.begin(), cmap.begin() + static_cast<std::ptrdiff_t>(n)));
+    lookupAll();
+  }
+  const TBytes both = Cmap({{3, 1, Format4({{0x30, 0x32, 10, {5, 0, 7}}, {0x41, 0x5A, 3}})},
+                            {3, 10, Format12({{0x41, 0x5A, 10}, {0x1F600, 0x1F64F, 100}})}});
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    TBytes damaged = both;
+    for (int k = 0; k < 4; ++k) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+    Load(m, damaged);
     lookupAll();
   }
 }
