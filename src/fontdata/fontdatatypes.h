@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/joiningtypes.h"
 #include "foundation/enumset.h"
 #include "foundation/exceptions.h"
+#include "foundation/joiningtypes.h"
 #include "fontdata/tag.h"
 
 namespace vf {
