@@ -13,6 +13,7 @@
 
 #include "foundation/enumset.h"
 #include "foundation/exceptions.h"
+#include "foundation/joiningtypes.h"
 #include "fontdata/tag.h"
 
 namespace vf {
@@ -57,7 +58,6 @@ enum class TGlyphDrawMode : uint8_t { gdmMonochrome, gdmColorCOLR, gdmColorIfAva
 enum class TGlyphOutlineMode : uint8_t { gomNotInitialized, gomFMX_Winding, gomFMX_Alternate, gomFMX_OpenContours };
 enum class TOpenContourMode : uint8_t { ocmOpen, ocmClose, ocmExclude };
 enum class TLayerType : uint8_t { ltPrimaryMaster, ltIntermediateMaster, ltNamed, ltInterpolated };
-enum class TOpenTypeJoiningTypes : uint8_t { OTJTUndefined, OTJTRightJoining, OTJTLeftJoining, OTJTDualJoining, OTJTJoinCausing, OTJTNonJoining, OTJTTransparent };
 enum class TGlyphMemberFormStyle : uint8_t { gmfsCompositeMemberSingle, gmfsCompositeMemberMultiple, gmfsColorSelection, gmfsKerningGroup, gmfsGlyphsAutoMetrics, gmfsTextTool };
 enum class TOffsetFormat : uint8_t { ofuint16, ofuint32 };
 enum class TSupportedThemes : uint8_t { fvtDefault, fvtAluminum, fvtDream };
