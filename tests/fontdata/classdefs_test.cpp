@@ -9,6 +9,7 @@
 #include "foundation/stream.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "layoutsubtables.h"
 
 namespace vf {
 namespace {
@@ -228,40 +229,6 @@ TEST(Coverage, SmallerFormAndHostileInput) {
   EXPECT_THROW(load({0, 1}), FontException);
 }
 
-// The ClassDef and Coverage subtables of real layout tables, with the glyphs
-// fontTools decodes from them (tests/fixtures/layoutsubtables.py).
-struct TFixtureTable {
-  std::string Font;
-  int GlyphCount = 0;
-  bool IsClassDef = false;
-  std::vector<uint8_t> Bytes;
-  std::string Expected;
-};
-
-std::vector<TFixtureTable> ReadFixture() {
-  std::ifstream in(test::FixturePath("layoutsubtables.txt"));
-  std::vector<TFixtureTable> tables;
-  std::string line, font;
-  int glyphCount = 0;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    words >> kind;
-    if (kind == "font") {
-      words >> font >> glyphCount;
-    } else if (kind == "classdef" || kind == "coverage") {
-      std::string hex;
-      words >> hex;
-      TFixtureTable t{font, glyphCount, kind == "classdef", {}, {}};
-      for (size_t i = 0; i + 1 < hex.size(); i += 2) t.Bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-      tables.push_back(std::move(t));
-    } else if (kind == "expect" && !tables.empty()) {
-      tables.back().Expected = line.size() > 7 ? line.substr(7) : "";
-    }
-  }
-  return tables;
-}
-
 // Format 1 and format 2 sizes of a table from its expected runs.
 size_t SmallestSize(const TFixtureTable& t) {
   size_t runs = 0, count = 0;
@@ -281,7 +248,9 @@ size_t SmallestSize(const TFixtureTable& t) {
 }
 
 TEST(LayoutSubtables, RealTablesDecodeAsFontToolsAndRewriteSmallest) {
-  const std::vector<TFixtureTable> tables = ReadFixture();
+  std::vector<TFixtureTable> tables;
+  for (TFixtureTable& t : ReadLayoutSubtables())
+    if (t.Kind != "anchor") tables.push_back(std::move(t));
   ASSERT_GE(tables.size(), 20u);
   std::string rewritten;  // for fontTools: "<font> <kind> <hex>" lines
   int formats[2][3] = {};
