@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "fontdata/gposvalues.h"
 #include "foundation/format.h"
 
 namespace vf {
@@ -17,6 +18,10 @@ public:
   // The font whose masters, axes and variation store the values refer to
   // (not owned).
   TFontContainer* fFontContainer = nullptr;
+  // The same font as GPOS value layers see it; the font container sets both
+  // when it takes the feature set. The value layers of this feature set are
+  // created with it.
+  IGPOSValueFont* fValueFont = nullptr;
 };
 
 // The debug trace of the layout code; it writes nothing in this build.
