@@ -65,6 +65,7 @@ std::string TOTGPOSValue::ToInfoString() const {
 }
 
 void TOTGPOSValue::LoadFromStreamVX14(TStream& aStream) {
+  if (aStream.Remaining() < 8) RaiseFontException("GPOS value truncated: 8 bytes needed");
   fXPlacement = ReadSmallInt(aStream);
   fYPlacement = ReadSmallInt(aStream);
   fXAdvance = ReadSmallInt(aStream);

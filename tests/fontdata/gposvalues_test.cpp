@@ -140,6 +140,9 @@ TEST(GPOSValue, FieldsTextAndStream) {
   TOTGPOSValue back;
   back.LoadFromStreamVX14(s);
   EXPECT_TRUE(back.Matches(&v));
+  s.SetPosition(2);
+  EXPECT_THROW(back.LoadFromStreamVX14(s), FontException);
+  EXPECT_TRUE(back.Matches(&v));  // a cut value changes nothing
 }
 
 // A subtable holding one ValueRecord at offset 4 and a device table (outer 0,
