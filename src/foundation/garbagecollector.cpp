@@ -27,8 +27,11 @@ TGarbageCollectorInstance::~TGarbageCollectorInstance() {
 
 void TGarbageCollectorInstance::SafeFree(TGarbage& aObject) {
   if (!aObject) return;
+  // Not reset(): that is noexcept, and a destructor may raise here.
+  void (*deleter)(void*) = aObject.get_deleter();
+  void* object = aObject.release();
   try {
-    aObject.reset();
+    deleter(object);
   } catch (const std::exception& e) {
     // One failing destructor never stops the collector.
     TExceptionHandler::StoreException(std::string("Exception while freeing garbage\n") + e.what());
