@@ -71,28 +71,32 @@ void TMainThreadQueue::Send(const TTask& aTask) {
     aTask();
     return;
   }
+  // The state lives on this thread's stack: the main thread hands back the
+  // outcome under the lock and touches nothing of it afterwards, so the
+  // exception is released here, where it is rethrown.
   struct TDone {
     std::mutex lock;
     std::condition_variable cv;
     bool done = false;
     std::exception_ptr error;
-  };
-  auto done = std::make_shared<TDone>();
+  } state;
+  TDone* done = &state;
   Post([done, &aTask] {
+    std::exception_ptr error;
     try {
       aTask();
     } catch (...) {
-      done->error = std::current_exception();
+      error = std::current_exception();
     }
-    {
-      std::lock_guard<std::mutex> guard(done->lock);
-      done->done = true;
-    }
+    std::lock_guard<std::mutex> guard(done->lock);
+    done->error = std::move(error);
+    done->done = true;
     done->cv.notify_all();
   });
-  std::unique_lock<std::mutex> lock(done->lock);
-  done->cv.wait(lock, [&] { return done->done; });
-  if (done->error) std::rethrow_exception(done->error);
+  std::unique_lock<std::mutex> lock(state.lock);
+  state.cv.wait(lock, [&] { return state.done; });
+  lock.unlock();
+  if (state.error) std::rethrow_exception(state.error);
 }
 
 size_t TMainThreadQueue::ProcessPending() {

@@ -152,8 +152,8 @@ TEST(ThreadEx, TheRegistryFollowsTheWorkersLife) {
   auto line = [&] {
     std::vector<std::string> lines;
     TThreadList::Output(lines);
-    for (auto& l : lines)
-      if (l.find(w->Name()) != std::string::npos) return l;
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l)  // the newest entry of this name
+      if (l->find(w->Name()) != std::string::npos) return *l;
     return std::string();
   };
   EXPECT_NE(line().find(" - Running (since "), std::string::npos) << line();

@@ -12,8 +12,8 @@ namespace {
 std::string LineOf(const std::string& aName) {
   std::vector<std::string> lines;
   TThreadList::Output(lines);
-  for (const auto& l : lines)
-    if (l.find(" : " + aName + " - ") != std::string::npos) return l;
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l)  // the newest entry of this name
+    if (l->find(" : " + aName + " - ") != std::string::npos) return *l;
   return {};
 }
 
@@ -34,18 +34,21 @@ TEST(ThreadList, ABlockedThreadShowsSinceWhenAndWhy) {
 }
 
 TEST(ThreadList, AThreadObjectIsEnteredAgainOnlyAfterItTerminated) {
-  int marker = 0;
+  static int markers[100];
+  static int run = 0;
+  int& marker = markers[run % 100];
+  const uint32_t id = 70000 + run++;
   auto count = [] {
     std::vector<std::string> lines;
     TThreadList::Output(lines);
     return lines.size();
   };
   const size_t before = count();
-  TThreadList::AddThread(&marker, 77777, "Twice");
-  TThreadList::AddThread(&marker, 77777, "Twice");
+  TThreadList::AddThread(&marker, id, "Twice");
+  TThreadList::AddThread(&marker, id, "Twice");
   EXPECT_EQ(count(), before + 1);
-  TThreadList::SetThreadState(77777, TThreadExWaitState::wsTerminated, "Destroyed");
-  TThreadList::AddThread(&marker, 77777, "Twice");
+  TThreadList::SetThreadState(id, TThreadExWaitState::wsTerminated, "Destroyed");
+  TThreadList::AddThread(&marker, id, "Twice");
   EXPECT_EQ(count(), before + 2);
 }
 
