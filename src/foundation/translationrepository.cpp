@@ -290,10 +290,11 @@ void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
 
   // Parse and check the whole document before anything changes. Documents
   // with a document type declaration are refused: no DTD is read and no
-  // entity other than XML's own is expanded.
+  // entity other than XML's own is expanded. Line ends stay as written, so
+  // the CR LF of multi-line texts survives.
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(),
-                                                  pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
+                                                  (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata | pugi::parse_doctype,
                                                   pugi::encoding_auto);
   if (!parsed)
     throw ETranslationRepositoryError(SafeFormat("\"%s\" is not well-formed XML (%s at byte %d).",
