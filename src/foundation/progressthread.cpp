@@ -44,31 +44,31 @@ void TProgressThreadEx::Terminate() {
   if (!fStarted && !fEndedSet) {
     // Never started: the body will not run, so it has ended now.
     fEndedSet = true;
+    fEndedFlag.store(true);
     fEnded.notify_all();
   }
 }
 
 bool TProgressThreadEx::WaitFor(uint32_t aTimeoutMs) {
-  auto ended = [this] { return fEndedSet; };
   if (!TMainThreadQueue::IsMainThread()) {
     std::unique_lock<std::mutex> lock(fLock);
+    auto ended = [this] { return fEndedSet; };
     if (aTimeoutMs == kInfinite) {
       fEnded.wait(lock, ended);
       return true;
     }
     return fEnded.wait_for(lock, std::chrono::milliseconds(aTimeoutMs), ended);
   }
+  // On the main thread: run the worker's synchronized calls while waiting, in
+  // steps of at most 100 ms.
   int64_t remaining = aTimeoutMs;
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(fLock);
-      if (fEnded.wait_for(lock, std::chrono::milliseconds(100), ended)) return true;
-    }
+    if (fEndedFlag.load()) return true;
     auto before = std::chrono::steady_clock::now();
-    TMainThreadQueue::ProcessPending();
+    TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds(100), [this] { return fEndedFlag.load(); });
+    if (fEndedFlag.load()) return true;
     if (aTimeoutMs != kInfinite) {
-      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
-      remaining -= 100 + spent.count();
+      remaining -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
       if (remaining < 0) return false;
     }
   }
@@ -84,12 +84,14 @@ void TProgressThreadEx::Body() {
       clean = false;  // the end report could not reach the main thread
     }
   }
+  if (clean) fFinished.store(true);
   {
     std::lock_guard<std::mutex> guard(fLock);
     fEndedSet = true;
+    fEndedFlag.store(true);
   }
   fEnded.notify_all();
-  if (clean) fFinished.store(true);
+  TMainThreadQueue::Wake();
 }
 
 void TProgressThreadEx::Execute() {

@@ -143,6 +143,7 @@ private:
   std::mutex fLock;
   std::condition_variable fEnded;
   bool fEndedSet = false;
+  std::atomic<bool> fEndedFlag{false};  // fEndedSet for waits that cannot take fLock
   bool fStarted = false;
   std::atomic<bool> fTerminated{false};
   std::atomic<bool> fFinished{false};

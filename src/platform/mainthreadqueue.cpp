@@ -111,14 +111,20 @@ int TMainThreadQueue::ProcessPending() {
   return static_cast<int>(calls.size());
 }
 
-int TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds aTimeout) {
+int TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds aTimeout, const std::function<bool()>& aStop) {
   if (!IsMainThread()) return 0;
   TQueueState& s = State();
   {
     std::unique_lock<std::mutex> lock(s.fLock);
-    s.fArrived.wait_for(lock, aTimeout, [&] { return !s.fCalls.empty(); });
+    s.fArrived.wait_for(lock, aTimeout, [&] { return !s.fCalls.empty() || (aStop && aStop()); });
   }
   return ProcessPending();
+}
+
+void TMainThreadQueue::Wake() {
+  TQueueState& s = State();
+  { std::lock_guard<std::mutex> guard(s.fLock); }
+  s.fArrived.notify_all();
 }
 
 void TMainThreadQueue::SetWakeUpHook(TCall aHook) {

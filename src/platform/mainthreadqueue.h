@@ -29,8 +29,12 @@ public:
   // Runs the calls pending now (main thread only; elsewhere it does nothing).
   // Returns how many ran.
   static int ProcessPending();
-  // Waits up to aTimeout for calls to arrive, then runs them (main thread).
-  static int WaitAndProcess(std::chrono::milliseconds aTimeout);
+  // Waits up to aTimeout for calls to arrive (or for aStop, tested whenever
+  // the queue is woken, to become true), then runs them (main thread only).
+  static int WaitAndProcess(std::chrono::milliseconds aTimeout, const std::function<bool()>& aStop = {});
+  // Wakes a main thread waiting in WaitAndProcess so that it tests its stop
+  // condition again.
+  static void Wake();
 
   // Called (on any thread) whenever a call is added, so that the event loop
   // can schedule a pump. The UI sets it once; empty means nobody listens.
