@@ -395,14 +395,27 @@ void ExcludeMatches(std::vector<M>& aMatch, const TCoordinateList& aExcludes) {
 bool AtEnd(double t) { return FuzzyEqual(t, 0) || FuzzyEqual(t, 1); }
 
 // Of two neighbours closer than the merge distance, one goes: i + 1 when
-// aKeepFirst(match i), else i. Pairs are walked from the end to the front.
+// aKeepFirst(match i), else i. Pairs are walked from the end to the front, so
+// match i meets whichever match follows it by then; one pass, linear time
+// even for the many matches of overlapping curves.
 template <class M, class K>
 void MergeNeighbours(std::vector<M>& aMatch, K aKeepFirst) {
+  std::vector<bool> gone(aMatch.size(), false);
+  size_t next = aMatch.size() - 1;
   for (size_t i = aMatch.size() - 1; i-- > 0;) {
-    if (i + 1 >= aMatch.size()) continue;
-    if (CoordinateDistance(aMatch[i].CrossPoint, aMatch[i + 1].CrossPoint) >= kMatchMergeDistance) continue;
-    aMatch.erase(aMatch.begin() + (aKeepFirst(aMatch[i]) ? i + 1 : i));
+    if (CoordinateDistance(aMatch[i].CrossPoint, aMatch[next].CrossPoint) >= kMatchMergeDistance) {
+      next = i;
+    } else if (aKeepFirst(aMatch[i])) {
+      gone[next] = true;
+      next = i;
+    } else {
+      gone[i] = true;
+    }
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < aMatch.size(); ++i)
+    if (!gone[i]) aMatch[kept++] = aMatch[i];
+  aMatch.resize(kept);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ constexpr int kIntersectingMaxDepth = 48;             // subdivision levels of o
 // stopped early and its matches are incomplete.
 class TIntersectingBudget {
 public:
-  static constexpr uint64_t kDefaultMaxSteps = 4'000'000;
+  static constexpr uint64_t kDefaultMaxSteps = 1'000'000;
   TIntersectingBudget() = default;
   explicit TIntersectingBudget(std::chrono::milliseconds aTimeout, uint64_t aMaxSteps = kDefaultMaxSteps);
   // Counts one step; returns false once the allowance is spent.
