@@ -246,58 +246,67 @@ void TIntersecting::IntersectingBezierCubicWithDoubleLine(const TBezierCubic& aB
 
 // --- curve against curve
 
-void TIntersecting::IntersectingBeziers(const TBezierQuadratic& b1, const TBezierQuadratic& b2,
-                                        const TCoordinateList& aExcludes, const TCoordinateList&,
-                                        TIntersectingBeziers& r, TIntersectingBudget* aBudget) {
+namespace {
+
+enum class TPairCase { pcSearch, pcNone, pcSameCurve };
+
+bool IsStraight(const TBezierQuadratic& q) { return QuadraticIsStraight(q); }
+bool IsStraight(const TBezierCubic& c) { return CubicIsStraight(c); }
+
+// The frame of every curve pair: unusable input, two straight curves over
+// the same ends, the pair's own special cases (aCase), the search, and the
+// merging and exclusion of its matches.
+template <class C1, class C2, class F>
+void CurvePair(const C1& b1, const C2& b2, const TCoordinateList& aExcludes, TIntersectingBeziers& r,
+               TIntersectingBudget* aBudget, F aCase) {
   if (!Usable(b1) || !Usable(b2)) return;
   bool onlyHeadOrTail = false;
-  if (QuadraticIsStraight(b1) && QuadraticIsStraight(b2)) {
+  if (IsStraight(b1) && IsStraight(b2)) {
     onlyHeadOrTail = true;
     if (SameEnds(ChordOf(b1), ChordOf(b2))) return;
   }
-  if (SamePointEx(b1.PointC, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) && SamePointEx(b1.PointA, b2.PointC))
-    return;  // one curve run both ways
-  const bool tiny = SamePointEx(b1.PointC, b2.PointC) && b1.Length() < 0.1 && b2.Length() < 0.1;
-  const bool same = SamePointEx(b1.PointA, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) &&
-                    SamePointEx(b1.PointC, b2.PointC);
-  if (tiny || same) r.AddMatch(1, 1, b1.PointC);
-  else RunCurveCurve(b1, b2, aExcludes, r, aBudget);
+  switch (aCase()) {
+    case TPairCase::pcNone: return;
+    case TPairCase::pcSameCurve: r.AddMatch(1, 1, EndOf(b1)); break;
+    case TPairCase::pcSearch: RunCurveCurve(b1, b2, aExcludes, r, aBudget); break;
+  }
   r.Consolidate(onlyHeadOrTail);
   r.Exclude(aExcludes);
+}
+
+}  // namespace
+
+void TIntersecting::IntersectingBeziers(const TBezierQuadratic& b1, const TBezierQuadratic& b2,
+                                        const TCoordinateList& aExcludes, const TCoordinateList&,
+                                        TIntersectingBeziers& r, TIntersectingBudget* aBudget) {
+  CurvePair(b1, b2, aExcludes, r, aBudget, [&] {
+    if (SamePointEx(b1.PointC, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) && SamePointEx(b1.PointA, b2.PointC))
+      return TPairCase::pcNone;  // one curve run both ways
+    const bool tiny = SamePointEx(b1.PointC, b2.PointC) && b1.Length() < 0.1 && b2.Length() < 0.1;
+    const bool same = SamePointEx(b1.PointA, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) &&
+                      SamePointEx(b1.PointC, b2.PointC);
+    return tiny || same ? TPairCase::pcSameCurve : TPairCase::pcSearch;
+  });
 }
 
 void TIntersecting::IntersectingBeziersCubic(const TBezierCubic& b1, const TBezierCubic& b2,
                                              const TCoordinateList& aExcludes, const TCoordinateList&,
                                              TIntersectingBeziers& r, TIntersectingBudget* aBudget) {
-  if (!Usable(b1) || !Usable(b2)) return;
-  bool onlyHeadOrTail = false;
-  if (CubicIsStraight(b1) && CubicIsStraight(b2)) {
-    onlyHeadOrTail = true;
-    if (SameEnds(ChordOf(b1), ChordOf(b2))) return;
-  }
-  if (SamePointEx(b1.PointD, b2.PointA) && SamePointEx(b1.PointC, b2.PointB) && SamePointEx(b1.PointB, b2.PointC) &&
-      SamePointEx(b1.PointA, b2.PointD))
-    return;
-  if (SamePointEx(b1.PointA, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) && SamePointEx(b1.PointC, b2.PointC) &&
-      SamePointEx(b1.PointD, b2.PointD))
-    r.AddMatch(1, 1, b1.PointD);
-  else RunCurveCurve(b1, b2, aExcludes, r, aBudget);
-  r.Consolidate(onlyHeadOrTail);
-  r.Exclude(aExcludes);
+  CurvePair(b1, b2, aExcludes, r, aBudget, [&] {
+    if (SamePointEx(b1.PointD, b2.PointA) && SamePointEx(b1.PointC, b2.PointB) &&
+        SamePointEx(b1.PointB, b2.PointC) && SamePointEx(b1.PointA, b2.PointD))
+      return TPairCase::pcNone;
+    if (SamePointEx(b1.PointA, b2.PointA) && SamePointEx(b1.PointB, b2.PointB) &&
+        SamePointEx(b1.PointC, b2.PointC) && SamePointEx(b1.PointD, b2.PointD))
+      return TPairCase::pcSameCurve;
+    return TPairCase::pcSearch;
+  });
 }
 
 void TIntersecting::IntersectingBezierQuadraticCubic(const TBezierQuadratic& b1, const TBezierCubic& b2,
                                                      const TCoordinateList& aExcludes, const TCoordinateList&,
                                                      TIntersectingBeziers& r, TIntersectingBudget* aBudget) {
-  if (!Usable(b1) || !Usable(b2)) return;
-  bool onlyHeadOrTail = false;
-  if (QuadraticIsStraight(b1) && CubicIsStraight(b2)) {
-    onlyHeadOrTail = true;
-    if (SameEnds(ChordOf(b1), ChordOf(b2))) return;
-  }
-  RunCurveCurve(b1, b2, aExcludes, r, aBudget);
-  r.Consolidate(onlyHeadOrTail);
-  r.Exclude(aExcludes);
+  CurvePair(b1, b2, aExcludes, r, aBudget, [] { return TPairCase::pcSearch; });
 }
 
 // --- curve against circle
