@@ -7,6 +7,7 @@
 #include "fontdata/fontreferencetables.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/codepages.h"
 #include "foundation/textconv.h"
 
 namespace vf {
@@ -34,12 +35,23 @@ auto& CheckedItem(const TObjectEx& aOwner, const L& aList, int aIndex) {
   return *aList[static_cast<size_t>(aIndex)];
 }
 
+// The Windows code page of the PRC, Big5 and Wansung encodings, else 0.
+int32_t WindowsCodePage(uint16_t aPlatformID, uint16_t aEncodingID) {
+  if (aPlatformID != kWindows) return 0;
+  switch (aEncodingID) {
+    case 3: return 936;
+    case 4: return 950;
+    case 5: return 949;
+    default: return 0;
+  }
+}
+
 // The characters of a string as the table stores them: UTF-16 units on the
-// wide platforms, single bytes (one per unit) on the others. Windows strings
-// of the PRC, Big5 and Wansung encodings (3, 4, 5) keep their 16-bit units as
-// they are, both ways, until the code-page conversions of the character data
-// are there to decode them; their bytes survive a read and write unchanged.
-std::u16string EncodeForTable(uint16_t aPlatformID, const std::string& aText) {
+// wide platforms (the code-page bytes, one per unit, for the Windows PRC, Big5
+// and Wansung encodings), single bytes (one per unit) on the others.
+std::u16string EncodeForTable(uint16_t aPlatformID, uint16_t aEncodingID, const std::string& aText) {
+  if (const int32_t codePage = WindowsCodePage(aPlatformID, aEncodingID))
+    return Utf8ToUtf16(EncodeToCodePage(aText, codePage));
   if (IsWidePlatform(aPlatformID)) return Utf8ToUtf16(aText);
   const std::string bytes = aPlatformID == kMacintosh ? UnicodeToMacRomanText(aText) : Utf8ToAnsi(aText);
   std::u16string units(bytes.size(), u'\0');
@@ -47,7 +59,9 @@ std::u16string EncodeForTable(uint16_t aPlatformID, const std::string& aText) {
   return units;
 }
 
-std::string DecodeFromTable(TStream& aStream, uint16_t aPlatformID, int aLength) {
+std::string DecodeFromTable(TStream& aStream, uint16_t aPlatformID, uint16_t aEncodingID, int aLength) {
+  if (const int32_t codePage = WindowsCodePage(aPlatformID, aEncodingID))
+    return DecodeFromCodePage(ReadBigEndianUnicodeChars(aStream, aLength), codePage);
   if (IsWidePlatform(aPlatformID)) return ReadBigEndianUnicodeChars(aStream, aLength);
   if (aPlatformID == kMacintosh) {
     std::string bytes(static_cast<size_t>(aLength), '\0');
@@ -335,7 +349,7 @@ void TTableName::Read(TStream& aStream, bool aLight) {
     const int64_t at = start + storageOffset + offset;
     if (at + length > end) continue;  // a string past the end of the table is skipped
     aStream.SetPosition(at);
-    SetNameString(platform, encoding, DecodeFromTable(aStream, platform, length), nameID, language);
+    SetNameString(platform, encoding, DecodeFromTable(aStream, platform, encoding, length), nameID, language);
   }
 }
 
@@ -349,7 +363,7 @@ void TTableName::SaveToStream(TStream& aStream) const {
     for (const auto& l : p->NameLanguageList)
       for (const auto& f : l->NameLanguageList) {
         TExtendedNameField e;
-        e.FNameString = EncodeForTable(p->PlatformID, f->NameString);
+        e.FNameString = EncodeForTable(p->PlatformID, p->PlatformSpecificEncodingID, f->NameString);
         e.FPlatformID = p->PlatformID;
         e.PlatformSpecificEncodingID = p->PlatformSpecificEncodingID;
         e.LanguageID = l->LanguageID;
