@@ -7,10 +7,11 @@
 
 #include "foundation/integerlist.h"
 #include "foundation/objectex.h"
+#include "foundation/smarttext.h"
 
 namespace vf {
 
-class TGlyphContainer : public TObjectEx {
+class TGlyphContainer : public TObjectEx, public ISmartTextGlyph {
 public:
   // The glyph's name.
   std::string fName;
@@ -26,8 +27,9 @@ public:
   // U+0020 or above outside the private-use area U+E000..U+F8FF; failing that
   // the last private-use code point, or a control code point; -1 without code
   // points. Sorts fCodepoints ascending.
-  int32_t GetPreferredCodePoint();
+  int32_t GetPreferredCodePoint() override;
   int32_t PreferredCodePoint() { return GetPreferredCodePoint(); }
+  std::string GetGlyphName() const override { return fName; }
 };
 
 }  // namespace vf
