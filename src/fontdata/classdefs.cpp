@@ -46,17 +46,17 @@ int TGlyphIdList::IndexOf(GlyphID aId) const {
 
 void TGlyphIdList::Sort() { std::sort(fItems.begin(), fItems.end()); }
 
-void TGlyphClassList::AddGlyphList(const TGlyphIdList& aGlyphList, int32_t aClassId) {
+void TGlyphClassEntryList::AddGlyphList(const TGlyphIdList& aGlyphList, int32_t aClassId) {
   for (GlyphID g : aGlyphList) fItems.push_back({g, aClassId});
 }
 
-int32_t TGlyphClassList::GlyphClass(int32_t aGlyphId) const {
+int32_t TGlyphClassEntryList::GlyphClass(int32_t aGlyphId) const {
   for (const auto& e : fItems)
     if (e.GlyphId == aGlyphId) return e.ClassId;
   return 0;
 }
 
-void TGlyphClassList::SortByGlyphId() {
+void TGlyphClassEntryList::SortByGlyphId() {
   std::stable_sort(fItems.begin(), fItems.end(),
                    [](const TGlyphClassEntry& a, const TGlyphClassEntry& b) { return a.GlyphId < b.GlyphId; });
 }
@@ -247,7 +247,7 @@ void TOTClassDef::ReadFormat2(TStream& aStream, int aGlyphCount) {
 }
 
 bool TOTClassDef::WriteFormat1(TStream& aStream) const {
-  TGlyphClassList pairs;
+  TGlyphClassEntryList pairs;
   for (int i = 1; i < fClasses.Count(); ++i) pairs.AddGlyphList(fClasses[i], i);
   if (pairs.Count() == 0) return false;
   pairs.SortByGlyphId();

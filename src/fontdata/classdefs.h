@@ -1,7 +1,7 @@
 // Glyph ranges and class definitions: the building blocks of the ClassDef and
 // Coverage tables of the layout tables.
 //
-// TGlyphIdList is an ordered glyph list, TGlyphClassList a list of glyph/class
+// TGlyphIdList is an ordered glyph list, TGlyphClassEntryList a list of glyph/class
 // pairs, and the glyph-range lists turn a glyph list into runs of consecutive
 // IDs (ClassDef and Coverage format 2 records). TOTClassDef is the in-memory
 // class definition; class 0 is its first class and holds the glyphs that no
@@ -88,7 +88,7 @@ struct TGlyphClassEntry {
   int32_t ClassId = 0;
 };
 
-class TGlyphClassList {
+class TGlyphClassEntryList {
 public:
   void AddGlyphList(const TGlyphIdList& aGlyphList, int32_t aClassId);
   // The class of the first entry with the glyph; 0 when there is none.

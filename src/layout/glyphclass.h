@@ -1,19 +1,187 @@
-// TGlyphClass: a named glyph class of the feature set. This holds what the
-// layout primitives read of it so far: the ordered glyph list.
+// TGlyphClass: an ordered, named list of glyphs of the font; TGlyphClassList:
+// the feature set's owning list of all classes.
+//
+// The layout model refers to glyphs only through classes; a single glyph is
+// its automatic one-glyph class (source gcsSingle, a "single class"). The
+// list finds or creates classes by glyph, index, name and content, gives
+// generated classes unique names, keeps a per-glyph-index table of single
+// classes while bulk readers run (the fast-id bracket), removes unreferenced
+// classes and takes part in the two-phase deletion of glyphs and its undo.
+//
+// Glyphs belong to the font; a class holds plain pointers to them and reads
+// them through the feature set's ILayoutFont.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "fontdata/classdefs.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
 class TGlyphContainer;
+class ILayoutFont;
+class TGlyphClassReferenceList;
+class TOpenTypeCoverageTable;
 
-class TGlyphClass {
+enum class TGlyphClassSource : uint8_t { gcsUndefined, gcsAuto, gcsFont, gcsUser, gcsSingle, gcsGDEF, gcsSystem };
+enum class TGlyphClassFlag : uint8_t { kgfMarkedForDeletion, kgfHasGlyphsDeleting, kgfMarkedForDeletionFull };
+using TGlyphClassFlags = TSet<TGlyphClassFlag>;
+enum class TClassUniqueState : uint8_t { cusUnknown, cusYes, cusNo };
+enum class TGlyphClassCleanFlag : uint8_t { gcfSingleOnly, gcfDeleteMarked, gcfEmpty };
+using TGlyphClassCleanFlags = TSet<TGlyphClassCleanFlag>;
+
+class TGlyphClass : public TAbstractFeatureSetObject {
 public:
-  virtual ~TGlyphClass() = default;
+  explicit TGlyphClass(TOpenTypeFeatureSet* aFeatureSet = nullptr,
+                       TGlyphClassSource aSource = TGlyphClassSource::gcsUndefined);
+  ~TGlyphClass() override;
 
-  // The class's glyphs in their order (not owned: the font owns its glyphs).
+  TGlyphClassFlags fFlags;
+  // Classes named inside this class's definition while a compiler builds it.
+  std::unique_ptr<TGlyphClassReferenceList> fSubClasses;
+  TGlyphClassSource fSource;
+  TClassUniqueState fUniqueState = TClassUniqueState::cusUnknown;
+  // The glyphs in order (owned by the font).
   std::vector<TGlyphContainer*> fGlyphs;
+
+  int Count() const { return static_cast<int>(fGlyphs.size()); }
+  TGlyphContainer* Glyph(int aIndex) const;
+  // The index of the first glyph; -1 for an empty class.
+  int PrimaryGlyphIndex() const;
+  bool IsSingleClass() const { return fSource == TGlyphClassSource::gcsSingle; }
+
+  std::string GetDisplayName() const override;
+  bool GetEmpty() const override { return fGlyphs.empty(); }
+  void DoAssign(const TAbstractFeatureSetObject& aSource) override;
+  void DoAssignByRef(const TAbstractFeatureSetObject& aSource) override;
+  void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
+  void SaveToProjectStreamVX14(TStream& aStream) override;
+  // The deleting glyphs: a count, then per glyph its position and its index.
+  void SaveToUndoStream(TStream& aStream) override;
+  void LoadFromUndoStream(TStream& aStream) override;
+
+  // A single class of exactly this glyph (nil never matches).
+  bool Matches(const TGlyphContainer* aGlyph) const;
+  // The same glyphs in the same order.
+  bool Matches(const TGlyphClass& aClass) const;
+  bool OverlapsWith(const TGlyphClass& aClass) const;
+  // Every glyph of aClass is also in this class.
+  bool Contains(const TGlyphClass& aClass) const;
+  bool ContainsGlyph(const TGlyphContainer* aGlyph) const;
+
+  // An index the font rejects becomes 0.
+  void AddGlyphByID(int aGlyphId);
+  void AddGlyphByIDs(const TGlyphIdList& aGlyphs);
+  void AddUniqueGlyphByID(int aGlyphId);
+  void AddGlyph(TGlyphContainer* aGlyph);
+  void AddByClass(const TGlyphClass& aClass);
+  void AddUniqueByClass(const TGlyphClass& aClass);
+  void AddUniqueByGlyph(TGlyphContainer* aGlyph);
+  // Name and the glyphs of this feature set's font with the source glyphs'
+  // indexes: copies a class between fonts.
+  void AssignByValue(const TGlyphClass& aSource);
+
+  // The glyph indexes, sorted ascending (repeats stay).
+  void BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const;
+  void BuildFromCoverageTable(const TGlyphIdList& aCoverage);
+  void GetGlyphIdList(TGlyphIdList& aList) const;
+  void GetRecursiveGlyphsList(std::vector<TGlyphContainer*>& aList) const { aList = fGlyphs; }
+  bool TryGetPrimaryGlyph(TGlyphContainer*& aGlyph) const;
+
+  // No glyph occurs twice; aInfo receives the name of a repeated glyph.
+  bool GetIsUnique(std::string& aInfo);
+  // Keeps the first occurrence of every glyph.
+  void RemoveDupes();
+  void SortByGlyphId();
+
+  // Some glyph is about to be deleted.
+  bool Deleting() const;
+  // Adds kgfHasGlyphsDeleting, and kgfMarkedForDeletion when every glyph of
+  // a non-empty class is deleting; never clears flags.
+  void CalculateClassDeletionFlags();
+
+  const ILayoutFont& Font() const;
+
+private:
+  void Replaced() { fUniqueState = TClassUniqueState::cusUnknown; }
+};
+
+class TGlyphClassList : public TFeatureSetObjectList<TGlyphClass> {
+public:
+  explicit TGlyphClassList(TOpenTypeFeatureSet* aFeatureSet);
+  ~TGlyphClassList() override;
+
+  // The built-in class "class0": any glyph in no other class.
+  std::unique_ptr<TGlyphClass> fClass0;
+  int32_t fM2BBCounter = 0, fM2BMCounter = 0, fM2MBCounter = 0, fM2MMCounter = 0;
+
+  TGlyphClass* Class0() const { return fClass0.get(); }
+  // Index -1 gives class 0.
+  TGlyphClass* GetItem(int aIndex) const { return aIndex == -1 ? fClass0.get() : (*this)[aIndex]; }
+  // The class of this list at aClass's Id234 (class 0 for class 0).
+  TGlyphClass* GetClass(const TGlyphClass* aClass) const;
+  int NonAutoCount() const;
+  // The total number of glyphs over all classes.
+  int GetCount() const;
+
+  TGlyphClass* GetClassByName(const std::string& aName) const;
+  TGlyphClass* GetClassByFullName(const std::string& aName) const;
+  TGlyphClass* GetClassByNameCI(const std::string& aName) const;
+  bool FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& aClass) const;
+  bool FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const;
+  bool FindByGlyphName(const std::string& aGlyphName, TGlyphClass*& aClass) const;
+  bool FindByClass(const TGlyphClass& aSearchClass, TGlyphClass*& aFoundClass) const;
+  TGlyphClass* FindClassByGlyph(const TGlyphContainer* aGlyph) const;
+
+  TGlyphClass* ForceByGlyph(TGlyphContainer* aGlyph);
+  TGlyphClass* ForceByGlyphId(int aGlyphId);
+  // A class (source gcsFont) of the indexes, through ForceByClass.
+  bool ForceByGlyphIds(const TGlyphIdList& aGlyphIds, TGlyphClass*& aClass);
+  // An existing non-single class with the same glyphs in the same order
+  // replaces aClass (which is freed; false); otherwise aClass is appended.
+  bool ForceByClass(std::unique_ptr<TGlyphClass> aClass, TGlyphClass*& aResult);
+  bool ForceByGlyphName(const std::string& aGlyphName, TGlyphClass*& aGlyphClass);
+  TGlyphClass* ForceByName(const std::string& aName);
+  bool ForceFullByName(const std::string& aName, TGlyphClass*& aGlyphClass);
+  // A new class of that source and name, not added to the list.
+  std::unique_ptr<TGlyphClass> AddGlyphClass(TGlyphClassSource aSource, const std::string& aName) const;
+
+  void CreateUniqueAutoClassName(TGlyphClass& aClass, const std::string& aPrefix);
+  void CreateUniqueContextClassName(TGlyphClass& aClass);
+  void CreateUniqueM2XClassName(TGlyphClass& aClass, bool aM2B, bool aBase);
+  void ForceUniqueCI();
+  void ForceValidNames();
+
+  // The fast glyph-index bracket of bulk readers.
+  void BeginFastGlyphId();
+  void EndFastGlyphId();
+  bool IsInFastGlyphId() const { return fSinglesInSync > 0; }
+  void RebuildSingles();
+
+  // Copies by value from a list of another font's feature set.
+  void Assign(const TGlyphClassList& aSource);
+  void RemoveUnreferenced(TGlyphClass* aGlyphClass);
+  void ReferenceClasses(bool aIncludeSingle);
+  void CalculateClassDeletionFlags();
+  void CleanClasses(TGlyphClassCleanFlags aCleanFlags);
+
+  void LoadFromProjectStream(TStream& aStream, int aVersion) override;
+  void SaveToProjectStream(TStream& aStream) override;
+  // Glyph deletion: one record per class with deleting glyphs.
+  void SaveToUndoStream(TStream& aStream) override;
+  void LoadFromUndoStream(TStream& aStream) override;
+
+private:
+  bool NameTaken(const std::string& aName) const;
+  void CreateUniqueName(TGlyphClass& aClass, const std::string& aPrefix, int32_t* aCounter);
+  TGlyphClass* NewSingle(TGlyphContainer* aGlyph);
+
+  int32_t fSinglesInSync = 0;
+  std::vector<TGlyphClass*> fSingles;
 };
 
 }  // namespace vf

@@ -24,4 +24,6 @@ TGlyphPositioning* TScriptSegment::Add(TSmartChar* aSmartChar, TGlyphContainer* 
 
 ISmartTextGlyph* TGlyphPositioning::GetGlyph() const { return fGlyph; }
 
+bool TScriptSegment::DoProcess(uint32_t, int) { return true; }
+
 }  // namespace vf

@@ -4,6 +4,8 @@
 // glyph.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace vf {
 
 class TGlyphContainer;
 class TScriptSegment;
+class TAbstractFeatureSetLookupSub;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
@@ -33,7 +36,37 @@ public:
   // Appends a glyph that belongs to this segment from now on.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
 
+  // --- The run through the segment while a lookup is applied.
+  virtual ~TScriptSegment() = default;
+
+  // The glyph run's time budget: spent once the deadline has passed.
+  void SetDeadline(std::chrono::steady_clock::time_point aDeadline) { fDeadline = aDeadline; }
+  virtual bool GetOutOfTime() const { return std::chrono::steady_clock::now() >= fDeadline; }
+  void SetRunMode(bool aReverse) { fRunReverse = aReverse; }
+  // The run index to 0, or to the last position in reverse mode.
+  void ResetRunIndex() { fRunIndex = fRunReverse ? Count() - 1 : 0; }
+  bool Running() const { return fRunIndex >= 0 && fRunIndex < Count(); }
+  void NextRunIndex() { fRunIndex += fRunReverse ? -1 : 1; }
+  int RunIndex() const { return fRunIndex; }
+  void SetRunIndex(int aIndex) { fRunIndex = aIndex; }
+  // Whether the feature applies at the glyph: true except for the positional
+  // features, whose glyph position test comes with the script analysis;
+  // until then they apply everywhere.
+  virtual bool DoProcess(uint32_t aFeatureTag, int aIndex);
+  // The tag of the feature being applied (recorded by the lookup debugger);
+  // 0 when none.
+  uint32_t fLastFeatureTag = 0;
+  uint32_t GetLastFeatureTag() const { return fLastFeatureTag; }
+  // Records a subtable for the lookup debugger; no effect on shaping.
+  virtual void StoreLookupSub(const TAbstractFeatureSetLookupSub&) {}
+  // Moves the ends of cursive chains back to the baseline.
+  virtual void AlignCursive() {}
+
 private:
+  std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::time_point::max();
+  bool fRunReverse = false;
+  int fRunIndex = 0;
+
   std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
 };
 

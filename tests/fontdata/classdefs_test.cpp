@@ -92,7 +92,7 @@ TEST(GlyphRanges, RunsAndCoverageNumbering) {
   EXPECT_EQ(coverage[0].Data, 0);
   EXPECT_EQ(coverage[1].Data, 2);
 
-  TGlyphClassList pairs;
+  TGlyphClassEntryList pairs;
   pairs.AddGlyphList({8, 2}, 1);
   pairs.AddGlyphList({2}, 2);
   pairs.SortByGlyphId();

@@ -1,0 +1,142 @@
+#include "layout/featurereferencelists.h"
+
+#include "foundation/stream.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf {
+
+// --- lookups
+
+TFeatureSetLookupReferenceList::TFeatureSetLookupReferenceList(TOpenTypeFeatureSet* aFeatureSet)
+    : TFeatureSetReferenceList<TAbstractFeatureSetLookup>(aFeatureSet) {}
+
+TFeatureSetLookupReferenceList::~TFeatureSetLookupReferenceList() = default;
+
+void TFeatureSetLookupReferenceList::AssignByRef(const TFeatureSetLookupList& aLookups) {
+  Clear();
+  AppendByRef(aLookups);
+}
+
+void TFeatureSetLookupReferenceList::AssignByRef(const TFeatureSetLookupReferenceList& aLookups) {
+  if (&aLookups == this) return;
+  Clear();
+  AppendByRef(aLookups);
+}
+
+void TFeatureSetLookupReferenceList::AppendByRef(const TFeatureSetLookupList& aLookups) {
+  for (const auto& lookup : aLookups.Items()) Add(lookup.get());
+}
+
+void TFeatureSetLookupReferenceList::AppendByRef(const TFeatureSetLookupReferenceList& aLookups) {
+  const std::vector<TAbstractFeatureSetLookup*> items = aLookups.Items();
+  for (TAbstractFeatureSetLookup* lookup : items) Add(lookup);
+}
+
+void TFeatureSetLookupReferenceList::Assign(const TFeatureSetLookupReferenceList& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const TAbstractFeatureSetLookup* lookup : aSource) Add(fFeatureSet->fLookups[lookup->fId234]);
+}
+
+bool TFeatureSetLookupReferenceList::ContainsLookupType(TLookupTable aLookupType) const {
+  for (const TAbstractFeatureSetLookup* lookup : fItems)
+    if (aLookupType == TLookupTable::ltGSUB ? lookup->IsGSUB() : lookup->IsGPOS()) return true;
+  return false;
+}
+
+TAbstractFeatureSetLookup* TFeatureSetLookupReferenceList::FindByName(const std::string& aName) const {
+  for (TAbstractFeatureSetLookup* lookup : fItems)
+    if (lookup->fName == aName) return lookup;
+  return nullptr;
+}
+
+void TFeatureSetLookupReferenceList::ForceFeatureLookupOrder(const TFeatureSetLookupList& aLookups) {
+  Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return aLookups.IndexOf(a) < aLookups.IndexOf(b);
+  });
+}
+
+void TFeatureSetLookupReferenceList::SortByType() {
+  Sort([](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    if (a->GetLookupKind() != b->GetLookupKind()) return a->GetLookupKind() < b->GetLookupKind();
+    return a->fId234 < b->fId234;
+  });
+}
+
+void TFeatureSetLookupReferenceList::ReferenceLookups(bool aIncludeRev) {
+  for (TAbstractFeatureSetLookup* lookup : fItems) lookup->ReferenceLookups(aIncludeRev);
+}
+
+void TFeatureSetLookupReferenceList::LoadFromProjectStream(TStream& aStream, int) {
+  Clear();
+  const int32_t count = ReadItemCount(aStream, 4);
+  const TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+  Reserve(count);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t index = ReadInteger(aStream);
+    if (!lookups.ValidIndex(index)) fFeatureSet->RaiseError("Lookup index out of bounds (%d)", {index});
+    Add(lookups[index]);
+  }
+}
+
+// --- features
+
+TOpenTypeFeatureReferenceList::TOpenTypeFeatureReferenceList(TOpenTypeFeatureSet* aFeatureSet)
+    : TFeatureSetReferenceList<TOpenTypeFeature>(aFeatureSet) {}
+
+TOpenTypeFeatureReferenceList::~TOpenTypeFeatureReferenceList() = default;
+
+TOpenTypeFeature* TOpenTypeFeatureReferenceList::FindByName(const std::string& aName) const {
+  for (TOpenTypeFeature* feature : fItems)
+    if (feature->fName == aName) return feature;
+  return nullptr;
+}
+
+TOpenTypeFeature* TOpenTypeFeatureReferenceList::FindByTag(uint32_t aTag) const {
+  for (TOpenTypeFeature* feature : fItems)
+    if (feature->fTag == aTag) return feature;
+  return nullptr;
+}
+
+void TOpenTypeFeatureReferenceList::AssignByRef(const TOpenTypeFeatureList& aFeatures) {
+  Clear();
+  for (const auto& feature : aFeatures.Items()) Add(feature.get());
+}
+
+void TOpenTypeFeatureReferenceList::AssignByRef(const TOpenTypeFeatureReferenceList& aFeatures) {
+  if (&aFeatures == this) return;
+  fItems = aFeatures.Items();
+}
+
+void TOpenTypeFeatureReferenceList::AddFeaturesByTagByRef(const TOpenTypeFeatureList& aFeatures, uint32_t aTag) {
+  for (const auto& feature : aFeatures.Items())
+    if (feature->fTag == aTag) Add(feature.get());
+}
+
+void TOpenTypeFeatureReferenceList::Assign(const TOpenTypeFeatureReferenceList& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const TOpenTypeFeature* feature : aSource) Add(fFeatureSet->fFeatures[feature->fId234]);
+}
+
+void TOpenTypeFeatureReferenceList::ReferenceLookups(bool aIncludeRev) {
+  for (TOpenTypeFeature* feature : fItems) feature->ReferenceLookups(aIncludeRev);
+}
+
+void TOpenTypeFeatureReferenceList::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
+  for (TOpenTypeFeature* feature : fItems) feature->RemoveLookup(aLookup);
+}
+
+void TOpenTypeFeatureReferenceList::LoadFromProjectStream(TStream& aStream, int) {
+  Clear();
+  const int32_t count = ReadItemCount(aStream, 4);
+  const TOpenTypeFeatureList& features = fFeatureSet->fFeatures;
+  Reserve(count);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t index = ReadInteger(aStream);
+    if (!features.ValidIndex(index)) fFeatureSet->RaiseError("Kerning feature index out of bounds (%d)", {index});
+    Add(features[index]);
+  }
+}
+
+}  // namespace vf

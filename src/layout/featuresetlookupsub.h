@@ -1,0 +1,130 @@
+// TAbstractFeatureSetLookupSub: the base of every subtable kind of a lookup;
+// TFeatureSetLookupSubList: a lookup's owning list of subtables.
+//
+// The base gives every per-subtable operation that the lookup, the lookup
+// list and the feature set run a neutral default, so that a subtable kind
+// overrides only what it has data for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "layout/featuresetobject.h"
+
+namespace vf {
+
+class TAbstractFeatureSetLookup;
+class TFeatureSetLookupList;
+class TGlyphClass;
+class TFontMaster;
+class TAnchorClass;
+class TGlyphNameData;
+class TScriptSegment;
+
+// fInternalFlags bits.
+inline constexpr uint16_t cSubTablePrivateData = 0x0001;
+inline constexpr uint16_t cSubTableForceFormat1 = 0x0002;
+
+class TAbstractFeatureSetLookupSub : public TAbstractFeatureSetObject {
+public:
+  TAbstractFeatureSetLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+      : TAbstractFeatureSetObject(aFeatureSet), fParent(aParent) {}
+
+  // The lookup whose list holds this subtable (not owned).
+  TAbstractFeatureSetLookup* fParent;
+  uint16_t fInternalFlags = 0;
+
+  bool IsGPOS() const;
+  bool IsGSUB() const;
+
+  // Master operations on per-master value layers.
+  virtual void ForceDefault(TFontMaster*) {}
+  virtual void ForceIntersections() {}
+  virtual void DeleteVarLayers() {}
+  virtual void DeleteMaster(TFontMaster*) {}
+  virtual void Reinterpolate(TFontMaster*) {}
+  // Every use of the class replaced by its single glyphs.
+  virtual void BreakClass(TGlyphClass* aClass) = 0;
+  // Every item that uses the class dropped.
+  virtual void RemoveClass(TGlyphClass* aClass) = 0;
+  virtual int GetContextInputCount() const { return 1; }
+  virtual int GetItemCount() const { return 0; }
+  // -1: the kind has no separate full count.
+  virtual int GetFullItemCount() const { return -1; }
+  // True when the subtable changed the run at the index.
+  virtual bool ApplyToRunAt(TScriptSegment&, int /*aIndex*/, int /*aAlternateIndex*/) { return false; }
+  virtual int GetMaxContext() const { return 0; }
+  virtual bool GetSuggestedGlyphNameInfo(TGlyphNameData&) const { return false; }
+  virtual bool Matches(const TAbstractFeatureSetLookupSub&) const { return false; }
+  virtual void AutoClass() {}
+  virtual void CalculateDeletionFlags() {}
+  virtual void ClearValues() {}
+  virtual void DeleteMarkedGlyphs() {}
+  // Adds the glyphs accepted at the input position; false when it cannot.
+  virtual bool GetInputClass(int, TGlyphClass&) { return true; }
+  virtual void CheckRanges() {}
+  virtual void RemoveInvalidItems() {}
+  virtual void ReferenceAnchors() {}
+  virtual void ReferenceClasses(bool) {}
+  virtual void ReferenceLookups(bool) {}
+  virtual void RemoveDuplicates() {}
+  virtual void RemoveAnchorClass(TAnchorClass*) {}
+  virtual void ReplaceAnchorClass(TAnchorClass*, TAnchorClass*) {}
+  virtual void ReplaceLookup(TAbstractFeatureSetLookup*, TAbstractFeatureSetLookup*) {}
+  // Stored lookup indexes turned into lookups after loading.
+  virtual void ResolveReferences(const TFeatureSetLookupList*) {}
+  virtual int MarkGlyphFlags() { return 0; }
+  virtual void PrepareForSave() {}
+  virtual void PrepareForFontSave() {}
+  // The private data block of the project stream; sets the kind's bits.
+  virtual void SaveInternalData(TStream&) { fInternalFlags = 0; }
+  virtual void MoveCodepoints() {}
+  virtual void LoadFromUndoStreamMasters(TStream&) {}
+  virtual void SaveToUndoStreamMasters(TStream&) {}
+  virtual void SortItems() {}
+
+  // All class use of this subtable replaced by glyphs.
+  void BreakReferencedClasses();
+
+  std::string GetDisplayName() const override;
+  bool GetEmpty() const override { return true; }
+  void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
+  void SaveToProjectStreamVX14(TStream& aStream) override;
+};
+
+class TFeatureSetLookupSubList : public TFeatureSetObjectList<TAbstractFeatureSetLookupSub> {
+public:
+  TFeatureSetLookupSubList(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+      : TFeatureSetObjectList<TAbstractFeatureSetLookupSub>(aFeatureSet), fParent(aParent) {}
+
+  TAbstractFeatureSetLookup* fParent;
+
+  TAbstractFeatureSetLookupSub* FindByName(const std::string& aName) const;
+  // New subtables of the parent's kind assigned from the source's.
+  void Assign(const TFeatureSetLookupSubList& aSource);
+
+  int GetItemCount() const;
+  int GetFullItemCount() const;
+  int GetMaxContext() const;
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const;
+  bool GetInputClass(int aIndex, TGlyphClass& aClass);
+  bool Matches(const TFeatureSetLookupSubList& aOther) const;
+  int MarkGlyphFlags();
+  void RemoveEmptySubTables();
+  void PrepareForFontSave();
+  // Subtables inserted behind the current one during the pass are visited.
+  void PrepareForSave();
+  // True at the first subtable that applies at the index.
+  bool ApplyToRun(TScriptSegment& aSegment, int aIndex, int aAlternateIndex);
+  // Every other pass: the operation on every subtable, first to last.
+  template <class Op>
+  void ForEach(Op aOp) {
+    for (auto& sub : fItems) aOp(*sub);
+  }
+
+  void LoadFromProjectStream(TStream& aStream, int aVersion) override;
+  void LoadFromUndoStream(TStream& aStream) override;
+  void SaveToUndoStream(TStream& aStream) override;
+};
+
+}  // namespace vf

@@ -1,0 +1,271 @@
+// The base of every editable item of the layout model and the two list kinds
+// that hold items.
+//
+// Items refer to each other by position: before anything stores or compares
+// references, the owner renumbers every owning list (RebuildIds), so that an
+// item's Id234 equals its position; readers resolve identifiers by position in
+// the owning list of the same feature set, which is therefore read first.
+// Reference counts are derived data, recounted by walking the holders of
+// references; ownership never depends on them. Owning lists hold unique_ptr;
+// reference lists hold raw pointers to items owned elsewhere and must not
+// outlive them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/streamprimitives.h"
+#include "foundation/enumset.h"
+#include "foundation/exceptions.h"
+#include "foundation/format.h"
+#include "foundation/objectex.h"
+
+namespace vf {
+
+class TStream;
+class TOpenTypeFeatureSet;
+class TTableOptimizer;
+
+// The exception class of the feature set and its items.
+class EFeatureSetException : public Exception {
+  using Exception::Exception;
+};
+
+enum class TOTFeatureSetState : uint8_t { fssMarkedForDeletion };
+using TOTFeatureSetStates = TSet<TOTFeatureSetState>;
+
+// A named object with an optional attached object that it owns.
+class TObjectExData : public TObjectEx {
+public:
+  std::string fName;
+  std::unique_ptr<TObjectEx> fUserData;
+
+  const std::string& Name() const { return fName; }
+  void SetName(const std::string& aName) { fName = aName; }
+  // Replaces the name by its valid PostScript-style form.
+  void ForceValidName();
+};
+
+class TAbstractFeatureSetObject : public TObjectExData {
+public:
+  explicit TAbstractFeatureSetObject(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+  TAbstractFeatureSetObject(const TAbstractFeatureSetObject&) = delete;
+  TAbstractFeatureSetObject& operator=(const TAbstractFeatureSetObject&) = delete;
+
+  std::string fComment;
+  int32_t fId234 = 0;
+  TOTFeatureSetStates fState;
+  int32_t fRefCount = 0;
+  TOpenTypeFeatureSet* fFeatureSet;  // not owned
+
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EFeatureSetException>(); }
+  uint32_t LogTag() const override;
+
+  std::string DisplayName() const { return GetDisplayName(); }
+  std::string DisplayNameEx() const { return GetDisplayNameEx(); }
+  bool Empty() const { return GetEmpty(); }
+
+  virtual std::string GetDisplayName() const { return fName; }
+  virtual std::string GetDisplayNameEx() const { return GetDisplayName(); }
+  virtual bool GetEmpty() const { return false; }
+  // Deep copy; the base copies name and comment.
+  virtual void DoAssign(const TAbstractFeatureSetObject& aSource);
+  // Copy that shares the references to other items; the base copies name and comment.
+  virtual void DoAssignByRef(const TAbstractFeatureSetObject& aSource);
+  // The common prefix: Clear, then name and comment.
+  virtual void LoadFromProjectStreamVX13(TStream& aStream, int aVersion);
+  virtual void SaveToProjectStreamVX14(TStream& aStream);
+  virtual void SaveToUndoStream(TStream&) {}
+  virtual void Clear() {}
+  // Clear, then name and comment.
+  virtual void AssignVX14(const TAbstractFeatureSetObject& aSource);
+  virtual void LoadFromUndoStream(TStream&) {}
+  virtual void ClearReferences() { fRefCount = 0; }
+  virtual void Reference() { ++fRefCount; }
+  // The OpenType table data of subtables; nothing in the base.
+  virtual void LoadFromFontStream(TStream&) {}
+  virtual void SaveToFontStream(TStream&, TTableOptimizer*) {}
+
+  // Checked copies: nil sources, sources of another class and (by reference)
+  // of another feature set are refused.
+  void Assign(const TAbstractFeatureSetObject* aObject);
+  void AssignByRef(const TAbstractFeatureSetObject* aObject);
+
+protected:
+  // True when aSource may be assigned to this object by reference: the same
+  // class. Classes whose descendants may be assigned widen this.
+  virtual bool AcceptsClassOf(const TAbstractFeatureSetObject& aSource) const;
+};
+
+[[noreturn]] void RaiseListIndexError(int aIndex, int aCount);
+
+// An owning list of items of one kind.
+template <class T>
+class TFeatureSetObjectList {
+public:
+  explicit TFeatureSetObjectList(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+  TFeatureSetObjectList(const TFeatureSetObjectList&) = delete;
+  TFeatureSetObjectList& operator=(const TFeatureSetObjectList&) = delete;
+  virtual ~TFeatureSetObjectList() = default;
+
+  TOpenTypeFeatureSet* fFeatureSet;
+
+  int Count() const { return static_cast<int>(fItems.size()); }
+  bool ValidIndex(int aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  T* operator[](int aIndex) const { return fItems[Check(aIndex)].get(); }
+  T* Items(int aIndex) const { return (*this)[aIndex]; }
+  T* First() const { return (*this)[0]; }
+  T* Last() const { return (*this)[Count() - 1]; }
+  int IndexOf(const T* aItem) const {
+    for (size_t i = 0; i < fItems.size(); ++i)
+      if (fItems[i].get() == aItem) return static_cast<int>(i);
+    return -1;
+  }
+  T* Add(std::unique_ptr<T> aItem) {
+    fItems.push_back(std::move(aItem));
+    return fItems.back().get();
+  }
+  T* Insert(int aIndex, std::unique_ptr<T> aItem) {
+    if (aIndex != Count()) Check(aIndex);
+    return fItems.insert(fItems.begin() + aIndex, std::move(aItem))->get();
+  }
+  // Frees the item.
+  void Delete(int aIndex) { fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(Check(aIndex))); }
+  // Takes the item out without freeing it.
+  std::unique_ptr<T> Extract(int aIndex) {
+    std::unique_ptr<T> item = std::move(fItems[Check(aIndex)]);
+    fItems.erase(fItems.begin() + aIndex);
+    return item;
+  }
+  bool Remove(const T* aItem) {
+    const int i = IndexOf(aItem);
+    if (i >= 0) Delete(i);
+    return i >= 0;
+  }
+  void Move(int aFrom, int aTo) {
+    std::unique_ptr<T> item = Extract(aFrom);
+    Insert(aTo, std::move(item));
+  }
+  void Clear() { fItems.clear(); }
+  template <class Less>
+  void Sort(Less aLess) {
+    std::stable_sort(fItems.begin(), fItems.end(),
+                     [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return aLess(a.get(), b.get()); });
+  }
+  const std::vector<std::unique_ptr<T>>& Items() const { return fItems; }
+
+  virtual void ClearReferences() {
+    for (auto& item : fItems) item->ClearReferences();
+  }
+  virtual void RebuildIds() {
+    for (size_t i = 0; i < fItems.size(); ++i) fItems[i]->fId234 = static_cast<int32_t>(i);
+  }
+  virtual void ReferenceItems() {
+    for (auto& item : fItems) item->Reference();
+  }
+  // Every stored list kind reads its own items.
+  virtual void LoadFromProjectStream(TStream&, int) {}
+  virtual void LoadFromUndoStream(TStream&) {}
+  virtual void SaveToProjectStream(TStream& aStream) {
+    WriteInteger(aStream, Count());
+    for (auto& item : fItems) item->SaveToProjectStreamVX14(aStream);
+  }
+  virtual void SaveToUndoStream(TStream&) {}
+
+protected:
+  size_t Check(int aIndex) const {
+    if (!ValidIndex(aIndex)) RaiseListIndexError(aIndex, Count());
+    return static_cast<size_t>(aIndex);
+  }
+  std::vector<std::unique_ptr<T>> fItems;
+};
+
+// A list of items owned elsewhere; it never frees them.
+template <class T>
+class TFeatureSetReferenceList {
+public:
+  explicit TFeatureSetReferenceList(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+  virtual ~TFeatureSetReferenceList() = default;
+
+  TOpenTypeFeatureSet* fFeatureSet;
+
+  int Count() const { return static_cast<int>(fItems.size()); }
+  bool ValidIndex(int aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  T* operator[](int aIndex) const { return fItems[Check(aIndex)]; }
+  T* Items(int aIndex) const { return (*this)[aIndex]; }
+  int IndexOf(const T* aItem) const {
+    auto it = std::find(fItems.begin(), fItems.end(), aItem);
+    return it == fItems.end() ? -1 : static_cast<int>(it - fItems.begin());
+  }
+  bool Contains(const T* aItem) const { return IndexOf(aItem) >= 0; }
+  int Add(T* aItem) {
+    fItems.push_back(aItem);
+    return Count() - 1;
+  }
+  void Insert(int aIndex, T* aItem) {
+    if (aIndex != Count()) Check(aIndex);
+    fItems.insert(fItems.begin() + aIndex, aItem);
+  }
+  void Delete(int aIndex) { fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(Check(aIndex))); }
+  // Removes the first occurrence; its position, -1 when absent.
+  int Remove(const T* aItem) {
+    const int i = IndexOf(aItem);
+    if (i >= 0) Delete(i);
+    return i;
+  }
+  // Removes every occurrence, scanning from the end.
+  bool RemoveAll(const T* aValue) {
+    bool removed = false;
+    for (int i = Count() - 1; i >= 0; --i)
+      if (fItems[static_cast<size_t>(i)] == aValue) {
+        Delete(i);
+        removed = true;
+      }
+    return removed;
+  }
+  void AddUnique(T* aValue) {
+    if (!Contains(aValue)) Add(aValue);
+  }
+  void Clear() { fItems.clear(); }
+  void Reserve(int aCount) { fItems.reserve(static_cast<size_t>(std::max(aCount, 0))); }
+  template <class Less>
+  void Sort(Less aLess) {
+    std::stable_sort(fItems.begin(), fItems.end(), aLess);
+  }
+  const std::vector<T*>& Items() const { return fItems; }
+  typename std::vector<T*>::const_iterator begin() const { return fItems.begin(); }
+  typename std::vector<T*>::const_iterator end() const { return fItems.end(); }
+
+  virtual void ClearReferences() {
+    for (T* item : fItems) item->ClearReferences();
+  }
+  // Identifiers belong to the owning list.
+  virtual void RebuildIds() {}
+  virtual void ReferenceItems() {
+    for (T* item : fItems) item->Reference();
+  }
+  virtual void LoadFromProjectStream(TStream&, int) {}
+  virtual void LoadFromUndoStream(TStream&) {}
+  // The count, then the identifier of each referenced item.
+  virtual void SaveToProjectStream(TStream& aStream) {
+    WriteInteger(aStream, Count());
+    for (T* item : fItems) WriteInteger(aStream, item->fId234);
+  }
+  virtual void SaveToUndoStream(TStream&) {}
+
+protected:
+  size_t Check(int aIndex) const {
+    if (!ValidIndex(aIndex)) RaiseListIndexError(aIndex, Count());
+    return static_cast<size_t>(aIndex);
+  }
+  std::vector<T*> fItems;
+};
+
+// A stored count of items, refused when the stream cannot hold that many
+// items of at least aMinItemSize bytes (so a damaged count cannot allocate).
+int32_t ReadItemCount(TStream& aStream, int aMinItemSize);
+
+}  // namespace vf

@@ -1,0 +1,39 @@
+// ILayoutFont: the font as the layout model sees it. The layout library sits
+// below the font container, so glyphs are opaque TGlyphContainer pointers here
+// and everything the model reads of a glyph or of the font's glyph list goes
+// through this interface, which the font model implements for the font behind
+// a feature set (TOpenTypeFeatureSet::fLayoutFont).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vf {
+
+class TGlyphContainer;
+
+class ILayoutFont {
+public:
+  virtual ~ILayoutFont() = default;
+
+  // The glyph list: a glyph's index is its position.
+  virtual int GlyphCount() const = 0;
+  // The glyph at the index; nullptr outside 0..GlyphCount()-1.
+  virtual TGlyphContainer* Glyph(int aIndex) const = 0;
+  bool ValidGlyphId(int aIndex) const { return aIndex >= 0 && aIndex < GlyphCount(); }
+  // The glyph of exactly that name; false and nullptr when there is none.
+  virtual bool GlyphByName(const std::string& aName, TGlyphContainer*& aGlyph) const = 0;
+  // Read-only fonts get placeholder names for generated classes.
+  virtual bool IsReadOnly() const = 0;
+
+  // What the model reads of one glyph.
+  virtual std::string GlyphName(const TGlyphContainer* aGlyph) const = 0;
+  virtual int GlyphIndex(const TGlyphContainer* aGlyph) const = 0;
+  // The glyph's first code point; -1 without code points.
+  virtual int32_t GlyphFirstCodePoint(const TGlyphContainer* aGlyph) const = 0;
+  virtual bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const = 0;
+  // The glyph is about to be deleted (its deletion is pending).
+  virtual bool GlyphDeleting(const TGlyphContainer* aGlyph) const = 0;
+};
+
+}  // namespace vf
