@@ -399,4 +399,41 @@ void TOpenTypeFeatureList::LoadFromProjectStream(TStream& aStream, int aVersion)
   RebuildIds();
 }
 
+// --- small types
+
+void TLanguageSystems::SortByFea() {
+  auto scriptRank = [](uint32_t aTag) {
+    if (aTag == OTTag("DFLT")) return 0;
+    return aTag == OTTag("latn") ? 1 : 2;
+  };
+  auto scriptOf = [](const TOpenTypeFeatureLanguage* l) { return l->fParent->fParent->fTag; };
+  std::stable_sort(fItems.begin(), fItems.end(), [&](const TOpenTypeFeatureLanguage* a, const TOpenTypeFeatureLanguage* b) {
+    const uint32_t sa = scriptOf(a), sb = scriptOf(b);
+    if (scriptRank(sa) != scriptRank(sb)) return scriptRank(sa) < scriptRank(sb);
+    if (sa != sb) return TagLess(sa, sb);
+    return TagLess(a->fTag, b->fTag);
+  });
+}
+
+void TOpenTypeFeatureExList::Build(const TOpenTypeFeatureReferenceList& aFeatures) {
+  for (TOpenTypeFeature* feature : aFeatures) {
+    TOpenTypeFeatureEx* record = Add(std::make_unique<TOpenTypeFeatureEx>(fFeatureSet));
+    record->SourceFeature = feature;
+    record->TargetLookups = &feature->fLookups;
+  }
+}
+
+int TOpenTypeFeatureExList::FindByFeature(const TOpenTypeFeature* aFeature) const {
+  for (int i = 0; i < Count(); ++i)
+    if (fItems[static_cast<size_t>(i)]->SourceFeature == aFeature) return i;
+  return -1;
+}
+
+void TOpenTypeFeatureExList::ResetTargetLookups() {
+  for (auto& record : fItems) {
+    record->TargetFeature = nullptr;
+    record->TargetLookups = &record->SourceFeature->fLookups;
+  }
+}
+
 }  // namespace vf

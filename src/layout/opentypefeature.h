@@ -154,6 +154,41 @@ public:
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
 };
 
+// Language systems of several scripts (not owned).
+class TLanguageSystems {
+public:
+  std::vector<TOpenTypeFeatureLanguage*> fItems;
+  // The order of feature files: scripts DFLT, latn, then the others by tag;
+  // within a script by language tag.
+  void SortByFea();
+};
+
+struct TScriptLanguageInfo {
+  TOpenTypeFeatureScript* Script = nullptr;
+  TOpenTypeFeatureLanguage* Language = nullptr;
+  void Init() { Script = nullptr, Language = nullptr; }
+  bool IsValid() const { return Script && Language; }
+};
+
+// The shaping driver's record of one feature of the language system being
+// shaped: the substitute a feature variation chose, and the lookups to apply.
+class TOpenTypeFeatureEx : public TAbstractFeatureSetObject {
+public:
+  using TAbstractFeatureSetObject::TAbstractFeatureSetObject;
+  TOpenTypeFeature* SourceFeature = nullptr;
+  TOpenTypeFeature* TargetFeature = nullptr;
+  TFeatureSetLookupReferenceList* TargetLookups = nullptr;
+};
+
+class TOpenTypeFeatureExList : public TFeatureSetObjectList<TOpenTypeFeatureEx> {
+public:
+  using TFeatureSetObjectList<TOpenTypeFeatureEx>::TFeatureSetObjectList;
+  // One record per feature, applying the feature's own lookups.
+  void Build(const TOpenTypeFeatureReferenceList& aFeatures);
+  int FindByFeature(const TOpenTypeFeature* aFeature) const;
+  void ResetTargetLookups();
+};
+
 // The first name from aName on that is not taken (ignoring case); numbered
 // from aFirst with the base aBase ("_" added when it ends in a digit) when
 // aName is empty or taken, or always with aForceNumber.
