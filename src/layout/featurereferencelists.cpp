@@ -5,6 +5,24 @@
 
 namespace vf {
 
+namespace {
+
+// A count, then per member its position in the owning list; a position
+// outside the list stops the reading with aOutOfBounds.
+template <class TRefs, class TOwning>
+void LoadReferences(TRefs& aList, const TOwning& aOwning, TStream& aStream, const char* aOutOfBounds) {
+  aList.Clear();
+  const int32_t count = ReadItemCount(aStream, 4);
+  aList.Reserve(count);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t index = ReadInteger(aStream);
+    if (!aOwning.ValidIndex(index)) aList.fFeatureSet->RaiseError(aOutOfBounds, {index});
+    aList.Add(aOwning[index]);
+  }
+}
+
+}  // namespace
+
 // --- lookups
 
 TFeatureSetLookupReferenceList::TFeatureSetLookupReferenceList(TOpenTypeFeatureSet* aFeatureSet)
@@ -44,12 +62,6 @@ bool TFeatureSetLookupReferenceList::ContainsLookupType(TLookupTable aLookupType
   return false;
 }
 
-TAbstractFeatureSetLookup* TFeatureSetLookupReferenceList::FindByName(const std::string& aName) const {
-  for (TAbstractFeatureSetLookup* lookup : fItems)
-    if (lookup->fName == aName) return lookup;
-  return nullptr;
-}
-
 void TFeatureSetLookupReferenceList::ForceFeatureLookupOrder(const TFeatureSetLookupList& aLookups) {
   Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
     return aLookups.IndexOf(a) < aLookups.IndexOf(b);
@@ -68,15 +80,7 @@ void TFeatureSetLookupReferenceList::ReferenceLookups(bool aIncludeRev) {
 }
 
 void TFeatureSetLookupReferenceList::LoadFromProjectStream(TStream& aStream, int) {
-  Clear();
-  const int32_t count = ReadItemCount(aStream, 4);
-  const TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
-  Reserve(count);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t index = ReadInteger(aStream);
-    if (!lookups.ValidIndex(index)) fFeatureSet->RaiseError("Lookup index out of bounds (%d)", {index});
-    Add(lookups[index]);
-  }
+  LoadReferences(*this, fFeatureSet->fLookups, aStream, "Lookup index out of bounds (%d)");
 }
 
 // --- features
@@ -86,16 +90,8 @@ TOpenTypeFeatureReferenceList::TOpenTypeFeatureReferenceList(TOpenTypeFeatureSet
 
 TOpenTypeFeatureReferenceList::~TOpenTypeFeatureReferenceList() = default;
 
-TOpenTypeFeature* TOpenTypeFeatureReferenceList::FindByName(const std::string& aName) const {
-  for (TOpenTypeFeature* feature : fItems)
-    if (feature->fName == aName) return feature;
-  return nullptr;
-}
-
 TOpenTypeFeature* TOpenTypeFeatureReferenceList::FindByTag(uint32_t aTag) const {
-  for (TOpenTypeFeature* feature : fItems)
-    if (feature->fTag == aTag) return feature;
-  return nullptr;
+  return FindFirst([&](const TOpenTypeFeature& aFeature) { return aFeature.fTag == aTag; });
 }
 
 void TOpenTypeFeatureReferenceList::AssignByRef(const TOpenTypeFeatureList& aFeatures) {
@@ -128,15 +124,7 @@ void TOpenTypeFeatureReferenceList::RemoveLookup(TAbstractFeatureSetLookup* aLoo
 }
 
 void TOpenTypeFeatureReferenceList::LoadFromProjectStream(TStream& aStream, int) {
-  Clear();
-  const int32_t count = ReadItemCount(aStream, 4);
-  const TOpenTypeFeatureList& features = fFeatureSet->fFeatures;
-  Reserve(count);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t index = ReadInteger(aStream);
-    if (!features.ValidIndex(index)) fFeatureSet->RaiseError("Kerning feature index out of bounds (%d)", {index});
-    Add(features[index]);
-  }
+  LoadReferences(*this, fFeatureSet->fFeatures, aStream, "Kerning feature index out of bounds (%d)");
 }
 
 }  // namespace vf

@@ -28,7 +28,6 @@ public:
   // The lookups of this feature set at the source lookups' identifiers.
   void Assign(const TFeatureSetLookupReferenceList& aSource);
   bool ContainsLookupType(TLookupTable aLookupType) const;
-  TAbstractFeatureSetLookup* FindByName(const std::string& aName) const;
   // By position in aLookups, ascending.
   void ForceFeatureLookupOrder(const TFeatureSetLookupList& aLookups);
   // By kind, then identifier.
@@ -44,7 +43,6 @@ public:
   explicit TOpenTypeFeatureReferenceList(TOpenTypeFeatureSet* aFeatureSet);
   ~TOpenTypeFeatureReferenceList() override;
 
-  TOpenTypeFeature* FindByName(const std::string& aName) const;
   TOpenTypeFeature* FindByTag(uint32_t aTag) const;
   void AssignByRef(const TOpenTypeFeatureList& aFeatures);
   void AssignByRef(const TOpenTypeFeatureReferenceList& aFeatures);

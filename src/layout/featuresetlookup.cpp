@@ -225,21 +225,6 @@ void TAbstractFeatureSetLookup::Clear() {
 
 // --- the lookup list
 
-TAbstractFeatureSetLookup* TFeatureSetLookupList::FindByName(const std::string& aName) const {
-  for (const auto& lookup : fItems)
-    if (lookup->fName == aName) return lookup.get();
-  return nullptr;
-}
-
-bool TFeatureSetLookupList::HasUniqueName(const TAbstractFeatureSetLookup& aLookup) const {
-  const std::string name = Trim(aLookup.fName);
-  if (name.empty()) return false;
-  const std::string upper = UpperCaseText(name);
-  return std::none_of(fItems.begin(), fItems.end(), [&](const auto& other) {
-    return other.get() != &aLookup && UpperCaseText(Trim(other->fName)) == upper;
-  });
-}
-
 void TFeatureSetLookupList::ForceUniqueName(TAbstractFeatureSetLookup& aLookup, bool aUseTypeDesc) {
   const std::string remembered = aLookup.fName;
   int n = 0;

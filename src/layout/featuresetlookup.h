@@ -108,8 +108,6 @@ class TFeatureSetLookupList : public TFeatureSetObjectList<TAbstractFeatureSetLo
 public:
   using TFeatureSetObjectList<TAbstractFeatureSetLookup>::TFeatureSetObjectList;
 
-  TAbstractFeatureSetLookup* FindByName(const std::string& aName) const;
-  bool HasUniqueName(const TAbstractFeatureSetLookup& aLookup) const;
   void ForceUniqueName(TAbstractFeatureSetLookup& aLookup, bool aUseTypeDesc);
   void InitForFirstUse(TAbstractFeatureSetLookup& aLookup);
   void Assign(const TFeatureSetLookupList& aSource);

@@ -65,6 +65,19 @@ void RaiseListIndexError(int aIndex, int aCount) {
   throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, aCount}));
 }
 
+int64_t WriteCountPlaceholder(TStream& aStream) {
+  const int64_t position = aStream.Position();
+  WriteInteger(aStream, 0);
+  return position;
+}
+
+void PatchCount(TStream& aStream, int64_t aCountPosition, int32_t aCount) {
+  const int64_t end = aStream.Position();
+  aStream.SetPosition(aCountPosition);
+  WriteInteger(aStream, aCount);
+  aStream.SetPosition(end);
+}
+
 int32_t ReadItemCount(TStream& aStream, int aMinItemSize) {
   const int32_t count = ReadInteger(aStream);
   if (count < 0 || static_cast<int64_t>(count) * aMinItemSize > aStream.Remaining())

@@ -22,6 +22,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/objectex.h"
+#include "foundation/textconv.h"
 
 namespace vf {
 
@@ -124,6 +125,24 @@ public:
       if (fItems[i].get() == aItem) return static_cast<int>(i);
     return -1;
   }
+  // The first item that satisfies the test; nullptr when none does.
+  template <class Pred>
+  T* FindFirst(Pred aPred) const {
+    for (const auto& item : fItems)
+      if (aPred(*item)) return item.get();
+    return nullptr;
+  }
+  // The first item of exactly that name.
+  T* FindByName(const std::string& aName) const {
+    return FindFirst([&](const T& aItem) { return aItem.fName == aName; });
+  }
+  // The trimmed name is not empty, and no other item has it, ignoring case.
+  bool HasUniqueName(const T& aItem) const {
+    const std::string name = Trim(aItem.fName);
+    if (name.empty()) return false;
+    const std::string upper = UpperCaseText(name);
+    return !FindFirst([&](const T& aOther) { return &aOther != &aItem && UpperCaseText(Trim(aOther.fName)) == upper; });
+  }
   T* Add(std::unique_ptr<T> aItem) {
     fItems.push_back(std::move(aItem));
     return fItems.back().get();
@@ -201,6 +220,15 @@ public:
     return it == fItems.end() ? -1 : static_cast<int>(it - fItems.begin());
   }
   bool Contains(const T* aItem) const { return IndexOf(aItem) >= 0; }
+  template <class Pred>
+  T* FindFirst(Pred aPred) const {
+    for (T* item : fItems)
+      if (aPred(*item)) return item;
+    return nullptr;
+  }
+  T* FindByName(const std::string& aName) const {
+    return FindFirst([&](const T& aItem) { return aItem.fName == aName; });
+  }
   int Add(T* aItem) {
     fItems.push_back(aItem);
     return Count() - 1;
@@ -263,6 +291,11 @@ protected:
   }
   std::vector<T*> fItems;
 };
+
+// Undo records whose count is known only at the end: a placeholder first,
+// patched once the records are written.
+int64_t WriteCountPlaceholder(TStream& aStream);
+void PatchCount(TStream& aStream, int64_t aCountPosition, int32_t aCount);
 
 // A stored count of items, refused when the stream cannot hold that many
 // items of at least aMinItemSize bytes (so a damaged count cannot allocate).

@@ -85,8 +85,7 @@ void TGlyphClass::SaveToProjectStreamVX14(TStream& aStream) {
 }
 
 void TGlyphClass::SaveToUndoStream(TStream& aStream) {
-  const int64_t countPos = aStream.Position();
-  WriteInteger(aStream, 0);
+  const int64_t countPos = WriteCountPlaceholder(aStream);
   int32_t count = 0;
   const ILayoutFont* font = fGlyphs.empty() ? nullptr : &Font();
   for (int i = 0; i < Count(); ++i)
@@ -95,10 +94,7 @@ void TGlyphClass::SaveToUndoStream(TStream& aStream) {
       WriteInteger(aStream, font->GlyphIndex(fGlyphs[static_cast<size_t>(i)]));
       ++count;
     }
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(countPos);
-  WriteInteger(aStream, count);
-  aStream.SetPosition(end);
+  PatchCount(aStream, countPos, count);
 }
 
 void TGlyphClass::LoadFromUndoStream(TStream& aStream) {
@@ -578,8 +574,7 @@ void TGlyphClassList::SaveToProjectStream(TStream& aStream) {
 }
 
 void TGlyphClassList::SaveToUndoStream(TStream& aStream) {
-  const int64_t countPos = aStream.Position();
-  WriteInteger(aStream, 0);
+  const int64_t countPos = WriteCountPlaceholder(aStream);
   int32_t count = 0;
   for (int i = 0; i < Count(); ++i) {
     TGlyphClass& c = *fItems[static_cast<size_t>(i)];
@@ -593,10 +588,7 @@ void TGlyphClassList::SaveToUndoStream(TStream& aStream) {
       c.SaveToUndoStream(aStream);
     ++count;
   }
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(countPos);
-  WriteInteger(aStream, count);
-  aStream.SetPosition(end);
+  PatchCount(aStream, countPos, count);
 }
 
 void TGlyphClassList::LoadFromUndoStream(TStream& aStream) {

@@ -166,8 +166,7 @@ void TGlyphClassReferenceList::LoadFromProjectStream(TStream& aStream, int) {
 }
 
 void TGlyphClassReferenceList::SaveToUndoStream(TStream& aStream) {
-  const int64_t countPos = aStream.Position();
-  WriteInteger(aStream, 0);
+  const int64_t countPos = WriteCountPlaceholder(aStream);
   int32_t count = 0;
   for (int i = 0; i < Count(); ++i) {
     const TGlyphClass* c = fItems[static_cast<size_t>(i)];
@@ -176,10 +175,7 @@ void TGlyphClassReferenceList::SaveToUndoStream(TStream& aStream) {
     WriteInteger(aStream, c->fId234);
     ++count;
   }
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(countPos);
-  WriteInteger(aStream, count);
-  aStream.SetPosition(end);
+  PatchCount(aStream, countPos, count);
 }
 
 void TGlyphClassReferenceList::LoadFromUndoStream(TStream& aStream) {

@@ -57,15 +57,11 @@ TOpenTypeFeatureLanguageList::TOpenTypeFeatureLanguageList(TOpenTypeFeatureSet* 
     : TFeatureSetObjectList<TOpenTypeFeatureLanguage>(aFeatureSet), fParent(aParent) {}
 
 TOpenTypeFeatureLanguage* TOpenTypeFeatureLanguageList::FindByTag(uint32_t aTag) const {
-  for (const auto& l : fItems)
-    if (l->fTag == aTag) return l.get();
-  return nullptr;
+  return FindFirst([&](const auto& aItem) { return aItem.fTag == aTag; });
 }
 
 TOpenTypeFeatureLanguage* TOpenTypeFeatureLanguageList::FindByDisplayName(const std::string& aName) const {
-  for (const auto& l : fItems)
-    if (l->GetDisplayName() == aName) return l.get();
-  return nullptr;
+  return FindFirst([&](const auto& aItem) { return aItem.GetDisplayName() == aName; });
 }
 
 TOpenTypeFeatureLanguage* TOpenTypeFeatureLanguageList::ForceByEnum(uint32_t aTag) {
@@ -188,15 +184,11 @@ void TOpenTypeFeatureScript::SaveToProjectStreamVX14(TStream& aStream) {
 }
 
 TOpenTypeFeatureScript* TOpenTypeFeatureScriptList::FindByTag(uint32_t aTag) const {
-  for (const auto& s : fItems)
-    if (s->fTag == aTag) return s.get();
-  return nullptr;
+  return FindFirst([&](const auto& aItem) { return aItem.fTag == aTag; });
 }
 
 TOpenTypeFeatureScript* TOpenTypeFeatureScriptList::FindByDisplayName(const std::string& aName) const {
-  for (const auto& s : fItems)
-    if (s->GetDisplayName() == aName) return s.get();
-  return nullptr;
+  return FindFirst([&](const auto& aItem) { return aItem.GetDisplayName() == aName; });
 }
 
 TOpenTypeFeatureScript* TOpenTypeFeatureScriptList::ForceByEnum(uint32_t aTag) {
@@ -321,24 +313,7 @@ std::string UniqueFeatureName(const std::vector<std::string>& aTaken, const std:
 }
 
 TOpenTypeFeature* TOpenTypeFeatureList::FindByTag(uint32_t aTag) const {
-  for (const auto& f : fItems)
-    if (f->fTag == aTag) return f.get();
-  return nullptr;
-}
-
-TOpenTypeFeature* TOpenTypeFeatureList::FindByName(const std::string& aName) const {
-  for (const auto& f : fItems)
-    if (f->fName == aName) return f.get();
-  return nullptr;
-}
-
-bool TOpenTypeFeatureList::HasUniqueName(const TOpenTypeFeature& aFeature) const {
-  const std::string name = Trim(aFeature.fName);
-  if (name.empty()) return false;
-  const std::string upper = UpperCaseText(name);
-  return std::none_of(fItems.begin(), fItems.end(), [&](const auto& other) {
-    return other.get() != &aFeature && UpperCaseText(Trim(other->fName)) == upper;
-  });
+  return FindFirst([&](const auto& aItem) { return aItem.fTag == aTag; });
 }
 
 bool TOpenTypeFeatureList::IncludesLookup(const TAbstractFeatureSetLookup* aLookup) const {

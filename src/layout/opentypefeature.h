@@ -140,8 +140,6 @@ public:
   using TFeatureSetObjectList<TOpenTypeFeature>::TFeatureSetObjectList;
 
   TOpenTypeFeature* FindByTag(uint32_t aTag) const;
-  TOpenTypeFeature* FindByName(const std::string& aName) const;
-  bool HasUniqueName(const TOpenTypeFeature& aFeature) const;
   bool IncludesLookup(const TAbstractFeatureSetLookup* aLookup) const;
   void ForceUniqueName(TOpenTypeFeature& aFeature);
   void CreatePrettyNames(bool aForce);
