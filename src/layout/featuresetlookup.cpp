@@ -47,12 +47,12 @@ std::unique_ptr<TAbstractFeatureSetLookupSub> TAbstractFeatureSetLookup::CreateS
 }
 
 void TAbstractFeatureSetLookup::DeleteMarkedGlyphs() {
-  fSubTables->ForEach([](TAbstractFeatureSetLookupSub& s) { s.DeleteMarkedGlyphs(); });
+  ForSubTables([](TAbstractFeatureSetLookupSub& s) { s.DeleteMarkedGlyphs(); });
   if (fFilterClass && fFilterClass->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion)) SetFilterClass(nullptr);
 }
 
 void TAbstractFeatureSetLookup::BreakClass(TGlyphClass* aClass) {
-  fSubTables->ForEach([&](TAbstractFeatureSetLookupSub& s) { s.BreakClass(aClass); });
+  ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.BreakClass(aClass); });
 }
 
 void TAbstractFeatureSetLookup::Clone(const TAbstractFeatureSetLookup& aLookup) {
@@ -96,24 +96,24 @@ bool TAbstractFeatureSetLookup::Matches(const TAbstractFeatureSetLookup& aLookup
 
 void TAbstractFeatureSetLookup::ReferenceClasses(bool aIncludeSingle) {
   if (fFilterClass) fFilterClass->Reference();
-  fSubTables->ForEach([&](TAbstractFeatureSetLookupSub& s) { s.ReferenceClasses(aIncludeSingle); });
+  ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.ReferenceClasses(aIncludeSingle); });
 }
 
 void TAbstractFeatureSetLookup::ReferenceLookups(bool aIncludeRev) {
-  fSubTables->ForEach([&](TAbstractFeatureSetLookupSub& s) { s.ReferenceLookups(aIncludeRev); });
+  ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.ReferenceLookups(aIncludeRev); });
 }
 
 void TAbstractFeatureSetLookup::RemoveClass(TGlyphClass* aClass) {
-  fSubTables->ForEach([&](TAbstractFeatureSetLookupSub& s) { s.RemoveClass(aClass); });
+  ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.RemoveClass(aClass); });
   if (fFilterClass == aClass) SetFilterClass(nullptr);
 }
 
 void TAbstractFeatureSetLookup::ResolveReferences(const TFeatureSetLookupList* aLookups) {
-  fSubTables->ForEach([&](TAbstractFeatureSetLookupSub& s) { s.ResolveReferences(aLookups); });
+  ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.ResolveReferences(aLookups); });
 }
 
 void TAbstractFeatureSetLookup::BreakReferencedClasses() {
-  fSubTables->ForEach([](TAbstractFeatureSetLookupSub& s) { s.BreakReferencedClasses(); });
+  ForSubTables([](TAbstractFeatureSetLookupSub& s) { s.BreakReferencedClasses(); });
 }
 
 void TAbstractFeatureSetLookup::NormalizeMarks() {

@@ -73,6 +73,32 @@ public:
   std::string LookupTypeDescription() const { return LookupTypeToString(GetLookupKind()); }
   bool Matches(const TAbstractFeatureSetLookup& aLookup) const;
 
+  // Passes run on every subtable, first to last.
+  void AutoClass() { ForSubTables([](auto& s) { s.AutoClass(); }); }
+  void CalculateDeletionFlags() { ForSubTables([](auto& s) { s.CalculateDeletionFlags(); }); }
+  void ClearValues() { ForSubTables([](auto& s) { s.ClearValues(); }); }
+  void MoveCodepoints() { ForSubTables([](auto& s) { s.MoveCodepoints(); }); }
+  void SortItems() { ForSubTables([](auto& s) { s.SortItems(); }); }
+  void ReferenceAnchors() { ForSubTables([](auto& s) { s.ReferenceAnchors(); }); }
+  void RemoveInvalidItems() { ForSubTables([](auto& s) { s.RemoveInvalidItems(); }); }
+  void CheckRanges() { ForSubTables([](auto& s) { s.CheckRanges(); }); }
+  void PrepareForSave() { fSubTables->PrepareForSave(); }
+  void ForceDefault(TFontMaster* aMaster) { ForSubTables([&](auto& s) { s.ForceDefault(aMaster); }); }
+  void ForceIntersections() { ForSubTables([](auto& s) { s.ForceIntersections(); }); }
+  void DeleteVarLayers() { ForSubTables([](auto& s) { s.DeleteVarLayers(); }); }
+  void DeleteMaster(TFontMaster* aMaster) { ForSubTables([&](auto& s) { s.DeleteMaster(aMaster); }); }
+  void Reinterpolate(TFontMaster* aMaster) { ForSubTables([&](auto& s) { s.Reinterpolate(aMaster); }); }
+  void ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) {
+    ForSubTables([&](auto& s) { s.ReplaceAnchorClass(aOld, aNew); });
+  }
+  void RemoveAnchorClass(TAnchorClass* aAnchorClass) {
+    ForSubTables([&](auto& s) { s.RemoveAnchorClass(aAnchorClass); });
+  }
+  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
+    ForSubTables([&](auto& s) { s.ReplaceLookup(aOld, aNew); });
+  }
+  void LoadFromUndoStreamMasters(TStream& aStream) { ForSubTables([&](auto& s) { s.LoadFromUndoStreamMasters(aStream); }); }
+  void SaveToUndoStreamMasters(TStream& aStream) { ForSubTables([&](auto& s) { s.SaveToUndoStreamMasters(aStream); }); }
   void ReferenceClasses(bool aIncludeSingle);
   void ReferenceLookups(bool aIncludeRev);
   void RemoveClass(TGlyphClass* aClass);
@@ -100,6 +126,10 @@ public:
   void Clear() override;
 
 private:
+  template <class Op>
+  void ForSubTables(Op aOp) {
+    fSubTables->ForEach(aOp);
+  }
   void WriteFilterClass(TStream& aStream) const;
   void ReadFilterClass(TStream& aStream);
 };

@@ -513,6 +513,17 @@ void TGlyphClassList::Assign(const TGlyphClassList& aSource) {
   if (IsInFastGlyphId()) RebuildSingles();
 }
 
+void TGlyphClassList::Merge(const TGlyphClassList& aSource) {
+  if (&aSource == this) return;
+  for (const auto& source : aSource.fItems) {
+    TGlyphClass* target = ForceByName(source->fName);
+    target->fSource = source->fSource;
+    target->AssignByValue(*source);
+  }
+  RebuildIds();
+  if (IsInFastGlyphId()) RebuildSingles();
+}
+
 void TGlyphClassList::RemoveUnreferenced(TGlyphClass* aGlyphClass) {
   if (aGlyphClass && aGlyphClass->fRefCount == 0) {
     const int i = IndexOf(aGlyphClass);

@@ -164,6 +164,8 @@ public:
 
   // Copies by value from a list of another font's feature set.
   void Assign(const TGlyphClassList& aSource);
+  // Each source class into the class of its name, created when missing.
+  void Merge(const TGlyphClassList& aSource);
   void RemoveUnreferenced(TGlyphClass* aGlyphClass);
   void ReferenceClasses(bool aIncludeSingle);
   void CalculateClassDeletionFlags();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/integerlist.h"
+#include "foundation/serialization.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
 #include "layout/otlftablereader.h"
@@ -84,6 +85,31 @@ void TCardinalList::FromCommaSeparated(const std::string& aText) {
   for (const std::string& text : items) {
     int64_t value = 0;
     fItems.push_back(TryStrToInt64(Trim(text), value) ? static_cast<uint32_t>(value) : 0u);
+  }
+}
+
+std::string TCardinalList::Serialize() const {
+  TBinarySerializer writer;
+  writer.WriteShortInt(1);
+  writer.WriteInteger(static_cast<int32_t>(fItems.size()));
+  writer.WriteString("");
+  for (uint32_t value : fItems) writer.WriteCardinal(value);
+  const std::vector<uint8_t> bytes = writer.GetBytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool TCardinalList::DeSerialize(const void* aBuffer, size_t aSize) {
+  try {
+    TBinaryDeSerializer reader(aBuffer, false, aSize);
+    if (reader.ReadInteger() != 1) throw Exception("TCardinalList can have only 1 column");
+    const int32_t count = reader.ReadInteger();
+    if (count < 0 || static_cast<uint64_t>(count) > reader.Remaining()) return false;
+    fItems.resize(static_cast<size_t>(count));
+    reader.ReadString();
+    for (uint32_t& value : fItems) value = reader.ReadCardinal();
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

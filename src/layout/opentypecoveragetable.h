@@ -53,6 +53,12 @@ public:
   // Items separated by commas or blanks (double quotes keep blanks); each
   // trimmed item that is not a number gives 0.
   void FromCommaSeparated(const std::string& aText);
+  // The settings form through the tagged binary serializer: one column, the
+  // value count, the (empty) column name, then the values.
+  std::string Serialize() const;
+  // False for any damage (nothing is raised); the list is then undefined.
+  bool DeSerialize(const std::string& aString) { return DeSerialize(aString.data(), aString.size()); }
+  bool DeSerialize(const void* aBuffer, size_t aSize);
 };
 
 }  // namespace vf

@@ -126,6 +126,17 @@ TEST(CardinalList, CommaSeparatedText) {
   list.AddUnique(7);
   list.AddUnique(9);
   EXPECT_EQ(list.ToCommaSeparated(), "7,8,9");
+
+  list.fItems = {0, 1, 0xFFFFFFFF};
+  const std::string stored = list.Serialize();
+  TCardinalList back;
+  EXPECT_TRUE(back.DeSerialize(stored));
+  EXPECT_EQ(back.fItems, list.fItems);
+  for (size_t cut : {size_t{0}, size_t{3}, stored.size() - 1}) EXPECT_FALSE(back.DeSerialize(stored.data(), cut)) << cut;
+  TCardinalList twoColumns;
+  std::string changed = stored;
+  changed[1] = 2;  // the column count's value
+  EXPECT_FALSE(twoColumns.DeSerialize(changed));
 }
 
 // Every distinct coverage table of the GSUB and GPOS tables of real fonts,
