@@ -145,18 +145,25 @@ public:
   }
   T* Add(std::unique_ptr<T> aItem) {
     fItems.push_back(std::move(aItem));
+    ItemAdded(*fItems.back());
     return fItems.back().get();
   }
   T* Insert(int aIndex, std::unique_ptr<T> aItem) {
     if (aIndex != Count()) Check(aIndex);
-    return fItems.insert(fItems.begin() + aIndex, std::move(aItem))->get();
+    T* item = fItems.insert(fItems.begin() + aIndex, std::move(aItem))->get();
+    ItemAdded(*item);
+    return item;
   }
   // Frees the item.
-  void Delete(int aIndex) { fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(Check(aIndex))); }
+  void Delete(int aIndex) {
+    fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(Check(aIndex)));
+    ItemsRemoved();
+  }
   // Takes the item out without freeing it.
   std::unique_ptr<T> Extract(int aIndex) {
     std::unique_ptr<T> item = std::move(fItems[Check(aIndex)]);
     fItems.erase(fItems.begin() + aIndex);
+    ItemsRemoved();
     return item;
   }
   bool Remove(const T* aItem) {
@@ -168,7 +175,10 @@ public:
     std::unique_ptr<T> item = Extract(aFrom);
     Insert(aTo, std::move(item));
   }
-  void Clear() { fItems.clear(); }
+  void Clear() {
+    fItems.clear();
+    ItemsRemoved();
+  }
   template <class Less>
   void Sort(Less aLess) {
     std::stable_sort(fItems.begin(), fItems.end(),
@@ -195,6 +205,9 @@ public:
   virtual void SaveToUndoStream(TStream&) {}
 
 protected:
+  // Hooks for lists that keep an index of their items.
+  virtual void ItemAdded(T&) {}
+  virtual void ItemsRemoved() {}
   size_t Check(int aIndex) const {
     if (!ValidIndex(aIndex)) RaiseListIndexError(aIndex, Count());
     return static_cast<size_t>(aIndex);

@@ -413,9 +413,20 @@ std::unique_ptr<TGlyphClass> TGlyphClassList::AddGlyphClass(TGlyphClassSource aS
   return created;
 }
 
-bool TGlyphClassList::NameTaken(const std::string& aName) const {
-  return std::any_of(fItems.begin(), fItems.end(),
-                     [&](const auto& c) { return !c->IsSingleClass() && c->fName == aName; });
+void TGlyphClassList::ItemAdded(TGlyphClass& aClass) {
+  if (fNamedValid && !aClass.IsSingleClass()) fNamed.push_back(&aClass);
+}
+
+bool TGlyphClassList::NameTaken(const std::string& aName) {
+  if (!fNamedValid) {
+    fNamed.clear();
+    for (const auto& c : fItems)
+      if (!c->IsSingleClass()) fNamed.push_back(c.get());
+    fNamedValid = true;
+  }
+  // Sources are read again: a class may have become a single class since.
+  return std::any_of(fNamed.begin(), fNamed.end(),
+                     [&](const TGlyphClass* c) { return !c->IsSingleClass() && c->fName == aName; });
 }
 
 void TGlyphClassList::CreateUniqueName(TGlyphClass& aClass, const std::string& aPrefix, int32_t* aCounter) {
@@ -520,6 +531,7 @@ void TGlyphClassList::Merge(const TGlyphClassList& aSource) {
     target->fSource = source->fSource;
     target->AssignByValue(*source);
   }
+  fNamedValid = false;
   RebuildIds();
   if (IsInFastGlyphId()) RebuildSingles();
 }
@@ -575,6 +587,7 @@ void TGlyphClassList::LoadFromProjectStream(TStream& aStream, int aVersion) {
       c->fSource = TGlyphClassSource::gcsSingle;
   }
   for (auto& c : fItems) c->fSubClasses->LoadFromProjectStream(aStream, aVersion);
+  fNamedValid = false;
   RebuildIds();
   if (IsInFastGlyphId()) RebuildSingles();
 }

@@ -177,13 +177,22 @@ public:
   void SaveToUndoStream(TStream& aStream) override;
   void LoadFromUndoStream(TStream& aStream) override;
 
+protected:
+  void ItemAdded(TGlyphClass& aClass) override;
+  void ItemsRemoved() override { fNamedValid = false; }
+
 private:
-  bool NameTaken(const std::string& aName) const;
+  bool NameTaken(const std::string& aName);
   void CreateUniqueName(TGlyphClass& aClass, const std::string& aPrefix, int32_t* aCounter);
   TGlyphClass* NewSingle(TGlyphContainer* aGlyph);
 
   int32_t fSinglesInSync = 0;
   std::vector<TGlyphClass*> fSingles;
+  // The classes that are not single classes, in list order: the names that
+  // generated names must avoid. Kept as classes join, rebuilt after removals
+  // and loads; a class's source is set before it joins the list.
+  std::vector<TGlyphClass*> fNamed;
+  bool fNamedValid = false;
 };
 
 }  // namespace vf

@@ -66,6 +66,14 @@ TEST(GlyphClass, UniqueNamesOfGeneratedClasses) {
   classes.CreateUniqueM2XClassName(*third, true, true);
   EXPECT_EQ(third->fName, "M2B_B_2");  // tries 2 first; the second class was never added
 
+  // Names given after a class joined the list count, removed classes do not.
+  TGlyphClass* late = classes.Add(MakeClass(fs, {"c", "d"}));
+  late->fName = "_d";
+  EXPECT_EQ(classes.ForceByGlyph(fs.Font["d"])->fName, "_d1");
+  classes.Remove(late);
+  classes.Remove(classes.ForceByGlyph(fs.Font["d"]));
+  EXPECT_EQ(classes.ForceByGlyph(fs.Font["d"])->fName, "_d");
+
   fs.Font.fReadOnly = true;
   classes.CreateUniqueM2XClassName(*third, false, false);
   EXPECT_EQ(third->fName, "RO");
