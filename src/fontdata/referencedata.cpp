@@ -38,6 +38,21 @@ TStream& FromStart(TqscResourceInline& aResource) {
   return stream;
 }
 
+// A glyph-name list from its file, else from its built-in copy; the list is
+// installed as far as it was read.
+template <class TList, class TInstall>
+void LoadGlyphList(const char* aFileName, const TqscResourceInline& aBuiltIn, TInstall aInstall) {
+  auto list = std::make_unique<TList>();
+  Guarded([&] {
+    std::string path;
+    if (FindReferenceDataFile("", aFileName, path))
+      list->LoadFromFile(path);
+    else
+      list->LoadFromText(aBuiltIn.Resource().Bytes());
+  });
+  Guarded([&] { aInstall(std::move(list)); });
+}
+
 }  // namespace
 
 TdmGlobalNon::TdmGlobalNon(IUnicodeScripts& aUnicodeScripts) : fUnicodeScripts(aUnicodeScripts) {
@@ -94,26 +109,8 @@ void TdmGlobalNon::InitFontData() {
     else
       MutableFontVendors().LoadFromStream(FromStart(riVendors));
   });
-  Guarded([&] {
-    auto names = std::make_unique<TGlyphNames>();
-    Guarded([&] {
-      if (FindReferenceDataFile("", "glyphlist.dat", path))
-        names->LoadFromFile(path);
-      else
-        names->LoadFromText(qscRIAGLFN.Resource().Bytes());
-    });
-    SetStandardGlyphNames(std::move(names));
-  });
-  Guarded([&] {
-    auto legacy = std::make_unique<TLegacyGlyphNameList>();
-    Guarded([&] {
-      if (FindReferenceDataFile("", "glyphnameslegacy.dat", path))
-        legacy->LoadFromFile(path);
-      else
-        legacy->LoadFromText(riLegacyGlyphNames.Resource().Bytes());
-    });
-    SetLegacyGlyphNames(std::move(legacy));
-  });
+  LoadGlyphList<TGlyphNames>("glyphlist.dat", qscRIAGLFN, SetStandardGlyphNames);
+  LoadGlyphList<TLegacyGlyphNameList>("glyphnameslegacy.dat", riLegacyGlyphNames, SetLegacyGlyphNames);
   auto suggested = std::make_unique<TGlyphNames>();
   const TUnicodeNames& unicodeNames = UnicodeNames();
   const TGlyphNameSources sources{&unicodeNames, StandardGlyphNames(), &fUnicodeScripts};
