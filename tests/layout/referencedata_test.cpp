@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,9 +40,14 @@ std::string ReadText(const fs::path& aPath) {
 
 // Each test runs with its own settings folder and an empty folder beside the
 // program (the test executable's "Unicode" sub-folder is removed afterwards).
+// The folder beside the program is shared by the test processes that ctest
+// runs side by side, so the tests take turns through a lock file.
 class ReferenceData : public ::testing::Test {
 protected:
   void SetUp() override {
+    fLock = open((TSystemUtils::AppPath() + ".referencedata-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fLock, 0);
+    ASSERT_EQ(flock(fLock, LOCK_EX), 0);
     const std::string home = test::MakeScratchFolder("referencedata");
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
@@ -47,12 +56,16 @@ protected:
     fs::create_directories(fSettings);
     ASSERT_FALSE(fs::exists(fs::path(fBeside) / "Unicode"));
   }
-  void TearDown() override { fs::remove_all(fs::path(fBeside) / "Unicode"); }
+  void TearDown() override {
+    fs::remove_all(fs::path(fBeside) / "Unicode");
+    if (fLock >= 0) close(fLock);
+  }
   void CopyDatabase(const fs::path& aFolder) {
     fs::create_directories(aFolder / "Unicode");
     for (const char* name : {"UnicodeData.txt", "Blocks.txt", "Scripts.txt", "ArabicShaping.txt"})
       fs::copy_file(DatabaseFile(name), aFolder / "Unicode" / name);
   }
+  int fLock = -1;
   fs::path fSettings, fBeside;
   TUnicodeScripts fScripts;
 };
