@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "foundation/languagemanager.h"
 #include "foundation/snippets.h"
 #include "foundation/ui/guimetrics.h"
 #include "foundation/ui/mainthreadpump.h"
@@ -15,7 +16,11 @@
 namespace vf {
 
 TProgressDialog::TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread) : TQSBaseForm(aOwner), fThread(aThread) {
-  DeclareProgressSnippets();
+  static const TLanguageManager* declaredTo = nullptr;
+  if (declaredTo != &LanguageManager()) {
+    declaredTo = &LanguageManager();
+    DeclareProgressSnippets();
+  }
   InstallMainThreadPump();
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle("Progress");
