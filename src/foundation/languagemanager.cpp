@@ -11,7 +11,6 @@ namespace vf {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 constexpr const TSnippetRec* kButtonSnippets[] = {
     &sGlobalMsgDlgYes,   &sGlobalMsgDlgNo,     &sGlobalMsgDlgOK,    &sGlobalMsgDlgCancel,
@@ -62,7 +61,7 @@ void TLanguageManager::Load(const std::string& aFolder) {
   if (!aFolder.empty() && fs::is_directory(aFolder, ec)) {
     for (fs::directory_iterator it(aFolder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (!StartsWith(name, "lang.") || !it->is_regular_file(ec)) continue;
+      if (!name.starts_with("lang.") || !it->is_regular_file(ec)) continue;
       std::unique_ptr<TTranslation> t;
       try {
         t = TTranslation::LoadFromFile(it->path().string());

@@ -141,6 +141,9 @@ std::string FormatTranslationLine(std::string_view aKey, std::string_view aText)
 // decides the encoding, else UTF-8; lines end with CR LF, LF or CR. Raises
 // ETranslationFileError for bytes that are not valid in their encoding.
 std::vector<std::string> DecodeTextLines(std::string_view aBytes);
+// The bytes of a file of at most aMaxSize bytes; raises aError when the file
+// cannot be read or is larger.
+std::string ReadFileLimited(const std::string& aFileName, size_t aMaxSize, TExceptionClass aError);
 // Reads a file of at most aMaxSize bytes into DecodeTextLines.
 std::vector<std::string> ReadTextFileLines(const std::string& aFileName,
                                            size_t aMaxSize = TTranslation::kMaxFileSize);

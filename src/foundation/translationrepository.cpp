@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -17,10 +16,6 @@ namespace vf {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool EndsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 bool FileExists(const std::string& aName) {
   struct stat st {};
@@ -64,7 +59,7 @@ std::string PropertyKey(const TTranslationElement& e, const TTranslationProperty
 
 // The number in "Forms[n]"; -1 when it is not a number.
 int FormNumber(std::string_view aName) {
-  if (!StartsWith(aName, "Forms[") || !EndsWith(aName, "]")) return -1;
+  if (!aName.starts_with("Forms[") || !aName.ends_with("]")) return -1;
   std::string_view digits = aName.substr(6, aName.size() - 7);
   if (digits.empty() || digits.size() > 6) return -1;
   int n = 0;
@@ -83,7 +78,7 @@ struct TEntry {
 void SortEntries(std::vector<TEntry>& aEntries, bool aGlobalsFirst) {
   std::stable_sort(aEntries.begin(), aEntries.end(), [&](const TEntry& a, const TEntry& b) {
     if (aGlobalsFirst) {
-      bool ga = StartsWith(a.fKey, "Globals."), gb = StartsWith(b.fKey, "Globals.");
+      bool ga = a.fKey.starts_with("Globals."), gb = b.fKey.starts_with("Globals.");
       if (ga != gb) return ga;
     }
     return TranslationKeyLess(a.fKey, b.fKey);
@@ -92,20 +87,6 @@ void SortEntries(std::vector<TEntry>& aEntries, bool aGlobalsFirst) {
 
 void AppendEntries(std::vector<std::string>& aLines, const std::vector<TEntry>& aEntries) {
   for (const TEntry& e : aEntries) aLines.push_back(FormatTranslationLine(e.fKey, e.fText));
-}
-
-std::string ReadWholeFile(const std::string& aFileName, size_t aMaxSize) {
-  std::ifstream in(aFileName, std::ios::binary);
-  if (!in) throw ETranslationRepositoryError(SafeFormat("Cannot open \"%s\".", {aFileName}));
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) throw ETranslationRepositoryError(SafeFormat("Cannot read \"%s\".", {aFileName}));
-  if (static_cast<uint64_t>(size) > aMaxSize)
-    throw ETranslationRepositoryError(SafeFormat("\"%s\" is larger than %d bytes.", {aFileName, aMaxSize}));
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) throw ETranslationRepositoryError(SafeFormat("Cannot read \"%s\".", {aFileName}));
-  return bytes;
 }
 
 void AddTextChild(pugi::xml_node aParent, const char* aName, const std::string& aText) {
@@ -254,7 +235,7 @@ void TTranslationRepository::Collect(const std::string& aKey, const TLocalizatio
 
   auto list = [&](P aType, const std::string& aWord, const std::vector<std::string>& aTexts) {
     for (auto& p : e.fProperties)
-      if (StartsWith(p->fName, aWord)) p->fItemState = TItemState::Unused;
+      if (p->fName.starts_with(aWord)) p->fItemState = TItemState::Unused;
     if (!aProps.Has(aType)) return;
     for (size_t i = 0; i < aTexts.size(); ++i) {
       TTranslationProperty& p = e.ForceProperty(aWord + "[" + std::to_string(i) + "]");
@@ -286,7 +267,8 @@ void TTranslationRepository::CollectNumberSnippet(const TNumberSnippetRec& aSnip
 
 void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
   if (!FileExists(aFileName)) return;
-  std::string bytes = ReadWholeFile(aFileName, kMaxMasterFileSize);
+  const std::string bytes =
+      ReadFileLimited(aFileName, kMaxMasterFileSize, ExceptionClassOf<ETranslationRepositoryError>());
 
   // Parse and check the whole document before anything changes. Documents
   // with a document type declaration are refused: no DTD is read and no
@@ -418,7 +400,7 @@ void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) 
   std::vector<std::string> lines = ReadTextFileLines(aFileName);
   for (const std::string& raw : lines) {
     std::string line = Trim(raw);
-    if (IsCommentLine(line) || StartsWith(line, "_meta.")) continue;
+    if (IsCommentLine(line) || line.starts_with("_meta.")) continue;
     size_t eq = line.find('=');
     std::string key = eq == std::string::npos ? line : Trim(std::string_view(line).substr(0, eq));
     if (!key.empty()) FindOrAddElement(key).fItemState = TItemState::Ignored;
@@ -434,7 +416,7 @@ void TTranslationRepository::Deploy(const std::string& aFolder) const {
       if (e->fItemState != TItemState::Used) continue;
       for (const auto& p : e->fProperties) {
         if (p->fItemState != TItemState::Used) continue;
-        if (StartsWith(p->fName, "Forms[")) {
+        if (p->fName.starts_with("Forms[")) {
           int n = FormNumber(p->fName);
           if (n < 0 || n >= forms) continue;
         }
@@ -474,7 +456,7 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
       for (const auto& p : e->fProperties) {
         if (p->fItemState != TItemState::Used || p->FindTranslation(lang.fLang)) continue;
         std::string key = PropertyKey(*e, *p);
-        if (StartsWith(key, "NumberSnippets")) {
+        if (key.starts_with("NumberSnippets")) {
           int n = FormNumber(p->fName);
           if (n < 0 || n > 5 || n >= forms) continue;
         }
@@ -527,7 +509,7 @@ void TTranslationRepository::LoadCompletedTranslations(const std::string& aFolde
     std::vector<std::string> lines = ReadTextFileLines(done);
     for (const std::string& raw : lines) {
       TTranslationLine line;
-      if (!SplitTranslationLine(raw, line) || StartsWith(line.fElement, "_meta.")) continue;
+      if (!SplitTranslationLine(raw, line) || line.fElement.starts_with("_meta.")) continue;
       TTranslationElement* e = FindElement(line.fElement);
       if (!e) continue;
       e->ForceProperty(line.fProperty.empty() ? "Text" : line.fProperty).SetTranslation(lang.fLang, line.fText);
