@@ -76,13 +76,13 @@ bool TProgressThreadEx::WaitFor(uint32_t aTimeoutMs) {
 
 void TProgressThreadEx::Body() {
   SetCurrentThreadName(fName);
+  // The run wrapper runs even when termination was asked for before the body
+  // began: its end report is what closes a waiting progress dialog.
   bool clean = true;
-  if (!CheckTerminated()) {
-    try {
-      Execute();
-    } catch (...) {
-      clean = false;  // the end report could not reach the main thread
-    }
+  try {
+    Execute();
+  } catch (...) {
+    clean = false;  // the end report could not reach the main thread
   }
   if (clean) fFinished.store(true);
   {

@@ -177,3 +177,27 @@ TEST(MainThreadQueue, SynchronizedCallsRunOnTheMainThreadAndPassErrorsBack) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+// Cancelling at once, perhaps before the body began, still reports the end,
+// so that the dialog waiting for it closes.
+TEST(ProgressThread, CancelRightAfterStartStillReportsTheEnd) {
+  for (int round = 0; round < 20; ++round) {
+    TRecord record;
+    TJob job([](TJob& j) {
+      while (!j.Terminated()) std::this_thread::yield();
+    });
+    Watch(job, record);
+    job.Start();
+    job.Abort();
+    job.Terminate();
+    ASSERT_TRUE(job.WaitFor(10000));
+    EXPECT_EQ(record.fFinishedCalls, 1);
+    EXPECT_EQ(record.fState, TProgressThreadState::tfAbortedByUser);
+  }
+}
+
+}  // namespace
+}  // namespace vf
