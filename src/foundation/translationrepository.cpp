@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
-#include <pugixml.hpp>
 
 #include "foundation/format.h"
 #include "foundation/textconv.h"
+#include "foundation/xmldocument.h"
 
 namespace vf {
 
@@ -270,20 +269,9 @@ void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
   const std::string bytes =
       ReadFileLimited(aFileName, kMaxMasterFileSize, ExceptionClassOf<ETranslationRepositoryError>());
 
-  // Parse and check the whole document before anything changes. Documents
-  // with a document type declaration are refused: no DTD is read and no
-  // entity other than XML's own is expanded. Line ends stay as written, so
-  // the CR LF of multi-line texts survives.
+  // The whole document is parsed and checked before anything changes.
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(),
-                                                  (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata | pugi::parse_doctype,
-                                                  pugi::encoding_auto);
-  if (!parsed)
-    throw ETranslationRepositoryError(SafeFormat("\"%s\" is not well-formed XML (%s at byte %d).",
-                                                 {aFileName, parsed.description(), parsed.offset}));
-  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_doctype)
-      throw ETranslationRepositoryError(SafeFormat("\"%s\" has a document type declaration.", {aFileName}));
+  LoadXmlDocument(doc, bytes, "\"" + aFileName + "\"", ExceptionClassOf<ETranslationRepositoryError>());
   pugi::xml_node data = doc.document_element();
   if (!SameTextAscii(data.name(), "data"))
     throw ETranslationRepositoryError(SafeFormat("\"%s\" is not a translation master file.", {aFileName}));
@@ -339,9 +327,7 @@ void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
 
 void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) const {
   pugi::xml_document doc;
-  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "UTF-8";
+  NewXmlDocument(doc);
   pugi::xml_node data = doc.append_child("data");
   pugi::xml_node meta = data.append_child("meta");
   AddTextChild(meta, "version", fVersion);
@@ -390,9 +376,7 @@ void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) cons
       }
     }
   }
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  WriteFileReplacing(aFileName, out.str());
+  WriteFileReplacing(aFileName, XmlDocumentText(doc));
 }
 
 void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) {
