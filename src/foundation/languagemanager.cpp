@@ -106,7 +106,7 @@ bool TLanguageManager::TrySetLang(const std::string& aLang, bool aDeferred) {
   const bool found = fCountry || fLanguage;
   if (found) fLang = aLang;
   if (aDeferred)
-    TMainThreadQueue::Queue([this, alive = std::weak_ptr<int>(fAlive)] {
+    TMainThreadQueue::Post([this, alive = std::weak_ptr<int>(fAlive)] {
       if (!alive.expired()) PerformGlobalLocalization();
     });
   else

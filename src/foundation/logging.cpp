@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/exceptionhandler.h"
 #include "foundation/textconv.h"
 #include "platform/threadnames.h"
 
@@ -133,8 +134,12 @@ std::string& FatalMessage() {
 }  // namespace
 
 void TLogCollector::LogFatal(const std::string& aText) {
-  std::lock_guard<std::mutex> guard(FatalLock());
-  FatalMessage() = aText;
+  {
+    std::lock_guard<std::mutex> guard(FatalLock());
+    FatalMessage() = aText;
+  }
+  // The fatal message goes into an error report at once.
+  TExceptionHandler::StoreException(aText);
 }
 
 void TLogCollector::LogFatal(std::string_view aFormat, const TFormatArgs& aArgs) { LogFatal(SafeFormat(aFormat, aArgs)); }

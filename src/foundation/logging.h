@@ -121,7 +121,8 @@ public:
   static void WatchValue(const std::string&, const std::string&) {}
   static void CleanUp() {}
 
-  // A fatal message is kept for the next error report.
+  // A fatal message is kept and written into an error report; neither
+  // overload lets an exception escape.
   static void LogFatal(const std::string& aText);
   static void LogFatal(std::string_view aFormat, const TFormatArgs& aArgs);
   static std::string LastFatalMessage();

@@ -65,7 +65,7 @@ bool TProgressThreadEx::WaitFor(uint32_t aTimeoutMs) {
   for (;;) {
     if (fEndedFlag.load()) return true;
     auto before = std::chrono::steady_clock::now();
-    TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds(100), [this] { return fEndedFlag.load(); });
+    TMainThreadQueue::WaitUntil([this] { return fEndedFlag.load(); }, std::chrono::milliseconds(100));
     if (fEndedFlag.load()) return true;
     if (aTimeoutMs != kInfinite) {
       remaining -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
@@ -114,7 +114,7 @@ void TProgressThreadEx::Execute() {
     fFinishedText = "Unknown error";
   }
   fFinishedState.store(state);
-  TMainThreadQueue::Synchronize([this, state] {
+  TMainThreadQueue::Send([this, state] {
     if (fOnFinished) fOnFinished(this, state, fFinishedText);
   });
 }
@@ -130,7 +130,7 @@ void TProgressThreadEx::UpdateProgress(const std::string& aTitle, int aPercentag
   if (!ShouldReport(fProgressPercentage, aPercentage, elapsed.count(), aForce)) return;
   fProgressTitle = aTitle;
   fProgressPercentage = aPercentage;
-  TMainThreadQueue::Synchronize([this, aTitle, aPercentage] {
+  TMainThreadQueue::Send([this, aTitle, aPercentage] {
     if (fOnProgress && !CheckTerminated()) fOnProgress(this, aTitle, aPercentage);
   });
   RestartStopwatch();

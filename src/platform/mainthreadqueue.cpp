@@ -3,31 +3,21 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace vf {
 
 namespace {
 
-struct TPendingCall {
-  TMainThreadQueue::TCall fCall;
-  // Set for synchronized calls: the waiting worker's completion record.
-  struct TDone {
-    std::mutex fLock;
-    std::condition_variable fSignal;
-    bool fFinished = false;
-    std::exception_ptr fError;
-  };
-  std::shared_ptr<TDone> fDone;
-};
-
 struct TQueueState {
-  std::mutex fLock;
-  std::condition_variable fArrived;
-  std::deque<TPendingCall> fCalls;
-  TMainThreadQueue::TCall fWakeUp;
-  std::thread::id fMainThread = std::this_thread::get_id();
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<TMainThreadQueue::TTask> tasks;
+  std::thread::id mainThread;
+  bool hasMainThread = false;
+  std::function<void()> wakeHandler;
 };
 
 TQueueState& State() {
@@ -35,102 +25,133 @@ TQueueState& State() {
   return state;
 }
 
-// Taken during static initialization, which runs on the program's first thread.
-const std::thread::id gStartThread = State().fMainThread;
-
-void Add(TPendingCall aCall) {
-  TQueueState& s = State();
-  TMainThreadQueue::TCall wake;
-  {
-    std::lock_guard<std::mutex> guard(s.fLock);
-    s.fCalls.push_back(std::move(aCall));
-    wake = s.fWakeUp;
+// Takes the calling thread as the main thread when none was marked.
+void ClaimMainThread(TQueueState& s) {
+  if (!s.hasMainThread) {
+    s.mainThread = std::this_thread::get_id();
+    s.hasMainThread = true;
   }
-  s.fArrived.notify_all();
-  if (wake) wake();
-}
-
-void Run(TPendingCall& aCall) {
-  std::exception_ptr error;
-  try {
-    aCall.fCall();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (aCall.fDone) {
-    {
-      std::lock_guard<std::mutex> guard(aCall.fDone->fLock);
-      aCall.fDone->fFinished = true;
-      aCall.fDone->fError = error;
-    }
-    aCall.fDone->fSignal.notify_all();
-  }
-  // A queued call has nobody to tell; its failure ends with it.
 }
 
 }  // namespace
 
-bool TMainThreadQueue::IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }
-
-std::thread::id TMainThreadQueue::MainThreadId() {
-  (void)gStartThread;
-  TQueueState& s = State();
-  std::lock_guard<std::mutex> guard(s.fLock);
-  return s.fMainThread;
-}
-
 void TMainThreadQueue::SetMainThread() {
-  TQueueState& s = State();
-  std::lock_guard<std::mutex> guard(s.fLock);
-  s.fMainThread = std::this_thread::get_id();
+  auto& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.mainThread = std::this_thread::get_id();
+  s.hasMainThread = true;
 }
 
-void TMainThreadQueue::Synchronize(const TCall& aCall) {
+bool TMainThreadQueue::IsMainThread() {
+  auto& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.hasMainThread && s.mainThread == std::this_thread::get_id();
+}
+
+bool TMainThreadQueue::HasMainThread() {
+  auto& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.hasMainThread;
+}
+
+void TMainThreadQueue::Post(TTask aTask) {
+  auto& s = State();
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tasks.push_back(std::move(aTask));
+    handler = s.wakeHandler;
+  }
+  s.changed.notify_all();
+  if (handler) handler();
+}
+
+void TMainThreadQueue::Send(const TTask& aTask) {
   if (IsMainThread()) {
-    aCall();
+    aTask();
     return;
   }
-  auto done = std::make_shared<TPendingCall::TDone>();
-  Add(TPendingCall{aCall, done});
-  std::unique_lock<std::mutex> lock(done->fLock);
-  done->fSignal.wait(lock, [&] { return done->fFinished; });
-  if (done->fError) std::rethrow_exception(done->fError);
+  // The state lives on this thread's stack: the main thread hands back the
+  // outcome under the lock and touches nothing of it afterwards, so the
+  // exception is released here, where it is rethrown.
+  struct TDone {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+  } state;
+  TDone* done = &state;
+  Post([done, &aTask] {
+    std::exception_ptr error;
+    try {
+      aTask();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(done->lock);
+    done->error = std::move(error);
+    done->done = true;
+    done->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(state.lock);
+  state.cv.wait(lock, [&] { return state.done; });
+  lock.unlock();
+  if (state.error) std::rethrow_exception(state.error);
 }
 
-void TMainThreadQueue::Queue(TCall aCall) { Add(TPendingCall{std::move(aCall), nullptr}); }
-
-int TMainThreadQueue::ProcessPending() {
-  if (!IsMainThread()) return 0;
-  TQueueState& s = State();
-  std::deque<TPendingCall> calls;
-  {
-    std::lock_guard<std::mutex> guard(s.fLock);
-    calls.swap(s.fCalls);
+size_t TMainThreadQueue::ProcessPending() {
+  auto& s = State();
+  size_t count = 0;
+  for (;;) {
+    TTask task;
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      ClaimMainThread(s);
+      if (s.mainThread != std::this_thread::get_id())
+        throw std::logic_error("TMainThreadQueue.ProcessPending called outside the main thread");
+      if (s.tasks.empty()) return count;
+      task = std::move(s.tasks.front());
+      s.tasks.pop_front();
+    }
+    ++count;
+    task();
   }
-  for (TPendingCall& c : calls) Run(c);
-  return static_cast<int>(calls.size());
 }
 
-int TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds aTimeout, const std::function<bool()>& aStop) {
-  if (!IsMainThread()) return 0;
-  TQueueState& s = State();
-  {
-    std::unique_lock<std::mutex> lock(s.fLock);
-    s.fArrived.wait_for(lock, aTimeout, [&] { return !s.fCalls.empty() || (aStop && aStop()); });
+bool TMainThreadQueue::WaitUntil(const std::function<bool()>& aDone, std::chrono::milliseconds aTimeout) {
+  auto& s = State();
+  const auto deadline = std::chrono::steady_clock::now() + aTimeout;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(s.lock);
+      ClaimMainThread(s);
+      const bool ready = s.changed.wait_until(lock, deadline, [&] { return aDone() || !s.tasks.empty(); });
+      if (aDone()) return true;
+      if (!ready) return false;
+    }
+    ProcessPending();
   }
-  return ProcessPending();
 }
 
 void TMainThreadQueue::Wake() {
-  TQueueState& s = State();
-  { std::lock_guard<std::mutex> guard(s.fLock); }
-  s.fArrived.notify_all();
+  auto& s = State();
+  { std::lock_guard<std::mutex> guard(s.lock); }
+  s.changed.notify_all();
 }
 
-void TMainThreadQueue::SetWakeUpHook(TCall aHook) {
-  TQueueState& s = State();
-  std::lock_guard<std::mutex> guard(s.fLock);
-  s.fWakeUp = std::move(aHook);
+void TMainThreadQueue::SetWakeHandler(std::function<void()> aHandler) {
+  auto& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.wakeHandler = std::move(aHandler);
+}
+
+void TMainThreadQueue::ResetForTesting() {
+  auto& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.tasks.clear();
+  s.wakeHandler = nullptr;
+  s.mainThread = std::this_thread::get_id();
+  s.hasMainThread = true;
 }
 
 }  // namespace vf

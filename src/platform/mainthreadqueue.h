@@ -1,44 +1,48 @@
-// The main thread's queue of synchronized calls. A worker hands a call to the
-// main thread and waits for it (Synchronize) or leaves it there (Queue); the
-// main thread runs the pending calls whenever it pumps the queue: from its
-// event loop (through the wake-up hook the UI installs) and while it waits for
-// a worker, so that a worker synchronizing during that wait cannot deadlock.
+// The main-thread queue: any thread posts work for the main thread, which runs
+// it when it drains the queue (from its event loop, or while it waits for a
+// worker). This is how workers synchronize with the main thread.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
-#include <thread>
 
 namespace vf {
 
 class TMainThreadQueue {
 public:
-  using TCall = std::function<void()>;
+  using TTask = std::function<void()>;
 
-  // The main thread is the thread that started the program (static
-  // initialization); SetMainThread moves that role to the calling thread.
-  static bool IsMainThread();
-  static std::thread::id MainThreadId();
+  // Marks the calling thread as the main thread. The first thread that uses
+  // the queue is taken as the main thread when nobody marked one.
   static void SetMainThread();
+  static bool IsMainThread();
+  static bool HasMainThread();
 
-  // Runs aCall on the main thread and returns when it has run. On the main
-  // thread the call runs at once. An exception of the call reaches the caller.
-  static void Synchronize(const TCall& aCall);
-  // Leaves aCall for the main thread's next pump and returns at once.
-  static void Queue(TCall aCall);
-  // Runs the calls pending now (main thread only; elsewhere it does nothing).
+  // Queues aTask for the main thread and returns at once.
+  static void Post(TTask aTask);
+  // Runs aTask on the main thread and returns when it has run; an exception
+  // it raises reaches the caller. On the main thread it runs at once.
+  static void Send(const TTask& aTask);
+
+  // Runs the queued tasks, also those queued while it runs; main thread only.
   // Returns how many ran.
-  static int ProcessPending();
-  // Waits up to aTimeout for calls to arrive (or for aStop, tested whenever
-  // the queue is woken, to become true), then runs them (main thread only).
-  static int WaitAndProcess(std::chrono::milliseconds aTimeout, const std::function<bool()>& aStop = {});
-  // Wakes a main thread waiting in WaitAndProcess so that it tests its stop
-  // condition again.
+  static size_t ProcessPending();
+
+  // Main thread: waits until aDone() holds or aTimeout passed, running queued
+  // tasks as they arrive. aDone is tested under the queue's lock, so a thread
+  // that changes what it tests must call Wake() afterwards. True when done.
+  static bool WaitUntil(const std::function<bool()>& aDone, std::chrono::milliseconds aTimeout);
+
+  // Wakes a main thread that waits in WaitUntil.
   static void Wake();
 
-  // Called (on any thread) whenever a call is added, so that the event loop
-  // can schedule a pump. The UI sets it once; empty means nobody listens.
-  static void SetWakeUpHook(TCall aHook);
+  // Called (on the posting thread) after each Post, so that an event loop can
+  // schedule ProcessPending on the main thread. Empty by default.
+  static void SetWakeHandler(std::function<void()> aHandler);
+
+  // Back to a fresh state with the calling thread as the main thread (tests).
+  static void ResetForTesting();
 };
 
 }  // namespace vf

@@ -1,6 +1,7 @@
 #include "platform/threadnames.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace vf {
 
@@ -13,5 +14,7 @@ std::string CurrentThreadName() {
   pthread_getname_np(pthread_self(), buf, sizeof buf);
   return buf;
 }
+
+uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
 
 }  // namespace vf

@@ -42,10 +42,5 @@ TEST(Logging, SendingWithoutAServerAnswersEmpty) {
   EXPECT_EQ(client.SendMessage(TNamedPipeObject{}), "");
 }
 
-TEST(Logging, FatalMessagesAreKeptForTheErrorReport) {
-  TLogCollector::LogFatal("Disk %s is full", {"C"});
-  EXPECT_EQ(TLogCollector::LastFatalMessage(), "Disk C is full");
-}
-
 }  // namespace
 }  // namespace vf

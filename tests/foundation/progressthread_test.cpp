@@ -162,14 +162,14 @@ TEST(MainThreadQueue, SynchronizedCallsRunOnTheMainThreadAndPassErrorsBack) {
   std::thread::id ranOn;
   std::string error;
   std::thread worker([&] {
-    TMainThreadQueue::Synchronize([&] { ranOn = std::this_thread::get_id(); });
+    TMainThreadQueue::Send([&] { ranOn = std::this_thread::get_id(); });
     try {
-      TMainThreadQueue::Synchronize([] { throw Exception("no font"); });
+      TMainThreadQueue::Send([] { throw Exception("no font"); });
     } catch (const Exception& e) {
       error = e.what();
     }
   });
-  while (error.empty()) TMainThreadQueue::WaitAndProcess(std::chrono::milliseconds(10));
+  while (error.empty()) TMainThreadQueue::WaitUntil([&] { return !error.empty(); }, std::chrono::milliseconds(10));
   worker.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(error, "no font");

@@ -13,7 +13,7 @@ namespace vf {
 void InstallMainThreadPump() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
-  TMainThreadQueue::SetWakeUpHook([] {
+  TMainThreadQueue::SetWakeHandler([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] { TMainThreadQueue::ProcessPending(); }, Qt::QueuedConnection);
   });

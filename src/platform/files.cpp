@@ -1,0 +1,156 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "platform/folders.h"
+
+namespace vf {
+
+namespace {
+
+std::string FolderOf(const std::string& aPath) {
+  const size_t slash = aPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return aPath.substr(0, slash);
+}
+
+std::string NameOf(const std::string& aPath) {
+  const size_t slash = aPath.rfind('/');
+  return slash == std::string::npos ? aPath : aPath.substr(slash + 1);
+}
+
+[[noreturn]] void RaiseSystemError(int aError, const std::string& aWhat) {
+  throw std::system_error(aError, std::generic_category(), aWhat);
+}
+
+// Writes aData to a fresh temporary file beside aTarget and renames it over aTarget.
+void ReplaceWithTemp(const std::string& aTarget, std::string_view aData, mode_t aMode) {
+  std::string temp;
+  const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", temp);
+  if (fd < 0) RaiseSystemError(errno, "Cannot create a temporary file for " + aTarget);
+  const bool written = fchmod(fd, aMode) == 0 && WriteAllAndSync(fd, aData);
+  const int writeError = errno;
+  if (close(fd) != 0 || !written) {
+    unlink(temp.c_str());
+    RaiseSystemError(written ? errno : writeError, "Cannot write " + temp);
+  }
+  if (rename(temp.c_str(), aTarget.c_str()) != 0) {
+    const int e = errno;
+    unlink(temp.c_str());
+    RaiseSystemError(e, "Cannot rename " + temp + " to " + aTarget);
+  }
+}
+
+}  // namespace
+
+std::string SystemErrorText(int aError) { return std::generic_category().message(aError); }
+
+int CreateExclusiveFile(const std::string& aPath, mode_t aMode) {
+  return open(aPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, aMode);
+}
+
+int CreateTempFileIn(const std::string& aFolder, const std::string& aPrefix, std::string& aName) {
+  std::string pattern = JoinPath(aFolder, aPrefix + "XXXXXX");
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const int fd = mkostemp(buf.data(), O_CLOEXEC);
+  aName = fd >= 0 ? std::string(buf.data()) : std::string();
+  return fd;
+}
+
+bool WriteAllAndSync(int aFd, std::string_view aData) {
+  size_t done = 0;
+  while (done < aData.size()) {
+    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return fsync(aFd) == 0;
+}
+
+void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode) {
+  ReplaceWithTemp(aPath, aData, aMode);
+}
+
+void MoveFileReplacing(const std::string& aSource, const std::string& aDestination) {
+  if (rename(aSource.c_str(), aDestination.c_str()) == 0) return;
+  if (errno != EXDEV) RaiseSystemError(errno, "Cannot move " + aSource + " to " + aDestination);
+  // Another file system: copy beside the destination, then rename over it.
+  const int in = open(aSource.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) RaiseSystemError(errno, "Cannot open " + aSource);
+  std::string data;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(in, buf, sizeof buf)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      close(in);
+      RaiseSystemError(e, "Cannot read " + aSource);
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+  struct stat st;
+  const mode_t mode = fstat(in, &st) == 0 ? (st.st_mode & 07777) : 0644;
+  close(in);
+  ReplaceWithTemp(aDestination, data, mode);
+  unlink(aSource.c_str());
+}
+
+bool RemoveFile(const std::string& aPath) { return unlink(aPath.c_str()) == 0; }
+
+int64_t FileSizeOf(const std::string& aPath) {
+  struct stat st;
+  if (stat(aPath.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t FileModifiedUnixSeconds(const std::string& aPath) {
+  struct stat st;
+  if (stat(aPath.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+std::string FileMd5Hex(const std::string& aPath) {
+  const int fd = open(aPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+  char buf[4096];
+  while (ok) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    ok = EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(n)) == 1;
+  }
+  close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace vf

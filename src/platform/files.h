@@ -1,0 +1,48 @@
+// File operations of the platform layer: exclusive creation, temporary files
+// beside their target and replacement that never leaves the target missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vf {
+
+// The system's text for an error number.
+std::string SystemErrorText(int aError);
+
+// Creates a new file that did not exist (no link followed) and returns its
+// descriptor, or -1 with errno set.
+int CreateExclusiveFile(const std::string& aPath, mode_t aMode = 0600);
+
+// Creates an empty file with a fresh name in aFolder (mkstemp) and returns its
+// descriptor; aName receives the name. -1 on failure.
+int CreateTempFileIn(const std::string& aFolder, const std::string& aPrefix, std::string& aName);
+
+// Writes all of aData to aFd and flushes it to the disk; false on failure.
+bool WriteAllAndSync(int aFd, std::string_view aData);
+
+// Writes aData to a temporary file in aPath's folder, flushes it and renames
+// it over aPath, so aPath holds either the old or the new contents. Raises
+// std::system_error on failure (the temporary file is removed).
+void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode = 0644);
+
+// Moves aSource over aDestination in one step. Across file systems the source
+// is first copied to a temporary file beside the destination, which is then
+// renamed over it, and the source is removed. Raises std::system_error.
+void MoveFileReplacing(const std::string& aSource, const std::string& aDestination);
+
+// Removes a file (not a folder); false with errno set on failure.
+bool RemoveFile(const std::string& aPath);
+
+// The size of a file in bytes, -1 when it cannot be read.
+int64_t FileSizeOf(const std::string& aPath);
+// The last modification time of a file in seconds since 1970 (UTC), -1 if unknown.
+int64_t FileModifiedUnixSeconds(const std::string& aPath);
+
+// The MD5 digest of a file as 32 lower-case hexadecimal digits; empty when the
+// file cannot be read.
+std::string FileMd5Hex(const std::string& aPath);
+
+}  // namespace vf
