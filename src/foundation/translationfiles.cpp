@@ -1,17 +1,12 @@
 #include "foundation/translationfiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 
 #include "foundation/format.h"
 #include "foundation/textconv.h"
+#include "foundation/textlines.h"
+#include "platform/files.h"
 
 namespace vf {
 
@@ -70,22 +65,6 @@ std::string DecodeUtf16(std::string_view aBytes, bool aBigEndian) {
     if (pairs) ++k;
   }
   return Utf16ToUtf8(units);
-}
-
-// The lines of a text: breaks are CR LF, LF or CR; a final break adds no line.
-std::vector<std::string_view> SplitLines(std::string_view aText) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < aText.size()) {
-    const size_t end = aText.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(aText.substr(start));
-      break;
-    }
-    lines.push_back(aText.substr(start, end - start));
-    start = end + ((aText[end] == '\r' && end + 1 < aText.size() && aText[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -252,7 +231,7 @@ std::string EscapeText(std::string_view aText) {
 std::string EscapeMultiLine(std::string_view aText) {
   std::string out;
   bool first = true;
-  for (std::string_view line : SplitLines(aText)) {
+  for (const std::string& line : SplitTextLines(std::string(aText))) {
     if (!first) out += "\\n";
     out += EscapeText(line);
     first = false;
@@ -340,9 +319,7 @@ std::vector<std::string> DecodeTextLines(std::string_view aBytes) {
   size_t bad = 0;
   if (!ValidUtf8(text, bad)) RaiseFileError(SafeFormat("The text is not valid UTF-8 at byte %d.", {bad}));
 
-  std::vector<std::string> lines;
-  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
-  return lines;
+  return SplitTextLines(text);
 }
 
 std::string ReadFileLimited(const std::string& aFileName, size_t aMaxSize, TExceptionClass aError) {
@@ -369,24 +346,11 @@ std::vector<std::string> ReadTextFileLines(const std::string& aFileName, size_t 
   }
 }
 
-void WriteFileReplacing(const std::string& aFileName, std::string_view aBytes) {
-  std::string tmpl = aFileName + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) RaiseFileError(SafeFormat("Cannot create \"%s\": %s", {aFileName, std::strerror(errno)}));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < aBytes.size()) {
-    ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmpl.c_str(), aFileName.c_str()) != 0) {
-    int err = errno;
-    std::remove(tmpl.c_str());
-    RaiseFileError(SafeFormat("Cannot write \"%s\": %s", {aFileName, std::strerror(err)}));
+void WriteTextFile(const std::string& aFileName, std::string_view aBytes) {
+  try {
+    WriteFileReplacing(aFileName, aBytes);
+  } catch (const std::exception& e) {
+    RaiseFileError(SafeFormat("Cannot write \"%s\": %s", {aFileName, e.what()}));
   }
 }
 
@@ -396,7 +360,7 @@ void WriteTextFileLines(const std::string& aFileName, const std::vector<std::str
     if (i) bytes += "\r\n";
     bytes += aLines[i];
   }
-  WriteFileReplacing(aFileName, bytes);
+  WriteTextFile(aFileName, bytes);
 }
 
 }  // namespace vf

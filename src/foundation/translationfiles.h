@@ -150,7 +150,8 @@ std::vector<std::string> ReadTextFileLines(const std::string& aFileName,
 // Writes UTF-8 without a byte-order mark, lines joined by CR LF and no break
 // after the last, through a temporary file renamed over the target.
 void WriteTextFileLines(const std::string& aFileName, const std::vector<std::string>& aLines);
-// Writes aBytes to the file through a temporary file in the same folder.
-void WriteFileReplacing(const std::string& aFileName, std::string_view aBytes);
+// Writes aBytes to the file through a temporary file in the same folder;
+// raises ETranslationFileError when it cannot.
+void WriteTextFile(const std::string& aFileName, std::string_view aBytes);
 
 }  // namespace vf

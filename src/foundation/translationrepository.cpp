@@ -376,7 +376,7 @@ void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) cons
       }
     }
   }
-  WriteFileReplacing(aFileName, XmlDocumentText(doc));
+  WriteTextFile(aFileName, XmlDocumentText(doc));
 }
 
 void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) {
@@ -481,7 +481,7 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
     AppendEntries(lines, entries);
     WriteTextFileLines(todo, lines);
     const std::string done = JoinPath(aFolder, "done." + lang.fLang);
-    if (!FileExists(done)) WriteFileReplacing(done, "");
+    if (!FileExists(done)) WriteTextFile(done, "");
   }
 }
 
