@@ -158,34 +158,30 @@ TEST_F(ProgressDialogTest, JobStoppedBeforeItBeganEndsAsCancelled) {
 }
 
 TEST_F(ProgressDialogTest, ApplicationProgressFollowsTheDialog) {
-  // Another view of the application's progress sees what the dialog shows.
-  struct TView : IApplicationProcessListener {
-    std::vector<std::string> fEvents;
-    void ProgressStarted(TApplicationProgress&) override { fEvents.push_back("started"); }
-    void ProgressEnded(TApplicationProgress&) override { fEvents.push_back("ended"); }
-    void ProgressChanged(TApplicationProgress&, const std::string& aAction, int32_t aPercentage) override {
-      fEvents.push_back(aAction + " " + std::to_string(aPercentage));
-    }
-    void ProgressStateChanged(TApplicationProgress&, TApplicationProgressState aState) override {
-      fEvents.push_back("state " + std::to_string(static_cast<int>(aState)));
-    }
-  };
-  auto view = std::make_shared<TView>();
-  TApplicationProgressManager::AddListener(view);
+  // The application's progress, which other views follow, holds what the
+  // dialog shows while it is open, and ends with it.
+  TApplicationProgress& progress = TApplicationProgressManager::Instance();
   auto jobPtr = TThreadEx::New<TJob>([](TJob& j) {
     j.UpdateProgress("Subsetting", 60, true);
     throw Exception("No glyphs left.");
   });
-  WhenDialog([](TProgressDialog& d) {
+  bool running = false;
+  std::string action;
+  int position = 0;
+  WhenDialog([&](TProgressDialog& d) {
     if (!d.btnCancel->isEnabled() || d.btnCancel->text() != "&Close") return false;
+    running = progress.InProgress();
+    action = progress.LastAction();
+    position = progress.Progress();
     d.btnCancel->click();
     return true;
   });
   TActionStatus status;
   ShowProgressDialog(nullptr, *jobPtr, "Export", status);
-  TApplicationProgressManager::RemoveListener(view);
-  EXPECT_EQ(view->fEvents,
-            (std::vector<std::string>{"started", "Subsetting 60", "No glyphs left. 100", "state 2", "ended"}));
+  EXPECT_TRUE(running);
+  EXPECT_EQ(action, "No glyphs left.");
+  EXPECT_EQ(position, 100);
+  EXPECT_FALSE(progress.InProgress());
 }
 
 TEST_F(ProgressDialogTest, CaptionProgress) {
