@@ -165,6 +165,13 @@ TEST_F(AppSettings, EmptyFolderMembersGetTheirDefaultFolders) {
   EXPECT_TRUE(fs::is_directory(s.OpenDialogInitialDir));
   EXPECT_EQ(s.OpenDialogInitialDirTransform, TSystemUtils::AppPath() + "Transform");
   EXPECT_TRUE(fs::is_directory(s.OpenDialogInitialDirTransform));
+  fs::remove(TSystemUtils::AppPath() + "Transform");
+
+  // A file in the way: the folder cannot be made and the member stays empty.
+  std::ofstream(TSystemUtils::AppPath() + "Transform") << "in the way";
+  TAppSettings blocked;
+  blocked.LoadFromFile();
+  EXPECT_EQ(blocked.OpenDialogInitialDirTransform, "");
 }
 
 TEST(Base64, StandardAlphabetPaddingAndLines) {
