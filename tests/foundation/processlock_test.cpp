@@ -60,7 +60,8 @@ TEST(ProcessLock, AStaleLockFileIsTakenOverAndRewritten) {
   TFileProcessLock lock(dir, "Caf\xC3\xA9\n", "job.lock");
   ASSERT_TRUE(lock.TryLock());
   const std::string text = ReadText(dir + "/job.lock");
-  EXPECT_NE(text.find("\"owner\":\"Caf\\u00e9\\n\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"owner\":\"Caf\\u00e9\\u000a\""), std::string::npos) << text;
+  EXPECT_NO_THROW(nlohmann::json::parse(text));
 }
 
 TEST(ProcessLock, ALinkInPlaceOfTheFileIsNotFollowed) {
