@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/enumset.h"
 #include "foundation/exceptions.h"
+#include "foundation/joiningtypes.h"
 #include "fontdata/tag.h"
 
 namespace vf {
@@ -56,7 +58,6 @@ enum class TGlyphDrawMode : uint8_t { gdmMonochrome, gdmColorCOLR, gdmColorIfAva
 enum class TGlyphOutlineMode : uint8_t { gomNotInitialized, gomFMX_Winding, gomFMX_Alternate, gomFMX_OpenContours };
 enum class TOpenContourMode : uint8_t { ocmOpen, ocmClose, ocmExclude };
 enum class TLayerType : uint8_t { ltPrimaryMaster, ltIntermediateMaster, ltNamed, ltInterpolated };
-enum class TOpenTypeJoiningTypes : uint8_t { OTJTUndefined, OTJTRightJoining, OTJTLeftJoining, OTJTDualJoining, OTJTJoinCausing, OTJTNonJoining, OTJTTransparent };
 enum class TGlyphMemberFormStyle : uint8_t { gmfsCompositeMemberSingle, gmfsCompositeMemberMultiple, gmfsColorSelection, gmfsKerningGroup, gmfsGlyphsAutoMetrics, gmfsTextTool };
 enum class TOffsetFormat : uint8_t { ofuint16, ofuint32 };
 enum class TSupportedThemes : uint8_t { fvtDefault, fvtAluminum, fvtDream };
@@ -403,6 +404,22 @@ public:
 
   std::vector<std::unique_ptr<TValidationDetail>> TheList;
 };
+
+// --- Event types
+
+class TObjectEx;
+using TOnExtendedProgress =
+    std::function<void(TObjectEx* aSender, const std::string& aActivity, int aPercentage, bool aForced)>;
+using TUpdateFileName = std::function<void(TObjectEx* aSender, const std::string& aFileName)>;
+using TUpdateStatusBar = std::function<void(TObjectEx* aSender, const std::string& aHint1,
+                                            const std::string& aHintGlyphInfo, const std::string& aHint2)>;
+using TUpdateZoomFactor = std::function<void(TObjectEx* aSender, double aActualZoomFactor)>;
+using TSetPreviewText = std::function<void(TObjectEx* aSender, const std::string& aPreviewText, bool aAdd)>;
+using TUpdateAllOverviewForms = std::function<void()>;
+using TGetPrevNextGlyph = std::function<void(TObjectEx* aSender, int aIndex, int& aNewIndex)>;
+using TFontChanged = std::function<void(TObjectEx* aSender, TModelChanges aChanges)>;
+using TDragFontFiles = std::function<void(TObjectEx* aSender, const std::vector<std::string>& aFileNames)>;
+using TLayerChangeEvent = std::function<void(TObjectEx* aSender, TLayerChange aChange)>;
 
 // --- Exceptions of font data
 

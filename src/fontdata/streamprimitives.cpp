@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "fontdata/fontinfo.h"
 #include "foundation/rounding.h"
 #include "foundation/textconv.h"
 
@@ -336,6 +337,8 @@ void RaiseFontExceptionFmt(std::string_view aFormat, const TFormatArgs& aArgs) {
   throw FontException(SafeFormat(aFormat, aArgs));
 }
 
-void ReportFontWarningFmt(std::string_view, const TFormatArgs&) {}
+void ReportFontWarningFmt(std::string_view aFormat, const TFormatArgs& aArgs) {
+  TWarningCollector::AddFmt(aFormat, aArgs);
+}
 
 }  // namespace vf

@@ -1,0 +1,162 @@
+// TProgressThreadEx: the worker of one long job. Its body runs the job's
+// Perform, reports a title and a percentage to the main thread at a limited
+// rate (moves of more than 4 points, or after 100 ms), can be aborted, and ends
+// as completed, aborted by the user or failed with the error's text. The
+// progress dialog starts it and mirrors its progress; TActionStatus is the
+// outcome that commands hand back to their callers.
+//
+// The thread itself is a plain std::thread created paused: Start runs the
+// body, Terminate asks it to stop, WaitFor on the main thread keeps running the
+// main thread's queue so that the worker's synchronized reports get through.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "foundation/exceptions.h"
+#include "foundation/objectex.h"
+#include "foundation/translationfiles.h"
+
+namespace vf {
+
+enum class TProgressThreadState : uint8_t { tfBusy, tfCompleted, tfAbortedByUser, tfError };
+enum class TActionResult : uint8_t { arInit, arSucceeded, arFailed, arError, arCancelled };
+
+struct TActionStatus {
+  TActionResult fResult = TActionResult::arInit;
+  std::string fInfo;
+
+  void Init() { Set(TActionResult::arInit, {}); }
+  void Success() { Set(TActionResult::arSucceeded, {}); }
+  void Failed() { Set(TActionResult::arFailed, {}); }
+  void Error(const std::string& aMessage) { Set(TActionResult::arError, aMessage); }
+  void Abort() { Set(TActionResult::arCancelled, {}); }
+  bool IsSuccessful() const { return fResult == TActionResult::arSucceeded; }
+
+private:
+  void Set(TActionResult aResult, std::string aInfo) {
+    fResult = aResult;
+    fInfo = std::move(aInfo);
+  }
+};
+
+class EProgressThreadException : public Exception { using Exception::Exception; };
+// Raised by a job that noticed it should stop; the message is empty.
+class EProgressThreadAborted : public Exception {
+public:
+  EProgressThreadAborted() : Exception("") {}
+};
+
+class TProgressThreadEx;
+using TNotifyProgressEvent = std::function<void(TProgressThreadEx* aSender, const std::string& aTitle, int aPercentage)>;
+using TNotifyFinishedEvent =
+    std::function<void(TProgressThreadEx* aSender, TProgressThreadState aState, const std::string& aText)>;
+using TOnCheckAbortEx = std::function<void(void* aSender, bool& aAbort)>;
+
+// The texts of long operations and their dialog.
+inline constexpr TSnippetRec sGlobalTextCancelling{"GlobalText.Cancelling", "Cancelling..."};
+inline constexpr TSnippetRec sGlobalTextLoadingData{"GlobalText.LoadingData", "Loading data"};
+inline constexpr TSnippetRec sGlobalTextDone{"GlobalText.Done", "Done"};
+inline constexpr TSnippetRec sGlobalTextOperationFailed{"GlobalText.OperationFailed", "Operation failed."};
+inline constexpr TSnippetRec sGlobalTextError{"GlobalText.Error", "An error occured"};
+inline constexpr TSnippetRec sGlobalTextExport{"GlobalText.Export", "Export"};
+inline constexpr TSnippetRec sGlobalTextUndo{"GlobalText.Undo", "&Undo"};
+inline constexpr TSnippetRec sGlobalTextRedo{"GlobalText.Redo", "&Redo"};
+inline constexpr TSnippetRec sGlobalTextNext{"GlobalText.Next", "&Next"};
+inline constexpr TSnippetRec sGlobalTextFinish{"GlobalText.Finish", "&Finish"};
+inline constexpr TSnippetRec sImportFromImage{"Import.FromImage", "Import from image"};
+inline constexpr TSnippetRec sMetricsGeneratingMetrics{"Metrics.GeneratingMetrics", "Generating metrics"};
+inline constexpr TSnippetRec sMetricsGeneratingKerning{"Metrics.GeneratingKerning", "Generating kerning"};
+inline constexpr TSnippetRec sMetricsPreviewBasedOn{"Metrics.PreviewBasedOn", "Preview based on glyph spacing factor: %d"};
+inline constexpr TSnippetRec sValidationProgress{"Validation.Progress", "Validating glyph with index %d out of %d glyphs"};
+inline constexpr TSnippetRec sValidationNoProblems{"Validation.NoProblems", "No problems detected."};
+inline constexpr TSnippetRec sValidationNotValidated{"Validation.NotValidated", "Click Auto or Refresh."};
+inline constexpr TSnippetRec sMetricsAnalyzingProgress{"Metrics.AnalyzingProgress", "Analyzing character: %s"};
+inline constexpr TNumberSnippetRec sGlobalTextUndoNumber{"GlobalText.UndoNumber", "Undo %d action", "Undo %d actions"};
+inline constexpr TNumberSnippetRec sGlobalTextRedoNumber{"GlobalText.RedoNumber", "Redo %d action", "Redo %d actions"};
+inline constexpr TNumberSnippetRec sGlobalTextGlyphsNumber{"GlobalText.GlyphsNumber", "%d glyph", "%d glyphs"};
+inline constexpr TNumberSnippetRec sGlobalTextItemsSelected{"GlobalText.ItemsSelected", "%d item selected",
+                                                            "%d items selected"};
+// Hands the texts above to the language manager.
+void DeclareProgressSnippets();
+
+class TProgressThreadEx : public TObjectEx {
+public:
+  static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+  explicit TProgressThreadEx(std::string aName = "TProgressThreadEx");
+  // Terminates and waits. A subclass whose Perform uses its own members must
+  // do the same in its own destructor, before those members go.
+  ~TProgressThreadEx() override;
+
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EProgressThreadException>(); }
+
+  // Thread control.
+  void Start();
+  void Resume() { Start(); }
+  void Terminate();
+  // Waits up to aTimeoutMs for the body to end; on the main thread it runs
+  // the main thread's queue meanwhile, in steps of 100 ms.
+  bool WaitFor(uint32_t aTimeoutMs = kInfinite);
+  bool CheckTerminated() const { return fTerminated.load(); }
+  bool Finished() const { return fFinished.load(); }
+  const std::string& Name() const { return fName; }
+
+  // The job. Perform runs on the worker; Init on the main thread just before
+  // the dialog starts the worker.
+  virtual void Perform() = 0;
+  virtual void Abort() { fAborted.store(true); }
+  virtual void Init() {}
+
+  // Called by the job on its own thread.
+  void UpdateProgress(const std::string& aTitle, int aPercentage, bool aForce = false);
+  bool Terminated() const { return CheckTerminated(); }
+  [[noreturn]] void RaiseAborted();
+  bool DoCheckAbort(void* aSender, bool& aAbort);
+  bool IntervalElapsed(int64_t aMilliseconds) const;
+  void RestartStopwatch();
+  // Whether a report of aNew after aLast, aElapsedMs after the previous one,
+  // goes to the main thread.
+  static bool ShouldReport(int aLast, int aNew, int64_t aElapsedMs, bool aForce);
+
+  bool Aborted() const { return fAborted.load(); }
+  TProgressThreadState FinishedState() const { return fFinishedState.load(); }
+  std::string FinishedText() const;
+
+  // Set and called on the main thread.
+  void SetOnFinished(TNotifyFinishedEvent aEvent) { fOnFinished = std::move(aEvent); }
+  void SetOnProgress(TNotifyProgressEvent aEvent) { fOnProgress = std::move(aEvent); }
+  void SetOnCheckAbortEx(TOnCheckAbortEx aEvent) { fOnCheckAbort = std::move(aEvent); }
+
+private:
+  void Body();
+  void Execute();
+
+  std::string fName;
+  std::thread fThread;
+  std::mutex fLock;
+  std::condition_variable fEnded;
+  bool fEndedSet = false;
+  std::atomic<bool> fEndedFlag{false};  // fEndedSet for waits that cannot take fLock
+  bool fStarted = false;
+  std::atomic<bool> fTerminated{false};
+  std::atomic<bool> fFinished{false};
+
+  TNotifyFinishedEvent fOnFinished;
+  TNotifyProgressEvent fOnProgress;
+  TOnCheckAbortEx fOnCheckAbort;
+  std::string fProgressTitle;
+  int fProgressPercentage = 0;
+  std::atomic<TProgressThreadState> fFinishedState{TProgressThreadState::tfBusy};
+  std::string fFinishedText;  // written by the worker before it reports its end
+  std::atomic<bool> fAborted{false};
+  std::chrono::steady_clock::time_point fStopwatch;
+};
+
+}  // namespace vf

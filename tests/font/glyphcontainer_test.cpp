@@ -1,0 +1,49 @@
+#include "font/glyphcontainer.h"
+
+#include <gtest/gtest.h>
+
+#include "fontdata/classdefs.h"
+#include "layout/glyphclass.h"
+
+namespace vf {
+namespace {
+
+TEST(GlyphContainer, PreferredCodePoint) {
+  struct Case {
+    std::initializer_list<int32_t> CodePoints;
+    int32_t Expected;
+  };
+  const Case cases[] = {
+      {{}, -1},
+      {{0xE001, 0x41, 0x20}, 0x20},        // the lowest ordinary code point
+      {{0xF8FF, 0xE000}, 0xF8FF},          // the last private-use one
+      {{0x0D, 0x1F}, 0x0D},                // a line-break control is kept
+      {{0x01, 0x1F}, 0x1F},                // other controls give way to later ones
+      {{0x09, 0xE123}, 0xE123},            // private use beats a control
+      {{0xF900, 0xE000}, 0xF900},          // U+F900 lies outside the private-use area
+  };
+  for (const Case& c : cases) {
+    TGlyphContainer g;
+    for (int32_t cp : c.CodePoints) g.fCodepoints.Add(cp);
+    EXPECT_EQ(g.PreferredCodePoint(), c.Expected);
+  }
+  TGlyphContainer g;
+  g.fCodepoints = {0x62, 0x61};
+  g.PreferredCodePoint();
+  EXPECT_EQ(g.fCodepoints.First(), 0x61);  // the list is left sorted
+}
+
+TEST(GlyphContainer, FeatureSetGlyphClassBecomesClassDefClass) {
+  TGlyphContainer a, b;
+  a.fGlyphIndex = 12;
+  b.fGlyphIndex = 4;
+  TGlyphClass cls;
+  cls.fGlyphs = {&a, &b};
+  TOTClassDef cd;
+  cd.AddFromGlyphClass(cls);
+  ASSERT_EQ(cd.GetClassCount(), 2);
+  EXPECT_EQ(cd.GetClass(1), (TGlyphIdList{12, 4}));
+}
+
+}  // namespace
+}  // namespace vf

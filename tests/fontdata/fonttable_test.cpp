@@ -1,0 +1,53 @@
+#include "fontdata/fonttable.h"
+
+#include <gtest/gtest.h>
+
+namespace vf {
+namespace {
+
+TEST(StreamTable, AssignCopiesBytesAndEquals) {
+  TStreamTable a(TTag('g', 'l', 'y', 'f')), b(TTag('g', 'v', 'a', 'r'));
+  TMemoryStream src(std::vector<uint8_t>{1, 2, 3, 4, 5});
+  a.LoadFromStream(src);
+  EXPECT_FALSE(a.Equals(&b));
+  b.Assign(a);
+  EXPECT_TRUE(a.Equals(&b));
+  EXPECT_EQ(b.Stream().Bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(b.TableTag(), TTag('g', 'v', 'a', 'r'));
+  b.Stream().SetSize(4);
+  EXPECT_FALSE(a.Equals(&b));
+}
+
+TEST(StreamTable, EqualsOfOtherObjectsIsIdentity) {
+  TStreamTable a(TTag('S', 'T', 'A', 'T'));
+  TObjectEx other;
+  EXPECT_FALSE(a.Equals(&other));
+  EXPECT_TRUE(a.Equals(&a));
+  EXPECT_FALSE(a.Equals(nullptr));
+}
+
+TEST(StreamTable, LoadTakesTheWholeStreamAndCopyFromChecksTheCount) {
+  TStreamTable t(TTag('a', 'v', 'a', 'r'));
+  TMemoryStream src(std::vector<uint8_t>{9, 8, 7});
+  src.SetPosition(3);
+  t.LoadFromStream(src);
+  EXPECT_EQ(t.Stream().Bytes(), (std::vector<uint8_t>{9, 8, 7}));
+  EXPECT_FALSE(t.IsEmpty());
+  t.Clear();
+  EXPECT_FALSE(t.IsEmpty());  // only derived tables decide they have nothing to write
+
+  src.SetPosition(1);
+  t.CopyFrom(src, 2);
+  EXPECT_EQ(t.Stream().Bytes(), (std::vector<uint8_t>{8, 7}));
+  src.SetPosition(1);
+  EXPECT_THROW(t.CopyFrom(src, 5), EReadError);
+
+  TMemoryStream out;
+  out.WriteBuffer("x", 1);
+  t.CopyFrom(src, 0);
+  t.SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{'x', 9, 8, 7}));
+}
+
+}  // namespace
+}  // namespace vf
