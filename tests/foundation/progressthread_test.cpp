@@ -161,6 +161,7 @@ namespace {
 TEST(MainThreadQueue, SynchronizedCallsRunOnTheMainThreadAndPassErrorsBack) {
   std::thread::id ranOn;
   std::string error;
+  std::atomic<bool> done{false};
   std::thread worker([&] {
     TMainThreadQueue::Send([&] { ranOn = std::this_thread::get_id(); });
     try {
@@ -168,8 +169,10 @@ TEST(MainThreadQueue, SynchronizedCallsRunOnTheMainThreadAndPassErrorsBack) {
     } catch (const Exception& e) {
       error = e.what();
     }
+    done = true;
+    TMainThreadQueue::Wake();
   });
-  while (error.empty()) TMainThreadQueue::WaitUntil([&] { return !error.empty(); }, std::chrono::milliseconds(10));
+  while (!done) TMainThreadQueue::WaitUntil([&] { return done.load(); }, std::chrono::milliseconds(10));
   worker.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(error, "no font");
