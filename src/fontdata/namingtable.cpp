@@ -7,6 +7,7 @@
 #include "fontdata/fontreferencetables.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/codepages.h"
 #include "foundation/textconv.h"
 
 namespace vf {
@@ -34,9 +35,23 @@ auto& CheckedItem(const TObjectEx& aOwner, const L& aList, int aIndex) {
   return *aList[static_cast<size_t>(aIndex)];
 }
 
+// The Windows code page of the PRC, Big5 and Wansung encodings, else 0.
+int32_t WindowsCodePage(uint16_t aPlatformID, uint16_t aEncodingID) {
+  if (aPlatformID != kWindows) return 0;
+  switch (aEncodingID) {
+    case 3: return 936;
+    case 4: return 950;
+    case 5: return 949;
+    default: return 0;
+  }
+}
+
 // The characters of a string as the table stores them: UTF-16 units on the
-// wide platforms, single bytes (one per unit) on the others.
-std::u16string EncodeForTable(uint16_t aPlatformID, const std::string& aText) {
+// wide platforms (the code-page bytes, one per unit, for the Windows PRC, Big5
+// and Wansung encodings), single bytes (one per unit) on the others.
+std::u16string EncodeForTable(uint16_t aPlatformID, uint16_t aEncodingID, const std::string& aText) {
+  if (const int32_t codePage = WindowsCodePage(aPlatformID, aEncodingID))
+    return Utf8ToUtf16(EncodeToCodePage(aText, codePage));
   if (IsWidePlatform(aPlatformID)) return Utf8ToUtf16(aText);
   const std::string bytes = aPlatformID == kMacintosh ? UnicodeToMacRomanText(aText) : Utf8ToAnsi(aText);
   std::u16string units(bytes.size(), u'\0');
@@ -44,7 +59,9 @@ std::u16string EncodeForTable(uint16_t aPlatformID, const std::string& aText) {
   return units;
 }
 
-std::string DecodeFromTable(TStream& aStream, uint16_t aPlatformID, int aLength) {
+std::string DecodeFromTable(TStream& aStream, uint16_t aPlatformID, uint16_t aEncodingID, int aLength) {
+  if (const int32_t codePage = WindowsCodePage(aPlatformID, aEncodingID))
+    return DecodeFromCodePage(ReadBigEndianUnicodeChars(aStream, aLength), codePage);
   if (IsWidePlatform(aPlatformID)) return ReadBigEndianUnicodeChars(aStream, aLength);
   if (aPlatformID == kMacintosh) {
     std::string bytes(static_cast<size_t>(aLength), '\0');
@@ -140,7 +157,6 @@ void TNameLanguageList::DeleteNameString(uint16_t aNameID) {
 void TNameLanguageList::Assign(const TNameLanguageList& aSource, int, int) {
   if (&aSource == this) return;
   Clear();
-  LanguageID = aSource.LanguageID;
   for (const auto& f : aSource.NameLanguageList) NameLanguageList.push_back(std::make_unique<TNameField>(*f));
 }
 
@@ -311,6 +327,7 @@ void TTableName::Read(TStream& aStream, bool aLight) {
   Clear();
   const int64_t start = aStream.Position();
   const int64_t end = aStream.Size();
+  if (aStream.Remaining() < 6) RaiseFontException("The naming table is shorter than its header");
   const uint16_t formatSelector = ReadBigEndianWord(aStream);
   const uint16_t count = ReadBigEndianWord(aStream);
   const uint16_t storageOffset = ReadBigEndianWord(aStream);
@@ -332,7 +349,7 @@ void TTableName::Read(TStream& aStream, bool aLight) {
     const int64_t at = start + storageOffset + offset;
     if (at + length > end) continue;  // a string past the end of the table is skipped
     aStream.SetPosition(at);
-    SetNameString(platform, encoding, DecodeFromTable(aStream, platform, length), nameID, language);
+    SetNameString(platform, encoding, DecodeFromTable(aStream, platform, encoding, length), nameID, language);
   }
 }
 
@@ -346,7 +363,7 @@ void TTableName::SaveToStream(TStream& aStream) const {
     for (const auto& l : p->NameLanguageList)
       for (const auto& f : l->NameLanguageList) {
         TExtendedNameField e;
-        e.FNameString = EncodeForTable(p->PlatformID, f->NameString);
+        e.FNameString = EncodeForTable(p->PlatformID, p->PlatformSpecificEncodingID, f->NameString);
         e.FPlatformID = p->PlatformID;
         e.PlatformSpecificEncodingID = p->PlatformSpecificEncodingID;
         e.LanguageID = l->LanguageID;

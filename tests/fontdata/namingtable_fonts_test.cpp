@@ -160,7 +160,22 @@ TEST(NamingTableFonts, LightReadGivesFamilyAndStyle) {
   EXPECT_EQ(item.FullFontName(), "Liberation Serif Bold Italic");
 }
 
-// Every installed font that fontconfig lists gives a family and a style.
+const char* const kFamilyScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+bad = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    path, family, style = line.rstrip("\n").split("\t")
+    name = TTFont(path, lazy=True, fontNumber=0)["name"]
+    expected = (name.getDebugName(1), name.getDebugName(2))
+    if expected != (family, style):
+        bad += 1
+        print("DIFF", path, expected, (family, style))
+print("BAD", bad)
+)";
+
+// Every installed font that fontconfig lists gives the family and style that
+// fontTools finds in it.
 TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
   const auto list = test::RunProcess({"fc-list", "--format", "%{file}\\n"});
   ASSERT_EQ(list.ExitCode, 0);
@@ -171,6 +186,8 @@ TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   ASSERT_GT(files.size(), 10u);
+  const std::string manifest = test::MakeScratchFolder("nametable_light") + "/families.txt";
+  std::ofstream out(manifest);
   for (const auto& file : files) {
     std::vector<uint8_t> bytes;
     if (!test::ReadSfntTable(file, "name", bytes)) continue;  // not an sfnt font
@@ -181,6 +198,44 @@ TEST(NamingTableFonts, LightReadOfEveryInstalledFont) {
     table.AddFontNameInfo(item, -1, -1);
     EXPECT_FALSE(item.FontFamilyName().empty()) << file;
     EXPECT_FALSE(item.FontStyle().empty()) << file;
+    out << file << '\t' << item.FontFamilyName() << '\t' << item.FontStyle() << '\n';
+  }
+  out.close();
+  const auto peer = test::RunPython(kFamilyScript, {manifest});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  EXPECT_NE(peer.Output.find("BAD 0"), std::string::npos) << peer.Output;
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// Every cut and a thousand damaged copies of a real table either read or
+// fail with a read or font error; nothing else escapes and nothing crashes.
+TEST(NamingTableFonts, DamagedTablesFailCleanly) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(test::ReadSfntTable(test::SystemFont("truetype/liberation2/LiberationSans-Regular.ttf"), "name", bytes));
+  const auto tryRead = [](const std::vector<uint8_t>& aData) {
+    TReadOnlyMemoryStream in(aData.data(), static_cast<int64_t>(aData.size()));
+    TTableName table;
+    try {
+      table.LoadFromStream(in);
+      TMemoryStream out;
+      table.SaveToStream(out);
+    } catch (const EReadError&) {
+    } catch (const FontException&) {
+    }
+  };
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    tryRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+  uint32_t seed = 12345;  // a fixed sequence: the same damage every run
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int k = 0; k < 4; ++k) damaged[next() % std::min<size_t>(damaged.size(), 400)] = static_cast<uint8_t>(next());
+    tryRead(damaged);
   }
 }
 

@@ -92,6 +92,29 @@ TEST(NamingTable, ReadsEveryPlatformsEncoding) {
   EXPECT_EQ(written.Size(), 6 + 4 * 12 + 10 + 3 + 2);  // the two wide strings share their storage
 }
 
+TEST(NamingTable, WindowsCodePageEncodings) {
+  // U+4E2D in code page 936 is D6 D0; in 950 it is A4 A4. Both the packed form
+  // (one unit per pair) and the form with one byte per unit read.
+  std::vector<uint8_t> storage = {0xD6, 0xD0, 0x00, 0xA4, 0x00, 0xA4};
+  TMemoryStream s(MakeTableBytes(0, {{3, 3, 2052, 1, 2, 0}, {3, 4, 1028, 1, 4, 2}}, storage));
+  TTableName t;
+  t.LoadFromStream(s);
+  std::string text;
+  EXPECT_TRUE(t.GetPlatform(3, 3)->GetNameStringEx(2052, 1, text));
+  EXPECT_EQ(text, "\xE4\xB8\xAD");
+  EXPECT_TRUE(t.GetPlatform(3, 4)->GetNameStringEx(1028, 1, text));
+  EXPECT_EQ(text, "\xE4\xB8\xAD");
+  // Written as the code page's bytes, one per unit.
+  const std::vector<uint8_t> b = Save(t);
+  const size_t storageAt = WordAt(b, 4);
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(storageAt), b.end()),
+            (std::vector<uint8_t>{0x00, 0xD6, 0x00, 0xD0, 0x00, 0xA4, 0x00, 0xA4}));
+  TMemoryStream again(b);
+  TTableName back;
+  back.LoadFromStream(again);
+  EXPECT_EQ(Dump(back), Dump(t));
+}
+
 TEST(NamingTable, LaterDuplicatesWinAndBadRecordsAreSkipped) {
   std::vector<uint8_t> storage = Wide(u"OneTwo");
   TMemoryStream s(MakeTableBytes(0, {{3, 1, 1033, 1, 6, 0}, {3, 1, 1033, 1, 6, 6}, {3, 1, 1033, 2, 6, 10}}, storage));
@@ -116,8 +139,8 @@ TEST(NamingTable, FormatSelectorOneKeepsRecordsUntilGarbage) {
 
 TEST(NamingTable, TruncatedAndOversizedInput) {
   TTableName t;
-  TMemoryStream empty;
-  EXPECT_THROW(t.LoadFromStream(empty), EReadError);
+  TMemoryStream empty(std::vector<uint8_t>{0, 0, 0});
+  EXPECT_THROW(t.LoadFromStream(empty), FontException);
   // A record count beyond the bytes fails before any record is read.
   TMemoryStream s;
   for (uint16_t v : {0, 5000, 60006}) WriteBigEndianWord(s, v);

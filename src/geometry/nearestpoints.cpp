@@ -1,0 +1,261 @@
+// Halving curves, nearest points within a margin, extremes, tight boxes and
+// the real roots of quadratic and cubic equations.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "fontdata/geometryhelpers.h"
+#include "geometry/intersecting.h"
+
+namespace vf {
+
+namespace {
+
+bool Finite(const TCoordinatePoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// Real cube root of a value of either sign; 0 for a value within 1e-7 of 0.
+double CubeRoot(double v) {
+  if (FuzzyEqual(v, 0)) return 0;
+  return v < 0 ? -std::pow(-v, 1.0 / 3) : std::pow(v, 1.0 / 3);
+}
+
+void AddQuadraticExtreme(TExtremes& aExtremes, double p0, double p1, double p2) {
+  if (FuzzyEqualCoarse(p1, p0) && FuzzyEqualCoarse(p2, p0)) return;
+  const double den = p0 - 2 * p1 + p2;
+  if (IsZero(den)) return;
+  const double t = (p0 - p1) / den;
+  if (TIntersecting::ValueBetween(t, 0, 1, false)) aExtremes.push_back(t);
+}
+
+void AddCubicExtremes(TExtremes& aExtremes, double p0, double p1, double p2, double p3) {
+  auto same = [p0](double p) { return std::fabs(p - p0) <= 0.01; };
+  if (same(p1) && same(p2) && same(p3)) return;
+  TSolutions roots;
+  TIntersecting::SolveQuadraticEquation(roots, 3 * (-p0 + 3 * p1 - 3 * p2 + p3), 6 * (p0 - 2 * p1 + p2), 3 * (p1 - p0));
+  for (double t : roots)
+    if (TIntersecting::ValueBetween(t, 0, 1, false)) aExtremes.push_back(t);
+}
+
+}  // namespace
+
+// --- subdivision
+
+void TIntersecting::SubDivideBezier(const TBezierQuadratic& b, TBezierQuadratic& aLeft, TBezierQuadratic& aRight) {
+  const TSplitQuadratic s = SplitQuadraticAt(b, 0.5);
+  aLeft = SplitQuadraticLeftHalf(s);
+  aRight = SplitQuadraticRightHalf(s);
+}
+
+void TIntersecting::SubDivideBezierCubic(const TBezierCubic& b, TBezierCubic& aLeft, TBezierCubic& aRight) {
+  const TSplitCubic s = SplitCubicAt(b, 0.5);
+  aLeft = SplitCubicLeftHalf(s);
+  aRight = SplitCubicRightHalf(s);
+}
+
+TBezierQuadratic TIntersecting::SplitQuadraticLeftHalf(const TSplitQuadratic& s) { return {s[0], s[1], s[2]}; }
+TBezierQuadratic TIntersecting::SplitQuadraticRightHalf(const TSplitQuadratic& s) { return {s[2], s[3], s[4]}; }
+TBezierCubic TIntersecting::SplitCubicLeftHalf(const TSplitCubic& s) { return {s[0], s[1], s[2], s[3]}; }
+TBezierCubic TIntersecting::SplitCubicRightHalf(const TSplitCubic& s) { return {s[3], s[4], s[5], s[6]}; }
+
+bool TIntersecting::QuadraticHandleCollapsed(const TBezierQuadratic& b) {
+  return SamePointEx(b.PointB, b.PointA) || SamePointEx(b.PointB, b.PointC);
+}
+bool TIntersecting::SplitQuadraticRightHandleCollapsed(const TSplitQuadratic& s) {
+  return QuadraticHandleCollapsed(SplitQuadraticRightHalf(s));
+}
+bool TIntersecting::CubicHandlesCollapsed(const TBezierCubic& b) {
+  auto collapsed = [&](const TCoordinatePoint& c) { return SamePointEx(c, b.PointA) || SamePointEx(c, b.PointD); };
+  return collapsed(b.PointB) && collapsed(b.PointC);
+}
+bool TIntersecting::SplitCubicRightHandlesCollapsed(const TSplitCubic& s) {
+  return CubicHandlesCollapsed(SplitCubicRightHalf(s));
+}
+
+// --- nearest points
+
+TNearestPointOnLineResult TIntersecting::FindNearestPointOnLine(const TLineDouble& l, const TCoordinatePoint& p,
+                                                                double aMargin,
+                                                                const TNearestPointOnLineResult& aResult) {
+  const double dx = l[1].X - l[0].X, dy = l[1].Y - l[0].Y;
+  // A segment of zero length has no perpendicular: nothing to find on it.
+  if (!Finite(p) || !Finite(l[0]) || !Finite(l[1]) || (FuzzyEqual(dx, 0) && FuzzyEqual(dy, 0))) return aResult;
+  TCoordinatePoint foot;
+  if (!IntersectingFullLines(l, {p, {p.X - dy, p.Y + dx}}, foot)) return aResult;
+  if (aMargin >= 0 && !PointInRectMargin(MakeBoundingBox(l[0], l[1]), p, aMargin)) return aResult;
+  const double d = CoordinateDistance(p, foot);
+  if (aMargin >= 0 && d > aMargin) return aResult;
+  TNearestPointOnLineResult r = aResult;
+  r.Found = true;
+  r.PointOnCurve = foot;
+  r.Distance = d;
+  return r;
+}
+
+TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMargin(
+    const TBezierQuadratic& q, const TCoordinatePoint& p, double, double, double aMargin,
+    const TNearestPointOnBezierQuadraticResult& aResult) {
+  TNearestPointOnBezierQuadraticResult best = aResult;
+  best.Distance = 9999;
+  if (!Finite(p) || !Finite(q.PointA) || !Finite(q.PointB) || !Finite(q.PointC)) return best;
+  auto offer = [&](const TCoordinatePoint& c, double t, double d) {
+    if (d <= aMargin && d < best.Distance) {
+      best.Found = true;
+      best.PointOnCurve = c;
+      best.TPossible = t;
+      best.Distance = d;
+    }
+  };
+  const TLineDouble chord{q.PointA, q.PointC};
+  if (FindNearestPointOnLine(chord, q.PointB, 0.5, {}).Found) {
+    const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, p, aMargin, {});
+    if (onChord.Found) {
+      offer(onChord.PointOnCurve, 0.5, onChord.Distance);
+      return best;
+    }
+  }
+  const TCoordinatePoint d{q.PointA.X - p.X, q.PointA.Y - p.Y}, e{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
+      g{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
+  auto dot = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; };
+  TSolutions roots;
+  SolveCubic(roots, dot(g, g), 3 * dot(e, g), 2 * dot(e, e) + dot(d, g), dot(d, e));
+  for (double t : roots) {
+    t = std::clamp(t, 0.0, 1.0);
+    const TCoordinatePoint c = QuadraticPointAt(q, t);
+    offer(c, t, CoordinateDistance(c, p));
+  }
+  return best;
+}
+
+TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezier(
+    const TBezierQuadratic& q, const TCoordinatePoint& p, double aTStart, double aTEnd,
+    const TNearestPointOnBezierQuadraticResult& aResult) {
+  return FindNearestPointOnBezierMargin(q, p, aTStart, aTEnd, 3, aResult);
+}
+
+TNearestPointOnBezierCubicResult TIntersecting::FindNearestPointOnBezierCubicMargin(
+    const TBezierCubic& c, const TCoordinatePoint& p, double aTStart, double aTEnd, double aMargin,
+    const TNearestPointOnBezierCubicResult& aResult) {
+  if (!Finite(p) || !Finite(c.PointA) || !Finite(c.PointB) || !Finite(c.PointC) || !Finite(c.PointD) ||
+      !std::isfinite(aTStart) || !std::isfinite(aTEnd))
+    return aResult;
+  if (aMargin >= 0 && !PointInRectMargin(BezierCubicGlyfBoundingBox(c), p, aMargin)) return aResult;
+  // Sample 41 points, then search the best sample's neighbourhood again, each
+  // level a twentieth of the last, down to a step of 0.0001. An empty
+  // interval is the single sample at its start.
+  TNearestPointOnBezierCubicResult sample;
+  double start = aTStart, end = std::max(aTStart, aTEnd);
+  for (;;) {
+    const double step = (end - start) / 40;
+    for (int i = 0; i <= 40; ++i) {
+      const double t = i == 40 ? end : start + i * step;
+      const TCoordinatePoint q = CubicPointAt(c, t);
+      const double d = CoordinateDistance(q, p);
+      if (!sample.Found || d < sample.Distance) sample = {true, q, t, d};
+      if (step <= 0) break;
+    }
+    if (step <= 0.0001) break;
+    start = std::max(0.0, sample.T - step);
+    end = std::min(1.0, sample.T + step);
+  }
+  if ((sample.Distance < aMargin || aMargin < 0) && (!aResult.Found || sample.Distance < aResult.Distance))
+    return sample;
+  return aResult;
+}
+
+TNearestPointOnBezierCubicResult TIntersecting::FindNearestPointOnBezierCubic(
+    const TBezierCubic& c, const TCoordinatePoint& p, double aTStart, double aTEnd,
+    const TNearestPointOnBezierCubicResult& aResult) {
+  return FindNearestPointOnBezierCubicMargin(c, p, aTStart, aTEnd, 3, aResult);
+}
+
+// --- extremes and boxes
+
+void TIntersecting::CalcExtremesQuadratic(TExtremes& aExtremes, const TBezierQuadratic& q) {
+  AddQuadraticExtreme(aExtremes, q.PointA.X, q.PointB.X, q.PointC.X);
+  AddQuadraticExtreme(aExtremes, q.PointA.Y, q.PointB.Y, q.PointC.Y);
+  std::sort(aExtremes.begin(), aExtremes.end());
+}
+
+void TIntersecting::CalcExtremesCubic(TExtremes& aExtremes, const TCoordinatePoint& p1, const TCoordinatePoint& p2,
+                                      const TCoordinatePoint& p3, const TCoordinatePoint& p4) {
+  AddCubicExtremes(aExtremes, p1.X, p2.X, p3.X, p4.X);
+  AddCubicExtremes(aExtremes, p1.Y, p2.Y, p3.Y, p4.Y);
+  std::sort(aExtremes.begin(), aExtremes.end());
+}
+
+TDoubleRect TIntersecting::MakeBoundingBoxFromQuadratic(const TBezierQuadratic& q) {
+  TDoubleRect box = MakeBoundingBox(q.PointA, q.PointC);
+  if (PointInRect(box, q.PointB)) return box;
+  TExtremes extremes;
+  CalcExtremesQuadratic(extremes, q);
+  for (double t : extremes) box = MergeBoundingBoxAndPoint(box, QuadraticPointAt(q, t));
+  return box;
+}
+
+TDoubleRect TIntersecting::MakeBoundingBoxFromCubic(const TCoordinatePoint& p1, const TCoordinatePoint& p2,
+                                                    const TCoordinatePoint& p3, const TCoordinatePoint& p4) {
+  TDoubleRect box = MakeBoundingBox(p1, p4);
+  if (PointInRect(box, p2) && PointInRect(box, p3)) return box;
+  TExtremes extremes;
+  CalcExtremesCubic(extremes, p1, p2, p3, p4);
+  for (double t : extremes) box = MergeBoundingBoxAndPoint(box, CubicPointAt(p1, p2, p3, p4, t));
+  return box;
+}
+
+// --- roots
+
+bool TIntersecting::SolveQuadraticEquation(TSolutions& aSolutions, double a, double b, double c) {
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return false;
+  if (IsZero(a)) {
+    if (IsZero(b)) return false;
+    aSolutions.push_back(-c / b);
+    return true;
+  }
+  const double h = b / 2, d = h * h - a * c;
+  if (d < 0) return false;
+  const double q = h >= 0 ? -(h + std::sqrt(d)) : -(h - std::sqrt(d));
+  aSolutions.push_back(q / a);
+  if (!IsZero(q)) aSolutions.push_back(c / q);
+  return true;
+}
+
+bool TIntersecting::SolveCubic(TSolutions& aSolutions, double a3, double a2, double a1, double a0) {
+  aSolutions.clear();
+  if (!std::isfinite(a3) || !std::isfinite(a2) || !std::isfinite(a1) || !std::isfinite(a0)) return false;
+  if (FuzzyGreater(std::fabs(a3), 0.0001)) {
+    const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
+    const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
+    const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
+    if (FuzzyEqual(delta, 0)) {
+      double s = 0;
+      if (FuzzyEqual(q, 0)) s = 0;
+      else if (q < 0) s = CubeRoot(-q / 2);
+      else s = -CubeRoot(q / 2);
+      aSolutions.push_back(2 * s + shift);
+      aSolutions.push_back(shift - s);
+    } else if (delta > 0) {
+      const double root = std::sqrt(delta);
+      aSolutions.push_back(CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift);
+    } else {
+      const double s = 2 * std::sqrt(-p / 3);
+      // Clamped: rounding may carry the cosine a hair beyond 1.
+      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
+      aSolutions.push_back(s * std::cos(phi / 3) + shift);
+      aSolutions.push_back(s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift);
+      aSolutions.push_back(s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift);
+    }
+  } else if (FuzzyEqual(a2, 0)) {
+    if (FuzzyEqual(a1, 0)) return false;
+    aSolutions.push_back(-a0 / a1);
+  } else {
+    const double disc = a1 * a1 - 4 * a2 * a0;
+    if (FuzzyEqual(disc, 0)) aSolutions.push_back(-a1 / (2 * a2));
+    else if (disc > 0) {
+      aSolutions.push_back((-a1 - std::sqrt(disc)) / (2 * a2));
+      aSolutions.push_back((-a1 + std::sqrt(disc)) / (2 * a2));
+    }
+  }
+  return !aSolutions.empty();
+}
+
+}  // namespace vf

@@ -1,0 +1,103 @@
+// Nearest points within a margin, extremes, tight boxes and roots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/intersecting.h"
+
+namespace vf {
+namespace {
+
+using TI = TIntersecting;
+
+TEST(NearestPoint, OnALineWithinTheMarginOfItsBox) {
+  const TLineDouble line{TCoordinatePoint{0, 0}, TCoordinatePoint{100, 0}};
+  // Beyond the end but within the margin of the box: the foot on the extended line.
+  auto r = TI::FindNearestPointOnLine(line, {102, 1}, 3, {});
+  ASSERT_TRUE(r.Found);
+  EXPECT_TRUE(r.PointOnCurve.IsEqual({102, 0}));
+  EXPECT_NEAR(r.Distance, 1, 1e-12);
+  EXPECT_FALSE(TI::FindNearestPointOnLine(line, {104, 1}, 3, {}).Found);
+  EXPECT_FALSE(TI::FindNearestPointOnLine(line, {50, 3.5}, 3, {}).Found);
+  EXPECT_TRUE(TI::FindNearestPointOnLine(line, {500, 300}, -1, {}).Found);  // no margin
+  // A segment of zero length has no perpendicular foot.
+  EXPECT_FALSE(TI::FindNearestPointOnLine({TCoordinatePoint{5, 5}, TCoordinatePoint{5, 5}}, {5, 6}, 3, {}).Found);
+}
+
+TEST(NearestPoint, OnAQuadratic) {
+  // Control point within 0.5 of the chord: the chord stands in, t = 0.5.
+  const TBezierQuadratic nearlyStraight{{0, 0}, {50, 0.4}, {100, 0}};
+  auto r = TI::FindNearestPointOnBezier(nearlyStraight, {20, 2}, 0, 1, {});
+  ASSERT_TRUE(r.Found);
+  EXPECT_EQ(r.TPossible, 0.5);
+  EXPECT_TRUE(r.PointOnCurve.IsEqual({20, 0}));
+
+  const TBezierQuadratic arch{{0, 0}, {50, 100}, {100, 0}};
+  r = TI::FindNearestPointOnBezier(arch, {50, 52}, 0, 1, {});
+  ASSERT_TRUE(r.Found);
+  EXPECT_NEAR(r.TPossible, 0.5, 1e-12);
+  EXPECT_NEAR(r.Distance, 2, 1e-12);
+
+  r = TI::FindNearestPointOnBezier(arch, {50, 60}, 0, 1, {});
+  EXPECT_FALSE(r.Found);
+  EXPECT_EQ(r.Distance, 9999);
+}
+
+TEST(NearestPoint, OnACubicMatchesDenseSampling) {
+  const TBezierCubic c{{0, 0}, {30, 120}, {90, -60}, {120, 40}};
+  for (const TCoordinatePoint p : {TCoordinatePoint{40, 40}, TCoordinatePoint{100, 0}, TCoordinatePoint{-1, 1}}) {
+    double best = 1e300, bestT = 0;
+    for (int i = 0; i <= 100000; ++i) {
+      const double t = i / 100000.0, d = TI::DistanceBetweenPoints(CubicPointAt(c, t), p);
+      if (d < best) {
+        best = d;
+        bestT = t;
+      }
+    }
+    const auto r = TI::FindNearestPointOnBezierCubicMargin(c, p, 0, 1, -1, {});
+    ASSERT_TRUE(r.Found);
+    EXPECT_NEAR(r.Distance, best, 1e-4);
+    EXPECT_NEAR(r.T, bestT, 1e-3);
+    EXPECT_EQ(TI::FindNearestPointOnBezierCubic(c, p, 0, 1, {}).Found, best < 3);
+  }
+  // An empty interval is one sample, not an endless loop.
+  EXPECT_TRUE(TI::FindNearestPointOnBezierCubicMargin(c, {0, 1}, 0.5, 0.5, -1, {}).Found);
+}
+
+TEST(Extremes, QuadraticsAndTightBoxes) {
+  TExtremes e;
+  TI::CalcExtremesQuadratic(e, {{0, 0}, {50, 100}, {100, 0}});
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0], 0.5);
+  e.clear();
+  TI::CalcExtremesQuadratic(e, {{0, 0}, {50, 50}, {100, 100}});
+  EXPECT_TRUE(e.empty());
+
+  const TDoubleRect box = TI::MakeBoundingBoxFromCubic({0, 0}, {10, 5}, {90, 5}, {100, 10});
+  EXPECT_EQ(box.Left, 0);
+  EXPECT_EQ(box.Top, 0);
+  EXPECT_EQ(box.Right, 100);
+  EXPECT_EQ(box.Bottom, 10);
+  const TDoubleRect arch = TI::MakeBoundingBoxFromQuadratic({{0, 0}, {50, 100}, {100, 0}});
+  EXPECT_EQ(arch.Bottom, 50);
+}
+
+TEST(Roots, EdgeCases) {
+  TSolutions s;
+  const struct { double A3, A2, A1, A0; std::vector<double> Roots; } cubics[] = {
+      {1, 0, 0, -1, {1}}, {0, 0, 2, -1, {0.5}}, {0, -1, 0, 1, {1, -1}}, {0, 0, 0, 1, {}}, {1, -3, 3, -1, {1, 1}}};
+  for (const auto& c : cubics) {
+    EXPECT_EQ(TI::SolveCubic(s, c.A3, c.A2, c.A1, c.A0), !c.Roots.empty());
+    ASSERT_EQ(s.size(), c.Roots.size());
+    for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i], c.Roots[i], 1e-9);
+  }
+  s = {7};
+  EXPECT_TRUE(TI::SolveQuadraticEquation(s, 0, 2, -4));
+  EXPECT_EQ(s, (TSolutions{7, 2}));  // appended, not cleared
+  s.clear();
+  EXPECT_FALSE(TI::SolveQuadraticEquation(s, 1, 0, 1));
+  EXPECT_TRUE(s.empty());
+}
+
+}  // namespace
+}  // namespace vf
