@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/integerlist.h"
+#include "fontdata/characterselection.h"
 #include "foundation/objectex.h"
 #include "foundation/smarttext.h"
 
@@ -16,7 +16,7 @@ public:
   // The glyph's name.
   std::string fName;
   // The glyph's code points.
-  TIntegerList fCodepoints;
+  TCharacterSelection fCodepoints;
   // The glyph's position in the font's glyph list; the font container keeps it
   // current as glyphs are inserted and deleted.
   int32_t fGlyphIndex = -1;

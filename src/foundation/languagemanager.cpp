@@ -11,7 +11,6 @@ namespace vf {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 constexpr const TSnippetRec* kButtonSnippets[] = {
     &sGlobalMsgDlgYes,   &sGlobalMsgDlgNo,     &sGlobalMsgDlgOK,    &sGlobalMsgDlgCancel,
@@ -62,7 +61,7 @@ void TLanguageManager::Load(const std::string& aFolder) {
   if (!aFolder.empty() && fs::is_directory(aFolder, ec)) {
     for (fs::directory_iterator it(aFolder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (!StartsWith(name, "lang.") || !it->is_regular_file(ec)) continue;
+      if (!name.starts_with("lang.") || !it->is_regular_file(ec)) continue;
       std::unique_ptr<TTranslation> t;
       try {
         t = TTranslation::LoadFromFile(it->path().string());
@@ -126,7 +125,7 @@ const TDetailedTranslationItem* TLanguageManager::LookupSnippetKey(const std::st
 }
 
 std::string TLanguageManager::GetSnippet(const TSnippetRec& aSnippet) {
-  if (fCollect) fCollector->CollectSnippet(aSnippet);
+  DeclareSnippet(aSnippet);
   const std::string key = SnippetKey(aSnippet);
   if (fLang == kBracketCheckLocale) {
     const TTranslation* en = FindByLocale("en");
@@ -145,7 +144,7 @@ std::string TLanguageManager::GetSnippet(const std::string& aCategory, const std
 }
 
 std::string TLanguageManager::GetNumberSnippet(const TNumberSnippetRec& aSnippet, int32_t aNumber) {
-  if (fCollect) fCollector->CollectNumberSnippet(aSnippet);
+  DeclareNumberSnippet(aSnippet);
   if (fLang == kBracketCheckLocale) return "!" + std::string(aSnippet.Text0) + "!";
   const TTranslation* from = nullptr;
   const TDetailedTranslationItem* item = LookupSnippetKey(NumberSnippetKey(aSnippet), from);
@@ -233,11 +232,21 @@ std::vector<std::string> TLanguageManager::GetCustomButtonCaptions(TMsgDlgButton
 }
 
 void TLanguageManager::DeclareSnippet(const TSnippetRec& aSnippet) {
-  if (fCollect) fCollector->CollectSnippet(aSnippet);
+  if (!fCollect) return;
+  std::lock_guard<std::mutex> guard(fCollectLock);
+  fCollector->CollectSnippet(aSnippet);
 }
 
 void TLanguageManager::DeclareNumberSnippet(const TNumberSnippetRec& aSnippet) {
-  if (fCollect) fCollector->CollectNumberSnippet(aSnippet);
+  if (!fCollect) return;
+  std::lock_guard<std::mutex> guard(fCollectLock);
+  fCollector->CollectNumberSnippet(aSnippet);
+}
+
+void TLanguageManager::CollectComponent(const std::string& aKey, const TLocalizationProperties& aProperties) {
+  if (!fCollect) return;
+  std::lock_guard<std::mutex> guard(fCollectLock);
+  fCollector->Collect(aKey, aProperties);
 }
 
 TLanguageManager& LanguageManager() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ public:
 
   void DeclareSnippet(const TSnippetRec& aSnippet);
   void DeclareNumberSnippet(const TNumberSnippetRec& aSnippet);
+  // Records a localized component in collect mode.
+  void CollectComponent(const std::string& aKey, const TLocalizationProperties& aProperties);
 
   // The user's default locale name with "_" turned into "-" (from the
   // environment unless the UI installs the platform's own).
@@ -96,6 +99,8 @@ public:
 
   const std::string& Lang() const { return fLang; }
   bool Collect() const { return fCollect; }
+  // The repository itself, for the translator tools; not while lookups may
+  // run on other threads.
   TTranslationRepository& Collector() { return *fCollector; }
   size_t TranslationCount() const { return fTranslations.size(); }
   const TTranslation& Translation(size_t aIndex) const { return *fTranslations[aIndex]; }
@@ -115,6 +120,8 @@ private:
   std::string fLang = "en";
   bool fCollect = true;
   std::unique_ptr<TTranslationRepository> fCollector;
+  // Workers look snippets up too, and in collect mode every lookup writes.
+  std::mutex fCollectLock;
   TDetailedTranslationItem fStealthItem;
   struct TSubscriber {
     const void* fOwner;

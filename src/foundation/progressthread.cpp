@@ -3,8 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/snippets.h"
-#include "platform/mainthreadqueue.h"
-#include "platform/threadnames.h"
+#include "foundation/exceptionhandler.h"
 
 namespace vf {
 
@@ -21,78 +20,10 @@ void DeclareProgressSnippets() {
     DeclareNumberSnippet(*s);
 }
 
-TProgressThreadEx::TProgressThreadEx(std::string aName)
-    : fName(aName + ".@" + std::to_string(reinterpret_cast<uintptr_t>(this))),
-      fStopwatch(std::chrono::steady_clock::now()) {}
+TProgressThreadEx::TProgressThreadEx(const std::string& aName)
+    : TThreadEx(aName, true), fStopwatch(std::chrono::steady_clock::now()) {}
 
-TProgressThreadEx::~TProgressThreadEx() {
-  Terminate();
-  WaitFor();
-  if (fThread.joinable()) fThread.join();
-}
-
-void TProgressThreadEx::Start() {
-  std::lock_guard<std::mutex> guard(fLock);
-  if (fStarted || fEndedSet) return;
-  fStarted = true;
-  fThread = std::thread([this] { Body(); });
-}
-
-void TProgressThreadEx::Terminate() {
-  if (fTerminated.exchange(true)) return;
-  std::lock_guard<std::mutex> guard(fLock);
-  if (!fStarted && !fEndedSet) {
-    // Never started: the body will not run, so it has ended now.
-    fEndedSet = true;
-    fEndedFlag.store(true);
-    fEnded.notify_all();
-  }
-}
-
-bool TProgressThreadEx::WaitFor(uint32_t aTimeoutMs) {
-  if (!TMainThreadQueue::IsMainThread()) {
-    std::unique_lock<std::mutex> lock(fLock);
-    auto ended = [this] { return fEndedSet; };
-    if (aTimeoutMs == kInfinite) {
-      fEnded.wait(lock, ended);
-      return true;
-    }
-    return fEnded.wait_for(lock, std::chrono::milliseconds(aTimeoutMs), ended);
-  }
-  // On the main thread: run the worker's synchronized calls while waiting, in
-  // steps of at most 100 ms.
-  int64_t remaining = aTimeoutMs;
-  for (;;) {
-    if (fEndedFlag.load()) return true;
-    auto before = std::chrono::steady_clock::now();
-    TMainThreadQueue::WaitUntil([this] { return fEndedFlag.load(); }, std::chrono::milliseconds(100));
-    if (fEndedFlag.load()) return true;
-    if (aTimeoutMs != kInfinite) {
-      remaining -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
-      if (remaining < 0) return false;
-    }
-  }
-}
-
-void TProgressThreadEx::Body() {
-  SetCurrentThreadName(fName);
-  bool clean = true;
-  if (!CheckTerminated()) {
-    try {
-      Execute();
-    } catch (...) {
-      clean = false;  // the end report could not reach the main thread
-    }
-  }
-  if (clean) fFinished.store(true);
-  {
-    std::lock_guard<std::mutex> guard(fLock);
-    fEndedSet = true;
-    fEndedFlag.store(true);
-  }
-  fEnded.notify_all();
-  TMainThreadQueue::Wake();
-}
+TProgressThreadEx::~TProgressThreadEx() { TerminateAndWait(); }
 
 void TProgressThreadEx::Execute() {
   fFinishedState.store(TProgressThreadState::tfBusy);
@@ -106,7 +37,8 @@ void TProgressThreadEx::Execute() {
     state = TProgressThreadState::tfAbortedByUser;
   } catch (const std::exception& e) {
     // Any failure of the job ends it as failed with its text; nothing escapes
-    // the worker.
+    // the worker. The error report comes first, as for any caught error.
+    TExceptionHandler::StoreException(SafeFormat("%s: %s", {DemangledClassName(typeid(e)), e.what()}));
     state = TProgressThreadState::tfError;
     fFinishedText = e.what();
   } catch (...) {
@@ -114,12 +46,10 @@ void TProgressThreadEx::Execute() {
     fFinishedText = "Unknown error";
   }
   fFinishedState.store(state);
-  TMainThreadQueue::Send([this, state] {
+  Synchronize("DoFinished", [this, state] {
     if (fOnFinished) fOnFinished(this, state, fFinishedText);
   });
 }
-
-std::string TProgressThreadEx::FinishedText() const { return fFinishedText; }
 
 bool TProgressThreadEx::ShouldReport(int aLast, int aNew, int64_t aElapsedMs, bool aForce) {
   return aForce || std::abs(static_cast<int64_t>(aNew) - aLast) > 4 || aElapsedMs > 100;
@@ -130,7 +60,7 @@ void TProgressThreadEx::UpdateProgress(const std::string& aTitle, int aPercentag
   if (!ShouldReport(fProgressPercentage, aPercentage, elapsed.count(), aForce)) return;
   fProgressTitle = aTitle;
   fProgressPercentage = aPercentage;
-  TMainThreadQueue::Send([this, aTitle, aPercentage] {
+  Synchronize("DoProgress", [this, aTitle, aPercentage] {
     if (fOnProgress && !CheckTerminated()) fOnProgress(this, aTitle, aPercentage);
   });
   RestartStopwatch();

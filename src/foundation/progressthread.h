@@ -1,26 +1,20 @@
-// TProgressThreadEx: the worker of one long job. Its body runs the job's
-// Perform, reports a title and a percentage to the main thread at a limited
-// rate (moves of more than 4 points, or after 100 ms), can be aborted, and ends
-// as completed, aborted by the user or failed with the error's text. The
-// progress dialog starts it and mirrors its progress; TActionStatus is the
-// outcome that commands hand back to their callers.
-//
-// The thread itself is a plain std::thread created paused: Start runs the
-// body, Terminate asks it to stop, WaitFor on the main thread keeps running the
-// main thread's queue so that the worker's synchronized reports get through.
+// TProgressThreadEx: the worker of one long job, a TThreadEx created paused.
+// Its body runs the job's Perform, reports a title and a percentage to the
+// main thread at a limited rate (moves of more than 4 points, or after 100 ms),
+// can be aborted, and ends as completed, aborted by the user or failed with
+// the error's text. The progress dialog starts it and mirrors its progress;
+// TActionStatus is the outcome that commands hand back to their callers.
+// Create jobs with TThreadEx::New<TMyJob>(...).
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "foundation/exceptions.h"
-#include "foundation/objectex.h"
+#include "foundation/threadex.h"
 #include "foundation/translationfiles.h"
 
 namespace vf {
@@ -86,27 +80,14 @@ inline constexpr TNumberSnippetRec sGlobalTextItemsSelected{"GlobalText.ItemsSel
 // Hands the texts above to the language manager.
 void DeclareProgressSnippets();
 
-class TProgressThreadEx : public TObjectEx {
+class TProgressThreadEx : public TThreadEx {
 public:
-  static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
-  explicit TProgressThreadEx(std::string aName = "TProgressThreadEx");
-  // Terminates and waits. A subclass whose Perform uses its own members must
-  // do the same in its own destructor, before those members go.
+  explicit TProgressThreadEx(const std::string& aName = std::string());
+  // Terminates and waits. A subclass whose Perform uses its own members calls
+  // TerminateAndWait in its own destructor, before those members go.
   ~TProgressThreadEx() override;
 
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EProgressThreadException>(); }
-
-  // Thread control.
-  void Start();
-  void Resume() { Start(); }
-  void Terminate();
-  // Waits up to aTimeoutMs for the body to end; on the main thread it runs
-  // the main thread's queue meanwhile, in steps of 100 ms.
-  bool WaitFor(uint32_t aTimeoutMs = kInfinite);
-  bool CheckTerminated() const { return fTerminated.load(); }
-  bool Finished() const { return fFinished.load(); }
-  const std::string& Name() const { return fName; }
 
   // The job. Perform runs on the worker; Init on the main thread just before
   // the dialog starts the worker.
@@ -116,7 +97,8 @@ public:
 
   // Called by the job on its own thread.
   void UpdateProgress(const std::string& aTitle, int aPercentage, bool aForce = false);
-  bool Terminated() const { return CheckTerminated(); }
+  // Blocks while the worker is paused; then whether it should stop.
+  bool Terminated() { return CheckTerminated(); }
   [[noreturn]] void RaiseAborted();
   bool DoCheckAbort(void* aSender, bool& aAbort);
   bool IntervalElapsed(int64_t aMilliseconds) const;
@@ -127,27 +109,19 @@ public:
 
   bool Aborted() const { return fAborted.load(); }
   TProgressThreadState FinishedState() const { return fFinishedState.load(); }
-  std::string FinishedText() const;
+  // The error's text when the job failed; read it once the job has ended.
+  const std::string& FinishedText() const { return fFinishedText; }
 
   // Set and called on the main thread.
   void SetOnFinished(TNotifyFinishedEvent aEvent) { fOnFinished = std::move(aEvent); }
   void SetOnProgress(TNotifyProgressEvent aEvent) { fOnProgress = std::move(aEvent); }
   void SetOnCheckAbortEx(TOnCheckAbortEx aEvent) { fOnCheckAbort = std::move(aEvent); }
 
+protected:
+  // The run wrapper around Perform.
+  void Execute() override;
+
 private:
-  void Body();
-  void Execute();
-
-  std::string fName;
-  std::thread fThread;
-  std::mutex fLock;
-  std::condition_variable fEnded;
-  bool fEndedSet = false;
-  std::atomic<bool> fEndedFlag{false};  // fEndedSet for waits that cannot take fLock
-  bool fStarted = false;
-  std::atomic<bool> fTerminated{false};
-  std::atomic<bool> fFinished{false};
-
   TNotifyFinishedEvent fOnFinished;
   TNotifyProgressEvent fOnProgress;
   TOnCheckAbortEx fOnCheckAbort;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "foundation/textconv.h"
+#include "foundation/textlines.h"
 #include "platform/files.h"
 
 namespace vf {
@@ -130,30 +131,7 @@ void SaveStringListUTF8(const TStringList& aLines, const std::string& aFileName)
 void LoadStringListUTF8(TStringList& aLines, const std::string& aFileName) {
   TMemoryStream stream;
   stream.LoadFromFile(aFileName);
-  std::string text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-  auto startsWith = [&](std::string_view bom) { return text.compare(0, bom.size(), bom) == 0; };
-  if (startsWith("\xEF\xBB\xBF")) {
-    text.erase(0, 3);
-  } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
-    const bool little = text[0] == '\xFF';
-    std::u16string units;
-    for (size_t i = 2; i + 1 < text.size(); i += 2) {
-      const uint8_t a = static_cast<uint8_t>(text[i]), b = static_cast<uint8_t>(text[i + 1]);
-      units += static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
-    }
-    text = Utf16ToUtf8(units);
-  }
-  aLines.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      aLines.push_back(text.substr(start));
-      break;
-    }
-    aLines.push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
+  aLines = ReadTextLines(stream, TTextDefaultEncoding::tdeUtf8);
 }
 
 void StringListAddFmt(TStringList& aLines, std::string_view aFormat, const TFormatArgs& aArgs) {

@@ -71,7 +71,18 @@ std::string TSmartText::TextOf(int aFrom, int aTo) const {
         else if (item.fCodePoint >= 0)
           AppendUtf8(text, static_cast<char32_t>(item.fCodePoint));
         break;
-      case TCharType::ctGlyph: text += "/" + item.fGlyphName; break;
+      case TCharType::ctGlyph: {
+        text += "/" + item.fGlyphName;
+        // A blank ends the name when the next character would read as part
+        // of it (or as its end); reading consumes that blank.
+        int next = i + 1;
+        while (next < std::min(aTo, Count()) && Items(next)->fCharType == TCharType::ctEmpty) ++next;
+        if (next < std::min(aTo, Count()) && Items(next)->fCharType == TCharType::ctChar) {
+          const int32_t cp = Items(next)->fCodePoint;
+          if (cp >= 0x20 && cp <= 0x7E && cp != '/') text += ' ';
+        }
+        break;
+      }
       case TCharType::ctEmpty: break;
       case TCharType::ctNewline: text += "\r\n"; break;
       case TCharType::ctPlaceholder: text += "/?"; break;

@@ -1,18 +1,12 @@
 #include "foundation/translationfiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "foundation/format.h"
 #include "foundation/textconv.h"
+#include "foundation/textlines.h"
+#include "platform/files.h"
 
 namespace vf {
 
@@ -22,7 +16,6 @@ constexpr std::array<std::string_view, 12> kRuleNames = {"form1",  "form2a", "fo
                                                          "form3b", "form3c", "form3d", "form3e",
                                                          "form3f", "form3g", "form4",  "form6"};
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 [[noreturn]] void RaiseFileError(const std::string& aText) { throw ETranslationFileError(aText); }
 
@@ -57,27 +50,21 @@ bool ValidUtf8(std::string_view s, size_t& aBadAt) {
 
 std::string DecodeUtf16(std::string_view aBytes, bool aBigEndian) {
   if (aBytes.size() % 2 != 0) RaiseFileError("The UTF-16 text ends in the middle of a character.");
-  std::string out;
-  out.reserve(aBytes.size());
-  size_t count = aBytes.size() / 2;
-  auto unit = [&](size_t k) -> char16_t {
-    uint8_t a = static_cast<uint8_t>(aBytes[2 * k]), b = static_cast<uint8_t>(aBytes[2 * k + 1]);
-    return aBigEndian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
-  };
-  for (size_t k = 0; k < count; ++k) {
-    char16_t u = unit(k);
-    char32_t cp = u;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (k + 1 >= count || unit(k + 1) < 0xDC00 || unit(k + 1) > 0xDFFF)
-        RaiseFileError(SafeFormat("The UTF-16 text has an unpaired surrogate at byte %d.", {2 * k}));
-      cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
-      ++k;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      RaiseFileError(SafeFormat("The UTF-16 text has an unpaired surrogate at byte %d.", {2 * k}));
-    }
-    AppendUtf8(out, cp);
+  std::u16string units(aBytes.size() / 2, u'\0');
+  for (size_t k = 0; k < units.size(); ++k) {
+    const uint8_t a = static_cast<uint8_t>(aBytes[2 * k]), b = static_cast<uint8_t>(aBytes[2 * k + 1]);
+    units[k] = aBigEndian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
   }
-  return out;
+  // Utf16ToUtf8 would quietly replace unpaired surrogates: refuse them here.
+  for (size_t k = 0; k < units.size(); ++k) {
+    const char16_t u = units[k];
+    const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+    const bool pairs = high && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF;
+    if ((high && !pairs) || low)
+      RaiseFileError(SafeFormat("The UTF-16 text has an unpaired surrogate at byte %d.", {2 * k}));
+    if (pairs) ++k;
+  }
+  return Utf16ToUtf8(units);
 }
 
 }  // namespace
@@ -176,7 +163,7 @@ TDetailedTranslationItem& TTranslation::Force(const std::string& aKey) {
 void TTranslation::AddLine(std::string_view aLine) {
   TTranslationLine line;
   if (!SplitTranslationLine(aLine, line)) return;
-  if (StartsWith(line.fElement, "_meta.")) {
+  if (line.fElement.starts_with("_meta.")) {
     if (line.fElement == "_meta.locale")
       fLocale = line.fText;
     else if (line.fElement == "_meta.language")
@@ -196,10 +183,10 @@ void TTranslation::AddLine(std::string_view aLine) {
   } else if (p == "Hint") {
     item.fHint = line.fText;
     item.fAvailableProperties.Include(TItemPropertyType::Hint);
-  } else if (StartsWith(p, "Items[") || StartsWith(p, "Forms[")) {
+  } else if (p.starts_with("Items[") || p.starts_with("Forms[")) {
     item.fItems.push_back(line.fText);
     item.fAvailableProperties.Include(TItemPropertyType::Items);
-  } else if (StartsWith(p, "Columns[")) {
+  } else if (p.starts_with("Columns[")) {
     item.fColumns.push_back(line.fText);
     item.fAvailableProperties.Include(TItemPropertyType::Columns);
   }
@@ -243,16 +230,11 @@ std::string EscapeText(std::string_view aText) {
 
 std::string EscapeMultiLine(std::string_view aText) {
   std::string out;
-  size_t start = 0;
   bool first = true;
-  while (start < aText.size()) {
-    size_t end = aText.find_first_of("\r\n", start);
-    std::string_view line = aText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  for (const std::string& line : SplitTextLines(std::string(aText))) {
     if (!first) out += "\\n";
     out += EscapeText(line);
     first = false;
-    if (end == std::string_view::npos) break;
-    start = end + ((aText[end] == '\r' && end + 1 < aText.size() && aText[end + 1] == '\n') ? 2 : 1);
   }
   return out;
 }
@@ -284,7 +266,7 @@ std::string UnescapeText(std::string_view aRaw) {
 
 bool IsCommentLine(std::string_view aLine) {
   std::string t = TrimLeft(aLine);
-  return StartsWith(t, ";") || StartsWith(t, "#") || StartsWith(t, "/*") || StartsWith(t, "//");
+  return t.starts_with(";") || t.starts_with("#") || t.starts_with("/*") || t.starts_with("//");
 }
 
 bool SplitTranslationLine(std::string_view aLine, TTranslationLine& aResult) {
@@ -303,13 +285,13 @@ bool SplitTranslationLine(std::string_view aLine, TTranslationLine& aResult) {
   if (dot != std::string::npos && dot > 0) {
     std::string part = Trim(std::string_view(key).substr(dot + 1));
     bool isProperty;
-    if (StartsWith(key, "Snippets."))
+    if (key.starts_with("Snippets."))
       isProperty = false;
-    else if (StartsWith(key, "NumberSnippets."))
-      isProperty = StartsWith(part, "Forms[");
+    else if (key.starts_with("NumberSnippets."))
+      isProperty = part.starts_with("Forms[");
     else
-      isProperty = part == "Text" || part == "TextPrompt" || part == "Hint" || StartsWith(part, "Items[") ||
-                   StartsWith(part, "Columns[");
+      isProperty = part == "Text" || part == "TextPrompt" || part == "Hint" || part.starts_with("Items[") ||
+                   part.starts_with("Columns[");
     if (isProperty) {
       aResult.fElement = Trim(std::string_view(key).substr(0, dot));
       aResult.fProperty = part;
@@ -324,12 +306,12 @@ std::string FormatTranslationLine(std::string_view aKey, std::string_view aText)
 
 std::vector<std::string> DecodeTextLines(std::string_view aBytes) {
   std::string text;
-  if (StartsWith(aBytes, "\xEF\xBB\xBF")) {
+  if (aBytes.starts_with("\xEF\xBB\xBF")) {
     aBytes.remove_prefix(3);
     text = aBytes;
-  } else if (StartsWith(aBytes, "\xFF\xFE")) {
+  } else if (aBytes.starts_with("\xFF\xFE")) {
     text = DecodeUtf16(aBytes.substr(2), false);
-  } else if (StartsWith(aBytes, "\xFE\xFF")) {
+  } else if (aBytes.starts_with("\xFE\xFF")) {
     text = DecodeUtf16(aBytes.substr(2), true);
   } else {
     text = aBytes;
@@ -337,31 +319,26 @@ std::vector<std::string> DecodeTextLines(std::string_view aBytes) {
   size_t bad = 0;
   if (!ValidUtf8(text, bad)) RaiseFileError(SafeFormat("The text is not valid UTF-8 at byte %d.", {bad}));
 
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
+  return SplitTextLines(text);
+}
+
+std::string ReadFileLimited(const std::string& aFileName, size_t aMaxSize, TExceptionClass aError) {
+  const std::source_location here = std::source_location::current();
+  std::ifstream in(aFileName, std::ios::binary);
+  if (!in) aError(SafeFormat("Cannot open \"%s\".", {aFileName}), here);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) aError(SafeFormat("Cannot read \"%s\".", {aFileName}), here);
+  if (static_cast<uint64_t>(size) > aMaxSize)
+    aError(SafeFormat("\"%s\" is larger than %d bytes.", {aFileName, aMaxSize}), here);
+  in.seekg(0);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), size)) aError(SafeFormat("Cannot read \"%s\".", {aFileName}), here);
+  return bytes;
 }
 
 std::vector<std::string> ReadTextFileLines(const std::string& aFileName, size_t aMaxSize) {
-  std::ifstream in(aFileName, std::ios::binary);
-  if (!in) RaiseFileError(SafeFormat("Cannot open \"%s\".", {aFileName}));
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) RaiseFileError(SafeFormat("Cannot read \"%s\".", {aFileName}));
-  if (static_cast<uint64_t>(size) > aMaxSize)
-    RaiseFileError(SafeFormat("\"%s\" is larger than %d bytes.", {aFileName, aMaxSize}));
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) RaiseFileError(SafeFormat("Cannot read \"%s\".", {aFileName}));
+  const std::string bytes = ReadFileLimited(aFileName, aMaxSize, ExceptionClassOf<ETranslationFileError>());
   try {
     return DecodeTextLines(bytes);
   } catch (const ETranslationFileError& e) {
@@ -369,24 +346,11 @@ std::vector<std::string> ReadTextFileLines(const std::string& aFileName, size_t 
   }
 }
 
-void WriteFileReplacing(const std::string& aFileName, std::string_view aBytes) {
-  std::string tmpl = aFileName + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) RaiseFileError(SafeFormat("Cannot create \"%s\": %s", {aFileName, std::strerror(errno)}));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < aBytes.size()) {
-    ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmpl.c_str(), aFileName.c_str()) != 0) {
-    int err = errno;
-    std::remove(tmpl.c_str());
-    RaiseFileError(SafeFormat("Cannot write \"%s\": %s", {aFileName, std::strerror(err)}));
+void WriteTextFile(const std::string& aFileName, std::string_view aBytes) {
+  try {
+    WriteFileReplacing(aFileName, aBytes);
+  } catch (const std::exception& e) {
+    RaiseFileError(SafeFormat("Cannot write \"%s\": %s", {aFileName, e.what()}));
   }
 }
 
@@ -396,7 +360,7 @@ void WriteTextFileLines(const std::string& aFileName, const std::vector<std::str
     if (i) bytes += "\r\n";
     bytes += aLines[i];
   }
-  WriteFileReplacing(aFileName, bytes);
+  WriteTextFile(aFileName, bytes);
 }
 
 }  // namespace vf

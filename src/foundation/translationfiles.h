@@ -141,13 +141,17 @@ std::string FormatTranslationLine(std::string_view aKey, std::string_view aText)
 // decides the encoding, else UTF-8; lines end with CR LF, LF or CR. Raises
 // ETranslationFileError for bytes that are not valid in their encoding.
 std::vector<std::string> DecodeTextLines(std::string_view aBytes);
+// The bytes of a file of at most aMaxSize bytes; raises aError when the file
+// cannot be read or is larger.
+std::string ReadFileLimited(const std::string& aFileName, size_t aMaxSize, TExceptionClass aError);
 // Reads a file of at most aMaxSize bytes into DecodeTextLines.
 std::vector<std::string> ReadTextFileLines(const std::string& aFileName,
                                            size_t aMaxSize = TTranslation::kMaxFileSize);
 // Writes UTF-8 without a byte-order mark, lines joined by CR LF and no break
 // after the last, through a temporary file renamed over the target.
 void WriteTextFileLines(const std::string& aFileName, const std::vector<std::string>& aLines);
-// Writes aBytes to the file through a temporary file in the same folder.
-void WriteFileReplacing(const std::string& aFileName, std::string_view aBytes);
+// Writes aBytes to the file through a temporary file in the same folder;
+// raises ETranslationFileError when it cannot.
+void WriteTextFile(const std::string& aFileName, std::string_view aBytes);
 
 }  // namespace vf

@@ -5,22 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
-#include <pugixml.hpp>
 
 #include "foundation/format.h"
 #include "foundation/textconv.h"
+#include "foundation/xmldocument.h"
 
 namespace vf {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool EndsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 bool FileExists(const std::string& aName) {
   struct stat st {};
@@ -64,7 +58,7 @@ std::string PropertyKey(const TTranslationElement& e, const TTranslationProperty
 
 // The number in "Forms[n]"; -1 when it is not a number.
 int FormNumber(std::string_view aName) {
-  if (!StartsWith(aName, "Forms[") || !EndsWith(aName, "]")) return -1;
+  if (!aName.starts_with("Forms[") || !aName.ends_with("]")) return -1;
   std::string_view digits = aName.substr(6, aName.size() - 7);
   if (digits.empty() || digits.size() > 6) return -1;
   int n = 0;
@@ -83,7 +77,7 @@ struct TEntry {
 void SortEntries(std::vector<TEntry>& aEntries, bool aGlobalsFirst) {
   std::stable_sort(aEntries.begin(), aEntries.end(), [&](const TEntry& a, const TEntry& b) {
     if (aGlobalsFirst) {
-      bool ga = StartsWith(a.fKey, "Globals."), gb = StartsWith(b.fKey, "Globals.");
+      bool ga = a.fKey.starts_with("Globals."), gb = b.fKey.starts_with("Globals.");
       if (ga != gb) return ga;
     }
     return TranslationKeyLess(a.fKey, b.fKey);
@@ -92,20 +86,6 @@ void SortEntries(std::vector<TEntry>& aEntries, bool aGlobalsFirst) {
 
 void AppendEntries(std::vector<std::string>& aLines, const std::vector<TEntry>& aEntries) {
   for (const TEntry& e : aEntries) aLines.push_back(FormatTranslationLine(e.fKey, e.fText));
-}
-
-std::string ReadWholeFile(const std::string& aFileName, size_t aMaxSize) {
-  std::ifstream in(aFileName, std::ios::binary);
-  if (!in) throw ETranslationRepositoryError(SafeFormat("Cannot open \"%s\".", {aFileName}));
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) throw ETranslationRepositoryError(SafeFormat("Cannot read \"%s\".", {aFileName}));
-  if (static_cast<uint64_t>(size) > aMaxSize)
-    throw ETranslationRepositoryError(SafeFormat("\"%s\" is larger than %d bytes.", {aFileName, aMaxSize}));
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) throw ETranslationRepositoryError(SafeFormat("Cannot read \"%s\".", {aFileName}));
-  return bytes;
 }
 
 void AddTextChild(pugi::xml_node aParent, const char* aName, const std::string& aText) {
@@ -254,7 +234,7 @@ void TTranslationRepository::Collect(const std::string& aKey, const TLocalizatio
 
   auto list = [&](P aType, const std::string& aWord, const std::vector<std::string>& aTexts) {
     for (auto& p : e.fProperties)
-      if (StartsWith(p->fName, aWord)) p->fItemState = TItemState::Unused;
+      if (p->fName.starts_with(aWord)) p->fItemState = TItemState::Unused;
     if (!aProps.Has(aType)) return;
     for (size_t i = 0; i < aTexts.size(); ++i) {
       TTranslationProperty& p = e.ForceProperty(aWord + "[" + std::to_string(i) + "]");
@@ -286,22 +266,12 @@ void TTranslationRepository::CollectNumberSnippet(const TNumberSnippetRec& aSnip
 
 void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
   if (!FileExists(aFileName)) return;
-  std::string bytes = ReadWholeFile(aFileName, kMaxMasterFileSize);
+  const std::string bytes =
+      ReadFileLimited(aFileName, kMaxMasterFileSize, ExceptionClassOf<ETranslationRepositoryError>());
 
-  // Parse and check the whole document before anything changes. Documents
-  // with a document type declaration are refused: no DTD is read and no
-  // entity other than XML's own is expanded. Line ends stay as written, so
-  // the CR LF of multi-line texts survives.
+  // The whole document is parsed and checked before anything changes.
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(),
-                                                  (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata | pugi::parse_doctype,
-                                                  pugi::encoding_auto);
-  if (!parsed)
-    throw ETranslationRepositoryError(SafeFormat("\"%s\" is not well-formed XML (%s at byte %d).",
-                                                 {aFileName, parsed.description(), parsed.offset}));
-  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_doctype)
-      throw ETranslationRepositoryError(SafeFormat("\"%s\" has a document type declaration.", {aFileName}));
+  LoadXmlDocument(doc, bytes, "\"" + aFileName + "\"", ExceptionClassOf<ETranslationRepositoryError>());
   pugi::xml_node data = doc.document_element();
   if (!SameTextAscii(data.name(), "data"))
     throw ETranslationRepositoryError(SafeFormat("\"%s\" is not a translation master file.", {aFileName}));
@@ -357,9 +327,7 @@ void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
 
 void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) const {
   pugi::xml_document doc;
-  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "UTF-8";
+  NewXmlDocument(doc);
   pugi::xml_node data = doc.append_child("data");
   pugi::xml_node meta = data.append_child("meta");
   AddTextChild(meta, "version", fVersion);
@@ -408,9 +376,7 @@ void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) cons
       }
     }
   }
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  WriteFileReplacing(aFileName, out.str());
+  WriteTextFile(aFileName, XmlDocumentText(doc));
 }
 
 void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) {
@@ -418,7 +384,7 @@ void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) 
   std::vector<std::string> lines = ReadTextFileLines(aFileName);
   for (const std::string& raw : lines) {
     std::string line = Trim(raw);
-    if (IsCommentLine(line) || StartsWith(line, "_meta.")) continue;
+    if (IsCommentLine(line) || line.starts_with("_meta.")) continue;
     size_t eq = line.find('=');
     std::string key = eq == std::string::npos ? line : Trim(std::string_view(line).substr(0, eq));
     if (!key.empty()) FindOrAddElement(key).fItemState = TItemState::Ignored;
@@ -434,7 +400,7 @@ void TTranslationRepository::Deploy(const std::string& aFolder) const {
       if (e->fItemState != TItemState::Used) continue;
       for (const auto& p : e->fProperties) {
         if (p->fItemState != TItemState::Used) continue;
-        if (StartsWith(p->fName, "Forms[")) {
+        if (p->fName.starts_with("Forms[")) {
           int n = FormNumber(p->fName);
           if (n < 0 || n >= forms) continue;
         }
@@ -474,7 +440,7 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
       for (const auto& p : e->fProperties) {
         if (p->fItemState != TItemState::Used || p->FindTranslation(lang.fLang)) continue;
         std::string key = PropertyKey(*e, *p);
-        if (StartsWith(key, "NumberSnippets")) {
+        if (key.starts_with("NumberSnippets")) {
           int n = FormNumber(p->fName);
           if (n < 0 || n > 5 || n >= forms) continue;
         }
@@ -515,7 +481,7 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
     AppendEntries(lines, entries);
     WriteTextFileLines(todo, lines);
     const std::string done = JoinPath(aFolder, "done." + lang.fLang);
-    if (!FileExists(done)) WriteFileReplacing(done, "");
+    if (!FileExists(done)) WriteTextFile(done, "");
   }
 }
 
@@ -527,7 +493,7 @@ void TTranslationRepository::LoadCompletedTranslations(const std::string& aFolde
     std::vector<std::string> lines = ReadTextFileLines(done);
     for (const std::string& raw : lines) {
       TTranslationLine line;
-      if (!SplitTranslationLine(raw, line) || StartsWith(line.fElement, "_meta.")) continue;
+      if (!SplitTranslationLine(raw, line) || line.fElement.starts_with("_meta.")) continue;
       TTranslationElement* e = FindElement(line.fElement);
       if (!e) continue;
       e->ForceProperty(line.fProperty.empty() ? "Text" : line.fProperty).SetTranslation(lang.fLang, line.fText);

@@ -33,11 +33,14 @@ const TUnicodeOMPL& UnicodeOMPL() { return MutableUnicodeOMPL(); }
 
 void LoadUnicodeReferenceData(const std::string& aUnicodeFolder) {
   const std::filesystem::path folder(aUnicodeFolder);
-  auto found = [&](const char* aName, std::string& aPath) {
+  LoadUnicodeReferenceData([&](const std::string& aName, std::string& aPath) {
     std::error_code ec;
     aPath = (folder / aName).string();
     return std::filesystem::is_regular_file(aPath, ec);
-  };
+  });
+}
+
+void LoadUnicodeReferenceData(const TDataFileFinder& found) {
   std::string path;
   MutableArabicShapingEntries().Clear();
   MutableUnicodeNames().Clear();

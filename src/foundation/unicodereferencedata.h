@@ -4,6 +4,7 @@
 // read-only and read from every thread without locks.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/unicodeblocks.h"
@@ -28,5 +29,9 @@ TUnicodeOMPL& MutableUnicodeOMPL();
 // (ArabicShaping.txt, UnicodeData.txt, Blocks.txt); each file is read in its
 // own guard, and a missing or unreadable file leaves its object empty.
 void LoadUnicodeReferenceData(const std::string& aUnicodeFolder);
+// The same with each file's path found by aFind (file name in, path out;
+// false when there is none). aFind may raise: that file's step then fails.
+using TDataFileFinder = std::function<bool(const std::string& aFileName, std::string& aPath)>;
+void LoadUnicodeReferenceData(const TDataFileFinder& aFind);
 
 }  // namespace vf

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/joiningtypes.h"
@@ -35,6 +36,9 @@ public:
 private:
   std::vector<std::unique_ptr<TOMPLPair>> fItems;  // ascending by UnicodeValue
 };
+
+// The built-in copy of the mirroring pairs (BidiMirroring.txt).
+extern const std::string_view BuiltInMirroringPairs;
 
 class TQSUnicodeArabicShapingEntry : public TObjectEx {
 public:

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/exceptionhandler.h"
 #include "platform/mainthreadqueue.h"
 
 namespace vf {
@@ -16,10 +17,7 @@ namespace {
 class TJob : public TProgressThreadEx {
 public:
   explicit TJob(std::function<void(TJob&)> aBody) : TProgressThreadEx("TJob"), fBody(std::move(aBody)) {}
-  ~TJob() override {
-    Terminate();
-    WaitFor();
-  }
+  ~TJob() override { TerminateAndWait(); }
   void Perform() override { fBody(*this); }
 
 private:
@@ -63,10 +61,11 @@ TEST(ProgressThread, ReportRateLimit) {
 
 TEST(ProgressThread, QuickReportsReachTheMainThreadThrottled) {
   TRecord record;
-  TJob job([](TJob& j) {
+  auto jobPtr = TThreadEx::New<TJob>([](TJob& j) {
     for (int p : {1, 2, 3, 4, 5, 6}) j.UpdateProgress("step", p);
     j.UpdateProgress("last", 7, true);
   });
+  TJob& job = *jobPtr;
   Watch(job, record);
   job.Start();
   ASSERT_TRUE(job.WaitFor(10000));
@@ -97,10 +96,14 @@ TEST(ProgressThread, EndStates) {
   };
   for (const TCase& c : cases) {
     TRecord record;
-    TJob job(c.fBody);
+    const uint32_t reports = TExceptionHandler::ErrorCount();
+    auto jobPtr = TThreadEx::New<TJob>(c.fBody);
+    TJob& job = *jobPtr;
     Watch(job, record);
     job.Start();
     ASSERT_TRUE(job.WaitFor(10000)) << c.fName;
+    // A failed job leaves an error report, as any caught error does.
+    EXPECT_EQ(TExceptionHandler::ErrorCount() - reports, c.fState == TProgressThreadState::tfError ? 1u : 0u);
     EXPECT_EQ(job.FinishedState(), c.fState) << c.fName;
     EXPECT_EQ(record.fState, c.fState) << c.fName;
     EXPECT_EQ(record.fText, c.fText) << c.fName;
@@ -111,13 +114,14 @@ TEST(ProgressThread, EndStates) {
 TEST(ProgressThread, TerminatedWorkerReportsNothingAndAbortChecksCombine) {
   TRecord record;
   std::atomic<bool> go{false};
-  TJob job([&](TJob& j) {
+  auto jobPtr = TThreadEx::New<TJob>([&](TJob& j) {
     while (!go.load()) std::this_thread::yield();
     j.UpdateProgress("ignored", 50, true);
     bool abort = false;
     EXPECT_TRUE(j.DoCheckAbort(nullptr, abort));
     EXPECT_TRUE(abort);
   });
+  TJob& job = *jobPtr;
   job.SetOnCheckAbortEx([](void*, bool& aAbort) { aAbort = true; });
   Watch(job, record);
   job.Start();
@@ -130,7 +134,8 @@ TEST(ProgressThread, TerminatedWorkerReportsNothingAndAbortChecksCombine) {
 
 TEST(ProgressThread, NeverStartedWorkerEndsOnTerminate) {
   bool ran = false;
-  TJob job([&](TJob&) { ran = true; });
+  auto jobPtr = TThreadEx::New<TJob>([&](TJob&) { ran = true; });
+  TJob& job = *jobPtr;
   EXPECT_FALSE(job.WaitFor(0));
   job.Terminate();
   EXPECT_TRUE(job.WaitFor(0));
@@ -155,25 +160,4 @@ TEST(ActionStatus, Outcomes) {
 }  // namespace
 }  // namespace vf
 
-namespace vf {
-namespace {
 
-TEST(MainThreadQueue, SynchronizedCallsRunOnTheMainThreadAndPassErrorsBack) {
-  std::thread::id ranOn;
-  std::string error;
-  std::thread worker([&] {
-    TMainThreadQueue::Send([&] { ranOn = std::this_thread::get_id(); });
-    try {
-      TMainThreadQueue::Send([] { throw Exception("no font"); });
-    } catch (const Exception& e) {
-      error = e.what();
-    }
-  });
-  while (error.empty()) TMainThreadQueue::WaitUntil([&] { return !error.empty(); }, std::chrono::milliseconds(10));
-  worker.join();
-  EXPECT_EQ(ranOn, std::this_thread::get_id());
-  EXPECT_EQ(error, "no font");
-}
-
-}  // namespace
-}  // namespace vf

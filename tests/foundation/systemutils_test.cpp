@@ -106,6 +106,20 @@ TEST(SystemUtils, ReplacingMovesTheNewFileOverTheOldInOneStep) {
   EXPECT_EQ(ReadText(dir + "/again.tmp"), "again");
 }
 
+TEST(SystemUtils, DeletingAndMeasuringFiles) {
+  const std::string dir = test::MakeScratchFolder("delete");
+  WriteText(dir + "/a.bin", "12345");
+  EXPECT_EQ(TSystemUtils::GetFileSize(dir + "/a.bin"), 5);
+  TSystemUtils::DeleteFileEx(dir + "/a.bin");  // deleted at the first attempt
+  EXPECT_FALSE(fs::exists(dir + "/a.bin"));
+  EXPECT_FALSE(TSystemUtils::TryDeleteFile(dir + "/a.bin"));
+  EXPECT_THROW(TSystemUtils::DeleteFile(dir + "/a.bin"), EInOutError);
+  std::string temp;
+  ASSERT_TRUE(TSystemUtils::TryGetTempFileName(temp));
+  EXPECT_EQ(TSystemUtils::GetFileSize(temp), 0);
+  fs::remove(temp);
+}
+
 TEST(SystemUtils, NamesVersionsAndTimes) {
   EXPECT_EQ(TSystemUtils::AppName(), "Vellumforge");
   EXPECT_EQ(TSystemUtils::AppNameVersion(TFileVersion{15, 0, 3, 1}), "Vellumforge 15");

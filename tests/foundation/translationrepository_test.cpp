@@ -230,6 +230,12 @@ TEST_F(RepositoryTest, MasterFileReaderRefusesBadDocumentsAndKeepsWhatItHas) {
     EXPECT_EQ(fRepo.Count(), 1u);
     EXPECT_EQ(fRepo.fApplication, "Vellumforge");
   }
+  {
+    std::ofstream big(path, std::ios::binary | std::ios::trunc);
+    big.seekp(static_cast<std::streamoff>(TTranslationRepository::kMaxMasterFileSize));
+    big.put(' ');
+  }
+  EXPECT_THROW(fRepo.LoadFromMasterFile(path), ETranslationRepositoryError);
   WriteFile(path, good);
   fRepo.LoadFromMasterFile(path);  // DATA in capitals loads
   EXPECT_EQ(fRepo.FindElement("Forms.New")->FindProperty("Text")->fText, "New");

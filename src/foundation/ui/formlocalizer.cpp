@@ -31,7 +31,7 @@ void LocalizeOne(const std::string& aPrefix, const std::string& aName, QObject* 
   if (manager.Collect()) {
     TLocalizationProperties found;
     TLocalizationHandlers::Collect(aComponent, found);
-    manager.Collector().Collect(aPrefix + "." + aName, found);
+    manager.CollectComponent(aPrefix + "." + aName, found);
   }
   if (const TDetailedTranslationItem* item = manager.FindElement(aPrefix, aName))
     TLocalizationHandlers::Apply(aComponent, *item);

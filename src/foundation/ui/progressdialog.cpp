@@ -5,8 +5,10 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "foundation/languagemanager.h"
 #include "foundation/snippets.h"
 #include "foundation/ui/guimetrics.h"
 #include "foundation/ui/mainthreadpump.h"
@@ -14,8 +16,34 @@
 
 namespace vf {
 
-TProgressDialog::TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread) : TQSBaseForm(aOwner), fThread(aThread) {
-  DeclareProgressSnippets();
+namespace {
+
+// Hands the application's progress to the dialog.
+class TDialogProgressListener : public IApplicationProcessListener {
+public:
+  explicit TDialogProgressListener(TProgressDialog& aDialog) : fDialog(aDialog) {}
+  void ProgressStarted(TApplicationProgress&) override { fDialog.ProgressStarted(); }
+  void ProgressEnded(TApplicationProgress&) override { fDialog.ProgressEnded(); }
+  void ProgressChanged(TApplicationProgress&, const std::string& aAction, int32_t aPercentage) override {
+    fDialog.ProgressChanged(aAction, aPercentage);
+  }
+  void ProgressStateChanged(TApplicationProgress&, TApplicationProgressState aState) override {
+    fDialog.ProgressStateChanged(aState);
+  }
+
+private:
+  TProgressDialog& fDialog;
+};
+
+}  // namespace
+
+TProgressDialog::TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread, TApplicationProgress& aApplicationProgress)
+    : TQSBaseForm(aOwner), fThread(aThread), fApplicationProgress(aApplicationProgress) {
+  static const TLanguageManager* declaredTo = nullptr;
+  if (declaredTo != &LanguageManager()) {
+    declaredTo = &LanguageManager();
+    DeclareProgressSnippets();
+  }
   InstallMainThreadPump();
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle("Progress");
@@ -48,9 +76,23 @@ TProgressDialog::TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread) : 
   connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
 
   ApplySystemFontToControl(this, 0);
+  fListener = std::make_shared<TDialogProgressListener>(*this);
+  fApplicationProgress.AddListener(fListener);
+
+  // A worker stopped before its job began ends without reporting; the dialog
+  // notices it here instead of waiting for a report that never comes.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] {
+    if (fStarted && fResult == 0 && fThread && fThread->Finished()) {
+      fResult = mrCancel;
+      done(mrCancel);
+    }
+  });
+  watch->start(100);
 }
 
 TProgressDialog::~TProgressDialog() {
+  fApplicationProgress.RemoveListener(fListener);
   // A worker that outlives the dialog calls nothing of it.
   if (fThread) {
     fThread->SetOnFinished(nullptr);
@@ -67,15 +109,20 @@ void TProgressDialog::showEvent(QShowEvent* aEvent) {
   TQSBaseForm::showEvent(aEvent);
   if (fStarted || !fThread) return;
   fStarted = true;
-  // The application's progress starts with the dialog.
-  fInProgress = true;
-  ProgressStarted();
+  // The application's progress starts with the dialog (unless an operation
+  // runs already: progress operations do not nest).
+  if (!AlreadyInProgress && !fApplicationProgress.InProgress()) {
+    fApplicationProgress.BeginProgress();
+    fInProgress = true;
+  }
   fThread->SetOnFinished([this](TProgressThreadEx*, TProgressThreadState aState, const std::string& aText) {
     ThreadFinished(aState, aText);
   });
-  fThread->SetOnProgress(
-      [this](TProgressThreadEx*, const std::string& aTitle, int aPercentage) { ProgressChanged(aTitle, aPercentage); });
+  fThread->SetOnProgress([this](TProgressThreadEx*, const std::string& aTitle, int aPercentage) {
+    fApplicationProgress.SetProgress(aTitle, aPercentage);
+  });
   fThread->Init();
+  if (fThread->ThreadId() == 0) fThread->AfterConstruction();  // made without TThreadEx::New
   fThread->Resume();
 }
 
@@ -116,8 +163,8 @@ void TProgressDialog::ThreadFinished(TProgressThreadState aState, const std::str
       done(mrCancel);
       break;
     case TProgressThreadState::tfError:
-      ProgressChanged(aText, 100);
-      ProgressStateChanged(TApplicationProgressState::apsError);
+      fApplicationProgress.SetProgress(aText, 100);
+      fApplicationProgress.SetProgressState(TApplicationProgressState::apsError);
       btnCancel->setText(QString::fromStdString(GetSnippetText(sGlobalMsgDlgClose)));
       fResult = mrClose;
       btnCancel->setEnabled(true);
@@ -154,7 +201,7 @@ void TProgressDialog::closeEvent(QCloseEvent* aEvent) {
 }
 
 void TProgressDialog::done(int aResult) {
-  if (fInProgress) ProgressEnded();
+  if (fInProgress) fApplicationProgress.EndProgress();
   fInProgress = false;
   TQSBaseForm::done(aResult);
 }
@@ -162,7 +209,7 @@ void TProgressDialog::done(int aResult) {
 void ShowProgressDialog(QWidget* aOwner, TProgressThreadEx& aThread, const std::string& aCaption,
                         TActionStatus& aStatus) {
   {
-    TProgressDialog dialog(aOwner, &aThread);
+    TProgressDialog dialog(aOwner, &aThread, TApplicationProgressManager::Instance());
     dialog.setWindowTitle(QString::fromStdString(aCaption));
     dialog.exec();
   }
@@ -170,7 +217,13 @@ void ShowProgressDialog(QWidget* aOwner, TProgressThreadEx& aThread, const std::
     case TProgressThreadState::tfCompleted: aStatus.Success(); break;
     case TProgressThreadState::tfAbortedByUser: aStatus.Abort(); break;
     case TProgressThreadState::tfError: aStatus.Failed(); break;
-    case TProgressThreadState::tfBusy: aStatus.Init(); break;
+    case TProgressThreadState::tfBusy:
+      // Stopped before its job began: cancelled when the user asked for it.
+      if (aThread.Aborted())
+        aStatus.Abort();
+      else
+        aStatus.Init();
+      break;
   }
 }
 

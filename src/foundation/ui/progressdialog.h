@@ -9,14 +9,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <memory>
 #include <string>
 
+#include "foundation/applicationprogress.h"
 #include "foundation/progressthread.h"
 #include "foundation/ui/baseform.h"
 
 namespace vf {
-
-enum class TApplicationProgressState : uint8_t { apsNormal, apsPause, apsError };
 
 class TProgressDialog : public TQSBaseForm {
   Q_OBJECT
@@ -24,7 +24,7 @@ public:
   // The modal results of the dialog.
   static constexpr int mrOk = 1, mrCancel = 2, mrClose = 8;
 
-  TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread);
+  TProgressDialog(QWidget* aOwner, TProgressThreadEx* aThread, TApplicationProgress& aApplicationProgress);
   ~TProgressDialog() override;
 
   // With caption progress on, the caption shows "caption (n%)".
@@ -34,6 +34,10 @@ public:
   QLabel* lblAction;
   QProgressBar* ProgressBar1;
   QPushButton* btnCancel;
+
+  // Set when an operation of the application's progress already runs: the
+  // dialog then neither begins nor ends one.
+  bool AlreadyInProgress = false;
 
   // The listener side of the application's progress.
   void ProgressStarted();
@@ -52,6 +56,8 @@ private:
   void ThreadFinished(TProgressThreadState aState, const std::string& aText);
 
   TProgressThreadEx* fThread;
+  TApplicationProgress& fApplicationProgress;
+  std::shared_ptr<IApplicationProcessListener> fListener;
   bool fButtonClicked = false;
   bool fCaptionProgress = false;
   bool fStarted = false;
@@ -61,7 +67,7 @@ private:
   TApplicationProgressState fState = TApplicationProgressState::apsNormal;
 };
 
-// Shows the dialog for the worker modally and sets the status from the way
+// Shows the dialog for the worker (created paused with TThreadEx::New) modally and sets the status from the way
 // the worker ended: completed -> success, aborted -> cancelled, error ->
 // failed, still busy -> init.
 void ShowProgressDialog(QWidget* aOwner, TProgressThreadEx& aThread, const std::string& aCaption,

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -92,6 +93,29 @@ public:
 };
 
 std::string S(const QString& s) { return s.toStdString(); }
+
+class TGlyphFrame : public TQSBaseFrame {
+  Q_OBJECT
+public:
+  explicit TGlyphFrame(QWidget* aParent) : TQSBaseFrame(aParent) {
+    btnPick = new QPushButton("Pick", this);
+    btnPick->setObjectName("btnPick");
+  }
+  QPushButton* btnPick;
+};
+
+class TFramedDialog : public TQSBaseForm {
+  Q_OBJECT
+public:
+  TFramedDialog() {
+    frame = new TGlyphFrame(this);
+    sldZoom = new QSlider(this);
+    sldZoom->setObjectName("sldZoom");
+    sldZoom->setToolTip("Zoom");
+  }
+  TGlyphFrame* frame;
+  QSlider* sldZoom;
+};
 
 class FormLocalizationTest : public ::testing::Test {
 protected:
@@ -235,6 +259,25 @@ TEST_F(FormLocalizationTest, BracketCheckShowsEnglishEntriesInBrackets) {
   EXPECT_EQ(S(dialog.btnOk->toolTip()), "[Apply changes]");
   EXPECT_EQ(S(dialog.lblName->text()), "Glyph name:");
   EXPECT_EQ(S(dialog.lblStatus->text()), "!Glyphs in font!");
+}
+
+TEST_F(FormLocalizationTest, FramesHaveTheirOwnKeysAndUnknownKindsAreLeftAlone) {
+  ResetLanguageManagerForTesting();
+  const std::string folder = MakeScratchFolder("formlang-frame");
+  WriteTextFile(folder + "/lang.de",
+                "_meta.locale = \"de\";\n"
+                "Frames.GlyphFrame.btnPick = \"W\xC3\xA4hlen\";\n"
+                "Forms.FramedDialog.sldZoom = \"Zoom-Text\";\n"
+                "Forms.FramedDialog.sldZoom.Hint = \"Vergr\xC3\xB6\xC3\x9F\x65rung\";\n");
+  LanguageManager().Load(folder);
+  TFormLocalizer::Install();
+  ASSERT_TRUE(LanguageManager().TrySetLang("de", false));
+  TFramedDialog dialog;
+  dialog.show();
+  EXPECT_EQ(S(dialog.frame->btnPick->text()), "W\xC3\xA4hlen");
+  EXPECT_EQ(S(dialog.sldZoom->toolTip()), "Zoom");  // no handler knows sliders
+  ASSERT_TRUE(LanguageManager().TrySetLang("de", false));
+  EXPECT_EQ(LanguageManager().Collector().FindElement("Frames.GlyphFrame.btnPick")->fTouched, 2);
 }
 
 TEST_F(FormLocalizationTest, TextMeasurerMeasuresAt96Dpi) {

@@ -20,10 +20,7 @@ namespace {
 class TJob : public TProgressThreadEx {
 public:
   explicit TJob(std::function<void(TJob&)> aBody) : fBody(std::move(aBody)) {}
-  ~TJob() override {
-    Terminate();
-    WaitFor();
-  }
+  ~TJob() override { TerminateAndWait(); }
   void Perform() override { fBody(*this); }
   std::atomic<bool> fInitOnMain{false};
   void Init() override { fInitOnMain = true; }
@@ -55,10 +52,11 @@ protected:
 
 TEST_F(ProgressDialogTest, CompletedJobSucceedsAndProgressIsThrottled) {
   std::atomic<bool> release{false};
-  TJob job([&](TJob& j) {
+  auto jobPtr = TThreadEx::New<TJob>([&](TJob& j) {
     for (int p : {1, 2, 3, 4, 5, 6}) j.UpdateProgress("Loading glyphs", p);
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
+  TJob& job = *jobPtr;
   int seen = -1;
   std::string label;
   WhenDialog([&](TProgressDialog& d) {
@@ -77,10 +75,11 @@ TEST_F(ProgressDialogTest, CompletedJobSucceedsAndProgressIsThrottled) {
 }
 
 TEST_F(ProgressDialogTest, FailingJobShowsItsTextUntilClosed) {
-  TJob job([](TJob& j) {
+  auto jobPtr = TThreadEx::New<TJob>([](TJob& j) {
     j.UpdateProgress("Reading tables", 40, true);
     throw Exception("The 'glyf' table is truncated.");
   });
+  TJob& job = *jobPtr;
   std::string label, button;
   int bar = 0;
   bool error = false;
@@ -108,7 +107,7 @@ TEST_F(ProgressDialogTest, FailingJobShowsItsTextUntilClosed) {
 TEST_F(ProgressDialogTest, CancelAndEscapeAbortTheJob) {
   for (bool escape : {false, true}) {
     std::atomic<bool> finishedWork{false};
-    TJob job([&](TJob& j) {
+    auto jobPtr = TThreadEx::New<TJob>([&](TJob& j) {
       int p = 0;
       while (!j.Terminated()) {
         j.UpdateProgress("Kerning", ++p % 100);
@@ -117,6 +116,7 @@ TEST_F(ProgressDialogTest, CancelAndEscapeAbortTheJob) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       finishedWork = true;  // it completed its work, yet the user cancelled
     });
+    TJob& job = *jobPtr;
     std::string afterCancel;
     WhenDialog([&](TProgressDialog& d) {
       if (d.lblAction->text() != "Kerning") return false;
@@ -138,13 +138,60 @@ TEST_F(ProgressDialogTest, CancelAndEscapeAbortTheJob) {
   }
 }
 
+// A job stopped before its body began never reports its end; the dialog
+// still closes, and the outcome is cancelled.
+class TStoppedJob : public TJob {
+public:
+  TStoppedJob() : TJob([](TJob&) { ADD_FAILURE() << "the job ran"; }) {}
+  void Init() override {
+    Abort();
+    Terminate();
+  }
+};
+
+TEST_F(ProgressDialogTest, JobStoppedBeforeItBeganEndsAsCancelled) {
+  auto job = TThreadEx::New<TStoppedJob>();
+  TActionStatus status;
+  ShowProgressDialog(nullptr, *job, "Tracing", status);
+  EXPECT_EQ(status.fResult, TActionResult::arCancelled);
+  EXPECT_FALSE(TApplicationProgressManager::Instance().InProgress());
+}
+
+TEST_F(ProgressDialogTest, ApplicationProgressFollowsTheDialog) {
+  // The application's progress, which other views follow, holds what the
+  // dialog shows while it is open, and ends with it.
+  TApplicationProgress& progress = TApplicationProgressManager::Instance();
+  auto jobPtr = TThreadEx::New<TJob>([](TJob& j) {
+    j.UpdateProgress("Subsetting", 60, true);
+    throw Exception("No glyphs left.");
+  });
+  bool running = false;
+  std::string action;
+  int position = 0;
+  WhenDialog([&](TProgressDialog& d) {
+    if (!d.btnCancel->isEnabled() || d.btnCancel->text() != "&Close") return false;
+    running = progress.InProgress();
+    action = progress.LastAction();
+    position = progress.Progress();
+    d.btnCancel->click();
+    return true;
+  });
+  TActionStatus status;
+  ShowProgressDialog(nullptr, *jobPtr, "Export", status);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(action, "No glyphs left.");
+  EXPECT_EQ(position, 100);
+  EXPECT_FALSE(progress.InProgress());
+}
+
 TEST_F(ProgressDialogTest, CaptionProgress) {
   std::atomic<bool> release{false};
-  TJob job([&](TJob& j) {
+  auto jobPtr = TThreadEx::New<TJob>([&](TJob& j) {
     j.UpdateProgress("Half", 50, true);
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  TProgressDialog dialog(nullptr, &job);
+  TJob& job = *jobPtr;
+  TProgressDialog dialog(nullptr, &job, TApplicationProgressManager::Instance());
   dialog.setWindowTitle("Export");
   dialog.SetCaptionProgress(true);
   std::string caption;

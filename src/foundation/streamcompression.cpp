@@ -1,0 +1,54 @@
+#include "foundation/streamcompression.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vf {
+
+void CompressStreamInPlace(TMemoryStream& aStream) {
+  const std::vector<uint8_t> plain = aStream.Bytes();
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<uint8_t> packed(size);
+  if (compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), Z_BEST_SPEED) != Z_OK)
+    throw Exception("CompressStreamInPlace: compression failed");
+  packed.resize(size);
+  aStream.Clear();
+  const uint32_t n = static_cast<uint32_t>(plain.size());
+  const uint8_t header[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                             static_cast<uint8_t>(n >> 24)};
+  aStream.WriteBuffer(header, 4);
+  if (!packed.empty()) aStream.WriteBuffer(packed.data(), packed.size());
+}
+
+void DecompressStreamInPlace(TMemoryStream& aStream) {
+  std::vector<uint8_t> all = aStream.Bytes();
+  if (all.size() < 4) throw EZDecompressionError("DecompressStreamInPlace: no size");
+  const uint32_t stated = static_cast<uint32_t>(all[0]) | static_cast<uint32_t>(all[1]) << 8 |
+                          static_cast<uint32_t>(all[2]) << 16 | static_cast<uint32_t>(all[3]) << 24;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw EZDecompressionError("DecompressStreamInPlace: inflate failed");
+  z.next_in = all.data() + 4;
+  z.avail_in = static_cast<uInt>(all.size() - 4);
+  // The stated size is not trusted for the allocation: the output grows as it is produced.
+  std::vector<uint8_t> plain;
+  uint8_t chunk[65536];
+  int result = Z_OK;
+  while (plain.size() < stated && result != Z_STREAM_END) {
+    z.next_out = chunk;
+    z.avail_out = static_cast<uInt>(std::min<size_t>(sizeof chunk, stated - plain.size()));
+    result = inflate(&z, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) break;
+    plain.insert(plain.end(), chunk, z.next_out);
+    if (result == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // the data ended early
+  }
+  inflateEnd(&z);
+  if (plain.size() != stated)
+    throw EZDecompressionError("DecompressStreamInPlace: the data does not hold the stated size");
+  aStream.Clear();
+  if (!plain.empty()) aStream.WriteBuffer(plain.data(), plain.size());
+  aStream.SetPosition(0);
+}
+
+}  // namespace vf
