@@ -219,6 +219,41 @@ TEST_F(FeatureTest, MatchingNamingAndReferenceCounts) {
   EXPECT_THROW(foreign.Assign(nullptr), EFeatureSetException);
 }
 
+TEST_F(FeatureTest, AssignmentChecksAndVariationRecords) {
+  TOpenTypeFeature* liga = AddFeature("liga", {AddLookup("one")});
+  TOpenTypeFeatureLanguage language(&fs.Set, nullptr, OTTag("DEU "));
+  struct Case {
+    const TAbstractFeatureSetObject* Source;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {nullptr, "Cannot assign \"nil\" to \"TOpenTypeFeatureLanguage\""},
+      {liga, "Cannot assign \"TOpenTypeFeature\" to \"TOpenTypeFeatureLanguage\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      language.AssignByRef(c.Source);
+      ADD_FAILURE() << c.Message;
+    } catch (const EFeatureSetException& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+
+  // The shaping driver's records start with each feature's own lookups.
+  TOpenTypeFeature* kern = AddFeature("kern", {});
+  language.fFeatures.Add(liga);
+  language.fFeatures.Add(kern);
+  TOpenTypeFeatureExList records(&fs.Set);
+  records.Build(language.fFeatures);
+  ASSERT_EQ(records.FindByFeature(kern), 1);
+  records[1]->TargetFeature = liga;
+  records[1]->TargetLookups = &liga->fLookups;
+  records.ResetTargetLookups();
+  EXPECT_EQ(records[1]->TargetFeature, nullptr);
+  EXPECT_EQ(records[1]->TargetLookups, &kern->fLookups);
+  EXPECT_EQ(records.FindByFeature(nullptr), -1);
+}
+
 TEST(LanguageSystems, FeatureFileOrder) {
   std::vector<std::pair<const char*, const char*>> systems = {
       {"latn", "dflt"}, {"arab", "dflt"}, {"DFLT", "dflt"}, {"cyrl", "SRB "}};
