@@ -44,7 +44,17 @@ build
 case "$cmd" in
   test)
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+    # Tests may leave notes after ctest's summary (skipped ones); repeat the
+    # summary as the last line so the outcome is the closing line.
+    log=$(mktemp)
+    set +e
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    set -e
+    summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1 || true)
+    rm -f "$log"
+    [ -n "$summary" ] && echo "$summary"
+    exit "$rc"
     ;;
   run)
     if [ -x build/src/app/vellumforge ]; then

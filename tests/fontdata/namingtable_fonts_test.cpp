@@ -2,9 +2,10 @@
 // fontTools: the same records with the same bytes, never more storage than
 // fontTools' own output, and a font carrying the written table passes the
 // sanitizer. The default run takes a sample; the sweep over every font of
-// fonts-noto-core and fonts-liberation2 is a disabled test, run with
-// --gtest_also_run_disabled_tests.
+// fonts-noto-core and fonts-liberation2 runs when VF_FULL_SWEEP is set.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -117,7 +118,9 @@ TEST(NamingTableFonts, SampleAgreesWithFontTools) {
   CheckFonts(SampleFonts(), test::MakeScratchFolder("nametable_sample"));
 }
 
-TEST(NamingTableFonts, DISABLED_EveryNotoAndLiberationFont) {
+// The full sweep takes a while; it runs when VF_FULL_SWEEP is set.
+TEST(NamingTableFonts, EveryNotoAndLiberationFont) {
+  if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to check every font";
   std::vector<std::string> fonts = FontsIn("/usr/share/fonts/truetype/noto");
   for (const auto& f : FontsIn("/usr/share/fonts/truetype/liberation2")) fonts.push_back(f);
   CheckFonts(fonts, test::MakeScratchFolder("nametable_all"));
