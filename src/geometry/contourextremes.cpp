@@ -191,7 +191,10 @@ void TContour::AddPoint(double aT) {
   if (aT < 0.001 || aT > 0.999) return;
   const TCoordinatePoint p0 = fItems[0]->Coordinate, p1 = fItems[1]->Coordinate, p2 = fItems[2]->Coordinate;
   const TCoordinatePoint m = QuadraticPointAt(p0, p1, p2, aT);
-  const TLineDouble tangent{QuadraticPointAt(p0, p1, p2, aT - 0.001), QuadraticPointAt(p0, p1, p2, aT + 0.001)};
+  // The tangent at M has the direction of the chord between the points at
+  // aT - 0.001 and aT + 0.001 (exactly, for a parabola); it runs through M.
+  const TCoordinatePoint a = QuadraticPointAt(p0, p1, p2, aT - 0.001), b = QuadraticPointAt(p0, p1, p2, aT + 0.001);
+  const TLineDouble tangent{m, {m.X + b.X - a.X, m.Y + b.Y - a.Y}};
   TCoordinatePoint first, second;
   bool same = false;
   const bool hasFirst = TIntersecting::IntersectingFullLines({p0, p1}, tangent, first, same) && !same;
