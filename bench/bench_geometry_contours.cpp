@@ -102,7 +102,7 @@ void InsertExtremes(benchmark::State& state, TBezierCurve aKind) {
 
 // The outline checks of the validation: redundant and suspicious points,
 // duplicate knots and the direction of every contour.
-class TCountingSelection : public TPointSelection {
+class TCountingSelection : public IPointSelection {
 public:
   void AddSelection(int32_t, int32_t) override { ++fCount; }
   void SortByIndex() override {}
