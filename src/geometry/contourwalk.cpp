@@ -32,7 +32,7 @@ TContourSegment TContour::GetSegment(int32_t& aIndex) const {
   s.FlagsFirst = p0.Flags;
   int32_t advance = 1;
   // A quadratic ends at P2 when it is on-curve, else at the implied midpoint of P1 and P2.
-  auto QuadraticEnd = [&] {
+  auto quadraticEnd = [&] {
     if (p2.OnCurve) {
       s.fPoint3 = p2.Coordinate;
       s.LastIndex = i2;
@@ -51,7 +51,7 @@ TContourSegment TContour::GetSegment(int32_t& aIndex) const {
       s.FlagsLast = p1.Flags;
     } else if (quadratic) {
       s.SegmentType = ST::stQuadratic;
-      QuadraticEnd();
+      quadraticEnd();
     } else if (!p2.OnCurve && p3.OnCurve) {
       s.SegmentType = ST::stCubic;
       s.fPoint3 = p2.Coordinate;
@@ -65,7 +65,7 @@ TContourSegment TContour::GetSegment(int32_t& aIndex) const {
     s.fPoint1 = CoordinateMidPoint(p0.Coordinate, p1.Coordinate);
     s.fPoint2 = p1.Coordinate;
     s.FlagsFirst = {TF::ttpfVirtual};
-    QuadraticEnd();
+    quadraticEnd();
   }
   if (s.SegmentType == ST::stUndefined) {
     s.fPoint1 = s.fPoint2 = s.fPoint3 = s.fPoint4 = {};
