@@ -13,11 +13,9 @@ namespace {
 
 bool Finite(const TCoordinatePoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
-// Real cube root of a value of either sign; 0 for a value within 1e-7 of 0.
-double CubeRoot(double v) {
-  if (FuzzyEqual(v, 0)) return 0;
-  return v < 0 ? -std::pow(-v, 1.0 / 3) : std::pow(v, 1.0 / 3);
-}
+// Real cube root of a value of either sign. Not rounded to 0 near 0: the
+// cube root of 1e-8 is 0.002, far from negligible for a root in 0..1.
+double CubeRoot(double v) { return std::cbrt(v); }
 
 void AddQuadraticExtreme(TExtremes& aExtremes, double p0, double p1, double p2) {
   if (FuzzyEqualCoarse(p1, p0) && FuzzyEqualCoarse(p2, p0)) return;
@@ -226,7 +224,10 @@ bool TIntersecting::SolveCubic(TSolutions& aSolutions, double a3, double a2, dou
     const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
     const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
     const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
-    if (FuzzyEqual(delta, 0)) {
+    // A double root only when the discriminant vanishes against the size of
+    // its terms: cubics with small p and q (the nearest-point cubics of
+    // short curves) have tiny discriminants with well separated roots.
+    if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
       double s = 0;
       if (FuzzyEqual(q, 0)) s = 0;
       else if (q < 0) s = CubeRoot(-q / 2);

@@ -1,0 +1,183 @@
+// TContour: one closed or open contour of a glyph outline, an ordered list of
+// points that it owns, with a curve kind. Quadratic contours follow the
+// TrueType rules (an on-curve point is implied between two off-curve points);
+// valid cubic contours have exactly two off-curve points between on-curve
+// points. Geometry works segment by segment (GetSegment, IterateSegments).
+//
+// Stream forms (integers big-endian, doubles in the machine's order):
+//   project: curve kind (u16), closed (u8, from version 3), count (u32), points of 18 bytes
+//   compact: curve kind (u16), closed (u8), count (u16), points of 17 bytes
+// Readers check the count against the bytes that remain before they allocate.
+// The compact form cannot hold more than 65,535 points and refuses to write a
+// longer contour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/exceptions.h"
+#include "foundation/objectex.h"
+#include "foundation/stream.h"
+#include "geometry/contoursegment.h"
+#include "geometry/coordinatelist.h"
+#include "geometry/pointobjectlist.h"
+#include "geometry/selectionservices.h"
+#include "geometry/truetypepoint.h"
+
+namespace vf {
+
+enum class TContourDirection : uint8_t { cdClockwise, cdCounterClockwise, cdUnknown, cdNotCalculated };
+enum class TContourDeletionState : uint8_t { cdsNone, cdsSome, cdsAll };
+
+struct TPointInfo {
+  TCoordinatePoint Coordinate;
+  bool OnCurve = false;
+  bool IsSmooth = false;
+};
+
+class EContourError : public Exception {
+  using Exception::Exception;
+};
+
+constexpr uint32_t kCompactContourMaxPoints = 65535;
+
+class TContour : public TPointObjectList<TTrueTypePoint>, public TObjectEx {
+public:
+  explicit TContour(TBezierCurve aBezierCurve);
+  ~TContour() override;
+  std::string ClassName() const override { return "TContour"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EContourError>(); }
+
+  bool OwnsObjects() const { return fOwnsObjects; }
+  void SetOwnsObjects(bool aValue) { fOwnsObjects = aValue; }
+  bool Closed() const { return fClosed; }
+  void SetClosed(bool aValue) { fClosed = aValue; }
+  void ToggleOpenContour() { fClosed = !fClosed; }
+  TContourDirection ContourDirectionTmp() const { return fContourDirectionTmp; }
+  int32_t RecommendedStartPoint = 0;
+  bool RecommendedChangeDirection = false;
+  bool RecommendedSwap = false;
+
+  // --- construction and copying
+  void Assign(const TContour& aSource);
+  bool Equals(const TContour& aOther) const;
+
+  // --- appending and inserting
+  TTrueTypePoint* AddNewPoint(int32_t aX, int32_t aY, bool aOnCurve);
+  TTrueTypePoint* AddNewPointDouble(double aX, double aY, bool aOnCurve);
+  TTrueTypePoint* AddNewCoordinatePoint(const TCoordinatePoint& aPoint, bool aOnCurve,
+                                        TTrueTypePointFlags aFlags = {});
+  TTrueTypePoint* AddCopy(const TTrueTypePoint& aValue);
+  void AddCubic(const TBezierCubic& aCubic);
+  void AddCubicABC(const TBezierCubic& aCubic);
+  void AddFromContour(TContour& aContour);
+  // Moves the points aStart .. aEnd - 1 (aEnd excluded), wrapping when aEnd < aStart.
+  void MoveRangeTo(TContour& aContour, int32_t aStart, int32_t aEnd);
+  TTrueTypePoint* InsertNewPointDouble(int32_t aIndex, double aX, double aY, bool aOnCurve);
+  TTrueTypePoint* InsertNewCoordinatePoint(int32_t aIndex, const TCoordinatePoint& aPoint, bool aOnCurve);
+  TTrueTypePoint* InsertNewOnCurveCoordinatePoint(int32_t aIndex, const TCoordinatePoint& aPoint);
+  TTrueTypePoint* InsertNewCoordinatePointBefore(const TTrueTypePoint* aCurrent, const TCoordinatePoint& aPoint,
+                                                 bool aOnCurve);
+  TTrueTypePoint* InsertNewCoordinatePointAfter(const TTrueTypePoint* aCurrent, const TCoordinatePoint& aPoint,
+                                                bool aOnCurve);
+
+  // --- point access (the wrapping accessors need Count() > 0)
+  TTrueTypePoint* PointNear(int64_t aIndex, int64_t aOffset) const { return RealPoint(aIndex + aOffset); }
+  TTrueTypePoint* PointBefore(int32_t aIndex) const;
+  TTrueTypePoint* PointAfter(int32_t aIndex) const;
+  int32_t NumberOfPointsInRange(int32_t aIndex1, int32_t aIndex2) const;
+  bool NextNotMarkedForDeletion(int32_t aIndexCur, int32_t& aIndex) const;
+  bool PreviousNotMarkedForDeletion(int32_t aIndexCur, int32_t& aIndex) const;
+  TPointInfo GetPointInfo(int32_t aIndex) const;
+  bool CoordinateExists(const TCoordinatePoint& aCoordinate, bool aOnCurveOnly) const;
+  bool EqualFirstLastOn() const;
+  int32_t DiverseCount() const;
+  TCoordinatePoint CalcCenter() const;
+
+  // --- flags in bulk
+  void InitFlags();
+  void MarkAllOrg();
+  void DeleteByFlag(TTrueTypePointFlag aFlag);
+  TContourDeletionState ContourDeletionState() const;
+  void DeleteLastPointIfEqualToFirst();
+
+  // --- whole-contour changes
+  void ChangeDirection();
+  void MovePoints(double aDiffX, double aDiffY);
+  void TransMatrix(const TCM& aMatrix);
+  void TransMatrixComplete(const TCM& aMatrix) { TransMatrix(aMatrix); }
+  void RoundCoordinates();
+  void RoundCoordinatesEx(int32_t aDecimals);
+  bool OutOfBounds() const;
+  bool IsTiny() const;
+
+  // --- streams
+  void SaveToProjectStream(TStream& aStream) const;
+  void LoadFromProjectStream(TStream& aStream, uint32_t aVersion);
+  void SaveToStream(TStream& aStream) const;  // raises EContourError above 65,535 points
+  void LoadFromStream(TStream& aStream);
+
+  // --- segments and path text
+  TContourSegment GetSegment(int32_t& aIndex) const;
+  // The segment starting at aIndex; -1 is the one starting at the last point.
+  TContourSegment GetSegmentAt(int32_t aIndex) const;
+  void IterateSegments(const TContourGetSegmentProc& aCallback) const;
+  void IterateSegmentRange(int32_t aFirst, int32_t aLast, const TContourGetSegmentProc& aCallback) const;
+  std::string ToPath(bool aSingleLine = true) const;
+
+  // --- turning angles, boxes and measures
+  TContourDirection TryGetContourDirection() const;
+  double CalcContourAngleInternal() const;
+  double AngleAtIndex(int32_t aIndex) const;
+  bool AlmostHorizontalOrVerticalAtIndex(int32_t aIndex) const;
+  TDoubleRect CalculateBoundingBoxOn() const;
+  TDoubleRect CalculateFullBoundingBox() const;
+  TDoubleRect CalculateVisualBoundingBox() const;
+  TDoubleRect VisualBoundingBoxSkewed(const TSkewRecord& aSkewRecord) const;
+  double CalcContourLength() const;
+
+  // --- extremes, inflections, splitting and segment dragging
+  bool InsertOnCurveExtremePoints(bool aPerformMethod, TCoordinateList* aIntersectingPoints, bool aLocal, bool aRound,
+                                  const TDoubleRect& aVisualGlyphBoundingBox);
+  TInflectionItem FindFirstInflection() const;
+  void SplitCubicCurve(const TInflectionItem& aInflectionItem);
+  void AddPoint(double aT);
+  void AddOffCurvesBetweenOnCurves();
+  void AddOnCurvesBetweenOffCurves();
+  bool PointOnOutline(const TCoordinatePoint& aPoint, double aMargin) const;
+  bool SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin, int32_t& aPointIndex);
+  bool PerformSegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin);
+
+  // --- clean-up and validation
+  bool CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRedundantPoints,
+                            TPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
+                            bool aAllowOffCurveDiagonals, double aMaximumRedundantOnCurvePointDistance,
+                            double aMaximumRedundantOffCurvePointDistance) const;
+  void CheckDuplicateKnots(int32_t aElementIndex, TPointSelection* aDuplicateKnots) const;
+  bool DeleteRedundantPoints(double aMaximumRedundantOnCurvePointDistance,
+                             double aMaximumRedundantOffCurvePointDistance);
+  bool RemoveRedundantPoints(bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                             double aMaximumRedundantOnCurvePointDistance,
+                             double aMaximumRedundantOffCurvePointDistance);
+  void DeleteRedundantOnBetweenOffs();
+  void RemoveCloseOnOffOn();
+  bool FixDuplicateKnots();
+  void FixOffOff();
+  void ForceValidCurve();
+  void DeleteVirtualsEx();
+  void StartWithON();
+  void StartWithOnAtBottomLeft();
+
+protected:
+  void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
+
+private:
+  void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
+  bool fOwnsObjects = true;
+  bool fClosed = true;
+  TContourDirection fContourDirectionTmp = TContourDirection::cdNotCalculated;
+};
+
+}  // namespace vf

@@ -1,0 +1,202 @@
+#include "geometry/curveconversion.h"
+
+#include <cmath>
+
+#include "fontdata/geometryhelpers.h"
+#include "geometry/contour.h"
+
+namespace vf {
+
+std::array<TCoordinatePoint, 4> AlignCubic(const TBezierCubic& c) {
+  const TCoordinatePoint h{c.PointD.X, c.PointA.Y};
+  const double angle = TurnAngleDegrees(h, c.PointA, c.PointD) * 0.017453292519943295;
+  TCM m = kIdentityCM;
+  RotateCM(m, angle);
+  TranslateCM(m, -c.PointA.X, -c.PointA.Y);
+  return {TransformPointByCM(m, c.PointA), TransformPointByCM(m, c.PointB), TransformPointByCM(m, c.PointC),
+          TransformPointByCM(m, c.PointD)};
+}
+
+bool CubicInflections(const TBezierCubic& aCubic, TExtremes& aExtremes) {
+  const auto p = AlignCubic(aCubic);
+  const double a = p[2].X * p[1].Y, b = p[3].X * p[1].Y, c = p[1].X * p[2].Y, d = p[3].X * p[2].Y;
+  TSolutions roots;
+  TIntersecting::SolveQuadraticEquation(roots, 18 * (-3 * a + 2 * b + 3 * c - d), 18 * (3 * a - b - 3 * c),
+                                        18 * (c - a));
+  bool found = false;
+  for (double t : roots)
+    if (t >= 0.01 && t <= 0.99) {
+      aExtremes.push_back(t);
+      found = true;
+    }
+  return found;
+}
+
+double PolynomialArcLength(const std::array<double, 4>& x, const std::array<double, 4>& y) {
+  auto at = [&](double t) {
+    return TCoordinatePoint{((x[3] * t + x[2]) * t + x[1]) * t + x[0], ((y[3] * t + y[2]) * t + y[1]) * t + y[0]};
+  };
+  double length = 0;
+  TCoordinatePoint last = at(0);
+  // 1000 chords; the parameter is counted, not summed, so the last one ends at t = 1.
+  for (int i = 1; i <= 1000; ++i) {
+    const TCoordinatePoint p = at(i / 1000.0);
+    length += CoordinateDistance(last, p);
+    last = p;
+  }
+  return length;
+}
+
+double QuadraticLength(const TBezierQuadratic& q) {
+  auto coef = [](double p0, double p1, double p2) { return std::array<double, 4>{p0, 2 * p1 - 2 * p0, p0 - 2 * p1 + p2, 0}; };
+  return PolynomialArcLength(coef(q.PointA.X, q.PointB.X, q.PointC.X), coef(q.PointA.Y, q.PointB.Y, q.PointC.Y));
+}
+
+double CubicLength(const TBezierCubic& c) {
+  auto coef = [](double p0, double p1, double p2, double p3) {
+    return std::array<double, 4>{p0, 3 * p1 - 3 * p0, 3 * p0 - 6 * p1 + 3 * p2, -p0 + 3 * p1 - 3 * p2 + p3};
+  };
+  return PolynomialArcLength(coef(c.PointA.X, c.PointB.X, c.PointC.X, c.PointD.X),
+                             coef(c.PointA.Y, c.PointB.Y, c.PointC.Y, c.PointD.Y));
+}
+
+void QuadToCubicBezier(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2,
+                       TBezierCubic& c) {
+  c = {p0, {(2 * p1.X + p0.X) / 3, (2 * p1.Y + p0.Y) / 3}, {(2 * p1.X + p2.X) / 3, (2 * p1.Y + p2.Y) / 3}, p2};
+}
+
+TCoordinatePoint StartTangentControl(const TBezierCubic& c) {
+  return {1.5 * c.PointB.X - 0.5 * c.PointA.X, 1.5 * c.PointB.Y - 0.5 * c.PointA.Y};
+}
+TCoordinatePoint EndTangentControl(const TBezierCubic& c) {
+  return {1.5 * c.PointC.X - 0.5 * c.PointD.X, 1.5 * c.PointC.Y - 0.5 * c.PointD.Y};
+}
+
+bool TangentIntersection(const TBezierCubic& c, TCoordinatePoint& aCross) {
+  if (TIntersecting::SamePointEx(c.PointA, c.PointB) || TIntersecting::SamePointEx(c.PointD, c.PointC)) return false;
+  return TIntersecting::IntersectingFullLines({c.PointA, c.PointB}, {c.PointD, c.PointC}, aCross);
+}
+
+double QuadraticApproximationError(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
+  static constexpr double kIntervals[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2},
+                                              {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
+  double error = 0;
+  for (const auto& interval : kIntervals) {
+    if (error >= aLimit) break;
+    // Steps of 0.02 counted from the start, with a little slack for rounding.
+    for (int k = 0;; ++k) {
+      const double t = interval[0] + k * 0.02;
+      if (t > interval[1] + 1e-12 || error >= aLimit) break;
+      const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, CubicPointAt(c, t), 0, 1, aLimit, {});
+      if (!r.Found) error = 9999;
+      else if (r.Distance > error) error = r.Distance;
+    }
+  }
+  return error;
+}
+
+TQuadraticApproximation ApproximateCubicByQuadratic(const TBezierCubic& c, double aTolerance) {
+  TQuadraticApproximation r;
+  const double length = CoordinateDistance(c.PointA, c.PointB) + CoordinateDistance(c.PointB, c.PointC) +
+                        CoordinateDistance(c.PointC, c.PointD);
+  TCoordinatePoint x;
+  if (TangentIntersection(c, x)) {
+    const double e = QuadraticApproximationError({c.PointA, x, c.PointD}, c, aTolerance);
+    if (e < 10) return {true, x, e};
+  }
+  r.Control = CoordinateMidPoint(StartTangentControl(c), EndTangentControl(c));
+  if (length < 0.1) return {true, r.Control, 0};
+  if (TIntersecting::SameValueEx(c.PointB.X, c.PointA.X) || TIntersecting::SameValueEx(c.PointB.Y, c.PointA.Y))
+    r.Control = StartTangentControl(c);
+  if (TIntersecting::SameValueEx(c.PointD.X, c.PointC.X) || TIntersecting::SameValueEx(c.PointD.Y, c.PointC.Y))
+    r.Control = EndTangentControl(c);
+  r.Error = QuadraticApproximationError({c.PointA, r.Control, c.PointD}, c, aTolerance);
+  r.Found = r.Error < 10;
+  return r;
+}
+
+namespace {
+
+constexpr int kMaxPieces = 20;
+constexpr int kMaxSplitDepth = 20;
+
+// The n equal-parameter pieces, cut one after the other (1/n of the rest, then 1/(n-1), ...).
+std::vector<TBezierCubic> EqualPieces(const TBezierCubic& c, int n) {
+  std::vector<TBezierCubic> pieces;
+  TBezierCubic rest = c;
+  for (int k = n; k > 1; --k) {
+    const TSplitCubic s = SplitCubicAt(rest, 1.0 / k);
+    pieces.push_back(TIntersecting::SplitCubicLeftHalf(s));
+    rest = TIntersecting::SplitCubicRightHalf(s);
+  }
+  pieces.push_back(rest);
+  return pieces;
+}
+
+bool AllApproximated(const std::vector<TBezierCubic>& aPieces, double aTolerance,
+                     std::vector<TQuadraticApproximation>& aResults) {
+  aResults.clear();
+  for (const TBezierCubic& p : aPieces) {
+    aResults.push_back(ApproximateCubicByQuadratic(p, aTolerance));
+    if (!aResults.back().Found) return false;
+  }
+  return true;
+}
+
+void AddPieces(TContour& aContour, const std::vector<TBezierCubic>& aPieces,
+               const std::vector<TQuadraticApproximation>& aResults) {
+  for (size_t i = 0; i < aPieces.size(); ++i) {
+    aContour.AddNewCoordinatePoint(aPieces[i].PointA, true);
+    aContour.AddNewCoordinatePoint(aResults[i].Control, false);
+  }
+}
+
+void AddCubicRange(TContour& aContour, const TBezierCubic& c, double aTolerance, double aT0, double aT1, int aDepth) {
+  if (!TIntersecting::FlatCubic(c, aT1 - aT0) && aDepth + 1 <= kMaxSplitDepth) {
+    TExtremes inflections;
+    if (CubicInflections(c, inflections)) {
+      const double t = inflections.front();
+      const TSplitCubic s = SplitCubicAt(c, t);
+      const double mid = aT0 + (aT1 - aT0) * t;
+      AddCubicRange(aContour, TIntersecting::SplitCubicLeftHalf(s), aTolerance, aT0, mid, aDepth + 1);
+      AddCubicRange(aContour, TIntersecting::SplitCubicRightHalf(s), aTolerance, mid, aT1, aDepth + 1);
+      return;
+    }
+    // The search is bounded like QuadraticPieceCount; past it the finest split is used.
+    std::vector<TQuadraticApproximation> results;
+    for (int n = 1; n <= kMaxPieces; ++n) {
+      const auto pieces = EqualPieces(c, n);
+      if (AllApproximated(pieces, aTolerance, results) || n == kMaxPieces) {
+        if (results.size() < pieces.size())
+          for (size_t i = results.size(); i < pieces.size(); ++i)
+            results.push_back(ApproximateCubicByQuadratic(pieces[i], aTolerance));
+        AddPieces(aContour, pieces, results);
+        return;
+      }
+    }
+  }
+  aContour.AddNewCoordinatePoint(c.PointA, true);
+}
+
+}  // namespace
+
+void AddCubicAsQuadratics(TContour& aContour, const TBezierCubic& aCubic, double aTolerance) {
+  AddCubicRange(aContour, aCubic, aTolerance, 0, 1, 0);
+}
+
+int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
+  std::vector<TQuadraticApproximation> results;
+  for (int n = 1; n <= kMaxPieces; ++n)
+    if (AllApproximated(EqualPieces(aCubic, n), aTolerance, results)) return n;
+  return kMaxPieces + 1;
+}
+
+void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces, double aTolerance) {
+  if (aPieces < 1) return;
+  const auto pieces = EqualPieces(aCubic, aPieces);
+  std::vector<TQuadraticApproximation> results;
+  for (const TBezierCubic& p : pieces) results.push_back(ApproximateCubicByQuadratic(p, aTolerance));
+  AddPieces(aContour, pieces, results);
+}
+
+}  // namespace vf

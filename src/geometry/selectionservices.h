@@ -1,0 +1,29 @@
+// What the contour checks use of the selection lists of a glyph layer. The
+// lists belong to the glyph-layer model, which sits above this library and
+// implements these interfaces; the contour code only holds a reference (which
+// may be absent: then nothing is recorded), adds items and sorts them.
+#pragma once
+
+#include <cstdint>
+
+namespace vf {
+
+class TPointSelection {
+public:
+  virtual ~TPointSelection() = default;
+  // Adds (element index, point index) unless that pair is already selected.
+  virtual void AddSelection(int32_t aElementIndex, int32_t aPointIndex) = 0;
+  // Ascending by element index, then by point index.
+  virtual void SortByIndex() = 0;
+  virtual int32_t Count() const = 0;
+  virtual int32_t PointIndex(int32_t aItem) const = 0;
+};
+
+class TContourSelection {
+public:
+  virtual ~TContourSelection() = default;
+  // Adds the contour index unless it is already selected.
+  virtual void AddSelection(int32_t aContourIndex) = 0;
+};
+
+}  // namespace vf

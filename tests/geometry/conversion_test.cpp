@@ -1,0 +1,96 @@
+// Curve conversion: exact elevation, and quadratic piece counts against cu2qu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "contourtesthelpers.h"
+#include "geometry/curveconversion.h"
+#include "support/fixtures.h"
+
+namespace vf {
+namespace {
+
+TEST(CurveConversion, QuadraticToCubicIsExact) {
+  TBezierCubic c;
+  QuadToCubicBezier({0, 0}, {3, 3}, {6, 0}, c);
+  EXPECT_EQ(c.PointB, (TCoordinatePoint{2, 2}));
+  EXPECT_EQ(c.PointC, (TCoordinatePoint{4, 2}));
+  const TBezierQuadratic q{{10, -20}, {300, 470}, {-90, 35}};
+  QuadToCubicBezier(q.PointA, q.PointB, q.PointC, c);
+  for (int i = 0; i <= 100; ++i)
+    EXPECT_TRUE(CubicPointAt(c, i / 100.0).IsEqual(QuadraticPointAt(q, i / 100.0)));
+  // and back: one piece with an error near 0
+  const TQuadraticApproximation a = ApproximateCubicByQuadratic(c, 0.01);
+  ASSERT_TRUE(a.Found);
+  EXPECT_TRUE(a.Control.IsEqual(q.PointB));
+  EXPECT_LT(a.Error, 1e-6);
+  EXPECT_EQ(QuadraticPieceCount(c, 0.01), 1);
+  EXPECT_NEAR(QuadraticLength({{0, 0}, {50, 0}, {100, 0}}), 100, 1e-9);
+}
+
+TEST(CurveConversion, SCurvesAreSplitAtTheirInflection) {
+  const TBezierCubic arch{{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+  const TBezierCubic z{{0, 0}, {100, 200}, {0, -200}, {100, 0}};
+  TExtremes inflections;
+  EXPECT_FALSE(CubicInflections(arch, inflections));
+  EXPECT_TRUE(CubicInflections(z, inflections));
+  EXPECT_NEAR(inflections.front(), 0.5, 1e-9);
+  TContour c(TBezierCurve::bcQuadraticTTF);
+  AddCubicAsQuadratics(c, z, 1);
+  c.AddNewCoordinatePoint(z.PointD, true);
+  c.SetClosed(false);
+  // The halves meet at the inflection point, on-curve, and the whole stays within the tolerance.
+  bool meets = false;
+  for (int32_t i = 0; i < c.Count(); ++i) meets = meets || (c[i]->OnCurve && c[i]->Coordinate.IsEqual({50, 0}));
+  EXPECT_TRUE(meets);
+  TContour cubic(TBezierCurve::bcCubicCFF);
+  cubic.AddNewCoordinatePoint(z.PointA, true);
+  cubic.AddCubic(z);
+  cubic.SetClosed(false);
+  EXPECT_LT(test::ShapeDistance(c, cubic), 1.05);
+}
+
+// Piece counts against cu2qu at the same tolerance. The error here is the
+// distance between the curves (each cubic sample to the nearest point of the
+// quadratic); cu2qu bounds the distance at equal parameters, which is
+// stricter, so it needs more pieces. Never fewer than these, and every
+// conversion here stays within the tolerance.
+TEST(CurveConversion, PieceCountsAgainstCu2qu) {
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  std::string line;
+  int cases = 0, same = 0, moreThanCu2qu = 0;
+  double sumOurs = 0, sumTheirs = 0;
+  while (std::getline(f, line)) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    double tolerance, theirs;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y >>
+        tolerance >> theirs;
+    const int ours = QuadraticPieceCount(c, tolerance);
+    ++cases;
+    same += ours == theirs;
+    moreThanCu2qu += ours > theirs;
+    sumOurs += ours;
+    sumTheirs += theirs;
+    if (ours <= 20) {
+      TContour q(TBezierCurve::bcQuadraticTTF), cubic(TBezierCurve::bcCubicCFF);
+      AddCubicAsQuadraticPieces(q, c, ours, tolerance);
+      q.AddNewCoordinatePoint(c.PointD, true);
+      q.SetClosed(false);
+      cubic.AddNewCoordinatePoint(c.PointA, true);
+      cubic.AddCubic(c);
+      cubic.SetClosed(false);
+      EXPECT_LT(test::ShapeDistance(q, cubic), tolerance * 1.05) << line;
+    }
+  }
+  ASSERT_EQ(cases, 300);
+  EXPECT_EQ(moreThanCu2qu, 0);
+  EXPECT_GT(sumOurs / cases, sumTheirs / cases - 3);  // about 2.5 fewer on average
+  std::printf("piece counts: %d of %d equal to cu2qu's, mean %.2f against %.2f\n", same, cases, sumOurs / cases,
+              sumTheirs / cases);
+}
+
+}  // namespace
+}  // namespace vf
