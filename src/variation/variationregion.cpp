@@ -5,6 +5,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 #include "foundation/stream.h"
+#include "variation/variationaxes.h"
 
 namespace vf {
 
@@ -89,20 +90,35 @@ double CalcRegionScalar(const TVarTuple& aLocation, const TVarTuple& aStart, con
 
 // --- TVariationRegion
 
+std::vector<TAxisSides> AxisSidesOf(const TVariationAxes& aAxes) {
+  std::vector<TAxisSides> sides;
+  for (int i = 0; i < aAxes.Count(); ++i) {
+    const TVariationAxis& axis = aAxes[i];
+    if (!axis.axisUsed) continue;
+    sides.push_back({axis.LocationIndex(), FuzzyEqualCoarse(axis.defaultValue, axis.minValue),
+                     FuzzyEqualCoarse(axis.defaultValue, axis.maxValue)});
+  }
+  return sides;
+}
+
 TVariationRegion::TVariationRegion(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple,
-                                   const TVarTuple& aEndTuple) {
+                                   const TVarTuple& aEndTuple, const TVariationAxes* aVariationAxes)
+    : fVariationAxes(aVariationAxes) {
   fStartTuple.Assign(aStartTuple);
   fPeakTuple.Assign(aPeakTuple);
   fEndTuple.Assign(aEndTuple);
 }
 
 void TVariationRegion::Assign(const TVariationRegion& aSource) {
+  fVariationAxes = aSource.fVariationAxes;
   fStartTuple.Assign(aSource.fStartTuple);
   fPeakTuple.Assign(aSource.fPeakTuple);
   fEndTuple.Assign(aSource.fEndTuple);
 }
 
-double TVariationRegion::CalcAxisScalar(const TVarTuple& aVarTuple) const {
+double TVariationRegion::CalcAxisScalar(const TVarTuple& aVarTuple, bool aAllowExtrapolation) const {
+  if (aAllowExtrapolation && fVariationAxes)
+    return CalcAxisScalarExtrapolated(aVarTuple, AxisSidesOf(*fVariationAxes));
   return CalcRegionScalar(aVarTuple, fStartTuple, fPeakTuple, fEndTuple);
 }
 
@@ -175,15 +191,16 @@ void TVariationRegionList::LoadFromStream(TStream& aStream, int aAxesCount) {
   }
 }
 
-void TVariationRegionList::SaveToStream(TStream& aStream, int aAxisCount) const {
+void TVariationRegionList::SaveToStream(TStream& aStream, const TVariationAxes& aVariationAxes) const {
+  const int axisCount = aVariationAxes.Used();
   if (Count() > 0xFFFF) RaiseError("Too many variation regions (%d)", {Count()});
   for (const auto& region : fItems)
     for (const TVarTuple* t : {&region->StartTuple(), &region->PeakTuple(), &region->EndTuple()})
-      CheckTupleLength(*t, aAxisCount);
-  WriteBigEndianWord(aStream, static_cast<uint16_t>(aAxisCount));
+      CheckTupleLength(*t, axisCount);
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(axisCount));
   WriteBigEndianWord(aStream, static_cast<uint16_t>(Count()));
   for (const auto& region : fItems)
-    for (int a = 0; a < aAxisCount; ++a) {
+    for (int a = 0; a < axisCount; ++a) {
       WriteBigEndianF2Dot14(aStream, region->StartTuple()[a]);
       WriteBigEndianF2Dot14(aStream, region->PeakTuple()[a]);
       WriteBigEndianF2Dot14(aStream, region->EndTuple()[a]);

@@ -18,6 +18,7 @@
 namespace vf {
 
 class TStream;
+class TVariationAxes;
 
 // What the extrapolating scalar needs to know of one axis.
 struct TAxisSides {
@@ -35,7 +36,8 @@ double ExtrapolatedAxisFactor(double l, double s, double p, double e, const TAxi
 class TVariationRegion : public TObjectEx {
 public:
   TVariationRegion() = default;
-  TVariationRegion(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple, const TVarTuple& aEndTuple);
+  TVariationRegion(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple, const TVarTuple& aEndTuple,
+                   const TVariationAxes* aVariationAxes = nullptr);
   TVariationRegion(const TVariationRegion&) = delete;
   TVariationRegion& operator=(const TVariationRegion&) = delete;
 
@@ -46,10 +48,12 @@ public:
   TVarTuple& PeakTuple() { return fPeakTuple; }
   TVarTuple& EndTuple() { return fEndTuple; }
 
+  const TVariationAxes* VariationAxes() const { return fVariationAxes; }
   void Assign(const TVariationRegion& aSource);
 
-  // The region's weight at aVarTuple by the OpenType tuple scalar.
-  double CalcAxisScalar(const TVarTuple& aVarTuple) const;
+  // The region's weight at aVarTuple: the extrapolating scalar when it is
+  // allowed and the region knows the font's axes, else the OpenType one.
+  double CalcAxisScalar(const TVarTuple& aVarTuple, bool aAllowExtrapolation = false) const;
   // The extrapolating scalar over the axes given, in axis order.
   double CalcAxisScalarExtrapolated(const TVarTuple& aVarTuple, const std::vector<TAxisSides>& aAxes) const;
 
@@ -61,12 +65,16 @@ public:
   bool GetExtremeTuples(TVarTuple& aTupleFar, TVarTuple& aTupleClose) const;
 
 protected:
+  const TVariationAxes* fVariationAxes = nullptr;  // not owned; may be nil
   TVarTuple fStartTuple;
   TVarTuple fPeakTuple;
   TVarTuple fEndTuple;
 };
 
 // The plain scalar of the region (aStart, aPeak, aEnd) at aLocation.
+// The extrapolation inputs of the font's used axes, in axis order.
+std::vector<TAxisSides> AxisSidesOf(const TVariationAxes& aAxes);
+
 double CalcRegionScalar(const TVarTuple& aLocation, const TVarTuple& aStart, const TVarTuple& aPeak,
                         const TVarTuple& aEnd);
 
@@ -84,7 +92,8 @@ public:
   // The OpenType VariationRegionList. A list whose axis count is not
   // aAxesCount is left unread: only its axis count is consumed.
   void LoadFromStream(TStream& aStream, int aAxesCount);
-  void SaveToStream(TStream& aStream, int aAxisCount) const;
+  // Written for the axes in use.
+  void SaveToStream(TStream& aStream, const TVariationAxes& aVariationAxes) const;
 
 private:
   std::vector<std::unique_ptr<TVariationRegion>> fItems;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
 #include "support/peers.h"
+#include "variation/variationaxes.h"
 
 namespace vf {
 namespace {
@@ -82,12 +84,46 @@ TEST(VariationRegion, ComparisonsAndExtremes) {
   EXPECT_EQ(far[0], -0.5);
 }
 
+// Axes with the given user ranges (minimum, default, maximum), all used.
+void AddAxes(TVariationAxes& aAxes, std::initializer_list<std::array<double, 3>> aRanges) {
+  for (const auto& r : aRanges) {
+    TVariationAxis& axis = aAxes.AddVariationAxis();
+    axis.minValue = r[0];
+    axis.defaultValue = r[1];
+    axis.maxValue = r[2];
+  }
+}
+
+TEST(VariationRegion, ExtrapolatesAlongTheFontsAxes) {
+  TVariationAxes axes;
+  AddAxes(axes, {{100, 400, 900}, {0, 0, 100}, {50, 100, 100}});
+  // The unused first axis takes no part; wdth has no negative side, slnt no positive one.
+  axes[0].axisUsed = false;
+  axes.RebuildIds();
+  const TVariationRegion wdth({0, 0}, {1, 0}, {1, 0}, &axes);
+  EXPECT_NEAR(wdth.CalcAxisScalar({-1.25, 0}, true), -0.25, 1e-12);
+  EXPECT_NEAR(wdth.CalcAxisScalar({1.5, 0}, true), 1.5, 1e-12);
+  EXPECT_EQ(wdth.CalcAxisScalar({1.5, 0}), 0);
+  const TVariationRegion slnt({0, -1}, {0, -1}, {0, 0}, &axes);
+  EXPECT_NEAR(slnt.CalcAxisScalar({0, 1.5}, true), -0.5, 1e-12);  // 0.5 of the range above the default
+  EXPECT_NEAR(slnt.CalcAxisScalar({0, -1.5}, true), 1.5, 1e-12);
+  const TVariationRegion noAxes({0, -1}, {0, -1}, {0, 0});
+  EXPECT_EQ(noAxes.CalcAxisScalar({0, -1.5}, true), 0);
+  TVariationRegion copy;
+  copy.Assign(slnt);
+  EXPECT_EQ(copy.VariationAxes(), &axes);
+  EXPECT_TRUE(copy.EqualsEx(slnt));
+}
+
 TEST(VariationRegionList, FontForm) {
+  TVariationAxes axes2, axes3;
+  AddAxes(axes2, {{0, 0, 1}, {-1, 0, 1}});
+  AddAxes(axes3, {{0, 0, 1}, {-1, 0, 1}, {0, 0, 1}});
   TVariationRegionList list;
   list.Add(std::make_unique<TVariationRegion>(TVarTuple{0, -1}, TVarTuple{1, -1}, TVarTuple{1, 0}));
   list.Add(std::make_unique<TVariationRegion>(TVarTuple{0, 0}, TVarTuple{0.5, 0}, TVarTuple{1, 0}));
   TMemoryStream out;
-  list.SaveToStream(out, 2);
+  list.SaveToStream(out, axes2);
   const TBytes expected{0, 2, 0, 2,                                  // axes, regions
                         0, 0, 0x40, 0, 0x40, 0, 0xC0, 0, 0xC0, 0, 0, 0,  // region 0
                         0, 0, 0x20, 0, 0x40, 0, 0, 0, 0, 0, 0, 0};       // region 1
@@ -112,7 +148,7 @@ TEST(VariationRegionList, FontForm) {
   TReadOnlyMemoryStream truncated(bytes.data(), static_cast<int64_t>(bytes.size()) - 1);
   EXPECT_THROW(TVariationRegionList().LoadFromStream(truncated, 2), FontException);
   TMemoryStream scratch;
-  EXPECT_THROW(list.SaveToStream(scratch, 3), EArgumentOutOfRangeException);
+  EXPECT_THROW(list.SaveToStream(scratch, axes3), EArgumentOutOfRangeException);
   EXPECT_EQ(scratch.Size(), 0);
 }
 
