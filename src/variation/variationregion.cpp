@@ -37,6 +37,14 @@ double LineFactor(double l, double aFrom, double p) {
   return (l - aFrom) / (p - aFrom);
 }
 
+template <class T>
+T& CheckedItem(const std::vector<std::unique_ptr<T>>& aItems, int aIndex, const char* aWhat) {
+  if (aIndex < 0 || static_cast<size_t>(aIndex) >= aItems.size())
+    throw EArgumentOutOfRangeException(
+        SafeFormat("Argument out of range: %s index %d, count %d", {aWhat, aIndex, aItems.size()}));
+  return *aItems[static_cast<size_t>(aIndex)];
+}
+
 }  // namespace
 
 double PlainAxisFactor(double l, double s, double p, double e, bool& aStop) {
@@ -162,6 +170,10 @@ bool TVariationRegion::GetExtremeTuples(TVarTuple& aTupleFar, TVarTuple& aTupleC
 
 TExceptionClass TVariationRegionList::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
 
+TVariationRegion& TVariationRegionList::operator[](int aIndex) const {
+  return CheckedItem(fItems, aIndex, "region");
+}
+
 TVariationRegion& TVariationRegionList::Add(std::unique_ptr<TVariationRegion> aRegion) {
   fItems.push_back(std::move(aRegion));
   return *fItems.back();
@@ -210,6 +222,8 @@ void TVariationRegionList::SaveToStream(TStream& aStream, const TVariationAxes& 
 // --- TVarTuples
 
 TExceptionClass TVarTuples::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
+
+const TVarTuple& TVarTuples::operator[](int aIndex) const { return CheckedItem(fItems, aIndex, "shared tuple"); }
 
 int TVarTuples::Force(const TVarTuple& aVarTuple) {
   for (int i = 0; i < Count(); ++i)

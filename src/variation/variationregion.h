@@ -83,7 +83,8 @@ public:
   TExceptionClass ExceptionClass() const override;
 
   int Count() const { return static_cast<int>(fItems.size()); }
-  TVariationRegion& operator[](int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
+  // An index outside the list is an argument-out-of-range error.
+  TVariationRegion& operator[](int aIndex) const;
   TVariationRegion& Add(std::unique_ptr<TVariationRegion> aRegion);
   void Clear() { fItems.clear(); }
   bool ValidIndex(int aIndex) const { return aIndex >= 0 && aIndex < Count(); }
@@ -105,7 +106,8 @@ public:
   TExceptionClass ExceptionClass() const override;
 
   int Count() const { return static_cast<int>(fItems.size()); }
-  const TVarTuple& operator[](int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
+  // An index outside the list is an argument-out-of-range error.
+  const TVarTuple& operator[](int aIndex) const;
   void Clear() { fItems.clear(); }
   // The index of an equal tuple, appending a copy when there is none.
   int Force(const TVarTuple& aVarTuple);

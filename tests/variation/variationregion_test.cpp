@@ -138,6 +138,7 @@ TEST(VariationRegionList, FontForm) {
   EXPECT_EQ(back.FindEqualRegion(Region1(0, 1, 1)), -1);
   EXPECT_TRUE(back.ValidIndex(1));
   EXPECT_FALSE(back.ValidIndex(2));
+  EXPECT_THROW(back[2], EArgumentOutOfRangeException);
 
   TReadOnlyMemoryStream other(bytes.data(), static_cast<int64_t>(bytes.size()));
   TVariationRegionList mismatch;
@@ -170,6 +171,8 @@ TEST(VarTuples, ForceStreamsAndRefs) {
   back.LoadFromStream(in, 2, 2);
   ASSERT_EQ(back.Count(), 2);
   EXPECT_EQ(back[0][1], -1);
+  EXPECT_THROW(back[2], EArgumentOutOfRangeException);
+  EXPECT_THROW(back[-1], EArgumentOutOfRangeException);
   TReadOnlyMemoryStream small(bytes.data(), static_cast<int64_t>(bytes.size()));
   EXPECT_THROW(TVarTuples().LoadFromStream(small, 3, 2), FontException);
 
