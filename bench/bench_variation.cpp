@@ -1,0 +1,70 @@
+// Packing and unpacking the deltas of a glyph tuple, and choosing the points
+// a tuple lists on a contour of 200 points (the span search is the costly part).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "foundation/stream.h"
+#include "geometry/contour.h"
+#include "variation/packeddeltas.h"
+#include "variation/tuplepointselection.h"
+
+namespace {
+
+vf::TPackedDeltas RandomDeltas(int aCount) {
+  std::mt19937 random(7);
+  vf::TPackedDeltas d;
+  for (int i = 0; i < aCount; ++i) {
+    const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+    d.Add(pick < 3 ? 0 : pick < 9 ? std::uniform_int_distribution<int>(-60, 60)(random) : 400 + pick);
+  }
+  return d;
+}
+
+void BM_PackDeltas(benchmark::State& state) {
+  const vf::TPackedDeltas d = RandomDeltas(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    vf::TMemoryStream s;
+    d.SaveToStream(s);
+    benchmark::DoNotOptimize(s.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PackDeltas)->Arg(200)->Arg(2000);
+
+void BM_UnpackDeltas(benchmark::State& state) {
+  const vf::TPackedDeltas d = RandomDeltas(static_cast<int>(state.range(0)));
+  vf::TMemoryStream s;
+  d.SaveToStream(s);
+  const std::vector<uint8_t> bytes = s.Bytes();
+  for (auto _ : state) {
+    vf::TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    vf::TPackedDeltas back;
+    back.LoadFromStream(in, static_cast<int>(state.range(0)) / 2);
+    benchmark::DoNotOptimize(back.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UnpackDeltas)->Arg(200)->Arg(2000);
+
+// A circle-like contour whose deltas grow smoothly: many spans to find.
+void BM_TuplePointsWithSpans(benchmark::State& state) {
+  vf::TContour contour(vf::TBezierCurve::bcQuadraticTTF);
+  vf::TCoordinatePointList deltas;
+  for (int i = 0; i < 200; ++i) {
+    const double a = i * 6.283185307179586 / 200;
+    contour.AddNewPointDouble(std::round(500 * std::cos(a)), std::round(500 * std::sin(a)), i % 2 == 0);
+    deltas.push_back({std::round(20 * std::cos(a)), std::round(7 * std::sin(3 * a))});
+  }
+  for (int i = 0; i < 4; ++i) deltas.push_back({0, 0});
+  const std::vector<const vf::TContour*> contours{&contour};
+  for (auto _ : state) {
+    vf::TPackedPointNumbers points;
+    vf::BuildTuplePoints({&contours, deltas}, true, points);
+    benchmark::DoNotOptimize(points.Count());
+  }
+}
+BENCHMARK(BM_TuplePointsWithSpans);
+
+}  // namespace
