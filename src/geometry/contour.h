@@ -18,6 +18,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
+#include "foundation/integerlist.h"
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
 #include "geometry/contoursegment.h"
@@ -169,6 +170,21 @@ public:
   void DeleteVirtualsEx();
   void StartWithON();
   void StartWithOnAtBottomLeft();
+
+  // --- curve-kind conversion and compatibility tests
+  // Same point count and the same on-curve pattern.
+  bool CompatibleNodes(const TContour& aContour) const;
+  bool CompatibleFlavour(const TContour& aContour) const;
+  // False when more than a sixth of the steps point about 90 degrees apart.
+  bool CompatibleAngles(const TContour& aContour) const;
+  // Converts to the other curve kind (cubics within aTolerance) and reverses
+  // the contour, keeping its start point; nothing when the kind is the same.
+  void SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance);
+  // Two passes over the same contour of several masters: Init raises entry j
+  // of aMaxSegments to the quadratic pieces segment j needs; Apply converts
+  // segment j into exactly that many pieces.
+  void CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double aTolerance) const;
+  void CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance);
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
