@@ -186,6 +186,26 @@ public:
   void CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double aTolerance) const;
   void CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance);
 
+  // --- containment and intersections
+  // Strictly inside (even-odd) or on the outline within aMargin.
+  bool PointInContour(const TCoordinatePoint& aPoint, double aMargin) const;
+  // Strictly inside by the even-odd rule; the margin does not change it.
+  bool PointInContourInternally(const TCoordinatePoint& aPoint, double aMargin = 0) const;
+  // This contour lies inside aContour without crossing it.
+  bool InContour(const TContour& aContour) const;
+  // A point of this contour (an on-curve point, else a midpoint) that is not in aPoints.
+  bool GetPointNotInList(const TCoordinateList& aPoints, TCoordinatePoint& aPoint) const;
+  // Whether the outlines cross; crossings and mere touches go to the lists
+  // given. aContour may be this contour (then consecutive segments only touch).
+  bool OverlapsWithContourInternaly(const TContour& aContour, bool aFindAllIntersections,
+                                    TCoordinateList* aIntersectingPoints, TCoordinateList* aTouchingPoints) const;
+  bool SelfIntersecting(TCoordinateList* aIntersectingPoints) const;
+  // Two non-adjacent on-curve points at the same place (whole units).
+  bool EqualCoordinates(TCoordinateList* TheIntersectingPoints) const;
+  // The smallest distance between the vertices of the two flattened outlines;
+  // -1 unless each flattens into exactly one polygon.
+  double DistanceBetweenContours(const TContour& TheContour) const;
+
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
 
