@@ -9,6 +9,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "geometry/contour.h"
+#include "geometry/contourvisitors.h"
 #include "geometry/intersecting.h"
 #include "geometry/polypolygon.h"
 
@@ -60,47 +61,6 @@ TPointLocation NextLocationOffLevel(const TContour& c, int32_t aIndex, double aY
   }
   return TPointLocation::plSame;
 }
-
-// The crossings of one contour with another (or itself), told apart from
-// places where the outlines only touch.
-struct TContourIterationIntersecting {
-  TCoordinateList* TheIntersectingPoints = nullptr;
-  TCoordinateList* TouchingPoints = nullptr;
-  bool FindAllIntersections = false;
-  bool Intersecting = false;
-  bool SimilarCurve = false;
-  void Init() {
-    Intersecting = false;
-    SimilarCurve = false;
-  }
-
-  static bool CrossAreaAt(const TContourSegment& s, const TCoordinatePoint& aCross, TCrossArea& aArea) {
-    aArea.Point2 = aCross;
-    if (s.PointIsFirst(aCross)) {
-      aArea.Point1 = s.GetPrevSegment().PointCloseToEnd();
-      aArea.Point3 = s.PointCloseToStart();
-    } else if (s.PointIsLast(aCross)) {
-      aArea.Point1 = s.PointCloseToEnd();
-      aArea.Point3 = s.GetNextSegment().PointCloseToStart();
-    } else if (s.SegmentType == ST::stLine) {
-      aArea.Point1 = s.fPoint1;
-      aArea.Point3 = s.fPoint2;
-    } else {
-      return false;
-    }
-    return true;
-  }
-
-  void ProcessMatch(const TCoordinatePoint& aCrossPoint, const TContourSegment& aSegment1,
-                    const TContourSegment& aSegment2) {
-    TCrossArea a1, a2;
-    const bool touching = CrossAreaAt(aSegment1, aCrossPoint, a1) && CrossAreaAt(aSegment2, aCrossPoint, a2) &&
-                          TIntersecting::TouchingCrossAreas(a1, a2);
-    TCoordinateList* target = touching ? TouchingPoints : TheIntersectingPoints;
-    if (!touching) Intersecting = true;
-    if (target) target->AddCoordinateUnique(aCrossPoint);
-  }
-};
 
 int KindRank(ST t) { return t == ST::stLine ? 0 : t == ST::stQuadratic ? 1 : 2; }
 
@@ -217,6 +177,7 @@ bool TContour::OverlapsWithContourInternaly(const TContour& aContour, bool aFind
   visitor.TheIntersectingPoints = aIntersectingPoints;
   visitor.TouchingPoints = aTouchingPoints;
   visitor.FindAllIntersections = aFindAllIntersections;
+  visitor.Contour = &aContour;
   TCoordinateList found;  // the crossings so far, when the caller keeps none
   TCoordinateList& known = aIntersectingPoints ? *aIntersectingPoints : found;
   if (!aIntersectingPoints) visitor.TheIntersectingPoints = &found;
