@@ -151,6 +151,31 @@ TOutlineSegment& TOutlineOptimizer::StartSegment(TBezierCurve aKind) {
   return *Segments.back();
 }
 
+// Cuts the contour into runs from aStart on: a straight piece is a run of its
+// own; a curve of aStep points continues the run unless aCut(index) ends the
+// run at the curve's end.
+template <class F>
+void TOutlineOptimizer::CutIntoRuns(TContour& C, int32_t aStart, int32_t aStep, F aCut) {
+  const int32_t n = C.Count();
+  TOutlineSegment* current = &StartSegment(C.BezierCurve());
+  for (int32_t i = aStart; i < n;) {
+    if (C.RealPoint(i + 1)->OnCurve) {
+      current->AddPoint(*C.RealPoint(i));
+      current->AddPoint(*C.RealPoint(i + 1));
+      current = &StartSegment(C.BezierCurve());
+      i += 1;
+      continue;
+    }
+    const bool cut = aCut(i);
+    for (int32_t k = 0; k < aStep; ++k) current->AddPoint(*C.RealPoint(i + k));
+    if (cut) {
+      current->AddPoint(*C.RealPoint(i + aStep));
+      current = &StartSegment(C.BezierCurve());
+    }
+    i += aStep;
+  }
+}
+
 // One run closes on itself; otherwise a closed contour's last run continues
 // into the first. Every run is optimised and the contour rebuilt from them.
 void TOutlineOptimizer::CloseOptimizeAndRebuild(TContour& C) {
@@ -168,7 +193,6 @@ void TOutlineOptimizer::CloseOptimizeAndRebuild(TContour& C) {
 
 void TOutlineOptimizer::OptimizeQuadraticContour(TContour& C) {
   if (C.Count() < 2) return;
-  const TBezierCurve kind = C.BezierCurve();
   C.MarkAllOrg();
   C.InsertOnCurveExtremePoints(true, nullptr, true, true, {});
   C.AddOnCurvesBetweenOffCurves();
@@ -191,29 +215,10 @@ void TOutlineOptimizer::OptimizeQuadraticContour(TContour& C) {
   bool startOn = true;
   if (C.Count() >= 5) {
     startOn = C[0]->OnCurve;
-    const int32_t n = C.Count();
-    TOutlineSegment* current = &StartSegment(kind);
-    for (int32_t i = startOn ? 0 : 1; i < n;) {
-      const TTrueTypePoint &P0 = *C.RealPoint(i), &P1 = *C.RealPoint(i + 1), &P2 = *C.RealPoint(i + 2),
-                           &P3 = *C.RealPoint(i + 3), &P4 = *C.RealPoint(i + 4);
-      if (P1.OnCurve) {
-        current->AddPoint(P0);
-        current->AddPoint(P1);
-        current = &StartSegment(kind);
-        i += 1;
-        continue;
-      }
-      i += 2;
-      if (P3.OnCurve || StrictExtreme(P0.Coordinate, P2.Coordinate, P4.Coordinate)) {
-        current->AddPoint(P0);
-        current->AddPoint(P1);
-        current->AddPoint(P2);
-        current = &StartSegment(kind);
-      } else {
-        current->AddPoint(P0);
-        current->AddPoint(P1);
-      }
-    }
+    CutIntoRuns(C, startOn ? 0 : 1, 2, [&](int32_t i) {
+      return C.RealPoint(i + 3)->OnCurve ||
+             StrictExtreme(C.RealPoint(i)->Coordinate, C.RealPoint(i + 2)->Coordinate, C.RealPoint(i + 4)->Coordinate);
+    });
     CloseOptimizeAndRebuild(C);
     Segments.clear();
   }
@@ -224,37 +229,17 @@ void TOutlineOptimizer::OptimizeQuadraticContour(TContour& C) {
 
 void TOutlineOptimizer::OptimizeCubicContour(TContour& C) {
   if (C.Count() < 2) return;
-  const TBezierCurve kind = C.BezierCurve();
   if (ForceOnCurveExtremePoints) C.InsertOnCurveExtremePoints(true, nullptr, true, true, {});
   C.AddOffCurvesBetweenOnCurves();
   if (C.Count() > 6) {
-    const int32_t n = C.Count();
     const int32_t start = C[0]->OnCurve ? 0 : C[1]->OnCurve ? 1 : 2;
-    TOutlineSegment* current = &StartSegment(kind);
-    for (int32_t i = start; i < n;) {
-      const TTrueTypePoint &P0 = *C.RealPoint(i), &P1 = *C.RealPoint(i + 1), &P2 = *C.RealPoint(i + 2),
-                           &P3 = *C.RealPoint(i + 3), &P4 = *C.RealPoint(i + 4), &P6 = *C.RealPoint(i + 6);
-      if (P1.OnCurve) {
-        current->AddPoint(P0);
-        current->AddPoint(P1);
-        current = &StartSegment(kind);
-        i += 1;
-        continue;
-      }
-      const int32_t junction = C.RealIndex(i + 3);
-      i += 3;
-      const bool cut = P4.OnCurve || StrictExtreme(P0.Coordinate, P3.Coordinate, P6.Coordinate) ||
-                       TIntersecting::SamePoint(P3.Coordinate, P0.Coordinate, kCloseToEnd) ||
-                       TIntersecting::SamePoint(P3.Coordinate, P6.Coordinate, kCloseToEnd) ||
-                       std::fabs(C.AngleAtIndex(junction) - 180) > kSmoothJunction;
-      current->AddPoint(P0);
-      current->AddPoint(P1);
-      current->AddPoint(P2);
-      if (cut) {
-        current->AddPoint(P3);
-        current = &StartSegment(kind);
-      }
-    }
+    CutIntoRuns(C, start, 3, [&](int32_t i) {
+      const TCoordinatePoint &P0 = C.RealPoint(i)->Coordinate, &P3 = C.RealPoint(i + 3)->Coordinate,
+                             &P6 = C.RealPoint(i + 6)->Coordinate;
+      return C.RealPoint(i + 4)->OnCurve || StrictExtreme(P0, P3, P6) ||
+             TIntersecting::SamePoint(P3, P0, kCloseToEnd) || TIntersecting::SamePoint(P3, P6, kCloseToEnd) ||
+             std::fabs(C.AngleAtIndex(C.RealIndex(i + 3)) - 180) > kSmoothJunction;
+    });
     CloseOptimizeAndRebuild(C);
     Segments.clear();
   }

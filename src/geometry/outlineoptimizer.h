@@ -61,6 +61,8 @@ public:
 
 private:
   TOutlineSegment& StartSegment(TBezierCurve aKind);
+  template <class F>
+  void CutIntoRuns(TContour& C, int32_t aStart, int32_t aStep, F aCut);
   void CloseOptimizeAndRebuild(TContour& C);
 };
 
