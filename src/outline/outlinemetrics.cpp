@@ -80,6 +80,19 @@ int32_t TOutlineMetrics::IntValueBSB() const { return RoundInt(ValueBSB()); }
 int32_t TOutlineMetrics::IntValueAW() const { return RoundInt(fAdvanceWidth); }
 int32_t TOutlineMetrics::IntValueAH() const { return RoundInt(fAdvanceHeight); }
 
+int32_t TOutlineMetrics::IntValueHmxtLSB() const { return RoundInt(Outline().BoundingBox().Left - fHorizontalOffset); }
+int32_t TOutlineMetrics::IntValueHmxtRSB() const {
+  return RoundInt(fHorizontalOffset + fAdvanceWidth - Outline().BoundingBox().Right);
+}
+int32_t TOutlineMetrics::IntValueHmxtTSB() const { return RoundInt(fVerticalOffset - Outline().BoundingBox().Bottom); }
+int32_t TOutlineMetrics::IntValueHmxtBSB() const {
+  return RoundInt(fAdvanceHeight - fVerticalOffset + Outline().BoundingBox().Top);
+}
+int32_t TOutlineMetrics::PosLSB() const { return RoundInt(fHorizontalOffset); }
+int32_t TOutlineMetrics::PosRSB() const { return RoundInt(fHorizontalOffset + fAdvanceWidth); }
+int32_t TOutlineMetrics::PosTSB() const { return RoundInt(fVerticalOffset); }
+int32_t TOutlineMetrics::PosBSB() const { return RoundInt(fVerticalOffset - fAdvanceHeight); }
+
 void TOutlineMetrics::SetTarget(TExpressionDestination aMetric, TExpressionTarget aValue) {
   if (aValue == TExpressionTarget::etReset) aValue = TExpressionTarget::etValue;
   if (fTargets[Index(aMetric)] == aValue) return;
@@ -154,6 +167,23 @@ void TOutlineMetrics::InitSB(int32_t aLSB, int32_t aRSB) {
   SetLSBValueVX14(aLSB);
   const TDoubleRect& ink = Outline().BoundingBoxInk();
   InitAW(aLSB + (ink.Right - ink.Left) + aRSB);
+}
+
+void TOutlineMetrics::InitMetricsVX13(double aLSB, double aAW) {
+  fLegacyVX13LSB = aLSB;
+  InitAW(aAW);
+}
+
+void TOutlineMetrics::FixLSB() {
+  const double d = fLegacyVX13LSB - Outline().BoundingBoxInk().Left;
+  if (std::fabs(d) <= 0.5) return;
+  Outline().MoveOutline(d, 0);
+  if (TLinkedMetricsFont* font = fParent->LinkedFont()) font->MoveCompositeMembers(fParent->LinkedGlyph(), -d);
+}
+
+void TOutlineMetrics::InitHmtxMetrics(int32_t aLSB, int32_t aAW) {
+  fHorDiff = aLSB - Outline().BoundingBox().Left;
+  InitAW(aAW);
 }
 
 void TOutlineMetrics::InitVerticalMetrics(int32_t aTSB, int32_t aAH) {
@@ -377,8 +407,17 @@ void TOutlineMetrics::SaveExpressionsToStream(TStream& aStream) const {
 }
 
 void TOutlineMetrics::LoadExpressionsFromStream(TStream& aStream) {
-  for (std::string& e : fExpressions) e = ReadUnicodeString(aStream);
-  for (TExpressionTarget& t : fTargets) {
+  std::array<std::string, kMetricCount> expressions;
+  std::array<TExpressionTarget, kMetricCount> targets{};
+  ReadExpressionBlock(aStream, expressions, targets);
+  fExpressions = expressions;
+  fTargets = targets;
+}
+
+void TOutlineMetrics::ReadExpressionBlock(TStream& aStream, std::array<std::string, kMetricCount>& aExpressions,
+                                          std::array<TExpressionTarget, kMetricCount>& aTargets) {
+  for (std::string& e : aExpressions) e = ReadUnicodeString(aStream);
+  for (TExpressionTarget& t : aTargets) {
     const uint8_t v = ReadByte(aStream);
     if (v > static_cast<uint8_t>(TExpressionTarget::etReset))
       throw EReadError(Format("Unknown metric formula target %d", {v}));
@@ -401,6 +440,43 @@ void TOutlineMetrics::LoadFromStreamVX14(TStream& aStream, int aVersion) {
   fVerticalOffset = ReadSingle(aStream);
   fAdvanceHeight = ReadSingle(aStream);
   if (aVersion > 5) LoadExpressionsFromStream(aStream);
+}
+
+void TOutlineMetrics::SaveToUniversalStream(TStream& aStream) const {
+  for (double v : {ValueLSB(), ValueRSB(), fAdvanceWidth, ValueTSB(), ValueBSB(), fAdvanceHeight}) WriteDouble(aStream, v);
+  SaveExpressionsToStream(aStream);
+}
+
+void TOutlineMetrics::LoadFromUniversalStream(TStream& aStream, double aScale, TGlyphPropertyFlags aGlyphPropertyFlags,
+                                              TMetricsPropertyFlags aMetricsPropertyFlags) {
+  std::array<int32_t, kMetricCount> v{};
+  for (int32_t& x : v) x = RoundInt(ReadDouble(aStream) * aScale);
+  std::array<std::string, kMetricCount> expressions;
+  std::array<TExpressionTarget, kMetricCount> targets{};
+  ReadExpressionBlock(aStream, expressions, targets);
+  using enum TMetricsPropertyFlag;
+  if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpMetrics)) {
+    auto take = [&](TExpressionDestination d) { fTargets[Index(d)] = TExpressionTarget::etValue; };
+    if (aMetricsPropertyFlags.Contains(mpAW)) {
+      if (aMetricsPropertyFlags.Contains(mpLSB)) {
+        InitMetrics(v[0], v[2], false);
+        take(edLSB);
+      } else
+        InitAW(v[2]);
+      take(edAW);
+    } else if (aMetricsPropertyFlags.Contains(mpLSB)) {
+      SetLSBValueVX14(v[0]);
+      take(edLSB);
+    }
+    if (aMetricsPropertyFlags.Contains(mpRSB)) SetRSBValueVX14(v[1]), take(edRSB);
+    if (aMetricsPropertyFlags.Contains(mpAH)) InitAH(v[5]), take(edAH);
+    if (aMetricsPropertyFlags.Contains(mpTSB)) SetTSBValueVX14(v[3]), take(edTSB);
+    if (aMetricsPropertyFlags.Contains(mpBSB)) SetBSBValueVX14(v[4]), take(edBSB);
+  }
+  if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpExpressions)) {
+    fExpressions = expressions;
+    fTargets = targets;
+  }
 }
 
 }  // namespace vf

@@ -82,6 +82,7 @@ public:
   void ClearExpressions();
 
   double HorizontalOffset() const { return fHorizontalOffset; }
+  double HorDiff() const { return fHorDiff; }
   double VerticalOffset() const { return fVerticalOffset; }
   double ValueAW() const { return fAdvanceWidth; }
   double ValueAH() const { return fAdvanceHeight; }
@@ -99,6 +100,17 @@ public:
   int32_t IntValueBSB() const;
   int32_t IntValueAW() const;
   int32_t IntValueAH() const;
+  // The bearings on the point box (off-curve points included): what a
+  // font's metrics tables store.
+  int32_t IntValueHmxtLSB() const;
+  int32_t IntValueHmxtRSB() const;
+  int32_t IntValueHmxtTSB() const;
+  int32_t IntValueHmxtBSB() const;
+  // The metric lines.
+  int32_t PosLSB() const;
+  int32_t PosRSB() const;
+  int32_t PosTSB() const;
+  int32_t PosBSB() const;
 
   TExpressionTarget Target(TExpressionDestination aMetric) const { return fTargets[Index(aMetric)]; }
   // etReset is stored as etValue; an unchanged target fires no event.
@@ -119,6 +131,11 @@ public:
   void SetBSBValueVX14(int32_t aBSB);
   void InitMetrics(int32_t aLSB, int32_t aAW, bool aPropagate);
   void InitSB(int32_t aLSB, int32_t aRSB);
+  // The oldest project form's bearing, applied later by FixLSB.
+  void InitMetricsVX13(double aLSB, double aAW);
+  void FixLSB();
+  // Keeps the shift between a font's hmtx bearing and the outline for the layer.
+  void InitHmtxMetrics(int32_t aLSB, int32_t aAW);
   void InitVerticalMetrics(int32_t aTSB, int32_t aAH);
   void InitVerticalMetricsOffset(int32_t aOffset, int32_t aAH);
   void VFInc(double aDeltaHorOffset, double aDeltaHorAdvWth, double aDeltaVerOffset, double aDeltaVerAdvHgt);
@@ -139,9 +156,15 @@ public:
   void LoadExpressionsFromStream(TStream& aStream);
   void SaveToStreamVX14(TStream& aStream) const;
   void LoadFromStreamVX14(TStream& aStream, int aVersion);
+  void SaveToUniversalStream(TStream& aStream) const;
+  void LoadFromUniversalStream(TStream& aStream, double aScale, TGlyphPropertyFlags aGlyphPropertyFlags,
+                               TMetricsPropertyFlags aMetricsPropertyFlags);
 
 private:
   static int Index(TExpressionDestination d) { return static_cast<int>(d); }
+  // Reads the whole block before anything is replaced.
+  static void ReadExpressionBlock(TStream& aStream, std::array<std::string, kMetricCount>& aExpressions,
+                                  std::array<TExpressionTarget, kMetricCount>& aTargets);
   std::string FormulaOf(TExpressionDestination aMetric) const;
   TOutlineBase& Outline() const { return fParent->LayerOutline(); }
   bool ResolveGlyphFunction(TExpressionDestination aDestination, const std::string& aFunction,
@@ -157,6 +180,8 @@ private:
                                                        TExpressionTarget::etValue, TExpressionTarget::etValue};
   std::array<std::string, kMetricCount> fExpressions;
   std::array<bool, kMetricCount> fValid{true, true, true, true, true, true};
+  double fLegacyVX13LSB = 0;
+  double fHorDiff = 0;
 };
 
 }  // namespace vf

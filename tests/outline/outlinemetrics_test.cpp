@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "foundation/stream.h"
+
 #include "outline/glyphaccess.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
@@ -286,6 +288,57 @@ TEST(OutlineMetrics, SettersClampAndStayQuietWithoutAChange) {
   layer.fMetrics.InitMetrics(60, 400, true);
   EXPECT_EQ(layer.fMetrics.IntValueLSB(), 60);
   EXPECT_DOUBLE_EQ(f.font.fMoved, 40) << "composites using the glyph move back";
+}
+
+TEST(OutlineMetrics, ProjectAndUniversalFormsCarryValuesAndFormulas) {
+  TFixture f;
+  TOutlineMetrics& b = f.M(f.b);
+  f.Formula(f.b, edRSB, "=rsb(o)");
+  b.SetTarget(edTSB, TExpressionTarget::etGlyph);
+  TMemoryStream project;
+  b.SaveToStreamVX14(project);
+  project.SetPosition(0);
+  TOutlineMetrics& read = f.M(f.o);
+  read.LoadFromStreamVX14(project, 6);
+  EXPECT_EQ(read.IntValueAW(), 480);
+  EXPECT_EQ(read.PosTSB(), 800);
+  EXPECT_EQ(read.Expression(edRSB), "=rsb(o)");
+  EXPECT_EQ(read.Target(edTSB), TExpressionTarget::etGlyph);
+  EXPECT_EQ(project.Remaining(), 0);
+
+  TMemoryStream universal;
+  b.SaveToUniversalStream(universal);
+  // Into "a" at twice the size: the bearings and advance, not the formulas.
+  universal.SetPosition(0);
+  TOutlineMetrics& a = f.M(f.a);
+  a.SetTarget(edLSB, TExpressionTarget::etLayer);
+  a.LoadFromUniversalStream(universal, 2, TGlyphPropertyFlags{TGlyphPropertyFlag::gpMetrics},
+                            TMetricsPropertyFlags{TMetricsPropertyFlag::mpLSB, TMetricsPropertyFlag::mpAW});
+  EXPECT_EQ(a.IntValueLSB(), 200);
+  EXPECT_EQ(a.IntValueAW(), 960);
+  EXPECT_EQ(a.Target(edLSB), TExpressionTarget::etValue);
+  EXPECT_EQ(a.Expression(edRSB), "");
+  universal.SetPosition(0);
+  a.LoadFromUniversalStream(universal, 1, TGlyphPropertyFlags{TGlyphPropertyFlag::gpExpressions}, {});
+  EXPECT_EQ(a.Expression(edRSB), "=rsb(o)");
+
+  auto bytes = universal.Bytes();
+  bytes.resize(bytes.size() - 2);
+  TReadOnlyMemoryStream truncated(bytes.data(), static_cast<int64_t>(bytes.size()));
+  f.M(f.o).ClearExpressions();
+  EXPECT_THROW(f.M(f.o).LoadFromUniversalStream(truncated, 1, TGlyphPropertyFlags{TGlyphPropertyFlag::gpExpressions}, {}),
+               EReadError);
+  EXPECT_EQ(f.M(f.o).Expression(edRSB), "") << "a damaged block replaces nothing";
+}
+
+TEST(OutlineMetrics, LegacyBearingIsAppliedOnlyBeyondHalfAUnit) {
+  for (auto [offset, moves] : {std::pair{0.4, false}, {0.6, true}}) {
+    TFixture f;
+    f.M(f.b).InitMetricsVX13(100 + offset, 480);
+    f.M(f.b).FixLSB();
+    EXPECT_DOUBLE_EQ(f.b.fRegularLayer.fOutline.BoundingBoxInk().Left, moves ? 100 + offset : 100) << offset;
+    EXPECT_NEAR(f.font.fMoved, moves ? -offset : 0, 1e-9) << offset;
+  }
 }
 
 }  // namespace
