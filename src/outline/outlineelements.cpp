@@ -417,7 +417,10 @@ void TOutlineElements::Assign(const TOutlineElements& aSource) {
     if (const TOutlinePath* path = e->AsPath())
       AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(path->Contour());
     else if (const TOutlineComponent* component = e->AsComponent())
-      AddComponent()->Component().AssignEx(component->Component());
+      // A component of this list's own glyph, or of a glyph that uses it,
+      // would close a cycle: it is left out as AddElement leaves it out.
+      if (!WouldMakeCycle(component->Component().fGlyph))
+        AddComponent()->Component().AssignEx(component->Component());
   }
   NotifyChanged();
 }
