@@ -186,6 +186,31 @@ TEST(OutlineBase, FlattenDecomposeAndBoxes) {
   EXPECT_EQ(d.Items(1)->Coordinate.X, 120);
 }
 
+TEST(OutlineElements, HitTestsThroughComponents) {
+  TTestFont font;
+  TTestGlyph* o = font.Add("o");
+  Square(*o->fOutline, 0, 0, 100);
+  Square(*o->fOutline, 25, 25, 50);
+  TOutlineBase& t = *font.Add("t")->fOutline;
+  AddMember(t, o, 1000, 0);
+  TOutlineElements& list = t.Elements();
+  list.UpdateDecomposed();
+  const TContour* hit = list[0]->PointInElement({1050, 50}, 0);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Items(0)->Coordinate.X, 1025);
+  EXPECT_EQ(list[0]->PointInElement({50, 50}, 0), nullptr);
+
+  TOutlineBase probe(nullptr);
+  TContour& big = Square(probe, 900, -100, 400);
+  EXPECT_TRUE(list[0]->ElementInContour(big));
+  TContour& crossing = Square(probe, 1050, 10, 20);
+  TCoordinateList points;
+  EXPECT_TRUE(list[0]->IntersectsWithContour(crossing, &points));
+  EXPECT_FALSE(list[0]->IntersectsWithContour(big, nullptr));
+  list.ClearDecomposed();
+  EXPECT_EQ(static_cast<TOutlineComponent*>(list[0])->Decomposed(), nullptr);
+}
+
 TEST(OutlineBase, StoredBoxWhileLoading) {
   TTestFont font;
   TTestGlyph* g = font.Add("g");
