@@ -212,16 +212,16 @@ void TOutlineComponent::ExportToUFO(std::vector<std::string>& aOutput) const {
 }
 
 void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
-  TElementContours contours;
+  TElementContours contours = aDest.OutlineContours();
   std::vector<std::unique_ptr<TContour>> owner;
   CopyDecomposed(contours, owner);
+  // The new contours stand in owner in the order they were appended.
   for (std::unique_ptr<TContour>& c : owner) aDest.AddPath(std::move(c));
 }
 
 void TOutlineComponent::CopyDecomposed(TElementContours& aDest,
                                        std::vector<std::unique_ptr<TContour>>& aOwner) const {
-  if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline())
-    outline->ConvertToSimple(aDest, aOwner, fCompositeMember->GetMatrix(), fCompositeMember->OppositeDirection);
+  fCompositeMember->ConvertCompositeIndexToSimpleEx(aDest, aOwner, BaseLayer());
 }
 
 void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
