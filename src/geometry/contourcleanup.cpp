@@ -26,7 +26,7 @@ struct TRedundantRun {
 };
 
 // A plain selection for the repairs that check and delete in one go.
-class TLocalPointSelection : public TPointSelection {
+class TLocalPointSelection : public IPointSelection {
 public:
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override {
     const std::pair<int32_t, int32_t> item{aElementIndex, aPointIndex};
@@ -137,7 +137,7 @@ private:
 // The suspicious-point walk.
 struct TContourIterationCheckRedundantPointsCubic {
   int32_t ContourIndex = 0;
-  TPointSelection* SuspiciousPoints = nullptr;
+  IPointSelection* SuspiciousPoints = nullptr;
   int32_t SuspiciousPointCount = 0;
 
   void SetSuspiciousPoint(int32_t aIndex) {
@@ -145,8 +145,9 @@ struct TContourIterationCheckRedundantPointsCubic {
     if (SuspiciousPoints) SuspiciousPoints->AddSelection(ContourIndex, aIndex);
   }
 
+  // A control on the line through the ends but beyond one of them.
   static bool Overshoots(const TCoordinatePoint& s, const TCoordinatePoint& c, const TCoordinatePoint& e) {
-    return TIntersecting::DistancePointToLineEx(c, {s, e}) < 0.5 &&
+    return TIntersecting::DistancePointToLine(c, {s, e}) < 0.5 &&
            CoordinateDistance(s, e) + 0.5 < std::max(CoordinateDistance(s, c), CoordinateDistance(c, e));
   }
 
@@ -154,13 +155,13 @@ struct TContourIterationCheckRedundantPointsCubic {
   template <class Nearest>
   static bool DoublesBack(const TCoordinatePoint& aLineEnd, const TLineDouble& aTangent,
                           const TCoordinatePoint& aFrom, Nearest aNearest) {
-    if (TIntersecting::DistancePointToLineEx(aLineEnd, aTangent) >= 0.2) return false;
+    if (TIntersecting::DistancePointToLine(aLineEnd, aTangent) >= 0.2) return false;
     if (!TIntersecting::PointInRectMargin(TIntersecting::MakeBoundingBox(aTangent[0], aTangent[1]), aLineEnd, 0.5))
       return false;
     TCoordinatePoint n;
     double d = 0;
     if (!aNearest(aLineEnd, n, d) || d >= 2) return false;
-    return TIntersecting::DistancePointToLineEx(n, aTangent) > 0.001 && CoordinateDistance(n, aFrom) > 0.001;
+    return TIntersecting::DistancePointToLine(n, aTangent) > 0.001 && CoordinateDistance(n, aFrom) > 0.001;
   }
 
   void Visit(const TContourSegment& aSegment) {
@@ -211,8 +212,8 @@ bool SameRounded(const TTrueTypePoint* a, const TTrueTypePoint* b) { return a->C
 
 }  // namespace
 
-bool TContour::CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRedundantPoints,
-                                    TPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
+bool TContour::CheckRedundantPoints(int32_t aContourIndex, IPointSelection* aRedundantPoints,
+                                    IPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
                                     bool aAllowOffCurveDiagonals, double aMaxOn, double aMaxOff) const {
   if (Count() < 3) return false;
   const std::vector<int32_t> redundant =
@@ -226,7 +227,7 @@ bool TContour::CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRed
   return !redundant.empty();
 }
 
-void TContour::CheckDuplicateKnots(int32_t aElementIndex, TPointSelection* aDuplicateKnots) const {
+void TContour::CheckDuplicateKnots(int32_t aElementIndex, IPointSelection* aDuplicateKnots) const {
   if (BezierCurve() != TBezierCurve::bcQuadraticTTF || Count() <= 2) return;
   const TTrueTypePoint* a = fItems.back();
   for (int32_t i = 0; i < Count(); ++i) {

@@ -79,26 +79,25 @@ int32_t TOutlineBase::GetNumberOfComponentDepth() {
 
 int32_t TOutlineBase::GetNumberOfComponentsElements() { return fElements->OutlineComponents().Count(); }
 
-int32_t TOutlineBase::GetNumberOfCompositeContours() {
+// The sum of aCount over the main outlines of the component glyphs.
+template <class F>
+int32_t TOutlineBase::SumOverMembers(F aCount) {
   return Guarded(0, [&] {
     int32_t total = 0;
     const TOutlineComponents& members = fElements->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
       if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        total += outline->GetNumberOfContours() + outline->GetNumberOfCompositeContours();
+        total += aCount(*outline);
     return total;
   });
 }
 
+int32_t TOutlineBase::GetNumberOfCompositeContours() {
+  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfContours() + o.GetNumberOfCompositeContours(); });
+}
+
 int32_t TOutlineBase::GetNumberOfCompositePoints() {
-  return Guarded(0, [&] {
-    int32_t total = 0;
-    const TOutlineComponents& members = fElements->OutlineComponents();
-    for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        total += outline->GetNumberOfPoints() + outline->GetNumberOfCompositePoints();
-    return total;
-  });
+  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
 }
 
 int32_t TOutlineBase::GetNumberOfContours() { return static_cast<int32_t>(fElements->OutlineContours().size()); }

@@ -139,6 +139,8 @@ private:
   // already set (this outline is being walked further up).
   template <class F, class R>
   R Guarded(R aOnCycle, F aWalk);
+  template <class F>
+  int32_t SumOverMembers(F aCount);
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;
