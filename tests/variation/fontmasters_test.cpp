@@ -242,5 +242,60 @@ TEST(FontMasters, ForceIntersectionsFillsTheGridOfTheNewRange) {
   EXPECT_EQ(masters[4].ItemIndex(), 4);
 }
 
+TEST(FontMasters, CombinedPropertiesOfTheSelection) {
+  TDesignSpace ds;
+  TFontMaster& def = ds.masters.AddDefault();
+  TVarTuple bold{1, 0};
+  TFontMaster& boldMaster = ds.masters.AddMaster(bold);
+  ds.masters.AddMaster(bold).SetName("unselected");
+  def.SetName("Same");
+  boldMaster.SetName("Same");
+  boldMaster.SetSelected(true);
+  boldMaster.Metrics().f_xhgt = 520;
+  boldMaster.Metrics().f_hcrn = 1;  // a slanted caret
+  const TCombinedMasterProperties p = ds.masters.CalcCombinedProperties();
+  EXPECT_EQ(p.fName.fCombined, TCombinedProperty::cpSame);
+  EXPECT_EQ(p.fxHeight.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(p.fCaretSlope.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(p.fAxesLocation[1].fCombined, TCombinedProperty::cpSame);
+  EXPECT_EQ(p.fAxesLocation[0].fCombined, TCombinedProperty::cpMultiple);
+  ds.axes[0].SetSelected(true);
+  ds.axes[1].SetSelected(true);
+  const TCombinedAxisProperties a = ds.axes.CalcCombinedProperties();
+  EXPECT_EQ(a.fTag.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(a.fAxisUse.fCombined, TCombinedProperty::cpSame);
+}
+
+TEST(FontMasters, AxisEditsAndTheirUndoForms) {
+  TDesignSpace ds;
+  TFontMaster& def = ds.masters.AddDefault();
+  TVarTuple bold{1, -1};
+  TFontMaster& boldMaster = ds.masters.AddMaster(bold);
+  TMemoryStream undo;
+  ds.masters.SaveToUndoStreamAxis(undo);
+  ds.masters.AddVariationAxis(0);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(TVarTuple{0, 1, -1}));
+  ds.masters.MoveVariationAxis(0, 2);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(TVarTuple{1, -1, 0}));
+  ds.masters.DeleteVariationAxis(2);
+  EXPECT_THROW(ds.masters.DeleteVariationAxis(5), EListError);
+  boldMaster.SetTuple(TVarTuple{0.5, 0});
+  undo.SetPosition(0);
+  ds.masters.LoadFromUndoStreamAxis(undo);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(bold));
+  EXPECT_TRUE(boldMaster.Coordinates().Equals(TVarCoordinates{900, 75}));
+
+  def.SetName("Regular");
+  def.Metrics().f_hasc = 800;
+  TMemoryStream masterUndo;
+  def.SaveToUndoStream(masterUndo);
+  def.SetName("changed");
+  def.Metrics().f_hasc = 0;
+  masterUndo.SetPosition(0);
+  def.LoadFromUndoStream(masterUndo);
+  EXPECT_EQ(def.GetName(), "Regular");
+  EXPECT_EQ(def.Metrics().TypoAscender(), 800);
+}
+
 }  // namespace
 }  // namespace vf
