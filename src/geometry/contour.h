@@ -22,6 +22,7 @@
 #include "foundation/stream.h"
 #include "geometry/contoursegment.h"
 #include "geometry/coordinatelist.h"
+#include "geometry/pointactions.h"
 #include "geometry/pointobjectlist.h"
 #include "geometry/selectionservices.h"
 #include "geometry/truetypepoint.h"
@@ -169,6 +170,12 @@ public:
   void DeleteVirtualsEx();
   void StartWithON();
   void StartWithOnAtBottomLeft();
+
+  // --- editing operations: moving selected points under constraints, deleting
+  // points while keeping the shape, thickness, corners, strokes and shapes
+  // (contourtransform.cpp, contourdelete.cpp, contourstroke.cpp)
+  void TransformSelectedPointsPrepare(TPointActions aActions);
+  void TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, TPointActions aActions);
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
