@@ -145,8 +145,9 @@ struct TContourIterationCheckRedundantPointsCubic {
     if (SuspiciousPoints) SuspiciousPoints->AddSelection(ContourIndex, aIndex);
   }
 
+  // A control on the line through the ends but beyond one of them.
   static bool Overshoots(const TCoordinatePoint& s, const TCoordinatePoint& c, const TCoordinatePoint& e) {
-    return TIntersecting::DistancePointToLineEx(c, {s, e}) < 0.5 &&
+    return TIntersecting::DistancePointToLine(c, {s, e}) < 0.5 &&
            CoordinateDistance(s, e) + 0.5 < std::max(CoordinateDistance(s, c), CoordinateDistance(c, e));
   }
 
@@ -154,13 +155,13 @@ struct TContourIterationCheckRedundantPointsCubic {
   template <class Nearest>
   static bool DoublesBack(const TCoordinatePoint& aLineEnd, const TLineDouble& aTangent,
                           const TCoordinatePoint& aFrom, Nearest aNearest) {
-    if (TIntersecting::DistancePointToLineEx(aLineEnd, aTangent) >= 0.2) return false;
+    if (TIntersecting::DistancePointToLine(aLineEnd, aTangent) >= 0.2) return false;
     if (!TIntersecting::PointInRectMargin(TIntersecting::MakeBoundingBox(aTangent[0], aTangent[1]), aLineEnd, 0.5))
       return false;
     TCoordinatePoint n;
     double d = 0;
     if (!aNearest(aLineEnd, n, d) || d >= 2) return false;
-    return TIntersecting::DistancePointToLineEx(n, aTangent) > 0.001 && CoordinateDistance(n, aFrom) > 0.001;
+    return TIntersecting::DistancePointToLine(n, aTangent) > 0.001 && CoordinateDistance(n, aFrom) > 0.001;
   }
 
   void Visit(const TContourSegment& aSegment) {

@@ -2,6 +2,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "geometry/contour.h"
+#include "geometry/contourvisitors.h"
 #include "geometry/intersecting.h"
 
 namespace vf {
@@ -139,6 +140,46 @@ void TContourSegment::Pull() {
     fPoint2 = half(fPoint2, m);
     fPoint3 = half(fPoint3, m);
   }
+}
+
+}  // namespace vf
+
+// --- the crossing classifier
+
+namespace vf {
+
+namespace {
+
+// The neighbours of the cross point along one path; false inside a curve.
+bool CrossAreaOf(const TContourSegment& s, const TCoordinatePoint& p, TCrossArea& aArea) {
+  aArea.Point2 = p;
+  if (s.PointIsFirst(p)) {
+    aArea.Point1 = s.GetPrevSegment().PointCloseToEnd();
+    aArea.Point3 = s.PointCloseToStart();
+  } else if (s.PointIsLast(p)) {
+    aArea.Point1 = s.PointCloseToEnd();
+    aArea.Point3 = s.GetNextSegment().PointCloseToStart();
+  } else if (s.SegmentType == TSegmentType::stLine) {
+    aArea.Point1 = s.fPoint1;
+    aArea.Point3 = s.fPoint2;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TContourIterationIntersecting::ProcessMatch(const TCoordinatePoint& p, const TContourSegment& s1,
+                                                 const TContourSegment& s2) {
+  TCrossArea a1, a2;
+  const bool touching = CrossAreaOf(s1, p, a1) && CrossAreaOf(s2, p, a2) && TIntersecting::TouchingCrossAreas(a1, a2);
+  if (touching) {
+    if (TouchingPoints) TouchingPoints->AddCoordinateUnique(p);
+    return;
+  }
+  Intersecting = true;
+  if (TheIntersectingPoints) TheIntersectingPoints->AddCoordinateUnique(p);
 }
 
 }  // namespace vf

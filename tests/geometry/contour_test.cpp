@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "contourtesthelpers.h"
+#include "geometry/contourvisitors.h"
 #include <cstring>
 #include <memory>
 
@@ -200,6 +201,34 @@ TEST(PathText, Cases) {
     contour.SetClosed(c.Closed);
     EXPECT_EQ(contour.ToPath(), c.Path);
   }
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(CrossingClassifier, TouchingAndCrossing) {
+  // A square, and a diamond whose corner touches the square's top side from above
+  // or pokes through it.
+  TContour square(TBezierCurve::bcQuadraticTTF), touch(TBezierCurve::bcQuadraticTTF), cross(TBezierCurve::bcQuadraticTTF);
+  test::Fill(square, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  test::Fill(touch, {{50, 100}, {30, 150}, {50, 200}, {70, 150}});
+  test::Fill(cross, {{50, 80}, {30, 150}, {50, 200}, {70, 150}});
+  const TContourSegment top = square.GetSegmentAt(1);
+  TCoordinateList touching, crossing;
+  TContourIterationIntersecting v;
+  v.TouchingPoints = &touching;
+  v.TheIntersectingPoints = &crossing;
+  v.Init();
+  v.ProcessMatch({50, 100}, top, touch.GetSegmentAt(0));
+  EXPECT_FALSE(v.Intersecting);
+  EXPECT_EQ(touching.size(), 1u);
+  TContourIterationIntersecting w;  // no lists: it still decides
+  w.Init();
+  w.ProcessMatch({40, 100}, top, cross.GetSegmentAt(0));
+  EXPECT_TRUE(w.Intersecting);
 }
 
 }  // namespace
