@@ -176,6 +176,12 @@ public:
   // (contourtransform.cpp, contourdelete.cpp, contourstroke.cpp)
   void TransformSelectedPointsPrepare(TPointActions aActions);
   void TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, TPointActions aActions);
+  // Offsets the outline outwards by the sizes, for the usual direction of the curve kind.
+  void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
+  void ExtendCorners();
+  void PerformSingleStroke();
+  void PerformDoubleStroke();
+  void AsEllipse(double aCX, double aCY, double aRX, double aRY);
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
