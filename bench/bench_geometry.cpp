@@ -3,26 +3,19 @@
 // The outlines are read once with fontTools (bench_geometry_outlines.py) into
 // a file in /tmp; the cubic form elevates every quadratic exactly.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "geometry/intersecting.h"
-
-extern char** environ;
+#include "geometryoutlines.h"
 
 namespace {
 
 using namespace vf;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/noto/NotoSerifTangut-Regular.ttf";
 constexpr int kGlyphCount = 1000;
 
 enum class TKind { kLine, kQuadratic, kCubic };
@@ -34,20 +27,9 @@ struct TSegment {
 using TContourSegments = std::vector<TSegment>;
 using TGlyphContours = std::vector<TContourSegments>;
 
-bool RunFontTools(const std::string& aOutput) {
-  const std::string script = std::string(VF_SOURCE_DIR) + "/bench/bench_geometry_outlines.py";
-  const std::string count = std::to_string(kGlyphCount);
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), kFont, count.c_str(), aOutput.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<TGlyphContours> LoadGlyphs(bool aCubic) {
-  const std::string path = "/tmp/vf-bench-geometry-" + std::to_string(getuid()) + ".txt";
-  if (!std::filesystem::exists(path) && !RunFontTools(path)) return {};
+  const std::string path = bench::OutlineFile(kGlyphCount, "segments");
+  if (path.empty()) return {};
   std::vector<TGlyphContours> glyphs;
   std::ifstream f(path);
   std::string line;

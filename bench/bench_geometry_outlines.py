@@ -1,8 +1,9 @@
-"""Writes the outlines of the first glyphs of a font as segment lines for
-bench_geometry: one line per contour, segments as L (line, 4 numbers) or
-Q (quadratic, 6 numbers); 'G' starts a glyph.
+"""Writes the outlines of the first glyphs of a TrueType font for the
+geometry benchmarks; 'G' starts a glyph, then one line per contour:
+- segments (default): L (line, 4 numbers) or Q (quadratic, 6 numbers);
+- points: "x y" for an on-curve and "x yo" for an off-curve point.
 
-    /usr/bin/python3 bench_geometry_outlines.py FONT COUNT OUTPUT
+    /usr/bin/python3 bench_geometry_outlines.py FONT COUNT OUTPUT [points]
 """
 import sys
 from fontTools.pens.basePen import BasePen
@@ -39,9 +40,30 @@ class SegmentPen(BasePen):
     _endPath = _closePath
 
 
+def points(font, count):
+    glyf = font["glyf"]
+    lines = []
+    for name in font.getGlyphOrder()[1:count + 1]:
+        glyph = glyf[name]
+        if glyph.numberOfContours <= 0:
+            continue
+        coords, ends, flags = glyph.getCoordinates(glyf)
+        lines.append("G " + name)
+        start = 0
+        for end in ends:
+            lines.append(" ".join("%d %d%s" % (coords[i][0], coords[i][1], "" if flags[i] & 1 else "o")
+                                  for i in range(start, end + 1)))
+            start = end + 1
+    return lines
+
+
 def main():
     font_path, count, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     font = TTFont(font_path)
+    if len(sys.argv) > 4 and sys.argv[4] == "points":
+        with open(output, "w") as f:
+            f.write("\n".join(points(font, count)) + "\n")
+        return
     glyph_set = font.getGlyphSet()
     lines = []
     taken = 0

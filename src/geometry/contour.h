@@ -152,11 +152,11 @@ public:
   bool PerformSegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin);
 
   // --- clean-up and validation
-  bool CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRedundantPoints,
-                            TPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
+  bool CheckRedundantPoints(int32_t aContourIndex, IPointSelection* aRedundantPoints,
+                            IPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
                             bool aAllowOffCurveDiagonals, double aMaximumRedundantOnCurvePointDistance,
                             double aMaximumRedundantOffCurvePointDistance) const;
-  void CheckDuplicateKnots(int32_t aElementIndex, TPointSelection* aDuplicateKnots) const;
+  void CheckDuplicateKnots(int32_t aElementIndex, IPointSelection* aDuplicateKnots) const;
   bool DeleteRedundantPoints(double aMaximumRedundantOnCurvePointDistance,
                              double aMaximumRedundantOffCurvePointDistance);
   bool RemoveRedundantPoints(bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,

@@ -26,7 +26,7 @@ struct TRedundantRun {
 };
 
 // A plain selection for the repairs that check and delete in one go.
-class TLocalPointSelection : public TPointSelection {
+class TLocalPointSelection : public IPointSelection {
 public:
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override {
     const std::pair<int32_t, int32_t> item{aElementIndex, aPointIndex};
@@ -137,7 +137,7 @@ private:
 // The suspicious-point walk.
 struct TContourIterationCheckRedundantPointsCubic {
   int32_t ContourIndex = 0;
-  TPointSelection* SuspiciousPoints = nullptr;
+  IPointSelection* SuspiciousPoints = nullptr;
   int32_t SuspiciousPointCount = 0;
 
   void SetSuspiciousPoint(int32_t aIndex) {
@@ -212,8 +212,8 @@ bool SameRounded(const TTrueTypePoint* a, const TTrueTypePoint* b) { return a->C
 
 }  // namespace
 
-bool TContour::CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRedundantPoints,
-                                    TPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
+bool TContour::CheckRedundantPoints(int32_t aContourIndex, IPointSelection* aRedundantPoints,
+                                    IPointSelection* aSuspiciousPoints, bool aAllowOnCurveDiagonals,
                                     bool aAllowOffCurveDiagonals, double aMaxOn, double aMaxOff) const {
   if (Count() < 3) return false;
   const std::vector<int32_t> redundant =
@@ -227,7 +227,7 @@ bool TContour::CheckRedundantPoints(int32_t aContourIndex, TPointSelection* aRed
   return !redundant.empty();
 }
 
-void TContour::CheckDuplicateKnots(int32_t aElementIndex, TPointSelection* aDuplicateKnots) const {
+void TContour::CheckDuplicateKnots(int32_t aElementIndex, IPointSelection* aDuplicateKnots) const {
   if (BezierCurve() != TBezierCurve::bcQuadraticTTF || Count() <= 2) return;
   const TTrueTypePoint* a = fItems.back();
   for (int32_t i = 0; i < Count(); ++i) {

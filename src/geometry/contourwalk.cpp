@@ -31,30 +31,29 @@ TContourSegment TContour::GetSegment(int32_t& aIndex) const {
   s.LastIndex = i1;
   s.FlagsFirst = p0.Flags;
   int32_t advance = 1;
-  if (p0.OnCurve) {
-    if (p1.OnCurve) {
-      s.SegmentType = ST::stLine;
-      s.fPoint1 = p0.Coordinate;
-      s.fPoint2 = p1.Coordinate;
-      s.FlagsLast = p1.Flags;
-    } else if (quadratic && p2.OnCurve) {
-      s.SegmentType = ST::stQuadratic;
-      s.fPoint1 = p0.Coordinate;
-      s.fPoint2 = p1.Coordinate;
+  // A quadratic ends at P2 when it is on-curve, else at the implied midpoint of P1 and P2.
+  auto quadraticEnd = [&] {
+    if (p2.OnCurve) {
       s.fPoint3 = p2.Coordinate;
       s.LastIndex = i2;
       s.FlagsLast = p2.Flags;
       advance = 2;
-    } else if (quadratic) {
-      s.SegmentType = ST::stQuadratic;
-      s.fPoint1 = p0.Coordinate;
-      s.fPoint2 = p1.Coordinate;
+    } else {
       s.fPoint3 = CoordinateMidPoint(p1.Coordinate, p2.Coordinate);
       s.FlagsLast = {TF::ttpfVirtual};
+    }
+  };
+  if (p0.OnCurve) {
+    s.fPoint1 = p0.Coordinate;
+    s.fPoint2 = p1.Coordinate;
+    if (p1.OnCurve) {
+      s.SegmentType = ST::stLine;
+      s.FlagsLast = p1.Flags;
+    } else if (quadratic) {
+      s.SegmentType = ST::stQuadratic;
+      quadraticEnd();
     } else if (!p2.OnCurve && p3.OnCurve) {
       s.SegmentType = ST::stCubic;
-      s.fPoint1 = p0.Coordinate;
-      s.fPoint2 = p1.Coordinate;
       s.fPoint3 = p2.Coordinate;
       s.fPoint4 = p3.Coordinate;
       s.LastIndex = i3;
@@ -66,17 +65,10 @@ TContourSegment TContour::GetSegment(int32_t& aIndex) const {
     s.fPoint1 = CoordinateMidPoint(p0.Coordinate, p1.Coordinate);
     s.fPoint2 = p1.Coordinate;
     s.FlagsFirst = {TF::ttpfVirtual};
-    if (p2.OnCurve) {
-      s.fPoint3 = p2.Coordinate;
-      s.LastIndex = i2;
-      s.FlagsLast = p2.Flags;
-      advance = 2;
-    } else {
-      s.fPoint3 = CoordinateMidPoint(p1.Coordinate, p2.Coordinate);
-      s.FlagsLast = {TF::ttpfVirtual};
-    }
+    quadraticEnd();
   }
   if (s.SegmentType == ST::stUndefined) {
+    s.fPoint1 = s.fPoint2 = s.fPoint3 = s.fPoint4 = {};
     s.FlagsLast.Clear();
     advance = 1;
   }

@@ -233,3 +233,20 @@ TEST(CrossingClassifier, TouchingAndCrossing) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(Contour, MoveRangeToExcludesItsEndAndWraps) {
+  TContour c(TBezierCurve::bcQuadraticTTF), target(TBezierCurve::bcQuadraticTTF);
+  test::Fill(c, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  c.MoveRangeTo(target, 3, 1);  // D E, then A
+  EXPECT_EQ(Letters(target), "DEA");
+  EXPECT_EQ(Letters(c), "BC");
+  TTrueTypePoint stranger({9, 9}, true);
+  EXPECT_THROW(c.InsertNewCoordinatePointBefore(&stranger, {1, 1}, true), EArgumentOutOfRangeException);
+  EXPECT_EQ(c.Count(), 2);
+}
+
+}  // namespace
+}  // namespace vf

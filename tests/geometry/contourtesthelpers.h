@@ -22,7 +22,7 @@ inline void Fill(TContour& c, const std::vector<TPt>& aPoints) {
 double ShapeDistance(const TContour& a, const TContour& b);
 
 // A selection that records what the contour checks add.
-class TTestPointSelection : public TPointSelection {
+class TTestPointSelection : public IPointSelection {
 public:
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override;
   void SortByIndex() override;

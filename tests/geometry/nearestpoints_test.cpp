@@ -101,3 +101,22 @@ TEST(Roots, EdgeCases) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+// A point on a short curve: its nearest-point cubic has a tiny discriminant
+// and one real root; an absolute zero test once made it two wrong roots, and
+// a cube root cut to 0 below 1e-7 moved the root off the curve.
+TEST(Roots, SmallDiscriminantsKeepTheirRoot) {
+  const TBezierQuadratic q{{10, -20}, {300, 470}, {-90, 35}};
+  for (double t : {0.42, 0.5, 0.56}) {
+    const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, QuadraticPointAt(q, t), 0, 1, 0.01, {});
+    ASSERT_TRUE(r.Found) << t;
+    EXPECT_NEAR(r.TPossible, t, 1e-9);
+    EXPECT_LT(r.Distance, 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace vf
