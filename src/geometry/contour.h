@@ -176,6 +176,10 @@ public:
   // (contourtransform.cpp, contourdelete.cpp, contourstroke.cpp)
   void TransformSelectedPointsPrepare(TPointActions aActions);
   void TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, TPointActions aActions);
+  // Two phases on points marked for deletion: the preparation marks the
+  // handles that would dangle, the removal refits curves (aSmart) within aMargin.
+  void DeleteSelectedPointsPrepare();
+  void DeleteSelectedPointsPerform(bool aSmart, double aMargin);
   // Offsets the outline outwards by the sizes, for the usual direction of the curve kind.
   void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
   void ExtendCorners();
