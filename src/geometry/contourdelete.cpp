@@ -130,6 +130,15 @@ void TContour::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
       }
       ++i;
     }
+    // An inserted end point that a refit moved off the middle of its two
+    // controls is no longer implied by them: it stays, explicit.
+    for (int32_t k = 0; k < Count(); ++k) {
+      TTrueTypePoint* p = fItems[k];
+      const TTrueTypePoint* a = RealPoint(int64_t(k) - 1);
+      const TTrueTypePoint* b = RealPoint(int64_t(k) + 1);
+      if (!p->OnCurve || !p->IsVirtual() || !Marked(p) || a->OnCurve || b->OnCurve || Marked(a) || Marked(b)) continue;
+      if (!p->Coordinate.IsEqual(CoordinateMidPoint(a->Coordinate, b->Coordinate))) p->Flags.Clear();
+    }
   }
 
   // Which surviving handles leave an on-curve point and which arrive at one,

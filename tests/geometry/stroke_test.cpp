@@ -67,6 +67,23 @@ TEST(Thickness, SharpSpikeIsBeveledOrRejoined) {
   EXPECT_NEAR(thin[1]->Coordinate.X, 50, 1e-6);
   EXPECT_NEAR(thin[1]->Coordinate.Y, 400 - 3 * std::sqrt(65.0), 1e-6);
   for (int32_t i = 0; i < thin.Count(); ++i) EXPECT_TRUE(thin[i]->Flags.Empty());
+
+  // The same with the tip as the first point: the bevel wraps round the start.
+  TContour wrapped(TBezierCurve::bcQuadraticTTF);
+  Fill(wrapped, {{50, 400}, {100, 0}, {0, 0}});
+  wrapped.ChangeThickness(-3, -3);
+  ASSERT_EQ(wrapped.Count(), 3) << wrapped.ToPath();
+  EXPECT_TRUE(wrapped.CoordinateExists({50, 400 - 3 * std::sqrt(65.0)}, true)) << wrapped.ToPath();
+}
+
+TEST(Thickness, OpenContoursKeepTheirLastPoint) {
+  TContour c(TBezierCurve::bcQuadraticTTF);
+  Fill(c, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  c.SetClosed(false);
+  c.ChangeThickness(10, 10);
+  ASSERT_EQ(c.Count(), 4);
+  EXPECT_TRUE(c[1]->Coordinate.IsEqual({-10, 110}));
+  EXPECT_TRUE(c[2]->Coordinate.IsEqual({110, 110}));
 }
 
 TEST(Thickness, CurvesKeepTheirKindAndImpliedPoints) {
