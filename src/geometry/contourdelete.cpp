@@ -16,6 +16,18 @@ using F = TTrueTypePointFlag;
 
 bool Marked(const TTrueTypePoint* p) { return p->Flags.Contains(F::ttpfMarkForDeletion); }
 
+// The N points from a start index on, wrapped.
+template <int N>
+struct TWindow {
+  std::array<TTrueTypePoint*, N> P;
+  TWindow(const TContour& aContour, int32_t aStart) {
+    for (int k = 0; k < N; ++k) P[k] = aContour.RealPoint(int64_t(aStart) + k);
+  }
+  bool On(int k) const { return P[k]->OnCurve; }
+  bool Kept(int k) const { return !Marked(P[k]); }
+  TCoordinatePoint Pt(int k) const { return P[k]->Coordinate; }
+};
+
 }  // namespace
 
 void TContour::DeleteSelectedPointsPrepare() {
@@ -62,13 +74,12 @@ void TContour::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
   if (aSmart && cubic && Count() >= 4) {
     int32_t i = 0;
     while (i < Count()) {
-      std::array<TTrueTypePoint*, 7> p;
-      for (int32_t k = 0; k < 7; ++k) p[k] = RealPoint(int64_t(i) + k);
-      auto on = [&](int k) { return p[k]->OnCurve; };
-      auto kept = [&](int k) { return !Marked(p[k]); };
-      auto pt = [&](int k) { return p[k]->Coordinate; };
-      if (on(0) && !on(1) && !on(2) && !kept(2) && on(3) && !kept(3) && !on(4) && !kept(4) && !on(5) && on(6)) {
-        const TCubicJoin j = JoinBezierCubic(pt(0), pt(1), pt(2), pt(3), pt(4), pt(5), pt(6), aMargin, true);
+      const TWindow<7> w(*this, i);
+      const auto& p = w.P;
+      if (w.On(0) && !w.On(1) && !w.On(2) && !w.Kept(2) && w.On(3) && !w.Kept(3) && !w.On(4) && !w.Kept(4) &&
+          !w.On(5) && w.On(6)) {
+        const TCubicJoin j =
+            JoinBezierCubic(w.Pt(0), w.Pt(1), w.Pt(2), w.Pt(3), w.Pt(4), w.Pt(5), w.Pt(6), aMargin, true);
         if (j.Found) {
           p[1]->Coordinate = j.B;
           p[5]->Coordinate = j.C;
@@ -76,18 +87,18 @@ void TContour::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
           i -= deleteProcessed(i);
           continue;
         }
-      } else if (on(0) && kept(0) && on(1) && !kept(1) && !on(2) && kept(2) && !on(3) && kept(3) && on(4) &&
-                 kept(4)) {
-        const TCoordinatePoint m = CoordinateMidPoint(pt(0), pt(1));
-        const TCubicJoin j = JoinBezierCubic(pt(0), m, m, pt(1), pt(2), pt(3), pt(4), aMargin, true);
+      } else if (w.On(0) && w.Kept(0) && w.On(1) && !w.Kept(1) && !w.On(2) && w.Kept(2) && !w.On(3) && w.Kept(3) &&
+                 w.On(4) && w.Kept(4)) {
+        const TCoordinatePoint m = CoordinateMidPoint(w.Pt(0), w.Pt(1));
+        const TCubicJoin j = JoinBezierCubic(w.Pt(0), m, m, w.Pt(1), w.Pt(2), w.Pt(3), w.Pt(4), aMargin, true);
         if (j.Found) {
           p[2]->Coordinate = j.B;
           p[3]->Coordinate = j.C;
         }
-      } else if (on(0) && kept(0) && !on(1) && kept(1) && !on(2) && kept(2) && on(3) && !kept(3) && on(4) &&
-                 kept(4)) {
-        const TCoordinatePoint m = CoordinateMidPoint(pt(3), pt(4));
-        const TCubicJoin j = JoinBezierCubic(pt(0), pt(1), pt(2), pt(3), m, m, pt(4), aMargin, true);
+      } else if (w.On(0) && w.Kept(0) && !w.On(1) && w.Kept(1) && !w.On(2) && w.Kept(2) && w.On(3) && !w.Kept(3) &&
+                 w.On(4) && w.Kept(4)) {
+        const TCoordinatePoint m = CoordinateMidPoint(w.Pt(3), w.Pt(4));
+        const TCubicJoin j = JoinBezierCubic(w.Pt(0), w.Pt(1), w.Pt(2), w.Pt(3), m, m, w.Pt(4), aMargin, true);
         if (j.Found) {
           p[1]->Coordinate = j.B;
           p[2]->Coordinate = j.C;
@@ -99,17 +110,14 @@ void TContour::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
     FixOffOff();
     int32_t i = 0;
     while (i < Count()) {
-      std::array<TTrueTypePoint*, 5> p;
-      for (int32_t k = 0; k < 5; ++k) p[k] = RealPoint(int64_t(i) + k);
-      auto on = [&](int k) { return p[k]->OnCurve; };
-      auto kept = [&](int k) { return !Marked(p[k]); };
-      auto pt = [&](int k) { return p[k]->Coordinate; };
-      if (!on(1) && on(2) && !kept(2) && !on(3)) {
+      const TWindow<5> w(*this, i);
+      const auto& p = w.P;
+      if (!w.On(1) && w.On(2) && !w.Kept(2) && !w.On(3)) {
         // An implied point between two kept controls (inserted above, or
         // drawn exactly there) is simply dropped: the curve stays as it is.
-        const bool implied = p[2]->IsVirtual() || pt(2).IsEqual(CoordinateMidPoint(pt(1), pt(3)));
-        if (!(kept(1) && kept(3) && implied) && Count() >= 5) {
-          const TQuadraticJoin j = MergeQuadratics(pt(0), pt(1), pt(2), pt(3), pt(4));
+        const bool implied = p[2]->IsVirtual() || w.Pt(2).IsEqual(CoordinateMidPoint(w.Pt(1), w.Pt(3)));
+        if (!(w.Kept(1) && w.Kept(3) && implied) && Count() >= 5) {
+          const TQuadraticJoin j = MergeQuadratics(w.Pt(0), w.Pt(1), w.Pt(2), w.Pt(3), w.Pt(4));
           if (j.Found) {
             for (int k : {1, 3}) p[k]->Flags = {F::ttpfMarkForDeletion, F::ttpfProcessed};
             p[2]->OnCurve = false;
@@ -119,13 +127,13 @@ void TContour::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
             continue;
           }
         }
-      } else if (on(0) && on(1) && !kept(1) && !on(2)) {
-        const TCoordinatePoint m = CoordinateMidPoint(pt(0), pt(1));
-        const TQuadraticJoin j = MergeQuadratics(pt(0), m, pt(1), pt(2), pt(3));
+      } else if (w.On(0) && w.On(1) && !w.Kept(1) && !w.On(2)) {
+        const TCoordinatePoint m = CoordinateMidPoint(w.Pt(0), w.Pt(1));
+        const TQuadraticJoin j = MergeQuadratics(w.Pt(0), m, w.Pt(1), w.Pt(2), w.Pt(3));
         if (j.Found) p[2]->Coordinate = j.Point;
-      } else if (!on(1) && on(2) && !kept(2) && on(3)) {
-        const TCoordinatePoint m = CoordinateMidPoint(pt(2), pt(3));
-        const TQuadraticJoin j = MergeQuadratics(pt(0), pt(1), pt(2), m, pt(3));
+      } else if (!w.On(1) && w.On(2) && !w.Kept(2) && w.On(3)) {
+        const TCoordinatePoint m = CoordinateMidPoint(w.Pt(2), w.Pt(3));
+        const TQuadraticJoin j = MergeQuadratics(w.Pt(0), w.Pt(1), w.Pt(2), m, w.Pt(3));
         if (j.Found) p[1]->Coordinate = j.Point;
       }
       ++i;

@@ -17,9 +17,9 @@ namespace {
 using F = TTrueTypePointFlag;
 using ST = TSegmentType;
 
-constexpr double kParallelDegrees = 0.01;     // joins this close to straight are offset without a crossing
+constexpr double kParallelDegrees = 0.01;  // joins this close to straight are offset without a crossing
 constexpr double kStraightPieceMargin = 0.001;
-constexpr double kCornerLineOvershoot = 40;   // a corner on a line is extended this far
+constexpr double kCornerLineOvershoot = 40;  // a corner on a line is extended this far
 
 double Radians(double aDegrees) { return aDegrees * std::numbers::pi / 180; }
 
@@ -150,8 +150,8 @@ void TContour::ChangeThickness(int32_t aSizeX, int32_t aSizeY) {
     const double m = CoordinateDistance(p->Coordinate, q);
     const TCoordinatePoint f1 = TIntersecting::ClosestPointOnLine(line1, p->Coordinate);
     const TCoordinatePoint f2 = TIntersecting::ClosestPointOnLine(line2, p->Coordinate);
-    const bool tooSharp = FuzzyGreater(m, 2 * d) &&
-                          FuzzyGreater(m + CoordinateDistance(f1, q) + CoordinateDistance(f2, q), 6 * d);
+    const bool tooSharp =
+        FuzzyGreater(m, 2 * d) && FuzzyGreater(m + CoordinateDistance(f1, q) + CoordinateDistance(f2, q), 6 * d);
     if (tooSharp && p->OnCurve) {
       work.AddNewCoordinatePoint(f1, true, {F::ttpfCustom, F::ttpfCornerStart});
       work.AddNewCoordinatePoint(f2, true, {F::ttpfCustom});
@@ -221,43 +221,33 @@ void TContour::ExtendCorners() {
     c1->Flags = {F::ttpfCornerStart};
     c2->Flags.Include(F::ttpfCornerEnd);
 
-    // The arriving side.
-    int32_t at = IndexOf(c1);
-    TTrueTypePoint* a1 = RealPoint(int64_t(at) - 1);
-    TTrueTypePoint* a2 = RealPoint(int64_t(at) - 2);
-    if (a1->OnCurve) {
-      c1->Coordinate = PointBeyond(a1->Coordinate, corner, kCornerLineOvershoot);
-    } else if (cubic) {
-      TTrueTypePoint* a3 = RealPoint(int64_t(at) - 3);
-      const TBezierCubic e = ExtendCubicToCircle(a3->Coordinate, a2->Coordinate, a1->Coordinate, corner);
-      a2->Coordinate = e.PointB;
-      a1->Coordinate = e.PointC;
-      c1->Coordinate = e.PointD;
-    } else {
-      if (!a2->OnCurve) a2 = InsertNewCoordinatePointBefore(a1, CoordinateMidPoint(a2->Coordinate, a1->Coordinate), true);
-      const TBezierQuadratic e = ExtendQuadraticToCircle(a2->Coordinate, a1->Coordinate, corner);
-      a1->Coordinate = e.PointB;
-      c1->Coordinate = e.PointC;
-    }
-
-    // The leaving side, walked backwards.
-    at = IndexOf(c2);
-    TTrueTypePoint* b1 = RealPoint(int64_t(at) + 1);
-    TTrueTypePoint* b2 = RealPoint(int64_t(at) + 2);
-    if (b1->OnCurve) {
-      c2->Coordinate = PointBeyond(b1->Coordinate, corner, kCornerLineOvershoot);
-    } else if (cubic) {
-      TTrueTypePoint* b3 = RealPoint(int64_t(at) + 3);
-      const TBezierCubic e = ExtendCubicToCircle(b3->Coordinate, b2->Coordinate, b1->Coordinate, corner);
-      b2->Coordinate = e.PointB;
-      b1->Coordinate = e.PointC;
-      c2->Coordinate = e.PointD;
-    } else {
-      if (!b2->OnCurve) b2 = InsertNewCoordinatePointAfter(b1, CoordinateMidPoint(b1->Coordinate, b2->Coordinate), true);
-      const TBezierQuadratic e = ExtendQuadraticToCircle(b2->Coordinate, b1->Coordinate, corner);
-      b1->Coordinate = e.PointB;
-      c2->Coordinate = e.PointC;
-    }
+    // Each side continues past the corner: a line straight on, a curve along
+    // its own path (the leaving curve walked backwards).
+    auto extend = [&](TTrueTypePoint* aEnd, int64_t aStep) {
+      const int64_t at = IndexOf(aEnd);
+      TTrueTypePoint* n1 = RealPoint(at + aStep);
+      TTrueTypePoint* n2 = RealPoint(at + 2 * aStep);
+      if (n1->OnCurve) {
+        aEnd->Coordinate = PointBeyond(n1->Coordinate, corner, kCornerLineOvershoot);
+      } else if (cubic) {
+        const TTrueTypePoint* n3 = RealPoint(at + 3 * aStep);
+        const TBezierCubic e = ExtendCubicToCircle(n3->Coordinate, n2->Coordinate, n1->Coordinate, corner);
+        n2->Coordinate = e.PointB;
+        n1->Coordinate = e.PointC;
+        aEnd->Coordinate = e.PointD;
+      } else {
+        if (!n2->OnCurve) {
+          const TCoordinatePoint start = CoordinateMidPoint(n1->Coordinate, n2->Coordinate);
+          n2 = aStep < 0 ? InsertNewCoordinatePointBefore(n1, start, true)
+                         : InsertNewCoordinatePointAfter(n1, start, true);
+        }
+        const TBezierQuadratic e = ExtendQuadraticToCircle(n2->Coordinate, n1->Coordinate, corner);
+        n1->Coordinate = e.PointB;
+        aEnd->Coordinate = e.PointC;
+      }
+    };
+    extend(c1, -1);
+    extend(c2, +1);
   }
 }
 
@@ -288,13 +278,34 @@ void TContour::AsEllipse(double aCX, double aCY, double aRX, double aRY) {
   };
   constexpr double k = 22.38576250846033, K = 77.61423749153967;
   constexpr double t = 29.28932188134525, T = 70.71067811865476, c = 14.644660940672624, C = 85.35533905932738;
-  static constexpr std::array<P, 12> kCubic{{{50, 0, true},   {k, 0, false},   {0, k, false},   {0, 50, true},
-                                             {0, K, false},   {k, 100, false}, {50, 100, true}, {K, 100, false},
-                                             {100, K, false}, {100, 50, true}, {100, k, false}, {K, 0, false}}};
-  static constexpr std::array<P, 16> kQuadratic{
-      {{50, 0, true},   {t, 0, false},   {c, c, true},     {0, t, false},   {0, 50, true},   {0, T, false},
-       {c, C, true},    {t, 100, false}, {50, 100, true},  {T, 100, false}, {C, C, true},    {100, T, false},
-       {100, 50, true}, {100, t, false}, {C, c, true},     {T, 0, false}}};
+  static constexpr std::array<P, 12> kCubic{{{50, 0, true},
+                                             {k, 0, false},
+                                             {0, k, false},
+                                             {0, 50, true},
+                                             {0, K, false},
+                                             {k, 100, false},
+                                             {50, 100, true},
+                                             {K, 100, false},
+                                             {100, K, false},
+                                             {100, 50, true},
+                                             {100, k, false},
+                                             {K, 0, false}}};
+  static constexpr std::array<P, 16> kQuadratic{{{50, 0, true},
+                                                 {t, 0, false},
+                                                 {c, c, true},
+                                                 {0, t, false},
+                                                 {0, 50, true},
+                                                 {0, T, false},
+                                                 {c, C, true},
+                                                 {t, 100, false},
+                                                 {50, 100, true},
+                                                 {T, 100, false},
+                                                 {C, C, true},
+                                                 {100, T, false},
+                                                 {100, 50, true},
+                                                 {100, t, false},
+                                                 {C, c, true},
+                                                 {T, 0, false}}};
   const double sx = 2 * aRX / 100, sy = 2 * aRY / 100;
   auto add = [&](const P& p) { AddNewPointDouble(p.X * sx + (aCX - aRX), p.Y * sy + (aCY - aRY), p.On); };
   if (BezierCurve() == TBezierCurve::bcCubicCFF)

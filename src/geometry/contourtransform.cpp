@@ -248,7 +248,7 @@ void TContour::TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, 
     const bool pSel = Selected(p), cSel = Selected(c), qSel = Selected(q);
     auto keepLine = [&](TTrueTypePoint* h, TTrueTypePoint* other, int64_t hIndex) {
       const TLineDouble line = Has(c, F::ttpIsSmooth) ? TLineDouble{c->Coordinate, other->Coordinate}
-                                                       : TLineDouble{before[RealIndex(hIndex)], c->Coordinate};
+                                                      : TLineDouble{before[RealIndex(hIndex)], c->Coordinate};
       h->Coordinate = TIntersecting::ClosestPointOnLine(line, h->Coordinate);
     };
     if (pSel && !cSel && !qSel) {

@@ -48,10 +48,13 @@ TEST(DeletePoints, OnCurvePointOfACubicCircleIsRefitted) {
   TContour plain(TBezierCurve::bcCubicCFF);
   plain.Assign(before);
   Delete(plain, {3}, false);
-  ExpectPoints(plain, {{0, -100}, {before[1]->Coordinate.X, before[1]->Coordinate.Y, false},
-                       {before[5]->Coordinate.X, before[5]->Coordinate.Y, false}, {0, 100},
+  ExpectPoints(plain, {{0, -100},
+                       {before[1]->Coordinate.X, before[1]->Coordinate.Y, false},
+                       {before[5]->Coordinate.X, before[5]->Coordinate.Y, false},
+                       {0, 100},
                        {before[7]->Coordinate.X, before[7]->Coordinate.Y, false},
-                       {before[8]->Coordinate.X, before[8]->Coordinate.Y, false}, {100, 0},
+                       {before[8]->Coordinate.X, before[8]->Coordinate.Y, false},
+                       {100, 0},
                        {before[10]->Coordinate.X, before[10]->Coordinate.Y, false},
                        {before[11]->Coordinate.X, before[11]->Coordinate.Y, false}});
 }
@@ -75,8 +78,13 @@ TEST(DeletePoints, QuadraticCurvesAreMergedOrKeepTheirImpliedPoint) {
   TContour before(TBezierCurve::bcQuadraticTTF);
   before.Assign(run);
   Delete(run, {3}, true);
-  ExpectPoints(run, {{0, 0}, {0, 50, false}, {10, 75}, {run[3]->Coordinate.X, run[3]->Coordinate.Y, false}, {85, 75},
-                     {100, 50, false}, {100, 0}});
+  ExpectPoints(run, {{0, 0},
+                     {0, 50, false},
+                     {10, 75},
+                     {run[3]->Coordinate.X, run[3]->Coordinate.Y, false},
+                     {85, 75},
+                     {100, 50, false},
+                     {100, 0}});
   EXPECT_LT(test::ShapeDistance(before, run), 4);
   for (int32_t i = 0; i < run.Count(); ++i) EXPECT_FALSE(run[i]->Flags.Contains(F::ttpfMarkForDeletion));
 }
@@ -89,10 +97,10 @@ TEST(DeletePoints, CornerBetweenLineAndCurveIsJoined) {
   before.Assign(c);
   Delete(c, {1}, true, 10);
   ASSERT_EQ(c.Count(), 5) << c.ToPath();
-  EXPECT_NEAR(c[1]->Coordinate.Y, 0, 1e-9);    // along the line's direction
+  EXPECT_NEAR(c[1]->Coordinate.Y, 0, 1e-9);  // along the line's direction
   EXPECT_GT(c[1]->Coordinate.X, 0);
   EXPECT_FALSE(c[1]->Coordinate.IsEqual({150, 0}));  // refitted, not just removed
-  EXPECT_NEAR(c[2]->Coordinate.X, 200, 1e-9);  // along the old handle
+  EXPECT_NEAR(c[2]->Coordinate.X, 200, 1e-9);        // along the old handle
   EXPECT_LT(c[2]->Coordinate.Y, 100);
   EXPECT_LT(test::ShapeDistance(before, c), 10);
   // The curve followed by a line, the other way round.

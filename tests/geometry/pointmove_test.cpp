@@ -17,8 +17,13 @@ using F = TTrueTypePointFlag;
 // A cubic closed contour whose join at index 3 (100, 100) has the handles
 // aLeft (index 2) and aRight (index 4).
 void FillJoin(TContour& c, TCoordinatePoint aLeft, TCoordinatePoint aRight) {
-  Fill(c, {{0, 0}, {0, 50, false}, {aLeft.X, aLeft.Y, false}, {100, 100}, {aRight.X, aRight.Y, false},
-           {200, 50, false}, {200, 0}});
+  Fill(c, {{0, 0},
+           {0, 50, false},
+           {aLeft.X, aLeft.Y, false},
+           {100, 100},
+           {aRight.X, aRight.Y, false},
+           {200, 50, false},
+           {200, 0}});
 }
 
 void Move(TContour& c, std::initializer_list<int32_t> aSelected, double dx, double dy, TPointActions aActions) {
@@ -52,8 +57,9 @@ TEST(PointMove, MovedHandleOfASmoothJoin) {
       {{150, 100}, {A::paKeepC1}, {150, 80}},       // mirrors
       {{180, 100}, {A::paMoveForceC1}, {150, 80}},  // forced symmetric
       {{180, 130}, {A::paKeepG1}, {180, 130}},      // a corner stays a corner
-      {{180, 130}, {A::paMoveForceG1}, {100 + 50 * std::hypot(80, 30) / std::hypot(50, 20),
-                                        100 - 20 * std::hypot(80, 30) / std::hypot(50, 20)}},
+      {{180, 130},
+       {A::paMoveForceG1},
+       {100 + 50 * std::hypot(80, 30) / std::hypot(50, 20), 100 - 20 * std::hypot(80, 30) / std::hypot(50, 20)}},
   };
   for (const Case& t : cases) {
     TContour c(TBezierCurve::bcCubicCFF);
@@ -180,8 +186,13 @@ TEST(PointMove, ShortContoursGetNoMarksButMove) {
 }
 
 TEST(PointMove, RetractedHandlesAndZeroLengthSegmentsStayFinite) {
-  const TPointActions all[] = {{A::paKeepG1}, {A::paKeepC1}, {A::paMoveForceG1}, {A::paMoveForceC1},
-                               {A::paSetForceG1, A::paForceAlign}, {A::paKeepOnInLine}, {A::paMoveForceG1, A::paSetPosX}};
+  const TPointActions all[] = {{A::paKeepG1},
+                               {A::paKeepC1},
+                               {A::paMoveForceG1},
+                               {A::paMoveForceC1},
+                               {A::paSetForceG1, A::paForceAlign},
+                               {A::paKeepOnInLine},
+                               {A::paMoveForceG1, A::paSetPosX}};
   for (TBezierCurve kind : {TBezierCurve::bcCubicCFF, TBezierCurve::bcQuadraticTTF})
     for (TPointActions actions : all)
       for (int32_t selected = 0; selected < 7; ++selected) {
