@@ -130,10 +130,21 @@ void TContour::ChangeThickness(int32_t aSizeX, int32_t aSizeY) {
   // two ends are marked (the first also as a corner start, for the repair).
   TContour work(BezierCurve());
   work.SetClosed(Closed());
+  // The neighbours that give the directions at a point: the nearest ones at
+  // another place, so that a retracted handle or a zero-length line does not
+  // turn the offset.
+  auto neighbour = [this](int32_t aIndex, int64_t aStep) -> const TTrueTypePoint* {
+    const TTrueTypePoint* p = fItems[aIndex];
+    for (int64_t k = 1; k < Count(); ++k) {
+      const TTrueTypePoint* q = RealPoint(aIndex + k * aStep);
+      if (!q->Coordinate.IsEqual(p->Coordinate)) return q;
+    }
+    return RealPoint(aIndex + aStep);
+  };
   for (int32_t i = 0; i < Count(); ++i) {
-    const TTrueTypePoint* a = RealPoint(int64_t(i) - 1);
+    const TTrueTypePoint* a = neighbour(i, -1);
     const TTrueTypePoint* p = fItems[i];
-    const TTrueTypePoint* b = RealPoint(int64_t(i) + 1);
+    const TTrueTypePoint* b = neighbour(i, +1);
     const double alphaDeg = VectorAngleDegrees(a->Coordinate, p->Coordinate);
     const double betaDeg = VectorAngleDegrees(p->Coordinate, b->Coordinate);
     const double alpha = Radians(alphaDeg), beta = Radians(betaDeg);
@@ -143,15 +154,19 @@ void TContour::ChangeThickness(int32_t aSizeX, int32_t aSizeY) {
     const TLineDouble line2{p->Coordinate.Add(o2), b->Coordinate.Add(o2)};
     const double turn = DirectionDifference(alphaDeg, betaDeg);
     TCoordinatePoint q = p->Coordinate.Add(o1);
+    bool turnsBack = false;  // a cusp: the offset sides run parallel and never meet
     if (turn > kParallelDegrees) {
       TCoordinatePoint cross;
-      if (TIntersecting::IntersectingFullLines(line1, line2, cross)) q = cross;
+      if (TIntersecting::IntersectingFullLines(line1, line2, cross))
+        q = cross;
+      else
+        turnsBack = true;
     }
     const double m = CoordinateDistance(p->Coordinate, q);
     const TCoordinatePoint f1 = TIntersecting::ClosestPointOnLine(line1, p->Coordinate);
     const TCoordinatePoint f2 = TIntersecting::ClosestPointOnLine(line2, p->Coordinate);
-    const bool tooSharp =
-        FuzzyGreater(m, 2 * d) && FuzzyGreater(m + CoordinateDistance(f1, q) + CoordinateDistance(f2, q), 6 * d);
+    const bool tooSharp = turnsBack || (FuzzyGreater(m, 2 * d) &&
+                                        FuzzyGreater(m + CoordinateDistance(f1, q) + CoordinateDistance(f2, q), 6 * d));
     if (tooSharp && p->OnCurve) {
       work.AddNewCoordinatePoint(f1, true, {F::ttpfCustom, F::ttpfCornerStart});
       work.AddNewCoordinatePoint(f2, true, {F::ttpfCustom});
