@@ -293,34 +293,19 @@ void TContour::AsEllipse(double aCX, double aCY, double aRX, double aRY) {
   };
   constexpr double k = 22.38576250846033, K = 77.61423749153967;
   constexpr double t = 29.28932188134525, T = 70.71067811865476, c = 14.644660940672624, C = 85.35533905932738;
-  static constexpr std::array<P, 12> kCubic{{{50, 0, true},
-                                             {k, 0, false},
-                                             {0, k, false},
-                                             {0, 50, true},
-                                             {0, K, false},
-                                             {k, 100, false},
-                                             {50, 100, true},
-                                             {K, 100, false},
-                                             {100, K, false},
-                                             {100, 50, true},
-                                             {100, k, false},
-                                             {K, 0, false}}};
-  static constexpr std::array<P, 16> kQuadratic{{{50, 0, true},
-                                                 {t, 0, false},
-                                                 {c, c, true},
-                                                 {0, t, false},
-                                                 {0, 50, true},
-                                                 {0, T, false},
-                                                 {c, C, true},
-                                                 {t, 100, false},
-                                                 {50, 100, true},
-                                                 {T, 100, false},
-                                                 {C, C, true},
-                                                 {100, T, false},
-                                                 {100, 50, true},
-                                                 {100, t, false},
-                                                 {C, c, true},
-                                                 {T, 0, false}}};
+  // A circle in a 100 x 100 box from the bottom, clockwise; every row one quarter.
+  // clang-format off
+  static constexpr std::array<P, 12> kCubic{{
+      {50, 0, true},   {k, 0, false},   {0, k, false},
+      {0, 50, true},   {0, K, false},   {k, 100, false},
+      {50, 100, true}, {K, 100, false}, {100, K, false},
+      {100, 50, true}, {100, k, false}, {K, 0, false}}};
+  static constexpr std::array<P, 16> kQuadratic{{
+      {50, 0, true},   {t, 0, false},   {c, c, true},   {0, t, false},
+      {0, 50, true},   {0, T, false},   {c, C, true},   {t, 100, false},
+      {50, 100, true}, {T, 100, false}, {C, C, true},   {100, T, false},
+      {100, 50, true}, {100, t, false}, {C, c, true},   {T, 0, false}}};
+  // clang-format on
   const double sx = 2 * aRX / 100, sy = 2 * aRY / 100;
   auto add = [&](const P& p) { AddNewPointDouble(p.X * sx + (aCX - aRX), p.Y * sy + (aCY - aRY), p.On); };
   if (BezierCurve() == TBezierCurve::bcCubicCFF)

@@ -3,11 +3,12 @@
 
 #include <cmath>
 
-#include "contourtesthelpers.h"
+#include "editingtesthelpers.h"
 
 namespace vf {
 namespace {
 
+using test::ExpectPoints;
 using test::Fill;
 using test::TPt;
 using F = TTrueTypePointFlag;
@@ -17,20 +18,6 @@ void Delete(TContour& c, std::initializer_list<int32_t> aMarked, bool aSmart, do
   for (int32_t i : aMarked) c[i]->MarkForDeletion();
   c.DeleteSelectedPointsPrepare();
   c.DeleteSelectedPointsPerform(aSmart, aMargin);
-}
-
-void ExpectPoints(const TContour& c, const std::vector<TPt>& aExpected) {
-  ASSERT_EQ(c.Count(), static_cast<int32_t>(aExpected.size())) << c.ToPath();
-  for (int32_t i = 0; i < c.Count(); ++i) {
-    EXPECT_TRUE(c[i]->Coordinate.IsEqual({aExpected[i].X, aExpected[i].Y})) << i << " " << c.ToPath();
-    EXPECT_EQ(c[i]->OnCurve, aExpected[i].On) << i;
-  }
-}
-
-bool Finite(const TContour& c) {
-  for (int32_t i = 0; i < c.Count(); ++i)
-    if (!std::isfinite(c[i]->Coordinate.X) || !std::isfinite(c[i]->Coordinate.Y)) return false;
-  return true;
 }
 
 TEST(DeletePoints, OnCurvePointOfACubicCircleIsRefitted) {
@@ -161,7 +148,7 @@ TEST(DeletePoints, DegenerateInputStaysFinite) {
         TContour c(kind);
         Fill(c, shape);
         Delete(c, {marked}, true);
-        EXPECT_TRUE(Finite(c)) << c.ToPath();
+        EXPECT_TRUE(test::AllFinite(c)) << c.ToPath();
       }
   TContour all(TBezierCurve::bcCubicCFF);
   all.AsEllipse(0, 0, 10, 10);

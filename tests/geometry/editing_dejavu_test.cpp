@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "contourtesthelpers.h"
+#include "editingtesthelpers.h"
 #include "geometry/curveconversion.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -38,12 +38,6 @@ std::vector<std::unique_ptr<TPeerContour>> DejaVuContours() {
     if (sign != "0") result.push_back(std::move(item));
   }
   return result;
-}
-
-bool Finite(const TContour& c) {
-  for (int32_t i = 0; i < c.Count(); ++i)
-    if (!std::isfinite(c[i]->Coordinate.X) || !std::isfinite(c[i]->Coordinate.Y)) return false;
-  return true;
 }
 
 // The same outline with every quadratic raised exactly to a cubic.
@@ -82,8 +76,8 @@ TEST(EditingDejaVu, OperationsOnEveryContour) {
     TContour thick(TBezierCurve::bcQuadraticTTF);
     thick.Assign(original);
     thick.ChangeThickness(size, size);
-    if (!Finite(thick)) ++nonFinite;
-    if (item.Clockwise && Finite(thick)) {
+    if (!test::AllFinite(thick)) ++nonFinite;
+    if (item.Clockwise && test::AllFinite(thick)) {
       const TDoubleRect after = thick.CalculateVisualBoundingBox();
       const double miter = 2 * std::hypot(size, size) + 1;
       const double growth[] = {before.Left - after.Left, after.Right - before.Right,
@@ -116,7 +110,7 @@ TEST(EditingDejaVu, OperationsOnEveryContour) {
     edited[at]->MarkForDeletion();
     edited.DeleteSelectedPointsPrepare();
     edited.DeleteSelectedPointsPerform(true, margin);
-    if (!Finite(edited)) ++nonFinite;
+    if (!test::AllFinite(edited)) ++nonFinite;
     if (edited.Count() != cubic.Count() - 3) continue;
     // The refitted curve: from the on-curve point three before the deleted one
     // to the one three after it, its handles moved.

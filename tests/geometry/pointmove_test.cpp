@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "contourtesthelpers.h"
+#include "editingtesthelpers.h"
 
 namespace vf {
 namespace {
@@ -35,12 +35,6 @@ void Move(TContour& c, std::initializer_list<int32_t> aSelected, double dx, doub
 
 double Cross(TCoordinatePoint a, TCoordinatePoint c, TCoordinatePoint b) {
   return (a.X - c.X) * (b.Y - c.Y) - (a.Y - c.Y) * (b.X - c.X);
-}
-
-bool Finite(const TContour& c) {
-  for (int32_t i = 0; i < c.Count(); ++i)
-    if (!std::isfinite(c[i]->Coordinate.X) || !std::isfinite(c[i]->Coordinate.Y)) return false;
-  return true;
 }
 
 TEST(PointMove, MovedHandleOfASmoothJoin) {
@@ -200,7 +194,7 @@ TEST(PointMove, RetractedHandlesAndZeroLengthSegmentsStayFinite) {
         // Handles retracted into their on-curve points and a zero-length line.
         Fill(c, {{0, 0}, {0, 0, false}, {100, 100, false}, {100, 100}, {100, 100, false}, {100, 100}, {100, 100}});
         Move(c, {selected}, 3, 4, actions);
-        EXPECT_TRUE(Finite(c)) << selected << " " << actions.Bits();
+        EXPECT_TRUE(test::AllFinite(c)) << selected << " " << actions.Bits();
       }
 }
 

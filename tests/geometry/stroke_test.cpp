@@ -3,30 +3,16 @@
 
 #include <cmath>
 
-#include "contourtesthelpers.h"
+#include "editingtesthelpers.h"
 #include "fontdata/geometryhelpers.h"
 
 namespace vf {
 namespace {
 
+using test::ExpectPoints;
 using test::Fill;
 using test::TPt;
 using F = TTrueTypePointFlag;
-
-bool Finite(const TContour& c) {
-  for (int32_t i = 0; i < c.Count(); ++i)
-    if (!std::isfinite(c[i]->Coordinate.X) || !std::isfinite(c[i]->Coordinate.Y)) return false;
-  return true;
-}
-
-void ExpectPoints(const TContour& c, const std::vector<TPt>& aExpected, double aTolerance = 1e-9) {
-  ASSERT_EQ(c.Count(), static_cast<int32_t>(aExpected.size())) << c.ToPath();
-  for (int32_t i = 0; i < c.Count(); ++i) {
-    EXPECT_NEAR(c[i]->Coordinate.X, aExpected[i].X, aTolerance) << i;
-    EXPECT_NEAR(c[i]->Coordinate.Y, aExpected[i].Y, aTolerance) << i;
-    EXPECT_EQ(c[i]->OnCurve, aExpected[i].On) << i;
-  }
-}
 
 TEST(Thickness, SquaresGrowAndShrinkAroundTheirCentre) {
   struct Case {
@@ -118,10 +104,10 @@ TEST(Thickness, DegenerateContoursStayFinite) {
       TContour c(kind);
       Fill(c, shape);
       c.ChangeThickness(10, -20);
-      EXPECT_TRUE(Finite(c)) << c.ToPath();
+      EXPECT_TRUE(test::AllFinite(c)) << c.ToPath();
       for (int32_t i = 0; i < c.Count(); ++i) c[i]->Flags.Include(F::ttpfExtendCorners);
       c.ExtendCorners();
-      EXPECT_TRUE(Finite(c)) << c.ToPath();
+      EXPECT_TRUE(test::AllFinite(c)) << c.ToPath();
     }
   }
 }
