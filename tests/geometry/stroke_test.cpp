@@ -142,6 +142,21 @@ TEST(ExtendCorners, CurvesContinueAlongTheirPath) {
   EXPECT_TRUE(arc[4]->Coordinate.IsEqual({0, -140}));
 }
 
+TEST(ExtendCorners, QuadraticCurvesGetAnExplicitStartFirst) {
+  // A flat quadratic run arriving at the corner (200, 100), a line leaving it.
+  TContour c(TBezierCurve::bcQuadraticTTF);
+  Fill(c, {{0, 0}, {0, 100, false}, {100, 100, false}, {200, 100}, {200, 0}});
+  c[3]->Flags.Include(F::ttpfExtendCorners);
+  c.ExtendCorners();
+  ASSERT_EQ(c.Count(), 7) << c.ToPath();
+  EXPECT_TRUE(c[2]->OnCurve);  // the implied start made explicit
+  EXPECT_TRUE(c[2]->Coordinate.IsEqual({50, 100}));
+  EXPECT_NEAR(c[3]->Coordinate.Y, 100, 1e-9);
+  EXPECT_NEAR(c[4]->Coordinate.X, 250, 0.01);  // continued to the circle of radius 50
+  EXPECT_NEAR(c[4]->Coordinate.Y, 100, 1e-9);
+  EXPECT_TRUE(c[5]->Coordinate.IsEqual({200, 140}));
+}
+
 TEST(Strokes, SingleAndDoubleStrokeAppendTheWayBack) {
   TContour open(TBezierCurve::bcQuadraticTTF);
   Fill(open, {{0, 0}, {10, 0}, {20, 0}, {30, 0}});
