@@ -23,6 +23,7 @@
 #include "foundation/stream.h"
 #include "geometry/contoursegment.h"
 #include "geometry/coordinatelist.h"
+#include "geometry/pointactions.h"
 #include "geometry/pointobjectlist.h"
 #include "geometry/selectionservices.h"
 #include "geometry/truetypepoint.h"
@@ -209,6 +210,22 @@ public:
   // The smallest distance between the vertices of the two flattened outlines;
   // -1 unless each flattens into exactly one polygon.
   double DistanceBetweenContours(const TContour& TheContour) const;
+
+  // --- editing operations: moving selected points under constraints, deleting
+  // points while keeping the shape, thickness, corners, strokes and shapes
+  // (contourtransform.cpp, contourdelete.cpp, contourstroke.cpp)
+  void TransformSelectedPointsPrepare(TPointActions aActions);
+  void TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, TPointActions aActions);
+  // Two phases on points marked for deletion: the preparation marks the
+  // handles that would dangle, the removal refits curves (aSmart) within aMargin.
+  void DeleteSelectedPointsPrepare();
+  void DeleteSelectedPointsPerform(bool aSmart, double aMargin);
+  // Offsets the outline outwards by the sizes, for the usual direction of the curve kind.
+  void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
+  void ExtendCorners();
+  void PerformSingleStroke();
+  void PerformDoubleStroke();
+  void AsEllipse(double aCX, double aCY, double aRX, double aRY);
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
