@@ -1,6 +1,7 @@
 #include "layout/lookups/gsubsimpleitem.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"
@@ -191,7 +192,9 @@ void TGSUBSimpleList::SortByGlyphIndex() {
       const int pa = firstIndex(a, k), pb = firstIndex(b, k);
       if (pa != pb) return pa < pb;
     }
-    return a->fItemIndex < b->fItemIndex;
+    // Items already marked as duplicates go behind the one they duplicate.
+    const auto order = [](const TGSUBSimpleItem* i) { return i->fItemIndex == -1 ? INT32_MAX : i->fItemIndex; };
+    return order(a) < order(b);
   });
   // Equal inputs now stand together, the earliest item first.
   for (size_t i = 1; i < fItems.size(); ++i) {
