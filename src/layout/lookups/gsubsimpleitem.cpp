@@ -115,7 +115,10 @@ void TGSUBSimpleList::MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget) {
 }
 
 TGlyphClass* ForceSingleClass(TOpenTypeFeatureSet& aFeatureSet, TGlyphContainer* aGlyph) {
-  TGlyphClass* single = aFeatureSet.fGlyphClasses.ForceByGlyph(aGlyph);
+  TGlyphClassList& classes = aFeatureSet.fGlyphClasses;
+  // Inside the fast glyph-index bracket the single classes are a table.
+  TGlyphClass* single = classes.IsInFastGlyphId() && aGlyph ? classes.ForceByGlyphId(classes.Class0()->Font().GlyphIndex(aGlyph))
+                                                           : classes.ForceByGlyph(aGlyph);
   single->CalculateClassDeletionFlags();
   return single;
 }
