@@ -226,6 +226,14 @@ void TGSUBSimpleList::ReferenceClasses(bool aIncludeSingle) {
   for (auto& item : fItems) item->ReferenceClasses(aIncludeSingle);
 }
 
+uint32_t TGSUBSimpleList::GetBestInputScript() const {
+  TScriptCountList counts;
+  for (const auto& item : fItems)
+    for (const TGlyphClass* c : *item->fInput)
+      for (const TGlyphContainer* g : c->fGlyphs) counts.AddScript(c->Font().GlyphScriptEnum(g));
+  return counts.MostPopularScript();
+}
+
 void TGSUBSimpleList::SaveToUndoStreamGlyphsDel(TStream& aStream) {
   const auto deleting = [](const TGlyphClassReferenceList& aList) {
     return aList.GetFlags().Contains(TGlyphClassFlag::kgfHasGlyphsDeleting);
