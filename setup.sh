@@ -15,6 +15,7 @@ PACKAGES=(
   # peers and reference data used by the tests
   python3 python3-fonttools opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
+  fonts-sil-scheherazade
 )
 
 install_missing() {
