@@ -360,6 +360,14 @@ void TOutlineBase::ScaleOutline(double aScale) {
   Changed();
 }
 
+void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint) {
+  TResizeRecord resize;
+  resize.ScaleX = aScaleX;
+  resize.ScaleY = aScaleY;
+  resize.V2PointOrgFrom = aPoint;
+  TransMatrix(resize.Matrix());
+}
+
 void TOutlineBase::AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness) {
   Clear();
   TContour& outer = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();

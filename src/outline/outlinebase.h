@@ -122,6 +122,8 @@ public:
   void TransMatrix(const TCM& aMatrix);
   void MoveOutline(double aDiffX, double aDiffY);
   void ScaleOutline(double aScale);
+  // Scales by the two factors about aPoint.
+  void DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint);
   void AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness);
   std::string GetStatusGlyphInfoBasic();
   // Inserts on-curve points at the extremes: local ones of every curve, or
