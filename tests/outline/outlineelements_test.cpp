@@ -268,6 +268,12 @@ TEST(OutlineBase, SelectiveDecomposeProbesAndLimits) {
   EXPECT_EQ(t.GlyphType(), TGlyphType::gtHybrid);
   EXPECT_TRUE(t.Elements().OutlineComponents()[0]->UseMetrics);
 
+  TOutlineBase scaled(nullptr);
+  Square(scaled, 10, 10, 10);
+  scaled.DoTransformScale(2, 3, {10, 10});
+  EXPECT_EQ(scaled.BoundingBox().Right, 30);
+  EXPECT_EQ(scaled.BoundingBox().Bottom, 40);
+
   EXPECT_TRUE(t.AllowValidation());
   TOutlineBase::SetValidationLimits(8, 100, 25);
   EXPECT_TRUE(t.AllowValidation());
