@@ -511,6 +511,15 @@ void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
   for (const auto& e : aSource.fItems) AddElement(*e);
 }
 
+void TOutlineElements::TakeFrom(TOutlineElements& aSource) {
+  if (&aSource == this) return;
+  while (aSource.Count() > 0) {
+    std::unique_ptr<TOutlineElement> e = aSource.Extract(0);
+    e->fParent = this;
+    Insert(Count(), std::move(e));
+  }
+}
+
 void TOutlineElements::ClearPaths() {
   for (int32_t i = Count() - 1; i >= 0; --i)
     if (fItems[i]->ElementType() == TElementType::etPath) Delete(i);

@@ -258,6 +258,8 @@ public:
   void AddContours(const TElementContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
+  // Moves every element of aSource to the end of this list.
+  void TakeFrom(TOutlineElements& aSource);
   void ClearPaths();
   void ClearComponents();
   void MoveEx(int32_t aCurIndex, int32_t aNewIndex);

@@ -224,3 +224,63 @@ TEST(OutlineBase, StoredBoxWhileLoading) {
 
 }  // namespace
 }  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+class TIndexes : public TElementIndexSelection {
+public:
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
+  std::vector<int32_t> fItems;
+};
+
+TEST(OutlineBase, SelectiveDecomposeProbesAndLimits) {
+  TTestFont font;
+  TTestGlyph* o = font.Add("o");
+  Square(*o->fOutline, 0, 0, 100);
+  Square(*o->fOutline, 25, 25, 50);
+  TOutlineBase& t = *font.Add("t")->fOutline;
+  AddMember(t, o, 1000, 0);
+  TCompositeMember& kept = AddMember(t, o, 0, 0);
+  kept.UseMetrics = true;
+  const uint8_t code[] = {1};
+  t.InstructionStream().WriteBuffer(code, 1);
+
+  // Probes along y = 50 through the component at 1000.
+  TCoordinatePoint p;
+  ASSERT_TRUE(t.HasPointOnOutlineMostRight(50, p));
+  EXPECT_EQ(p.X, 1100);
+  ASSERT_TRUE(t.HasPointOnOutlineMostLeft(50, p));
+  EXPECT_EQ(p.X, 0);
+  EXPECT_FALSE(t.HasPointOnOutlineMostLeft(500, p));
+  EXPECT_EQ(t.GlyphVisualBoundingBox(0).Left, 1000);
+
+  TIndexes none, in, out;
+  t.Decompose(none, out);
+  EXPECT_EQ(t.SizeOfInstructions(), 1);
+  in.AddSelection(0);
+  t.Decompose(in, out);
+  EXPECT_EQ(out.fItems, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(t.SizeOfInstructions(), 0);
+  EXPECT_EQ(t.GlyphType(), TGlyphType::gtHybrid);
+  EXPECT_TRUE(t.Elements().OutlineComponents()[0]->UseMetrics);
+
+  TOutlineBase scaled(nullptr);
+  Square(scaled, 10, 10, 10);
+  scaled.DoTransformScale(2, 3, {10, 10});
+  EXPECT_EQ(scaled.BoundingBox().Right, 30);
+  EXPECT_EQ(scaled.BoundingBox().Bottom, 40);
+
+  EXPECT_TRUE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(8, 100, 25);
+  EXPECT_TRUE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(7, 100, 25);
+  EXPECT_FALSE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(1000, 100, 25);
+}
+
+}  // namespace
+}  // namespace vf::test
