@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev libqt6svg6-dev libqscintilla2-qt6-dev
   # peers and reference data used by the tests
   python3 python3-fonttools opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
-  unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2
+  unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-sil-scheherazade
 )
 
 install_missing() {

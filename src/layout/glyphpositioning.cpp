@@ -3,6 +3,10 @@
 // Only the glyph's declaration is used: the pointer conversion to the
 // interface it implements, no code of the font library.
 #include "font/glyphcontainer.h"
+#include "fontdata/lookuptypes.h"
+#include "foundation/format.h"
+#include "layout/glyphclass.h"
+#include "layout/lookups/gsubsimpleitem.h"
 
 namespace vf {
 
@@ -25,5 +29,94 @@ TGlyphPositioning* TScriptSegment::Add(TSmartChar* aSmartChar, TGlyphContainer* 
 ISmartTextGlyph* TGlyphPositioning::GetGlyph() const { return fGlyph; }
 
 bool TScriptSegment::DoProcess(uint32_t, int) { return true; }
+
+}  // namespace vf
+
+// --- run operations
+
+namespace vf {
+
+bool TScriptSegment::IgnoreGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const {
+  const TGlyphPositioning& p = *Items(aIndex);
+  switch (p.fOTType) {
+    case TGlyphOpenTypeType::gotBase:
+      return (aLookupFlags & cLookupFlagIgnoreBaseGlyphs) != 0;
+    case TGlyphOpenTypeType::gotLigature:
+      return (aLookupFlags & cLookupFlagIgnoreLigatures) != 0;
+    case TGlyphOpenTypeType::gotMark:
+      if (aLookupFlags & cLookupFlagIgnoreMarks) return true;
+      if ((aLookupFlags & cLookupFlagUseMarkFilteringSet) && aFilterClass) return !aFilterClass->ContainsGlyph(p.fGlyph);
+      return false;
+    default:
+      return false;
+  }
+}
+
+int TScriptSegment::GetNextCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const {
+  for (int i = aIndex + 1; i < Count(); ++i)
+    if (!IgnoreGlyph(i, aLookupFlags, aFilterClass)) return i;
+  return -1;
+}
+
+void TScriptSegment::StoreSubstitutionSingle(int aIndex, const TGSUBSimpleItem&, TGlyphContainer* aOutput,
+                                             TGlyphContainer*) {
+  Items(aIndex)->fGlyph = aOutput;
+}
+
+void TScriptSegment::StoreSubstitutionMultiple(int aIndex, const TGSUBSimpleItem& aItem, int aInputIndex) {
+  const TGlyphClassReferenceList& output = *aItem.fOutput;
+  if (output.Count() == 0) {
+    StoreWarning(SafeFormat("Substitution (index %d - %s) is used as delete which is strongly discouraged",
+                            {aIndex, aItem.fInput->Description()}));
+    fGlyphs.erase(fGlyphs.begin() + aIndex);
+    SetRunIndex(aIndex - 1);
+    return;
+  }
+  const TGlyphPositioning source = *Items(aIndex);
+  std::vector<std::unique_ptr<TGlyphPositioning>> created;
+  for (const TGlyphClass* c : output) {
+    if (c->Count() == 0) continue;
+    auto p = std::make_unique<TGlyphPositioning>(source);
+    p->fGlyph = c->Count() > aInputIndex ? c->fGlyphs[static_cast<size_t>(aInputIndex)] : c->fGlyphs.front();
+    created.push_back(std::move(p));
+  }
+  fGlyphs.erase(fGlyphs.begin() + aIndex);
+  const int n = static_cast<int>(created.size());
+  fGlyphs.insert(fGlyphs.begin() + aIndex, std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
+  // The run goes on behind the new glyphs.
+  SetRunIndex(aIndex + n - 1);
+}
+
+void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem&, TGlyphContainer* aOutput,
+                                               bool aAllMarks, const std::vector<int>& aRecords) {
+  TGlyphPositioning& lig = *Items(aIndex);
+  lig.fGlyph = aOutput;
+  if (!aAllMarks) {
+    lig.fLigatureIndex = ++fLastLigatureIndex;
+    lig.fComponentIndex = 0;
+    lig.fOTType = TGlyphOpenTypeType::gotLigature;
+  }
+  // Marks between the components now belong to the component before them.
+  const int last = aRecords.empty() ? aIndex : aRecords.back();
+  int component = 0;
+  size_t next = 1;
+  for (int i = aIndex + 1; i <= last; ++i) {
+    if (next < aRecords.size() && aRecords[next] == i) {
+      ++component;
+      ++next;
+      continue;
+    }
+    if (!aAllMarks && Items(i)->ActsAsMark()) {
+      Items(i)->fLigatureIndex = lig.fLigatureIndex;
+      Items(i)->fComponentIndex = component + 1;
+    }
+  }
+  for (size_t k = aRecords.size(); k-- > 1;) fGlyphs.erase(fGlyphs.begin() + aRecords[k]);
+}
+
+int TScriptSegment::RandomBelow(int aCount) {
+  if (aCount <= 0) return 0;
+  return std::uniform_int_distribution<int>(0, aCount - 1)(fRandom);
+}
 
 }  // namespace vf

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "fontdata/fontdatatypes.h"
 #include "foundation/smarttext.h"
 
 namespace vf {
@@ -16,12 +19,24 @@ namespace vf {
 class TGlyphContainer;
 class TScriptSegment;
 class TAbstractFeatureSetLookupSub;
+class TGlyphClass;
+class TGSUBSimpleItem;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
   TSmartChar* fSmartChar = nullptr;          // not owned
   TScriptSegment* fScriptSegment = nullptr;  // the segment that holds this glyph
   TGlyphContainer* fGlyph = nullptr;         // not owned: the font owns its glyphs
+  // The ligature this glyph is (or, for a mark, follows) and the component
+  // of that ligature a mark belongs to; 0 for none.
+  int32_t fLigatureIndex = 0;
+  int32_t fComponentIndex = 0;
+  bool fIncludeGSUB = true;
+  // The glyph's OpenType class as the shaping engine assigned it.
+  TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotUnassigned;
+
+  bool IncludeGSUB() const { return fIncludeGSUB; }
+  bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
 
   TSmartChar* GetSmartChar() const override { return fSmartChar; }
   std::vector<IGlyphPositioning*> GetSegmentGlyphs() const override;
@@ -62,10 +77,45 @@ public:
   // Moves the ends of cursive chains back to the baseline.
   virtual void AlignCursive() {}
 
+  // --- Run operations of the substitution kinds.
+  // True when the lookup debugger wants the run to stop here.
+  virtual bool AtBreakPoint() const { return false; }
+  // The glyph is skipped under the lookup flags and mark filtering class.
+  bool IgnoreGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  // The next position after aIndex that is not skipped; -1 when none.
+  int GetNextCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  // The operate range of a nested lookup (inactive at 0).
+  int fOperateRangeLength = 0;
+  bool GetOperateRangeActive() const { return fOperateRangeLength > 0; }
+  bool ValidInputCount(int aCount) const {
+    return aCount > 0 && (!GetOperateRangeActive() || aCount <= fOperateRangeLength);
+  }
+  bool ValidInputCountExact(int aCount) const {
+    return aCount > 0 && (!GetOperateRangeActive() || aCount == fOperateRangeLength);
+  }
+  // The glyph at the index replaced; the record keeps its ligature data.
+  void StoreSubstitutionSingle(int aIndex, const TGSUBSimpleItem& aItem, TGlyphContainer* aOutput,
+                               TGlyphContainer* aInput);
+  // The glyph replaced by one glyph per output class (glyph aInputIndex of
+  // a class that has it, else its first); deleted without output classes.
+  void StoreSubstitutionMultiple(int aIndex, const TGSUBSimpleItem& aItem, int aInputIndex);
+  // The records (the first at aIndex) replaced by the ligature glyph; marks
+  // skipped between them join the new ligature at their component.
+  void StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem& aItem, TGlyphContainer* aOutput, bool aAllMarks,
+                                 const std::vector<int>& aRecords);
+  // The lookup debugger's warnings about the run.
+  virtual void StoreWarning(const std::string& aText) { fWarnings.push_back(aText); }
+  std::vector<std::string> fWarnings;
+  // Random alternates: a seedable generator.
+  void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
+  int RandomBelow(int aCount);
+
 private:
   std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::time_point::max();
   bool fRunReverse = false;
   int fRunIndex = 0;
+  int32_t fLastLigatureIndex = 0;
+  std::mt19937 fRandom{0x5EED};
 
   std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
 };

@@ -1,0 +1,177 @@
+#include "layout/lookups/gsubligaturelookup.h"
+
+#include <algorithm>
+
+#include "foundation/stream.h"
+#include "layout/glyphpositioning.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf {
+
+void TFlatItemListLigature::SortByGlyphId() {
+  for (size_t i = 0; i < fItems.size(); ++i) fItems[i].Index = static_cast<int32_t>(i);
+  std::stable_sort(fItems.begin(), fItems.end(), [&](const TFlatListItemLigature& a, const TFlatListItemLigature& b) {
+    const int ga = fFont.GlyphIndex(a.Left), gb = fFont.GlyphIndex(b.Left);
+    return ga != gb ? ga < gb : a.Index < b.Index;
+  });
+}
+
+int TGSUBLigatureLookupSub::GetFullItemCount() const {
+  int64_t total = 0;
+  for (const auto& item : fItems->Items()) {
+    if (item->fInput->Count() == 0) {
+      LogWarning("Ligature substitution without components");
+      continue;
+    }
+    total += item->InputProduct();
+  }
+  return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+}
+
+int TGSUBLigatureLookupSub::GetMaxContext() const {
+  int result = 0;
+  for (const auto& item : fItems->Items()) result = std::max(result, item->fInput->Count());
+  return result;
+}
+
+void TGSUBLigatureLookupSub::BreakItem(int aIndex) {
+  const TGSUBSimpleItem& item = *(*fItems)[aIndex];
+  if (item.fOutput->Count() == 0) return;
+  const int64_t a = item.InputProduct();
+  if (a < 2) return;
+  std::unique_ptr<TGSUBSimpleItem> source = fItems->Extract(aIndex);
+  const TGlyphClass& output = *(*source->fOutput)[0];
+  const bool paired = a == output.Count();
+  size_t k = 0;
+  ForEachGlyphCombination(*source->fInput, [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+    auto created = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+    for (TGlyphContainer* g : aGlyphs) created->fInput->Add(ForceSingleClass(*fFeatureSet, g));
+    if (output.Count() > 0) created->fOutput->Add(ForceSingleClass(*fFeatureSet, output.fGlyphs[paired ? k : 0]));
+    if (paired) ++k;
+    fItems->Insert(aIndex, std::move(created));
+  });
+}
+
+void TGSUBLigatureLookupSub::PrepareForFontSave() {
+  BreakAllItems();
+  fItems->PrepareForFontSave();
+}
+
+void TGSUBLigatureLookupSub::GetFlatList(TFlatItemListLigature& aList) const {
+  for (const auto& item : fItems->Items()) {
+    if (item->fOutput->Count() == 0) continue;
+    TGlyphClass* output = (*item->fOutput)[0];
+    ForEachGlyphCombination(*item->fInput, [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+      TFlatListItemLigature entry;
+      entry.Left = aGlyphs.front();
+      entry.Item = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+      for (TGlyphContainer* g : aGlyphs) entry.Item->fInput->Add(ForceSingleClass(*fFeatureSet, g));
+      entry.Item->fOutput->Add(output);
+      aList.fItems.push_back(std::move(entry));
+    });
+  }
+  aList.SortByGlyphId();
+}
+
+void TGSUBLigatureLookupSub::BuildCoverage(const TFlatItemListLigature& aList, TOpenTypeCoverageTable& aCoverage) {
+  for (int i = 0; i < aList.Count(); ++i)
+    if (i == 0 || aList.LeftIndex(i) != aList.LeftIndex(i - 1)) aCoverage.Add(static_cast<GlyphID>(aList.LeftIndex(i)));
+}
+
+void TGSUBLigatureLookupSub::LoadFromFontStream(TStream& aStream) {
+  const int64_t start = aStream.Position();
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  const std::vector<uint16_t> offsets =
+      ReadFormat1Header(aStream, start, "ReadSubTableLigature: Only SubstFormat 1 is supported!",
+                        "Expecting coverage table to be the same size as number of Ligature Sets", coverage);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    TGlyphClass* first = SingleClassOfId(coverage[static_cast<int>(i)]);
+    const int64_t setStart = start + offsets[i];
+    SeekChild(aStream, start, offsets[i], "LigatureSet");
+    const uint16_t count = ReadBigEndianWord(aStream);
+    for (uint16_t offset : ReadWords(aStream, count, "LigatureSet")) {
+      SeekChild(aStream, setStart, offset, "Ligature");
+      const uint16_t ligature = ReadBigEndianWord(aStream);
+      const uint16_t components = ReadBigEndianWord(aStream);
+      const std::vector<uint16_t> rest = ReadWords(aStream, std::max<int>(components - 1, 0), "Ligature");
+      TGSUBSimpleItem* item = AddItem();
+      item->fOutput->Add(SingleClassOfId(ligature));
+      if (components == 0) continue;
+      item->fInput->Add(first);
+      for (uint16_t g : rest) item->fInput->Add(SingleClassOfId(g));
+    }
+  }
+}
+
+void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
+  TFlatItemListLigature flat(Font());
+  GetFlatList(flat);
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  BuildCoverage(flat, coverage);
+  if (coverage.Count() > 0xFFFF) RaiseError("Ligature substitution: %d glyphs do not fit", {coverage.Count()});
+  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
+    WriteBigEndianWord(aStream, 1);
+    WriteCoverageOffset(aStream, aOpt, coverage);
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(coverage.Count()));
+    int entry = 0;
+    for (GlyphID g : coverage) {
+      TGSUBSimpleReferenceList set(fFeatureSet);
+      for (; entry < flat.Count() && flat.LeftIndex(entry) == g; ++entry) set.Add(flat.fItems[static_cast<size_t>(entry)].Item.get());
+      WriteBigEndianWord(aStream, aOpt.OptStoreLigatureSet(aStream, aStream.Position(), set));
+    }
+  });
+}
+
+bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
+  if (aSegment.AtBreakPoint()) return false;
+  const TGlyphPositioning& r = *aSegment.Items(aIndex);
+  const uint16_t flags = fParent ? fParent->Flags() : 0;
+  const TGlyphClass* filter = fParent ? fParent->FilterClass() : nullptr;
+  std::vector<int> records;
+  for (const auto& item : fItems->Items()) {
+    const TGlyphClassReferenceList& input = *item->fInput;
+    const int n = input.Count();
+    if (!aSegment.ValidInputCount(n) || aSegment.Count() - n < aIndex) continue;
+    records.assign(1, aIndex);
+    bool collected = true;
+    for (int k = 1; k < n && collected; ++k) {
+      const int next = aSegment.GetNextCompGlyph(records.back(), flags, filter);
+      if (next < 0) {
+        collected = false;
+        break;
+      }
+      const TGlyphPositioning& p = *aSegment.Items(next);
+      if (r.fLigatureIndex > 0 && r.fComponentIndex > 0)
+        collected = p.fLigatureIndex == r.fLigatureIndex && p.fComponentIndex == r.fComponentIndex;
+      else if (p.fLigatureIndex > 0 && p.fComponentIndex > 0)
+        collected = p.fLigatureIndex == r.fLigatureIndex;
+      records.push_back(next);
+    }
+    if (!collected) continue;
+    int64_t c = 0, t = 1;
+    bool matches = true, allMarks = true;
+    for (int k = 0; k < n && matches; ++k) {
+      const TGlyphPositioning& p = *aSegment.Items(records[static_cast<size_t>(k)]);
+      const TGlyphClass& cls = *input[k];
+      const int pos = GlyphPosition(cls, p.fGlyph);
+      matches = p.IncludeGSUB() && pos >= 0;
+      c = c * cls.Count() + pos;
+      t *= cls.Count();
+      allMarks = allMarks && p.ActsAsMark();
+    }
+    if (!matches || item->fOutput->Count() == 0) continue;
+    const TGlyphClass& o = *(*item->fOutput)[0];
+    if (o.Count() == 0) continue;
+    if (o.Count() == 1) {
+      c = 0;
+    } else if (o.Count() != t) {
+      c = 0;
+      aSegment.StoreWarning("Ligature number of input and output items mismatch; using first output glyph");
+    }
+    aSegment.StoreSubstitutionLigature(aIndex, *item, o.fGlyphs[static_cast<size_t>(c)], allMarks, records);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vf

@@ -1,0 +1,271 @@
+#include "layout/lookups/gsubsimpleitem.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "foundation/stream.h"
+#include "layout/layoutfont.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf {
+
+namespace {
+
+using T = TGSUBSimpleItemType;
+
+}  // namespace
+
+TGSUBSimpleItemType MergeSimpleItemType(TGSUBSimpleItemType aType, TGSUBSimpleItemType aNext) {
+  if (aType == T::sitInvalid || aNext == T::sitInvalid) return T::sitInvalid;
+  if (aType == aNext) return aType;
+  if (aType == T::sitSingle) return aNext == T::sitAlternate ? T::sitInvalid : aNext;
+  if (aNext == T::sitSingle) return aType == T::sitAlternate ? T::sitInvalid : aType;
+  return T::sitInvalid;
+}
+
+// --- TGSUBSimpleItem
+
+TGSUBSimpleItem::TGSUBSimpleItem(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetObject(aFeatureSet),
+      fInput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
+      fOutput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)) {}
+
+TGSUBSimpleItemType TGSUBSimpleItem::GetItemType() const {
+  if (fInput->Count() == 1) {
+    if (fFlags.Contains(TGSUBSimpleItemFlag::sifMarkedAsAlternate)) return T::sitAlternate;
+    return fOutput->Count() == 1 ? T::sitSingle : T::sitMultiple;
+  }
+  return fOutput->Count() == 1 ? T::sitLigature : T::sitInvalid;
+}
+
+bool TGSUBSimpleItem::Matches(const TGSUBSimpleItem& aOther) const {
+  return fInput->Matches(*aOther.fInput) && fOutput->Matches(*aOther.fOutput);
+}
+
+bool TGSUBSimpleItem::HasInvalidClass() const {
+  auto invalid = [](const TGlyphClassReferenceList& aList) {
+    return std::any_of(aList.begin(), aList.end(), [](const TGlyphClass* c) { return c == nullptr || c->Count() == 0; });
+  };
+  return invalid(*fInput) || invalid(*fOutput);
+}
+
+void TGSUBSimpleItem::ReferenceClasses(bool aIncludeSingle) {
+  fInput->ReferenceClasses(aIncludeSingle);
+  fOutput->ReferenceClasses(aIncludeSingle);
+}
+
+namespace {
+
+int64_t Product(const TGlyphClassReferenceList& aList) {
+  int64_t product = 1;
+  // Capped: the products only ever meet limits far below this.
+  for (const TGlyphClass* c : aList) product = std::min<int64_t>(product * c->Count(), int64_t{1} << 40);
+  return product;
+}
+
+}  // namespace
+
+int64_t TGSUBSimpleItem::InputProduct() const { return Product(*fInput); }
+int64_t TGSUBSimpleItem::OutputProduct() const { return Product(*fOutput); }
+
+void TGSUBSimpleItem::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
+  TAbstractFeatureSetObject::LoadFromProjectStreamVX13(aStream, aVersion);
+  fInput->LoadFromProjectStream(aStream, aVersion);
+  fOutput->LoadFromProjectStream(aStream, aVersion);
+}
+
+void TGSUBSimpleItem::SaveToProjectStreamVX14(TStream& aStream) {
+  TAbstractFeatureSetObject::SaveToProjectStreamVX14(aStream);
+  fInput->SaveToProjectStream(aStream);
+  fOutput->SaveToProjectStream(aStream);
+}
+
+// --- TGSUBSimpleList
+
+TGSUBSimpleItemType TGSUBSimpleList::GetItemType() const {
+  if (fItems.empty()) return T::sitInvalid;
+  TGSUBSimpleItemType type = fItems.front()->GetItemType();
+  for (size_t i = 1; i < fItems.size(); ++i) type = MergeSimpleItemType(type, fItems[i]->GetItemType());
+  return type;
+}
+
+bool TGSUBSimpleList::InputExists(const TGSUBSimpleItem& aItem) const {
+  return std::any_of(fItems.begin(), fItems.end(), [&](const auto& i) { return i->MatchesInput(aItem); });
+}
+
+void TGSUBSimpleList::Assign(const TGSUBSimpleList& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const auto& source : aSource.fItems) {
+    TGSUBSimpleItem* item = NewItem();
+    item->fInput->AssignVX14(*source->fInput);
+    item->fOutput->AssignVX14(*source->fOutput);
+    item->fFlags = source->fFlags;
+  }
+}
+
+void TGSUBSimpleList::AssignMove(TGSUBSimpleList& aSource) {
+  if (&aSource == this) return;
+  for (auto& item : aSource.fItems) Add(std::move(item));
+  aSource.Clear();
+}
+
+void TGSUBSimpleList::MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget) {
+  while (Count() > aIndex) aTarget.Add(Extract(aIndex));
+}
+
+TGlyphClass* ForceSingleClass(TOpenTypeFeatureSet& aFeatureSet, TGlyphContainer* aGlyph) {
+  TGlyphClass* single = aFeatureSet.fGlyphClasses.ForceByGlyph(aGlyph);
+  single->CalculateClassDeletionFlags();
+  return single;
+}
+
+void TGSUBSimpleList::BuildFlattened(const TGSUBSimpleItem& aItem) {
+  Clear();
+  if (aItem.fInput->Count() == 0 || aItem.fOutput->Count() == 0) return;
+  const int64_t in = aItem.InputProduct(), out = aItem.OutputProduct();
+  int multi = 0;
+  for (const TGlyphClass* c : *aItem.fOutput) multi += c->Count() > 1 ? 1 : 0;
+  if (multi <= 1 && (in > 1 || out > 1)) AddFlattened(aItem, in != out);
+}
+
+void TGSUBSimpleList::AddFlattened(const TGSUBSimpleItem& aItem, bool aUseFirstOutput) {
+  size_t k = 0;
+  ForEachGlyphCombination(*aItem.fInput, [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+    TGSUBSimpleItem* item = NewItem();
+    for (TGlyphContainer* g : aGlyphs) item->fInput->Add(ForceSingleClass(*fFeatureSet, g));
+    for (const TGlyphClass* c : *aItem.fOutput) {
+      const size_t at = aUseFirstOutput || c->Count() <= 1 ? 0 : k;
+      if (at < c->fGlyphs.size()) item->fOutput->Add(ForceSingleClass(*fFeatureSet, c->fGlyphs[at]));
+    }
+    if (!aUseFirstOutput) ++k;
+  });
+}
+
+void TGSUBSimpleList::DeleteMarkedGlyphs() {
+  const auto deleting = [](const TGlyphClassReferenceList& aList) {
+    return aList.GetFlags().Contains(TGlyphClassFlag::kgfHasGlyphsDeleting);
+  };
+  for (int i = Count() - 1; i >= 0; --i) {
+    const TGSUBSimpleItem& item = *fItems[static_cast<size_t>(i)];
+    TGSUBSimpleList flat(fFeatureSet);
+    flat.BuildFlattened(item);
+    if (flat.Deleting() == 0 && !deleting(*item.fOutput) && !deleting(*item.fInput)) continue;
+    flat.RemoveDeletingItems();
+    Delete(i);
+    for (int k = 0; k < flat.Count(); ++k) Insert(i + k, std::move(flat.fItems[static_cast<size_t>(k)]));
+  }
+}
+
+int TGSUBSimpleList::Deleting() const {
+  return static_cast<int>(std::count_if(fItems.begin(), fItems.end(), [](const auto& i) { return i->Deleting(); }));
+}
+
+void TGSUBSimpleList::RemoveDeletingItems() {
+  const auto deleting = [](const TGlyphClassReferenceList& aList) {
+    return aList.GetFlags().Contains(TGlyphClassFlag::kgfHasGlyphsDeleting);
+  };
+  for (int i = Count() - 1; i >= 0; --i) {
+    const TGSUBSimpleItem& item = *fItems[static_cast<size_t>(i)];
+    if (deleting(*item.fInput) || deleting(*item.fOutput)) Delete(i);
+  }
+}
+
+void TGSUBSimpleList::SortByGlyphIndex() {
+  // Items without input classes cannot be ordered by glyph: they keep their
+  // order behind all others. The duplicate marks are set in a pass over the
+  // sorted list, so the comparison stays a strict weak order.
+  const auto firstIndex = [](const TGSUBSimpleItem* a, int aPos) { return (*a->fInput)[aPos]->PrimaryGlyphIndex(); };
+  const auto sameInput = [&](const TGSUBSimpleItem* a, const TGSUBSimpleItem* b) {
+    if (a->fInput->Count() != b->fInput->Count()) return false;
+    for (int k = 0; k < a->fInput->Count(); ++k)
+      if (firstIndex(a, k) != firstIndex(b, k)) return false;
+    return true;
+  };
+  Sort([&](const TGSUBSimpleItem* a, const TGSUBSimpleItem* b) {
+    const int na = a->fInput->Count(), nb = b->fInput->Count();
+    if (na == 0 || nb == 0) return na > 0 && nb == 0;
+    const int ga = firstIndex(a, 0), gb = firstIndex(b, 0);
+    if (ga != gb) return ga < gb;
+    if (na != nb) return na > nb;
+    for (int k = 1; k < na; ++k) {
+      const int pa = firstIndex(a, k), pb = firstIndex(b, k);
+      if (pa != pb) return pa < pb;
+    }
+    // Items already marked as duplicates go behind the one they duplicate.
+    const auto order = [](const TGSUBSimpleItem* i) { return i->fItemIndex == -1 ? INT32_MAX : i->fItemIndex; };
+    return order(a) < order(b);
+  });
+  // Equal inputs now stand together, the earliest item first.
+  for (size_t i = 1; i < fItems.size(); ++i) {
+    TGSUBSimpleItem* prev = fItems[i - 1].get();
+    TGSUBSimpleItem* item = fItems[i].get();
+    if (item->fInput->Count() == 0 || !sameInput(prev, item)) continue;
+    item->fItemIndex = -1;
+  }
+}
+
+void TGSUBSimpleList::RemoveDuplicates() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->fItemIndex == -1) Delete(i);
+}
+
+void TGSUBSimpleList::RenumberItems() {
+  for (size_t i = 0; i < fItems.size(); ++i) fItems[i]->fItemIndex = static_cast<int32_t>(i);
+}
+
+void TGSUBSimpleList::RemoveInvalidItems() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->HasInvalidClass()) Delete(i);
+}
+
+void TGSUBSimpleList::ReferenceClasses(bool aIncludeSingle) {
+  for (auto& item : fItems) item->ReferenceClasses(aIncludeSingle);
+}
+
+void TGSUBSimpleList::SaveToUndoStreamGlyphsDel(TStream& aStream) {
+  const auto deleting = [](const TGlyphClassReferenceList& aList) {
+    return aList.GetFlags().Contains(TGlyphClassFlag::kgfHasGlyphsDeleting);
+  };
+  const int64_t countPos = WriteCountPlaceholder(aStream);
+  int32_t records = 0;
+  for (int i = 0; i < Count(); ++i) {
+    TGSUBSimpleItem& item = *fItems[static_cast<size_t>(i)];
+    TGSUBSimpleList flat(fFeatureSet);
+    flat.BuildFlattened(item);
+    const int dying = flat.Deleting();
+    if (dying == 0 && !deleting(*item.fInput) && !deleting(*item.fOutput)) continue;
+    item.fFlags.Include(TGSUBSimpleItemFlag::sifMarkedForDeletion);
+    // What DeleteMarkedGlyphs will put in the item's place.
+    flat.RemoveDeletingItems();
+    WriteInteger(aStream, i);
+    WriteInteger(aStream, flat.Count());
+    item.SaveToProjectStreamVX14(aStream);
+    ++records;
+  }
+  PatchCount(aStream, countPos, records);
+}
+
+// --- script counts
+
+TScriptCount* TScriptCountList::FindScript(uint32_t aScript) {
+  for (TScriptCount& c : fItems)
+    if (c.Script == aScript) return &c;
+  return nullptr;
+}
+
+void TScriptCountList::AddScript(uint32_t aScript) {
+  TScriptCount* entry = FindScript(aScript);
+  if (!entry) entry = &fItems.emplace_back(TScriptCount{aScript, 0});
+  ++entry->Count;
+}
+
+uint32_t TScriptCountList::MostPopularScript() const {
+  if (fItems.empty()) return 4;
+  const TScriptCount* best = &fItems.front();
+  for (const TScriptCount& c : fItems)
+    if (c.Count > best->Count) best = &c;
+  return best->Script;
+}
+
+}  // namespace vf

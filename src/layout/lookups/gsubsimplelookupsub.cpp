@@ -1,0 +1,252 @@
+#include "layout/lookups/gsubsimplelookupsub.h"
+
+#include <algorithm>
+
+#include "foundation/stream.h"
+#include "layout/layoutfont.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf {
+
+TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                           TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGSUBSimpleList>(aFeatureSet)) {}
+
+const ILayoutFont& TAbstractGSUBSimpleLookupSub::Font() const {
+  if (!fFeatureSet || !fFeatureSet->fLayoutFont) RaiseError("Subtable without a font");
+  return *fFeatureSet->fLayoutFont;
+}
+
+int TAbstractGSUBSimpleLookupSub::GlyphPosition(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) {
+  const auto it = std::find(aClass.fGlyphs.begin(), aClass.fGlyphs.end(), aGlyph);
+  return it == aClass.fGlyphs.end() ? -1 : static_cast<int>(it - aClass.fGlyphs.begin());
+}
+
+void TAbstractGSUBSimpleLookupSub::SeekChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable) {
+  if (aStart + aOffset >= aStream.Size())
+    RaiseFontExceptionFmt("%s offset %d points beyond the subtable", {std::string(aTable), static_cast<int>(aOffset)});
+  aStream.SetPosition(aStart + aOffset);
+}
+
+std::vector<uint16_t> TAbstractGSUBSimpleLookupSub::ReadWords(TStream& aStream, int aCount, const char* aTable) {
+  if (static_cast<int64_t>(aCount) * 2 > aStream.Remaining())
+    RaiseFontExceptionFmt("%s truncated: %d entries stored, %d bytes remain",
+                          {std::string(aTable), aCount, static_cast<int>(aStream.Remaining())});
+  std::vector<uint16_t> words(static_cast<size_t>(aCount));
+  for (uint16_t& w : words) w = ReadBigEndianWord(aStream);
+  return words;
+}
+
+void TAbstractGSUBSimpleLookupSub::ReadCoverageAt(TStream& aStream, int64_t aStart, uint16_t aOffset,
+                                                  TOpenTypeCoverageTable& aCoverage) const {
+  SeekChild(aStream, aStart, aOffset, "Coverage");
+  aCoverage.LoadFromStream(aStream);
+}
+
+void TAbstractGSUBSimpleLookupSub::WriteCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer,
+                                                       const TOpenTypeCoverageTable& aCoverage) {
+  WriteBigEndianWord(aStream, aOptimizer.OptStoreCoverage(aStream, aStream.Position(), aCoverage));
+}
+
+std::vector<uint16_t> TAbstractGSUBSimpleLookupSub::ReadFormat1Header(TStream& aStream, int64_t aStart,
+                                                                     const char* aFormatError, const char* aCountError,
+                                                                     TOpenTypeCoverageTable& aCoverage) const {
+  const uint16_t format = ReadBigEndianWord(aStream);
+  if (format != 1) RaiseError(aFormatError);
+  const uint16_t coverageOffset = ReadBigEndianWord(aStream);
+  const uint16_t count = ReadBigEndianWord(aStream);
+  std::vector<uint16_t> offsets = ReadWords(aStream, count, "Substitution subtable");
+  ReadCoverageAt(aStream, aStart, coverageOffset, aCoverage);
+  if (aCoverage.Count() != count) RaiseError(aCountError);
+  return offsets;
+}
+
+TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClassOfId(int aGlyphId) const {
+  return fFeatureSet->fGlyphClasses.ForceByGlyphId(Font().ValidGlyphId(aGlyphId) ? aGlyphId : 0);
+}
+
+void TAbstractGSUBSimpleLookupSub::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
+  TAbstractFeatureSetLookupSub::LoadFromProjectStreamVX13(aStream, aVersion);
+  fItems->Clear();
+  // An item holds at least its name, comment and two list counts.
+  const int32_t count = ReadItemCount(aStream, 16);
+  for (int32_t i = 0; i < count; ++i) {
+    auto item = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+    item->LoadFromProjectStreamVX13(aStream, aVersion);
+    fItems->Insert(i, std::move(item));
+  }
+}
+
+void TAbstractGSUBSimpleLookupSub::SaveToProjectStreamVX14(TStream& aStream) {
+  TAbstractFeatureSetLookupSub::SaveToProjectStreamVX14(aStream);
+  WriteInteger(aStream, fItems->Count());
+  for (const auto& item : fItems->Items()) item->SaveToProjectStreamVX14(aStream);
+}
+
+void TAbstractGSUBSimpleLookupSub::SaveToUndoStream(TStream& aStream) { fItems->SaveToUndoStreamGlyphsDel(aStream); }
+
+void TAbstractGSUBSimpleLookupSub::LoadFromUndoStream(TStream& aStream) {
+  TAbstractFeatureSetObject::LoadFromUndoStream(aStream);
+  const int32_t records = ReadItemCount(aStream, 24);
+  for (int32_t r = 0; r < records; ++r) {
+    const int32_t index = ReadInteger(aStream);
+    if (index < 0 || index > fItems->Count())
+      RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {index});
+    const int32_t survivors = ReadInteger(aStream);
+    for (int32_t k = 0; k < survivors && index < fItems->Count(); ++k) fItems->Delete(index);
+    auto item = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+    item->LoadFromProjectStreamVX13(aStream, 12);
+    fItems->Insert(index, std::move(item));
+  }
+}
+
+void TAbstractGSUBSimpleLookupSub::Clear() {
+  TAbstractFeatureSetLookupSub::Clear();
+  fItems->Clear();
+}
+
+void TAbstractGSUBSimpleLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSource) {
+  TAbstractFeatureSetLookupSub::AssignVX14(aSource);
+  fItems->Assign(*static_cast<const TAbstractGSUBSimpleLookupSub&>(aSource).fItems);
+}
+
+void TAbstractGSUBSimpleLookupSub::BreakClass(TGlyphClass* aClass) {
+  for (int i = 0; i < fItems->Count(); ++i) {
+    const TGSUBSimpleItem& item = *(*fItems)[i];
+    if (item.fInput->Contains(aClass) || item.fOutput->Contains(aClass)) BreakItem(i);
+  }
+}
+
+void TAbstractGSUBSimpleLookupSub::RemoveClass(TGlyphClass* aClass) {
+  for (int i = fItems->Count() - 1; i >= 0; --i) {
+    const TGSUBSimpleItem& item = *(*fItems)[i];
+    if (item.fInput->Contains(aClass) || item.fOutput->Contains(aClass)) fItems->Delete(i);
+  }
+}
+
+int TAbstractGSUBSimpleLookupSub::GetContextInputCount() const {
+  if (fItems->Count() == 0) RaiseError("GetContextInputCount: No input items!");
+  return fItems->First()->fInput->Count();
+}
+
+bool TAbstractGSUBSimpleLookupSub::Matches(const TAbstractFeatureSetLookupSub& aOther) const {
+  if (&aOther == this) return false;
+  const auto* other = dynamic_cast<const TAbstractGSUBSimpleLookupSub*>(&aOther);
+  if (!other || !fParent || !other->fParent || fParent->GetLookupKind() != other->fParent->GetLookupKind()) return false;
+  if (fItems->Count() != other->fItems->Count()) return false;
+  for (int i = 0; i < fItems->Count(); ++i)
+    if (!(*fItems)[i]->Matches(*(*other->fItems)[i])) return false;
+  return true;
+}
+
+void TAbstractGSUBSimpleLookupSub::AutoClass() {
+  BreakReferencedClasses();
+  fItems->RenumberItems();
+  fItems->SortByGlyphIndex();
+  fItems->RemoveDuplicates();
+  CompactItems();
+  SortItems();
+}
+
+void TAbstractGSUBSimpleLookupSub::DeleteMarkedGlyphs() {
+  TAbstractFeatureSetLookupSub::DeleteMarkedGlyphs();
+  fItems->DeleteMarkedGlyphs();
+}
+
+bool TAbstractGSUBSimpleLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {
+  for (const auto& item : fItems->Items())
+    if (item->fInput->Count() > aIndex)
+      for (TGlyphContainer* g : (*item->fInput)[aIndex]->fGlyphs) aClass.AddUniqueByGlyph(g);
+  return true;
+}
+
+void TAbstractGSUBSimpleLookupSub::CheckRanges() {
+  int64_t inputs = 0, outputs = 0;
+  for (const auto& item : fItems->Items()) {
+    if (item->fInput->Count() > 0) inputs += item->InputProduct();
+    if (item->fOutput->Count() > 0) outputs += item->OutputProduct();
+  }
+  const std::string lookup = fParent ? fParent->DisplayName() : std::string();
+  if (inputs > 65535)
+    RaiseError("Lookup %s subtable %s has too many input items (%d)", {lookup, DisplayName(), static_cast<int>(inputs)});
+  if (outputs > 65535)
+    RaiseError("Lookup %s subtable %s has too many input items (%d)", {lookup, DisplayName(), static_cast<int>(outputs)});
+}
+
+void TAbstractGSUBSimpleLookupSub::RemoveInvalidItems() { fItems->RemoveInvalidItems(); }
+
+void TAbstractGSUBSimpleLookupSub::ReferenceClasses(bool aIncludeSingle) {
+  TAbstractFeatureSetLookupSub::ReferenceClasses(aIncludeSingle);
+  fItems->ReferenceClasses(aIncludeSingle);
+}
+
+void TAbstractGSUBSimpleLookupSub::PrepareForSave() {
+  if (fItems->Count() == 0 || !fParent) return;
+  int64_t size = 0;
+  int split = -1;
+  for (int i = 0; i < fItems->Count() && split < 0; ++i) {
+    const TGSUBSimpleItem& item = *(*fItems)[i];
+    size += (item.fInput->Count() + item.fOutput->Count() + 2) * 2;
+    if (size > 65000) split = i;
+  }
+  if (split < 0) return;
+  TFeatureSetLookupSubList& subs = fParent->SubTables();
+  auto* created = static_cast<TAbstractGSUBSimpleLookupSub*>(
+      subs.Insert(subs.IndexOf(this) + 1, fParent->CreateSubTable()));
+  fItems->MoveItemsTo(split, *created->fItems);
+  created->PrepareForFontSave();
+}
+
+void TAbstractGSUBSimpleLookupSub::PrepareForFontSave() {
+  TAbstractFeatureSetLookupSub::PrepareForFontSave();
+  BreakReferencedClasses();
+  fItems->SortByGlyphIndex();
+  fItems->RemoveDuplicates();
+}
+
+void TAbstractGSUBSimpleLookupSub::SortItems() {
+  fItems->RenumberItems();
+  fItems->SortByGlyphIndex();
+}
+
+void TAbstractGSUBSimpleLookupSub::BreakAllItems() {
+  for (int i = fItems->Count() - 1; i >= 0; --i) BreakItem(i);
+}
+
+void TAbstractGSUBSimpleLookupSub::BreakItem(int aIndex) {
+  std::unique_ptr<TGSUBSimpleItem> item = fItems->Extract(aIndex);
+  const auto multi = [](const TGlyphClassReferenceList& aList, int& aLast) {
+    int count = 0;
+    for (int k = 0; k < aList.Count(); ++k)
+      if (aList[k]->Count() > 1) {
+        ++count;
+        aLast = k;
+      }
+    return count;
+  };
+  int p = -1, q = -1;
+  const int i = multi(*item->fInput, p), j = multi(*item->fOutput, q);
+  int n = 1;
+  if (i <= 1 && j <= 1) {
+    if (i == 1 && j == 0) n = (*item->fInput)[p]->Count();
+    if (i == 0 && j == 1) n = (*item->fOutput)[q]->Count();
+    if (i == 1 && j == 1) n = std::min((*item->fInput)[p]->Count(), (*item->fOutput)[q]->Count());
+  }
+  const auto fill = [&](const TGlyphClassReferenceList& aSource, int aMultiPos, int aK, TGlyphClassReferenceList& aTarget) {
+    for (int pos = 0; pos < aSource.Count(); ++pos) {
+      const TGlyphClass& c = *aSource[pos];
+      if (c.Count() == 0) continue;
+      const int at = pos == aMultiPos && aK < c.Count() ? aK : 0;
+      aTarget.Add(ForceSingleClass(*fFeatureSet, c.fGlyphs[static_cast<size_t>(at)]));
+    }
+  };
+  for (int k = 0; k < n; ++k) {
+    auto created = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+    created->fFlags = item->fFlags;
+    fill(*item->fInput, i == 1 ? p : -1, k, *created->fInput);
+    fill(*item->fOutput, j == 1 ? q : -1, k, *created->fOutput);
+    fItems->Insert(aIndex, std::move(created));
+  }
+}
+
+}  // namespace vf

@@ -1,0 +1,115 @@
+// TAbstractGSUBSimpleLookupSub: the subtable base of the four simple GSUB
+// kinds, which implements every subtable operation they share on its item
+// list; TAbstractGSUBSimpleLookup: the base of their lookups.
+//
+// Each kind adds its font stream, its application to a glyph run and the
+// flat list it writes from. Glyph deletion saves an undo record per affected
+// item (its index, the number of flattened items that take its place, the
+// item itself) so that undo restores the list exactly.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "layout/featuresetlookup.h"
+#include "layout/opentypecoveragetable.h"
+#include "layout/tableoptimizer.h"
+#include "layout/lookups/gsubsimpleitem.h"
+
+namespace vf {
+
+class TAbstractGSUBLookupSub : public TAbstractFeatureSetLookupSub {
+public:
+  using TAbstractFeatureSetLookupSub::TAbstractFeatureSetLookupSub;
+};
+
+class TAbstractGSUBLookup : public TAbstractFeatureSetLookup {
+public:
+  using TAbstractFeatureSetLookup::TAbstractFeatureSetLookup;
+};
+
+class TAbstractGSUBSimpleLookup : public TAbstractGSUBLookup {
+public:
+  using TAbstractGSUBLookup::TAbstractGSUBLookup;
+};
+
+class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
+public:
+  TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+
+  std::unique_ptr<TGSUBSimpleList> fItems;
+
+  TGSUBSimpleList& Items() const { return *fItems; }
+  // A new item appended to the subtable.
+  TGSUBSimpleItem* AddItem() { return fItems->NewItem(); }
+
+  bool GetEmpty() const override { return fItems->Count() == 0; }
+  void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
+  void SaveToProjectStreamVX14(TStream& aStream) override;
+  void SaveToUndoStream(TStream& aStream) override;
+  void LoadFromUndoStream(TStream& aStream) override;
+  void Clear() override;
+  void AssignVX14(const TAbstractFeatureSetObject& aSource) override;
+
+  void BreakClass(TGlyphClass* aClass) override;
+  void RemoveClass(TGlyphClass* aClass) override;
+  int GetContextInputCount() const override;
+  int GetItemCount() const override { return fItems->Count(); }
+  int GetFullItemCount() const override { return fItems->Count(); }
+  int GetMaxContext() const override { return 1; }
+  bool Matches(const TAbstractFeatureSetLookupSub& aOther) const override;
+  void AutoClass() override;
+  void DeleteMarkedGlyphs() override;
+  bool GetInputClass(int aIndex, TGlyphClass& aClass) override;
+  void CheckRanges() override;
+  void RemoveInvalidItems() override;
+  void ReferenceClasses(bool aIncludeSingle) override;
+  void PrepareForSave() override;
+  void PrepareForFontSave() override;
+  void SortItems() override;
+
+  // The item replaced by items of single-glyph classes.
+  virtual void BreakItem(int aIndex);
+  // Runs of single items merged into class items; nothing in the base.
+  virtual void CompactItems() {}
+  void BreakAllItems();
+
+protected:
+  // The position of the glyph in the class; -1 when it is not in it.
+  static int GlyphPosition(const TGlyphClass& aClass, const TGlyphContainer* aGlyph);
+  const ILayoutFont& Font() const;
+
+  // Font stream helpers. Offsets are relative to aStart (the subtable's
+  // start) and must point inside the stream; counts are checked against the
+  // bytes that remain before anything is allocated.
+  static void SeekChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable);
+  static std::vector<uint16_t> ReadWords(TStream& aStream, int aCount, const char* aTable);
+  void ReadCoverageAt(TStream& aStream, int64_t aStart, uint16_t aOffset, TOpenTypeCoverageTable& aCoverage) const;
+  // Writes the coverage's offset field at the stream's position.
+  static void WriteCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer, const TOpenTypeCoverageTable& aCoverage);
+  // Format 1, the coverage and one offset per coverage glyph (the count
+  // must match the coverage, else aCountError is raised); returns the offsets.
+  std::vector<uint16_t> ReadFormat1Header(TStream& aStream, int64_t aStart, const char* aFormatError,
+                                          const char* aCountError, TOpenTypeCoverageTable& aCoverage) const;
+  // The single-glyph class of the index; glyph 0 for an index the font lacks.
+  TGlyphClass* SingleClassOfId(int aGlyphId) const;
+};
+
+// Runs aWrite with the given optimizer, or with a local one whose child
+// tables are placed behind the subtable when none is given.
+template <class Write>
+void WithOptimizer(TStream& aStream, TTableOptimizer* aOptimizer, Write aWrite) {
+  if (aOptimizer) {
+    aWrite(*aOptimizer);
+    return;
+  }
+  const int64_t start = aStream.Position();
+  TTableOptimizer local(aStream, false);
+  aWrite(local);
+  local.ProcessAll(aStream, start);
+}
+
+// The lookup classes of the four kinds register with the feature set.
+void RegisterGSUBSimpleLookups();
+
+}  // namespace vf

@@ -1,0 +1,39 @@
+// Single substitution (GSUB lookup type 1): each item maps one input class
+// to one output class, glyph k to glyph k when both have the same number of
+// glyphs, otherwise every input glyph to the first output glyph. Written in
+// format 1 when every mapping has the same glyph delta, else format 2.
+#pragma once
+
+#include "layout/lookups/gsubsimplelookupsub.h"
+
+namespace vf {
+
+class TGSUBSingleLookupSub : public TAbstractGSUBSimpleLookupSub {
+public:
+  using TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub;
+
+  void LoadFromFontStream(TStream& aStream) override;
+  void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+  int GetFullItemCount() const override;
+  bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  void CompactItems() override;
+
+  // Glyph pairs in glyph order; the first mapping given for a glyph wins.
+  void GetFlatList(TFlatItemList& aList) const;
+  bool IncludesGlyph(const TGlyphContainer* aGlyph) const;
+  bool HasConstantDelta() const;
+
+private:
+  void MergeRun(int aFirst, int aLast);
+};
+
+class TGSUBSingleLookup : public TAbstractGSUBSimpleLookup {
+public:
+  using TAbstractGSUBSimpleLookup::TAbstractGSUBSimpleLookup;
+  TLookupKind GetLookupKind() const override { return TLookupKind::lkSingleSubstitution; }
+  std::unique_ptr<TAbstractFeatureSetLookupSub> CreateSubTable() override {
+    return std::make_unique<TGSUBSingleLookupSub>(fFeatureSet, this);
+  }
+};
+
+}  // namespace vf

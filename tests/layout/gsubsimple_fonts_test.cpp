@@ -1,0 +1,168 @@
+// The simple substitution subtables of real fonts, read from the font's own
+// bytes and written again, judged by fontTools: both the mapping read and
+// the mapping written must be the one fontTools decodes from the original.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "foundation/stream.h"
+#include "layout/lookups/gsubligaturelookup.h"
+#include "layout/lookups/gsubmultiplelookup.h"
+#include "layout/lookups/gsubsinglelookup.h"
+#include "layouttestfont.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf {
+namespace {
+
+std::string Peer() {
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("gsubsimple_peer.py"));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Join(const std::vector<int>& aValues) {
+  std::string text;
+  for (size_t i = 0; i < aValues.size(); ++i) text += (i ? "," : "") + std::to_string(aValues[i]);
+  return text;
+}
+
+// The subtable's mapping in the peer's form: the first mapping of an input
+// wins, entries sorted by input.
+std::string Mapping(TAbstractGSUBSimpleLookupSub& aSub, int aKind, const ILayoutFont& aFont) {
+  std::map<std::vector<int>, std::vector<int>> m;
+  const auto id = [&](const TGlyphContainer* g) { return aFont.GlyphIndex(g); };
+  if (aKind == 1) {
+    TFlatItemList flat(aFont);
+    static_cast<TGSUBSingleLookupSub&>(aSub).GetFlatList(flat);
+    for (const TFlatListItem& e : flat.fItems) m.emplace(std::vector<int>{id(e.Left)}, std::vector<int>{id(e.Right)});
+  }
+  for (const auto& item : aSub.Items().Items()) {
+    if (aKind == 2 || aKind == 3) {
+      std::vector<int> out;
+      for (const TGlyphClass* c : item->Output())
+        if (aKind == 2)
+          out.push_back(c->PrimaryGlyphIndex());
+        else
+          for (const TGlyphContainer* g : c->fGlyphs) out.push_back(id(g));
+      for (const TGlyphContainer* g : item->Input()[0]->fGlyphs) m.emplace(std::vector<int>{id(g)}, out);
+    } else if (aKind == 4 && item->Output().Count()) {
+      const int lig = item->Output()[0]->PrimaryGlyphIndex();
+      ForEachGlyphCombination(item->Input(), [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+        std::vector<int> key;
+        for (const TGlyphContainer* g : aGlyphs) key.push_back(id(g));
+        m.emplace(key, std::vector<int>{lig});
+      });
+    }
+  }
+  std::string text;
+  for (const auto& [k, v] : m) text += (text.empty() ? "" : " ") + Join(k) + ">" + Join(v);
+  return text.empty() ? "-" : text;
+}
+
+std::string ToHex(const std::vector<uint8_t>& aBytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : aBytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+struct TSubtable {
+  int Kind = 0;
+  int64_t Offset = 0;
+  std::string Expected;
+};
+
+class GSUBSimpleFonts : public ::testing::TestWithParam<const char*> {
+protected:
+  static void SetUpTestSuite() { RegisterGSUBSimpleLookups(); }
+};
+
+TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
+  const std::string path = test::SystemFont(GetParam());
+  if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
+  const std::string folder = test::MakeScratchFolder("gsubsimple");
+  const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
+  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+
+  std::ifstream in(dump);
+  std::string word;
+  int glyphs = 0;
+  in >> word >> glyphs;
+  std::vector<TSubtable> subtables;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("sub ", 0) == 0) {
+      std::istringstream fields(line.substr(4));
+      int lookup = 0, index = 0;
+      TSubtable s;
+      fields >> lookup >> index >> s.Kind >> s.Offset;
+      subtables.push_back(s);
+    } else if (line.rfind("map ", 0) == 0) {
+      subtables.back().Expected = line.substr(4);
+    }
+  }
+  ASSERT_FALSE(subtables.empty());
+  const std::vector<uint8_t> gsub = test::ReadFileBytes(dump + ".bin");
+
+  std::vector<std::string> names;
+  for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
+  test::TTestFeatureSet fs(names);
+  fs.Set.fGlyphClasses.BeginFastGlyphId();
+  std::ofstream out(written);
+  std::vector<std::string> expected;
+  for (const TSubtable& s : subtables) {
+    SCOPED_TRACE(testing::Message() << "type " << s.Kind << " at " << s.Offset);
+    const auto kind = static_cast<TLookupKind>(10 + s.Kind);
+    TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(kind);
+    auto& sub = static_cast<TAbstractGSUBSimpleLookupSub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
+    TReadOnlyMemoryStream source(gsub.data() + s.Offset, static_cast<int64_t>(gsub.size()) - s.Offset);
+    sub.LoadFromFontStream(source);
+    EXPECT_EQ(Mapping(sub, s.Kind, fs.Font), s.Expected);
+
+    sub.PrepareForFontSave();
+    TMemoryStream stream;
+    sub.SaveToFontStream(stream, nullptr);
+    out << s.Kind << ' ' << ToHex(stream.Bytes()) << '\n';
+    expected.push_back(s.Expected);
+
+    // Our own reader takes what we wrote.
+    auto again = lookup->CreateSubTable();
+    stream.SetPosition(0);
+    again->LoadFromFontStream(stream);
+    EXPECT_EQ(Mapping(static_cast<TAbstractGSUBSimpleLookupSub&>(*again), s.Kind, fs.Font), s.Expected);
+  }
+  fs.Set.fGlyphClasses.EndFastGlyphId();
+  out.close();
+
+  r = test::RunPython(Peer(), {"check", path, written});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::istringstream decoded(r.Output);
+  size_t n = 0;
+  while (std::getline(decoded, line)) {
+    if (line == "order ok") continue;
+    ASSERT_LT(n, expected.size());
+    EXPECT_EQ(line, "map " + expected[n]) << "subtable " << n;
+    ++n;
+  }
+  EXPECT_EQ(n, expected.size());
+  EXPECT_EQ(r.Output.find("order bad"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, GSUBSimpleFonts,
+                         ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf",
+                                           "truetype/scheherazade/Scheherazade-Regular.ttf"),
+                         [](const auto& aInfo) {
+                           std::string name = aInfo.param;
+                           name = name.substr(name.rfind('/') + 1);
+                           return name.substr(0, name.find('-') == std::string::npos ? name.find('.') : name.find('-'));
+                         });
+
+}  // namespace
+}  // namespace vf
