@@ -397,6 +397,33 @@ TEST_F(ContextRuleTest, ClassNumberOutOfRangeRejectsTheRuleAndStillConsumesItsRe
   EXPECT_EQ(one.Position(), one.Size());
 }
 
+// A glyph rule reader: the input count, then the glyphs after the first.
+class TGlyphRuleSub : public TAbstractContextBaseLookupSub {
+public:
+  using TAbstractContextBaseLookupSub::TAbstractContextBaseLookupSub;
+  bool ReadContextRule(TStream& aStream, TContextRule& aRule, int aFirstGlyph) override {
+    TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+    aRule.fInput.Add(classes.ForceByGlyphId(aFirstGlyph));
+    for (int n = ReadBigEndianWord(aStream) - 1; n > 0; --n)
+      aRule.fInput.Add(classes.ForceByGlyphId(ReadBigEndianWord(aStream)));
+    return true;
+  }
+};
+
+TEST_F(ContextRuleTest, Format1ReadsOneRuleSetPerCoverageGlyph) {
+  TTestContextLookup* context = AddContextLookup();
+  TGlyphRuleSub sub(&fs.Set, context);
+  TMemoryStream data;
+  // Header with two rule sets (the second absent), a coverage of three
+  // glyphs (one more than sets: only a warning), one rule set of one rule.
+  for (uint16_t w : {1, 10, 2, 20, 0, /*coverage*/ 1, 3, 0, 1, 2, /*rule set*/ 1, 4, /*rule*/ 2, 2})
+    WriteBigEndianWord(data, w);
+  data.SetPosition(0);
+  sub.LoadFromFontStream(data);
+  ASSERT_EQ(sub.fRules.Count(), 1);
+  EXPECT_EQ(sub.fRules[0]->fInput.Description(), G("a")->GetDisplayName() + " " + G("c")->GetDisplayName());
+}
+
 TEST_F(ContextRuleTest, TruncatedAndUnknownFontDataRaiseClearErrors) {
   TTestContextLookup* context = AddContextLookup();
   TClassRuleSub sub(&fs.Set, context);

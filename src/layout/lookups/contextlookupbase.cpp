@@ -180,6 +180,12 @@ int TAbstractContextBaseLookupSub::ReadCheckedCount(TStream& aStream, int aItemS
   return count;
 }
 
+std::vector<uint16_t> TAbstractContextBaseLookupSub::ReadOffsets(TStream& aStream, const char* aWhat) {
+  std::vector<uint16_t> offsets(static_cast<size_t>(ReadCheckedCount(aStream, 2, aWhat)));
+  for (uint16_t& offset : offsets) offset = ReadBigEndianWord(aStream);
+  return offsets;
+}
+
 void TAbstractContextBaseLookupSub::SeekTo(TStream& aStream, int64_t aPosition) {
   if (aPosition < 0 || aPosition >= aStream.Size())
     RaiseError("Offset to %d lies outside the %d bytes of the table", {aPosition, aStream.Size()});
@@ -206,9 +212,8 @@ void TAbstractContextBaseLookupSub::LoadFromFontStream(TStream& aStream) {
 
 void TAbstractContextBaseLookupSub::ReadContextFormat1(TStream& aStream, int64_t aStart) {
   const uint16_t coverageOffset = ReadBigEndianWord(aStream);
-  const int setCount = ReadCheckedCount(aStream, 2, "Rule set");
-  std::vector<uint16_t> offsets(static_cast<size_t>(setCount));
-  for (uint16_t& offset : offsets) offset = ReadBigEndianWord(aStream);
+  const std::vector<uint16_t> offsets = ReadOffsets(aStream, "Rule set");
+  const int setCount = static_cast<int>(offsets.size());
   SeekTo(aStream, aStart + coverageOffset);
   TOpenTypeCoverageTable coverage;
   coverage.LoadFromStream(aStream);
@@ -236,10 +241,7 @@ bool TAbstractContextBaseLookupSub::ReadContextRule(TStream&, TContextRule&, int
 
 void TAbstractContextBaseLookupSub::ReadContextRuleSet(TStream& aStream, int aFirstGlyph) {
   const int64_t start = aStream.Position();
-  const int count = ReadCheckedCount(aStream, 2, "Rule");
-  std::vector<uint16_t> offsets(static_cast<size_t>(count));
-  for (uint16_t& offset : offsets) offset = ReadBigEndianWord(aStream);
-  for (uint16_t offset : offsets) {
+  for (uint16_t offset : ReadOffsets(aStream, "Rule")) {
     SeekTo(aStream, start + offset);
     auto rule = std::make_unique<TContextRule>(fFeatureSet);
     if (ReadContextRule(aStream, *rule, aFirstGlyph)) fRules.Add(std::move(rule));
@@ -250,10 +252,7 @@ void TAbstractContextBaseLookupSub::ReadClassRuleSet(TStream& aStream,
                                                      const TGlyphClassReferenceList* const aClassDefs[3],
                                                      int aClassIndex) {
   const int64_t start = aStream.Position();
-  const int count = ReadCheckedCount(aStream, 2, "Class rule");
-  std::vector<uint16_t> offsets(static_cast<size_t>(count));
-  for (uint16_t& offset : offsets) offset = ReadBigEndianWord(aStream);
-  for (uint16_t offset : offsets) {
+  for (uint16_t offset : ReadOffsets(aStream, "Class rule")) {
     SeekTo(aStream, start + offset);
     TContextRule* rule = fRules.Add(std::make_unique<TContextRule>(fFeatureSet));
     if (!ReadClassRule(aStream, aClassDefs, *rule, aClassIndex)) fRules.Remove(rule);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "layout/featuresetlookup.h"
 #include "layout/lookups/contextrule.h"
@@ -97,6 +98,8 @@ protected:
   // A count of items of aItemSize bytes, refused when the bytes that remain
   // cannot hold them.
   int ReadCheckedCount(TStream& aStream, int aItemSize, const char* aWhat);
+  // A count, then that many Offset16 values.
+  std::vector<uint16_t> ReadOffsets(TStream& aStream, const char* aWhat);
   void SeekTo(TStream& aStream, int64_t aPosition);
 };
 
