@@ -355,7 +355,8 @@ void TFeatureParams::Clear() {
 void TFeatureParams::AddToName(TNameList& aNameTable, TOpenTypeFeatureList& aFeatures) {
   TFreeNameIds ids(aNameTable);
   fOTLFFeatureParamCharacterVariants.AddToName(aNameTable, ids, aFeatures);
-  if (fOTLFFeatureParamOpticalSize.IncludesContent()) fOTLFFeatureParamOpticalSize.AddToName(aNameTable, ids, aFeatures);
+  if (fOTLFFeatureParamOpticalSize.IncludesContent())
+    fOTLFFeatureParamOpticalSize.AddToName(aNameTable, ids, aFeatures);
   fOTLFFeatureParamStylisticSets.AddToName(aNameTable, ids, aFeatures);
 }
 
