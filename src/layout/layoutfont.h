@@ -34,6 +34,8 @@ public:
   virtual bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const = 0;
   // The glyph is about to be deleted (its deletion is pending).
   virtual bool GlyphDeleting(const TGlyphContainer* aGlyph) const = 0;
+  // The glyph's script identifier; 4 when none can be derived.
+  virtual uint32_t GlyphScriptEnum(const TGlyphContainer*) const { return 4; }
 };
 
 }  // namespace vf

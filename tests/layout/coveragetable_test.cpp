@@ -9,6 +9,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/stream.h"
 #include "layout/otlftablereader.h"
+#include "layouttestfont.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 
@@ -185,16 +186,6 @@ else:
     print("checked", checked, "bad", bad)
 )";
 
-std::string ToHex(const std::vector<uint8_t>& aBytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t b : aBytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
-}
-
 TEST(CoverageTable, RealFontsRewrittenAgreeWithFontTools) {
   const std::string folder = test::MakeScratchFolder("coverage");
   int fonts = 0;
@@ -219,7 +210,7 @@ TEST(CoverageTable, RealFontsRewrittenAgreeWithFontTools) {
       table.LoadFromStream(source);
       TMemoryStream written;
       table.SaveToStream(written);
-      out << hex << ' ' << ToHex(Bytes(written)) << '\n';
+      out << hex << ' ' << test::ToHex(Bytes(written)) << '\n';
       ++tables;
     }
     out.close();

@@ -62,16 +62,6 @@ std::string Mapping(TAbstractGSUBSimpleLookupSub& aSub, int aKind, const ILayout
   return text.empty() ? "-" : text;
 }
 
-std::string ToHex(const std::vector<uint8_t>& aBytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t b : aBytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
-}
-
 struct TSubtable {
   int Kind = 0;
   int64_t Offset = 0;
@@ -129,7 +119,7 @@ TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
     sub.PrepareForFontSave();
     TMemoryStream stream;
     sub.SaveToFontStream(stream, nullptr);
-    out << s.Kind << ' ' << ToHex(stream.Bytes()) << '\n';
+    out << s.Kind << ' ' << test::ToHex(stream.Bytes()) << '\n';
     expected.push_back(s.Expected);
 
     // Our own reader takes what we wrote.

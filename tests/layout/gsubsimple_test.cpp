@@ -134,6 +134,15 @@ TEST_F(GSUBSimple, ItemAndListTypes) {
   EXPECT_EQ(list.ItemType(), TGSUBSimpleItemType::sitInvalid);
 }
 
+TEST_F(GSUBSimple, MostPopularScript) {
+  TScriptCountList counts;
+  EXPECT_EQ(counts.MostPopularScript(), 4u);
+  for (uint32_t script : {7u, 7u, 7u, 9u, 9u, 9u, 9u, 9u, 11u, 11u, 11u, 11u, 11u}) counts.AddScript(script);
+  EXPECT_EQ(counts.MostPopularScript(), 9u);
+  TGSUBSimpleList list(&fs.Set);
+  EXPECT_EQ(list.GetBestInputScript(), 4u);
+}
+
 TEST_F(GSUBSimple, FlatteningSortingAndBreaking) {
   auto& sub = NewSub<TGSUBMultipleLookupSub>(TLookupKind::lkMultipleSubstitution);
   TGSUBSimpleList flat(&fs.Set);

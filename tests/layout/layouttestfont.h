@@ -2,6 +2,7 @@
 // the ILayoutFont interface, and a feature set that sees it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ public:
   std::vector<const TGlyphContainer*> fDeleting;
   bool fReadOnly = false;
 };
+
+// Bytes as lower-case hex digits.
+inline std::string ToHex(const std::vector<uint8_t>& aBytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : aBytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
 
 // A feature set over a test font.
 struct TTestFeatureSet {

@@ -108,17 +108,12 @@ void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
   GetFlatList(flat);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   BuildCoverage(flat, coverage);
-  if (coverage.Count() > 0xFFFF) RaiseError("Ligature substitution: %d glyphs do not fit", {coverage.Count()});
-  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
-    WriteBigEndianWord(aStream, 1);
-    WriteCoverageOffset(aStream, aOpt, coverage);
-    WriteBigEndianWord(aStream, static_cast<uint16_t>(coverage.Count()));
-    int entry = 0;
-    for (GlyphID g : coverage) {
-      TGSUBSimpleReferenceList set(fFeatureSet);
-      for (; entry < flat.Count() && flat.LeftIndex(entry) == g; ++entry) set.Add(flat.fItems[static_cast<size_t>(entry)].Item.get());
-      WriteBigEndianWord(aStream, aOpt.OptStoreLigatureSet(aStream, aStream.Position(), set));
-    }
+  int entry = 0;
+  WriteFormat1Subtable(aStream, aOptimizer, coverage, [&](TTableOptimizer& aOpt, int aIndex) {
+    TGSUBSimpleReferenceList set(fFeatureSet);
+    for (; entry < flat.Count() && flat.LeftIndex(entry) == coverage[aIndex]; ++entry)
+      set.Add(flat.fItems[static_cast<size_t>(entry)].Item.get());
+    return aOpt.OptStoreLigatureSet(aStream, aStream.Position(), set);
   });
 }
 

@@ -85,13 +85,8 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
   GetFlatList(flat);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   FlatCoverage(flat, coverage);
-  if (flat.Count() > 0xFFFF) RaiseError("Multiple substitution: %d glyphs do not fit", {flat.Count()});
-  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
-    WriteBigEndianWord(aStream, 1);
-    WriteCoverageOffset(aStream, aOpt, coverage);
-    WriteBigEndianWord(aStream, static_cast<uint16_t>(flat.Count()));
-    for (int i = 0; i < flat.Count(); ++i)
-      WriteBigEndianWord(aStream, aOpt.OptStoreSequence(aStream, aStream.Position(), *flat[i].Item->fOutput));
+  WriteFormat1Subtable(aStream, aOptimizer, coverage, [&](TTableOptimizer& aOpt, int aEntry) {
+    return aOpt.OptStoreSequence(aStream, aStream.Position(), *flat[aEntry].Item->fOutput);
   });
 }
 
@@ -147,13 +142,8 @@ void TGSUBAlternateLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
   GetFlatList(flat);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   FlatCoverage(flat, coverage);
-  if (flat.Count() > 0xFFFF) RaiseError("Alternate substitution: %d glyphs do not fit", {flat.Count()});
-  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
-    WriteBigEndianWord(aStream, 1);
-    WriteCoverageOffset(aStream, aOpt, coverage);
-    WriteBigEndianWord(aStream, static_cast<uint16_t>(flat.Count()));
-    for (int i = 0; i < flat.Count(); ++i)
-      WriteBigEndianWord(aStream, aOpt.OptStoreAlternateSet(aStream, aStream.Position(), *flat[i].Item->fOutput));
+  WriteFormat1Subtable(aStream, aOptimizer, coverage, [&](TTableOptimizer& aOpt, int aEntry) {
+    return aOpt.OptStoreAlternateSet(aStream, aStream.Position(), *flat[aEntry].Item->fOutput);
   });
 }
 

@@ -115,7 +115,10 @@ void TGSUBSimpleList::MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget) {
 }
 
 TGlyphClass* ForceSingleClass(TOpenTypeFeatureSet& aFeatureSet, TGlyphContainer* aGlyph) {
-  TGlyphClass* single = aFeatureSet.fGlyphClasses.ForceByGlyph(aGlyph);
+  TGlyphClassList& classes = aFeatureSet.fGlyphClasses;
+  // Inside the fast glyph-index bracket the single classes are a table.
+  TGlyphClass* single = classes.IsInFastGlyphId() && aGlyph ? classes.ForceByGlyphId(classes.Class0()->Font().GlyphIndex(aGlyph))
+                                                           : classes.ForceByGlyph(aGlyph);
   single->CalculateClassDeletionFlags();
   return single;
 }
@@ -221,6 +224,14 @@ void TGSUBSimpleList::RemoveInvalidItems() {
 
 void TGSUBSimpleList::ReferenceClasses(bool aIncludeSingle) {
   for (auto& item : fItems) item->ReferenceClasses(aIncludeSingle);
+}
+
+uint32_t TGSUBSimpleList::GetBestInputScript() const {
+  TScriptCountList counts;
+  for (const auto& item : fItems)
+    for (const TGlyphClass* c : *item->fInput)
+      for (const TGlyphContainer* g : c->fGlyphs) counts.AddScript(c->Font().GlyphScriptEnum(g));
+  return counts.MostPopularScript();
 }
 
 void TGSUBSimpleList::SaveToUndoStreamGlyphsDel(TStream& aStream) {

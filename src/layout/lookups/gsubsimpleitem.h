@@ -93,6 +93,8 @@ public:
     RemoveDuplicates();
   }
   void ReferenceClasses(bool aIncludeSingle);
+  // The script most glyphs of the input classes belong to.
+  uint32_t GetBestInputScript() const;
   // Glyph deletion undo records (see the subtable base).
   void SaveToUndoStreamGlyphsDel(TStream& aStream);
 

@@ -73,6 +73,8 @@ public:
   // Runs of single items merged into class items; nothing in the base.
   virtual void CompactItems() {}
   void BreakAllItems();
+  // Writes the coverage's offset field at the stream's position.
+  static void WriteCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer, const TOpenTypeCoverageTable& aCoverage);
 
 protected:
   // The position of the glyph in the class; -1 when it is not in it.
@@ -85,8 +87,6 @@ protected:
   static void SeekChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable);
   static std::vector<uint16_t> ReadWords(TStream& aStream, int aCount, const char* aTable);
   void ReadCoverageAt(TStream& aStream, int64_t aStart, uint16_t aOffset, TOpenTypeCoverageTable& aCoverage) const;
-  // Writes the coverage's offset field at the stream's position.
-  static void WriteCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer, const TOpenTypeCoverageTable& aCoverage);
   // Format 1, the coverage and one offset per coverage glyph (the count
   // must match the coverage, else aCountError is raised); returns the offsets.
   std::vector<uint16_t> ReadFormat1Header(TStream& aStream, int64_t aStart, const char* aFormatError,
@@ -94,6 +94,13 @@ protected:
   // The single-glyph class of the index; glyph 0 for an index the font lacks.
   TGlyphClass* SingleClassOfId(int aGlyphId) const;
 };
+
+// A format 1 subtable (multiple, alternate, ligature): the format, the
+// coverage and one child-table offset per coverage glyph, the offset of
+// entry i answered by aStoreEntry(optimizer, i).
+template <class StoreEntry>
+void WriteFormat1Subtable(TStream& aStream, TTableOptimizer* aOptimizer, const TOpenTypeCoverageTable& aCoverage,
+                          StoreEntry aStoreEntry);
 
 // Runs aWrite with the given optimizer, or with a local one whose child
 // tables are placed behind the subtable when none is given.
@@ -111,5 +118,17 @@ void WithOptimizer(TStream& aStream, TTableOptimizer* aOptimizer, Write aWrite) 
 
 // The lookup classes of the four kinds register with the feature set.
 void RegisterGSUBSimpleLookups();
+
+template <class StoreEntry>
+void WriteFormat1Subtable(TStream& aStream, TTableOptimizer* aOptimizer, const TOpenTypeCoverageTable& aCoverage,
+                          StoreEntry aStoreEntry) {
+  if (aCoverage.Count() > 0xFFFF) RaiseFontExceptionFmt("Substitution subtable: %d glyphs do not fit", {aCoverage.Count()});
+  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
+    WriteBigEndianWord(aStream, 1);
+    TAbstractGSUBSimpleLookupSub::WriteCoverageOffset(aStream, aOpt, aCoverage);
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(aCoverage.Count()));
+    for (int i = 0; i < aCoverage.Count(); ++i) WriteBigEndianWord(aStream, aStoreEntry(aOpt, i));
+  });
+}
 
 }  // namespace vf
