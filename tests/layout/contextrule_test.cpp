@@ -5,7 +5,11 @@
 #include "foundation/stream.h"
 #include "layout/glyphpositioning.h"
 #include "layout/lookups/contextlookupbase.h"
+#include "layout/lookups/gsubmultiplelookup.h"
+#include "layout/lookups/gsubsinglelookup.h"
 #include "layouttestfont.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
 #include "testlookup.h"
 
 namespace vf {
@@ -343,6 +347,81 @@ TEST_F(ContextRuleTest, UndoRecordsRestoreDeletedSubtablesAndRefuseBadPositions)
     FAIL();
   } catch (const EFeatureSetException& e) {
     EXPECT_STREQ(e.what(), "Undo/Redo stream error: Chain index out of bounds (5)");
+  }
+}
+
+// HarfBuzz shapes a font built by fontTools from feature code; the names of
+// the shaped glyphs come back as "x B b".
+constexpr const char* cShapePeer = R"(
+import sys, subprocess
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+path, names, fea, text = sys.argv[1], sys.argv[2].split(','), sys.argv[3], sys.argv[4]
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({ord(n): n for n in names if len(n) == 1})
+fb.setupGlyf({n: TTGlyphPen(None).glyph() for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({"familyName": "Ctx", "styleName": "Regular"})
+fb.setupOS2()
+fb.setupPost()
+addOpenTypeFeaturesFromString(fb.font, fea)
+fb.save(path)
+out = subprocess.run(['hb-shape', '--no-positions', '--no-clusters', path, text], capture_output=True, text=True,
+                     check=True).stdout
+print(out.strip().strip('[]').replace('|', ' '))
+)";
+
+// Nested lookups of the real substitution kinds, judged by HarfBuzz: a
+// multiple substitution makes its new glyphs part of the matched input, so
+// the next record's sequence index counts them.
+TEST_F(ContextRuleTest, NestedSubstitutionsMatchHarfBuzz) {
+  auto* multiple = static_cast<TGSUBMultipleLookup*>(
+      fs.Set.fLookups.Add(std::make_unique<TGSUBMultipleLookup>(&fs.Set)));
+  auto* single = static_cast<TGSUBSingleLookup*>(fs.Set.fLookups.Add(std::make_unique<TGSUBSingleLookup>(&fs.Set)));
+  auto add = [&](TAbstractFeatureSetLookup* aLookup, const std::string& aIn, const std::vector<std::string>& aOut) {
+    auto* sub = aLookup->SubTables().Count() ? aLookup->SubTables()[0] : aLookup->AddSubTable();
+    TGSUBSimpleItem* item = static_cast<TAbstractGSUBSimpleLookupSub*>(sub)->AddItem();
+    item->fInput->Add(G(aIn));
+    for (const std::string& n : aOut) item->fOutput->Add(G(n));
+  };
+  add(multiple, "a", {"x", "y"});
+  add(single, "y", {"B"});
+  add(single, "b", {"C"});
+  add(single, "a", {"A"});
+  TTestContextLookup* context = AddContextLookup();
+  TContextRule* expanding = AddRule(Sub(context), {}, {"a", "b"}, {});
+  expanding->fSubstTables.Add(multiple, 0);
+  expanding->fSubstTables.Add(single, 1);
+  TContextRule* chained = AddRule(Sub(context), {"x", "y"}, {"a", "c"}, {"b"});
+  chained->fSubstTables.Add(single, 0);
+  struct Case {
+    const char* fea;
+    std::vector<std::string> run;
+    int index;
+  };
+  const Case cases[] = {
+      {"lookup M { sub a by x y; } M; lookup S { sub y by B; sub b by C; } S;"
+       "feature liga { sub a' lookup M b' lookup S; } liga;",
+       {"a", "b"}, 0},
+      {"lookup S { sub a by A; } S; feature liga { sub y x a' lookup S c' b; } liga;", {"y", "x", "a", "c", "b"}, 2},
+  };
+  const std::string folder = test::MakeScratchFolder("contextrule");
+  const std::string names = ".notdef,a,b,c,x,y,m,A,B,C";
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& n : c.run) text += n;
+    test::TProcessResult r = test::RunPython(cShapePeer, {folder + "/ctx.ttf", names, c.fea, text});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    while (!r.Output.empty() && (r.Output.back() == '\n' || r.Output.back() == '\r')) r.Output.pop_back();
+    TScriptSegment seg;
+    Run(seg, c.run);
+    EXPECT_TRUE(context->ApplyToRun1255(seg, c.index, 0));
+    std::string ours;
+    for (int i = 0; i < seg.Count(); ++i) ours += (i ? " " : "") + fs.Font.GlyphName(seg.Items(i)->fGlyph);
+    EXPECT_EQ(ours, r.Output) << c.fea;
   }
 }
 
