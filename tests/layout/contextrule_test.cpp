@@ -532,6 +532,13 @@ TEST_F(ContextRuleTest, TruncatedAndUnknownFontDataRaiseClearErrors) {
   WriteBigEndianWord(set, 60000);
   set.SetPosition(0);
   EXPECT_THROW(sub.ReadClassRuleSet(set, lists, 0), EFeatureSetException);
+  // A rule cut short: nothing of it stays.
+  Fill(defs, {"*", "a"});
+  TMemoryStream cut;
+  for (uint16_t w : {1, 4, 0, 2}) WriteBigEndianWord(cut, w);
+  cut.SetPosition(0);
+  EXPECT_THROW(sub.ReadClassRuleSet(cut, lists, 1), EFeatureSetException);
+  EXPECT_EQ(sub.fRules.Count(), 0);
   TMemoryStream records;
   WriteBigEndianWord(records, 9);
   WriteBigEndianWord(records, 0);

@@ -255,7 +255,14 @@ void TAbstractContextBaseLookupSub::ReadClassRuleSet(TStream& aStream,
   for (uint16_t offset : ReadOffsets(aStream, "Class rule")) {
     SeekTo(aStream, start + offset);
     TContextRule* rule = fRules.Add(std::make_unique<TContextRule>(fFeatureSet));
-    if (!ReadClassRule(aStream, aClassDefs, *rule, aClassIndex)) fRules.Remove(rule);
+    bool accepted = false;
+    try {
+      accepted = ReadClassRule(aStream, aClassDefs, *rule, aClassIndex);
+    } catch (...) {
+      fRules.Remove(rule);  // no half-read rule stays behind
+      throw;
+    }
+    if (!accepted) fRules.Remove(rule);
   }
 }
 
