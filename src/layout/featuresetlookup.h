@@ -125,11 +125,12 @@ public:
   void LoadFromUndoStream(TStream& aStream) override;
   void Clear() override;
 
-private:
+protected:
   template <class Op>
   void ForSubTables(Op aOp) {
     fSubTables->ForEach(aOp);
   }
+  // The two integers of the filter class in project and undo streams.
   void WriteFilterClass(TStream& aStream) const;
   void ReadFilterClass(TStream& aStream);
 };

@@ -1,5 +1,7 @@
 #include "layout/glyphpositioning.h"
 
+#include <algorithm>
+
 // Only the glyph's declaration is used: the pointer conversion to the
 // interface it implements, no code of the font library.
 #include "font/glyphcontainer.h"
@@ -55,6 +57,23 @@ bool TScriptSegment::IgnoreGlyph(int aIndex, uint16_t aLookupFlags, const TGlyph
 int TScriptSegment::GetNextCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const {
   for (int i = aIndex + 1; i < Count(); ++i)
     if (!IgnoreGlyph(i, aLookupFlags, aFilterClass)) return i;
+  return -1;
+}
+
+int TScriptSegment::GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const {
+  for (int i = std::min(aIndex, Count()) - 1; i >= 0; --i)
+    if (!IgnoreGlyph(i, aLookupFlags, aFilterClass)) return i;
+  return -1;
+}
+
+void TScriptSegment::ResetSequence() {
+  for (auto& glyph : fGlyphs) glyph->fInSequence = false;
+}
+
+int TScriptSegment::SequenceIndex(int aNumber) const {
+  if (aNumber < 0) return -1;
+  for (int i = 0; i < Count(); ++i)
+    if (fGlyphs[static_cast<size_t>(i)]->fInSequence && aNumber-- == 0) return i;
   return -1;
 }
 

@@ -21,6 +21,8 @@ class TScriptSegment;
 class TAbstractFeatureSetLookupSub;
 class TGlyphClass;
 class TGSUBSimpleItem;
+class TAbstractFeatureSetLookup;
+class TContextRule;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
@@ -37,6 +39,8 @@ public:
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
+  // Marks the glyphs matched by the input of the context rule being applied.
+  bool fInSequence = false;
 
   TSmartChar* GetSmartChar() const override { return fSmartChar; }
   std::vector<IGlyphPositioning*> GetSegmentGlyphs() const override;
@@ -106,6 +110,26 @@ public:
   // The lookup debugger's warnings about the run.
   virtual void StoreWarning(const std::string& aText) { fWarnings.push_back(aText); }
   std::vector<std::string> fWarnings;
+
+  // --- Run operations of the context rules.
+  // The nesting counter of rule applications, shared by nested lookups;
+  // 0 while no rule is being applied.
+  int fDepth = 0;
+  // The previous position before aIndex that is not skipped; -1 when none.
+  int GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  // The in-sequence marks of the matched input.
+  void ResetSequence();
+  void InSequence(int aIndex) { Items(aIndex)->fInSequence = true; }
+  // The run index of the n-th (0-based) marked glyph; -1 when fewer are marked.
+  int SequenceIndex(int aNumber) const;
+  // Records for the lookup debugger; no effect on shaping.
+  virtual void StoreBeginContextRule(const TContextRule&) {}
+  virtual void StoreEndContextRule() {}
+  virtual void StoreRuleMatch(const std::string&) {}
+  virtual void StoreLookup(const TAbstractFeatureSetLookup&, int /*aSequence*/) {}
+  virtual void StoreLookupDone(const TAbstractFeatureSetLookup&) {}
+  virtual void StoreError(const std::string& aText) { fErrors.push_back(aText); }
+  std::vector<std::string> fErrors;
   // Random alternates: a seedable generator.
   void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
   int RandomBelow(int aCount);
