@@ -535,6 +535,56 @@ void TFontMasters::MoveVariationAxis(int aIndexFrom, int aIndexTo) {
   }
 }
 
+TCombinedMasterProperties TFontMasters::CalcCombinedProperties() {
+  TCombinedMasterProperties p;
+  p.Clear(fVariationAxes.Used());
+  for (const auto& m : fItems) {
+    if (!m->fSelected) continue;
+    p.fInterpolated.Add(!m->IsPrimary());
+    p.fName.Add(m->fName);
+    p.fIncludeMetrics.Add(m->IsPrimary());
+    for (int i = 0; i < m->fCoordinates.Count(); ++i) p.AddAxisLocation(i, m->fCoordinates[i]);
+    const auto instance = MetricsNeeded(*m);
+    const TVariationMetrics& v = instance->Metrics();
+    const TMetricsExtended& x = instance->MetricsEx();
+    p.fTypoAscender.Add(v.f_hasc);
+    p.fTypoDescender.Add(v.f_hdsc);
+    p.fTypoLineGap.Add(v.f_hlgp);
+    p.fWinAscent.Add(v.f_hcla);
+    p.fWinDescent.Add(v.f_hcld);
+    p.fVertTypoAscender.Add(v.f_vasc);
+    p.fVertTypoDescender.Add(v.f_vdsc);
+    p.fVertTypoLineGap.Add(v.f_vlgp);
+    p.fCapHeight.Add(v.f_cpht);
+    p.fxHeight.Add(v.f_xhgt);
+    p.fCaretSlope.Add(SlopeToAngle(v.f_hcrs, v.f_hcrn));
+    p.fCaretOffset.Add(v.f_hcof);
+    p.fVertCaretSlope.Add(SlopeToAngle(v.f_vcrs, v.f_vcrn));
+    p.fVertCaretOffset.Add(v.f_vcof);
+    p.fSubscriptXSize.Add(v.f_sbxs);
+    p.fSubscriptYSize.Add(v.f_sbys);
+    p.fSubscriptXOffset.Add(v.f_sbxo);
+    p.fSubscriptYOffset.Add(v.f_sbyo);
+    p.fSuperscriptXSize.Add(v.f_spxs);
+    p.fSuperscriptYSize.Add(v.f_spys);
+    p.fSuperscriptXOffset.Add(v.f_spxo);
+    p.fSuperscriptYOffset.Add(v.f_spyo);
+    p.fStrikeoutSize.Add(v.f_strs);
+    p.fStrikeoutPosition.Add(v.f_stro);
+    p.fUnderlineThickness.Add(v.f_unds);
+    p.fUnderlinePosition.Add(v.f_undo);
+    TCombinedInteger* gasp[10] = {&p.fGaspRange0, &p.fGaspRange1, &p.fGaspRange2, &p.fGaspRange3, &p.fGaspRange4,
+                                  &p.fGaspRange5, &p.fGaspRange6, &p.fGaspRange7, &p.fGaspRange8, &p.fGaspRange9};
+    for (int i = 0; i < 10; ++i) gasp[i]->Add(v.GetGasp(i));
+    p.fAscender.Add(x.fAscender);
+    p.fDescender.Add(x.fDescender);
+    p.fLineGap.Add(x.fLineGap);
+    p.fItalicAngle.Add(x.fItalicAngle);
+    if (m->IsPrimary()) p.fNote.Add(m->fNote);
+  }
+  return p;
+}
+
 void TFontMasters::SaveToProjectStream(TStream& aStream) const {
   WriteInteger(aStream, kProjectVersion);
   WriteInteger(aStream, Count());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fontdata/combinedproperties.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/numericlists.h"
 #include "foundation/integerlist.h"
@@ -169,6 +170,9 @@ public:
   void AddVariationAxis(int aIndex);
   void DeleteVariationAxis(int aIndex);
   void MoveVariationAxis(int aIndexFrom, int aIndexTo);
+
+  // The merged properties of the selected masters.
+  TCombinedMasterProperties CalcCombinedProperties();
 
   void SaveToProjectStream(TStream& aStream) const;
   void LoadFromProjectStream(TStream& aStream);

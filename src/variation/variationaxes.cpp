@@ -343,11 +343,13 @@ void TVariationAxis::LoadFromProjectStream(TStream& aStream, int aVersion) {
 // --- TVariationAxes
 
 void TVariationAxes::Delete(int aIndex) {
-  fItems.erase(fItems.begin() + (static_cast<size_t>(aIndex) < fItems.size() ? aIndex : Count()));
+  if (aIndex < 0 || aIndex >= Count()) throw EListError(Format("List index out of bounds (%d)", {aIndex}));
+  fItems.erase(fItems.begin() + aIndex);
   RebuildIds();
 }
 
 void TVariationAxes::Move(int aFrom, int aTo) {
+  if (aFrom < 0 || aFrom >= Count()) throw EListError(Format("List index out of bounds (%d)", {aFrom}));
   auto axis = std::move(fItems.at(static_cast<size_t>(aFrom)));
   fItems.erase(fItems.begin() + aFrom);
   fItems.insert(fItems.begin() + std::clamp(aTo, 0, Count()), std::move(axis));
@@ -575,6 +577,21 @@ void TVariationAxes::SyncSelection(TIntegerList& aSelection, bool aToList) {
   }
   ClearSelection();
   for (int i = 0; i < aSelection.Count(); ++i) Get(aSelection[i]).fSelected = true;
+}
+
+TCombinedAxisProperties TVariationAxes::CalcCombinedProperties() const {
+  TCombinedAxisProperties p;
+  for (const auto& a : fItems) {
+    if (!a->fSelected) continue;
+    p.fTag.Add(TagToString(a->AxisTag));
+    p.fName.Add(a->Names);
+    p.fOrdering.Add(a->axisOrdering);
+    p.fAxisUse.Add(a->axisUsed);
+    p.fAxisHidden.Add(a->axisHidden);
+    p.fAxisDiscrete.Add(a->axisDiscrete);
+    p.fAxisMappings.Add(a->MappingsString());
+  }
+  return p;
 }
 
 void TVariationAxes::SaveToProjectStream(TStream& aStream) const {

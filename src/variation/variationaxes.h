@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fontdata/combinedproperties.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/numericlists.h"
 #include "fontdata/tag.h"
@@ -199,6 +200,8 @@ public:
 
   void ClearSelection();
   void SyncSelection(TIntegerList& aSelection, bool aToList);
+  // The merged properties of the selected axes.
+  TCombinedAxisProperties CalcCombinedProperties() const;
 
   void SaveToProjectStream(TStream& aStream) const;
   void LoadFromProjectStream(TStream& aStream);

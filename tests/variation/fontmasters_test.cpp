@@ -242,5 +242,29 @@ TEST(FontMasters, ForceIntersectionsFillsTheGridOfTheNewRange) {
   EXPECT_EQ(masters[4].ItemIndex(), 4);
 }
 
+TEST(FontMasters, CombinedPropertiesOfTheSelection) {
+  TDesignSpace ds;
+  TFontMaster& def = ds.masters.AddDefault();
+  TVarTuple bold{1, 0};
+  TFontMaster& boldMaster = ds.masters.AddMaster(bold);
+  ds.masters.AddMaster(bold).SetName("unselected");
+  def.SetName("Same");
+  boldMaster.SetName("Same");
+  boldMaster.SetSelected(true);
+  boldMaster.Metrics().f_xhgt = 520;
+  boldMaster.Metrics().f_hcrn = 1;  // a slanted caret
+  const TCombinedMasterProperties p = ds.masters.CalcCombinedProperties();
+  EXPECT_EQ(p.fName.fCombined, TCombinedProperty::cpSame);
+  EXPECT_EQ(p.fxHeight.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(p.fCaretSlope.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(p.fAxesLocation[1].fCombined, TCombinedProperty::cpSame);
+  EXPECT_EQ(p.fAxesLocation[0].fCombined, TCombinedProperty::cpMultiple);
+  ds.axes[0].SetSelected(true);
+  ds.axes[1].SetSelected(true);
+  const TCombinedAxisProperties a = ds.axes.CalcCombinedProperties();
+  EXPECT_EQ(a.fTag.fCombined, TCombinedProperty::cpMultiple);
+  EXPECT_EQ(a.fAxisUse.fCombined, TCombinedProperty::cpSame);
+}
+
 }  // namespace
 }  // namespace vf

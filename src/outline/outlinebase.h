@@ -1,0 +1,152 @@
+// TOutlineBase: the outline of one glyph layer: its elements, its TrueType
+// instructions as raw bytes and four cached bounding boxes. The counts that
+// look through components follow the component glyphs' main outlines; a guard
+// stops every walk through components at a cycle, so a damaged font cannot
+// make them run away.
+//
+// Stream forms:
+//   glyf: one TrueType glyph record (simple or composite), big-endian
+//   project (current): the element list's project form, instructions as a sized block
+//   project (block versions up to 8, read only): a kind byte, then the old simple
+//            or composite form
+//   oldest project form (read only): a kind word, then the old glyph form
+//   universal: the element list's universal form, instructions as a sized block
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/enumset.h"
+#include "foundation/objectex.h"
+#include "foundation/stream.h"
+#include "outline/glyphaccess.h"
+#include "outline/outlineelements.h"
+
+namespace vf {
+
+class TOutlineBase : public TObjectEx {
+public:
+  explicit TOutlineBase(TOutlineOwner* aParent);
+  ~TOutlineBase() override;
+  TOutlineBase(const TOutlineBase&) = delete;
+  TOutlineBase& operator=(const TOutlineBase&) = delete;
+  std::string ClassName() const override { return "TOutlineBase"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EOutlineError>(); }
+
+  std::function<void(TOutlineBase*)> fOnChange;
+
+  TOutlineOwner* Parent() const { return fParent; }
+  const TBaseLayer* BaseLayer() const { return fParent ? fParent->BaseLayer() : nullptr; }
+  TGlyphAccess* GetGlyph() const { return fParent ? fParent->GetGlyph() : nullptr; }
+  TMemoryStream& InstructionStream() { return fInstructionStream; }
+  TOutlineElements& Elements() { return *fElements; }
+  const TOutlineElements& Elements() const { return *fElements; }
+
+  const TDoubleRect& BoundingBox();
+  const TDoubleRect& BoundingBoxInk();
+  const TDoubleRect& BoundingBoxOn();
+  const TDoubleRect& BoundingBoxRevSlanted();
+  THasOverlap fHasOverlap2 = THasOverlap::hoUnknown;
+
+  virtual int32_t GetNumberOfComponentDepth();
+  virtual int32_t GetNumberOfComponentsElements();
+  virtual int32_t GetNumberOfCompositeContours();
+  virtual int32_t GetNumberOfCompositePoints();
+  virtual int32_t GetNumberOfContours();
+  virtual int32_t GetNumberOfPoints();
+  virtual int32_t GetSizeOfInstructions() { return static_cast<int32_t>(fInstructionStream.Size()); }
+  virtual void RecalcBoundingBoxes();
+  virtual bool GetHasOutlines();
+  virtual void Changed();
+  virtual void RemoveHintingData();
+  virtual bool HasHintingData() { return fInstructionStream.Size() > 0; }
+  virtual void LoadHintingDataFromStream(TStream& aStream);
+  virtual void SaveHintingDataToStream(TStream& aStream);
+  virtual void SaveToStreamTTF(TStream& aStreamData, bool aHasOverlap, bool aIncludeHinting, bool aInternal);
+  virtual void LoadFromProjectStream(TStream& aStream, uint32_t aVersion);
+  virtual void LoadFromUniversalStream(TStream& aStream, double aScale);
+  virtual void SaveToUniversalStream(TStream& aStream);
+  virtual TGlyphType GlyphType() const;
+  virtual bool UsesGlyph(int32_t aGlyphIndex);
+  virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
+  virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
+  virtual TGlyphContainerStates HasChangingDependancy() const { return fElements->HasChangingDependancy(); }
+  virtual bool HasChangedDependancy() const { return fElements->HasChangedDependancy(); }
+  virtual bool HasMemberChanges();
+
+  bool HasOutlines() { return GetHasOutlines(); }
+  int32_t NumberOfPoints() { return GetNumberOfPoints(); }
+  int32_t NumberOfContours() { return GetNumberOfContours(); }
+  int32_t NumberOfCompositePoints() { return GetNumberOfCompositePoints(); }
+  int32_t NumberOfCompositeContours() { return GetNumberOfCompositeContours(); }
+  int32_t NumberOfComponentsElements() { return GetNumberOfComponentsElements(); }
+  int32_t NumberOfComponentDepth() { return GetNumberOfComponentDepth(); }
+  int32_t SizeOfInstructions() { return GetSizeOfInstructions(); }
+
+  // --- content
+  void Clear();
+  bool IsEmpty() const { return GlyphType() == TGlyphType::gtEmpty; }
+  bool HasContours() const;
+  bool HasComposites() const;
+  // Elements by glyph name when the fonts differ; instructions replaced by the source's.
+  void Assign(const TOutlineBase& aSource);
+  // Elements with their glyph references (same font); instructions replaced.
+  void AssignWithConnections(const TOutlineBase& aSource);
+  void CopyFromEx(const TOutlineBase& aSource) { AssignWithConnections(aSource); }
+  // Links every component to the glyph at its GlyphIndexOrg in the owning font.
+  void InitCompositeConnections();
+
+  // --- components
+  bool AddGlyphMember(TGlyphAccess* aGlyph);
+  bool HasComponentsMarkedForDeletion() const;
+  void MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double aDiffY);
+  void FlattenComponents();
+  void Decompose();
+  void DecomposeHybrids();
+  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner);
+  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner,
+                       const TCM& aMatrix, bool aOppositeDirection);
+
+  // --- geometry
+  void TransMatrix(const TCM& aMatrix);
+  void MoveOutline(double aDiffX, double aDiffY);
+  void ScaleOutline(double aScale);
+  void AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness);
+  std::string GetStatusGlyphInfoBasic();
+
+  // --- hinting
+  void HintingDataCopyFrom(TStream& aSource, int64_t aCount);
+
+  // --- streams
+  void LoadFromGlyfStream(TStream& aStreamData, int32_t aGlyphId, int64_t aStartPos, int64_t aEndPos);
+  void SaveToStreamWoffComposite(TStream& aStreamData);
+  void WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax);
+  void PreciseSaveToStreamEx(TStream& aStream);
+  void PreciseLoadFromStreamEx(TStream& aStream, uint32_t aVersion);
+
+private:
+  void UpdateBoundingBoxes();
+  void CopyInstructionsFrom(const TOutlineBase& aSource);
+  void LoadSimpleGlyf(TStream& s, int64_t aStart);
+  void LoadCompositeGlyf(TStream& s);
+  void SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting);
+  void SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting);
+  void WriteGlyfHeader(TStream& s, int16_t aNumberOfContours);
+  // Runs aWalk with the walk guard set; answers aOnCycle when the guard was
+  // already set (this outline is being walked further up).
+  template <class F, class R>
+  R Guarded(R aOnCycle, F aWalk);
+
+  TOutlineOwner* fParent;
+  TMemoryStream fInstructionStream;
+  std::unique_ptr<TOutlineElements> fElements;
+  TOutlineBoundingRects fBoxes;
+  bool fBoundingBoxesOutdated = false;
+  TOutlineStates fState;
+  bool fWalking = false;  // the guard of the walks through components
+};
+
+}  // namespace vf

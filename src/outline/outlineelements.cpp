@@ -1,0 +1,728 @@
+#include "outline/outlineelements.h"
+
+#include <algorithm>
+
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/namingrules.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/codepointnotation.h"
+#include "foundation/format.h"
+#include "outline/outlinebase.h"
+
+namespace vf {
+
+namespace {
+
+constexpr uint32_t kElementContourVersion = 10;
+
+TDoubleRect UnionRect(const TDoubleRect& a, const TDoubleRect& b, bool& aFirst) {
+  if (aFirst) {
+    aFirst = false;
+    return b;
+  }
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
+// --- TOutlineElement
+
+void TOutlineElement::MoveElement(double aX, double aY) {
+  TCM m;
+  SetTranslationCM(m, aX, aY);
+  TransMatrix(m);
+}
+
+TOutlinePath* TOutlineElement::AsPath() { return dynamic_cast<TOutlinePath*>(this); }
+TOutlineComponent* TOutlineElement::AsComponent() { return dynamic_cast<TOutlineComponent*>(this); }
+const TOutlinePath* TOutlineElement::AsPath() const { return dynamic_cast<const TOutlinePath*>(this); }
+const TOutlineComponent* TOutlineElement::AsComponent() const { return dynamic_cast<const TOutlineComponent*>(this); }
+
+const TBaseLayer* TOutlineElement::BaseLayer() const { return fParent ? fParent->BaseLayer() : nullptr; }
+
+void TOutlineElement::NotifyChanged() {
+  if (fParent) fParent->NotifyChanged();
+}
+
+// --- TOutlinePath
+
+TOutlinePath::TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve)
+    : TOutlineElement(aParent), fContour(std::make_unique<TContour>(aBezierCurve)) {}
+
+TOutlinePath::TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour)
+    : TOutlineElement(aParent), fContour(std::move(aContour)) {}
+
+void TOutlinePath::LoadFromStream(TStream& s) {
+  fContour->LoadFromProjectStream(s, kElementContourVersion);
+  NotifyChanged();
+}
+
+void TOutlinePath::SaveToStream(TStream& s) const { fContour->SaveToProjectStream(s); }
+
+void TOutlinePath::SaveToStreamUniversal(TStream& s) const {
+  WriteByte(s, static_cast<uint8_t>(TElementType::etPath));
+  fContour->SaveToProjectStream(s);
+}
+
+void TOutlinePath::ExportToUFO(std::vector<std::string>& aOutput) const {
+  const TContour& c = *fContour;
+  aOutput.push_back("    <contour>");
+  for (int32_t i = 0; i < c.Count(); ++i) {
+    const TTrueTypePoint* p = c[i];
+    const char* type = "";
+    if (p->OnCurve) {
+      if (i == 0 && !c.Closed())
+        type = " type=\"move\"";
+      else if (c.PointBefore(i)->OnCurve)
+        type = " type=\"line\"";
+      else
+        type = c.BezierCurve() == TBezierCurve::bcCubicCFF ? " type=\"curve\"" : " type=\"qcurve\"";
+    }
+    aOutput.push_back(SafeFormat("      <point x=\"%d\" y=\"%d\"%s/>",
+                                 {RoundDouble(p->Coordinate.X), RoundDouble(p->Coordinate.Y), type}));
+  }
+  aOutput.push_back("    </contour>");
+}
+
+void TOutlinePath::CopyDecomposed(TOutlineElements& aDest) const {
+  aDest.AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(*fContour);
+}
+
+void TOutlinePath::CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const {
+  auto copy = std::make_unique<TContour>(fContour->BezierCurve());
+  copy->Assign(*fContour);
+  aDest.push_back(copy.get());
+  aOwner.push_back(std::move(copy));
+}
+
+void TOutlinePath::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+  TContour& c = aDest.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  c.Assign(*fContour);
+  c.TransMatrixComplete(aMatrix);
+}
+
+void TOutlinePath::TransMatrix(const TCM& aMatrix) {
+  fContour->TransMatrixComplete(aMatrix);
+  NotifyChanged();
+}
+
+void TOutlinePath::ChangeContourDirection() {
+  fContour->ChangeDirection();
+  NotifyChanged();
+}
+
+void TOutlinePath::RoundCoordinates() {
+  fContour->RoundCoordinates();
+  NotifyChanged();
+}
+
+void TOutlinePath::RoundCoordinatesEx(int32_t aDecimals) {
+  fContour->RoundCoordinatesEx(aDecimals);
+  NotifyChanged();
+}
+
+void TOutlinePath::ToggleOpenContour() {
+  fContour->ToggleOpenContour();
+  NotifyChanged();
+}
+
+bool TOutlinePath::CompatibleBasic(const TOutlineElement& aElement) const {
+  const TOutlinePath* other = aElement.AsPath();
+  return other && other->fContour->Count() == fContour->Count();
+}
+
+bool TOutlinePath::IsEqual(const TOutlineElement& aElement) const {
+  const TOutlinePath* other = aElement.AsPath();
+  return other && fContour->Equals(*other->fContour);
+}
+
+// --- TOutlineComponent
+
+TOutlineComponent::TOutlineComponent(TOutlineElements* aParent)
+    : TOutlineElement(aParent), fCompositeMember(std::make_unique<TCompositeMember>()) {}
+
+TOutlineComponent::~TOutlineComponent() = default;
+
+std::shared_ptr<TOutlineBase> TOutlineComponent::ReferencedOutline() const {
+  TGlyphAccess* glyph = fCompositeMember->fGlyph;
+  return glyph ? glyph->OutlineAtLayer(BaseLayer()) : nullptr;
+}
+
+void TOutlineComponent::UpdateDecomposed() {
+  fDecomposed = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
+  if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
+    outline->Elements().DecomposeInto(*fDecomposed);
+    fDecomposed->TransMatrix(fCompositeMember->GetMatrix());
+  }
+}
+
+void TOutlineComponent::ClearDecomposed() { fDecomposed.reset(); }
+
+void TOutlineComponent::LoadFromStream(TStream& s) {
+  fCompositeMember->LoadFromStreamEx(s);
+  TFontAccess* font = fParent ? fParent->GetFontContainer() : nullptr;
+  const int32_t index = fCompositeMember->GlyphIndexOrg;
+  fCompositeMember->SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
+  NotifyChanged();
+}
+
+void TOutlineComponent::SaveToStream(TStream& s) const { fCompositeMember->SaveToStreamEx(s); }
+
+void TOutlineComponent::SaveToStreamUniversal(TStream& s) const {
+  WriteByte(s, static_cast<uint8_t>(TElementType::etComponent));
+  fCompositeMember->SaveToStreamUniversal(s);
+}
+
+void TOutlineComponent::ExportToUFO(std::vector<std::string>& aOutput) const {
+  const TCompositeMember& m = *fCompositeMember;
+  std::string attributes;
+  auto add = [&](const char* aName, const std::string& aValue) {
+    attributes += SafeFormat(" %s=\"%s\"", {aName, aValue});
+  };
+  if (!FuzzyEqual(m.xScale, 1)) add("xScale", FormatFloatDotSep(m.xScale));
+  if (!FuzzyEqual(m.scale01, 0)) add("xyScale", FormatFloatDotSep(m.scale01));
+  if (!FuzzyEqual(m.scale10, 0)) add("yxScale", FormatFloatDotSep(m.scale10));
+  if (!FuzzyEqual(m.yScale, 1)) add("yScale", FormatFloatDotSep(m.yScale));
+  if (RoundDouble(m.offsetX) != 0) add("xOffset", std::to_string(RoundDouble(m.offsetX)));
+  if (RoundDouble(m.offsetY) != 0) add("yOffset", std::to_string(RoundDouble(m.offsetY)));
+  aOutput.push_back(SafeFormat("  <component base=\"%s\"%s/>", {EscapeXml(m.GlyphName()), attributes}));
+}
+
+void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  CopyDecomposed(contours, owner);
+  for (std::unique_ptr<TContour>& c : owner) aDest.AddPath(std::move(c));
+}
+
+void TOutlineComponent::CopyDecomposed(TElementContours& aDest,
+                                       std::vector<std::unique_ptr<TContour>>& aOwner) const {
+  if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline())
+    outline->ConvertToSimple(aDest, aOwner, fCompositeMember->GetMatrix(), fCompositeMember->OppositeDirection);
+}
+
+void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+  TCM p;
+  MultiplyCM(aMatrix, fCompositeMember->GetMatrix(), p);
+  std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
+  if (outline && outline->HasComposites()) {
+    outline->Elements().FlattenInto(aDest, p);
+    return;
+  }
+  TCompositeMember& member = aDest.AddComponent()->Component();
+  member.SetGlyph(fCompositeMember->fGlyph);
+  member.SetMatrix(p);
+}
+
+void TOutlineComponent::TransMatrix(const TCM& aMatrix) {
+  fCompositeMember->TransMatrix(aMatrix);
+  NotifyChanged();
+}
+
+void TOutlineComponent::TransMatrixEx(const TCM& aMatrix) {
+  fCompositeMember->TransMatrixEx(aMatrix);
+  NotifyChanged();
+}
+
+void TOutlineComponent::ChangeContourDirection() {
+  fCompositeMember->OppositeDirection = !fCompositeMember->OppositeDirection;
+  NotifyChanged();
+}
+
+void TOutlineComponent::RoundCoordinates() {
+  fCompositeMember->RoundOffset();
+  NotifyChanged();
+}
+
+void TOutlineComponent::RoundCoordinatesEx(int32_t aDecimals) {
+  fCompositeMember->RoundOffsetEx(aDecimals);
+  NotifyChanged();
+}
+
+bool TOutlineComponent::CompatibleBasic(const TOutlineElement& aElement) const {
+  const TOutlineComponent* other = aElement.AsComponent();
+  return other && other->fCompositeMember->fGlyph == fCompositeMember->fGlyph;
+}
+
+bool TOutlineComponent::IsEmpty() const {
+  TGlyphAccess* glyph = fCompositeMember->fGlyph;
+  TOutlineBase* outline = glyph ? glyph->MainOutline() : nullptr;
+  return outline && outline->GlyphType() == TGlyphType::gtEmpty;
+}
+
+TDoubleRect TOutlineComponent::VisualBoundingBox() const {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  CopyDecomposed(contours, owner);
+  TDoubleRect result;
+  bool first = true;
+  for (const TContour* c : contours)
+    if (c->Count() > 0) result = UnionRect(result, c->CalculateVisualBoundingBox(), first);
+  return result;
+}
+
+bool TOutlineComponent::IsEqual(const TOutlineElement& aElement) const {
+  const TOutlineComponent* other = aElement.AsComponent();
+  return other && fCompositeMember->Equals(*other->fCompositeMember);
+}
+
+// --- TOutlineElements
+
+TOutlineElements::TOutlineElements(TOutlineBase* aParent) : fParent(aParent) {}
+
+TOutlineElements::~TOutlineElements() {
+  fOnChange = nullptr;
+  fItems.clear();
+}
+
+TOutlineElement* TOutlineElements::Items(int32_t aIndex) const {
+  if (!ValidIndex(aIndex)) RaiseError("List index out of bounds (%d)", {aIndex});
+  return fItems[aIndex].get();
+}
+
+void TOutlineElements::Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement) {
+  if (aIndex < 0 || aIndex > Count()) RaiseError("List index out of bounds (%d)", {aIndex});
+  fItems.insert(fItems.begin() + aIndex, std::move(aElement));
+  NotifyChanged();
+}
+
+void TOutlineElements::Delete(int32_t aIndex) {
+  Items(aIndex);
+  fItems.erase(fItems.begin() + aIndex);
+  NotifyChanged();
+}
+
+std::unique_ptr<TOutlineElement> TOutlineElements::Extract(int32_t aIndex) {
+  Items(aIndex);
+  std::unique_ptr<TOutlineElement> result = std::move(fItems[aIndex]);
+  fItems.erase(fItems.begin() + aIndex);
+  result->fParent = nullptr;
+  NotifyChanged();
+  return result;
+}
+
+void TOutlineElements::Clear() {
+  while (Count() > 0) Delete(Count() - 1);
+  fListsValid = false;
+}
+
+void TOutlineElements::UpdateLists() {
+  fOutlineContours.clear();
+  fOutlineComponents.Clear();
+  for (const auto& e : fItems) {
+    if (TOutlinePath* p = e->AsPath())
+      fOutlineContours.push_back(&p->Contour());
+    else if (TOutlineComponent* c = e->AsComponent())
+      fOutlineComponents.Add(&c->Component());
+  }
+  fListsValid = true;
+}
+
+const TElementContours& TOutlineElements::OutlineContours() {
+  if (!fListsValid) UpdateLists();
+  return fOutlineContours;
+}
+
+const TOutlineComponents& TOutlineElements::OutlineComponents() {
+  if (!fListsValid) UpdateLists();
+  return fOutlineComponents;
+}
+
+TGlyphAccess* TOutlineElements::GetGlyph() const { return fParent ? fParent->GetGlyph() : nullptr; }
+
+TFontAccess* TOutlineElements::GetFontContainer() const {
+  TGlyphAccess* glyph = GetGlyph();
+  return glyph ? glyph->GetFontAccess() : nullptr;
+}
+
+const TBaseLayer* TOutlineElements::BaseLayer() const { return fParent ? fParent->BaseLayer() : nullptr; }
+
+void TOutlineElements::NotifyChanged() {
+  fListsValid = false;
+  if (fOnChange) fOnChange(this);
+}
+
+TOutlinePath* TOutlineElements::AddPath(TBezierCurve aBezierCurve) { return InsertPath(Count(), aBezierCurve); }
+
+TOutlinePath* TOutlineElements::AddPath(std::unique_ptr<TContour> aContour) {
+  auto path = std::make_unique<TOutlinePath>(this, std::move(aContour));
+  TOutlinePath* result = path.get();
+  Insert(Count(), std::move(path));
+  return result;
+}
+
+TOutlinePath* TOutlineElements::InsertPath(int32_t aIndex, TBezierCurve aBezierCurve) {
+  auto path = std::make_unique<TOutlinePath>(this, aBezierCurve);
+  TOutlinePath* result = path.get();
+  Insert(aIndex, std::move(path));
+  return result;
+}
+
+TOutlineComponent* TOutlineElements::AddComponent() { return InsertComponent(Count()); }
+
+TOutlineComponent* TOutlineElements::InsertComponent(int32_t aIndex) {
+  auto component = std::make_unique<TOutlineComponent>(this);
+  TOutlineComponent* result = component.get();
+  Insert(aIndex, std::move(component));
+  return result;
+}
+
+bool TOutlineElements::WouldMakeCycle(TGlyphAccess* aGlyph) const {
+  TGlyphAccess* own = GetGlyph();
+  if (!own || !aGlyph) return false;
+  return aGlyph == own || aGlyph->UsesGlyph(own->GetGlyphIndex());
+}
+
+TOutlineElement* TOutlineElements::AddElement(const TOutlineElement& aElement) {
+  if (const TOutlinePath* path = aElement.AsPath()) {
+    TOutlinePath* result = AddPath(TBezierCurve::bcQuadraticTTF);
+    result->Contour().Assign(path->Contour());
+    result->Flags = aElement.Flags;
+    NotifyChanged();
+    return result;
+  }
+  const TOutlineComponent* component = aElement.AsComponent();
+  TFontAccess* font = GetFontContainer();
+  TGlyphAccess* glyph = nullptr;
+  if (!component || !font || !font->GlyphByName(component->Component().GlyphName(), glyph)) return nullptr;
+  if (WouldMakeCycle(glyph)) return nullptr;
+  TOutlineComponent* result = AddComponent();
+  result->Flags = aElement.Flags;
+  result->Component().Assign(component->Component());
+  result->Component().SetGlyph(glyph);
+  return result;
+}
+
+void TOutlineElements::AddElements(const TOutlineElements& aElements) {
+  if (&aElements == this) return;
+  for (const auto& e : aElements.fItems) AddElement(*e);
+}
+
+void TOutlineElements::AddComponents(const TOutlineElements& aSrc) {
+  if (&aSrc == this) return;
+  for (const auto& e : aSrc.fItems)
+    if (e->ElementType() == TElementType::etComponent) AddElement(*e);
+}
+
+void TOutlineElements::AddContours(const TElementContours& aOutlineContours) {
+  for (const TContour* c : aOutlineContours) AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(*c);
+  NotifyChanged();
+}
+
+void TOutlineElements::Assign(const TOutlineElements& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const auto& e : aSource.fItems) {
+    if (const TOutlinePath* path = e->AsPath())
+      AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(path->Contour());
+    else if (const TOutlineComponent* component = e->AsComponent())
+      AddComponent()->Component().AssignEx(component->Component());
+  }
+  NotifyChanged();
+}
+
+void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
+  if (&aSource == this) return;
+  if (GetFontContainer() == aSource.GetFontContainer()) {
+    Assign(aSource);
+    return;
+  }
+  Clear();
+  for (const auto& e : aSource.fItems) AddElement(*e);
+}
+
+void TOutlineElements::ClearPaths() {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (fItems[i]->ElementType() == TElementType::etPath) Delete(i);
+}
+
+void TOutlineElements::ClearComponents() {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (fItems[i]->ElementType() == TElementType::etComponent) Delete(i);
+}
+
+void TOutlineElements::MoveEx(int32_t aCurIndex, int32_t aNewIndex) {
+  Items(aCurIndex);
+  Items(aNewIndex);
+  std::unique_ptr<TOutlineElement> e = std::move(fItems[aCurIndex]);
+  fItems.erase(fItems.begin() + aCurIndex);
+  fItems.insert(fItems.begin() + aNewIndex, std::move(e));
+  NotifyChanged();
+}
+
+void TOutlineElements::DecomposeInto(TOutlineElements& aDest) const {
+  for (const auto& e : fItems) e->CopyDecomposed(aDest);
+}
+
+void TOutlineElements::FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) const {
+  for (const auto& e : fItems) e->AddFlattened(aDest, aMatrix);
+}
+
+void TOutlineElements::TransMatrix(const TCM& aMatrix) {
+  for (const auto& e : fItems) e->TransMatrix(aMatrix);
+}
+
+// --- streams
+
+void TOutlineElements::LoadFromStreamEx(TStream& s) {
+  Clear();
+  NotifyChanged();
+  const int32_t n = ReadInteger(s);
+  // Every element takes at least its type byte and four bytes of data.
+  if (n < 0 || n > s.Remaining() / 5) RaiseError("Invalid element count %d", {n});
+  for (int32_t i = 0; i < n; ++i) LoadElementFromStream(s, i);
+}
+
+void TOutlineElements::SaveToStreamEx(TStream& s) const {
+  WriteInteger(s, Count());
+  for (int32_t i = 0; i < Count(); ++i) SaveElementToStream(s, i);
+}
+
+void TOutlineElements::LoadElementFromStream(TStream& s, int32_t aIndex) {
+  const uint8_t type = ReadByte(s);
+  TOutlineElement* e;
+  if (type == static_cast<uint8_t>(TElementType::etPath))
+    e = InsertPath(aIndex, TBezierCurve::bcQuadraticTTF);
+  else if (type == static_cast<uint8_t>(TElementType::etComponent))
+    e = InsertComponent(aIndex);
+  else
+    RaiseError("Unexpected element type");
+  try {
+    e->LoadFromStream(s);
+  } catch (...) {
+    Delete(aIndex);
+    throw;
+  }
+}
+
+void TOutlineElements::SaveElementToStream(TStream& s, int32_t aIndex) const {
+  const TOutlineElement* e = Items(aIndex);
+  WriteByte(s, static_cast<uint8_t>(e->ElementType()));
+  e->SaveToStream(s);
+}
+
+void TOutlineElements::LoadFromStreamUniversal(TStream& s) {
+  Clear();
+  NotifyChanged();
+  const int32_t n = ReadInteger(s);
+  if (n < 0 || n > s.Remaining() / 5) RaiseError("Invalid element count %d", {n});
+  for (int32_t i = 0; i < n; ++i) LoadElementFromStreamUniversal(s);
+}
+
+void TOutlineElements::SaveToStreamUniversal(TStream& s) const {
+  WriteInteger(s, Count());
+  for (int32_t i = 0; i < Count(); ++i) SaveElementToStreamUniversal(s, i);
+}
+
+void TOutlineElements::LoadElementFromStreamUniversal(TStream& s) {
+  const uint8_t type = ReadByte(s);
+  if (type == static_cast<uint8_t>(TElementType::etPath)) {
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    contour->LoadFromProjectStream(s, kElementContourVersion);
+    AddPath(std::move(contour));
+    return;
+  }
+  if (type != static_cast<uint8_t>(TElementType::etComponent)) RaiseError("Unexpected element type");
+  const std::string name = ReadUnicodeString(s);
+  const TCM matrix = ReadCM(s);
+  const bool opposite = ReadBoolean(s);
+  TFontAccess* font = GetFontContainer();
+  TGlyphAccess* glyph = nullptr;
+  if (!font || !font->GlyphByName(name, glyph) || WouldMakeCycle(glyph)) return;
+  TCompositeMember& member = AddComponent()->Component();
+  member.SetGlyph(glyph);
+  member.SetMatrix(matrix);
+  member.OppositeDirection = opposite;
+  NotifyChanged();
+}
+
+void TOutlineElements::SaveElementToStreamUniversal(TStream& s, int32_t aIndex) const {
+  Items(aIndex)->SaveToStreamUniversal(s);
+}
+
+void TOutlineElements::SaveIndexesToStream(TStream& s) const {
+  for (const auto& e : fItems) WriteInteger(s, e->fElementIndex);
+}
+
+void TOutlineElements::RestoreIndexesFromStream(TStream& s) {
+  ForceValidIndexes();
+  for (const auto& e : fItems) e->fRevertIndex = ReadInteger(s);
+  std::stable_sort(fItems.begin(), fItems.end(),
+                   [](const auto& a, const auto& b) { return a->fRevertIndex < b->fRevertIndex; });
+  NotifyChanged();
+}
+
+std::vector<std::string> TOutlineElements::ExportToUFO() const {
+  std::vector<std::string> lines;
+  for (const auto& e : fItems) e->ExportToUFO(lines);
+  return lines;
+}
+
+// --- lookups
+
+void TOutlineElements::ForceValidIndexes() {
+  for (int32_t i = 0; i < Count(); ++i) fItems[i]->fElementIndex = i;
+}
+
+bool TOutlineElements::ElementAsPath(int32_t aElementIndex, TOutlinePath*& aElement) const {
+  aElement = ValidIndex(aElementIndex) ? fItems[aElementIndex]->AsPath() : nullptr;
+  return aElement != nullptr;
+}
+
+bool TOutlineElements::ElementAsComponent(int32_t aElementIndex, TOutlineComponent*& aElement) const {
+  aElement = ValidIndex(aElementIndex) ? fItems[aElementIndex]->AsComponent() : nullptr;
+  return aElement != nullptr;
+}
+
+bool TOutlineElements::FindFirstPath(TOutlinePath*& aElement) {
+  ForceValidIndexes();
+  for (const auto& e : fItems)
+    if ((aElement = e->AsPath())) return true;
+  aElement = nullptr;
+  return false;
+}
+
+bool TOutlineElements::FindFirstComponent(TOutlineComponent*& aElement) {
+  ForceValidIndexes();
+  for (const auto& e : fItems)
+    if ((aElement = e->AsComponent())) return true;
+  aElement = nullptr;
+  return false;
+}
+
+int32_t TOutlineElements::FindFirst(const std::string& aGlyphName) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlineComponent* c = fItems[i]->AsComponent())
+      if (c->Component().fGlyph && c->Component().GlyphName() == aGlyphName) return i;
+  return -1;
+}
+
+int32_t TOutlineElements::FindLast(const std::string& aGlyphName) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (const TOutlineComponent* c = fItems[i]->AsComponent())
+      if (c->Component().fGlyph && c->Component().GlyphName() == aGlyphName) return i;
+  return -1;
+}
+
+bool TOutlineElements::GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const {
+  TOutlinePath* path;
+  aNode = nullptr;
+  if (!ElementAsPath(aElementIndex, path) || aPointIndex < 0 || aPointIndex >= path->Contour().Count()) return false;
+  aNode = path->Contour()[aPointIndex];
+  return true;
+}
+
+bool TOutlineElements::GetNode(int32_t aPointIndex, TTrueTypePoint*& aNode) const {
+  aNode = nullptr;
+  if (aPointIndex < 0) return false;
+  for (const auto& e : fItems)
+    if (const TOutlinePath* p = e->AsPath()) {
+      if (aPointIndex < p->Contour().Count()) {
+        aNode = p->Contour()[aPointIndex];
+        return true;
+      }
+      aPointIndex -= p->Contour().Count();
+    }
+  return false;
+}
+
+TElementSelectionInfo TOutlineElements::SelectionInfo(const TElementIndexSelection& aSelection) const {
+  TElementSelectionInfo info;
+  for (int32_t i = 0; i < aSelection.Count(); ++i) {
+    const int32_t index = aSelection.ElementIndex(i);
+    if (!ValidIndex(index)) continue;
+    if (fItems[index]->ElementType() == TElementType::etPath)
+      ++info.SelectedContours;
+    else
+      ++info.SelectedComponents;
+  }
+  return info;
+}
+
+void TOutlineElements::UpdateSelection(TElementIndexSelection& aSelection) {
+  aSelection.Clear();
+  ForceValidIndexes();
+  for (const auto& e : fItems)
+    if (e->IsSelected()) aSelection.AddSelection(e->fElementIndex);
+}
+
+void TOutlineElements::ClearMarks() {
+  for (const auto& e : fItems) e->ClearFlags();
+}
+
+void TOutlineElements::MarkAllSelected() {
+  for (const auto& e : fItems) e->MarkSelected();
+}
+
+// --- geometry and dependencies
+
+TOutlineBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  if (OutlineComponents().Count() == 0)
+    contours = OutlineContours();
+  else
+    for (const auto& e : fItems) e->CopyDecomposed(contours, owner);
+  // The italic angle in degrees; slanting back undoes the lean.
+  TSkewRecord skew;
+  skew.AngleX = aAngle * 3.14159265358979323846 / 180;
+  TOutlineBoundingRects r;
+  bool first = true;
+  for (const TContour* c : contours) {
+    if (c->Count() == 0) continue;
+    bool f = first;
+    r.Point = UnionRect(r.Point, c->CalculateFullBoundingBox(), f);
+    f = first;
+    r.Ink = UnionRect(r.Ink, c->CalculateVisualBoundingBox(), f);
+    f = first;
+    r.RevSlanted = UnionRect(r.RevSlanted, c->VisualBoundingBoxSkewed(skew), f);
+    first = false;
+  }
+  bool firstOn = true;
+  for (const TContour* c : contours)
+    for (int32_t i = 0; i < c->Count(); ++i)
+      if (c->Items(i)->OnCurve) {
+        const TCoordinatePoint& p = c->Items(i)->Coordinate;
+        r.On = UnionRect(r.On, {p.X, p.Y, p.X, p.Y}, firstOn);
+      }
+  return r;
+}
+
+bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
+  for (const auto& e : fItems)
+    if (const TOutlineComponent* c = e->AsComponent()) {
+      TGlyphAccess* glyph = c->Component().fGlyph;
+      if (!glyph) continue;
+      if (glyph->GetGlyphIndex() == aGlyphIndex) return true;
+      if (TOutlineBase* outline = glyph->MainOutline())
+        if (outline->UsesGlyph(aGlyphIndex)) return true;
+    }
+  return false;
+}
+
+bool TOutlineElements::HasChangedDependancy() const {
+  for (const auto& e : fItems)
+    if (const TOutlineComponent* c = e->AsComponent())
+      if (c->Component().fGlyph && c->Component().fGlyph->HasChangedDependancy()) return true;
+  return false;
+}
+
+TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
+  TGlyphContainerStates result;
+  for (const auto& e : fItems)
+    if (const TOutlineComponent* c = e->AsComponent())
+      if (c->Component().fGlyph) result |= c->Component().fGlyph->GetStates();
+  return result;
+}
+
+bool TOutlineElements::HasMemberChanges() {
+  bool result = false;
+  for (const auto& e : fItems)
+    if (const TOutlineComponent* c = e->AsComponent())
+      if (c->Component().fGlyph && c->Component().fGlyph->HasMemberChanges()) result = true;
+  if (result) NotifyChanged();
+  return result;
+}
+
+}  // namespace vf

@@ -1,0 +1,297 @@
+// The outline of a glyph layer as an ordered list of elements: paths, which
+// own one contour each, and components, which own one composite member that
+// refers to another glyph. Element order is the order of contours and
+// components in the font file and of point numbering.
+//
+// Stream forms of the list (integers little-endian, type byte 0 path, 1 component):
+//   project: count (i32), per element: type, then the contour's project stream
+//            or the member's 77-byte index form
+//   universal: count (i32), per element: type, then the contour's project stream
+//            or the member's name form (components found again by glyph name)
+//   element order: each element's index (i32), no count
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/enumset.h"
+#include "foundation/objectex.h"
+#include "foundation/stream.h"
+#include "geometry/contour.h"
+#include "outline/compositemember.h"
+#include "outline/glyphaccess.h"
+
+namespace vf {
+
+class TOutlineBase;
+class TOutlineElements;
+class TOutlinePath;
+class TOutlineComponent;
+
+enum class TElementType : uint8_t { etPath = 0, etComponent = 1 };
+using TElementTypes = TSet<TElementType>;
+enum class TElementFlag : uint8_t { efSelected, efMarkedForDeletion };
+using TElementFlags = TSet<TElementFlag>;
+
+struct TElementSelectionInfo {
+  int32_t SelectedComponents = 0;
+  int32_t SelectedContours = 0;
+  void Init() { *this = {}; }
+};
+
+// The element indexes that a selection holds, as the list reads them.
+class TElementIndexSelection {
+public:
+  virtual ~TElementIndexSelection() = default;
+  virtual void Clear() = 0;
+  virtual void AddSelection(int32_t aElementIndex) = 0;
+  virtual int32_t Count() const = 0;
+  virtual int32_t ElementIndex(int32_t aItem) const = 0;
+};
+
+// The plain contours of an outline, not owned (in element order).
+using TElementContours = std::vector<TContour*>;
+
+class EOutlineError : public Exception {
+  using Exception::Exception;
+};
+
+class TOutlineElement : public TObjectEx {
+public:
+  explicit TOutlineElement(TOutlineElements* aParent) : fParent(aParent) {}
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EOutlineError>(); }
+
+  TOutlineElements* fParent;  // not owned
+  TElementFlags Flags;
+  int32_t fElementIndex = 0;
+  int32_t fRevertIndex = 0;
+
+  virtual TElementType ElementType() const = 0;
+  virtual void UpdateDecomposed() {}
+  virtual void ClearDecomposed() {}
+  virtual void LoadFromStream(TStream& aStream) = 0;
+  virtual void SaveToStream(TStream& aStream) const = 0;
+  virtual void SaveToStreamUniversal(TStream& aStream) const = 0;
+  // Appends the GLIF lines of the element.
+  virtual void ExportToUFO(std::vector<std::string>& aOutput) const = 0;
+  // Appends the element as plain paths (components decomposed).
+  virtual void CopyDecomposed(TOutlineElements& aDest) const = 0;
+  virtual void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const = 0;
+  // Appends the element transformed by aMatrix, nested components replaced by
+  // components of the innermost glyphs.
+  virtual void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const = 0;
+  virtual void TransMatrix(const TCM& aMatrix) = 0;
+  virtual void TransMatrixEx(const TCM& aMatrix) = 0;
+  virtual void ChangeContourDirection() = 0;
+  virtual void RoundCoordinates() = 0;
+  virtual void RoundCoordinatesEx(int32_t aDecimals) = 0;
+  virtual void ToggleOpenContour() = 0;
+  virtual bool CompatibleBasic(const TOutlineElement& aElement) const = 0;
+  virtual bool IsEmpty() const = 0;
+  virtual bool IsInvalid() const = 0;
+  virtual TDoubleRect VisualBoundingBox() const = 0;
+  virtual bool IsEqual(const TOutlineElement& aElement) const = 0;
+  virtual bool OutOfBounds() const = 0;
+
+  void ClearFlags() { Flags = {}; }
+  void MoveElement(double aX, double aY);
+  void MarkForDeletion() { Flags.Include(TElementFlag::efMarkedForDeletion); }
+  void MarkSelected() { Flags.Include(TElementFlag::efSelected); }
+  bool IsSelected() const { return Flags.Contains(TElementFlag::efSelected); }
+  TOutlinePath* AsPath();
+  TOutlineComponent* AsComponent();
+  const TOutlinePath* AsPath() const;
+  const TOutlineComponent* AsComponent() const;
+  const TBaseLayer* BaseLayer() const;
+  void NotifyChanged();
+};
+
+class TOutlinePath : public TOutlineElement {
+public:
+  TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve);
+  // Takes ownership of the contour.
+  TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour);
+  std::string ClassName() const override { return "TOutlinePath"; }
+
+  TContour& Contour() const { return *fContour; }
+
+  TElementType ElementType() const override { return TElementType::etPath; }
+  void LoadFromStream(TStream& aStream) override;
+  void SaveToStream(TStream& aStream) const override;
+  void SaveToStreamUniversal(TStream& aStream) const override;
+  void ExportToUFO(std::vector<std::string>& aOutput) const override;
+  void CopyDecomposed(TOutlineElements& aDest) const override;
+  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
+  void TransMatrix(const TCM& aMatrix) override;
+  void TransMatrixEx(const TCM& aMatrix) override { TransMatrix(aMatrix); }
+  void ChangeContourDirection() override;
+  void RoundCoordinates() override;
+  void RoundCoordinatesEx(int32_t aDecimals) override;
+  void ToggleOpenContour() override;
+  bool CompatibleBasic(const TOutlineElement& aElement) const override;
+  bool IsEmpty() const override { return fContour->Count() == 0; }
+  bool IsInvalid() const override { return fContour->Count() == 0; }
+  TDoubleRect VisualBoundingBox() const override { return fContour->CalculateVisualBoundingBox(); }
+  bool IsEqual(const TOutlineElement& aElement) const override;
+  bool OutOfBounds() const override { return fContour->OutOfBounds(); }
+
+private:
+  std::unique_ptr<TContour> fContour;
+};
+
+class TOutlineComponent : public TOutlineElement {
+public:
+  explicit TOutlineComponent(TOutlineElements* aParent);
+  ~TOutlineComponent() override;
+  std::string ClassName() const override { return "TOutlineComponent"; }
+
+  TCompositeMember& Component() const { return *fCompositeMember; }
+  // The decomposed, transformed copy of the referenced glyph's outline while
+  // the list holds it (between UpdateDecomposed and ClearDecomposed).
+  TOutlineElements* Decomposed() const { return fDecomposed.get(); }
+
+  TElementType ElementType() const override { return TElementType::etComponent; }
+  void UpdateDecomposed() override;
+  void ClearDecomposed() override;
+  void LoadFromStream(TStream& aStream) override;
+  void SaveToStream(TStream& aStream) const override;
+  void SaveToStreamUniversal(TStream& aStream) const override;
+  void ExportToUFO(std::vector<std::string>& aOutput) const override;
+  void CopyDecomposed(TOutlineElements& aDest) const override;
+  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
+  void TransMatrix(const TCM& aMatrix) override;
+  void TransMatrixEx(const TCM& aMatrix) override;
+  void ChangeContourDirection() override;
+  void RoundCoordinates() override;
+  void RoundCoordinatesEx(int32_t aDecimals) override;
+  void ToggleOpenContour() override {}
+  bool CompatibleBasic(const TOutlineElement& aElement) const override;
+  bool IsEmpty() const override;
+  bool IsInvalid() const override { return fCompositeMember->fGlyph == nullptr; }
+  TDoubleRect VisualBoundingBox() const override;
+  bool IsEqual(const TOutlineElement& aElement) const override;
+  bool OutOfBounds() const override { return fCompositeMember->OutOfBounds(); }
+
+private:
+  // The referenced glyph's outline at this element's layer, or nullptr.
+  std::shared_ptr<TOutlineBase> ReferencedOutline() const;
+  std::unique_ptr<TCompositeMember> fCompositeMember;
+  std::unique_ptr<TOutlineElements> fDecomposed;
+};
+
+// The four boxes of an outline, computed in one pass.
+struct TOutlineBoundingRects {
+  TDoubleRect Point;         // all points, off-curve ones included
+  TDoubleRect Ink;           // the drawn outline
+  TDoubleRect On;            // on-curve points
+  TDoubleRect RevSlanted;    // ink box of the outline slanted back by the italic angle
+};
+
+class TOutlineElements : public TObjectEx {
+public:
+  explicit TOutlineElements(TOutlineBase* aParent);
+  ~TOutlineElements() override;
+  TOutlineElements(const TOutlineElements&) = delete;
+  TOutlineElements& operator=(const TOutlineElements&) = delete;
+  std::string ClassName() const override { return "TOutlineElements"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EOutlineError>(); }
+
+  TOutlineBase* fParent;  // not owned
+  std::function<void(TOutlineElements*)> fOnChange;
+
+  int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+  TOutlineElement* operator[](int32_t aIndex) const { return Items(aIndex); }
+  TOutlineElement* Items(int32_t aIndex) const;
+  void Delete(int32_t aIndex);
+  std::unique_ptr<TOutlineElement> Extract(int32_t aIndex);
+  void Clear();
+
+  const TElementContours& OutlineContours();
+  const TOutlineComponents& OutlineComponents();
+
+  TGlyphAccess* GetGlyph() const;
+  TFontAccess* GetFontContainer() const;
+  const TBaseLayer* BaseLayer() const;
+
+  void NotifyChanged();
+
+  // --- creating elements
+  TOutlinePath* AddPath(TBezierCurve aBezierCurve);
+  TOutlinePath* AddPath(std::unique_ptr<TContour> aContour);
+  TOutlinePath* InsertPath(int32_t aIndex, TBezierCurve aBezierCurve);
+  TOutlineComponent* AddComponent();
+  TOutlineComponent* InsertComponent(int32_t aIndex);
+
+  // --- copying
+  TOutlineElement* AddElement(const TOutlineElement& aElement);
+  void AddElements(const TOutlineElements& aElements);
+  void AddComponents(const TOutlineElements& aSrc);
+  void AddContours(const TElementContours& aOutlineContours);
+  void Assign(const TOutlineElements& aSource);
+  void AssignUniversal(const TOutlineElements& aSource);
+  void ClearPaths();
+  void ClearComponents();
+  void MoveEx(int32_t aCurIndex, int32_t aNewIndex);
+  // Appends every element as plain paths (components decomposed at this list's layer).
+  void DecomposeInto(TOutlineElements& aDest) const;
+  // Appends every element flattened by aMatrix.
+  void FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) const;
+  void TransMatrix(const TCM& aMatrix);
+
+  // --- streams
+  void LoadFromStreamEx(TStream& aStream);
+  void SaveToStreamEx(TStream& aStream) const;
+  void LoadElementFromStream(TStream& aStream, int32_t aIndex);
+  void SaveElementToStream(TStream& aStream, int32_t aIndex) const;
+  void LoadFromStreamUniversal(TStream& aStream);
+  void SaveToStreamUniversal(TStream& aStream) const;
+  void LoadElementFromStreamUniversal(TStream& aStream);
+  void SaveElementToStreamUniversal(TStream& aStream, int32_t aIndex) const;
+  void SaveIndexesToStream(TStream& aStream) const;
+  void RestoreIndexesFromStream(TStream& aStream);
+  // The GLIF lines of all elements, in order.
+  std::vector<std::string> ExportToUFO() const;
+
+  // --- lookups and addressing
+  bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  void ForceValidIndexes();
+  bool ElementAsPath(int32_t aElementIndex, TOutlinePath*& aElement) const;
+  bool ElementAsComponent(int32_t aElementIndex, TOutlineComponent*& aElement) const;
+  bool FindFirstPath(TOutlinePath*& aElement);
+  bool FindFirstComponent(TOutlineComponent*& aElement);
+  int32_t FindFirst(const std::string& aGlyphName) const;
+  int32_t FindLast(const std::string& aGlyphName) const;
+  bool GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const;
+  // The point of that number when the path points are numbered in element order.
+  bool GetNode(int32_t aPointIndex, TTrueTypePoint*& aNode) const;
+  TElementSelectionInfo SelectionInfo(const TElementIndexSelection& aSelection) const;
+  void UpdateSelection(TElementIndexSelection& aSelection);
+  void ClearMarks();
+  void MarkAllSelected();
+
+  // --- geometry and dependencies
+  TOutlineBoundingRects CalcBoundings(double aAngle);
+  bool UsesGlyph(int32_t aGlyphIndex) const;
+  bool HasChangedDependancy() const;
+  TGlyphContainerStates HasChangingDependancy() const;
+  bool HasMemberChanges();
+  // True when the referenced glyph is this list's own glyph or uses it.
+  bool WouldMakeCycle(TGlyphAccess* aGlyph) const;
+
+private:
+  void Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement);
+  void UpdateLists();
+
+  std::vector<std::unique_ptr<TOutlineElement>> fItems;
+  bool fListsValid = false;
+  TElementContours fOutlineContours;
+  TOutlineComponents fOutlineComponents;
+};
+
+}  // namespace vf

@@ -1,0 +1,442 @@
+// The stream forms of an outline: TrueType glyf records, the composite data of
+// the WOFF2 glyf transform, the project forms old and new, and the universal form.
+#include <cmath>
+
+#include "fontdata/fontinfo.h"
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/format.h"
+#include "foundation/rounding.h"
+#include "outline/outlinebase.h"
+
+namespace vf {
+
+namespace {
+
+// glyf simple-glyph point flags
+constexpr uint8_t kOnCurvePoint = 0x01;
+constexpr uint8_t kXShortVector = 0x02;
+constexpr uint8_t kYShortVector = 0x04;
+constexpr uint8_t kRepeatFlag = 0x08;
+constexpr uint8_t kXIsSameOrPositive = 0x10;
+constexpr uint8_t kYIsSameOrPositive = 0x20;
+constexpr uint8_t kOverlapSimple = 0x40;
+
+// glyf component flags
+constexpr uint16_t kArg1And2AreWords = 0x0001;
+constexpr uint16_t kArgsAreXYValues = 0x0002;
+constexpr uint16_t kRoundXYToGrid = 0x0004;
+constexpr uint16_t kWeHaveAScale = 0x0008;
+constexpr uint16_t kMoreComponents = 0x0020;
+constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
+constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
+constexpr uint16_t kWeHaveInstructions = 0x0100;
+constexpr uint16_t kUseMyMetrics = 0x0200;
+constexpr uint16_t kOverlapCompound = 0x0400;
+constexpr uint16_t kScaledComponentOffset = 0x0800;
+constexpr uint16_t kUnscaledComponentOffset = 0x1000;
+
+int16_t ClampSmallInt(double v) {
+  return static_cast<int16_t>(std::clamp<int64_t>(static_cast<int64_t>(v), -32768, 32767));
+}
+
+int16_t RoundClamp(double v) {
+  if (!std::isfinite(v)) return 0;
+  return ClampSmallInt(RoundHalfEven(std::clamp(v, -40000.0, 40000.0)));
+}
+
+// Copies up to aLength instruction bytes; when fewer remain they are skipped.
+void ReadInstructions(TStream& s, TMemoryStream& aTarget, uint16_t aLength) {
+  if (s.Remaining() < aLength) {
+    s.Seek(0, TSeekOrigin::soEnd);
+    return;
+  }
+  std::vector<uint8_t> bytes(aLength);
+  if (aLength > 0) s.ReadBuffer(bytes.data(), aLength);
+  aTarget.Clear();
+  if (aLength > 0) aTarget.WriteBuffer(bytes.data(), aLength);
+}
+
+}  // namespace
+
+void TOutlineBase::WriteGlyfHeader(TStream& s, int16_t aNumberOfContours) {
+  const TDoubleRect& box = BoundingBox();
+  WriteBigEndianSmallInt(s, aNumberOfContours);
+  WriteBigEndianSmallInt(s, ClampSmallInt(std::floor(box.Left)));
+  WriteBigEndianSmallInt(s, ClampSmallInt(std::floor(box.Top)));
+  WriteBigEndianSmallInt(s, ClampSmallInt(std::ceil(box.Right)));
+  WriteBigEndianSmallInt(s, ClampSmallInt(std::ceil(box.Bottom)));
+}
+
+// --- glyf reading
+
+void TOutlineBase::LoadFromGlyfStream(TStream& s, int32_t aGlyphId, int64_t aStartPos, int64_t aEndPos) {
+  Clear();
+  s.SetPosition(aStartPos);
+  const int16_t numberOfContours = ReadBigEndianSmallInt(s);
+  if (numberOfContours >= 1)
+    LoadSimpleGlyf(s, aStartPos);
+  else if (numberOfContours == -1)
+    LoadCompositeGlyf(s);
+  else
+    TWarningCollector::AddFmt("Unexpected number of contours %d in glyph %d", {numberOfContours, aGlyphId});
+  if (s.Position() > aEndPos) {
+    fElements->Clear();
+    TWarningCollector::AddFmt("Invalid outline data, as it exceeds boundary %d, %d", {s.Position(), aEndPos});
+  }
+}
+
+void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
+  s.SetPosition(aStart);
+  const int16_t numberOfContours = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Left = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Top = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Right = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Bottom = ReadBigEndianSmallInt(s);
+  if (s.Remaining() < 2 * static_cast<int64_t>(numberOfContours)) throw EReadError("Stream read error");
+  std::vector<uint16_t> endPts(numberOfContours);
+  for (uint16_t& e : endPts) e = ReadBigEndianWord(s);
+  const uint16_t numberOfPoints = static_cast<uint16_t>(endPts.back() + 1);
+  if (numberOfPoints == 0) RaiseFontExceptionFmt("Simple Glyph with %d number of points", {0});
+  ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
+
+  std::vector<uint8_t> flags;
+  flags.reserve(numberOfPoints);
+  std::vector<int32_t> xs, ys;
+  try {
+    while (flags.size() < numberOfPoints) {
+      const uint8_t flag = ReadByte(s);
+      flags.push_back(flag);
+      if (flag & kRepeatFlag) {
+        size_t count = ReadByte(s);
+        if (flags.size() + count > numberOfPoints) {
+          TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {s.Position()});
+          count = numberOfPoints - flags.size();
+        }
+        flags.insert(flags.end(), count, flag);
+      }
+    }
+    xs.reserve(flags.size());
+    int32_t x = 0;
+    for (uint8_t flag : flags) {
+      if (flag & kXShortVector)
+        x += (flag & kXIsSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
+      else if (!(flag & kXIsSameOrPositive))
+        x += ReadBigEndianSmallInt(s);
+      xs.push_back(x);
+    }
+    ys.reserve(flags.size());
+    int32_t y = 0;
+    for (uint8_t flag : flags) {
+      if (flag & kYShortVector)
+        y += (flag & kYIsSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
+      else if (!(flag & kYIsSameOrPositive))
+        y += ReadBigEndianSmallInt(s);
+      ys.push_back(y);
+    }
+  } catch (const EReadError&) {
+    TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
+  }
+  // What was read stays: points without a coordinate keep the last one read.
+  xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
+  ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
+
+  size_t contour = 0;
+  TContour* current = nullptr;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (!current || (i > endPts[contour] && contour + 1 < endPts.size())) {
+      if (current) ++contour;
+      current = &fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    }
+    current->AddNewPoint(xs[i], ys[i], (flags[i] & kOnCurvePoint) != 0);
+  }
+  fElements->NotifyChanged();
+}
+
+void TOutlineBase::LoadCompositeGlyf(TStream& s) {
+  fBoxes.Point.Left = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Top = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Right = ReadBigEndianSmallInt(s);
+  fBoxes.Point.Bottom = ReadBigEndianSmallInt(s);
+  uint16_t flags;
+  do {
+    flags = ReadBigEndianWord(s);
+    TCompositeMember& m = fElements->AddComponent()->Component();
+    m.GlyphIndexOrg = ReadBigEndianWord(s);
+    m.AreXYValues = (flags & kArgsAreXYValues) != 0;
+    int32_t arg1, arg2;
+    if (flags & kArg1And2AreWords) {
+      arg1 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
+      arg2 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
+    } else {
+      arg1 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
+      arg2 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
+    }
+    if (m.AreXYValues) {
+      m.offsetX = arg1;
+      m.offsetY = arg2;
+    } else {
+      m.Match1 = static_cast<uint16_t>(arg1);
+      m.Match2 = static_cast<uint16_t>(arg2);
+      TWarningCollector::Add("no flagXYValues");
+    }
+    m.UseRound = (flags & kRoundXYToGrid) != 0;
+    m.UseMetrics = (flags & kUseMyMetrics) != 0;
+    m.OverlapCompound = (flags & kOverlapCompound) != 0;
+    m.ScaledComponentOffset = (flags & kScaledComponentOffset) != 0;
+    m.UnscaledComponentOffset = (flags & kUnscaledComponentOffset) != 0;
+    if (flags & kWeHaveAScale) {
+      m.xScale = m.yScale = ReadBigEndianF2Dot14(s);
+    } else if (flags & kWeHaveAnXAndYScale) {
+      m.xScale = ReadBigEndianF2Dot14(s);
+      m.yScale = ReadBigEndianF2Dot14(s);
+    } else if (flags & kWeHaveATwoByTwo) {
+      m.xScale = ReadBigEndianF2Dot14(s);
+      m.scale01 = ReadBigEndianF2Dot14(s);
+      m.scale10 = ReadBigEndianF2Dot14(s);
+      m.yScale = ReadBigEndianF2Dot14(s);
+      if ((m.scale01 != 0 && std::fabs(m.scale01) != 1) || (m.scale10 != 0 && std::fabs(m.scale10) != 1))
+        TWarningCollector::AddFmt("Composite glyph member with rare scale (%.2f, %.2f)", {m.scale01, m.scale10});
+    }
+  } while (flags & kMoreComponents);
+  if (flags & kWeHaveInstructions) ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
+}
+
+// --- glyf writing
+
+void TOutlineBase::SaveToStreamTTF(TStream& s, bool aHasOverlap, bool aIncludeHinting, bool) {
+  switch (GlyphType()) {
+    case TGlyphType::gtSimple:
+      SaveSimpleGlyf(s, aHasOverlap, aIncludeHinting);
+      break;
+    case TGlyphType::gtComposite:
+      SaveCompositeGlyf(s, true, aHasOverlap, aIncludeHinting);
+      break;
+    case TGlyphType::gtHybrid:
+      RaiseFontException("Glyph with both contours and composite glyph members not supported");
+    case TGlyphType::gtEmpty:
+      break;
+  }
+}
+
+void TOutlineBase::SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting) {
+  const TElementContours& contours = fElements->OutlineContours();
+  if (contours.size() > 32767) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours.size()});
+  WriteGlyfHeader(s, static_cast<int16_t>(contours.size()));
+  int32_t total = 0;
+  for (const TContour* c : contours) {
+    total += c->Count();
+    if (total > 65535) RaiseFontExceptionFmt("Simple Glyph with %d number of points", {total});
+    WriteBigEndianWord(s, static_cast<uint16_t>(total - 1));
+  }
+  if (aIncludeHinting && fInstructionStream.Size() > 0) {
+    WriteBigEndianWord(s, static_cast<uint16_t>(fInstructionStream.Size()));
+    s.WriteBuffer(fInstructionStream.Memory(), static_cast<size_t>(fInstructionStream.Size()));
+  } else {
+    WriteBigEndianWord(s, 0);
+  }
+
+  std::vector<uint8_t> flags, xBytes, yBytes;
+  flags.reserve(total);
+  auto delta = [](int32_t d, uint8_t aShort, uint8_t aSame, uint8_t& aFlag, std::vector<uint8_t>& aBytes) {
+    if (d == 0) {
+      aFlag |= aSame;
+    } else if (d >= -255 && d <= 255) {
+      aFlag |= aShort;
+      if (d > 0) aFlag |= aSame;
+      aBytes.push_back(static_cast<uint8_t>(d > 0 ? d : -d));
+    } else {
+      aBytes.push_back(static_cast<uint8_t>((d >> 8) & 0xFF));
+      aBytes.push_back(static_cast<uint8_t>(d & 0xFF));
+    }
+  };
+  int32_t lastX = 0, lastY = 0;
+  for (const TContour* c : contours)
+    for (int32_t i = 0; i < c->Count(); ++i) {
+      const TTrueTypePoint* p = c->Items(i);
+      const int32_t x = RoundClamp(p->Coordinate.X), y = RoundClamp(p->Coordinate.Y);
+      uint8_t flag = p->OnCurve ? kOnCurvePoint : 0;
+      if (flags.empty() && aHasOverlap) flag |= kOverlapSimple;
+      delta(x - lastX, kXShortVector, kXIsSameOrPositive, flag, xBytes);
+      delta(y - lastY, kYShortVector, kYIsSameOrPositive, flag, yBytes);
+      lastX = x;
+      lastY = y;
+      flags.push_back(flag);
+    }
+  std::vector<uint8_t> packed;
+  packed.reserve(flags.size());
+  for (size_t i = 0; i < flags.size();) {
+    size_t run = 1;
+    while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256) ++run;
+    if (run == 1) {
+      packed.push_back(flags[i]);
+    } else {
+      packed.push_back(flags[i] | kRepeatFlag);
+      packed.push_back(static_cast<uint8_t>(run - 1));
+    }
+    i += run;
+  }
+  s.WriteBuffer(packed.data(), packed.size());
+  if (!xBytes.empty()) s.WriteBuffer(xBytes.data(), xBytes.size());
+  if (!yBytes.empty()) s.WriteBuffer(yBytes.data(), yBytes.size());
+}
+
+void TOutlineBase::SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting) {
+  if (aWithHeader) WriteGlyfHeader(s, -1);
+  const TOutlineComponents& members = fElements->OutlineComponents();
+  const bool instructions = aIncludeHinting && fInstructionStream.Size() > 0;
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    const TCompositeMember& m = *members[i];
+    uint16_t flags = 0;
+    int32_t arg1, arg2;
+    if (m.AreXYValues) {
+      // XY offsets
+      flags |= kArgsAreXYValues;
+      arg1 = static_cast<int32_t>(RoundDouble(m.offsetX));
+      arg2 = static_cast<int32_t>(RoundDouble(m.offsetY));
+      if (!FitsShortInt(arg1) || !FitsShortInt(arg2)) flags |= kArg1And2AreWords;
+    } else {
+      // A point-matched placement stays one: written as offsets it would move.
+      arg1 = m.Match1;
+      arg2 = m.Match2;
+      if (arg1 > 255 || arg2 > 255) flags |= kArg1And2AreWords;
+    }
+    if (m.UseRound) flags |= kRoundXYToGrid;
+    const bool twoByTwo = !FuzzyEqual(m.scale01, 0) || !FuzzyEqual(m.scale10, 0);
+    if (twoByTwo)
+      flags |= kWeHaveATwoByTwo;
+    else if (!(m.xScale == 1 && m.yScale == 1))
+      flags |= m.xScale == m.yScale ? kWeHaveAScale : kWeHaveAnXAndYScale;
+    if (i + 1 < members.Count()) flags |= kMoreComponents;
+    if (i + 1 == members.Count() && instructions) flags |= kWeHaveInstructions;
+    if (m.UseMetrics) flags |= kUseMyMetrics;
+    if (i == 0 && aHasOverlap) flags |= kOverlapCompound;
+    if (m.ScaledComponentOffset) flags |= kScaledComponentOffset;
+    if (m.UnscaledComponentOffset) flags |= kUnscaledComponentOffset;
+    WriteBigEndianWord(s, flags);
+    WriteBigEndianWord(s, m.fGlyph ? static_cast<uint16_t>(m.fGlyph->GetGlyphIndex()) : m.GlyphIndexOrg);
+    if (flags & kArg1And2AreWords) {
+      WriteBigEndianWord(s, static_cast<uint16_t>(arg1));
+      WriteBigEndianWord(s, static_cast<uint16_t>(arg2));
+    } else {
+      WriteByte(s, static_cast<uint8_t>(arg1));
+      WriteByte(s, static_cast<uint8_t>(arg2));
+    }
+    if (flags & kWeHaveATwoByTwo) {
+      WriteBigEndianF2Dot14(s, m.xScale);
+      WriteBigEndianF2Dot14(s, m.scale01);
+      WriteBigEndianF2Dot14(s, m.scale10);
+      WriteBigEndianF2Dot14(s, m.yScale);
+    } else if (flags & kWeHaveAScale) {
+      WriteBigEndianF2Dot14(s, m.xScale);
+    } else if (flags & kWeHaveAnXAndYScale) {
+      WriteBigEndianF2Dot14(s, m.xScale);
+      WriteBigEndianF2Dot14(s, m.yScale);
+    }
+  }
+  if (aWithHeader && instructions) {
+    WriteBigEndianWord(s, static_cast<uint16_t>(fInstructionStream.Size()));
+    s.WriteBuffer(fInstructionStream.Memory(), static_cast<size_t>(fInstructionStream.Size()));
+  }
+}
+
+void TOutlineBase::SaveToStreamWoffComposite(TStream& s) { SaveCompositeGlyf(s, false, false, true); }
+
+void TOutlineBase::WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax) {
+  fBoxes.Point = {static_cast<double>(axMin), static_cast<double>(ayMin), static_cast<double>(axMax),
+                  static_cast<double>(ayMax)};
+  fBoundingBoxesOutdated = false;
+}
+
+// --- project forms
+
+void TOutlineBase::PreciseSaveToStreamEx(TStream& s) {
+  fElements->SaveToStreamEx(s);
+  SaveHintingDataToStream(s);
+}
+
+void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
+  if (aVersion >= 9) {
+    fElements->LoadFromStreamEx(s);
+    LoadHintingDataFromStream(s);
+    return;
+  }
+  Clear();
+  const uint8_t kind = ReadByte(s);
+  if (kind == 1) {
+    if (aVersion >= 7) {
+      fBoxes.Point = ReadDoubleRect(s);
+      fBoxes.Ink = ReadDoubleRect(s);
+      fBoxes.On = ReadDoubleRect(s);
+      fBoxes.RevSlanted = ReadDoubleRect(s);
+      fHasOverlap2 = static_cast<THasOverlap>(std::min<uint8_t>(ReadByte(s), 2));
+      fBoundingBoxesOutdated = ReadByte(s) != 0;
+    }
+    const int16_t contours = ReadBigEndianSmallInt(s);
+    if (contours < 1) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours});
+    if (aVersion < 7) fBoxes.Point = ReadDoubleRect(s);
+    for (int16_t i = 0; i < contours; ++i) {
+      auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+      contour->LoadFromProjectStream(s, aVersion);
+      fElements->AddPath(std::move(contour));
+    }
+    if (aVersion >= 7) {
+      for (int32_t i = fElements->Count() - 1; i >= 0; --i)
+        if (fElements->Items(i)->IsInvalid()) fElements->Delete(i);
+      LoadHintingDataFromStream(s);
+    } else {
+      ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
+    }
+  } else if (kind == 2) {
+    const int16_t contours = ReadBigEndianSmallInt(s);
+    if (contours != -1) RaiseFontExceptionFmt("Composite Glyph with %d number of contours", {contours});
+    fBoxes.Point = ReadDoubleRect(s);
+    const uint16_t members = ReadBigEndianWord(s);
+    for (uint16_t i = 0; i < members && s.Remaining() > 0; ++i)
+      fElements->AddComponent()->Component().LoadFromStream(s);
+    ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
+    InitCompositeConnections();
+  }
+  Changed();
+}
+
+void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
+  Clear();
+  const uint16_t kind = ReadBigEndianWord(s);
+  if (kind == 1) {
+    fBoxes.Point = ReadDoubleRect(s);
+    const uint32_t contours = ReadBigEndianCardinal(s);
+    if (contours < 1 || contours > s.Remaining())
+      RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours});
+    for (uint32_t i = 0; i < contours; ++i) {
+      auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+      contour->LoadFromProjectStream(s, aVersion);
+      fElements->AddPath(std::move(contour));
+    }
+    LoadHintingDataFromStream(s);
+    if (aVersion > 3) ReadByte(s);
+  } else if (kind == 2) {
+    fBoxes.Point = ReadDoubleRect(s);
+    const uint32_t members = ReadBigEndianCardinal(s);
+    for (uint32_t i = 0; i < members && s.Remaining() > 0; ++i)
+      fElements->AddComponent()->Component().LoadFromStream(s);
+    LoadHintingDataFromStream(s);
+  }
+  Changed();
+}
+
+// --- universal form
+
+void TOutlineBase::SaveToUniversalStream(TStream& s) {
+  fElements->SaveToStreamUniversal(s);
+  SaveHintingDataToStream(s);
+}
+
+void TOutlineBase::LoadFromUniversalStream(TStream& s, double aScale) {
+  Clear();
+  fElements->LoadFromStreamUniversal(s);
+  if (std::fabs(aScale - 1) > 1e-4) ScaleOutline(aScale);
+  LoadHintingDataFromStream(s);
+}
+
+}  // namespace vf

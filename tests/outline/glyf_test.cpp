@@ -1,0 +1,143 @@
+// glyf records of real fonts read and written again, judged by fontTools.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fontdata/streamprimitives.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "testfont.h"
+
+namespace vf::test {
+namespace {
+
+// Reads our glyf and loca back with fontTools and compares each glyph with
+// the font's own: points, on-curve flags, contour ends, instructions,
+// component glyphs, flags and matrices; then the counts through components,
+// the glyph type and the decomposed points.
+const char* kCompareScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+font_path, glyf_path, loca_path, counts_path = sys.argv[1:5]
+ref = TTFont(font_path)
+order = ref.getGlyphOrder()
+ref_glyf = ref['glyf']
+ours = TTFont(font_path)
+loca = newTable('loca')
+loca.locations = [int(v) for v in open(loca_path).read().split()]
+ours.tables['loca'] = loca
+glyf = newTable('glyf')
+glyf.decompile(open(glyf_path, 'rb').read(), ours)
+bad = []
+SEMANTIC = 0x0002 | 0x0004 | 0x0200 | 0x0400 | 0x0800 | 0x1000
+def program(g):
+    return g.program.getBytecode() if hasattr(g, 'program') else b''
+for name in order:
+    a, b = ref_glyf[name], glyf[name]
+    a.expand(ref_glyf); b.expand(glyf)
+    if a.numberOfContours != b.numberOfContours and not (a.numberOfContours == 0 and not hasattr(b, 'numberOfContours')):
+        bad.append((name, 'contours', a.numberOfContours, b.numberOfContours)); continue
+    if a.numberOfContours > 0:
+        if list(a.coordinates) != list(b.coordinates): bad.append((name, 'coordinates'))
+        if [f & 1 for f in a.flags] != [f & 1 for f in b.flags]: bad.append((name, 'flags'))
+        if list(a.endPtsOfContours) != list(b.endPtsOfContours): bad.append((name, 'endPts'))
+        if program(a) != program(b): bad.append((name, 'instructions'))
+    elif a.isComposite():
+        if len(a.components) != len(b.components): bad.append((name, 'components')); continue
+        for ca, cb in zip(a.components, b.components):
+            ta = getattr(ca, 'transform', None); tb = getattr(cb, 'transform', None)
+            if (ca.glyphName != cb.glyphName or (ca.flags & SEMANTIC) != (cb.flags & SEMANTIC)
+                    or getattr(ca, 'x', None) != getattr(cb, 'x', None) or getattr(ca, 'y', None) != getattr(cb, 'y', None)
+                    or getattr(ca, 'firstPt', None) != getattr(cb, 'firstPt', None)
+                    or getattr(ca, 'secondPt', None) != getattr(cb, 'secondPt', None)
+                    or (ta is not None or tb is not None) and [list(r) for r in (ta or [[1,0],[0,1]])] != [list(r) for r in (tb or [[1,0],[0,1]])]):
+                bad.append((name, 'component', ca.glyphName)); break
+        if program(a) != program(b): bad.append((name, 'instructions'))
+for line in open(counts_path):
+    gid, points, contours, kind, coords = line.rstrip('\n').split(' ', 4)
+    name = order[int(gid)]
+    g = ref_glyf[name]
+    c, ends, _ = g.getCoordinates(ref_glyf)
+    want_kind = 'composite' if g.isComposite() else ('simple' if g.numberOfContours > 0 else 'empty')
+    if (int(points), int(contours), kind) != (len(c), len(ends), want_kind):
+        bad.append((name, 'counts', points, contours, kind, len(c), len(ends), want_kind)); continue
+    if coords != '-':
+        mine = [tuple(map(float, p.split(','))) for p in coords.split(';')] if coords else []
+        if len(mine) != len(c) or any(abs(x - p[0]) > 1 or abs(y - p[1]) > 1 for (x, y), p in zip(mine, c)):
+            bad.append((name, 'decomposed'))
+print('OK %d' % len(order) if not bad else 'BAD %d %r' % (len(bad), bad[:10]))
+)PY";
+
+const char* GlyphTypeName(TGlyphType aType) {
+  switch (aType) {
+    case TGlyphType::gtSimple: return "simple";
+    case TGlyphType::gtComposite: return "composite";
+    default: return "empty";
+  }
+}
+
+bool HasPointMatchedMember(TOutlineBase& aOutline) {
+  const TOutlineComponents& members = aOutline.Elements().OutlineComponents();
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    if (!members[i]->AreXYValues) return true;
+    if (members[i]->fGlyph && HasPointMatchedMember(*members[i]->fGlyph->MainOutline())) return true;
+  }
+  return false;
+}
+
+class GlyfRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
+  const std::string path = SystemFont(GetParam());
+  if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
+  const TGlyfData data = ReadGlyfData(path);
+  TReadOnlyMemoryStream glyf(data.Font.data() + data.GlyfOffset, static_cast<int64_t>(data.GlyfLength));
+  TTestFont font;
+  for (size_t i = 0; i + 1 < data.Loca.size(); ++i) {
+    TTestGlyph* g = font.Add("g" + std::to_string(i));
+    if (data.Loca[i + 1] > data.Loca[i])
+      g->fOutline->LoadFromGlyfStream(glyf, static_cast<int32_t>(i), data.Loca[i], data.Loca[i + 1]);
+  }
+  font.LinkComponents();
+
+  const std::string dir = MakeScratchFolder("outline_glyf");
+  TMemoryStream out;
+  std::ofstream loca(dir + "/loca.txt"), counts(dir + "/counts.txt");
+  for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+    loca << out.Size() << ' ';
+    TOutlineBase& o = *font.Glyph(i)->fOutline;
+    o.SaveToStreamTTF(out, false, true, false);
+    PadStreamToAlignment(out, 4);
+    std::string coords = "-";
+    if (o.GlyphType() == TGlyphType::gtComposite && !HasPointMatchedMember(o)) {
+      TElementContours contours;
+      std::vector<std::unique_ptr<TContour>> owner;
+      o.ConvertToSimple(contours, owner);
+      coords.clear();
+      for (const TContour* c : contours)
+        for (int32_t p = 0; p < c->Count(); ++p)
+          coords += (coords.empty() ? "" : ";") + std::to_string(c->Items(p)->Coordinate.X) + "," +
+                    std::to_string(c->Items(p)->Coordinate.Y);
+    }
+    counts << i << ' ' << o.NumberOfPoints() + o.NumberOfCompositePoints() << ' '
+           << o.NumberOfContours() + o.NumberOfCompositeContours() << ' ' << GlyphTypeName(o.GlyphType()) << ' '
+           << coords << '\n';
+  }
+  loca << out.Size() << '\n';
+  loca.close();
+  counts.close();
+  std::ofstream(dir + "/glyf.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+
+  const TProcessResult r =
+      RunPython(kCompareScript, {path, dir + "/glyf.bin", dir + "/loca.txt", dir + "/counts.txt"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "OK " + std::to_string(font.GlyphCount()) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianFonts, GlyfRoundTrip,
+                         ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf",
+                                           "truetype/liberation2/LiberationSans-Regular.ttf"));
+
+}  // namespace
+}  // namespace vf::test

@@ -1,0 +1,248 @@
+// Outline streams: project and universal forms byte for byte, glyf writing
+// rules, and damaged glyf data.
+#include <gtest/gtest.h>
+
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/streamprimitives.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "testfont.h"
+
+namespace vf::test {
+namespace {
+
+std::vector<uint8_t> Bytes(TMemoryStream& s) { return s.Bytes(); }
+
+// A font of three glyphs: "a" (two contours, instructions), "b" (a component
+// of "a", scaled and moved, reversed) and "c" (empty).
+struct Fixture {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  TTestGlyph* c = font.Add("c");
+  Fixture() {
+    TContour& outer = a->fOutline->Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    outer.AddNewPointDouble(0, 0, true);
+    outer.AddNewPointDouble(100.5, 0, false);
+    outer.AddNewPointDouble(100, 700, true);
+    TContour& open = a->fOutline->Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour();
+    open.SetClosed(false);
+    open.AddNewPointDouble(10, 10, true);
+    open.AddNewPointDouble(20, 30, false);
+    open.AddNewPointDouble(40, 30, false);
+    open.AddNewPointDouble(50, 10, true);
+    const uint8_t code[] = {0xB0, 0x01, 0x2C};
+    a->fOutline->InstructionStream().WriteBuffer(code, sizeof code);
+    TCompositeMember& m = b->fOutline->Elements().AddComponent()->Component();
+    m.SetGlyph(a);
+    m.SetMatrix({0.5, 0.25, 30, 0, 0.5, -20.75, 0, 0, 1});
+    m.OppositeDirection = true;
+  }
+};
+
+TEST(OutlineStreams, ProjectFormRoundTripsByteForByte) {
+  Fixture f;
+  for (TTestGlyph* g : {f.a, f.b, f.c}) {
+    TMemoryStream first;
+    g->fOutline->PreciseSaveToStreamEx(first);
+    first.SetPosition(0);
+    TTestGlyph* copy = f.font.Add(g->fName + ".copy");
+    copy->fOutline->PreciseLoadFromStreamEx(first, 9);
+    EXPECT_EQ(first.Position(), first.Size());
+    TMemoryStream second;
+    copy->fOutline->PreciseSaveToStreamEx(second);
+    EXPECT_EQ(Bytes(first), Bytes(second)) << g->fName;
+  }
+  // The component came back linked to "a", with its matrix and direction.
+  const TCompositeMember& m = f.font.Glyph(4)->fOutline->Elements().OutlineComponents()[0][0];
+  EXPECT_EQ(m.fGlyph, f.a);
+  EXPECT_EQ(m.GetMatrix(), (TCM{0.5, 0.25, 30, 0, 0.5, -20.75, 0, 0, 1}));
+  EXPECT_TRUE(m.OppositeDirection);
+}
+
+TEST(OutlineStreams, UniversalFormFindsComponentsByNameInAnotherFont) {
+  Fixture f;
+  TMemoryStream first;
+  f.b->fOutline->SaveToUniversalStream(first);
+  // Another font where "a" sits at another index.
+  TTestFont other;
+  other.Add("x");
+  TTestGlyph* a = other.Add("a");
+  TTestGlyph* target = other.Add("b");
+  first.SetPosition(0);
+  target->fOutline->LoadFromUniversalStream(first, 1.00005);
+  const TOutlineComponents& members = target->fOutline->Elements().OutlineComponents();
+  ASSERT_EQ(members.Count(), 1);
+  EXPECT_EQ(members[0]->fGlyph, a);
+  EXPECT_EQ(members[0]->GlyphIndexOrg, 1);
+  TMemoryStream second;
+  target->fOutline->SaveToUniversalStream(second);
+  EXPECT_EQ(Bytes(first), Bytes(second));
+  // A font without "a" drops the component, with its data consumed.
+  TTestFont lacking;
+  TTestGlyph* lone = lacking.Add("b");
+  first.SetPosition(0);
+  lone->fOutline->LoadFromUniversalStream(first, 1);
+  EXPECT_TRUE(lone->fOutline->IsEmpty());
+  EXPECT_EQ(first.Position(), first.Size());
+}
+
+TEST(OutlineStreams, UnknownElementTypeIsRefusedKeepingEarlierElements) {
+  Fixture f;
+  TMemoryStream s;
+  WriteInteger(s, 2);
+  WriteByte(s, 0);
+  f.a->fOutline->Elements()[0]->SaveToStream(s);
+  WriteByte(s, 7);
+  WriteInteger(s, 0);
+  s.SetPosition(0);
+  TOutlineElements& list = f.c->fOutline->Elements();
+  try {
+    list.LoadFromStreamEx(s);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Unexpected element type");
+  }
+  EXPECT_EQ(list.Count(), 1);
+}
+
+// --- glyf writing rules
+
+std::vector<uint8_t> SimpleGlyf(const std::vector<std::pair<double, double>>& aPoints, bool aOnCurve = true) {
+  TOutlineBase o(nullptr);
+  TContour& c = o.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (auto [x, y] : aPoints) c.AddNewPointDouble(x, y, aOnCurve);
+  TMemoryStream s;
+  o.SaveToStreamTTF(s, false, true, false);
+  return s.Bytes();
+}
+
+TEST(OutlineStreams, SimpleGlyphFlagsRunsAndDeltas) {
+  // 300 equal points: one flag run of 256 and one of 44.
+  std::vector<std::pair<double, double>> same(300, {0, 0});
+  std::vector<uint8_t> g = SimpleGlyf(same);
+  const size_t flagsAt = 10 + 2 + 2;
+  EXPECT_EQ(g.size(), flagsAt + 4);
+  EXPECT_EQ(g[flagsAt], 0x01 | 0x08 | 0x10 | 0x20);
+  EXPECT_EQ(g[flagsAt + 1], 255);
+  EXPECT_EQ(g[flagsAt + 3], 43);
+  TOutlineBase back(nullptr);
+  TReadOnlyMemoryStream in(g.data(), static_cast<int64_t>(g.size()));
+  back.LoadFromGlyfStream(in, 0, 0, static_cast<int64_t>(g.size()));
+  EXPECT_EQ(back.NumberOfPoints(), 300);
+
+  // x delta 255 is a byte, 256 a word; equal x writes no byte; 40000 is clamped.
+  g = SimpleGlyf({{255, 0}, {255, 0}, {511, 0}, {40000, 0}});
+  const uint8_t* flags = &g[flagsAt];
+  EXPECT_EQ(flags[0] & 0x12, 0x12);
+  EXPECT_EQ(flags[1] & 0x12, 0x10);
+  EXPECT_EQ(flags[2] & 0x12, 0x00);
+  TReadOnlyMemoryStream in2(g.data(), static_cast<int64_t>(g.size()));
+  back.LoadFromGlyfStream(in2, 0, 0, static_cast<int64_t>(g.size()));
+  EXPECT_EQ(back.Elements().OutlineContours()[0]->Items(3)->Coordinate.X, 32767);
+}
+
+struct TMemberCase {
+  double x, y, xScale, yScale, scale01;
+  uint16_t flagsSet, flagsClear;
+};
+
+TEST(OutlineStreams, CompositeMemberFlags) {
+  const TMemberCase cases[] = {
+      {127, -128, 1, 1, 0, 0x0002, 0x0001 | 0x0008 | 0x0040 | 0x0080},
+      {128, 0, 1, 1, 0, 0x0003, 0x0008},
+      {0, 0, 0.5, 0.5, 0, 0x0008, 0x0040 | 0x0080},
+      {0, 0, 0.5, 1, 0, 0x0040, 0x0008 | 0x0080},
+      {0, 0, 1, 1, 0.25, 0x0080, 0x0008 | 0x0040},
+  };
+  for (const TMemberCase& c : cases) {
+    TOutlineBase o(nullptr);
+    TCompositeMember& m = o.Elements().AddComponent()->Component();
+    m.offsetX = c.x;
+    m.offsetY = c.y;
+    m.xScale = c.xScale;
+    m.yScale = c.yScale;
+    m.scale01 = c.scale01;
+    TMemoryStream s;
+    o.SaveToStreamTTF(s, false, true, false);
+    const std::vector<uint8_t> g = s.Bytes();
+    const uint16_t flags = static_cast<uint16_t>(g[10] << 8 | g[11]);
+    EXPECT_EQ(flags & c.flagsSet, c.flagsSet) << c.x << " " << c.xScale;
+    EXPECT_EQ(flags & c.flagsClear, 0) << c.x << " " << c.xScale;
+  }
+}
+
+TEST(OutlineStreams, PointMatchedMembersStayPointMatched) {
+  TOutlineBase o(nullptr);
+  TCompositeMember& m = o.Elements().AddComponent()->Component();
+  m.AreXYValues = false;
+  m.Match1 = 3;
+  m.Match2 = 300;
+  TMemoryStream s;
+  o.SaveToStreamTTF(s, false, true, false);
+  TOutlineBase back(nullptr);
+  s.SetPosition(0);
+  back.LoadFromGlyfStream(s, 0, 0, s.Size());
+  const TCompositeMember& r = *back.Elements().OutlineComponents()[0];
+  EXPECT_FALSE(r.AreXYValues);
+  EXPECT_EQ(r.Match1, 3);
+  EXPECT_EQ(r.Match2, 300);
+}
+
+TEST(OutlineStreams, HybridOutlineIsNotWritten) {
+  Fixture f;
+  f.b->fOutline->Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour().AddNewPoint(1, 1, true);
+  TMemoryStream s;
+  EXPECT_THROW(f.b->fOutline->SaveToStreamTTF(s, false, true, false), FontException);
+}
+
+// --- damaged glyf data
+
+std::vector<uint8_t> Be16(std::initializer_list<int> aValues) {
+  std::vector<uint8_t> r;
+  for (int v : aValues) {
+    r.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    r.push_back(static_cast<uint8_t>(v & 0xFF));
+  }
+  return r;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void Load(TOutlineBase& o, const std::vector<uint8_t>& g) {
+  TReadOnlyMemoryStream s(g.data(), static_cast<int64_t>(g.size()));
+  o.LoadFromGlyfStream(s, 5, 0, static_cast<int64_t>(g.size()));
+}
+
+TEST(OutlineStreams, DamagedGlyfData) {
+  const std::vector<uint8_t> header = Be16({1, 0, 0, 10, 10, /*endPts*/ 3});
+  TOutlineBase o(nullptr);
+  // A repeat running past the point count keeps the four points.
+  Load(o, header + Be16({0}) + std::vector<uint8_t>{0x39, 9});
+  EXPECT_EQ(o.NumberOfPoints(), 4);
+  // Truncated flags keep the points whose flags were read.
+  Load(o, header + Be16({0}) + std::vector<uint8_t>{0x31, 0x31});
+  EXPECT_EQ(o.NumberOfPoints(), 2);
+  // Instructions running past the data are skipped.
+  Load(o, header + Be16({200}) + std::vector<uint8_t>{0x31, 0x31});
+  EXPECT_EQ(o.SizeOfInstructions(), 0);
+  // numberOfContours -2: nothing read.
+  Load(o, Be16({-2, 0, 0, 0, 0}));
+  EXPECT_TRUE(o.IsEmpty());
+  // End points giving no points at all.
+  EXPECT_THROW(Load(o, Be16({1, 0, 0, 0, 0, 0xFFFF, 0})), FontException);
+}
+
+TEST(OutlineStreams, DataPastTheGlyphEndEmptiesTheOutline) {
+  const std::vector<uint8_t> g = Be16({1, 0, 0, 10, 10, 0, 0}) + std::vector<uint8_t>{0x37};
+  TReadOnlyMemoryStream s(g.data(), static_cast<int64_t>(g.size()));
+  TOutlineBase o(nullptr);
+  o.LoadFromGlyfStream(s, 0, 0, static_cast<int64_t>(g.size()) - 1);
+  EXPECT_TRUE(o.IsEmpty());
+}
+
+}  // namespace
+}  // namespace vf::test
