@@ -5,6 +5,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
+#include "outline/outlinebase.h"
 
 namespace vf {
 
@@ -96,6 +97,43 @@ bool TCompositeMember::IdentityMatrix() const {
   m[2] = static_cast<double>(RoundDouble(offsetX));
   m[5] = static_cast<double>(RoundDouble(offsetY));
   return IsIdentityCM(m);
+}
+
+namespace {
+
+// The point of that number when the points of the contours are numbered in order.
+bool NumberedPoint(const std::vector<TContour*>& aContours, size_t aFirst, int32_t aNumber, TCoordinatePoint& aPoint) {
+  for (size_t i = aFirst; i < aContours.size(); ++i) {
+    if (aNumber < aContours[i]->Count()) {
+      aPoint = aContours[i]->Items(aNumber)->Coordinate;
+      return true;
+    }
+    aNumber -= aContours[i]->Count();
+  }
+  return false;
+}
+
+}  // namespace
+
+void TCompositeMember::ConvertCompositeIndexToSimpleEx(std::vector<TContour*>& aOutlineContours,
+                                                       std::vector<std::unique_ptr<TContour>>& aOwner,
+                                                       const TBaseLayer* aBaseLayer) const {
+  std::shared_ptr<TOutlineBase> outline = fGlyph ? fGlyph->OutlineAtLayer(aBaseLayer) : nullptr;
+  if (!outline) return;
+  TCM matrix = GetMatrix();
+  if (!AreXYValues) matrix[2] = matrix[5] = 0;
+  const size_t first = aOutlineContours.size();
+  outline->ConvertToSimple(aOutlineContours, aOwner, matrix, OppositeDirection);
+  TCoordinatePoint built, own;
+  if (AreXYValues || !NumberedPoint(aOutlineContours, 0, Match1, built) ||
+      !NumberedPoint(aOutlineContours, first, Match2, own))
+    return;
+  // Match1 must lie in the contours built before this member.
+  int32_t before = 0;
+  for (size_t i = 0; i < first; ++i) before += aOutlineContours[i]->Count();
+  if (Match1 >= before) return;
+  for (size_t i = first; i < aOutlineContours.size(); ++i)
+    aOutlineContours[i]->MovePoints(built.X - own.X, built.Y - own.Y);
 }
 
 std::string TCompositeMember::Info() const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "outline/glyphaccess.h"
 
 namespace vf {
+
+class TContour;
 
 class TCompositeMember {
 public:
@@ -73,6 +76,13 @@ public:
   bool ScaleOutOfBounds() const;
   bool OutOfBounds() const;
   bool IdentityMatrix() const;
+  // Appends the referenced glyph's contours at aBaseLayer, fully decomposed
+  // and placed by this member, to aOutlineContours (new contours owned by
+  // aOwner). A point-matched member is moved so that its point Match2 meets
+  // point Match1 of the contours already in aOutlineContours.
+  void ConvertCompositeIndexToSimpleEx(std::vector<TContour*>& aOutlineContours,
+                                       std::vector<std::unique_ptr<TContour>>& aOwner,
+                                       const TBaseLayer* aBaseLayer) const;
   // Status-bar text: glyph, position, and rotation, skew and scale when present.
   std::string Info() const;
 

@@ -1,10 +1,36 @@
 #include "outline/outlinebase.h"
 
+#include <atomic>
+
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 
 namespace vf {
+
+namespace {
+
+std::atomic<int32_t> gMaxPoints{1000}, gMaxContours{100}, gMaxMembers{25};
+
+bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
+  for (int32_t i = 0; i < aSelection.Count(); ++i)
+    if (aSelection.ElementIndex(i) == aIndex) return true;
+  return false;
+}
+
+TDoubleRect Union(const std::vector<TDoubleRect>& aRects) {
+  if (aRects.empty()) return {};
+  TDoubleRect r = aRects[0];
+  for (const TDoubleRect& b : aRects) {
+    r.Left = std::min(r.Left, b.Left);
+    r.Top = std::min(r.Top, b.Top);
+    r.Right = std::max(r.Right, b.Right);
+    r.Bottom = std::max(r.Bottom, b.Bottom);
+  }
+  return r;
+}
+
+}  // namespace
 
 TOutlineBase::TOutlineBase(TOutlineOwner* aParent)
     : fParent(aParent), fElements(std::make_unique<TOutlineElements>(this)) {
@@ -79,26 +105,25 @@ int32_t TOutlineBase::GetNumberOfComponentDepth() {
 
 int32_t TOutlineBase::GetNumberOfComponentsElements() { return fElements->OutlineComponents().Count(); }
 
-int32_t TOutlineBase::GetNumberOfCompositeContours() {
+// The sum of aCount over the main outlines of the component glyphs.
+template <class F>
+int32_t TOutlineBase::SumOverMembers(F aCount) {
   return Guarded(0, [&] {
     int32_t total = 0;
     const TOutlineComponents& members = fElements->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
       if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        total += outline->GetNumberOfContours() + outline->GetNumberOfCompositeContours();
+        total += aCount(*outline);
     return total;
   });
 }
 
+int32_t TOutlineBase::GetNumberOfCompositeContours() {
+  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfContours() + o.GetNumberOfCompositeContours(); });
+}
+
 int32_t TOutlineBase::GetNumberOfCompositePoints() {
-  return Guarded(0, [&] {
-    int32_t total = 0;
-    const TOutlineComponents& members = fElements->OutlineComponents();
-    for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        total += outline->GetNumberOfPoints() + outline->GetNumberOfCompositePoints();
-    return total;
-  });
+  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
 }
 
 int32_t TOutlineBase::GetNumberOfContours() { return static_cast<int32_t>(fElements->OutlineContours().size()); }
@@ -335,6 +360,14 @@ void TOutlineBase::ScaleOutline(double aScale) {
   Changed();
 }
 
+void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint) {
+  TResizeRecord resize;
+  resize.ScaleX = aScaleX;
+  resize.ScaleY = aScaleY;
+  resize.V2PointOrgFrom = aPoint;
+  TransMatrix(resize.Matrix());
+}
+
 void TOutlineBase::AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness) {
   Clear();
   TContour& outer = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
@@ -363,6 +396,194 @@ std::string TOutlineBase::GetStatusGlyphInfoBasic() {
     result += points == 1 ? "1 node" : SafeFormat("%d nodes", {points});
   }
   return result.empty() ? "Empty" : result;
+}
+
+}  // namespace vf
+
+namespace vf {
+
+void TOutlineBase::ConvertToSimple(TOutlineElements& aElements, const TElementIndexSelection& aSelectionIn,
+                                   TElementIndexSelection& aSelectionOut) {
+  aSelectionOut.Clear();
+  fElements->ForceValidIndexes();
+  for (int32_t i = 0; i < fElements->Count(); ++i) {
+    const TOutlineElement& e = *fElements->Items(i);
+    if (!Selected(aSelectionIn, i)) {
+      // Copied whole: a component keeps its flags and placement.
+      if (const TOutlineComponent* c = e.AsComponent()) {
+        TOutlineComponent* copy = aElements.AddComponent();
+        copy->Component() = c->Component();
+        copy->Flags = e.Flags;
+      } else {
+        aElements.AddElement(e);
+      }
+      continue;
+    }
+    const int32_t first = aElements.Count();
+    e.CopyDecomposed(aElements);
+    for (int32_t n = first; n < aElements.Count(); ++n) aSelectionOut.AddSelection(n);
+  }
+}
+
+void TOutlineBase::Decompose(const TElementIndexSelection& aSelectionIn, TElementIndexSelection& aSelectionOut) {
+  if (aSelectionIn.Count() == 0) return;
+  TOutlineElements result(this);
+  ConvertToSimple(result, aSelectionIn, aSelectionOut);
+  Clear();
+  fElements->TakeFrom(result);
+  Changed();
+}
+
+namespace {
+
+class TIndexList : public TElementIndexSelection {
+public:
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
+
+private:
+  std::vector<int32_t> fItems;
+};
+
+}  // namespace
+
+void TOutlineBase::DecomposeComponentsMarkedForDeletion() {
+  TIndexList marked, decomposed;
+  for (int32_t i = 0; i < fElements->Count(); ++i)
+    if (const TOutlineComponent* c = fElements->Items(i)->AsComponent())
+      if (c->Component().fGlyph &&
+          c->Component().fGlyph->GetStates().Contains(TGlyphContainerState::gsDeletePending))
+        marked.AddSelection(i);
+  Decompose(marked, decomposed);
+}
+
+bool TOutlineBase::AddOnCurveExtremes(bool aLocal) {
+  const TDoubleRect box = aLocal ? TDoubleRect{} : BoundingBoxOn();
+  bool inserted = false;
+  for (TContour* c : fElements->OutlineContours())
+    if (c->InsertOnCurveExtremePoints(true, nullptr, aLocal, true, box)) inserted = true;
+  if (inserted) fElements->NotifyChanged();
+  return inserted;
+}
+
+bool TOutlineBase::NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoints, bool aLocal) {
+  const TDoubleRect box = aLocal ? TDoubleRect{} : BoundingBoxOn();
+  bool found = false;
+  for (TContour* c : fElements->OutlineContours())
+    if (c->InsertOnCurveExtremePoints(false, &aOffCurveExtremePoints, aLocal, true, box)) found = true;
+  return found;
+}
+
+void TOutlineBase::DecomposedContours(TElementContours& aContours, std::vector<std::unique_ptr<TContour>>& aOwner,
+                                      int32_t aMemberIndex) {
+  const TOutlineComponents& members = fElements->OutlineComponents();
+  if (aMemberIndex < 0 || aMemberIndex >= members.Count())
+    RaiseError("List index out of bounds (%d)", {aMemberIndex});
+  members[aMemberIndex]->ConvertCompositeIndexToSimpleEx(aContours, aOwner, BaseLayer());
+}
+
+TDoubleRect TOutlineBase::GlyphVisualBoundingBox(int32_t aIndex) {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  DecomposedContours(contours, owner, aIndex);
+  std::vector<TDoubleRect> boxes;
+  for (const TContour* c : contours)
+    if (c->Count() > 0) boxes.push_back(c->CalculateVisualBoundingBox());
+  return Union(boxes);
+}
+
+TDoubleRect TOutlineBase::GetSkewedBoundingBox(int32_t aMemberIndex, double aAngle) {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  DecomposedContours(contours, owner, aMemberIndex);
+  TSkewRecord skew;
+  skew.AngleX = aAngle;
+  std::vector<TDoubleRect> boxes;
+  for (const TContour* c : contours)
+    if (c->Count() > 0) boxes.push_back(c->VisualBoundingBoxSkewed(skew));
+  return Union(boxes);
+}
+
+TDoubleRect TOutlineBase::VisualBoundingBoxSkewed(double aAngleX) {
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  ConvertToSimple(contours, owner);
+  TSkewRecord skew;
+  skew.AngleX = aAngleX;
+  std::vector<TDoubleRect> boxes;
+  for (const TContour* c : contours)
+    if (c->Count() > 0) boxes.push_back(c->VisualBoundingBoxSkewed(skew));
+  return Union(boxes);
+}
+
+bool TOutlineBase::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) {
+  return Guarded(false, [&] {
+    bool result = false;
+    for (int32_t i = 0; i < fElements->Count(); ++i)
+      if (fElements->Items(i)->IntersectsWithContour(aContour, aIntersectingPoints)) result = true;
+    return result;
+  });
+}
+
+TCoordinateList TOutlineBase::ProbeLine(bool aHorizontal, double aPos) {
+  constexpr double kFar = 50000;
+  TContour probe(TBezierCurve::bcQuadraticTTF);
+  const double left = aHorizontal ? -kFar : aPos, bottom = aHorizontal ? aPos : -kFar;
+  probe.AddNewPointDouble(left, bottom, true);
+  probe.AddNewPointDouble(left, kFar, true);
+  probe.AddNewPointDouble(kFar, kFar, true);
+  probe.AddNewPointDouble(kFar, bottom, true);
+  TCoordinateList points;
+  IntersectsWithContour(probe, &points);
+  return points;
+}
+
+namespace {
+
+bool Answer(TCoordinateList aPoints, TCoordinatePoint (TCoordinateList::*aPick)(), TCoordinatePoint& aPoint) {
+  if (aPoints.empty()) return false;
+  aPoint = (aPoints.*aPick)();
+  return true;
+}
+
+}  // namespace
+
+bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint) {
+  return Answer(ProbeLine(true, aYPos), &TCoordinateList::PointCenterLeft, aPoint);
+}
+
+bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint) {
+  return Answer(ProbeLine(true, aYPos), &TCoordinateList::PointMostLeft, aPoint);
+}
+
+bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint) {
+  return Answer(ProbeLine(true, aYPos), &TCoordinateList::PointMostRight, aPoint);
+}
+
+bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint) {
+  return Answer(ProbeLine(false, aXPos), &TCoordinateList::PointMostTop, aPoint);
+}
+
+bool TOutlineBase::HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint) {
+  TCoordinateList points = ProbeLine(false, aXPos);
+  if (points.empty()) return false;
+  points.SortVertical();
+  aPoint = points.size() == 1 ? points[0] : points[1];
+  return true;
+}
+
+bool TOutlineBase::AllowValidation() {
+  return std::max(NumberOfPoints(), NumberOfCompositePoints()) <= gMaxPoints &&
+         std::max(NumberOfContours(), NumberOfCompositeContours()) <= gMaxContours &&
+         NumberOfComponentsElements() <= gMaxMembers;
+}
+
+void TOutlineBase::SetValidationLimits(int32_t aMaxPoints, int32_t aMaxContours, int32_t aMaxMembers) {
+  gMaxPoints = aMaxPoints;
+  gMaxContours = aMaxContours;
+  gMaxMembers = aMaxMembers;
 }
 
 }  // namespace vf

@@ -110,12 +110,47 @@ public:
   void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner,
                        const TCM& aMatrix, bool aOppositeDirection);
 
+  // Copies each element to aElements: unchanged outside aSelectionIn, else as
+  // its decomposed contours, whose new indexes go to aSelectionOut.
+  void ConvertToSimple(TOutlineElements& aElements, const TElementIndexSelection& aSelectionIn,
+                       TElementIndexSelection& aSelectionOut);
+  // Decomposes the selected elements; the instructions go too.
+  void Decompose(const TElementIndexSelection& aSelectionIn, TElementIndexSelection& aSelectionOut);
+  void DecomposeComponentsMarkedForDeletion();
+
   // --- geometry
   void TransMatrix(const TCM& aMatrix);
   void MoveOutline(double aDiffX, double aDiffY);
   void ScaleOutline(double aScale);
+  // Scales by the two factors about aPoint.
+  void DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint);
   void AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness);
   std::string GetStatusGlyphInfoBasic();
+  // Inserts on-curve points at the extremes: local ones of every curve, or
+  // only where a curve passes beyond BoundingBoxOn. True when any was inserted.
+  bool AddOnCurveExtremes(bool aLocal);
+  // The same run as a check only: the off-curve extremes are collected.
+  bool NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoints, bool aLocal);
+  // Ink boxes: of component aIndex (among the components), of it skewed by
+  // aAngle (radians) about (0, 0), and of the decomposed outline skewed.
+  TDoubleRect GlyphVisualBoundingBox(int32_t aIndex);
+  TDoubleRect GetSkewedBoundingBox(int32_t aMemberIndex, double aAngle);
+  TDoubleRect VisualBoundingBoxSkewedMember(int32_t aMemberIndex, double aAngleX) {
+    return GetSkewedBoundingBox(aMemberIndex, aAngleX);
+  }
+  virtual TDoubleRect VisualBoundingBoxSkewed(double aAngleX);
+  // Whether the outline (through its components) crosses aContour.
+  virtual bool IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints);
+  // Probes along y = aYPos or x = aXPos; false (aPoint untouched) without a crossing.
+  bool HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint);
+  bool HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint);
+  bool HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint);
+  bool HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint);
+  bool HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint);
+  // Validation runs only on outlines within the process-wide limits, which the
+  // application sets from its settings (defaults 1000 points, 100 contours, 25 members).
+  bool AllowValidation();
+  static void SetValidationLimits(int32_t aMaxPoints, int32_t aMaxContours, int32_t aMaxMembers);
 
   // --- hinting
   void HintingDataCopyFrom(TStream& aSource, int64_t aCount);
@@ -129,6 +164,9 @@ public:
 
 private:
   void UpdateBoundingBoxes();
+  TCoordinateList ProbeLine(bool aHorizontal, double aPos);
+  void DecomposedContours(TElementContours& aContours, std::vector<std::unique_ptr<TContour>>& aOwner,
+                          int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
   void LoadSimpleGlyf(TStream& s, int64_t aStart);
   void LoadCompositeGlyf(TStream& s);
@@ -139,6 +177,8 @@ private:
   // already set (this outline is being walked further up).
   template <class F, class R>
   R Guarded(R aOnCycle, F aWalk);
+  template <class F>
+  int32_t SumOverMembers(F aCount);
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;

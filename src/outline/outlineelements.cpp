@@ -107,6 +107,28 @@ void TOutlinePath::TransMatrix(const TCM& aMatrix) {
   NotifyChanged();
 }
 
+void TOutlinePath::SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance) {
+  fContour->SetBezierCurve(aBezierCurve, aTolerance);
+  NotifyChanged();
+}
+
+void TOutlinePath::OptimizeContour(double aTolerance) {
+  fContour->OptimizeContour(aTolerance, true);
+  NotifyChanged();
+}
+
+const TContour* TOutlinePath::PointInElement(const TCoordinatePoint& aPoint, double aMargin) const {
+  return fContour->PointInContour(aPoint, aMargin) ? fContour.get() : nullptr;
+}
+
+bool TOutlinePath::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const {
+  return fContour->OverlapsWithContourInternaly(aContour, true, aIntersectingPoints, nullptr);
+}
+
+bool TOutlinePath::IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) const {
+  return aElement.IntersectsWithContour(*fContour, aPoints);
+}
+
 void TOutlinePath::ChangeContourDirection() {
   fContour->ChangeDirection();
   NotifyChanged();
@@ -190,16 +212,16 @@ void TOutlineComponent::ExportToUFO(std::vector<std::string>& aOutput) const {
 }
 
 void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
-  TElementContours contours;
+  TElementContours contours = aDest.OutlineContours();
   std::vector<std::unique_ptr<TContour>> owner;
   CopyDecomposed(contours, owner);
+  // The new contours stand in owner in the order they were appended.
   for (std::unique_ptr<TContour>& c : owner) aDest.AddPath(std::move(c));
 }
 
 void TOutlineComponent::CopyDecomposed(TElementContours& aDest,
                                        std::vector<std::unique_ptr<TContour>>& aOwner) const {
-  if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline())
-    outline->ConvertToSimple(aDest, aOwner, fCompositeMember->GetMatrix(), fCompositeMember->OppositeDirection);
+  fCompositeMember->ConvertCompositeIndexToSimpleEx(aDest, aOwner, BaseLayer());
 }
 
 void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
@@ -223,6 +245,60 @@ void TOutlineComponent::TransMatrix(const TCM& aMatrix) {
 void TOutlineComponent::TransMatrixEx(const TCM& aMatrix) {
   fCompositeMember->TransMatrixEx(aMatrix);
   NotifyChanged();
+}
+
+const TOutlineElements& TOutlineComponent::DecomposedOrBuild(std::unique_ptr<TOutlineElements>& aScratch) const {
+  if (fDecomposed) return *fDecomposed;
+  aScratch = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
+  if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
+    outline->Elements().DecomposeInto(*aScratch);
+    aScratch->TransMatrix(fCompositeMember->GetMatrix());
+  }
+  return *aScratch;
+}
+
+bool TOutlineComponent::ElementInContour(const TContour& aContour) const {
+  std::unique_ptr<TOutlineElements> scratch;
+  const TOutlineElements& decomposed = DecomposedOrBuild(scratch);
+  for (int32_t i = 0; i < decomposed.Count(); ++i)
+    if (!decomposed[i]->ElementInContour(aContour)) return false;
+  return true;
+}
+
+const TContour* TOutlineComponent::PointInElement(const TCoordinatePoint& aPoint, double aMargin) const {
+  // The answer points into the decomposed copy, so it is kept (until
+  // ClearDecomposed) when the list did not prepare it.
+  if (!fDecomposed) const_cast<TOutlineComponent*>(this)->UpdateDecomposed();
+  const TOutlineElements& decomposed = *fDecomposed;
+  // Of the hit contours, the innermost: one that no other hit contour lies in.
+  std::vector<const TContour*> hits;
+  for (int32_t i = 0; i < decomposed.Count(); ++i)
+    if (const TContour* c = decomposed[i]->PointInElement(aPoint, aMargin)) hits.push_back(c);
+  for (const TContour* c : hits) {
+    bool innermost = true;
+    for (const TContour* other : hits)
+      if (other != c && other->InContour(*c)) innermost = false;
+    if (innermost) return c;
+  }
+  return nullptr;
+}
+
+bool TOutlineComponent::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const {
+  std::unique_ptr<TOutlineElements> scratch;
+  const TOutlineElements& decomposed = DecomposedOrBuild(scratch);
+  bool result = false;
+  for (int32_t i = 0; i < decomposed.Count(); ++i)
+    if (decomposed[i]->IntersectsWithContour(aContour, aIntersectingPoints)) result = true;
+  return result;
+}
+
+bool TOutlineComponent::IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) const {
+  std::unique_ptr<TOutlineElements> scratch;
+  const TOutlineElements& decomposed = DecomposedOrBuild(scratch);
+  bool result = false;
+  for (int32_t i = 0; i < decomposed.Count(); ++i)
+    if (decomposed[i]->IntersectsWithElement(aElement, aPoints)) result = true;
+  return result;
 }
 
 void TOutlineComponent::ChangeContourDirection() {
@@ -417,7 +493,10 @@ void TOutlineElements::Assign(const TOutlineElements& aSource) {
     if (const TOutlinePath* path = e->AsPath())
       AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(path->Contour());
     else if (const TOutlineComponent* component = e->AsComponent())
-      AddComponent()->Component().AssignEx(component->Component());
+      // A component of this list's own glyph, or of a glyph that uses it,
+      // would close a cycle: it is left out as AddElement leaves it out.
+      if (!WouldMakeCycle(component->Component().fGlyph))
+        AddComponent()->Component().AssignEx(component->Component());
   }
   NotifyChanged();
 }
@@ -430,6 +509,15 @@ void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
   }
   Clear();
   for (const auto& e : aSource.fItems) AddElement(*e);
+}
+
+void TOutlineElements::TakeFrom(TOutlineElements& aSource) {
+  if (&aSource == this) return;
+  while (aSource.Count() > 0) {
+    std::unique_ptr<TOutlineElement> e = aSource.Extract(0);
+    e->fParent = this;
+    Insert(Count(), std::move(e));
+  }
 }
 
 void TOutlineElements::ClearPaths() {
@@ -461,6 +549,14 @@ void TOutlineElements::FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) 
 
 void TOutlineElements::TransMatrix(const TCM& aMatrix) {
   for (const auto& e : fItems) e->TransMatrix(aMatrix);
+}
+
+void TOutlineElements::UpdateDecomposed() {
+  for (const auto& e : fItems) e->UpdateDecomposed();
+}
+
+void TOutlineElements::ClearDecomposed() {
+  for (const auto& e : fItems) e->ClearDecomposed();
 }
 
 // --- streams

@@ -86,10 +86,19 @@ public:
   virtual void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const = 0;
   virtual void TransMatrix(const TCM& aMatrix) = 0;
   virtual void TransMatrixEx(const TCM& aMatrix) = 0;
+  virtual void SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance) = 0;
+  virtual void OptimizeContour(double aTolerance) = 0;
   virtual void ChangeContourDirection() = 0;
   virtual void RoundCoordinates() = 0;
   virtual void RoundCoordinatesEx(int32_t aDecimals) = 0;
   virtual void ToggleOpenContour() = 0;
+  // The element lies inside aContour (a component: all its decomposed paths).
+  virtual bool ElementInContour(const TContour& aContour) const = 0;
+  // The contour hit at aPoint within aMargin, or nullptr.
+  virtual const TContour* PointInElement(const TCoordinatePoint& aPoint, double aMargin) const = 0;
+  // Whether the element's outline crosses aContour; crossings go to aIntersectingPoints.
+  virtual bool IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const = 0;
+  virtual bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) const = 0;
   virtual bool CompatibleBasic(const TOutlineElement& aElement) const = 0;
   virtual bool IsEmpty() const = 0;
   virtual bool IsInvalid() const = 0;
@@ -129,6 +138,12 @@ public:
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override { TransMatrix(aMatrix); }
+  void SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance) override;
+  void OptimizeContour(double aTolerance) override;
+  bool ElementInContour(const TContour& aContour) const override { return fContour->InContour(aContour); }
+  const TContour* PointInElement(const TCoordinatePoint& aPoint, double aMargin) const override;
+  bool IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const override;
+  bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) const override;
   void ChangeContourDirection() override;
   void RoundCoordinates() override;
   void RoundCoordinatesEx(int32_t aDecimals) override;
@@ -167,6 +182,12 @@ public:
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override;
+  void SetBezierCurve(TBezierCurve, double) override {}
+  void OptimizeContour(double) override {}
+  bool ElementInContour(const TContour& aContour) const override;
+  const TContour* PointInElement(const TCoordinatePoint& aPoint, double aMargin) const override;
+  bool IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const override;
+  bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) const override;
   void ChangeContourDirection() override;
   void RoundCoordinates() override;
   void RoundCoordinatesEx(int32_t aDecimals) override;
@@ -181,6 +202,8 @@ public:
 private:
   // The referenced glyph's outline at this element's layer, or nullptr.
   std::shared_ptr<TOutlineBase> ReferencedOutline() const;
+  // The decomposed copy: the list's cache when it holds one, else aScratch filled now.
+  const TOutlineElements& DecomposedOrBuild(std::unique_ptr<TOutlineElements>& aScratch) const;
   std::unique_ptr<TCompositeMember> fCompositeMember;
   std::unique_ptr<TOutlineElements> fDecomposed;
 };
@@ -235,6 +258,8 @@ public:
   void AddContours(const TElementContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
+  // Moves every element of aSource to the end of this list.
+  void TakeFrom(TOutlineElements& aSource);
   void ClearPaths();
   void ClearComponents();
   void MoveEx(int32_t aCurIndex, int32_t aNewIndex);
@@ -243,6 +268,10 @@ public:
   // Appends every element flattened by aMatrix.
   void FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) const;
   void TransMatrix(const TCM& aMatrix);
+  // Builds (releases) the decomposed copies of all components, around the
+  // queries that read them.
+  void UpdateDecomposed();
+  void ClearDecomposed();
 
   // --- streams
   void LoadFromStreamEx(TStream& aStream);

@@ -116,24 +116,20 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
         flags.insert(flags.end(), count, flag);
       }
     }
-    xs.reserve(flags.size());
-    int32_t x = 0;
-    for (uint8_t flag : flags) {
-      if (flag & kXShortVector)
-        x += (flag & kXIsSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
-      else if (!(flag & kXIsSameOrPositive))
-        x += ReadBigEndianSmallInt(s);
-      xs.push_back(x);
-    }
-    ys.reserve(flags.size());
-    int32_t y = 0;
-    for (uint8_t flag : flags) {
-      if (flag & kYShortVector)
-        y += (flag & kYIsSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
-      else if (!(flag & kYIsSameOrPositive))
-        y += ReadBigEndianSmallInt(s);
-      ys.push_back(y);
-    }
+    // The x coordinates of all points, then the y coordinates.
+    auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
+      aValues.reserve(flags.size());
+      int32_t v = 0;
+      for (uint8_t flag : flags) {
+        if (flag & aShort)
+          v += (flag & aSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
+        else if (!(flag & aSameOrPositive))
+          v += ReadBigEndianSmallInt(s);
+        aValues.push_back(v);
+      }
+    };
+    readAxis(kXShortVector, kXIsSameOrPositive, xs);
+    readAxis(kYShortVector, kYIsSameOrPositive, ys);
   } catch (const EReadError&) {
     TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
   }

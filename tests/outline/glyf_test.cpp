@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/format.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "testfont.h"
@@ -76,15 +77,6 @@ const char* GlyphTypeName(TGlyphType aType) {
   }
 }
 
-bool HasPointMatchedMember(TOutlineBase& aOutline) {
-  const TOutlineComponents& members = aOutline.Elements().OutlineComponents();
-  for (int32_t i = 0; i < members.Count(); ++i) {
-    if (!members[i]->AreXYValues) return true;
-    if (members[i]->fGlyph && HasPointMatchedMember(*members[i]->fGlyph->MainOutline())) return true;
-  }
-  return false;
-}
-
 class GlyfRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
@@ -109,7 +101,7 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
     o.SaveToStreamTTF(out, false, true, false);
     PadStreamToAlignment(out, 4);
     std::string coords = "-";
-    if (o.GlyphType() == TGlyphType::gtComposite && !HasPointMatchedMember(o)) {
+    if (o.GlyphType() == TGlyphType::gtComposite) {
       TElementContours contours;
       std::vector<std::unique_ptr<TContour>> owner;
       o.ConvertToSimple(contours, owner);
@@ -138,6 +130,74 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
 INSTANTIATE_TEST_SUITE_P(DebianFonts, GlyfRoundTrip,
                          ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf",
                                            "truetype/liberation2/LiberationSans-Regular.ttf"));
+
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+const char* kPointMatchScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+f = TTFont()
+f.setGlyphOrder(['.notdef', 'base', 'pm'])
+loca = newTable('loca')
+loca.locations = [int(v) for v in sys.argv[2].split()]
+f.tables['loca'] = loca
+glyf = newTable('glyf')
+glyf.decompile(open(sys.argv[1], 'rb').read(), f)
+c = glyf['pm'].components[1]
+print(c.firstPt, c.secondPt)
+print(' '.join('%g,%g' % p for p in glyf['pm'].getCoordinates(glyf)[0]))
+)PY";
+
+// A member placed by matching its point 2 to point 1 of the outline built so
+// far is written as a point match and decomposes where fontTools puts it.
+TEST(GlyfPointMatching, WrittenAndDecomposedAsFontToolsReadsIt) {
+  TTestFont font;
+  font.Add(".notdef");
+  TTestGlyph* base = font.Add("base");
+  TTestGlyph* pm = font.Add("pm");
+  TContour& square = base->fOutline->Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (auto [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}}) square.AddNewPoint(x, y, true);
+  // A glyph of contours and components cannot be written, so the matched
+  // point comes from a first member.
+  TCompositeMember& first = pm->fOutline->Elements().AddComponent()->Component();
+  first.SetGlyph(base);
+  first.offsetX = 500;
+  TCompositeMember& matched = pm->fOutline->Elements().AddComponent()->Component();
+  matched.SetGlyph(base);
+  matched.AreXYValues = false;
+  matched.Match1 = 1;  // (500, 100)
+  matched.Match2 = 2;  // (100, 100) of the member
+
+  TMemoryStream glyf;
+  std::string loca;
+  for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+    loca += std::to_string(glyf.Size()) + " ";
+    font.Glyph(i)->fOutline->SaveToStreamTTF(glyf, false, true, false);
+    PadStreamToAlignment(glyf, 4);
+  }
+  loca += std::to_string(glyf.Size());
+  const std::string path = MakeScratchFolder("outline_pointmatch") + "/glyf.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(glyf.Memory()), static_cast<std::streamsize>(glyf.Size()));
+
+  TElementContours contours;
+  std::vector<std::unique_ptr<TContour>> owner;
+  pm->fOutline->ConvertToSimple(contours, owner);
+  std::string ours = "1 2\n";
+  for (const TContour* c : contours)
+    for (int32_t p = 0; p < c->Count(); ++p)
+      ours += SafeFormat("%g,%g ", {c->Items(p)->Coordinate.X, c->Items(p)->Coordinate.Y});
+  ours.back() = '\n';
+
+  const TProcessResult r = RunPython(kPointMatchScript, {path, loca});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, ours);
+  EXPECT_EQ(contours[1]->Items(0)->Coordinate.X, 400);
+}
 
 }  // namespace
 }  // namespace vf::test

@@ -246,3 +246,69 @@ TEST(OutlineStreams, DataPastTheGlyphEndEmptiesTheOutline) {
 
 }  // namespace
 }  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+void WriteDoubleRect(TStream& s, const TDoubleRect& r) {
+  for (double v : {r.Left, r.Top, r.Right, r.Bottom}) WriteDouble(s, v);
+}
+
+// Older project forms, written field by field as the old blocks stored them.
+TEST(OutlineStreams, OlderProjectForms) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TContour square(TBezierCurve::bcQuadraticTTF);
+  for (auto [x, y] : {std::pair{0, 0}, {0, 10}, {10, 10}, {10, 0}}) square.AddNewPoint(x, y, true);
+
+  // Simple, block version 8: four boxes, overlap, outdated flag, contours, sized instructions.
+  TMemoryStream simple;
+  WriteByte(simple, 1);
+  for (int i = 0; i < 4; ++i) WriteDoubleRect(simple, {0, 0, 10, 10});
+  WriteByte(simple, 1);
+  WriteByte(simple, 0);
+  WriteBigEndianSmallInt(simple, 1);
+  square.SaveToProjectStream(simple);
+  WriteBigEndianCardinal(simple, 2);
+  WriteByte(simple, 0xB0);
+  WriteByte(simple, 0x00);
+  simple.SetPosition(0);
+  a->fOutline->PreciseLoadFromStreamEx(simple, 8);
+  EXPECT_EQ(simple.Position(), simple.Size());
+  EXPECT_EQ(a->fOutline->NumberOfPoints(), 4);
+  EXPECT_EQ(a->fOutline->SizeOfInstructions(), 2);
+  EXPECT_EQ(a->fOutline->fHasOverlap2, THasOverlap::hoYes);
+
+  // Composite, block version 8: -1, box, member count, legacy member records, instructions.
+  TMemoryStream composite;
+  WriteByte(composite, 2);
+  WriteBigEndianSmallInt(composite, -1);
+  WriteDoubleRect(composite, {0, 0, 10, 10});
+  WriteBigEndianWord(composite, 1);
+  WriteBigEndianWord(composite, 0);  // glyph index
+  for (uint8_t b : {1, 0, 0, 0, 1}) WriteByte(composite, b);
+  for (double v : {1.0, 1.0, 0.0, 0.0, 25.0, -5.0}) WriteDouble(composite, v);
+  WriteBigEndianWord(composite, 0);
+  WriteBigEndianWord(composite, 0);
+  for (int i = 0; i < 3; ++i) WriteByte(composite, 0);
+  WriteBigEndianWord(composite, 0);
+  composite.SetPosition(0);
+  TTestGlyph* b = font.Add("b");
+  b->fOutline->PreciseLoadFromStreamEx(composite, 8);
+  EXPECT_EQ(composite.Position(), composite.Size());
+  const TCompositeMember& m = *b->fOutline->Elements().OutlineComponents()[0];
+  EXPECT_EQ(m.fGlyph, a);
+  EXPECT_TRUE(m.UseMetrics);
+  EXPECT_EQ(m.offsetX, 25);
+  EXPECT_EQ(b->fOutline->NumberOfCompositePoints(), 4);
+
+  // A simple glyph without contours is refused.
+  TMemoryStream bad;
+  WriteByte(bad, 1);
+  WriteBigEndianSmallInt(bad, 0);
+  bad.SetPosition(0);
+  EXPECT_THROW(b->fOutline->PreciseLoadFromStreamEx(bad, 6), FontException);
+}
+
+}  // namespace
+}  // namespace vf::test

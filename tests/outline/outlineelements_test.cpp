@@ -1,0 +1,286 @@
+// Composite members, the element list and the outline base.
+#include <gtest/gtest.h>
+
+#include "fontdata/geometryhelpers.h"
+#include "testfont.h"
+
+namespace vf::test {
+namespace {
+
+TContour& Square(TOutlineBase& aOutline, double aX, double aY, double aSize) {
+  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  c.AddNewPointDouble(aX, aY, true);
+  c.AddNewPointDouble(aX, aY + aSize, true);
+  c.AddNewPointDouble(aX + aSize, aY + aSize, true);
+  c.AddNewPointDouble(aX + aSize, aY, true);
+  return c;
+}
+
+TCompositeMember& AddMember(TOutlineBase& aOutline, TTestGlyph* aGlyph, double aX = 0, double aY = 0) {
+  TCompositeMember& m = aOutline.Elements().AddComponent()->Component();
+  m.SetGlyph(aGlyph);
+  m.offsetX = aX;
+  m.offsetY = aY;
+  return m;
+}
+
+TEST(CompositeMember, MatrixTestsAndRounding) {
+  TCompositeMember m;
+  EXPECT_TRUE(m.AreXYValues);
+  EXPECT_TRUE(m.IdentityMatrix());
+  EXPECT_FALSE(m.IsScaled());
+  m.offsetX = 0.4;
+  m.offsetY = -0.4;
+  EXPECT_TRUE(m.IdentityMatrix());
+  m.xScale = 1.000009;
+  EXPECT_FALSE(m.IsScaled());
+  m.xScale = 1.00002;
+  EXPECT_TRUE(m.IsScaled());
+  m.xScale = 2.0;
+  EXPECT_TRUE(m.ScaleOutOfBounds());
+  m.xScale = 1.9999;
+  EXPECT_FALSE(m.ScaleOutOfBounds());
+  m.offsetX = 40000;
+  EXPECT_TRUE(m.OutOfBounds());
+
+  TCompositeMember t;
+  t.xScale = 0.5;
+  t.offsetX = 10;
+  TCM scale = kIdentityCM;
+  ScaleCMUniform(scale, 2);
+  t.TransMatrixEx(scale);
+  EXPECT_DOUBLE_EQ(t.xScale, 0.5);
+  EXPECT_DOUBLE_EQ(t.offsetX, 20);
+
+  t.offsetX = 10.12345;
+  t.RoundOffsetEx(2);
+  EXPECT_DOUBLE_EQ(t.offsetX, 10.12);
+  t.RoundOffsetEx(0);
+  EXPECT_DOUBLE_EQ(t.offsetX, 10);
+}
+
+TEST(CompositeMember, CompatibilityAndInfo) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  TOutlineBase& one = *font.Add("one")->fOutline;
+  TOutlineBase& two = *font.Add("two")->fOutline;
+  AddMember(one, a);
+  AddMember(one, b);
+  AddMember(two, b);
+  AddMember(two, a);
+  using I = TLayerCompatibilityIssue;
+  EXPECT_EQ(one.Compatible(two), (TInterpolationIssues{I::lciOutlines, I::lciOutlineGlyphMismatch}));
+
+  TOutlineBase& three = *font.Add("three")->fOutline;
+  TOutlineBase& four = *font.Add("four")->fOutline;
+  AddMember(three, a, 0, 0);
+  AddMember(three, a, 500, 0);
+  AddMember(four, a, 500, 0);
+  AddMember(four, a, 0, 0);
+  EXPECT_TRUE(three.Compatible(four).Empty());
+  EXPECT_EQ(three.CompatibleEx(four),
+            TInterpolationIssuesExtended{TLayerCompatibilityIssueExtended::lciOutlineGlyphSwapped});
+
+  EXPECT_EQ(three.Elements().OutlineComponents()[1]->Info(), "glyph a, position: (500, 0)");
+}
+
+TEST(OutlineElements, CyclesAreRefusedAndWalksEnd) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  Square(*a->fOutline, 0, 0, 10);
+  EXPECT_FALSE(a->fOutline->AddGlyphMember(a));
+  EXPECT_TRUE(b->fOutline->AddGlyphMember(a));
+  EXPECT_FALSE(a->fOutline->AddGlyphMember(b));
+  // Copying b's outline into a (same font, references kept) drops the
+  // component that would point back.
+  a->fOutline->Assign(*b->fOutline);
+  EXPECT_TRUE(a->fOutline->IsEmpty());
+
+  // A cycle that came in through font data: the walks stop at it.
+  Square(*a->fOutline, 0, 0, 10);
+  AddMember(*a->fOutline, b);
+  EXPECT_TRUE(a->fOutline->UsesGlyph(a->GetGlyphIndex()));
+  EXPECT_GE(a->fOutline->NumberOfComponentDepth(), 1);
+  EXPECT_EQ(a->fOutline->NumberOfCompositePoints(), 4);
+  a->fOutline->Decompose();
+  EXPECT_EQ(a->fOutline->NumberOfPoints(), 4);
+}
+
+TEST(OutlineElements, AssignReplacesInstructions) {
+  TTestFont font;
+  TOutlineBase& src = *font.Add("src")->fOutline;
+  TOutlineBase& dst = *font.Add("dst")->fOutline;
+  const uint8_t a[] = {1, 2, 3}, b[] = {9};
+  src.InstructionStream().WriteBuffer(a, sizeof a);
+  dst.InstructionStream().WriteBuffer(b, sizeof b);
+  dst.Assign(src);
+  EXPECT_EQ(dst.InstructionStream().Bytes(), (std::vector<uint8_t>{1, 2, 3}));
+  dst.AssignWithConnections(src);
+  EXPECT_EQ(dst.SizeOfInstructions(), 3);
+}
+
+TEST(OutlineElements, AddressingAndOrder) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  AddMember(o, a);
+  Square(o, 0, 0, 10);
+  AddMember(o, a, 5, 5);
+  TOutlineElements& list = o.Elements();
+  TTrueTypePoint* p;
+  EXPECT_TRUE(list.GetNode(0, p));
+  EXPECT_EQ(p, list.OutlineContours()[0]->Items(0));
+  EXPECT_FALSE(list.GetNode(4, p));
+  EXPECT_EQ(list.FindFirst("a"), 0);
+  EXPECT_EQ(list.FindLast("a"), 2);
+
+  // The reorder action numbers the elements, reorders, then records the old
+  // numbers in the new order.
+  list.ForceValidIndexes();
+  TOutlineElement* first = list[0];
+  list.MoveEx(0, 2);
+  list.MoveEx(0, 1);
+  EXPECT_NE(list[0], first);
+  TMemoryStream order;
+  list.SaveIndexesToStream(order);
+  order.SetPosition(0);
+  list.RestoreIndexesFromStream(order);
+  EXPECT_EQ(list[0], first);
+  EXPECT_EQ(list.OutlineComponents().Count(), 2);
+  list.ClearComponents();
+  EXPECT_EQ(list.OutlineComponents().Count(), 0);
+  EXPECT_EQ(o.GlyphType(), TGlyphType::gtSimple);
+}
+
+TEST(OutlineBase, FlattenDecomposeAndBoxes) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  TTestGlyph* c = font.Add("c");
+  Square(*a->fOutline, 0, 0, 10);
+  TCompositeMember& inner = AddMember(*b->fOutline, a, 100, 0);
+  inner.xScale = inner.yScale = 2;
+  AddMember(*c->fOutline, b, 0, 50);
+  EXPECT_EQ(b->fOutline->NumberOfComponentDepth(), 1);
+  EXPECT_EQ(c->fOutline->NumberOfComponentDepth(), 2);
+  EXPECT_EQ(c->fOutline->GetStatusGlyphInfoBasic(), "1 component");
+  EXPECT_EQ(a->fOutline->GetStatusGlyphInfoBasic(), "1 contour, 4 nodes");
+  const TDoubleRect box = c->fOutline->BoundingBox();
+  EXPECT_EQ((std::array<double, 4>{box.Left, box.Top, box.Right, box.Bottom}),
+            (std::array<double, 4>{100, 50, 120, 70}));
+
+  c->fOutline->FlattenComponents();
+  const TOutlineComponents& members = c->fOutline->Elements().OutlineComponents();
+  ASSERT_EQ(members.Count(), 1);
+  EXPECT_EQ(members[0]->fGlyph, a);
+  EXPECT_EQ(members[0]->GetMatrix(), (TCM{2, 0, 100, 0, 2, 50, 0, 0, 1}));
+
+  members[0]->OppositeDirection = true;
+  c->fOutline->Decompose();
+  const TContour& d = *c->fOutline->Elements().OutlineContours()[0];
+  ASSERT_EQ(d.Count(), 4);
+  // Reversed, then placed: the square's first corner is still first.
+  EXPECT_EQ(d.Items(0)->Coordinate.X, 100);
+  EXPECT_EQ(d.Items(1)->Coordinate.X, 120);
+}
+
+TEST(OutlineElements, HitTestsThroughComponents) {
+  TTestFont font;
+  TTestGlyph* o = font.Add("o");
+  Square(*o->fOutline, 0, 0, 100);
+  Square(*o->fOutline, 25, 25, 50);
+  TOutlineBase& t = *font.Add("t")->fOutline;
+  AddMember(t, o, 1000, 0);
+  TOutlineElements& list = t.Elements();
+  list.UpdateDecomposed();
+  const TContour* hit = list[0]->PointInElement({1050, 50}, 0);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Items(0)->Coordinate.X, 1025);
+  EXPECT_EQ(list[0]->PointInElement({50, 50}, 0), nullptr);
+
+  TOutlineBase probe(nullptr);
+  TContour& big = Square(probe, 900, -100, 400);
+  EXPECT_TRUE(list[0]->ElementInContour(big));
+  TContour& crossing = Square(probe, 1050, 10, 20);
+  TCoordinateList points;
+  EXPECT_TRUE(list[0]->IntersectsWithContour(crossing, &points));
+  EXPECT_FALSE(list[0]->IntersectsWithContour(big, nullptr));
+  list.ClearDecomposed();
+  EXPECT_EQ(static_cast<TOutlineComponent*>(list[0])->Decomposed(), nullptr);
+}
+
+TEST(OutlineBase, StoredBoxWhileLoading) {
+  TTestFont font;
+  TTestGlyph* g = font.Add("g");
+  g->fStates.Include(TGlyphContainerState::gsLoading);
+  g->fOutline->WOFF2ForceBoundingBox(-5, -5, 50, 50);
+  Square(*g->fOutline, 0, 0, 10);
+  EXPECT_EQ(g->fOutline->BoundingBox().Right, 50);
+  g->fStates = {};
+  EXPECT_EQ(g->fOutline->BoundingBox().Right, 10);
+}
+
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+class TIndexes : public TElementIndexSelection {
+public:
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
+  std::vector<int32_t> fItems;
+};
+
+TEST(OutlineBase, SelectiveDecomposeProbesAndLimits) {
+  TTestFont font;
+  TTestGlyph* o = font.Add("o");
+  Square(*o->fOutline, 0, 0, 100);
+  Square(*o->fOutline, 25, 25, 50);
+  TOutlineBase& t = *font.Add("t")->fOutline;
+  AddMember(t, o, 1000, 0);
+  TCompositeMember& kept = AddMember(t, o, 0, 0);
+  kept.UseMetrics = true;
+  const uint8_t code[] = {1};
+  t.InstructionStream().WriteBuffer(code, 1);
+
+  // Probes along y = 50 through the component at 1000.
+  TCoordinatePoint p;
+  ASSERT_TRUE(t.HasPointOnOutlineMostRight(50, p));
+  EXPECT_EQ(p.X, 1100);
+  ASSERT_TRUE(t.HasPointOnOutlineMostLeft(50, p));
+  EXPECT_EQ(p.X, 0);
+  EXPECT_FALSE(t.HasPointOnOutlineMostLeft(500, p));
+  EXPECT_EQ(t.GlyphVisualBoundingBox(0).Left, 1000);
+
+  TIndexes none, in, out;
+  t.Decompose(none, out);
+  EXPECT_EQ(t.SizeOfInstructions(), 1);
+  in.AddSelection(0);
+  t.Decompose(in, out);
+  EXPECT_EQ(out.fItems, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(t.SizeOfInstructions(), 0);
+  EXPECT_EQ(t.GlyphType(), TGlyphType::gtHybrid);
+  EXPECT_TRUE(t.Elements().OutlineComponents()[0]->UseMetrics);
+
+  TOutlineBase scaled(nullptr);
+  Square(scaled, 10, 10, 10);
+  scaled.DoTransformScale(2, 3, {10, 10});
+  EXPECT_EQ(scaled.BoundingBox().Right, 30);
+  EXPECT_EQ(scaled.BoundingBox().Bottom, 40);
+
+  EXPECT_TRUE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(8, 100, 25);
+  EXPECT_TRUE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(7, 100, 25);
+  EXPECT_FALSE(t.AllowValidation());
+  TOutlineBase::SetValidationLimits(1000, 100, 25);
+}
+
+}  // namespace
+}  // namespace vf::test
