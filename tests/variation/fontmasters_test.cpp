@@ -266,5 +266,36 @@ TEST(FontMasters, CombinedPropertiesOfTheSelection) {
   EXPECT_EQ(a.fAxisUse.fCombined, TCombinedProperty::cpSame);
 }
 
+TEST(FontMasters, AxisEditsAndTheirUndoForms) {
+  TDesignSpace ds;
+  TFontMaster& def = ds.masters.AddDefault();
+  TVarTuple bold{1, -1};
+  TFontMaster& boldMaster = ds.masters.AddMaster(bold);
+  TMemoryStream undo;
+  ds.masters.SaveToUndoStreamAxis(undo);
+  ds.masters.AddVariationAxis(0);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(TVarTuple{0, 1, -1}));
+  ds.masters.MoveVariationAxis(0, 2);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(TVarTuple{1, -1, 0}));
+  ds.masters.DeleteVariationAxis(2);
+  EXPECT_THROW(ds.masters.DeleteVariationAxis(5), EListError);
+  boldMaster.SetTuple(TVarTuple{0.5, 0});
+  undo.SetPosition(0);
+  ds.masters.LoadFromUndoStreamAxis(undo);
+  EXPECT_TRUE(boldMaster.GetTuple().Equals(bold));
+  EXPECT_TRUE(boldMaster.Coordinates().Equals(TVarCoordinates{900, 75}));
+
+  def.SetName("Regular");
+  def.Metrics().f_hasc = 800;
+  TMemoryStream masterUndo;
+  def.SaveToUndoStream(masterUndo);
+  def.SetName("changed");
+  def.Metrics().f_hasc = 0;
+  masterUndo.SetPosition(0);
+  def.LoadFromUndoStream(masterUndo);
+  EXPECT_EQ(def.GetName(), "Regular");
+  EXPECT_EQ(def.Metrics().TypoAscender(), 800);
+}
+
 }  // namespace
 }  // namespace vf

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "fontdata/namingtable.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "support/fixtures.h"
@@ -276,6 +277,21 @@ TEST(VariationAxes, ProjectFormRoundTripsAndRefusesImpossibleCounts) {
   bad.SetPosition(0);
   TVariationAxes none;
   EXPECT_THROW(none.LoadFromProjectStream(bad), EReadError);
+}
+
+TEST(VariationAxes, NamesGoToTheNameTableAndComeBack) {
+  TVariationAxes axes;
+  AddAxis(axes, "wght", 100, 400, 900);
+  AddAxis(axes, "ABCD", 0, 0, 1);
+  EXPECT_EQ(axes[1].DisplayName(), "ABCD");
+  TNameList names;
+  names.AddPlatform(3, 1);  // the Windows Unicode names of a font
+  axes.AddToName(names);
+  EXPECT_GE(axes[0].axisNameID, 256);
+  EXPECT_NE(axes[0].axisNameID, axes[1].axisNameID);
+  EXPECT_TRUE(axes.ProcessNaming(1031, axes[0].axisNameID, "Gewicht"));
+  EXPECT_EQ(axes[0].Names.NameByLanguage(1031), "Gewicht");
+  EXPECT_FALSE(axes.ProcessNaming(1031, 9999, "x"));
 }
 
 }  // namespace
