@@ -149,11 +149,16 @@ void TAnchorClassList::SaveToStreamVX14(TStream& aStream) const {
   for (const TAnchorClass* c : fItems) WriteBigEndianUnicodeString(aStream, c->fName);
 }
 
+int32_t TAnchorClassList::ReadCount(TStream& aStream, int aMinItemSize, const char* aWhat) const {
+  const int32_t count = ReadInteger(aStream);
+  if (count < 0 || int64_t{count} * aMinItemSize > aStream.Remaining())
+    RaiseError("Anchor classes: %d %s cannot fit in the %d bytes that remain", {count, aWhat, aStream.Remaining()});
+  return count;
+}
+
 void TAnchorClassList::LoadFromStreamVX14(TStream& aStream) {
   Clear();
-  const int32_t count = ReadInteger(aStream);
-  if (count < 0 || int64_t{count} * 2 > aStream.Remaining())
-    RaiseError("Anchor classes: %d classes cannot fit in the %d bytes that remain", {count, aStream.Remaining()});
+  const int32_t count = ReadCount(aStream, 2, "classes");
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t bytes = ReadBigEndianWord(aStream);
     if (bytes % 2 || bytes > aStream.Remaining())
@@ -166,9 +171,7 @@ void TAnchorClassList::LoadFromStreamVX14(TStream& aStream) {
 
 void TAnchorClassList::LoadFromStreamVX13(TStream& aStream) {
   Clear();
-  const int32_t count = ReadInteger(aStream);
-  if (count < 0 || int64_t{count} * 4 > aStream.Remaining())
-    RaiseError("Anchor classes: %d entries cannot fit in the %d bytes that remain", {count, aStream.Remaining()});
+  const int32_t count = ReadCount(aStream, 4, "entries");
   for (int32_t i = 0; i < count; ++i) {
     const int32_t length = ReadInteger(aStream);
     if (length < 0 || int64_t{length} * 2 > aStream.Remaining())

@@ -82,6 +82,9 @@ public:
 
 private:
   TAnchorClass& Append(std::unique_ptr<TAnchorClass> aOwned, TAnchorClass* aClass);
+  // A stream's int32 count of items of at least aMinItemSize bytes, checked
+  // against the bytes that remain.
+  int32_t ReadCount(TStream& aStream, int aMinItemSize, const char* aWhat) const;
 
   bool fOwnsObjects;
   int fAnchorCounter = 0;
