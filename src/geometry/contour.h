@@ -18,6 +18,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
+#include "foundation/integerlist.h"
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
 #include "geometry/contoursegment.h"
@@ -169,6 +170,41 @@ public:
   void DeleteVirtualsEx();
   void StartWithON();
   void StartWithOnAtBottomLeft();
+
+  // --- curve-kind conversion and compatibility tests
+  // Same point count and the same on-curve pattern.
+  bool CompatibleNodes(const TContour& aContour) const;
+  bool CompatibleFlavour(const TContour& aContour) const;
+  // False when more than a sixth of the steps point about 90 degrees apart.
+  bool CompatibleAngles(const TContour& aContour) const;
+  // Converts to the other curve kind (cubics within aTolerance) and reverses
+  // the contour, keeping its start point; nothing when the kind is the same.
+  void SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance);
+  // Two passes over the same contour of several masters: Init raises entry j
+  // of aMaxSegments to the quadratic pieces segment j needs; Apply converts
+  // segment j into exactly that many pieces.
+  void CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double aTolerance) const;
+  void CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance);
+
+  // --- containment and intersections
+  // Strictly inside (even-odd) or on the outline within aMargin.
+  bool PointInContour(const TCoordinatePoint& aPoint, double aMargin) const;
+  // Strictly inside by the even-odd rule; the margin does not change it.
+  bool PointInContourInternally(const TCoordinatePoint& aPoint, double aMargin = 0) const;
+  // This contour lies inside aContour without crossing it.
+  bool InContour(const TContour& aContour) const;
+  // A point of this contour (an on-curve point, else a midpoint) that is not in aPoints.
+  bool GetPointNotInList(const TCoordinateList& aPoints, TCoordinatePoint& aPoint) const;
+  // Whether the outlines cross; crossings and mere touches go to the lists
+  // given. aContour may be this contour (then consecutive segments only touch).
+  bool OverlapsWithContourInternaly(const TContour& aContour, bool aFindAllIntersections,
+                                    TCoordinateList* aIntersectingPoints, TCoordinateList* aTouchingPoints) const;
+  bool SelfIntersecting(TCoordinateList* aIntersectingPoints) const;
+  // Two non-adjacent on-curve points at the same place (whole units).
+  bool EqualCoordinates(TCoordinateList* TheIntersectingPoints) const;
+  // The smallest distance between the vertices of the two flattened outlines;
+  // -1 unless each flattens into exactly one polygon.
+  double DistanceBetweenContours(const TContour& TheContour) const;
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
