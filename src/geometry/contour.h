@@ -206,6 +206,18 @@ public:
   // -1 unless each flattens into exactly one polygon.
   double DistanceBetweenContours(const TContour& TheContour) const;
 
+  // --- direction through the boolean-operation machinery
+  // cdClockwise or cdCounterClockwise when the whole turning is at least 180
+  // degrees either way, else cdUnknown.
+  TContourDirection ContourDirection() const;
+  // The direction after splitting at self-intersections, when exactly one
+  // part turns by more than 30 degrees; cdNotCalculated otherwise.
+  TContourDirection ContourDirectionSure() const;
+  // The direction is the usual one of the curve kind (clockwise quadratic,
+  // counter-clockwise cubic).
+  bool CommonDirection() const;
+  void UpdateDirection() { fContourDirectionTmp = ContourDirection(); }
+
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;
 
