@@ -1,0 +1,112 @@
+// Overlap removal of real glyphs keeps the filled shape: input and result
+// are rasterized at one unit per pixel (non-zero fill) and may differ only
+// at edge pixels. The default run takes a sample of each font; VF_FULL_SWEEP=1
+// takes every glyph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "geometry/contourmsi.h"
+#include "rasteroracle.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf::test {
+namespace {
+
+struct TGlyphOutline {
+  std::string Name;
+  std::vector<std::unique_ptr<TContour>> Contours;
+};
+
+std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
+  std::vector<TGlyphOutline> glyphs;
+  const TProcessResult r = RunProcess({DebianPython(), FixturePath("geometry_glyphpoints.py"), aFont,
+                                       std::to_string(aStride)});
+  if (r.ExitCode != 0) return glyphs;
+  std::istringstream in(r.Output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("G ", 0) == 0) {
+      glyphs.push_back({line.substr(2), {}});
+      continue;
+    }
+    if (glyphs.empty() || line.empty()) continue;
+    auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    std::istringstream pts(line);
+    std::string x, y;
+    while (pts >> x >> y) {
+      const bool off = y.back() == 'o';
+      if (off) y.pop_back();
+      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
+    }
+    glyphs.back().Contours.push_back(std::move(c));
+  }
+  return glyphs;
+}
+
+struct TSweep {
+  int Glyphs = 0, Failed = 0, Changed = 0, Merged = 0;
+  std::string FailedNames, ChangedNames;
+};
+
+TSweep Sweep(const std::string& aFont, int aStride) {
+  TSweep s;
+  for (const TGlyphOutline& g : ReadGlyphs(aFont, aStride)) {
+    ++s.Glyphs;
+    const TContourRefs input = Refs(g.Contours);
+    TBooleanResult r = RunBooleanOperation(input, TMSIOperation::opUnion, 0);
+    if (!r.Succeeded()) {
+      ++s.Failed;
+      s.FailedNames += " " + g.Name + " (" + r.Message + ")";
+      continue;
+    }
+    if (r.Contours.size() < g.Contours.size()) ++s.Merged;
+    TRaster a, b;
+    RasterizePair(input, Refs(r.Contours), a, b);
+    if (InteriorDifferences(a, b) > 0) {
+      ++s.Changed;
+      s.ChangedNames += " " + g.Name;
+    }
+  }
+  return s;
+}
+
+void CheckFont(const std::string& aRelativePath, int aSampleStride, double aMaxFailedShare) {
+  const std::string font = SystemFont(aRelativePath);
+  if (font.empty()) GTEST_SKIP() << aRelativePath << " is not installed";
+  const TSweep s = Sweep(font, std::getenv("VF_FULL_SWEEP") ? 1 : aSampleStride);
+  ASSERT_GT(s.Glyphs, 0);
+  EXPECT_EQ(s.Changed, 0) << "shape changed:" << s.ChangedNames;
+  EXPECT_LE(s.Failed, aMaxFailedShare * s.Glyphs) << "failed:" << s.FailedNames;
+  std::cout << aRelativePath << ": " << s.Glyphs << " glyphs, " << s.Failed << " failed, " << s.Changed
+            << " changed, " << s.Merged << " merged\n";
+}
+
+TEST(BooleanGlyphs, OracleSeesALostContour) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) GTEST_SKIP();
+  std::vector<TGlyphOutline> glyphs = ReadGlyphs(font, 97);
+  int seen = 0;
+  for (TGlyphOutline& g : glyphs) {
+    if (g.Contours.size() < 2) continue;
+    const TContourRefs all = Refs(g.Contours);
+    TContourRefs fewer = all;  // without its longest contour
+    fewer.erase(std::max_element(fewer.begin(), fewer.end(),
+                                 [](const TContour* x, const TContour* y) { return x->Count() < y->Count(); }));
+    TRaster a, b;
+    RasterizePair(all, fewer, a, b);
+    EXPECT_GT(InteriorDifferences(a, b), 0) << g.Name;
+    ++seen;
+  }
+  EXPECT_GT(seen, 5);
+}
+
+TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0.02); }
+TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0.02); }
+TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0.02); }
+
+}  // namespace
+}  // namespace vf::test
