@@ -400,16 +400,32 @@ bool TContourMSI::PointOnOutline(const TCoordinatePoint& aPoint, double aMargin)
   return Plain().PointOnOutline(aPoint, aMargin);
 }
 
+// A point on the outline in the middle of the stretch from point aIndex to
+// the next stored point: on the curve itself, so that it lies on the same side
+// of another outline as the whole stretch even where the two cross at a
+// shallow angle (a point between the stretch's ends would not).
 TCoordinatePoint TContourMSI::HalfWayAfterPoint(int32_t aIndex) const {
   auto at = [&](int64_t k) { return RealPoint(k); };
   const int64_t i = aIndex;
-  const TCoordinatePoint a = at(i)->OnCurve ? at(i)->Coordinate
-                                            : QuadraticPointAt(at(i - 1)->Coordinate, at(i)->Coordinate,
-                                                               at(i + 1)->Coordinate, 0.5);
-  const TCoordinatePoint b = at(i + 1)->OnCurve ? at(i + 1)->Coordinate
-                                                : QuadraticPointAt(at(i)->Coordinate, at(i + 1)->Coordinate,
-                                                                   at(i + 2)->Coordinate, 0.5);
-  return TIntersecting::PointBetween(a, b);
+  const TTrueTypePointMSI *p = at(i), *q = at(i + 1);
+  if (p->OnCurve && q->OnCurve) return TIntersecting::PointBetween(p->Coordinate, q->Coordinate);
+  if (fBezierCurve == TBezierCurve::bcQuadraticTTF) {
+    auto endAfter = [&](int64_t k) {
+      return at(k)->OnCurve ? at(k)->Coordinate : TIntersecting::PointBetween(at(k - 1)->Coordinate, at(k)->Coordinate);
+    };
+    auto endBefore = [&](int64_t k) {
+      return at(k)->OnCurve ? at(k)->Coordinate : TIntersecting::PointBetween(at(k)->Coordinate, at(k + 1)->Coordinate);
+    };
+    if (p->OnCurve) return QuadraticPointAt(p->Coordinate, q->Coordinate, endAfter(i + 2), 0.25);
+    return QuadraticPointAt(endBefore(i - 1), p->Coordinate, endAfter(i + 1), 0.75);
+  }
+  int64_t s = i;
+  while (s > i - 2 && !at(s)->OnCurve) --s;
+  const int64_t k = i - s;
+  if (at(s)->OnCurve && !at(s + 1)->OnCurve && !at(s + 2)->OnCurve && at(s + 3)->OnCurve)
+    return CubicPointAt(at(s)->Coordinate, at(s + 1)->Coordinate, at(s + 2)->Coordinate, at(s + 3)->Coordinate,
+                        (2.0 * double(k) + 1) / 6);
+  return TIntersecting::PointBetween(p->Coordinate, q->Coordinate);
 }
 
 msi::TPointLocation TContourMSI::PointLocationHalfWayAfterPoint(const TContourMSI& aOtherContour,

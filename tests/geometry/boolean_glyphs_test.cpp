@@ -52,10 +52,21 @@ struct TSweep {
   std::string FailedNames, ChangedNames;
 };
 
-TSweep Sweep(const std::string& aFont, int aStride) {
+// With aShift, each glyph is united with a copy of itself moved by that many
+// units: every crossing of the two copies is found and traced.
+TSweep Sweep(const std::string& aFont, int aStride, double aShift) {
   TSweep s;
-  for (const TGlyphOutline& g : ReadGlyphs(aFont, aStride)) {
+  for (TGlyphOutline& g : ReadGlyphs(aFont, aStride)) {
     ++s.Glyphs;
+    if (aShift != 0) {
+      const size_t n = g.Contours.size();
+      for (size_t i = 0; i < n; ++i) {
+        auto copy = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+        copy->Assign(*g.Contours[i]);
+        copy->MovePoints(aShift, aShift * 0.6);
+        g.Contours.push_back(std::move(copy));
+      }
+    }
     const TContourRefs input = Refs(g.Contours);
     TBooleanResult r = RunBooleanOperation(input, TMSIOperation::opUnion, 0);
     if (!r.Succeeded()) {
@@ -74,14 +85,15 @@ TSweep Sweep(const std::string& aFont, int aStride) {
   return s;
 }
 
-void CheckFont(const std::string& aRelativePath, int aSampleStride, double aMaxFailedShare) {
+void CheckFont(const std::string& aRelativePath, int aSampleStride, double aMaxFailedShare, double aShift = 0,
+               double aMaxChangedShare = 0) {
   const std::string font = SystemFont(aRelativePath);
   if (font.empty()) GTEST_SKIP() << aRelativePath << " is not installed";
-  const TSweep s = Sweep(font, std::getenv("VF_FULL_SWEEP") ? 1 : aSampleStride);
+  const TSweep s = Sweep(font, std::getenv("VF_FULL_SWEEP") ? 1 : aSampleStride, aShift);
   ASSERT_GT(s.Glyphs, 0);
-  EXPECT_EQ(s.Changed, 0) << "shape changed:" << s.ChangedNames;
+  EXPECT_LE(s.Changed, aMaxChangedShare * s.Glyphs) << "shape changed:" << s.ChangedNames;
   EXPECT_LE(s.Failed, aMaxFailedShare * s.Glyphs) << "failed:" << s.FailedNames;
-  std::cout << aRelativePath << ": " << s.Glyphs << " glyphs, " << s.Failed << " failed, " << s.Changed
+  std::cout << aRelativePath << (aShift != 0 ? " with a shifted copy" : "") << ": " << s.Glyphs << " glyphs, " << s.Failed << " failed, " << s.Changed
             << " changed, " << s.Merged << " merged\n";
 }
 
@@ -108,5 +120,16 @@ TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40
 TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0.02); }
 TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0.02); }
 
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+TEST(BooleanGlyphs, DejaVuSansWithShiftedCopy) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 60, 0.05, 37); }
+TEST(BooleanGlyphs, NotoSerifWithShiftedCopy) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 60, 0.05, 41); }
+TEST(BooleanGlyphs, IdeographicWithShiftedCopy) {
+  // Known weakness: a few glyphs of overlapping thin strokes lose small regions.
+  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 400, 0.05, 29, 0.1);
+}
 }  // namespace
 }  // namespace vf::test
