@@ -2,8 +2,6 @@
 // contours cut the plane into are traced, given their winding counts,
 // selected by the operation, joined along shared edges and oriented.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "geometry/contourmsi.h"
 
@@ -400,8 +398,6 @@ bool TContourMSIManager::TraceContour(TContourMSI* aA, TContourMSI* aB, int32_t 
         const PL before = aA->PointLocationHalfWayAfterPoint(*aB, aB->PreviousIndex(j));
         const PL after = aA->PointLocationHalfWayAfterPoint(*aB, j);
         const bool bi = before == PL::plInside, ai = after == PL::plInside;
-        if (std::getenv("VF_DBG")) { TCoordinatePoint hp = aB->HalfWayAfterPoint(j); TContour plain(aA->BezierCurve()); for (int k=0;k<aA->Count();++k) plain.AddNewPointDouble((*aA)[k]->Coordinate.X,(*aA)[k]->Coordinate.Y,(*aA)[k]->OnCurve);
- fprintf(stderr, "at %g,%g j=%d before %d after %d probe %g,%g msi %d plain %d\n", p->Coordinate.X, p->Coordinate.Y, j, int(before), int(after), hp.X, hp.Y, int(aA->PointInContour(hp.X,hp.Y)), int(plain.PointInContourInternally(hp))); }
         if (bi && ai) {
           if (switchTo >= 0) RaiseBooleanError("E8132");
           switchTo = j;
@@ -544,21 +540,7 @@ bool TContourMSIManager::OverlapAdd(const std::vector<const TContour*>& aSource,
   TContourMSIList result(fTimeout);
   TraceContours(inputs, result);
   result.RemoveEqualContours();
-  if (std::getenv("VF_DBG")) {
-    for (int32_t i = 0; i < inputs.Count(); ++i) {
-      fprintf(stderr, "input %d: %d points, dir %d:", i, inputs[i]->Count(), int(inputs[i]->ContourDirection()));
-      for (int32_t k = 0; k < inputs[i]->Count(); ++k) fprintf(stderr, " %g,%g%s[%d]", (*inputs[i])[k]->Coordinate.X, (*inputs[i])[k]->Coordinate.Y, (*inputs[i])[k]->OnCurve ? "" : "o", (*inputs[i])[k]->CrossContourPointList.Count());
-      fprintf(stderr, "\n");
-    }
-    for (int32_t i = 0; i < result.Count(); ++i) {
-      fprintf(stderr, "traced %d: %d points dir %d:", i, result[i]->Count(), int(result[i]->ContourDirection()));
-      for (int32_t k = 0; k < result[i]->Count(); ++k) fprintf(stderr, " %g,%g%s", (*result[i])[k]->Coordinate.X, (*result[i])[k]->Coordinate.Y, (*result[i])[k]->OnCurve ? "" : "o");
-      fprintf(stderr, "\n");
-    }
-  }
   result.AssignUnitedDirections(inputs);
-  if (std::getenv("VF_DBG"))
-    for (int32_t i = 0; i < result.Count(); ++i) fprintf(stderr, "accepted %d: %d points united %d\n", i, result[i]->Count(), result[i]->UnitedDirection);
   result.SelectByOperation(inputs, aOperation);
   std::vector<std::unique_ptr<TContour>> produced;
   result.AddToContours(produced);
