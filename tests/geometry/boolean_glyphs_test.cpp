@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "geometry/contourmsi.h"
@@ -131,5 +133,84 @@ TEST(BooleanGlyphs, IdeographicWithShiftedCopy) {
   // Known weakness: a few glyphs of overlapping thin strokes lose small regions.
   CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 400, 0.05, 29, 0.1);
 }
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+// The exact enclosed area of an outline, clockwise positive (Y up).
+double SignedArea(const TContour& c) {
+  const int n = c.Count();
+  if (n < 3) return 0;
+  std::vector<std::pair<TCoordinatePoint, bool>> pts;
+  const bool quadratic = c.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+  for (int i = 0; i < n; ++i) {
+    const TTrueTypePoint *p = c[i], *q = c[(i + 1) % n];
+    pts.emplace_back(p->Coordinate, p->OnCurve);
+    if (quadratic && !p->OnCurve && !q->OnCurve)
+      pts.push_back({{(p->Coordinate.X + q->Coordinate.X) / 2, (p->Coordinate.Y + q->Coordinate.Y) / 2}, true});
+  }
+  int start = 0;
+  while (start < int(pts.size()) && !pts[start].second) ++start;
+  const int m = int(pts.size());
+  auto cross = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.Y - a.Y * b.X; };
+  double twice = 0;
+  for (int k = 0; k < m;) {
+    const TCoordinatePoint& a = pts[(start + k) % m].first;
+    if (pts[(start + k + 1) % m].second) {
+      twice += cross(a, pts[(start + k + 1) % m].first);
+      k += 1;
+    } else if (quadratic) {
+      const TCoordinatePoint &b = pts[(start + k + 1) % m].first, &e = pts[(start + k + 2) % m].first;
+      twice += (2 * cross(a, b) + 2 * cross(b, e) + cross(a, e)) / 3;
+      k += 2;
+    } else {
+      const TCoordinatePoint &b = pts[(start + k + 1) % m].first, &d = pts[(start + k + 2) % m].first,
+                             &e = pts[(start + k + 3) % m].first;
+      twice += (6 * cross(a, b) + 3 * cross(a, d) + cross(a, e) + 3 * cross(b, d) + 3 * cross(b, e) +
+                6 * cross(d, e)) / 10;
+      k += 3;
+    }
+  }
+  return -twice / 2;
+}
+
+TEST(BooleanGlyphs, AreasAgreeWithBooleanOperationsPeer) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) GTEST_SKIP();
+  std::map<std::string, double> expected;
+  {
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("geometry_boolean_areas.txt"));
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string name;
+    double area;
+    while (in >> name >> area) expected[name] = area;
+  }
+  ASSERT_GT(expected.size(), 300u);
+  int compared = 0;
+  std::string off;
+  for (TGlyphOutline& g : ReadGlyphs(font, 20)) {
+    const auto it = expected.find(g.Name);
+    if (it == expected.end()) continue;
+    const size_t n = g.Contours.size();
+    for (size_t i = 0; i < n; ++i) {
+      auto copy = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+      copy->Assign(*g.Contours[i]);
+      copy->MovePoints(37, 22.2);
+      g.Contours.push_back(std::move(copy));
+    }
+    TBooleanResult r = RunBooleanOperation(Refs(g.Contours), TMSIOperation::opUnion, 0);
+    ASSERT_TRUE(r.Succeeded()) << g.Name << ": " << r.Message;
+    double area = 0;
+    for (const auto& c : r.Contours) area += SignedArea(*c);
+    ++compared;
+    if (std::fabs(std::fabs(area) - it->second) > 0.002 * it->second + 20)
+      off += " " + g.Name + " (" + std::to_string(area) + " against " + std::to_string(it->second) + ")";
+  }
+  EXPECT_GT(compared, 300);
+  EXPECT_TRUE(off.empty()) << off;
+}
+
 }  // namespace
 }  // namespace vf::test
