@@ -17,10 +17,9 @@ constexpr const char* kBenchFont = "/usr/share/fonts/truetype/noto/NotoSerifTang
 
 // The path of the outline file, written by fontTools when missing; empty on failure.
 inline std::string OutlineFile(int aGlyphCount, const std::string& aMode, const std::string& aFont = kBenchFont) {
-  const std::string stem = std::filesystem::path(aFont).stem().string();
-  const std::string path = "/tmp/vf-bench-geometry-" + std::to_string(getuid()) + "-" +
-                           (aFont == kBenchFont ? std::string() : stem + "-") + std::to_string(aGlyphCount) + "-" +
-                           aMode + ".txt";
+  const std::string font = aFont == kBenchFont ? std::string() : std::filesystem::path(aFont).stem().string() + "-";
+  const std::string path = "/tmp/vf-bench-geometry-" + std::to_string(getuid()) + "-" + font +
+                           std::to_string(aGlyphCount) + "-" + aMode + ".txt";
   if (std::filesystem::exists(path)) return path;
   const std::string script = std::string(VF_SOURCE_DIR) + "/bench/bench_geometry_outlines.py";
   const std::string count = std::to_string(aGlyphCount);

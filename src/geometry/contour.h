@@ -186,6 +186,10 @@ public:
   void CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double aTolerance) const;
   void CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance);
 
+  // --- outline optimizer
+  // Merges neighbouring curves within aTolerance and removes redundant points.
+  void OptimizeContour(double aTolerance, bool aForceOnCurveExtremePoints);
+
   // --- containment and intersections
   // Strictly inside (even-odd) or on the outline within aMargin.
   bool PointInContour(const TCoordinatePoint& aPoint, double aMargin) const;
