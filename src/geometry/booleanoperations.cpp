@@ -542,13 +542,36 @@ bool TContourMSIManager::OverlapAdd(const std::vector<const TContour*>& aSource,
   result.RemoveEqualContours();
   result.AssignUnitedDirections(inputs);
   result.SelectByOperation(inputs, aOperation);
-  std::vector<std::unique_ptr<TContour>> produced;
+  TOutlineContours produced;
   result.AddToContours(produced);
-  for (auto& c : produced) {
-    c->RemoveRedundantPoints(false, false, 0, 0);
-    if (c->Count() >= 3) OutlineContours.push_back(std::move(c));
+  produced.RemoveRedundantPoints(false, false, 0, 0);
+  while (produced.Count() > 0) {
+    std::unique_ptr<TContour> c = produced.Extract(0);
+    if (c->Count() >= 3) OutlineContours.Add(std::move(c));
   }
   return true;
+}
+
+namespace {
+std::vector<const TContour*> ContourRefs(const TOutlineContours& aContours) {
+  std::vector<const TContour*> refs;
+  for (int32_t i = 0; i < aContours.Count(); ++i) refs.push_back(aContours[i]);
+  return refs;
+}
+}  // namespace
+
+bool TContourMSIManager::OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation) {
+  return OverlapAdd(ContourRefs(aSource), aOperation);
+}
+
+void TBooleanResult::MoveTo(TOutlineContours& aTarget) {
+  for (auto& c : Contours) aTarget.Add(std::move(c));
+  Contours.clear();
+}
+
+TBooleanResult RunBooleanOperation(const TOutlineContours& aSource, TMSIOperation aOperation, uint64_t aTimeout,
+                                   bool aConvert) {
+  return RunBooleanOperation(ContourRefs(aSource), aOperation, aTimeout, aConvert);
 }
 
 TBooleanResult RunBooleanOperation(const std::vector<const TContour*>& aSource, TMSIOperation aOperation,
@@ -570,7 +593,7 @@ TBooleanResult RunBooleanOperation(const std::vector<const TContour*>& aSource, 
     TContourMSIManager manager(kind, aTimeout);
     if (manager.OverlapAdd(source, aOperation)) {
       r.Outcome = TBooleanOutcome::boSucceeded;
-      r.Contours = std::move(manager.OutlineContours);
+      while (manager.OutlineContours.Count() > 0) r.Contours.push_back(manager.OutlineContours.Extract(0));
     } else if (!source.empty()) {
       r.Outcome = TBooleanOutcome::boFailed;
       r.Message = "Operation failed: too many crossings.";

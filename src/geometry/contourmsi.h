@@ -25,6 +25,7 @@
 #include "geometry/bezier.h"
 #include "geometry/contour.h"
 #include "geometry/coordinatelist.h"
+#include "geometry/outlinecontours.h"
 #include "geometry/pointobjectlist.h"
 #include "geometry/truetypepoint.h"
 
@@ -176,7 +177,7 @@ public:
   int32_t IndexOf(const TContourMSI* aContour) const;
   uint64_t Timeout() const { return fTimeout; }
 
-  void AddToContours(std::vector<std::unique_ptr<TContour>>& aContours) const;
+  void AddToContours(TOutlineContours& aContours) const;
   bool PrepairConnectionsBetweenTwoContours(TContourMSI* aContourA, TContourMSI* aContourB, int32_t aMaxCount,
                                             bool aOpen);
   bool SplitSelfIntersectingContour(int32_t aIndex);
@@ -212,8 +213,9 @@ public:
   // Appends the result contours to OutlineContours. False, with nothing
   // appended, when aSource is empty or the crossings of a pair of contours
   // exceed their growth limit. The caller's contours are never changed.
+  bool OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation);
   bool OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation);
-  std::vector<std::unique_ptr<TContour>> OutlineContours;
+  TOutlineContours OutlineContours;
 
   void CheckTimeout() const;
   TBezierCurve BezierCurve() const { return fBezierCurve; }
@@ -234,6 +236,8 @@ struct TBooleanResult {
   std::string Message;  // the error text when failed
   std::vector<std::unique_ptr<TContour>> Contours;
   bool Succeeded() const { return Outcome == TBooleanOutcome::boSucceeded; }
+  // Moves the result contours to the end of aTarget.
+  void MoveTo(TOutlineContours& aTarget);
 };
 
 // Runs one operation on copies of aSource: quadratic unless every contour is
@@ -241,5 +245,7 @@ struct TBooleanResult {
 // with quadratic curves"). Never raises; aSource is never changed.
 TBooleanResult RunBooleanOperation(const std::vector<const TContour*>& aSource, TMSIOperation aOperation,
                                    uint64_t aTimeout, bool aConvert = true);
+TBooleanResult RunBooleanOperation(const TOutlineContours& aSource, TMSIOperation aOperation, uint64_t aTimeout,
+                                   bool aConvert = true);
 
 }  // namespace vf

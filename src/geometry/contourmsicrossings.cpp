@@ -58,14 +58,14 @@ int32_t TContourMSIList::IndexOf(const TContourMSI* aContour) const {
   return -1;
 }
 
-void TContourMSIList::AddToContours(std::vector<std::unique_ptr<TContour>>& aContours) const {
+void TContourMSIList::AddToContours(TOutlineContours& aContours) const {
   for (const TContourMSI* c : ContourList) {
     auto plain = std::make_unique<TContour>(c->BezierCurve());
     for (int32_t i = 0; i < c->Count(); ++i) {
       const TTrueTypePointMSI* p = (*c)[i];
       if (!p->IsVirtual()) plain->AddNewPointDouble(p->Coordinate.X, p->Coordinate.Y, p->OnCurve);
     }
-    aContours.push_back(std::move(plain));
+    aContours.Add(std::move(plain));
   }
 }
 

@@ -84,6 +84,21 @@ TEST(Boolean, OverlappingCircles) {
   }
 }
 
+TEST(Boolean, ManagerOnOutlineContours) {
+  TOutlineContours source;
+  source.Add(Square(0, 0, 100));
+  source.Add(Square(50, 50, 100));
+  const std::string before = source[0]->ToPath();
+  TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+  ASSERT_TRUE(manager.OverlapAdd(source, Op::opUnion));
+  ASSERT_EQ(manager.OutlineContours.Count(), 1);
+  EXPECT_EQ(manager.OutlineContours[0]->Count(), 8);
+  EXPECT_EQ(source[0]->ToPath(), before);
+  // Results of a second call accumulate.
+  ASSERT_TRUE(manager.OverlapAdd(source, Op::opIntersection));
+  EXPECT_EQ(manager.OutlineContours.Count(), 2);
+}
+
 TEST(Boolean, HoleAndSeparateContours) {
   // An outer square with a counter-clockwise hole keeps both, directions intact.
   auto outer = Square(0, 0, 300), hole = Square(100, 100, 100, false), far = Square(1000, 0, 50);
@@ -99,8 +114,9 @@ TEST(Boolean, HoleAndSeparateContours) {
 
 TEST(Boolean, EmptySourceAndMixedCurves) {
   TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
-  EXPECT_FALSE(manager.OverlapAdd({}, Op::opUnion));
-  EXPECT_TRUE(manager.OutlineContours.empty());
+  TOutlineContours empty;
+  EXPECT_FALSE(manager.OverlapAdd(empty, Op::opUnion));
+  EXPECT_EQ(manager.OutlineContours.Count(), 0);
 
   auto q = Square(0, 0, 100), c = Circle(500, 500, 20, TBezierCurve::bcCubicCFF);
   auto qc = Circle(0, 0, 60);
