@@ -39,7 +39,7 @@ std::vector<Glyph> ReadPoints(const std::string& aPath) {
 }
 
 void RemoveOverlapOfFont(benchmark::State& state, const std::string& aFont) {
-  const std::string path = vf::bench::OutlineFile(1000000, "points", aFont);
+  const std::string path = vf::bench::OutlineFile(1000000, "allpoints", aFont);
   if (path.empty()) {
     state.SkipWithError("the outlines could not be read");
     return;

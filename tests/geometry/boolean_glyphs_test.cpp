@@ -130,8 +130,7 @@ namespace {
 TEST(BooleanGlyphs, DejaVuSansWithShiftedCopy) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 60, 0.05, 37); }
 TEST(BooleanGlyphs, NotoSerifWithShiftedCopy) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 60, 0.05, 41); }
 TEST(BooleanGlyphs, IdeographicWithShiftedCopy) {
-  // Known weakness: a few glyphs of overlapping thin strokes lose small regions.
-  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 400, 0.05, 29, 0.1);
+  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 1500, 0.05, 29);
 }
 }  // namespace
 }  // namespace vf::test
