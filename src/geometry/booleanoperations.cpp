@@ -507,7 +507,9 @@ void TContourMSIManager::TraceContours(TContourMSIList& aInputs, TContourMSIList
         holder.Add(n);
         if (TraceContour(q, b, i, n, pending)) any = true;
       }
-      if (!any) aResult.Add(q);
+      // A trace that closed through one of its own crossings (a figure
+      // eight, no direction) is no elementary region.
+      if (!any && q->ContourDirection() != CD::cdUnknown) aResult.Add(q);
       pending.Delete(0);
       pending.RemoveEqualContours();
     }
