@@ -2,6 +2,8 @@
 // self-intersection splitting and the direction queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "contourtesthelpers.h"
@@ -210,6 +212,59 @@ TEST(Boolean, Directions) {
   Fill(open, {{0, 0}, {100, 0}});
   EXPECT_EQ(open.ContourDirection(), CD::cdUnknown);
   EXPECT_EQ(open.ContourDirectionSure(), CD::cdNotCalculated);
+}
+
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+// Degenerate input gives a result that keeps the filled shape, or one of the
+// documented errors, and never takes longer than the cap.
+TEST(Boolean, BadInputGivesResultOrDocumentedError) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::unique_ptr<TContour>> Contours;
+  };
+  std::vector<TCase> cases;
+  auto add = [&](const char* aName, std::vector<std::unique_ptr<TContour>> aContours) {
+    cases.push_back({aName, std::move(aContours)});
+  };
+  auto list = [](auto... c) {
+    std::vector<std::unique_ptr<TContour>> v;
+    (v.push_back(std::move(c)), ...);
+    return v;
+  };
+  add("coincident squares", list(Square(0, 0, 100), Square(0, 0, 100)));
+  add("coincident, opposite directions", list(Square(0, 0, 100), Square(0, 0, 100, false)));
+  add("shared edge", list(Square(0, 0, 100), Square(100, 0, 100)));
+  add("touching corners", list(Square(0, 0, 100), Square(100, 100, 100)));
+  add("touching at one point", list(Square(0, 0, 100), Circle(150, 50, 50)));
+  add("near-parallel circles", list(Circle(0, 0, 100), Circle(0.01, 0, 100.002)));
+  add("nested coincident edge", list(Square(0, 0, 100), Square(0, 0, 50)));
+  auto eight = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+  Fill(*eight, {{0, 0}, {0, 100}, {100, 0}, {100, 100}});
+  add("figure-eight over a square", list(std::move(eight), Square(25, 25, 50)));
+  const std::vector<std::string> documented = {
+      "Operation failed: too many or too complex contours. [Error E8140]",
+      "Operation failed: too many or too complex contours. [Error E8131]",
+      "Operation failed: too many or too complex contours. [Error E8132]",
+      "Operation failed, contours too complex. [Error E8137]", "Operation failed: too many crossings."};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TContourRefs input = Refs(c.Contours);
+    const auto start = std::chrono::steady_clock::now();
+    TBooleanResult r = RunBooleanOperation(input, Op::opUnion, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
+    if (!r.Succeeded()) {
+      EXPECT_NE(std::find(documented.begin(), documented.end(), r.Message), documented.end()) << r.Message;
+      continue;
+    }
+    TRaster a, b;
+    RasterizePair(input, Refs(r.Contours), a, b);
+    EXPECT_EQ(InteriorDifferences(a, b), 0);
+  }
 }
 
 }  // namespace
