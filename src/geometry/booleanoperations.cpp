@@ -216,14 +216,17 @@ void TContourMSIList::SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMS
 }
 
 namespace {
+// Walks W from aI, switching onto Other where Other runs along the walked
+// edge the other way; true when the walk switched at least once.
 bool WalkJoin(TContourMSI* aW, int32_t aI, bool aJustSwitched, TContourMSI* aN, TContourMSI* aOther) {
   int32_t counter = 0;
+  bool switched = false;
   for (;;) {
     ++counter;
-    if (counter > aN->Count() + 100) return false;
+    if (counter > aN->Count() + 100) return switched;
     if (counter > kMaxTracePoints) throw Exception(kErrorJoinTooComplex);
     TTrueTypePointMSI* p = (*aW)[aI];
-    if (aN->Count() > 1 && (*aN)[0]->IsEqual(*p)) return false;
+    if (aN->Count() > 1 && (*aN)[0]->IsEqual(*p)) return switched;
     aN->Add(p);
     p->AlreadyWalked = 1;
     const int32_t b = aOther->GetIndexOfEqualPoint(*aW, aI, true);
@@ -232,32 +235,11 @@ bool WalkJoin(TContourMSI* aW, int32_t aI, bool aJustSwitched, TContourMSI* aN, 
     if (b >= 0 && c >= 0 && !aJustSwitched && PositiveMod(b - c, aOther->Count()) == 1) {
       std::swap(aW, aOther);
       aI = b;
-      aJustSwitched = true;
-      // The walk goes on in the other contour; when it closes there the join
-      // succeeded.
-      for (;;) {
-        ++counter;
-        if (counter > aN->Count() + 100) return true;
-        if (counter > kMaxTracePoints) throw Exception(kErrorJoinTooComplex);
-        TTrueTypePointMSI* q = (*aW)[aI];
-        if (aN->Count() > 1 && (*aN)[0]->IsEqual(*q)) return true;
-        aN->Add(q);
-        q->AlreadyWalked = 1;
-        const int32_t b2 = aOther->GetIndexOfEqualPoint(*aW, aI, true);
-        const int32_t next2 = (aI + 1) % aW->Count();
-        const int32_t c2 = aOther->GetIndexOfEqualPoint(*aW, next2, false);
-        if (b2 >= 0 && c2 >= 0 && !aJustSwitched && PositiveMod(b2 - c2, aOther->Count()) == 1) {
-          std::swap(aW, aOther);
-          aI = b2;
-          aJustSwitched = true;
-        } else {
-          aI = next2;
-          aJustSwitched = false;
-        }
-      }
+      aJustSwitched = switched = true;
+    } else {
+      aI = next;
+      aJustSwitched = false;
     }
-    aI = next;
-    aJustSwitched = false;
   }
 }
 }  // namespace

@@ -319,31 +319,24 @@ bool AllBelowOrAbove(const C& aPoints, double aY) {
   return below || above;
 }
 
-void AddArc(TPolyline& aLine, const TBezierQuadratic& b, double aY, double t0, double t1, int aDepth) {
-  const std::array<TCoordinatePoint, 3> pts{b.PointA, b.PointB, b.PointC};
-  if (aDepth > 30 || AllBelowOrAbove(pts, aY) || TIntersecting::Flat(b, t1 - t0)) {
-    aLine.Add(b.PointA);
-    aLine.Add(b.PointC);
-    return;
-  }
-  aLine.Add(b.PointA);
-  TBezierQuadratic l, r;
-  TIntersecting::SubDivideBezier(b, l, r);
-  const double tm = (t0 + t1) / 2;
-  AddArc(aLine, l, aY, t0, tm, aDepth + 1);
-  AddArc(aLine, r, aY, tm, t1, aDepth + 1);
-}
+std::array<TCoordinatePoint, 3> ControlPoints(const TBezierQuadratic& b) { return {b.PointA, b.PointB, b.PointC}; }
+std::array<TCoordinatePoint, 4> ControlPoints(const TBezierCubic& b) { return {b.PointA, b.PointB, b.PointC, b.PointD}; }
+bool IsFlat(const TBezierQuadratic& b, double aSpan) { return TIntersecting::Flat(b, aSpan); }
+bool IsFlat(const TBezierCubic& b, double aSpan) { return TIntersecting::FlatCubic(b, aSpan); }
+void Halve(const TBezierQuadratic& b, TBezierQuadratic& l, TBezierQuadratic& r) { TIntersecting::SubDivideBezier(b, l, r); }
+void Halve(const TBezierCubic& b, TBezierCubic& l, TBezierCubic& r) { TIntersecting::SubDivideBezierCubic(b, l, r); }
 
-void AddArc(TPolyline& aLine, const TBezierCubic& b, double aY, double t0, double t1, int aDepth) {
-  const std::array<TCoordinatePoint, 4> pts{b.PointA, b.PointB, b.PointC, b.PointD};
-  if (aDepth > 30 || AllBelowOrAbove(pts, aY) || TIntersecting::FlatCubic(b, t1 - t0)) {
-    aLine.Add(b.PointA);
-    aLine.Add(b.PointD);
+// Adds an arc to the polyline, halving it only where it comes near the ray.
+template <class B>
+void AddArc(TPolyline& aLine, const B& b, double aY, double t0, double t1, int aDepth) {
+  const auto pts = ControlPoints(b);
+  aLine.Add(pts.front());
+  if (aDepth > 30 || AllBelowOrAbove(pts, aY) || IsFlat(b, t1 - t0)) {
+    aLine.Add(pts.back());
     return;
   }
-  aLine.Add(b.PointA);
-  TBezierCubic l, r;
-  TIntersecting::SubDivideBezierCubic(b, l, r);
+  B l, r;
+  Halve(b, l, r);
   const double tm = (t0 + t1) / 2;
   AddArc(aLine, l, aY, t0, tm, aDepth + 1);
   AddArc(aLine, r, aY, tm, t1, aDepth + 1);
