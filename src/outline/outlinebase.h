@@ -69,6 +69,9 @@ public:
   virtual void LoadFromProjectStream(TStream& aStream, uint32_t aVersion);
   virtual void LoadFromUniversalStream(TStream& aStream, double aScale);
   virtual void SaveToUniversalStream(TStream& aStream);
+  // SVG path data of the decomposed outline as cubic curves, containers
+  // first: <path d="..." aFill/>.
+  virtual std::string ToPath(bool aSingleLine, const std::string& aFill);
   virtual TGlyphType GlyphType() const;
   virtual bool UsesGlyph(int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
@@ -106,9 +109,9 @@ public:
   void FlattenComponents();
   void Decompose();
   void DecomposeHybrids();
-  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner);
-  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                       const TCM& aMatrix, bool aOppositeDirection);
+  // Appends the outline as plain contours, components decomposed.
+  void ConvertToSimple(TOutlineContours& aOutlineContours);
+  void ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection);
 
   // Copies each element to aElements: unchanged outside aSelectionIn, else as
   // its decomposed contours, whose new indexes go to aSelectionOut.
@@ -165,8 +168,7 @@ public:
 private:
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
-  void DecomposedContours(TElementContours& aContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                          int32_t aMemberIndex);
+  void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
   void LoadSimpleGlyf(TStream& s, int64_t aStart);
   void LoadCompositeGlyf(TStream& s);
@@ -183,7 +185,7 @@ private:
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;
   std::unique_ptr<TOutlineElements> fElements;
-  TOutlineBoundingRects fBoxes;
+  TBoundingRects fBoxes;
   bool fBoundingBoxesOutdated = false;
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components

@@ -22,6 +22,7 @@
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
+#include "geometry/outlinecontours.h"
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
 
@@ -80,7 +81,7 @@ public:
   virtual void ExportToUFO(std::vector<std::string>& aOutput) const = 0;
   // Appends the element as plain paths (components decomposed).
   virtual void CopyDecomposed(TOutlineElements& aDest) const = 0;
-  virtual void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const = 0;
+  virtual void CopyDecomposed(TOutlineContours& aDest) const = 0;
   // Appends the element transformed by aMatrix, nested components replaced by
   // components of the innermost glyphs.
   virtual void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const = 0;
@@ -134,7 +135,7 @@ public:
   void SaveToStreamUniversal(TStream& aStream) const override;
   void ExportToUFO(std::vector<std::string>& aOutput) const override;
   void CopyDecomposed(TOutlineElements& aDest) const override;
-  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void CopyDecomposed(TOutlineContours& aDest) const override;
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override { TransMatrix(aMatrix); }
@@ -178,7 +179,7 @@ public:
   void SaveToStreamUniversal(TStream& aStream) const override;
   void ExportToUFO(std::vector<std::string>& aOutput) const override;
   void CopyDecomposed(TOutlineElements& aDest) const override;
-  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void CopyDecomposed(TOutlineContours& aDest) const override;
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override;
@@ -206,14 +207,6 @@ private:
   const TOutlineElements& DecomposedOrBuild(std::unique_ptr<TOutlineElements>& aScratch) const;
   std::unique_ptr<TCompositeMember> fCompositeMember;
   std::unique_ptr<TOutlineElements> fDecomposed;
-};
-
-// The four boxes of an outline, computed in one pass.
-struct TOutlineBoundingRects {
-  TDoubleRect Point;         // all points, off-curve ones included
-  TDoubleRect Ink;           // the drawn outline
-  TDoubleRect On;            // on-curve points
-  TDoubleRect RevSlanted;    // ink box of the outline slanted back by the italic angle
 };
 
 class TOutlineElements : public TObjectEx {
@@ -255,7 +248,7 @@ public:
   TOutlineElement* AddElement(const TOutlineElement& aElement);
   void AddElements(const TOutlineElements& aElements);
   void AddComponents(const TOutlineElements& aSrc);
-  void AddContours(const TElementContours& aOutlineContours);
+  void AddContours(const TOutlineContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
   // Moves every element of aSource to the end of this list.
@@ -305,7 +298,13 @@ public:
   void MarkAllSelected();
 
   // --- geometry and dependencies
-  TOutlineBoundingRects CalcBoundings(double aAngle);
+  TBoundingRects CalcBoundings(double aAngle);
+  // Copies of the paths' contours, in element order.
+  void CopyPathContours(TOutlineContours& aDest);
+  // Between the lists of two masters: the components' issues and the paths'.
+  TInterpolationIssues Compatible(TOutlineElements& aElements);
+  // The components' extended issues.
+  TInterpolationIssuesExtended CompatibleEx(TOutlineElements& aElements);
   bool UsesGlyph(int32_t aGlyphIndex) const;
   bool HasChangedDependancy() const;
   TGlyphContainerStates HasChangingDependancy() const;

@@ -85,6 +85,24 @@ TEST(CompositeMember, CompatibilityAndInfo) {
   EXPECT_EQ(three.Elements().OutlineComponents()[1]->Info(), "glyph a, position: (500, 0)");
 }
 
+// The paths take part too: both lists' issues are united.
+TEST(OutlineBase, CompatibilityOfPathsAndComponents) {
+  using I = TLayerCompatibilityIssue;
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TOutlineBase& one = *font.Add("one")->fOutline;
+  TOutlineBase& two = *font.Add("two")->fOutline;
+  Square(one, 0, 0, 100);
+  Square(two, 10, 10, 300);
+  EXPECT_TRUE(one.Compatible(two).Empty());
+  two.Elements().OutlineContours()[0]->AddNewPointDouble(5, 5, true);
+  EXPECT_EQ(one.Compatible(two), (TInterpolationIssues{I::lciOutlines, I::lciOutlineContourMismatch}));
+  AddMember(one, a);
+  AddMember(two, font.Add("b"));
+  EXPECT_EQ(one.Compatible(two),
+            (TInterpolationIssues{I::lciOutlines, I::lciOutlineContourMismatch, I::lciOutlineGlyphMismatch}));
+}
+
 TEST(OutlineElements, CyclesAreRefusedAndWalksEnd) {
   TTestFont font;
   TTestGlyph* a = font.Add("a");
