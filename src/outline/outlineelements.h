@@ -23,6 +23,7 @@
 #include "foundation/stream.h"
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
+#include "geometry/selectionservices.h"
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
 
@@ -297,6 +298,51 @@ public:
   void ClearMarks();
   void MarkAllSelected();
 
+  // --- operations over the elements (outlineelementops.cpp); those that
+  // change something notify, the Boolean ones answer whether they did
+  // Each element transformed by aMatrix about its own aCornerKind corner.
+  void TransMatrixSolo(const TCM& aMatrix, TCornerKind aCornerKind);
+  void SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance);
+  void OptimizeContours(double aTolerance);
+  void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
+  bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                             double TheMaximumRedundantOnCurvePointDistance,
+                             double TheMaximumRedundantOffCurvePointDistance);
+  bool FixDuplicateKnots();
+  // Deletions; selection entries outside the list are ignored.
+  void DeleteElements(const TElementIndexSelection& aSelection);
+  void DeleteMarkedElements();
+  void DecomposeElement(int32_t aIndex);
+  void ProcessElementsOutOfBounds();
+  bool RemoveContoursWithOneAndTwoPoints();
+  bool RemoveDuplicateContours();
+  bool RemoveDuplicateComponents();
+  bool RemoveEmptyComponents();
+  // Empty components go; scaled-out-of-bounds and mirrored ones become paths
+  // at the end of the list.
+  bool ForceSupportedComponents();
+  // Point-matched members placed by offsets where their points meet.
+  void FixAllNotAreXYValues();
+  // Checks: true when they found something.
+  bool CheckDuplicateElements(TElementIndexSelection& aSelection, TElementTypes aElementTypes);
+  bool CheckDuplicateContours(TElementIndexSelection& aSelection);
+  bool CheckDuplicateComponents(TElementIndexSelection& aSelection);
+  bool CheckEmptyComposites(TElementIndexSelection& aSelection);
+  bool CheckScaledComponents(TElementIndexSelection* aSelection);
+  bool ContainsScaledComponent() { return CheckScaledComponents(nullptr); }
+  bool NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aSelection);
+  // The point lists are filled, not emptied first (their interface has no Clear).
+  bool CheckDuplicateKnots(IPointSelection& aDuplicateKnots);
+  bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
+                            bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                            double TheMaximumRedundantOnCurvePointDistance,
+                            double TheMaximumRedundantOffCurvePointDistance);
+  // Hit tests; points are added as (element index, point index).
+  bool ElementsInContour(const TContour& aContour, TElementIndexSelection* aSelection, bool aAll);
+  bool PointsInContour(const TContour& aContour, IPointSelection& aSelection) const;
+  bool PointsInRectangle(TDoubleRect aRect, IPointSelection& aSelection) const;
+  bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const;
+
   // --- geometry and dependencies
   TBoundingRects CalcBoundings(double aAngle);
   // Copies of the paths' contours, in element order.
@@ -314,6 +360,9 @@ public:
 
 private:
   void Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement);
+  // Selects the paths of fewer than aPoints points.
+  bool FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const;
+  bool RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&));
   void UpdateLists();
 
   std::vector<std::unique_ptr<TOutlineElement>> fItems;

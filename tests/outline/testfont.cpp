@@ -17,6 +17,10 @@ uint32_t Be(const std::vector<uint8_t>& b, size_t aPos, int aSize) {
 
 }  // namespace
 
+void TTestGlyph::CollectMasters(TFontMasterReferenceList& aFontMasters) {
+  for (TFontMaster* m : fMasters) aFontMasters.AddUnique(m);
+}
+
 TGlyfData ReadGlyfData(const std::string& aPath) {
   TGlyfData r;
   r.Font = ReadFileBytes(aPath);
