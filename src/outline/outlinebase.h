@@ -172,6 +172,17 @@ public:
   // go when anything changed.
   bool ForceSupportedComponents();
   void FixAllNotAreXYValues();
+  // Judged on a copy rounded to 3 decimals, so that nearly equal points do
+  // not disturb the direction test.
+  virtual bool CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                                     TElementIndexSelection* aContoursOverlapping);
+  bool CorrectContourDirections() { return fElements->CorrectContourDirections(0); }
+  virtual bool CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                         TElementIndexSelection& aIntersectingComponents,
+                                         TCoordinateList* aContoursPoints, TCoordinateList* aComponentsPoints) {
+    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
+                                                aComponentsPoints);
+  }
   virtual bool CheckDuplicateKnots(IPointSelection& aSelection) { return fElements->CheckDuplicateKnots(aSelection); }
   virtual bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
                                     bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,

@@ -48,6 +48,14 @@ bool TOutlineBase::ForceSupportedComponents() {
 
 void TOutlineBase::FixAllNotAreXYValues() { fElements->FixAllNotAreXYValues(); }
 
+bool TOutlineBase::CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                                         TElementIndexSelection* aContoursOverlapping) {
+  TOutlineElements rounded(this);
+  rounded.Assign(*fElements);
+  for (int32_t i = 0; i < rounded.Count(); ++i) rounded[i]->RoundCoordinatesEx(3);
+  return rounded.CheckContourDirection(aContoursWrongDirection, aContoursOverlapping);
+}
+
 bool TOutlineBase::CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
                                         bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
                                         double aMaximumRedundantOnCurvePointDistance,

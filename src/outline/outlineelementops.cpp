@@ -259,6 +259,88 @@ bool TOutlineElements::CheckRedundantPoints(IPointSelection* aRedundantPoints, I
   return found;
 }
 
+bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                                             TElementIndexSelection* aContoursOverlapping) {
+  std::vector<std::pair<int32_t, TContour*>> paths;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath()) paths.emplace_back(i, &p->Contour());
+  TContourPairs pairs;
+  TCoordinateList crossings;
+  for (size_t a = 0; a < paths.size(); ++a)
+    for (size_t b = a + 1; b < paths.size(); ++b) {
+      TContour &ci = *paths[a].second, &cj = *paths[b].second;
+      crossings.clear();
+      TCoordinatePoint test;
+      if (ci.OverlapsWithContourInternaly(cj, false, &crossings, nullptr)) {
+        if (aContoursOverlapping) {
+          aContoursOverlapping->AddSelection(paths[a].first);
+          aContoursOverlapping->AddSelection(paths[b].first);
+        }
+        pairs.AddPair(&ci, &cj, TContourMatch::cmThroughMaybe);
+        pairs.AddPair(&cj, &ci, TContourMatch::cmThroughMaybe);
+      } else if (cj.GetPointNotInList(crossings, test) && ci.PointInContourInternally(test, 0)) {
+        pairs.AddPair(&cj, &ci, TContourMatch::cmInside);
+      } else if (ci.GetPointNotInList(crossings, test) && cj.PointInContourInternally(test, 0)) {
+        pairs.AddPair(&ci, &cj, TContourMatch::cmInside);
+      }
+    }
+  pairs.FixCertains();
+  const int32_t before = aContoursWrongDirection.Count();
+  for (const auto& [index, c] : paths) {
+    if (!c->Closed() || c->Count() <= 2) continue;
+    const TContourPairCount count = pairs.CountAsContour1(c);
+    if (count.CountSure != 0 && count.CountMaybe != 0) continue;
+    const int32_t parity = (count.CountSure + (c->BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0)) % 2;
+    const TContourDirection wrong = parity == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
+    if (c->TryGetContourDirection() == wrong) aContoursWrongDirection.AddSelection(index);
+  }
+  return aContoursWrongDirection.Count() > before;
+}
+
+bool TOutlineElements::CorrectContourDirections(int32_t aStartIndex) {
+  TIndexList wrong, overlapping;
+  CheckContourDirection(wrong, &overlapping);
+  bool changed = false;
+  for (int32_t i = 0; i < wrong.Count(); ++i)
+    if (wrong.ElementIndex(i) >= aStartIndex) {
+      Items(wrong.ElementIndex(i))->ChangeContourDirection();
+      changed = true;
+    }
+  if (changed) NotifyChanged();
+  return changed;
+}
+
+bool TOutlineElements::CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                                 TElementIndexSelection& aIntersectingComponents,
+                                                 TCoordinateList* aContoursPoints,
+                                                 TCoordinateList* aComponentsPoints) {
+  TDecomposedCaches caches(*this);
+  TIndexList duplicates;
+  CheckDuplicateElements(duplicates, TElementTypes{TElementType::etPath, TElementType::etComponent});
+  std::vector<bool> skip(Count(), false);
+  for (int32_t k = 0; k < duplicates.Count(); ++k) skip[duplicates.ElementIndex(k)] = true;
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (skip[i]) continue;
+    const TOutlineElement& ei = *Items(i);
+    if (const TOutlinePath* p = ei.AsPath(); p && p->Contour().SelfIntersecting(aContoursPoints)) {
+      aIntersectingElements.AddSelection(i);
+      found = true;
+    }
+    for (int32_t j = i + 1; j < Count(); ++j) {
+      if (skip[j]) continue;
+      const TOutlineElement& ej = *Items(j);
+      const bool components = ei.AsComponent() && ej.AsComponent();
+      if (!ei.IntersectsWithElement(ej, components ? aComponentsPoints : aContoursPoints)) continue;
+      TElementIndexSelection& into = components ? aIntersectingComponents : aIntersectingElements;
+      into.AddSelection(i);
+      into.AddSelection(j);
+      found = true;
+    }
+  }
+  return found;
+}
+
 // --- hit tests
 
 bool TOutlineElements::ElementsInContour(const TContour& aContour, TElementIndexSelection* aSelection, bool aAll) {

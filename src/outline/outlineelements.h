@@ -337,6 +337,20 @@ public:
                             bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
                             double TheMaximumRedundantOnCurvePointDistance,
                             double TheMaximumRedundantOffCurvePointDistance);
+  // Paths running against the direction their depth asks for (outer
+  // TrueType contours clockwise, outer cubic ones counter-clockwise,
+  // alternating inwards), and paths that cross others; open and tiny paths
+  // and paths only maybe inside others get no verdict. The selections are
+  // added to; true when a path runs the wrong way.
+  bool CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                             TElementIndexSelection* aContoursOverlapping);
+  // Reverses the paths from aStartIndex on that run the wrong way.
+  bool CorrectContourDirections(int32_t aStartIndex);
+  // Self-crossing paths and crossing pairs of elements (duplicates left out);
+  // crossing components go to their own list.
+  bool CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                 TElementIndexSelection& aIntersectingComponents, TCoordinateList* aContoursPoints,
+                                 TCoordinateList* aComponentsPoints);
   // Hit tests; points are added as (element index, point index).
   bool ElementsInContour(const TContour& aContour, TElementIndexSelection* aSelection, bool aAll);
   bool PointsInContour(const TContour& aContour, IPointSelection& aSelection) const;

@@ -165,6 +165,63 @@ TEST(OutlineBase, ThicknessRedundantPointsAndDuplicateKnots) {
   EXPECT_FALSE(k.FixDuplicateKnots());
 }
 
+TEST(OutlineBase, ContourDirectionsByDepth) {
+  TTestFont font;
+  struct TCase {
+    const char* Name;
+    bool Cubic, ReverseInner, Overlap;
+    std::vector<int32_t> Wrong, Overlapping;
+  } cases[] = {
+      {"quadratic with a counter-clockwise hole", false, true, false, {}, {}},
+      {"quadratic, hole running the outer way", false, false, false, {1}, {}},
+      {"cubic contours run the other way", true, true, false, {0, 1}, {}},
+      {"crossing contours get no verdict but are listed", false, false, true, {}, {0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOutlineBase& o = *font.Add(c.Name)->fOutline;
+    // Clockwise squares of on-curve points, of either curve kind.
+    auto square = [&](double aX, double aY, double aSize) -> TContour& {
+      TContour& q = o.Elements().AddPath(c.Cubic ? TBezierCurve::bcCubicCFF : TBezierCurve::bcQuadraticTTF)->Contour();
+      for (auto [x, y] : {std::pair{aX, aY}, {aX, aY + aSize}, {aX + aSize, aY + aSize}, {aX + aSize, aY}})
+        q.AddNewPointDouble(x, y, true);
+      return q;
+    };
+    square(0, 0, 100);
+    TContour& inner = c.Overlap ? square(50, 50, 100) : square(25, 25, 50);
+    if (c.ReverseInner) inner.ChangeDirection();
+    TContour& open = Square(o, 500, 0, 10);
+    open.SetClosed(false);
+    open.ChangeDirection();
+    TIndexes wrong, overlapping;
+    EXPECT_EQ(o.CheckContourDirection(wrong, &overlapping), !c.Wrong.empty());
+    EXPECT_EQ(wrong.fItems, c.Wrong);
+    EXPECT_EQ(overlapping.fItems, c.Overlapping);
+    EXPECT_EQ(o.CorrectContourDirections(), !c.Wrong.empty());
+    wrong.Clear();
+    EXPECT_FALSE(o.CheckContourDirection(wrong, nullptr));
+  }
+}
+
+TEST(OutlineBase, IntersectingElementsLeaveDuplicatesOut) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  Square(*a->fOutline, 0, 0, 100);
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  Square(o, 0, 0, 100);
+  Square(o, 50, 50, 100);
+  Square(o, 50, 50, 100);  // a duplicate takes no part
+  AddMember(o, a, 1000, 0);
+  AddMember(o, a, 1050, 50);
+  TIndexes elements, components;
+  TCoordinateList contourPoints, componentPoints;
+  EXPECT_TRUE(o.CheckIntersectingElements(elements, components, &contourPoints, &componentPoints));
+  EXPECT_EQ(elements.fItems, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(components.fItems, (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(contourPoints.size(), 2u);
+  EXPECT_EQ(componentPoints.size(), 2u);
+}
+
 TEST(OutlineBase, MastersOfComponentGlyphs) {
   TFontMaster regular(nullptr), bold(nullptr);
   TTestFont font;
