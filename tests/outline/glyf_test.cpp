@@ -83,14 +83,8 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
   const std::string path = SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const TGlyfData data = ReadGlyfData(path);
-  TReadOnlyMemoryStream glyf(data.Font.data() + data.GlyfOffset, static_cast<int64_t>(data.GlyfLength));
   TTestFont font;
-  for (size_t i = 0; i + 1 < data.Loca.size(); ++i) {
-    TTestGlyph* g = font.Add("g" + std::to_string(i));
-    if (data.Loca[i + 1] > data.Loca[i])
-      g->fOutline->LoadFromGlyfStream(glyf, static_cast<int32_t>(i), data.Loca[i], data.Loca[i + 1]);
-  }
-  font.LinkComponents();
+  LoadGlyphs(font, data);
 
   const std::string dir = MakeScratchFolder("outline_glyf");
   TMemoryStream out;

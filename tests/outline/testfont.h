@@ -112,5 +112,7 @@ struct TGlyfData {
 };
 
 TGlyfData ReadGlyfData(const std::string& aPath);
+// One glyph "g<index>" per glyph of the data, read from glyf, components linked.
+void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData);
 
 }  // namespace vf::test

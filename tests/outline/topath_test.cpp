@@ -76,14 +76,8 @@ TEST(OutlineToPath, DejaVuSansAgreesWithFontTools) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   const TGlyfData data = ReadGlyfData(path);
-  TReadOnlyMemoryStream glyf(data.Font.data() + data.GlyfOffset, static_cast<int64_t>(data.GlyfLength));
   TTestFont font;
-  for (size_t i = 0; i + 1 < data.Loca.size(); ++i) {
-    TTestGlyph* g = font.Add("g" + std::to_string(i));
-    if (data.Loca[i + 1] > data.Loca[i])
-      g->fOutline->LoadFromGlyfStream(glyf, static_cast<int32_t>(i), data.Loca[i], data.Loca[i + 1]);
-  }
-  font.LinkComponents();
+  LoadGlyphs(font, data);
   const std::string file = MakeScratchFolder("outline_topath") + "/paths.txt";
   std::ofstream out(file);
   for (int32_t i = 0; i < font.GlyphCount(); ++i)
