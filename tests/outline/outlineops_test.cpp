@@ -2,6 +2,7 @@
 // the masters of its component glyphs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "testfont.h"
@@ -220,6 +221,24 @@ TEST(OutlineBase, IntersectingElementsLeaveDuplicatesOut) {
   EXPECT_EQ(components.fItems, (std::vector<int32_t>{3, 4}));
   EXPECT_EQ(contourPoints.size(), 2u);
   EXPECT_EQ(componentPoints.size(), 2u);
+}
+
+// The skewed boxes lean about the centre of the unskewed one.
+TEST(OutlineBase, SkewedRangeBoxes) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  Square(*a->fOutline, 0, 0, 100);
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  AddMember(o, a, 200, 0);
+  Square(o, 0, 0, 100);
+  const TDoubleRect skewed = o.VisualBoundingBoxSkewed(std::atan(0.5));
+  EXPECT_NEAR(skewed.Right - skewed.Left, 350, 1e-6);
+  EXPECT_NEAR((skewed.Left + skewed.Right) / 2, 150, 1e-6);
+  EXPECT_NEAR(skewed.Bottom - skewed.Top, 100, 1e-6);
+  TDoubleRect own{1, 2, 3, 4};
+  EXPECT_TRUE(o.VisualBoundingBoxRangeSkewed(own, 0, 0, 0));  // the own contours only
+  EXPECT_EQ(own, (TDoubleRect{0, 0, 100, 100}));
+  EXPECT_FALSE(o.VisualBoundingBoxRangeSkewed(own, 1, 1, 0));
 }
 
 TEST(OutlineBase, MastersOfComponentGlyphs) {
