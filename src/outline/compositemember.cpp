@@ -102,8 +102,8 @@ bool TCompositeMember::IdentityMatrix() const {
 namespace {
 
 // The point of that number when the points of the contours are numbered in order.
-bool NumberedPoint(const std::vector<TContour*>& aContours, size_t aFirst, int32_t aNumber, TCoordinatePoint& aPoint) {
-  for (size_t i = aFirst; i < aContours.size(); ++i) {
+bool NumberedPoint(const TOutlineContours& aContours, int32_t aFirst, int32_t aNumber, TCoordinatePoint& aPoint) {
+  for (int32_t i = aFirst; i < aContours.Count(); ++i) {
     if (aNumber < aContours[i]->Count()) {
       aPoint = aContours[i]->Items(aNumber)->Coordinate;
       return true;
@@ -115,24 +115,23 @@ bool NumberedPoint(const std::vector<TContour*>& aContours, size_t aFirst, int32
 
 }  // namespace
 
-void TCompositeMember::ConvertCompositeIndexToSimpleEx(std::vector<TContour*>& aOutlineContours,
-                                                       std::vector<std::unique_ptr<TContour>>& aOwner,
+void TCompositeMember::ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlineContours,
                                                        const TBaseLayer* aBaseLayer) const {
   std::shared_ptr<TOutlineBase> outline = fGlyph ? fGlyph->OutlineAtLayer(aBaseLayer) : nullptr;
   if (!outline) return;
   TCM matrix = GetMatrix();
   if (!AreXYValues) matrix[2] = matrix[5] = 0;
-  const size_t first = aOutlineContours.size();
-  outline->ConvertToSimple(aOutlineContours, aOwner, matrix, OppositeDirection);
+  const int32_t first = aOutlineContours.Count();
+  outline->ConvertToSimple(aOutlineContours, matrix, OppositeDirection);
   TCoordinatePoint built, own;
   if (AreXYValues || !NumberedPoint(aOutlineContours, 0, Match1, built) ||
       !NumberedPoint(aOutlineContours, first, Match2, own))
     return;
   // Match1 must lie in the contours built before this member.
   int32_t before = 0;
-  for (size_t i = 0; i < first; ++i) before += aOutlineContours[i]->Count();
+  for (int32_t i = 0; i < first; ++i) before += aOutlineContours[i]->Count();
   if (Match1 >= before) return;
-  for (size_t i = first; i < aOutlineContours.size(); ++i)
+  for (int32_t i = first; i < aOutlineContours.Count(); ++i)
     aOutlineContours[i]->MovePoints(built.X - own.X, built.Y - own.Y);
 }
 

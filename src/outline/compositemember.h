@@ -15,6 +15,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/stream.h"
+#include "geometry/outlinecontours.h"
 #include "outline/glyphaccess.h"
 
 namespace vf {
@@ -77,12 +78,10 @@ public:
   bool OutOfBounds() const;
   bool IdentityMatrix() const;
   // Appends the referenced glyph's contours at aBaseLayer, fully decomposed
-  // and placed by this member, to aOutlineContours (new contours owned by
-  // aOwner). A point-matched member is moved so that its point Match2 meets
-  // point Match1 of the contours already in aOutlineContours.
-  void ConvertCompositeIndexToSimpleEx(std::vector<TContour*>& aOutlineContours,
-                                       std::vector<std::unique_ptr<TContour>>& aOwner,
-                                       const TBaseLayer* aBaseLayer) const;
+  // and placed by this member, to aOutlineContours. A point-matched member is
+  // moved so that its point Match2 meets point Match1 of the contours already
+  // in aOutlineContours.
+  void ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlineContours, const TBaseLayer* aBaseLayer) const;
   // Status-bar text: glyph, position, and rotation, skew and scale when present.
   std::string Info() const;
 

@@ -3,8 +3,8 @@
 // reach them only through these abstract classes, which those containers
 // implement; the glyph layer implements TOutlineOwner.
 //
-// A design-space layer (TBaseLayer) is only passed on, never looked into, so it
-// is declared and not included.
+// A design-space layer (TBaseLayer) and a list of masters are only passed on,
+// never looked into, so they are declared and not included.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 namespace vf {
 
 class TBaseLayer;
+class TFontMasterReferenceList;
 class TOutlineBase;
 class TFontAccess;
 
@@ -41,6 +42,9 @@ public:
   virtual bool UsesGlyph(int32_t aGlyphIndex) = 0;
   virtual bool HasChangedDependancy() = 0;
   virtual bool HasMemberChanges() = 0;
+  // Adds the masters of the glyph's layers, each once. A glyph with no
+  // layers of masters adds none.
+  virtual void CollectMasters(TFontMasterReferenceList& /*aFontMasters*/) {}
 };
 
 // The font's glyph list as the outline model sees it.

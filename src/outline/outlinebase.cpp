@@ -18,18 +18,6 @@ bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
   return false;
 }
 
-TDoubleRect Union(const std::vector<TDoubleRect>& aRects) {
-  if (aRects.empty()) return {};
-  TDoubleRect r = aRects[0];
-  for (const TDoubleRect& b : aRects) {
-    r.Left = std::min(r.Left, b.Left);
-    r.Top = std::min(r.Top, b.Top);
-    r.Right = std::max(r.Right, b.Right);
-    r.Bottom = std::max(r.Bottom, b.Bottom);
-  }
-  return r;
-}
-
 }  // namespace
 
 TOutlineBase::TOutlineBase(TOutlineOwner* aParent)
@@ -69,24 +57,24 @@ void TOutlineBase::RecalcBoundingBoxes() {
   TGlyphAccess* glyph = GetGlyph();
   TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
   const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
-  fBoxes = Guarded(TOutlineBoundingRects{}, [&] { return fElements->CalcBoundings(angle); });
+  fBoxes = Guarded(TBoundingRects{}, [&] { return fElements->CalcBoundings(angle); });
 }
 
 const TDoubleRect& TOutlineBase::BoundingBox() {
   UpdateBoundingBoxes();
-  return fBoxes.Point;
+  return fBoxes.BoundingBoxPoint;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxInk() {
   UpdateBoundingBoxes();
-  return fBoxes.Ink;
+  return fBoxes.BoundingBoxInk;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxOn() {
   UpdateBoundingBoxes();
-  return fBoxes.On;
+  return fBoxes.BoundingBoxOn;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
   UpdateBoundingBoxes();
-  return fBoxes.RevSlanted;
+  return fBoxes.BoundingBoxRevSlanted;
 }
 
 // --- counts
@@ -249,11 +237,11 @@ bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
 }
 
 TInterpolationIssues TOutlineBase::Compatible(TOutlineBase& aOther) {
-  return fElements->OutlineComponents().Compatible(aOther.Elements().OutlineComponents());
+  return fElements->Compatible(aOther.Elements());
 }
 
 TInterpolationIssuesExtended TOutlineBase::CompatibleEx(TOutlineBase& aOther) {
-  return fElements->OutlineComponents().CompatibleExtended(aOther.Elements().OutlineComponents());
+  return fElements->CompatibleEx(aOther.Elements());
 }
 
 bool TOutlineBase::HasMemberChanges() {
@@ -303,34 +291,36 @@ void TOutlineBase::FlattenComponents() {
   fElements->Assign(*flat);
 }
 
-void TOutlineBase::ConvertToSimple(TElementContours& aOutlineContours,
-                                   std::vector<std::unique_ptr<TContour>>& aOwner) {
-  ConvertToSimple(aOutlineContours, aOwner, kIdentityCM, false);
+void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
+  ConvertToSimple(aOutlineContours, kIdentityCM, false);
 }
 
-void TOutlineBase::ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                                   const TCM& aMatrix, bool aOppositeDirection) {
+void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection) {
   // A component cycle decomposes into nothing at the point where it closes.
   Guarded(0, [&] {
-    TElementContours contours;
-    std::vector<std::unique_ptr<TContour>> owner;
-    for (int32_t i = 0; i < fElements->Count(); ++i) fElements->Items(i)->CopyDecomposed(contours, owner);
-    for (TContour* c : contours) {
-      auto copy = std::make_unique<TContour>(c->BezierCurve());
-      copy->Assign(*c);
-      if (aOppositeDirection) copy->ChangeDirection();
-      copy->TransMatrixComplete(aMatrix);
-      aOutlineContours.push_back(copy.get());
-      aOwner.push_back(std::move(copy));
+    TOutlineContours contours;
+    for (int32_t i = 0; i < fElements->Count(); ++i) fElements->Items(i)->CopyDecomposed(contours);
+    while (contours.Count() > 0) {
+      std::unique_ptr<TContour> c = contours.Extract(0);
+      if (aOppositeDirection) c->ChangeDirection();
+      c->TransMatrixComplete(aMatrix);
+      aOutlineContours.Add(std::move(c));
     }
     return 0;
   });
 }
 
+std::string TOutlineBase::ToPath(bool aSingleLine, const std::string& aFill) {
+  TOutlineContours contours;
+  ConvertToSimple(contours);
+  contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1);
+  contours.OrderBySVG();
+  return contours.ToPath(aSingleLine, aFill);
+}
+
 void TOutlineBase::Decompose() {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  ConvertToSimple(contours, owner);
+  TOutlineContours contours;
+  ConvertToSimple(contours);
   Clear();
   fElements->AddContours(contours);
   Changed();
@@ -476,46 +466,31 @@ bool TOutlineBase::NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoin
   return found;
 }
 
-void TOutlineBase::DecomposedContours(TElementContours& aContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                                      int32_t aMemberIndex) {
+void TOutlineBase::DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex) {
   const TOutlineComponents& members = fElements->OutlineComponents();
   if (aMemberIndex < 0 || aMemberIndex >= members.Count())
     RaiseError("List index out of bounds (%d)", {aMemberIndex});
-  members[aMemberIndex]->ConvertCompositeIndexToSimpleEx(aContours, aOwner, BaseLayer());
+  members[aMemberIndex]->ConvertCompositeIndexToSimpleEx(aContours, BaseLayer());
 }
 
 TDoubleRect TOutlineBase::GlyphVisualBoundingBox(int32_t aIndex) {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  DecomposedContours(contours, owner, aIndex);
-  std::vector<TDoubleRect> boxes;
-  for (const TContour* c : contours)
-    if (c->Count() > 0) boxes.push_back(c->CalculateVisualBoundingBox());
-  return Union(boxes);
+  TOutlineContours contours;
+  DecomposedContours(contours, aIndex);
+  return contours.CalculateContourVisualBoundings();
 }
 
 TDoubleRect TOutlineBase::GetSkewedBoundingBox(int32_t aMemberIndex, double aAngle) {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  DecomposedContours(contours, owner, aMemberIndex);
-  TSkewRecord skew;
-  skew.AngleX = aAngle;
-  std::vector<TDoubleRect> boxes;
-  for (const TContour* c : contours)
-    if (c->Count() > 0) boxes.push_back(c->VisualBoundingBoxSkewed(skew));
-  return Union(boxes);
+  TOutlineContours contours;
+  DecomposedContours(contours, aMemberIndex);
+  return contours.CalculateContourRevSlantedBoundings(aAngle);
 }
 
 TDoubleRect TOutlineBase::VisualBoundingBoxSkewed(double aAngleX) {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  ConvertToSimple(contours, owner);
-  TSkewRecord skew;
-  skew.AngleX = aAngleX;
-  std::vector<TDoubleRect> boxes;
-  for (const TContour* c : contours)
-    if (c->Count() > 0) boxes.push_back(c->VisualBoundingBoxSkewed(skew));
-  return Union(boxes);
+  TOutlineContours contours;
+  ConvertToSimple(contours);
+  TDoubleRect box;
+  contours.VisualBoundingBoxRangeSkewed(box, 0, 0, aAngleX);
+  return box;
 }
 
 bool TOutlineBase::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) {

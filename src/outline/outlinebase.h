@@ -69,6 +69,9 @@ public:
   virtual void LoadFromProjectStream(TStream& aStream, uint32_t aVersion);
   virtual void LoadFromUniversalStream(TStream& aStream, double aScale);
   virtual void SaveToUniversalStream(TStream& aStream);
+  // SVG path data of the decomposed outline as cubic curves, containers
+  // first: <path d="..." aFill/>.
+  virtual std::string ToPath(bool aSingleLine, const std::string& aFill);
   virtual TGlyphType GlyphType() const;
   virtual bool UsesGlyph(int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
@@ -106,9 +109,9 @@ public:
   void FlattenComponents();
   void Decompose();
   void DecomposeHybrids();
-  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner);
-  void ConvertToSimple(TElementContours& aOutlineContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                       const TCM& aMatrix, bool aOppositeDirection);
+  // Appends the outline as plain contours, components decomposed.
+  void ConvertToSimple(TOutlineContours& aOutlineContours);
+  void ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection);
 
   // Copies each element to aElements: unchanged outside aSelectionIn, else as
   // its decomposed contours, whose new indexes go to aSelectionOut.
@@ -152,6 +155,89 @@ public:
   bool AllowValidation();
   static void SetValidationLimits(int32_t aMaxPoints, int32_t aMaxContours, int32_t aMaxMembers);
 
+  // --- masters (outlinebaseops.cpp)
+  // Every component glyph adds its masters.
+  void CollectMasters(TFontMasterReferenceList& aFontMasters);
+  // The masters of the component glyphs about to be deleted (of all component
+  // glyphs with aAllMembers); true when there is such a component.
+  virtual bool NeedsSimplification(TFontMasterReferenceList& aMasters, bool aAllMembers);
+
+  // --- edits, checks and repairs forwarded to the elements (outlinebaseops.cpp)
+  // Scales every element about its own aCornerKind corner.
+  void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
+  void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
+  virtual void OptimizeContours(double aTolerance);
+  virtual bool ContainsScaledComponent() { return fElements->ContainsScaledComponent(); }
+  // Empty components removed, unsupported ones decomposed; the instructions
+  // go when anything changed.
+  bool ForceSupportedComponents();
+  void FixAllNotAreXYValues();
+  // Judged on a copy rounded to 3 decimals, so that nearly equal points do
+  // not disturb the direction test.
+  virtual bool CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                                     TElementIndexSelection* aContoursOverlapping);
+  bool CorrectContourDirections() { return fElements->CorrectContourDirections(0); }
+  virtual bool CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                         TElementIndexSelection& aIntersectingComponents,
+                                         TCoordinateList* aContoursPoints, TCoordinateList* aComponentsPoints) {
+    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
+                                                aComponentsPoints);
+  }
+  virtual bool CheckDuplicateKnots(IPointSelection& aSelection) { return fElements->CheckDuplicateKnots(aSelection); }
+  virtual bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
+                                    bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                                    double aMaximumRedundantOnCurvePointDistance,
+                                    double aMaximumRedundantOffCurvePointDistance);
+  virtual bool CheckDuplicateContours(TElementIndexSelection& aSelection) {
+    return fElements->CheckDuplicateContours(aSelection);
+  }
+  virtual bool CheckDuplicateCompositeGlyphs(TElementIndexSelection& aSelection) {
+    return fElements->CheckDuplicateComponents(aSelection);
+  }
+  virtual bool CheckEmptyComposites(TElementIndexSelection& aSelection) {
+    return fElements->CheckEmptyComposites(aSelection);
+  }
+  virtual bool CheckScaledComponents(TElementIndexSelection& aSelection) {
+    return fElements->CheckScaledComponents(&aSelection);
+  }
+  virtual bool NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aOneAndTwoPointsContours) {
+    return fElements->NeedsRemoveContoursWithOneAndTwoPoints(aOneAndTwoPointsContours);
+  }
+  bool FixDuplicateKnots() { return fElements->FixDuplicateKnots(); }
+  void ProcessElementsOutOfBounds() { fElements->ProcessElementsOutOfBounds(); }
+  bool RemoveContoursWithOneAndTwoPoints() { return fElements->RemoveContoursWithOneAndTwoPoints(); }
+  bool RemoveDuplicateComponents() { return fElements->RemoveDuplicateComponents(); }
+  bool RemoveDuplicateContours() { return fElements->RemoveDuplicateContours(); }
+  // Contours first; components only when no contour was removed.
+  bool RemoveDuplicateElements();
+  bool RemoveEmptyComponents() { return fElements->RemoveEmptyComponents(); }
+  bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                             double TheMaximumRedundantOnCurvePointDistance,
+                             double TheMaximumRedundantOffCurvePointDistance) {
+    return fElements->RemoveRedundantPoints(AllowOnCurveDiagonals, AllowOffCurveDiagonals,
+                                            TheMaximumRedundantOnCurvePointDistance,
+                                            TheMaximumRedundantOffCurvePointDistance);
+  }
+
+  // --- queries (outlinebaseops.cpp)
+  TDoubleRect ElementVisualBoundingBox(int32_t aIndex) const { return fElements->Items(aIndex)->VisualBoundingBox(); }
+  bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const {
+    return fElements->PointOnOutline(aPos, aMargin);
+  }
+  bool PointsInContour(const TContour& aContour, IPointSelection& aSelection) const {
+    return fElements->PointsInContour(aContour, aSelection);
+  }
+  bool PointsInRectangle(const TDoubleRect& aRect, IPointSelection& aSelection) const {
+    return fElements->PointsInRectangle(aRect, aSelection);
+  }
+  // Every element lies inside aContour.
+  bool GlyphInContour(const TContour& aContour) { return fElements->ElementsInContour(aContour, nullptr, true); }
+  bool ElementsInContour(const TContour& aContour, TElementIndexSelection& aSelection) {
+    return fElements->ElementsInContour(aContour, &aSelection, false);
+  }
+  // The range box over the own contours (aIndex = aCount = 0: all), skewed.
+  bool VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount, double aAngleX);
+
   // --- hinting
   void HintingDataCopyFrom(TStream& aSource, int64_t aCount);
 
@@ -165,8 +251,7 @@ public:
 private:
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
-  void DecomposedContours(TElementContours& aContours, std::vector<std::unique_ptr<TContour>>& aOwner,
-                          int32_t aMemberIndex);
+  void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
   void LoadSimpleGlyf(TStream& s, int64_t aStart);
   void LoadCompositeGlyf(TStream& s);
@@ -183,7 +268,7 @@ private:
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;
   std::unique_ptr<TOutlineElements> fElements;
-  TOutlineBoundingRects fBoxes;
+  TBoundingRects fBoxes;
   bool fBoundingBoxesOutdated = false;
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components

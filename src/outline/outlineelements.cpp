@@ -15,15 +15,6 @@ namespace {
 
 constexpr uint32_t kElementContourVersion = 10;
 
-TDoubleRect UnionRect(const TDoubleRect& a, const TDoubleRect& b, bool& aFirst) {
-  if (aFirst) {
-    aFirst = false;
-    return b;
-  }
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
-}
-
 }  // namespace
 
 // --- TOutlineElement
@@ -89,12 +80,7 @@ void TOutlinePath::CopyDecomposed(TOutlineElements& aDest) const {
   aDest.AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(*fContour);
 }
 
-void TOutlinePath::CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const {
-  auto copy = std::make_unique<TContour>(fContour->BezierCurve());
-  copy->Assign(*fContour);
-  aDest.push_back(copy.get());
-  aOwner.push_back(std::move(copy));
-}
+void TOutlinePath::CopyDecomposed(TOutlineContours& aDest) const { aDest.AddDuplicateFrom(*fContour); }
 
 void TOutlinePath::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
   TContour& c = aDest.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
@@ -212,16 +198,17 @@ void TOutlineComponent::ExportToUFO(std::vector<std::string>& aOutput) const {
 }
 
 void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
-  TElementContours contours = aDest.OutlineContours();
-  std::vector<std::unique_ptr<TContour>> owner;
-  CopyDecomposed(contours, owner);
-  // The new contours stand in owner in the order they were appended.
-  for (std::unique_ptr<TContour>& c : owner) aDest.AddPath(std::move(c));
+  // Point matching numbers the points of the paths already in aDest.
+  TOutlineContours contours;
+  if (!fCompositeMember->AreXYValues)
+    for (const TContour* c : aDest.OutlineContours()) contours.AddDuplicateFrom(*c);
+  const int32_t first = contours.Count();
+  CopyDecomposed(contours);
+  while (contours.Count() > first) aDest.AddPath(contours.Extract(first));
 }
 
-void TOutlineComponent::CopyDecomposed(TElementContours& aDest,
-                                       std::vector<std::unique_ptr<TContour>>& aOwner) const {
-  fCompositeMember->ConvertCompositeIndexToSimpleEx(aDest, aOwner, BaseLayer());
+void TOutlineComponent::CopyDecomposed(TOutlineContours& aDest) const {
+  fCompositeMember->ConvertCompositeIndexToSimpleEx(aDest, BaseLayer());
 }
 
 void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
@@ -328,14 +315,9 @@ bool TOutlineComponent::IsEmpty() const {
 }
 
 TDoubleRect TOutlineComponent::VisualBoundingBox() const {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  CopyDecomposed(contours, owner);
-  TDoubleRect result;
-  bool first = true;
-  for (const TContour* c : contours)
-    if (c->Count() > 0) result = UnionRect(result, c->CalculateVisualBoundingBox(), first);
-  return result;
+  TOutlineContours contours;
+  CopyDecomposed(contours);
+  return contours.CalculateContourVisualBoundings();
 }
 
 bool TOutlineComponent::IsEqual(const TOutlineElement& aElement) const {
@@ -481,8 +463,9 @@ void TOutlineElements::AddComponents(const TOutlineElements& aSrc) {
     if (e->ElementType() == TElementType::etComponent) AddElement(*e);
 }
 
-void TOutlineElements::AddContours(const TElementContours& aOutlineContours) {
-  for (const TContour* c : aOutlineContours) AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(*c);
+void TOutlineElements::AddContours(const TOutlineContours& aOutlineContours) {
+  for (int32_t i = 0; i < aOutlineContours.Count(); ++i)
+    AddPath(TBezierCurve::bcQuadraticTTF)->Contour().Assign(*aOutlineContours[i]);
   NotifyChanged();
 }
 
@@ -753,36 +736,28 @@ void TOutlineElements::MarkAllSelected() {
 
 // --- geometry and dependencies
 
-TOutlineBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
+void TOutlineElements::CopyPathContours(TOutlineContours& aDest) {
+  for (const TContour* c : OutlineContours()) aDest.AddDuplicateFrom(*c);
+}
+
+TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
+  TOutlineContours contours;
   if (OutlineComponents().Count() == 0)
-    contours = OutlineContours();
+    CopyPathContours(contours);
   else
-    for (const auto& e : fItems) e->CopyDecomposed(contours, owner);
-  // The italic angle in degrees; slanting back undoes the lean.
-  TSkewRecord skew;
-  skew.AngleX = aAngle * 3.14159265358979323846 / 180;
-  TOutlineBoundingRects r;
-  bool first = true;
-  for (const TContour* c : contours) {
-    if (c->Count() == 0) continue;
-    bool f = first;
-    r.Point = UnionRect(r.Point, c->CalculateFullBoundingBox(), f);
-    f = first;
-    r.Ink = UnionRect(r.Ink, c->CalculateVisualBoundingBox(), f);
-    f = first;
-    r.RevSlanted = UnionRect(r.RevSlanted, c->VisualBoundingBoxSkewed(skew), f);
-    first = false;
-  }
-  bool firstOn = true;
-  for (const TContour* c : contours)
-    for (int32_t i = 0; i < c->Count(); ++i)
-      if (c->Items(i)->OnCurve) {
-        const TCoordinatePoint& p = c->Items(i)->Coordinate;
-        r.On = UnionRect(r.On, {p.X, p.Y, p.X, p.Y}, firstOn);
-      }
-  return r;
+    for (const auto& e : fItems) e->CopyDecomposed(contours);
+  return contours.CalcBoundings(aAngle);
+}
+
+TInterpolationIssues TOutlineElements::Compatible(TOutlineElements& aElements) {
+  TOutlineContours own, other;
+  CopyPathContours(own);
+  aElements.CopyPathContours(other);
+  return OutlineComponents().Compatible(aElements.OutlineComponents()) | own.Compatible(other);
+}
+
+TInterpolationIssuesExtended TOutlineElements::CompatibleEx(TOutlineElements& aElements) {
+  return OutlineComponents().CompatibleExtended(aElements.OutlineComponents());
 }
 
 bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {

@@ -22,6 +22,8 @@
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
+#include "geometry/outlinecontours.h"
+#include "geometry/selectionservices.h"
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
 
@@ -80,7 +82,7 @@ public:
   virtual void ExportToUFO(std::vector<std::string>& aOutput) const = 0;
   // Appends the element as plain paths (components decomposed).
   virtual void CopyDecomposed(TOutlineElements& aDest) const = 0;
-  virtual void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const = 0;
+  virtual void CopyDecomposed(TOutlineContours& aDest) const = 0;
   // Appends the element transformed by aMatrix, nested components replaced by
   // components of the innermost glyphs.
   virtual void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const = 0;
@@ -134,7 +136,7 @@ public:
   void SaveToStreamUniversal(TStream& aStream) const override;
   void ExportToUFO(std::vector<std::string>& aOutput) const override;
   void CopyDecomposed(TOutlineElements& aDest) const override;
-  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void CopyDecomposed(TOutlineContours& aDest) const override;
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override { TransMatrix(aMatrix); }
@@ -178,7 +180,7 @@ public:
   void SaveToStreamUniversal(TStream& aStream) const override;
   void ExportToUFO(std::vector<std::string>& aOutput) const override;
   void CopyDecomposed(TOutlineElements& aDest) const override;
-  void CopyDecomposed(TElementContours& aDest, std::vector<std::unique_ptr<TContour>>& aOwner) const override;
+  void CopyDecomposed(TOutlineContours& aDest) const override;
   void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const override;
   void TransMatrix(const TCM& aMatrix) override;
   void TransMatrixEx(const TCM& aMatrix) override;
@@ -206,14 +208,6 @@ private:
   const TOutlineElements& DecomposedOrBuild(std::unique_ptr<TOutlineElements>& aScratch) const;
   std::unique_ptr<TCompositeMember> fCompositeMember;
   std::unique_ptr<TOutlineElements> fDecomposed;
-};
-
-// The four boxes of an outline, computed in one pass.
-struct TOutlineBoundingRects {
-  TDoubleRect Point;         // all points, off-curve ones included
-  TDoubleRect Ink;           // the drawn outline
-  TDoubleRect On;            // on-curve points
-  TDoubleRect RevSlanted;    // ink box of the outline slanted back by the italic angle
 };
 
 class TOutlineElements : public TObjectEx {
@@ -255,7 +249,7 @@ public:
   TOutlineElement* AddElement(const TOutlineElement& aElement);
   void AddElements(const TOutlineElements& aElements);
   void AddComponents(const TOutlineElements& aSrc);
-  void AddContours(const TElementContours& aOutlineContours);
+  void AddContours(const TOutlineContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
   // Moves every element of aSource to the end of this list.
@@ -304,8 +298,73 @@ public:
   void ClearMarks();
   void MarkAllSelected();
 
+  // --- operations over the elements (outlineelementops.cpp); those that
+  // change something notify, the Boolean ones answer whether they did
+  // Each element transformed by aMatrix about its own aCornerKind corner.
+  void TransMatrixSolo(const TCM& aMatrix, TCornerKind aCornerKind);
+  void SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance);
+  void OptimizeContours(double aTolerance);
+  void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
+  bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                             double TheMaximumRedundantOnCurvePointDistance,
+                             double TheMaximumRedundantOffCurvePointDistance);
+  bool FixDuplicateKnots();
+  // Deletions; selection entries outside the list are ignored.
+  void DeleteElements(const TElementIndexSelection& aSelection);
+  void DeleteMarkedElements();
+  void DecomposeElement(int32_t aIndex);
+  void ProcessElementsOutOfBounds();
+  bool RemoveContoursWithOneAndTwoPoints();
+  bool RemoveDuplicateContours();
+  bool RemoveDuplicateComponents();
+  bool RemoveEmptyComponents();
+  // Empty components go; scaled-out-of-bounds and mirrored ones become paths
+  // at the end of the list.
+  bool ForceSupportedComponents();
+  // Point-matched members placed by offsets where their points meet.
+  void FixAllNotAreXYValues();
+  // Checks: true when they found something.
+  bool CheckDuplicateElements(TElementIndexSelection& aSelection, TElementTypes aElementTypes);
+  bool CheckDuplicateContours(TElementIndexSelection& aSelection);
+  bool CheckDuplicateComponents(TElementIndexSelection& aSelection);
+  bool CheckEmptyComposites(TElementIndexSelection& aSelection);
+  bool CheckScaledComponents(TElementIndexSelection* aSelection);
+  bool ContainsScaledComponent() { return CheckScaledComponents(nullptr); }
+  bool NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aSelection);
+  // The point lists are filled, not emptied first (their interface has no Clear).
+  bool CheckDuplicateKnots(IPointSelection& aDuplicateKnots);
+  bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
+                            bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                            double TheMaximumRedundantOnCurvePointDistance,
+                            double TheMaximumRedundantOffCurvePointDistance);
+  // Paths running against the direction their depth asks for (outer
+  // TrueType contours clockwise, outer cubic ones counter-clockwise,
+  // alternating inwards), and paths that cross others; open and tiny paths
+  // and paths only maybe inside others get no verdict. The selections are
+  // added to; true when a path runs the wrong way.
+  bool CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                             TElementIndexSelection* aContoursOverlapping);
+  // Reverses the paths from aStartIndex on that run the wrong way.
+  bool CorrectContourDirections(int32_t aStartIndex);
+  // Self-crossing paths and crossing pairs of elements (duplicates left out);
+  // crossing components go to their own list.
+  bool CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                 TElementIndexSelection& aIntersectingComponents, TCoordinateList* aContoursPoints,
+                                 TCoordinateList* aComponentsPoints);
+  // Hit tests; points are added as (element index, point index).
+  bool ElementsInContour(const TContour& aContour, TElementIndexSelection* aSelection, bool aAll);
+  bool PointsInContour(const TContour& aContour, IPointSelection& aSelection) const;
+  bool PointsInRectangle(TDoubleRect aRect, IPointSelection& aSelection) const;
+  bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const;
+
   // --- geometry and dependencies
-  TOutlineBoundingRects CalcBoundings(double aAngle);
+  TBoundingRects CalcBoundings(double aAngle);
+  // Copies of the paths' contours, in element order.
+  void CopyPathContours(TOutlineContours& aDest);
+  // Between the lists of two masters: the components' issues and the paths'.
+  TInterpolationIssues Compatible(TOutlineElements& aElements);
+  // The components' extended issues.
+  TInterpolationIssuesExtended CompatibleEx(TOutlineElements& aElements);
   bool UsesGlyph(int32_t aGlyphIndex) const;
   bool HasChangedDependancy() const;
   TGlyphContainerStates HasChangingDependancy() const;
@@ -315,6 +374,9 @@ public:
 
 private:
   void Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement);
+  // Selects the paths of fewer than aPoints points.
+  bool FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const;
+  bool RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&));
   void UpdateLists();
 
   std::vector<std::unique_ptr<TOutlineElement>> fItems;

@@ -25,21 +25,12 @@ int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
 // The box of one component of an outline, slanted back by an italic angle.
 bool MemberBox(const TOutlineComponent& aMember, double aItalicAngle, TDoubleRect& aBox) {
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  aMember.CopyDecomposed(contours, owner);
-  TSkewRecord skew;
-  skew.AngleX = aItalicAngle * std::numbers::pi / 180;
-  bool any = false;
-  for (const TContour* c : contours) {
-    if (c->Count() == 0) continue;
-    const TDoubleRect r = c->VisualBoundingBoxSkewed(skew);
-    if (!any) aBox = r;
-    aBox.Left = std::min(aBox.Left, r.Left), aBox.Top = std::min(aBox.Top, r.Top);
-    aBox.Right = std::max(aBox.Right, r.Right), aBox.Bottom = std::max(aBox.Bottom, r.Bottom);
-    any = true;
-  }
-  return any;
+  TOutlineContours contours;
+  aMember.CopyDecomposed(contours);
+  TDoubleRect box;
+  if (!contours.VisualBoundingBoxRange(box, 0, 0)) return false;
+  aBox = contours.CalculateContourRevSlantedBoundings(aItalicAngle * std::numbers::pi / 180);
+  return true;
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ void TOutlineBase::LoadFromGlyfStream(TStream& s, int32_t aGlyphId, int64_t aSta
 void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   s.SetPosition(aStart);
   const int16_t numberOfContours = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Left = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Top = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Right = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Bottom = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Left = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Top = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Right = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   if (s.Remaining() < 2 * static_cast<int64_t>(numberOfContours)) throw EReadError("Stream read error");
   std::vector<uint16_t> endPts(numberOfContours);
   for (uint16_t& e : endPts) e = ReadBigEndianWord(s);
@@ -150,10 +150,10 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
 }
 
 void TOutlineBase::LoadCompositeGlyf(TStream& s) {
-  fBoxes.Point.Left = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Top = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Right = ReadBigEndianSmallInt(s);
-  fBoxes.Point.Bottom = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Left = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Top = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Right = ReadBigEndianSmallInt(s);
+  fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   uint16_t flags;
   do {
     flags = ReadBigEndianWord(s);
@@ -339,7 +339,7 @@ void TOutlineBase::SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOver
 void TOutlineBase::SaveToStreamWoffComposite(TStream& s) { SaveCompositeGlyf(s, false, false, true); }
 
 void TOutlineBase::WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax) {
-  fBoxes.Point = {static_cast<double>(axMin), static_cast<double>(ayMin), static_cast<double>(axMax),
+  fBoxes.BoundingBoxPoint = {static_cast<double>(axMin), static_cast<double>(ayMin), static_cast<double>(axMax),
                   static_cast<double>(ayMax)};
   fBoundingBoxesOutdated = false;
 }
@@ -361,16 +361,16 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
   const uint8_t kind = ReadByte(s);
   if (kind == 1) {
     if (aVersion >= 7) {
-      fBoxes.Point = ReadDoubleRect(s);
-      fBoxes.Ink = ReadDoubleRect(s);
-      fBoxes.On = ReadDoubleRect(s);
-      fBoxes.RevSlanted = ReadDoubleRect(s);
+      fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
+      fBoxes.BoundingBoxInk = ReadDoubleRect(s);
+      fBoxes.BoundingBoxOn = ReadDoubleRect(s);
+      fBoxes.BoundingBoxRevSlanted = ReadDoubleRect(s);
       fHasOverlap2 = static_cast<THasOverlap>(std::min<uint8_t>(ReadByte(s), 2));
       fBoundingBoxesOutdated = ReadByte(s) != 0;
     }
     const int16_t contours = ReadBigEndianSmallInt(s);
     if (contours < 1) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours});
-    if (aVersion < 7) fBoxes.Point = ReadDoubleRect(s);
+    if (aVersion < 7) fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     for (int16_t i = 0; i < contours; ++i) {
       auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
       contour->LoadFromProjectStream(s, aVersion);
@@ -386,7 +386,7 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
   } else if (kind == 2) {
     const int16_t contours = ReadBigEndianSmallInt(s);
     if (contours != -1) RaiseFontExceptionFmt("Composite Glyph with %d number of contours", {contours});
-    fBoxes.Point = ReadDoubleRect(s);
+    fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     const uint16_t members = ReadBigEndianWord(s);
     for (uint16_t i = 0; i < members && s.Remaining() > 0; ++i)
       fElements->AddComponent()->Component().LoadFromStream(s);
@@ -400,7 +400,7 @@ void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
   Clear();
   const uint16_t kind = ReadBigEndianWord(s);
   if (kind == 1) {
-    fBoxes.Point = ReadDoubleRect(s);
+    fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     const uint32_t contours = ReadBigEndianCardinal(s);
     if (contours < 1 || contours > s.Remaining())
       RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours});
@@ -412,7 +412,7 @@ void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
     LoadHintingDataFromStream(s);
     if (aVersion > 3) ReadByte(s);
   } else if (kind == 2) {
-    fBoxes.Point = ReadDoubleRect(s);
+    fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     const uint32_t members = ReadBigEndianCardinal(s);
     for (uint32_t i = 0; i < members && s.Remaining() > 0; ++i)
       fElements->AddComponent()->Component().LoadFromStream(s);

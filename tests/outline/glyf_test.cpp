@@ -83,14 +83,8 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
   const std::string path = SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const TGlyfData data = ReadGlyfData(path);
-  TReadOnlyMemoryStream glyf(data.Font.data() + data.GlyfOffset, static_cast<int64_t>(data.GlyfLength));
   TTestFont font;
-  for (size_t i = 0; i + 1 < data.Loca.size(); ++i) {
-    TTestGlyph* g = font.Add("g" + std::to_string(i));
-    if (data.Loca[i + 1] > data.Loca[i])
-      g->fOutline->LoadFromGlyfStream(glyf, static_cast<int32_t>(i), data.Loca[i], data.Loca[i + 1]);
-  }
-  font.LinkComponents();
+  LoadGlyphs(font, data);
 
   const std::string dir = MakeScratchFolder("outline_glyf");
   TMemoryStream out;
@@ -102,14 +96,15 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
     PadStreamToAlignment(out, 4);
     std::string coords = "-";
     if (o.GlyphType() == TGlyphType::gtComposite) {
-      TElementContours contours;
-      std::vector<std::unique_ptr<TContour>> owner;
-      o.ConvertToSimple(contours, owner);
+      TOutlineContours contours;
+      o.ConvertToSimple(contours);
       coords.clear();
-      for (const TContour* c : contours)
+      for (int32_t k = 0; k < contours.Count(); ++k) {
+        const TContour* c = contours[k];
         for (int32_t p = 0; p < c->Count(); ++p)
           coords += (coords.empty() ? "" : ";") + std::to_string(c->Items(p)->Coordinate.X) + "," +
                     std::to_string(c->Items(p)->Coordinate.Y);
+      }
     }
     counts << i << ' ' << o.NumberOfPoints() + o.NumberOfCompositePoints() << ' '
            << o.NumberOfContours() + o.NumberOfCompositeContours() << ' ' << GlyphTypeName(o.GlyphType()) << ' '
@@ -184,13 +179,14 @@ TEST(GlyfPointMatching, WrittenAndDecomposedAsFontToolsReadsIt) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(glyf.Memory()), static_cast<std::streamsize>(glyf.Size()));
 
-  TElementContours contours;
-  std::vector<std::unique_ptr<TContour>> owner;
-  pm->fOutline->ConvertToSimple(contours, owner);
+  TOutlineContours contours;
+  pm->fOutline->ConvertToSimple(contours);
   std::string ours = "1 2\n";
-  for (const TContour* c : contours)
+  for (int32_t k = 0; k < contours.Count(); ++k) {
+    const TContour* c = contours[k];
     for (int32_t p = 0; p < c->Count(); ++p)
       ours += SafeFormat("%g,%g ", {c->Items(p)->Coordinate.X, c->Items(p)->Coordinate.Y});
+  }
   ours.back() = '\n';
 
   const TProcessResult r = RunPython(kPointMatchScript, {path, loca});

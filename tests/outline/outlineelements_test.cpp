@@ -7,23 +7,6 @@
 namespace vf::test {
 namespace {
 
-TContour& Square(TOutlineBase& aOutline, double aX, double aY, double aSize) {
-  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-  c.AddNewPointDouble(aX, aY, true);
-  c.AddNewPointDouble(aX, aY + aSize, true);
-  c.AddNewPointDouble(aX + aSize, aY + aSize, true);
-  c.AddNewPointDouble(aX + aSize, aY, true);
-  return c;
-}
-
-TCompositeMember& AddMember(TOutlineBase& aOutline, TTestGlyph* aGlyph, double aX = 0, double aY = 0) {
-  TCompositeMember& m = aOutline.Elements().AddComponent()->Component();
-  m.SetGlyph(aGlyph);
-  m.offsetX = aX;
-  m.offsetY = aY;
-  return m;
-}
-
 TEST(CompositeMember, MatrixTestsAndRounding) {
   TCompositeMember m;
   EXPECT_TRUE(m.AreXYValues);
@@ -83,6 +66,24 @@ TEST(CompositeMember, CompatibilityAndInfo) {
             TInterpolationIssuesExtended{TLayerCompatibilityIssueExtended::lciOutlineGlyphSwapped});
 
   EXPECT_EQ(three.Elements().OutlineComponents()[1]->Info(), "glyph a, position: (500, 0)");
+}
+
+// The paths take part too: both lists' issues are united.
+TEST(OutlineBase, CompatibilityOfPathsAndComponents) {
+  using I = TLayerCompatibilityIssue;
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TOutlineBase& one = *font.Add("one")->fOutline;
+  TOutlineBase& two = *font.Add("two")->fOutline;
+  Square(one, 0, 0, 100);
+  Square(two, 10, 10, 300);
+  EXPECT_TRUE(one.Compatible(two).Empty());
+  two.Elements().OutlineContours()[0]->AddNewPointDouble(5, 5, true);
+  EXPECT_EQ(one.Compatible(two), (TInterpolationIssues{I::lciOutlines, I::lciOutlineContourMismatch}));
+  AddMember(one, a);
+  AddMember(two, font.Add("b"));
+  EXPECT_EQ(one.Compatible(two),
+            (TInterpolationIssues{I::lciOutlines, I::lciOutlineContourMismatch, I::lciOutlineGlyphMismatch}));
 }
 
 TEST(OutlineElements, CyclesAreRefusedAndWalksEnd) {
@@ -227,15 +228,6 @@ TEST(OutlineBase, StoredBoxWhileLoading) {
 
 namespace vf::test {
 namespace {
-
-class TIndexes : public TElementIndexSelection {
-public:
-  void Clear() override { fItems.clear(); }
-  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
-  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
-  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
-  std::vector<int32_t> fItems;
-};
 
 TEST(OutlineBase, SelectiveDecomposeProbesAndLimits) {
   TTestFont font;

@@ -17,6 +17,10 @@ uint32_t Be(const std::vector<uint8_t>& b, size_t aPos, int aSize) {
 
 }  // namespace
 
+void TTestGlyph::CollectMasters(TFontMasterReferenceList& aFontMasters) {
+  for (TFontMaster* m : fMasters) aFontMasters.AddUnique(m);
+}
+
 TGlyfData ReadGlyfData(const std::string& aPath) {
   TGlyfData r;
   r.Font = ReadFileBytes(aPath);
@@ -34,6 +38,16 @@ TGlyfData ReadGlyfData(const std::string& aPath) {
     r.Loca.push_back(longOffsets ? Be(r.Font, loca + 4 * i, 4) : 2 * Be(r.Font, loca + 2 * i, 2));
   std::tie(r.GlyfOffset, r.GlyfLength) = tables.at("glyf");
   return r;
+}
+
+void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData) {
+  TReadOnlyMemoryStream glyf(aData.Font.data() + aData.GlyfOffset, static_cast<int64_t>(aData.GlyfLength));
+  for (size_t i = 0; i + 1 < aData.Loca.size(); ++i) {
+    TTestGlyph* g = aFont.Add("g" + std::to_string(i));
+    if (aData.Loca[i + 1] > aData.Loca[i])
+      g->fOutline->LoadFromGlyfStream(glyf, static_cast<int32_t>(i), aData.Loca[i], aData.Loca[i + 1]);
+  }
+  aFont.LinkComponents();
 }
 
 }  // namespace vf::test

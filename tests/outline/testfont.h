@@ -10,6 +10,8 @@
 
 #include "outline/glyphaccess.h"
 #include "outline/outlinebase.h"
+#include "variation/fontmasters.h"
+#include "variation/variablefonts.h"
 
 namespace vf::test {
 
@@ -32,6 +34,8 @@ public:
   bool UsesGlyph(int32_t aGlyphIndex) override { return fOutline->UsesGlyph(aGlyphIndex); }
   bool HasChangedDependancy() override { return false; }
   bool HasMemberChanges() override { return false; }
+  // The stand-in's layers belong to the masters listed here.
+  void CollectMasters(TFontMasterReferenceList& aFontMasters) override;
   TGlyphAccess* GetGlyph() const override { return const_cast<TTestGlyph*>(this); }
   const TBaseLayer* BaseLayer() const override { return nullptr; }
 
@@ -39,6 +43,7 @@ public:
   int32_t fIndex;
   std::string fName;
   TGlyphContainerStates fStates;
+  std::vector<TFontMaster*> fMasters;
   std::unique_ptr<TOutlineBase> fOutline;
 };
 
@@ -71,6 +76,33 @@ public:
 
 inline TFontAccess* TTestGlyph::GetFontAccess() const { return fFont; }
 
+// A closed square of on-curve points from (aX, aY), clockwise.
+inline TContour& Square(TOutlineBase& aOutline, double aX, double aY, double aSize) {
+  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  c.AddNewPointDouble(aX, aY, true);
+  c.AddNewPointDouble(aX, aY + aSize, true);
+  c.AddNewPointDouble(aX + aSize, aY + aSize, true);
+  c.AddNewPointDouble(aX + aSize, aY, true);
+  return c;
+}
+
+inline TCompositeMember& AddMember(TOutlineBase& aOutline, TTestGlyph* aGlyph, double aX = 0, double aY = 0) {
+  TCompositeMember& m = aOutline.Elements().AddComponent()->Component();
+  m.SetGlyph(aGlyph);
+  m.offsetX = aX;
+  m.offsetY = aY;
+  return m;
+}
+
+class TIndexes : public TElementIndexSelection {
+public:
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
+  std::vector<int32_t> fItems;
+};
+
 // The glyf table, the glyph offsets from loca and the glyph count of a TrueType font.
 struct TGlyfData {
   std::vector<uint8_t> Font;
@@ -80,5 +112,7 @@ struct TGlyfData {
 };
 
 TGlyfData ReadGlyfData(const std::string& aPath);
+// One glyph "g<index>" per glyph of the data, read from glyf, components linked.
+void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData);
 
 }  // namespace vf::test

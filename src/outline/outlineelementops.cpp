@@ -1,0 +1,394 @@
+// Operations over the elements of an outline: per-path edits, deletions,
+// checks with their repairs, and hit tests.
+#include <algorithm>
+#include <set>
+
+#include "fontdata/geometryhelpers.h"
+#include "outline/outlineelements.h"
+
+namespace vf {
+
+namespace {
+
+// Element indexes in the order found, each once.
+class TIndexList : public TElementIndexSelection {
+public:
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aElementIndex) override {
+    if (std::find(fItems.begin(), fItems.end(), aElementIndex) == fItems.end()) fItems.push_back(aElementIndex);
+  }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems.at(aItem); }
+
+private:
+  std::vector<int32_t> fItems;
+};
+
+// Builds the decomposed copies of the components for the queries that read
+// them and releases them on every way out.
+class TDecomposedCaches {
+public:
+  explicit TDecomposedCaches(TOutlineElements& aElements) : fElements(aElements) { fElements.UpdateDecomposed(); }
+  ~TDecomposedCaches() { fElements.ClearDecomposed(); }
+  TDecomposedCaches(const TDecomposedCaches&) = delete;
+  TDecomposedCaches& operator=(const TDecomposedCaches&) = delete;
+
+private:
+  TOutlineElements& fElements;
+};
+
+}  // namespace
+
+// --- per-element edits
+
+void TOutlineElements::TransMatrixSolo(const TCM& aMatrix, TCornerKind aCornerKind) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TOutlineElement& e = *Items(i);
+    // The corner stays where it is: move it to the origin, transform, move back.
+    const TCoordinatePoint corner = CornerOfDoubleRect(e.VisualBoundingBox(), aCornerKind);
+    TCM m = kIdentityCM, about;
+    TranslateCMByCoordinate(m, corner);
+    MultiplyCM(m, aMatrix, about);
+    TranslateCM(about, -corner.X, -corner.Y);
+    e.TransMatrix(about);
+  }
+}
+
+void TOutlineElements::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance) {
+  for (int32_t i = 0; i < Count(); ++i) Items(i)->SetBezierCurve(aBezierCurve, aTolerance);
+}
+
+void TOutlineElements::OptimizeContours(double aTolerance) {
+  for (int32_t i = 0; i < Count(); ++i) Items(i)->OptimizeContour(aTolerance);
+}
+
+void TOutlineElements::ChangeThickness(int32_t aSizeX, int32_t aSizeY) {
+  bool any = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath()) {
+      p->Contour().ChangeThickness(aSizeX, aSizeY);
+      any = true;
+    }
+  if (any) NotifyChanged();
+}
+
+bool TOutlineElements::RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                                             double TheMaximumRedundantOnCurvePointDistance,
+                                             double TheMaximumRedundantOffCurvePointDistance) {
+  bool changed = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath())
+      if (p->Contour().RemoveRedundantPoints(AllowOnCurveDiagonals, AllowOffCurveDiagonals,
+                                             TheMaximumRedundantOnCurvePointDistance,
+                                             TheMaximumRedundantOffCurvePointDistance)) {
+        changed = true;
+        p->NotifyChanged();
+      }
+  return changed;
+}
+
+bool TOutlineElements::FixDuplicateKnots() {
+  bool changed = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath())
+      if (p->Contour().FixDuplicateKnots()) {
+        changed = true;
+        p->NotifyChanged();
+      }
+  return changed;
+}
+
+// --- deletions
+
+void TOutlineElements::DeleteElements(const TElementIndexSelection& aSelection) {
+  std::set<int32_t> doomed;
+  for (int32_t i = 0; i < aSelection.Count(); ++i)
+    if (ValidIndex(aSelection.ElementIndex(i))) doomed.insert(aSelection.ElementIndex(i));
+  if (doomed.empty()) return;
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) fItems.erase(fItems.begin() + *it);
+  NotifyChanged();
+}
+
+void TOutlineElements::DeleteMarkedElements() {
+  TIndexList marked;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Items(i)->Flags.Contains(TElementFlag::efMarkedForDeletion)) marked.AddSelection(i);
+  DeleteElements(marked);
+}
+
+void TOutlineElements::DecomposeElement(int32_t aIndex) {
+  std::unique_ptr<TOutlineElement> element = Extract(aIndex);
+  element->CopyDecomposed(*this);
+  NotifyChanged();
+}
+
+void TOutlineElements::ProcessElementsOutOfBounds() {
+  TIndexList found;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Items(i)->OutOfBounds()) found.AddSelection(i);
+  DeleteElements(found);
+}
+
+bool TOutlineElements::FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const {
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath(); p && p->Contour().Count() < aPoints) {
+      aSelection.AddSelection(i);
+      found = true;
+    }
+  return found;
+}
+
+bool TOutlineElements::RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&)) {
+  TIndexList found;
+  if (!(this->*aCheck)(found)) return false;
+  DeleteElements(found);
+  return true;
+}
+
+bool TOutlineElements::RemoveContoursWithOneAndTwoPoints() {
+  return RemoveSelected(&TOutlineElements::NeedsRemoveContoursWithOneAndTwoPoints);
+}
+bool TOutlineElements::RemoveDuplicateContours() { return RemoveSelected(&TOutlineElements::CheckDuplicateContours); }
+bool TOutlineElements::RemoveDuplicateComponents() {
+  return RemoveSelected(&TOutlineElements::CheckDuplicateComponents);
+}
+bool TOutlineElements::RemoveEmptyComponents() { return RemoveSelected(&TOutlineElements::CheckEmptyComposites); }
+
+bool TOutlineElements::ForceSupportedComponents() {
+  bool changed = RemoveEmptyComponents();
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (const TOutlineComponent* c = Items(i)->AsComponent())
+      if (c->Component().ScaleOutOfBounds() || c->Component().OppositeDirection) {
+        DecomposeElement(i);
+        changed = true;
+      }
+  return changed;
+}
+
+void TOutlineElements::FixAllNotAreXYValues() {
+  auto pointMatched = [](const TOutlineElement* e) {
+    const TOutlineComponent* c = e->AsComponent();
+    return c && !c->Component().AreXYValues;
+  };
+  if (std::none_of(fItems.begin(), fItems.end(), [&](const auto& e) { return pointMatched(e.get()); })) return;
+  TOutlineElements whole(fParent);
+  DecomposeInto(whole);
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!pointMatched(Items(i))) continue;
+    TCompositeMember& m = Items(i)->AsComponent()->Component();
+    // The member alone, placed without an offset, gives the point to move.
+    TOutlineElements alone(fParent);
+    Items(i)->CopyDecomposed(alone);
+    m.AreXYValues = true;
+    TTrueTypePoint *p, *q;
+    if (whole.GetNode(m.Match1, p) && alone.GetNode(m.Match2, q)) {
+      m.offsetX = p->Coordinate.X - q->Coordinate.X;
+      m.offsetY = p->Coordinate.Y - q->Coordinate.Y;
+    }
+  }
+  NotifyChanged();
+}
+
+// --- checks
+
+bool TOutlineElements::CheckDuplicateElements(TElementIndexSelection& aSelection, TElementTypes aElementTypes) {
+  bool found = false;
+  for (int32_t j = 1; j < Count(); ++j) {
+    if (!aElementTypes.Contains(Items(j)->ElementType())) continue;
+    for (int32_t i = 0; i < j; ++i)
+      if (Items(i)->ElementType() == Items(j)->ElementType() && Items(i)->IsEqual(*Items(j))) {
+        aSelection.AddSelection(j);
+        found = true;
+        break;
+      }
+  }
+  return found;
+}
+
+bool TOutlineElements::CheckDuplicateContours(TElementIndexSelection& aSelection) {
+  return CheckDuplicateElements(aSelection, TElementTypes{TElementType::etPath});
+}
+
+bool TOutlineElements::CheckDuplicateComponents(TElementIndexSelection& aSelection) {
+  return CheckDuplicateElements(aSelection, TElementTypes{TElementType::etComponent});
+}
+
+bool TOutlineElements::CheckEmptyComposites(TElementIndexSelection& aSelection) {
+  aSelection.Clear();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Items(i)->AsComponent() && Items(i)->IsEmpty()) aSelection.AddSelection(i);
+  return aSelection.Count() > 0;
+}
+
+bool TOutlineElements::CheckScaledComponents(TElementIndexSelection* aSelection) {
+  if (aSelection) aSelection->Clear();
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlineComponent* c = Items(i)->AsComponent(); c && c->Component().IsScaled()) {
+      if (!aSelection) return true;
+      aSelection->AddSelection(i);
+      found = true;
+    }
+  return found;
+}
+
+bool TOutlineElements::NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aSelection) {
+  aSelection.Clear();
+  return FindSmallContours(aSelection, 3);
+}
+
+bool TOutlineElements::CheckDuplicateKnots(IPointSelection& aDuplicateKnots) {
+  const int32_t before = aDuplicateKnots.Count();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath()) p->Contour().CheckDuplicateKnots(i, &aDuplicateKnots);
+  return aDuplicateKnots.Count() > before;
+}
+
+bool TOutlineElements::CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
+                                            bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                                            double TheMaximumRedundantOnCurvePointDistance,
+                                            double TheMaximumRedundantOffCurvePointDistance) {
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath())
+      if (p->Contour().CheckRedundantPoints(i, aRedundantPoints, aSuspiciousPoints, AllowOnCurveDiagonals,
+                                            AllowOffCurveDiagonals, TheMaximumRedundantOnCurvePointDistance,
+                                            TheMaximumRedundantOffCurvePointDistance))
+        found = true;
+  return found;
+}
+
+bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
+                                             TElementIndexSelection* aContoursOverlapping) {
+  std::vector<std::pair<int32_t, TContour*>> paths;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath()) paths.emplace_back(i, &p->Contour());
+  TContourPairs pairs;
+  TCoordinateList crossings;
+  for (size_t a = 0; a < paths.size(); ++a)
+    for (size_t b = a + 1; b < paths.size(); ++b) {
+      TContour &ci = *paths[a].second, &cj = *paths[b].second;
+      crossings.clear();
+      TCoordinatePoint test;
+      if (ci.OverlapsWithContourInternaly(cj, false, &crossings, nullptr)) {
+        if (aContoursOverlapping) {
+          aContoursOverlapping->AddSelection(paths[a].first);
+          aContoursOverlapping->AddSelection(paths[b].first);
+        }
+        pairs.AddPair(&ci, &cj, TContourMatch::cmThroughMaybe);
+        pairs.AddPair(&cj, &ci, TContourMatch::cmThroughMaybe);
+      } else if (cj.GetPointNotInList(crossings, test) && ci.PointInContourInternally(test, 0)) {
+        pairs.AddPair(&cj, &ci, TContourMatch::cmInside);
+      } else if (ci.GetPointNotInList(crossings, test) && cj.PointInContourInternally(test, 0)) {
+        pairs.AddPair(&ci, &cj, TContourMatch::cmInside);
+      }
+    }
+  pairs.FixCertains();
+  const int32_t before = aContoursWrongDirection.Count();
+  for (const auto& [index, c] : paths) {
+    if (!c->Closed() || c->Count() <= 2) continue;
+    const TContourPairCount count = pairs.CountAsContour1(c);
+    if (count.CountSure != 0 && count.CountMaybe != 0) continue;
+    const int32_t parity = (count.CountSure + (c->BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0)) % 2;
+    const TContourDirection wrong = parity == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
+    if (c->TryGetContourDirection() == wrong) aContoursWrongDirection.AddSelection(index);
+  }
+  return aContoursWrongDirection.Count() > before;
+}
+
+bool TOutlineElements::CorrectContourDirections(int32_t aStartIndex) {
+  TIndexList wrong, overlapping;
+  CheckContourDirection(wrong, &overlapping);
+  bool changed = false;
+  for (int32_t i = 0; i < wrong.Count(); ++i)
+    if (wrong.ElementIndex(i) >= aStartIndex) {
+      Items(wrong.ElementIndex(i))->ChangeContourDirection();
+      changed = true;
+    }
+  if (changed) NotifyChanged();
+  return changed;
+}
+
+bool TOutlineElements::CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
+                                                 TElementIndexSelection& aIntersectingComponents,
+                                                 TCoordinateList* aContoursPoints,
+                                                 TCoordinateList* aComponentsPoints) {
+  TDecomposedCaches caches(*this);
+  TIndexList duplicates;
+  CheckDuplicateElements(duplicates, TElementTypes{TElementType::etPath, TElementType::etComponent});
+  std::vector<bool> skip(Count(), false);
+  for (int32_t k = 0; k < duplicates.Count(); ++k) skip[duplicates.ElementIndex(k)] = true;
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (skip[i]) continue;
+    const TOutlineElement& ei = *Items(i);
+    if (const TOutlinePath* p = ei.AsPath(); p && p->Contour().SelfIntersecting(aContoursPoints)) {
+      aIntersectingElements.AddSelection(i);
+      found = true;
+    }
+    for (int32_t j = i + 1; j < Count(); ++j) {
+      if (skip[j]) continue;
+      const TOutlineElement& ej = *Items(j);
+      const bool components = ei.AsComponent() && ej.AsComponent();
+      if (!ei.IntersectsWithElement(ej, components ? aComponentsPoints : aContoursPoints)) continue;
+      TElementIndexSelection& into = components ? aIntersectingComponents : aIntersectingElements;
+      into.AddSelection(i);
+      into.AddSelection(j);
+      found = true;
+    }
+  }
+  return found;
+}
+
+// --- hit tests
+
+bool TOutlineElements::ElementsInContour(const TContour& aContour, TElementIndexSelection* aSelection, bool aAll) {
+  TDecomposedCaches caches(*this);
+  bool any = false, all = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Items(i)->ElementInContour(aContour)) {
+      any = true;
+      if (aSelection) aSelection->AddSelection(i);
+    } else {
+      all = false;
+    }
+  }
+  return aAll ? all : any;
+}
+
+bool TOutlineElements::PointsInContour(const TContour& aContour, IPointSelection& aSelection) const {
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath())
+      for (int32_t k = 0; k < p->Contour().Count(); ++k)
+        if (aContour.PointInContour(p->Contour().Items(k)->Coordinate, 0)) {
+          aSelection.AddSelection(i, k);
+          found = true;
+        }
+  return found;
+}
+
+bool TOutlineElements::PointsInRectangle(TDoubleRect aRect, IPointSelection& aSelection) const {
+  aRect.NormalizeRect();
+  bool found = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath())
+      for (int32_t k = 0; k < p->Contour().Count(); ++k) {
+        const TCoordinatePoint& c = p->Contour().Items(k)->Coordinate;
+        if (c.X >= aRect.Left && c.X <= aRect.Right && c.Y >= aRect.Top && c.Y <= aRect.Bottom) {
+          aSelection.AddSelection(i, k);
+          found = true;
+        }
+      }
+  return found;
+}
+
+bool TOutlineElements::PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (const TOutlinePath* p = Items(i)->AsPath())
+      if (p->Contour().PointOnOutline(aPos, aMargin)) return true;
+  return false;
+}
+
+}  // namespace vf
