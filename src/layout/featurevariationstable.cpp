@@ -253,7 +253,6 @@ void SaveFeatureVariationsToFontStream(const TOpenTypeFeatureVariationList& aVar
         const int index = IndexIn(aLists.Lookups, lookup);
         if (index >= 0 && std::find(lookups.begin(), lookups.end(), index) == lookups.end()) lookups.push_back(index);
       }
-      std::sort(lookups.begin(), lookups.end());
       b.Word(0);
       b.Word(static_cast<uint32_t>(lookups.size()));
       for (int l : lookups) b.Word(static_cast<uint32_t>(l));

@@ -41,7 +41,8 @@ struct TFeatureVariationsTableLists {
 // tag of the feature it replaces.
 void LoadFeatureVariationsFromFontStream(TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
                                          const TFeatureVariationsTableLists& aLists);
-// Writes the table at the stream's position.
+// Writes the table at the stream's position. A substitute's lookups keep
+// their order; those of the other table are left out.
 void SaveFeatureVariationsToFontStream(const TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
                                        const TFeatureVariationsTableLists& aLists);
 

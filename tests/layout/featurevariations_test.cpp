@@ -211,40 +211,60 @@ std::string Peer() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// fontTools builds a font whose GSUB has overlapping variations (split into
-// four records); what we read must be what it decodes, and what we write
-// must decode to the same table.
-TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
-  const std::string folder = test::MakeScratchFolder("featurevariations");
-  const std::string font = folder + "/fv.ttf", bin = folder + "/fv.bin", ours = folder + "/ours.bin";
-  test::TProcessResult r = test::RunPython(Peer(), {"build", font});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  r = test::RunPython(Peer(), {"dump", font, bin});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::string expected = r.Output;
-
-  TFeatureVariationsTableLists lists;
-  std::istringstream lines(expected);
+// The table's lists as the peer prints them: features of our feature set
+// with the printed tags, and as many new lookups of the kind as printed.
+TFeatureVariationsTableLists ListsOf(TOpenTypeFeatureSet& aSet, const std::string& aDump, TLookupTable aTable) {
+  TFeatureVariationsTableLists lists{aTable, {}, {}};
+  std::istringstream lines(aDump);
   std::string word, tag, lookups;
   while (lines >> word) {
     if (word == "feature") {
-      int index = 0;
-      lines >> index >> tag >> lookups;
-      lists.Features.push_back(Feature(tag.c_str()));
+      lines >> word >> tag >> lookups;
+      lists.Features.push_back(aSet.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&aSet, OTTag(tag))));
     } else if (word == "lookups") {
       int count = 0;
       lines >> count;
-      for (int i = 0; i < count; ++i) lists.Lookups.push_back(fSet.AddLookup(TLookupKind::lkSingleSubstitution));
+      for (int i = 0; i < count; ++i)
+        lists.Lookups.push_back(aSet.AddLookup(aTable == TLookupTable::ltGSUB ? TLookupKind::lkSingleSubstitution
+                                                                             : TLookupKind::lkCursiveAttachment));
     } else {
       std::getline(lines, word);
     }
   }
-  ASSERT_EQ(lists.Features.size(), 2u);
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(bin);
-  TReadOnlyMemoryStream in(bytes.data(), bytes.size());
-  LoadFeatureVariationsFromFontStream(fVariations, in, lists);
+  return lists;
+}
 
-  // The record wdth 0.25..1 and wght 0.75..1 first, as fontTools sorts them.
+// fontTools builds a font whose GSUB has overlapping variations (split into
+// four records) and whose GPOS has one on 'kern' under the same conditions
+// as the last GSUB record: what we read must be what fontTools decodes, and
+// what we write for each table must decode to that table's original.
+TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
+  const std::string folder = test::MakeScratchFolder("featurevariations");
+  const std::string font = folder + "/fv.ttf";
+  test::TProcessResult r = test::RunPython(Peer(), {"build", font});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  struct TTable {
+    const char* Tag;
+    TLookupTable Kind;
+    std::string Dump;
+    TFeatureVariationsTableLists Lists;
+  } tables[] = {{"GSUB", TLookupTable::ltGSUB, {}, {}}, {"GPOS", TLookupTable::ltGPOS, {}, {}}};
+  for (TTable& t : tables) {
+    const std::string bin = folder + "/" + t.Tag + ".bin";
+    r = test::RunPython(Peer(), {"dump", font, t.Tag, bin});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    t.Dump = r.Output;
+    t.Lists = ListsOf(fSet, t.Dump, t.Kind);
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(bin);
+    TReadOnlyMemoryStream in(bytes.data(), bytes.size());
+    LoadFeatureVariationsFromFontStream(fVariations, in, t.Lists);
+  }
+  const TFeatureVariationsTableLists& gsub = tables[0].Lists;
+  const TFeatureVariationsTableLists& gpos = tables[1].Lists;
+  ASSERT_EQ(gsub.Features.size(), 2u);
+
+  // The record wdth 0.25..1 and wght 0.75..1 first, as fontTools sorts them;
+  // the GPOS record joined the GSUB record of equal conditions.
   ASSERT_EQ(fVariations.Count(), 4);
   const TOpenTypeFeatureVariation& first = *fVariations[0];
   ASSERT_EQ(first.fConditions.Count(), 2);
@@ -252,25 +272,32 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   EXPECT_DOUBLE_EQ(first.fConditions[0]->fMin, 106.25);
   EXPECT_DOUBLE_EQ(first.fConditions[1]->fMin, 775);
   ASSERT_EQ(first.fSubstitutions.Count(), 1);
-  EXPECT_EQ(first.fSubstitutions[0]->fFeatureFrom, lists.Features[1]);
+  EXPECT_EQ(first.fSubstitutions[0]->fFeatureFrom, gsub.Features[1]);
   EXPECT_EQ(first.fSubstitutions[0]->fFeatureTo->fTag, OTTag("rvrn"));
   EXPECT_EQ(first.fSubstitutions[0]->fFeatureTo->fLookups.Count(), 2);
-  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.6, 0}, TLookupTable::ltGSUB), fVariations[3]);
-  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGSUB), fVariations[0]);
+  const TOpenTypeFeatureVariation& last = *fVariations[3];
+  ASSERT_EQ(last.fSubstitutions.Count(), 2);
+  EXPECT_EQ(last.fSubstitutions[1]->fFeatureFrom, gpos.Features[0]);
+  EXPECT_EQ(last.fSubstitutions[1]->fFeatureTo->fLookups[0], gpos.Lookups[1]);
+  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.6, 0}, TLookupTable::ltGPOS), &last);
+  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGSUB), &first);
+  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGPOS), nullptr);
 
-  {
-    TFileStream out(ours, TFileMode::fmCreate);
-    SaveFeatureVariationsToFontStream(fVariations, out, lists);
+  for (const TTable& t : tables) {
+    const std::string ours = folder + "/ours" + t.Tag + ".bin";
+    {
+      TFileStream out(ours, TFileMode::fmCreate);
+      SaveFeatureVariationsToFontStream(fVariations, out, t.Lists);
+    }
+    r = test::RunPython(Peer(), {"check", font, t.Tag, ours});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_EQ(r.Output, t.Dump) << t.Tag;
   }
-  r = test::RunPython(Peer(), {"check", font, ours});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  EXPECT_EQ(r.Output, expected);
 
-  // The same variations written for GPOS, whose lists hold none of these
-  // features, leave every record out.
-  TFeatureVariationsTableLists gpos{TLookupTable::ltGPOS, {}, {fGPOS}};
+  // Lists that hold none of these features leave every record out.
+  TFeatureVariationsTableLists none{TLookupTable::ltGPOS, {}, gpos.Lookups};
   TMemoryStream empty;
-  SaveFeatureVariationsToFontStream(fVariations, empty, gpos);
+  SaveFeatureVariationsToFontStream(fVariations, empty, none);
   EXPECT_EQ(empty.Size(), 8);
 }
 
