@@ -283,15 +283,34 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGSUB), &first);
   EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGPOS), nullptr);
 
+  std::string spliced = font;
   for (const TTable& t : tables) {
-    const std::string ours = folder + "/ours" + t.Tag + ".bin";
+    const std::string ours = folder + "/ours" + t.Tag + ".bin", next = folder + "/ours" + t.Tag + ".ttf";
     {
       TFileStream out(ours, TFileMode::fmCreate);
       SaveFeatureVariationsToFontStream(fVariations, out, t.Lists);
     }
-    r = test::RunPython(Peer(), {"check", font, t.Tag, ours});
+    r = test::RunPython(Peer(), {"check", spliced, t.Tag, ours, next});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(r.Output, t.Dump) << t.Tag;
+    spliced = next;
+  }
+
+  // HarfBuzz shapes the font with both written tables as the original: the
+  // GSUB variations pick the glyphs, the GPOS one kerns the bold pair.
+  const auto shape = [](const std::string& aFont, const std::string& aLocation) {
+    return test::RunProcess({"hb-shape", "--variations=" + aLocation, aFont, "aa"}).Output;
+  };
+  struct {
+    const char* Location;
+    const char* Expected;
+  } locations[] = {{"wght=400,wdth=100", "[a=0+450|a=1+500]"},
+                   {"wght=650,wdth=100", "[a.bold=0+400|a.bold=1+500]"},
+                   {"wght=900,wdth=125", "[a.bold=0+500|a.bold=1+500]"},
+                   {"wght=400,wdth=75", "[a.wide=0+500|a.wide=1+500]"}};
+  for (const auto& l : locations) {
+    EXPECT_EQ(shape(font, l.Location), shape(spliced, l.Location)) << l.Location;
+    EXPECT_EQ(shape(spliced, l.Location), std::string(l.Expected) + "\n") << l.Location;
   }
 
   // Lists that hold none of these features leave every record out.
