@@ -370,6 +370,12 @@ TEST_F(FeatureVariations, DamagedFontFormIsRefused) {
   TReadOnlyMemoryStream truncated(good.data(), good.size() - 1);
   TOpenTypeFeatureVariationList read(&fSet);
   EXPECT_THROW(LoadFeatureVariationsFromFontStream(read, truncated, lists), EOTLFTableReaderException);
+
+  // A condition on an axis the font does not use cannot be written.
+  Wdth()->axisUsed = false;
+  fFont.fAxes.RebuildIds();
+  TMemoryStream refused;
+  EXPECT_THROW(SaveFeatureVariationsToFontStream(fVariations, refused, lists), EFeatureSetException);
 }
 
 }  // namespace
