@@ -11,6 +11,7 @@
 namespace vf {
 
 class TGlyphContainer;
+class TVariationAxes;
 
 class ILayoutFont {
 public:
@@ -36,6 +37,8 @@ public:
   virtual bool GlyphDeleting(const TGlyphContainer* aGlyph) const = 0;
   // The glyph's script identifier; 4 when none can be derived.
   virtual uint32_t GlyphScriptEnum(const TGlyphContainer*) const { return 4; }
+  // The font's variation axes; nullptr for a font without a design space.
+  virtual TVariationAxes* VariationAxes() const { return nullptr; }
 };
 
 }  // namespace vf
