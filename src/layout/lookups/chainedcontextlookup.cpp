@@ -418,7 +418,7 @@ void TAbstractChainedContextLookupSub::ReadContextFormat3(TStream& aStream, int6
 bool TAbstractContextLookupSub::ReadContextRule(TStream& aStream, TContextRule& aRule, int aFirstGlyph) {
   const int glyphCount = ReadBigEndianWord(aStream);
   const int substCount = ReadBigEndianWord(aStream);
-  if (static_cast<int64_t>(glyphCount) * 2 > aStream.Remaining() + 2)
+  if (glyphCount > 0 && static_cast<int64_t>(glyphCount - 1) * 2 > aStream.Remaining())
     RaiseError("Glyph sequence count %d does not fit the %d bytes that remain", {glyphCount, aStream.Remaining()});
   const ILayoutFont& font = *fFeatureSet->fLayoutFont;
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;

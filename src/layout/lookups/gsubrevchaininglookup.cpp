@@ -6,6 +6,7 @@
 #include "foundation/textconv.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layout/opentypecoveragetable.h"
 #include "layout/opentypefeatureset.h"
@@ -317,16 +318,7 @@ void TGSUBRevChainingContextLookup::LoadFromUndoStream(TStream& aStream) {
   fFilterClass = nullptr;
   ReadFilterClass(aStream);
   UpdateFlags();
-  const int32_t count = ReadItemCount(aStream, 5);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t position = ReadInteger(aStream);
-    const bool inserted = ReadBoolean(aStream);
-    if (position < 0 || position > fSubTables->Count() || (!inserted && position == fSubTables->Count()))
-      RaiseError("Undo/Redo stream error: Chain index out of bounds (%d)", {position});
-    if (inserted) fSubTables->Insert(position, CreateSubTable());
-    (*fSubTables)[position]->LoadFromUndoStream(aStream);
-  }
-  if (count > 0) ResolveReferences(nullptr);
+  LoadSubTableUndoRecords(*this, aStream);
 }
 
 void TGSUBRevChainingContextLookup::SaveToInternalStream() {
