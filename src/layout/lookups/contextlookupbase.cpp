@@ -378,16 +378,21 @@ void TAbstractContextBaseLookup::LoadFromUndoStream(TStream& aStream) {
   fFilterClass = nullptr;
   ReadFilterClass(aStream);
   UpdateFlags();
+  LoadSubTableUndoRecords(*this, aStream);
+}
+
+void LoadSubTableUndoRecords(TAbstractFeatureSetLookup& aLookup, TStream& aStream) {
+  TFeatureSetLookupSubList& subTables = aLookup.SubTables();
   const int32_t count = ReadItemCount(aStream, 5);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t position = ReadInteger(aStream);
     const bool inserted = ReadBoolean(aStream);
-    if (position < 0 || position > fSubTables->Count() || (!inserted && position == fSubTables->Count()))
-      RaiseError("Undo/Redo stream error: Chain index out of bounds (%d)", {position});
-    if (inserted) fSubTables->Insert(position, CreateSubTable());
-    (*fSubTables)[position]->LoadFromUndoStream(aStream);
+    if (position < 0 || position > subTables.Count() || (!inserted && position == subTables.Count()))
+      aLookup.RaiseError("Undo/Redo stream error: Chain index out of bounds (%d)", {position});
+    if (inserted) subTables.Insert(position, aLookup.CreateSubTable());
+    subTables[position]->LoadFromUndoStream(aStream);
   }
-  if (count > 0) ResolveReferences(nullptr);
+  if (count > 0) aLookup.ResolveReferences(nullptr);
 }
 
 }  // namespace vf

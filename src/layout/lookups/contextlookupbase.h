@@ -127,4 +127,9 @@ public:
   TAbstractContextBaseLookupSub& ContextSubTable(int aIndex) const;
 };
 
+// The subtable records of a contextual lookup's undo stream (after the
+// filter class): per record a position, whether the subtable is re-created
+// there, and its undo form; references are resolved after any record.
+void LoadSubTableUndoRecords(TAbstractFeatureSetLookup& aLookup, TStream& aStream);
+
 }  // namespace vf
