@@ -1,7 +1,8 @@
 """Writes the outlines of the first glyphs of a TrueType font for the
 geometry benchmarks; 'G' starts a glyph, then one line per contour:
 - segments (default): L (line, 4 numbers) or Q (quadratic, 6 numbers);
-- points: "x y" for an on-curve and "x yo" for an off-curve point.
+- points: "x y" for an on-curve and "x yo" for an off-curve point;
+- allpoints: the same with composite glyphs flattened into their contours.
 
     /usr/bin/python3 bench_geometry_outlines.py FONT COUNT OUTPUT [points]
 """
@@ -40,12 +41,12 @@ class SegmentPen(BasePen):
     _endPath = _closePath
 
 
-def points(font, count):
+def points(font, count, composites=False):
     glyf = font["glyf"]
     lines = []
     for name in font.getGlyphOrder()[1:count + 1]:
         glyph = glyf[name]
-        if glyph.numberOfContours <= 0:
+        if glyph.numberOfContours == 0 or (glyph.numberOfContours < 0 and not composites):
             continue
         coords, ends, flags = glyph.getCoordinates(glyf)
         lines.append("G " + name)
@@ -60,9 +61,9 @@ def points(font, count):
 def main():
     font_path, count, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     font = TTFont(font_path)
-    if len(sys.argv) > 4 and sys.argv[4] == "points":
+    if len(sys.argv) > 4 and sys.argv[4] in ("points", "allpoints"):
         with open(output, "w") as f:
-            f.write("\n".join(points(font, count)) + "\n")
+            f.write("\n".join(points(font, count, sys.argv[4] == "allpoints")) + "\n")
         return
     glyph_set = font.getGlyphSet()
     lines = []

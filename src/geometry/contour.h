@@ -226,6 +226,17 @@ public:
   void PerformSingleStroke();
   void PerformDoubleStroke();
   void AsEllipse(double aCX, double aCY, double aRX, double aRY);
+  // --- direction through the boolean-operation machinery
+  // cdClockwise or cdCounterClockwise when the whole turning is at least 180
+  // degrees either way, else cdUnknown.
+  TContourDirection ContourDirection() const;
+  // The direction after splitting at self-intersections, when exactly one
+  // part turns by more than 30 degrees; cdNotCalculated otherwise.
+  TContourDirection ContourDirectionSure() const;
+  // The direction is the usual one of the curve kind (clockwise quadratic,
+  // counter-clockwise cubic).
+  bool CommonDirection() const;
+  void UpdateDirection() { fContourDirectionTmp = ContourDirection(); }
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;

@@ -1,0 +1,251 @@
+// The working contours of the boolean operations. Each editor contour is
+// copied into a TContourMSI whose points (TTrueTypePointMSI) may be shared by
+// several working contours at once (reference counted) and are linked to the
+// coincident point of another contour where two outlines cross.
+//
+// TContourMSIList holds working contours (also reference counted), inserts
+// the crossings of two contours as linked point pairs, splits
+// self-intersecting contours and runs every step of union, intersection and
+// exclusion. TContourMSIManager drives one whole operation on an outline.
+//
+// Every list and manager runs under a time budget in milliseconds counted
+// from its creation; 0 and anything from 5000 up mean 5000. Errors are raised
+// as the general Exception with fixed English messages carrying an error code.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/exceptions.h"
+#include "geometry/bezier.h"
+#include "geometry/contour.h"
+#include "geometry/coordinatelist.h"
+#include "geometry/outlinecontours.h"
+#include "geometry/pointobjectlist.h"
+#include "geometry/truetypepoint.h"
+
+namespace vf {
+
+namespace msi {
+enum class TPointLocation : uint8_t { plInside, plOutside, plOnContour };
+}
+enum class TOverlapStatus : uint8_t { osNotOverlapping, osOverlapping, osEqual, osInside, osOutside };
+
+constexpr uint64_t kBooleanMaxTimeout = 5000;
+inline constexpr const char* kErrorTooComplex = "Operation failed: too many or too complex contours. [Error %s]";
+inline constexpr const char* kErrorJoinTooComplex = "Operation failed, contours too complex. [Error E8137]";
+inline constexpr const char* kErrorMixedCurves = "Cannot combine cubic with quadratic curves";
+
+class TContourMSI;
+class TTrueTypePointMSI;
+
+struct TCrossContourPointItem {
+  TContourMSI* Contour = nullptr;
+  TTrueTypePointMSI* Point = nullptr;
+};
+
+class TCrossPointList {
+public:
+  void Add(const TCrossContourPointItem& aItem) { TheList.push_back(aItem); }
+  const TCrossContourPointItem& Get(int32_t aIndex) const { return TheList.at(aIndex); }
+  int32_t Count() const { return static_cast<int32_t>(TheList.size()); }
+  void Clear() { TheList.clear(); }
+  std::vector<TCrossContourPointItem> TheList;
+};
+
+class TTrueTypePointMSI : public TTrueTypePoint {
+public:
+  TTrueTypePointMSI() = default;
+  TTrueTypePointMSI(const TCoordinatePoint& aCoordinate, bool aOnCurve) : TTrueTypePoint(aCoordinate, aOnCurve) {}
+  int32_t RefCount = 0;
+  TCrossPointList CrossContourPointList;
+  int32_t AlreadyWalked = 0;
+
+  void ConnectToOtherContour(TContourMSI* aContour, TTrueTypePointMSI* aPoint) {
+    CrossContourPointList.Add({aContour, aPoint});
+  }
+  bool IsConnectedWithPoint(const TTrueTypePointMSI* aPoint) const;
+  void Unconnect(const TTrueTypePointMSI* aPoint);
+};
+
+enum class TVirtualPoint : uint8_t { vpFirst, vpLast };
+
+struct TContourMSISegment {
+  TCoordinatePoint fPoint1, fPoint2, fPoint3, fPoint4;
+  TContourMSI* Source = nullptr;
+  TSegmentType SegmentType = TSegmentType::stUndefined;
+  TSet<TVirtualPoint> VirtualPoints;
+  int32_t FirstIndex = 0, LastIndex = 0;
+  TTrueTypePointMSI* PointMSIFirst = nullptr;
+  TTrueTypePointMSI* PointMSILast = nullptr;
+
+  TCoordinatePoint Point1() const;
+  TCoordinatePoint Point2() const;
+  TCoordinatePoint Point3() const;
+  TCoordinatePoint Point4() const;
+  TCoordinatePoint LastPoint() const;
+  TCoordinatePoint PointCloseToStart() const;
+  TCoordinatePoint PointCloseToEnd() const;
+  TContourMSISegment GetNextSegment() const;
+  TContourMSISegment GetPrevSegment() const;
+  TLineDouble ToLine() const { return {fPoint1, fPoint2}; }
+  TBezierQuadratic ToBezierRecQuadratic() const;
+  TBezierCubic ToBezierRecCubic() const;
+  bool IsCurve() const { return SegmentType == TSegmentType::stQuadratic || SegmentType == TSegmentType::stCubic; }
+};
+
+using TContourMSIGetSegmentProc = std::function<void(const TContourMSISegment& aSegment, bool& aAbort)>;
+
+class TContourMSIList;
+
+class TContourMSI : public TPointObjectList<TTrueTypePointMSI> {
+public:
+  explicit TContourMSI(TBezierCurve aBezierCurve);
+  ~TContourMSI() override;
+
+  int32_t RefCount = 0;
+  std::unique_ptr<TContourMSIList> TheProcessedContours;
+  bool IsWanted = true;
+  bool IsValidElementaryContour = false;
+  int32_t ElementDepth = 0;
+  int32_t ElementDepth2 = 0;
+  int32_t UnitedDirection = 0;
+
+  void Assign(const TContour& aSource);
+  void AssignTo(TContour& aContour) const;
+  void BasicCopy(const TContourMSI& aSource);
+  void ListCopy(const TContourMSI& aSource);
+  void InsertImpliedPoints();
+  void RemoveAdjacentPoints();
+  void StartAtOnCurvePoint();
+  void ClearConnections();
+
+  bool IsEqual(const TContourMSI& aOther) const;
+  bool IsEqualSameDirection(const TContourMSI& aOther) const;
+  int32_t GetIndexOfEqualPointByPoint(const TTrueTypePointMSI* aPoint) const;
+  int32_t GetIndexOfEqualPoint(const TContourMSI& aContour, int32_t aIndex, bool aOnlyOncurve) const;
+  int32_t NumberOfConnectionsWithContour(const TContourMSI* aContour) const;
+
+  TContourMSISegment ReadSegment(int32_t& aIndex);
+  TContourMSISegment SegmentAt(int32_t aIndex);
+  void IterateSegmentRange(int32_t aFirst, int32_t aLast, const TContourMSIGetSegmentProc& aCallback);
+  void IterateSegments(const TContourMSIGetSegmentProc& aCallback);
+
+  bool PointInContour(double aX, double aY) const;
+  bool PointOnOutline(const TCoordinatePoint& aPoint, double aMargin) const;
+  TCoordinatePoint HalfWayAfterPoint(int32_t aIndex) const;
+  msi::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aOtherContour, int32_t aPointIndex) const;
+  int32_t RelationTo(const TContourMSI& aOther) const;
+  TOverlapStatus OverlapStatus(const TContourMSI& aOther) const;
+  bool FreeEdgesInside(const TContourMSI& aOther) const;
+  double TotalTurnAngle() const;
+  double CalcContourAngle() const;
+  double CalcContourLength() const;
+  TContourDirection ContourDirection() const;
+  void Reverse();
+
+protected:
+  void Notify(TTrueTypePointMSI* aItem, TListNotification aAction) override;
+
+private:
+  const TContour& Plain() const;
+  mutable TContourDirection FContourDirection = TContourDirection::cdNotCalculated;
+  mutable std::unique_ptr<TContour> fPlain;  // plain copy for outline queries, dropped on change
+};
+
+class TContourMSIList {
+public:
+  explicit TContourMSIList(uint64_t aTimeout);
+  ~TContourMSIList();
+  TContourMSIList(const TContourMSIList&) = delete;
+  TContourMSIList& operator=(const TContourMSIList&) = delete;
+
+  void Add(TContourMSI* aValue);
+  void Add(const TContour& aContour);
+  void Append(const TContourMSIList& aSource);
+  void ListCopy(const TContourMSIList& aSource);
+  void Delete(int32_t aIndex);
+  void Clear();
+  TContourMSI* Get(int32_t aIndex) const { return ContourList.at(aIndex); }
+  TContourMSI* operator[](int32_t aIndex) const { return ContourList.at(aIndex); }
+  int32_t Count() const { return static_cast<int32_t>(ContourList.size()); }
+  int32_t IndexOf(const TContourMSI* aContour) const;
+  uint64_t Timeout() const { return fTimeout; }
+
+  void AddToContours(TOutlineContours& aContours) const;
+  bool PrepairConnectionsBetweenTwoContours(TContourMSI* aContourA, TContourMSI* aContourB, int32_t aMaxCount,
+                                            bool aOpen);
+  bool SplitSelfIntersectingContour(int32_t aIndex);
+  bool SplitSelfIntersectingContours();
+  void CheckTimeout() const;
+
+  void RemoveEqualContours();
+  void AssignUnitedDirections(const TContourMSIList& aInputs);
+  void SelectByOperation(const TContourMSIList& aInputs, TMSIOperation aOperation);
+  void CalculateElementDepth2();
+  TContourMSI* GetParentContour(const TContourMSI* aContour) const;
+  void JoinContours();
+  bool JoinPair(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
+  bool JoinAlongSharedEdges(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
+  void SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMSI* aN, const TContourMSI* aRef);
+
+private:
+  bool SplitPiece(int32_t aIndex, int aDepth);
+  std::vector<TContourMSI*> ContourList;
+  uint64_t fTimeout;
+  std::chrono::steady_clock::time_point fStart;
+};
+
+// The budget a caller asked for, capped: 0 and 5000 or more give 5000 ms.
+uint64_t EffectiveBooleanTimeout(uint64_t aTimeout);
+[[noreturn]] void RaiseBooleanError(const char* aCode);
+
+class TContourMSIManager {
+public:
+  TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout);
+  ~TContourMSIManager();
+
+  // Appends the result contours to OutlineContours. False, with nothing
+  // appended, when aSource is empty or the crossings of a pair of contours
+  // exceed their growth limit. The caller's contours are never changed.
+  bool OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation);
+  bool OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation);
+  TOutlineContours OutlineContours;
+
+  void CheckTimeout() const;
+  TBezierCurve BezierCurve() const { return fBezierCurve; }
+
+private:
+  void TraceContours(TContourMSIList& aInputs, TContourMSIList& aResult);
+  bool TraceContour(TContourMSI* aA, TContourMSI* aB, int32_t aStart, TContourMSI* aN, TContourMSIList& aPending);
+  uint64_t fTimeout;
+  std::chrono::steady_clock::time_point fStart;
+  TBezierCurve fBezierCurve;
+};
+
+// The outcome of a boolean operation that a caller can collect: overlap
+// removal on export and the join step report the glyphs that failed.
+enum class TBooleanOutcome : uint8_t { boSucceeded, boNothingToDo, boFailed };
+struct TBooleanResult {
+  TBooleanOutcome Outcome = TBooleanOutcome::boNothingToDo;
+  std::string Message;  // the error text when failed
+  std::vector<std::unique_ptr<TContour>> Contours;
+  bool Succeeded() const { return Outcome == TBooleanOutcome::boSucceeded; }
+  // Moves the result contours to the end of aTarget.
+  void MoveTo(TOutlineContours& aTarget);
+};
+
+// Runs one operation on copies of aSource: quadratic unless every contour is
+// cubic (aConvert; without it mixed input fails with "Cannot combine cubic
+// with quadratic curves"). Never raises; aSource is never changed.
+TBooleanResult RunBooleanOperation(const std::vector<const TContour*>& aSource, TMSIOperation aOperation,
+                                   uint64_t aTimeout, bool aConvert = true);
+TBooleanResult RunBooleanOperation(const TOutlineContours& aSource, TMSIOperation aOperation, uint64_t aTimeout,
+                                   bool aConvert = true);
+
+}  // namespace vf

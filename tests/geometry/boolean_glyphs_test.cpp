@@ -1,0 +1,215 @@
+// Overlap removal of real glyphs keeps the filled shape: input and result
+// are rasterized at one unit per pixel (non-zero fill) and may differ only
+// at edge pixels. The default run takes a sample of each font; VF_FULL_SWEEP=1
+// takes every glyph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "geometry/contourmsi.h"
+#include "rasteroracle.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf::test {
+namespace {
+
+struct TGlyphOutline {
+  std::string Name;
+  std::vector<std::unique_ptr<TContour>> Contours;
+};
+
+std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
+  std::vector<TGlyphOutline> glyphs;
+  const TProcessResult r = RunProcess({DebianPython(), FixturePath("geometry_glyphpoints.py"), aFont,
+                                       std::to_string(aStride)});
+  if (r.ExitCode != 0) return glyphs;
+  std::istringstream in(r.Output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("G ", 0) == 0) {
+      glyphs.push_back({line.substr(2), {}});
+      continue;
+    }
+    if (glyphs.empty() || line.empty()) continue;
+    auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    std::istringstream pts(line);
+    std::string x, y;
+    while (pts >> x >> y) {
+      const bool off = y.back() == 'o';
+      if (off) y.pop_back();
+      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
+    }
+    glyphs.back().Contours.push_back(std::move(c));
+  }
+  return glyphs;
+}
+
+struct TSweep {
+  int Glyphs = 0, Failed = 0, Changed = 0, Merged = 0;
+  std::string FailedNames, ChangedNames;
+};
+
+// With aShift, each glyph is united with a copy of itself moved by that many
+// units: every crossing of the two copies is found and traced.
+TSweep Sweep(const std::string& aFont, int aStride, double aShift) {
+  TSweep s;
+  for (TGlyphOutline& g : ReadGlyphs(aFont, aStride)) {
+    ++s.Glyphs;
+    if (aShift != 0) {
+      const size_t n = g.Contours.size();
+      for (size_t i = 0; i < n; ++i) {
+        auto copy = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+        copy->Assign(*g.Contours[i]);
+        copy->MovePoints(aShift, aShift * 0.6);
+        g.Contours.push_back(std::move(copy));
+      }
+    }
+    const TContourRefs input = Refs(g.Contours);
+    TBooleanResult r = RunBooleanOperation(input, TMSIOperation::opUnion, 0);
+    if (!r.Succeeded()) {
+      ++s.Failed;
+      s.FailedNames += " " + g.Name + " (" + r.Message + ")";
+      continue;
+    }
+    if (r.Contours.size() < g.Contours.size()) ++s.Merged;
+    TRaster a, b;
+    RasterizePair(input, Refs(r.Contours), a, b);
+    if (InteriorDifferences(a, b) > 0) {
+      ++s.Changed;
+      s.ChangedNames += " " + g.Name;
+    }
+  }
+  return s;
+}
+
+void CheckFont(const std::string& aRelativePath, int aSampleStride, double aMaxFailedShare, double aShift = 0,
+               double aMaxChangedShare = 0) {
+  const std::string font = SystemFont(aRelativePath);
+  if (font.empty()) GTEST_SKIP() << aRelativePath << " is not installed";
+  const TSweep s = Sweep(font, std::getenv("VF_FULL_SWEEP") ? 1 : aSampleStride, aShift);
+  ASSERT_GT(s.Glyphs, 0);
+  EXPECT_LE(s.Changed, aMaxChangedShare * s.Glyphs) << "shape changed:" << s.ChangedNames;
+  EXPECT_LE(s.Failed, aMaxFailedShare * s.Glyphs) << "failed:" << s.FailedNames;
+  std::cout << aRelativePath << (aShift != 0 ? " with a shifted copy" : "") << ": " << s.Glyphs << " glyphs, " << s.Failed << " failed, " << s.Changed
+            << " changed, " << s.Merged << " merged\n";
+}
+
+TEST(BooleanGlyphs, OracleSeesALostContour) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) GTEST_SKIP();
+  std::vector<TGlyphOutline> glyphs = ReadGlyphs(font, 97);
+  int seen = 0;
+  for (TGlyphOutline& g : glyphs) {
+    if (g.Contours.size() < 2) continue;
+    const TContourRefs all = Refs(g.Contours);
+    TContourRefs fewer = all;  // without its longest contour
+    fewer.erase(std::max_element(fewer.begin(), fewer.end(),
+                                 [](const TContour* x, const TContour* y) { return x->Count() < y->Count(); }));
+    TRaster a, b;
+    RasterizePair(all, fewer, a, b);
+    EXPECT_GT(InteriorDifferences(a, b), 0) << g.Name;
+    ++seen;
+  }
+  EXPECT_GT(seen, 5);
+}
+
+TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0.02); }
+TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0.02); }
+TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0.02); }
+
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+TEST(BooleanGlyphs, DejaVuSansWithShiftedCopy) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 60, 0.05, 37); }
+TEST(BooleanGlyphs, NotoSerifWithShiftedCopy) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 60, 0.05, 41); }
+TEST(BooleanGlyphs, IdeographicWithShiftedCopy) {
+  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 1500, 0.05, 29);
+}
+}  // namespace
+}  // namespace vf::test
+
+namespace vf::test {
+namespace {
+
+// The exact enclosed area of an outline, clockwise positive (Y up).
+double SignedArea(const TContour& c) {
+  const int n = c.Count();
+  if (n < 3) return 0;
+  std::vector<std::pair<TCoordinatePoint, bool>> pts;
+  const bool quadratic = c.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+  for (int i = 0; i < n; ++i) {
+    const TTrueTypePoint *p = c[i], *q = c[(i + 1) % n];
+    pts.emplace_back(p->Coordinate, p->OnCurve);
+    if (quadratic && !p->OnCurve && !q->OnCurve)
+      pts.push_back({{(p->Coordinate.X + q->Coordinate.X) / 2, (p->Coordinate.Y + q->Coordinate.Y) / 2}, true});
+  }
+  int start = 0;
+  while (start < int(pts.size()) && !pts[start].second) ++start;
+  const int m = int(pts.size());
+  auto cross = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.Y - a.Y * b.X; };
+  double twice = 0;
+  for (int k = 0; k < m;) {
+    const TCoordinatePoint& a = pts[(start + k) % m].first;
+    if (pts[(start + k + 1) % m].second) {
+      twice += cross(a, pts[(start + k + 1) % m].first);
+      k += 1;
+    } else if (quadratic) {
+      const TCoordinatePoint &b = pts[(start + k + 1) % m].first, &e = pts[(start + k + 2) % m].first;
+      twice += (2 * cross(a, b) + 2 * cross(b, e) + cross(a, e)) / 3;
+      k += 2;
+    } else {
+      const TCoordinatePoint &b = pts[(start + k + 1) % m].first, &d = pts[(start + k + 2) % m].first,
+                             &e = pts[(start + k + 3) % m].first;
+      twice += (6 * cross(a, b) + 3 * cross(a, d) + cross(a, e) + 3 * cross(b, d) + 3 * cross(b, e) +
+                6 * cross(d, e)) / 10;
+      k += 3;
+    }
+  }
+  return -twice / 2;
+}
+
+TEST(BooleanGlyphs, AreasAgreeWithBooleanOperationsPeer) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) GTEST_SKIP();
+  std::map<std::string, double> expected;
+  {
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("geometry_boolean_areas.txt"));
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string name;
+    double area;
+    while (in >> name >> area) expected[name] = area;
+  }
+  ASSERT_GT(expected.size(), 300u);
+  int compared = 0;
+  std::string off;
+  for (TGlyphOutline& g : ReadGlyphs(font, 20)) {
+    const auto it = expected.find(g.Name);
+    if (it == expected.end()) continue;
+    const size_t n = g.Contours.size();
+    for (size_t i = 0; i < n; ++i) {
+      auto copy = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+      copy->Assign(*g.Contours[i]);
+      copy->MovePoints(37, 22.2);
+      g.Contours.push_back(std::move(copy));
+    }
+    TBooleanResult r = RunBooleanOperation(Refs(g.Contours), TMSIOperation::opUnion, 0);
+    ASSERT_TRUE(r.Succeeded()) << g.Name << ": " << r.Message;
+    double area = 0;
+    for (const auto& c : r.Contours) area += SignedArea(*c);
+    ++compared;
+    if (std::fabs(std::fabs(area) - it->second) > 0.002 * it->second + 20)
+      off += " " + g.Name + " (" + std::to_string(area) + " against " + std::to_string(it->second) + ")";
+  }
+  EXPECT_GT(compared, 300);
+  EXPECT_TRUE(off.empty()) << off;
+}
+
+}  // namespace
+}  // namespace vf::test
