@@ -1,8 +1,11 @@
 #include "outline/glyphlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fontdata/streamprimitives.h"
+#include "geometry/contourmsi.h"
+#include "outline/elementoperations.h"
 #include "outline/glyphlayerlist.h"
 
 namespace vf {
@@ -155,6 +158,53 @@ void TBaseGlyphLayer::ProcessHorDiff() {
 void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, uint32_t aVersion) {
   Outline().PreciseLoadFromStreamEx(aStream, aVersion);
   GetSelection().Clear();
+}
+
+bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMSIOperation aOperation,
+                                        uint64_t aTimeout, std::string* aMessage) {
+  TOutlineElements& e = Outline().Elements();
+  std::vector<int32_t> selected;
+  std::vector<const TContour*> source;
+  TOutlinePath* path;
+  for (const auto& item : aSelection.Items())
+    if (e.ElementAsPath(item.ElementIndex, path) &&
+        std::find(selected.begin(), selected.end(), item.ElementIndex) == selected.end()) {
+      selected.push_back(item.ElementIndex);
+      source.push_back(&path->Contour());
+    }
+  TBooleanResult result = RunBooleanOperation(source, aOperation, aTimeout);
+  TGlyphLayerSelection& s = GetSelection();
+  s.ClearElementSelection();
+  if (!result.Succeeded()) {
+    if (aMessage) *aMessage = result.Message;
+    return result.Outcome == TBooleanOutcome::boNothingToDo;
+  }
+  std::sort(selected.begin(), selected.end());
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) e.Delete(*it);
+  s.ClearPointSelection();
+  for (auto& c : result.Contours) {
+    e.AddPath(std::move(c));
+    s.AddElementSelection(e.Count() - 1);
+  }
+  e.NotifyChanged();
+  return true;
+}
+
+bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
+  TOutlineElements& e = Outline().Elements();
+  TElementSelection wrong, overlapping;
+  CheckContourDirection(e, wrong, &overlapping);
+  if (overlapping.Empty()) return true;
+  TElementSelection all;
+  for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
+  std::string message;
+  const uint64_t timeout = 3000 * static_cast<uint64_t>(e.Count()) + 10000;
+  if (!ContoursOperation(all, TMSIOperation::opUnion, timeout, &message) || !message.empty()) {
+    if (aMessage) *aMessage = message;
+    return false;
+  }
+  Outline().RemoveHintingData();
+  return true;
 }
 
 TOutlineSelectionInfo TBaseGlyphLayer::GetSelectionInfo() {

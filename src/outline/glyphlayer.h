@@ -150,6 +150,18 @@ public:
   void LoadOutlineFromStream(TStream& aStream, uint32_t aVersion);
   void SaveOutlineToStream(TStream& aStream) { Outline().PreciseSaveToStreamEx(aStream); }
 
+  // Unites the overlapping paths of the outline; the hinting goes only when
+  // the outline was replaced. False, with the reason in aMessage, when the
+  // union failed (the outline and its hinting are then unchanged); true when
+  // it succeeded or there was nothing to unite.
+  bool RemoveOverlap(std::string* aMessage = nullptr);
+  // Runs the operation on the selected paths (components take no part): on
+  // success they are replaced by the result, which becomes the selection. On
+  // failure the paths stay and the message says why. The selection is cleared
+  // either way.
+  bool ContoursOperation(const TElementSelection& aSelection, TMSIOperation aOperation, uint64_t aTimeout,
+                         std::string* aMessage = nullptr);
+
   TOutlineSelectionInfo GetSelectionInfo();
   void PreventSelectionOutOfBounds();
 

@@ -212,6 +212,18 @@ void TGlyphLayers::FlattenComponents() {
   InvalidateInstance();
 }
 
+bool TGlyphLayers::RemoveOverlap(std::string* aMessage) {
+  bool ok = true;
+  for (const auto& l : fItems) {
+    std::string message;
+    if (l->RemoveOverlap(&message)) continue;
+    ok = false;
+    if (aMessage) *aMessage += l->DisplayName() + ": " + message + "\n";
+  }
+  InvalidateInstance();
+  return ok;
+}
+
 void TGlyphLayers::PreventSelectionOutOfBounds() {
   for (const auto& l : fItems) l->PreventSelectionOutOfBounds();
 }

@@ -68,6 +68,9 @@ public:
   void Decompose();
   void DecomposeHybrids();
   void FlattenComponents();
+  // Every layer's RemoveOverlap; false when a layer's union failed (the
+  // messages of the failed layers, one a line, go to aMessage).
+  bool RemoveOverlap(std::string* aMessage = nullptr);
   void PreventSelectionOutOfBounds();
   void ClearInvalidExpressions();
   void ClearTags();

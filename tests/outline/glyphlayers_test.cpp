@@ -222,5 +222,23 @@ TEST(GlyphLayers, SwapWithMaskTwiceBringsTheOutlineBack) {
   EXPECT_EQ(after.Bytes(), before.Bytes());
 }
 
+TEST(GlyphLayers, RemoveOverlapUnitesThePathsAndOnlyThenDropsTheHinting) {
+  TwoMasters f;
+  TGlyphLayerMaster& l = f.base->fLayers[0];
+  const uint8_t code[] = {0xB0, 0x01};
+  l.Outline().InstructionStream().WriteBuffer(code, sizeof code);
+  std::string message;
+  EXPECT_TRUE(l.RemoveOverlap(&message));  // one path: nothing overlaps
+  EXPECT_TRUE(l.Outline().HasHintingData());
+
+  AddTriangle(l.Outline(), 100);
+  l.Selection().AddElementSelection(0);
+  EXPECT_TRUE(f.base->fLayers.RemoveOverlap(&message)) << message;
+  EXPECT_EQ(l.Outline().NumberOfContours(), 1);
+  EXPECT_FALSE(l.Outline().HasHintingData());
+  EXPECT_EQ(l.Selection().ElementSelection().Count(), 1);
+  EXPECT_EQ(l.Outline().BoundingBox().Right, 400);
+}
+
 }  // namespace
 }  // namespace vf::test
