@@ -5,6 +5,8 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 #include "foundation/integerlist.h"
+#include "geometry/contour.h"
+#include "geometry/contoursegment.h"
 
 namespace vf {
 
@@ -244,9 +246,63 @@ void TGlyphLayers::ResetControlPointContour() {
   for (const auto& l : fItems) l->SelectionBoundingBoxes().ResetControlPointContour();
 }
 
+namespace {
+
+// The path at aIndex of every layer, or an empty list when one lacks it.
+std::vector<TContour*> PathsAt(const std::vector<TGlyphLayerMaster*>& aLayers, int32_t aIndex) {
+  std::vector<TContour*> r;
+  TOutlinePath* path;
+  for (TGlyphLayerMaster* l : aLayers) {
+    if (!l->Outline().Elements().ElementAsPath(aIndex, path)) return {};
+    r.push_back(&path->Contour());
+  }
+  return r;
+}
+
+}  // namespace
+
+bool TGlyphLayers::ConvertElementCurves(const std::vector<TGlyphLayerMaster*>& aLayers, int32_t aIndex,
+                                        double aTolerance, TBezierCurve aBezierCurve) {
+  TGlyphLayerMaster* main = DefaultMaster();
+  TOutlinePath* mainPath;
+  if (!main || !main->Outline().Elements().ElementAsPath(aIndex, mainPath) ||
+      mainPath->Contour().BezierCurve() == aBezierCurve)
+    return false;
+  std::vector<TContour*> paths = PathsAt(aLayers, aIndex);
+  if (paths.empty()) return false;
+  if (aBezierCurve == TBezierCurve::bcCubicCFF) {
+    for (TContour* c : paths) c->SetBezierCurve(aBezierCurve, 0.5);
+  } else {
+    // Split all layers at the same inflections first, so that every layer
+    // gets the same number of quadratic pieces per segment. Each split takes
+    // one inflection away; the bound only guards against a contour that
+    // keeps reporting one.
+    for (int guard = 0; guard < 4096; ++guard) {
+      TInflectionItem inflection;
+      for (TContour* c : paths)
+        if ((inflection = c->FindFirstInflection()).Found) break;
+      if (!inflection.Found) break;
+      for (TContour* c : paths) c->SplitCubicCurve(inflection);
+    }
+    TIntegerList maxSegments;
+    for (TContour* c : paths) c->CompatConvertToQuadraticInit(maxSegments, aTolerance);
+    for (TContour* c : paths) c->CompatConvertToQuadraticApply(maxSegments, aTolerance);
+  }
+  // Both branches change the outlines: say so, which also drops the interpolator.
+  for (TGlyphLayerMaster* l : aLayers) l->Outline().Changed();
+  InvalidateInstance();
+  return true;
+}
+
 void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance) {
+  CalcInterpolationIssues();
+  std::vector<TGlyphLayerMaster*> compatible, others;
+  for (const auto& l : fItems) (l->CompatibleOutlines() ? compatible : others).push_back(l.get());
   bool changed = false;
-  for (const auto& l : fItems) {
+  if (TGlyphLayerMaster* main = DefaultMaster(); main && !compatible.empty())
+    for (int32_t i = 0; i < main->Outline().Elements().Count(); ++i)
+      changed = ConvertElementCurves(compatible, i, aTolerance, aBezierCurve) || changed;
+  for (TGlyphLayerMaster* l : others) {
     TOutlineElements& e = l->Outline().Elements();
     bool layerChanged = false;
     TOutlinePath* path;
@@ -262,12 +318,19 @@ void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTole
     }
   }
   if (changed) {
-    // The layers' change handlers already dropped the interpolator; drop it
-    // here too in case an outline reported nothing.
     InvalidateInstance();
     Changed();
     CalcInterpolationIssues();
   }
+}
+
+void TGlyphLayers::KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+  std::vector<TGlyphLayerMaster*> all;
+  for (const auto& l : fItems) all.push_back(l.get());
+  bool changed = false;
+  for (const auto& item : aElementSelection.Items())
+    changed = ConvertElementCurves(all, item.ElementIndex, 0.5, aBezierCurve) || changed;
+  if (changed) Changed();
 }
 
 // --- queries

@@ -76,9 +76,12 @@ public:
   void ClearTags();
   void ColorSelectionChanged();
   void ResetControlPointContour();
-  // Converts every path of the other curve kind in every layer; the change is
-  // signalled (outlines changed, interpolator dropped).
+  // Makes every layer use one curve kind: compatible layers element by
+  // element with the same pieces per segment, the others each on its own.
+  // Every conversion is signalled (outlines changed, interpolator dropped).
   void ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance);
+  // Converts the selected elements in all layers alike.
+  void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 
   bool HasComponentsMarkedForDeletion() const;
   bool HasMemberChanges();
@@ -99,6 +102,9 @@ public:
 private:
   TFontMaster* MasterByIndex(int32_t aIndex) const;
   void CalcInterpolationIssues();
+  // True when it converted the paths at aIndex of aLayers.
+  bool ConvertElementCurves(const std::vector<TGlyphLayerMaster*>& aLayers, int32_t aIndex, double aTolerance,
+                            TBezierCurve aBezierCurve);
   std::unique_ptr<TGlyphLayerMaster> NewLayer(TFontMaster* aMaster, bool aInterpolate);
 
   std::vector<std::unique_ptr<TGlyphLayerMaster>> fItems;

@@ -195,6 +195,33 @@ TEST(GlyphLayers, CurveConversionSignalsTheChange) {
   EXPECT_EQ(f.font.fDesign.fInterpolatorsMade, 2);
 }
 
+TEST(GlyphLayers, CompatibleCubicMastersStayPointCompatibleAsQuadratics) {
+  TwoMasters f;
+  TGlyphLayers& layers = f.acute->fLayers;
+  for (int i = 0; i < 2; ++i) {
+    TContour& c = layers[i].Outline().Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour();
+    const double w = i == 0 ? 1 : 3;  // an S-curve, bolder in the second master
+    c.AddNewPointDouble(0, 0, true);
+    c.AddNewPointDouble(200 * w, 100, false);
+    c.AddNewPointDouble(-100 * w, 300, false);
+    c.AddNewPointDouble(100, 400, true);
+    c.AddNewPointDouble(0, 400, true);
+  }
+  ASSERT_TRUE(layers.CompatibleLayers());
+  const int made = f.font.fDesign.fInterpolatorsMade;
+  layers.GetInterpolator();
+  layers.ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, 1.0);
+  TOutlinePath *p0, *p1;
+  ASSERT_TRUE(layers[0].Outline().Elements().ElementAsPath(2, p0));
+  ASSERT_TRUE(layers[1].Outline().Elements().ElementAsPath(2, p1));
+  EXPECT_EQ(p0->Contour().BezierCurve(), TBezierCurve::bcQuadraticTTF);
+  EXPECT_EQ(p1->Contour().BezierCurve(), TBezierCurve::bcQuadraticTTF);
+  EXPECT_TRUE(p0->Contour().CompatibleNodes(p1->Contour()));
+  EXPECT_GT(p0->Contour().Count(), 5);
+  layers.GetInterpolator();
+  EXPECT_EQ(f.font.fDesign.fInterpolatorsMade, made + 2);
+}
+
 TEST(GlyphLayers, CompatibleMastersShareOneSelection) {
   TwoMasters f;
   TGlyphLayers& layers = f.acute->fLayers;
