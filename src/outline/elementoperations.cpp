@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/serialization.h"
 #include "geometry/contour.h"
 #include "geometry/coordinatelist.h"
 
@@ -115,10 +116,7 @@ void SaveMovedPointsUndo(TOutlineElements& aElements, TStream& s) {
         ++n;
       }
   });
-  const int64_t end = s.Position();
-  s.SetPosition(countPos);
-  WriteInteger(s, n);
-  s.SetPosition(end);
+  StreamWriteAt(s, &n, 4, countPos);
 }
 
 }  // namespace

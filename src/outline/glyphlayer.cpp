@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/serialization.h"
 #include "geometry/contourmsi.h"
 #include "outline/elementoperations.h"
 #include "outline/glyphlayerlist.h"
@@ -354,10 +355,7 @@ void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
   fMask->SaveToUniversalStream(aStream);
   mark(4);
   Metrics().SaveToUniversalStream(aStream);
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(start);
-  for (int32_t v : offsets) WriteInteger(aStream, v);
-  aStream.SetPosition(end);
+  StreamWriteAt(aStream, offsets.data(), kLayerHeaderSize, start);
 }
 
 void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,

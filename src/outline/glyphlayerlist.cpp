@@ -5,6 +5,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 #include "foundation/integerlist.h"
+#include "foundation/serialization.h"
 #include "geometry/contour.h"
 #include "geometry/contoursegment.h"
 
@@ -411,10 +412,7 @@ void TGlyphLayers::SaveToUndoStreamMasters(TStream& aStream) {
     l.SaveToStreamVX14(aStream);
     ++n;
   }
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(countPos);
-  WriteInteger(aStream, n);
-  aStream.SetPosition(end);
+  StreamWriteAt(aStream, &n, 4, countPos);
 }
 
 void TGlyphLayers::LoadFromUndoStreamMasters(TStream& aStream) {
@@ -441,10 +439,10 @@ void TGlyphLayers::SaveToUniversalStream(TStream& aStream) {
     DesignSpace().SaveLocation(aStream, fItems[i]->GetBaseLayer());
     fItems[i]->SaveToUniversalStream(aStream);
   }
-  const int64_t end = aStream.Position();
-  aStream.SetPosition(start);
-  offsets.SaveToStream(aStream);
-  aStream.SetPosition(end);
+  TMemoryStream table;
+  offsets.SaveToStream(table);
+  const std::vector<uint8_t> bytes = table.Bytes();
+  StreamWriteAt(aStream, bytes.data(), static_cast<int64_t>(bytes.size()), start);
 }
 
 void TGlyphLayers::LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,

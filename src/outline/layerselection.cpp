@@ -145,10 +145,26 @@ void TSelectionList<TItem>::LoadFromStream(TStream& s) {
   LoadItems(s);
 }
 
+template <class TItem, class TMode, TMode kLast>
+void TModeSelectionList<TItem, TMode, kLast>::SaveToStream(TStream& s) const {
+  WriteByte(s, static_cast<uint8_t>(fMode));
+  this->SaveItems(s);
+}
+
+template <class TItem, class TMode, TMode kLast>
+void TModeSelectionList<TItem, TMode, kLast>::LoadFromStream(TStream& s) {
+  const uint8_t mode = ReadByte(s);
+  if (mode > static_cast<uint8_t>(kLast)) throw EReadError("Invalid selection mode");
+  this->LoadItems(s);
+  fMode = static_cast<TMode>(mode);
+}
+
 template class TSelectionList<TElementSelectionItem>;
 template class TSelectionList<TContourSelectionItem>;
 template class TSelectionList<TPointSelectionItem>;
 template class TSelectionList<TAnchorSelectionItem>;
+template class TModeSelectionList<TContourSelectionItem, TContourSelectionMode, TContourSelectionMode::csmRotateAndSkew>;
+template class TModeSelectionList<TPointSelectionItem, TPointSelectionMode, TPointSelectionMode::psmRotateAndSkew>;
 
 // --- the four lists
 
@@ -165,25 +181,6 @@ void TContourSelection::AddFirstSelection(int32_t aContourIndex) {
   Changed();
 }
 
-void TContourSelection::SetContourSelectionMode(TContourSelectionMode aValue) {
-  if (aValue == fContourSelectionMode) return;
-  fContourSelectionMode = aValue;
-  Changed();
-}
-
-void TContourSelection::SaveToStream(TStream& s) const {
-  WriteByte(s, static_cast<uint8_t>(fContourSelectionMode));
-  SaveItems(s);
-}
-
-void TContourSelection::LoadFromStream(TStream& s) {
-  uint8_t mode = ReadByte(s);
-  if (mode > static_cast<uint8_t>(TContourSelectionMode::csmRotateAndSkew))
-    throw EReadError("Invalid contour selection mode");
-  fContourSelectionMode = static_cast<TContourSelectionMode>(mode);
-  LoadItems(s);
-}
-
 void TPointSelection::PointInserted(int32_t aElementIndex, int32_t aPointIndex) {
   for (auto& p : fItems)
     if (p.ElementIndex == aElementIndex && p.PointIndex >= aPointIndex) ++p.PointIndex;
@@ -198,25 +195,6 @@ void TPointSelection::RestrictOnePerElement() {
     if (kept.empty() || kept.back().ElementIndex != p.ElementIndex) kept.push_back(p);
   fItems = std::move(kept);
   Changed();
-}
-
-void TPointSelection::SetPointSelectionMode(TPointSelectionMode aValue) {
-  if (aValue == fPointSelectionMode) return;
-  fPointSelectionMode = aValue;
-  Changed();
-}
-
-void TPointSelection::SaveToStream(TStream& s) const {
-  WriteByte(s, static_cast<uint8_t>(fPointSelectionMode));
-  SaveItems(s);
-}
-
-void TPointSelection::LoadFromStream(TStream& s) {
-  uint8_t mode = ReadByte(s);
-  if (mode > static_cast<uint8_t>(TPointSelectionMode::psmRotateAndSkew))
-    throw EReadError("Invalid point selection mode");
-  fPointSelectionMode = static_cast<TPointSelectionMode>(mode);
-  LoadItems(s);
 }
 
 bool TAnchorSelection::EqualAnchorSelection(TAnchorSelection& aAnchorSelection) {

@@ -84,6 +84,23 @@ protected:
   std::vector<TItem> fItems;
 };
 
+// A list whose stream form starts with a mode byte (values up to kLast).
+template <class TItem, class TMode, TMode kLast>
+class TModeSelectionList : public TSelectionList<TItem> {
+public:
+  TMode Mode() const { return fMode; }
+  void SetMode(TMode aValue) {
+    if (aValue == fMode) return;
+    fMode = aValue;
+    this->Changed();
+  }
+  void SaveToStream(TStream& aStream) const override;
+  void LoadFromStream(TStream& aStream) override;
+
+private:
+  TMode fMode{};
+};
+
 class TPointSelection;
 
 class TElementSelection : public TSelectionList<TElementSelectionItem>, public TElementIndexSelection {
@@ -101,7 +118,9 @@ public:
   void FromPoints(const TPointSelection& aPointSelection);
 };
 
-class TContourSelection : public TSelectionList<TContourSelectionItem>, public IContourSelection {
+class TContourSelection
+    : public TModeSelectionList<TContourSelectionItem, TContourSelectionMode, TContourSelectionMode::csmRotateAndSkew>,
+      public IContourSelection {
 public:
   void AddSelection(int32_t aContourIndex) override { AddItem({aContourIndex}); }
   int32_t Count() const { return ItemCount(); }
@@ -111,16 +130,13 @@ public:
   void RemoveSelection(int32_t aContourIndex) { RemoveItem({aContourIndex}); }
   bool ContourSelectionExists(int32_t aContourIndex) const { return Exists({aContourIndex}); }
   void SortByIndex() { SortItems(); }
-  TContourSelectionMode ContourSelectionMode() const { return fContourSelectionMode; }
-  void SetContourSelectionMode(TContourSelectionMode aValue);
-  void SaveToStream(TStream& aStream) const override;
-  void LoadFromStream(TStream& aStream) override;
-
-private:
-  TContourSelectionMode fContourSelectionMode = TContourSelectionMode::csmResize;
+  TContourSelectionMode ContourSelectionMode() const { return Mode(); }
+  void SetContourSelectionMode(TContourSelectionMode aValue) { SetMode(aValue); }
 };
 
-class TPointSelection : public TSelectionList<TPointSelectionItem>, public IPointSelection {
+class TPointSelection
+    : public TModeSelectionList<TPointSelectionItem, TPointSelectionMode, TPointSelectionMode::psmRotateAndSkew>,
+      public IPointSelection {
 public:
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override { AddItem({aElementIndex, aPointIndex}); }
   void SortByIndex() override { SortItems(); }
@@ -137,13 +153,8 @@ public:
   void PointInserted(int32_t aElementIndex, int32_t aPointIndex);
   // Keeps the lowest point of each element.
   void RestrictOnePerElement();
-  TPointSelectionMode PointSelectionMode() const { return fPointSelectionMode; }
-  void SetPointSelectionMode(TPointSelectionMode aValue);
-  void SaveToStream(TStream& aStream) const override;
-  void LoadFromStream(TStream& aStream) override;
-
-private:
-  TPointSelectionMode fPointSelectionMode = TPointSelectionMode::psmMove;
+  TPointSelectionMode PointSelectionMode() const { return Mode(); }
+  void SetPointSelectionMode(TPointSelectionMode aValue) { SetMode(aValue); }
 };
 
 class TAnchorSelection : public TSelectionList<TAnchorSelectionItem> {
