@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/format.h"
+#include "foundation/rounding.h"
 #include "foundation/serialization.h"
 #include "geometry/contourmsi.h"
 #include "outline/elementoperations.h"
@@ -221,6 +224,83 @@ TOutlineSelectionInfo TBaseGlyphLayer::GetSelectionInfo() {
   r.NumberOfConctours = e.SelectedContours;
   r.NumberOfPoints = s.PointSelection().Count();
   return r;
+}
+
+namespace {
+
+// The selected points that exist, with their element and point indexes.
+struct TSelectedNode {
+  int32_t Element;
+  int32_t Point;
+  TTrueTypePoint* Node;
+};
+
+std::vector<TSelectedNode> SelectedNodes(TOutlineElements& aElements, const TPointSelection& aSelection) {
+  std::vector<TSelectedNode> r;
+  for (const auto& item : aSelection.Items()) {
+    TTrueTypePoint* node;
+    if (aElements.GetNode(item.ElementIndex, item.PointIndex, node)) r.push_back({item.ElementIndex, item.PointIndex, node});
+  }
+  return r;
+}
+
+}  // namespace
+
+void TBaseGlyphLayer::GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue,
+                                           double& YValue, bool& OnCurve, TDoubleRect& aBoundingBox) {
+  if (SelectionMode() != TElementSelectionMode::smPoint) return;
+  aBoundingBox = fSelectionBoundingBoxes->Point();
+  SameX = SameY = SameCurveType = true;
+  const auto nodes = SelectedNodes(Outline().Elements(), GetSelection().PointSelection());
+  if (nodes.empty()) return;
+  const TTrueTypePoint& first = *nodes[0].Node;
+  XValue = first.Coordinate.X;
+  YValue = first.Coordinate.Y;
+  OnCurve = first.OnCurve;
+  for (const auto& n : nodes) {
+    SameX = SameX && Round(n.Node->Coordinate.X) == Round(XValue);
+    SameY = SameY && Round(n.Node->Coordinate.Y) == Round(YValue);
+    SameCurveType = SameCurveType && n.Node->OnCurve == OnCurve;
+  }
+}
+
+std::string TBaseGlyphLayer::GetStatusGlyphInfoPoints() {
+  TOutlineElements& e = Outline().Elements();
+  const auto nodes = SelectedNodes(e, GetSelection().PointSelection());
+  if (nodes.empty()) return {};
+  const TCoordinatePoint& p = nodes[0].Node->Coordinate;
+  const int x = static_cast<int>(Round(p.X)), y = static_cast<int>(Round(p.Y));
+  if (nodes.size() == 1) {
+    const bool on = nodes[0].Node->OnCurve;
+    std::string r = Format("%s [contour index: %d point index: %d] selected (%d, %d)",
+                           {on ? "Node" : "Handle", nodes[0].Element, nodes[0].Point, x, y});
+    TOutlinePath* path;
+    if (on && e.ElementAsPath(nodes[0].Element, path))
+      r += Format(" Angle (%.2f)", {path->Contour().AngleAtIndex(nodes[0].Point)});
+    return r;
+  }
+  bool sameX = true, sameY = true;
+  for (const auto& n : nodes) {
+    sameX = sameX && Round(n.Node->Coordinate.X) == x;
+    sameY = sameY && Round(n.Node->Coordinate.Y) == y;
+  }
+  std::string r = Format("%d points selected", {static_cast<int>(nodes.size())});
+  if (sameX && sameY)
+    r += Format(" (%d, %d)", {x, y});
+  else if (sameX)
+    r += Format(" (%d, *)", {x});
+  else if (sameY)
+    r += Format(" (*, %d)", {y});
+  if (nodes.size() == 2)
+    r += Format(", distance between them (%.4f)", {CoordinateDistance(p, nodes[1].Node->Coordinate)});
+  return r;
+}
+
+std::array<bool, 6> TBaseGlyphLayer::GetPointSelectionActions() {
+  const TPointSelection& s = GetSelection().PointSelection();
+  const int32_t n = s.Count();
+  const bool split = n == 2 && s.ElementIndex(0) == s.ElementIndex(1);
+  return {n > 0, n > 1, n > 2, n == 2 || n == 4, split, n > 1};
 }
 
 void TBaseGlyphLayer::PreventSelectionOutOfBounds() {

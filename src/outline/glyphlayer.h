@@ -15,6 +15,7 @@
 //              decomposed outline, mask, metrics), then the parts
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -163,6 +164,14 @@ public:
                          std::string* aMessage = nullptr);
 
   TOutlineSelectionInfo GetSelectionInfo();
+  // In point mode: whether the selected points share rounded x, y and the
+  // on-curve flag, the first point's values and the point box.
+  void GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue, double& YValue,
+                            bool& OnCurve, TDoubleRect& aBoundingBox);
+  // The status-bar text of the selected points ("" with none).
+  std::string GetStatusGlyphInfoPoints();
+  // Any selected; more than one; more than two; join; split; add overlap.
+  std::array<bool, 6> GetPointSelectionActions();
   void PreventSelectionOutOfBounds();
 
   // TSelectionOwner

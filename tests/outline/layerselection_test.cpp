@@ -153,5 +153,26 @@ TEST(LayerSelection, BoxesFollowTheSelectionAndIgnoreMissingIndexes) {
   EXPECT_DOUBLE_EQ(middle.Y, 350);
 }
 
+TEST(LayerSelection, StatusTextOfSelectedPoints) {
+  OneLayer f;
+  TGlyphLayerSelection& s = f.layer.Selection();
+  EXPECT_EQ(f.layer.GetStatusGlyphInfoPoints(), "");
+  s.AddPointSelection(0, 1);
+  EXPECT_EQ(f.layer.GetStatusGlyphInfoPoints().rfind("Node [contour index: 0 point index: 1] selected (100, 0) Angle (", 0),
+            0u);
+  s.AddPointSelection(0, 2);
+  s.AddPointSelection(3, 3);  // no such point: not counted
+  EXPECT_EQ(f.layer.GetStatusGlyphInfoPoints(), "2 points selected (100, *), distance between them (200.0000)");
+  s.SetSelectionMode(TElementSelectionMode::smPoint);
+  bool sameX = false, sameY = false, sameKind = false, on = false;
+  double x = 0, y = 0;
+  TDoubleRect box{};
+  f.layer.GetSelectedPointInfo(sameX, sameY, sameKind, x, y, on, box);
+  EXPECT_TRUE(sameX && !sameY && sameKind && on);
+  EXPECT_EQ(box, (TDoubleRect{100, 0, 100, 200}));
+  s.RemovePointSelection(3, 3);
+  EXPECT_EQ(f.layer.GetPointSelectionActions(), (std::array<bool, 6>{true, true, false, true, true, true}));
+}
+
 }  // namespace
 }  // namespace vf::test
