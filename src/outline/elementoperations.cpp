@@ -36,8 +36,7 @@ bool CheckContourDirection(TOutlineElements& aElements, TElementSelection& aCont
     contours.push_back(&c);
   });
   const size_t n = contours.size();
-  std::vector<TContourDirection> direction(n);
-  for (size_t i = 0; i < n; ++i) direction[i] = contours[i]->TryGetContourDirection();
+  for (TContour* c : contours) c->UpdateDirection();
   std::vector<TNesting> nesting(n);
   TCoordinateList crossings;
   for (size_t i = 0; i < n; ++i)
@@ -63,11 +62,10 @@ bool CheckContourDirection(TOutlineElements& aElements, TElementSelection& aCont
     if (!GetsVerdict(c)) continue;
     if (nesting[i].Sure != 0 && nesting[i].Maybe != 0) continue;
     const int32_t depth = nesting[i].Sure + (c.BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0);
-    const TContourDirection expected =
-        depth % 2 == 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
-    const TContourDirection other =
+    // Even depth asks for clockwise; unknown directions get no verdict.
+    const TContourDirection wrong =
         depth % 2 == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
-    if (direction[i] == other && direction[i] != expected) aContoursWrongDirection.AddSelection(index[i]);
+    if (c.ContourDirectionTmp() == wrong) aContoursWrongDirection.AddSelection(index[i]);
   }
   return !aContoursWrongDirection.Empty();
 }

@@ -85,7 +85,7 @@ TEST(ElementOperations, DirectionsAgreeWithFontToolsOnEveryDejaVuGlyph) {
       const char sign = line[0];
       if (sign == '0') continue;
       ++contours;
-      const TContourDirection d = p->Contour().TryGetContourDirection();
+      const TContourDirection d = p->Contour().ContourDirection();
       EXPECT_EQ(d, sign == '-' ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise)
           << "glyph " << i << " contour " << k;
       // A well-made font: a verdict of "wrong" only where contours overlap.
