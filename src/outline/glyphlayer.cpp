@@ -296,6 +296,25 @@ std::string TBaseGlyphLayer::GetStatusGlyphInfoPoints() {
   return r;
 }
 
+std::array<bool, 8> TBaseGlyphLayer::GetElementSelectionActions() {
+  const TElementSelection& s = GetSelection().ElementSelection();
+  const int32_t count = s.Count(), n = Outline().Elements().Count();
+  std::array<bool, 8> r{};
+  r[0] = count > 0;
+  TOutlineComponent* component;
+  r[1] = count == 1 && Outline().Elements().ElementAsComponent(s.ElementIndex(0), component);
+  if (count == 1) {
+    const int32_t a = s.ElementIndex(0);
+    r[2] = r[4] = a > 0;
+    r[3] = r[5] = a < n - 1;
+  } else if (count > 1 && count < n) {
+    r[2] = r[3] = r[4] = r[5] = true;
+  }
+  r[6] = count > 1;
+  r[7] = count > 2;
+  return r;
+}
+
 std::array<bool, 6> TBaseGlyphLayer::GetPointSelectionActions() {
   const TPointSelection& s = GetSelection().PointSelection();
   const int32_t n = s.Count();

@@ -170,6 +170,9 @@ public:
                             bool& OnCurve, TDoubleRect& aBoundingBox);
   // The status-bar text of the selected points ("" with none).
   std::string GetStatusGlyphInfoPoints();
+  // Any selected; the one selected is a component; bring to front, send to
+  // back, bring forward, send backward; more than one; more than two.
+  std::array<bool, 8> GetElementSelectionActions();
   // Any selected; more than one; more than two; join; split; add overlap.
   std::array<bool, 6> GetPointSelectionActions();
   void PreventSelectionOutOfBounds();

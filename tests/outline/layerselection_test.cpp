@@ -153,6 +153,17 @@ TEST(LayerSelection, BoxesFollowTheSelectionAndIgnoreMissingIndexes) {
   EXPECT_DOUBLE_EQ(middle.Y, 350);
 }
 
+TEST(LayerSelection, ElementMenuStateFollowsThePosition) {
+  OneLayer f;
+  TGlyphLayerSelection& s = f.layer.Selection();
+  using A = std::array<bool, 8>;
+  EXPECT_EQ(f.layer.GetElementSelectionActions(), (A{}));
+  s.AddElementSelection(1);  // the component, last of two
+  EXPECT_EQ(f.layer.GetElementSelectionActions(), (A{true, true, true, false, true, false, false, false}));
+  s.AddElementSelection(0);  // all selected: no reordering
+  EXPECT_EQ(f.layer.GetElementSelectionActions(), (A{true, false, false, false, false, false, true, false}));
+}
+
 TEST(LayerSelection, StatusTextOfSelectedPoints) {
   OneLayer f;
   TGlyphLayerSelection& s = f.layer.Selection();
