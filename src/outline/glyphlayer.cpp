@@ -1,0 +1,537 @@
+#include "outline/glyphlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/format.h"
+#include "foundation/rounding.h"
+#include "foundation/serialization.h"
+#include "geometry/contourmsi.h"
+#include "outline/elementoperations.h"
+#include "outline/glyphlayerlist.h"
+
+namespace vf {
+
+// --- TOutlineData
+
+TOutlineData::TOutlineData(TBaseGlyphLayer* aOwner)
+    : fOwner(aOwner), fOutline(std::make_unique<TOutlineBase>(this)), fMetrics(std::make_unique<TOutlineMetrics>(this)) {
+  Hook();
+  fMetrics->fOnChange = [this] { fOwner->MarkOutlineChanged(); };
+}
+
+TOutlineData::~TOutlineData() {
+  fOutline->fOnChange = nullptr;
+  fMetrics->fOnChange = nullptr;
+}
+
+void TOutlineData::Hook() {
+  fOutline->fOnChange = [this](TOutlineBase* aSender) { fOwner->OutlineChanged(aSender); };
+}
+
+void TOutlineData::SwapOutline(TOutlineData& aOther) {
+  // The outlines keep their owner pointers, which lead to the same layer.
+  std::swap(fOutline, aOther.fOutline);
+  Hook();
+  aOther.Hook();
+}
+
+void TOutlineData::LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale) {
+  fOutline->LoadFromUniversalStream(aStream, aScale);
+  if (!aSameFont) fOutline->RemoveHintingData();
+}
+
+TGlyphAccess* TOutlineData::GetGlyph() const { return fOwner->GetGlyph()->LayerGlyphAccess(); }
+const TBaseLayer* TOutlineData::BaseLayer() const { return fOwner->GetBaseLayer(); }
+TLinkedMetricsGlyph* TOutlineData::LinkedGlyph() const { return fOwner->GetGlyph()->LinkedGlyph(); }
+TLinkedMetricsFont* TOutlineData::LinkedFont() const { return fOwner->GetGlyph()->LinkedFont(); }
+
+// --- TBaseGlyphLayer
+
+TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner)
+    : fOwner(aOwner),
+      fMain(std::make_unique<TOutlineData>(this)),
+      fSelection(std::make_unique<TGlyphLayerSelection>(this)),
+      fSelectionBoundingBoxes(std::make_unique<TSelectionBoundingBoxes>(this)),
+      fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())) {
+  fSelection->fOnChange = [this] { SelectionChanged(); };
+  fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
+  fTagObject->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
+}
+
+TBaseGlyphLayer::~TBaseGlyphLayer() {
+  fSelection->fOnChange = nullptr;
+  fSelectionBoundingBoxes->fOnChange = nullptr;
+  fTagObject->fOnChange = nullptr;
+}
+
+TLayerGlyph* TBaseGlyphLayer::GetGlyph() const { return fOwner->GlyphObject(); }
+TLayerDesignSpace& TBaseGlyphLayer::DesignSpace() const { return fOwner->DesignSpace(); }
+std::string TBaseGlyphLayer::DisplayName() const { return DesignSpace().LayerName(GetBaseLayer()); }
+
+int32_t TBaseGlyphLayer::GlyphIndex() const {
+  TGlyphAccess* g = GetGlyph()->LayerGlyphAccess();
+  return g ? g->GetGlyphIndex() : -1;
+}
+
+bool TBaseGlyphLayer::IsMaster() const { return DesignSpace().AsMaster(GetBaseLayer()) != nullptr; }
+
+void TBaseGlyphLayer::SetSelectionMode(TElementSelectionMode aValue) {
+  TGlyphLayerSelection& s = GetSelection();
+  if (s.SelectionMode() == aValue) return;
+  s.SetSelectionMode(aValue);
+  if (aValue == TElementSelectionMode::smElement) s.SetContourSelectionMode(TContourSelectionMode::csmResize);
+  if (aValue == TElementSelectionMode::smPoint) s.SetPointSelectionMode(TPointSelectionMode::psmMove);
+}
+
+void TBaseGlyphLayer::SetContourSelectionMode(TContourSelectionMode aValue) {
+  TGlyphLayerSelection& s = GetSelection();
+  if (s.ContourSelectionMode() == aValue) return;
+  if (aValue == TContourSelectionMode::csmRotateAndSkew) fOwner->ResetControlPointContour();
+  s.SetContourSelectionMode(aValue);
+}
+
+void TBaseGlyphLayer::InvalidateAllSelectionBoxes() {
+  for (int32_t i = 0; i < fOwner->Count(); ++i) fOwner->Items(i).SelectionBoundingBoxes().Invalidate();
+  InvalidateSelectionBoxes();
+}
+
+void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
+  fTagObject->SaveToStream(aStream);
+  fMain->SaveToUniversalStream(aStream);
+  Metrics().SaveToUniversalStream(aStream);
+}
+
+void TBaseGlyphLayer::CopyFrom(TBaseGlyphLayer& aSource) {
+  if (&aSource == this) return;
+  Outline().Assign(aSource.Outline());
+  Metrics().Assign(aSource.Metrics());
+  InvalidateSelectionBoxes();
+  OutlineChanged(this);
+  fOwner->InvalidateInstance();
+  fOwner->InvalidateCompatibility();
+}
+
+void TBaseGlyphLayer::Duplicate_C222(TBaseGlyphLayer* aSource, bool aDecomposeComposite, bool aIncludeMetrics) {
+  if (aSource == this) return;
+  if (!aSource) {
+    Outline().Clear();
+  } else {
+    Outline().AssignWithConnections(aSource->Outline());
+    if (aDecomposeComposite) Outline().Decompose();
+    if (aIncludeMetrics) Metrics().Assign(aSource->Metrics());
+  }
+  InvalidateSelectionBoxes();
+  OutlineChanged(this);
+}
+
+void TBaseGlyphLayer::DuplicateDefaultOutline_C111() { Duplicate_C222(fOwner->DefaultMaster(), false, true); }
+
+void TBaseGlyphLayer::FixCompositeRecursion() {
+  int32_t index = GlyphIndex();
+  if (index >= 0 && Outline().UsesGlyph(index)) Outline().Clear();
+}
+
+void TBaseGlyphLayer::AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness, int32_t aBearings) {
+  Outline().AddMissingGlyphOutlines(aWidth, aHeight, aThickness);
+  Metrics().InitSB(aBearings, aBearings);
+}
+
+void TBaseGlyphLayer::Decompose(const TElementIndexSelection& aSelectionIn, TElementIndexSelection& aSelectionOut) {
+  Outline().Decompose(aSelectionIn, aSelectionOut);
+  GetSelection().ClearElementSelection();
+}
+
+void TBaseGlyphLayer::Decompose() {
+  Outline().Decompose();
+  GetSelection().ClearElementSelection();
+}
+
+void TBaseGlyphLayer::DecomposeHybrids() {
+  Outline().DecomposeHybrids();
+  GetSelection().ClearElementSelection();
+}
+
+void TBaseGlyphLayer::ProcessHorDiff() {
+  double diff = Metrics().HorDiff();
+  if (std::fabs(diff) > 1e-4) Outline().MoveOutline(diff, 0);
+}
+
+void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, uint32_t aVersion) {
+  Outline().PreciseLoadFromStreamEx(aStream, aVersion);
+  GetSelection().Clear();
+}
+
+bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMSIOperation aOperation,
+                                        uint64_t aTimeout, std::string* aMessage) {
+  TOutlineElements& e = Outline().Elements();
+  std::vector<int32_t> selected;
+  std::vector<const TContour*> source;
+  TOutlinePath* path;
+  for (const auto& item : aSelection.Items())
+    if (e.ElementAsPath(item.ElementIndex, path) &&
+        std::find(selected.begin(), selected.end(), item.ElementIndex) == selected.end()) {
+      selected.push_back(item.ElementIndex);
+      source.push_back(&path->Contour());
+    }
+  TBooleanResult result = RunBooleanOperation(source, aOperation, aTimeout);
+  TGlyphLayerSelection& s = GetSelection();
+  s.ClearElementSelection();
+  if (!result.Succeeded()) {
+    if (aMessage) *aMessage = result.Message;
+    return result.Outcome == TBooleanOutcome::boNothingToDo;
+  }
+  std::sort(selected.begin(), selected.end());
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) e.Delete(*it);
+  s.ClearPointSelection();
+  for (auto& c : result.Contours) {
+    e.AddPath(std::move(c));
+    s.AddElementSelection(e.Count() - 1);
+  }
+  e.NotifyChanged();
+  return true;
+}
+
+bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
+  TOutlineElements& e = Outline().Elements();
+  TElementSelection wrong, overlapping;
+  CheckContourDirection(e, wrong, &overlapping);
+  if (overlapping.Empty()) return true;
+  TElementSelection all;
+  for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
+  std::string message;
+  const uint64_t timeout = 3000 * static_cast<uint64_t>(e.Count()) + 10000;
+  if (!ContoursOperation(all, TMSIOperation::opUnion, timeout, &message) || !message.empty()) {
+    if (aMessage) *aMessage = message;
+    return false;
+  }
+  Outline().RemoveHintingData();
+  return true;
+}
+
+TOutlineSelectionInfo TBaseGlyphLayer::GetSelectionInfo() {
+  TOutlineSelectionInfo r;
+  TGlyphLayerSelection& s = GetSelection();
+  TElementSelectionMode mode = s.SelectionMode();
+  if (mode == TElementSelectionMode::smColorCOLR || mode == TElementSelectionMode::smColorSVG) {
+    if (auto* c = s.ColorGlyphSelection()) r.NumberOfColorGlyphs = c->Count();
+    return r;
+  }
+  TElementSelectionInfo e = Outline().Elements().SelectionInfo(s.ElementSelection());
+  r.NumberOfComponents = e.SelectedComponents;
+  r.NumberOfConctours = e.SelectedContours;
+  r.NumberOfPoints = s.PointSelection().Count();
+  return r;
+}
+
+namespace {
+
+// The selected points that exist, with their element and point indexes.
+struct TSelectedNode {
+  int32_t Element;
+  int32_t Point;
+  TTrueTypePoint* Node;
+};
+
+std::vector<TSelectedNode> SelectedNodes(TOutlineElements& aElements, const TPointSelection& aSelection) {
+  std::vector<TSelectedNode> r;
+  for (const auto& item : aSelection.Items()) {
+    TTrueTypePoint* node;
+    if (aElements.GetNode(item.ElementIndex, item.PointIndex, node)) r.push_back({item.ElementIndex, item.PointIndex, node});
+  }
+  return r;
+}
+
+}  // namespace
+
+void TBaseGlyphLayer::GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue,
+                                           double& YValue, bool& OnCurve, TDoubleRect& aBoundingBox) {
+  if (SelectionMode() != TElementSelectionMode::smPoint) return;
+  aBoundingBox = fSelectionBoundingBoxes->Point();
+  SameX = SameY = SameCurveType = true;
+  const auto nodes = SelectedNodes(Outline().Elements(), GetSelection().PointSelection());
+  if (nodes.empty()) return;
+  const TTrueTypePoint& first = *nodes[0].Node;
+  XValue = first.Coordinate.X;
+  YValue = first.Coordinate.Y;
+  OnCurve = first.OnCurve;
+  for (const auto& n : nodes) {
+    SameX = SameX && Round(n.Node->Coordinate.X) == Round(XValue);
+    SameY = SameY && Round(n.Node->Coordinate.Y) == Round(YValue);
+    SameCurveType = SameCurveType && n.Node->OnCurve == OnCurve;
+  }
+}
+
+std::string TBaseGlyphLayer::GetStatusGlyphInfoPoints() {
+  TOutlineElements& e = Outline().Elements();
+  const auto nodes = SelectedNodes(e, GetSelection().PointSelection());
+  if (nodes.empty()) return {};
+  const TCoordinatePoint& p = nodes[0].Node->Coordinate;
+  const int x = static_cast<int>(Round(p.X)), y = static_cast<int>(Round(p.Y));
+  if (nodes.size() == 1) {
+    const bool on = nodes[0].Node->OnCurve;
+    std::string r = Format("%s [contour index: %d point index: %d] selected (%d, %d)",
+                           {on ? "Node" : "Handle", nodes[0].Element, nodes[0].Point, x, y});
+    TOutlinePath* path;
+    if (on && e.ElementAsPath(nodes[0].Element, path))
+      r += Format(" Angle (%.2f)", {path->Contour().AngleAtIndex(nodes[0].Point)});
+    return r;
+  }
+  bool sameX = true, sameY = true;
+  for (const auto& n : nodes) {
+    sameX = sameX && Round(n.Node->Coordinate.X) == x;
+    sameY = sameY && Round(n.Node->Coordinate.Y) == y;
+  }
+  std::string r = Format("%d points selected", {static_cast<int>(nodes.size())});
+  if (sameX && sameY)
+    r += Format(" (%d, %d)", {x, y});
+  else if (sameX)
+    r += Format(" (%d, *)", {x});
+  else if (sameY)
+    r += Format(" (*, %d)", {y});
+  if (nodes.size() == 2)
+    r += Format(", distance between them (%.4f)", {CoordinateDistance(p, nodes[1].Node->Coordinate)});
+  return r;
+}
+
+std::array<bool, 8> TBaseGlyphLayer::GetElementSelectionActions() {
+  const TElementSelection& s = GetSelection().ElementSelection();
+  const int32_t count = s.Count(), n = Outline().Elements().Count();
+  std::array<bool, 8> r{};
+  r[0] = count > 0;
+  TOutlineComponent* component;
+  r[1] = count == 1 && Outline().Elements().ElementAsComponent(s.ElementIndex(0), component);
+  if (count == 1) {
+    const int32_t a = s.ElementIndex(0);
+    r[2] = r[4] = a > 0;
+    r[3] = r[5] = a < n - 1;
+  } else if (count > 1 && count < n) {
+    r[2] = r[3] = r[4] = r[5] = true;
+  }
+  r[6] = count > 1;
+  r[7] = count > 2;
+  return r;
+}
+
+std::array<bool, 6> TBaseGlyphLayer::GetPointSelectionActions() {
+  const TPointSelection& s = GetSelection().PointSelection();
+  const int32_t n = s.Count();
+  const bool split = n == 2 && s.ElementIndex(0) == s.ElementIndex(1);
+  return {n > 0, n > 1, n > 2, n == 2 || n == 4, split, n > 1};
+}
+
+void TBaseGlyphLayer::PreventSelectionOutOfBounds() {
+  TGlyphLayerSelection& s = GetSelection();
+  TOutlineElements& e = Outline().Elements();
+  for (const auto& p : s.PointSelection().Items()) {
+    TTrueTypePoint* node;
+    if (!e.GetNode(p.ElementIndex, p.PointIndex, node)) {
+      s.ClearPointSelection();
+      break;
+    }
+  }
+  for (const auto& item : s.ElementSelection().Items())
+    if (!e.ValidIndex(item.ElementIndex)) {
+      s.ClearElementSelection();
+      break;
+    }
+}
+
+TElementSelection* TBaseGlyphLayer::GlyphColorGlyphSelection() { return GetGlyph()->ColorGlyphSelection(); }
+TAnchorSelection* TBaseGlyphLayer::GlyphAnchorSelection() { return GetGlyph()->AnchorSelection(); }
+int32_t TBaseGlyphLayer::ColorGlyphCount() { return GetGlyph()->ColorGlyphCount(); }
+TGlyphDrawMode TBaseGlyphLayer::ModeNormalized(TGlyphDrawMode aMode) { return GetGlyph()->ModeNormalized(aMode); }
+void TBaseGlyphLayer::ResetControlPointContour() { fOwner->ResetControlPointContour(); }
+bool TBaseGlyphLayer::ColorGlyphInkBox(int32_t aIndex, TDoubleRect& aBox) {
+  return GetGlyph()->ColorGlyphInkBox(aIndex, GetBaseLayer(), aBox);
+}
+
+// --- TGlyphLayerNew
+
+TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner)
+    : TBaseGlyphLayer(aOwner), fMask(std::make_unique<TOutlineData>(this)) {
+  // The mask is a background: its changes are no changes of the layer's outline.
+  fMask->Outline().fOnChange = nullptr;
+  fMask->Metrics().fOnChange = nullptr;
+}
+
+TGlyphLayerNew::~TGlyphLayerNew() = default;
+
+void TGlyphLayerNew::ClearMask() { fMask->Outline().Clear(); }
+
+void TGlyphLayerNew::CopyToMask(bool aAdd) {
+  TOutlineElements& mask = fMask->Outline().Elements();
+  if (!aAdd) fMask->Outline().Clear();
+  const TOutlineElements& main = Outline().Elements();
+  const TElementSelection& selection = GetSelection().ElementSelection();
+  if (selection.Empty()) {
+    mask.AddElements(main);
+    return;
+  }
+  for (const auto& item : selection.Items())
+    if (main.ValidIndex(item.ElementIndex)) mask.AddElement(*main[item.ElementIndex]);
+}
+
+void TGlyphLayerNew::SwapWithMask() {
+  fMain->SwapOutline(*fMask);
+  fMask->Outline().fOnChange = nullptr;
+  GetSelection().Clear();
+  OutlineChanged(&Outline());
+}
+
+bool TGlyphLayerNew::CompatibleOutlines() const {
+  return !(fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines) ||
+           fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlineContourFlavour) ||
+           fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlineNodeType) ||
+           fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlineGlyphMatrix));
+}
+
+TInterpolationIssues TGlyphLayerNew::CalcCompatibilityIssues(TGlyphLayerNew* aMain) {
+  fCompatibilityIssues.Clear();
+  if (!aMain)
+    fCompatibilityIssues.Include(TLayerCompatibilityIssue::lciOutlines);
+  else if (aMain != this)
+    fCompatibilityIssues = Outline().Compatible(aMain->Outline());
+  return fCompatibilityIssues;
+}
+
+TInterpolationIssuesExtended TGlyphLayerNew::CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain) {
+  fCompatibilityIssuesExtended.Clear();
+  if (aMain && aMain != this && !fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines))
+    fCompatibilityIssuesExtended = Outline().CompatibleEx(aMain->Outline());
+  return fCompatibilityIssuesExtended;
+}
+
+void TGlyphLayerNew::DecomposeComponentsMarkedForDeletion() {
+  Outline().DecomposeComponentsMarkedForDeletion();
+  GetSelection().ClearElementSelection();
+  fMask->Outline().DecomposeComponentsMarkedForDeletion();
+}
+
+void TGlyphLayerNew::SaveToStreamVX14(TStream& aStream) {
+  fTagObject->SaveToStream(aStream);
+  Outline().PreciseSaveToStreamEx(aStream);
+  fMask->Outline().PreciseSaveToStreamEx(aStream);
+  Metrics().SaveToStreamVX14(aStream);
+}
+
+void TGlyphLayerNew::LoadFromStreamVX14(TStream& aStream, uint32_t aVersion) {
+  fTagObject->LoadFromStream(aStream);
+  Outline().PreciseLoadFromStreamEx(aStream, aVersion);
+  if (aVersion > 9) fMask->Outline().PreciseLoadFromStreamEx(aStream, aVersion);
+  Metrics().LoadFromStreamVX14(aStream, static_cast<int>(aVersion));
+  GetSelection().Clear();
+}
+
+namespace {
+constexpr int32_t kLayerHeaderEntries = 5;
+constexpr int32_t kLayerHeaderSize = kLayerHeaderEntries * 4;
+}  // namespace
+
+void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
+  const int64_t start = aStream.Position();
+  std::array<int32_t, kLayerHeaderEntries> offsets{};
+  for (int32_t v : offsets) WriteInteger(aStream, v);
+  auto mark = [&](int aEntry) { offsets[aEntry] = static_cast<int32_t>(aStream.Position() - start); };
+  mark(0);
+  fTagObject->SaveToStream(aStream);
+  mark(1);
+  fMain->SaveToUniversalStream(aStream);
+  if (Outline().HasComposites()) {
+    mark(2);
+    TOutlineData decomposed(this);
+    decomposed.Outline().fOnChange = nullptr;
+    decomposed.Metrics().fOnChange = nullptr;
+    decomposed.Outline().AssignWithConnections(Outline());
+    decomposed.Outline().Decompose();
+    decomposed.SaveToUniversalStream(aStream);
+  } else {
+    offsets[2] = offsets[1];
+  }
+  mark(3);
+  fMask->SaveToUniversalStream(aStream);
+  mark(4);
+  Metrics().SaveToUniversalStream(aStream);
+  StreamWriteAt(aStream, offsets.data(), kLayerHeaderSize, start);
+}
+
+void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
+                                             TGlyphPropertyFlags aGlyphPropertyFlags,
+                                             TMetricsPropertyFlags aMetricsPropertyFlags) {
+  const int64_t start = aStream.Position();
+  const int64_t size = aStream.Remaining();
+  std::array<int32_t, kLayerHeaderEntries> offsets{};
+  for (int32_t& v : offsets) {
+    v = ReadInteger(aStream);
+    if (v < 0 || v > size) RaiseError("Invalid layer offset");
+  }
+  auto seek = [&](int aEntry) { aStream.SetPosition(start + offsets[aEntry]); };
+  if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpNoteTagExport)) {
+    seek(0);
+    TTagObject tag(GetGlyph()->TagSettings());
+    tag.LoadFromStream(aStream);
+    if (tag.GetTagType() == TTagType::ttIndex && GetGlyph()->TagSettings()) {
+      fTagObject->SetTagIndex(GetGlyph()->TagSettings()->ForceColor(tag.GetTagColor()));
+    } else {
+      fTagObject->Assign(tag);
+    }
+  }
+  if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpOutline)) {
+    seek(aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpOutlineDecomposed) ? 2 : 1);
+    fMain->LoadFromUniversalStream(aStream, aSameFont, aScale);
+    GetSelection().Clear();
+  }
+  if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpMask) && offsets[3] > 0) {
+    seek(3);
+    fMask->LoadFromUniversalStream(aStream, aSameFont, aScale);
+  }
+  seek(4);
+  Metrics().LoadFromUniversalStream(aStream, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);
+}
+
+// --- TGlyphLayerMaster
+
+TGlyphLayerMaster::TGlyphLayerMaster(TGlyphLayers* aOwner, TFontMaster* aMaster)
+    : TGlyphLayerNew(aOwner), fMaster(aMaster) {}
+
+const TBaseLayer* TGlyphLayerMaster::GetBaseLayer() const { return DesignSpace().MasterLayer(fMaster); }
+
+void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
+  if (aSender == &Outline() && !fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
+  InvalidateSelectionBoxes();
+  fStates.Include(TLayerState::lsOutlineChanged);
+  fOwner->Changed();
+}
+
+void TGlyphLayerMaster::SelectionChanged() {
+  if (fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines))
+    InvalidateSelectionBoxes();
+  else
+    InvalidateAllSelectionBoxes();
+  fStates.Include(TLayerState::lsSelectionChanged);
+}
+
+TGlyphLayerSelection& TGlyphLayerMaster::GetSelection() {
+  if (fOwner->CompatibleLayers())
+    if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
+  return *fSelection;
+}
+
+// --- TGlyphLayerIntermediate
+
+TGlyphLayerIntermediate::TGlyphLayerIntermediate(TGlyphLayers* aOwner, const TBaseLayer* aLocation)
+    : TGlyphLayerNew(aOwner), fLayer(aOwner->DesignSpace().MakeLayerAt(aLocation)) {}
+
+void TGlyphLayerIntermediate::SelectionChanged() {
+  InvalidateAllSelectionBoxes();
+  fStates.Include(TLayerState::lsSelectionChanged);
+}
+
+TGlyphLayerSelection& TGlyphLayerIntermediate::GetSelection() {
+  if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
+  return *fSelection;
+}
+
+}  // namespace vf

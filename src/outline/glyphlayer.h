@@ -1,0 +1,282 @@
+// The layers of a glyph. A master layer (TGlyphLayerMaster) holds the outline
+// and metrics of one master, its mask (a background outline), the editing
+// selection with its cached boxes, a colour tag and a set of states; layers at
+// other locations are temporary: interpolated for a location on demand, or a
+// scratch copy made by an editor.
+//
+// Change flow: an outline change reaches OutlineChanged, a metrics change
+// MarkOutlineChanged, a selection change SelectionChanged. Master layers pass
+// outline changes on to their list, which drops its cached results and the
+// glyph's interpolator unless the interpolator itself writes the layer.
+//
+// Stream forms (integers 32-bit little-endian):
+//   project:   tag, main outline, mask outline (block versions above 9), metrics
+//   universal: five offsets from the start of the header (tag, outline,
+//              decomposed outline, mask, metrics), then the parts
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/tagsettings.h"
+#include "foundation/enumset.h"
+#include "foundation/objectex.h"
+#include "outline/layerdesignspace.h"
+#include "outline/layerselection.h"
+#include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
+#include "outline/selectionboxes.h"
+
+namespace vf {
+
+class TBaseGlyphLayer;
+class TGlyphLayers;
+
+enum class TLayerState : uint8_t {
+  lsSelectionChanged,
+  lsOutlineChanged,
+  lsUndoRedo,
+  lsCustom,
+  lsRemoveHinting,
+  lsHasMemberRemoveHinting,
+  lsInterpolating
+};
+using TLayerStates = TSet<TLayerState>;
+
+class EGlyphLayerError : public Exception {
+  using Exception::Exception;
+};
+
+struct TOutlineSelectionInfo {
+  int32_t NumberOfColorGlyphs = 0;
+  int32_t NumberOfComponents = 0;
+  int32_t NumberOfConctours = 0;
+  int32_t NumberOfPoints = 0;
+  void Init() { *this = {}; }
+};
+
+// An outline and its metrics, owned by a layer; both report to it.
+class TOutlineData : public TObjectEx, public TOutlineOwner, public TMetricsLayer {
+public:
+  explicit TOutlineData(TBaseGlyphLayer* aOwner);
+  ~TOutlineData() override;
+  TOutlineData(const TOutlineData&) = delete;
+  TOutlineData& operator=(const TOutlineData&) = delete;
+  std::string ClassName() const override { return "TOutlineData"; }
+
+  TOutlineBase& Outline() const { return *fOutline; }
+  TOutlineMetrics& Metrics() const { return *fMetrics; }
+  // Exchanges the outlines of two data objects (each keeps its metrics).
+  void SwapOutline(TOutlineData& aOther);
+  // Scaled; from another font the hinting goes, its instructions being meaningless there.
+  void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale);
+  void SaveToUniversalStream(TStream& aStream) const { fOutline->SaveToUniversalStream(aStream); }
+
+  // TOutlineOwner
+  TGlyphAccess* GetGlyph() const override;
+  const TBaseLayer* BaseLayer() const override;
+  // TMetricsLayer
+  TOutlineBase& LayerOutline() override { return *fOutline; }
+  TLinkedMetricsGlyph* LinkedGlyph() const override;
+  TLinkedMetricsFont* LinkedFont() const override;
+  const TBaseLayer* LayerBase() const override { return BaseLayer(); }
+
+private:
+  void Hook();
+  TBaseGlyphLayer* fOwner;
+  std::unique_ptr<TOutlineBase> fOutline;
+  std::unique_ptr<TOutlineMetrics> fMetrics;
+};
+
+class TBaseGlyphLayer : public TObjectEx, public TSelectionOwner {
+public:
+  explicit TBaseGlyphLayer(TGlyphLayers* aOwner);
+  ~TBaseGlyphLayer() override;
+  TBaseGlyphLayer(const TBaseGlyphLayer&) = delete;
+  TBaseGlyphLayer& operator=(const TBaseGlyphLayer&) = delete;
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EGlyphLayerError>(); }
+
+  virtual const TBaseLayer* GetBaseLayer() const = 0;
+  virtual void OutlineChanged(const void* aSender) = 0;
+  virtual void MarkOutlineChanged() = 0;
+  virtual void SelectionChanged() = 0;
+  virtual TGlyphLayerSelection& GetSelection() = 0;
+  virtual void SaveToUniversalStream(TStream& aStream);
+
+  TGlyphLayers* Owner() const { return fOwner; }
+  TLayerGlyph* GetGlyph() const;
+  TLayerDesignSpace& DesignSpace() const;
+  TTagObject& TagObject() { return *fTagObject; }
+  std::string DisplayName() const;
+  TOutlineData& Main() { return *fMain; }
+  TOutlineBase& Outline() const { return fMain->Outline(); }
+  TOutlineMetrics& Metrics() const { return fMain->Metrics(); }
+  TGlyphLayerSelection& Selection() { return GetSelection(); }
+  TGlyphLayerSelection& OwnSelection() { return *fSelection; }
+  TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
+  TLayerStates States() const { return fStates; }
+  void SetStates(TLayerStates aValue) { fStates = aValue; }
+  int32_t GlyphIndex() const;
+  bool IsMaster() const;
+  const TBaseLayer* BaseLayer() const { return GetBaseLayer(); }
+  TElementSelectionMode SelectionMode() { return GetSelection().SelectionMode(); }
+  void SetSelectionMode(TElementSelectionMode aValue);
+  TContourSelectionMode ContourSelectionMode() { return GetSelection().ContourSelectionMode(); }
+  void SetContourSelectionMode(TContourSelectionMode aValue);
+  TPointSelectionMode PointSelectionMode() { return GetSelection().GetPointSelectionMode(); }
+  void SetPointSelectionMode(TPointSelectionMode aValue) { GetSelection().SetPointSelectionMode(aValue); }
+
+  void DoStateChange(TLayerStates aEnter, TLayerStates aLeave) { fStates = (fStates | aEnter) - aLeave; }
+  void MarkForUndoRedo() { fStates.Include(TLayerState::lsUndoRedo); }
+
+  // Outline and metrics taken over from aSource; the list's cached results go.
+  void CopyFrom(TBaseGlyphLayer& aSource);
+  void Duplicate_C222(TBaseGlyphLayer* aSource, bool aDecomposeComposite, bool aIncludeMetrics);
+  void DuplicateDefaultOutline_C111();
+  void FixCompositeRecursion();
+  void AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness, int32_t aBearings);
+
+  // The outline operations on the main outline; the decomposing ones clear the element selection.
+  bool AddOnCurveExtremes(bool aLocal) { return Outline().AddOnCurveExtremes(aLocal); }
+  void FlattenComponents() { Outline().FlattenComponents(); }
+  void InitCompositeConnections() { Outline().InitCompositeConnections(); }
+  void Decompose(const TElementIndexSelection& aSelectionIn, TElementIndexSelection& aSelectionOut);
+  void Decompose();
+  void DecomposeHybrids();
+  void ProcessHorDiff();
+
+  void LoadOutlineFromStream(TStream& aStream, uint32_t aVersion);
+  void SaveOutlineToStream(TStream& aStream) { Outline().PreciseSaveToStreamEx(aStream); }
+
+  // Unites the overlapping paths of the outline; the hinting goes only when
+  // the outline was replaced. False, with the reason in aMessage, when the
+  // union failed (the outline and its hinting are then unchanged); true when
+  // it succeeded or there was nothing to unite.
+  bool RemoveOverlap(std::string* aMessage = nullptr);
+  // Runs the operation on the selected paths (components take no part): on
+  // success they are replaced by the result, which becomes the selection. On
+  // failure the paths stay and the message says why. The selection is cleared
+  // either way.
+  bool ContoursOperation(const TElementSelection& aSelection, TMSIOperation aOperation, uint64_t aTimeout,
+                         std::string* aMessage = nullptr);
+
+  TOutlineSelectionInfo GetSelectionInfo();
+  // In point mode: whether the selected points share rounded x, y and the
+  // on-curve flag, the first point's values and the point box.
+  void GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue, double& YValue,
+                            bool& OnCurve, TDoubleRect& aBoundingBox);
+  // The status-bar text of the selected points ("" with none).
+  std::string GetStatusGlyphInfoPoints();
+  // Any selected; the one selected is a component; bring to front, send to
+  // back, bring forward, send backward; more than one; more than two.
+  std::array<bool, 8> GetElementSelectionActions();
+  // Any selected; more than one; more than two; join; split; add overlap.
+  std::array<bool, 6> GetPointSelectionActions();
+  void PreventSelectionOutOfBounds();
+
+  // TSelectionOwner
+  TOutlineBase& SelectionOutline() override { return Outline(); }
+  TElementSelection* GlyphColorGlyphSelection() override;
+  TAnchorSelection* GlyphAnchorSelection() override;
+  int32_t ColorGlyphCount() override;
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) override;
+  void ResetControlPointContour() override;
+  TGlyphLayerSelection& ActiveSelection() override { return GetSelection(); }
+  bool ColorGlyphInkBox(int32_t aIndex, TDoubleRect& aBox) override;
+
+protected:
+  void InvalidateSelectionBoxes() { fSelectionBoundingBoxes->Invalidate(); }
+  void InvalidateAllSelectionBoxes();
+
+  TGlyphLayers* fOwner;
+  std::unique_ptr<TOutlineData> fMain;
+  std::unique_ptr<TGlyphLayerSelection> fSelection;
+  std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
+  TLayerStates fStates;
+  std::unique_ptr<TTagObject> fTagObject;
+};
+
+class TGlyphLayerNew : public TBaseGlyphLayer {
+public:
+  explicit TGlyphLayerNew(TGlyphLayers* aOwner);
+  ~TGlyphLayerNew() override;
+
+  TOutlineData& Mask() { return *fMask; }
+  bool Ignore() const { return fIgnore; }
+  void SetIgnore(bool aValue) { fIgnore = aValue; }
+  TInterpolationIssues CompatibilityIssues() const { return fCompatibilityIssues; }
+  TInterpolationIssuesExtended CompatibilityIssuesExtended() const { return fCompatibilityIssuesExtended; }
+
+  void ClearMask();
+  void CopyToMask(bool aAdd);
+  void SwapWithMask();
+  void LoadMaskFromStream(TStream& aStream) { fMask->Outline().PreciseLoadFromStreamEx(aStream, 20); }
+  void SaveMaskToStream(TStream& aStream) { fMask->Outline().PreciseSaveToStreamEx(aStream); }
+  bool CompatibleOutlines() const;
+  // Against the default master layer aMain (nullptr when there is none); stored and returned.
+  TInterpolationIssues CalcCompatibilityIssues(TGlyphLayerNew* aMain);
+  TInterpolationIssuesExtended CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain);
+  void DecomposeComponentsMarkedForDeletion();
+
+  void SaveToStreamVX14(TStream& aStream);
+  void LoadFromStreamVX14(TStream& aStream, uint32_t aVersion);
+  void SaveToUniversalStream(TStream& aStream) override;
+  void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
+                               TGlyphPropertyFlags aGlyphPropertyFlags, TMetricsPropertyFlags aMetricsPropertyFlags);
+
+protected:
+  std::unique_ptr<TOutlineData> fMask;
+  TInterpolationIssues fCompatibilityIssues;
+  TInterpolationIssuesExtended fCompatibilityIssuesExtended;
+  bool fIgnore = false;
+};
+
+// The layer of a master: the only kind a glyph's layer list stores.
+class TGlyphLayerMaster : public TGlyphLayerNew {
+public:
+  TGlyphLayerMaster(TGlyphLayers* aOwner, TFontMaster* aMaster);
+  std::string ClassName() const override { return "TGlyphLayerMaster"; }
+  TFontMaster* Master() const { return fMaster; }
+  const TBaseLayer* GetBaseLayer() const override;
+  void OutlineChanged(const void* aSender) override;
+  void MarkOutlineChanged() override { fStates.Include(TLayerState::lsOutlineChanged); }
+  void SelectionChanged() override;
+  TGlyphLayerSelection& GetSelection() override;
+
+private:
+  TFontMaster* fMaster;
+};
+
+// A layer at a location of the design space (its own interpolated location).
+class TGlyphLayerIntermediate : public TGlyphLayerNew {
+public:
+  TGlyphLayerIntermediate(TGlyphLayers* aOwner, const TBaseLayer* aLocation);
+  std::string ClassName() const override { return "TGlyphLayerIntermediate"; }
+  const TBaseLayer* GetBaseLayer() const override { return fLayer.get(); }
+  void OutlineChanged(const void*) override {}
+  void MarkOutlineChanged() override {}
+  void SelectionChanged() override;
+  TGlyphLayerSelection& GetSelection() override;
+
+private:
+  std::shared_ptr<TBaseLayer> fLayer;
+};
+
+// Made for a location without a master layer.
+class TGlyphLayerInterpolated : public TGlyphLayerIntermediate {
+public:
+  using TGlyphLayerIntermediate::TGlyphLayerIntermediate;
+  std::string ClassName() const override { return "TGlyphLayerInterpolated"; }
+};
+
+// A scratch layer its user makes and frees.
+class TGlyphLayerTemp : public TGlyphLayerIntermediate {
+public:
+  using TGlyphLayerIntermediate::TGlyphLayerIntermediate;
+  std::string ClassName() const override { return "TGlyphLayerTemp"; }
+};
+
+}  // namespace vf

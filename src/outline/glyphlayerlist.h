@@ -1,0 +1,142 @@
+// TGlyphLayers: a glyph's master layers, one per master the glyph is drawn
+// in. It finds and creates layers, caches whether the layers interpolate and
+// the glyph's outline interpolator, runs whole-glyph operations over all
+// layers and writes the layers in the project, undo and universal forms.
+// TLayerInstance hands out the layer at any location; TGlyphLayerList is a
+// plain list of layers it does not own.
+//
+// Stream forms (integers 32-bit little-endian):
+//   project:   count, count x (master index, layer project form)
+//   undo of masters being deleted: count, count x (position, master index, layer)
+//   universal: offset table (count, one offset per layer from the table's
+//              start), then per layer its location and universal form
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "outline/glyphlayer.h"
+
+namespace vf {
+
+class TGlyphLayers : public TObjectEx {
+public:
+  explicit TGlyphLayers(TLayerGlyph* aGlyph);
+  ~TGlyphLayers() override;
+  TGlyphLayers(const TGlyphLayers&) = delete;
+  TGlyphLayers& operator=(const TGlyphLayers&) = delete;
+  std::string ClassName() const override { return "TGlyphLayers"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EGlyphLayerError>(); }
+
+  TLayerGlyph* GlyphObject() const { return fGlyph; }
+  TLayerDesignSpace& DesignSpace() const { return fGlyph->DesignSpace(); }
+  int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+  TGlyphLayerMaster& Items(int32_t aIndex) const;
+  TGlyphLayerMaster& operator[](int32_t aIndex) const { return Items(aIndex); }
+  TLayerStates States() const { return fStates; }
+
+  TGlyphLayerMaster* FindByMaster(const TFontMaster* aMaster) const;
+  TGlyphLayerMaster* FindByLayer(const TBaseLayer* aLayer) const;
+  int32_t IndexByLayer(const TBaseLayer* aLayer) const;
+  TGlyphLayerMaster* DefaultMaster() const;
+  TOutlineBase* MainOutline() const;
+  TGlyphLayerMaster& AddMaster(TFontMaster* aFontMaster);
+  TGlyphLayerMaster& ForceMaster(TFontMaster* aMaster, bool aInterpolate);
+  void ForceIntersections();
+  TGlyphLayerMaster& Reinterpolate(TFontMaster* aMaster);
+  void DeleteMaster(const TFontMaster* aFontMaster);
+  void DeleteVarLayers();
+
+  // The interpolator, made on first use; nullptr while the design space offers none.
+  TGlyphOutlineInterpolator* GetInterpolator();
+  // Fills aLayer by interpolation; without an interpolator the layer stays as it is.
+  void InterpolateLayer(TGlyphLayerNew& aLayer);
+
+  void Changed();
+  void InvalidateCompatibility();
+  void InvalidateInstance() { fInterpolator.reset(); }
+  TLayerStates CalcCombinedStates();
+  void ResetStates();
+
+  bool CompatibleLayers();
+  TInterpolationIssues InterpolationIssues();
+  TInterpolationIssuesExtended InterpolationIssuesExtended();
+  bool AllowMakeCompatible();
+
+  // Whole-glyph operations over every layer.
+  void Decompose();
+  void DecomposeHybrids();
+  void FlattenComponents();
+  // Every layer's RemoveOverlap; false when a layer's union failed (the
+  // messages of the failed layers, one a line, go to aMessage).
+  bool RemoveOverlap(std::string* aMessage = nullptr);
+  void PreventSelectionOutOfBounds();
+  void ClearInvalidExpressions();
+  void ClearTags();
+  void ColorSelectionChanged();
+  void ResetControlPointContour();
+  // Makes every layer use one curve kind: compatible layers element by
+  // element with the same pieces per segment, the others each on its own.
+  // Every conversion is signalled (outlines changed, interpolator dropped).
+  void ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance);
+  // Converts the selected elements in all layers alike.
+  void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
+
+  bool HasComponentsMarkedForDeletion() const;
+  bool HasMemberChanges();
+  bool HasTags() const;
+  bool SameTagColor(TAlphaColor& aColor) const;
+  bool UsesGlyph(int32_t aGlyphIndex) const;
+
+  void SaveToStreamVX14(TStream& aStream);
+  void LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion);
+  void SaveToUndoStreamMasters(TStream& aStream);
+  void LoadFromUndoStreamMasters(TStream& aStream);
+  void SaveToUniversalStream(TStream& aStream);
+  void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
+                               TGlyphPropertyFlags aGlyphPropertyFlags, TMetricsPropertyFlags aMetricsPropertyFlags);
+  void OutlinesSaveToStream(TStream& aStream);
+  void OutlinesLoadFromStream(TStream& aStream);
+
+private:
+  TFontMaster* MasterByIndex(int32_t aIndex) const;
+  void CalcInterpolationIssues();
+  // True when it converted the paths at aIndex of aLayers.
+  bool ConvertElementCurves(const std::vector<TGlyphLayerMaster*>& aLayers, int32_t aIndex, double aTolerance,
+                            TBezierCurve aBezierCurve);
+  std::unique_ptr<TGlyphLayerMaster> NewLayer(TFontMaster* aMaster, bool aInterpolate);
+
+  std::vector<std::unique_ptr<TGlyphLayerMaster>> fItems;
+  TLayerStates fStates;
+  bool fCalcCompatibleLayers = false;
+  bool fCalcInterpolationIssues = false;
+  bool fCalcInterpolationIssuesExtended = false;
+  bool fCompatibleLayers = false;
+  TInterpolationIssues fInterpolationIssues;
+  TInterpolationIssuesExtended fInterpolationIssuesExtended;
+  TLayerGlyph* fGlyph;
+  std::unique_ptr<TGlyphOutlineInterpolator> fInterpolator;
+};
+
+// The glyph's layer at a location: the stored master layer, or one
+// interpolated for the occasion and freed with the instance.
+class TLayerInstance {
+public:
+  TLayerInstance(TGlyphLayers& aGlyphLayers, const TBaseLayer* aLayer);
+  TGlyphLayerNew& Layer() const { return *fLayer; }
+  bool OwnsLayer() const { return fOwned != nullptr; }
+
+private:
+  std::unique_ptr<TGlyphLayerNew> fOwned;
+  TGlyphLayerNew* fLayer;
+};
+
+// Layers referred to, not owned.
+class TGlyphLayerList : public std::vector<TBaseGlyphLayer*> {
+public:
+  // By the design space's logical order of the layers' locations.
+  void SortLogical(const TLayerDesignSpace& aDesignSpace);
+};
+
+}  // namespace vf
