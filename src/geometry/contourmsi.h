@@ -35,6 +35,8 @@ namespace msi {
 enum class TPointLocation : uint8_t { plInside, plOutside, plOnContour };
 }
 enum class TOverlapStatus : uint8_t { osNotOverlapping, osOverlapping, osEqual, osInside, osOutside };
+// The outcome of a knife cut across an outline.
+enum class TCutThroughResult : uint8_t { ccrNoIntersection, ccrCutPerformed, ccrOverlappingContours, ccrInternalFailure };
 
 constexpr uint64_t kBooleanMaxTimeout = 5000;
 inline constexpr const char* kErrorTooComplex = "Operation failed: too many or too complex contours. [Error %s]";
@@ -194,6 +196,16 @@ public:
   bool JoinAlongSharedEdges(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
   void SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMSI* aN, const TContourMSI* aRef);
 
+  // --- knife cuts (contourmsiknife.cpp)
+  // Cuts every contour along the straight cut line; the pieces (and copies of
+  // the contours the line misses) go to aNewContours.
+  TCutThroughResult PerformCutThroughContours(const TLineDouble& aCutLine, TContourMSIList& aNewContours);
+  // Walks contour aIndex into closed pieces along its outline and the cut
+  // contour aCut (whose crossings are already inserted); false when it has none.
+  bool CutThroughContour(int32_t aIndex, TContourMSI* aCut, TContourMSIList& aNewContours);
+  // The winding at a place: +1 per clockwise, -1 per counter-clockwise contour containing it.
+  int32_t GetLocationUnitedDirection(const TCoordinatePoint& aLocation) const;
+
 private:
   bool SplitPiece(int32_t aIndex, int aDepth);
   std::vector<TContourMSI*> ContourList;
@@ -216,6 +228,11 @@ public:
   bool OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation);
   bool OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation);
   TOutlineContours OutlineContours;
+
+  // --- knife cuts (contourmsiknife.cpp): the pieces are appended to
+  // OutlineContours; the caller's contours are never changed.
+  TCutThroughResult CutThroughContours(const TOutlineContours& aSource, const TLineDouble& aCutLine);
+  bool CutThroughContour(const TContour& aSource, const TLineDouble& aCutLine);
 
   void CheckTimeout() const;
   TBezierCurve BezierCurve() const { return fBezierCurve; }
