@@ -206,7 +206,22 @@ public:
   // The winding at a place: +1 per clockwise, -1 per counter-clockwise contour containing it.
   int32_t GetLocationUnitedDirection(const TCoordinatePoint& aLocation) const;
 
+  // --- selection and clean-up by turning angle, wanted flags and overlap
+  // relations (contourmsilistops.cpp); the operation is handed on but selects nothing.
+  bool Contains(const TTrueTypePointMSI* aValue) const;
+  void MarkUnwantedContours();
+  void RemoveDuplicates();
+  void RemoveOverlappingContours();
+  void RemoveUnwantedOriginals(const TContourMSIList& aInitial);
+  void RemoveUnwantedContours(const TContourMSI* aContourA, const TContourMSI* aContourB, TMSIOperation aOperation);
+  void PerformActualOperation(const TContourMSIList& aInitial, TMSIOperation aOperation);
+  void PerformOperation(const TContourMSIList& aInitial, TMSIOperation aOperation);
+  // Replaces contour aContourIndex by its points aPointIndex1..aPointIndex2
+  // and aPointIndex2..aPointIndex1 (wrapping), both appended.
+  void Split(int32_t aContourIndex, int32_t aPointIndex1, int32_t aPointIndex2);
+
 private:
+  void PerformOperationAt(const TContourMSIList& aInitial, TMSIOperation aOperation, int aDepth);
   bool SplitPiece(int32_t aIndex, int aDepth);
   std::vector<TContourMSI*> ContourList;
   uint64_t fTimeout;
