@@ -131,12 +131,16 @@ TEST(Knife, DegenerateCutLines) {
       {"through two vertices", {TCoordinatePoint{-20, -20}, TCoordinatePoint{120, 120}}},
       {"through one vertex", {TCoordinatePoint{-20, 120}, TCoordinatePoint{20, 80}}},
       {"ending inside", {TCoordinatePoint{-20, 50}, TCoordinatePoint{50, 50}}},
-      {"touching a vertex from outside", {TCoordinatePoint{-20, 120}, TCoordinatePoint{20, 80}}},
+      {"touching a vertex from outside", {TCoordinatePoint{-20, 120}, TCoordinatePoint{0, 100}}},
+      {"through the zero-length segment", {TCoordinatePoint{50, -20}, TCoordinatePoint{50, 120}}},
+      {"not a number", {TCoordinatePoint{NAN, 0}, TCoordinatePoint{50, 120}}},
+      {"infinite", {TCoordinatePoint{-INFINITY, 50}, TCoordinatePoint{INFINITY, 50}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TOutlineContours source;
-    source.Add(Box(0, 0, 100, 100));
+    source.Add(Box(0, 0, 100, 100))->InsertNewPointDouble(2, 50, 100, true);  // a repeated point: zero-length segments
+    source[0]->InsertNewPointDouble(2, 50, 100, true);
     TContourMSIManager m(TBezierCurve::bcQuadraticTTF, 0);
     const R r = m.CutThroughContours(source, c.Line);
     EXPECT_TRUE(r == R::ccrNoIntersection || r == R::ccrCutPerformed) << int(r);

@@ -1,6 +1,8 @@
 // Matching contours across masters: start points, directions and swapped contours.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "contourtesthelpers.h"
 #include "geometry/outlinecontours.h"
 #include "glyphfixture.h"
@@ -59,6 +61,21 @@ TEST(Matching, InvalidMappings) {
   moved->MovePoints(10, 0);
   EXPECT_NEAR(TContour::MeasureContourDistance({}, *square, *moved, {}, {}), 40, 1e-9);
   EXPECT_EQ(TContour::MeasureContourDistance({}, *square, *Make({{0, 0}, {1, 1}}), {}, {}), -1);
+}
+
+TEST(Matching, RepeatedPointsGiveFiniteScores) {
+  const auto a = Make({{0, 0}, {0, 100}, {0, 100}, {50, 100, false}, {100, 100}, {100, 100}, {100, 0}});
+  auto b = Copy(*a);
+  b->SetFirstPoint(2);
+  b->MovePoints(5, -3);
+  const TComparedContours c = a->CompareEx(*b);
+  ASSERT_TRUE(c.Valid);
+  EXPECT_TRUE(std::isfinite(c.Score));
+  EXPECT_EQ((*b)[c.StartIndex]->Coordinate.X, 5);
+  TOutlineContours la, lb;
+  la.AddDuplicateFrom(*a);
+  lb.AddDuplicateFrom(*b);
+  EXPECT_EQ(la.CompatibleExtended(lb), TInterpolationIssuesExtended{I::lciOutlineContourStart});
 }
 
 // Every contour of real glyphs, started elsewhere or reversed, is found again.
