@@ -6,6 +6,7 @@
 
 #include "contourtesthelpers.h"
 #include "geometry/contourmsi.h"
+#include "glyphfixture.h"
 #include "rasteroracle.h"
 
 namespace vf::test {
@@ -116,6 +117,44 @@ TEST(Knife, SingleContourCut) {
   auto square = Box(0, 0, 100, 100);
   EXPECT_TRUE(m.CutThroughContour(*square, {TCoordinatePoint{50, -10}, TCoordinatePoint{50, 110}}));
   EXPECT_EQ(m.OutlineContours.Count(), 2);
+}
+
+// Real glyphs cut across their middle keep their filled area, or are refused
+// as overlapping; every point stays finite.
+TEST(Knife, RealGlyphsKeepTheirArea) {
+  int cut = 0;
+  for (const TJudgedGlyph& g : LoadJudgedGlyphs()) {
+    SCOPED_TRACE(g.Name);
+    TOutlineContours source;
+    for (const auto& c : g.Contours) source.AddDuplicateFrom(*c);
+    const TDoubleRect box = source.CalculateContourVisualBoundings();
+    for (const double f : {0.37, 0.5, 0.61}) {
+      const double y = box.Top + f * (box.Bottom - box.Top);
+      TContourMSIManager m(TBezierCurve::bcQuadraticTTF, 0);
+      const R r = m.CutThroughContours(source, {TCoordinatePoint{box.Left - 50, y}, TCoordinatePoint{box.Right + 50, y + 7}});
+      if (r == R::ccrOverlappingContours) continue;
+      ASSERT_EQ(r, R::ccrCutPerformed);
+      EXPECT_TRUE(AllFinite(m.OutlineContours));
+      const int whole = FilledArea(RefsOf(source));
+      EXPECT_NEAR(FilledArea(RefsOf(m.OutlineContours)), whole, whole * 0.01) << f;
+      EXPECT_GE(m.OutlineContours.Count(), source.Count());
+      // The line runs across the whole glyph: each piece lies on one side of it.
+      for (int32_t i = 0; i < m.OutlineContours.Count(); ++i) {
+        const TContour& piece = *m.OutlineContours[i];
+        bool above = false, below = false;
+        for (int32_t k = 0; k < piece.Count(); ++k) {
+          if (!piece[k]->OnCurve) continue;
+          const TCoordinatePoint p = piece[k]->Coordinate;
+          const double side = (p.Y - y) * (box.Right - box.Left + 100) - (p.X - box.Left + 50) * 7;
+          above = above || side > 1e-3;
+          below = below || side < -1e-3;
+        }
+        EXPECT_FALSE(above && below) << "piece " << i << " at " << f;
+      }
+      ++cut;
+    }
+  }
+  EXPECT_GE(cut, 20);
 }
 
 // Degenerate cut lines give a defined result, finite points and no lost area.
