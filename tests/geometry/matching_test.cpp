@@ -78,6 +78,17 @@ TEST(Matching, RepeatedPointsGiveFiniteScores) {
   EXPECT_EQ(la.CompatibleExtended(lb), TInterpolationIssuesExtended{I::lciOutlineContourStart});
 }
 
+// A contour too small to compare (a dot under 1.5 units) says nothing about
+// the order of the others.
+TEST(Matching, TinyContourIsNoSwap) {
+  TOutlineContours list;
+  list.Add(Rect(0, 0, 100, 100));
+  list.Add(Rect(300, 0, 1, 1));
+  TOutlineContours other;
+  other.AddContours(list);
+  EXPECT_TRUE(list.CompatibleExtended(other).Empty());
+}
+
 // Every contour of real glyphs, started elsewhere or reversed, is found again.
 TEST(Matching, RealContoursRotatedAndReversed) {
   int checked = 0;
