@@ -2,9 +2,7 @@
 // glyphs that failed and those that ran out of time (counters).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,30 +11,8 @@
 
 namespace {
 
-using Glyph = std::vector<std::unique_ptr<vf::TContour>>;
-
-std::vector<Glyph> ReadPoints(const std::string& aPath) {
-  std::vector<Glyph> glyphs;
-  std::ifstream f(aPath);
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.rfind("G ", 0) == 0) {
-      glyphs.emplace_back();
-      continue;
-    }
-    if (glyphs.empty() || line.empty()) continue;
-    auto c = std::make_unique<vf::TContour>(vf::TBezierCurve::bcQuadraticTTF);
-    std::istringstream pts(line);
-    std::string x, y;
-    while (pts >> x >> y) {
-      const bool off = y.back() == 'o';
-      if (off) y.pop_back();
-      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
-    }
-    glyphs.back().push_back(std::move(c));
-  }
-  return glyphs;
-}
+using vf::bench::Glyph;
+using vf::bench::ReadPoints;
 
 void RemoveOverlapOfFont(benchmark::State& state, const std::string& aFont) {
   const std::string path = vf::bench::OutlineFile(1000000, "allpoints", aFont);

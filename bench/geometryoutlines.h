@@ -7,7 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "geometry/contour.h"
 
 extern char** environ;
 
@@ -29,6 +35,32 @@ inline std::string OutlineFile(int aGlyphCount, const std::string& aMode, const 
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? path : std::string();
+}
+
+using Glyph = std::vector<std::unique_ptr<TContour>>;
+
+// The glyphs of an outline file written in the points modes, as quadratic contours.
+inline std::vector<Glyph> ReadPoints(const std::string& aPath) {
+  std::vector<Glyph> glyphs;
+  std::ifstream f(aPath);
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind("G ", 0) == 0) {
+      glyphs.emplace_back();
+      continue;
+    }
+    if (glyphs.empty() || line.empty()) continue;
+    auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    std::istringstream pts(line);
+    std::string x, y;
+    while (pts >> x >> y) {
+      const bool off = y.back() == 'o';
+      if (off) y.pop_back();
+      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
+    }
+    glyphs.back().push_back(std::move(c));
+  }
+  return glyphs;
 }
 
 }  // namespace vf::bench

@@ -39,6 +39,17 @@ struct TPointInfo {
   bool IsSmooth = false;
 };
 
+// The best point-for-point mapping from one contour onto the same contour of
+// another master: point 0 maps to StartIndex, later points forward
+// (SameDirection) or backward; Score is the mismatch, lower is better.
+struct TComparedContours {
+  bool Valid = true;
+  bool SameDirection = true;
+  int32_t StartIndex = 0;
+  double Score = 0;
+  void Init() { *this = {}; }
+};
+
 class EContourError : public Exception {
   using Exception::Exception;
 };
@@ -238,6 +249,16 @@ public:
   // counter-clockwise cubic).
   bool CommonDirection() const;
   void UpdateDirection() { fContourDirectionTmp = ContourDirection(); }
+
+  // --- matching across masters (contourmatching.cpp)
+  // The best mapping of this contour's points onto aContour's; invalid when
+  // the counts or on-curve patterns differ or a box side is under 1.5 units.
+  TComparedContours CompareEx(const TContour& aContour) const;
+  // The sum of the distances of the mapped points, each relative to its centre;
+  // -1 when aContourA is empty or the counts differ.
+  static double MeasureContourDistance(const TComparedContours& aCompared, const TContour& aContourA,
+                                       const TContour& aContourB, const TCoordinatePoint& aCenterA,
+                                       const TCoordinatePoint& aCenterB);
 
 protected:
   void Notify(TTrueTypePoint* aItem, TListNotification aAction) override;

@@ -35,6 +35,8 @@ namespace msi {
 enum class TPointLocation : uint8_t { plInside, plOutside, plOnContour };
 }
 enum class TOverlapStatus : uint8_t { osNotOverlapping, osOverlapping, osEqual, osInside, osOutside };
+// The outcome of a knife cut across an outline.
+enum class TCutThroughResult : uint8_t { ccrNoIntersection, ccrCutPerformed, ccrOverlappingContours, ccrInternalFailure };
 
 constexpr uint64_t kBooleanMaxTimeout = 5000;
 inline constexpr const char* kErrorTooComplex = "Operation failed: too many or too complex contours. [Error %s]";
@@ -194,7 +196,32 @@ public:
   bool JoinAlongSharedEdges(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
   void SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMSI* aN, const TContourMSI* aRef);
 
+  // --- knife cuts (contourmsiknife.cpp)
+  // Cuts every contour along the straight cut line; the pieces (and copies of
+  // the contours the line misses) go to aNewContours.
+  TCutThroughResult PerformCutThroughContours(const TLineDouble& aCutLine, TContourMSIList& aNewContours);
+  // Walks contour aIndex into closed pieces along its outline and the cut
+  // contour aCut (whose crossings are already inserted); false when it has none.
+  bool CutThroughContour(int32_t aIndex, TContourMSI* aCut, TContourMSIList& aNewContours);
+  // The winding at a place: +1 per clockwise, -1 per counter-clockwise contour containing it.
+  int32_t GetLocationUnitedDirection(const TCoordinatePoint& aLocation) const;
+
+  // --- selection and clean-up by turning angle, wanted flags and overlap
+  // relations (contourmsilistops.cpp); the operation is handed on but selects nothing.
+  bool Contains(const TTrueTypePointMSI* aValue) const;
+  void MarkUnwantedContours();
+  void RemoveDuplicates();
+  void RemoveOverlappingContours();
+  void RemoveUnwantedOriginals(const TContourMSIList& aInitial);
+  void RemoveUnwantedContours(const TContourMSI* aContourA, const TContourMSI* aContourB, TMSIOperation aOperation);
+  void PerformActualOperation(const TContourMSIList& aInitial, TMSIOperation aOperation);
+  void PerformOperation(const TContourMSIList& aInitial, TMSIOperation aOperation);
+  // Replaces contour aContourIndex by its points aPointIndex1..aPointIndex2
+  // and aPointIndex2..aPointIndex1 (wrapping), both appended.
+  void Split(int32_t aContourIndex, int32_t aPointIndex1, int32_t aPointIndex2);
+
 private:
+  void PerformOperationAt(const TContourMSIList& aInitial, TMSIOperation aOperation, int aDepth);
   bool SplitPiece(int32_t aIndex, int aDepth);
   std::vector<TContourMSI*> ContourList;
   uint64_t fTimeout;
@@ -216,6 +243,11 @@ public:
   bool OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation);
   bool OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation);
   TOutlineContours OutlineContours;
+
+  // --- knife cuts (contourmsiknife.cpp): the pieces are appended to
+  // OutlineContours; the caller's contours are never changed.
+  TCutThroughResult CutThroughContours(const TOutlineContours& aSource, const TLineDouble& aCutLine);
+  bool CutThroughContour(const TContour& aSource, const TLineDouble& aCutLine);
 
   void CheckTimeout() const;
   TBezierCurve BezierCurve() const { return fBezierCurve; }

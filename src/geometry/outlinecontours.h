@@ -94,6 +94,10 @@ public:
 
   // --- compatibility of the outlines of two masters (the first failing test decides)
   TInterpolationIssues Compatible(const TOutlineContours& aOutlineContours) const;
+  // The finer check after Compatible (contourmatching.cpp): sets each own
+  // contour's recommended start point, direction change and swap, and reports
+  // the most serious issue seen (swapped, else direction, else start).
+  TInterpolationIssuesExtended CompatibleExtended(const TOutlineContours& aOutlineContours);
 
   // --- boxes in font units; an empty result is (0, 0, 0, 0)
   TDoubleRect CalculateGlyfBoundingBox(int32_t ContourIndex) const;
