@@ -1,5 +1,6 @@
 // The list of working contours: sharing, crossing insertion as linked point
 // pairs and the splitting of self-intersecting contours.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/format.h"
@@ -105,6 +106,28 @@ private:
   void ProcessMatch(const TCoordinatePoint& aX, const TContourMSISegment& aSeg1, const TContourMSISegment& aSeg2);
 };
 
+// The crossing searches report the parameter of a crossing as the middle of
+// the flat piece it was found on, which may be a few thousandths away from
+// the crossing point itself. Split there, the new control points would not
+// fit the crossing point, and near-tangent crossings a few hundredths apart
+// would get pieces that bulge across the other outline. The parameter is
+// moved to the place on the curve nearest the crossing point.
+double ParameterNearest(const TContourMSISegment& aSeg, const TCoordinatePoint& aX, double aT) {
+  auto distance = [&](double t) {
+    const TCoordinatePoint p = aSeg.SegmentType == ST::stQuadratic ? QuadraticPointAt(aSeg.ToBezierRecQuadratic(), t)
+                                                                   : CubicPointAt(aSeg.ToBezierRecCubic(), t);
+    return (p.X - aX.X) * (p.X - aX.X) + (p.Y - aX.Y) * (p.Y - aX.Y);
+  };
+  double lo = std::max(0.0, aT - 0.01), hi = std::min(1.0, aT + 0.01);
+  for (int k = 0; k < 60 && hi - lo > 1e-12; ++k) {
+    const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+    if (distance(a) < distance(b)) hi = b;
+    else lo = a;
+  }
+  const double t = (lo + hi) / 2;
+  return distance(t) <= distance(aT) ? t : aT;
+}
+
 void ConnectPair(TTrueTypePointMSI* a, TContourMSI* ca, TTrueTypePointMSI* b, TContourMSI* cb) {
   a->ConnectToOtherContour(cb, b);
   b->ConnectToOtherContour(ca, a);
@@ -139,6 +162,7 @@ TTrueTypePointMSI* TContourMSIIterationIntersecting::PointAt(const TContourMSISe
   }
   aSeg.PointMSIFirst->MarkReal();
   if (aSeg.PointMSILast) aSeg.PointMSILast->MarkReal();
+  aT = ParameterNearest(aSeg, aX, aT);
   if (aSeg.SegmentType == ST::stQuadratic) {
     TTrueTypePointMSI* control = c->RealPoint(int64_t(first) + 1);
     const TCoordinatePoint &p0 = aSeg.fPoint1, &cp = aSeg.fPoint2, &p2 = aSeg.fPoint3;

@@ -288,6 +288,8 @@ double TOutlineContours::CalculateMinDistanceBetweenContours(int32_t aIndex) con
 // --- containment
 
 void TOutlineContours::ClassifyContourPairs(TContourPairs& aPairs, IContourSelection* aSelection) const {
+  // Holes are told by the cached directions, which edits leave stale.
+  for (const auto& c : fItems) c->UpdateDirection();
   TCoordinateList scratch;
   for (int32_t i = 0; i < Count(); ++i)
     for (int32_t j = i + 1; j < Count(); ++j) {

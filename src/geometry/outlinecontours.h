@@ -117,6 +117,9 @@ public:
   // --- containment
   // Containers before the contours they contain.
   void OrderBySVG();
+  // Every pair of contours that contain or cross each other. Refreshes the
+  // cached direction of every contour first (UpdateDirection): a contour
+  // turning against its curve kind's usual direction is a hole.
   void ClassifyContourPairs(TContourPairs& aPairs, IContourSelection* aSelection) const;
 
 private:

@@ -23,14 +23,13 @@ struct TGlyphOutline {
   std::vector<std::unique_ptr<TContour>> Contours;
 };
 
-std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
+// Glyphs in the text form of geometry_glyphpoints.py; '#' starts a comment line.
+std::vector<TGlyphOutline> ParseGlyphs(const std::string& aText) {
   std::vector<TGlyphOutline> glyphs;
-  const TProcessResult r = RunProcess({DebianPython(), FixturePath("geometry_glyphpoints.py"), aFont,
-                                       std::to_string(aStride)});
-  if (r.ExitCode != 0) return glyphs;
-  std::istringstream in(r.Output);
+  std::istringstream in(aText);
   std::string line;
   while (std::getline(in, line)) {
+    if (line.rfind("#", 0) == 0) continue;
     if (line.rfind("G ", 0) == 0) {
       glyphs.push_back({line.substr(2), {}});
       continue;
@@ -47,6 +46,12 @@ std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
     glyphs.back().Contours.push_back(std::move(c));
   }
   return glyphs;
+}
+
+std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
+  const TProcessResult r = RunProcess({DebianPython(), FixturePath("geometry_glyphpoints.py"), aFont,
+                                       std::to_string(aStride)});
+  return r.ExitCode == 0 ? ParseGlyphs(r.Output) : std::vector<TGlyphOutline>{};
 }
 
 struct TSweep {
@@ -116,6 +121,26 @@ TEST(BooleanGlyphs, OracleSeesALostContour) {
     ++seen;
   }
   EXPECT_GT(seen, 5);
+}
+
+// Two crossings a few hundredths of a unit apart, where a near-tangent corner
+// of one contour pokes through the other: the pieces split off at them must
+// fit the crossing points, or the region between them bulges across the other
+// outline and the rest of the outline is lost.
+TEST(BooleanGlyphs, CrossingsAFewHundredthsApart) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("geometry_slivercrossings.txt"));
+  const std::vector<TGlyphOutline> glyphs = ParseGlyphs(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(glyphs.size(), 2u);
+  for (const TGlyphOutline& g : glyphs) {
+    const TContourRefs input = Refs(g.Contours);
+    TBooleanResult r = RunBooleanOperation(input, TMSIOperation::opUnion, 0);
+    ASSERT_TRUE(r.Succeeded()) << g.Name << ": " << r.Message;
+    EXPECT_EQ(r.Contours.size(), 1u) << g.Name;
+    TRaster a, b;
+    RasterizePair(input, Refs(r.Contours), a, b);
+    EXPECT_EQ(InteriorDifferences(a, b), 0) << g.Name;
+    EXPECT_NEAR(FilledArea(Refs(r.Contours)), FilledArea(input), 20) << g.Name;
+  }
 }
 
 TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0.02); }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "contourtesthelpers.h"
 #include "fontdata/geometryhelpers.h"
@@ -172,7 +174,7 @@ TEST(OutlineContours, ClassifyAndOrder) {
   EXPECT_EQ(pairs[0].fContour1, hole);
   EXPECT_EQ(pairs[0].fContour2, outer);
   EXPECT_EQ(pairs[0].fContourMatch, TContourMatch::cmInside);
-  // cached directions are not known here, so both crossing contours count as filled
+  // both crossing squares run clockwise, so both count as filled
   EXPECT_EQ(pairs[1].fContour1, crossing);
   EXPECT_EQ(pairs[1].fContourMatch, TContourMatch::cmThroughMaybe);
   EXPECT_EQ(pairs[2].fContour1, apart);
@@ -185,6 +187,80 @@ TEST(OutlineContours, ClassifyAndOrder) {
   EXPECT_EQ(o[2], apart);
   EXPECT_EQ(o[3], crossing);
   EXPECT_DOUBLE_EQ(o.CalculateMinDistanceBetweenContours(0), std::hypot(25, 25));  // between vertices
+}
+
+struct TClassified {
+  std::vector<TContourDirection> Directions;
+  std::set<std::tuple<int, int, TContourMatch>> Pairs;  // contour indexes
+};
+
+TClassified Classify(const TOutlineContours& o) {
+  TContourPairs pairs;
+  o.ClassifyContourPairs(pairs, nullptr);
+  TClassified r;
+  for (int32_t i = 0; i < o.Count(); ++i) r.Directions.push_back(o[i]->ContourDirectionTmp());
+  auto index = [&](const TContour* c) {
+    for (int32_t i = 0; i < o.Count(); ++i)
+      if (o[i] == c) return int(i);
+    return -1;
+  };
+  for (int32_t k = 0; k < pairs.Count(); ++k)
+    r.Pairs.insert({index(pairs[k].fContour1), index(pairs[k].fContour2), pairs[k].fContourMatch});
+  return r;
+}
+
+// Real glyphs: the counters run against the outer contours and are told as
+// holes, in quadratic form and converted to cubic (which reverses every
+// contour). In "oo" (two overlapping o's: counter 0, outer 1, counter 2,
+// outer 3) a filled contour crossing the other o's counter is a sure crossing,
+// the two outers cross as filled contours confirmed by the containments, and
+// the two crossing counters give no pair.
+TEST(OutlineContours, HolesOfRealGlyphs) {
+  using M = TContourMatch;
+  const auto cw = TContourDirection::cdClockwise, ccw = TContourDirection::cdCounterClockwise;
+  const std::map<std::string, TClassified> expected = {
+      {"B", {{ccw, ccw, cw}, {{0, 2, M::cmInside}, {1, 2, M::cmInside}}}},
+      {"eight", {{ccw, cw, ccw}, {{0, 1, M::cmInside}, {2, 1, M::cmInside}}}},
+      {"a", {{ccw, cw}, {{0, 1, M::cmInside}}}},
+      {"oo",
+       {{ccw, cw, ccw, cw},
+        {{0, 1, M::cmInside}, {2, 3, M::cmInside}, {1, 2, M::cmThroughDir}, {3, 0, M::cmThroughDir},
+         {1, 3, M::cmThroughFine}, {3, 1, M::cmThroughFine}}}},
+  };
+  int seen = 0;
+  for (const auto& g : test::LoadJudgedGlyphs()) {
+    const auto it = expected.find(g.Name);
+    if (it == expected.end()) continue;
+    ++seen;
+    TOutlineContours o;
+    for (const auto& c : g.Contours) o.AddDuplicateFrom(*c);
+    const TClassified quadratic = Classify(o);
+    EXPECT_EQ(quadratic.Directions, it->second.Directions) << g.Name;
+    EXPECT_EQ(quadratic.Pairs, it->second.Pairs) << g.Name;
+    o.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 0.5);
+    const TClassified cubic = Classify(o);
+    EXPECT_EQ(cubic.Pairs, it->second.Pairs) << g.Name << " (cubic)";
+    for (size_t i = 0; i < cubic.Directions.size(); ++i)
+      EXPECT_NE(cubic.Directions[i], quadratic.Directions[i]) << g.Name << " contour " << i;
+  }
+  EXPECT_EQ(seen, 4);
+}
+
+// An edit leaves the cached direction stale; classifying refreshes it.
+TEST(OutlineContours, ClassifyingRefreshesDirections) {
+  TOutlineContours o;
+  AddSquare(o, 0, 0, 100);
+  TContour* inner = AddSquare(o, 50, 50, 100);
+  TContourPairs pairs;
+  o.ClassifyContourPairs(pairs, nullptr);
+  EXPECT_EQ(pairs[0].fContourMatch, TContourMatch::cmThroughMaybe);
+  inner->ChangeDirection();
+  EXPECT_EQ(inner->ContourDirectionTmp(), TContourDirection::cdClockwise);
+  TContourPairs again;
+  o.ClassifyContourPairs(again, nullptr);
+  ASSERT_EQ(again.Count(), 1);
+  EXPECT_EQ(again[0].fContour2, inner);
+  EXPECT_EQ(again[0].fContourMatch, TContourMatch::cmThroughMaybe);  // no containment confirms it
 }
 
 // Real glyphs in their own and in reversed order: every container ends
