@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <thread>
 
 namespace vf {
@@ -19,15 +21,6 @@ public:
     fEvents.push_back("state " + std::to_string(static_cast<int>(aState)));
   }
 };
-
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(ApplicationProgress, ListenersHearEveryChangeInOrder) {
   TApplicationProgress progress;
@@ -49,16 +42,16 @@ TEST(ApplicationProgress, ListenersHearEveryChangeInOrder) {
 
 TEST(ApplicationProgress, MisuseRaises) {
   TApplicationProgress progress;
-  EXPECT_EQ(Message([&] { progress.EndProgress(); }), "Not in Begin/EndProgress!");
-  EXPECT_EQ(Message([&] { progress.SetProgress("x", 1); }), "Not in Begin/EndProgress!");
-  EXPECT_EQ(Message([&] { progress.SetProgress("", 0); }), "");  // unchanged values: nothing happens
+  EXPECT_EQ(test::ExceptionMessage([&] { progress.EndProgress(); }), "Not in Begin/EndProgress!");
+  EXPECT_EQ(test::ExceptionMessage([&] { progress.SetProgress("x", 1); }), "Not in Begin/EndProgress!");
+  EXPECT_EQ(test::ExceptionMessage([&] { progress.SetProgress("", 0); }), "");  // unchanged values: nothing happens
   progress.BeginProgress();
   progress.SetProgress("Saving", 50);
-  EXPECT_EQ(Message([&] { progress.BeginProgress(); }), "Cannot nest Begin/EndProgress calls!");
+  EXPECT_EQ(test::ExceptionMessage([&] { progress.BeginProgress(); }), "Cannot nest Begin/EndProgress calls!");
   EXPECT_EQ(progress.Progress(), 0);
   EXPECT_EQ(progress.LastAction(), "");
   std::string fromWorker;
-  std::thread([&] { fromWorker = Message([&] { progress.SetProgress("w", 3); }); }).join();
+  std::thread([&] { fromWorker = test::ExceptionMessage([&] { progress.SetProgress("w", 3); }); }).join();
   EXPECT_EQ(fromWorker, "ApplicationProgress not updated from main thread context! Make sure you synchronize!!");
   progress.EndProgress();
 }

@@ -14,15 +14,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TBinaryDeSerializer ReaderOf(const Bytes& aBytes) { return TBinaryDeSerializer(aBytes.data(), true, aBytes.size()); }
 
 TEST(Serialization, TaggedValuesMatchTheDocumentedBytes) {
@@ -118,31 +109,31 @@ TEST(Serialization, MismatchesTerminatorsAndShortDataAreClearErrors) {
   w.WriteExtended(1.5);
   w.WriteAnsiString("abcdef");
   auto r = ReaderOf(w.GetBytes());
-  EXPECT_EQ(Message([&] { r.ReadBoolean(); }), "Unable to convert \"i\" to \"b\"");
+  EXPECT_EQ(test::ExceptionMessage([&] { r.ReadBoolean(); }), "Unable to convert \"i\" to \"b\"");
   auto r2 = ReaderOf(w.GetBytes());
   r2.ReadInteger();
-  EXPECT_EQ(Message([&] { r2.ReadSingle(); }), "Unable to convert \"E\" to \"f\"");
+  EXPECT_EQ(test::ExceptionMessage([&] { r2.ReadSingle(); }), "Unable to convert \"E\" to \"f\"");
   auto r3 = ReaderOf(w.GetBytes());
   r3.ReadInteger();
   r3.ReadExtended();
   EXPECT_EQ(r3.NextTokenType(), 'A');
-  EXPECT_EQ(Message([&] { r3.ReadAnsiString(3); }), "Expecting \"|\"");
+  EXPECT_EQ(test::ExceptionMessage([&] { r3.ReadAnsiString(3); }), "Expecting \"|\"");
   EXPECT_THROW(r3.ReadAnsiString(), EReadException);
 
   const Bytes shortData{0x69, 1, 0};
   auto r4 = ReaderOf(shortData);
   EXPECT_EQ(r4.NextTokenType(), 'i');
-  EXPECT_EQ(Message([&] { r4.ReadInteger(); }), "InternalRead: Insufficient data available");
+  EXPECT_EQ(test::ExceptionMessage([&] { r4.ReadInteger(); }), "InternalRead: Insufficient data available");
   const Bytes empty;
   auto r5 = ReaderOf(empty);
-  EXPECT_EQ(Message([&] { r5.NextTokenType(); }), "InternalPeek: Insufficient data available");
+  EXPECT_EQ(test::ExceptionMessage([&] { r5.NextTokenType(); }), "InternalPeek: Insufficient data available");
 }
 
 TEST(Serialization, LengthsBeyondTheDataFailBeforeAllocating) {
   for (char kind : {'U', 'A', 'r', 'W'}) {
     const Bytes huge{static_cast<uint8_t>(kind), 0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x00};
     auto r = ReaderOf(huge);
-    EXPECT_EQ(Message([&] { kind == 'A' ? (void)r.ReadAnsiString() : kind == 'r' ? (void)r.ReadRawByteString()
+    EXPECT_EQ(test::ExceptionMessage([&] { kind == 'A' ? (void)r.ReadAnsiString() : kind == 'r' ? (void)r.ReadRawByteString()
                                                                                   : (void)r.ReadString(); }),
               "InternalRead: Insufficient data available")
         << kind;
@@ -168,7 +159,7 @@ TEST(BinaryReaderWriter, TheRawFormIsBareLittleEndianValues) {
   EXPECT_EQ(r.ReadString(), "");  // no length in this form
   const Bytes three{1, 2, 3};
   TBinaryReader shortReader(three.data(), false, 3);
-  EXPECT_EQ(Message([&] { shortReader.ReadCardinal(); }), "InternalRead: Insufficient data available");
+  EXPECT_EQ(test::ExceptionMessage([&] { shortReader.ReadCardinal(); }), "InternalRead: Insufficient data available");
   EXPECT_EQ(shortReader.Position(), 0u);
 }
 

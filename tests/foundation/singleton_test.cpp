@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 namespace vf {
 namespace {
-
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 struct TCounter {
   static inline int Created = 0;
@@ -32,8 +25,8 @@ TEST(Singleton, CreatesOnceAndRefusesUseAfterRelease) {
   S::FreeInstance();
   EXPECT_EQ(TCounter::Destroyed, 1);
   EXPECT_EQ(S::State(), TSingletonState::ssReleased);
-  EXPECT_EQ(Message([] { S::Instance(); }), "You are too late, as I'm already gone...");
-  EXPECT_EQ(Message([] { S::FreeInstance(); }), "This singleton has already been freed!");
+  EXPECT_EQ(test::ExceptionMessage([] { S::Instance(); }), "You are too late, as I'm already gone...");
+  EXPECT_EQ(test::ExceptionMessage([] { S::FreeInstance(); }), "This singleton has already been freed!");
   EXPECT_EQ(S::State(), TSingletonState::ssReleased);
 }
 
@@ -44,14 +37,14 @@ struct TReentrant {
 };
 
 TEST(Singleton, AConstructorAskingForItselfIsReported) {
-  EXPECT_EQ(Message([] { SReentrant::Instance(); }), "It's me again, so big problem here...");
+  EXPECT_EQ(test::ExceptionMessage([] { SReentrant::Instance(); }), "It's me again, so big problem here...");
 }
 
 struct TTalksWhileMoving;
 using SMoving = TSingleton<TTalksWhileMoving>;
 struct TTalksWhileMoving {
   static inline std::string Seen;
-  ~TTalksWhileMoving() { Seen = Message([] { SMoving::Instance(); }); }
+  ~TTalksWhileMoving() { Seen = test::ExceptionMessage([] { SMoving::Instance(); }); }
 };
 
 TEST(Singleton, UseDuringReleaseIsReported) {
@@ -66,7 +59,7 @@ TEST(Singleton, FreeingANeverCreatedInstanceLeavesItCreatableOnce) {
   using S = TSingleton<TNeverCreated>;
   S::FreeInstance();
   EXPECT_EQ(S::State(), TSingletonState::ssNone);
-  EXPECT_EQ(Message([] { S::FreeInstance(); }), "This singleton has already been freed!");
+  EXPECT_EQ(test::ExceptionMessage([] { S::FreeInstance(); }), "This singleton has already been freed!");
   S::Instance();  // created afresh
   EXPECT_EQ(S::State(), TSingletonState::ssCreated);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -14,15 +16,6 @@ template <int N, bool Fails = false>
 void Proc(TInitializerEvent e) {
   gCalls.push_back((e == TInitializerEvent::ieInitialize ? "i" : "f") + std::to_string(N));
   if (Fails && e == TInitializerEvent::ieInitialize) throw std::runtime_error("service failed");
-}
-
-std::string Message(void (*f)()) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
 }
 
 class UnitInitializer : public ::testing::Test {
@@ -46,15 +39,15 @@ TEST_F(UnitInitializer, StartsByPriorityAndStopsInReverse) {
 }
 
 TEST_F(UnitInitializer, CallsInTheWrongStateAreRefused) {
-  EXPECT_EQ(Message([] { TUnitInitializer::Finalize(); }), "TUnitInitializer.Finalize : State != initialized!");
+  EXPECT_EQ(test::ExceptionMessage([] { TUnitInitializer::Finalize(); }), "TUnitInitializer.Finalize : State != initialized!");
   TUnitInitializer::Initialize();  // nothing registered: fine
   EXPECT_EQ(TUnitInitializer::State(), TInitializerState::isInitialized);
-  EXPECT_EQ(Message([] { TUnitInitializer::Register(&Proc<1>, 1); }),
+  EXPECT_EQ(test::ExceptionMessage([] { TUnitInitializer::Register(&Proc<1>, 1); }),
             "TUnitInitializer.RegisterFinalizer : You are too late, register process already completed!\"");
-  EXPECT_EQ(Message([] { TUnitInitializer::Initialize(); }), "TUnitInitializer.Initialize : Already initialized!\"");
-  EXPECT_EQ(Message([] { TUnitInitializer::RegisterDone(); }), "TUnitInitializer.RegisterDone : Invalid State Change!\"");
+  EXPECT_EQ(test::ExceptionMessage([] { TUnitInitializer::Initialize(); }), "TUnitInitializer.Initialize : Already initialized!\"");
+  EXPECT_EQ(test::ExceptionMessage([] { TUnitInitializer::RegisterDone(); }), "TUnitInitializer.RegisterDone : Invalid State Change!\"");
   TUnitInitializer::Finalize();
-  EXPECT_EQ(Message([] { TUnitInitializer::Finalize(); }), "TUnitInitializer.Finalize : State != initialized!");
+  EXPECT_EQ(test::ExceptionMessage([] { TUnitInitializer::Finalize(); }), "TUnitInitializer.Finalize : State != initialized!");
 }
 
 }  // namespace
