@@ -1,9 +1,9 @@
 #include "fontdata/tagsettings.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/colorhelpers.h"
 #include "foundation/stream.h"
 
 namespace vf {
@@ -33,21 +33,6 @@ constexpr TColorEntry kColorNames[] = {
 };
 
 constexpr double kNearColorDistance = 32;
-
-// ARGB (red in byte 2) to the platform's RGB order (red in byte 0), alpha dropped.
-uint32_t SwapRedBlue(uint32_t aColor) {
-  return ((aColor & 0xFF) << 16) | (aColor & 0xFF00) | ((aColor >> 16) & 0xFF);
-}
-
-// The distance of two RGB colours: the root of the summed squared channel differences.
-double ColorDistance(uint32_t a, uint32_t b) {
-  double sum = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const double d = static_cast<double>((a >> shift) & 0xFF) - static_cast<double>((b >> shift) & 0xFF);
-    sum += d * d;
-  }
-  return std::sqrt(sum);
-}
 
 }  // namespace
 
