@@ -1,10 +1,15 @@
 #include "contourtesthelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "geometry/curveconversion.h"
 #include "geometry/intersecting.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
 
 namespace vf::test {
 
@@ -88,6 +93,28 @@ std::vector<int32_t> TTestPointSelection::Points() const {
   for (const auto& i : Items) v.push_back(i.second);
   std::sort(v.begin(), v.end());
   return v;
+}
+
+std::vector<TPeerContour> DejaVuPeerContours() {
+  std::vector<TPeerContour> result;
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) return result;
+  const auto script = ReadFileBytes(FixturePath("geometry_dejavu_contours.py"));
+  const auto peer = RunPython(std::string(script.begin(), script.end()), {font});
+  EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::istringstream lines(peer.Output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string sign, x, y;
+    words >> sign;
+    TPeerContour item;
+    item.Sign = sign.empty() ? '0' : sign[0];
+    item.Contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    while (words >> x >> y) item.Contour->AddNewPointDouble(std::stod(x), std::stod(y), y.back() != 'o');
+    result.push_back(std::move(item));
+  }
+  return result;
 }
 
 }  // namespace vf::test

@@ -1,6 +1,7 @@
 // Building contours from short point lists in tests, and comparing drawn shapes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,17 @@ public:
   std::vector<int32_t> Points() const;
   std::vector<std::pair<int32_t, int32_t>> Items;
 };
+
+// One contour of a real glyph with the sign of its area as fontTools' pens
+// give it: '+' counter-clockwise, '-' clockwise, '0' no area.
+struct TPeerContour {
+  char Sign = '0';
+  std::unique_ptr<TContour> Contour;
+  bool Clockwise() const { return Sign == '-'; }
+};
+
+// Every contour of DejaVu Sans (quadratic), dumped by fontTools through
+// tests/fixtures/geometry_dejavu_contours.py; empty when the font is missing.
+std::vector<TPeerContour> DejaVuPeerContours();
 
 }  // namespace vf::test

@@ -14,32 +14,6 @@
 namespace vf {
 namespace {
 
-struct TPeerContour {
-  bool Clockwise;
-  TContour Contour{TBezierCurve::bcQuadraticTTF};
-};
-
-std::vector<std::unique_ptr<TPeerContour>> DejaVuContours() {
-  std::vector<std::unique_ptr<TPeerContour>> result;
-  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  if (font.empty()) return result;
-  const auto script = test::ReadFileBytes(test::FixturePath("geometry_dejavu_contours.py"));
-  const auto peer = test::RunPython(std::string(script.begin(), script.end()), {font});
-  EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
-  std::istringstream lines(peer.Output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string sign, x, y;
-    words >> sign;
-    auto item = std::make_unique<TPeerContour>();
-    item->Clockwise = sign == "-";
-    while (words >> x >> y) item->Contour.AddNewPointDouble(std::stod(x), std::stod(y), y.back() != 'o');
-    if (sign != "0") result.push_back(std::move(item));
-  }
-  return result;
-}
-
 // The same outline with every quadratic raised exactly to a cubic.
 void AsCubic(const TContour& aQuadratic, TContour& aCubic) {
   aQuadratic.IterateSegments([&](const TContourSegment& s, bool&) {
@@ -56,7 +30,8 @@ void AsCubic(const TContour& aQuadratic, TContour& aCubic) {
 }
 
 TEST(EditingDejaVu, OperationsOnEveryContour) {
-  const auto contours = DejaVuContours();
+  auto contours = test::DejaVuPeerContours();
+  std::erase_if(contours, [](const test::TPeerContour& c) { return c.Sign == '0'; });
   if (contours.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   ASSERT_GT(contours.size(), 7000u);
   int grown = 0, offBox = 0, refitted = 0, farRefits = 0, nonFinite = 0;
@@ -65,8 +40,8 @@ TEST(EditingDejaVu, OperationsOnEveryContour) {
   const int32_t size = 12;
   const double margin = 2;
   for (size_t n = 0; n < contours.size(); ++n) {
-    const TPeerContour& item = *contours[n];
-    const TContour& original = item.Contour;
+    const test::TPeerContour& item = contours[n];
+    const TContour& original = *item.Contour;
     const TDoubleRect before = original.CalculateVisualBoundingBox();
 
     // Outer contours never shrink and grow by no more than the miter limit
@@ -77,7 +52,7 @@ TEST(EditingDejaVu, OperationsOnEveryContour) {
     thick.Assign(original);
     thick.ChangeThickness(size, size);
     if (!test::AllFinite(thick)) ++nonFinite;
-    if (item.Clockwise && test::AllFinite(thick)) {
+    if (item.Clockwise() && test::AllFinite(thick)) {
       const TDoubleRect after = thick.CalculateVisualBoundingBox();
       const double miter = 2 * std::hypot(size, size) + 1;
       const double growth[] = {before.Left - after.Left, after.Right - before.Right,

@@ -48,21 +48,7 @@ TEST(ExtremePoints, OpenContoursKeepTheirEndPoint) {
 // The drawn shape of real glyphs and of random cubic contours does not change.
 TEST(ExtremePoints, ShapesStayTheSame) {
   std::vector<std::unique_ptr<TContour>> contours;
-  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  if (!font.empty()) {
-    const auto script = test::ReadFileBytes(test::FixturePath("geometry_dejavu_contours.py"));
-    const auto peer = test::RunPython(std::string(script.begin(), script.end()), {font});
-    std::istringstream lines(peer.Output);
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::istringstream words(line);
-      std::string sign, x, y;
-      words >> sign;
-      auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
-      while (words >> x >> y) c->AddNewPointDouble(std::stod(x), std::stod(y), y.back() != 'o');
-      contours.push_back(std::move(c));
-    }
-  }
+  for (auto& peer : test::DejaVuPeerContours()) contours.push_back(std::move(peer.Contour));
   std::mt19937 random(7);
   std::uniform_real_distribution<double> coordinate(-300, 300);
   for (int n = 0; n < 12; ++n) {

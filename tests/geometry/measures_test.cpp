@@ -87,23 +87,14 @@ TEST(Measures, Lengths) {
 // The direction of every contour of DejaVu Sans against the sign of its area
 // by fontTools' AreaPen (negative area = clockwise).
 TEST(Measures, DirectionAgreesWithTheAreaOfEveryDejaVuContour) {
-  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-  const auto script = test::ReadFileBytes(test::FixturePath("geometry_dejavu_contours.py"));
-  const auto peer = test::RunPython(std::string(script.begin(), script.end()), {font});
-  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  std::istringstream lines(peer.Output);
-  std::string line;
+  const auto contours = test::DejaVuPeerContours();
+  if (contours.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   int checked = 0, wrong = 0;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string sign, x, y;
-    words >> sign;
-    TContour c(TBezierCurve::bcQuadraticTTF);
-    while (words >> x >> y) c.AddNewPointDouble(std::stod(x), std::stod(y), y.back() != 'o');
-    if (sign == "0") continue;
-    const TContourDirection expected = sign == "-" ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
-    if (c.TryGetContourDirection() != expected && ++wrong <= 5) ADD_FAILURE() << "wrong direction: " << line.substr(0, 120);
+  for (const auto& c : contours) {
+    if (c.Sign == '0') continue;
+    const TContourDirection expected = c.Clockwise() ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
+    if (c.Contour->TryGetContourDirection() != expected && ++wrong <= 5)
+      ADD_FAILURE() << "wrong direction: " << c.Contour->ToPath().substr(0, 120);
     ++checked;
   }
   EXPECT_GT(checked, 7000);
