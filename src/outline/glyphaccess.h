@@ -68,6 +68,8 @@ public:
   virtual TGlyphAccess* GetGlyph() const = 0;
   // The layer's design-space location (a master or an interpolated location).
   virtual const TBaseLayer* BaseLayer() const = 0;
+  // The outline was transformed as a whole by aMatrix.
+  virtual void OutlineTransformed(const TCM& /*aMatrix*/) {}
 };
 
 }  // namespace vf

@@ -78,6 +78,8 @@ public:
   // TOutlineOwner
   TGlyphAccess* GetGlyph() const override;
   const TBaseLayer* BaseLayer() const override;
+  // The main outline takes the glyph's anchors at its layer along.
+  void OutlineTransformed(const TCM& aMatrix) override;
   // TMetricsLayer
   TOutlineBase& LayerOutline() override { return *fOutline; }
   TLinkedMetricsGlyph* LinkedGlyph() const override;
