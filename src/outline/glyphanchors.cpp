@@ -117,11 +117,9 @@ void TVarAnchorSetList::Assign(const TVarAnchorSetList& aSource) {
 
 void TVarAnchorSetList::Merge(const TVarAnchorSetList& aSource) {
   if (&aSource == this) return;
-  TAnchorClassList& classes = Anchors().AnchorClasses();
   for (const auto& s : aSource.fItems) {
-    TAnchorClass* cls =
-        s->AnchorClass()->fIsCursive ? &classes.EntryExitClass() : &classes.ForceClass(s->AnchorClass()->fName);
-    Force(cls, s->Mark()).Layers().Assign(s->Layers());
+    TAnchorClass& cls = Anchors().ClassByName(s->AnchorClass()->fIsCursive, s->AnchorClass()->fName);
+    Force(&cls, s->Mark()).Layers().Assign(s->Layers());
   }
 }
 
@@ -735,6 +733,13 @@ void SaveSetHeader(TStream& aStream, const TVarAnchorSet& aSet) {
 
 }  // namespace
 
+TAnchorClass& TGlyphAnchors::ReadSetHeader(TStream& aStream, bool& aMark) const {
+  const bool cursive = ReadBoolean(aStream);
+  const std::string name = cursive ? std::string() : ReadUnicodeString(aStream);
+  aMark = ReadBoolean(aStream);
+  return ClassByName(cursive, name);
+}
+
 void TGlyphAnchors::SaveToUniversalStream(TStream& aStream, const TGlyphAccess* aGlyph) const {
   TAnchorContainer* c = ByGlyph(aGlyph);
   WriteInteger(aStream, c ? c->Sets().Count() : 0);
@@ -755,10 +760,9 @@ void TGlyphAnchors::LoadFromUniversalStream(TStream& aStream, TGlyphAccess* aGly
   auto staged = std::make_unique<TAnchorContainer>(this, aGlyph);
   const int32_t count = ReadCount(aStream, cMinUniversalSet, "anchor sets");
   for (int32_t i = 0; i < count; ++i) {
-    const bool cursive = ReadBoolean(aStream);
-    const std::string name = cursive ? std::string() : ReadUnicodeString(aStream);
-    const bool mark = ReadBoolean(aStream);
-    TVarAnchorSet& s = staged->Sets().Force(&ClassByName(cursive, name), mark);
+    bool mark = false;
+    TAnchorClass& cls = ReadSetHeader(aStream, mark);
+    TVarAnchorSet& s = staged->Sets().Force(&cls, mark);
     const int32_t layers = ReadCount(aStream, cMinUniversalLayer, "anchor layers");
     for (int32_t l = 0; l < layers; ++l)
       s.Layers().ForceMaster(DesignSpace().ForceMasterByLocation(aStream), false).LoadFromUniversalStream(aStream, aScale);
@@ -786,10 +790,9 @@ void TGlyphAnchors::LoadFromUniversalStreamInstance(TStream& aStream, TGlyphAcce
   if (TAnchorContainer* c = ByGlyph(aGlyph)) c->Sets().DeleteLayer(aBaseLayer);
   const int32_t count = ReadCount(aStream, cMinUniversalSet, "anchor sets");
   for (int32_t i = 0; i < count; ++i) {
-    const bool cursive = ReadBoolean(aStream);
-    const std::string name = cursive ? std::string() : ReadUnicodeString(aStream);
-    const bool mark = ReadBoolean(aStream);
-    ForceAnchorSet(aGlyph, &ClassByName(cursive, name), mark)
+    bool mark = false;
+    TAnchorClass& cls = ReadSetHeader(aStream, mark);
+    ForceAnchorSet(aGlyph, &cls, mark)
         .Layers()
         .ForceMaster(aBaseLayer, false)
         .LoadFromUniversalStream(aStream, aScale);

@@ -333,10 +333,13 @@ public:
   int32_t ReadCount(TStream& aStream, int aMinItemSize, const char* aWhat) const;
   // The glyph of a stream's glyph index.
   TGlyphAccess* GlyphByIndex(int32_t aIndex) const;
+  // The entry/exit class, or the class of that name (created when missing).
+  TAnchorClass& ClassByName(bool aCursive, const std::string& aName) const;
 
 private:
   const TBaseLayer* LayerOrDefault(const TBaseLayer* aLayer) const;
-  TAnchorClass& ClassByName(bool aCursive, const std::string& aName) const;
+  // A universal set's cursive flag, class name and mark flag.
+  TAnchorClass& ReadSetHeader(TStream& aStream, bool& aMark) const;
   void ApplyToSets(const std::function<void(TVarAnchorSet&)>& aAction);
   void CompactAt(int32_t aIndex);
   // Copies aSource to aTarget as an auto-attached anchor moved by the offsets.
