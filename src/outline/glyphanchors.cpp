@@ -27,16 +27,6 @@ TAnchorType AnchorTypeOf(const TAnchorClass& aAnchorClass, bool aMark) {
   return aMark ? TAnchorType::atMark : TAnchorType::atBase;
 }
 
-std::string AnchorClassTypeName(TAnchorType aType) {
-  switch (aType) {
-    case TAnchorType::atEntry: return "Entry";
-    case TAnchorType::atExit: return "Exit";
-    case TAnchorType::atBase: return "Base";
-    case TAnchorType::atMark: return "Mark";
-  }
-  return {};
-}
-
 int32_t AnchorClassId(const TAnchorClass& aAnchorClass) { return aAnchorClass.fIsCursive ? -1 : aAnchorClass.fId; }
 
 // --- anchor sets
@@ -244,7 +234,10 @@ void TGlyphAnchors::CompactAt(int32_t aIndex) {
 }
 
 void TGlyphAnchors::CompactGlyph(const TGlyphAccess* aGlyph) {
-  if (const int32_t index = IndexOfGlyph(aGlyph); index >= 0) CompactAt(index);
+  TAnchorContainer* c = ByGlyph(aGlyph);
+  if (!c) return;
+  c->Sets().Compact();
+  if (c->Sets().Count() == 0) DeleteByGlyph(aGlyph);
 }
 
 void TGlyphAnchors::CompactAll() {

@@ -60,10 +60,8 @@ class TGlyphLayers;
 
 enum class TAnchorType : uint8_t { atEntry, atExit, atBase, atMark };
 
-// The type of a set of that class and mark flag, and its name ("Entry",
-// "Exit", "Base", "Mark").
+// The type of a set of that class and mark flag.
 TAnchorType AnchorTypeOf(const TAnchorClass& aAnchorClass, bool aMark);
-std::string AnchorClassTypeName(TAnchorType aType);
 // -1 for the entry/exit class, else the class's id.
 int32_t AnchorClassId(const TAnchorClass& aAnchorClass);
 
@@ -98,7 +96,8 @@ public:
   TVarAnchorLayers& Layers() { return fAnchorsLayers; }
   const TVarAnchorLayers& Layers() const { return fAnchorsLayers; }
   TAnchorType AnchorType() const { return AnchorTypeOf(*fAnchorClass, fMark); }
-  std::string AnchorClassTypeName() const { return vf::AnchorClassTypeName(AnchorType()); }
+  // "Entry", "Exit", "Base" or "Mark".
+  std::string AnchorClassTypeName() const { return fAnchorClass->TypeName(fMark); }
 
   // The anchor at the component of exactly that layer's stored entry (no
   // default-master substitution); nullptr without an entry; a component
@@ -168,6 +167,7 @@ private:
 // Anchor sets referred to, not owned; entries may be nullptr.
 class TVarAnchorSetRefList : public std::vector<TVarAnchorSet*> {
 public:
+  using std::vector<TVarAnchorSet*>::vector;
   bool SameEx(const TVarAnchorSetRefList& aOther) const;
 };
 

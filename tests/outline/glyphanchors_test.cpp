@@ -366,6 +366,37 @@ TEST_F(GlyphAnchorsTest, AnchorsFollowTheMainOutlineOfTheirLayer) {
   EXPECT_EQ(At(fA, fTop, false, &fBold), "100,100");
   layer.Mask().Outline().MoveOutline(10, 0);  // the mask leaves them alone
   EXPECT_EQ(At(fA, fTop, false), "110,95");
+  Anchors().LockAnchors(fA, true);
+  layer.Outline().MoveOutline(10, 0);
+  EXPECT_EQ(At(fA, fTop, false), "110,95");
+}
+
+TEST_F(GlyphAnchorsTest, AutoAttachedAnchorsAreRemovedOnceInherited) {
+  TAnchorTestGlyph* composite = fFont.Add("aacute");
+  Force(fA, fTop, false, 250, 500);
+  Force(composite, fBottom, false, 1, 1);
+  Anchors().AssignKnownBaseMarks(fA, composite, 0, 0, 0, fFont.Default());
+  Anchors().ClearInternalFlags();
+  EXPECT_TRUE(Anchors().FindAnchor(composite, &fTop, false, 0)->WasInherited());
+  EXPECT_FALSE(Anchors().FindAnchor(fA, &fTop, false, 0)->GetUsedBy());
+  Anchors().RemoveInheritedAnchors(composite);
+  EXPECT_EQ(Anchors().FindAnchorSetBase(composite, &fTop), nullptr);
+  EXPECT_EQ(At(composite, fBottom, false), "1,1");
+}
+
+TEST_F(GlyphAnchorsTest, DeletingAClassDropsItsSetsEverywhere) {
+  Force(fA, fTop, false, 1, 1);
+  Force(fB, fTop, true, 2, 2);
+  Force(fB, fBottom, true, 3, 3);
+  TVarAnchorSetRefList before{Anchors().FindAnchorSetMark(fB, &fBottom), nullptr};
+  Anchors().DeleteClassReferences(&fTop);
+  EXPECT_EQ(Anchors().ByGlyph(fA), nullptr);
+  ASSERT_EQ(Anchors().ByGlyph(fB)->Sets().Count(), 1);
+  TVarAnchorSetRefList after{Anchors().FindAnchorSetMark(fB, &fBottom), Anchors().FindAnchorSetMark(fB, &fTop)};
+  EXPECT_TRUE(after.SameEx(before));
+  Force(fA, fBottom, true, 3, 3);
+  after[1] = Anchors().FindAnchorSetMark(fA, &fBottom);
+  EXPECT_FALSE(after.SameEx(before));
 }
 
 TEST_F(GlyphAnchorsTest, RectangleSelectionAndItsValidation) {
