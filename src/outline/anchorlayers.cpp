@@ -72,9 +72,10 @@ void TVarAnchorLayerMaster::LoadFromUniversalStream(TStream& aStream, double aSc
 
 TVarAnchorLayerInstance::TVarAnchorLayerInstance(const TVarAnchorLayers& aLayers, const TBaseLayer* aLayer) {
   TLayerDesignSpace& space = aLayers.DesignSpace();
+  if (!aLayer) aLayer = space.MasterLayer(space.DefaultMaster());
   // A disabled master is never read from storage, and a layer being computed
   // anew does not answer for itself.
-  if (aLayer && space.LayerEnabled(aLayer))
+  if (space.LayerEnabled(aLayer))
     if (TVarAnchorLayerPrimary* stored = aLayers.FindByLayer(aLayer);
         stored && !stored->fIgnore && stored->Anchors().ContainsExistingAnchors()) {
       fLayer = stored;
@@ -87,7 +88,9 @@ TVarAnchorLayerInstance::TVarAnchorLayerInstance(const TVarAnchorLayers& aLayers
 }
 
 TVarAnchorLayerInstance::TVarAnchorLayerInstance(TLayerDesignSpace& aDesignSpace, const TBaseLayer* aLayer)
-    : fOwned(std::make_unique<TVarAnchorLayerInterpolated>(aDesignSpace, aLayer)), fLayer(fOwned.get()) {}
+    : fOwned(std::make_unique<TVarAnchorLayerInterpolated>(
+          aDesignSpace, aLayer ? aLayer : aDesignSpace.MasterLayer(aDesignSpace.DefaultMaster()))),
+      fLayer(fOwned.get()) {}
 
 // --- the layer list
 

@@ -91,9 +91,10 @@ public:
 
 class TVarAnchorLayers;
 
-// The anchors of a layer list at one layer: the stored layer of an enabled
-// master that holds an existing anchor, else a layer interpolated there and
-// owned by the handle. A handle on a stored layer must not outlive the list.
+// The anchors of a layer list at one layer (no layer: the default master):
+// the stored layer of an enabled master that holds an existing anchor, else a
+// layer interpolated there and owned by the handle. A handle on a stored
+// layer must not outlive the list.
 class TVarAnchorLayerInstance : public TObjectEx {
 public:
   TVarAnchorLayerInstance(const TVarAnchorLayers& aLayers, const TBaseLayer* aLayer);

@@ -28,6 +28,7 @@ TEST_F(AnchorLayersTest, InstanceIsTheStoredLayerOnlyForAnEnabledMasterWithAncho
   const auto stored = fLayers.InstanceNeededEx(&fBold);
   EXPECT_FALSE(stored->OwnsLayer());
   EXPECT_EQ(&stored->Layer(), &fLayers[1]);
+  EXPECT_EQ(&fLayers.InstanceNeededEx(nullptr)->Layer(), &fLayers[0]);  // no layer: the default master
 
   // Disabled: computed from the default alone.
   fBold.SetEnabled(false);
