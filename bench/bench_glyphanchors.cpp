@@ -5,88 +5,26 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "foundation/stream.h"
-#include "outline/glyphanchors.h"
-#include "variation/fontmasters.h"
-#include "variation/layerinstance.h"
-#include "variation/variationaxes.h"
+#include "../tests/outline/anchortestfont.h"
 
 namespace {
 
 using namespace vf;
+using vf::test::TAnchorTestFont;
 
 constexpr int kGlyphs = 20000;
 
-class TBenchGlyph : public TGlyphAccess {
-public:
-  TBenchGlyph(int32_t aIndex) : fIndex(aIndex) {}
-  int32_t GetGlyphIndex() const override { return fIndex; }
-  std::string GetGlyphName() const override { return "g" + std::to_string(fIndex); }
-  int32_t GetPreferredCodePoint() override { return -1; }
-  TFontAccess* GetFontAccess() const override { return nullptr; }
-  TGlyphContainerStates GetStates() const override { return {}; }
-  TOutlineBase* MainOutline() override { return nullptr; }
-  std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer*) override { return nullptr; }
-  bool UsesGlyph(int32_t) override { return false; }
-  bool HasChangedDependancy() override { return false; }
-  bool HasMemberChanges() override { return false; }
-  int32_t fIndex;
-};
-
-class TBenchFont : public TFontAccess, public TLayerDesignSpace, public TAnchorFont {
-public:
+struct TBenchFont : TAnchorTestFont {
   TBenchFont() {
-    fMasters.AddDefault();
-    for (int i = 0; i < kGlyphs; ++i) fGlyphs.push_back(std::make_unique<TBenchGlyph>(i));
+    for (int i = 0; i < kGlyphs; ++i) Add("g" + std::to_string(i));
     fTop = &fClasses.CreateClass("top");
     fBottom = &fClasses.CreateClass("bottom");
   }
-  // TFontAccess
-  int32_t GlyphCount() const override { return kGlyphs; }
-  TGlyphAccess* GlyphAt(int32_t aIndex) const override { return fGlyphs[aIndex].get(); }
-  bool GlyphByName(const std::string&, TGlyphAccess*&) const override { return false; }
-  double ItalicAngle(const TBaseLayer*) const override { return 0; }
-  // TLayerDesignSpace
-  int32_t MasterCount() const override { return fMasters.Count(); }
-  TFontMaster* MasterAt(int32_t aIndex) const override { return &fMasters[aIndex]; }
-  int32_t MasterIndex(const TFontMaster* aMaster) const override {
-    for (int i = 0; i < fMasters.Count(); ++i)
-      if (&fMasters[i] == aMaster) return i;
-    return -1;
-  }
-  TFontMaster* DefaultMaster() const override { return fMasters.DefaultMaster(); }
-  bool MarkedForDeletion(const TFontMaster* aMaster) const override { return aMaster->MarkedForDeletion(); }
-  const TBaseLayer* MasterLayer(const TFontMaster* aMaster) const override { return aMaster; }
-  TFontMaster* AsMaster(const TBaseLayer* aLayer) const override {
-    return aLayer && aLayer->IsMaster() ? &aLayer->AsMaster() : nullptr;
-  }
-  bool LayerEnabled(const TBaseLayer* aLayer) const override { return aLayer->Enabled(); }
-  bool SameTuple(const TBaseLayer* a, const TBaseLayer* b) const override { return a->GetTuple().Equals(b->GetTuple()); }
-  int CompareLayers(const TBaseLayer* a, const TBaseLayer* b) const override { return a->Compare(*b); }
-  std::string LayerName(const TBaseLayer*) const override { return {}; }
-  std::shared_ptr<TBaseLayer> MakeLayerAt(const TBaseLayer* aLayer) override {
-    return std::make_shared<TLayerInterpolated>(aLayer->GetTuple());
-  }
-  void SaveLocation(TStream&, const TBaseLayer*) const override {}
-  TFontMaster* ForceMasterByLocation(TStream&) override { return DefaultMaster(); }
-  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers&) override { return nullptr; }
-  // TAnchorFont
-  TAnchorClassList& AnchorClasses() override { return fClasses; }
-  TFontAccess& Glyphs() override { return *this; }
-  TLayerDesignSpace& DesignSpace() override { return *this; }
-  TGlyphOpenTypeType UsedOpenTypeType(TGlyphAccess&) override { return TGlyphOpenTypeType::gotBase; }
-  int32_t LigatureComponentCountUsed(TGlyphAccess&) override { return 1; }
-  void AnchorsChanged(TGlyphAccess&) override {}
-  TGlyphLayers* GlyphLayers(TGlyphAccess&) override { return nullptr; }
-
-  TVariationAxes fAxes;
-  TFontMasters fMasters{fAxes};
-  TAnchorClassList fClasses{true};
+  TGlyphAccess* GlyphAt(int32_t aIndex) const { return Glyph(aIndex); }
+  TFontMaster* DefaultMaster() { return Default(); }
   TAnchorClass* fTop;
   TAnchorClass* fBottom;
-  std::vector<std::unique_ptr<TBenchGlyph>> fGlyphs;
 };
 
 void ForceAll(TBenchFont& aFont, TGlyphAnchors& aAnchors) {
