@@ -23,6 +23,8 @@ class TLinkedMetricsGlyph;
 class TLinkedMetricsFont;
 class TElementSelection;
 class TAnchorSelection;
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -79,6 +81,10 @@ public:
   virtual int32_t ColorGlyphCount() = 0;
   // The ink box of a colour layer at a location; false for an invalid index.
   virtual bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) = 0;
+  // Draws the glyph's colour layers with the options' palette when it is a
+  // valid palette of the font (a glyph without colour layers draws nothing).
+  virtual void DrawColorGlyphs(TCanvas& /*aCanvas*/, const TOutlineDrawOptions& /*aOptions*/,
+                               const TOutlinePositionScaleTransformData& /*aTransform*/) {}
 };
 
 }  // namespace vf
