@@ -191,6 +191,16 @@ void DrawBackgroundAndMetrics(TCanvas& aCanvas, const TOutlinePositionScaleTrans
   DrawMetricsShading(aCanvas, aTransform, aOptions);
 }
 
+bool DrawSvgColorGlyph(TCanvas& aCanvas, const std::string& aDocument, double aViewportSize,
+                       const TOutlinePositionScaleTransformData& aTransform, const TOutlineDrawOptions& aOptions) {
+  TCanvasScene scene(aCanvas);
+  if (!scene.Begun()) return false;
+  DrawBackgroundAndTags(aCanvas, aOptions);
+  DrawMetricsShading(aCanvas, aTransform, aOptions);
+  return aCanvas.DrawSvgDocument(aDocument, static_cast<float>(aViewportSize), static_cast<float>(aTransform.Scale),
+                                 aTransform.Origin.X, aTransform.Origin.Y);
+}
+
 void DrawLayerOnVclBitmap(TBitmap& aBitmap, TBaseGlyphLayer& aLayer, const TOutlineDrawOptions& aOptions,
                           const TOutlinePositionScaleTransformData& aTransform) {
   if (aBitmap.IsEmpty()) return;
@@ -201,6 +211,70 @@ void DrawLayerOnVclBitmap(TBitmap& aBitmap, TBaseGlyphLayer& aLayer, const TOutl
     aLayer.DrawOnBitmap(*canvas, aOptions, aTransform);
   }
   CopyBitmapPixels(aBitmap, pooled.Bitmap(), false);
+}
+
+int32_t RenderGlyphRun(TCanvas& aCanvas, const TDrawGlyphRun& aRun, const TGlyphPositioningList* aHighlight,
+                       const TGlyphRunColors& aColors, const TOutlineDrawOptions& aOptions, double aScale,
+                       std::chrono::milliseconds aTimeBudget) {
+  if (aCanvas.Width() == 0 || aCanvas.Height() == 0) return 0;
+  const auto start = std::chrono::steady_clock::now();
+  TCanvasScene scene(aCanvas);
+  if (!scene.Begun()) return 0;
+  DrawBackgroundAndTags(aCanvas, aOptions);
+  // The background and tags cover the whole canvas once; a glyph drawing them
+  // again would wipe out the glyphs before it.
+  TOutlineDrawOptions options = aOptions;
+  options.FillBackground = false;
+  options.GlyphTagColor = 0;
+  options.LayerTagColor = 0;
+  TOutlinePositionScaleTransformData transform;
+  transform.Scale = aScale;
+  int32_t count = 0;
+  for (int32_t s = 0; s < aRun.SegmentCount(); ++s) {
+    const TDrawRunSegmentMetrics metrics = aRun.SegmentMetrics(s);
+    if (aRun.Underline()) {
+      options.ShowUnderline = true;
+      options.UnderlineThickness = metrics.UnderlineThickness;
+      options.UnderlinePosition = metrics.UnderlinePosition;
+    }
+    if (aRun.StrikeThrough()) {
+      options.ShowStrikethrough = true;
+      options.StrikethroughSize = metrics.StrikeoutSize;
+      options.StrikethroughPosition = metrics.StrikeoutPosition;
+    }
+    transform.Layer = aRun.SegmentLayer(s);
+    for (int32_t i = 0; i < aRun.GlyphCount(s); ++i) {
+      const TDrawRunGlyph glyph = aRun.Glyph(s, i);
+      options.AdvanceWidth = glyph.AdvanceWidth;
+      if (!aColors.UseOptionsColor) {
+        const bool highlighted =
+            aHighlight && std::find(aHighlight->begin(), aHighlight->end(), glyph.Positioning) != aHighlight->end();
+        options.FillColor = highlighted                ? aColors.HighlightColor
+                            : !aColors.DistinguishMarks ? aColors.TextColor
+                            : glyph.ActsAsMark          ? aColors.MarkColor
+                                                        : aColors.BaseColor;
+      }
+      transform.Origin = glyph.DrawPos;
+      if (!glyph.IsNewLine && glyph.Layer) glyph.Layer->DrawOnBitmap(aCanvas, options, transform);
+      ++count;
+      if (count > kGlyphRunMinGlyphs && std::chrono::steady_clock::now() - start > aTimeBudget) return count;
+    }
+  }
+  return count;
+}
+
+int32_t DrawGlyphRunOnBitmap(TBitmap& aBitmap, const TDrawGlyphRun& aRun, const TGlyphPositioningList* aHighlight,
+                             const TGlyphRunColors& aColors, const TOutlineDrawOptions& aOptions, double aScale) {
+  if (aBitmap.IsEmpty()) return 0;
+  TPooledBitmap pooled(aBitmap.Width(), aBitmap.Height());
+  if (!aOptions.FillBackground) CopyBitmapPixels(aBitmap, pooled.Bitmap(), true);
+  int32_t count = 0;
+  {
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(pooled.Bitmap());
+    count = RenderGlyphRun(*canvas, aRun, aHighlight, aColors, aOptions, aScale);
+  }
+  CopyBitmapPixels(aBitmap, pooled.Bitmap(), false);
+  return count;
 }
 
 bool CopyBitmapPixels(TBitmap& aVclBitmap, TBitmap& aFmxBitmap, bool aVclToFmx) {

@@ -9,9 +9,11 @@
 // by it belongs to one caller until given back.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -25,6 +27,7 @@ class TBaseLayer;
 class TBaseGlyphLayer;
 class TOutlineElements;
 class TElementIndexSelection;
+class TGlyphPositioning;
 
 class EDirectDrawingError : public Exception {
   using Exception::Exception;
@@ -42,6 +45,54 @@ struct TGlyphRunColors {
   TAlphaColor TextColor = 0xFF000000, HighlightColor = 0xFFFF0000, BaseColor = 0xFF000000, MarkColor = 0xFF0000FF;
   bool UseOptionsColor = false;
 };
+
+// One glyph of a shaped run as the drawing reads it.
+struct TDrawRunGlyph {
+  const TGlyphPositioning* Positioning = nullptr;  // identifies the glyph for the highlight list
+  int32_t AdvanceWidth = 0;                        // the glyph's advance plus its positioned x advance
+  bool ActsAsMark = false;
+  TPointF DrawPos;                           // canvas position of the glyph origin
+  TBaseGlyphLayer* Layer = nullptr;          // the layer to draw; nullptr draws nothing
+  bool IsNewLine = false;
+};
+
+struct TDrawRunSegmentMetrics {
+  int32_t UnderlineThickness = 0, UnderlinePosition = 0;
+  int32_t StrikeoutSize = 0, StrikeoutPosition = 0;
+};
+
+// A shaped glyph run as the drawing reads it: its script segments in order,
+// each with its design-space layer, font metrics and glyphs. The shaping
+// engine's run implements it.
+class TDrawGlyphRun {
+public:
+  virtual ~TDrawGlyphRun() = default;
+  virtual bool Underline() const = 0;
+  virtual bool StrikeThrough() const = 0;
+  virtual int32_t SegmentCount() const = 0;
+  virtual const TBaseLayer* SegmentLayer(int32_t aSegment) const = 0;
+  virtual TDrawRunSegmentMetrics SegmentMetrics(int32_t aSegment) const = 0;
+  virtual int32_t GlyphCount(int32_t aSegment) const = 0;
+  virtual TDrawRunGlyph Glyph(int32_t aSegment, int32_t aIndex) const = 0;
+};
+
+using TGlyphPositioningList = std::vector<const TGlyphPositioning*>;
+
+// A run stops once more than kGlyphRunMinGlyphs glyphs were drawn and the
+// time budget has passed, so short runs always complete.
+constexpr int32_t kGlyphRunMinGlyphs = 200;
+constexpr std::chrono::milliseconds kGlyphRunTimeBudget{1000};
+
+// Draws the run on the canvas: background and tags once, then every glyph at
+// its own position, coloured by aColors (highlighted ones, marks and bases).
+// Answers the number of glyphs handled (0 on a canvas without pixels).
+int32_t RenderGlyphRun(TCanvas& aCanvas, const TDrawGlyphRun& aRun, const TGlyphPositioningList* aHighlight,
+                       const TGlyphRunColors& aColors, const TOutlineDrawOptions& aOptions, double aScale,
+                       std::chrono::milliseconds aTimeBudget = kGlyphRunTimeBudget);
+// The same onto a bitmap through a pooled bitmap, over the bitmap's pixels
+// unless the options fill the background.
+int32_t DrawGlyphRunOnBitmap(TBitmap& aBitmap, const TDrawGlyphRun& aRun, const TGlyphPositioningList* aHighlight,
+                             const TGlyphRunColors& aColors, const TOutlineDrawOptions& aOptions, double aScale);
 
 // A pen or stroke width at a scale: shrunk with small scales, never below one pixel.
 double ScaledStrokeWidth(double aScale, double aWidth);
@@ -66,6 +117,13 @@ void DrawBackgroundAndMetrics(TCanvas& aCanvas, const TOutlinePositionScaleTrans
 void DrawBackgroundAndTags(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions);
 void DrawMetricsShading(TCanvas& aCanvas, const TOutlinePositionScaleTransformData& aTransform,
                         const TOutlineDrawOptions& aOptions);
+
+// Background, tags, metrics shading and an SVG colour glyph document in a
+// square viewport of aViewportSize font units (the units per em), scaled and
+// placed by the transform. False when the document was not drawn: the canvas
+// draws no SVG, or it refused the document (see TCanvas::DrawSvgDocument).
+bool DrawSvgColorGlyph(TCanvas& aCanvas, const std::string& aDocument, double aViewportSize,
+                       const TOutlinePositionScaleTransformData& aTransform, const TOutlineDrawOptions& aOptions);
 
 // Draws a layer onto a bitmap through a pooled bitmap of the same size; over
 // the bitmap's pixels unless the options fill the background.

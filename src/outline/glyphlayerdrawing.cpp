@@ -21,6 +21,13 @@ void TBaseGlyphLayer::DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& 
       GetGlyph()->DrawColorGlyphs(aCanvas, options, aTransform);
       break;
     }
+    case TGlyphDrawMode::gdmColorSVG: {
+      std::string document;
+      double unitsPerEm = 0;
+      if (GetGlyph()->SvgDocument(document, unitsPerEm))
+        DrawSvgColorGlyph(aCanvas, document, unitsPerEm, aTransform, aOutlineDrawOptions);
+      break;
+    }
     default:
       break;
   }

@@ -85,6 +85,8 @@ public:
   // valid palette of the font (a glyph without colour layers draws nothing).
   virtual void DrawColorGlyphs(TCanvas& /*aCanvas*/, const TOutlineDrawOptions& /*aOptions*/,
                                const TOutlinePositionScaleTransformData& /*aTransform*/) {}
+  // The glyph's SVG colour document and the font's units per em; false when it has none.
+  virtual bool SvgDocument(std::string& /*aDocument*/, double& /*aUnitsPerEm*/) { return false; }
 };
 
 }  // namespace vf

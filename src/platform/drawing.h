@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vf {
@@ -101,6 +102,18 @@ public:
   // The whole source bitmap scaled into the rectangle, blended over the canvas.
   virtual void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
                           bool aSmooth) = 0;
+
+  static constexpr size_t kMaxSvgDocumentSize = 16384;
+  // Draws an SVG document in a square viewport of aViewportSize user units,
+  // the user units scaled by aScale and the document's origin placed at
+  // (aOriginX, aOriginY). False when the canvas draws no SVG or refuses the
+  // document: empty, larger than kMaxSvgDocumentSize bytes, malformed, with a
+  // document type, or referring to anything outside itself (nothing is ever
+  // fetched or read for it).
+  virtual bool DrawSvgDocument(const std::string& /*aDocument*/, float /*aViewportSize*/, float /*aScale*/,
+                               float /*aOriginX*/, float /*aOriginY*/) {
+    return false;
+  }
 };
 
 // Ends the scene on every path out of a drawing routine.

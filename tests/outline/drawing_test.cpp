@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "outline/drawitdirect.h"
+#include "outline/glyphlayer.h"
 #include "outline/outlinebase.h"
 #include "testfont.h"
+#include "testlayers.h"
 
 namespace vf {
 namespace {
@@ -228,6 +230,8 @@ TEST(DirectDrawing, UninitializedModeRaisesAndEmptyCanvasDrawsNothing) {
   TRecordingCanvas empty(0, 10);
   g->fOutline->DrawOnBitmap(empty, PlainOptions(), {});
   EXPECT_TRUE(empty.Calls.empty());
+  // A canvas that draws no SVG reports the colour glyph as not drawn.
+  EXPECT_FALSE(DrawSvgColorGlyph(canvas, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 1000, {}, PlainOptions()));
 }
 
 // The rectangle a fill call covers, as (left, right) of its points.
@@ -397,6 +401,136 @@ TEST(GenerateGlyphName, ComposesTheComponentNames) {
   EXPECT_EQ(lig->fOutline->Elements().GenerateGlyphName(), "f_i");
   test::AddMember(*lig->fOutline, refused, 600);
   EXPECT_EQ(lig->fOutline->Elements().GenerateGlyphName(), "");
+}
+
+// A run of one segment whose glyphs all draw the same layer (or none).
+class TFakeRun : public TDrawGlyphRun {
+public:
+  bool Underline() const override { return fUnderline; }
+  bool StrikeThrough() const override { return false; }
+  int32_t SegmentCount() const override { return 1; }
+  const TBaseLayer* SegmentLayer(int32_t) const override { return nullptr; }
+  TDrawRunSegmentMetrics SegmentMetrics(int32_t) const override { return {50, -100, 0, 0}; }
+  int32_t GlyphCount(int32_t) const override { return static_cast<int32_t>(fGlyphs.size()); }
+  TDrawRunGlyph Glyph(int32_t, int32_t aIndex) const override { return fGlyphs[aIndex]; }
+
+  bool fUnderline = false;
+  std::vector<TDrawRunGlyph> fGlyphs;
+};
+
+// Canvases made by CreateCanvas record into one shared list while the guard lives.
+class TRecordingFactory {
+public:
+  TRecordingFactory() {
+    SetCanvasFactory([this](TBitmap& aBitmap) {
+      auto canvas = std::make_unique<TForwardingCanvas>(aBitmap, fCalls);
+      return std::unique_ptr<TCanvas>(std::move(canvas));
+    });
+  }
+  ~TRecordingFactory() { SetCanvasFactory(nullptr); }
+  std::vector<TDrawCall> fCalls;
+
+private:
+  class TForwardingCanvas : public TRecordingCanvas {
+  public:
+    TForwardingCanvas(TBitmap& aBitmap, std::vector<TDrawCall>& aTarget)
+        : TRecordingCanvas(aBitmap.Width(), aBitmap.Height()), fTarget(aTarget) {}
+    ~TForwardingCanvas() override { fTarget.insert(fTarget.end(), Calls.begin(), Calls.end()); }
+
+  private:
+    std::vector<TDrawCall>& fTarget;
+  };
+};
+
+TEST(GlyphRun, GlyphsAreColouredByHighlightAndMarkAndBackgroundIsDrawnOnce) {
+  test::TLayerFont font;
+  test::TLayerTestGlyph* glyph = font.Add("a");
+  TGlyphLayerMaster& layer = glyph->fLayers.AddMaster(font.fDesign.DefaultMaster());
+  test::Square(layer.Outline(), 0, 0, 100);
+  // Positionings are only told apart by their addresses here.
+  const char tokens[4] = {};
+  auto id = [&](int k) { return reinterpret_cast<const TGlyphPositioning*>(&tokens[k]); };
+  TFakeRun run;
+  run.fGlyphs = {{id(0), 500, false, {0, 50}, &layer, false},
+                 {id(1), 500, true, {10, 50}, &layer, false},
+                 {id(2), 500, false, {20, 50}, &layer, true},  // a line break draws nothing
+                 {id(3), 500, false, {30, 50}, &layer, false}};
+  const TGlyphPositioningList highlight = {id(3)};
+  TGlyphRunColors colors;
+  colors.DistinguishMarks = true;
+  colors.BaseColor = 0xFF000001;
+  colors.MarkColor = 0xFF000002;
+  colors.HighlightColor = 0xFF000003;
+  TOutlineDrawOptions o = PlainOptions();
+  o.FillBackground = true;
+  o.BackgroundColor = 0xFFFFFFFF;
+  TRecordingFactory factory;
+  TBitmap bitmap(64, 64);
+  EXPECT_EQ(DrawGlyphRunOnBitmap(bitmap, run, &highlight, colors, o, 0.1), 4);
+  std::vector<std::string> kinds;
+  std::vector<uint32_t> fills;
+  for (const TDrawCall& c : factory.fCalls) {
+    kinds.push_back(c.Kind);
+    if (c.Kind == "fill") fills.push_back(c.Color);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"clear", "fill", "fill", "fill"}));
+  EXPECT_EQ(fills, (std::vector<uint32_t>{0xFF000001, 0xFF000002, 0xFF000003}));
+  // Each glyph sits at its own draw position: the third drawn one at x = 30
+  // starts at its square's corner 10 pixels to the right.
+  EXPECT_FLOAT_EQ(factory.fCalls[3].Path.Points()[0].X, 40);
+
+  // The run's underline comes from the segment metrics: a bar per glyph under the baseline.
+  factory.fCalls.clear();
+  run.fUnderline = true;
+  colors.UseOptionsColor = true;
+  EXPECT_EQ(DrawGlyphRunOnBitmap(bitmap, run, nullptr, colors, o, 0.1), 4);
+  int bars = 0;
+  for (const TDrawCall& c : factory.fCalls)
+    if (c.Kind == "fill" && c.Color == o.LineColor && c.Path.Points()[0].Y == 60) ++bars;
+  EXPECT_EQ(bars, 3);
+  TBitmap empty;
+  EXPECT_EQ(DrawGlyphRunOnBitmap(empty, run, nullptr, colors, o, 0.1), 0);
+}
+
+TEST(GlyphRun, LongRunsStopAfterTheTimeBudgetShortOnesComplete) {
+  TFakeRun run;
+  run.fGlyphs.resize(150);
+  TRecordingCanvas canvas(10, 10);
+  EXPECT_EQ(RenderGlyphRun(canvas, run, nullptr, {}, PlainOptions(), 1, std::chrono::milliseconds(0)), 150);
+  run.fGlyphs.resize(5000);
+  EXPECT_EQ(RenderGlyphRun(canvas, run, nullptr, {}, PlainOptions(), 1, std::chrono::milliseconds(0)), 201);
+  EXPECT_EQ(RenderGlyphRun(canvas, run, nullptr, {}, PlainOptions(), 1), 5000);
+}
+
+TEST(GlyphLayerDrawing, LayerDrawsThroughAPooledBitmapOverTheExistingPixels) {
+  test::TLayerFont font;
+  test::TLayerTestGlyph* glyph = font.Add("a");
+  TGlyphLayerMaster& layer = glyph->fLayers.AddMaster(font.fDesign.DefaultMaster());
+  test::Square(layer.Outline(), 0, 0, 100);
+  test::Square(layer.Mask().Outline(), 0, 0, 10);
+  TRecordingFactory factory;
+  TBitmap bitmap(16, 16);
+  DrawLayerOnVclBitmap(bitmap, layer, PlainOptions(), {});
+  ASSERT_EQ(factory.fCalls.size(), 1u);
+  EXPECT_EQ(factory.fCalls[0].Path.Points()[2], (TPathPoint{0, -100}));
+  TBitmap empty(0, 0);
+  DrawLayerOnVclBitmap(empty, layer, PlainOptions(), {});
+  EXPECT_EQ(factory.fCalls.size(), 1u);
+
+  // Into a part of a bitmap: the transform keeps its meaning, the pixels outside stay.
+  factory.fCalls.clear();
+  bitmap.Fill(0xFF00FF00);
+  layer.DrawCanvas(bitmap, {4, 4, 12, 12}, PlainOptions(), {});
+  ASSERT_EQ(factory.fCalls.size(), 1u);
+  EXPECT_EQ(factory.fCalls[0].Path.Points()[0], (TPathPoint{96, -4}));
+  EXPECT_EQ(bitmap.Pixel(6, 6), 0xFF00FF00u);
+
+  // The mask draws its own outline.
+  factory.fCalls.clear();
+  TRecordingCanvas canvas(8, 8);
+  layer.DrawMaskOnBitmap(canvas, PlainOptions(), {});
+  ASSERT_EQ(canvas.Calls.size(), 1u);
+  EXPECT_EQ(canvas.Calls[0].Path.Points()[2], (TPathPoint{0, -10}));
 }
 
 }  // namespace

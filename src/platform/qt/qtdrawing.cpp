@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <optional>
 
 namespace vf {
@@ -39,6 +41,53 @@ QPainterPath ToPainterPath(const TPathData& aPath, TFillRule aFillRule) {
 }
 
 QColor ToColor(uint32_t aColor) { return QColor::fromRgba(aColor); }
+
+// A reference inside the document: a fragment, or data carried in the reference itself.
+bool IsInternalReference(QStringView aTarget) {
+  const QStringView target = aTarget.trimmed();
+  return target.isEmpty() || target.startsWith(u'#') || target.startsWith(u"data:", Qt::CaseInsensitive);
+}
+
+// Every url(...) in style text refers inside the document, and nothing is imported.
+bool StyleIsSelfContained(QStringView aStyle) {
+  if (aStyle.contains(u"@import", Qt::CaseInsensitive)) return false;
+  for (qsizetype at = aStyle.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
+       at = aStyle.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
+    QStringView rest = aStyle.mid(at + 4).trimmed();
+    if (rest.startsWith(u'\'') || rest.startsWith(u'"')) rest = rest.mid(1);
+    if (!rest.startsWith(u'#') && !rest.startsWith(u"data:", Qt::CaseInsensitive)) return false;
+  }
+  return true;
+}
+
+// Well-formed XML without a document type whose references all stay inside
+// it; aHasViewBox tells whether the root element sets its own view box.
+bool IsSelfContainedSvg(const QByteArray& aDocument, bool& aHasViewBox) {
+  QXmlStreamReader xml(aDocument);
+  bool root = true;
+  aHasViewBox = false;
+  while (!xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::DTD:
+      case QXmlStreamReader::EntityReference:
+        return false;
+      case QXmlStreamReader::StartElement:
+        if (root) aHasViewBox = xml.attributes().hasAttribute(QStringLiteral("viewBox"));
+        root = false;
+        for (const QXmlStreamAttribute& a : xml.attributes()) {
+          if (a.name() == u"href" && !IsInternalReference(a.value())) return false;
+          if (!StyleIsSelfContained(a.value())) return false;
+        }
+        break;
+      case QXmlStreamReader::Characters:
+        if (!StyleIsSelfContained(xml.text())) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return !xml.hasError();
+}
 
 class TQtCanvas : public TCanvas {
 public:
@@ -103,6 +152,24 @@ public:
                         aSource.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     fPainter->setRenderHint(QPainter::SmoothPixmapTransform, aSmooth);
     fPainter->drawImage(QRectF(aLeft, aTop, aRight - aLeft, aBottom - aTop), source);
+  }
+
+  bool DrawSvgDocument(const std::string& aDocument, float aViewportSize, float aScale, float aOriginX,
+                       float aOriginY) override {
+    if (!fPainter || aDocument.empty() || aDocument.size() > kMaxSvgDocumentSize || aViewportSize <= 0) return false;
+    const QByteArray document(aDocument.data(), static_cast<qsizetype>(aDocument.size()));
+    bool hasViewBox = false;
+    if (!IsSelfContainedSvg(document, hasViewBox)) return false;
+    QSvgRenderer renderer(document);
+    if (!renderer.isValid()) return false;
+    const QRectF viewport(0, 0, aViewportSize, aViewportSize);
+    if (!hasViewBox) renderer.setViewBox(viewport);
+    fPainter->save();
+    fPainter->translate(aOriginX, aOriginY);
+    fPainter->scale(aScale, aScale);
+    renderer.render(&*fPainter, viewport);
+    fPainter->restore();
+    return true;
   }
 
 private:

@@ -142,6 +142,68 @@ TEST_F(QtDrawing, BackgroundMetricsAndStretchedCopies) {
   EXPECT_GT(target.Pixel(7, 2) & 0xFF, 200u);          // blue on the right
 }
 
+TEST_F(QtDrawing, SvgColorGlyphsAreDrawnInFontUnits) {
+  // A glyph half an em wide standing on the baseline (SVG y grows downwards).
+  const std::string svg =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect x="0" y="-1000" width="500" height="1000" fill="#ff0000"/></svg>)svg";
+  TBitmap bitmap(80, 80);
+  TOutlinePositionScaleTransformData t;
+  t.Origin = {10, 60};
+  t.Scale = 0.05;
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  EXPECT_TRUE(DrawSvgColorGlyph(*canvas, svg, 1000, t, FillOnly()));
+  canvas.reset();
+  EXPECT_EQ(bitmap.Pixel(20, 30), 0xFFFF0000u);
+  EXPECT_EQ(bitmap.Pixel(20, 65), 0u);  // below the baseline
+  EXPECT_EQ(bitmap.Pixel(40, 30), 0u);  // past the half em
+}
+
+TEST_F(QtDrawing, SvgDocumentsThatAreOversizedMalformedOrReferToOutsideAreNotDrawn) {
+  // An image beside the test that a followed reference would show.
+  const std::string scratch = test::MakeScratchFolder("qtsvg");
+  QImage red(4, 4, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(scratch + "/red.png")));
+  const std::string head = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg";
+  const std::string rect = R"svg(<rect x="0" y="-1000" width="1000" height="1000" fill="#00ff00"/>)svg";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""},
+      {"oversized", head + rect + "<!--" + std::string(TCanvas::kMaxSvgDocumentSize, 'x') + "-->" + "</svg>"},
+      {"malformed", head + rect},
+      {"document type",
+       R"svg(<!DOCTYPE svg [<!ENTITY e "#00ff00">]>)svg" + head +
+           R"svg(<rect x="0" y="-1000" width="1000" height="1000" fill="&e;"/></svg>)svg"},
+      {"file image", head + R"svg(<image x="0" y="-1000" width="1000" height="1000" xlink:href="file://)svg" + scratch +
+                         R"svg(/red.png"/></svg>)svg"},
+      {"relative image", head + R"svg(<image x="0" y="-1000" width="1000" height="1000" href="red.png"/></svg>)svg"},
+      {"remote use", head + R"svg(<use xlink:href="http://127.0.0.1:9/glyph.svg#g"/></svg>)svg"},
+      {"style url", head + R"svg(<rect width="9" height="9" style="fill:url(http://127.0.0.1:9/p.svg#p)"/></svg>)svg"},
+      {"style import", head + "<style>@import 'http://127.0.0.1:9/a.css';</style>" + rect + "</svg>"},
+  };
+  for (const auto& [name, svg] : cases) {
+    TBitmap bitmap(40, 40);
+    TOutlinePositionScaleTransformData t;
+    t.Origin = {0, 40};
+    t.Scale = 0.04;
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+    EXPECT_FALSE(DrawSvgColorGlyph(*canvas, svg, 1000, t, FillOnly())) << name;
+    canvas.reset();
+    EXPECT_EQ(bitmap.Pixel(20, 20), 0u) << name;
+  }
+  // References to fragments of the document stay allowed.
+  const std::string internal = head + R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#00f"/></linearGradient>)svg" +
+                               R"svg(<rect id="r" x="0" y="-1000" width="1000" height="1000" fill="url(#g)"/></defs>)svg" +
+                               R"svg(<use xlink:href="#r"/></svg>)svg";
+  TBitmap bitmap(40, 40);
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  TOutlinePositionScaleTransformData t;
+  t.Origin = {0, 40};
+  t.Scale = 0.04;
+  EXPECT_TRUE(DrawSvgColorGlyph(*canvas, internal, 1000, t, FillOnly()));
+  canvas.reset();
+  EXPECT_EQ(bitmap.Pixel(20, 20), 0xFF0000FFu);
+}
+
 TEST_F(QtDrawing, ZeroSizeBitmapsDrawNothing) {
   test::TTestFont font;
   test::TTestGlyph* g = font.Add("a");
