@@ -59,8 +59,8 @@ TEST_F(QtDrawing, GlyphsMatchFreeTypeRendering) {
   test::LoadGlyphs(testFont, test::ReadGlyfData(font));
   QImage sheet(kWidth * static_cast<int>(gids.size()), kHeight * 2, QImage::Format_ARGB32_Premultiplied);
   sheet.fill(Qt::white);
-  for (size_t k = 0; k < gids.size(); ++k) {
-    ASSERT_GT(gids[k], 0);
+  // Draws glyph k and compares it with FreeType's; the sheet shows ours above, FreeType's below.
+  auto compare = [&](size_t k) {
     TBitmap bitmap(kWidth, kHeight);
     TOutlinePositionScaleTransformData t;
     t.Origin = {kOriginX, kOriginY};
@@ -84,9 +84,19 @@ TEST_F(QtDrawing, GlyphsMatchFreeTypeRendering) {
     EXPECT_GT(inked, 100) << "glyph " << gids[k];
     EXPECT_LE(maxDiff, 48) << "glyph " << gids[k] << ": mean " << sumDiff / inked;
     EXPECT_LT(sumDiff / inked, 2.5) << "glyph " << gids[k];
+  };
+  for (size_t k = 0; k < gids.size(); ++k) {
+    ASSERT_GT(gids[k], 0);
+    compare(k);
   }
-  // Ours above, FreeType's below.
   sheet.save(QString::fromStdString(scratch + "/glyphs.png"));
+  // Raised to cubic curves the contours keep their shapes.
+  for (int32_t i = 0; i < testFont.GlyphCount(); ++i)
+    testFont.Glyph(i)->fOutline->Elements().SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1);
+  ASSERT_EQ(testFont.Glyph(gids[0])->fOutline->Elements().OutlineContours().front()->BezierCurve(),
+            TBezierCurve::bcCubicCFF);
+  SCOPED_TRACE("cubic");
+  for (size_t k = 0; k < gids.size(); ++k) compare(k);
 }
 
 TEST_F(QtDrawing, FillRulesDecideTheOverlap) {
