@@ -277,9 +277,9 @@ int32_t DrawGlyphRunOnBitmap(TBitmap& aBitmap, const TDrawGlyphRun& aRun, const 
   return count;
 }
 
-bool CopyBitmapPixels(TBitmap& aVclBitmap, TBitmap& aFmxBitmap, bool aVclToFmx) {
-  const TBitmap& source = aVclToFmx ? aVclBitmap : aFmxBitmap;
-  TBitmap& target = aVclToFmx ? aFmxBitmap : aVclBitmap;
+bool CopyBitmapPixels(TBitmap& aWindowBitmap, TBitmap& aDrawingBitmap, bool aToDrawingBitmap) {
+  const TBitmap& source = aToDrawingBitmap ? aWindowBitmap : aDrawingBitmap;
+  TBitmap& target = aToDrawingBitmap ? aDrawingBitmap : aWindowBitmap;
   if (source.IsEmpty()) return false;
   if (&source == &target) return true;
   if (target.Width() != source.Width() || target.Height() != source.Height())

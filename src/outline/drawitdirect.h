@@ -130,9 +130,11 @@ bool DrawSvgColorGlyph(TCanvas& aCanvas, const std::string& aDocument, double aV
 void DrawLayerOnVclBitmap(TBitmap& aBitmap, TBaseGlyphLayer& aLayer, const TOutlineDrawOptions& aOptions,
                           const TOutlinePositionScaleTransformData& aTransform);
 
-// Copies the pixels row by row, the target taking the source's size; True
-// copies aVclBitmap into aFmxBitmap. False (nothing copied) for a source without pixels.
-bool CopyBitmapPixels(TBitmap& aVclBitmap, TBitmap& aFmxBitmap, bool aVclToFmx);
+// Copies the pixels row by row between a window's bitmap and a drawing
+// bitmap, the target taking the source's size; aToDrawingBitmap copies the
+// window's pixels into the drawing bitmap. False (nothing copied) for a
+// source without pixels.
+bool CopyBitmapPixels(TBitmap& aWindowBitmap, TBitmap& aDrawingBitmap, bool aToDrawingBitmap);
 // The whole bitmap scaled into the rectangle (canvas pixels); nothing for an empty rectangle.
 void StretchDrawBitmap(TCanvas& aCanvas, const TDoubleRect& aRect, const TBitmap& aBitmap);
 // Draws once into small bitmaps, so that the first real drawing does not pay the set-up cost.
