@@ -25,6 +25,8 @@ class TElementSelection;
 class TAnchorSelection;
 class TVarAnchorLayers;
 class TVarAnchorLayerMaster;
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -98,6 +100,12 @@ public:
   // The main outline of the glyph's layer at aLayer was transformed: the
   // glyph's anchors stored for that layer follow it.
   virtual void AnchorsTransMatrix(const TBaseLayer* /*aLayer*/, const TCM& /*aMatrix*/) {}
+  // Draws the glyph's colour layers with the options' palette when it is a
+  // valid palette of the font (a glyph without colour layers draws nothing).
+  virtual void DrawColorGlyphs(TCanvas& /*aCanvas*/, const TOutlineDrawOptions& /*aOptions*/,
+                               const TOutlinePositionScaleTransformData& /*aTransform*/) {}
+  // The glyph's SVG colour document and the font's units per em; false when it has none.
+  virtual bool SvgDocument(std::string& /*aDocument*/, double& /*aUnitsPerEm*/) { return false; }
 };
 
 }  // namespace vf
