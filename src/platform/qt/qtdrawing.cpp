@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <optional>
@@ -61,11 +62,13 @@ bool StyleIsSelfContained(QStringView aStyle) {
 }
 
 // Well-formed XML without a document type whose references all stay inside
-// it; aHasViewBox tells whether the root element sets its own view box.
-bool IsSelfContainedSvg(const QByteArray& aDocument, bool& aHasViewBox) {
+// it; aHasViewBox tells whether the root element sets its own view box,
+// aHasText whether the document lays out text.
+bool IsSelfContainedSvg(const QByteArray& aDocument, bool& aHasViewBox, bool& aHasText) {
   QXmlStreamReader xml(aDocument);
   bool root = true;
   aHasViewBox = false;
+  aHasText = false;
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
       case QXmlStreamReader::DTD:
@@ -74,6 +77,7 @@ bool IsSelfContainedSvg(const QByteArray& aDocument, bool& aHasViewBox) {
       case QXmlStreamReader::StartElement:
         if (root) aHasViewBox = xml.attributes().hasAttribute(QStringLiteral("viewBox"));
         root = false;
+        if (xml.name() == u"text") aHasText = true;
         for (const QXmlStreamAttribute& a : xml.attributes()) {
           if (a.name() == u"href" && !IsInternalReference(a.value())) return false;
           if (!StyleIsSelfContained(a.value())) return false;
@@ -159,7 +163,11 @@ public:
     if (!fPainter || aDocument.empty() || aDocument.size() > kMaxSvgDocumentSize || aViewportSize <= 0) return false;
     const QByteArray document(aDocument.data(), static_cast<qsizetype>(aDocument.size()));
     bool hasViewBox = false;
-    if (!IsSelfContainedSvg(document, hasViewBox)) return false;
+    bool hasText = false;
+    if (!IsSelfContainedSvg(document, hasViewBox, hasText)) return false;
+    // Laying out text needs the font database of a running GUI application;
+    // without one Qt aborts the process, so such a document is not drawn.
+    if (hasText && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     QSvgRenderer renderer(document);
     if (!renderer.isValid()) return false;
     const QRectF viewport(0, 0, aViewportSize, aViewportSize);

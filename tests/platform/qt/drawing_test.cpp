@@ -189,6 +189,8 @@ TEST_F(QtDrawing, SvgDocumentsThatAreOversizedMalformedOrReferToOutsideAreNotDra
       {"remote use", head + R"svg(<use xlink:href="http://127.0.0.1:9/glyph.svg#g"/></svg>)svg"},
       {"style url", head + R"svg(<rect width="9" height="9" style="fill:url(http://127.0.0.1:9/p.svg#p)"/></svg>)svg"},
       {"style import", head + "<style>@import 'http://127.0.0.1:9/a.css';</style>" + rect + "</svg>"},
+      // No GUI application runs here, and Qt aborts laying out text without one.
+      {"text without a GUI application", head + R"svg(<text x="0" y="-100">A</text></svg>)svg"},
   };
   for (const auto& [name, svg] : cases) {
     TBitmap bitmap(40, 40);
