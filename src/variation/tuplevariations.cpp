@@ -153,6 +153,8 @@ void TTupleVariationHeader::LoadFromStream(TStream& aStream, int aAxisCount, con
 void TTupleVariationHeader::LoadVariationData(TStream& aStream, const TPackedPointNumbers& aSharedPointNumbers) {
   // The tuple's data is exactly its declared bytes: reading stays inside
   // them, and the next tuple starts right after them.
+  if (fVariationDataSize > aStream.Remaining())
+    RaiseError("Variation data of %d bytes runs past the %d bytes that remain", {fVariationDataSize, aStream.Remaining()});
   std::vector<uint8_t> data(fVariationDataSize);
   if (!data.empty()) aStream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
   TReadOnlyMemoryStream s(data.data(), static_cast<int64_t>(data.size()));

@@ -151,6 +151,8 @@ TEST_F(TupleVariations, BadRecordsGiveClearErrors) {
   TBytes truncatedHeaders = Record({{1, kAllPoints}});
   truncatedHeaders[0] = 0x0F;  // 4095 tuples, one header present
   truncatedHeaders[1] = 0xFF;
+  TBytes cutShort = Record({{1, kAllPoints}});
+  cutShort.pop_back();
   TTuple overrun{1, kAllPoints};
   overrun.fDeclaredExtra = -1;
   const struct {
@@ -159,6 +161,9 @@ TEST_F(TupleVariations, BadRecordsGiveClearErrors) {
     std::string fMessage;
   } cases[] = {
       {"no points at all", Record({{1, {0x02, 10, 30, 7, 0x02, 5, 5, 0xFC}, 0}}), "No Point Numbers"},
+      {"an empty shared set", Record({{1, {0x02, 10, 30, 7, 0x02, 5, 5, 0xFC}, 0}}, {0x80, 0x00}), "No Point Numbers"},
+      {"data beyond the record", cutShort,
+       "Variation data of 30 bytes runs past the 29 bytes that remain"},
       {"point beyond the glyph", Record({{1, {2, 0x01, 0, 15, 0x01, 1, 1, 0x01, 1, 1}}}),
        "Point number 15 out of range (15 delta positions)"},
       {"shared tuple beyond the list", sharedIndexBeyond, "Shared tuple index 5 out of range (1 shared tuples)"},
