@@ -43,23 +43,11 @@ const TBaseLayer* DefaultBaseLayer(const TGlyphLayers* aLayers) {
   return main ? main->GetBaseLayer() : nullptr;
 }
 
-// Both coordinates of every position, rounded, as X and Y sequences.
+// Both coordinates of every position listed, rounded, as X and Y sequences;
+// a value beyond 16 bits is refused by the packing.
 void WriteDeltas(TStream& aStream, const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints) {
   TPackedDeltas xs, ys;
-  const auto add = [&](size_t i) {
-    xs.Add(static_cast<int32_t>(std::clamp(RoundHalfEven(aDeltas[i].X), -2147483648.0, 2147483647.0)));
-    ys.Add(static_cast<int32_t>(std::clamp(RoundHalfEven(aDeltas[i].Y), -2147483648.0, 2147483647.0)));
-  };
-  if (aPoints.UseAll()) {
-    for (size_t i = 0; i < aDeltas.size(); ++i) add(i);
-  } else {
-    for (int32_t p : aPoints) {
-      if (p < 0 || static_cast<size_t>(p) >= aDeltas.size())
-        throw EArgumentOutOfRangeException(
-            SafeFormat("Point number %d out of range (%d delta positions)", {p, aDeltas.size()}));
-      add(static_cast<size_t>(p));
-    }
-  }
+  CollectTupleDeltas(aDeltas, aPoints, -2147483648.0, 2147483647.0, xs, ys);
   xs.SaveToStream(aStream);
   ys.SaveToStream(aStream);
 }

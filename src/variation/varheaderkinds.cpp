@@ -26,6 +26,14 @@ void AddWeighted(const L& aDeltas, double s, TSingleList& aSums) {
     aSums[i] = static_cast<float>(aSums[i] + static_cast<float>(s * aDeltas[i]));
 }
 
+// The region's weighted deltas added to aSums.
+template <class L>
+void ApplyWeighted(const TVariationRegion& aRegion, const L& aDeltas, TSingleList& aSums, const TVarTuple& aTuple,
+                   bool aAllowExtrapolation) {
+  const double s = aRegion.CalcAxisScalar(aTuple, aAllowExtrapolation);
+  if (varheaders::Contributes(s)) AddWeighted(aDeltas, s, aSums);
+}
+
 }  // namespace
 
 void TTupleVariationHeaderAdvanceWidth::Apply(TBaseGlyphLayer& aGlyphOutlineLayer, bool aAllowExtrapolation) const {
@@ -48,8 +56,7 @@ void TFontMetricsHeader::BuildDeltas(const TVariationMetrics& aMasterDefault, co
 }
 
 void TFontMetricsHeader::Apply(TSingleList& aSums, const TVarTuple& aTuple, bool aAllowExtrapolation) const {
-  const double s = CalcAxisScalar(aTuple, aAllowExtrapolation);
-  if (varheaders::Contributes(s)) AddWeighted(fDeltas, s, aSums);
+  ApplyWeighted(*this, fDeltas, aSums, aTuple, aAllowExtrapolation);
 }
 
 TFontMetricsExHeader::TFontMetricsExHeader(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple,
@@ -66,8 +73,7 @@ void TFontMetricsExHeader::BuildDeltas(const TMetricsExtended& aMasterDefault, c
 }
 
 void TFontMetricsExHeader::Apply(TSingleList& aSums, const TVarTuple& aTuple, bool aAllowExtrapolation) const {
-  const double s = CalcAxisScalar(aTuple, aAllowExtrapolation);
-  if (varheaders::Contributes(s)) AddWeighted(fDeltas, s, aSums);
+  ApplyWeighted(*this, fDeltas, aSums, aTuple, aAllowExtrapolation);
 }
 
 TGPOSValueHeader::TGPOSValueHeader(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple,
@@ -87,8 +93,7 @@ int32_t TGPOSValueHeader::GetSingleValue(TValueFormat aValueFormat) const {
 }
 
 void TGPOSValueHeader::Apply(TSingleList& aDoubleList, const TVarTuple& aTuple, bool aAllowExtrapolation) const {
-  const double s = CalcAxisScalar(aTuple, aAllowExtrapolation);
-  if (varheaders::Contributes(s)) AddWeighted(fDeltas, s, aDoubleList);
+  ApplyWeighted(*this, fDeltas, aDoubleList, aTuple, aAllowExtrapolation);
 }
 
 bool TAnchorVariationHeaderEx::Useless() const {
