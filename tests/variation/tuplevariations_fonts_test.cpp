@@ -189,6 +189,28 @@ std::string CompareWithFontTools(const std::string& aFont, const std::string& aD
   return r.ExitCode == 0 ? r.Output : r.Errors;
 }
 
+// The font with its gvar replaced by the bytes of a file, as they stand.
+constexpr const char* kEmbedScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+font = TTFont(sys.argv[1])
+table = DefaultTable('gvar')
+table.data = open(sys.argv[2], 'rb').read()
+font['gvar'] = table
+font.save(sys.argv[3])
+)PY";
+
+// What the sanitizer says of the font with the rewritten gvar: its exit code
+// and messages.
+std::string SanitizedWithGvar(const std::string& aFont, const std::string& aGvar) {
+  const std::string out = aGvar + ".ttf";
+  const test::TProcessResult embed = test::RunPython(kEmbedScript, {aFont, aGvar, out});
+  if (embed.ExitCode != 0) return embed.Errors;
+  const test::TProcessResult r = test::RunProcess({"ots-sanitize", out});
+  return std::to_string(r.ExitCode) + r.Errors;
+}
+
 std::string WriteFile(const std::string& aPath, const TBytes& aBytes) {
   std::ofstream(aPath, std::ios::binary).write(reinterpret_cast<const char*>(aBytes.data()),
                                                static_cast<std::streamsize>(aBytes.size()));
@@ -255,6 +277,7 @@ TEST(TupleVariationFonts, VarLibDeltasReadAndWrittenAsFontToolsInfersThem) {
   // Written again: fontTools reads the same deltas back.
   const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_rewrite") + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), "OK 5\n");
+  EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
 
 TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
@@ -269,6 +292,7 @@ TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
   EXPECT_EQ(CompareWithFontTools(path, dump), expected);
   const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_inter") + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), expected);
+  EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
 
 }  // namespace
