@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,18 @@ uint32_t Be(const TBytes& b, size_t aPos, int aSize) {
 void PutBe(TBytes& b, uint32_t v, int aSize) {
   for (int i = aSize - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
+
+// A scratch folder removed with the object.
+struct TScratch {
+  explicit TScratch(const std::string& aName) : fPath(test::MakeScratchFolder(aName)) {}
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  ~TScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  const std::string fPath;
+};
 
 std::string Number(double v) {
   char text[32];
@@ -180,8 +193,8 @@ print('OK %d' % len(ours) if not bad else 'BAD %d %r' % (len(bad), bad[:5]))
 )PY";
 
 std::string CompareWithFontTools(const std::string& aFont, const std::string& aDump, const std::string& aGvar = {}) {
-  const std::string folder = test::MakeScratchFolder("tuplevariations_compare");
-  const std::string dumpPath = folder + "/dump.txt";
+  const TScratch folder("tuplevariations_compare");
+  const std::string dumpPath = folder.fPath + "/dump.txt";
   std::ofstream(dumpPath) << aDump;
   std::vector<std::string> args{aFont, dumpPath};
   if (!aGvar.empty()) args.push_back(aGvar);
@@ -223,16 +236,20 @@ std::vector<int> AllGlyphs(const TGvarFont& aFont) {
   return r;
 }
 
-// The folder of the masters and the variable font, built once.
-const std::string& VarLibFolder() {
-  static const std::string folder = [] {
-    const std::string f = test::MakeScratchFolder("tuplevariations_varlib");
+// The masters and the variable font varLib makes of them.
+struct TVarLibFonts {
+  TVarLibFonts() {
     const TBytes script = test::ReadFileBytes(test::FixturePath("gvar_masters.py"));
-    const test::TProcessResult r = test::RunPython(std::string(script.begin(), script.end()), {f});
+    const test::TProcessResult r = test::RunPython(std::string(script.begin(), script.end()), {fFolder.fPath});
     if (r.ExitCode != 0) throw std::runtime_error("varLib build failed: " + r.Errors);
-    return f;
-  }();
-  return folder;
+  }
+  TScratch fFolder{"tuplevariations_varlib"};
+};
+
+// Built once.
+const std::string& VarLibFolder() {
+  static const TVarLibFonts fonts;
+  return fonts.fFolder.fPath;
 }
 
 TEST(TupleVariationFonts, LayersGeneratedFromVarLibDeltasAreTheMasters) {
@@ -275,7 +292,8 @@ TEST(TupleVariationFonts, VarLibDeltasReadAndWrittenAsFontToolsInfersThem) {
   // Read: explicit deltas as stored, inferred ones as fontTools infers them.
   EXPECT_EQ(CompareWithFontTools(path, dump), "OK 5\n");
   // Written again: fontTools reads the same deltas back.
-  const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_rewrite") + "/gvar.bin", font.Rewrite());
+  const TScratch folder("tuplevariations_rewrite");
+  const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), "OK 5\n");
   EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
@@ -290,7 +308,8 @@ TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
   const std::string dump = font.Dump(some);
   const std::string expected = "OK " + std::to_string(some.size()) + "\n";
   EXPECT_EQ(CompareWithFontTools(path, dump), expected);
-  const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_inter") + "/gvar.bin", font.Rewrite());
+  const TScratch folder("tuplevariations_inter");
+  const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), expected);
   EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
