@@ -27,16 +27,17 @@ public:
   TGlyphLayers& fLayers;
 };
 
-// Weight 100..400..900; a default master and, on request, a bold one.
-class TTestDesignSpace : public TLayerDesignSpace {
+// A design space over the variation model's real axes and masters; the
+// glyph interpolator is left to the kind of test.
+class TMasterDesignSpace : public TLayerDesignSpace {
 public:
-  TTestDesignSpace() {
+  // Adds a used axis.
+  TVariationAxis& AddAxis(const char* aTag, double aMin, double aDefault, double aMax) {
     TVariationAxis& axis = fAxes.AddVariationAxis();
-    axis.InitByTag(TTag("wght"));
-    axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
-    fMasters.AddDefault();
+    axis.InitByTag(TTag(aTag));
+    axis.minValue = aMin, axis.defaultValue = aDefault, axis.maxValue = aMax;
+    return axis;
   }
-  TFontMaster& AddBold() { return fMasters.AddMaster(TVarTuple{1.0}); }
 
   int32_t MasterCount() const override { return fMasters.Count(); }
   TFontMaster* MasterAt(int32_t aIndex) const override { return &fMasters[aIndex]; }
@@ -68,13 +69,24 @@ public:
     location.LoadFromStream(aStream);
     return &fMasters.ForceByLocation(location, false);
   }
-  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
-    return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
-  }
 
   TVariationAxes fAxes;
   TFontMasters fMasters{fAxes};
   int fInterpolatorsMade = 0;
+};
+
+// Weight 100..400..900; a default master and, on request, a bold one.
+class TTestDesignSpace : public TMasterDesignSpace {
+public:
+  TTestDesignSpace() {
+    AddAxis("wght", 100, 400, 900);
+    fMasters.AddDefault();
+  }
+  TFontMaster& AddBold() { return fMasters.AddMaster(TVarTuple{1.0}); }
+
+  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
+    return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
+  }
 };
 
 class TLayerFont;
