@@ -1,5 +1,7 @@
 #include "variation/interpolator.h"
 
+#include <type_traits>
+
 #include "foundation/performancemanager.h"
 #include "outline/glyphlayerlist.h"
 #include "variation/variationaxes.h"
@@ -39,6 +41,19 @@ bool ScorePair(const TVarTuple& m, const TVarTuple& p, const TVarTuple& q, int& 
     aDistance += (mi - pi) * (mi - pi) + (mi - qi) * (mi - qi);
   }
   return true;
+}
+
+// Appends the header of a master's metric set: its values minus what the
+// headers so far predict at its location.
+template <class TPrediction, class THeaders, class TValues>
+void AddMetricsHeader(THeaders& aHeaders, const TValues& aValues, const TFontMaster& aMaster,
+                      const TVarTuple& aStartTuple, const TVarTuple& aEndTuple, const TVariationAxes& aAxes) {
+  TPrediction prediction(aMaster.GetTuple());
+  aHeaders.InterpolateFromDeltas(prediction, false);
+  using THeader = std::remove_reference_t<decltype(aHeaders[0])>;
+  auto header = std::make_unique<THeader>(aStartTuple, aMaster.GetTuple(), aEndTuple, &aAxes);
+  header->BuildDeltas(prediction, aValues);
+  if (!header->Useless()) aHeaders.Add(std::move(header));
 }
 
 }  // namespace
@@ -179,11 +194,8 @@ TFontMetricsInterpolator::TFontMetricsInterpolator(const TVariationAxes& aVariat
 
 void TFontMetricsInterpolator::AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple,
                                                const TVarTuple& aEndTuple) {
-  TVariationMetricsInterpolated prediction(aMaster.GetTuple());
-  fFontMetricsHeaders.InterpolateFromDeltas(prediction, false);
-  auto header = std::make_unique<TFontMetricsHeader>(aStartTuple, aMaster.GetTuple(), aEndTuple, &fVariationAxes);
-  header->BuildDeltas(prediction, aMaster.Metrics());
-  if (!header->Useless()) fFontMetricsHeaders.Add(std::move(header));
+  AddMetricsHeader<TVariationMetricsInterpolated>(fFontMetricsHeaders, aMaster.Metrics(), aMaster, aStartTuple,
+                                                  aEndTuple, fVariationAxes);
 }
 
 TFontMetricsExInterpolator::TFontMetricsExInterpolator(const TVariationAxes& aVariationAxes, TFontMasters& aMasters)
@@ -192,11 +204,8 @@ TFontMetricsExInterpolator::TFontMetricsExInterpolator(const TVariationAxes& aVa
 
 void TFontMetricsExInterpolator::AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple,
                                                  const TVarTuple& aEndTuple) {
-  TVariationMetricsExInterpolated prediction(aMaster.GetTuple());
-  fFontMetricsExHeaders.InterpolateFromDeltas(prediction, false);
-  auto header = std::make_unique<TFontMetricsExHeader>(aStartTuple, aMaster.GetTuple(), aEndTuple, &fVariationAxes);
-  header->BuildDeltas(prediction, aMaster.MetricsEx());
-  if (!header->Useless()) fFontMetricsExHeaders.Add(std::move(header));
+  AddMetricsHeader<TVariationMetricsExInterpolated>(fFontMetricsExHeaders, aMaster.MetricsEx(), aMaster,
+                                                    aStartTuple, aEndTuple, fVariationAxes);
 }
 
 // --- GPOS values

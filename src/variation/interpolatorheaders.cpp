@@ -27,6 +27,15 @@ void AddWeightedDeltas(const TVariationRegion& aHeader, const TDeltas& aDeltas, 
   for (int i = 0; i < n; ++i) aSums[static_cast<size_t>(i)] += static_cast<float>(s * aDeltas[i]);
 }
 
+// The weighted deltas of all headers summed per delta index.
+template <class THeaders>
+std::vector<float> SumOfDeltas(const THeaders& aHeaders, size_t aCount, const TVarTuple& aTuple,
+                               bool aAllowExtrapolation) {
+  std::vector<float> sums(aCount, 0.0f);
+  for (const auto& h : aHeaders) h->Apply(sums, aTuple, aAllowExtrapolation);
+  return sums;
+}
+
 }  // namespace
 
 // --- advance width
@@ -64,9 +73,7 @@ void TFontMetricsHeader::Apply(std::vector<float>& aSums, const TVarTuple& aTupl
 }
 
 void TFontMetricsHeaders::InterpolateFromDeltas(TVariationMetrics& aInstance, bool aAllowExtrapolation) const {
-  std::vector<float> sums(TVariationMetrics::kValueCount, 0.0f);
-  const TVarTuple& tuple = aInstance.GetTuple();
-  for (const auto& h : fItems) h->Apply(sums, tuple, aAllowExtrapolation);
+  const auto sums = SumOfDeltas(fItems, TVariationMetrics::kValueCount, aInstance.GetTuple(), aAllowExtrapolation);
   if (const TVariationMetrics* def = DefaultMetrics(); def && def != &aInstance) aInstance.Assign(*def);
   const auto& tags = TVariationMetrics::Tags();
   for (int i = 0; i < TVariationMetrics::kValueCount; ++i)
@@ -88,9 +95,7 @@ void TFontMetricsExHeader::Apply(std::vector<float>& aSums, const TVarTuple& aTu
 }
 
 void TFontMetricsExHeaders::InterpolateFromDeltas(TMetricsExtended& aInstance, bool aAllowExtrapolation) const {
-  std::vector<float> sums(TFontMetricsExHeader::kDeltaCount, 0.0f);
-  const TVarTuple& tuple = aInstance.GetTuple();
-  for (const auto& h : fItems) h->Apply(sums, tuple, aAllowExtrapolation);
+  const auto sums = SumOfDeltas(fItems, TFontMetricsExHeader::kDeltaCount, aInstance.GetTuple(), aAllowExtrapolation);
   if (const TMetricsExtended* def = DefaultMetrics(); def && def != &aInstance) aInstance.Assign(*def);
   aInstance.fAscender += Round32(sums[0]);
   aInstance.fDescender += Round32(sums[1]);
@@ -124,8 +129,7 @@ void TGPOSValueHeader::Apply(std::vector<float>& aSums, const TVarTuple& aTuple,
 
 void TGPOSValueHeaders::InterpolateFromDeltas(const TVarTuple& aTuple, TOTGPOSValue& aValue,
                                               bool aAllowExtrapolation) const {
-  std::vector<float> sums(4, 0.0f);
-  for (const auto& h : fItems) h->Apply(sums, aTuple, aAllowExtrapolation);
+  const auto sums = SumOfDeltas(fItems, 4, aTuple, aAllowExtrapolation);
   if (const TGPOSValueLayerMaster* def = DefaultLayer(); def && &def->fValue != &aValue) aValue.Assign(def->fValue);
   auto add = [&](int16_t& aField, float aSum) {
     const int64_t v = int64_t{aField} + Round(aSum);

@@ -91,7 +91,20 @@ public:
 
 class TLayerFont;
 
-class TLayerTestGlyph : public TGlyphAccess, public TLayerGlyph {
+// A glyph without links, tags or colour layers.
+class TPlainLayerGlyph : public TLayerGlyph {
+public:
+  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
+  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
+  TTagSettings* TagSettings() override { return nullptr; }
+  void TagPropertyChanged() override {}
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
+  TElementSelection* ColorGlyphSelection() override { return nullptr; }
+  int32_t ColorGlyphCount() override { return 0; }
+  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
+};
+
+class TLayerTestGlyph : public TGlyphAccess, public TPlainLayerGlyph {
 public:
   TLayerTestGlyph(TLayerFont* aFont, int32_t aIndex, std::string aName)
       : fFont(aFont), fIndex(aIndex), fName(std::move(aName)), fLayers(this) {}
@@ -112,15 +125,7 @@ public:
   // TLayerGlyph
   TGlyphAccess* LayerGlyphAccess() override { return this; }
   TLayerDesignSpace& DesignSpace() override;
-  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
-  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
-  TTagSettings* TagSettings() override { return nullptr; }
-  void TagPropertyChanged() override {}
-  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
-  TElementSelection* ColorGlyphSelection() override { return nullptr; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
-  int32_t ColorGlyphCount() override { return 0; }
-  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
 
   TLayerFont* fFont;
   int32_t fIndex;

@@ -18,21 +18,12 @@ public:
   }
 };
 
-class TInterpolationGlyph : public TLayerGlyph {
+class TInterpolationGlyph : public TPlainLayerGlyph {
 public:
   explicit TInterpolationGlyph(TInterpolationSpace& aSpace) : fSpace(aSpace), fLayers(this) {}
-
   TGlyphAccess* LayerGlyphAccess() override { return nullptr; }
   TLayerDesignSpace& DesignSpace() override { return fSpace; }
-  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
-  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
-  TTagSettings* TagSettings() override { return nullptr; }
-  void TagPropertyChanged() override {}
-  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
-  TElementSelection* ColorGlyphSelection() override { return nullptr; }
   TAnchorSelection* AnchorSelection() override { return nullptr; }
-  int32_t ColorGlyphCount() override { return 0; }
-  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
 
   TInterpolationSpace& fSpace;
   TGlyphLayers fLayers;
