@@ -45,7 +45,8 @@ struct TFont {
       TVarTuple t;
       for (int i = 0; i < aAxes; ++i) t.Add(std::round(coordinate(random) * 4) / 4);
       TFontMaster* existing = nullptr;
-      if (!space.fMasters.FindByTuple(t, existing)) space.fMasters.AddMaster(t).Metrics().f_xhgt = 500 + Round32(100 * t[0]);
+      if (!space.fMasters.FindByTuple(t, existing))
+        space.fMasters.AddMaster(t).Metrics().f_xhgt = 500 + Round32(100 * t[0]);
     }
     for (int g = 0; g < aGlyphs; ++g) {
       glyphs.push_back(std::make_unique<TInterpolationGlyph>(space));

@@ -42,7 +42,9 @@ struct TOutlineParts {
   }
 };
 
-TOutlineDeltaHeader::TMatrixDelta MatrixOf(const TCompositeMember& m) { return {m.xScale, m.yScale, m.scale01, m.scale10}; }
+TOutlineDeltaHeader::TMatrixDelta MatrixOf(const TCompositeMember& m) {
+  return {m.xScale, m.yScale, m.scale01, m.scale10};
+}
 
 }  // namespace
 

@@ -78,7 +78,8 @@ for li in range(20):
 
 std::vector<uint8_t> FromHex(const std::string& aHex) {
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 

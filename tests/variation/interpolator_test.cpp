@@ -69,6 +69,7 @@ TEST(Interpolators, FontMetricsInterpolateBetweenMastersAndBeyond) {
   EXPECT_EQ(ms.XHeightAt(TVarTuple{0.25}), 525);
   EXPECT_EQ(ms.XHeightAt(TVarTuple{-0.5}), 400);
   EXPECT_EQ(ms.XHeightAt(TVarTuple{1}), 600);
+  EXPECT_EQ(ms.XHeightAt(TVarTuple{1.5}), 650);  // beyond the axis end the line goes on
   // the caret rise is copied from the default, not summed
   TVariationMetricsInterpolated metrics(TVarTuple{0.5});
   ms.space.fMasters.GetInterpolator().Generate(metrics);
