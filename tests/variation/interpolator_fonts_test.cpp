@@ -1,6 +1,7 @@
 // Glyph instances of a small variable TrueType font, judged by fontTools:
 // fontTools builds four masters on two axes (one of them off the axes, at a
-// corner, with a shape the axis masters do not predict) and the variable
+// corner, with a shape the axis masters do not predict; the glyphs simple
+// and composite) and the variable
 // font from them, and instantiates it at random locations; we read the
 // masters' glyph records into glyph layers and interpolate at the same
 // locations.
@@ -21,7 +22,8 @@ namespace {
 
 // Output lines: M (master name, wght and wdth normalized), G (master, glyph,
 // advance width, glyph record as hex), L (location index, wght and wdth
-// normalized), P (location index, glyph, advance width, x y of every point).
+// normalized), P (location index, glyph, advance width, x y of every point,
+// or of every component's offset).
 constexpr const char* kBuildScript = R"(
 import sys, random
 from fontTools.fontBuilder import FontBuilder
@@ -31,17 +33,20 @@ from fontTools.ttLib import TTFont
 from fontTools import varLib
 from fontTools.varLib import instancer
 folder = sys.argv[1]; random.seed(int(sys.argv[2])); out = open(folder + '/dump.txt', 'w')
-names = ['.notdef', 'H', 'O']
+names = ['.notdef', 'H', 'O', 'HO']
 masters = [('Regular', 0, 0), ('Bold', 1, 0), ('Condensed', 0, -1), ('BoldCondensed', 1, -1)]
 def user(w, d): return 400 + (500 * w if w > 0 else 300 * w), 100 + 25 * d
 def draw(name, w, d):
-    pen = TTGlyphPen(None)
+    pen = TTGlyphPen(dict.fromkeys(names))
     stem = 80 + 120 * w + 40 * d + (35 * w * d)   # the corner adds its own part
     width = 600 + 160 * w + 140 * d
     if name == 'H':
         for x in (50, 50 + width - stem):
             pen.moveTo((x, 0)); pen.lineTo((x, 700)); pen.lineTo((x + stem, 700)); pen.lineTo((x + stem, 0)); pen.closePath()
         pen.moveTo((50 + stem, 320)); pen.lineTo((50 + stem, 320 + stem * 0.8)); pen.lineTo((50 + width - stem, 320 + stem * 0.8)); pen.lineTo((50 + width - stem, 320)); pen.closePath()
+    elif name == 'HO':
+        pen.addComponent('H', (1, 0, 0, 1, 0, 0)); pen.addComponent('O', (1, 0, 0, 1, width + 100 + 15 * w * d, 10 * d))
+        return pen.glyph(), 2 * (width + 100)
     elif name == 'O':
         cx, r = 50 + width / 2, width / 2
         pen.moveTo((cx, 0)); pen.qCurveTo((cx + r, 0), (cx + r, 350 + 30 * w)); pen.qCurveTo((cx + r, 700), (cx, 700))
@@ -72,7 +77,8 @@ for li in range(20):
     uw, ud = user(w, d)
     inst = instancer.instantiateVariableFont(vf, {'wght': uw, 'wdth': ud})
     for n in names:
-        coords = inst['glyf'][n].getCoordinates(inst['glyf'])[0] if inst['glyf'][n].numberOfContours else []
+        g = inst['glyf'][n]
+        coords = [(c.x, c.y) for c in g.components] if g.isComposite() else g.getCoordinates(inst['glyf'])[0] if g.numberOfContours else []
         out.write('P\t%d\t%s\t%d\t%s\n' % (li, n, inst['hmtx'][n][0], ' '.join('%d %d' % tuple(c) for c in coords)))
 )";
 
@@ -145,6 +151,11 @@ TEST(InterpolatorFonts, InstancesMatchFontTools) {
       std::vector<double> got;
       const TOutlineElements& elements = instance->Outline().Elements();
       for (int32_t i = 0; i < elements.Count(); ++i) {
+        if (const TOutlineComponent* component = elements[i]->AsComponent()) {
+          got.push_back(component->Component().offsetX);
+          got.push_back(component->Component().offsetY);
+          continue;
+        }
         const TContour& c = elements[i]->AsPath()->Contour();
         for (int32_t k = 0; k < c.Count(); ++k) {
           got.push_back(c.Items(k)->Coordinate.X);
