@@ -16,11 +16,12 @@
 
 #include <memory>
 
+#include "fontdata/gposvalues.h"
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 #include "variation/fontmasters.h"
-#include "variation/interpolatorheaders.h"
-#include "variation/interpolatoroutline.h"
+#include "variation/tuplevariations.h"
+#include "variation/varheaderkinds.h"
 #include "variation/variablefonts.h"
 
 namespace vf {
@@ -32,6 +33,23 @@ class TGlyphLayerNew;
 class EInterpolatorError : public Exception {
   using Exception::Exception;
 };
+
+// Each header list's values at a location: the default's values plus the
+// deltas of the headers whose weight there exceeds 0.0001, summed per delta
+// index in single precision and rounded once at the end (halves to even;
+// the italic angle stays unrounded). Interpolators pass aAllowExtrapolation
+// when they generate instances, never while they build headers.
+void InterpolateFromDeltas(const TFontMetricsHeaders& aHeaders, TVariationMetrics& aInstance,
+                           bool aAllowExtrapolation);
+void InterpolateFromDeltas(const TFontMetricsExHeaders& aHeaders, TMetricsExtended& aInstance,
+                           bool aAllowExtrapolation);
+// Each field kept within its 16-bit range.
+void InterpolateFromDeltas(const TGPOSValueHeaders& aHeaders, const TVarTuple& aTuple, TOTGPOSValue& aValue,
+                           bool aAllowExtrapolation);
+// The advance width alone: the instance's outline is cleared, its metrics
+// become the default master layer's and the headers move its advance width.
+void InterpolateFromDeltas(const TTupleVariationHeadersAdvanceWidth& aHeaders, const TGlyphLayers& aLayers,
+                           TBaseGlyphLayer& aInstance, bool aAllowExtrapolation);
 
 class TGlyphLayerInterpolatorBase : public TObjectEx {
 public:
@@ -96,9 +114,9 @@ protected:
 class TGlyphLayerInterpolator : public TGlyphLayerInterpolatorGen {
 public:
   TGlyphLayerInterpolator(const TVariationAxes& aVariationAxes, TGlyphLayers& aLayers)
-      : TGlyphLayerInterpolatorGen(aVariationAxes, aLayers), fTupleVariationHeaders(aLayers) {}
+      : TGlyphLayerInterpolatorGen(aVariationAxes, aLayers), fTupleVariationHeaders(&aLayers) {}
   std::string ClassName() const override { return "TGlyphLayerInterpolator"; }
-  const TOutlineDeltaHeaders& TupleVariationHeaders() const { return fTupleVariationHeaders; }
+  const TTupleVariationHeaders& TupleVariationHeaders() const { return fTupleVariationHeaders; }
 
 protected:
   void AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
@@ -106,18 +124,19 @@ protected:
   void DoGenerate(TBaseGlyphLayer& aInstance) override;
 
 private:
-  TOutlineDeltaHeaders fTupleVariationHeaders;
+  TTupleVariationHeaders fTupleVariationHeaders;
 };
 
 // A glyph's advance width alone: instances get an empty outline and the
 // default master layer's metrics with the interpolated advance width.
 class TGlyphLayerInterpolatorAdvanceWidth : public TGlyphLayerInterpolatorEx {
 public:
-  TGlyphLayerInterpolatorAdvanceWidth(const TVariationAxes& aVariationAxes, TGlyphLayers& aLayers)
-      : TGlyphLayerInterpolatorEx(aVariationAxes, aLayers), fTupleVariationHeaders(aLayers) {}
+  TGlyphLayerInterpolatorAdvanceWidth(const TVariationAxes& aVariationAxes, TGlyphLayers& aLayers);
   std::string ClassName() const override { return "TGlyphLayerInterpolatorAdvanceWidth"; }
   const TTupleVariationHeadersAdvanceWidth& TupleVariationHeaders() const { return fTupleVariationHeaders; }
-  void Generate(TBaseGlyphLayer& aInstance) { fTupleVariationHeaders.InterpolateFromDeltas(aInstance, true); }
+  void Generate(TBaseGlyphLayer& aInstance) const {
+    InterpolateFromDeltas(fTupleVariationHeaders, fLayers, aInstance, true);
+  }
 
 protected:
   void AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
@@ -146,7 +165,7 @@ public:
   std::string ClassName() const override { return "TFontMetricsInterpolator"; }
   const TFontMetricsHeaders& FontMetricsHeaders() const { return fFontMetricsHeaders; }
   // Fills the metric set at its own location.
-  void Generate(TVariationMetrics& aInstance) const { fFontMetricsHeaders.InterpolateFromDeltas(aInstance, true); }
+  void Generate(TVariationMetrics& aInstance) const { InterpolateFromDeltas(fFontMetricsHeaders, aInstance, true); }
   // Some font-wide metric differs between the masters.
   bool HasVariableMetrics() const { return !fFontMetricsHeaders.Useless(); }
 
@@ -163,7 +182,7 @@ public:
   TFontMetricsExInterpolator(const TVariationAxes& aVariationAxes, TFontMasters& aMasters);
   std::string ClassName() const override { return "TFontMetricsExInterpolator"; }
   const TFontMetricsExHeaders& FontMetricsExHeaders() const { return fFontMetricsExHeaders; }
-  void Generate(TMetricsExtended& aInstance) const { fFontMetricsExHeaders.InterpolateFromDeltas(aInstance, true); }
+  void Generate(TMetricsExtended& aInstance) const { InterpolateFromDeltas(fFontMetricsExHeaders, aInstance, true); }
 
 protected:
   void AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
@@ -181,7 +200,7 @@ public:
   std::string ClassName() const override { return "TGPOSValueInterpolator"; }
   const TGPOSValueHeaders& GPOSValueHeaders() const { return fGPOSValueHeaders; }
   void Generate(const TVarTuple& aTuple, TOTGPOSValue& aValue) override {
-    fGPOSValueHeaders.InterpolateFromDeltas(aTuple, aValue, true);
+    InterpolateFromDeltas(fGPOSValueHeaders, aTuple, aValue, true);
   }
 
 protected:
