@@ -4,18 +4,23 @@
 // and composite) and the variable
 // font from them, and instantiates it at random locations; we read the
 // masters' glyph records into glyph layers and interpolate at the same
-// locations.
+// locations. And Inter: master layers generated from its gvar data,
+// interpolated again by our interpolators, against fontTools' instances.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
+#include "fontdata/sfnttables.h"
 #include "foundation/stream.h"
 #include "interpolatorspace.h"
 #include "support/fixtures.h"
+#include "support/glyfdata.h"
 #include "support/peers.h"
+#include "variation/tuplevariations.h"
 
 namespace vf {
 namespace {
@@ -82,6 +87,30 @@ for li in range(20):
         out.write('P\t%d\t%s\t%d\t%s\n' % (li, n, inst['hmtx'][n][0], ' '.join('%d %d' % tuple(c) for c in coords)))
 )";
 
+// Inter subset to a few glyphs (small.ttf), then as for the built font: L and
+// P lines, glyphs named by their index in small.ttf.
+constexpr const char* kInterScript = R"(
+import sys, random
+from fontTools.ttLib import TTFont
+from fontTools import subset
+from fontTools.varLib import instancer
+font = TTFont(sys.argv[1]); folder = sys.argv[2]; random.seed(int(sys.argv[3]))
+options = subset.Options(); options.layout_features = []; options.notdef_outline = True
+subsetter = subset.Subsetter(options); subsetter.populate(unicodes=[ord(c) for c in 'AOagR&\u00c1']); subsetter.subset(font)
+font.save(folder + '/small.ttf'); font = TTFont(folder + '/small.ttf'); out = open(folder + '/dump.txt', 'w')
+axes = {a.axisTag: a for a in font['fvar'].axes}
+def user(tag, n):
+    a = axes[tag]; return a.defaultValue + n * ((a.maxValue - a.defaultValue) if n > 0 else (a.defaultValue - a.minValue))
+for li in range(20):
+    w = round(random.uniform(-1, 1) * 16384) / 16384; s = round(random.uniform(-1, 0) * 16384) / 16384
+    out.write('L\t%d\t%r\t%r\n' % (li, w, s))
+    inst = instancer.instantiateVariableFont(font, {'wght': user('wght', w), 'slnt': user('slnt', s)})
+    for gid, n in enumerate(font.getGlyphOrder()):
+        g = inst['glyf'][n]
+        coords = [(c.x, c.y) for c in g.components] if g.isComposite() else g.getCoordinates(inst['glyf'])[0] if g.numberOfContours else []
+        out.write('P\t%d\t%d\t%d\t%s\n' % (li, gid, inst['hmtx'][n][0], ' '.join('%d %d' % tuple(c) for c in coords)))
+)";
+
 std::vector<uint8_t> FromHex(const std::string& aHex) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i + 1 < aHex.size(); i += 2)
@@ -89,10 +118,71 @@ std::vector<uint8_t> FromHex(const std::string& aHex) {
   return bytes;
 }
 
+uint32_t Be(const std::vector<uint8_t>& b, size_t aPos, int aSize) {
+  if (aPos + static_cast<size_t>(aSize) > b.size()) throw std::runtime_error("table truncated");
+  uint32_t v = 0;
+  for (int i = 0; i < aSize; ++i) v = (v << 8) | b[aPos + static_cast<size_t>(i)];
+  return v;
+}
+
+// fontTools' instances: per location its tuple and per glyph the advance
+// width and the values (x y of every point, or of every component offset).
 struct TExpected {
   TVarTuple Location;
-  std::map<std::string, std::pair<int, std::vector<double>>> Glyphs;  // advance width, x y of the points
+  std::map<std::string, std::pair<int, std::vector<double>>> Glyphs;
 };
+
+// Takes an L or a P line; false for any other kind.
+bool ReadExpected(const std::string& aKind, std::istringstream& f, std::vector<TExpected>& aExpected) {
+  if (aKind == "L") {
+    int index;
+    double a, b;
+    f >> index >> a >> b;
+    aExpected.push_back({TVarTuple{a, b}, {}});
+    return true;
+  }
+  if (aKind != "P") return false;
+  int index, aw;
+  std::string glyph;
+  f >> index >> glyph >> aw;
+  auto& e = aExpected.at(static_cast<size_t>(index)).Glyphs[glyph];
+  e.first = aw;
+  for (double v; f >> v;) e.second.push_back(v);
+  return true;
+}
+
+// The instance's values in the order fontTools lists them.
+std::vector<double> InstanceValues(TBaseGlyphLayer& aLayer) {
+  std::vector<double> values;
+  const TOutlineElements& elements = aLayer.Outline().Elements();
+  for (int32_t i = 0; i < elements.Count(); ++i) {
+    if (const TOutlineComponent* component = elements[i]->AsComponent()) {
+      values.push_back(component->Component().offsetX);
+      values.push_back(component->Component().offsetY);
+      continue;
+    }
+    const TContour& c = elements[i]->AsPath()->Contour();
+    for (int32_t k = 0; k < c.Count(); ++k) {
+      values.push_back(c.Items(k)->Coordinate.X);
+      values.push_back(c.Items(k)->Coordinate.Y);
+    }
+  }
+  return values;
+}
+
+// Every glyph at every location within one unit of fontTools.
+void ExpectInstancesMatch(const std::vector<TExpected>& aExpected,
+                          const std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>>& aGlyphs) {
+  for (const TExpected& e : aExpected)
+    for (const auto& [name, want] : e.Glyphs) {
+      const auto instance = test::InterpolateAt(aGlyphs.at(name)->fLayers, e.Location);
+      const std::string where = name + " at " + e.Location.ToLogString();
+      EXPECT_NEAR(instance->Metrics().ValueAW(), want.first, 1.0) << where;
+      const std::vector<double> got = InstanceValues(*instance);
+      ASSERT_EQ(got.size(), want.second.size()) << where;
+      for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want.second[k], 1.0) << where << " value " << k;
+    }
+}
 
 TEST(InterpolatorFonts, InstancesMatchFontTools) {
   const std::string folder = test::MakeScratchFolder("interpolator_fonts");
@@ -110,6 +200,7 @@ TEST(InterpolatorFonts, InstancesMatchFontTools) {
     std::istringstream f(line);
     std::string kind, name, glyph, hex;
     f >> kind;
+    if (ReadExpected(kind, f, expected)) continue;
     if (kind == "M") {
       double w, d;
       f >> name >> w >> d;
@@ -127,46 +218,82 @@ TEST(InterpolatorFonts, InstancesMatchFontTools) {
         layer.Outline().LoadFromGlyfStream(s, 0, 0, static_cast<int64_t>(bytes.size()));
       }
       layer.Metrics().InitAW(aw);
-    } else if (kind == "L") {
-      int index;
-      double w, d;
-      f >> index >> w >> d;
-      expected.push_back({TVarTuple{w, d}, {}});
-    } else if (kind == "P") {
-      int index, aw;
-      f >> index >> glyph >> aw;
-      auto& e = expected.at(static_cast<size_t>(index)).Glyphs[glyph];
-      e.first = aw;
-      for (double v; f >> v;) e.second.push_back(v);
     }
   }
   ASSERT_EQ(masters.size(), 4u);
   ASSERT_EQ(expected.size(), 20u);
-
-  for (const TExpected& e : expected)
-    for (const auto& [name, want] : e.Glyphs) {
-      const auto instance = test::InterpolateAt(glyphs.at(name)->fLayers, e.Location);
-      const std::string where = name + " at " + e.Location.ToLogString();
-      EXPECT_NEAR(instance->Metrics().ValueAW(), want.first, 1.0) << where;
-      std::vector<double> got;
-      const TOutlineElements& elements = instance->Outline().Elements();
-      for (int32_t i = 0; i < elements.Count(); ++i) {
-        if (const TOutlineComponent* component = elements[i]->AsComponent()) {
-          got.push_back(component->Component().offsetX);
-          got.push_back(component->Component().offsetY);
-          continue;
-        }
-        const TContour& c = elements[i]->AsPath()->Contour();
-        for (int32_t k = 0; k < c.Count(); ++k) {
-          got.push_back(c.Items(k)->Coordinate.X);
-          got.push_back(c.Items(k)->Coordinate.Y);
-        }
-      }
-      ASSERT_EQ(got.size(), want.second.size()) << where;
-      for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want.second[k], 1.0) << where << " value " << k;
-    }
+  ExpectInstancesMatch(expected, glyphs);
   // one interpolator per glyph served all locations
   EXPECT_EQ(space.fInterpolatorsMade, static_cast<int>(glyphs.size()));
+}
+
+TEST(InterpolatorFonts, InterMastersFromGvarInterpolateAsFontToolsInstantiates) {
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
+  if (inter.empty()) GTEST_SKIP() << "Inter variable font not installed";
+  const std::string folder = test::MakeScratchFolder("interpolator_inter");
+  const auto peer = test::RunPython(kInterScript, {inter, folder, "15"});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  const std::string small = folder + "/small.ttf";
+
+  test::TInterpolationSpace space;
+  space.AddAxis("wght", 100, 400, 900);
+  space.AddAxis("slnt", -10, 0, 0);
+  space.fMasters.AddDefault();
+  // the default master's layers from glyf and hmtx
+  const test::TGlyfData glyf = test::ReadGlyfData(small);
+  std::vector<uint8_t> hhea, hmtx, gvar;
+  ASSERT_TRUE(test::ReadSfntTable(small, "hhea", hhea) && test::ReadSfntTable(small, "hmtx", hmtx) &&
+              test::ReadSfntTable(small, "gvar", gvar));
+  const size_t hMetrics = Be(hhea, 34, 2);
+  TReadOnlyMemoryStream glyfStream(glyf.Font.data() + glyf.GlyfOffset, static_cast<int64_t>(glyf.GlyfLength));
+  std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>> glyphs;
+  std::vector<TGlyphLayers*> byIndex;
+  for (size_t gid = 0; gid + 1 < glyf.Loca.size(); ++gid) {
+    auto& g = glyphs[std::to_string(gid)] = std::make_unique<test::TInterpolationGlyph>(space);
+    byIndex.push_back(&g->fLayers);
+    TGlyphLayerMaster& layer = g->fLayers.AddMaster(space.fMasters.DefaultMaster());
+    if (glyf.Loca[gid + 1] > glyf.Loca[gid])
+      layer.Outline().LoadFromGlyfStream(glyfStream, static_cast<int32_t>(gid), glyf.Loca[gid], glyf.Loca[gid + 1]);
+    const size_t m = std::min(gid, hMetrics - 1);
+    const auto lsb = static_cast<int16_t>(gid < hMetrics ? Be(hmtx, 4 * gid + 2, 2)
+                                                         : Be(hmtx, 4 * hMetrics + 2 * (gid - hMetrics), 2));
+    layer.Metrics().InitHmtxMetrics(lsb, static_cast<int32_t>(Be(hmtx, 4 * m, 2)));
+  }
+  // the variations, and a master at every peak they name
+  const int axisCount = static_cast<int>(Be(gvar, 4, 2));
+  TVarTuples shared;
+  TReadOnlyMemoryStream table(gvar.data(), static_cast<int64_t>(gvar.size()));
+  table.SetPosition(Be(gvar, 8, 4));
+  shared.LoadFromStream(table, static_cast<int>(Be(gvar, 6, 2)), axisCount);
+  const uint32_t flags = Be(gvar, 14, 2), dataOffset = Be(gvar, 16, 4);
+  const auto offset = [&](size_t i) { return flags & 1 ? Be(gvar, 20 + 4 * i, 4) : 2 * Be(gvar, 20 + 2 * i, 2); };
+  TGlyphVariations variations;
+  for (size_t gid = 0; gid < byIndex.size(); ++gid) {
+    auto& headers = variations.Add(std::make_unique<TTupleVariationHeaders>(byIndex[gid]));
+    const uint32_t start = offset(gid), end = offset(gid + 1);
+    if (end <= start) continue;
+    TReadOnlyMemoryStream data(gvar.data() + dataOffset + start, end - start);
+    headers.LoadFromStream(data, shared, axisCount);
+    for (int h = 0; h < headers.Count(); ++h) {
+      TFontMaster* master = nullptr;
+      if (!space.fMasters.FindByTuple(headers[h].PeakTuple(), master)) space.fMasters.AddMaster(headers[h].PeakTuple());
+    }
+  }
+  ASSERT_EQ(space.fMasters.Count(), 6);  // a grid of wght -1, 0, 1 by slnt -1, 0
+  for (int gid = 0; gid < variations.Count(); ++gid)
+    for (int m = 0; m < space.fMasters.Count(); ++m) variations[gid].GenerateLayer(&space.fMasters[m]);
+  variations.Clear();  // from here on only the master layers speak
+
+  std::vector<TExpected> expected;
+  std::ifstream in(folder + "/dump.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string kind;
+    f >> kind;
+    ReadExpected(kind, f, expected);
+  }
+  ASSERT_EQ(expected.size(), 20u);
+  ExpectInstancesMatch(expected, glyphs);
 }
 
 }  // namespace
