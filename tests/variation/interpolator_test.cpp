@@ -263,6 +263,23 @@ TEST(Interpolators, GlyphOutlinesAndAdvanceWidthsInterpolate) {
   EXPECT_EQ(widthOnly.Outline().Elements().Count(), 0);
 }
 
+TEST(Interpolators, AComponentScaledInOneMasterKeepsItsHeader) {
+  TGlyphSpace gs;
+  for (TFontMaster* m : {gs.def, gs.bold}) {
+    TGlyphLayerMaster& layer = gs.glyph.fLayers.ForceMaster(m, false);
+    TCompositeMember& member = layer.Outline().Elements().AddComponent()->Component();
+    member.GlyphIndexOrg = 1;
+    member.offsetX = 100;
+    if (m == gs.bold) member.xScale = 1.2;
+    layer.Metrics().InitAW(500);
+  }
+  const auto half = InterpolateAt(gs.glyph.fLayers, TVarTuple{0.5});
+  ASSERT_EQ(half->Outline().Elements().Count(), 1);
+  const TCompositeMember& member = half->Outline().Elements()[0]->AsComponent()->Component();
+  EXPECT_DOUBLE_EQ(member.xScale, 1.1);
+  EXPECT_DOUBLE_EQ(member.offsetX, 100);
+}
+
 TEST(Interpolators, AnIncompatibleMasterEmptiesTheInstancesItReaches) {
   TGlyphSpace gs;
   TGlyphLayerMaster& light = gs.Square(gs.def, 0, 100, 500);
