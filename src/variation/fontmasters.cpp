@@ -206,6 +206,9 @@ void TFontMasters::DeleteMaster(int aIndex) {
   CheckIndex(aIndex);
   if (Count() == 1) CheckIndex(Count());  // the only master stays: the list's index error
   const bool wasDefault = fItems[aIndex].get() == fDefaultMaster;
+  // The master that becomes the default takes its metrics while there is
+  // still a default to interpolate them from.
+  if (wasDefault) ForcePrimary(*fItems[aIndex == 0 ? 1 : 0]);
   // The interpolators may refer to the master about to go.
   InvalidateInstance();
   fItems.erase(fItems.begin() + aIndex);

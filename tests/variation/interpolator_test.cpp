@@ -157,6 +157,17 @@ TEST(Interpolators, DeletedMastersNoLongerTakePart) {
   EXPECT_EQ(ms.XHeightAt(TVarTuple{1}), 500);
 }
 
+TEST(Interpolators, AnIntermediateMasterBecomingTheDefaultKeepsInterpolatedMetrics) {
+  TMetricsSpace ms(2);
+  TVarTuple mid{0.5, 0.5};
+  TFontMaster& intermediate = ms.space.fMasters.ForceMaster(mid, false);
+  ms.Add(TVarTuple{1, 0}, 450);
+  ASSERT_FALSE(intermediate.IsPrimary());
+  ms.space.fMasters.DeleteMaster(0);
+  EXPECT_EQ(ms.space.fMasters.DefaultMaster(), &intermediate);
+  EXPECT_EQ(intermediate.Metrics().f_xhgt, 475);
+}
+
 // --- GPOS values
 
 // The font behind a value list: the masters of a metrics space.
