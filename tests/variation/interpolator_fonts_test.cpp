@@ -241,10 +241,9 @@ TEST(InterpolatorFonts, InterMastersFromGvarInterpolateAsFontToolsInstantiates) 
   space.fMasters.AddDefault();
   // the default master's layers from glyf and hmtx
   const test::TGlyfData glyf = test::ReadGlyfData(small);
-  std::vector<uint8_t> hhea, hmtx, gvar;
-  ASSERT_TRUE(test::ReadSfntTable(small, "hhea", hhea) && test::ReadSfntTable(small, "hmtx", hmtx) &&
-              test::ReadSfntTable(small, "gvar", gvar));
-  const size_t hMetrics = Be(hhea, 34, 2);
+  const std::vector<test::THorizontalMetric> horizontal = test::ReadHorizontalMetrics(small);
+  std::vector<uint8_t> gvar;
+  ASSERT_TRUE(test::ReadSfntTable(small, "gvar", gvar));
   TReadOnlyMemoryStream glyfStream(glyf.Font.data() + glyf.GlyfOffset, static_cast<int64_t>(glyf.GlyfLength));
   std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>> glyphs;
   std::vector<TGlyphLayers*> byIndex;
@@ -254,10 +253,7 @@ TEST(InterpolatorFonts, InterMastersFromGvarInterpolateAsFontToolsInstantiates) 
     TGlyphLayerMaster& layer = g->fLayers.AddMaster(space.fMasters.DefaultMaster());
     if (glyf.Loca[gid + 1] > glyf.Loca[gid])
       layer.Outline().LoadFromGlyfStream(glyfStream, static_cast<int32_t>(gid), glyf.Loca[gid], glyf.Loca[gid + 1]);
-    const size_t m = std::min(gid, hMetrics - 1);
-    const auto lsb = static_cast<int16_t>(gid < hMetrics ? Be(hmtx, 4 * gid + 2, 2)
-                                                         : Be(hmtx, 4 * hMetrics + 2 * (gid - hMetrics), 2));
-    layer.Metrics().InitHmtxMetrics(lsb, static_cast<int32_t>(Be(hmtx, 4 * m, 2)));
+    layer.Metrics().InitHmtxMetrics(horizontal.at(gid).LeftSideBearing, horizontal.at(gid).AdvanceWidth);
   }
   // the variations, and a master at every peak they name
   const int axisCount = static_cast<int>(Be(gvar, 4, 2));
