@@ -247,7 +247,7 @@ bool TTupleVariationHeader::Apply(TBaseGlyphLayer& aGlyphOutlineLayer, bool aAll
       m.scale10 += s * t.scale10;
     }
   }
-  outline.Changed();
+  outline.Elements().NotifyChanged();
   const int last = fDeltas.Count() - cPhantomPoints;
   aGlyphOutlineLayer.Metrics().VFInc(s * fDeltas[last].delta.X, s * fDeltas[last + 1].delta.X,
                                      s * fDeltas[last + 2].delta.Y, s * fDeltas[last + 3].delta.Y);

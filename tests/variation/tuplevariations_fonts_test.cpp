@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,18 @@ uint32_t Be(const TBytes& b, size_t aPos, int aSize) {
 void PutBe(TBytes& b, uint32_t v, int aSize) {
   for (int i = aSize - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
+
+// A scratch folder removed with the object.
+struct TScratch {
+  explicit TScratch(const std::string& aName) : fPath(test::MakeScratchFolder(aName)) {}
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  ~TScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  const std::string fPath;
+};
 
 std::string Number(double v) {
   char text[32];
@@ -174,13 +187,35 @@ print('OK %d' % len(ours) if not bad else 'BAD %d %r' % (len(bad), bad[:5]))
 )PY";
 
 std::string CompareWithFontTools(const std::string& aFont, const std::string& aDump, const std::string& aGvar = {}) {
-  const std::string folder = test::MakeScratchFolder("tuplevariations_compare");
-  const std::string dumpPath = folder + "/dump.txt";
+  const TScratch folder("tuplevariations_compare");
+  const std::string dumpPath = folder.fPath + "/dump.txt";
   std::ofstream(dumpPath) << aDump;
   std::vector<std::string> args{aFont, dumpPath};
   if (!aGvar.empty()) args.push_back(aGvar);
   const test::TProcessResult r = test::RunPython(kCompareScript, args);
   return r.ExitCode == 0 ? r.Output : r.Errors;
+}
+
+// The font with its gvar replaced by the bytes of a file, as they stand.
+constexpr const char* kEmbedScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+font = TTFont(sys.argv[1])
+table = DefaultTable('gvar')
+table.data = open(sys.argv[2], 'rb').read()
+font['gvar'] = table
+font.save(sys.argv[3])
+)PY";
+
+// What the sanitizer says of the font with the rewritten gvar: its exit code
+// and messages.
+std::string SanitizedWithGvar(const std::string& aFont, const std::string& aGvar) {
+  const std::string out = aGvar + ".ttf";
+  const test::TProcessResult embed = test::RunPython(kEmbedScript, {aFont, aGvar, out});
+  if (embed.ExitCode != 0) return embed.Errors;
+  const test::TProcessResult r = test::RunProcess({"ots-sanitize", out});
+  return std::to_string(r.ExitCode) + r.Errors;
 }
 
 std::string WriteFile(const std::string& aPath, const TBytes& aBytes) {
@@ -195,16 +230,20 @@ std::vector<int> AllGlyphs(const TGvarFont& aFont) {
   return r;
 }
 
-// The folder of the masters and the variable font, built once.
-const std::string& VarLibFolder() {
-  static const std::string folder = [] {
-    const std::string f = test::MakeScratchFolder("tuplevariations_varlib");
+// The masters and the variable font varLib makes of them.
+struct TVarLibFonts {
+  TVarLibFonts() {
     const TBytes script = test::ReadFileBytes(test::FixturePath("gvar_masters.py"));
-    const test::TProcessResult r = test::RunPython(std::string(script.begin(), script.end()), {f});
+    const test::TProcessResult r = test::RunPython(std::string(script.begin(), script.end()), {fFolder.fPath});
     if (r.ExitCode != 0) throw std::runtime_error("varLib build failed: " + r.Errors);
-    return f;
-  }();
-  return folder;
+  }
+  TScratch fFolder{"tuplevariations_varlib"};
+};
+
+// Built once.
+const std::string& VarLibFolder() {
+  static const TVarLibFonts fonts;
+  return fonts.fFolder.fPath;
 }
 
 TEST(TupleVariationFonts, LayersGeneratedFromVarLibDeltasAreTheMasters) {
@@ -247,8 +286,10 @@ TEST(TupleVariationFonts, VarLibDeltasReadAndWrittenAsFontToolsInfersThem) {
   // Read: explicit deltas as stored, inferred ones as fontTools infers them.
   EXPECT_EQ(CompareWithFontTools(path, dump), "OK 5\n");
   // Written again: fontTools reads the same deltas back.
-  const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_rewrite") + "/gvar.bin", font.Rewrite());
+  const TScratch folder("tuplevariations_rewrite");
+  const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), "OK 5\n");
+  EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
 
 TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
@@ -261,8 +302,10 @@ TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
   const std::string dump = font.Dump(some);
   const std::string expected = "OK " + std::to_string(some.size()) + "\n";
   EXPECT_EQ(CompareWithFontTools(path, dump), expected);
-  const std::string gvar = WriteFile(test::MakeScratchFolder("tuplevariations_inter") + "/gvar.bin", font.Rewrite());
+  const TScratch folder("tuplevariations_inter");
+  const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), expected);
+  EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
 }
 
 }  // namespace

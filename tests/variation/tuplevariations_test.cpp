@@ -237,6 +237,19 @@ TEST_F(TupleVariations, WritingRefusesWhatTheFieldsCannotCarry) {
   AddHeader(one, 0, 1, 1).fDeltas[0].ProcessDelta(1, 0);
   EXPECT_EQ(test::ExceptionMessage([&] { Write(one, full); }), "Too many shared tuples.");
 
+  // Intermediate regions on eight axes: 4095 headers of 36 bytes overflow
+  // the 16-bit data offset.
+  TTupleVariationHeaders wide(&fGlyph->fLayers);
+  const TVarTuple start{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, peak{1, 1, 1, 1, 1, 1, 1, 1};
+  for (int i = 0; i < 4095; ++i) {
+    auto& h = wide.Add(std::make_unique<TTupleVariationHeader>(&fGlyph->fLayers, start, peak, peak, nullptr));
+    h.fDeltas.Init(15);
+    h.fDeltas[0].ProcessDelta(1, 0);
+  }
+  TVarTuples wideShared;
+  EXPECT_EQ(test::ExceptionMessage([&] { Write(wide, wideShared); }),
+            "Tuple variation headers of 147420 bytes for glyph 0 exceed the 16-bit data offset");
+
   // 20,000 points of word-sized deltas need more than 65,535 bytes.
   fMain->Outline().Clear();
   TContour& c = fMain->Outline().Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
@@ -248,6 +261,19 @@ TEST_F(TupleVariations, WritingRefusesWhatTheFieldsCannotCarry) {
   TVarTuples bigShared;
   EXPECT_NE(test::ExceptionMessage([&] { Write(big, bigShared); }).find("exceeds the 65535 bytes of a tuple"),
             std::string::npos);
+}
+
+TEST_F(TupleVariations, HeadersOnALineCombine) {
+  // Masters at 0.5 and 1 whose deltas lie on one line: one header remains,
+  // widened to reach the default.
+  TTupleVariationHeaders list(&fGlyph->fLayers);
+  AddHeader(list, 0, 0.5, 1).fDeltas[0].ProcessDelta(10, -4);
+  AddHeader(list, 0.5, 1, 1).fDeltas[0].ProcessDelta(20, -8);
+  EXPECT_DOUBLE_EQ(list.DeltaDeviation(1, 0, 2), 0);
+  list.DoCombineEx();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0].StartTuple()[0], 0);
+  EXPECT_EQ(list[0].fDeltas[0].delta, (TCoordinatePoint{20, -8}));
 }
 
 TEST_F(TupleVariations, InterpolationAppliesWeightedDeltas) {
