@@ -508,6 +508,11 @@ void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
   fOwner->Changed();
 }
 
+void TGlyphLayerMaster::MarkOutlineChanged() {
+  if (!fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
+  fStates.Include(TLayerState::lsOutlineChanged);
+}
+
 void TGlyphLayerMaster::SelectionChanged() {
   if (fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines))
     InvalidateSelectionBoxes();

@@ -261,7 +261,8 @@ public:
   TFontMaster* Master() const { return fMaster; }
   const TBaseLayer* GetBaseLayer() const override;
   void OutlineChanged(const void* aSender) override;
-  void MarkOutlineChanged() override { fStates.Include(TLayerState::lsOutlineChanged); }
+  // A metrics change: the interpolator, which holds the masters' metrics, goes too.
+  void MarkOutlineChanged() override;
   void SelectionChanged() override;
   TGlyphLayerSelection& GetSelection() override;
 

@@ -6,6 +6,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
 #include "variation/dslocation.h"
+#include "variation/interpolator.h"
 #include "variation/layerinstance.h"
 #include "variation/variationaxes.h"
 
@@ -15,49 +16,6 @@ namespace {
 
 constexpr TAlphaColor kMasterPalette[12] = {0xB94030, 0x558416, 0x2A3BAB, 0xB24A90, 0xB19C1D, 0x497D87,
                                             0xDC762E, 0xA66712, 0x5E3DB7, 0xE9BC30, 0x9DBA24, 0x5083DE};
-
-// Stands in for the font-metrics interpolation: a location takes the metrics
-// of the nearest primary master (the first of equally near ones).
-class TNearestMasterMetrics : public TMetricsInterpolator {
-public:
-  explicit TNearestMasterMetrics(const TFontMasters& aMasters) : fMasters(aMasters) {}
-
-  void Generate(TVariationMetrics& aMetrics) override {
-    if (const TFontMaster* m = Nearest(aMetrics.GetTuple())) aMetrics.Assign(m->Metrics());
-  }
-  void Generate(TMetricsExtended& aMetrics) override {
-    if (const TFontMaster* m = Nearest(aMetrics.GetTuple())) aMetrics.Assign(m->MetricsEx());
-  }
-  bool HasVariableMetrics() const override {
-    const TFontMaster* def = fMasters.DefaultMaster();
-    if (!def) return false;
-    for (int i = 0; i < fMasters.Count(); ++i) {
-      const TFontMaster& m = fMasters[i];
-      if (!m.IsPrimary()) continue;
-      for (const TTag& tag : TVariationMetrics::Tags())
-        if (m.Metrics().Value(tag) != def->Metrics().Value(tag)) return true;
-    }
-    return false;
-  }
-
-private:
-  const TFontMaster* Nearest(const TVarTuple& aTuple) const {
-    const TFontMaster* best = nullptr;
-    double bestDistance = 0;
-    for (int i = 0; i < fMasters.Count(); ++i) {
-      const TFontMaster& m = fMasters[i];
-      if (!m.IsPrimary()) continue;
-      const double d = m.GetTuple().Distance(aTuple);
-      if (!best || d < bestDistance) {
-        best = &m;
-        bestDistance = d;
-      }
-    }
-    return best;
-  }
-
-  const TFontMasters& fMasters;
-};
 
 }  // namespace
 
@@ -248,6 +206,9 @@ void TFontMasters::DeleteMaster(int aIndex) {
   CheckIndex(aIndex);
   if (Count() == 1) CheckIndex(Count());  // the only master stays: the list's index error
   const bool wasDefault = fItems[aIndex].get() == fDefaultMaster;
+  // The master that becomes the default takes its metrics while there is
+  // still a default to interpolate them from.
+  if (wasDefault) ForcePrimary(*fItems[aIndex == 0 ? 1 : 0]);
   // The interpolators may refer to the master about to go.
   InvalidateInstance();
   fItems.erase(fItems.begin() + aIndex);
@@ -497,22 +458,37 @@ std::unique_ptr<TMetricsInstance> TFontMasters::MetricsNeeded(const TBaseLayer& 
 }
 
 void TFontMasters::InterpolatorNeeded() {
-  if (!fInterpolator) fInterpolator = std::make_unique<TNearestMasterMetrics>(*this);
+  if (!fInterpolator) {
+    auto interpolator = std::make_unique<TFontMetricsInterpolator>(fVariationAxes, *this);
+    interpolator->Prepare();
+    fInterpolator = std::move(interpolator);
+  }
+  if (!fInterpolatorEx) {
+    auto interpolator = std::make_unique<TFontMetricsExInterpolator>(fVariationAxes, *this);
+    interpolator->Prepare();
+    fInterpolatorEx = std::move(interpolator);
+  }
 }
 
-TMetricsInterpolator& TFontMasters::GetInterpolator() {
+TFontMetricsInterpolator& TFontMasters::GetInterpolator() {
   InterpolatorNeeded();
   return *fInterpolator;
 }
 
-TMetricsInterpolator& TFontMasters::GetInterpolatorEx() { return GetInterpolator(); }
+TFontMetricsExInterpolator& TFontMasters::GetInterpolatorEx() {
+  InterpolatorNeeded();
+  return *fInterpolatorEx;
+}
 
 void TFontMasters::InterpolateMetrics(TVariationMetrics& aMetrics, TMetricsExtended& aMetricsEx) {
   GetInterpolator().Generate(aMetrics);
   GetInterpolatorEx().Generate(aMetricsEx);
 }
 
-void TFontMasters::InvalidateInstance() { fInterpolator.reset(); }
+void TFontMasters::InvalidateInstance() {
+  fInterpolator.reset();
+  fInterpolatorEx.reset();
+}
 
 void TFontMasters::AddVariationAxis(int aIndex) {
   for (auto& m : fItems) {

@@ -24,6 +24,8 @@ class TDSLocation;
 class TFontMasters;
 class TVariationAxes;
 class TMetricsInstance;
+class TFontMetricsInterpolator;
+class TFontMetricsExInterpolator;
 
 enum class TMasterState : uint8_t { msProcessed };
 using TMasterStates = TSet<TMasterState>;
@@ -98,14 +100,6 @@ private:
   bool fLoadedAsDefault = false;
 };
 
-// Fills font-wide metric sets at their location from the masters.
-class TMetricsInterpolator : public TObjectEx {
-public:
-  virtual void Generate(TVariationMetrics& aMetrics) = 0;
-  virtual void Generate(TMetricsExtended& aMetrics) = 0;
-  virtual bool HasVariableMetrics() const = 0;
-};
-
 class TFontMasters : public TObjectEx {
 public:
   static constexpr int32_t kProjectVersion = 5;
@@ -160,9 +154,11 @@ public:
 
   bool HasVariableMetrics();
   std::unique_ptr<TMetricsInstance> MetricsNeeded(const TBaseLayer& aLayer);
+  // The font-metrics and extended-metrics interpolators, made and prepared
+  // on first use; a cache freed by InvalidateInstance.
   void InterpolatorNeeded();
-  TMetricsInterpolator& GetInterpolator();
-  TMetricsInterpolator& GetInterpolatorEx();
+  TFontMetricsInterpolator& GetInterpolator();
+  TFontMetricsExInterpolator& GetInterpolatorEx();
   bool HasInterpolator() const { return fInterpolator != nullptr; }
   void InterpolateMetrics(TVariationMetrics& aMetrics, TMetricsExtended& aMetricsEx);
   void InvalidateInstance();
@@ -188,7 +184,8 @@ private:
   TVariationAxes& fVariationAxes;
   std::vector<std::unique_ptr<TFontMaster>> fItems;
   TFontMaster* fDefaultMaster = nullptr;
-  std::unique_ptr<TMetricsInterpolator> fInterpolator;
+  std::unique_ptr<TFontMetricsInterpolator> fInterpolator;
+  std::unique_ptr<TFontMetricsExInterpolator> fInterpolatorEx;
 };
 
 class EFontMasters : public Exception {

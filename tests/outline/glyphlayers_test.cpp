@@ -179,6 +179,16 @@ TEST(GlyphLayers, MasterOutlineChangesDropTheInterpolatorButInterpolationDoesNot
   layers.GetInterpolator();
   EXPECT_EQ(made, 2);
   EXPECT_TRUE(layers.States().Contains(TLayerState::lsOutlineChanged));
+  // a master's metrics reach the layer too; an interpolated layer's do not
+  layers.ResetStates();
+  layers[1].Metrics().InitAW(777);
+  EXPECT_TRUE(layers[1].States().Contains(TLayerState::lsOutlineChanged));
+  layers.GetInterpolator();
+  EXPECT_EQ(made, 3);
+  TLayerInstance instance(layers, &semibold);
+  instance.Layer().Metrics().InitAW(10);
+  layers.GetInterpolator();
+  EXPECT_EQ(made, 3);
 }
 
 TEST(GlyphLayers, CurveConversionSignalsTheChange) {

@@ -28,16 +28,17 @@ public:
   TGlyphLayers& fLayers;
 };
 
-// Weight 100..400..900; a default master and, on request, a bold one.
-class TTestDesignSpace : public TLayerDesignSpace {
+// A design space over the variation model's real axes and masters; the
+// glyph interpolator is left to the kind of test.
+class TMasterDesignSpace : public TLayerDesignSpace {
 public:
-  TTestDesignSpace() {
+  // Adds a used axis.
+  TVariationAxis& AddAxis(const char* aTag, double aMin, double aDefault, double aMax) {
     TVariationAxis& axis = fAxes.AddVariationAxis();
-    axis.InitByTag(TTag("wght"));
-    axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
-    fMasters.AddDefault();
+    axis.InitByTag(TTag(aTag));
+    axis.minValue = aMin, axis.defaultValue = aDefault, axis.maxValue = aMax;
+    return axis;
   }
-  TFontMaster& AddBold() { return fMasters.AddMaster(TVarTuple{1.0}); }
 
   int32_t MasterCount() const override { return fMasters.Count(); }
   TFontMaster* MasterAt(int32_t aIndex) const override { return &fMasters[aIndex]; }
@@ -69,9 +70,6 @@ public:
     location.LoadFromStream(aStream);
     return &fMasters.ForceByLocation(location, false);
   }
-  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
-    return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
-  }
   std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override {
     return fAnchorInterpolator ? fAnchorInterpolator(aLayers) : nullptr;
   }
@@ -83,9 +81,36 @@ public:
   int fInterpolatorsMade = 0;
 };
 
+// Weight 100..400..900; a default master and, on request, a bold one.
+class TTestDesignSpace : public TMasterDesignSpace {
+public:
+  TTestDesignSpace() {
+    AddAxis("wght", 100, 400, 900);
+    fMasters.AddDefault();
+  }
+  TFontMaster& AddBold() { return fMasters.AddMaster(TVarTuple{1.0}); }
+
+  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
+    return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
+  }
+};
+
 class TLayerFont;
 
-class TLayerTestGlyph : public TGlyphAccess, public TLayerGlyph {
+// A glyph without links, tags or colour layers.
+class TPlainLayerGlyph : public TLayerGlyph {
+public:
+  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
+  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
+  TTagSettings* TagSettings() override { return nullptr; }
+  void TagPropertyChanged() override {}
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
+  TElementSelection* ColorGlyphSelection() override { return nullptr; }
+  int32_t ColorGlyphCount() override { return 0; }
+  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
+};
+
+class TLayerTestGlyph : public TGlyphAccess, public TPlainLayerGlyph {
 public:
   TLayerTestGlyph(TLayerFont* aFont, int32_t aIndex, std::string aName)
       : fFont(aFont), fIndex(aIndex), fName(std::move(aName)), fLayers(this) {}
@@ -106,15 +131,7 @@ public:
   // TLayerGlyph
   TGlyphAccess* LayerGlyphAccess() override { return this; }
   TLayerDesignSpace& DesignSpace() override;
-  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
-  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
-  TTagSettings* TagSettings() override { return nullptr; }
-  void TagPropertyChanged() override {}
-  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
-  TElementSelection* ColorGlyphSelection() override { return nullptr; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
-  int32_t ColorGlyphCount() override { return 0; }
-  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
 
   TLayerFont* fFont;
   int32_t fIndex;

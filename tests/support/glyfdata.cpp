@@ -1,9 +1,11 @@
 #include "support/glyfdata.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 
+#include "fontdata/sfnttables.h"
 #include "support/fixtures.h"
 
 namespace vf::test {
@@ -37,6 +39,21 @@ TGlyfData ReadGlyfData(const std::string& aPath) {
     r.Loca.push_back(longOffsets ? Be(r.Font, loca + 4 * i, 4) : 2 * Be(r.Font, loca + 2 * i, 2));
   std::tie(r.GlyfOffset, r.GlyfLength) = tables.at("glyf");
   return r;
+}
+
+std::vector<THorizontalMetric> ReadHorizontalMetrics(const std::string& aPath) {
+  std::vector<uint8_t> hhea, hmtx, maxp;
+  if (!ReadSfntTable(aPath, "hhea", hhea) || !ReadSfntTable(aPath, "hmtx", hmtx) || !ReadSfntTable(aPath, "maxp", maxp))
+    throw std::runtime_error("no hhea, hmtx or maxp in " + aPath);
+  const size_t hMetrics = Be(hhea, 34, 2), glyphs = Be(maxp, 4, 2);
+  if (hMetrics == 0) throw std::runtime_error("no horizontal metrics in " + aPath);
+  std::vector<THorizontalMetric> result;
+  for (size_t gid = 0; gid < glyphs; ++gid) {
+    const size_t m = std::min(gid, hMetrics - 1);
+    const uint32_t lsb = gid < hMetrics ? Be(hmtx, 4 * gid + 2, 2) : Be(hmtx, 4 * hMetrics + 2 * (gid - hMetrics), 2);
+    result.push_back({static_cast<int32_t>(Be(hmtx, 4 * m, 2)), static_cast<int16_t>(lsb)});
+  }
+  return result;
 }
 
 }  // namespace vf::test

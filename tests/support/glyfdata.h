@@ -19,4 +19,13 @@ struct TGlyfData {
 
 TGlyfData ReadGlyfData(const std::string& aPath);
 
+// One glyph's horizontal metrics from hmtx.
+struct THorizontalMetric {
+  int32_t AdvanceWidth = 0;
+  int16_t LeftSideBearing = 0;
+};
+
+// Every glyph's horizontal metrics (the glyph count from maxp).
+std::vector<THorizontalMetric> ReadHorizontalMetrics(const std::string& aPath);
+
 }  // namespace vf::test

@@ -59,21 +59,15 @@ std::string Number(double v) {
 struct TGvarFont {
   explicit TGvarFont(const std::string& aPath) {
     const test::TGlyfData glyf = test::ReadGlyfData(aPath);
-    TBytes hhea, hmtx;
-    if (!test::ReadSfntTable(aPath, "hhea", hhea) || !test::ReadSfntTable(aPath, "hmtx", hmtx) ||
-        !test::ReadSfntTable(aPath, "gvar", fGvar))
-      throw std::runtime_error("no hhea, hmtx or gvar in " + aPath);
-    const size_t hMetrics = Be(hhea, 34, 2);
+    const std::vector<test::THorizontalMetric> horizontal = test::ReadHorizontalMetrics(aPath);
+    if (!test::ReadSfntTable(aPath, "gvar", fGvar)) throw std::runtime_error("no gvar in " + aPath);
     TReadOnlyMemoryStream glyfStream(glyf.Font.data() + glyf.GlyfOffset, static_cast<int64_t>(glyf.GlyfLength));
     for (size_t gid = 0; gid + 1 < glyf.Loca.size(); ++gid) {
       test::TLayerTestGlyph* g = fFont.Add("g" + std::to_string(gid));
       TGlyphLayerMaster& layer = g->fLayers.AddMaster(fFont.fDesign.DefaultMaster());
       if (glyf.Loca[gid + 1] > glyf.Loca[gid])
         layer.Outline().LoadFromGlyfStream(glyfStream, static_cast<int32_t>(gid), glyf.Loca[gid], glyf.Loca[gid + 1]);
-      const size_t m = std::min(gid, hMetrics - 1);
-      const auto lsb = static_cast<int16_t>(gid < hMetrics ? Be(hmtx, 4 * gid + 2, 2)
-                                                           : Be(hmtx, 4 * hMetrics + 2 * (gid - hMetrics), 2));
-      layer.Metrics().InitHmtxMetrics(lsb, static_cast<int32_t>(Be(hmtx, 4 * m, 2)));
+      layer.Metrics().InitHmtxMetrics(horizontal.at(gid).LeftSideBearing, horizontal.at(gid).AdvanceWidth);
     }
     fAxisCount = static_cast<int>(Be(fGvar, 4, 2));
     const uint32_t sharedCount = Be(fGvar, 6, 2), sharedOffset = Be(fGvar, 8, 4);

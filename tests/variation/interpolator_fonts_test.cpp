@@ -1,0 +1,296 @@
+// Glyph instances of a small variable TrueType font, judged by fontTools:
+// fontTools builds four masters on two axes (one of them off the axes, at a
+// corner, with a shape the axis masters do not predict; the glyphs simple
+// and composite) and the variable
+// font from them, and instantiates it at random locations; we read the
+// masters' glyph records into glyph layers and interpolate at the same
+// locations. And Inter: master layers generated from its gvar data,
+// interpolated again by our interpolators, against fontTools' instances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "fontdata/sfnttables.h"
+#include "foundation/stream.h"
+#include "interpolatorspace.h"
+#include "support/fixtures.h"
+#include "support/glyfdata.h"
+#include "support/peers.h"
+#include "variation/tuplevariations.h"
+
+namespace vf {
+namespace {
+
+// Output lines: M (master name, wght and wdth normalized), G (master, glyph,
+// advance width, glyph record as hex), L (location index, wght and wdth
+// normalized), P (location index, glyph, advance width, x y of every point,
+// or of every component's offset).
+constexpr const char* kBuildScript = R"(
+import sys, random
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.designspaceLib import DesignSpaceDocument, AxisDescriptor, SourceDescriptor
+from fontTools.ttLib import TTFont
+from fontTools import varLib
+from fontTools.varLib import instancer
+folder = sys.argv[1]; random.seed(int(sys.argv[2])); out = open(folder + '/dump.txt', 'w')
+names = ['.notdef', 'H', 'O', 'HO']
+masters = [('Regular', 0, 0), ('Bold', 1, 0), ('Condensed', 0, -1), ('BoldCondensed', 1, -1)]
+def user(w, d): return 400 + (500 * w if w > 0 else 300 * w), 100 + 25 * d
+def draw(name, w, d):
+    pen = TTGlyphPen(dict.fromkeys(names))
+    stem = 80 + 120 * w + 40 * d + (35 * w * d)   # the corner adds its own part
+    width = 600 + 160 * w + 140 * d
+    if name == 'H':
+        for x in (50, 50 + width - stem):
+            pen.moveTo((x, 0)); pen.lineTo((x, 700)); pen.lineTo((x + stem, 700)); pen.lineTo((x + stem, 0)); pen.closePath()
+        pen.moveTo((50 + stem, 320)); pen.lineTo((50 + stem, 320 + stem * 0.8)); pen.lineTo((50 + width - stem, 320 + stem * 0.8)); pen.lineTo((50 + width - stem, 320)); pen.closePath()
+    elif name == 'HO':
+        pen.addComponent('H', (1, 0, 0, 1, 0, 0)); pen.addComponent('O', (1, 0, 0, 1, width + 100 + 15 * w * d, 10 * d))
+        return pen.glyph(), 2 * (width + 100)
+    elif name == 'O':
+        cx, r = 50 + width / 2, width / 2
+        pen.moveTo((cx, 0)); pen.qCurveTo((cx + r, 0), (cx + r, 350 + 30 * w)); pen.qCurveTo((cx + r, 700), (cx, 700))
+        pen.qCurveTo((cx - r, 700), (cx - r, 350)); pen.qCurveTo((cx - r, 0), (cx, 0)); pen.closePath()
+        pen.moveTo((cx, stem)); pen.qCurveTo((cx - r + stem, stem), (cx - r + stem, 350)); pen.qCurveTo((cx - r + stem, 700 - stem), (cx, 700 - stem))
+        pen.qCurveTo((cx + r - stem, 700 - stem), (cx + r - stem, 350)); pen.qCurveTo((cx + r - stem, stem), (cx, stem)); pen.closePath()
+    return pen.glyph(), width + 100
+doc = DesignSpaceDocument()
+for tag, name, lo, df, hi in (('wght', 'Weight', 100, 400, 900), ('wdth', 'Width', 75, 100, 100)):
+    a = AxisDescriptor(); a.tag, a.name, a.minimum, a.default, a.maximum = tag, name, lo, df, hi; doc.addAxis(a)
+for style, w, d in masters:
+    fb = FontBuilder(1000, isTTF=True); fb.setupGlyphOrder(names); fb.setupCharacterMap({0x48: 'H', 0x4F: 'O'})
+    drawn = {n: draw(n, w, d) for n in names}
+    fb.setupGlyf({n: g for n, (g, aw) in drawn.items()})
+    glyf = fb.font['glyf']
+    fb.setupHorizontalMetrics({n: (aw, getattr(glyf[n], 'xMin', 0)) for n, (g, aw) in drawn.items()})
+    fb.setupHorizontalHeader(ascent=800, descent=-200); fb.setupNameTable({'familyName': 'Interp', 'styleName': style})
+    fb.setupOS2(); fb.setupPost(); path = '%s/%s.ttf' % (folder, style); fb.save(path)
+    s = SourceDescriptor(); s.path, s.name = path, style; uw, ud = user(w, d); s.location = {'Weight': uw, 'Width': ud}; doc.addSource(s)
+    out.write('M\t%s\t%r\t%r\n' % (style, float(w), float(d)))
+    master = TTFont(path); raw = master.reader['glyf']; loca = master['loca']
+    for i, n in enumerate(names):
+        out.write('G\t%s\t%s\t%d\t%s\n' % (style, n, master['hmtx'][n][0], raw[loca[i]:loca[i + 1]].hex()))
+vf = varLib.build(doc)[0]
+for li in range(20):
+    w = round(random.uniform(-1, 1) * 16384) / 16384; d = round(random.uniform(-1, 0) * 16384) / 16384
+    out.write('L\t%d\t%r\t%r\n' % (li, w, d))
+    uw, ud = user(w, d)
+    inst = instancer.instantiateVariableFont(vf, {'wght': uw, 'wdth': ud})
+    for n in names:
+        g = inst['glyf'][n]
+        coords = [(c.x, c.y) for c in g.components] if g.isComposite() else g.getCoordinates(inst['glyf'])[0] if g.numberOfContours else []
+        out.write('P\t%d\t%s\t%d\t%s\n' % (li, n, inst['hmtx'][n][0], ' '.join('%d %d' % tuple(c) for c in coords)))
+)";
+
+// Inter subset to a few glyphs (small.ttf), then as for the built font: L and
+// P lines, glyphs named by their index in small.ttf.
+constexpr const char* kInterScript = R"(
+import sys, random
+from fontTools.ttLib import TTFont
+from fontTools import subset
+from fontTools.varLib import instancer
+font = TTFont(sys.argv[1]); folder = sys.argv[2]; random.seed(int(sys.argv[3]))
+options = subset.Options(); options.layout_features = []; options.notdef_outline = True
+subsetter = subset.Subsetter(options); subsetter.populate(unicodes=[ord(c) for c in 'AOagR&\u00c1']); subsetter.subset(font)
+font.save(folder + '/small.ttf'); font = TTFont(folder + '/small.ttf'); out = open(folder + '/dump.txt', 'w')
+axes = {a.axisTag: a for a in font['fvar'].axes}
+def user(tag, n):
+    a = axes[tag]; return a.defaultValue + n * ((a.maxValue - a.defaultValue) if n > 0 else (a.defaultValue - a.minValue))
+for li in range(20):
+    w = round(random.uniform(-1, 1) * 16384) / 16384; s = round(random.uniform(-1, 0) * 16384) / 16384
+    out.write('L\t%d\t%r\t%r\n' % (li, w, s))
+    inst = instancer.instantiateVariableFont(font, {'wght': user('wght', w), 'slnt': user('slnt', s)})
+    for gid, n in enumerate(font.getGlyphOrder()):
+        g = inst['glyf'][n]
+        coords = [(c.x, c.y) for c in g.components] if g.isComposite() else g.getCoordinates(inst['glyf'])[0] if g.numberOfContours else []
+        out.write('P\t%d\t%d\t%d\t%s\n' % (li, gid, inst['hmtx'][n][0], ' '.join('%d %d' % tuple(c) for c in coords)))
+)";
+
+std::vector<uint8_t> FromHex(const std::string& aHex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+uint32_t Be(const std::vector<uint8_t>& b, size_t aPos, int aSize) {
+  if (aPos + static_cast<size_t>(aSize) > b.size()) throw std::runtime_error("table truncated");
+  uint32_t v = 0;
+  for (int i = 0; i < aSize; ++i) v = (v << 8) | b[aPos + static_cast<size_t>(i)];
+  return v;
+}
+
+// fontTools' instances: per location its tuple and per glyph the advance
+// width and the values (x y of every point, or of every component offset).
+struct TExpected {
+  TVarTuple Location;
+  std::map<std::string, std::pair<int, std::vector<double>>> Glyphs;
+};
+
+// Takes an L or a P line; false for any other kind.
+bool ReadExpected(const std::string& aKind, std::istringstream& f, std::vector<TExpected>& aExpected) {
+  if (aKind == "L") {
+    int index;
+    double a, b;
+    f >> index >> a >> b;
+    aExpected.push_back({TVarTuple{a, b}, {}});
+    return true;
+  }
+  if (aKind != "P") return false;
+  int index, aw;
+  std::string glyph;
+  f >> index >> glyph >> aw;
+  auto& e = aExpected.at(static_cast<size_t>(index)).Glyphs[glyph];
+  e.first = aw;
+  for (double v; f >> v;) e.second.push_back(v);
+  return true;
+}
+
+// The instance's values in the order fontTools lists them.
+std::vector<double> InstanceValues(TBaseGlyphLayer& aLayer) {
+  std::vector<double> values;
+  const TOutlineElements& elements = aLayer.Outline().Elements();
+  for (int32_t i = 0; i < elements.Count(); ++i) {
+    if (const TOutlineComponent* component = elements[i]->AsComponent()) {
+      values.push_back(component->Component().offsetX);
+      values.push_back(component->Component().offsetY);
+      continue;
+    }
+    const TContour& c = elements[i]->AsPath()->Contour();
+    for (int32_t k = 0; k < c.Count(); ++k) {
+      values.push_back(c.Items(k)->Coordinate.X);
+      values.push_back(c.Items(k)->Coordinate.Y);
+    }
+  }
+  return values;
+}
+
+// Every glyph at every location within one unit of fontTools.
+void ExpectInstancesMatch(const std::vector<TExpected>& aExpected,
+                          const std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>>& aGlyphs) {
+  for (const TExpected& e : aExpected)
+    for (const auto& [name, want] : e.Glyphs) {
+      const auto instance = test::InterpolateAt(aGlyphs.at(name)->fLayers, e.Location);
+      const std::string where = name + " at " + e.Location.ToLogString();
+      EXPECT_NEAR(instance->Metrics().ValueAW(), want.first, 1.0) << where;
+      const std::vector<double> got = InstanceValues(*instance);
+      ASSERT_EQ(got.size(), want.second.size()) << where;
+      for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want.second[k], 1.0) << where << " value " << k;
+    }
+}
+
+TEST(InterpolatorFonts, InstancesMatchFontTools) {
+  const std::string folder = test::MakeScratchFolder("interpolator_fonts");
+  const auto peer = test::RunPython(kBuildScript, {folder, "15"});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+
+  test::TInterpolationSpace space;
+  space.AddAxis("wght", 100, 400, 900);
+  space.AddAxis("wdth", 75, 100, 100);
+  std::map<std::string, TFontMaster*> masters;
+  std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>> glyphs;
+  std::vector<TExpected> expected;
+  std::ifstream in(folder + "/dump.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string kind, name, glyph, hex;
+    f >> kind;
+    if (ReadExpected(kind, f, expected)) continue;
+    if (kind == "M") {
+      double w, d;
+      f >> name >> w >> d;
+      masters[name] = masters.empty() ? &space.fMasters.AddDefault() : &space.fMasters.AddMaster(TVarTuple{w, d});
+      ASSERT_TRUE(masters[name]->GetTuple().Equals(TVarTuple{w, d}));
+    } else if (kind == "G") {
+      int aw;
+      f >> name >> glyph >> aw >> hex;
+      auto& g = glyphs[glyph];
+      if (!g) g = std::make_unique<test::TInterpolationGlyph>(space);
+      TGlyphLayerMaster& layer = g->fLayers.AddMaster(masters.at(name));
+      const std::vector<uint8_t> bytes = FromHex(hex);
+      if (!bytes.empty()) {
+        TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
+        layer.Outline().LoadFromGlyfStream(s, 0, 0, static_cast<int64_t>(bytes.size()));
+      }
+      layer.Metrics().InitAW(aw);
+    }
+  }
+  ASSERT_EQ(masters.size(), 4u);
+  ASSERT_EQ(expected.size(), 20u);
+  ExpectInstancesMatch(expected, glyphs);
+  // one interpolator per glyph served all locations
+  EXPECT_EQ(space.fInterpolatorsMade, static_cast<int>(glyphs.size()));
+}
+
+TEST(InterpolatorFonts, InterMastersFromGvarInterpolateAsFontToolsInstantiates) {
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
+  if (inter.empty()) GTEST_SKIP() << "Inter variable font not installed";
+  const std::string folder = test::MakeScratchFolder("interpolator_inter");
+  const auto peer = test::RunPython(kInterScript, {inter, folder, "15"});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  const std::string small = folder + "/small.ttf";
+
+  test::TInterpolationSpace space;
+  space.AddAxis("wght", 100, 400, 900);
+  space.AddAxis("slnt", -10, 0, 0);
+  space.fMasters.AddDefault();
+  // the default master's layers from glyf and hmtx
+  const test::TGlyfData glyf = test::ReadGlyfData(small);
+  const std::vector<test::THorizontalMetric> horizontal = test::ReadHorizontalMetrics(small);
+  std::vector<uint8_t> gvar;
+  ASSERT_TRUE(test::ReadSfntTable(small, "gvar", gvar));
+  TReadOnlyMemoryStream glyfStream(glyf.Font.data() + glyf.GlyfOffset, static_cast<int64_t>(glyf.GlyfLength));
+  std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>> glyphs;
+  std::vector<TGlyphLayers*> byIndex;
+  for (size_t gid = 0; gid + 1 < glyf.Loca.size(); ++gid) {
+    auto& g = glyphs[std::to_string(gid)] = std::make_unique<test::TInterpolationGlyph>(space);
+    byIndex.push_back(&g->fLayers);
+    TGlyphLayerMaster& layer = g->fLayers.AddMaster(space.fMasters.DefaultMaster());
+    if (glyf.Loca[gid + 1] > glyf.Loca[gid])
+      layer.Outline().LoadFromGlyfStream(glyfStream, static_cast<int32_t>(gid), glyf.Loca[gid], glyf.Loca[gid + 1]);
+    layer.Metrics().InitHmtxMetrics(horizontal.at(gid).LeftSideBearing, horizontal.at(gid).AdvanceWidth);
+  }
+  // the variations, and a master at every peak they name
+  const int axisCount = static_cast<int>(Be(gvar, 4, 2));
+  TVarTuples shared;
+  TReadOnlyMemoryStream table(gvar.data(), static_cast<int64_t>(gvar.size()));
+  table.SetPosition(Be(gvar, 8, 4));
+  shared.LoadFromStream(table, static_cast<int>(Be(gvar, 6, 2)), axisCount);
+  const uint32_t flags = Be(gvar, 14, 2), dataOffset = Be(gvar, 16, 4);
+  const auto offset = [&](size_t i) { return flags & 1 ? Be(gvar, 20 + 4 * i, 4) : 2 * Be(gvar, 20 + 2 * i, 2); };
+  TGlyphVariations variations;
+  for (size_t gid = 0; gid < byIndex.size(); ++gid) {
+    auto& headers = variations.Add(std::make_unique<TTupleVariationHeaders>(byIndex[gid]));
+    const uint32_t start = offset(gid), end = offset(gid + 1);
+    if (end <= start) continue;
+    TReadOnlyMemoryStream data(gvar.data() + dataOffset + start, end - start);
+    headers.LoadFromStream(data, shared, axisCount);
+    for (int h = 0; h < headers.Count(); ++h) {
+      TFontMaster* master = nullptr;
+      if (!space.fMasters.FindByTuple(headers[h].PeakTuple(), master)) space.fMasters.AddMaster(headers[h].PeakTuple());
+    }
+  }
+  ASSERT_EQ(space.fMasters.Count(), 6);  // a grid of wght -1, 0, 1 by slnt -1, 0
+  for (int gid = 0; gid < variations.Count(); ++gid)
+    for (int m = 0; m < space.fMasters.Count(); ++m) variations[gid].GenerateLayer(&space.fMasters[m]);
+  variations.Clear();  // from here on only the master layers speak
+
+  std::vector<TExpected> expected;
+  std::ifstream in(folder + "/dump.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string kind;
+    f >> kind;
+    ReadExpected(kind, f, expected);
+  }
+  ASSERT_EQ(expected.size(), 20u);
+  ExpectInstancesMatch(expected, glyphs);
+}
+
+}  // namespace
+}  // namespace vf
