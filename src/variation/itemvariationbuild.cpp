@@ -96,6 +96,7 @@ using TItemVariationOptimizeGroup = std::vector<TItemVariationOptimizeEntry*>;
 
 // Column facts of one subtable, enough to estimate the size of a join.
 struct TSubtableSummary {
+  TItemVariationDataSubtable* fSubtable = nullptr;
   std::vector<bool> fWide;
   int fWideCount = 0;
   uint64_t fRegionBits = 0;  // a bit per region index modulo 64
@@ -112,13 +113,13 @@ struct TSubtableSummary {
   bool MayHold(const TSubtableSummary& aOther) const { return (aOther.fRegionBits & ~fRegionBits) == 0; }
 };
 
-// A possible join of Item2 into the column layout of Item1.
+// A possible join of Item2 into the column layout of Item1 (subtables by
+// their summary index).
 struct TCombinedItems {
-  TItemVariationDataSubtable* Item1 = nullptr;
-  TItemVariationDataSubtable* Item2 = nullptr;
+  int32_t Item1 = 0, Item2 = 0;
   int64_t Savings = 0;
-  uint64_t fSequence = 0;
-  int fVersion1 = 0, fVersion2 = 0;
+  uint32_t fSequence = 0;
+  int32_t fVersion1 = 0, fVersion2 = 0;
 };
 
 // The candidate joins, greatest savings first and among equal savings the
@@ -126,14 +127,13 @@ struct TCombinedItems {
 // since it was added no longer counts.
 class TCandidates {
 public:
-  explicit TCandidates(std::unordered_map<const TItemVariationDataSubtable*, TSubtableSummary>& aSummaries)
-      : fSummaries(aSummaries) {}
+  explicit TCandidates(std::vector<TSubtableSummary>& aSummaries) : fSummaries(aSummaries) {}
 
-  void AddCombi(TItemVariationDataSubtable* aItem1, TItemVariationDataSubtable* aItem2, int64_t aSavings) {
-    fQueue.push({aItem1, aItem2, aSavings, fSequence++, fSummaries[aItem1].fVersion, fSummaries[aItem2].fVersion});
+  void AddCombi(int aItem1, int aItem2, int64_t aSavings) {
+    fQueue.push({aItem1, aItem2, aSavings, fSequence++, Summary(aItem1).fVersion, Summary(aItem2).fVersion});
   }
   // Drops every candidate that mentions aItem.
-  void DeleteItem(const TItemVariationDataSubtable* aItem) { ++fSummaries[aItem].fVersion; }
+  void DeleteItem(int aItem) { ++Summary(aItem).fVersion; }
   bool TakeBest(TCombinedItems& aBest) {
     while (!fQueue.empty()) {
       aBest = fQueue.top();
@@ -144,9 +144,10 @@ public:
   }
 
 private:
+  TSubtableSummary& Summary(int aItem) const { return fSummaries[static_cast<size_t>(aItem)]; }
   bool Valid(const TCombinedItems& c) const {
-    const TSubtableSummary& s1 = fSummaries.at(c.Item1);
-    const TSubtableSummary& s2 = fSummaries.at(c.Item2);
+    const TSubtableSummary& s1 = Summary(c.Item1);
+    const TSubtableSummary& s2 = Summary(c.Item2);
     return s1.fAlive && s2.fAlive && s1.fVersion == c.fVersion1 && s2.fVersion == c.fVersion2;
   }
   struct TLater {
@@ -155,9 +156,9 @@ private:
       return a.fSequence > b.fSequence;
     }
   };
-  std::unordered_map<const TItemVariationDataSubtable*, TSubtableSummary>& fSummaries;
+  std::vector<TSubtableSummary>& fSummaries;
   std::priority_queue<TCombinedItems, std::vector<TCombinedItems>, TLater> fQueue;
-  uint64_t fSequence = 0;
+  uint32_t fSequence = 0;
 };
 
 // The rows of one subtable by their values, for sharing equal rows.
@@ -384,63 +385,67 @@ void TItemVariationStore::ProcessCollectedEntries() {
   }
   rowsOf.clear();
 
-  // 5. Joining subtables while that saves bytes.
-  std::unordered_map<const TItemVariationDataSubtable*, TSubtableSummary> summaries;
-  for (int i = 0; i < subtables.Count(); ++i) summaries[&subtables[i]].Update(WideColumns(subtables[i]), subtables[i]);
-  const auto size = [&](const TItemVariationDataSubtable& s) {
-    return EstimatedSize(s.RegionIndexes.Count(), s.DeltaSets.Count(), summaries[&s].fWideCount);
+  // 5. Joining subtables while that saves bytes. Subtables are known by
+  // their index into the summaries; alive lists them in store order.
+  std::vector<TSubtableSummary> summaries(static_cast<size_t>(subtables.Count()));
+  std::vector<int> alive;
+  for (int i = 0; i < subtables.Count(); ++i) {
+    summaries[static_cast<size_t>(i)].fSubtable = &subtables[i];
+    summaries[static_cast<size_t>(i)].Update(WideColumns(subtables[i]), subtables[i]);
+    alive.push_back(i);
+  }
+  const auto size = [&](const TSubtableSummary& s) {
+    return EstimatedSize(s.fSubtable->RegionIndexes.Count(), s.fSubtable->DeltaSets.Count(), s.fWideCount);
   };
   TCandidates candidates(summaries);
   std::vector<int> positions;
-  // The wide columns of b's rows in a's column layout, counted on top of a's.
-  const auto addedWide = [&](const TSubtableSummary& a, const TSubtableSummary& b) {
-    int added = 0;
-    for (size_t j = 0; j < positions.size(); ++j)
-      if (b.fWide[j] && !a.fWide[static_cast<size_t>(positions[j])]) ++added;
-    return added;
-  };
-  const auto test = [&](TItemVariationDataSubtable& a, TItemVariationDataSubtable& b) {
-    const TSubtableSummary& sa = summaries[&a];
-    const TSubtableSummary& sb = summaries[&b];
+  const auto test = [&](int aItem1, int aItem2) {
+    const TSubtableSummary& sa = summaries[static_cast<size_t>(aItem1)];
+    const TSubtableSummary& sb = summaries[static_cast<size_t>(aItem2)];
     if (!sa.MayHold(sb)) return;
+    const TItemVariationDataSubtable& a = *sa.fSubtable;
+    const TItemVariationDataSubtable& b = *sb.fSubtable;
     const int64_t rows = int64_t{a.DeltaSets.Count()} + b.DeltaSets.Count();
     if (rows > cMaxRows || !AlignColumns(a.RegionIndexes, b.RegionIndexes, positions)) return;
-    const int64_t joined = EstimatedSize(a.RegionIndexes.Count(), rows, sa.fWideCount + addedWide(sa, sb));
-    const int64_t savings = size(a) + size(b) - joined + 4;
-    if (savings > 0) candidates.AddCombi(&a, &b, savings);
+    // The wide columns of b's rows in a's column layout, counted on top of a's.
+    int wide = sa.fWideCount;
+    for (size_t j = 0; j < positions.size(); ++j)
+      if (sb.fWide[j] && !sa.fWide[static_cast<size_t>(positions[j])]) ++wide;
+    const int64_t savings = size(sa) + size(sb) - EstimatedSize(a.RegionIndexes.Count(), rows, wide) + 4;
+    if (savings > 0) candidates.AddCombi(aItem1, aItem2, savings);
   };
-  for (int i = 0; i < subtables.Count(); ++i)
-    for (int j = 0; j < subtables.Count(); ++j)
-      if (i != j) test(subtables[i], subtables[j]);
+  for (int i : alive)
+    for (int j : alive)
+      if (i != j) test(i, j);
   TCombinedItems best;
   while (candidates.TakeBest(best)) {
-    TItemVariationDataSubtable& a = *best.Item1;
-    TItemVariationDataSubtable& b = *best.Item2;
+    TSubtableSummary& sa = summaries[static_cast<size_t>(best.Item1)];
+    TSubtableSummary& sb = summaries[static_cast<size_t>(best.Item2)];
+    TItemVariationDataSubtable& a = *sa.fSubtable;
+    TItemVariationDataSubtable& b = *sb.fSubtable;
     // b takes a's column layout (0 in its new columns), then a's rows.
     AlignColumns(a.RegionIndexes, b.RegionIndexes, positions);
-    std::vector<bool> wide = summaries[&a].fWide;
+    std::vector<bool> wide = sa.fWide;
     for (size_t j = 0; j < positions.size(); ++j)
-      if (summaries[&b].fWide[j]) wide[static_cast<size_t>(positions[j])] = true;
+      if (sb.fWide[j]) wide[static_cast<size_t>(positions[j])] = true;
     for (int c = 0; c < a.RegionIndexes.Count(); ++c)
       if (c >= b.RegionIndexes.Count() || b.RegionIndexes[c] != a.RegionIndexes[c]) {
         b.RegionIndexes.Insert(c, a.RegionIndexes[c]);
         b.DeltaSets.InsertZero(c);
       }
     b.DeltaSets.TakeRows(a.DeltaSets);
-    candidates.DeleteItem(&a);
-    candidates.DeleteItem(&b);
-    summaries[&a].fAlive = false;
-    summaries[&b].Update(std::move(wide), b);
-    for (int i = 0; i < subtables.Count(); ++i)
-      if (&subtables[i] == &a) {
-        subtables.Delete(i);
-        break;
-      }
-    for (int i = 0; i < subtables.Count(); ++i) {
-      TItemVariationDataSubtable& s = subtables[i];
-      if (&s == &b) continue;
-      test(s, b);
-      test(b, s);
+    candidates.DeleteItem(best.Item1);
+    candidates.DeleteItem(best.Item2);
+    sa.fAlive = false;
+    sb.Update(std::move(wide), b);
+    const auto gone = std::find(alive.begin(), alive.end(), best.Item1);
+    subtables.Delete(static_cast<int>(gone - alive.begin()));
+    alive.erase(gone);
+    sa.fSubtable = nullptr;
+    for (int i : alive) {
+      if (i == best.Item2) continue;
+      test(i, best.Item2);
+      test(best.Item2, i);
     }
   }
 

@@ -24,6 +24,16 @@ inline std::string RunStatPeer(const std::vector<std::string>& aArgs) {
   return r.Output;
 }
 
+// The small variable font of the peer, built once per test run.
+inline std::string StatFont() {
+  static const std::string path = [] {
+    const std::string p = MakeScratchFolder("stat_font") + "/stat.ttf";
+    RunStatPeer({"build", p});
+    return p;
+  }();
+  return path;
+}
+
 // The lines whose first field is one of aKinds ("DEV").
 inline std::vector<std::string> LinesOf(const std::string& aDump, const std::string& aKinds) {
   std::vector<std::string> lines;

@@ -90,9 +90,7 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
 }
 
 TEST(StyleAttributesFonts, SmallFontOfEveryFormatRoundTrips) {
-  const std::string folder = test::MakeScratchFolder("stat_build");
-  test::RunStatPeer({"build", folder + "/stat.ttf"});
-  RoundTrip(folder + "/stat.ttf", "small");
+  RoundTrip(test::StatFont(), "small");
 }
 
 TEST(StyleAttributesFonts, InterRoundTrips) {

@@ -111,9 +111,7 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
 }
 
 TEST(VarInstancesFonts, SmallFontRoundTrips) {
-  const std::string folder = test::MakeScratchFolder("fvar_build");
-  test::RunStatPeer({"build", folder + "/stat.ttf"});
-  RoundTrip(folder + "/stat.ttf", "small");
+  RoundTrip(test::StatFont(), "small");
 }
 
 TEST(VarInstancesFonts, InterRoundTrips) {
