@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "fontdata/fontdatatypes.h"
+#include "foundation/rounding.h"
 
 namespace vf {
 
@@ -287,6 +288,22 @@ void TItemVariationStore::MergeVariation(const TItemVariationDataSubtable& aItem
   }
   aValueRecord.deltaSetOuterIndex = static_cast<uint16_t>(outer);
   aValueRecord.deltaSetInnerIndex = static_cast<uint16_t>(inner);
+}
+
+std::unique_ptr<TVarValueRecord> TItemVariationStore::StoreRoundedDeltas(
+    const std::vector<std::pair<const TVariationRegion*, double>>& aDeltas) {
+  TItemVariationDataSubtable scratch;
+  TDeltaSet& row = scratch.AddDeltaSet();
+  for (const auto& [region, delta] : aDeltas) {
+    const int32_t v = Round32(delta);
+    if (v == 0 || !region) continue;
+    scratch.RegionIndexes.Add(ForceRegion(*region));
+    row.Add(v);
+  }
+  if (scratch.RegionIndexes.Count() == 0) return nullptr;
+  auto record = std::make_unique<TVarValueRecord>();
+  MergeVariation(scratch, *record);
+  return record;
 }
 
 TItemVariationOptimizeEntry& TItemVariationStore::CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aEntry) {

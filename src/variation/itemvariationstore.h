@@ -244,6 +244,12 @@ public:
   void MergeVariation(const TItemVariationDataSubtable& aItemVariationDataSubtable, TVarValueRecord& aValueRecord);
   TItemVariationOptimizeEntry& CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aEntry);
   void ProcessCollectedEntries();
+  // One value's deltas across variation headers (a region and its delta
+  // each, in header order), rounded halves to even, stored at once as
+  // MergeVariation does: the anchor coordinates of the layout writer. A new
+  // record, or none when every rounded delta is 0.
+  std::unique_ptr<TVarValueRecord> StoreRoundedDeltas(
+      const std::vector<std::pair<const TVariationRegion*, double>>& aDeltas);
   TItemVariationOptimizeEntries& ItemVariationOptimizeEntries() const { return *fItemVariationOptimizeEntries; }
 
 private:

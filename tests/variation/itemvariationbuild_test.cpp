@@ -195,6 +195,20 @@ TEST(ItemVariationBuild, MergeVariationStoresOneRowAtATime) {
   EXPECT_EQ(f.Row(c), NonZeroSorted({{0, 500}, {1, 9}}));
 }
 
+TEST(ItemVariationBuild, RoundedDeltasOfAValueThatMovesOnlySlightlyStoreNothing) {
+  TStoreFixture f(0);
+  const TVariationRegion light({-1}, {-1}, {0}), bold({0}, {1}, {1});
+  EXPECT_EQ(f.fStore.StoreRoundedDeltas({{&light, 0.5}, {&bold, -0.4}}), nullptr);
+  EXPECT_TRUE(f.fStore.IsEmpty());
+  const auto record = f.fStore.StoreRoundedDeltas({{&light, 2.5}, {&bold, -1.5}});
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(f.fStore.fVariationRegionList.Count(), 2);
+  EXPECT_EQ(f.Row(*record), NonZeroSorted({{0, 2}, {1, -2}}));
+  // Only the regions with a delta take a column.
+  const auto one = f.fStore.StoreRoundedDeltas({{&light, 0.2}, {&bold, 7}});
+  EXPECT_EQ(f.fStore.fItemVariationDataSubtables[one->deltaSetOuterIndex].RegionIndexes.Count(), 1);
+}
+
 TEST(ItemVariationBuild, ClearingTheStoreDropsTheQueue) {
   TStoreFixture f(1);
   f.Collect({{0, 1}});
