@@ -1,6 +1,7 @@
 #include "variation/itemvariationbuild.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <numeric>
 #include <queue>
@@ -32,14 +33,16 @@ struct TKeyHash {
 // Where each of aOther's regions sits among aThis's columns, when aOther's
 // regions occur in aThis's order and aOther has no others.
 bool AlignColumns(const TIntegerList& aThis, const TIntegerList& aOther, std::vector<int>& aPositions) {
+  const std::vector<int32_t>& mine = aThis.Items();
+  const std::vector<int32_t>& other = aOther.Items();
   aPositions.clear();
-  int j = 0;
-  for (int i = 0; i < aThis.Count() && j < aOther.Count(); ++i)
-    if (aOther[j] == aThis[i]) {
-      aPositions.push_back(i);
+  size_t j = 0;
+  for (size_t i = 0; i < mine.size() && j < other.size(); ++i)
+    if (other[j] == mine[i]) {
+      aPositions.push_back(static_cast<int>(i));
       ++j;
     }
-  return j == aOther.Count();
+  return j == other.size();
 }
 
 // Per column: true when some row needs more than int8.
@@ -104,9 +107,14 @@ struct TSubtableSummary {
   int fVersion = 0;
   bool fAlive = true;
 
+  uint64_t fWideBits = 0;  // fWide as bits, for up to 64 columns
+
   void Update(std::vector<bool> aWide, const TItemVariationDataSubtable& aSubtable) {
     fWide = std::move(aWide);
     fWideCount = static_cast<int>(std::count(fWide.begin(), fWide.end(), true));
+    fWideBits = 0;
+    for (size_t c = 0; c < fWide.size() && c < 64; ++c)
+      if (fWide[c]) fWideBits |= uint64_t{1} << c;
     fRegionBits = 0;
     for (int32_t r : aSubtable.RegionIndexes) fRegionBits |= uint64_t{1} << (static_cast<uint32_t>(r) % 64);
   }
@@ -125,23 +133,37 @@ struct TCombinedItems {
 
 // The candidate joins, greatest savings first and among equal savings the
 // earliest added. A candidate that mentions a subtable changed or removed
-// since it was added no longer counts.
+// since it was added no longer counts. The first candidates are sorted once
+// (Seal); those added later wait in a heap.
 class TCandidates {
 public:
   explicit TCandidates(std::vector<TSubtableSummary>& aSummaries) : fSummaries(aSummaries) {}
 
   void AddCombi(int aItem1, int aItem2, int64_t aSavings) {
-    fQueue.push({aItem1, aItem2, aSavings, fSequence++, Summary(aItem1).fVersion, Summary(aItem2).fVersion});
+    const TCombinedItems c{aItem1, aItem2, aSavings, fSequence++, Summary(aItem1).fVersion, Summary(aItem2).fVersion};
+    if (fSealed)
+      fQueue.push(c);
+    else
+      fInitial.push_back(c);
+  }
+  void Seal() {
+    std::sort(fInitial.begin(), fInitial.end(), [](const auto& a, const auto& b) { return TLater()(b, a); });
+    fSealed = true;
   }
   // Drops every candidate that mentions aItem.
   void DeleteItem(int aItem) { ++Summary(aItem).fVersion; }
   bool TakeBest(TCombinedItems& aBest) {
-    while (!fQueue.empty()) {
+    while (fNext < fInitial.size() && !Valid(fInitial[fNext])) ++fNext;
+    while (!fQueue.empty() && !Valid(fQueue.top())) fQueue.pop();
+    const bool initial = fNext < fInitial.size();
+    if (!initial && fQueue.empty()) return false;
+    if (initial && (fQueue.empty() || TLater()(fQueue.top(), fInitial[fNext]))) {
+      aBest = fInitial[fNext++];
+    } else {
       aBest = fQueue.top();
       fQueue.pop();
-      if (Valid(aBest)) return true;
     }
-    return false;
+    return true;
   }
 
 private:
@@ -151,6 +173,7 @@ private:
     const TSubtableSummary& s2 = Summary(c.Item2);
     return s1.fAlive && s2.fAlive && s1.fVersion == c.fVersion1 && s2.fVersion == c.fVersion2;
   }
+  // True when a comes after b.
   struct TLater {
     bool operator()(const TCombinedItems& a, const TCombinedItems& b) const {
       if (a.Savings != b.Savings) return a.Savings < b.Savings;
@@ -158,6 +181,9 @@ private:
     }
   };
   std::vector<TSubtableSummary>& fSummaries;
+  std::vector<TCombinedItems> fInitial;
+  size_t fNext = 0;
+  bool fSealed = false;
   std::priority_queue<TCombinedItems, std::vector<TCombinedItems>, TLater> fQueue;
   uint32_t fSequence = 0;
 };
@@ -423,17 +449,23 @@ void TItemVariationStore::ProcessCollectedEntries() {
     const TItemVariationDataSubtable& a = *sa.fSubtable;
     const TItemVariationDataSubtable& b = *sb.fSubtable;
     const int64_t rows = int64_t{a.DeltaSets.Count()} + b.DeltaSets.Count();
-    if (rows > cMaxRows || !AlignColumns(a.RegionIndexes, b.RegionIndexes, positions)) return;
+    if (rows > cMaxRows) return;
     // The wide columns of b's rows in a's column layout, counted on top of a's.
     int wide = sa.fWideCount;
-    for (size_t j = 0; j < positions.size(); ++j)
-      if (sb.fWide[j] && !sa.fWide[static_cast<size_t>(positions[j])]) ++wide;
+    if (a.RegionIndexes.Count() <= 64 && a.RegionIndexes.Matches(b.RegionIndexes)) {
+      wide = std::popcount(sa.fWideBits | sb.fWideBits);
+    } else {
+      if (!AlignColumns(a.RegionIndexes, b.RegionIndexes, positions)) return;
+      for (size_t j = 0; j < positions.size(); ++j)
+        if (sb.fWide[j] && !sa.fWide[static_cast<size_t>(positions[j])]) ++wide;
+    }
     const int64_t savings = size(sa) + size(sb) - EstimatedSize(a.RegionIndexes.Count(), rows, wide) + 4;
     if (savings > 0) candidates.AddCombi(aItem1, aItem2, savings);
   };
   for (int i : alive)
     for (int j : alive)
       if (i != j) test(i, j);
+  candidates.Seal();
   TCombinedItems best;
   while (candidates.TakeBest(best)) {
     TSubtableSummary& sa = summaries[static_cast<size_t>(best.Item1)];
