@@ -87,6 +87,9 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
   const std::string back =
       test::RunStatPeer({"splice", aFont, folder + "/STAT.bin", "-", folder + "/name.bin", folder + "/out.ttf"});
   EXPECT_EQ(test::LinesOf(back, "DEV"), expected);
+  const test::TProcessResult ots = test::RunProcess({"ots-sanitize", folder + "/out.ttf", folder + "/clean.ttf"});
+  EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
+  EXPECT_EQ((ots.Output + ots.Errors).find("STAT"), std::string::npos) << ots.Output << ots.Errors;
 }
 
 TEST(StyleAttributesFonts, SmallFontOfEveryFormatRoundTrips) {
