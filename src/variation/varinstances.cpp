@@ -326,6 +326,7 @@ int TVarInstances::FontRecordSize() const {
 
 void TVarInstances::SaveToFontStream(TStream& aStream) const {
   const bool postScript = IncludesPostScriptNames();
+  fVariationAxes.RebuildIds();
   const int axes = fVariationAxes.Used();
   for (const auto& i : fItems) {
     if (!i->fInclude) continue;
@@ -345,6 +346,7 @@ void TVarInstances::SaveToFontStream(TStream& aStream) const {
 }
 
 void TVarInstances::LoadFromFontStream(TStream& aStream, int aCount, int aRecordSize) {
+  fVariationAxes.RebuildIds();
   const int axes = fVariationAxes.Used();
   const int minimum = kFontRecordHeader + 4 * axes;
   if (aRecordSize < minimum) RaiseError("fvar: instance records of %d bytes for %d axes", {aRecordSize, axes});
