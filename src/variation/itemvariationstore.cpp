@@ -104,6 +104,11 @@ bool TDeltaSets::Matches(const TDeltaSets& aOther) const {
   return true;
 }
 
+void TDeltaSets::TakeRows(TDeltaSets& aOther) {
+  for (auto& row : aOther.fItems) fItems.push_back(std::move(row));
+  aOther.fItems.clear();
+}
+
 bool TDeltaSets::AllZero() const {
   return std::all_of(fItems.begin(), fItems.end(), [](const auto& row) { return row->AllZero(); });
 }
@@ -295,6 +300,7 @@ TExceptionClass TItemVariationStore::ExceptionClass() const { return ExceptionCl
 void TItemVariationStore::Clear() {
   fVariationRegionList.Clear();
   fItemVariationDataSubtables.Clear();
+  ClearCollectedEntries();
 }
 
 void TItemVariationStore::LoadFromStream(TStream& aStream, int aAxesCount) {

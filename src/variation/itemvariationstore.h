@@ -66,6 +66,8 @@ public:
   bool AddDeltaSetMaintainsOptimizedShortDeltaCount(const TDeltaSet& aDeltaSet) const;
   bool Matches(const TDeltaSets& aOther) const;
   bool AllZero() const;
+  // Moves every row of aOther, the same row objects, behind the rows of this list.
+  void TakeRows(TDeltaSets& aOther);
 
 private:
   std::vector<std::unique_ptr<TDeltaSet>> fItems;
@@ -92,6 +94,16 @@ public:
   // Raises for counts beyond 16 bits, region indexes beyond 16 bits and rows
   // whose length is not the column count.
   void SaveToStream(TStream& aStream) const;
+
+  // Appends aOther's rows when aOther's regions occur in this subtable's
+  // column order and it has no others (its rows get 0 in the missing
+  // columns); false leaves both unchanged.
+  bool Merge(const TItemVariationDataSubtable& aOther);
+  // Moves the columns whose deltas all fit in int8 behind the others; when
+  // some column needs 32 bits, those columns come first.
+  void Optimize();
+  // The bytes of the subtable with its int8 columns packed last.
+  int OptimizedSubtableSize() const;
 };
 
 class TItemVariationDataSubtables : public TObjectEx {
@@ -109,6 +121,14 @@ public:
   // The first index in aIndexStart .. aIndexEnd whose subtable is Same as
   // aOther; -1 for none or an empty or reversed range.
   int FindEqualSubtable(const TItemVariationDataSubtable& aOther, int aIndexStart, int aIndexEnd) const;
+  // The first subtable with equal region indexes whose rows' wide-column
+  // count, halved, equals aOther's; -1 when none.
+  int FindOptimalOuterIndex(const TItemVariationDataSubtable& aOther) const;
+  // The first subtable with the entry's region indexes whose rows keep their
+  // int8 columns with the entry's deltas added; -1 when none.
+  int FindByOuterIndexAndShortDeltaCount(const class TItemVariationOptimizeEntry& aEntry) const;
+  // Removes and frees the subtable at aIndex.
+  void Delete(int aIndex);
 
 private:
   std::vector<std::unique_ptr<TItemVariationDataSubtable>> fItems;
@@ -174,8 +194,15 @@ private:
   std::vector<std::unique_ptr<TVarDataOptimizerEntry>> fEntries;
 };
 
+class TItemVariationOptimizeEntry;
+class TItemVariationOptimizeEntries;
+
 class TItemVariationStore : public TObjectEx {
 public:
+  TItemVariationStore();
+  ~TItemVariationStore() override;
+  TItemVariationStore(const TItemVariationStore&) = delete;
+  TItemVariationStore& operator=(const TItemVariationStore&) = delete;
   TExceptionClass ExceptionClass() const override;
 
   TVariationRegionList fVariationRegionList;
@@ -209,7 +236,25 @@ public:
   // The index of an equal region, or of a copy appended.
   int ForceRegion(const TVariationRegion& aVariationRegion);
 
+  // Building (itemvariationbuild.cpp). MergeVariation stores the first row of
+  // a one-row scratch subtable at once and fills aValueRecord; an all-zero
+  // row gives the no-variation pair. CollectVariation queues an entry (the
+  // store owns it until cleared); ProcessCollectedEntries builds the
+  // subtables from the queue and fills every entry's value record.
+  void MergeVariation(const TItemVariationDataSubtable& aItemVariationDataSubtable, TVarValueRecord& aValueRecord);
+  TItemVariationOptimizeEntry& CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aEntry);
+  void ProcessCollectedEntries();
+  // One value's deltas across variation headers (a region and its delta
+  // each, in header order), rounded halves to even, stored at once as
+  // MergeVariation does: the anchor coordinates of the layout writer. A new
+  // record, or none when every rounded delta is 0.
+  std::unique_ptr<TVarValueRecord> StoreRoundedDeltas(
+      const std::vector<std::pair<const TVariationRegion*, double>>& aDeltas);
+  TItemVariationOptimizeEntries& ItemVariationOptimizeEntries() const { return *fItemVariationOptimizeEntries; }
+
 private:
+  std::unique_ptr<TItemVariationOptimizeEntries> fItemVariationOptimizeEntries;
+  void ClearCollectedEntries();
   double DeltaSum(const TVarTuple& aTuple, const TItemVariationDataSubtable& aSubtable,
                   const TDeltaSet& aRow) const;
 };
