@@ -5,6 +5,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
+#include "fontdata/namingrules.h"
 #include "foundation/format.h"
 #include "foundation/rounding.h"
 #include "foundation/serialization.h"
@@ -157,6 +158,63 @@ void TBaseGlyphLayer::DecomposeHybrids() {
 void TBaseGlyphLayer::ProcessHorDiff() {
   double diff = Metrics().HorDiff();
   if (std::fabs(diff) > 1e-4) Outline().MoveOutline(diff, 0);
+  Outline().Elements().ProcessMemberHorDiff();
+}
+
+std::string TBaseGlyphLayer::OutlineTypeString() const { return GlyphTypeToString(Outline().GlyphType()); }
+
+void TBaseGlyphLayer::ProcessElementsOutOfBounds() {
+  Outline().ProcessElementsOutOfBounds();
+  GetSelection().ClearElementSelection();
+}
+
+namespace {
+
+bool OutlineHit(TOutlineBase& aOutline, const TCoordinatePoint& aPos) {
+  TElementSelection hits;
+  return aOutline.Elements().ElementsAtPos(aPos, 0, hits, TElementTypes{TElementType::etPath, TElementType::etComponent});
+}
+
+}  // namespace
+
+bool TBaseGlyphLayer::OutlineAtPos(const TCoordinatePoint& aPos) { return OutlineHit(Outline(), aPos); }
+
+bool TBaseGlyphLayer::ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  for (int32_t i = ColorGlyphCount() - 1; i >= 0; --i)
+    if (std::shared_ptr<TOutlineBase> o = GetGlyph()->ColorGlyphOutline(i, GetBaseLayer()); o && OutlineHit(*o, aPos))
+      aGlyphs.AddSelection(i);
+  return aGlyphs.Count() > 0;
+}
+
+bool TBaseGlyphLayer::ColorGlyphInContour(const TContour& aContour, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i)
+    if (std::shared_ptr<TOutlineBase> o = GetGlyph()->ColorGlyphOutline(i, GetBaseLayer()); o && o->GlyphInContour(aContour))
+      aGlyphs.AddSelection(i);
+  return aGlyphs.Count() > 0;
+}
+
+bool TBaseGlyphLayer::ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  aRect.NormalizeRect();
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+    TDoubleRect box;
+    if (!ColorGlyphInkBox(i, box)) continue;
+    box.NormalizeRect();
+    if (box.Left >= aRect.Left && box.Right <= aRect.Right && box.Top >= aRect.Top && box.Bottom <= aRect.Bottom)
+      aGlyphs.AddSelection(i);
+  }
+  return aGlyphs.Count() > 0;
+}
+
+void TBaseGlyphLayer::SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap) {
+  bool overlap = false;
+  if (aCalcOverlap) {
+    TElementSelection elements, components;
+    overlap = Outline().CheckIntersectingElements(elements, components, nullptr, nullptr);
+  }
+  Outline().SaveToStreamTTF(aStreamData, overlap, aIncludeHinting, false);
 }
 
 void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, uint32_t aVersion) {
@@ -197,7 +255,7 @@ bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMS
 bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
   TOutlineElements& e = Outline().Elements();
   TElementSelection wrong, overlapping;
-  CheckContourDirection(e, wrong, &overlapping);
+  e.CheckContourDirection(wrong, &overlapping);
   if (overlapping.Empty()) return true;
   TElementSelection all;
   for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
@@ -408,6 +466,28 @@ void TGlyphLayerNew::DecomposeComponentsMarkedForDeletion() {
   Outline().DecomposeComponentsMarkedForDeletion();
   GetSelection().ClearElementSelection();
   fMask->Outline().DecomposeComponentsMarkedForDeletion();
+}
+
+void TGlyphLayerNew::MakeCompatible(TGlyphLayerNew* aMain) {
+  if (!aMain) aMain = fOwner->DefaultMaster();
+  if (!aMain || aMain == this) return;
+  Outline().Elements().PerformMakeCompatible(aMain->Outline().Elements());
+}
+
+void TGlyphLayerNew::SetHasMemberRemoveHinting() {
+  if (fStates.Contains(TLayerState::lsCustom)) return;
+  fStates.Include(TLayerState::lsCustom);
+  const TOutlineComponents& members = Outline().Elements().OutlineComponents();
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    TGlyphAccess* glyph = members[i]->fGlyph;
+    TGlyphLayers* layers = glyph ? glyph->GlyphLayers() : nullptr;
+    TGlyphLayerMaster* layer = layers ? layers->FindByLayer(GetBaseLayer()) : nullptr;
+    if (!layer) continue;
+    layer->SetHasMemberRemoveHinting();
+    if (layer->States().Contains(TLayerState::lsRemoveHinting) ||
+        layer->States().Contains(TLayerState::lsHasMemberRemoveHinting))
+      fStates.Include(TLayerState::lsHasMemberRemoveHinting);
+  }
 }
 
 void TGlyphLayerNew::SaveToStreamVX14(TStream& aStream) {

@@ -148,6 +148,43 @@ public:
   void DecomposeHybrids();
   void ProcessHorDiff();
 
+  // Forwarded to the main outline.
+  bool CorrectContourDirections() { return Outline().CorrectContourDirections(); }
+  bool DeleteOpenContours() { return Outline().DeleteOpenContours(); }
+  bool DeleteSinglePointContours() { return Outline().DeleteSinglePointContours(); }
+  bool FixDuplicateKnots() { return Outline().FixDuplicateKnots(); }
+  void ForceFirstOnCurve() { Outline().ForceFirstOnCurve(); }
+  bool ForceSupportedComponents() { return Outline().ForceSupportedComponents(); }
+  bool GlyphInContour(const TContour& aContour) { return Outline().GlyphInContour(aContour); }
+  bool RemoveContoursWithOneAndTwoPoints() { return Outline().RemoveContoursWithOneAndTwoPoints(); }
+  bool RemoveDuplicateComponents() { return Outline().RemoveDuplicateComponents(); }
+  bool RemoveDuplicateContours() { return Outline().RemoveDuplicateContours(); }
+  bool RemoveDuplicateElements() { return Outline().RemoveDuplicateElements(); }
+  bool RemoveEmptyComponents() { return Outline().RemoveEmptyComponents(); }
+  bool RemoveRedundantPoints(bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                             double aMaximumRedundantOnCurvePointDistance,
+                             double aMaximumRedundantOffCurvePointDistance) {
+    return Outline().RemoveRedundantPoints(aAllowOnCurveDiagonals, aAllowOffCurveDiagonals,
+                                           aMaximumRedundantOnCurvePointDistance,
+                                           aMaximumRedundantOffCurvePointDistance);
+  }
+  void ResetComposites() { Outline().ResetComposites(); }
+  std::string OutlineTypeString() const;
+  void ProcessElementsOutOfBounds();
+
+  // Hit tests: a path or component of the outline at aPos; the colour layers
+  // (their glyphs at this layer's location) at aPos from the top one down,
+  // inside aContour, and with their ink boxes inside aRect. aGlyphs is
+  // emptied first; true when any was added.
+  bool OutlineAtPos(const TCoordinatePoint& aPos);
+  bool ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementIndexSelection& aGlyphs);
+  bool ColorGlyphInContour(const TContour& aContour, TElementIndexSelection& aGlyphs);
+  bool ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs);
+
+  // The outline's glyf record; with aCalcOverlap (the FontExportCalcOverlap
+  // setting) the overlap flag marks outlines whose elements cross.
+  void SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap);
+
   void LoadOutlineFromStream(TStream& aStream, uint32_t aVersion);
   void SaveOutlineToStream(TStream& aStream) { Outline().PreciseSaveToStreamEx(aStream); }
 
@@ -220,6 +257,12 @@ public:
   TInterpolationIssues CalcCompatibilityIssues(TGlyphLayerNew* aMain);
   TInterpolationIssuesExtended CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain);
   void DecomposeComponentsMarkedForDeletion();
+  // Rearranges the elements to follow aMain's (the default master layer's
+  // when nullptr); nothing for this layer itself or without a main layer.
+  void MakeCompatible(TGlyphLayerNew* aMain = nullptr);
+  // lsHasMemberRemoveHinting when a component glyph's layer at this location
+  // drops its hinting or has such a member; once per pass (marked lsCustom).
+  void SetHasMemberRemoveHinting();
 
   void SaveToStreamVX14(TStream& aStream);
   void LoadFromStreamVX14(TStream& aStream, uint32_t aVersion);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 
@@ -23,6 +24,10 @@ class TLinkedMetricsGlyph;
 class TLinkedMetricsFont;
 class TElementSelection;
 class TAnchorSelection;
+class TElementIndexSelection;
+class TFontMasterReferenceList;
+class TOutlineBase;
+class TOutlineMetrics;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -59,6 +64,10 @@ public:
   virtual TFontMaster* ForceMasterByLocation(TStream& aStream) = 0;
   // The glyph's outline interpolator; nullptr while none is available.
   virtual std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) = 0;
+  // Lists of masters (the variation model's reference lists) as layers use them.
+  virtual std::shared_ptr<TFontMasterReferenceList> NewMasterList() const = 0;
+  virtual void ClearMasterList(TFontMasterReferenceList& aList) const = 0;
+  virtual std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const = 0;
 };
 
 // The glyph that owns a layer list.
@@ -79,6 +88,8 @@ public:
   virtual int32_t ColorGlyphCount() = 0;
   // The ink box of a colour layer at a location; false for an invalid index.
   virtual bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) = 0;
+  // The outline of a colour layer's glyph at a location; nullptr for an invalid index.
+  virtual std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) = 0;
 };
 
 }  // namespace vf

@@ -12,6 +12,7 @@
 #include "variation/dslocation.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
+#include "variation/variablefonts.h"
 #include "variation/variationaxes.h"
 
 namespace vf::test {
@@ -71,6 +72,11 @@ public:
   std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
     return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
   }
+  std::shared_ptr<TFontMasterReferenceList> NewMasterList() const override {
+    return std::make_shared<TFontMasterReferenceList>();
+  }
+  void ClearMasterList(TFontMasterReferenceList& aList) const override { aList.clear(); }
+  std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const override { return aList; }
 
   TVariationAxes fAxes;
   TFontMasters fMasters{fAxes};
@@ -89,7 +95,7 @@ public:
   std::string GetGlyphName() const override { return fName; }
   int32_t GetPreferredCodePoint() override { return -1; }
   TFontAccess* GetFontAccess() const override;
-  TGlyphContainerStates GetStates() const override { return {}; }
+  TGlyphContainerStates GetStates() const override { return fStates; }
   TOutlineBase* MainOutline() override { return fLayers.MainOutline(); }
   std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer*) override {
     return std::shared_ptr<TOutlineBase>(std::shared_ptr<TOutlineBase>(), fLayers.MainOutline());
@@ -97,6 +103,10 @@ public:
   bool UsesGlyph(int32_t aGlyphIndex) override { return fLayers.UsesGlyph(aGlyphIndex); }
   bool HasChangedDependancy() override { return false; }
   bool HasMemberChanges() override { return false; }
+  void CollectMasters(TFontMasterReferenceList& aFontMasters) override {
+    for (int32_t i = 0; i < fLayers.Count(); ++i) aFontMasters.AddUnique(fLayers[i].Master());
+  }
+  TGlyphLayers* GlyphLayers() override { return &fLayers; }
   // TLayerGlyph
   TGlyphAccess* LayerGlyphAccess() override { return this; }
   TLayerDesignSpace& DesignSpace() override;
@@ -107,13 +117,24 @@ public:
   TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
   TElementSelection* ColorGlyphSelection() override { return nullptr; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
-  int32_t ColorGlyphCount() override { return 0; }
-  bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
+  // The colour layers are other glyphs of the font, drawn with their main outline.
+  int32_t ColorGlyphCount() override { return static_cast<int32_t>(fColorLayers.size()); }
+  bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) override {
+    std::shared_ptr<TOutlineBase> o = ColorGlyphOutline(aIndex, aLayer);
+    if (o) aBox = o->BoundingBoxInk();
+    return o != nullptr;
+  }
+  std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer*) override {
+    if (aIndex < 0 || aIndex >= ColorGlyphCount()) return nullptr;
+    return std::shared_ptr<TOutlineBase>(std::shared_ptr<TOutlineBase>(), fColorLayers[aIndex]->MainOutline());
+  }
 
   TLayerFont* fFont;
   int32_t fIndex;
   std::string fName;
   TAnchorSelection fAnchorSelection;
+  TGlyphContainerStates fStates;
+  std::vector<TLayerTestGlyph*> fColorLayers;
   TGlyphLayers fLayers;
 };
 

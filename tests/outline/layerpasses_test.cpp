@@ -1,0 +1,158 @@
+// Passes over a glyph's layers: making layers compatible, layer instances,
+// decomposing components of glyphs being deleted in every master they have,
+// the hinting marks of members, and the colour-layer hit tests.
+#include <gtest/gtest.h>
+
+#include "outline/layerselection.h"
+#include "testlayers.h"
+
+namespace vf::test {
+namespace {
+
+TContour& Square(TOutlineBase& aOutline, double aX, double aY, double aSize) {
+  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (auto [x, y] : {std::pair{aX, aY}, {aX, aY + aSize}, {aX + aSize, aY + aSize}, {aX + aSize, aY}})
+    c.AddNewPointDouble(x, y, true);
+  return c;
+}
+
+void Triangle(TOutlineBase& aOutline, double aX) {
+  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (auto [x, y] : {std::pair{aX, 0.0}, {aX + 50, 100.0}, {aX + 100, 0.0}}) c.AddNewPointDouble(x, y, true);
+}
+
+struct TLayerIndexes : TElementIndexSelection {
+  void Clear() override { fItems.clear(); }
+  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
+  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
+  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
+  std::vector<int32_t> fItems;
+};
+
+TEST(LayerPasses, MakeCompatibleRearrangesTheBoldMasterAfterTheDefault) {
+  TLayerFont font;
+  TFontMaster& bold = font.fDesign.AddBold();
+  TGlyphLayers& layers = font.Add("g")->fLayers;
+  TGlyphLayerMaster& regular = layers.AddMaster(font.fDesign.DefaultMaster());
+  Square(regular.Outline(), 0, 0, 100);
+  Triangle(regular.Outline(), 200);
+  TGlyphLayerMaster& heavy = layers.AddMaster(&bold);
+  Triangle(heavy.Outline(), 220);
+  Square(heavy.Outline(), 0, 0, 150);
+  EXPECT_FALSE(layers.CompatibleLayers());
+  EXPECT_TRUE(layers.AllowMakeCompatible());
+  regular.MakeCompatible();  // the main layer itself: nothing
+  EXPECT_EQ(regular.Outline().Elements()[0]->AsPath()->Contour().Count(), 4);
+  heavy.MakeCompatible();
+  EXPECT_TRUE(layers.CompatibleLayers());
+  EXPECT_FALSE(layers.AllowMakeCompatible());
+  EXPECT_EQ(heavy.Outline().ElementVisualBoundingBox(0), (TDoubleRect{0, 0, 150, 150}));
+}
+
+TEST(LayerPasses, InstancesAreTheMasterLayerOrAnOwnedInterpolation) {
+  TLayerFont font;
+  TFontMaster& bold = font.fDesign.AddBold();
+  TGlyphLayers& layers = font.Add("g")->fLayers;
+  Square(layers.AddMaster(font.fDesign.DefaultMaster()).Outline(), 0, 0, 100);
+  layers.AddMaster(&bold);
+  std::unique_ptr<TLayerInstance> atBold = layers.InstanceNeededEx(&bold);
+  EXPECT_FALSE(atBold->OwnsLayer());
+  EXPECT_EQ(&atBold->Layer(), &layers[1]);
+  TLayerInterpolated middle(TVarTuple{0.5});
+  std::unique_ptr<TLayerInstance> between = layers.InstanceNeededEx(&middle);
+  EXPECT_TRUE(between->OwnsLayer());
+  EXPECT_EQ(between->Layer().Outline().NumberOfPoints(), 4);
+  // A second instance reuses the cached interpolator.
+  layers.InstanceNeededEx(&middle);
+  EXPECT_EQ(font.fDesign.fInterpolatorsMade, 1);
+  layers.DeleteSinglePointContours();
+  layers.InstanceNeededEx(&middle);
+  EXPECT_EQ(font.fDesign.fInterpolatorsMade, 2);
+
+  TGlyphLayers& none = font.Add("none")->fLayers;
+  std::unique_ptr<TLayerInstance> empty = none.InstanceNeededEx(&middle);
+  EXPECT_TRUE(empty->OwnsLayer());
+  EXPECT_TRUE(empty->Layer().Outline().IsEmpty());
+}
+
+TEST(LayerPasses, ComponentsOfADeletedGlyphBecomePathsInEveryMasterItHas) {
+  TLayerFont font;
+  TFontMaster& bold = font.fDesign.AddBold();
+  TLayerTestGlyph* acute = font.Add("acute");
+  Square(acute->fLayers.AddMaster(font.fDesign.DefaultMaster()).Outline(), 0, 500, 50);
+  Square(acute->fLayers.AddMaster(&bold).Outline(), 0, 500, 80);
+  TLayerTestGlyph* user = font.Add("aacute");
+  user->fLayers.AddMaster(font.fDesign.DefaultMaster()).Outline().AddGlyphMember(acute);
+
+  std::shared_ptr<TFontMasterReferenceList> masters = font.fDesign.NewMasterList();
+  masters->AddUnique(&bold);
+  EXPECT_FALSE(user->fLayers.NeedsSimplification(*masters, false));
+  EXPECT_TRUE(masters->empty());
+  acute->fStates.Include(TGlyphContainerState::gsDeletePending);
+  EXPECT_TRUE(user->fLayers.NeedsSimplification(*masters, false));
+  EXPECT_EQ(masters->size(), 2u);
+
+  user->fLayers.DecomposedComponentsMarkedForDeletion();
+  ASSERT_EQ(user->fLayers.Count(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(user->fLayers[i].Outline().GlyphType(), TGlyphType::gtSimple) << i;
+    EXPECT_FALSE(user->fLayers.HasComponentsMarkedForDeletion());
+  }
+  EXPECT_EQ(user->fLayers[1].Master(), &bold);
+}
+
+TEST(LayerPasses, ForcedDecomposedInstancesForTheListedMasters) {
+  TLayerFont font;
+  TFontMaster& bold = font.fDesign.AddBold();
+  TLayerTestGlyph* base = font.Add("base");
+  Square(base->fLayers.AddMaster(font.fDesign.DefaultMaster()).Outline(), 0, 0, 50);
+  TGlyphLayers& layers = font.Add("g")->fLayers;
+  layers.AddMaster(font.fDesign.DefaultMaster()).Outline().AddGlyphMember(base);
+  std::shared_ptr<TFontMasterReferenceList> masters = font.fDesign.NewMasterList();
+  layers.ForceDecomposedInstances(*masters);
+  EXPECT_EQ(layers.Count(), 1);
+  masters->AddUnique(&bold);
+  layers.ForceDecomposedInstances(*masters);
+  ASSERT_EQ(layers.Count(), 2);
+  EXPECT_EQ(layers[0].Outline().GlyphType(), TGlyphType::gtSimple);
+  EXPECT_EQ(layers[1].Outline().GlyphType(), TGlyphType::gtSimple);
+}
+
+TEST(LayerPasses, LayersWithMembersThatDropTheirHintingAreMarkedOncePerPass) {
+  TLayerFont font;
+  TLayerTestGlyph* base = font.Add("base");
+  TLayerTestGlyph* mid = font.Add("mid");
+  TLayerTestGlyph* top = font.Add("top");
+  TFontMaster* def = font.fDesign.DefaultMaster();
+  Square(base->fLayers.AddMaster(def).Outline(), 0, 0, 50);
+  mid->fLayers.AddMaster(def).Outline().AddGlyphMember(base);
+  top->fLayers.AddMaster(def).Outline().AddGlyphMember(mid);
+  base->fLayers[0].DoStateChange({TLayerState::lsRemoveHinting}, {});
+  top->fLayers[0].SetHasMemberRemoveHinting();
+  EXPECT_TRUE(top->fLayers[0].States().Contains(TLayerState::lsHasMemberRemoveHinting));
+  EXPECT_TRUE(mid->fLayers[0].States().Contains(TLayerState::lsHasMemberRemoveHinting));
+  EXPECT_FALSE(base->fLayers[0].States().Contains(TLayerState::lsHasMemberRemoveHinting));
+}
+
+TEST(LayerPasses, ColourLayersAreHitFromTheTopDown) {
+  TLayerFont font;
+  TFontMaster* def = font.fDesign.DefaultMaster();
+  TLayerTestGlyph* lower = font.Add("lower");
+  TLayerTestGlyph* upper = font.Add("upper");
+  Square(lower->fLayers.AddMaster(def).Outline(), 0, 0, 100);
+  Square(upper->fLayers.AddMaster(def).Outline(), 50, 50, 100);
+  TLayerTestGlyph* g = font.Add("g");
+  g->fColorLayers = {lower, upper};
+  TGlyphLayerMaster& layer = g->fLayers.AddMaster(def);
+  TLayerIndexes hits;
+  EXPECT_TRUE(layer.ColorGlyphAtPos({75, 75}, hits));
+  EXPECT_EQ(hits.fItems, (std::vector<int32_t>{1, 0}));
+  EXPECT_TRUE(layer.ColorGlyphAtPos({10, 10}, hits));
+  EXPECT_EQ(hits.fItems, (std::vector<int32_t>{0}));
+  EXPECT_FALSE(layer.ColorGlyphAtPos({500, 500}, hits));
+  EXPECT_TRUE(layer.ColorGlyphInRectangle({200, 200, -10, 40}, hits));
+  EXPECT_EQ(hits.fItems, (std::vector<int32_t>{1}));
+}
+
+}  // namespace
+}  // namespace vf::test
