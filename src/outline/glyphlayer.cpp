@@ -373,6 +373,45 @@ std::array<bool, 8> TBaseGlyphLayer::GetElementSelectionActions() {
   return r;
 }
 
+std::array<bool, 4> TBaseGlyphLayer::GetColorGlyphSelectionActions() {
+  const TElementSelection* s = GlyphColorGlyphSelection();
+  const int32_t n = ColorGlyphCount();
+  if (!s || s->Count() != 1 || !(s->ElementIndex(0) >= 0 && s->ElementIndex(0) < n)) return {};
+  const int32_t a = s->ElementIndex(0);
+  return {a < n - 1, a > 0, a < n - 1, a > 0};
+}
+
+bool TBaseGlyphLayer::HasOutlineMetricsIssues() {
+  const double upm = GetGlyph()->UnitsPerEm();
+  const TDoubleRect box = Outline().BoundingBox();
+  TOutlineMetrics& m = Metrics();
+  const int32_t aw = m.IntValueAW();
+  bool issue = box.Left < -16384 || box.Right > 16383 || box.Top < -16384 || box.Bottom > 16383;
+  if (!issue) {
+    TLinkedMetricsFont* font = GetGlyph()->LinkedFont();
+    const double hcla = font ? font->MetricValue(GetBaseLayer(), TTag("hcla")) : 0;
+    const double hcld = font ? font->MetricValue(GetBaseLayer(), TTag("hcld")) : 0;
+    issue = box.Bottom > hcla + 0.9 * upm || box.Top < hcld - 0.9 * upm;
+  }
+  if (!issue)
+    issue = (m.IntValueRSB() < -0.9 * upm || m.IntValueLSB() < -0.9 * upm) && aw > 0.1 * upm;
+  if (upm < aw - (box.Right - box.Left)) issue = true;
+  bool zero = false, positive = false;
+  GetGlyph()->AdvanceWidthDemands(zero, positive);
+  if ((zero && aw != 0) || (positive && aw == 0)) issue = true;
+  return issue;
+}
+
+bool TBaseGlyphLayer::HasColorMetricsIssues() {
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+    std::shared_ptr<TOutlineMetrics> m = GetGlyph()->ColorGlyphMetrics(i, GetBaseLayer());
+    if (m && (std::fabs(m->HorizontalOffset() - Metrics().HorizontalOffset()) > 1e-4 ||
+              m->IntValueAW() != Metrics().IntValueAW()))
+      return true;
+  }
+  return false;
+}
+
 std::array<bool, 6> TBaseGlyphLayer::GetPointSelectionActions() {
   const TPointSelection& s = GetSelection().PointSelection();
   const int32_t n = s.Count();

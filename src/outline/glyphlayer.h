@@ -207,12 +207,23 @@ public:
                             bool& OnCurve, TDoubleRect& aBoundingBox);
   // The status-bar text of the selected points ("" with none).
   std::string GetStatusGlyphInfoPoints();
+  // Bring to front, send to back, bring forward, send backward of the one
+  // selected colour glyph.
+  std::array<bool, 4> GetColorGlyphSelectionActions();
   // Any selected; the one selected is a component; bring to front, send to
   // back, bring forward, send backward; more than one; more than two.
   std::array<bool, 8> GetElementSelectionActions();
   // Any selected; more than one; more than two; join; split; add overlap.
   std::array<bool, 6> GetPointSelectionActions();
   void PreventSelectionOutOfBounds();
+
+  // Points beyond the 16-bit range or far above or below the font's clipping
+  // heights, far negative side bearings, an advance width beyond the em plus
+  // the width, and advance widths the glyph's characters forbid.
+  bool HasOutlineMetricsIssues();
+  // A colour layer's glyph at this location has another horizontal offset or
+  // integer advance width.
+  bool HasColorMetricsIssues();
 
   // TSelectionOwner
   TOutlineBase& SelectionOutline() override { return Outline(); }

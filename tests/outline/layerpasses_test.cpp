@@ -3,6 +3,8 @@
 // the hinting marks of members, and the colour-layer hit tests.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "outline/layerselection.h"
 #include "testlayers.h"
 
@@ -152,6 +154,74 @@ TEST(LayerPasses, ColourLayersAreHitFromTheTopDown) {
   EXPECT_FALSE(layer.ColorGlyphAtPos({500, 500}, hits));
   EXPECT_TRUE(layer.ColorGlyphInRectangle({200, 200, -10, 40}, hits));
   EXPECT_EQ(hits.fItems, (std::vector<int32_t>{1}));
+
+  using A = std::array<bool, 4>;  // to front, to back, forward, backward
+  EXPECT_EQ(layer.GetColorGlyphSelectionActions(), (A{}));
+  g->fColorSelection.AddSelection(1);
+  EXPECT_EQ(layer.GetColorGlyphSelectionActions(), (A{false, true, false, true}));
+  g->fColorSelection.AddSelection(0);
+  EXPECT_EQ(layer.GetColorGlyphSelectionActions(), (A{}));
+}
+
+TEST(LayerPasses, TheGlyfRecordFlagsCrossingPathsOnlyWhenAsked) {
+  TLayerFont font;
+  TGlyphLayerMaster& layer = font.Add("g")->fLayers.AddMaster(font.fDesign.DefaultMaster());
+  Square(layer.Outline(), 0, 0, 100);
+  Square(layer.Outline(), 50, 50, 100);
+  TMemoryStream plain, flagged;
+  layer.SaveToStreamTTF(plain, false, false);
+  layer.SaveToStreamTTF(flagged, false, true);
+  const std::vector<uint8_t> a = plain.Bytes(), b = flagged.Bytes();
+  ASSERT_EQ(a.size(), b.size());
+  // Header 10 bytes, two contour ends, no instructions: the first flag.
+  constexpr size_t kFirstFlag = 10 + 2 * 2 + 2;
+  EXPECT_EQ(b[kFirstFlag], a[kFirstFlag] | 0x40);
+  EXPECT_EQ(std::vector<uint8_t>(a.begin() + kFirstFlag + 1, a.end()),
+            std::vector<uint8_t>(b.begin() + kFirstFlag + 1, b.end()));
+}
+
+TEST(LayerPasses, OutlineMetricsIssues) {
+  TLayerFont font;
+  TLayerTestGlyph* g = font.Add("g");
+  TGlyphLayerMaster& layer = g->fLayers.AddMaster(font.fDesign.DefaultMaster());
+  Square(layer.Outline(), 0, 0, 100);
+  struct TCase {
+    double AW;
+    double Top;  // of a second square of size 10
+    bool Zero, Positive;
+    bool Issue;
+  } cases[] = {
+      {500, 0, false, false, false},
+      {1100, 0, false, false, false},  // the em plus the width of the points
+      {1101, 0, false, false, true},
+      {500, 900, false, false, false},
+      {500, 911, false, false, true},  // above the clipping ascent (0 here) plus 0.9 em
+      {0, 0, false, true, true},       // a character that needs an advance width
+      {0, 0, false, false, false},     // used as a mark: no positive demand
+      {500, 0, true, false, true},     // a non-spacing mark's character
+  };
+  for (const TCase& c : cases) {
+    if (layer.Outline().Elements().Count() > 1) layer.Outline().Elements().Delete(1);
+    if (c.Top > 0) Square(layer.Outline(), 0, c.Top - 10, 10);
+    layer.Metrics().InitAW(c.AW);
+    g->fDemandsZero = c.Zero;
+    g->fDemandsPositive = c.Positive;
+    EXPECT_EQ(layer.HasOutlineMetricsIssues(), c.Issue) << c.AW << " " << c.Top;
+  }
+}
+
+TEST(LayerPasses, ColourLayersWithOtherAdvanceWidthsAreIssues) {
+  TLayerFont font;
+  TFontMaster* def = font.fDesign.DefaultMaster();
+  TLayerTestGlyph* part = font.Add("part");
+  part->fLayers.AddMaster(def).Metrics().InitAW(600);
+  TLayerTestGlyph* g = font.Add("g");
+  g->fColorLayers = {part};
+  TGlyphLayerMaster& layer = g->fLayers.AddMaster(def);
+  layer.Metrics().InitAW(600.2);
+  EXPECT_FALSE(layer.HasColorMetricsIssues());
+  layer.Metrics().InitAW(601);
+  EXPECT_TRUE(layer.HasColorMetricsIssues());
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ public:
   TTagSettings* TagSettings() override { return nullptr; }
   void TagPropertyChanged() override {}
   TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
-  TElementSelection* ColorGlyphSelection() override { return nullptr; }
+  TElementSelection* ColorGlyphSelection() override { return &fColorSelection; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
   // The colour layers are other glyphs of the font, drawn with their main outline.
   int32_t ColorGlyphCount() override { return static_cast<int32_t>(fColorLayers.size()); }
@@ -128,6 +128,16 @@ public:
     if (aIndex < 0 || aIndex >= ColorGlyphCount()) return nullptr;
     return std::shared_ptr<TOutlineBase>(std::shared_ptr<TOutlineBase>(), fColorLayers[aIndex]->MainOutline());
   }
+  std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t aIndex, const TBaseLayer*) override {
+    if (aIndex < 0 || aIndex >= ColorGlyphCount() || !fColorLayers[aIndex]->fLayers.DefaultMaster()) return nullptr;
+    return std::shared_ptr<TOutlineMetrics>(std::shared_ptr<TOutlineMetrics>(),
+                                            &fColorLayers[aIndex]->fLayers.DefaultMaster()->Metrics());
+  }
+  int32_t UnitsPerEm() override { return 1000; }
+  void AdvanceWidthDemands(bool& aZero, bool& aPositive) override {
+    aZero = fDemandsZero;
+    aPositive = fDemandsPositive;
+  }
 
   TLayerFont* fFont;
   int32_t fIndex;
@@ -135,6 +145,9 @@ public:
   TAnchorSelection fAnchorSelection;
   TGlyphContainerStates fStates;
   std::vector<TLayerTestGlyph*> fColorLayers;
+  TElementSelection fColorSelection;
+  bool fDemandsZero = false;
+  bool fDemandsPositive = false;
   TGlyphLayers fLayers;
 };
 
