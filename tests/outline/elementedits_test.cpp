@@ -155,6 +155,51 @@ TEST(ElementEdits, TheInnermostHitComesFirst) {
   EXPECT_FALSE(o.Elements().ElementsAtPos({50, 50}, 0, hits, TElementTypes{TElementType::etComponent}));
 }
 
+TEST(ElementEdits, ComponentUpkeepFollowsTheReferencedGlyphs) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  Square(*a->fOutline, 0, 0, 10);
+  Square(*b->fOutline, 0, 0, 10);
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  TCompositeMember& ma = AddMember(o, a, 100, 0);
+  TCompositeMember& mb = AddMember(o, b, 200, 0);
+  TOutlineElements& e = o.Elements();
+  a->fHorDiff = 15;
+  b->fHorDiff = 0.00005;  // below the tolerance
+  e.ProcessMemberHorDiff();
+  EXPECT_EQ(std::make_pair(ma.offsetX, mb.offsetX), std::make_pair(85.0, 200.0));
+  e.MoveGlyph(b, 5, 7);
+  EXPECT_EQ(std::make_pair(mb.offsetX, mb.offsetY), std::make_pair(205.0, 7.0));
+  b->fAutoAttach = true;
+  e.ComponentsAutoAttach();
+  EXPECT_EQ(std::make_pair(a->fPositioned, b->fPositioned), std::make_pair(0, 1));
+  EXPECT_FALSE(e.ContainsMarkedComponent());
+  a->fUsedBy = true;
+  EXPECT_TRUE(e.ContainsMarkedComponent());
+  ma.xScale = 2;
+  e.ResetComposites();
+  EXPECT_FALSE(ma.IsScaled());
+}
+
+TEST(ElementEdits, SplittingASegmentSelectsTheNewPoint) {
+  TTestFont font;
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  Square(o, 0, 0, 100);
+  Square(o, 200, 0, 100);
+  TPointSelection points;
+  points.AddSelection(0, 0);
+  EXPECT_FALSE(o.Elements().SplitContourSegmentAtPos({150, 150}, 1, points));
+  EXPECT_TRUE(points.Empty());
+  EXPECT_TRUE(o.Elements().SplitContourSegmentAtPos({200, 40}, 1, points));
+  ASSERT_EQ(points.Count(), 1);
+  EXPECT_EQ(points.ElementIndex(0), 1);
+  TTrueTypePoint* node;
+  ASSERT_TRUE(o.Elements().GetNode(1, points.PointIndex(0), node));
+  EXPECT_NEAR(node->Coordinate.Y, 40, 1);
+  EXPECT_EQ(ContourOf(o, 1).Count(), 5);
+}
+
 // --- making compatible
 
 TEST(MakeCompatible, ComponentsFollowTheMainOrder) {

@@ -36,6 +36,10 @@ public:
   bool HasMemberChanges() override { return false; }
   // The stand-in's layers belong to the masters listed here.
   void CollectMasters(TFontMasterReferenceList& aFontMasters) override;
+  bool AutoAttach() const override { return fAutoAttach; }
+  void DoPositionGlyphMembers() override { ++fPositioned; }
+  double DefaultMasterHorDiff() override { return fHorDiff; }
+  bool UsedByMarked() const override { return fUsedBy; }
   TGlyphAccess* GetGlyph() const override { return const_cast<TTestGlyph*>(this); }
   const TBaseLayer* BaseLayer() const override { return nullptr; }
 
@@ -43,6 +47,10 @@ public:
   int32_t fIndex;
   std::string fName;
   TGlyphContainerStates fStates;
+  bool fAutoAttach = false;
+  int fPositioned = 0;
+  double fHorDiff = 0;
+  bool fUsedBy = false;
   std::vector<TFontMaster*> fMasters;
   std::unique_ptr<TOutlineBase> fOutline;
 };
