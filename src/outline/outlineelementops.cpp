@@ -41,6 +41,15 @@ private:
   TOutlineElements& fElements;
 };
 
+// Deletes the elements that aTest picks; true when there were any.
+bool DeleteWhere(TOutlineElements& aElements, const auto& aTest) {
+  TIndexList found;
+  for (int32_t i = 0; i < aElements.Count(); ++i)
+    if (aTest(*aElements[i])) found.AddSelection(i);
+  aElements.DeleteElements(found);
+  return found.Count() > 0;
+}
+
 }  // namespace
 
 // --- per-element edits
@@ -114,10 +123,7 @@ void TOutlineElements::DeleteElements(const TElementIndexSelection& aSelection) 
 }
 
 void TOutlineElements::DeleteMarkedElements() {
-  TIndexList marked;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Flags.Contains(TElementFlag::efMarkedForDeletion)) marked.AddSelection(i);
-  DeleteElements(marked);
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.Flags.Contains(TElementFlag::efMarkedForDeletion); });
 }
 
 void TOutlineElements::DecomposeElement(int32_t aIndex) {
@@ -127,10 +133,7 @@ void TOutlineElements::DecomposeElement(int32_t aIndex) {
 }
 
 void TOutlineElements::ProcessElementsOutOfBounds() {
-  TIndexList found;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->OutOfBounds()) found.AddSelection(i);
-  DeleteElements(found);
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.OutOfBounds(); });
 }
 
 bool TOutlineElements::FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const {
@@ -531,19 +534,11 @@ void TOutlineElements::DecomposeSelectedComponents(const TElementIndexSelection&
 }
 
 void TOutlineElements::DeleteInvalidElements() {
-  TIndexList found;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->IsInvalid()) found.AddSelection(i);
-  DeleteElements(found);
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.IsInvalid(); });
 }
 
 bool TOutlineElements::DeleteOpenContours() {
-  TIndexList found;
-  ForEachPathOf(*this, [&](int32_t i, TContour& c) {
-    if (!c.Closed()) found.AddSelection(i);
-  });
-  DeleteElements(found);
-  return found.Count() > 0;
+  return DeleteWhere(*this, [](const TOutlineElement& e) { return e.AsPath() && !e.AsPath()->Contour().Closed(); });
 }
 
 bool TOutlineElements::RemoveSmallContours(int32_t aPoints) {

@@ -32,11 +32,28 @@ TPts Points(const TContour& c) {
 
 TContour& ContourOf(TOutlineBase& o, int32_t aIndex) { return o.Elements()[aIndex]->AsPath()->Contour(); }
 
-std::vector<int32_t> Indexes(const TElementSelection& s) {
-  std::vector<int32_t> r;
-  for (const auto& item : s.Items()) r.push_back(item.ElementIndex);
-  return r;
-}
+// Glyphs "a" and "b" of one small square each.
+struct TTwoGlyphs {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TTestGlyph* b = font.Add("b");
+  TTwoGlyphs() {
+    Square(*a->fOutline, 0, 0, 10);
+    Square(*b->fOutline, 0, 0, 10);
+  }
+};
+
+// A glyph "a" of one small square, and "o": a large square and a component of "a".
+struct TSquareAndMember {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  TSquareAndMember() {
+    Square(*a->fOutline, 0, 0, 10);
+    Square(o, 0, 0, 100);
+    AddMember(o, a, 100, 0);
+  }
+};
 
 TEST(ElementEdits, MakeHollowGrowsACopyAndShrinksTheSourceByHalfTheSize) {
   TTestFont font;
@@ -82,12 +99,8 @@ TEST(ElementEdits, AddOverlapJoinsTheNearestMarkedPoints) {
 }
 
 TEST(ElementEdits, SelectionEntriesOutsideTheListAreIgnored) {
-  TTestFont font;
-  TTestGlyph* a = font.Add("a");
-  Square(*a->fOutline, 0, 0, 10);
-  TOutlineBase& o = *font.Add("o")->fOutline;
-  Square(o, 0, 0, 100);
-  AddMember(o, a, 100, 0);
+  TSquareAndMember f;
+  TOutlineBase& o = f.o;
   TIndexes bad;
   bad.fItems = {-1, 7, 2};
   o.Elements().OptimizeSelectedContours(bad);
@@ -101,14 +114,10 @@ TEST(ElementEdits, SelectionEntriesOutsideTheListAreIgnored) {
 }
 
 TEST(ElementEdits, SelectedComponentsBecomeSelectedPathsAtTheEnd) {
-  TTestFont font;
-  TTestGlyph* a = font.Add("a");
-  Square(*a->fOutline, 0, 0, 10);
-  TOutlineBase& o = *font.Add("o")->fOutline;
-  Square(o, 0, 0, 100);
-  AddMember(o, a, 100, 0);
-  AddMember(o, a, 200, 0).OppositeDirection = true;
-  AddMember(o, a, 300, 0);
+  TSquareAndMember f;
+  TOutlineBase& o = f.o;
+  AddMember(o, f.a, 200, 0).OppositeDirection = true;
+  AddMember(o, f.a, 300, 0);
   TIndexes selected;
   selected.fItems = {2, 1};
   o.Elements().DecomposeSelectedComponents(selected);
@@ -156,12 +165,9 @@ TEST(ElementEdits, TheInnermostHitComesFirst) {
 }
 
 TEST(ElementEdits, ComponentUpkeepFollowsTheReferencedGlyphs) {
-  TTestFont font;
-  TTestGlyph* a = font.Add("a");
-  TTestGlyph* b = font.Add("b");
-  Square(*a->fOutline, 0, 0, 10);
-  Square(*b->fOutline, 0, 0, 10);
-  TOutlineBase& o = *font.Add("o")->fOutline;
+  TTwoGlyphs f;
+  TTestGlyph *a = f.a, *b = f.b;
+  TOutlineBase& o = *f.font.Add("o")->fOutline;
   TCompositeMember& ma = AddMember(o, a, 100, 0);
   TCompositeMember& mb = AddMember(o, b, 200, 0);
   TOutlineElements& e = o.Elements();
@@ -203,18 +209,15 @@ TEST(ElementEdits, SplittingASegmentSelectsTheNewPoint) {
 // --- making compatible
 
 TEST(MakeCompatible, ComponentsFollowTheMainOrder) {
-  TTestFont font;
-  TTestGlyph* a = font.Add("a");
-  TTestGlyph* b = font.Add("b");
-  Square(*a->fOutline, 0, 0, 10);
-  Square(*b->fOutline, 0, 0, 10);
-  TOutlineBase& main = *font.Add("main")->fOutline;
+  TTwoGlyphs f;
+  TTestGlyph *a = f.a, *b = f.b;
+  TOutlineBase& main = *f.font.Add("main")->fOutline;
   AddMember(main, a, 0, 0);
   AddMember(main, a, 500, 0);
   AddMember(main, b, 40, 60);
   Square(main, 0, 0, 100);
   // Here: a path first, three a's with the first two exchanged, no b.
-  TOutlineBase& t = *font.Add("t")->fOutline;
+  TOutlineBase& t = *f.font.Add("t")->fOutline;
   Square(t, 0, 0, 120);
   AddMember(t, a, 510, 0);
   AddMember(t, a, 10, 0);

@@ -21,12 +21,6 @@ TContour& AddPath(TOutlineElements& e, TBezierCurve aKind, std::initializer_list
   return c;
 }
 
-std::vector<int32_t> Indexes(const TElementSelection& s) {
-  std::vector<int32_t> r;
-  for (const auto& item : s.Items()) r.push_back(item.ElementIndex);
-  return r;
-}
-
 TEST(ElementOperations, DirectionVerdictsFollowNestingAndCurveKind) {
   TTestFont font;
   TOutlineElements& e = font.Add("o")->fOutline->Elements();

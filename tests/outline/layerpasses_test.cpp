@@ -6,30 +6,16 @@
 #include <array>
 
 #include "outline/layerselection.h"
+#include "testfont.h"
 #include "testlayers.h"
 
 namespace vf::test {
 namespace {
 
-TContour& Square(TOutlineBase& aOutline, double aX, double aY, double aSize) {
-  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-  for (auto [x, y] : {std::pair{aX, aY}, {aX, aY + aSize}, {aX + aSize, aY + aSize}, {aX + aSize, aY}})
-    c.AddNewPointDouble(x, y, true);
-  return c;
-}
-
 void Triangle(TOutlineBase& aOutline, double aX) {
   TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
   for (auto [x, y] : {std::pair{aX, 0.0}, {aX + 50, 100.0}, {aX + 100, 0.0}}) c.AddNewPointDouble(x, y, true);
 }
-
-struct TLayerIndexes : TElementIndexSelection {
-  void Clear() override { fItems.clear(); }
-  void AddSelection(int32_t aIndex) override { fItems.push_back(aIndex); }
-  int32_t Count() const override { return static_cast<int32_t>(fItems.size()); }
-  int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
-  std::vector<int32_t> fItems;
-};
 
 TEST(LayerPasses, MakeCompatibleRearrangesTheBoldMasterAfterTheDefault) {
   TLayerFont font;
@@ -146,7 +132,7 @@ TEST(LayerPasses, ColourLayersAreHitFromTheTopDown) {
   TLayerTestGlyph* g = font.Add("g");
   g->fColorLayers = {lower, upper};
   TGlyphLayerMaster& layer = g->fLayers.AddMaster(def);
-  TLayerIndexes hits;
+  TIndexes hits;
   EXPECT_TRUE(layer.ColorGlyphAtPos({75, 75}, hits));
   EXPECT_EQ(hits.fItems, (std::vector<int32_t>{1, 0}));
   EXPECT_TRUE(layer.ColorGlyphAtPos({10, 10}, hits));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outline/glyphaccess.h"
+#include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "variation/fontmasters.h"
 #include "variation/variablefonts.h"
@@ -110,6 +111,13 @@ public:
   int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
   std::vector<int32_t> fItems;
 };
+
+// The element indexes of a selection, in order.
+inline std::vector<int32_t> Indexes(const TElementSelection& s) {
+  std::vector<int32_t> r;
+  for (const auto& item : s.Items()) r.push_back(item.ElementIndex);
+  return r;
+}
 
 // The glyf table, the glyph offsets from loca and the glyph count of a TrueType font.
 struct TGlyfData {
