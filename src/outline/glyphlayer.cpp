@@ -56,6 +56,7 @@ TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner)
       fMain(std::make_unique<TOutlineData>(this)),
       fSelection(std::make_unique<TGlyphLayerSelection>(this)),
       fSelectionBoundingBoxes(std::make_unique<TSelectionBoundingBoxes>(this)),
+      fIssues(std::make_unique<TOutlineIssues>(this)),
       fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())) {
   fSelection->fOnChange = [this] { SelectionChanged(); };
   fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
@@ -209,11 +210,7 @@ bool TBaseGlyphLayer::ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSele
 }
 
 void TBaseGlyphLayer::SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap) {
-  bool overlap = false;
-  if (aCalcOverlap) {
-    TElementSelection elements, components;
-    overlap = Outline().CheckIntersectingElements(elements, components, nullptr, nullptr);
-  }
+  const bool overlap = aCalcOverlap && !fIssues->IntersectingElements().Empty();
   Outline().SaveToStreamTTF(aStreamData, overlap, aIncludeHinting, false);
 }
 
@@ -253,10 +250,8 @@ bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMS
 }
 
 bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
+  if (fIssues->ContoursOverlapping().Empty()) return true;
   TOutlineElements& e = Outline().Elements();
-  TElementSelection wrong, overlapping;
-  e.CheckContourDirection(wrong, &overlapping);
-  if (overlapping.Empty()) return true;
   TElementSelection all;
   for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
   std::string message;
@@ -620,6 +615,7 @@ const TBaseLayer* TGlyphLayerMaster::GetBaseLayer() const { return DesignSpace()
 void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
   if (aSender == &Outline() && !fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
   InvalidateSelectionBoxes();
+  fIssues->Invalidate();
   fStates.Include(TLayerState::lsOutlineChanged);
   fOwner->Changed();
 }

@@ -26,6 +26,7 @@
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 #include "outline/layerselection.h"
+#include "outline/outlineissues.h"
 #include "outline/outlinebase.h"
 #include "outline/outlinemetrics.h"
 #include "outline/selectionboxes.h"
@@ -117,6 +118,7 @@ public:
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection() { return *fSelection; }
   TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
+  TOutlineIssues& Issues() { return *fIssues; }
   TLayerStates States() const { return fStates; }
   void SetStates(TLayerStates aValue) { fStates = aValue; }
   int32_t GlyphIndex() const;
@@ -182,14 +184,14 @@ public:
   bool ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs);
 
   // The outline's glyf record; with aCalcOverlap (the FontExportCalcOverlap
-  // setting) the overlap flag marks outlines whose elements cross.
+  // setting) the overlap flag marks outlines whose issues list crossing elements.
   void SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap);
 
   void LoadOutlineFromStream(TStream& aStream, uint32_t aVersion);
   void SaveOutlineToStream(TStream& aStream) { Outline().PreciseSaveToStreamEx(aStream); }
 
-  // Unites the overlapping paths of the outline; the hinting goes only when
-  // the outline was replaced. False, with the reason in aMessage, when the
+  // Unites the paths when the issues list overlapping ones; the hinting goes
+  // only when the outline was replaced. False, with the reason in aMessage, when the
   // union failed (the outline and its hinting are then unchanged); true when
   // it succeeded or there was nothing to unite.
   bool RemoveOverlap(std::string* aMessage = nullptr);
@@ -243,6 +245,7 @@ protected:
   std::unique_ptr<TOutlineData> fMain;
   std::unique_ptr<TGlyphLayerSelection> fSelection;
   std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
+  std::unique_ptr<TOutlineIssues> fIssues;
   TLayerStates fStates;
   std::unique_ptr<TTagObject> fTagObject;
 };

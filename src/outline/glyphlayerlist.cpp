@@ -159,6 +159,10 @@ void TGlyphLayers::InvalidateCompatibility() {
   fCalcInterpolationIssuesExtended = true;
 }
 
+void TGlyphLayers::InvalidateValidationIssues() {
+  for (const auto& l : fItems) l->Issues().Invalidate();
+}
+
 TLayerStates TGlyphLayers::CalcCombinedStates() {
   TLayerStates r = fStates;
   for (const auto& l : fItems) r |= l->States();
@@ -384,9 +388,8 @@ void TGlyphLayers::DecomposedComponentsMarkedForDeletion() {
 
 bool TGlyphLayers::ContainsOverlappingComponents() {
   return std::any_of(fItems.begin(), fItems.end(), [](const auto& l) {
-    if (!l->Outline().HasComposites()) return false;
-    TElementSelection elements, components;
-    return l->Outline().CheckIntersectingElements(elements, components, nullptr, nullptr);
+    return l->Outline().HasComposites() &&
+           (!l->Issues().IntersectingElements().Empty() || !l->Issues().IntersectingComponents().Empty());
   });
 }
 

@@ -60,6 +60,7 @@ public:
   void Changed();
   void InvalidateCompatibility();
   void InvalidateInstance() { fInterpolator.reset(); }
+  void InvalidateValidationIssues();
   TLayerStates CalcCombinedStates();
   void ResetStates();
 
@@ -100,7 +101,7 @@ public:
   // after layers were interpolated for the masters those glyphs have.
   void DecomposedComponentsMarkedForDeletion();
 
-  // A layer with components whose elements cross.
+  // A layer with components whose issues list crossing elements or components.
   bool ContainsOverlappingComponents();
   bool ContainsScaledComponent();
   bool HasChangedDependancy() const;

@@ -210,5 +210,47 @@ TEST(LayerPasses, ColourLayersWithOtherAdvanceWidthsAreIssues) {
   EXPECT_TRUE(layer.HasColorMetricsIssues());
 }
 
+TEST(LayerPasses, IssuesAreComputedTogetherOnFirstReadAndDroppedByOutlineChanges) {
+  TLayerFont font;
+  TFontMaster* def = font.fDesign.DefaultMaster();
+  TLayerTestGlyph* empty = font.Add("empty");
+  TLayerTestGlyph* dot = font.Add("dot");
+  empty->fLayers.AddMaster(def);
+  Square(dot->fLayers.AddMaster(def).Outline(), 0, 0, 10);
+  TGlyphLayerMaster& layer = font.Add("g")->fLayers.AddMaster(def);
+  TOutlineIssues& issues = layer.Issues();
+  EXPECT_TRUE(issues.ContoursOverlapping().Empty());  // an empty outline: nothing
+  EXPECT_TRUE(issues.Calculated());
+
+  TOutlineBase& o = layer.Outline();
+  Square(o, 0, 0, 100);
+  EXPECT_FALSE(issues.Calculated());
+  Square(o, 50, 50, 100);
+  Square(o, 0, 0, 100);
+  TContour& tiny = o.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  tiny.AddNewPointDouble(500, 0, true);
+  tiny.AddNewPointDouble(510, 0, true);
+  Square(o, 300, 0, 100).ChangeDirection();
+  o.AddGlyphMember(empty);
+  o.AddGlyphMember(dot);
+  TCompositeMember& scaled = o.Elements()[6]->AsComponent()->Component();
+  scaled.xScale = 2;
+  scaled.offsetX = 700;
+
+  EXPECT_EQ(Indexes(issues.DuplicateContours()), (std::vector<int32_t>{2}));
+  EXPECT_TRUE(issues.Calculated());
+  EXPECT_EQ(Indexes(issues.OneAndTwoPointsContours()), (std::vector<int32_t>{3}));
+  EXPECT_EQ(Indexes(issues.EmptyComposites()), (std::vector<int32_t>{5}));
+  EXPECT_EQ(Indexes(issues.ScaledComponents()), (std::vector<int32_t>{6}));
+  EXPECT_EQ(Indexes(issues.IntersectingElements()), (std::vector<int32_t>{0, 1}));
+  EXPECT_FALSE(issues.IntersectingContoursPoints().empty());
+  EXPECT_TRUE(issues.ContoursOverlapping().SelectionExists(1));
+  EXPECT_TRUE(issues.ContoursWrongDirection().SelectionExists(4));
+
+  layer.Outline().Elements().Delete(1);
+  EXPECT_FALSE(issues.Calculated());
+  EXPECT_TRUE(issues.IntersectingElements().Empty());
+}
+
 }  // namespace
 }  // namespace vf::test
