@@ -105,6 +105,9 @@ void TOutlineElements::MatchContours(const TOutlineElements& aMainElements) {
       if (!mc || !tc) break;
       int32_t candidate = -1;
       double candidateDistance = -1;
+      // Among candidates taken by point structure alone (distance -1), the one
+      // whose points lie nearest wins: of two rings of a glyph, the one in place.
+      double candidatePlacement = -1;
       const TComparedContours cmp = mc->CompareEx(*tc);
       for (int32_t j = k + 1; j < Count(); ++j) {
         const TContour* tj = ContourAt(*this, j);
@@ -112,7 +115,10 @@ void TOutlineElements::MatchContours(const TOutlineElements& aMainElements) {
         const TComparedContours cmp2 = mc->CompareEx(*tj);
         if (!cmp2.Valid) continue;
         if (!cmp.Valid || j >= m.Count()) {
-          if (!cmp.Valid || cmp2.Score < 2 * cmp.Score) candidate = j, candidateDistance = -1;
+          const double placement = TContour::MeasureContourDistance(cmp2, *mc, *tj, {0, 0}, {0, 0});
+          if ((!cmp.Valid || cmp2.Score < 2 * cmp.Score) &&
+              (candidate < 0 || candidateDistance >= 0 || placement < candidatePlacement))
+            candidate = j, candidateDistance = -1, candidatePlacement = placement;
           continue;
         }
         const TContour* mj = ContourAt(m, j);

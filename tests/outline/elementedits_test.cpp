@@ -251,6 +251,66 @@ TEST(MakeCompatible, ExchangedPathsGoBackAndTakeTheMainStartAndDirection) {
   EXPECT_TRUE(t.CompatibleEx(main).Empty());
 }
 
+// As in "eight": when the path in place has another point structure, of the
+// paths that match in structure the one lying in place is taken, not the last.
+TEST(MakeCompatible, APathOfAnotherStructureMakesWayForTheOneInPlace) {
+  TTestFont font;
+  TOutlineBase& main = *font.Add("main")->fOutline;
+  Square(main, 0, 500, 100);
+  Path(main, {{0, 0}, {0, 600}, {50, 650}, {100, 600}, {100, 0}, {50, -50}});
+  Square(main, 0, 0, 100);
+  TOutlineBase& t = *font.Add("t")->fOutline;
+  Path(t, {{0, 0}, {0, 620}, {52, 670}, {104, 620}, {104, 0}, {52, -50}});
+  Square(t, 2, 510, 100);
+  Square(t, 2, 0, 100);
+  t.Elements().PerformMakeCompatible(main.Elements());
+  EXPECT_EQ(t.ElementVisualBoundingBox(0), (TDoubleRect{2, 510, 102, 610}));
+  EXPECT_EQ(t.ElementVisualBoundingBox(2), (TDoubleRect{2, 0, 102, 100}));
+}
+
+// Every DejaVu Sans glyph of several paths against a second master made from
+// it (a little wider and taller, shifted, each point a little off), whose
+// first two paths were then exchanged and all started elsewhere and partly
+// turned round: making it compatible must give back the second master.
+TEST(MakeCompatible, ScrambledSecondMastersOfDejaVuGlyphsComeBack) {
+  const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TTestFont font;
+  LoadGlyphs(font, ReadGlyfData(path));
+  int tried = 0;
+  std::vector<std::string> failed;
+  for (int32_t g = 0; g < font.GlyphCount(); ++g) {
+    TOutlineBase& main = *font.Glyph(g)->fOutline;
+    if (main.GlyphType() != TGlyphType::gtSimple || main.Elements().Count() < 2) continue;
+    // Contours of one or two points cannot be matched point for point.
+    TIndexes tiny;
+    if (main.NeedsRemoveContoursWithOneAndTwoPoints(tiny)) continue;
+    TOutlineBase expected(nullptr), t(nullptr);
+    expected.Elements().Assign(main.Elements());
+    for (int32_t i = 0; i < expected.Elements().Count(); ++i) {
+      TContour& c = ContourOf(expected, i);
+      for (int32_t k = 0; k < c.Count(); ++k)
+        c[k]->Coordinate = {c[k]->Coordinate.X * 1.03 + 12 + (k % 3), c[k]->Coordinate.Y * 1.02 - 7 + (k % 2)};
+    }
+    const int32_t n = expected.Elements().Count();
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = k < 2 ? 1 - k : k;  // the first two exchanged
+      TContour& c = t.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+      c.Assign(ContourOf(expected, i));
+      c.SetFirstPoint((i + 1) % c.Count());
+      if (i % 2) c.ChangeDirection();
+    }
+    t.Elements().PerformMakeCompatible(main.Elements());
+    ++tried;
+    bool same = t.Elements().Count() == expected.Elements().Count();
+    for (int32_t i = 0; same && i < t.Elements().Count(); ++i)
+      same = Points(ContourOf(t, i)) == Points(ContourOf(expected, i));
+    if (!same) failed.push_back(font.Glyph(g)->fName);
+  }
+  EXPECT_GT(tried, 500);
+  EXPECT_TRUE(failed.empty()) << failed.size() << " of " << tried << ", first " << failed.front();
+}
+
 std::string MastersText(const std::vector<TOutlineBase*>& aMasters) {
   std::ostringstream s;
   for (TOutlineBase* o : aMasters) {
