@@ -89,13 +89,21 @@ public:
   // The ink box of a colour layer at a location; false for an invalid index.
   virtual bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) = 0;
   // The outline of a colour layer's glyph at a location; nullptr for an invalid index.
-  virtual std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) = 0;
+  virtual std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t /*aIndex*/, const TBaseLayer* /*aLayer*/) {
+    return nullptr;
+  }
   // The metrics of a colour layer's glyph at a location; nullptr for an invalid index.
-  virtual std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t aIndex, const TBaseLayer* aLayer) = 0;
+  virtual std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t /*aIndex*/, const TBaseLayer* /*aLayer*/) {
+    return nullptr;
+  }
+  // The font's units per em.
   virtual int32_t UnitsPerEm() = 0;
   // Whether a code point of the glyph asks for a zero advance width, and
   // whether one asks for a positive advance width while the glyph is no mark.
-  virtual void AdvanceWidthDemands(bool& aZero, bool& aPositive) = 0;
+  virtual void AdvanceWidthDemands(bool& aZero, bool& aPositive) {
+    aZero = false;
+    aPositive = false;
+  }
 };
 
 }  // namespace vf
