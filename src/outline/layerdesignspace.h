@@ -28,6 +28,10 @@ class TElementIndexSelection;
 class TFontMasterReferenceList;
 class TOutlineBase;
 class TOutlineMetrics;
+class TVarAnchorLayers;
+class TVarAnchorLayerMaster;
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -35,6 +39,15 @@ class TGlyphOutlineInterpolator {
 public:
   virtual ~TGlyphOutlineInterpolator() = default;
   virtual void Generate(TGlyphLayerNew& aLayer) = 0;
+};
+
+// Fills an anchor layer for the layer's location from the master entries of
+// an anchor set (those TVarAnchorLayers::InterpolationSources gives, measured
+// against its DefaultMaster).
+class TGlyphAnchorInterpolator {
+public:
+  virtual ~TGlyphAnchorInterpolator() = default;
+  virtual void Generate(TVarAnchorLayerMaster& aLayer) = 0;
 };
 
 // The font's masters and locations.
@@ -68,6 +81,11 @@ public:
   virtual std::shared_ptr<TFontMasterReferenceList> NewMasterList() const = 0;
   virtual void ClearMasterList(TFontMasterReferenceList& aList) const = 0;
   virtual std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const = 0;
+  // An anchor interpolator prepared over the entries aLayers holds now;
+  // nullptr while none is available (computed anchor layers then stay empty).
+  virtual std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& /*aLayers*/) {
+    return nullptr;
+  }
 };
 
 // The glyph that owns a layer list.
@@ -104,6 +122,15 @@ public:
     aZero = false;
     aPositive = false;
   }
+  // The main outline of the glyph's layer at aLayer was transformed: the
+  // glyph's anchors stored for that layer follow it.
+  virtual void AnchorsTransMatrix(const TBaseLayer* /*aLayer*/, const TCM& /*aMatrix*/) {}
+  // Draws the glyph's colour layers with the options' palette when it is a
+  // valid palette of the font (a glyph without colour layers draws nothing).
+  virtual void DrawColorGlyphs(TCanvas& /*aCanvas*/, const TOutlineDrawOptions& /*aOptions*/,
+                               const TOutlinePositionScaleTransformData& /*aTransform*/) {}
+  // The glyph's SVG colour document and the font's units per em; false when it has none.
+  virtual bool SvgDocument(std::string& /*aDocument*/, double& /*aUnitsPerEm*/) { return false; }
 };
 
 }  // namespace vf

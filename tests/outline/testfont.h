@@ -11,6 +11,7 @@
 #include "outline/glyphaccess.h"
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
+#include "support/glyfdata.h"
 #include "variation/fontmasters.h"
 #include "variation/variablefonts.h"
 
@@ -119,15 +120,6 @@ inline std::vector<int32_t> Indexes(const TElementSelection& s) {
   return r;
 }
 
-// The glyf table, the glyph offsets from loca and the glyph count of a TrueType font.
-struct TGlyfData {
-  std::vector<uint8_t> Font;
-  size_t GlyfOffset = 0;
-  size_t GlyfLength = 0;
-  std::vector<uint32_t> Loca;  // glyph count + 1 offsets into glyf
-};
-
-TGlyfData ReadGlyfData(const std::string& aPath);
 // One glyph "g<index>" per glyph of the data, read from glyf, components linked.
 void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData);
 

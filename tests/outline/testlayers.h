@@ -2,6 +2,7 @@
 // glyphs with layer lists, enough to drive glyph layers in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ public:
   }
   void ClearMasterList(TFontMasterReferenceList& aList) const override { aList.clear(); }
   std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const override { return aList; }
+  std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override {
+    return fAnchorInterpolator ? fAnchorInterpolator(aLayers) : nullptr;
+  }
+  // Made on request by anchor tests.
+  std::function<std::unique_ptr<TGlyphAnchorInterpolator>(const TVarAnchorLayers&)> fAnchorInterpolator;
 
   TVariationAxes fAxes;
   TFontMasters fMasters{fAxes};
