@@ -206,10 +206,34 @@ bool TBaseGlyphLayer::ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSele
     TDoubleRect box;
     if (!ColorGlyphInkBox(i, box)) continue;
     box.NormalizeRect();
-    if (box.Left >= aRect.Left && box.Right <= aRect.Right && box.Top >= aRect.Top && box.Bottom <= aRect.Bottom)
-      aGlyphs.AddSelection(i);
+    if (aRect.Contains(box)) aGlyphs.AddSelection(i);
   }
   return aGlyphs.Count() > 0;
+}
+
+TDoubleRect TBaseGlyphLayer::BoundingBoxByMode(TGlyphDrawMode aMode) {
+  const TGlyphDrawMode mode = ModeNormalized(aMode);
+  using M = TGlyphDrawMode;
+  if ((mode == M::gdmColorCOLR || mode == M::gdmColorDev) && ColorGlyphCount() > 0) {
+    TDoubleRect r;
+    bool any = false;
+    for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+      TDoubleRect box;
+      if (!ColorGlyphInkBox(i, box)) continue;
+      r = any ? TDoubleRect{std::min(r.Left, box.Left), std::min(r.Top, box.Top), std::max(r.Right, box.Right),
+                            std::max(r.Bottom, box.Bottom)}
+              : box;
+      any = true;
+    }
+    return r;
+  }
+  if (mode != M::gdmColorCOLR && mode != M::gdmColorDev && mode != M::gdmColorSVG && mode != M::gdmColorSBIX &&
+      Outline().HasOutlines())
+    return Outline().BoundingBoxInk();
+  TLinkedMetricsFont* font = GetGlyph()->LinkedFont();
+  const double hcla = font ? font->MetricValue(GetBaseLayer(), TTag("hcla")) : 0;
+  const double hcld = font ? font->MetricValue(GetBaseLayer(), TTag("hcld")) : 0;
+  return {0, hcld, static_cast<double>(Metrics().IntValueAW()), hcla};
 }
 
 void TBaseGlyphLayer::SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap) {

@@ -188,6 +188,11 @@ public:
   bool ColorGlyphInContour(const TContour& aContour, TElementIndexSelection& aGlyphs);
   bool ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs);
 
+  // The ink box for a draw mode (normalised by the glyph): of the colour
+  // layers in the colour modes, of the outline in the others; without either
+  // the advance width across the font's clipping heights.
+  TDoubleRect BoundingBoxByMode(TGlyphDrawMode aMode);
+
   // The outline's glyf record; with aCalcOverlap (the FontExportCalcOverlap
   // setting) the overlap flag marks outlines whose issues list crossing elements.
   void SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap);

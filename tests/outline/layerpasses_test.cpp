@@ -141,6 +141,15 @@ TEST(LayerPasses, ColourLayersAreHitFromTheTopDown) {
   EXPECT_TRUE(layer.ColorGlyphInRectangle({200, 200, -10, 40}, hits));
   EXPECT_EQ(hits.fItems, (std::vector<int32_t>{1}));
 
+  // In colour modes the layers' box counts.
+  g->fKeepModes = true;
+  EXPECT_EQ(layer.BoundingBoxByMode(TGlyphDrawMode::gdmColorCOLR), (TDoubleRect{0, 0, 150, 150}));
+  layer.Metrics().InitAW(480);
+  EXPECT_EQ(layer.BoundingBoxByMode(TGlyphDrawMode::gdmMonochrome), (TDoubleRect{0, 0, 480, 0}));
+  Square(layer.Outline(), 10, 20, 30);
+  EXPECT_EQ(layer.BoundingBoxByMode(TGlyphDrawMode::gdmMonochrome), (TDoubleRect{10, 20, 40, 50}));
+  EXPECT_EQ(layer.BoundingBoxByMode(TGlyphDrawMode::gdmColorSVG), (TDoubleRect{0, 0, 480, 0}));
+
   using A = std::array<bool, 4>;  // to front, to back, forward, backward
   EXPECT_EQ(layer.GetColorGlyphSelectionActions(), (A{}));
   g->fColorSelection.AddSelection(1);

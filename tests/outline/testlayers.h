@@ -120,7 +120,9 @@ public:
   TLinkedMetricsFont* LinkedFont() override { return nullptr; }
   TTagSettings* TagSettings() override { return nullptr; }
   void TagPropertyChanged() override {}
-  TGlyphDrawMode ModeNormalized(TGlyphDrawMode) override { return TGlyphDrawMode::gdmMonochrome; }
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) override {
+    return fKeepModes ? aMode : TGlyphDrawMode::gdmMonochrome;
+  }
   TElementSelection* ColorGlyphSelection() override { return &fColorSelection; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
   // The colour layers are other glyphs of the font, drawn with their main outline.
@@ -152,6 +154,7 @@ public:
   TGlyphContainerStates fStates;
   std::vector<TLayerTestGlyph*> fColorLayers;
   TElementSelection fColorSelection;
+  bool fKeepModes = false;  // every draw mode is supported, else only monochrome
   bool fDemandsZero = false;
   bool fDemandsPositive = false;
   TGlyphLayers fLayers;
