@@ -269,6 +269,7 @@ bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWr
   std::vector<std::pair<int32_t, TContour*>> paths;
   for (int32_t i = 0; i < Count(); ++i)
     if (TOutlinePath* p = Items(i)->AsPath()) paths.emplace_back(i, &p->Contour());
+  for (const auto& [index, c] : paths) c->UpdateDirection();
   TContourPairs pairs;
   TCoordinateList crossings;
   for (size_t a = 0; a < paths.size(); ++a)
@@ -296,8 +297,9 @@ bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWr
     const TContourPairCount count = pairs.CountAsContour1(c);
     if (count.CountSure != 0 && count.CountMaybe != 0) continue;
     const int32_t parity = (count.CountSure + (c->BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0)) % 2;
+    // Even depth asks for clockwise; unknown directions get no verdict.
     const TContourDirection wrong = parity == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
-    if (c->TryGetContourDirection() == wrong) aContoursWrongDirection.AddSelection(index);
+    if (c->ContourDirectionTmp() == wrong) aContoursWrongDirection.AddSelection(index);
   }
   return aContoursWrongDirection.Count() > before;
 }

@@ -164,6 +164,17 @@ TEST(ElementEdits, TheInnermostHitComesFirst) {
   EXPECT_FALSE(o.Elements().ElementsAtPos({50, 50}, 0, hits, TElementTypes{TElementType::etComponent}));
 }
 
+TEST(ElementEdits, APathWithoutAClearDirectionGetsNoVerdict) {
+  TTestFont font;
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  Square(o, -100, -100, 400);
+  Path(o, {{0, 0}, {100, 100}, {0, 100}, {100, 0}});  // a bow tie inside: it turns both ways
+  Path(o, {{500, 0}, {600, 0}, {600, 100}, {500, 100}});  // counter-clockwise outside: wrong
+  TElementSelection wrong;
+  EXPECT_TRUE(o.Elements().CheckContourDirection(wrong, nullptr));
+  EXPECT_EQ(Indexes(wrong), (std::vector<int32_t>{2}));
+}
+
 TEST(ElementEdits, ComponentUpkeepFollowsTheReferencedGlyphs) {
   TTwoGlyphs f;
   TTestGlyph *a = f.a, *b = f.b;
