@@ -11,14 +11,6 @@ namespace vf {
 
 namespace {
 
-// How often each path lies inside another: surely, and maybe (when they cross).
-struct TNesting {
-  int32_t Sure = 0;
-  int32_t Maybe = 0;
-};
-
-bool GetsVerdict(const TContour& c) { return c.Closed() && c.Count() > 2; }
-
 void ForEachPath(TOutlineElements& aElements, const auto& aProc) {
   TOutlinePath* path;
   for (int32_t i = 0; i < aElements.Count(); ++i)
@@ -26,62 +18,6 @@ void ForEachPath(TOutlineElements& aElements, const auto& aProc) {
 }
 
 }  // namespace
-
-bool CheckContourDirection(TOutlineElements& aElements, TElementSelection& aContoursWrongDirection,
-                           TElementSelection* aContoursOverlapping) {
-  std::vector<int32_t> index;
-  std::vector<TContour*> contours;
-  ForEachPath(aElements, [&](int32_t i, TContour& c) {
-    index.push_back(i);
-    contours.push_back(&c);
-  });
-  const size_t n = contours.size();
-  for (TContour* c : contours) c->UpdateDirection();
-  std::vector<TNesting> nesting(n);
-  TCoordinateList crossings;
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) {
-      crossings.clear();
-      if (contours[i]->OverlapsWithContourInternaly(*contours[j], false, &crossings, nullptr)) {
-        if (aContoursOverlapping) {
-          aContoursOverlapping->AddSelection(index[i]);
-          aContoursOverlapping->AddSelection(index[j]);
-        }
-        ++nesting[i].Maybe;
-        ++nesting[j].Maybe;
-        continue;
-      }
-      TCoordinatePoint p;
-      if (contours[j]->GetPointNotInList(crossings, p) && contours[i]->PointInContourInternally(p, 0))
-        ++nesting[j].Sure;
-      else if (contours[i]->GetPointNotInList(crossings, p) && contours[j]->PointInContourInternally(p, 0))
-        ++nesting[i].Sure;
-    }
-  for (size_t i = 0; i < n; ++i) {
-    const TContour& c = *contours[i];
-    if (!GetsVerdict(c)) continue;
-    if (nesting[i].Sure != 0 && nesting[i].Maybe != 0) continue;
-    const int32_t depth = nesting[i].Sure + (c.BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0);
-    // Even depth asks for clockwise; unknown directions get no verdict.
-    const TContourDirection wrong =
-        depth % 2 == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
-    if (c.ContourDirectionTmp() == wrong) aContoursWrongDirection.AddSelection(index[i]);
-  }
-  return !aContoursWrongDirection.Empty();
-}
-
-bool CorrectContourDirections(TOutlineElements& aElements, int32_t aStartIndex) {
-  TElementSelection wrong;
-  CheckContourDirection(aElements, wrong, nullptr);
-  bool changed = false;
-  for (const auto& item : wrong.Items())
-    if (item.ElementIndex >= aStartIndex) {
-      aElements[item.ElementIndex]->ChangeContourDirection();
-      changed = true;
-    }
-  if (changed) aElements.NotifyChanged();
-  return changed;
-}
 
 namespace {
 

@@ -1,6 +1,5 @@
-// Operations of an outline's element list for the checks and the undoable
-// point edits: the contour direction check and its repair, and moving and
-// deleting selected points with the undo records that restore the outline.
+// The undoable point edits of an outline's element list: moving and deleting
+// selected points with the undo records that restore the outline.
 //
 // Moved-points record (integers 32-bit little-endian): a count n (written as 0
 // and patched), then n x (element index, point index, point).
@@ -17,16 +16,6 @@
 #include "outline/outlineelements.h"
 
 namespace vf {
-
-// Paths that run against the direction their nesting asks for (outer
-// TrueType contours clockwise, outer CFF contours counter-clockwise,
-// alternating with depth) go to aContoursWrongDirection; paths that overlap
-// another to aContoursOverlapping (when given). Open paths, paths of fewer
-// than three points and paths whose nesting is uncertain get no verdict.
-bool CheckContourDirection(TOutlineElements& aElements, TElementSelection& aContoursWrongDirection,
-                           TElementSelection* aContoursOverlapping);
-// Reverses every wrongly directed path from aStartIndex on; true when any was.
-bool CorrectContourDirections(TOutlineElements& aElements, int32_t aStartIndex = 0);
 
 // Moves the selected points (and what aActions makes follow them); with an
 // undo stream the moved-points record is appended first.

@@ -20,6 +20,7 @@ class TBaseLayer;
 class TFontMasterReferenceList;
 class TOutlineBase;
 class TFontAccess;
+class TGlyphLayers;
 
 // One glyph as the outline model sees it.
 class TGlyphAccess {
@@ -46,6 +47,15 @@ public:
   // Adds the masters of the glyph's layers, each once. A glyph with no
   // layers of masters adds none.
   virtual void CollectMasters(TFontMasterReferenceList& /*aFontMasters*/) {}
+  // Components of this glyph are placed automatically when it changes.
+  virtual bool AutoAttach() const { return false; }
+  virtual void DoPositionGlyphMembers() {}
+  // The horizontal difference the default master's metrics are waiting to pass on.
+  virtual double DefaultMasterHorDiff() { return 0; }
+  // The glyph carries the used-by mark of a pass over the font.
+  virtual bool UsedByMarked() const { return false; }
+  // The glyph's master layers, nullptr for a glyph without them.
+  virtual TGlyphLayers* GlyphLayers() { return nullptr; }
 };
 
 // The font's glyph list as the outline model sees it.

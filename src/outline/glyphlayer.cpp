@@ -5,6 +5,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
+#include "fontdata/namingrules.h"
 #include "foundation/format.h"
 #include "foundation/rounding.h"
 #include "foundation/serialization.h"
@@ -58,6 +59,7 @@ TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner)
       fMain(std::make_unique<TOutlineData>(this)),
       fSelection(std::make_unique<TGlyphLayerSelection>(this)),
       fSelectionBoundingBoxes(std::make_unique<TSelectionBoundingBoxes>(this)),
+      fIssues(std::make_unique<TOutlineIssues>(this)),
       fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())) {
   fSelection->fOnChange = [this] { SelectionChanged(); };
   fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
@@ -160,6 +162,83 @@ void TBaseGlyphLayer::DecomposeHybrids() {
 void TBaseGlyphLayer::ProcessHorDiff() {
   double diff = Metrics().HorDiff();
   if (std::fabs(diff) > 1e-4) Outline().MoveOutline(diff, 0);
+  Outline().Elements().ProcessMemberHorDiff();
+}
+
+std::string TBaseGlyphLayer::OutlineTypeString() const { return GlyphTypeToString(Outline().GlyphType()); }
+
+void TBaseGlyphLayer::ProcessElementsOutOfBounds() {
+  Outline().ProcessElementsOutOfBounds();
+  GetSelection().ClearElementSelection();
+}
+
+namespace {
+
+bool OutlineHit(TOutlineBase& aOutline, const TCoordinatePoint& aPos) {
+  TElementSelection hits;
+  return aOutline.Elements().ElementsAtPos(aPos, 0, hits, TElementTypes{TElementType::etPath, TElementType::etComponent});
+}
+
+}  // namespace
+
+bool TBaseGlyphLayer::OutlineAtPos(const TCoordinatePoint& aPos) { return OutlineHit(Outline(), aPos); }
+
+bool TBaseGlyphLayer::ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  for (int32_t i = ColorGlyphCount() - 1; i >= 0; --i)
+    if (std::shared_ptr<TOutlineBase> o = GetGlyph()->ColorGlyphOutline(i, GetBaseLayer()); o && OutlineHit(*o, aPos))
+      aGlyphs.AddSelection(i);
+  return aGlyphs.Count() > 0;
+}
+
+bool TBaseGlyphLayer::ColorGlyphInContour(const TContour& aContour, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i)
+    if (std::shared_ptr<TOutlineBase> o = GetGlyph()->ColorGlyphOutline(i, GetBaseLayer()); o && o->GlyphInContour(aContour))
+      aGlyphs.AddSelection(i);
+  return aGlyphs.Count() > 0;
+}
+
+bool TBaseGlyphLayer::ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs) {
+  aGlyphs.Clear();
+  aRect.NormalizeRect();
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+    TDoubleRect box;
+    if (!ColorGlyphInkBox(i, box)) continue;
+    box.NormalizeRect();
+    if (aRect.Contains(box)) aGlyphs.AddSelection(i);
+  }
+  return aGlyphs.Count() > 0;
+}
+
+TDoubleRect TBaseGlyphLayer::BoundingBoxByMode(TGlyphDrawMode aMode) {
+  const TGlyphDrawMode mode = ModeNormalized(aMode);
+  using M = TGlyphDrawMode;
+  if ((mode == M::gdmColorCOLR || mode == M::gdmColorDev) && ColorGlyphCount() > 0) {
+    TDoubleRect r;
+    bool any = false;
+    for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+      TDoubleRect box;
+      if (!ColorGlyphInkBox(i, box)) continue;
+      r = any ? TDoubleRect{std::min(r.Left, box.Left), std::min(r.Top, box.Top), std::max(r.Right, box.Right),
+                            std::max(r.Bottom, box.Bottom)}
+              : box;
+      any = true;
+    }
+    return r;
+  }
+  if (mode != M::gdmColorCOLR && mode != M::gdmColorDev && mode != M::gdmColorSVG && mode != M::gdmColorSBIX &&
+      Outline().HasOutlines())
+    return Outline().BoundingBoxInk();
+  TLinkedMetricsFont* font = GetGlyph()->LinkedFont();
+  const double hcla = font ? font->MetricValue(GetBaseLayer(), TTag("hcla")) : 0;
+  const double hcld = font ? font->MetricValue(GetBaseLayer(), TTag("hcld")) : 0;
+  return {0, hcld, static_cast<double>(Metrics().IntValueAW()), hcla};
+}
+
+void TBaseGlyphLayer::SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap) {
+  const bool overlap = aCalcOverlap && !fIssues->IntersectingElements().Empty();
+  Outline().SaveToStreamTTF(aStreamData, overlap, aIncludeHinting, false);
 }
 
 void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, uint32_t aVersion) {
@@ -198,10 +277,8 @@ bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMS
 }
 
 bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
+  if (fIssues->ContoursOverlapping().Empty()) return true;
   TOutlineElements& e = Outline().Elements();
-  TElementSelection wrong, overlapping;
-  CheckContourDirection(e, wrong, &overlapping);
-  if (overlapping.Empty()) return true;
   TElementSelection all;
   for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
   std::string message;
@@ -318,6 +395,45 @@ std::array<bool, 8> TBaseGlyphLayer::GetElementSelectionActions() {
   return r;
 }
 
+std::array<bool, 4> TBaseGlyphLayer::GetColorGlyphSelectionActions() {
+  const TElementSelection* s = GlyphColorGlyphSelection();
+  const int32_t n = ColorGlyphCount();
+  if (!s || s->Count() != 1 || !(s->ElementIndex(0) >= 0 && s->ElementIndex(0) < n)) return {};
+  const int32_t a = s->ElementIndex(0);
+  return {a < n - 1, a > 0, a < n - 1, a > 0};
+}
+
+bool TBaseGlyphLayer::HasOutlineMetricsIssues() {
+  const double upm = GetGlyph()->UnitsPerEm();
+  const TDoubleRect box = Outline().BoundingBox();
+  TOutlineMetrics& m = Metrics();
+  const int32_t aw = m.IntValueAW();
+  bool issue = box.Left < -16384 || box.Right > 16383 || box.Top < -16384 || box.Bottom > 16383;
+  if (!issue) {
+    TLinkedMetricsFont* font = GetGlyph()->LinkedFont();
+    const double hcla = font ? font->MetricValue(GetBaseLayer(), TTag("hcla")) : 0;
+    const double hcld = font ? font->MetricValue(GetBaseLayer(), TTag("hcld")) : 0;
+    issue = box.Bottom > hcla + 0.9 * upm || box.Top < hcld - 0.9 * upm;
+  }
+  if (!issue)
+    issue = (m.IntValueRSB() < -0.9 * upm || m.IntValueLSB() < -0.9 * upm) && aw > 0.1 * upm;
+  if (upm < aw - (box.Right - box.Left)) issue = true;
+  bool zero = false, positive = false;
+  GetGlyph()->AdvanceWidthDemands(zero, positive);
+  if ((zero && aw != 0) || (positive && aw == 0)) issue = true;
+  return issue;
+}
+
+bool TBaseGlyphLayer::HasColorMetricsIssues() {
+  for (int32_t i = 0; i < ColorGlyphCount(); ++i) {
+    std::shared_ptr<TOutlineMetrics> m = GetGlyph()->ColorGlyphMetrics(i, GetBaseLayer());
+    if (m && (std::fabs(m->HorizontalOffset() - Metrics().HorizontalOffset()) > 1e-4 ||
+              m->IntValueAW() != Metrics().IntValueAW()))
+      return true;
+  }
+  return false;
+}
+
 std::array<bool, 6> TBaseGlyphLayer::GetPointSelectionActions() {
   const TPointSelection& s = GetSelection().PointSelection();
   const int32_t n = s.Count();
@@ -413,6 +529,28 @@ void TGlyphLayerNew::DecomposeComponentsMarkedForDeletion() {
   fMask->Outline().DecomposeComponentsMarkedForDeletion();
 }
 
+void TGlyphLayerNew::MakeCompatible(TGlyphLayerNew* aMain) {
+  if (!aMain) aMain = fOwner->DefaultMaster();
+  if (!aMain || aMain == this) return;
+  Outline().Elements().PerformMakeCompatible(aMain->Outline().Elements());
+}
+
+void TGlyphLayerNew::SetHasMemberRemoveHinting() {
+  if (fStates.Contains(TLayerState::lsCustom)) return;
+  fStates.Include(TLayerState::lsCustom);
+  const TOutlineComponents& members = Outline().Elements().OutlineComponents();
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    TGlyphAccess* glyph = members[i]->fGlyph;
+    TGlyphLayers* layers = glyph ? glyph->GlyphLayers() : nullptr;
+    TGlyphLayerMaster* layer = layers ? layers->FindByLayer(GetBaseLayer()) : nullptr;
+    if (!layer) continue;
+    layer->SetHasMemberRemoveHinting();
+    if (layer->States().Contains(TLayerState::lsRemoveHinting) ||
+        layer->States().Contains(TLayerState::lsHasMemberRemoveHinting))
+      fStates.Include(TLayerState::lsHasMemberRemoveHinting);
+  }
+}
+
 void TGlyphLayerNew::SaveToStreamVX14(TStream& aStream) {
   fTagObject->SaveToStream(aStream);
   Outline().PreciseSaveToStreamEx(aStream);
@@ -504,6 +642,7 @@ const TBaseLayer* TGlyphLayerMaster::GetBaseLayer() const { return DesignSpace()
 void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
   if (aSender == &Outline() && !fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
   InvalidateSelectionBoxes();
+  fIssues->Invalidate();
   fStates.Include(TLayerState::lsOutlineChanged);
   fOwner->Changed();
 }

@@ -26,6 +26,7 @@
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 #include "outline/layerselection.h"
+#include "outline/outlineissues.h"
 #include "outline/outlinebase.h"
 #include "outline/outlinemetrics.h"
 #include "outline/selectionboxes.h"
@@ -122,6 +123,7 @@ public:
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection() { return *fSelection; }
   TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
+  TOutlineIssues& Issues() { return *fIssues; }
   TLayerStates States() const { return fStates; }
   void SetStates(TLayerStates aValue) { fStates = aValue; }
   int32_t GlyphIndex() const;
@@ -153,11 +155,53 @@ public:
   void DecomposeHybrids();
   void ProcessHorDiff();
 
+  // Forwarded to the main outline.
+  bool CorrectContourDirections() { return Outline().CorrectContourDirections(); }
+  bool DeleteOpenContours() { return Outline().DeleteOpenContours(); }
+  bool DeleteSinglePointContours() { return Outline().DeleteSinglePointContours(); }
+  bool FixDuplicateKnots() { return Outline().FixDuplicateKnots(); }
+  void ForceFirstOnCurve() { Outline().ForceFirstOnCurve(); }
+  bool ForceSupportedComponents() { return Outline().ForceSupportedComponents(); }
+  bool GlyphInContour(const TContour& aContour) { return Outline().GlyphInContour(aContour); }
+  bool RemoveContoursWithOneAndTwoPoints() { return Outline().RemoveContoursWithOneAndTwoPoints(); }
+  bool RemoveDuplicateComponents() { return Outline().RemoveDuplicateComponents(); }
+  bool RemoveDuplicateContours() { return Outline().RemoveDuplicateContours(); }
+  bool RemoveDuplicateElements() { return Outline().RemoveDuplicateElements(); }
+  bool RemoveEmptyComponents() { return Outline().RemoveEmptyComponents(); }
+  bool RemoveRedundantPoints(bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                             double aMaximumRedundantOnCurvePointDistance,
+                             double aMaximumRedundantOffCurvePointDistance) {
+    return Outline().RemoveRedundantPoints(aAllowOnCurveDiagonals, aAllowOffCurveDiagonals,
+                                           aMaximumRedundantOnCurvePointDistance,
+                                           aMaximumRedundantOffCurvePointDistance);
+  }
+  void ResetComposites() { Outline().ResetComposites(); }
+  std::string OutlineTypeString() const;
+  void ProcessElementsOutOfBounds();
+
+  // Hit tests: a path or component of the outline at aPos; the colour layers
+  // (their glyphs at this layer's location) at aPos from the top one down,
+  // inside aContour, and with their ink boxes inside aRect. aGlyphs is
+  // emptied first; true when any was added.
+  bool OutlineAtPos(const TCoordinatePoint& aPos);
+  bool ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementIndexSelection& aGlyphs);
+  bool ColorGlyphInContour(const TContour& aContour, TElementIndexSelection& aGlyphs);
+  bool ColorGlyphInRectangle(TDoubleRect aRect, TElementIndexSelection& aGlyphs);
+
+  // The ink box for a draw mode (normalised by the glyph): of the colour
+  // layers in the colour modes, of the outline in the others; without either
+  // the advance width across the font's clipping heights.
+  TDoubleRect BoundingBoxByMode(TGlyphDrawMode aMode);
+
+  // The outline's glyf record; with aCalcOverlap (the FontExportCalcOverlap
+  // setting) the overlap flag marks outlines whose issues list crossing elements.
+  void SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap);
+
   void LoadOutlineFromStream(TStream& aStream, uint32_t aVersion);
   void SaveOutlineToStream(TStream& aStream) { Outline().PreciseSaveToStreamEx(aStream); }
 
-  // Unites the overlapping paths of the outline; the hinting goes only when
-  // the outline was replaced. False, with the reason in aMessage, when the
+  // Unites the paths when the issues list overlapping ones; the hinting goes
+  // only when the outline was replaced. False, with the reason in aMessage, when the
   // union failed (the outline and its hinting are then unchanged); true when
   // it succeeded or there was nothing to unite.
   bool RemoveOverlap(std::string* aMessage = nullptr);
@@ -175,12 +219,23 @@ public:
                             bool& OnCurve, TDoubleRect& aBoundingBox);
   // The status-bar text of the selected points ("" with none).
   std::string GetStatusGlyphInfoPoints();
+  // Bring to front, send to back, bring forward, send backward of the one
+  // selected colour glyph.
+  std::array<bool, 4> GetColorGlyphSelectionActions();
   // Any selected; the one selected is a component; bring to front, send to
   // back, bring forward, send backward; more than one; more than two.
   std::array<bool, 8> GetElementSelectionActions();
   // Any selected; more than one; more than two; join; split; add overlap.
   std::array<bool, 6> GetPointSelectionActions();
   void PreventSelectionOutOfBounds();
+
+  // Points beyond the 16-bit range or far above or below the font's clipping
+  // heights, far negative side bearings, an advance width beyond the em plus
+  // the width, and advance widths the glyph's characters forbid.
+  bool HasOutlineMetricsIssues();
+  // A colour layer's glyph at this location has another horizontal offset or
+  // integer advance width.
+  bool HasColorMetricsIssues();
 
   // Drawing (drawitdirect.h), by the draw mode the glyph supports of the
   // options' mode: monochrome the outline, colour modes the colour layers.
@@ -212,6 +267,7 @@ protected:
   std::unique_ptr<TOutlineData> fMain;
   std::unique_ptr<TGlyphLayerSelection> fSelection;
   std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
+  std::unique_ptr<TOutlineIssues> fIssues;
   TLayerStates fStates;
   std::unique_ptr<TTagObject> fTagObject;
 };
@@ -239,6 +295,12 @@ public:
   TInterpolationIssues CalcCompatibilityIssues(TGlyphLayerNew* aMain);
   TInterpolationIssuesExtended CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain);
   void DecomposeComponentsMarkedForDeletion();
+  // Rearranges the elements to follow aMain's (the default master layer's
+  // when nullptr); nothing for this layer itself or without a main layer.
+  void MakeCompatible(TGlyphLayerNew* aMain = nullptr);
+  // lsHasMemberRemoveHinting when a component glyph's layer at this location
+  // drops its hinting or has such a member; once per pass (marked lsCustom).
+  void SetHasMemberRemoveHinting();
 
   void SaveToStreamVX14(TStream& aStream);
   void LoadFromStreamVX14(TStream& aStream, uint32_t aVersion);

@@ -109,6 +109,10 @@ TGlyphLayerMaster& TGlyphLayers::Reinterpolate(TFontMaster* aMaster) {
   return *fItems.back();
 }
 
+std::unique_ptr<TLayerInstance> TGlyphLayers::InstanceNeededEx(const TBaseLayer* aLayer) {
+  return std::make_unique<TLayerInstance>(*this, aLayer);
+}
+
 void TGlyphLayers::DeleteMaster(const TFontMaster* aFontMaster) {
   std::erase_if(fItems, [&](const auto& l) { return l->Master() == aFontMaster; });
   InvalidateInstance();
@@ -153,6 +157,10 @@ void TGlyphLayers::InvalidateCompatibility() {
   fCalcCompatibleLayers = true;
   fCalcInterpolationIssues = true;
   fCalcInterpolationIssuesExtended = true;
+}
+
+void TGlyphLayers::InvalidateValidationIssues() {
+  for (const auto& l : fItems) l->Issues().Invalidate();
 }
 
 TLayerStates TGlyphLayers::CalcCombinedStates() {
@@ -225,6 +233,33 @@ bool TGlyphLayers::RemoveOverlap(std::string* aMessage) {
   }
   InvalidateInstance();
   return ok;
+}
+
+void TGlyphLayers::ForceSupportedComponents() {
+  for (const auto& l : fItems) l->ForceSupportedComponents();
+  InvalidateInstance();
+}
+
+void TGlyphLayers::DeleteSinglePointContours() {
+  for (const auto& l : fItems) l->DeleteSinglePointContours();
+  InvalidateInstance();
+}
+
+void TGlyphLayers::ProcessElementsOutOfBounds() {
+  for (const auto& l : fItems) l->ProcessElementsOutOfBounds();
+  InvalidateInstance();
+}
+
+void TGlyphLayers::DeleteOpenContours() {
+  for (const auto& l : fItems) l->DeleteOpenContours();
+}
+
+void TGlyphLayers::ForceFirstOnCurve() {
+  for (const auto& l : fItems) l->ForceFirstOnCurve();
+}
+
+void TGlyphLayers::ResetComposites() {
+  for (const auto& l : fItems) l->ResetComposites();
 }
 
 void TGlyphLayers::PreventSelectionOutOfBounds() {
@@ -335,6 +370,48 @@ void TGlyphLayers::KeepCompatibleCurves(const TElementSelection& aElementSelecti
 }
 
 // --- queries
+
+void TGlyphLayers::ForceDecomposedInstances(const TFontMasterReferenceList& aMasters) {
+  const std::vector<TFontMaster*> masters = DesignSpace().ListedMasters(aMasters);
+  if (masters.empty()) return;
+  for (TFontMaster* m : masters) ForceMaster(m, true);
+  Decompose();
+}
+
+void TGlyphLayers::DecomposedComponentsMarkedForDeletion() {
+  std::shared_ptr<TFontMasterReferenceList> masters = DesignSpace().NewMasterList();
+  for (const auto& l : fItems) l->Outline().NeedsSimplification(*masters, false);
+  for (TFontMaster* m : DesignSpace().ListedMasters(*masters)) ForceMaster(m, true);
+  for (const auto& l : fItems) l->DecomposeComponentsMarkedForDeletion();
+  InvalidateInstance();
+}
+
+bool TGlyphLayers::ContainsOverlappingComponents() {
+  return std::any_of(fItems.begin(), fItems.end(), [](const auto& l) {
+    return l->Outline().HasComposites() &&
+           (!l->Issues().IntersectingElements().Empty() || !l->Issues().IntersectingComponents().Empty());
+  });
+}
+
+bool TGlyphLayers::ContainsScaledComponent() {
+  return std::any_of(fItems.begin(), fItems.end(), [](const auto& l) { return l->Outline().ContainsScaledComponent(); });
+}
+
+bool TGlyphLayers::HasChangedDependancy() const {
+  return std::any_of(fItems.begin(), fItems.end(), [](const auto& l) { return l->Outline().HasChangedDependancy(); });
+}
+
+TGlyphContainerStates TGlyphLayers::HasChangingDependancy() const {
+  TGlyphContainerStates r;
+  for (const auto& l : fItems) r |= l->Outline().HasChangingDependancy();
+  return r;
+}
+
+bool TGlyphLayers::NeedsSimplification(TFontMasterReferenceList& aMasters, bool aAllMembers) {
+  DesignSpace().ClearMasterList(aMasters);
+  return std::any_of(fItems.begin(), fItems.end(),
+                     [&](const auto& l) { return l->Outline().NeedsSimplification(aMasters, aAllMembers); });
+}
 
 bool TGlyphLayers::HasComponentsMarkedForDeletion() const {
   for (const auto& l : fItems)

@@ -20,6 +20,8 @@
 
 namespace vf {
 
+class TLayerInstance;
+
 class TGlyphLayers : public TObjectEx {
 public:
   explicit TGlyphLayers(TLayerGlyph* aGlyph);
@@ -45,6 +47,8 @@ public:
   TGlyphLayerMaster& ForceMaster(TFontMaster* aMaster, bool aInterpolate);
   void ForceIntersections();
   TGlyphLayerMaster& Reinterpolate(TFontMaster* aMaster);
+  // The layer at aLayer, stored or interpolated; the caller frees it.
+  std::unique_ptr<TLayerInstance> InstanceNeededEx(const TBaseLayer* aLayer);
   void DeleteMaster(const TFontMaster* aFontMaster);
   void DeleteVarLayers();
 
@@ -56,6 +60,7 @@ public:
   void Changed();
   void InvalidateCompatibility();
   void InvalidateInstance() { fInterpolator.reset(); }
+  void InvalidateValidationIssues();
   TLayerStates CalcCombinedStates();
   void ResetStates();
 
@@ -71,6 +76,12 @@ public:
   // Every layer's RemoveOverlap; false when a layer's union failed (the
   // messages of the failed layers, one a line, go to aMessage).
   bool RemoveOverlap(std::string* aMessage = nullptr);
+  void ForceSupportedComponents();
+  void DeleteSinglePointContours();
+  void ProcessElementsOutOfBounds();
+  void DeleteOpenContours();
+  void ForceFirstOnCurve();
+  void ResetComposites();
   void PreventSelectionOutOfBounds();
   void ClearInvalidExpressions();
   void ClearTags();
@@ -83,6 +94,20 @@ public:
   // Converts the selected elements in all layers alike.
   void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 
+  // Layers are given an interpolated layer for every master of aMasters,
+  // then all are decomposed.
+  void ForceDecomposedInstances(const TFontMasterReferenceList& aMasters);
+  // Components of glyphs about to be deleted become paths in every layer,
+  // after layers were interpolated for the masters those glyphs have.
+  void DecomposedComponentsMarkedForDeletion();
+
+  // A layer with components whose issues list crossing elements or components.
+  bool ContainsOverlappingComponents();
+  bool ContainsScaledComponent();
+  bool HasChangedDependancy() const;
+  TGlyphContainerStates HasChangingDependancy() const;
+  // aMasters emptied, then the layers asked in order until one answers true.
+  bool NeedsSimplification(TFontMasterReferenceList& aMasters, bool aAllMembers);
   bool HasComponentsMarkedForDeletion() const;
   bool HasMemberChanges();
   bool HasTags() const;

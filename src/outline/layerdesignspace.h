@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 
@@ -23,6 +24,10 @@ class TLinkedMetricsGlyph;
 class TLinkedMetricsFont;
 class TElementSelection;
 class TAnchorSelection;
+class TElementIndexSelection;
+class TFontMasterReferenceList;
+class TOutlineBase;
+class TOutlineMetrics;
 class TVarAnchorLayers;
 class TVarAnchorLayerMaster;
 class TCanvas;
@@ -72,6 +77,10 @@ public:
   virtual TFontMaster* ForceMasterByLocation(TStream& aStream) = 0;
   // The glyph's outline interpolator; nullptr while none is available.
   virtual std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) = 0;
+  // Lists of masters (the variation model's reference lists) as layers use them.
+  virtual std::shared_ptr<TFontMasterReferenceList> NewMasterList() const = 0;
+  virtual void ClearMasterList(TFontMasterReferenceList& aList) const = 0;
+  virtual std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const = 0;
   // An anchor interpolator prepared over the entries aLayers holds now;
   // nullptr while none is available (computed anchor layers then stay empty).
   virtual std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& /*aLayers*/) {
@@ -97,6 +106,22 @@ public:
   virtual int32_t ColorGlyphCount() = 0;
   // The ink box of a colour layer at a location; false for an invalid index.
   virtual bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) = 0;
+  // The outline of a colour layer's glyph at a location; nullptr for an invalid index.
+  virtual std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t /*aIndex*/, const TBaseLayer* /*aLayer*/) {
+    return nullptr;
+  }
+  // The metrics of a colour layer's glyph at a location; nullptr for an invalid index.
+  virtual std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t /*aIndex*/, const TBaseLayer* /*aLayer*/) {
+    return nullptr;
+  }
+  // The font's units per em.
+  virtual int32_t UnitsPerEm() = 0;
+  // Whether a code point of the glyph asks for a zero advance width, and
+  // whether one asks for a positive advance width while the glyph is no mark.
+  virtual void AdvanceWidthDemands(bool& aZero, bool& aPositive) {
+    aZero = false;
+    aPositive = false;
+  }
   // The main outline of the glyph's layer at aLayer was transformed: the
   // glyph's anchors stored for that layer follow it.
   virtual void AnchorsTransMatrix(const TBaseLayer* /*aLayer*/, const TCM& /*aMatrix*/) {}

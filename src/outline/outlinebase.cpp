@@ -212,16 +212,7 @@ void TOutlineBase::AssignWithConnections(const TOutlineBase& aSource) {
   Changed();
 }
 
-void TOutlineBase::InitCompositeConnections() {
-  TGlyphAccess* glyph = GetGlyph();
-  TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
-  for (int32_t i = 0; i < fElements->Count(); ++i)
-    if (TOutlineComponent* c = fElements->Items(i)->AsComponent()) {
-      TCompositeMember& m = c->Component();
-      m.SetGlyphRef(font && font->ValidGlyphId(m.GlyphIndexOrg) ? font->GlyphAt(m.GlyphIndexOrg) : nullptr);
-    }
-  fElements->NotifyChanged();
-}
+void TOutlineBase::InitCompositeConnections() { fElements->InitCompositeConnections(); }
 
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
   if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
@@ -274,14 +265,7 @@ bool TOutlineBase::HasComponentsMarkedForDeletion() const {
 }
 
 void TOutlineBase::MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double aDiffY) {
-  bool moved = false;
-  for (int32_t i = 0; i < fElements->Count(); ++i)
-    if (TOutlineComponent* c = fElements->Items(i)->AsComponent())
-      if (c->Component().fGlyph == aGlyph) {
-        c->Component().Move(aDiffX, aDiffY);
-        moved = true;
-      }
-  if (moved) fElements->NotifyChanged();
+  fElements->MoveGlyph(aGlyph, aDiffX, aDiffY);
 }
 
 void TOutlineBase::FlattenComponents() {
@@ -451,20 +435,12 @@ void TOutlineBase::DecomposeComponentsMarkedForDeletion() {
 }
 
 bool TOutlineBase::AddOnCurveExtremes(bool aLocal) {
-  const TDoubleRect box = aLocal ? TDoubleRect{} : BoundingBoxOn();
-  bool inserted = false;
-  for (TContour* c : fElements->OutlineContours())
-    if (c->InsertOnCurveExtremePoints(true, nullptr, aLocal, true, box)) inserted = true;
-  if (inserted) fElements->NotifyChanged();
-  return inserted;
+  return fElements->InsertOnCurveExtremePoints(true, nullptr, aLocal, true, aLocal ? TDoubleRect{} : BoundingBoxOn());
 }
 
 bool TOutlineBase::NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoints, bool aLocal) {
-  const TDoubleRect box = aLocal ? TDoubleRect{} : BoundingBoxOn();
-  bool found = false;
-  for (TContour* c : fElements->OutlineContours())
-    if (c->InsertOnCurveExtremePoints(false, &aOffCurveExtremePoints, aLocal, true, box)) found = true;
-  return found;
+  return fElements->InsertOnCurveExtremePoints(false, &aOffCurveExtremePoints, aLocal, true,
+                                               aLocal ? TDoubleRect{} : BoundingBoxOn());
 }
 
 void TOutlineBase::DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex) {
@@ -495,12 +471,7 @@ TDoubleRect TOutlineBase::VisualBoundingBoxSkewed(double aAngleX) {
 }
 
 bool TOutlineBase::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) {
-  return Guarded(false, [&] {
-    bool result = false;
-    for (int32_t i = 0; i < fElements->Count(); ++i)
-      if (fElements->Items(i)->IntersectsWithContour(aContour, aIntersectingPoints)) result = true;
-    return result;
-  });
+  return Guarded(false, [&] { return fElements->IntersectsWithContour(aContour, aIntersectingPoints); });
 }
 
 TCoordinateList TOutlineBase::ProbeLine(bool aHorizontal, double aPos) {

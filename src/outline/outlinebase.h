@@ -210,6 +210,10 @@ public:
     return fElements->NeedsRemoveContoursWithOneAndTwoPoints(aOneAndTwoPointsContours);
   }
   bool FixDuplicateKnots() { return fElements->FixDuplicateKnots(); }
+  bool DeleteOpenContours() { return fElements->DeleteOpenContours(); }
+  bool DeleteSinglePointContours() { return fElements->DeleteSinglePointContours(); }
+  void ForceFirstOnCurve() { fElements->ForceFirstOnCurve(); }
+  void ResetComposites() { fElements->ResetComposites(); }
   void ProcessElementsOutOfBounds() { fElements->ProcessElementsOutOfBounds(); }
   bool RemoveContoursWithOneAndTwoPoints() { return fElements->RemoveContoursWithOneAndTwoPoints(); }
   bool RemoveDuplicateComponents() { return fElements->RemoveDuplicateComponents(); }

@@ -1,9 +1,13 @@
 // Operations over the elements of an outline: per-path edits, deletions,
-// checks with their repairs, and hit tests.
+// checks with their repairs, hit tests, component upkeep and the joining of
+// contours at marked points.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "fontdata/geometryhelpers.h"
+#include "outline/layerselection.h"
+#include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 
 namespace vf {
@@ -36,6 +40,15 @@ public:
 private:
   TOutlineElements& fElements;
 };
+
+// Deletes the elements that aTest picks; true when there were any.
+bool DeleteWhere(TOutlineElements& aElements, const auto& aTest) {
+  TIndexList found;
+  for (int32_t i = 0; i < aElements.Count(); ++i)
+    if (aTest(*aElements[i])) found.AddSelection(i);
+  aElements.DeleteElements(found);
+  return found.Count() > 0;
+}
 
 }  // namespace
 
@@ -110,10 +123,7 @@ void TOutlineElements::DeleteElements(const TElementIndexSelection& aSelection) 
 }
 
 void TOutlineElements::DeleteMarkedElements() {
-  TIndexList marked;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Flags.Contains(TElementFlag::efMarkedForDeletion)) marked.AddSelection(i);
-  DeleteElements(marked);
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.Flags.Contains(TElementFlag::efMarkedForDeletion); });
 }
 
 void TOutlineElements::DecomposeElement(int32_t aIndex) {
@@ -123,10 +133,7 @@ void TOutlineElements::DecomposeElement(int32_t aIndex) {
 }
 
 void TOutlineElements::ProcessElementsOutOfBounds() {
-  TIndexList found;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->OutOfBounds()) found.AddSelection(i);
-  DeleteElements(found);
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.OutOfBounds(); });
 }
 
 bool TOutlineElements::FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const {
@@ -146,9 +153,7 @@ bool TOutlineElements::RemoveSelected(bool (TOutlineElements::*aCheck)(TElementI
   return true;
 }
 
-bool TOutlineElements::RemoveContoursWithOneAndTwoPoints() {
-  return RemoveSelected(&TOutlineElements::NeedsRemoveContoursWithOneAndTwoPoints);
-}
+bool TOutlineElements::RemoveContoursWithOneAndTwoPoints() { return RemoveSmallContours(3); }
 bool TOutlineElements::RemoveDuplicateContours() { return RemoveSelected(&TOutlineElements::CheckDuplicateContours); }
 bool TOutlineElements::RemoveDuplicateComponents() {
   return RemoveSelected(&TOutlineElements::CheckDuplicateComponents);
@@ -264,6 +269,7 @@ bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWr
   std::vector<std::pair<int32_t, TContour*>> paths;
   for (int32_t i = 0; i < Count(); ++i)
     if (TOutlinePath* p = Items(i)->AsPath()) paths.emplace_back(i, &p->Contour());
+  for (const auto& [index, c] : paths) c->UpdateDirection();
   TContourPairs pairs;
   TCoordinateList crossings;
   for (size_t a = 0; a < paths.size(); ++a)
@@ -291,8 +297,9 @@ bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWr
     const TContourPairCount count = pairs.CountAsContour1(c);
     if (count.CountSure != 0 && count.CountMaybe != 0) continue;
     const int32_t parity = (count.CountSure + (c->BezierCurve() == TBezierCurve::bcCubicCFF ? 1 : 0)) % 2;
+    // Even depth asks for clockwise; unknown directions get no verdict.
     const TContourDirection wrong = parity == 0 ? TContourDirection::cdCounterClockwise : TContourDirection::cdClockwise;
-    if (c->TryGetContourDirection() == wrong) aContoursWrongDirection.AddSelection(index);
+    if (c->ContourDirectionTmp() == wrong) aContoursWrongDirection.AddSelection(index);
   }
   return aContoursWrongDirection.Count() > before;
 }
@@ -389,6 +396,334 @@ bool TOutlineElements::PointOnOutline(const TCoordinatePoint& aPos, double aMarg
     if (const TOutlinePath* p = Items(i)->AsPath())
       if (p->Contour().PointOnOutline(aPos, aMargin)) return true;
   return false;
+}
+
+}  // namespace vf
+
+// --- more element edits
+
+namespace vf {
+
+namespace {
+
+void ForEachPathOf(TOutlineElements& aElements, const auto& aProc) {
+  for (int32_t i = 0; i < aElements.Count(); ++i)
+    if (TOutlinePath* p = aElements[i]->AsPath()) aProc(i, p->Contour());
+}
+
+}  // namespace
+
+void TOutlineElements::TransMatrixEx(const TCM& aMatrix) {
+  for (const auto& e : fItems) e->TransMatrixEx(aMatrix);
+  if (!fItems.empty()) NotifyChanged();
+}
+
+void TOutlineElements::ChangeContourDirections() {
+  for (const auto& e : fItems) e->ChangeContourDirection();
+  if (!fItems.empty()) NotifyChanged();
+}
+
+void TOutlineElements::RoundCoordinates() {
+  for (const auto& e : fItems) e->RoundCoordinates();
+  if (!fItems.empty()) NotifyChanged();
+}
+
+void TOutlineElements::RoundCoordinatesEx(int32_t aDecimals) {
+  for (const auto& e : fItems) e->RoundCoordinatesEx(aDecimals);
+  if (!fItems.empty()) NotifyChanged();
+}
+
+void TOutlineElements::OptimizeSelectedContours(const TElementIndexSelection& aSelection) {
+  bool any = false;
+  for (int32_t k = 0; k < aSelection.Count(); ++k)
+    if (ValidIndex(aSelection.ElementIndex(k))) {
+      Items(aSelection.ElementIndex(k))->OptimizeContour(2.0);
+      any = true;
+    }
+  if (any) NotifyChanged();
+}
+
+void TOutlineElements::MakeHollow(int32_t aSizeX, int32_t aSizeY) {
+  // Integer division truncates toward zero, as the sizes are meant.
+  const int32_t halfX = aSizeX / 2, halfY = aSizeY / 2;
+  bool any = false;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TOutlinePath* source = Items(i)->AsPath();
+    if (!source) continue;
+    TContour& s = source->Contour();
+    if (!s.CommonDirection()) s.ChangeDirection();
+    TOutlinePath* outer = InsertPath(i, TBezierCurve::bcQuadraticTTF);
+    TContour& copy = outer->Contour();
+    copy.Assign(s);
+    copy.ChangeThickness(halfX, halfY);
+    s.ChangeThickness(-halfX, -halfY);
+    if (copy.CommonDirection())
+      s.ChangeDirection();
+    else
+      copy.ChangeDirection();
+    any = true;
+  }
+  if (any) NotifyChanged();
+}
+
+namespace {
+
+// One walk over the paths; notifies once when there is a path.
+void ContourOperation(TOutlineElements& aElements, void (TContour::*aOperation)()) {
+  bool any = false;
+  ForEachPathOf(aElements, [&](int32_t, TContour& c) {
+    (c.*aOperation)();
+    any = true;
+  });
+  if (any) aElements.NotifyChanged();
+}
+
+}  // namespace
+
+void TOutlineElements::ForceFirstOnCurve() { ContourOperation(*this, &TContour::StartWithON); }
+void TOutlineElements::ExtendCorners() { ContourOperation(*this, &TContour::ExtendCorners); }
+void TOutlineElements::PerformSingleStroke() { ContourOperation(*this, &TContour::PerformSingleStroke); }
+void TOutlineElements::PerformDoubleStroke() { ContourOperation(*this, &TContour::PerformDoubleStroke); }
+void TOutlineElements::InitContourFlags() { ContourOperation(*this, &TContour::InitFlags); }
+
+bool TOutlineElements::PerformSegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd,
+                                          double aMargin) {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TOutlinePath* p = Items(i)->AsPath(); p && p->Contour().PerformSegmentMove(aPosStart, aPosEnd, aMargin)) {
+      NotifyChanged();
+      return true;
+    }
+  return false;
+}
+
+bool TOutlineElements::SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin,
+                                                TPointSelection& aPointSelection) {
+  aPointSelection.ClearItems();
+  ForceValidIndexes();
+  for (int32_t i = 0; i < Count(); ++i) {
+    int32_t point = -1;
+    if (TOutlinePath* p = Items(i)->AsPath(); p && p->Contour().SplitContourSegmentAtPos(aPos, aMargin, point)) {
+      aPointSelection.AddSelection(i, point);
+      NotifyChanged();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TOutlineElements::DecomposeSelectedComponents(const TElementIndexSelection& aSelection) {
+  ClearMarks();
+  TOutlineElements added(fParent);
+  for (int32_t k = 0; k < aSelection.Count(); ++k) {
+    TOutlineComponent* c;
+    if (!ElementAsComponent(aSelection.ElementIndex(k), c) || c->Flags.Contains(TElementFlag::efMarkedForDeletion))
+      continue;
+    c->MarkForDeletion();
+    const TCompositeMember& m = c->Component();
+    std::shared_ptr<TOutlineBase> outline = m.fGlyph ? m.fGlyph->OutlineAtLayer(BaseLayer()) : nullptr;
+    if (!outline) continue;
+    TOutlineElements copy(fParent);
+    copy.Assign(outline->Elements());
+    copy.TransMatrix(m.GetMatrix());
+    if (m.OppositeDirection)
+      for (int32_t i = 0; i < copy.Count(); ++i) copy[i]->ChangeContourDirection();
+    copy.MarkAllSelected();
+    added.AddElements(copy);
+  }
+  // Appended only now, so that the selected indexes stay valid above.
+  AddElements(added);
+  DeleteMarkedElements();
+}
+
+void TOutlineElements::DeleteInvalidElements() {
+  DeleteWhere(*this, [](const TOutlineElement& e) { return e.IsInvalid(); });
+}
+
+bool TOutlineElements::DeleteOpenContours() {
+  return DeleteWhere(*this, [](const TOutlineElement& e) { return e.AsPath() && !e.AsPath()->Contour().Closed(); });
+}
+
+bool TOutlineElements::RemoveSmallContours(int32_t aPoints) {
+  TIndexList found;
+  if (!FindSmallContours(found, aPoints)) return false;
+  DeleteElements(found);
+  return true;
+}
+
+bool TOutlineElements::DeleteSinglePointContours() { return RemoveSmallContours(2); }
+
+void TOutlineElements::ResetComposites() {
+  bool any = false;
+  for (const auto& e : fItems)
+    if (TOutlineComponent* c = e->AsComponent()) {
+      c->Component().Reset();
+      any = true;
+    }
+  if (any) NotifyChanged();
+}
+
+void TOutlineElements::MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double aDiffY) {
+  for (const auto& e : fItems)
+    if (TOutlineComponent* c = e->AsComponent(); c && c->Component().fGlyph == aGlyph) {
+      c->Component().Move(aDiffX, aDiffY);
+      c->NotifyChanged();
+    }
+}
+
+void TOutlineElements::InitCompositeConnections() {
+  TFontAccess* font = GetFontContainer();
+  for (const auto& e : fItems)
+    if (TOutlineComponent* c = e->AsComponent()) {
+      TCompositeMember& m = c->Component();
+      m.SetGlyphRef(font && font->ValidGlyphId(m.GlyphIndexOrg) ? font->GlyphAt(m.GlyphIndexOrg) : nullptr);
+    }
+  NotifyChanged();
+  DeleteInvalidElements();
+}
+
+void TOutlineElements::ComponentsAutoAttach() {
+  for (const auto& e : fItems)
+    if (const TOutlineComponent* c = e->AsComponent())
+      if (TGlyphAccess* g = c->Component().fGlyph; g && g->AutoAttach()) g->DoPositionGlyphMembers();
+}
+
+void TOutlineElements::ProcessMemberHorDiff() {
+  bool moved = false;
+  for (const auto& e : fItems)
+    if (TOutlineComponent* c = e->AsComponent())
+      if (TGlyphAccess* g = c->Component().fGlyph) {
+        const double d = g->DefaultMasterHorDiff();
+        if (std::fabs(d) > 1e-4) {
+          c->Component().Move(-d, 0);
+          moved = true;
+        }
+      }
+  if (moved) NotifyChanged();
+}
+
+bool TOutlineElements::ContainsMarkedComponent() const {
+  return std::any_of(fItems.begin(), fItems.end(), [](const auto& e) {
+    const TOutlineComponent* c = e->AsComponent();
+    return c && c->Component().fGlyph && c->Component().fGlyph->UsedByMarked();
+  });
+}
+
+// --- hit tests and crossings
+
+bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
+                                     TElementTypes aElementTypes) {
+  aSelection.Clear();
+  TDecomposedCaches caches(*this);
+  const TContour* front = nullptr;
+  TCoordinateList crossings;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TOutlineElement& e = *Items(i);
+    if (!aElementTypes.Contains(e.ElementType())) continue;
+    const TContour* hit = e.PointInElement(aPos, aMargin);
+    if (!hit) continue;
+    bool inFront = !front;
+    if (front) {
+      crossings.clear();
+      TCoordinatePoint p;
+      if (front->OverlapsWithContourInternaly(*hit, false, &crossings, nullptr))
+        inFront = hit->CalcContourLength() < front->CalcContourLength();
+      else
+        inFront = hit->GetPointNotInList(crossings, p) && front->PointInContourInternally(p, aMargin);
+    }
+    if (inFront) {
+      front = hit;
+      aSelection.AddFirstSelection(i);
+    } else {
+      aSelection.AddSelection(i);
+    }
+  }
+  return !aSelection.Empty();
+}
+
+bool TOutlineElements::IntersectsWithContour(const TContour& aContour, TCoordinateList* aPoints) {
+  TDecomposedCaches caches(*this);
+  bool any = false;
+  for (const auto& e : fItems)
+    if (e->IntersectsWithContour(aContour, aPoints)) any = true;
+  return any;
+}
+
+bool TOutlineElements::IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints) {
+  TDecomposedCaches caches(*this);
+  bool any = false;
+  for (const auto& e : fItems)
+    if (e->IntersectsWithElement(aElement, aPoints)) any = true;
+  return any;
+}
+
+bool TOutlineElements::InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal,
+                                                  bool aRound, const TDoubleRect& aBoundingBox) {
+  bool found = false;
+  ForEachPathOf(*this, [&](int32_t, TContour& c) {
+    if (c.InsertOnCurveExtremePoints(aPerform, aIntersectingPoints, aLocal, aRound, aBoundingBox)) found = true;
+  });
+  if (aPerform && found) NotifyChanged();
+  return found;
+}
+
+// --- joining contours at marked points
+
+namespace {
+
+struct TMarkedPoint {
+  int32_t Element = -1;
+  int32_t Point = -1;
+};
+
+bool IsJoinMark(const TTrueTypePoint& p) { return p.Flags.Contains(TTrueTypePointFlag::ttpfCornerStart); }
+
+// The first marked point, and the later marked point nearest to it on a path
+// of the same curve kind.
+void FindOverlapJoin(TOutlineElements& aElements, TMarkedPoint& aFirst, TMarkedPoint& aNearest) {
+  aFirst = aNearest = {};
+  const TTrueTypePoint* first = nullptr;
+  TBezierCurve kind{};
+  double best = 0;
+  ForEachPathOf(aElements, [&](int32_t e, TContour& c) {
+    if (first && c.BezierCurve() != kind) return;
+    for (int32_t p = 0; p < c.Count(); ++p) {
+      if (!IsJoinMark(*c[p])) continue;
+      if (!first) {
+        first = c[p];
+        kind = c.BezierCurve();
+        aFirst = {e, p};
+        continue;
+      }
+      const double d = CoordinateDistance(first->Coordinate, c[p]->Coordinate);
+      if (aNearest.Element < 0 || d < best) {
+        best = d;
+        aNearest = {e, p};
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void TOutlineElements::AddOverlap() {
+  bool changed = false;
+  for (;;) {
+    TMarkedPoint a, b;
+    FindOverlapJoin(*this, a, b);
+    TOutlinePath *pa, *pb;
+    if (!ElementAsPath(a.Element, pa) || !ElementAsPath(b.Element, pb)) break;
+    TContour &ca = pa->Contour(), &cb = pb->Contour();
+    ca[a.Point]->Flags.Clear();
+    cb[b.Point]->Flags.Clear();
+    changed = true;
+    if (a.Element == b.Element) continue;
+    // Contour b, from the point after the mark round to the mark itself,
+    // goes in after the first mark.
+    const int32_t n = cb.Count();
+    for (int32_t k = 0; k < n; ++k) ca.Insert(a.Point + 1 + k, new TTrueTypePoint(*cb.RealPoint(b.Point + 1 + k)));
+    Delete(b.Element);
+  }
+  if (changed) NotifyChanged();
 }
 
 }  // namespace vf

@@ -757,7 +757,10 @@ TInterpolationIssues TOutlineElements::Compatible(TOutlineElements& aElements) {
 }
 
 TInterpolationIssuesExtended TOutlineElements::CompatibleEx(TOutlineElements& aElements) {
-  return OutlineComponents().CompatibleExtended(aElements.OutlineComponents());
+  TOutlineContours own, other;
+  CopyPathContours(own);
+  aElements.CopyPathContours(other);
+  return OutlineComponents().CompatibleExtended(aElements.OutlineComponents()) | own.CompatibleExtended(other);
 }
 
 bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {

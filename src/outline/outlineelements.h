@@ -31,6 +31,8 @@ namespace vf {
 
 class TOutlineBase;
 class TOutlineElements;
+class TElementSelection;
+class TPointSelection;
 class TPathData;
 class TOutlinePath;
 class TOutlineComponent;
@@ -372,13 +374,67 @@ public:
   bool PointsInRectangle(TDoubleRect aRect, IPointSelection& aSelection) const;
   bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const;
 
+  // --- more element edits (outlineelementops.cpp)
+  void TransMatrixEx(const TCM& aMatrix);
+  void ChangeContourDirections();
+  void RoundCoordinates();
+  void RoundCoordinatesEx(int32_t aDecimals);
+  // OptimizeContour with tolerance 2 on the selected elements.
+  void OptimizeSelectedContours(const TElementIndexSelection& aSelection);
+  // Every path becomes a pair: a copy grown by half the sizes outside the
+  // path shrunk by half the sizes, the two running against each other.
+  void MakeHollow(int32_t aSizeX, int32_t aSizeY);
+  void ForceFirstOnCurve();
+  void ExtendCorners();
+  void PerformSingleStroke();
+  void PerformDoubleStroke();
+  void InitContourFlags();
+  // The first path whose segment at aPosStart could be dragged to aPosEnd.
+  bool PerformSegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin);
+  // Splits the first path hit at aPos; the new point becomes the selection.
+  bool SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin, TPointSelection& aPointSelection);
+  // The selected components replaced by the outlines of their glyphs at this
+  // list's layer, appended at the end with efSelected set.
+  void DecomposeSelectedComponents(const TElementIndexSelection& aSelection);
+  void DeleteInvalidElements();
+  bool DeleteOpenContours();
+  bool DeleteSinglePointContours();
+  // Deletes the paths of fewer than aPoints points.
+  bool RemoveSmallContours(int32_t aPoints);
+  void ResetComposites();
+  void MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double aDiffY);
+  // Links every component to the glyph at its GlyphIndexOrg; those left
+  // without a glyph are deleted.
+  void InitCompositeConnections();
+  void ComponentsAutoAttach();
+  // Members move back by the pending horizontal difference of their glyphs.
+  void ProcessMemberHorDiff();
+  bool ContainsMarkedComponent() const;
+  // The elements of the allowed types hit at aPos; the innermost hit first.
+  bool ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
+                     TElementTypes aElementTypes);
+  // Every element is asked, so all crossing points are collected.
+  bool IntersectsWithContour(const TContour& aContour, TCoordinateList* aPoints);
+  bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList* aPoints);
+  bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal, bool aRound,
+                                  const TDoubleRect& aBoundingBox);
+  // Joins, pair by pair, the contours at their points marked ttpfCornerStart:
+  // the nearest later marked point of the same curve kind; its contour is
+  // inserted after the first point and deleted.
+  void AddOverlap();
+  // Reorders and adjusts this list to follow aMainElements element for
+  // element (makecompatible.cpp): components first, then contours.
+  void PerformMakeCompatible(const TOutlineElements& aMainElements);
+  void MatchComponents(const TOutlineElements& aMainElements);
+  void MatchContours(const TOutlineElements& aMainElements);
+
   // --- geometry and dependencies
   TBoundingRects CalcBoundings(double aAngle);
   // Copies of the paths' contours, in element order.
   void CopyPathContours(TOutlineContours& aDest);
   // Between the lists of two masters: the components' issues and the paths'.
   TInterpolationIssues Compatible(TOutlineElements& aElements);
-  // The components' extended issues.
+  // The components' and the paths' extended issues.
   TInterpolationIssuesExtended CompatibleEx(TOutlineElements& aElements);
   bool UsesGlyph(int32_t aGlyphIndex) const;
   bool HasChangedDependancy() const;

@@ -21,12 +21,6 @@ TContour& AddPath(TOutlineElements& e, TBezierCurve aKind, std::initializer_list
   return c;
 }
 
-std::vector<int32_t> Indexes(const TElementSelection& s) {
-  std::vector<int32_t> r;
-  for (const auto& item : s.Items()) r.push_back(item.ElementIndex);
-  return r;
-}
-
 TEST(ElementOperations, DirectionVerdictsFollowNestingAndCurveKind) {
   TTestFont font;
   TOutlineElements& e = font.Add("o")->fOutline->Elements();
@@ -36,24 +30,24 @@ TEST(ElementOperations, DirectionVerdictsFollowNestingAndCurveKind) {
   TContour& open = AddPath(e, TBezierCurve::bcQuadraticTTF, {{400, 0}, {500, 0}, {500, 100}});
   open.SetClosed(false);
   TElementSelection wrong, overlapping;
-  EXPECT_TRUE(CheckContourDirection(e, wrong, &overlapping));
+  EXPECT_TRUE(e.CheckContourDirection(wrong, &overlapping));
   EXPECT_EQ(Indexes(wrong), (std::vector<int32_t>{2}));
   EXPECT_TRUE(overlapping.Empty());
-  EXPECT_TRUE(CorrectContourDirections(e));
+  EXPECT_TRUE(e.CorrectContourDirections(0));
   wrong.Clear();
-  EXPECT_FALSE(CheckContourDirection(e, wrong, nullptr));
+  EXPECT_FALSE(e.CheckContourDirection(wrong, nullptr));
 
   // The same clockwise square is wrong as a lone CFF contour.
   TOutlineElements& cff = font.Add("c")->fOutline->Elements();
   AddPath(cff, TBezierCurve::bcCubicCFF, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-  EXPECT_TRUE(CheckContourDirection(cff, wrong, nullptr));
+  EXPECT_TRUE(cff.CheckContourDirection(wrong, nullptr));
 
   // Two crossing squares are listed as overlapping.
   TOutlineElements& x = font.Add("x")->fOutline->Elements();
   AddPath(x, TBezierCurve::bcQuadraticTTF, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   AddPath(x, TBezierCurve::bcQuadraticTTF, {{50, 50}, {50, 150}, {150, 150}, {150, 50}});
   wrong.Clear();
-  EXPECT_FALSE(CheckContourDirection(x, wrong, &overlapping));
+  EXPECT_FALSE(x.CheckContourDirection(wrong, &overlapping));
   EXPECT_EQ(Indexes(overlapping), (std::vector<int32_t>{0, 1}));
 }
 
@@ -76,7 +70,7 @@ TEST(ElementOperations, DirectionsAgreeWithFontToolsOnEveryDejaVuGlyph) {
     if (g->fOutline->GlyphType() != TGlyphType::gtSimple) continue;
     TOutlineElements& e = g->fOutline->Elements();
     TElementSelection wrong, overlapping;
-    CheckContourDirection(e, wrong, &overlapping);
+    e.CheckContourDirection(wrong, &overlapping);
     for (int32_t k = 0; k < e.Count(); ++k) {
       std::string line;
       ASSERT_TRUE(std::getline(lines, line)) << "glyph " << i;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outline/glyphaccess.h"
+#include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "support/glyfdata.h"
 #include "variation/fontmasters.h"
@@ -37,6 +38,10 @@ public:
   bool HasMemberChanges() override { return false; }
   // The stand-in's layers belong to the masters listed here.
   void CollectMasters(TFontMasterReferenceList& aFontMasters) override;
+  bool AutoAttach() const override { return fAutoAttach; }
+  void DoPositionGlyphMembers() override { ++fPositioned; }
+  double DefaultMasterHorDiff() override { return fHorDiff; }
+  bool UsedByMarked() const override { return fUsedBy; }
   TGlyphAccess* GetGlyph() const override { return const_cast<TTestGlyph*>(this); }
   const TBaseLayer* BaseLayer() const override { return nullptr; }
 
@@ -44,6 +49,10 @@ public:
   int32_t fIndex;
   std::string fName;
   TGlyphContainerStates fStates;
+  bool fAutoAttach = false;
+  int fPositioned = 0;
+  double fHorDiff = 0;
+  bool fUsedBy = false;
   std::vector<TFontMaster*> fMasters;
   std::unique_ptr<TOutlineBase> fOutline;
 };
@@ -103,6 +112,13 @@ public:
   int32_t ElementIndex(int32_t aItem) const override { return fItems[aItem]; }
   std::vector<int32_t> fItems;
 };
+
+// The element indexes of a selection, in order.
+inline std::vector<int32_t> Indexes(const TElementSelection& s) {
+  std::vector<int32_t> r;
+  for (const auto& item : s.Items()) r.push_back(item.ElementIndex);
+  return r;
+}
 
 // One glyph "g<index>" per glyph of the data, read from glyf, components linked.
 void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData);

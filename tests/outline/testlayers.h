@@ -13,6 +13,7 @@
 #include "variation/dslocation.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
+#include "variation/variablefonts.h"
 #include "variation/variationaxes.h"
 
 namespace vf::test {
@@ -70,6 +71,11 @@ public:
     location.LoadFromStream(aStream);
     return &fMasters.ForceByLocation(location, false);
   }
+  std::shared_ptr<TFontMasterReferenceList> NewMasterList() const override {
+    return std::make_shared<TFontMasterReferenceList>();
+  }
+  void ClearMasterList(TFontMasterReferenceList& aList) const override { aList.clear(); }
+  std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const override { return aList; }
   std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override {
     return fAnchorInterpolator ? fAnchorInterpolator(aLayers) : nullptr;
   }
@@ -108,6 +114,7 @@ public:
   TElementSelection* ColorGlyphSelection() override { return nullptr; }
   int32_t ColorGlyphCount() override { return 0; }
   bool ColorGlyphInkBox(int32_t, const TBaseLayer*, TDoubleRect&) override { return false; }
+  int32_t UnitsPerEm() override { return 1000; }
 };
 
 class TLayerTestGlyph : public TGlyphAccess, public TPlainLayerGlyph {
@@ -120,7 +127,7 @@ public:
   std::string GetGlyphName() const override { return fName; }
   int32_t GetPreferredCodePoint() override { return -1; }
   TFontAccess* GetFontAccess() const override;
-  TGlyphContainerStates GetStates() const override { return {}; }
+  TGlyphContainerStates GetStates() const override { return fStates; }
   TOutlineBase* MainOutline() override { return fLayers.MainOutline(); }
   std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer*) override {
     return std::shared_ptr<TOutlineBase>(std::shared_ptr<TOutlineBase>(), fLayers.MainOutline());
@@ -128,15 +135,54 @@ public:
   bool UsesGlyph(int32_t aGlyphIndex) override { return fLayers.UsesGlyph(aGlyphIndex); }
   bool HasChangedDependancy() override { return false; }
   bool HasMemberChanges() override { return false; }
+  void CollectMasters(TFontMasterReferenceList& aFontMasters) override {
+    for (int32_t i = 0; i < fLayers.Count(); ++i) aFontMasters.AddUnique(fLayers[i].Master());
+  }
+  TGlyphLayers* GlyphLayers() override { return &fLayers; }
   // TLayerGlyph
   TGlyphAccess* LayerGlyphAccess() override { return this; }
   TLayerDesignSpace& DesignSpace() override;
+  TLinkedMetricsGlyph* LinkedGlyph() override { return nullptr; }
+  TLinkedMetricsFont* LinkedFont() override { return nullptr; }
+  TTagSettings* TagSettings() override { return nullptr; }
+  void TagPropertyChanged() override {}
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) override {
+    return fKeepModes ? aMode : TGlyphDrawMode::gdmMonochrome;
+  }
+  TElementSelection* ColorGlyphSelection() override { return &fColorSelection; }
   TAnchorSelection* AnchorSelection() override { return &fAnchorSelection; }
+  // The colour layers are other glyphs of the font, drawn with their main outline.
+  int32_t ColorGlyphCount() override { return static_cast<int32_t>(fColorLayers.size()); }
+  bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) override {
+    std::shared_ptr<TOutlineBase> o = ColorGlyphOutline(aIndex, aLayer);
+    if (o) aBox = o->BoundingBoxInk();
+    return o != nullptr;
+  }
+  std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer*) override {
+    if (aIndex < 0 || aIndex >= ColorGlyphCount()) return nullptr;
+    return std::shared_ptr<TOutlineBase>(std::shared_ptr<TOutlineBase>(), fColorLayers[aIndex]->MainOutline());
+  }
+  std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t aIndex, const TBaseLayer*) override {
+    if (aIndex < 0 || aIndex >= ColorGlyphCount() || !fColorLayers[aIndex]->fLayers.DefaultMaster()) return nullptr;
+    return std::shared_ptr<TOutlineMetrics>(std::shared_ptr<TOutlineMetrics>(),
+                                            &fColorLayers[aIndex]->fLayers.DefaultMaster()->Metrics());
+  }
+  int32_t UnitsPerEm() override { return 1000; }
+  void AdvanceWidthDemands(bool& aZero, bool& aPositive) override {
+    aZero = fDemandsZero;
+    aPositive = fDemandsPositive;
+  }
 
   TLayerFont* fFont;
   int32_t fIndex;
   std::string fName;
   TAnchorSelection fAnchorSelection;
+  TGlyphContainerStates fStates;
+  std::vector<TLayerTestGlyph*> fColorLayers;
+  TElementSelection fColorSelection;
+  bool fKeepModes = false;  // every draw mode is supported, else only monochrome
+  bool fDemandsZero = false;
+  bool fDemandsPositive = false;
   TGlyphLayers fLayers;
 };
 
