@@ -45,6 +45,10 @@ public:
   // Adds the masters of the glyph's layers, each once. A glyph with no
   // layers of masters adds none.
   virtual void CollectMasters(TFontMasterReferenceList& /*aFontMasters*/) {}
+  // The glyph is a composite laid out automatically; positioning it runs once
+  // per update pass.
+  virtual bool AutoAttach() const { return false; }
+  virtual void DoPositionGlyphMembers() {}
 };
 
 // The font's glyph list as the outline model sees it.

@@ -58,7 +58,8 @@ TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner)
       fMain(std::make_unique<TOutlineData>(this)),
       fSelection(std::make_unique<TGlyphLayerSelection>(this)),
       fSelectionBoundingBoxes(std::make_unique<TSelectionBoundingBoxes>(this)),
-      fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())) {
+      fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())),
+      fIssues(std::make_unique<TOutlineIssues>(this)) {
   fSelection->fOnChange = [this] { SelectionChanged(); };
   fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
   fTagObject->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
@@ -504,6 +505,7 @@ const TBaseLayer* TGlyphLayerMaster::GetBaseLayer() const { return DesignSpace()
 void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
   if (aSender == &Outline() && !fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
   InvalidateSelectionBoxes();
+  fIssues->Invalidate();
   fStates.Include(TLayerState::lsOutlineChanged);
   fOwner->Changed();
 }

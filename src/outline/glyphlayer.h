@@ -26,6 +26,7 @@
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 #include "outline/layerselection.h"
+#include "outline/outlineissues.h"
 #include "outline/outlinebase.h"
 #include "outline/outlinemetrics.h"
 #include "outline/selectionboxes.h"
@@ -116,6 +117,7 @@ public:
   TOutlineData& Main() { return *fMain; }
   TOutlineBase& Outline() const { return fMain->Outline(); }
   TOutlineMetrics& Metrics() const { return fMain->Metrics(); }
+  TOutlineIssues& Issues() { return *fIssues; }
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection() { return *fSelection; }
   TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
@@ -199,6 +201,7 @@ protected:
   std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
   TLayerStates fStates;
   std::unique_ptr<TTagObject> fTagObject;
+  std::unique_ptr<TOutlineIssues> fIssues;
 };
 
 class TGlyphLayerNew : public TBaseGlyphLayer {

@@ -155,6 +155,10 @@ void TGlyphLayers::InvalidateCompatibility() {
   fCalcInterpolationIssuesExtended = true;
 }
 
+void TGlyphLayers::InvalidateValidationIssues() {
+  for (const auto& l : fItems) l->Issues().Invalidate();
+}
+
 TLayerStates TGlyphLayers::CalcCombinedStates() {
   TLayerStates r = fStates;
   for (const auto& l : fItems) r |= l->States();

@@ -56,6 +56,7 @@ public:
   void Changed();
   void InvalidateCompatibility();
   void InvalidateInstance() { fInterpolator.reset(); }
+  void InvalidateValidationIssues();
   TLayerStates CalcCombinedStates();
   void ResetStates();
 
@@ -82,6 +83,11 @@ public:
   void ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance);
   // Converts the selected elements in all layers alike.
   void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
+
+  // Composite positioning (compositepositioning.cpp): the layer list made to
+  // match the masters of the parts, and every layer laid out.
+  void PrepareAutoAttach();
+  void DoPositionGlyphMembers();
 
   bool HasComponentsMarkedForDeletion() const;
   bool HasMemberChanges();

@@ -25,6 +25,7 @@ class TElementSelection;
 class TAnchorSelection;
 class TVarAnchorLayers;
 class TVarAnchorLayerMaster;
+class TCompositeLayoutFont;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -98,6 +99,9 @@ public:
   // The main outline of the glyph's layer at aLayer was transformed: the
   // glyph's anchors stored for that layer follow it.
   virtual void AnchorsTransMatrix(const TBaseLayer* /*aLayer*/, const TCM& /*aMatrix*/) {}
+  // What positioning an auto-attached composite needs of the font; nullptr
+  // for a glyph outside a font.
+  virtual TCompositeLayoutFont* CompositeLayoutFont() { return nullptr; }
 };
 
 }  // namespace vf

@@ -309,6 +309,10 @@ public:
                              double TheMaximumRedundantOnCurvePointDistance,
                              double TheMaximumRedundantOffCurvePointDistance);
   bool FixDuplicateKnots();
+  // Every component's placement reset; the components of auto-attached
+  // glyphs positioned (compositepositioning.cpp).
+  void ResetComposites();
+  void ComponentsAutoAttach();
   // Deletions; selection entries outside the list are ignored.
   void DeleteElements(const TElementIndexSelection& aSelection);
   void DeleteMarkedElements();
