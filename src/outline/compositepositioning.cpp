@@ -115,16 +115,21 @@ private:
     }
   }
 
+  // aAction (item, component, layer, master) for every item whose layer has
+  // a component at aIndex.
+  template <class F>
+  void ForEachMember(int32_t aIndex, F aAction) {
+    for (auto& item : fItems)
+      if (TCompositeMember* member = ComponentAt(*item->OutlineLayer, aIndex))
+        aAction(*item, member, LayerOf(*item), item->OutlineLayer->Master());
+  }
+
   void PlaceBase(int32_t aIndex, TGlyphAccess* aGlyph) {
     fPrevious = fBase;
     fBase = aGlyph;
     fComponent = fPlaced - 1;
-    for (auto& itemPtr : fItems) {
-      TPositionItem& item = *itemPtr;
-      TCompositeMember* member = ComponentAt(*item.OutlineLayer, aIndex);
-      if (!member) continue;
-      const TBaseLayer* layer = LayerOf(item);
-      TFontMaster* master = item.OutlineLayer->Master();
+    ForEachMember(aIndex, [&](TPositionItem& item, TCompositeMember* member, const TBaseLayer* layer,
+                              TFontMaster* master) {
       const int32_t width = AdvanceWidth(*aGlyph, layer);
       TIntPoint join;
       if (CursiveJoin(aGlyph, layer, join)) {
@@ -154,7 +159,7 @@ private:
       // Every master takes the first base's entry, so that all of them join.
       if (fPlaced == 0)
         fAnchors.AssignKnownCursiveEntry(aGlyph, fGlyph, item.BaseOffsetX, item.BaseOffsetY, master);
-    }
+    });
     TAnchorFont& font = fAnchors.Font();
     fPlaced += font.UsedOpenTypeType(*aGlyph) == TGlyphOpenTypeType::gotLigature
                    ? font.LigatureComponentCountUsed(*aGlyph)
@@ -167,22 +172,19 @@ private:
     fComponent = std::max(fComponent, 0);
     TAnchorClass* cls = fAnchors.GetBestMarkAnchorClass(hint, fBase, aGlyph);
     if (!cls) {
-      for (auto& item : fItems)
-        if (TCompositeMember* member = ComponentAt(*item->OutlineLayer, aIndex)) member->Reset();
+      ForEachMember(aIndex, [](TPositionItem&, TCompositeMember* member, const TBaseLayer*, TFontMaster*) {
+        member->Reset();
+      });
       return;
     }
     const TOTGPOSAnchorList* own = fAnchors.FindBaseAnchors(fGlyph, cls);
     const bool onComposite = own && own->ContainsExistingAnchors();
-    for (auto& itemPtr : fItems) {
-      TPositionItem& item = *itemPtr;
-      TCompositeMember* member = ComponentAt(*item.OutlineLayer, aIndex);
-      if (!member) continue;
-      const TBaseLayer* layer = LayerOf(item);
-      TFontMaster* master = item.OutlineLayer->Master();
+    ForEachMember(aIndex, [&](TPositionItem& item, TCompositeMember* member, const TBaseLayer* layer,
+                              TFontMaster* master) {
       member->offsetX = item.BaseWidth - item.RTLCorrection;
       const auto markInstance = fAnchors.InstanceNeededEx(aGlyph, cls, true, layer);
       TOTGPOSAnchor* mark;
-      if (!markInstance->Anchors().ValidAnchor(0, mark)) continue;
+      if (!markInstance->Anchors().ValidAnchor(0, mark)) return;
       if (onComposite) {
         const TOTGPOSAnchor* base = fAnchors.FindAnchor(fGlyph, cls, false, fComponent, layer);
         if (AnchorExists(base)) {
@@ -194,7 +196,7 @@ private:
         TOTGPOSAnchor* markBase = fAnchors.FindAnchor(aGlyph, cls, false, 0);
         if (AnchorExists(markBase)) TakeOver(fAnchors.ForceAnchor(fGlyph, cls, false, 0, master), *markBase);
       }
-    }
+    });
     if (onComposite)
       fAnchors.AssignKnownMarkMarksCool(aGlyph, fGlyph, cls, fComponent);
     else

@@ -60,6 +60,8 @@ struct Font {
 TEST(AnchorManager, FormatOneEntriesBecomeAnchorsAtTheDefaultMaster) {
   Font f;
   SetAnchor(f.font.fAnchors.ForceEntry(f.a, f.font.Default()), 1, 1);  // there before the block
+  // Of a class the block replaces: it goes with its class.
+  SetAnchor(f.font.fAnchors.ForceAnchor(f.a, &f.font.fClasses[0], false, 0, f.font.Default()), 2, 2);
   Block b(1);
   b.Int(6);
   b.Entry1(0, 100, 700, 1, 0);
@@ -78,6 +80,10 @@ TEST(AnchorManager, FormatOneEntriesBecomeAnchorsAtTheDefaultMaster) {
   EXPECT_EQ(AnchorText(anchors.FindAnchor(f.acute, f.Top(), false, 0)), "60,0");
   EXPECT_EQ(AnchorText(anchors.FindEntry(f.a)), "1,1");
   EXPECT_EQ(AnchorText(anchors.FindExit(f.a)), "30,40");
+  const TVarAnchorSetList& sets = anchors.ByGlyph(f.a)->Sets();
+  ASSERT_EQ(sets.Count(), 3);  // entry, top, exit
+  for (int32_t i = 0; i < sets.Count(); ++i)
+    EXPECT_TRUE(sets[i].AnchorClass() == &f.font.fClasses.EntryExitClass() || sets[i].AnchorClass() == f.Top());
 }
 
 TEST(AnchorManager, FormatTwoEntriesReadTheProjectAnchorList) {
