@@ -241,6 +241,10 @@ TEST(CompositePositioning, MarksStackAttachToLigatureComponentsOrAreReset) {
   EXPECT_EQ(Offsets(stacked->fLayers[0]), (Texts{"0,0", "150,200", "200,500", "0,0"}));
   EXPECT_EQ(f.AnchorAt(stacked, "top", false, 0, f.Default()), "250,1000");
 
+  TPositionGlyph* marksOnly = f.AddComposite("acutegravecomb", {acute, grave});  // the first mark is the base
+  marksOnly->DoPositionGlyphMembers();
+  EXPECT_EQ(Offsets(marksOnly->fLayers[0]), (Texts{"0,0", "50,300"}));
+
   TPositionGlyph* ffi = f.AddGlyph("f_f_i", {900, 900});
   f.fLigatures[ffi] = 3;
   for (int k = 0; k < 3; ++k) f.Anchor(ffi, "top", false, k, f.Default(), int16_t(100 + 300 * k), 700);
