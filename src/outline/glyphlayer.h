@@ -120,10 +120,10 @@ public:
   TOutlineData& Main() { return *fMain; }
   TOutlineBase& Outline() const { return fMain->Outline(); }
   TOutlineMetrics& Metrics() const { return fMain->Metrics(); }
+  TOutlineIssues& Issues() { return *fIssues; }
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection() { return *fSelection; }
   TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
-  TOutlineIssues& Issues() { return *fIssues; }
   TLayerStates States() const { return fStates; }
   void SetStates(TLayerStates aValue) { fStates = aValue; }
   int32_t GlyphIndex() const;

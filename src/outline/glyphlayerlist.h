@@ -108,6 +108,12 @@ public:
   TGlyphContainerStates HasChangingDependancy() const;
   // aMasters emptied, then the layers asked in order until one answers true.
   bool NeedsSimplification(TFontMasterReferenceList& aMasters, bool aAllMembers);
+
+  // Composite positioning (compositepositioning.cpp): the layer list made to
+  // match the masters of the parts, and every layer laid out.
+  void PrepareAutoAttach();
+  void DoPositionGlyphMembers();
+
   bool HasComponentsMarkedForDeletion() const;
   bool HasMemberChanges();
   bool HasTags() const;

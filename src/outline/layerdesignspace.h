@@ -32,6 +32,7 @@ class TVarAnchorLayers;
 class TVarAnchorLayerMaster;
 class TCanvas;
 struct TOutlinePositionScaleTransformData;
+class TCompositeLayoutFont;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -131,6 +132,9 @@ public:
                                const TOutlinePositionScaleTransformData& /*aTransform*/) {}
   // The glyph's SVG colour document and the font's units per em; false when it has none.
   virtual bool SvgDocument(std::string& /*aDocument*/, double& /*aUnitsPerEm*/) { return false; }
+  // What positioning an auto-attached composite needs of the font; nullptr
+  // for a glyph outside a font.
+  virtual TCompositeLayoutFont* CompositeLayoutFont() { return nullptr; }
 };
 
 }  // namespace vf

@@ -1,19 +1,31 @@
 #include "outline/outlineissues.h"
 
+#include <mutex>
+
 #include "outline/glyphlayer.h"
 
 namespace vf {
 
 namespace {
-// Set from the settings on the main thread before any check reads them.
+
+std::mutex gParametersLock;
 TValidationParameters gParameters;
+
 }  // namespace
 
-void TOutlineIssues::SetValidationParameters(const TValidationParameters& aParameters) { gParameters = aParameters; }
-TValidationParameters TOutlineIssues::ValidationParameters() { return gParameters; }
+TValidationParameters TOutlineIssues::ValidationParameters() {
+  std::lock_guard lock(gParametersLock);
+  return gParameters;
+}
+
+void TOutlineIssues::SetValidationParameters(const TValidationParameters& aValue) {
+  std::lock_guard lock(gParametersLock);
+  gParameters = aValue;
+}
 
 void TOutlineIssues::Invalidate() {
   fFieldsCalculated = false;
+  fIncomplete = false;
   ClearLists();
 }
 
@@ -23,44 +35,52 @@ void TOutlineIssues::ClearLists() {
                                &fScaledComponents, &fDuplicateContours})
     s->ClearItems();
   for (TPointSelection* s : {&fDuplicateKnots, &fRedundantPoints, &fSuspiciousPoints}) s->ClearItems();
-  for (TCoordinateList* l : {&fIntersectingContoursPoints, &fIntersectingComponentsPoints, &fOffCurveExtremePoints})
-    l->clear();
-}
-
-TOutlineIssues& TOutlineIssues::Ready() {
-  if (!fFieldsCalculated) Calculate();
-  return *this;
+  for (TCoordinateList* s : {&fIntersectingContoursPoints, &fIntersectingComponentsPoints, &fOffCurveExtremePoints})
+    s->clear();
 }
 
 void TOutlineIssues::Calculate() {
+  // Set first: a failing check is not rerun on every read.
   fFieldsCalculated = true;
+  fIncomplete = true;
   ClearLists();
-  TOutlineBase& o = fOwner->Outline();
-  const TValidationParameters p = gParameters;
-  o.CheckIntersectingElements(fIntersectingElements, fIntersectingComponents, &fIntersectingContoursPoints,
-                              &fIntersectingComponentsPoints);
+  const TValidationParameters p = ValidationParameters();
+  TOutlineBase& outline = fOwner->Outline();
+
+  outline.CheckIntersectingElements(fIntersectingElements, fIntersectingComponents, &fIntersectingContoursPoints,
+                                    &fIntersectingComponentsPoints);
   fIntersectingContoursPoints.SortHorizontal();
   fIntersectingComponentsPoints.SortHorizontal();
-  o.CheckDuplicateKnots(fDuplicateKnots);
+
+  outline.CheckDuplicateKnots(fDuplicateKnots);
   fDuplicateKnots.SortByIndex();
-  o.NeedsAddOnCurveExtremes(fOffCurveExtremePoints, p.LocalExtremeCoordinatesDetection);
+
+  outline.NeedsAddOnCurveExtremes(fOffCurveExtremePoints, p.LocalExtremeCoordinatesDetection);
   fOffCurveExtremePoints.SortHorizontal();
-  o.CheckRedundantPoints(&fRedundantPoints, &fSuspiciousPoints, p.DiagonalRedundantOnCurvePointsDetection,
-                         p.DiagonalRedundantOffCurvePointsDetection, p.MaximumRedundantOnCurvePointsDistance,
-                         p.MaximumRedundantOffCurvePointsDistance);
+
+  outline.CheckRedundantPoints(&fRedundantPoints, &fSuspiciousPoints, p.DiagonalRedundantOnCurvePointsDetection,
+                               p.DiagonalRedundantOffCurvePointsDetection, p.MaximumRedundantOnCurvePointsDistance,
+                               p.MaximumRedundantOffCurvePointsDistance);
   fRedundantPoints.SortByIndex();
-  o.NeedsRemoveContoursWithOneAndTwoPoints(fOneAndTwoPointsContours);
+
+  outline.NeedsRemoveContoursWithOneAndTwoPoints(fOneAndTwoPointsContours);
   fOneAndTwoPointsContours.SortByIndex();
-  o.CheckContourDirection(fContoursWrongDirection, &fContoursOverlapping);
+
+  outline.CheckContourDirection(fContoursWrongDirection, &fContoursOverlapping);
   fContoursWrongDirection.SortByIndex();
-  o.CheckDuplicateCompositeGlyphs(fDuplicateGlyphs);
+
+  outline.CheckDuplicateCompositeGlyphs(fDuplicateGlyphs);
   fDuplicateGlyphs.SortByIndex();
-  o.CheckEmptyComposites(fEmptyComposites);
+
+  outline.CheckEmptyComposites(fEmptyComposites);
   fEmptyComposites.SortByIndex();
-  o.CheckScaledComponents(fScaledComponents);
+
+  outline.CheckScaledComponents(fScaledComponents);
   fScaledComponents.SortByIndex();
-  o.CheckDuplicateContours(fDuplicateContours);
+
+  outline.CheckDuplicateContours(fDuplicateContours);
   fDuplicateContours.SortByIndex();
+  fIncomplete = false;
 }
 
 }  // namespace vf

@@ -1,8 +1,15 @@
-// TOutlineIssues: the results of the outline checks of one glyph layer
-// (crossings, duplicates, redundant and suspicious points, missing extreme
-// points, small contours, wrong directions, overlaps, empty and scaled
-// components). All lists are computed together on the first read after an
+// TOutlineIssues: the validation results of one glyph layer's outline. The
+// fifteen lists are computed together on the first read after an
+// invalidation, by the outline's checks in a fixed order, and emptied by the
 // invalidation; the layer invalidates them whenever its outline changes.
+//
+// A check that raises stops the calculation: the exception reaches the
+// reader, the lists keep what the earlier checks found and Incomplete() says
+// so until the next invalidation, so a panel can tell a partial result from a
+// clean one.
+//
+// The checks read process-wide validation parameters, which the application
+// sets from its settings; a change applies at the next calculation.
 #pragma once
 
 #include "foundation/objectex.h"
@@ -13,53 +20,57 @@ namespace vf {
 
 class TBaseGlyphLayer;
 
-// The process-wide switches and distances of the point checks, set by the
-// application from its settings of the same names.
 struct TValidationParameters {
-  bool LocalExtremeCoordinatesDetection = false;
+  bool LocalExtremeCoordinatesDetection = true;
   bool DiagonalRedundantOnCurvePointsDetection = false;
   bool DiagonalRedundantOffCurvePointsDetection = false;
-  double MaximumRedundantOnCurvePointsDistance = 0;
-  double MaximumRedundantOffCurvePointsDistance = 0;
+  double MaximumRedundantOnCurvePointsDistance = 0.8;
+  double MaximumRedundantOffCurvePointsDistance = 0.2;
 };
 
 class TOutlineIssues : public TObjectEx {
 public:
   explicit TOutlineIssues(TBaseGlyphLayer* aOwner) : fOwner(aOwner) {}
+  TOutlineIssues(const TOutlineIssues&) = delete;
+  TOutlineIssues& operator=(const TOutlineIssues&) = delete;
   std::string ClassName() const override { return "TOutlineIssues"; }
 
-  // Changing them leaves computed lists as they are; they apply at the next calculation.
-  static void SetValidationParameters(const TValidationParameters& aParameters);
   static TValidationParameters ValidationParameters();
+  static void SetValidationParameters(const TValidationParameters& aValue);
 
-  // Empties every list until the next read.
   void Invalidate();
   bool Calculated() const { return fFieldsCalculated; }
+  // The last calculation was stopped by a failing check.
+  bool Incomplete() const { return fIncomplete; }
 
-  const TElementSelection& IntersectingElements() { return Ready().fIntersectingElements; }
-  const TCoordinateList& IntersectingContoursPoints() { return Ready().fIntersectingContoursPoints; }
-  const TElementSelection& IntersectingComponents() { return Ready().fIntersectingComponents; }
-  const TCoordinateList& IntersectingComponentsPoints() { return Ready().fIntersectingComponentsPoints; }
-  const TPointSelection& DuplicateKnots() { return Ready().fDuplicateKnots; }
-  const TCoordinateList& OffCurveExtremePoints() { return Ready().fOffCurveExtremePoints; }
-  const TPointSelection& RedundantPoints() { return Ready().fRedundantPoints; }
-  const TPointSelection& SuspiciousPoints() { return Ready().fSuspiciousPoints; }
-  const TElementSelection& OneAndTwoPointsContours() { return Ready().fOneAndTwoPointsContours; }
-  const TElementSelection& ContoursWrongDirection() { return Ready().fContoursWrongDirection; }
-  const TElementSelection& ContoursOverlapping() { return Ready().fContoursOverlapping; }
-  const TElementSelection& DuplicateGlyphs() { return Ready().fDuplicateGlyphs; }
-  const TElementSelection& EmptyComposites() { return Ready().fEmptyComposites; }
-  const TElementSelection& ScaledComponents() { return Ready().fScaledComponents; }
-  const TElementSelection& DuplicateContours() { return Ready().fDuplicateContours; }
+  const TElementSelection& IntersectingElements() { return Ready(fIntersectingElements); }
+  const TCoordinateList& IntersectingContoursPoints() { return Ready(fIntersectingContoursPoints); }
+  const TElementSelection& IntersectingComponents() { return Ready(fIntersectingComponents); }
+  const TCoordinateList& IntersectingComponentsPoints() { return Ready(fIntersectingComponentsPoints); }
+  const TPointSelection& DuplicateKnots() { return Ready(fDuplicateKnots); }
+  const TCoordinateList& OffCurveExtremePoints() { return Ready(fOffCurveExtremePoints); }
+  const TPointSelection& RedundantPoints() { return Ready(fRedundantPoints); }
+  const TPointSelection& SuspiciousPoints() { return Ready(fSuspiciousPoints); }
+  const TElementSelection& OneAndTwoPointsContours() { return Ready(fOneAndTwoPointsContours); }
+  const TElementSelection& ContoursWrongDirection() { return Ready(fContoursWrongDirection); }
+  const TElementSelection& ContoursOverlapping() { return Ready(fContoursOverlapping); }
+  const TElementSelection& DuplicateGlyphs() { return Ready(fDuplicateGlyphs); }
+  const TElementSelection& EmptyComposites() { return Ready(fEmptyComposites); }
+  const TElementSelection& ScaledComponents() { return Ready(fScaledComponents); }
+  const TElementSelection& DuplicateContours() { return Ready(fDuplicateContours); }
 
 private:
-  TOutlineIssues& Ready();
-  void ClearLists();
-  // Marked calculated first: a check that raises leaves what was found so far.
+  template <class T>
+  const T& Ready(const T& aList) {
+    if (!fFieldsCalculated) Calculate();
+    return aList;
+  }
   void Calculate();
+  void ClearLists();
 
-  TBaseGlyphLayer* fOwner;  // not owned
+  TBaseGlyphLayer* fOwner;
   bool fFieldsCalculated = false;
+  bool fIncomplete = false;
   TElementSelection fIntersectingElements;
   TCoordinateList fIntersectingContoursPoints;
   TElementSelection fIntersectingComponents;
