@@ -5,12 +5,18 @@
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
+#include "layout/featuresetoptimizer.h"
 #include "layout/layoutfont.h"
 #include "variation/variationaxes.h"
 
 namespace vf {
 
 namespace {
+
+std::unique_ptr<IFeatureSetOptimizer>& Optimizer() {
+  static std::unique_ptr<IFeatureSetOptimizer> optimizer;
+  return optimizer;
+}
 
 std::map<TLookupKind, TOpenTypeFeatureSet::TLookupFactory>& LookupClasses() {
   static std::map<TLookupKind, TOpenTypeFeatureSet::TLookupFactory> classes;
@@ -393,6 +399,71 @@ void TOpenTypeFeatureSet::LoadFromUndoStreamMasters(TStream& aStream) {
 }
 
 // --- passes
+
+void RegisterFeatureSetOptimizer(std::unique_ptr<IFeatureSetOptimizer> aOptimizer) {
+  Optimizer() = std::move(aOptimizer);
+}
+
+IFeatureSetOptimizer* FeatureSetOptimizer() { return Optimizer().get(); }
+
+template <class Pass>
+void TOpenTypeFeatureSet::RunOptimizerPass(Pass aPass) {
+  BeginUpdate();
+  try {
+    aPass();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TOpenTypeFeatureSet::PrepareAfterLoad() {
+  RunOptimizerPass([this] {
+    if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeAfterFontLoad(*this);
+  });
+}
+
+void TOpenTypeFeatureSet::PrepareAfterCompile() {
+  RunOptimizerPass([this] {
+    if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeAfterFontCompile(*this);
+  });
+}
+
+void TOpenTypeFeatureSet::PrepareBeforeSplit() {
+  RunOptimizerPass([this] {
+    if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeBeforeSplit(*this);
+  });
+}
+
+void TOpenTypeFeatureSet::CleanUp() {
+  if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeGeneric(*this);
+}
+
+void TOpenTypeFeatureSet::OptimizeAfterGenerate() {
+  RunOptimizerPass([this] {
+    fFeatures.SortByTag();
+    fScripts.SortByTag();
+    if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeForSave(*this);
+  });
+}
+
+void TOpenTypeFeatureSet::PrepareForSave() {
+  RunOptimizerPass([this] {
+    fFeatures.SortByTag();
+    fScripts.SortByTag();
+    if (IFeatureSetOptimizer* o = FeatureSetOptimizer()) o->OptimizeForSave(*this);
+    fVariations.PrepareForFontSave();
+    fGlyphClasses.RebuildIds();
+    fLookups.PrepareForFontSave();
+    fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.PrepareForSave(); });
+    RebuildIds();
+  });
+}
+
+void TOpenTypeFeatureSet::DoLoadFromFontStream(TStream&) {
+  LogAssertFmt(false, "DoLoadFromFontStream not implemented in \"%s\"", {ClassName()});
+}
 
 void TOpenTypeFeatureSet::Optimize() {
   fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.Optimize(); });

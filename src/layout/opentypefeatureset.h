@@ -146,6 +146,18 @@ public:
   void SaveToUndoStreamMasters(TStream& aStream);
   void LoadFromUndoStreamMasters(TStream& aStream);
 
+  // The passes at load, compile, split and save time: the registered
+  // optimizer's pass (featuresetoptimizer.h), each inside an update bracket
+  // except CleanUp.
+  void PrepareAfterLoad();
+  void PrepareAfterCompile();
+  void PrepareBeforeSplit();
+  void CleanUp();
+  // Features and scripts sorted by tag, then the optimizer's save pass.
+  void OptimizeAfterGenerate();
+  // As OptimizeAfterGenerate, then the variations' and lookups' preparation
+  // for writing, and every list renumbered.
+  void PrepareForSave();
   // Every lookup's own optimization, then a recount.
   void Optimize();
   // The stored lookup references of every lookup resolved against aLookupList.
@@ -161,6 +173,11 @@ public:
   void ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLang, TScriptSegment& aScriptSegment,
                     const TOpenTypeFeatureTagRecList& aFeatureTags, int aAlternateIndex, bool aLayoutMode);
 
+  // GSUB and GPOS are read by the layout table reader; the set itself
+  // reads nothing from a font stream.
+  void LoadFromFontStream(TStream& aStream) { DoLoadFromFontStream(aStream); }
+  virtual void DoLoadFromFontStream(TStream& aStream);
+
   // A new lookup of the kind, appended to the lookup list; kinds without a
   // registered lookup class raise "Unsupported lookup type %d".
   TAbstractFeatureSetLookup* AddLookup(TLookupKind aKind);
@@ -171,6 +188,9 @@ public:
   static void RegisterLookupClass(TLookupKind aKind, TLookupFactory aFactory);
 
 private:
+  // The registered optimizer's pass inside an update bracket.
+  template <class Pass>
+  void RunOptimizerPass(Pass aPass);
   void AssignLists(const TOpenTypeFeatureSet& aSource, bool aMerge);
   bool HasAnchors() const { return fAnchors && !fAnchors->IsEmpty(); }
   // The anchors section of a block; a block that holds anchors cannot be

@@ -7,6 +7,7 @@
 
 #include "fontdata/opentypetags.h"
 #include "foundation/stream.h"
+#include "layout/featuresetoptimizer.h"
 #include "layout/opentypefeatureset.h"
 #include "layouttestfont.h"
 #include "support/fixtures.h"
@@ -330,6 +331,40 @@ TEST_F(FeatureSet, AnchorsSectionNeedsAnAnchorStore) {
   TOpenTypeFeatureSet bare;
   bare.fLayoutFont = &fFont;
   EXPECT_NE(test::ExceptionMessage([&] { Load(bare, bytes); }).find("cannot be read"), std::string::npos);
+}
+
+// The optimizer of the layout table code runs inside the passes' brackets.
+class TRecordingOptimizer : public IFeatureSetOptimizer {
+public:
+  std::vector<std::string>& fCalls;
+  explicit TRecordingOptimizer(std::vector<std::string>& aCalls) : fCalls(aCalls) {}
+  void Record(const char* aPass, TOpenTypeFeatureSet& aSet) {
+    fCalls.push_back(std::string(aPass) + std::to_string(aSet.UpdateCount()));
+  }
+  void OptimizeAfterFontLoad(TOpenTypeFeatureSet& aSet) override { Record("load", aSet); }
+  void OptimizeAfterFontCompile(TOpenTypeFeatureSet& aSet) override { Record("compile", aSet); }
+  void OptimizeBeforeSplit(TOpenTypeFeatureSet& aSet) override { Record("split", aSet); }
+  void OptimizeForSave(TOpenTypeFeatureSet& aSet) override { Record("save", aSet); }
+  void OptimizeGeneric(TOpenTypeFeatureSet& aSet) override { Record("generic", aSet); }
+};
+
+TEST_F(FeatureSet, PassesRunTheRegisteredOptimizer) {
+  Populate(fSet);
+  std::vector<std::string> calls;
+  RegisterFeatureSetOptimizer(std::make_unique<TRecordingOptimizer>(calls));
+  fSet.PrepareAfterLoad();
+  fSet.PrepareAfterCompile();
+  fSet.PrepareBeforeSplit();
+  fSet.CleanUp();
+  fSet.PrepareForSave();
+  RegisterFeatureSetOptimizer(nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"load1", "compile1", "split1", "generic0", "save1"}));
+  // Saving sorts features by tag and renumbers.
+  EXPECT_EQ(fSet.fFeatures[0]->fTag, OTTag("kern"));
+  EXPECT_EQ(fSet.fFeatures[2]->fId234, 2);
+  EXPECT_EQ(fSet.fFeatures[0]->fRefCount, 1);
+  fSet.OptimizeAfterGenerate();  // without an optimizer
+  EXPECT_EQ(fSet.UpdateCount(), 0);
 }
 
 }  // namespace
