@@ -43,14 +43,9 @@ TOpenTypeFeatureSet::TOpenTypeFeatureSet()
 
 // Holders of references go before what they point at.
 TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
-  fAttachClasses.Clear();
-  fFilterClasses.Clear();
-  fScripts.Clear();
-  fVariations.Clear();
-  fFeatures.Clear();
   fVariationFeatures.Clear();
   fTempRevLookups.Clear();
-  fLookups.Clear();
+  ClearReferringLists();
   fGlyphClasses.Clear();
 }
 
@@ -98,13 +93,17 @@ void TOpenTypeFeatureSet::RebuildIds() {
     if (const TVariationAxes* axes = fLayoutFont->VariationAxes()) axes->RebuildIds();
 }
 
-void TOpenTypeFeatureSet::Clear(bool aFull) {
+void TOpenTypeFeatureSet::ClearReferringLists() {
   fAttachClasses.Clear();
   fFilterClasses.Clear();
   fScripts.Clear();
   fVariations.Clear();
   fFeatures.Clear();
   fLookups.Clear();
+}
+
+void TOpenTypeFeatureSet::Clear(bool aFull) {
+  ClearReferringLists();
   fFeatureParams.Clear();
   fGlyphClasses.Clear();
   if (!aFull) return;
@@ -258,10 +257,6 @@ void TOpenTypeFeatureSet::LoadAnchors(TStream& aStream, int) {
   }
 }
 
-void TOpenTypeFeatureSet::LoadVariations(TStream& aStream, int aVersion) {
-  fVariations.LoadFromProjectStream(aStream, aVersion);
-}
-
 // Blocks before anchors and variations: the classes, lookups, features and
 // scripts are replaced, the rest stays. Variations kept across the load
 // point at the old features: they are carried over by position and dropped
@@ -273,12 +268,7 @@ void TOpenTypeFeatureSet::LoadFromProjectStreamVX13(TStream& aStream, int aVersi
     fVariations.SaveToProjectStream(variations);
   }
   // Everything that points at the lists about to be replaced goes first.
-  fAttachClasses.Clear();
-  fFilterClasses.Clear();
-  fScripts.Clear();
-  fVariations.Clear();
-  fFeatures.Clear();
-  fLookups.Clear();
+  ClearReferringLists();
   BeginUpdate();
   try {
     fGlyphClasses.LoadFromProjectStream(aStream, aVersion);
@@ -313,7 +303,7 @@ void TOpenTypeFeatureSet::LoadFromProjectStreamVX14(TStream& aStream, int aVersi
     fFeatures.LoadFromProjectStream(aStream, aVersion);
     fScripts.LoadFromProjectStream(aStream, aVersion);
     fFeatureParams.LoadFromProjectStream(aStream);
-    LoadVariations(aStream, aVersion);
+    fVariations.LoadFromProjectStream(aStream, aVersion);
   } catch (...) {
     EndUpdate();
     throw;
@@ -345,7 +335,7 @@ void TOpenTypeFeatureSet::LoadFromProjectStreamRecent(TStream& aStream, int aVer
     section(secFeatures, [&] { fFeatures.LoadFromProjectStream(aStream, aVersion); });
     section(secScripts, [&] { fScripts.LoadFromProjectStream(aStream, aVersion); });
     section(secParams, [&] { fFeatureParams.LoadFromProjectStream(aStream); });
-    section(secVariations, [&] { LoadVariations(aStream, aVersion); });
+    section(secVariations, [&] { fVariations.LoadFromProjectStream(aStream, aVersion); });
   } catch (...) {
     EndUpdate();
     throw;
@@ -361,41 +351,43 @@ void TOpenTypeFeatureSet::PrepareForGlyphDeletion() {
   fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.CalculateDeletionFlags(); });
 }
 
+void TOpenTypeFeatureSet::WriteAnchorsUndo(TStream& aStream, void (IFeatureSetAnchors::*aWrite)(TStream&) const) {
+  if (fAnchors)
+    ((*fAnchors).*aWrite)(aStream);
+  else
+    WriteInteger(aStream, 0);
+}
+
+void TOpenTypeFeatureSet::ReadAnchorsUndo(TStream& aStream, void (IFeatureSetAnchors::*aRead)(TStream&)) {
+  if (fAnchors)
+    ((*fAnchors).*aRead)(aStream);
+  else if (ReadInteger(aStream) != 0)
+    RaiseError("Undo/Redo data corrupted: glyph anchors without an anchor store");
+}
+
 void TOpenTypeFeatureSet::SaveToUndoStream(TStream& aStream) {
   PrepareForGlyphDeletion();
   fGlyphClasses.SaveToUndoStream(aStream);
   fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.SaveToUndoStream(aStream); });
-  if (fAnchors)
-    fAnchors->SaveToUndoStream(aStream);
-  else
-    WriteInteger(aStream, 0);
+  WriteAnchorsUndo(aStream, &IFeatureSetAnchors::SaveToUndoStream);
 }
 
 void TOpenTypeFeatureSet::LoadFromUndoStream(TStream& aStream) {
   fGlyphClasses.LoadFromUndoStream(aStream);
   fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.LoadFromUndoStream(aStream); });
-  if (fAnchors)
-    fAnchors->LoadFromUndoStream(aStream);
-  else if (ReadInteger(aStream) != 0)
-    RaiseError("Undo/Redo data corrupted: glyph anchors without an anchor store");
+  ReadAnchorsUndo(aStream, &IFeatureSetAnchors::LoadFromUndoStream);
   Recount();
 }
 
 void TOpenTypeFeatureSet::SaveToUndoStreamMasters(TStream& aStream) {
   RebuildIds();
   fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.SaveToUndoStreamMasters(aStream); });
-  if (fAnchors)
-    fAnchors->SaveToUndoStreamMasters(aStream);
-  else
-    WriteInteger(aStream, 0);
+  WriteAnchorsUndo(aStream, &IFeatureSetAnchors::SaveToUndoStreamMasters);
 }
 
 void TOpenTypeFeatureSet::LoadFromUndoStreamMasters(TStream& aStream) {
   fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.LoadFromUndoStreamMasters(aStream); });
-  if (fAnchors)
-    fAnchors->LoadFromUndoStreamMasters(aStream);
-  else if (ReadInteger(aStream) != 0)
-    RaiseError("Undo/Redo data corrupted: glyph anchors without an anchor store");
+  ReadAnchorsUndo(aStream, &IFeatureSetAnchors::LoadFromUndoStreamMasters);
 }
 
 // --- passes

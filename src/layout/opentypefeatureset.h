@@ -192,11 +192,16 @@ private:
   template <class Pass>
   void RunOptimizerPass(Pass aPass);
   void AssignLists(const TOpenTypeFeatureSet& aSource, bool aMerge);
+  // Empties the lists that point into others (GDEF classes, scripts,
+  // variations, features) and the lookups, holders before what they hold.
+  void ClearReferringLists();
   bool HasAnchors() const { return fAnchors && !fAnchors->IsEmpty(); }
   // The anchors section of a block; a block that holds anchors cannot be
   // read without the font's anchor store.
   void LoadAnchors(TStream& aStream, int aVersion);
-  void LoadVariations(TStream& aStream, int aVersion);
+  // The anchors' part of an undo form; an Int32 0 without an anchor store.
+  void WriteAnchorsUndo(TStream& aStream, void (IFeatureSetAnchors::*aWrite)(TStream&) const);
+  void ReadAnchorsUndo(TStream& aStream, void (IFeatureSetAnchors::*aRead)(TStream&));
 
   int fUpdateCount = 0;
 };

@@ -17,13 +17,6 @@
 namespace vf {
 namespace {
 
-class TAxesFont : public test::TTestFont {
-public:
-  using TTestFont::TTestFont;
-  TVariationAxes fAxes;
-  TVariationAxes* VariationAxes() const override { return const_cast<TVariationAxes*>(&fAxes); }
-};
-
 std::vector<uint8_t> Bytes(TMemoryStream& aStream) { return aStream.Bytes(); }
 
 int32_t IntAt(const std::vector<uint8_t>& aBytes, size_t aOffset) {
@@ -94,7 +87,7 @@ protected:
     aSet.LoadFromProjectStreamEx(in);
   }
 
-  TAxesFont fFont;
+  test::TAxesFont fFont;
   TOpenTypeFeatureSet fSet, fOther;
 };
 
@@ -331,6 +324,28 @@ TEST_F(FeatureSet, AnchorsSectionNeedsAnAnchorStore) {
   TOpenTypeFeatureSet bare;
   bare.fLayoutFont = &fFont;
   EXPECT_NE(test::ExceptionMessage([&] { Load(bare, bytes); }).find("cannot be read"), std::string::npos);
+}
+
+// Glyph-deletion and master undo forms read exactly what they wrote; a
+// form with anchors cannot be restored without an anchor store.
+TEST_F(FeatureSet, UndoFormsReadWhatTheyWrote) {
+  Populate(fSet);
+  using TSave = void (TOpenTypeFeatureSet::*)(TStream&);
+  const std::pair<TSave, TSave> forms[] = {
+      {&TOpenTypeFeatureSet::SaveToUndoStream, &TOpenTypeFeatureSet::LoadFromUndoStream},
+      {&TOpenTypeFeatureSet::SaveToUndoStreamMasters, &TOpenTypeFeatureSet::LoadFromUndoStreamMasters}};
+  for (const auto& [save, load] : forms) {
+    TMemoryStream stream;
+    (fSet.*save)(stream);
+    stream.SetPosition(0);
+    (fSet.*load)(stream);
+    EXPECT_EQ(stream.Position(), stream.Size());
+    std::vector<uint8_t> bytes = Bytes(stream);
+    PutInt(bytes, bytes.size() - 4, 3);
+    TReadOnlyMemoryStream damaged(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(test::ExceptionMessage([&] { (fSet.*load)(damaged); }),
+              "Undo/Redo data corrupted: glyph anchors without an anchor store");
+  }
 }
 
 // The optimizer of the layout table code runs inside the passes' brackets.

@@ -15,21 +15,6 @@
 namespace vf {
 namespace {
 
-class TAxesFont : public test::TTestFont {
-public:
-  using TTestFont::TTestFont;
-  TVariationAxes fAxes;
-  TVariationAxes* VariationAxes() const override { return const_cast<TVariationAxes*>(&fAxes); }
-};
-
-class TTupleLayer : public TBaseLayer {
-public:
-  explicit TTupleLayer(std::initializer_list<double> aValues) : fTuple(aValues) {}
-  const TVarTuple& GetTuple() const override { return fTuple; }
-  TLayerType GetLayerType() const override { return TLayerType::ltInterpolated; }
-  TVarTuple fTuple;
-};
-
 // A segment that records each applied lookup as "tag:lookup", the feature
 // tag its glyphs were processed with, and its preparation.
 class TTraceSegment : public TScriptSegment {
@@ -94,7 +79,7 @@ protected:
     return fSegment->fTrace;
   }
 
-  TAxesFont fFont;
+  test::TAxesFont fFont;
   TOpenTypeFeatureSet fSet;
   std::unique_ptr<TTraceSegment> fSegment;
 };
@@ -189,7 +174,7 @@ TEST_F(ShapingDriver, FeatureVariationsRedirectBothTables) {
   bold->fSubstitutions.AddSubstitution(liga, ligaBold);
   bold->fSubstitutions.AddSubstitution(kern, kernBold);
 
-  const TTupleLayer regular{0.0}, semibold{0.5}, heavy{1.0};
+  const test::TTupleLayer regular{0.0}, semibold{0.5}, heavy{1.0};
   EXPECT_EQ(Shape("latn", true, {}, true, &regular), (TTrace{"liga:liga", "kern:kern"}));
   EXPECT_EQ(Shape("latn", true, {}, true, &semibold), (TTrace{"liga:ligaBold", "kern:kernBold"}));
   // The first variation that applies for each table: GSUB from the bold
