@@ -122,6 +122,7 @@ void TOpenTypeFeatureSet::AssignLists(const TOpenTypeFeatureSet& aSource, bool a
   if (&aSource == this) return;
   BeginUpdate();
   try {
+    // Identifiers are derived data: renumbering the source changes no content.
     const_cast<TOpenTypeFeatureSet&>(aSource).RebuildIds();
     // The GDEF class lists point into the classes about to be replaced.
     fAttachClasses.Clear();

@@ -248,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCase{"DejaVuLigatures", "truetype/dejavu/DejaVuSans.ttf", "latn", true, {}, {"office fluffy", "fjord ffl"}},
         TCase{"DejaVuAlternates", "truetype/dejavu/DejaVuSans.ttf", "latn", true, {"salt"}, {"ag Il 1 office"}},
+        TCase{"DejaVuAccessAll", "truetype/dejavu/DejaVuSans.ttf", "latn", true, {"aalt"}, {"ag Il 1 office"}},
         TCase{"DejaVuArabic", "truetype/dejavu/DejaVuSans.ttf", "arab", false, {}, {"\u0628\u064a\u062a", "\u0644\u0627"}},
         TCase{"ScheherazadeForms", "truetype/scheherazade/Scheherazade-Regular.ttf", "arab", false, {},
               {"\u0628\u064a\u062a", "\u0633\u0644\u0627\u0645", "\u0645\u062d\u0645\u062f", "\u0628 \u0628\u0628 \u0628\u0628\u0628"}}),
