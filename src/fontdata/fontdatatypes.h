@@ -25,6 +25,8 @@ enum class TFontInvalidateEvent : uint8_t { ieFont, ieGlyphs, ieGlyphsChange, ie
 using TFontInvalidateEvents = TSet<TFontInvalidateEvent>;
 enum class TGlyphContainerState : uint8_t { gsLoading, gsDeletePending, gsStoreDataForUndo, gsNew, gsOutlineChanged, gsProcessedOutlineChanged, gsPropertyChanged, gsTagChanged, gsAnchorSelectionChanged, gsAnchorChanged, gsProcessedAnchors, gsAutoAttachProcessed, gsProcessedLinkedMetrics, gsChanging, gsChanged, gsProcessedChanged, gsGeneric };
 using TGlyphContainerStates = TSet<TGlyphContainerState>;
+enum class TGlyphContainerFlag : uint8_t { gfOTLFGPOS, gfOTLFGSUB, gfIsCompositeGlyphMember, gfIsColorGlyphMember, gfUsedBy, gfMatch, gfUVS };
+using TGlyphContainerFlags = TSet<TGlyphContainerFlag>;
 enum class TCompatibilityOption : uint8_t { copVisible, copOffset, copAllMasters, copIncompatible, copAllConnections };
 using TCompatibilityOptions = TSet<TCompatibilityOption>;
 enum class TDeleteRange : uint8_t { drNone, drSome, drAll };

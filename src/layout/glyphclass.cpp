@@ -39,6 +39,11 @@ const ILayoutFont& TGlyphClass::Font() const {
   return *fFeatureSet->fLayoutFont;
 }
 
+ILayoutFont& TGlyphClass::MutableFont() const {
+  Font();
+  return *fFeatureSet->fLayoutFont;
+}
+
 TGlyphContainer* TGlyphClass::Glyph(int aIndex) const {
   if (aIndex < 0 || aIndex >= Count()) RaiseListIndexError(aIndex, Count());
   return fGlyphs[static_cast<size_t>(aIndex)];
@@ -232,6 +237,38 @@ void TGlyphClass::SortByGlyphId() {
   std::stable_sort(fGlyphs.begin(), fGlyphs.end(), [&](const TGlyphContainer* a, const TGlyphContainer* b) {
     return font.GlyphIndex(a) < font.GlyphIndex(b);
   });
+}
+
+void TGlyphClass::SortByCodePoint() {
+  const ILayoutFont& font = Font();
+  const auto key = [&](const TGlyphContainer* g) {
+    const int32_t cp = font.GlyphFirstCodePoint(g);
+    return cp < 0 ? int64_t{1} << 40 : int64_t{cp};
+  };
+  std::stable_sort(fGlyphs.begin(), fGlyphs.end(),
+                   [&](const TGlyphContainer* a, const TGlyphContainer* b) { return key(a) < key(b); });
+}
+
+int TGlyphClass::MarkGlyphFlags(TGlyphContainerFlag aFlag, int aCount) {
+  if (fGlyphs.empty()) return 0;
+  ILayoutFont& font = MutableFont();
+  int flagged = 0;
+  const size_t count = static_cast<size_t>(std::clamp(aCount, 0, Count()));
+  for (size_t i = 0; i < count; ++i) {
+    if (font.GlyphHasFlag(fGlyphs[i], aFlag)) continue;
+    font.GlyphFlagChange(fGlyphs[i], TGlyphContainerFlags{aFlag}, {});
+    ++flagged;
+  }
+  return flagged;
+}
+
+void TGlyphClass::SetOTTypeCalc(TGlyphOpenTypeType aOTTypeCalc, int aLigaCompCountCalc) {
+  if (fGlyphs.empty()) return;
+  ILayoutFont& font = MutableFont();
+  for (TGlyphContainer* g : fGlyphs) {
+    font.GlyphSetOTTypeCalc(g, aOTTypeCalc);
+    if (font.GlyphLigaCompCountCalc(g) < aLigaCompCountCalc) font.GlyphSetLigaCompCountCalc(g, aLigaCompCountCalc);
+  }
 }
 
 bool TGlyphClass::Deleting() const {

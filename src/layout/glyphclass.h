@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fontdata/classdefs.h"
+#include "fontdata/fontdatatypes.h"
 #include "layout/featuresetobject.h"
 
 namespace vf {
@@ -97,6 +98,15 @@ public:
   // Keeps the first occurrence of every glyph.
   void RemoveDupes();
   void SortByGlyphId();
+  // By first code point; glyphs without code points last, in their order.
+  void SortByCodePoint();
+  // Sets aFlag on each of the first aCount glyphs (all with
+  // MarkGlyphFlagsAll) that lacks it; answers how many were newly flagged.
+  int MarkGlyphFlags(TGlyphContainerFlag aFlag, int aCount);
+  int MarkGlyphFlagsAll(TGlyphContainerFlag aFlag) { return MarkGlyphFlags(aFlag, Count()); }
+  // Every glyph's computed OpenType type, and its computed ligature
+  // component count raised to at least aLigaCompCountCalc.
+  void SetOTTypeCalc(TGlyphOpenTypeType aOTTypeCalc, int aLigaCompCountCalc);
 
   // Some glyph is about to be deleted.
   bool Deleting() const;
@@ -105,6 +115,8 @@ public:
   void CalculateClassDeletionFlags();
 
   const ILayoutFont& Font() const;
+  // The font for the passes that set glyph flags and computed types.
+  ILayoutFont& MutableFont() const;
 
 private:
   void Replaced() { fUniqueState = TClassUniqueState::cusUnknown; }

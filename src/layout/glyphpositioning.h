@@ -23,6 +23,13 @@ class TGlyphClass;
 class TGSUBSimpleItem;
 class TAbstractFeatureSetLookup;
 class TContextRule;
+class TBaseLayer;
+class TOpenTypeFeature;
+class TOpenTypeFeatureScript;
+class TOpenTypeFeatureLanguage;
+class TOpenTypeFeatureVariation;
+class TVarFeatureSubstitution;
+class TOpenTypeFeatureTagRecList;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
@@ -57,6 +64,34 @@ public:
 
   // --- The run through the segment while a lookup is applied.
   virtual ~TScriptSegment() = default;
+
+  // --- What the feature set's shaping reads of the segment.
+  // The script tag of the segment's text (memory order, as feature tags).
+  uint32_t fScript = 0;
+  // The master or location the run is shaped at; nullptr for a font
+  // without a design space.
+  const TBaseLayer* fLayerInstance = nullptr;
+  bool fLTR = true;
+  bool GetLTR() const { return fLTR; }
+  // The segment's OpenType preparation (normalization, mark checks, script
+  // analysis) and the check of glyph types against the Unicode data.
+  virtual void ScriptShapeOpenType() {}
+  virtual void ValidateGlyphType() {}
+  // The segment's own clear, include and exclude settings applied to the
+  // requested feature tags.
+  virtual void OverrideFeatureSettings(TOpenTypeFeatureTagRecList&) {}
+  // The feature whose lookups are being applied; kept whether or not the
+  // lookup debugger records anything, since positional features and
+  // random alternates depend on it.
+  void SetLastFeatureTag(uint32_t aTag) { fLastFeatureTag = aTag; }
+  // Records of the lookup debugger; no effect on shaping.
+  virtual void StoreScriptLanguage(const TOpenTypeFeatureScript*, const TOpenTypeFeatureLanguage*, uint32_t) {}
+  virtual void StoreInstance() {}
+  // With aCodePoints a character that maps to glyph 0 shows as its code point.
+  virtual void StoreGlyphNames(const std::string& /*aTitle*/, bool /*aCodePoints*/) {}
+  virtual void StoreFeature(const TOpenTypeFeature&) {}
+  virtual void StoreVariation(const TOpenTypeFeatureVariation&) {}
+  virtual void StoreVariationSubstitution(const TVarFeatureSubstitution&) {}
 
   // The glyph run's time budget: spent once the deadline has passed.
   void SetDeadline(std::chrono::steady_clock::time_point aDeadline) { fDeadline = aDeadline; }

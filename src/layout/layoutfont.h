@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
 
 namespace vf {
 
@@ -39,6 +42,27 @@ public:
   virtual uint32_t GlyphScriptEnum(const TGlyphContainer*) const { return 4; }
   // The font's variation axes; nullptr for a font without a design space.
   virtual TVariationAxes* VariationAxes() const { return nullptr; }
+
+  // What the layout passes read and set of a glyph: its flags (set and
+  // cleared through the glyph's flag change), whether it is used (reached
+  // through GSUB, mapped, a composite or colour member) or accessible, its
+  // OpenType glyph type as used and as computed, and its ligature
+  // component count as used and as computed.
+  virtual bool GlyphHasFlag(const TGlyphContainer*, TGlyphContainerFlag) const { return false; }
+  virtual void GlyphFlagChange(TGlyphContainer*, TGlyphContainerFlags /*aSet*/, TGlyphContainerFlags /*aClear*/) {}
+  virtual bool GlyphIsUsed(const TGlyphContainer*) const { return false; }
+  virtual bool GlyphIsAccessible(const TGlyphContainer*) const { return false; }
+  virtual TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
+  virtual TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
+  virtual void GlyphSetOTTypeCalc(TGlyphContainer*, TGlyphOpenTypeType) {}
+  virtual int GlyphLigaCompCountUsed(const TGlyphContainer*) const { return 0; }
+  virtual int GlyphLigaCompCountCalc(const TGlyphContainer*) const { return 0; }
+  virtual void GlyphSetLigaCompCountCalc(TGlyphContainer*, int) {}
+  // The glyph's code points; removing them all; mapping code points to the
+  // glyph at an index.
+  virtual std::vector<int32_t> GlyphCodePoints(const TGlyphContainer*) const { return {}; }
+  virtual void GlyphClearCodePoints(TGlyphContainer*) {}
+  virtual void AddCharacters(const std::vector<int32_t>& /*aCodePoints*/, int /*aGlyphIndex*/) {}
 };
 
 }  // namespace vf

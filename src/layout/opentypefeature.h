@@ -20,6 +20,9 @@ namespace vf {
 
 class TOpenTypeFeatureLanguageList;
 class TOpenTypeFeatureScript;
+class TOpenTypeFeatureTagRecList;
+class TScriptSegment;
+struct TShapingPass;
 
 class TOpenTypeFeatureLanguage : public TAbstractFeatureSetObject {
 public:
@@ -36,6 +39,20 @@ public:
   void ReferenceLookups(bool aIncludeRev) { fFeatures.ReferenceLookups(aIncludeRev); }
   void RemoveFeature(TOpenTypeFeature* aFeature) { fFeatures.Remove(aFeature); }
   void RemoveLookup(TAbstractFeatureSetLookup* aLookup) { fFeatures.RemoveLookup(aLookup); }
+
+  // Shaping (shapingdriver.cpp): this language system's features applied
+  // to the segment, in fixed stages in layout mode, else only the requested
+  // features in lookup order.
+  void ApplyToSegment(const TFeatureSetLookupList& aLookups, TScriptSegment& aSegment, bool aLayoutMode,
+                      int aAlternateIndex, const TOpenTypeFeatureTagRecList& aFeatureTags);
+  void ApplyRequestedFeatures(TShapingPass& aPass);
+  void ApplyLayoutStages(TShapingPass& aPass);
+  void ApplySubstitutionStages(TShapingPass& aPass);
+  void ApplyPositioningStages(TShapingPass& aPass);
+  void ApplyStage(TShapingPass& aPass, const std::vector<uint32_t>& aTags, TLookupTable aTable);
+  void ApplyStageTags(TShapingPass& aPass, const std::vector<uint32_t>& aFixedTags, TLookupTable aTable);
+  void ApplyStageTagsEx(TShapingPass& aPass, const std::vector<uint32_t>& aFixedTags, TLookupTable aTable);
+  void ApplyFeatureVariations(TShapingPass& aPass, TLookupTable aTable);
 
   std::string GetDisplayName() const override;
   bool GetEmpty() const override { return fFeatures.Count() == 0; }

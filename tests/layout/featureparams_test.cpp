@@ -6,6 +6,7 @@
 #include "fontdata/opentypetags.h"
 #include "foundation/stream.h"
 #include "layouttestfont.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 
 namespace vf {
@@ -166,6 +167,15 @@ TEST_F(FeatureParamsTest, CharacterVariantParameterLabelsNeverOverwriteNamesInUs
   EXPECT_EQ(NameText(names, 1), "Family");
   // The unnamed first slot of cv02 (256) stays reserved for the pass.
   EXPECT_EQ(Decoded("size", size.fFeatureParams), "10.0 1 262 0.0 0.0");
+}
+
+// A run that no longer fits the font-specific ids is a clear error.
+TEST_F(FeatureParamsTest, NoFreeRunOfNameIdsIsRefused) {
+  AddName(300, "Used");
+  TFreeNameIds ids(names);
+  EXPECT_EQ(ids.NextRun(44), 256);  // 256..299
+  EXPECT_EQ(test::ExceptionMessage([&] { ids.NextRun(65236); }), "No run of 65236 free font-specific name ids left");
+  EXPECT_EQ(ids.NextRun(65235), 301);  // 301..65535
 }
 
 TEST_F(FeatureParamsTest, ReadingBackByNameIdsRestoresTheStrings) {

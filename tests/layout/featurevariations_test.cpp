@@ -21,21 +21,6 @@
 namespace vf {
 namespace {
 
-class TAxesFont : public test::TTestFont {
-public:
-  using TTestFont::TTestFont;
-  TVariationAxes fAxes;
-  TVariationAxes* VariationAxes() const override { return const_cast<TVariationAxes*>(&fAxes); }
-};
-
-class TTupleLayer : public TBaseLayer {
-public:
-  explicit TTupleLayer(std::initializer_list<double> aValues) : fTuple(aValues) {}
-  const TVarTuple& GetTuple() const override { return fTuple; }
-  TLayerType GetLayerType() const override { return TLayerType::ltInterpolated; }
-  TVarTuple fTuple;
-};
-
 // wght 100..400..900 and wdth 75..100..125, with a GSUB and a GPOS lookup.
 class FeatureVariations : public ::testing::Test {
 protected:
@@ -61,7 +46,7 @@ protected:
     return f;
   }
 
-  TAxesFont fFont;
+  test::TAxesFont fFont;
   TOpenTypeFeatureSet fSet;
   TOpenTypeFeatureVariationList fVariations;
   TAbstractFeatureSetLookup* fGSUB;
@@ -100,7 +85,7 @@ TEST_F(FeatureVariations, FindReplacementForEitherTable) {
   gposOnly->fConditions.AddConditionUser(Wght(), 400, 900);
   gposOnly->fSubstitutions.AddSubstitution(kern, Feature("kern"));
 
-  const TTupleLayer bold{0.8, 0}, regular{0.2, 0}, light{-0.5, 0};
+  const test::TTupleLayer bold{0.8, 0}, regular{0.2, 0}, light{-0.5, 0};
   EXPECT_EQ(fVariations.FindReplacement(bold, TLookupTable::ltGSUB), gsubOnly);
   EXPECT_EQ(fVariations.FindReplacement(bold, TLookupTable::ltGPOS), gposOnly);
   EXPECT_EQ(fVariations.FindReplacement(regular, TLookupTable::ltGSUB), nullptr);
@@ -279,9 +264,9 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   ASSERT_EQ(last.fSubstitutions.Count(), 2);
   EXPECT_EQ(last.fSubstitutions[1]->fFeatureFrom, gpos.Features[0]);
   EXPECT_EQ(last.fSubstitutions[1]->fFeatureTo->fLookups[0], gpos.Lookups[1]);
-  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.6, 0}, TLookupTable::ltGPOS), &last);
-  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGSUB), &first);
-  EXPECT_EQ(fVariations.FindReplacement(TTupleLayer{0.9, 0.5}, TLookupTable::ltGPOS), nullptr);
+  EXPECT_EQ(fVariations.FindReplacement(test::TTupleLayer{0.6, 0}, TLookupTable::ltGPOS), &last);
+  EXPECT_EQ(fVariations.FindReplacement(test::TTupleLayer{0.9, 0.5}, TLookupTable::ltGSUB), &first);
+  EXPECT_EQ(fVariations.FindReplacement(test::TTupleLayer{0.9, 0.5}, TLookupTable::ltGPOS), nullptr);
 
   std::string spliced = font;
   for (const TTable& t : tables) {

@@ -10,6 +10,8 @@
 #include "font/glyphcontainer.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
+#include "variation/baselayer.h"
+#include "variation/variationaxes.h"
 
 namespace vf::test {
 
@@ -65,6 +67,23 @@ public:
   std::vector<std::unique_ptr<TGlyphContainer>> fGlyphs;
   std::vector<const TGlyphContainer*> fDeleting;
   bool fReadOnly = false;
+};
+
+// A test font with variation axes.
+class TAxesFont : public TTestFont {
+public:
+  using TTestFont::TTestFont;
+  TVariationAxes fAxes;
+  TVariationAxes* VariationAxes() const override { return const_cast<TVariationAxes*>(&fAxes); }
+};
+
+// A location in the design space given by its normalized tuple.
+class TTupleLayer : public TBaseLayer {
+public:
+  explicit TTupleLayer(std::initializer_list<double> aValues) : fTuple(aValues) {}
+  const TVarTuple& GetTuple() const override { return fTuple; }
+  TLayerType GetLayerType() const override { return TLayerType::ltInterpolated; }
+  TVarTuple fTuple;
 };
 
 // Bytes as lower-case hex digits.

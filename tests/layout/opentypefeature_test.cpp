@@ -196,10 +196,10 @@ TEST_F(FeatureTest, MatchingNamingAndReferenceCounts) {
 
   // Only the features a language system uses are counted.
   fs.Set.fScripts.ForceByEnum(OTTag("latn"))->AddLanguage(DefaultLanguageSystemTag)->fFeatures.Add(a);
-  fs.Set.RecountReferences();
+  fs.Set.UpdateReferenceCounters();
   EXPECT_EQ(a->fRefCount, 1);
   EXPECT_EQ(c->GetDisplayNameEx(), ss01 + " (ss01) <- not used!");
-  EXPECT_EQ(l2->fRefCount, 2);  // by both liga features
+  EXPECT_EQ(l2->fRefCount, 1);  // only through the feature in use
 
   // Assigning by reference stays inside one feature set.
   TTestFeatureSet other(cGlyphs);

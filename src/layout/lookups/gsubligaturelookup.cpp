@@ -4,6 +4,7 @@
 
 #include "foundation/stream.h"
 #include "layout/glyphpositioning.h"
+#include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -167,6 +168,44 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
     return true;
   }
   return false;
+}
+
+int TGSUBLigatureLookupSub::MarkGlyphFlags() {
+  const ILayoutFont& font = Font();
+  int flagged = 0;
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    bool allUsed = true;
+    int components = 0;
+    for (const TGlyphClass* in : item->Input()) {
+      TGlyphContainer* glyph = nullptr;
+      if (!in->TryGetPrimaryGlyph(glyph)) continue;
+      allUsed = allUsed && font.GlyphIsUsed(glyph);
+      const TGlyphOpenTypeType type = font.GlyphOTTypeUsed(glyph);
+      if (type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotLigature) ++components;
+    }
+    TGlyphClass* out = item->Output()[0];
+    if (allUsed && out->Count() > 0) flagged += out->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, 1);
+    TGlyphContainer* first = nullptr;
+    if (!item->Input()[0]->TryGetPrimaryGlyph(first)) continue;
+    switch (font.GlyphOTTypeUsed(first)) {
+      case TGlyphOpenTypeType::gotBase:
+        if (components < 2)
+          out->SetOTTypeCalc(TGlyphOpenTypeType::gotBase, 0);
+        else
+          out->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, components);
+        break;
+      case TGlyphOpenTypeType::gotLigature:
+        out->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, components);
+        break;
+      case TGlyphOpenTypeType::gotMark:
+        out->SetOTTypeCalc(TGlyphOpenTypeType::gotMark, 0);
+        break;
+      default:
+        break;
+    }
+  }
+  return flagged;
 }
 
 }  // namespace vf

@@ -41,6 +41,9 @@ public:
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
   void PrepareForFontSave() override;
   void BreakItem(int aIndex) override;
+  // The ligature glyph flagged when all its components are used; its
+  // computed type follows the first component and the component count.
+  int MarkGlyphFlags() override;
 
   void GetFlatList(TFlatItemListLigature& aList) const;
   // The first glyphs of the list's entries, each once.

@@ -2,6 +2,7 @@
 
 #include "foundation/stream.h"
 #include "layout/glyphpositioning.h"
+#include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -163,6 +164,35 @@ bool TGSUBAlternateLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
     return true;
   }
   return false;
+}
+
+namespace {
+
+// The item's input is a glyph the font uses.
+bool InputUsed(const TGSUBSimpleItem& aItem, const ILayoutFont& aFont) {
+  TGlyphContainer* glyph = nullptr;
+  return aItem.Input().Count() > 0 && aItem.Input()[0]->TryGetPrimaryGlyph(glyph) && aFont.GlyphIsUsed(glyph);
+}
+
+}  // namespace
+
+int TGSUBMultipleLookupSub::MarkGlyphFlags() {
+  int flagged = 0;
+  for (const auto& item : Items().Items()) {
+    if (!InputUsed(*item, Font())) continue;
+    for (TGlyphClass* out : item->Output())
+      if (out->Count() > 0) flagged += out->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, 1);
+  }
+  return flagged;
+}
+
+int TGSUBAlternateLookupSub::MarkGlyphFlags() {
+  int flagged = 0;
+  for (const auto& item : Items().Items()) {
+    if (!InputUsed(*item, Font())) continue;
+    for (TGlyphClass* out : item->Output()) flagged += out->MarkGlyphFlagsAll(TGlyphContainerFlag::gfOTLFGSUB);
+  }
+  return flagged;
 }
 
 }  // namespace vf

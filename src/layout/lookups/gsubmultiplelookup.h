@@ -19,6 +19,8 @@ public:
   int GetFullItemCount() const override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
   void BreakItem(int aIndex) override;
+  // The first glyph of every output class of an item whose input is used.
+  int MarkGlyphFlags() override;
   void GetFlatList(TFlatItemListMultiple& aList) const;
 };
 
@@ -30,6 +32,8 @@ public:
   void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
   int GetFullItemCount() const override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  // Every glyph of every output class of an item whose input is used.
+  int MarkGlyphFlags() override;
   void GetFlatList(TFlatItemListAlternate& aList) const;
 };
 

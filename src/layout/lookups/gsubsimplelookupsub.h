@@ -80,6 +80,8 @@ protected:
   // The position of the glyph in the class; -1 when it is not in it.
   static int GlyphPosition(const TGlyphClass& aClass, const TGlyphContainer* aGlyph);
   const ILayoutFont& Font() const;
+  // The font for the passes that set glyph flags and code points.
+  ILayoutFont& MutableFont() const { return const_cast<ILayoutFont&>(Font()); }
 
   // Font stream helpers. Offsets are relative to aStart (the subtable's
   // start) and must point inside the stream; counts are checked against the

@@ -1,5 +1,7 @@
 #include "layout/lookups/gsubsinglelookup.h"
 
+#include <algorithm>
+
 #include "foundation/stream.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
@@ -189,6 +191,44 @@ void TGSUBSingleLookupSub::MergeRun(int aFirst, int aLast) {
   }
   for (int i = aLast; i >= aFirst; --i) fItems->Delete(i);
   fItems->Insert(aFirst, std::move(merged));
+}
+
+int TGSUBSingleLookupSub::MarkGlyphFlags() {
+  ILayoutFont& font = MutableFont();
+  int flagged = 0;
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    TGlyphClass* in = item->Input()[0];
+    TGlyphClass* out = item->Output()[0];
+    const int limit =
+        in->IsSingleClass() || out->IsSingleClass() ? std::min(out->Count(), 1) : std::min(in->Count(), out->Count());
+    TGlyphContainer *inGlyph = nullptr, *outGlyph = nullptr;
+    if (!in->TryGetPrimaryGlyph(inGlyph) || !out->TryGetPrimaryGlyph(outGlyph)) continue;
+    if (font.GlyphIsAccessible(inGlyph)) flagged += out->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, limit);
+    if (font.GlyphOTTypeUsed(outGlyph) != TGlyphOpenTypeType::gotLigature &&
+        font.GlyphOTTypeCalc(inGlyph) == TGlyphOpenTypeType::gotBase)
+      out->SetOTTypeCalc(TGlyphOpenTypeType::gotBase, 0);
+    if (font.GlyphOTTypeUsed(inGlyph) == TGlyphOpenTypeType::gotLigature)
+      out->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, font.GlyphLigaCompCountUsed(inGlyph));
+  }
+  return flagged;
+}
+
+void TGSUBSingleLookupSub::MoveCodepoints() {
+  ILayoutFont& font = MutableFont();
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    const TGlyphClass& in = *item->Input()[0];
+    const TGlyphClass& out = *item->Output()[0];
+    if (out.Count() == 0) continue;
+    for (int k = 0; k < in.Count(); ++k) {
+      TGlyphContainer* glyph = in.Glyph(k);
+      const TGlyphContainer* target = k < out.Count() ? out.Glyph(k) : out.Glyph(0);
+      const std::vector<int32_t> codePoints = font.GlyphCodePoints(glyph);
+      font.GlyphClearCodePoints(glyph);
+      font.AddCharacters(codePoints, font.GlyphIndex(target));
+    }
+  }
 }
 
 }  // namespace vf

@@ -17,6 +17,11 @@ public:
   int GetFullItemCount() const override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
   void CompactItems() override;
+  // Flags the outputs reached from accessible inputs and passes base and
+  // ligature types on; answers how many glyphs were newly flagged.
+  int MarkGlyphFlags() override;
+  // Every input glyph's code points move to its output glyph.
+  void MoveCodepoints() override;
 
   // Glyph pairs in glyph order; the first mapping given for a glyph wins.
   void GetFlatList(TFlatItemList& aList) const;

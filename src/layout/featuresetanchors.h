@@ -1,0 +1,36 @@
+// IFeatureSetAnchors: the per-glyph anchors as the feature set that owns them
+// sees them. The anchors themselves live with the outlines (a lower library
+// that knows nothing of the feature set), so the font hands the feature set
+// an object of this interface over its anchor store; a feature set without
+// one has no anchors.
+#pragma once
+
+namespace vf {
+
+class TStream;
+
+class IFeatureSetAnchors {
+public:
+  virtual ~IFeatureSetAnchors() = default;
+
+  virtual bool IsEmpty() const = 0;
+  virtual void Clear() = 0;
+  // The reference counts of the anchor sets to 0; the lookups count them
+  // again.
+  virtual void ClearReferences() = 0;
+  // From the anchors of another feature set: replaced, or merged per glyph.
+  virtual void Assign(const IFeatureSetAnchors& aSource) = 0;
+  virtual void Merge(const IFeatureSetAnchors& aSource) = 0;
+
+  // The project form (the reader clears first).
+  virtual void SaveToProjectStream(TStream& aStream) const = 0;
+  virtual void LoadFromStreamVX14(TStream& aStream) = 0;
+  // The anchors of the glyphs marked for deletion, and of the masters
+  // marked for deletion.
+  virtual void SaveToUndoStream(TStream& aStream) const = 0;
+  virtual void LoadFromUndoStream(TStream& aStream) = 0;
+  virtual void SaveToUndoStreamMasters(TStream& aStream) const = 0;
+  virtual void LoadFromUndoStreamMasters(TStream& aStream) = 0;
+};
+
+}  // namespace vf

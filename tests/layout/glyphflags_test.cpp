@@ -1,0 +1,154 @@
+// The glyph-level passes of glyph classes and simple substitutions: glyph
+// flags reached through GSUB, computed OpenType glyph types, code points
+// moved to substitutes, code point order.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "layout/lookups/gsubligaturelookup.h"
+#include "layout/lookups/gsubmultiplelookup.h"
+#include "layout/lookups/gsubsinglelookup.h"
+#include "layouttestfont.h"
+
+namespace vf {
+namespace {
+
+// Glyph flags, usage and computed types kept per glyph.
+class TFlagFont : public test::TTestFont {
+public:
+  using TTestFont::TTestFont;
+  struct TState {
+    TGlyphContainerFlags Flags;
+    bool Used = false, Accessible = false;
+    TGlyphOpenTypeType Used_ = TGlyphOpenTypeType::gotUnassigned, Calc = TGlyphOpenTypeType::gotUnassigned;
+    int LigaUsed = 0, LigaCalc = 0;
+  };
+  mutable std::map<const TGlyphContainer*, TState> fStates;
+  TState& State(const TGlyphContainer* aGlyph) const { return fStates[aGlyph]; }
+
+  bool GlyphHasFlag(const TGlyphContainer* g, TGlyphContainerFlag f) const override { return State(g).Flags.Contains(f); }
+  void GlyphFlagChange(TGlyphContainer* g, TGlyphContainerFlags aSet, TGlyphContainerFlags aClear) override {
+    State(g).Flags = (State(g).Flags - aClear) | aSet;
+  }
+  bool GlyphIsUsed(const TGlyphContainer* g) const override { return State(g).Used; }
+  bool GlyphIsAccessible(const TGlyphContainer* g) const override { return State(g).Accessible; }
+  TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer* g) const override { return State(g).Used_; }
+  TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer* g) const override { return State(g).Calc; }
+  void GlyphSetOTTypeCalc(TGlyphContainer* g, TGlyphOpenTypeType t) override { State(g).Calc = t; }
+  int GlyphLigaCompCountUsed(const TGlyphContainer* g) const override { return State(g).LigaUsed; }
+  int GlyphLigaCompCountCalc(const TGlyphContainer* g) const override { return State(g).LigaCalc; }
+  void GlyphSetLigaCompCountCalc(TGlyphContainer* g, int n) override { State(g).LigaCalc = n; }
+  std::vector<int32_t> GlyphCodePoints(const TGlyphContainer* g) const override {
+    std::vector<int32_t> cps;
+    for (int i = 0; i < g->fCodepoints.Count(); ++i) cps.push_back(g->fCodepoints[i]);
+    return cps;
+  }
+  void GlyphClearCodePoints(TGlyphContainer* g) override { g->fCodepoints.Clear(); }
+  void AddCharacters(const std::vector<int32_t>& aCodePoints, int aGlyphIndex) override {
+    for (int32_t cp : aCodePoints) fGlyphs[static_cast<size_t>(aGlyphIndex)]->fCodepoints.Add(cp);
+  }
+};
+
+class GlyphFlags : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { RegisterGSUBSimpleLookups(); }
+  GlyphFlags() : fFont({"a", "b", "c", "d", "f", "i", "fi", "x"}) { fSet.fLayoutFont = &fFont; }
+
+  TGlyphClass* Class(std::initializer_list<const char*> aNames) {
+    if (aNames.size() == 1) return fSet.fGlyphClasses.ForceByGlyph(fFont[*aNames.begin()]);
+    TGlyphClass* c = fSet.fGlyphClasses.Add(std::make_unique<TGlyphClass>(&fSet, TGlyphClassSource::gcsUser));
+    for (const char* n : aNames) c->AddGlyph(fFont[n]);
+    return c;
+  }
+  template <class Sub>
+  Sub& NewSub(TLookupKind aKind) {
+    TAbstractFeatureSetLookup* lookup = fSet.AddLookup(aKind);
+    return static_cast<Sub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
+  }
+  void Add(TAbstractGSUBSimpleLookupSub& aSub, std::vector<TGlyphClass*> aIn, std::vector<TGlyphClass*> aOut) {
+    TGSUBSimpleItem* item = aSub.AddItem();
+    for (TGlyphClass* c : aIn) item->fInput->Add(c);
+    for (TGlyphClass* c : aOut) item->fOutput->Add(c);
+  }
+  bool Flagged(const char* aName) { return fFont.State(fFont[aName]).Flags.Contains(TGlyphContainerFlag::gfOTLFGSUB); }
+  TFlagFont::TState& State(const char* aName) { return fFont.State(fFont[aName]); }
+
+  TFlagFont fFont;
+  TOpenTypeFeatureSet fSet;
+};
+
+TEST_F(GlyphFlags, ClassMarksCountsAndSorts) {
+  TGlyphClass* abc = Class({"c", "x", "b", "a"});
+  State("x").Flags = {TGlyphContainerFlag::gfOTLFGSUB};
+  EXPECT_EQ(abc->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, 2), 1);  // c; x had it
+  EXPECT_FALSE(Flagged("b"));
+  EXPECT_EQ(abc->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, 9), 2);
+  EXPECT_EQ(abc->MarkGlyphFlagsAll(TGlyphContainerFlag::gfOTLFGSUB), 0);
+
+  State("a").LigaCalc = 4;
+  abc->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, 3);
+  EXPECT_EQ(State("a").LigaCalc, 4);
+  EXPECT_EQ(State("b").LigaCalc, 3);
+  EXPECT_EQ(State("c").Calc, TGlyphOpenTypeType::gotLigature);
+
+  abc->SortByCodePoint();  // x has no code point: it goes last
+  std::string order;
+  for (const TGlyphContainer* g : abc->fGlyphs) order += g->fName;
+  EXPECT_EQ(order, "abcx");
+}
+
+TEST_F(GlyphFlags, SingleSubstitutionFlagsAndTypes) {
+  auto& sub = NewSub<TGSUBSingleLookupSub>(TLookupKind::lkSingleSubstitution);
+  Add(sub, {Class({"a", "b"})}, {Class({"c", "d"})});
+  Add(sub, {Class({"f"})}, {Class({"i", "x"})});  // a single class: one glyph
+  EXPECT_EQ(sub.MarkGlyphFlags(), 0);  // nothing accessible yet
+  State("a").Accessible = State("f").Accessible = true;
+  State("a").Calc = TGlyphOpenTypeType::gotBase;
+  State("f").Used_ = TGlyphOpenTypeType::gotLigature;
+  State("f").LigaUsed = 2;
+  EXPECT_EQ(sub.MarkGlyphFlags(), 3);  // c, d and i
+  EXPECT_FALSE(Flagged("x"));
+  EXPECT_EQ(sub.MarkGlyphFlags(), 0);  // a repeat flags nothing new
+  EXPECT_EQ(State("d").Calc, TGlyphOpenTypeType::gotBase);
+  EXPECT_EQ(State("x").Calc, TGlyphOpenTypeType::gotLigature);
+  EXPECT_EQ(State("x").LigaCalc, 2);
+}
+
+TEST_F(GlyphFlags, MultipleAndAlternateFlagWhatUsedInputsReach) {
+  auto& multiple = NewSub<TGSUBMultipleLookupSub>(TLookupKind::lkMultipleSubstitution);
+  Add(multiple, {Class({"a"})}, {Class({"b"}), Class({"c", "d"})});
+  auto& alternate = NewSub<TGSUBAlternateLookupSub>(TLookupKind::lkAlternate);
+  Add(alternate, {Class({"f"})}, {Class({"i", "x"}), Class({"fi"})});
+  EXPECT_EQ(multiple.MarkGlyphFlags() + alternate.MarkGlyphFlags(), 0);
+  State("a").Used = State("f").Used = true;
+  EXPECT_EQ(multiple.MarkGlyphFlags(), 2);  // b and c
+  EXPECT_FALSE(Flagged("d"));
+  EXPECT_EQ(alternate.MarkGlyphFlags(), 3);
+  EXPECT_TRUE(Flagged("x"));
+}
+
+TEST_F(GlyphFlags, LigatureTakesItsTypeFromTheComponents) {
+  auto& sub = NewSub<TGSUBLigatureLookupSub>(TLookupKind::lkLigature);
+  Add(sub, {Class({"f"}), Class({"i"})}, {Class({"fi"})});
+  State("f").Used = true;
+  State("f").Used_ = State("i").Used_ = TGlyphOpenTypeType::gotBase;
+  EXPECT_EQ(sub.MarkGlyphFlags(), 0);  // i is not used
+  EXPECT_EQ(State("fi").Calc, TGlyphOpenTypeType::gotLigature);
+  EXPECT_EQ(State("fi").LigaCalc, 2);
+  State("i").Used = true;
+  State("f").Used_ = TGlyphOpenTypeType::gotMark;
+  EXPECT_EQ(sub.MarkGlyphFlags(), 1);
+  EXPECT_EQ(State("fi").Calc, TGlyphOpenTypeType::gotMark);
+}
+
+TEST_F(GlyphFlags, CodePointsMoveToTheSubstitutes) {
+  auto& sub = NewSub<TGSUBSingleLookupSub>(TLookupKind::lkSingleSubstitution);
+  Add(sub, {Class({"a", "b", "c"})}, {Class({"x", "d"})});
+  sub.MoveCodepoints();
+  EXPECT_EQ(fFont["a"]->fCodepoints.Count() + fFont["b"]->fCodepoints.Count() + fFont["c"]->fCodepoints.Count(), 0);
+  EXPECT_EQ(fFont.GlyphCodePoints(fFont["x"]), (std::vector<int32_t>{'x', 'a', 'c'}));  // c has no partner
+  EXPECT_EQ(fFont.GlyphCodePoints(fFont["d"]), (std::vector<int32_t>{'d', 'b'}));
+}
+
+}  // namespace
+}  // namespace vf
