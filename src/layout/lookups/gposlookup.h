@@ -68,4 +68,90 @@ protected:
 // The GPOS lookup classes of this library register with the feature set.
 void RegisterGPOSLookups();
 
+// --- what the positioning item lists share. Their items carry fItemIndex
+// (the position after renumbering, -1 for a duplicate) and a project form.
+
+// Sorts by aKey (a totally ordered value per item), then by fItemIndex; of
+// several items with one key all but the lowest fItemIndex are marked -1,
+// and the marked ones sort first among them.
+template <class T, class Key>
+void SortMarkingDuplicates(TFeatureSetObjectList<T>& aList, Key aKey) {
+  const auto less = [&](const T* a, const T* b) {
+    const auto ka = aKey(*a), kb = aKey(*b);
+    return ka != kb ? ka < kb : a->fItemIndex < b->fItemIndex;
+  };
+  aList.Sort(less);
+  for (int i = 0; i < aList.Count();) {
+    const auto key = aKey(*aList[i]);
+    bool kept = false;
+    for (; i < aList.Count() && aKey(*aList[i]) == key; ++i) {
+      T& item = *aList[i];
+      if (item.fItemIndex == -1) continue;
+      if (kept) item.fItemIndex = -1;
+      kept = true;
+    }
+  }
+  aList.Sort(less);
+}
+
+// Undo of a deletion: a count, then the position and project form of every
+// item aWillGo answers true for.
+template <class T, class Pred>
+void SaveItemsToUndoStream(TStream& aStream, TFeatureSetObjectList<T>& aList, Pred aWillGo) {
+  const int64_t slot = WriteCountPlaceholder(aStream);
+  int32_t count = 0;
+  for (int i = 0; i < aList.Count(); ++i) {
+    if (!aWillGo(*aList[i])) continue;
+    WriteInteger(aStream, i);
+    aList[i]->SaveToProjectStreamVX14(aStream);
+    ++count;
+  }
+  PatchCount(aStream, slot, count);
+}
+
+// Reads that form back, each item inserted at its position; aBadIndex
+// raises for a position beyond the list.
+template <class T, class Make, class BadIndex>
+void LoadItemsFromUndoStream(TStream& aStream, TFeatureSetObjectList<T>& aList, int aMinItemSize, Make aMake,
+                             BadIndex aBadIndex) {
+  const int32_t count = ReadItemCount(aStream, 4 + aMinItemSize);
+  for (int32_t r = 0; r < count; ++r) {
+    const int32_t index = ReadInteger(aStream);
+    if (index < 0 || index > aList.Count()) aBadIndex(index);
+    aList.Insert(index, aMake())->LoadFromProjectStreamVX13(aStream, 12);
+  }
+}
+
+// Undo of a master deletion: per item that loses layers, whether it loses
+// all (and so goes), its position and its project form.
+template <class T, class Range>
+void SaveItemsToUndoStreamMasters(TStream& aStream, TFeatureSetObjectList<T>& aList, Range aRange) {
+  const int64_t slot = WriteCountPlaceholder(aStream);
+  int32_t count = 0;
+  for (int i = 0; i < aList.Count(); ++i) {
+    const TDeleteRange range = aRange(*aList[i]);
+    if (range == TDeleteRange::drNone) continue;
+    WriteBoolean(aStream, range == TDeleteRange::drAll);
+    WriteInteger(aStream, i);
+    aList[i]->SaveToProjectStreamVX14(aStream);
+    ++count;
+  }
+  PatchCount(aStream, slot, count);
+}
+
+// Reads that form back: an item that went is inserted at its position, one
+// that lost some layers is read over.
+template <class T, class Make, class BadIndex>
+void LoadItemsFromUndoStreamMasters(TStream& aStream, TFeatureSetObjectList<T>& aList, int aMinItemSize, Make aMake,
+                                    BadIndex aBadIndex) {
+  const int32_t count = ReadItemCount(aStream, 5 + aMinItemSize);
+  for (int32_t r = 0; r < count; ++r) {
+    const bool whole = ReadBoolean(aStream);
+    const int32_t index = ReadInteger(aStream);
+    if (index < 0 || index > aList.Count() || (!whole && index == aList.Count())) aBadIndex(index);
+    T* item = whole ? aList.Insert(index, aMake()) : aList[index];
+    item->LoadFromProjectStreamVX13(aStream, 12);
+  }
+}
+
 }  // namespace vf

@@ -68,25 +68,7 @@ void TGPOSSingleList::RebuildIds() {
 }
 
 void TGPOSSingleList::SortByGlyphIndex() {
-  const auto glyph = [](const TGPOSSingle* s) { return s->fGlyphClass ? s->fGlyphClass->PrimaryGlyphIndex() : -1; };
-  const auto less = [&](const TGPOSSingle* a, const TGPOSSingle* b) {
-    const int ga = glyph(a), gb = glyph(b);
-    return ga != gb ? ga < gb : a->fItemIndex < b->fItemIndex;
-  };
-  Sort(less);
-  // All but the first added of each glyph are duplicates; sorting again puts
-  // them first among the items of their glyph.
-  for (int i = 0; i < Count();) {
-    const int g = glyph(fItems[static_cast<size_t>(i)].get());
-    bool kept = false;
-    for (; i < Count() && glyph(fItems[static_cast<size_t>(i)].get()) == g; ++i) {
-      TGPOSSingle& item = *fItems[static_cast<size_t>(i)];
-      if (item.fItemIndex == -1) continue;
-      if (kept) item.fItemIndex = -1;
-      kept = true;
-    }
-  }
-  Sort(less);
+  SortMarkingDuplicates(*this, [](const TGPOSSingle& s) { return s.fGlyphClass ? s.fGlyphClass->PrimaryGlyphIndex() : -1; });
 }
 
 bool TGPOSSingleList::SameValues() const {
@@ -299,56 +281,31 @@ TGPOSSingle* TGPOSSingleLookupSub::FindSingleByClassName(const std::string& aNam
 // --- undo and project streams
 
 void TGPOSSingleLookupSub::SaveToUndoStream(TStream& aStream) {
-  const int64_t slot = WriteCountPlaceholder(aStream);
-  int32_t count = 0;
-  for (int i = 0; i < fItems->Count(); ++i) {
-    TGPOSSingle& item = *(*fItems)[i];
-    if (!item.fGlyphClass || !item.fGlyphClass->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion)) continue;
-    WriteInteger(aStream, i);
-    item.SaveToProjectStreamVX14(aStream);
-    ++count;
-  }
-  PatchCount(aStream, slot, count);
+  SaveItemsToUndoStream(aStream, *fItems, [](const TGPOSSingle& s) {
+    return s.fGlyphClass && s.fGlyphClass->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion);
+  });
 }
 
+namespace {
+// An item holds at least its class and a layer count.
+constexpr int cSingleMinSize = 8;
+}  // namespace
+
 void TGPOSSingleLookupSub::LoadFromUndoStream(TStream& aStream) {
-  const int32_t count = ReadItemCount(aStream, 12);
-  for (int32_t r = 0; r < count; ++r) {
-    const int32_t index = ReadInteger(aStream);
-    if (index < 0 || index > fItems->Count())
-      RaiseError("Undo/Redo stream error: Single index out of bounds (%d)", {index});
-    auto item = std::make_unique<TGPOSSingle>(fFeatureSet, nullptr);
-    item->LoadFromProjectStreamVX13(aStream, 12);
-    fItems->Insert(index, std::move(item));
-  }
+  LoadItemsFromUndoStream(
+      aStream, *fItems, cSingleMinSize, [&] { return std::make_unique<TGPOSSingle>(fFeatureSet, nullptr); },
+      [&](int aIndex) { RaiseError("Undo/Redo stream error: Single index out of bounds (%d)", {aIndex}); });
 }
 
 void TGPOSSingleLookupSub::SaveToUndoStreamMasters(TStream& aStream) {
-  const int64_t slot = WriteCountPlaceholder(aStream);
-  int32_t count = 0;
-  for (int i = 0; i < fItems->Count(); ++i) {
-    TGPOSSingle& item = *(*fItems)[i];
-    const TDeleteRange range = item.fLayers->ContainsMasterMarkedForDeletion();
-    if (range == TDeleteRange::drNone) continue;
-    WriteBoolean(aStream, range == TDeleteRange::drAll);
-    WriteInteger(aStream, i);
-    item.SaveToProjectStreamVX14(aStream);
-    ++count;
-  }
-  PatchCount(aStream, slot, count);
+  SaveItemsToUndoStreamMasters(aStream, *fItems,
+                               [](const TGPOSSingle& s) { return s.fLayers->ContainsMasterMarkedForDeletion(); });
 }
 
 void TGPOSSingleLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
-  const int32_t count = ReadItemCount(aStream, 13);
-  for (int32_t r = 0; r < count; ++r) {
-    const bool whole = ReadBoolean(aStream);
-    const int32_t index = ReadInteger(aStream);
-    if (index < 0 || index > fItems->Count() || (!whole && index == fItems->Count()))
-      RaiseError("Undo/Redo stream error: Single index out of bounds (%d)", {index});
-    TGPOSSingle* item = whole ? fItems->Insert(index, std::make_unique<TGPOSSingle>(fFeatureSet, nullptr))
-                              : (*fItems)[index];
-    item->LoadFromProjectStreamVX13(aStream, 12);
-  }
+  LoadItemsFromUndoStreamMasters(
+      aStream, *fItems, cSingleMinSize, [&] { return std::make_unique<TGPOSSingle>(fFeatureSet, nullptr); },
+      [&](int aIndex) { RaiseError("Undo/Redo stream error: Single index out of bounds (%d)", {aIndex}); });
 }
 
 void TGPOSSingleLookupSub::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
@@ -395,7 +352,7 @@ void TGPOSSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
   if (coverage.Count() > 0xFFFF) RaiseError("Single positioning: %d glyphs do not fit", {coverage.Count()});
   const bool format1 = fItems->SameValues();
   const TValueFormats valueFormat = fItems->CombinedValueFormats();
-  const auto write = [&](TTableOptimizer& aOpt) {
+  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
     WriteBigEndianWord(aStream, format1 ? 1 : 2);
     WriteSubtableCoverageOffset(aStream, aOpt, coverage);
     WriteBigEndianWord(aStream, ValueFormatsToWord(valueFormat));
@@ -409,15 +366,7 @@ void TGPOSSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
     for (const auto& item : fItems->Items())
       if (item->fGlyphClass)
         for (int k = 0; k < item->fGlyphClass->Count(); ++k) WriteValueRecord(aStream, valueFormat, aOpt, *item->fLayers);
-  };
-  if (aOptimizer) {
-    write(*aOptimizer);
-    return;
-  }
-  const int64_t start = aStream.Position();
-  TTableOptimizer local(aStream, false);
-  write(local);
-  local.ProcessAll(aStream, start);
+  });
 }
 
 // --- the lookup

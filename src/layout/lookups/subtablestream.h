@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/stream.h"
+#include "layout/tableoptimizer.h"
+
 namespace vf {
 
-class TStream;
 class TOpenTypeCoverageTable;
-class TTableOptimizer;
 
 // Moves to aStart + aOffset; an offset beyond the stream raises.
 void SeekSubtableChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable);
@@ -19,5 +20,19 @@ std::vector<uint16_t> ReadSubtableWords(TStream& aStream, int aCount, const char
 void ReadSubtableCoverage(TStream& aStream, int64_t aStart, uint16_t aOffset, TOpenTypeCoverageTable& aCoverage);
 // Writes the coverage's offset field at the stream's position.
 void WriteSubtableCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer, const TOpenTypeCoverageTable& aCoverage);
+
+// Runs aWrite with the given optimizer, or with a local one whose child
+// tables are placed behind the subtable when none is given.
+template <class Write>
+void WithOptimizer(TStream& aStream, TTableOptimizer* aOptimizer, Write aWrite) {
+  if (aOptimizer) {
+    aWrite(*aOptimizer);
+    return;
+  }
+  const int64_t start = aStream.Position();
+  TTableOptimizer local(aStream, false);
+  aWrite(local);
+  local.ProcessAll(aStream, start);
+}
 
 }  // namespace vf
