@@ -109,6 +109,9 @@ void TTableOptimizer::ProcessAll(TStream& aStream, int64_t aPosition) {
     const int64_t end = aStream.Position();
     for (const TOffsetField& field : child.OffsetFields) {
       const int64_t offset = at - (field.Base < 0 ? aPosition : field.Base);
+      // Measuring places the tables only: an offset too far is the caller's
+      // finding (the size), not an error.
+      if (offset > 0xFFFF && fDummyMode) continue;
       if (offset > 0xFFFF)
         RaiseFontExceptionFmt("Child table offset %d does not fit into 16 bits", {static_cast<int>(offset)});
       aStream.SetPosition(field.Position);

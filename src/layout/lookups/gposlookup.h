@@ -72,13 +72,15 @@ void RegisterGPOSLookups();
 // (the position after renumbering, -1 for a duplicate) and a project form.
 
 // Sorts by aKey (a totally ordered value per item), then by fItemIndex; of
-// several items with one key all but the lowest fItemIndex are marked -1,
-// and the marked ones sort first among them.
+// several items with one key all but the lowest fItemIndex are marked -1.
+// The marked ones sort last among them, so that numbering the items again
+// before another sort keeps the first added one first.
 template <class T, class Key>
 void SortMarkingDuplicates(TFeatureSetObjectList<T>& aList, Key aKey) {
+  const auto order = [](const T* a) { return a->fItemIndex == -1 ? INT32_MAX : a->fItemIndex; };
   const auto less = [&](const T* a, const T* b) {
     const auto ka = aKey(*a), kb = aKey(*b);
-    return ka != kb ? ka < kb : a->fItemIndex < b->fItemIndex;
+    return ka != kb ? ka < kb : order(a) < order(b);
   };
   aList.Sort(less);
   for (int i = 0; i < aList.Count();) {

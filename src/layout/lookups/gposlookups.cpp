@@ -1,4 +1,5 @@
 // Registration of the GPOS lookups with the feature set.
+#include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/opentypefeatureset.h"
 
@@ -16,6 +17,9 @@ void Register(TLookupKind aKind) {
 
 }  // namespace
 
-void RegisterGPOSLookups() { Register<TGPOSSingleLookup>(TLookupKind::lkSingleAdjustment); }
+void RegisterGPOSLookups() {
+  Register<TGPOSSingleLookup>(TLookupKind::lkSingleAdjustment);
+  Register<TGPOSPairLookup>(TLookupKind::lkPairAdjustment);
+}
 
 }  // namespace vf

@@ -257,10 +257,8 @@ void TGPOSSingleLookupSub::PrepareForSave() {
 }
 
 void TGPOSSingleLookupSub::PrepareForFontSave() {
-  // Breaking the classes sorts with fresh item indexes already; numbering
-  // again would make the duplicates it marked count as first added.
   BreakReferencedClasses();
-  fItems->SortByGlyphIndex();
+  SortItems();
   fItems->RemoveDuplicates();
 }
 

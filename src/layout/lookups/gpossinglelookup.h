@@ -48,8 +48,7 @@ public:
   // fItemIndex := position.
   void RebuildIds() override;
   // By the primary glyph index of the classes; of several items for one
-  // glyph all but the first added (lowest fItemIndex) are marked -1 and
-  // sort first among them.
+  // glyph all but the first added (lowest fItemIndex) are marked -1.
   void SortByGlyphIndex();
   // Every item has the first item's values in every master.
   bool SameValues() const;
