@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -137,6 +138,9 @@ public:
                  const TAbstractFeatureSetObject& aPairItem);
   // Records for the lookup debugger; no effect on shaping.
   virtual void StoreInfo(const std::string&) {}
+  // What a subtable works out once per run (the model does not change while
+  // a run is shaped), by subtable.
+  std::unordered_map<const void*, bool> fSubtableFlags;
 
   // --- Run operations of the context rules.
   // The nesting counter of rule applications, shared by nested lookups;

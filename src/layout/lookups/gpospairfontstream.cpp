@@ -341,26 +341,23 @@ void TGPOSPairLookupSub::Split() {
   };
   const int halfFirst = firsts.Count() / 2, halfSecond = seconds.Count() / 2;
   const int before = fItems->Count();
-  for (int i = fItems->Count() - 1; i >= 0; --i) {
-    const TGPOSPair& p = *(*fItems)[i];
-    const bool f = upper(firstAt, p.fClassFirst, halfFirst), s = upper(secondAt, p.fClassSecond, halfSecond);
-    if (!f && !s) continue;
-    TGPOSPairLookupSub* to = f && !s ? parts[0] : f && s ? parts[1] : parts[2];
-    to->fItems->Insert(0, fItems->Extract(i));
-  }
+  TGPOSPairList* const targets[3] = {parts[0]->fItems.get(), parts[1]->fItems.get(), parts[2]->fItems.get()};
+  fItems->MoveParts(
+      [&](const TGPOSPair& p) {
+        const bool f = upper(firstAt, p.fClassFirst, halfFirst), s = upper(secondAt, p.fClassSecond, halfSecond);
+        return !f && !s ? 0 : f && !s ? 1 : f && s ? 2 : 3;
+      },
+      targets);
   // A split that leaves every pair in one part cannot make the subtable
   // smaller: it would be split again for ever.
   int used = fItems->Count() > 0 ? 1 : 0;
   for (TGPOSPairLookupSub* part : parts) used += part->fItems->Count() > 0 ? 1 : 0;
   if (used < 2) {
-    for (TGPOSPairLookupSub* part : parts)
-      while (part->fItems->Count() > 0) fItems->Add(part->fItems->Extract(0));
+    for (TGPOSPairLookupSub* part : parts) fItems->AppendFrom(*part->fItems);
     for (TGPOSPairLookupSub* part : parts) subs.Remove(part);
-    RaiseError("Pair positioning subtable %s of %d pairs cannot be split to fit 65535 bytes",
-               {fName, before});
+    RaiseError("Pair positioning subtable %s of %d pairs cannot be split to fit 65535 bytes", {fName, before});
   }
-  if (fItems->Count() == 0)
-    while (parts[0]->fItems->Count() > 0) fItems->Add(parts[0]->fItems->Extract(0));
+  if (fItems->Count() == 0) fItems->AppendFrom(*parts[0]->fItems);
   for (TGPOSPairLookupSub* part : parts)
     if (part->fItems->Count() == 0) subs.Remove(part);
 }

@@ -178,6 +178,18 @@ void TGPOSPairList::ReferenceClasses(bool aIncludeSingle) {
       if (c && counts(c)) c->Reference();
 }
 
+bool TGPOSPairList::HasSecondValues() const {
+  for (const auto& p : fItems)
+    if (!p->GetValueFormatsSecond().Empty()) return true;
+  return false;
+}
+
+void TGPOSPairList::AppendFrom(TGPOSPairList& aSource) {
+  for (auto& p : aSource.fItems) fItems.push_back(std::move(p));
+  aSource.fItems.clear();
+  aSource.ItemsRemoved();
+}
+
 void TGPOSPairList::LoadFromProjectStream(TStream& aStream, int aVersion) {
   // A pair holds at least two classes and two layer counts.
   const int32_t count = ReadItemCount(aStream, 16);
@@ -228,13 +240,26 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   TGlyphContainer* second = aSegment.Items(next)->fGlyph;
   bool classBased = false;
   const TGlyphClass* lastFirst = nullptr;
+  // Pairs of one class come in runs: each class object is asked once a run.
+  const TGlyphClass *askedFirst = nullptr, *askedSecond = nullptr;
+  bool holdsFirst = false, holdsSecond = false;
   for (const auto& p : fItems->Items()) {
     if (!p->fClassFirst || !p->fClassSecond) continue;
     classBased = classBased || (!fPairPosFormat1 && !p->IsGlyphPair());
-    if (!p->fClassFirst->ContainsGlyph(first)) continue;
+    if (p->fClassFirst != askedFirst) {
+      askedFirst = p->fClassFirst;
+      holdsFirst = askedFirst->ContainsGlyph(first);
+    }
+    if (!holdsFirst) continue;
     lastFirst = p->fClassFirst;
-    if (!p->fClassSecond->ContainsGlyph(second)) continue;
-    aSegment.StorePair(aIndex, next, !GetValueFormatsRight().Empty(), ValueAtSegment(*p->fLayersSecond, aSegment),
+    if (p->fClassSecond != askedSecond) {
+      askedSecond = p->fClassSecond;
+      holdsSecond = askedSecond->ContainsGlyph(second);
+    }
+    if (!holdsSecond) continue;
+    auto [known, added] = aSegment.fSubtableFlags.try_emplace(this, false);
+    if (added) known->second = fItems->HasSecondValues();
+    aSegment.StorePair(aIndex, next, known->second, ValueAtSegment(*p->fLayersSecond, aSegment),
                        ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
     return true;
   }

@@ -68,6 +68,25 @@ public:
   void RemoveDuplicates();
   void RemoveInvalidItems();
   void ReferenceClasses(bool aIncludeSingle);
+  // Some pair has a value format bit for its second glyph.
+  bool HasSecondValues() const;
+  // Moves every pair for which aPart answers 1, 2 or 3 to the end of that
+  // target list (0 keeps it); every list keeps the pairs' order.
+  template <class Part>
+  void MoveParts(Part aPart, TGPOSPairList* const (&aTargets)[3]) {
+    std::vector<std::unique_ptr<TGPOSPair>> kept;
+    for (auto& p : fItems) {
+      const int part = aPart(*p);
+      if (part == 0)
+        kept.push_back(std::move(p));
+      else
+        aTargets[part - 1]->fItems.push_back(std::move(p));
+    }
+    fItems = std::move(kept);
+    ItemsRemoved();
+  }
+  // Moves all of aSource's pairs to the end of this list.
+  void AppendFrom(TGPOSPairList& aSource);
 
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
   void SaveToProjectStream(TStream& aStream) override;
