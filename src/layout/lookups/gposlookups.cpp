@@ -1,4 +1,5 @@
 // Registration of the GPOS lookups with the feature set.
+#include "layout/lookups/gposcontextlookup.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/opentypefeatureset.h"
@@ -20,6 +21,7 @@ void Register(TLookupKind aKind) {
 void RegisterGPOSLookups() {
   Register<TGPOSSingleLookup>(TLookupKind::lkSingleAdjustment);
   Register<TGPOSPairLookup>(TLookupKind::lkPairAdjustment);
+  Register<TGPOSChainedContextLookup>(TLookupKind::lkChainedContextPositioning);
 }
 
 }  // namespace vf
