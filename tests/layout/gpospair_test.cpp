@@ -23,15 +23,7 @@ protected:
 
   GPOSPair() : fs({".notdef", "A", "V", "W", "T", "o", "e", "acute"}, 1) { fs.Font.AddMaster({1.0}); }
 
-  TGlyphClass* Class(const Names& aNames) {
-    TGlyphClassList& classes = fs.Set.fGlyphClasses;
-    if (aNames.size() == 1) return classes.ForceByGlyph(fs.Font[aNames[0]]);
-    auto created = classes.AddGlyphClass(TGlyphClassSource::gcsUser, "");
-    for (const std::string& n : aNames) created->AddGlyph(fs.Font[n]);
-    TGlyphClass* result = nullptr;
-    if (classes.ForceByClass(std::move(created), result)) classes.CreateUniqueAutoClassName(*result, "Test");
-    return result;
-  }
+  TGlyphClass* Class(const Names& aNames) { return test::TestClass(fs.Set, fs.Font, aNames); }
   TGPOSPairLookupSub& NewSub(TAbstractFeatureSetLookup* aLookup = nullptr) {
     if (!aLookup) aLookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
     return static_cast<TGPOSPairLookupSub&>(*aLookup->SubTables().Add(aLookup->CreateSubTable()));

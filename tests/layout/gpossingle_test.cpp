@@ -26,15 +26,7 @@ protected:
 
   GPOSSingle() : fs({".notdef", "a", "b", "c", "d", "e", "acute"}, 1) { fs.Font.AddMaster({1.0}); }
 
-  TGlyphClass* Class(const Names& aNames) {
-    TGlyphClassList& classes = fs.Set.fGlyphClasses;
-    if (aNames.size() == 1) return classes.ForceByGlyph(fs.Font[aNames[0]]);
-    auto created = classes.AddGlyphClass(TGlyphClassSource::gcsUser, "");
-    for (const std::string& n : aNames) created->AddGlyph(fs.Font[n]);
-    TGlyphClass* result = nullptr;
-    if (classes.ForceByClass(std::move(created), result)) classes.CreateUniqueAutoClassName(*result, "Test");
-    return result;
-  }
+  TGlyphClass* Class(const Names& aNames) { return test::TestClass(fs.Set, fs.Font, aNames); }
   TGPOSSingleLookupSub& NewSub() {
     TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkSingleAdjustment);
     return static_cast<TGPOSSingleLookupSub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
