@@ -346,5 +346,63 @@ TEST_F(GPOSPair, ProjectAndUndoStreamsRestoreThePairs) {
             "Undo/Redo stream error: Pair index out of bounds (7)");
 }
 
+TEST_F(GPOSPair, PairPredicates) {
+  TGPOSPairLookupSub& sub = NewSub();
+  TGPOSPair* p = Kern(sub, {"A"}, {"V"}, -10, -20);
+  EXPECT_TRUE(p->IsBasic(false));
+  (*p->fLayersFirst)[1].fValue.fXPlacement = -20;
+  EXPECT_FALSE(p->IsBasic(false));
+  (*p->fLayersFirst)[0].fValue.fXPlacement = -10;
+  EXPECT_TRUE(p->IsBasic(true));  // right to left: placement equal to advance
+  p->fLayersSecond->AddMaster(fs.Font.M(1)).fValue.fXAdvance = 3;
+  EXPECT_FALSE(p->IsBasic(true));
+
+  // Which part of the pair a master deletion takes: the first set decides
+  // unless it loses nothing.
+  struct TCase {
+    bool FirstBold, SecondBold, SecondDefault;
+    TDeleteRange Range;
+  };
+  fs.Font.M(1)->MarkForDeletion();
+  for (const TCase& c : {TCase{true, false, true, TDeleteRange::drSome}, TCase{false, true, false, TDeleteRange::drAll},
+                         TCase{false, false, true, TDeleteRange::drNone}, TCase{true, true, false, TDeleteRange::drAll}}) {
+    TGPOSPair pair(&fs.Set, Class({"A"}), Class({"V"}));
+    pair.fLayersFirst->AddMaster(fs.Font.M(0));
+    if (c.FirstBold) pair.fLayersFirst->AddMaster(fs.Font.M(1));
+    if (c.SecondDefault) pair.fLayersSecond->AddMaster(fs.Font.M(0));
+    if (c.SecondBold) pair.fLayersSecond->AddMaster(fs.Font.M(1));
+    EXPECT_EQ(pair.ContainsMasterMarkedForDeletion(), c.Range);
+  }
+
+  TGPOSPairLookupSub& overlapping = NewSub();
+  Kern(overlapping, {"A"}, {"o", "e"}, -1, -1);
+  Kern(overlapping, {"V"}, {"e", "acute"}, -1, -1);
+  TOverlappingClasses result;
+  overlapping.OverlappingClasses(result);
+  EXPECT_TRUE(result.IsOverlapping);
+  EXPECT_EQ(result.Info.rfind("Second Classes @", 0), 0u) << result.Info;
+  overlapping.DetermineFormat();
+  EXPECT_EQ(overlapping.fSaveFormat, TPairLookupSaveFormat::plsfClasses);
+}
+
+TEST_F(GPOSPair, ImportMasterTakesTheOtherFontsKerningByNames) {
+  test::TGPOSTestFeatureSet source({".notdef", "A", "V", "Q"});
+  auto* from = static_cast<TGPOSPairLookup*>(source.Set.AddLookup(TLookupKind::lkPairAdjustment));
+  auto& fromSub = static_cast<TGPOSPairLookupSub&>(*from->AddSubTable());
+  for (const auto& [first, value] : std::vector<std::pair<std::string, int>>{{"A", -40}, {"Q", -60}}) {
+    TGPOSPair* p = fromSub.AddPair(test::TestClass(source.Set, source.Font, {first}),
+                                   test::TestClass(source.Set, source.Font, {"V"}));
+    p->fLayersFirst->AddMaster(source.Font.M(0)).fValue.fXAdvance = static_cast<int16_t>(value);
+    p->fLayersSecond->AddMaster(source.Font.M(0));
+  }
+  auto* into = static_cast<TGPOSPairLookup*>(fs.Set.AddLookup(TLookupKind::lkPairAdjustment));
+  TGPOSPairLookupSub& sub = NewSub(into);
+  into->ImportMaster(fs.Font.M(1), from, source.Font.M(0));
+  // Q is not a glyph of this font: its pair stays behind.
+  EXPECT_EQ(Describe(sub), "A/V:0/-40");
+  into->ImportMaster(fs.Font.M(0), from, source.Font.M(0));
+  EXPECT_EQ(Describe(sub), "A/V:-40/-40");
+}
+
 }  // namespace
 }  // namespace vf

@@ -240,5 +240,18 @@ TEST_F(GPOSSingle, ProjectAndUndoStreamsRestoreTheItems) {
   EXPECT_EQ(Describe(sub), "a:1/2 b:3/4 c:5/6 e:-/8");
 }
 
+TEST_F(GPOSSingle, ImportMasterTakesTheOtherFontsValuesByNames) {
+  test::TGPOSTestFeatureSet source({".notdef", "a", "Q"});
+  auto* from = static_cast<TGPOSSingleLookup*>(source.Set.AddLookup(TLookupKind::lkSingleAdjustment));
+  auto& fromSub = static_cast<TGPOSSingleLookupSub&>(*from->AddSubTable());
+  for (const auto& [glyph, value] : std::vector<std::pair<std::string, int>>{{"a", 30}, {"Q", 50}})
+    fromSub.AddItem(test::TestClass(source.Set, source.Font, {glyph}))->fLayers->AddMaster(source.Font.M(0)).fValue.Assign(
+        XAdvance(value));
+  auto* into = static_cast<TGPOSSingleLookup*>(fs.Set.AddLookup(TLookupKind::lkSingleAdjustment));
+  TGPOSSingleLookupSub& sub = static_cast<TGPOSSingleLookupSub&>(*into->AddSubTable());
+  into->ImportMaster(fs.Font.M(1), from, source.Font.M(0));
+  EXPECT_EQ(Describe(sub), "a:0/30");  // Q is not a glyph of this font
+}
+
 }  // namespace
 }  // namespace vf
