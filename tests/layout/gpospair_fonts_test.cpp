@@ -14,6 +14,7 @@
 #include "foundation/stream.h"
 #include "gposvaluefont.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/glyphpositioning.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -197,6 +198,66 @@ TEST_P(GPOSPairFonts, ReadAndWrittenAgreeWithFontTools) {
       if (source[w] == k)
         for (std::string& line : ReadLines(written + "." + std::to_string(w))) decoded.push_back(std::move(line));
     EXPECT_EQ(FirstDifference(ReadLines(dump + "." + std::to_string(k)), decoded), "") << "subtable " << k;
+  }
+}
+
+// The kerning of the font's 'kern' lookups applied to text by the run
+// operations, against the advances HarfBuzz gives the same glyphs.
+TEST_P(GPOSPairFonts, KerningOfTextAgreesWithHarfBuzz) {
+  const std::string path = test::SystemFont(GetParam().Path);
+  if (path.empty()) GTEST_SKIP() << GetParam().Path << " is not installed";
+  const std::string folder = test::MakeScratchFolder("gposkern");
+  const std::string dump = folder + "/kern.txt";
+  const std::vector<uint8_t> peer = test::ReadFileBytes(test::FixturePath("gposkern_peer.py"));
+  test::TProcessResult r = test::RunPython(
+      std::string(peer.begin(), peer.end()),
+      {"kern", path, dump, "AVATAR To Wo yT LT Yo Te Va", "P. F, \"A\" L'A r, y. avoid yellow try", "Kv Xo AC AT AW"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const std::vector<std::string> lines = ReadLines(dump);
+  if (!lines.empty() && lines[0] == "skip") GTEST_SKIP() << "hb-shape is not installed";
+  const std::vector<uint8_t> gpos = test::ReadFileBytes(dump + ".bin");
+
+  ASSERT_EQ(lines.at(0).rfind("glyphs ", 0), 0u);
+  std::vector<std::string> names;
+  for (int i = 0; i < std::stoi(lines[0].substr(7)); ++i) names.push_back("g" + std::to_string(i));
+  test::TGPOSTestFeatureSet fs(names);
+  std::map<int, TAbstractFeatureSetLookup*> lookups;
+  std::vector<std::vector<int>> runs, expected;
+  const auto numbers = [](const std::string& aText) {
+    std::vector<int> values;
+    std::istringstream in(aText);
+    std::string part;
+    while (std::getline(in, part, ',')) values.push_back(std::stoi(part));
+    return values;
+  };
+  fs.Set.fGlyphClasses.BeginFastGlyphId();
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    if (word == "sub") {
+      int lookup = 0, flags = 0;
+      int64_t offset = 0;
+      fields >> lookup >> offset >> flags;
+      TAbstractFeatureSetLookup*& l = lookups[lookup];
+      if (!l) l = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+      l->fFlags = static_cast<uint16_t>(flags);
+      TReadOnlyMemoryStream source(gpos.data() + offset, static_cast<int64_t>(gpos.size()) - offset);
+      l->AddSubTable()->LoadFromFontStream(source);
+    }
+    if (word == "run") runs.push_back(numbers(line.substr(4)));
+    if (word == "kern") expected.push_back(numbers(line.substr(5)));
+  }
+  fs.Set.fGlyphClasses.EndFastGlyphId();
+  ASSERT_FALSE(lookups.empty());
+  ASSERT_EQ(runs.size(), expected.size());
+  for (size_t t = 0; t < runs.size(); ++t) {
+    TScriptSegment segment;
+    for (int g : runs[t]) segment.Add(nullptr, fs.Font.Glyph(g));
+    for (const auto& [index, lookup] : lookups) lookup->ApplyToRunFull(segment, 0);
+    std::vector<int> ours;
+    for (int i = 0; i < segment.Count(); ++i) ours.push_back(segment.Items(i)->fXAdvance);
+    EXPECT_EQ(ours, expected[t]) << "text " << t;
   }
 }
 
