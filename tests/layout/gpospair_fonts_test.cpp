@@ -1,9 +1,11 @@
 // The single and pair adjustment subtables of real fonts, read from the
 // font's own bytes and written again, judged by fontTools: the flattened
-// values (per glyph or glyph pair, at the default and at every region peak
-// of a variable font) read and written must be those fontTools decodes from
-// the original. Written variation data goes into a fresh item variation
-// store, which fontTools evaluates too.
+// values (per glyph or glyph pair; in a variable font at the default, at
+// every region peak and halfway to each peak) read and written must be
+// those fontTools decodes from the original. Written variation data goes
+// into a fresh item variation store, which fontTools evaluates too, so its
+// regions are judged between the peaks as well. Values between masters are
+// the test font's interpolation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
