@@ -218,7 +218,6 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
 }
 
 void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer) {
-  const int64_t start = aStream.Position();
   TGlyphClassReferenceList firsts(fFeatureSet), seconds(fFeatureSet);
   fItems->CollectClasses(firsts, seconds);
   firsts.Delete(0);
@@ -293,7 +292,6 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
       WriteEmptyValueRecord(aStream, format2);
     }
   }
-  (void)start;
 }
 
 int64_t TGPOSPairLookupSub::MeasureFontSize() {
