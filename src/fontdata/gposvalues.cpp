@@ -79,6 +79,22 @@ void TOTGPOSValue::SaveToStreamVX14(TStream& aStream) const {
   WriteSmallInt(aStream, fYAdvance);
 }
 
+// --- the font's variation data
+
+const TVariationRegion& IGPOSValueInterpolator::HeaderRegion(int aIndex) const {
+  throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: variation header %d, count %d", {aIndex, HeaderCount()}));
+}
+
+int IGPOSValueInterpolator::GetSingleValue(int, TValueFormat) const { return 0; }
+
+int IGPOSValueFont::ForceRegion(const TVariationRegion&) {
+  RaiseFontException("The font has no item variation store for GPOS variation data");
+}
+
+void IGPOSValueFont::MergeVariation(const TItemVariationDataSubtable&, TVarValueRecord&) {
+  RaiseFontException("The font has no item variation store for GPOS variation data");
+}
+
 // --- instances
 
 TGPOSLayerInstance::TGPOSLayerInstance(const TGPOSValueLayers& aLayers, TFontMaster* aLayer) {

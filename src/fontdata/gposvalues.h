@@ -29,6 +29,9 @@ namespace vf {
 class TStream;
 class TFontMaster;
 class TGPOSValueLayers;
+class TVariationRegion;
+class TItemVariationDataSubtable;
+class TVarValueRecord;
 
 class TOTGPOSValue : public TObjectEx {
 public:
@@ -62,6 +65,14 @@ public:
   virtual ~IGPOSValueInterpolator() = default;
   // The value (placements and advances) at aTuple.
   virtual void Generate(const TVarTuple& aTuple, TOTGPOSValue& aValue) = 0;
+
+  // The variation headers built when the interpolator was prepared, one per
+  // region, as the writers of variation data read them: the header's region
+  // and its delta for a device member (vfXPlaDevice .. vfYAdvDevice; 0 for
+  // any other member). Without headers the value does not vary.
+  virtual int HeaderCount() const { return 0; }
+  virtual const TVariationRegion& HeaderRegion(int aIndex) const;
+  virtual int GetSingleValue(int aIndex, TValueFormat aField) const;
 };
 
 // What GPOS value layers use of the font behind their feature set.
@@ -97,6 +108,15 @@ public:
   // that are not ignored, on the font's axes; prepared, so layers added
   // afterwards take no part.
   virtual std::unique_ptr<IGPOSValueInterpolator> CreateGPOSValueInterpolator(const TGPOSValueLayers& aLayers) = 0;
+
+  // Writing variation data into the font's item variation store: the index
+  // of the store's region equal to aRegion (a copy appended when there is
+  // none), and the first row of a one-row scratch subtable (its region
+  // indexes and deltas) merged into the store, with the outer and inner
+  // index it got (0xFFFF twice when every delta is zero). A font without a
+  // store raises.
+  virtual int ForceRegion(const TVariationRegion& aRegion);
+  virtual void MergeVariation(const TItemVariationDataSubtable& aSubtable, TVarValueRecord& aValueRecord);
 };
 
 // One value at one location.

@@ -5,6 +5,7 @@
 // Only the glyph's declaration is used: the pointer conversion to the
 // interface it implements, no code of the font library.
 #include "font/glyphcontainer.h"
+#include "fontdata/gposvalues.h"
 #include "fontdata/lookuptypes.h"
 #include "foundation/format.h"
 #include "layout/glyphclass.h"
@@ -136,6 +137,43 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
 int TScriptSegment::RandomBelow(int aCount) {
   if (aCount <= 0) return 0;
   return std::uniform_int_distribution<int>(0, aCount - 1)(fRandom);
+}
+
+}  // namespace vf
+
+// --- run operations of the positioning kinds
+
+namespace vf {
+
+namespace {
+
+void AddValue(TGlyphPositioning& aGlyph, const TOTGPOSValue& aValue) {
+  aGlyph.fXPlacementVal += aValue.fXPlacement;
+  aGlyph.fYPlacementVal += aValue.fYPlacement;
+  aGlyph.fXAdvance += aValue.fXAdvance;
+  aGlyph.fYAdvance += aValue.fYAdvance;
+}
+
+}  // namespace
+
+void TScriptSegment::StoreSingle(int aIndex, const TAbstractFeatureSetObject&, TGlyphContainer*,
+                                 const TOTGPOSValue& aValue) {
+  AddValue(*Items(aIndex), aValue);
+}
+
+void TScriptSegment::StorePair(int aIndex, int aNextIndex, bool aSecondValuePresent, const TOTGPOSValue& aSecondValue,
+                               const TOTGPOSValue& aFirstValue, TGlyphContainer*, TGlyphContainer*,
+                               const TAbstractFeatureSetObject&) {
+  AddValue(*Items(aIndex), aFirstValue);
+  AddValue(*Items(aNextIndex), aSecondValue);
+  Items(aNextIndex)->fPairedWith = Items(aIndex);
+  if (aFirstValue.Empty() && aSecondValue.Empty()) StoreInfo("no change");
+  const int next = aSecondValuePresent ? aNextIndex : aIndex;
+  if (next < fRunIndex) {
+    StoreError("Illegal run index update!");
+    return;
+  }
+  fRunIndex = next;
 }
 
 }  // namespace vf

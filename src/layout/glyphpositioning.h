@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -21,6 +22,7 @@ class TScriptSegment;
 class TAbstractFeatureSetLookupSub;
 class TGlyphClass;
 class TGSUBSimpleItem;
+class TAbstractFeatureSetObject;
 class TAbstractFeatureSetLookup;
 class TContextRule;
 class TBaseLayer;
@@ -30,6 +32,7 @@ class TOpenTypeFeatureLanguage;
 class TOpenTypeFeatureVariation;
 class TVarFeatureSubstitution;
 class TOpenTypeFeatureTagRecList;
+class TOTGPOSValue;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
@@ -48,6 +51,14 @@ public:
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
   // Marks the glyphs matched by the input of the context rule being applied.
   bool fInSequence = false;
+  // The advance and the placement offsets in font units, as the positioning
+  // lookups leave them.
+  int32_t fXAdvance = 0;
+  int32_t fYAdvance = 0;
+  int32_t fXPlacementVal = 0;
+  int32_t fYPlacementVal = 0;
+  // The glyph a pair adjustment positioned this one after (not owned).
+  TGlyphPositioning* fPairedWith = nullptr;
 
   TSmartChar* GetSmartChar() const override { return fSmartChar; }
   std::vector<IGlyphPositioning*> GetSegmentGlyphs() const override;
@@ -145,6 +156,22 @@ public:
   // The lookup debugger's warnings about the run.
   virtual void StoreWarning(const std::string& aText) { fWarnings.push_back(aText); }
   std::vector<std::string> fWarnings;
+
+  // --- Run operations of the positioning kinds.
+  // The value's placements and advances added to the glyph at the index.
+  void StoreSingle(int aIndex, const TAbstractFeatureSetObject& aItem, TGlyphContainer* aGlyph,
+                   const TOTGPOSValue& aValue);
+  // The first value added to the glyph at aIndex, the second to the glyph at
+  // aNextIndex, which is linked to the first; the run index moves on to
+  // aNextIndex when the second value is present, else stays at aIndex.
+  void StorePair(int aIndex, int aNextIndex, bool aSecondValuePresent, const TOTGPOSValue& aSecondValue,
+                 const TOTGPOSValue& aFirstValue, TGlyphContainer* aSecondGlyph, TGlyphContainer* aFirstGlyph,
+                 const TAbstractFeatureSetObject& aPairItem);
+  // Records for the lookup debugger; no effect on shaping.
+  virtual void StoreInfo(const std::string&) {}
+  // What a subtable works out once per run (the model does not change while
+  // a run is shaped), by subtable.
+  std::unordered_map<const void*, bool> fSubtableFlags;
 
   // --- Run operations of the context rules.
   // The nesting counter of rule applications, shared by nested lookups;

@@ -5,6 +5,7 @@
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypecoveragetable.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 
@@ -22,19 +23,35 @@ void CheckGlyphCount(int aCount, const char* aTable) {
 }  // namespace
 
 TTableOptimizer::TTableOptimizer(TStream& aStream, bool aDummyMode)
-    : fDummyMode(aDummyMode), fSubOffset(aStream.Position()) {}
+    : fDummyMode(aDummyMode), fSubOffset(aStream.Position()), fStartOffset(fSubOffset) {}
 
 uint16_t TTableOptimizer::OptStoreBytes(int64_t aOffsetPos, std::vector<uint8_t> aBytes) {
+  const TOffsetField field{aOffsetPos, fSubOffset == fStartOffset ? -1 : fSubOffset};
   if (!fDummyMode) {
     const auto it = fShared.find(aBytes);
     if (it != fShared.end()) {
-      fChildren[it->second].OffsetPositions.push_back(aOffsetPos);
+      fChildren[it->second].OffsetFields.push_back(field);
       return 0;
     }
     fShared.emplace(aBytes, fChildren.size());
   }
-  fChildren.push_back({std::move(aBytes), {aOffsetPos}});
+  fChildren.push_back({std::move(aBytes), {field}});
   return 0;
+}
+
+uint16_t TTableOptimizer::OptStoreClassDefinition(TStream&, int64_t aOffsetPos, TOTClassDef& aClassDef, TOffsetFormat) {
+  TMemoryStream child;
+  aClassDef.SaveToStream(child);
+  return OptStoreBytes(aOffsetPos, child.Bytes());
+}
+
+uint16_t TTableOptimizer::OptStoreVariationIndex(TStream&, int64_t aOffsetPos, const TVarValueRecord& aValueRecord,
+                                                 TOffsetFormat) {
+  TMemoryStream child;
+  WriteBigEndianWord(child, aValueRecord.deltaSetOuterIndex);
+  WriteBigEndianWord(child, aValueRecord.deltaSetInnerIndex);
+  WriteBigEndianWord(child, 0x8000);
+  return OptStoreBytes(aOffsetPos, child.Bytes());
 }
 
 uint16_t TTableOptimizer::OptStoreCoverage(TStream&, int64_t aOffsetPos, const TOpenTypeCoverageTable& aCoverage,
@@ -88,13 +105,16 @@ void TTableOptimizer::ProcessAll(TStream& aStream, int64_t aPosition) {
   aStream.Seek(0, TSeekOrigin::soEnd);
   for (const TChild& child : fChildren) {
     const int64_t at = aStream.Position();
-    const int64_t offset = at - aPosition;
-    if (offset > 0xFFFF)
-      RaiseFontExceptionFmt("Child table offset %d does not fit into 16 bits", {static_cast<int>(offset)});
     aStream.WriteBuffer(child.Bytes.data(), child.Bytes.size());
     const int64_t end = aStream.Position();
-    for (int64_t field : child.OffsetPositions) {
-      aStream.SetPosition(field);
+    for (const TOffsetField& field : child.OffsetFields) {
+      const int64_t offset = at - (field.Base < 0 ? aPosition : field.Base);
+      // Measuring places the tables only: an offset too far is the caller's
+      // finding (the size), not an error.
+      if (offset > 0xFFFF && fDummyMode) continue;
+      if (offset > 0xFFFF)
+        RaiseFontExceptionFmt("Child table offset %d does not fit into 16 bits", {static_cast<int>(offset)});
+      aStream.SetPosition(field.Position);
       WriteBigEndianWord(aStream, static_cast<uint16_t>(offset));
     }
     aStream.SetPosition(end);

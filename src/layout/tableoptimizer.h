@@ -2,8 +2,10 @@
 // shares identical ones. A subtable writes a placeholder offset for each
 // child table through an OptStore operation, which queues the child's bytes;
 // ProcessAll then appends every distinct child table once behind the
-// subtable and patches the offsets. This holds the child tables of the
-// simple substitution kinds.
+// subtable and patches the offsets. Each offset counts from the position
+// that fSubOffset held when its child was stored (PairSet tables move it to
+// themselves for the value records inside them); while fSubOffset keeps its
+// first value, offsets count from the position given to ProcessAll.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,8 @@ class TStream;
 class TOpenTypeCoverageTable;
 class TGlyphClassReferenceList;
 class TGSUBSimpleItem;
-
+class TOTClassDef;
+class TVarValueRecord;
 
 
 class TTableOptimizer {
@@ -46,6 +49,13 @@ public:
   // primary glyphs of input classes 2..n.
   uint16_t OptStoreLigatureSet(TStream& aStream, int64_t aOffsetPos, const TFeatureSetReferenceList<TGSUBSimpleItem>& aItems,
                                TOffsetFormat aFormat = TOffsetFormat::ofuint16);
+  // A ClassDef table (the smaller form; its classes' glyph lists get sorted).
+  uint16_t OptStoreClassDefinition(TStream& aStream, int64_t aOffsetPos, TOTClassDef& aClassDef,
+                                   TOffsetFormat aFormat = TOffsetFormat::ofuint16);
+  // A VariationIndex table (deltaFormat 0x8000) of the record's outer and
+  // inner index.
+  uint16_t OptStoreVariationIndex(TStream& aStream, int64_t aOffsetPos, const TVarValueRecord& aValueRecord,
+                                  TOffsetFormat aFormat = TOffsetFormat::ofuint16);
   // Raw bytes of a child table.
   uint16_t OptStoreBytes(int64_t aOffsetPos, std::vector<uint8_t> aBytes);
 
@@ -54,10 +64,17 @@ public:
   void ProcessAll(TStream& aStream, int64_t aPosition);
 
 private:
+  // An offset field and the position its offset counts from (-1: the
+  // position given to ProcessAll).
+  struct TOffsetField {
+    int64_t Position;
+    int64_t Base;
+  };
   struct TChild {
     std::vector<uint8_t> Bytes;
-    std::vector<int64_t> OffsetPositions;
+    std::vector<TOffsetField> OffsetFields;
   };
+  int64_t fStartOffset;
   std::vector<TChild> fChildren;
   std::map<std::vector<uint8_t>, size_t> fShared;
 };

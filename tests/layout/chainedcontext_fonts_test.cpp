@@ -10,6 +10,7 @@
 
 #include "foundation/stream.h"
 #include "layout/lookups/chainedcontextlookup.h"
+#include "layout/lookups/gposcontextlookup.h"
 #include "layouttestfont.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -62,14 +63,25 @@ struct TSubtable {
   std::string Expected;
 };
 
-class ChainedContextFonts : public ::testing::TestWithParam<const char*> {};
+struct TFontCase {
+  const char* Path;
+  const char* Name;
+  bool GPOS;  // the positioning subtables, else the substitution ones
+};
+
+void PrintTo(const TFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
+
+class ChainedContextFonts : public ::testing::TestWithParam<TFontCase> {};
 
 TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
-  const std::string path = test::SystemFont(GetParam());
-  if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
+  const std::string path = test::SystemFont(GetParam().Path);
+  if (path.empty()) GTEST_SKIP() << GetParam().Path << " is not installed";
+  const bool gpos = GetParam().GPOS;
+  const std::string table = gpos ? "GPOS" : "GSUB";
+  const int chainedType = gpos ? 8 : 6;
   const std::string folder = test::MakeScratchFolder("chainedcontext");
   const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
-  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump, table});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
   std::ifstream in(dump);
@@ -94,13 +106,21 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
   test::TTestFeatureSet fs(names);
   fs.Set.fGlyphClasses.BeginFastGlyphId();
-  TGSUBChainedContextLookup chained(&fs.Set);
-  TGSUBContextLookup context(&fs.Set);
+  std::unique_ptr<TAbstractContextBaseLookup> chainedLookup, contextLookup;
+  if (gpos) {
+    chainedLookup = std::make_unique<TGPOSChainedContextLookup>(&fs.Set);
+    contextLookup = std::make_unique<TGPOSContextLookup>(&fs.Set);
+  } else {
+    chainedLookup = std::make_unique<TGSUBChainedContextLookup>(&fs.Set);
+    contextLookup = std::make_unique<TGSUBContextLookup>(&fs.Set);
+  }
+  TAbstractContextBaseLookup& chained = *chainedLookup;
+  TAbstractContextBaseLookup& context = *contextLookup;
   std::ofstream out(written);
   std::vector<std::string> expected;
   for (const TSubtable& s : subtables) {
     SCOPED_TRACE(testing::Message() << "type " << s.Kind << " format " << s.Format << " at " << s.Offset);
-    TAbstractContextBaseLookup& lookup = s.Kind == 6 ? static_cast<TAbstractContextBaseLookup&>(chained) : context;
+    TAbstractContextBaseLookup& lookup = s.Kind == chainedType ? chained : context;
     auto& sub = static_cast<TAbstractContextBaseLookupSub&>(*lookup.SubTables().Add(lookup.CreateSubTable()));
     TReadOnlyMemoryStream source(gsub.data() + s.Offset, static_cast<int64_t>(gsub.size()) - s.Offset);
     sub.LoadFromFontStream(source);
@@ -109,7 +129,7 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
     TMemoryStream stream;
     sub.SaveToFontStream(stream, nullptr);
     ASSERT_GT(stream.Size(), 0);
-    out << 6 << ' ' << test::ToHex(stream.Bytes()) << '\n';
+    out << chainedType << ' ' << test::ToHex(stream.Bytes()) << '\n';
     expected.push_back(s.Expected);
 
     // Our chaining reader takes what we wrote.
@@ -121,7 +141,7 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
-  r = test::RunPython(Peer(), {"check", path, written});
+  r = test::RunPython(Peer(), {"check", path, written, table});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream decoded(r.Output);
   size_t n = 0;
@@ -133,11 +153,13 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   EXPECT_EQ(n, expected.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ChainedContextFonts,
-                         ::testing::Values("truetype/noto/NotoSansDevanagari-Regular.ttf",
-                                           "truetype/scheherazade/Scheherazade-Regular.ttf"),
-                         [](const auto& aInfo) { return aInfo.index == 0 ? std::string("NotoSansDevanagari")
-                                                                         : std::string("Scheherazade"); });
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, ChainedContextFonts,
+    ::testing::Values(TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari", false},
+                      TFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", "Scheherazade", false},
+                      TFontCase{"truetype/noto/NotoMusic-Regular.ttf", "NotoMusicGPOS", true},
+                      TFontCase{"truetype/noto/NotoSans-Regular.ttf", "NotoSansGPOS", true}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }  // namespace
 }  // namespace vf

@@ -26,15 +26,7 @@ protected:
       : fs({".notdef", "a", "b", "c", "f", "i", "l", "x", "y", "z", "f_f_i", "f_i", "f_l", "fi", "P", "Q", "acute"}) {}
 
   // A class of the named glyphs: a single class for one name.
-  TGlyphClass* Class(const Names& aNames) {
-    TGlyphClassList& classes = fs.Set.fGlyphClasses;
-    if (aNames.size() == 1) return classes.ForceByGlyph(fs.Font[aNames[0]]);
-    auto created = classes.AddGlyphClass(TGlyphClassSource::gcsUser, "");
-    for (const std::string& n : aNames) created->AddGlyph(fs.Font[n]);
-    TGlyphClass* result = nullptr;
-    if (classes.ForceByClass(std::move(created), result)) classes.CreateUniqueAutoClassName(*result, "Test");
-    return result;
-  }
+  TGlyphClass* Class(const Names& aNames) { return test::TestClass(fs.Set, fs.Font, aNames); }
   template <class Sub>
   Sub& NewSub(TLookupKind aKind) {
     TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(aKind);

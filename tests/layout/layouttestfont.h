@@ -97,6 +97,18 @@ inline std::string ToHex(const std::vector<uint8_t>& aBytes) {
   return hex;
 }
 
+// A class of the named glyphs of a test font: a single class for one name,
+// else a user class, named uniquely when new.
+inline TGlyphClass* TestClass(TOpenTypeFeatureSet& aSet, const TTestFont& aFont, const std::vector<std::string>& aNames) {
+  TGlyphClassList& classes = aSet.fGlyphClasses;
+  if (aNames.size() == 1) return classes.ForceByGlyph(aFont[aNames[0]]);
+  auto created = classes.AddGlyphClass(TGlyphClassSource::gcsUser, "");
+  for (const std::string& n : aNames) created->AddGlyph(aFont[n]);
+  TGlyphClass* result = nullptr;
+  if (classes.ForceByClass(std::move(created), result)) classes.CreateUniqueAutoClassName(*result, "Test");
+  return result;
+}
+
 // A feature set over a test font.
 struct TTestFeatureSet {
   explicit TTestFeatureSet(const std::vector<std::string>& aNames) : Font(aNames) { Set.fLayoutFont = &Font; }

@@ -5,6 +5,7 @@
 #include "layout/layoutfont.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
+#include "layout/lookups/lookupregistration.h"
 #include "layout/opentypecoveragetable.h"
 #include "layout/opentypefeatureset.h"
 #include "layout/tableoptimizer.h"
@@ -483,15 +484,8 @@ void TAbstractContextLookupSub::ReadContextFormat3(TStream& aStream, int64_t aSt
 namespace vf {
 
 void RegisterGSUBContextLookups() {
-  TOpenTypeFeatureSet::RegisterLookupClass(
-      TLookupKind::lkChainingContext, [](TOpenTypeFeatureSet* aSet) -> std::unique_ptr<TAbstractFeatureSetLookup> {
-        return std::make_unique<TGSUBChainedContextLookup>(aSet);
-      });
-  TOpenTypeFeatureSet::RegisterLookupClass(
-      TLookupKind::lkReverseChainingContext,
-      [](TOpenTypeFeatureSet* aSet) -> std::unique_ptr<TAbstractFeatureSetLookup> {
-        return std::make_unique<TGSUBRevChainingContextLookup>(aSet);
-      });
+  RegisterLookupKind<TGSUBChainedContextLookup>(TLookupKind::lkChainingContext);
+  RegisterLookupKind<TGSUBRevChainingContextLookup>(TLookupKind::lkReverseChainingContext);
 }
 
 }  // namespace vf

@@ -3,10 +3,8 @@
 // each reads its own OpenType form in formats 1 to 3, and both are written
 // as chaining context subtables in the format the rules allow (glyphs,
 // classes or coverages). Context lookups answer the chaining context kind,
-// so a copy of the feature set holds chaining lookups only.
-//
-// The positioning lookups of these kinds follow when the GPOS lookup base
-// is in place.
+// so a copy of the feature set holds chaining lookups only. The positioning
+// lookups of these kinds are in gposcontextlookup.h.
 #pragma once
 
 #include <map>

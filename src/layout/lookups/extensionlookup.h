@@ -2,10 +2,9 @@
 // extension subtable names a lookup type and points at a subtable of that
 // type, which is read into one inner lookup. The layout reader then puts the
 // inner lookup in place of the extension lookup. Lookup types the model does
-// not know give a placeholder lookup that reads and writes nothing.
-//
-// The positioning side (GPOS type 9 and its placeholder) follows with the
-// GPOS lookup base.
+// not know give a placeholder lookup that reads and writes nothing. The
+// positioning side (GPOS type 9 and its placeholder) is in
+// gposcontextlookup.h.
 #pragma once
 
 #include <cstdint>

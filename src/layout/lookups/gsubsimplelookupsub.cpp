@@ -4,6 +4,7 @@
 
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"
+#include "layout/lookups/subtablestream.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -23,29 +24,21 @@ int TAbstractGSUBSimpleLookupSub::GlyphPosition(const TGlyphClass& aClass, const
 }
 
 void TAbstractGSUBSimpleLookupSub::SeekChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable) {
-  if (aStart + aOffset >= aStream.Size())
-    RaiseFontExceptionFmt("%s offset %d points beyond the subtable", {std::string(aTable), static_cast<int>(aOffset)});
-  aStream.SetPosition(aStart + aOffset);
+  SeekSubtableChild(aStream, aStart, aOffset, aTable);
 }
 
 std::vector<uint16_t> TAbstractGSUBSimpleLookupSub::ReadWords(TStream& aStream, int aCount, const char* aTable) {
-  if (static_cast<int64_t>(aCount) * 2 > aStream.Remaining())
-    RaiseFontExceptionFmt("%s truncated: %d entries stored, %d bytes remain",
-                          {std::string(aTable), aCount, static_cast<int>(aStream.Remaining())});
-  std::vector<uint16_t> words(static_cast<size_t>(aCount));
-  for (uint16_t& w : words) w = ReadBigEndianWord(aStream);
-  return words;
+  return ReadSubtableWords(aStream, aCount, aTable);
 }
 
 void TAbstractGSUBSimpleLookupSub::ReadCoverageAt(TStream& aStream, int64_t aStart, uint16_t aOffset,
                                                   TOpenTypeCoverageTable& aCoverage) const {
-  SeekChild(aStream, aStart, aOffset, "Coverage");
-  aCoverage.LoadFromStream(aStream);
+  ReadSubtableCoverage(aStream, aStart, aOffset, aCoverage);
 }
 
 void TAbstractGSUBSimpleLookupSub::WriteCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer,
                                                        const TOpenTypeCoverageTable& aCoverage) {
-  WriteBigEndianWord(aStream, aOptimizer.OptStoreCoverage(aStream, aStream.Position(), aCoverage));
+  WriteSubtableCoverageOffset(aStream, aOptimizer, aCoverage);
 }
 
 std::vector<uint16_t> TAbstractGSUBSimpleLookupSub::ReadFormat1Header(TStream& aStream, int64_t aStart,

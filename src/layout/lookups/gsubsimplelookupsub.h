@@ -15,6 +15,7 @@
 #include "layout/opentypecoveragetable.h"
 #include "layout/tableoptimizer.h"
 #include "layout/lookups/gsubsimpleitem.h"
+#include "layout/lookups/subtablestream.h"
 
 namespace vf {
 
@@ -103,20 +104,6 @@ protected:
 template <class StoreEntry>
 void WriteFormat1Subtable(TStream& aStream, TTableOptimizer* aOptimizer, const TOpenTypeCoverageTable& aCoverage,
                           StoreEntry aStoreEntry);
-
-// Runs aWrite with the given optimizer, or with a local one whose child
-// tables are placed behind the subtable when none is given.
-template <class Write>
-void WithOptimizer(TStream& aStream, TTableOptimizer* aOptimizer, Write aWrite) {
-  if (aOptimizer) {
-    aWrite(*aOptimizer);
-    return;
-  }
-  const int64_t start = aStream.Position();
-  TTableOptimizer local(aStream, false);
-  aWrite(local);
-  local.ProcessAll(aStream, start);
-}
 
 // The lookup classes of the four kinds register with the feature set.
 void RegisterGSUBSimpleLookups();

@@ -1,0 +1,23 @@
+#include "layout/lookups/gposcontextlookup.h"
+
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/lookups/gpossinglelookup.h"
+
+namespace vf {
+
+std::unique_ptr<TAbstractFeatureSetLookup> CreateGPOSLookupForType(TOpenTypeFeatureSet* aFeatureSet, uint16_t aType) {
+  switch (aType) {
+    case 1:
+      return std::make_unique<TGPOSSingleLookup>(aFeatureSet);
+    case 2:
+      return std::make_unique<TGPOSPairLookup>(aFeatureSet);
+    case 7:
+      return std::make_unique<TGPOSContextLookup>(aFeatureSet);
+    case 8:
+      return std::make_unique<TGPOSChainedContextLookup>(aFeatureSet);
+    default:
+      return std::make_unique<TGPOSUnknownLookup>(aFeatureSet);
+  }
+}
+
+}  // namespace vf

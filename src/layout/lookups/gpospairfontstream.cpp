@@ -1,0 +1,363 @@
+// The font forms of the pair adjustment subtable (PairPos formats 1 and 2)
+// and the split of subtables that would outgrow 16-bit offsets.
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+
+#include "foundation/stream.h"
+#include "layout/layoutfont.h"
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypecoveragetable.h"
+#include "layout/opentypefeatureset.h"
+#include "layout/tableoptimizer.h"
+
+namespace vf {
+
+namespace {
+
+constexpr int64_t cMaxSubtableSize = 0xFFFF;
+
+// The numbers of the subtables made by splitting, over the whole run.
+std::atomic<int> gAutoSplitCounter{0};
+
+// The pairs that form one PairSet table, and the earlier table with the
+// same content whose bytes it shares.
+struct TPairSetTable {
+  std::vector<const TGPOSPair*> fPairs;
+  int64_t fOffset = 0;
+  const TPairSetTable* fUse = nullptr;
+
+  bool Matches(const TPairSetTable& aOther) const {
+    if (fPairs.size() != aOther.fPairs.size()) return false;
+    for (size_t i = 0; i < fPairs.size(); ++i) {
+      const TGPOSPair &a = *fPairs[i], &b = *aOther.fPairs[i];
+      if (a.fClassSecond->PrimaryGlyphIndex() != b.fClassSecond->PrimaryGlyphIndex() ||
+          !a.fLayersFirst->Matches(*b.fLayersFirst) || !a.fLayersSecond->Matches(*b.fLayersSecond))
+        return false;
+    }
+    return true;
+  }
+};
+
+// For each table the first later one with the same content uses it.
+void OptimizeDuplicates(std::vector<TPairSetTable>& aTables) {
+  for (size_t i = 0; i < aTables.size(); ++i)
+    for (size_t j = i + 1; j < aTables.size(); ++j)
+      if (aTables[j].Matches(aTables[i])) {
+        if (!aTables[j].fUse) aTables[j].fUse = &aTables[i];
+        break;
+      }
+}
+
+void CheckCount(int aCount, const char* aWhat) {
+  if (aCount > 0xFFFF) RaiseFontExceptionFmt("Pair positioning: %d %s do not fit", {aCount, std::string(aWhat)});
+}
+
+}  // namespace
+
+// --- reading
+
+void TGPOSPairLookupSub::LoadFromFontStream(TStream& aStream) {
+  const int64_t start = aStream.Position();
+  const uint16_t format = ReadBigEndianWord(aStream);
+  if (format == 1) LoadFormat1(aStream, start);
+  if (format == 2) LoadFormat2(aStream, start);
+}
+
+void TGPOSPairLookupSub::LoadFormat1(TStream& aStream, int64_t aStart) {
+  const uint16_t coverageOffset = ReadBigEndianWord(aStream);
+  const TValueFormats format1 = ValueFormatsFromWord(ReadBigEndianWord(aStream));
+  const TValueFormats format2 = ValueFormatsFromWord(ReadBigEndianWord(aStream));
+  const uint16_t count = ReadBigEndianWord(aStream);
+  const std::vector<uint16_t> offsets = ReadSubtableWords(aStream, count, "PairSet offsets");
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  ReadSubtableCoverage(aStream, aStart, coverageOffset, coverage);
+  if (coverage.Count() != count) RaiseError("Expecting coverage table to be the same size as number of kerning pairs");
+  const int64_t recordSize = 2 + ValueFormatSize(format1) + ValueFormatSize(format2);
+  for (int k = 0; k < count; ++k) {
+    TGlyphClass* first = SingleClassOfId(coverage[k]);
+    SeekSubtableChild(aStream, aStart, offsets[static_cast<size_t>(k)], "PairSet");
+    const int64_t pairSet = aStream.Position();
+    const uint16_t pairs = ReadBigEndianWord(aStream);
+    if (pairs * recordSize > aStream.Remaining())
+      RaiseError("PairSet table truncated: %d pairs stored, %d bytes remain", {static_cast<int>(pairs), aStream.Remaining()});
+    for (int p = 0; p < pairs; ++p) {
+      TGPOSPair* pair = AddPair(first, SingleClassOfId(ReadBigEndianWord(aStream)));
+      pair->fLayersFirst->ReadValueRecord(aStream, pairSet, format1);
+      pair->fLayersSecond->ReadValueRecord(aStream, pairSet, format2);
+    }
+  }
+}
+
+void TGPOSPairLookupSub::LoadFormat2(TStream& aStream, int64_t aStart) {
+  const uint16_t coverageOffset = ReadBigEndianWord(aStream);
+  const TValueFormats format1 = ValueFormatsFromWord(ReadBigEndianWord(aStream));
+  const TValueFormats format2 = ValueFormatsFromWord(ReadBigEndianWord(aStream));
+  const uint16_t classDef1Offset = ReadBigEndianWord(aStream);
+  const uint16_t classDef2Offset = ReadBigEndianWord(aStream);
+  const uint16_t class1Count = ReadBigEndianWord(aStream);
+  const uint16_t class2Count = ReadBigEndianWord(aStream);
+  const int glyphCount = Font().GlyphCount();
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  ReadSubtableCoverage(aStream, aStart, coverageOffset, coverage);
+
+  TOTClassDef classDef1, classDef2;
+  if (classDef1Offset != 0) {
+    SeekSubtableChild(aStream, aStart, classDef1Offset, "ClassDef1");
+    classDef1.LoadFromStream(aStream, glyphCount);
+    classDef1.ForceClass(class1Count - 1);
+    // Class 0: the covered glyphs that no other class lists.
+    TOTGlyphClass& class0 = classDef1.GetClass(0);
+    class0.Clear();
+    for (GlyphID g : coverage)
+      if (classDef1.ClassOf(g) <= 0) class0.Add(g);
+  }
+  if (classDef1.GetClassCount() != class1Count) return;
+  if (classDef2Offset != 0) {
+    SeekSubtableChild(aStream, aStart, classDef2Offset, "ClassDef2");
+    classDef2.LoadFromStream(aStream, glyphCount);
+    classDef2.ForceClass(class2Count - 1);
+  }
+  if (classDef2.GetClassCount() != class2Count) return;
+
+  const int64_t recordSize = ValueFormatSize(format1) + ValueFormatSize(format2);
+  aStream.SetPosition(aStart + 16);
+  if (int64_t{class1Count} * class2Count * recordSize > aStream.Remaining())
+    RaiseError("Pair positioning format 2 truncated: %d x %d records stored, %d bytes remain",
+               {static_cast<int>(class1Count), static_cast<int>(class2Count), aStream.Remaining()});
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  const auto force = [&](const TOTGlyphClass& aGlyphs) {
+    TGlyphClass* cls = nullptr;
+    if (classes.ForceByGlyphIds(aGlyphs, cls)) classes.CreateUniqueAutoClassName(*cls, "KernClass");
+    return cls;
+  };
+  std::vector<TGlyphClass*> seconds(class2Count, nullptr);
+  for (int c1 = 0; c1 < class1Count; ++c1) {
+    const TOTGlyphClass& glyphs1 = classDef1.GetClass(c1);
+    TGlyphClass* first = glyphs1.Empty() ? nullptr : force(glyphs1);
+    for (int c2 = 0; c2 < class2Count; ++c2) {
+      auto value1 = std::make_unique<TGPOSValueLayers>(ValueFont());
+      auto value2 = std::make_unique<TGPOSValueLayers>(ValueFont());
+      value1->ReadValueRecord(aStream, aStart, format1);
+      value2->ReadValueRecord(aStream, aStart, format2);
+      const TOTGlyphClass& glyphs2 = classDef2.GetClass(c2);
+      if ((value1->AllEmpty() && value2->AllEmpty()) || !first || glyphs2.Empty()) continue;
+      TGlyphClass*& second = seconds[static_cast<size_t>(c2)];
+      if (!second) second = force(glyphs2);
+      TGPOSPair* pair = AddPair(first, second);
+      pair->fLayersFirst = std::move(value1);
+      pair->fLayersSecond = std::move(value2);
+    }
+  }
+}
+
+// --- writing
+
+void TGPOSPairLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
+  WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
+    if (fSaveFormat == TPairLookupSaveFormat::plsfClasses)
+      SaveFormat2(aStream, aOpt);
+    else
+      SaveFormat1(aStream, aOpt);
+  });
+}
+
+void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer) {
+  BreakAllItems();
+  SortItems();
+  fItems->RemoveDuplicates();
+  const int64_t start = aStream.Position();
+  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  fItems->BuildCoverageTable(coverage);
+  CheckCount(coverage.Count(), "first glyphs");
+  WriteBigEndianWord(aStream, 1);
+  WriteSubtableCoverageOffset(aStream, aOptimizer, coverage);
+  WriteBigEndianWord(aStream, ValueFormatsToWord(format1));
+  WriteBigEndianWord(aStream, ValueFormatsToWord(format2));
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(coverage.Count()));
+
+  std::vector<TPairSetTable> tables;
+  int previous = -2;
+  for (const auto& p : fItems->Items()) {
+    const int first = p->fClassFirst->PrimaryGlyphIndex();
+    if (first != previous) tables.emplace_back();
+    tables.back().fPairs.push_back(p.get());
+    previous = first;
+  }
+  OptimizeDuplicates(tables);
+
+  const int64_t offsets = aStream.Position();
+  for (size_t i = 0; i < tables.size(); ++i) WriteBigEndianWord(aStream, 0);
+  const int64_t savedBase = aOptimizer.fSubOffset;
+  for (TPairSetTable& table : tables) {
+    if (table.fUse) {
+      table.fOffset = table.fUse->fOffset;
+      continue;
+    }
+    table.fOffset = aStream.Position() - start;
+    aOptimizer.fSubOffset = aStream.Position();
+    CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.fPairs.size()));
+    for (const TGPOSPair* p : table.fPairs) {
+      WriteBigEndianWord(aStream, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
+      WriteValueRecord(aStream, format1, aOptimizer, *p->fLayersFirst);
+      WriteValueRecord(aStream, format2, aOptimizer, *p->fLayersSecond);
+    }
+  }
+  aOptimizer.fSubOffset = savedBase;
+  const int64_t end = aStream.Position();
+  aStream.SetPosition(offsets);
+  for (const TPairSetTable& table : tables) {
+    // Measuring tells the size; only a real write refuses what does not fit.
+    if (table.fOffset > cMaxSubtableSize && !aOptimizer.fDummyMode)
+      RaiseError("Pair positioning: PairSet offset %d does not fit into 16 bits", {static_cast<int>(table.fOffset)});
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.fOffset));
+  }
+  aStream.SetPosition(end);
+}
+
+void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer) {
+  TGlyphClassReferenceList firsts(fFeatureSet), seconds(fFeatureSet);
+  fItems->CollectClasses(firsts, seconds);
+  firsts.Delete(0);
+  firsts.Sort4PairAdjustmentFormat2();
+  CheckCount(firsts.Count(), "first classes");
+  CheckCount(seconds.Count(), "second classes");
+
+  TOTClassDef classDef1, classDef2;
+  classDef1.ClearFull();
+  const auto fill = [](TOTClassDef& aClassDef, int aClassId, const TGlyphClass& aClass) {
+    aClassDef.ForceClass(aClassId);
+    for (const TGlyphContainer* g : aClass.fGlyphs) aClassDef.AddSingle(aClassId, static_cast<GlyphID>(aClass.Font().GlyphIndex(g)));
+  };
+  for (int i = 0; i < firsts.Count(); ++i) fill(classDef1, i, *firsts[i]);
+  for (int i = 1; i < seconds.Count(); ++i) fill(classDef2, i, *seconds[i]);
+  std::vector<bool> covered(cMaxGlyphCount, false);
+  TOpenTypeCoverageTable coverage(fFeatureSet);
+  for (const TGlyphClass* c : firsts)
+    for (const TGlyphContainer* g : c->fGlyphs) {
+      const int index = c->Font().GlyphIndex(g);
+      if (index >= 0 && index < cMaxGlyphCount && !covered[static_cast<size_t>(index)]) {
+        covered[static_cast<size_t>(index)] = true;
+        coverage.Add(static_cast<GlyphID>(index));
+      }
+    }
+  coverage.SortByGlyphIndex();
+
+  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  WriteBigEndianWord(aStream, 2);
+  WriteSubtableCoverageOffset(aStream, aOptimizer, coverage);
+  WriteBigEndianWord(aStream, ValueFormatsToWord(format1));
+  WriteBigEndianWord(aStream, ValueFormatsToWord(format2));
+  WriteBigEndianWord(aStream, aOptimizer.OptStoreClassDefinition(aStream, aStream.Position(), classDef1));
+  WriteBigEndianWord(aStream, aOptimizer.OptStoreClassDefinition(aStream, aStream.Position(), classDef2));
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(firsts.Count()));
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(seconds.Count()));
+
+  // The first pair of every (first class, second class) cell: a class takes
+  // the cell of the member equal to it.
+  const auto positions = [](const TGlyphClassReferenceList& aList) {
+    std::unordered_map<const TGlyphClass*, int> at;
+    for (int i = 0; i < aList.Count(); ++i) at.emplace(aList[i], i);
+    return at;
+  };
+  const auto firstAt = positions(firsts), secondAt = positions(seconds);
+  std::unordered_map<const TGlyphClass*, int> firstOf, secondOf;
+  const auto cell = [](const TGlyphClassReferenceList& aList, const std::unordered_map<const TGlyphClass*, int>& aAt,
+                       std::unordered_map<const TGlyphClass*, int>& aCache, const TGlyphClass* aClass) {
+    auto it = aCache.find(aClass);
+    if (it != aCache.end()) return it->second;
+    auto own = aAt.find(aClass);
+    const int index = own != aAt.end() ? own->second : aList.FindEqualClass(*aClass);
+    aCache.emplace(aClass, index);
+    return index;
+  };
+  const size_t columns = static_cast<size_t>(seconds.Count());
+  std::vector<const TGPOSPair*> table(static_cast<size_t>(firsts.Count()) * columns, nullptr);
+  for (const auto& p : fItems->Items()) {
+    if (p->IsInvalid()) continue;
+    const int f = cell(firsts, firstAt, firstOf, p->fClassFirst);
+    const int s = cell(seconds, secondAt, secondOf, p->fClassSecond);
+    if (f < 0 || s < 0) continue;
+    const TGPOSPair*& slot = table[static_cast<size_t>(f) * columns + static_cast<size_t>(s)];
+    if (!slot) slot = p.get();
+  }
+  for (const TGPOSPair* p : table) {
+    if (p) {
+      WriteValueRecord(aStream, format1, aOptimizer, *p->fLayersFirst);
+      WriteValueRecord(aStream, format2, aOptimizer, *p->fLayersSecond);
+    } else {
+      WriteEmptyValueRecord(aStream, format1);
+      WriteEmptyValueRecord(aStream, format2);
+    }
+  }
+}
+
+int64_t TGPOSPairLookupSub::MeasureFontSize() {
+  TMemoryStream scratch;
+  TTableOptimizer optimizer(scratch, true);
+  SaveToFontStream(scratch, &optimizer);
+  optimizer.ProcessAll(scratch, 0);
+  return scratch.Size();
+}
+
+// --- splitting
+
+void TGPOSPairLookupSub::PrepareForSave() {
+  if (fSaveFormat == TPairLookupSaveFormat::plsfSingle) {
+    BreakAllItems();
+    SortItems();
+    fItems->RemoveDuplicates();
+  }
+  if (!fParent) return;
+  while (fItems->Count() > 0 && MeasureFontSize() > cMaxSubtableSize) Split();
+}
+
+void TGPOSPairLookupSub::Split() {
+  TFeatureSetLookupSubList& subs = fParent->SubTables();
+  TGPOSPairLookupSub* parts[3];
+  for (int k = 0; k < 3; ++k) {
+    auto created = fParent->CreateSubTable();
+    created->fName = SafeFormat("AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)});
+    parts[k] = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + 1 + k, std::move(created)));
+    parts[k]->fSaveFormat = fSaveFormat;
+  }
+  TGlyphClassReferenceList firsts(fFeatureSet), seconds(fFeatureSet);
+  fItems->CollectClasses(firsts, seconds);
+  // The very class object is sought; one merged away as equal to a member
+  // counts as lower half.
+  const auto positions = [](const TGlyphClassReferenceList& aList) {
+    std::unordered_map<const TGlyphClass*, int> at;
+    for (int i = 0; i < aList.Count(); ++i) at.emplace(aList[i], i);
+    return at;
+  };
+  const auto firstAt = positions(firsts), secondAt = positions(seconds);
+  const auto upper = [](const std::unordered_map<const TGlyphClass*, int>& aAt, const TGlyphClass* aClass, int aHalf) {
+    auto it = aAt.find(aClass);
+    return it != aAt.end() && it->second >= aHalf;
+  };
+  const int halfFirst = firsts.Count() / 2, halfSecond = seconds.Count() / 2;
+  const int before = fItems->Count();
+  TGPOSPairList* const targets[3] = {parts[0]->fItems.get(), parts[1]->fItems.get(), parts[2]->fItems.get()};
+  fItems->MoveParts(
+      [&](const TGPOSPair& p) {
+        const bool f = upper(firstAt, p.fClassFirst, halfFirst), s = upper(secondAt, p.fClassSecond, halfSecond);
+        return !f && !s ? 0 : f && !s ? 1 : f && s ? 2 : 3;
+      },
+      targets);
+  // A split that leaves every pair in one part cannot make the subtable
+  // smaller: it would be split again for ever.
+  int used = fItems->Count() > 0 ? 1 : 0;
+  for (TGPOSPairLookupSub* part : parts) used += part->fItems->Count() > 0 ? 1 : 0;
+  if (used < 2) {
+    for (TGPOSPairLookupSub* part : parts) fItems->AppendFrom(*part->fItems);
+    for (TGPOSPairLookupSub* part : parts) subs.Remove(part);
+    RaiseError("Pair positioning subtable %s of %d pairs cannot be split to fit 65535 bytes", {fName, before});
+  }
+  if (fItems->Count() == 0) fItems->AppendFrom(*parts[0]->fItems);
+  for (TGPOSPairLookupSub* part : parts)
+    if (part->fItems->Count() == 0) subs.Remove(part);
+}
+
+}  // namespace vf

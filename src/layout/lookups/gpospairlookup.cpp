@@ -1,0 +1,568 @@
+#include "layout/lookups/gpospairlookup.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "foundation/stream.h"
+#include "layout/glyphpositioning.h"
+#include "layout/layoutfont.h"
+#include "layout/opentypecoveragetable.h"
+#include "layout/opentypefeatureset.h"
+#include "layout/tableoptimizer.h"
+
+namespace vf {
+
+namespace {
+
+int Primary(const TGlyphClass* aClass) { return aClass ? aClass->PrimaryGlyphIndex() : -1; }
+
+}  // namespace
+
+// --- the pair
+
+TGPOSPair::TGPOSPair(TOpenTypeFeatureSet* aFeatureSet, TGlyphClass* aFirst, TGlyphClass* aSecond)
+    : TAbstractFeatureSetObject(aFeatureSet),
+      fClassFirst(aFirst),
+      fClassSecond(aSecond),
+      fLayersFirst(std::make_unique<TGPOSValueLayers>(aFeatureSet ? aFeatureSet->fValueFont : nullptr)),
+      fLayersSecond(std::make_unique<TGPOSValueLayers>(aFeatureSet ? aFeatureSet->fValueFont : nullptr)) {}
+
+bool TGPOSPair::Matches(const TGPOSPair& aPair) const {
+  return fClassFirst && fClassSecond && aPair.fClassFirst && aPair.fClassSecond &&
+         fClassFirst->Matches(*aPair.fClassFirst) && fClassSecond->Matches(*aPair.fClassSecond) &&
+         fLayersFirst->Matches(*aPair.fLayersFirst) && fLayersSecond->Matches(*aPair.fLayersSecond);
+}
+
+bool TGPOSPair::IsBasic(bool aRTL) const {
+  if (!GetValueFormatsSecond().Empty()) return false;
+  for (int i = 0; i < fLayersFirst->Count(); ++i) {
+    const TOTGPOSValue& v = (*fLayersFirst)[i].fValue;
+    if (v.fYPlacement || v.fYAdvance) return false;
+    if (aRTL ? v.fXPlacement != v.fXAdvance : v.fXPlacement != 0) return false;
+  }
+  return true;
+}
+
+TDeleteRange TGPOSPair::ContainsMasterMarkedForDeletion() const {
+  const TDeleteRange first = fLayersFirst->ContainsMasterMarkedForDeletion();
+  const TDeleteRange second = fLayersSecond->ContainsMasterMarkedForDeletion();
+  switch (first) {
+    case TDeleteRange::drNone: return second;
+    case TDeleteRange::drSome: return second == TDeleteRange::drAll ? TDeleteRange::drAll : TDeleteRange::drSome;
+    default: return TDeleteRange::drAll;
+  }
+}
+
+bool TGPOSPair::IsInvalid() const {
+  return !fClassFirst || !fClassSecond || fClassFirst->Count() == 0 || fClassSecond->Count() == 0;
+}
+
+void TGPOSPair::AssignVX14(const TAbstractFeatureSetObject& aSource) {
+  TAbstractFeatureSetObject::AssignVX14(aSource);
+  const auto& source = static_cast<const TGPOSPair&>(aSource);
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  fClassFirst = source.fClassFirst ? classes.GetClass(source.fClassFirst) : nullptr;
+  fClassSecond = source.fClassSecond ? classes.GetClass(source.fClassSecond) : nullptr;
+  fLayersFirst->Assign(*source.fLayersFirst);
+  fLayersSecond->Assign(*source.fLayersSecond);
+}
+
+void TGPOSPair::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  fClassFirst = classes.GetItem(ReadInteger(aStream));
+  fClassSecond = classes.GetItem(ReadInteger(aStream));
+  for (TGPOSValueLayers* layers : {fLayersFirst.get(), fLayersSecond.get()}) {
+    if (aVersion <= 10)
+      layers->LoadFromStreamVX13(aStream);
+    else
+      layers->LoadFromStreamVX14(aStream);
+  }
+}
+
+void TGPOSPair::SaveToProjectStreamVX14(TStream& aStream) {
+  WriteInteger(aStream, fClassFirst ? fClassFirst->fId234 : -1);
+  WriteInteger(aStream, fClassSecond ? fClassSecond->fId234 : -1);
+  fLayersFirst->SaveToStreamVX14(aStream);
+  fLayersSecond->SaveToStreamVX14(aStream);
+}
+
+// --- the pair list
+
+bool TGPOSPairList::FindPair(const TGlyphClass& aFirst, const TGlyphClass& aSecond, TGPOSPair*& aPair) const {
+  aPair = FindFirst([&](const TGPOSPair& p) {
+    return p.fClassFirst && p.fClassSecond && p.fClassFirst->Matches(aFirst) && p.fClassSecond->Matches(aSecond);
+  });
+  return aPair != nullptr;
+}
+
+TValueFormats TGPOSPairList::GetValueFormatsLeft() const {
+  TValueFormats formats;
+  for (const auto& p : fItems) formats = formats | p->GetValueFormatsFirst();
+  return formats;
+}
+
+TValueFormats TGPOSPairList::GetValueFormatsRight() const {
+  TValueFormats formats;
+  for (const auto& p : fItems) formats = formats | p->GetValueFormatsSecond();
+  return formats;
+}
+
+void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const auto& source : aSource.Items())
+    Add(std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr))->AssignVX14(*source);
+}
+
+void TGPOSPairList::CollectClasses(TGlyphClassReferenceList& aFirstClasses,
+                                   TGlyphClassReferenceList& aSecondClasses) const {
+  TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
+  aFirstClasses.Add(class0);
+  aSecondClasses.Add(class0);
+  // A class object is compared with the members once.
+  std::unordered_map<const TGlyphClass*, bool> seenFirst, seenSecond;
+  for (const auto& p : fItems) {
+    if (p->fClassFirst && seenFirst.emplace(p->fClassFirst, true).second) aFirstClasses.AddUnique(p->fClassFirst);
+    if (p->fClassSecond && seenSecond.emplace(p->fClassSecond, true).second) aSecondClasses.AddUnique(p->fClassSecond);
+  }
+}
+
+void TGPOSPairList::BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const {
+  aCoverage.Clear();
+  int previous = -1;
+  for (const auto& p : fItems) {
+    if (!p->fClassFirst) continue;
+    for (const TGlyphContainer* g : p->fClassFirst->fGlyphs) {
+      const int index = p->fClassFirst->Font().GlyphIndex(g);
+      if (index != previous) aCoverage.Add(static_cast<GlyphID>(index));
+      previous = index;
+    }
+  }
+}
+
+void TGPOSPairList::DeleteMarkedGlyphs() {
+  const auto marked = [](const TGlyphClass* c) { return c && c->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion); };
+  for (int i = Count() - 1; i >= 0; --i)
+    if (marked(fItems[static_cast<size_t>(i)]->fClassFirst) || marked(fItems[static_cast<size_t>(i)]->fClassSecond))
+      Delete(i);
+}
+
+void TGPOSPairList::RebuildIds() {
+  TFeatureSetObjectList<TGPOSPair>::RebuildIds();
+  for (int i = 0; i < Count(); ++i) fItems[static_cast<size_t>(i)]->fItemIndex = i;
+}
+
+void TGPOSPairList::SortByGlyphIndex() {
+  SortMarkingDuplicates(*this, [](const TGPOSPair& p) {
+    return std::pair<int, int>(Primary(p.fClassFirst), Primary(p.fClassSecond));
+  });
+}
+
+void TGPOSPairList::RemoveDuplicates() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->fItemIndex == -1) Delete(i);
+}
+
+void TGPOSPairList::RemoveInvalidItems() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->IsInvalid()) Delete(i);
+}
+
+void TGPOSPairList::ReferenceClasses(bool aIncludeSingle) {
+  const auto counts = [&](const TGlyphClass* c) {
+    return aIncludeSingle || !c->IsSingleClass() || c->fSource == TGlyphClassSource::gcsFont ||
+           c->fSource == TGlyphClassSource::gcsUser;
+  };
+  for (const auto& p : fItems)
+    for (TGlyphClass* c : {p->fClassFirst, p->fClassSecond})
+      if (c && counts(c)) c->Reference();
+}
+
+bool TGPOSPairList::HasSecondValues() const {
+  for (const auto& p : fItems)
+    if (!p->GetValueFormatsSecond().Empty()) return true;
+  return false;
+}
+
+void TGPOSPairList::AppendFrom(TGPOSPairList& aSource) {
+  for (auto& p : aSource.fItems) fItems.push_back(std::move(p));
+  aSource.fItems.clear();
+  aSource.ItemsRemoved();
+}
+
+void TGPOSPairList::LoadFromProjectStream(TStream& aStream, int aVersion) {
+  // A pair holds at least two classes and two layer counts.
+  const int32_t count = ReadItemCount(aStream, 16);
+  for (int32_t i = 0; i < count; ++i)
+    Add(std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr))->LoadFromProjectStreamVX13(aStream, aVersion);
+}
+
+void TGPOSPairList::SaveToProjectStream(TStream& aStream) {
+  WriteInteger(aStream, Count());
+  for (const auto& p : fItems) p->SaveToProjectStreamVX14(aStream);
+}
+
+// --- the subtable
+
+TGPOSPairLookupSub::TGPOSPairLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+    : TAbstractGPOSLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGPOSPairList>(aFeatureSet)) {}
+
+TGPOSPair* TGPOSPairLookupSub::AddPair(TGlyphClass* aFirst, TGlyphClass* aSecond) {
+  return fItems->Add(std::make_unique<TGPOSPair>(fFeatureSet, aFirst, aSecond));
+}
+
+int TGPOSPairLookupSub::GetFullItemCount() const {
+  int total = 0;
+  for (const auto& p : fItems->Items())
+    if (p->fClassFirst && p->fClassSecond) total += p->fClassFirst->Count() * p->fClassSecond->Count();
+  return total;
+}
+
+bool TGPOSPairLookupSub::Matches(const TAbstractFeatureSetLookupSub& aOther) const {
+  if (&aOther == this) return false;
+  const auto* other = dynamic_cast<const TGPOSPairLookupSub*>(&aOther);
+  if (!other || !fParent || !other->fParent || fParent->GetLookupKind() != other->fParent->GetLookupKind()) return false;
+  if (fItems->Count() != other->fItems->Count()) return false;
+  for (int i = 0; i < fItems->Count(); ++i)
+    if (!(*fItems)[i]->Matches(*(*other->fItems)[i])) return false;
+  return true;
+}
+
+bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
+  if (aSegment.AtBreakPoint()) return false;
+  const uint16_t flags = fParent ? fParent->fFlags : 0;
+  const TGlyphClass* filter = fParent ? fParent->fFilterClass : nullptr;
+  if (aIndex < 0 || aIndex > aSegment.Count() - 2 || aSegment.IgnoreGlyph(aIndex, flags, filter)) return false;
+  if (aSegment.GetOperateRangeActive() && aSegment.fOperateRangeLength < 2) return false;
+  const int next = aSegment.GetNextCompGlyph(aIndex, flags, filter);
+  if (next < 0) return false;
+  TGlyphContainer* first = aSegment.Items(aIndex)->fGlyph;
+  TGlyphContainer* second = aSegment.Items(next)->fGlyph;
+  bool classBased = false;
+  const TGlyphClass* lastFirst = nullptr;
+  // Pairs of one class come in runs: each class object is asked once a run.
+  const TGlyphClass *askedFirst = nullptr, *askedSecond = nullptr;
+  bool holdsFirst = false, holdsSecond = false;
+  for (const auto& p : fItems->Items()) {
+    if (!p->fClassFirst || !p->fClassSecond) continue;
+    classBased = classBased || (!fPairPosFormat1 && !p->IsGlyphPair());
+    if (p->fClassFirst != askedFirst) {
+      askedFirst = p->fClassFirst;
+      holdsFirst = askedFirst->ContainsGlyph(first);
+    }
+    if (!holdsFirst) continue;
+    lastFirst = p->fClassFirst;
+    if (p->fClassSecond != askedSecond) {
+      askedSecond = p->fClassSecond;
+      holdsSecond = askedSecond->ContainsGlyph(second);
+    }
+    if (!holdsSecond) continue;
+    auto [known, added] = aSegment.fSubtableFlags.try_emplace(this, false);
+    if (added) known->second = fItems->HasSecondValues();
+    aSegment.StorePair(aIndex, next, known->second, ValueAtSegment(*p->fLayersSecond, aSegment),
+                       ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
+    return true;
+  }
+  if (!classBased || !lastFirst) return false;
+  // A format 2 subtable covers the first glyph, which ends the lookup's search.
+  aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
+                                {lastFirst->DisplayName(), aIndex, Font().GlyphName(first)}));
+  return true;
+}
+
+bool TGPOSPairLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {
+  if (aIndex != 0 && aIndex != 1) return false;
+  for (const auto& p : fItems->Items())
+    if (const TGlyphClass* c = aIndex == 0 ? p->fClassFirst : p->fClassSecond) aClass.AddByClass(*c);
+  return true;
+}
+
+void TGPOSPairLookupSub::AutoClass() {
+  BreakReferencedClasses();
+  fItems->RebuildIds();
+  fItems->SortByGlyphIndex();
+  fItems->RemoveDuplicates();
+  fItems->SortByGlyphIndex();
+}
+
+void TGPOSPairLookupSub::BreakClass(TGlyphClass* aClass) {
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  for (int i = fItems->Count() - 1; i >= 0; --i) {
+    const TGPOSPair& p = *(*fItems)[i];
+    if (p.fClassFirst != aClass && p.fClassSecond != aClass) continue;
+    std::unique_ptr<TGPOSPair> old = fItems->Extract(i);
+    for (int a = old->fClassFirst->Count() - 1; a >= 0; --a)
+      for (int b = old->fClassSecond->Count() - 1; b >= 0; --b) {
+        TGPOSPair* created =
+            AddPair(classes.ForceByGlyph(old->fClassFirst->Glyph(a)), classes.ForceByGlyph(old->fClassSecond->Glyph(b)));
+        created->fLayersFirst->Assign(*old->fLayersFirst);
+        created->fLayersSecond->Assign(*old->fLayersSecond);
+      }
+  }
+}
+
+void TGPOSPairLookupSub::BreakAllItems() {
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  for (int i = fItems->Count() - 1; i >= 0; --i) {
+    if ((*fItems)[i]->IsInvalid() || (*fItems)[i]->IsGlyphPair()) continue;
+    std::unique_ptr<TGPOSPair> old = fItems->Extract(i);
+    for (int a = old->fClassFirst->Count() - 1; a >= 0; --a)
+      for (int b = old->fClassSecond->Count() - 1; b >= 0; --b) {
+        auto created = std::make_unique<TGPOSPair>(fFeatureSet, classes.ForceByGlyph(old->fClassFirst->Glyph(a)),
+                                                   classes.ForceByGlyph(old->fClassSecond->Glyph(b)));
+        created->fLayersFirst->Assign(*old->fLayersFirst);
+        created->fLayersSecond->Assign(*old->fLayersSecond);
+        fItems->Insert(i, std::move(created));
+      }
+  }
+}
+
+void TGPOSPairLookupSub::RemoveClass(TGlyphClass* aClass) {
+  for (int i = fItems->Count() - 1; i >= 0; --i)
+    if ((*fItems)[i]->fClassFirst == aClass || (*fItems)[i]->fClassSecond == aClass) fItems->Delete(i);
+}
+
+void TGPOSPairLookupSub::ClearValues() {
+  for (const auto& p : fItems->Items()) {
+    p->fLayersFirst->ClearValues();
+    p->fLayersSecond->ClearValues();
+  }
+}
+
+void TGPOSPairLookupSub::ForceDefault(TFontMaster* aMaster) {
+  for (const auto& p : fItems->Items()) {
+    p->fLayersFirst->ForceDefault(aMaster);
+    p->fLayersSecond->ForceDefault(aMaster);
+  }
+}
+
+void TGPOSPairLookupSub::ForceIntersections() {
+  for (const auto& p : fItems->Items()) {
+    p->fLayersFirst->ForceIntersections();
+    p->fLayersSecond->ForceIntersections();
+  }
+}
+
+void TGPOSPairLookupSub::DeleteVarLayers() {
+  for (const auto& p : fItems->Items()) {
+    p->fLayersFirst->DeleteVarLayers();
+    p->fLayersSecond->DeleteVarLayers();
+  }
+}
+
+void TGPOSPairLookupSub::Reinterpolate(TFontMaster* aMaster) {
+  for (const auto& p : fItems->Items()) {
+    p->fLayersFirst->Reinterpolate(aMaster);
+    p->fLayersSecond->Reinterpolate(aMaster);
+  }
+}
+
+void TGPOSPairLookupSub::DeleteMaster(TFontMaster* aMaster) {
+  for (int i = fItems->Count() - 1; i >= 0; --i) {
+    TGPOSPair& p = *(*fItems)[i];
+    p.fLayersFirst->DeleteMaster(aMaster);
+    p.fLayersSecond->DeleteMaster(aMaster);
+    if (p.fLayersFirst->Count() == 0 || p.fLayersSecond->Count() == 0) fItems->Delete(i);
+  }
+}
+
+void TGPOSPairLookupSub::SortItems() {
+  fItems->RebuildIds();
+  fItems->SortByGlyphIndex();
+}
+
+void TGPOSPairLookupSub::RemoveDuplicatePairs() {
+  SortItems();
+  fItems->RemoveDuplicates();
+}
+
+bool TGPOSPairLookupSub::PairExists(const TGlyphClass& aFirst, const TGlyphClass& aSecond) const {
+  TGPOSPair* found = nullptr;
+  return fItems->FindPair(aFirst, aSecond, found);
+}
+
+void TGPOSPairLookupSub::PrepareForFontSave() {
+  SortItems();
+  fItems->RemoveDuplicates();
+}
+
+void TGPOSPairLookupSub::SaveInternalData(TStream& aStream) {
+  TAbstractGPOSLookupSub::SaveInternalData(aStream);
+  if (fPairPosFormat1) fInternalFlags |= cSubTableForceFormat1;
+}
+
+void TGPOSPairLookupSub::Clear() {
+  TAbstractGPOSLookupSub::Clear();
+  fItems->Clear();
+}
+
+void TGPOSPairLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSource) {
+  TAbstractGPOSLookupSub::AssignVX14(aSource);
+  const auto& source = static_cast<const TGPOSPairLookupSub&>(aSource);
+  fPairPosFormat1 = source.fPairPosFormat1;
+  fItems->AssignVX14(*source.fItems);
+}
+
+TValueFormats TGPOSPairLookupSub::GetValueFormatsLeft() const {
+  TValueFormats formats = fItems->GetValueFormatsLeft();
+  const bool last = !fParent || fParent->SubTables().Count() == 0 || fParent->SubTables().Last() == this;
+  if (!last && formats.Empty() && GetValueFormatsRight().Empty()) formats.Include(TValueFormat::vfXAdvance);
+  return formats;
+}
+
+void TGPOSPairLookupSub::DetermineFormat() {
+  fSaveFormat = TPairLookupSaveFormat::plsfSingle;
+  if (fPairPosFormat1) return;
+  for (const auto& p : fItems->Items())
+    if ((p->fClassFirst && !p->fClassFirst->IsSingleClass()) || (p->fClassSecond && !p->fClassSecond->IsSingleClass())) {
+      fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+      return;
+    }
+}
+
+namespace {
+
+// The first two members (class 0 left out) that share a glyph, in the order
+// of a pairwise scan; false when none do. A glyph-to-member map finds out
+// first whether any do.
+bool FindOverlap(const TGlyphClassReferenceList& aClasses, const TGlyphClass*& aOne, const TGlyphClass*& aOther) {
+  std::unordered_map<const TGlyphContainer*, int> owner;
+  bool any = false;
+  for (int i = 1; i < aClasses.Count() && !any; ++i)
+    for (const TGlyphContainer* g : aClasses[i]->fGlyphs) {
+      const auto [it, added] = owner.emplace(g, i);
+      if (!added && it->second != i) any = true;
+    }
+  if (!any) return false;
+  for (int i = 1; i < aClasses.Count(); ++i)
+    for (int j = i + 1; j < aClasses.Count(); ++j)
+      if (aClasses[i]->OverlapsWith(*aClasses[j])) {
+        aOne = aClasses[i];
+        aOther = aClasses[j];
+        return true;
+      }
+  return false;
+}
+
+}  // namespace
+
+void TGPOSPairLookupSub::OverlappingClasses(TOverlappingClasses& aResult) const {
+  aResult = TOverlappingClasses();
+  TGlyphClassReferenceList first(fFeatureSet), second(fFeatureSet);
+  fItems->CollectClasses(first, second);
+  const TGlyphClass *a = nullptr, *b = nullptr;
+  if (FindOverlap(first, a, b)) {
+    aResult.IsOverlapping = true;
+    aResult.Info = SafeFormat("First Classes %s and %s overlap", {a->DisplayName(), b->DisplayName()});
+  } else if (FindOverlap(second, a, b)) {
+    aResult.IsOverlapping = true;
+    aResult.Info = SafeFormat("Second Classes %s and %s overlap", {a->DisplayName(), b->DisplayName()});
+  }
+}
+
+void TGPOSPairLookupSub::CheckSaveFormat() {
+  fSaveFormat = TPairLookupSaveFormat::plsfSingle;
+  if (fPairPosFormat1) return;
+  TGlyphClassReferenceList first(fFeatureSet), second(fFeatureSet);
+  fItems->CollectClasses(first, second);
+  bool classes = false;
+  for (const TGlyphClassReferenceList* list : {&first, &second})
+    for (const TGlyphClass* c : *list) classes = classes || c->Count() > 1;
+  if (!classes) return;
+  const TGlyphClass *a = nullptr, *b = nullptr;
+  if (FindOverlap(first, a, b) || FindOverlap(second, a, b)) {
+    BreakReferencedClasses();
+    return;
+  }
+  fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+}
+
+// --- undo and project streams
+
+namespace {
+// A pair holds at least two classes and two layer counts.
+constexpr int cPairMinSize = 16;
+}  // namespace
+
+void TGPOSPairLookupSub::SaveToUndoStream(TStream& aStream) {
+  const auto marked = [](const TGlyphClass* c) { return c && c->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion); };
+  SaveItemsToUndoStream(aStream, *fItems,
+                        [&](const TGPOSPair& p) { return marked(p.fClassFirst) || marked(p.fClassSecond); });
+}
+
+void TGPOSPairLookupSub::LoadFromUndoStream(TStream& aStream) {
+  LoadItemsFromUndoStream(
+      aStream, *fItems, cPairMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
+      [&](int aIndex) { RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {aIndex}); });
+}
+
+void TGPOSPairLookupSub::SaveToUndoStreamMasters(TStream& aStream) {
+  SaveItemsToUndoStreamMasters(aStream, *fItems, [](const TGPOSPair& p) { return p.ContainsMasterMarkedForDeletion(); });
+}
+
+void TGPOSPairLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
+  LoadItemsFromUndoStreamMasters(
+      aStream, *fItems, cPairMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
+      [&](int aIndex) { RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {aIndex}); });
+}
+
+void TGPOSPairLookupSub::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
+  TAbstractGPOSLookupSub::LoadFromProjectStreamVX13(aStream, aVersion);
+  fPairPosFormat1 = (fInternalFlags & cSubTableForceFormat1) != 0;
+  fItems->Clear();
+  fItems->LoadFromProjectStream(aStream, aVersion);
+}
+
+void TGPOSPairLookupSub::SaveToProjectStreamVX14(TStream& aStream) {
+  TAbstractGPOSLookupSub::SaveToProjectStreamVX14(aStream);
+  fItems->SaveToProjectStream(aStream);
+}
+
+// --- the lookup
+
+void TGPOSPairLookup::PrepareForFontSave() {
+  ForSubTables([](TAbstractFeatureSetLookupSub& s) { static_cast<TGPOSPairLookupSub&>(s).CheckSaveFormat(); });
+  TAbstractGPOSLookup::PrepareForFontSave();
+}
+
+TGPOSPair* TGPOSPairLookup::FindPairByNames(const std::string& aFirst, const std::string& aSecond) const {
+  for (const auto& sub : fSubTables->Items())
+    if (TGPOSPair* found = static_cast<const TGPOSPairLookupSub&>(*sub).Items().FindFirst([&](const TGPOSPair& p) {
+          return p.fClassFirst && p.fClassSecond && p.fClassFirst->fName == aFirst && p.fClassSecond->fName == aSecond;
+        }))
+      return found;
+  return nullptr;
+}
+
+void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureSetLookup* aSource, TBaseLayer* aLayer) {
+  const auto* source = dynamic_cast<const TGPOSPairLookup*>(aSource);
+  if (!source || fSubTables->Count() == 0) return;
+  IGPOSValueFont* font = fFeatureSet->fValueFont;
+  for (int i = 0; i < source->fSubTables->Count(); ++i) {
+    auto& target = static_cast<TGPOSPairLookupSub&>(*(*fSubTables)[std::min(i, fSubTables->Count() - 1)]);
+    for (const auto& sourcePair : static_cast<const TGPOSPairLookupSub&>(*(*source->fSubTables)[i]).Items().Items()) {
+      if (!sourcePair->fClassFirst || !sourcePair->fClassSecond) continue;
+      const TGlyphClass& sourceFirst = *sourcePair->fClassFirst;
+      const TGlyphClass& sourceSecond = *sourcePair->fClassSecond;
+      TGPOSPair* pair = FindPairByNames(sourceFirst.fName, sourceSecond.fName);
+      if (!pair) {
+        TGlyphClass *first = nullptr, *second = nullptr;
+        const bool usable = TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceFirst, first);
+        if (!TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceSecond, second) || !usable) continue;
+        first->fName = sourceFirst.fName;
+        second->fName = sourceSecond.fName;
+        pair = target.AddPair(first, second);
+        for (int m = 0; font && m < font->MasterCount(); ++m) {
+          pair->fLayersFirst->ForceMaster(font->Master(m), false);
+          pair->fLayersSecond->ForceMaster(font->Master(m), false);
+        }
+      }
+      pair->fLayersFirst->ForceMaster(aMaster, false).fValue.Assign(
+          TAbstractGPOSLookupSub::ValueAtLayer(*sourcePair->fLayersFirst, aLayer));
+      pair->fLayersSecond->ForceMaster(aMaster, false).fValue.Assign(
+          TAbstractGPOSLookupSub::ValueAtLayer(*sourcePair->fLayersSecond, aLayer));
+    }
+  }
+}
+
+}  // namespace vf

@@ -1,0 +1,204 @@
+// Pair adjustment (GPOS lookup type 2), the kerning of the font: each pair
+// adjusts a glyph of its first class followed by a glyph of its second class,
+// with a value for each glyph kept per master. Glyph pairs (two single
+// classes) are written as PairPos format 1, class pairs as format 2; the
+// choice, the split of subtables that would outgrow 16-bit offsets and the
+// font forms are below.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "layout/glyphclass.h"
+#include "layout/glyphclassreferencelist.h"
+#include "layout/lookups/gposlookup.h"
+
+namespace vf {
+
+class TOpenTypeCoverageTable;
+
+class TGPOSPair : public TAbstractFeatureSetObject {
+public:
+  TGPOSPair(TOpenTypeFeatureSet* aFeatureSet, TGlyphClass* aFirst, TGlyphClass* aSecond);
+
+  TGlyphClass* fClassFirst;   // in the feature set's class list, not owned
+  TGlyphClass* fClassSecond;  // the same
+  // The position in its list after renumbering; -1 marks a duplicate.
+  int32_t fItemIndex = 0;
+  std::unique_ptr<TGPOSValueLayers> fLayersFirst;
+  std::unique_ptr<TGPOSValueLayers> fLayersSecond;
+
+  TValueFormats GetValueFormatsFirst() const { return fLayersFirst->GetValueFormats(); }
+  TValueFormats GetValueFormatsSecond() const { return fLayersSecond->GetValueFormats(); }
+  // Both classes and both value sets match.
+  bool Matches(const TGPOSPair& aPair) const;
+  bool AllEmpty() const { return fLayersFirst->AllEmpty() && fLayersSecond->AllEmpty(); }
+  // A plain kerning value: no second value and, in every master, only an X
+  // advance of the first glyph (right to left: an X placement equal to it).
+  bool IsBasic(bool aRTL) const;
+  TDeleteRange ContainsMasterMarkedForDeletion() const;
+  // A class is missing or empty.
+  bool IsInvalid() const;
+  bool IsGlyphPair() const { return fClassFirst->IsSingleClass() && fClassSecond->IsSingleClass(); }
+
+  void AssignVX14(const TAbstractFeatureSetObject& aSource) override;
+  // The two classes' identifiers, then the two value sets.
+  void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
+  void SaveToProjectStreamVX14(TStream& aStream) override;
+};
+
+class TGPOSPairList : public TFeatureSetObjectList<TGPOSPair> {
+public:
+  using TFeatureSetObjectList<TGPOSPair>::TFeatureSetObjectList;
+
+  bool FindPair(const TGlyphClass& aFirst, const TGlyphClass& aSecond, TGPOSPair*& aPair) const;
+  TValueFormats GetValueFormatsLeft() const;
+  TValueFormats GetValueFormatsRight() const;
+  void AssignVX14(const TGPOSPairList& aSource);
+  // Class 0 first in both lists, then the pairs' first (second) classes,
+  // equal classes once.
+  void CollectClasses(TGlyphClassReferenceList& aFirstClasses, TGlyphClassReferenceList& aSecondClasses) const;
+  // The first glyphs of the pairs in pair order, each run of one glyph once.
+  void BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const;
+  void DeleteMarkedGlyphs();
+  void RebuildIds() override;
+  // By the primary glyphs of the first, then the second class; of several
+  // pairs of the same glyphs all but the first added are marked -1.
+  void SortByGlyphIndex();
+  void RemoveDuplicates();
+  void RemoveInvalidItems();
+  void ReferenceClasses(bool aIncludeSingle);
+  // Some pair has a value format bit for its second glyph.
+  bool HasSecondValues() const;
+  // Moves every pair for which aPart answers 1, 2 or 3 to the end of that
+  // target list (0 keeps it); every list keeps the pairs' order.
+  template <class Part>
+  void MoveParts(Part aPart, TGPOSPairList* const (&aTargets)[3]) {
+    std::vector<std::unique_ptr<TGPOSPair>> kept;
+    for (auto& p : fItems) {
+      const int part = aPart(*p);
+      if (part == 0)
+        kept.push_back(std::move(p));
+      else
+        aTargets[part - 1]->fItems.push_back(std::move(p));
+    }
+    fItems = std::move(kept);
+    ItemsRemoved();
+  }
+  // Moves all of aSource's pairs to the end of this list.
+  void AppendFrom(TGPOSPairList& aSource);
+
+  void LoadFromProjectStream(TStream& aStream, int aVersion) override;
+  void SaveToProjectStream(TStream& aStream) override;
+};
+
+// Pairs collected elsewhere (the feature-code compilers); stored as their
+// identifiers, and reading that form restores nothing.
+class TGPOSPairReferenceList : public TFeatureSetReferenceList<TGPOSPair> {
+public:
+  using TFeatureSetReferenceList<TGPOSPair>::TFeatureSetReferenceList;
+};
+
+enum class TPairLookupSaveFormat : uint8_t { plsfUndefined, plsfSingle, plsfClasses };
+
+struct TOverlappingClasses {
+  bool IsOverlapping = false;
+  std::string Info;
+};
+
+class TGPOSPairLookupSub : public TAbstractGPOSLookupSub {
+public:
+  TGPOSPairLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+
+  std::unique_ptr<TGPOSPairList> fItems;
+  // Format 1 (glyph pairs) forced by the user or the source code.
+  bool fPairPosFormat1 = false;
+  TPairLookupSaveFormat fSaveFormat = TPairLookupSaveFormat::plsfUndefined;
+
+  TGPOSPairList& Items() const { return *fItems; }
+  // A new pair of the classes with empty value sets.
+  TGPOSPair* AddPair(TGlyphClass* aFirst, TGlyphClass* aSecond);
+
+  bool GetEmpty() const override { return fItems->Count() == 0; }
+  int GetItemCount() const override { return fItems->Count(); }
+  int GetFullItemCount() const override;
+  int GetContextInputCount() const override { return 2; }
+  int GetMaxContext() const override { return 2; }
+  bool Matches(const TAbstractFeatureSetLookupSub& aOther) const override;
+  bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  bool GetInputClass(int aIndex, TGlyphClass& aClass) override;
+  void AutoClass() override;
+  void BreakClass(TGlyphClass* aClass) override;
+  void RemoveClass(TGlyphClass* aClass) override;
+  void ClearValues() override;
+  void DeleteMarkedGlyphs() override { fItems->DeleteMarkedGlyphs(); }
+  void ForceDefault(TFontMaster* aMaster) override;
+  void ForceIntersections() override;
+  void DeleteVarLayers() override;
+  void Reinterpolate(TFontMaster* aMaster) override;
+  void DeleteMaster(TFontMaster* aMaster) override;
+  void ReferenceClasses(bool aIncludeSingle) override { fItems->ReferenceClasses(aIncludeSingle); }
+  void RemoveInvalidItems() override { fItems->RemoveInvalidItems(); }
+  void RemoveDuplicates() override { fItems->RemoveDuplicates(); }
+  void SortItems() override;
+  void PrepareForSave() override;
+  void PrepareForFontSave() override;
+  void SaveInternalData(TStream& aStream) override;
+  void Clear() override;
+  void AssignVX14(const TAbstractFeatureSetObject& aSource) override;
+  // Deleted glyphs: the position and project form of every pair whose first
+  // or second class is marked for deletion.
+  void SaveToUndoStream(TStream& aStream) override;
+  void LoadFromUndoStream(TStream& aStream) override;
+  void SaveToUndoStreamMasters(TStream& aStream) override;
+  void LoadFromUndoStreamMasters(TStream& aStream) override;
+  void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
+  void SaveToProjectStreamVX14(TStream& aStream) override;
+  // PairPos formats 1 and 2; other formats leave the subtable empty.
+  void LoadFromFontStream(TStream& aStream) override;
+  // Format 2 for plsfClasses, else format 1.
+  void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+
+  // Every class pair replaced in place by its glyph pairs, in class order.
+  void BreakAllItems();
+  bool PairExists(const TGlyphClass& aFirst, const TGlyphClass& aSecond) const;
+  void RemoveDuplicatePairs();
+  // The first values' formats; X advance for a subtable other than the
+  // lookup's last whose pairs have no value bits at all.
+  TValueFormats GetValueFormatsLeft() const;
+  TValueFormats GetValueFormatsRight() const { return fItems->GetValueFormatsRight(); }
+  // Format 2 when format 1 is not forced and some class is not a single class.
+  void DetermineFormat();
+  // The choice before a font is written; overlapping classes are broken into
+  // glyphs, which makes format 1.
+  void CheckSaveFormat();
+  void OverlappingClasses(TOverlappingClasses& aResult) const;
+  // The size of the subtable's font form, measured with the optimizer in
+  // dummy mode.
+  int64_t MeasureFontSize();
+
+private:
+  void LoadFormat1(TStream& aStream, int64_t aStart);
+  void LoadFormat2(TStream& aStream, int64_t aStart);
+  void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
+  void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
+  // One split into quarters by the halves of the first and second classes.
+  void Split();
+};
+
+class TGPOSPairLookup : public TAbstractGPOSLookup {
+public:
+  using TAbstractGPOSLookup::TAbstractGPOSLookup;
+  TLookupKind GetLookupKind() const override { return TLookupKind::lkPairAdjustment; }
+  std::unique_ptr<TAbstractFeatureSetLookupSub> CreateSubTable() override {
+    return std::make_unique<TGPOSPairLookupSub>(fFeatureSet, this);
+  }
+  void Optimize() override { RemoveInvalidItems(); }
+  void PrepareForFontSave() override;
+  // Copies the kerning of another font's pair lookup at aLayer into master
+  // aMaster of this lookup, matching pairs by class names.
+  void ImportMaster(TFontMaster* aMaster, const TAbstractFeatureSetLookup* aSource, TBaseLayer* aLayer) override;
+  TGPOSPair* FindPairByNames(const std::string& aFirst, const std::string& aSecond) const;
+};
+
+}  // namespace vf
