@@ -20,6 +20,8 @@ class TFontMaster;
 class TAnchorClass;
 class TGlyphNameData;
 class TScriptSegment;
+class TOTLFExplorerGroup;
+class TGlyphContainer;
 
 // fInternalFlags bits.
 inline constexpr uint16_t cSubTablePrivateData = 0x0001;
@@ -82,6 +84,9 @@ public:
   virtual void LoadFromUndoStreamMasters(TStream&) {}
   virtual void SaveToUndoStreamMasters(TStream&) {}
   virtual void SortItems() {}
+  // One explorer node per item that uses the glyph or the class (either may
+  // be nil) added to the group; nothing for kinds without items.
+  virtual void BuildExplorer(TOTLFExplorerGroup&, const TGlyphContainer* /*aGlyph*/, const TGlyphClass* /*aGlyphClass*/) {}
 
   // All class use of this subtable replaced by glyphs.
   void BreakReferencedClasses();

@@ -27,6 +27,7 @@ class TGlyphContainer;
 class ILayoutFont;
 class TGlyphClassReferenceList;
 class TOpenTypeCoverageTable;
+class TOTLFExplorerGroup;
 
 enum class TGlyphClassSource : uint8_t { gcsUndefined, gcsAuto, gcsFont, gcsUser, gcsSingle, gcsGDEF, gcsSystem };
 enum class TGlyphClassFlag : uint8_t { kgfMarkedForDeletion, kgfHasGlyphsDeleting, kgfMarkedForDeletionFull };
@@ -182,6 +183,8 @@ public:
   void ReferenceClasses(bool aIncludeSingle);
   void CalculateClassDeletionFlags();
   void CleanClasses(TGlyphClassCleanFlags aCleanFlags);
+  // One explorer class node per named class holding the glyph, in list order.
+  void BuildExplorer(TOTLFExplorerGroup& aOTLFExplorerGroup, const TGlyphContainer* aGlyph) const;
 
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
   void SaveToProjectStream(TStream& aStream) override;

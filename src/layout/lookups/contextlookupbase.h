@@ -55,6 +55,7 @@ public:
     fRules.ReplaceLookup(aOld, aNew);
   }
   void ResolveReferences(const TFeatureSetLookupList* aLookups) override { fRules.ResolveLookupReferences(aLookups); }
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
 
   // The source's rules move here; its exclusion classes are shared.
   void DoAssign(const TAbstractFeatureSetObject& aSource) override;

@@ -141,6 +141,7 @@ public:
   void RemoveInvalidItems() override { fItems->RemoveInvalidItems(); }
   void RemoveDuplicates() override { fItems->RemoveDuplicates(); }
   void SortItems() override;
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
   void PrepareForSave() override;
   void PrepareForFontSave() override;
   void SaveInternalData(TStream& aStream) override;

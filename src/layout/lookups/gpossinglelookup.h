@@ -103,6 +103,7 @@ public:
   void PrepareForSave() override;
   void PrepareForFontSave() override;
   void SortItems() override;
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
   // Deleted classes: the index and project form of every item whose class
   // is marked for deletion.
   void SaveToUndoStream(TStream& aStream) override;

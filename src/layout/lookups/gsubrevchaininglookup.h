@@ -55,6 +55,7 @@ public:
   void ReferenceLookups(bool aIncludeRev) override;
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) override;
   void ResolveReferences(const TFeatureSetLookupList* aLookups) override;
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
   bool UsesLookup(const TAbstractFeatureSetLookup* aLookup) const { return fRule->UsesLookup(aLookup); }
 
   // The flat list rebuilt and the records dropped.

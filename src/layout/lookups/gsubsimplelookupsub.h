@@ -68,6 +68,7 @@ public:
   void PrepareForSave() override;
   void PrepareForFontSave() override;
   void SortItems() override;
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
 
   // The item replaced by items of single-glyph classes.
   virtual void BreakItem(int aIndex);
