@@ -89,27 +89,29 @@ protected:
   test::TGPOSTestFeatureSet fs;
 };
 
+// The items that use the class Round, which holds b.
+const std::string cRoundUses =
+    "  kern1\n"
+    "    Subtable 1 (2/3)\n"
+    "      V @Round - wh (-30, 0) no change\n"
+    "  calt1\n"
+    "    Subtable 1 (0)\n"
+    "      Rule 1 -> Backtrack: V a Input: f Lookahead: @Round\n";
+
 TEST_F(FeatureSetExplorer, GlyphShowsItsClassesAndEveryUse) {
   EXPECT_EQ(Tree("  V "),
             "Lookups\n"
             "  kern1\n"
             "    Subtable 1 (2/3)\n"
             "      A V - wh (-80, 0) no change\n"
-            "      V @Round - wh (-30, 0) no change\n"
-            "  calt1\n"
-            "    Subtable 1 (0)\n"
-            "      Rule 1 -> Backtrack: V a Input: f Lookahead: @Round\n");
+            "      V @Round - wh (-30, 0) no change\n" +
+                cRoundUses.substr(cRoundUses.find("  calt1")));
   EXPECT_EQ(Tree("b"),
             "Glyph Classes\n"
             "  @Idle\n"
             "  @Round\n"
-            "Lookups\n"
-            "  kern1\n"
-            "    Subtable 1 (2/3)\n"
-            "      V @Round - wh (-30, 0) no change\n"
-            "  calt1\n"
-            "    Subtable 1 (0)\n"
-            "      Rule 1 -> Backtrack: V a Input: f Lookahead: @Round\n");
+            "Lookups\n" +
+                cRoundUses);
   // Only the subtable that uses the glyph stays under the lookup.
   EXPECT_EQ(Tree("i"),
             "Lookups\n"
@@ -128,13 +130,8 @@ TEST_F(FeatureSetExplorer, GlyphShowsItsClassesAndEveryUse) {
 
 TEST_F(FeatureSetExplorer, ClassSearchShowsTheItemsThatNameIt) {
   EXPECT_EQ(Tree("@Round"),
-            "Lookups\n"
-            "  kern1\n"
-            "    Subtable 1 (2/3)\n"
-            "      V @Round - wh (-30, 0) no change\n"
-            "  calt1\n"
-            "    Subtable 1 (0)\n"
-            "      Rule 1 -> Backtrack: V a Input: f Lookahead: @Round\n");
+            "Lookups\n" +
+                cRoundUses);
 }
 
 TEST_F(FeatureSetExplorer, NothingFoundGivesOneInfoNode) {
