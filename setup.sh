@@ -13,7 +13,7 @@ PACKAGES=(
   zlib1g-dev libbrotli-dev libssl-dev libpugixml-dev nlohmann-json3-dev
   qt6-base-dev libqt6svg6-dev libqscintilla2-qt6-dev
   # peers and reference data used by the tests
-  python3 python3-fonttools python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
+  python3 python3-fonttools python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
   fonts-sil-scheherazade
 )

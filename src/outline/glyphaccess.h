@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 
@@ -59,6 +60,9 @@ public:
   virtual bool GlyphByName(const std::string& aName, TGlyphAccess*& aGlyph) const = 0;
   // The italic angle in degrees at a design-space layer.
   virtual double ItalicAngle(const TBaseLayer* aBaseLayer) const = 0;
+  // The glyph name the font's naming rules compose from these names, in
+  // order; empty when one of them cannot be added (or the font composes none).
+  virtual std::string ComposedGlyphName(const std::vector<std::string>& /*aNames*/) const { return {}; }
 };
 
 // The glyph layer that owns an outline.
@@ -68,6 +72,8 @@ public:
   virtual TGlyphAccess* GetGlyph() const = 0;
   // The layer's design-space location (a master or an interpolated location).
   virtual const TBaseLayer* BaseLayer() const = 0;
+  // The outline was transformed as a whole by aMatrix.
+  virtual void OutlineTransformed(const TCM& /*aMatrix*/) {}
 };
 
 }  // namespace vf

@@ -45,6 +45,9 @@ void TOutlineData::LoadFromUniversalStream(TStream& aStream, bool aSameFont, dou
 
 TGlyphAccess* TOutlineData::GetGlyph() const { return fOwner->GetGlyph()->LayerGlyphAccess(); }
 const TBaseLayer* TOutlineData::BaseLayer() const { return fOwner->GetBaseLayer(); }
+void TOutlineData::OutlineTransformed(const TCM& aMatrix) {
+  if (fOwner->Owner() && &fOwner->Main() == this) fOwner->GetGlyph()->AnchorsTransMatrix(BaseLayer(), aMatrix);
+}
 TLinkedMetricsGlyph* TOutlineData::LinkedGlyph() const { return fOwner->GetGlyph()->LinkedGlyph(); }
 TLinkedMetricsFont* TOutlineData::LinkedFont() const { return fOwner->GetGlyph()->LinkedFont(); }
 

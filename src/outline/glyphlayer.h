@@ -34,6 +34,9 @@ namespace vf {
 
 class TBaseGlyphLayer;
 class TGlyphLayers;
+class TBitmap;
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
 
 enum class TLayerState : uint8_t {
   lsSelectionChanged,
@@ -78,6 +81,8 @@ public:
   // TOutlineOwner
   TGlyphAccess* GetGlyph() const override;
   const TBaseLayer* BaseLayer() const override;
+  // The main outline takes the glyph's anchors at its layer along.
+  void OutlineTransformed(const TCM& aMatrix) override;
   // TMetricsLayer
   TOutlineBase& LayerOutline() override { return *fOutline; }
   TLinkedMetricsGlyph* LinkedGlyph() const override;
@@ -177,6 +182,18 @@ public:
   std::array<bool, 6> GetPointSelectionActions();
   void PreventSelectionOutOfBounds();
 
+  // Drawing (drawitdirect.h), by the draw mode the glyph supports of the
+  // options' mode: monochrome the outline, colour modes the colour layers.
+  void DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                    const TOutlinePositionScaleTransformData& aTransform);
+  // Into the bitmap, over its pixels where nothing else fills them.
+  void DrawAlpha(TBitmap& aBitmap, const TOutlineDrawOptions& aOutlineDrawOptions,
+                 const TOutlinePositionScaleTransformData& aTransform);
+  // Into the rectangle of aTarget (pixels; clipped to the bitmap), through a
+  // bitmap of the rectangle's size placed so the transform keeps its meaning.
+  void DrawCanvas(TBitmap& aTarget, const TIntRect& aDestRect, const TOutlineDrawOptions& aOutlineDrawOptions,
+                  const TOutlinePositionScaleTransformData& aTransform);
+
   // TSelectionOwner
   TOutlineBase& SelectionOutline() override { return Outline(); }
   TElementSelection* GlyphColorGlyphSelection() override;
@@ -215,6 +232,8 @@ public:
   void SwapWithMask();
   void LoadMaskFromStream(TStream& aStream) { fMask->Outline().PreciseLoadFromStreamEx(aStream, 20); }
   void SaveMaskToStream(TStream& aStream) { fMask->Outline().PreciseSaveToStreamEx(aStream); }
+  void DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                        const TOutlinePositionScaleTransformData& aTransform);
   bool CompatibleOutlines() const;
   // Against the default master layer aMain (nullptr when there is none); stored and returned.
   TInterpolationIssues CalcCompatibilityIssues(TGlyphLayerNew* aMain);

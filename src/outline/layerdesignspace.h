@@ -23,6 +23,10 @@ class TLinkedMetricsGlyph;
 class TLinkedMetricsFont;
 class TElementSelection;
 class TAnchorSelection;
+class TVarAnchorLayers;
+class TVarAnchorLayerMaster;
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
 
 // Fills a layer's outline and metrics for the layer's location from the
 // glyph's master layers.
@@ -30,6 +34,15 @@ class TGlyphOutlineInterpolator {
 public:
   virtual ~TGlyphOutlineInterpolator() = default;
   virtual void Generate(TGlyphLayerNew& aLayer) = 0;
+};
+
+// Fills an anchor layer for the layer's location from the master entries of
+// an anchor set (those TVarAnchorLayers::InterpolationSources gives, measured
+// against its DefaultMaster).
+class TGlyphAnchorInterpolator {
+public:
+  virtual ~TGlyphAnchorInterpolator() = default;
+  virtual void Generate(TVarAnchorLayerMaster& aLayer) = 0;
 };
 
 // The font's masters and locations.
@@ -59,6 +72,11 @@ public:
   virtual TFontMaster* ForceMasterByLocation(TStream& aStream) = 0;
   // The glyph's outline interpolator; nullptr while none is available.
   virtual std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) = 0;
+  // An anchor interpolator prepared over the entries aLayers holds now;
+  // nullptr while none is available (computed anchor layers then stay empty).
+  virtual std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& /*aLayers*/) {
+    return nullptr;
+  }
 };
 
 // The glyph that owns a layer list.
@@ -79,6 +97,15 @@ public:
   virtual int32_t ColorGlyphCount() = 0;
   // The ink box of a colour layer at a location; false for an invalid index.
   virtual bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) = 0;
+  // The main outline of the glyph's layer at aLayer was transformed: the
+  // glyph's anchors stored for that layer follow it.
+  virtual void AnchorsTransMatrix(const TBaseLayer* /*aLayer*/, const TCM& /*aMatrix*/) {}
+  // Draws the glyph's colour layers with the options' palette when it is a
+  // valid palette of the font (a glyph without colour layers draws nothing).
+  virtual void DrawColorGlyphs(TCanvas& /*aCanvas*/, const TOutlineDrawOptions& /*aOptions*/,
+                               const TOutlinePositionScaleTransformData& /*aTransform*/) {}
+  // The glyph's SVG colour document and the font's units per em; false when it has none.
+  virtual bool SvgDocument(std::string& /*aDocument*/, double& /*aUnitsPerEm*/) { return false; }
 };
 
 }  // namespace vf

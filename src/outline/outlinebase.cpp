@@ -334,6 +334,7 @@ void TOutlineBase::DecomposeHybrids() {
 
 void TOutlineBase::TransMatrix(const TCM& aMatrix) {
   fElements->TransMatrix(aMatrix);
+  if (fParent) fParent->OutlineTransformed(aMatrix);
   Changed();
 }
 

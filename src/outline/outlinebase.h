@@ -27,6 +27,9 @@
 
 namespace vf {
 
+class TCanvas;
+struct TOutlinePositionScaleTransformData;
+
 class TOutlineBase : public TObjectEx {
 public:
   explicit TOutlineBase(TOutlineOwner* aParent);
@@ -61,6 +64,9 @@ public:
   virtual void RecalcBoundingBoxes();
   virtual bool GetHasOutlines();
   virtual void Changed();
+  // Draws the elements through the direct drawing of drawitdirect.h.
+  virtual void DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                            const TOutlinePositionScaleTransformData& aTransform);
   virtual void RemoveHintingData();
   virtual bool HasHintingData() { return fInstructionStream.Size() > 0; }
   virtual void LoadHintingDataFromStream(TStream& aStream);

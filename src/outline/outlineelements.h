@@ -31,6 +31,7 @@ namespace vf {
 
 class TOutlineBase;
 class TOutlineElements;
+class TPathData;
 class TOutlinePath;
 class TOutlineComponent;
 
@@ -54,6 +55,10 @@ public:
   virtual int32_t Count() const = 0;
   virtual int32_t ElementIndex(int32_t aItem) const = 0;
 };
+
+// A font-unit point mapped by the affine part of the matrix, in single
+// precision: the one point mapping of the drawing paths.
+TPointF TransMatrixToPointF(const TCoordinatePoint& aPoint, const TCM& aMatrix);
 
 // The plain contours of an outline, not owned (in element order).
 using TElementContours = std::vector<TContour*>;
@@ -107,6 +112,10 @@ public:
   virtual TDoubleRect VisualBoundingBox() const = 0;
   virtual bool IsEqual(const TOutlineElement& aElement) const = 0;
   virtual bool OutOfBounds() const = 0;
+  // Adds the element, mapped by aMatrix, to the path of closed shapes or to
+  // the path of open strokes (open contours unless the options close them).
+  virtual void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
+                         const TOutlineDrawOptions& aOutlineDrawOptions) const = 0;
 
   void ClearFlags() { Flags = {}; }
   void MoveElement(double aX, double aY);
@@ -156,6 +165,8 @@ public:
   TDoubleRect VisualBoundingBox() const override { return fContour->CalculateVisualBoundingBox(); }
   bool IsEqual(const TOutlineElement& aElement) const override;
   bool OutOfBounds() const override { return fContour->OutOfBounds(); }
+  void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
+                 const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
 private:
   std::unique_ptr<TContour> fContour;
@@ -200,6 +211,10 @@ public:
   TDoubleRect VisualBoundingBox() const override;
   bool IsEqual(const TOutlineElement& aElement) const override;
   bool OutOfBounds() const override { return fCompositeMember->OutOfBounds(); }
+  // The referenced glyph's outline at this element's layer, decomposed, placed
+  // by the member's matrix and reversed when the member asks for it.
+  void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
+                 const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
 private:
   // The referenced glyph's outline at this element's layer, or nullptr.
@@ -371,6 +386,14 @@ public:
   bool HasMemberChanges();
   // True when the referenced glyph is this list's own glyph or uses it.
   bool WouldMakeCycle(TGlyphAccess* aGlyph) const;
+  // A glyph name composed from the components' glyphs (each by its preferred
+  // code point's name, its own name failing that); empty without components
+  // or when the font cannot compose the names.
+  std::string GenerateGlyphName() const;
+
+  // --- drawing (outlinepaths.cpp)
+  void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
+                 const TOutlineDrawOptions& aOutlineDrawOptions) const;
 
 private:
   void Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement);

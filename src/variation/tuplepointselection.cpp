@@ -119,24 +119,28 @@ void BuildTuplePoints(const TTuplePointSource& aSource, bool aWithSpans, TPacked
   for (int p : list) aPoints.Add(p);
 }
 
-int TupleDataSize(const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints) {
-  // Values beyond 16 bits are measured as words; writing them is refused.
-  const auto rounded = [](double v) { return static_cast<int32_t>(std::clamp(RoundHalfEven(v), -32768.0, 32767.0)); };
-  TPackedDeltas xs, ys;
+void CollectTupleDeltas(const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints, double aLow,
+                        double aHigh, TPackedDeltas& aX, TPackedDeltas& aY) {
   const auto add = [&](size_t i) {
-    xs.Add(rounded(aDeltas[i].X));
-    ys.Add(rounded(aDeltas[i].Y));
+    aX.Add(static_cast<int32_t>(std::clamp(RoundHalfEven(aDeltas[i].X), aLow, aHigh)));
+    aY.Add(static_cast<int32_t>(std::clamp(RoundHalfEven(aDeltas[i].Y), aLow, aHigh)));
   };
   if (aPoints.UseAll()) {
     for (size_t i = 0; i < aDeltas.size(); ++i) add(i);
-  } else {
-    for (int32_t p : aPoints) {
-      if (p < 0 || static_cast<size_t>(p) >= aDeltas.size())
-        throw EArgumentOutOfRangeException(
-            SafeFormat("Argument out of range: point number %d, %d deltas", {p, aDeltas.size()}));
-      add(static_cast<size_t>(p));
-    }
+    return;
   }
+  for (int32_t p : aPoints) {
+    if (p < 0 || static_cast<size_t>(p) >= aDeltas.size())
+      throw EArgumentOutOfRangeException(
+          SafeFormat("Argument out of range: point number %d, %d deltas", {p, aDeltas.size()}));
+    add(static_cast<size_t>(p));
+  }
+}
+
+int TupleDataSize(const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints) {
+  // Values beyond 16 bits are measured as words; writing them is refused.
+  TPackedDeltas xs, ys;
+  CollectTupleDeltas(aDeltas, aPoints, -32768.0, 32767.0, xs, ys);
   return xs.CalcDataSize() + ys.CalcDataSize();
 }
 

@@ -37,6 +37,10 @@ struct TTuplePointSource {
 // The points to list: without spans every point of a contour that moves
 // unevenly, with spans only the points no reproducible span covers.
 void BuildTuplePoints(const TTuplePointSource& aSource, bool aWithSpans, TPackedPointNumbers& aPoints);
+// The rounded X and Y deltas of the points listed (every position for all
+// points), each clamped to aLow .. aHigh; a point beyond the deltas raises.
+void CollectTupleDeltas(const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints, double aLow,
+                        double aHigh, TPackedDeltas& aX, TPackedDeltas& aY);
 // The bytes of the packed X and then Y deltas (rounded) of the points listed.
 int TupleDataSize(const TCoordinatePointList& aDeltas, const TPackedPointNumbers& aPoints);
 // The candidate with the smallest total: 0 on ties, then 1.

@@ -33,6 +33,14 @@ double DeltaDeviationOf(const std::vector<double>& b, const std::vector<double>&
   return result;
 }
 
+double DeltaDeviationOf(const TCoordinatePointList& b, const TCoordinatePointList& a, double s) {
+  if (a.size() < b.size()) RaiseShortDeltas(static_cast<int>(b.size()), static_cast<int>(a.size()));
+  double result = 0;
+  for (size_t i = 0; i < b.size(); ++i)
+    result = std::max({result, std::fabs(b[i].X - s * a[i].X), std::fabs(b[i].Y - s * a[i].Y)});
+  return result;
+}
+
 void RaiseShortDeltas(int aCountB, int aCountA) {
   throw EArgumentOutOfRangeException(
       SafeFormat("Argument out of range: %d deltas compared with %d", {aCountB, aCountA}));

@@ -56,6 +56,8 @@ int FindSingleDifferingAxis(const TVariationRegion& a, const TVariationRegion& b
 inline bool WithinCombineTolerance(double aDeviation, double aScale) { return aDeviation < 0.25 * aScale; }
 // The largest |b[i] - s * a[i]| over b's positions; a holds at least as many.
 double DeltaDeviationOf(const std::vector<double>& b, const std::vector<double>& a, double s);
+// The same over X/Y deltas: per position the larger of the two differences.
+double DeltaDeviationOf(const TCoordinatePointList& b, const TCoordinatePointList& a, double s);
 [[noreturn]] void RaiseShortDeltas(int aCountB, int aCountA);
 
 }  // namespace varheaders

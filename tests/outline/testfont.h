@@ -10,6 +10,7 @@
 
 #include "outline/glyphaccess.h"
 #include "outline/outlinebase.h"
+#include "support/glyfdata.h"
 #include "variation/fontmasters.h"
 #include "variation/variablefonts.h"
 
@@ -103,15 +104,6 @@ public:
   std::vector<int32_t> fItems;
 };
 
-// The glyf table, the glyph offsets from loca and the glyph count of a TrueType font.
-struct TGlyfData {
-  std::vector<uint8_t> Font;
-  size_t GlyfOffset = 0;
-  size_t GlyfLength = 0;
-  std::vector<uint32_t> Loca;  // glyph count + 1 offsets into glyf
-};
-
-TGlyfData ReadGlyfData(const std::string& aPath);
 // One glyph "g<index>" per glyph of the data, read from glyf, components linked.
 void LoadGlyphs(TTestFont& aFont, const TGlyfData& aData);
 

@@ -2,6 +2,7 @@
 // glyphs with layer lists, enough to drive glyph layers in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ public:
   std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
     return std::make_unique<TCountingInterpolator>(aLayers, fInterpolatorsMade);
   }
+  std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override {
+    return fAnchorInterpolator ? fAnchorInterpolator(aLayers) : nullptr;
+  }
+  // Made on request by anchor tests.
+  std::function<std::unique_ptr<TGlyphAnchorInterpolator>(const TVarAnchorLayers&)> fAnchorInterpolator;
 
   TVariationAxes fAxes;
   TFontMasters fMasters{fAxes};

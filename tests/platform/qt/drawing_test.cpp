@@ -1,0 +1,233 @@
+// Drawing through the Qt engine: glyph outlines against FreeType's rendering
+// of the same outlines, fill rules, and bitmaps without pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "outline/drawitdirect.h"
+#include "platform/qt/qtdrawing.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "testfont.h"
+
+namespace vf {
+namespace {
+
+uint8_t Alpha(uint32_t aPixel) { return static_cast<uint8_t>(aPixel >> 24); }
+
+TOutlineDrawOptions FillOnly() {
+  TOutlineDrawOptions o;
+  o.FillOutline = true;
+  o.DrawLine = false;
+  o.FillColor = 0xFF000000;
+  return o;
+}
+
+class QtDrawing : public ::testing::Test {
+protected:
+  void SetUp() override { InstallQtDrawing(); }
+};
+
+TEST_F(QtDrawing, GlyphsMatchFreeTypeRendering) {
+  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  constexpr int kPpem = 64, kWidth = 80, kHeight = 80, kOriginX = 8, kOriginY = 62;
+  const std::string chars = "ag@&\xC3\xA9\xC5\x93";  // a g @ & e-acute (a composite) oe
+  const std::string scratch = test::MakeScratchFolder("qtdrawing");
+  const std::string reference = scratch + "/freetype.raw";
+  std::ifstream script(std::string(VF_SOURCE_DIR) + "/tests/platform/qt/freetype_render.py");
+  const std::string code((std::istreambuf_iterator<char>(script)), {});
+  const test::TProcessResult r = test::RunPython(
+      code, {font, std::to_string(kPpem), std::to_string(kWidth), std::to_string(kHeight), std::to_string(kOriginX),
+             std::to_string(kOriginY), reference, chars});
+  if (r.ExitCode != 0 && r.Errors.find("No module named 'freetype'") != std::string::npos)
+    GTEST_SKIP() << "python3-freetype is not installed";
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::istringstream info(r.Output);
+  double unitsPerEm = 0;
+  info >> unitsPerEm;
+  std::vector<int> gids;
+  for (int gid; info >> gid;) gids.push_back(gid);
+  const std::vector<uint8_t> expected = test::ReadFileBytes(reference);
+  ASSERT_EQ(expected.size(), gids.size() * kWidth * kHeight);
+
+  test::TTestFont testFont;
+  test::LoadGlyphs(testFont, test::ReadGlyfData(font));
+  QImage sheet(kWidth * static_cast<int>(gids.size()), kHeight * 2, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::white);
+  // Draws glyph k and compares it with FreeType's; the sheet shows ours above, FreeType's below.
+  auto compare = [&](size_t k) {
+    TBitmap bitmap(kWidth, kHeight);
+    TOutlinePositionScaleTransformData t;
+    t.Origin = {kOriginX, kOriginY};
+    t.Scale = kPpem / unitsPerEm;
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+    testFont.Glyph(gids[k])->fOutline->DrawOnBitmap(*canvas, FillOnly(), t);
+    canvas.reset();
+    int maxDiff = 0;
+    double sumDiff = 0;
+    int inked = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int ours = Alpha(bitmap.Pixel(x, y));
+        const int theirs = expected[k * kWidth * kHeight + y * kWidth + x];
+        maxDiff = std::max(maxDiff, std::abs(ours - theirs));
+        sumDiff += std::abs(ours - theirs);
+        inked += theirs > 0;
+        sheet.setPixel(static_cast<int>(k) * kWidth + x, y, qRgb(255 - ours, 255 - ours, 255 - ours));
+        sheet.setPixel(static_cast<int>(k) * kWidth + x, kHeight + y, qRgb(255 - theirs, 255 - theirs, 255 - theirs));
+      }
+    EXPECT_GT(inked, 100) << "glyph " << gids[k];
+    EXPECT_LE(maxDiff, 48) << "glyph " << gids[k] << ": mean " << sumDiff / inked;
+    EXPECT_LT(sumDiff / inked, 2.5) << "glyph " << gids[k];
+  };
+  for (size_t k = 0; k < gids.size(); ++k) {
+    ASSERT_GT(gids[k], 0);
+    compare(k);
+  }
+  sheet.save(QString::fromStdString(scratch + "/glyphs.png"));
+  // Raised to cubic curves the contours keep their shapes.
+  for (int32_t i = 0; i < testFont.GlyphCount(); ++i)
+    testFont.Glyph(i)->fOutline->Elements().SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1);
+  ASSERT_EQ(testFont.Glyph(gids[0])->fOutline->Elements().OutlineContours().front()->BezierCurve(),
+            TBezierCurve::bcCubicCFF);
+  SCOPED_TRACE("cubic");
+  for (size_t k = 0; k < gids.size(); ++k) compare(k);
+}
+
+TEST_F(QtDrawing, FillRulesDecideTheOverlap) {
+  // Two squares of the same direction overlapping in the middle.
+  test::TTestFont font;
+  test::TTestGlyph* g = font.Add("overlap");
+  test::Square(*g->fOutline, 0, 0, 60);
+  test::Square(*g->fOutline, 30, 0, 60);
+  struct TCase {
+    TGlyphOutlineMode Mode;
+    uint8_t Overlap;
+  };
+  for (const TCase& c : {TCase{TGlyphOutlineMode::gomFMX_Winding, 255}, TCase{TGlyphOutlineMode::gomFMX_Alternate, 0}}) {
+    TBitmap bitmap(100, 70);
+    TOutlineDrawOptions o = FillOnly();
+    o.GlyphOutlineMode = c.Mode;
+    TOutlinePositionScaleTransformData t;
+    t.Origin = {0, 65};
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+    g->fOutline->DrawOnBitmap(*canvas, o, t);
+    canvas.reset();
+    EXPECT_EQ(Alpha(bitmap.Pixel(15, 30)), 255);      // only the first square
+    EXPECT_EQ(Alpha(bitmap.Pixel(45, 30)), c.Overlap);  // both
+    EXPECT_EQ(Alpha(bitmap.Pixel(95, 30)), 0);        // outside
+  }
+}
+
+TEST_F(QtDrawing, BackgroundMetricsAndStretchedCopies) {
+  TBitmap bitmap(40, 20);
+  TOutlineDrawOptions o = FillOnly();
+  o.FillBackground = true;
+  o.BackgroundColor = 0xFFFFFFFF;
+  o.ShowMetrics = true;
+  o.AdvanceWidth = 20;
+  TOutlinePositionScaleTransformData t;
+  t.Origin = {10, 15};
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  DrawBackgroundAndMetrics(*canvas, t, o);
+  // Outside the advance the white background is shaded (0.4 of 225 over 255).
+  EXPECT_EQ(bitmap.Pixel(20, 5), 0xFFFFFFFFu);
+  EXPECT_NEAR(static_cast<int>(bitmap.Pixel(2, 5) & 0xFF), 243, 1);
+  EXPECT_NEAR(static_cast<int>(bitmap.Pixel(35, 5) & 0xFF), 243, 1);
+
+  TBitmap small(2, 1);
+  small.ScanLine(0)[0] = 0xFFFF0000;
+  small.ScanLine(0)[1] = 0xFF0000FF;
+  TBitmap target(8, 4);
+  std::unique_ptr<TCanvas> targetCanvas = CreateCanvas(target);
+  StretchDrawBitmap(*targetCanvas, {0, 0, 8, 4}, small);
+  targetCanvas.reset();
+  EXPECT_EQ(target.Pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_GT((target.Pixel(0, 2) >> 16) & 0xFF, 200u);  // red on the left
+  EXPECT_GT(target.Pixel(7, 2) & 0xFF, 200u);          // blue on the right
+}
+
+TEST_F(QtDrawing, SvgColorGlyphsAreDrawnInFontUnits) {
+  // A glyph half an em wide standing on the baseline (SVG y grows downwards).
+  const std::string svg =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect x="0" y="-1000" width="500" height="1000" fill="#ff0000"/></svg>)svg";
+  TBitmap bitmap(80, 80);
+  TOutlinePositionScaleTransformData t;
+  t.Origin = {10, 60};
+  t.Scale = 0.05;
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  EXPECT_TRUE(DrawSvgColorGlyph(*canvas, svg, 1000, t, FillOnly()));
+  canvas.reset();
+  EXPECT_EQ(bitmap.Pixel(20, 30), 0xFFFF0000u);
+  EXPECT_EQ(bitmap.Pixel(20, 65), 0u);  // below the baseline
+  EXPECT_EQ(bitmap.Pixel(40, 30), 0u);  // past the half em
+}
+
+TEST_F(QtDrawing, SvgDocumentsThatAreOversizedMalformedOrReferToOutsideAreNotDrawn) {
+  // An image beside the test that a followed reference would show.
+  const std::string scratch = test::MakeScratchFolder("qtsvg");
+  QImage red(4, 4, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(scratch + "/red.png")));
+  const std::string head = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg";
+  const std::string rect = R"svg(<rect x="0" y="-1000" width="1000" height="1000" fill="#00ff00"/>)svg";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""},
+      {"oversized", head + rect + "<!--" + std::string(TCanvas::kMaxSvgDocumentSize, 'x') + "-->" + "</svg>"},
+      {"malformed", head + rect},
+      {"document type",
+       R"svg(<!DOCTYPE svg [<!ENTITY e "#00ff00">]>)svg" + head +
+           R"svg(<rect x="0" y="-1000" width="1000" height="1000" fill="&e;"/></svg>)svg"},
+      {"file image", head + R"svg(<image x="0" y="-1000" width="1000" height="1000" xlink:href="file://)svg" + scratch +
+                         R"svg(/red.png"/></svg>)svg"},
+      {"relative image", head + R"svg(<image x="0" y="-1000" width="1000" height="1000" href="red.png"/></svg>)svg"},
+      {"remote use", head + R"svg(<use xlink:href="http://127.0.0.1:9/glyph.svg#g"/></svg>)svg"},
+      {"style url", head + R"svg(<rect width="9" height="9" style="fill:url(http://127.0.0.1:9/p.svg#p)"/></svg>)svg"},
+      {"style import", head + "<style>@import 'http://127.0.0.1:9/a.css';</style>" + rect + "</svg>"},
+      // No GUI application runs here, and Qt aborts laying out text without one.
+      {"text without a GUI application", head + R"svg(<text x="0" y="-100">A</text></svg>)svg"},
+  };
+  for (const auto& [name, svg] : cases) {
+    TBitmap bitmap(40, 40);
+    TOutlinePositionScaleTransformData t;
+    t.Origin = {0, 40};
+    t.Scale = 0.04;
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+    EXPECT_FALSE(DrawSvgColorGlyph(*canvas, svg, 1000, t, FillOnly())) << name;
+    canvas.reset();
+    EXPECT_EQ(bitmap.Pixel(20, 20), 0u) << name;
+  }
+  // References to fragments of the document stay allowed.
+  const std::string internal = head + R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#00f"/></linearGradient>)svg" +
+                               R"svg(<rect id="r" x="0" y="-1000" width="1000" height="1000" fill="url(#g)"/></defs>)svg" +
+                               R"svg(<use xlink:href="#r"/></svg>)svg";
+  TBitmap bitmap(40, 40);
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  TOutlinePositionScaleTransformData t;
+  t.Origin = {0, 40};
+  t.Scale = 0.04;
+  EXPECT_TRUE(DrawSvgColorGlyph(*canvas, internal, 1000, t, FillOnly()));
+  canvas.reset();
+  EXPECT_EQ(bitmap.Pixel(20, 20), 0xFF0000FFu);
+}
+
+TEST_F(QtDrawing, ZeroSizeBitmapsDrawNothing) {
+  test::TTestFont font;
+  test::TTestGlyph* g = font.Add("a");
+  test::Square(*g->fOutline, 0, 0, 60);
+  TBitmap empty(0, 30);
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(empty);
+  EXPECT_FALSE(canvas->BeginScene());
+  g->fOutline->DrawOnBitmap(*canvas, FillOnly(), {});
+  StretchDrawBitmap(*canvas, {0, 0, 10, 10}, empty);
+  EXPECT_TRUE(empty.IsEmpty());
+  WarmUpDirectDrawing();
+}
+
+}  // namespace
+}  // namespace vf
