@@ -11,6 +11,7 @@
 namespace vf {
 
 class TGlyphContainer;
+class TGlyphAnchors;
 class TVariationAxes;
 
 class ILayoutFont {
@@ -39,6 +40,14 @@ public:
   virtual uint32_t GlyphScriptEnum(const TGlyphContainer*) const { return 4; }
   // The font's variation axes; nullptr for a font without a design space.
   virtual TVariationAxes* VariationAxes() const { return nullptr; }
+
+  // The font's glyph anchors and anchor classes (owned by the outline
+  // model; a glyph there is the glyph of the same index); nullptr for a font
+  // without them.
+  virtual TGlyphAnchors* GlyphAnchors() const { return nullptr; }
+  // The glyph's ligature component count as set (0 when none is set).
+  virtual int32_t GlyphLigatureComponentCount(const TGlyphContainer*) const { return 0; }
+  virtual void SetGlyphLigatureComponentCount(TGlyphContainer*, int32_t) {}
 };
 
 }  // namespace vf

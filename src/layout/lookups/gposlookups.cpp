@@ -1,4 +1,6 @@
 // Registration of the GPOS lookups with the feature set.
+#include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/opentypefeatureset.h"
 
@@ -16,6 +18,12 @@ void Register(TLookupKind aKind) {
 
 }  // namespace
 
-void RegisterGPOSLookups() { Register<TGPOSSingleLookup>(TLookupKind::lkSingleAdjustment); }
+void RegisterGPOSLookups() {
+  Register<TGPOSSingleLookup>(TLookupKind::lkSingleAdjustment);
+  Register<TGPOSMarkToXXXLookup>(TLookupKind::lkMarkToBase);
+  Register<TGPOSMarkToMarkLookup>(TLookupKind::lkMarkToMark);
+  Register<TGPOSMarkToLigatureLookup>(TLookupKind::lkMarkToLigature);
+  Register<TGPOSCursiveLookup>(TLookupKind::lkCursiveAttachment);
+}
 
 }  // namespace vf
