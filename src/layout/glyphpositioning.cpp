@@ -259,6 +259,8 @@ void TScriptSegment::AlignCursive() {
   // Resolved in order of the chains: a glyph's offset is final once its
   // parent's is. Depth-first with a guard against cycles.
   std::vector<int> state(fGlyphs.size(), 0);  // 0 open, 1 in progress, 2 done
+  std::vector<int32_t> before(fGlyphs.size());
+  for (size_t i = 0; i < fGlyphs.size(); ++i) before[i] = fGlyphs[i]->fYPlacementVal;
   const auto resolve = [&](auto&& aSelf, int aIndex) -> int32_t {
     TGlyphPositioning& g = *Items(aIndex);
     if (state[static_cast<size_t>(aIndex)] == 2 || !g.fAttachCursive || g.fAttachTo < 0 || g.fAttachTo >= Count()) {
@@ -272,6 +274,18 @@ void TScriptSegment::AlignCursive() {
     return g.fYPlacementVal;
   };
   for (int i = 0; i < Count(); ++i) resolve(resolve, i);
+  // Marks move with the glyph they are attached to (bases come first).
+  std::vector<int32_t> moved(fGlyphs.size());
+  for (int i = 0; i < Count(); ++i) {
+    TGlyphPositioning& g = *Items(i);
+    const auto at = static_cast<size_t>(i);
+    if (!g.fAttachCursive && g.fAttachTo >= 0 && g.fAttachTo < i) {
+      moved[at] = moved[static_cast<size_t>(g.fAttachTo)];
+      g.fYPlacementVal += moved[at];
+    } else {
+      moved[at] = g.fYPlacementVal - before[at];
+    }
+  }
 }
 
 }  // namespace vf

@@ -101,7 +101,7 @@ public:
   virtual void StoreLookupSub(const TAbstractFeatureSetLookupSub&) {}
   // Resolves the vertical offsets of the cursive chains: each attached glyph
   // takes the offset of the glyph it hangs on, so that every chain's root
-  // stays on the baseline.
+  // stays on the baseline; marks move with the glyphs they are attached to.
   virtual void AlignCursive();
 
   // --- Run operations of the substitution kinds.

@@ -9,6 +9,7 @@
 
 #include "anchortestfont.h"
 #include "foundation/stream.h"
+#include "layout/glyphpositioning.h"
 #include "layout/lookups/gposcursivelookup.h"
 #include "layout/lookups/gposmarklookup.h"
 #include "support/fixtures.h"
@@ -60,9 +61,9 @@ TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   int glyphs = 0;
   in >> word >> glyphs;
   std::vector<std::pair<int, int64_t>> subtables;
-  int type = 0;
+  int type = 0, lookupIndex = 0, flags = 0;
   int64_t offset = 0;
-  while (in >> word >> type >> offset) subtables.emplace_back(type, offset);
+  while (in >> word >> type >> offset >> lookupIndex >> flags) subtables.emplace_back(type, offset);
   ASSERT_FALSE(subtables.empty());
   const std::vector<uint8_t> gpos = test::ReadFileBytes(dump + ".bin");
 
@@ -93,6 +94,132 @@ TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
     EXPECT_EQ(ReadText(written + "." + std::to_string(k)), expected) << "subtable " << k;
   }
 }
+
+// --- attachments on a glyph run, against HarfBuzz
+
+struct TShapeCase {
+  const char* Font;
+  const char* Text;
+  bool RightToLeft;
+};
+
+struct THbGlyph {
+  int Glyph = 0, X = 0, Y = 0, Advance = 0;
+};
+
+// "[g=c@x,y+a|...]" of hb-shape without glyph names, in logical order.
+std::vector<THbGlyph> ParseHb(const std::string& aText, bool aRightToLeft) {
+  std::vector<THbGlyph> glyphs;
+  std::string body = aText.substr(aText.find('[') + 1);
+  body = body.substr(0, body.find(']'));
+  std::istringstream items(body);
+  std::string item;
+  while (std::getline(items, item, '|')) {
+    THbGlyph g;
+    g.Glyph = std::stoi(item);
+    const size_t at = item.find('@'), plus = item.find('+');
+    if (at != std::string::npos) {
+      g.X = std::stoi(item.substr(at + 1));
+      g.Y = std::stoi(item.substr(item.find(',', at) + 1));
+    }
+    g.Advance = std::stoi(item.substr(plus + 1));
+    glyphs.push_back(g);
+  }
+  if (aRightToLeft) std::reverse(glyphs.begin(), glyphs.end());
+  return glyphs;
+}
+
+class GPOSMarkShaping : public ::testing::TestWithParam<TShapeCase> {
+protected:
+  static void SetUpTestSuite() { RegisterGPOSLookups(); }
+};
+
+// The font's attachment lookups applied in lookup order to the glyphs that
+// HarfBuzz chose (after its substitutions) give HarfBuzz's offsets.
+TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
+  const TShapeCase& c = GetParam();
+  const std::string path = test::SystemFont(c.Font);
+  if (path.empty()) GTEST_SKIP() << c.Font << " is not installed";
+  const std::string folder = test::MakeScratchFolder("gposmarkshape");
+  const std::string dump = folder + "/dump.txt", info = folder + "/info.txt";
+  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  r = test::RunPython(Peer(), {"info", path, info});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  r = test::RunProcess({"hb-shape", "--no-glyph-names", "--no-clusters", "--features=-kern", path, c.Text});
+  if (r.ExitCode != 0) GTEST_SKIP() << "hb-shape is not available";
+  const std::vector<THbGlyph> expected = ParseHb(r.Output, c.RightToLeft);
+
+  std::ifstream in(dump);
+  std::string word;
+  int glyphs = 0;
+  in >> word >> glyphs;
+  std::vector<std::string> names;
+  for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
+  test::TAnchorTestFeatureSet fs(names);
+  const std::vector<uint8_t> gpos = test::ReadFileBytes(dump + ".bin");
+  std::vector<TAbstractFeatureSetLookup*> lookups;
+  int type = 0, lookupIndex = 0, flags = 0, lastIndex = -1;
+  int64_t offset = 0;
+  fs.Set.fGlyphClasses.BeginFastGlyphId();
+  while (in >> word >> type >> offset >> lookupIndex >> flags) {
+    if (lookupIndex != lastIndex) {
+      lookups.push_back(fs.Set.AddLookup(KindOfType(type)));
+      // The mark filtering sets are not read here.
+      lookups.back()->fFlags = static_cast<uint16_t>(flags & ~cLookupFlagUseMarkFilteringSet);
+      lastIndex = lookupIndex;
+    }
+    TAbstractFeatureSetLookupSub& sub = *lookups.back()->SubTables().Add(lookups.back()->CreateSubTable());
+    TReadOnlyMemoryStream source(gpos.data() + offset, static_cast<int64_t>(gpos.size()) - offset);
+    sub.LoadFromFontStream(source);
+  }
+  fs.Set.fGlyphClasses.EndFastGlyphId();
+
+  std::vector<int> advances(static_cast<size_t>(glyphs)), classes(static_cast<size_t>(glyphs));
+  std::ifstream metrics(info);
+  for (int id, advance, cls; metrics >> id >> advance >> cls;) {
+    advances.at(static_cast<size_t>(id)) = advance;
+    classes.at(static_cast<size_t>(id)) = cls;
+  }
+  TScriptSegment segment;
+  segment.fLTR = !c.RightToLeft;
+  for (const THbGlyph& g : expected) {
+    TGlyphPositioning* p = segment.Add(nullptr, fs.Font.Glyph(g.Glyph));
+    const int cls = classes.at(static_cast<size_t>(g.Glyph));
+    p->fOTType = cls == 1   ? TGlyphOpenTypeType::gotBase
+                 : cls == 2 ? TGlyphOpenTypeType::gotLigature
+                 : cls == 3 ? TGlyphOpenTypeType::gotMark
+                            : TGlyphOpenTypeType::gotUnassigned;
+    // Marks take no room on the line.
+    p->fFontAdvance = cls == 3 ? 0 : advances.at(static_cast<size_t>(g.Glyph));
+  }
+  for (TAbstractFeatureSetLookup* lookup : lookups)
+    for (int i = 0; i < segment.Count(); ++i)
+      for (const auto& sub : lookup->SubTables().Items())
+        if (sub->ApplyToRunAt(segment, i, 0)) break;
+  segment.AlignCursive();
+  int attached = 0;
+  for (int i = 0; i < segment.Count(); ++i) {
+    const TGlyphPositioning& p = *segment.Items(i);
+    SCOPED_TRACE(testing::Message() << "glyph " << i << " (" << expected[static_cast<size_t>(i)].Glyph << ")");
+    EXPECT_EQ(p.fXPlacementVal, expected[static_cast<size_t>(i)].X);
+    EXPECT_EQ(p.fYPlacementVal, expected[static_cast<size_t>(i)].Y);
+    if (p.fOTType != TGlyphOpenTypeType::gotMark) {
+      EXPECT_EQ(p.GetAdvanceWidth(), expected[static_cast<size_t>(i)].Advance);
+    }
+    attached += p.fAttachTo >= 0;
+  }
+  EXPECT_GT(attached, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, GPOSMarkShaping,
+                         ::testing::Values(TShapeCase{"truetype/dejavu/DejaVuSans.ttf", "x\u0301\u0323", false},
+                                           TShapeCase{"truetype/noto/NotoSansArabic-Regular.ttf",
+                                                      "\u0628\u064e\u0651\u0628", true},
+                                           TShapeCase{"truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                                      "\u0915\u0941\u0901", false},
+                                           TShapeCase{"truetype/noto/NotoNastaliqUrdu-Regular.ttf",
+                                                      "\u0628\u0628\u0628", true}));
 
 INSTANTIATE_TEST_SUITE_P(Debian, GPOSMarkFonts,
                          ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSansArabic-Regular.ttf",
