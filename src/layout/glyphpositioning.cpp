@@ -211,6 +211,9 @@ void TScriptSegment::StoreMark(int aIndex, int aNextIndex, const TGlyphClass*, c
   TGlyphPositioning& first = *Items(aIndex);
   TGlyphPositioning& second = *Items(aNextIndex);
   if (!aIsCursive) {
+    // Without a base anchor the mark stays where it is; a mark without its
+    // own anchor attaches at its origin.
+    if (!AnchorExists(aAnchorFirst)) return;
     // The mark's placement counts from its own pen position: back over the
     // advances between the base and the mark (in the direction of the run).
     int32_t between = 0;

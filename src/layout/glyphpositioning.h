@@ -159,7 +159,8 @@ public:
   int GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLookupKind aKind, const TGlyphClass* aFilterClass) const;
   // Attaches the glyph at aNextIndex to the glyph at aIndex so that the
   // second anchor meets the first. A mark gets the placement that puts it
-  // there (a missing anchor counts as (0, 0)); a cursive pair (both anchors
+  // there (without a base anchor it stays as it is; a missing mark anchor
+  // counts as (0, 0)); a cursive pair (both anchors
   // needed) joins the first glyph's exit to the second's entry along the
   // line and hangs the second glyph on the first vertically, or the first
   // on the second when aVerticalAdjustFirst.

@@ -349,6 +349,15 @@ TEST_F(GPOSMarkRun, MarkToBaseMeetsTheAnchors) {
   m->fFontAdvance = 30;
   ASSERT_TRUE(sub.ApplyToRunAt(rtl, 1, 0));
   EXPECT_EQ(m->fXPlacementVal, 250 - 120 + 30);
+  // A base without the class's anchor leaves the mark where it is, and
+  // the subtable still answers that it applied.
+  TScriptSegment bare;
+  bare.Add(nullptr, fs.Font["c"])->fFontAdvance = 500;
+  bare.Add(nullptr, fs.Font["grave"])->fOTType = TGlyphOpenTypeType::gotMark;
+  auto& onC = Sub(TLookupKind::lkMarkToBase, {"c"});
+  EXPECT_TRUE(onC.ApplyToRunAt(bare, 1, 0));
+  EXPECT_EQ(bare.Items(1)->fXPlacementVal, 0);
+  EXPECT_EQ(bare.Items(1)->fAttachTo, -1);
   // A base in no base class: nothing.
   auto& onlyB = Sub(TLookupKind::lkMarkToBase, {"b"});
   EXPECT_FALSE(onlyB.ApplyToRunAt(segment, 1, 0));
