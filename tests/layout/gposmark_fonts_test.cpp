@@ -43,6 +43,37 @@ TLookupKind KindOfType(int aType) {
   }
 }
 
+// The peer's dump: the glyph count and per attachment subtable its type,
+// offset in the GPOS table, lookup index and lookup flags.
+struct TDumpSubtable {
+  int Type = 0;
+  int64_t Offset = 0;
+  int Lookup = 0, Flags = 0;
+};
+struct TDump {
+  std::vector<std::string> GlyphNames;
+  std::vector<TDumpSubtable> Subtables;
+  std::vector<uint8_t> GPOS;
+};
+TDump ReadDump(const std::string& aDump) {
+  TDump dump;
+  std::ifstream in(aDump);
+  std::string word;
+  int glyphs = 0;
+  in >> word >> glyphs;
+  for (int i = 0; i < glyphs; ++i) dump.GlyphNames.push_back("g" + std::to_string(i));
+  for (TDumpSubtable s; in >> word >> s.Type >> s.Offset >> s.Lookup >> s.Flags;) dump.Subtables.push_back(s);
+  dump.GPOS = test::ReadFileBytes(aDump + ".bin");
+  return dump;
+}
+// The subtable at the dump's offset read into a new subtable of the lookup.
+TAbstractFeatureSetLookupSub& ReadSubtable(TAbstractFeatureSetLookup& aLookup, const TDump& aDump, int64_t aOffset) {
+  TAbstractFeatureSetLookupSub& sub = *aLookup.SubTables().Add(aLookup.CreateSubTable());
+  TReadOnlyMemoryStream source(aDump.GPOS.data() + aOffset, static_cast<int64_t>(aDump.GPOS.size()) - aOffset);
+  sub.LoadFromFontStream(source);
+  return sub;
+}
+
 class GPOSMarkFonts : public ::testing::TestWithParam<const char*> {
 protected:
   static void SetUpTestSuite() { RegisterGPOSLookups(); }
@@ -56,39 +87,25 @@ TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
-  std::ifstream in(dump);
-  std::string word;
-  int glyphs = 0;
-  in >> word >> glyphs;
-  std::vector<std::pair<int, int64_t>> subtables;
-  int type = 0, lookupIndex = 0, flags = 0;
-  int64_t offset = 0;
-  while (in >> word >> type >> offset >> lookupIndex >> flags) subtables.emplace_back(type, offset);
-  ASSERT_FALSE(subtables.empty());
-  const std::vector<uint8_t> gpos = test::ReadFileBytes(dump + ".bin");
-
-  std::vector<std::string> names;
-  for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
-  test::TAnchorTestFeatureSet fs(names);
+  const TDump d = ReadDump(dump);
+  ASSERT_FALSE(d.Subtables.empty());
+  test::TAnchorTestFeatureSet fs(d.GlyphNames);
   fs.Set.fGlyphClasses.BeginFastGlyphId();
   std::ofstream out(written);
-  for (const auto& [kind, at] : subtables) {
-    SCOPED_TRACE(testing::Message() << "type " << kind << " at " << at);
-    TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(KindOfType(kind));
-    TAbstractFeatureSetLookupSub& sub = *lookup->SubTables().Add(lookup->CreateSubTable());
-    TReadOnlyMemoryStream source(gpos.data() + at, static_cast<int64_t>(gpos.size()) - at);
-    sub.LoadFromFontStream(source);
+  for (const TDumpSubtable& s : d.Subtables) {
+    SCOPED_TRACE(testing::Message() << "type " << s.Type << " at " << s.Offset);
+    TAbstractFeatureSetLookupSub& sub = ReadSubtable(*fs.Set.AddLookup(KindOfType(s.Type)), d, s.Offset);
     ASSERT_FALSE(sub.GetEmpty());
     TMemoryStream stream;
     sub.SaveToFontStream(stream, nullptr);
-    out << kind << ' ' << test::ToHex(stream.Bytes()) << '\n';
+    out << s.Type << ' ' << test::ToHex(stream.Bytes()) << '\n';
   }
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
   r = test::RunPython(Peer(), {"check", path, written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  for (size_t k = 0; k < subtables.size(); ++k) {
+  for (size_t k = 0; k < d.Subtables.size(); ++k) {
     const std::string expected = ReadText(dump + "." + std::to_string(k));
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(ReadText(written + "." + std::to_string(k)), expected) << "subtable " << k;
@@ -150,32 +167,24 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
   if (r.ExitCode != 0) GTEST_SKIP() << "hb-shape is not available";
   const std::vector<THbGlyph> expected = ParseHb(r.Output, c.RightToLeft);
 
-  std::ifstream in(dump);
-  std::string word;
-  int glyphs = 0;
-  in >> word >> glyphs;
-  std::vector<std::string> names;
-  for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
-  test::TAnchorTestFeatureSet fs(names);
-  const std::vector<uint8_t> gpos = test::ReadFileBytes(dump + ".bin");
+  const TDump d = ReadDump(dump);
+  test::TAnchorTestFeatureSet fs(d.GlyphNames);
   std::vector<TAbstractFeatureSetLookup*> lookups;
-  int type = 0, lookupIndex = 0, flags = 0, lastIndex = -1;
-  int64_t offset = 0;
+  int lastLookup = -1;
   fs.Set.fGlyphClasses.BeginFastGlyphId();
-  while (in >> word >> type >> offset >> lookupIndex >> flags) {
-    if (lookupIndex != lastIndex) {
-      lookups.push_back(fs.Set.AddLookup(KindOfType(type)));
+  for (const TDumpSubtable& s : d.Subtables) {
+    if (s.Lookup != lastLookup) {
+      lookups.push_back(fs.Set.AddLookup(KindOfType(s.Type)));
       // The mark filtering sets are not read here.
-      lookups.back()->fFlags = static_cast<uint16_t>(flags & ~cLookupFlagUseMarkFilteringSet);
-      lastIndex = lookupIndex;
+      lookups.back()->fFlags = static_cast<uint16_t>(s.Flags & ~cLookupFlagUseMarkFilteringSet);
+      lastLookup = s.Lookup;
     }
-    TAbstractFeatureSetLookupSub& sub = *lookups.back()->SubTables().Add(lookups.back()->CreateSubTable());
-    TReadOnlyMemoryStream source(gpos.data() + offset, static_cast<int64_t>(gpos.size()) - offset);
-    sub.LoadFromFontStream(source);
+    ReadSubtable(*lookups.back(), d, s.Offset);
   }
   fs.Set.fGlyphClasses.EndFastGlyphId();
 
-  std::vector<int> advances(static_cast<size_t>(glyphs)), classes(static_cast<size_t>(glyphs));
+  const size_t glyphs = d.GlyphNames.size();
+  std::vector<int> advances(glyphs), classes(glyphs);
   std::ifstream metrics(info);
   for (int id, advance, cls; metrics >> id >> advance >> cls;) {
     advances.at(static_cast<size_t>(id)) = advance;
