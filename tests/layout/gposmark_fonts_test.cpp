@@ -4,6 +4,7 @@
 // original, whatever the class numbers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,18 @@ TLookupKind KindOfType(int aType) {
       return TLookupKind::lkMarkToMark;
   }
 }
+
+// A scratch folder removed with the object.
+struct TScratch {
+  explicit TScratch(const std::string& aName) : fPath(test::MakeScratchFolder(aName)) {}
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  ~TScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  const std::string fPath;
+};
 
 // The peer's dump: the glyph count and per attachment subtable its type,
 // offset in the GPOS table, lookup index and lookup flags.
@@ -82,8 +95,8 @@ protected:
 TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   const std::string path = test::SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
-  const std::string folder = test::MakeScratchFolder("gposmark");
-  const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
+  const TScratch folder("gposmark");
+  const std::string dump = folder.fPath + "/dump.txt", written = folder.fPath + "/written.txt";
   test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
@@ -157,8 +170,8 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
   const TShapeCase& c = GetParam();
   const std::string path = test::SystemFont(c.Font);
   if (path.empty()) GTEST_SKIP() << c.Font << " is not installed";
-  const std::string folder = test::MakeScratchFolder("gposmarkshape");
-  const std::string dump = folder + "/dump.txt", info = folder + "/info.txt";
+  const TScratch folder("gposmarkshape");
+  const std::string dump = folder.fPath + "/dump.txt", info = folder.fPath + "/info.txt";
   test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   r = test::RunPython(Peer(), {"info", path, info});
