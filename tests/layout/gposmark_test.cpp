@@ -440,6 +440,16 @@ TEST_F(GPOSMark, ProjectAndUndoStreamsKeepClassesAndPairs) {
   EXPECT_EQ(pair.fAnchorClass, Class("Anchor_1"));
 }
 
+TEST_F(GPOSMark, LookupKindsFollowTheMarkType) {
+  TGPOSMarkToXXXLookup lookup(&fs.Set);
+  EXPECT_EQ(lookup.GetLookupKind(), TLookupKind::lkMarkToBase);
+  lookup.SetMarkType(TMarkType::mtMarkToMark);
+  EXPECT_EQ(lookup.GetLookupKind(), TLookupKind::lkMarkToMark);
+  lookup.SetMarkType(static_cast<TMarkType>(7));
+  EXPECT_EQ(test::ExceptionMessage([&] { lookup.GetLookupKind(); }), "Unknown lookup type");
+  EXPECT_EQ(TGPOSMarkToLigatureLookup(&fs.Set).GetLookupKind(), TLookupKind::lkMarkToLigature);
+}
+
 TEST_F(GPOSMark, AutoClassAndBreakClass) {
   TAnchorClass& top = fs.Font.fClasses.CreateClass("top");
   auto& sub = NewSub(TLookupKind::lkMarkToBase);

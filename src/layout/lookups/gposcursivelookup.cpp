@@ -16,6 +16,8 @@ namespace vf {
 bool TGPOSCursiveLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
   if (aSegment.AtBreakPoint() || aIndex <= 0 || aIndex >= aSegment.Count() || !fParent) return false;
   const uint16_t flags = fParent->fFlags;
+  // A glyph the lookup flags skip takes no part, as in mark attachment.
+  if (aSegment.IgnoreGlyph(aIndex, flags, fParent->fFilterClass)) return false;
   const int b = aSegment.GetPrecedingBaseGlyph(aIndex, flags, TLookupKind::lkCursiveAttachment, fParent->fFilterClass);
   if (b < 0) return false;
   TGlyphContainer* first = aSegment.Items(b)->fGlyph;
