@@ -131,6 +131,9 @@ struct TShapeCase {
   const char* Font;
   const char* Text;
   bool RightToLeft;
+  // The ligature component (from 1) that the marks behind a ligature
+  // belong to, as the substitution that made the ligature leaves them.
+  int MarkComponent = 0;
 };
 
 struct THbGlyph {
@@ -214,6 +217,10 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
                             : TGlyphOpenTypeType::gotUnassigned;
     // Marks take no room on the line.
     p->fFontAdvance = cls == 3 ? 0 : advances.at(static_cast<size_t>(g.Glyph));
+    if (c.MarkComponent && (cls == 2 || (cls == 3 && segment.Count() > 1))) {
+      p->fLigatureIndex = 1;
+      p->fComponentIndex = cls == 3 ? c.MarkComponent : 0;
+    }
   }
   for (TAbstractFeatureSetLookup* lookup : lookups)
     for (int i = 0; i < segment.Count(); ++i)
@@ -238,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Debian, GPOSMarkShaping,
                          ::testing::Values(TShapeCase{"truetype/dejavu/DejaVuSans.ttf", "x\u0301\u0323", false},
                                            TShapeCase{"truetype/noto/NotoSansArabic-Regular.ttf",
                                                       "\u0628\u064e\u0651\u0628", true},
+                                           TShapeCase{"truetype/noto/NotoSansArabic-Regular.ttf",
+                                                      "\u0644\u064e\u0627", true, 1},
+                                           TShapeCase{"truetype/noto/NotoSansArabic-Regular.ttf",
+                                                      "\u0644\u0627\u064e", true, 2},
                                            TShapeCase{"truetype/noto/NotoSansDevanagari-Regular.ttf",
                                                       "\u0915\u0941\u0901", false},
                                            TShapeCase{"truetype/noto/NotoNastaliqUrdu-Regular.ttf",
