@@ -70,8 +70,9 @@ struct TOutlineParts {
 };
 
 // The header's deltas as aPeak - aBase: points, component offsets, phantom
-// points, and a matrix record per component; false when the two outlines
-// differ in structure.
+// points (origin, advance width, top line, and the bottom point, which gvar
+// places an advance height below the top line), and a matrix record per
+// component; false when the two outlines differ in structure.
 bool BuildOutlineDeltas(TTupleVariationHeader& aHeader, const TBaseGlyphLayer& aBase, const TBaseGlyphLayer& aPeak) {
   const TOutlineParts base(aBase.Outline()), peak(aPeak.Outline());
   if (!base.SameStructure(peak)) return false;
@@ -95,7 +96,7 @@ bool BuildOutlineDeltas(TTupleVariationHeader& aHeader, const TBaseGlyphLayer& a
   aHeader.fDeltas.AddDelta(mp.HorizontalOffset() - mb.HorizontalOffset(), 0);
   aHeader.fDeltas.AddDelta(mp.IntValueAW() - mb.IntValueAW(), 0);
   aHeader.fDeltas.AddDelta(0, mp.VerticalOffset() - mb.VerticalOffset());
-  aHeader.fDeltas.AddDelta(0, mp.IntValueAH() - mb.IntValueAH());
+  aHeader.fDeltas.AddDelta(0, (mp.VerticalOffset() - mp.IntValueAH()) - (mb.VerticalOffset() - mb.IntValueAH()));
   return true;
 }
 

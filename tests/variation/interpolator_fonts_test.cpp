@@ -140,8 +140,9 @@ for li in range(20):
 // A variable font whose masters put the left side bearing (and so the
 // origin) elsewhere than the box, by another amount in each master: its gvar
 // moves the first phantom point. Glyphs I and V on the axes of the built
-// font above; var.ttf and L and P lines as for Inter, the points relative to
-// the instance's origin.
+// font above, whose top lines and advance heights differ too; var.ttf and L
+// and P lines as for Inter, the points relative to the instance's origin,
+// and V lines (location index, glyph, advance height, top side bearing).
 constexpr const char* kBearingsScript = R"(
 import sys, random
 from fontTools.fontBuilder import FontBuilder
@@ -172,6 +173,9 @@ for style, w, d, shift in masters:
     fb.setupGlyf(glyphs); glyf = fb.font['glyf']
     # the left side bearings differ from the boxes, by another amount per master
     fb.setupHorizontalMetrics({n: (int(200 + stem + 400 * (n == 'V') + 30 * d), getattr(glyf[n], 'xMin', 0) + shift) for n in names})
+    # and the top lines and advance heights differ too
+    fb.setupVerticalMetrics({n: (int(1000 + 60 * w - 40 * d), int(100 + 25 * w + 15 * d)) for n in names})
+    fb.setupVerticalHeader(ascent=500, descent=-500)
     fb.setupHorizontalHeader(ascent=800, descent=-200); fb.setupNameTable({'familyName': 'Bearings', 'styleName': style})
     fb.setupOS2(); fb.setupPost(); path = '%s/%s.ttf' % (folder, style); fb.save(path)
     s = SourceDescriptor(); s.path, s.name = path, style; uw, ud = user(w, d); s.location = {'Weight': uw, 'Width': ud}; doc.addSource(s)
@@ -186,6 +190,7 @@ for li in range(20):
         origin = g.xMin - lsb if g.numberOfContours else 0   # where the instance puts its origin
         coords = g.getCoordinates(inst['glyf'])[0] if g.numberOfContours else []
         out.write('P\t%d\t%d\t%d\t%s\n' % (li, gid, aw, ' '.join('%d %d' % (otRound(x) - origin, otRound(y)) for x, y in coords)))
+        if g.numberOfContours: out.write('V\t%d\t%d\t%d\t%d\n' % ((li, gid) + tuple(inst['vmtx'][n])))
 )";
 
 std::vector<uint8_t> FromHex(const std::string& aHex) {
@@ -311,14 +316,15 @@ TEST(InterpolatorFonts, InstancesMatchFontTools) {
 using TGlyphMap = std::map<std::string, std::unique_ptr<test::TInterpolationGlyph>>;
 
 // The glyphs of a variable TrueType font as master layers, named by glyph
-// index: the default master's from glyf and hmtx, each outline placed at its
-// origin, and a master at every peak the gvar tuples name, generated from
+// index: the default master's from glyf, hmtx and vmtx, each outline placed
+// at its origin, and a master at every peak the gvar tuples name, generated from
 // the gvar data and then the only source of the instances. The space holds
 // the font's axes and no master.
 void LoadGvarMasters(const std::string& aFont, test::TInterpolationSpace& aSpace, TGlyphMap& aGlyphs) {
   aSpace.fMasters.AddDefault();
   const test::TGlyfData glyf = test::ReadGlyfData(aFont);
   const std::vector<test::THorizontalMetric> horizontal = test::ReadHorizontalMetrics(aFont);
+  const std::vector<test::THorizontalMetric> vertical = test::ReadVerticalMetrics(aFont);
   std::vector<uint8_t> gvar;
   ASSERT_TRUE(test::ReadSfntTable(aFont, "gvar", gvar));
   TReadOnlyMemoryStream glyfStream(glyf.Font.data() + glyf.GlyfOffset, static_cast<int64_t>(glyf.GlyfLength));
@@ -330,6 +336,8 @@ void LoadGvarMasters(const std::string& aFont, test::TInterpolationSpace& aSpace
     if (glyf.Loca[gid + 1] > glyf.Loca[gid])
       layer.Outline().LoadFromGlyfStream(glyfStream, static_cast<int32_t>(gid), glyf.Loca[gid], glyf.Loca[gid + 1]);
     layer.Metrics().InitHmtxMetrics(horizontal.at(gid).LeftSideBearing, horizontal.at(gid).AdvanceWidth);
+    if (gid < vertical.size())
+      layer.Metrics().InitVerticalMetrics(vertical[gid].LeftSideBearing, vertical[gid].AdvanceWidth);
     // (a composite's box needs its components' glyphs, which these glyphs lack)
     if (layer.Outline().GlyphType() == TGlyphType::gtSimple) layer.ProcessHorDiff();
   }
@@ -411,9 +419,10 @@ TEST(InterpolatorFonts, InterMastersFromGvarInterpolateAsFreeTypeLoads) {
 }
 
 // A gvar delta on the first phantom point moves the origin: the outline
-// keeps its place, so it shifts the other way from the origin, and the
-// advance width is the distance between the two horizontal phantom points.
-TEST(InterpolatorFonts, AMovingOriginShiftsTheOutlineBackAndChangesTheAdvance) {
+// keeps its place, so it shifts the other way from the origin. Each advance
+// is the distance between its two phantom points, the third phantom point
+// being the top line.
+TEST(InterpolatorFonts, MovingPhantomPointsMoveTheOriginAndTheAdvances) {
   const std::string folder = test::MakeScratchFolder("interpolator_bearings");
   const auto peer = test::RunPython(kBearingsScript, {folder, "15"});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
@@ -434,6 +443,22 @@ TEST(InterpolatorFonts, AMovingOriginShiftsTheOutlineBackAndChangesTheAdvance) {
   const std::vector<TExpected> expected = ReadDump(folder + "/dump.txt");
   ASSERT_EQ(expected.size(), 20u);
   ExpectInstancesMatch(expected, glyphs);
+  // the vertical metrics as fontTools gives them
+  std::ifstream in(folder + "/dump.txt");
+  int verticals = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string kind;
+    int index, glyph, advance, bearing;
+    if (!(f >> kind) || kind != "V") continue;
+    f >> index >> glyph >> advance >> bearing;
+    ++verticals;
+    const auto instance = test::InterpolateAt(glyphs.at(std::to_string(glyph))->fLayers, expected.at(index).Location);
+    const std::string where = std::to_string(glyph) + " at " + expected.at(index).Location.ToLogString();
+    EXPECT_NEAR(instance->Metrics().IntValueAH(), advance, 1) << where;
+    EXPECT_NEAR(instance->Metrics().IntValueHmxtTSB(), bearing, 1) << where;
+  }
+  EXPECT_EQ(verticals, 40);
   // FreeType places the outlines alike; its advance widths differ from the
   // masters' where the origin moves (Bold: 437 for 400), so only its points
   // are compared
