@@ -104,6 +104,7 @@ void InsertExtremes(benchmark::State& state, TBezierCurve aKind) {
 // duplicate knots and the direction of every contour.
 class TCountingSelection : public IPointSelection {
 public:
+  void Clear() override { fCount = 0; }
   void AddSelection(int32_t, int32_t) override { ++fCount; }
   void SortByIndex() override {}
   int32_t Count() const override { return fCount; }

@@ -28,6 +28,7 @@ struct TRedundantRun {
 // A plain selection for the repairs that check and delete in one go.
 class TLocalPointSelection : public IPointSelection {
 public:
+  void Clear() override { fItems.clear(); }
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override {
     const std::pair<int32_t, int32_t> item{aElementIndex, aPointIndex};
     if (std::find(fItems.begin(), fItems.end(), item) == fItems.end()) fItems.push_back(item);

@@ -2,7 +2,7 @@
 // (TPointSelection, TContourSelection). The lists belong to the glyph-layer
 // model, which sits above this library and implements these interfaces; the
 // contour code only holds a reference (which may be absent: then nothing is
-// recorded), adds items and sorts them.
+// recorded), empties them, adds items and sorts them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ namespace vf {
 class IPointSelection {
 public:
   virtual ~IPointSelection() = default;
+  virtual void Clear() = 0;
   // Adds (element index, point index) unless that pair is already selected.
   virtual void AddSelection(int32_t aElementIndex, int32_t aPointIndex) = 0;
   // Ascending by element index, then by point index.

@@ -5,6 +5,7 @@
 // Only the glyph's declaration is used: the pointer conversion to the
 // interface it implements, no code of the font library.
 #include "font/glyphcontainer.h"
+#include "fontdata/anchors.h"
 #include "fontdata/gposvalues.h"
 #include "fontdata/lookuptypes.h"
 #include "foundation/format.h"
@@ -174,6 +175,120 @@ void TScriptSegment::StorePair(int aIndex, int aNextIndex, bool aSecondValuePres
     return;
   }
   fRunIndex = next;
+}
+
+int TScriptSegment::GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLookupKind aKind,
+                                          const TGlyphClass* aFilterClass) const {
+  for (int i = std::min(aIndex, Count()) - 1; i >= 0; --i) {
+    if (IgnoreGlyph(i, aLookupFlags, aFilterClass)) continue;
+    const TGlyphOpenTypeType type = Items(i)->fOTType;
+    switch (aKind) {
+      case TLookupKind::lkMarkToMark:
+        return type == TGlyphOpenTypeType::gotMark ? i : -1;
+      case TLookupKind::lkMarkToLigature:
+        if (type == TGlyphOpenTypeType::gotLigature || type == TGlyphOpenTypeType::gotUnassigned) return i;
+        break;
+      default:
+        if (type != TGlyphOpenTypeType::gotMark) return i;
+        break;
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+int16_t Coord(const TOTGPOSAnchor* aAnchor, bool aX) {
+  if (!aAnchor || !aAnchor->Exists()) return 0;
+  return aX ? aAnchor->fXCoord : aAnchor->fYCoord;
+}
+
+}  // namespace
+
+void TScriptSegment::StoreMark(int aIndex, int aNextIndex, const TGlyphClass*, const TGlyphClass*, TGlyphContainer*,
+                               TGlyphContainer*, int, const TOTGPOSAnchor* aAnchorFirst,
+                               const TOTGPOSAnchor* aAnchorSecond, bool aIsCursive, bool aVerticalAdjustFirst) {
+  TGlyphPositioning& first = *Items(aIndex);
+  TGlyphPositioning& second = *Items(aNextIndex);
+  if (!aIsCursive) {
+    // Without a base anchor the mark stays where it is; a mark without its
+    // own anchor attaches at its origin.
+    if (!AnchorExists(aAnchorFirst)) return;
+    // The mark's placement counts from its own pen position: back over the
+    // advances between the base and the mark (in the direction of the run).
+    int32_t between = 0;
+    if (GetLTR())
+      for (int k = aIndex; k < aNextIndex; ++k) between -= Items(k)->GetAdvanceWidth();
+    else
+      for (int k = aIndex + 1; k <= aNextIndex; ++k) between += Items(k)->GetAdvanceWidth();
+    second.fXPlacementVal = first.fXPlacementVal + Coord(aAnchorFirst, true) - Coord(aAnchorSecond, true) + between;
+    second.fYPlacementVal = first.fYPlacementVal + Coord(aAnchorFirst, false) - Coord(aAnchorSecond, false);
+    second.fAttachTo = aIndex;
+    second.fAttachCursive = false;
+    return;
+  }
+  if (!AnchorExists(aAnchorFirst) || !AnchorExists(aAnchorSecond)) return;
+  const int32_t exitX = aAnchorFirst->fXCoord, exitY = aAnchorFirst->fYCoord;
+  const int32_t entryX = aAnchorSecond->fXCoord, entryY = aAnchorSecond->fYCoord;
+  // Along the line: the first glyph ends at its exit, the second starts at
+  // its entry.
+  if (GetLTR()) {
+    first.fXAdvance = exitX + first.fXPlacementVal - first.fFontAdvance;
+    const int32_t d = entryX + second.fXPlacementVal;
+    second.fXAdvance -= d;
+    second.fXPlacementVal -= d;
+  } else {
+    const int32_t d = exitX + first.fXPlacementVal;
+    first.fXAdvance -= d;
+    first.fXPlacementVal -= d;
+    second.fXAdvance = entryX + second.fXPlacementVal - second.fFontAdvance;
+  }
+  // Across the line: the child hangs on its parent.
+  TGlyphPositioning& child = aVerticalAdjustFirst ? first : second;
+  const int parent = aVerticalAdjustFirst ? aNextIndex : aIndex;
+  child.fYPlacementVal = aVerticalAdjustFirst ? entryY - exitY : exitY - entryY;
+  child.fAttachTo = parent;
+  child.fAttachCursive = true;
+  // A parent that hung on this child lets go, so that chains stay trees.
+  TGlyphPositioning& other = *Items(parent);
+  if (other.fAttachCursive && other.fAttachTo == (aVerticalAdjustFirst ? aIndex : aNextIndex)) {
+    other.fAttachTo = -1;
+    other.fAttachCursive = false;
+    other.fYPlacementVal = 0;
+  }
+}
+
+void TScriptSegment::AlignCursive() {
+  // Resolved in order of the chains: a glyph's offset is final once its
+  // parent's is. Depth-first with a guard against cycles.
+  std::vector<int> state(fGlyphs.size(), 0);  // 0 open, 1 in progress, 2 done
+  std::vector<int32_t> before(fGlyphs.size());
+  for (size_t i = 0; i < fGlyphs.size(); ++i) before[i] = fGlyphs[i]->fYPlacementVal;
+  const auto resolve = [&](auto&& aSelf, int aIndex) -> int32_t {
+    TGlyphPositioning& g = *Items(aIndex);
+    if (state[static_cast<size_t>(aIndex)] == 2 || !g.fAttachCursive || g.fAttachTo < 0 || g.fAttachTo >= Count()) {
+      state[static_cast<size_t>(aIndex)] = 2;
+      return g.fYPlacementVal;
+    }
+    if (state[static_cast<size_t>(aIndex)] == 1) return 0;
+    state[static_cast<size_t>(aIndex)] = 1;
+    g.fYPlacementVal += aSelf(aSelf, g.fAttachTo);
+    state[static_cast<size_t>(aIndex)] = 2;
+    return g.fYPlacementVal;
+  };
+  for (int i = 0; i < Count(); ++i) resolve(resolve, i);
+  // Marks move with the glyph they are attached to (bases come first).
+  std::vector<int32_t> moved(fGlyphs.size());
+  for (int i = 0; i < Count(); ++i) {
+    TGlyphPositioning& g = *Items(i);
+    const auto at = static_cast<size_t>(i);
+    if (!g.fAttachCursive && g.fAttachTo >= 0 && g.fAttachTo < i) {
+      moved[at] = moved[static_cast<size_t>(g.fAttachTo)];
+      g.fYPlacementVal += moved[at];
+    } else {
+      moved[at] = g.fYPlacementVal - before[at];
+    }
+  }
 }
 
 }  // namespace vf

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "fontdata/lookuptypes.h"
 #include "foundation/smarttext.h"
 
 namespace vf {
@@ -33,6 +34,7 @@ class TOpenTypeFeatureVariation;
 class TVarFeatureSubstitution;
 class TOpenTypeFeatureTagRecList;
 class TOTGPOSValue;
+class TOTGPOSAnchor;
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
@@ -59,6 +61,14 @@ public:
   int32_t fYPlacementVal = 0;
   // The glyph a pair adjustment positioned this one after (not owned).
   TGlyphPositioning* fPairedWith = nullptr;
+  // The glyph's own advance width in font units, as the font gives it; the
+  // advance the glyph takes in the run is this plus fXAdvance.
+  int32_t fFontAdvance = 0;
+  int32_t GetAdvanceWidth() const { return fFontAdvance + fXAdvance; }
+  // The run position this glyph is attached to (-1: none): a mark to its
+  // base, a cursive glyph to the neighbour it aligns with vertically.
+  int fAttachTo = -1;
+  bool fAttachCursive = false;
 
   TSmartChar* GetSmartChar() const override { return fSmartChar; }
   std::vector<IGlyphPositioning*> GetSegmentGlyphs() const override;
@@ -124,8 +134,10 @@ public:
   uint32_t GetLastFeatureTag() const { return fLastFeatureTag; }
   // Records a subtable for the lookup debugger; no effect on shaping.
   virtual void StoreLookupSub(const TAbstractFeatureSetLookupSub&) {}
-  // Moves the ends of cursive chains back to the baseline.
-  virtual void AlignCursive() {}
+  // Resolves the vertical offsets of the cursive chains: each attached glyph
+  // takes the offset of the glyph it hangs on, so that every chain's root
+  // stays on the baseline; marks move with the glyphs they are attached to.
+  virtual void AlignCursive();
 
   // --- Run operations of the substitution kinds.
   // True when the lookup debugger wants the run to stop here.
@@ -172,6 +184,22 @@ public:
   // What a subtable works out once per run (the model does not change while
   // a run is shaped), by subtable.
   std::unordered_map<const void*, bool> fSubtableFlags;
+  // Searching back from aIndex - 1 over glyphs the flags do not skip: the
+  // glyph a glyph of that lookup kind attaches to (kinds 3 and 7: the first
+  // that is not a mark; 4: the directly preceding one when it is a mark; 6:
+  // the first ligature or unassigned glyph); -1 when there is none.
+  int GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLookupKind aKind, const TGlyphClass* aFilterClass) const;
+  // Attaches the glyph at aNextIndex to the glyph at aIndex so that the
+  // second anchor meets the first. A mark gets the placement that puts it
+  // there (without a base anchor it stays as it is; a missing mark anchor
+  // counts as (0, 0)); a cursive pair (both anchors
+  // needed) joins the first glyph's exit to the second's entry along the
+  // line and hangs the second glyph on the first vertically, or the first
+  // on the second when aVerticalAdjustFirst.
+  void StoreMark(int aIndex, int aNextIndex, const TGlyphClass* aBase, const TGlyphClass* aMark,
+                 TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond, int aComponentIndex,
+                 const TOTGPOSAnchor* aAnchorFirst, const TOTGPOSAnchor* aAnchorSecond, bool aIsCursive,
+                 bool aVerticalAdjustFirst);
 
   // --- Run operations of the context rules.
   // The nesting counter of rule applications, shared by nested lookups;

@@ -14,6 +14,7 @@
 namespace vf {
 
 class TGlyphContainer;
+class TGlyphAnchors;
 class TVariationAxes;
 
 class ILayoutFont {
@@ -63,6 +64,13 @@ public:
   virtual std::vector<int32_t> GlyphCodePoints(const TGlyphContainer*) const { return {}; }
   virtual void GlyphClearCodePoints(TGlyphContainer*) {}
   virtual void AddCharacters(const std::vector<int32_t>& /*aCodePoints*/, int /*aGlyphIndex*/) {}
+  // The font's glyph anchors and anchor classes (owned by the outline
+  // model; a glyph there is the glyph of the same index); nullptr for a font
+  // without them.
+  virtual TGlyphAnchors* GlyphAnchors() const { return nullptr; }
+  // The glyph's ligature component count as set (0 when none is set).
+  virtual int32_t GlyphLigatureComponentCount(const TGlyphContainer*) const { return 0; }
+  virtual void SetGlyphLigatureComponentCount(TGlyphContainer*, int32_t) {}
 };
 
 }  // namespace vf

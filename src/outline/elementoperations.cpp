@@ -1,11 +1,13 @@
-#include "outline/elementoperations.h"
-
+// The undoable point edits of the element list: moving and deleting selected
+// points with the undo records that restore the outline (record forms in
+// outlineelements.h).
 #include <vector>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/serialization.h"
 #include "geometry/contour.h"
-#include "geometry/coordinatelist.h"
+#include "outline/layerselection.h"
+#include "outline/outlineelements.h"
 
 namespace vf {
 
@@ -17,10 +19,6 @@ void ForEachPath(TOutlineElements& aElements, const auto& aProc) {
     if (aElements.ElementAsPath(i, path)) aProc(i, path->Contour());
 }
 
-}  // namespace
-
-namespace {
-
 bool IsTransformedPoint(const TTrueTypePoint& p) {
   using F = TTrueTypePointFlag;
   for (F f : {F::ttpfSelected, F::ttpfG1, F::ttpfC1, F::ttpfC1BS, F::ttpfG1BS, F::ttpfAlign})
@@ -28,7 +26,8 @@ bool IsTransformedPoint(const TTrueTypePoint& p) {
   return false;
 }
 
-// Fresh flags on every path, then aFlag on every selected point that exists.
+// Fresh flags on every path (without a change notice: the edit notifies once
+// at its end), then aFlag on every selected point that exists.
 void FlagSelectedPoints(TOutlineElements& aElements, const TPointSelection& aPointSelection, TTrueTypePointFlag aFlag) {
   ForEachPath(aElements, [](int32_t, TContour& c) { c.InitFlags(); });
   for (const auto& item : aPointSelection.Items()) {
@@ -37,11 +36,21 @@ void FlagSelectedPoints(TOutlineElements& aElements, const TPointSelection& aPoi
   }
 }
 
-void SaveMovedPointsUndo(TOutlineElements& aElements, TStream& s) {
+}  // namespace
+
+void TOutlineElements::TransformSelectedPointsPrepare(TPointActions aActions) {
+  ForEachPath(*this, [&](int32_t, TContour& c) { c.TransformSelectedPointsPrepare(aActions); });
+}
+
+void TOutlineElements::TransformSelectedPointsPerform(TPointActions aActions, double aOffsetX, double aOffsetY) {
+  ForEachPath(*this, [&](int32_t, TContour& c) { c.TransformSelectedPointsPerform(aOffsetX, aOffsetY, aActions); });
+}
+
+void TOutlineElements::SaveMovedPointsUndo(TStream& s) {
   const int64_t countPos = s.Position();
   WriteInteger(s, 0);
   int32_t n = 0;
-  ForEachPath(aElements, [&](int32_t e, TContour& c) {
+  ForEachPath(*this, [&](int32_t e, TContour& c) {
     for (int32_t p = 0; p < c.Count(); ++p)
       if (IsTransformedPoint(*c[p])) {
         WriteInteger(s, e);
@@ -53,38 +62,48 @@ void SaveMovedPointsUndo(TOutlineElements& aElements, TStream& s) {
   StreamWriteAt(s, &n, 4, countPos);
 }
 
-}  // namespace
-
-void DoMovePoints(TOutlineElements& aElements, const TPointSelection& aPointSelection, double aOffsetX,
-                  double aOffsetY, TPointActions aActions, TStream* aUndoStream) {
-  FlagSelectedPoints(aElements, aPointSelection, TTrueTypePointFlag::ttpfSelected);
-  ForEachPath(aElements, [&](int32_t, TContour& c) { c.TransformSelectedPointsPrepare(aActions); });
-  if (aUndoStream) SaveMovedPointsUndo(aElements, *aUndoStream);
-  ForEachPath(aElements, [&](int32_t, TContour& c) { c.TransformSelectedPointsPerform(aOffsetX, aOffsetY, aActions); });
-  aElements.NotifyChanged();
+void TOutlineElements::DoMovePoints(const TPointSelection& aPointSelection, double aOffsetX, double aOffsetY,
+                                    TPointActions aActions, TStream* aUndoStream) {
+  FlagSelectedPoints(*this, aPointSelection, TTrueTypePointFlag::ttpfSelected);
+  TransformSelectedPointsPrepare(aActions);
+  if (aUndoStream) SaveMovedPointsUndo(*aUndoStream);
+  TransformSelectedPointsPerform(aActions, aOffsetX, aOffsetY);
+  NotifyChanged();
 }
 
-void DoDeletePoints(TOutlineElements& aElements, const TPointSelection& aPointSelection, bool aSmart, double aMargin,
-                    TStream& aUndoStream) {
-  FlagSelectedPoints(aElements, aPointSelection, TTrueTypePointFlag::ttpfMarkForDeletion);
-  ForEachPath(aElements, [](int32_t, TContour& c) { c.DeleteSelectedPointsPrepare(); });
-  const int32_t count = aElements.Count();
-  WriteInteger(aUndoStream, count);
+void TOutlineElements::DeleteSelectedPointsPrepare() {
+  ForEachPath(*this, [](int32_t, TContour& c) { c.DeleteSelectedPointsPrepare(); });
+}
+
+void TOutlineElements::SaveDeletedPointsUndo(TStream& aStream) {
+  const int32_t count = Count();
+  WriteInteger(aStream, count);
   std::vector<int32_t> whole;
   for (int32_t i = 0; i < count; ++i) {
     TOutlinePath* path;
-    if (!aElements.ElementAsPath(i, path)) {
-      WriteByte(aUndoStream, 0);
+    if (!ElementAsPath(i, path)) {
+      WriteByte(aStream, 0);
       continue;
     }
     const TContourDeletionState state = path->Contour().ContourDeletionState();
-    WriteByte(aUndoStream, static_cast<uint8_t>(state));
-    if (state != TContourDeletionState::cdsNone) path->Contour().SaveToStream(aUndoStream);
+    WriteByte(aStream, static_cast<uint8_t>(state));
+    if (state != TContourDeletionState::cdsNone) path->Contour().SaveToStream(aStream);
     if (state == TContourDeletionState::cdsAll) whole.push_back(i);
   }
-  for (auto it = whole.rbegin(); it != whole.rend(); ++it) aElements.Delete(*it);
-  ForEachPath(aElements, [&](int32_t, TContour& c) { c.DeleteSelectedPointsPerform(aSmart, aMargin); });
-  aElements.NotifyChanged();
+  for (auto it = whole.rbegin(); it != whole.rend(); ++it) Delete(*it);
+}
+
+void TOutlineElements::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
+  ForEachPath(*this, [&](int32_t, TContour& c) { c.DeleteSelectedPointsPerform(aSmart, aMargin); });
+}
+
+void TOutlineElements::DoDeletePoints(const TPointSelection& aPointSelection, bool aSmart, double aMargin,
+                                      TStream& aUndoStream) {
+  FlagSelectedPoints(*this, aPointSelection, TTrueTypePointFlag::ttpfMarkForDeletion);
+  DeleteSelectedPointsPrepare();
+  SaveDeletedPointsUndo(aUndoStream);
+  DeleteSelectedPointsPerform(aSmart, aMargin);
+  NotifyChanged();
 }
 
 }  // namespace vf

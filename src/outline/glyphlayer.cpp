@@ -10,7 +10,6 @@
 #include "foundation/rounding.h"
 #include "foundation/serialization.h"
 #include "geometry/contourmsi.h"
-#include "outline/elementoperations.h"
 #include "outline/glyphlayerlist.h"
 
 namespace vf {
@@ -24,12 +23,18 @@ TOutlineData::TOutlineData(TBaseGlyphLayer* aOwner)
 }
 
 TOutlineData::~TOutlineData() {
-  fOutline->fOnChange = nullptr;
+  FreeOutline();
   fMetrics->fOnChange = nullptr;
 }
 
+void TOutlineData::FreeOutline() {
+  if (!fOutline) return;
+  fOutline->fOnChange = nullptr;
+  fOutline.reset();
+}
+
 void TOutlineData::Hook() {
-  fOutline->fOnChange = [this](TOutlineBase* aSender) { fOwner->OutlineChanged(aSender); };
+  if (fOutline) fOutline->fOnChange = [this](TOutlineBase* aSender) { fOwner->OutlineChanged(aSender); };
 }
 
 void TOutlineData::SwapOutline(TOutlineData& aOther) {
@@ -72,7 +77,11 @@ TBaseGlyphLayer::~TBaseGlyphLayer() {
   fTagObject->fOnChange = nullptr;
 }
 
-TLayerGlyph* TBaseGlyphLayer::GetGlyph() const { return fOwner->GlyphObject(); }
+TLayerGlyph* TBaseGlyphLayer::GetGlyph() const { return fOwner->GetGlyph(); }
+TFontAccess* TBaseGlyphLayer::GetFontContainer() const {
+  TGlyphAccess* g = GetGlyph()->LayerGlyphAccess();
+  return g ? g->GetFontAccess() : nullptr;
+}
 TLayerDesignSpace& TBaseGlyphLayer::DesignSpace() const { return fOwner->DesignSpace(); }
 std::string TBaseGlyphLayer::DisplayName() const { return DesignSpace().LayerName(GetBaseLayer()); }
 

@@ -71,8 +71,12 @@ public:
   TOutlineData& operator=(const TOutlineData&) = delete;
   std::string ClassName() const override { return "TOutlineData"; }
 
+  // Valid while the data holds an outline (until FreeOutline).
   TOutlineBase& Outline() const { return *fOutline; }
+  bool HasOutline() const { return fOutline != nullptr; }
   TOutlineMetrics& Metrics() const { return *fMetrics; }
+  // Unhooks and frees the outline, leaving none.
+  void FreeOutline();
   // Exchanges the outlines of two data objects (each keeps its metrics).
   void SwapOutline(TOutlineData& aOther);
   // Scaled; from another font the hinting goes, its instructions being meaningless there.
@@ -114,6 +118,8 @@ public:
 
   TGlyphLayers* Owner() const { return fOwner; }
   TLayerGlyph* GetGlyph() const;
+  // The font that owns the glyph, nullptr for a glyph outside a font.
+  TFontAccess* GetFontContainer() const;
   TLayerDesignSpace& DesignSpace() const;
   TTagObject& TagObject() { return *fTagObject; }
   std::string DisplayName() const;
@@ -338,6 +344,7 @@ public:
   TGlyphLayerIntermediate(TGlyphLayers* aOwner, const TBaseLayer* aLocation);
   std::string ClassName() const override { return "TGlyphLayerIntermediate"; }
   const TBaseLayer* GetBaseLayer() const override { return fLayer.get(); }
+  const TBaseLayer* Layer() const { return fLayer.get(); }
   void OutlineChanged(const void*) override {}
   void MarkOutlineChanged() override {}
   void SelectionChanged() override;

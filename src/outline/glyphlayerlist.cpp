@@ -127,11 +127,14 @@ void TGlyphLayers::DeleteVarLayers() {
 
 // --- interpolation and cached results
 
+void TGlyphLayers::InterpolatorNeeded() {
+  if (fInterpolator) return;
+  CalcInterpolationIssues();
+  fInterpolator = DesignSpace().CreateInterpolator(*this);
+}
+
 TGlyphOutlineInterpolator* TGlyphLayers::GetInterpolator() {
-  if (!fInterpolator) {
-    CalcInterpolationIssues();
-    fInterpolator = DesignSpace().CreateInterpolator(*this);
-  }
+  InterpolatorNeeded();
   return fInterpolator.get();
 }
 

@@ -32,6 +32,7 @@ public:
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EGlyphLayerError>(); }
 
   TLayerGlyph* GlyphObject() const { return fGlyph; }
+  TLayerGlyph* GetGlyph() const { return fGlyph; }
   TLayerDesignSpace& DesignSpace() const { return fGlyph->DesignSpace(); }
   int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
   TGlyphLayerMaster& Items(int32_t aIndex) const;
@@ -52,6 +53,9 @@ public:
   void DeleteMaster(const TFontMaster* aFontMaster);
   void DeleteVarLayers();
 
+  // Makes the interpolator unless the list holds one: the interpolation
+  // issues are computed first, then the design space makes and prepares it.
+  void InterpolatorNeeded();
   // The interpolator, made on first use; nullptr while the design space offers none.
   TGlyphOutlineInterpolator* GetInterpolator();
   // Fills aLayer by interpolation; without an interpolator the layer stays as it is.

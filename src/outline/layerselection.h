@@ -138,6 +138,7 @@ class TPointSelection
     : public TModeSelectionList<TPointSelectionItem, TPointSelectionMode, TPointSelectionMode::psmRotateAndSkew>,
       public IPointSelection {
 public:
+  void Clear() override { ClearItems(); }
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override { AddItem({aElementIndex, aPointIndex}); }
   void SortByIndex() override { SortItems(); }
   int32_t Count() const override { return ItemCount(); }

@@ -271,7 +271,7 @@ void TOutlineBase::MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double a
 void TOutlineBase::FlattenComponents() {
   if (GetNumberOfComponentDepth() < 2) return;
   auto flat = std::make_unique<TOutlineElements>(this);
-  fElements->FlattenInto(*flat, kIdentityCM);
+  fElements->AddFlattened(*flat, kIdentityCM);
   fElements->Assign(*flat);
 }
 

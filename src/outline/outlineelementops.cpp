@@ -32,8 +32,8 @@ private:
 // them and releases them on every way out.
 class TDecomposedCaches {
 public:
-  explicit TDecomposedCaches(TOutlineElements& aElements) : fElements(aElements) { fElements.UpdateDecomposed(); }
-  ~TDecomposedCaches() { fElements.ClearDecomposed(); }
+  explicit TDecomposedCaches(TOutlineElements& aElements) : fElements(aElements) { fElements.BuildDecomposedCaches(); }
+  ~TDecomposedCaches() { fElements.ReleaseDecomposedCaches(); }
   TDecomposedCaches(const TDecomposedCaches&) = delete;
   TDecomposedCaches& operator=(const TDecomposedCaches&) = delete;
 
@@ -178,7 +178,7 @@ void TOutlineElements::FixAllNotAreXYValues() {
   };
   if (std::none_of(fItems.begin(), fItems.end(), [&](const auto& e) { return pointMatched(e.get()); })) return;
   TOutlineElements whole(fParent);
-  DecomposeInto(whole);
+  Decompose(whole);
   for (int32_t i = 0; i < Count(); ++i) {
     if (!pointMatched(Items(i))) continue;
     TCompositeMember& m = Items(i)->AsComponent()->Component();
@@ -244,16 +244,18 @@ bool TOutlineElements::NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelec
 }
 
 bool TOutlineElements::CheckDuplicateKnots(IPointSelection& aDuplicateKnots) {
-  const int32_t before = aDuplicateKnots.Count();
+  aDuplicateKnots.Clear();
   for (int32_t i = 0; i < Count(); ++i)
     if (const TOutlinePath* p = Items(i)->AsPath()) p->Contour().CheckDuplicateKnots(i, &aDuplicateKnots);
-  return aDuplicateKnots.Count() > before;
+  return aDuplicateKnots.Count() > 0;
 }
 
 bool TOutlineElements::CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
                                             bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
                                             double TheMaximumRedundantOnCurvePointDistance,
                                             double TheMaximumRedundantOffCurvePointDistance) {
+  if (aRedundantPoints) aRedundantPoints->Clear();
+  if (aSuspiciousPoints) aSuspiciousPoints->Clear();
   bool found = false;
   for (int32_t i = 0; i < Count(); ++i)
     if (const TOutlinePath* p = Items(i)->AsPath())

@@ -160,7 +160,7 @@ std::shared_ptr<TOutlineBase> TOutlineComponent::ReferencedOutline() const {
 void TOutlineComponent::UpdateDecomposed() {
   fDecomposed = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
-    outline->Elements().DecomposeInto(*fDecomposed);
+    outline->Elements().Decompose(*fDecomposed);
     fDecomposed->TransMatrix(fCompositeMember->GetMatrix());
   }
 }
@@ -216,7 +216,7 @@ void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix
   MultiplyCM(aMatrix, fCompositeMember->GetMatrix(), p);
   std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
   if (outline && outline->HasComposites()) {
-    outline->Elements().FlattenInto(aDest, p);
+    outline->Elements().AddFlattened(aDest, p);
     return;
   }
   TCompositeMember& member = aDest.AddComponent()->Component();
@@ -238,7 +238,7 @@ const TOutlineElements& TOutlineComponent::DecomposedOrBuild(std::unique_ptr<TOu
   if (fDecomposed) return *fDecomposed;
   aScratch = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
-    outline->Elements().DecomposeInto(*aScratch);
+    outline->Elements().Decompose(*aScratch);
     aScratch->TransMatrix(fCompositeMember->GetMatrix());
   }
   return *aScratch;
@@ -522,11 +522,11 @@ void TOutlineElements::MoveEx(int32_t aCurIndex, int32_t aNewIndex) {
   NotifyChanged();
 }
 
-void TOutlineElements::DecomposeInto(TOutlineElements& aDest) const {
+void TOutlineElements::Decompose(TOutlineElements& aDest) const {
   for (const auto& e : fItems) e->CopyDecomposed(aDest);
 }
 
-void TOutlineElements::FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) const {
+void TOutlineElements::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
   for (const auto& e : fItems) e->AddFlattened(aDest, aMatrix);
 }
 
@@ -534,11 +534,11 @@ void TOutlineElements::TransMatrix(const TCM& aMatrix) {
   for (const auto& e : fItems) e->TransMatrix(aMatrix);
 }
 
-void TOutlineElements::UpdateDecomposed() {
+void TOutlineElements::BuildDecomposedCaches() {
   for (const auto& e : fItems) e->UpdateDecomposed();
 }
 
-void TOutlineElements::ClearDecomposed() {
+void TOutlineElements::ReleaseDecomposedCaches() {
   for (const auto& e : fItems) e->ClearDecomposed();
 }
 

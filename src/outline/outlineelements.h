@@ -9,6 +9,14 @@
 //   universal: count (i32), per element: type, then the contour's project stream
 //            or the member's name form (components found again by glyph name)
 //   element order: each element's index (i32), no count
+//
+// Undo records of the point edits (integers 32-bit little-endian):
+//   moved points: a count n (written as 0 and patched), then n x (element
+//            index, point index, point); the stream is left at its end
+//   deleted points: the element count before the deletion; per element a
+//            state byte (0 a component; for a path cdsNone 0, cdsSome 1,
+//            cdsAll 2) and, for a path in state 1 or 2, its whole contour
+//            right after the byte
 #pragma once
 
 #include <cstdint>
@@ -23,6 +31,7 @@
 #include "foundation/stream.h"
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
+#include "geometry/pointactions.h"
 #include "geometry/selectionservices.h"
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
@@ -182,7 +191,7 @@ public:
 
   TCompositeMember& Component() const { return *fCompositeMember; }
   // The decomposed, transformed copy of the referenced glyph's outline while
-  // the list holds it (between UpdateDecomposed and ClearDecomposed).
+  // the list holds it (between BuildDecomposedCaches and ReleaseDecomposedCaches).
   TOutlineElements* Decomposed() const { return fDecomposed.get(); }
 
   TElementType ElementType() const override { return TElementType::etComponent; }
@@ -275,14 +284,14 @@ public:
   void ClearComponents();
   void MoveEx(int32_t aCurIndex, int32_t aNewIndex);
   // Appends every element as plain paths (components decomposed at this list's layer).
-  void DecomposeInto(TOutlineElements& aDest) const;
+  void Decompose(TOutlineElements& aDest) const;
   // Appends every element flattened by aMatrix.
-  void FlattenInto(TOutlineElements& aDest, const TCM& aMatrix) const;
+  void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const;
   void TransMatrix(const TCM& aMatrix);
   // Builds (releases) the decomposed copies of all components, around the
-  // queries that read them.
-  void UpdateDecomposed();
-  void ClearDecomposed();
+  // queries that read them: every element's UpdateDecomposed (ClearDecomposed).
+  void BuildDecomposedCaches();
+  void ReleaseDecomposedCaches();
 
   // --- streams
   void LoadFromStreamEx(TStream& aStream);
@@ -348,7 +357,7 @@ public:
   bool CheckScaledComponents(TElementIndexSelection* aSelection);
   bool ContainsScaledComponent() { return CheckScaledComponents(nullptr); }
   bool NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aSelection);
-  // The point lists are filled, not emptied first (their interface has no Clear).
+  // The point lists are emptied first, then filled.
   bool CheckDuplicateKnots(IPointSelection& aDuplicateKnots);
   bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
                             bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
@@ -428,6 +437,17 @@ public:
   void MatchComponents(const TOutlineElements& aMainElements);
   void MatchContours(const TOutlineElements& aMainElements);
 
+  // --- point edits with undo records (elementoperations.cpp)
+  // Moves the selected points (and what aActions makes follow them); with an
+  // undo stream (the live dragging passes none) the moved-points record is
+  // appended first.
+  void DoMovePoints(const TPointSelection& aPointSelection, double aOffsetX, double aOffsetY, TPointActions aActions,
+                    TStream* aUndoStream);
+  // Deletes the selected points, paths that lose all their points as a whole;
+  // the deleted-points record goes to aUndoStream. With aSmart the curve
+  // shape stays within aMargin.
+  void DoDeletePoints(const TPointSelection& aPointSelection, bool aSmart, double aMargin, TStream& aUndoStream);
+
   // --- geometry and dependencies
   TBoundingRects CalcBoundings(double aAngle);
   // Copies of the paths' contours, in element order.
@@ -457,6 +477,14 @@ private:
   bool FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const;
   bool RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&));
   void UpdateLists();
+  // The steps of the point edits, over every path.
+  void TransformSelectedPointsPrepare(TPointActions aActions);
+  void TransformSelectedPointsPerform(TPointActions aActions, double aOffsetX, double aOffsetY);
+  void SaveMovedPointsUndo(TStream& aStream);
+  void DeleteSelectedPointsPrepare();
+  // Writes the record and deletes the paths whose whole contour goes.
+  void SaveDeletedPointsUndo(TStream& aStream);
+  void DeleteSelectedPointsPerform(bool aSmart, double aMargin);
 
   std::vector<std::unique_ptr<TOutlineElement>> fItems;
   bool fListsValid = false;

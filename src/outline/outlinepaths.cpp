@@ -107,7 +107,7 @@ void TOutlineComponent::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDa
   std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
   if (!outline) return;
   TOutlineElements decomposed(fParent ? fParent->fParent : nullptr);
-  outline->Elements().DecomposeInto(decomposed);
+  outline->Elements().Decompose(decomposed);
   decomposed.TransMatrix(fCompositeMember->GetMatrix());
   if (fCompositeMember->OppositeDirection)
     for (TContour* c : decomposed.OutlineContours()) c->ChangeDirection();

@@ -70,8 +70,9 @@ struct TOutlineParts {
 };
 
 // The header's deltas as aPeak - aBase: points, component offsets, phantom
-// points, and a matrix record per component; false when the two outlines
-// differ in structure.
+// points (origin, advance width, top line, and the bottom point, which gvar
+// places an advance height below the top line), and a matrix record per
+// component; false when the two outlines differ in structure.
 bool BuildOutlineDeltas(TTupleVariationHeader& aHeader, const TBaseGlyphLayer& aBase, const TBaseGlyphLayer& aPeak) {
   const TOutlineParts base(aBase.Outline()), peak(aPeak.Outline());
   if (!base.SameStructure(peak)) return false;
@@ -95,7 +96,7 @@ bool BuildOutlineDeltas(TTupleVariationHeader& aHeader, const TBaseGlyphLayer& a
   aHeader.fDeltas.AddDelta(mp.HorizontalOffset() - mb.HorizontalOffset(), 0);
   aHeader.fDeltas.AddDelta(mp.IntValueAW() - mb.IntValueAW(), 0);
   aHeader.fDeltas.AddDelta(0, mp.VerticalOffset() - mb.VerticalOffset());
-  aHeader.fDeltas.AddDelta(0, mp.IntValueAH() - mb.IntValueAH());
+  aHeader.fDeltas.AddDelta(0, (mp.VerticalOffset() - mp.IntValueAH()) - (mb.VerticalOffset() - mb.IntValueAH()));
   return true;
 }
 
@@ -169,6 +170,19 @@ void InterpolateFromDeltas(const TGPOSValueHeaders& aHeaders, const TVarTuple& a
   add(aValue.fYPlacement, sums[1]);
   add(aValue.fXAdvance, sums[2]);
   add(aValue.fYAdvance, sums[3]);
+}
+
+void InterpolateFromDeltas(const TAnchorVariationHeadersEx& aHeaders, const TVarTuple& aTuple,
+                           TOTGPOSAnchorList& aAnchors, bool aAllowExtrapolation) {
+  const auto* def = static_cast<const TVarAnchorLayerMaster*>(aHeaders.Default());
+  if (!def) return;
+  TCoordinatePointList sums;
+  for (int i = 0; i < aHeaders.Count(); ++i) aHeaders[i].Apply(sums, aTuple, aAllowExtrapolation);
+  if (&def->Anchors() != &aAnchors) aAnchors.Assign(def->Anchors());
+  const int n = std::min(aAnchors.Count(), static_cast<int>(sums.size()));
+  for (int i = 0; i < n; ++i)
+    if (TOTGPOSAnchor* a = aAnchors.FindAnchor(i); AnchorExists(a))
+      a->Move(sums[static_cast<size_t>(i)].X, sums[static_cast<size_t>(i)].Y);
 }
 
 void InterpolateFromDeltas(const TTupleVariationHeadersAdvanceWidth& aHeaders, const TGlyphLayers& aLayers,
@@ -363,12 +377,49 @@ void TGPOSValueInterpolator::AddMasterHeader(TFontMaster& aMaster, const TVarTup
   TOTGPOSValue prediction;
   InterpolateFromDeltas(fGPOSValueHeaders, aMaster.GetTuple(), prediction, false);
   auto header = std::make_unique<TGPOSValueHeader>(aStartTuple, aMaster.GetTuple(), aEndTuple, &fVariationAxes);
-  const TOTGPOSValue& m = layer->fValue;
-  header->fDeltas.Put(0, m.fXPlacement - prediction.fXPlacement);
-  header->fDeltas.Put(1, m.fYPlacement - prediction.fYPlacement);
-  header->fDeltas.Put(2, m.fXAdvance - prediction.fXAdvance);
-  header->fDeltas.Put(3, m.fYAdvance - prediction.fYAdvance);
+  header->BuildDeltas(prediction, layer->fValue);
   if (!header->Useless()) fGPOSValueHeaders.Add(std::move(header));
+}
+
+// --- anchors
+
+TFontMaster* TAnchorLayerInterpolator::GetDefaultMaster() const {
+  const TVarAnchorLayerPrimary* def = fLayers.DefaultMaster();
+  return def ? def->Master() : nullptr;
+}
+
+void TAnchorLayerInterpolator::CollectInterpolationMasters() {
+  for (const TVarAnchorLayerPrimary* layer : fLayers.InterpolationSources())
+    if (layer->Master()) fMasters.AddUnique(layer->Master());
+}
+
+void TAnchorLayerInterpolator::AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple,
+                                               const TVarTuple& aEndTuple) {
+  const TVarAnchorLayerPrimary* layer = fLayers.FindByMaster(&aMaster);
+  if (!layer) return;
+  TOTGPOSAnchorList prediction;
+  InterpolateFromDeltas(fAnchorVariationHeaders, aMaster.GetTuple(), prediction, false);
+  auto header =
+      std::make_unique<TAnchorVariationHeaderEx>(aStartTuple, aMaster.GetTuple(), aEndTuple, &fVariationAxes);
+  header->BuildDeltas(prediction, layer->Anchors());
+  if (!header->Useless()) fAnchorVariationHeaders.Add(std::move(header));
+}
+
+void TAnchorLayerInterpolator::Generate(TVarAnchorLayerMaster& aInstance) {
+  const TBaseLayer* location = aInstance.GetBaseLayer();
+  const auto* def = static_cast<const TVarAnchorLayerMaster*>(fAnchorVariationHeaders.Default());
+  if (!location) {
+    if (def && def != &aInstance) aInstance.Anchors().Assign(def->Anchors());
+    return;
+  }
+  InterpolateFromDeltas(fAnchorVariationHeaders, location->GetTuple(), aInstance.Anchors(), true);
+}
+
+std::unique_ptr<TAnchorLayerInterpolator> CreateAnchorLayerInterpolator(const TVariationAxes& aVariationAxes,
+                                                                        const TVarAnchorLayers& aLayers) {
+  auto result = std::make_unique<TAnchorLayerInterpolator>(aVariationAxes, aLayers);
+  result->Prepare();
+  return result;
 }
 
 std::unique_ptr<IGPOSValueInterpolator> CreateGPOSValueInterpolator(const TVariationAxes& aVariationAxes,

@@ -1,7 +1,7 @@
 // Interpolators turn the per-master values of one variable item into
 // variation headers and then interpolate the item at any location: a glyph's
 // outline with its metrics, a glyph's advance width, the font-wide metrics,
-// the extended metrics and a GPOS value.
+// the extended metrics, a GPOS value and a glyph's anchors of one anchor set.
 //
 // All kinds share one build (Prepare): collect the masters taking part, then
 // for every master but the default, nearest to the default first, find the
@@ -16,8 +16,10 @@
 
 #include <memory>
 
+#include "fontdata/anchors.h"
 #include "fontdata/gposvalues.h"
 #include "foundation/objectex.h"
+#include "outline/anchorlayers.h"
 #include "outline/layerdesignspace.h"
 #include "variation/fontmasters.h"
 #include "variation/tuplevariations.h"
@@ -46,6 +48,11 @@ void InterpolateFromDeltas(const TFontMetricsExHeaders& aHeaders, TMetricsExtend
 // Each field kept within its 16-bit range.
 void InterpolateFromDeltas(const TGPOSValueHeaders& aHeaders, const TVarTuple& aTuple, TOTGPOSValue& aValue,
                            bool aAllowExtrapolation);
+// The anchors at aTuple: a copy of the default anchor layer's, each anchor
+// moved by its summed deltas (an unlocked anchor to the rounded result, a
+// locked one not at all). Without a default the anchors stay as they are.
+void InterpolateFromDeltas(const TAnchorVariationHeadersEx& aHeaders, const TVarTuple& aTuple,
+                           TOTGPOSAnchorList& aAnchors, bool aAllowExtrapolation);
 // The advance width alone: the instance's outline is cleared, its metrics
 // become the default master layer's and the headers move its advance width.
 void InterpolateFromDeltas(const TTupleVariationHeadersAdvanceWidth& aHeaders, const TGlyphLayers& aLayers,
@@ -217,6 +224,35 @@ private:
 // The value interpolator the font hands to a GPOS value list, prepared.
 std::unique_ptr<IGPOSValueInterpolator> CreateGPOSValueInterpolator(const TVariationAxes& aVariationAxes,
                                                                     const TGPOSValueLayers& aLayers);
+
+// The anchors of one anchor set over the entries TVarAnchorLayers names as
+// its interpolation sources (master enabled, not ignored, with an existing
+// anchor); the default is the default anchor layer's master. A header's
+// deltas hold one X/Y pair per anchor index of the default layer: the
+// master's anchor minus the prediction where both exist, else (0, 0).
+class TAnchorLayerInterpolator : public TGlyphLayerInterpolatorBase, public TGlyphAnchorInterpolator {
+public:
+  TAnchorLayerInterpolator(const TVariationAxes& aVariationAxes, const TVarAnchorLayers& aLayers)
+      : TGlyphLayerInterpolatorBase(aVariationAxes), fLayers(aLayers), fAnchorVariationHeaders(aLayers.DefaultMaster()) {}
+  std::string ClassName() const override { return "TAnchorLayerInterpolator"; }
+  const TAnchorVariationHeadersEx& AnchorVariationHeaders() const { return fAnchorVariationHeaders; }
+  // Fills the layer's anchors at its own location (the default's without one).
+  void Generate(TVarAnchorLayerMaster& aInstance) override;
+
+protected:
+  TFontMaster* GetDefaultMaster() const override;
+  void CollectInterpolationMasters() override;
+  void AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
+  void CombineHeaders() override { fAnchorVariationHeaders.DoCombineEx(); }
+
+private:
+  const TVarAnchorLayers& fLayers;
+  TAnchorVariationHeadersEx fAnchorVariationHeaders;
+};
+
+// The anchor interpolator the design space hands to an anchor set, prepared.
+std::unique_ptr<TAnchorLayerInterpolator> CreateAnchorLayerInterpolator(const TVariationAxes& aVariationAxes,
+                                                                        const TVarAnchorLayers& aLayers);
 
 // The glyph outline interpolator the design space hands to a glyph's layer
 // list, prepared.

@@ -9,6 +9,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/rounding.h"
+#include "variation/interpolator.h"
 
 namespace vf {
 
@@ -330,6 +331,19 @@ std::unique_ptr<TVarValueRecord> TItemVariationStore::StoreRoundedDeltas(
   auto record = std::make_unique<TVarValueRecord>();
   MergeVariation(scratch, *record);
   return record;
+}
+
+std::unique_ptr<TVarValueRecord> TItemVariationStore::StoreAnchorVar(const TAnchorLayerInterpolator& aInterpolator,
+                                                                    int aComponentIndex, bool aX) {
+  const TAnchorVariationHeadersEx& headers = aInterpolator.AnchorVariationHeaders();
+  std::vector<std::pair<const TVariationRegion*, double>> deltas;
+  for (int h = 0; h < headers.Count(); ++h) {
+    const TAnchorVariationHeaderEx& header = headers[h];
+    if (aComponentIndex < 0 || aComponentIndex >= static_cast<int>(header.fDeltas.size())) continue;
+    const TCoordinatePoint d = header.GetSingleDelta(aComponentIndex);
+    deltas.emplace_back(&header, aX ? d.X : d.Y);
+  }
+  return StoreRoundedDeltas(deltas);
 }
 
 TItemVariationOptimizeEntry& TItemVariationStore::CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aEntry) {

@@ -30,6 +30,7 @@
 namespace vf {
 
 class TFontMaster;
+class TAnchorLayerInterpolator;
 class TVariationAxes;
 
 // One row: a delta per column of its subtable.
@@ -250,6 +251,11 @@ public:
   // record, or none when every rounded delta is 0.
   std::unique_ptr<TVarValueRecord> StoreRoundedDeltas(
       const std::vector<std::pair<const TVariationRegion*, double>>& aDeltas);
+  // The X (aX) or Y deltas of one anchor index across the anchor
+  // interpolator's headers, stored as StoreRoundedDeltas does; an index
+  // beyond a header's deltas counts as no delta there.
+  std::unique_ptr<TVarValueRecord> StoreAnchorVar(const TAnchorLayerInterpolator& aInterpolator,
+                                                  int aComponentIndex, bool aX);
   TItemVariationOptimizeEntries& ItemVariationOptimizeEntries() const { return *fItemVariationOptimizeEntries; }
 
 private:

@@ -248,9 +248,15 @@ bool TTupleVariationHeader::Apply(TBaseGlyphLayer& aGlyphOutlineLayer, bool aAll
     }
   }
   outline.Elements().NotifyChanged();
+  // The first phantom point is the origin: when it moves, the outline keeps
+  // its place and so sits the other way from the new origin. The third is
+  // the top metric line. Each advance is the distance between its two
+  // phantom points.
   const int last = fDeltas.Count() - cPhantomPoints;
-  aGlyphOutlineLayer.Metrics().VFInc(s * fDeltas[last].delta.X, s * fDeltas[last + 1].delta.X,
-                                     s * fDeltas[last + 2].delta.Y, s * fDeltas[last + 3].delta.Y);
+  const double origin = s * fDeltas[last].delta.X;
+  const double top = s * fDeltas[last + 2].delta.Y;
+  aGlyphOutlineLayer.Metrics().VFInc(-origin, s * fDeltas[last + 1].delta.X - origin, top,
+                                     top - s * fDeltas[last + 3].delta.Y);
   return true;
 }
 

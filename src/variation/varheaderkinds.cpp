@@ -92,6 +92,13 @@ int32_t TGPOSValueHeader::GetSingleValue(TValueFormat aValueFormat) const {
   }
 }
 
+void TGPOSValueHeader::BuildDeltas(const TOTGPOSValue& aMasterDefault, const TOTGPOSValue& aMasterPeak) {
+  fDeltas.Put(0, aMasterPeak.fXPlacement - aMasterDefault.fXPlacement);
+  fDeltas.Put(1, aMasterPeak.fYPlacement - aMasterDefault.fYPlacement);
+  fDeltas.Put(2, aMasterPeak.fXAdvance - aMasterDefault.fXAdvance);
+  fDeltas.Put(3, aMasterPeak.fYAdvance - aMasterDefault.fYAdvance);
+}
+
 void TGPOSValueHeader::Apply(TSingleList& aDoubleList, const TVarTuple& aTuple, bool aAllowExtrapolation) const {
   ApplyWeighted(*this, fDeltas, aDoubleList, aTuple, aAllowExtrapolation);
 }
@@ -107,6 +114,17 @@ TCoordinatePoint TAnchorVariationHeaderEx::GetSingleDelta(int aComponentIndex) c
     throw EArgumentOutOfRangeException(
         SafeFormat("Anchor index %d out of range (%d anchor deltas)", {aComponentIndex, fDeltas.size()}));
   return fDeltas[static_cast<size_t>(aComponentIndex)];
+}
+
+void TAnchorVariationHeaderEx::BuildDeltas(const TOTGPOSAnchorList& aMasterDefault,
+                                           const TOTGPOSAnchorList& aMasterPeak) {
+  fDeltas.assign(static_cast<size_t>(aMasterDefault.Count()), TCoordinatePoint{0, 0});
+  for (int i = 0; i < aMasterDefault.Count(); ++i) {
+    TOTGPOSAnchor *base, *peak;
+    if (!aMasterDefault.ValidAnchor(i, base) || !aMasterPeak.ValidAnchor(i, peak)) continue;
+    const TIntPoint d = peak->Diff(*base);
+    fDeltas[static_cast<size_t>(i)] = TCoordinatePoint{static_cast<double>(d.X), static_cast<double>(d.Y)};
+  }
 }
 
 void TAnchorVariationHeaderEx::Apply(TCoordinatePointList& aCombinedDeltas, const TVarTuple& aTuple,

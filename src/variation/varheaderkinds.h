@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "fontdata/anchors.h"
+#include "fontdata/gposvalues.h"
 #include "fontdata/lookuptypes.h"
 #include "fontdata/numericlists.h"
 #include "variation/varheaderlist.h"
@@ -74,6 +76,8 @@ public:
   std::string ClassName() const override { return "TGPOSValueHeader"; }
   // The delta of a device field (X/Y placement, X/Y advance); 0 for any other.
   int32_t GetSingleValue(TValueFormat aValueFormat) const;
+  // aMasterPeak's four fields minus aMasterDefault's.
+  void BuildDeltas(const TOTGPOSValue& aMasterDefault, const TOTGPOSValue& aMasterPeak);
   void Apply(TSingleList& aDoubleList, const TVarTuple& aTuple, bool aAllowExtrapolation) const;
 };
 
@@ -85,6 +89,9 @@ public:
   bool Useless() const override;
   // The delta of one anchor index; an index beyond the deltas raises.
   TCoordinatePoint GetSingleDelta(int aComponentIndex) const;
+  // One delta per anchor index of aMasterDefault: where both lists hold an
+  // existing anchor, aMasterPeak's minus aMasterDefault's; (0, 0) elsewhere.
+  void BuildDeltas(const TOTGPOSAnchorList& aMasterDefault, const TOTGPOSAnchorList& aMasterPeak);
   // Adds the weighted deltas to aCombinedDeltas, which grows to hold them.
   void Apply(TCoordinatePointList& aCombinedDeltas, const TVarTuple& aTuple, bool aAllowExtrapolation) const;
 

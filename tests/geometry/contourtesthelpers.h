@@ -25,6 +25,7 @@ double ShapeDistance(const TContour& a, const TContour& b);
 // A selection that records what the contour checks add.
 class TTestPointSelection : public IPointSelection {
 public:
+  void Clear() override { Items.clear(); }
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override;
   void SortByIndex() override;
   int32_t Count() const override { return static_cast<int32_t>(Items.size()); }

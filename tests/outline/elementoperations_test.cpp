@@ -7,7 +7,7 @@
 
 #include "fontdata/streamprimitives.h"
 #include "geometry/contour.h"
-#include "outline/elementoperations.h"
+#include "outline/layerselection.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "testfont.h"
@@ -119,7 +119,7 @@ TEST(ElementOperations, MovedPointsRecordRestoresTheOutline) {
   s.AddSelection(0, 2), s.AddSelection(0, 5), s.AddSelection(1, 1);
   s.AddSelection(0, 77), s.AddSelection(9, 0);  // out of range: ignored
   TMemoryStream undo;
-  DoMovePoints(f.e, s, 13.5, -7, {}, &undo);
+  f.e.DoMovePoints(s, 13.5, -7, {}, &undo);
   EXPECT_NE(ProjectBytes(f.e), before);
   undo.SetPosition(0);
   const int32_t n = ReadInteger(undo);
@@ -141,7 +141,7 @@ TEST(ElementOperations, DeletedPointsRecordRestoresTheOutline) {
   s.AddSelection(0, 2);
   for (int p = 0; p < 3; ++p) s.AddSelection(1, p);  // the whole second path
   TMemoryStream undo;
-  DoDeletePoints(f.e, s, true, 250, undo);
+  f.e.DoDeletePoints(s, true, 250, undo);
   EXPECT_EQ(f.e.Count(), 1);
   // Restore as the undo action does: every recorded contour back in its place.
   undo.SetPosition(0);

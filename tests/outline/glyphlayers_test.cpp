@@ -44,6 +44,15 @@ struct TwoMasters {
   }
 };
 
+// A glyph outside any font.
+struct TLooseGlyph : TPlainLayerGlyph {
+  TGlyphAccess* LayerGlyphAccess() override { return nullptr; }
+  TLayerDesignSpace& DesignSpace() override { return fDesign; }
+  TAnchorSelection* AnchorSelection() override { return nullptr; }
+  TTestDesignSpace fDesign;
+  TGlyphLayers fLayers{this};
+};
+
 TEST(GlyphLayers, TwoMastersRoundTripThroughTheProjectForm) {
   TwoMasters f;
   std::vector<uint8_t> saved = ProjectBytes(f.acute->fLayers);
@@ -190,6 +199,25 @@ TEST(GlyphLayers, MasterOutlineChangesDropTheInterpolatorButInterpolationDoesNot
   layers.GetInterpolator();
   EXPECT_EQ(made, 3);
 }
+
+TEST(GlyphLayers, ALayerReachesItsFontAndFreesItsOutlineWithoutAChange) {
+  TwoMasters f;
+  TGlyphLayers& layers = f.acute->fLayers;
+  EXPECT_EQ(layers[1].GetFontContainer(), &f.font);
+  TLooseGlyph loose;
+  EXPECT_EQ(loose.fLayers.AddMaster(loose.fDesign.DefaultMaster()).GetFontContainer(), nullptr);
+
+  layers.GetInterpolator();
+  layers.ResetStates();
+  const int made = f.font.fDesign.fInterpolatorsMade;
+  layers[1].Main().FreeOutline();
+  EXPECT_FALSE(layers[1].Main().HasOutline());
+  layers[1].Main().FreeOutline();  // nothing left to free
+  EXPECT_TRUE(layers[0].Main().HasOutline());
+  EXPECT_TRUE(layers.CalcCombinedStates().Empty());
+  layers.GetInterpolator();
+  EXPECT_EQ(f.font.fDesign.fInterpolatorsMade, made);
+}  // and the layer is destroyed without its outline
 
 TEST(GlyphLayers, CurveConversionSignalsTheChange) {
   TwoMasters f;

@@ -1,6 +1,8 @@
 // Composite members, the element list and the outline base.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fontdata/geometryhelpers.h"
 #include "testfont.h"
 
@@ -195,7 +197,7 @@ TEST(OutlineElements, HitTestsThroughComponents) {
   TOutlineBase& t = *font.Add("t")->fOutline;
   AddMember(t, o, 1000, 0);
   TOutlineElements& list = t.Elements();
-  list.UpdateDecomposed();
+  list.BuildDecomposedCaches();
   const TContour* hit = list[0]->PointInElement({1050, 50}, 0);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->Items(0)->Coordinate.X, 1025);
@@ -208,8 +210,26 @@ TEST(OutlineElements, HitTestsThroughComponents) {
   TCoordinateList points;
   EXPECT_TRUE(list[0]->IntersectsWithContour(crossing, &points));
   EXPECT_FALSE(list[0]->IntersectsWithContour(big, nullptr));
-  list.ClearDecomposed();
+  list.ReleaseDecomposedCaches();
   EXPECT_EQ(static_cast<TOutlineComponent*>(list[0])->Decomposed(), nullptr);
+
+  // The list's own hit tests and crossing checks build the caches and leave
+  // none behind, even where a component's hit answers into its copy.
+  auto component = static_cast<TOutlineComponent*>(list[0]);
+  TElementSelection hits, other;
+  const std::function<bool()> queries[] = {
+      [&] { return list.ElementsAtPos({1050, 50}, 0, hits, {TElementType::etComponent}); },
+      [&] { return list.ElementsInContour(big, &hits, true); },
+      [&] { return list.IntersectsWithContour(crossing, &points); },
+      [&] { return list.IntersectsWithElement(*probe.Elements()[1], &points); },
+      [&] { return list.CheckIntersectingElements(hits, other, &points, &points); },
+  };
+  for (size_t q = 0; q < std::size(queries); ++q) {
+    const bool found = queries[q]();
+    EXPECT_EQ(found, q != 4) << "query " << q;
+    EXPECT_EQ(component->Decomposed(), nullptr) << "query " << q;
+  }
+  ASSERT_EQ(hits.Count(), 1);
 }
 
 TEST(OutlineBase, StoredBoxWhileLoading) {

@@ -12,6 +12,7 @@ namespace {
 
 class TPoints : public IPointSelection {
 public:
+  void Clear() override { fItems.clear(); }
   void AddSelection(int32_t aElementIndex, int32_t aPointIndex) override {
     const std::pair<int32_t, int32_t> p{aElementIndex, aPointIndex};
     if (std::find(fItems.begin(), fItems.end(), p) == fItems.end()) fItems.push_back(p);
@@ -150,9 +151,12 @@ TEST(OutlineBase, ThicknessRedundantPointsAndDuplicateKnots) {
   TOutlineBase& r = *font.Add("r")->fOutline;
   TContour& c = Square(r, 0, 0, 100);
   c.Insert(1, new TTrueTypePoint({0, 50}, true));
-  TPoints redundant;
-  EXPECT_TRUE(r.CheckRedundantPoints(&redundant, nullptr, false, false, 1, 1));
+  // The lists come back holding this run's findings only.
+  TPoints redundant, suspicious;
+  redundant.AddSelection(5, 5), suspicious.AddSelection(6, 6);
+  EXPECT_TRUE(r.CheckRedundantPoints(&redundant, &suspicious, false, false, 1, 1));
   EXPECT_EQ(redundant.fItems, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  EXPECT_TRUE(suspicious.fItems.empty());
   EXPECT_TRUE(r.RemoveRedundantPoints(false, false, 1, 1));
   EXPECT_EQ(r.NumberOfPoints(), 4);
 
@@ -161,9 +165,14 @@ TEST(OutlineBase, ThicknessRedundantPointsAndDuplicateKnots) {
   for (auto [x, y, on] : {std::tuple{0, 0, true}, {0, 100, false}, {0, 100, false}, {100, 100, true}, {100, 0, true}})
     q.AddNewPointDouble(x, y, on);
   TPoints knots;
+  knots.AddSelection(9, 9);
   EXPECT_TRUE(k.CheckDuplicateKnots(knots));
+  ASSERT_FALSE(knots.fItems.empty());
+  EXPECT_EQ(knots.fItems[0].first, 0);  // the stale entry went
   EXPECT_TRUE(k.FixDuplicateKnots());
   EXPECT_FALSE(k.FixDuplicateKnots());
+  EXPECT_FALSE(k.CheckDuplicateKnots(knots));
+  EXPECT_TRUE(knots.fItems.empty());
 }
 
 TEST(OutlineBase, ContourDirectionsByDepth) {

@@ -41,19 +41,36 @@ TGlyfData ReadGlyfData(const std::string& aPath) {
   return r;
 }
 
-std::vector<THorizontalMetric> ReadHorizontalMetrics(const std::string& aPath) {
-  std::vector<uint8_t> hhea, hmtx, maxp;
-  if (!ReadSfntTable(aPath, "hhea", hhea) || !ReadSfntTable(aPath, "hmtx", hmtx) || !ReadSfntTable(aPath, "maxp", maxp))
-    throw std::runtime_error("no hhea, hmtx or maxp in " + aPath);
-  const size_t hMetrics = Be(hhea, 34, 2), glyphs = Be(maxp, 4, 2);
-  if (hMetrics == 0) throw std::runtime_error("no horizontal metrics in " + aPath);
+namespace {
+
+// The metrics of a header table (hhea or vhea) and its metrics table.
+std::vector<THorizontalMetric> ReadMetrics(const std::string& aPath, const char* aHeader, const char* aTable) {
+  std::vector<uint8_t> header, metrics, maxp;
+  if (!ReadSfntTable(aPath, aHeader, header) || !ReadSfntTable(aPath, aTable, metrics) ||
+      !ReadSfntTable(aPath, "maxp", maxp))
+    throw std::runtime_error(std::string("no ") + aHeader + ", " + aTable + " or maxp in " + aPath);
+  const size_t longMetrics = Be(header, 34, 2), glyphs = Be(maxp, 4, 2);
+  if (longMetrics == 0) throw std::runtime_error(std::string("no metrics in ") + aTable + " of " + aPath);
   std::vector<THorizontalMetric> result;
   for (size_t gid = 0; gid < glyphs; ++gid) {
-    const size_t m = std::min(gid, hMetrics - 1);
-    const uint32_t lsb = gid < hMetrics ? Be(hmtx, 4 * gid + 2, 2) : Be(hmtx, 4 * hMetrics + 2 * (gid - hMetrics), 2);
-    result.push_back({static_cast<int32_t>(Be(hmtx, 4 * m, 2)), static_cast<int16_t>(lsb)});
+    const size_t m = std::min(gid, longMetrics - 1);
+    const uint32_t bearing =
+        gid < longMetrics ? Be(metrics, 4 * gid + 2, 2) : Be(metrics, 4 * longMetrics + 2 * (gid - longMetrics), 2);
+    result.push_back({static_cast<int32_t>(Be(metrics, 4 * m, 2)), static_cast<int16_t>(bearing)});
   }
   return result;
+}
+
+}  // namespace
+
+std::vector<THorizontalMetric> ReadHorizontalMetrics(const std::string& aPath) {
+  return ReadMetrics(aPath, "hhea", "hmtx");
+}
+
+std::vector<THorizontalMetric> ReadVerticalMetrics(const std::string& aPath) {
+  std::vector<uint8_t> vhea;
+  if (!ReadSfntTable(aPath, "vhea", vhea)) return {};
+  return ReadMetrics(aPath, "vhea", "vmtx");
 }
 
 }  // namespace vf::test

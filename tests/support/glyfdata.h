@@ -27,5 +27,8 @@ struct THorizontalMetric {
 
 // Every glyph's horizontal metrics (the glyph count from maxp).
 std::vector<THorizontalMetric> ReadHorizontalMetrics(const std::string& aPath);
+// Every glyph's vertical metrics in the same record (advance height, top
+// side bearing); empty for a font without vhea.
+std::vector<THorizontalMetric> ReadVerticalMetrics(const std::string& aPath);
 
 }  // namespace vf::test

@@ -274,6 +274,42 @@ TEST(Interpolators, GlyphOutlinesAndAdvanceWidthsInterpolate) {
   EXPECT_EQ(widthOnly.Outline().Elements().Count(), 0);
 }
 
+// What an overview between the masters shows: the glyph's layer instance at
+// a location, filled by the glyph's own interpolator, which is made once.
+TEST(Interpolators, OverviewInstancesBetweenTwoMastersCarryTheInterpolatedPoints) {
+  TGlyphSpace gs;
+  gs.Square(gs.def, 0, 100, 500);
+  TGlyphLayerMaster& bold = gs.Square(gs.bold, 20, 200, 700);
+  struct TCase {
+    double At;
+    std::vector<std::pair<double, double>> Points;
+    double Width;
+  } cases[] = {
+      {0.5, {{10, 0}, {10, 150}, {160, 150}, {160, 0}}, 600},
+      {0.25, {{5, 0}, {5, 125}, {130, 125}, {130, 0}}, 550},
+      {0.75, {{15, 0}, {15, 175}, {190, 175}, {190, 0}}, 650},
+  };
+  for (const TCase& c : cases) {
+    const TLayerInterpolated location(TVarTuple{c.At});
+    std::unique_ptr<TLayerInstance> instance = gs.glyph.fLayers.InstanceNeededEx(&location);
+    ASSERT_TRUE(instance->OwnsLayer());
+    TGlyphLayerNew& layer = instance->Layer();
+    ASSERT_EQ(layer.Outline().NumberOfContours(), 1) << c.At;
+    const TContour& contour = layer.Outline().Elements()[0]->AsPath()->Contour();
+    ASSERT_EQ(contour.Count(), 4);
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_DOUBLE_EQ(contour.Items(p)->Coordinate.X, c.Points[p].first) << c.At << " point " << p;
+      EXPECT_DOUBLE_EQ(contour.Items(p)->Coordinate.Y, c.Points[p].second) << c.At << " point " << p;
+    }
+    EXPECT_DOUBLE_EQ(layer.Metrics().ValueAW(), c.Width) << c.At;
+  }
+  EXPECT_EQ(gs.space.fInterpolatorsMade, 1);
+  // At a master's own location the instance is that master's layer.
+  const std::unique_ptr<TLayerInstance> atBold = gs.glyph.fLayers.InstanceNeededEx(gs.bold);
+  EXPECT_FALSE(atBold->OwnsLayer());
+  EXPECT_EQ(&atBold->Layer(), &bold);
+}
+
 TEST(Interpolators, AComponentScaledInOneMasterKeepsItsHeader) {
   TGlyphSpace gs;
   for (TFontMaster* m : {gs.def, gs.bold}) {

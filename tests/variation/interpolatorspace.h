@@ -1,4 +1,4 @@
-// A design space whose glyphs interpolate with the glyph layer interpolator,
+// A design space whose glyphs and anchors interpolate with the interpolators,
 // and a glyph that owns nothing but its layers, for the interpolator tests
 // and benchmark.
 #pragma once
@@ -15,6 +15,9 @@ public:
   std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override {
     ++fInterpolatorsMade;
     return CreateGlyphLayerInterpolator(fAxes, aLayers);
+  }
+  std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override {
+    return CreateAnchorLayerInterpolator(fAxes, aLayers);
   }
 };
 
