@@ -6,6 +6,7 @@
 #include "layout/layoutfont.h"
 #include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/contextrule.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
@@ -190,6 +191,23 @@ void TGSUBRevChainingContextLookupSub::BuildExplorer(TOTLFExplorerGroup& aGroup,
     }
   }
   if (used) aGroup.AddNode<TOTLFExplorerContextRule>(&rule);
+}
+
+void TGPOSXXXLookupSub::BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph,
+                                      const TGlyphClass* aGlyphClass) {
+  // A node per base class that holds the glyph or is the class, then the
+  // same for the mark classes.
+  for (const bool bases : {true, false}) {
+    const TGlyphClassReferenceList& list = bases ? *fBases : *fMarks;
+    for (const TGlyphClass* c : list) {
+      const int uses = (aGlyph && c->ContainsGlyph(aGlyph) ? 1 : 0) + (aGlyphClass && c == aGlyphClass ? 1 : 0);
+      for (int k = 0; k < uses; ++k) {
+        auto* node = aGroup.AddNode<TOTLFExplorerGPOSXXX>();
+        (bases ? node->fGlyphClassFirst : node->fGlyphClassSecond) = c;
+        (bases ? node->fGlyphFirst : node->fGlyphSecond) = aGlyph;
+      }
+    }
+  }
 }
 
 }  // namespace vf

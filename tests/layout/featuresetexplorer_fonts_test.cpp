@@ -15,7 +15,7 @@
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gposcontextlookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
-#include "gposvaluefont.h"
+#include "anchortestfont.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 
@@ -74,7 +74,7 @@ protected:
   }
 };
 
-const std::vector<std::string> cGlyphs = {"f", "i", "T", "V", "A", "o", "uni0628", "uni0644", "period", "space"};
+const std::vector<std::string> cGlyphs = {"f", "i", "T", "V", "A", "o", "uni0628", "uni0644", "period", "space", "gravecomb", "uni064E"};
 
 TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
   const std::string path = test::SystemFont(GetParam());
@@ -86,7 +86,7 @@ TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const TFontDump d = ReadDump(dump);
 
-  test::TGPOSTestFeatureSet fs(d.Glyphs);
+  test::TAnchorTestFeatureSet fs(d.Glyphs);
   TOpenTypeFeatureSet& set = fs.Set;
   // Where each lookup came from: "table index".
   std::map<const TAbstractFeatureSetLookup*, std::string> origin;
@@ -95,7 +95,7 @@ TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
   for (const TLookupDump& l : d.Lookups) {
     const TLookupTable table = l.Table == "GSUB" ? TLookupTable::ltGSUB : TLookupTable::ltGPOS;
     const TLookupKind kind = LookupTypeFromTableAndType(table, static_cast<uint16_t>(l.Type));
-    // Kinds without a lookup class here (the attachments) stay out.
+    // Kinds without a lookup class stay out.
     TAbstractFeatureSetLookup* lookup = nullptr;
     try {
       lookup = set.AddLookup(kind);

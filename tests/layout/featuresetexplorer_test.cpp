@@ -7,6 +7,7 @@
 #include "gposvaluefont.h"
 #include "layout/featuresetexplorer.h"
 #include "layout/lookups/chainedcontextlookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
@@ -192,13 +193,21 @@ TEST_F(FeatureSetExplorer, ReverseChainingRuleFoundThroughItsSubstitution) {
   EXPECT_NE(Tree("a").find(rule), std::string::npos) << Tree("a");
   EXPECT_NE(Tree("l").find(rule), std::string::npos) << Tree("l");
   EXPECT_EQ(Tree("@Round").find("rclt1"), std::string::npos);
-  // Mark-attachment nodes show the side that was set last.
+}
+
+TEST_F(FeatureSetExplorer, AttachmentNodesNameTheSideThatHoldsTheGlyph) {
+  TAbstractFeatureSetLookup* mark = fs.Set.AddLookup(TLookupKind::lkMarkToBase);
+  mark->SetName("mark1");
+  auto& sub = static_cast<TGPOSXXXLookupSub&>(*mark->AddSubTable());
+  sub.fBases->Add(fs.Set.fGlyphClasses.GetClassByName("Round"));
+  sub.fMarks->Add(Class({"b"}));
+  // b is a base through Round and a mark by itself; the class search finds
+  // the base side only.
+  EXPECT_NE(Tree("b").find("  mark1\n    Subtable 1 (2)\n      @Round - ...\n      ... - b\n"), std::string::npos)
+      << Tree("b");
+  EXPECT_TRUE(Tree("@Round").ends_with("  mark1\n    Subtable 1 (2)\n      @Round - ...\n")) << Tree("@Round");
   TOTLFExplorerGPOSXXX node(nullptr);
   EXPECT_EQ(node.DisplayName(), "");
-  node.fGlyphClassFirst = set.fGlyphClasses.GetClassByName("Round");
-  EXPECT_EQ(node.DisplayName(), "@Round - ...");
-  node.fGlyphClassSecond = Class({"V"});
-  EXPECT_EQ(node.DisplayName(), "... - V");
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ public:
   int GetItemCount() const override { return fBases->GetTotalGlyphCount() * fMarks->GetTotalGlyphCount(); }
   int GetMaxContext() const override { return 1; }
   void ReferenceClasses(bool aIncludeSingle) override;
+  void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
   void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
   void SaveToProjectStreamVX14(TStream& aStream) override;
 
