@@ -7,6 +7,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/opentypetags.h"
+#include "layout/glyphnamedata.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/variationaxes.h"
@@ -377,6 +378,44 @@ void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
   }
   fFeatures.CreatePrettyNames(aForce);
   fLookups.CreatePrettyNames(aForce);
+}
+
+// --- glyph-name suggestions
+
+std::string PreferredGlyphNameSuffix(const std::string& aCurrent, const std::string& aNew) {
+  static const char* const cPreferred[] = {"liga", "dlig", "hlig", "rlig", "smcp", "pcap", "c2sc", "c2pc",
+                                           "sups", "subs", "tnum", "onum", "numr", "case", "lnum", "pnum",
+                                           "dnom", "frac", "salt", "init", "fina", "medi", "isol", "locl"};
+  const auto either = [&](const std::string& aTag) { return aTag == aCurrent || aTag == aNew; };
+  for (const char* tag : cPreferred)
+    if (either(tag)) return tag;
+  for (int i = 0; i <= 99; ++i)
+    if (const std::string tag = SafeFormat("ss%.2d", {i}); either(tag)) return tag;
+  for (int i = 1; i <= 99; ++i)
+    if (const std::string tag = SafeFormat("cv%.2d", {i}); either(tag)) return tag;
+  return aCurrent;
+}
+
+bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameData) {
+  bool result = false;
+  std::string suffix;
+  for (const auto& lookup : fLookups.Items()) {
+    if (!lookup->GetSuggestedGlyphNameInfo(aGlyphNameData)) continue;
+    result = true;
+    for (const auto& feature : fFeatures.Items()) {
+      fLookups.ClearReferences();
+      feature->ReferenceLookups(true);
+      if (lookup->fRefCount <= 0) continue;
+      const std::string tag = FeatureTagToTrimmedString(feature->fTag);
+      if (suffix.empty())
+        suffix = tag;
+      else if (tag != suffix)
+        suffix = PreferredGlyphNameSuffix(suffix, tag);
+    }
+    aGlyphNameData.SetSuffix(suffix);
+  }
+  aGlyphNameData.SortByPreferredPrefix();
+  return result;
 }
 
 // --- overlapping feature variations

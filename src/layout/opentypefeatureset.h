@@ -37,6 +37,7 @@ namespace vf {
 class TFontContainer;
 class TFontMaster;
 class TBaseLayer;
+class TGlyphNameData;
 class ILayoutFont;
 class TScriptSegment;
 
@@ -287,6 +288,12 @@ public:
   void ForceValidNames();
   void CreatePrettyNamesEx(bool aForce, bool aSort);
 
+  // Asks every lookup for glyph-name suggestions; the name suffix becomes
+  // the preferred tag of the features that reach a suggesting lookup. True
+  // when some lookup made a suggestion. Leaves the lookups' reference counts
+  // as the last feature set them.
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameData);
+
   // Variations whose conditions overlap are cut so that every part of the
   // design space gets the lookups of all variations that cover it; then
   // variations of equal conditions are joined.
@@ -310,6 +317,11 @@ private:
 
   int fUpdateCount = 0;
 };
+
+// The preferred of two feature tag texts as a glyph-name suffix: the first
+// of a fixed list of common features, then ss01..ss99 style sets, then
+// cv01..cv99 variants, that equals either; failing all, aCurrent.
+std::string PreferredGlyphNameSuffix(const std::string& aCurrent, const std::string& aNew);
 
 // The debug trace of the layout code; it writes nothing in this build.
 inline void OTLFDebugLogFmt(std::string_view, const TFormatArgs&) {}

@@ -4,6 +4,10 @@
 // splitting of overlapping feature variations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "fontdata/opentypetags.h"
 #include "foundation/stream.h"
 #include "gposvaluefont.h"
@@ -13,8 +17,10 @@
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
+#include "layout/glyphnamedata.h"
 #include "layouttestfont.h"
 #include "support/fixtures.h"
+#include "testlookup.h"
 #include "variation/variationaxes.h"
 
 namespace vf {
@@ -415,6 +421,111 @@ TEST_F(FeatureSetDeletion, ClassesAreBrokenOrDroppedWhenEmpty) {
   EXPECT_EQ(fContext->FilterClass(), nullptr);
   EXPECT_EQ(fSet.fFilterClasses.Count(), 0);
   ExpectRoundTrip();
+}
+
+// --- glyph flags and names
+
+// Glyph flags per glyph; a glyph is accessible when it was set so or is
+// reached through GSUB.
+class TFlagFont : public test::TTestFont {
+public:
+  using TTestFont::TTestFont;
+  std::map<const TGlyphContainer*, TGlyphContainerFlags> fFlags;
+  std::vector<const TGlyphContainer*> fAccessible;
+  std::vector<bool> fInitOTTypeCalc;
+
+  bool GlyphHasFlag(const TGlyphContainer* g, TGlyphContainerFlag f) const override {
+    const auto it = fFlags.find(g);
+    return it != fFlags.end() && it->second.Contains(f);
+  }
+  void GlyphFlagChange(TGlyphContainer* g, TGlyphContainerFlags aSet, TGlyphContainerFlags aClear) override {
+    fFlags[g] = (fFlags[g] - aClear) | aSet;
+  }
+  bool GlyphIsAccessible(const TGlyphContainer* g) const override {
+    return GlyphHasFlag(g, TGlyphContainerFlag::gfOTLFGSUB) ||
+           std::find(fAccessible.begin(), fAccessible.end(), g) != fAccessible.end();
+  }
+  void InitOTTypeCalc(bool aRecalc) override { fInitOTTypeCalc.push_back(aRecalc); }
+};
+
+TEST(FeatureSetGlyphs, MarkGlyphFlagsRepeatsUntilNothingNewIsReached) {
+  RegisterGSUBSimpleLookups();
+  TFlagFont font({"a", "b", "c", "d", "x", "i"});
+  TOpenTypeFeatureSet set;
+  set.fLayoutFont = &font;
+  const auto single = [&](const char* aFrom, const char* aTo) {
+    TAbstractFeatureSetLookup* lookup = set.AddLookup(TLookupKind::lkSingleSubstitution);
+    TGSUBSimpleItem* item = static_cast<TGSUBSingleLookupSub&>(*lookup->AddSubTable()).AddItem();
+    item->fInput->Add(test::TestClass(set, font, {aFrom}));
+    item->fOutput->Add(test::TestClass(set, font, {aTo}));
+    return lookup;
+  };
+  // b only becomes reachable after the second lookup ran once.
+  TAbstractFeatureSetLookup* second = single("b", "c");
+  TAbstractFeatureSetLookup* first = single("a", "b");
+  single("d", "x");  // in no feature
+  TOpenTypeFeature* liga = set.AddFeature(OTTag("liga"), false);
+  liga->fLookups.Add(second);
+  liga->fLookups.Add(first);
+  set.fScripts.ForceByEnum(OTTag("latn"))->ForceLanguage(DefaultLanguageSystemTag)->fFeatures.Add(liga);
+  font.fAccessible = {font["a"], font["d"]};
+  font.fFlags[font["i"]] = {TGlyphContainerFlag::gfOTLFGSUB, TGlyphContainerFlag::gfOTLFGPOS};
+  set.MarkGlyphFlags(true);
+  std::string flagged;
+  for (const char* g : {"a", "b", "c", "d", "x", "i"})
+    if (font.GlyphHasFlag(font[g], TGlyphContainerFlag::gfOTLFGSUB)) flagged += g;
+  EXPECT_EQ(flagged, "bc");
+  EXPECT_FALSE(font.GlyphHasFlag(font["i"], TGlyphContainerFlag::gfOTLFGPOS));
+  EXPECT_EQ(font.fInitOTTypeCalc, std::vector<bool>{true});
+}
+
+class TSuggestingSub : public test::TTestLookupSub {
+public:
+  using TTestLookupSub::TTestLookupSub;
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData&) const override { return fSuggests; }
+  bool fSuggests = false;
+};
+
+class TSuggestingLookup : public TAbstractFeatureSetLookup {
+public:
+  using TAbstractFeatureSetLookup::TAbstractFeatureSetLookup;
+  TLookupKind GetLookupKind() const override { return TLookupKind::lkSingleSubstitution; }
+  std::unique_ptr<TAbstractFeatureSetLookupSub> CreateSubTable() override {
+    return std::make_unique<TSuggestingSub>(fFeatureSet, this);
+  }
+};
+
+class TRecordingNameData : public TGlyphNameData {
+public:
+  std::vector<std::string> fCalls;
+  void SetSuffix(const std::string& aSuffix) override { fCalls.push_back("suffix " + aSuffix); }
+  void SortByPreferredPrefix() override { fCalls.push_back("sort"); }
+};
+
+TEST(FeatureSetGlyphs, GlyphNameSuffixIsThePreferredTagOfTheFeatures) {
+  for (auto [a, b, preferred] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"smcp", "liga", "liga"}, {"ss03", "cv01", "ss03"}, {"salt", "frac", "frac"},
+           {"cv02", "cv01", "cv01"}, {"ss00", "ss01", "ss00"}, {"abcd", "efgh", "abcd"}})
+    EXPECT_EQ(PreferredGlyphNameSuffix(a, b), preferred) << a << " " << b;
+
+  TOpenTypeFeatureSet set;
+  const auto lookup = [&](bool aSuggests) {
+    auto* l = set.AddLookup<TSuggestingLookup>();
+    static_cast<TSuggestingSub&>(*l->AddSubTable()).fSuggests = aSuggests;
+    return l;
+  };
+  TAbstractFeatureSetLookup* silent = lookup(false);
+  TAbstractFeatureSetLookup* suggesting = lookup(true);
+  for (const char* tag : {"smcp", "liga"}) set.AddFeature(OTTag(tag), false)->fLookups.Add(suggesting);
+  set.AddFeature(OTTag("ss03"), false)->fLookups.Add(silent);
+  TRecordingNameData data;
+  EXPECT_TRUE(set.GetSuggestedGlyphNameInfo(data));
+  EXPECT_EQ(data.fCalls, (std::vector<std::string>{"suffix liga", "sort"}));
+
+  static_cast<TSuggestingSub&>(*suggesting->SubTables()[0]).fSuggests = false;
+  data.fCalls.clear();
+  EXPECT_FALSE(set.GetSuggestedGlyphNameInfo(data));
+  EXPECT_EQ(data.fCalls, std::vector<std::string>{"sort"});
 }
 
 // --- masters
