@@ -423,6 +423,24 @@ TEST_F(FeatureSetDeletion, ClassesAreBrokenOrDroppedWhenEmpty) {
   ExpectRoundTrip();
 }
 
+TEST_F(FeatureSetDeletion, DeletedGlyphsLeaveLookupsAndClasses) {
+  TAbstractFeatureSetLookup* gone = SingleSubst("gone", {"c"}, {"a"});
+  TGlyphClass* abc = Class({"a", "b", "c"});
+  TGSUBSimpleItem* item = static_cast<TGSUBSingleLookupSub&>(*fSingle->SubTables()[0]).AddItem();
+  item->fInput->Add(abc);
+  item->fOutput->Add(Class({"a", "b", "f"}));
+  fFont.fDeleting = {fFont["c"]};
+  fSet.PrepareForGlyphDeletion();
+  fSet.DeleteMarkedGlyphs();
+  EXPECT_EQ(gone->GetItemCount(), 0);
+  EXPECT_EQ(fSet.fGlyphClasses.FindClassByGlyph(fFont["c"]), nullptr);
+  EXPECT_EQ(abc->Count(), 2);
+  fFont.fDeleting.clear();
+  fSet.RemoveEmptyLookups();
+  EXPECT_EQ(fSet.fLookups.IndexOf(gone), -1);
+  ExpectRoundTrip();
+}
+
 // --- glyph flags and names
 
 // Glyph flags per glyph; a glyph is accessible when it was set so or is
@@ -582,6 +600,63 @@ TEST_F(FeatureSetMasters, MastersAreAddedToAndDeletedFromEveryValue) {
   fs.Set.DeleteMaster(fs.Font.M(1));
   EXPECT_EQ(Values(*fPairValues), "-40/-/-60");
   EXPECT_EQ(Values(*fSingleValues), "10/-/20");
+
+  fs.Set.fVariations.AddVariation();
+  fs.Set.DeleteVarLayers();
+  EXPECT_EQ(Values(*fPairValues), "-40/-/-");
+  EXPECT_EQ(Values(*fSingleValues), "10/-/-");
+  EXPECT_EQ(fs.Set.fVariations.Count(), 0);
+  fs.Set.ForceDefault(fs.Font.M(2));
+  EXPECT_EQ(Values(*fPairValues), "-40/-/-40");
+}
+
+// The anchor passes the feature set forwards, in call order.
+class TRecordingAnchors : public IFeatureSetAnchors {
+public:
+  std::vector<std::string>* fCalls;
+  explicit TRecordingAnchors(std::vector<std::string>* aCalls) : fCalls(aCalls) {}
+  bool IsEmpty() const override { return true; }
+  void Clear() override {}
+  void ClearReferences() override {}
+  void Assign(const IFeatureSetAnchors&) override {}
+  void Merge(const IFeatureSetAnchors&) override {}
+  void SaveToProjectStream(TStream& aStream) const override { WriteInteger(aStream, 0); }
+  void LoadFromStreamVX14(TStream& aStream) override { ReadInteger(aStream); }
+  void SaveToUndoStream(TStream& aStream) const override { WriteInteger(aStream, 0); }
+  void LoadFromUndoStream(TStream& aStream) override { ReadInteger(aStream); }
+  void SaveToUndoStreamMasters(TStream& aStream) const override { WriteInteger(aStream, 0); }
+  void LoadFromUndoStreamMasters(TStream& aStream) override { ReadInteger(aStream); }
+  void DeleteClassReferences(const TAnchorClass* aClass) override { fCalls->push_back("class " + aClass->fName); }
+  void DeleteMarkedGlyphs() override { fCalls->push_back("glyphs"); }
+  void ForceDefault(TFontMaster* m) override { fCalls->push_back("default " + m->GetName()); }
+  void ForceIntersections() override { fCalls->push_back("intersections"); }
+  void DeleteVarLayers() override { fCalls->push_back("var layers"); }
+  void DeleteMaster(TFontMaster* m) override { fCalls->push_back("delete " + m->GetName()); }
+  void Reinterpolate(TFontMaster* m) override { fCalls->push_back("reinterpolate " + m->GetName()); }
+  void ImportMaster(TFontMaster* m, const IFeatureSetAnchors& aSource, TBaseLayer*) override {
+    fCalls->push_back("import " + m->GetName() + (&aSource != this ? " from the other set" : ""));
+  }
+};
+
+TEST_F(FeatureSetMasters, TheGlyphAnchorsFollowEveryPass) {
+  std::vector<std::string> calls;
+  fs.Set.fAnchors = std::make_unique<TRecordingAnchors>(&calls);
+  test::TGPOSTestFeatureSet source({".notdef", "A", "V"});
+  source.Set.fAnchors = std::make_unique<TRecordingAnchors>(&calls);
+  TFontMaster* bold = fs.Font.M(1);
+  fs.Set.ForceDefault(bold);
+  fs.Set.ForceIntersections();
+  fs.Set.Reinterpolate(bold);
+  fs.Set.ImportMaster(bold, source.Set, source.Font.M(0));
+  fs.Set.DeleteMaster(bold);
+  fs.Set.DeleteVarLayers();
+  fs.Set.DeleteMarkedGlyphs();
+  fs.Set.fAnchorClasses.CreateClass("top");
+  fs.Set.DeleteAnchorClass(&fs.Set.fAnchorClasses[0]);
+  EXPECT_EQ(fs.Set.fAnchorClasses.Count(), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"default Master 1", "intersections", "reinterpolate Master 1",
+                                             "import Master 1 from the other set", "delete Master 1", "var layers",
+                                             "glyphs", "class top"}));
 }
 
 TEST_F(FeatureSetMasters, ImportMasterMatchesLookupsByNameAndKind) {
