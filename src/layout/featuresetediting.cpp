@@ -338,8 +338,12 @@ void TOpenTypeFeatureSet::ImportMaster(TFontMaster* aDstMaster, const TOpenTypeF
 
 // --- glyphs
 
+// The classes about to go leave the GDEF lists too, which would otherwise
+// point at freed classes.
 void TOpenTypeFeatureSet::DeleteMarkedGlyphs() {
   fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.DeleteMarkedGlyphs(); });
+  for (const auto& c : fGlyphClasses.Items())
+    if (c->fFlags.Contains(TGlyphClassFlag::kgfMarkedForDeletion)) DropClassReferences(*this, c.get());
   fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfDeleteMarked});
   if (fAnchors) fAnchors->DeleteMarkedGlyphs();
 }

@@ -286,6 +286,24 @@ TEST_F(FeatureSetEditing, ReplaceLookupInFeaturesListAndRules) {
   ExpectRoundTrip();
 }
 
+TEST_F(FeatureSetEditing, OrderAndNames) {
+  TAbstractFeatureSetLookup* a = SingleSubst("", {"a"}, {"b"});
+  TAbstractFeatureSetLookup* b = SingleSubst("keep", {"b"}, {"c"});
+  TAbstractFeatureSetLookup* c = Lookup(TLookupKind::lkLigature, "");
+  TOpenTypeFeature* liga = Feature("liga", "", {c, a, b});
+  fSet.ForceFeatureLookupOrder();
+  EXPECT_EQ(liga->fLookups[0], a);
+  EXPECT_EQ(liga->fLookups[2], c);
+  fSet.AddScript(OTTag("latn"));
+  fSet.AddScript(OTTag("DFLT"));
+  EXPECT_EQ(fSet.fScripts[0]->fTag, OTTag("DFLT"));
+  fSet.CreatePrettyNamesEx(false, true);
+  EXPECT_EQ(LookupNames(liga->fLookups), "SingleSubstitution1 keep Ligature1");
+  EXPECT_FALSE(liga->fName.empty());
+  fSet.CreatePrettyNamesEx(true, false);
+  EXPECT_EQ(LookupNames(liga->fLookups), "SingleSubstitution1 SingleSubstitution2 Ligature1");
+}
+
 // One set with something of everything that points at something else.
 class FeatureSetDeletion : public FeatureSetEditing {
 protected:
@@ -429,9 +447,15 @@ TEST_F(FeatureSetDeletion, DeletedGlyphsLeaveLookupsAndClasses) {
   TGSUBSimpleItem* item = static_cast<TGSUBSingleLookupSub&>(*fSingle->SubTables()[0]).AddItem();
   item->fInput->Add(abc);
   item->fOutput->Add(Class({"a", "b", "f"}));
+  TGlyphClass* cc = Class({"c", "c"});
+  fSet.fAttachClasses.Add(cc);
+  fSet.fFilterClasses.Add(cc);
   fFont.fDeleting = {fFont["c"]};
   fSet.PrepareForGlyphDeletion();
   fSet.DeleteMarkedGlyphs();
+  EXPECT_EQ(fSet.fGlyphClasses.IndexOf(cc), -1);
+  EXPECT_EQ(fSet.fAttachClasses.Count(), 1);  // Letters stays
+  EXPECT_EQ(fSet.fFilterClasses.Count(), 0);
   EXPECT_EQ(gone->GetItemCount(), 0);
   EXPECT_EQ(fSet.fGlyphClasses.FindClassByGlyph(fFont["c"]), nullptr);
   EXPECT_EQ(abc->Count(), 2);
