@@ -152,7 +152,8 @@ TEST_P(GPOSPairIndex, AppliesAsTheWalkOverAllPairs) {
   for (auto [sub, walk] : subtables)
     for (int k = 0; k < 40; ++k) {
       TGPOSPairList& items = sub->Items();
-      TGlyphClass *first = randomClass(1 + static_cast<int>(below(3))), *second = randomClass(1 + static_cast<int>(below(3)));
+      TGlyphClass* first = randomClass(1 + static_cast<int>(below(3)));
+      TGlyphClass* second = randomClass(1 + static_cast<int>(below(3)));
       if (k % 4 == 0) {
         const TGPOSPair& copied = *items[static_cast<int>(below(static_cast<size_t>(items.Count())))];
         first = copied.fClassFirst;
@@ -238,7 +239,8 @@ TEST_P(GPOSPairIndex, AppliesAsTheWalkOverAllPairs) {
   // Removed pairs; then pairs moved and a forced format 1.
   for (auto [sub, walk] : subtables) {
     TGPOSPairList& items = sub->Items();
-    for (int k = 0; k < 40 && items.Count() > 1; ++k) items.Delete(static_cast<int>(below(static_cast<size_t>(items.Count()))));
+    for (int k = 0; k < 40 && items.Count() > 1; ++k)
+      items.Delete(static_cast<int>(below(static_cast<size_t>(items.Count()))));
   }
   copyPairs();
   compareRuns(500);

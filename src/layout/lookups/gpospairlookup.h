@@ -237,8 +237,8 @@ private:
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
   // One split into quarters by the halves of the first and second classes.
   void Split();
-  // The index of the pairs, rebuilt when stale. Shaping workers share it: it is replaced under the
-  // lock and each caller keeps the one it got.
+  // The index of the pairs, rebuilt when stale. Shaping workers share it:
+  // it is replaced under the lock, and each caller keeps the one it got.
   std::shared_ptr<const TGPOSPairIndex> PairIndex(TScriptSegment& aSegment);
 
   std::mutex fPairIndexLock;
