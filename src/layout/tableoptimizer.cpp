@@ -27,14 +27,13 @@ TTableOptimizer::TTableOptimizer(TStream& aStream, bool aDummyMode)
 
 uint16_t TTableOptimizer::OptStoreBytes(int64_t aOffsetPos, std::vector<uint8_t> aBytes) {
   const TOffsetField field{aOffsetPos, fSubOffset == fStartOffset ? -1 : fSubOffset};
-  if (!fDummyMode) {
-    const auto it = fShared.find(aBytes);
-    if (it != fShared.end()) {
-      fChildren[it->second].OffsetFields.push_back(field);
-      return 0;
-    }
-    fShared.emplace(aBytes, fChildren.size());
+  // Measuring shares as writing does, or it would find a larger size.
+  const auto it = fShared.find(aBytes);
+  if (it != fShared.end()) {
+    fChildren[it->second].OffsetFields.push_back(field);
+    return 0;
   }
+  fShared.emplace(aBytes, fChildren.size());
   fChildren.push_back({std::move(aBytes), {field}});
   return 0;
 }

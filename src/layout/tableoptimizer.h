@@ -30,7 +30,8 @@ public:
   // Offsets written next are relative to the stream's current position.
   TTableOptimizer(TStream& aStream, bool aDummyMode);
 
-  // Child tables are only placed (for size measurement), never shared.
+  // Child tables are only placed and shared (for size measurement); offsets
+  // too far for 16 bits are then no error.
   bool fDummyMode;
   // The stream position that child-table offsets are relative to.
   int64_t fSubOffset;

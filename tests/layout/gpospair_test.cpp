@@ -143,6 +143,18 @@ TEST_F(GPOSPair, Format1SharesIdenticalPairSetsAndReadsBack) {
   EXPECT_EQ(DescribeValues(again), DescribeValues(sub));
 }
 
+// Variable class kerning whose cells repeat the same variation: the
+// measured size is the written one, shared child tables counted once.
+TEST_F(GPOSPair, MeasuringCountsSharedChildTablesOnce) {
+  TGPOSPairLookupSub& sub = NewSub();
+  for (const Names& first : {Names{"A", "V"}, Names{"W", "T"}})
+    for (const Names& second : {Names{"o", "e"}, Names{"acute"}}) Kern(sub, first, second, -10, -30);
+  sub.DetermineFormat();
+  ASSERT_EQ(sub.fSaveFormat, TPairLookupSaveFormat::plsfClasses);
+  const int64_t measured = sub.MeasureFontSize();
+  EXPECT_EQ(measured, static_cast<int64_t>(Write(sub).size()));
+}
+
 TEST_F(GPOSPair, Format2WritesClassesAndReadsClass0OfTheCoverage) {
   TGPOSPairLookupSub& sub = NewSub();
   Kern(sub, {"A", "V", "W"}, {"o", "e"}, -10, -20);

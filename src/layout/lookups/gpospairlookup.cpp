@@ -1,6 +1,7 @@
 #include "layout/lookups/gpospairlookup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "foundation/stream.h"
@@ -156,6 +157,7 @@ void TGPOSPairList::SortByGlyphIndex() {
   SortMarkingDuplicates(*this, [](const TGPOSPair& p) {
     return std::pair<int, int>(Primary(p.fClassFirst), Primary(p.fClassSecond));
   });
+  Changed();
 }
 
 void TGPOSPairList::RemoveDuplicates() {
@@ -179,15 +181,62 @@ void TGPOSPairList::ReferenceClasses(bool aIncludeSingle) {
 }
 
 bool TGPOSPairList::HasSecondValues() const {
+  // A value set has format bits exactly when some layer is not empty.
   for (const auto& p : fItems)
-    if (!p->GetValueFormatsSecond().Empty()) return true;
+    if (!p->fLayersSecond->AllEmpty()) return true;
   return false;
+}
+
+uint64_t TGPOSPairList::NewStamp() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TGPOSPairList::AppendFrom(TGPOSPairList& aSource) {
   for (auto& p : aSource.fItems) fItems.push_back(std::move(p));
   aSource.fItems.clear();
   aSource.ItemsRemoved();
+  Changed();
+}
+
+// --- the index by first glyph
+
+TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs) : fList(&aPairs), fChangeCount(aPairs.ChangeCount()) {
+  std::unordered_map<const TGlyphClass*, size_t> known;
+  const auto remember = [&](const TGlyphClass* aClass, bool aFirst) {
+    const auto [it, added] = known.try_emplace(aClass, fClasses.size());
+    if (added) fClasses.push_back({aClass, aClass->fSource, false, {}});
+    TClassState& state = fClasses[it->second];
+    if (aFirst && !state.First) {
+      state.First = true;
+      state.Glyphs = aClass->fGlyphs;
+    }
+  };
+  // Pairs of one first class come in runs: its glyphs' lists are found once
+  // a run.
+  const TGlyphClass* runClass = nullptr;
+  std::vector<std::vector<TGPOSPair*>*> runLists;
+  for (const auto& p : aPairs.Items()) {
+    if (!p->fClassFirst || !p->fClassSecond) continue;
+    fHasClassPairs = fHasClassPairs || !p->IsGlyphPair();
+    remember(p->fClassFirst, true);
+    remember(p->fClassSecond, false);
+    if (p->fClassFirst != runClass) {
+      runClass = p->fClassFirst;
+      runLists.clear();
+      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fByFirst[g]);
+    }
+    // A glyph twice in the class still lists the pair once.
+    for (std::vector<TGPOSPair*>* list : runLists)
+      if (list->empty() || list->back() != p.get()) list->push_back(p.get());
+  }
+}
+
+bool TGPOSPairIndex::ClassesCurrent() const {
+  for (const TClassState& state : fClasses)
+    if (state.Class->fSource != state.Source || (state.First && state.Class->fGlyphs != state.Glyphs))
+      return false;
+  return true;
 }
 
 void TGPOSPairList::LoadFromProjectStream(TStream& aStream, int aVersion) {
@@ -238,36 +287,45 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   if (next < 0) return false;
   TGlyphContainer* first = aSegment.Items(aIndex)->fGlyph;
   TGlyphContainer* second = aSegment.Items(next)->fGlyph;
-  bool classBased = false;
+  // The pairs whose first class holds the first glyph, in list order: the
+  // first of them whose second class holds the second glyph applies.
+  const std::shared_ptr<const TGPOSPairIndex> index = PairIndex(aSegment);
   const TGlyphClass* lastFirst = nullptr;
-  // Pairs of one class come in runs: each class object is asked once a run.
-  const TGlyphClass *askedFirst = nullptr, *askedSecond = nullptr;
-  bool holdsFirst = false, holdsSecond = false;
-  for (const auto& p : fItems->Items()) {
-    if (!p->fClassFirst || !p->fClassSecond) continue;
-    classBased = classBased || (!fPairPosFormat1 && !p->IsGlyphPair());
-    if (p->fClassFirst != askedFirst) {
-      askedFirst = p->fClassFirst;
-      holdsFirst = askedFirst->ContainsGlyph(first);
+  if (const std::vector<TGPOSPair*>* pairs = index->PairsOf(first)) {
+    // Pairs of one class come in runs: each class object is asked once a run.
+    const TGlyphClass* askedSecond = nullptr;
+    bool holdsSecond = false;
+    for (const TGPOSPair* p : *pairs) {
+      lastFirst = p->fClassFirst;
+      if (p->fClassSecond != askedSecond) {
+        askedSecond = p->fClassSecond;
+        holdsSecond = askedSecond->ContainsGlyph(second);
+      }
+      if (!holdsSecond) continue;
+      auto [known, added] = aSegment.fSubtableFlags.try_emplace(this, false);
+      if (added) known->second = fItems->HasSecondValues();
+      aSegment.StorePair(aIndex, next, known->second, ValueAtSegment(*p->fLayersSecond, aSegment),
+                         ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
+      return true;
     }
-    if (!holdsFirst) continue;
-    lastFirst = p->fClassFirst;
-    if (p->fClassSecond != askedSecond) {
-      askedSecond = p->fClassSecond;
-      holdsSecond = askedSecond->ContainsGlyph(second);
-    }
-    if (!holdsSecond) continue;
-    auto [known, added] = aSegment.fSubtableFlags.try_emplace(this, false);
-    if (added) known->second = fItems->HasSecondValues();
-    aSegment.StorePair(aIndex, next, known->second, ValueAtSegment(*p->fLayersSecond, aSegment),
-                       ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
-    return true;
   }
+  // Without a match every pair was walked.
+  const bool classBased = !fPairPosFormat1 && index->HasClassPairs();
   if (!classBased || !lastFirst) return false;
   // A format 2 subtable covers the first glyph, which ends the lookup's search.
   aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
                                 {lastFirst->DisplayName(), aIndex, Font().GlyphName(first)}));
   return true;
+}
+
+std::shared_ptr<const TGPOSPairIndex> TGPOSPairLookupSub::PairIndex(TScriptSegment& aSegment) {
+  // The model does not change while a run is shaped: the classes are
+  // compared on the run's first visit only.
+  const bool firstVisit = aSegment.fSubtableFlags.try_emplace(&fPairIndex, true).second;
+  std::lock_guard<std::mutex> guard(fPairIndexLock);
+  if (!fPairIndex || !fPairIndex->Indexes(*fItems) || (firstVisit && !fPairIndex->ClassesCurrent()))
+    fPairIndex = std::make_shared<const TGPOSPairIndex>(*fItems);
+  return fPairIndex;
 }
 
 bool TGPOSPairLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {
@@ -501,6 +559,9 @@ void TGPOSPairLookupSub::SaveToUndoStreamMasters(TStream& aStream) {
 }
 
 void TGPOSPairLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
+  // Existing pairs are read over, their classes with them (also when the
+  // stream ends early).
+  fItems->Changed();
   LoadItemsFromUndoStreamMasters(
       aStream, *fItems, cPairMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
       [&](int aIndex) { RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {aIndex}); });

@@ -6,8 +6,12 @@
 // font forms are below.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
@@ -87,9 +91,58 @@ public:
   }
   // Moves all of aSource's pairs to the end of this list.
   void AppendFrom(TGPOSPairList& aSource);
+  // A stamp that changes with every change of the list's pairs or their
+  // order, unique in the process; a pair's classes replaced in place call
+  // Changed.
+  uint64_t ChangeCount() const { return fChangeCount; }
+  void Changed() { fChangeCount = NewStamp(); }
 
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
   void SaveToProjectStream(TStream& aStream) override;
+
+protected:
+  void ItemAdded(TGPOSPair&) override { Changed(); }
+  void ItemsRemoved() override { Changed(); }
+
+private:
+  static uint64_t NewStamp();
+  uint64_t fChangeCount = NewStamp();
+};
+
+// The pairs of a list by first glyph, for applying the pairs to text: for
+// each glyph the pairs whose first class holds it, in list order. It knows
+// the list state and the classes it was built from and answers whether they
+// are still the same; once built it is never changed.
+class TGPOSPairIndex {
+public:
+  explicit TGPOSPairIndex(const TGPOSPairList& aPairs);
+
+  // The pairs for a first glyph; nullptr when there are none.
+  const std::vector<TGPOSPair*>* PairsOf(const TGlyphContainer* aGlyph) const {
+    const auto it = fByFirst.find(aGlyph);
+    return it == fByFirst.end() ? nullptr : &it->second;
+  }
+  // Some pair with both classes is not a glyph pair.
+  bool HasClassPairs() const { return fHasClassPairs; }
+  // Built from this list as it is now.
+  bool Indexes(const TGPOSPairList& aPairs) const {
+    return &aPairs == fList && aPairs.ChangeCount() == fChangeCount;
+  }
+  // The classes of the pairs have their glyphs and sources still.
+  bool ClassesCurrent() const;
+
+private:
+  struct TClassState {
+    const TGlyphClass* Class;
+    TGlyphClassSource Source;
+    bool First;                            // a first class: its glyphs are kept
+    std::vector<TGlyphContainer*> Glyphs;
+  };
+  std::unordered_map<const TGlyphContainer*, std::vector<TGPOSPair*>> fByFirst;
+  bool fHasClassPairs = false;
+  const TGPOSPairList* fList;
+  uint64_t fChangeCount;
+  std::vector<TClassState> fClasses;
 };
 
 // Pairs collected elsewhere (the feature-code compilers); stored as their
@@ -185,6 +238,12 @@ private:
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
   // One split into quarters by the halves of the first and second classes.
   void Split();
+  // The index of the pairs, rebuilt when stale. Shaping workers share it:
+  // it is replaced under the lock, and each caller keeps the one it got.
+  std::shared_ptr<const TGPOSPairIndex> PairIndex(TScriptSegment& aSegment);
+
+  std::mutex fPairIndexLock;
+  std::shared_ptr<const TGPOSPairIndex> fPairIndex;
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {
