@@ -7,6 +7,9 @@
 
 namespace vf {
 
+class TAnchorClass;
+class TBaseLayer;
+class TFontMaster;
 class TStream;
 
 class IFeatureSetAnchors {
@@ -31,6 +34,17 @@ public:
   virtual void LoadFromUndoStream(TStream& aStream) = 0;
   virtual void SaveToUndoStreamMasters(TStream& aStream) const = 0;
   virtual void LoadFromUndoStreamMasters(TStream& aStream) = 0;
+
+  // The feature set's editing passes.
+  virtual void DeleteClassReferences(const TAnchorClass* aClass) = 0;
+  virtual void DeleteMarkedGlyphs() = 0;
+  virtual void ForceDefault(TFontMaster* aMaster) = 0;
+  virtual void ForceIntersections() = 0;
+  virtual void DeleteVarLayers() = 0;
+  virtual void DeleteMaster(TFontMaster* aFontMaster) = 0;
+  virtual void Reinterpolate(TFontMaster* aFontMaster) = 0;
+  // Master aSrcMaster of another font's anchors into aDstMaster.
+  virtual void ImportMaster(TFontMaster* aDstMaster, const IFeatureSetAnchors& aSource, TBaseLayer* aSrcMaster) = 0;
 };
 
 }  // namespace vf

@@ -7,6 +7,7 @@
 #include "foundation/textconv.h"
 #include "layout/featuresetnaming.h"
 #include "layout/glyphpositioning.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -235,9 +236,19 @@ void TFeatureSetLookupList::ForceUniqueName(TAbstractFeatureSetLookup& aLookup, 
   }
 }
 
+// A context subtable starts with one empty rule to fill in.
 void TFeatureSetLookupList::InitForFirstUse(TAbstractFeatureSetLookup& aLookup) {
   ForceUniqueName(aLookup, true);
   aLookup.AddSubTable();
+  if (auto* context = dynamic_cast<TAbstractContextBaseLookupSub*>(aLookup.SubTables().First())) {
+    context->fRules.Add(std::make_unique<TContextRule>(fFeatureSet));
+    context->CreatePrettyRuleNames(false);
+  }
+}
+
+void TFeatureSetLookupList::DeleteEmptyLookups() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (Items(i)->SubTables().Count() == 0) fFeatureSet->DeleteLookup(Items(i));
 }
 
 void TFeatureSetLookupList::Assign(const TFeatureSetLookupList& aSource) {

@@ -154,6 +154,8 @@ public:
   void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
   void ResolveReferences(const TFeatureSetLookupList* aLookups);
   void DeleteEmptySubTables();
+  // Lookups without subtables, last to first, with every reference to them.
+  void DeleteEmptyLookups();
   void PrepareForFontSave();
   template <class Op>
   void ForEach(Op aOp) {

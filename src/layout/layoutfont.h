@@ -56,6 +56,9 @@ public:
   virtual TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
   virtual TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
   virtual void GlyphSetOTTypeCalc(TGlyphContainer*, TGlyphOpenTypeType) {}
+  // Every glyph's computed OpenType glyph type starts afresh (aRecalc: to
+  // be computed again from the layout).
+  virtual void InitOTTypeCalc(bool /*aRecalc*/) {}
   virtual int GlyphLigaCompCountUsed(const TGlyphContainer*) const { return 0; }
   virtual int GlyphLigaCompCountCalc(const TGlyphContainer*) const { return 0; }
   virtual void GlyphSetLigaCompCountCalc(TGlyphContainer*, int) {}

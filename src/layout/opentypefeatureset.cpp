@@ -467,11 +467,13 @@ void TOpenTypeFeatureSet::ResolveReferences(const TFeatureSetLookupList* aLookup
   fLookups.ResolveReferences(aLookupList);
 }
 
-TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TLookupKind aKind) {
+std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(TLookupKind aKind) {
   auto it = LookupClasses().find(aKind);
-  if (it == LookupClasses().end()) RaiseError("Unsupported lookup type %d", {static_cast<int>(aKind)});
-  return fLookups.Add(it->second(this));
+  if (it == LookupClasses().end()) RaiseError("Unsupported Lookup type \"%d\"", {static_cast<int>(aKind)});
+  return it->second(this);
 }
+
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TLookupKind aKind) { return fLookups.Add(CreateLookup(aKind)); }
 
 void TOpenTypeFeatureSet::RegisterLookupClass(TLookupKind aKind, TLookupFactory aFactory) {
   LookupClasses()[aKind] = std::move(aFactory);

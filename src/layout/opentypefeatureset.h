@@ -35,6 +35,9 @@
 namespace vf {
 
 class TFontContainer;
+class TFontMaster;
+class TBaseLayer;
+class TGlyphNameData;
 class ILayoutFont;
 class TScriptSegment;
 
@@ -178,14 +181,123 @@ public:
   void LoadFromFontStream(TStream& aStream) { DoLoadFromFontStream(aStream); }
   virtual void DoLoadFromFontStream(TStream& aStream);
 
-  // A new lookup of the kind, appended to the lookup list; kinds without a
-  // registered lookup class raise "Unsupported lookup type %d".
+  // A new lookup of the kind, not added to any list; kinds without a
+  // registered lookup class raise "Unsupported Lookup type "%d"".
+  std::unique_ptr<TAbstractFeatureSetLookup> CreateLookup(TLookupKind aKind);
+  // A new lookup of the kind, appended to the lookup list.
   TAbstractFeatureSetLookup* AddLookup(TLookupKind aKind);
+  template <class Lookup>
+  Lookup* AddLookup() {
+    return static_cast<Lookup*>(fLookups.Add(std::make_unique<Lookup>(this)));
+  }
 
   using TLookupFactory = std::function<std::unique_ptr<TAbstractFeatureSetLookup>(TOpenTypeFeatureSet*)>;
   // The lookup classes register here, once at start-up, before any feature
   // set is used; the table is read-only afterwards.
   static void RegisterLookupClass(TLookupKind aKind, TLookupFactory aFactory);
+
+  // --- editing (featuresetediting.cpp). "Delete" frees an item after every
+  // reference to it is gone; "remove" drops the references only. Arguments
+  // that are not found change nothing.
+
+  // A new feature of the tag with an empty name, first in the feature list
+  // or appended.
+  TOpenTypeFeature* AddFeature(uint32_t aTag, bool aAtFront);
+  TOpenTypeFeature* AddVarFeature(uint32_t aTag);
+  // Appended, then the script list is sorted by tag.
+  TOpenTypeFeatureScript* AddScript(uint32_t aTag);
+  TOpenTypeFeatureLanguage* AddLanguage(TOpenTypeFeatureScript& aScript, uint32_t aTag);
+  // Reverse chaining lookups of a compiler, held apart until they move
+  // behind the other lookups in order.
+  template <class Lookup>
+  Lookup* AddTempRevLookup() {
+    return static_cast<Lookup*>(fTempRevLookups.Add(std::make_unique<Lookup>(this)));
+  }
+  void MoveRevToActualLookups();
+  // A copy of the lookup right after it (first when it is not in the list),
+  // with a unique name.
+  TAbstractFeatureSetLookup* CloneLookup(const TAbstractFeatureSetLookup& aLookup);
+  // Every language system of every script references the feature unless
+  // it already has a feature of the tag.
+  void AddFeatureToAll(TOpenTypeFeature* aFeature);
+  // The lookup joins the feature of the tag in every language system of the
+  // script (created with its default language system when missing); with
+  // aClear the feature's lookups are emptied first. A 'latn' lookup also
+  // joins an existing 'DFLT' script.
+  void AddLookupToFeature(uint32_t aScriptTag, uint32_t aFeatureTag, TAbstractFeatureSetLookup* aLookup, bool aClear);
+  // The same for every script of the direction (0 left to right, 1 right to
+  // left, 2 all); language systems without the tag share one new feature.
+  void AddLookupToFeature(uint32_t aFeatureTag, TAbstractFeatureSetLookup* aLookup, int aDirection);
+  void AddLookupToFeature(uint32_t aFeatureTag, TAbstractFeatureSetLookup* aLookup) {
+    AddLookupToFeature(aFeatureTag, aLookup, 2);
+  }
+  // The first feature of the tag in that language system of the script;
+  // the language system is created when missing.
+  TOpenTypeFeature* FindFeature(uint32_t aScript, uint32_t aLanguage, uint32_t aFeatureTag);
+  bool FeatureInRTL(const TOpenTypeFeature* aFeature) const;
+  int GetMaxContext() const { return fLookups.GetMaxContext(); }
+
+  void DeleteFeature(TOpenTypeFeature* aFeature);
+  void RemoveFeature(TOpenTypeFeature* aFeature);
+  void DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage);
+  void DeleteScript(TOpenTypeFeatureScript* aScript);
+  void DeleteVariation(TOpenTypeFeatureVariation* aVariation);
+  void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
+  void DeleteLookup(TAbstractFeatureSetLookup* aLookup);
+  void DeleteLookup(const std::string& aLookupName);
+  // Empty subtables, then lookups without subtables.
+  void RemoveEmptyLookups();
+  // aNew takes the place of aOld's first reference in every language system
+  // (once per language system) and in the variations; aOld stays.
+  void ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew);
+  // aNew takes aOld's place in every feature, with aSwap also in the
+  // lookup list, with aRecursive also in the lookups that call aOld; aOld
+  // stays in the lookup list.
+  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew, bool aRecursive, bool aSwap);
+  // For classes other than single classes: the lookups stop using the
+  // class, which is then deleted; or they use its glyphs instead.
+  void RemoveClass(TGlyphClass* aClass);
+  void BreakClass(TGlyphClass* aClass);
+  void BreakReferencedClasses();
+  void DeleteEmptyGlyphClasses();
+  void DeleteAnchorClass(TAnchorClass* aClass);
+  void RemoveAnchorClass(TAnchorClass* aClass);
+  void ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew);
+
+  // Masters and variation layers, in every lookup and in the glyph anchors.
+  void ForceDefault(TFontMaster* aMaster);
+  void ForceIntersections();
+  // Also empties the feature variations.
+  void DeleteVarLayers();
+  void DeleteMaster(TFontMaster* aFontMaster);
+  void Reinterpolate(TFontMaster* aFontMaster);
+  // The anchors, and the values of the source's lookups in lookups of the
+  // same name and kind, of aSrcMaster into aDstMaster.
+  void ImportMaster(TFontMaster* aDstMaster, const TOpenTypeFeatureSet& aSrcFeatureSet, TBaseLayer* aSrcMaster);
+
+  // Glyph deletion after PrepareForGlyphDeletion and the undo record.
+  void DeleteMarkedGlyphs();
+  // Flags the glyphs reached through GSUB and GPOS afresh.
+  void MarkGlyphFlags(bool aRecalcOTType);
+
+  void AutoClass() { fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.AutoClass(); }); }
+  void CheckRanges() { fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.CheckRanges(); }); }
+  void SortLookupItems() { fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.SortItems(); }); }
+  // Each feature's lookups in lookup-list order.
+  void ForceFeatureLookupOrder();
+  void ForceValidNames();
+  void CreatePrettyNamesEx(bool aForce, bool aSort);
+
+  // Asks every lookup for glyph-name suggestions; the name suffix becomes
+  // the preferred tag of the features that reach a suggesting lookup. True
+  // when some lookup made a suggestion. Leaves the lookups' reference counts
+  // as the last feature set them.
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameData);
+
+  // Variations whose conditions overlap are cut so that every part of the
+  // design space gets the lookups of all variations that cover it; then
+  // variations of equal conditions are joined.
+  void SplitOverlappingVariations();
 
 private:
   // The registered optimizer's pass inside an update bracket.
@@ -205,6 +317,11 @@ private:
 
   int fUpdateCount = 0;
 };
+
+// The preferred of two feature tag texts as a glyph-name suffix: the first
+// of a fixed list of common features, then ss01..ss99 style sets, then
+// cv01..cv99 variants, that equals either; failing all, aCurrent.
+std::string PreferredGlyphNameSuffix(const std::string& aCurrent, const std::string& aNew);
 
 // The debug trace of the layout code; it writes nothing in this build.
 inline void OTLFDebugLogFmt(std::string_view, const TFormatArgs&) {}

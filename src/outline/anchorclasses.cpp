@@ -39,6 +39,14 @@ void TAnchorClassList::Add(TAnchorClass& aClass) {
   Append(nullptr, &aClass);
 }
 
+bool TAnchorClassList::Remove(const TAnchorClass* aClass) {
+  const auto it = std::find(fItems.begin(), fItems.end(), aClass);
+  if (it == fItems.end()) return false;
+  fItems.erase(it);
+  std::erase_if(fOwned, [&](const std::unique_ptr<TAnchorClass>& c) { return c.get() == aClass; });
+  return true;
+}
+
 void TAnchorClassList::Clear() {
   fItems.clear();
   fOwned.clear();

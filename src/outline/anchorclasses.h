@@ -49,6 +49,9 @@ public:
   TAnchorClass& EntryExitClass() const { return *fEntryExitClass; }
   // Appends a class of another list; only a non-owning list takes one.
   void Add(TAnchorClass& aClass);
+  // Takes the class out of the list (an owning list frees it); false when
+  // it is not there.
+  bool Remove(const TAnchorClass* aClass);
   void Clear();
 
   // A new class named aName appended, its id its position. Names may repeat.

@@ -306,6 +306,14 @@ public:
   void LoadFromUndoStream(TStream& aStream) override { ReadInteger(aStream); }
   void SaveToUndoStreamMasters(TStream& aStream) const override { WriteInteger(aStream, 0); }
   void LoadFromUndoStreamMasters(TStream& aStream) override { ReadInteger(aStream); }
+  void DeleteClassReferences(const TAnchorClass*) override {}
+  void DeleteMarkedGlyphs() override {}
+  void ForceDefault(TFontMaster*) override {}
+  void ForceIntersections() override {}
+  void DeleteVarLayers() override {}
+  void DeleteMaster(TFontMaster*) override {}
+  void Reinterpolate(TFontMaster*) override {}
+  void ImportMaster(TFontMaster*, const IFeatureSetAnchors&, TBaseLayer*) override {}
 };
 
 TEST_F(FeatureSet, AnchorsSectionNeedsAnAnchorStore) {
