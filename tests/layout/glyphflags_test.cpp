@@ -6,13 +6,13 @@
 
 #include <map>
 
-#include "layout/glyphnamedata.h"
 #include "layout/lookups/gposcursivelookup.h"
 #include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layouttestfont.h"
+#include "testglyphnamedata.h"
 
 namespace vf {
 namespace {
@@ -192,25 +192,15 @@ TEST_F(GlyphFlags, CursiveAttachmentFlagsNothing) {
 }
 
 // The entries a glyph receives, in order: "s:" or "l:" and the glyph names.
-class TListNameData : public TGlyphNameData {
-public:
-  std::vector<std::pair<char, TGlyphNameSubstitution>> fEntries;
-  void SetSuffix(const std::string&) override {}
-  void SortByPreferredPrefix() override {}
-  TGlyphNameSubstitution& AddFromSingle() override { return fEntries.emplace_back('s', TGlyphNameSubstitution()).second; }
-  TGlyphNameSubstitution& AddFromLigature() override {
-    return fEntries.emplace_back('l', TGlyphNameSubstitution()).second;
+std::string EntriesText(const test::TTestGlyphNameData& aData) {
+  std::string text;
+  for (const auto& [kind, entry] : aData.fEntries) {
+    text += text.empty() ? "" : " ";
+    text += std::string(1, kind) + ":";
+    for (const TGlyphContainer* g : entry.Glyphs) text += g->fName;
   }
-  std::string Text() const {
-    std::string text;
-    for (const auto& [kind, entry] : fEntries) {
-      text += text.empty() ? "" : " ";
-      text += std::string(1, kind) + ":";
-      for (const TGlyphContainer* g : entry.Glyphs) text += g->fName;
-    }
-    return text;
-  }
-};
+  return text;
+}
 
 TEST_F(GlyphFlags, SubstitutionsSuggestTheirSourceGlyphs) {
   auto& single = NewSub<TGSUBSingleLookupSub>(TLookupKind::lkSingleSubstitution);
@@ -224,10 +214,10 @@ TEST_F(GlyphFlags, SubstitutionsSuggestTheirSourceGlyphs) {
   Add(ligature, {Class({"c"}), Class({"d"})}, {Class({"x", "fi"})});  // fi is not its glyph
 
   const auto suggest = [&](const TAbstractFeatureSetLookupSub& aSub, const char* aGlyph, std::string& aText) {
-    TListNameData data;
+    test::TTestGlyphNameData data;
     data.Glyph = fFont[aGlyph];
     const bool added = aSub.GetSuggestedGlyphNameInfo(data);
-    aText = data.Text();
+    aText = EntriesText(data);
     return added;
   };
   std::string text;

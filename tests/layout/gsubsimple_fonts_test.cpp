@@ -4,17 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "foundation/stream.h"
-#include "layout/glyphnamedata.h"
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layouttestfont.h"
+#include "testglyphnamedata.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 
@@ -175,32 +174,18 @@ INSTANTIATE_TEST_SUITE_P(Debian, GSUBSimpleFonts,
                            return name.substr(0, name.find('-') == std::string::npos ? name.find('.') : name.find('-'));
                          });
 
-// Each entry's kind ('s' single, 'l' ligature) and source glyph indexes.
-class TSourceNameData : public TGlyphNameData {
-public:
-  explicit TSourceNameData(const ILayoutFont& aFont) : fFont(aFont) {}
-  std::deque<std::pair<char, TGlyphNameSubstitution>> fEntries;
-  void SetSuffix(const std::string&) override {}
-  void SortByPreferredPrefix() override {}
-  TGlyphNameSubstitution& AddFromSingle() override { return fEntries.emplace_back('s', TGlyphNameSubstitution()).second; }
-  TGlyphNameSubstitution& AddFromLigature() override {
-    return fEntries.emplace_back('l', TGlyphNameSubstitution()).second;
+// The entries' sources as the peer's inputs, sorted; an entry of another
+// kind than aKind is marked.
+std::vector<std::string> Sources(const test::TTestGlyphNameData& aData, char aKind, const ILayoutFont& aFont) {
+  std::vector<std::string> sources;
+  for (const auto& [kind, entry] : aData.fEntries) {
+    std::vector<int> ids;
+    for (const TGlyphContainer* g : entry.Glyphs) ids.push_back(aFont.GlyphIndex(g));
+    sources.push_back(std::string(kind == aKind ? "" : "wrong kind ") + Join(ids));
   }
-  // The sources as "in>out" entries of the peer, sorted.
-  std::vector<std::string> Sources(char aKind) const {
-    std::vector<std::string> sources;
-    for (const auto& [kind, entry] : fEntries) {
-      std::vector<int> ids;
-      for (const TGlyphContainer* g : entry.Glyphs) ids.push_back(fFont.GlyphIndex(g));
-      sources.push_back(std::string(kind == aKind ? "" : "wrong kind ") + Join(ids));
-    }
-    std::sort(sources.begin(), sources.end());
-    return sources;
-  }
-
-private:
-  const ILayoutFont& fFont;
-};
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
 
 // Every glyph a single or ligature substitution of the font makes is told
 // exactly the glyphs fontTools decodes as its sources.
@@ -230,15 +215,15 @@ TEST(GSUBSimpleSuggestions, SubstitutionsNameTheSourceGlyphsOfDejaVuSans) {
     TReadOnlyMemoryStream source(dump.Gsub.data() + s.Offset, static_cast<int64_t>(dump.Gsub.size()) - s.Offset);
     sub.LoadFromFontStream(source);
     for (auto& [glyph, sources] : expected) {
-      TSourceNameData data(fs.Font);
+      test::TTestGlyphNameData data;
       data.Glyph = fs.Font.Glyph(glyph);
       EXPECT_TRUE(sub.GetSuggestedGlyphNameInfo(data)) << glyph;
       std::sort(sources.begin(), sources.end());
-      EXPECT_EQ(data.Sources(s.Kind == 1 ? 's' : 'l'), sources) << glyph;
+      EXPECT_EQ(Sources(data, s.Kind == 1 ? 's' : 'l', fs.Font), sources) << glyph;
       ++named[s.Kind];
     }
     if (!expected.count(0)) {
-      TSourceNameData none(fs.Font);
+      test::TTestGlyphNameData none;
       none.Glyph = fs.Font.Glyph(0);
       EXPECT_FALSE(sub.GetSuggestedGlyphNameInfo(none));
       EXPECT_TRUE(none.fEntries.empty());
