@@ -542,6 +542,9 @@ public:
   std::vector<std::string> fCalls;
   void SetSuffix(const std::string& aSuffix) override { fCalls.push_back("suffix " + aSuffix); }
   void SortByPreferredPrefix() override { fCalls.push_back("sort"); }
+  TGlyphNameSubstitution& AddFromSingle() override { return fEntry; }
+  TGlyphNameSubstitution& AddFromLigature() override { return fEntry; }
+  TGlyphNameSubstitution fEntry;
 };
 
 TEST(FeatureSetGlyphs, GlyphNameSuffixIsThePreferredTagOfTheFeatures) {

@@ -1,14 +1,18 @@
-// The glyph-level passes of glyph classes and simple substitutions: glyph
-// flags reached through GSUB, computed OpenType glyph types, code points
-// moved to substitutes, code point order.
+// The glyph-level passes of glyph classes, simple substitutions and
+// attachments: glyph flags reached through GSUB and GPOS, computed OpenType
+// glyph types, code points moved to substitutes, code point order, and the
+// source glyphs that substitutions suggest for glyph names.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layouttestfont.h"
+#include "testglyphnamedata.h"
 
 namespace vf {
 namespace {
@@ -51,7 +55,10 @@ public:
 
 class GlyphFlags : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { RegisterGSUBSimpleLookups(); }
+  static void SetUpTestSuite() {
+    RegisterGSUBSimpleLookups();
+    RegisterGPOSLookups();
+  }
   GlyphFlags() : fFont({"a", "b", "c", "d", "f", "i", "fi", "x"}) { fSet.fLayoutFont = &fFont; }
 
   TGlyphClass* Class(std::initializer_list<const char*> aNames) {
@@ -70,7 +77,9 @@ protected:
     for (TGlyphClass* c : aIn) item->fInput->Add(c);
     for (TGlyphClass* c : aOut) item->fOutput->Add(c);
   }
-  bool Flagged(const char* aName) { return fFont.State(fFont[aName]).Flags.Contains(TGlyphContainerFlag::gfOTLFGSUB); }
+  bool Flagged(const char* aName, TGlyphContainerFlag aFlag = TGlyphContainerFlag::gfOTLFGSUB) {
+    return fFont.State(fFont[aName]).Flags.Contains(aFlag);
+  }
   TFlagFont::TState& State(const char* aName) { return fFont.State(fFont[aName]); }
 
   TFlagFont fFont;
@@ -148,6 +157,80 @@ TEST_F(GlyphFlags, CodePointsMoveToTheSubstitutes) {
   EXPECT_EQ(fFont["a"]->fCodepoints.Count() + fFont["b"]->fCodepoints.Count() + fFont["c"]->fCodepoints.Count(), 0);
   EXPECT_EQ(fFont.GlyphCodePoints(fFont["x"]), (std::vector<int32_t>{'x', 'a', 'c'}));  // c has no partner
   EXPECT_EQ(fFont.GlyphCodePoints(fFont["d"]), (std::vector<int32_t>{'d', 'b'}));
+}
+
+TEST_F(GlyphFlags, MarkAttachmentFlagsBasesAndMarks) {
+  for (TLookupKind kind : {TLookupKind::lkMarkToBase, TLookupKind::lkMarkToMark, TLookupKind::lkMarkToLigature}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    fFont.fStates.clear();
+    auto& sub = NewSub<TGPOSMarkToXXXLookupSub>(kind);
+    sub.fBases->Add(Class({"a", "b"}));
+    sub.fBases->Add(Class({"fi"}));
+    sub.fMarks->Add(Class({"c", "d"}));
+    State("a").Flags = {TGlyphContainerFlag::gfOTLFGPOS};
+    State("fi").Calc = TGlyphOpenTypeType::gotLigature;
+    State("c").LigaCalc = 2;
+    EXPECT_EQ(sub.MarkGlyphFlags(), 0);
+    for (const char* g : {"a", "b", "fi", "c", "d"}) EXPECT_TRUE(Flagged(g, TGlyphContainerFlag::gfOTLFGPOS)) << g;
+    for (const char* g : {"b", "c"}) EXPECT_FALSE(Flagged(g)) << g;  // GSUB flags stay apart
+    EXPECT_FALSE(Flagged("x", TGlyphContainerFlag::gfOTLFGPOS));
+    EXPECT_EQ(State("c").Calc, TGlyphOpenTypeType::gotMark);
+    EXPECT_EQ(State("d").Calc, TGlyphOpenTypeType::gotMark);
+    EXPECT_EQ(State("c").LigaCalc, 2);
+    EXPECT_EQ(State("fi").Calc, TGlyphOpenTypeType::gotLigature);  // bases keep their type
+    EXPECT_EQ(State("b").Calc, TGlyphOpenTypeType::gotUnassigned);
+  }
+}
+
+TEST_F(GlyphFlags, CursiveAttachmentFlagsNothing) {
+  auto& sub = NewSub<TGPOSCursiveLookupSub>(TLookupKind::lkCursiveAttachment);
+  sub.fBases->Add(Class({"a"}));
+  sub.fMarks->Add(Class({"b"}));
+  EXPECT_EQ(sub.MarkGlyphFlags(), 0);
+  EXPECT_FALSE(Flagged("a", TGlyphContainerFlag::gfOTLFGPOS));
+  EXPECT_EQ(State("b").Calc, TGlyphOpenTypeType::gotUnassigned);
+}
+
+// The entries a glyph receives, in order: "s:" or "l:" and the glyph names.
+std::string EntriesText(const test::TTestGlyphNameData& aData) {
+  std::string text;
+  for (const auto& [kind, entry] : aData.fEntries) {
+    text += text.empty() ? "" : " ";
+    text += std::string(1, kind) + ":";
+    for (const TGlyphContainer* g : entry.Glyphs) text += g->fName;
+  }
+  return text;
+}
+
+TEST_F(GlyphFlags, SubstitutionsSuggestTheirSourceGlyphs) {
+  auto& single = NewSub<TGSUBSingleLookupSub>(TLookupKind::lkSingleSubstitution);
+  Add(single, {Class({"a", "b"})}, {Class({"c", "d", "x"})});  // x has no input glyph
+  Add(single, {Class({"f"})}, {Class({"d"})});
+  Add(single, {Class({"i"})}, {});
+  auto& ligature = NewSub<TGSUBLigatureLookupSub>(TLookupKind::lkLigature);
+  Add(ligature, {Class({"f"}), Class({"i"})}, {Class({"fi"})});
+  Add(ligature, {Class({"f"}), Class({}), Class({"a", "i"})}, {Class({"fi", "x"})});
+  Add(ligature, {}, {Class({"fi"})});  // no components: not a ligature
+  Add(ligature, {Class({"c"}), Class({"d"})}, {Class({"x", "fi"})});  // fi is not its glyph
+
+  const auto suggest = [&](const TAbstractFeatureSetLookupSub& aSub, const char* aGlyph, std::string& aText) {
+    test::TTestGlyphNameData data;
+    data.Glyph = fFont[aGlyph];
+    const bool added = aSub.GetSuggestedGlyphNameInfo(data);
+    aText = EntriesText(data);
+    return added;
+  };
+  std::string text;
+  EXPECT_TRUE(suggest(single, "d", text));
+  EXPECT_EQ(text, "s:b s:f");
+  EXPECT_TRUE(suggest(single, "c", text));
+  EXPECT_EQ(text, "s:a");
+  EXPECT_FALSE(suggest(single, "x", text));
+  EXPECT_FALSE(suggest(single, "a", text));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(suggest(ligature, "fi", text));
+  EXPECT_EQ(text, "l:fi l:fa");
+  EXPECT_FALSE(suggest(ligature, "d", text));
 }
 
 }  // namespace

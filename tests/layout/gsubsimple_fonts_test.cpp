@@ -3,6 +3,7 @@
 // the mapping written must be the one fontTools decodes from the original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layouttestfont.h"
+#include "testglyphnamedata.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 
@@ -68,6 +70,44 @@ struct TSubtable {
   std::string Expected;
 };
 
+// What the peer dumps of a font: the glyph count, the simple subtables with
+// their mappings, and the GSUB table's bytes.
+struct TDump {
+  int Glyphs = 0;
+  std::vector<TSubtable> Subtables;
+  std::vector<uint8_t> Gsub;
+  std::vector<std::string> GlyphNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < Glyphs; ++i) names.push_back("g" + std::to_string(i));
+    return names;
+  }
+};
+
+bool ReadDump(const std::string& aFont, const std::string& aFolder, TDump& aDump) {
+  const std::string dump = aFolder + "/dump.txt";
+  const test::TProcessResult r = test::RunPython(Peer(), {"dump", aFont, dump});
+  if (r.ExitCode != 0) {
+    ADD_FAILURE() << r.Errors;
+    return false;
+  }
+  std::ifstream in(dump);
+  std::string word, line;
+  in >> word >> aDump.Glyphs;
+  while (std::getline(in, line)) {
+    if (line.rfind("sub ", 0) == 0) {
+      std::istringstream fields(line.substr(4));
+      int lookup = 0, index = 0;
+      TSubtable s;
+      fields >> lookup >> index >> s.Kind >> s.Offset;
+      aDump.Subtables.push_back(s);
+    } else if (line.rfind("map ", 0) == 0 && !aDump.Subtables.empty()) {
+      aDump.Subtables.back().Expected = line.substr(4);
+    }
+  }
+  aDump.Gsub = test::ReadFileBytes(dump + ".bin");
+  return !aDump.Subtables.empty();
+}
+
 class GSUBSimpleFonts : public ::testing::TestWithParam<const char*> {
 protected:
   static void SetUpTestSuite() { RegisterGSUBSimpleLookups(); }
@@ -77,33 +117,12 @@ TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
   const std::string path = test::SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const std::string folder = test::MakeScratchFolder("gsubsimple");
-  const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
-  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-
-  std::ifstream in(dump);
-  std::string word;
-  int glyphs = 0;
-  in >> word >> glyphs;
-  std::vector<TSubtable> subtables;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("sub ", 0) == 0) {
-      std::istringstream fields(line.substr(4));
-      int lookup = 0, index = 0;
-      TSubtable s;
-      fields >> lookup >> index >> s.Kind >> s.Offset;
-      subtables.push_back(s);
-    } else if (line.rfind("map ", 0) == 0) {
-      subtables.back().Expected = line.substr(4);
-    }
-  }
-  ASSERT_FALSE(subtables.empty());
-  const std::vector<uint8_t> gsub = test::ReadFileBytes(dump + ".bin");
-
-  std::vector<std::string> names;
-  for (int i = 0; i < glyphs; ++i) names.push_back("g" + std::to_string(i));
-  test::TTestFeatureSet fs(names);
+  const std::string written = folder + "/written.txt";
+  TDump dump;
+  ASSERT_TRUE(ReadDump(path, folder, dump));
+  const std::vector<TSubtable>& subtables = dump.Subtables;
+  const std::vector<uint8_t>& gsub = dump.Gsub;
+  test::TTestFeatureSet fs(dump.GlyphNames());
   fs.Set.fGlyphClasses.BeginFastGlyphId();
   std::ofstream out(written);
   std::vector<std::string> expected;
@@ -131,9 +150,10 @@ TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
-  r = test::RunPython(Peer(), {"check", path, written});
+  test::TProcessResult r = test::RunPython(Peer(), {"check", path, written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream decoded(r.Output);
+  std::string line;
   size_t n = 0;
   while (std::getline(decoded, line)) {
     if (line == "order ok") continue;
@@ -153,6 +173,67 @@ INSTANTIATE_TEST_SUITE_P(Debian, GSUBSimpleFonts,
                            name = name.substr(name.rfind('/') + 1);
                            return name.substr(0, name.find('-') == std::string::npos ? name.find('.') : name.find('-'));
                          });
+
+// The entries' sources as the peer's inputs, sorted; an entry of another
+// kind than aKind is marked.
+std::vector<std::string> Sources(const test::TTestGlyphNameData& aData, char aKind, const ILayoutFont& aFont) {
+  std::vector<std::string> sources;
+  for (const auto& [kind, entry] : aData.fEntries) {
+    std::vector<int> ids;
+    for (const TGlyphContainer* g : entry.Glyphs) ids.push_back(aFont.GlyphIndex(g));
+    sources.push_back(std::string(kind == aKind ? "" : "wrong kind ") + Join(ids));
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+// Every glyph a single or ligature substitution of the font makes is told
+// exactly the glyphs fontTools decodes as its sources.
+TEST(GSUBSimpleSuggestions, SubstitutionsNameTheSourceGlyphsOfDejaVuSans) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  RegisterGSUBSimpleLookups();
+  TDump dump;
+  ASSERT_TRUE(ReadDump(path, test::MakeScratchFolder("gsubsuggestions"), dump));
+  test::TTestFeatureSet fs(dump.GlyphNames());
+  fs.Set.fGlyphClasses.BeginFastGlyphId();
+  std::map<int, int> named;  // glyphs checked per kind
+  int longest = 0;
+  for (const TSubtable& s : dump.Subtables) {
+    if (s.Kind != 1 && s.Kind != 4) continue;
+    SCOPED_TRACE(testing::Message() << "type " << s.Kind << " at " << s.Offset);
+    std::map<int, std::vector<std::string>> expected;  // made glyph: its sources
+    std::istringstream entries(s.Expected);
+    for (std::string e; entries >> e;) {
+      const size_t arrow = e.find('>');
+      if (arrow == std::string::npos) continue;
+      expected[std::stoi(e.substr(arrow + 1))].push_back(e.substr(0, arrow));
+      longest = std::max<int>(longest, static_cast<int>(std::count(e.begin(), e.begin() + arrow, ',')) + 1);
+    }
+    TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(static_cast<TLookupKind>(10 + s.Kind));
+    TAbstractFeatureSetLookupSub& sub = *lookup->SubTables().Add(lookup->CreateSubTable());
+    TReadOnlyMemoryStream source(dump.Gsub.data() + s.Offset, static_cast<int64_t>(dump.Gsub.size()) - s.Offset);
+    sub.LoadFromFontStream(source);
+    for (auto& [glyph, sources] : expected) {
+      test::TTestGlyphNameData data;
+      data.Glyph = fs.Font.Glyph(glyph);
+      EXPECT_TRUE(sub.GetSuggestedGlyphNameInfo(data)) << glyph;
+      std::sort(sources.begin(), sources.end());
+      EXPECT_EQ(Sources(data, s.Kind == 1 ? 's' : 'l', fs.Font), sources) << glyph;
+      ++named[s.Kind];
+    }
+    if (!expected.count(0)) {
+      test::TTestGlyphNameData none;
+      none.Glyph = fs.Font.Glyph(0);
+      EXPECT_FALSE(sub.GetSuggestedGlyphNameInfo(none));
+      EXPECT_TRUE(none.fEntries.empty());
+    }
+  }
+  fs.Set.fGlyphClasses.EndFastGlyphId();
+  EXPECT_GT(named[1], 100);
+  EXPECT_GT(named[4], 50);
+  EXPECT_EQ(longest, 3);  // f f i, f f l
+}
 
 }  // namespace
 }  // namespace vf

@@ -351,6 +351,17 @@ void TGPOSMarkToXXXLookupSub::ReferenceAnchors() {
   }
 }
 
+int TGPOSMarkToXXXLookupSub::MarkGlyphFlags() {
+  for (TGlyphClass* c : *fBases)
+    if (c) c->MarkGlyphFlagsAll(TGlyphContainerFlag::gfOTLFGPOS);
+  for (TGlyphClass* c : *fMarks) {
+    if (!c) continue;
+    c->SetOTTypeCalc(TGlyphOpenTypeType::gotMark, 0);
+    c->MarkGlyphFlagsAll(TGlyphContainerFlag::gfOTLFGPOS);
+  }
+  return 0;
+}
+
 void TGPOSMarkToXXXLookupSub::RemoveAnchorClass(TAnchorClass* aAnchorClass) {
   for (int i = fPairs->Count() - 1; i >= 0; --i) {
     if ((*fPairs)[i]->fAnchorClass != aAnchorClass) continue;

@@ -134,6 +134,10 @@ public:
   void ReferenceAnchors() override;
   void RemoveAnchorClass(TAnchorClass* aAnchorClass) override;
   void ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) override;
+  // Bases and marks are flagged as reached through GPOS and the marks get
+  // the computed type of marks; answers 0, since positioning reaches no
+  // glyph that a further pass could build on.
+  int MarkGlyphFlags() override;
   void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
   void SaveToProjectStreamVX14(TStream& aStream) override;
   void SaveToUndoStream(TStream& aStream) override;

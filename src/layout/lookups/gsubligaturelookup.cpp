@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stream.h"
+#include "layout/glyphnamedata.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
@@ -168,6 +169,22 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
     return true;
   }
   return false;
+}
+
+bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
+  bool added = false;
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    TGlyphContainer* ligature = nullptr;
+    if (!item->Output()[0]->TryGetPrimaryGlyph(ligature) || ligature != aNameData.Glyph) continue;
+    TGlyphNameSubstitution& entry = aNameData.AddFromLigature();
+    for (const TGlyphClass* in : item->Input()) {
+      TGlyphContainer* component = nullptr;
+      if (in->TryGetPrimaryGlyph(component)) entry.Glyphs.push_back(component);
+    }
+    added = true;
+  }
+  return added;
 }
 
 int TGSUBLigatureLookupSub::MarkGlyphFlags() {

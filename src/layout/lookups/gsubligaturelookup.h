@@ -44,6 +44,9 @@ public:
   // The ligature glyph flagged when all its components are used; its
   // computed type follows the first component and the component count.
   int MarkGlyphFlags() override;
+  // Every ligature whose glyph is the named glyph is recorded with its
+  // components; true when any was.
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
 
   void GetFlatList(TFlatItemListLigature& aList) const;
   // The first glyphs of the list's entries, each once.

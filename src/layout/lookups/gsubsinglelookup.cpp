@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stream.h"
+#include "layout/glyphnamedata.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
@@ -212,6 +213,22 @@ int TGSUBSingleLookupSub::MarkGlyphFlags() {
       out->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, font.GlyphLigaCompCountUsed(inGlyph));
   }
   return flagged;
+}
+
+bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
+  bool added = false;
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    const TGlyphClass& in = *item->Input()[0];
+    const TGlyphClass& out = *item->Output()[0];
+    const auto at = std::find(out.fGlyphs.begin(), out.fGlyphs.end(), aNameData.Glyph);
+    if (at == out.fGlyphs.end()) continue;
+    const auto k = static_cast<size_t>(at - out.fGlyphs.begin());
+    if (k >= in.fGlyphs.size()) continue;
+    aNameData.AddFromSingle().Glyphs.push_back(in.fGlyphs[k]);
+    added = true;
+  }
+  return added;
 }
 
 void TGSUBSingleLookupSub::MoveCodepoints() {

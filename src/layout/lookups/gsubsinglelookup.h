@@ -20,6 +20,9 @@ public:
   // Flags the outputs reached from accessible inputs and passes base and
   // ligature types on; answers how many glyphs were newly flagged.
   int MarkGlyphFlags() override;
+  // Where the named glyph is glyph k of an item's output, glyph k of its
+  // input (when there is one) is recorded as a source; true when any was.
+  bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
   // Every input glyph's code points move to its output glyph.
   void MoveCodepoints() override;
 
