@@ -2,12 +2,15 @@
 // (DejaVu Sans' glyphs repeated, composites included; made once with
 // fontTools' FontBuilder by bench_outline_font.py in /tmp) into its own cell
 // of 64 x 64 pixels, through a pooled bitmap and the Qt drawing engine.
+// And a shaped run of 5,000 glyphs drawn as lines of text within the run's
+// time budget (the figure "drawn" says how many glyphs made it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "../tests/outline/testlayers.h"
 #include "outline/drawitdirect.h"
 #include "platform/qt/qtdrawing.h"
 #include "testfont.h"
@@ -70,5 +73,66 @@ void BM_DrawOverviewCells(benchmark::State& state) { DrawOverview(state, false);
 void BM_DrawOverviewCellsOutlined(benchmark::State& state) { DrawOverview(state, true); }
 BENCHMARK(BM_DrawOverviewCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawOverviewCellsOutlined)->Unit(benchmark::kMillisecond);
+
+// 5,000 glyphs cycling over the first 300 glyphs of the font, each a glyph
+// with a default master layer, set as lines of 24-pixel text.
+class TLongRun : public TDrawGlyphRun {
+public:
+  explicit TLongRun(test::TTestFont& aFont) {
+    constexpr int kDistinct = 300, kGlyphs = 5000, kWidth = 1600, kLine = 30;
+    fScale = 24.0 / (kAscender - kDescender);
+    for (int i = 0; i < kDistinct && i < aFont.GlyphCount(); ++i) {
+      test::TLayerTestGlyph* g = fFont.Add("g" + std::to_string(i));
+      g->fLayers.AddMaster(fFont.fDesign.DefaultMaster()).Outline().Assign(*aFont.Glyph(i)->fOutline);
+      fLayers.push_back(&g->fLayers[0]);
+    }
+    float x = 0, y = kLine;
+    for (int i = 0; i < kGlyphs && !fLayers.empty(); ++i) {
+      TDrawRunGlyph glyph;
+      glyph.Layer = fLayers[i % fLayers.size()];
+      glyph.AdvanceWidth = 1200;
+      glyph.DrawPos = {x, y};
+      x += static_cast<float>(glyph.AdvanceWidth * fScale);
+      if (x > kWidth - 30) x = 0, y += kLine;
+      fGlyphs.push_back(glyph);
+    }
+  }
+  bool Underline() const override { return false; }
+  bool StrikeThrough() const override { return false; }
+  int32_t SegmentCount() const override { return 1; }
+  const TBaseLayer* SegmentLayer(int32_t) const override { return nullptr; }
+  TDrawRunSegmentMetrics SegmentMetrics(int32_t) const override { return {}; }
+  int32_t GlyphCount(int32_t) const override { return static_cast<int32_t>(fGlyphs.size()); }
+  TDrawRunGlyph Glyph(int32_t, int32_t aIndex) const override { return fGlyphs[aIndex]; }
+
+  double fScale = 1;
+
+private:
+  test::TLayerFont fFont;
+  std::vector<TBaseGlyphLayer*> fLayers;
+  std::vector<TDrawRunGlyph> fGlyphs;
+};
+
+void BM_DrawGlyphRun5000(benchmark::State& state) {
+  test::TTestFont* font = Font();
+  if (!font) {
+    state.SkipWithError("the benchmark font could not be made");
+    return;
+  }
+  InstallQtDrawing();
+  TLongRun run(*font);
+  TOutlineDrawOptions options;
+  options.FillColor = 0xFF000000;
+  TBitmap bitmap(1600, 5000 / 60 * 30 + 60);
+  int32_t drawn = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+    drawn = RenderGlyphRun(*canvas, run, nullptr, {}, options, run.fScale);
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["drawn"] = drawn;
+  state.SetItemsProcessed(state.iterations() * drawn);
+}
+BENCHMARK(BM_DrawGlyphRun5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
