@@ -44,18 +44,6 @@ TLookupKind KindOfType(int aType) {
   }
 }
 
-// A scratch folder removed with the object.
-struct TScratch {
-  explicit TScratch(const std::string& aName) : fPath(test::MakeScratchFolder(aName)) {}
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  ~TScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fPath, ignored);
-  }
-  const std::string fPath;
-};
-
 // The peer's dump: the glyph count and per attachment subtable its type,
 // offset in the GPOS table, lookup index and lookup flags.
 struct TDumpSubtable {
@@ -95,7 +83,7 @@ protected:
 TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   const std::string path = test::SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
-  const TScratch folder("gposmark");
+  const test::TScratch folder("gposmark");
   const std::string dump = folder.fPath + "/dump.txt", written = folder.fPath + "/written.txt";
   test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
@@ -173,7 +161,7 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
   const TShapeCase& c = GetParam();
   const std::string path = test::SystemFont(c.Font);
   if (path.empty()) GTEST_SKIP() << c.Font << " is not installed";
-  const TScratch folder("gposmarkshape");
+  const test::TScratch folder("gposmarkshape");
   const std::string dump = folder.fPath + "/dump.txt", info = folder.fPath + "/info.txt";
   test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;

@@ -24,6 +24,11 @@ std::string MakeScratchFolder(const std::string& aName) {
   return dir.string();
 }
 
+TScratch::~TScratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(fPath, ignored);
+}
+
 std::string ExceptionMessage(const std::function<void()>& aAction) {
   try {
     aAction();

@@ -12,6 +12,14 @@ std::string FixturePath(const std::string& aName);
 std::vector<uint8_t> ReadFileBytes(const std::string& aPath);
 // A fresh empty folder for one test, removed by the caller or left in /tmp.
 std::string MakeScratchFolder(const std::string& aName);
+// A scratch folder removed with the object.
+struct TScratch {
+  explicit TScratch(const std::string& aName) : fPath(MakeScratchFolder(aName)) {}
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  ~TScratch();
+  const std::string fPath;
+};
 // The message of the exception aAction raises; empty when it raises none.
 std::string ExceptionMessage(const std::function<void()>& aAction);
 

@@ -36,18 +36,6 @@ void PutBe(TBytes& b, uint32_t v, int aSize) {
   for (int i = aSize - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
-// A scratch folder removed with the object.
-struct TScratch {
-  explicit TScratch(const std::string& aName) : fPath(test::MakeScratchFolder(aName)) {}
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  ~TScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fPath, ignored);
-  }
-  const std::string fPath;
-};
-
 std::string Number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", v);
@@ -187,7 +175,7 @@ print('OK %d' % len(ours) if not bad else 'BAD %d %r' % (len(bad), bad[:5]))
 )PY";
 
 std::string CompareWithFontTools(const std::string& aFont, const std::string& aDump, const std::string& aGvar = {}) {
-  const TScratch folder("tuplevariations_compare");
+  const test::TScratch folder("tuplevariations_compare");
   const std::string dumpPath = folder.fPath + "/dump.txt";
   std::ofstream(dumpPath) << aDump;
   std::vector<std::string> args{aFont, dumpPath};
@@ -237,7 +225,7 @@ struct TVarLibFonts {
     const test::TProcessResult r = test::RunPython(std::string(script.begin(), script.end()), {fFolder.fPath});
     if (r.ExitCode != 0) throw std::runtime_error("varLib build failed: " + r.Errors);
   }
-  TScratch fFolder{"tuplevariations_varlib"};
+  test::TScratch fFolder{"tuplevariations_varlib"};
 };
 
 // Built once.
@@ -286,7 +274,7 @@ TEST(TupleVariationFonts, VarLibDeltasReadAndWrittenAsFontToolsInfersThem) {
   // Read: explicit deltas as stored, inferred ones as fontTools infers them.
   EXPECT_EQ(CompareWithFontTools(path, dump), "OK 5\n");
   // Written again: fontTools reads the same deltas back.
-  const TScratch folder("tuplevariations_rewrite");
+  const test::TScratch folder("tuplevariations_rewrite");
   const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), "OK 5\n");
   EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
@@ -302,7 +290,7 @@ TEST(TupleVariationFonts, InterReadsAndWritesAsFontToolsReadsIt) {
   const std::string dump = font.Dump(some);
   const std::string expected = "OK " + std::to_string(some.size()) + "\n";
   EXPECT_EQ(CompareWithFontTools(path, dump), expected);
-  const TScratch folder("tuplevariations_inter");
+  const test::TScratch folder("tuplevariations_inter");
   const std::string gvar = WriteFile(folder.fPath + "/gvar.bin", font.Rewrite());
   EXPECT_EQ(CompareWithFontTools(path, dump, gvar), expected);
   EXPECT_EQ(SanitizedWithGvar(path, gvar), "0");
