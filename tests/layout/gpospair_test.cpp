@@ -2,6 +2,8 @@
 // forms and their bad input, splitting, the run and the undo streams.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <map>
 
 #include "foundation/stream.h"
@@ -227,6 +229,16 @@ TEST_F(GPOSPair, BadFontStreams) {
                                         0, 1, 0, 1, 0, 1, 0, 2, 0, 0};
   TGPOSPairLookupSub& big = NewSub();
   EXPECT_THROW(Read(big, records), Exception);
+
+  // A feature set without a font has no masters for the values.
+  TGPOSPairLookupSub& kerned = NewSub();
+  Kern(kerned, {"A"}, {"V"}, -80, -120);
+  const std::vector<uint8_t> valid = Write(kerned);
+  IGPOSValueFont* font = std::exchange(fs.Set.fValueFont, nullptr);
+  TGPOSPairLookupSub& orphan = NewSub();
+  EXPECT_NE(test::ExceptionMessage([&] { Read(orphan, valid); }).find("without a font"), std::string::npos);
+  fs.Set.fValueFont = font;
+  EXPECT_TRUE(orphan.GetEmpty());
 }
 
 TEST_F(GPOSPair, OversizedSubtablesSplitIntoPartsThatFit) {

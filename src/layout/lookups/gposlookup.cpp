@@ -116,6 +116,10 @@ const ILayoutFont& TAbstractGPOSLookupSub::Font() const {
 
 IGPOSValueFont* TAbstractGPOSLookupSub::ValueFont() const { return fFeatureSet ? fFeatureSet->fValueFont : nullptr; }
 
+void TAbstractGPOSLookupSub::RequireValueFont() const {
+  if (!ValueFont()) RaiseError("GPOS values cannot be read without a font to hold them");
+}
+
 TGlyphClass* TAbstractGPOSLookupSub::SingleClassOfId(int aGlyphId) const {
   return fFeatureSet->fGlyphClasses.ForceByGlyphId(Font().ValidGlyphId(aGlyphId) ? aGlyphId : 0);
 }

@@ -60,6 +60,9 @@ public:
 protected:
   const ILayoutFont& Font() const;
   IGPOSValueFont* ValueFont() const;
+  // Value records read from a font belong to the font's masters: raises when
+  // the feature set has no font to give them.
+  void RequireValueFont() const;
 
   // The single class of a glyph index; glyph 0 for an index the font lacks.
   TGlyphClass* SingleClassOfId(int aGlyphId) const;

@@ -58,6 +58,7 @@ void CheckCount(int aCount, const char* aWhat) {
 // --- reading
 
 void TGPOSPairLookupSub::LoadFromFontStream(TStream& aStream) {
+  RequireValueFont();
   const int64_t start = aStream.Position();
   const uint16_t format = ReadBigEndianWord(aStream);
   if (format == 1) LoadFormat1(aStream, start);

@@ -320,6 +320,7 @@ void TGPOSSingleLookupSub::SaveToProjectStreamVX14(TStream& aStream) {
 // --- font form
 
 void TGPOSSingleLookupSub::LoadFromFontStream(TStream& aStream) {
+  RequireValueFont();
   const int64_t start = aStream.Position();
   const uint16_t format = ReadBigEndianWord(aStream);
   if (format != 1 && format != 2) return;
