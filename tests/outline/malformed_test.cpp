@@ -18,6 +18,7 @@
 #include "support/peers.h"
 #include "testfont.h"
 #include "testlayers.h"
+#include "twomasters.h"
 
 namespace vf::test {
 namespace {
@@ -29,14 +30,6 @@ TReadOnlyMemoryStream StreamOf(const TBytes& aBytes) {
 }
 
 TBytes Bytes(TMemoryStream& aStream) { return aStream.Bytes(); }
-
-void AddTriangle(TOutlineBase& aOutline, double aShift) {
-  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-  c.AddNewPointDouble(0 + aShift, 0, true);
-  c.AddNewPointDouble(300 + aShift, 0, true);
-  c.AddNewPointDouble(150 + aShift, 500.5, false);
-  c.AddNewPointDouble(150 + aShift, 600, true);
-}
 
 // DejaVu Sans: a few simple glyphs with instructions and a few composites,
 // each record read on its own; then the project and universal forms of the
@@ -81,28 +74,8 @@ TEST(MalformedOutline, GlyfRecordsAndOutlineStreams) {
   EXPECT_EQ(composite, 3);
 }
 
-// A glyph of two masters, each a triangle and a component, bold with a mask.
-struct TTwoMasterGlyph {
-  TLayerFont font;
-  TLayerTestGlyph* base = font.Add("base");
-  TLayerTestGlyph* acute = font.Add("acute");
-  TLayerTestGlyph* target = font.Add("target");
-  TFontMaster& bold = font.fDesign.AddBold();
-  TTwoMasterGlyph() {
-    base->fLayers.AddMaster(font.fDesign.DefaultMaster());
-    AddTriangle(base->fLayers[0].Outline(), 0);
-    for (double shift : {0.0, 40.0}) {
-      TGlyphLayerMaster& l = acute->fLayers.AddMaster(shift == 0 ? font.fDesign.DefaultMaster() : &bold);
-      AddTriangle(l.Outline(), shift);
-      l.Outline().AddGlyphMember(base);
-      l.Metrics().InitAW(600 + shift);
-    }
-    AddTriangle(acute->fLayers[1].Mask().Outline(), 7);
-  }
-};
-
 TEST(MalformedOutline, GlyphLayerStreams) {
-  TTwoMasterGlyph f;
+  TwoMasters f;
   TMemoryStream project, universal, undo;
   f.acute->fLayers.SaveToStreamVX14(project);
   f.acute->fLayers.SaveToUniversalStream(universal);
@@ -111,20 +84,23 @@ TEST(MalformedOutline, GlyphLayerStreams) {
   ASSERT_GT(undo.Size(), 4);
   // Each read into a glyph of a font of its own: the undo form adds layers.
   ReadMutations(Bytes(project), 61, [&](const TBytes& aBytes) {
-    TTwoMasterGlyph g;
+    TwoMasters g;
+    TLayerTestGlyph* target = g.font.Add("target");
     TReadOnlyMemoryStream s = StreamOf(aBytes);
-    g.target->fLayers.LoadGlyphFromStreamVX14(s, 20);
+    target->fLayers.LoadGlyphFromStreamVX14(s, 20);
   });
   ReadMutations(Bytes(universal), 62, [&](const TBytes& aBytes) {
-    TTwoMasterGlyph g;
+    TwoMasters g;
+    TLayerTestGlyph* target = g.font.Add("target");
     TReadOnlyMemoryStream s = StreamOf(aBytes);
-    g.target->fLayers.LoadFromUniversalStream(s, true, 1.0, {TGlyphPropertyFlag::gpOutline, TGlyphPropertyFlag::gpMask},
+    target->fLayers.LoadFromUniversalStream(s, true, 1.0, {TGlyphPropertyFlag::gpOutline, TGlyphPropertyFlag::gpMask},
                                               {});
   });
   ReadMutations(Bytes(undo), 63, [&](const TBytes& aBytes) {
-    TTwoMasterGlyph g;
+    TwoMasters g;
+    TLayerTestGlyph* target = g.font.Add("target");
     TReadOnlyMemoryStream s = StreamOf(aBytes);
-    g.target->fLayers.LoadFromUndoStreamMasters(s);
+    target->fLayers.LoadFromUndoStreamMasters(s);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "fontdata/sfnttables.h"
+#include "fonttablebytes.h"
 #include "foundation/stream.h"
 #include "interpolatorspace.h"
 #include "support/fixtures.h"
@@ -25,6 +26,8 @@
 
 namespace vf {
 namespace {
+
+using test::Be;
 
 // Output lines: M (master name, wght and wdth normalized), G (master, glyph,
 // advance width, glyph record as hex), L (location index, wght and wdth
@@ -198,13 +201,6 @@ std::vector<uint8_t> FromHex(const std::string& aHex) {
   for (size_t i = 0; i + 1 < aHex.size(); i += 2)
     bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
   return bytes;
-}
-
-uint32_t Be(const std::vector<uint8_t>& b, size_t aPos, int aSize) {
-  if (aPos + static_cast<size_t>(aSize) > b.size()) throw std::runtime_error("table truncated");
-  uint32_t v = 0;
-  for (int i = 0; i < aSize; ++i) v = (v << 8) | b[aPos + static_cast<size_t>(i)];
-  return v;
 }
 
 // fontTools' instances: per location its tuple and per glyph the advance

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fontdata/sfnttables.h"
+#include "fonttablebytes.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "outline/testlayers.h"
@@ -25,13 +26,7 @@ namespace vf {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-uint32_t Be(const TBytes& b, size_t aPos, int aSize) {
-  if (aPos + static_cast<size_t>(aSize) > b.size()) throw std::runtime_error("table truncated");
-  uint32_t v = 0;
-  for (int i = 0; i < aSize; ++i) v = (v << 8) | b[aPos + static_cast<size_t>(i)];
-  return v;
-}
+using test::Be;
 
 TBytes Slice(const TBytes& b, size_t aFrom, size_t aLength) {
   if (aFrom + aLength > b.size()) throw std::runtime_error("slice beyond the table");
@@ -53,22 +48,11 @@ struct TFontAxes {
 
   explicit TFontAxes(const std::string& aFont) {
     if (!test::ReadSfntTable(aFont, "fvar", fFvar)) throw std::runtime_error("no fvar");
-    const uint32_t axesAt = Be(fFvar, 4, 2), axisCount = Be(fFvar, 8, 2), axisSize = Be(fFvar, 10, 2);
-    fInstanceCount = static_cast<int>(Be(fFvar, 12, 2));
-    fInstanceSize = static_cast<int>(Be(fFvar, 14, 2));
-    for (uint32_t i = 0; i < axisCount; ++i) {
-      TReadOnlyMemoryStream s = StreamOf(fFvar);
-      s.SetPosition(axesAt + int64_t{i} * axisSize);
-      TVariationAxis& axis = fAxes.AddVariationAxis();
-      axis.AxisTag = ReadTag(s);
-      axis.minValue = ReadBigEndianFixed(s).ToDouble();
-      axis.defaultValue = ReadBigEndianFixed(s).ToDouble();
-      axis.maxValue = ReadBigEndianFixed(s).ToDouble();
-      ReadBigEndianWord(s);
-      axis.axisNameID = ReadBigEndianWord(s);
-    }
-    fAxes.RebuildIds();
-    fInstancesAt = axesAt + size_t{axisCount} * axisSize;
+    TReadOnlyMemoryStream s = StreamOf(fFvar);
+    const test::TFvarHeader header = test::ReadAxes(s, fAxes);
+    fInstanceCount = header.fInstanceCount;
+    fInstanceSize = header.fInstanceSize;
+    fInstancesAt = static_cast<size_t>(header.fInstancesAt);
   }
 };
 

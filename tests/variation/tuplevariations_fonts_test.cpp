@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "fontdata/sfnttables.h"
+#include "fonttablebytes.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
 #include "outline/testlayers.h"
@@ -23,14 +24,9 @@
 namespace vf {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
+using test::Be;
 
-uint32_t Be(const TBytes& b, size_t aPos, int aSize) {
-  if (aPos + static_cast<size_t>(aSize) > b.size()) throw std::runtime_error("table truncated");
-  uint32_t v = 0;
-  for (int i = 0; i < aSize; ++i) v = (v << 8) | b[aPos + static_cast<size_t>(i)];
-  return v;
-}
+using TBytes = std::vector<uint8_t>;
 
 void PutBe(TBytes& b, uint32_t v, int aSize) {
   for (int i = aSize - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));

@@ -4,43 +4,17 @@
 
 #include "fontdata/sfnttables.h"
 #include "fontdata/streamprimitives.h"
+#include "fonttablebytes.h"
 #include "namedfonttables.h"
 #include "variation/variationaxes.h"
 
 namespace vf {
 namespace {
 
+using test::ReadAxes;
+using test::TFvarHeader;
+
 using TBytes = std::vector<uint8_t>;
-
-// The axes of an fvar table, and where its instance records start.
-struct TFvarHeader {
-  int fInstanceCount = 0, fInstanceSize = 0;
-  int64_t fInstancesAt = 0;
-};
-
-TFvarHeader ReadAxes(TStream& aStream, TVariationAxes& aAxes) {
-  ReadBigEndianCardinal(aStream);
-  const int axesAt = ReadBigEndianWord(aStream);
-  ReadBigEndianWord(aStream);
-  const int axisCount = ReadBigEndianWord(aStream);
-  const int axisSize = ReadBigEndianWord(aStream);
-  TFvarHeader header;
-  header.fInstanceCount = ReadBigEndianWord(aStream);
-  header.fInstanceSize = ReadBigEndianWord(aStream);
-  for (int i = 0; i < axisCount; ++i) {
-    aStream.SetPosition(axesAt + int64_t{i} * axisSize);
-    TVariationAxis& axis = aAxes.AddVariationAxis();
-    axis.AxisTag = ReadTag(aStream);
-    axis.minValue = ReadBigEndianFixed(aStream).ToDouble();
-    axis.defaultValue = ReadBigEndianFixed(aStream).ToDouble();
-    axis.maxValue = ReadBigEndianFixed(aStream).ToDouble();
-    axis.axisHidden = ReadBigEndianWord(aStream) & 1;
-    axis.axisNameID = ReadBigEndianWord(aStream);
-  }
-  aAxes.RebuildIds();
-  header.fInstancesAt = axesAt + int64_t{axisCount} * axisSize;
-  return header;
-}
 
 TBytes WriteFvar(const TVariationAxes& aAxes, const TVarInstances& aInstances) {
   TMemoryStream s;
