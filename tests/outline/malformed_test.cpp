@@ -121,9 +121,17 @@ TEST(MalformedOutline, AnchorLayerAndGlyphAnchorStreams) {
   force(a, bottom, false, 100, -10, font.Default());
   force(acute, top, true, 50, 500, font.Default());
   force(a, font.fClasses.EntryExitClass(), true, 5, 6, font.Default());
-  TMemoryStream anchors, undoGlyphs;
+  TMemoryStream anchors, undoGlyphs, pasted;
   font.fAnchors.SaveToProjectStream(anchors);
   font.fAnchors.SaveToUndoStream(undoGlyphs);
+  font.fAnchors.SaveToUniversalStream(pasted, a);
+  // Pasted into a font of its own: a location without a master adds one.
+  ReadMutations(Bytes(pasted), 70, [&](const TBytes& aBytes) {
+    TAnchorTestFont other;
+    TAnchorTestGlyph* target = other.Add("target");
+    TReadOnlyMemoryStream s = StreamOf(aBytes);
+    other.fAnchors.LoadFromUniversalStream(s, target, 2.0);
+  });
   ReadMutations(Bytes(anchors), 71, [&](const TBytes& aBytes) {
     TReadOnlyMemoryStream s = StreamOf(aBytes);
     font.fAnchors.LoadFromStreamVX14(s);
