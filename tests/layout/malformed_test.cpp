@@ -273,10 +273,15 @@ TEST_F(MalformedProject, DamagedProjectBlocksReadOrRaise) {
   fSet.SaveToProjectStreamEx(recent);
   WriteInteger(older, 11);
   fSet.SaveToProjectStream(older);
+  // The older loader (versions up to 10) meets the same sections under its
+  // own version: whatever it makes of them, it reads or raises.
+  TMemoryStream oldest;
+  WriteInteger(oldest, 10);
+  fSet.SaveToProjectStream(oldest);
   uint32_t seed = 500;
-  for (TMemoryStream* block : {&recent, &older}) {
+  for (TMemoryStream* block : {&recent, &older, &oldest}) {
     std::vector<uint8_t> bytes = block->Bytes();
-    {
+    if (block != &oldest) {
       TOpenTypeFeatureSet set;
       set.fLayoutFont = fFont.get();
       TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
