@@ -4,7 +4,9 @@
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
+#include "layout/layoutfont.h"
 #include "layout/opentypecoveragetable.h"
+#include "layout/opentypefeatureset.h"
 #include "layout/tableoptimizer.h"
 
 namespace vf {
@@ -26,7 +28,10 @@ std::vector<uint16_t> ReadSubtableWords(TStream& aStream, int aCount, const char
 
 void ReadSubtableCoverage(TStream& aStream, int64_t aStart, uint16_t aOffset, TOpenTypeCoverageTable& aCoverage) {
   SeekSubtableChild(aStream, aStart, aOffset, "Coverage");
-  aCoverage.LoadFromStream(aStream);
+  // Glyphs beyond the font are dropped: a damaged range could otherwise
+  // cover 65,536 glyphs that the subtable's readers then walk glyph by glyph.
+  const ILayoutFont* font = aCoverage.fFeatureSet ? aCoverage.fFeatureSet->fLayoutFont : nullptr;
+  aCoverage.LoadFromStream(aStream, font ? font->GlyphCount() : cMaxGlyphCount);
 }
 
 void WriteSubtableCoverageOffset(TStream& aStream, TTableOptimizer& aOptimizer, const TOpenTypeCoverageTable& aCoverage) {
