@@ -92,5 +92,15 @@ TEST_F(GPOSContext, ExtensionSubtablesFeedOneInnerLookupOrAPlaceholder) {
   EXPECT_EQ(unknown.fTable->SubTables().Count(), 0);
 }
 
+TEST_F(GPOSContext, ExtensionTypesMakeTheLookupOfTheirKind) {
+  const std::vector<std::pair<uint16_t, TLookupKind>> cases = {
+      {1, TLookupKind::lkSingleAdjustment}, {2, TLookupKind::lkPairAdjustment},
+      {3, TLookupKind::lkCursiveAttachment}, {4, TLookupKind::lkMarkToBase},
+      {5, TLookupKind::lkMarkToLigature},    {6, TLookupKind::lkMarkToMark},
+      {7, TLookupKind::lkChainedContextPositioning}, {8, TLookupKind::lkChainedContextPositioning}};  // kept as chaining
+  for (const auto& [type, kind] : cases) EXPECT_EQ(CreateGPOSLookupForType(&fs.Set, type)->GetLookupKind(), kind) << type;
+  for (uint16_t type : {0, 9, 10}) EXPECT_TRUE(CreateGPOSLookupForType(&fs.Set, type)->IsUnknown()) << type;
+}
+
 }  // namespace
 }  // namespace vf
