@@ -1,6 +1,7 @@
 #include "fontdata/namingtable.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/fontinfo.h"
@@ -108,6 +109,11 @@ void CalculateOffsets(std::vector<TExtendedNameField*>& aFields) {
 void CheckFits(int64_t aValue) {
   if (aValue > 0xFFFF) throw Exception(kTooLarge);
 }
+
+// What the records of one table may decode: records may share a string, so
+// the sum of their lengths is held to this floor plus a multiple of the table.
+constexpr int64_t cDecodeBudgetFloor = int64_t{1} << 20;
+constexpr int64_t cDecodeBudgetPerByte = 32;
 
 bool IsLightNameId(uint16_t aNameID) {
   return aNameID == 1 || aNameID == 2 || aNameID == 4 || aNameID == 6 || aNameID == 16 || aNameID == 17;
@@ -324,7 +330,6 @@ TTableName::TTableName(const TTag& aTableTag) : TFontTable(aTableTag) {
 }
 
 void TTableName::Read(TStream& aStream, bool aLight) {
-  Clear();
   const int64_t start = aStream.Position();
   const int64_t end = aStream.Size();
   if (aStream.Remaining() < 6) RaiseFontException("The naming table is shorter than its header");
@@ -336,6 +341,16 @@ void TTableName::Read(TStream& aStream, bool aLight) {
                               {formatSelector});
   if (static_cast<int64_t>(count) * 12 > aStream.Remaining())
     RaiseFontExceptionFmt("The naming table holds %d records but only %d bytes", {count, end - start});
+  // Built aside and taken over whole, so that a refused table leaves the
+  // names as they were. The lists and records are found through maps: a
+  // record costs one look-up however many the table holds. Records may share
+  // their string, so the bytes decoded are held to a budget.
+  TNameList read;
+  std::unordered_map<uint32_t, TNamePlatformList*> platforms;
+  std::unordered_map<uint64_t, TNameLanguageList*> languages;
+  std::unordered_map<uint64_t, TNameField*> fields;
+  const int64_t budget = cDecodeBudgetFloor + cDecodeBudgetPerByte * (end - start);
+  int64_t decoded = 0;
   for (int i = 0; i < count; ++i) {
     aStream.SetPosition(start + 6 + 12 * i);
     uint8_t record[12];
@@ -348,9 +363,23 @@ void TTableName::Read(TStream& aStream, bool aLight) {
     if (aLight && !IsLightNameId(nameID)) continue;
     const int64_t at = start + storageOffset + offset;
     if (at + length > end) continue;  // a string past the end of the table is skipped
+    decoded += length;
+    if (decoded > budget)
+      RaiseFontExceptionFmt("The naming table's records decode more than %d bytes from a table of %d bytes",
+                            {budget, end - start});
     aStream.SetPosition(at);
-    SetNameString(platform, encoding, DecodeFromTable(aStream, platform, encoding, length), nameID, language);
+    const std::string text = CutAtNul(DecodeFromTable(aStream, platform, encoding, length));
+    const uint32_t pairKey = uint32_t{platform} << 16 | encoding;
+    TNamePlatformList*& p = platforms[pairKey];
+    if (!p) p = &read.AddPlatform(platform, encoding);
+    const uint64_t languageKey = uint64_t{pairKey} << 16 | language;
+    TNameLanguageList*& l = languages[languageKey];
+    if (!l) l = p->NameLanguageList.emplace_back(std::make_unique<TNameLanguageList>(language)).get();
+    TNameField*& f = fields[languageKey << 16 | nameID];
+    if (!f) f = l->NameLanguageList.emplace_back(std::make_unique<TNameField>(TNameField{nameID, {}})).get();
+    f->NameString = text;
   }
+  NameList.NamePlatformList.swap(read.NamePlatformList);
 }
 
 void TTableName::LoadFromStream(TStream& aStream) { Read(aStream, false); }

@@ -3,7 +3,9 @@
 // the 16-bit IDs of the table. The reader decodes every string by its
 // platform's encoding; the writer shares storage between strings that occur
 // inside longer ones; a light read takes only the names the installed-font
-// scan needs.
+// scan needs. Since records may share their strings, the reader decodes at
+// most 1 MB plus 32 bytes per byte of the table and refuses a table that asks
+// for more; a refused table leaves the names as they were.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/exceptions.h"
@@ -59,11 +60,26 @@ TAnchorClass& TAnchorClassList::CreateClass(const std::string& aName) {
   return c;
 }
 
+std::string TAnchorClassList::NextCounterName() { return "Anchor_" + std::to_string(++fAnchorCounter); }
+
 TAnchorClass& TAnchorClassList::CreateUniqueClass() {
   std::string name;
-  do name = "Anchor_" + std::to_string(++fAnchorCounter);
+  do name = NextCounterName();
   while (FindClass(name));
   return CreateClass(name);
+}
+
+std::vector<TAnchorClass*> TAnchorClassList::CreateUniqueClasses(int aCount) {
+  std::unordered_set<std::string> taken;
+  for (const TAnchorClass* c : fItems) taken.insert(c->fName);
+  std::vector<TAnchorClass*> created;
+  for (int i = 0; i < aCount; ++i) {
+    std::string name;
+    do name = NextCounterName();
+    while (taken.count(name));
+    created.push_back(&CreateClass(name));
+  }
+  return created;
 }
 
 TAnchorClass* TAnchorClassList::FindClass(const std::string& aName) const {

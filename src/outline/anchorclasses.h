@@ -16,7 +16,8 @@
 //
 // Finding a class by name scans the items in order: class names are public
 // fields of TAnchorClass that may change without the list knowing, so a name
-// index could answer stale results.
+// index kept between calls could answer stale results; bulk creation gathers
+// the names once per call instead.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,9 @@ public:
   TAnchorClass& CreateClass(const std::string& aName);
   // A new class named "Anchor_" and the next counter value not in use.
   TAnchorClass& CreateUniqueClass();
+  // aCount such classes at once, the names in use gathered once: the cost
+  // grows with the list and aCount, not with their product.
+  std::vector<TAnchorClass*> CreateUniqueClasses(int aCount);
   // The first class named exactly aName (case-sensitive), else nullptr.
   TAnchorClass* FindClass(const std::string& aName) const;
   TAnchorClass& ForceClass(const std::string& aName);
@@ -85,6 +89,8 @@ public:
 
 private:
   TAnchorClass& Append(std::unique_ptr<TAnchorClass> aOwned, TAnchorClass* aClass);
+  // "Anchor_" and the next counter value.
+  std::string NextCounterName();
   // A stream's int32 count of items of at least aMinItemSize bytes, checked
   // against the bytes that remain.
   int32_t ReadCount(TStream& aStream, int aMinItemSize, const char* aWhat) const;

@@ -303,6 +303,15 @@ void TItemVariationStore::Clear() {
   ClearCollectedEntries();
 }
 
+namespace {
+
+// What one store's subtables may decode to: a row costs one, each of its
+// deltas one more.
+constexpr int64_t cDecodeBudgetFloor = 0x10000;
+constexpr int64_t cDecodeBudgetPerByte = 16;
+
+}  // namespace
+
 void TItemVariationStore::LoadFromStream(TStream& aStream, int aAxesCount) {
   Clear();
   const int64_t start = aStream.Position();
@@ -332,11 +341,23 @@ void TItemVariationStore::LoadFromStream(TStream& aStream, int aAxesCount) {
   aStream.SetPosition(start + regionListOffset);
   fVariationRegionList.LoadFromStream(aStream, aAxesCount);
 
+  // Several offsets may share one subtable, and rows of no regions take no
+  // bytes: the rows and deltas decoded over the whole store are held to a
+  // budget that grows with the store's bytes.
+  const int64_t budget = cDecodeBudgetFloor + cDecodeBudgetPerByte * (aStream.Size() - start);
+  int64_t decoded = 0;
   for (int i = 0; i < count; ++i) {
     TItemVariationDataSubtable& subtable = fItemVariationDataSubtables.Add();
     const uint32_t offset = offsets[static_cast<size_t>(i)];
     if (offset == 0) continue;
     seek(offset, 6, "item variation data");
+    const int64_t rows = ReadBigEndianWord(aStream);
+    ReadBigEndianWord(aStream);  // the wide column count, checked by the subtable
+    decoded += rows * (int64_t{ReadBigEndianWord(aStream)} + 1);
+    if (decoded > budget)
+      RaiseError("Item variation store: the item variation data decode to more than %d rows and deltas from %d bytes",
+                 {budget, aStream.Size() - start});
+    aStream.SetPosition(start + offset);
     subtable.LoadFromStream(aStream);
     for (int32_t region : subtable.RegionIndexes)
       if (region >= regionCount)

@@ -12,7 +12,9 @@
 // subtables once. Also the DeltaSetIndexMap writer and the MVAR value records.
 //
 // The reader checks every count and offset against the bytes that remain; a
-// region index beyond the store's region list is an error. A store of a
+// region index beyond the store's region list is an error. Subtables shared by
+// several offsets are read once per offset, so the rows and deltas read over
+// the whole store are held to 65,536 plus 16 per byte of the store. A store of a
 // format other than 1 reads as empty.
 #pragma once
 

@@ -188,8 +188,7 @@ uint16_t TGPOSXXXLookupSub::OptStoreAnchorEx(TStream&, int64_t aOffsetPos, TTabl
 // --- reading
 
 void TGPOSMarkToXXXLookupSub::CreateAnchorClasses(TAnchorClassReferenceList& aList, int aCount) {
-  TAnchorClassList& classes = Anchors().AnchorClasses();
-  for (int i = 0; i < aCount; ++i) aList.Add(classes.CreateUniqueClass());
+  for (TAnchorClass* c : Anchors().AnchorClasses().CreateUniqueClasses(aCount)) aList.Add(*c);
 }
 
 void TGPOSMarkToXXXLookupSub::CollectAnchorClasses(TAnchorClassReferenceList& aList) const {
@@ -227,6 +226,11 @@ void TGPOSMarkToXXXLookupSub::LoadFromFontStream(TStream& aStream) {
   const uint16_t classCount = ReadBigEndianWord(aStream);
   const uint16_t markArrayOffset = ReadBigEndianWord(aStream);
   const uint16_t baseArrayOffset = ReadBigEndianWord(aStream);
+  // Each class becomes an anchor class of the font and a glyph class, and
+  // empty arrays make the count free: it is held to the font's glyphs.
+  if (classCount > Font().GlyphCount())
+    throw EOTLFTableReaderException(SafeFormat("Invalid GPOS table: %d mark classes for a font of %d glyphs",
+                                               {static_cast<int>(classCount), Font().GlyphCount()}));
   TOpenTypeCoverageTable markCoverage(fFeatureSet), baseCoverage(fFeatureSet);
   ReadSubtableCoverage(aStream, start, markCoverageOffset, markCoverage);
   ReadSubtableCoverage(aStream, start, baseCoverageOffset, baseCoverage);

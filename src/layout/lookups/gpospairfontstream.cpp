@@ -102,16 +102,28 @@ void TGPOSPairLookupSub::LoadFormat2(TStream& aStream, int64_t aStart) {
   TOpenTypeCoverageTable coverage(fFeatureSet);
   ReadSubtableCoverage(aStream, aStart, coverageOffset, coverage);
 
+  const int64_t recordSize = ValueFormatSize(format1) + ValueFormatSize(format2);
+  // Records of no bytes cost nothing to store: their counts are held to what
+  // the font's glyphs can fill.
+  if (recordSize == 0 && std::max(class1Count, class2Count) > glyphCount + 1)
+    RaiseError("Pair positioning format 2: %d x %d classes of empty records for a font of %d glyphs",
+               {static_cast<int>(class1Count), static_cast<int>(class2Count), glyphCount});
+
   TOTClassDef classDef1, classDef2;
   if (classDef1Offset != 0) {
     SeekSubtableChild(aStream, aStart, classDef1Offset, "ClassDef1");
     classDef1.LoadFromStream(aStream, glyphCount);
     classDef1.ForceClass(class1Count - 1);
+    if (classDef1.GetClassCount() != class1Count) return;
     // Class 0: the covered glyphs that no other class lists.
+    std::vector<bool> listed(static_cast<size_t>(std::max(glyphCount, 0)), false);
+    for (int c = 1; c < classDef1.GetClassCount(); ++c)
+      for (GlyphID g : classDef1.GetClass(c))
+        if (g < listed.size()) listed[g] = true;
     TOTGlyphClass& class0 = classDef1.GetClass(0);
     class0.Clear();
     for (GlyphID g : coverage)
-      if (classDef1.ClassOf(g) <= 0) class0.Add(g);
+      if (g >= listed.size() || !listed[g]) class0.Add(g);
   }
   if (classDef1.GetClassCount() != class1Count) return;
   if (classDef2Offset != 0) {
@@ -121,7 +133,6 @@ void TGPOSPairLookupSub::LoadFormat2(TStream& aStream, int64_t aStart) {
   }
   if (classDef2.GetClassCount() != class2Count) return;
 
-  const int64_t recordSize = ValueFormatSize(format1) + ValueFormatSize(format2);
   aStream.SetPosition(aStart + 16);
   if (int64_t{class1Count} * class2Count * recordSize > aStream.Remaining())
     RaiseError("Pair positioning format 2 truncated: %d x %d records stored, %d bytes remain",
@@ -136,6 +147,7 @@ void TGPOSPairLookupSub::LoadFormat2(TStream& aStream, int64_t aStart) {
   for (int c1 = 0; c1 < class1Count; ++c1) {
     const TOTGlyphClass& glyphs1 = classDef1.GetClass(c1);
     TGlyphClass* first = glyphs1.Empty() ? nullptr : force(glyphs1);
+    if (recordSize == 0) continue;  // records of no bytes hold no adjustment
     for (int c2 = 0; c2 < class2Count; ++c2) {
       auto value1 = std::make_unique<TGPOSValueLayers>(ValueFont());
       auto value2 = std::make_unique<TGPOSValueLayers>(ValueFont());
