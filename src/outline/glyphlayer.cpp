@@ -479,11 +479,7 @@ bool TBaseGlyphLayer::ColorGlyphInkBox(int32_t aIndex, TDoubleRect& aBox) {
 // --- TGlyphLayerNew
 
 TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner)
-    : TBaseGlyphLayer(aOwner), fMask(std::make_unique<TOutlineData>(this)) {
-  // The mask is a background: its changes are no changes of the layer's outline.
-  fMask->Outline().fOnChange = nullptr;
-  fMask->Metrics().fOnChange = nullptr;
-}
+    : TBaseGlyphLayer(aOwner), fMask(std::make_unique<TOutlineData>(this)) {}
 
 TGlyphLayerNew::~TGlyphLayerNew() = default;
 
@@ -504,7 +500,6 @@ void TGlyphLayerNew::CopyToMask(bool aAdd) {
 
 void TGlyphLayerNew::SwapWithMask() {
   fMain->SwapOutline(*fMask);
-  fMask->Outline().fOnChange = nullptr;
   GetSelection().Clear();
   OutlineChanged(&Outline());
 }

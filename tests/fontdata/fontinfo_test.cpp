@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/exceptions.h"
+#include "foundation/format.h"
+
 namespace vf {
 namespace {
 
@@ -42,7 +45,9 @@ TEST(GeneralFontInfo, RemoveFNTDuplicatesKeepsTheFirstOfEachGroup) {
 
 TEST(WarningCollector, KeepsNothingAndNeverRaises) {
   TWarningCollector::AddFmt("FormatSelector is supposed to be zero but is %d", {3});
-  TWarningCollector::AddFmt("%d %s", {"wrong types"});
+  // A message that the formatter itself refuses still goes in quietly.
+  EXPECT_THROW(Format("%d %s", {"wrong types"}), EConvertError);
+  EXPECT_NO_THROW(TWarningCollector::AddFmt("%d %s", {"wrong types"}));
   EXPECT_TRUE(TWarningCollector::Warnings().empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "fontdata/streamprimitives.h"
 
 namespace vf {
@@ -89,12 +91,17 @@ TEST(GlobalMetrics, BlockVersion14HasNoSubVersion) {
   s.SetPosition(0);
   TGlobalMetrics m;
   m.fFontName.AddName(1033, "kept");
+  for (int32_t* v : {&m.fMaxZones, &m.fMaxTwilightPoints, &m.fMaxStorage, &m.fMaxFunctionDefs, &m.fMaxInstructionDefs,
+                     &m.fMaxStackElements, &m.fMaxSizeOfInstructions})
+    *v = 7;
   m.LoadFromStream(s, 14);
   EXPECT_EQ(s.Remaining(), 0);
   EXPECT_EQ(m.fFontRevision.Major, 1);
   EXPECT_EQ(m.fFontRevision.Minor, 0x8000);
-  EXPECT_EQ(m.fMaxZones, 2);
-  EXPECT_EQ(m.fMaxSizeOfInstructions, 30000);
+  // An old project carries no maxp fields: the seven take fixed defaults.
+  EXPECT_EQ((std::array{m.fMaxZones, m.fMaxTwilightPoints, m.fMaxStorage, m.fMaxFunctionDefs, m.fMaxInstructionDefs,
+                        m.fMaxStackElements, m.fMaxSizeOfInstructions}),
+            (std::array{2, 500, 1000, 300, 0, 10000, 30000}));
   EXPECT_EQ(m.fDataDlng, "dflt");
   EXPECT_EQ(m.fFontEmbedding, 4);
   EXPECT_EQ(m.fUnicodeRange4, 6u);

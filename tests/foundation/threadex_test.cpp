@@ -165,10 +165,16 @@ TEST(ThreadEx, TheRegistryFollowsTheWorkersLife) {
 }
 
 TEST(ThreadEx, DestroyingARunningWorkerTerminatesItFirst) {
-  auto w = TThreadEx::New<TCountingWorker>(false);
-  ASSERT_TRUE(Eventually([&] { return w->fLoops.load() > 0; }));
-  w.reset();  // must not hang
-  SUCCEED();
+  std::atomic<bool> started{false}, ended{false};
+  auto w = TThreadEx::New<TLambdaWorker>([&](TLambdaWorker& aSelf) {
+    started = true;
+    while (!aSelf.CheckTerminated()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);  // the destructor waits for the body to end
+    ended = true;
+  });
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  w.reset();
+  EXPECT_TRUE(ended.load());
 }
 
 }  // namespace

@@ -79,14 +79,21 @@ TEST(Matching, RepeatedPointsGiveFiniteScores) {
 }
 
 // A contour too small to compare (a dot under 1.5 units) says nothing about
-// the order of the others.
+// the order of the others, wherever it moved, while the others are still
+// compared: two shapes exchanged around it are a swap.
 TEST(Matching, TinyContourIsNoSwap) {
-  TOutlineContours list;
-  list.Add(Rect(0, 0, 100, 100));
-  list.Add(Rect(300, 0, 1, 1));
-  TOutlineContours other;
-  other.AddContours(list);
-  EXPECT_TRUE(list.CompatibleExtended(other).Empty());
+  auto outline = [](double aDotX, bool aExchange) {
+    auto a = Rect(0, 0, 100, 100), b = Rect(300, 0, 200, 50);
+    if (aExchange) std::swap(a, b);
+    auto list = std::make_unique<TOutlineContours>();
+    list->Add(std::move(a));
+    list->Add(Rect(aDotX, 0, 1, 1));
+    list->Add(std::move(b));
+    return list;
+  };
+  EXPECT_TRUE(outline(150, false)->CompatibleExtended(*outline(-400, false)).Empty());
+  EXPECT_EQ(outline(150, false)->CompatibleExtended(*outline(-400, true)),
+            TInterpolationIssuesExtended{I::lciOutlineContourSwapped});
 }
 
 // Every contour of real glyphs, started elsewhere or reversed, is found again.

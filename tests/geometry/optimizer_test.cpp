@@ -76,7 +76,14 @@ TEST(PolyPolyGon, AbsurdCoordinatesEnd) {
   TPolyPolyGon p;
   p.AddOutlines(c, 1);
   EXPECT_LE(p.NumberOfPolygons(), 1);
-  p.CalculateBoundingRect(c);
+  // The box still holds the on-curve points.
+  const TDoubleRect box = p.CalculateBoundingRect(c);
+  for (const TCoordinatePoint& on : {TCoordinatePoint{0, 0}, TCoordinatePoint{-1e300, 5}}) {
+    EXPECT_LE(box.Left, on.X);
+    EXPECT_GE(box.Right, on.X);
+    EXPECT_LE(box.Top, on.Y);
+    EXPECT_GE(box.Bottom, on.Y);
+  }
 }
 
 // A circle of cubic arcs, each cut into three: the optimizer joins the pieces again.

@@ -168,7 +168,7 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
   r = test::RunPython(Peer(), {"info", path, info});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   r = test::RunProcess({"hb-shape", "--no-glyph-names", "--no-clusters", "--features=-kern", path, c.Text});
-  if (r.ExitCode != 0) GTEST_SKIP() << "hb-shape is not available";
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const std::vector<THbGlyph> expected = ParseHb(r.Output, c.RightToLeft);
 
   const TDump d = ReadDump(dump);

@@ -214,7 +214,9 @@ TEST_F(GPOSPair, BadFontStreams) {
   // A PairSet that claims more pairs than there are bytes.
   const std::vector<uint8_t> truncated = {0, 1, 0, 12, 0, 4, 0, 0, 0, 1, 0, 18, 0, 1, 0, 1, 0, 1, 0x7F, 0xFF, 0, 2};
   TGPOSPairLookupSub& shortSet = NewSub();
-  EXPECT_THROW(Read(shortSet, truncated), Exception);
+  EXPECT_EQ(test::ExceptionMessage([&] { Read(shortSet, truncated); }),
+            "PairSet table truncated: 32767 pairs stored, 2 bytes remain");
+  EXPECT_TRUE(shortSet.GetEmpty());
 
   // A variation device offset beyond the table (value format X advance and
   // its device).

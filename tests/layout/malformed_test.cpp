@@ -1,8 +1,8 @@
 // Damaged input against the layout readers: the GSUB and GPOS subtables of
 // real fonts, a feature set's project block and its lookups' undo streams,
 // feature variations and feature parameters, cut short and corrupted with a
-// seeded generator. Every read must either succeed or raise an exception;
-// the sanitizer build turns out-of-bounds reads, absurd allocations and
+// seeded generator. Every read must either succeed or refuse with one of the
+// program's own errors; the sanitizer build turns out-of-bounds reads, absurd allocations and
 // unbounded recursion into failures.
 #include <gtest/gtest.h>
 
@@ -107,11 +107,10 @@ void Damage(std::vector<uint8_t>& aBytes, size_t aStart, uint32_t aSeed, int aCo
     TReadOnlyMemoryStream stream(aBytes.data() + aStart, static_cast<int64_t>(aLength));
     try {
       aRead(stream);
+    } catch (const Exception&) {
     } catch (const std::exception& e) {
-      if (getenv("VFZ_STATS")) fprintf(stderr, "RAISE %s\n", e.what());
-      return;
+      ADD_FAILURE() << "refused with \"" << e.what() << "\", which is no error of the program's own";
     }
-    if (getenv("VFZ_STATS")) fprintf(stderr, "OK\n");
   };
   // Truncations: every length up to 24, then 16 lengths spread over the rest.
   for (size_t cut = 0; cut < std::min<size_t>(size, 24); ++cut) attempt(cut, "cut", cut);

@@ -525,12 +525,22 @@ TEST(GlyphLayerDrawing, LayerDrawsThroughAPooledBitmapOverTheExistingPixels) {
   EXPECT_EQ(factory.fCalls[0].Path.Points()[0], (TPathPoint{96, -4}));
   EXPECT_EQ(bitmap.Pixel(6, 6), 0xFF00FF00u);
 
-  // The mask draws its own outline.
+  // The mask draws its own outline, and only in monochrome.
   factory.fCalls.clear();
-  TRecordingCanvas canvas(8, 8);
-  layer.DrawMaskOnBitmap(canvas, PlainOptions(), {});
-  ASSERT_EQ(canvas.Calls.size(), 1u);
-  EXPECT_EQ(canvas.Calls[0].Path.Points()[2], (TPathPoint{0, -10}));
+  glyph->fKeepModes = true;
+  for (TGlyphDrawMode mode : {TGlyphDrawMode::gdmMonochrome, TGlyphDrawMode::gdmColorCOLR, TGlyphDrawMode::gdmColorDev,
+                              TGlyphDrawMode::gdmColorSVG, TGlyphDrawMode::gdmColorSBIX}) {
+    TRecordingCanvas canvas(8, 8);
+    TOutlineDrawOptions o = PlainOptions();
+    o.GlyphDrawMode = mode;
+    layer.DrawMaskOnBitmap(canvas, o, {});
+    if (mode != TGlyphDrawMode::gdmMonochrome) {
+      EXPECT_TRUE(canvas.Calls.empty()) << static_cast<int>(mode);
+      continue;
+    }
+    ASSERT_EQ(canvas.Calls.size(), 1u);
+    EXPECT_EQ(canvas.Calls[0].Path.Points()[2], (TPathPoint{0, -10}));
+  }
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 
 // Reads our glyf and loca back with fontTools and compares each glyph with
 // the font's own: points, on-curve flags, contour ends, instructions,
-// component glyphs, flags and matrices; then the counts through components,
-// the glyph type and the decomposed points.
+// component glyphs, flags and matrices, the header's bounding box; then the
+// counts through components, the glyph type and the decomposed points.
 const char* kCompareScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont, newTable
@@ -54,6 +54,14 @@ for name in order:
                     or (ta is not None or tb is not None) and [list(r) for r in (ta or [[1,0],[0,1]])] != [list(r) for r in (tb or [[1,0],[0,1]])]):
                 bad.append((name, 'component', ca.glyphName)); break
         if program(a) != program(b): bad.append((name, 'instructions'))
+    if a.numberOfContours != 0:
+        # fontTools computes the box (a font's own header may be a unit off);
+        # scaled components round their points apart, so composites may differ by one
+        box = lambda g: (g.xMin, g.yMin, g.xMax, g.yMax)
+        stored = box(b)
+        a.recalcBounds(ref_glyf)
+        slack = 1 if a.isComposite() else 0
+        if any(abs(p - q) > slack for p, q in zip(box(a), stored)): bad.append((name, 'bounds', box(a), stored))
 for line in open(counts_path):
     gid, points, contours, kind, coords = line.rstrip('\n').split(' ', 4)
     name = order[int(gid)]

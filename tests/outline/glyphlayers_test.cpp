@@ -3,6 +3,8 @@
 // cached interpolator.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fontdata/streamprimitives.h"
 #include "testlayers.h"
 #include "twomasters.h"
@@ -257,6 +259,36 @@ TEST(GlyphLayers, SwapWithMaskTwiceBringsTheOutlineBack) {
   l.SwapWithMask();
   l.SaveOutlineToStream(after);
   EXPECT_EQ(after.Bytes(), before.Bytes());
+}
+
+TEST(GlyphLayers, MaskEditsMarkTheLayerChangedButKeepTheInterpolator) {
+  TwoMasters f;
+  TGlyphLayers& layers = f.acute->fLayers;
+  TGlyphLayerMaster& l = layers[1];
+  layers.GetInterpolator();
+  const int made = f.font.fDesign.fInterpolatorsMade;
+  const std::function<void()> edits[] = {[&] { l.CopyToMask(false); }, [&] { l.CopyToMask(true); },
+                                         [&] { l.Mask().Outline().MoveOutline(3, 0); }, [&] { l.ClearMask(); }};
+  for (const auto& edit : edits) {
+    layers.GetInterpolator();
+    layers.ResetStates();
+    edit();
+    EXPECT_TRUE(l.States().Contains(TLayerState::lsOutlineChanged));
+    EXPECT_FALSE(layers[0].States().Contains(TLayerState::lsOutlineChanged));
+  }
+  EXPECT_EQ(l.Mask().Outline().NumberOfContours(), 0);
+  layers.GetInterpolator();
+  EXPECT_EQ(f.font.fDesign.fInterpolatorsMade, made);
+  // After a swap the outline that became the mask reports as the mask.
+  l.CopyToMask(false);
+  l.SwapWithMask();
+  layers.GetInterpolator();
+  layers.ResetStates();
+  const int swapped = f.font.fDesign.fInterpolatorsMade;
+  l.ClearMask();
+  EXPECT_TRUE(l.States().Contains(TLayerState::lsOutlineChanged));
+  layers.GetInterpolator();
+  EXPECT_EQ(f.font.fDesign.fInterpolatorsMade, swapped);
 }
 
 TEST(GlyphLayers, RemoveOverlapUnitesThePathsAndOnlyThenDropsTheHinting) {

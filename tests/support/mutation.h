@@ -1,8 +1,9 @@
 // Malformed-input runs for the readers of outside data: every truncation over
 // a sample of cut points, then seeded single-byte and 16-bit corruptions of
-// real bytes. A read must either succeed or raise an exception derived from
-// std::exception; a crash or an out-of-bounds read is left to the sanitizers
-// to catch, and absurd allocations to the allocation guard below.
+// real bytes. A read must either succeed or refuse with one of the program's
+// own errors (vf::Exception and its classes); a crash or an out-of-bounds
+// read is left to the sanitizers to catch, and absurd allocations to the
+// allocation guard below.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "foundation/exceptions.h"
 
 namespace vf::test {
 
@@ -74,7 +78,8 @@ inline std::vector<TMutation> Mutations(const std::vector<uint8_t>& aBytes, uint
 }
 
 // Runs aRead on aBytes with the allocation guard on; true when it succeeded,
-// false when it raised a std::exception. Anything else fails the test.
+// false when it refused with the program's own error (or the guard refused an
+// allocation, counted below). Anything else fails the test.
 inline bool ReadGuarded(const std::vector<uint8_t>& aBytes, const std::string& aWhat,
                         const std::function<void(const std::vector<uint8_t>&)>& aRead) {
   TAllocationGuardState& guard = AllocationGuard();
@@ -83,8 +88,13 @@ inline bool ReadGuarded(const std::vector<uint8_t>& aBytes, const std::string& a
   bool ok = true;
   try {
     aRead(aBytes);
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
     ok = false;
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  } catch (const std::exception& e) {
+    ok = false;
+    ADD_FAILURE() << aWhat << ": refused with \"" << e.what() << "\", which is no error of the program's own";
   } catch (...) {
     guard.fActive = false;
     ADD_FAILURE() << aWhat << ": raised something that is no std::exception";
