@@ -187,14 +187,6 @@ public:
   void CheckTimeout() const;
 
   void RemoveEqualContours();
-  void AssignUnitedDirections(const TContourMSIList& aInputs);
-  void SelectByOperation(const TContourMSIList& aInputs, TMSIOperation aOperation);
-  void CalculateElementDepth2();
-  TContourMSI* GetParentContour(const TContourMSI* aContour) const;
-  void JoinContours();
-  bool JoinPair(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
-  bool JoinAlongSharedEdges(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
-  void SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMSI* aN, const TContourMSI* aRef);
 
   // --- knife cuts (contourmsiknife.cpp)
   // Cuts every contour along the straight cut line; the pieces (and copies of
@@ -253,8 +245,6 @@ public:
   TBezierCurve BezierCurve() const { return fBezierCurve; }
 
 private:
-  void TraceContours(TContourMSIList& aInputs, TContourMSIList& aResult);
-  bool TraceContour(TContourMSI* aA, TContourMSI* aB, int32_t aStart, TContourMSI* aN, TContourMSIList& aPending);
   uint64_t fTimeout;
   std::chrono::steady_clock::time_point fStart;
   TBezierCurve fBezierCurve;
