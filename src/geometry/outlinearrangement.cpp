@@ -199,6 +199,7 @@ private:
   std::vector<std::vector<int32_t>> fColumns;
   double fColumnLeft = 0, fColumnWidth = 1;
   std::vector<int8_t> fKeep;  // per edge: 0 dropped, 1 forward, -1 reversed
+  std::vector<int32_t> fKeptAt;  // per vertex: kept edges that end there
   bool fClockwise = true;
   int64_t fPairCrossings = 0;
 };
@@ -286,8 +287,13 @@ void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const T
   if ((fa <= kFlatness && fb <= kFlatness) || aDepth >= kMaxDepth) {
     const V da = a.C[3] - a.C[0], db = b.C[3] - b.C[0];
     const double denom = Cross(da, db);
-    const double scale = std::sqrt(Dot(da, da) * Dot(db, db));
-    if (scale == 0 || std::fabs(denom) <= 1e-10 * scale) return;  // parallel: shared stretches come from the ends
+    const double la = std::sqrt(Dot(da, da)), lb = std::sqrt(Dot(db, db));
+    if (la == 0 || lb == 0 || std::fabs(denom) <= 1e-10 * la * lb) return;  // parallel
+    // Chords on one line: a shared stretch, which the segment ends split.
+    auto onLine = [](V p, V o, V d, double len) { return std::fabs(Cross(d, p - o)) <= kSnap * len; };
+    if (onLine(b.C[0], a.C[0], da, la) && onLine(b.C[3], a.C[0], da, la) && onLine(a.C[0], b.C[0], db, lb) &&
+        onLine(a.C[3], b.C[0], db, lb))
+      return;
     const V w = b.C[0] - a.C[0];
     const double s = Cross(w, db) / denom, u = Cross(w, da) / denom;
     constexpr double e = 1e-9;
@@ -339,9 +345,20 @@ void TArrangement::ProjectEnd(TSegment& aOn, V p, int32_t aRecord) {
   aOn.Splits.emplace_back(t, aRecord);
 }
 
+// The same curve in both segments (either way round): only their ends meet.
+bool SameCurve(const TSegment& a, const TSegment& b) {
+  if (a.Degree != b.Degree) return false;
+  bool forward = true, backward = true;
+  for (int i = 0; i <= a.Degree; ++i) {
+    forward = forward && Dist2(a.P[i], b.P[i]) <= kSnap * kSnap;
+    backward = backward && Dist2(a.P[i], b.P[a.Degree - i]) <= kSnap * kSnap;
+  }
+  return forward || backward;
+}
+
 void TArrangement::CrossPair(TSegment& a, TSegment& b) {
   std::vector<THit> hits;
-  SubdivideCross(a.Cubic, 0, 1, b.Cubic, 0, 1, 0, hits);
+  if (!SameCurve(a, b)) SubdivideCross(a.Cubic, 0, 1, b.Cubic, 0, 1, 0, hits);
   std::sort(hits.begin(), hits.end());
   std::vector<std::pair<double, double>> refined;
   for (const THit& hit : hits) {
@@ -357,9 +374,9 @@ void TArrangement::CrossPair(TSegment& a, TSegment& b) {
       const double nt = t - Cross(f, db) / det;
       const double nu = u + Cross(da, f) / det;
       if (std::fabs(nt - hit.T) > 2 * hit.SpanT + 1e-9 || std::fabs(nu - hit.U) > 2 * hit.SpanU + 1e-9) break;
-      if (nt < -0.01 || nt > 1.01 || nu < -0.01 || nu > 1.01) break;
-      t = std::clamp(nt, 0.0, 1.0);
-      u = std::clamp(nu, 0.0, 1.0);
+      if (nt < 0 || nt > 1 || nu < 0 || nu > 1) break;  // the crossing lies beyond an end
+      t = nt;
+      u = nu;
     }
     const V pa = a.Cubic.At(t), pb = b.Cubic.At(u);
     if (Dist2(pa, pb) > kCrossingMiss * kCrossingMiss) continue;
@@ -682,8 +699,11 @@ struct THalf {
 
 void TArrangement::Link(TArrangementResult& aResult) {
   std::vector<std::vector<THalf>> out(fVertices.size());
+  fKeptAt.assign(fVertices.size(), 0);
   for (int32_t i = 0; i < int32_t(fEdges.size()); ++i) {
     if (fKeep[i] == 0) continue;
+    ++fKeptAt[fEdges[i].V0];
+    ++fKeptAt[fEdges[i].V1];
     const bool fw = fKeep[i] > 0;
     out[fw ? fEdges[i].V0 : fEdges[i].V1].push_back({i, fw});
   }
@@ -765,9 +785,12 @@ void TArrangement::Link(TArrangementResult& aResult) {
 void TArrangement::Emit(const std::vector<std::pair<int32_t, bool>>& aLoop, TArrangementResult& aResult) {
   if (aLoop.empty()) return;
   // Neighbouring pieces of one input segment are joined again.
+  // Not where other kept edges meet the vertex: contours that touch there
+  // keep the point in common.
   auto joins = [&](const std::pair<int32_t, bool>& a, const std::pair<int32_t, bool>& b) {
     const TEdge &ea = fEdges[a.first], &eb = fEdges[b.first];
     if (ea.Segment != eb.Segment || a.second != b.second) return false;
+    if (fKeptAt[a.second ? ea.V1 : ea.V0] != 2) return false;
     return a.second ? ea.T1 == eb.T0 : ea.T0 == eb.T1;
   };
   const size_t n = aLoop.size();

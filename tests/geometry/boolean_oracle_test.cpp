@@ -104,12 +104,14 @@ TEST(BooleanOracle, Reproducers) {
       {"cid01293", "the yin-yang lost its shape and crossed itself", 0},
       {"cid61861", "37 contours ran out of time", 0},
       {"uni214C", "a quadratic glyph took seconds", 0},
+      {"uni2624", "a corner within a ten-thousandth of a unit of another curve", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Glyph) + ": " + c.Fault);
     const auto it = std::find_if(glyphs.begin(), glyphs.end(), [&](const TGlyphOutline& g) { return g.Name == c.Glyph; });
     ASSERT_NE(it, glyphs.end());
-    for (const TShift& shift : kShifts) {
+    // Also with a copy in place: every curve coincides with another.
+    for (const TShift& shift : {TShift{0, 0}, kShifts[0], kShifts[1]}) {
       const auto operands = WithShiftedCopy(*it, shift);
       for (const auto& [op, name] : kOperations) {
         TBooleanResult r;

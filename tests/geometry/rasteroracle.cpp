@@ -213,7 +213,7 @@ int CrossingEdges(const TContourRefs& aContours) {
   std::vector<TPiece> pieces;
   for (int ci = 0; ci < int(aContours.size()); ++ci) {
     std::vector<TEdge> edges;
-    Flatten(*aContours[ci], edges, 0.002);
+    Flatten(*aContours[ci], edges, 0.0005);
     for (int i = 0; i < int(edges.size()); ++i) pieces.push_back({edges[i], ci, i, int(edges.size())});
   }
   auto minX = [](const TEdge& e) { return std::min(e.X0, e.X1); };
