@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/geometry/glyphpointstext.h"
 #include "geometry/contour.h"
 
 extern char** environ;
@@ -73,31 +74,9 @@ using Glyph = std::vector<std::unique_ptr<TContour>>;
 // The glyphs of an outline file written in the points modes, as quadratic
 // contours, or as cubic ones after a line 'K cubic'.
 inline std::vector<Glyph> ReadPoints(const std::string& aPath) {
-  std::vector<Glyph> glyphs;
   std::ifstream f(aPath);
-  std::string line;
-  TBezierCurve kind = TBezierCurve::bcQuadraticTTF;
-  while (std::getline(f, line)) {
-    if (line.rfind("K ", 0) == 0) {
-      kind = line == "K cubic" ? TBezierCurve::bcCubicCFF : TBezierCurve::bcQuadraticTTF;
-      continue;
-    }
-    if (line.rfind("#", 0) == 0) continue;
-    if (line.rfind("G ", 0) == 0) {
-      glyphs.emplace_back();
-      continue;
-    }
-    if (glyphs.empty() || line.empty()) continue;
-    auto c = std::make_unique<TContour>(kind);
-    std::istringstream pts(line);
-    std::string x, y;
-    while (pts >> x >> y) {
-      const bool off = y.back() == 'o';
-      if (off) y.pop_back();
-      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
-    }
-    glyphs.back().push_back(std::move(c));
-  }
+  std::vector<Glyph> glyphs;
+  for (auto& named : vf::test::ParseGlyphPointsText(f)) glyphs.push_back(std::move(named.second));
   return glyphs;
 }
 

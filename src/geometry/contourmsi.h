@@ -4,9 +4,10 @@
 // coincident point of another contour where two outlines cross.
 //
 // TContourMSIList holds working contours (also reference counted), inserts
-// the crossings of two contours as linked point pairs, splits
-// self-intersecting contours and runs every step of union, intersection and
-// exclusion. TContourMSIManager drives one whole operation on an outline.
+// the crossings of two contours as linked point pairs and splits
+// self-intersecting contours (the direction queries and the knife use it).
+// TContourMSIManager drives one whole union, intersection or exclusion of an
+// outline through the planar arrangement of outlinearrangement.h.
 //
 // Every list and manager runs under a time budget in milliseconds counted
 // from its creation; 0 and anything from 5000 up mean 5000. Errors are raised

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "glyphpointstext.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 
@@ -133,8 +134,21 @@ void Rasterize(const TContourRefs& aContours, double aLeft, double aBottom, int 
 
 bool NonZero(int w) { return w != 0; }
 
-void Rasterize(const TContourRefs& aContours, int aLeft, int aBottom, int aWidth, int aHeight, TRaster& aOut) {
-  Rasterize(aContours, aLeft, aBottom, aWidth, aHeight, 1.0, NonZero, aOut);
+// aA filled where aSelect accepts its winding count, aB by the non-zero
+// rule, both over the union of their boxes with a margin of two pixels.
+void RasterizeBoth(const TContourRefs& aA, const std::function<bool(int)>& aSelect, const TContourRefs& aB,
+                   double aScale, TRaster& aRa, TRaster& aRb) {
+  double l = 1e300, b = 1e300, r = -1e300, t = -1e300;
+  Box(aA, l, b, r, t);
+  Box(aB, l, b, r, t);
+  if (l > r) {
+    aRa = aRb = TRaster{};
+    return;
+  }
+  const double left = std::floor(l) - 2 * aScale, bottom = std::floor(b) - 2 * aScale;
+  const int width = int(std::ceil((r - left) / aScale)) + 3, height = int(std::ceil((t - bottom) / aScale)) + 3;
+  Rasterize(aA, left, bottom, width, height, aScale, aSelect, aRa);
+  Rasterize(aB, left, bottom, width, height, aScale, NonZero, aRb);
 }
 
 }  // namespace
@@ -153,17 +167,7 @@ TContourRefs Refs(const std::vector<std::unique_ptr<TContour>>& aContours) {
 }
 
 void RasterizePair(const TContourRefs& aA, const TContourRefs& aB, TRaster& aRa, TRaster& aRb) {
-  double l = 1e300, b = 1e300, r = -1e300, t = -1e300;
-  Box(aA, l, b, r, t);
-  Box(aB, l, b, r, t);
-  if (l > r) {
-    aRa = aRb = TRaster{};
-    return;
-  }
-  const int left = int(std::floor(l)) - 2, bottom = int(std::floor(b)) - 2;
-  const int width = int(std::ceil(r)) - left + 3, height = int(std::ceil(t)) - bottom + 3;
-  Rasterize(aA, left, bottom, width, height, aRa);
-  Rasterize(aB, left, bottom, width, height, aRb);
+  RasterizeBoth(aA, NonZero, aB, 1.0, aRa, aRb);
 }
 
 int InteriorDifferences(const TRaster& aA, const TRaster& aB) {
@@ -189,20 +193,10 @@ int FilledArea(const TContourRefs& aContours) {
 
 void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation, const TContourRefs& aResult,
                         double aUnitsPerPixel, TRaster& aExpected, TRaster& aGot) {
-  double l = 1e300, b = 1e300, r = -1e300, t = -1e300;
-  Box(aOperands, l, b, r, t);
-  Box(aResult, l, b, r, t);
-  if (l > r) {
-    aExpected = aGot = TRaster{};
-    return;
-  }
-  const double left = std::floor(l) - 2 * aUnitsPerPixel, bottom = std::floor(b) - 2 * aUnitsPerPixel;
-  const int width = int(std::ceil((r - left) / aUnitsPerPixel)) + 3, height = int(std::ceil((t - bottom) / aUnitsPerPixel)) + 3;
   std::function<bool(int)> select = NonZero;
   if (aOperation == TMSIOperation::opIntersection) select = [](int w) { return w >= 2 || w <= -2; };
   if (aOperation == TMSIOperation::opExclusion) select = [](int w) { return w == 1 || w == -1; };
-  Rasterize(aOperands, left, bottom, width, height, aUnitsPerPixel, select, aExpected);
-  Rasterize(aResult, left, bottom, width, height, aUnitsPerPixel, NonZero, aGot);
+  RasterizeBoth(aOperands, select, aResult, aUnitsPerPixel, aExpected, aGot);
 }
 
 int CrossingEdges(const TContourRefs& aContours) {
@@ -243,31 +237,9 @@ int CrossingEdges(const TContourRefs& aContours) {
 }
 
 std::vector<TGlyphOutline> ParseGlyphs(const std::string& aText) {
-  std::vector<TGlyphOutline> glyphs;
   std::istringstream in(aText);
-  std::string line;
-  TBezierCurve kind = TBezierCurve::bcQuadraticTTF;
-  while (std::getline(in, line)) {
-    if (line.rfind("#", 0) == 0) continue;
-    if (line.rfind("K ", 0) == 0) {
-      kind = line == "K cubic" ? TBezierCurve::bcCubicCFF : TBezierCurve::bcQuadraticTTF;
-      continue;
-    }
-    if (line.rfind("G ", 0) == 0) {
-      glyphs.push_back({line.substr(2), {}});
-      continue;
-    }
-    if (glyphs.empty() || line.empty()) continue;
-    auto c = std::make_unique<TContour>(kind);
-    std::istringstream pts(line);
-    std::string x, y;
-    while (pts >> x >> y) {
-      const bool off = y.back() == 'o';
-      if (off) y.pop_back();
-      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
-    }
-    glyphs.back().Contours.push_back(std::move(c));
-  }
+  std::vector<TGlyphOutline> glyphs;
+  for (auto& [name, contours] : ParseGlyphPointsText(in)) glyphs.push_back({name, std::move(contours)});
   return glyphs;
 }
 
