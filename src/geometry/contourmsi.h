@@ -4,9 +4,10 @@
 // coincident point of another contour where two outlines cross.
 //
 // TContourMSIList holds working contours (also reference counted), inserts
-// the crossings of two contours as linked point pairs, splits
-// self-intersecting contours and runs every step of union, intersection and
-// exclusion. TContourMSIManager drives one whole operation on an outline.
+// the crossings of two contours as linked point pairs and splits
+// self-intersecting contours (the direction queries and the knife use it).
+// TContourMSIManager drives one whole union, intersection or exclusion of an
+// outline through the planar arrangement of outlinearrangement.h.
 //
 // Every list and manager runs under a time budget in milliseconds counted
 // from its creation; 0 and anything from 5000 up mean 5000. Errors are raised
@@ -187,14 +188,6 @@ public:
   void CheckTimeout() const;
 
   void RemoveEqualContours();
-  void AssignUnitedDirections(const TContourMSIList& aInputs);
-  void SelectByOperation(const TContourMSIList& aInputs, TMSIOperation aOperation);
-  void CalculateElementDepth2();
-  TContourMSI* GetParentContour(const TContourMSI* aContour) const;
-  void JoinContours();
-  bool JoinPair(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
-  bool JoinAlongSharedEdges(TContourMSIList& aTarget, TContourMSI* aX, TContourMSI* aY);
-  void SplitAtTouchingPoints(TContourMSIList& aTarget, TContourMSI* aN, const TContourMSI* aRef);
 
   // --- knife cuts (contourmsiknife.cpp)
   // Cuts every contour along the straight cut line; the pieces (and copies of
@@ -253,8 +246,6 @@ public:
   TBezierCurve BezierCurve() const { return fBezierCurve; }
 
 private:
-  void TraceContours(TContourMSIList& aInputs, TContourMSIList& aResult);
-  bool TraceContour(TContourMSI* aA, TContourMSI* aB, int32_t aStart, TContourMSI* aN, TContourMSIList& aPending);
   uint64_t fTimeout;
   std::chrono::steady_clock::time_point fStart;
   TBezierCurve fBezierCurve;

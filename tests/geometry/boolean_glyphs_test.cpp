@@ -18,42 +18,6 @@
 namespace vf::test {
 namespace {
 
-struct TGlyphOutline {
-  std::string Name;
-  std::vector<std::unique_ptr<TContour>> Contours;
-};
-
-// Glyphs in the text form of geometry_glyphpoints.py; '#' starts a comment line.
-std::vector<TGlyphOutline> ParseGlyphs(const std::string& aText) {
-  std::vector<TGlyphOutline> glyphs;
-  std::istringstream in(aText);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("#", 0) == 0) continue;
-    if (line.rfind("G ", 0) == 0) {
-      glyphs.push_back({line.substr(2), {}});
-      continue;
-    }
-    if (glyphs.empty() || line.empty()) continue;
-    auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
-    std::istringstream pts(line);
-    std::string x, y;
-    while (pts >> x >> y) {
-      const bool off = y.back() == 'o';
-      if (off) y.pop_back();
-      c->AddNewPointDouble(std::stod(x), std::stod(y), !off);
-    }
-    glyphs.back().Contours.push_back(std::move(c));
-  }
-  return glyphs;
-}
-
-std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride) {
-  const TProcessResult r = RunProcess({DebianPython(), FixturePath("geometry_glyphpoints.py"), aFont,
-                                       std::to_string(aStride)});
-  return r.ExitCode == 0 ? ParseGlyphs(r.Output) : std::vector<TGlyphOutline>{};
-}
-
 struct TSweep {
   int Glyphs = 0, Failed = 0, Changed = 0, Merged = 0;
   std::string FailedNames, ChangedNames;

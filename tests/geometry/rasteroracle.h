@@ -1,9 +1,12 @@
 // A scanline rasterizer for the boolean-operation tests: contours are
-// flattened finely and pixel centres (1 unit per pixel) are filled by the
-// non-zero rule. Two rasters agree when they differ only at edge pixels.
+// flattened finely and pixel centres (1 unit per pixel unless a scale is
+// given) are filled by the non-zero rule, or by the winding counts an
+// operation selects. Two rasters agree when they differ only at edge pixels.
+// Also the glyph outlines of geometry_glyphpoints.py, read with fontTools.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/contour.h"
@@ -27,5 +30,22 @@ void RasterizePair(const TContourRefs& aA, const TContourRefs& aB, TRaster& aRa,
 int InteriorDifferences(const TRaster& aA, const TRaster& aB);
 // The filled area (non-zero) by the rasterizer, in square units.
 int FilledArea(const TContourRefs& aContours);
+// aExpected: where the winding count of aOperands is what aOperation keeps
+// (any for union, at least two for intersection, exactly one for exclusion;
+// either sign); aGot: where aResult is filled. Both over the same box.
+void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation, const TContourRefs& aResult,
+                        double aUnitsPerPixel, TRaster& aExpected, TRaster& aGot);
+// How often two edges of the outlines cross, within one contour or between
+// two (edges that only meet at a point do not count).
+int CrossingEdges(const TContourRefs& aContours);
+
+struct TGlyphOutline {
+  std::string Name;
+  std::vector<std::unique_ptr<TContour>> Contours;
+};
+// Glyphs in the text form of geometry_glyphpoints.py; '#' starts a comment line.
+std::vector<TGlyphOutline> ParseGlyphs(const std::string& aText);
+// Every aStride-th glyph of a font, read by that script.
+std::vector<TGlyphOutline> ReadGlyphs(const std::string& aFont, int aStride);
 
 }  // namespace vf::test
