@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "fontdata/streamprimitives.h"
+
 namespace vf {
 
 void TFontTable::Assign(const TFontTable& aSource) {
@@ -22,22 +24,35 @@ bool TFontTable::Equals(const TObjectEx* aOther) const {
          (mine.Size() == 0 || std::memcmp(mine.Memory(), theirs.Memory(), static_cast<size_t>(mine.Size())) == 0);
 }
 
-void TStreamTable::CopyFrom(TStream& aStream, int64_t aCount) {
-  fStream.Clear();
+void TTableStream::CopyFrom(TStream& aStream, int64_t aCount) {
   if (aCount <= 0) {
     aStream.SetPosition(0);
     aCount = aStream.Size();
   }
   if (aCount > aStream.Remaining()) TStream::RaiseReadError();
+  fStream.Clear();
   fStream.CopyFrom(aStream, aCount);
   fStream.SetPosition(0);
 }
 
-void TStreamTable::LoadFromStream(TStream& aStream) { CopyFrom(aStream, 0); }
+void TTableStream::LoadFromStream(TStream& aStream) { CopyFrom(aStream, 0); }
 
-void TStreamTable::SaveToStream(TStream& aStream) const {
+void TTableStream::SaveToStream(TStream& aStream) const {
   const int64_t size = const_cast<TMemoryStream&>(fStream).Size();
   if (size > 0) aStream.WriteBuffer(fStream.Memory(), static_cast<size_t>(size));
+}
+
+void TTableStream::SaveToStreamEx(TStream& aStream) const {
+  const int64_t size = const_cast<TMemoryStream&>(fStream).Size();
+  WriteInteger(aStream, static_cast<int32_t>(size));
+  SaveToStream(aStream);
+}
+
+void TTableStream::LoadFromStreamEx(TStream& aStream) {
+  const int32_t count = ReadInteger(aStream);
+  if (count < 0 || count > aStream.Remaining()) TStream::RaiseReadError();
+  if (count == 0) Clear();
+  else CopyFrom(aStream, count);
 }
 
 }  // namespace vf

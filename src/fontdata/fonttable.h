@@ -1,6 +1,8 @@
 // TFontTable: the base of every object that stands for one table of an sfnt
-// font file; TStreamTable: a table kept as its raw bytes. Tables are copied and
-// compared through their serialized form.
+// font file; TTableStream: a table kept as its raw bytes, the base of the
+// tables the program does not model (TTableUnknown) and of the TrueType
+// hinting tables (TTableHinting). Tables are copied and compared through their
+// serialized form.
 #pragma once
 
 #include "fontdata/tag.h"
@@ -32,9 +34,9 @@ protected:
   TTag fTableTag;
 };
 
-class TStreamTable : public TFontTable {
+class TTableStream : public TFontTable {
 public:
-  explicit TStreamTable(const TTag& aTableTag) : TFontTable(aTableTag) {}
+  explicit TTableStream(const TTag& aTableTag) : TFontTable(aTableTag) {}
 
   void Clear() { fStream.Clear(); }
   // Copies aCount bytes from aStream's position; 0 or less copies all of
@@ -42,13 +44,35 @@ public:
   void CopyFrom(TStream& aStream, int64_t aCount);
   // Takes the whole content of aStream, whatever its position.
   void LoadFromStream(TStream& aStream) override;
+  // The bytes as they are; nothing when there are none.
   void SaveToStream(TStream& aStream) const override;
+  // The length-prefixed form of project data: a 32-bit little-endian byte
+  // count, then the bytes. Reading takes exactly that many bytes from the
+  // position and raises EReadError, keeping the old bytes, when the count is
+  // negative or more than remain.
+  void SaveToStreamEx(TStream& aStream) const;
+  void LoadFromStreamEx(TStream& aStream);
 
   TMemoryStream& Stream() { return fStream; }
   const TMemoryStream& Stream() const { return fStream; }
 
 protected:
   TMemoryStream fStream;
+};
+
+// The name the raw table had before the hinting and unknown tables joined it.
+using TStreamTable = TTableStream;
+
+// A table whose tag the program does not model, kept as read.
+class TTableUnknown : public TTableStream {
+public:
+  using TTableStream::TTableStream;
+};
+
+// A TrueType hinting table (fpgm, prep, cvt and the like), kept as read.
+class TTableHinting : public TTableStream {
+public:
+  using TTableStream::TTableStream;
 };
 
 }  // namespace vf

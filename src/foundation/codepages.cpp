@@ -30,6 +30,7 @@ static_assert(std::is_sorted(std::begin(kEncodeDeviations), std::end(kEncodeDevi
 std::string IconvName(int32_t aCodePage) {
   switch (aCodePage) {
     case cpMacintoshRoman: return "MACINTOSH";
+    case 708: return "ASMO-708";
     case 1361: return "JOHAB";
     case 20127: return "ASCII";
     case 20866: return "KOI8-R";

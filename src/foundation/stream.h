@@ -58,6 +58,11 @@ public:
   [[noreturn]] static void RaiseReadError();
   [[noreturn]] static void RaiseWriteError();
 
+  // The bytes of a memory-backed stream (valid until it is next written or
+  // resized), nullptr for other streams; windows onto such a stream read them
+  // directly.
+  const uint8_t* DirectBytes() const { return fDirect; }
+
 protected:
   // Set by memory-backed streams: their bytes [0, fDirectSize), read position.
   const uint8_t* fDirect = nullptr;

@@ -49,5 +49,35 @@ TEST(StreamTable, LoadTakesTheWholeStreamAndCopyFromChecksTheCount) {
   EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{'x', 9, 8, 7}));
 }
 
+TEST(TableStream, LengthPrefixedFormRoundTripsAndRefusesBadCounts) {
+  TTableUnknown empty(TTag("TSI1"));
+  TMemoryStream plain, prefixed;
+  empty.SaveToStream(plain);
+  empty.SaveToStreamEx(prefixed);
+  EXPECT_EQ(plain.Size(), 0);
+  EXPECT_EQ(prefixed.Bytes(), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+  TTableHinting hinting(TTag("prep"));
+  hinting.Stream().WriteBuffer("\xB0\x01\x2C", 3);
+  hinting.SaveToStreamEx(prefixed);
+  prefixed.WriteBuffer("tail", 4);
+  prefixed.SetPosition(0);
+  TTableStream read(TTag("prep"));
+  read.Stream().WriteBuffer("old", 3);
+  read.LoadFromStreamEx(prefixed);
+  EXPECT_EQ(read.Stream().Size(), 0);
+  read.LoadFromStreamEx(prefixed);
+  EXPECT_TRUE(read.Equals(&hinting));
+  EXPECT_EQ(prefixed.Position(), 11);
+
+  // A count past the end or below zero keeps the bytes already held.
+  for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{4, 0, 0, 0, 1, 2, 3},
+                                          std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 1}, std::vector<uint8_t>{1, 0}}) {
+    TMemoryStream s(bad);
+    EXPECT_THROW(read.LoadFromStreamEx(s), EReadError);
+    EXPECT_TRUE(read.Equals(&hinting));
+  }
+}
+
 }  // namespace
 }  // namespace vf
