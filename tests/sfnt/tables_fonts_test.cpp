@@ -1,7 +1,9 @@
-// head, hhea, vhea, hmtx, vmtx, loca and maxp of installed fonts, read and
-// written back, judged by fontTools (the same values) and the sanitizer. The
-// default run takes a sample; every font of fonts-dejavu-core,
-// fonts-noto-core and fonts-liberation2 runs when VF_FULL_SWEEP is set.
+// The parsed tables of installed fonts (head, hhea, vhea, hmtx, vmtx, loca,
+// maxp, OS/2, post, gasp), read and written back, judged by fontTools (the
+// same values) and the sanitizer. The default run takes a sample; every font
+// of fonts-dejavu-core, fonts-noto-core and fonts-liberation2 runs when
+// VF_FULL_SWEEP is set. meta, which no installed font has, is added to a font
+// by fontTools first.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,11 @@
 #include <filesystem>
 
 #include "fontdata/sfnttables.h"
+#include "sfnt/gasptable.h"
+#include "sfnt/metatable.h"
 #include "sfnt/metrictables.h"
+#include "sfnt/os2table.h"
+#include "sfnt/posttable.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "tablepeer.h"
@@ -29,8 +35,18 @@ void Load(TFontTable& aTable, const std::vector<uint8_t>& aBytes) {
   aTable.LoadFromStream(in);
 }
 
-// Our rewritten metric tables of aFont.
-test::TTableBytes RewriteMetricTables(const std::string& aFont) {
+// Loads the table aTag of aFont, when it has one, and adds what it writes.
+template <class TTable>
+void Rewrite(const std::string& aFont, const char* aTag, test::TTableBytes& aOut) {
+  std::vector<uint8_t> bytes;
+  if (!test::ReadSfntTable(aFont, aTag, bytes)) return;
+  TTable table;
+  Load(table, bytes);
+  aOut.emplace_back(aTag, Saved(table));
+}
+
+// Our rewritten tables of aFont.
+test::TTableBytes RewriteTables(const std::string& aFont) {
   test::TTableBytes out;
   std::vector<uint8_t> bytes;
   TTableHead head;
@@ -73,6 +89,10 @@ test::TTableBytes RewriteMetricTables(const std::string& aFont) {
     Load(loca, bytes);
     out.emplace_back("loca", Saved(loca));
   }
+  Rewrite<TTableOS_2>(aFont, "OS/2", out);
+  Rewrite<TTablePost>(aFont, "post", out);
+  Rewrite<TTableGasp>(aFont, "gasp", out);
+  Rewrite<TTableMeta>(aFont, "meta", out);
   return out;
 }
 
@@ -85,24 +105,39 @@ std::vector<std::string> FontsIn(const std::string& aFolder) {
   return fonts;
 }
 
-TEST(MetricTablesFonts, SampleAgreesWithFontToolsAndTheSanitizer) {
+TEST(SfntTablesFonts, SampleAgreesWithFontToolsAndTheSanitizer) {
   const test::TScratch scratch("metric_sample");
   for (const char* name : {"truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSansMongolian-Regular.ttf",
                            "opentype/noto/NotoSansCJK-Regular.ttc", "opentype/unifont/unifont.otf",
-                           "truetype/liberation2/LiberationSerif-Italic.ttf"}) {
+                           "truetype/liberation2/LiberationSerif-Italic.ttf", "truetype/noto/NotoSansTamil-Regular.ttf"}) {
     const std::string font = test::SystemFont(name);
     ASSERT_FALSE(font.empty()) << name << " is not installed";
-    const auto tables = RewriteMetricTables(font);
+    const auto tables = RewriteTables(font);
     test::ExpectTablesAgree(font, tables, scratch.fPath, true);
   }
 }
 
-TEST(MetricTablesFonts, EveryDejaVuNotoAndLiberationFont) {
+TEST(SfntTablesFonts, EveryDejaVuNotoAndLiberationFont) {
   if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to check every font";
   const test::TScratch scratch("metric_all");
   for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
                              "/usr/share/fonts/truetype/liberation2"})
-    for (const auto& font : FontsIn(folder)) test::ExpectTablesAgree(font, RewriteMetricTables(font), scratch.fPath, false);
+    for (const auto& font : FontsIn(folder)) test::ExpectTablesAgree(font, RewriteTables(font), scratch.fPath, false);
+}
+
+TEST(SfntTablesFonts, MetaAddedByFontToolsAgrees) {
+  const test::TScratch scratch("meta_font");
+  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), withMeta = scratch.fPath + "/meta.ttf";
+  ASSERT_FALSE(font.empty());
+  const auto built = test::RunProcess({test::DebianPython(), test::FixturePath("sfnt_tables_peer.py"), "addmeta", font, withMeta});
+  ASSERT_EQ(built.ExitCode, 0) << built.Errors;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(test::ReadSfntTable(withMeta, "meta", bytes));
+  TTableMeta meta;
+  Load(meta, bytes);
+  EXPECT_EQ(meta.fDataDlng, "Latn,Cyrl");
+  EXPECT_EQ(meta.fDataSlng, "Latn,Cyrl,Grek,Zyyy");
+  test::ExpectTablesAgree(withMeta, {{"meta", Saved(meta)}}, scratch.fPath, true);
 }
 
 }  // namespace
