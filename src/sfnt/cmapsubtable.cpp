@@ -42,7 +42,10 @@ private:
   std::vector<uint8_t> fBytes;
 };
 
+constexpr uint16_t kNoFormat = 0xFFFF;  // before the format Word is read
+
 [[noreturn]] void RaiseCutShort(int aFormat) {
+  if (aFormat == kNoFormat) RaiseFontException("A cmap subtable is cut short.");
   RaiseFontExceptionFmt("Cmap subtable format %d is cut short.", {aFormat});
 }
 
@@ -246,6 +249,7 @@ void ReadFormat14(const TSubtableBytes& b, TUnicodeVariationSequences& aSequence
 
 void TCmapEncodingSubTable::LoadFromStream(TStream& aStream, int aInitialNumGlyphs) {
   TCmapEncodingSubTable fresh;  // this subtable stays as it is when reading fails
+  fresh.FSubTableFormat = kNoFormat;
   try {
     fresh.ReadBody(aStream, aInitialNumGlyphs);
   } catch (const EReadError&) {

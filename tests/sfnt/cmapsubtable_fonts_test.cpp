@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <set>
 
-#include "cmaprecords.h"
+#include "cmappeer.h"
 #include "fontdata/sfnttables.h"
 #include "foundation/charactermappings.h"
 #include "support/fixtures.h"
@@ -30,12 +30,13 @@ void CheckCmaps(const std::vector<std::string>& aFonts, const std::string& aScra
   for (const auto& font : aFonts) {
     std::vector<uint8_t> cmap;
     ASSERT_TRUE(test::ReadSfntTable(font, "cmap", cmap)) << font;
-    auto records = test::ReadCmapRecords(cmap);
-    ours.push_back(test::DumpCmapRecords(records));
-    for (const auto& r : records)
-      if (aFormats) aFormats->insert(r.Subtable->SubTableFormat());
+    TTableCmap table;
+    test::LoadCmap(table, cmap);
+    ours.push_back(test::DumpCmap(table));
+    for (int i = 0; i < table.NumberOfEncodingTables() && aFormats; ++i)
+      aFormats->insert(table.GetCmapEncodingTableEntry(i)->CmapEncodingSubTable.SubTableFormat());
     tables.push_back(cmap);
-    tables.push_back(test::WriteCmapRecords(records));
+    tables.push_back(test::SaveCmap(table));
   }
   const auto peer = test::PeerDumpCmaps(tables, aScratch);
   ASSERT_EQ(peer.size(), tables.size());
@@ -91,13 +92,14 @@ TEST(CmapSubtableFonts, BuiltFormats0And2And13AgreeWithFontTools) {
       test::RunProcess({test::DebianPython(), test::FixturePath("cmap_peer.py"), "build", scratch + "/built.bin"});
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
   const auto cmap = test::ReadFileBytes(scratch + "/built.bin");
-  auto records = test::ReadCmapRecords(cmap);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].Subtable->SubTableFormat(), 0);
-  EXPECT_EQ(records[1].Subtable->SubTableFormat(), 2);
-  EXPECT_EQ(records[2].Subtable->SubTableFormat(), 13);
-  const std::string ours = test::DumpCmapRecords(records);
-  const auto peer = test::PeerDumpCmaps({cmap, test::WriteCmapRecords(records)}, scratch);
+  TTableCmap table;
+  test::LoadCmap(table, cmap);
+  ASSERT_EQ(table.NumberOfEncodingTables(), 3);
+  EXPECT_EQ(table.GetCmapEncodingSubTable(1, 0)->SubTableFormat(), 0);
+  EXPECT_EQ(table.GetCmapEncodingSubTable(3, 2)->SubTableFormat(), 2);
+  EXPECT_EQ(table.GetCmapEncodingSubTable(3, 10)->SubTableFormat(), 13);
+  const std::string ours = test::DumpCmap(table);
+  const auto peer = test::PeerDumpCmaps({cmap, test::SaveCmap(table)}, scratch);
   ASSERT_EQ(peer.size(), 2u);
   EXPECT_GT(peer[0].size(), 100000u);
   EXPECT_TRUE(ours == peer[0]);
@@ -109,15 +111,15 @@ TEST(CmapSubtableFonts, FoundationCharacterMapAgrees) {
   for (const std::string& font : Installed({"truetype/dejavu/DejaVuSans.ttf", "opentype/noto/NotoSansCJK-Regular.ttc"})) {
     std::vector<uint8_t> cmap;
     ASSERT_TRUE(test::ReadSfntTable(font, "cmap", cmap));
-    const auto records = test::ReadCmapRecords(cmap);
-    const auto full = std::find_if(records.begin(), records.end(),
-                                   [](const auto& r) { return r.Platform == 3 && r.Encoding == 10; });
-    ASSERT_NE(full, records.end());
+    TTableCmap table;
+    test::LoadCmap(table, cmap);
+    const TCmapEncodingSubTable* full = table.GetCmapEncodingSubTable(3, 10);
+    ASSERT_NE(full, nullptr);
     TFontCharacterMappings sample;
     ASSERT_EQ(sample.GetFontDataMappingsFromFile(font), TFontCharacterMappings::kSucceeded);
     int compared = 0;
     for (int64_t c = 0; c < 0x30000; c += 7) {
-      const int ours = full->Subtable->GetGlyphIndex(static_cast<int32_t>(c));
+      const int ours = full->GetGlyphIndex(static_cast<int32_t>(c));
       const int theirs = sample.GetGlyphIndexFromStream(c).GlyphIndex;
       EXPECT_EQ(std::max(ours, 0), std::max(theirs, 0)) << font << " U+" << std::hex << c;
       compared += ours > 0;

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "cmaprecords.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/streamprimitives.h"
 #include "sfnt/cmapsubtable.h"

@@ -1,4 +1,4 @@
-#include "cmaprecords.h"
+#include "cmappeer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,56 +13,23 @@
 
 namespace vf::test {
 
-std::vector<TCmapRecord> ReadCmapRecords(const std::vector<uint8_t>& aTable) {
-  TReadOnlyMemoryStream s(aTable.data(), static_cast<int64_t>(aTable.size()));
-  ReadBigEndianWord(s);
-  const int count = ReadBigEndianWord(s);
-  std::vector<TCmapRecord> records;
-  for (int i = 0; i < count; ++i) {
-    s.SetPosition(4 + 8 * i);
-    TCmapRecord r;
-    r.Platform = ReadBigEndianWord(s);
-    r.Encoding = ReadBigEndianWord(s);
-    s.SetPosition(ReadBigEndianCardinal(s));
-    r.Subtable = std::make_unique<TCmapEncodingSubTable>();
-    r.Subtable->LoadFromStream(s);
-    records.push_back(std::move(r));
-  }
-  return records;
+void LoadCmap(TTableCmap& aTable, const std::vector<uint8_t>& aBytes) {
+  TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+  aTable.LoadFromStream(s);
 }
 
-std::vector<uint8_t> WriteCmapRecords(std::vector<TCmapRecord>& aRecords) {
+std::vector<uint8_t> SaveCmap(const TTableCmap& aTable) {
   TMemoryStream out;
-  WriteBigEndianWord(out, 0);
-  WriteBigEndianWord(out, static_cast<uint16_t>(aRecords.size()));
-  std::vector<TMemoryStream> bodies(aRecords.size());
-  uint32_t offset = 4 + 8 * static_cast<uint32_t>(aRecords.size());
-  for (size_t i = 0; i < aRecords.size(); ++i) {
-    aRecords[i].Subtable->SaveToStream(bodies[i]);
-    WriteBigEndianWord(out, aRecords[i].Platform);
-    WriteBigEndianWord(out, aRecords[i].Encoding);
-    WriteBigEndianCardinal(out, offset);
-    offset += static_cast<uint32_t>(bodies[i].Size());
-  }
-  for (auto& b : bodies) out.WriteBuffer(b.Memory(), static_cast<size_t>(b.Size()));
+  aTable.SaveToStream(out);
   return out.Bytes();
 }
 
-std::vector<uint8_t> WriteCmapRecord(uint16_t aPlatform, uint16_t aEncoding, TCmapEncodingSubTable& aSubtable) {
-  std::vector<TCmapRecord> one(1);
-  one[0].Platform = aPlatform;
-  one[0].Encoding = aEncoding;
-  one[0].Subtable.reset(&aSubtable);
-  auto bytes = WriteCmapRecords(one);
-  one[0].Subtable.release();  // the caller's
-  return bytes;
-}
-
-std::string DumpCmapRecords(const std::vector<TCmapRecord>& aRecords) {
+std::string DumpCmap(const TTableCmap& aTable) {
   std::ostringstream out;
-  for (const auto& r : aRecords) {
-    const auto& sub = *r.Subtable;
-    out << r.Platform << ' ' << r.Encoding << ' ' << sub.SubTableFormat() << '\n';
+  for (int i = 0; i < aTable.NumberOfEncodingTables(); ++i) {
+    const auto& r = *aTable.GetCmapEncodingTableEntry(i);
+    const auto& sub = r.CmapEncodingSubTable;
+    out << r.PlatFormID << ' ' << r.PlatformSpecificEncodingID << ' ' << sub.SubTableFormat() << '\n';
     if (sub.SubTableFormat() == 14) {
       std::map<std::pair<int32_t, int32_t>, int32_t> seqs;
       for (const auto& q : sub.UnicodeVariationSequences().Items())
