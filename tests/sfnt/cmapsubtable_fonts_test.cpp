@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "cmappeer.h"
@@ -17,6 +16,7 @@
 #include "foundation/charactermappings.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "tablepeer.h"
 
 namespace vf {
 namespace {
@@ -47,15 +47,6 @@ void CheckCmaps(const std::vector<std::string>& aFonts, const std::string& aScra
   }
 }
 
-std::vector<std::string> FontsIn(const std::string& aFolder) {
-  std::vector<std::string> fonts;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(aFolder, ec))
-    if (e.path().extension() == ".ttf" || e.path().extension() == ".otf") fonts.push_back(e.path().string());
-  std::sort(fonts.begin(), fonts.end());
-  return fonts;
-}
-
 std::vector<std::string> Installed(std::initializer_list<const char*> aNames) {
   std::vector<std::string> fonts;
   for (const char* name : aNames) {
@@ -78,11 +69,7 @@ TEST(CmapSubtableFonts, SampleAgreesWithFontTools) {
 
 TEST(CmapSubtableFonts, EveryDejaVuNotoAndLiberationFont) {
   if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to check every font";
-  std::vector<std::string> fonts;
-  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-                             "/usr/share/fonts/truetype/liberation2"})
-    for (const auto& f : FontsIn(folder)) fonts.push_back(f);
-  CheckCmaps(fonts, test::MakeScratchFolder("cmap_all"));
+  CheckCmaps(test::SweepFonts(), test::MakeScratchFolder("cmap_all"));
 }
 
 // Formats 0, 2 and 13 appear in no installed font: fontTools builds them.

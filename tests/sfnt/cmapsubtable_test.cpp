@@ -8,21 +8,17 @@
 #include "fontdata/streamprimitives.h"
 #include "sfnt/cmapsubtable.h"
 #include "support/fixtures.h"
+#include "tablebytes.h"
 
 namespace vf {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
-void Put16(TBytes& b, int v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void Put32(TBytes& b, uint32_t v) {
-  Put16(b, static_cast<int>(v >> 16));
-  Put16(b, static_cast<int>(v & 0xFFFF));
-}
-int At16(const TBytes& b, size_t o) { return (b[o] << 8) | b[o + 1]; }
+using test::At16;
+using test::Load;
+using test::Put16;
+using test::Put32;
+using test::Saved;
+using test::TBytes;
 
 TCmapEncodingSubTable Load(const TBytes& aBytes, int aNumGlyphs = 0) {
   TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));

@@ -11,33 +11,19 @@
 #include "sfnt/colourtables.h"
 #include "sfnt/svgtable.h"
 #include "support/fixtures.h"
+#include "tablebytes.h"
 #include "support/peers.h"
 #include "tablepeer.h"
 
 namespace vf {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
-TBytes Saved(const TFontTable& aTable) {
-  TMemoryStream out;
-  aTable.SaveToStream(out);
-  return out.Bytes();
-}
-
-void Load(TFontTable& aTable, const TBytes& aBytes) {
-  TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aTable.LoadFromStream(in);
-}
-
-void Put16(TBytes& b, int v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void Put32(TBytes& b, uint32_t v) {
-  Put16(b, static_cast<int>(v >> 16));
-  Put16(b, static_cast<int>(v & 0xFFFF));
-}
+using test::At16;
+using test::Load;
+using test::Put16;
+using test::Put32;
+using test::Saved;
+using test::TBytes;
 
 // DejaVu Sans with colour tables from fontTools' colorLib, COLR of aVersion.
 std::string ColourFont(const std::string& aScratch, int aVersion) {

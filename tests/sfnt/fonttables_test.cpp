@@ -5,6 +5,7 @@
 #include "sfnt/fonttables.h"
 #include "sfnt/metrictables.h"
 #include "sfnt/rawtables.h"
+#include "sfnt/tablefactory.h"
 #include "support/fixtures.h"
 
 namespace vf {
@@ -86,6 +87,26 @@ TEST(FontTables, ClassesRefuseOtherTags) {
   EXPECT_EQ(test::ExceptionMessage([] { TTableGSUB t(TTag("GPOS")); }), "Creating Fonttable TTableGSUB with tag GPOS");
   EXPECT_EQ(test::ExceptionMessage([] { TTableHmtx t(TTag("vmtx")); }), "Creating Fonttable TTableHmtx with tag vmtx");
   EXPECT_EQ(test::ExceptionMessage([] { TTableGlyf t(TTag("glyf")); }), "");
+}
+
+TEST(FontTables, WhatImportMakesOfEachTag) {
+  const std::vector<std::pair<const char*, TTableDisposition>> cases = {
+      {"cmap", TTableDisposition::tdParsed}, {"SVG", TTableDisposition::tdParsed},
+      {"name", TTableDisposition::tdParsed}, {"CFF", TTableDisposition::tdParsed},
+      {"glyf", TTableDisposition::tdRaw},    {"cvt", TTableDisposition::tdRaw},
+      {"GSUB", TTableDisposition::tdRaw},    {"DSIG", TTableDisposition::tdDropped},
+      {"TeX", TTableDisposition::tdDropped}, {"TSI\xA9", TTableDisposition::tdDropped},
+      {"BASE", TTableDisposition::tdUnknown}, {"sbix", TTableDisposition::tdUnknown},
+      {"zzzz", TTableDisposition::tdUnknown}, {"CMAP", TTableDisposition::tdUnknown}};
+  for (const auto& [tag, disposition] : cases) EXPECT_EQ(TableDisposition(TTag(tag)), disposition) << tag;
+  // Every object made carries its tag, so the tag check of its class passes.
+  for (const char* tag : {"cmap", "head", "OS/2", "SVG ", "TSIV", "loca", "GPOS", "VVAR"}) {
+    const auto table = CreateTableObject(TTag(tag));
+    ASSERT_NE(table, nullptr) << tag;
+    EXPECT_EQ(table->TableTag(), TTag(tag));
+  }
+  EXPECT_EQ(CreateTableObject(TTag("DSIG")), nullptr);
+  EXPECT_EQ(CreateTableObject(TTag("BASE")), nullptr);
 }
 
 }  // namespace

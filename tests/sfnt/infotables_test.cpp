@@ -9,24 +9,17 @@
 #include "sfnt/posttable.h"
 #include "sfnt/signaturetables.h"
 #include "support/fixtures.h"
+#include "tablebytes.h"
 
 namespace vf {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
-TBytes Saved(const TFontTable& aTable) {
-  TMemoryStream out;
-  aTable.SaveToStream(out);
-  return out.Bytes();
-}
-
-void Load(TFontTable& aTable, const TBytes& aBytes) {
-  TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aTable.LoadFromStream(in);
-}
-
-int At16(const TBytes& b, size_t o) { return (b[o] << 8) | b[o + 1]; }
+using test::At16;
+using test::Load;
+using test::Put16;
+using test::Put32;
+using test::Saved;
+using test::TBytes;
 
 TEST(InfoTables, Os2Version0IsWrittenAsVersion4) {
   TTableOS_2 os2;

@@ -5,22 +5,17 @@
 #include "fontdata/streamprimitives.h"
 #include "sfnt/metrictables.h"
 #include "support/fixtures.h"
+#include "tablebytes.h"
 
 namespace vf {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
-TBytes Saved(const TFontTable& aTable) {
-  TMemoryStream out;
-  aTable.SaveToStream(out);
-  return out.Bytes();
-}
-
-void Load(TFontTable& aTable, const TBytes& aBytes) {
-  TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aTable.LoadFromStream(in);
-}
+using test::At16;
+using test::Load;
+using test::Put16;
+using test::Put32;
+using test::Saved;
+using test::TBytes;
 
 TBytes Words(std::initializer_list<int> aWords) {
   TBytes b;

@@ -2,12 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "support/fixtures.h"
 #include "support/peers.h"
 
 namespace vf::test {
+
+namespace {
+
+std::vector<std::string> FontFilesIn(const std::string& aFolder) {
+  std::vector<std::string> fonts;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(aFolder, ec))
+    if (e.path().extension() == ".ttf" || e.path().extension() == ".otf") fonts.push_back(e.path().string());
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+}  // namespace
+
+std::vector<std::string> SweepFonts() {
+  std::vector<std::string> fonts;
+  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                             "/usr/share/fonts/truetype/liberation2"})
+    for (const auto& f : FontFilesIn(folder)) fonts.push_back(f);
+  return fonts;
+}
 
 void ExpectTablesAgree(const std::string& aFont, const TTableBytes& aTables, const std::string& aScratch,
                        bool aSanitize) {

@@ -15,6 +15,10 @@ using TTableBytes = std::vector<std::pair<std::string, std::vector<uint8_t>>>;  
 // The peer's report on aFont with aTables replaced; "BAD 0" when fontTools
 // reads the same values. With aSanitize the spliced font must also pass
 // ots-sanitize.
+// Every font of fonts-dejavu-core, fonts-noto-core and fonts-liberation2: the
+// full sweep of the table tests.
+std::vector<std::string> SweepFonts();
+
 void ExpectTablesAgree(const std::string& aFont, const TTableBytes& aTables, const std::string& aScratch,
                        bool aSanitize);
 

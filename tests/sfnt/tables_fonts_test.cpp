@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "fontdata/sfnttables.h"
 #include "sfnt/gasptable.h"
@@ -18,22 +17,19 @@
 #include "sfnt/os2table.h"
 #include "sfnt/posttable.h"
 #include "support/fixtures.h"
+#include "tablebytes.h"
 #include "support/peers.h"
 #include "tablepeer.h"
 
 namespace vf {
 namespace {
 
-std::vector<uint8_t> Saved(const TFontTable& aTable) {
-  TMemoryStream out;
-  aTable.SaveToStream(out);
-  return out.Bytes();
-}
-
-void Load(TFontTable& aTable, const std::vector<uint8_t>& aBytes) {
-  TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aTable.LoadFromStream(in);
-}
+using test::At16;
+using test::Load;
+using test::Put16;
+using test::Put32;
+using test::Saved;
+using test::TBytes;
 
 // Loads the table aTag of aFont, when it has one, and adds what it writes.
 template <class TTable>
@@ -96,15 +92,6 @@ test::TTableBytes RewriteTables(const std::string& aFont) {
   return out;
 }
 
-std::vector<std::string> FontsIn(const std::string& aFolder) {
-  std::vector<std::string> fonts;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(aFolder, ec))
-    if (e.path().extension() == ".ttf" || e.path().extension() == ".otf") fonts.push_back(e.path().string());
-  std::sort(fonts.begin(), fonts.end());
-  return fonts;
-}
-
 TEST(SfntTablesFonts, SampleAgreesWithFontToolsAndTheSanitizer) {
   const test::TScratch scratch("metric_sample");
   for (const char* name : {"truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSansMongolian-Regular.ttf",
@@ -120,9 +107,7 @@ TEST(SfntTablesFonts, SampleAgreesWithFontToolsAndTheSanitizer) {
 TEST(SfntTablesFonts, EveryDejaVuNotoAndLiberationFont) {
   if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to check every font";
   const test::TScratch scratch("metric_all");
-  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-                             "/usr/share/fonts/truetype/liberation2"})
-    for (const auto& font : FontsIn(folder)) test::ExpectTablesAgree(font, RewriteTables(font), scratch.fPath, false);
+  for (const auto& font : test::SweepFonts()) test::ExpectTablesAgree(font, RewriteTables(font), scratch.fPath, false);
 }
 
 TEST(SfntTablesFonts, MetaAddedByFontToolsAgrees) {
