@@ -63,6 +63,10 @@ std::span<const TDefaultLangRecord> DefaultLangRecords();
 std::span<const TLocaleLanguageRecord> LocaleLanguageRecords();
 // The 258 glyphs of the standard Macintosh order of the post table.
 std::span<const TMacStandardGlyphRecord> MacStandardGlyphOrder();
+// The name of glyph aIndex of that order; empty outside 0 to 257.
+std::string_view MacStandardGlyphName(int aIndex);
+// The index of a name in that order (case-sensitive), or -1.
+int MacStandardGlyphIndex(std::string_view aName);
 
 int32_t TableTagToTableType(const TTag& aTag);
 std::string TableTagToDescription(const TTag& aTag);
