@@ -15,7 +15,7 @@ PACKAGES=(
   # peers and reference data used by the tests
   python3 python3-fonttools python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
-  fonts-sil-scheherazade
+  fonts-sil-scheherazade fonts-cantarell fonts-inter fonts-unifont fonts-noto-cjk
 )
 
 install_missing() {
