@@ -19,8 +19,9 @@ TCharstringBuilder& TCharstringBuilder::N(int32_t v) {
   if (v >= -107 && v <= 107) {
     fBytes.push_back(static_cast<uint8_t>(v + 139));
   } else {
-    fBytes.push_back(29);
-    for (int s = 24; s >= 0; s -= 8) fBytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
+    fBytes.push_back(28);
+    fBytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    fBytes.push_back(static_cast<uint8_t>(v));
   }
   return *this;
 }

@@ -15,8 +15,8 @@ namespace vf::test {
 
 using TBytes = std::vector<uint8_t>;
 
-// Bytes of a Type 2 charstring or DICT: numbers as one-byte to five-byte
-// integers, operators by code (1200 + n for 12 n).
+// Bytes of a Type 2 charstring or DICT: numbers in one byte or as 28 and
+// 16 bits, operators by code (1200 + n for 12 n).
 struct TCharstringBuilder {
   TBytes fBytes;
   TCharstringBuilder& N(int32_t aValue);
