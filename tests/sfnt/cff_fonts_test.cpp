@@ -10,7 +10,6 @@
 
 #include "cfftestdata.h"
 #include "fontdata/sfnttables.h"
-#include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
 #include "outline/outlineelements.h"
@@ -80,18 +79,7 @@ TEST_P(CFFFonts, DecodeAsFontToolsDoesAndWrittenCharstringsDecodeBack) {
     const double width = metrics.at(static_cast<size_t>(g.fIndex)).AdvanceWidth;
     TMemoryStream charString;
     TCFFCharString(&font, &outline, width, &entry).SaveToStream(charString);
-    // Lines of length 0 are left out.
-    TPeerGlyph expected = g;
-    for (auto& contour : expected.fContours) {
-      std::vector<double> kept;
-      for (size_t i = 0; i < contour.size(); i += 3) {
-        const double x = RoundHalfEven(contour[i]), y = RoundHalfEven(contour[i + 1]);
-        const size_t n = kept.size();
-        if (contour[i + 2] != 0 && n > 0 && kept[n - 1] != 0 && kept[n - 3] == x && kept[n - 2] == y) continue;
-        kept.insert(kept.end(), {x, y, contour[i + 2]});
-      }
-      contour = kept;
-    }
+    TPeerGlyph expected = AsWritten(g);
     TOutlineElements back(nullptr);
     entry.fCharStrings->LoadGlyphFromStream(charString, nullptr, back);
     const std::string backDiff = ComparePeerGlyphs(OutlineToPeerGlyph(g.fIndex, g.fName, back), expected);

@@ -138,6 +138,21 @@ TPeerGlyph OutlineToPeerGlyph(int32_t aIndex, const std::string& aName, const TO
   return g;
 }
 
+TPeerGlyph AsWritten(const TPeerGlyph& aGlyph) {
+  TPeerGlyph r = aGlyph;
+  for (auto& contour : r.fContours) {
+    std::vector<double> kept;
+    for (size_t i = 0; i < contour.size(); i += 3) {
+      const double x = std::nearbyint(contour[i]), y = std::nearbyint(contour[i + 1]);
+      const size_t n = kept.size();
+      if (contour[i + 2] != 0 && n > 0 && kept[n - 1] != 0 && kept[n - 3] == x && kept[n - 2] == y) continue;
+      kept.insert(kept.end(), {x, y, contour[i + 2]});
+    }
+    contour = kept;
+  }
+  return r;
+}
+
 std::string ComparePeerGlyphs(const TPeerGlyph& aOurs, const TPeerGlyph& aPeer) {
   std::ostringstream why;
   if (aOurs.fContours.size() != aPeer.fContours.size()) {

@@ -48,6 +48,9 @@ struct TPeerGlyph {
 std::vector<TPeerGlyph> ParsePeerOutlines(const std::string& aText);
 // Our outline in the peer's form (paths only; components as glyph index and offset).
 TPeerGlyph OutlineToPeerGlyph(int32_t aIndex, const std::string& aName, const TOutlineElements& aOutline);
+// The outline as the charstring writer stores it: coordinates rounded, lines
+// of length 0 left out.
+TPeerGlyph AsWritten(const TPeerGlyph& aGlyph);
 // "" when equal within 1e-9 font units, else what differs.
 std::string ComparePeerGlyphs(const TPeerGlyph& aOurs, const TPeerGlyph& aPeer);
 
