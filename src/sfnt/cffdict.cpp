@@ -153,7 +153,7 @@ void TCFFTopDICT::LoadFromStream(TStream& aStream, TMemoryStream& aDictStream) {
     int op = -1;
     while (!bytes.AtEnd()) {
       const uint8_t b = bytes.Next();
-      if (b == 28 || b == 29 || b == 30 || (b >= 32 && b <= 254)) {
+      if (IsCFFDictOperandByte(b)) {
         stack.Push(ReadCFFOperand(bytes, b, true));
       } else if (b == 12) {
         const uint8_t b1 = bytes.Next();
@@ -252,7 +252,7 @@ void TCFFPrivateDICT::LoadFromStream(TStream& aStream, TMemoryStream& aDictStrea
     int op = -1;
     while (!bytes.AtEnd() && stack.Count() < kType2StackSize) {
       const uint8_t b = bytes.Next();
-      if (b == 28 || b == 29 || b == 30 || (b >= 32 && b <= 254)) {
+      if (IsCFFDictOperandByte(b)) {
         stack.Push(ReadCFFOperand(bytes, b, true));
       } else if (b == 12) {
         const uint8_t b1 = bytes.Next();

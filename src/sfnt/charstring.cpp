@@ -423,31 +423,16 @@ void TCFFCharString::EndSaveOperator() {
   if (fActualArgumentCount != fArgumentCount) RaiseError("ArgumentCount out of sync!");
 }
 
-void TCFFCharString::SaveMove(int64_t dx, int64_t dy) {
+void TCFFCharString::SaveDelta(int64_t dx, int64_t dy, bool aMove) {
+  if (!aMove && dx == 0 && dy == 0) return;
   if (dx == 0) {
-    BeginSaveOperator(Op::tt2vmoveto, 1);
+    BeginSaveOperator(aMove ? Op::tt2vmoveto : Op::tt2vlineto, 1);
     WriteNumber(dy);
   } else if (dy == 0) {
-    BeginSaveOperator(Op::tt2hmoveto, 1);
+    BeginSaveOperator(aMove ? Op::tt2hmoveto : Op::tt2hlineto, 1);
     WriteNumber(dx);
   } else {
-    BeginSaveOperator(Op::tt2rmoveto, 2);
-    WriteNumber(dx);
-    WriteNumber(dy);
-  }
-  EndSaveOperator();
-}
-
-void TCFFCharString::SaveLine(int64_t dx, int64_t dy) {
-  if (dx == 0 && dy == 0) return;
-  if (dx == 0) {
-    BeginSaveOperator(Op::tt2vlineto, 1);
-    WriteNumber(dy);
-  } else if (dy == 0) {
-    BeginSaveOperator(Op::tt2hlineto, 1);
-    WriteNumber(dx);
-  } else {
-    BeginSaveOperator(Op::tt2rlineto, 2);
+    BeginSaveOperator(aMove ? Op::tt2rmoveto : Op::tt2rlineto, 2);
     WriteNumber(dx);
     WriteNumber(dy);
   }
@@ -479,7 +464,7 @@ void TCFFCharString::SaveToStream(TStream& aStream) {
       const TTrueTypePoint* p = contour.PointNear(i, 0);
       if (p->OnCurve) {
         const auto [x, y] = rounded(i);
-        i == 0 ? SaveMove(x - px, y - py) : SaveLine(x - px, y - py);
+        SaveDelta(x - px, y - py, i == 0);
         px = x;
         py = y;
         ++i;

@@ -147,8 +147,8 @@ public:
 private:
   void WriteNumber(int64_t aValue);
   void WriteOperator(TStream& aStream, TType2Operator aOperator);
-  void SaveMove(int64_t aDX, int64_t aDY);
-  void SaveLine(int64_t aDX, int64_t aDY);
+  // A move (also by 0, 0) or a line (nothing for 0, 0) in its shortest operator.
+  void SaveDelta(int64_t aDX, int64_t aDY, bool aMove);
   TStream* fStream = nullptr;
 };
 

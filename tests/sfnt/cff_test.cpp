@@ -130,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFFBadInput, testing::ValuesIn(kBadCases), [](co
   return name;
 });
 
+TEST(CFFFontSet, OnlyTheFirstFontIsReadAndNamesMustMatchTopDicts) {
+  TSmallCFF two;
+  two.fNames = two.fTopDicts = 2;
+  two.fCharStrings = {TBytes{14}, TBytes{14}, TBytes{14}};
+  TCFFFont font;
+  LoadCFF(font, two.Build());
+  ASSERT_EQ(font.Count(), 1);
+  EXPECT_EQ(font.GetItem(0).fFontName, "T");
+  EXPECT_EQ(font.GetItem(0).GetGlyphCount(), 3);
+  two.fTopDicts = 1;
+  EXPECT_EQ(ExceptionMessage([&] { LoadCFF(font, two.Build()); }),
+            "Invalid CFF data, name index count does not match top dictionary count");
+}
+
 TEST(CFFPrivateDict, TwelveFifteenIsAWarningAndReadingGoesOn) {
   TSmallCFF cff;
   cff.fPrivate = B().N(1).Op(1215).N(300).Op(20).N(-200).Op(21).fBytes;

@@ -66,7 +66,7 @@ void Long(TBytes& aTo, uint32_t v) {
 }  // namespace
 
 TBytes TSmallCFF::Build() const {
-  const TBytes names = Index({TBytes{'T'}});
+  const TBytes names = Index(std::vector<TBytes>(static_cast<size_t>(fNames), TBytes{'T'}));
   const TBytes strings = Index({}), globals = Index(fGlobalSubrs), charStrings = Index(fCharStrings);
   const TBytes locals = fLocalSubrs.empty() ? TBytes{} : Index(fLocalSubrs);
   TBytes privateDict = fPrivate;
@@ -75,7 +75,7 @@ TBytes TSmallCFF::Build() const {
     privateDict.push_back(19);
   }
   const size_t topSize = fTopDict.size() + 17;
-  const size_t topIndexSize = 2 + 1 + 8 + topSize;
+  const size_t topIndexSize = 2 + 1 + 4 * (static_cast<size_t>(fTopDicts) + 1) + static_cast<size_t>(fTopDicts) * topSize;
   const size_t charStringsAt = 4 + names.size() + topIndexSize + strings.size() + globals.size();
   const size_t privateAt = charStringsAt + charStrings.size();
   TBytes top = fTopDict;
@@ -86,7 +86,7 @@ TBytes TSmallCFF::Build() const {
   top.push_back(18);
   TBytes r{fMajor, 0, 4, 4};
   Append(r, names);
-  Append(r, Index({top}));
+  Append(r, Index(std::vector<TBytes>(static_cast<size_t>(fTopDicts), top)));
   Append(r, strings);
   Append(r, globals);
   Append(r, charStrings);

@@ -33,6 +33,9 @@ struct TSmallCFF {
   TBytes fTopDict;
   TBytes fPrivate;
   uint8_t fMajor = 1;
+  // More than one font repeats the name and the Top DICT.
+  int fNames = 1;
+  int fTopDicts = 1;
   TBytes Build() const;
 };
 
