@@ -20,6 +20,11 @@ namespace {
 
 // --- encoding, charset, FDSelect, FDArray
 
+namespace {
+// What a Font DICT's entry costs in memory beside its bytes.
+constexpr int64_t kFontDictCost = 1024;
+}  // namespace
+
 void TCFFEncoding::LoadFromStream(TStream& aStream) { ReadByte(aStream); }
 
 void TCFFEncoding::SaveToStream(TStream& aStream) {
@@ -96,6 +101,7 @@ int32_t TCFFFDSelect::GetItem(int32_t aGlyph) const {
 }
 
 void TCFFFDArray::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
+  fParent->ChargeRead(kFontDictCost);
   TMemoryStream dict;
   CFFSubStream(aStream, aStream.Position(), aSize, "Font DICT", dict);
   auto entry = std::make_unique<TCFFFontEntry>(fParent);
@@ -305,6 +311,11 @@ TCFFFontEntry& TCFFFont::GetItem(int32_t aIndex) const {
   return *fFonts[static_cast<size_t>(aIndex)];
 }
 
+void TCFFFont::ChargeRead(int64_t aBytes) {
+  if (aBytes > fReadBudget) RaiseError("CFF structures refer to more data than the table holds");
+  fReadBudget -= aBytes;
+}
+
 void TCFFFont::Warning(std::string_view aFormat, const TFormatArgs& aArgs) const {
   const std::string text = SafeFormat(aFormat, aArgs);
   TWarningCollector::Add(text);
@@ -328,6 +339,7 @@ void TCFFFont::LoadFromStream(TStream& aStream) {
   try {
     const int64_t count = aStream.Remaining();
     if (count < 4) RaiseError("Invalid CFF header");
+    fReadBudget = 16 * count + (int64_t{4} << 20);
     TMemoryStream data;
     data.CopyFrom(aStream, count);
     data.SetPosition(0);

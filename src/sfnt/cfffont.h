@@ -7,6 +7,9 @@
 // CID-keyed, its glyphs taken from the font's glyph source. Truncated data and
 // offsets past the end raise FontException, and every count read (charset and
 // FDSelect ranges) is bounded by the glyph count of the CharStrings INDEX.
+// DICTs may point many times at the same bytes (every Font DICT at one Subrs
+// INDEX): what the INDEXes and Font DICTs read takes at most 16 times the
+// table's bytes and 4 MB, else the table is refused.
 #pragma once
 
 #include <cstdint>
@@ -166,6 +169,8 @@ public:
   void Clear();
   std::string GetStringBySID(int32_t aSID) const;
   int32_t SetStringBySID(const std::string& aString);
+  // Counts aBytes against what one read may take; raises FontException past it.
+  void ChargeRead(int64_t aBytes);
   // Hands a reader's warning to the warning collector and to fOnWarning.
   void Warning(std::string_view aFormat, const TFormatArgs& aArgs) const;
 
@@ -177,6 +182,9 @@ public:
   // The glyphs the writer takes; not owned.
   const ICFFGlyphSource* fGlyphSource = nullptr;
   TCFFWarningSink fOnWarning;
+
+private:
+  int64_t fReadBudget = INT64_MAX;
 };
 
 // A stream that takes everything and keeps nothing.

@@ -5,6 +5,7 @@
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/textconv.h"
+#include "sfnt/cfffont.h"
 
 namespace vf {
 
@@ -50,6 +51,8 @@ void TAbstractCFFIndex::LoadFromStream(TStream& aStream) {
       RaiseError("CFF INDEX offset %d points past the data", {static_cast<int64_t>(i)});
     offsets[i] = v;
   }
+  // Every item costs its bytes and a little more, so empty items count too.
+  if (fParent) fParent->ChargeRead(offsets[count] - 1 + 64 * static_cast<int64_t>(count));
   PrepareItems(count);
   for (int32_t i = 0; i < count; ++i) {
     aStream.SetPosition(dataStart + offsets[static_cast<size_t>(i)] - 1);

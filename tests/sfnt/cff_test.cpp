@@ -144,6 +144,35 @@ TEST(CFFFontSet, OnlyTheFirstFontIsReadAndNamesMustMatchTopDicts) {
             "Invalid CFF data, name index count does not match top dictionary count");
 }
 
+TEST(CFFFontDicts, ReadTheirPrivateDictsAndSubroutines) {
+  TSmallCFF cff;
+  cff.fFontDicts = 3;
+  cff.fLocalSubrs = {B().N(7).Op(22).Op(11).fBytes};
+  cff.fCharStrings = {B().N(-107).Op(10).Op(14).fBytes};
+  TCFFFont font;
+  LoadCFF(font, cff.Build());
+  TCFFFontEntry& entry = font.GetItem(0);
+  ASSERT_TRUE(entry.fIsCID);
+  ASSERT_EQ(entry.fFDArray->GetCount(), 3);
+  EXPECT_EQ(entry.fFDArray->GetItem(2).fSubr->GetCount(), 1);
+  EXPECT_EQ(entry.fCharSet->Count(), 0);
+  TOutlineElements outline(nullptr);
+  entry.GetGlyphOutline(0, nullptr, outline);
+  EXPECT_EQ(OutlineToPeerGlyph(0, "", outline).fContours, (std::vector<std::vector<double>>{{7, 0, 1}}));
+}
+
+TEST(CFFFontDicts, ManyPointingAtOneLargeSubrsIndexAreRefused) {
+  TSmallCFF cff;
+  cff.fLocalSubrs.assign(2000, TBytes(100, 139));
+  cff.fFontDicts = 2000;
+  const TBytes bytes = cff.Build();
+  TCFFFont font;
+  EXPECT_EQ(ExceptionMessage([&] { LoadCFF(font, bytes); }), "CFF structures refer to more data than the table holds");
+  cff.fFontDicts = 20;
+  LoadCFF(font, cff.Build());
+  EXPECT_EQ(font.GetItem(0).fFDArray->GetCount(), 20);
+}
+
 TEST(CFFPrivateDict, TwelveFifteenIsAWarningAndReadingGoesOn) {
   TSmallCFF cff;
   cff.fPrivate = B().N(1).Op(1215).N(300).Op(20).N(-200).Op(21).fBytes;

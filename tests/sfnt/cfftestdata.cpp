@@ -74,7 +74,7 @@ TBytes TSmallCFF::Build() const {
     Long(privateDict, static_cast<uint32_t>(privateDict.size() + 6));
     privateDict.push_back(19);
   }
-  const size_t topSize = fTopDict.size() + 17;
+  const size_t topSize = fTopDict.size() + 17 + (fFontDicts > 0 ? 19 : 0);
   const size_t topIndexSize = 2 + 1 + 4 * (static_cast<size_t>(fTopDicts) + 1) + static_cast<size_t>(fTopDicts) * topSize;
   const size_t charStringsAt = 4 + names.size() + topIndexSize + strings.size() + globals.size();
   const size_t privateAt = charStringsAt + charStrings.size();
@@ -84,6 +84,22 @@ TBytes TSmallCFF::Build() const {
   Long(top, static_cast<uint32_t>(privateDict.size()));
   Long(top, static_cast<uint32_t>(privateAt));
   top.push_back(18);
+  TBytes cid;
+  if (fFontDicts > 0) {
+    const size_t fdSelectAt = privateAt + privateDict.size() + locals.size();
+    top.insert(top.end(), {139, 139, 139, 12, 30});
+    Long(top, static_cast<uint32_t>(fdSelectAt + 8));
+    top.insert(top.end(), {12, 36});
+    Long(top, static_cast<uint32_t>(fdSelectAt));
+    top.insert(top.end(), {12, 37});
+    const size_t glyphs = fCharStrings.size();
+    cid = {3, 0, 1, 0, 0, 0, static_cast<uint8_t>(glyphs >> 8), static_cast<uint8_t>(glyphs)};
+    TBytes fontDict;
+    Long(fontDict, static_cast<uint32_t>(privateDict.size()));
+    Long(fontDict, static_cast<uint32_t>(privateAt));
+    fontDict.push_back(18);
+    Append(cid, Index(std::vector<TBytes>(static_cast<size_t>(fFontDicts), fontDict)));
+  }
   TBytes r{fMajor, 0, 4, 4};
   Append(r, names);
   Append(r, Index(std::vector<TBytes>(static_cast<size_t>(fTopDicts), top)));
@@ -92,6 +108,7 @@ TBytes TSmallCFF::Build() const {
   Append(r, charStrings);
   Append(r, privateDict);
   Append(r, locals);
+  Append(r, cid);
   return r;
 }
 

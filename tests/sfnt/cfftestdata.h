@@ -36,6 +36,9 @@ struct TSmallCFF {
   // More than one font repeats the name and the Top DICT.
   int fNames = 1;
   int fTopDicts = 1;
+  // Above 0: CID-keyed, with that many Font DICTs that all share the Private
+  // DICT (and its Subrs) and an FDSelect giving every glyph the first.
+  int fFontDicts = 0;
   TBytes Build() const;
 };
 
