@@ -1,0 +1,400 @@
+#include "sfnt/cfffont.h"
+
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/namingrules.h"
+#include "fontdata/streamprimitives.h"
+#include "fontdata/fontinfo.h"
+#include "foundation/rounding.h"
+#include "outline/outlineelements.h"
+#include "sfnt/cffdict.h"
+
+namespace vf {
+
+namespace {
+
+[[noreturn]] void RaiseRange(int64_t aIndex) {
+  RaiseExceptionOf<EListError>(SafeFormat("List index out of bounds (%d)", {aIndex}), std::source_location::current());
+}
+
+}  // namespace
+
+// --- encoding, charset, FDSelect, FDArray
+
+namespace {
+// What a Font DICT's entry costs in memory beside its bytes.
+constexpr int64_t kFontDictCost = 1024;
+}  // namespace
+
+void TCFFEncoding::LoadFromStream(TStream& aStream) { ReadByte(aStream); }
+
+void TCFFEncoding::SaveToStream(TStream& aStream) {
+  WriteByte(aStream, 0);
+  WriteByte(aStream, 0);
+}
+
+void TCFFCharset::LoadFromStream(TStream& aStream) {
+  Clear();
+  const int32_t glyphs = fEntry->GetGlyphCount();
+  Add(".notdef");
+  const auto nameOf = [&](uint32_t v) {
+    return fEntry->fIsCID ? "cid" + std::to_string(v) : fParent->GetStringBySID(static_cast<int32_t>(v));
+  };
+  const uint8_t format = ReadByte(aStream);
+  if (format == 0) {
+    if (aStream.Remaining() < 2 * static_cast<int64_t>(glyphs - 1)) RaiseError("CFF charset truncated");
+    for (int32_t g = 1; g < glyphs; ++g) Add(nameOf(ReadBigEndianWord(aStream)));
+  } else if (format == 1 || format == 2) {
+    while (Count() < glyphs) {
+      const uint32_t first = ReadBigEndianWord(aStream);
+      const uint32_t left = format == 1 ? ReadByte(aStream) : ReadBigEndianWord(aStream);
+      for (uint32_t v = first; v <= first + left && Count() < glyphs; ++v) Add(nameOf(v));
+    }
+  }
+}
+
+void TCFFCharset::SaveToStream(TStream& aStream) {
+  WriteByte(aStream, 0);
+  for (int32_t g = 1; g < Count(); ++g)
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(fParent->SetStringBySID(fGlyphNames[static_cast<size_t>(g)])));
+}
+
+const std::string& TCFFCharset::GetGlyphName(int32_t aIndex) const {
+  if (aIndex < 0 || aIndex >= Count()) RaiseRange(aIndex);
+  return fGlyphNames[static_cast<size_t>(aIndex)];
+}
+
+void TCFFCharset::SetGlyphName(int32_t aIndex, const std::string& aName) {
+  if (aIndex < 0 || aIndex >= Count()) RaiseRange(aIndex);
+  fGlyphNames[static_cast<size_t>(aIndex)] = aName;
+}
+
+void TCFFFDSelect::LoadFromStream(TStream& aStream) {
+  Clear();
+  const int32_t glyphs = fEntry->GetGlyphCount();
+  const uint8_t format = ReadByte(aStream);
+  if (format == 0) {
+    if (aStream.Remaining() < glyphs) RaiseError("CFF FDSelect truncated");
+    fEntries.resize(static_cast<size_t>(glyphs));
+    for (int32_t& fd : fEntries) fd = ReadByte(aStream);
+  } else if (format == 3) {
+    const uint16_t ranges = ReadBigEndianWord(aStream);
+    if (aStream.Remaining() < 3 * static_cast<int64_t>(ranges) + 2) RaiseError("CFF FDSelect truncated");
+    fEntries.assign(static_cast<size_t>(glyphs), 0);
+    int32_t first = ReadBigEndianWord(aStream);
+    for (uint16_t r = 0; r < ranges; ++r) {
+      const int32_t fd = ReadByte(aStream);
+      const int32_t next = ReadBigEndianWord(aStream);
+      if (next < first) RaiseError("CFF FDSelect ranges out of order");
+      for (int32_t g = first; g < next && g < glyphs; ++g) fEntries[static_cast<size_t>(g)] = fd;
+      first = next;
+    }
+  } else {
+    fParent->RaiseError("Unsupported FDSelect format!");
+  }
+}
+
+void TCFFFDSelect::SaveToStream(TStream&) { LogAssert(false, "Writing of CID fonts not supported yet!"); }
+
+int32_t TCFFFDSelect::GetItem(int32_t aGlyph) const {
+  if (aGlyph < 0 || aGlyph >= static_cast<int32_t>(fEntries.size())) RaiseRange(aGlyph);
+  return fEntries[static_cast<size_t>(aGlyph)];
+}
+
+void TCFFFDArray::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
+  fParent->ChargeRead(kFontDictCost);
+  TMemoryStream dict;
+  CFFSubStream(aStream, aStream.Position(), aSize, "Font DICT", dict);
+  auto entry = std::make_unique<TCFFFontEntry>(fParent);
+  entry->fCharStringType = fEntry->fCharStringType;
+  entry->LoadFromStream(*fData, dict, true);
+  fEntries.push_back(std::move(entry));
+}
+
+void TCFFFDArray::SaveItem(int32_t, TStream&) { fParent->RaiseError("Not supported!"); }
+
+TCFFFontEntry& TCFFFDArray::GetItem(int32_t aIndex) const {
+  if (aIndex < 0 || aIndex >= GetCount()) RaiseRange(aIndex);
+  return *fEntries[static_cast<size_t>(aIndex)];
+}
+
+// --- save streams
+
+void TCFFFontEntrySaveStreams::Rewind() {
+  for (TMemoryStream* s : {&fCharSetStream, &fCharStringStream, &fEncodingStream, &fSubroutineStream,
+                           &fPrivateDictStream})
+    s->SetPosition(0);
+}
+
+void TCFFFontSaveStreams::Rewind() {
+  fNonStdStringStream.SetPosition(0);
+  fSubrsGlobalStream.SetPosition(0);
+}
+
+void TCFFFontSaveStreams::Clear() {
+  fNonStdStringStream.Clear();
+  fSubrsGlobalStream.Clear();
+}
+
+// --- font entry
+
+TCFFFontEntry::TCFFFontEntry(TCFFFont* aParent)
+    : TCFFObject(aParent, this),
+      Matrix2(kIdentityCM),
+      fEncoding(std::make_unique<TCFFEncoding>(aParent, this)),
+      fCharSet(std::make_unique<TCFFCharset>(aParent, this)),
+      fCharStrings(std::make_unique<TCFFCharStrings>(aParent, this)),
+      fSubr(std::make_unique<TCFFSubroutines>(aParent, this)),
+      fFDSelect(std::make_unique<TCFFFDSelect>(aParent, this)),
+      fFDArray(std::make_unique<TCFFFDArray>(aParent, this)) {}
+
+TCFFFontEntry::~TCFFFontEntry() = default;
+
+void TCFFFontEntry::LoadFromStream(TStream& aFontStream, TMemoryStream& aDictStream, bool aFontDict) {
+  TCFFTopDICT dict(fParent, this, aFontDict);
+  dict.LoadFromStream(aFontStream, aDictStream);
+}
+
+int32_t TCFFFontEntry::GetGlyphCount() const { return fCharStrings->GetCount(); }
+
+void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding,
+                                    TOutlineElements& aTarget) {
+  const TCFFSubroutines* local = fSubr.get();
+  if (fIsCID) local = fFDArray->GetItem(fFDSelect->GetItem(aIndex)).fSubr.get();
+  fCharStrings->LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
+  if (!fCharStrings->fIsComposite) return;
+  const int32_t accent = fCharStrings->fCompositeCharacterCodeA, base = fCharStrings->fCompositeCharacterCodeB;
+  const int32_t accentGlyph = aStandardEncoding ? aStandardEncoding(accent) : -1;
+  const int32_t baseGlyph = aStandardEncoding ? aStandardEncoding(base) : -1;
+  if (accentGlyph < 0 || baseGlyph < 0)
+    RaiseError("CFF - Can't create composite for encodings %d and %d.", {accent, base});
+  TCompositeMember& b = aTarget.AddComponent()->Component();
+  b.GlyphIndexOrg = static_cast<uint16_t>(baseGlyph);
+  TCompositeMember& a = aTarget.AddComponent()->Component();
+  a.GlyphIndexOrg = static_cast<uint16_t>(accentGlyph);
+  a.offsetX = fCharStrings->fCompositeCharacterCodeAOffsetX;
+  a.offsetY = fCharStrings->fCompositeCharacterCodeAOffsetY;
+}
+
+void TCFFFontEntry::PrepareForSave() {
+  const ICFFGlyphSource* source = fParent->fGlyphSource;
+  if (!source) RaiseError("CFF writing needs the glyphs of a font");
+  fSaveStreams = std::make_unique<TCFFFontEntrySaveStreams>();
+  fCharSet->Clear();
+  for (int32_t g = 0; g < source->GlyphCount(); ++g) fCharSet->Add(g == 0 ? ".notdef" : source->GlyphName(g));
+  fCharSet->SaveToStream(fSaveStreams->fCharSetStream);
+  fCharStrings->SaveToStream(fSaveStreams->fCharStringStream);
+  fSubr->SaveToStream(fSaveStreams->fSubroutineStream);
+  fPrepared = true;
+  TDevNullStream counting;
+  SaveDictToStream(counting, 0);
+  SavePrivateDict(fSaveStreams->fPrivateDictStream);
+  fSaveStreams->Rewind();
+}
+
+void TCFFFontEntry::SaveDictToStream(TStream& aStream, int64_t aAssumedOffset) {
+  if (!LogAssert(fPrepared && fSaveStreams, "You forgot to call PrepareForSave!")) return;
+  TMemoryStream dict;
+  const auto writeString = [&](const std::string& aText, int aOperator) {
+    const std::string text = NormalizePrintableAscii(aText);
+    if (text.empty()) return;
+    WriteCFFDictInteger(dict, fParent->SetStringBySID(text));
+    WriteCFFDictOperator(dict, aOperator);
+  };
+  writeString(fVersion, 0);
+  writeString(fCopyright, 1200);
+  writeString(fFullFontName, 2);
+  writeString(fFamilyName, 3);
+  writeString(fWeight, 4);
+  if (fIsFixedPitch) {
+    WriteCFFDictInteger(dict, 1);
+    WriteCFFDictOperator(dict, 1201);
+  }
+  if (fItalicAngle != 0) {
+    WriteCFFDictReal(dict, fItalicAngle);
+    WriteCFFDictOperator(dict, 1202);
+  }
+  if (fUnderlinePosition != -100) {
+    WriteCFFDictInteger(dict, fUnderlinePosition);
+    WriteCFFDictOperator(dict, 1203);
+  }
+  if (fUnderlineThickness != 50) {
+    WriteCFFDictInteger(dict, fUnderlineThickness);
+    WriteCFFDictOperator(dict, 1204);
+  }
+  if (fFontBBox.Left != fFontBBox.Right || fFontBBox.Top != fFontBBox.Bottom) {
+    for (double v : {fFontBBox.Left, fFontBBox.Top, fFontBBox.Right, fFontBBox.Bottom})
+      WriteCFFDictInteger(dict, Round(v));
+    WriteCFFDictOperator(dict, 5);
+  }
+  if (!IsDefaultFontMatrixCM(Matrix2)) {
+    for (size_t i : {0u, 3u, 1u, 4u, 2u, 5u}) WriteCFFDictReal(dict, Matrix2[i]);
+    WriteCFFDictOperator(dict, 1207);
+  }
+  // The offsets come from upper bounds of their own encoded sizes; the bytes
+  // they leave over become zeros before the charset.
+  const int64_t L = dict.Size();
+  TCFFFontSaveStreams& fs = *fParent->fSaveStreams;
+  const int64_t S = fs.fNonStdStringStream.Size(), G = fs.fSubrsGlobalStream.Size();
+  const int64_t C = fSaveStreams->fCharSetStream.Size(), K = fSaveStreams->fCharStringStream.Size();
+  const int64_t P = fSaveStreams->fPrivateDictStream.Size();
+  const int64_t e1 = aAssumedOffset + S + G + L + 30, e2 = e1 + C, e3 = e2 + K;
+  const int64_t allowance = (e1 > 1131 ? 6 : 3) + (e2 > 1131 ? 6 : 3) + (e3 > 1131 ? 6 : 3) +
+                            (P > 1131 ? 5 : P > 107 ? 2 : 1);
+  fOffsetCharset = aAssumedOffset + S + G + allowance + L + 5;
+  fOffsetCharStrings = fOffsetCharset + C;
+  fOffsetPrivate = fOffsetCharStrings + K;
+  WriteCFFDictInteger(dict, fOffsetCharset);
+  WriteCFFDictOperator(dict, 15);
+  WriteCFFDictInteger(dict, fOffsetCharStrings);
+  WriteCFFDictOperator(dict, 17);
+  WriteCFFDictInteger(dict, P);
+  WriteCFFDictInteger(dict, fOffsetPrivate);
+  WriteCFFDictOperator(dict, 18);
+  aStream.WriteBuffer(dict.Memory(), static_cast<size_t>(dict.Size()));
+}
+
+void TCFFFontEntry::SavePrivateDict(TStream& s) {
+  WriteCFFDictInteger(s, -15);
+  WriteCFFDictInteger(s, 0);
+  WriteCFFDictOperator(s, 6);
+  const auto real = [&](double aValue, double aDefault, int aOperator) {
+    if (aValue == aDefault) return;
+    WriteCFFDictReal(s, aValue);
+    WriteCFFDictOperator(s, aOperator);
+  };
+  real(fBlueScale, 0.039625, 1209);
+  real(fBlueShift, 7, 1210);
+  real(fBlueFuzz, 1, 1211);
+  real(fExpansionFactor, 0.06, 1218);
+  if (fDefaultWidthX != 0) {
+    WriteCFFDictInteger(s, fDefaultWidthX);
+    WriteCFFDictOperator(s, 20);
+  }
+  if (fNominalWidthX != 0) {
+    WriteCFFDictInteger(s, fNominalWidthX);
+    WriteCFFDictOperator(s, 21);
+  }
+  if (fForceBold) {
+    WriteCFFDictInteger(s, 1);
+    WriteCFFDictOperator(s, 1214);
+  }
+}
+
+void TCFFFontEntry::SaveToStream(TStream& aStream) {
+  if (aStream.Position() > fOffsetCharset) RaiseError("CFF charset offset %d too small", {fOffsetCharset});
+  while (aStream.Position() < fOffsetCharset) WriteByte(aStream, 0);
+  aStream.CopyFrom(fSaveStreams->fCharSetStream, 0);
+  aStream.CopyFrom(fSaveStreams->fCharStringStream, 0);
+  aStream.CopyFrom(fSaveStreams->fPrivateDictStream, 0);
+  fSaveStreams.reset();
+  fPrepared = false;
+}
+
+// --- font
+
+TCFFFont::TCFFFont()
+    : fNonStdStrings(std::make_unique<TCFFStringIndex>(this, nullptr)),
+      fSubrsGlobal(std::make_unique<TCFFSubroutines>(this, nullptr)) {}
+
+TCFFFont::~TCFFFont() = default;
+
+void TCFFFont::Clear() {
+  fFonts.clear();
+  fNonStdStrings->Clear();
+  fSubrsGlobal->Clear();
+}
+
+TCFFFontEntry& TCFFFont::AddEntry() { return *fFonts.emplace_back(std::make_unique<TCFFFontEntry>(this)); }
+
+TCFFFontEntry& TCFFFont::GetItem(int32_t aIndex) const {
+  if (aIndex < 0 || aIndex >= Count()) RaiseRange(aIndex);
+  return *fFonts[static_cast<size_t>(aIndex)];
+}
+
+void TCFFFont::ChargeRead(int64_t aBytes) {
+  if (aBytes > fReadBudget) RaiseError("CFF structures refer to more data than the table holds");
+  fReadBudget -= aBytes;
+}
+
+void TCFFFont::Warning(std::string_view aFormat, const TFormatArgs& aArgs) const {
+  const std::string text = SafeFormat(aFormat, aArgs);
+  TWarningCollector::Add(text);
+  if (fOnWarning) fOnWarning(text);
+}
+
+std::string TCFFFont::GetStringBySID(int32_t aSID) const {
+  if (aSID < 0) return {};
+  if (aSID < kCFFStandardStringCount) return std::string(CFFStandardStrings()[static_cast<size_t>(aSID)]);
+  const int32_t i = aSID - kCFFStandardStringCount;
+  return i < fNonStdStrings->GetCount() ? fNonStdStrings->GetString(i) : std::string();
+}
+
+int32_t TCFFFont::SetStringBySID(const std::string& aString) {
+  const int sid = CFFStandardStringSID(aString);
+  return sid >= 0 ? sid : kCFFStandardStringCount + fNonStdStrings->AddUnique(aString);
+}
+
+void TCFFFont::LoadFromStream(TStream& aStream) {
+  Clear();
+  try {
+    const int64_t count = aStream.Remaining();
+    if (count < 4) RaiseError("Invalid CFF header");
+    fReadBudget = 16 * count + (int64_t{4} << 20);
+    TMemoryStream data;
+    data.CopyFrom(aStream, count);
+    data.SetPosition(0);
+    const uint8_t major = ReadByte(data);
+    ReadByte(data);
+    const uint8_t headerSize = ReadByte(data);
+    const uint8_t offSize = ReadByte(data);
+    if (major > 1 || headerSize < 4 || offSize > 4) RaiseError("Invalid CFF header");
+    data.SetPosition(headerSize);
+    TCFFStringIndex names(this, nullptr);
+    names.InitForLoading();
+    names.LoadFromStream(data);
+    TCFFTopDictIndex topDicts(this, nullptr);
+    topDicts.LoadFromStream(data);
+    fNonStdStrings->InitForLoading();
+    fNonStdStrings->LoadFromStream(data);
+    fSubrsGlobal->LoadFromStream(data);
+    if (names.GetCount() != topDicts.GetCount())
+      RaiseError("Invalid CFF data, name index count does not match top dictionary count");
+    if (names.GetCount() == 0) return;
+    TCFFFontEntry& entry = AddEntry();
+    entry.fFontName = names.GetString(0);
+    entry.LoadFromStream(data, topDicts.GetItem(0));
+    fSubrsGlobal->CalculateBias(entry.fCharStringType);
+  } catch (const EReadError&) {
+    Clear();
+    RaiseError("CFF data truncated");
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TCFFFont::SaveToStream(TStream& aStream) {
+  if (Count() != 1) RaiseError("OpenType fonts with CFF based outlines require exactly one font!");
+  TCFFFontEntry& entry = GetItem(0);
+  TMemoryStream out;
+  for (uint8_t b : {1, 0, 4, 4}) WriteByte(out, b);
+  TCFFStringIndex names(this, nullptr);
+  names.AddUnique(entry.fFontName);
+  names.SaveToStream(out);
+  fNonStdStrings->Clear();
+  fSaveStreams = std::make_unique<TCFFFontSaveStreams>();
+  entry.PrepareForSave();
+  fNonStdStrings->SaveToStream(fSaveStreams->fNonStdStringStream);
+  fSubrsGlobal->Clear();
+  fSubrsGlobal->SaveToStream(fSaveStreams->fSubrsGlobalStream);
+  TCFFTopDictIndex topDicts(this, &entry);
+  entry.SaveDictToStream(topDicts.AddItem(), out.Position());
+  topDicts.SaveToStream(out);
+  out.CopyFrom(fSaveStreams->fNonStdStringStream, 0);
+  out.CopyFrom(fSaveStreams->fSubrsGlobalStream, 0);
+  entry.SaveToStream(out);
+  fSaveStreams.reset();
+  aStream.WriteBuffer(out.Memory(), static_cast<size_t>(out.Size()));
+}
+
+}  // namespace vf
