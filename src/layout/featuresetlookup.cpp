@@ -109,7 +109,7 @@ void TAbstractFeatureSetLookup::RemoveClass(TGlyphClass* aClass) {
   if (fFilterClass == aClass) SetFilterClass(nullptr);
 }
 
-void TAbstractFeatureSetLookup::ResolveReferences(const TFeatureSetLookupList* aLookups) {
+void TAbstractFeatureSetLookup::ResolveReferences(const TLookupList* aLookups) {
   ForSubTables([&](TAbstractFeatureSetLookupSub& s) { s.ResolveReferences(aLookups); });
 }
 
@@ -311,7 +311,7 @@ void TFeatureSetLookupList::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
   for (auto& lookup : fItems) lookup->RemoveLookup(aLookup);
 }
 
-void TFeatureSetLookupList::ResolveReferences(const TFeatureSetLookupList* aLookups) {
+void TFeatureSetLookupList::ResolveReferences(const TLookupList* aLookups) {
   for (auto& lookup : fItems) lookup->ResolveReferences(aLookups);
 }
 

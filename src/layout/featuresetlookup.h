@@ -102,7 +102,7 @@ public:
   void ReferenceClasses(bool aIncludeSingle);
   void ReferenceLookups(bool aIncludeRev);
   void RemoveClass(TGlyphClass* aClass);
-  void ResolveReferences(const TFeatureSetLookupList* aLookups);
+  void ResolveReferences(const TLookupList* aLookups);
   void BreakReferencedClasses();
   // IgnoreMarks drops the filter class; the flag word stays.
   void NormalizeMarks();
@@ -152,7 +152,7 @@ public:
   void ReferenceLookups(bool aIncludeRev);
   void RemoveClass(TGlyphClass* aClass);
   void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
-  void ResolveReferences(const TFeatureSetLookupList* aLookups);
+  void ResolveReferences(const TLookupList* aLookups);
   void DeleteEmptySubTables();
   // Lookups without subtables, last to first, with every reference to them.
   void DeleteEmptyLookups();

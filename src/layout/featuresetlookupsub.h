@@ -15,6 +15,7 @@ namespace vf {
 
 class TAbstractFeatureSetLookup;
 class TFeatureSetLookupList;
+class TLookupList;
 class TGlyphClass;
 class TFontMaster;
 class TAnchorClass;
@@ -74,7 +75,7 @@ public:
   virtual void ReplaceAnchorClass(TAnchorClass*, TAnchorClass*) {}
   virtual void ReplaceLookup(TAbstractFeatureSetLookup*, TAbstractFeatureSetLookup*) {}
   // Stored lookup indexes turned into lookups after loading.
-  virtual void ResolveReferences(const TFeatureSetLookupList*) {}
+  virtual void ResolveReferences(const TLookupList*) {}
   virtual int MarkGlyphFlags() { return 0; }
   virtual void PrepareForSave() {}
   virtual void PrepareForFontSave() {}

@@ -179,7 +179,8 @@ void LoadFeatureVariationsFromFontStream(TOpenTypeFeatureVariationList& aVariati
     for (const TRecord::TSubstitution& s : record.Substitutions) {
       TOpenTypeFeature* substitute =
           featureSet.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&featureSet, s.From->fTag));
-      for (TAbstractFeatureSetLookup* lookup : s.Lookups) substitute->fLookups.Add(lookup);
+      for (TAbstractFeatureSetLookup* lookup : s.Lookups)
+        if (lookup) substitute->fLookups.Add(lookup);  // none: a lookup the reader dropped
       variation->fSubstitutions.AddSubstitution(s.From, substitute);
     }
   }

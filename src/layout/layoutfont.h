@@ -16,6 +16,7 @@ namespace vf {
 class TGlyphContainer;
 class TGlyphAnchors;
 class TVariationAxes;
+class TItemVariationStore;
 
 class ILayoutFont {
 public:
@@ -43,6 +44,9 @@ public:
   virtual uint32_t GlyphScriptEnum(const TGlyphContainer*) const { return 4; }
   // The font's variation axes; nullptr for a font without a design space.
   virtual TVariationAxes* VariationAxes() const { return nullptr; }
+  // The font's item variation store (GDEF's is read into it); nullptr for a
+  // font without one.
+  virtual TItemVariationStore* ItemVariationStore() const { return nullptr; }
 
   // What the layout passes read and set of a glyph: its flags (set and
   // cleared through the glyph's flag change), whether it is used (reached
@@ -56,6 +60,8 @@ public:
   virtual TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
   virtual TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer*) const { return TGlyphOpenTypeType::gotUnassigned; }
   virtual void GlyphSetOTTypeCalc(TGlyphContainer*, TGlyphOpenTypeType) {}
+  // The OpenType glyph type as set (GDEF's glyph class of a font read).
+  virtual void GlyphSetOTType(TGlyphContainer*, TGlyphOpenTypeType) {}
   // Every glyph's computed OpenType glyph type starts afresh (aRecalc: to
   // be computed again from the layout).
   virtual void InitOTTypeCalc(bool /*aRecalc*/) {}

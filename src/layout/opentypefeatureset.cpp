@@ -463,7 +463,7 @@ void TOpenTypeFeatureSet::Optimize() {
   Recount();
 }
 
-void TOpenTypeFeatureSet::ResolveReferences(const TFeatureSetLookupList* aLookupList) {
+void TOpenTypeFeatureSet::ResolveReferences(const TLookupList* aLookupList) {
   fLookups.ResolveReferences(aLookupList);
 }
 

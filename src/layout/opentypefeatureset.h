@@ -164,7 +164,7 @@ public:
   // Every lookup's own optimization, then a recount.
   void Optimize();
   // The stored lookup references of every lookup resolved against aLookupList.
-  void ResolveReferences(const TFeatureSetLookupList* aLookupList);
+  void ResolveReferences(const TLookupList* aLookupList);
 
   // --- shaping
   // Shapes the segment with the first script of its tag that has a default

@@ -115,7 +115,7 @@ TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
   }
   set.fGlyphClasses.EndFastGlyphId();
   set.fLookups.RebuildIds();
-  set.ResolveReferences(&set.fLookups);
+  set.ResolveReferences(nullptr);
   ASSERT_GT(loaded.size(), 10u);
 
   TOTLFExplorerRoot root(nullptr, &set);

@@ -15,6 +15,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "layout/featurevariationstable.h"
+#include "layout/gdeffeaturesetreader.h"
 #include "layout/glyphpositioning.h"
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/extensionlookup.h"
@@ -22,6 +23,8 @@
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/lookups/subtablestream.h"
 #include "layout/opentypefeatureset.h"
+#include "layout/opentypefeaturesetreader.h"
+#include "layout/otlftablereader.h"
 #include "layouttestfont.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -204,6 +207,49 @@ INSTANTIATE_TEST_SUITE_P(Fonts, MalformedLayout,
                                            TFontCase{"truetype/noto/NotoSansArabic-Regular.ttf", 2000},
                                            TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 3000},
                                            TFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", 4000}));
+
+// Whole GDEF, GSUB and GPOS tables cut short and corrupted, read as the
+// importer reads them: GDEF may raise, GSUB and GPOS lose only what is
+// damaged and raise only for a header they cannot read.
+TEST_P(MalformedLayout, DamagedTablesReadOrRaise) {
+  const std::string path = test::SystemFont(GetParam().Path);
+  if (path.empty()) GTEST_SKIP() << GetParam().Path << " is not installed";
+  const std::vector<uint8_t> font = test::ReadFileBytes(path);
+  const std::vector<std::string> names = GlyphNames(font);
+  std::vector<uint8_t> gdef = FontTable(font, "GDEF");
+  const auto readGDEF = [&](TOpenTypeFeatureSet& aSet, TStream& aStream) {
+    TGDEFOpenTypeFeatureSetReader(&aSet).LoadFromStream(aStream);
+  };
+  const auto readTable = [&](TOpenTypeFeatureSet& aSet, TStream& aStream, TLookupTable aTable) {
+    try {
+      if (aTable == TLookupTable::ltGSUB)
+        TGSUBOpenTypeFeatureSetReader(&aSet).LoadFromStream(aStream);
+      else
+        TGPOSOpenTypeFeatureSetReader(&aSet).LoadFromStream(aStream);
+    } catch (const EOTLFTableReaderException& e) {
+      EXPECT_LT(aStream.Size(), 14) << e.what();
+      throw;
+    }
+  };
+  uint32_t seed = GetParam().Seed + 500;
+  if (!gdef.empty())
+    Damage(gdef, 0, ++seed, 24, true, [&](TStream& aStream) {
+      test::TAnchorTestFeatureSet fs(names);
+      readGDEF(fs.Set, aStream);
+    });
+  for (TLookupTable table : {TLookupTable::ltGSUB, TLookupTable::ltGPOS}) {
+    std::vector<uint8_t> bytes = FontTable(font, table == TLookupTable::ltGSUB ? "GSUB" : "GPOS");
+    if (bytes.empty()) continue;
+    Damage(bytes, 0, ++seed, 24, true, [&](TStream& aStream) {
+      test::TAnchorTestFeatureSet fs(names);
+      if (!gdef.empty()) {
+        TReadOnlyMemoryStream in(gdef.data(), static_cast<int64_t>(gdef.size()));
+        readGDEF(fs.Set, in);
+      }
+      readTable(fs.Set, aStream, table);
+    });
+  }
+}
 
 // A damaged range (found in a pair subtable of Noto Sans Arabic whose
 // coverage offset became 2) must not cover glyphs the font does not have:

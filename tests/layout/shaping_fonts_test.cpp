@@ -192,7 +192,7 @@ TEST_P(ShapingFonts, GlyphsAgreeWithHarfBuzz) {
   }
   set.fGlyphClasses.EndFastGlyphId();
   set.fLookups.RebuildIds();
-  set.ResolveReferences(&set.fLookups);
+  set.ResolveReferences(nullptr);
   for (const auto& [tag, lookups] : d.Features) {
     TOpenTypeFeature* f = set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, TagOf(tag)));
     for (int i : lookups) f->fLookups.Add(set.fLookups[i]);

@@ -54,7 +54,7 @@ public:
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) override {
     fRules.ReplaceLookup(aOld, aNew);
   }
-  void ResolveReferences(const TFeatureSetLookupList* aLookups) override { fRules.ResolveLookupReferences(aLookups); }
+  void ResolveReferences(const TLookupList* aLookups) override { fRules.ResolveLookupReferences(aLookups); }
   void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
 
   // The source's rules move here; its exclusion classes are shared.

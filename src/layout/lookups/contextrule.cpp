@@ -133,15 +133,17 @@ void TContextSubstTableList::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbs
     if (record->fTable == aOld) record->fTable = aNew;
 }
 
-void TContextSubstTableList::ResolveLookupReferences(const TFeatureSetLookupList* aLookupList) {
-  const TFeatureSetLookupList* lookups = aLookupList ? aLookupList : (fFeatureSet ? &fFeatureSet->fLookups : nullptr);
+void TContextSubstTableList::ResolveLookupReferences(const TLookupList* aLookupList) {
+  // Without a list the indexes are those of the feature set's lookups.
+  const TFeatureSetLookupList* own = aLookupList || !fFeatureSet ? nullptr : &fFeatureSet->fLookups;
+  const int count = aLookupList ? aLookupList->Count() : own ? own->Count() : 0;
   for (int i = Count() - 1; i >= 0; --i) {
     TContextSubstTable* record = Items(i);
     if (record->fTable) continue;
-    if (!lookups || record->fIndex >= static_cast<uint32_t>(lookups->Count()))
-      Delete(i);
-    else
-      record->fTable = (*lookups)[static_cast<int>(record->fIndex)];
+    const int index = record->fIndex < static_cast<uint32_t>(count) ? static_cast<int>(record->fIndex) : -1;
+    // A record that calls a lookup the reader dropped is dropped as well.
+    if (index >= 0) record->fTable = aLookupList ? aLookupList->fItems[static_cast<size_t>(index)] : (*own)[index];
+    if (!record->fTable) Delete(i);
   }
 }
 
@@ -394,7 +396,7 @@ void TContextRuleList::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractF
   for (auto& rule : fItems) rule->ReplaceLookup(aOld, aNew);
 }
 
-void TContextRuleList::ResolveLookupReferences(const TFeatureSetLookupList* aLookupList) {
+void TContextRuleList::ResolveLookupReferences(const TLookupList* aLookupList) {
   for (auto& rule : fItems) rule->ResolveLookupReferences(aLookupList);
 }
 

@@ -22,6 +22,7 @@ namespace vf {
 
 class TAbstractFeatureSetLookup;
 class TFeatureSetLookupList;
+class TLookupList;
 class TAbstractContextBaseLookupSub;
 class TScriptSegment;
 
@@ -76,7 +77,7 @@ public:
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
   // Unresolved records take the lookup at their number in aLookupList (the
   // feature set's lookups when none); a number outside drops the record.
-  void ResolveLookupReferences(const TFeatureSetLookupList* aLookupList);
+  void ResolveLookupReferences(const TLookupList* aLookupList);
 
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
 };
@@ -104,7 +105,7 @@ public:
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
     fSubstTables.ReplaceLookup(aOld, aNew);
   }
-  void ResolveLookupReferences(const TFeatureSetLookupList* aLookupList) {
+  void ResolveLookupReferences(const TLookupList* aLookupList) {
     fSubstTables.ResolveLookupReferences(aLookupList);
   }
   // Some record refers to the lookup.
@@ -167,7 +168,7 @@ public:
   void ReferenceLookups(bool aIncludeRev);
   void RemoveInvalidClasses();
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
-  void ResolveLookupReferences(const TFeatureSetLookupList* aLookupList);
+  void ResolveLookupReferences(const TLookupList* aLookupList);
   // Every rule with a record that refers to the lookup is deleted.
   void RemoveLookup(const TAbstractFeatureSetLookup* aLookup);
   // A rule whose only record calls an empty lookup loses that record.

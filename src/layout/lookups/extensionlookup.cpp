@@ -1,6 +1,8 @@
 #include "layout/lookups/extensionlookup.h"
 
+#include "foundation/format.h"
 #include "foundation/stream.h"
+#include "layout/otlftablereader.h"
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
@@ -44,12 +46,22 @@ std::unique_ptr<TAbstractFeatureSetLookup> TAbstractExtensionLookup::TakeTable()
   return std::move(fOwnedTable);
 }
 
+namespace {
+// Format, extensionLookupType and the 32-bit extensionOffset.
+constexpr uint32_t cSubtableSize = 8;
+}  // namespace
+
 void TAbstractExtensionLookupSub::LoadFromFontStream(TStream& aStream) {
   const int64_t start = aStream.Position();
   ReadBigEndianWord(aStream);  // format
   const uint16_t type = ReadBigEndianWord(aStream);
   const uint32_t offset = ReadBigEndianCardinal(aStream);
   auto& parent = static_cast<TAbstractExtensionLookup&>(*fParent);
+  if (type == parent.ExtensionLookupType())
+    throw EOTLFTableReaderException("Extension subtable wraps another extension lookup: refused");
+  if (offset < cSubtableSize)
+    throw EOTLFTableReaderException(
+        SafeFormat("Extension subtable points into itself (offset %d): refused", {static_cast<int64_t>(offset)}));
   if (!parent.fTable) {
     std::unique_ptr<TAbstractFeatureSetLookup> inner = parent.GetLookupClassByType(type);
     if (!inner) return;
@@ -61,7 +73,14 @@ void TAbstractExtensionLookupSub::LoadFromFontStream(TStream& aStream) {
   if (at >= aStream.Size())
     RaiseError("Offset to %d lies outside the %d bytes of the table", {at, aStream.Size()});
   aStream.SetPosition(at);
-  inner.AddSubTable()->LoadFromFontStream(aStream);
+  // A subtable that cannot be read leaves the inner lookup as it was.
+  TAbstractFeatureSetLookupSub* sub = inner.AddSubTable();
+  try {
+    sub->LoadFromFontStream(aStream);
+  } catch (...) {
+    inner.SubTables().Remove(sub);
+    throw;
+  }
   parent.fInfoOrgStreamSize += static_cast<int32_t>(aStream.Position() - at);
 }
 

@@ -41,7 +41,9 @@ public:
   using TAbstractFeatureSetLookupSub::TAbstractFeatureSetLookupSub;
   void BreakClass(TGlyphClass*) override {}
   void RemoveClass(TGlyphClass*) override {}
-  // The inner subtable is read into the parent's inner lookup.
+  // The inner subtable is read into the parent's inner lookup. An inner
+  // extension type and an offset into the extension subtable itself raise
+  // EOTLFTableReaderException.
   void LoadFromFontStream(TStream& aStream) override;
   // Extension lookups are never written.
   void SaveToFontStream(TStream&, TTableOptimizer*) override {}
@@ -64,6 +66,9 @@ public:
   // The lookup for an OpenType lookup type of this table; none when the
   // type cannot be held.
   virtual std::unique_ptr<TAbstractFeatureSetLookup> GetLookupClassByType(uint16_t aType) = 0;
+  // The extension lookup type of this table: an extension subtable that
+  // names it would nest extensions and is refused.
+  virtual uint16_t ExtensionLookupType() const = 0;
 
   void SetTable(std::unique_ptr<TAbstractFeatureSetLookup> aTable);
   // The inner lookup with the extension lookup's flags and filter class.
@@ -79,6 +84,7 @@ public:
   std::unique_ptr<TAbstractFeatureSetLookup> GetLookupClassByType(uint16_t aType) override {
     return CreateGSUBLookupForType(fFeatureSet, aType);
   }
+  uint16_t ExtensionLookupType() const override { return cGSUBExtensionLookupType; }
 };
 
 }  // namespace vf

@@ -80,6 +80,7 @@ public:
   std::unique_ptr<TAbstractFeatureSetLookup> GetLookupClassByType(uint16_t aType) override {
     return CreateGPOSLookupForType(fFeatureSet, aType);
   }
+  uint16_t ExtensionLookupType() const override { return cGPOSExtensionLookupType; }
 };
 
 }  // namespace vf

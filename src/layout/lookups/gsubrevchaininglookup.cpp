@@ -79,7 +79,7 @@ void TGSUBRevChainingContextLookupSub::ReplaceLookup(TAbstractFeatureSetLookup* 
   fRule->ReplaceLookup(aOld, aNew);
 }
 
-void TGSUBRevChainingContextLookupSub::ResolveReferences(const TFeatureSetLookupList* aLookups) {
+void TGSUBRevChainingContextLookupSub::ResolveReferences(const TLookupList* aLookups) {
   TAbstractFeatureSetLookupSub::ResolveReferences(aLookups);
   fRule->ResolveLookupReferences(aLookups);
 }
@@ -250,9 +250,9 @@ void TGSUBRevChainingContextLookupSub::AddSubstitutions(const TOpenTypeCoverageT
   if (aCoverage.Count() != count)
     RaiseError("ReverseChainingContext: Coverage(%d) and substition(%d) counts do not match!",
                {aCoverage.Count(), count});
-  // The substitutions live in a lookup of their own that the rule calls.
-  auto* single = static_cast<TGSUBSingleLookup*>(
-      fFeatureSet->fLookups.Add(std::make_unique<TGSUBSingleLookup>(fFeatureSet)));
+  // The substitutions live in a lookup of their own that the rule calls;
+  // the table reader moves it behind the lookups it read.
+  auto* single = fFeatureSet->AddTempRevLookup<TGSUBSingleLookup>();
   auto& sub = static_cast<TGSUBSingleLookupSub&>(*single->AddSubTable());
   fRule->fSubstTables.Add(single, -1);
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
