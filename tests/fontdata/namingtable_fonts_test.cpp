@@ -15,6 +15,7 @@
 #include "fontdata/namingtable.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/sanitizer.h"
 #include "sfnttables.h"
 
 namespace vf {
@@ -55,17 +56,6 @@ for line in open(sys.argv[1]):
         bad += 1
         print("LARGER", orig, len(data), size)
 print("BAD", bad)
-)";
-
-const char* const kSpliceScript = R"(
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.ttLib.tables.DefaultTable import DefaultTable
-font = TTFont(sys.argv[1], lazy=True)
-table = DefaultTable("name")
-table.data = open(sys.argv[2], "rb").read()
-font["name"] = table
-font.save(sys.argv[3])
 )";
 
 std::vector<std::string> FontsIn(const std::string& aFolder) {
@@ -137,14 +127,11 @@ TEST(NamingTableFonts, SanitizerAcceptsAFontWithTheWrittenTable) {
   table.SetNameString(3, 1, "Vellumforge Test Regular", 4, 1033);  // a changed table, not a copy
   TMemoryStream out;
   table.SaveToStream(out);
-  const std::string scratch = test::MakeScratchFolder("nametable_ots");
-  out.SaveToFile(scratch + "/name.bin");
-  const auto splice = test::RunPython(kSpliceScript, {font, scratch + "/name.bin", scratch + "/font.ttf"});
-  ASSERT_EQ(splice.ExitCode, 0) << splice.Errors;
+  const test::TScratch scratch("nametable_ots");
+  const auto ots = test::SanitizeWithTables(font, {{"name", out.Bytes()}}, scratch.fPath);
   std::vector<uint8_t> spliced;
-  ASSERT_TRUE(test::ReadSfntTable(scratch + "/font.ttf", "name", spliced));
+  ASSERT_TRUE(test::ReadSfntTable(scratch.fPath + "/sanitized.ttf", "name", spliced));
   EXPECT_EQ(spliced, out.Bytes());  // the font carries our bytes unchanged
-  const auto ots = test::RunProcess({"ots-sanitize", scratch + "/font.ttf", scratch + "/clean.ttf"});
   EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
 }
 

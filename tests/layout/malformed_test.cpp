@@ -25,6 +25,7 @@
 #include "layout/opentypefeatureset.h"
 #include "layout/opentypefeaturesetreader.h"
 #include "layout/otlftablereader.h"
+#include "fontsubtables.h"
 #include "layouttestfont.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -32,69 +33,11 @@
 namespace vf {
 namespace {
 
-uint16_t WordAt(const std::vector<uint8_t>& aBytes, size_t aOffset) {
-  if (aOffset + 2 > aBytes.size()) return 0;
-  return static_cast<uint16_t>(aBytes[aOffset] << 8 | aBytes[aOffset + 1]);
-}
-uint32_t LongAt(const std::vector<uint8_t>& aBytes, size_t aOffset) {
-  return static_cast<uint32_t>(WordAt(aBytes, aOffset)) << 16 | WordAt(aBytes, aOffset + 2);
-}
-
-// A table of the font file, empty when absent.
-std::vector<uint8_t> FontTable(const std::vector<uint8_t>& aFont, const char* aTag) {
-  const uint16_t count = WordAt(aFont, 4);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t record = 12 + 16 * i;
-    if (record + 16 > aFont.size()) break;
-    if (std::memcmp(aFont.data() + record, aTag, 4) != 0) continue;
-    const size_t offset = LongAt(aFont, record + 8), length = LongAt(aFont, record + 12);
-    if (offset + length > aFont.size()) break;
-    return std::vector<uint8_t>(aFont.begin() + static_cast<std::ptrdiff_t>(offset),
-                                aFont.begin() + static_cast<std::ptrdiff_t>(offset + length));
-  }
-  return {};
-}
-
-struct TSampleSubtable {
-  TLookupTable Table;
-  uint16_t Type;
-  size_t Offset;  // in the table
-};
-
-// Up to three subtables per lookup type of the table: the first, one in the
-// middle and the last.
-std::vector<TSampleSubtable> SampleSubtables(const std::vector<uint8_t>& aTable, TLookupTable aKind) {
-  std::vector<std::vector<TSampleSubtable>> byType(10);
-  const size_t lookupList = WordAt(aTable, 8);
-  const uint16_t lookups = WordAt(aTable, lookupList);
-  for (size_t l = 0; l < lookups; ++l) {
-    const size_t lookup = lookupList + WordAt(aTable, lookupList + 2 + 2 * l);
-    const uint16_t type = WordAt(aTable, lookup), subtables = WordAt(aTable, lookup + 4);
-    if (type == 0 || type >= byType.size()) continue;
-    for (size_t s = 0; s < subtables; ++s) {
-      const size_t offset = lookup + WordAt(aTable, lookup + 6 + 2 * s);
-      if (offset < aTable.size()) byType[type].push_back({aKind, type, offset});
-    }
-  }
-  std::vector<TSampleSubtable> samples;
-  for (const auto& list : byType) {
-    if (list.empty()) continue;
-    for (size_t k : {size_t{0}, list.size() / 2, list.size() - 1})
-      if (samples.empty() || samples.back().Offset != list[k].Offset) samples.push_back(list[k]);
-  }
-  return samples;
-}
-
-std::unique_ptr<TAbstractFeatureSetLookup> LookupOfType(TOpenTypeFeatureSet& aSet, TLookupTable aTable,
-                                                       uint16_t aType) {
-  if (aTable == TLookupTable::ltGSUB && aType == cGSUBExtensionLookupType)
-    return std::make_unique<TGSUBExtensionLookup>(&aSet);
-  if (aTable == TLookupTable::ltGPOS && aType == cGPOSExtensionLookupType)
-    return std::make_unique<TGPOSExtensionLookup>(&aSet);
-  if (aTable == TLookupTable::ltGSUB) return CreateGSUBLookupForType(&aSet, aType);
-  if (aType >= 3 && aType <= 6) return aSet.CreateLookup(LookupTypeFromTableAndType(aTable, aType));
-  return CreateGPOSLookupForType(&aSet, aType);
-}
+using test::FontTable;
+using test::GlyphNames;
+using test::LookupOfType;
+using test::SampleSubtables;
+using test::TSampleSubtable;
 
 // Calls aRead on views of aBytes cut short at a sample of lengths and on
 // seeded corruptions of single bytes and of 16-bit fields (or 32-bit ones
@@ -164,12 +107,6 @@ protected:
   }
 };
 
-std::vector<std::string> GlyphNames(const std::vector<uint8_t>& aFont) {
-  const std::vector<uint8_t> maxp = FontTable(aFont, "maxp");
-  std::vector<std::string> names;
-  for (int i = 0; i < WordAt(maxp, 4); ++i) names.push_back("g" + std::to_string(i));
-  return names;
-}
 
 TEST_P(MalformedLayout, DamagedSubtablesReadOrRaise) {
   const std::string path = test::SystemFont(GetParam().Path);

@@ -7,6 +7,7 @@
 #include "foundation/format.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/sanitizer.h"
 #include "testfont.h"
 
 namespace vf::test {
@@ -95,10 +96,17 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
   LoadGlyphs(font, data);
 
   const std::string dir = MakeScratchFolder("outline_glyf");
-  TMemoryStream out;
+  TMemoryStream out, locaTable;
   std::ofstream loca(dir + "/loca.txt"), counts(dir + "/counts.txt");
-  for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+  const auto locaEntry = [&] {
     loca << out.Size() << ' ';
+    if (data.LongLoca)
+      WriteBigEndianCardinal(locaTable, static_cast<uint32_t>(out.Size()));
+    else
+      WriteBigEndianWord(locaTable, static_cast<uint16_t>(out.Size() / 2));
+  };
+  for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+    locaEntry();
     TOutlineBase& o = *font.Glyph(i)->fOutline;
     o.SaveToStreamTTF(out, false, true, false);
     PadStreamToAlignment(out, 4);
@@ -118,7 +126,8 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
            << o.NumberOfContours() + o.NumberOfCompositeContours() << ' ' << GlyphTypeName(o.GlyphType()) << ' '
            << coords << '\n';
   }
-  loca << out.Size() << '\n';
+  locaEntry();
+  loca << '\n';
   loca.close();
   counts.close();
   std::ofstream(dir + "/glyf.bin", std::ios::binary)
@@ -128,6 +137,8 @@ TEST_P(GlyfRoundTrip, FontToolsReadsBackEveryGlyph) {
       RunPython(kCompareScript, {path, dir + "/glyf.bin", dir + "/loca.txt", dir + "/counts.txt"});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   EXPECT_EQ(r.Output, "OK " + std::to_string(font.GlyphCount()) + "\n");
+  const TProcessResult ots = SanitizeWithTables(path, {{"glyf", out.Bytes()}, {"loca", locaTable.Bytes()}}, dir);
+  EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(DebianFonts, GlyfRoundTrip,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace vf::test {
 
@@ -15,6 +16,12 @@ std::string FixturePath(const std::string& aName) { return std::string(VF_FIXTUR
 std::vector<uint8_t> ReadFileBytes(const std::string& aPath) {
   std::ifstream f(aPath, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes) {
+  std::ofstream f(aPath, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+  if (!f.flush()) throw std::runtime_error("cannot write " + aPath);
 }
 
 std::string MakeScratchFolder(const std::string& aName) {

@@ -10,6 +10,8 @@ namespace vf::test {
 
 std::string FixturePath(const std::string& aName);
 std::vector<uint8_t> ReadFileBytes(const std::string& aPath);
+// Raises std::runtime_error when the file cannot be written whole.
+void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes);
 // A fresh empty folder for one test, removed by the caller or left in /tmp.
 std::string MakeScratchFolder(const std::string& aName);
 // A scratch folder removed with the object.

@@ -33,10 +33,10 @@ TGlyfData ReadGlyfData(const std::string& aPath) {
                                                                            Be(r.Font, rec + 12, 4)};
   }
   const size_t head = tables.at("head").first, maxp = tables.at("maxp").first, loca = tables.at("loca").first;
-  const bool longOffsets = Be(r.Font, head + 50, 2) != 0;
+  r.LongLoca = Be(r.Font, head + 50, 2) != 0;
   const uint32_t numGlyphs = Be(r.Font, maxp + 4, 2);
   for (uint32_t i = 0; i <= numGlyphs; ++i)
-    r.Loca.push_back(longOffsets ? Be(r.Font, loca + 4 * i, 4) : 2 * Be(r.Font, loca + 2 * i, 2));
+    r.Loca.push_back(r.LongLoca ? Be(r.Font, loca + 4 * i, 4) : 2 * Be(r.Font, loca + 2 * i, 2));
   std::tie(r.GlyfOffset, r.GlyfLength) = tables.at("glyf");
   return r;
 }

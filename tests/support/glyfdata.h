@@ -15,6 +15,7 @@ struct TGlyfData {
   size_t GlyfOffset = 0;
   size_t GlyfLength = 0;
   std::vector<uint32_t> Loca;  // glyph count + 1 offsets into glyf
+  bool LongLoca = false;       // loca stores 32-bit offsets
 };
 
 TGlyfData ReadGlyfData(const std::string& aPath);

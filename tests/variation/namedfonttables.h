@@ -88,10 +88,6 @@ inline std::vector<uint8_t> Saved(const TTableName& aTable) {
   return s.Bytes();
 }
 
-inline void WriteBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes) {
-  TMemoryStream s;
-  s.WriteBuffer(aBytes.data(), aBytes.size());
-  s.SaveToFile(aPath);
-}
+inline void WriteBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes) { WriteFileBytes(aPath, aBytes); }
 
 }  // namespace vf::test

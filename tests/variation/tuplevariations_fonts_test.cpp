@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/glyfdata.h"
 #include "support/peers.h"
+#include "support/sanitizer.h"
 #include "variation/tuplevariations.h"
 #include "variation/variationregion.h"
 
@@ -180,25 +181,11 @@ std::string CompareWithFontTools(const std::string& aFont, const std::string& aD
   return r.ExitCode == 0 ? r.Output : r.Errors;
 }
 
-// The font with its gvar replaced by the bytes of a file, as they stand.
-constexpr const char* kEmbedScript = R"PY(
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.ttLib.tables.DefaultTable import DefaultTable
-font = TTFont(sys.argv[1])
-table = DefaultTable('gvar')
-table.data = open(sys.argv[2], 'rb').read()
-font['gvar'] = table
-font.save(sys.argv[3])
-)PY";
-
 // What the sanitizer says of the font with the rewritten gvar: its exit code
 // and messages.
 std::string SanitizedWithGvar(const std::string& aFont, const std::string& aGvar) {
-  const std::string out = aGvar + ".ttf";
-  const test::TProcessResult embed = test::RunPython(kEmbedScript, {aFont, aGvar, out});
-  if (embed.ExitCode != 0) return embed.Errors;
-  const test::TProcessResult r = test::RunProcess({"ots-sanitize", out});
+  const std::string folder = aGvar.substr(0, aGvar.rfind('/'));
+  const test::TProcessResult r = test::SanitizeWithTables(aFont, {{"gvar", test::ReadFileBytes(aGvar)}}, folder);
   return std::to_string(r.ExitCode) + r.Errors;
 }
 

@@ -6,6 +6,7 @@
 #include "fontdata/streamprimitives.h"
 #include "fonttablebytes.h"
 #include "namedfonttables.h"
+#include "support/sanitizer.h"
 #include "variation/variationaxes.h"
 
 namespace vf {
@@ -82,6 +83,9 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
   const std::string back =
       test::RunStatPeer({"splice", aFont, "-", folder + "/fvar.bin", folder + "/name.bin", folder + "/out.ttf"});
   EXPECT_EQ(test::LinesOf(back, "AI"), expected);
+  const test::TProcessResult ots =
+      test::SanitizeWithTables(aFont, {{"fvar", WriteFvar(axes, instances)}, {"name", test::Saved(names)}}, folder);
+  EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
 }
 
 TEST(VarInstancesFonts, SmallFontRoundTrips) {

@@ -1,0 +1,13 @@
+// Class definition tables; the first word is the font's glyph count.
+#include "fontdata/classdefs.h"
+#include "fuzzinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  vf::fuzz::TFuzzInput in(aData, aSize);
+  const int glyphCount = in.Word();
+  vf::TReadOnlyMemoryStream s = in.Rest();
+  return vf::fuzz::Read([&] {
+    vf::TOTClassDef classes;
+    classes.LoadFromStream(s, glyphCount);
+  });
+}

@@ -1,0 +1,14 @@
+// Item variation stores (of HVAR, VVAR, MVAR, GDEF); the first byte is the
+// font's axis count.
+#include "fuzzinput.h"
+#include "variation/itemvariationstore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  vf::fuzz::TFuzzInput in(aData, aSize);
+  const int axisCount = in.Byte() % 17;
+  vf::TReadOnlyMemoryStream s = in.Rest();
+  return vf::fuzz::Read([&] {
+    vf::TItemVariationStore store;
+    store.LoadFromStream(s, axisCount);
+  });
+}

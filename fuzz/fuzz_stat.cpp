@@ -1,0 +1,16 @@
+// Whole STAT tables; the first byte is the font's axis count (1 to 16).
+#include "fuzzinput.h"
+#include "variation/styleattributes.h"
+#include "variationaxes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  vf::fuzz::TFuzzInput in(aData, aSize);
+  const int axisCount = 1 + in.Byte() % 16;
+  vf::TReadOnlyMemoryStream s = in.Rest();
+  return vf::fuzz::Read([&] {
+    vf::TVariationAxes axes;
+    vf::fuzz::MakeAxes(axes, axisCount);
+    vf::TStyleAttributes attributes(axes);
+    attributes.LoadFromFontStream(s);
+  });
+}

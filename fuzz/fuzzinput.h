@@ -1,0 +1,44 @@
+// Shared by the fuzz targets. Each target hands the fuzzer's bytes to one
+// reader of outside data. A few leading bytes may carry what the reader is
+// told by the surrounding table (a glyph count, an axis count, a lookup
+// type); the rest is the table itself. A reader may accept the bytes or
+// refuse them with one of the program's own errors; anything else (a crash,
+// a sanitizer report, another exception, an allocation past the fuzzer's
+// limit, a time-out) is a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/exceptions.h"
+#include "foundation/stream.h"
+
+namespace vf::fuzz {
+
+class TFuzzInput {
+public:
+  TFuzzInput(const uint8_t* aData, size_t aSize) : fData(aData), fSize(aSize) {}
+  // The next leading byte or big-endian word; zero once the input is used up.
+  uint8_t Byte() { return fAt < fSize ? fData[fAt++] : 0; }
+  uint16_t Word() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
+  // The bytes after the leading parameters.
+  TReadOnlyMemoryStream Rest() const {
+    return TReadOnlyMemoryStream(fData + fAt, static_cast<int64_t>(fSize - fAt));
+  }
+
+private:
+  const uint8_t* fData;
+  size_t fSize, fAt = 0;
+};
+
+// Runs aRead; the program's own errors are refusals.
+template <class TRead>
+int Read(TRead&& aRead) {
+  try {
+    aRead();
+  } catch (const Exception&) {
+  }
+  return 0;
+}
+
+}  // namespace vf::fuzz
