@@ -52,6 +52,10 @@ struct TCubic {
     const V a = (C[1] - C[0]) * 3, b = (C[2] - C[1]) * 3, c = (C[3] - C[2]) * 3;
     return Lerp(Lerp(a, b, t), Lerp(b, c, t), t);
   }
+  V SecondDerivative(double t) const {
+    const V a = C[2] - C[1] * 2 + C[0], b = C[3] - C[2] * 2 + C[1];
+    return Lerp(a, b, t) * 6;
+  }
   void Split(TCubic& aLeft, TCubic& aRight, double t = 0.5) const {
     const V a = Lerp(C[0], C[1], t), b = Lerp(C[1], C[2], t), c = Lerp(C[2], C[3], t);
     const V ab = Lerp(a, b, t), bc = Lerp(b, c, t), m = Lerp(ab, bc, t);
@@ -179,7 +183,7 @@ private:
   void BuildEdges();
   void MergeCoincidentEdges();
   void Classify();
-  int32_t WindingBeside(const TEdge& e, double t, V d, bool aAlongX, int32_t aEdgeIndex) const;
+  int32_t WindingBeside(const TEdge& e, double t, bool aAlongX, int32_t aEdgeIndex) const;
   bool Selected(int32_t w) const;
   void Link(TArrangementResult& aResult);
   void Emit(const std::vector<std::pair<int32_t, bool>>& aLoop, TArrangementResult& aResult);
@@ -332,9 +336,7 @@ void TArrangement::ProjectEnd(TSegment& aOn, V p, int32_t aRecord) {
   }
   double t = best;
   for (int it = 0; it < 12; ++it) {  // Newton on the squared distance
-    const V q = c.At(t) - p, d1 = c.Derivative(t);
-    const double h = 1e-6;
-    const V d2 = (c.Derivative(std::min(1.0, t + h)) - c.Derivative(std::max(0.0, t - h))) * (1 / (std::min(1.0, t + h) - std::max(0.0, t - h)));
+    const V q = c.At(t) - p, d1 = c.Derivative(t), d2 = c.SecondDerivative(t);
     const double g = Dot(q, d1), gg = Dot(d1, d1) + Dot(q, d2);
     if (gg <= 0) break;
     const double nt = std::clamp(t - g / gg, 0.0, 1.0);
@@ -585,7 +587,7 @@ double SolveMonotone(const TCubic& c, int aAxis, double t0, double t1, double aV
 
 // The winding count just beside edge e at its point t, on the side the ray
 // goes (+X when aAlongX, else +Y), without the crossing of e itself there.
-int32_t TArrangement::WindingBeside(const TEdge& e, double t, V, bool aAlongX, int32_t aEdgeIndex) const {
+int32_t TArrangement::WindingBeside(const TEdge& e, double t, bool aAlongX, int32_t aEdgeIndex) const {
   const V m = e.Cubic.At(t);
   const int across = aAlongX ? 1 : 0;  // the coordinate the ray keeps
   const int along = aAlongX ? 0 : 1;
@@ -677,7 +679,7 @@ void TArrangement::Classify() {
       d = e.Cubic.Derivative(t);
     }
     const bool alongX = std::fabs(d.y) >= std::fabs(d.x);
-    const int32_t w = WindingBeside(e, t, d, alongX, i);
+    const int32_t w = WindingBeside(e, t, alongX, i);
     int32_t left, right;
     if ((alongX && d.y < 0) || (!alongX && d.x > 0)) {
       left = w;
