@@ -4,6 +4,7 @@
 
 #include "fontdata/numericlists.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/substream.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ vf::TMemoryStream& SyntheticTables() {
   return s;
 }
 
-void BM_ReadLocaAndHmtx(benchmark::State& state) {
-  vf::TMemoryStream& s = SyntheticTables();
+void ReadLocaAndHmtx(benchmark::State& state, vf::TStream& s) {
   for (auto _ : state) {
     s.SetPosition(0);
     uint64_t sum = 0;
@@ -40,7 +40,17 @@ void BM_ReadLocaAndHmtx(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * s.Size());
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
+
+void BM_ReadLocaAndHmtx(benchmark::State& state) { ReadLocaAndHmtx(state, SyntheticTables()); }
 BENCHMARK(BM_ReadLocaAndHmtx);
+
+// The same reads through a window onto the tables, as a reader hands one
+// table to its parser: the window keeps the memory stream's inline path.
+void BM_ReadLocaAndHmtxThroughSubStream(benchmark::State& state) {
+  vf::TSubStream window(SyntheticTables(), 0, SyntheticTables().Size());
+  ReadLocaAndHmtx(state, window);
+}
+BENCHMARK(BM_ReadLocaAndHmtxThroughSubStream);
 
 void BM_LoadLocaOffsets(benchmark::State& state) {
   vf::TMemoryStream& s = SyntheticTables();

@@ -40,7 +40,6 @@ void TUnicodeScripts::LoadFromLines(const std::vector<std::string>& aLines) {
   Clear();
   for (const std::string& line : aLines) {
     const size_t semi = line.find(';');
-    if (semi == std::string::npos) continue;
     const std::string range = Trim(line.substr(0, semi));
     if (range.empty() || range[0] == '#') continue;
     const size_t dots = range.find("..");
@@ -51,15 +50,18 @@ void TUnicodeScripts::LoadFromLines(const std::vector<std::string>& aLines) {
     else if (!TryParseHex(Trim(range.substr(dots + 2)), end))
       continue;
     if (start < 0 || end < start) continue;
-    const size_t hash = line.find('#', semi);
-    const std::string name =
-        Trim(line.substr(semi + 1, hash == std::string::npos ? std::string::npos : hash - semi - 1));
-    if (name.empty()) continue;
+    std::string name;
+    if (semi != std::string::npos) {
+      const size_t hash = line.find('#', semi);
+      name = Trim(line.substr(semi + 1, hash == std::string::npos ? std::string::npos : hash - semi - 1));
+    }
     auto item = std::make_unique<TUnicodeScript>();
     item->StartCode = start;
     item->EndCode = end;
     item->Name = ScriptDisplayName(name);
     item->Script = UnicodeScriptNameToTag(name);
+    if (std::none_of(fScripts.begin(), fScripts.end(), [&](const auto& s) { return s.Script == item->Script; }))
+      fScripts.push_back({item->Script});
     fItems.push_back(std::move(item));
   }
   std::stable_sort(fItems.begin(), fItems.end(),
@@ -73,6 +75,11 @@ const TUnicodeScript* TUnicodeScripts::GetScriptBlock(int32_t aCharMapping) cons
   if (it == fItems.begin()) return nullptr;
   const TUnicodeScript* item = std::prev(it)->get();
   return aCharMapping <= item->EndCode ? item : nullptr;
+}
+
+uint32_t TUnicodeScripts::GetScript(int32_t aCharMapping) const {
+  const TUnicodeScript* block = GetScriptBlock(aCharMapping);
+  return block ? block->Script : 0;
 }
 
 TUnicodeScripts& MutableUnicodeScripts() {
