@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "fontdata/fontinfo.h"
 #include "fontdata/namingtable.h"
 #include "support/fixtures.h"
+#include "support/fontfiles.h"
 #include "support/peers.h"
 #include "support/sanitizer.h"
 #include "sfnttables.h"
@@ -58,14 +58,6 @@ for line in open(sys.argv[1]):
 print("BAD", bad)
 )";
 
-std::vector<std::string> FontsIn(const std::string& aFolder) {
-  std::vector<std::string> fonts;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(aFolder, ec))
-    if (e.path().extension() == ".ttf" || e.path().extension() == ".otf") fonts.push_back(e.path().string());
-  std::sort(fonts.begin(), fonts.end());
-  return fonts;
-}
 
 // Reads and writes the name table of every font and lets fontTools compare.
 void CheckFonts(const std::vector<std::string>& aFonts, const std::string& aScratch) {
@@ -111,8 +103,8 @@ TEST(NamingTableFonts, SampleAgreesWithFontTools) {
 // The full sweep takes a while; it runs when VF_FULL_SWEEP is set.
 TEST(NamingTableFonts, EveryNotoAndLiberationFont) {
   if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to check every font";
-  std::vector<std::string> fonts = FontsIn("/usr/share/fonts/truetype/noto");
-  for (const auto& f : FontsIn("/usr/share/fonts/truetype/liberation2")) fonts.push_back(f);
+  std::vector<std::string> fonts = test::FontFilesIn("/usr/share/fonts/truetype/noto");
+  for (const auto& f : test::FontFilesIn("/usr/share/fonts/truetype/liberation2")) fonts.push_back(f);
   CheckFonts(fonts, test::MakeScratchFolder("nametable_all"));
 }
 

@@ -13,12 +13,7 @@
 namespace vf {
 namespace {
 
-using test::At16;
-using test::Load;
-using test::Put16;
-using test::Put32;
-using test::Saved;
-using test::TBytes;
+using namespace test;  // the table byte helpers
 
 TCmapEncodingSubTable Load(const TBytes& aBytes, int aNumGlyphs = 0) {
   TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));

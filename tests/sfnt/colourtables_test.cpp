@@ -18,12 +18,7 @@
 namespace vf {
 namespace {
 
-using test::At16;
-using test::Load;
-using test::Put16;
-using test::Put32;
-using test::Saved;
-using test::TBytes;
+using namespace test;  // the table byte helpers
 
 // DejaVu Sans with colour tables from fontTools' colorLib, COLR of aVersion.
 std::string ColourFont(const std::string& aScratch, int aVersion) {

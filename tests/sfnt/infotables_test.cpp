@@ -14,12 +14,7 @@
 namespace vf {
 namespace {
 
-using test::At16;
-using test::Load;
-using test::Put16;
-using test::Put32;
-using test::Saved;
-using test::TBytes;
+using namespace test;  // the table byte helpers
 
 TEST(InfoTables, Os2Version0IsWrittenAsVersion4) {
   TTableOS_2 os2;

@@ -10,12 +10,7 @@
 namespace vf {
 namespace {
 
-using test::At16;
-using test::Load;
-using test::Put16;
-using test::Put32;
-using test::Saved;
-using test::TBytes;
+using namespace test;  // the table byte helpers
 
 TBytes Words(std::initializer_list<int> aWords) {
   TBytes b;

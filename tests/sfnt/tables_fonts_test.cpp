@@ -24,12 +24,7 @@
 namespace vf {
 namespace {
 
-using test::At16;
-using test::Load;
-using test::Put16;
-using test::Put32;
-using test::Saved;
-using test::TBytes;
+using namespace test;  // the table byte helpers
 
 // Loads the table aTag of aFont, when it has one, and adds what it writes.
 template <class TTable>
