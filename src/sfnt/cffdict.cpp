@@ -121,9 +121,11 @@ void CFFSubStream(TStream& aStream, int64_t aOffset, int64_t aSize, const char* 
     RaiseFontExceptionFmt("CFF %s lies outside the data", {aWhat});
   std::vector<uint8_t> bytes(static_cast<size_t>(aSize));
   aStream.SetPosition(aOffset);
-  aStream.ReadBuffer(bytes.data(), bytes.size());
   aTarget.Clear();
-  aTarget.WriteBuffer(bytes.data(), bytes.size());
+  if (!bytes.empty()) {
+    aStream.ReadBuffer(bytes.data(), bytes.size());
+    aTarget.WriteBuffer(bytes.data(), bytes.size());
+  }
   aTarget.SetPosition(0);
 }
 

@@ -102,13 +102,13 @@ TMemoryStream& TCFFStreamIndex::AddItem() { return *fItems.emplace_back(std::mak
 
 void TCFFStreamIndex::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(aSize));
-  aStream.ReadBuffer(bytes.data(), bytes.size());
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
   fItems.push_back(std::make_unique<TMemoryStream>(std::move(bytes)));
 }
 
 void TCFFStreamIndex::SaveItem(int32_t aIndex, TStream& aStream) {
   TMemoryStream& item = GetItem(aIndex);
-  aStream.WriteBuffer(item.Memory(), static_cast<size_t>(item.Size()));
+  if (item.Size() > 0) aStream.WriteBuffer(item.Memory(), static_cast<size_t>(item.Size()));
 }
 
 void TCFFSubroutines::CalculateBias(int32_t aCharstringType) {
@@ -131,7 +131,7 @@ int64_t TCFFStringIndex::GetItemSize(int32_t aIndex) const {
 
 void TCFFStringIndex::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
   std::string bytes(static_cast<size_t>(aSize), '\0');
-  aStream.ReadBuffer(bytes.data(), bytes.size());
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
   fStrings.push_back(AnsiToUtf8(bytes));
   if (!fLoading) fNumbers.emplace(fStrings.back(), GetCount() - 1);
 }
