@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
+#include "layout/otlftablereader.h"
 #include "outline/glyphanchors.h"
 #include "variation/itemvariationstore.h"
 #include "variation/variationaxes.h"
@@ -19,8 +20,6 @@ namespace vf {
 
 namespace {
 
-constexpr int64_t cBudgetPerByte = 8;
-constexpr int64_t cBudgetAllowance = 65536;
 constexpr uint16_t cVariationIndexFormat = 0x8000;
 constexpr int cMaxMarkAttachClass = 255;
 // Each set becomes a named glyph class, and finding a free name costs more
@@ -51,7 +50,7 @@ void TGDEFOpenTypeFeatureSetReader::Spend(int64_t aUnits, const char* aWhat) {
 
 void TGDEFOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
   const int64_t base = aStream.Position();
-  fBudget = cBudgetPerByte * std::max<int64_t>(aStream.Size() - base, 0) + cBudgetAllowance;
+  fBudget = LayoutTableReadBudget(aStream.Size() - base);
   Need(aStream, base, 4, "header");
   const uint16_t major = ReadBigEndianWord(aStream), minor = ReadBigEndianWord(aStream);
   if (major != 1) {

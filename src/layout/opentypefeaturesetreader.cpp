@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint16_t cUseMarkFilteringSet = 0x0010;
 constexpr uint16_t cLookupHeaderSize = 6;
-constexpr int64_t cBudgetPerByte = 8;
-constexpr int64_t cBudgetAllowance = 65536;
 
 [[noreturn]] void Refuse(std::string_view aFormat, const TFormatArgs& aArgs) {
   throw EOTLFTableReaderException(SafeFormat(aFormat, aArgs));
@@ -104,7 +102,7 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
   fScriptLangCheck = set.fScripts.Count() > 0;
   const int64_t base = aStream.Position();
   fTableSize = aStream.Size() - base;
-  fBudget = cBudgetPerByte * std::max<int64_t>(fTableSize, 0) + cBudgetAllowance;
+  fBudget = LayoutTableReadBudget(fTableSize);
   NeedAt(aStream, base, 10, "Layout table header");
   const uint16_t major = ReadBigEndianWord(aStream), minor = ReadBigEndianWord(aStream);
   const uint16_t scriptList = ReadBigEndianWord(aStream);

@@ -14,10 +14,10 @@
 //
 // Budget: reading does a bounded amount of work per byte of the table. Every
 // lookup, subtable, language system and feature or lookup reference read
-// costs one unit out of eight per table byte plus a fixed allowance; when the
-// units run out the rest of the table is skipped with a warning. A lookup
-// table that several LookupList entries share is read again for each, at most
-// cMaxLookupRereads times per table.
+// costs one unit; a table has eight units per byte plus a fixed allowance,
+// and when they run out the rest of the table is skipped with a warning. A
+// lookup table that several LookupList entries share is read again for each,
+// at most cMaxLookupRereads times per table; further entries stay empty.
 #pragma once
 
 #include <cstdint>

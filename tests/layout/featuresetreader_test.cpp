@@ -429,6 +429,28 @@ TEST_F(FeatureSetReader, SharedLookupTablesAreReadAgainWithinABound) {
   EXPECT_EQ(fs.Set.fLookups.Count(), 1 + TOpenTypeFeatureSetReader::cMaxLookupRereads);
 }
 
+TEST_F(FeatureSetReader, SharedFeatureTablesCannotMultiplyTheWork) {
+  // A thousand feature records share one Feature table of 20,000 lookup
+  // references: twenty million references from a 46 kB list.
+  std::vector<uint8_t> table = Table({{1, 0, {}, {SingleSubst(1)}}}, {}, {});
+  TBytes features;
+  features.W(1000);
+  for (int i = 0; i < 1000; ++i) {
+    features.Tag("liga");
+    features.W(2 + 6 * 1000);
+  }
+  features.Words({0, 20000});
+  for (int i = 0; i < 20000; ++i) features.W(0);
+  table[6] = static_cast<uint8_t>(table.size() >> 8), table[7] = static_cast<uint8_t>(table.size());
+  table.insert(table.end(), features.b.begin(), features.b.end());
+  auto r = Read(table);
+  EXPECT_NE(r->Warning("the rest is skipped"), "");
+  int references = 0;
+  for (const auto& f : fs.Set.fFeatures.Items()) references += f->fLookups.Count();
+  EXPECT_LT(fs.Set.fFeatures.Count(), 1000);
+  EXPECT_LE(references, 8 * static_cast<int>(table.size()) + 65536);
+}
+
 TEST_F(FeatureSetReader, DamageCostsOnlyThePartThatIsDamaged) {
   // Subtables that cannot be read, a lookup beyond the table, a lookup
   // whose header is cut, and counts beyond the data.
