@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/integerlist.h"
+#include "support/peers.h"
 
 namespace vf {
 namespace {
@@ -164,6 +167,50 @@ TEST(FontLookup, SymbolRemapMovesCharactersAndDropsTheUnmappable) {
   EXPECT_FALSE(font.Items(0)->IsMapped());
   font.SetIsSymbol(false);
   EXPECT_EQ(font.GlyphIndexByCodepoint(0x41), 2);
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// A real font's glyph order and character map as fontTools reads them:
+// glyph names one a line, then "cmap <code point> <glyph index>" lines.
+const char* const kGlyphOrderAndCmap = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1], lazy=True)
+order = f.getGlyphOrder()
+index = {n: i for i, n in enumerate(order)}
+print(len(order))
+for n in order: print(n)
+for cp, n in sorted(f.getBestCmap().items()): print(cp, index[n])
+)";
+
+TEST(FontLookup, ARealFontsGlyphsAndCharactersAgreeWithFontTools) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  const test::TProcessResult peer = test::RunPython(kGlyphOrderAndCmap, {path});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::istringstream lines(peer.Output);
+  int count = 0;
+  lines >> count;
+  ASSERT_GT(count, 5000);
+  std::vector<std::string> names(static_cast<size_t>(count));
+  for (std::string& n : names) lines >> n;
+  std::vector<std::pair<int32_t, int32_t>> cmap;
+  for (int32_t cp, g; lines >> cp >> g;) cmap.emplace_back(cp, g);
+  ASSERT_GT(cmap.size(), 5000u);
+
+  // The map is filled from the highest code point down, so that the first
+  // lookup has a whole font to sort.
+  TNamedFont f(names);
+  for (auto it = cmap.rbegin(); it != cmap.rend(); ++it) f.Font.AddCharacter(it->first, it->second);
+  for (const auto& [cp, g] : cmap) ASSERT_EQ(f.Font.GlyphIndexByCodepoint(cp), g) << cp;
+  f.Font.BeginFastGlyphNameSearch();
+  for (int i = 0; i < count; ++i) ASSERT_EQ(f.Font.GlyphIndexByName(names[static_cast<size_t>(i)]), i);
+  f.Font.EndFastGlyphNameSearch();
+  for (int i = 0; i < count; i += 97) EXPECT_EQ(f.Font.GlyphIndexByName(names[static_cast<size_t>(i)]), i);
 }
 
 }  // namespace
