@@ -9,6 +9,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/glyphnames.h"
+#include "fontdata/streamprimitives.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -258,6 +259,54 @@ void TGlyphContainer::ClearColor() {
 void TGlyphContainer::RemoveDeletedGlyphsFromColor() {
   for (int32_t i = fColorGlyphs->Count() - 1; i >= 0; --i)
     if (fColorGlyphs->Items(i).fGlyph->States().Contains(GS::gsDeletePending)) fColorGlyphs->Delete(i);
+}
+
+void TGlyphContainer::SaveColorDataToStream(TStream& aStream) const {
+  WriteInteger(aStream, fColorGlyphs->Count());
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+    WriteInteger(aStream, fColorGlyphs->Items(i).fGlyph->GetGlyphIndex());
+    WriteInteger(aStream, fColorGlyphs->Items(i).fPaletteEntryIndex);
+  }
+}
+
+void TGlyphContainer::LoadColorDataFromStream(TStream& aStream) {
+  const int32_t count = ReadInteger(aStream);
+  if (count < 0 || static_cast<int64_t>(count) * 8 > aStream.Remaining())
+    RaiseError("Colour layers of %s: %d layers exceed the data", {fName, count});
+  std::vector<TColorGlyph> layers;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t glyph = ReadInteger(aStream);
+    const int32_t entry = ReadInteger(aStream);
+    if (fFontContainer && fFontContainer->ValidGlyphId(glyph) && fFontContainer->ValidPaletteId(entry))
+      layers.push_back({fFontContainer->Items(glyph), entry});
+  }
+  fColorGlyphs->Clear();
+  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
+}
+
+void TGlyphContainer::SaveColorDataToStreamCB(TStream& aStream) const {
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(fColorGlyphs->Count()));
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+    WriteBigEndianUnicodeString(aStream, fColorGlyphs->Items(i).fGlyph->fName);
+    WriteBigEndianCardinal(aStream, static_cast<uint32_t>(fColorGlyphs->Items(i).fPaletteEntryIndex));
+  }
+}
+
+void TGlyphContainer::LoadColorDataFromStreamCB(TStream& aStream) {
+  const uint16_t count = ReadBigEndianWord(aStream);
+  // Each layer takes at least a name length and an entry index.
+  if (static_cast<int64_t>(count) * 6 > aStream.Remaining())
+    RaiseError("Colour layers of %s: %d layers exceed the data", {fName, static_cast<int32_t>(count)});
+  std::vector<TColorGlyph> layers;
+  for (uint16_t i = 0; i < count; ++i) {
+    const std::string name = ReadBigEndianUnicodeString(aStream);
+    const int32_t entry = static_cast<int32_t>(ReadBigEndianCardinal(aStream));
+    TGlyphContainer* glyph = nullptr;
+    if (fFontContainer && fFontContainer->GlyphByName(name, glyph))
+      layers.push_back({glyph, fFontContainer->ValidPaletteId(entry) ? entry : 0});
+  }
+  fColorGlyphs->Clear();
+  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
 }
 
 void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {

@@ -29,6 +29,7 @@ class TFontContainer;
 class TColorGlyphs;
 class TTagObject;
 class TMemoryStream;
+class TStream;
 enum class TExpressionDestination : uint8_t;
 
 enum class TGlyphExportOption : uint8_t {
@@ -139,6 +140,16 @@ public:
   void ClearColorGlyphs();
   void ClearColor();
   void RemoveDeletedGlyphsFromColor();
+  // Colour layers in the project form (layer count, then glyph index and
+  // entry index per layer, little-endian) and by glyph name for copying
+  // between fonts (big-endian). Reading replaces the stack; a layer of a
+  // glyph the font does not have is dropped, as is (project form) one whose
+  // entry index the palettes refuse, while the by-name form makes such an
+  // index 0. A count beyond the data raises and leaves the stack unchanged.
+  void SaveColorDataToStream(TStream& aStream) const;
+  void LoadColorDataFromStream(TStream& aStream);
+  void SaveColorDataToStreamCB(TStream& aStream) const;
+  void LoadColorDataFromStreamCB(TStream& aStream);
   // Copies another glyph (of the same or another font); the colour layers
   // refer to the glyphs of the same index in this glyph's font.
   void AssignVX14(TGlyphContainer& aSource);

@@ -223,3 +223,53 @@ TEST(Palettes, TruncatedSectionsRaiseAndKeepTheList) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(ColorGlyphs, ProjectFormDropsLayersTheFontCannotHold) {
+  TColorFont f;
+  f.Font.BeginUpdate();
+  TMemoryStream stream;
+  WriteInteger(stream, 4);
+  for (int32_t pair : {2, 0, 3, cForegroundPaletteEntry, 99, 0, 2, 1}) WriteInteger(stream, pair);
+  stream.SetPosition(0);
+  f.Color->LoadColorDataFromStream(stream);
+  ASSERT_EQ(f.Color->ColorGlyphs().Count(), 2);  // glyph 99 and entry 1 are dropped
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(1).fGlyph, f.High);
+
+  TMemoryStream written;
+  f.Color->SaveColorDataToStream(written);
+  EXPECT_EQ(written.Size(), 4 + 2 * 8);
+
+  // A count beyond the data raises and keeps the stack.
+  TMemoryStream truncated(std::vector<uint8_t>(written.Memory(), written.Memory() + written.Size() - 1));
+  EXPECT_ANY_THROW(f.Color->LoadColorDataFromStream(truncated));
+  EXPECT_EQ(f.Color->ColorGlyphs().Count(), 2);
+  f.Font.EndUpdate();
+}
+
+TEST(ColorGlyphs, ByNameFormTravelsToAnotherFont) {
+  TColorFont source;
+  TMemoryStream stream;
+  source.Color->SaveColorDataToStreamCB(stream);
+
+  // The target has only the high square, under its name, and no palette.
+  TFontContainer target;
+  target.Init(false, 8);
+  target.BeginUpdate();
+  source.High->fName = "high";
+  stream.Clear();
+  source.Color->SaveColorDataToStreamCB(stream);
+  target.AddGlyph()->SetName("high");
+  TGlyphContainer* color = target.AddGlyph();
+  stream.SetPosition(0);
+  color->LoadColorDataFromStreamCB(stream);
+  ASSERT_EQ(color->ColorGlyphs().Count(), 1);
+  EXPECT_EQ(color->ColorGlyphs().Items(0).fGlyph->Name(), "high");
+  EXPECT_EQ(color->ColorGlyphs().Items(0).fPaletteEntryIndex, 0);
+  target.EndUpdate();
+}
+
+}  // namespace
+}  // namespace vf
