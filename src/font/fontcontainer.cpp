@@ -1,5 +1,6 @@
 #include "font/fontcontainer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <unordered_map>
@@ -503,6 +504,50 @@ void TFontContainer::DeleteMarkedGlyphs() {
   fCharacters->DeleteMarkedGlyphs();
   for (const auto& g : fItems) g->RemoveDeletedGlyphsFromColor();
   fFeatureSet->DeleteMarkedGlyphs();
+}
+
+// --- code-point ranges
+
+TFontContainer::TCharRangeInfo TFontContainer::GetCharacterRangeEx(int32_t aCodepointStart, int32_t aCodepointEnd,
+                                                                    std::vector<TCharacterContainer*>* aCharacterRange) {
+  TCharRangeInfo info;
+  if (fIsSymbol) return info;
+  int first = 0, last = 0;
+  fCharacters->Find(std::max(aCodepointStart, 32), first);
+  if (!fCharacters->Find(aCodepointEnd, last)) last = last > 0 ? last - 1 : -1;
+  // The found end is the first entry of its code point; its duplicates count too.
+  else
+    while (last + 1 < fCharacters->Count() && (*fCharacters)[last + 1]->Codepoint() == aCodepointEnd) ++last;
+  for (int i = first; i <= last; ++i) {
+    TCharacterContainer* entry = (*fCharacters)[i];
+    if (entry->IsUndefined())
+      ++info.CountUndefined;
+    else
+      ++info.CountDefined;
+    if (aCharacterRange) aCharacterRange->push_back(entry);
+  }
+  return info;
+}
+
+void TFontContainer::GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
+                                          int32_t& aLastCharIndexIndex) {
+  aFirstIndex = aLastIndex = 0;
+  aFirstCharIndexIndex = aLastCharIndexIndex = -1;
+  UpdateIndexes();
+  fCharacters->QuickSort();
+  bool first = true;
+  for (int i = 0; i < fCharacters->Count(); ++i) {
+    TCharacterContainer* entry = (*fCharacters)[i];
+    const int64_t cp = entry->Codepoint();
+    if (cp < 0 || entry->Glyph()->GetGlyphIndex() <= 0 || IsExcludedCodePoint(cp)) continue;
+    if (first) {
+      aFirstIndex = static_cast<int32_t>(cp);
+      aFirstCharIndexIndex = entry->Glyph()->GetGlyphIndex();
+      first = false;
+    }
+    aLastIndex = static_cast<int32_t>(cp);
+    aLastCharIndexIndex = entry->Glyph()->GetGlyphIndex();
+  }
 }
 
 // --- lookup

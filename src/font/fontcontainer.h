@@ -183,6 +183,24 @@ public:
   // Drops what refers to glyphs in gsDeletePending before they leave.
   void DeleteMarkedGlyphs();
 
+  // --- code-point ranges
+  struct TCharRangeInfo {
+    int32_t CountDefined = 0;
+    int32_t CountUndefined = 0;
+  };
+  // The entries from aCodepointStart (at least U+0020) to aCodepointEnd,
+  // counted as defined or undefined and, with a list, collected; nothing
+  // in a symbol font.
+  TCharRangeInfo GetCharacterRangeEx(int32_t aCodepointStart, int32_t aCodepointEnd,
+                                     std::vector<TCharacterContainer*>* aCharacterRange);
+  int32_t CharacterRangeCount(int32_t aCodepointStart, int32_t aCodepointEnd) {
+    return GetCharacterRangeEx(aCodepointStart, aCodepointEnd, nullptr).CountDefined;
+  }
+  // The lowest and highest mapped code point on a glyph other than glyph 0
+  // that is not excluded, with their glyph indexes; 0, 0, -1, -1 without one.
+  void GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
+                            int32_t& aLastCharIndexIndex);
+
   // --- lookup
   bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);
   int32_t GlyphIndexByCodepoint(int32_t aCodepoint);

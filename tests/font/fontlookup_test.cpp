@@ -215,3 +215,37 @@ TEST(FontLookup, ARealFontsGlyphsAndCharactersAgreeWithFontTools) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(FontLookup, CharacterRangesStartAtTheSpace) {
+  TNamedFont f({".notdef", "g1", "g2", "g3", "g4"});
+  TFontContainer& font = f.Font;
+  for (int32_t cp : {0x0D, 0x20, 0x41, 0x41, 0x7F, 0x80, 0x378}) font.AddCharacter(cp, 1 + (cp & 3));
+  font.AddCharacter(0x30, 0);
+  std::vector<TCharacterContainer*> range;
+  const TFontContainer::TCharRangeInfo info = font.GetCharacterRangeEx(0, 0x7F, &range);
+  EXPECT_EQ(range.size(), 5u);  // U+000D lies below the space; U+0041 counts twice
+  EXPECT_EQ(range.front()->Codepoint(), 0x20);
+  EXPECT_EQ(range.back()->Codepoint(), 0x7F);
+  EXPECT_EQ(info.CountDefined + info.CountUndefined, 5);
+  EXPECT_EQ(font.CharacterRangeCount(0x42, 0x7E), 0);
+  EXPECT_EQ(font.GetCharacterRangeEx(0x42, 0x7E, nullptr).CountUndefined, 0);
+
+  int32_t first, last, firstGlyph, lastGlyph;
+  font.GetMinMaxIndexValues(first, last, firstGlyph, lastGlyph);
+  EXPECT_EQ(first, 0x0D);  // U+0030 is on glyph 0
+  EXPECT_EQ(firstGlyph, 2);
+  EXPECT_EQ(last, 0x378);
+  EXPECT_EQ(lastGlyph, 1);
+
+  TNamedFont empty({".notdef"});
+  empty.Font.GetMinMaxIndexValues(first, last, firstGlyph, lastGlyph);
+  EXPECT_EQ(std::vector<int32_t>({first, last, firstGlyph, lastGlyph}), std::vector<int32_t>({0, 0, -1, -1}));
+  font.SetIsSymbol(true);
+  EXPECT_EQ(font.GetCharacterRangeEx(0, 0xFFFF, &range).CountDefined, 0);
+}
+
+}  // namespace
+}  // namespace vf
