@@ -12,6 +12,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
@@ -93,7 +94,7 @@ TCharacterList::~TCharacterList() { Clear(); }
 
 TCharacterContainer* TCharacterList::Items(int aIndex) const {
   if (aIndex < 0 || aIndex >= Count())
-    throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, Count()}));
+    RaiseListIndexError(aIndex, Count());
   return fCharacterList[static_cast<size_t>(aIndex)].get();
 }
 

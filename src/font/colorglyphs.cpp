@@ -10,6 +10,7 @@
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
@@ -24,7 +25,7 @@ TColorGlyphs::~TColorGlyphs() { fSelection->fOnChange = nullptr; }
 
 const TColorGlyph& TColorGlyphs::Items(int32_t aIndex) const {
   if (!ValidIndex(aIndex))
-    throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, Count()}));
+    RaiseListIndexError(aIndex, Count());
   return fColorGlyphs[static_cast<size_t>(aIndex)];
 }
 

@@ -36,6 +36,7 @@
 #include "variation/variablefonts.h"
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
@@ -427,7 +428,7 @@ void TFontContainer::ProcessLinkedMetrics() {
 
 TGlyphContainer* TFontContainer::InsertGlyph(int32_t aGlyphIndex) {
   if (aGlyphIndex < 0 || aGlyphIndex > Count())
-    throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aGlyphIndex, Count()}));
+    RaiseListIndexError(aGlyphIndex, Count());
   TGlyphContainer* glyph = Insert(aGlyphIndex, std::make_unique<TGlyphContainer>(this, false));
   if (TFontMaster* master = fFontMasters->DefaultMaster()) glyph->Layers().AddMaster(master);
   if (aGlyphIndex == Count() - 1 && !fDirtyGlyphIndexes)

@@ -12,6 +12,7 @@
 #include "variation/interpolator.h"
 #include "variation/itemvariationstore.h"
 #include "variation/variationaxes.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
@@ -139,7 +140,7 @@ int TFontLayoutLink::MasterCount() const { return fFont.FontMasters().Count(); }
 
 TFontMaster* TFontLayoutLink::Master(int aIndex) const {
   if (aIndex < 0 || aIndex >= MasterCount())
-    throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, MasterCount()}));
+    RaiseListIndexError(aIndex, MasterCount());
   return &fFont.FontMasters()[aIndex];
 }
 

@@ -3,6 +3,7 @@
 #include "font/glyphcontainer.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
@@ -11,7 +12,7 @@ TGlyphListEx::~TGlyphListEx() = default;
 
 TGlyphContainer* TGlyphListEx::Items(int aIndex) const {
   if (aIndex < 0 || aIndex >= Count())
-    throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, Count()}));
+    RaiseListIndexError(aIndex, Count());
   return fItems[static_cast<size_t>(aIndex)].get();
 }
 

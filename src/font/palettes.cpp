@@ -4,19 +4,12 @@
 #include "foundation/colorhelpers.h"
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
+#include "layout/featuresetobject.h"
 
 namespace vf {
 
-namespace {
-
-[[noreturn]] void RaiseRange(int32_t aIndex, int32_t aCount) {
-  throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: index %d, count %d", {aIndex, aCount}));
-}
-
-}  // namespace
-
 TFontColor& TFontPalette::Items(int32_t aIndex) {
-  if (aIndex < 0 || aIndex >= Count()) RaiseRange(aIndex, Count());
+  if (aIndex < 0 || aIndex >= Count()) RaiseListIndexError(aIndex, Count());
   return fColors[static_cast<size_t>(aIndex)];
 }
 
@@ -78,7 +71,7 @@ void TFontPalette::SaveToStream(TStream& aStream) const {
 }
 
 TFontPalette& TPalettesList::Items(int32_t aIndex) const {
-  if (!ValidIndex(aIndex)) RaiseRange(aIndex, Count());
+  if (!ValidIndex(aIndex)) RaiseListIndexError(aIndex, Count());
   return *fItems[static_cast<size_t>(aIndex)];
 }
 
