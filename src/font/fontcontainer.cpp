@@ -213,6 +213,49 @@ void TFontContainer::ClearAll() {
   fItemVariationStore->Clear();
 }
 
+void TFontContainer::AssignVX14(TFontContainer& aSource) {
+  if (&aSource == this) return;
+  BeginUpdate();
+  try {
+    ClearAll();
+    fPalettes->Assign(*aSource.fPalettes);
+    fFontId = aSource.fFontId;
+    fIncludesVertical = aSource.fIncludesVertical;
+    fIsSymbol = aSource.fIsSymbol;
+    fColorPaletteIndex = aSource.fColorPaletteIndex;
+    fColorPaletteEntryIndex = aSource.fColorPaletteEntryIndex;
+    fVariationAxes->Assign(*aSource.fVariationAxes);
+    fFontMasters->Assign(*aSource.fFontMasters);
+    fVarInstances->Assign(*aSource.fVarInstances);
+    fStyleAttributes->Assign(*aSource.fStyleAttributes);
+    fVariableFonts->Assign(*aSource.fVariableFonts);
+    TFontMaster* shown = nullptr;
+    if (const TBaseLayer* layer = aSource.fLayerInstance->Layer()) {
+      if (fFontMasters->FindByName(layer->GetName(), shown))
+        fLayerInstance->SetLayer(shown);
+      else
+        fLayerInstance->SetInstance(layer->GetTuple());
+    }
+    fTags->Assign(*aSource.fTags);
+    fGlobalMetrics->Assign(*aSource.fGlobalMetrics);
+    // Every glyph exists before any is copied: colour layers and components
+    // refer to glyphs by index.
+    for (int i = 0; i < aSource.Count(); ++i) Add(std::make_unique<TGlyphContainer>(this, false));
+    UpdateIndexes();
+    for (int i = 0; i < aSource.Count(); ++i) {
+      fItems[static_cast<size_t>(i)]->fGlyphIndex = i;
+      fItems[static_cast<size_t>(i)]->AssignVX14(*aSource.Items(i));
+    }
+    fCharacters->Assign(*aSource.fCharacters);
+    fGaspRanges = aSource.fGaspRanges;
+    fFeatureSet->AssignVX14(*aSource.fFeatureSet);
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
+}
+
 void TFontContainer::Empty() {
   fFeatureSet->Clear(true);
   fPalettes->Clear();

@@ -82,6 +82,10 @@ public:
   void ClearAll();
   // Feature set, palettes and characters only (before a re-import).
   void Empty();
+  // This font becomes a copy of aSource (glyphs, characters, palettes,
+  // variation data, feature set; not the variation store, listeners or the
+  // interface settings), inside a bracket that tells the listeners nothing.
+  void AssignVX14(TFontContainer& aSource);
   // A glyph of this font that is not in its list; the caller owns it.
   std::unique_ptr<TGlyphContainer> CreateTempGlyph();
   void ClearReferences();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font/charactercontainer.h"
+#include "font/colorglyphs.h"
 #include "font/fonteventmanager.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
@@ -16,6 +17,7 @@
 #include "foundation/integerlist.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
@@ -257,6 +259,45 @@ TEST(FontContainer, UnpairedEndUpdateIsIgnored) {
   f.Font.FontOptionsChanged();
   f.Font.EndUpdate();
   EXPECT_EQ(f.Log.size(), 3u);
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(FontContainer, CopyKeepsIdentityGlyphsCharactersAndColour) {
+  TFontContainer source;
+  source.Init(false, 8);
+  source.BeginUpdate();
+  TGlyphContainer* a = source.AddCharacterEx(0x41);
+  a->SetName("A");
+  TGlyphContainer* color = source.AddGlyph();
+  color->SetName("A.color");
+  source.Palettes().Add().Add(0xFF112233);
+  color->ColorGlyphs().Add(a, 0);
+  source.EndUpdate();
+
+  TFontContainer copy;
+  std::vector<std::string> log;
+  TRecorder recorder(log, "");
+  copy.AddListener(&recorder);
+  copy.AssignVX14(source);
+  copy.RemoveListener(&recorder);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(copy.FontId(), source.FontId());
+  ASSERT_EQ(copy.Count(), 4);
+  EXPECT_EQ(copy.Items(2)->Name(), "A");
+  EXPECT_EQ(copy.GlyphIndexByCodepoint(0x41), 2);
+  EXPECT_EQ(copy.GlyphIndexByCodepoint(0xA0), 1);
+  EXPECT_EQ(copy.FontMasters().Count(), 1);
+  ASSERT_EQ(copy.Items(3)->ColorGlyphs().Count(), 1);
+  EXPECT_EQ(copy.Items(3)->ColorGlyphs().Items(0).fGlyph, copy.Items(2));
+  EXPECT_EQ(copy.Items(0)->Layers().DefaultMaster()->Master(), copy.DefaultMaster());
+  EXPECT_TRUE(copy.Items(0)->MainOutline()->GetHasOutlines());
+  EXPECT_EQ(copy.Palettes()[0].GetColor(0), 0xFF112233u);
+  EXPECT_EQ(copy.Items(2)->States(), TGlyphContainerStates{});
 }
 
 }  // namespace
