@@ -141,9 +141,19 @@ TFontContainer::~TFontContainer() {
 
 // --- construction
 
-void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
+void TFontContainer::InUpdate(const std::function<void()>& aWork, bool aDispatch) {
   BeginUpdate();
   try {
+    aWork();
+  } catch (...) {
+    EndUpdate(aDispatch);
+    throw;
+  }
+  EndUpdate(aDispatch);
+}
+
+void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
+  InUpdate([&] {
     ClearAll();
     fIsSymbol = aIsSymbol;
 
@@ -189,11 +199,7 @@ void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
     fGaspRanges = {TGaspRange{0, 65535, 10, false}};
     master.Metrics().f_gsp0 = 65535;
     FontSettingsChanged();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TFontContainer::ClearAll() {
@@ -215,8 +221,7 @@ void TFontContainer::ClearAll() {
 
 void TFontContainer::AssignVX14(TFontContainer& aSource) {
   if (&aSource == this) return;
-  BeginUpdate();
-  try {
+  InUpdate([&] {
     ClearAll();
     fPalettes->Assign(*aSource.fPalettes);
     fFontId = aSource.fFontId;
@@ -249,11 +254,7 @@ void TFontContainer::AssignVX14(TFontContainer& aSource) {
     fCharacters->Assign(*aSource.fCharacters);
     fGaspRanges = aSource.fGaspRanges;
     fFeatureSet->AssignVX14(*aSource.fFeatureSet);
-  } catch (...) {
-    EndUpdate(false);
-    throw;
-  }
-  EndUpdate(false);
+  }, false);
 }
 
 void TFontContainer::Empty() {
@@ -432,8 +433,7 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
   if (aValue == fAutoUpdateLinkedMetrics) return;
   fAutoUpdateLinkedMetrics = aValue;
   if (!aValue) return;
-  BeginUpdate();
-  try {
+  InUpdate([&] {
     for (const auto& g : fItems) g->SetStates({GS::gsChanging}, {GS::gsAutoAttachProcessed, GS::gsProcessedLinkedMetrics});
     BeginFastGlyphNameSearch();
     try {
@@ -443,11 +443,7 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
       throw;
     }
     EndFastGlyphNameSearch();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TFontContainer::ProcessLinkedMetrics() {

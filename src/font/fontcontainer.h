@@ -257,6 +257,8 @@ public:
 
 private:
   friend class TFontLayoutLink;
+  // aWork inside one update bracket, closed also when it raises.
+  void InUpdate(const std::function<void()>& aWork, bool aDispatch = true);
   void DispatchCollected(const TGlyphContainerList& aDeleted);
   void FinishUpdate();
   void ProcessLinkedMetrics();
