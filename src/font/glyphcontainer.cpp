@@ -1,6 +1,185 @@
 #include "font/glyphcontainer.h"
 
+#include <utility>
+
+#include "font/charactercontainer.h"
+#include "font/colorglyphs.h"
+#include "font/fontcontainer.h"
+#include "font/palettes.h"
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/glyphnames.h"
+#include "fontdata/streamprimitives.h"
+#include "fontdata/tagsettings.h"
+#include "foundation/stream.h"
+#include "foundation/textconv.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/layerselection.h"
+#include "outline/metricsexpression.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "variation/fontmasters.h"
+#include "variation/variablefonts.h"
+
 namespace vf {
+
+namespace {
+
+using GS = TGlyphContainerState;
+
+// The glyph a layer's outline element refers to, or nullptr.
+TGlyphContainer* ComponentGlyph(const TOutlineElement* aElement) {
+  const TOutlineComponent* component = aElement->AsComponent();
+  if (!component) return nullptr;
+  return static_cast<TGlyphContainer*>(component->Component().GetGlyph());
+}
+
+}  // namespace
+
+TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainer, bool aTemp)
+    : fLayers(std::make_unique<TGlyphLayers>(this)),
+      fAnchorSelection(std::make_unique<TAnchorSelection>()),
+      fColorGlyphs(std::make_unique<TColorGlyphs>()),
+      fFontContainer(aFontContainer),
+      fTagObject(std::make_unique<TTagObject>(aFontContainer ? &aFontContainer->Tags() : nullptr)),
+      fColorSVGDocument(std::make_unique<TMemoryStream>()) {
+  fAnchorSelection->fOnChange = [this] { AnchorSelectionChanged(); };
+  fColorGlyphs->fOnChange = [this](TColorGlyphs&) { TypePropertyChanged(); };
+  fColorGlyphs->fOnSelectionChange = [this](TColorGlyphs&) { fLayers->ColorSelectionChanged(); };
+  fTagObject->fOnChange = [this](TTagObject&) { TagPropertyChanged(); };
+  if (!aTemp) fStates.Include(GS::gsNew);
+}
+
+TGlyphContainer::~TGlyphContainer() {
+  fAnchorSelection->fOnChange = nullptr;
+  fColorGlyphs->fOnChange = nullptr;
+  fColorGlyphs->fOnSelectionChange = nullptr;
+  fTagObject->fOnChange = nullptr;
+}
+
+// --- states and flags
+
+void TGlyphContainer::SetStates(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
+  LogAssert(!fFontContainer || fFontContainer->IsUpdating(), "Do not change the state outside begin-end-updates!");
+  fStates = (fStates | aEnter) - aLeave;
+}
+
+void TGlyphContainer::MarkForDeletion() { SetStates({GS::gsDeletePending, GS::gsStoreDataForUndo}, {}); }
+void TGlyphContainer::MarkChanging() { MarkState(GS::gsChanging); }
+void TGlyphContainer::MarkChanged() { SetStates({GS::gsChanged}, {GS::gsChanging}); }
+void TGlyphContainer::MarkAnchors() { MarkState(GS::gsProcessedAnchors); }
+void TGlyphContainer::AnchorsChanged() { MarkState(GS::gsAnchorChanged); }
+void TGlyphContainer::AnchorSelectionChanged() { MarkState(GS::gsAnchorSelectionChanged); }
+void TGlyphContainer::TypePropertyChanged() { MarkState(GS::gsPropertyChanged); }
+void TGlyphContainer::TagPropertyChanged() { MarkState(GS::gsTagChanged); }
+
+void TGlyphContainer::ResetStates() {
+  fStates.Clear();
+  fColorGlyphs->ResetStates();
+  fLayers->ResetStates();
+}
+
+void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
+  fFlags = (fFlags | aEnter) - aLeave;
+}
+
+void TGlyphContainer::UpdateGlyphMemberFlags() {
+  if (TOutlineBase* outline = MainOutline())
+    for (int32_t i = 0; i < outline->Elements().Count(); ++i)
+      if (TGlyphContainer* g = ComponentGlyph(outline->Elements()[i]))
+        g->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
+    fColorGlyphs->Items(i).fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
+}
+
+bool TGlyphContainer::HasMemberChanges() {
+  if (fStates.Contains(GS::gsOutlineChanged)) return true;
+  if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;
+  fStates.Include(GS::gsProcessedOutlineChanged);
+  if (fLayers->HasMemberChanges()) {
+    fStates.Include(GS::gsOutlineChanged);
+    return true;
+  }
+  return false;
+}
+
+bool TGlyphContainer::HasChangedDependancy() {
+  if (fStates.Contains(GS::gsChanged)) return true;
+  if (fStates.Contains(GS::gsProcessedChanged)) return false;
+  fStates.Include(GS::gsProcessedChanged);
+  if (fLayers->HasChangedDependancy()) {
+    fStates.Include(GS::gsChanged);
+    return true;
+  }
+  return false;
+}
+
+// --- properties
+
+void TGlyphContainer::SetName(const std::string& aValue) {
+  fNameChanged = true;
+  const std::string value = aValue.substr(0, aValue.find_first_of(std::string_view("\0\n\r", 3)));
+  if (value == fName) return;
+  TypePropertyChanged();
+  fName = value;
+}
+
+std::string TGlyphContainer::DisplayName() const {
+  std::string result = "#" + std::to_string(fGlyphIndex);
+  if (!fName.empty()) result += " " + fName;
+  return result;
+}
+
+const std::string& TGlyphContainer::Expression(TExpressionDestination aDestination) const {
+  return fExpressions[static_cast<size_t>(aDestination)];
+}
+
+void TGlyphContainer::SetExpression(TExpressionDestination aDestination, const std::string& aValue) {
+  fExpressions[static_cast<size_t>(aDestination)] = Trim(aValue);
+  TypePropertyChanged();
+}
+
+void TGlyphContainer::ClearExpressions() {
+  for (int i = 0; i < 6; ++i) SetExpression(static_cast<TExpressionDestination>(i), {});
+}
+
+void TGlyphContainer::SetOTType(TGlyphOpenTypeType aValue) {
+  fOTType = aValue;
+  TypePropertyChanged();
+  fLayers->InvalidateCompatibility();
+}
+
+void TGlyphContainer::SetLigaCompCount(int32_t aValue) {
+  fLigaCompCount = aValue;
+  TypePropertyChanged();
+  fLayers->InvalidateCompatibility();
+}
+
+void TGlyphContainer::SetExportOptions(TGlyphExportOptions aValue) {
+  if (aValue == fExportOptions) return;
+  fExportOptions = aValue;
+  TypePropertyChanged();
+}
+
+void TGlyphContainer::SetAutoAttach(bool aValue) {
+  if (aValue == fAutoAttach) return;
+  fAutoAttach = aValue;
+  TypePropertyChanged();
+}
+
+TGlyphOpenTypeType TGlyphContainer::OTTypeUsed() const {
+  return fOTType == TGlyphOpenTypeType::gotAuto ? fOTTypeCalc : fOTType;
+}
+
+int32_t TGlyphContainer::LigaCompCountUsed() const {
+  if (fOTType == TGlyphOpenTypeType::gotAuto && fOTTypeCalc == TGlyphOpenTypeType::gotLigature)
+    return fLigaCompCountCalc > 0 ? fLigaCompCountCalc : 1;
+  return fOTType == TGlyphOpenTypeType::gotLigature && fLigaCompCount > 0 ? fLigaCompCount : 1;
+}
+
+// --- code points
 
 int32_t TGlyphContainer::GetPreferredCodePoint() {
   fCodepoints.Sort();
@@ -14,6 +193,259 @@ int32_t TGlyphContainer::GetPreferredCodePoint() {
       remembered = cp;
   }
   return remembered;
+}
+
+int32_t TGlyphContainer::FirstCodePoint() const {
+  int32_t result = -1;
+  for (int32_t cp : fCodepoints)
+    if (result < 0 || cp < result) result = cp;
+  return result;
+}
+
+bool TGlyphContainer::MappedToUnicodeCodepoint() const {
+  for (int32_t cp : fCodepoints)
+    if (!IsExcludedCodePoint(cp)) return true;
+  return false;
+}
+
+bool TGlyphContainer::IsUsed() const {
+  using GF = TGlyphContainerFlag;
+  if (fFlags.Contains(GF::gfOTLFGSUB) || fFlags.Contains(GF::gfIsCompositeGlyphMember) ||
+      fFlags.Contains(GF::gfIsColorGlyphMember) || fFlags.Contains(GF::gfUVS))
+    return true;
+  if (IsMapped()) {
+    for (int32_t cp : fCodepoints)
+      if (cp > 0) return true;
+    return false;
+  }
+  return fGlyphIndex == 0 && (fName == ".notdef" || fName.empty());
+}
+
+bool TGlyphContainer::IsAccessible() const {
+  return IsMapped() || fFlags.Contains(TGlyphContainerFlag::gfUVS) || fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB);
+}
+
+void TGlyphContainer::ClearCodePoints() {
+  if (fFontContainer) fFontContainer->DeleteByGlyph(this);
+  fCodepoints.Clear();
+}
+
+// --- layers and colour
+
+TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
+  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  return layer ? &layer->Metrics() : nullptr;
+}
+
+bool TGlyphContainer::HasColor() const { return fColorGlyphs->Count() > 0 || fColorSVGDocument->Size() > 0; }
+
+bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
+  return fTagObject->GetTagType() == TTagType::ttIndex && fTagObject->GetTagIndex() == aTagIndex;
+}
+
+bool TGlyphContainer::UsesColor(int32_t aIndex) const {
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
+    if (fColorGlyphs->Items(i).fPaletteEntryIndex == aIndex) return true;
+  return false;
+}
+
+void TGlyphContainer::ClearColorGlyphs() { fColorGlyphs->Clear(); }
+
+void TGlyphContainer::ClearColor() {
+  fColorGlyphs->Clear();
+  fColorSVGDocument->Clear();
+}
+
+void TGlyphContainer::RemoveDeletedGlyphsFromColor() {
+  for (int32_t i = fColorGlyphs->Count() - 1; i >= 0; --i)
+    if (fColorGlyphs->Items(i).fGlyph->States().Contains(GS::gsDeletePending)) fColorGlyphs->Delete(i);
+}
+
+void TGlyphContainer::SaveColorDataToStream(TStream& aStream) const {
+  WriteInteger(aStream, fColorGlyphs->Count());
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+    WriteInteger(aStream, fColorGlyphs->Items(i).fGlyph->GetGlyphIndex());
+    WriteInteger(aStream, fColorGlyphs->Items(i).fPaletteEntryIndex);
+  }
+}
+
+void TGlyphContainer::LoadColorDataFromStream(TStream& aStream) {
+  const int32_t count = ReadInteger(aStream);
+  if (count < 0 || static_cast<int64_t>(count) * 8 > aStream.Remaining())
+    RaiseError("Colour layers of %s: %d layers exceed the data", {fName, count});
+  std::vector<TColorGlyph> layers;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t glyph = ReadInteger(aStream);
+    const int32_t entry = ReadInteger(aStream);
+    if (fFontContainer && fFontContainer->ValidGlyphId(glyph) && fFontContainer->ValidPaletteId(entry))
+      layers.push_back({fFontContainer->Items(glyph), entry});
+  }
+  fColorGlyphs->Clear();
+  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
+}
+
+void TGlyphContainer::SaveColorDataToStreamCB(TStream& aStream) const {
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(fColorGlyphs->Count()));
+  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+    WriteBigEndianUnicodeString(aStream, fColorGlyphs->Items(i).fGlyph->fName);
+    WriteBigEndianCardinal(aStream, static_cast<uint32_t>(fColorGlyphs->Items(i).fPaletteEntryIndex));
+  }
+}
+
+void TGlyphContainer::LoadColorDataFromStreamCB(TStream& aStream) {
+  const uint16_t count = ReadBigEndianWord(aStream);
+  // Each layer takes at least a name length and an entry index.
+  if (static_cast<int64_t>(count) * 6 > aStream.Remaining())
+    RaiseError("Colour layers of %s: %d layers exceed the data", {fName, static_cast<int32_t>(count)});
+  std::vector<TColorGlyph> layers;
+  for (uint16_t i = 0; i < count; ++i) {
+    const std::string name = ReadBigEndianUnicodeString(aStream);
+    const int32_t entry = static_cast<int32_t>(ReadBigEndianCardinal(aStream));
+    TGlyphContainer* glyph = nullptr;
+    if (fFontContainer && fFontContainer->GlyphByName(name, glyph))
+      layers.push_back({glyph, fFontContainer->ValidPaletteId(entry) ? entry : 0});
+  }
+  fColorGlyphs->Clear();
+  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
+}
+
+void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
+  fLastChange = aSource.fLastChange;
+  SetName(aSource.fName);
+  fGlyphNote = aSource.fGlyphNote;
+  fTagObject->Assign(*aSource.fTagObject);
+  fOTType = aSource.fOTType;
+  fOTTypeCalc = aSource.fOTTypeCalc;
+  fLigaCompCount = aSource.fLigaCompCount;
+  fExportOptions = aSource.fExportOptions;
+  fAutoAttach = aSource.fAutoAttach;
+  for (int i = 0; i < 6; ++i) fExpressions[i] = aSource.fExpressions[i];
+  TMemoryStream layers;
+  aSource.fLayers->SaveToStreamVX14(layers);
+  layers.SetPosition(0);
+  fLayers->LoadGlyphFromStreamVX14(layers, 10);
+  fColorGlyphs->Clear();
+  for (int32_t i = 0; i < aSource.fColorGlyphs->Count(); ++i) {
+    const TColorGlyph& c = aSource.fColorGlyphs->Items(i);
+    const int32_t index = c.fGlyph->GetGlyphIndex();
+    if (fFontContainer && fFontContainer->ValidGlyphId(index))
+      fColorGlyphs->Add(fFontContainer->Items(index), c.fPaletteEntryIndex);
+  }
+  fColorSVGDocument->Clear();
+  fColorSVGDocument->Write(aSource.fColorSVGDocument->Memory(), aSource.fColorSVGDocument->Size());
+}
+
+// --- TGlyphAccess
+
+TFontAccess* TGlyphContainer::GetFontAccess() const { return fFontContainer; }
+
+TOutlineBase* TGlyphContainer::MainOutline() { return fLayers->MainOutline(); }
+
+const TBaseLayer* TGlyphContainer::LayerOrDefault(const TBaseLayer* aBaseLayer) const {
+  if (aBaseLayer || fLayers->Count() == 0) return aBaseLayer;
+  TGlyphLayerMaster* main = fLayers->DefaultMaster();
+  return main ? main->GetBaseLayer() : nullptr;
+}
+
+std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* aBaseLayer) {
+  const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
+  if (!layer) return nullptr;
+  std::shared_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(layer);
+  if (!instance) return nullptr;
+  TOutlineBase* outline = &instance->Layer().Outline();
+  return std::shared_ptr<TOutlineBase>(instance, outline);
+}
+
+bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) {
+  return aGlyphIndex == fGlyphIndex || fLayers->UsesGlyph(aGlyphIndex);
+}
+
+void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) {
+  for (int32_t i = 0; i < fLayers->Count(); ++i) aFontMasters.AddUnique((*fLayers)[i].Master());
+}
+
+// --- TLayerGlyph
+
+TLayerDesignSpace& TGlyphContainer::DesignSpace() {
+  if (!fFontContainer) RaiseError("The glyph " + fName + " belongs to no font");
+  return *fFontContainer;
+}
+
+TLinkedMetricsFont* TGlyphContainer::LinkedFont() { return fFontContainer; }
+
+TTagSettings* TGlyphContainer::TagSettings() { return fFontContainer ? &fFontContainer->Tags() : nullptr; }
+
+TGlyphDrawMode TGlyphContainer::ModeNormalized(TGlyphDrawMode aMode) {
+  if (aMode != TGlyphDrawMode::gdmColorIfAvailable) return aMode;
+  if (fColorGlyphs->Count() > 0) return TGlyphDrawMode::gdmColorCOLR;
+  if (fColorSVGDocument->Size() > 0) return TGlyphDrawMode::gdmColorSVG;
+  return TGlyphDrawMode::gdmMonochrome;
+}
+
+TElementSelection* TGlyphContainer::ColorGlyphSelection() { return &fColorGlyphs->ColorGlyphSelection(); }
+
+int32_t TGlyphContainer::ColorGlyphCount() { return fColorGlyphs->Count(); }
+
+TGlyphContainer* TGlyphContainer::ColorLayerGlyph(int32_t aIndex) const {
+  return fColorGlyphs->ValidIndex(aIndex) ? fColorGlyphs->Items(aIndex).fGlyph : nullptr;
+}
+
+bool TGlyphContainer::ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) {
+  std::shared_ptr<TOutlineBase> outline = ColorGlyphOutline(aIndex, aLayer);
+  if (!outline) return false;
+  aBox = outline->BoundingBoxInk();
+  return true;
+}
+
+std::shared_ptr<TOutlineBase> TGlyphContainer::ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) {
+  TGlyphContainer* glyph = ColorLayerGlyph(aIndex);
+  return glyph ? glyph->OutlineAtLayer(aLayer) : nullptr;
+}
+
+std::shared_ptr<TOutlineMetrics> TGlyphContainer::ColorGlyphMetrics(int32_t aIndex, const TBaseLayer* aLayer) {
+  TGlyphContainer* glyph = ColorLayerGlyph(aIndex);
+  return glyph ? glyph->MetricsAtLayer(aLayer) : nullptr;
+}
+
+int32_t TGlyphContainer::UnitsPerEm() {
+  return fFontContainer ? fFontContainer->GlobalMetrics().fUnitsPerEm : 1000;
+}
+
+void TGlyphContainer::DrawColorGlyphs(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions,
+                                      const TOutlinePositionScaleTransformData& aTransform) {
+  if (fColorGlyphs->Count() == 0 || !fFontContainer) return;
+  const TFontPalette* palette = fFontContainer->DrawingPalette(aOptions.PaletteIndex);
+  const TFontPalette none;
+  fColorGlyphs->DrawOnBitmap(aCanvas, aOptions, aTransform, palette ? *palette : none);
+}
+
+bool TGlyphContainer::SvgDocument(std::string& aDocument, double& aUnitsPerEm) {
+  if (fColorSVGDocument->Size() == 0) return false;
+  aDocument.assign(reinterpret_cast<const char*>(fColorSVGDocument->Memory()),
+                   static_cast<size_t>(fColorSVGDocument->Size()));
+  aUnitsPerEm = UnitsPerEm();
+  return true;
+}
+
+TCompositeLayoutFont* TGlyphContainer::CompositeLayoutFont() {
+  return fFontContainer ? &fFontContainer->CompositeLayoutFont() : nullptr;
+}
+
+// --- TLinkedMetricsGlyph
+
+void TGlyphContainer::UpdateLinkedMetrics() {
+  if (fStates.Contains(GS::gsProcessedLinkedMetrics)) return;
+  SetStates({GS::gsProcessedLinkedMetrics}, {GS::gsChanging});
+  for (int32_t i = 0; i < fLayers->Count(); ++i) (*fLayers)[i].Metrics().UpdateLinkedMetrics();
+}
+
+std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLayer* aBaseLayer) {
+  const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
+  if (!layer) return nullptr;
+  std::shared_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(layer);
+  if (!instance) return nullptr;
+  TOutlineMetrics* metrics = &instance->Layer().Metrics();
+  return std::shared_ptr<TOutlineMetrics>(instance, metrics);
 }
 
 }  // namespace vf

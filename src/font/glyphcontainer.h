@@ -1,35 +1,231 @@
-// TGlyphContainer: one glyph of the font with its name and code points. This
-// holds what the runtime and the layout primitives read of a glyph so far.
+// TGlyphContainer: one glyph of a font. It owns the glyph's layers per
+// master, its code points, its colour layers and SVG colour document, and
+// carries its name, position, tag, metrics expressions, usage flags, layout
+// type and export options. Every change is reported as a state bit that the
+// font's update bracket collects and turns into change events.
+//
+// The glyph is what the lower libraries reach through their narrow
+// interfaces: the outline model (TGlyphAccess, TLayerGlyph), linked metrics
+// (TLinkedMetricsGlyph) and the shaping text (ISmartTextGlyph). A glyph made
+// without a font (aFontContainer nullptr) answers for itself only: it has no
+// design space, so it cannot hold layers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "fontdata/characterselection.h"
+#include "fontdata/fontdatatypes.h"
 #include "foundation/objectex.h"
 #include "foundation/smarttext.h"
+#include "outline/glyphaccess.h"
+#include "outline/layerdesignspace.h"
+#include "outline/outlinemetrics.h"
 
 namespace vf {
 
-class TGlyphContainer : public TObjectEx, public ISmartTextGlyph {
+class TFontContainer;
+class TColorGlyphs;
+class TTagObject;
+class TMemoryStream;
+class TStream;
+enum class TExpressionDestination : uint8_t;
+
+enum class TGlyphExportOption : uint8_t {
+  eoAll, eoNone, eoDesktop, eoWeb, eoReserved4, eoReserved5, eoReserved6, eoReserved7, eoReserved8
+};
+using TGlyphExportOptions = TSet<TGlyphExportOption>;
+
+class TGlyphContainer : public TObjectEx,
+                        public ISmartTextGlyph,
+                        public TGlyphAccess,
+                        public TLayerGlyph,
+                        public TLinkedMetricsGlyph {
 public:
-  // The glyph's name.
+  // A glyph of aFontContainer (not inserted in its list); unless aTemp it
+  // starts in gsNew.
+  explicit TGlyphContainer(TFontContainer* aFontContainer = nullptr, bool aTemp = true);
+  ~TGlyphContainer() override;
+  TGlyphContainer(const TGlyphContainer&) = delete;
+  TGlyphContainer& operator=(const TGlyphContainer&) = delete;
+  std::string ClassName() const override { return "TGlyphContainer"; }
+
+  // --- fields the layout model and the font read directly
+  // The glyph's name (set through SetName, which keeps the change states).
   std::string fName;
-  // The glyph's code points.
+  // The glyph's code points; the font's character list keeps them in step.
   TCharacterSelection fCodepoints;
-  // The glyph's position in the font's glyph list; the font container keeps it
-  // current as glyphs are inserted and deleted.
+  // The glyph's position in the font's glyph list; the font keeps it current.
   int32_t fGlyphIndex = -1;
+  std::string fSortName;
+  int32_t fGlyphReorderIndex = -1;
+  std::string fGlyphNote;
+  double fLastChange = 0;
+  int32_t fFallbackCodePoint = -1;
+  bool fNameChanged = false;
+  bool fHasValidationIssues = false;
 
-  int32_t GetGlyphIndex() const { return fGlyphIndex; }
+  TFontContainer* FontContainer() const { return fFontContainer; }
+  TGlyphLayers& Layers() const { return *fLayers; }
+  TColorGlyphs& ColorGlyphs() const { return *fColorGlyphs; }
+  TTagObject& TagObject() const { return *fTagObject; }
+  TAnchorSelection& GetAnchorSelection() const { return *fAnchorSelection; }
+  // The SVG colour document (the glyph's SVG table entry).
+  TMemoryStream& ColorSVGDocument() const { return *fColorSVGDocument; }
 
+  // --- states and flags
+  TGlyphContainerStates States() const { return fStates; }
+  void SetStates(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave);
+  void MarkForDeletion();
+  void MarkChanging();
+  void MarkChanged();
+  void MarkAnchors();
+  void AnchorsChanged();
+  void AnchorSelectionChanged();
+  void TypePropertyChanged();
+  void ResetStates();
+  TGlyphContainerFlags Flags() const { return fFlags; }
+  void DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave);
+  void ClearFlags() { fFlags.Clear(); }
+  void Reference() { ++fReferenceCounter; }
+  void Dereference() { --fReferenceCounter; }
+  void ClearReferences() { fReferenceCounter = 0; }
+  int32_t ReferenceCount() const { return fReferenceCounter; }
+  // Adds gfIsCompositeGlyphMember to the main outline's component glyphs and
+  // gfIsColorGlyphMember to the colour-layer glyphs.
+  void UpdateGlyphMemberFlags();
+
+  // --- properties
+  const std::string& Name() const { return fName; }
+  // Cut before the first NUL, line feed or carriage return.
+  void SetName(const std::string& aValue);
+  int32_t GlyphIndex() const { return fGlyphIndex; }
+  std::string DisplayName() const;
+  const std::string& Expression(TExpressionDestination aDestination) const;
+  // Stored trimmed; always marks gsPropertyChanged.
+  void SetExpression(TExpressionDestination aDestination, const std::string& aValue);
+  void ClearExpressions();
+  TGlyphOpenTypeType OTType() const { return fOTType; }
+  void SetOTType(TGlyphOpenTypeType aValue);
+  int32_t LigaCompCount() const { return fLigaCompCount; }
+  void SetLigaCompCount(int32_t aValue);
+  TGlyphOpenTypeType OTTypeCalc() const { return fOTTypeCalc; }
+  void SetOTTypeCalc(TGlyphOpenTypeType aValue) { fOTTypeCalc = aValue; }
+  int32_t LigaCompCountCalc() const { return fLigaCompCountCalc; }
+  void SetLigaCompCountCalc(int32_t aValue) { fLigaCompCountCalc = aValue; }
+  TGlyphOpenTypeType OTTypeUsed() const;
+  int32_t LigaCompCountUsed() const;
+  TGlyphExportOptions ExportOptions() const { return fExportOptions; }
+  void SetExportOptions(TGlyphExportOptions aValue);
+  bool GetAutoAttach() const { return fAutoAttach; }
+  void SetAutoAttach(bool aValue);
+
+  // --- code points
+  int32_t MapCount() const { return fCodepoints.Count(); }
+  bool IsMapped() const { return MapCount() > 0; }
+  int32_t FirstCodePoint() const;
+  int32_t PreferredCodePoint() { return GetPreferredCodePoint(); }
+  bool MappedToUnicodeCodepoint() const;
+  bool IsUsed() const;
+  bool IsAccessible() const;
+  // Removes every character entry of the font that points to this glyph.
+  void ClearCodePoints();
+
+  // --- layers and colour
+  TOutlineMetrics* DefaultMetrics() const;
+  bool HasColor() const;
+  bool HasTag(int32_t aTagIndex) const;
+  bool UsesColor(int32_t aIndex) const;
+  void ClearColorGlyphs();
+  void ClearColor();
+  void RemoveDeletedGlyphsFromColor();
+  // Colour layers in the project form (layer count, then glyph index and
+  // entry index per layer, little-endian) and by glyph name for copying
+  // between fonts (big-endian). Reading replaces the stack; a layer of a
+  // glyph the font does not have is dropped, as is (project form) one whose
+  // entry index the palettes refuse, while the by-name form makes such an
+  // index 0. A count beyond the data raises and leaves the stack unchanged.
+  void SaveColorDataToStream(TStream& aStream) const;
+  void LoadColorDataFromStream(TStream& aStream);
+  void SaveColorDataToStreamCB(TStream& aStream) const;
+  void LoadColorDataFromStreamCB(TStream& aStream);
+  // Copies another glyph (of the same or another font); the colour layers
+  // refer to the glyphs of the same index in this glyph's font.
+  void AssignVX14(TGlyphContainer& aSource);
+
+  // --- ISmartTextGlyph and TGlyphAccess
   // The code point that best stands for the glyph: the first (lowest) one at
   // U+0020 or above outside the private-use area U+E000..U+F8FF; failing that
   // the last private-use code point, or a control code point; -1 without code
   // points. Sorts fCodepoints ascending.
   int32_t GetPreferredCodePoint() override;
-  int32_t PreferredCodePoint() { return GetPreferredCodePoint(); }
   std::string GetGlyphName() const override { return fName; }
+  int32_t GetGlyphIndex() const override { return fGlyphIndex; }
+  TFontAccess* GetFontAccess() const override;
+  TGlyphContainerStates GetStates() const override { return fStates; }
+  TOutlineBase* MainOutline() override;
+  std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer* aBaseLayer) override;
+  bool UsesGlyph(int32_t aGlyphIndex) override;
+  // Each answers once per update bracket; the answer is kept in the states.
+  bool HasChangedDependancy() override;
+  bool HasMemberChanges() override;
+  void CollectMasters(TFontMasterReferenceList& aFontMasters) override;
+  bool AutoAttach() const override { return fAutoAttach; }
+  bool UsedByMarked() const override { return fFlags.Contains(TGlyphContainerFlag::gfUsedBy); }
+  TGlyphLayers* GlyphLayers() override { return fLayers.get(); }
+
+  // --- TLayerGlyph
+  TGlyphAccess* LayerGlyphAccess() override { return this; }
+  // Raises for a glyph outside a font.
+  TLayerDesignSpace& DesignSpace() override;
+  TLinkedMetricsGlyph* LinkedGlyph() override { return this; }
+  TLinkedMetricsFont* LinkedFont() override;
+  TTagSettings* TagSettings() override;
+  void TagPropertyChanged() override;
+  TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) override;
+  TElementSelection* ColorGlyphSelection() override;
+  TAnchorSelection* AnchorSelection() override { return fAnchorSelection.get(); }
+  int32_t ColorGlyphCount() override;
+  bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) override;
+  std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) override;
+  std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t aIndex, const TBaseLayer* aLayer) override;
+  int32_t UnitsPerEm() override;
+  void DrawColorGlyphs(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions,
+                       const TOutlinePositionScaleTransformData& aTransform) override;
+  bool SvgDocument(std::string& aDocument, double& aUnitsPerEm) override;
+  TCompositeLayoutFont* CompositeLayoutFont() override;
+
+  // --- TLinkedMetricsGlyph
+  TGlyphContainerStates LinkedStates() const override { return fStates; }
+  std::string GlyphExpression(TExpressionDestination aDestination) const override { return Expression(aDestination); }
+  // Once per bracket: leaves gsChanging and recomputes the expression-linked
+  // metrics of every master layer.
+  void UpdateLinkedMetrics() override;
+  std::shared_ptr<TOutlineMetrics> MetricsAtLayer(const TBaseLayer* aBaseLayer) override;
+
+private:
+  void MarkState(TGlyphContainerState aState) { SetStates({aState}, {}); }
+  TGlyphContainer* ColorLayerGlyph(int32_t aIndex) const;
+  // A missing layer stands for the default master's; nullptr without layers.
+  const TBaseLayer* LayerOrDefault(const TBaseLayer* aBaseLayer) const;
+
+  std::unique_ptr<TGlyphLayers> fLayers;
+  std::unique_ptr<TAnchorSelection> fAnchorSelection;
+  std::unique_ptr<TColorGlyphs> fColorGlyphs;
+  TFontContainer* fFontContainer;
+  TGlyphContainerStates fStates;
+  std::unique_ptr<TTagObject> fTagObject;
+  std::string fExpressions[6];
+  TGlyphContainerFlags fFlags;
+  int32_t fReferenceCounter = 0;
+  TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotAuto;
+  int32_t fLigaCompCount = 2;
+  int32_t fLigaCompCountCalc = 0;
+  TGlyphOpenTypeType fOTTypeCalc = TGlyphOpenTypeType::gotUnassigned;
+  TGlyphExportOptions fExportOptions{TGlyphExportOption::eoAll};
+  bool fAutoAttach = false;
+  std::unique_ptr<TMemoryStream> fColorSVGDocument;
 };
 
 }  // namespace vf

@@ -8,11 +8,9 @@
 namespace vf {
 namespace {
 
-TGlyphContainer Glyph(const std::string& aName, std::initializer_list<int32_t> aCodePoints) {
-  TGlyphContainer g;
-  g.fName = aName;
-  for (int32_t cp : aCodePoints) g.fCodepoints.Add(cp);
-  return g;
+void Fill(TGlyphContainer& aGlyph, const std::string& aName, std::initializer_list<int32_t> aCodePoints) {
+  aGlyph.fName = aName;
+  for (int32_t cp : aCodePoints) aGlyph.fCodepoints.Add(cp);
 }
 
 // "x", a ligature item "fi" (one character shaped into f_i and a mark glyph),
@@ -20,13 +18,16 @@ TGlyphContainer Glyph(const std::string& aName, std::initializer_list<int32_t> a
 struct TShapedLine {
   TSmartText Text;
   TScriptSegment Segment;
-  TGlyphContainer X = Glyph("x", {'x'}), FI = Glyph("f_i", {}), Dot = Glyph("dot", {0xE001, 0x307}),
-                  Y = Glyph("y", {'y'});
+  TGlyphContainer X, FI, Dot, Y;
   TGlyphPositioning* GX;
   TGlyphPositioning* GFI;
   TGlyphPositioning* GDot;
   TGlyphPositioning* GY;
   TShapedLine() {
+    Fill(X, "x", {'x'});
+    Fill(FI, "f_i", {});
+    Fill(Dot, "dot", {0xE001, 0x307});
+    Fill(Y, "y", {'y'});
     Text.AddText("x\xEF\xAC\x81y");
     GX = Segment.Add(Text.Items(0), &X);
     GFI = Segment.Add(Text.Items(1), &FI);

@@ -1,0 +1,822 @@
+#include "font/fontcontainer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <unordered_map>
+
+#include "font/charactercontainer.h"
+#include "font/colorglyphs.h"
+#include "font/fonteventmanager.h"
+#include "font/fontlinks.h"
+#include "font/glyphcontainer.h"
+#include "font/palettes.h"
+#include "fontdata/fontreferencetables.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/glyphnames.h"
+#include "fontdata/tagsettings.h"
+#include "foundation/exceptions.h"
+#include "foundation/garbagecollector.h"
+#include "foundation/integerlist.h"
+#include "foundation/rounding.h"
+#include "foundation/textconv.h"
+#include "foundation/unicodedata.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/glyphlayer.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "variation/dslocation.h"
+#include "variation/fontmasters.h"
+#include "variation/interpolator.h"
+#include "variation/itemvariationstore.h"
+#include "variation/layerinstance.h"
+#include "variation/styleattributes.h"
+#include "variation/variablefonts.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+#include "layout/featuresetobject.h"
+
+namespace vf {
+
+namespace {
+
+using GS = TGlyphContainerState;
+
+// 32-bit FNV-1a over the name's bytes.
+struct TNameHash {
+  size_t operator()(const std::string& aName) const noexcept {
+    uint32_t h = 0x811C9DC5u;
+    for (unsigned char c : aName) {
+      h ^= c;
+      h *= 16777619u;
+    }
+    return h;
+  }
+};
+
+// Seconds since 1904-01-01 00:00 UTC, as the font's date fields count.
+int64_t NowSince1904() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count() + 2082844800;
+}
+
+uint32_t TickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The text as a hexadecimal number, -1 unless every character is a digit.
+int64_t HexValue(std::string_view aText) {
+  if (aText.empty() || aText.size() > 8) return -1;
+  int64_t v = 0;
+  for (char c : aText) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// Decimal, or hexadecimal after "$" or "0x"; -1 when the text is no number.
+int64_t IntegerValue(std::string_view aText) {
+  if (aText.starts_with("$")) return HexValue(aText.substr(1));
+  if (aText.starts_with("0x") || aText.starts_with("0X")) return HexValue(aText.substr(2));
+  if (aText.empty() || aText.size() > 10) return -1;
+  int64_t v = 0;
+  for (char c : aText) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+class TGlyphNameDictionary {
+public:
+  std::unordered_map<std::string, TGlyphContainer*, TNameHash> fItems;
+};
+
+TFontContainer::TFontContainer()
+    : fFontId(TickCount()),
+      fPalettes(std::make_unique<TPalettesList>()),
+      fCharacters(std::make_unique<TCharacterList>(this)),
+      fGlobalMetrics(std::make_unique<TGlobalMetrics>()),
+      fTags(std::make_unique<TTagSettings>()),
+      fLayerInstance(std::make_unique<TBaseLayerInstance>()),
+      fVariationAxes(std::make_unique<TVariationAxes>()),
+      fFontMasters(std::make_unique<TFontMasters>(*fVariationAxes)),
+      fVarInstances(std::make_unique<TVarInstances>(*fVariationAxes)),
+      fStyleAttributes(std::make_unique<TStyleAttributes>(*fVariationAxes)),
+      fItemVariationStore(std::make_unique<TItemVariationStore>()),
+      fEvents(std::make_unique<TFontContainerEventManager>(*this)),
+      fGlyphNameSearcher2(std::make_unique<TGlyphNameDictionary>()),
+      fVariableFonts(std::make_unique<TVFVariableFonts>()),
+      fLayoutLink(std::make_unique<TFontLayoutLink>(*this)),
+      fFeatureSet(std::make_unique<TOpenTypeFeatureSet>()) {
+  fFeatureSet->fFontContainer = this;
+  fFeatureSet->fLayoutFont = fLayoutLink.get();
+  fFeatureSet->fValueFont = fLayoutLink.get();
+  auto anchors = std::make_unique<TFontAnchors>(*this);
+  fAnchors = anchors.get();
+  fFeatureSet->fAnchors = std::move(anchors);
+}
+
+TFontContainer::~TFontContainer() {
+  // What refers to glyphs goes before the glyphs, the glyphs before the
+  // masters their layers refer to.
+  fGlyphNameSearcher2.reset();
+  fFeatureSet.reset();
+  fAnchors = nullptr;
+  fDeletedCharacters.reset();
+  fCharacters.reset();
+  fDeletedGlyphList.reset();
+  fItems.clear();
+}
+
+// --- construction
+
+void TFontContainer::InUpdate(const std::function<void()>& aWork, bool aDispatch) {
+  BeginUpdate();
+  try {
+    aWork();
+  } catch (...) {
+    EndUpdate(aDispatch);
+    throw;
+  }
+  EndUpdate(aDispatch);
+}
+
+void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
+  InUpdate([&] {
+    ClearAll();
+    fIsSymbol = aIsSymbol;
+
+    TFontMaster& master = fFontMasters->AddDefault();
+    TVarInstance& instance = fVarInstances->ForceInstance(master.Coordinates());
+
+    TGlobalMetrics& m = *fGlobalMetrics;
+    m.fUnitsPerEm = 2048;
+    m.fFontRevision = TFixedRec{0, 1};
+    m.fCreated = m.fModified = NowSince1904();
+    m.fFontEmbedding = aFontEmbedding;
+    m.fVendID = TTag("QS  ");
+
+    TPanose panose;
+    if (aIsSymbol) {
+      panose.FamilyType = 5;
+      panose.Weight = 1;
+      panose.Contrast = 1;
+      m.fCodePageRange1 = 0x80000000u;
+    } else {
+      panose.FamilyType = 2;
+    }
+    instance.SetPanose(panose);
+
+    TGlyphContainer* notdef = AddGlyph();
+    notdef->SetName(".notdef");
+    if (TGlyphLayerMaster* layer = notdef->Layers().DefaultMaster())
+      layer->AddMissingGlyphOutlines(1024, 1280, 32, 180);
+
+    TGlyphContainer* space = AddGlyph();
+    space->SetName("space");
+    if (TOutlineMetrics* metrics = space->DefaultMetrics()) metrics->InitMetrics(0, 550, false);
+    if (aIsSymbol) {
+      AddCharacter(0xF020, 1);
+    } else {
+      AddCharacter(0x20, 1);
+      AddCharacter(0xA0, 1);
+    }
+
+    m.fFontName.SetDefaultName("New Font");
+    instance.NameTypographicSubfamily().SetDefaultName("Regular");
+
+    fGaspRanges = {TGaspRange{0, 65535, 10, false}};
+    master.Metrics().f_gsp0 = 65535;
+    FontSettingsChanged();
+  });
+}
+
+void TFontContainer::ClearAll() {
+  fFeatureSet->Clear(true);
+  fPalettes->Clear();
+  fCharacters->Clear();
+  fGaspRanges.clear();
+  fGlyphNameSearcher2->fItems.clear();
+  fItems.clear();
+  fLayerInstance->SetLayer(nullptr);
+  fVarInstances->Clear();
+  fStyleAttributes->Clear();
+  fVariableFonts->Clear();
+  fFontMasters->ClearFull();
+  fVariationAxes->Clear();
+  fTags->Reset();
+  fItemVariationStore->Clear();
+}
+
+void TFontContainer::AssignVX14(TFontContainer& aSource) {
+  if (&aSource == this) return;
+  InUpdate([&] {
+    ClearAll();
+    fPalettes->Assign(*aSource.fPalettes);
+    fFontId = aSource.fFontId;
+    fIncludesVertical = aSource.fIncludesVertical;
+    fIsSymbol = aSource.fIsSymbol;
+    fColorPaletteIndex = aSource.fColorPaletteIndex;
+    fColorPaletteEntryIndex = aSource.fColorPaletteEntryIndex;
+    fVariationAxes->Assign(*aSource.fVariationAxes);
+    fFontMasters->Assign(*aSource.fFontMasters);
+    fVarInstances->Assign(*aSource.fVarInstances);
+    fStyleAttributes->Assign(*aSource.fStyleAttributes);
+    fVariableFonts->Assign(*aSource.fVariableFonts);
+    TFontMaster* shown = nullptr;
+    if (const TBaseLayer* layer = aSource.fLayerInstance->Layer()) {
+      if (fFontMasters->FindByName(layer->GetName(), shown))
+        fLayerInstance->SetLayer(shown);
+      else
+        fLayerInstance->SetInstance(layer->GetTuple());
+    }
+    fTags->Assign(*aSource.fTags);
+    fGlobalMetrics->Assign(*aSource.fGlobalMetrics);
+    // Every glyph exists before any is copied: colour layers and components
+    // refer to glyphs by index.
+    for (int i = 0; i < aSource.Count(); ++i) Add(std::make_unique<TGlyphContainer>(this, false));
+    UpdateIndexes();
+    for (int i = 0; i < aSource.Count(); ++i) {
+      fItems[static_cast<size_t>(i)]->fGlyphIndex = i;
+      fItems[static_cast<size_t>(i)]->AssignVX14(*aSource.Items(i));
+    }
+    fCharacters->Assign(*aSource.fCharacters);
+    fGaspRanges = aSource.fGaspRanges;
+    fFeatureSet->AssignVX14(*aSource.fFeatureSet);
+  }, false);
+}
+
+void TFontContainer::Empty() {
+  fFeatureSet->Clear(true);
+  fPalettes->Clear();
+  fCharacters->Clear();
+}
+
+std::unique_ptr<TGlyphContainer> TFontContainer::CreateTempGlyph() {
+  return std::make_unique<TGlyphContainer>(this, true);
+}
+
+void TFontContainer::ClearReferences() {
+  for (const auto& g : fItems) g->ClearReferences();
+}
+
+void TFontContainer::DoProgress(const std::string& aActivity, int32_t aPercentage) {
+  if (fOnProgress) fOnProgress(this, aActivity, aPercentage, false);
+}
+
+ILayoutFont& TFontContainer::LayoutFont() const { return *fLayoutLink; }
+IGPOSValueFont& TFontContainer::ValueFont() const { return *fLayoutLink; }
+TAnchorFont& TFontContainer::AnchorFont() const { return *fAnchors; }
+TCompositeLayoutFont& TFontContainer::CompositeLayoutFont() const { return *fAnchors; }
+TGlyphAnchors& TFontContainer::GlyphAnchors() const { return fAnchors->Anchors(); }
+
+bool TFontContainer::IsVariable() const { return fVariationAxes->Used() > 0; }
+
+const TFontPalette* TFontContainer::DrawingPalette(int32_t aPaletteIndex) const {
+  if (fPalettes->ValidIndex(aPaletteIndex)) return &(*fPalettes)[aPaletteIndex];
+  return fPalettes->Count() > 0 ? &(*fPalettes)[0] : nullptr;
+}
+
+bool TFontContainer::ValidPaletteId(int32_t aIndex) const { return fPalettes->ValidEntryIndex(aIndex); }
+
+// --- update bracket
+
+void TFontContainer::BeginUpdate() {
+  if (fUpdateCount == 0) {
+    fDeletedGlyphList = std::make_unique<TGlyphListEx>();
+    fDeletedCharacters = std::make_unique<TCharacterList>(this);
+  }
+  ++fUpdateCount;
+  fIsUpdating = true;
+}
+
+void TFontContainer::EndUpdate(bool aDispatch) {
+  if (!LogAssert(fUpdateCount > 0, "EndUpdate without BeginUpdate")) return;
+  if (--fUpdateCount > 0) return;
+  std::exception_ptr failure;
+  try {
+    bool pending = false;
+    for (const auto& g : fItems) pending = pending || g->States().Contains(GS::gsDeletePending);
+    if (pending) {
+      DeleteMarkedGlyphs();
+      for (int i = Count() - 1; i >= 0; --i)
+        if (fItems[static_cast<size_t>(i)]->States().Contains(GS::gsDeletePending))
+          fDeletedGlyphList->Add(Extract(i));
+      fDirtyGlyphIndexes = true;
+    }
+    UpdateIndexes();
+    if (aDispatch) {
+      fEvents->BeginDispatch();
+      try {
+        DispatchCollected(fDeletedGlyphList->References());
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      fEvents->EndDispatch();
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  FinishUpdate();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TFontContainer::FinishUpdate() {
+  for (const auto& g : fItems) g->ResetStates();
+  if (fDeletedGlyphList) TGarbageCollector::Collect(std::move(fDeletedGlyphList));
+  if (fDeletedCharacters) TGarbageCollector::Collect(std::move(fDeletedCharacters));
+  fIsUpdating = false;
+}
+
+void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
+  if (!aDeleted.empty()) fEvents->DispatchGlyphsDeleted(aDeleted);
+  TGlyphContainerList inserted, changed, properties, selection;
+
+  bool usage = !aDeleted.empty() || fHaveEncodingChanged || fHaveValidationChanged || fHaveOpenTypeFeaturesChanged;
+  for (const auto& g : fItems) {
+    const TGlyphContainerStates s = g->States();
+    if (s.Contains(GS::gsNew) || s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsAnchorChanged) ||
+        g->Layers().CalcCombinedStates().Contains(TLayerState::lsOutlineChanged))
+      usage = true;
+  }
+  if (usage)
+    for (const auto& g : fItems) g->HasChangedDependancy();
+
+  for (const auto& g : fItems) {
+    TGlyphContainer* glyph = g.get();
+    const TGlyphContainerStates s = glyph->States();
+    const TLayerStates l = glyph->Layers().CalcCombinedStates();
+    bool members = glyph->ColorGlyphs().HasMemberChanges();
+    for (int32_t i = 0; !members && i < glyph->Layers().Count(); ++i)
+      members = glyph->Layers()[i].Outline().HasMemberChanges();
+    if (s.Contains(GS::gsNew)) {
+      inserted.push_back(glyph);
+    } else {
+      if (members || l.Contains(TLayerState::lsOutlineChanged)) {
+        glyph->Layers().InvalidateInstance();
+        changed.push_back(glyph);
+      } else if (s.Contains(GS::gsAnchorChanged)) {
+        changed.push_back(glyph);
+      }
+      if (s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsTagChanged)) properties.push_back(glyph);
+    }
+    if (l.Contains(TLayerState::lsSelectionChanged) || s.Contains(GS::gsAnchorSelectionChanged))
+      selection.push_back(glyph);
+  }
+
+  using FS = TFontChangeState;
+  TFontChangeStates states;
+  if (fHaveOptionsChanged) states.Include(FS::fsOptions);
+  if (fHaveSettingsChanged) states.Include(FS::fsSettings);
+  if (fHaveGlyphIndexesChanged) states.Include(FS::fsIndexes);
+  if (fHaveEncodingChanged) states.Include(FS::fsEncoding);
+  if (fHaveOpenTypeFeaturesChanged) states.Include(FS::fsOpenTypeFeatures);
+  if (fHaveValidationChanged) states.Include(FS::fsValidation);
+  if (fHaveMastersChanged) states.Include(FS::fsMasters).Include(FS::fsSettings);
+  if (fHaveAxesChanged) states.Include(FS::fsAxes).Include(FS::fsSettings);
+  // Cleared before the listeners hear of them, so that a listener that
+  // raises cannot leave them behind for the next bracket.
+  fHaveOptionsChanged = fHaveSettingsChanged = fHaveGlyphIndexesChanged = fHaveEncodingChanged = false;
+  fHaveOpenTypeFeaturesChanged = fHaveMastersChanged = fHaveAxesChanged = fHaveValidationChanged = false;
+  const bool sync = fHaveGlyphSelectionChanged;
+  fHaveGlyphSelectionChanged = false;
+
+  if (!states.Empty()) fEvents->DispatchFontChanged(states);
+  if (!inserted.empty()) fEvents->DispatchGlyphsInserted(inserted);
+  if (!changed.empty()) fEvents->DispatchGlyphsChanged(changed);
+  if (!properties.empty()) fEvents->DispatchGlyphPropertiesChanged(properties);
+  if (!selection.empty()) fEvents->DispatchGlyphOutlineSelectionChanged(selection);
+  if (sync) fEvents->DispatchGlyphSyncSelection();
+}
+
+void TFontContainer::ClearValidationIssues() {
+  for (const auto& g : fItems) g->fHasValidationIssues = false;
+  fHaveValidationChanged = true;
+}
+
+void TFontContainer::GlyphIndexesChanged() {
+  fDirtyGlyphIndexes = true;
+  fHaveGlyphIndexesChanged = true;
+  if (fUpdateCount > 0) return;
+  UpdateIndexes();
+  fEvents->BeginDispatch();
+  try {
+    DispatchCollected({});
+  } catch (...) {
+    fEvents->EndDispatch();
+    throw;
+  }
+  fEvents->EndDispatch();
+}
+
+void TFontContainer::UpdateIndexes() {
+  if (!fDirtyGlyphIndexes) return;
+  fDirtyGlyphIndexes = false;
+  for (size_t i = 0; i < fItems.size(); ++i) fItems[i]->fGlyphIndex = static_cast<int32_t>(i);
+}
+
+void TFontContainer::AddListener(IFontContainerEventListener* aListener) { fEvents->AddListener(aListener); }
+void TFontContainer::RemoveListener(IFontContainerEventListener* aListener) { fEvents->RemoveListener(aListener); }
+
+void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
+  if (aValue == fAutoUpdateLinkedMetrics) return;
+  fAutoUpdateLinkedMetrics = aValue;
+  if (!aValue) return;
+  InUpdate([&] {
+    for (const auto& g : fItems) g->SetStates({GS::gsChanging}, {GS::gsAutoAttachProcessed, GS::gsProcessedLinkedMetrics});
+    BeginFastGlyphNameSearch();
+    try {
+      ProcessLinkedMetrics();
+    } catch (...) {
+      EndFastGlyphNameSearch();
+      throw;
+    }
+    EndFastGlyphNameSearch();
+  });
+}
+
+void TFontContainer::ProcessLinkedMetrics() {
+  bool processed = true;
+  while (processed) {
+    processed = false;
+    for (const auto& g : fItems) {
+      if (!g->States().Contains(GS::gsChanging)) continue;
+      if (g->Layers().HasChangingDependancy().Contains(GS::gsChanging)) continue;
+      const bool members = g->HasMemberChanges();
+      if (members)
+        for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Changed();
+      g->UpdateLinkedMetrics();
+      g->MarkChanged();
+      processed = true;
+    }
+  }
+}
+
+// --- glyphs
+
+TGlyphContainer* TFontContainer::InsertGlyph(int32_t aGlyphIndex) {
+  if (aGlyphIndex < 0 || aGlyphIndex > Count())
+    RaiseListIndexError(aGlyphIndex, Count());
+  TGlyphContainer* glyph = Insert(aGlyphIndex, std::make_unique<TGlyphContainer>(this, false));
+  if (TFontMaster* master = fFontMasters->DefaultMaster()) glyph->Layers().AddMaster(master);
+  if (aGlyphIndex == Count() - 1 && !fDirtyGlyphIndexes)
+    glyph->fGlyphIndex = aGlyphIndex;
+  else
+    GlyphIndexesChanged();
+  return glyph;
+}
+
+TGlyphContainer* TFontContainer::InsertGlyphEx(int32_t aGlyphIndex) {
+  TGlyphContainer* glyph = InsertGlyph(aGlyphIndex);
+  glyph->SetName("_" + std::to_string(aGlyphIndex));
+  if (TOutlineMetrics* metrics = glyph->DefaultMetrics()) metrics->InitAW(Round32(fGlobalMetrics->fUnitsPerEm * 0.6));
+  return glyph;
+}
+
+TGlyphContainer* TFontContainer::AddCharacterEx(int32_t aCodepoint) {
+  TGlyphContainer* glyph = AddGlyph();
+  if (fIsSymbol) {
+    glyph->SetName(SafeFormat("u%.4X", {aCodepoint}));
+  } else {
+    glyph->SetName(GetGlyphNameForCodePoint(aCodepoint, ""));
+    if (const TUnicodeMapping* info = UnicodeNames().UnicodeCodePointInfo(aCodepoint)) {
+      if (info->GeneralCategory == TGeneralCategory::gcNonspacingMark) {
+        glyph->SetOTType(TGlyphOpenTypeType::gotMark);
+      } else {
+        glyph->SetOTType(TGlyphOpenTypeType::gotBase);
+        if (TOutlineMetrics* metrics = glyph->DefaultMetrics())
+          metrics->InitAW(Round32(fGlobalMetrics->fUnitsPerEm * 0.6));
+      }
+    }
+  }
+  AddCharacter(aCodepoint, Count() - 1);
+  return glyph;
+}
+
+bool TFontContainer::HasDependancy(int32_t aGlyphIndex) {
+  for (const auto& g : fItems)
+    if (g->Layers().UsesGlyph(aGlyphIndex)) return true;
+  return false;
+}
+
+// --- characters
+
+void TFontContainer::AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex) { fCharacters->Add(aCodepoint, aGlyphIndex); }
+
+void TFontContainer::AddCharacters(const TIntegerList& aCodepoints, int32_t aGlyphIndex) {
+  for (int32_t cp : aCodepoints) AddCharacter(cp, aGlyphIndex);
+}
+
+void TFontContainer::DeleteCharactersByCodepoint(const TIntegerList& aCodepoints) {
+  for (int32_t cp : aCodepoints) {
+    int index = 0;
+    if (fCharacters->Find(cp, index)) RemoveCharacter(index);
+  }
+}
+
+void TFontContainer::RemoveCharacter(int aIndex) {
+  if (!fDeletedCharacters) RaiseError("Characters are removed only inside an update bracket");
+  TCharacterContainer* entry = fCharacters->Items(aIndex);
+  entry->SetCodepoint(-1);
+  fDeletedCharacters->Add(fCharacters->Extract(aIndex));
+  fHaveEncodingChanged = true;
+}
+
+void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
+  for (int i = 0; i < fCharacters->Count(); ++i)
+    if ((*fCharacters)[i]->Glyph() == aGlyph) (*fCharacters)[i]->MarkForDeletion();
+  aGlyph->fCodepoints.Clear();
+  fCharacters->DeleteMarkedForDeletion();
+}
+
+void TFontContainer::DeleteMarkedGlyphs() {
+  fCharacters->DeleteMarkedGlyphs();
+  for (const auto& g : fItems) g->RemoveDeletedGlyphsFromColor();
+  fFeatureSet->DeleteMarkedGlyphs();
+}
+
+// --- code-point ranges
+
+TFontContainer::TCharRangeInfo TFontContainer::GetCharacterRangeEx(int32_t aCodepointStart, int32_t aCodepointEnd,
+                                                                    std::vector<TCharacterContainer*>* aCharacterRange) {
+  TCharRangeInfo info;
+  if (fIsSymbol) return info;
+  int first = 0, last = 0;
+  fCharacters->Find(std::max(aCodepointStart, 32), first);
+  if (!fCharacters->Find(aCodepointEnd, last)) last = last > 0 ? last - 1 : -1;
+  // The found end is the first entry of its code point; its duplicates count too.
+  else
+    while (last + 1 < fCharacters->Count() && (*fCharacters)[last + 1]->Codepoint() == aCodepointEnd) ++last;
+  for (int i = first; i <= last; ++i) {
+    TCharacterContainer* entry = (*fCharacters)[i];
+    if (entry->IsUndefined())
+      ++info.CountUndefined;
+    else
+      ++info.CountDefined;
+    if (aCharacterRange) aCharacterRange->push_back(entry);
+  }
+  return info;
+}
+
+void TFontContainer::GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
+                                          int32_t& aLastCharIndexIndex) {
+  aFirstIndex = aLastIndex = 0;
+  aFirstCharIndexIndex = aLastCharIndexIndex = -1;
+  UpdateIndexes();
+  fCharacters->QuickSort();
+  bool first = true;
+  for (int i = 0; i < fCharacters->Count(); ++i) {
+    TCharacterContainer* entry = (*fCharacters)[i];
+    const int64_t cp = entry->Codepoint();
+    if (cp < 0 || entry->Glyph()->GetGlyphIndex() <= 0 || IsExcludedCodePoint(cp)) continue;
+    if (first) {
+      aFirstIndex = static_cast<int32_t>(cp);
+      aFirstCharIndexIndex = entry->Glyph()->GetGlyphIndex();
+      first = false;
+    }
+    aLastIndex = static_cast<int32_t>(cp);
+    aLastCharIndexIndex = entry->Glyph()->GetGlyphIndex();
+  }
+}
+
+// --- lookup
+
+bool TFontContainer::GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph) {
+  UpdateIndexes();
+  TCharacterContainer* entry = CharacterByCodepoint(aCodePoint);
+  aGlyph = entry ? entry->Glyph() : nullptr;
+  return aGlyph != nullptr;
+}
+
+int32_t TFontContainer::GlyphIndexByCodepoint(int32_t aCodepoint) {
+  TGlyphContainer* glyph = nullptr;
+  return GlyphByCodepoint(aCodepoint, glyph) ? glyph->GetGlyphIndex() : -1;
+}
+
+TCharacterContainer* TFontContainer::CharacterByCodepoint(int32_t aCodepoint) {
+  int index = 0;
+  return fCharacters->Find(aCodepoint, index) ? (*fCharacters)[index] : nullptr;
+}
+
+bool TFontContainer::GlyphByName(const std::string& aName, TGlyphContainer*& aGlyph) {
+  return GlyphByNameEx(aName, nullptr, aGlyph);
+}
+
+bool TFontContainer::GlyphByNameEx(const std::string& aName, const TGlyphContainer* aCurrentGlyph,
+                                   TGlyphContainer*& aGlyph) {
+  aGlyph = nullptr;
+  const std::string name = Trim(aName);
+  if (name.empty()) return false;
+  UpdateIndexes();
+  if (fFastGlyphNameSearchCount > 0) {
+    auto it = fGlyphNameSearcher2->fItems.find(name);
+    if (it != fGlyphNameSearcher2->fItems.end()) aGlyph = it->second;
+    return aGlyph != nullptr;
+  }
+  for (const auto& g : fItems)
+    if (g.get() != aCurrentGlyph && g->fName == name) {
+      aGlyph = g.get();
+      return true;
+    }
+  return false;
+}
+
+int32_t TFontContainer::GlyphIndexByName(const std::string& aName) {
+  TGlyphContainer* glyph = nullptr;
+  return GlyphByName(aName, glyph) ? glyph->GetGlyphIndex() : -1;
+}
+
+void TFontContainer::BeginFastGlyphNameSearch() {
+  if (fFastGlyphNameSearchCount++ > 0) return;
+  auto& items = fGlyphNameSearcher2->fItems;
+  items.clear();
+  items.reserve(fItems.size());
+  for (const auto& g : fItems) items.try_emplace(g->fName, g.get());
+}
+
+void TFontContainer::EndFastGlyphNameSearch() {
+  if (fFastGlyphNameSearchCount > 0) --fFastGlyphNameSearchCount;
+  if (fFastGlyphNameSearchCount == 0) fGlyphNameSearcher2->fItems.clear();
+}
+
+bool TFontContainer::GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) {
+  aGlyph = nullptr;
+  const std::string text = Trim(aText);
+  if (text.empty()) return false;
+  if (GlyphByName(text, aGlyph)) return true;
+  int64_t cp = GlyphNameToCodePoint(text);
+  if (cp < 0) cp = GetStandardGlyphNameUnicode(text);
+  if (cp < 0) cp = IntegerValue(text);
+  if (cp < 0 && text.starts_with("uni") && text.size() == 7) cp = HexValue(std::string_view(text).substr(3));
+  if (cp < 0 && text.starts_with("u") && text.size() >= 5 && text.size() <= 7)
+    cp = HexValue(std::string_view(text).substr(1));
+  if (!IsValidCodePoint(cp)) return false;
+  return GlyphByCodepoint(static_cast<int32_t>(cp), aGlyph);
+}
+
+bool TFontContainer::GlyphIsMark(TGlyphContainer& aGlyph) {
+  if (aGlyph.OTTypeUsed() == TGlyphOpenTypeType::gotMark) return true;
+  if (GlyphAnchors().GlyphHasMarkAnchors(&aGlyph)) return true;
+  const TUnicodeMapping* info = UnicodeNames().UnicodeCodePointInfo(aGlyph.PreferredCodePoint());
+  return info && (info->GeneralCategory == TGeneralCategory::gcNonspacingMark ||
+                  info->GeneralCategory == TGeneralCategory::gcModifierSymbol);
+}
+
+// --- encoding
+
+void TFontContainer::SetIsSymbol(bool aValue) {
+  if (aValue == fIsSymbol) return;
+  fIsSymbol = aValue;
+  RemapEncoding(aValue);
+}
+
+void TFontContainer::RemapEncoding(bool aToSymbol) {
+  for (int i = fCharacters->Count() - 1; i >= 0; --i) {
+    TCharacterContainer* entry = (*fCharacters)[i];
+    const int32_t cp = static_cast<int32_t>(entry->Codepoint());
+    const int32_t mapped = aToSymbol ? UnicodeToSymbolCodePoint(cp) : SymbolCodePointToUnicode(cp);
+    if (mapped <= 0)
+      RemoveCharacter(i);
+    else
+      entry->SetCodepoint(mapped);
+  }
+  fHaveEncodingChanged = true;
+  fCharacters->MarkUnsorted();
+  fCharacters->RemoveDuplicates();
+}
+
+// --- TFontAccess
+
+TGlyphAccess* TFontContainer::GlyphAt(int32_t aGlyphIndex) const { return Items(aGlyphIndex); }
+
+bool TFontContainer::GlyphByName(const std::string& aName, TGlyphAccess*& aGlyph) const {
+  TGlyphContainer* glyph = nullptr;
+  const bool found = const_cast<TFontContainer*>(this)->GlyphByName(aName, glyph);
+  aGlyph = glyph;
+  return found;
+}
+
+double TFontContainer::ItalicAngle(const TBaseLayer* aBaseLayer) const {
+  const TBaseLayer* layer = aBaseLayer ? aBaseLayer : fFontMasters->DefaultMaster();
+  if (!layer) return 0;
+  const TMetricsInstance metrics(*fFontMasters, *layer);
+  return metrics.MetricsEx().fItalicAngle;
+}
+
+// --- TLayerDesignSpace
+
+int32_t TFontContainer::MasterCount() const { return fFontMasters->Count(); }
+TFontMaster* TFontContainer::MasterAt(int32_t aIndex) const { return &(*fFontMasters)[aIndex]; }
+
+int32_t TFontContainer::MasterIndex(const TFontMaster* aMaster) const {
+  for (int i = 0; i < fFontMasters->Count(); ++i)
+    if (&(*fFontMasters)[i] == aMaster) return i;
+  return -1;
+}
+
+TFontMaster* TFontContainer::DefaultMaster() const { return fFontMasters->DefaultMaster(); }
+bool TFontContainer::MarkedForDeletion(const TFontMaster* aMaster) const { return aMaster->MarkedForDeletion(); }
+const TBaseLayer* TFontContainer::MasterLayer(const TFontMaster* aMaster) const { return aMaster; }
+
+TFontMaster* TFontContainer::AsMaster(const TBaseLayer* aLayer) const {
+  return aLayer && aLayer->IsMaster() ? &aLayer->AsMaster() : nullptr;
+}
+
+bool TFontContainer::LayerEnabled(const TBaseLayer* aLayer) const { return aLayer->Enabled(); }
+
+bool TFontContainer::SameTuple(const TBaseLayer* aLayer1, const TBaseLayer* aLayer2) const {
+  return aLayer1->GetTuple().Equals(aLayer2->GetTuple());
+}
+
+int TFontContainer::CompareLayers(const TBaseLayer* aLayer1, const TBaseLayer* aLayer2) const {
+  return aLayer1->Compare(*aLayer2);
+}
+
+std::string TFontContainer::LayerName(const TBaseLayer* aLayer) const { return aLayer->GetName(); }
+
+std::shared_ptr<TBaseLayer> TFontContainer::MakeLayerAt(const TBaseLayer* aLayer) {
+  TVarTuple tuple;
+  if (aLayer) tuple.Assign(aLayer->GetTuple());
+  return std::make_shared<TLayerInterpolated>(tuple);
+}
+
+void TFontContainer::SaveLocation(TStream& aStream, const TBaseLayer* aLayer) const {
+  TDSLocation location;
+  fVariationAxes->SetLocation(location, *aLayer);
+  location.SaveToStream(aStream);
+}
+
+TFontMaster* TFontContainer::ForceMasterByLocation(TStream& aStream) {
+  TDSLocation location;
+  location.LoadFromStream(aStream);
+  return &fFontMasters->ForceByLocation(location, false);
+}
+
+std::unique_ptr<TGlyphOutlineInterpolator> TFontContainer::CreateInterpolator(TGlyphLayers& aLayers) {
+  return CreateGlyphLayerInterpolator(*fVariationAxes, aLayers);
+}
+
+std::shared_ptr<TFontMasterReferenceList> TFontContainer::NewMasterList() const {
+  return std::make_shared<TFontMasterReferenceList>();
+}
+
+void TFontContainer::ClearMasterList(TFontMasterReferenceList& aList) const { aList.clear(); }
+
+std::vector<TFontMaster*> TFontContainer::ListedMasters(const TFontMasterReferenceList& aList) const { return aList; }
+
+std::unique_ptr<TGlyphAnchorInterpolator> TFontContainer::CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) {
+  return CreateAnchorLayerInterpolator(*fVariationAxes, aLayers);
+}
+
+// --- TLinkedMetricsFont
+
+TLinkedMetricsGlyph* TFontContainer::LinkedGlyphByName(const std::string& aName) const {
+  TGlyphContainer* glyph = nullptr;
+  const_cast<TFontContainer*>(this)->GlyphByName(aName, glyph);
+  return glyph;
+}
+
+TLinkedMetricsGlyph* TFontContainer::LinkedGlyphAt(int32_t aGlyphIndex) const {
+  return ValidGlyphId(aGlyphIndex) ? Items(aGlyphIndex) : nullptr;
+}
+
+const TBaseLayer* TFontContainer::FindMasterByName(const std::string& aName) const {
+  TFontMaster* master = nullptr;
+  return fFontMasters->FindByName(aName, master) ? master : nullptr;
+}
+
+double TFontContainer::MetricValue(const TBaseLayer* aBaseLayer, const TTag& aTag) const {
+  const TBaseLayer* layer = aBaseLayer ? aBaseLayer : fFontMasters->DefaultMaster();
+  if (!layer) return 0;
+  const TMetricsInstance metrics(*fFontMasters, *layer);
+  return metrics.Metrics().Value(aTag);
+}
+
+void TFontContainer::MoveCompositeMembers(const TLinkedMetricsGlyph* aGlyph, double aOffset) {
+  const TGlyphAccess* source = static_cast<const TGlyphContainer*>(aGlyph);
+  for (const auto& g : fItems)
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) {
+      TOutlineBase& outline = g->Layers()[i].Outline();
+      bool moved = false;
+      for (int32_t e = 0; e < outline.Elements().Count(); ++e)
+        if (TOutlineComponent* component = outline.Elements()[e]->AsComponent();
+            component && component->Component().GetGlyph() == source) {
+          component->Component().Move(aOffset, 0);
+          moved = true;
+        }
+      if (moved) outline.Changed();
+    }
+}
+
+}  // namespace vf

@@ -1,0 +1,309 @@
+// TFontContainer: the whole font in memory. The container is its glyph list
+// (a glyph's index is its position there) and owns everything else through
+// fields: the character map, palettes, global metrics, tag settings, the
+// variation data, the layout feature set and the listener registry.
+//
+// Every change happens inside BeginUpdate/EndUpdate. Inside the bracket
+// changes only set flags and glyph states; deleted glyphs and characters are
+// parked. The outermost EndUpdate removes the glyphs marked for deletion,
+// renumbers, dispatches the collected changes to the listeners (last
+// registered first), resets the states and hands the parked objects to the
+// garbage collector; the reset steps run even when a listener raises.
+//
+// The container is the font the lower libraries see through their narrow
+// interfaces: the outline model's glyph list (TFontAccess) and design space
+// (TLayerDesignSpace), linked metrics (TLinkedMetricsFont), and through the
+// objects it hands to its feature set the layout model (ILayoutFont), GPOS
+// values (IGPOSValueFont) and anchors (TAnchorFont, TCompositeLayoutFont,
+// IFeatureSetAnchors).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/glyphlists.h"
+#include "fontdata/fontdatatypes.h"
+#include "foundation/objectex.h"
+#include "outline/glyphaccess.h"
+#include "outline/layerdesignspace.h"
+#include "outline/outlinemetrics.h"
+
+namespace vf {
+
+class TGlyphContainer;
+class TCharacterContainer;
+class TCharacterList;
+class TFontContainerEventManager;
+class IFontContainerEventListener;
+class TPalettesList;
+class TFontPalette;
+class TGlobalMetrics;
+class TTagSettings;
+class TBaseLayerInstance;
+class TFontMasters;
+class TVariationAxes;
+class TVarInstances;
+class TStyleAttributes;
+class TItemVariationStore;
+class TVFVariableFonts;
+class TOpenTypeFeatureSet;
+class TGlyphAnchors;
+class TIntegerList;
+class TFontLayoutLink;
+class TFontAnchors;
+class TGlyphNameDictionary;
+class TAnchorFont;
+class TCompositeLayoutFont;
+class ILayoutFont;
+class IGPOSValueFont;
+
+class TFontContainer : public TObjectEx,
+                       public TGlyphListEx,
+                       public TFontAccess,
+                       public TLayerDesignSpace,
+                       public TLinkedMetricsFont {
+public:
+  // An empty font: no glyphs, no masters, no palettes.
+  TFontContainer();
+  ~TFontContainer() override;
+  TFontContainer(const TFontContainer&) = delete;
+  TFontContainer& operator=(const TFontContainer&) = delete;
+  std::string ClassName() const override { return "TFontContainer"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<FontException>(); }
+
+  // --- construction
+  // A new font: .notdef and space (U+0020 and U+00A0, or U+F020 in a symbol
+  // font), one master with its named instance, one gasp range.
+  void Init(bool aIsSymbol, int32_t aFontEmbedding);
+  // Empties everything but the global metrics, the symbol flag and the id.
+  void ClearAll();
+  // Feature set, palettes and characters only (before a re-import).
+  void Empty();
+  // This font becomes a copy of aSource (glyphs, characters, palettes,
+  // variation data, feature set; not the variation store, listeners or the
+  // interface settings), inside a bracket that tells the listeners nothing.
+  void AssignVX14(TFontContainer& aSource);
+  // A glyph of this font that is not in its list; the caller owns it.
+  std::unique_ptr<TGlyphContainer> CreateTempGlyph();
+  void ClearReferences();
+  void DoProgress(const std::string& aActivity, int32_t aPercentage);
+
+  // --- the model parts
+  uint32_t FontId() const { return fFontId; }
+  TCharacterList& Characters() const { return *fCharacters; }
+  TPalettesList& Palettes() const { return *fPalettes; }
+  TGlobalMetrics& GlobalMetrics() const { return *fGlobalMetrics; }
+  TTagSettings& Tags() const { return *fTags; }
+  TBaseLayerInstance& LayerInstance() const { return *fLayerInstance; }
+  TFontMasters& FontMasters() const { return *fFontMasters; }
+  TVariationAxes& VariationAxes() const { return *fVariationAxes; }
+  TVarInstances& VarInstances() const { return *fVarInstances; }
+  TStyleAttributes& StyleAttributes() const { return *fStyleAttributes; }
+  TItemVariationStore& ItemVariationStore() const { return *fItemVariationStore; }
+  TVFVariableFonts& VariableFonts() const { return *fVariableFonts; }
+  TOpenTypeFeatureSet& GetFeatureSet() const { return *fFeatureSet; }
+  // The per-glyph anchors (held by the feature set).
+  TGlyphAnchors& GlyphAnchors() const;
+  // The font as the layout model, GPOS values, anchors and composite
+  // positioning see it.
+  ILayoutFont& LayoutFont() const;
+  IGPOSValueFont& ValueFont() const;
+  TAnchorFont& AnchorFont() const;
+  TCompositeLayoutFont& CompositeLayoutFont() const;
+  // The gasp ranges in ascending ppem order.
+  std::vector<TGaspRange>& GaspRanges() { return fGaspRanges; }
+  TFontContainerEventManager& Events() const { return *fEvents; }
+
+  bool IsVariable() const;
+  bool IsSymbol() const { return fIsSymbol; }
+  // Remaps the character map between the symbol area and Unicode.
+  void SetIsSymbol(bool aValue);
+  bool IsReadOnly() const { return fIsReadOnly; }
+  void SetReadOnly(bool aValue) { fIsReadOnly = aValue; }
+  bool IncludesVertical() const { return fIncludesVertical; }
+  void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
+  bool SyncCoordinates() const { return fSyncCoordinates; }
+  void SetSyncCoordinates(bool aValue) { fSyncCoordinates = aValue; }
+  bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
+  // Switching on brings every glyph's linked metrics up to date, each after
+  // the glyphs it depends on.
+  void SetAutoUpdateLinkedMetrics(bool aValue);
+  int32_t ColorPaletteIndex() const { return fColorPaletteIndex; }
+  void SetColorPaletteIndex(int32_t aValue) { fColorPaletteIndex = aValue; }
+  int32_t ColorPaletteEntryIndex() const { return fColorPaletteEntryIndex; }
+  void SetColorPaletteEntryIndex(int32_t aValue) { fColorPaletteEntryIndex = aValue; }
+  // The palette colour glyphs are drawn with: the chosen one when valid,
+  // else palette 0; nullptr without palettes.
+  const TFontPalette* DrawingPalette(int32_t aPaletteIndex) const;
+  bool ValidPaletteId(int32_t aIndex) const;
+  TOnExtendedProgress fOnProgress;
+
+  // --- update bracket and change notes
+  void BeginUpdate();
+  // One level; the outermost runs the end-of-bracket steps. aDispatch false
+  // tells the listeners nothing. An EndUpdate without its BeginUpdate does
+  // nothing.
+  void EndUpdate(bool aDispatch = true);
+  bool IsUpdating() const { return fIsUpdating; }
+  int32_t UpdateCount() const { return static_cast<int32_t>(fUpdateCount); }
+  void FontSettingsChanged() { fHaveSettingsChanged = true; }
+  void FontOptionsChanged() { fHaveOptionsChanged = true; }
+  void EncodingChanged() { fHaveEncodingChanged = true; }
+  void AnchorsChanged() { fHaveOpenTypeFeaturesChanged = true; }
+  void OpenTypeFeaturesChanged() { fHaveOpenTypeFeaturesChanged = true; }
+  void MastersChanged() { fHaveMastersChanged = true; }
+  void AxesChanged() { fHaveAxesChanged = true; }
+  void ForceSyncSelection() { fHaveGlyphSelectionChanged = true; }
+  void ClearValidationIssues();
+  // Glyph positions changed; outside a bracket renumbers and dispatches at once.
+  void GlyphIndexesChanged();
+  void UpdateIndexes();
+  void AddListener(IFontContainerEventListener* aListener);
+  void RemoveListener(IFontContainerEventListener* aListener);
+
+  // --- glyphs
+  // A glyph of this font at aGlyphIndex (0..Count()) with a layer for the
+  // default master, in state gsNew.
+  TGlyphContainer* InsertGlyph(int32_t aGlyphIndex);
+  TGlyphContainer* AddGlyph() { return InsertGlyph(Count()); }
+  // InsertGlyph, named "_<index>", advance width 0.6 em.
+  TGlyphContainer* InsertGlyphEx(int32_t aGlyphIndex);
+  // A new glyph for the code point, named after it, mapped to it.
+  TGlyphContainer* AddCharacterEx(int32_t aCodepoint);
+  bool ValidGlyphId(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  // True when a glyph's layers use the glyph of that index as a component.
+  bool HasDependancy(int32_t aGlyphIndex);
+
+  // --- characters
+  void AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex);
+  void AddCharacters(const TIntegerList& aCodepoints, int32_t aGlyphIndex);
+  // Inside a bracket: the first entry of each code point leaves the map.
+  void DeleteCharactersByCodepoint(const TIntegerList& aCodepoints);
+  void RemoveCharacter(int aIndex);
+  void DeleteByGlyph(TGlyphContainer* aGlyph);
+  // Drops what refers to glyphs in gsDeletePending before they leave.
+  void DeleteMarkedGlyphs();
+
+  // --- code-point ranges
+  struct TCharRangeInfo {
+    int32_t CountDefined = 0;
+    int32_t CountUndefined = 0;
+  };
+  // The entries from aCodepointStart (at least U+0020) to aCodepointEnd,
+  // counted as defined or undefined and, with a list, collected; nothing
+  // in a symbol font.
+  TCharRangeInfo GetCharacterRangeEx(int32_t aCodepointStart, int32_t aCodepointEnd,
+                                     std::vector<TCharacterContainer*>* aCharacterRange);
+  int32_t CharacterRangeCount(int32_t aCodepointStart, int32_t aCodepointEnd) {
+    return GetCharacterRangeEx(aCodepointStart, aCodepointEnd, nullptr).CountDefined;
+  }
+  // The lowest and highest mapped code point on a glyph other than glyph 0
+  // that is not excluded, with their glyph indexes; 0, 0, -1, -1 without one.
+  void GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
+                            int32_t& aLastCharIndexIndex);
+
+  // --- lookup
+  bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);
+  int32_t GlyphIndexByCodepoint(int32_t aCodepoint);
+  TCharacterContainer* CharacterByCodepoint(int32_t aCodepoint);
+  bool GlyphByName(const std::string& aName, TGlyphContainer*& aGlyph);
+  // The name is trimmed; inside a fast name-search bracket the dictionary
+  // answers (aCurrentGlyph not consulted), else the first glyph in order
+  // other than aCurrentGlyph whose name equals it exactly.
+  bool GlyphByNameEx(const std::string& aName, const TGlyphContainer* aCurrentGlyph, TGlyphContainer*& aGlyph);
+  int32_t GlyphIndexByName(const std::string& aName);
+  // The dictionary is a snapshot taken by the first Begin.
+  void BeginFastGlyphNameSearch();
+  void EndFastGlyphNameSearch();
+  bool GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph);
+  bool GlyphIsMark(TGlyphContainer& aGlyph);
+
+  // --- TFontAccess
+  int32_t GlyphCount() const override { return Count(); }
+  TGlyphAccess* GlyphAt(int32_t aGlyphIndex) const override;
+  bool GlyphByName(const std::string& aName, TGlyphAccess*& aGlyph) const override;
+  double ItalicAngle(const TBaseLayer* aBaseLayer) const override;
+
+  // --- TLayerDesignSpace
+  int32_t MasterCount() const override;
+  TFontMaster* MasterAt(int32_t aIndex) const override;
+  int32_t MasterIndex(const TFontMaster* aMaster) const override;
+  TFontMaster* DefaultMaster() const override;
+  bool MarkedForDeletion(const TFontMaster* aMaster) const override;
+  const TBaseLayer* MasterLayer(const TFontMaster* aMaster) const override;
+  TFontMaster* AsMaster(const TBaseLayer* aLayer) const override;
+  bool LayerEnabled(const TBaseLayer* aLayer) const override;
+  bool SameTuple(const TBaseLayer* aLayer1, const TBaseLayer* aLayer2) const override;
+  int CompareLayers(const TBaseLayer* aLayer1, const TBaseLayer* aLayer2) const override;
+  std::string LayerName(const TBaseLayer* aLayer) const override;
+  std::shared_ptr<TBaseLayer> MakeLayerAt(const TBaseLayer* aLayer) override;
+  void SaveLocation(TStream& aStream, const TBaseLayer* aLayer) const override;
+  TFontMaster* ForceMasterByLocation(TStream& aStream) override;
+  std::unique_ptr<TGlyphOutlineInterpolator> CreateInterpolator(TGlyphLayers& aLayers) override;
+  std::shared_ptr<TFontMasterReferenceList> NewMasterList() const override;
+  void ClearMasterList(TFontMasterReferenceList& aList) const override;
+  std::vector<TFontMaster*> ListedMasters(const TFontMasterReferenceList& aList) const override;
+  std::unique_ptr<TGlyphAnchorInterpolator> CreateAnchorInterpolator(const TVarAnchorLayers& aLayers) override;
+
+  // --- TLinkedMetricsFont
+  TLinkedMetricsGlyph* LinkedGlyphByName(const std::string& aName) const override;
+  TLinkedMetricsGlyph* LinkedGlyphAt(int32_t aGlyphIndex) const override;
+  const TBaseLayer* FindMasterByName(const std::string& aName) const override;
+  double MetricValue(const TBaseLayer* aBaseLayer, const TTag& aTag) const override;
+  void MoveCompositeMembers(const TLinkedMetricsGlyph* aGlyph, double aOffset) override;
+
+private:
+  friend class TFontLayoutLink;
+  // aWork inside one update bracket, closed also when it raises.
+  void InUpdate(const std::function<void()>& aWork, bool aDispatch = true);
+  void DispatchCollected(const TGlyphContainerList& aDeleted);
+  void FinishUpdate();
+  void ProcessLinkedMetrics();
+  void RemapEncoding(bool aToSymbol);
+
+  bool fIsUpdating = false;
+  uint32_t fFontId = 0;
+  bool fDirtyGlyphIndexes = false;
+  bool fHaveOptionsChanged = false;
+  bool fHaveSettingsChanged = false;
+  bool fHaveGlyphIndexesChanged = false;
+  bool fHaveEncodingChanged = false;
+  bool fHaveOpenTypeFeaturesChanged = false;
+  bool fHaveMastersChanged = false;
+  bool fHaveAxesChanged = false;
+  bool fHaveGlyphSelectionChanged = false;
+  bool fHaveValidationChanged = false;
+  uint32_t fUpdateCount = 0;
+  uint32_t fFastGlyphNameSearchCount = 0;
+  std::unique_ptr<TGlyphListEx> fDeletedGlyphList;
+  std::unique_ptr<TPalettesList> fPalettes;
+  int32_t fColorPaletteIndex = 0;
+  int32_t fColorPaletteEntryIndex = 0;
+  std::unique_ptr<TCharacterList> fDeletedCharacters;
+  std::unique_ptr<TCharacterList> fCharacters;
+  std::unique_ptr<TGlobalMetrics> fGlobalMetrics;
+  std::vector<TGaspRange> fGaspRanges;
+  std::unique_ptr<TTagSettings> fTags;
+  std::unique_ptr<TBaseLayerInstance> fLayerInstance;
+  std::unique_ptr<TVariationAxes> fVariationAxes;
+  std::unique_ptr<TFontMasters> fFontMasters;
+  std::unique_ptr<TVarInstances> fVarInstances;
+  std::unique_ptr<TStyleAttributes> fStyleAttributes;
+  std::unique_ptr<TItemVariationStore> fItemVariationStore;
+  std::unique_ptr<TFontContainerEventManager> fEvents;
+  bool fIsSymbol = false;
+  std::unique_ptr<TGlyphNameDictionary> fGlyphNameSearcher2;
+  bool fSyncCoordinates = false;
+  bool fIncludesVertical = false;
+  std::unique_ptr<TVFVariableFonts> fVariableFonts;
+  bool fAutoUpdateLinkedMetrics = true;
+  bool fIsReadOnly = false;
+  std::unique_ptr<TFontLayoutLink> fLayoutLink;
+  TFontAnchors* fAnchors = nullptr;  // owned by the feature set
+  std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
+};
+
+}  // namespace vf

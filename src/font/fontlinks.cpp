@@ -1,0 +1,237 @@
+#include "font/fontlinks.h"
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "foundation/exceptions.h"
+#include "foundation/format.h"
+#include "foundation/integerlist.h"
+#include "foundation/unicodedata.h"
+#include "layout/opentypefeatureset.h"
+#include "variation/fontmasters.h"
+#include "variation/interpolator.h"
+#include "variation/itemvariationstore.h"
+#include "variation/variationaxes.h"
+#include "layout/featuresetobject.h"
+
+namespace vf {
+
+namespace {
+
+TGlyphContainer& GlyphOf(TGlyphAccess& aGlyph) { return static_cast<TGlyphContainer&>(aGlyph); }
+
+// The layout type a code point stands for: marks, letters and the strong
+// directional and number classes.
+TGlyphOpenTypeType OTTypeFromCodePoint(int32_t aCodePoint) {
+  const TUnicodeMapping* info = aCodePoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aCodePoint) : nullptr;
+  if (!info) return TGlyphOpenTypeType::gotUnassigned;
+  using GC = TGeneralCategory;
+  if (info->GeneralCategory == GC::gcNonspacingMark) return TGlyphOpenTypeType::gotMark;
+  if (info->GeneralCategory >= GC::gcUppercaseLetter && info->GeneralCategory <= GC::gcOtherLetter)
+    return TGlyphOpenTypeType::gotBase;
+  using BC = TBidiClass;
+  switch (info->BidiClass) {
+    case BC::bcLeftToRight:
+    case BC::bcRightToLeft:
+    case BC::bcArabicLetter:
+    case BC::bcEuropeanNumber:
+    case BC::bcArabicNumber:
+      return TGlyphOpenTypeType::gotBase;
+    default:
+      return TGlyphOpenTypeType::gotUnassigned;
+  }
+}
+
+}  // namespace
+
+// --- ILayoutFont
+
+int TFontLayoutLink::GlyphCount() const { return fFont.Count(); }
+
+TGlyphContainer* TFontLayoutLink::Glyph(int aIndex) const {
+  return fFont.ValidGlyphId(aIndex) ? fFont.Items(aIndex) : nullptr;
+}
+
+bool TFontLayoutLink::GlyphByName(const std::string& aName, TGlyphContainer*& aGlyph) const {
+  return fFont.GlyphByName(aName, aGlyph);
+}
+
+bool TFontLayoutLink::IsReadOnly() const { return fFont.IsReadOnly(); }
+std::string TFontLayoutLink::GlyphName(const TGlyphContainer* aGlyph) const { return aGlyph->fName; }
+
+int TFontLayoutLink::GlyphIndex(const TGlyphContainer* aGlyph) const {
+  fFont.UpdateIndexes();
+  return aGlyph->fGlyphIndex;
+}
+
+int32_t TFontLayoutLink::GlyphFirstCodePoint(const TGlyphContainer* aGlyph) const { return aGlyph->FirstCodePoint(); }
+
+bool TFontLayoutLink::GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const {
+  return aGlyph->fCodepoints.Contains(aCodePoint);
+}
+
+bool TFontLayoutLink::GlyphDeleting(const TGlyphContainer* aGlyph) const {
+  return aGlyph->States().Contains(TGlyphContainerState::gsDeletePending);
+}
+
+TVariationAxes* TFontLayoutLink::VariationAxes() const { return &fFont.VariationAxes(); }
+
+bool TFontLayoutLink::GlyphHasFlag(const TGlyphContainer* aGlyph, TGlyphContainerFlag aFlag) const {
+  return aGlyph->Flags().Contains(aFlag);
+}
+
+void TFontLayoutLink::GlyphFlagChange(TGlyphContainer* aGlyph, TGlyphContainerFlags aSet, TGlyphContainerFlags aClear) {
+  aGlyph->DoFlagChange(aSet, aClear);
+}
+
+bool TFontLayoutLink::GlyphIsUsed(const TGlyphContainer* aGlyph) const { return aGlyph->IsUsed(); }
+bool TFontLayoutLink::GlyphIsAccessible(const TGlyphContainer* aGlyph) const { return aGlyph->IsAccessible(); }
+
+TGlyphOpenTypeType TFontLayoutLink::GlyphOTTypeUsed(const TGlyphContainer* aGlyph) const { return aGlyph->OTTypeUsed(); }
+TGlyphOpenTypeType TFontLayoutLink::GlyphOTTypeCalc(const TGlyphContainer* aGlyph) const { return aGlyph->OTTypeCalc(); }
+
+void TFontLayoutLink::GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) {
+  aGlyph->SetOTTypeCalc(aType);
+}
+
+void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
+  for (int i = 0; i < fFont.Count(); ++i) {
+    TGlyphContainer& g = *fFont.Items(i);
+    g.SetLigaCompCountCalc(0);
+    if (!aRecalc) continue;
+    TGlyphOpenTypeType t = OTTypeFromCodePoint(g.FirstCodePoint());
+    if (t == TGlyphOpenTypeType::gotUnassigned && !g.IsMapped() && fFont.GlyphAnchors().GlyphHasMarkAnchors(&g))
+      t = TGlyphOpenTypeType::gotMark;
+    g.SetOTTypeCalc(t);
+  }
+}
+
+int TFontLayoutLink::GlyphLigaCompCountUsed(const TGlyphContainer* aGlyph) const { return aGlyph->LigaCompCountUsed(); }
+int TFontLayoutLink::GlyphLigaCompCountCalc(const TGlyphContainer* aGlyph) const { return aGlyph->LigaCompCountCalc(); }
+
+void TFontLayoutLink::GlyphSetLigaCompCountCalc(TGlyphContainer* aGlyph, int aCount) {
+  aGlyph->SetLigaCompCountCalc(aCount);
+}
+
+std::vector<int32_t> TFontLayoutLink::GlyphCodePoints(const TGlyphContainer* aGlyph) const {
+  return aGlyph->fCodepoints.Items();
+}
+
+void TFontLayoutLink::GlyphClearCodePoints(TGlyphContainer* aGlyph) { aGlyph->ClearCodePoints(); }
+
+void TFontLayoutLink::AddCharacters(const std::vector<int32_t>& aCodePoints, int aGlyphIndex) {
+  for (int32_t cp : aCodePoints) fFont.AddCharacter(cp, aGlyphIndex);
+}
+
+TGlyphAnchors* TFontLayoutLink::GlyphAnchors() const { return &fFont.GlyphAnchors(); }
+
+int32_t TFontLayoutLink::GlyphLigatureComponentCount(const TGlyphContainer* aGlyph) const {
+  return aGlyph->LigaCompCountCalc();
+}
+
+void TFontLayoutLink::SetGlyphLigatureComponentCount(TGlyphContainer* aGlyph, int32_t aCount) {
+  aGlyph->SetLigaCompCountCalc(aCount);
+}
+
+// --- IGPOSValueFont
+
+bool TFontLayoutLink::GetIsVariable() const { return fFont.IsVariable(); }
+int TFontLayoutLink::MasterCount() const { return fFont.FontMasters().Count(); }
+
+TFontMaster* TFontLayoutLink::Master(int aIndex) const {
+  if (aIndex < 0 || aIndex >= MasterCount())
+    RaiseListIndexError(aIndex, MasterCount());
+  return &fFont.FontMasters()[aIndex];
+}
+
+TFontMaster* TFontLayoutLink::DefaultMaster() const { return fFont.FontMasters().DefaultMaster(); }
+
+TFontMaster* TFontLayoutLink::FindMasterByName(const std::string& aName) const {
+  TFontMaster* master = nullptr;
+  return fFont.FontMasters().FindByName(aName, master) ? master : nullptr;
+}
+
+std::string TFontLayoutLink::MasterName(const TFontMaster* aMaster) const { return aMaster->GetName(); }
+int TFontLayoutLink::MasterItemIndex(const TFontMaster* aMaster) const { return fFont.MasterIndex(aMaster); }
+bool TFontLayoutLink::MasterEnabled(const TFontMaster* aMaster) const { return aMaster->Enabled(); }
+
+bool TFontLayoutLink::MasterMarkedForDeletion(const TFontMaster* aMaster) const {
+  return aMaster->MarkedForDeletion();
+}
+
+TVarTuple TFontLayoutLink::MasterTuple(const TFontMaster* aMaster) const {
+  TVarTuple tuple;
+  tuple.Assign(aMaster->GetTuple());
+  return tuple;
+}
+
+TFontMaster* TFontLayoutLink::ForceMaster(const TVarTuple& aTuple, bool aNeutralize) {
+  TVarTuple tuple;
+  tuple.Assign(aTuple);
+  return &fFont.FontMasters().ForceMaster(tuple, aNeutralize);
+}
+
+void TFontLayoutLink::ApplicableTuples(uint16_t aDeltaOuter, std::vector<TVarTuple>& aList) const {
+  const TItemVariationStore& store = fFont.ItemVariationStore();
+  if (!store.fItemVariationDataSubtables.ValidIndex(aDeltaOuter)) return;
+  const TItemVariationDataSubtable& sub = store.fItemVariationDataSubtables[aDeltaOuter];
+  for (int i = 0; i < sub.RegionIndexes.Count(); ++i) {
+    if (!store.fVariationRegionList.ValidIndex(sub.RegionIndexes[i])) continue;
+    TVarTuple peak = store.fVariationRegionList[sub.RegionIndexes[i]].PeakTuple();
+    bool known = false;
+    for (const TVarTuple& t : aList) known = known || t.Equals(peak);
+    if (!known) aList.push_back(peak);
+  }
+}
+
+int32_t TFontLayoutLink::GetDelta(const TVarTuple& aTuple, uint16_t aDeltaOuter, uint16_t aDeltaInner) const {
+  return fFont.ItemVariationStore().GetDelta(aTuple, aDeltaOuter, aDeltaInner);
+}
+
+std::unique_ptr<IGPOSValueInterpolator> TFontLayoutLink::CreateGPOSValueInterpolator(const TGPOSValueLayers& aLayers) {
+  return vf::CreateGPOSValueInterpolator(fFont.VariationAxes(), aLayers);
+}
+
+int TFontLayoutLink::ForceRegion(const TVariationRegion& aRegion) {
+  return fFont.ItemVariationStore().ForceRegion(aRegion);
+}
+
+void TFontLayoutLink::MergeVariation(const TItemVariationDataSubtable& aSubtable, TVarValueRecord& aValueRecord) {
+  fFont.ItemVariationStore().MergeVariation(aSubtable, aValueRecord);
+}
+
+// --- TFontAnchors
+
+void TFontAnchors::Assign(const IFeatureSetAnchors& aSource) {
+  fAnchors.Assign(static_cast<const TFontAnchors&>(aSource).fAnchors);
+}
+
+void TFontAnchors::Merge(const IFeatureSetAnchors& aSource) {
+  fAnchors.Merge(static_cast<const TFontAnchors&>(aSource).fAnchors);
+}
+
+void TFontAnchors::ImportMaster(TFontMaster* aDstMaster, const IFeatureSetAnchors& aSource, TBaseLayer* aSrcMaster) {
+  fAnchors.ImportMaster(aDstMaster, static_cast<const TFontAnchors&>(aSource).fAnchors, aSrcMaster);
+}
+
+TAnchorClassList& TFontAnchors::AnchorClasses() { return fFont.GetFeatureSet().fAnchorClasses; }
+TFontAccess& TFontAnchors::Glyphs() { return fFont; }
+TLayerDesignSpace& TFontAnchors::DesignSpace() { return fFont; }
+TGlyphOpenTypeType TFontAnchors::UsedOpenTypeType(TGlyphAccess& aGlyph) { return GlyphOf(aGlyph).OTTypeUsed(); }
+int32_t TFontAnchors::LigatureComponentCountUsed(TGlyphAccess& aGlyph) { return GlyphOf(aGlyph).LigaCompCountUsed(); }
+
+void TFontAnchors::AnchorsChanged(TGlyphAccess& aGlyph) {
+  GlyphOf(aGlyph).AnchorsChanged();
+  fFont.AnchorsChanged();
+}
+
+int32_t TFontAnchors::MarkCodePointHint(TGlyphAccess& aMark) {
+  const std::string name = aMark.GetGlyphName();
+  if (name.find('_') == std::string::npos) return -1;
+  std::string first = name.substr(0, name.find('_'));
+  first = first.substr(0, first.find('.'));
+  TGlyphContainer* glyph = nullptr;
+  return fFont.GlyphByName(first, glyph) ? glyph->PreferredCodePoint() : -1;
+}
+
+}  // namespace vf
