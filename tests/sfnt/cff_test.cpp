@@ -13,7 +13,6 @@
 #include "sfnt/cffdict.h"
 #include "sfnt/cfffont.h"
 #include "sfnt/cfftable.h"
-#include "support/allocationguard.inc"
 #include "support/fixtures.h"
 #include "support/glyfdata.h"
 #include "support/mutation.h"
