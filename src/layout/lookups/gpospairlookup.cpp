@@ -631,7 +631,9 @@ void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureS
         const bool usable = TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceFirst, first);
         if (!TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceSecond, second) || !usable) continue;
         first->fName = sourceFirst.fName;
+        first->Changed();
         second->fName = sourceSecond.fName;
+        second->Changed();
         pair = target.AddPair(first, second);
         for (int m = 0; font && m < font->MasterCount(); ++m) {
           pair->fLayersFirst->ForceMaster(font->Master(m), false);

@@ -103,6 +103,7 @@ public:
 protected:
   void ItemAdded(TGPOSPair&) override { Changed(); }
   void ItemsRemoved() override { Changed(); }
+  void ItemsReordered() override { Changed(); }
 
 private:
   static uint64_t NewStamp();
