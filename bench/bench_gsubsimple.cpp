@@ -78,6 +78,6 @@ void BM_SingleAutoClass(benchmark::State& aState) {
 }
 
 BENCHMARK(BM_LigatureWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleAutoClass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleAutoClass)->Arg(1000)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,7 +45,7 @@ public:
   std::unique_ptr<TObjectEx> fUserData;
 
   const std::string& Name() const { return fName; }
-  void SetName(const std::string& aName) { fName = aName; }
+  virtual void SetName(const std::string& aName) { fName = aName; }
   // Replaces the name by its valid PostScript-style form.
   void ForceValidName();
 };
@@ -183,6 +183,7 @@ public:
   void Sort(Less aLess) {
     std::stable_sort(fItems.begin(), fItems.end(),
                      [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return aLess(a.get(), b.get()); });
+    ItemsReordered();
   }
   const std::vector<std::unique_ptr<T>>& Items() const { return fItems; }
 
@@ -208,6 +209,7 @@ protected:
   // Hooks for lists that keep an index of their items.
   virtual void ItemAdded(T&) {}
   virtual void ItemsRemoved() {}
+  virtual void ItemsReordered() {}
   size_t Check(int aIndex) const {
     if (!ValidIndex(aIndex)) RaiseListIndexError(aIndex, Count());
     return static_cast<size_t>(aIndex);

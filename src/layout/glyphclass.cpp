@@ -1,6 +1,7 @@
 #include "layout/glyphclass.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "foundation/performancemanager.h"
@@ -23,7 +24,58 @@ void CountGlyphs(TGlyphCounts& aCounts, const std::vector<TGlyphContainer*>& aGl
   for (const TGlyphContainer* g : aGlyphs) ++aCounts[g];
 }
 
+// The sequence of glyphs as one number: classes of equal glyphs share it.
+size_t ContentKey(const std::vector<TGlyphContainer*>& aGlyphs) {
+  size_t key = aGlyphs.size();
+  for (const TGlyphContainer* g : aGlyphs) key = key * 1000003u ^ std::hash<const void*>()(g);
+  return key;
+}
+
 }  // namespace
+
+// The look-ups of a glyph class list: non-single classes by name and by
+// content, single classes by their glyph, each bucket a few candidates that
+// are checked before use, and every class's position in the list, which
+// picks the first of several that match.
+struct TGlyphClassIndex {
+  std::mutex fLock;
+  bool fValid = false;
+  std::unordered_map<const TGlyphClass*, size_t> fPositions;
+  std::unordered_map<std::string, std::vector<TGlyphClass*>> fByName;
+  std::unordered_map<size_t, std::vector<TGlyphClass*>> fByContent;
+  std::unordered_map<const TGlyphContainer*, std::vector<TGlyphClass*>> fSingles;
+  // Per prefix of numbered names, a number below which every number is taken.
+  std::unordered_map<std::string, int32_t> fTakenBelow;
+
+  void Clear() {
+    fValid = false;
+    fTakenBelow.clear();
+    fPositions.clear();
+    fByName.clear();
+    fByContent.clear();
+    fSingles.clear();
+  }
+  void Add(TGlyphClass& aClass, size_t aPosition) {
+    aClass.fIndexed = true;
+    fPositions[&aClass] = aPosition;
+    if (aClass.IsSingleClass()) {
+      if (!aClass.fGlyphs.empty()) fSingles[aClass.fGlyphs.front()].push_back(&aClass);
+      return;
+    }
+    fByName[aClass.fName].push_back(&aClass);
+    fByContent[ContentKey(aClass.fGlyphs)].push_back(&aClass);
+  }
+  // The first class of the bucket, in list order, that passes aTest.
+  template <class Map, class Key, class Test>
+  TGlyphClass* First(const Map& aMap, const Key& aKey, Test aTest) const {
+    const auto it = aMap.find(aKey);
+    if (it == aMap.end()) return nullptr;
+    TGlyphClass* found = nullptr;
+    for (TGlyphClass* c : it->second)
+      if (aTest(*c) && (!found || fPositions.at(c) < fPositions.at(found))) found = c;
+    return found;
+  }
+};
 
 // --- TGlyphClass
 
@@ -33,6 +85,11 @@ TGlyphClass::TGlyphClass(TOpenTypeFeatureSet* aFeatureSet, TGlyphClassSource aSo
       fSource(aSource) {}
 
 TGlyphClass::~TGlyphClass() = default;
+
+void TGlyphClass::Changed() {
+  fUniqueState = TClassUniqueState::cusUnknown;
+  if (fIndexed && fFeatureSet) fFeatureSet->fGlyphClasses.InvalidateIndex();
+}
 
 const ILayoutFont& TGlyphClass::Font() const {
   if (!fFeatureSet || !fFeatureSet->fLayoutFont) RaiseError("Glyph class without a font");
@@ -61,7 +118,7 @@ void TGlyphClass::DoAssign(const TAbstractFeatureSetObject& aSource) {
   const auto& source = static_cast<const TGlyphClass&>(aSource);
   fSource = source.fSource;
   fGlyphs = source.fGlyphs;
-  Replaced();
+  Changed();
 }
 
 void TGlyphClass::DoAssignByRef(const TAbstractFeatureSetObject& aSource) { DoAssign(aSource); }
@@ -78,7 +135,7 @@ void TGlyphClass::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
     if (!font.ValidGlyphId(index)) RaiseListIndexError(index, font.GlyphCount());
     fGlyphs.push_back(font.Glyph(index));
   }
-  Replaced();
+  Changed();
 }
 
 void TGlyphClass::SaveToProjectStreamVX14(TStream& aStream) {
@@ -112,7 +169,7 @@ void TGlyphClass::LoadFromUndoStream(TStream& aStream) {
     if (!font.ValidGlyphId(index)) RaiseError("Undo/Redo data corrupted: Invalid glyph index");
     fGlyphs.insert(fGlyphs.begin() + position, font.Glyph(index));
   }
-  Replaced();
+  Changed();
 }
 
 bool TGlyphClass::Matches(const TGlyphContainer* aGlyph) const {
@@ -155,13 +212,13 @@ void TGlyphClass::AddUniqueGlyphByID(int aGlyphId) {
 
 void TGlyphClass::AddGlyph(TGlyphContainer* aGlyph) {
   fGlyphs.push_back(aGlyph);
-  Replaced();
+  Changed();
 }
 
 void TGlyphClass::AddByClass(const TGlyphClass& aClass) {
   const std::vector<TGlyphContainer*> glyphs = aClass.fGlyphs;  // aClass may be this class
   fGlyphs.insert(fGlyphs.end(), glyphs.begin(), glyphs.end());
-  Replaced();
+  Changed();
 }
 
 void TGlyphClass::AddUniqueByClass(const TGlyphClass& aClass) {
@@ -170,7 +227,9 @@ void TGlyphClass::AddUniqueByClass(const TGlyphClass& aClass) {
 }
 
 void TGlyphClass::AddUniqueByGlyph(TGlyphContainer* aGlyph) {
-  if (!ContainsGlyph(aGlyph)) fGlyphs.push_back(aGlyph);
+  if (ContainsGlyph(aGlyph)) return;
+  fGlyphs.push_back(aGlyph);
+  Changed();
 }
 
 void TGlyphClass::AssignByValue(const TGlyphClass& aSource) {
@@ -179,7 +238,7 @@ void TGlyphClass::AssignByValue(const TGlyphClass& aSource) {
   aSource.GetGlyphIdList(ids);
   fGlyphs.clear();
   AddGlyphByIDs(ids);
-  Replaced();
+  Changed();
 }
 
 void TGlyphClass::BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const {
@@ -228,6 +287,7 @@ void TGlyphClass::RemoveDupes() {
   for (TGlyphContainer* g : fGlyphs)
     if (seen[g]++ == 0) kept.push_back(g);
   fGlyphs = std::move(kept);
+  Changed();
   fUniqueState = TClassUniqueState::cusYes;
 }
 
@@ -237,6 +297,7 @@ void TGlyphClass::SortByGlyphId() {
   std::stable_sort(fGlyphs.begin(), fGlyphs.end(), [&](const TGlyphContainer* a, const TGlyphContainer* b) {
     return font.GlyphIndex(a) < font.GlyphIndex(b);
   });
+  Changed();
 }
 
 void TGlyphClass::SortByCodePoint() {
@@ -247,6 +308,7 @@ void TGlyphClass::SortByCodePoint() {
   };
   std::stable_sort(fGlyphs.begin(), fGlyphs.end(),
                    [&](const TGlyphContainer* a, const TGlyphContainer* b) { return key(a) < key(b); });
+  Changed();
 }
 
 int TGlyphClass::MarkGlyphFlags(TGlyphContainerFlag aFlag, int aCount) {
@@ -291,12 +353,28 @@ void TGlyphClass::CalculateClassDeletionFlags() {
 
 TGlyphClassList::TGlyphClassList(TOpenTypeFeatureSet* aFeatureSet)
     : TFeatureSetObjectList<TGlyphClass>(aFeatureSet),
-      fClass0(std::make_unique<TGlyphClass>(aFeatureSet, TGlyphClassSource::gcsSystem)) {
+      fClass0(std::make_unique<TGlyphClass>(aFeatureSet, TGlyphClassSource::gcsSystem)),
+      fIndex(std::make_unique<TGlyphClassIndex>()) {
   fClass0->fName = "class0";
   fClass0->fId234 = -1;
 }
 
 TGlyphClassList::~TGlyphClassList() = default;
+
+void TGlyphClassList::InvalidateIndex() const {
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  fIndex->Clear();
+}
+
+TGlyphClassIndex& TGlyphClassList::Index() const {
+  TGlyphClassIndex& index = *fIndex;
+  if (!index.fValid) {
+    index.Clear();
+    for (size_t i = 0; i < fItems.size(); ++i) index.Add(*fItems[i], i);
+    index.fValid = true;
+  }
+  return index;
+}
 
 TGlyphClass* TGlyphClassList::GetClass(const TGlyphClass* aClass) const {
   if (!aClass) return nullptr;
@@ -315,16 +393,18 @@ int TGlyphClassList::GetCount() const {
 
 TGlyphClass* TGlyphClassList::GetClassByName(const std::string& aName) const {
   if (aName == "class0") return fClass0.get();
-  for (const auto& c : fItems)
-    if (!c->IsSingleClass() && c->fName == aName) return c.get();
-  return nullptr;
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  return Index().First(Index().fByName, aName,
+                       [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == aName; });
 }
 
 TGlyphClass* TGlyphClassList::GetClassByFullName(const std::string& aName) const {
   if (aName == "@class0") return fClass0.get();
-  for (const auto& c : fItems)
-    if (!c->IsSingleClass() && "@" + c->fName == aName) return c.get();
-  return nullptr;
+  if (aName.empty() || aName[0] != '@') return nullptr;
+  const std::string name = aName.substr(1);
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  return Index().First(Index().fByName, name,
+                       [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == name; });
 }
 
 TGlyphClass* TGlyphClassList::GetClassByNameCI(const std::string& aName) const {
@@ -335,23 +415,21 @@ TGlyphClass* TGlyphClassList::GetClassByNameCI(const std::string& aName) const {
 }
 
 bool TGlyphClassList::FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& aClass) const {
-  aClass = nullptr;
-  for (const auto& c : fItems)
-    if (c->Matches(aGlyph)) {
-      aClass = c.get();
-      return true;
-    }
-  return false;
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  aClass = Index().First(Index().fSingles, aGlyph, [&](const TGlyphClass& c) { return c.Matches(aGlyph); });
+  return aClass != nullptr;
 }
 
 bool TGlyphClassList::FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const {
   aClass = nullptr;
-  for (const auto& c : fItems)
-    if (c->IsSingleClass() && c->Count() > 0 && c->PrimaryGlyphIndex() == aGlyphId) {
-      aClass = c.get();
-      return true;
-    }
-  return false;
+  const ILayoutFont& font = fClass0->Font();
+  if (!font.ValidGlyphId(aGlyphId)) return false;
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  aClass = Index().First(Index().fSingles, static_cast<const TGlyphContainer*>(font.Glyph(aGlyphId)),
+                         [&](const TGlyphClass& c) {
+                           return c.IsSingleClass() && c.Count() > 0 && c.PrimaryGlyphIndex() == aGlyphId;
+                         });
+  return aClass != nullptr;
 }
 
 bool TGlyphClassList::FindByGlyphName(const std::string& aGlyphName, TGlyphClass*& aClass) const {
@@ -367,13 +445,11 @@ bool TGlyphClassList::FindByGlyphName(const std::string& aGlyphName, TGlyphClass
 }
 
 bool TGlyphClassList::FindByClass(const TGlyphClass& aSearchClass, TGlyphClass*& aFoundClass) const {
-  aFoundClass = nullptr;
-  for (const auto& c : fItems)
-    if (!c->IsSingleClass() && c->Matches(aSearchClass)) {
-      aFoundClass = c.get();
-      return true;
-    }
-  return false;
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  aFoundClass = Index().First(Index().fByContent, ContentKey(aSearchClass.fGlyphs), [&](const TGlyphClass& c) {
+    return !c.IsSingleClass() && c.Matches(aSearchClass);
+  });
+  return aFoundClass != nullptr;
 }
 
 TGlyphClass* TGlyphClassList::FindClassByGlyph(const TGlyphContainer* aGlyph) const {
@@ -451,25 +527,38 @@ std::unique_ptr<TGlyphClass> TGlyphClassList::AddGlyphClass(TGlyphClassSource aS
 }
 
 void TGlyphClassList::ItemAdded(TGlyphClass& aClass) {
-  if (fNamedValid && !aClass.IsSingleClass()) fNamed.push_back(&aClass);
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  TGlyphClassIndex& index = *fIndex;
+  if (index.fValid && !fItems.empty() && fItems.back().get() == &aClass)
+    index.Add(aClass, fItems.size() - 1);
+  else
+    index.Clear();
 }
 
-bool TGlyphClassList::NameTaken(const std::string& aName) {
-  if (!fNamedValid) {
-    fNamed.clear();
-    for (const auto& c : fItems)
-      if (!c->IsSingleClass()) fNamed.push_back(c.get());
-    fNamedValid = true;
+bool TGlyphClassList::NameTaken(const std::string& aName) const {
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  return Index().First(Index().fByName, aName,
+                       [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == aName; }) != nullptr;
+}
+
+void TGlyphClassList::Rename(TGlyphClass& aClass, const std::string& aName) {
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  TGlyphClassIndex& index = *fIndex;
+  if (index.fValid && aClass.fIndexed && !aClass.IsSingleClass() && index.fPositions.count(&aClass)) {
+    const auto old = index.fByName.find(aClass.fName);
+    if (old != index.fByName.end()) std::erase(old->second, &aClass);
+    if (!aClass.fName.empty()) index.fTakenBelow.clear();  // a numbered name may have come free
+    index.fByName[aName].push_back(&aClass);
+  } else if (aClass.fIndexed) {
+    index.Clear();
   }
-  // Sources are read again: a class may have become a single class since.
-  return std::any_of(fNamed.begin(), fNamed.end(),
-                     [&](const TGlyphClass* c) { return !c->IsSingleClass() && c->fName == aName; });
+  aClass.fName = aName;
 }
 
 void TGlyphClassList::CreateUniqueName(TGlyphClass& aClass, const std::string& aPrefix, int32_t* aCounter) {
   const ILayoutFont& font = fClass0->Font();
   if (font.IsReadOnly()) {
-    aClass.fName = "RO";
+    Rename(aClass, "RO");
     return;
   }
   int32_t number = aCounter && *aCounter != 0 ? *aCounter : 1;
@@ -482,12 +571,24 @@ void TGlyphClassList::CreateUniqueName(TGlyphClass& aClass, const std::string& a
   }
   const std::string base = aPrefix + suffix;
   if (!suffix.empty() && !NameTaken(base)) {
-    aClass.fName = base;
+    Rename(aClass, base);
     return;
   }
+  // Without a counter the lowest free number is sought, from where the last
+  // search for this prefix ended while no name has come free since.
+  if (!aCounter) {
+    std::lock_guard<std::mutex> guard(fIndex->fLock);
+    const auto below = Index().fTakenBelow.find(base);
+    if (below != fIndex->fTakenBelow.end()) number = std::max(number, below->second);
+  }
   while (NameTaken(base + std::to_string(number))) ++number;
-  if (aCounter) *aCounter = number;
-  aClass.fName = base + std::to_string(number);
+  if (aCounter) {
+    *aCounter = number;
+  } else {
+    std::lock_guard<std::mutex> guard(fIndex->fLock);
+    Index().fTakenBelow[base] = number + 1;
+  }
+  Rename(aClass, base + std::to_string(number));
 }
 
 void TGlyphClassList::CreateUniqueAutoClassName(TGlyphClass& aClass, const std::string& aPrefix) {
@@ -522,10 +623,12 @@ void TGlyphClassList::ForceUniqueCI() {
       while (takenCI(later.fName + "_" + std::to_string(k))) ++k;
       later.fName += "_" + std::to_string(k);
     }
+  InvalidateIndex();
 }
 
 void TGlyphClassList::ForceValidNames() {
   for (auto& c : fItems) c->ForceValidName();
+  InvalidateIndex();
 }
 
 void TGlyphClassList::BeginFastGlyphId() {
@@ -568,7 +671,7 @@ void TGlyphClassList::Merge(const TGlyphClassList& aSource) {
     target->fSource = source->fSource;
     target->AssignByValue(*source);
   }
-  fNamedValid = false;
+  InvalidateIndex();
   RebuildIds();
   if (IsInFastGlyphId()) RebuildSingles();
 }
@@ -598,6 +701,7 @@ void TGlyphClassList::CleanClasses(TGlyphClassCleanFlags aCleanFlags) {
       } else if (c.fFlags.Contains(TGlyphClassFlag::kgfHasGlyphsDeleting)) {
         const ILayoutFont& font = c.Font();
         std::erase_if(c.fGlyphs, [&](const TGlyphContainer* g) { return font.GlyphDeleting(g); });
+        c.Changed();
         c.LogAssert(!c.fGlyphs.empty(), "Cleanup caused a class to become empty!!!");
       }
     }
@@ -624,7 +728,7 @@ void TGlyphClassList::LoadFromProjectStream(TStream& aStream, int aVersion) {
       c->fSource = TGlyphClassSource::gcsSingle;
   }
   for (auto& c : fItems) c->fSubClasses->LoadFromProjectStream(aStream, aVersion);
-  fNamedValid = false;
+  InvalidateIndex();
   RebuildIds();
   if (IsInFastGlyphId()) RebuildSingles();
 }

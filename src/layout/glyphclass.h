@@ -10,6 +10,14 @@
 //
 // Glyphs belong to the font; a class holds plain pointers to them and reads
 // them through the feature set's ILayoutFont.
+//
+// The list finds classes by name, by content and single classes by glyph
+// through an index, so that readers that create a class per glyph or per
+// class definition cost n log n rather than n squared. The index learns of
+// classes added, removed and reordered through the list, and of a class's
+// changes through its methods; code that writes a listed class's fName,
+// fSource or fGlyphs directly calls Changed() after. Every answer of the
+// index is checked against the class before it is given.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +34,8 @@ namespace vf {
 class TGlyphContainer;
 class ILayoutFont;
 class TGlyphClassReferenceList;
+class TGlyphClassList;
+struct TGlyphClassIndex;
 class TOpenTypeCoverageTable;
 class TOTLFExplorerGroup;
 
@@ -119,8 +129,19 @@ public:
   // The font for the passes that set glyph flags and computed types.
   ILayoutFont& MutableFont() const;
 
+  // The name, source or glyphs were written directly: the list's index and
+  // the cached uniqueness are dropped.
+  void Changed();
+  void SetName(const std::string& aName) override {
+    fName = aName;
+    Changed();
+  }
+
 private:
-  void Replaced() { fUniqueState = TClassUniqueState::cusUnknown; }
+  friend class TGlyphClassList;
+  friend struct TGlyphClassIndex;
+  // The list's index holds the class.
+  bool fIndexed = false;
 };
 
 class TGlyphClassList : public TFeatureSetObjectList<TGlyphClass> {
@@ -192,22 +213,26 @@ public:
   void SaveToUndoStream(TStream& aStream) override;
   void LoadFromUndoStream(TStream& aStream) override;
 
+  // Drops the index; the next look-up builds it again.
+  void InvalidateIndex() const;
+
 protected:
   void ItemAdded(TGlyphClass& aClass) override;
-  void ItemsRemoved() override { fNamedValid = false; }
+  void ItemsRemoved() override { InvalidateIndex(); }
+  void ItemsReordered() override { InvalidateIndex(); }
 
 private:
-  bool NameTaken(const std::string& aName);
+  bool NameTaken(const std::string& aName) const;
   void CreateUniqueName(TGlyphClass& aClass, const std::string& aPrefix, int32_t* aCounter);
+  // Sets a class's name, keeping the index.
+  void Rename(TGlyphClass& aClass, const std::string& aName);
   TGlyphClass* NewSingle(TGlyphContainer* aGlyph);
+  // The index, built when it is not valid. Callers hold its lock.
+  TGlyphClassIndex& Index() const;
 
   int32_t fSinglesInSync = 0;
   std::vector<TGlyphClass*> fSingles;
-  // The classes that are not single classes, in list order: the names that
-  // generated names must avoid. Kept as classes join, rebuilt after removals
-  // and loads; a class's source is set before it joins the list.
-  std::vector<TGlyphClass*> fNamed;
-  bool fNamedValid = false;
+  std::unique_ptr<TGlyphClassIndex> fIndex;
 };
 
 }  // namespace vf

@@ -68,7 +68,7 @@ TEST(GlyphClass, UniqueNamesOfGeneratedClasses) {
 
   // Names given after a class joined the list count, removed classes do not.
   TGlyphClass* late = classes.Add(MakeClass(fs, {"c", "d"}));
-  late->fName = "_d";
+  late->SetName("_d");
   EXPECT_EQ(classes.ForceByGlyph(fs.Font["d"])->fName, "_d1");
   classes.Remove(late);
   classes.Remove(classes.ForceByGlyph(fs.Font["d"]));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "layout/glyphpositioning.h"
@@ -201,26 +203,30 @@ void TGPOSPairList::AppendFrom(TGPOSPairList& aSource) {
 
 // --- the index by first glyph
 
-TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs) : fList(&aPairs), fChangeCount(aPairs.ChangeCount()) {
-  std::unordered_map<const TGlyphClass*, size_t> known;
-  const auto remember = [&](const TGlyphClass* aClass, bool aFirst) {
-    const auto [it, added] = known.try_emplace(aClass, fClasses.size());
-    if (added) fClasses.push_back({aClass, aClass->fSource, false, {}});
-    TClassState& state = fClasses[it->second];
-    if (aFirst && !state.First) {
-      state.First = true;
-      state.Glyphs = aClass->fGlyphs;
+TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
+    : fHasSecondValues(aPairs.HasSecondValues()), fList(&aPairs), fChangeCount(aPairs.ChangeCount()) {
+  std::unordered_set<const TGlyphClass*> listed, seen[2];  // seen as first, as second class
+  const auto remember = [&](const TGlyphClass* aClass, int aSide) {
+    if (!seen[aSide].insert(aClass).second) return;
+    if (listed.insert(aClass).second) fClasses.push_back({aClass, aClass->fSource, aClass->fGlyphs});
+    // A glyph twice in the class still lists the class once.
+    for (const TGlyphContainer* g : aClass->fGlyphs) {
+      std::vector<const TGlyphClass*>& of = (aSide == 0 ? fFirstsOf : fSecondsOf)[g];
+      if (of.empty() || of.back() != aClass) of.push_back(aClass);
     }
   };
   // Pairs of one first class come in runs: its glyphs' lists are found once
   // a run.
   const TGlyphClass* runClass = nullptr;
   std::vector<std::vector<TGPOSPair*>*> runLists;
+  size_t position = 0;
   for (const auto& p : aPairs.Items()) {
+    ++position;
     if (!p->fClassFirst || !p->fClassSecond) continue;
     fHasClassPairs = fHasClassPairs || !p->IsGlyphPair();
-    remember(p->fClassFirst, true);
-    remember(p->fClassSecond, false);
+    remember(p->fClassFirst, 0);
+    remember(p->fClassSecond, 1);
+    fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get());
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
@@ -232,10 +238,30 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs) : fList(&aPairs), fC
   }
 }
 
+const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const {
+  const std::vector<TGPOSPair*>* pairs = PairsOf(aFirst);
+  const auto firsts = fFirstsOf.find(aFirst);
+  const auto seconds = fSecondsOf.find(aSecond);
+  if (!pairs || firsts == fFirstsOf.end() || seconds == fSecondsOf.end()) return nullptr;
+  // Glyphs in very many classes: the glyph's pairs are walked instead.
+  if (firsts->second.size() * seconds->second.size() > pairs->size()) {
+    for (const TGPOSPair* p : *pairs)
+      if (p->fClassSecond->ContainsGlyph(aSecond)) return p;
+    return nullptr;
+  }
+  const TGPOSPair* found = nullptr;
+  size_t at = 0;
+  for (const TGlyphClass* f : firsts->second)
+    for (const TGlyphClass* s : seconds->second) {
+      const auto cell = fCells.find({f, s});
+      if (cell != fCells.end() && (!found || cell->second.first < at)) std::tie(at, found) = cell->second;
+    }
+  return found;
+}
+
 bool TGPOSPairIndex::ClassesCurrent() const {
   for (const TClassState& state : fClasses)
-    if (state.Class->fSource != state.Source || (state.First && state.Class->fGlyphs != state.Glyphs))
-      return false;
+    if (state.Class->fSource != state.Source || state.Class->fGlyphs != state.Glyphs) return false;
   return true;
 }
 
@@ -287,29 +313,17 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   if (next < 0) return false;
   TGlyphContainer* first = aSegment.Items(aIndex)->fGlyph;
   TGlyphContainer* second = aSegment.Items(next)->fGlyph;
-  // The pairs whose first class holds the first glyph, in list order: the
-  // first of them whose second class holds the second glyph applies.
+  // The first pair in list order whose first class holds the first glyph
+  // and whose second class holds the second glyph applies.
   const std::shared_ptr<const TGPOSPairIndex> index = PairIndex(aSegment);
-  const TGlyphClass* lastFirst = nullptr;
-  if (const std::vector<TGPOSPair*>* pairs = index->PairsOf(first)) {
-    // Pairs of one class come in runs: each class object is asked once a run.
-    const TGlyphClass* askedSecond = nullptr;
-    bool holdsSecond = false;
-    for (const TGPOSPair* p : *pairs) {
-      lastFirst = p->fClassFirst;
-      if (p->fClassSecond != askedSecond) {
-        askedSecond = p->fClassSecond;
-        holdsSecond = askedSecond->ContainsGlyph(second);
-      }
-      if (!holdsSecond) continue;
-      auto [known, added] = aSegment.fSubtableFlags.try_emplace(this, false);
-      if (added) known->second = fItems->HasSecondValues();
-      aSegment.StorePair(aIndex, next, known->second, ValueAtSegment(*p->fLayersSecond, aSegment),
-                         ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
-      return true;
-    }
+  if (const TGPOSPair* p = index->Match(first, second)) {
+    aSegment.StorePair(aIndex, next, index->HasSecondValues(), ValueAtSegment(*p->fLayersSecond, aSegment),
+                       ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
+    return true;
   }
-  // Without a match every pair was walked.
+  const std::vector<TGPOSPair*>* pairs = index->PairsOf(first);
+  const TGlyphClass* lastFirst = pairs ? pairs->back()->fClassFirst : nullptr;
+  // Without a match: the first class of the last of the glyph's pairs.
   const bool classBased = !fPairPosFormat1 && index->HasClassPairs();
   if (!classBased || !lastFirst) return false;
   // A format 2 subtable covers the first glyph, which ends the lookup's search.
@@ -385,6 +399,7 @@ void TGPOSPairLookupSub::ClearValues() {
     p->fLayersFirst->ClearValues();
     p->fLayersSecond->ClearValues();
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::ForceDefault(TFontMaster* aMaster) {
@@ -392,6 +407,7 @@ void TGPOSPairLookupSub::ForceDefault(TFontMaster* aMaster) {
     p->fLayersFirst->ForceDefault(aMaster);
     p->fLayersSecond->ForceDefault(aMaster);
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::ForceIntersections() {
@@ -399,6 +415,7 @@ void TGPOSPairLookupSub::ForceIntersections() {
     p->fLayersFirst->ForceIntersections();
     p->fLayersSecond->ForceIntersections();
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::DeleteVarLayers() {
@@ -406,6 +423,7 @@ void TGPOSPairLookupSub::DeleteVarLayers() {
     p->fLayersFirst->DeleteVarLayers();
     p->fLayersSecond->DeleteVarLayers();
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::Reinterpolate(TFontMaster* aMaster) {
@@ -413,6 +431,7 @@ void TGPOSPairLookupSub::Reinterpolate(TFontMaster* aMaster) {
     p->fLayersFirst->Reinterpolate(aMaster);
     p->fLayersSecond->Reinterpolate(aMaster);
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::DeleteMaster(TFontMaster* aMaster) {
@@ -422,6 +441,7 @@ void TGPOSPairLookupSub::DeleteMaster(TFontMaster* aMaster) {
     p.fLayersSecond->DeleteMaster(aMaster);
     if (p.fLayersFirst->Count() == 0 || p.fLayersSecond->Count() == 0) fItems->Delete(i);
   }
+  fItems->Changed();
 }
 
 void TGPOSPairLookupSub::SortItems() {
@@ -611,7 +631,9 @@ void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureS
         const bool usable = TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceFirst, first);
         if (!TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceSecond, second) || !usable) continue;
         first->fName = sourceFirst.fName;
+        first->Changed();
         second->fName = sourceSecond.fName;
+        second->Changed();
         pair = target.AddPair(first, second);
         for (int m = 0; font && m < font->MasterCount(); ++m) {
           pair->fLayersFirst->ForceMaster(font->Master(m), false);
@@ -623,6 +645,7 @@ void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureS
       pair->fLayersSecond->ForceMaster(aMaster, false).fValue.Assign(
           TAbstractGPOSLookupSub::ValueAtLayer(*sourcePair->fLayersSecond, aLayer));
     }
+    target.Items().Changed();
   }
 }
 

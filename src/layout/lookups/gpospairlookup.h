@@ -92,8 +92,8 @@ public:
   // Moves all of aSource's pairs to the end of this list.
   void AppendFrom(TGPOSPairList& aSource);
   // A stamp that changes with every change of the list's pairs or their
-  // order, unique in the process; a pair's classes replaced in place call
-  // Changed.
+  // order, unique in the process; a pair's classes or values replaced in
+  // place call Changed.
   uint64_t ChangeCount() const { return fChangeCount; }
   void Changed() { fChangeCount = NewStamp(); }
 
@@ -103,6 +103,7 @@ public:
 protected:
   void ItemAdded(TGPOSPair&) override { Changed(); }
   void ItemsRemoved() override { Changed(); }
+  void ItemsReordered() override { Changed(); }
 
 private:
   static uint64_t NewStamp();
@@ -122,8 +123,14 @@ public:
     const auto it = fByFirst.find(aGlyph);
     return it == fByFirst.end() ? nullptr : &it->second;
   }
+  // The first pair, in list order, whose first class holds aFirst and whose
+  // second class holds aSecond; nullptr when there is none. Found through
+  // the classes of each glyph, so the cost does not grow with the pairs.
+  const TGPOSPair* Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const;
   // Some pair with both classes is not a glyph pair.
   bool HasClassPairs() const { return fHasClassPairs; }
+  // The list's HasSecondValues, asked once when the index was built.
+  bool HasSecondValues() const { return fHasSecondValues; }
   // Built from this list as it is now.
   bool Indexes(const TGPOSPairList& aPairs) const {
     return &aPairs == fList && aPairs.ChangeCount() == fChangeCount;
@@ -135,11 +142,23 @@ private:
   struct TClassState {
     const TGlyphClass* Class;
     TGlyphClassSource Source;
-    bool First;                            // a first class: its glyphs are kept
     std::vector<TGlyphContainer*> Glyphs;
   };
+  struct TClassPairHash {
+    size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aKey) const {
+      return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
+    }
+  };
+  using TClassesOf = std::unordered_map<const TGlyphContainer*, std::vector<const TGlyphClass*>>;
   std::unordered_map<const TGlyphContainer*, std::vector<TGPOSPair*>> fByFirst;
+  // The first and the second classes that hold each glyph, and for each pair
+  // of classes its first pair and that pair's position in the list.
+  TClassesOf fFirstsOf, fSecondsOf;
+  std::unordered_map<std::pair<const TGlyphClass*, const TGlyphClass*>, std::pair<size_t, const TGPOSPair*>,
+                     TClassPairHash>
+      fCells;
   bool fHasClassPairs = false;
+  bool fHasSecondValues = false;
   const TGPOSPairList* fList;
   uint64_t fChangeCount;
   std::vector<TClassState> fClasses;

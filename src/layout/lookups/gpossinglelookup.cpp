@@ -389,6 +389,7 @@ void TGPOSSingleLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatur
         TGlyphClass* cls = nullptr;
         if (!TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, *sourceItem->fGlyphClass, cls)) continue;
         cls->fName = sourceItem->fGlyphClass->fName;
+        cls->Changed();
         item = target.AddItem(cls);
         for (int m = 0; font && m < font->MasterCount(); ++m) item->fLayers->ForceMaster(font->Master(m), false);
       }
