@@ -25,14 +25,6 @@ namespace {
 
 using namespace test;  // the table byte helpers
 
-template <class TTable>
-bool LoadFrom(const std::string& aFont, const char* aTag, TTable& aTable) {
-  TBytes bytes;
-  if (!ReadSfntTable(aFont, aTag, bytes)) return false;
-  Load(aTable, bytes);
-  return true;
-}
-
 class InfoExchangeFonts : public testing::TestWithParam<const char*> {};
 
 TEST_P(InfoExchangeFonts, TablesBuiltFromTheModelAgreeWithTheFont) {

@@ -23,14 +23,6 @@ namespace {
 
 using namespace test;  // the table byte helpers
 
-template <class TTable>
-bool LoadFrom(const std::string& aFont, const char* aTag, TTable& aTable) {
-  TBytes bytes;
-  if (!ReadSfntTable(aFont, aTag, bytes)) return false;
-  Load(aTable, bytes);
-  return true;
-}
-
 // What the exporter computes over the outlines, here taken from the font's
 // own tables.
 TCalculatedProperties PropertiesOf(const TTableHead& aHead, const TTableHhea& aHhea, const TTableVhea& aVhea,

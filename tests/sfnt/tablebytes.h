@@ -1,11 +1,14 @@
 // Small helpers of the table tests: a table's written bytes, loading a table
-// from bytes, and big-endian values put into or read from hand-made data.
+// from bytes or from an installed font, and big-endian values put into or
+// read from hand-made data.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fontdata/fonttable.h"
+#include "fontdata/sfnttables.h"
 
 namespace vf::test {
 
@@ -20,6 +23,14 @@ inline TBytes Saved(const TFontTable& aTable) {
 inline void Load(TFontTable& aTable, const TBytes& aBytes) {
   TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
   aTable.LoadFromStream(in);
+}
+
+// False when the font has no table aTag.
+inline bool LoadFrom(const std::string& aFont, const char* aTag, TFontTable& aTable) {
+  TBytes bytes;
+  if (!ReadSfntTable(aFont, aTag, bytes)) return false;
+  Load(aTable, bytes);
+  return true;
 }
 
 inline void Put16(TBytes& b, int v) {
