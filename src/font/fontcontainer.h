@@ -59,6 +59,14 @@ class TAnchorFont;
 class TCompositeLayoutFont;
 class ILayoutFont;
 class IGPOSValueFont;
+class TGaspRanges;
+class TUniVarSequences;
+class TTableUnknown;
+class TTableHinting;
+template <class T>
+class TRawTableList;
+using TUnknownTables = TRawTableList<TTableUnknown>;
+using THintingTables = TRawTableList<TTableHinting>;
 
 class TFontContainer : public TObjectEx,
                        public TGlyphListEx,
@@ -113,8 +121,12 @@ public:
   IGPOSValueFont& ValueFont() const;
   TAnchorFont& AnchorFont() const;
   TCompositeLayoutFont& CompositeLayoutFont() const;
-  // The gasp ranges in ascending ppem order.
-  std::vector<TGaspRange>& GaspRanges() { return fGaspRanges; }
+  TGaspRanges& GaspRanges() const { return *fGaspRanges; }
+  TUniVarSequences& UniVarSequences() const { return *fUniVarSequences; }
+  // Tables kept as read: those the program does not model, and the
+  // TrueType hinting tables.
+  TUnknownTables& UnknownTables() const { return *fUnknownTables; }
+  THintingTables& HintingTables() const { return *fHintingTables; }
   TFontContainerEventManager& Events() const { return *fEvents; }
 
   bool IsVariable() const;
@@ -285,7 +297,10 @@ private:
   std::unique_ptr<TCharacterList> fDeletedCharacters;
   std::unique_ptr<TCharacterList> fCharacters;
   std::unique_ptr<TGlobalMetrics> fGlobalMetrics;
-  std::vector<TGaspRange> fGaspRanges;
+  std::unique_ptr<TGaspRanges> fGaspRanges;
+  std::unique_ptr<TUniVarSequences> fUniVarSequences;
+  std::unique_ptr<TUnknownTables> fUnknownTables;
+  std::unique_ptr<THintingTables> fHintingTables;
   std::unique_ptr<TTagSettings> fTags;
   std::unique_ptr<TBaseLayerInstance> fLayerInstance;
   std::unique_ptr<TVariationAxes> fVariationAxes;
