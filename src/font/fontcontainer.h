@@ -236,6 +236,10 @@ public:
   // the current palette becomes the first with its entry nearest to red.
   void SavePalettesToStream(TStream& aStream);
   void LoadPalettesFromStream(TStream& aStream, int32_t aVersion);
+  // Every glyph's colour layers in glyph order; the reader fills the first
+  // aGlyphCount glyphs (at most all of them).
+  void SaveGlyphColorToStream(TStream& aStream);
+  void LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount);
 
   // --- code-point ranges
   struct TCharRangeInfo {

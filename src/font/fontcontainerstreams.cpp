@@ -1,5 +1,6 @@
 // The font container's small stream forms: undo data of glyph, axis and
 // master deletions, the glyph order, the glyph names and palette files.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,16 @@ void TFontContainer::LoadPalettesFromStream(TStream& aStream, int32_t aVersion) 
   fPalettes->Assign(palettes);
   fColorPaletteIndex = 0;
   fColorPaletteEntryIndex = fPalettes->Items(0).FindClosestColor(kInitialPaletteColor);
+}
+
+// --- per-glyph colour data
+
+void TFontContainer::SaveGlyphColorToStream(TStream& aStream) {
+  for (const auto& g : fItems) g->SaveColorDataToStream(aStream);
+}
+
+void TFontContainer::LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount) {
+  for (int i = 0; i < std::min(aGlyphCount, Count()); ++i) Items(i)->LoadColorDataFromStream(aStream);
 }
 
 }  // namespace vf

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "font/charactercontainer.h"
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
@@ -10,6 +11,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
+#include "outline/glyphlayerlist.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
@@ -55,6 +57,15 @@ struct TStreamFont {
     Font.LoadKerningPairsUndo(aUndo);
     Font.LoadUVSUndo(aUndo);
     EXPECT_EQ(aUndo.Remaining(), 0);
+  }
+  // A weight axis for masters and instances, and a bold master at its end.
+  TFontMaster& AddWeightAxisAndBold() {
+    TVariationAxis& axis = Font.VariationAxes().AddVariationAxis();
+    axis.InitByTag(TTag("wght"));
+    axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
+    Font.FontMasters().AddVariationAxis(0);
+    Font.VarInstances().AddVariationAxis(0);
+    return Font.FontMasters().AddMaster(TVarTuple{1});
   }
   std::string Codepoints(int aGlyphIndex) {
     std::string out;
@@ -197,12 +208,7 @@ TEST(FontContainerStreams, PaletteFilesInBothVersions) {
 
 TEST(FontContainerStreams, AxisDeletionIsUndone) {
   TStreamFont f;
-  TVariationAxis& axis = f.Font.VariationAxes().AddVariationAxis();
-  axis.InitByTag(TTag("wght"));
-  axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
-  f.Font.FontMasters().AddVariationAxis(0);
-  f.Font.VarInstances().AddVariationAxis(0);
-  TFontMaster& bold = f.Font.FontMasters().AddMaster(TVarTuple{1});
+  TFontMaster& bold = f.AddWeightAxisAndBold();
   TMemoryStream undo;
   f.Font.SaveToUndoStreamAxis(undo);
   const std::string stored = Bytes(undo);
@@ -214,6 +220,47 @@ TEST(FontContainerStreams, AxisDeletionIsUndone) {
   TMemoryStream again;
   f.Font.SaveToUndoStreamAxis(again);
   EXPECT_EQ(Bytes(again), stored);
+}
+
+TEST(FontContainerStreams, MasterDeletionIsUndone) {
+  TStreamFont f;
+  TFontMaster& bold = f.AddWeightAxisAndBold();
+  for (int i = 0; i < f.Font.Count(); ++i) f.Font.Items(i)->Layers().AddMaster(&bold);
+  bold.MarkForDeletion();
+  TMemoryStream undo;
+  f.Font.SaveToUndoStreamMasters(undo);
+  const std::string stored = Bytes(undo);
+  for (int i = 0; i < f.Font.Count(); ++i) f.Font.Items(i)->Layers().DeleteMaster(&bold);
+  ASSERT_EQ(f.Font.Items(3)->Layers().FindByMaster(&bold), nullptr);
+  undo.SetPosition(0);
+  f.Font.LoadFromUndoStreamMasters(undo);
+  EXPECT_EQ(undo.Remaining(), 0);
+  for (int i = 0; i < f.Font.Count(); ++i) EXPECT_NE(f.Font.Items(i)->Layers().FindByMaster(&bold), nullptr);
+  TMemoryStream again;
+  f.Font.SaveToUndoStreamMasters(again);
+  EXPECT_EQ(Bytes(again), stored);
+}
+
+TEST(FontContainerStreams, GlyphColourLayersRoundTripByteForByte) {
+  TStreamFont f;
+  f.Font.Items(2)->ColorGlyphs().Add(f.Font.Items(3), 0);
+  f.Font.Items(2)->ColorGlyphs().Add(f.Font.Items(4), 1);
+  TMemoryStream saved;
+  f.Font.SaveGlyphColorToStream(saved);
+  TStreamFont g;
+  for (TStreamFont* font : {&f, &g}) {
+    TFontPalette& p = font->Font.Palettes().Add();
+    p.Add(0xFFFF0000);
+    p.Add(0xFF00FF00);
+  }
+  saved.SetPosition(0);
+  g.Font.LoadGlyphColorFromStream(saved, g.Font.Count());
+  EXPECT_EQ(saved.Remaining(), 0);
+  ASSERT_EQ(g.Font.Items(2)->ColorGlyphs().Count(), 2);
+  EXPECT_EQ(g.Font.Items(2)->ColorGlyphs().Items(1).fGlyph, g.Font.Items(4));
+  TMemoryStream again;
+  g.Font.SaveGlyphColorToStream(again);
+  EXPECT_EQ(Bytes(again), Bytes(saved));
 }
 
 }  // namespace
