@@ -9,6 +9,9 @@
 #include "font/colorglyphs.h"
 #include "font/fonteventmanager.h"
 #include "font/fontlinks.h"
+#include "font/gaspranges.h"
+#include "font/rawtablelists.h"
+#include "font/univarsequences.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
 #include "fontdata/fontreferencetables.h"
@@ -107,6 +110,10 @@ TFontContainer::TFontContainer()
       fPalettes(std::make_unique<TPalettesList>()),
       fCharacters(std::make_unique<TCharacterList>(this)),
       fGlobalMetrics(std::make_unique<TGlobalMetrics>()),
+      fGaspRanges(std::make_unique<TGaspRanges>()),
+      fUniVarSequences(std::make_unique<TUniVarSequences>(this)),
+      fUnknownTables(std::make_unique<TUnknownTables>()),
+      fHintingTables(std::make_unique<THintingTables>()),
       fTags(std::make_unique<TTagSettings>()),
       fLayerInstance(std::make_unique<TBaseLayerInstance>()),
       fVariationAxes(std::make_unique<TVariationAxes>()),
@@ -196,7 +203,8 @@ void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
     m.fFontName.SetDefaultName("New Font");
     instance.NameTypographicSubfamily().SetDefaultName("Regular");
 
-    fGaspRanges = {TGaspRange{0, 65535, 10, false}};
+    fGaspRanges->Clear();
+    fGaspRanges->AddGaspRange(0xFFFF, 10);
     master.Metrics().f_gsp0 = 65535;
     FontSettingsChanged();
   });
@@ -206,7 +214,10 @@ void TFontContainer::ClearAll() {
   fFeatureSet->Clear(true);
   fPalettes->Clear();
   fCharacters->Clear();
-  fGaspRanges.clear();
+  fGaspRanges->Clear();
+  fUniVarSequences->Clear();
+  fUnknownTables->Clear();
+  fHintingTables->Clear();
   fGlyphNameSearcher2->fItems.clear();
   fItems.clear();
   fLayerInstance->SetLayer(nullptr);
@@ -252,7 +263,10 @@ void TFontContainer::AssignVX14(TFontContainer& aSource) {
       fItems[static_cast<size_t>(i)]->AssignVX14(*aSource.Items(i));
     }
     fCharacters->Assign(*aSource.fCharacters);
-    fGaspRanges = aSource.fGaspRanges;
+    fGaspRanges->Assign(*aSource.fGaspRanges);
+    fUniVarSequences->Assign(*aSource.fUniVarSequences);
+    fUnknownTables->Assign(*aSource.fUnknownTables);
+    fHintingTables->Assign(*aSource.fHintingTables);
     fFeatureSet->AssignVX14(*aSource.fFeatureSet);
   }, false);
 }
@@ -542,6 +556,7 @@ void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
 
 void TFontContainer::DeleteMarkedGlyphs() {
   fCharacters->DeleteMarkedGlyphs();
+  fUniVarSequences->DeleteMarkedGlyphs();
   for (const auto& g : fItems) g->RemoveDeletedGlyphsFromColor();
   fFeatureSet->DeleteMarkedGlyphs();
 }

@@ -59,6 +59,14 @@ class TAnchorFont;
 class TCompositeLayoutFont;
 class ILayoutFont;
 class IGPOSValueFont;
+class TGaspRanges;
+class TUniVarSequences;
+class TTableUnknown;
+class TTableHinting;
+template <class T>
+class TRawTableList;
+using TUnknownTables = TRawTableList<TTableUnknown>;
+using THintingTables = TRawTableList<TTableHinting>;
 
 class TFontContainer : public TObjectEx,
                        public TGlyphListEx,
@@ -113,8 +121,12 @@ public:
   IGPOSValueFont& ValueFont() const;
   TAnchorFont& AnchorFont() const;
   TCompositeLayoutFont& CompositeLayoutFont() const;
-  // The gasp ranges in ascending ppem order.
-  std::vector<TGaspRange>& GaspRanges() { return fGaspRanges; }
+  TGaspRanges& GaspRanges() const { return *fGaspRanges; }
+  TUniVarSequences& UniVarSequences() const { return *fUniVarSequences; }
+  // Tables kept as read: those the program does not model, and the
+  // TrueType hinting tables.
+  TUnknownTables& UnknownTables() const { return *fUnknownTables; }
+  THintingTables& HintingTables() const { return *fHintingTables; }
   TFontContainerEventManager& Events() const { return *fEvents; }
 
   bool IsVariable() const;
@@ -186,6 +198,48 @@ public:
   void DeleteByGlyph(TGlyphContainer* aGlyph);
   // Drops what refers to glyphs in gsDeletePending before they leave.
   void DeleteMarkedGlyphs();
+
+  // --- undo, glyph order, name and palette streams
+  // Glyph deletion, written in this order after the glyphs to delete are in
+  // gsStoreDataForUndo and gsDeletePending: the character entries of those
+  // glyphs (last entry first), the whole layout model, their variation
+  // sequences. Each leaves the stream at its end.
+  void SaveCharactersMarkedForDeletion(TStream& aStream);
+  void SaveOTLFMarkedForDeletion(TStream& aStream);
+  void SaveUVSMarkedForDeletion(TStream& aStream);
+  // Read back in the same order once the glyphs are back at their indexes.
+  // A count beyond the data raises EReadError before anything is added.
+  void LoadChararactersUndo(TStream& aStream);
+  void LoadKerningPairsUndo(TStream& aStream);
+  void LoadUVSUndo(TStream& aStream);
+  // The axis-dependent data of masters, instances, style values and feature
+  // variations.
+  void SaveToUndoStreamAxis(TStream& aStream);
+  void LoadFromUndoStreamAxis(TStream& aStream);
+  // Every glyph's per-master layer data, then the feature set's; the glyph
+  // count must be the one at saving time.
+  void SaveToUndoStreamMasters(TStream& aStream);
+  void LoadFromUndoStreamMasters(TStream& aStream);
+  // One 32-bit little-endian glyph index per glyph in glyph order. Restoring
+  // puts the stored values into the glyphs' reorder indexes (the stream must
+  // hold one per glyph, else EReadError and nothing changes); sorting by
+  // reorder index then gives back the saved order.
+  void SaveGlyphOrderToStream(TStream& aStream);
+  void RestoreGlyphOrderFromStream(TStream& aStream);
+  void InitGlyphReordering();
+  // One big-endian UTF-16 name per glyph in glyph order; a stream with fewer
+  // names than glyphs raises EReadError and renames nothing.
+  void SaveGlyphNamesToStream(TStream& aStream);
+  void LoadGlyphNamesFromStream(TStream& aStream);
+  // The palette file: version 1 of the file holds the legacy palette form.
+  // A file without palettes raises EReadError and keeps the palettes; else
+  // the current palette becomes the first with its entry nearest to red.
+  void SavePalettesToStream(TStream& aStream);
+  void LoadPalettesFromStream(TStream& aStream, int32_t aVersion);
+  // Every glyph's colour layers in glyph order; the reader fills the first
+  // aGlyphCount glyphs (at most all of them).
+  void SaveGlyphColorToStream(TStream& aStream);
+  void LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount);
 
   // --- code-point ranges
   struct TCharRangeInfo {
@@ -285,7 +339,10 @@ private:
   std::unique_ptr<TCharacterList> fDeletedCharacters;
   std::unique_ptr<TCharacterList> fCharacters;
   std::unique_ptr<TGlobalMetrics> fGlobalMetrics;
-  std::vector<TGaspRange> fGaspRanges;
+  std::unique_ptr<TGaspRanges> fGaspRanges;
+  std::unique_ptr<TUniVarSequences> fUniVarSequences;
+  std::unique_ptr<TUnknownTables> fUnknownTables;
+  std::unique_ptr<THintingTables> fHintingTables;
   std::unique_ptr<TTagSettings> fTags;
   std::unique_ptr<TBaseLayerInstance> fLayerInstance;
   std::unique_ptr<TVariationAxes> fVariationAxes;

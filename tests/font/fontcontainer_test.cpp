@@ -9,6 +9,7 @@
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
 #include "font/fonteventmanager.h"
+#include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
 #include "fontdata/globalmetrics.h"
@@ -116,7 +117,7 @@ TEST(FontContainer, InitMakesTheNewFont) {
     EXPECT_EQ(m.fFontName.GetDefaultName(), "New Font");
     EXPECT_EQ(m.fFontRevision.ToDouble(), 1.0);
     EXPECT_GT(m.fCreated, 3'700'000'000);  // after 2021 in seconds since 1904
-    ASSERT_EQ(font.GaspRanges().size(), 1u);
+    ASSERT_EQ(font.GaspRanges().Count(), 1);
     EXPECT_EQ(font.GaspRanges()[0].RangeMaxPPEM, 65535);
     EXPECT_EQ(font.GaspRanges()[0].RangeGaspBehavior, 10);
     EXPECT_EQ(font.DefaultMaster()->Metrics().f_gsp0, 65535);
