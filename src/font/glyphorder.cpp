@@ -4,6 +4,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/glyphsortkeys.h"
+#include "font/recommendedorder.h"
 #include "outline/outlinebase.h"
 
 namespace vf {
@@ -15,6 +16,7 @@ TGlyphSortKey SortKeyOf(TGlyphContainer& aGlyph) {
   key.GlyphIndex = aGlyph.fGlyphIndex;
   key.ReorderIndex = aGlyph.fGlyphReorderIndex;
   key.Name = aGlyph.fName;
+  key.SortName = aGlyph.fSortName;
   key.FirstCodePoint = aGlyph.FirstCodePoint();
   if (TOutlineBase* outline = aGlyph.MainOutline()) key.GlyphType = outline->GlyphType();
   const std::vector<int32_t> codePoints(aGlyph.fCodepoints.begin(), aGlyph.fCodepoints.end());
@@ -27,6 +29,17 @@ TGlyphSortKey SortKeyOf(TGlyphContainer& aGlyph) {
 void TFontContainer::SortGlyphs(TGlyphSortBy aSortBy) {
   InUpdate([&] {
     UpdateIndexes();
+    if (aSortBy == TGlyphSortBy::gsbRecommended) {
+      for (const auto& g : fItems) g->fSortName.clear();
+      BeginFastGlyphNameSearch();
+      try {
+        for (const auto& g : fItems) g->fSortName = RecommendedSortKey(*this, *g) + "-1-" + NameIndexSortKey(*g);
+      } catch (...) {
+        EndFastGlyphNameSearch();
+        throw;
+      }
+      EndFastGlyphNameSearch();
+    }
     std::vector<TGlyphSortKey> keys;
     keys.reserve(fItems.size());
     for (const auto& g : fItems) keys.push_back(SortKeyOf(*g));

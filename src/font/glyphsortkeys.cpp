@@ -77,6 +77,11 @@ int CompareAlphanumeric(const TGlyphSortKey& a, const TGlyphSortKey& b) {
   return Compare3(Utf16Key(a.FirstCodePoint), Utf16Key(b.FirstCodePoint));
 }
 
+int CompareSortNames(const TGlyphSortKey& a, const TGlyphSortKey& b) {
+  const int c = a.SortName.compare(b.SortName);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 int CompareReorderIndexes(const TGlyphSortKey& a, const TGlyphSortKey& b) {
   return Compare3(a.ReorderIndex, b.ReorderIndex);
 }
@@ -90,7 +95,7 @@ TKeyCompare OrderComparison(TGlyphSortBy aSortBy) {
     case TGlyphSortBy::gsbGlyphType: return CompareGlyphTypes;
     case TGlyphSortBy::gsbAlphanumeric: return CompareAlphanumeric;
     case TGlyphSortBy::gsbGlyphReorderIndex: return CompareReorderIndexes;
-    case TGlyphSortBy::gsbRecommended: break;
+    case TGlyphSortBy::gsbRecommended: return CompareSortNames;
   }
   return nullptr;
 }
@@ -113,7 +118,7 @@ int SpecialGlyphRank(const std::string& aName, int32_t aGlyphIndex, const std::v
 bool GlyphOrderLess(const TGlyphSortKey& a, const TGlyphSortKey& b, TGlyphSortBy aSortBy) {
   const TKeyCompare compare = OrderComparison(aSortBy);
   if (!compare) return false;
-  if (aSortBy != TGlyphSortBy::gsbGlyphReorderIndex)
+  if (aSortBy != TGlyphSortBy::gsbGlyphReorderIndex && aSortBy != TGlyphSortBy::gsbRecommended)
     if (const std::optional<int> s = CompareSpecialGlyphs(a, b)) return *s < 0;
   return compare(a, b) < 0;
 }

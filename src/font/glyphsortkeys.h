@@ -21,6 +21,8 @@ struct TGlyphSortKey {
   TGlyphType GlyphType = TGlyphType::gtEmpty;
   // From SpecialGlyphRank.
   int SpecialRank = -1;
+  // The recommended order's key (unique: it ends in the glyph's name and index).
+  std::string SortName;
 };
 
 // The rank of the glyphs that lead every order but the reorder-index one:
@@ -30,11 +32,11 @@ struct TGlyphSortKey {
 // U+000D; -1 for any other glyph.
 int SpecialGlyphRank(const std::string& aName, int32_t aGlyphIndex, const std::vector<int32_t>& aCodePoints);
 
-// Whether a sorts before b in the order aSortBy (false for gsbRecommended).
+// Whether a sorts before b in the order aSortBy.
 bool GlyphOrderLess(const TGlyphSortKey& a, const TGlyphSortKey& b, TGlyphSortBy aSortBy);
 
 // The order of aKeys (as positions into it) that aSortBy gives; a stable
-// sort. gsbRecommended is not an order of these keys: aKeys' order is kept.
+// sort.
 std::vector<int32_t> SortedGlyphPositions(const std::vector<TGlyphSortKey>& aKeys, TGlyphSortBy aSortBy);
 
 }  // namespace vf

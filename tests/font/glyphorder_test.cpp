@@ -9,13 +9,29 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "realfontsample.h"
+#include "referencedatasuite.h"
 #include "support/peers.h"
 
 namespace vf {
 namespace {
 
 using TSortBy = TGlyphSortBy;
-const TSortBy kKeyOrders[] = {TSortBy::gsbCodepoint, TSortBy::gsbName, TSortBy::gsbGlyphType, TSortBy::gsbAlphanumeric};
+const TSortBy kKeyOrders[] = {TSortBy::gsbCodepoint, TSortBy::gsbName, TSortBy::gsbGlyphType, TSortBy::gsbAlphanumeric,
+                              TSortBy::gsbRecommended};
+
+// The reference data with the script ranges published, which the
+// recommended order reads.
+class GlyphOrderData : public test::ReferenceDataSuite {
+protected:
+  static void SetUpTestSuite() {
+    test::ReferenceDataSuite::SetUpTestSuite();
+    MutableUnicodeScripts().LoadFromFile(std::string(VF_BUILD_DATA_DIR) + "/Unicode/Scripts.txt");
+  }
+  static void TearDownTestSuite() {
+    MutableUnicodeScripts().Clear();
+    test::ReferenceDataSuite::TearDownTestSuite();
+  }
+};
 
 // A font of named glyphs; aCodePoints[i] maps glyph i (-1: unmapped).
 struct TSortFont {
@@ -115,7 +131,27 @@ TEST(GlyphOrder, ReorderIndexOrderIgnoresSpecialGlyphsAndKeepsTies) {
 }
 
 
-TEST(GlyphOrder, ARealFontSortsByNameAndCodePointAsItsNamesSayAndRestores) {
+TEST_F(GlyphOrderData, RecommendedOrderGroupsByScriptCategoryAndValue) {
+  TSortFont f({"alpha", "Zhe", "threesuperior", "twosuperior", "onesuperior", "two", "one", "i", "f_i", "f", "a",
+               "Agrave", "A", "space", ".notdef"},
+              {0x3B1, 0x416, 0xB3, 0xB2, 0xB9, 0x32, 0x31, 0x69, -1, 0x66, 0x61, 0xC0, 0x41, 0x20, -1});
+  // .notdef is not glyph 0 here: the recommended order knows it by name.
+  EXPECT_EQ(f.Sorted(TSortBy::gsbRecommended),
+            std::vector<std::string>({".notdef", "space", "A", "Agrave", "a", "f", "f_i", "i", "one", "two",
+                                      "onesuperior", "twosuperior", "threesuperior", "Zhe", "alpha"}));
+  TGlyphContainer* g = nullptr;
+  ASSERT_TRUE(f.Font.GlyphByName("f_i", g));
+  // Both components' keys, joined by "-2-", then the name and the index
+  // the glyph had before the sort.
+  EXPECT_EQ(g->fSortName, "20-latn-11--0-f-2-20-latn-11--0-i-1-f_i-8_");
+  ASSERT_TRUE(f.Font.GlyphByName("twosuperior", g));
+  EXPECT_EQ(g->fSortName.substr(0, 21), "31--0-1-num-20-000002");
+  ASSERT_TRUE(f.Font.GlyphByName("space", g));
+  EXPECT_EQ(g->fSortName.substr(0, 8), "10-4--0-");
+  f.SortAndRestore(TSortBy::gsbRecommended);
+}
+
+TEST_F(GlyphOrderData, ARealFontSortsByNameAndCodePointAsItsNamesSayAndRestores) {
   const test::TProcessResult peer =
       test::RunPython(test::kGlyphOrderAndCmap, {test::SystemFont("truetype/dejavu/DejaVuSans.ttf")});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;

@@ -37,6 +37,7 @@ int main() {
     key.ReorderIndex = static_cast<int32_t>((seed >> 8) % 50);
     key.FirstCodePoint = codePoints[(seed >> 12) % (sizeof codePoints / sizeof *codePoints)];
     key.Name = names[(seed >> 20) % (sizeof names / sizeof *names)];
+    key.SortName = std::to_string((seed >> 4) % 7) + "-" + std::to_string(i);
     key.GlyphType = static_cast<vf::TGlyphType>((seed >> 24) % 4);
     const std::vector<int32_t> cps = key.FirstCodePoint >= 0 ? std::vector<int32_t>{key.FirstCodePoint}
                                                              : std::vector<int32_t>{};
@@ -44,7 +45,8 @@ int main() {
     keys.push_back(key);
   }
   const TGlyphSortBy orders[] = {TGlyphSortBy::gsbCodepoint, TGlyphSortBy::gsbName, TGlyphSortBy::gsbGlyphType,
-                                 TGlyphSortBy::gsbAlphanumeric, TGlyphSortBy::gsbGlyphReorderIndex};
+                                 TGlyphSortBy::gsbAlphanumeric, TGlyphSortBy::gsbGlyphReorderIndex,
+                                 TGlyphSortBy::gsbRecommended};
   for (TGlyphSortBy order : orders) {
     const std::vector<int32_t> positions = vf::SortedGlyphPositions(keys, order);
     std::vector<bool> seen(keys.size());

@@ -1,0 +1,17 @@
+// The key of the recommended glyph order: script, Unicode category,
+// decomposition and numeric value of the glyph's character, or of its
+// ligature components' characters for an unmapped glyph.
+#pragma once
+
+#include <string>
+
+namespace vf {
+
+class TFontContainer;
+class TGlyphContainer;
+
+std::string RecommendedSortKey(TFontContainer& aFont, TGlyphContainer& aGlyph);
+// The glyph name, "-", the decimal glyph index and "_".
+std::string NameIndexSortKey(const TGlyphContainer& aGlyph);
+
+}  // namespace vf
