@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "font/glyphcontainer.h"
+#include "font/recommendedorder.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "layout/featuresetobject.h"
@@ -148,6 +149,11 @@ void TGlyphContainerList::SortByRSB() {
   SortByKey(*this, [](TGlyphContainer* g) {
     return DefaultMetric(g, [](const TOutlineMetrics& m) { return m.IntValueRSB(); });
   });
+}
+
+void TGlyphContainerList::SortByGlyphName(TFontContainer& aFontContainer) {
+  AssignRecommendedSortNames(aFontContainer, *this);
+  std::stable_sort(begin(), end(), [](const TGlyphContainer* a, const TGlyphContainer* b) { return a->fSortName < b->fSortName; });
 }
 
 }  // namespace vf

@@ -9,6 +9,7 @@
 namespace vf {
 
 class TGlyphContainer;
+class TFontContainer;
 
 class TGlyphContainerList : public std::vector<TGlyphContainer*> {
 public:
@@ -37,6 +38,9 @@ public:
   void SortByAdvanceWidth();
   void SortByLSB();
   void SortByRSB();
+  // By the recommended order's key, which it gives the listed glyphs after
+  // clearing it on every glyph of the font.
+  void SortByGlyphName(TFontContainer& aFontContainer);
 };
 
 class TGlyphListEx {

@@ -29,17 +29,7 @@ TGlyphSortKey SortKeyOf(TGlyphContainer& aGlyph) {
 void TFontContainer::SortGlyphs(TGlyphSortBy aSortBy) {
   InUpdate([&] {
     UpdateIndexes();
-    if (aSortBy == TGlyphSortBy::gsbRecommended) {
-      for (const auto& g : fItems) g->fSortName.clear();
-      BeginFastGlyphNameSearch();
-      try {
-        for (const auto& g : fItems) g->fSortName = RecommendedSortKey(*this, *g) + "-1-" + NameIndexSortKey(*g);
-      } catch (...) {
-        EndFastGlyphNameSearch();
-        throw;
-      }
-      EndFastGlyphNameSearch();
-    }
+    if (aSortBy == TGlyphSortBy::gsbRecommended) AssignRecommendedSortNames(*this, References());
     std::vector<TGlyphSortKey> keys;
     keys.reserve(fItems.size());
     for (const auto& g : fItems) keys.push_back(SortKeyOf(*g));

@@ -170,4 +170,16 @@ std::string RecommendedSortKey(TFontContainer& aFont, TGlyphContainer& aGlyph) {
   return key.empty() ? "90-" + Hex6(aGlyph.fGlyphIndex) : key;
 }
 
+void AssignRecommendedSortNames(TFontContainer& aFont, const std::vector<TGlyphContainer*>& aGlyphs) {
+  for (int i = 0; i < aFont.Count(); ++i) aFont.Items(i)->fSortName.clear();
+  aFont.BeginFastGlyphNameSearch();
+  try {
+    for (TGlyphContainer* g : aGlyphs) g->fSortName = RecommendedSortKey(aFont, *g) + "-1-" + NameIndexSortKey(*g);
+  } catch (...) {
+    aFont.EndFastGlyphNameSearch();
+    throw;
+  }
+  aFont.EndFastGlyphNameSearch();
+}
+
 }  // namespace vf

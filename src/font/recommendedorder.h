@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vf {
 
@@ -13,5 +14,8 @@ class TGlyphContainer;
 std::string RecommendedSortKey(TFontContainer& aFont, TGlyphContainer& aGlyph);
 // The glyph name, "-", the decimal glyph index and "_".
 std::string NameIndexSortKey(const TGlyphContainer& aGlyph);
+// Clears the sort name of every glyph of the font, then gives each of
+// aGlyphs its recommended key, "-1-" and its name key.
+void AssignRecommendedSortNames(TFontContainer& aFont, const std::vector<TGlyphContainer*>& aGlyphs);
 
 }  // namespace vf

@@ -149,6 +149,17 @@ TEST_F(GlyphOrderData, RecommendedOrderGroupsByScriptCategoryAndValue) {
   ASSERT_TRUE(f.Font.GlyphByName("space", g));
   EXPECT_EQ(g->fSortName.substr(0, 8), "10-4--0-");
   f.SortAndRestore(TSortBy::gsbRecommended);
+
+  // A list sorts its own glyphs the same way; the font's others lose their key.
+  TGlyphContainerList list;
+  for (const char* n : {"alpha", "one", "A"}) {
+    ASSERT_TRUE(f.Font.GlyphByName(n, g));
+    list.push_back(g);
+  }
+  list.SortByGlyphName(f.Font);
+  EXPECT_EQ(list[0]->fName + list[1]->fName + list[2]->fName, "Aonealpha");
+  ASSERT_TRUE(f.Font.GlyphByName("f_i", g));
+  EXPECT_TRUE(g->fSortName.empty());
 }
 
 TEST_F(GlyphOrderData, ARealFontSortsByNameAndCodePointAsItsNamesSayAndRestores) {
