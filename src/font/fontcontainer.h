@@ -186,6 +186,9 @@ public:
   // A new glyph for the code point, named after it, mapped to it.
   TGlyphContainer* AddCharacterEx(int32_t aCodepoint);
   bool ValidGlyphId(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  // Reorders the whole glyph list inside one bracket; the listeners hear of
+  // the new indexes. The glyphs' indexes before the sort break ties.
+  void SortGlyphs(TGlyphSortBy aSortBy);
   // True when a glyph's layers use the glyph of that index as a component.
   bool HasDependancy(int32_t aGlyphIndex);
 

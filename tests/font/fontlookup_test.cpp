@@ -9,6 +9,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/integerlist.h"
+#include "realfontsample.h"
 #include "support/peers.h"
 
 namespace vf {
@@ -175,22 +176,9 @@ TEST(FontLookup, SymbolRemapMovesCharactersAndDropsTheUnmappable) {
 namespace vf {
 namespace {
 
-// A real font's glyph order and character map as fontTools reads them:
-// glyph names one a line, then "cmap <code point> <glyph index>" lines.
-const char* const kGlyphOrderAndCmap = R"(
-import sys
-from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1], lazy=True)
-order = f.getGlyphOrder()
-index = {n: i for i, n in enumerate(order)}
-print(len(order))
-for n in order: print(n)
-for cp, n in sorted(f.getBestCmap().items()): print(cp, index[n])
-)";
-
 TEST(FontLookup, ARealFontsGlyphsAndCharactersAgreeWithFontTools) {
   const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  const test::TProcessResult peer = test::RunPython(kGlyphOrderAndCmap, {path});
+  const test::TProcessResult peer = test::RunPython(test::kGlyphOrderAndCmap, {path});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
   std::istringstream lines(peer.Output);
   int count = 0;
