@@ -205,6 +205,23 @@ public:
   void GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
                             int32_t& aLastCharIndexIndex);
 
+  // --- coverage and font-wide metrics
+  // At least 1 % of the range's code points are mapped.
+  bool SupportsCharacterRange(int32_t aCodepointStart, int32_t aCodepointEnd);
+  // The four OS/2 ulUnicodeRange words from the character map.
+  TUnicodeRanges CalculatedUnicodeRanges();
+  // Stores the Unicode and code-page ranges in the global metrics.
+  void AutoCalcCharRanges();
+  // Union of the ink boxes at aLayer of every glyph but .notdef with
+  // outlines; of the characters 20..127 and 160..255 only, outside a symbol
+  // font. All zero when there is none.
+  TDoubleRect CalculateMetricsBoundingBoxAll(const TBaseLayer* aLayer);
+  TDoubleRect CalculateMetricsBoundingBox(const TBaseLayer* aLayer);
+  // The typographic, clipping and horizontal-header line metrics of every
+  // primary master from the ink of all masters; a font without ink keeps
+  // its values.
+  void PerformMetricsHorizontal();
+
   // --- lookup
   bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);
   int32_t GlyphIndexByCodepoint(int32_t aCodepoint);
