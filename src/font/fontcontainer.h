@@ -45,6 +45,7 @@ class TTagSettings;
 class TBaseLayerInstance;
 class TFontMasters;
 class TVariationAxes;
+class TVariationMetrics;
 class TVarInstances;
 class TStyleAttributes;
 class TItemVariationStore;
@@ -221,6 +222,16 @@ public:
   // primary master from the ink of all masters; a font without ink keeps
   // its values.
   void PerformMetricsHorizontal();
+  // The ink top at aLayer of the glyph for H, respectively x; 0.7 and 0.5
+  // of the em without that glyph or when the top is 0.
+  int32_t SuggestedAdditionalMetricsCapHeight(const TBaseLayer* aLayer);
+  int32_t SuggestedAdditionalMetricsxHeight(const TBaseLayer* aLayer);
+  // Cap height and x-height of every primary master from the suggestions.
+  void PerformMetricsCapx();
+  // Line sizes for previews: the clipping height, or the em when that is
+  // below a tenth of it; 1.2 times the vertical extent likewise.
+  int32_t GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const;
+  int32_t GetSafeLineWidth(const TVariationMetrics& aActiveMetrics) const;
 
   // --- lookup
   bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);

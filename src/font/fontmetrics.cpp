@@ -8,6 +8,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
+#include "foundation/rounding.h"
 #include "foundation/characterranges.h"
 #include "outline/outlinebase.h"
 #include "variation/fontmasters.h"
@@ -136,6 +137,55 @@ void TFontContainer::PerformMetricsHorizontal() {
     TMetricsExtended& extended = master.MetricsEx();
     extended.fAscender = winAscent, extended.fDescender = winDescent, extended.fLineGap = 0;
   }
+}
+
+namespace {
+
+int32_t SuggestedInkTop(TFontContainer& aFont, const TBaseLayer* aLayer, int32_t aCodepoint, double aEmShare) {
+  const auto fallback = static_cast<int32_t>(Round(aFont.GlobalMetrics().fUnitsPerEm * aEmShare));
+  TGlyphContainer* glyph = nullptr;
+  if (!aFont.GlyphByCodepoint(aCodepoint, glyph)) return fallback;
+  const std::shared_ptr<TOutlineBase> outline = glyph->OutlineAtLayer(aLayer);
+  if (!outline || !outline->HasOutlines()) return fallback;
+  const auto top = static_cast<int32_t>(Round(outline->BoundingBoxInk().Bottom));
+  return top != 0 ? top : fallback;
+}
+
+}  // namespace
+
+int32_t TFontContainer::SuggestedAdditionalMetricsCapHeight(const TBaseLayer* aLayer) {
+  return SuggestedInkTop(*this, aLayer, 0x48, 0.7);
+}
+
+int32_t TFontContainer::SuggestedAdditionalMetricsxHeight(const TBaseLayer* aLayer) {
+  return SuggestedInkTop(*this, aLayer, 0x78, 0.5);
+}
+
+void TFontContainer::PerformMetricsCapx() {
+  for (int m = 0; m < fFontMasters->Count(); ++m) {
+    TFontMaster& master = (*fFontMasters)[m];
+    if (!master.IsPrimary()) continue;
+    const TBaseLayer* layer = MasterLayer(&master);
+    master.Metrics().f_cpht = SuggestedAdditionalMetricsCapHeight(layer);
+    master.Metrics().f_xhgt = SuggestedAdditionalMetricsxHeight(layer);
+  }
+}
+
+namespace {
+
+int32_t AtLeastATenthOfTheEm(int32_t aValue, int32_t aUnitsPerEm) {
+  return aValue < aUnitsPerEm / 10.0 ? aUnitsPerEm : aValue;
+}
+
+}  // namespace
+
+int32_t TFontContainer::GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const {
+  return AtLeastATenthOfTheEm(aActiveMetrics.f_hcla - aActiveMetrics.f_hcld, fGlobalMetrics->fUnitsPerEm);
+}
+
+int32_t TFontContainer::GetSafeLineWidth(const TVariationMetrics& aActiveMetrics) const {
+  const int32_t w = AtLeastATenthOfTheEm(aActiveMetrics.f_vasc - aActiveMetrics.f_vdsc, fGlobalMetrics->fUnitsPerEm);
+  return static_cast<int32_t>(Round(w * 1.2));
 }
 
 }  // namespace vf

@@ -87,5 +87,36 @@ TEST(FontMetrics, AFontWithoutInkKeepsItsMetrics) {
   EXPECT_EQ(font.CalculateMetricsBoundingBoxAll(nullptr).Height(), 0);
 }
 
+TEST(FontMetrics, CapAndxHeightFromHAndx) {
+  TMetricsFont f(-200, 700, -250, 900);
+  f.Font.BeginUpdate();
+  TGlyphContainer* h = f.Font.AddGlyph();
+  h->SetName("H");
+  f.Font.AddCharacter(0x48, h->GetGlyphIndex());
+  AddBox(*h, 0, 0, 500, 712.5);
+  TGlyphContainer* x = f.Font.AddGlyph();  // no ink: the default
+  x->SetName("x");
+  f.Font.AddCharacter(0x78, x->GetGlyphIndex());
+  f.Font.EndUpdate(false);
+  f.Font.PerformMetricsCapx();
+  EXPECT_EQ(f.Metrics().f_cpht, 712);  // halves to even
+  EXPECT_EQ(f.Metrics().f_xhgt, 500);
+  TFontContainer empty;
+  empty.Init(false, 8);
+  EXPECT_EQ(empty.SuggestedAdditionalMetricsxHeight(nullptr), 1024);
+  EXPECT_EQ(empty.SuggestedAdditionalMetricsCapHeight(nullptr), 1434);  // 0.7 of 2048, rounded
+}
+
+TEST(FontMetrics, SafeLineSizesFallBackToTheEm) {
+  TMetricsFont f(-200, 700, -250, 900);
+  TVariationMetrics& m = f.Metrics();
+  m.f_hcla = 900, m.f_hcld = -250, m.f_vasc = 500, m.f_vdsc = -505;
+  EXPECT_EQ(f.Font.GetSafeLineHeight(m), 1150);
+  EXPECT_EQ(f.Font.GetSafeLineWidth(m), 1206);
+  m.f_hcla = 50, m.f_hcld = -49, m.f_vasc = 0, m.f_vdsc = 0;
+  EXPECT_EQ(f.Font.GetSafeLineHeight(m), 1000);
+  EXPECT_EQ(f.Font.GetSafeLineWidth(m), 1200);
+}
+
 }  // namespace
 }  // namespace vf
