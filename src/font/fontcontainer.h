@@ -45,6 +45,7 @@ class TTagSettings;
 class TBaseLayerInstance;
 class TFontMasters;
 class TVariationAxes;
+class TVariationMetrics;
 class TVarInstances;
 class TStyleAttributes;
 class TItemVariationStore;
@@ -261,6 +262,33 @@ public:
   // that is not excluded, with their glyph indexes; 0, 0, -1, -1 without one.
   void GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
                             int32_t& aLastCharIndexIndex);
+
+  // --- coverage and font-wide metrics
+  // At least 1 % of the range's code points are mapped.
+  bool SupportsCharacterRange(int32_t aCodepointStart, int32_t aCodepointEnd);
+  // The four OS/2 ulUnicodeRange words from the character map.
+  TUnicodeRanges CalculatedUnicodeRanges();
+  // Stores the Unicode and code-page ranges in the global metrics.
+  void AutoCalcCharRanges();
+  // Union of the ink boxes at aLayer of every glyph but .notdef with
+  // outlines; of the characters 20..127 and 160..255 only, outside a symbol
+  // font. All zero when there is none.
+  TDoubleRect CalculateMetricsBoundingBoxAll(const TBaseLayer* aLayer);
+  TDoubleRect CalculateMetricsBoundingBox(const TBaseLayer* aLayer);
+  // The typographic, clipping and horizontal-header line metrics of every
+  // primary master from the ink of all masters; a font without ink keeps
+  // its values.
+  void PerformMetricsHorizontal();
+  // The ink top at aLayer of the glyph for H, respectively x; 0.7 and 0.5
+  // of the em without that glyph or when the top is 0.
+  int32_t SuggestedAdditionalMetricsCapHeight(const TBaseLayer* aLayer);
+  int32_t SuggestedAdditionalMetricsxHeight(const TBaseLayer* aLayer);
+  // Cap height and x-height of every primary master from the suggestions.
+  void PerformMetricsCapx();
+  // Line sizes for previews: the clipping height, or the em when that is
+  // below a tenth of it; 1.2 times the vertical extent likewise.
+  int32_t GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const;
+  int32_t GetSafeLineWidth(const TVariationMetrics& aActiveMetrics) const;
 
   // --- lookup
   bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);

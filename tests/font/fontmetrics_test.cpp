@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "fontdata/globalmetrics.h"
+#include "geometry/contour.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "variation/fontmasters.h"
+
+namespace vf {
+namespace {
+
+// A closed rectangle in the glyph's default-master outline.
+void AddBox(TGlyphContainer& aGlyph, double aLeft, double aBottom, double aRight, double aTop) {
+  TOutlineBase& outline = aGlyph.Layers().DefaultMaster()->Outline();
+  TContour& c = outline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  c.AddNewPointDouble(aLeft, aBottom, true);
+  c.AddNewPointDouble(aLeft, aTop, true);
+  c.AddNewPointDouble(aRight, aTop, true);
+  c.AddNewPointDouble(aRight, aBottom, true);
+}
+
+// A new font at 1000 units per em with glyph "A" for U+0041 spanning the
+// basic box and glyph "big", mapped to no character, the all-glyphs box.
+struct TMetricsFont {
+  TMetricsFont(double aBasicBottom, double aBasicTop, double aAllBottom, double aAllTop) {
+    Font.Init(false, 8);
+    Font.GlobalMetrics().fUnitsPerEm = 1000;
+    Font.BeginUpdate();
+    TGlyphContainer* a = Font.AddGlyph();
+    a->SetName("A");
+    Font.AddCharacter(0x41, a->GetGlyphIndex());
+    AddBox(*a, 10, aBasicBottom, 500, aBasicTop);
+    TGlyphContainer* big = Font.AddGlyph();
+    big->SetName("big");
+    AddBox(*big, 0, aAllBottom, 600, aAllTop);
+    Font.EndUpdate(false);
+  }
+  TVariationMetrics& Metrics() { return Font.FontMasters()[0].Metrics(); }
+  TMetricsExtended& MetricsEx() { return Font.FontMasters()[0].MetricsEx(); }
+  TFontContainer Font;
+};
+
+TEST(FontMetrics, HorizontalMetricsGrowToTheEmAndLimitTheLineGap) {
+  struct TCase {
+    double BasicBottom, BasicTop, AllBottom, AllTop;
+    int32_t Ascender, Descender, LineGap, WinAscent, WinDescent;
+  };
+  const TCase cases[] = {
+      {-200, 700, -250, 900, 778, -222, 150, 900, -250},     // e = 1000/900
+      {-200, 700, -450, 1100.5, 778, -222, 200, 1101, -450},  // gap limited to 200
+      {-300, 900.2, -300, 900.2, 901, -300, 0, 901, -300},   // taller than the em: kept
+      {0, 50, -250.5, 900, 900, -251, 0, 900, -251},       // basic box below a tenth of the em
+  };
+  for (const TCase& c : cases) {
+    TMetricsFont f(c.BasicBottom, c.BasicTop, c.AllBottom, c.AllTop);
+    f.Font.PerformMetricsHorizontal();
+    const TVariationMetrics& m = f.Metrics();
+    EXPECT_EQ(m.f_hasc, c.Ascender) << c.BasicTop;
+    EXPECT_EQ(m.f_hdsc, c.Descender) << c.BasicTop;
+    EXPECT_EQ(m.f_hlgp, c.LineGap) << c.BasicTop;
+    EXPECT_EQ(m.f_hcla, c.WinAscent) << c.BasicTop;
+    EXPECT_EQ(m.f_hcld, c.WinDescent) << c.BasicTop;
+    EXPECT_EQ(f.MetricsEx().fAscender, c.WinAscent);
+    EXPECT_EQ(f.MetricsEx().fDescender, c.WinDescent);
+    EXPECT_EQ(f.MetricsEx().fLineGap, 0);
+  }
+}
+
+TEST(FontMetrics, AFontWithoutInkKeepsItsMetrics) {
+  TFontContainer font;
+  font.Init(false, 8);  // .notdef has ink, space none
+  TVariationMetrics& m = font.FontMasters()[0].Metrics();
+  m.f_hasc = 1638, m.f_hdsc = -410, m.f_hlgp = 7, m.f_hcla = 1900, m.f_hcld = -500;
+  font.FontMasters()[0].MetricsEx().fAscender = 1800;
+  font.PerformMetricsHorizontal();
+  EXPECT_EQ(m.f_hasc, 1638);
+  EXPECT_EQ(m.f_hdsc, -410);
+  EXPECT_EQ(m.f_hlgp, 7);
+  EXPECT_EQ(m.f_hcla, 1900);
+  EXPECT_EQ(m.f_hcld, -500);
+  EXPECT_EQ(font.FontMasters()[0].MetricsEx().fAscender, 1800);
+  EXPECT_EQ(font.CalculateMetricsBoundingBoxAll(nullptr).Height(), 0);
+}
+
+TEST(FontMetrics, CapAndxHeightFromHAndx) {
+  TMetricsFont f(-200, 700, -250, 900);
+  f.Font.BeginUpdate();
+  TGlyphContainer* h = f.Font.AddGlyph();
+  h->SetName("H");
+  f.Font.AddCharacter(0x48, h->GetGlyphIndex());
+  AddBox(*h, 0, 0, 500, 712.5);
+  TGlyphContainer* x = f.Font.AddGlyph();  // no ink: the default
+  x->SetName("x");
+  f.Font.AddCharacter(0x78, x->GetGlyphIndex());
+  f.Font.EndUpdate(false);
+  f.Font.PerformMetricsCapx();
+  EXPECT_EQ(f.Metrics().f_cpht, 712);  // halves to even
+  EXPECT_EQ(f.Metrics().f_xhgt, 500);
+  TFontContainer empty;
+  empty.Init(false, 8);
+  EXPECT_EQ(empty.SuggestedAdditionalMetricsxHeight(nullptr), 1024);
+  EXPECT_EQ(empty.SuggestedAdditionalMetricsCapHeight(nullptr), 1434);  // 0.7 of 2048, rounded
+}
+
+TEST(FontMetrics, SafeLineSizesFallBackToTheEm) {
+  TMetricsFont f(-200, 700, -250, 900);
+  TVariationMetrics& m = f.Metrics();
+  m.f_hcla = 900, m.f_hcld = -250, m.f_vasc = 500, m.f_vdsc = -505;
+  EXPECT_EQ(f.Font.GetSafeLineHeight(m), 1150);
+  EXPECT_EQ(f.Font.GetSafeLineWidth(m), 1206);
+  m.f_hcla = 50, m.f_hcld = -49, m.f_vasc = 0, m.f_vdsc = 0;
+  EXPECT_EQ(f.Font.GetSafeLineHeight(m), 1000);
+  EXPECT_EQ(f.Font.GetSafeLineWidth(m), 1200);
+}
+
+}  // namespace
+}  // namespace vf
