@@ -13,12 +13,15 @@ namespace vf {
 
 namespace {
 
-// A piece of a curve this flat (control points within this distance of its
-// chord) is taken as its chord when crossings are sought.
+// A piece of a curve this close to its chord run at constant speed is taken
+// as that chord when crossings are sought.
 constexpr double kFlatness = 1e-3;
 // Points closer than this are one vertex; a segment end this close to another
 // segment splits it there (shared and touching stretches).
 constexpr double kSnap = 1e-3;
+// Pieces whose chords' ends lie this close to each other's chord lines are
+// one shared stretch rather than a crossing.
+constexpr double kSameLine = 1e-6;
 // A crossing whose two curve points stay further apart than this after
 // refinement is no crossing.
 constexpr double kCrossingMiss = 1e-2;
@@ -76,12 +79,14 @@ struct TCubic {
     }
     return result;
   }
-  double Flatness() const {
-    const V d = C[3] - C[0];
-    const double len2 = Dot(d, d);
-    if (len2 < 1e-24) return std::sqrt(std::max(Dist2(C[1], C[0]), Dist2(C[2], C[0])));
-    const double len = std::sqrt(len2);
-    return std::max(std::fabs(Cross(d, C[1] - C[0])), std::fabs(Cross(d, C[2] - C[0]))) / len;
+  // How far the curve strays from its chord run at constant speed: the
+  // larger distance of the inner control points from the chord's thirds,
+  // which bounds the distance between the curve and the chord at every t.
+  // Unlike the distance from the chord's line this is also large for a piece
+  // that lies on its chord but runs unevenly or folds back along it, whose
+  // chord would place a crossing at the wrong parameter or miss it.
+  double Straying() const {
+    return std::sqrt(std::max(Dist2(C[1], Lerp(C[0], C[3], 1.0 / 3)), Dist2(C[2], Lerp(C[0], C[3], 2.0 / 3))));
   }
 };
 
@@ -178,6 +183,8 @@ private:
   void CrossPair(TSegment& a, TSegment& b);
   void SubdivideCross(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, int aDepth,
                       std::vector<THit>& aHits);
+  void Halve(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, bool aFirst, int aDepth,
+             std::vector<THit>& aHits);
   void ProjectEnd(TSegment& aOn, V p, int32_t aRecord);
   void BuildVertices();
   void BuildEdges();
@@ -287,17 +294,28 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
 void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1,
                                   int aDepth, std::vector<THit>& aHits) {
   if (!HullBox(a).Meets(HullBox(b), 1e-9)) return;
-  const double fa = a.Flatness(), fb = b.Flatness();
+  const double fa = a.Straying(), fb = b.Straying();
   if ((fa <= kFlatness && fb <= kFlatness) || aDepth >= kMaxDepth) {
     const V da = a.C[3] - a.C[0], db = b.C[3] - b.C[0];
     const double denom = Cross(da, db);
     const double la = std::sqrt(Dot(da, da)), lb = std::sqrt(Dot(db, db));
     if (la == 0 || lb == 0 || std::fabs(denom) <= 1e-10 * la * lb) return;  // parallel
-    // Chords on one line: a shared stretch, which the segment ends split.
-    auto onLine = [](V p, V o, V d, double len) { return std::fabs(Cross(d, p - o)) <= kSnap * len; };
-    if (onLine(b.C[0], a.C[0], da, la) && onLine(b.C[3], a.C[0], da, la) && onLine(a.C[0], b.C[0], db, lb) &&
-        onLine(a.C[3], b.C[0], db, lb))
-      return;
+    // Chords on one line: a shared stretch, which the segment ends split, or
+    // a shallow crossing. The crossing is trusted once each piece keeps
+    // closer to its chord than the other piece's ends are to that chord;
+    // until then both are halved further.
+    const double sb0 = Cross(da, b.C[0] - a.C[0]) / la, sb3 = Cross(da, b.C[3] - a.C[0]) / la;
+    const double sa0 = Cross(db, a.C[0] - b.C[0]) / lb, sa3 = Cross(db, a.C[3] - b.C[0]) / lb;
+    const double apart = std::max({std::fabs(sb0), std::fabs(sb3), std::fabs(sa0), std::fabs(sa3)});
+    if (apart <= kSnap) {
+      if (apart <= kSameLine) return;
+      const bool settled =
+          std::min(std::fabs(sb0), std::fabs(sb3)) > fa && std::min(std::fabs(sa0), std::fabs(sa3)) > fb;
+      if (!settled && aDepth < kMaxDepth) {
+        Halve(a, a0, a1, b, b0, b1, fa >= fb, aDepth, aHits);
+        return;
+      }
+    }
     const V w = b.C[0] - a.C[0];
     const double s = Cross(w, db) / denom, u = Cross(w, da) / denom;
     constexpr double e = 1e-9;
@@ -305,8 +323,13 @@ void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const T
     aHits.push_back({a0 + std::clamp(s, 0.0, 1.0) * (a1 - a0), b0 + std::clamp(u, 0.0, 1.0) * (b1 - b0), a1 - a0, b1 - b0});
     return;
   }
+  Halve(a, a0, a1, b, b0, b1, fa >= fb, aDepth, aHits);
+}
+
+void TArrangement::Halve(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, bool aFirst,
+                         int aDepth, std::vector<THit>& aHits) {
   TCubic l, r;
-  if (fa >= fb) {
+  if (aFirst) {
     a.Split(l, r);
     const double m = (a0 + a1) / 2;
     SubdivideCross(l, a0, m, b, b0, b1, aDepth + 1, aHits);
