@@ -19,8 +19,8 @@ constexpr double kFlatness = 1e-3;
 // Points closer than this are one vertex; a segment end this close to another
 // segment splits it there (shared and touching stretches).
 constexpr double kSnap = 1e-3;
-// Pieces whose chords' ends lie this close to each other's chord lines are
-// one shared stretch rather than a crossing.
+// Pieces whose chords' ends all lie this close to the other chord's line are
+// one shared stretch even where the chords cross.
 constexpr double kSameLine = 1e-6;
 // A crossing whose two curve points stay further apart than this after
 // refinement is no crossing.
@@ -183,8 +183,6 @@ private:
   void CrossPair(TSegment& a, TSegment& b);
   void SubdivideCross(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, int aDepth,
                       std::vector<THit>& aHits);
-  void Halve(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, bool aFirst, int aDepth,
-             std::vector<THit>& aHits);
   void ProjectEnd(TSegment& aOn, V p, int32_t aRecord);
   void BuildVertices();
   void BuildEdges();
@@ -301,21 +299,12 @@ void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const T
     const double la = std::sqrt(Dot(da, da)), lb = std::sqrt(Dot(db, db));
     if (la == 0 || lb == 0 || std::fabs(denom) <= 1e-10 * la * lb) return;  // parallel
     // Chords on one line: a shared stretch, which the segment ends split, or
-    // a shallow crossing. The crossing is trusted once each piece keeps
-    // closer to its chord than the other piece's ends are to that chord;
-    // until then both are halved further.
+    // a shallow crossing, where each chord's ends lie on both sides of the
+    // other chord.
     const double sb0 = Cross(da, b.C[0] - a.C[0]) / la, sb3 = Cross(da, b.C[3] - a.C[0]) / la;
     const double sa0 = Cross(db, a.C[0] - b.C[0]) / lb, sa3 = Cross(db, a.C[3] - b.C[0]) / lb;
     const double apart = std::max({std::fabs(sb0), std::fabs(sb3), std::fabs(sa0), std::fabs(sa3)});
-    if (apart <= kSnap) {
-      if (apart <= kSameLine) return;
-      const bool settled =
-          std::min(std::fabs(sb0), std::fabs(sb3)) > fa && std::min(std::fabs(sa0), std::fabs(sa3)) > fb;
-      if (!settled && aDepth < kMaxDepth) {
-        Halve(a, a0, a1, b, b0, b1, fa >= fb, aDepth, aHits);
-        return;
-      }
-    }
+    if (apart <= kSnap && (apart <= kSameLine || sb0 * sb3 >= 0 || sa0 * sa3 >= 0)) return;
     const V w = b.C[0] - a.C[0];
     const double s = Cross(w, db) / denom, u = Cross(w, da) / denom;
     constexpr double e = 1e-9;
@@ -323,13 +312,8 @@ void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const T
     aHits.push_back({a0 + std::clamp(s, 0.0, 1.0) * (a1 - a0), b0 + std::clamp(u, 0.0, 1.0) * (b1 - b0), a1 - a0, b1 - b0});
     return;
   }
-  Halve(a, a0, a1, b, b0, b1, fa >= fb, aDepth, aHits);
-}
-
-void TArrangement::Halve(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1, bool aFirst,
-                         int aDepth, std::vector<THit>& aHits) {
   TCubic l, r;
-  if (aFirst) {
+  if (fa >= fb) {
     a.Split(l, r);
     const double m = (a0 + a1) / 2;
     SubdivideCross(l, a0, m, b, b0, b1, aDepth + 1, aHits);

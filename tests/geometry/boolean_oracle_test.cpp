@@ -106,6 +106,7 @@ TEST(BooleanOracle, Reproducers) {
       {"cid16465", "a shallow crossing of two almost straight cubics under a thousandth of a unit apart", 0},
       {"cid61861", "37 contours ran out of time", 0},
       {"uni214C", "a quadratic glyph took seconds", 0},
+      {"uni2617", "a shallow crossing of a quadratic with its copy beside a corner of the copy", 0},
       {"uni2624", "a corner within a ten-thousandth of a unit of another curve", 0},
   };
   for (const TCase& c : cases) {
