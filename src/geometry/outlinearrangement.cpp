@@ -13,12 +13,15 @@ namespace vf {
 
 namespace {
 
-// A piece of a curve this flat (control points within this distance of its
-// chord) is taken as its chord when crossings are sought.
+// A piece of a curve this close to its chord run at constant speed is taken
+// as that chord when crossings are sought.
 constexpr double kFlatness = 1e-3;
 // Points closer than this are one vertex; a segment end this close to another
 // segment splits it there (shared and touching stretches).
 constexpr double kSnap = 1e-3;
+// Pieces whose chords' ends all lie this close to the other chord's line are
+// one shared stretch even where the chords cross.
+constexpr double kSameLine = 1e-6;
 // A crossing whose two curve points stay further apart than this after
 // refinement is no crossing.
 constexpr double kCrossingMiss = 1e-2;
@@ -76,12 +79,14 @@ struct TCubic {
     }
     return result;
   }
-  double Flatness() const {
-    const V d = C[3] - C[0];
-    const double len2 = Dot(d, d);
-    if (len2 < 1e-24) return std::sqrt(std::max(Dist2(C[1], C[0]), Dist2(C[2], C[0])));
-    const double len = std::sqrt(len2);
-    return std::max(std::fabs(Cross(d, C[1] - C[0])), std::fabs(Cross(d, C[2] - C[0]))) / len;
+  // How far the curve strays from its chord run at constant speed: the
+  // larger distance of the inner control points from the chord's thirds,
+  // which bounds the distance between the curve and the chord at every t.
+  // Unlike the distance from the chord's line this is also large for a piece
+  // that lies on its chord but runs unevenly or folds back along it, whose
+  // chord would place a crossing at the wrong parameter or miss it.
+  double Straying() const {
+    return std::sqrt(std::max(Dist2(C[1], Lerp(C[0], C[3], 1.0 / 3)), Dist2(C[2], Lerp(C[0], C[3], 2.0 / 3))));
   }
 };
 
@@ -287,17 +292,19 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
 void TArrangement::SubdivideCross(const TCubic& a, double a0, double a1, const TCubic& b, double b0, double b1,
                                   int aDepth, std::vector<THit>& aHits) {
   if (!HullBox(a).Meets(HullBox(b), 1e-9)) return;
-  const double fa = a.Flatness(), fb = b.Flatness();
+  const double fa = a.Straying(), fb = b.Straying();
   if ((fa <= kFlatness && fb <= kFlatness) || aDepth >= kMaxDepth) {
     const V da = a.C[3] - a.C[0], db = b.C[3] - b.C[0];
     const double denom = Cross(da, db);
     const double la = std::sqrt(Dot(da, da)), lb = std::sqrt(Dot(db, db));
     if (la == 0 || lb == 0 || std::fabs(denom) <= 1e-10 * la * lb) return;  // parallel
-    // Chords on one line: a shared stretch, which the segment ends split.
-    auto onLine = [](V p, V o, V d, double len) { return std::fabs(Cross(d, p - o)) <= kSnap * len; };
-    if (onLine(b.C[0], a.C[0], da, la) && onLine(b.C[3], a.C[0], da, la) && onLine(a.C[0], b.C[0], db, lb) &&
-        onLine(a.C[3], b.C[0], db, lb))
-      return;
+    // Chords on one line: a shared stretch, which the segment ends split, or
+    // a shallow crossing, where each chord's ends lie on both sides of the
+    // other chord.
+    const double sb0 = Cross(da, b.C[0] - a.C[0]) / la, sb3 = Cross(da, b.C[3] - a.C[0]) / la;
+    const double sa0 = Cross(db, a.C[0] - b.C[0]) / lb, sa3 = Cross(db, a.C[3] - b.C[0]) / lb;
+    const double apart = std::max({std::fabs(sb0), std::fabs(sb3), std::fabs(sa0), std::fabs(sa3)});
+    if (apart <= kSnap && (apart <= kSameLine || sb0 * sb3 >= 0 || sa0 * sa3 >= 0)) return;
     const V w = b.C[0] - a.C[0];
     const double s = Cross(w, db) / denom, u = Cross(w, da) / denom;
     constexpr double e = 1e-9;

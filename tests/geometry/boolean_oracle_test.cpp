@@ -97,13 +97,16 @@ TEST(BooleanOracle, Reproducers) {
     int Contours;  // after union with the copy moved by (37, 23); 0 where not counted
   };
   const TCase cases[] = {
+      {"cid01400", "a cubic folding back along its stem: crossings with it were sought in the wrong place and lost", 0},
       {"cid01836", "a shallow cubic crossing made the trace stay on the first outline", 0},
       {"cid09748", "the same at another shallow crossing", 0},
       {"cid14075", "the same at another shallow crossing", 0},
       {"cid01996", "the crescent holes of a circled digit were filled", 5},
       {"cid01293", "the yin-yang lost its shape and crossed itself", 0},
+      {"cid16465", "a shallow crossing of two almost straight cubics under a thousandth of a unit apart", 0},
       {"cid61861", "37 contours ran out of time", 0},
       {"uni214C", "a quadratic glyph took seconds", 0},
+      {"uni2617", "a shallow crossing of a quadratic with its copy beside a corner of the copy", 0},
       {"uni2624", "a corner within a ten-thousandth of a unit of another curve", 0},
   };
   for (const TCase& c : cases) {
