@@ -4,6 +4,8 @@
 // object.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fontdata/sfnttables.h"
 #include "sfnt/cfftable.h"
 #include "sfnt/tablefactory.h"
@@ -20,6 +22,8 @@ struct TTableCase {
   const char* Tag;
   TMade Made;
 };
+
+void PrintTo(const TTableCase& aCase, std::ostream* aOut) { *aOut << aCase.Font << " " << aCase.Tag; }
 
 class TableObjectsOfFonts : public ::testing::TestWithParam<TTableCase> {};
 
