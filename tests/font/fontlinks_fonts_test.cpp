@@ -3,6 +3,7 @@
 // variation store lands in the container's store, judged by fontTools.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -20,33 +21,10 @@
 namespace vf {
 namespace {
 
-// Writes the font's GDEF to argv[2] and prints its glyph order, fvar axes,
-// glyph classes, the store's shape and a few deltas at one location.
-const char* const cPeer = R"(
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.varLib.varStore import VarStoreInstancer
-font = TTFont(sys.argv[1])
-open(sys.argv[2], "wb").write(font.getTableData("GDEF"))
-axes = font["fvar"].axes if "fvar" in font else []
-for a in axes:
-    print("axis", a.axisTag, a.minValue, a.defaultValue, a.maxValue)
-for name in font.getGlyphOrder():
-    print("glyph", name)
-gid = font.getReverseGlyphMap()
-table = font["GDEF"].table
-for name, value in (table.GlyphClassDef.classDefs.items() if table.GlyphClassDef else []):
-    if 1 <= value <= 4:
-        print("class", gid[name], value)
-store = getattr(table, "VarStore", None)
-if store:
-    print("store", len(store.VarRegionList.Region), len(store.VarData))
-    location = {a.axisTag: 0.7 - 1.1 * i for i, a in enumerate(axes)}
-    instancer = VarStoreInstancer(store, axes, location)
-    for outer, data in enumerate(store.VarData):
-        for inner in range(min(4, data.ItemCount)):
-            print("delta", outer, inner, round(instancer[(outer << 16) | inner]))
-)";
+std::string Peer() {
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("layouttables_peer.py"));
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class GDEFIntoFontContainer : public ::testing::TestWithParam<const char*> {};
 
@@ -54,9 +32,11 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
   const std::string path = test::SystemFont(GetParam());
   ASSERT_FALSE(path.empty()) << GetParam() << " is not installed";
   const test::TScratch folder("gdeflink");
-  const std::string gdef = folder.fPath + "/GDEF";
-  const test::TProcessResult r = test::RunPython(cPeer, {path, gdef});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const std::string dump = folder.fPath + "/dump";
+  const test::TProcessResult tables = test::RunPython(Peer(), {"dump", path, dump});
+  ASSERT_EQ(tables.ExitCode, 0) << tables.Errors;
+  const test::TProcessResult glyphs = test::RunPython(Peer(), {"font", path});
+  ASSERT_EQ(glyphs.ExitCode, 0) << glyphs.Errors;
 
   TFontContainer font;
   font.Init(false, 8);
@@ -65,11 +45,12 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
   std::vector<std::array<int, 3>> deltas;
   int regions = -1, subtables = -1;
   font.BeginUpdate();
-  std::istringstream in(r.Output);
+  std::istringstream in(glyphs.Output + "\n" + tables.Output);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
     std::string kind;
     words >> kind;
+    if (kind == "gdef") words >> kind;
     if (kind == "axis") {
       std::string tag;
       double lo = 0, def = 0, hi = 0;
@@ -86,7 +67,7 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
       int glyph = 0, value = 0;
       words >> glyph >> value;
       classes[glyph] = value;
-    } else if (kind == "store") {
+    } else if (kind == "varstore") {
       words >> regions >> subtables;
     } else if (kind == "delta") {
       std::array<int, 3> d{};
@@ -105,7 +86,7 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
   ASSERT_EQ(font.Count(), static_cast<int>(names.size()));
   ASSERT_FALSE(classes.empty());
 
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(gdef);
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(dump + ".GDEF");
   TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
   TGDEFOpenTypeFeatureSetReader(&font.GetFeatureSet()).LoadFromStream(stream);
 
@@ -129,7 +110,7 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
   EXPECT_EQ(store.fVariationRegionList.Count(), regions);
   ASSERT_EQ(store.fItemVariationDataSubtables.Count(), subtables);
   ASSERT_FALSE(deltas.empty());
-  TVarTuple at;
+  TVarTuple at;  // the peer's location
   for (int i = 0; i < font.VariationAxes().Count(); ++i) at.Add(0.7 - 1.1 * i);
   for (const auto& [outer, inner, delta] : deltas)
     EXPECT_EQ(store.GetDelta(at, outer, inner), delta) << "item " << outer << "/" << inner;
