@@ -22,8 +22,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("layouttables_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("layouttables_peer.py");
 }
 
 class GDEFIntoFontContainer : public ::testing::TestWithParam<const char*> {};
