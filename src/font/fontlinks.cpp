@@ -75,6 +75,7 @@ bool TFontLayoutLink::GlyphDeleting(const TGlyphContainer* aGlyph) const {
 }
 
 TVariationAxes* TFontLayoutLink::VariationAxes() const { return &fFont.VariationAxes(); }
+TItemVariationStore* TFontLayoutLink::ItemVariationStore() const { return &fFont.ItemVariationStore(); }
 
 bool TFontLayoutLink::GlyphHasFlag(const TGlyphContainer* aGlyph, TGlyphContainerFlag aFlag) const {
   return aGlyph->Flags().Contains(aFlag);
@@ -93,6 +94,8 @@ TGlyphOpenTypeType TFontLayoutLink::GlyphOTTypeCalc(const TGlyphContainer* aGlyp
 void TFontLayoutLink::GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) {
   aGlyph->SetOTTypeCalc(aType);
 }
+
+void TFontLayoutLink::GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) { aGlyph->SetOTType(aType); }
 
 void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
   for (int i = 0; i < fFont.Count(); ++i) {

@@ -31,6 +31,7 @@ public:
   bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const override;
   bool GlyphDeleting(const TGlyphContainer* aGlyph) const override;
   TVariationAxes* VariationAxes() const override;
+  TItemVariationStore* ItemVariationStore() const override;
   bool GlyphHasFlag(const TGlyphContainer* aGlyph, TGlyphContainerFlag aFlag) const override;
   void GlyphFlagChange(TGlyphContainer* aGlyph, TGlyphContainerFlags aSet, TGlyphContainerFlags aClear) override;
   bool GlyphIsUsed(const TGlyphContainer* aGlyph) const override;
@@ -38,6 +39,7 @@ public:
   TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer* aGlyph) const override;
   TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer* aGlyph) const override;
   void GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) override;
+  void GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) override;
   void InitOTTypeCalc(bool aRecalc) override;
   int GlyphLigaCompCountUsed(const TGlyphContainer* aGlyph) const override;
   int GlyphLigaCompCountCalc(const TGlyphContainer* aGlyph) const override;

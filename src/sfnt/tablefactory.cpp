@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "sfnt/cfftable.h"
 #include "sfnt/cmaptable.h"
 #include "sfnt/colourtables.h"
 #include "sfnt/gasptable.h"
@@ -37,7 +38,8 @@ const std::pair<const char*, TMaker> kMade[] = {
 };
 
 // Parsed tags whose objects other folders make.
-const char* const kParsedElsewhere[] = {"name", "kern", "CFF "};
+const char* const kParsedElsewhere[] = {"name", "kern"};
+const char* const kHinting[] = {"cvt ", "fpgm", "prep"};
 const char* const kRaw[] = {"glyf", "cvt ", "fpgm", "prep", "CFF2", "GDEF", "GPOS", "GSUB",
                             "fvar", "avar", "gvar", "HVAR", "MVAR", "STAT", "VVAR"};
 const char* const kDropped[] = {"JSTF", "DSIG", "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ",
@@ -55,7 +57,7 @@ bool Listed(const char* const (&aTags)[N], const TTag& aTag) {
 TTableDisposition TableDisposition(const TTag& aTableTag) {
   if (Listed(kRaw, aTableTag)) return TTableDisposition::tdRaw;
   if (Listed(kDropped, aTableTag)) return TTableDisposition::tdDropped;
-  if (Listed(kParsedElsewhere, aTableTag)) return TTableDisposition::tdParsed;
+  if (Listed(kParsedElsewhere, aTableTag) || aTableTag == TTag("CFF ")) return TTableDisposition::tdParsed;
   for (const auto& [tag, make] : kMade)
     if (TTag(tag) == aTableTag) return TTableDisposition::tdParsed;
   return TTableDisposition::tdUnknown;
@@ -64,6 +66,9 @@ TTableDisposition TableDisposition(const TTag& aTableTag) {
 std::unique_ptr<TFontTable> CreateTableObject(const TTag& aTableTag) {
   for (const auto& [tag, make] : kMade)
     if (TTag(tag) == aTableTag) return make();
+  if (aTableTag == TTag("CFF ")) return std::make_unique<TTableCFF>(aTableTag);
+  if (Listed(kHinting, aTableTag)) return std::make_unique<TTableHinting>(aTableTag);
+  if (TableDisposition(aTableTag) == TTableDisposition::tdUnknown) return std::make_unique<TTableUnknown>(aTableTag);
   return nullptr;
 }
 

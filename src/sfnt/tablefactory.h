@@ -13,9 +13,10 @@ namespace vf {
 enum class TTableDisposition : uint8_t { tdParsed, tdRaw, tdDropped, tdUnknown };
 
 TTableDisposition TableDisposition(const TTag& aTableTag);
-// A fresh object for a parsed or raw tag; empty for the tags whose classes
-// live elsewhere (name, kern, CFF, the hinting tables) and for dropped and
-// unknown tags.
+// A fresh object for a parsed or raw tag (TTableHinting for cvt, fpgm and
+// prep) and a TTableUnknown for an unknown tag, which the importer keeps or
+// drops; empty for the tags whose classes live elsewhere (name, kern) and
+// for dropped tags.
 std::unique_ptr<TFontTable> CreateTableObject(const TTag& aTableTag);
 
 }  // namespace vf

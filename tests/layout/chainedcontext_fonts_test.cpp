@@ -19,8 +19,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("chainedcontext_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("chainedcontext_peer.py");
 }
 
 // The rules in the peer's form.

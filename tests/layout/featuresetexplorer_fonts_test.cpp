@@ -23,8 +23,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("explorer_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("explorer_peer.py");
 }
 
 struct TLookupDump {

@@ -21,8 +21,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("layouttables_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("layouttables_peer.py");
 }
 
 std::vector<std::string> Lines(const std::string& aText) {

@@ -192,8 +192,7 @@ TEST_F(FeatureVariations, AxisUndoRestoresConditions) {
 }
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("featurevariations_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("featurevariations_peer.py");
 }
 
 // The table's lists as the peer prints them: features of our feature set

@@ -20,8 +20,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("gposmark_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("gposmark_peer.py");
 }
 
 std::string ReadText(const std::string& aPath) {

@@ -25,8 +25,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("gpos_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("gpos_peer.py");
 }
 
 std::vector<std::string> ReadLines(const std::string& aPath) {

@@ -21,8 +21,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("gsubsimple_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("gsubsimple_peer.py");
 }
 
 std::string Join(const std::vector<int>& aValues) {

@@ -14,8 +14,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("markfiltering_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("markfiltering_peer.py");
 }
 
 TEST(MarkFiltering, LigatureSkipsTheMarksOutsideTheSetAsHarfBuzzDoes) {

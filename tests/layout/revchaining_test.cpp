@@ -18,8 +18,7 @@ namespace {
 constexpr const char* cNames = ".notdef,a,b,c,x,y,A,B,C";
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("revchaining_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("revchaining_peer.py");
 }
 
 std::vector<std::string> Lines(std::string aText) {

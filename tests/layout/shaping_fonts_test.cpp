@@ -24,8 +24,7 @@ namespace vf {
 namespace {
 
 std::string Peer() {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(test::FixturePath("shaping_peer.py"));
-  return std::string(bytes.begin(), bytes.end());
+  return test::FixtureText("shaping_peer.py");
 }
 
 const TUnicodeArabicShapingEntries* JoiningTypes() {

@@ -13,17 +13,6 @@
 
 namespace vf::test {
 
-void LoadCmap(TTableCmap& aTable, const std::vector<uint8_t>& aBytes) {
-  TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aTable.LoadFromStream(s);
-}
-
-std::vector<uint8_t> SaveCmap(const TTableCmap& aTable) {
-  TMemoryStream out;
-  aTable.SaveToStream(out);
-  return out.Bytes();
-}
-
 std::string DumpCmap(const TTableCmap& aTable) {
   std::ostringstream out;
   for (int i = 0; i < aTable.NumberOfEncodingTables(); ++i) {

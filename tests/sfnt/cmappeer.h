@@ -11,9 +11,6 @@
 
 namespace vf::test {
 
-// The table read from its bytes, without a glyph check.
-void LoadCmap(TTableCmap& aTable, const std::vector<uint8_t>& aBytes);
-std::vector<uint8_t> SaveCmap(const TTableCmap& aTable);
 // Per record "platform encoding format", the mappings of each character's
 // first mapping other than glyph 0, or the variation sequences, then "end".
 std::string DumpCmap(const TTableCmap& aTable);

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "cmappeer.h"
+#include "tablebytes.h"
 #include "fontdata/sfnttables.h"
 #include "foundation/charactermappings.h"
 #include "support/fixtures.h"
@@ -31,12 +32,12 @@ void CheckCmaps(const std::vector<std::string>& aFonts, const std::string& aScra
     std::vector<uint8_t> cmap;
     ASSERT_TRUE(test::ReadSfntTable(font, "cmap", cmap)) << font;
     TTableCmap table;
-    test::LoadCmap(table, cmap);
+    test::Load(table, cmap);
     ours.push_back(test::DumpCmap(table));
     for (int i = 0; i < table.NumberOfEncodingTables() && aFormats; ++i)
       aFormats->insert(table.GetCmapEncodingTableEntry(i)->CmapEncodingSubTable.SubTableFormat());
     tables.push_back(cmap);
-    tables.push_back(test::SaveCmap(table));
+    tables.push_back(test::Saved(table));
   }
   const auto peer = test::PeerDumpCmaps(tables, aScratch);
   ASSERT_EQ(peer.size(), tables.size());
@@ -80,13 +81,13 @@ TEST(CmapSubtableFonts, BuiltFormats0And2And13AgreeWithFontTools) {
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
   const auto cmap = test::ReadFileBytes(scratch + "/built.bin");
   TTableCmap table;
-  test::LoadCmap(table, cmap);
+  test::Load(table, cmap);
   ASSERT_EQ(table.NumberOfEncodingTables(), 3);
   EXPECT_EQ(table.GetCmapEncodingSubTable(1, 0)->SubTableFormat(), 0);
   EXPECT_EQ(table.GetCmapEncodingSubTable(3, 2)->SubTableFormat(), 2);
   EXPECT_EQ(table.GetCmapEncodingSubTable(3, 10)->SubTableFormat(), 13);
   const std::string ours = test::DumpCmap(table);
-  const auto peer = test::PeerDumpCmaps({cmap, test::SaveCmap(table)}, scratch);
+  const auto peer = test::PeerDumpCmaps({cmap, test::Saved(table)}, scratch);
   ASSERT_EQ(peer.size(), 2u);
   EXPECT_GT(peer[0].size(), 100000u);
   EXPECT_TRUE(ours == peer[0]);
@@ -99,7 +100,7 @@ TEST(CmapSubtableFonts, FoundationCharacterMapAgrees) {
     std::vector<uint8_t> cmap;
     ASSERT_TRUE(test::ReadSfntTable(font, "cmap", cmap));
     TTableCmap table;
-    test::LoadCmap(table, cmap);
+    test::Load(table, cmap);
     const TCmapEncodingSubTable* full = table.GetCmapEncodingSubTable(3, 10);
     ASSERT_NE(full, nullptr);
     TFontCharacterMappings sample;

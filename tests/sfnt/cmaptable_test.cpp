@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cmappeer.h"
+#include "tablebytes.h"
 #include "foundation/codepages.h"
 #include "support/fixtures.h"
 
@@ -36,18 +37,18 @@ TEST(CmapTable, RecordsRepeatsAndSharing) {
   cmap.DeletePlatform(7, 7);
   cmap.DeletePlatform(1, 0);
   for (int32_t c : {0x41, 0x42, 0x1F600}) cmap.AddCharacterEx(static_cast<uint16_t>(c & 0xFF), c, true);
-  const auto bytes = test::SaveCmap(cmap);
+  const auto bytes = test::Saved(cmap);
   ASSERT_EQ(bytes[3], 2);
   EXPECT_EQ(Be32(bytes, 8), Be32(bytes, 16));  // (0,3) and (3,1) share one subtable
   TTableCmap back;
-  test::LoadCmap(back, bytes);
+  test::Load(back, bytes);
   EXPECT_EQ(back.GetGlyphIndexFromUnicodeCharMapping(0x42), 0x42);
   EXPECT_EQ(back.GetGlyphIndexFromUnicodeCharMapping(0x1F600), -1);  // no (3,10) record
   // A second (3,1) record in the file is skipped.
   auto twice = bytes;
   twice[5] = 3;
   twice[7] = 1;
-  test::LoadCmap(back, twice);
+  test::Load(back, twice);
   EXPECT_EQ(Pairs(back), (std::vector<std::pair<uint16_t, uint16_t>>{{3, 1}}));
 }
 
@@ -92,7 +93,7 @@ TEST(CmapTable, LanguagesAndCodePages) {
   cmap.GetCmapEncodingSubTable(3, 3)->AddCharacterToGlyphIndexMappings(7, han);
   cmap.GetCmapEncodingSubTable(3, 3)->AddCharacterToGlyphIndexMappings(8, 0x0E01);  // Thai: not in 936
   TTableCmap back;
-  test::LoadCmap(back, test::SaveCmap(cmap));
+  test::Load(back, test::Saved(cmap));
   EXPECT_EQ(back.GetCmapEncodingSubTable(1, 0)->SubTableLanguage(), 0u);
   EXPECT_EQ(back.GetCmapEncodingSubTable(1, 1)->SubTableLanguage(), 5u);
   EXPECT_EQ(back.GetCmapEncodingSubTable(3, 3)->GetGlyphIndex(han), 7);
@@ -108,10 +109,10 @@ TEST(CmapTable, EmptyRecordsAndDamage) {
   EXPECT_TRUE(cmap.IsEmpty());  // the empty (1,0) takes its non-empty twin along
   cmap.AddNewPlatform(3, 1)->AddCharacterToGlyphIndexMappings(1, 0x41);
   EXPECT_FALSE(cmap.IsEmpty());
-  const auto bytes = test::SaveCmap(cmap);
+  const auto bytes = test::Saved(cmap);
   for (size_t n = 0; n < bytes.size(); ++n) {
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    const std::string message = test::ExceptionMessage([&] { test::LoadCmap(cmap, cut); });
+    const std::string message = test::ExceptionMessage([&] { test::Load(cmap, cut); });
     EXPECT_TRUE(message.ends_with(" is cut short.")) << message;
     EXPECT_EQ(cmap.NumberOfEncodingTables(), 1);
   }
@@ -124,7 +125,7 @@ TEST(CmapTable, Format4OverflowAddsAFormat12Record) {
   TTableCmap cmap;
   TCmapEncodingSubTable* bmp = cmap.AddNewPlatform(3, 1);
   for (int c = 0; c < 0xFFF0; c += 2) bmp->AddCharacterToGlyphIndexMappings(static_cast<uint16_t>((c * 31) % 4000 + 1), c);
-  const auto bytes = test::SaveCmap(cmap);
+  const auto bytes = test::Saved(cmap);
   const test::TScratch scratch("cmap_overflow");
   const auto peer = test::PeerDumpCmaps({bytes}, scratch.fPath);
   ASSERT_EQ(peer.size(), 1u);

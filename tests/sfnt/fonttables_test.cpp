@@ -106,7 +106,9 @@ TEST(FontTables, WhatImportMakesOfEachTag) {
     EXPECT_EQ(table->TableTag(), TTag(tag));
   }
   EXPECT_EQ(CreateTableObject(TTag("DSIG")), nullptr);
-  EXPECT_EQ(CreateTableObject(TTag("BASE")), nullptr);
+  EXPECT_NE(dynamic_cast<TTableUnknown*>(CreateTableObject(TTag("BASE")).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TTableHinting*>(CreateTableObject(TTag("cvt")).get()), nullptr);
+  EXPECT_EQ(CreateTableObject(TTag("hdmx")), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& aPath) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string FixtureText(const std::string& aName) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(aName));
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes) {
   std::ofstream f(aPath, std::ios::binary);
   f.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));

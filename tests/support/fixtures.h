@@ -10,6 +10,8 @@ namespace vf::test {
 
 std::string FixturePath(const std::string& aName);
 std::vector<uint8_t> ReadFileBytes(const std::string& aPath);
+// The whole text of a fixture (a peer script, a table of cases).
+std::string FixtureText(const std::string& aName);
 // Raises std::runtime_error when the file cannot be written whole.
 void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes);
 // A fresh empty folder for one test, removed by the caller or left in /tmp.
