@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cmappeer.h"
+#include "tablebytes.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -83,7 +84,7 @@ TEST_P(CmapCharactersFonts, CharactersAgreeWithFontToolsBothWays) {
   AddGlyphs(font, glyphCount);
   TTableCmap cmap;
   cmap.InitializeNumGlyphs(glyphCount);
-  test::LoadCmap(cmap, cmapBytes);
+  test::Load(cmap, cmapBytes);
   EXPECT_FALSE(ImportCharacters(cmap, font));
   EXPECT_FALSE(font.IsSymbol());
   const std::string ours = DumpCharacters(font);
@@ -94,7 +95,7 @@ TEST_P(CmapCharactersFonts, CharactersAgreeWithFontToolsBothWays) {
   for (const bool excludeLegacy : {false, true}) {
     TTableCmap built;
     BuildCmap(font, built, excludeLegacy);
-    const auto peer = test::PeerDumpCmaps({test::SaveCmap(built)}, scratch);
+    const auto peer = test::PeerDumpCmaps({test::Saved(built)}, scratch);
     ASSERT_EQ(peer.size(), 1u);
     const bool supplementary = font.Characters().Last()->Codepoint() > 0xFFFF;
     // The table keeps its records in platform and encoding order.
