@@ -5,6 +5,7 @@
 #include "fontdata/opentypetags.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
+#include "foundation/performancemanager.h"
 #include "foundation/stream.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featurevariationstable.h"
@@ -166,7 +167,32 @@ void TOpenTypeFeatureSetReader::ReadLookupList(TStream& aStream) {
   fFeatureSet->MoveRevToActualLookups();
 }
 
+namespace {
+
+// Brackets the reading of one lookup with the reader's timers; the typed timer
+// joins once the lookup's kind is known.
+class TLookupTimers {
+public:
+  TLookupTimers() { TPerformanceManager::StartTimer(cTimer); }
+  ~TLookupTimers() {
+    if (!fTyped.empty()) TPerformanceManager::PauseTimer(std::string_view(cTypedTimer), TFormatArgs{fTyped});
+    TPerformanceManager::PauseTimer(cTimer);
+  }
+  void Typed(const std::string& aDescription) {
+    fTyped = aDescription;
+    TPerformanceManager::StartTimer(std::string_view(cTypedTimer), TFormatArgs{fTyped});
+  }
+
+private:
+  static constexpr const char* cTimer = "TOpenTypeFeatureSetReader.ReadLookup";
+  static constexpr const char* cTypedTimer = "TOpenTypeFeatureSetReader.ReadLookup %s";
+  std::string fTyped;
+};
+
+}  // namespace
+
 void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
+  TLookupTimers timers;
   const int64_t at = aStream.Position();
   const auto position = static_cast<int32_t>(at);
   if (fLookupList.FindByOffset(position)) {
@@ -202,6 +228,7 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
     if (attachType != 0 && set.fAttachClasses.ValidIndex(attachType)) attachClass = set.fAttachClasses[attachType];
 
     lookup = GetLookupClass(type);
+    timers.Typed(lookup->LookupTypeDescription());
     lookup->SetFlags(flags);
     lookup->SetFilterClass(filterClass);
     if (!lookup->FilterClass()) lookup->SetFilterClass(attachClass);
