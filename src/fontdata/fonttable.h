@@ -60,9 +60,6 @@ protected:
   TMemoryStream fStream;
 };
 
-// The name the raw table had before the hinting and unknown tables joined it.
-using TStreamTable = TTableStream;
-
 // A table whose tag the program does not model, kept as read.
 class TTableUnknown : public TTableStream {
 public:

@@ -5,28 +5,28 @@
 namespace vf {
 
 
-TTableGSUB::TTableGSUB(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("GSUB")); }
+TTableGSUB::TTableGSUB(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("GSUB")); }
 
-TTableGPOS::TTableGPOS(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("GPOS")); }
+TTableGPOS::TTableGPOS(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("GPOS")); }
 
-TTableGDEF::TTableGDEF(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("GDEF")); }
+TTableGDEF::TTableGDEF(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("GDEF")); }
 
-TTableCFF2::TTableCFF2(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("CFF2")); }
+TTableCFF2::TTableCFF2(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("CFF2")); }
 
-TTableGlyf::TTableGlyf(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("glyf")); }
+TTableGlyf::TTableGlyf(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("glyf")); }
 
-TTableSTAT::TTableSTAT(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("STAT")); }
+TTableSTAT::TTableSTAT(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("STAT")); }
 
-TTableAvar::TTableAvar(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("avar")); }
+TTableAvar::TTableAvar(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("avar")); }
 
-TTableFvar::TTableFvar(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("fvar")); }
+TTableFvar::TTableFvar(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("fvar")); }
 
-TTableGvar::TTableGvar(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("gvar")); }
+TTableGvar::TTableGvar(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("gvar")); }
 
-TTableMVAR::TTableMVAR(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("MVAR")); }
+TTableMVAR::TTableMVAR(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("MVAR")); }
 
-TTableHVAR::TTableHVAR(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("HVAR")); }
+TTableHVAR::TTableHVAR(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("HVAR")); }
 
-TTableVVAR::TTableVVAR(const TTag& aTableTag) : TStreamTable(aTableTag) { CheckTableTag(*this, TTag("VVAR")); }
+TTableVVAR::TTableVVAR(const TTag& aTableTag) : TTableStream(aTableTag) { CheckTableTag(*this, TTag("VVAR")); }
 
 }  // namespace vf

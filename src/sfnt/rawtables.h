@@ -9,7 +9,7 @@
 namespace vf {
 
 
-class TTableGSUB : public TStreamTable {
+class TTableGSUB : public TTableStream {
 public:
   explicit TTableGSUB(const TTag& aTableTag = TTag("GSUB"));
   bool IsEmpty() const override { return const_cast<TMemoryStream&>(fStream).Size() == 0; }
@@ -20,7 +20,7 @@ private:
   int fMaxContext = 0;
 };
 
-class TTableGPOS : public TStreamTable {
+class TTableGPOS : public TTableStream {
 public:
   explicit TTableGPOS(const TTag& aTableTag = TTag("GPOS"));
   bool IsEmpty() const override { return const_cast<TMemoryStream&>(fStream).Size() == 0; }
@@ -31,54 +31,54 @@ private:
   int fMaxContext = 0;
 };
 
-class TTableGDEF : public TStreamTable {
+class TTableGDEF : public TTableStream {
 public:
   explicit TTableGDEF(const TTag& aTableTag = TTag("GDEF"));
   bool IsEmpty() const override { return const_cast<TMemoryStream&>(fStream).Size() == 0; }
 };
 
-class TTableCFF2 : public TStreamTable {
+class TTableCFF2 : public TTableStream {
 public:
   explicit TTableCFF2(const TTag& aTableTag = TTag("CFF2"));
   bool IsEmpty() const override { return const_cast<TMemoryStream&>(fStream).Size() == 0; }
 };
 
-class TTableGlyf : public TStreamTable {
+class TTableGlyf : public TTableStream {
 public:
   explicit TTableGlyf(const TTag& aTableTag = TTag("glyf"));
 };
 
-class TTableSTAT : public TStreamTable {
+class TTableSTAT : public TTableStream {
 public:
   explicit TTableSTAT(const TTag& aTableTag = TTag("STAT"));
 };
 
-class TTableAvar : public TStreamTable {
+class TTableAvar : public TTableStream {
 public:
   explicit TTableAvar(const TTag& aTableTag = TTag("avar"));
 };
 
-class TTableFvar : public TStreamTable {
+class TTableFvar : public TTableStream {
 public:
   explicit TTableFvar(const TTag& aTableTag = TTag("fvar"));
 };
 
-class TTableGvar : public TStreamTable {
+class TTableGvar : public TTableStream {
 public:
   explicit TTableGvar(const TTag& aTableTag = TTag("gvar"));
 };
 
-class TTableMVAR : public TStreamTable {
+class TTableMVAR : public TTableStream {
 public:
   explicit TTableMVAR(const TTag& aTableTag = TTag("MVAR"));
 };
 
-class TTableHVAR : public TStreamTable {
+class TTableHVAR : public TTableStream {
 public:
   explicit TTableHVAR(const TTag& aTableTag = TTag("HVAR"));
 };
 
-class TTableVVAR : public TStreamTable {
+class TTableVVAR : public TTableStream {
 public:
   explicit TTableVVAR(const TTag& aTableTag = TTag("VVAR"));
 };

@@ -6,7 +6,7 @@ namespace vf {
 namespace {
 
 TEST(StreamTable, AssignCopiesBytesAndEquals) {
-  TStreamTable a(TTag('g', 'l', 'y', 'f')), b(TTag('g', 'v', 'a', 'r'));
+  TTableStream a(TTag('g', 'l', 'y', 'f')), b(TTag('g', 'v', 'a', 'r'));
   TMemoryStream src(std::vector<uint8_t>{1, 2, 3, 4, 5});
   a.LoadFromStream(src);
   EXPECT_FALSE(a.Equals(&b));
@@ -19,7 +19,7 @@ TEST(StreamTable, AssignCopiesBytesAndEquals) {
 }
 
 TEST(StreamTable, EqualsOfOtherObjectsIsIdentity) {
-  TStreamTable a(TTag('S', 'T', 'A', 'T'));
+  TTableStream a(TTag('S', 'T', 'A', 'T'));
   TObjectEx other;
   EXPECT_FALSE(a.Equals(&other));
   EXPECT_TRUE(a.Equals(&a));
@@ -27,7 +27,7 @@ TEST(StreamTable, EqualsOfOtherObjectsIsIdentity) {
 }
 
 TEST(StreamTable, LoadTakesTheWholeStreamAndCopyFromChecksTheCount) {
-  TStreamTable t(TTag('a', 'v', 'a', 'r'));
+  TTableStream t(TTag('a', 'v', 'a', 'r'));
   TMemoryStream src(std::vector<uint8_t>{9, 8, 7});
   src.SetPosition(3);
   t.LoadFromStream(src);

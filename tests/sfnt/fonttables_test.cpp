@@ -51,7 +51,7 @@ TEST(FontTables, KeptInBinaryTagOrder) {
 TEST(FontTables, ShortTagsArePadded) {
   TFontTables list;
   list.Add(std::make_unique<TTableGvar>());
-  auto raw = std::make_unique<TStreamTable>(TTag("cvt"));
+  auto raw = std::make_unique<TTableStream>(TTag("cvt"));
   TFontTable* cvt = raw.get();
   list.Add(std::move(raw));
   EXPECT_EQ(list.TableByName(TTag("cvt ")), cvt);
@@ -62,7 +62,7 @@ TEST(FontTables, ShortTagsArePadded) {
 TEST(FontTables, PreferredOrder) {
   TFontTables list;
   list.Add(std::make_unique<TTableHhea>());
-  list.Add(std::make_unique<TStreamTable>(TTag("cmap")));
+  list.Add(std::make_unique<TTableStream>(TTag("cmap")));
   list.Add(std::make_unique<TTableHead>());
   list.Add(std::make_unique<TTableMaxp>());
   list.InitialisePreferredTableOffsetOrder({"head", "hhea", "head", "none", "MAXP"});
