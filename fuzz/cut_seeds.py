@@ -146,6 +146,16 @@ for path in VARIABLE_FONTS:
         cut_variation(font)
         seed('namingtable', table(font, 'name'))
 
+# Whole cmap and CFF tables.
+for path in ['truetype/dejavu/DejaVuSans.ttf', 'truetype/noto/NotoSans-Regular.ttf', 'opentype/cantarell/Cantarell-Regular.otf',
+             'opentype/unifont/unifont.otf']:
+    full = '/usr/share/fonts/' + path
+    if os.path.exists(full):
+        font = TTFont(full, lazy=True)
+        seed('cmap', table(font, 'cmap'))
+        if 'CFF ' in font.reader:
+            seed('cff', table(font, 'CFF '))
+
 # No Debian font carries avar: the segment maps of the small font that the
 # axis-map test fixture builds.
 fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'variation_axis_maps.py')
