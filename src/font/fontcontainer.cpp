@@ -722,12 +722,7 @@ bool TFontContainer::GlyphByName(const std::string& aName, TGlyphAccess*& aGlyph
   return found;
 }
 
-double TFontContainer::ItalicAngle(const TBaseLayer* aBaseLayer) const {
-  const TBaseLayer* layer = aBaseLayer ? aBaseLayer : fFontMasters->DefaultMaster();
-  if (!layer) return 0;
-  const TMetricsInstance metrics(*fFontMasters, *layer);
-  return metrics.MetricsEx().fItalicAngle;
-}
+double TFontContainer::ItalicAngle(const TBaseLayer* aBaseLayer) const { return SlantData(aBaseLayer).SlantAngle; }
 
 // --- TLayerDesignSpace
 

@@ -62,6 +62,8 @@ class ILayoutFont;
 class IGPOSValueFont;
 class TGaspRanges;
 class TUniVarSequences;
+class TBaseGlyphLayer;
+class TVarInstance;
 class TTableUnknown;
 class TTableHinting;
 template <class T>
@@ -289,6 +291,60 @@ public:
   // below a tenth of it; 1.2 times the vertical extent likewise.
   int32_t GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const;
   int32_t GetSafeLineWidth(const TVariationMetrics& aActiveMetrics) const;
+  // The slant of a layer (the default master for nullptr): the caret offset
+  // and the italic angle, or the position on a used slnt axis, within
+  // -60..60 degrees.
+  TSlantData SlantData(const TBaseLayer* aLayer) const;
+  // Every layer's outline recomputes its slanted values.
+  void ItalicAngleChanged();
+  // Every glyph's default-master bearing from its outline.
+  void FixLSB();
+  // Without gasp ranges: the default ranges, and their limits in every
+  // primary master's gasp metrics.
+  void UpdateGasp();
+  // The glyph operations of the same names on every glyph.
+  void SetUseMetricsExpressions();
+  void UpdateUseMyMetrics();
+  // Every named instance's PANOSE and family class for a symbol font,
+  // respectively a Unicode font; then the OS/2 ranges are recomputed.
+  void SetSymbolPanose();
+  void SetUnicodePanose();
+
+  // --- values from all glyphs, each glyph measured at aLayer (its default
+  // master for nullptr) through a temporary layer instance
+  // The values of maxp, hhea, vhea and OS/2, each with the glyph that set it.
+  TCalculatedProperties CalcCalculatedProperties(const TBaseLayer* aLayer);
+  // The average advance width at the default master.
+  int32_t CalculateAvgCharWidth();
+  // The union of the point boxes of the glyphs with outlines, with the
+  // glyphs that set each side; zero and -1 without such a glyph.
+  TBoundingBoxInfo CalculateFontBoundingBox(const TBaseLayer* aLayer);
+  // The mean ink top of A..Z, respectively of the lower-case letters without
+  // ascenders; 0.7 of the em without any.
+  int32_t CalcCapHeightAverage(const TBaseLayer* aLayer);
+  int32_t CalcxHeightAverage(const TBaseLayer* aLayer);
+  // Sub- and superscript, strikeout and underline metrics of the leading
+  // primary masters, from the digits, the underscore and the em dash.
+  void AutoCalcAdditionalMetrics();
+  // An italic primary master's caret offset from the glyph's slanted bearings.
+  void CalcCaretOffset(TFontMaster& aMaster, TGlyphContainer& aGlyph);
+  // From I, for every master, while the default master has no caret offset.
+  void CalcCaretOffsets();
+  // The heights a suffixed glyph fits to: H (or h for a capital form) and x
+  // with the same suffixes, at the layer's location; the Ex form falls back
+  // to the master's cap height and x-height.
+  TGlyphMetrics GetMetricsByGlyphName(const TBaseGlyphLayer& aLayer);
+  TGlyphMetrics GetMetricsByGlyphNameEx(const TBaseGlyphLayer& aLayer);
+  // The named instance at the default location, or nullptr.
+  TVarInstance* DefaultNamedInstance() const;
+
+  // --- STAT axis values and master names (the work is TAxisValueGenerator's)
+  // Append to the axis values: from the words of the instances' style
+  // names, respectively from the tables of registered and common axes.
+  void GenerateAxisValuesFromInstances();
+  void GenerateDefaultAxisValues();
+  // Names the unnamed masters, makes the names unique, colours the masters.
+  void ProcessFontMasters();
 
   // --- lookup
   bool GlyphByCodepoint(int32_t aCodePoint, TGlyphContainer*& aGlyph);

@@ -1,17 +1,25 @@
-// The font container's coverage questions and its line metrics computed
-// from the glyphs.
+// The font container's coverage questions, its line metrics computed from
+// the glyphs, the slant of a layer, and the font-wide automation of gasp
+// ranges, metrics links and the PANOSE classification.
 #include <algorithm>
 #include <cmath>
 
 #include "font/charactercontainer.h"
 #include "font/codepages.h"
+#include "font/gaspranges.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/rounding.h"
 #include "foundation/characterranges.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
 #include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
 
 namespace vf {
 
@@ -186,6 +194,80 @@ int32_t TFontContainer::GetSafeLineHeight(const TVariationMetrics& aActiveMetric
 int32_t TFontContainer::GetSafeLineWidth(const TVariationMetrics& aActiveMetrics) const {
   const int32_t w = AtLeastATenthOfTheEm(aActiveMetrics.f_vasc - aActiveMetrics.f_vdsc, fGlobalMetrics->fUnitsPerEm);
   return static_cast<int32_t>(Round(w * 1.2));
+}
+
+}  // namespace vf
+
+namespace vf {
+
+TSlantData TFontContainer::SlantData(const TBaseLayer* aLayer) const {
+  TSlantData slant;
+  const TBaseLayer* layer = aLayer ? aLayer : fFontMasters->DefaultMaster();
+  if (!layer) return slant;
+  const TMetricsInstance metrics(*fFontMasters, *layer);
+  slant.SlantOffset = metrics.Metrics().f_hcof;
+  slant.SlantAngle = metrics.MetricsEx().fItalicAngle;
+  TVariationAxis* slnt = nullptr;
+  const TVarTuple& tuple = layer->GetTuple();
+  if (fVariationAxes->FindUsedByTag(TTag("slnt"), slnt) && slnt->LocationIndex() >= 0 &&
+      slnt->LocationIndex() < tuple.Count())
+    slant.SlantAngle = slnt->NormalizedToUser(tuple[slnt->LocationIndex()]);
+  slant.SlantAngle = std::clamp(slant.SlantAngle, -60.0, 60.0);
+  return slant;
+}
+
+void TFontContainer::ItalicAngleChanged() {
+  for (int i = 0; i < Count(); ++i) {
+    TGlyphLayers& layers = Items(i)->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l) layers[l].Outline().Changed();
+  }
+}
+
+void TFontContainer::FixLSB() {
+  for (int i = 0; i < Count(); ++i)
+    if (TOutlineMetrics* metrics = Items(i)->DefaultMetrics()) metrics->FixLSB();
+}
+
+void TFontContainer::UpdateGasp() {
+  if (fGaspRanges->Count() > 0) return;
+  fGaspRanges->Generate(400);
+  for (int m = 0; m < fFontMasters->Count(); ++m) {
+    TFontMaster& master = (*fFontMasters)[m];
+    if (master.IsPrimary()) fGaspRanges->UpdateMetrics(master.Metrics());
+  }
+}
+
+void TFontContainer::SetUseMetricsExpressions() {
+  for (int i = 0; i < Count(); ++i) Items(i)->SetUseMetricsExpressions();
+}
+
+void TFontContainer::UpdateUseMyMetrics() {
+  for (int i = 0; i < Count(); ++i) Items(i)->UpdateUseMyMetrics();
+}
+
+namespace {
+
+void SetPanoseOfInstances(TFontContainer& aFont, const TPanose& aPanose, int aFamilyClass) {
+  TVarInstances& instances = aFont.VarInstances();
+  for (int i = 0; i < instances.Count(); ++i) {
+    instances[i].SetPanose(aPanose);
+    instances[i].SetFamilyClass(aFamilyClass);
+  }
+  aFont.AutoCalcCharRanges();
+}
+
+}  // namespace
+
+void TFontContainer::SetSymbolPanose() {
+  TPanose panose;
+  panose.FamilyType = 5, panose.Weight = 1, panose.Contrast = 1;  // pictorial
+  SetPanoseOfInstances(*this, panose, 0x0C00);
+}
+
+void TFontContainer::SetUnicodePanose() {
+  TPanose panose;
+  panose.FamilyType = 2;  // Latin text
+  SetPanoseOfInstances(*this, panose, 0);
 }
 
 }  // namespace vf

@@ -449,3 +449,52 @@ std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLaye
 }
 
 }  // namespace vf
+
+namespace vf {
+
+namespace {
+
+// The advance width of the default layer of a component's glyph; false
+// when the glyph has none.
+bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
+  TGlyphLayers* layers = aMember.fGlyph ? aMember.fGlyph->GlyphLayers() : nullptr;
+  const TGlyphLayerMaster* layer = layers ? layers->DefaultMaster() : nullptr;
+  if (!layer) return false;
+  aWidth = layer->Metrics().IntValueAW();
+  return true;
+}
+
+}  // namespace
+
+void TGlyphContainer::SetUseMetricsExpressions() {
+  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  if (!layer) return;
+  const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
+  if (members.Count() == 0) return;
+  const TCompositeMember& first = *members[0];
+  int32_t width = 0;
+  if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||
+      width != layer->Metrics().IntValueAW())
+    return;
+  fExpressions[static_cast<size_t>(TExpressionDestination::edLSB)] = "base()";
+  fExpressions[static_cast<size_t>(TExpressionDestination::edAW)] = "base()";
+  layer->Metrics().SetTarget(TExpressionDestination::edLSB, TExpressionTarget::etGlyph);
+  layer->Metrics().SetTarget(TExpressionDestination::edAW, TExpressionTarget::etGlyph);
+}
+
+void TGlyphContainer::UpdateUseMyMetrics() {
+  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  if (!layer) return;
+  const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
+  for (int32_t i = 0; i < members.Count(); ++i) members[i]->UseMetrics = false;
+  const int32_t own = layer->Metrics().IntValueAW();
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    int32_t width = 0;
+    if (members[i]->IdentityMatrix() && MemberAdvanceWidth(*members[i], width) && width == own) {
+      members[i]->UseMetrics = true;
+      return;
+    }
+  }
+}
+
+}  // namespace vf

@@ -153,6 +153,14 @@ public:
   // Copies another glyph (of the same or another font); the colour layers
   // refer to the glyphs of the same index in this glyph's font.
   void AssignVX14(TGlyphContainer& aSource);
+  // With a default layer whose first component carries the use-my-metrics
+  // flag, has no transform and the glyph's advance width: the bearing and
+  // width follow that component ("base()").
+  void SetUseMetricsExpressions();
+  // The use-my-metrics flag goes to the first untransformed component of
+  // the default layer whose glyph has the same advance width; the others
+  // lose it.
+  void UpdateUseMyMetrics();
 
   // --- ISmartTextGlyph and TGlyphAccess
   // The code point that best stands for the glyph: the first (lowest) one at
