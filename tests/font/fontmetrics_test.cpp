@@ -4,25 +4,13 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
-#include "geometry/contour.h"
-#include "outline/glyphlayer.h"
-#include "outline/glyphlayerlist.h"
-#include "outline/outlinebase.h"
-#include "outline/outlineelements.h"
+#include "glyphboxes.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
 namespace {
 
-// A closed rectangle in the glyph's default-master outline.
-void AddBox(TGlyphContainer& aGlyph, double aLeft, double aBottom, double aRight, double aTop) {
-  TOutlineBase& outline = aGlyph.Layers().DefaultMaster()->Outline();
-  TContour& c = outline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-  c.AddNewPointDouble(aLeft, aBottom, true);
-  c.AddNewPointDouble(aLeft, aTop, true);
-  c.AddNewPointDouble(aRight, aTop, true);
-  c.AddNewPointDouble(aRight, aBottom, true);
-}
+using test::AddBox;
 
 // A new font at 1000 units per em with glyph "A" for U+0041 spanning the
 // basic box and glyph "big", mapped to no character, the all-glyphs box.
