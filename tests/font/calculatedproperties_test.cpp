@@ -23,26 +23,7 @@ namespace vf {
 namespace {
 
 using test::AddBox;
-
-// A font at 1000 units per em with a default master and its named instance
-// and no glyphs yet.
-struct TBareFont {
-  TBareFont() {
-    Font.GlobalMetrics().fUnitsPerEm = 1000;
-    TFontMaster& master = Font.FontMasters().AddDefault();
-    Font.VarInstances().ForceInstance(master.Coordinates());
-    Font.BeginUpdate();
-  }
-  ~TBareFont() { Font.EndUpdate(false); }
-  TGlyphContainer& Glyph(const std::string& aName, int32_t aAdvanceWidth, int32_t aCodepoint = -1) {
-    TGlyphContainer& g = *Font.AddGlyph();
-    g.SetName(aName);
-    g.DefaultMetrics()->InitAW(aAdvanceWidth);
-    if (aCodepoint >= 0) Font.AddCharacter(aCodepoint, g.GetGlyphIndex());
-    return g;
-  }
-  TFontContainer Font;
-};
+using test::TBareFont;
 
 TEST(CalculatedProperties, TheOnlyGlyphWithOutlinesSetsEveryExtreme) {
   TBareFont f;
