@@ -44,6 +44,19 @@ std::string FirstFreeNumbered(const std::string& aName, const std::unordered_set
     if (std::string candidate = SafeFormat("%s.%d", {aName, n}); !aUsed.count(candidate)) return candidate;
 }
 
+// A fast name-search bracket for passes that read names and set them only
+// at their end.
+class TFastNameSearch {
+public:
+  explicit TFastNameSearch(TFontContainer& aFont) : fFont(aFont) { fFont.BeginFastGlyphNameSearch(); }
+  ~TFastNameSearch() { fFont.EndFastGlyphNameSearch(); }
+  TFastNameSearch(const TFastNameSearch&) = delete;
+  TFastNameSearch& operator=(const TFastNameSearch&) = delete;
+
+private:
+  TFontContainer& fFont;
+};
+
 }  // namespace
 
 // --- basic names
@@ -158,6 +171,7 @@ void TFontContainer::ForceBasicUniqueGlyphNames() {
   InUpdate([&] {
     TUniqueNameList unique;
     std::vector<std::string> stored(static_cast<size_t>(Count()));
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
     for (int i = 0; i < Count(); ++i) {
       std::string name = Trim(Items(i)->Name());
       if (!IsValidBasicName(name)) name = GenerateGlyphNameBasic(i);
@@ -170,6 +184,7 @@ void TFontContainer::ForceBasicUniqueGlyphNames() {
       if (!IsValidBasicName(name)) name = SafeFormat("%s%d", {"glyph", i});
       stored[static_cast<size_t>(i)] = unique.ForceUniqueName(name);
     }
+    search.reset();
     for (int i = 0; i < Count(); ++i) Items(i)->SetName(stored[static_cast<size_t>(i)]);
   });
 }
@@ -222,6 +237,7 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
     std::unordered_set<std::string> used;
     bool notdefSeen = false;
     int emptyCount = 0;
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
     for (int i = 0; i < Count(); ++i) {
       TGlyphContainer* glyph = Items(i);
       std::string candidate;
@@ -239,6 +255,7 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
       used.insert(candidate);
       candidates.push_back(candidate);
     }
+    search.reset();
     for (int i = 0; i < Count(); ++i) Items(i)->SetName(candidates[static_cast<size_t>(i)]);
   });
 }

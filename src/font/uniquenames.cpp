@@ -84,6 +84,7 @@ void TNewName::SetNewName(const std::string& aValue) {
 
 TNewName& TNewNames::AddFromGlyph(TGlyphContainer* aGlyph) {
   fItems.push_back(std::make_unique<TNewName>(*this, aGlyph));
+  fSuffixedByBaseValid = false;
   return *fItems.back();
 }
 
@@ -112,11 +113,19 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   const TGlyphNameBaseSuffix oldName = TGlyphNameBaseSuffix::FromGlyphName(aOld);
   const TGlyphNameBaseSuffix newName = TGlyphNameBaseSuffix::FromGlyphName(aNew);
   if (!oldName.Suffix.empty() || !newName.Suffix.empty()) return;
-  for (int i = 0; i < Count(); ++i) {
+  if (!fSuffixedByBaseValid) {
+    fSuffixedByBase.clear();
+    for (int i = 0; i < Count(); ++i)
+      if (const TGlyphNameBaseSuffix& original = (*this)[i].Original; !original.Suffix.empty())
+        fSuffixedByBase[original.Base + "-" + original.Script].push_back(i);
+    fSuffixedByBaseValid = true;
+  }
+  const auto found = fSuffixedByBase.find(oldName.Base + "-" + oldName.Script);
+  if (found == fSuffixedByBase.end()) return;
+  for (const int i : found->second) {
     const TNewName& entry = (*this)[i];
-    if (!entry.Glyph->Name().empty() || entry.Original.Suffix.empty()) continue;
-    if (entry.Original.Base != oldName.Base || entry.Original.Script != oldName.Script) continue;
-    SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original.Suffix));
+    if (entry.Glyph->Name().empty())
+      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original.Suffix));
   }
 }
 

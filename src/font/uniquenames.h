@@ -94,6 +94,11 @@ private:
 
   std::vector<std::unique_ptr<TNewName>> fItems;
   TUniqueNameList fUniqueNames;
+  // The entries whose old name has a suffix, by old base and script ("-"
+  // between them); built by the first SetBase, so that a run over a large
+  // font does not search every entry for each smart rename.
+  std::map<std::string, std::vector<int>> fSuffixedByBase;
+  bool fSuffixedByBaseValid = false;
 };
 
 // A proposed glyph name: base (with its script part) and suffix.
