@@ -357,6 +357,11 @@ public:
   // whose glyph's existence differs from aKeepMissing.
   int32_t CheckGlyphDefinitions(std::vector<std::string>& aStrings, bool aUpdateInput, bool aKeepMissing,
                                 bool aRanges);
+  // Builds a glyph from a "name=component+component" line: a new glyph
+  // inserted at aIndex when aNew (mapped to the code point its name stands
+  // for when no glyph has that yet), else the glyph at aIndex, whose
+  // default-master outline becomes the components.
+  TGlyphContainer* DoAddGlyphByDefinition(const std::string& aDefinition, int32_t aIndex, bool aNew);
 
   // --- TFontAccess
   int32_t GlyphCount() const override { return Count(); }

@@ -19,11 +19,15 @@
 #include "font/uniquenames.h"
 #include "fontdata/glyphnames.h"
 #include "fontdata/namingrules.h"
+#include "fontdata/globalmetrics.h"
 #include "foundation/format.h"
+#include "foundation/rounding.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
+#include "outline/outlinemetrics.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
@@ -322,6 +326,47 @@ int32_t TFontContainer::CheckGlyphDefinitions(std::vector<std::string>& aStrings
     if (definition.GlyphName.empty() || GlyphByName(definition.GlyphName, glyph) != aKeepMissing) ++result;
   }
   return result;
+}
+
+TGlyphContainer* TFontContainer::DoAddGlyphByDefinition(const std::string& aDefinition, int32_t aIndex, bool aNew) {
+  const TLigatureDefinition definition(aDefinition);
+  TGlyphContainer* glyph = nullptr;
+  InUpdate([&] {
+    if (aNew) {
+      glyph = InsertGlyph(aIndex);
+      glyph->SetName(definition.GlyphName);
+      glyph->SetAutoAttach(!definition.Components.empty());
+      const TGlyphNames* list = SuggestedGlyphNames() ? SuggestedGlyphNames() : StandardGlyphNames();
+      const int32_t codePoint = list ? list->GetUnicodeValue(definition.GlyphName) : ParseCodePoint(definition.GlyphName);
+      TGlyphContainer* mapped = nullptr;
+      if (IsValidCodePoint(codePoint) && !GlyphByCodepoint(codePoint, mapped)) {
+        glyph->SetName(GetGlyphNameForCodePoint(codePoint, glyph->Name()));
+        AddCharacter(codePoint, glyph->GlyphIndex());
+      }
+    } else {
+      glyph = Items(aIndex);
+    }
+    TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
+    if (!layer) return;
+    TOutlineElements& elements = layer->Outline().Elements();
+    elements.Clear();
+    if (!definition.Components.empty()) {
+      for (const std::string& text : definition.Components) {
+        TGlyphContainer* component = nullptr;
+        if (GlyphFromDefinition(text, component) && component != glyph)
+          elements.AddComponent()->Component().SetGlyph(component);
+      }
+      glyph->Layers().DoPositionGlyphMembers();
+      glyph->UpdateLinkedMetrics();
+    }
+    if (elements.OutlineComponents().Count() == 0) {
+      const TGlyphOpenTypeType used = glyph->OTTypeUsed();
+      if (used == TGlyphOpenTypeType::gotBase || used == TGlyphOpenTypeType::gotLigature)
+        layer->Metrics().InitAW(static_cast<double>(Round(fGlobalMetrics->fUnitsPerEm * 0.8)));
+    }
+    glyph->MarkChanged();
+  });
+  return glyph;
 }
 
 }  // namespace vf

@@ -276,5 +276,38 @@ TEST_F(GlyphNamingData, AutomaticNamingRunsSmallCapsAndRestoresWhatItCannotName)
                                                  "s3", "alef-hebr.fina", "s5", "B.ss01"}));
 }
 
+TEST_F(GlyphNamingData, DefinitionsAreCountedAndBuildGlyphsFromComponents) {
+  test::TNamingFont f;
+  TGlyphContainer* fGlyph = f.Add("f", 'f');
+  TGlyphContainer* iGlyph = f.Add("i", 'i');
+  std::vector<std::string> lines = {"f_i=f+i", "f", "x=f+i"};
+  EXPECT_EQ(f.Font.CheckGlyphDefinitions(lines, true, true, true), 2);  // f_i and x are missing
+  EXPECT_EQ(f.Font.CheckGlyphDefinitions(lines, true, false, true), 1);  // f exists
+  EXPECT_EQ(lines.size(), 3u);  // the input is rewritten only after an overlong expansion
+
+  const int at = f.Font.Count();
+  TGlyphContainer* lig = f.Font.DoAddGlyphByDefinition("f_i = f + i", at, true);
+  ASSERT_EQ(lig, f.Font.Items(at));
+  EXPECT_EQ(lig->Name(), "f_i");
+  EXPECT_TRUE(lig->GetAutoAttach());
+  const TOutlineComponents& members = lig->MainOutline()->Elements().OutlineComponents();
+  ASSERT_EQ(members.Count(), 2);
+  EXPECT_EQ(members[0]->fGlyph, fGlyph);
+  EXPECT_EQ(members[1]->fGlyph, iGlyph);
+
+  // A name that stands for an unmapped code point maps the new glyph.
+  TGlyphContainer* aacute = f.Font.DoAddGlyphByDefinition("uni00E1=a+acutecomb", 2, true);
+  EXPECT_EQ(aacute->GlyphIndex(), 2);
+  EXPECT_EQ(aacute->Name(), "aacute");
+  EXPECT_EQ(f.Font.GlyphIndexByCodepoint(0xE1), 2);
+  EXPECT_EQ(aacute->MainOutline()->Elements().Count(), 0);  // neither component exists
+
+  // An existing glyph's outline is replaced.
+  EXPECT_EQ(f.Font.DoAddGlyphByDefinition("f=i", fGlyph->GlyphIndex(), false), fGlyph);
+  ASSERT_EQ(fGlyph->MainOutline()->Elements().Count(), 1);
+  EXPECT_EQ(fGlyph->MainOutline()->Elements().OutlineComponents()[0]->fGlyph, iGlyph);
+  EXPECT_THROW(f.Font.DoAddGlyphByDefinition("q", f.Font.Count() + 1, true), std::exception);
+}
+
 }  // namespace
 }  // namespace vf
