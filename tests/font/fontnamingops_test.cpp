@@ -47,6 +47,15 @@ TEST(FontNames, NameIdsReachTheGlobalAndInstanceLists) {
   EXPECT_EQ(copy.NameByLanguage(1031), "Gestalterin");
 }
 
+TEST(FontNames, WithoutAnInstanceAtTheDefaultMasterThePlaceholderInstanceStandsIn) {
+  TFontContainer empty;
+  EXPECT_EQ(empty.GetDefaultVarInstance(), &empty.VarInstances().Dummy());
+  TNamedFontFixture f;
+  f.Font.VarInstances().Clear();
+  EXPECT_EQ(f.Font.GetDefaultVarInstance(), &f.Font.VarInstances().Dummy());
+  EXPECT_EQ(f.Font.GetSingleNameListByNameID(17), &f.Font.VarInstances().Dummy().StyleName());
+}
+
 TEST(FontNames, PlaceholdersExpandIgnoringCaseAndInstanceOnesNeedAnInstance) {
   TNamedFontFixture f;
   f.Global().fFontName.SetDefaultName("Sans");
