@@ -66,6 +66,10 @@ class TBaseGlyphLayer;
 class TVarInstance;
 class TTableUnknown;
 class TTableHinting;
+class TSingleNameList;
+struct TSingleName;
+class TVarInstance;
+struct TGlyphNameExtendedInfo;
 template <class T>
 class TRawTableList;
 using TUnknownTables = TRawTableList<TTableUnknown>;
@@ -362,11 +366,66 @@ public:
   bool GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph);
   bool GlyphIsMark(TGlyphContainer& aGlyph);
 
+  // --- naming (fontnamingops.cpp, glyphnamingops.cpp)
+  // The named instance at the default master, else the instance list's
+  // placeholder instance.
+  TVarInstance* GetDefaultVarInstance() const;
+  // The localized list behind an OpenType name id (0..14, 16..25; nullptr
+  // for any other id): the global metrics' or the default instance's.
+  TSingleNameList* GetSingleNameListByNameID(int32_t aNameID) const;
+  // Copies the id's list into aSingleNameList; nothing for an id without one.
+  void AssignNameValuesByID(TSingleNameList& aSingleNameList, int32_t aNameID) const;
+  // Sets the text of one language of the id's list.
+  void ForceNamingRecord(int32_t aLanguageID, int32_t aNameID, const std::string& aContent);
+  // The name's text with the placeholders ("<Year>", "<Family>" ...)
+  // expanded, ignoring case; the instance placeholders only with an instance.
+  std::string GetSingleNameOutput(TVarInstance* aVarInstance, const TSingleName& aSingleName,
+                                  int32_t aNameID) const;
+  // Repairs an empty family or style name from the style-map names and
+  // names the default master after the style.
+  void FixFontNames();
+  static bool ExcludeSubfamily(const std::string& aSubfamily, bool aAsVariable);
+  // Derives the family, style-map, typographic and (aExtendedNames) full,
+  // PostScript, unique-id and version names of the default instance.
+  void AutoCalcNaming(bool aAsVariable, bool aFamilyNames, bool aExtendedNames);
+
+  // A glyph's name from its code point, or the fixed names of the first
+  // three glyphs; empty when none applies. A bad index raises.
+  std::string GenerateGlyphNameBasic(int32_t aIndex);
+  // An unmapped glyph's name composed from its components' names.
+  std::string GenerateGlyphNameBasicCo(int32_t aIndex);
+  void ClearGlyphNames();
+  // Renames every glyph from its code point, its old name and the layout
+  // substitutions that produce it; all names end up unique.
+  void AutoNameGlyphs();
+  // Every name trimmed, non-empty, at most 63 characters and unique.
+  void ForceBasicUniqueGlyphNames();
+  // A name for aGlyph that no other glyph has: aName, or aName numbered
+  // ".001", ".002" ...; "Glyph.<index>" for an empty aName.
+  std::string ForceUniqueGlyphName(const TGlyphContainer* aGlyph, const std::string& aName);
+  // Names reduced to PostScript characters and made unique (mapped glyphs
+  // keep theirs in a clash); the feature set repairs the names it holds.
+  void ForceValidNames();
+  // Every glyph takes its unique export name.
+  void ForceValidPostScriptNames(bool aAsCFF);
+  TGlyphNameExtendedInfo GetGlyphNameInfo(const std::string& aName);
+  // Expands the definition lines and counts those without a glyph name or
+  // whose glyph's existence differs from aKeepMissing.
+  int32_t CheckGlyphDefinitions(std::vector<std::string>& aStrings, bool aUpdateInput, bool aKeepMissing,
+                                bool aRanges);
+  // Builds a glyph from a "name=component+component" line: a new glyph
+  // inserted at aIndex when aNew (mapped to the code point its name stands
+  // for when no glyph has that yet), else the glyph at aIndex, whose
+  // default-master outline becomes the components.
+  TGlyphContainer* DoAddGlyphByDefinition(const std::string& aDefinition, int32_t aIndex, bool aNew);
+
   // --- TFontAccess
   int32_t GlyphCount() const override { return Count(); }
   TGlyphAccess* GlyphAt(int32_t aGlyphIndex) const override;
   bool GlyphByName(const std::string& aName, TGlyphAccess*& aGlyph) const override;
   double ItalicAngle(const TBaseLayer* aBaseLayer) const override;
+  // The names merged as glyph-name parts; empty when two scripts differ.
+  std::string ComposedGlyphName(const std::vector<std::string>& aNames) const override;
 
   // --- TLayerDesignSpace
   int32_t MasterCount() const override;

@@ -1,0 +1,372 @@
+// The font's glyph naming: basic names from code points, the automatic
+// renaming run, the uniqueness and validity repairs before export, the case
+// analysis of names and the glyph definitions.
+//
+// Names are compared exactly. The passes work on the glyph list in order and
+// rename inside one update bracket; none of them raises on an ordinary font.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "font/complexglyphname.h"
+#include "font/fontcontainer.h"
+#include "font/fontnamingops.h"
+#include "font/glyphcontainer.h"
+#include "font/glyphnameranges.h"
+#include "font/uniquenames.h"
+#include "fontdata/glyphnames.h"
+#include "fontdata/namingrules.h"
+#include "fontdata/globalmetrics.h"
+#include "foundation/format.h"
+#include "foundation/rounding.h"
+#include "foundation/textconv.h"
+#include "foundation/unicodedata.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/outlinemetrics.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "variation/fontmasters.h"
+
+namespace vf {
+
+namespace {
+
+bool IsValidBasicName(const std::string& aName) {
+  return !aName.empty() && Utf8Length(aName) <= static_cast<size_t>(cMaxUniqueGlyphNameLength);
+}
+
+// aName, or the first of aName.1, aName.2 ... that is not in aUsed.
+std::string FirstFreeNumbered(const std::string& aName, const std::unordered_set<std::string>& aUsed) {
+  if (!aUsed.count(aName)) return aName;
+  for (int n = 1;; ++n)
+    if (std::string candidate = SafeFormat("%s.%d", {aName, n}); !aUsed.count(candidate)) return candidate;
+}
+
+// A fast name-search bracket for passes that read names and set them only
+// at their end.
+class TFastNameSearch {
+public:
+  explicit TFastNameSearch(TFontContainer& aFont) : fFont(aFont) { fFont.BeginFastGlyphNameSearch(); }
+  ~TFastNameSearch() { fFont.EndFastGlyphNameSearch(); }
+  TFastNameSearch(const TFastNameSearch&) = delete;
+  TFastNameSearch& operator=(const TFastNameSearch&) = delete;
+
+private:
+  TFontContainer& fFont;
+};
+
+}  // namespace
+
+// --- basic names
+
+std::string TFontContainer::GenerateGlyphNameBasic(int32_t aIndex) {
+  TGlyphContainer* glyph = Items(aIndex);
+  const int32_t codePoint = glyph->PreferredCodePoint();
+  if (codePoint >= 0) return GetListedGlyphName(codePoint);
+  if (!fFontMasters->DefaultMaster()) return {};
+  if (aIndex == 0) return ".notdef";
+  const TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
+  if (!layer || layer->Outline().Elements().Count() > 0) return {};
+  const double advance = layer->Metrics().ValueAW();
+  if (aIndex == 1 && advance == 0) return ".null";
+  if (aIndex == 2 && advance > 0) return "nonmarkingreturn";
+  return {};
+}
+
+std::string TFontContainer::GenerateGlyphNameBasicCo(int32_t aIndex) {
+  TGlyphContainer* glyph = Items(aIndex);
+  if (glyph->PreferredCodePoint() >= 0 || !fFontMasters->DefaultMaster()) return {};
+  TOutlineBase* outline = glyph->MainOutline();
+  return outline ? outline->Elements().GenerateGlyphName() : std::string();
+}
+
+std::string TFontContainer::ComposedGlyphName(const std::vector<std::string>& aNames) const {
+  if (aNames.empty()) return {};
+  TComplexGlyphName name(aNames.front());
+  for (size_t i = 1; i < aNames.size(); ++i)
+    if (!name.AddGlyph(aNames[i])) return {};
+  return name.GlyphName();
+}
+
+void TFontContainer::ClearGlyphNames() {
+  InUpdate([&] {
+    for (int i = 0; i < Count(); ++i) Items(i)->SetName({});
+  });
+}
+
+// --- the renaming run
+
+void TFontContainer::AutoNameGlyphs() {
+  InUpdate([&] {
+    TNewNames names;
+    for (int i = 0; i < Count(); ++i) names.AddFromGlyph(Items(i));
+    for (int i = 0; i < Count(); ++i) Items(i)->SetName({});
+
+    for (int i = 0; i < Count(); ++i)
+      if (const std::string basic = GenerateGlyphNameBasic(i); !basic.empty()) names.SetNewNameSmart(i, basic);
+    names.ProcessSmartOnes();
+    for (int i = 0; i < Count(); ++i)
+      if (Items(i)->Name().empty()) names.SetNewAsOriginal(i);
+
+    // The layout's proposals for the glyphs still without a name.
+    std::vector<std::unique_ptr<TFontGlyphNameData>> datas;
+    std::vector<int> entries;
+    for (int i = 0; i < Count(); ++i) {
+      if (!Items(i)->Name().empty()) continue;
+      auto data = std::make_unique<TFontGlyphNameData>(names);
+      data->Glyph = Items(i);
+      fFeatureSet->GetSuggestedGlyphNameInfo(*data);
+      datas.push_back(std::move(data));
+      entries.push_back(i);
+    }
+
+    const auto propose = [&](bool (TFontGlyphNameData::*aRule)()) {
+      bool changed = true;
+      while (changed) {
+        changed = false;
+        for (const auto& data : datas) changed = ((*data).*aRule)() || changed;
+      }
+    };
+    const auto assign = [&] {
+      bool assigned = false;
+      for (size_t k = 0; k < datas.size(); ++k) {
+        TFontGlyphNameData& data = *datas[k];
+        if (data.ReboundStatus == TReboundStatus::rsFound)
+          data.ReboundStatus = TReboundStatus::rsDone;
+        else if (data.ReboundStatus == TReboundStatus::rsReboundFound)
+          data.ReboundStatus = TReboundStatus::rsReboundDone;
+        else
+          continue;
+        assigned = true;
+        std::string base = data.GeneratedBase;
+        if (data.GeneratedSuffix == "c2sc" || data.GeneratedSuffix == "c2pc") {
+          const TGlyphNameExtendedInfo info = GetGlyphNameInfo(base);
+          if (info.GNCase == TGNCase::gncUndefined || info.GNCase == TGNCase::gncUpper) base = info.GNOtherCase;
+        }
+        names.SetNewNameSmart(entries[k], data.GeneratedSuffix.empty() ? base : base + "." + data.GeneratedSuffix);
+      }
+      return assigned;
+    };
+    while (true) {
+      propose(&TFontGlyphNameData::NameFromSubstitute);
+      if (assign()) continue;
+      propose(&TFontGlyphNameData::NameFromLigature);
+      if (assign()) continue;
+      if (!assign()) break;
+    }
+
+    for (size_t k = 0; k < datas.size(); ++k) {
+      if (!datas[k]->Glyph->Name().empty()) continue;
+      names.SetNewName(entries[k], names[entries[k]].OriginalName);
+      datas[k]->ReboundStatus = TReboundStatus::rsRebound;
+    }
+  });
+}
+
+// --- repairs
+
+void TFontContainer::ForceBasicUniqueGlyphNames() {
+  InUpdate([&] {
+    TUniqueNameList unique;
+    std::vector<std::string> stored(static_cast<size_t>(Count()));
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
+    for (int i = 0; i < Count(); ++i) {
+      std::string name = Trim(Items(i)->Name());
+      if (!IsValidBasicName(name)) name = GenerateGlyphNameBasic(i);
+      if (IsValidBasicName(name)) stored[static_cast<size_t>(i)] = unique.ForceUniqueName(name);
+    }
+    for (int i = 0; i < Count(); ++i) {
+      if (IsValidBasicName(stored[static_cast<size_t>(i)])) continue;
+      std::string name = GenerateGlyphNameBasicCo(i);
+      if (!IsValidBasicName(name)) name = Items(i)->ReleaseName();
+      if (!IsValidBasicName(name)) name = SafeFormat("%s%d", {"glyph", i});
+      stored[static_cast<size_t>(i)] = unique.ForceUniqueName(name);
+    }
+    search.reset();
+    for (int i = 0; i < Count(); ++i) Items(i)->SetName(stored[static_cast<size_t>(i)]);
+  });
+}
+
+std::string TFontContainer::ForceUniqueGlyphName(const TGlyphContainer* aGlyph, const std::string& aName) {
+  const int32_t index = aGlyph ? aGlyph->GlyphIndex() : -1;
+  std::string name = aName.empty() ? SafeFormat("Glyph.%.3d", {index}) : aName;
+  TGlyphContainer* other = nullptr;
+  const auto taken = [&](const std::string& aCandidate) {
+    return GlyphByNameEx(aCandidate, aGlyph, other) && other != aGlyph;
+  };
+  if (!taken(name)) return name;
+  std::string base;
+  int number = 0;
+  if (!TrySplitNumberSuffix(name, base, number) || number <= 0) {
+    base = name;
+    number = 0;
+  }
+  std::string candidate;
+  do candidate = SafeFormat("%s.%.3d", {base, ++number});
+  while (taken(candidate));
+  return candidate;
+}
+
+void TFontContainer::ForceValidNames() {
+  InUpdate([&] {
+    for (int i = 0; i < Count(); ++i) {
+      TGlyphContainer* glyph = Items(i);
+      std::string name = ForceValidPostScriptName(glyph->Name());
+      if (name.empty()) name = SafeFormat("Glyph.%.3d", {i});
+      glyph->SetName(name);
+    }
+    std::unordered_set<std::string> used;
+    for (const bool mapped : {true, false}) {
+      for (int i = 0; i < Count(); ++i) {
+        TGlyphContainer* glyph = Items(i);
+        if (glyph->IsMapped() != mapped) continue;
+        const std::string name = FirstFreeNumbered(glyph->Name(), used);
+        glyph->SetName(name);
+        used.insert(name);
+      }
+    }
+    fFeatureSet->ForceValidNames();
+  });
+}
+
+void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
+  InUpdate([&] {
+    std::vector<std::string> candidates;
+    std::unordered_set<std::string> used;
+    bool notdefSeen = false;
+    int emptyCount = 0;
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
+    for (int i = 0; i < Count(); ++i) {
+      TGlyphContainer* glyph = Items(i);
+      std::string candidate;
+      if (!notdefSeen && glyph->Name() == ".notdef") {
+        notdefSeen = true;
+        candidate = ".notdef";
+      } else if (fIsSymbol) {
+        candidate = ForceValidGlyphName(glyph->Name());
+      } else {
+        candidate = glyph->ReleaseName();
+      }
+      if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
+      if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
+      candidate = FirstFreeNumbered(candidate, used);
+      used.insert(candidate);
+      candidates.push_back(candidate);
+    }
+    search.reset();
+    for (int i = 0; i < Count(); ++i) Items(i)->SetName(candidates[static_cast<size_t>(i)]);
+  });
+}
+
+// --- case analysis
+
+TGlyphNameExtendedInfo TFontContainer::GetGlyphNameInfo(const std::string& aName) {
+  TGlyphNameExtendedInfo info;
+  info.GlyphName = aName;
+  const size_t dot = aName.find('.');
+  const std::string base = aName.substr(0, dot);
+  const std::string suffix = dot == std::string::npos ? std::string() : aName.substr(dot + 1);
+  std::vector<std::string> members;
+  for (size_t start = 0;;) {
+    const size_t end = base.find('_', start);
+    members.push_back(base.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  info.Members = static_cast<int32_t>(members.size());
+  bool upper = false, lower = false;
+  for (std::string& member : members) {
+    TGlyphContainer* glyph = nullptr;
+    if (!GlyphByName(member, glyph)) continue;
+    const TUnicodeMapping* mapping = UnicodeNames().UnicodeCodePointInfo(glyph->FirstCodePoint());
+    if (!mapping) continue;
+    int32_t otherCase = -1;
+    if (mapping->GeneralCategory == TGeneralCategory::gcUppercaseLetter) {
+      upper = true;
+      otherCase = mapping->LowercaseMapping;
+    } else if (mapping->GeneralCategory == TGeneralCategory::gcLowercaseLetter) {
+      lower = true;
+      otherCase = mapping->UppercaseMapping;
+    } else {
+      continue;
+    }
+    TGlyphContainer* other = nullptr;
+    if (otherCase > 0 && GlyphByCodepoint(otherCase, other)) member = other->Name();
+  }
+  info.GNCase = upper && lower ? TGNCase::gncMixed
+                : upper        ? TGNCase::gncUpper
+                : lower        ? TGNCase::gncLower
+                               : TGNCase::gncUndefined;
+  for (size_t i = 0; i < members.size(); ++i) info.GNOtherCase += (i ? "_" : "") + members[i];
+  if (!suffix.empty()) info.GNOtherCase += "." + suffix;
+  return info;
+}
+
+// --- definitions
+
+int32_t TFontContainer::CheckGlyphDefinitions(std::vector<std::string>& aStrings, bool aUpdateInput,
+                                              bool aKeepMissing, bool aRanges) {
+  std::vector<std::string> expanded;
+  const bool complete = ExpandGlyphNameList(aStrings, expanded, aRanges);
+  if (!complete && aUpdateInput) {
+    std::string text;
+    GlyphNamesToRangeText(expanded, text);
+    aStrings = {text};
+  }
+  int32_t result = 0;
+  for (const std::string& line : expanded) {
+    const TLigatureDefinition definition(line);
+    TGlyphContainer* glyph = nullptr;
+    if (definition.GlyphName.empty() || GlyphByName(definition.GlyphName, glyph) != aKeepMissing) ++result;
+  }
+  return result;
+}
+
+TGlyphContainer* TFontContainer::DoAddGlyphByDefinition(const std::string& aDefinition, int32_t aIndex, bool aNew) {
+  const TLigatureDefinition definition(aDefinition);
+  TGlyphContainer* glyph = nullptr;
+  InUpdate([&] {
+    if (aNew) {
+      glyph = InsertGlyph(aIndex);
+      glyph->SetName(definition.GlyphName);
+      glyph->SetAutoAttach(!definition.Components.empty());
+      const TGlyphNames* list = SuggestedGlyphNames() ? SuggestedGlyphNames() : StandardGlyphNames();
+      const int32_t codePoint = list ? list->GetUnicodeValue(definition.GlyphName) : ParseCodePoint(definition.GlyphName);
+      TGlyphContainer* mapped = nullptr;
+      if (IsValidCodePoint(codePoint) && !GlyphByCodepoint(codePoint, mapped)) {
+        glyph->SetName(GetGlyphNameForCodePoint(codePoint, glyph->Name()));
+        AddCharacter(codePoint, glyph->GlyphIndex());
+      }
+    } else {
+      glyph = Items(aIndex);
+    }
+    TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
+    if (!layer) return;
+    TOutlineElements& elements = layer->Outline().Elements();
+    elements.Clear();
+    if (!definition.Components.empty()) {
+      for (const std::string& text : definition.Components) {
+        TGlyphContainer* component = nullptr;
+        if (GlyphFromDefinition(text, component) && component != glyph)
+          elements.AddComponent()->Component().SetGlyph(component);
+      }
+      glyph->Layers().DoPositionGlyphMembers();
+      glyph->UpdateLinkedMetrics();
+    }
+    if (elements.OutlineComponents().Count() == 0) {
+      const TGlyphOpenTypeType used = glyph->OTTypeUsed();
+      if (used == TGlyphOpenTypeType::gotBase || used == TGlyphOpenTypeType::gotLigature)
+        layer->Metrics().InitAW(static_cast<double>(Round(fGlobalMetrics->fUnitsPerEm * 0.8)));
+    }
+    glyph->MarkChanged();
+  });
+  return glyph;
+}
+
+}  // namespace vf

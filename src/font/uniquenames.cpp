@@ -1,0 +1,243 @@
+#include "font/uniquenames.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "font/glyphcontainer.h"
+#include "fontdata/glyphnames.h"
+#include "foundation/format.h"
+#include "foundation/textconv.h"
+
+namespace vf {
+
+namespace {
+
+// The first aCount code points of aText.
+std::string FirstCharacters(const std::string& aText, size_t aCount) {
+  const std::u32string text = Utf8ToUtf32(aText);
+  return text.size() <= aCount ? aText : Utf32ToUtf8(std::u32string_view(text).substr(0, aCount));
+}
+
+// The name's suffixes (the pieces after the first, split at "."), one of
+// them aSuffix ignoring case.
+bool HasSuffixPiece(const std::string& aName, std::string_view aSuffix) {
+  return TGlyphNameBaseSuffix::FromGlyphName(aName).HasSuffix(aSuffix);
+}
+
+int SuffixRank(const std::string& aSuffix) {
+  static constexpr std::array<std::string_view, 24> cPreferred = {
+      "liga", "dlig", "hlig", "rlig", "smcp", "pcap", "c2sc", "c2pc", "sups", "subs", "tnum", "onum",
+      "numr", "case", "lnum", "pnum", "dnom", "frac", "salt", "init", "fina", "medi", "isol", "locl"};
+  if (aSuffix == "aalt") return 10000;
+  const auto it = std::find(cPreferred.begin(), cPreferred.end(), aSuffix);
+  return it == cPreferred.end() ? 100 : static_cast<int>(it - cPreferred.begin());
+}
+
+}  // namespace
+
+// --- TUniqueNameList
+
+std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
+  const auto found = fItems.find(aName);
+  if (found == fItems.end()) {
+    fItems.emplace(aName, 0);
+    return aName;
+  }
+  int number = found->second;
+  const size_t length = Utf8Length(aName);
+  std::string candidate;
+  do {
+    ++number;
+    const std::string tail = "." + std::to_string(number);
+    const size_t limit = static_cast<size_t>(cMaxUniqueGlyphNameLength);
+    candidate = length + tail.size() > limit ? FirstCharacters(aName, limit - std::min(limit, tail.size())) + tail
+                                             : aName + tail;
+  } while (fItems.count(candidate) > 0);
+  found->second = number;
+  fItems.emplace(candidate, 0);
+  return candidate;
+}
+
+// --- TNewName
+
+TNewName::TNewName(TNewNames& aOwnerList, TGlyphContainer* aGlyph)
+    : Glyph(aGlyph),
+      OriginalName(aGlyph->Name()),
+      Original(TGlyphNameBaseSuffix::FromGlyphName(aGlyph->Name())),
+      fOwnerList(aOwnerList) {}
+
+std::string TNewName::NewName() const { return Glyph->Name(); }
+
+void TNewName::SetNewName(const std::string& aValue) {
+  std::string name = aValue;
+  if (name.empty()) {
+    const int32_t codePoint = Glyph->PreferredCodePoint();
+    if (codePoint >= 0) name = GetGlyphNameForCodePoint(codePoint, {});
+    // Without the program's name list a code point gives no name either.
+    if (name.empty()) name = SafeFormat("%s%d", {"glyph", Glyph->GlyphIndex()});
+  }
+  Glyph->SetName(fOwnerList.UniqueNames().ForceUniqueName(name));
+}
+
+// --- TNewNames
+
+TNewName& TNewNames::AddFromGlyph(TGlyphContainer* aGlyph) {
+  fItems.push_back(std::make_unique<TNewName>(*this, aGlyph));
+  fSuffixedByBaseValid = false;
+  return *fItems.back();
+}
+
+void TNewNames::DoSetNewName(int aIndex, const std::string& aGlyphName, bool aSmart) {
+  TNewName& entry = (*this)[aIndex];
+  if (!entry.Glyph->Name().empty()) return;
+  entry.fSmartRename = aSmart;
+  entry.SetNewName(aGlyphName);
+}
+
+void TNewNames::SetNewName(int aIndex, const std::string& aGlyphName) { DoSetNewName(aIndex, aGlyphName, false); }
+
+void TNewNames::SetNewNameSmart(int aIndex, const std::string& aGlyphName) { DoSetNewName(aIndex, aGlyphName, true); }
+
+void TNewNames::SetNewAsOriginal(int aIndex) {
+  const TNewName& entry = (*this)[aIndex];
+  if (entry.OriginalName.empty()) return;
+  std::string name = entry.OriginalName;
+  if (const std::string current = GetNewGlyphNameForLegacy(name); !current.empty()) name = current;
+  TComplexGlyphName parsed(name);
+  if (parsed.ExpandLigatures()) SetNewName(aIndex, parsed.GlyphName());
+}
+
+void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
+  if (aOld == aNew) return;
+  const TGlyphNameBaseSuffix oldName = TGlyphNameBaseSuffix::FromGlyphName(aOld);
+  const TGlyphNameBaseSuffix newName = TGlyphNameBaseSuffix::FromGlyphName(aNew);
+  if (!oldName.Suffix.empty() || !newName.Suffix.empty()) return;
+  if (!fSuffixedByBaseValid) {
+    fSuffixedByBase.clear();
+    for (int i = 0; i < Count(); ++i)
+      if (const TGlyphNameBaseSuffix& original = (*this)[i].Original; !original.Suffix.empty())
+        fSuffixedByBase[original.Base + "-" + original.Script].push_back(i);
+    fSuffixedByBaseValid = true;
+  }
+  const auto found = fSuffixedByBase.find(oldName.Base + "-" + oldName.Script);
+  if (found == fSuffixedByBase.end()) return;
+  for (const int i : found->second) {
+    const TNewName& entry = (*this)[i];
+    if (entry.Glyph->Name().empty())
+      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original.Suffix));
+  }
+}
+
+void TNewNames::ProcessSmartOnes() {
+  for (int i = 0; i < Count(); ++i) {
+    const TNewName& entry = (*this)[i];
+    if (entry.SmartRename()) SetBase(entry.OriginalName, entry.NewName());
+  }
+}
+
+// --- TGNDSubst
+
+TGlyphNameInfo TGNDSubst::NameFromSingle() const {
+  TGlyphNameInfo result;
+  if (Glyphs.size() != 1 || !Glyphs.front()) return result;
+  const TGlyphNameBaseSuffix name = TGlyphNameBaseSuffix::FromGlyphName(Glyphs.front()->Name());
+  if (name.Base.empty()) return result;
+  result.Valid = true;
+  result.Base = TGlyphNameBaseSuffix::ToGlyphName(name.Base, name.Script, {});
+  result.Suffix = name.Suffix.empty() ? fFeatureSuffix : name.Suffix;
+  return result;
+}
+
+TGlyphNameInfo TGNDSubst::NameFromLigature() const {
+  enum class TPosition { pNone, pInitial, pMedial, pFinal };
+  TGlyphNameInfo result;
+  if (Glyphs.size() < 2) return result;
+  for (const TGlyphContainer* g : Glyphs)
+    if (!g) return result;
+
+  const std::string& first = Glyphs.front()->Name();
+  const std::string& last = Glyphs.back()->Name();
+  const TPosition firstPosition = HasSuffixPiece(first, "init")   ? TPosition::pInitial
+                                  : HasSuffixPiece(first, "medi") ? TPosition::pMedial
+                                                                  : TPosition::pNone;
+  const TPosition lastPosition = HasSuffixPiece(last, "fina")   ? TPosition::pFinal
+                                 : HasSuffixPiece(last, "medi") ? TPosition::pMedial
+                                                                : TPosition::pNone;
+
+  std::string base, script, suffix;
+  for (size_t i = 0; i < Glyphs.size(); ++i) {
+    const TGlyphNameBaseSuffix name = TGlyphNameBaseSuffix::FromGlyphName(Glyphs[i]->Name());
+    if (name.Base.empty()) return result;
+    if (script.empty()) script = name.Script;
+    if (suffix.empty()) suffix = name.Suffix;
+    if (i) base += '_';
+    base += name.Base;
+  }
+  if (firstPosition == TPosition::pInitial && lastPosition == TPosition::pMedial)
+    suffix = "init";
+  else if (firstPosition == TPosition::pInitial && lastPosition == TPosition::pFinal)
+    suffix = "isol";
+  else if (firstPosition == TPosition::pMedial && lastPosition == TPosition::pFinal)
+    suffix = "fina";
+  if (suffix.empty()) suffix = fFeatureSuffix;
+  result.Valid = true;
+  result.Base = TGlyphNameBaseSuffix::ToGlyphName(base, script, {});
+  result.Suffix = suffix;
+  return result;
+}
+
+// --- TFontGlyphNameData
+
+void TFontGlyphNameData::SetSuffix(const std::string& aSuffix) {
+  for (int i = fLastSuffixIndex + 1; i < Count(); ++i) (*this)[i].fFeatureSuffix = aSuffix;
+  fLastSuffixIndex = Count() - 1;
+}
+
+void TFontGlyphNameData::SortByPreferredPrefix() {
+  std::stable_sort(fList.begin(), fList.end(), [](const auto& a, const auto& b) {
+    const int rankA = SuffixRank(a->fFeatureSuffix), rankB = SuffixRank(b->fFeatureSuffix);
+    if (rankA != rankB) return rankA < rankB;
+    return a->fFeatureSuffix < b->fFeatureSuffix;
+  });
+}
+
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() {
+  fList.push_back(std::make_unique<TGNDSubst>(true));
+  return *fList.back();
+}
+
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromLigature() {
+  fList.push_back(std::make_unique<TGNDSubst>(false));
+  return *fList.back();
+}
+
+bool TFontGlyphNameData::AllowNameFrom() const {
+  if (ReboundStatus == TReboundStatus::rsRebound) return true;
+  return Glyph && Glyph->Name().empty() && GeneratedBase.empty();
+}
+
+bool TFontGlyphNameData::TakeProposal(const TGlyphNameInfo& aProposal) {
+  if (!aProposal.Valid) return false;
+  GeneratedBase = aProposal.Base;
+  GeneratedSuffix = aProposal.Suffix;
+  ReboundStatus =
+      ReboundStatus == TReboundStatus::rsRebound ? TReboundStatus::rsReboundFound : TReboundStatus::rsFound;
+  return true;
+}
+
+bool TFontGlyphNameData::NameFromSubstitute() {
+  if (!AllowNameFrom()) return false;
+  for (const auto& source : fList)
+    if (TakeProposal(source->NameFromSingle())) return true;
+  return false;
+}
+
+bool TFontGlyphNameData::NameFromLigature() {
+  if (!AllowNameFrom()) return false;
+  for (const auto& source : fList)
+    if (TakeProposal(source->NameFromLigature())) return true;
+  return false;
+}
+
+}  // namespace vf
