@@ -245,6 +245,31 @@ public:
   void SaveGlyphColorToStream(TStream& aStream);
   void LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount);
 
+  // --- glyph order, deletion and usage
+  // Moves one glyph; the glyphs between shift by one.
+  void MoveGlyph(int32_t aCurIndex, int32_t aNewIndex);
+  // Glyphs in gsDeletePending go to the end (in reverse of their order).
+  void MoveGlyphsMarkedForDeletion();
+  // Once a deletion's undo data is written: the pending glyphs go to the end,
+  // lose gsStoreDataForUndo, and the font's other parts drop them.
+  void DataForUndoStored();
+  // The glyphs in gsDeletePending leave the list into aList (last first).
+  void ExtractDeletedGlyphs(TGlyphListEx& aList);
+  void ResetGlyphStates();
+  // The list becomes aCount new glyphs numbered 0 to aCount - 1.
+  void SetGlyphCount(int32_t aCount);
+  // Composite, colour-layer and variation-sequence membership of every glyph.
+  void UpdateGlyphMemberFlags();
+  // The layout flags (with the calculated layout types) and the membership.
+  void UpdateUsageFlags(bool aRecalcOTType);
+  // Auto-attached components placed by their anchors, then linked metrics
+  // in dependency order; nothing in a read-only font.
+  void ProcessAutoAttach();
+  // Every glyph's SVG colour document in glyph order; the reader fills the
+  // first aGlyphCount glyphs (at most all of them).
+  void SaveGlyphColorSVGToStream(TStream& aStream);
+  void LoadGlyphColorSVGFromStream(TStream& aStream, int32_t aGlyphCount);
+
   // --- code-point ranges
   struct TCharRangeInfo {
     int32_t CountDefined = 0;
