@@ -6,9 +6,11 @@
 // Every change happens inside BeginUpdate/EndUpdate. Inside the bracket
 // changes only set flags and glyph states; deleted glyphs and characters are
 // parked. The outermost EndUpdate removes the glyphs marked for deletion,
-// renumbers, dispatches the collected changes to the listeners (last
-// registered first), resets the states and hands the parked objects to the
-// garbage collector; the reset steps run even when a listener raises.
+// renumbers, brings the usage flags up to date and places auto-attached
+// components when glyphs changed, dispatches the collected changes to the
+// listeners (last registered first), resets the states and hands the parked
+// objects to the garbage collector; the reset steps run even when a
+// listener raises.
 //
 // The container is the font the lower libraries see through their narrow
 // interfaces: the outline model's glyph list (TFontAccess) and design space
