@@ -364,19 +364,22 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     if (g->Layers().CalcCombinedStates().Contains(TLayerState::lsOutlineChanged)) usage = autoAttach = true;
   }
   if (usage) {
-    UpdateUsageFlags(recalcTypes);
-    for (const auto& g : fItems) g->HasChangedDependancy();
-    if (autoAttach) {
-      // Changes made while attaching must not end the bracket.
-      ++fUpdateCount;
-      try {
-        ProcessAutoAttach();
-      } catch (...) {
-        --fUpdateCount;
-        throw;
-      }
+    // One name dictionary for the type calculation and the attachment,
+    // which both look names up over every glyph; changes made while
+    // attaching must not end the bracket.
+    BeginFastGlyphNameSearch();
+    ++fUpdateCount;
+    try {
+      UpdateUsageFlags(recalcTypes);
+      for (const auto& g : fItems) g->HasChangedDependancy();
+      if (autoAttach) ProcessAutoAttach();
+    } catch (...) {
       --fUpdateCount;
+      EndFastGlyphNameSearch();
+      throw;
     }
+    --fUpdateCount;
+    EndFastGlyphNameSearch();
   }
 
   for (const auto& g : fItems) {
