@@ -1,6 +1,8 @@
 // The font container at the size of the largest fonts, 65,535 glyphs: the
 // character map filled in shuffled order and sorted once by the first
-// lookup, and 65,000 glyph-name lookups inside the fast name-search bracket.
+// lookup, 65,000 glyph-name lookups inside the fast name-search bracket, and
+// the end of an editing bracket (usage flags, layout types, automatic
+// attachment and linked metrics over every glyph) after one glyph changed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
 
 namespace {
 
@@ -70,5 +75,31 @@ void BM_NameLookupsInFastBracket(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 BENCHMARK(BM_NameLookupsInFastBracket)->Unit(benchmark::kMillisecond);
+
+// Half the glyphs mapped, the others unmapped (their layout type comes from
+// their names); one outline and one name change per bracket.
+void BM_EditBracketEnd(benchmark::State& state) {
+  static std::unique_ptr<TFontContainer> font = [] {
+    auto f = std::make_unique<TFontContainer>();
+    f->Init(false, 8);
+    f->BeginUpdate();
+    while (f->Count() < kGlyphs) f->AddGlyph();
+    for (int i = 2; i < kGlyphs; ++i) {
+      f->Items(i)->SetName(NameOf(i));
+      if (i % 2) f->AddCharacter(0x4E00 + i, i);
+    }
+    f->EndUpdate();
+    return f;
+  }();
+  int k = 0;
+  for (auto _ : state) {
+    font->BeginUpdate();
+    font->Items(100 + k % 1000)->Layers().DefaultMaster()->Outline().Changed();
+    font->Items(2000 + k % 1000)->SetName("edited" + std::to_string(k));
+    font->EndUpdate();
+    ++k;
+  }
+}
+BENCHMARK(BM_EditBracketEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

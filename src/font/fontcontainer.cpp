@@ -322,13 +322,10 @@ void TFontContainer::EndUpdate(bool aDispatch) {
   try {
     bool pending = false;
     for (const auto& g : fItems) pending = pending || g->States().Contains(GS::gsDeletePending);
-    if (pending) {
-      DeleteMarkedGlyphs();
-      for (int i = Count() - 1; i >= 0; --i)
-        if (fItems[static_cast<size_t>(i)]->States().Contains(GS::gsDeletePending))
-          fDeletedGlyphList->Add(Extract(i));
-      fDirtyGlyphIndexes = true;
-    }
+    // What still refers to the pending glyphs lets go of them before they
+    // leave, also when no one stored their undo data first.
+    if (pending) DeleteMarkedGlyphs();
+    ExtractDeletedGlyphs(*fDeletedGlyphList);
     UpdateIndexes();
     if (aDispatch) {
       fEvents->BeginDispatch();
@@ -347,7 +344,7 @@ void TFontContainer::EndUpdate(bool aDispatch) {
 }
 
 void TFontContainer::FinishUpdate() {
-  for (const auto& g : fItems) g->ResetStates();
+  ResetGlyphStates();
   if (fDeletedGlyphList) TGarbageCollector::Collect(std::move(fDeletedGlyphList));
   if (fDeletedCharacters) TGarbageCollector::Collect(std::move(fDeletedCharacters));
   fIsUpdating = false;
@@ -358,14 +355,32 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
   TGlyphContainerList inserted, changed, properties, selection;
 
   bool usage = !aDeleted.empty() || fHaveEncodingChanged || fHaveValidationChanged || fHaveOpenTypeFeaturesChanged;
+  bool autoAttach = !aDeleted.empty() || fHaveOpenTypeFeaturesChanged;
+  bool recalcTypes = false;
   for (const auto& g : fItems) {
     const TGlyphContainerStates s = g->States();
-    if (s.Contains(GS::gsNew) || s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsAnchorChanged) ||
-        g->Layers().CalcCombinedStates().Contains(TLayerState::lsOutlineChanged))
-      usage = true;
+    if (s.Contains(GS::gsNew)) usage = recalcTypes = true;
+    if (s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsAnchorChanged)) usage = autoAttach = recalcTypes = true;
+    if (g->Layers().CalcCombinedStates().Contains(TLayerState::lsOutlineChanged)) usage = autoAttach = true;
   }
-  if (usage)
-    for (const auto& g : fItems) g->HasChangedDependancy();
+  if (usage) {
+    // One name dictionary for the type calculation and the attachment,
+    // which both look names up over every glyph; changes made while
+    // attaching must not end the bracket.
+    BeginFastGlyphNameSearch();
+    ++fUpdateCount;
+    try {
+      UpdateUsageFlags(recalcTypes);
+      for (const auto& g : fItems) g->HasChangedDependancy();
+      if (autoAttach) ProcessAutoAttach();
+    } catch (...) {
+      --fUpdateCount;
+      EndFastGlyphNameSearch();
+      throw;
+    }
+    --fUpdateCount;
+    EndFastGlyphNameSearch();
+  }
 
   for (const auto& g : fItems) {
     TGlyphContainer* glyph = g.get();

@@ -6,9 +6,11 @@
 // Every change happens inside BeginUpdate/EndUpdate. Inside the bracket
 // changes only set flags and glyph states; deleted glyphs and characters are
 // parked. The outermost EndUpdate removes the glyphs marked for deletion,
-// renumbers, dispatches the collected changes to the listeners (last
-// registered first), resets the states and hands the parked objects to the
-// garbage collector; the reset steps run even when a listener raises.
+// renumbers, brings the usage flags up to date and places auto-attached
+// components when glyphs changed, dispatches the collected changes to the
+// listeners (last registered first), resets the states and hands the parked
+// objects to the garbage collector; the reset steps run even when a
+// listener raises.
 //
 // The container is the font the lower libraries see through their narrow
 // interfaces: the outline model's glyph list (TFontAccess) and design space
@@ -250,6 +252,31 @@ public:
   // aGlyphCount glyphs (at most all of them).
   void SaveGlyphColorToStream(TStream& aStream);
   void LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount);
+
+  // --- glyph order, deletion and usage
+  // Moves one glyph; the glyphs between shift by one.
+  void MoveGlyph(int32_t aCurIndex, int32_t aNewIndex);
+  // Glyphs in gsDeletePending go to the end (in reverse of their order).
+  void MoveGlyphsMarkedForDeletion();
+  // Once a deletion's undo data is written: the pending glyphs go to the end,
+  // lose gsStoreDataForUndo, and the font's other parts drop them.
+  void DataForUndoStored();
+  // The glyphs in gsDeletePending leave the list into aList (last first).
+  void ExtractDeletedGlyphs(TGlyphListEx& aList);
+  void ResetGlyphStates();
+  // The list becomes aCount new glyphs numbered 0 to aCount - 1.
+  void SetGlyphCount(int32_t aCount);
+  // Composite, colour-layer and variation-sequence membership of every glyph.
+  void UpdateGlyphMemberFlags();
+  // The layout flags (with the calculated layout types) and the membership.
+  void UpdateUsageFlags(bool aRecalcOTType);
+  // Auto-attached components placed by their anchors, then linked metrics
+  // in dependency order; nothing in a read-only font.
+  void ProcessAutoAttach();
+  // Every glyph's SVG colour document in glyph order; the reader fills the
+  // first aGlyphCount glyphs (at most all of them).
+  void SaveGlyphColorSVGToStream(TStream& aStream);
+  void LoadGlyphColorSVGFromStream(TStream& aStream, int32_t aGlyphCount);
 
   // --- code-point ranges
   struct TCharRangeInfo {

@@ -162,3 +162,17 @@ void TFontContainer::LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCo
 }
 
 }  // namespace vf
+
+namespace vf {
+
+// --- per-glyph SVG colour documents
+
+void TFontContainer::SaveGlyphColorSVGToStream(TStream& aStream) {
+  for (const auto& g : fItems) g->ColorSVGDocumentToStreamEx(aStream);
+}
+
+void TFontContainer::LoadGlyphColorSVGFromStream(TStream& aStream, int32_t aGlyphCount) {
+  for (int i = 0; i < std::min(aGlyphCount, Count()); ++i) Items(i)->ColorSVGDocumentFromStreamEx(aStream);
+}
+
+}  // namespace vf

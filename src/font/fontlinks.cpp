@@ -20,28 +20,6 @@ namespace {
 
 TGlyphContainer& GlyphOf(TGlyphAccess& aGlyph) { return static_cast<TGlyphContainer&>(aGlyph); }
 
-// The layout type a code point stands for: marks, letters and the strong
-// directional and number classes.
-TGlyphOpenTypeType OTTypeFromCodePoint(int32_t aCodePoint) {
-  const TUnicodeMapping* info = aCodePoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aCodePoint) : nullptr;
-  if (!info) return TGlyphOpenTypeType::gotUnassigned;
-  using GC = TGeneralCategory;
-  if (info->GeneralCategory == GC::gcNonspacingMark) return TGlyphOpenTypeType::gotMark;
-  if (info->GeneralCategory >= GC::gcUppercaseLetter && info->GeneralCategory <= GC::gcOtherLetter)
-    return TGlyphOpenTypeType::gotBase;
-  using BC = TBidiClass;
-  switch (info->BidiClass) {
-    case BC::bcLeftToRight:
-    case BC::bcRightToLeft:
-    case BC::bcArabicLetter:
-    case BC::bcEuropeanNumber:
-    case BC::bcArabicNumber:
-      return TGlyphOpenTypeType::gotBase;
-    default:
-      return TGlyphOpenTypeType::gotUnassigned;
-  }
-}
-
 }  // namespace
 
 // --- ILayoutFont
@@ -97,16 +75,17 @@ void TFontLayoutLink::GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenType
 
 void TFontLayoutLink::GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) { aGlyph->SetOTType(aType); }
 
+// In glyph order, so that a variant or ligature takes the type its base
+// glyph has at that moment.
 void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
-  for (int i = 0; i < fFont.Count(); ++i) {
-    TGlyphContainer& g = *fFont.Items(i);
-    g.SetLigaCompCountCalc(0);
-    if (!aRecalc) continue;
-    TGlyphOpenTypeType t = OTTypeFromCodePoint(g.FirstCodePoint());
-    if (t == TGlyphOpenTypeType::gotUnassigned && !g.IsMapped() && fFont.GlyphAnchors().GlyphHasMarkAnchors(&g))
-      t = TGlyphOpenTypeType::gotMark;
-    g.SetOTTypeCalc(t);
+  fFont.BeginFastGlyphNameSearch();
+  try {
+    for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(aRecalc);
+  } catch (...) {
+    fFont.EndFastGlyphNameSearch();
+    throw;
   }
+  fFont.EndFastGlyphNameSearch();
 }
 
 int TFontLayoutLink::GlyphLigaCompCountUsed(const TGlyphContainer* aGlyph) const { return aGlyph->LigaCompCountUsed(); }

@@ -277,8 +277,11 @@ void TGlyphContainer::LoadColorDataFromStream(TStream& aStream) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t glyph = ReadInteger(aStream);
     const int32_t entry = ReadInteger(aStream);
-    if (fFontContainer && fFontContainer->ValidGlyphId(glyph) && fFontContainer->ValidPaletteId(entry))
-      layers.push_back({fFontContainer->Items(glyph), entry});
+    // An entry the palettes do not hold now (a palette inserted empty in
+    // front, a deleted colour, no palettes yet) keeps its number: the layer
+    // still draws, in black, until the palettes hold it again.
+    if (fFontContainer && fFontContainer->ValidGlyphId(glyph))
+      layers.push_back({fFontContainer->Items(glyph), entry >= 0 && entry <= cForegroundPaletteEntry ? entry : 0});
   }
   fColorGlyphs->Clear();
   for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);

@@ -147,9 +147,11 @@ public:
   // Colour layers in the project form (layer count, then glyph index and
   // entry index per layer, little-endian) and by glyph name for copying
   // between fonts (big-endian). Reading replaces the stack; a layer of a
-  // glyph the font does not have is dropped, as is (project form) one whose
-  // entry index the palettes refuse, while the by-name form makes such an
-  // index 0. A count beyond the data raises and leaves the stack unchanged.
+  // glyph the font does not have is dropped. The project form keeps every
+  // entry index from 0 to 0xFFFF as stored (others become 0), whether the
+  // palettes hold it now or not; the by-name form makes an index the target
+  // font's palettes refuse 0. A count beyond the data raises and leaves the
+  // stack unchanged.
   void SaveColorDataToStream(TStream& aStream) const;
   void LoadColorDataFromStream(TStream& aStream);
   void SaveColorDataToStreamCB(TStream& aStream) const;
@@ -208,6 +210,48 @@ public:
   bool SvgDocument(std::string& aDocument, double& aUnitsPerEm) override;
   TCompositeLayoutFont* CompositeLayoutFont() override;
 
+  // --- layout type, release name, script
+  // Recomputes the calculated layout type (with aRecalcOTType) from the
+  // first code point, else from the glyph without suffixes or the first
+  // ligature component, else mark for an unmapped glyph with mark anchors;
+  // always zeroes the calculated ligature count. The font runs it in glyph
+  // order inside a fast name-search bracket.
+  void InitOTTypeCalc(bool aRecalcOTType);
+  // The user's base, ligature or mark type; else the type of the first code
+  // point, or for a ligature name that of its first component's glyph.
+  TGlyphOpenTypeType OTTypeComplex();
+  // Base, ligature (with its component count) or automatic from the base
+  // glyphs among the main outline's components.
+  void SetOTType2BasedOnCompositeMembers();
+  // The production name: from the preferred code point, the ligature
+  // components' code points, the components of the main outline, else the
+  // name made valid. Hexadecimal digits are upper case.
+  std::string ReleaseName();
+  // The script of the preferred code point, else the merged scripts of the
+  // ligature components' glyphs; 4 when none is known. Cached until the
+  // code points or the name change.
+  uint32_t GetScriptEnum();
+  // The preferred code point's script is aScript, or the code point lies in
+  // a block that script shares (combining marks, Cyrillic, Hebrew ...).
+  bool UsedWithScript(uint32_t aScript);
+  // Mapped: a character expects ink. Unmapped: the code point the name
+  // stands for (kept in fFallbackCodePoint) is above 0 and visible.
+  bool MissingOutlines();
+  bool IsIncomplete();
+  // Some layer's component glyph or colour-layer glyph carries gfUsedBy.
+  bool ContainsMarkedComponent();
+  bool CanAutoAttach();
+  // Once per bracket: the auto-attached components are placed by their
+  // anchors, the glyph's anchors locked meanwhile.
+  void DoPositionGlyphMembers();
+  // Replaces the SVG document by one drawn from the colour layers (empty
+  // without layers) in palette aColorPaletteIndex; marks the glyph changed.
+  void ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int32_t aStrokeWidth, int32_t aColorPaletteIndex);
+  // The SVG document as a big-endian 32-bit byte count and the bytes. A count
+  // beyond the data raises EReadError and keeps the document.
+  void ColorSVGDocumentToStreamEx(TStream& aStream) const;
+  void ColorSVGDocumentFromStreamEx(TStream& aStream);
+
   // --- TLinkedMetricsGlyph
   TGlyphContainerStates LinkedStates() const override { return fStates; }
   std::string GlyphExpression(TExpressionDestination aDestination) const override { return Expression(aDestination); }
@@ -238,6 +282,12 @@ private:
   TGlyphExportOptions fExportOptions{TGlyphExportOption::eoAll};
   bool fAutoAttach = false;
   std::unique_ptr<TMemoryStream> fColorSVGDocument;
+  uint32_t fScriptEnum = 0;
+  bool fScriptValid = false;
 };
+
+// The layout type a code point stands for: mark for a nonspacing mark, base
+// for letters and the strong directional and number classes.
+TGlyphOpenTypeType OTTypeFromCodePoint(int32_t aCodePoint);
 
 }  // namespace vf

@@ -94,6 +94,10 @@ bool TGlyphContainerList::Matches(const std::vector<TGlyphContainer*>& aOther) c
   return static_cast<const std::vector<TGlyphContainer*>&>(*this) == aOther;
 }
 
+int TGlyphContainerList::ByScript(uint32_t aScript) const {
+  return static_cast<int>(std::count_if(begin(), end(), [aScript](TGlyphContainer* g) { return g->GetScriptEnum() == aScript; }));
+}
+
 void TGlyphContainerList::ReferenceGlyphs() const {
   for (TGlyphContainer* g : *this) g->Reference();
 }

@@ -3,6 +3,7 @@
 // only refers to glyphs that live elsewhere (the lists handed to listeners).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
   void Assign(const std::vector<TGlyphContainer*>& aList) { assign(aList.begin(), aList.end()); }
   // The same glyphs at the same positions.
   bool Matches(const std::vector<TGlyphContainer*>& aOther) const;
+
+  // How many listed glyphs have that script (TGlyphContainer::GetScriptEnum).
+  int ByScript(uint32_t aScript) const;
 
   // Reference counting of the listed glyphs (a glyph listed twice counts
   // twice); clearing sets the counters to 0 whoever else referenced them.

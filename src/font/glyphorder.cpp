@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -5,6 +6,7 @@
 #include "font/glyphcontainer.h"
 #include "font/glyphsortkeys.h"
 #include "font/recommendedorder.h"
+#include "layout/featuresetobject.h"
 #include "outline/outlinebase.h"
 
 namespace vf {
@@ -29,7 +31,13 @@ TGlyphSortKey SortKeyOf(TGlyphContainer& aGlyph) {
 void TFontContainer::SortGlyphs(TGlyphSortBy aSortBy) {
   InUpdate([&] {
     UpdateIndexes();
-    if (aSortBy == TGlyphSortBy::gsbRecommended) AssignRecommendedSortNames(*this, References());
+    // The sort names of the recommended order end in the glyph's name and
+    // index, so they are unique: sorting once after both passes orders the
+    // glyphs as sorting after each pass would.
+    if (aSortBy == TGlyphSortBy::gsbRecommended) {
+      AssignRecommendedSortNames(*this, References());
+      AssignColorLayerSortNames(*this);
+    }
     std::vector<TGlyphSortKey> keys;
     keys.reserve(fItems.size());
     for (const auto& g : fItems) keys.push_back(SortKeyOf(*g));
@@ -41,6 +49,63 @@ void TFontContainer::SortGlyphs(TGlyphSortBy aSortBy) {
     fSorted = false;
     GlyphIndexesChanged();
   });
+}
+
+}  // namespace vf
+
+namespace vf {
+
+void TFontContainer::MoveGlyph(int32_t aCurIndex, int32_t aNewIndex) {
+  Items(aCurIndex);
+  Items(aNewIndex);
+  if (aCurIndex == aNewIndex) return;
+  const auto from = fItems.begin() + aCurIndex, to = fItems.begin() + aNewIndex;
+  if (aCurIndex < aNewIndex)
+    std::rotate(from, from + 1, to + 1);
+  else
+    std::rotate(to, from, from + 1);
+  fSorted = false;
+  fDirtyGlyphIndexes = true;
+}
+
+void TFontContainer::MoveGlyphsMarkedForDeletion() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->States().Contains(TGlyphContainerState::gsDeletePending))
+      MoveGlyph(i, Count() - 1);
+}
+
+void TFontContainer::DataForUndoStored() {
+  MoveGlyphsMarkedForDeletion();
+  for (const auto& g : fItems)
+    if (g->States().Contains(TGlyphContainerState::gsStoreDataForUndo))
+      g->SetStates({}, {TGlyphContainerState::gsStoreDataForUndo});
+  DeleteMarkedGlyphs();
+  UpdateIndexes();
+}
+
+void TFontContainer::ExtractDeletedGlyphs(TGlyphListEx& aList) {
+  bool pending = false;
+  for (const auto& g : fItems) pending = pending || g->States().Contains(TGlyphContainerState::gsDeletePending);
+  if (!pending) return;
+  for (int i = Count() - 1; i >= 0; --i)
+    if (fItems[static_cast<size_t>(i)]->States().Contains(TGlyphContainerState::gsDeletePending))
+      aList.Add(Extract(i));
+  fDirtyGlyphIndexes = true;
+}
+
+void TFontContainer::ResetGlyphStates() {
+  for (const auto& g : fItems) g->ResetStates();
+}
+
+// Loaders make the glyphs of an empty font before reading their records;
+// the glyphs of a font that has some may be referred to from elsewhere, so
+// they are never freed here.
+void TFontContainer::SetGlyphCount(int32_t aCount) {
+  if (Count() > 0) RaiseError("The glyph count is set only on an empty font");
+  if (aCount < 0) RaiseListIndexError(aCount, 0);
+  fItems.reserve(static_cast<size_t>(aCount));
+  for (int32_t k = 0; k < aCount; ++k) Add(std::make_unique<TGlyphContainer>(this, false))->fGlyphIndex = k;
+  fDirtyGlyphIndexes = false;
 }
 
 }  // namespace vf

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "font/colorglyphs.h"
 #include "font/complexglyphname.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -175,6 +176,29 @@ void AssignRecommendedSortNames(TFontContainer& aFont, const std::vector<TGlyphC
   aFont.BeginFastGlyphNameSearch();
   try {
     for (TGlyphContainer* g : aGlyphs) g->fSortName = RecommendedSortKey(aFont, *g) + "-1-" + NameIndexSortKey(*g);
+  } catch (...) {
+    aFont.EndFastGlyphNameSearch();
+    throw;
+  }
+  aFont.EndFastGlyphNameSearch();
+}
+
+void AssignColorLayerSortNames(TFontContainer& aFont) {
+  aFont.BeginFastGlyphNameSearch();
+  try {
+    for (int i = 0; i < aFont.Count(); ++i) {
+      TGlyphContainer& g = *aFont.Items(i);
+      if (g.ColorGlyphs().Count() == 0) continue;
+      TGlyphContainer* base = nullptr;
+      const TComplexGlyphName name(g.fName);
+      if (name.Ligatures().empty() || !aFont.GlyphByName(name.LigatureWithoutSuffix(0), base)) base = &g;
+      if (base->ColorGlyphs().Count() == 0) continue;
+      const std::string key = RecommendedSortKey(aFont, *base) + "-3-";
+      for (int32_t l = 0; l < g.ColorGlyphs().Count(); ++l) {
+        TGlyphContainer* layer = g.ColorGlyphs().Items(l).fGlyph;
+        if (layer != &g && !layer->IsMapped()) layer->fSortName = key + NameIndexSortKey(*layer);
+      }
+    }
   } catch (...) {
     aFont.EndFastGlyphNameSearch();
     throw;

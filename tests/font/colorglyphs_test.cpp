@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "platform/drawing.h"
+#include "support/peers.h"
 
 namespace vf {
 namespace {
@@ -115,6 +117,67 @@ TEST(ColorGlyphs, SvgDocumentReachesTheLayer) {
   EXPECT_EQ(document, svg);
   EXPECT_EQ(upem, 2048);
   EXPECT_EQ(f.Low->ModeNormalized(TGlyphDrawMode::gdmColorIfAvailable), TGlyphDrawMode::gdmColorSVG);
+}
+
+std::string DocumentText(TGlyphContainer& aGlyph) {
+  TMemoryStream& doc = aGlyph.ColorSVGDocument();
+  return std::string(reinterpret_cast<const char*>(doc.Memory()), static_cast<size_t>(doc.Size()));
+}
+
+// The SVG drawn from the layers, as an XML parser reads it: the fill or
+// stroke attributes of each path, one line per path.
+const char* const kSvgPaths = R"(
+import sys
+from xml.dom import minidom
+svg = minidom.parse(sys.argv[1]).documentElement
+print(svg.tagName, svg.getAttribute('version'), svg.namespaceURI)
+for p in svg.getElementsByTagName('path'):
+    names = sorted(k for k in p.attributes.keys() if k != 'd')
+    print(' '.join(n + '=' + p.getAttribute(n) for n in names))
+)";
+
+TEST(ColorGlyphs, SvgFromTheLayersInEachStyle) {
+  TColorFont f;
+  f.Font.BeginUpdate();
+  f.Font.Palettes()[0].Items(0).Color = 0x80FF2000;
+  struct TCase {
+    bool CPAL, SingleLine;
+    const char* Paths;
+  };
+  for (const TCase& c : {
+           TCase{false, false,
+                 "fill=#FF2000 fill-opacity=0.50196078\nfill=currentColor\n"},
+           TCase{true, false,
+                 "fill=var(--color0, #FF2000) fill-opacity=0.50196078\nfill=currentColor\n"},
+           TCase{false, true,
+                 "fill=none stroke=#FF2000 stroke-linecap=round stroke-linejoin=round stroke-opacity=0.50196078 "
+                 "stroke-width=64\nfill=none stroke=currentColor stroke-linecap=round stroke-linejoin=round "
+                 "stroke-width=64\n"}}) {
+    f.Color->ConvertCOLRtoSVG(c.CPAL, c.SingleLine, 64, 0);
+    const std::string text = DocumentText(*f.Color);
+    ASSERT_EQ(text.substr(0, 83),
+              "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"scale(1,-1)\">\r\n");
+    EXPECT_EQ(text.substr(text.size() - 12), "</g></svg>\r\n");
+    const std::string file = ::testing::TempDir() + "/colour.svg";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    const test::TProcessResult peer = test::RunPython(kSvgPaths, {file});
+    ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+    EXPECT_EQ(peer.Output, std::string("svg 1.1 http://www.w3.org/2000/svg\n") + c.Paths);
+  }
+  EXPECT_TRUE(f.Color->States().Contains(TGlyphContainerState::gsPropertyChanged));
+  EXPECT_EQ(f.Color->ModeNormalized(TGlyphDrawMode::gdmColorIfAvailable), TGlyphDrawMode::gdmColorCOLR);
+
+  // Without layers the document is emptied, and the glyph still changed.
+  f.Font.EndUpdate();
+  f.Font.BeginUpdate();
+  f.Low->ColorSVGDocument().Write("x", 1);
+  f.Low->ConvertCOLRtoSVG(false, false, 1, 0);
+  EXPECT_EQ(f.Low->ColorSVGDocument().Size(), 0);
+  EXPECT_TRUE(f.Low->States().Contains(TGlyphContainerState::gsPropertyChanged));
+  f.Font.EndUpdate();
 }
 
 TEST(ColorGlyphs, DeletedLayerGlyphsLeaveTheStack) {
@@ -227,26 +290,48 @@ TEST(Palettes, TruncatedSectionsRaiseAndKeepTheList) {
 namespace vf {
 namespace {
 
-TEST(ColorGlyphs, ProjectFormDropsLayersTheFontCannotHold) {
+TEST(ColorGlyphs, ProjectFormDropsLayersOfMissingGlyphsOnly) {
   TColorFont f;
   f.Font.BeginUpdate();
   TMemoryStream stream;
-  WriteInteger(stream, 4);
-  for (int32_t pair : {2, 0, 3, cForegroundPaletteEntry, 99, 0, 2, 1}) WriteInteger(stream, pair);
+  WriteInteger(stream, 5);
+  // Entry 1 is beyond palette 0 and -3 is no entry at all.
+  for (int32_t pair : {2, 0, 3, cForegroundPaletteEntry, 99, 0, 2, 1, 3, -3}) WriteInteger(stream, pair);
   stream.SetPosition(0);
   f.Color->LoadColorDataFromStream(stream);
-  ASSERT_EQ(f.Color->ColorGlyphs().Count(), 2);  // glyph 99 and entry 1 are dropped
+  ASSERT_EQ(f.Color->ColorGlyphs().Count(), 4);  // only glyph 99 is dropped
   EXPECT_EQ(f.Color->ColorGlyphs().Items(1).fGlyph, f.High);
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(2).fPaletteEntryIndex, 1);
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(3).fPaletteEntryIndex, 0);
 
   TMemoryStream written;
   f.Color->SaveColorDataToStream(written);
-  EXPECT_EQ(written.Size(), 4 + 2 * 8);
+  EXPECT_EQ(written.Size(), 4 + 4 * 8);
 
   // A count beyond the data raises and keeps the stack.
   TMemoryStream truncated(std::vector<uint8_t>(written.Memory(), written.Memory() + written.Size() - 1));
   EXPECT_ANY_THROW(f.Color->LoadColorDataFromStream(truncated));
-  EXPECT_EQ(f.Color->ColorGlyphs().Count(), 2);
+  EXPECT_EQ(f.Color->ColorGlyphs().Count(), 4);
   f.Font.EndUpdate();
+}
+
+// A palette inserted empty in front leaves palette 0 without entries for a
+// while; stored and read back meanwhile, the colour layers stay as they were.
+TEST(ColorGlyphs, LayersSurviveAPaletteZeroWithoutTheirEntries) {
+  TColorFont f;
+  f.Font.BeginUpdate();
+  f.Font.Palettes().Add();
+  TMemoryStream stream;
+  f.Color->SaveColorDataToStream(stream);
+  f.Font.Palettes().Clear();
+  f.Font.Palettes().Add();  // palette 0 is empty now
+  stream.SetPosition(0);
+  f.Color->LoadColorDataFromStream(stream);
+  f.Font.EndUpdate();
+  ASSERT_EQ(f.Color->ColorGlyphs().Count(), 2);
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(0).fGlyph, f.Low);
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(0).fPaletteEntryIndex, 0);
+  EXPECT_EQ(f.Color->ColorGlyphs().Items(1).fPaletteEntryIndex, cForegroundPaletteEntry);
 }
 
 TEST(ColorGlyphs, ByNameFormTravelsToAnotherFont) {

@@ -263,5 +263,36 @@ TEST(FontContainerStreams, GlyphColourLayersRoundTripByteForByte) {
   EXPECT_EQ(Bytes(again), Bytes(saved));
 }
 
+TEST(FontContainerStreams, GlyphSvgDocumentsRoundTripAndRefuseShortData) {
+  TStreamFont f;
+  f.Font.BeginUpdate();
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  f.Font.Items(3)->ColorSVGDocument().Write(svg.data(), static_cast<int64_t>(svg.size()));
+  f.Font.EndUpdate();
+  TMemoryStream saved;
+  f.Font.SaveGlyphColorSVGToStream(saved);
+  EXPECT_EQ(saved.Size(), 4 * f.Font.Count() + static_cast<int64_t>(svg.size()));
+
+  TStreamFont g;
+  g.Font.BeginUpdate();
+  g.Font.Items(0)->ColorSVGDocument().Write("old", 3);
+  saved.SetPosition(0);
+  g.Font.LoadGlyphColorSVGFromStream(saved, g.Font.Count());
+  EXPECT_EQ(saved.Remaining(), 0);
+  EXPECT_EQ(g.Font.Items(0)->ColorSVGDocument().Size(), 0);
+  EXPECT_EQ(g.Font.Items(3)->ColorSVGDocument().Bytes(), f.Font.Items(3)->ColorSVGDocument().Bytes());
+  EXPECT_TRUE(g.Font.Items(3)->States().Contains(TGlyphContainerState::gsPropertyChanged));
+  TMemoryStream again;
+  g.Font.SaveGlyphColorSVGToStream(again);
+  EXPECT_EQ(Bytes(again), Bytes(saved));
+
+  // A document longer than the data raises and keeps what the glyph had.
+  const std::string bytes = Bytes(saved);
+  TMemoryStream shortened(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 3 * 4 + 4 + 5));
+  EXPECT_THROW(g.Font.LoadGlyphColorSVGFromStream(shortened, g.Font.Count()), EReadError);
+  EXPECT_EQ(g.Font.Items(3)->ColorSVGDocument().Size(), static_cast<int64_t>(svg.size()));
+  g.Font.EndUpdate();
+}
+
 }  // namespace
 }  // namespace vf

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "realfontsample.h"
@@ -160,6 +161,30 @@ TEST_F(GlyphOrderData, RecommendedOrderGroupsByScriptCategoryAndValue) {
   EXPECT_EQ(list[0]->fName + list[1]->fName + list[2]->fName, "Aonealpha");
   ASSERT_TRUE(f.Font.GlyphByName("f_i", g));
   EXPECT_TRUE(g->fSortName.empty());
+}
+
+// Unmapped colour-layer glyphs follow their colour glyph; a colour variant
+// (heart.alt) pulls its own layers behind its base's key.
+TEST_F(GlyphOrderData, RecommendedOrderPullsColourLayersBehindTheirColourGlyph) {
+  TSortFont f({"heart.layer1", "zero", "heart.alt.layer", "B", "heart", "heart.layer0", "A", "heart.alt", "star"},
+              {-1, 0x30, -1, 0x42, 0x2764, -1, 0x41, -1, 0x2605});
+  const auto glyph = [&](const char* aName) {
+    TGlyphContainer* g = nullptr;
+    EXPECT_TRUE(f.Font.GlyphByName(aName, g)) << aName;
+    return g;
+  };
+  f.Font.BeginUpdate();
+  glyph("heart")->ColorGlyphs().Add(glyph("heart.layer0"), 0);
+  glyph("heart")->ColorGlyphs().Add(glyph("heart.layer1"), 0);
+  glyph("heart")->ColorGlyphs().Add(glyph("heart"), 0);  // the glyph itself keeps its key
+  glyph("heart.alt")->ColorGlyphs().Add(glyph("heart.alt.layer"), 0);
+  glyph("star")->ColorGlyphs().Add(glyph("A"), 0);  // mapped layers keep their keys
+  f.Font.EndUpdate(false);
+  EXPECT_EQ(f.Sorted(TSortBy::gsbRecommended),
+            std::vector<std::string>({"A", "B", "zero", "star", "heart", "heart.alt.layer", "heart.layer0",
+                                      "heart.layer1", "heart.alt"}));
+  EXPECT_EQ(glyph("heart.layer0")->fSortName.find(glyph("heart")->fSortName.substr(0, 20)), 0u);
+  f.SortAndRestore(TSortBy::gsbRecommended);
 }
 
 TEST_F(GlyphOrderData, ARealFontSortsByNameAndCodePointAsItsNamesSayAndRestores) {

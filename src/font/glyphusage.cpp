@@ -1,0 +1,96 @@
+// Usage flags and automatic attachment: which glyphs the layout, composites,
+// colour layers and variation sequences use, and the placing of
+// auto-attached components once per update bracket.
+#include "font/colorglyphs.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/univarsequences.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/compositemember.h"
+#include "outline/glyphanchors.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+
+namespace vf {
+
+namespace {
+
+using GS = TGlyphContainerState;
+using GF = TGlyphContainerFlag;
+
+bool HasComponents(const TOutlineBase& aOutline) {
+  for (int32_t i = 0; i < aOutline.Elements().Count(); ++i)
+    if (aOutline.Elements()[i]->AsComponent()) return true;
+  return false;
+}
+
+}  // namespace
+
+// --- glyph
+
+bool TGlyphContainer::ContainsMarkedComponent() {
+  for (int32_t l = 0; l < fLayers->Count(); ++l) {
+    const TOutlineBase& outline = (*fLayers)[l].Outline();
+    for (int32_t i = 0; i < outline.Elements().Count(); ++i)
+      if (const TOutlineComponent* component = outline.Elements()[i]->AsComponent())
+        if (const TGlyphAccess* g = component->Component().GetGlyph(); g && g->UsedByMarked()) return true;
+  }
+  return fColorGlyphs->ContainsMarkedComponent();
+}
+
+bool TGlyphContainer::CanAutoAttach() {
+  TOutlineBase* outline = MainOutline();
+  return outline && fAutoAttach && HasComponents(*outline);
+}
+
+void TGlyphContainer::DoPositionGlyphMembers() {
+  if (fStates.Contains(GS::gsAutoAttachProcessed)) return;
+  SetStates({GS::gsPropertyChanged, GS::gsAutoAttachProcessed}, {});
+  if (!fFontContainer) {
+    fLayers->DoPositionGlyphMembers();
+    return;
+  }
+  TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
+  anchors.LockAnchors(this, true);
+  try {
+    fLayers->DoPositionGlyphMembers();
+  } catch (...) {
+    anchors.LockAnchors(this, false);
+    throw;
+  }
+  anchors.LockAnchors(this, false);
+}
+
+// --- font
+
+void TFontContainer::UpdateGlyphMemberFlags() {
+  for (const auto& g : fItems) g->DoFlagChange({}, {GF::gfIsCompositeGlyphMember, GF::gfIsColorGlyphMember, GF::gfUVS});
+  for (const auto& g : fItems) g->UpdateGlyphMemberFlags();
+  for (int i = 0; i < fUniVarSequences->Count(); ++i)
+    if (TGlyphContainer* g = fUniVarSequences->Items(i).Glyph) g->DoFlagChange({GF::gfUVS}, {});
+}
+
+void TFontContainer::UpdateUsageFlags(bool aRecalcOTType) {
+  fFeatureSet->MarkGlyphFlags(aRecalcOTType);
+  UpdateGlyphMemberFlags();
+}
+
+void TFontContainer::ProcessAutoAttach() {
+  if (fIsReadOnly) return;
+  GlyphAnchors().ClearInternalFlags();
+  for (const auto& g : fItems) g->SetStates({GS::gsChanging}, {GS::gsAutoAttachProcessed, GS::gsProcessedLinkedMetrics});
+  BeginFastGlyphNameSearch();
+  try {
+    for (const auto& g : fItems)
+      if (g->GetAutoAttach()) g->DoPositionGlyphMembers();
+    if (fAutoUpdateLinkedMetrics) ProcessLinkedMetrics();
+  } catch (...) {
+    EndFastGlyphNameSearch();
+    throw;
+  }
+  EndFastGlyphNameSearch();
+}
+
+}  // namespace vf
