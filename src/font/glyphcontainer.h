@@ -102,10 +102,6 @@ public:
   void SetName(const std::string& aValue);
   int32_t GlyphIndex() const { return fGlyphIndex; }
   std::string DisplayName() const;
-  // The production name written to fonts: from the code point, from the
-  // code points of the name's ligature parts, from the components, or the
-  // name made valid (releasename.cpp).
-  std::string ReleaseName();
   const std::string& Expression(TExpressionDestination aDestination) const;
   // Stored trimmed; always marks gsPropertyChanged.
   void SetExpression(TExpressionDestination aDestination, const std::string& aValue);
