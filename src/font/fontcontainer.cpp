@@ -654,8 +654,12 @@ int32_t TFontContainer::GlyphIndexByName(const std::string& aName) {
 
 void TFontContainer::BeginFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount++ > 0) return;
+  fGlyphNameSearcher2->fItems.clear();
+  FillGlyphNameDictionary();
+}
+
+void TFontContainer::FillGlyphNameDictionary() {
   auto& items = fGlyphNameSearcher2->fItems;
-  items.clear();
   items.reserve(fItems.size());
   for (const auto& g : fItems) items.try_emplace(g->fName, g.get());
 }
