@@ -302,7 +302,10 @@ const TFontPalette* TFontContainer::DrawingPalette(int32_t aPaletteIndex) const 
   return fPalettes->Count() > 0 ? &(*fPalettes)[0] : nullptr;
 }
 
-bool TFontContainer::ValidPaletteId(int32_t aIndex) const { return fPalettes->ValidEntryIndex(aIndex); }
+bool TFontContainer::ValidPaletteId(int32_t aIndex) const {
+  // The foreground colour needs no palette.
+  return aIndex == cForegroundPaletteEntry || fPalettes->ValidEntryIndex(aIndex);
+}
 
 // --- update bracket
 

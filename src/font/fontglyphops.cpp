@@ -170,6 +170,7 @@ void TFontContainer::ForceNotdefOutline(TGlyphContainer* aGlyph) {
     const int32_t t = Round32(h * 0.0125) * 10;
     layers.AddMaster(&master).AddMissingGlyphOutlines(h * 3 / 4, h, t, t);
   }
+  layers.Changed();
 }
 
 // --- palettes
