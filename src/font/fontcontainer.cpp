@@ -700,6 +700,7 @@ bool TFontContainer::GlyphIsMark(TGlyphContainer& aGlyph) {
 void TFontContainer::SetIsSymbol(bool aValue) {
   if (aValue == fIsSymbol) return;
   fIsSymbol = aValue;
+  fHaveGlyphIndexesChanged = true;
   RemapEncoding(aValue);
 }
 

@@ -382,6 +382,10 @@ public:
   void RemoveAllGlyphOutlines();
   void RemoveDeletedGlyphsFromColor();
   void ProcessElementsOutOfBounds();
+  // Open contours as strokes: single in the main outline, double in every
+  // master layer.
+  void PerformSingleStroke();
+  void PerformDoubleStroke();
   // Removes aFlags from every glyph; an empty set clears all flags.
   void ClearFlags(TGlyphContainerFlags aFlags);
   void ProcessComponentAction(TComponentAction aComponentAction);

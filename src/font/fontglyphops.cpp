@@ -17,6 +17,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
+#include "outline/outlineelements.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 
@@ -113,6 +114,23 @@ void TFontContainer::RemoveDeletedGlyphsFromColor() {
 
 void TFontContainer::ProcessElementsOutOfBounds() {
   for (const auto& g : fItems) g->Layers().ProcessElementsOutOfBounds();
+}
+
+void TFontContainer::PerformSingleStroke() {
+  for (const auto& g : fItems)
+    if (TOutlineBase* outline = g->MainOutline()) {
+      outline->Elements().PerformSingleStroke();
+      outline->Changed();
+    }
+}
+
+void TFontContainer::PerformDoubleStroke() {
+  for (const auto& g : fItems)
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) {
+      TOutlineBase& outline = g->Layers()[i].Outline();
+      outline.Elements().PerformDoubleStroke();
+      outline.Changed();
+    }
 }
 
 void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
