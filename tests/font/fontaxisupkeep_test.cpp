@@ -8,7 +8,13 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/exceptions.h"
+#include "fontdata/opentypetags.h"
+#include "layout/featuresetlookup.h"
 #include "layout/featurevariations.h"
+#include "layout/glyphclass.h"
+#include "layout/lookups/gsubsimpleitem.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
+#include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -385,6 +391,38 @@ TEST(FontAxisUpkeep, TruncationDropsInstancesOutsideTheAxisRanges) {
   f.Axis("wght").minValue = 300;
   f.Font.TruncateVariableFont();
   EXPECT_EQ(f.Instances(), (std::vector<std::string>{"Regular", "Black", "Condensed"}));
+}
+
+// --- feature variations at a location
+
+TEST(FontAxisUpkeep, FeatureVariationMovesTheCharactersWhereItApplies) {
+  RegisterGSUBSimpleLookups();
+  TVariableFont f({{"wght", 400, 400, 700}}, {{"Regular", {400}, 500}, {"Bold", {700}, 600}});
+  TOpenTypeFeatureSet& set = f.Font.GetFeatureSet();
+  f.Font.BeginUpdate();
+  TGlyphContainer* dollar = f.Font.AddCharacterEx(0x24);
+  TGlyphContainer* heavy = f.Font.AddGlyph();
+  heavy->SetName("dollar.heavy");
+  f.Font.EndUpdate(false);
+  TAbstractFeatureSetLookup* lookup = set.AddLookup(TLookupKind::lkSingleSubstitution);
+  auto& sub = static_cast<TAbstractGSUBSimpleLookupSub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
+  TGSUBSimpleItem* item = sub.AddItem();
+  item->fInput->Add(set.fGlyphClasses.ForceByGlyph(dollar));
+  item->fOutput->Add(set.fGlyphClasses.ForceByGlyph(heavy));
+  TOpenTypeFeature* from = set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, OTTag("rvrn")));
+  TOpenTypeFeature* to = set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, OTTag("rvrn")));
+  to->fLookups.Add(lookup);
+  TOpenTypeFeatureVariation* variation = set.Variations().AddVariation();
+  variation->fConditions.AddConditionUser(&f.Axis("wght"), 600, 700);
+  variation->fSubstitutions.AddSubstitution(from, to);
+
+  f.Font.BeginUpdate();
+  f.Font.ApplyVariations(*f.Font.DefaultMaster());  // 400: the variation does not apply
+  EXPECT_EQ(f.Font.GlyphIndexByCodepoint(0x24), dollar->GlyphIndex());
+  f.Font.ApplyVariations(f.Font.FontMasters()[1]);
+  EXPECT_EQ(f.Font.GlyphIndexByCodepoint(0x24), heavy->GlyphIndex());
+  EXPECT_EQ(dollar->MapCount(), 0);
+  f.Font.EndUpdate();
 }
 
 // --- importing a master
