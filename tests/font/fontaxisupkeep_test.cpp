@@ -36,13 +36,13 @@ std::string Text(const TVarCoordinates& aCoordinates) {
   return out;
 }
 
-struct TAxisSpec {
+struct TAxisSetup {
   const char* Tag;
   double Min, Default, Max;
   bool Discrete = false;
 };
 
-struct TMasterSpec {
+struct TMasterSetup {
   std::string Name;
   TVarCoordinates Coordinates;  // design space
   double Advance;               // of glyph "A"
@@ -52,15 +52,15 @@ struct TMasterSpec {
 // at design-space locations with glyph "A" (U+0041) drawn in each, named
 // instances; the first master is the default.
 struct TVariableFont {
-  TVariableFont(const std::vector<TAxisSpec>& aAxes, const std::vector<TMasterSpec>& aMasters) {
+  TVariableFont(const std::vector<TAxisSetup>& aAxes, const std::vector<TMasterSetup>& aMasters) {
     Font.Init(false, 8);
     Font.GlobalMetrics().fUnitsPerEm = 1000;
     Font.BeginUpdate();
-    for (const TAxisSpec& spec : aAxes) {
+    for (const TAxisSetup& setup : aAxes) {
       TVariationAxis& axis = Font.AddVariationAxis(-1, false);
-      axis.InitByTag(TTag(spec.Tag));
-      axis.minValue = spec.Min, axis.defaultValue = spec.Default, axis.maxValue = spec.Max;
-      axis.axisDiscrete = spec.Discrete;
+      axis.InitByTag(TTag(setup.Tag));
+      axis.minValue = setup.Min, axis.defaultValue = setup.Default, axis.maxValue = setup.Max;
+      axis.axisDiscrete = setup.Discrete;
     }
     Font.VarInstances().Clear();
     A = Font.AddCharacterEx(0x41);
