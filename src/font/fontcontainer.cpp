@@ -302,7 +302,10 @@ const TFontPalette* TFontContainer::DrawingPalette(int32_t aPaletteIndex) const 
   return fPalettes->Count() > 0 ? &(*fPalettes)[0] : nullptr;
 }
 
-bool TFontContainer::ValidPaletteId(int32_t aIndex) const { return fPalettes->ValidEntryIndex(aIndex); }
+bool TFontContainer::ValidPaletteId(int32_t aIndex) const {
+  // The foreground colour needs no palette.
+  return aIndex == cForegroundPaletteEntry || fPalettes->ValidEntryIndex(aIndex);
+}
 
 // --- update bracket
 
@@ -669,8 +672,12 @@ int32_t TFontContainer::GlyphIndexByName(const std::string& aName) {
 
 void TFontContainer::BeginFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount++ > 0) return;
+  fGlyphNameSearcher2->fItems.clear();
+  FillGlyphNameDictionary();
+}
+
+void TFontContainer::FillGlyphNameDictionary() {
   auto& items = fGlyphNameSearcher2->fItems;
-  items.clear();
   items.reserve(fItems.size());
   for (const auto& g : fItems) items.try_emplace(g->fName, g.get());
 }
@@ -708,6 +715,7 @@ bool TFontContainer::GlyphIsMark(TGlyphContainer& aGlyph) {
 void TFontContainer::SetIsSymbol(bool aValue) {
   if (aValue == fIsSymbol) return;
   fIsSymbol = aValue;
+  fHaveGlyphIndexesChanged = true;
   RemapEncoding(aValue);
 }
 

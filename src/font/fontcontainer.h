@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "font/glyphlists.h"
+#include "fontdata/componentaction.h"
 #include "fontdata/fontdatatypes.h"
 #include "foundation/objectex.h"
 #include "outline/glyphaccess.h"
@@ -49,6 +50,11 @@ class TFontMasters;
 class TVariationAxes;
 class TVariationMetrics;
 class TVarInstances;
+class TVarInstance;
+class TVariationAxis;
+class TVFVariableFont;
+class TVarCoordinates;
+class TBaseGlyphLayer;
 class TStyleAttributes;
 class TItemVariationStore;
 class TVFVariableFonts;
@@ -152,10 +158,13 @@ public:
   // Switching on brings every glyph's linked metrics up to date, each after
   // the glyphs it depends on.
   void SetAutoUpdateLinkedMetrics(bool aValue);
-  int32_t ColorPaletteIndex() const { return fColorPaletteIndex; }
-  void SetColorPaletteIndex(int32_t aValue) { fColorPaletteIndex = aValue; }
-  int32_t ColorPaletteEntryIndex() const { return fColorPaletteEntryIndex; }
-  void SetColorPaletteEntryIndex(int32_t aValue) { fColorPaletteEntryIndex = aValue; }
+  // The palette and entry colour previews use; reading one that is no
+  // longer valid resets it to 0 first. A new palette index is stored inside
+  // a bracket that tells the listeners of a settings change.
+  int32_t ColorPaletteIndex();
+  void SetColorPaletteIndex(int32_t aValue);
+  int32_t ColorPaletteEntryIndex();
+  void SetColorPaletteEntryIndex(int32_t aValue);
   // The palette colour glyphs are drawn with: the chosen one when valid,
   // else palette 0; nullptr without palettes.
   const TFontPalette* DrawingPalette(int32_t aPaletteIndex) const;
@@ -174,9 +183,11 @@ public:
   void FontOptionsChanged() { fHaveOptionsChanged = true; }
   void EncodingChanged() { fHaveEncodingChanged = true; }
   void AnchorsChanged() { fHaveOpenTypeFeaturesChanged = true; }
-  void OpenTypeFeaturesChanged() { fHaveOpenTypeFeaturesChanged = true; }
-  void MastersChanged() { fHaveMastersChanged = true; }
-  void AxesChanged() { fHaveAxesChanged = true; }
+  // Also brings the axes' ranges and the variation caches up to date.
+  void OpenTypeFeaturesChanged();
+  void MastersChanged();
+  void MastersLocationChanged();
+  void AxesChanged();
   void ForceSyncSelection() { fHaveGlyphSelectionChanged = true; }
   void ClearValidationIssues();
   // Glyph positions changed; outside a bracket renumbers and dispatches at once.
@@ -446,6 +457,118 @@ public:
   // default-master outline becomes the components.
   TGlyphContainer* DoAddGlyphByDefinition(const std::string& aDefinition, int32_t aIndex, bool aNew);
 
+  // --- axes, masters and named instances (fontaxisupkeep.cpp)
+  // Each keeps the masters, named instances, layer instance, glyph layers,
+  // STAT values and feature set in step. Bad indexes raise the list's range
+  // error before anything changes.
+  TVariationAxis& AddVariationAxis(int32_t aIndex, bool aIsGlobal);
+  void DeleteVariationAxis(int32_t aIndex);
+  void MoveVariationAxis(int32_t aIndexFrom, int32_t aIndexTo);
+  void ForceGlobalAxes();
+  void DeleteMaster(int32_t aIndex);
+  // aMaster becomes the default; glyphs without a layer for it get one
+  // interpolated from their other layers.
+  void ForceDefault(TFontMaster* aMaster);
+  // Only the default master's layers stay, in the glyphs and the feature set.
+  void ForceSingleInstance();
+  TVarInstance& AddVarInstance();
+  void DeleteInstance(int32_t aIndex);
+  void ForceDefaultInstance();
+  void InvalidateVariations();
+  std::string GetLayerName(const TBaseLayer* aLayer) const;
+  // aSource's default master becomes a master of this font at aCoordinates
+  // (design space); aSource needs a default master and a default instance.
+  void ImportMaster(TFontContainer& aSource, const TVarCoordinates& aCoordinates);
+  void ImportMasterData(TFontMaster* aDstMaster, TFontContainer& aSrcContainer, TFontMaster* aSrcMaster);
+  // aVarInstances is refilled with one instance per combination of the
+  // STAT axis values, sorted by coordinates.
+  void GenerateInstancesFromAxisValues(TVarInstances& aVarInstances);
+  // The characters move to the glyphs the GSUB feature variation that
+  // applies at aLayer selects; nothing when none applies.
+  void ApplyVariations(const TBaseLayer& aLayer);
+  // Axis ranges and defaults from the masters, value maps and feature
+  // variation conditions.
+  void UpdateAxesValues();
+  // Weight and width class (and the PANOSE weight) from the instance's location.
+  void UpdateAxisValues(TVarInstance& aVarInstance);
+
+  // --- reduced variable fonts (fontaxisupkeep.cpp); callers work on a copy
+  // One variable-font definition: axes pinned or narrowed as it says.
+  // Raises "No masters found in subset %s" when no master is left.
+  void SubSet(const TVFVariableFont& aVariableFont);
+  // Reduces the design space to the user-space ranges (one value per used
+  // axis at its location index).
+  void SubsetToRange(const TVarCoordinates& aMin, const TVarCoordinates& aDefault, const TVarCoordinates& aMax);
+  void TruncateVariableFont();
+  // A static font at the default master.
+  void RemoveVar();
+
+  // --- font-wide glyph operations and palettes (fontglyphops.cpp)
+  // Each runs over every glyph in glyph order; call them inside a bracket.
+  void ForceCubicBezierCurves();
+  void ForceQuadraticBezierCurves();
+  void DecomposeHybrids();
+  void ConvertVariableComposites();
+  void DeleteOpenContours();
+  void ClearColorGlyphs();
+  void ClearAnchorSelections();
+  void ForceSupportedComponents();
+  void FlattenComponents();
+  void InvalidateValidationIssues();
+  void CalcCombinedStates();
+  void RemoveAllGlyphOutlines();
+  void RemoveDeletedGlyphsFromColor();
+  void ProcessElementsOutOfBounds();
+  // Open contours as strokes: single in the main outline, double in every
+  // master layer.
+  void PerformSingleStroke();
+  void PerformDoubleStroke();
+  // Removes aFlags from every glyph; an empty set clears all flags.
+  void ClearFlags(TGlyphContainerFlags aFlags);
+  void ProcessComponentAction(TComponentAction aComponentAction);
+  // Only the default-master layers that use the glyph are decomposed.
+  void DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex);
+  // After loading: components find their glyphs, cycles are broken.
+  void InitCompositeConnections();
+  // A glyph without an outline gets the missing-glyph box in every master.
+  void ForceNotdefOutline(TGlyphContainer* aGlyph);
+  void AddDefaultPalette();
+  void InitPalette();
+  TFontPalette& InsertPalette(int32_t aIndex);
+  void DeletePalette(int32_t aIndex);
+  // Every palette gains (loses) the entry; the colour layers' entry indexes
+  // above it follow.
+  void InsertPaletteColor(int32_t aIndex, TAlphaColor aColor);
+  void DeletePaletteColor(int32_t aIndex);
+  void AddColorLayer(int32_t aBaseGlyphIndex, int32_t aGlyphIndex, int32_t aPaletteIndex);
+  // The entry of the first colour layer showing the glyph, else the entry
+  // of the first palette nearest to 0xFF0000FF.
+  int32_t GetBestColorIndex(int32_t aGlyphIndex);
+  bool ColorInUse(int32_t aColorIndex, TGlyphContainerList& aGlyphList);
+
+  // --- font-wide upkeep, naming and encoding (fontencodingops.cpp)
+  void PrepareForGlyphDeletion();
+  // Inside its own bracket: the glyphs without a layer for aLayer that no
+  // glyph with one uses as a component are deleted.
+  void RemoveGlyphsWithoutLayer(const TBaseLayer* aLayer);
+  // The entry leaves the character map (its glyph loses the code point);
+  // needs an open bracket.
+  void RemoveCharacter(TCharacterContainer* aCharacterContainer);
+  // The first glyph of each name in glyph order.
+  void FillGlyphNameDictionary();
+  std::string GetDisplayName();
+  std::string CalcFileName();
+  void SetFontTestName(const std::string& aFontName);
+  // The pair file: "%.4X;name" with CR LF per character entry that is not
+  // named after its code point ("uniXXXX"), control or private use.
+  void StoreCodepointGlyphNamePairs(const std::string& aFilename);
+  // Reads such a file and names the glyph mapped from each code point
+  // after it, inside one bracket. The whole file is checked first: a file
+  // that is too large, a line that does not parse, a code point out of
+  // range or a bad name raises EReadError and renames nothing.
+  void LoadCodepointGlyphNamePairs(const std::string& aFilename);
+  void LoadCodepointGlyphNamePairsFromText(const std::string& aText);
+
   // --- TFontAccess
   int32_t GlyphCount() const override { return Count(); }
   TGlyphAccess* GlyphAt(int32_t aGlyphIndex) const override;
@@ -490,6 +613,10 @@ private:
   void FinishUpdate();
   void ProcessLinkedMetrics();
   void RemapEncoding(bool aToSymbol);
+  // SubsetToRange; with aSubsetName a reduction that would leave no master
+  // raises the subset's "No masters found" error.
+  void ReduceToRange(const TVarCoordinates& aMin, const TVarCoordinates& aDefault, const TVarCoordinates& aMax,
+                     const std::string* aSubsetName);
 
   bool fIsUpdating = false;
   uint32_t fFontId = 0;

@@ -13,6 +13,16 @@ TFontColor& TFontPalette::Items(int32_t aIndex) {
   return fColors[static_cast<size_t>(aIndex)];
 }
 
+void TFontPalette::Insert(int32_t aIndex, TAlphaColor aColor) {
+  if (aIndex < 0 || aIndex > Count()) RaiseListIndexError(aIndex, Count());
+  fColors.insert(fColors.begin() + aIndex, TFontColor{aColor});
+}
+
+void TFontPalette::Delete(int32_t aIndex) {
+  Items(aIndex);
+  fColors.erase(fColors.begin() + aIndex);
+}
+
 TAlphaColor TFontPalette::GetColor(int32_t aIndex) const {
   if (!ValidEntryIndex(aIndex)) return 0xFF000000;
   if (aIndex == cForegroundPaletteEntry) return ForegroundColor;
@@ -78,6 +88,11 @@ TFontPalette& TPalettesList::Items(int32_t aIndex) const {
 TFontPalette& TPalettesList::Add() {
   fItems.push_back(std::make_unique<TFontPalette>());
   return *fItems.back();
+}
+
+TFontPalette& TPalettesList::Insert(int32_t aIndex) {
+  if (aIndex < 0 || aIndex > Count()) RaiseListIndexError(aIndex, Count());
+  return **fItems.insert(fItems.begin() + aIndex, std::make_unique<TFontPalette>());
 }
 
 void TPalettesList::Delete(int32_t aIndex) {

@@ -32,6 +32,9 @@ public:
   // Raises EArgumentOutOfRangeException outside 0..Count()-1.
   TFontColor& Items(int32_t aIndex);
   void Add(TAlphaColor aColor) { fColors.push_back({aColor}); }
+  // At 0..Count(); raises EArgumentOutOfRangeException elsewhere.
+  void Insert(int32_t aIndex, TAlphaColor aColor);
+  void Delete(int32_t aIndex);
   void Clear() { fColors.clear(); }
   bool ValidEntryIndex(int32_t aIndex) const {
     return (aIndex >= 0 && aIndex < Count()) || aIndex == cForegroundPaletteEntry;
@@ -66,6 +69,8 @@ public:
   TFontPalette& Items(int32_t aIndex) const;
   TFontPalette& operator[](int32_t aIndex) const { return Items(aIndex); }
   TFontPalette& Add();
+  // An empty palette at 0..Count().
+  TFontPalette& Insert(int32_t aIndex);
   void Delete(int32_t aIndex);
   void Clear() { fItems.clear(); }
   void Assign(const TPalettesList& aSource);

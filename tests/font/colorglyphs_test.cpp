@@ -352,7 +352,8 @@ TEST(ColorGlyphs, ByNameFormTravelsToAnotherFont) {
   color->LoadColorDataFromStreamCB(stream);
   ASSERT_EQ(color->ColorGlyphs().Count(), 1);
   EXPECT_EQ(color->ColorGlyphs().Items(0).fGlyph->Name(), "high");
-  EXPECT_EQ(color->ColorGlyphs().Items(0).fPaletteEntryIndex, 0);
+  // The foreground colour needs no palette, so the entry stays.
+  EXPECT_EQ(color->ColorGlyphs().Items(0).fPaletteEntryIndex, cForegroundPaletteEntry);
   target.EndUpdate();
 }
 

@@ -1,0 +1,273 @@
+// Font-wide glyph operations: one glyph or layer operation applied to every
+// glyph in glyph order, the component choices of export preparation, the
+// missing-glyph outline, and the palettes shared by all colour glyphs with
+// the renumbering of the colour layers' entry indexes.
+//
+// The loops are meant to run inside an update bracket, so that their
+// changes reach the listeners once.
+#include <algorithm>
+
+#include "font/colorglyphs.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/palettes.h"
+#include "fontdata/globalmetrics.h"
+#include "foundation/rounding.h"
+#include "layout/featuresetobject.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/layerselection.h"
+#include "outline/outlineelements.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+
+namespace vf {
+
+namespace {
+
+constexpr TAlphaColor kDefaultPalette[] = {
+    0xFF000000, 0xFF808080, 0xFFC0C0C0, 0xFFFFFFFF, 0xFFFF0000, 0xFFFF7B00, 0xFFFFD438, 0xFFFFF000, 0xFF08FF00, 0xFF99FF00,
+    0xFFB2F23D, 0xFF00FFF0, 0xFF00DDFF, 0xFFA7F5F0, 0xFF0040FF, 0xFF0088FF, 0xFFBB00FF, 0xFFFF0088, 0xFFFF67B2};
+
+// The colour new colour layers are offered first.
+constexpr TAlphaColor kInitialLayerColor = 0xFF0000FF;
+
+// Re-adds the colour layers of aGlyph with their entry indexes mapped.
+template <class F>
+void RenumberColorLayers(TGlyphContainer& aGlyph, F aMap) {
+  TColorGlyphs& layers = aGlyph.ColorGlyphs();
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    const int32_t entry = layers.Items(i).fPaletteEntryIndex;
+    const int32_t mapped = aMap(entry);
+    if (mapped != entry) layers.SetPaletteEntryIndex(i, mapped);
+  }
+}
+
+}  // namespace
+
+// --- per-glyph loops
+
+void TFontContainer::ForceCubicBezierCurves() {
+  for (const auto& g : fItems) {
+    TGlyphLayers& layers = g->Layers();
+    layers.Decompose();
+    layers.ForceCompatibleCurves(TBezierCurve::bcCubicCFF, 0.5);
+    layers.ForceFirstOnCurve();
+    layers.DeleteSinglePointContours();
+  }
+}
+
+void TFontContainer::ForceQuadraticBezierCurves() {
+  for (const auto& g : fItems) g->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, 0.5);
+}
+
+void TFontContainer::DecomposeHybrids() {
+  for (const auto& g : fItems) g->Layers().DecomposeHybrids();
+}
+
+void TFontContainer::ConvertVariableComposites() {
+  for (const auto& g : fItems)
+    if (g->Layers().InterpolationIssues().Contains(TLayerCompatibilityIssue::lciOutlineGlyphMatrix))
+      g->Layers().Decompose();
+}
+
+void TFontContainer::DeleteOpenContours() {
+  for (const auto& g : fItems) g->Layers().DeleteOpenContours();
+}
+
+void TFontContainer::ClearColorGlyphs() {
+  for (const auto& g : fItems) g->ClearColorGlyphs();
+}
+
+void TFontContainer::ClearAnchorSelections() {
+  for (const auto& g : fItems) g->GetAnchorSelection().ClearItems();
+}
+
+void TFontContainer::ForceSupportedComponents() {
+  for (const auto& g : fItems) g->Layers().ForceSupportedComponents();
+}
+
+void TFontContainer::FlattenComponents() {
+  for (const auto& g : fItems) g->Layers().FlattenComponents();
+}
+
+void TFontContainer::InvalidateValidationIssues() {
+  for (const auto& g : fItems) g->Layers().InvalidateValidationIssues();
+}
+
+void TFontContainer::CalcCombinedStates() {
+  for (const auto& g : fItems) g->Layers().CalcCombinedStates();
+}
+
+void TFontContainer::RemoveAllGlyphOutlines() {
+  for (const auto& g : fItems)
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Clear();
+}
+
+void TFontContainer::RemoveDeletedGlyphsFromColor() {
+  for (const auto& g : fItems) g->RemoveDeletedGlyphsFromColor();
+}
+
+void TFontContainer::ProcessElementsOutOfBounds() {
+  for (const auto& g : fItems) g->Layers().ProcessElementsOutOfBounds();
+}
+
+void TFontContainer::PerformSingleStroke() {
+  for (const auto& g : fItems)
+    if (TOutlineBase* outline = g->MainOutline()) {
+      outline->Elements().PerformSingleStroke();
+      outline->Changed();
+    }
+}
+
+void TFontContainer::PerformDoubleStroke() {
+  for (const auto& g : fItems)
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) {
+      TOutlineBase& outline = g->Layers()[i].Outline();
+      outline.Elements().PerformDoubleStroke();
+      outline.Changed();
+    }
+}
+
+void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
+  for (const auto& g : fItems)
+    if (aFlags.Empty())
+      g->ClearFlags();
+    else
+      g->DoFlagChange({}, aFlags);
+}
+
+// --- components
+
+void TFontContainer::ProcessComponentAction(TComponentAction aComponentAction) {
+  using CA = TComponentAction;
+  if (aComponentAction == CA::comNoChange) return;
+  const bool scaled = aComponentAction == CA::comDecomposeScaled || aComponentAction == CA::comDecomposeOverScal;
+  const bool overlapping =
+      aComponentAction == CA::comDecomposeOverlapping || aComponentAction == CA::comDecomposeOverScal;
+  for (const auto& g : fItems) {
+    TGlyphLayers& layers = g->Layers();
+    if (aComponentAction == CA::comDecomposeAll || (scaled && layers.ContainsScaledComponent()) ||
+        (overlapping && layers.ContainsOverlappingComponents()))
+      layers.Decompose();
+  }
+}
+
+void TFontContainer::DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex) {
+  for (const auto& g : fItems) {
+    TGlyphLayerMaster* layer = g->Layers().DefaultMaster();
+    if (layer && g->GlyphIndex() != aGlyphIndex && layer->Outline().UsesGlyph(aGlyphIndex)) layer->Decompose();
+  }
+}
+
+void TFontContainer::InitCompositeConnections() {
+  UpdateIndexes();
+  for (const auto& g : fItems)
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].InitCompositeConnections();
+  for (const auto& g : fItems) {
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].FixCompositeRecursion();
+    g->SetStates({}, {TGlyphContainerState::gsLoading});
+  }
+}
+
+void TFontContainer::ForceNotdefOutline(TGlyphContainer* aGlyph) {
+  if (!aGlyph) return;
+  const TOutlineBase* outline = aGlyph->MainOutline();
+  if (outline && !outline->IsEmpty()) return;
+  TGlyphLayers& layers = aGlyph->Layers();
+  while (layers.Count() > 0) layers.DeleteMaster(layers[layers.Count() - 1].Master());
+  const int32_t unitsPerEm = fGlobalMetrics->fUnitsPerEm;
+  for (int32_t m = 0; m < fFontMasters->Count(); ++m) {
+    TFontMaster& master = (*fFontMasters)[m];
+    int32_t h = fFontMasters->MetricsNeeded(master)->Metrics().CapHeight();
+    if (h < unitsPerEm / 4.0) h = Round32(unitsPerEm * 0.7);
+    const int32_t t = Round32(h * 0.0125) * 10;
+    layers.AddMaster(&master).AddMissingGlyphOutlines(h * 3 / 4, h, t, t);
+  }
+  layers.Changed();
+}
+
+// --- palettes
+
+int32_t TFontContainer::ColorPaletteIndex() {
+  if (!fPalettes->ValidIndex(fColorPaletteIndex)) fColorPaletteIndex = 0;
+  return fColorPaletteIndex;
+}
+
+void TFontContainer::SetColorPaletteIndex(int32_t aValue) {
+  if (aValue == fColorPaletteIndex) return;
+  InUpdate([&] {
+    fColorPaletteIndex = aValue;
+    FontSettingsChanged();
+  });
+}
+
+int32_t TFontContainer::ColorPaletteEntryIndex() {
+  if (!fPalettes->ValidEntryIndex(fColorPaletteEntryIndex)) fColorPaletteEntryIndex = 0;
+  return fColorPaletteEntryIndex;
+}
+
+void TFontContainer::SetColorPaletteEntryIndex(int32_t aValue) {
+  if (aValue != ColorPaletteEntryIndex()) fColorPaletteEntryIndex = aValue;
+}
+
+void TFontContainer::AddDefaultPalette() {
+  TFontPalette& palette = fPalettes->Add();
+  for (TAlphaColor c : kDefaultPalette) palette.Add(c);
+}
+
+void TFontContainer::InitPalette() {
+  if (fPalettes->Count() == 0) AddDefaultPalette();
+  fColorPaletteIndex = 0;
+  fColorPaletteEntryIndex = (*fPalettes)[0].FindClosestColor(kInitialLayerColor);
+}
+
+TFontPalette& TFontContainer::InsertPalette(int32_t aIndex) { return fPalettes->Insert(aIndex); }
+
+void TFontContainer::DeletePalette(int32_t aIndex) { fPalettes->Delete(aIndex); }
+
+void TFontContainer::InsertPaletteColor(int32_t aIndex, TAlphaColor aColor) {
+  for (int32_t p = 0; p < fPalettes->Count(); ++p) (*fPalettes)[p].Insert(aIndex, aColor);
+  for (const auto& g : fItems)
+    RenumberColorLayers(*g, [&](int32_t aEntry) {
+      return aEntry >= aIndex && aEntry != cForegroundPaletteEntry ? aEntry + 1 : aEntry;
+    });
+}
+
+void TFontContainer::DeletePaletteColor(int32_t aIndex) {
+  // Checked before the layers change: every palette has the entry.
+  for (int32_t p = 0; p < fPalettes->Count(); ++p) (*fPalettes)[p].Items(aIndex);
+  for (const auto& g : fItems)
+    RenumberColorLayers(*g, [&](int32_t aEntry) {
+      return aEntry > aIndex && aEntry != cForegroundPaletteEntry ? aEntry - 1 : aEntry;
+    });
+  for (int32_t p = 0; p < fPalettes->Count(); ++p) (*fPalettes)[p].Delete(aIndex);
+}
+
+void TFontContainer::AddColorLayer(int32_t aBaseGlyphIndex, int32_t aGlyphIndex, int32_t aPaletteIndex) {
+  if (!ValidGlyphId(aBaseGlyphIndex)) RaiseListIndexError(aBaseGlyphIndex, Count());
+  if (!ValidGlyphId(aGlyphIndex)) RaiseListIndexError(aGlyphIndex, Count());
+  Items(aBaseGlyphIndex)->ColorGlyphs().Add(Items(aGlyphIndex), aPaletteIndex);
+}
+
+int32_t TFontContainer::GetBestColorIndex(int32_t aGlyphIndex) {
+  for (const auto& g : fItems) {
+    const TColorGlyphs& layers = g->ColorGlyphs();
+    for (int32_t i = 0; i < layers.Count(); ++i)
+      if (layers.Items(i).fGlyph && layers.Items(i).fGlyph->GlyphIndex() == aGlyphIndex)
+        return layers.Items(i).fPaletteEntryIndex;
+  }
+  return fPalettes->Items(0).FindClosestColor(kInitialLayerColor);
+}
+
+bool TFontContainer::ColorInUse(int32_t aColorIndex, TGlyphContainerList& aGlyphList) {
+  bool used = false;
+  for (const auto& g : fItems)
+    if (g->UsesColor(aColorIndex)) {
+      aGlyphList.push_back(g.get());
+      used = true;
+    }
+  return used;
+}
+
+}  // namespace vf

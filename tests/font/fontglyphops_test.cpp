@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "font/colorglyphs.h"
+#include "font/fonteventmanager.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/palettes.h"
+#include "fontdata/globalmetrics.h"
+#include "foundation/exceptions.h"
+#include "geometry/contour.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "variation/fontmasters.h"
+#include "variation/variationaxes.h"
+
+namespace vf {
+namespace {
+
+void AddBox(TOutlineBase& aOutline, double aLeft, double aBottom, double aRight, double aTop) {
+  TContour& c = aOutline.Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  c.AddNewPointDouble(aLeft, aBottom, true);
+  c.AddNewPointDouble(aLeft, aTop, true);
+  c.AddNewPointDouble(aRight, aTop, true);
+  c.AddNewPointDouble(aRight, aBottom, true);
+  aOutline.Changed();
+}
+
+void AddComponent(TOutlineBase& aOutline, TGlyphContainer& aGlyph, const TCM& aMatrix) {
+  TCompositeMember& m = aOutline.Elements().AddComponent()->Component();
+  m.SetGlyph(&aGlyph);
+  m.SetMatrix(aMatrix);
+  aOutline.Changed();
+}
+
+const TCM kPlain{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A font with a drawn glyph "box" and glyphs made of it: scaled, two
+// overlapping copies, one plain copy, and a glyph of that copy.
+struct TComponentFont {
+  TComponentFont() {
+    Font.Init(false, 8);
+    Font.BeginUpdate();
+    Box = Glyph("box");
+    AddBox(Outline(Box), 0, 0, 100, 100);
+    Scaled = Glyph("scaled");
+    AddComponent(Outline(Scaled), *Box, {2, 0, 0, 0, 2, 0, 0, 0, 1});
+    Overlapping = Glyph("overlapping");
+    AddComponent(Outline(Overlapping), *Box, kPlain);
+    AddComponent(Outline(Overlapping), *Box, {1, 0, 50, 0, 1, 0, 0, 0, 1});
+    Plain = Glyph("plain");
+    AddComponent(Outline(Plain), *Box, kPlain);
+    Nested = Glyph("nested");
+    AddComponent(Outline(Nested), *Plain, {1, 0, 300, 0, 1, 0, 0, 0, 1});
+    Font.EndUpdate(false);
+  }
+  TGlyphContainer* Glyph(const std::string& aName) {
+    TGlyphContainer* g = Font.AddGlyph();
+    g->SetName(aName);
+    return g;
+  }
+  static TOutlineBase& Outline(TGlyphContainer* aGlyph) { return aGlyph->Layers().DefaultMaster()->Outline(); }
+  static bool HasComponents(TGlyphContainer* aGlyph) { return Outline(aGlyph).HasComposites(); }
+  TFontContainer Font;
+  TGlyphContainer *Box, *Scaled, *Overlapping, *Plain, *Nested;
+};
+
+TEST(FontGlyphOps, ComponentActionsDecomposeTheGlyphsTheyName) {
+  using CA = TComponentAction;
+  struct TCase {
+    CA Action;
+    bool Scaled, Overlapping, Plain;  // still has components afterwards
+  };
+  const TCase cases[] = {
+      {CA::comNoChange, true, true, true},
+      {CA::comDecomposeScaled, false, true, true},
+      {CA::comDecomposeOverlapping, true, false, true},
+      {CA::comDecomposeOverScal, false, false, true},
+      {CA::comDecomposeAll, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    TComponentFont f;
+    f.Font.BeginUpdate();
+    f.Font.ProcessComponentAction(c.Action);
+    f.Font.EndUpdate();
+    const int action = static_cast<int>(c.Action);
+    EXPECT_EQ(f.HasComponents(f.Scaled), c.Scaled) << action;
+    EXPECT_EQ(f.HasComponents(f.Overlapping), c.Overlapping) << action;
+    EXPECT_EQ(f.HasComponents(f.Plain), c.Plain) << action;
+  }
+  // Decomposed outlines keep the shape: the scaled box spans 200 units.
+  TComponentFont f;
+  f.Font.ProcessComponentAction(CA::comDecomposeAll);
+  EXPECT_DOUBLE_EQ(TComponentFont::Outline(f.Scaled).BoundingBoxInk().Right, 200);
+}
+
+TEST(FontGlyphOps, FlatteningLeavesOneLevelOfComponents) {
+  TComponentFont f;
+  f.Font.FlattenComponents();
+  TOutlineBase& nested = TComponentFont::Outline(f.Nested);
+  ASSERT_EQ(nested.Elements().Count(), 1);
+  const TOutlineComponent* member = nested.Elements()[0]->AsComponent();
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->Component().GetGlyph(), f.Box);
+  EXPECT_DOUBLE_EQ(nested.BoundingBoxInk().Left, 300);
+}
+
+TEST(FontGlyphOps, OnlyTheDefaultLayersOfGlyphsThatUseTheGlyphAreDecomposed) {
+  TComponentFont f;
+  TVariationAxis& axis = f.Font.AddVariationAxis(-1, false);
+  axis.InitByTag(TTag("wght"));
+  TFontMaster& bold = f.Font.FontMasters().AddMaster(TVarTuple{1});
+  TGlyphLayerMaster& boldLayer = f.Plain->Layers().ForceMaster(&bold, false);
+  AddComponent(boldLayer.Outline(), *f.Box, kPlain);
+  f.Font.DecomposeCompositesThatUseGlyph(f.Box->GlyphIndex());
+  EXPECT_FALSE(f.HasComponents(f.Plain));
+  EXPECT_FALSE(f.HasComponents(f.Scaled));
+  EXPECT_TRUE(boldLayer.Outline().HasComposites());
+  EXPECT_TRUE(f.HasComponents(f.Nested));  // it uses "plain", not the box itself
+}
+
+TEST(FontGlyphOps, MissingGlyphBoxFollowsEachMastersCapHeight) {
+  TFontContainer font;
+  font.Init(false, 8);
+  font.GlobalMetrics().fUnitsPerEm = 1000;
+  TVariationAxis& axis = font.AddVariationAxis(-1, false);
+  axis.InitByTag(TTag("wght"));
+  TFontMaster& bold = font.FontMasters().AddMaster(TVarTuple{1});
+  font.DefaultMaster()->Metrics().f_cpht = 700;
+  bold.Metrics().f_cpht = 100;  // below a quarter of the em: 0.7 em instead
+  font.BeginUpdate();
+  TGlyphContainer* notdef = font.AddGlyph();
+  font.ForceNotdefOutline(notdef);
+  font.EndUpdate();
+  ASSERT_EQ(notdef->Layers().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    TGlyphLayerMaster& layer = notdef->Layers()[i];
+    const TDoubleRect box = layer.Outline().BoundingBoxInk();
+    EXPECT_DOUBLE_EQ(box.Right - box.Left, 525) << i;
+    EXPECT_DOUBLE_EQ(std::fabs(box.Top - box.Bottom), 700) << i;
+    EXPECT_EQ(layer.Metrics().IntValueLSB(), 90) << i;
+    EXPECT_EQ(layer.Metrics().IntValueRSB(), 90) << i;
+    EXPECT_EQ(layer.Outline().Elements().Count(), 2) << i;  // the frame: outer and inner contour
+  }
+  // A glyph with an outline keeps it.
+  const TDoubleRect before = font.Items(0)->MainOutline()->BoundingBoxInk();
+  font.ForceNotdefOutline(font.Items(0));
+  EXPECT_EQ(font.Items(0)->Layers().Count(), 1);
+  EXPECT_DOUBLE_EQ(font.Items(0)->MainOutline()->BoundingBoxInk().Right, before.Right);
+}
+
+// --- palettes
+
+// Glyphs 2..4 are colour layers of glyph 1, on entries 1, 2 and 5, and the
+// foreground.
+struct TColorFont {
+  TColorFont() {
+    Font.Init(false, 8);
+    Font.InitPalette();
+    Font.BeginUpdate();
+    for (int i = 0; i < 3; ++i) Font.AddGlyph()->SetName("layer" + std::to_string(i));
+    Font.AddColorLayer(1, 2, 1);
+    Font.AddColorLayer(1, 3, 2);
+    Font.AddColorLayer(1, 4, 5);
+    Font.AddColorLayer(1, 4, cForegroundPaletteEntry);
+    Font.EndUpdate(false);
+  }
+  std::vector<int32_t> Entries() {
+    std::vector<int32_t> out;
+    const TColorGlyphs& layers = Font.Items(1)->ColorGlyphs();
+    for (int i = 0; i < layers.Count(); ++i) out.push_back(layers.Items(i).fPaletteEntryIndex);
+    return out;
+  }
+  TFontContainer Font;
+};
+
+TEST(FontGlyphOps, PaletteEntriesRenumberTheColourLayers) {
+  TColorFont f;
+  f.Font.Palettes().Add().Add(0xFF123456);  // a second palette of one colour
+  for (int i = 1; i < 19; ++i) f.Font.Palettes()[1].Add(0xFF000000);
+  f.Font.InsertPaletteColor(2, 0xFFABCDEF);
+  EXPECT_EQ(f.Entries(), (std::vector<int32_t>{1, 3, 6, cForegroundPaletteEntry}));
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_EQ(f.Font.Palettes()[p].Count(), 20);
+    EXPECT_EQ(f.Font.Palettes()[p].Items(2).Color, 0xFFABCDEFu);
+  }
+  f.Font.DeletePaletteColor(2);
+  EXPECT_EQ(f.Entries(), (std::vector<int32_t>{1, 2, 5, cForegroundPaletteEntry}));
+  EXPECT_EQ(f.Font.Palettes()[0].Items(2).Color, 0xFFC0C0C0u);
+  EXPECT_EQ(f.Font.Palettes()[1].Count(), 19);
+  EXPECT_THROW(f.Font.DeletePaletteColor(19), EArgumentOutOfRangeException);
+  EXPECT_EQ(f.Entries(), (std::vector<int32_t>{1, 2, 5, cForegroundPaletteEntry}));
+}
+
+TEST(FontGlyphOps, DefaultPaletteAndBestColour) {
+  TColorFont f;
+  ASSERT_EQ(f.Font.Palettes().Count(), 1);
+  EXPECT_EQ(f.Font.Palettes()[0].Count(), 19);
+  EXPECT_EQ(f.Font.Palettes()[0].Items(18).Color, 0xFFFF67B2u);
+  EXPECT_EQ(f.Font.ColorPaletteEntryIndex(), 14);  // FF0040FF is nearest to FF0000FF
+  EXPECT_EQ(f.Font.GetBestColorIndex(2), 1);
+  // The first layer showing the glyph decides, in glyph order.
+  f.Font.BeginUpdate();
+  f.Font.AddColorLayer(0, 4, 4);
+  f.Font.EndUpdate(false);
+  EXPECT_EQ(f.Font.GetBestColorIndex(4), 4);
+  EXPECT_EQ(f.Font.GetBestColorIndex(0), 14);
+  TGlyphContainerList users;
+  EXPECT_TRUE(f.Font.ColorInUse(5, users));
+  EXPECT_EQ(users, (TGlyphContainerList{f.Font.Items(1)}));
+  EXPECT_FALSE(f.Font.ColorInUse(7, users));
+  EXPECT_THROW(f.Font.AddColorLayer(1, 99, 0), EArgumentOutOfRangeException);
+
+  TFontContainer plain;
+  EXPECT_TRUE(plain.ValidPaletteId(cForegroundPaletteEntry));
+  EXPECT_FALSE(plain.ValidPaletteId(0));
+  EXPECT_THROW(plain.GetBestColorIndex(0), EArgumentOutOfRangeException);
+}
+
+class TSettingsListener : public IFontContainerEventListener {
+public:
+  void BeginDispatch(TFontContainerEventManager&) override {}
+  void EndDispatch(TFontContainerEventManager&) override {}
+  void FontChanged(TFontContainerEventManager&, TFontChangeStates aStates) override {
+    if (aStates.Contains(TFontChangeState::fsSettings)) ++fSettings;
+  }
+  void GlyphsInserted(TFontContainerEventManager&, const TGlyphContainerList&) override {}
+  void GlyphsChanged(TFontContainerEventManager&, const TGlyphContainerList&) override {}
+  void GlyphsDeleted(TFontContainerEventManager&, const TGlyphContainerList&) override {}
+  void GlyphPropertiesChanged(TFontContainerEventManager&, const TGlyphContainerList&) override {}
+  void GlyphOutlineSelectionChanged(TFontContainerEventManager&, const TGlyphContainerList&) override {}
+  void GlyphSyncSelection(TFontContainerEventManager&) override {}
+  int fSettings = 0;
+};
+
+TEST(FontGlyphOps, CurrentPaletteIsValidWhenReadAndItsChangeIsASettingsChange) {
+  TColorFont f;
+  TSettingsListener listener;
+  f.Font.AddListener(&listener);
+  f.Font.Palettes().Add();
+  f.Font.SetColorPaletteIndex(1);
+  f.Font.SetColorPaletteIndex(1);
+  EXPECT_EQ(listener.fSettings, 1);
+  EXPECT_EQ(f.Font.ColorPaletteIndex(), 1);
+  f.Font.DeletePalette(1);
+  EXPECT_EQ(f.Font.ColorPaletteIndex(), 0);
+  f.Font.SetColorPaletteEntryIndex(40);
+  EXPECT_EQ(f.Font.ColorPaletteEntryIndex(), 0);
+  f.Font.RemoveListener(&listener);
+}
+
+}  // namespace
+}  // namespace vf
