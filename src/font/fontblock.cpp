@@ -74,6 +74,7 @@ constexpr int64_t kHeaderSize = kHeaderFieldsSize + 4 * kSectionCount;
 constexpr int64_t kMinGlyphRecordSize = 49;
 constexpr int64_t kMinGlyphBytes = kMinGlyphRecordSize + 4;
 constexpr int32_t kLastGlyphPropsVersion = 6;
+constexpr int32_t kLastCodepoint = 0x10FFFF;
 
 constexpr int Index(TFontBlockSection aSection) { return static_cast<int>(aSection); }
 
@@ -337,6 +338,8 @@ void TFontContainer::LoadChararactersFromStream(TStream& aStream) {
     RaiseFontExceptionFmt("The characters section: %d entries do not fit its %d bytes", {count, aStream.Remaining()});
   for (int32_t i = 0; i < count; ++i) {
     const int32_t codepoint = ReadBigEndianInteger(aStream);
+    if (codepoint < 0 || codepoint > kLastCodepoint)
+      RaiseFontExceptionFmt("The characters section: code point %d is out of range", {codepoint});
     AddCharacter(codepoint, ReadBigEndianInteger(aStream));
   }
 }

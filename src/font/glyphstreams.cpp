@@ -12,6 +12,7 @@
 // it and raise the glyph's error; a damaged record leaves the stream where
 // the failing read stopped.
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
+#include "foundation/streamversions.h"
 #include "foundation/substream.h"
 #include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
@@ -170,70 +172,92 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
   for (int i = 1; i < kDataHeadSize / 4; ++i)
     if (header[i] < kDataHeadSize || header[i] > length)
       RaiseError("Glyph data: part %d at %d lies outside its %d bytes", {i, header[i], length});
-  // Every part is read within the record.
+  // Every part is read within the record, and all of them before anything
+  // of the glyph or its font changes.
   TSubStream record(aStream, start, length);
   const auto seek = [&](int aField) -> TStream& {
     record.SetPosition(header[aField]);
     return record;
   };
-
-  if (aGlyphPropertyFlags.Contains(GP::gpfName)) {
-    const std::string name = ReadUnicodeString(seek(1));
-    SetName(fFontContainer ? fFontContainer->ForceUniqueGlyphName(this, name) : name);
+  const auto wanted = [&](GP aFlag) { return aGlyphPropertyFlags.Contains(aFlag); };
+  std::string name, note, expressions[6];
+  TTagObject tag(fFontContainer ? &fFontContainer->Tags() : nullptr);
+  uint16_t exportOptions = 0, ligaCompCount = 0;
+  TGlyphOpenTypeType type = TGlyphOpenTypeType::gotAuto;
+  bool autoAttach = false;
+  if (wanted(GP::gpfName)) name = ReadUnicodeString(seek(1));
+  if (wanted(GP::gpNoteTagExport)) {
+    note = ReadUnicodeString(seek(2));
+    tag.LoadFromStream(record);
+    exportOptions = ReadWord(record);
   }
-  if (aGlyphPropertyFlags.Contains(GP::gpNoteTagExport)) {
-    TStream& s = seek(2);
-    fGlyphNote = ReadUnicodeString(s);
-    TTagObject tag(fFontContainer ? &fFontContainer->Tags() : nullptr);
-    tag.LoadFromStream(s);
-    if (tag.GetTagType() == TTagType::ttIndex && fFontContainer) {
+  if (wanted(GP::gpType)) {
+    type = CheckedOTType(*this, ReadByte(seek(3)));
+    ligaCompCount = ReadWord(record);
+  }
+  if (wanted(GP::gpAllLayers)) autoAttach = ReadBoolean(seek(4));
+  if (wanted(GP::gpExpressions))
+    for (std::string& e : expressions) e = ReadUnicodeString(seek(5));
+  TIntegerList codepoints;
+  codepoints.LoadFromStream(seek(6));
+  for (int32_t cp : codepoints)
+    if (cp < 0 || cp > 0x10FFFF) RaiseError("Glyph data of %s: code point %d is out of range", {fName, cp});
+  std::unique_ptr<TGlyphContainer> color;
+  if (wanted(GP::gpOutlineColor)) {
+    color = std::make_unique<TGlyphContainer>(fFontContainer, true);
+    color->LoadColorDataFromStreamCB(seek(7));
+    color->ColorSVGDocumentFromStreamEx(seek(8));
+  }
+  TFontContainer* font = fFontContainer;
+  const int32_t self = GlyphIndex();
+  if (font && aCharacterPropertyFlag != CP::cpfNone && (!font->ValidGlyphId(self) || font->Items(self) != this))
+    RaiseError("Glyph data: the glyph %s is not in the font", {fName});
+
+  if (wanted(GP::gpfName)) SetName(font ? font->ForceUniqueGlyphName(this, name) : name);
+  if (wanted(GP::gpNoteTagExport)) {
+    fGlyphNote = note;
+    if (tag.GetTagType() == TTagType::ttIndex && font) {
       // Re-resolved by the colour of that index here; an index this font
       // does not have names no colour, and no tag is set.
-      const TAlphaColor color = tag.GetTagColor();
-      if (fFontContainer->Tags().ValidIndex(tag.GetTagIndex())) {
+      if (font->Tags().ValidIndex(tag.GetTagIndex())) {
+        const TAlphaColor tagColor = tag.GetTagColor();
         fTagObject->SetTagType(TTagType::ttIndex);
-        fTagObject->SetTagIndex(fFontContainer->Tags().ForceColor(color));
+        fTagObject->SetTagIndex(font->Tags().ForceColor(tagColor));
       } else {
         fTagObject->SetTagType(TTagType::ttNone);
       }
     } else {
       fTagObject->Assign(tag);
     }
-    SetExportOptions(TGlyphExportOptions::FromBits(ReadWord(s) & kExportOptionBits));
+    SetExportOptions(TGlyphExportOptions::FromBits(exportOptions & kExportOptionBits));
   }
-  if (aGlyphPropertyFlags.Contains(GP::gpType)) {
-    TStream& s = seek(3);
-    const TGlyphOpenTypeType type = CheckedOTType(*this, ReadByte(s));
-    const int32_t count = ReadWord(s);
+  if (wanted(GP::gpType)) {
     SetOTType(type);
-    SetLigaCompCount(count);
+    SetLigaCompCount(ligaCompCount);
   }
-  if (aGlyphPropertyFlags.Contains(GP::gpAllLayers)) SetAutoAttach(ReadBoolean(seek(4)));
-  if (aGlyphPropertyFlags.Contains(GP::gpExpressions)) LoadExpressionsFromStream(seek(5));
-
-  TIntegerList codepoints;
-  codepoints.LoadFromStream(seek(6));
-  if (fFontContainer && aCharacterPropertyFlag != CP::cpfNone) {
-    TFontContainer& font = *fFontContainer;
-    const int32_t self = GlyphIndex();
-    if (!font.ValidGlyphId(self) || font.Items(self) != this)
-      RaiseError("Glyph data: the glyph %s is not in the font", {fName});
-    if (aCharacterPropertyFlag == CP::cpfKeep) {
-      for (int32_t cp : codepoints)
-        if (!font.CharacterByCodepoint(cp)) font.AddCharacter(cp, self);
-    } else {
-      // Every entry of the listed code points goes, wherever it points.
-      for (int32_t cp : codepoints)
-        for (int index = 0; font.Characters().Find(cp, index);) font.RemoveCharacter(index);
-      if (aCharacterPropertyFlag == CP::cpfOverrule)
-        for (int i = font.Characters().Count() - 1; i >= 0; --i)
-          if (font.Characters().Items(i)->Glyph() == this) font.RemoveCharacter(i);
-      for (int32_t cp : codepoints) font.AddCharacter(cp, self);
-    }
+  if (wanted(GP::gpAllLayers)) SetAutoAttach(autoAttach);
+  if (wanted(GP::gpExpressions))
+    for (int i = 0; i < 6; ++i) fExpressions[i] = std::move(expressions[i]);
+  if (font && aCharacterPropertyFlag == CP::cpfKeep) {
+    for (int32_t cp : codepoints)
+      if (!font->CharacterByCodepoint(cp)) font->AddCharacter(cp, self);
+  } else if (font && aCharacterPropertyFlag != CP::cpfNone) {
+    // Every entry of the listed code points goes, wherever it points.
+    for (int32_t cp : codepoints)
+      for (int index = 0; font->Characters().Find(cp, index);) font->RemoveCharacter(index);
+    if (aCharacterPropertyFlag == CP::cpfOverrule)
+      for (int i = font->Characters().Count() - 1; i >= 0; --i)
+        if (font->Characters().Items(i)->Glyph() == this) font->RemoveCharacter(i);
+    for (int32_t cp : codepoints) font->AddCharacter(cp, self);
   }
-  if (aGlyphPropertyFlags.Contains(GP::gpOutlineColor)) {
-    LoadColorDataFromStreamCB(seek(7));
-    ColorSVGDocumentFromStreamEx(seek(8));
+  if (color) {
+    fColorGlyphs->Clear();
+    for (int32_t i = 0; i < color->ColorGlyphs().Count(); ++i)
+      fColorGlyphs->Add(color->ColorGlyphs().Items(i).fGlyph, color->ColorGlyphs().Items(i).fPaletteEntryIndex);
+    fColorSVGDocument->Clear();
+    fColorSVGDocument->CopyFrom(color->ColorSVGDocument(), 0);
+    fColorSVGDocument->SetPosition(0);
+    TypePropertyChanged();
   }
   aStream.SetPosition(start + length);
 }
@@ -268,12 +292,32 @@ void TGlyphContainer::LoadInstanceFromUniversalStream(TStream& aStream, TFontMas
     RaiseError("Glyph instance: its parts at %d and %d lie outside the %d bytes that remain",
                {layerOffset, anchorOffset, available});
   if (!aBaseLayer) RaiseError("Glyph instance: no master to read %s into", {fName});
+  // What the block replaces, kept to be put back when the block is damaged.
+  const bool existed = fLayers->FindByMaster(aBaseLayer) != nullptr;
   TGlyphLayerMaster& layer = fLayers->ForceMaster(aBaseLayer, false);
-  aStream.SetPosition(start + layerOffset);
-  layer.LoadFromUniversalStream(aStream, aSameFont, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);
-  if (aGlyphPropertyFlags.Contains(GP::gpAnchors) && fFontContainer) {
-    aStream.SetPosition(start + anchorOffset);
-    fFontContainer->GlyphAnchors().LoadFromUniversalStreamInstance(aStream, this, aScale, aBaseLayer);
+  TMemoryStream oldLayer, oldAnchors;
+  const bool anchors = aGlyphPropertyFlags.Contains(GP::gpAnchors) && fFontContainer;
+  if (existed) layer.SaveToStreamVX14(oldLayer);
+  if (anchors) fFontContainer->GlyphAnchors().SaveToUniversalStreamInstance(oldAnchors, this, aBaseLayer);
+  try {
+    aStream.SetPosition(start + layerOffset);
+    layer.LoadFromUniversalStream(aStream, aSameFont, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);
+    if (anchors) {
+      aStream.SetPosition(start + anchorOffset);
+      fFontContainer->GlyphAnchors().LoadFromUniversalStreamInstance(aStream, this, aScale, aBaseLayer);
+    }
+  } catch (...) {
+    if (existed) {
+      oldLayer.SetPosition(0);
+      layer.LoadFromStreamVX14(oldLayer, cGlyphRecordVersion);
+    } else {
+      fLayers->DeleteMaster(aBaseLayer);
+    }
+    if (anchors) {
+      oldAnchors.SetPosition(0);
+      fFontContainer->GlyphAnchors().LoadFromUniversalStreamInstance(oldAnchors, this, 1.0, aBaseLayer);
+    }
+    throw;
   }
 }
 

@@ -179,6 +179,8 @@ TEST_F(DejaVuBlock, RefusedBlocksLeaveTheFontAsItWas) {
       {"end offset backwards", [&](TBytes& b) { SetInt32At(b, section(kGlyphsAt) + 16, 8); }, "ends at 8"},
       {"2^31 characters", [&](TBytes& b) { SetBigEndian32At(b, section(kCharactersAt), 0x80000000u); },
        "do not fit"},
+      {"negative code point", [&](TBytes& b) { SetBigEndian32At(b, section(kCharactersAt) + 4, 0xFFFFFFFEu); },
+       "code point -2 is out of range"},
       {"character on glyph count", [&](TBytes& b) {
          SetBigEndian32At(b, section(kCharactersAt) + 8, static_cast<uint32_t>(Font.Count()));
        }, ""},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "fontblocktestfont.h"
 #include "support/allocationguard.inc"
@@ -59,27 +60,31 @@ TEST(MalformedFontBlock, GlyphDataAndInstanceBlocks) {
   TFontContainer target;
   FillDejaVuModel(target, 40);
   const TGlyphPropertyFlags all = TGlyphPropertyFlags::FromBits(~uint64_t{0});
-  ReadMutations(data.Bytes(), 106, [&](const TBytes& aBytes) {
-    TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-    target.BeginUpdate();
-    try {
-      target.Items(5)->LoadGlyphDataFromStream(s, all, {}, TCharacterPropertyFlag::cpfOverrule);
-    } catch (...) {
-      target.EndUpdate();
-      throw;
+  // A refused record leaves the receiving font as it was.
+  const auto sweep = [&](const TBytes& aRecord, uint32_t aSeed, const std::function<void(TStream&)>& aRead) {
+    for (const TMutation& m : Mutations(aRecord, aSeed)) {
+      const TBytes before = FontBlockBytes(target);
+      const bool ok = ReadGuarded(m.fBytes, m.fWhat, [&](const TBytes& aBytes) {
+        TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+        target.BeginUpdate();
+        try {
+          aRead(s);
+        } catch (...) {
+          target.EndUpdate();
+          throw;
+        }
+        target.EndUpdate();
+      });
+      if (!ok) {
+        ASSERT_EQ(FontBlockBytes(target), before) << m.fWhat;
+      }
     }
-    target.EndUpdate();
+  };
+  sweep(data.Bytes(), 106, [&](TStream& s) {
+    target.Items(5)->LoadGlyphDataFromStream(s, all, {}, TCharacterPropertyFlag::cpfOverrule);
   });
-  ReadMutations(instance.Bytes(), 107, [&](const TBytes& aBytes) {
-    TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-    target.BeginUpdate();
-    try {
-      target.Items(6)->LoadInstanceFromUniversalStream(s, &target.FontMasters()[1], false, 1.0, all, {});
-    } catch (...) {
-      target.EndUpdate();
-      throw;
-    }
-    target.EndUpdate();
+  sweep(instance.Bytes(), 107, [&](TStream& s) {
+    target.Items(6)->LoadInstanceFromUniversalStream(s, &target.FontMasters()[1], false, 1.0, all, {});
   });
   ReadMutations(record.Bytes(), 108, [&](const TBytes& aBytes) {
     TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
