@@ -289,6 +289,28 @@ public:
   void SaveGlyphColorSVGToStream(TStream& aStream);
   void LoadGlyphColorSVGFromStream(TStream& aStream, int32_t aGlyphCount);
 
+  // --- the FONT block of the project file (fontblock.cpp)
+  // Writes the block at the stream position: the 80-byte header, then the
+  // sections; the stream is left at its end.
+  void SaveToProjectStreamEx(TStream& aStream);
+  void SaveGlyphOutlinesToProjectStream(TStream& aStream);
+  void SaveCharactersToStream(TStream& aStream);
+  // Reads a block of version 1 to 20 that runs from the stream position to
+  // the stream's end. Every section offset, count and glyph record is
+  // checked against the block; a newer version, a damaged block or one that
+  // leaves the font without a master raises FontException, and the font is
+  // left as it was (an empty font stays empty).
+  void LoadFromProjectStreamEx(TStream& aStream);
+  void LoadGlyphOutlinesFromStreamVX14(TStream& aStream);
+  void LoadChararactersFromStream(TStream& aStream);
+  void LoadUVSFromStream(TStream& aStream);
+  // The separate blocks of project files before the FONT block held the
+  // model: the name record, the glyph outlines and the glyph properties of
+  // the glyphs the font already has.
+  void LoadFontNamesFromStream(TStream& aStream);
+  void LoadGlyphOutlinesFromStreamVX13(TStream& aStream, bool aUpdate);
+  void LoadGlyphPropsFromStreamVX13(TStream& aStream, int32_t aGlyphCount);
+
   // --- code-point ranges
   struct TCharRangeInfo {
     int32_t CountDefined = 0;
@@ -612,6 +634,8 @@ private:
   void DispatchCollected(const TGlyphContainerList& aDeleted);
   void FinishUpdate();
   void ProcessLinkedMetrics();
+  // The FONT block reader behind LoadFromProjectStreamEx.
+  void ReadFontBlock(TStream& aStream);
   void RemapEncoding(bool aToSymbol);
   // SubsetToRange; with aSubsetName a reduction that would leave no master
   // raises the subset's "No masters found" error.

@@ -164,6 +164,34 @@ public:
   // lose it.
   void UpdateUseMyMetrics();
 
+  // --- stream forms (glyphstreams.cpp)
+  // The glyph's record in the FONT block's glyph-outline section. The reader
+  // takes the section's record version and leaves the stream at the end the
+  // record's length gives; a record whose length or part offsets leave the
+  // stream raises.
+  void SaveGlyphToStreamVX14(TStream& aStream);
+  void LoadGlyphFromStreamVX14(TStream& aStream, int32_t aVersion);
+  // The properties record of the glyph streams between fonts (clipboard,
+  // undo). The reader reads the parts the flags select into this glyph of
+  // the receiving font, and applies the code points as aCharacterPropertyFlag
+  // says; call it inside the font's update bracket.
+  void SaveGlyphDataToStream(TStream& aStream);
+  void LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFlags aGlyphPropertyFlags,
+                               TMetricsPropertyFlags aMetricsPropertyFlags,
+                               TCharacterPropertyFlag aCharacterPropertyFlag);
+  // The outline and anchors at one master or location; the reader creates
+  // the layer of aBaseLayer when the glyph has none.
+  void SaveInstanceToUniversalStream(TStream& aStream, const TBaseLayer* aBaseLayer);
+  void LoadInstanceFromUniversalStream(TStream& aStream, TFontMaster* aBaseLayer, bool aSameFont, double aScale,
+                                       TGlyphPropertyFlags aGlyphPropertyFlags,
+                                       TMetricsPropertyFlags aMetricsPropertyFlags);
+  // The six metrics expressions LSB, RSB, AW, TSB, BSB, AH.
+  void SaveExpressionsToStream(TStream& aStream) const;
+  void LoadExpressionsFromStream(TStream& aStream);
+  // The readers of older FONT blocks and their separate glyph blocks.
+  void LoadPropertiesFromStreamVX13(TStream& aStream, int32_t aVersion);
+  void LoadGlyphOutlineFromProjectStreamVX13(TStream& aStream, int32_t aVersion);
+
   // --- ISmartTextGlyph and TGlyphAccess
   // The code point that best stands for the glyph: the first (lowest) one at
   // U+0020 or above outside the private-use area U+E000..U+F8FF; failing that

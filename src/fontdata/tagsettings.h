@@ -11,6 +11,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/objectex.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -50,7 +51,7 @@ using TOnTagSettingsChanged = std::function<void(TTagSettings&)>;
 
 class TTagSettings : public TObjectEx {
 public:
-  static constexpr int32_t kStreamVersion = 1;
+  static constexpr int32_t kStreamVersion = cTagSettingsStreamVersion;
 
   // Starts with the default tags.
   TTagSettings();

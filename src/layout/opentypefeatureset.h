@@ -31,6 +31,7 @@
 #include "layout/glyphclassreferencelist.h"
 #include "layout/opentypefeature.h"
 #include "outline/anchorclasses.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -41,8 +42,6 @@ class TGlyphNameData;
 class ILayoutFont;
 class TScriptSegment;
 
-// The current version of the feature set's project block.
-inline constexpr int cFeatureSetStreamVersion = 12;
 // The pseudo feature tag that asks for the segment's normalization.
 inline constexpr uint32_t cNormalizeFeatureTag = 0x01010101;
 

@@ -16,6 +16,7 @@
 #include "foundation/enumset.h"
 #include "variation/baselayer.h"
 #include "variation/variationmetrics.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -102,7 +103,7 @@ private:
 
 class TFontMasters : public TObjectEx {
 public:
-  static constexpr int32_t kProjectVersion = 5;
+  static constexpr int32_t kProjectVersion = cFontMastersProjectVersion;
 
   explicit TFontMasters(TVariationAxes& aVariationAxes);
   ~TFontMasters() override;

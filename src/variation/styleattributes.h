@@ -22,6 +22,7 @@
 #include "fontdata/tag.h"
 #include "foundation/integerlist.h"
 #include "foundation/objectex.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -176,7 +177,7 @@ private:
 
 class TStyleAttributes : public TObjectEx {
 public:
-  static constexpr int32_t kProjectVersion = 2;
+  static constexpr int32_t kProjectVersion = cStyleAttributesProjectVersion;
 
   explicit TStyleAttributes(TVariationAxes& aVariationAxes) : StatAxisValues(aVariationAxes), fVariationAxes(aVariationAxes) {}
   TExceptionClass ExceptionClass() const override;

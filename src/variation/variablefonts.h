@@ -11,6 +11,7 @@
 
 #include "foundation/enumset.h"
 #include "foundation/objectex.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -73,7 +74,7 @@ private:
 
 class TVFVariableFonts : public TObjectEx {
 public:
-  static constexpr int32_t kVersion = 1;
+  static constexpr int32_t kVersion = cVariableFontsVersion;
 
   int Count() const { return static_cast<int>(fItems.size()); }
   TVFVariableFont& Get(int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }

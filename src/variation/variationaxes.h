@@ -17,6 +17,7 @@
 #include "fontdata/tag.h"
 #include "foundation/integerlist.h"
 #include "foundation/objectex.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -145,7 +146,7 @@ private:
 
 class TVariationAxes : public TObjectEx {
 public:
-  static constexpr int32_t kProjectVersion = 3;
+  static constexpr int32_t kProjectVersion = cVariationAxesProjectVersion;
 
   int Count() const { return static_cast<int>(fItems.size()); }
   TVariationAxis& Get(int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }

@@ -21,6 +21,7 @@
 #include "fontdata/numericlists.h"
 #include "foundation/integerlist.h"
 #include "foundation/objectex.h"
+#include "foundation/streamversions.h"
 
 namespace vf {
 
@@ -102,7 +103,7 @@ private:
 
 class TVarInstances : public TObjectEx {
 public:
-  static constexpr int32_t kProjectVersion = 4;
+  static constexpr int32_t kProjectVersion = cVarInstancesProjectVersion;
 
   explicit TVarInstances(TVariationAxes& aVariationAxes) : fVariationAxes(aVariationAxes) {}
   TExceptionClass ExceptionClass() const override;
