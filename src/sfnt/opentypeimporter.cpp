@@ -282,9 +282,22 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
     if (post->NumberOfEntries() > 0 && post->NumberOfEntries() != maxp->fNumGlyphs)
       Warning("Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
               {post->NumberOfEntries(), int{maxp->fNumGlyphs}});
+  // A font with neither outline flavour is refused before its glyphs are
+  // made: a few bytes of directory must not buy 65,535 empty glyphs.
+  if (!(fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) && fVersion != kVersionOTTO &&
+      fVersion != kVersionTOOT)
+    RaiseError("The font contains an unknown sfnt version (version number %d.%d).",
+               {fVersion >> 16, fVersion & 0xFFFF});
   if (CheckAbort()) return false;
 
-  for (int i = 0; i < maxp->fNumGlyphs; ++i) fFontContainer.AddGlyph();
+  // Glyphs the outline table has no room for would all be empty: the glyph
+  // count stays within what loca or the CharStrings INDEX holds.
+  int glyphCount = maxp->fNumGlyphs;
+  if (const TTableLoca* loca = FontTableLoca(); loca && fFontTables.TableByName(TTag("glyf")))
+    glyphCount = std::min(glyphCount, std::max(0, loca->Count() - 1));
+  else if (const auto* cff = TableAs<TTableCFF>(fFontTables, "CFF "))
+    glyphCount = std::min(glyphCount, std::max(0, cff->GetGlyphCount()));
+  for (int i = 0; i < glyphCount; ++i) fFontContainer.AddGlyph();
   if (const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap")) {
     fLastResort = ImportCharacters(*cmap, fFontContainer);
     ImportVariationSequences(*cmap, fFontContainer);
