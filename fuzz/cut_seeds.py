@@ -166,5 +166,32 @@ with tempfile.TemporaryDirectory() as scratch:
     avar = font.reader['avar']
     seed('avar', bytes([word(avar, 6) - 1]) + avar[8:])
 
+# Whole fonts for the importer: the smallest files of the packages, and
+# Inter cut to a few glyphs by the subsetter (a small variable font).
+whole = []
+for folder in ['truetype/dejavu', 'truetype/noto', 'truetype/liberation2', 'opentype/cantarell']:
+    full = '/usr/share/fonts/' + folder
+    if os.path.isdir(full):
+        whole += [os.path.join(full, n) for n in os.listdir(full) if n.endswith(('.ttf', '.otf'))]
+for path in sorted(whole, key=lambda p: (os.path.getsize(p), p))[:8]:
+    with open(path, 'rb') as f:
+        seed('importer', f.read())
+# Inter (a variable font) and Cantarell (CFF outlines) cut to a few glyphs
+# by the subsetter.
+from fontTools import subset
+for path in ['/usr/share/fonts/truetype/inter-vf/Inter.var.ttf', '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
+    if not os.path.exists(path):
+        continue
+    options = subset.Options(layout_features=['*'], glyph_names=True, notdef_outline=True)
+    font = subset.load_font(path, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text='AVfié')
+    subsetter.subset(font)
+    with tempfile.TemporaryDirectory() as scratch:
+        cut = os.path.join(scratch, 'cut.font')
+        font.save(cut)
+        with open(cut, 'rb') as f:
+            seed('importer', f.read())
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

@@ -232,6 +232,11 @@ void TGlyphContainer::ClearCodePoints() {
 
 // --- layers and colour
 
+double TGlyphContainer::DefaultMasterHorDiff() {
+  const TOutlineMetrics* metrics = DefaultMetrics();
+  return metrics ? metrics->HorDiff() : 0;
+}
+
 TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
   TGlyphLayerMaster* layer = fLayers->DefaultMaster();
   return layer ? &layer->Metrics() : nullptr;

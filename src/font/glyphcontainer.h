@@ -205,6 +205,7 @@ public:
   TOutlineBase* MainOutline() override;
   std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer* aBaseLayer) override;
   bool UsesGlyph(int32_t aGlyphIndex) override;
+  double DefaultMasterHorDiff() override;
   // Each answers once per update bracket; the answer is kept in the states.
   bool HasChangedDependancy() override;
   bool HasMemberChanges() override;

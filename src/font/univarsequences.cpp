@@ -57,6 +57,18 @@ bool TUniVarSequences::Exists(int32_t aBase, int32_t aSelector) const {
   return std::any_of(fItems.begin(), fItems.end(), [&](const auto& s) { return s->IsSame(aBase, aSelector); });
 }
 
+bool TUniVarSequences::ImportSequence(int32_t aBase, int32_t aSelector, int32_t aGlyphIndex) {
+  TGlyphContainer* glyph = nullptr;
+  if (aGlyphIndex < 0) {
+    if (!fFontContainer->GlyphByCodepoint(aBase, glyph)) return false;
+  } else if (fFontContainer->ValidGlyphId(aGlyphIndex)) {
+    glyph = fFontContainer->Items(aGlyphIndex);
+  }
+  if (!glyph) return false;
+  AddSequence(aBase, aSelector, glyph);
+  return true;
+}
+
 void TUniVarSequences::DeleteMarkedGlyphs() {
   for (int i = Count() - 1; i >= 0; --i)
     if (HasState(fItems[static_cast<size_t>(i)]->Glyph, TGlyphContainerState::gsDeletePending))

@@ -34,6 +34,10 @@ public:
   // Appends even when the pair exists already; callers ask Exists first.
   TUniVarSequence& AddSequence(int32_t aBase, int32_t aSelector, TGlyphContainer* aGlyph);
   bool Exists(int32_t aBase, int32_t aSelector) const;
+  // One sequence of a font file's cmap: aGlyphIndex < 0 is a default
+  // sequence, which takes the glyph its base is mapped to; any other index
+  // must be a glyph of the font. Answers whether the sequence was added.
+  bool ImportSequence(int32_t aBase, int32_t aSelector, int32_t aGlyphIndex);
   // Drops the sequences whose glyph is in gsDeletePending.
   void DeleteMarkedGlyphs();
   void SortByBase();

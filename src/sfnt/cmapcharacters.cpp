@@ -7,6 +7,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/fontreferencetables.h"
+#include "font/univarsequences.h"
 #include "fontdata/globalmetrics.h"
 #include "sfnt/cmaptable.h"
 
@@ -79,6 +80,13 @@ bool ImportCharacters(const TTableCmap& aCmap, TFontContainer& aFont) {
   }
   found.MoveTo(aFont);
   return full && full->SubTableFormat() == 13;
+}
+
+void ImportVariationSequences(const TTableCmap& aCmap, TFontContainer& aFont) {
+  const auto* record = aCmap.GetCmapEncodingSubTable(0, 5);
+  if (!record) return;
+  for (const TVariationSequence& s : record->UnicodeVariationSequences().Items())
+    aFont.UniVarSequences().ImportSequence(s.Base, s.Selector, s.GlyphIndex);
 }
 
 void BuildCmap(const TFontContainer& aFont, TTableCmap& aCmap, bool aExcludeLegacyFontData) {

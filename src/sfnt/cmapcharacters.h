@@ -5,7 +5,8 @@
 // the earlier ones gave nothing; the first mapping of a code point wins.
 // BuildCmap makes the records a saved font carries and routes every
 // character to each of them.
-// Variation sequences (the (0,5) record) are not moved here.
+// ImportVariationSequences moves the (0,5) record's sequences into the
+// font's variation-sequence list.
 #pragma once
 
 namespace vf {
@@ -18,6 +19,10 @@ class TTableCmap;
 // are left out. Answers true when the (3,10) record has format 13 (a
 // last-resort font).
 bool ImportCharacters(const TTableCmap& aCmap, TFontContainer& aFont);
+// After ImportCharacters: every sequence of the (0,5) subtable whose glyph
+// the font has (a default sequence: the glyph of its base code point) is
+// appended to the font's sequences in subtable order.
+void ImportVariationSequences(const TTableCmap& aCmap, TFontContainer& aFont);
 
 // Clears aCmap and, when the font has characters, adds its records: a symbol
 // font (1,0) and (3,0); a last-resort font (the global metrics' flag) (3,10)

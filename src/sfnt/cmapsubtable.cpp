@@ -62,7 +62,9 @@ public:
       return false;
     }
     if ((fNumGlyphs != 0 && aGlyph >= fNumGlyphs) || aGlyph > 0xFFFF) {
-      ReportFontWarningFmt("[cmap encoding format %d] A character maps to an invalid glyphindex %d.", {fFormat, aGlyph});
+      // The first few are told; a million more would only cost time.
+      if (++fInvalid <= kReportedInvalid)
+        ReportFontWarningFmt("[cmap encoding format %d] A character maps to an invalid glyphindex %d.", {fFormat, aGlyph});
       return true;
     }
     fList.Add({static_cast<int32_t>(aCharacter), static_cast<uint16_t>(aGlyph)});
@@ -74,7 +76,9 @@ private:
   int fFormat;
   int fNumGlyphs;
   int64_t fTried = 0;
+  int64_t fInvalid = 0;
   bool fFull = false;
+  static constexpr int64_t kReportedInvalid = 16;
 };
 
 // The largest reach of each format's offsets from the subtable start.

@@ -1,11 +1,13 @@
 #include "sfnt/colourexchange.h"
 
+#include <algorithm>
 #include <string>
 
 #include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
+#include "fontdata/fontinfo.h"
 #include "foundation/exceptions.h"
 #include "foundation/xmldocument.h"
 #include "sfnt/colourtables.h"
@@ -42,24 +44,41 @@ void ImportColorLayers(const TTableCOLR& aCOLR, TFontContainer& aFont) {
 }
 
 void ImportSVGDocuments(const TTableSVG& aSVG, TFontContainer& aFont) {
+  // A document serves every glyph of its range, each with a copy of its
+  // own; the copies are bounded so that wide ranges over large documents
+  // cannot multiply the table's bytes without limit.
+  int64_t budget = int64_t{64} << 20;
+  for (const TSVGDocument& doc : aSVG.SVGDocuments) budget += 16 * static_cast<int64_t>(doc.Document.size());
   for (const TSVGDocument& doc : aSVG.SVGDocuments) {
     if (doc.EndGlyphID < doc.StartGlyphID || !aFont.ValidGlyphId(doc.StartGlyphID)) continue;
-    std::string text = doc.Document;
+    // The root's id names one glyph of the range, which stores the document
+    // without it; the others keep it.
+    std::string stripped = doc.Document;
+    std::string rootId;
     try {
       pugi::xml_document xml;
       LoadXmlDocument(xml, doc.Document, "SVG document", ExceptionClassOf<FontException>());
       pugi::xml_node root = xml.document_element();
-      const pugi::xml_attribute id = root.attribute("id");
-      if (id && std::string(id.value()) == "glyph" + std::to_string(doc.StartGlyphID)) {
+      if (const pugi::xml_attribute id = root.attribute("id")) {
+        rootId = id.value();
         root.remove_attribute(id);
-        text = XmlDocumentText(xml);
+        stripped = XmlDocumentText(xml);
       }
     } catch (const FontException&) {
       // not XML: kept as it came
     }
-    TMemoryStream& stream = aFont[doc.StartGlyphID]->ColorSVGDocument();
-    stream.Clear();
-    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    const int last = std::min<int>(doc.EndGlyphID, aFont.Count() - 1);
+    for (int glyph = doc.StartGlyphID; glyph <= last; ++glyph) {
+      const std::string& text = rootId == "glyph" + std::to_string(glyph) ? stripped : doc.Document;
+      budget -= static_cast<int64_t>(text.size());
+      if (budget < 0) {
+        TWarningCollector::Add("SVG documents cover more glyphs than they can be copied to");
+        return;
+      }
+      TMemoryStream& stream = aFont[glyph]->ColorSVGDocument();
+      stream.Clear();
+      stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    }
   }
 }
 

@@ -18,8 +18,8 @@ void ImportPalettes(const TTableCPAL& aCPAL, TFontContainer& aFont);
 // The layers of every base glyph record whose glyph, layer glyphs and
 // palette entries exist.
 void ImportColorLayers(const TTableCOLR& aCOLR, TFontContainer& aFont);
-// Each document goes to its start glyph, without the "glyph<N>" id the
-// table gives its root element.
+// Each document goes to every glyph of its range; a glyph named by the
+// document root's "glyph<N>" id stores it without that id.
 void ImportSVGDocuments(const TTableSVG& aSVG, TFontContainer& aFont);
 
 // Clears aCPAL and writes the font's palettes, each after the colours of

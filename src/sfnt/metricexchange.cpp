@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"
 #include "sfnt/clampedfields.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinemetrics.h"
 #include "sfnt/metrictables.h"
 #include "variation/variationmetrics.h"
 #include "variation/varinstances.h"
@@ -131,6 +136,44 @@ void ExportData(TTableMaxp& aMaxp, const TGlobalMetrics& aGlobalMetrics,
   if (aMaxp.maxZones == 0 || aMaxp.maxZones > 2) aMaxp.maxZones = 1;
   aMaxp.maxComponentElements = ClampedUInt16(p.MaxComponentElements);
   aMaxp.maxComponentDepth = ClampedUInt16(p.MaxComponentDepth);
+}
+
+void GlyphMetricsImport(const TTableHmtx& aHmtx, const TTableVmtx* aVmtx, bool aAdvanceOnly, TFontContainer& aFont) {
+  const int horizontal = std::min(aFont.Count(), aHmtx.Count());
+  for (int i = 0; i < aFont.Count(); ++i) {
+    TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
+    if (!layer) continue;
+    TOutlineMetrics& metrics = layer->Metrics();
+    if (i < horizontal) {
+      if (aAdvanceOnly)
+        metrics.InitAW(aHmtx.GetHorizontalMetricsWidth(i));
+      else
+        metrics.InitHmtxMetrics(aHmtx.GetHorizontalMetricsLeftSide(i), aHmtx.GetHorizontalMetricsWidth(i));
+    }
+    if (aVmtx && i < aVmtx->Count())
+      metrics.InitVerticalMetrics(aVmtx->GetVerticalMetricsTopSide(i), aVmtx->GetVerticalMetricsHeight(i));
+  }
+  if (aAdvanceOnly) return;
+  // Only once every bearing is noted: a composite's shift is measured on
+  // the components as they were read.
+  for (int i = 0; i < aFont.Count(); ++i)
+    if (TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster()) layer->ProcessHorDiff();
+}
+
+void GlyphMetricsExport(const TFontContainer& aFont, TTableHmtx& aHmtx, TTableVmtx* aVmtx) {
+  aHmtx.Clear();
+  if (aVmtx) aVmtx->Clear();
+  for (int i = 0; i < aFont.Count(); ++i) {
+    const TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
+    const TOutlineMetrics* metrics = layer ? &layer->Metrics() : nullptr;
+    aHmtx.AddHorizontalMetrics(metrics ? ClampedInt16(metrics->IntValueHmxtLSB()) : 0,
+                               metrics ? ClampedUInt16(metrics->IntValueAW()) : 0);
+    if (aVmtx)
+      aVmtx->AddVerticalMetrics(metrics ? ClampedInt16(metrics->IntValueHmxtTSB()) : 0,
+                                metrics ? ClampedUInt16(metrics->IntValueAH()) : 0);
+  }
+  aHmtx.UpdateNumberOfHMetrics();
+  if (aVmtx) aVmtx->UpdateNumberOfVMetrics();
 }
 
 }  // namespace vf

@@ -7,12 +7,15 @@
 
 namespace vf {
 
+class TFontContainer;
 class TGlobalMetrics;
 class TMetricsExtended;
 class TTableHead;
 class TTableHhea;
+class TTableHmtx;
 class TTableMaxp;
 class TTableVhea;
+class TTableVmtx;
 class TVariationMetrics;
 class TVarInstance;
 struct TCalculatedProperties;
@@ -42,5 +45,17 @@ void GlobalMetricsImport(const TTableMaxp& aMaxp, TGlobalMetrics& aGlobalMetrics
 void ExportData(TTableMaxp& aMaxp, const TGlobalMetrics& aGlobalMetrics,
                 const TCalculatedProperties& aCalculatedProperties, int aGlyphCount, bool aAsCFF,
                 bool aIncludeHinting);
+
+// Every glyph's default-master advance width from hmtx and, with vmtx, its
+// advance height and top side bearing. With aAdvanceOnly (CFF outlines, or
+// bit 1 of the head flags) the outlines stay where they are; otherwise each
+// outline, and the components that use it, move so that the outline's left
+// edge lies at the hmtx left side bearing. Glyphs past the tables' entries
+// keep their metrics.
+void GlyphMetricsImport(const TTableHmtx& aHmtx, const TTableVmtx* aVmtx, bool aAdvanceOnly, TFontContainer& aFont);
+// Clears the tables and adds one entry per glyph from its default-master
+// layer: advance and the bearing of its point box; the long-metrics counts
+// are recounted.
+void GlyphMetricsExport(const TFontContainer& aFont, TTableHmtx& aHmtx, TTableVmtx* aVmtx);
 
 }  // namespace vf

@@ -160,6 +160,24 @@ TEST(CFFFontDicts, ReadTheirPrivateDictsAndSubroutines) {
   EXPECT_EQ(OutlineToPeerGlyph(0, "", outline).fContours, (std::vector<std::vector<double>>{{7, 0, 1}}));
 }
 
+TEST(CFFFontDicts, AnEmptyFontDictKeepsAnEmptyPrivateDictInItsPlace) {
+  TSmallCFF cff;
+  cff.fFontDicts = 3;
+  cff.fEmptyFontDict = 1;
+  cff.fFontDictOfGlyph = {0, 2};  // glyph 1 uses the Font DICT after the empty one
+  cff.fLocalSubrs = {B().N(7).Op(22).Op(11).fBytes};
+  cff.fCharStrings = {B().N(-107).Op(10).Op(14).fBytes, B().N(-107).Op(10).Op(14).fBytes};
+  TCFFFont font;
+  LoadCFF(font, cff.Build());
+  TCFFFontEntry& entry = font.GetItem(0);
+  ASSERT_EQ(entry.fFDArray->GetCount(), 3);
+  EXPECT_EQ(entry.fFDArray->GetItem(1).fSubr->GetCount(), 0);
+  EXPECT_EQ(entry.fFDArray->GetItem(2).fSubr->GetCount(), 1);
+  TOutlineElements outline(nullptr);
+  entry.GetGlyphOutline(1, nullptr, outline);
+  EXPECT_EQ(OutlineToPeerGlyph(1, "", outline).fContours, (std::vector<std::vector<double>>{{7, 0, 1}}));
+}
+
 TEST(CFFFontDicts, ManyPointingAtOneLargeSubrsIndexAreRefused) {
   TSmallCFF cff;
   cff.fLocalSubrs.assign(2000, TBytes(100, 139));

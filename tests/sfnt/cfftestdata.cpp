@@ -87,18 +87,25 @@ TBytes TSmallCFF::Build() const {
   TBytes cid;
   if (fFontDicts > 0) {
     const size_t fdSelectAt = privateAt + privateDict.size() + locals.size();
+    const size_t glyphs = fCharStrings.size();
+    if (fFontDictOfGlyph.empty()) {
+      cid = {3, 0, 1, 0, 0, 0, static_cast<uint8_t>(glyphs >> 8), static_cast<uint8_t>(glyphs)};
+    } else {
+      cid = {0};
+      cid.insert(cid.end(), fFontDictOfGlyph.begin(), fFontDictOfGlyph.end());
+    }
     top.insert(top.end(), {139, 139, 139, 12, 30});
-    Long(top, static_cast<uint32_t>(fdSelectAt + 8));
+    Long(top, static_cast<uint32_t>(fdSelectAt + cid.size()));
     top.insert(top.end(), {12, 36});
     Long(top, static_cast<uint32_t>(fdSelectAt));
     top.insert(top.end(), {12, 37});
-    const size_t glyphs = fCharStrings.size();
-    cid = {3, 0, 1, 0, 0, 0, static_cast<uint8_t>(glyphs >> 8), static_cast<uint8_t>(glyphs)};
     TBytes fontDict;
     Long(fontDict, static_cast<uint32_t>(privateDict.size()));
     Long(fontDict, static_cast<uint32_t>(privateAt));
     fontDict.push_back(18);
-    Append(cid, Index(std::vector<TBytes>(static_cast<size_t>(fFontDicts), fontDict)));
+    std::vector<TBytes> fontDicts(static_cast<size_t>(fFontDicts), fontDict);
+    if (fEmptyFontDict >= 0 && fEmptyFontDict < fFontDicts) fontDicts[static_cast<size_t>(fEmptyFontDict)].clear();
+    Append(cid, Index(fontDicts));
   }
   TBytes r{fMajor, 0, 4, 4};
   Append(r, names);

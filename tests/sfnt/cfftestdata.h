@@ -39,6 +39,10 @@ struct TSmallCFF {
   // Above 0: CID-keyed, with that many Font DICTs that all share the Private
   // DICT (and its Subrs) and an FDSelect giving every glyph the first.
   int fFontDicts = 0;
+  // Font DICT of each glyph (an FDSelect of format 0) instead of the first
+  // for all; and one Font DICT written with length 0.
+  std::vector<uint8_t> fFontDictOfGlyph;
+  int fEmptyFontDict = -1;
   TBytes Build() const;
 };
 

@@ -109,5 +109,20 @@ TEST(ColourExchange, ImportLeavesOutWhatTheFontLacks) {
   EXPECT_NE(SvgText(*model[3]).find("glyph9"), std::string::npos);  // another glyph's id stays
 }
 
+TEST(ColourExchange, AnSVGDocumentServesEveryGlyphOfItsRange) {
+  TFontContainer model;
+  AddGlyphs(model, 6);
+  TTableSVG svg;
+  // Glyphs 1 to 9 of which the font has 1 to 5; the root names glyph 3.
+  svg.SVGDocuments = {{1, 9, "<svg id=\"glyph3\"><g id=\"glyph1\"/></svg>"}};
+  ImportSVGDocuments(svg, model);
+  EXPECT_EQ(SvgText(*model[0]), "");
+  for (int g = 1; g <= 5; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_NE(SvgText(*model[g]).find("<g id=\"glyph1\""), std::string::npos);
+    EXPECT_EQ(SvgText(*model[g]).find("\"glyph3\"") == std::string::npos, g == 3);
+  }
+}
+
 }  // namespace
 }  // namespace vf

@@ -1,0 +1,19 @@
+"""fontTools' figure for bench_importer: opens a font (a member of a
+collection) and decompiles every table, the CFF charstrings included;
+prints the seconds that took.
+
+    /usr/bin/python3 bench_importer_peer.py FONT MEMBER
+"""
+import sys
+import time
+
+from fontTools.ttLib import TTFont
+
+start = time.perf_counter()
+font = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=False)
+font.ensureDecompiled()
+if 'CFF ' in font:
+    top = font['CFF '].cff.topDictIndex[0]
+    for name in top.charset:
+        top.CharStrings[name].decompile()
+print(time.perf_counter() - start)

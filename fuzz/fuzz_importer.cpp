@@ -1,0 +1,15 @@
+// Whole font files through the importer: the table directory, every table
+// it reads, the outlines, the variation data and the layout.
+#include "font/fontcontainer.h"
+#include "fuzzinput.h"
+#include "sfnt/opentypeimporter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  vf::fuzz::TFuzzInput in(aData, aSize);
+  vf::TReadOnlyMemoryStream s = in.Rest();
+  return vf::fuzz::Read([&] {
+    vf::TFontContainer font;
+    vf::TOpenTypeImporter importer(font);
+    importer.ImportFromStream(s, vf::TImportContext::Normal);
+  });
+}

@@ -1,0 +1,738 @@
+#include "sfnt/opentypeimporter.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "featurecode/voltcompiler.h"
+#include "font/fontcontainer.h"
+#include "font/gaspranges.h"
+#include "font/glyphcontainer.h"
+#include "font/rawtablelists.h"
+#include "fontdata/fontinfo.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/namingtable.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/exceptions.h"
+#include "foundation/rounding.h"
+#include "foundation/stream.h"
+#include "foundation/substream.h"
+#include "layout/gdeffeaturesetreader.h"
+#include "layout/lookups/chainedcontextlookup.h"
+#include "layout/lookups/gposlookup.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
+#include "layout/opentypefeatureset.h"
+#include "layout/opentypefeaturesetreader.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/outlinemetrics.h"
+#include "sfnt/cfftable.h"
+#include "sfnt/cmapcharacters.h"
+#include "sfnt/cmaptable.h"
+#include "sfnt/collectionheader.h"
+#include "sfnt/colourexchange.h"
+#include "sfnt/colourtables.h"
+#include "sfnt/gasptable.h"
+#include "sfnt/infoexchange.h"
+#include "sfnt/kernimport.h"
+#include "sfnt/metatable.h"
+#include "sfnt/metricexchange.h"
+#include "sfnt/metrictables.h"
+#include "sfnt/os2table.h"
+#include "sfnt/posttable.h"
+#include "sfnt/rawtables.h"
+#include "sfnt/signaturetables.h"
+#include "sfnt/svgtable.h"
+#include "sfnt/tablefactory.h"
+#include "sfnt/variationimport.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+#include "variation/styleattributes.h"
+#include "variation/variationaxes.h"
+#include "variation/variationmetrics.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+
+namespace {
+
+constexpr uint32_t kVersionOTTO = 0x4F54544F;  // "OTTO"
+constexpr uint32_t kVersionTOOT = 0x544F4F54;  // "OTTO" byte-reversed
+
+template <class T>
+T* TableAs(const TFontTables& aTables, const char* aTag) {
+  return dynamic_cast<T*>(aTables.TableByName(TTag(aTag)));
+}
+
+void RegisterLookupKinds() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterGSUBSimpleLookups();
+    RegisterGSUBContextLookups();
+    RegisterGPOSLookups();
+  });
+}
+
+bool IsPassZeroTag(const TTag& aTag) {
+  return aTag == TTag("head") || aTag == TTag("hhea") || aTag == TTag("maxp") || aTag == TTag("vhea");
+}
+
+// The table's bytes as a stream positioned at its start.
+TReadOnlyMemoryStream TableBytes(TTableStream& aTable) {
+  return TReadOnlyMemoryStream(aTable.Stream().Memory(), aTable.Stream().Size());
+}
+
+}  // namespace
+
+TOpenTypeImporter::TOpenTypeImporter(TFontContainer& aFontContainer) : fFontContainer(aFontContainer) {
+  RegisterLookupKinds();
+}
+
+TOpenTypeImporter::~TOpenTypeImporter() = default;
+
+TExceptionClass TOpenTypeImporter::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
+
+bool TOpenTypeImporter::HasPostscriptNames() const {
+  const auto* post = TableAs<TTablePost>(fFontTables, "post");
+  if (!post) return false;
+  for (const std::string& name : post->PostScriptNameEntries)
+    if (!name.empty()) return true;
+  return false;
+}
+
+TTableHead* TOpenTypeImporter::FontTableHead() const { return TableAs<TTableHead>(fFontTables, "head"); }
+TTableLoca* TOpenTypeImporter::FontTableLoca() const { return TableAs<TTableLoca>(fFontTables, "loca"); }
+TTableCOLR* TOpenTypeImporter::FontTableCOLR() const { return TableAs<TTableCOLR>(fFontTables, "COLR"); }
+TTableCPAL* TOpenTypeImporter::FontTableCPAL() const { return TableAs<TTableCPAL>(fFontTables, "CPAL"); }
+TTableSVG* TOpenTypeImporter::FontTableSVG() const { return TableAs<TTableSVG>(fFontTables, "SVG "); }
+
+void TOpenTypeImporter::Warning(std::string_view aFormat, const TFormatArgs& aArgs) {
+  const std::string text = SafeFormat(aFormat, aArgs);
+  fWarnings.push_back(text);
+  TWarningCollector::Add(text);
+}
+
+void TOpenTypeImporter::Progress(int aPercentage) {
+  if (OnProgress) OnProgress(this, fProgressActivity, aPercentage, false);
+}
+
+bool TOpenTypeImporter::CheckAbort() {
+  bool abort = false;
+  if (OnCheckAbortEx) OnCheckAbortEx(this, abort);
+  return abort;
+}
+
+// --- entry points
+
+void TOpenTypeImporter::ImportFromFile(const std::string& aFileName, int aCollectionIndex) {
+  try {
+    TMemoryStream stream;
+    stream.LoadFromFile(aFileName);
+    stream.SetPosition(0);
+    ImportFromStream(stream, TImportContext::Normal, aCollectionIndex);
+  } catch (const Exception& e) {
+    throw FontException(aFileName + ": " + e.what());
+  }
+}
+
+void TOpenTypeImporter::ImportFromStream(TStream& aStream, TImportContext aContext, int aCollectionIndex) {
+  if (aStream.Position() >= aStream.Size()) RaiseError("Stream is empty!");
+  int64_t base = aStream.Position();
+  if (base == 0 && TFontCollectionHeader::IsCollection(aStream)) {
+    TFontCollectionHeader header;
+    header.LoadFromStream(aStream);
+    base = header.Offset(aCollectionIndex);
+  } else if (aCollectionIndex != 0) {
+    RaiseError("The font is not a collection: it has no font %d.", {aCollectionIndex});
+  }
+  ImportFont(aStream, aContext, base);
+}
+
+bool TOpenTypeImporter::IsValidTrueType(const std::string& aFileName) {
+  try {
+    TFileStream file(aFileName, TFileMode::fmOpenRead);
+    const int64_t size = file.Size();
+    ReadBigEndianCardinal(file);
+    const uint16_t count = ReadBigEndianWord(file);
+    file.Seek(6, TSeekOrigin::soCurrent);
+    for (int i = 0; i < count; ++i) {
+      const uint32_t tag = ReadBigEndianCardinal(file);
+      ReadBigEndianCardinal(file);
+      const uint32_t offset = ReadBigEndianCardinal(file), length = ReadBigEndianCardinal(file);
+      if (int64_t{offset} + length > size) return false;
+      if (tag == 0x68656164) {  // head
+        if (int64_t{offset} + 16 > size) return false;
+        file.SetPosition(int64_t{offset} + 12);
+        return ReadBigEndianCardinal(file) == 0x5F0F3CF5;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+// --- table directory
+
+void TOpenTypeImporter::ReadTableDirectory(TStream& aStream, int64_t aBaseOffset) {
+  const int64_t size = aStream.Size();
+  if (aBaseOffset + 12 > size) RaiseError("The font's offset table is cut short.");
+  aStream.SetPosition(aBaseOffset);
+  fVersion = ReadBigEndianCardinal(aStream);
+  fTableCount = ReadBigEndianWord(aStream);
+  const int64_t directoryEnd = aBaseOffset + 12 + 16 * int64_t{fTableCount};
+  if (directoryEnd > size) RaiseError("The font's table directory is cut short.");
+  fTablesCreated = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < fTableCount; ++i) {
+      aStream.SetPosition(aBaseOffset + 12 + 16 * int64_t{i});
+      const TTag tag = ReadTag(aStream);
+      if (IsPassZeroTag(tag) != (pass == 0)) continue;
+      ReadBigEndianCardinal(aStream);
+      const int64_t offset = ReadBigEndianCardinal(aStream);
+      int64_t length = ReadBigEndianCardinal(aStream);
+      // A table cannot lie inside the directory that lists it.
+      if (offset < 12 + 16 * int64_t{fTableCount} || offset > size) {
+        Warning("Invalid table offset: %d", {offset});
+        continue;
+      }
+      if (length > size - offset) length = size - offset;
+      CreateTableForTag(aStream, tag, offset, length);
+      ++fTablesCreated;
+      Progress(Round32(20.0 * fTablesCreated / std::max(1, fTableCount)));
+    }
+  fFontTables.RemoveEmptyTables();
+}
+
+void TOpenTypeImporter::CreateTableForTag(TStream& aStream, const TTag& aTag, int64_t aOffset, int64_t aLength) {
+  if (fFontTables.TableByName(aTag) || (aTag == TTag("kern") && fHasKernTable)) {
+    Warning("Duplicate font table: %s", {aTag.ToString()});
+    return;
+  }
+  TSubStream window(aStream, aOffset, aLength);
+  if (aTag == TTag("kern")) {
+    fKernTable.resize(static_cast<size_t>(aLength));
+    if (aLength > 0) window.ReadBuffer(fKernTable.data(), fKernTable.size());
+    fHasKernTable = true;
+    return;
+  }
+  std::unique_ptr<TFontTable> table;
+  if (aTag == TTag("name"))
+    table = std::make_unique<TTableName>();
+  else
+    table = CreateTableObject(aTag);
+  if (!table) return;  // a dropped tag
+  if (!OptionAllowUnknownTables && dynamic_cast<TTableUnknown*>(table.get())) return;
+
+  const auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
+  const int glyphCount = maxp ? maxp->fNumGlyphs : 0;
+  if (auto* cmap = dynamic_cast<TTableCmap*>(table.get())) {
+    cmap->InitializeNumGlyphs(glyphCount);
+  } else if (auto* hmtx = dynamic_cast<TTableHmtx*>(table.get())) {
+    const auto* hhea = TableAs<TTableHhea>(fFontTables, "hhea");
+    hmtx->SetNumberOfHMetrics(hhea ? hhea->NumberOfHMetrics : 0);
+    hmtx->InitializeNumGlyphs(glyphCount);
+  } else if (auto* vmtx = dynamic_cast<TTableVmtx*>(table.get())) {
+    const auto* vhea = TableAs<TTableVhea>(fFontTables, "vhea");
+    vmtx->SetNumOfLongVerMetrics(vhea ? vhea->NumOfLongVerMetrics : 0);
+    vmtx->InitializeNumGlyphs(glyphCount);
+  } else if (auto* loca = dynamic_cast<TTableLoca*>(table.get())) {
+    const auto* head = TableAs<TTableHead>(fFontTables, "head");
+    loca->indexToLocFormat = head ? head->IndexToLocFormat : 0;
+    const int64_t entries = std::max<int64_t>(0, aLength / (loca->indexToLocFormat == 0 ? 2 : 4) - 1);
+    if (entries != glyphCount)
+      Warning("numglyphs loca (%d) and maxp (%d) are different.", {entries, glyphCount});
+    loca->NumGlyphs = static_cast<uint16_t>(std::min<int64_t>(entries, 0xFFFF));
+  } else if (auto* cff = dynamic_cast<TTableCFF*>(table.get())) {
+    const auto* head = TableAs<TTableHead>(fFontTables, "head");
+    if (head) cff->fUnitsPerEm = head->fUnitsPerEm;
+  }
+  TFontTable& kept = *table;
+  fFontTables.Add(std::move(table));
+  ReadTableData(aTag, [&] { kept.LoadFromStream(window); });
+}
+
+// --- the import
+
+void TOpenTypeImporter::ImportFont(TStream& aStream, TImportContext aContext, int64_t aBaseOffset) {
+  fProgressActivity = "Loading Font...";
+  Progress(1);
+  fWarnings.clear();
+  fFontTables.Clear();
+  fKernTable.clear();
+  fHasKernTable = fFontWasCFF = fLegacyKern = fLastResort = false;
+  fFontContainer.BeginUpdate();
+  try {
+    TWarningCollector::Clear();
+    fFontContainer.ClearAll();
+    Steps(aStream, aContext, aBaseOffset);
+  } catch (...) {
+    fFontContainer.EndUpdate();
+    throw;
+  }
+  fFontContainer.EndUpdate();
+}
+
+bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t aBaseOffset) {
+  ReadTableDirectory(aStream, aBaseOffset);
+  if (!FontTableHead()) RaiseError("The font is not valid, as the head table is missing.");
+  auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
+  if (!maxp) RaiseError("The font is not valid, as the maxp table is missing.");
+  if (const auto* post = TableAs<TTablePost>(fFontTables, "post"))
+    if (post->NumberOfEntries() > 0 && post->NumberOfEntries() != maxp->fNumGlyphs)
+      Warning("Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
+              {post->NumberOfEntries(), int{maxp->fNumGlyphs}});
+  // A font with neither outline flavour is refused before its glyphs are
+  // made: a few bytes of directory must not buy 65,535 empty glyphs.
+  if (!(fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) && fVersion != kVersionOTTO &&
+      fVersion != kVersionTOOT)
+    RaiseError("The font contains an unknown sfnt version (version number %d.%d).",
+               {fVersion >> 16, fVersion & 0xFFFF});
+  if (CheckAbort()) return false;
+
+  // Glyphs the outline table has no room for would all be empty: the glyph
+  // count stays within what loca or the CharStrings INDEX holds.
+  int glyphCount = maxp->fNumGlyphs;
+  if (const TTableLoca* loca = FontTableLoca(); loca && fFontTables.TableByName(TTag("glyf")))
+    glyphCount = std::min(glyphCount, std::max(0, loca->Count() - 1));
+  else if (const auto* cff = TableAs<TTableCFF>(fFontTables, "CFF "))
+    glyphCount = std::min(glyphCount, std::max(0, cff->GetGlyphCount()));
+  for (int i = 0; i < glyphCount; ++i) fFontContainer.AddGlyph();
+  if (const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap")) {
+    fLastResort = ImportCharacters(*cmap, fFontContainer);
+    ImportVariationSequences(*cmap, fFontContainer);
+  }
+  ImportGlobalMetrics();
+  if (aContext == TImportContext::FromProject)
+    for (const char* tag : {"avar", "cvar", "fvar", "gvar", "HVAR", "MVAR", "STAT", "VVAR"})
+      fFontTables.DeleteTableByName(TTag(tag));
+  MoveRawTablesToFont();
+  if (const auto* gasp = TableAs<TTableGasp>(fFontTables, "gasp"))
+    for (int i = 0; i < gasp->Count(); ++i)
+      fFontContainer.GaspRanges().AddGaspRange(gasp->Get(i).RangeMaxPPEM, gasp->Get(i).RangeGaspBehavior);
+
+  TVarImporter varImporter(fFontContainer);
+  if (auto* fvar = TableAs<TTableFvar>(fFontTables, "fvar")) {
+    TReadOnlyMemoryStream bytes = TableBytes(*fvar);
+    varImporter.LoadFromStreamFvar(bytes);
+  }
+  ForceDefaultInstance();
+  ImportInstanceProperties();
+  ImportMasterMetrics();
+  ImportOutlines();
+  if (CheckAbort()) return false;
+  if (!AllowNonZeroOffset) ImportGlyphMetrics();
+
+  // Variation data.
+  const auto run = [&](const char* aTag, void (TVarImporter::*aLoad)(TStream&)) {
+    if (CheckAbort()) return false;
+    if (auto* table = dynamic_cast<TTableStream*>(fFontTables.TableByName(TTag(aTag)))) {
+      TReadOnlyMemoryStream bytes = TableBytes(*table);
+      (varImporter.*aLoad)(bytes);
+    }
+    return true;
+  };
+  if (!run("gvar", &TVarImporter::LoadFromStreamGvar) || !run("avar", &TVarImporter::LoadFromStreamAvar) ||
+      !run("STAT", &TVarImporter::LoadFromStreamSTAT) || !run("MVAR", &TVarImporter::LoadFromStreamMVAR))
+    return false;
+  if (CheckAbort()) return false;
+  varImporter.InstantiateMasters();
+  ImportItalicAngles();
+  if (fFontTables.TableByName(TTag("CFF2")))
+    if (!run("HVAR", &TVarImporter::LoadFromStreamHVAR) || !run("VVAR", &TVarImporter::LoadFromStreamVVAR))
+      return false;
+  if (aContext == TImportContext::ForWoffExport) return true;
+
+  ImportColorData();
+  fFontContainer.UpdateIndexes();
+  ImportOpenTypeFeatures();
+  if (CheckAbort()) return false;
+  // Generated glyph names (FixGlyphNames) come with the font's automatic
+  // naming; until then every glyph keeps the name its font gave it.
+  if (CheckAbort()) return false;
+  if (aContext == TImportContext::Normal) {
+    ImportNames();
+    ImportVOLTSource();
+    ImportKern();
+  }
+  if (CheckAbort()) return false;
+  if (AllowNonZeroOffset) {
+    const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
+    const auto* vmtx = TableAs<TTableVmtx>(fFontTables, "vmtx");
+    for (int i = 0; hmtx && i < fFontContainer.Count() && i < hmtx->Count(); ++i)
+      if (TOutlineMetrics* metrics = fFontContainer[i]->DefaultMetrics()) {
+        metrics->InitMetricsVX13(hmtx->GetHorizontalMetricsLeftSide(i), hmtx->GetHorizontalMetricsWidth(i));
+        if (vmtx && i < vmtx->Count())
+          metrics->InitVerticalMetrics(vmtx->GetVerticalMetricsTopSide(i), vmtx->GetVerticalMetricsHeight(i));
+      }
+  }
+  if (CheckAbort()) return false;
+  fFontContainer.FontMasters().ForceUniqueNames();
+  fFontContainer.FontMasters().ForceColors();
+  return true;
+}
+
+void TOpenTypeImporter::ImportGlobalMetrics() {
+  TGlobalMetrics& metrics = fFontContainer.GlobalMetrics();
+  GlobalMetricsImport(*FontTableHead(), metrics);
+  if (const auto* os2 = TableAs<TTableOS_2>(fFontTables, "OS/2")) GlobalMetricsImport(*os2, metrics);
+  if (const auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp")) GlobalMetricsImport(*maxp, metrics);
+  if (const auto* meta = TableAs<TTableMeta>(fFontTables, "meta")) GlobalMetricsImport(*meta, metrics);
+  if (fLastResort) metrics.SetLastResort(true);
+}
+
+void TOpenTypeImporter::MoveRawTablesToFont() {
+  for (int i = fFontTables.Count() - 1; i >= 0; --i) {
+    TFontTable* table = fFontTables.Get(i);
+    TTableStream* target = nullptr;
+    if (dynamic_cast<TTableUnknown*>(table))
+      target = &fFontContainer.UnknownTables().Add(table->TableTag());
+    else if (dynamic_cast<TTableHinting*>(table))
+      target = &fFontContainer.HintingTables().Add(table->TableTag());
+    if (!target) continue;
+    TTableStream& source = static_cast<TTableStream&>(*table);
+    source.Stream().SetPosition(0);
+    target->CopyFrom(source.Stream(), 0);
+    fFontTables.Delete(i);
+  }
+}
+
+void TOpenTypeImporter::ForceDefaultInstance() {
+  TFontMasters& masters = fFontContainer.FontMasters();
+  if (!masters.DefaultMaster()) masters.AddDefault();
+  TFontMaster& master = *masters.DefaultMaster();
+  TVarInstances& instances = fFontContainer.VarInstances();
+  TVarInstance* instance = nullptr;
+  if (!instances.FindByCoordinates(master.Coordinates(), instance)) {
+    instance = &instances.AddInstance();
+    instance->SetInclude(fFontContainer.VariationAxes().Used() == 0);
+    instance->SubfamilyNameID = 17;
+    instance->PostScriptNameID = 6;
+    instance->Coordinates().Assign(master.Coordinates());
+  }
+  instance->SetSelected(true);
+  master.SetSelected(true);
+  fFontContainer.LayerInstance().SetLayer(&master);
+}
+
+void TOpenTypeImporter::ImportInstanceProperties() {
+  TVarInstances& instances = fFontContainer.VarInstances();
+  TVarInstance* defaultInstance = nullptr;
+  if (!instances.FindByCoordinates(fFontContainer.FontMasters().DefaultMaster()->Coordinates(), defaultInstance))
+    return;
+  if (const auto* os2 = TableAs<TTableOS_2>(fFontTables, "OS/2")) VarInstanceImport(*os2, *defaultInstance);
+  for (int i = 0; i < instances.Count(); ++i) {
+    TVarInstance& instance = instances[i];
+    if (&instance == defaultInstance) continue;
+    instance.SetWeightClass(defaultInstance->WeightClass());
+    instance.SetWidthClass(defaultInstance->WidthClass());
+    instance.SetFamilyClass(defaultInstance->FamilyClass());
+    instance.SetPanose(defaultInstance->Panose());
+  }
+}
+
+void TOpenTypeImporter::ImportMasterMetrics() {
+  TFontMaster& master = *fFontContainer.FontMasters().DefaultMaster();
+  TVariationMetrics& m = master.Metrics();
+  TMetricsExtended& ex = master.MetricsEx();
+  const int32_t unitsPerEm = FontTableHead()->fUnitsPerEm;
+  if (const auto* hhea = TableAs<TTableHhea>(fFontTables, "hhea")) VariationMetricsImport(*hhea, m, ex);
+  const auto* post = TableAs<TTablePost>(fFontTables, "post");
+  if (post) GlobalMetricsImport(*post, ex);
+  if (const auto* vhea = TableAs<TTableVhea>(fFontTables, "vhea")) {
+    fFontContainer.SetIncludesVertical(true);
+    VariationMetricsImport(*vhea, m);
+  } else {
+    if (m.f_vasc == 0) m.f_vasc = Round32(unitsPerEm * 0.5);
+    if (m.f_vdsc == 0) m.f_vdsc = -Round32(unitsPerEm * 0.5);
+  }
+  if (const auto* os2 = TableAs<TTableOS_2>(fFontTables, "OS/2")) {
+    VariationMetricsImport(*os2, m);
+  } else {
+    m.f_hasc = ex.fAscender;
+    m.f_hdsc = ex.fDescender;
+    m.f_hlgp = ex.fLineGap;
+    m.f_hcla = ex.fAscender;
+    m.f_hcld = ex.fDescender;
+  }
+  if (m.f_hcla == 0 && m.f_hcld == 0) {
+    m.f_hcla = ex.fAscender;
+    m.f_hcld = ex.fDescender;
+  }
+  if (m.f_xhgt == 0) m.f_xhgt = Round32(unitsPerEm * 0.5);
+  if (m.f_cpht == 0) m.f_cpht = Round32(unitsPerEm * 0.7);
+  if (post) VariationMetricsImport(*post, m);
+  if (const auto* gasp = TableAs<TTableGasp>(fFontTables, "gasp")) VariationMetricsImport(*gasp, m);
+}
+
+// --- outlines
+
+void TOpenTypeImporter::ImportOutlines() {
+  TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+  for (int i = 0; i < fFontContainer.Count(); ++i)
+    if (!fFontContainer[i]->Layers().FindByMaster(master)) fFontContainer[i]->Layers().AddMaster(master);
+  if (fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) {
+    if ((fVersion >> 16) != 1) {
+      Warning("Unknown font format (version number %d.%d).", {fVersion >> 16, fVersion & 0xFFFF});
+      fVersion = 0x00010000 | (fVersion & 0xFFFF);
+    }
+    RetrieveOutlinesFromGlyfTable();
+  } else {
+    if (fVersion != kVersionOTTO && fVersion != kVersionTOOT)
+      RaiseError("The font contains an unknown sfnt version (version number %d.%d).",
+                 {fVersion >> 16, fVersion & 0xFFFF});
+    fVersion = kVersionOTTO;
+    RetrieveOutlinesFromCFFTable();
+    fFontWasCFF = true;
+  }
+  for (int i = 0; i < fFontContainer.Count(); ++i)
+    if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
+      layer->Outline().Elements().InitCompositeConnections();
+      layer->Outline().FixAllNotAreXYValues();
+    }
+}
+
+void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
+  auto* loca = FontTableLoca();
+  auto* glyf = TableAs<TTableGlyf>(fFontTables, "glyf");
+  const auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
+  const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
+  if (!loca || !glyf || !maxp || !hmtx)
+    RaiseError("The font is not valid, as maxp, glyf, loca, post and/ or hmtx table(s) are missing!");
+  const auto* post = TableAs<TTablePost>(fFontTables, "post");
+  TReadOnlyMemoryStream glyfStream = TableBytes(*glyf);
+  const int64_t glyfSize = glyfStream.Size();
+  const int count = std::min<int>(maxp->fNumGlyphs, fFontContainer.Count());
+  int reported = -1;
+  for (int i = 0; i < count; ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    int64_t start = 0, end = 0;
+    if (i + 1 < loca->Count()) {
+      start = loca->Get(i).Offset;
+      end = loca->Get(i + 1).Offset;
+    }
+    if (end != start) {
+      TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
+      if (end > start && end <= glyfSize) {
+        try {
+          layer->Outline().LoadFromGlyfStream(glyfStream, i, start, end);
+        } catch (const Exception&) {
+          layer->Outline().Clear();
+        }
+      } else {
+        Warning("[fixed] Glyph index %d offsets not correct: GlyphOffsetBegin %d GlyphOffsetEnd %d", {i, start, end});
+      }
+    }
+    if (post && i < post->NumberOfEntries()) glyph.SetName(post->GetPostScriptName(i));
+    const int percentage = 20 + Round32(80.0 * i / count);
+    if (percentage != reported) Progress(reported = percentage);
+  }
+}
+
+void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
+  auto* cff = TableAs<TTableCFF>(fFontTables, "CFF ");
+  const auto* post = TableAs<TTablePost>(fFontTables, "post");
+  const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
+  if (!cff) {
+    if (fFontTables.TableByName(TTag("CFF2")) && post && hmtx)
+      RaiseError("CFF2 outlines are not supported yet.");
+    RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+  }
+  if (!post || !hmtx)
+    RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+  const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap");
+  const TStandardEncodingGlyph encoding = [cmap](int32_t aCode) {
+    return cmap ? cmap->GetGlyphIndexFromAdobeStandardEncodingVector(aCode) : -1;
+  };
+  const int count = std::min(fFontContainer.Count(), cff->GetGlyphCount());
+  int reported = -1;
+  for (int i = 0; i < count; ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
+    try {
+      cff->GetGlyphOutlines(i, encoding, layer->Outline().Elements());
+    } catch (const Exception&) {
+      layer->Outline().Clear();
+    }
+    std::string name = post->GetPostScriptName(i);
+    if (name.empty()) name = cff->GetGlyphName(i);
+    glyph.SetName(name);
+    const int percentage = 20 + Round32(80.0 * i / count);
+    if (percentage != reported) Progress(reported = percentage);
+  }
+}
+
+void TOpenTypeImporter::ImportGlyphMetrics() {
+  const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
+  if (!hmtx) return;
+  const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
+  GlyphMetricsImport(*hmtx, TableAs<TTableVmtx>(fFontTables, "vmtx"), advanceOnly, fFontContainer);
+}
+
+void TOpenTypeImporter::ImportItalicAngles() {
+  TFontMasters& masters = fFontContainer.FontMasters();
+  const TVariationAxes& axes = fFontContainer.VariationAxes();
+  TVariationAxis* slant = nullptr;
+  if (!axes.FindUsedByTag(TTag("slnt"), slant)) return;
+  for (int i = 0; i < masters.Count(); ++i) {
+    TFontMaster& master = masters[i];
+    const int at = slant->LocationIndex();
+    if (master.IsPrimary() && at >= 0 && at < master.Coordinates().Count())
+      master.MetricsEx().fItalicAngle = master.Coordinates()[at];
+  }
+}
+
+// --- colour, layout, names
+
+void TOpenTypeImporter::ImportColorData() {
+  if (const TTableCPAL* cpal = FontTableCPAL()) {
+    ImportPalettes(*cpal, fFontContainer);
+  }
+  if (const TTableCOLR* colr = FontTableCOLR()) ImportColorLayers(*colr, fFontContainer);
+  if (const TTableSVG* svg = FontTableSVG()) ImportSVGDocuments(*svg, fFontContainer);
+}
+
+void TOpenTypeImporter::ImportOpenTypeFeatures() {
+  TOpenTypeFeatureSet& features = fFontContainer.GetFeatureSet();
+  features.Clear(true);
+  auto* gdef = TableAs<TTableGDEF>(fFontTables, "GDEF");
+  auto* gsub = TableAs<TTableGSUB>(fFontTables, "GSUB");
+  auto* gpos = TableAs<TTableGPOS>(fFontTables, "GPOS");
+  if (!gdef && !gsub && !gpos) return;
+  if (gdef && !gdef->IsEmpty()) {
+    TReadOnlyMemoryStream bytes = TableBytes(*gdef);
+    ReadTableData(TTag("GDEF"), [&] { TGDEFOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
+  }
+  if (gsub && !gsub->IsEmpty()) {
+    TReadOnlyMemoryStream bytes = TableBytes(*gsub);
+    ReadTableData(TTag("GSUB"), [&] { TGSUBOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
+  }
+  if (gpos && !gpos->IsEmpty()) {
+    TReadOnlyMemoryStream bytes = TableBytes(*gpos);
+    ReadTableData(TTag("GPOS"), [&] { TGPOSOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
+  }
+  if (fFontContainer.IsReadOnly()) return;
+  features.PrepareAfterLoad();
+  features.RebuildIds();
+  features.MarkGlyphFlags(false);
+  for (int i = 0; i < fFontContainer.Count(); ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    if (glyph.OTType() == TGlyphOpenTypeType::gotLigature) glyph.SetLigaCompCount(glyph.LigaCompCountCalc());
+  }
+}
+
+void TOpenTypeImporter::ImportNames() {
+  const auto* name = TableAs<TTableName>(fFontTables, "name");
+  if (!name) return;
+  TGlobalMetrics& global = fFontContainer.GlobalMetrics();
+  TVarInstance* instance = nullptr;
+  fFontContainer.VarInstances().FindByCoordinates(fFontContainer.FontMasters().DefaultMaster()->Coordinates(),
+                                                  instance);
+  const auto target = [&](int aNameID) -> TSingleNameList* {
+    switch (aNameID) {
+      case 0: return &global.fNameCopyright;
+      case 7: return &global.fNameTrademark;
+      case 8: return &global.fNameVendor;
+      case 9: return &global.fNameDesigner;
+      case 10: return &global.fNameDescription;
+      case 11: return &global.fNameVendorURL;
+      case 12: return &global.fNameDesignerURL;
+      case 13: return &global.fNameLicense;
+      case 14: return &global.fNameLicenseURL;
+      case 16: return &global.fFontName;
+      case 19: return &global.fNameSample;
+      case 23: return &global.fNamePaletteBackgroundLight;
+      case 24: return &global.fNamePaletteBackgroundDark;
+      case 25: return &global.fNameVarPostScriptPrefix;
+      default: break;
+    }
+    if (!instance) return nullptr;
+    switch (aNameID) {
+      case 1: return &instance->NameFontFamily();
+      case 2: return &instance->NameFontSubfamily();
+      case 3: return &instance->NameUniqueFontID();
+      case 4: return &instance->NameFullFontName();
+      case 5: return &instance->NameVersion();
+      case 6: return &instance->NamePostScript();
+      case 17: return &instance->NameTypographicSubfamily();
+      case 18: return &instance->NameCompatibleFull();
+      case 20: return &instance->NamePostScriptCIDFindfontName();
+      case 21: return &instance->NameWWSFamily();
+      case 22: return &instance->NameWWSSubfamily();
+      default: return nullptr;
+    }
+  };
+  const int encoding = fFontContainer.IsSymbol() ? 0 : 1;
+  const TNamePlatformList* windows = name->GetPlatform(3, encoding);
+  const TNamePlatformList* mac = name->GetPlatform(1, 0);
+  for (const TNamePlatformList* platform : {mac, windows}) {
+    if (!platform) continue;
+    for (const auto& language : platform->NameLanguageList)
+      for (const auto& field : language->NameLanguageList)
+        if (field->NameID <= 25 && field->NameID != 15)
+          if (TSingleNameList* names = target(field->NameID)) {
+            // Macintosh names stand in for the default language only.
+            if (platform == mac) {
+              if (!names->GetContainsDefault()) names->SetDefaultName(field->NameString);
+            } else {
+              names->ForceName(language->LanguageID, field->NameString);
+            }
+          }
+  }
+  if (!windows) return;
+  for (const auto& language : windows->NameLanguageList)
+    for (const auto& field : language->NameLanguageList) {
+      const int id = field->NameID, lang = language->LanguageID;
+      fFontContainer.GetFeatureSet().FeatureParams().ProcessNaming(lang, id, field->NameString);
+      fFontContainer.VariationAxes().ProcessNaming(lang, id, field->NameString);
+      fFontContainer.VarInstances().ProcessNaming(lang, id, field->NameString);
+      fFontContainer.StyleAttributes().ProcessNaming(lang, id, field->NameString);
+    }
+}
+
+void TOpenTypeImporter::ImportVOLTSource() {
+  const auto* tsiv = TableAs<TTableTSIV>(fFontTables, "TSIV");
+  const TVOLTCompilerFactory& factory = VOLTCompilerFactory();
+  if (!tsiv || !factory) return;
+  std::string text;
+  for (const std::string& line : tsiv->fData) text += line + "\n";
+  const TOpenTypeFeatureSet& own = fFontContainer.GetFeatureSet();
+  TOpenTypeFeatureSet compiled;
+  compiled.fFontContainer = own.fFontContainer;
+  compiled.fLayoutFont = own.fLayoutFont;
+  compiled.fValueFont = own.fValueFont;
+  std::unique_ptr<TVOLTCompiler> compiler = factory(compiled);
+  if (!compiler) return;
+  compiler->fVOLTOptions = {TVOLTParseOption::vpoUseGlyphIds, TVOLTParseOption::vpoCopyGlyphNames};
+  if (compiler->CompileFeatureSet(text, compiled) && compiled.fScripts.Count() > 0)
+    fFontContainer.GetFeatureSet().AssignVX14(compiled);
+}
+
+void TOpenTypeImporter::ImportKern() {
+  if (!fHasKernTable) return;
+  fLegacyKern = true;
+  ImportKernTable(fKernTable, fFontContainer);
+}
+
+// --- the load worker
+
+TFontLoadThread::TFontLoadThread(TStream& aStream, TFixGlyphNames aFixGlyphNames, TFontContainer& aFontContainer,
+                                 int aCollectionIndex)
+    : TProgressThreadEx("TFontLoadThread"),
+      fStream(aStream),
+      fCollectionIndex(aCollectionIndex),
+      fOpenTypeImporter(std::make_unique<TOpenTypeImporter>(aFontContainer)) {
+  fOpenTypeImporter->FixGlyphNames = aFixGlyphNames;
+  fOpenTypeImporter->OnCheckAbortEx = [this](void* aSender, bool& aAbort) {
+    aAbort = DoCheckAbort(aSender, aAbort) || Aborted();
+  };
+  fOpenTypeImporter->OnProgress = [this](TObjectEx*, const std::string& aActivity, int aPercentage, bool) {
+    UpdateProgress(aActivity, aPercentage, false);
+  };
+}
+
+TFontLoadThread::~TFontLoadThread() { TerminateAndWait(); }
+
+void TFontLoadThread::Perform() { fOpenTypeImporter->ImportFromStream(fStream, TImportContext::Normal, fCollectionIndex); }
+
+}  // namespace vf

@@ -1,0 +1,141 @@
+// TOpenTypeImporter: one TrueType or OpenType font (glyf or CFF outlines,
+// static or variable; a member of a collection by its index) read from a
+// stream into a font container. It reads the table directory (head, hhea,
+// maxp and vhea first), makes one table object per directory entry it keeps,
+// and fills the container inside one update bracket, which is closed also
+// when the import fails or is aborted: glyphs and characters, variation
+// sequences, font-wide values, raw tables, gasp ranges, axes and instances,
+// master metrics, outlines, per-glyph metrics, masters and their layers,
+// palettes, colour layers and SVG documents, the layout (GDEF, GSUB, GPOS),
+// names, and the kerning of a kern table.
+//
+// Errors: tables that cannot be read raise FontException (or the variation
+// importer's EVARException) and end the import; recoverable damage goes to
+// the warning collector and to Warnings(), and the import goes on. Every
+// table is read from a window of its own bytes, so no reader reaches past
+// its table, and a table that runs past the end of the file is cut there.
+// CFF2 outlines are not read yet: such a font raises FontException.
+//
+// TFontLoadThread runs ImportFromStream on a progress worker: the import's
+// progress and abort checks go through the thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/objectex.h"
+#include "foundation/progressthread.h"
+#include "sfnt/fonttables.h"
+
+namespace vf {
+
+class TFontContainer;
+class TStream;
+class TTableHead;
+class TTableLoca;
+class TTableMaxp;
+class TTableCOLR;
+class TTableCPAL;
+class TTableSVG;
+
+enum class TImportContext : uint8_t { Normal, FromProject, ForWoffExport };
+enum class TFixGlyphNames : uint8_t { fgnNever, fgnAlways, fgnAuto };
+
+
+class TOpenTypeImporter : public TObjectEx {
+public:
+  explicit TOpenTypeImporter(TFontContainer& aFontContainer);
+  ~TOpenTypeImporter() override;
+  TOpenTypeImporter(const TOpenTypeImporter&) = delete;
+  TOpenTypeImporter& operator=(const TOpenTypeImporter&) = delete;
+  std::string ClassName() const override { return "TOpenTypeImporter"; }
+  TExceptionClass ExceptionClass() const override;
+
+  // Reads the whole file; a failure's message names the file.
+  void ImportFromFile(const std::string& aFileName, int aCollectionIndex = 0);
+  // The stream's font, or member aCollectionIndex when it holds a
+  // collection. A stream with nothing after its position raises
+  // FontException "Stream is empty!".
+  void ImportFromStream(TStream& aStream, TImportContext aContext, int aCollectionIndex = 0);
+  // True when the file's directory up to the head record lies inside the
+  // file and head carries the magic number.
+  static bool IsValidTrueType(const std::string& aFileName);
+
+  uint32_t Version() const { return fVersion; }
+  bool FontWasCFF() const { return fFontWasCFF; }
+  bool LegacyKern() const { return fLegacyKern; }
+  bool HasPostscriptNames() const;
+  const TFontTables& FontTables() const { return fFontTables; }
+  TFontTable* Table(const char* aTag) const { return fFontTables.TableByName(TTag(aTag)); }
+  TTableHead* FontTableHead() const;
+  TTableLoca* FontTableLoca() const;
+  TTableCOLR* FontTableCOLR() const;
+  TTableCPAL* FontTableCPAL() const;
+  TTableSVG* FontTableSVG() const;
+  // The warnings of the last import, in the order they were met.
+  const std::vector<std::string>& Warnings() const { return fWarnings; }
+
+  bool OptionAllowUnknownTables = true;
+  TFixGlyphNames FixGlyphNames = TFixGlyphNames::fgnAlways;
+  bool AllowNonZeroOffset = false;
+  TOnExtendedProgress OnProgress;
+  TOnCheckAbortEx OnCheckAbortEx;
+
+private:
+  void ImportFont(TStream& aStream, TImportContext aContext, int64_t aBaseOffset);
+  bool Steps(TStream& aStream, TImportContext aContext, int64_t aBaseOffset);
+  void ReadTableDirectory(TStream& aStream, int64_t aBaseOffset);
+  void CreateTableForTag(TStream& aStream, const TTag& aTag, int64_t aOffset, int64_t aLength);
+  void ImportGlobalMetrics();
+  void MoveRawTablesToFont();
+  void ForceDefaultInstance();
+  void ImportInstanceProperties();
+  void ImportMasterMetrics();
+  void ImportOutlines();
+  void RetrieveOutlinesFromGlyfTable();
+  void RetrieveOutlinesFromCFFTable();
+  void ImportGlyphMetrics();
+  bool ImportVariations(TImportContext aContext);
+  void ImportItalicAngles();
+  void ImportColorData();
+  void ImportOpenTypeFeatures();
+  void ImportNames();
+  void ImportVOLTSource();
+  void ImportKern();
+  void Warning(std::string_view aFormat, const TFormatArgs& aArgs);
+  void Progress(int aPercentage);
+  bool CheckAbort();
+
+  TFontContainer& fFontContainer;
+  TFontTables fFontTables;
+  uint32_t fVersion = 0;
+  std::string fProgressActivity;
+  bool fFontWasCFF = false;
+  bool fLegacyKern = false;
+  bool fLastResort = false;
+  std::vector<uint8_t> fKernTable;
+  bool fHasKernTable = false;
+  std::vector<std::string> fWarnings;
+  int fTablesCreated = 0, fTableCount = 0;
+};
+
+class TFontLoadThread : public TProgressThreadEx {
+public:
+  // aStream belongs to the caller and must outlive the thread's job.
+  TFontLoadThread(TStream& aStream, TFixGlyphNames aFixGlyphNames, TFontContainer& aFontContainer,
+                  int aCollectionIndex = 0);
+  ~TFontLoadThread() override;
+  void Perform() override;
+  TOpenTypeImporter& OpenTypeImporter() const { return *fOpenTypeImporter; }
+
+private:
+  TStream& fStream;
+  int fCollectionIndex;
+  std::unique_ptr<TOpenTypeImporter> fOpenTypeImporter;
+};
+
+}  // namespace vf

@@ -1,0 +1,101 @@
+// vf-fontio: the font file reader and writer driven from the command line,
+// for integration tests.
+//
+//   vf-fontio info FILE [INDEX]
+//
+// opens FILE (INDEX: the member of a collection) through the importer and
+// prints a summary of the font; on failure it prints the error's text to
+// standard error and exits with 1 (2 for a wrong command line).
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/rawtablelists.h"
+#include "font/univarsequences.h"
+#include "fontdata/fonttable.h"
+#include "fontdata/lookuptypes.h"
+#include "layout/featuresetlookup.h"
+#include "layout/opentypefeatureset.h"
+#include "sfnt/opentypeimporter.h"
+#include "variation/fontmasters.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+
+namespace {
+
+using namespace vf;
+
+std::string Number(double aValue) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", aValue);
+  return text;
+}
+
+void PrintSummary(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
+  std::printf("glyphs: %d\n", aFont.Count());
+  std::printf("cmap: %d\n", aFont.Characters().Count());
+  std::printf("variation sequences: %d\n", aFont.UniVarSequences().Count());
+  std::printf("outlines: %s\n", aImporter.FontWasCFF() ? "CFF" : "TrueType");
+  std::string tables;
+  for (int i = 0; i < aImporter.FontTables().Count(); ++i)
+    tables += " " + aImporter.FontTables().Get(i)->TableTag().ToString();
+  for (int i = 0; i < aFont.HintingTables().Count(); ++i)
+    tables += " " + aFont.HintingTables().Items(i).TableTag().ToString();
+  for (int i = 0; i < aFont.UnknownTables().Count(); ++i)
+    tables += " " + aFont.UnknownTables().Items(i).TableTag().ToString();
+  std::printf("tables:%s\n", tables.c_str());
+  const TVariationAxes& axes = aFont.VariationAxes();
+  std::printf("axes: %d\n", axes.Used());
+  for (int i = 0; i < axes.Count(); ++i)
+    if (axes[i].axisUsed)
+      std::printf("  axis %s %s %s %s\n", axes[i].AxisTag.ToString().c_str(), Number(axes[i].minValue).c_str(),
+                  Number(axes[i].defaultValue).c_str(), Number(axes[i].maxValue).c_str());
+  const TFontMasters& masters = aFont.FontMasters();
+  std::printf("masters: %d\n", masters.Count());
+  for (int i = 0; i < masters.Count(); ++i) {
+    std::string tuple;
+    for (int t = 0; t < masters[i].GetTuple().Count(); ++t) tuple += " " + Number(masters[i].GetTuple()[t]);
+    std::printf("  master%s%s\n", masters[i].IsDefault() ? " (default)" : "", tuple.c_str());
+  }
+  std::printf("instances: %d\n", aFont.VarInstances().Count());
+  int gsub = 0, gpos = 0;
+  for (const auto& lookup : aFont.GetFeatureSet().Lookups().Items()) {
+    if (IsGSUBLookupType(lookup->GetLookupKind())) ++gsub;
+    if (IsGPOSLookupType(lookup->GetLookupKind())) ++gpos;
+  }
+  std::printf("lookups: GSUB %d GPOS %d\n", gsub, gpos);
+  std::printf("warnings: %d\n", static_cast<int>(aImporter.Warnings().size()));
+  for (const std::string& w : aImporter.Warnings()) std::printf("  %s\n", w.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || std::string(argv[1]) != "info") {
+    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n");
+    return 2;
+  }
+  int index = 0;
+  if (argc == 4) {
+    try {
+      index = std::stoi(argv[3]);
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", argv[3]);
+      return 2;
+    }
+  }
+  try {
+    TFontContainer font;
+    TOpenTypeImporter importer(font);
+    importer.ImportFromFile(argv[2], index);
+    std::printf("file: %s\n", argv[2]);
+    if (argc == 4) std::printf("member: %d\n", index);
+    PrintSummary(importer, font);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

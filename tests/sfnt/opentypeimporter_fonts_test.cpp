@@ -1,0 +1,371 @@
+// Debian's fonts opened through the importer, judged by what fontTools reads
+// of them (fixtures/fontimport_peer.py): glyph count, names, advances, the
+// character map, the lookups of GSUB and GPOS and the outlines of a sample
+// of glyphs; Inter's masters against varLib.instancer at their locations;
+// and the vf-fontio driver over the same fonts. A sample by default, every
+// font of the packages under VF_FULL_SWEEP=1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "fontdata/lookuptypes.h"
+#include "geometry/contour.h"
+#include "layout/featuresetlookup.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/outlinemetrics.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/fontfiles.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+namespace {
+
+bool FullSweep() {
+  const char* v = std::getenv("VF_FULL_SWEEP");
+  return v && std::string(v) == "1";
+}
+
+std::string Num(double aValue, bool aWhole = false) {
+  const double r = aWhole ? std::nearbyint(aValue) : std::nearbyint(aValue * 100) / 100;
+  char text[32];
+  if (r == std::nearbyint(r))
+    std::snprintf(text, sizeof text, "%.0f", r);
+  else {
+    std::snprintf(text, sizeof text, "%.2f", r);
+    std::string s(text);
+    while (s.back() == '0') s.pop_back();
+    return s;
+  }
+  return text == std::string("-0") ? "0" : text;
+}
+
+// The peer's outline text for a layer's outline (see the peer's header).
+std::string OutlineText(TOutlineBase& aOutline, bool aCubic, bool aWhole = false) {
+  std::string contours, components;
+  const TOutlineElements& elements = aOutline.Elements();
+  bool first = true;
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    const TOutlineElement* element = elements.Items(e);
+    if (const TOutlinePath* path = element->AsPath()) {
+      std::vector<std::string> points;
+      const int32_t n = path->Contour().Count();
+      for (int32_t i = 0; i < n; ++i) {
+        const TTrueTypePoint* p = path->Contour().PointNear(i, 0);
+        points.push_back(Num(p->Coordinate.X, aWhole) + "," + Num(p->Coordinate.Y, aWhole) + "," +
+                         (p->OnCurve ? "1" : "0"));
+      }
+      if (aCubic && points.size() > 1 && points.back() == points.front()) points.pop_back();
+      if (!first) contours += "|";
+      first = false;
+      for (size_t i = 0; i < points.size(); ++i) contours += (i ? ";" : "") + points[i];
+    } else if (const TOutlineComponent* component = element->AsComponent()) {
+      const TCompositeMember& m = component->Component();
+      components += " k " + m.GlyphName() + " " + Num(m.offsetX, aWhole) + " " + Num(m.offsetY, aWhole);
+    }
+  }
+  return contours + components;
+}
+
+struct TPeerFont {
+  int Glyphs = -1;
+  std::map<int, std::string> Names, Outlines;
+  std::map<int, int> Advances, Cmap;
+  std::map<std::string, int> Lookups;
+  std::vector<std::string> Axes, Instances;
+};
+
+TPeerFont ReadPeer(const std::string& aOutput) {
+  TPeerFont p;
+  std::istringstream in(aOutput);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "glyphs") {
+      words >> p.Glyphs;
+    } else if (kind == "name") {
+      int g;
+      words >> g >> p.Names[g];
+    } else if (kind == "adv") {
+      int g;
+      words >> g >> p.Advances[g];
+    } else if (kind == "cmap") {
+      int cp;
+      words >> cp >> p.Cmap[cp];
+    } else if (kind == "lookups") {
+      std::string table;
+      words >> table >> p.Lookups[table];
+    } else if (kind == "axis") {
+      p.Axes.push_back(line.substr(5));
+    } else if (kind == "instance") {
+      p.Instances.push_back(line.substr(9));
+    } else if (kind == "outline") {
+      int g;
+      words >> g;
+      std::string rest;
+      std::getline(words, rest);
+      p.Outlines[g] = rest.empty() ? "" : rest.substr(1);
+    }
+  }
+  return p;
+}
+
+std::string PeerScript() { return test::FixturePath("fontimport_peer.py"); }
+
+test::TProcessResult RunPeer(const std::vector<std::string>& aArgs) {
+  std::vector<std::string> args{test::DebianPython(), PeerScript()};
+  args.insert(args.end(), aArgs.begin(), aArgs.end());
+  return test::RunProcess(args);
+}
+
+// Compares and reports at most a few differences per kind.
+class TDifferences {
+public:
+  void Add(const std::string& aKind, const std::string& aText) {
+    if (++fCounts[aKind] <= 3) fText += aKind + ": " + aText + "\n";
+  }
+  std::string Text() const {
+    std::string t = fText;
+    for (const auto& [kind, count] : fCounts) t += kind + " differs " + std::to_string(count) + " times\n";
+    return t;
+  }
+
+private:
+  std::map<std::string, int> fCounts;
+  std::string fText;
+};
+
+struct TFontCase {
+  std::string Path;
+  int Member = 0;
+};
+
+std::string CaseName(const TFontCase& aCase) {
+  return aCase.Path.substr(aCase.Path.rfind('/') + 1) + "#" + std::to_string(aCase.Member);
+}
+
+// aLookups: compare the lookup counts too. The layout reader's after-load
+// pass merges equal lookups and drops empty ones, which some fonts have.
+void CompareWithFontTools(const TFontCase& aCase, int aSampleGlyphs, bool aLookups = true) {
+  const std::string path = test::SystemFont(aCase.Path);
+  ASSERT_FALSE(path.empty()) << aCase.Path << " is not installed";
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(path, aCase.Member);
+  const int stride = std::max(1, font.Count() / std::max(1, aSampleGlyphs));
+  const test::TProcessResult r = RunPeer({"font", path, std::to_string(aCase.Member), std::to_string(stride)});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const TPeerFont peer = ReadPeer(r.Output);
+
+  ASSERT_EQ(font.Count(), peer.Glyphs);
+  TDifferences diff;
+  for (int i = 0; i < font.Count(); ++i) {
+    const TGlyphContainer& glyph = *font[i];
+    const std::string& name = peer.Names.at(i);
+    // fontTools gives repeated names a "#n" suffix and unnamed glyphs a
+    // name of its own making.
+    // fontTools names CID-keyed glyphs "cid" with five digits.
+    const bool cid = name.size() == 8 && name.compare(0, 3, "cid") == 0 &&
+                     glyph.Name() == "cid" + std::to_string(std::atoi(name.c_str() + 3));
+    if (glyph.Name() != name && !cid && name.find('#') == std::string::npos && !glyph.Name().empty())
+      diff.Add("name", std::to_string(i) + " " + glyph.Name() + " / " + name);
+    const TOutlineMetrics* metrics = glyph.DefaultMetrics();
+    const int advance = metrics ? metrics->IntValueAW() : -1;
+    if (advance != peer.Advances.at(i))
+      diff.Add("advance", std::to_string(i) + " " + std::to_string(advance) + " / " +
+                              std::to_string(peer.Advances.at(i)));
+  }
+  std::map<int, int> ours;
+  for (int i = 0; i < font.Characters().Count(); ++i) {
+    const TCharacterContainer& c = *font.Characters()[i];
+    ours[static_cast<int>(c.Codepoint())] = c.Glyph()->GlyphIndex();
+  }
+  for (const auto& [cp, glyph] : peer.Cmap) {
+    const auto it = ours.find(cp);
+    // fontTools does not map to glyph 0; neither does the importer.
+    if (glyph == 0) continue;
+    if (it == ours.end())
+      diff.Add("cmap", "missing U+" + std::to_string(cp));
+    else if (it->second != glyph)
+      diff.Add("cmap", "U+" + std::to_string(cp) + " " + std::to_string(it->second) + " / " + std::to_string(glyph));
+  }
+  // The Macintosh control codes join the map whatever the other subtables
+  // hold; fontTools' best map leaves them out.
+  const std::set<int> macControls{0, 8, 9, 13, 29};
+  for (const auto& [cp, glyph] : ours)
+    if (!peer.Cmap.count(cp) && !macControls.count(cp)) diff.Add("cmap", "extra U+" + std::to_string(cp));
+
+  int gsub = 0, gpos = 0;
+  for (const auto& lookup : font.GetFeatureSet().Lookups().Items()) {
+    if (IsGSUBLookupType(lookup->GetLookupKind())) ++gsub;
+    if (IsGPOSLookupType(lookup->GetLookupKind())) ++gpos;
+  }
+  const auto lookups = [&](const char* aTable) { return peer.Lookups.count(aTable) ? peer.Lookups.at(aTable) : 0; };
+  if (aLookups) {
+    EXPECT_EQ(gsub, lookups("GSUB"));
+    EXPECT_EQ(gpos, lookups("GPOS"));
+  }
+
+  ASSERT_FALSE(peer.Outlines.empty());
+  for (const auto& [g, text] : peer.Outlines) {
+    const std::string mine = OutlineText(font[g]->Layers().DefaultMaster()->Outline(), importer.FontWasCFF());
+    if (mine != text) diff.Add("outline", std::to_string(g) + "\n  ours " + mine.substr(0, 300) + "\n  peer " +
+                                              text.substr(0, 300));
+  }
+  EXPECT_EQ(diff.Text(), "");
+
+  // The command-line driver says the same.
+  const test::TProcessResult driver = test::RunProcess(
+      {std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "info", path, std::to_string(aCase.Member)});
+  ASSERT_EQ(driver.ExitCode, 0) << driver.Errors;
+  EXPECT_NE(driver.Output.find("glyphs: " + std::to_string(peer.Glyphs) + "\n"), std::string::npos) << driver.Output;
+  EXPECT_NE(driver.Output.find("cmap: " + std::to_string(font.Characters().Count()) + "\n"), std::string::npos);
+  EXPECT_NE(driver.Output.find("lookups: GSUB " + std::to_string(gsub) + " GPOS " + std::to_string(gpos) + "\n"),
+            std::string::npos);
+}
+
+std::vector<TFontCase> DefaultCases() {
+  return {{"truetype/dejavu/DejaVuSans.ttf"},           {"truetype/dejavu/DejaVuSerif-BoldItalic.ttf"},
+          {"truetype/liberation2/LiberationSans-Regular.ttf"}, {"truetype/noto/NotoSans-Regular.ttf"},
+          {"truetype/noto/NotoSansMongolian-Regular.ttf"},     {"opentype/cantarell/Cantarell-Regular.otf"},
+          {"truetype/noto/NotoSansSymbols2-Regular.ttf"}};
+}
+
+class ImportedFonts : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(ImportedFonts, ReadAsFontToolsReadsThem) { CompareWithFontTools(GetParam(), 120); }
+
+INSTANTIATE_TEST_SUITE_P(Debian, ImportedFonts, ::testing::ValuesIn(DefaultCases()),
+                         [](const auto& aInfo) {
+                           std::string n = CaseName(aInfo.param);
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+// Every font of the packages, and every member of the CJK collection.
+TEST(ImportedFontsSweep, EveryFontOfThePackages) {
+  if (!FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
+  std::vector<TFontCase> cases;
+  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                             "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/opentype/cantarell"})
+    for (const std::string& file : test::FontFilesIn(folder)) cases.push_back({file.substr(17)});
+  for (int member = 0; member < 10; ++member) cases.push_back({"opentype/noto/NotoSansCJK-Regular.ttc", member});
+  cases.push_back({"opentype/unifont/unifont.otf"});
+  for (const TFontCase& c : cases) {
+    SCOPED_TRACE(CaseName(c));
+    CompareWithFontTools(c, 400, false);
+  }
+}
+
+// Inter's axes and instances as fvar holds them, and each master's outlines
+// as varLib.instancer gives them at the master's location.
+TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInstancer) {
+  const std::string path = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
+  ASSERT_FALSE(path.empty());
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(path);
+  const test::TProcessResult r = RunPeer({"font", path, "0", "100000"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const TPeerFont peer = ReadPeer(r.Output);
+
+  const TVariationAxes& axes = font.VariationAxes();
+  std::vector<std::string> ourAxes;
+  for (int i = 0; i < axes.Count(); ++i)
+    ourAxes.push_back(axes[i].AxisTag.ToString() + " " + Num(axes[i].minValue) + " " + Num(axes[i].defaultValue) +
+                      " " + Num(axes[i].maxValue));
+  EXPECT_EQ(ourAxes, peer.Axes);
+  // Instances hold design coordinates after the import; Inter has no avar,
+  // so they equal the user values fvar stores.
+  std::multiset<std::string> ourInstances, peerInstances(peer.Instances.begin(), peer.Instances.end());
+  for (int i = 0; i < font.VarInstances().Count(); ++i) {
+    const TVarInstance& instance = font.VarInstances()[i];
+    std::string text;
+    for (int a = 0; a < instance.Coordinates().Count(); ++a) text += (a ? " " : "") + Num(instance.Coordinates()[a]);
+    ourInstances.insert(text);
+  }
+  EXPECT_EQ(ourInstances, peerInstances);
+
+  const TFontMasters& masters = font.FontMasters();
+  ASSERT_GT(masters.Count(), 1);
+  // A sample of glyphs, composites among them, and every master's location.
+  std::vector<int> sample;
+  for (int g = 0; g < font.Count(); g += FullSweep() ? 1 : 40) sample.push_back(g);
+  std::vector<std::string> args{"instance", path, "0", ""};
+  for (size_t i = 0; i < sample.size(); ++i) args[3] += (i ? "," : "") + std::to_string(sample[i]);
+  std::vector<std::string> locations;
+  for (int m = 0; m < masters.Count(); ++m) {
+    std::string location;
+    for (int a = 0; a < axes.Count(); ++a)
+      location += (a ? "," : "") + axes[a].AxisTag.ToString() + "=" +
+                  std::to_string(axes[a].NormalizedToUser(masters[m].GetTuple()[axes[a].LocationIndex()]));
+    args.push_back(location);
+    locations.push_back(location);
+  }
+  const test::TProcessResult inst = RunPeer(args);
+  ASSERT_EQ(inst.ExitCode, 0) << inst.Errors;
+  std::map<std::string, std::string> sections;
+  {
+    std::istringstream in(inst.Output);
+    std::string at;
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, 3, "at ") == 0)
+        at = line.substr(3);
+      else
+        sections[at] += line + "\n";
+  }
+  int compared = 0;
+  for (int m = 0; m < masters.Count(); ++m) {
+    const TFontMaster& master = masters[m];
+    const TPeerFont atMaster = ReadPeer(sections[locations[static_cast<size_t>(m)]]);
+    TDifferences diff;
+    for (int g : sample) {
+      TGlyphLayerMaster* layer = font[g]->Layers().FindByMaster(&master);
+      // A glyph without variations at a master has no layer there.
+      if (!layer) continue;
+      ++compared;
+      const std::string mine = OutlineText(layer->Outline(), false, true);
+      if (mine != atMaster.Outlines.at(g))
+        diff.Add("outline", std::to_string(g) + "\n  ours " + mine.substr(0, 300) + "\n  peer " +
+                                atMaster.Outlines.at(g).substr(0, 300));
+    }
+    EXPECT_EQ(diff.Text(), "") << "master " << m << " at " << locations[static_cast<size_t>(m)];
+  }
+  EXPECT_GT(compared, static_cast<int>(sample.size()));
+}
+
+TEST(FontIODriver, FailsWithTheErrorText) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const test::TProcessResult missing = test::RunProcess({driver, "info", "/nonexistent/font.ttf"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Errors.find("/nonexistent/font.ttf"), std::string::npos) << missing.Errors;
+  const test::TProcessResult member =
+      test::RunProcess({driver, "info", test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), "3"});
+  EXPECT_EQ(member.ExitCode, 1);
+  EXPECT_NE(member.Errors.find("not a collection"), std::string::npos) << member.Errors;
+  EXPECT_EQ(test::RunProcess({driver, "dump"}).ExitCode, 2);
+}
+
+}  // namespace
+}  // namespace vf

@@ -1,0 +1,338 @@
+// The importer on small fonts cut from Debian's by fontTools' subsetter:
+// the table directory's edge cases, the errors of bad input (naming the
+// file), truncated and corrupted fonts, abort and progress, the load
+// worker, and the variation frames (delta-set index maps).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/univarsequences.h"
+#include "foundation/stream.h"
+#include "layout/featuresetlookup.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
+#include "platform/mainthreadqueue.h"
+#include "sfnt/cmapcharacters.h"
+#include "sfnt/cmaptable.h"
+#include "sfnt/opentypeimporter.h"
+#include "sfnt/variationimport.h"
+#include "support/fixtures.h"
+#include "support/mutation.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+uint32_t Be(const TBytes& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | b.at(at + static_cast<size_t>(i));
+  return v;
+}
+
+void PutBe(TBytes& b, size_t at, uint32_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v >>= 8) b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(v);
+}
+
+// The directory record of aTag, or npos.
+size_t Record(const TBytes& aFont, const std::string& aTag) {
+  const uint32_t count = Be(aFont, 4, 2);
+  for (uint32_t i = 0; i < count; ++i)
+    if (std::string(aFont.begin() + 12 + 16 * i, aFont.begin() + 16 + 16 * i) == aTag) return 12 + 16 * i;
+  return std::string::npos;
+}
+
+size_t TableOffset(const TBytes& aFont, const std::string& aTag) { return Be(aFont, Record(aFont, aTag) + 8, 4); }
+
+// A few glyphs of a Debian font, cut by fontTools and cached per run.
+const TBytes& SmallFont(const std::string& aRelativePath) {
+  static std::map<std::string, TBytes> cache;
+  auto it = cache.find(aRelativePath);
+  if (it != cache.end()) return it->second;
+  const std::string source = test::SystemFont(aRelativePath);
+  EXPECT_FALSE(source.empty()) << aRelativePath << " is not installed";
+  const test::TScratch folder("importer_small");
+  const std::string target = folder.fPath + "/small.font";
+  const test::TProcessResult r = test::RunPython(R"PY(
+import sys
+from fontTools import subset
+options = subset.Options(layout_features=['*'], name_IDs=['*'], notdef_outline=True, hinting=True, glyph_names=True)
+font = subset.load_font(sys.argv[1], options)
+s = subset.Subsetter(options)
+s.populate(text='AVfiäé1/2%')
+s.subset(font)
+font.save(sys.argv[2])
+)PY",
+                                                 {source, target});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  return cache[aRelativePath] = test::ReadFileBytes(target);
+}
+
+const char* const kDejaVu = "truetype/dejavu/DejaVuSans.ttf";
+const char* const kInter = "truetype/inter-vf/Inter.var.ttf";
+const char* const kCantarell = "opentype/cantarell/Cantarell-Regular.otf";
+
+struct TImport {
+  TFontContainer Font;
+  TOpenTypeImporter Importer{Font};
+  std::string Error;
+
+  explicit TImport(const TBytes& aBytes, int aMember = 0) {
+    TReadOnlyMemoryStream stream(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+    Error = test::ExceptionMessage([&] { Importer.ImportFromStream(stream, TImportContext::Normal, aMember); });
+  }
+  bool Warned(const std::string& aText) const {
+    for (const std::string& w : Importer.Warnings())
+      if (w == aText) return true;
+    return false;
+  }
+};
+
+TEST(OpenTypeImporter, ReadsASmallFontWhole) {
+  for (const char* path : {kDejaVu, kCantarell, kInter}) {
+    SCOPED_TRACE(path);
+    TImport in(SmallFont(path));
+    ASSERT_EQ(in.Error, "");
+    EXPECT_GT(in.Font.Count(), 8);
+    EXPECT_GE(in.Font.Characters().Count(), 10);
+    EXPECT_FALSE(in.Font.IsUpdating());
+    ASSERT_NE(in.Font.FontMasters().DefaultMaster(), nullptr);
+    EXPECT_EQ(in.Font.VarInstances().Count() > 0, true);
+    TGlyphContainer* a = nullptr;
+    ASSERT_TRUE(in.Font.GlyphByCodepoint('A', a));
+    EXPECT_EQ(a->Name(), std::string(path) == kInter ? "uni0041" : "A");
+    EXPECT_FALSE(a->Layers().DefaultMaster()->Outline().IsEmpty());
+    EXPECT_GT(a->DefaultMetrics()->IntValueAW(), 0);
+    EXPECT_EQ(in.Importer.FontWasCFF(), std::string(path) == kCantarell);
+  }
+}
+
+TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
+  const test::TScratch folder("importer_bad");
+  const auto errorOf = [&](const TBytes& aBytes) {
+    const std::string path = folder.fPath + "/bad.ttf";
+    test::WriteFileBytes(path, aBytes);
+    TFontContainer font;
+    TOpenTypeImporter importer(font);
+    const std::string error = test::ExceptionMessage([&] { importer.ImportFromFile(path); });
+    EXPECT_FALSE(font.IsUpdating());
+    EXPECT_EQ(error.compare(0, path.size() + 2, path + ": "), 0) << error;
+    return error.size() > path.size() + 2 ? error.substr(path.size() + 2) : error;
+  };
+  EXPECT_EQ(errorOf({}), "Stream is empty!");
+
+  TBytes noHead = SmallFont(kDejaVu);
+  noHead[Record(noHead, "head") + 3] = 'X';
+  EXPECT_EQ(errorOf(noHead), "The font is not valid, as the head table is missing.");
+  TBytes noMaxp = SmallFont(kDejaVu);
+  noMaxp[Record(noMaxp, "maxp") + 3] = 'X';
+  EXPECT_EQ(errorOf(noMaxp), "The font is not valid, as the maxp table is missing.");
+
+  TBytes gvar = SmallFont(kInter);
+  PutBe(gvar, TableOffset(gvar, "gvar") + 12, Be(gvar, TableOffset(gvar, "gvar") + 12, 2) + 1, 2);
+  EXPECT_EQ(errorOf(gvar), "TVarImporter.Unexpected value for GlyphCount in gvar");
+
+  TBytes fvar = SmallFont(kInter);
+  PutBe(fvar, TableOffset(fvar, "fvar"), 2, 2);
+  EXPECT_EQ(errorOf(fvar), "Unknown fvar table version (2.0)");
+
+  TBytes version = SmallFont(kCantarell);
+  PutBe(version, 0, 0x12345678, 4);
+  EXPECT_EQ(errorOf(version), "The font contains an unknown sfnt version (version number 4660.22136).");
+}
+
+TEST(OpenTypeImporter, DirectoryOddities) {
+  // A repeated table: the first one counts.
+  TBytes duplicate = SmallFont(kDejaVu);
+  std::copy_n("cmap", 4, duplicate.begin() + static_cast<std::ptrdiff_t>(Record(duplicate, "post")));
+  {
+    TImport in(duplicate);
+    EXPECT_EQ(in.Error, "");
+    EXPECT_TRUE(in.Warned("Duplicate font table: cmap"));
+  }
+  // An offset inside the directory is refused and the table ignored.
+  TBytes zero = SmallFont(kDejaVu);
+  PutBe(zero, Record(zero, "GPOS") + 8, 0, 4);
+  {
+    TImport in(zero);
+    EXPECT_EQ(in.Error, "");
+    EXPECT_TRUE(in.Warned("Invalid table offset: 0"));
+    EXPECT_EQ(in.Importer.Table("GPOS"), nullptr);
+  }
+  // A last table longer than the file is read up to the end of the file.
+  TBytes font = SmallFont(kDejaVu);
+  size_t last = 0;
+  for (uint32_t i = 0; i < Be(font, 4, 2); ++i)
+    if (Be(font, 12 + 16 * i + 8, 4) > Be(font, last + 8, 4) || last == 0) last = 12 + 16 * i;
+  PutBe(font, last + 12, Be(font, last + 12, 4) + 1000, 4);
+  EXPECT_EQ(TImport(font).Error, "");
+  // The metric header records after hmtx in the directory: hhea still
+  // reaches hmtx first.
+  TImport plain(SmallFont(kDejaVu));
+  ASSERT_EQ(plain.Error, "");
+  EXPECT_EQ(plain.Importer.Warnings(), std::vector<std::string>{});
+}
+
+TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {
+  for (const char* path : {kDejaVu, kCantarell, kInter}) {
+    SCOPED_TRACE(path);
+    test::ReadMutations(
+        SmallFont(path), 7,
+        [](const TBytes& aBytes) {
+          TFontContainer font;
+          TOpenTypeImporter importer(font);
+          TReadOnlyMemoryStream stream(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+          try {
+            importer.ImportFromStream(stream, TImportContext::Normal);
+          } catch (...) {
+            EXPECT_FALSE(font.IsUpdating());
+            throw;
+          }
+          EXPECT_FALSE(font.IsUpdating());
+        },
+        48, 150);
+  }
+}
+
+TEST(OpenTypeImporter, AbortDuringTheOutlinesLeavesOutlinesWithoutMetrics) {
+  const TBytes& bytes = SmallFont(kDejaVu);
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  int checks = 0;
+  std::vector<int> progress;
+  importer.OnProgress = [&](TObjectEx*, const std::string& aActivity, int aPercentage, bool aForced) {
+    EXPECT_EQ(aActivity, "Loading Font...");
+    EXPECT_FALSE(aForced);
+    progress.push_back(aPercentage);
+  };
+  // The first check stands before the glyphs, the second after the outlines.
+  importer.OnCheckAbortEx = [&](void*, bool& aAbort) { aAbort = ++checks == 2; };
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  importer.ImportFromStream(stream, TImportContext::Normal);
+  EXPECT_EQ(checks, 2);
+  EXPECT_FALSE(font.IsUpdating());
+  TGlyphContainer* a = nullptr;
+  ASSERT_TRUE(font.GlyphByCodepoint('A', a));
+  EXPECT_FALSE(a->Layers().DefaultMaster()->Outline().IsEmpty());
+  EXPECT_EQ(a->DefaultMetrics()->IntValueAW(), 0);
+  EXPECT_EQ(font.GetFeatureSet().Lookups().Count(), 0);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 1);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_LE(progress.back(), 100);
+}
+
+TEST(FontLoadThread, ImportsOnTheWorkerWithProgressAndAbort) {
+  TMainThreadQueue::SetMainThread();
+  const TBytes& bytes = SmallFont(kDejaVu);
+  {
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TFontContainer font;
+    auto thread = TThreadEx::New<TFontLoadThread>(stream, TFixGlyphNames::fgnAuto, font);
+    std::vector<int> reports;
+    thread->SetOnProgress([&](TProgressThreadEx*, const std::string&, int aPercentage) { reports.push_back(aPercentage); });
+    thread->Start();
+    ASSERT_TRUE(thread->WaitFor(20000));
+    TMainThreadQueue::ProcessPending();
+    EXPECT_EQ(thread->FinishedState(), TProgressThreadState::tfCompleted) << thread->FinishedText();
+    EXPECT_GT(font.Count(), 8);
+    EXPECT_FALSE(reports.empty());
+    EXPECT_EQ(thread->OpenTypeImporter().FixGlyphNames, TFixGlyphNames::fgnAuto);
+  }
+  {
+    // Aborted before it starts: the import stops at its first check.
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TFontContainer font;
+    auto thread = TThreadEx::New<TFontLoadThread>(stream, TFixGlyphNames::fgnAlways, font);
+    thread->Abort();
+    thread->Start();
+    ASSERT_TRUE(thread->WaitFor(20000));
+    TMainThreadQueue::ProcessPending();
+    EXPECT_EQ(font.Count(), 0);
+    EXPECT_FALSE(font.IsUpdating());
+  }
+  {
+    // A failure ends the job with the error's text.
+    const TBytes empty{0};
+    TReadOnlyMemoryStream stream(empty.data(), 0);
+    TFontContainer font;
+    auto thread = TThreadEx::New<TFontLoadThread>(stream, TFixGlyphNames::fgnAlways, font);
+    thread->Start();
+    ASSERT_TRUE(thread->WaitFor(20000));
+    TMainThreadQueue::ProcessPending();
+    EXPECT_EQ(thread->FinishedState(), TProgressThreadState::tfError);
+    EXPECT_EQ(thread->FinishedText(), "Stream is empty!");
+  }
+}
+
+TEST(OpenTypeImporter, CollectionMembersByIndex) {
+  const std::string path = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
+  ASSERT_FALSE(path.empty());
+  // Only the header and directory are needed to tell a missing member.
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  EXPECT_EQ(test::ExceptionMessage([&] { importer.ImportFromFile(path, 10); }),
+            path + ": The collection has no font 10 (it has 10).");
+  EXPECT_TRUE(TOpenTypeImporter::IsValidTrueType(test::SystemFont(kDejaVu)));
+  EXPECT_FALSE(TOpenTypeImporter::IsValidTrueType("/nonexistent"));
+}
+
+TEST(VariationImport, DeltaSetIndexMapsOfBothFormats) {
+  struct TCase {
+    TBytes Bytes;
+    int Glyphs;
+    std::vector<std::pair<int, int>> Expected;
+  };
+  const std::vector<TCase> cases = {
+      // format 0, one-byte entries with 4 inner bits, three entries for five glyphs
+      {{0x00, 0x03, 0x00, 0x03, 0x12, 0x34, 0x56}, 5, {{1, 2}, {3, 4}, {5, 6}, {5, 6}, {5, 6}}},
+      // format 1: a 32-bit count, two-byte entries with 8 inner bits
+      {{0x01, 0x17, 0x00, 0x00, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04}, 3, {{1, 2}, {3, 4}, {3, 4}}},
+      // empty: every glyph (0, 0)
+      {{0x00, 0x00, 0x00, 0x00}, 2, {{0, 0}, {0, 0}}},
+  };
+  for (const TCase& c : cases) {
+    TReadOnlyMemoryStream s(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+    EXPECT_EQ(ReadDeltaSetIndexMap(s, c.Glyphs), c.Expected);
+  }
+  // A count beyond the data, and an unknown format.
+  for (const TBytes& bad : {TBytes{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, TBytes{0x02, 0x00, 0x00, 0x00}}) {
+    TReadOnlyMemoryStream s(bad.data(), static_cast<int64_t>(bad.size()));
+    EXPECT_NE(test::ExceptionMessage([&] { ReadDeltaSetIndexMap(s, 3); }), "");
+  }
+}
+
+TEST(OpenTypeImporter, VariationSequencesFromTheUnicodeRecord) {
+  TFontContainer font;
+  font.Init(false, 8);  // .notdef and space on U+0020
+  font.BeginUpdate();
+  font.AddGlyph()->SetName("a.alt");
+  font.EndUpdate(false);
+  TTableCmap cmap;
+  TCmapEncodingSubTable* record = cmap.AddNewPlatform(0, 5);
+  record->UnicodeVariationSequences().AddSequence(0x20, 0xFE00, -1);  // default: the glyph of U+0020
+  record->UnicodeVariationSequences().AddSequence(0x21, 0xFE00, -1);  // U+0021 is not mapped
+  record->UnicodeVariationSequences().AddSequence(0x20, 0xFE01, 2);
+  record->UnicodeVariationSequences().AddSequence(0x20, 0xFE02, 9);  // no such glyph
+  ImportVariationSequences(cmap, font);
+  ASSERT_EQ(font.UniVarSequences().Count(), 2);
+  EXPECT_EQ(font.UniVarSequences().Items(0).Glyph, font[1]);
+  EXPECT_EQ(font.UniVarSequences().Items(1).Selector, 0xFE01);
+  EXPECT_EQ(font.UniVarSequences().Items(1).Glyph, font[2]);
+}
+
+}  // namespace
+}  // namespace vf
