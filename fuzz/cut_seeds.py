@@ -7,8 +7,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
 
 FONTS = '/usr/share/fonts/truetype/'
 LAYOUT_FONTS = ['dejavu/DejaVuSans.ttf', 'noto/NotoSans-Regular.ttf', 'noto/NotoSansArabic-Regular.ttf',
@@ -16,6 +17,8 @@ LAYOUT_FONTS = ['dejavu/DejaVuSans.ttf', 'noto/NotoSans-Regular.ttf', 'noto/Noto
 VARIABLE_FONTS = ['inter-vf/Inter.var.ttf', 'inter-vf/InterDisplay-italic.var.ttf']
 MAX_SEED = 16384  # bytes of table after a subtable's start
 PER_KIND = 6      # subtables kept per table and lookup type
+MAX_LAYOUT_GLYPHS = 4096  # as fuzz/layouttable.h
+MAX_SFNT_GLYPHS = 512     # as fuzz_sfnttables.cpp
 
 out = sys.argv[1]
 counts = {}
@@ -155,6 +158,129 @@ for path in ['truetype/dejavu/DejaVuSans.ttf', 'truetype/noto/NotoSans-Regular.t
         seed('cmap', table(font, 'cmap'))
         if 'CFF ' in font.reader:
             seed('cff', table(font, 'CFF '))
+
+# Whole GDEF, GSUB and GPOS tables: glyph count, axis count, then the table.
+def cut_layout_tables(font):
+    glyphs = min(font['maxp'].numGlyphs, MAX_LAYOUT_GLYPHS) - 1
+    axes = len(font['fvar'].axes) if 'fvar' in font.reader else 0
+    prefix = struct.pack('>HB', glyphs, axes)
+    if 'GDEF' in font.reader:
+        seed('gdef', prefix + table(font, 'GDEF'))
+    for index, tag in enumerate(['GSUB', 'GPOS']):
+        if tag in font.reader:
+            seed('layouttable', bytes([index]) + prefix + table(font, tag))
+
+
+for path in LAYOUT_FONTS + VARIABLE_FONTS[:1]:
+    if os.path.exists(FONTS + path):
+        cut_layout_tables(TTFont(FONTS + path, lazy=True))
+
+
+# The metric, info and colour tables: tag, glyph count, long metrics count,
+# loca format, then the table (hmtx, vmtx and loca cut to the glyphs kept).
+def sfnt_seed(tag, data, glyphs=0, long_metrics=0, loca_format=0):
+    seed('sfnttables', tag.encode('latin-1') + struct.pack('>HHB', glyphs, long_metrics, loca_format) + data)
+
+
+def cut_sfnt_tables(font):
+    glyphs = min(font['maxp'].numGlyphs, MAX_SFNT_GLYPHS)
+    for tag in ('head', 'hhea', 'maxp', 'OS/2', 'post', 'gasp', 'vhea', 'DSIG', 'meta'):
+        if tag in font.reader:
+            sfnt_seed(tag, table(font, tag), glyphs)
+    for tag, header in (('hmtx', 'hhea'), ('vmtx', 'vhea')):
+        if tag in font.reader:
+            long_metrics = word(table(font, header), 34)
+            size = 4 * min(long_metrics, glyphs) + 2 * max(0, glyphs - long_metrics)
+            sfnt_seed(tag, table(font, tag)[:size], glyphs, long_metrics)
+    if 'loca' in font.reader:
+        loca_format = word(table(font, 'head'), 50)
+        sfnt_seed('loca', table(font, 'loca')[:(glyphs + 1) * (4 if loca_format else 2)], glyphs, 0, loca_format)
+
+
+for path in ['truetype/dejavu/DejaVuSans.ttf', 'truetype/noto/NotoSans-Regular.ttf',
+             'truetype/noto/NotoSansMongolian-Regular.ttf', 'opentype/cantarell/Cantarell-Regular.otf']:
+    if os.path.exists('/usr/share/fonts/' + path):
+        cut_sfnt_tables(TTFont('/usr/share/fonts/' + path, lazy=True))
+
+# No Debian font has meta, COLR, CPAL, SVG or TSIV: the table tests' builder
+# adds the first four (COLR of versions 0 and 1) to DejaVu Sans; TSIV is text.
+peer = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'sfnt_tables_peer.py')
+base = FONTS + 'dejavu/DejaVuSans.ttf'
+if os.path.exists(base):
+    with tempfile.TemporaryDirectory() as scratch:
+        built = os.path.join(scratch, 'built.ttf')
+        for args in (['addmeta'], ['addcolour', '0'], ['addcolour', '1']):
+            command = [sys.executable, peer, args[0], base, built] + args[1:]
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+            font = TTFont(built, lazy=True)
+            glyphs = min(font['maxp'].numGlyphs, MAX_SFNT_GLYPHS)
+            for tag in ('meta', 'COLR', 'CPAL', 'SVG '):
+                if tag in font.reader and (tag != 'CPAL' or args[-1] == '0'):
+                    sfnt_seed(tag, table(font, tag), glyphs)
+for text in ('DEF_GLYPH "a" ID 1 TYPE BASE END_GLYPH\r\nEND\r\n'.encode('cp1252'),
+             b'\xef\xbb\xbf' + 'DEF_SCRIPT NAME "Latin" TAG "latn"\r\nEND_SCRIPT\r\n'.encode('utf-8'),
+             b'\xff\xfe' + 'DEF_GLYPH "\u00e9" ID 2\r\n'.encode('utf-16-le')):
+    sfnt_seed('TSIV', text)
+
+
+# Unicode variation sequences over g0..g63: the text file and the stream form.
+seed('univarsequences', b'\0# Unicode Variation Sequences\n# Base Selector GlyphName\n'
+     b'0x2A6B2 0xE0100 g3\n$845B 65024 g7\r\n0x1 0x2  g9\n#0x30 0xFE00 g1\n0x30 0xFE00 g63 more\n')
+seed('univarsequences', b'\1' + struct.pack('>L', 3) + struct.pack('>LLL', 0x845B, 0xE0100, 5) +
+     struct.pack('>LLL', 0x30, 0xFE00, 63) + struct.pack('>LLL', 0x31, 0xFE00, 64))
+
+# Palette files: version 1 (big-endian, system colours) and 2 (ARGB).
+colours = [0xFF0000FF, 0x80FF0000, 0x00000000]
+seed('palettes', b'\0' + struct.pack('>H', 2) +
+     b''.join(struct.pack('>HLL', len(colours), 0, 0x00FFFFFF) + b''.join(struct.pack('>L', c) for c in colours)
+              for _ in range(2)))
+seed('palettes', b'\1' + struct.pack('>H', 2) +
+     b''.join(struct.pack('<lLL', len(colours), 0xFF000000, 0xFFFFFFFF) + b''.join(struct.pack('<L', c) for c in colours)
+              for _ in range(2)))
+
+
+# Inline resource groups: the name to look up, the signature, the size and
+# the zlib stream of the directory and blobs.
+def resource_group(entries):
+    directory = 2 + sum(4 + len(n) + len(s) + 8 for n, s, _ in entries)
+    data, blobs, offset = struct.pack('<H', len(entries)), b'', directory
+    for name, source, blob in entries:
+        data += struct.pack('<H', len(name)) + name + struct.pack('<H', len(source)) + source
+        data += struct.pack('<LL', offset, len(blob))
+        offset += len(blob)
+        blobs += blob
+    plain = data + blobs
+    signature = b'TqscResourceGroupInline 1.0 Quillstone'.ljust(63)
+    return bytes([63]) + signature + struct.pack('<L', len(plain)) + zlib.compress(plain, 1)
+
+
+entries = [(b'Preview', b'/tmp/preview.png', b'\x89PNG\r\n' + bytes(range(40))), (b'notes', b'', b'text'), (b'empty', b'x', b'')]
+for name in (b'preview', b'NOTES', b'missing'):
+    seed('resourcegroup', bytes([len(name)]) + name + resource_group(entries))
+seed('resourcegroup', bytes([1]) + b'a' + bytes([63]) + b'TqscResourceGroupInline 1.0 Quillstone'.ljust(63))
+
+
+# Naming records of old project files, versions 2, 4 and 7.
+def unicode_string(text):
+    units = text.encode('utf-16-le')
+    return struct.pack('<l', len(units) // 2) + units
+
+
+def naming(version, records, texts):
+    data = struct.pack('<l', version)
+    if version > 2:
+        data += struct.pack('<l', len(records))
+        data += b''.join(struct.pack('<ll', lang, nid) + unicode_string(t) for lang, nid, t in records)
+    if version > 3:
+        data += b'\0'
+    return data + b''.join(unicode_string(t) for t in texts)
+
+
+records = [(0x409, 1, '<Font Family> Pro'), (0x407, 4, 'Schrift <font subfamily>'), (0x409, 25, 'Var')]
+names = ['Full Name', 'Family', '\u00a9 2024'] + ['name %d' % i for i in range(19)] + ['Light', 'Dark', 'Pfx']
+seed('fontnaming', naming(2, [], names[:22]))
+seed('fontnaming', naming(4, records, names[:22]))
+seed('fontnaming', naming(7, records, names))
 
 # No Debian font carries avar: the segment maps of the small font that the
 # axis-map test fixture builds.

@@ -20,7 +20,10 @@ public:
   TFuzzInput(const uint8_t* aData, size_t aSize) : fData(aData), fSize(aSize) {}
   // The next leading byte or big-endian word; zero once the input is used up.
   uint8_t Byte() { return fAt < fSize ? fData[fAt++] : 0; }
-  uint16_t Word() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
+  uint16_t Word() {
+    const uint8_t high = Byte();  // the operands of | are unsequenced
+    return static_cast<uint16_t>(high << 8 | Byte());
+  }
   // The bytes after the leading parameters.
   TReadOnlyMemoryStream Rest() const {
     return TReadOnlyMemoryStream(fData + fAt, static_cast<int64_t>(fSize - fAt));

@@ -1,5 +1,6 @@
 #include "font/fontnaming.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,21 @@ void TFontNaming::LoadFromStream(TStream& aStream, TGlobalMetrics& aGlobalMetric
 }
 
 void TFontNaming::FillFromCustom(TSingleNameList& aSingleNameList, int32_t aNameID) const {
+  // ForceName for each record, with an index of the list's languages (the
+  // first name of a language, as FindName finds it) in place of its scan.
+  std::map<int32_t, TSingleName*> languages;
+  for (int i = 0; i < aSingleNameList.Count(); ++i) {
+    TSingleName& name = aSingleNameList.Get(i);
+    languages.try_emplace(name.Language, &name);
+  }
   for (int i = 0; i < fNameInfoList.Count(); ++i) {
     const TNameInfo& info = fNameInfoList.Get(i);
-    if (info.NameID == aNameID) aSingleNameList.ForceName(info.LanguageID, info.NameString);
+    if (info.NameID != aNameID) continue;
+    TSingleName*& name = languages[info.LanguageID];
+    if (name)
+      name->Value = info.NameString;
+    else
+      name = &aSingleNameList.AddName(info.LanguageID, info.NameString);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "fontdata/classreadbudget.h"
 #include "foundation/stream.h"
 
 namespace vf {
@@ -200,6 +202,23 @@ constexpr const char* cCoverageName = "Coverage table";
 
 }  // namespace
 
+namespace {
+thread_local TClassReadBudget* gClassReadBudget = nullptr;
+}  // namespace
+
+TClassReadBudget::TClassReadBudget(int64_t aUnits) : fUnits(aUnits), fOuter(gClassReadBudget) { gClassReadBudget = this; }
+
+TClassReadBudget::~TClassReadBudget() { gClassReadBudget = fOuter; }
+
+void TClassReadBudget::Spend(int64_t aUnits, const char* aWhat) {
+  TClassReadBudget* budget = gClassReadBudget;
+  if (!budget) return;
+  budget->fUnits -= aUnits;
+  if (budget->fUnits < 0)
+    RaiseFontExceptionFmt("%s not read: the table refers to more class and coverage data than it holds",
+                          {std::string(aWhat)});
+}
+
 void TOTClassDef::LoadFromStream(TStream& aStream, int aGlyphCount) {
   Clear();
   const uint16_t format = ReadHeaderWord(aStream, cClassDefName);
@@ -212,6 +231,7 @@ void TOTClassDef::LoadFromStream(TStream& aStream, int aGlyphCount) {
 void TOTClassDef::ReadFormat1(TStream& aStream, int aGlyphCount) {
   const uint16_t start = ReadHeaderWord(aStream, cClassDefName);
   const uint16_t count = ReadHeaderWord(aStream, cClassDefName);
+  TClassReadBudget::Spend(count, cClassDefName);
   const std::vector<uint16_t> values = ReadWordArray(aStream, count, cClassDefName);
   const int taken = std::clamp(aGlyphCount - start, 0, static_cast<int>(count));
   if (taken < count)
@@ -222,6 +242,7 @@ void TOTClassDef::ReadFormat1(TStream& aStream, int aGlyphCount) {
 
 void TOTClassDef::ReadFormat2(TStream& aStream, int aGlyphCount) {
   const uint16_t rangeCount = ReadHeaderWord(aStream, cClassDefName);
+  TClassReadBudget::Spend(rangeCount, cClassDefName);
   const std::vector<uint16_t> words = ReadWordArray(aStream, size_t{rangeCount} * 3, cClassDefName);
   struct TRecord {
     int Start, End, Class;
@@ -232,18 +253,21 @@ void TOTClassDef::ReadFormat2(TStream& aStream, int aGlyphCount) {
   // and below the glyph count: overlapping ranges cannot multiply the work.
   std::stable_sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) { return a.Start < b.Start; });
   int next = 0;
+  int cut = 0;  // ranges cut, warned about once
   for (const TRecord& r : records) {
     ForceClass(r.Class);
     const int start = std::max(r.Start, next), end = std::min(r.End, aGlyphCount - 1);
-    if (r.Start <= r.End && (start != r.Start || end != r.End))
+    if (r.Start <= r.End && (start != r.Start || end != r.End) && cut++ == 0)
       ReportFontWarningFmt("ClassDef format 2: range %d-%d overlaps another or leaves the font's %d glyphs",
                            {r.Start, r.End, aGlyphCount});
     if (start > end) continue;
+    TClassReadBudget::Spend(end - start + 1, cClassDefName);
     TOTGlyphClass& c = fClasses[r.Class];
     c.Reserve(c.Items().size() + static_cast<size_t>(end - start + 1));
     for (int g = start; g <= end; ++g) c.Add(static_cast<GlyphID>(g));
     next = end + 1;
   }
+  if (cut > 1) ReportFontWarningFmt("ClassDef format 2: %d ranges overlap others or leave the font's glyphs", {cut});
 }
 
 bool TOTClassDef::WriteFormat1(TStream& aStream) const {
@@ -320,32 +344,39 @@ void LoadCoverageFromStream(TStream& aStream, TGlyphIdList& aGlyphs, int aGlyphC
   aGlyphs.Clear();
   const uint16_t format = ReadHeaderWord(aStream, cCoverageName);
   const uint16_t count = ReadHeaderWord(aStream, cCoverageName);
+  TClassReadBudget::Spend(count, cCoverageName);
   if (format == 1) {
     const std::vector<uint16_t> ids = ReadWordArray(aStream, count, cCoverageName);
     aGlyphs.Reserve(count);
+    int beyond = 0;  // warned about once
     for (uint16_t g : ids) {
       if (g < aGlyphCount)
         aGlyphs.Add(g);
-      else
+      else if (beyond++ == 0)
         ReportFontWarningFmt("Coverage format 1: glyph %d beyond the %d glyphs of the font", {g, aGlyphCount});
     }
+    if (beyond > 1) ReportFontWarningFmt("Coverage format 1: %d glyphs beyond the font's glyphs", {beyond});
     return;
   }
   if (format != 2) RaiseFontExceptionFmt("Coverage table: unknown format %d", {format});
   const std::vector<uint16_t> records = ReadWordArray(aStream, size_t{count} * 3, cCoverageName);
   int next = 0;  // the lowest glyph a further range may cover
+  int cut = 0, misplaced = 0;  // ranges of each fault, warned about once
   for (size_t r = 0; r < count; ++r) {
     const int start = std::max<int>(records[3 * r], next);
     const int end = std::min<int>(records[3 * r + 1], aGlyphCount - 1);
-    if (start != records[3 * r] || end != records[3 * r + 1])
+    if ((start != records[3 * r] || end != records[3 * r + 1]) && cut++ == 0)
       ReportFontWarningFmt("Coverage format 2: range %d-%d overlaps or leaves the font's %d glyphs",
                            {records[3 * r], records[3 * r + 1], aGlyphCount});
-    if (records[3 * r + 2] != aGlyphs.Count() && start <= end)
+    if (records[3 * r + 2] != aGlyphs.Count() && start <= end && misplaced++ == 0)
       ReportFontWarningFmt("Coverage format 2: range at %d starts at index %d, not %d",
                            {start, records[3 * r + 2], aGlyphs.Count()});
+    if (start <= end) TClassReadBudget::Spend(end - start + 1, cCoverageName);
     for (int g = start; g <= end; ++g) aGlyphs.Add(static_cast<GlyphID>(g));
     next = std::max(next, end + 1);
   }
+  if (cut > 1) ReportFontWarningFmt("Coverage format 2: %d ranges overlap others or leave the font's glyphs", {cut});
+  if (misplaced > 1) ReportFontWarningFmt("Coverage format 2: %d ranges start at another index", {misplaced});
 }
 
 void SaveCoverageToStream(TStream& aStream, const TGlyphIdList& aGlyphs) {

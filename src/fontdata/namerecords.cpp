@@ -1,6 +1,7 @@
 #include "fontdata/namerecords.h"
 
 #include <algorithm>
+#include <map>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/integerlist.h"
@@ -80,7 +81,17 @@ void TNameInfoList::AddNonDefault(const TSingleNameList& aSingleNameList, int32_
 void TNameInfoList::Assign(const TNameInfoList& aSource) {
   if (&aSource == this) return;
   Clear();
-  for (const auto& i : aSource.fItems) AddName(i->LanguageID, i->NameID, i->NameString);
+  // AddName for each record, with an index in place of its scan: a repeated
+  // language and name ID keeps its first place and takes the later text.
+  std::map<std::pair<int32_t, int32_t>, TNameInfo*> index;
+  for (const auto& i : aSource.fItems) {
+    auto [at, added] = index.try_emplace({i->LanguageID, i->NameID}, nullptr);
+    if (added) {
+      fItems.push_back(std::make_unique<TNameInfo>(TNameInfo{i->LanguageID, i->NameID, {}}));
+      at->second = fItems.back().get();
+    }
+    at->second->NameString = i->NameString;
+  }
 }
 
 void TNameInfoList::SortByNameId() {

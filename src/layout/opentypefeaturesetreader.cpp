@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fontdata/classreadbudget.h"
 #include "fontdata/opentypetags.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
@@ -104,6 +105,9 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
   const int64_t base = aStream.Position();
   fTableSize = aStream.Size() - base;
   fBudget = LayoutTableReadBudget(fTableSize);
+  // Subtables that share their ClassDef and Coverage tables read them again
+  // each: those reads have a budget of their own, of the same size.
+  const TClassReadBudget classReads(LayoutTableReadBudget(fTableSize));
   NeedAt(aStream, base, 10, "Layout table header");
   const uint16_t major = ReadBigEndianWord(aStream), minor = ReadBigEndianWord(aStream);
   const uint16_t scriptList = ReadBigEndianWord(aStream);

@@ -49,21 +49,33 @@ constexpr uint16_t kNoFormat = 0xFFFF;  // before the format Word is read
   RaiseFontExceptionFmt("Cmap subtable format %d is cut short.", {aFormat});
 }
 
-// Adds mappings after the glyph check and within the mapping budget.
+// Adds mappings after the glyph check and within the mapping budgets: the
+// subtable's own (one per code point) and the caller's.
 class TMappingSink {
 public:
-  TMappingSink(TCharacterToGlyphIndexMappings& aList, int aFormat, int aNumGlyphs)
-      : fList(aList), fFormat(aFormat), fNumGlyphs(aNumGlyphs) {}
-  // False once the budget is spent; every mapping tried counts, kept or not.
+  TMappingSink(TCharacterToGlyphIndexMappings& aList, int aFormat, int aNumGlyphs, int64_t& aBudget)
+      : fList(aList), fFormat(aFormat), fNumGlyphs(aNumGlyphs), fBudget(aBudget) {}
+  // The count of invalid glyph indexes, when more than the first was met.
+  void Finish() const {
+    if (fInvalid > 1)
+      ReportFontWarningFmt("[cmap encoding format %d] %d characters map to invalid glyph indexes.", {fFormat, fInvalid});
+  }
+  // False once a budget is spent; every mapping tried counts, kept or not.
   bool Add(int64_t aCharacter, int64_t aGlyph) {
+    if (fFull) return false;
     if (++fTried > kMaxMappings) {
-      if (!fFull) ReportFontWarningFmt("[cmap encoding format %d] more mappings than code points; the rest is ignored.", {fFormat});
+      ReportFontWarningFmt("[cmap encoding format %d] more mappings than code points; the rest is ignored.", {fFormat});
       fFull = true;
       return false;
     }
+    if (fBudget <= 0) {
+      ReportFontWarningFmt("[cmap encoding format %d] the cmap table maps more characters than its size allows; the rest is ignored.", {fFormat});
+      fFull = true;
+      return false;
+    }
+    --fBudget;
     if ((fNumGlyphs != 0 && aGlyph >= fNumGlyphs) || aGlyph > 0xFFFF) {
-      // The first few are told; a million more would only cost time.
-      if (++fInvalid <= kReportedInvalid)
+      if (++fInvalid == 1)
         ReportFontWarningFmt("[cmap encoding format %d] A character maps to an invalid glyphindex %d.", {fFormat, aGlyph});
       return true;
     }
@@ -75,10 +87,10 @@ private:
   TCharacterToGlyphIndexMappings& fList;
   int fFormat;
   int fNumGlyphs;
+  int64_t& fBudget;
   int64_t fTried = 0;
   int64_t fInvalid = 0;
   bool fFull = false;
-  static constexpr int64_t kReportedInvalid = 16;
 };
 
 // The largest reach of each format's offsets from the subtable start.
@@ -223,10 +235,22 @@ void ReadFormat12Or13(const TSubtableBytes& b, TMappingSink& sink, uint32_t& aLa
   }
 }
 
-void ReadFormat14(const TSubtableBytes& b, TUnicodeVariationSequences& aSequences) {
+void ReadFormat14(const TSubtableBytes& b, TUnicodeVariationSequences& aSequences, int64_t& aBudget) {
   if (!b.Has(0, 10)) RaiseCutShort(14);
   const uint32_t records = CheckedCount(b, 6, 11, 14);
-  int64_t budget = kMaxMappings;
+  int64_t own = kMaxMappings;
+  bool warned = false;
+  // One sequence from both budgets; false, after one warning, once either is spent.
+  const auto spend = [&] {
+    if (own > 0 && aBudget > 0) {
+      --own, --aBudget;
+      return true;
+    }
+    if (!warned)
+      ReportFontWarningFmt("[cmap encoding format 14] more variation sequences than code points or the table's size allow; the rest is ignored.", {});
+    warned = true;
+    return false;
+  };
   for (uint32_t r = 0; r < records; ++r) {
     const int64_t at = 10 + 11 * static_cast<int64_t>(r);
     const int32_t selector = static_cast<int32_t>(b.U24(at));
@@ -236,14 +260,14 @@ void ReadFormat14(const TSubtableBytes& b, TUnicodeVariationSequences& aSequence
       const uint32_t ranges = CheckedCount(b, defaults, 4, 14);
       for (uint32_t i = 0; i < ranges; ++i) {
         const int64_t start = b.U24(defaults + 4 + 4 * i), extra = b.U8(defaults + 7 + 4 * i);
-        for (int64_t base = start; base <= start + extra && budget > 0; ++base, --budget)
+        for (int64_t base = start; base <= start + extra && spend(); ++base)
           aSequences.AddSequence(static_cast<int32_t>(base), selector, static_cast<int32_t>(-base));
       }
     }
     if (others != 0) {
       if (!b.Has(others, 4)) RaiseCutShort(14);
       const uint32_t count = CheckedCount(b, others, 5, 14);
-      for (uint32_t i = 0; i < count && budget > 0; ++i, --budget)
+      for (uint32_t i = 0; i < count && spend(); ++i)
         aSequences.AddSequence(static_cast<int32_t>(b.U24(others + 4 + 5 * i)), selector, b.U16(others + 7 + 5 * i));
     }
   }
@@ -252,17 +276,31 @@ void ReadFormat14(const TSubtableBytes& b, TUnicodeVariationSequences& aSequence
 }  // namespace
 
 void TCmapEncodingSubTable::LoadFromStream(TStream& aStream, int aInitialNumGlyphs) {
+  int64_t budget = kMaxMappings;
+  LoadFromStream(aStream, aInitialNumGlyphs, budget);
+}
+
+void TCmapEncodingSubTable::LoadFromStream(TStream& aStream, int aInitialNumGlyphs, int64_t& aMappingBudget) {
   TCmapEncodingSubTable fresh;  // this subtable stays as it is when reading fails
   fresh.FSubTableFormat = kNoFormat;
   try {
-    fresh.ReadBody(aStream, aInitialNumGlyphs);
+    fresh.ReadBody(aStream, aInitialNumGlyphs, aMappingBudget);
   } catch (const EReadError&) {
     RaiseCutShort(fresh.FSubTableFormat);
   }
   *this = std::move(fresh);
 }
 
-void TCmapEncodingSubTable::ReadBody(TStream& aStream, int aInitialNumGlyphs) {
+void TCmapEncodingSubTable::Truncate(int64_t aCount) {
+  auto& mappings = fMappings.Items();
+  auto& sequences = fUnicodeVariationSequences.Items();
+  const int64_t keep = std::max<int64_t>(aCount, 0);
+  if (keep < static_cast<int64_t>(mappings.size())) mappings.resize(static_cast<size_t>(keep));
+  const int64_t keepSequences = keep - static_cast<int64_t>(mappings.size());
+  if (keepSequences < static_cast<int64_t>(sequences.size())) sequences.resize(static_cast<size_t>(keepSequences));
+}
+
+void TCmapEncodingSubTable::ReadBody(TStream& aStream, int aInitialNumGlyphs, int64_t& aMappingBudget) {
   const int64_t start = aStream.Position();
   FSubTableFormat = ReadBigEndianWord(aStream);
   int64_t reach = MaxSubtableReach(FSubTableFormat);
@@ -273,7 +311,7 @@ void TCmapEncodingSubTable::ReadBody(TStream& aStream, int aInitialNumGlyphs) {
   }
   aStream.SetPosition(start);
   const TSubtableBytes bytes(aStream, reach);
-  TMappingSink sink(fMappings, FSubTableFormat, aInitialNumGlyphs);
+  TMappingSink sink(fMappings, FSubTableFormat, aInitialNumGlyphs, aMappingBudget);
   switch (FSubTableFormat) {
     case 0: ReadFormat0(bytes, sink, FSubTableLanguage); break;
     case 2: ReadFormat2(bytes, sink, FSubTableLanguage); break;
@@ -281,11 +319,12 @@ void TCmapEncodingSubTable::ReadBody(TStream& aStream, int aInitialNumGlyphs) {
     case 6: ReadFormat6(bytes, sink, FSubTableLanguage); break;
     case 12:
     case 13: ReadFormat12Or13(bytes, sink, FSubTableLanguage, FSubTableFormat); break;
-    case 14: ReadFormat14(bytes, fUnicodeVariationSequences); break;
+    case 14: ReadFormat14(bytes, fUnicodeVariationSequences, aMappingBudget); break;
     default:
       ReportFontWarningFmt("Unsupported cmap encoding format: Format %d", {FSubTableFormat});
       FSubTableFormat = 4;
   }
+  sink.Finish();
 }
 
 void TCmapEncodingSubTable::Assign(TCmapEncodingSubTable& aSource) {

@@ -5,8 +5,11 @@
 // Reading trusts nothing: every count, offset and length is checked against
 // the bytes that follow the subtable's start; glyph-array positions outside
 // them give glyph 0, counts beyond them are cut with a warning, and one
-// subtable never yields more than 0x110000 mappings (one per code point), so
-// hostile data costs time and memory in proportion to its size.
+// subtable never yields more than 0x110000 mappings (one per code point).
+// Every mapping tried, kept or not, also spends a unit of the caller's
+// budget, which the cmap table sizes for all its subtables together, so
+// that hostile data costs time and memory in proportion to its size; a glyph
+// index out of range is warned about once per subtable, with a count.
 // A header that is cut short raises FontException.
 //
 // Writing sorts the mappings and keeps the first mapping of each character.
@@ -30,6 +33,13 @@ public:
   // warning. An unsupported format leaves an empty format 4 subtable. Data
   // cut short raises FontException and leaves this subtable unchanged.
   void LoadFromStream(TStream& aStream, int aInitialNumGlyphs = 0);
+  // The same, spending aMappingBudget: one unit per mapping or variation
+  // sequence tried; once it is spent the rest is left out with a warning.
+  void LoadFromStream(TStream& aStream, int aInitialNumGlyphs, int64_t& aMappingBudget);
+  // Mappings and variation sequences together, as the budget counts them.
+  int64_t EntryCount() const { return fMappings.Count() + int64_t{fUnicodeVariationSequences.Count()}; }
+  // Keeps the first aCount entries, mappings before variation sequences.
+  void Truncate(int64_t aCount);
   // Sorts the mappings, drops repeated characters and writes the subtable.
   void SaveToStream(TStream& aStream);
   // Saves aSource and loads the bytes back without a glyph check.
@@ -69,7 +79,7 @@ public:
   void ConvertFromMacToMicrosoftUnicodeBMPOnly();
 
 private:
-  void ReadBody(TStream& aStream, int aInitialNumGlyphs);
+  void ReadBody(TStream& aStream, int aInitialNumGlyphs, int64_t& aMappingBudget);
   // Sorts by character and keeps the first mapping of each.
   void SortUnique();
 

@@ -1,6 +1,8 @@
 #include "sfnt/cmaptable.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "fontdata/fontreferencetables.h"
 #include "fontdata/glyphnames.h"
@@ -12,6 +14,10 @@
 namespace vf {
 
 namespace {
+
+constexpr int64_t kMappingAllowance = 2 * 0x110000;
+constexpr int64_t kMappingsPerByte = 16;
+constexpr int32_t kNotConverted = -2;
 
 // The code page of the records that store it in place of Unicode, or 0.
 int32_t RecordCodePage(uint16_t aPlatformID, uint16_t aEncodingID) {
@@ -216,6 +222,12 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
   TCmapMappingTable records;
   uint16_t version = 0;
   const int64_t start = aStream.Position();
+  // The mappings all subtables together may try: two whole code spaces (a
+  // last-resort subtable under two records) and a few per byte beyond that.
+  int64_t budget = kMappingAllowance + kMappingsPerByte * std::max<int64_t>(aStream.Size() - start, 0);
+  // Each offset's subtable as decoded, before any code page conversion:
+  // records that share an offset copy it, which spends the budget too.
+  std::map<int64_t, TCmapEncodingSubTable> decoded;
   ReadTableData(fTableTag, [&] {
     version = ReadBigEndianWord(aStream);
     const int count = ReadBigEndianWord(aStream);
@@ -227,10 +239,29 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
       if (start + offset >= aStream.Size()) TStream::RaiseReadError();
       TCmapEncodingSubTable* sub = records.Add(platform, encoding);
       if (!sub) continue;
-      aStream.SetPosition(start + offset);
-      sub->LoadFromStream(aStream, FInitialNumGlyphs);
+      if (const auto known = decoded.find(offset); known != decoded.end()) {
+        *sub = known->second;
+        const int64_t entries = sub->EntryCount();
+        if (entries > budget) {
+          ReportFontWarningFmt("[cmap] the subtable of PID %d PSEID %d is shared beyond the table's size; its rest is ignored.",
+                               {platform, encoding});
+          sub->Truncate(budget);
+        }
+        budget -= std::min(entries, budget);
+      } else {
+        aStream.SetPosition(start + offset);
+        sub->LoadFromStream(aStream, FInitialNumGlyphs, budget);
+        decoded.emplace(offset, *sub);
+      }
       if (const int32_t codePage = RecordCodePage(platform, encoding)) {
-        ConvertCharacters(*sub, [&](int32_t c) { return CodePageCharToUnicode(c, codePage); });
+        // Each code once: a subtable may map one code many times.
+        std::vector<int32_t> unicode(0x10000, kNotConverted);
+        ConvertCharacters(*sub, [&](int32_t c) {
+          if (c < 0 || c > 0xFFFF) return -1;
+          int32_t& u = unicode[static_cast<size_t>(c)];
+          if (u == kNotConverted) u = CodePageCharToUnicode(c, codePage);
+          return u;
+        });
       }
       if (sub->SubTableLanguage() != 0 && platform != 1) {
         ReportFontWarningFmt("cmap. A non-mac subtable has a non-zero language value. PID %d PSEID %d LV %d",

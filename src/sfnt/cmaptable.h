@@ -68,7 +68,10 @@ public:
   explicit TTableCmap(const TTag& aTableTag = TTag("cmap"));
   // Reads the records; glyph indices are checked against the count set by
   // InitializeNumGlyphs (then reset to 0). Records or subtables outside the
-  // table raise FontException; this table then keeps its records.
+  // table raise FontException; this table then keeps its records. Records
+  // that share an offset share one decoding, and all subtables together try
+  // at most two code spaces of mappings plus 16 per byte of the table: what
+  // lies beyond is left out with a warning.
   void LoadFromStream(TStream& aStream) override;
   void SaveToStream(TStream& aStream) const override;
   // Drops the records whose subtables are empty, then answers whether none is left.

@@ -100,5 +100,34 @@ TEST(FontNaming, TruncatedRecordsRaiseAndLeaveTheNames) {
   }
 }
 
+// 65,535 records of one name ID, each of its own language but the last,
+// which repeats the first: the repeat replaces the first record's text in
+// its place, and every language reaches the name list once. Both steps look
+// up records by language and name ID: with a scan per record this input
+// costs minutes.
+TEST(FontNaming, ManyRecordsCostInProportionToTheirCount) {
+  constexpr int32_t cRecords = 65535;
+  TMemoryStream s;
+  WriteInteger(s, 3);
+  WriteInteger(s, cRecords);
+  for (int32_t i = 0; i < cRecords; ++i) {
+    WriteInteger(s, i + 1 == cRecords ? 0x10000 : 0x10000 + i);
+    WriteInteger(s, 1);
+    WriteUnicodeString(s, i + 1 == cRecords ? "last" : "");
+  }
+  for (size_t i = 0; i < 22; ++i) WriteUnicodeString(s, Text(i));
+  s.SetPosition(0);
+  TTarget target;
+  TFontNaming naming;
+  naming.LoadFromStream(s, target.Global, target.Instance);
+  ASSERT_EQ(naming.NameInfoList().Count(), cRecords - 1);
+  EXPECT_EQ(naming.NameInfoList().Get(0).NameString, "last");
+  const TSingleNameList& family = target.Instance.NameFontFamily();
+  EXPECT_EQ(family.Count(), cRecords);  // the stored default and each language
+  EXPECT_EQ(family.NameByLanguage(0x10000), "last");
+  EXPECT_EQ(family.Get(family.Count() - 1).Language, 0x10000 + cRecords - 2);
+  EXPECT_EQ(family.GetDefaultName(), Text(1));
+}
+
 }  // namespace
 }  // namespace vf

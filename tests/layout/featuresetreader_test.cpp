@@ -611,5 +611,27 @@ TEST_F(GDEFReader, DamagedTablesRaise) {
   EXPECT_TRUE(fs.Font.fTypes.empty());
 }
 
+// One lookup whose 2,000 subtable offsets all point at one single
+// substitution with a Coverage of 4,000 glyph IDs: each reference reads the
+// Coverage again, and the table's size allows some 80 of those reads. The
+// rest fail as damaged subtables do, each with a warning.
+TEST_F(FeatureSetReader, SubtablesSharingALargeCoverageAreReadAsOftenAsTheTableSizeAllows) {
+  constexpr int cReferences = 2000, cGlyphs = 4000;
+  TBytes table;
+  table.Words({1, 0, 0, 0, 10});                       // header: only a lookup list
+  table.Words({1, 4});                                 // lookup list: one lookup, at 4
+  table.Words({1, 0, cReferences});                    // the lookup: type 1
+  for (int i = 0; i < cReferences; ++i) table.W(6 + 2 * cReferences);
+  table.Words({1, 6, 1});                              // single substitution format 1
+  table.Words({1, cGlyphs});                           // its Coverage
+  for (int i = 0; i < cGlyphs; ++i) table.W(1 + i % 7);
+  auto reader = Read(table.b);
+  ASSERT_EQ(fs.Set.fLookups.Count(), 1);
+  const int kept = fs.Set.fLookups[0]->SubTables().Count();
+  EXPECT_GT(kept, 10);
+  EXPECT_LT(kept, 200);
+  EXPECT_NE(reader->Warning("refers to more class and coverage data than it holds"), "");
+}
+
 }  // namespace
 }  // namespace vf

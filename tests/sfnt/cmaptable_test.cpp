@@ -147,5 +147,75 @@ TEST(CmapTable, Format4OverflowAddsAFormat12Record) {
   EXPECT_LT(counts[0], counts[1]);
 }
 
+// A cmap whose records each have a subtable of groups over the whole code
+// space: formats 13 and 12 at their own offsets, and further records sharing
+// them. All records together stay within the table's budget (two code spaces
+// plus 16 mappings per byte): the first two subtables are read whole (format
+// 12 keeps the glyph indexes up to 0xFFFF), the later ones get the rest.
+TEST(CmapTable, MappingsOfAllSubtablesAreBoundedByTheTableSize) {
+  struct TRecord {
+    uint16_t Platform, Encoding;
+    int Subtable;
+  };
+  const std::vector<TRecord> records = {{0, 4, 0}, {0, 6, 1}, {1, 0, 2}, {1, 1, 3}, {3, 3, 4}, {3, 4, 2},
+                                        {3, 5, 3}, {3, 10, 0}, {1, 0, 1}, {1, 0, 1}};
+  const int subtables = 5, groups = 110;
+  test::TBytes b;
+  test::Put16(b, 0);
+  test::Put16(b, static_cast<int>(records.size()));
+  const uint32_t first = 4 + 8 * static_cast<uint32_t>(records.size()), size = 16 + 12 * groups;
+  for (const TRecord& r : records) {
+    test::Put16(b, r.Platform);
+    test::Put16(b, r.Encoding);
+    test::Put32(b, first + size * static_cast<uint32_t>(r.Subtable));
+  }
+  for (int t = 0; t < subtables; ++t) {
+    test::Put16(b, t % 2 ? 12 : 13);
+    test::Put16(b, 0);
+    for (uint32_t v : {size, 0u, static_cast<uint32_t>(groups)}) test::Put32(b, v);
+    for (int g = 0; g < groups; ++g)
+      for (uint32_t v : {0u, 0x10FFFFu, 0u}) test::Put32(b, v);
+  }
+  TTableCmap cmap;
+  test::Load(cmap, b);
+  int64_t total = 0;
+  for (int i = 0; i < cmap.NumberOfEncodingTables(); ++i)
+    total += cmap.GetCmapEncodingTableEntry(i)->CmapEncodingSubTable.CharacterToGlyphIndexMappings().Count();
+  EXPECT_LE(total, 2 * 0x110000 + 16 * static_cast<int64_t>(b.size()));
+  const auto count = [&](uint16_t aPlatform, uint16_t aEncoding) {
+    return cmap.GetCmapEncodingSubTable(aPlatform, aEncoding)->CharacterToGlyphIndexMappings().Count();
+  };
+  EXPECT_EQ(count(0, 4), 0x110000);
+  EXPECT_EQ(count(0, 6), 0x10000);
+  // The first (1,0) record gets the rest of the budget.
+  EXPECT_GT(cmap.GetCmapEncodingTableEntry(2)->CmapEncodingSubTable.CharacterToGlyphIndexMappings().Count(), 0);
+  EXPECT_EQ(count(3, 10), 0);  // shares (0,4)'s subtable, past the budget
+}
+
+TEST(CmapTable, RecordsSharingAnOffsetGetTheSameMappings) {
+  TTableCmap cmap;
+  cmap.AddNewPlatform(3, 1);
+  cmap.AddNewPlatform(0, 3);
+  for (int32_t c : {0x41, 0x42, 0x20AC}) cmap.AddCharacterEx(static_cast<uint16_t>(c % 50 + 1), c, true);
+  cmap.AddNewPlatform(3, 4);  // Big5 in the file: the euro sign is 0xA3E1 there
+  cmap.GetCmapEncodingSubTable(3, 4)->AddCharacterToGlyphIndexMappings(9, 0x20AC);
+  auto bytes = test::Saved(cmap);
+  // Point (3,4) at the subtable of the other two: its codes are read as Big5.
+  ASSERT_EQ(bytes[3], 3);
+  for (int k = 0; k < 4; ++k) bytes[4 + 8 * 2 + 4 + k] = bytes[4 + 8 * 0 + 4 + k];
+  TTableCmap back;
+  test::Load(back, bytes);
+  const auto mappings = [&](uint16_t aPlatform, uint16_t aEncoding) {
+    std::vector<std::pair<int32_t, int>> out;
+    for (const auto& m : back.GetCmapEncodingSubTable(aPlatform, aEncoding)->CharacterToGlyphIndexMappings().Items())
+      out.emplace_back(m.Character, m.GlyphIndex);
+    return out;
+  };
+  EXPECT_EQ(mappings(0, 3), mappings(3, 1));
+  EXPECT_EQ(mappings(3, 1), (std::vector<std::pair<int32_t, int>>{{0x41, 16}, {0x42, 17}, {0x20AC, 15}}));
+  // Big5 codes 0x41 and 0x42 are ASCII; 0x20AC is no Big5 character.
+  EXPECT_EQ(mappings(3, 4), (std::vector<std::pair<int32_t, int>>{{0x41, 16}, {0x42, 17}}));
+}
+
 }  // namespace
 }  // namespace vf
