@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Vellumforge setup: installs what is missing (Debian 12), configures and builds.
-#   ./setup.sh test    install, build and run every test
+#   ./setup.sh test    install, build (without the benchmarks) and run every test
 #   ./setup.sh run     install, build and start the editor
-#   ./setup.sh build   install and build only
+#   ./setup.sh build   install and build only (the benchmarks too)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,16 +34,21 @@ install_missing() {
   fi
 }
 
+# build ON|OFF: configures (the benchmarks on or off, also in an existing
+# build folder) and builds.
 build() {
   if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVF_BUILD_BENCH="$1"
+  elif [ "$(sed -n 's/^VF_BUILD_BENCH:BOOL=//p' build/CMakeCache.txt)" != "$1" ]; then
+    cmake -S . -B build -DVF_BUILD_BENCH="$1"
   fi
   cmake --build build --parallel "$(nproc)"
 }
 
 cmd="${1:-build}"
 install_missing
-build
+# The test run leaves the benchmarks out; build and run build them too.
+if [ "$cmd" = test ]; then build OFF; else build ON; fi
 case "$cmd" in
   test)
     export QT_QPA_PLATFORM=offscreen

@@ -10,8 +10,6 @@ namespace vf {
 
 namespace {
 
-constexpr int64_t kMaxInflatedTotal = int64_t{256} << 20;
-
 bool IsGzip(const std::string& aBytes) {
   return aBytes.size() >= 3 && aBytes[0] == '\x1F' && aBytes[1] == '\x8B' && aBytes[2] == '\x08';
 }
@@ -89,7 +87,7 @@ void TTableSVG::LoadFromStream(TStream& aStream) {
       if (IsGzip(doc.Document)) {
         const auto* tail = reinterpret_cast<const uint8_t*>(doc.Document.data() + doc.Document.size() - 4);
         const int64_t declared = doc.Document.size() >= 18 ? tail[0] | (tail[1] << 8) | (tail[2] << 16) | (int64_t{tail[3]} << 24) : 0;
-        doc.Document = Gunzip(doc.Document, std::min(declared, kMaxInflatedTotal - inflated), doc.StartGlyphID);
+        doc.Document = Gunzip(doc.Document, std::min(declared, fMaxInflatedTotal - inflated), doc.StartGlyphID);
         inflated += static_cast<int64_t>(doc.Document.size());
       }
       t.SVGDocuments.push_back(std::move(doc));

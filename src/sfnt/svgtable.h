@@ -1,8 +1,8 @@
 // TTableSVG: the SVG documents of the "SVG " table, each for a range of
 // glyphs, kept uncompressed. gzip documents are inflated on reading, each no
 // further than its declared size and all of them together no further than
-// 256 MiB, so a compression bomb ends in a FontException; every document is
-// written gzip-compressed on its own.
+// fMaxInflatedTotal (256 MiB), so a compression bomb ends in a FontException;
+// every document is written gzip-compressed on its own.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@ struct TSVGDocument {
 
 class TTableSVG : public TFontTable {
 public:
+  static constexpr int64_t kMaxInflatedTotal = int64_t{256} << 20;
+
   explicit TTableSVG(const TTag& aTableTag = TTag("SVG "));
   // A version other than 0 raises FontException, records or documents
   // outside the table too.
@@ -33,6 +35,8 @@ public:
 
   uint16_t fVersion = 0;
   std::vector<TSVGDocument> SVGDocuments;
+  // The most bytes all gzip documents of one table may inflate to.
+  int64_t fMaxInflatedTotal = kMaxInflatedTotal;
 };
 
 }  // namespace vf

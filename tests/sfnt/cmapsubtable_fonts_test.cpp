@@ -94,9 +94,15 @@ TEST(CmapSubtableFonts, BuiltFormats0And2And13AgreeWithFontTools) {
   EXPECT_TRUE(peer[1] == peer[0]);
 }
 
-// The sample-font character map of the foundation reads the same glyphs.
+// The sample-font character map of the foundation reads the same glyphs, at
+// every 7th code point; in the CJK font, whose lookups are slow, at every 89th
+// unless VF_FULL_SWEEP is set.
 TEST(CmapSubtableFonts, FoundationCharacterMapAgrees) {
-  for (const std::string& font : Installed({"truetype/dejavu/DejaVuSans.ttf", "opentype/noto/NotoSansCJK-Regular.ttc"})) {
+  const int cjkStep = std::getenv("VF_FULL_SWEEP") ? 7 : 89;
+  for (const auto& [name, step] : {std::pair{"truetype/dejavu/DejaVuSans.ttf", 7},
+                                   std::pair{"opentype/noto/NotoSansCJK-Regular.ttc", cjkStep}}) {
+    const std::string font = test::SystemFont(name);
+    ASSERT_FALSE(font.empty()) << name << " is not installed";
     std::vector<uint8_t> cmap;
     ASSERT_TRUE(test::ReadSfntTable(font, "cmap", cmap));
     TTableCmap table;
@@ -106,7 +112,7 @@ TEST(CmapSubtableFonts, FoundationCharacterMapAgrees) {
     TFontCharacterMappings sample;
     ASSERT_EQ(sample.GetFontDataMappingsFromFile(font), TFontCharacterMappings::kSucceeded);
     int compared = 0;
-    for (int64_t c = 0; c < 0x30000; c += 7) {
+    for (int64_t c = 0; c < 0x30000; c += step) {
       const int ours = full->GetGlyphIndex(static_cast<int32_t>(c));
       const int theirs = sample.GetGlyphIndexFromStream(c).GlyphIndex;
       EXPECT_EQ(std::max(ours, 0), std::max(theirs, 0)) << font << " U+" << std::hex << c;

@@ -190,9 +190,17 @@ TEST(ColourTables, SvgCompressionBombsFail) {
   EXPECT_EQ(test::ExceptionMessage([&] { Load(svg, SvgTable(lying)); }),
             "The SVG document of glyph 3 inflates beyond its declared size.");
   EXPECT_EQ(svg.SVGDocuments.size(), 1u);  // unchanged
-  const std::string huge = GzipZeros((int64_t{256} << 20) + 1);  // declares its true size
-  EXPECT_EQ(test::ExceptionMessage([&] { Load(svg, SvgTable(huge)); }),
+  // A document that declares its true size still meets the cap on the whole
+  // table; the test lowers the cap so that it need not inflate 256 MiB.
+  EXPECT_EQ(svg.fMaxInflatedTotal, int64_t{256} << 20);
+  svg.fMaxInflatedTotal = int64_t{4} << 20;
+  EXPECT_EQ(test::ExceptionMessage([&] { Load(svg, SvgTable(GzipZeros((int64_t{4} << 20) + 1))); }),
             "The SVG document of glyph 3 inflates beyond its declared size.");
+  Load(svg, SvgTable(GzipZeros(int64_t{4} << 20)));  // exactly the cap
+  EXPECT_EQ(svg.SVGDocuments.at(0).Document.size(), size_t{4} << 20);
+  svg.SVGDocuments.clear();
+  svg.AddDocument(1, "<svg/>");
+  svg.fMaxInflatedTotal = TTableSVG::kMaxInflatedTotal;
   std::string cut = GzipZeros(1000);
   cut.resize(cut.size() / 2);
   EXPECT_NE(test::ExceptionMessage([&] { Load(svg, SvgTable(cut)); }), "");

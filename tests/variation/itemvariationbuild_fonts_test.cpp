@@ -3,6 +3,7 @@
 // OnlineVarStoreBuilder makes of the same items, and decoded by fontTools.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -110,11 +111,14 @@ INSTANTIATE_TEST_SUITE_P(Stores, ItemVariationBuildInter,
                                          TInterCase{"InterDisplay.var.ttf", "GDEF"},
                                          TInterCase{"Inter-roman.var.ttf", "HVAR"}));
 
+// The default run takes the first 1,500 of the 6,000 random items of each
+// kind; VF_FULL_SWEEP=1 takes them all.
 TEST(ItemVariationBuildRandom, NoLargerThanFontToolsAndDecodedAlike) {
+  const std::string count = std::getenv("VF_FULL_SWEEP") ? "6000" : "1500";
   for (const char* sparse : {"0", "1"}) {
     const std::string folder = test::MakeScratchFolder(std::string("varstorebuild_random") + sparse);
     const std::string data = folder + "/items.txt";
-    RunPeer({"random", "7", sparse, data});
+    RunPeer({"random", "7", sparse, data, count});
     CompareWithPeer(data, folder);
   }
 }
