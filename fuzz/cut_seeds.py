@@ -155,6 +155,8 @@ for path in ['truetype/dejavu/DejaVuSans.ttf', 'truetype/noto/NotoSans-Regular.t
         seed('cmap', table(font, 'cmap'))
         if 'CFF ' in font.reader:
             seed('cff', table(font, 'CFF '))
+        if 'kern' in font.reader:
+            seed('kern', table(font, 'kern'))
 
 # No Debian font carries avar: the segment maps of the small font that the
 # axis-map test fixture builds.
@@ -165,6 +167,15 @@ with tempfile.TemporaryDirectory() as scratch:
     font = TTFont(built)
     avar = font.reader['avar']
     seed('avar', bytes([word(avar, 6) - 1]) + avar[8:])
+
+# Small kern tables that fontTools builds: one and two subtables, a format 2
+# header before a format 0 subtable.
+fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures')
+with tempfile.TemporaryDirectory() as scratch:
+    subprocess.run([sys.executable, os.path.join(fixtures, 'kern_peer.py'), 'seeds', scratch], check=True)
+    for name in sorted(os.listdir(scratch)):
+        with open(os.path.join(scratch, name), 'rb') as f:
+            seed('kern', f.read())
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))
