@@ -176,6 +176,12 @@ with tempfile.TemporaryDirectory() as scratch:
     for name in sorted(os.listdir(scratch)):
         with open(os.path.join(scratch, name), 'rb') as f:
             seed('kern', f.read())
+# A variable CFF2 font that varLib builds from three masters.
+with tempfile.TemporaryDirectory() as scratch:
+    subprocess.run([sys.executable, os.path.join(fixtures, 'cff2_peer.py'), 'seeds', scratch], check=True)
+    for name in sorted(os.listdir(scratch)):
+        with open(os.path.join(scratch, name), 'rb') as f:
+            seed('cff2', f.read())
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

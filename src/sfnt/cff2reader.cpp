@@ -1,5 +1,6 @@
 #include "sfnt/cff2reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <source_location>
 
@@ -25,8 +26,11 @@ namespace vf {
 
 namespace {
 
-// All glyphs in all masters together; past it the table is refused.
-constexpr int64_t kCFF2TotalOperationBudget = 50'000'000;
+// All glyphs in all masters together may run this many operands and
+// operators, plus kCFF2OperationsPerByte per byte of the table; past it the
+// table is refused, so the points held stay within a multiple of the input.
+constexpr int64_t kCFF2BaseOperationBudget = 2'000'000;
+constexpr int64_t kCFF2OperationsPerByte = 64;
 
 [[noreturn]] void Fail(std::string_view aFormat, const TFormatArgs& aArgs = {}) {
   RaiseFontExceptionFmt(aFormat, aArgs);
@@ -102,9 +106,12 @@ void ParseDict(const uint8_t* aTable, int64_t aSize, int64_t aOffset, int64_t aL
 // The charstring interpreter of one glyph in one master.
 class TCFF2CharString {
 public:
-  TCFF2CharString(const uint8_t* aTable, const TCFF2Index& aGlobal, const TItemVariationStore* aStore,
-                  int64_t& aTotalOperations)
-      : fTable(aTable), fGlobal(aGlobal), fStore(aStore), fTotalOperations(aTotalOperations) {}
+  TCFF2CharString(const uint8_t* aTable, int64_t aTableSize, const TCFF2Index& aGlobal,
+                  const TItemVariationStore* aStore)
+      : fTable(aTable),
+        fGlobal(aGlobal),
+        fStore(aStore),
+        fTotalBudget(kCFF2BaseOperationBudget + kCFF2OperationsPerByte * aTableSize) {}
 
   void Run(const TCFF2Index::TItem& aItem, const TCFF2PrivateDICT& aPrivate, const TVarTuple& aLocation,
            TOutlineElements& aTarget) {
@@ -200,8 +207,8 @@ private:
     while (!bytes.AtEnd()) {
       if (++fOperations > kType2OperationBudget)
         Fail("Charstring exceeds %d operands and operators", {kType2OperationBudget});
-      if (++fTotalOperations > kCFF2TotalOperationBudget)
-        Fail("CFF2 outlines exceed %d operands and operators", {kCFF2TotalOperationBudget});
+      if (++fTotalOperations > fTotalBudget)
+        Fail("CFF2 outlines exceed %d operands and operators", {fTotalBudget});
       const uint8_t b0 = bytes.Next();
       if (b0 == 28 || b0 >= 32) {
         Push(ReadCFFOperand(bytes, b0, false));
@@ -348,7 +355,8 @@ private:
   const uint8_t* fTable;
   const TCFF2Index& fGlobal;
   const TItemVariationStore* fStore;
-  int64_t& fTotalOperations;
+  const int64_t fTotalBudget;
+  int64_t fTotalOperations = 0;
   TOutlineElements* fLayer = nullptr;
   TContour* fContour = nullptr;
   const TCFF2PrivateDICT* fPrivate = nullptr;
@@ -533,8 +541,8 @@ void TCFF2Importer::BuildOutlines() {
     for (int i = 0; i < tuples.Count(); ++i) locations.push_back(tuples[i]);
   }
   // Interpret everything first, so a fault leaves the font's outlines alone.
-  int64_t total = 0;
-  TCFF2CharString interpreter(fTable.data(), fGlobalSubrINDEX, fItemVariationStore.get(), total);
+  TCFF2CharString interpreter(fTable.data(), static_cast<int64_t>(fTable.size()), fGlobalSubrINDEX,
+                              fItemVariationStore.get());
   std::vector<TFontMaster*> targets;
   std::vector<TVarTuple> targetLocations;
   for (TVarTuple& t : locations) masters.ForceMaster(t, true);
