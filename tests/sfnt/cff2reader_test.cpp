@@ -239,11 +239,7 @@ TEST(CFF2Reader, RefusesBrokenTables) {
   Num(shortBlend, 1), Num(shortBlend, 2), Num(shortBlend, 3), Num(shortBlend, 2), shortBlend.push_back(16);
   TBytes recurse;  // global subroutine 0 calls itself
   Num(recurse, -107), recurse.push_back(29);
-  TBytes badMatrix;
-  for (double v : {0.001, 0.0, 0.0, 0.002, 0.0, 0.0}) {
-    (void)v;
-  }
-  // [0.001 0 0 0.002 0 0] as DICT reals
+  // [0.001 0 0 0.002 0 0] and [0.001 0 0 0.001 0 0] as DICT reals and integers
   const TBytes matrix = {30, 0x0a, 0x00, 0x1f, 139, 139, 30, 0x0a, 0x00, 0x2f, 139, 139, 12, 7};
   const TBytes goodMatrix = {30, 0x0a, 0x00, 0x1f, 139, 139, 30, 0x0a, 0x00, 0x1f, 139, 139, 12, 7};
   struct TCase {
