@@ -158,6 +158,8 @@ for path in ['truetype/dejavu/DejaVuSans.ttf', 'truetype/noto/NotoSans-Regular.t
         seed('cmap', table(font, 'cmap'))
         if 'CFF ' in font.reader:
             seed('cff', table(font, 'CFF '))
+        if 'kern' in font.reader:
+            seed('kern', table(font, 'kern'))
 
 # Whole GDEF, GSUB and GPOS tables: glyph count, axis count, then the table.
 def cut_layout_tables(font):
@@ -318,6 +320,20 @@ for path in ['/usr/share/fonts/truetype/inter-vf/Inter.var.ttf', '/usr/share/fon
         font.save(cut)
         with open(cut, 'rb') as f:
             seed('importer', f.read())
+# Small kern tables that fontTools builds: one and two subtables, a format 2
+# header before a format 0 subtable.
+fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures')
+with tempfile.TemporaryDirectory() as scratch:
+    subprocess.run([sys.executable, os.path.join(fixtures, 'kern_peer.py'), 'seeds', scratch], check=True)
+    for name in sorted(os.listdir(scratch)):
+        with open(os.path.join(scratch, name), 'rb') as f:
+            seed('kern', f.read())
+# A variable CFF2 font that varLib builds from three masters.
+with tempfile.TemporaryDirectory() as scratch:
+    subprocess.run([sys.executable, os.path.join(fixtures, 'cff2_peer.py'), 'seeds', scratch], check=True)
+    for name in sorted(os.listdir(scratch)):
+        with open(os.path.join(scratch, name), 'rb') as f:
+            seed('cff2', f.read())
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

@@ -8,6 +8,7 @@
 #include "sfnt/cmaptable.h"
 #include "sfnt/colourtables.h"
 #include "sfnt/gasptable.h"
+#include "sfnt/kerntable.h"
 #include "sfnt/metatable.h"
 #include "sfnt/metrictables.h"
 #include "sfnt/os2table.h"
@@ -35,10 +36,11 @@ const std::pair<const char*, TMaker> kMade[] = {
     {"glyf", Make<TTableGlyf>}, {"CFF2", Make<TTableCFF2>}, {"GDEF", Make<TTableGDEF>}, {"GPOS", Make<TTableGPOS>},
     {"GSUB", Make<TTableGSUB>}, {"fvar", Make<TTableFvar>}, {"avar", Make<TTableAvar>}, {"gvar", Make<TTableGvar>},
     {"HVAR", Make<TTableHVAR>}, {"MVAR", Make<TTableMVAR>}, {"STAT", Make<TTableSTAT>}, {"VVAR", Make<TTableVVAR>},
+    {"kern", Make<TTableKern>},
 };
 
 // Parsed tags whose objects other folders make.
-const char* const kParsedElsewhere[] = {"name", "kern"};
+const char* const kParsedElsewhere[] = {"name"};
 const char* const kHinting[] = {"cvt ", "fpgm", "prep"};
 const char* const kRaw[] = {"glyf", "cvt ", "fpgm", "prep", "CFF2", "GDEF", "GPOS", "GSUB",
                             "fvar", "avar", "gvar", "HVAR", "MVAR", "STAT", "VVAR"};

@@ -15,7 +15,7 @@ enum class TTableDisposition : uint8_t { tdParsed, tdRaw, tdDropped, tdUnknown }
 TTableDisposition TableDisposition(const TTag& aTableTag);
 // A fresh object for a parsed or raw tag (TTableHinting for cvt, fpgm and
 // prep) and a TTableUnknown for an unknown tag, which the importer keeps or
-// drops; empty for the tags whose classes live elsewhere (name, kern) and
+// drops; empty for the tag whose class lives elsewhere (name) and
 // for dropped tags.
 std::unique_ptr<TFontTable> CreateTableObject(const TTag& aTableTag);
 

@@ -8,6 +8,7 @@
 #include "fontdata/sfnttables.h"
 #include "sfnt/cmaptable.h"
 #include "sfnt/gasptable.h"
+#include "sfnt/kerntable.h"
 #include "sfnt/metrictables.h"
 #include "sfnt/os2table.h"
 #include "sfnt/posttable.h"
@@ -57,6 +58,10 @@ TEST(MalformedTables, MetricAndInfoTables) {
     hmtx->SetNumberOfHMetrics(60);
     return hmtx;
   }, 7);
+}
+
+TEST(MalformedTables, KernOfDejaVu) {
+  ExpectTableSurvives("truetype/dejavu/DejaVuSans.ttf", "kern", [] { return std::make_unique<TTableKern>(); }, 8);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "fontdata/sfnttables.h"
 #include "sfnt/cfftable.h"
+#include "sfnt/kerntable.h"
 #include "sfnt/tablefactory.h"
 #include "support/peers.h"
 #include "tablebytes.h"
@@ -15,7 +16,7 @@
 namespace vf {
 namespace {
 
-enum class TMade { Hinting, Unknown, CFF, Nothing };
+enum class TMade { Hinting, Unknown, CFF, Kern, Nothing };
 
 struct TTableCase {
   const char* Font;
@@ -60,6 +61,11 @@ TEST_P(TableObjectsOfFonts, MadeForTheTagAndLoaded) {
       EXPECT_EQ(cff->GetGlyphName(0), ".notdef");
       break;
     }
+    case TMade::Kern:
+      ASSERT_NE(dynamic_cast<TTableKern*>(table.get()), nullptr);
+      EXPECT_GT(dynamic_cast<TTableKern*>(table.get())->Count(), 0);
+      EXPECT_EQ(test::Saved(*table), bytes);
+      break;
     case TMade::Nothing:
       break;
   }
@@ -74,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(DebianFonts, TableObjectsOfFonts,
                                            TTableCase{cDejaVu, "prep", TMade::Hinting},
                                            TTableCase{cDejaVu, "MATH", TMade::Unknown},
                                            TTableCase{cDejaVu, "FFTM", TMade::Nothing},
-                                           TTableCase{cDejaVu, "kern", TMade::Nothing},
+                                           TTableCase{cDejaVu, "kern", TMade::Kern},
                                            TTableCase{cInter, "CFF ", TMade::CFF}));
 
 }  // namespace
