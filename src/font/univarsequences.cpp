@@ -149,6 +149,18 @@ std::string TUniVarSequences::SaveToText() const {
 }
 
 void TUniVarSequences::LoadFromText(const std::string& aText) {
+  // Each line names its glyph: the dictionary answers instead of a scan.
+  fFontContainer->BeginFastGlyphNameSearch();
+  try {
+    LoadLines(aText);
+  } catch (...) {
+    fFontContainer->EndFastGlyphNameSearch();
+    throw;
+  }
+  fFontContainer->EndFastGlyphNameSearch();
+}
+
+void TUniVarSequences::LoadLines(const std::string& aText) {
   fItems.clear();
   size_t lineStart = 0;
   while (lineStart < aText.size()) {

@@ -68,6 +68,7 @@ public:
 
 private:
   void WriteItems(TStream& aStream, bool aMarkedOnly) const;
+  void LoadLines(const std::string& aText);
   TFontContainer* fFontContainer;
   std::vector<std::unique_ptr<TUniVarSequence>> fItems;
 };
