@@ -3,6 +3,7 @@
 // substitution subtable compacted into class items.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,18 @@ void BM_LigatureWrite(benchmark::State& aState) {
   aState.SetItemsProcessed(aState.iterations() * count);
 }
 
-// count single items in runs of ten, compacted.
+// count single items in runs of ten, compacted. The font of 3 * count
+// glyphs is made and freed outside the timing: at 65k its allocations
+// outweigh the rest.
 void BM_SingleAutoClass(benchmark::State& aState) {
   const int count = static_cast<int>(aState.range(0));
   const std::vector<std::string> names = GlyphNames(3 * count);
   vf::RegisterGSUBSimpleLookups();
   for (auto _ : aState) {
-    vf::test::TTestFeatureSet fs(names);
+    aState.PauseTiming();
+    auto owned = std::make_unique<vf::test::TTestFeatureSet>(names);
+    vf::test::TTestFeatureSet& fs = *owned;
+    aState.ResumeTiming();
     vf::TGlyphClassList& classes = fs.Set.fGlyphClasses;
     auto& sub = NewSub<vf::TGSUBSingleLookupSub>(fs, vf::TLookupKind::lkSingleSubstitution);
     classes.BeginFastGlyphId();
@@ -73,6 +79,9 @@ void BM_SingleAutoClass(benchmark::State& aState) {
     classes.EndFastGlyphId();
     sub.AutoClass();
     benchmark::DoNotOptimize(sub.GetItemCount());
+    aState.PauseTiming();
+    owned.reset();
+    aState.ResumeTiming();
   }
   aState.SetItemsProcessed(aState.iterations() * count);
 }

@@ -1,6 +1,7 @@
 #include "layout/glyphclass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -86,8 +87,17 @@ TGlyphClass::TGlyphClass(TOpenTypeFeatureSet* aFeatureSet, TGlyphClassSource aSo
 
 TGlyphClass::~TGlyphClass() = default;
 
+namespace {
+std::atomic<uint64_t> gClassGeneration{0};
+}  // namespace
+
+uint64_t TGlyphClass::NewStamp() { return gClassGeneration.fetch_add(1, std::memory_order_acq_rel) + 1; }
+
+uint64_t TGlyphClass::Generation() { return gClassGeneration.load(std::memory_order_acquire); }
+
 void TGlyphClass::Changed() {
   fUniqueState = TClassUniqueState::cusUnknown;
+  fChangeStamp = NewStamp();
   if (fIndexed && fFeatureSet) fFeatureSet->fGlyphClasses.InvalidateIndex();
 }
 
@@ -724,8 +734,10 @@ void TGlyphClassList::LoadFromProjectStream(TStream& aStream, int aVersion) {
   for (auto& c : fItems) {
     c->LoadFromProjectStreamVX13(aStream, aVersion);
     if (aVersion < 5 && c->Count() == 1 && c->fSource != TGlyphClassSource::gcsFont &&
-        c->fSource != TGlyphClassSource::gcsUser)
+        c->fSource != TGlyphClassSource::gcsUser) {
       c->fSource = TGlyphClassSource::gcsSingle;
+      c->Changed();
+    }
   }
   for (auto& c : fItems) c->fSubClasses->LoadFromProjectStream(aStream, aVersion);
   InvalidateIndex();

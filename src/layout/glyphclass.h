@@ -130,8 +130,15 @@ public:
   ILayoutFont& MutableFont() const;
 
   // The name, source or glyphs were written directly: the list's index and
-  // the cached uniqueness are dropped.
+  // the cached uniqueness are dropped, and the stamps below change.
   void Changed();
+  // A stamp that changes with every change of the class's source or glyphs
+  // (every Changed), unique in the process: a class made later, even at the
+  // same address, has another.
+  uint64_t ChangeStamp() const { return fChangeStamp; }
+  // Changes whenever any class of the process is made or changed: caches
+  // built from classes compare it before they compare their classes.
+  static uint64_t Generation();
   void SetName(const std::string& aName) override {
     fName = aName;
     Changed();
@@ -140,8 +147,10 @@ public:
 private:
   friend class TGlyphClassList;
   friend struct TGlyphClassIndex;
+  static uint64_t NewStamp();
   // The list's index holds the class.
   bool fIndexed = false;
+  uint64_t fChangeStamp = NewStamp();
 };
 
 class TGlyphClassList : public TFeatureSetObjectList<TGlyphClass> {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -303,6 +304,69 @@ TEST(GPOSPairIndexThreads, WorkersShareTheRebuiltIndex) {
   for (size_t w = 0; w < results.size(); ++w) workers.emplace_back([&, w] { results[w] = shape(indexed); });
   for (std::thread& t : workers) t.join();
   EXPECT_EQ(results, expected);
+}
+
+// Classes changed between runs, the pairs left as they are: glyphs written
+// directly and announced with Changed, a class's source, a class that no
+// pair uses. Each run kerns as the walk over all pairs.
+TEST(GPOSPairIndexClasses, FollowsChangedClasses) {
+  RegisterGPOSLookups();
+  test::TGPOSTestFeatureSet fs({"a", "b", "c", "d", "e", "f"});
+  TAbstractFeatureSetLookup* indexed = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TAbstractFeatureSetLookup* linear = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  auto& sub = static_cast<TGPOSPairLookupSub&>(*indexed->AddSubTable());
+  auto& walk = static_cast<TGPOSPairLookupSub&>(
+      *linear->SubTables().Add(std::make_unique<TLinearPairLookupSub>(&fs.Set, linear)));
+  TGlyphClassList& classes = fs.Set.fGlyphClasses;
+  const auto makeClass = [&](std::initializer_list<int> aGlyphs) {
+    TGlyphIdList ids;
+    for (int g : aGlyphs) ids.Add(static_cast<GlyphID>(g));
+    TGlyphClass* c = nullptr;
+    classes.ForceByGlyphIds(ids, c);
+    return c;
+  };
+  TGlyphClass* left = makeClass({0, 1});
+  TGlyphClass* right = makeClass({2, 3});
+  TGlyphClass* unused = makeClass({4, 5});
+  for (TGPOSPairLookupSub* s : {&sub, &walk}) {
+    s->AddPair(left, right)->fLayersFirst->AddMaster(fs.Font.M(0)).fValue.fXAdvance = -30;
+    s->AddPair(classes.ForceByGlyphId(4), right)->fLayersFirst->AddMaster(fs.Font.M(0)).fValue.fXAdvance = -7;
+  }
+  const auto shape = [&](TAbstractFeatureSetLookup* aLookup) {
+    TRecordingSegment segment;
+    for (int g : {0, 2, 1, 3, 4, 5, 5, 2, 4, 3}) segment.Add(nullptr, fs.Font.Glyph(g));
+    aLookup->ApplyToRunFull(segment, 0);
+    return Positions(segment);
+  };
+  const std::string before = shape(linear);
+  ASSERT_EQ(shape(indexed), before);
+  const std::vector<std::function<void()>> changes = {
+      [&] { unused->AddGlyph(fs.Font.Glyph(0)); },
+      [&] {
+        left->fGlyphs = {fs.Font.Glyph(5)};
+        left->Changed();
+      },
+      [&] {
+        right->fGlyphs.push_back(fs.Font.Glyph(5));
+        right->Changed();
+      },
+      [&] {
+        left->fSource = TGlyphClassSource::gcsUser;
+        left->Changed();
+      },
+      [&] { right->SortByGlyphId(); },
+  };
+  std::vector<std::string> seen{before};
+  for (size_t k = 0; k < changes.size(); ++k) {
+    changes[k]();
+    const std::string expected = shape(linear);
+    EXPECT_EQ(shape(indexed), expected) << "change " << k;
+    EXPECT_EQ(shape(indexed), expected) << "change " << k << ", second run";
+    seen.push_back(expected);
+  }
+  // The changes to the pairs' classes changed the kerning.
+  EXPECT_NE(seen[1], seen[2]);
+  EXPECT_NE(seen[2], seen[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, GPOSPairIndex,

@@ -201,6 +201,23 @@ TEST_F(GSUBSimple, CompactingMergesRunsOfThree) {
   EXPECT_EQ(Describe(sub.Items()), "g5>g7; g6>g8; [g10 g11 g12]>[g20 g21 g22]; g13>g30");
   EXPECT_EQ(sub.Items()[2]->Input()[0]->fName.rfind("SingleClass", 0), 0u);
   EXPECT_EQ(sub.GetFullItemCount(), 6);
+
+  // Several runs and items between them; the classes are named from the
+  // last run to the first, and an output class equal to one made above is
+  // that class.
+  auto& runs = static_cast<TGSUBSingleLookupSub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
+  for (auto [from, to] : std::vector<std::pair<int, int>>{
+           {0, 20}, {1, 21}, {2, 22}, {3, 30}, {5, 25}, {6, 26}, {7, 27}, {8, 28}, {9, 39}, {14, 34}, {15, 35}, {16, 36}}) {
+    TGSUBSimpleItem* item = runs.AddItem();
+    item->fInput->Add(numbered.Set.fGlyphClasses.ForceByGlyphId(from));
+    item->fOutput->Add(numbered.Set.fGlyphClasses.ForceByGlyphId(to));
+  }
+  runs.AutoClass();
+  EXPECT_EQ(Describe(runs.Items()),
+            "[g0 g1 g2]>[g20 g21 g22]; g3>g30; [g5 g6 g7 g8]>[g25 g26 g27 g28]; g9>g39; [g14 g15 g16]>[g34 g35 g36]");
+  std::string classNames;
+  for (int i : {0, 2, 4}) classNames += runs.Items()[i]->Input()[0]->fName + " " + runs.Items()[i]->Output()[0]->fName + "; ";
+  EXPECT_EQ(classNames, "SingleClass7 SingleClass2; SingleClass5 SingleClass6; SingleClass3 SingleClass4; ");
 }
 
 TEST_F(GSUBSimple, SingleFormatsAndReading) {

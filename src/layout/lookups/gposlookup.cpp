@@ -77,11 +77,18 @@ TOTGPOSValue TAbstractGPOSLookupSub::ValueAtLayer(const TGPOSValueLayers& aLayer
   if (aLayers.Count() == 0) return value;
   const TBaseLayer* layer = aLayer;
   std::unique_ptr<TGPOSLayerInstance> instance;
-  if (!layer)
-    instance = aLayers.InstanceNeededEx(aLayers.fFeatureSet->DefaultMaster());
-  else if (auto* master = dynamic_cast<const TFontMaster*>(layer))
-    instance = aLayers.InstanceNeededEx(const_cast<TFontMaster*>(master));
-  else
+  auto* master = layer ? const_cast<TFontMaster*>(dynamic_cast<const TFontMaster*>(layer)) : nullptr;
+  if (!layer || master) {
+    if (!layer) master = aLayers.fFeatureSet->DefaultMaster();
+    // A value kept for an enabled master is that master's value as it is;
+    // only the others are interpolated.
+    if (master && aLayers.fFeatureSet->MasterEnabled(master))
+      if (const auto* kept = aLayers.FindByLayer(master)) {
+        value.Assign(kept->fValue);
+        return value;
+      }
+    instance = aLayers.InstanceNeededEx(master);
+  } else
     instance = aLayers.InstanceNeededEx(layer->GetTuple());
   value.Assign(instance->fLayer->fValue);
   return value;

@@ -204,11 +204,14 @@ void TGPOSPairList::AppendFrom(TGPOSPairList& aSource) {
 // --- the index by first glyph
 
 TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
-    : fHasSecondValues(aPairs.HasSecondValues()), fList(&aPairs), fChangeCount(aPairs.ChangeCount()) {
+    : fHasSecondValues(aPairs.HasSecondValues()),
+      fList(&aPairs),
+      fChangeCount(aPairs.ChangeCount()),
+      fClassGeneration(TGlyphClass::Generation()) {
   std::unordered_set<const TGlyphClass*> listed, seen[2];  // seen as first, as second class
   const auto remember = [&](const TGlyphClass* aClass, int aSide) {
     if (!seen[aSide].insert(aClass).second) return;
-    if (listed.insert(aClass).second) fClasses.push_back({aClass, aClass->fSource, aClass->fGlyphs});
+    if (listed.insert(aClass).second) fClasses.push_back({aClass, aClass->ChangeStamp()});
     // A glyph twice in the class still lists the class once.
     for (const TGlyphContainer* g : aClass->fGlyphs) {
       std::vector<const TGlyphClass*>& of = (aSide == 0 ? fFirstsOf : fSecondsOf)[g];
@@ -261,7 +264,7 @@ const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGly
 
 bool TGPOSPairIndex::ClassesCurrent() const {
   for (const TClassState& state : fClasses)
-    if (state.Class->fSource != state.Source || state.Class->fGlyphs != state.Glyphs) return false;
+    if (state.Class->ChangeStamp() != state.Stamp) return false;
   return true;
 }
 
@@ -334,11 +337,22 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
 
 std::shared_ptr<const TGPOSPairIndex> TGPOSPairLookupSub::PairIndex(TScriptSegment& aSegment) {
   // The model does not change while a run is shaped: the classes are
-  // compared on the run's first visit only.
+  // looked at on the run's first visit only, and only when some class of the
+  // process changed since they were last found current.
   const bool firstVisit = aSegment.fSubtableFlags.try_emplace(&fPairIndex, true).second;
   std::lock_guard<std::mutex> guard(fPairIndexLock);
-  if (!fPairIndex || !fPairIndex->Indexes(*fItems) || (firstVisit && !fPairIndex->ClassesCurrent()))
+  bool stale = !fPairIndex || !fPairIndex->Indexes(*fItems);
+  if (!stale && firstVisit) {
+    const uint64_t generation = TGlyphClass::Generation();
+    if (generation != fPairIndexCheckedGeneration) {
+      stale = !fPairIndex->ClassesCurrent();
+      if (!stale) fPairIndexCheckedGeneration = generation;
+    }
+  }
+  if (stale) {
     fPairIndex = std::make_shared<const TGPOSPairIndex>(*fItems);
+    fPairIndexCheckedGeneration = fPairIndex->ClassGeneration();
+  }
   return fPairIndex;
 }
 

@@ -135,14 +135,17 @@ public:
   bool Indexes(const TGPOSPairList& aPairs) const {
     return &aPairs == fList && aPairs.ChangeCount() == fChangeCount;
   }
-  // The classes of the pairs have their glyphs and sources still.
+  // The classes of the pairs have their glyphs and sources still: none of
+  // them changed since the index was built. A comparison of stamps, one per
+  // class.
   bool ClassesCurrent() const;
+  // TGlyphClass::Generation when the index was built.
+  uint64_t ClassGeneration() const { return fClassGeneration; }
 
 private:
   struct TClassState {
     const TGlyphClass* Class;
-    TGlyphClassSource Source;
-    std::vector<TGlyphContainer*> Glyphs;
+    uint64_t Stamp;
   };
   struct TClassPairHash {
     size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aKey) const {
@@ -161,6 +164,7 @@ private:
   bool fHasSecondValues = false;
   const TGPOSPairList* fList;
   uint64_t fChangeCount;
+  uint64_t fClassGeneration;
   std::vector<TClassState> fClasses;
 };
 
@@ -263,6 +267,9 @@ private:
 
   std::mutex fPairIndexLock;
   std::shared_ptr<const TGPOSPairIndex> fPairIndex;
+  // TGlyphClass::Generation when the index's classes were last found
+  // current: while no class changes, a run's first visit compares nothing.
+  uint64_t fPairIndexCheckedGeneration = 0;
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {

@@ -114,6 +114,22 @@ void TGSUBSimpleList::MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget) {
   while (Count() > aIndex) aTarget.Add(Extract(aIndex));
 }
 
+void TGSUBSimpleList::ReplaceRanges(std::vector<TRangeReplacement> aReplacements) {
+  if (aReplacements.empty()) return;
+  for (const TRangeReplacement& r : aReplacements) Check(r.First), Check(r.Last);
+  std::vector<std::unique_ptr<TGSUBSimpleItem>> kept;
+  kept.reserve(fItems.size());
+  size_t at = 0;
+  for (TRangeReplacement& r : aReplacements) {
+    while (at < static_cast<size_t>(r.First)) kept.push_back(std::move(fItems[at++]));
+    kept.push_back(std::move(r.Item));
+    at = static_cast<size_t>(r.Last) + 1;
+  }
+  while (at < fItems.size()) kept.push_back(std::move(fItems[at++]));
+  fItems = std::move(kept);
+  ItemsRemoved();
+}
+
 TGlyphClass* ForceSingleClass(TOpenTypeFeatureSet& aFeatureSet, TGlyphContainer* aGlyph) {
   TGlyphClassList& classes = aFeatureSet.fGlyphClasses;
   // Inside the fast glyph-index bracket the single classes are a table.

@@ -73,6 +73,13 @@ public:
   void AssignMove(TGSUBSimpleList& aSource);
   // Items moved out, from aIndex to the end, appended to aTarget.
   void MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget);
+  // Each range of items, from First to Last, replaced by its item in one
+  // pass over the list; the ranges ascend and do not overlap.
+  struct TRangeReplacement {
+    int First, Last;
+    std::unique_ptr<TGSUBSimpleItem> Item;
+  };
+  void ReplaceRanges(std::vector<TRangeReplacement> aReplacements);
 
   // The list becomes the single-glyph items that together do what aItem
   // does; it stays empty when aItem has no class on one side, when it

@@ -172,10 +172,16 @@ void TGSUBSingleLookupSub::CompactItems() {
     expIn = in;
     expOut = out;
   }
-  for (const auto& [first, last] : runs) MergeRun(first, last);
+  // The merged items are made in the order the runs were found, then put
+  // in place in one pass.
+  std::vector<TGSUBSimpleList::TRangeReplacement> merged;
+  merged.reserve(runs.size());
+  for (const auto& [first, last] : runs) merged.push_back({first, last, MergeRun(first, last)});
+  std::reverse(merged.begin(), merged.end());
+  fItems->ReplaceRanges(std::move(merged));
 }
 
-void TGSUBSingleLookupSub::MergeRun(int aFirst, int aLast) {
+std::unique_ptr<TGSUBSimpleItem> TGSUBSingleLookupSub::MergeRun(int aFirst, int aLast) {
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
   auto input = classes.AddGlyphClass(TGlyphClassSource::gcsAuto, std::string());
   auto output = classes.AddGlyphClass(TGlyphClassSource::gcsAuto, std::string());
@@ -190,8 +196,7 @@ void TGSUBSingleLookupSub::MergeRun(int aFirst, int aLast) {
     if (classes.ForceByClass(std::move(*cls), registered)) classes.CreateUniqueAutoClassName(*registered, "SingleClass");
     (cls == &input ? merged->fInput : merged->fOutput)->Add(registered);
   }
-  for (int i = aLast; i >= aFirst; --i) fItems->Delete(i);
-  fItems->Insert(aFirst, std::move(merged));
+  return merged;
 }
 
 int TGSUBSingleLookupSub::MarkGlyphFlags() {

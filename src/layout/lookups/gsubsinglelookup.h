@@ -32,7 +32,9 @@ public:
   bool HasConstantDelta() const;
 
 private:
-  void MergeRun(int aFirst, int aLast);
+  // The item of one class pair for the run of items from aFirst to aLast;
+  // the list is left as it is.
+  std::unique_ptr<TGSUBSimpleItem> MergeRun(int aFirst, int aLast);
 };
 
 class TGSUBSingleLookup : public TAbstractGSUBSimpleLookup {
