@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "font/fontcontainer.h"
@@ -149,6 +150,23 @@ TEST(CFF2ReaderOfFonts, TheImporterAndTheDriverReadTheVarLibFont) {
   for (const std::string& line : {"glyphs: " + std::to_string(glyphs), std::string("outlines: CFF"),
                                  std::string("masters: 3"), std::string("axes: 1")})
     EXPECT_NE(driver.Output.find(line + "\n"), std::string::npos) << line << "\n" << driver.Output;
+
+  // Damaged copies of the whole font fail with the program's own errors and
+  // leave the update bracket closed.
+  std::ifstream file(scratch + "/v.otf", std::ios::binary);
+  const TBytes whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  test::ReadMutations(whole, 13, [](const TBytes& aBytes) {
+    TFontContainer damaged;
+    TOpenTypeImporter reader(damaged);
+    TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+    try {
+      reader.ImportFromStream(s, TImportContext::Normal);
+    } catch (...) {
+      EXPECT_FALSE(damaged.IsUpdating());
+      throw;
+    }
+    EXPECT_FALSE(damaged.IsUpdating());
+  }, 48, 150);
 }
 
 // --- hand-made tables
