@@ -16,10 +16,13 @@
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/substream.h"
+#include "layout/featurearray.h"
 #include "layout/gdeffeaturesetreader.h"
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gposlookup.h"
+#include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
+#include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "layout/opentypefeaturesetreader.h"
 #include "outline/glyphlayer.h"
@@ -27,6 +30,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
+#include "sfnt/cff2reader.h"
 #include "sfnt/cfftable.h"
 #include "sfnt/cmapcharacters.h"
 #include "sfnt/cmaptable.h"
@@ -35,7 +39,8 @@
 #include "sfnt/colourtables.h"
 #include "sfnt/gasptable.h"
 #include "sfnt/infoexchange.h"
-#include "sfnt/kernimport.h"
+#include "sfnt/kernconversion.h"
+#include "sfnt/kerntable.h"
 #include "sfnt/metatable.h"
 #include "sfnt/metricexchange.h"
 #include "sfnt/metrictables.h"
@@ -205,17 +210,11 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream, int64_t aBaseOffset
 }
 
 void TOpenTypeImporter::CreateTableForTag(TStream& aStream, const TTag& aTag, int64_t aOffset, int64_t aLength) {
-  if (fFontTables.TableByName(aTag) || (aTag == TTag("kern") && fHasKernTable)) {
+  if (fFontTables.TableByName(aTag)) {
     Warning("Duplicate font table: %s", {aTag.ToString()});
     return;
   }
   TSubStream window(aStream, aOffset, aLength);
-  if (aTag == TTag("kern")) {
-    fKernTable.resize(static_cast<size_t>(aLength));
-    if (aLength > 0) window.ReadBuffer(fKernTable.data(), fKernTable.size());
-    fHasKernTable = true;
-    return;
-  }
   std::unique_ptr<TFontTable> table;
   if (aTag == TTag("name"))
     table = std::make_unique<TTableName>();
@@ -259,8 +258,7 @@ void TOpenTypeImporter::ImportFont(TStream& aStream, TImportContext aContext, in
   Progress(1);
   fWarnings.clear();
   fFontTables.Clear();
-  fKernTable.clear();
-  fHasKernTable = fFontWasCFF = fLegacyKern = fLastResort = false;
+  fFontWasCFF = fLegacyKern = fLastResort = false;
   fFontContainer.BeginUpdate();
   try {
     TWarningCollector::Clear();
@@ -353,7 +351,7 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
   if (aContext == TImportContext::Normal) {
     ImportNames();
     ImportVOLTSource();
-    ImportKern();
+    RegisterKernFeature(ImportKernTable());
   }
   if (CheckAbort()) return false;
   if (AllowNonZeroOffset) {
@@ -534,9 +532,15 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   const auto* post = TableAs<TTablePost>(fFontTables, "post");
   const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
   if (!cff) {
-    if (fFontTables.TableByName(TTag("CFF2")) && post && hmtx)
-      RaiseError("CFF2 outlines are not supported yet.");
-    RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+    // Per-glyph metrics need hmtx, so a CFF2 font needs it as well as post.
+    auto* cff2 = TableAs<TTableCFF2>(fFontTables, "CFF2");
+    if (!cff2 || !post || !hmtx)
+      RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+    TReadOnlyMemoryStream bytes = TableBytes(*cff2);
+    TCFF2Importer(fFontContainer).LoadFromCFF2Table(bytes);
+    const int count = std::min(fFontContainer.Count(), post->NumberOfEntries());
+    for (int i = 0; i < count; ++i) fFontContainer[i]->SetName(post->GetPostScriptName(i));
+    return;
   }
   if (!post || !hmtx)
     RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
@@ -708,10 +712,33 @@ void TOpenTypeImporter::ImportVOLTSource() {
     fFontContainer.GetFeatureSet().AssignVX14(compiled);
 }
 
-void TOpenTypeImporter::ImportKern() {
-  if (!fHasKernTable) return;
+TAbstractFeatureSetLookup* TOpenTypeImporter::ImportKernTable() {
+  const auto* kern = TableAs<TTableKern>(fFontTables, "kern");
+  if (!kern) return nullptr;
   fLegacyKern = true;
-  ImportKernTable(fKernTable, fFontContainer);
+  return TKerningConverter().KernToGPOS(fFontContainer.GetFeatureSet(), *kern);
+}
+
+void TOpenTypeImporter::RegisterKernFeature(TAbstractFeatureSetLookup* aKernLookup) {
+  if (!aKernLookup) return;
+  TOpenTypeFeatureSet& set = fFontContainer.GetFeatureSet();
+  const uint32_t kernTag = OTTag("kern");
+  TOpenTypeFeatureArray ownKerning(set);
+  ownKerning.RemoveGSUB();
+  ownKerning.RemoveAllFeaturesExcept(kernTag);
+  ownKerning.RemoveAllGPOSLookupsExcept(TLookupKind::lkPairAdjustment);
+  if (ownKerning.Count() > 0) {
+    // The font's GPOS kerning takes precedence over its kern table.
+    set.DeleteLookup(aKernLookup);
+    return;
+  }
+  TOpenTypeFeatureScript* latin = set.Scripts().FindByTag(OTTag("latn"));
+  if (!latin) latin = set.AddScript(OTTag("latn"));
+  TOpenTypeFeature* feature = set.AddFeature(kernTag, false);
+  feature->fName = TKerningConverter::kLookupName;
+  feature->fLookups.Add(aKernLookup);
+  latin->ForceLanguage(DefaultLanguageSystemTag)->fFeatures.Add(feature);
+  set.Recount();
 }
 
 // --- the load worker

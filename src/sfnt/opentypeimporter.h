@@ -1,4 +1,4 @@
-// TOpenTypeImporter: one TrueType or OpenType font (glyf or CFF outlines,
+// TOpenTypeImporter: one TrueType or OpenType font (glyf, CFF or CFF2 outlines,
 // static or variable; a member of a collection by its index) read from a
 // stream into a font container. It reads the table directory (head, hhea,
 // maxp and vhea first), makes one table object per directory entry it keeps,
@@ -7,14 +7,14 @@
 // sequences, font-wide values, raw tables, gasp ranges, axes and instances,
 // master metrics, outlines, per-glyph metrics, masters and their layers,
 // palettes, colour layers and SVG documents, the layout (GDEF, GSUB, GPOS),
-// names, and the kerning of a kern table.
+// names, and the kerning of a kern table (a pair lookup "KerningFromKernTable"
+// under a kern feature of latn, dropped when the font has GPOS kern pairs).
 //
 // Errors: tables that cannot be read raise FontException (or the variation
 // importer's EVARException) and end the import; recoverable damage goes to
 // the warning collector and to Warnings(), and the import goes on. Every
 // table is read from a window of its own bytes, so no reader reaches past
 // its table, and a table that runs past the end of the file is cut there.
-// CFF2 outlines are not read yet: such a font raises FontException.
 //
 // TFontLoadThread runs ImportFromStream on a progress worker: the import's
 // progress and abort checks go through the thread.
@@ -41,6 +41,7 @@ class TTableMaxp;
 class TTableCOLR;
 class TTableCPAL;
 class TTableSVG;
+class TAbstractFeatureSetLookup;
 
 enum class TImportContext : uint8_t { Normal, FromProject, ForWoffExport };
 enum class TFixGlyphNames : uint8_t { fgnNever, fgnAlways, fgnAuto };
@@ -105,7 +106,9 @@ private:
   void ImportOpenTypeFeatures();
   void ImportNames();
   void ImportVOLTSource();
-  void ImportKern();
+  // The kern table's pairs as a new lookup, or none without a kern table.
+  TAbstractFeatureSetLookup* ImportKernTable();
+  void RegisterKernFeature(TAbstractFeatureSetLookup* aKernLookup);
   void Warning(std::string_view aFormat, const TFormatArgs& aArgs);
   void Progress(int aPercentage);
   bool CheckAbort();
@@ -117,8 +120,6 @@ private:
   bool fFontWasCFF = false;
   bool fLegacyKern = false;
   bool fLastResort = false;
-  std::vector<uint8_t> fKernTable;
-  bool fHasKernTable = false;
   std::vector<std::string> fWarnings;
   int fTablesCreated = 0, fTableCount = 0;
 };

@@ -1,11 +1,13 @@
 // The CFF2 reader: a variable font that fontTools' varLib builds from three
 // masters, read into one outline per master and judged point for point by
-// fontTools' own drawing at each location; hand-made tables for the header,
+// fontTools' own drawing at each location, also through the importer and the
+// command-line driver; hand-made tables for the header,
 // DICT, INDEX, blend and subroutine rules; damaged tables refused cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "font/fontcontainer.h"
@@ -17,6 +19,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "sfnt/cff2reader.h"
+#include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
 #include "support/mutation.h"
 #include "support/peers.h"
@@ -70,17 +73,42 @@ std::string Dump(const TOutlineElements& aOutline) {
   return out;
 }
 
-TEST(CFF2ReaderOfFonts, VarLibFontHasOneOutlinePerMasterAsFontToolsDrawsIt) {
-  const std::string scratch = test::MakeScratchFolder("cff2reader");
+// Builds the peer's font in the scratch folder: its glyph count and the
+// outlines fontTools draws at 0, 0.5 and 1.
+std::string BuildPeerFont(const std::string& aScratch, int& aGlyphs) {
   const auto peer = test::RunProcess(
-      {test::DebianPython(), test::FixturePath("cff2_peer.py"), "build", scratch + "/v.otf", scratch + "/v.txt"});
-  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  std::ifstream in(scratch + "/v.txt");
+      {test::DebianPython(), test::FixturePath("cff2_peer.py"), "build", aScratch + "/v.otf", aScratch + "/v.txt"});
+  EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::ifstream in(aScratch + "/v.txt");
   std::string word;
-  int glyphs = 0;
-  in >> word >> glyphs;
+  in >> word >> aGlyphs;
   std::stringstream rest;
   rest << in.rdbuf();
+  return rest.str();
+}
+
+// Our outlines in the peer's form, at the masters at 0, 0.5 and 1.
+std::string DumpMasters(TFontContainer& aFont, int aGlyphs) {
+  std::string ours = "\n";
+  for (double location : {0.0, 0.5, 1.0}) {
+    TFontMaster* master = nullptr;
+    for (int m = 0; m < aFont.FontMasters().Count(); ++m)
+      if (aFont.FontMasters()[m].GetTuple().Count() == 1 && aFont.FontMasters()[m].GetTuple()[0] == location)
+        master = &aFont.FontMasters()[m];
+    if (!master) return "no master at " + Fmt(location);
+    for (int g = 0; g < aGlyphs; ++g) {
+      ours += "glyph " + std::to_string(g) + " " + Fmt(location) + "\n";
+      ours += Dump(aFont[g]->Layers().ForceMaster(master, false).Outline().Elements());
+    }
+  }
+  return ours;
+}
+
+TEST(CFF2ReaderOfFonts, VarLibFontHasOneOutlinePerMasterAsFontToolsDrawsIt) {
+  const std::string scratch = test::MakeScratchFolder("cff2reader");
+  int glyphs = 0;
+  const std::string expected = BuildPeerFont(scratch, glyphs);
+  ASSERT_GT(glyphs, 0);
   TBytes bytes;
   ASSERT_TRUE(test::ReadSfntTable(scratch + "/v.otf", "CFF2", bytes));
   TFontContainer font;
@@ -89,19 +117,7 @@ TEST(CFF2ReaderOfFonts, VarLibFontHasOneOutlinePerMasterAsFontToolsDrawsIt) {
   TCFF2Importer(font).LoadFromCFF2Table(stream);
   // The regions run 0..0.5..1 and 0.5..1..1: masters at 0, 0.5 and 1.
   ASSERT_EQ(font.FontMasters().Count(), 3);
-  std::string ours = "\n";
-  for (double location : {0.0, 0.5, 1.0}) {
-    TFontMaster* master = nullptr;
-    for (int m = 0; m < font.FontMasters().Count(); ++m)
-      if (font.FontMasters()[m].GetTuple().Count() == 1 && font.FontMasters()[m].GetTuple()[0] == location)
-        master = &font.FontMasters()[m];
-    ASSERT_NE(master, nullptr) << location;
-    for (int g = 0; g < glyphs; ++g) {
-      ours += "glyph " + std::to_string(g) + " " + Fmt(location) + "\n";
-      ours += Dump(font[g]->Layers().ForceMaster(master, false).Outline().Elements());
-    }
-  }
-  EXPECT_EQ(ours, rest.str());
+  EXPECT_EQ(DumpMasters(font, glyphs), expected);
 
   // Damaged copies of the real table are refused with the program's own errors.
   test::ReadMutations(bytes, 11, [&](const TBytes& aBytes) {
@@ -110,6 +126,47 @@ TEST(CFF2ReaderOfFonts, VarLibFontHasOneOutlinePerMasterAsFontToolsDrawsIt) {
     TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
     TCFF2Importer(damaged).LoadFromCFF2Table(s);
   }, 64, 200);
+}
+
+TEST(CFF2ReaderOfFonts, TheImporterAndTheDriverReadTheVarLibFont) {
+  const std::string scratch = test::MakeScratchFolder("cff2import");
+  int glyphs = 0;
+  const std::string expected = BuildPeerFont(scratch, glyphs);
+  ASSERT_GT(glyphs, 0);
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(scratch + "/v.otf");
+  EXPECT_TRUE(importer.FontWasCFF());
+  ASSERT_EQ(font.Count(), glyphs);
+  EXPECT_EQ(font.FontMasters().Count(), 3);
+  ASSERT_NE(font.FontMasters().DefaultMaster(), nullptr);
+  EXPECT_EQ(font.FontMasters().DefaultMaster()->GetTuple()[0], 0.0);
+  EXPECT_EQ(DumpMasters(font, glyphs), expected);
+  EXPECT_EQ(font[1]->Name(), "A");
+
+  const test::TProcessResult driver =
+      test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "info", scratch + "/v.otf"});
+  ASSERT_EQ(driver.ExitCode, 0) << driver.Errors;
+  for (const std::string& line : {"glyphs: " + std::to_string(glyphs), std::string("outlines: CFF"),
+                                 std::string("masters: 3"), std::string("axes: 1")})
+    EXPECT_NE(driver.Output.find(line + "\n"), std::string::npos) << line << "\n" << driver.Output;
+
+  // Damaged copies of the whole font fail with the program's own errors and
+  // leave the update bracket closed.
+  std::ifstream file(scratch + "/v.otf", std::ios::binary);
+  const TBytes whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  test::ReadMutations(whole, 13, [](const TBytes& aBytes) {
+    TFontContainer damaged;
+    TOpenTypeImporter reader(damaged);
+    TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+    try {
+      reader.ImportFromStream(s, TImportContext::Normal);
+    } catch (...) {
+      EXPECT_FALSE(damaged.IsUpdating());
+      throw;
+    }
+    EXPECT_FALSE(damaged.IsUpdating());
+  }, 48, 150);
 }
 
 // --- hand-made tables

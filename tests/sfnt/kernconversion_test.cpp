@@ -1,6 +1,8 @@
 // kern pairs into one GPOS pair lookup and simple pair kerning back into kern
 // pairs, on a small font model and on DejaVu Sans without its GPOS, whose kern
-// pairs fontTools lists.
+// pairs fontTools lists; the importer turning that kern table into a kern
+// feature of latn, and keeping only the GPOS kerning of DejaVu Sans as shipped,
+// which has both.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "layout/opentypefeatureset.h"
 #include "sfnt/kernconversion.h"
 #include "sfnt/kerntable.h"
+#include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "tablebytes.h"
@@ -171,6 +174,57 @@ TEST(KernConversionOfFonts, DejaVuSansWithoutGPOSGetsFontToolsPairs) {
   AddGlyphs(font, glyphs, 0);
   TGPOSPairLookup* lookup = TKerningConverter().KernToGPOS(font.GetFeatureSet(), kern);
   EXPECT_EQ(LookupPairs(*lookup, font.DefaultMaster()), expected);
+}
+
+// The features tagged kern of the default language system of latn.
+std::vector<TOpenTypeFeature*> LatinKernFeatures(TOpenTypeFeatureSet& aSet) {
+  std::vector<TOpenTypeFeature*> found;
+  TOpenTypeFeatureScript* latin = aSet.Scripts().FindByTag(OTTag("latn"));
+  if (!latin || !latin->fDefaultLanguage) return found;
+  auto& features = latin->fDefaultLanguage->fFeatures;
+  for (int i = 0; i < features.Count(); ++i)
+    if (features[i]->fTag == OTTag("kern")) found.push_back(features[i]);
+  return found;
+}
+
+TEST(KernTableImport, DejaVuSansWithoutGPOSGetsAKernFeatureOfFontToolsPairs) {
+  const std::string scratch = test::MakeScratchFolder("kernimport");
+  int glyphs = 0;
+  const std::string expected = PeerKern(scratch, glyphs);
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(scratch + "/dejavu.ttf");
+  EXPECT_TRUE(importer.LegacyKern());
+  ASSERT_EQ(font.Count(), glyphs);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  const std::vector<TOpenTypeFeature*> kern = LatinKernFeatures(set);
+  ASSERT_EQ(kern.size(), 1u);
+  EXPECT_EQ(kern[0]->fName, "KerningFromKernTable");
+  ASSERT_EQ(kern[0]->fLookups.Count(), 1);
+  const auto* lookup = dynamic_cast<const TGPOSPairLookup*>(kern[0]->fLookups[0]);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->fName, "KerningFromKernTable");
+  EXPECT_EQ(set.Lookups().FindByName("KerningFromKernTable"), lookup);
+  EXPECT_EQ(LookupPairs(*lookup, font.DefaultMaster()), expected);
+}
+
+TEST(KernTableImport, GPOSKerningTakesPrecedenceOverTheKernTable) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  test::TBytes bytes;
+  ASSERT_TRUE(test::ReadSfntTable(path, "kern", bytes));
+  ASSERT_TRUE(test::ReadSfntTable(path, "GPOS", bytes));
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(path);
+  EXPECT_TRUE(importer.LegacyKern());
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  EXPECT_EQ(set.Lookups().FindByName("KerningFromKernTable"), nullptr);
+  const std::vector<TOpenTypeFeature*> kern = LatinKernFeatures(set);
+  ASSERT_FALSE(kern.empty());
+  for (TOpenTypeFeature* feature : kern) {
+    EXPECT_NE(feature->fName, "KerningFromKernTable");
+    EXPECT_GT(feature->fLookups.Count(), 0);
+  }
 }
 
 }  // namespace
