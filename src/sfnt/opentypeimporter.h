@@ -7,7 +7,9 @@
 // sequences, font-wide values, raw tables, gasp ranges, axes and instances,
 // master metrics, outlines, per-glyph metrics, masters and their layers,
 // palettes, colour layers and SVG documents, the layout (GDEF, GSUB, GPOS),
-// names, and the kerning of a kern table.
+// generated glyph names (FixGlyphNames), metric expressions for composites
+// that take their metrics from their first component, names, and the
+// kerning of a kern table.
 //
 // Errors: tables that cannot be read raise FontException (or the variation
 // importer's EVARException) and end the import; recoverable damage goes to
@@ -80,6 +82,8 @@ public:
   const std::vector<std::string>& Warnings() const { return fWarnings; }
 
   bool OptionAllowUnknownTables = true;
+  // fgnAlways renames every glyph after the layout is read; fgnAuto only a
+  // TrueType font without post names opened as a file.
   TFixGlyphNames FixGlyphNames = TFixGlyphNames::fgnAlways;
   bool AllowNonZeroOffset = false;
   TOnExtendedProgress OnProgress;
@@ -101,6 +105,7 @@ private:
   void ImportGlyphMetrics();
   bool ImportVariations(TImportContext aContext);
   void ImportItalicAngles();
+  void UseMetricsExpressions();
   void ImportColorData();
   void ImportOpenTypeFeatures();
   void ImportNames();
