@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 #include <mutex>
 
 #include "featurecode/voltcompiler.h"
