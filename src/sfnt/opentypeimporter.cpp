@@ -1,6 +1,7 @@
 #include "sfnt/opentypeimporter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "featurecode/voltcompiler.h"
@@ -25,6 +26,7 @@
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "layout/opentypefeaturesetreader.h"
+#include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
@@ -345,8 +347,12 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
   fFontContainer.UpdateIndexes();
   ImportOpenTypeFeatures();
   if (CheckAbort()) return false;
-  // Generated glyph names (FixGlyphNames) come with the font's automatic
-  // naming; until then every glyph keeps the name its font gave it.
+  if (FixGlyphNames == TFixGlyphNames::fgnAlways ||
+      (FixGlyphNames == TFixGlyphNames::fgnAuto && aContext == TImportContext::Normal && !fFontWasCFF &&
+       !HasPostscriptNames()))
+    fFontContainer.AutoNameGlyphs();
+  if (CheckAbort()) return false;
+  UseMetricsExpressions();
   if (CheckAbort()) return false;
   if (aContext == TImportContext::Normal) {
     ImportNames();
@@ -427,6 +433,7 @@ void TOpenTypeImporter::ImportInstanceProperties() {
     instance.SetFamilyClass(defaultInstance->FamilyClass());
     instance.SetPanose(defaultInstance->Panose());
   }
+  for (int i = 0; i < instances.Count(); ++i) fFontContainer.UpdateAxisValues(instances[i]);
 }
 
 void TOpenTypeImporter::ImportMasterMetrics() {
@@ -573,17 +580,49 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
   GlyphMetricsImport(*hmtx, TableAs<TTableVmtx>(fFontTables, "vmtx"), advanceOnly, fFontContainer);
 }
 
+// Composites whose first component lends its metrics take them through
+// metric expressions, where that keeps the outline where the file put it:
+// the bearings of composite and base must agree. In an italic font the
+// expressions measure along the slant and would move such composites by a
+// fraction of a unit when the bracket ends, so an italic font keeps its
+// metrics as values.
+void TOpenTypeImporter::UseMetricsExpressions() {
+  const TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+  const bool italic = master && std::abs(master->MetricsEx().fItalicAngle) > 1e-4;
+  fFontContainer.SetUseMetricsExpressions();
+  for (int i = 0; i < fFontContainer.Count(); ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    TOutlineMetrics* m = glyph.DefaultMetrics();
+    if (!m || m->Target(TExpressionDestination::edAW) != TExpressionTarget::etGlyph) continue;
+    const TOutlineComponents& members = glyph.Layers().DefaultMaster()->Outline().Elements().OutlineComponents();
+    const TGlyphAccess* base = members.Count() > 0 ? members[0]->GetGlyph() : nullptr;
+    const TGlyphContainer* baseGlyph =
+        base && base->GetGlyphIndex() >= 0 && base->GetGlyphIndex() < fFontContainer.Count()
+            ? fFontContainer[base->GetGlyphIndex()]
+            : nullptr;
+    const TOutlineMetrics* baseMetrics = baseGlyph ? baseGlyph->DefaultMetrics() : nullptr;
+    if (!italic && baseMetrics && std::abs(m->ValueLSB() - baseMetrics->ValueLSB()) < 1e-6 &&
+        m->IntValueAW() == baseMetrics->IntValueAW())
+      continue;
+    for (TExpressionDestination d : {TExpressionDestination::edLSB, TExpressionDestination::edAW}) {
+      glyph.SetExpression(d, {});
+      m->SetTarget(d, TExpressionTarget::etValue);
+    }
+  }
+}
+
 void TOpenTypeImporter::ImportItalicAngles() {
   TFontMasters& masters = fFontContainer.FontMasters();
   const TVariationAxes& axes = fFontContainer.VariationAxes();
   TVariationAxis* slant = nullptr;
-  if (!axes.FindUsedByTag(TTag("slnt"), slant)) return;
-  for (int i = 0; i < masters.Count(); ++i) {
-    TFontMaster& master = masters[i];
-    const int at = slant->LocationIndex();
-    if (master.IsPrimary() && at >= 0 && at < master.Coordinates().Count())
-      master.MetricsEx().fItalicAngle = master.Coordinates()[at];
-  }
+  if (axes.FindUsedByTag(TTag("slnt"), slant))
+    for (int i = 0; i < masters.Count(); ++i) {
+      TFontMaster& master = masters[i];
+      const int at = slant->LocationIndex();
+      if (master.IsPrimary() && at >= 0 && at < master.Coordinates().Count())
+        master.MetricsEx().fItalicAngle = master.Coordinates()[at];
+    }
+  fFontContainer.CalcCaretOffsets();
 }
 
 // --- colour, layout, names
@@ -683,15 +722,16 @@ void TOpenTypeImporter::ImportNames() {
             }
           }
   }
-  if (!windows) return;
-  for (const auto& language : windows->NameLanguageList)
-    for (const auto& field : language->NameLanguageList) {
-      const int id = field->NameID, lang = language->LanguageID;
-      fFontContainer.GetFeatureSet().FeatureParams().ProcessNaming(lang, id, field->NameString);
-      fFontContainer.VariationAxes().ProcessNaming(lang, id, field->NameString);
-      fFontContainer.VarInstances().ProcessNaming(lang, id, field->NameString);
-      fFontContainer.StyleAttributes().ProcessNaming(lang, id, field->NameString);
-    }
+  if (windows)
+    for (const auto& language : windows->NameLanguageList)
+      for (const auto& field : language->NameLanguageList) {
+        const int id = field->NameID, lang = language->LanguageID;
+        fFontContainer.GetFeatureSet().FeatureParams().ProcessNaming(lang, id, field->NameString);
+        fFontContainer.VariationAxes().ProcessNaming(lang, id, field->NameString);
+        fFontContainer.VarInstances().ProcessNaming(lang, id, field->NameString);
+        fFontContainer.StyleAttributes().ProcessNaming(lang, id, field->NameString);
+      }
+  fFontContainer.FixFontNames();
 }
 
 void TOpenTypeImporter::ImportVOLTSource() {

@@ -7,8 +7,10 @@
 // sequences, font-wide values, raw tables, gasp ranges, axes and instances,
 // master metrics, outlines, per-glyph metrics, masters and their layers,
 // palettes, colour layers and SVG documents, the layout (GDEF, GSUB, GPOS),
-// names, and the kerning of a kern table (a pair lookup "KerningFromKernTable"
-// under a kern feature of latn, dropped when the font has GPOS kern pairs).
+// generated glyph names (FixGlyphNames), metric expressions for composites
+// that take their metrics from their first component, names, and the
+// kerning of a kern table (a pair lookup "KerningFromKernTable" under a kern
+// feature of latn, dropped when the font has GPOS kern pairs).
 //
 // Errors: tables that cannot be read raise FontException (or the variation
 // importer's EVARException) and end the import; recoverable damage goes to
@@ -81,6 +83,8 @@ public:
   const std::vector<std::string>& Warnings() const { return fWarnings; }
 
   bool OptionAllowUnknownTables = true;
+  // fgnAlways renames every glyph after the layout is read; fgnAuto only a
+  // TrueType font without post names opened as a file.
   TFixGlyphNames FixGlyphNames = TFixGlyphNames::fgnAlways;
   bool AllowNonZeroOffset = false;
   TOnExtendedProgress OnProgress;
@@ -102,6 +106,7 @@ private:
   void ImportGlyphMetrics();
   bool ImportVariations(TImportContext aContext);
   void ImportItalicAngles();
+  void UseMetricsExpressions();
   void ImportColorData();
   void ImportOpenTypeFeatures();
   void ImportNames();

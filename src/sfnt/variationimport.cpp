@@ -14,6 +14,7 @@
 #include "outline/outlinemetrics.h"
 #include "sfnt/fonttables.h"
 #include "variation/fontmasters.h"
+#include "variation/interpolator.h"
 #include "variation/styleattributes.h"
 #include "variation/variationaxes.h"
 #include "variation/variationmetrics.h"
@@ -220,6 +221,20 @@ void TVarImporter::InstantiateMasters() {
             fItemVariationStore.GetDelta(master.GetTuple(), record.deltaSetOuterIndex, record.deltaSetInnerIndex));
       }
     }
+  // A master at the location of one of the metric interpolator's headers
+  // carries metrics of its own from now on. ForcePrimary drops the
+  // interpolator, so the masters are found first.
+  std::vector<TFontMaster*> promoted;
+  {
+    const TFontMetricsHeaders& headers = masters.GetInterpolator().FontMetricsHeaders();
+    for (int h = 0; h < headers.Count(); ++h) {
+      TFontMaster* master = nullptr;
+      if (masters.FindByTuple(headers[h].PeakTuple(), master) && !master->IsPrimary() &&
+          std::find(promoted.begin(), promoted.end(), master) == promoted.end())
+        promoted.push_back(master);
+    }
+  }
+  for (TFontMaster* master : promoted) masters.ForcePrimary(*master);
   masters.InvalidateInstance();
   forEachTuple([](TTupleVariationHeaders& aHeaders, TFontMaster& aMaster) {
     if (!aMaster.IsDefault()) aHeaders.GenerateLayer(&aMaster);

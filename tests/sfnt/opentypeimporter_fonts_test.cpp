@@ -6,9 +6,11 @@
 // font of the packages under VF_FULL_SWEEP=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +21,7 @@
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "fontdata/globalmetrics.h"
 #include "fontdata/lookuptypes.h"
 #include "geometry/contour.h"
 #include "layout/featuresetlookup.h"
@@ -171,6 +174,8 @@ void CompareWithFontTools(const TFontCase& aCase, int aSampleGlyphs, bool aLooku
   ASSERT_FALSE(path.empty()) << aCase.Path << " is not installed";
   TFontContainer font;
   TOpenTypeImporter importer(font);
+  // Fonts with post names, and CFF fonts, keep their names.
+  importer.FixGlyphNames = TFixGlyphNames::fgnAuto;
   importer.ImportFromFile(path, aCase.Member);
   const int stride = std::max(1, font.Count() / std::max(1, aSampleGlyphs));
   const test::TProcessResult r = RunPeer({"font", path, std::to_string(aCase.Member), std::to_string(stride)});
@@ -306,9 +311,40 @@ TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInst
     ourInstances.insert(text);
   }
   EXPECT_EQ(ourInstances, peerInstances);
+  // Each instance's weight class follows its wght coordinate, and so does
+  // the weight digit of its Latin-text PANOSE (2 below 150, one more per
+  // further 100, 11 from 950).
+  const int wght = [&] {
+    for (int a = 0; a < axes.Count(); ++a)
+      if (axes[a].AxisTag.ToString() == "wght") return axes[a].LocationIndex();
+    return -1;
+  }();
+  ASSERT_GE(wght, 0);
+  std::set<int> weights;
+  for (int i = 0; i < font.VarInstances().Count(); ++i) {
+    const TVarInstance& instance = font.VarInstances()[i];
+    const int w = static_cast<int>(std::lround(instance.Coordinates()[wght]));
+    weights.insert(instance.WeightClass());
+    EXPECT_EQ(instance.WeightClass(), w) << i;
+    ASSERT_EQ(instance.Panose().FamilyType, 2);
+    EXPECT_EQ(instance.Panose().Weight, w < 150 ? 2 : std::min(11, 3 + (w - 150) / 100)) << i;
+  }
+  EXPECT_GT(weights.size(), 5u);
 
   const TFontMasters& masters = font.FontMasters();
   ASSERT_GT(masters.Count(), 1);
+  // The masters on the slnt axis lean by their slnt value and, as Inter's
+  // hhea has no caret offset, get one of their own.
+  int slanted = 0;
+  for (int m = 0; m < masters.Count(); ++m) {
+    const TFontMaster& master = masters[m];
+    if (!master.IsPrimary()) continue;
+    const bool leans = std::abs(master.MetricsEx().fItalicAngle) > 1e-4;
+    slanted += leans ? 1 : 0;
+    EXPECT_EQ(master.Metrics().f_hcof != 0, leans) << m;
+  }
+  EXPECT_GT(slanted, 0);
+
   // A sample of glyphs, composites among them, and every master's location.
   std::vector<int> sample;
   for (int g = 0; g < font.Count(); g += FullSweep() ? 1 : 40) sample.push_back(g);
@@ -353,6 +389,92 @@ TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInst
     EXPECT_EQ(diff.Text(), "") << "master " << m << " at " << locations[static_cast<size_t>(m)];
   }
   EXPECT_GT(compared, static_cast<int>(sample.size()));
+}
+
+// What the peer's "facts" command tells of a font.
+struct TPeerFacts {
+  std::string Family, Style;
+  std::set<int> MyMetrics;
+  bool HasCaret = false;
+  int Caret = 0;
+};
+
+TPeerFacts ReadFacts(const std::string& aPath) {
+  const test::TProcessResult r = RunPeer({"facts", aPath, "0"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  TPeerFacts f;
+  std::istringstream in(r.Output);
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    const std::string kind = line.substr(0, space), rest = line.substr(space + 1);
+    if (kind == "family") f.Family = rest;
+    if (kind == "style") f.Style = rest;
+    if (kind == "mymetrics") f.MyMetrics.insert(std::stoi(rest));
+    if (kind == "caret") {
+      f.HasCaret = true;
+      f.Caret = std::stoi(rest);
+    }
+  }
+  return f;
+}
+
+struct TImportedFont {
+  TFontContainer Font;
+  TPeerFacts Peer;
+  explicit TImportedFont(const std::string& aRelativePath) {
+    const std::string path = test::SystemFont(aRelativePath);
+    EXPECT_FALSE(path.empty()) << aRelativePath << " is not installed";
+    Peer = ReadFacts(path);
+    TOpenTypeImporter importer(Font);
+    importer.ImportFromFile(path);
+  }
+};
+
+// The composites whose first component lends its metrics (the ones
+// fontTools finds: same advance and bearing) take them through metric
+// expressions; the family and style come from the typographic or the
+// style-map names, and the default master is named after the style; an
+// italic font without a caret offset in hhea gets one from its "I".
+TEST(ImportedFontSteps, MetricExpressionsNamesAndCaret) {
+  // ExtraLight has typographic names that differ from its style-map ones.
+  for (const char* file : {"truetype/dejavu/DejaVuSans-Oblique.ttf", "truetype/dejavu/DejaVuSans.ttf",
+                           "truetype/dejavu/DejaVuSans-ExtraLight.ttf"}) {
+    SCOPED_TRACE(file);
+    TImportedFont in(file);
+    const TFontContainer& font = in.Font;
+    std::set<int> expressions;
+    for (int i = 0; i < font.Count(); ++i)
+      if (font[i]->Expression(TExpressionDestination::edAW) == "base()") {
+        expressions.insert(i);
+        EXPECT_EQ(font[i]->Expression(TExpressionDestination::edLSB), "base()") << i;
+        EXPECT_EQ(font[i]->DefaultMetrics()->Target(TExpressionDestination::edAW), TExpressionTarget::etGlyph) << i;
+      }
+    std::vector<int> onlyOurs, onlyPeer;
+    std::set_difference(expressions.begin(), expressions.end(), in.Peer.MyMetrics.begin(), in.Peer.MyMetrics.end(),
+                        std::back_inserter(onlyOurs));
+    std::set_difference(in.Peer.MyMetrics.begin(), in.Peer.MyMetrics.end(), expressions.begin(), expressions.end(),
+                        std::back_inserter(onlyPeer));
+    EXPECT_EQ(onlyOurs, std::vector<int>{});
+    // An italic font keeps its metrics as values (the expressions measure
+    // along the slant and would move its composites).
+    const bool italic = std::string(file).find("Oblique") != std::string::npos;
+    if (!italic) {
+      EXPECT_EQ(onlyPeer, std::vector<int>{});
+    }
+    EXPECT_EQ(expressions.empty(), italic);
+
+    EXPECT_EQ(font.GlobalMetrics().fFontName.GetDefaultName(), in.Peer.Family);
+    ASSERT_NE(font.GetDefaultVarInstance(), nullptr);
+    EXPECT_EQ(font.GetDefaultVarInstance()->StyleName().GetDefaultName(), in.Peer.Style);
+    EXPECT_EQ(font.FontMasters().DefaultMaster()->GetName(), in.Peer.Style);
+
+    const int caret = font.FontMasters().DefaultMaster()->Metrics().f_hcof;
+    if (in.Peer.HasCaret)
+      EXPECT_NEAR(caret, in.Peer.Caret, 1);
+    else
+      EXPECT_EQ(caret, 0);
+  }
 }
 
 TEST(FontIODriver, FailsWithTheErrorText) {

@@ -90,9 +90,17 @@ struct TImport {
   TOpenTypeImporter Importer{Font};
   std::string Error;
 
-  explicit TImport(const TBytes& aBytes, int aMember = 0) {
+  explicit TImport(const TBytes& aBytes, int aMember = 0,
+                   TFixGlyphNames aFixGlyphNames = TFixGlyphNames::fgnAlways,
+                   TImportContext aContext = TImportContext::Normal) {
+    Importer.FixGlyphNames = aFixGlyphNames;
     TReadOnlyMemoryStream stream(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-    Error = test::ExceptionMessage([&] { Importer.ImportFromStream(stream, TImportContext::Normal, aMember); });
+    Error = test::ExceptionMessage([&] { Importer.ImportFromStream(stream, aContext, aMember); });
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < Font.Count(); ++i) names.push_back(Font[i]->Name());
+    return names;
   }
   bool Warned(const std::string& aText) const {
     for (const std::string& w : Importer.Warnings())
@@ -332,6 +340,44 @@ TEST(OpenTypeImporter, VariationSequencesFromTheUnicodeRecord) {
   EXPECT_EQ(font.UniVarSequences().Items(0).Glyph, font[1]);
   EXPECT_EQ(font.UniVarSequences().Items(1).Selector, 0xFE01);
   EXPECT_EQ(font.UniVarSequences().Items(1).Glyph, font[2]);
+}
+
+// Glyph names are regenerated (as the font's own naming gives them, after
+// the layout is read) always with fgnAlways, and with fgnAuto only for a
+// TrueType font without post names opened as a file.
+TEST(OpenTypeImporter, GlyphNamesRegeneratedAsAsked) {
+  TBytes noNames = SmallFont(kDejaVu);
+  PutBe(noNames, TableOffset(noNames, "post"), 0x00030000, 4);  // post format 3: no names
+  const struct {
+    const char* Name;
+    TBytes Font;
+    TFixGlyphNames Fix;
+    TImportContext Context;
+    bool Regenerated;
+  } cases[] = {
+      {"TrueType always", SmallFont(kDejaVu), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
+      {"TrueType auto", SmallFont(kDejaVu), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
+      {"TrueType never", SmallFont(kDejaVu), TFixGlyphNames::fgnNever, TImportContext::Normal, false},
+      {"no post names auto", noNames, TFixGlyphNames::fgnAuto, TImportContext::Normal, true},
+      {"no post names never", noNames, TFixGlyphNames::fgnNever, TImportContext::Normal, false},
+      {"no post names from a project", noNames, TFixGlyphNames::fgnAuto, TImportContext::FromProject, false},
+      {"CFF auto", SmallFont(kCantarell), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
+      {"CFF always", SmallFont(kCantarell), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
+      {"variable always", SmallFont(kInter), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
+      {"variable auto", SmallFont(kInter), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImport kept(c.Font, 0, TFixGlyphNames::fgnNever, c.Context);
+    ASSERT_EQ(kept.Error, "");
+    TImport generated(c.Font, 0, TFixGlyphNames::fgnNever, c.Context);
+    generated.Font.AutoNameGlyphs();
+    TImport in(c.Font, 0, c.Fix, c.Context);
+    ASSERT_EQ(in.Error, "");
+    EXPECT_EQ(in.Names(), c.Regenerated ? generated.Names() : kept.Names());
+  }
+  // The cases tell the two apart.
+  EXPECT_NE(TImport(noNames, 0, TFixGlyphNames::fgnNever).Names(), TImport(noNames).Names());
 }
 
 }  // namespace
