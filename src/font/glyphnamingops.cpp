@@ -356,10 +356,12 @@ TGlyphContainer* TFontContainer::DoAddGlyphByDefinition(const std::string& aDefi
         if (GlyphFromDefinition(text, component) && component != glyph)
           elements.AddComponent()->Component().SetGlyph(component);
       }
+      glyph->SetOTType2BasedOnCompositeMembers();
       glyph->Layers().DoPositionGlyphMembers();
       glyph->UpdateLinkedMetrics();
     }
     if (elements.OutlineComponents().Count() == 0) {
+      glyph->InitOTTypeCalc(true);
       const TGlyphOpenTypeType used = glyph->OTTypeUsed();
       if (used == TGlyphOpenTypeType::gotBase || used == TGlyphOpenTypeType::gotLigature)
         layer->Metrics().InitAW(static_cast<double>(Round(fGlobalMetrics->fUnitsPerEm * 0.8)));

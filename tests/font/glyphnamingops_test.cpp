@@ -294,6 +294,9 @@ TEST_F(GlyphNamingData, DefinitionsAreCountedAndBuildGlyphsFromComponents) {
   ASSERT_EQ(members.Count(), 2);
   EXPECT_EQ(members[0]->fGlyph, fGlyph);
   EXPECT_EQ(members[1]->fGlyph, iGlyph);
+  // Two base components make a ligature of two parts.
+  EXPECT_EQ(lig->OTType(), TGlyphOpenTypeType::gotLigature);
+  EXPECT_EQ(lig->LigaCompCount(), 2);
 
   // A name that stands for an unmapped code point maps the new glyph.
   TGlyphContainer* aacute = f.Font.DoAddGlyphByDefinition("uni00E1=a+acutecomb", 2, true);
@@ -306,6 +309,7 @@ TEST_F(GlyphNamingData, DefinitionsAreCountedAndBuildGlyphsFromComponents) {
   EXPECT_EQ(f.Font.DoAddGlyphByDefinition("f=i", fGlyph->GlyphIndex(), false), fGlyph);
   ASSERT_EQ(fGlyph->MainOutline()->Elements().Count(), 1);
   EXPECT_EQ(fGlyph->MainOutline()->Elements().OutlineComponents()[0]->fGlyph, iGlyph);
+  EXPECT_EQ(fGlyph->OTType(), TGlyphOpenTypeType::gotBase);
   EXPECT_THROW(f.Font.DoAddGlyphByDefinition("q", f.Font.Count() + 1, true), std::exception);
 }
 
