@@ -117,14 +117,16 @@ void TFontContainer::AutoNameGlyphs() {
     // The layout's proposals for the glyphs still without a name.
     std::vector<std::unique_ptr<TFontGlyphNameData>> datas;
     std::vector<int> entries;
+    std::vector<TGlyphNameData*> asked;
     for (int i = 0; i < Count(); ++i) {
       if (!Items(i)->Name().empty()) continue;
       auto data = std::make_unique<TFontGlyphNameData>(names);
       data->Glyph = Items(i);
-      fFeatureSet->GetSuggestedGlyphNameInfo(*data);
+      asked.push_back(data.get());
       datas.push_back(std::move(data));
       entries.push_back(i);
     }
+    fFeatureSet->GetSuggestedGlyphNameInfos(asked);
 
     const auto propose = [&](bool (TFontGlyphNameData::*aRule)()) {
       bool changed = true;

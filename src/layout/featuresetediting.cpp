@@ -4,6 +4,8 @@
 // glyphs and names; and the splitting of overlapping feature variations.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/opentypetags.h"
@@ -420,6 +422,49 @@ bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameDa
   }
   aGlyphNameData.SortByPreferredPrefix();
   return result;
+}
+
+void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas) {
+  const auto& lookups = fLookups.Items();
+  // The lookups (by index, ascending) that can make each glyph.
+  std::unordered_map<const TGlyphContainer*, std::vector<size_t>> makers;
+  std::vector<const TGlyphContainer*> glyphs;
+  for (size_t l = 0; l < lookups.size(); ++l) {
+    glyphs.clear();
+    lookups[l]->AddSuggestedNameGlyphs(glyphs);
+    for (const TGlyphContainer* glyph : glyphs) {
+      std::vector<size_t>& list = makers[glyph];
+      if (list.empty() || list.back() != l) list.push_back(l);
+    }
+  }
+  if (makers.empty()) {
+    for (TGlyphNameData* data : aGlyphNameDatas) data->SortByPreferredPrefix();
+    return;
+  }
+  // The tags of the features that reach each lookup, in feature order.
+  std::vector<std::vector<std::string>> tags(lookups.size());
+  for (const auto& feature : fFeatures.Items()) {
+    fLookups.ClearReferences();
+    feature->ReferenceLookups(true);
+    const std::string tag = FeatureTagToTrimmedString(feature->fTag);
+    for (size_t l = 0; l < lookups.size(); ++l)
+      if (lookups[l]->fRefCount > 0) tags[l].push_back(tag);
+  }
+  for (TGlyphNameData* data : aGlyphNameDatas) {
+    std::string suffix;
+    if (const auto found = makers.find(data->Glyph); found != makers.end())
+      for (const size_t l : found->second) {
+        if (!lookups[l]->GetSuggestedGlyphNameInfo(*data)) continue;
+        for (const std::string& tag : tags[l]) {
+          if (suffix.empty())
+            suffix = tag;
+          else if (tag != suffix)
+            suffix = PreferredGlyphNameSuffix(suffix, tag);
+        }
+        data->SetSuffix(suffix);
+      }
+    data->SortByPreferredPrefix();
+  }
 }
 
 // --- overlapping feature variations

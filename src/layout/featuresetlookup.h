@@ -68,6 +68,9 @@ public:
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
     return fSubTables->GetSuggestedGlyphNameInfo(aNameData);
   }
+  void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
+    fSubTables->AddSuggestedNameGlyphs(aGlyphs);
+  }
   bool IsChainedContext() const { return IsContextLookupType(GetLookupKind()); }
   bool IsUnknown() const { return GetLookupKind() == TLookupKind::lkUnknown; }
   std::string LookupTypeDescription() const { return LookupTypeToString(GetLookupKind()); }

@@ -100,6 +100,10 @@ bool TFeatureSetLookupSubList::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameDa
   return false;
 }
 
+void TFeatureSetLookupSubList::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
+  for (const auto& sub : fItems) sub->AddSuggestedNameGlyphs(aGlyphs);
+}
+
 bool TFeatureSetLookupSubList::GetInputClass(int aIndex, TGlyphClass& aClass) {
   for (auto& sub : fItems)
     if (!sub->GetInputClass(aIndex, aClass)) return false;

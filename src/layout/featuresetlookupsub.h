@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "layout/featuresetobject.h"
 
@@ -58,6 +59,9 @@ public:
   virtual bool ApplyToRunAt(TScriptSegment&, int /*aIndex*/, int /*aAlternateIndex*/) { return false; }
   virtual int GetMaxContext() const { return 0; }
   virtual bool GetSuggestedGlyphNameInfo(TGlyphNameData&) const { return false; }
+  // Appends every glyph GetSuggestedGlyphNameInfo can answer for (more is
+  // allowed, never less).
+  virtual void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>&) const {}
   virtual bool Matches(const TAbstractFeatureSetLookupSub&) const { return false; }
   virtual void AutoClass() {}
   virtual void CalculateDeletionFlags() {}
@@ -113,6 +117,7 @@ public:
   int GetFullItemCount() const;
   int GetMaxContext() const;
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const;
+  void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const;
   bool GetInputClass(int aIndex, TGlyphClass& aClass);
   bool Matches(const TFeatureSetLookupSubList& aOther) const;
   int MarkGlyphFlags();

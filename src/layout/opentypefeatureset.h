@@ -292,6 +292,10 @@ public:
   // when some lookup made a suggestion. Leaves the lookups' reference counts
   // as the last feature set them.
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameData);
+  // The same for many glyphs at once, each answered exactly as the single
+  // form would: the lookups are indexed by the glyphs they can make and the
+  // features that reach each lookup are found once.
+  void GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas);
 
   // Variations whose conditions overlap are cut so that every part of the
   // design space gets the lookups of all variations that cover it; then

@@ -187,6 +187,14 @@ bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData
   return added;
 }
 
+void TGSUBLigatureLookupSub::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    TGlyphContainer* ligature = nullptr;
+    if (item->Output()[0]->TryGetPrimaryGlyph(ligature)) aGlyphs.push_back(ligature);
+  }
+}
+
 int TGSUBLigatureLookupSub::MarkGlyphFlags() {
   const ILayoutFont& font = Font();
   int flagged = 0;

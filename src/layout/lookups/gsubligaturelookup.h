@@ -47,6 +47,7 @@ public:
   // Every ligature whose glyph is the named glyph is recorded with its
   // components; true when any was.
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
+  void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const override;
 
   void GetFlatList(TFlatItemListLigature& aList) const;
   // The first glyphs of the list's entries, each once.

@@ -236,6 +236,15 @@ bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) 
   return added;
 }
 
+void TGSUBSingleLookupSub::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
+  for (const auto& item : Items().Items()) {
+    if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
+    const std::vector<TGlyphContainer*>& out = item->Output()[0]->fGlyphs;
+    const size_t n = std::min(out.size(), item->Input()[0]->fGlyphs.size());
+    aGlyphs.insert(aGlyphs.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+}
+
 void TGSUBSingleLookupSub::MoveCodepoints() {
   ILayoutFont& font = MutableFont();
   for (const auto& item : Items().Items()) {

@@ -23,6 +23,7 @@ public:
   // Where the named glyph is glyph k of an item's output, glyph k of its
   // input (when there is one) is recorded as a source; true when any was.
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
+  void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const override;
   // Every input glyph's code points move to its output glyph.
   void MoveCodepoints() override;
 
