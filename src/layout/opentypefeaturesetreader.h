@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontdata/lookuptypes.h"
@@ -57,9 +58,17 @@ public:
 
   int Count() const { return static_cast<int>(fItems.size()); }
   const TReaderLookup& operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
-  void AddLookup(int32_t aOffset, TAbstractFeatureSetLookup* aLookup) { fItems.push_back({aOffset, aLookup}); }
+  void AddLookup(int32_t aOffset, TAbstractFeatureSetLookup* aLookup) {
+    fFirst.try_emplace(aOffset, fItems.size());
+    fItems.push_back({aOffset, aLookup});
+  }
   // The first entry of that offset; nullptr when there is none.
   const TReaderLookup* FindByOffset(int32_t aOffset) const;
+
+private:
+  // The index of each offset's first entry: a list of 65,535 lookups is
+  // checked for repeats without comparing every pair.
+  std::unordered_map<int32_t, size_t> fFirst;
 };
 
 class TOpenTypeFeatureSetReader : public TObjectEx {
