@@ -1,7 +1,6 @@
 #include "layout/opentypefeaturesetreader.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "fontdata/classreadbudget.h"
 #include "fontdata/opentypetags.h"
@@ -256,12 +255,12 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
       return;
     }
     // A damaged lookup may list thousands of bad subtables: the first failure
-    // is told with its reason, the others are counted. An offset that failed
-    // once fails again in this lookup and is not read again; offsets past the
-    // table fail without being read. A failure costs more of the budget than
-    // a subtable read, so that failures cannot fill the whole budget.
+    // is told with its reason, the others are counted. A subtable offset that
+    // failed once fails again in this lookup table, here or when the table is
+    // listed again, and is not read again; offsets past the table fail without
+    // being read. A failure costs more of the budget than a subtable read, so
+    // that failures cannot fill the whole budget.
     int failed = 0;
-    std::unordered_set<uint16_t> badOffsets;
     const auto fail = [&](const std::string& aReason) {
       if (failed++ == 0) LogWarning(SafeFormat("Failed to load subtable! \"%s\"", {aReason}));
     };
@@ -273,7 +272,7 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
                           {int64_t{2}, at + offset, aStream.Size()}));
         else
           ++failed;
-      } else if (badOffsets.count(offset) != 0) {
+      } else if (fFailedSubtables.count(at << 16 | offset) != 0) {
         ++failed;
       } else {
         TAbstractFeatureSetLookupSub* sub = lookup->AddSubTable();
@@ -283,7 +282,7 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
           continue;
         } catch (const std::exception& e) {
           lookup->SubTables().Remove(sub);
-          badOffsets.insert(offset);
+          fFailedSubtables.insert(at << 16 | offset);
           fail(e.what());
         }
       }

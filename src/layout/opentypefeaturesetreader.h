@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fontdata/lookuptypes.h"
@@ -117,6 +118,9 @@ private:
   int64_t fBudget = 0;
   bool fBudgetSpent = false;
   int fRereads = 0;
+  // Subtables that could not be read: the lookup table's position shifted
+  // left by 16 bits, or-ed with the subtable's offset.
+  std::unordered_set<int64_t> fFailedSubtables;
 };
 
 class TGSUBOpenTypeFeatureSetReader : public TOpenTypeFeatureSetReader {
