@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint16_t cUseMarkFilteringSet = 0x0010;
 constexpr uint16_t cLookupHeaderSize = 6;
+// The budget units a subtable that cannot be loaded costs beyond the one
+// every subtable costs.
+constexpr int64_t cFailedSubtableCost = 7;
 
 [[noreturn]] void Refuse(std::string_view aFormat, const TFormatArgs& aArgs) {
   throw EOTLFTableReaderException(SafeFormat(aFormat, aArgs));
@@ -65,9 +68,8 @@ int TagNumber(uint32_t aTag, char aFirst, char aSecond) {
 }  // namespace
 
 const TReaderLookup* TReaderLookupList::FindByOffset(int32_t aOffset) const {
-  for (const TReaderLookup& entry : fItems)
-    if (entry.fOffset == aOffset) return &entry;
-  return nullptr;
+  const auto found = fFirst.find(aOffset);
+  return found == fFirst.end() ? nullptr : &fItems[found->second];
 }
 
 TOpenTypeFeatureSetReader::TOpenTypeFeatureSetReader(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
@@ -165,6 +167,8 @@ void TOpenTypeFeatureSetReader::ReadLookupList(TStream& aStream) {
     throw;
   }
   classes.EndFastGlyphId();
+  if (fRereads > cMaxLookupRereads + 1)
+    LogWarning(SafeFormat("%d repeated lookups left empty", {fRereads - cMaxLookupRereads}));
   TLookupList read;
   for (const TReaderLookup& entry : fLookupList.fItems) read.fItems.push_back(entry.fLookup);
   fFeatureSet->ResolveReferences(&read);
@@ -201,16 +205,24 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
   const auto position = static_cast<int32_t>(at);
   if (fLookupList.FindByOffset(position)) {
     if (++fRereads > cMaxLookupRereads) {
-      LogWarning(SafeFormat("Lookup at %d is listed again; more than %d repeated lookups are left empty",
-                            {at, cMaxLookupRereads}));
+      if (fRereads == cMaxLookupRereads + 1)
+        LogWarning(SafeFormat("Lookup at %d is listed again; more than %d repeated lookups are left empty",
+                              {at, cMaxLookupRereads}));
       fLookupList.AddLookup(position, nullptr);
       return;
     }
     LogWarning("Lookup has already been processed! We just do it again...");
   }
+  if (at + cLookupHeaderSize > aStream.Size()) {
+    // Common in damaged lists, so told without raising.
+    fLookupList.AddLookup(position, nullptr);
+    RaiseWarning(SafeFormat("Lookup table truncated: %d bytes needed at %d, the table has %d",
+                            {int64_t{cLookupHeaderSize}, at, aStream.Size()}));
+    return;
+  }
   std::unique_ptr<TAbstractFeatureSetLookup> lookup;
   try {
-    NeedAt(aStream, at, cLookupHeaderSize, "Lookup table");
+    aStream.SetPosition(at);
     const uint16_t type = ReadBigEndianWord(aStream);
     uint16_t flags = ReadBigEndianWord(aStream);
     const uint16_t subTableCount = ReadBigEndianWord(aStream);
@@ -242,17 +254,41 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
       fLookupList.AddLookup(position, nullptr);
       return;
     }
+    // A damaged lookup may list thousands of bad subtables: the first failure
+    // is told with its reason, the others are counted. A subtable offset that
+    // failed once fails again in this lookup table, here or when the table is
+    // listed again, and is not read again; offsets past the table fail without
+    // being read. A failure costs more of the budget than a subtable read, so
+    // that failures cannot fill the whole budget.
+    int failed = 0;
+    const auto fail = [&](const std::string& aReason) {
+      if (failed++ == 0) LogWarning(SafeFormat("Failed to load subtable! \"%s\"", {aReason}));
+    };
     for (uint16_t offset : offsets) {
       if (!Spend(1)) break;
-      TAbstractFeatureSetLookupSub* sub = lookup->AddSubTable();
-      try {
-        NeedAt(aStream, at + offset, 2, "Lookup subtable");
-        sub->LoadFromFontStream(aStream);
-      } catch (const std::exception& e) {
-        lookup->SubTables().Remove(sub);
-        LogWarning(SafeFormat("Failed to load subtable! \"%s\"", {std::string(e.what())}));
+      if (at + offset + 2 > aStream.Size()) {
+        if (failed == 0)
+          fail(SafeFormat("Lookup subtable truncated: %d bytes needed at %d, the table has %d",
+                          {int64_t{2}, at + offset, aStream.Size()}));
+        else
+          ++failed;
+      } else if (fFailedSubtables.count(at << 16 | offset) != 0) {
+        ++failed;
+      } else {
+        TAbstractFeatureSetLookupSub* sub = lookup->AddSubTable();
+        try {
+          aStream.SetPosition(at + offset);
+          sub->LoadFromFontStream(aStream);
+          continue;
+        } catch (const std::exception& e) {
+          lookup->SubTables().Remove(sub);
+          fFailedSubtables.insert(at << 16 | offset);
+          fail(e.what());
+        }
       }
+      if (!Spend(cFailedSubtableCost)) break;
     }
+    if (failed > 1) LogWarning(SafeFormat("%d subtables of the lookup could not be loaded", {failed}));
     if (auto* extension = dynamic_cast<TAbstractExtensionLookup*>(lookup.get())) {
       std::unique_ptr<TAbstractFeatureSetLookup> inner = extension->TakeTable();
       lookup.reset();

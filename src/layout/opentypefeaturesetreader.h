@@ -8,26 +8,32 @@
 //
 // Damage policy: a subtable that cannot be read costs only itself, a lookup
 // whose header cannot be read or that the layout model refuses costs only
-// itself (its entry stays empty), and each loss is a warning. Lists whose
-// counts go past the data are read as far as they reach. Nested extension
-// lookups and extension subtables that point at themselves are refused.
+// itself (its entry stays empty), and each loss is a warning; the subtables
+// of one lookup that cannot be read are told once, with their count. Lists
+// whose counts go past the data are read as far as they reach. Nested
+// extension lookups and extension subtables that point at themselves are
+// refused.
 //
 // Budget: reading does a bounded amount of work per byte of the table. Every
 // lookup, subtable, language system and feature or lookup reference read
-// costs one unit; a table has eight units per byte plus a fixed allowance,
-// and when they run out the rest of the table is skipped with a warning. A
-// lookup table that several LookupList entries share is read again for each,
-// at most cMaxLookupRereads times per table; further entries stay empty.
-// The ClassDef and Coverage tables the subtables read spend a second budget
-// of the same size (TClassReadBudget): one unit per record and per glyph, so
-// that subtables sharing one large ClassDef cannot multiply its cost; once
-// it is spent, the subtables that read more fail as damaged ones do.
+// costs one unit, a subtable that cannot be read eight (it is not read again
+// when its lookup table is listed again); a table has eight units per byte
+// plus a fixed allowance, and when they run out the rest of the table is
+// skipped with a warning. A lookup table that several LookupList entries
+// share is read again for each, at most cMaxLookupRereads times per table;
+// further entries stay empty. The ClassDef and Coverage tables the subtables
+// read spend a second budget of the same size (TClassReadBudget): one unit
+// per record and per glyph, so that subtables sharing one large ClassDef
+// cannot multiply its cost; once it is spent, the subtables that read more
+// fail as damaged ones do.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fontdata/lookuptypes.h"
@@ -57,9 +63,17 @@ public:
 
   int Count() const { return static_cast<int>(fItems.size()); }
   const TReaderLookup& operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
-  void AddLookup(int32_t aOffset, TAbstractFeatureSetLookup* aLookup) { fItems.push_back({aOffset, aLookup}); }
+  void AddLookup(int32_t aOffset, TAbstractFeatureSetLookup* aLookup) {
+    fFirst.try_emplace(aOffset, fItems.size());
+    fItems.push_back({aOffset, aLookup});
+  }
   // The first entry of that offset; nullptr when there is none.
   const TReaderLookup* FindByOffset(int32_t aOffset) const;
+
+private:
+  // The index of each offset's first entry: a list of 65,535 lookups is
+  // checked for repeats without comparing every pair.
+  std::unordered_map<int32_t, size_t> fFirst;
 };
 
 class TOpenTypeFeatureSetReader : public TObjectEx {
@@ -108,6 +122,9 @@ private:
   int64_t fBudget = 0;
   bool fBudgetSpent = false;
   int fRereads = 0;
+  // Subtables that could not be read: the lookup table's position shifted
+  // left by 16 bits, or-ed with the subtable's offset.
+  std::unordered_set<int64_t> fFailedSubtables;
 };
 
 class TGSUBOpenTypeFeatureSetReader : public TOpenTypeFeatureSetReader {

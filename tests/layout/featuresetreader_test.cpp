@@ -633,5 +633,47 @@ TEST_F(FeatureSetReader, SubtablesSharingALargeCoverageAreReadAsOftenAsTheTableS
   EXPECT_NE(reader->Warning("refers to more class and coverage data than it holds"), "");
 }
 
+// A lookup of 30,000 subtables between two good lookups: its offsets point
+// by turns at a subtable of an unknown format, at one whose Coverage lies
+// beyond the table and past the table's end; its last one points at a good
+// subtable. The failures are told once, with their count, and the good
+// lookups and the good subtable are kept.
+TEST_F(FeatureSetReader, ManyFailingSubtablesAreToldOnceAndCostNoGoodLookup) {
+  constexpr int cBad = 30000;
+  const auto good = [](uint16_t aGlyph) {
+    TBytes lookup;
+    lookup.Words({1, 0, 1, 8});
+    lookup.Words(SingleSubst(aGlyph));
+    return lookup;
+  };
+  TBytes bad;
+  bad.Words({1, 0, cBad + 1});
+  const uint16_t unknown = static_cast<uint16_t>(6 + 2 * (cBad + 1));
+  const uint16_t farCoverage = unknown + 4, goodSub = farCoverage + 6;
+  for (int i = 0; i < cBad; ++i) bad.W(i % 3 == 0 ? unknown : i % 3 == 1 ? farCoverage : 0xFFFF);
+  bad.W(goodSub);
+  bad.Words({9, 9});           // unknown format
+  bad.Words({1, 0xFFF0, 0});   // Coverage beyond the table
+  bad.Words(SingleSubst(5));
+  TBytes list;
+  list.Words({3, 8, 0, 0});
+  list.Append(good(1));
+  list.PatchW(4, list.Size());
+  list.Append(bad);
+  list.PatchW(6, list.Size());
+  list.Append(good(3));
+  TBytes table;
+  table.Words({1, 0, 0, 0, 10});  // header: only a lookup list
+  table.Append(list);
+  auto r = Read(table.b);
+  ASSERT_EQ(fs.Set.fLookups.Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fs.Set.fLookups[i]->SubTables().Count(), 1) << i;
+  const auto told = std::count_if(r->fWarnings.begin(), r->fWarnings.end(), [](const std::string& w) {
+    return w.rfind("Failed to load subtable!", 0) == 0;
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(r->Warning("could not be loaded"), "30000 subtables of the lookup could not be loaded");
+}
+
 }  // namespace
 }  // namespace vf
