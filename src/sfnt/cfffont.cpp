@@ -298,6 +298,11 @@ TCFFFont::TCFFFont()
 
 TCFFFont::~TCFFFont() = default;
 
+void TCFFFont::SetGlyphSource(std::unique_ptr<ICFFGlyphSource> aSource) {
+  fOwnedGlyphSource = std::move(aSource);
+  fGlyphSource = fOwnedGlyphSource.get();
+}
+
 void TCFFFont::Clear() {
   fFonts.clear();
   fNonStdStrings->Clear();

@@ -179,12 +179,16 @@ public:
   std::unique_ptr<TCFFSubroutines> fSubrsGlobal;
   std::unique_ptr<TCFFFontSaveStreams> fSaveStreams;
   int32_t fUnitsPerEm = 1000;
-  // The glyphs the writer takes; not owned.
+  // Takes ownership of aSource and makes it the writer's glyph source.
+  void SetGlyphSource(std::unique_ptr<ICFFGlyphSource> aSource);
+
+  // The glyphs the writer takes; not owned (see SetGlyphSource).
   const ICFFGlyphSource* fGlyphSource = nullptr;
   TCFFWarningSink fOnWarning;
 
 private:
   int64_t fReadBudget = INT64_MAX;
+  std::unique_ptr<ICFFGlyphSource> fOwnedGlyphSource;
 };
 
 // A stream that takes everything and keeps nothing.

@@ -124,6 +124,8 @@ public:
       : TGlyphLayerInterpolatorGen(aVariationAxes, aLayers), fTupleVariationHeaders(&aLayers) {}
   std::string ClassName() const override { return "TGlyphLayerInterpolator"; }
   const TTupleVariationHeaders& TupleVariationHeaders() const { return fTupleVariationHeaders; }
+  // Writing the headers as gvar data prepares their point numbers.
+  TTupleVariationHeaders& TupleVariationHeaders() { return fTupleVariationHeaders; }
 
 protected:
   void AddMasterHeader(TFontMaster& aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;

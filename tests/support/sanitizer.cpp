@@ -19,8 +19,11 @@ void Tag(std::vector<uint8_t>& aBytes, const char* aTag) { aBytes.insert(aBytes.
 }  // namespace
 
 TProcessResult SanitizeWithTables(const std::string& aFont, const std::vector<TTableBytes>& aTables,
-                                  const std::string& aFolder) {
-  std::vector<std::string> args{DebianPython(), FixturePath("embed_tables.py"), aFont, aFolder + "/sanitized.ttf"};
+                                  const std::string& aFolder, bool aAsCFF) {
+  std::vector<std::string> args{DebianPython(), FixturePath("embed_tables.py")};
+  if (aAsCFF) args.push_back("--cff");
+  args.push_back(aFont);
+  args.push_back(aFolder + "/sanitized.ttf");
   for (const auto& [tag, bytes] : aTables) {
     const std::string path = aFolder + "/" + tag + ".bin";
     WriteFileBytes(path, bytes);

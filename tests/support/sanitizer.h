@@ -15,9 +15,11 @@ using TTableBytes = std::pair<std::string, std::vector<uint8_t>>;  // tag, bytes
 
 // A copy of aFont carrying aTables (replaced or added) saved in aFolder as
 // "sanitized.ttf" by fontTools, then sanitized: the sanitizer's exit code and
-// messages, or those of the copying when it failed.
+// messages, or those of the copying when it failed. aAsCFF makes the copy a
+// CFF-flavoured font (no glyf, loca or TrueType hinting tables, maxp 0.5,
+// sfnt version OTTO); its "CFF " table comes among aTables.
 TProcessResult SanitizeWithTables(const std::string& aFont, const std::vector<TTableBytes>& aTables,
-                                  const std::string& aFolder);
+                                  const std::string& aFolder, bool aAsCFF = false);
 
 // A GSUB or GPOS table around written subtables: the default script's default
 // language with one feature (aFeature) that lists one lookup per subtable,
