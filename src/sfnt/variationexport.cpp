@@ -1,5 +1,6 @@
 #include "sfnt/variationexport.h"
 
+#include <atomic>
 #include <vector>
 
 #include "font/fontcontainer.h"
@@ -38,6 +39,11 @@ uint16_t Word(TObjectEx& aOwner, int64_t aValue, const char* aWhat) {
 TVarExporter::TVarExporter(TFontContainer& aFontContainer) : fFontContainer(aFontContainer) {}
 
 TVarExporter::~TVarExporter() = default;
+
+uint32_t TVarExporter::LogTag() const {
+  static std::atomic<uint32_t> tag{0};
+  return CachedLogTag(tag, "VarExporter");
+}
 
 void TVarExporter::SaveToStreamSTAT(TStream& aStream) {
   aStream.SetPosition(0);

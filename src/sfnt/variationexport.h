@@ -28,6 +28,7 @@ public:
   ~TVarExporter() override;
   std::string ClassName() const override { return "TVarExporter"; }
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EVARException>(); }
+  uint32_t LogTag() const override;
 
   void SaveToStreamAvar(TStream& aStream);
   void SaveToStreamFvar(TStream& aStream);

@@ -265,6 +265,15 @@ TEST(VariationExport, STATWithoutAxisValues) {
   EXPECT_EQ(stat.size(), 20u + 2 * 8);
 }
 
+TEST(VariationExport, AnAxisValueOfFormatOneWithoutAxisIsRefused) {
+  TModelFont model(6, 6);
+  model.Font.StyleAttributes().StatAxisValues[0].axisCombinations.Clear();
+  TVarExporter exporter(model.Font);
+  TMemoryStream out;
+  EXPECT_EQ(test::ExceptionMessage([&] { exporter.SaveToStreamSTAT(out); }),
+            "Axis value: format 1 needs one axis, it has 0");
+}
+
 TEST(VariationExport, GvarOffsetsTurnLongWhenThePaddedEndPasses0x1FFFF) {
   struct TCase {
     std::vector<int64_t> Ends;
