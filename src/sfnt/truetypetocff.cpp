@@ -93,6 +93,7 @@ void TTrueTypeToCFFConverter::Convert() {
   fCFFTable.Clear();
   TCFFFont& font = fCFFTable.CFFFont();
   TCFFFontEntry& entry = font.AddEntry();
+  if (!fCFFTable.fFirstFont) fCFFTable.fFirstFont = &entry;
   const TGlobalMetrics& global = fFontContainer.GlobalMetrics();
   const TVarInstance& instance = *fFontContainer.GetDefaultVarInstance();
 

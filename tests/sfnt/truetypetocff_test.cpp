@@ -154,6 +154,7 @@ TEST_P(TrueTypeToCFFEntry, TakesTheModelValues) {
   EXPECT_DOUBLE_EQ(entry.Matrix2[0], 1.0 / 2048);
   EXPECT_DOUBLE_EQ(entry.Matrix2[4], 1.0 / 2048);
   EXPECT_EQ(entry.fCharSet->fGlyphNames, (std::vector<std::string>{".notdef", "space"}));
+  EXPECT_EQ(table.GetGlyphName(1), "space");
 
   // The written Top DICT, read by fontTools.
   if (!c.AskFontTools) return;
