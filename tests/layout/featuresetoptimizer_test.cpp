@@ -80,9 +80,13 @@ TEST_F(FeatureSetOptimizer, EmptySizeFeatureLivesWhileTheOpticalSizeHasData) {
     fs.Set.fFeatureParams.fOTLFFeatureParamOpticalSize.fDesignSize = designSize;
     Feature("size", nullptr, fDefault);
     Feature("smcp", nullptr, fDefault);
+    Lookup();  // unreferenced: saving keeps it, with its id renumbered
     Feature("liga", Lookup(), fDefault);
+    fs.Set.fLookups[0]->fId234 = 7;
     fs.Set.PrepareForSave();
     EXPECT_EQ(FeatureTags(), designSize ? (std::vector<std::string>{"liga", "size"}) : (std::vector<std::string>{"liga"}));
+    ASSERT_EQ(fs.Set.fLookups.Count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(fs.Set.fLookups[i]->fId234, i);
     EXPECT_EQ(fs.Set.UpdateCount(), 0);
   }
 }
