@@ -48,6 +48,11 @@ bool TFontLayoutLink::GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t a
   return aGlyph->fCodepoints.Contains(aCodePoint);
 }
 
+TGlyphContainer* TFontLayoutLink::GlyphByCodePoint(int32_t aCodePoint) const {
+  TGlyphContainer* glyph = nullptr;
+  return fFont.GlyphByCodepoint(aCodePoint, glyph) ? glyph : nullptr;
+}
+
 bool TFontLayoutLink::GlyphDeleting(const TGlyphContainer* aGlyph) const {
   return aGlyph->States().Contains(TGlyphContainerState::gsDeletePending);
 }

@@ -29,6 +29,7 @@ public:
   int GlyphIndex(const TGlyphContainer* aGlyph) const override;
   int32_t GlyphFirstCodePoint(const TGlyphContainer* aGlyph) const override;
   bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const override;
+  TGlyphContainer* GlyphByCodePoint(int32_t aCodePoint) const override;
   bool GlyphDeleting(const TGlyphContainer* aGlyph) const override;
   TVariationAxes* VariationAxes() const override;
   TItemVariationStore* ItemVariationStore() const override;

@@ -5,10 +5,15 @@
 namespace vf {
 
 int TLookupNamingCounter::IncGetCount(const TAbstractFeatureSetLookup& aLookup) {
-  return ++fCounts[aLookup.GetLookupKind()];
+  return IncGetCount(aLookup.GetLookupKind());
 }
 
-int NaturalCompareStr(std::string_view a, std::string_view b) {
+namespace {
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Digit runs by value, other characters ignoring case.
+int LogicalCompare(std::string_view a, std::string_view b) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
@@ -25,12 +30,21 @@ int NaturalCompareStr(std::string_view a, std::string_view b) {
       j = ej;
       continue;
     }
-    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+    const auto x = static_cast<unsigned char>(Folded(a[i])), y = static_cast<unsigned char>(Folded(b[j]));
+    if (x != y) return x < y ? -1 : 1;
     ++i;
     ++j;
   }
   if (a.size() - i == b.size() - j) return 0;
   return a.size() - i < b.size() - j ? -1 : 1;
+}
+
+}  // namespace
+
+int NaturalCompareStr(std::string_view a, std::string_view b) {
+  if (const int c = LogicalCompare(a, b); c != 0) return c;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 }  // namespace vf

@@ -15,6 +15,7 @@ class TAbstractFeatureSetLookup;
 class TLookupNamingCounter {
 public:
   // 1 for the first lookup of a kind, then 2, and so on.
+  int IncGetCount(TLookupKind aKind) { return ++fCounts[aKind]; }
   int IncGetCount(const TAbstractFeatureSetLookup& aLookup);
 
 private:
@@ -34,7 +35,9 @@ private:
   std::map<uint32_t, int> fCounts;
 };
 
-// Negative, 0 or positive; runs of digits compare by their value.
+// Negative, 0 or positive; runs of digits compare by their value and letters
+// ignore case; strings equal so compare code unit by code unit, so that the
+// order is total (a2 < a10, A1 < a1).
 int NaturalCompareStr(std::string_view a, std::string_view b);
 
 }  // namespace vf

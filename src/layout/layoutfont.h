@@ -38,6 +38,13 @@ public:
   // The glyph's first code point; -1 without code points.
   virtual int32_t GlyphFirstCodePoint(const TGlyphContainer* aGlyph) const = 0;
   virtual bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const = 0;
+  // The glyph the character map gives the code point; nullptr when none.
+  // Fonts with a character map answer from it; this form searches the glyphs.
+  virtual TGlyphContainer* GlyphByCodePoint(int32_t aCodePoint) const {
+    for (int i = 0; i < GlyphCount(); ++i)
+      if (TGlyphContainer* glyph = Glyph(i); GlyphHasCodePoint(glyph, aCodePoint)) return glyph;
+    return nullptr;
+  }
   // The glyph is about to be deleted (its deletion is pending).
   virtual bool GlyphDeleting(const TGlyphContainer* aGlyph) const = 0;
   // The glyph's script identifier; 4 when none can be derived.

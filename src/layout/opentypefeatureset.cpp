@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
@@ -393,8 +394,9 @@ void TOpenTypeFeatureSet::LoadFromUndoStreamMasters(TStream& aStream) {
 
 // --- passes
 
-void RegisterFeatureSetOptimizer(std::unique_ptr<IFeatureSetOptimizer> aOptimizer) {
-  Optimizer() = std::move(aOptimizer);
+std::unique_ptr<IFeatureSetOptimizer> RegisterFeatureSetOptimizer(std::unique_ptr<IFeatureSetOptimizer> aOptimizer) {
+  std::swap(Optimizer(), aOptimizer);
+  return aOptimizer;
 }
 
 IFeatureSetOptimizer* FeatureSetOptimizer() { return Optimizer().get(); }

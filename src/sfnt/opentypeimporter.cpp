@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "featurecode/voltcompiler.h"
 #include "font/fontcontainer.h"
@@ -19,6 +18,7 @@
 #include "foundation/substream.h"
 #include "layout/featurearray.h"
 #include "layout/gdeffeaturesetreader.h"
+#include "layout/layoutservices.h"
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gposlookup.h"
 #include "layout/lookups/gpospairlookup.h"
@@ -72,15 +72,6 @@ T* TableAs(const TFontTables& aTables, const char* aTag) {
   return dynamic_cast<T*>(aTables.TableByName(TTag(aTag)));
 }
 
-void RegisterLookupKinds() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterGSUBSimpleLookups();
-    RegisterGSUBContextLookups();
-    RegisterGPOSLookups();
-  });
-}
-
 bool IsPassZeroTag(const TTag& aTag) {
   return aTag == TTag("head") || aTag == TTag("hhea") || aTag == TTag("maxp") || aTag == TTag("vhea");
 }
@@ -93,7 +84,7 @@ TReadOnlyMemoryStream TableBytes(TTableStream& aTable) {
 }  // namespace
 
 TOpenTypeImporter::TOpenTypeImporter(TFontContainer& aFontContainer) : fFontContainer(aFontContainer) {
-  RegisterLookupKinds();
+  RegisterLayoutServices();
 }
 
 TOpenTypeImporter::~TOpenTypeImporter() = default;

@@ -374,7 +374,8 @@ public:
 TEST_F(FeatureSet, PassesRunTheRegisteredOptimizer) {
   Populate(fSet);
   std::vector<std::string> calls;
-  RegisterFeatureSetOptimizer(std::make_unique<TRecordingOptimizer>(calls));
+  std::unique_ptr<IFeatureSetOptimizer> previous =
+      RegisterFeatureSetOptimizer(std::make_unique<TRecordingOptimizer>(calls));
   fSet.PrepareAfterLoad();
   fSet.PrepareAfterCompile();
   fSet.PrepareBeforeSplit();
@@ -388,6 +389,7 @@ TEST_F(FeatureSet, PassesRunTheRegisteredOptimizer) {
   EXPECT_EQ(fSet.fFeatures[0]->fRefCount, 1);
   fSet.OptimizeAfterGenerate();  // without an optimizer
   EXPECT_EQ(fSet.UpdateCount(), 0);
+  RegisterFeatureSetOptimizer(std::move(previous));
 }
 
 }  // namespace
