@@ -168,7 +168,7 @@ void TOpenTypeFeatureSetReader::ReadLookupList(TStream& aStream) {
   }
   classes.EndFastGlyphId();
   if (fRereads > cMaxLookupRereads + 1)
-    LogWarning(SafeFormat("%d repeated lookups left empty", {fRereads - cMaxLookupRereads}));
+    LogWarning(SafeFormat("%d repeated lookups share their first reading", {fRereads - cMaxLookupRereads}));
   TLookupList read;
   for (const TReaderLookup& entry : fLookupList.fItems) read.fItems.push_back(entry.fLookup);
   fFeatureSet->ResolveReferences(&read);
@@ -203,12 +203,14 @@ void TOpenTypeFeatureSetReader::ReadLookup(TStream& aStream) {
   TLookupTimers timers;
   const int64_t at = aStream.Position();
   const auto position = static_cast<int32_t>(at);
-  if (fLookupList.FindByOffset(position)) {
+  if (const TReaderLookup* first = fLookupList.FindByOffset(position)) {
     if (++fRereads > cMaxLookupRereads) {
       if (fRereads == cMaxLookupRereads + 1)
-        LogWarning(SafeFormat("Lookup at %d is listed again; more than %d repeated lookups are left empty",
+        LogWarning(SafeFormat("Lookup at %d is listed again; more than %d repeated lookups share the first reading",
                               {at, cMaxLookupRereads}));
-      fLookupList.AddLookup(position, nullptr);
+      // Features that name this entry still reach the lookup: the entry
+      // stands for the lookup read first at the same table.
+      fLookupList.AddLookup(position, first->fLookup);
       return;
     }
     LogWarning("Lookup has already been processed! We just do it again...");

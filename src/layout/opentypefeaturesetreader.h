@@ -21,7 +21,7 @@
 // plus a fixed allowance, and when they run out the rest of the table is
 // skipped with a warning. A lookup table that several LookupList entries
 // share is read again for each, at most cMaxLookupRereads times per table;
-// further entries stay empty. The ClassDef and Coverage tables the subtables
+// further entries stand for the lookup read first at that table. The ClassDef and Coverage tables the subtables
 // read spend a second budget of the same size (TClassReadBudget): one unit
 // per record and per glyph, so that subtables sharing one large ClassDef
 // cannot multiply its cost; once it is spent, the subtables that read more

@@ -424,9 +424,15 @@ TEST_F(FeatureSetReader, SharedLookupTablesAreReadAgainWithinABound) {
   fs.Set.Clear(true);
   std::vector<TLookupSpec> many{{1, 0, {}, {SingleSubst(1)}}};
   for (int i = 0; i < 5000; ++i) many.push_back({1, 0, {}, {}, 0});
-  r = Read(Table(many, {}, {}));
+  r = Read(Table(many, {{"liga", {4999, 5000}, {}}}, {{"latn", std::vector<uint16_t>{0}, {}}}));
   EXPECT_EQ(r->fLookupList.Count(), 5001);
   EXPECT_EQ(fs.Set.fLookups.Count(), 1 + TOpenTypeFeatureSetReader::cMaxLookupRereads);
+  // Entries past the bound stand for the first reading, so the feature that
+  // names them keeps its substitution.
+  EXPECT_EQ(r->fLookupList[5000].fLookup, fs.Set.fLookups[0]);
+  const TOpenTypeFeature& liga = *fs.Set.fFeatures[0];
+  ASSERT_EQ(liga.fLookups.Count(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(liga.fLookups[i]->SubTables().Count(), 1);
 }
 
 TEST_F(FeatureSetReader, SharedFeatureTablesCannotMultiplyTheWork) {
