@@ -170,8 +170,9 @@ std::string CaseName(const TFontCase& aCase) {
 // aLookups: compare the lookup counts too. The after-load pass drops only
 // lookups without subtables, which these fonts do not have; the counts part
 // where a lookup list names one lookup again and again: past the reader's
-// budget of repeated lookups those entries are left out (Noto Serif
-// Devanagari Bold lists 213 lookups in 888 entries, and reads as 277).
+// budget of repeated lookups those entries stand for the lookup read first
+// and add none (Noto Serif Devanagari Bold lists 213 lookups in 888
+// entries, and reads as 277).
 void CompareWithFontTools(const TFontCase& aCase, int aSampleGlyphs, bool aLookups = true) {
   const std::string path = test::SystemFont(aCase.Path);
   ASSERT_FALSE(path.empty()) << aCase.Path << " is not installed";
