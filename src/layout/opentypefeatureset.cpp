@@ -6,6 +6,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "layout/featuresetoptimizer.h"
+#include "layout/gdefwriter.h"
 #include "layout/layoutfont.h"
 #include "variation/variationaxes.h"
 
@@ -477,6 +478,11 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TLookupKind aKind) { r
 
 void TOpenTypeFeatureSet::RegisterLookupClass(TLookupKind aKind, TLookupFactory aFactory) {
   LookupClasses()[aKind] = std::move(aFactory);
+}
+
+void TOpenTypeFeatureSet::SaveToFontGDEFStream(TStream& aStream) {
+  TGDEFOpenTypeFeatureSetWriter writer(this);
+  writer.SaveToStream(aStream);
 }
 
 }  // namespace vf
