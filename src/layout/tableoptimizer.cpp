@@ -786,7 +786,8 @@ public:
       fOrder.insert(i);
       if (c.Size < cKey) fWholeSmall[Key(c.Data, c.Size)].push_back(i);
       else fKey8[Key(c.Data, cKey)].push_back(i);
-      for (size_t l = 1; l < cKey && l < c.Size; ++l) fPrefix[Key(c.Data, l)].insert(i);
+      for (size_t l = 1; l < cKey && l < c.Size; ++l)
+        fPrefix.try_emplace(Key(c.Data, l), TBySize{&fCandidates}).first->second.insert(i);
     }
   }
 
@@ -842,7 +843,7 @@ public:
 private:
   // By size, the larger first, then by creation.
   struct TBySize {
-    const std::vector<TCandidate>* Candidates;
+    const std::vector<TCandidate>* Candidates = nullptr;
     bool operator()(size_t a, size_t b) const {
       const size_t sa = (*Candidates)[a].Size, sb = (*Candidates)[b].Size;
       return sa != sb ? sa > sb : a < b;
