@@ -6,13 +6,18 @@
 #include <random>
 
 #include "anchortestfont.h"
+#include "layouttestfont.h"
+#include "testlookup.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
+#include "fontdata/opentypetags.h"
+#include "layout/featurevariations.h"
 #include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypecoveragetable.h"
 #include "layout/tableoptimizer.h"
 #include "support/fixtures.h"
+#include "variation/variationaxes.h"
 
 namespace vf {
 namespace {
@@ -284,6 +289,52 @@ TEST(TableOptimizerSets, EqualLigatureSetsAreWrittenOnce) {
   EXPECT_EQ(Word(out, 0), 4);
   EXPECT_EQ(Word(out, 2), 4);
   EXPECT_EQ(out, (Bytes{0, 4, 0, 4, 0, 1, 0, 4, 0, 3, 0, 2, 0, 2}));
+}
+
+// A FeatureVariations table built from the store operations: two
+// variations with equal conditions and substitutions share their tables.
+TEST(TableOptimizerSets, FeatureVariationTablesShareEqualParts) {
+  test::RegisterTestLookups();
+  test::TAxesFont font({"a", "b"});
+  TVariationAxis& axis = font.fAxes.AddVariationAxis();
+  axis.AxisTag = TTag("wght");
+  axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
+  font.fAxes.RebuildIds();
+  TOpenTypeFeatureSet set;
+  set.fLayoutFont = &font;
+  set.AddLookup(TLookupKind::lkSingleSubstitution);
+  TAbstractFeatureSetLookup* heavy = set.AddLookup(TLookupKind::lkSingleSubstitution);
+  set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, OTTag("calt")));
+  TOpenTypeFeature* liga = set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, OTTag("liga")));
+  TOpenTypeFeature* alt = set.fFeatures.Add(std::make_unique<TOpenTypeFeature>(&set, OTTag("liga")));
+  alt->fLookups.Add(heavy);
+  for (int i = 0; i < 2; ++i) {
+    TOpenTypeFeatureVariation* v = set.fVariations.AddVariation();
+    v->fConditions.AddConditionUser(&axis, 650, 900);
+    v->fSubstitutions.AddSubstitution(liga, alt);
+  }
+  set.RebuildIds();
+  TMemoryStream stream;
+  TTableOptimizer optimizer(stream, 0);
+  WriteBigEndianCardinal(stream, 0x00010000);
+  WriteBigEndianCardinal(stream, 2);
+  for (const auto& v : set.fVariations.Items()) {
+    WriteBigEndianCardinal(stream, optimizer.OptStoreFeatVarConditionSet(stream, stream.Position(), *v));
+    WriteBigEndianCardinal(stream, optimizer.OptStoreFeatVarFeatureSubst(stream, stream.Position(), *v));
+  }
+  optimizer.ProcessAll(stream);
+  const Bytes out = stream.Bytes();
+  const auto cardinal = [&](size_t at) { return Word(out, at) << 16 | Word(out, at + 2); };
+  EXPECT_EQ(cardinal(8), cardinal(16));
+  EXPECT_EQ(cardinal(12), cardinal(20));
+  const int conditionSet = cardinal(8), condition = conditionSet + cardinal(static_cast<size_t>(conditionSet) + 2);
+  EXPECT_EQ(Word(out, static_cast<size_t>(conditionSet)), 1);
+  EXPECT_EQ((Bytes(out.begin() + condition, out.begin() + condition + 8)), (Bytes{0, 1, 0, 0, 0x20, 0, 0x40, 0}));
+  const int substs = cardinal(12);
+  EXPECT_EQ((Bytes(out.begin() + substs, out.begin() + substs + 8)), (Bytes{0, 1, 0, 0, 0, 1, 0, 1}));  // liga is feature 1
+  const int feature = substs + cardinal(static_cast<size_t>(substs) + 8);
+  EXPECT_EQ((Bytes(out.begin() + feature, out.begin() + feature + 6)), (Bytes{0, 0, 0, 1, 0, 1}));  // lookup 1
+  EXPECT_EQ(out.size(), static_cast<size_t>(24 + (6 + 8) + (12 + 6)));
 }
 
 }  // namespace
