@@ -4,11 +4,13 @@
 // and the GPOS of Noto Sans CJK (collection member 0), read into a feature
 // set and written lookup by lookup with one optimizer per lookup. The
 // subtables are written and measured in dummy mode, as the writer measures
-// them, so that offsets too far for 16 bits are no error.
+// them, so that offsets too far for 16 bits are no error. Last, 20,000
+// small tables of few distinct bytes placed compactly.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,28 @@ void BM_PlacePairSubtableChildren(benchmark::State& aState) {
     size = stream.Size() - subtable;
   }
   aState.counters["entries"] = entries;
+  aState.counters["child_bytes"] = static_cast<double>(size);
+}
+
+// 20,000 six-byte tables shaped like VariationIndex tables (a few outer and
+// many inner indexes), placed compactly; the rule applied plainly, cycle by
+// cycle over every candidate, takes seconds for these.
+void BM_PlaceVariationIndexTables(benchmark::State& aState) {
+  std::mt19937 random(1);
+  std::vector<std::vector<uint8_t>> tables(20000);
+  for (auto& t : tables)
+    t = {0, static_cast<uint8_t>(random() % 4), static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 256),
+         0x80, 0};
+  int64_t size = 0;
+  for (auto _ : aState) {
+    vf::TMemoryStream stream;
+    vf::TTableOptimizer optimizer(stream, 0);
+    optimizer.fDummyMode = true;
+    optimizer.fCompressOTLF = true;
+    for (const auto& t : tables) optimizer.OptStoreBytes(stream, 0, t);
+    optimizer.ProcessAll(stream);
+    size = stream.Size();
+  }
   aState.counters["child_bytes"] = static_cast<double>(size);
 }
 
@@ -166,3 +190,4 @@ void BM_PlaceCJKGPOSChildren(benchmark::State& aState) {
 
 BENCHMARK(BM_PlacePairSubtableChildren)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaceCJKGPOSChildren)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceVariationIndexTables)->Unit(benchmark::kMillisecond);
