@@ -47,6 +47,8 @@ bool FullSweep() {
   return v && std::string(v) == "1";
 }
 
+constexpr int kSweepShards = 6;
+
 std::string Num(double aValue, bool aWhole = false) {
   const double r = aWhole ? std::nearbyint(aValue) : std::nearbyint(aValue * 100) / 100;
   char text[32];
@@ -267,20 +269,20 @@ INSTANTIATE_TEST_SUITE_P(Debian, ImportedFonts, ::testing::ValuesIn(DefaultCases
                            return n;
                          });
 
-// Every font of the packages, and every member of the CJK collection.
-TEST(ImportedFontsSweep, EveryFontOfThePackages) {
+// Every font of the packages, and every member of the CJK collection, in
+// shards that run side by side.
+class ImportedFontsSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(ImportedFontsSweep, EveryFontOfThePackages) {
   if (!FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
-  std::vector<TFontCase> cases;
-  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-                             "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/opentype/cantarell"})
-    for (const std::string& file : test::FontFilesIn(folder)) cases.push_back({file.substr(17)});
-  for (int member = 0; member < 10; ++member) cases.push_back({"opentype/noto/NotoSansCJK-Regular.ttc", member});
-  cases.push_back({"opentype/unifont/unifont.otf"});
-  for (const TFontCase& c : cases) {
+  for (const test::TFontFileMember& f : test::Shard(test::ImporterSweepFonts(), GetParam(), kSweepShards)) {
+    const TFontCase c{f.Path.substr(17), f.Member};
     SCOPED_TRACE(CaseName(c));
     CompareWithFontTools(c, 400, false);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ImportedFontsSweep, ::testing::Range(0, kSweepShards));
 
 // Inter's axes and instances as fvar holds them, and each master's outlines
 // as varLib.instancer gives them at the master's location.
