@@ -4,6 +4,7 @@
 // glyphs and names; and the splitting of overlapping feature variations.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -388,17 +389,30 @@ void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
 
 // --- glyph-name suggestions
 
-std::string PreferredGlyphNameSuffix(const std::string& aCurrent, const std::string& aNew) {
+namespace {
+
+// A suffix's place in the order of preference: the fixed tags, then ss00 to
+// ss99, then cv01 to cv99; -1 for any other text.
+int SuffixPreference(const std::string& aTag) {
   static const char* const cPreferred[] = {"liga", "dlig", "hlig", "rlig", "smcp", "pcap", "c2sc", "c2pc",
                                            "sups", "subs", "tnum", "onum", "numr", "case", "lnum", "pnum",
                                            "dnom", "frac", "salt", "init", "fina", "medi", "isol", "locl"};
-  const auto either = [&](const std::string& aTag) { return aTag == aCurrent || aTag == aNew; };
-  for (const char* tag : cPreferred)
-    if (either(tag)) return tag;
-  for (int i = 0; i <= 99; ++i)
-    if (const std::string tag = SafeFormat("ss%.2d", {i}); either(tag)) return tag;
-  for (int i = 1; i <= 99; ++i)
-    if (const std::string tag = SafeFormat("cv%.2d", {i}); either(tag)) return tag;
+  constexpr int cFixed = static_cast<int>(std::size(cPreferred));
+  for (int i = 0; i < cFixed; ++i)
+    if (aTag == cPreferred[i]) return i;
+  const auto digit = [&](size_t aAt) { return aTag[aAt] >= '0' && aTag[aAt] <= '9'; };
+  if (aTag.size() != 4 || !digit(2) || !digit(3)) return -1;
+  const int number = (aTag[2] - '0') * 10 + (aTag[3] - '0');
+  if (aTag.compare(0, 2, "ss") == 0) return cFixed + number;
+  if (aTag.compare(0, 2, "cv") == 0 && number >= 1) return cFixed + 100 + number - 1;
+  return -1;
+}
+
+}  // namespace
+
+std::string PreferredGlyphNameSuffix(const std::string& aCurrent, const std::string& aNew) {
+  const int current = SuffixPreference(aCurrent), next = SuffixPreference(aNew);
+  if (next >= 0 && (current < 0 || next < current)) return aNew;
   return aCurrent;
 }
 
@@ -426,18 +440,22 @@ bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameDa
 
 void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas) {
   const auto& lookups = fLookups.Items();
-  // The lookups (by index, ascending) that can make each glyph.
-  std::unordered_map<const TGlyphContainer*, std::vector<size_t>> makers;
+  TGlyphNameDataMap all;
+  for (TGlyphNameData* data : aGlyphNameDatas) all.emplace(data->Glyph, data);
+  // The glyphs asked for that each lookup can make.
+  std::vector<TGlyphNameDataMap> asked(lookups.size());
+  bool any = false;
   std::vector<const TGlyphContainer*> glyphs;
   for (size_t l = 0; l < lookups.size(); ++l) {
     glyphs.clear();
     lookups[l]->AddSuggestedNameGlyphs(glyphs);
-    for (const TGlyphContainer* glyph : glyphs) {
-      std::vector<size_t>& list = makers[glyph];
-      if (list.empty() || list.back() != l) list.push_back(l);
-    }
+    for (const TGlyphContainer* glyph : glyphs)
+      if (const auto found = all.find(glyph); found != all.end()) {
+        asked[l].insert(*found);
+        any = true;
+      }
   }
-  if (makers.empty()) {
+  if (!any) {
     for (TGlyphNameData* data : aGlyphNameDatas) data->SortByPreferredPrefix();
     return;
   }
@@ -450,21 +468,26 @@ void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNam
     for (size_t l = 0; l < lookups.size(); ++l)
       if (lookups[l]->fRefCount > 0) tags[l].push_back(tag);
   }
-  for (TGlyphNameData* data : aGlyphNameDatas) {
-    std::string suffix;
-    if (const auto found = makers.find(data->Glyph); found != makers.end())
-      for (const size_t l : found->second) {
-        if (!lookups[l]->GetSuggestedGlyphNameInfo(*data)) continue;
-        for (const std::string& tag : tags[l]) {
-          if (suffix.empty())
-            suffix = tag;
-          else if (tag != suffix)
-            suffix = PreferredGlyphNameSuffix(suffix, tag);
-        }
-        data->SetSuffix(suffix);
+  // Lookup by lookup, each glyph meets the lookups that make it in lookup
+  // order, as a glyph asked alone would.
+  std::unordered_map<const TGlyphNameData*, std::string> suffixes;
+  std::vector<TGlyphNameData*> answered;
+  for (size_t l = 0; l < lookups.size(); ++l) {
+    if (asked[l].empty()) continue;
+    answered.clear();
+    lookups[l]->GetSuggestedGlyphNameInfos(asked[l], answered);
+    for (TGlyphNameData* data : answered) {
+      std::string& suffix = suffixes[data];
+      for (const std::string& tag : tags[l]) {
+        if (suffix.empty())
+          suffix = tag;
+        else if (tag != suffix)
+          suffix = PreferredGlyphNameSuffix(suffix, tag);
       }
-    data->SortByPreferredPrefix();
+      data->SetSuffix(suffix);
+    }
   }
+  for (TGlyphNameData* data : aGlyphNameDatas) data->SortByPreferredPrefix();
 }
 
 // --- overlapping feature variations

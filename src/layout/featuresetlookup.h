@@ -71,6 +71,9 @@ public:
   void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
     fSubTables->AddSuggestedNameGlyphs(aGlyphs);
   }
+  void GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked, std::vector<TGlyphNameData*>& aAnswered) const {
+    fSubTables->GetSuggestedGlyphNameInfos(aAsked, aAnswered);
+  }
   bool IsChainedContext() const { return IsContextLookupType(GetLookupKind()); }
   bool IsUnknown() const { return GetLookupKind() == TLookupKind::lkUnknown; }
   std::string LookupTypeDescription() const { return LookupTypeToString(GetLookupKind()); }

@@ -1,6 +1,7 @@
 #include "layout/featuresetlookupsub.h"
 
 #include "foundation/stream.h"
+#include "layout/glyphnamedata.h"
 #include "layout/glyphpositioning.h"
 #include "layout/opentypefeatureset.h"
 
@@ -8,6 +9,12 @@ namespace vf {
 
 bool TAbstractFeatureSetLookupSub::IsGPOS() const { return fParent && fParent->IsGPOS(); }
 bool TAbstractFeatureSetLookupSub::IsGSUB() const { return fParent && fParent->IsGSUB(); }
+
+void TAbstractFeatureSetLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                                              std::vector<TGlyphNameData*>& aAnswered) const {
+  for (const auto& [glyph, data] : aAsked)
+    if (GetSuggestedGlyphNameInfo(*data)) aAnswered.push_back(data);
+}
 
 void TAbstractFeatureSetLookupSub::BreakReferencedClasses() {
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
@@ -102,6 +109,16 @@ bool TFeatureSetLookupSubList::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameDa
 
 void TFeatureSetLookupSubList::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
   for (const auto& sub : fItems) sub->AddSuggestedNameGlyphs(aGlyphs);
+}
+
+void TFeatureSetLookupSubList::GetSuggestedGlyphNameInfos(TGlyphNameDataMap aAsked,
+                                                          std::vector<TGlyphNameData*>& aAnswered) const {
+  for (const auto& sub : fItems) {
+    if (aAsked.empty()) return;
+    const size_t from = aAnswered.size();
+    sub->GetSuggestedGlyphNameInfos(aAsked, aAnswered);
+    for (size_t i = from; i < aAnswered.size(); ++i) aAsked.erase(aAnswered[i]->Glyph);
+  }
 }
 
 bool TFeatureSetLookupSubList::GetInputClass(int aIndex, TGlyphClass& aClass) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/featuresetobject.h"
@@ -24,6 +25,9 @@ class TGlyphNameData;
 class TScriptSegment;
 class TOTLFExplorerGroup;
 class TGlyphContainer;
+
+// The glyphs being named, each with its naming data.
+using TGlyphNameDataMap = std::unordered_map<const TGlyphContainer*, TGlyphNameData*>;
 
 // fInternalFlags bits.
 inline constexpr uint16_t cSubTablePrivateData = 0x0001;
@@ -62,6 +66,11 @@ public:
   // Appends every glyph GetSuggestedGlyphNameInfo can answer for (more is
   // allowed, never less).
   virtual void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>&) const {}
+  // GetSuggestedGlyphNameInfo for many glyphs at once: appends each data
+  // that received entries to aAnswered, once. The default asks glyph by
+  // glyph; a kind with many items answers in one pass over them.
+  virtual void GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                          std::vector<TGlyphNameData*>& aAnswered) const;
   virtual bool Matches(const TAbstractFeatureSetLookupSub&) const { return false; }
   virtual void AutoClass() {}
   virtual void CalculateDeletionFlags() {}
@@ -118,6 +127,8 @@ public:
   int GetMaxContext() const;
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const;
   void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const;
+  // Each glyph takes its entries from the first subtable that has any.
+  void GetSuggestedGlyphNameInfos(TGlyphNameDataMap aAsked, std::vector<TGlyphNameData*>& aAnswered) const;
   bool GetInputClass(int aIndex, TGlyphClass& aClass);
   bool Matches(const TFeatureSetLookupSubList& aOther) const;
   int MarkGlyphFlags();

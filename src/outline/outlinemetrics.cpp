@@ -239,24 +239,35 @@ void TOutlineMetrics::UpdateLinkedMetrics() {
       result[Index(d)] = expression.Value();
   };
   auto applies = [&](TExpressionDestination d) { return has[Index(d)] && fValid[Index(d)]; };
+  // A formula's result is a whole number, and so is the metric it is
+  // held against: a bearing is moved by the difference between the result
+  // and the bearing rounded. Its fraction (a slanted bearing in an italic
+  // font, a curve's extreme) stays, so a metric that already rounds to its
+  // result leaves the outline where it is, and outlines on whole units stay
+  // on whole units.
   for (TExpressionDestination d : kOrder) {
     evaluate(d);
     if (!applies(d)) continue;
     const double r = result[Index(d)];
     switch (d) {
-      case edLSB: SetLSBValueVX14(r); break;
-      case edRSB: SetRSBValueVX14(RoundInt(r)); break;
+      case edLSB: SetLSBValueVX14(ValueLSBSlanted() + (r - IntValueLSBSlanted())); break;
+      case edRSB: InitAW(fAdvanceWidth + (r - IntValueRSBSlanted())); break;
       case edAW:
         InitAW(r);
         if (applies(edRSB) && !has[Index(edLSB)])
-          SetHorizontalOffset(fAdvanceWidth - Outline().BoundingBoxRevSlanted().Right - result[Index(edRSB)]);
+          SetHorizontalOffset(fHorizontalOffset + (IntValueRSBSlanted() - result[Index(edRSB)]));
         break;
-      case edTSB: SetTSBValueVX14(RoundInt(r)); break;
-      case edBSB: SetBSBValueVX14(RoundInt(r)); break;
+      case edTSB: {
+        const double shift = r - IntValueTSB();
+        SetVerticalOffset(fVerticalOffset + shift);
+        InitAH(IntValueAH() + shift);
+        break;
+      }
+      case edBSB: InitAH(IntValueAH() + (r - IntValueBSB())); break;
       case edAH:
         InitAH(r);
         if (applies(edBSB) && !has[Index(edTSB)])
-          SetVerticalOffset(fAdvanceHeight + Outline().BoundingBoxRevSlanted().Top - result[Index(edBSB)]);
+          SetVerticalOffset(fVerticalOffset + (IntValueBSB() - result[Index(edBSB)]));
         break;
     }
   }

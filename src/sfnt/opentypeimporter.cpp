@@ -343,7 +343,7 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
        !HasPostscriptNames()))
     fFontContainer.AutoNameGlyphs();
   if (CheckAbort()) return false;
-  UseMetricsExpressions();
+  fFontContainer.SetUseMetricsExpressions();
   if (CheckAbort()) return false;
   if (aContext == TImportContext::Normal) {
     ImportNames();
@@ -569,37 +569,6 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
   if (!hmtx) return;
   const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
   GlyphMetricsImport(*hmtx, TableAs<TTableVmtx>(fFontTables, "vmtx"), advanceOnly, fFontContainer);
-}
-
-// Composites whose first component lends its metrics take them through
-// metric expressions, where that keeps the outline where the file put it:
-// the bearings of composite and base must agree. In an italic font the
-// expressions measure along the slant and would move such composites by a
-// fraction of a unit when the bracket ends, so an italic font keeps its
-// metrics as values.
-void TOpenTypeImporter::UseMetricsExpressions() {
-  const TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
-  const bool italic = master && std::abs(master->MetricsEx().fItalicAngle) > 1e-4;
-  fFontContainer.SetUseMetricsExpressions();
-  for (int i = 0; i < fFontContainer.Count(); ++i) {
-    TGlyphContainer& glyph = *fFontContainer[i];
-    TOutlineMetrics* m = glyph.DefaultMetrics();
-    if (!m || m->Target(TExpressionDestination::edAW) != TExpressionTarget::etGlyph) continue;
-    const TOutlineComponents& members = glyph.Layers().DefaultMaster()->Outline().Elements().OutlineComponents();
-    const TGlyphAccess* base = members.Count() > 0 ? members[0]->GetGlyph() : nullptr;
-    const TGlyphContainer* baseGlyph =
-        base && base->GetGlyphIndex() >= 0 && base->GetGlyphIndex() < fFontContainer.Count()
-            ? fFontContainer[base->GetGlyphIndex()]
-            : nullptr;
-    const TOutlineMetrics* baseMetrics = baseGlyph ? baseGlyph->DefaultMetrics() : nullptr;
-    if (!italic && baseMetrics && std::abs(m->ValueLSB() - baseMetrics->ValueLSB()) < 1e-6 &&
-        m->IntValueAW() == baseMetrics->IntValueAW())
-      continue;
-    for (TExpressionDestination d : {TExpressionDestination::edLSB, TExpressionDestination::edAW}) {
-      glyph.SetExpression(d, {});
-      m->SetTarget(d, TExpressionTarget::etValue);
-    }
-  }
 }
 
 void TOpenTypeImporter::ImportItalicAngles() {

@@ -106,7 +106,6 @@ private:
   void ImportGlyphMetrics();
   bool ImportVariations(TImportContext aContext);
   void ImportItalicAngles();
-  void UseMetricsExpressions();
   void ImportColorData();
   void ImportOpenTypeFeatures();
   void ImportNames();

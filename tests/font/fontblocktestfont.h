@@ -34,6 +34,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlinemetrics.h"
 #include "realfontsample.h"
+#include "support/fontblock.h"
 #include "support/glyfdata.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
@@ -43,18 +44,6 @@
 #include "variation/varinstances.h"
 
 namespace vf::test {
-
-// The bytes a font's FONT block is written as.
-inline std::vector<uint8_t> FontBlockBytes(TFontContainer& aFont) {
-  TMemoryStream s;
-  aFont.SaveToProjectStreamEx(s);
-  return s.Bytes();
-}
-
-inline void LoadFontBlock(TFontContainer& aFont, const std::vector<uint8_t>& aBytes) {
-  TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
-  aFont.LoadFromProjectStreamEx(s);
-}
 
 // DejaVu Sans's glyph order and character map as fontTools reads them.
 struct TDejaVuSample {

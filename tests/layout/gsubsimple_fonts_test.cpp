@@ -227,6 +227,25 @@ TEST(GSUBSimpleSuggestions, SubstitutionsNameTheSourceGlyphsOfDejaVuSans) {
       EXPECT_FALSE(sub.GetSuggestedGlyphNameInfo(none));
       EXPECT_TRUE(none.fEntries.empty());
     }
+    // Asked for all of them at once, and for glyph 0 beside them, the
+    // subtable answers each made glyph alike and glyph 0 not at all.
+    std::map<int, test::TTestGlyphNameData> batch;
+    TGlyphNameDataMap asked;
+    for (int glyph : {0, 1}) batch[glyph];
+    for (const auto& [glyph, sources] : expected) batch[glyph];
+    for (auto& [glyph, data] : batch) {
+      data.Glyph = fs.Font.Glyph(glyph);
+      asked.emplace(data.Glyph, &data);
+    }
+    std::vector<TGlyphNameData*> answered;
+    sub.GetSuggestedGlyphNameInfos(asked, answered);
+    EXPECT_EQ(answered.size(), expected.size());
+    for (auto& [glyph, data] : batch) {
+      const auto it = expected.find(glyph);
+      EXPECT_EQ(Sources(data, s.Kind == 1 ? 's' : 'l', fs.Font),
+                it == expected.end() ? std::vector<std::string>{} : it->second)
+          << glyph;
+    }
   }
   fs.Set.fGlyphClasses.EndFastGlyphId();
   EXPECT_GT(named[1], 100);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "foundation/stream.h"
@@ -239,6 +240,48 @@ TEST(OutlineMetrics, BaseKeepsTheBearingOfTheBaseGlyphOutsideTheMember) {
   f.Formula(f.b, edLSB, "comp(a)");
   f.Update(f.b);
   EXPECT_FALSE(f.M(f.b).ExpressionValid(edLSB)) << "b has no component of a";
+}
+
+// Slanted bearings have fractions; a formula works in whole units, so a
+// bearing that already rounds to its result stays as it is, and any other
+// moves by whole units.
+TEST(OutlineMetrics, SlantedBearingsKeepTheirFractionsAndMoveByWholeUnits) {
+  TFixture f;
+  f.font.fItalicAngle = -11;
+  for (TGlyph* g : {&f.a, &f.o, &f.b}) g->fRegularLayer.fOutline.Changed();
+  auto fraction = [](double v) { return std::abs(v - std::nearbyint(v)); };
+  ASSERT_GT(fraction(f.M(f.a).ValueLSBSlanted()), 0.01);
+
+  TGlyph& aacute = f.font.Add("aacute");
+  TCompositeMember& member = aacute.fRegularLayer.fOutline.Elements().AddComponent()->Component();
+  member.SetGlyph(&f.a);
+  aacute.fRegularLayer.fOutline.Changed();
+  f.M(aacute).InitAW(500);
+  const double lsb = f.M(aacute).ValueLSBSlanted();
+  f.Formula(aacute, edLSB, "base()");
+  f.Formula(aacute, edAW, "base()");
+  f.Update(aacute);
+  EXPECT_TRUE(f.M(aacute).ExpressionValid(edLSB));
+  EXPECT_EQ(member.offsetX, 0) << "the composite already has its base's metrics";
+  EXPECT_DOUBLE_EQ(f.M(aacute).ValueLSBSlanted(), lsb);
+
+  const double left = f.b.fRegularLayer.fOutline.BoundingBoxInk().Left;
+  f.Formula(f.b, edLSB, "=lsb(a)+7");
+  f.Update(f.b);
+  EXPECT_EQ(f.M(f.b).IntValueLSBSlanted(), f.M(f.a).IntValueLSBSlanted() + 7);
+  EXPECT_EQ(fraction(f.b.fRegularLayer.fOutline.BoundingBoxInk().Left - left), 0);
+  EXPECT_EQ(fraction(f.M(f.b).ValueAW()), 0);
+
+  f.b.fStates.Include(TGlyphContainerState::gsAutoAttachProcessed);
+  const double before = f.b.fRegularLayer.fOutline.BoundingBoxInk().Left;
+  f.Formula(f.b, edLSB, "+=10");
+  f.Update(f.b);
+  EXPECT_DOUBLE_EQ(f.b.fRegularLayer.fOutline.BoundingBoxInk().Left, before + 10);
+
+  f.Formula(f.o, edRSB, "=rsb(a)");
+  f.Update(f.o);
+  EXPECT_EQ(f.M(f.o).IntValueRSBSlanted(), f.M(f.a).IntValueRSBSlanted());
+  EXPECT_EQ(fraction(f.M(f.o).ValueAW()), 0) << "the advance stays whole";
 }
 
 TEST(OutlineMetrics, BothBearingsOverrideTheAdvanceFormula) {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +46,8 @@ bool FullSweep() {
   const char* v = std::getenv("VF_FULL_SWEEP");
   return v && std::string(v) == "1";
 }
+
+constexpr int kSweepShards = 6;
 
 std::string Num(double aValue, bool aWhole = false) {
   const double r = aWhole ? std::nearbyint(aValue) : std::nearbyint(aValue * 100) / 100;
@@ -272,20 +273,20 @@ INSTANTIATE_TEST_SUITE_P(Debian, ImportedFonts, ::testing::ValuesIn(DefaultCases
                            return n;
                          });
 
-// Every font of the packages, and every member of the CJK collection.
-TEST(ImportedFontsSweep, EveryFontOfThePackages) {
+// Every font of the packages, and every member of the CJK collection, in
+// shards that run side by side.
+class ImportedFontsSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(ImportedFontsSweep, EveryFontOfThePackages) {
   if (!FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
-  std::vector<TFontCase> cases;
-  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-                             "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/opentype/cantarell"})
-    for (const std::string& file : test::FontFilesIn(folder)) cases.push_back({file.substr(17)});
-  for (int member = 0; member < 10; ++member) cases.push_back({"opentype/noto/NotoSansCJK-Regular.ttc", member});
-  cases.push_back({"opentype/unifont/unifont.otf"});
-  for (const TFontCase& c : cases) {
+  for (const test::TFontFileMember& f : test::Shard(test::ImporterSweepFonts(), GetParam(), kSweepShards)) {
+    const TFontCase c{f.Path.substr(17), f.Member};
     SCOPED_TRACE(CaseName(c));
     CompareWithFontTools(c, 400, false);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ImportedFontsSweep, ::testing::Range(0, kSweepShards));
 
 // Inter's axes and instances as fvar holds them, and each master's outlines
 // as varLib.instancer gives them at the master's location.
@@ -436,10 +437,11 @@ struct TImportedFont {
 };
 
 // The composites whose first component lends its metrics (the ones
-// fontTools finds: same advance and bearing) take them through metric
-// expressions; the family and style come from the typographic or the
-// style-map names, and the default master is named after the style; an
-// italic font without a caret offset in hhea gets one from its "I".
+// fontTools finds: same advance, no offset) take them through metric
+// expressions, upright and italic fonts alike; the family and style come
+// from the typographic or the style-map names, and the default master is
+// named after the style; an italic font without a caret offset in hhea gets
+// one from its "I".
 TEST(ImportedFontSteps, MetricExpressionsNamesAndCaret) {
   // ExtraLight has typographic names that differ from its style-map ones.
   for (const char* file : {"truetype/dejavu/DejaVuSans-Oblique.ttf", "truetype/dejavu/DejaVuSans.ttf",
@@ -454,19 +456,8 @@ TEST(ImportedFontSteps, MetricExpressionsNamesAndCaret) {
         EXPECT_EQ(font[i]->Expression(TExpressionDestination::edLSB), "base()") << i;
         EXPECT_EQ(font[i]->DefaultMetrics()->Target(TExpressionDestination::edAW), TExpressionTarget::etGlyph) << i;
       }
-    std::vector<int> onlyOurs, onlyPeer;
-    std::set_difference(expressions.begin(), expressions.end(), in.Peer.MyMetrics.begin(), in.Peer.MyMetrics.end(),
-                        std::back_inserter(onlyOurs));
-    std::set_difference(in.Peer.MyMetrics.begin(), in.Peer.MyMetrics.end(), expressions.begin(), expressions.end(),
-                        std::back_inserter(onlyPeer));
-    EXPECT_EQ(onlyOurs, std::vector<int>{});
-    // An italic font keeps its metrics as values (the expressions measure
-    // along the slant and would move its composites).
-    const bool italic = std::string(file).find("Oblique") != std::string::npos;
-    if (!italic) {
-      EXPECT_EQ(onlyPeer, std::vector<int>{});
-    }
-    EXPECT_EQ(expressions.empty(), italic);
+    EXPECT_FALSE(expressions.empty());
+    EXPECT_EQ(expressions, in.Peer.MyMetrics);
 
     EXPECT_EQ(font.GlobalMetrics().fFontName.GetDefaultName(), in.Peer.Family);
     ASSERT_NE(font.GetDefaultVarInstance(), nullptr);
@@ -478,6 +469,17 @@ TEST(ImportedFontSteps, MetricExpressionsNamesAndCaret) {
       EXPECT_NEAR(caret, in.Peer.Caret, 1);
     else
       EXPECT_EQ(caret, 0);
+  }
+}
+
+// The metric expressions of an italic font measure along the slant, where
+// bearings have fractions: after the import, with the expressions applied
+// at the end of the bracket, every outline and advance is still the one
+// the file holds.
+TEST(ImportedFontSteps, ItalicCompositesStayWhereTheFileHasThem) {
+  for (const char* file : {"truetype/dejavu/DejaVuSerif-BoldItalic.ttf", "truetype/dejavu/DejaVuSans-BoldOblique.ttf"}) {
+    SCOPED_TRACE(file);
+    CompareWithFontTools({file}, 100000);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "layout/lookups/gsubligaturelookup.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "layout/glyphnamedata.h"
@@ -172,19 +173,27 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
 }
 
 bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
-  bool added = false;
+  std::vector<TGlyphNameData*> answered;
+  GetSuggestedGlyphNameInfos({{aNameData.Glyph, &aNameData}}, answered);
+  return !answered.empty();
+}
+
+void TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                                        std::vector<TGlyphNameData*>& aAnswered) const {
+  std::unordered_set<const TGlyphNameData*> answered;
   for (const auto& item : Items().Items()) {
     if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
     TGlyphContainer* ligature = nullptr;
-    if (!item->Output()[0]->TryGetPrimaryGlyph(ligature) || ligature != aNameData.Glyph) continue;
-    TGlyphNameSubstitution& entry = aNameData.AddFromLigature();
+    if (!item->Output()[0]->TryGetPrimaryGlyph(ligature)) continue;
+    const auto asked = aAsked.find(ligature);
+    if (asked == aAsked.end()) continue;
+    TGlyphNameSubstitution& entry = asked->second->AddFromLigature();
     for (const TGlyphClass* in : item->Input()) {
       TGlyphContainer* component = nullptr;
       if (in->TryGetPrimaryGlyph(component)) entry.Glyphs.push_back(component);
     }
-    added = true;
+    if (answered.insert(asked->second).second) aAnswered.push_back(asked->second);
   }
-  return added;
 }
 
 void TGSUBLigatureLookupSub::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {

@@ -48,6 +48,8 @@ public:
   // components; true when any was.
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
   void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const override;
+  void GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                  std::vector<TGlyphNameData*>& aAnswered) const override;
 
   void GetFlatList(TFlatItemListLigature& aList) const;
   // The first glyphs of the list's entries, each once.

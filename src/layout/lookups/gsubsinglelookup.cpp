@@ -1,6 +1,8 @@
 #include "layout/lookups/gsubsinglelookup.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "layout/glyphnamedata.h"
@@ -221,19 +223,36 @@ int TGSUBSingleLookupSub::MarkGlyphFlags() {
 }
 
 bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
-  bool added = false;
-  for (const auto& item : Items().Items()) {
+  std::vector<TGlyphNameData*> answered;
+  GetSuggestedGlyphNameInfos({{aNameData.Glyph, &aNameData}}, answered);
+  return !answered.empty();
+}
+
+void TGSUBSingleLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                                      std::vector<TGlyphNameData*>& aAnswered) const {
+  // Per asked glyph, the last item it was seen in: only its first place in
+  // an item's output counts.
+  std::unordered_map<const TGlyphContainer*, size_t> seenIn;
+  std::unordered_set<const TGlyphNameData*> answered;
+  const auto& items = Items().Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& item = items[i];
     if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
-    const TGlyphClass& in = *item->Input()[0];
-    const TGlyphClass& out = *item->Output()[0];
-    const auto at = std::find(out.fGlyphs.begin(), out.fGlyphs.end(), aNameData.Glyph);
-    if (at == out.fGlyphs.end()) continue;
-    const auto k = static_cast<size_t>(at - out.fGlyphs.begin());
-    if (k >= in.fGlyphs.size()) continue;
-    aNameData.AddFromSingle().Glyphs.push_back(in.fGlyphs[k]);
-    added = true;
+    const std::vector<TGlyphContainer*>& in = item->Input()[0]->fGlyphs;
+    const std::vector<TGlyphContainer*>& out = item->Output()[0]->fGlyphs;
+    for (size_t k = 0; k < out.size(); ++k) {
+      const auto asked = aAsked.find(out[k]);
+      if (asked == aAsked.end()) continue;
+      const auto [seen, first] = seenIn.try_emplace(out[k], i);
+      if (!first) {
+        if (seen->second == i) continue;
+        seen->second = i;
+      }
+      if (k >= in.size()) continue;
+      asked->second->AddFromSingle().Glyphs.push_back(in[k]);
+      if (answered.insert(asked->second).second) aAnswered.push_back(asked->second);
+    }
   }
-  return added;
 }
 
 void TGSUBSingleLookupSub::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {

@@ -24,6 +24,8 @@ public:
   // input (when there is one) is recorded as a source; true when any was.
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const override;
   void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const override;
+  void GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
+                                  std::vector<TGlyphNameData*>& aAnswered) const override;
   // Every input glyph's code points move to its output glyph.
   void MoveCodepoints() override;
 
