@@ -1,0 +1,159 @@
+// The GSUB and GPOS writer on real fonts: each font's layout read as the
+// importer reads it, split into a GSUB and a GPOS set and written again. The
+// written tables, put into the font (GDEF's mark glyph sets and variation
+// store as the writer left them), must decode in fontTools to the same
+// lookups, features and language systems, pass the sanitizer, and shape
+// sample texts under HarfBuzz exactly as the original does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "featuresetreader.h"
+#include "fontsubtables.h"
+#include "foundation/stream.h"
+#include "layout/featuresetsplitter.h"
+#include "layout/lookups/chainedcontextlookup.h"
+#include "layout/lookups/gposlookup.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf {
+namespace {
+
+std::vector<std::string> Lines(const std::string& aText) {
+  std::vector<std::string> lines;
+  std::istringstream in(aText);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
+  return test::RunPython(test::FixtureText("layoutwriter_peer.py"), aArgs);
+}
+
+// The lines of aExpected missing from aActual and those aActual has beyond
+// them, a few of each.
+std::string Difference(std::vector<std::string> aExpected, std::vector<std::string> aActual) {
+  std::sort(aExpected.begin(), aExpected.end());
+  std::sort(aActual.begin(), aActual.end());
+  std::vector<std::string> missing, extra;
+  std::set_difference(aExpected.begin(), aExpected.end(), aActual.begin(), aActual.end(), std::back_inserter(missing));
+  std::set_difference(aActual.begin(), aActual.end(), aExpected.begin(), aExpected.end(), std::back_inserter(extra));
+  std::string text;
+  for (size_t i = 0; i < std::min<size_t>(missing.size(), 8); ++i) text += "missing: " + missing[i] + "\n";
+  for (size_t i = 0; i < std::min<size_t>(extra.size(), 8); ++i) text += "extra: " + extra[i] + "\n";
+  return text;
+}
+
+struct TFontCase {
+  const char* Path;
+  int Axes;
+  const char* Variations;  // for hb-shape, "-" for none
+  std::vector<std::string> Texts;
+};
+
+class WrittenLayoutOfFonts : public ::testing::TestWithParam<TFontCase> {
+protected:
+  static void SetUpTestSuite() {
+    RegisterGSUBSimpleLookups();
+    RegisterGSUBContextLookups();
+    RegisterGPOSLookups();
+  }
+};
+
+TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
+  const TFontCase& c = GetParam();
+  const std::string path = test::SystemFont(c.Path);
+  ASSERT_FALSE(path.empty()) << c.Path << " is not installed";
+  const std::vector<uint8_t> font = test::ReadFileBytes(path);
+  const int glyphs = test::WordAt(test::FontTable(font, "maxp"), 4);
+  test::TReaderTestSet fs(glyphs, c.Axes);
+  for (const char* tag : {"GDEF", "GSUB", "GPOS"}) {
+    const std::vector<uint8_t> bytes = test::FontTable(font, tag);
+    if (bytes.empty()) continue;
+    TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (std::string(tag) == "GDEF")
+      TGDEFOpenTypeFeatureSetReader(&fs.Set).LoadFromStream(in);
+    else if (std::string(tag) == "GSUB")
+      TGSUBOpenTypeFeatureSetReader(&fs.Set).LoadFromStream(in);
+    else
+      TGPOSOpenTypeFeatureSetReader(&fs.Set).LoadFromStream(in);
+  }
+
+  TOpenTypeFeatureSplitter splitter(fs.Set);
+  splitter.Split();
+  const test::TScratch folder("layoutwriter");
+  const std::string gsub = folder.fPath + "/GSUB.bin", gpos = folder.fPath + "/GPOS.bin";
+  for (auto [set, file] : {std::pair{splitter.fGSUBSet.get(), gsub}, std::pair{splitter.fGPOSSet.get(), gpos}}) {
+    TMemoryStream out;
+    set->SaveToFontStream(out);
+    test::WriteFileBytes(file, out.Bytes());
+  }
+  // The mark glyph sets the lookups' MarkFilteringSet indexes name.
+  std::string sets;
+  for (const TGlyphClass* filter : fs.Set.fFilterClasses) {
+    std::vector<int> ids;
+    for (const TGlyphContainer* g : filter->fGlyphs) ids.push_back(fs.Font.GlyphIndex(g));
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids) sets += std::to_string(id) + " ";
+    sets += "\n";
+  }
+  const std::string marksets = folder.fPath + "/marksets.txt";
+  std::ofstream(marksets) << sets;
+  std::string varstore = "-";
+  if (c.Axes) {
+    TMemoryStream store;
+    fs.Font.fStore.SaveToStream(store, fs.Font.fAxes);
+    varstore = folder.fPath + "/varstore.bin";
+    test::WriteFileBytes(varstore, store.Bytes());
+  }
+  const std::string written = folder.fPath + "/written.ttf";
+  test::TProcessResult r = Peer({"embed", path, written, gsub, gpos, marksets, varstore});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+
+  r = Peer({"lookups", path});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const std::vector<std::string> expected = Lines(r.Output);
+  r = Peer({"lookups", written});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(Difference(expected, Lines(r.Output)), "");
+
+  r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+
+  std::vector<std::string> shape{"shape", path, "-", c.Variations};
+  shape.insert(shape.end(), c.Texts.begin(), c.Texts.end());
+  r = Peer(shape);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const std::string original = r.Output;
+  shape[1] = written;
+  r = Peer(shape);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, WrittenLayoutOfFonts,
+    ::testing::Values(
+        TFontCase{"truetype/noto/NotoSans-Regular.ttf", 0, "-",
+                  {"AVATAR Wolf Tyrone office ffl", "Ầ q̣̇ ǅ Ѝ ΐ", "VAWAY LTA fi"}},
+        TFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, "-",
+                  {"بسم الله الرحمن الرحيم", "لا إله إلا هو", "مُحَمَّدٌ ﷺ"}},
+        TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, "-",
+                  {"नमस्ते दुनिया", "क्षत्रिय हिन्दी श्र", "र्कि ङ्क्ष्व"}},
+        TFontCase{"truetype/inter-vf/Inter.var.ttf", 2, "wght=800",
+                  {"AVATAR Wolf Tyrone 1/2", "office -> 3x4", "Ầ q̣̇ ÅT"}}),
+    [](const ::testing::TestParamInfo<TFontCase>& aInfo) {
+      std::string name = aInfo.param.Path;
+      name = name.substr(name.rfind('/') + 1);
+      name = name.substr(0, name.find('.'));
+      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+      return name;
+    });
+
+}  // namespace
+}  // namespace vf
