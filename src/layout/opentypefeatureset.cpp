@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "layout/featuresetoptimizer.h"
 #include "layout/featuresetwriter.h"
+#include "layout/gdefwriter.h"
 #include "layout/layoutfont.h"
 #include "variation/variationaxes.h"
 
@@ -480,6 +481,11 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TLookupKind aKind) { r
 
 void TOpenTypeFeatureSet::RegisterLookupClass(TLookupKind aKind, TLookupFactory aFactory) {
   LookupClasses()[aKind] = std::move(aFactory);
+}
+
+void TOpenTypeFeatureSet::SaveToFontGDEFStream(TStream& aStream) {
+  TGDEFOpenTypeFeatureSetWriter writer(this);
+  writer.SaveToStream(aStream);
 }
 
 }  // namespace vf

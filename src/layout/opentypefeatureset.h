@@ -125,6 +125,11 @@ public:
   virtual void AssignVX14(const TOpenTypeFeatureSet& aSource);
   // As AssignVX14, but anchor classes and anchors are merged.
   void Merge(const TOpenTypeFeatureSet& aSource);
+  // The GDEF table of the set and its font at the stream's position; run
+  // after GSUB and GPOS were written, which list the filter classes their
+  // lookups use.
+  void SaveToFontGDEFStream(TStream& aStream);
+
   // Section by section, the project forms of both sets compare equal byte
   // for byte.
   bool EqualContent(TOpenTypeFeatureSet& aSource);

@@ -28,40 +28,18 @@ void WriteRecords(TStream& aStream, const TContextRule& aRule) {
   }
 }
 
-// A rule set: its rules at offsets from its start, each written by aRule.
-template <class WriteRule>
-std::vector<uint8_t> RuleSetBytes(const TRuleList& aRules, WriteRule aRule) {
-  TMemoryStream set;
-  WriteWord(set, static_cast<int>(aRules.size()));
-  for (size_t i = 0; i < aRules.size(); ++i) WriteWord(set, 0);
-  for (size_t i = 0; i < aRules.size(); ++i) {
-    const int64_t at = set.Position();
-    set.SetPosition(static_cast<int64_t>(2 + 2 * i));
-    if (at > 0xFFFF) throw FontException("Contextual rule set larger than 65535 bytes");
-    WriteWord(set, static_cast<int>(at));
-    set.SetPosition(at);
-    aRule(set, *aRules[i]);
-  }
-  return set.Bytes();
-}
-
 uint16_t StoreCoverageOf(TStream& aStream, TTableOptimizer& aOptimizer, const TGlyphClass& aClass) {
   TOpenTypeCoverageTable coverage;
   aClass.BuildCoverageTable(coverage);
   coverage.SortByGlyphIndex();
-  return aOptimizer.OptStoreCoverage(aStream, aStream.Position(), coverage);
+  return static_cast<uint16_t>(aOptimizer.OptStoreCoverage(aStream, aStream.Position(), coverage));
 }
 
 void WriteFormat1(TAbstractContextBaseLookupSub& aSub, TStream& aStream, TTableOptimizer& aOpt,
                   const TOpenTypeCoverageTable& aCoverage, const TClassTree& aTree) {
-  const ILayoutFont& font = *aSub.fFeatureSet->fLayoutFont;
   WriteWord(aStream, 1);
   TAbstractGSUBSimpleLookupSub::WriteCoverageOffset(aStream, aOpt, aCoverage);
   WriteWord(aStream, aCoverage.Count());
-  auto glyphs = [&](TStream& s, const TGlyphClassReferenceList& aList, int aFrom, int aCountExtra) {
-    WriteWord(s, aList.Count() - aFrom + aCountExtra);
-    for (int k = aFrom; k < aList.Count(); ++k) WriteWord(s, font.GlyphIndex(aList[k]->fGlyphs.at(0)));
-  };
   for (int i = 0; i < aCoverage.Count(); ++i) {
     TGlyphClass* single = aSub.fFeatureSet->fGlyphClasses.ForceByGlyphId(aCoverage[i]);
     const TRuleList* rules = aTree.GetRuleList(*single);
@@ -70,12 +48,7 @@ void WriteFormat1(TAbstractContextBaseLookupSub& aSub, TStream& aStream, TTableO
       WriteWord(aStream, 0);
       continue;
     }
-    WriteWord(aStream, aOpt.OptStoreBytes(offsetPos, RuleSetBytes(*rules, [&](TStream& s, const TContextRule& r) {
-      glyphs(s, r.fBackTrack, 0, 0);
-      glyphs(s, r.fInput, 1, 1);
-      glyphs(s, r.fLookAhead, 0, 0);
-      WriteRecords(s, r);
-    })));
+    WriteWord(aStream, static_cast<int>(aOpt.OptStoreChainedSequenceRuleSet(aStream, offsetPos, *rules)));
   }
 }
 
@@ -88,9 +61,7 @@ void WriteFormat2(TAbstractContextBaseLookupSub& aSub, TStream& aStream, TTableO
   for (const TGlyphClassReferenceList* list : {&lists.fBackTrack, &lists.fInput, &lists.fLookahead}) {
     TOTClassDef classDef;
     TChainedContextFormat2Helper::ClassesToClassDef(*list, classDef);
-    TMemoryStream bytes;
-    classDef.SaveToStream(bytes);
-    WriteWord(aStream, aOpt.OptStoreBytes(aStream.Position(), bytes.Bytes()));
+    aOpt.OptStoreInstantClassDefinition(aStream, classDef);
   }
   std::vector<const TRuleList*> sets(static_cast<size_t>(lists.fInput.Count()), nullptr);
   int count = 0;
@@ -105,12 +76,6 @@ void WriteFormat2(TAbstractContextBaseLookupSub& aSub, TStream& aStream, TTableO
     if (sets[static_cast<size_t>(k)]) count = k + 1;
   }
   WriteWord(aStream, count);
-  auto classes = [&](TStream& s, const TGlyphClassReferenceList& aRule, const TGlyphClassReferenceList& aDefs,
-                     int aFrom, int aCountExtra) {
-    WriteWord(s, aRule.Count() - aFrom + aCountExtra);
-    for (int k = aFrom; k < aRule.Count(); ++k)
-      WriteWord(s, TChainedContextFormat2Helper::ClassNumber(aDefs, aRule[k]));
-  };
   for (int k = 0; k < count; ++k) {
     const int64_t offsetPos = aStream.Position();
     const TRuleList* rules = sets[static_cast<size_t>(k)];
@@ -118,12 +83,7 @@ void WriteFormat2(TAbstractContextBaseLookupSub& aSub, TStream& aStream, TTableO
       WriteWord(aStream, 0);
       continue;
     }
-    WriteWord(aStream, aOpt.OptStoreBytes(offsetPos, RuleSetBytes(*rules, [&](TStream& s, const TContextRule& r) {
-      classes(s, r.fBackTrack, lists.fBackTrack, 0, 0);
-      classes(s, r.fInput, lists.fInput, 1, 1);
-      classes(s, r.fLookAhead, lists.fLookahead, 0, 0);
-      WriteRecords(s, r);
-    })));
+    WriteWord(aStream, static_cast<int>(aOpt.OptStoreFormat2ClassSet(aStream, offsetPos, *rules, lists)));
   }
 }
 

@@ -124,7 +124,7 @@ void TGPOSCursiveLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* 
       for (const bool entry : {true, false}) {
         const bool listed = (entry ? entries : exits).ContainsGlyph(g);
         const int64_t field = aStream.Position();
-        WriteBigEndianWord(aStream, listed ? OptStoreAnchorEx(aStream, field, aOpt, true, 0, entry, cursive, g) : 0);
+        WriteBigEndianWord(aStream, listed ? static_cast<uint16_t>(aOpt.OptStoreAnchorEx(aStream, field, *fFeatureSet, true, 0, entry, cursive, g)) : uint16_t{0});
       }
   });
 }

@@ -53,6 +53,13 @@ void TAbstractGPOSLookupSub::WriteValueRecord(TStream& aStream, TValueFormats aV
 
 uint16_t TAbstractGPOSLookupSub::StoreValueVariation(TStream& aStream, TValueFormat aField, TTableOptimizer& aOptimizer,
                                                      IGPOSValueFont& aFont, const IGPOSValueInterpolator& aInterpolator) {
+  TVarValueRecord record;
+  if (!MergeValueVariation(aField, aFont, aInterpolator, record)) return 0;
+  return static_cast<uint16_t>(aOptimizer.OptStoreVariationIndex(aStream, aStream.Position(), record));
+}
+
+bool TAbstractGPOSLookupSub::MergeValueVariation(TValueFormat aField, IGPOSValueFont& aFont,
+                                                 const IGPOSValueInterpolator& aInterpolator, TVarValueRecord& aRecord) {
   TItemVariationDataSubtable scratch;
   TDeltaSet& row = scratch.AddDeltaSet();
   for (int h = 0; h < aInterpolator.HeaderCount(); ++h) {
@@ -61,11 +68,9 @@ uint16_t TAbstractGPOSLookupSub::StoreValueVariation(TStream& aStream, TValueFor
     scratch.RegionIndexes.Add(aFont.ForceRegion(aInterpolator.HeaderRegion(h)));
     row.Add(delta);
   }
-  if (scratch.RegionIndexes.Count() == 0) return 0;
-  TVarValueRecord record;
-  aFont.MergeVariation(scratch, record);
-  if (record.deltaSetOuterIndex == 0xFFFF && record.deltaSetInnerIndex == 0xFFFF) return 0;
-  return aOptimizer.OptStoreVariationIndex(aStream, aStream.Position(), record);
+  if (scratch.RegionIndexes.Count() == 0) return false;
+  aFont.MergeVariation(scratch, aRecord);
+  return !(aRecord.deltaSetOuterIndex == 0xFFFF && aRecord.deltaSetInnerIndex == 0xFFFF);
 }
 
 TOTGPOSValue TAbstractGPOSLookupSub::ValueAtSegment(const TGPOSValueLayers& aLayers, const TScriptSegment& aSegment) {

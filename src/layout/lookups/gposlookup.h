@@ -19,6 +19,7 @@
 namespace vf {
 
 class TTableOptimizer;
+class TVarValueRecord;
 class TOpenTypeCoverageTable;
 class ILayoutFont;
 
@@ -44,6 +45,10 @@ public:
   // variation store; the offset to write, 0 when no delta is non-zero.
   uint16_t StoreValueVariation(TStream& aStream, TValueFormat aField, TTableOptimizer& aOptimizer,
                                IGPOSValueFont& aFont, const IGPOSValueInterpolator& aInterpolator);
+  // The deltas of one field merged into the font's item variation store;
+  // false when no delta is non-zero.
+  static bool MergeValueVariation(TValueFormat aField, IGPOSValueFont& aFont, const IGPOSValueInterpolator& aInterpolator,
+                                  TVarValueRecord& aRecord);
 
   // The value of the layers at a layer (a master or a location);
   // nullptr: the default master.

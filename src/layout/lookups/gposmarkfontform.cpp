@@ -49,32 +49,6 @@ TVariationIndex ReadVariationIndex(TStream& aStream, int64_t aStart, uint16_t aO
   return index;
 }
 
-// Child tables inside one table: each distinct block once, behind the
-// table's own bytes, its offset counted from the table's start.
-class TInlineChildren {
-public:
-  explicit TInlineChildren(int64_t aHeadSize) : fEnd(aHeadSize) {}
-  uint16_t Place(std::vector<uint8_t> aBytes) {
-    if (aBytes.empty()) return 0;
-    auto it = fOffsets.find(aBytes);
-    if (it == fOffsets.end()) {
-      if (fEnd > 0xFFFF) throw FontException(SafeFormat("Anchor table offset %d does not fit into 16 bits", {static_cast<int>(fEnd)}));
-      it = fOffsets.emplace(aBytes, static_cast<uint16_t>(fEnd)).first;
-      fEnd += static_cast<int64_t>(aBytes.size());
-      fOrder.push_back(std::move(aBytes));
-    }
-    return it->second;
-  }
-  void WriteTo(TStream& aStream) const {
-    for (const auto& bytes : fOrder) aStream.WriteBuffer(bytes.data(), bytes.size());
-  }
-
-private:
-  int64_t fEnd;
-  std::map<std::vector<uint8_t>, uint16_t> fOffsets;
-  std::vector<std::vector<uint8_t>> fOrder;
-};
-
 int IndexOfClass(const TAnchorClassReferenceList& aList, const TAnchorClass* aClass) {
   for (int i = 0; i < aList.Count(); ++i)
     if (&aList[i] == aClass) return i;
@@ -134,55 +108,6 @@ void TGPOSXXXLookupSub::ReadAnchor(TStream& aStream, TGlyphContainer* aGlyph, in
     at.fXCoord = static_cast<int16_t>(x + deltaX);
     at.fYCoord = static_cast<int16_t>(y + deltaY);
   }
-}
-
-std::vector<uint8_t> TGPOSXXXLookupSub::AnchorTableBytes(bool aAllowNull, int aComponentIndex, bool aMark,
-                                                         const TAnchorClass* aAnchorClass,
-                                                         const TGlyphContainer* aGlyph) {
-  const TVarAnchorSet* set = Anchors().FindAnchorSet(AccessOf(aGlyph), aAnchorClass, aMark);
-  const TVarAnchorLayerPrimary* main = set ? set->Layers().DefaultMaster() : nullptr;
-  TOTGPOSAnchor* anchor = nullptr;
-  const bool valid = main && main->Anchors().ValidAnchor(aComponentIndex, anchor);
-  if (!valid && aAllowNull) return {};
-  TMemoryStream stream;
-  const int16_t x = valid ? anchor->fXCoord : 0, y = valid ? anchor->fYCoord : 0;
-  // The coordinates per master, as the value writer takes them: a varying
-  // coordinate gets its device bit.
-  IGPOSValueFont* font = ValueFont();
-  TGPOSValueLayers values(font);
-  if (valid && font && font->GetIsVariable()) {
-    for (int32_t i = 0; i < set->Layers().Count(); ++i) {
-      const TVarAnchorLayerPrimary& entry = set->Layers()[i];
-      TOTGPOSAnchor* at = nullptr;
-      if (!entry.Master() || !entry.Anchors().ValidAnchor(aComponentIndex, at)) continue;
-      TOTGPOSValue& value = values.AddMaster(entry.Master()).fValue;
-      value.fXPlacement = at->fXCoord;
-      value.fYPlacement = at->fYCoord;
-    }
-  }
-  const TValueFormats formats = values.Count() > 1 ? values.GetValueFormats() : TValueFormats();
-  const bool varies = formats.Contains(TValueFormat::vfXPlaDevice) || formats.Contains(TValueFormat::vfYPlaDevice);
-  WriteBigEndianWord(stream, varies ? 3 : 1);
-  WriteBigEndianSmallInt(stream, x);
-  WriteBigEndianSmallInt(stream, y);
-  if (varies) {
-    TTableOptimizer devices(stream, false);
-    const auto interpolator = font->CreateGPOSValueInterpolator(values);
-    for (TValueFormat field : {TValueFormat::vfXPlaDevice, TValueFormat::vfYPlaDevice})
-      WriteBigEndianWord(stream, formats.Contains(field)
-                                     ? StoreValueVariation(stream, field, devices, *font, *interpolator)
-                                     : uint16_t{0});
-    devices.ProcessAll(stream, 0);
-  }
-  return stream.Bytes();
-}
-
-uint16_t TGPOSXXXLookupSub::OptStoreAnchorEx(TStream&, int64_t aOffsetPos, TTableOptimizer& aOptimizer, bool aAllowNull,
-                                             int aComponentIndex, bool aMark, const TAnchorClass* aAnchorClass,
-                                             const TGlyphContainer* aGlyph) {
-  std::vector<uint8_t> bytes = AnchorTableBytes(aAllowNull, aComponentIndex, aMark, aAnchorClass, aGlyph);
-  if (bytes.empty()) return 0;
-  return aOptimizer.OptStoreBytes(aOffsetPos, std::move(bytes));
 }
 
 // --- reading
@@ -371,35 +296,32 @@ int TGPOSMarkToLigatureLookupSub::GetBaseArraySize(const TGlyphClass& aBaseClass
 void TGPOSMarkToXXXLookupSub::SaveBaseArray(TStream& aStream, const TGlyphClass& aBaseClass,
                                             TTableOptimizer& aOptimizer,
                                             const TAnchorClassReferenceList& aAnchorClasses) {
-  aOptimizer.fSubOffset = aStream.Position();
-  WriteBigEndianWord(aStream, static_cast<uint16_t>(aBaseClass.Count()));
-  for (const TGlyphContainer* g : aBaseClass.fGlyphs)
-    for (int k = 0; k < aAnchorClasses.Count(); ++k) {
-      const int64_t field = aStream.Position();
-      WriteBigEndianWord(aStream, OptStoreAnchorEx(aStream, field, aOptimizer, true, 0, false, &aAnchorClasses[k], g));
-    }
+  const std::vector<const TGlyphContainer*> glyphs(aBaseClass.fGlyphs.begin(), aBaseClass.fGlyphs.end());
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(aOptimizer.OptStoreBaseArray(aStream, aStream.Position(), *fFeatureSet,
+                                                                                 aAnchorClasses, glyphs)));
 }
 
 void TGPOSMarkToLigatureLookupSub::SaveBaseArray(TStream& aStream, const TGlyphClass& aBaseClass,
                                                  TTableOptimizer& aOptimizer,
                                                  const TAnchorClassReferenceList& aAnchorClasses) {
-  aOptimizer.fSubOffset = aStream.Position();
+  // The LigatureArray follows the header; its LigatureAttach tables are
+  // child tables counted from it.
+  const int64_t field = aStream.Position();
+  WriteBigEndianWord(aStream, 0);
+  const int64_t array = aStream.Position();
+  aStream.SetPosition(field);
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(array - fSubtableStart));
+  aStream.SetPosition(array);
+  const int64_t subOffset = aOptimizer.fSubOffset;
+  aOptimizer.fSubOffset = array;
   WriteBigEndianWord(aStream, static_cast<uint16_t>(aBaseClass.Count()));
   for (const TGlyphContainer* g : aBaseClass.fGlyphs) {
-    // The LigatureAttach with its Anchor tables in one block.
     const int components = UsedComponentCount(g);
     if (components > 0xFFFF) RaiseError("Ligature attachment: %d components do not fit", {components});
-    const int64_t head = 2 + 2 * static_cast<int64_t>(components) * aAnchorClasses.Count();
-    TInlineChildren anchors(head);
-    TMemoryStream attach;
-    WriteBigEndianWord(attach, static_cast<uint16_t>(components));
-    for (int c = 0; c < components; ++c)
-      for (int k = 0; k < aAnchorClasses.Count(); ++k)
-        WriteBigEndianWord(attach, anchors.Place(AnchorTableBytes(true, c, false, &aAnchorClasses[k], g)));
-    anchors.WriteTo(attach);
-    const int64_t field = aStream.Position();
-    WriteBigEndianWord(aStream, aOptimizer.OptStoreBytes(field, attach.Bytes()));
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(aOptimizer.OptStoreLigatureAttach(
+                                    aStream, aStream.Position(), *fFeatureSet, aAnchorClasses, g, components)));
   }
+  aOptimizer.fSubOffset = subOffset;
 }
 
 void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
@@ -413,7 +335,7 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
   CollectAnchorClasses(used);
   if (used.Count() > 0xFFFF) RaiseError("Mark attachment: too many anchor classes");
   WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
-    const int64_t subOffset = aOpt.fSubOffset;
+    fSubtableStart = aStream.Position();
     WriteBigEndianWord(aStream, 1);
     TOpenTypeCoverageTable markCoverage(fFeatureSet), baseCoverage(fFeatureSet);
     marks.BuildCoverageTable(markCoverage);
@@ -422,20 +344,16 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
     WriteSubtableCoverageOffset(aStream, aOpt, baseCoverage);
     WriteBigEndianWord(aStream, static_cast<uint16_t>(used.Count()));
     // The MarkArray: per mark glyph its class among the used ones and its
-    // mark anchor, the Anchor tables behind the records.
-    TInlineChildren anchors(2 + 4 * static_cast<int64_t>(marks.Count()));
-    TMemoryStream markArray;
-    WriteBigEndianWord(markArray, static_cast<uint16_t>(marks.Count()));
+    // mark anchor.
+    std::vector<const TGlyphContainer*> markGlyphs;
+    std::vector<const TAnchorClass*> markClasses;
     for (const TGlyphContainer* g : marks.fGlyphs) {
-      const TAnchorClass* anchorClass = fPairs->AnchorClassByGlyph(g);
-      WriteBigEndianWord(markArray, static_cast<uint16_t>(std::max(IndexOfClass(used, anchorClass), 0)));
-      WriteBigEndianWord(markArray, anchors.Place(AnchorTableBytes(false, 0, true, anchorClass, g)));
+      markGlyphs.push_back(g);
+      markClasses.push_back(fPairs->AnchorClassByGlyph(g));
     }
-    anchors.WriteTo(markArray);
-    WriteBigEndianWord(aStream, aOpt.OptStoreBytes(aStream.Position(), markArray.Bytes()));
-    WriteBigEndianWord(aStream, cHeaderSize);
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(aOpt.OptStoreMarkArray(aStream, aStream.Position(), *fFeatureSet,
+                                                                             used, markGlyphs, markClasses)));
     SaveBaseArray(aStream, bases, aOpt, used);
-    aOpt.fSubOffset = subOffset;
   });
 }
 

@@ -93,17 +93,6 @@ public:
   // of a variable font also into the masters at its variation tuples.
   void ReadAnchor(TStream& aStream, TGlyphContainer* aGlyph, int aComponentIndex, bool aMark,
                   TAnchorClass* aAnchorClass);
-  // The offset to write for the Anchor table of the glyph's anchor of that
-  // class, side and component (its default master's entry): 0 without a
-  // valid anchor when aAllowNull, else a table at (0, 0); format 3 with
-  // VariationIndex tables when the anchor varies between masters.
-  uint16_t OptStoreAnchorEx(TStream& aStream, int64_t aOffsetPos, TTableOptimizer& aOptimizer, bool aAllowNull,
-                            int aComponentIndex, bool aMark, const TAnchorClass* aAnchorClass,
-                            const TGlyphContainer* aGlyph);
-  // The Anchor table's bytes; empty for no table (aAllowNull and no anchor).
-  std::vector<uint8_t> AnchorTableBytes(bool aAllowNull, int aComponentIndex, bool aMark,
-                                        const TAnchorClass* aAnchorClass, const TGlyphContainer* aGlyph);
-
 protected:
   TGlyphAnchors& Anchors() const;
   TGlyphAccess* AccessOf(const TGlyphContainer* aGlyph) const;
@@ -145,7 +134,8 @@ public:
   void LoadFromFontStream(TStream& aStream) override;
   void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
 
-  // The font form's base side.
+  // The font form's base side: the offset field of the BaseArray
+  // (Mark2Array, LigatureArray) at the stream's position.
   virtual int GetBaseArraySize(const TGlyphClass& aBaseClass, const TAnchorClassReferenceList& aAnchorClasses) const;
   virtual void LoadBaseArray(TStream& aStream, const TOpenTypeCoverageTable& aCoverage,
                              const TAnchorClassReferenceList& aAnchorClasses);
@@ -160,6 +150,8 @@ public:
   void CreateAnchorClasses(TAnchorClassReferenceList& aList, int aCount);
 
 protected:
+  // Where the subtable being written begins.
+  int64_t fSubtableStart = 0;
   // Class names of this subtable's kind: mark-to-base prefixes for kind 3.
   bool IsMarkToBase() const;
   // The base classes of the coverage appended to fBases: single classes for

@@ -309,9 +309,10 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
 
 int64_t TGPOSPairLookupSub::MeasureFontSize() {
   TMemoryStream scratch;
-  TTableOptimizer optimizer(scratch, true);
+  TTableOptimizer optimizer(scratch, 0);
+  optimizer.fDummyMode = true;
   SaveToFontStream(scratch, &optimizer);
-  optimizer.ProcessAll(scratch, 0);
+  optimizer.ProcessAll(scratch);
   return scratch.Size();
 }
 

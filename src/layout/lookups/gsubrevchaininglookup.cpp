@@ -22,7 +22,7 @@ constexpr int32_t cRuleMarker = 1;
 uint16_t StoreClassCoverage(TStream& aStream, TTableOptimizer& aOptimizer, const TGlyphClass& aClass) {
   TOpenTypeCoverageTable coverage;
   aClass.BuildCoverageTable(coverage);
-  return aOptimizer.OptStoreCoverage(aStream, aStream.Position(), coverage);
+  return static_cast<uint16_t>(aOptimizer.OptStoreCoverage(aStream, aStream.Position(), coverage));
 }
 
 }  // namespace

@@ -29,10 +29,9 @@ void WithOptimizer(TStream& aStream, TTableOptimizer* aOptimizer, Write aWrite) 
     aWrite(*aOptimizer);
     return;
   }
-  const int64_t start = aStream.Position();
-  TTableOptimizer local(aStream, false);
+  TTableOptimizer local(aStream, aStream.Position());
   aWrite(local);
-  local.ProcessAll(aStream, start);
+  local.ProcessAll(aStream);
 }
 
 }  // namespace vf
