@@ -6,7 +6,6 @@
 #include "fontdata/opentypetags.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/rounding.h"
-#include "layout/featurevariationstable.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypefeatureset.h"
 #include "layout/tableoptimizer.h"
@@ -31,22 +30,6 @@ std::vector<uint8_t> StreamBytes(TMemoryStream& aStream) { return aStream.Bytes(
 void WriteStream(TStream& aTarget, TMemoryStream& aSource) {
   if (aSource.Size() > 0) aTarget.CopyFrom(aSource, 0);
 }
-
-// The bytes of aSource from aStart on, appended to aTarget.
-void CopyTail(TMemoryStream& aSource, int64_t aStart, TMemoryStream& aTarget) {
-  aSource.SetPosition(aStart);
-  aTarget.CopyFrom(aSource, aSource.Size() - aStart);
-  aSource.Seek(0, TSeekOrigin::soEnd);
-}
-
-// After the child tables of one subtable are placed, the optimizer starts
-// afresh for the next (optimizers that keep their entries drop them here).
-template <class Optimizer>
-auto ClearOptimizer(Optimizer& aOptimizer, int) -> decltype(aOptimizer.ClearFull(), void()) {
-  aOptimizer.ClearFull();
-}
-template <class Optimizer>
-void ClearOptimizer(Optimizer&, long) {}
 
 void Cut(TMemoryStream& aStream, int64_t aSize) {
   aStream.SetSize(aSize);
@@ -84,24 +67,17 @@ void TLookupObjectList::Build(TOpenTypeFeatureSet& aFeatureSet) {
     distinct.fItems.push_back(&entry);
     const int subtables = lookup->SubTables().Count();
     fLookupHeaderSize += 6 + 2 * static_cast<int64_t>(subtables) + (lookup->FilterClass() ? 2 : 0);
-    // The subtables one after another in a scratch stream, their child
-    // tables measured behind them (shared within the lookup).
-    TMemoryStream scratch;
-    TTableOptimizer optimizer(scratch, 0);
-    optimizer.fDummyMode = true;
+    // Each subtable into its own stream; the child tables of all of them
+    // measured together (shared within the lookup).
+    TTableOptimizer optimizer;
     for (const auto& sub : lookup->SubTables().Items()) {
       entry.fSubs.push_back(std::make_unique<TLookupSub>(sub.get()));
       TLookupSub& measured = *entry.fSubs.back();
-      const int64_t start = scratch.Size();
-      optimizer.fSubOffset = start;
-      sub->SaveToFontStream(scratch, &optimizer);
-      scratch.Seek(0, TSeekOrigin::soEnd);
-      CopyTail(scratch, start, measured.fStream);
+      optimizer.fSubOffset = 0;
+      sub->SaveToFontStream(measured.fStream, &optimizer);
       entry.fSize += measured.fStream.Size();
     }
-    const int64_t own = scratch.Size();
-    optimizer.ProcessAll(scratch, 0);
-    entry.fOptiSize = scratch.Size() - own;
+    entry.fOptiSize = optimizer.StreamSize();
   }
   distinct.SortByStreamSize();
   fOverrunPercentage = static_cast<int>(5 * Round((static_cast<double>(fLookupHeaderSize) / 65535.0 - 1) * 20));
@@ -250,14 +226,20 @@ void TOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
 }
 
 void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
-  TFeatureVariationsTableLists lists;
-  lists.Table = TLookupTable::ltGSUB;
-  for (const auto& l : fFeatureSet->fLookups.Items()) {
-    if (l->IsGPOS()) lists.Table = TLookupTable::ltGPOS;
-    lists.Lookups.push_back(l.get());
+  // A variation with nothing for this table is left out: the first record
+  // whose conditions hold is the one a shaper uses, and an empty one would
+  // hide a later variation of this table.
+  std::vector<TOpenTypeFeatureVariation*> variations;
+  for (const auto& v : fFeatureSet->fVariations.Items())
+    if (v->fSubstitutions.Count() > 0) variations.push_back(v.get());
+  TTableOptimizer optimizer(aStream, aStream.Position());
+  WriteBigEndianCardinal(aStream, 0x00010000);
+  WriteBigEndianCardinal(aStream, static_cast<uint32_t>(variations.size()));
+  for (TOpenTypeFeatureVariation* v : variations) {
+    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarConditionSet(aStream, aStream.Position(), *v));
+    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarFeatureSubst(aStream, aStream.Position(), *v));
   }
-  for (const auto& f : fFeatureSet->fFeatures.Items()) lists.Features.push_back(f.get());
-  SaveFeatureVariationsToFontStream(fFeatureSet->fVariations, aStream, lists);
+  optimizer.ProcessAll(aStream);
 }
 
 void TOpenTypeFeatureSetWriter::WriteFeatureTable(TStream& aStream, const TOpenTypeFeature& aFeature) {
@@ -313,7 +295,7 @@ void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
   WriteBigEndianWord(offsets, static_cast<uint16_t>(count));
   const int64_t start = 2 + 2 * static_cast<int64_t>(count);
   {
-    TTableOptimizer optimizer(fSubTableStream, 0);
+    TTableOptimizer optimizer(fSubTableStream, fSubTableStream.Size());
     for (int i = 0; i < count; ++i) {
       TLookup& lookup = fHelper[i];
       if (!lookup.fDupe) {
@@ -325,7 +307,7 @@ void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
       WriteBigEndianWord(offsets, static_cast<uint16_t>(start + at));
     }
     if (fSubTableStream.Position() != fHelper.fOptimizerOffset) RaiseError(std::string("Feature Optimizer Mismatch."));
-    optimizer.ProcessAll(fSubTableStream, 0);
+    optimizer.ProcessAll(fSubTableStream);
   }
   if (offsets.Size() != start) RaiseError(std::string("Internal error: LookupListSize calculation failed"));
   if (fLookupStream.Size() != fLookupListSize) RaiseError(std::string("Internal error: LookupSize calculation failed"));
@@ -373,7 +355,7 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
     const int64_t subTablesBefore = fSubTableStream.Size(), extensionsBefore = fExtensionStream.Size();
     try {
       WriteExtendedSubTables(aLookup, false);
-    } catch (const std::runtime_error&) {
+    } catch (const TableOptimizerOffsetException&) {
       // Child tables too far behind their subtables: each subtable gets its
       // own right behind it (a failure then is final).
       Cut(fSubTableStream, subTablesBefore);
@@ -395,8 +377,7 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
 
 void TOpenTypeFeatureSetWriter::WriteExtendedSubTables(TLookup& aLookup, bool aOneBySubTable) {
   fExtensionStream.Seek(0, TSeekOrigin::soEnd);
-  const int64_t base = fExtensionStream.Size();
-  TTableOptimizer optimizer(fExtensionStream, 0);
+  TTableOptimizer optimizer(fExtensionStream, fExtensionStream.Size());
   for (const auto& sub : aLookup.fSubs) {
     fSubTableStream.Seek(0, TSeekOrigin::soEnd);
     sub->fLookupOffset = fSubTableStream.Size();
@@ -406,11 +387,11 @@ void TOpenTypeFeatureSetWriter::WriteExtendedSubTables(TLookup& aLookup, bool aO
     optimizer.fSubOffset = sub->fExtensionOffset;
     sub->fLookupSub->SaveToFontStream(fExtensionStream, &optimizer);
     if (aOneBySubTable) {
-      optimizer.ProcessAll(fExtensionStream, sub->fExtensionOffset);
-      ClearOptimizer(optimizer, 0);
+      optimizer.ProcessAll(fExtensionStream);
+      optimizer.ClearFull();
     }
   }
-  if (!aOneBySubTable) optimizer.ProcessAll(fExtensionStream, base);
+  if (!aOneBySubTable) optimizer.ProcessAll(fExtensionStream);
   fExtensionStream.Seek(0, TSeekOrigin::soEnd);
 }
 
