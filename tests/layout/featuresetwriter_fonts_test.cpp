@@ -52,26 +52,22 @@ std::string Difference(std::vector<std::string> aExpected, std::vector<std::stri
 struct TFontCase {
   const char* Path;
   int Axes;
-  const char* Variations;  // for hb-shape, "-" for none
+  std::vector<std::string> Variations;  // the locations hb-shape shapes at, "-" the default
   std::vector<std::string> Texts;
 };
 
-class WrittenLayoutOfFonts : public ::testing::TestWithParam<TFontCase> {
-protected:
-  static void SetUpTestSuite() {
-    RegisterGSUBSimpleLookups();
-    RegisterGSUBContextLookups();
-    RegisterGPOSLookups();
-  }
-};
+void RegisterLookups() {
+  RegisterGSUBSimpleLookups();
+  RegisterGSUBContextLookups();
+  RegisterGPOSLookups();
+}
 
-TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
-  const TFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.Path);
-  ASSERT_FALSE(path.empty()) << c.Path << " is not installed";
-  const std::vector<uint8_t> font = test::ReadFileBytes(path);
+// The layout of the font at aPath read, split, written and judged.
+void CheckWrittenLayout(const std::string& aPath, const TFontCase& aCase) {
+  RegisterLookups();
+  const std::vector<uint8_t> font = test::ReadFileBytes(aPath);
   const int glyphs = test::WordAt(test::FontTable(font, "maxp"), 4);
-  test::TReaderTestSet fs(glyphs, c.Axes);
+  test::TReaderTestSet fs(glyphs, aCase.Axes);
   for (const char* tag : {"GDEF", "GSUB", "GPOS"}) {
     const std::vector<uint8_t> bytes = test::FontTable(font, tag);
     if (bytes.empty()) continue;
@@ -105,17 +101,17 @@ TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
   const std::string marksets = folder.fPath + "/marksets.txt";
   std::ofstream(marksets) << sets;
   std::string varstore = "-";
-  if (c.Axes) {
+  if (aCase.Axes) {
     TMemoryStream store;
     fs.Font.fStore.SaveToStream(store, fs.Font.fAxes);
     varstore = folder.fPath + "/varstore.bin";
     test::WriteFileBytes(varstore, store.Bytes());
   }
   const std::string written = folder.fPath + "/written.ttf";
-  test::TProcessResult r = Peer({"embed", path, written, gsub, gpos, marksets, varstore});
+  test::TProcessResult r = Peer({"embed", aPath, written, gsub, gpos, marksets, varstore});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
-  r = Peer({"lookups", path});
+  r = Peer({"lookups", aPath});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const std::vector<std::string> expected = Lines(r.Output);
   r = Peer({"lookups", written});
@@ -125,27 +121,48 @@ TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
   r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
 
-  std::vector<std::string> shape{"shape", path, "-", c.Variations};
-  shape.insert(shape.end(), c.Texts.begin(), c.Texts.end());
-  r = Peer(shape);
+  for (const std::string& location : aCase.Variations) {
+    std::vector<std::string> shape{"shape", aPath, "-", location};
+    shape.insert(shape.end(), aCase.Texts.begin(), aCase.Texts.end());
+    r = Peer(shape);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const std::string original = r.Output;
+    shape[1] = written;
+    r = Peer(shape);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_EQ(r.Output, original) << location;
+  }
+}
+
+class WrittenLayoutOfFonts : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
+  const std::string path = test::SystemFont(GetParam().Path);
+  ASSERT_FALSE(path.empty()) << GetParam().Path << " is not installed";
+  CheckWrittenLayout(path, GetParam());
+}
+
+// A fontTools-built variable font with feature variations in GSUB (several
+// records) and GPOS: the records come back and apply where they did.
+TEST(WrittenLayoutOfAFont, FeatureVariations) {
+  const test::TScratch folder("layoutwriter_fv");
+  const std::string font = folder.fPath + "/fv.ttf";
+  const test::TProcessResult r =
+      test::RunPython(test::FixtureText("featurevariations_peer.py"), {"build", font});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::string original = r.Output;
-  shape[1] = written;
-  r = Peer(shape);
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  EXPECT_EQ(r.Output, original);
+  CheckWrittenLayout(font, TFontCase{"", 2, {"-", "wght=800", "wght=800,wdth=120", "wght=600"}, {"aa", "fi a"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, WrittenLayoutOfFonts,
     ::testing::Values(
-        TFontCase{"truetype/noto/NotoSans-Regular.ttf", 0, "-",
+        TFontCase{"truetype/noto/NotoSans-Regular.ttf", 0, {"-"},
                   {"AVATAR Wolf Tyrone office ffl", "Ầ q̣̇ ǅ Ѝ ΐ", "VAWAY LTA fi"}},
-        TFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, "-",
+        TFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, {"-"},
                   {"بسم الله الرحمن الرحيم", "لا إله إلا هو", "مُحَمَّدٌ ﷺ"}},
-        TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, "-",
+        TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, {"-"},
                   {"नमस्ते दुनिया", "क्षत्रिय हिन्दी श्र", "र्कि ङ्क्ष्व"}},
-        TFontCase{"truetype/inter-vf/Inter.var.ttf", 2, "wght=800",
+        TFontCase{"truetype/inter-vf/Inter.var.ttf", 2, {"-", "wght=800"},
                   {"AVATAR Wolf Tyrone 1/2", "office -> 3x4", "Ầ q̣̇ ÅT"}}),
     [](const ::testing::TestParamInfo<TFontCase>& aInfo) {
       std::string name = aInfo.param.Path;
