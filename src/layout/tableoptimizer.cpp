@@ -458,10 +458,10 @@ uint32_t TTableOptimizer::OptStoreLigatureSet(TStream& aStream, int64_t aPositio
 
 namespace {
 
+// One rule child per rule, written by aWrite.
 template <class WriteRule>
-void StoreRules(TTableOptimizer& aOptimizer, TTableOptimizerRecursive& aSet, const TRuleList& aRules,
+void StoreRules(TTableOptimizerRecursive& aSet, const TRuleList& aRules,
                 std::vector<std::unique_ptr<TTableOptimizerBase>>& aEntries, WriteRule aWrite) {
-  (void)aOptimizer;
   for (const TContextRule* rule : aRules) {
     auto child = std::make_unique<TTableOptimizerBase>(TOffsetFormat::ofuint16, -1, 0);
     aWrite(child->fStream, *rule);
@@ -487,7 +487,7 @@ uint32_t TTableOptimizer::OptStoreChainedSequenceRuleSet(TStream& aStream, int64
   CheckCount(static_cast<int64_t>(aRules.size()), "Contextual rule set");
   const size_t entries = fEntries.size(), recursive = fRecursiveRefs.Count();
   auto& set = Create<TTableOptimizerRuleSet>(aPosition, aFormat);
-  StoreRules(*this, set, aRules, fEntries, [](TStream& s, const TContextRule& r) {
+  StoreRules(set, aRules, fEntries, [](TStream& s, const TContextRule& r) {
     const auto glyphs = [&](const TGlyphClassReferenceList& aList, int aFrom) {
       CheckCount(aList.Count(), "Contextual rule glyphs");
       PutWord(s, aList.Count());
@@ -511,7 +511,7 @@ uint32_t TTableOptimizer::OptStoreFormat2ClassSet(TStream& aStream, int64_t aPos
   CheckCount(static_cast<int64_t>(aRules.size()), "Contextual class set");
   const size_t entries = fEntries.size(), recursive = fRecursiveRefs.Count();
   auto& set = Create<TTableOptimizerRuleSet>(aPosition, aFormat);
-  StoreRules(*this, set, aRules, fEntries, [&aHelper](TStream& s, const TContextRule& r) {
+  StoreRules(set, aRules, fEntries, [&aHelper](TStream& s, const TContextRule& r) {
     const auto classes = [&](const TGlyphClassReferenceList& aRule, const TGlyphClassReferenceList& aDefs, int aFrom) {
       CheckCount(aRule.Count(), "Contextual rule classes");
       PutWord(s, aRule.Count());
@@ -786,7 +786,8 @@ public:
       fOrder.insert(i);
       if (c.Size < cKey) fWholeSmall[Key(c.Data, c.Size)].push_back(i);
       else fKey8[Key(c.Data, cKey)].push_back(i);
-      for (size_t l = 1; l < cKey && l < c.Size; ++l) fPrefix[Key(c.Data, l)].insert(i);
+      for (size_t l = 1; l < cKey && l < c.Size; ++l)
+        fPrefix.try_emplace(Key(c.Data, l), TBySize{&fCandidates}).first->second.insert(i);
     }
   }
 
@@ -842,7 +843,7 @@ public:
 private:
   // By size, the larger first, then by creation.
   struct TBySize {
-    const std::vector<TCandidate>* Candidates;
+    const std::vector<TCandidate>* Candidates = nullptr;
     bool operator()(size_t a, size_t b) const {
       const size_t sa = (*Candidates)[a].Size, sb = (*Candidates)[b].Size;
       return sa != sb ? sa > sb : a < b;

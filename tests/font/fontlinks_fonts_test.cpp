@@ -1,6 +1,8 @@
 // Real fonts' GDEF read into the real font container through its layout
 // link: the glyph classes become the glyphs' OpenType types and the
-// variation store lands in the container's store, judged by fontTools.
+// variation store lands in the container's store, judged by fontTools; the
+// GDEF the container's feature set writes again decodes in fontTools as the
+// original and passes the sanitizer.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include "layout/opentypefeatureset.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/sanitizer.h"
 #include "variation/fontmasters.h"
 #include "variation/itemvariationstore.h"
 #include "variation/variationaxes.h"
@@ -100,6 +103,16 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
                     << static_cast<int>(expected);
   }
   EXPECT_EQ(wrong, 0);
+
+  TMemoryStream written;
+  font.GetFeatureSet().SaveToFontGDEFStream(written);
+  const test::TProcessResult sanitized = test::SanitizeWithTables(path, {{"GDEF", written.Bytes()}}, folder.fPath);
+  EXPECT_EQ(sanitized.ExitCode, 0) << sanitized.Output << sanitized.Errors;
+  const std::string gdefPeer = test::FixtureText("gdef_peer.py");
+  const test::TProcessResult original = test::RunPython(gdefPeer, {path});
+  const test::TProcessResult again = test::RunPython(gdefPeer, {folder.fPath + "/sanitized.ttf"});
+  ASSERT_EQ(again.ExitCode, 0) << again.Errors;
+  EXPECT_EQ(again.Output, original.Output);
 
   const TItemVariationStore& store = font.ItemVariationStore();
   if (regions < 0) {

@@ -121,9 +121,9 @@ TEST_F(GPOSMark, MarkToBaseBecomesAnchorsClassesAndPairs) {
   // Written back: the same anchors, b still without class 1's anchor.
   const std::vector<uint8_t> bytes = Write(sub);
   EXPECT_EQ(Word(bytes, 6), 2);
-  EXPECT_EQ(Word(bytes, 10), 12);
-  EXPECT_EQ(Word(bytes, 12), 2);
-  EXPECT_EQ(Word(bytes, 20), 0);  // b, class 1
+  const int baseArray = Word(bytes, 10);
+  EXPECT_EQ(Word(bytes, baseArray), 2);
+  EXPECT_EQ(Word(bytes, baseArray + 8), 0);  // b, class 1
 
   test::TAnchorTestFeatureSet other({".notdef", "a", "b", "c", "acute", "grave", "dotbelow", "f_i"});
   TAbstractFeatureSetLookup* lookup = other.Set.AddLookup(TLookupKind::lkMarkToMark);
@@ -155,10 +155,10 @@ TEST_F(GPOSMark, WritingNumbersTheUsedClassesInOrderOfUse) {
   Force("acute", &top, true, 90, 480);
   const std::vector<uint8_t> bytes = Write(sub);
   EXPECT_EQ(Word(bytes, 6), 2);    // markClassCount
-  EXPECT_EQ(Word(bytes, 10), 12);  // the BaseArray right behind the header
-  EXPECT_EQ(Word(bytes, 12), 1);   // one base: a
-  EXPECT_EQ(Word(bytes, 16), 0);   // a has no anchor of class 1 (top)
-  const int bottomAnchor = 12 + Word(bytes, 14);
+  const int baseArray = Word(bytes, 10);
+  EXPECT_EQ(Word(bytes, baseArray), 1);      // one base: a
+  EXPECT_EQ(Word(bytes, baseArray + 4), 0);  // a has no anchor of class 1 (top)
+  const int bottomAnchor = baseArray + Word(bytes, baseArray + 2);
   EXPECT_EQ(Words({Word(bytes, bottomAnchor), Word(bytes, bottomAnchor + 2), Word(bytes, bottomAnchor + 4)}),
             Words({1, 200, 0xFFFB}));
   // Mark records in glyph order: acute (class 1, its anchor), dotbelow
@@ -263,7 +263,7 @@ TEST_F(GPOSMark, VariableAnchorsRoundTripThroughFormat3) {
   set("acute", true, var.Font.M(0), 100, 500);
   set("acute", true, bold, 100, 500);
   const std::vector<uint8_t> bytes = Write(sub);
-  const int base = 12 + Word(bytes, 14);
+  const int base = Word(bytes, 10) + Word(bytes, Word(bytes, 10) + 2);
   EXPECT_EQ(Word(bytes, base), 3);
   EXPECT_NE(Word(bytes, base + 6), 0);
   EXPECT_EQ(Word(bytes, base + 8), 0);

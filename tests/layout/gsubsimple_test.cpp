@@ -315,8 +315,9 @@ TEST_F(GSUBSimple, GlyphInTwoItemsTheFirstWins) {
   auto& multiple = NewSub<TGSUBMultipleLookupSub>(TLookupKind::lkMultipleSubstitution);
   Add(multiple, {{"a", "b"}}, {{"x"}, {"y"}});
   Add(multiple, {{"b"}}, {{"z"}});
-  // coverage a, b once each; b's sequence is x y
-  EXPECT_EQ(Save(multiple), Words({1, 10, 2, 18, 18, 1, 2, 1, 2, 2, 7, 8}));
+  // coverage a, b once each; b's sequence is x y (equal sequences are only
+  // shared under compact placement)
+  EXPECT_EQ(Save(multiple), Words({1, 10, 2, 18, 24, 1, 2, 1, 2, 2, 7, 8, 2, 7, 8}));
   EXPECT_EQ(Run(*multiple.fParent, {"b"}), "x y");
 
   auto& alternate = NewSub<TGSUBAlternateLookupSub>(TLookupKind::lkAlternate);
@@ -339,8 +340,9 @@ TEST_F(GSUBSimple, LigaturesOnAGlyphRun) {
   Add(sub, {{"f"}, {"f"}, {"i"}}, {{"f_f_i"}});
   sub.PrepareForFontSave();
   EXPECT_EQ(Describe(sub.Items()), "f f i>f_f_i; f i>f_i");
-  // one LigatureSet for f: f_f_i (3 components) before f_i
-  EXPECT_EQ(Save(sub), Words({1, 8, 1, 14, 1, 1, 4, 2, 6, 14, 10, 3, 4, 5, 11, 2, 5}));
+  // one LigatureSet for f (placed first, as it refers to further tables):
+  // f_f_i (3 components) before f_i
+  EXPECT_EQ(Save(sub), Words({1, 14, 1, 8, 2, 12, 20, 1, 1, 4, 10, 3, 4, 5, 11, 2, 5}));
   TAbstractFeatureSetLookup& lookup = *sub.fParent;
   EXPECT_EQ(Run(lookup, {"a", "f", "f", "i", "f", "i"}), "a f_f_i f_i");
   EXPECT_NE(fSegment->Items(1)->fLigatureIndex, fSegment->Items(2)->fLigatureIndex);

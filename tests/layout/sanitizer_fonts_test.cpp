@@ -1,6 +1,6 @@
-// The GSUB and GPOS subtables of real fonts, read and written again, in a
-// copy of the font whose GSUB and GPOS hold nothing else: the sanitizer must
-// accept them.
+// The GSUB and GPOS subtables of real fonts, read and written again (child
+// tables placed normally and compactly), in a copy of the font whose GSUB
+// and GPOS hold nothing else: the sanitizer must accept them.
 #include <gtest/gtest.h>
 
 #include "anchortestfont.h"
@@ -10,13 +10,14 @@
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gposlookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
+#include "layout/tableoptimizer.h"
 #include "support/fixtures.h"
 #include "support/sanitizer.h"
 
 namespace vf {
 namespace {
 
-class SanitizedSubtables : public ::testing::TestWithParam<const char*> {
+class SanitizedSubtables : public ::testing::TestWithParam<std::tuple<const char*, bool>> {
 protected:
   static void SetUpTestSuite() {
     RegisterGSUBSimpleLookups();
@@ -26,8 +27,9 @@ protected:
 };
 
 TEST_P(SanitizedSubtables, WrittenSubtablesPassTheSanitizer) {
-  const std::string path = test::SystemFont(GetParam());
-  if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
+  const auto [name, compact] = GetParam();
+  const std::string path = test::SystemFont(name);
+  if (path.empty()) GTEST_SKIP() << name << " is not installed";
   const std::vector<uint8_t> font = test::ReadFileBytes(path);
   test::TAnchorTestFeatureSet fs(test::GlyphNames(font));
   fs.Set.fGlyphClasses.BeginFastGlyphId();
@@ -43,7 +45,10 @@ TEST_P(SanitizedSubtables, WrittenSubtablesPassTheSanitizer) {
       TAbstractFeatureSetLookupSub* sub = lookup->SubTables().Add(lookup->CreateSubTable());
       sub->LoadFromFontStream(in);
       TMemoryStream out;
-      sub->SaveToFontStream(out, nullptr);
+      TTableOptimizer optimizer(out, 0);
+      optimizer.fCompressOTLF = compact;
+      sub->SaveToFontStream(out, &optimizer);
+      optimizer.ProcessAll(out);
       // A contextual lookup is written in its chained form: the lookup's kind gives the type.
       written.emplace_back(LookupTypeToOpenTypeType(lookup->GetLookupKind()), out.Bytes());
     }
@@ -59,8 +64,10 @@ TEST_P(SanitizedSubtables, WrittenSubtablesPassTheSanitizer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DebianFonts, SanitizedSubtables,
-                         ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSansArabic-Regular.ttf",
-                                           "truetype/noto/NotoSansDevanagari-Regular.ttf"));
+                         ::testing::Combine(::testing::Values("truetype/dejavu/DejaVuSans.ttf",
+                                                              "truetype/noto/NotoSansArabic-Regular.ttf",
+                                                              "truetype/noto/NotoSansDevanagari-Regular.ttf"),
+                                            ::testing::Bool()));
 
 }  // namespace
 }  // namespace vf

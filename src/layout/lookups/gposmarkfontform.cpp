@@ -7,15 +7,13 @@
 // that remain and that every mark class lies below markClassCount; a
 // subtable that fails leaves the feature set as it was.
 //
-// Writing keeps the base side right behind the 12-byte header and hands the
-// child tables (coverages, the MarkArray with its Anchor tables, the Anchor
-// tables of the BaseArray, the LigatureAttach tables with theirs) to the
-// table optimizer as self-contained byte blocks, so identical ones are shared.
-// A base or ligature component without an anchor of a class keeps a null
-// offset, as it had when read: an Anchor table at (0, 0) would pull the
-// marks of that class to the glyph's origin. Every mark record gets a table.
-#include <map>
-
+// Writing hands the child tables to the table optimizer: the coverages, the
+// MarkArray and the BaseArray (Mark2Array) with their Anchor tables, and
+// for mark-to-ligature the LigatureAttach tables of the LigatureArray that
+// follows the 12-byte header; equal arrays are shared. A base or ligature
+// component without an anchor of a class keeps a null offset, as it had
+// when read: an Anchor table at (0, 0) would pull the marks of that class to
+// the glyph's origin. Every mark record gets a table.
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"

@@ -134,8 +134,8 @@ public:
   void LoadFromFontStream(TStream& aStream) override;
   void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
 
-  // The font form's base side: the offset field of the BaseArray
-  // (Mark2Array, LigatureArray) at the stream's position.
+  // The font form's base side. SaveBaseArray writes the offset field of
+  // the BaseArray (Mark2Array, LigatureArray) at the stream's position.
   virtual int GetBaseArraySize(const TGlyphClass& aBaseClass, const TAnchorClassReferenceList& aAnchorClasses) const;
   virtual void LoadBaseArray(TStream& aStream, const TOpenTypeCoverageTable& aCoverage,
                              const TAnchorClassReferenceList& aAnchorClasses);
