@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "layout/featuresetsplitter.h"
 #include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gposlookup.h"
+#include "layout/lookups/gpospairlookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -171,6 +173,93 @@ INSTANTIATE_TEST_SUITE_P(
       name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
       return name;
     });
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// A class kerning subtable too large for 16-bit offsets is split before it
+// is written; HarfBuzz applies the first subtable that covers a pair's first
+// glyph, so every pair must keep its kerning in the split subtables.
+TEST(WrittenPairKerning, SplitSubtablesKeepEveryPair) {
+  RegisterLookups();
+  const std::string path = test::SystemFont("opentype/unifont/unifont.otf");
+  ASSERT_FALSE(path.empty()) << "unifont.otf is not installed";
+  constexpr int cClasses = 200, cFirst = 0x4E00, cSecond = 0x5000;
+  const auto hex = [](int aValue) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%x", aValue);
+    return std::string(text);
+  };
+  test::TProcessResult r = Peer({"gids", path, hex(cFirst), hex(cFirst + 2 * cClasses - 1), hex(cSecond),
+                                 hex(cSecond + 2 * cClasses - 1)});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::istringstream ids(r.Output);
+  int firstGid, firstLast, secondGid, secondLast;
+  ids >> firstGid >> firstLast >> secondGid >> secondLast;
+  // Both runs of code points map to runs of glyphs.
+  ASSERT_EQ(firstLast - firstGid, 2 * cClasses - 1);
+  ASSERT_EQ(secondLast - secondGid, 2 * cClasses - 1);
+
+  test::TReaderTestSet fs(test::WordAt(test::FontTable(test::ReadFileBytes(path), "maxp"), 4));
+  const auto makeClass = [&](int aGid) {
+    TGlyphIdList glyphs;
+    glyphs.Add(static_cast<GlyphID>(aGid));
+    glyphs.Add(static_cast<GlyphID>(aGid + 1));
+    TGlyphClass* c = nullptr;
+    fs.Set.fGlyphClasses.ForceByGlyphIds(glyphs, c);
+    return c;
+  };
+  std::vector<TGlyphClass*> firsts, seconds;
+  for (int c = 0; c < cClasses; ++c) {
+    firsts.push_back(makeClass(firstGid + 2 * c));
+    seconds.push_back(makeClass(secondGid + 2 * c));
+  }
+  const auto value = [](int a, int b) { return -1 - (a * 31 + b * 17) % 120; };
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  auto& sub = static_cast<TGPOSPairLookupSub&>(*lookup->SubTables().Add(lookup->CreateSubTable()));
+  for (int a = 0; a < cClasses; ++a)
+    for (int b = 0; b < cClasses; ++b) {
+      TGPOSPair* p = sub.AddPair(firsts[static_cast<size_t>(a)], seconds[static_cast<size_t>(b)]);
+      p->fLayersFirst->AddMaster(fs.Font.M(0)).fValue.fXAdvance = static_cast<int16_t>(value(a, b));
+      p->fLayersSecond->AddMaster(fs.Font.M(0));
+    }
+  TOpenTypeFeature* kern = fs.Set.AddFeature(OTTag("kern"), false);
+  kern->fLookups.Add(lookup);
+  for (const char* script : {"DFLT", "latn"})
+    fs.Set.fScripts.ForceByEnum(OTTag(script))->ForceLanguage(DefaultLanguageSystemTag)->fFeatures.Add(kern);
+  TMemoryStream out;
+  fs.Set.SaveToFontStream(out);
+  EXPECT_GT(lookup->SubTables().Count(), 1);
+
+  const test::TScratch folder("layoutwriter_kern");
+  const std::string gpos = folder.fPath + "/GPOS.bin", written = folder.fPath + "/kern.otf";
+  test::WriteFileBytes(gpos, out.Bytes());
+  r = Peer({"embed", path, written, "-", gpos, "-", "-"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::string pairs;
+  std::vector<int> expected;
+  for (int k = 0; k < 100; ++k) {
+    const int a = k * 37 % cClasses, b = k * 53 % cClasses;
+    pairs += hex(cFirst + 2 * a + k % 2) + " " + hex(cSecond + 2 * b) + "\n";
+    expected.push_back(value(a, b));
+  }
+  const std::string pairFile = folder.fPath + "/pairs";
+  std::ofstream(pairFile) << pairs;
+  r = Peer({"kern", written, pairFile});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::istringstream advances(r.Output);
+  int applied = 0;
+  std::vector<int> found;
+  for (int withKern, without; advances >> withKern >> without;) {
+    found.push_back(withKern - without);
+    applied += withKern != without;
+  }
+  EXPECT_EQ(applied, 100);
+  EXPECT_EQ(found, expected);
+}
 
 }  // namespace
 }  // namespace vf
