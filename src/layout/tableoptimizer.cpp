@@ -56,8 +56,13 @@ uint64_t HashEntry(uint64_t aHash, const TTableOptimizerBase* aEntry) {
   return HashBytes(stream.Memory(), static_cast<size_t>(stream.Size()), HashValue(aHash, stream.Size()));
 }
 
+// Equal children: plain ones by their bytes, recursive ones (which hold no
+// bytes) structurally.
 bool SameBytes(const TTableOptimizerBase* aA, const TTableOptimizerBase* aB) {
-  if (!aA || !aB) return aA == aB;
+  if (!aA || !aB || aA == aB) return aA == aB;
+  const auto* recursiveA = dynamic_cast<const TTableOptimizerRecursive*>(aA);
+  const auto* recursiveB = dynamic_cast<const TTableOptimizerRecursive*>(aB);
+  if (recursiveA || recursiveB) return recursiveA && recursiveB && recursiveA->SameEx(*recursiveB);
   return aA->Matches(*aB);
 }
 
@@ -305,14 +310,16 @@ bool TRecursiveRefs::FindSame(TTableOptimizerRecursive& aEntry, TTableOptimizerR
   aSame = nullptr;
   aEntry.fSameHash = aEntry.SameHash();
   aEntry.fHashed = true;
+  // Entries that share another's table are not listed: the first of equal
+  // entries is the one placed.
   std::vector<TTableOptimizerRecursive*>& bucket = fIndex[aEntry.fSameHash];
   for (TTableOptimizerRecursive* e : bucket)
     if (e != &aEntry && aEntry.SameEx(*e)) {
       aSame = e;
-      break;
+      return true;
     }
   bucket.push_back(&aEntry);
-  return aSame != nullptr;
+  return false;
 }
 
 void TRecursiveRefs::Truncate(size_t aCount) {
