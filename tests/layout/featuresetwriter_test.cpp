@@ -71,6 +71,17 @@ TEST_F(FeatureSetWriter, EqualLookupsShareOneTable) {
   EXPECT_NE(WordAt(t, lookups + 2), WordAt(t, lookups + 6));
 }
 
+TEST_F(FeatureSetWriter, StaticFontWithVariationsWritesVersionOne) {
+  TOpenTypeFeature* from = Feature("rvrn", {Single(1, 2, 1)});
+  TOpenTypeFeature* to = fs.Set.AddVarFeature(OTTag("rvrn"));
+  to->fLookups.Add(Single(1, 2, 2));
+  fs.Set.fVariations.AddVariation()->fSubstitutions.AddSubstitution(from, to);
+  Language("latn", DefaultLanguageSystemTag)->fFeatures.Add(from);
+  const std::vector<uint8_t> t = Write();
+  EXPECT_EQ(WordAt(t, 2), 0);
+  EXPECT_EQ(WordAt(t, 4), 10);
+}
+
 TEST_F(FeatureSetWriter, EqualScriptsShareOneScriptTableAndLanguageSystem) {
   TOpenTypeFeature* liga = Feature("liga", {Single(1, 2, 1)});
   for (const char* script : {"cyrl", "grek", "latn"}) {
@@ -258,6 +269,47 @@ TEST(FeatureSetWriterExtensions, BigSetPassesTheSanitizer) {
   EXPECT_GT(extensions, 0);
   EXPECT_LT(extensions, 40);
   const test::TScratch folder("layoutwriter_ext");
+  const test::TProcessResult r = test::SanitizeWithTables(path, {{"GSUB", t}}, folder.fPath);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+}
+
+// Subtables of 80,000 bytes in one extension lookup: their child tables
+// cannot all follow the last subtable, so each subtable's follow it.
+TEST(FeatureSetWriterExtensions, ChildTablesFollowEachSubtableWhenSharedOnesDoNotFit) {
+  RegisterGSUBSimpleLookups();
+  const std::string path = test::SystemFont("opentype/unifont/unifont.otf");
+  ASSERT_FALSE(path.empty());
+  const std::vector<uint8_t> font = test::ReadFileBytes(path);
+  const int glyphs = test::WordAt(test::FontTable(font, "maxp"), 4);
+  ASSERT_GT(glyphs, 40002);
+  test::TReaderTestSet fs(glyphs);
+  fs.Set.fGlyphClasses.BeginFastGlyphId();
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup<TGSUBSingleLookup>();
+  for (int s = 0; s < 2; ++s) {
+    auto* sub = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables().Add(lookup->CreateSubTable()));
+    for (int g = 1; g <= 20000; ++g) {
+      TGSUBSimpleItem* item = sub->AddItem();
+      item->fInput->Add(fs.Set.fGlyphClasses.ForceByGlyphId(g + 20000 * s));
+      item->fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyphId((g * 7 + s) % 40000 + 1));
+    }
+  }
+  fs.Set.fGlyphClasses.EndFastGlyphId();
+  TOpenTypeFeature* feature = fs.Set.AddFeature(OTTag("salt"), false);
+  feature->fLookups.Add(lookup);
+  fs.Set.fScripts.ForceByEnum(OTTag("DFLT"))->ForceLanguage(DefaultLanguageSystemTag)->fFeatures.Add(feature);
+  TMemoryStream out;
+  fs.Set.SaveToFontStream(out);
+  const std::vector<uint8_t> t = out.Bytes();
+  const size_t table = WordAt(t, 8) + WordAt(t, WordAt(t, 8) + 2);
+  ASSERT_EQ(WordAt(t, table), cGSUBExtensionLookupType);
+  // (Saving cuts the subtables into smaller ones; together they still need
+  // more than 65535 bytes.)
+  ASSERT_GE(WordAt(t, table + 4), 2);
+  // The first subtable's coverage lies before the second subtable.
+  const size_t first = table + WordAt(t, table + 6), second = table + WordAt(t, table + 8);
+  const size_t wrapped1 = first + test::LongAt(t, first + 4), wrapped2 = second + test::LongAt(t, second + 4);
+  EXPECT_LT(wrapped1 + WordAt(t, wrapped1 + 2), wrapped2);
+  const test::TScratch folder("layoutwriter_ext2");
   const test::TProcessResult r = test::SanitizeWithTables(path, {{"GSUB", t}}, folder.fPath);
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
 }
