@@ -242,14 +242,14 @@ void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
   optimizer.ProcessAll(aStream);
 }
 
-void TOpenTypeFeatureSetWriter::WriteFeatureTable(TStream& aStream, const TOpenTypeFeature& aFeature) {
+void TOpenTypeFeatureSetWriter::WriteFeatureTable(TStream& aStream, TOpenTypeFeature& aFeature) {
   const int count = aFeature.fLookups.Count();
   if (count > static_cast<int>(cMaxOffset16)) RaiseError(std::string(cFeatureListTooLarge));
-  const int64_t params = const_cast<TMemoryStream&>(aFeature.fFeatureParams).Size();
+  const int64_t params = aFeature.fFeatureParams.Size();
   WriteBigEndianWord(aStream, params > 0 ? CheckedLayoutOffset(*this, 4 + 2 * static_cast<int64_t>(count), cFeatureListTooLarge) : 0);
   WriteBigEndianWord(aStream, static_cast<uint16_t>(count));
   for (const TAbstractFeatureSetLookup* l : aFeature.fLookups) WriteBigEndianWord(aStream, static_cast<uint16_t>(l->fId234));
-  if (params > 0) WriteStream(aStream, const_cast<TMemoryStream&>(aFeature.fFeatureParams));
+  if (params > 0) WriteStream(aStream, aFeature.fFeatureParams);
 }
 
 void TOpenTypeFeatureSetWriter::WriteFeatureList(TStream& aStream) {

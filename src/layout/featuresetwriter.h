@@ -31,6 +31,7 @@ namespace vf {
 class TOpenTypeFeatureSet;
 class TOpenTypeFeatureScript;
 class TOpenTypeFeatureLanguage;
+class TOpenTypeFeature;
 class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TTableOptimizer;
@@ -188,7 +189,7 @@ private:
   bool CarriesFeatureVariations() const;
   void WriteFeatureVariations(TStream& aStream);
   void WriteFeatureList(TStream& aStream);
-  void WriteFeatureTable(TStream& aStream, const class TOpenTypeFeature& aFeature);
+  void WriteFeatureTable(TStream& aStream, TOpenTypeFeature& aFeature);
   void WriteLookupList(TStream& aStream);
   void WriteLookup(TLookup& aLookup, TTableOptimizer& aOptimizer);
   void WriteExtendedSubTables(TLookup& aLookup, bool aOneBySubTable);
