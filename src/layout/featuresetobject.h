@@ -110,9 +110,16 @@ public:
   explicit TFeatureSetObjectList(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
   TFeatureSetObjectList(const TFeatureSetObjectList&) = delete;
   TFeatureSetObjectList& operator=(const TFeatureSetObjectList&) = delete;
-  virtual ~TFeatureSetObjectList() = default;
+  virtual ~TFeatureSetObjectList() {
+    if (!fOwnsItems) ReleaseAll();
+  }
 
   TOpenTypeFeatureSet* fFeatureSet;
+
+  // A list that does not own its items holds items of another list: removing
+  // them (Delete, Clear, the list's end) never frees them.
+  bool OwnsItems() const { return fOwnsItems; }
+  void SetOwnsItems(bool aOwnsItems) { fOwnsItems = aOwnsItems; }
 
   int Count() const { return static_cast<int>(fItems.size()); }
   bool ValidIndex(int aIndex) const { return aIndex >= 0 && aIndex < Count(); }
@@ -148,6 +155,11 @@ public:
     ItemAdded(*fItems.back());
     return fItems.back().get();
   }
+  // Appends an item of another list to a list that does not own its items.
+  T* AddReference(T* aItem) {
+    if (fOwnsItems) throw EFeatureSetException("An owning list cannot take an item of another list");
+    return Add(std::unique_ptr<T>(aItem));
+  }
   T* Insert(int aIndex, std::unique_ptr<T> aItem) {
     if (aIndex != Count()) Check(aIndex);
     T* item = fItems.insert(fItems.begin() + aIndex, std::move(aItem))->get();
@@ -156,7 +168,9 @@ public:
   }
   // Frees the item.
   void Delete(int aIndex) {
-    fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(Check(aIndex)));
+    const size_t at = Check(aIndex);
+    if (!fOwnsItems) (void)fItems[at].release();
+    fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(at));
     ItemsRemoved();
   }
   // Takes the item out without freeing it.
@@ -176,6 +190,7 @@ public:
     Insert(aTo, std::move(item));
   }
   void Clear() {
+    if (!fOwnsItems) ReleaseAll();
     fItems.clear();
     ItemsRemoved();
   }
@@ -215,6 +230,12 @@ protected:
     return static_cast<size_t>(aIndex);
   }
   std::vector<std::unique_ptr<T>> fItems;
+
+private:
+  void ReleaseAll() {
+    for (auto& item : fItems) (void)item.release();
+  }
+  bool fOwnsItems = true;
 };
 
 // A list of items owned elsewhere; it never frees them.

@@ -698,6 +698,13 @@ void TGlyphClassList::RemoveUnreferenced(TGlyphClass* aGlyphClass) {
 
 void TGlyphClassList::ReferenceClasses(bool) { ReferenceItems(); }
 
+void TGlyphClassList::AssignReferenced(const TGlyphClassList& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  for (const auto& c : aSource.Items())
+    if (c->fRefCount > 0) AddReference(c.get());
+}
+
 void TGlyphClassList::CalculateClassDeletionFlags() {
   for (auto& c : fItems) c->CalculateClassDeletionFlags();
 }

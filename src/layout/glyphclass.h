@@ -210,6 +210,9 @@ public:
   // Each source class into the class of its name, created when missing.
   void Merge(const TGlyphClassList& aSource);
   void RemoveUnreferenced(TGlyphClass* aGlyphClass);
+  // A list that does not own its classes becomes the classes of aSource
+  // whose reference count is above 0, in aSource's order.
+  void AssignReferenced(const TGlyphClassList& aSource);
   void ReferenceClasses(bool aIncludeSingle);
   void CalculateClassDeletionFlags();
   void CleanClasses(TGlyphClassCleanFlags aCleanFlags);

@@ -7,6 +7,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
 #include "layout/featuresetoptimizer.h"
+#include "layout/featuresetwriter.h"
 #include "layout/gdefwriter.h"
 #include "layout/layoutfont.h"
 #include "variation/variationaxes.h"
@@ -460,6 +461,8 @@ void TOpenTypeFeatureSet::PrepareForSave() {
 void TOpenTypeFeatureSet::DoLoadFromFontStream(TStream&) {
   LogAssertFmt(false, "DoLoadFromFontStream not implemented in \"%s\"", {ClassName()});
 }
+
+void TOpenTypeFeatureSet::SaveToFontStream(TStream& aStream) { TOpenTypeFeatureSetWriter(this).SaveToStream(aStream); }
 
 void TOpenTypeFeatureSet::Optimize() {
   fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.Optimize(); });

@@ -122,7 +122,7 @@ public:
 
   // Copies through the lists' own copies: the source's references become
   // this set's items at the same identifiers.
-  void AssignVX14(const TOpenTypeFeatureSet& aSource);
+  virtual void AssignVX14(const TOpenTypeFeatureSet& aSource);
   // As AssignVX14, but anchor classes and anchors are merged.
   void Merge(const TOpenTypeFeatureSet& aSource);
   // The GDEF table of the set and its font at the stream's position; run
@@ -184,6 +184,10 @@ public:
   // reads nothing from a font stream.
   void LoadFromFontStream(TStream& aStream) { DoLoadFromFontStream(aStream); }
   virtual void DoLoadFromFontStream(TStream& aStream);
+  // Writes the set as one GSUB or GPOS table at the stream's position (the
+  // set holds the lookups of one table: a half of the split set). Prepares
+  // the set for saving first (PrepareForSave).
+  void SaveToFontStream(TStream& aStream);
 
   // A new lookup of the kind, not added to any list; kinds without a
   // registered lookup class raise "Unsupported Lookup type "%d"".

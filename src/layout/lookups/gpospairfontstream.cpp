@@ -337,29 +337,24 @@ void TGPOSPairLookupSub::Split() {
     parts[k] = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + 1 + k, std::move(created)));
     parts[k]->fSaveFormat = fSaveFormat;
   }
+  // By the first classes only: a shaper applies the first subtable whose
+  // coverage holds a pair's first glyph (a class-based one answers even for
+  // a second glyph it does not list), so every first glyph keeps all its
+  // pairs in one part. A class equal to a listed one goes where that one
+  // goes.
   TGlyphClassReferenceList firsts(fFeatureSet), seconds(fFeatureSet);
   fItems->CollectClasses(firsts, seconds);
-  // The very class object is sought; one merged away as equal to a member
-  // counts as lower half.
-  const auto positions = [](const TGlyphClassReferenceList& aList) {
-    std::unordered_map<const TGlyphClass*, int> at;
-    for (int i = 0; i < aList.Count(); ++i) at.emplace(aList[i], i);
-    return at;
+  std::unordered_map<const TGlyphClass*, int> firstAt;
+  for (int i = 0; i < firsts.Count(); ++i) firstAt.emplace(firsts[i], i);
+  const int halfFirst = firsts.Count() / 2;
+  const auto upper = [&](const TGlyphClass* aClass) {
+    auto it = firstAt.find(aClass);
+    if (it == firstAt.end()) it = firstAt.emplace(aClass, aClass ? firsts.FindEqualClass(*aClass) : -1).first;
+    return it->second >= halfFirst;
   };
-  const auto firstAt = positions(firsts), secondAt = positions(seconds);
-  const auto upper = [](const std::unordered_map<const TGlyphClass*, int>& aAt, const TGlyphClass* aClass, int aHalf) {
-    auto it = aAt.find(aClass);
-    return it != aAt.end() && it->second >= aHalf;
-  };
-  const int halfFirst = firsts.Count() / 2, halfSecond = seconds.Count() / 2;
   const int before = fItems->Count();
   TGPOSPairList* const targets[3] = {parts[0]->fItems.get(), parts[1]->fItems.get(), parts[2]->fItems.get()};
-  fItems->MoveParts(
-      [&](const TGPOSPair& p) {
-        const bool f = upper(firstAt, p.fClassFirst, halfFirst), s = upper(secondAt, p.fClassSecond, halfSecond);
-        return !f && !s ? 0 : f && !s ? 1 : f && s ? 2 : 3;
-      },
-      targets);
+  fItems->MoveParts([&](const TGPOSPair& p) { return upper(p.fClassFirst) ? 1 : 0; }, targets);
   // A split that leaves every pair in one part cannot make the subtable
   // smaller: it would be split again for ever.
   int used = fItems->Count() > 0 ? 1 : 0;

@@ -259,7 +259,8 @@ private:
   void LoadFormat2(TStream& aStream, int64_t aStart);
   void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
-  // One split into quarters by the halves of the first and second classes.
+  // One split into two by the halves of the first classes, so that no first
+  // glyph has pairs in two subtables.
   void Split();
   // The index of the pairs, rebuilt when stale. Shaping workers share it:
   // it is replaced under the lock, and each caller keeps the one it got.
