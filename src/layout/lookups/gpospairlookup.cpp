@@ -208,55 +208,92 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
       fList(&aPairs),
       fChangeCount(aPairs.ChangeCount()),
       fClassGeneration(TGlyphClass::Generation()) {
-  std::unordered_set<const TGlyphClass*> listed, seen[2];  // seen as first, as second class
+  std::unordered_set<const TGlyphClass*> listed;
+  std::unordered_map<const TGlyphClass*, uint32_t> numbers[2];  // as first, as second class
   const auto remember = [&](const TGlyphClass* aClass, int aSide) {
-    if (!seen[aSide].insert(aClass).second) return;
+    const auto [at, added] = numbers[aSide].try_emplace(aClass, static_cast<uint32_t>(numbers[aSide].size()));
+    if (!added) return at->second;
     if (listed.insert(aClass).second) fClasses.push_back({aClass, aClass->ChangeStamp()});
     // A glyph twice in the class still lists the class once.
+    const TNumberedClass numbered{aClass, at->second};
     for (const TGlyphContainer* g : aClass->fGlyphs) {
-      std::vector<const TGlyphClass*>& of = (aSide == 0 ? fFirstsOf : fSecondsOf)[g];
-      if (of.empty() || of.back() != aClass) of.push_back(aClass);
+      std::vector<TNumberedClass>& of = aSide == 0 ? fFirsts[g].Classes : fSecondsOf[g];
+      if (of.empty() || of.back().Class != aClass) of.push_back(numbered);
     }
+    return at->second;
   };
   // Pairs of one first class come in runs: its glyphs' lists are found once
   // a run.
   const TGlyphClass* runClass = nullptr;
   std::vector<std::vector<TGPOSPair*>*> runLists;
+  // Each pair of classes once, in list order, with its first pair.
+  struct TCell {
+    uint32_t First, Second;
+    const TGPOSPair* Pair;
+  };
+  std::vector<TCell> cells;
   size_t position = 0;
   for (const auto& p : aPairs.Items()) {
     ++position;
     if (!p->fClassFirst || !p->fClassSecond) continue;
     fHasClassPairs = fHasClassPairs || !p->IsGlyphPair();
-    remember(p->fClassFirst, 0);
-    remember(p->fClassSecond, 1);
-    fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get());
+    const uint32_t first = remember(p->fClassFirst, 0);
+    const uint32_t second = remember(p->fClassSecond, 1);
+    if (fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get()).second)
+      cells.push_back({first, second, p.get()});
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
-      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fByFirst[g]);
+      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fFirsts[g].Pairs);
     }
     // A glyph twice in the class still lists the pair once.
     for (std::vector<TGPOSPair*>* list : runLists)
       if (list->empty() || list->back() != p.get()) list->push_back(p.get());
   }
+  // Class kerning fills most of its table: a row per first class, a column
+  // per second class, found without hashing.
+  const uint64_t tableSize = uint64_t{numbers[0].size()} * numbers[1].size();
+  if (tableSize > 0 && tableSize <= 4 * uint64_t{cells.size()} + 4096 && cells.size() < UINT32_MAX) {
+    fSecondCount = static_cast<uint32_t>(numbers[1].size());
+    fCellTable.assign(static_cast<size_t>(tableSize), 0);
+    fCellPairs.reserve(cells.size());
+    for (const TCell& c : cells) {
+      fCellPairs.push_back(c.Pair);
+      fCellTable[size_t{c.First} * fSecondCount + c.Second] = static_cast<uint32_t>(fCellPairs.size());
+    }
+    fCells.clear();
+  }
 }
 
 const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const {
-  const std::vector<TGPOSPair*>* pairs = PairsOf(aFirst);
-  const auto firsts = fFirstsOf.find(aFirst);
+  const auto first = fFirsts.find(aFirst);
+  if (first == fFirsts.end()) return nullptr;
   const auto seconds = fSecondsOf.find(aSecond);
-  if (!pairs || firsts == fFirstsOf.end() || seconds == fSecondsOf.end()) return nullptr;
+  if (seconds == fSecondsOf.end()) return nullptr;
+  const std::vector<TGPOSPair*>& pairs = first->second.Pairs;
+  const std::vector<TNumberedClass>& firsts = first->second.Classes;
   // Glyphs in very many classes: the glyph's pairs are walked instead.
-  if (firsts->second.size() * seconds->second.size() > pairs->size()) {
-    for (const TGPOSPair* p : *pairs)
+  if (firsts.size() * seconds->second.size() > pairs.size()) {
+    for (const TGPOSPair* p : pairs)
       if (p->fClassSecond->ContainsGlyph(aSecond)) return p;
     return nullptr;
   }
+  if (!fCellTable.empty()) {
+    uint32_t at = 0;
+    for (const TNumberedClass& f : firsts) {
+      const uint32_t* row = fCellTable.data() + size_t{f.Number} * fSecondCount;
+      for (const TNumberedClass& s : seconds->second) {
+        const uint32_t cell = row[s.Number];
+        if (cell != 0 && (at == 0 || cell < at)) at = cell;
+      }
+    }
+    return at == 0 ? nullptr : fCellPairs[at - 1];
+  }
   const TGPOSPair* found = nullptr;
   size_t at = 0;
-  for (const TGlyphClass* f : firsts->second)
-    for (const TGlyphClass* s : seconds->second) {
-      const auto cell = fCells.find({f, s});
+  for (const TNumberedClass& f : firsts)
+    for (const TNumberedClass& s : seconds->second) {
+      const auto cell = fCells.find({f.Class, s.Class});
       if (cell != fCells.end() && (!found || cell->second.first < at)) std::tie(at, found) = cell->second;
     }
   return found;
