@@ -222,46 +222,50 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     }
     return at->second;
   };
-  // Pairs of one first class come in runs: its glyphs' lists are found once
-  // a run.
+  // The classes first: their numbers size the table of class pairs.
+  size_t pairCount = 0;
+  for (const auto& p : aPairs.Items()) {
+    if (!p->fClassFirst || !p->fClassSecond) continue;
+    ++pairCount;
+    remember(p->fClassFirst, 0);
+    remember(p->fClassSecond, 1);
+  }
+  // Class kerning fills most of its table: a row per first class, a column
+  // per second class, found without hashing.
+  const uint64_t tableSize = uint64_t{numbers[0].size()} * numbers[1].size();
+  if (tableSize > 0 && tableSize <= 4 * uint64_t{pairCount} + 4096 && pairCount < UINT32_MAX) {
+    fSecondCount = static_cast<uint32_t>(numbers[1].size());
+    fCellTable.assign(static_cast<size_t>(tableSize), 0);
+  }
+  // Pairs of one first class come in runs: its glyphs' lists and its row
+  // are found once a run.
   const TGlyphClass* runClass = nullptr;
   std::vector<std::vector<TGPOSPair*>*> runLists;
-  // Each pair of classes once, in list order, with its first pair.
-  struct TCell {
-    uint32_t First, Second;
-    const TGPOSPair* Pair;
-  };
-  std::vector<TCell> cells;
+  uint32_t* row = nullptr;
   size_t position = 0;
   for (const auto& p : aPairs.Items()) {
     ++position;
     if (!p->fClassFirst || !p->fClassSecond) continue;
     fHasClassPairs = fHasClassPairs || !p->IsGlyphPair();
-    const uint32_t first = remember(p->fClassFirst, 0);
-    const uint32_t second = remember(p->fClassSecond, 1);
-    if (fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get()).second)
-      cells.push_back({first, second, p.get()});
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
       for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fFirsts[g].Pairs);
+      if (!fCellTable.empty()) row = fCellTable.data() + size_t{numbers[0].at(runClass)} * fSecondCount;
+    }
+    // The first pair of two classes stands for them.
+    if (row) {
+      uint32_t& cell = row[numbers[1].at(p->fClassSecond)];
+      if (cell == 0) {
+        fCellPairs.push_back(p.get());
+        cell = static_cast<uint32_t>(fCellPairs.size());
+      }
+    } else {
+      fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get());
     }
     // A glyph twice in the class still lists the pair once.
     for (std::vector<TGPOSPair*>* list : runLists)
       if (list->empty() || list->back() != p.get()) list->push_back(p.get());
-  }
-  // Class kerning fills most of its table: a row per first class, a column
-  // per second class, found without hashing.
-  const uint64_t tableSize = uint64_t{numbers[0].size()} * numbers[1].size();
-  if (tableSize > 0 && tableSize <= 4 * uint64_t{cells.size()} + 4096 && cells.size() < UINT32_MAX) {
-    fSecondCount = static_cast<uint32_t>(numbers[1].size());
-    fCellTable.assign(static_cast<size_t>(tableSize), 0);
-    fCellPairs.reserve(cells.size());
-    for (const TCell& c : cells) {
-      fCellPairs.push_back(c.Pair);
-      fCellTable[size_t{c.First} * fSecondCount + c.Second] = static_cast<uint32_t>(fCellPairs.size());
-    }
-    fCells.clear();
   }
 }
 
