@@ -29,6 +29,7 @@
 #include "font/glyphlists.h"
 #include "fontdata/componentaction.h"
 #include "fontdata/fontdatatypes.h"
+#include "fontdata/opencontours.h"
 #include "foundation/objectex.h"
 #include "outline/glyphaccess.h"
 #include "outline/layerdesignspace.h"
@@ -554,6 +555,14 @@ public:
   void InitCompositeConnections();
   // A glyph without an outline gets the missing-glyph box in every master.
   void ForceNotdefOutline(TGlyphContainer* aGlyph);
+  // The drawing options for aCurrentPPI with this font's palette; open
+  // contours are stroked at the units per em div 128 (in the editor) or
+  // div 256, scaled from 96 PPI, at least 1.
+  void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI, bool aInEditor,
+                              bool aFilledOutline, TGlyphOutlineMode aGlyphOutlineMode, TGlyphDrawMode aGlyphDrawMode);
+  // Every glyph with an empty SVG document gets one drawn from its colour
+  // layers in the current palette, strokes the units per em div 32 wide.
+  void ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine);
   void AddDefaultPalette();
   void InitPalette();
   TFontPalette& InsertPalette(int32_t aIndex);
@@ -581,6 +590,12 @@ public:
   std::string GetDisplayName();
   std::string CalcFileName();
   void SetFontTestName(const std::string& aFontName);
+  // Expands the placeholders of every record of name ids 0 to 25 in place,
+  // in ascending id order, with the default instance.
+  void ReplaceNameVariables();
+  // Stroked open contours, else the fill rule of aGlyphOutlineFillMode
+  // (0 winding, any other alternate).
+  static TGlyphOutlineMode OutlineMode(TOpenContours aOpenContours, int32_t aGlyphOutlineFillMode);
   // The pair file: "%.4X;name" with CR LF per character entry that is not
   // named after its code point ("uniXXXX"), control or private use.
   void StoreCodepointGlyphNamePairs(const std::string& aFilename);

@@ -1,5 +1,6 @@
 // Font-wide upkeep of the glyphs' usage flags, the removal of glyphs and
-// characters, the font's display and file names, and the code-point and
+// characters, the font's display and file names, the expansion of the name
+// placeholders, the outline mode for drawing, and the code-point and
 // glyph-name pair file.
 //
 // The pair file is outside input. Its reader takes at most
@@ -7,7 +8,9 @@
 // a malformed file raises EReadError naming the line and leaves the font
 // as it was.
 #include <cstdio>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -15,6 +18,7 @@
 #include "font/glyphcontainer.h"
 #include "font/univarsequences.h"
 #include "fontdata/globalmetrics.h"
+#include "fontdata/namerecords.h"
 #include "fontdata/namingrules.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
@@ -157,6 +161,25 @@ void TFontContainer::SetFontTestName(const std::string& aFontName) {
   TVarInstance& instance = *GetDefaultVarInstance();
   instance.NameFullFontName().SetDefaultName(aFontName);
   instance.NamePostScript().SetDefaultName(aFontName);
+}
+
+void TFontContainer::ReplaceNameVariables() {
+  TVarInstance* instance = GetDefaultVarInstance();
+  for (int32_t id = 0; id <= 25; ++id) {
+    TSingleNameList* list = GetSingleNameListByNameID(id);
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      TSingleName& name = list->Get(i);
+      std::string expanded = GetSingleNameOutput(instance, name, id);
+      name.Value = std::move(expanded);
+    }
+  }
+}
+
+TGlyphOutlineMode TFontContainer::OutlineMode(TOpenContours aOpenContours, int32_t aGlyphOutlineFillMode) {
+  if (aOpenContours == TOpenContours::ocSingleStroke || aOpenContours == TOpenContours::ocDoubleStroke)
+    return TGlyphOutlineMode::gomFMX_OpenContours;
+  return aGlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate : TGlyphOutlineMode::gomFMX_Winding;
 }
 
 // --- the code-point and glyph-name pair file

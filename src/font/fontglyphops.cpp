@@ -1,7 +1,8 @@
 // Font-wide glyph operations: one glyph or layer operation applied to every
 // glyph in glyph order, the component choices of export preparation, the
-// missing-glyph outline, and the palettes shared by all colour glyphs with
-// the renumbering of the colour layers' entry indexes.
+// missing-glyph outline, the drawing options and the SVG documents drawn
+// from colour layers, and the palettes shared by all colour glyphs with the
+// renumbering of the colour layers' entry indexes.
 //
 // The loops are meant to run inside an update bracket, so that their
 // changes reach the listeners once.
@@ -12,7 +13,9 @@
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
 #include "fontdata/globalmetrics.h"
+#include "fontdata/streamprimitives.h"
 #include "foundation/rounding.h"
+#include "foundation/stream.h"
 #include "layout/featuresetobject.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -185,6 +188,29 @@ void TFontContainer::ForceNotdefOutline(TGlyphContainer* aGlyph) {
     layers.AddMaster(&master).AddMissingGlyphOutlines(h * 3 / 4, h, t, t);
   }
   layers.Changed();
+}
+
+// --- drawing
+
+void TFontContainer::InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
+                                            bool aInEditor, bool aFilledOutline, TGlyphOutlineMode aGlyphOutlineMode,
+                                            TGlyphDrawMode aGlyphDrawMode) {
+  aOutlineDrawOptions.InitEx(aCurrentPPI);
+  aOutlineDrawOptions.GlyphDrawMode = aGlyphDrawMode;
+  aOutlineDrawOptions.GlyphOutlineMode = aGlyphOutlineMode;
+  aOutlineDrawOptions.FillOutline = aFilledOutline;
+  aOutlineDrawOptions.PaletteIndex = ColorPaletteIndex();
+  if (aGlyphOutlineMode == TGlyphOutlineMode::gomFMX_OpenContours) {
+    const int32_t units = fGlobalMetrics->fUnitsPerEm / (aInEditor ? 128 : 256);
+    aOutlineDrawOptions.StrokeWidth = static_cast<float>(std::max<int64_t>(1, MulDivRound(units, aCurrentPPI, 96)));
+  }
+}
+
+void TFontContainer::ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine) {
+  const int32_t strokeWidth = fGlobalMetrics->fUnitsPerEm / 32;
+  const int32_t palette = ColorPaletteIndex();
+  for (const auto& g : fItems)
+    if (g->ColorSVGDocument().Size() == 0) g->ConvertCOLRtoSVG(aIncludeCPAL, aSingleLine, strokeWidth, palette);
 }
 
 // --- palettes

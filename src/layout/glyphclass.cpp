@@ -35,45 +35,57 @@ size_t ContentKey(const std::vector<TGlyphContainer*>& aGlyphs) {
 }  // namespace
 
 // The look-ups of a glyph class list: non-single classes by name and by
-// content, single classes by their glyph, each bucket a few candidates that
-// are checked before use, and every class's position in the list, which
-// picks the first of several that match.
+// content, single classes by their glyph, each key a few candidates that
+// are checked before use; every class's position in the list, kept in the
+// class, picks the first of several that match. One node per class and
+// look-up, nothing more: readers make a class per glyph, and a large
+// font's layout makes hundreds of thousands.
 struct TGlyphClassIndex {
   std::mutex fLock;
   bool fValid = false;
-  std::unordered_map<const TGlyphClass*, size_t> fPositions;
-  std::unordered_map<std::string, std::vector<TGlyphClass*>> fByName;
-  std::unordered_map<size_t, std::vector<TGlyphClass*>> fByContent;
-  std::unordered_map<const TGlyphContainer*, std::vector<TGlyphClass*>> fSingles;
+  // Names the classes that hold their positions for this filling of the
+  // index; unique in the process.
+  uint64_t fEpoch = NewEpoch();
+  std::unordered_multimap<std::string, TGlyphClass*> fByName;
+  std::unordered_multimap<size_t, TGlyphClass*> fByContent;
+  std::unordered_multimap<const TGlyphContainer*, TGlyphClass*> fSingles;
   // Per prefix of numbered names, a number below which every number is taken.
   std::unordered_map<std::string, int32_t> fTakenBelow;
 
+  static uint64_t NewEpoch() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   void Clear() {
     fValid = false;
+    fEpoch = NewEpoch();
     fTakenBelow.clear();
-    fPositions.clear();
     fByName.clear();
     fByContent.clear();
     fSingles.clear();
   }
+  // The class is in this filling of the index.
+  bool Holds(const TGlyphClass& aClass) const { return aClass.fIndexed && aClass.fIndexEpoch == fEpoch; }
   void Add(TGlyphClass& aClass, size_t aPosition) {
     aClass.fIndexed = true;
-    fPositions[&aClass] = aPosition;
+    aClass.fIndexEpoch = fEpoch;
+    aClass.fIndexPosition = static_cast<uint32_t>(aPosition);
     if (aClass.IsSingleClass()) {
-      if (!aClass.fGlyphs.empty()) fSingles[aClass.fGlyphs.front()].push_back(&aClass);
+      if (!aClass.fGlyphs.empty()) fSingles.emplace(aClass.fGlyphs.front(), &aClass);
       return;
     }
-    fByName[aClass.fName].push_back(&aClass);
-    fByContent[ContentKey(aClass.fGlyphs)].push_back(&aClass);
+    fByName.emplace(aClass.fName, &aClass);
+    fByContent.emplace(ContentKey(aClass.fGlyphs), &aClass);
   }
-  // The first class of the bucket, in list order, that passes aTest.
+  // The first class of the key, in list order, that passes aTest.
   template <class Map, class Key, class Test>
   TGlyphClass* First(const Map& aMap, const Key& aKey, Test aTest) const {
-    const auto it = aMap.find(aKey);
-    if (it == aMap.end()) return nullptr;
     TGlyphClass* found = nullptr;
-    for (TGlyphClass* c : it->second)
-      if (aTest(*c) && (!found || fPositions.at(c) < fPositions.at(found))) found = c;
+    const auto [begin, end] = aMap.equal_range(aKey);
+    for (auto it = begin; it != end; ++it) {
+      TGlyphClass* c = it->second;
+      if (aTest(*c) && (!found || c->fIndexPosition < found->fIndexPosition)) found = c;
+    }
     return found;
   }
 };
@@ -554,11 +566,15 @@ bool TGlyphClassList::NameTaken(const std::string& aName) const {
 void TGlyphClassList::Rename(TGlyphClass& aClass, const std::string& aName) {
   std::lock_guard<std::mutex> guard(fIndex->fLock);
   TGlyphClassIndex& index = *fIndex;
-  if (index.fValid && aClass.fIndexed && !aClass.IsSingleClass() && index.fPositions.count(&aClass)) {
-    const auto old = index.fByName.find(aClass.fName);
-    if (old != index.fByName.end()) std::erase(old->second, &aClass);
+  if (index.fValid && index.Holds(aClass) && !aClass.IsSingleClass()) {
+    const auto [begin, end] = index.fByName.equal_range(aClass.fName);
+    for (auto it = begin; it != end; ++it)
+      if (it->second == &aClass) {
+        index.fByName.erase(it);
+        break;
+      }
     if (!aClass.fName.empty()) index.fTakenBelow.clear();  // a numbered name may have come free
-    index.fByName[aName].push_back(&aClass);
+    index.fByName.emplace(aName, &aClass);
   } else if (aClass.fIndexed) {
     index.Clear();
   }

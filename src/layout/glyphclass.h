@@ -148,8 +148,11 @@ private:
   friend class TGlyphClassList;
   friend struct TGlyphClassIndex;
   static uint64_t NewStamp();
-  // The list's index holds the class.
+  // The list's index has held the class; while it holds it (the same
+  // epoch), the class's position in the list.
   bool fIndexed = false;
+  uint32_t fIndexPosition = 0;
+  uint64_t fIndexEpoch = 0;
   uint64_t fChangeStamp = NewStamp();
 };
 

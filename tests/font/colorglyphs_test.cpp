@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "platform/drawing.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
+#include "truetypeglyphs.h"
 
 namespace vf {
 namespace {
@@ -355,6 +358,98 @@ TEST(ColorGlyphs, ByNameFormTravelsToAnotherFont) {
   // The foreground colour needs no palette, so the entry stays.
   EXPECT_EQ(color->ColorGlyphs().Items(0).fPaletteEntryIndex, cForegroundPaletteEntry);
   target.EndUpdate();
+}
+
+
+// The judge of SVG documents drawn from a real font's layers: "glyphs FONT
+// NAME..." prints the units per em, then fontTools' bounds of each glyph;
+// "svg FILE" the style attributes and the bounds of each path's outline.
+const char* const kLayerBounds = R"(
+import sys
+from fontTools.pens.boundsPen import BoundsPen
+def box(b): return ' '.join(str(round(v)) for v in b)
+if sys.argv[1] == 'glyphs':
+    from fontTools.ttLib import TTFont
+    f = TTFont(sys.argv[2])
+    print(f['head'].unitsPerEm)
+    gs = f.getGlyphSet()
+    for name in sys.argv[3:]:
+        pen = BoundsPen(gs)
+        gs[name].draw(pen)
+        print(box(pen.bounds))
+else:
+    from xml.dom import minidom
+    from fontTools.svgLib.path import parse_path
+    for p in minidom.parse(sys.argv[2]).getElementsByTagName('path'):
+        names = sorted(k for k in p.attributes.keys() if k != 'd')
+        pen = BoundsPen(None)
+        parse_path(p.getAttribute('d'), pen)
+        print(' '.join(n + '=' + p.getAttribute(n) for n in names) + ' | ' + box(pen.bounds))
+)";
+
+TEST(ColorGlyphs, FontWideConversionDrawsEveryEmptyDocumentFromTheCurrentPalette) {
+  const std::string path = test::SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  ASSERT_FALSE(path.empty()) << "NotoSans-Regular.ttf is not installed";
+  const test::TProcessResult glyphs = test::RunPython(kLayerBounds, {"glyphs", path, "B", "O"});
+  ASSERT_EQ(glyphs.ExitCode, 0) << glyphs.Errors;
+  std::istringstream glyphLines(glyphs.Output);
+  int unitsPerEm = 0;
+  glyphLines >> unitsPerEm >> std::ws;
+  std::string boxB, boxO;
+  std::getline(glyphLines, boxB);
+  std::getline(glyphLines, boxO);
+
+  TFontContainer font;
+  test::LoadTrueTypeGlyphs(font, path, unitsPerEm);
+  TGlyphContainer *a = nullptr, *b = nullptr, *o = nullptr, *d = nullptr, *e = nullptr;
+  ASSERT_TRUE(font.GlyphByName("A", a) && font.GlyphByName("B", b) && font.GlyphByName("O", o) &&
+              font.GlyphByName("D", d) && font.GlyphByName("E", e));
+  font.Palettes().Add().Add(0xFFFF0000);
+  font.Palettes()[0].Add(0xFF00FF00);
+  font.Palettes().Add().Add(0xFF0000FF);
+  font.Palettes()[1].Add(0x80102030);
+  font.SetColorPaletteIndex(1);
+  font.BeginUpdate();
+  a->ColorGlyphs().Add(b, 0);
+  a->ColorGlyphs().Add(o, 1);
+  d->ColorGlyphs().Add(o, 0);
+  const std::string kept = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  d->ColorSVGDocument().Write(kept.data(), static_cast<int64_t>(kept.size()));
+  font.EndUpdate();
+
+  const test::TScratch folder("colrtosvg");
+  const auto judge = [&](TGlyphContainer& aGlyph) {
+    const std::string file = folder.fPath + "/a.svg";
+    const std::string text = DocumentText(aGlyph);
+    test::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+    const test::TProcessResult peer = test::RunPython(kLayerBounds, {"svg", file});
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
+    return peer.Output;
+  };
+  // Strokes are the units per em div 32 wide (1000 / 32 = 31.25); the
+  // outlines are the layer glyphs'.
+  font.BeginUpdate();
+  font.ConvertCOLRtoSVG(true, true);
+  EXPECT_TRUE(e->States().Contains(TGlyphContainerState::gsPropertyChanged));
+  EXPECT_FALSE(d->States().Contains(TGlyphContainerState::gsPropertyChanged));
+  font.EndUpdate();
+  ASSERT_EQ(unitsPerEm, 1000);
+  const std::string stroke = " stroke-linecap=round stroke-linejoin=round";
+  EXPECT_EQ(judge(*a), "fill=none stroke=var(--color0, #0000FF)" + stroke + " stroke-width=31 | " + boxB + "\n" +
+                           "fill=none stroke=var(--color1, #102030)" + stroke +
+                           " stroke-opacity=0.50196078 stroke-width=31 | " + boxO + "\n");
+  EXPECT_EQ(DocumentText(*d), kept);
+  EXPECT_EQ(e->ColorSVGDocument().Size(), 0);
+
+  // A glyph that has a document keeps it; an emptied one is drawn anew.
+  const std::string first = DocumentText(*a);
+  font.BeginUpdate();
+  font.ConvertCOLRtoSVG(false, false);
+  EXPECT_EQ(DocumentText(*a), first);
+  a->ColorSVGDocument().Clear();
+  font.ConvertCOLRtoSVG(false, false);
+  font.EndUpdate();
+  EXPECT_EQ(judge(*a), "fill=#0000FF | " + boxB + "\nfill=#102030 fill-opacity=0.50196078 | " + boxO + "\n");
 }
 
 }  // namespace

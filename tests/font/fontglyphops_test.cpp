@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -253,6 +254,83 @@ TEST(FontGlyphOps, CurrentPaletteIsValidWhenReadAndItsChangeIsASettingsChange) {
   f.Font.SetColorPaletteEntryIndex(40);
   EXPECT_EQ(f.Font.ColorPaletteEntryIndex(), 0);
   f.Font.RemoveListener(&listener);
+}
+
+
+// --- drawing
+
+TEST(FontGlyphOps, DrawOptionsStrokeOpenContoursByUnitsPerEmAndResolution) {
+  const struct {
+    int UnitsPerEm, PPI;
+    bool InEditor;
+    TGlyphOutlineMode Mode;
+    float StrokeWidth;
+  } cases[] = {
+      {1000, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 7},    // 1000 div 128
+      {1000, 192, true, TGlyphOutlineMode::gomFMX_OpenContours, 14},
+      {1000, 96, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},   // 1000 div 256
+      {1000, 192, false, TGlyphOutlineMode::gomFMX_OpenContours, 6},
+      {2048, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 16},
+      {2048, 192, false, TGlyphOutlineMode::gomFMX_OpenContours, 16},
+      {1000, 144, false, TGlyphOutlineMode::gomFMX_OpenContours, 5},  // 4.5 rounds away from zero
+      {1000, 120, true, TGlyphOutlineMode::gomFMX_OpenContours, 9},   // 8.75
+      {200, 96, false, TGlyphOutlineMode::gomFMX_OpenContours, 1},    // never below 1
+      {1000, 192, true, TGlyphOutlineMode::gomFMX_Winding, 10},       // filled: the default stays
+      {1000, 192, false, TGlyphOutlineMode::gomFMX_Alternate, 10},
+  };
+  for (const auto& c : cases) {
+    TFontContainer font;
+    font.Init(false, 8);
+    font.GlobalMetrics().fUnitsPerEm = c.UnitsPerEm;
+    TOutlineDrawOptions o;
+    o.StrokeWidth = 99;
+    o.ShowNodes = true;
+    o.SlantOffset = 12;
+    font.InitOutlineDrawOptions(o, c.PPI, c.InEditor, false, c.Mode, TGlyphDrawMode::gdmColorSVG);
+    EXPECT_EQ(o.StrokeWidth, c.StrokeWidth) << c.UnitsPerEm << " " << c.PPI << " " << c.InEditor;
+    EXPECT_EQ(o.GlyphOutlineMode, c.Mode);
+    EXPECT_EQ(o.GlyphDrawMode, TGlyphDrawMode::gdmColorSVG);
+    EXPECT_FALSE(o.FillOutline);
+    EXPECT_FALSE(o.ShowNodes);  // reset for the resolution, the slant kept
+    EXPECT_EQ(o.SlantOffset, 12);
+    EXPECT_FLOAT_EQ(o.PenWidth, std::max(1.0f, c.PPI * 0.7f / 96));
+  }
+}
+
+TEST(FontGlyphOps, DrawOptionsTakeTheCurrentPalette) {
+  TColorFont f;
+  f.Font.Palettes().Add();
+  f.Font.SetColorPaletteIndex(1);
+  TOutlineDrawOptions o;
+  f.Font.InitOutlineDrawOptions(o, 96, true, true, TGlyphOutlineMode::gomFMX_Winding, TGlyphDrawMode::gdmColorCOLR);
+  EXPECT_EQ(o.PaletteIndex, 1);
+  EXPECT_TRUE(o.FillOutline);
+  f.Font.DeletePalette(1);  // no longer valid: the first palette
+  f.Font.InitOutlineDrawOptions(o, 96, true, true, TGlyphOutlineMode::gomFMX_Winding, TGlyphDrawMode::gdmColorCOLR);
+  EXPECT_EQ(o.PaletteIndex, 0);
+}
+
+
+TEST(FontGlyphOps, OutlineModeStrokesOpenContoursOrFollowsTheFillMode) {
+  using OC = TOpenContours;
+  using GOM = TGlyphOutlineMode;
+  const struct {
+    OC OpenContours;
+    int32_t FillMode;
+    GOM Mode;
+  } cases[] = {
+      {OC::ocClose, 0, GOM::gomFMX_Winding},
+      {OC::ocClose, 1, GOM::gomFMX_Alternate},
+      {OC::ocClose, -1, GOM::gomFMX_Alternate},
+      {OC::ocExclude, 0, GOM::gomFMX_Winding},
+      {OC::ocExclude, 2, GOM::gomFMX_Alternate},
+      {OC::ocSingleStroke, 0, GOM::gomFMX_OpenContours},
+      {OC::ocSingleStroke, 1, GOM::gomFMX_OpenContours},
+      {OC::ocDoubleStroke, 1, GOM::gomFMX_OpenContours},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TFontContainer::OutlineMode(c.OpenContours, c.FillMode), c.Mode)
+        << static_cast<int>(c.OpenContours) << " " << c.FillMode;
 }
 
 }  // namespace

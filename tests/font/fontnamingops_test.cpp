@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "font/fontcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
 #include "variation/fontmasters.h"
+#include "support/peers.h"
 #include "variation/varinstances.h"
 
 namespace vf {
@@ -19,6 +22,13 @@ struct TNamedFontFixture {
   TGlobalMetrics& Global() { return Font.GlobalMetrics(); }
   TFontContainer Font;
 };
+
+std::string CurrentYear() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_year + 1900);
+}
 
 TEST(FontNames, NameIdsReachTheGlobalAndInstanceLists) {
   TNamedFontFixture f;
@@ -64,10 +74,7 @@ TEST(FontNames, PlaceholdersExpandIgnoringCaseAndInstanceOnesNeedAnInstance) {
   f.Global().fNameLicenseURL.SetDefaultName("https://example.org/ofl");
   f.Instance().StyleName().SetDefaultName("Bold");
   f.Instance().StyleName().ForceName(1031, "Fett");
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string year = std::to_string(local.tm_year + 1900);
+  const std::string year = CurrentYear();
 
   const struct {
     const char* Text;
@@ -222,6 +229,69 @@ TEST(FontNames, FixFontNamesFillsFamilyAndStyleFromTheStyleMapNames) {
   EXPECT_TRUE(TFontContainer::ExcludeSubfamily("Regular", true));
   EXPECT_FALSE(TFontContainer::ExcludeSubfamily("regular", false));
   EXPECT_FALSE(TFontContainer::ExcludeSubfamily("Bold", false));
+}
+
+
+// The Windows name records of a font as "id language hex-of-UTF-8" lines.
+const char* const kWindowsNames = R"(
+import sys
+from fontTools.ttLib import TTFont
+for r in TTFont(sys.argv[1])['name'].names:
+    if r.platformID == 3:
+        print(r.nameID, r.langID, r.toUnicode().encode('utf-8').hex())
+)";
+
+TEST(FontNames, ReplacingTheVariablesExpandsEveryRecordInIdOrder) {
+  const std::string path = test::SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  ASSERT_FALSE(path.empty()) << "NotoSans-Regular.ttf is not installed";
+  const test::TProcessResult peer = test::RunPython(kWindowsNames, {path});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::map<std::pair<int, int>, std::string> names;
+  std::istringstream lines(peer.Output);
+  for (int id = 0, language = 0; lines >> id >> language;) {
+    std::string hex, text;
+    lines >> hex;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    names[{id, language}] = text;
+  }
+  ASSERT_EQ(names.count({9, 1033}), 1u);
+  const auto real = [&](int aId) { return names.at({aId, 1033}); };
+
+  TNamedFontFixture f;
+  for (const auto& [key, text] : names) f.Font.ForceNamingRecord(key.second, key.first, text);
+  // The new font's own names (its family) stay as they are.
+  for (int id = 0; id <= 25; ++id) {
+    const TSingleNameList* list = f.Font.GetSingleNameListByNameID(id);
+    for (int i = 0; list && i < list->Count(); ++i)
+      names.emplace(std::make_pair(id, list->Get(i).Language), list->Get(i).Value);
+  }
+  // Placeholders in real and added records; the copyright (id 0) is
+  // expanded before the id 25 record that quotes it.
+  const struct {
+    int Id, Language;
+    std::string Text, Expected;
+  } templates[] = {
+      {0, 1033, real(0) + " <Year>", real(0) + " " + CurrentYear()},
+      {0, 1031, "(c) <YEAR> <vendor>", "(c) " + CurrentYear() + " " + real(8)},
+      {10, 1033, "<Style Map Family> by <Designer>, <Version>", real(1) + " by " + real(9) + ", " + real(5)},
+      {19, 1033, "<Trademark> <PostScript> <Style Map Subfamily>", real(7) + " " + real(6) + " " + real(2)},
+      {25, 1033, "<Copyright>", real(0) + " " + CurrentYear()},
+  };
+  for (const auto& t : templates) {
+    f.Font.ForceNamingRecord(t.Language, t.Id, t.Text);
+    names[{t.Id, t.Language}] = t.Expected;
+  }
+  f.Font.ReplaceNameVariables();
+  int checked = 0;
+  for (int id = 0; id <= 25; ++id) {
+    const TSingleNameList* list = f.Font.GetSingleNameListByNameID(id);
+    for (int i = 0; list && i < list->Count(); ++i, ++checked) {
+      const auto found = names.find({id, list->Get(i).Language});
+      ASSERT_NE(found, names.end()) << id << " " << list->Get(i).Language << " " << list->Get(i).Value;
+      EXPECT_EQ(list->Get(i).Value, found->second) << id;
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(names.size()));
 }
 
 }  // namespace

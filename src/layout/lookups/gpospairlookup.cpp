@@ -208,32 +208,60 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
       fList(&aPairs),
       fChangeCount(aPairs.ChangeCount()),
       fClassGeneration(TGlyphClass::Generation()) {
-  std::unordered_set<const TGlyphClass*> listed, seen[2];  // seen as first, as second class
+  std::unordered_set<const TGlyphClass*> listed;
+  std::unordered_map<const TGlyphClass*, uint32_t> numbers[2];  // as first, as second class
   const auto remember = [&](const TGlyphClass* aClass, int aSide) {
-    if (!seen[aSide].insert(aClass).second) return;
+    const auto [at, added] = numbers[aSide].try_emplace(aClass, static_cast<uint32_t>(numbers[aSide].size()));
+    if (!added) return at->second;
     if (listed.insert(aClass).second) fClasses.push_back({aClass, aClass->ChangeStamp()});
     // A glyph twice in the class still lists the class once.
+    const TNumberedClass numbered{aClass, at->second};
     for (const TGlyphContainer* g : aClass->fGlyphs) {
-      std::vector<const TGlyphClass*>& of = (aSide == 0 ? fFirstsOf : fSecondsOf)[g];
-      if (of.empty() || of.back() != aClass) of.push_back(aClass);
+      std::vector<TNumberedClass>& of = aSide == 0 ? fFirsts[g].Classes : fSecondsOf[g];
+      if (of.empty() || of.back().Class != aClass) of.push_back(numbered);
     }
+    return at->second;
   };
-  // Pairs of one first class come in runs: its glyphs' lists are found once
-  // a run.
+  // The classes first: their numbers size the table of class pairs.
+  size_t pairCount = 0;
+  for (const auto& p : aPairs.Items()) {
+    if (!p->fClassFirst || !p->fClassSecond) continue;
+    ++pairCount;
+    remember(p->fClassFirst, 0);
+    remember(p->fClassSecond, 1);
+  }
+  // Class kerning fills most of its table: a row per first class, a column
+  // per second class, found without hashing.
+  const uint64_t tableSize = uint64_t{numbers[0].size()} * numbers[1].size();
+  if (tableSize > 0 && tableSize <= 4 * uint64_t{pairCount} + 4096 && pairCount < UINT32_MAX) {
+    fSecondCount = static_cast<uint32_t>(numbers[1].size());
+    fCellTable.assign(static_cast<size_t>(tableSize), 0);
+  }
+  // Pairs of one first class come in runs: its glyphs' lists and its row
+  // are found once a run.
   const TGlyphClass* runClass = nullptr;
   std::vector<std::vector<TGPOSPair*>*> runLists;
+  uint32_t* row = nullptr;
   size_t position = 0;
   for (const auto& p : aPairs.Items()) {
     ++position;
     if (!p->fClassFirst || !p->fClassSecond) continue;
     fHasClassPairs = fHasClassPairs || !p->IsGlyphPair();
-    remember(p->fClassFirst, 0);
-    remember(p->fClassSecond, 1);
-    fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get());
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
-      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fByFirst[g]);
+      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fFirsts[g].Pairs);
+      if (!fCellTable.empty()) row = fCellTable.data() + size_t{numbers[0].at(runClass)} * fSecondCount;
+    }
+    // The first pair of two classes stands for them.
+    if (row) {
+      uint32_t& cell = row[numbers[1].at(p->fClassSecond)];
+      if (cell == 0) {
+        fCellPairs.push_back(p.get());
+        cell = static_cast<uint32_t>(fCellPairs.size());
+      }
+    } else {
+      fCells.try_emplace({p->fClassFirst, p->fClassSecond}, position, p.get());
     }
     // A glyph twice in the class still lists the pair once.
     for (std::vector<TGPOSPair*>* list : runLists)
@@ -242,21 +270,34 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
 }
 
 const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const {
-  const std::vector<TGPOSPair*>* pairs = PairsOf(aFirst);
-  const auto firsts = fFirstsOf.find(aFirst);
+  const auto first = fFirsts.find(aFirst);
+  if (first == fFirsts.end()) return nullptr;
   const auto seconds = fSecondsOf.find(aSecond);
-  if (!pairs || firsts == fFirstsOf.end() || seconds == fSecondsOf.end()) return nullptr;
+  if (seconds == fSecondsOf.end()) return nullptr;
+  const std::vector<TGPOSPair*>& pairs = first->second.Pairs;
+  const std::vector<TNumberedClass>& firsts = first->second.Classes;
   // Glyphs in very many classes: the glyph's pairs are walked instead.
-  if (firsts->second.size() * seconds->second.size() > pairs->size()) {
-    for (const TGPOSPair* p : *pairs)
+  if (firsts.size() * seconds->second.size() > pairs.size()) {
+    for (const TGPOSPair* p : pairs)
       if (p->fClassSecond->ContainsGlyph(aSecond)) return p;
     return nullptr;
   }
+  if (!fCellTable.empty()) {
+    uint32_t at = 0;
+    for (const TNumberedClass& f : firsts) {
+      const uint32_t* row = fCellTable.data() + size_t{f.Number} * fSecondCount;
+      for (const TNumberedClass& s : seconds->second) {
+        const uint32_t cell = row[s.Number];
+        if (cell != 0 && (at == 0 || cell < at)) at = cell;
+      }
+    }
+    return at == 0 ? nullptr : fCellPairs[at - 1];
+  }
   const TGPOSPair* found = nullptr;
   size_t at = 0;
-  for (const TGlyphClass* f : firsts->second)
-    for (const TGlyphClass* s : seconds->second) {
-      const auto cell = fCells.find({f, s});
+  for (const TNumberedClass& f : firsts)
+    for (const TNumberedClass& s : seconds->second) {
+      const auto cell = fCells.find({f.Class, s.Class});
       if (cell != fCells.end() && (!found || cell->second.first < at)) std::tie(at, found) = cell->second;
     }
   return found;

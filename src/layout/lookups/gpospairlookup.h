@@ -120,8 +120,8 @@ public:
 
   // The pairs for a first glyph; nullptr when there are none.
   const std::vector<TGPOSPair*>* PairsOf(const TGlyphContainer* aGlyph) const {
-    const auto it = fByFirst.find(aGlyph);
-    return it == fByFirst.end() ? nullptr : &it->second;
+    const auto it = fFirsts.find(aGlyph);
+    return it == fFirsts.end() ? nullptr : &it->second.Pairs;
   }
   // The first pair, in list order, whose first class holds aFirst and whose
   // second class holds aSecond; nullptr when there is none. Found through
@@ -152,11 +152,27 @@ private:
       return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
     }
   };
-  using TClassesOf = std::unordered_map<const TGlyphContainer*, std::vector<const TGlyphClass*>>;
-  std::unordered_map<const TGlyphContainer*, std::vector<TGPOSPair*>> fByFirst;
-  // The first and the second classes that hold each glyph, and for each pair
-  // of classes its first pair and that pair's position in the list.
-  TClassesOf fFirstsOf, fSecondsOf;
+  // A class of the pairs with its number among the first (or second)
+  // classes.
+  struct TNumberedClass {
+    const TGlyphClass* Class;
+    uint32_t Number;
+  };
+  // A first glyph's pairs and the first classes that hold it.
+  struct TFirstGlyph {
+    std::vector<TGPOSPair*> Pairs;
+    std::vector<TNumberedClass> Classes;
+  };
+  std::unordered_map<const TGlyphContainer*, TFirstGlyph> fFirsts;
+  // The second classes that hold each glyph.
+  std::unordered_map<const TGlyphContainer*, std::vector<TNumberedClass>> fSecondsOf;
+  // For each pair of classes its first pair and that pair's position in the
+  // list: when a table by first and second class number is not much larger
+  // than the pairs, the table holds 1 + the cell's place in fCellPairs
+  // (cells in list order; 0 for none), else a map holds them.
+  uint32_t fSecondCount = 0;
+  std::vector<uint32_t> fCellTable;
+  std::vector<const TGPOSPair*> fCellPairs;
   std::unordered_map<std::pair<const TGlyphClass*, const TGlyphClass*>, std::pair<size_t, const TGPOSPair*>,
                      TClassPairHash>
       fCells;

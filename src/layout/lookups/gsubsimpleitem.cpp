@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"
@@ -194,39 +196,66 @@ void TGSUBSimpleList::SortByGlyphIndex() {
   // Items without input classes cannot be ordered by glyph: they keep their
   // order behind all others. The duplicate marks are set in a pass over the
   // sorted list, so the comparison stays a strict weak order.
-  const auto firstIndex = [](const TGSUBSimpleItem* a, int aPos) { return (*a->fInput)[aPos]->PrimaryGlyphIndex(); };
-  const auto sameInput = [&](const TGSUBSimpleItem* a, const TGSUBSimpleItem* b) {
-    if (a->fInput->Count() != b->fInput->Count()) return false;
-    for (int k = 0; k < a->fInput->Count(); ++k)
-      if (firstIndex(a, k) != firstIndex(b, k)) return false;
-    return true;
+  //
+  // Every item's key (the first glyph index of each input class, and its
+  // duplicate mark) is read once before sorting: read in the comparison it
+  // costs several dependent memory loads per step, which dominate large
+  // lists.
+  const size_t n = fItems.size();
+  if (n < 2) return;
+  struct TKey {
+    int32_t Count;
+    uint32_t Offset;  // of the glyph indexes in firsts
+    int32_t Order;    // duplicates already marked go behind the one they duplicate
   };
-  Sort([&](const TGSUBSimpleItem* a, const TGSUBSimpleItem* b) {
-    const int na = a->fInput->Count(), nb = b->fInput->Count();
-    if (na == 0 || nb == 0) return na > 0 && nb == 0;
-    const int ga = firstIndex(a, 0), gb = firstIndex(b, 0);
+  std::vector<TKey> keys(n);
+  std::vector<int32_t> firsts;
+  firsts.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TGSUBSimpleItem& item = *fItems[i];
+    const int count = item.fInput->Count();
+    keys[i] = {count, static_cast<uint32_t>(firsts.size()), item.fItemIndex == -1 ? INT32_MAX : item.fItemIndex};
+    for (int k = 0; k < count; ++k) firsts.push_back((*item.fInput)[k]->PrimaryGlyphIndex());
+  }
+  const auto sameInput = [&](const TKey& a, const TKey& b) {
+    return a.Count == b.Count && std::equal(firsts.begin() + a.Offset, firsts.begin() + a.Offset + a.Count,
+                                            firsts.begin() + b.Offset);
+  };
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t aLeft, uint32_t aRight) {
+    const TKey& a = keys[aLeft];
+    const TKey& b = keys[aRight];
+    if (a.Count == 0 || b.Count == 0) return a.Count > 0 && b.Count == 0;
+    const int32_t ga = firsts[a.Offset], gb = firsts[b.Offset];
     if (ga != gb) return ga < gb;
-    if (na != nb) return na > nb;
-    for (int k = 1; k < na; ++k) {
-      const int pa = firstIndex(a, k), pb = firstIndex(b, k);
+    if (a.Count != b.Count) return a.Count > b.Count;
+    for (int32_t k = 1; k < a.Count; ++k) {
+      const int32_t pa = firsts[a.Offset + static_cast<uint32_t>(k)], pb = firsts[b.Offset + static_cast<uint32_t>(k)];
       if (pa != pb) return pa < pb;
     }
-    // Items already marked as duplicates go behind the one they duplicate.
-    const auto order = [](const TGSUBSimpleItem* i) { return i->fItemIndex == -1 ? INT32_MAX : i->fItemIndex; };
-    return order(a) < order(b);
+    return a.Order < b.Order;
   });
+  std::vector<std::unique_ptr<TGSUBSimpleItem>> sorted;
+  sorted.reserve(n);
+  for (uint32_t i : order) sorted.push_back(std::move(fItems[i]));
+  fItems = std::move(sorted);
+  ItemsReordered();
   // Equal inputs now stand together, the earliest item first.
-  for (size_t i = 1; i < fItems.size(); ++i) {
-    TGSUBSimpleItem* prev = fItems[i - 1].get();
-    TGSUBSimpleItem* item = fItems[i].get();
-    if (item->fInput->Count() == 0 || !sameInput(prev, item)) continue;
-    item->fItemIndex = -1;
+  for (size_t i = 1; i < n; ++i) {
+    const TKey& prev = keys[order[i - 1]];
+    const TKey& key = keys[order[i]];
+    if (key.Count == 0 || !sameInput(prev, key)) continue;
+    fItems[i]->fItemIndex = -1;
   }
 }
 
 void TGSUBSimpleList::RemoveDuplicates() {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (fItems[static_cast<size_t>(i)]->fItemIndex == -1) Delete(i);
+  const auto marked = [](const std::unique_ptr<TGSUBSimpleItem>& aItem) { return aItem->fItemIndex == -1; };
+  if (std::none_of(fItems.begin(), fItems.end(), marked)) return;
+  // One pass: erasing one by one moves the rest of the list each time.
+  std::erase_if(fItems, marked);
+  ItemsRemoved();
 }
 
 void TGSUBSimpleList::RenumberItems() {
