@@ -164,20 +164,6 @@ private:
   }
 };
 
-// The lines of aExpected missing from aActual and those aActual has beyond
-// them, a few of each.
-std::string Difference(std::vector<std::string> aExpected, std::vector<std::string> aActual) {
-  std::sort(aExpected.begin(), aExpected.end());
-  std::sort(aActual.begin(), aActual.end());
-  std::vector<std::string> missing, extra;
-  std::set_difference(aExpected.begin(), aExpected.end(), aActual.begin(), aActual.end(), std::back_inserter(missing));
-  std::set_difference(aActual.begin(), aActual.end(), aExpected.begin(), aExpected.end(), std::back_inserter(extra));
-  std::string text;
-  for (size_t i = 0; i < std::min<size_t>(missing.size(), 8); ++i) text += "missing: " + missing[i] + "\n";
-  for (size_t i = 0; i < std::min<size_t>(extra.size(), 8); ++i) text += "extra: " + extra[i] + "\n";
-  return text;
-}
-
 struct TFontCase {
   const char* Path;
   int Axes;  // fvar axes, for the variation store's regions
@@ -220,7 +206,7 @@ TEST_P(LayoutTablesOfFonts, ReadAsFontToolsDecodesThem) {
     if (!tables[tag].empty()) all.Read(tag, tables[tag]);
   const std::vector<std::string> wanted = facts({"gdef ", "GSUB ", "GPOS ", "param "}, false);
   EXPECT_EQ(all.Facts().size(), wanted.size());
-  EXPECT_EQ(Difference(wanted, all.Facts()), "");
+  EXPECT_EQ(test::LineDifference(wanted, all.Facts()), "");
   // A script of both tables is one script of the feature set.
   std::set<std::string> scripts;
   for (const std::string& line : facts({"GSUB ", "GPOS "}, true)) {
@@ -243,7 +229,7 @@ TEST_P(LayoutTablesOfFonts, ReadAsFontToolsDecodesThem) {
     std::vector<std::string> languageSystems;
     for (const std::string& line : one.Facts())
       if (line.find(" langsys ") != std::string::npos) languageSystems.push_back(line);
-    EXPECT_EQ(Difference(facts({std::string(tag) + " "}, true), languageSystems), "");
+    EXPECT_EQ(test::LineDifference(facts({std::string(tag) + " "}, true), languageSystems), "");
   }
 }
 

@@ -37,20 +37,6 @@ test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
   return test::RunPython(test::FixtureText("layoutwriter_peer.py"), aArgs);
 }
 
-// The lines of aExpected missing from aActual and those aActual has beyond
-// them, a few of each.
-std::string Difference(std::vector<std::string> aExpected, std::vector<std::string> aActual) {
-  std::sort(aExpected.begin(), aExpected.end());
-  std::sort(aActual.begin(), aActual.end());
-  std::vector<std::string> missing, extra;
-  std::set_difference(aExpected.begin(), aExpected.end(), aActual.begin(), aActual.end(), std::back_inserter(missing));
-  std::set_difference(aActual.begin(), aActual.end(), aExpected.begin(), aExpected.end(), std::back_inserter(extra));
-  std::string text;
-  for (size_t i = 0; i < std::min<size_t>(missing.size(), 8); ++i) text += "missing: " + missing[i] + "\n";
-  for (size_t i = 0; i < std::min<size_t>(extra.size(), 8); ++i) text += "extra: " + extra[i] + "\n";
-  return text;
-}
-
 struct TFontCase {
   const char* Path;
   int Axes;
@@ -118,7 +104,7 @@ void CheckWrittenLayout(const std::string& aPath, const TFontCase& aCase) {
   const std::vector<std::string> expected = Lines(r.Output);
   r = Peer({"lookups", written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  EXPECT_EQ(Difference(expected, Lines(r.Output)), "");
+  EXPECT_EQ(test::LineDifference(expected, Lines(r.Output)), "");
 
   r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;

@@ -18,6 +18,7 @@
 #include "layout/layoutservices.h"
 #include "layout/opentypefeatureset.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 
 namespace vf {
@@ -96,9 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, OptimizedFonts,
                          [](const auto& aInfo) {
                            std::string n = aInfo.param.Path;
                            n = n.substr(n.rfind('/') + 1);
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
+                           return test::TestNameOf(n);
                          });
 
 }  // namespace

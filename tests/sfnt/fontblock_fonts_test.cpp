@@ -13,6 +13,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
 #include "support/fontblock.h"
 #include "support/fontfiles.h"
 #include "support/peers.h"
@@ -86,9 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, ImportedFontBlocks,
                          [](const auto& aInfo) {
                            std::string n = aInfo.param.Path;
                            n = n.substr(n.rfind('/') + 1);
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
+                           return test::TestNameOf(n);
                          });
 
 class ImportedFontBlocksSweep : public ::testing::TestWithParam<int> {};

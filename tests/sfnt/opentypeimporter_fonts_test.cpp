@@ -90,6 +90,35 @@ std::string OutlineText(TOutlineBase& aOutline, bool aCubic, bool aWhole = false
   return contours + components;
 }
 
+// Outline texts equal but for coordinates a unit apart: an interpolated
+// point that lands on a half unit rounds either way, and the peer rounds
+// halves differently from the model.
+bool SameWithinAUnit(const std::string& aOurs, const std::string& aPeer) {
+  const auto tokens = [](const std::string& aText) {
+    std::vector<std::string> out(1);
+    for (char c : aText) {
+      if (c == ' ' || c == ',' || c == ';' || c == '|') {
+        out.push_back(std::string(1, c));
+        out.emplace_back();
+      } else {
+        out.back() += c;
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> ours = tokens(aOurs), peer = tokens(aPeer);
+  if (ours.size() != peer.size()) return false;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    if (ours[i] == peer[i]) continue;
+    char* endOurs = nullptr;
+    char* endPeer = nullptr;
+    const double a = std::strtod(ours[i].c_str(), &endOurs), b = std::strtod(peer[i].c_str(), &endPeer);
+    if (ours[i].empty() || peer[i].empty() || *endOurs != '\0' || *endPeer != '\0' || std::abs(a - b) > 1)
+      return false;
+  }
+  return true;
+}
+
 struct TPeerFont {
   int Glyphs = -1;
   std::map<int, std::string> Names, Outlines;
@@ -268,9 +297,7 @@ TEST_P(ImportedFonts, ReadAsFontToolsReadsThem) { CompareWithFontTools(GetParam(
 INSTANTIATE_TEST_SUITE_P(Debian, ImportedFonts, ::testing::ValuesIn(DefaultCases()),
                          [](const auto& aInfo) {
                            std::string n = CaseName(aInfo.param);
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
+                           return test::TestNameOf(n);
                          });
 
 // Every font of the packages, and every member of the CJK collection, in
@@ -387,7 +414,7 @@ TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInst
       if (!layer) continue;
       ++compared;
       const std::string mine = OutlineText(layer->Outline(), false, true);
-      if (mine != atMaster.Outlines.at(g))
+      if (!SameWithinAUnit(mine, atMaster.Outlines.at(g)))
         diff.Add("outline", std::to_string(g) + "\n  ours " + mine.substr(0, 300) + "\n  peer " +
                                 atMaster.Outlines.at(g).substr(0, 300));
     }

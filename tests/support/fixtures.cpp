@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -48,6 +50,24 @@ std::string ExceptionMessage(const std::function<void()>& aAction) {
     return e.what();
   }
   return "";
+}
+
+std::string TestNameOf(std::string aText) {
+  for (char& c : aText)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return aText;
+}
+
+std::string LineDifference(std::vector<std::string> aExpected, std::vector<std::string> aActual) {
+  std::sort(aExpected.begin(), aExpected.end());
+  std::sort(aActual.begin(), aActual.end());
+  std::vector<std::string> missing, extra;
+  std::set_difference(aExpected.begin(), aExpected.end(), aActual.begin(), aActual.end(), std::back_inserter(missing));
+  std::set_difference(aActual.begin(), aActual.end(), aExpected.begin(), aExpected.end(), std::back_inserter(extra));
+  std::string text;
+  for (size_t i = 0; i < std::min<size_t>(missing.size(), 8); ++i) text += "missing: " + missing[i] + "\n";
+  for (size_t i = 0; i < std::min<size_t>(extra.size(), 8); ++i) text += "extra: " + extra[i] + "\n";
+  return text;
 }
 
 }  // namespace vf::test

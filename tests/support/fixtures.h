@@ -26,5 +26,11 @@ struct TScratch {
 };
 // The message of the exception aAction raises; empty when it raises none.
 std::string ExceptionMessage(const std::function<void()>& aAction);
+// A parameterised test's name made of a text (a font's file name): every
+// character but letters and digits becomes '_'.
+std::string TestNameOf(std::string aText);
+// The lines of aExpected missing from aActual and those aActual has beyond
+// them, a few of each; empty when both hold the same lines.
+std::string LineDifference(std::vector<std::string> aExpected, std::vector<std::string> aActual);
 
 }  // namespace vf::test
