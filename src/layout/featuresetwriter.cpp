@@ -43,6 +43,20 @@ uint16_t CheckedLayoutOffset(const TObjectEx& aOwner, int64_t aOffset, const cha
   return static_cast<uint16_t>(aOffset);
 }
 
+void WriteFeatureVariationsTable(TOpenTypeFeatureSet& aFeatureSet, TStream& aStream) {
+  std::vector<TOpenTypeFeatureVariation*> variations;
+  for (const auto& v : aFeatureSet.fVariations.Items())
+    if (v->fSubstitutions.Count() > 0) variations.push_back(v.get());
+  TTableOptimizer optimizer(aStream, aStream.Position());
+  WriteBigEndianCardinal(aStream, 0x00010000);
+  WriteBigEndianCardinal(aStream, static_cast<uint32_t>(variations.size()));
+  for (TOpenTypeFeatureVariation* v : variations) {
+    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarConditionSet(aStream, aStream.Position(), *v));
+    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarFeatureSubst(aStream, aStream.Position(), *v));
+  }
+  optimizer.ProcessAll(aStream);
+}
+
 // --- measuring the lookups
 
 void TLookupRefList::SortByStreamSize() {
@@ -226,20 +240,7 @@ void TOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
 }
 
 void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
-  // A variation with nothing for this table is left out: the first record
-  // whose conditions hold is the one a shaper uses, and an empty one would
-  // hide a later variation of this table.
-  std::vector<TOpenTypeFeatureVariation*> variations;
-  for (const auto& v : fFeatureSet->fVariations.Items())
-    if (v->fSubstitutions.Count() > 0) variations.push_back(v.get());
-  TTableOptimizer optimizer(aStream, aStream.Position());
-  WriteBigEndianCardinal(aStream, 0x00010000);
-  WriteBigEndianCardinal(aStream, static_cast<uint32_t>(variations.size()));
-  for (TOpenTypeFeatureVariation* v : variations) {
-    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarConditionSet(aStream, aStream.Position(), *v));
-    WriteBigEndianCardinal(aStream, optimizer.OptStoreFeatVarFeatureSubst(aStream, aStream.Position(), *v));
-  }
-  optimizer.ProcessAll(aStream);
+  WriteFeatureVariationsTable(*fFeatureSet, aStream);
 }
 
 void TOpenTypeFeatureSetWriter::WriteFeatureTable(TStream& aStream, TOpenTypeFeature& aFeature) {

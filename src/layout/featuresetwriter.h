@@ -203,4 +203,15 @@ private:
 // through aOwner.
 uint16_t CheckedLayoutOffset(const TObjectEx& aOwner, int64_t aOffset, const char* aMessage);
 
+// The FeatureVariations table of a set that holds the features and lookups
+// of one table (a half of the split set), at the stream's position; the
+// table writer writes it behind the lookup list. Features and lookups are
+// referred to by their ids, so the set's lists must be numbered
+// (RebuildIds; PrepareForSave does it). Substitutions come in feature
+// order, one per feature. A variation without substitutions is left out: the
+// first record whose conditions hold is the one a shaper uses, and an empty
+// one would hide a later variation of this table. A condition on an axis
+// the font does not use raises EFeatureSetException.
+void WriteFeatureVariationsTable(TOpenTypeFeatureSet& aFeatureSet, TStream& aStream);
+
 }  // namespace vf

@@ -135,31 +135,6 @@ private:
   int64_t fSize;
 };
 
-// Big-endian writing into a buffer whose offsets are patched later.
-class TBuffer {
-public:
-  std::vector<uint8_t> fBytes;
-  int64_t Size() const { return static_cast<int64_t>(fBytes.size()); }
-  void Word(uint32_t aValue) {
-    fBytes.push_back(static_cast<uint8_t>(aValue >> 8));
-    fBytes.push_back(static_cast<uint8_t>(aValue));
-  }
-  void Cardinal(uint32_t aValue) {
-    Word(aValue >> 16);
-    Word(aValue & 0xFFFF);
-  }
-  void PatchCardinal(int64_t aPosition, int64_t aValue) {
-    if (aValue > UINT32_MAX) throw EFeatureSetException("FeatureVariations table too large");
-    for (int i = 0; i < 4; ++i) fBytes[static_cast<size_t>(aPosition + i)] = static_cast<uint8_t>(aValue >> (24 - 8 * i));
-  }
-};
-
-template <class T>
-int IndexIn(const std::vector<T*>& aList, const T* aItem) {
-  const auto it = std::find(aList.begin(), aList.end(), aItem);
-  return it == aList.end() ? -1 : static_cast<int>(it - aList.begin());
-}
-
 }  // namespace
 
 void LoadFeatureVariationsFromFontStream(TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
@@ -185,81 +160,6 @@ void LoadFeatureVariationsFromFontStream(TOpenTypeFeatureVariationList& aVariati
     }
   }
   aVariations.RebuildIds();
-}
-
-void SaveFeatureVariationsToFontStream(const TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
-                                       const TFeatureVariationsTableLists& aLists) {
-  struct TWritten {
-    const TOpenTypeFeatureVariation* Variation;
-    std::vector<std::pair<int, const TVarFeatureSubstitution*>> Substitutions;  // by feature index
-  };
-  std::vector<TWritten> written;
-  for (const auto& v : aVariations.Items()) {
-    TWritten w{v.get(), {}};
-    for (const auto& s : v->fSubstitutions.Items()) {
-      const int index = IndexIn(aLists.Features, s->fFeatureFrom);
-      if (index >= 0) w.Substitutions.emplace_back(index, s.get());
-    }
-    if (w.Substitutions.empty()) continue;
-    std::stable_sort(w.Substitutions.begin(), w.Substitutions.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    w.Substitutions.erase(std::unique(w.Substitutions.begin(), w.Substitutions.end(),
-                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
-                          w.Substitutions.end());
-    written.push_back(std::move(w));
-  }
-
-  TBuffer b;
-  b.Word(1);
-  b.Word(0);
-  b.Cardinal(static_cast<uint32_t>(written.size()));
-  for (size_t i = 0; i < written.size(); ++i) {
-    b.Cardinal(0);
-    b.Cardinal(0);
-  }
-  for (size_t i = 0; i < written.size(); ++i) {
-    const TWritten& w = written[i];
-    const int64_t record = 8 + 8 * static_cast<int64_t>(i);
-    // ConditionSet, its conditions right behind the offsets.
-    const int64_t conditionSet = b.Size();
-    b.PatchCardinal(record, conditionSet);
-    const TVarConditions& conditions = w.Variation->fConditions;
-    b.Word(static_cast<uint32_t>(conditions.Count()));
-    for (int c = 0; c < conditions.Count(); ++c) b.Cardinal(static_cast<uint32_t>(2 + 4 * conditions.Count() + 8 * c));
-    for (const auto& c : conditions.Items()) {
-      if (c->fAxis->LocationIndex() < 0)
-        throw EFeatureSetException(
-            SafeFormat("Feature variation condition on the unused axis %s", {c->fAxis->AxisTag.ToString()}));
-      b.Word(1);
-      b.Word(static_cast<uint32_t>(c->fAxis->LocationIndex()));
-      b.Word(DoubleToF2Dot14(c->NormalizedMinValue()));
-      b.Word(DoubleToF2Dot14(c->NormalizedMaxValue()));
-    }
-    // FeatureTableSubstitution, the alternate Feature tables behind it.
-    const int64_t substitutions = b.Size();
-    b.PatchCardinal(record + 4, substitutions);
-    b.Word(1);
-    b.Word(0);
-    b.Word(static_cast<uint32_t>(w.Substitutions.size()));
-    std::vector<int64_t> offsetPositions;
-    for (const auto& [index, s] : w.Substitutions) {
-      b.Word(static_cast<uint32_t>(index));
-      offsetPositions.push_back(b.Size());
-      b.Cardinal(0);
-    }
-    for (size_t s = 0; s < w.Substitutions.size(); ++s) {
-      b.PatchCardinal(offsetPositions[s], b.Size() - substitutions);
-      std::vector<int> lookups;
-      for (const TAbstractFeatureSetLookup* lookup : w.Substitutions[s].second->fFeatureTo->fLookups) {
-        const int index = IndexIn(aLists.Lookups, lookup);
-        if (index >= 0 && std::find(lookups.begin(), lookups.end(), index) == lookups.end()) lookups.push_back(index);
-      }
-      b.Word(0);
-      b.Word(static_cast<uint32_t>(lookups.size()));
-      for (int l : lookups) b.Word(static_cast<uint32_t>(l));
-    }
-  }
-  aStream.WriteBuffer(b.fBytes.data(), b.fBytes.size());
 }
 
 }  // namespace vf

@@ -1,14 +1,12 @@
-// The FeatureVariations table of GSUB and GPOS for the feature variations
-// of a feature set: per variation a ConditionSet of format-1 conditions
-// (normalized F2Dot14 ranges on fvar axes) and a FeatureTableSubstitution
-// whose alternate Feature tables hold the substitute's lookups.
+// Reading the FeatureVariations table of GSUB and GPOS into the feature
+// variations of a feature set: per variation a ConditionSet of format-1
+// conditions (normalized F2Dot14 ranges on fvar axes) and a
+// FeatureTableSubstitution whose alternate Feature tables hold the
+// substitute's lookups. The table writer writes it
+// (WriteFeatureVariationsTable in featuresetwriter.h).
 //
 // The table refers to the FeatureList and LookupList of its own table, so
-// the caller that reads or writes those lists hands over their order. One
-// table holds what concerns it: substitutions of features in its feature
-// list, lookups in its lookup list; a variation with nothing for the table
-// is left out, so the first record that applies is the variation the model
-// finds for that table.
+// the reader of those lists hands over their order.
 //
 // Reading checks every count and offset against the bytes that remain and
 // every axis, feature and lookup index before the model is changed; bad
@@ -41,9 +39,5 @@ struct TFeatureVariationsTableLists {
 // tag of the feature it replaces.
 void LoadFeatureVariationsFromFontStream(TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
                                          const TFeatureVariationsTableLists& aLists);
-// Writes the table at the stream's position. A substitute's lookups keep
-// their order; those of the other table are left out.
-void SaveFeatureVariationsToFontStream(const TOpenTypeFeatureVariationList& aVariations, TStream& aStream,
-                                       const TFeatureVariationsTableLists& aLists);
 
 }  // namespace vf

@@ -8,6 +8,7 @@
 
 #include "fontdata/opentypetags.h"
 #include "foundation/stream.h"
+#include "layout/featuresetwriter.h"
 #include "layout/featurevariations.h"
 #include "layout/featurevariationstable.h"
 #include "layout/otlftablereader.h"
@@ -195,6 +196,14 @@ std::string Peer() {
   return test::FixtureText("featurevariations_peer.py");
 }
 
+// The FeatureVariations table the table writer writes for the set.
+std::vector<uint8_t> WrittenTable(TOpenTypeFeatureSet& aSet) {
+  aSet.RebuildIds();
+  TMemoryStream out;
+  WriteFeatureVariationsTable(aSet, out);
+  return out.Bytes();
+}
+
 // The table's lists as the peer prints them: features of our feature set
 // with the printed tags, and as many new lookups of the kind as printed.
 TFeatureVariationsTableLists ListsOf(TOpenTypeFeatureSet& aSet, const std::string& aDump, TLookupTable aTable) {
@@ -220,8 +229,10 @@ TFeatureVariationsTableLists ListsOf(TOpenTypeFeatureSet& aSet, const std::strin
 
 // fontTools builds a font whose GSUB has overlapping variations (split into
 // four records) and whose GPOS has one on 'kern' under the same conditions
-// as the last GSUB record: what we read must be what fontTools decodes, and
-// what we write for each table must decode to that table's original.
+// as the last GSUB record: what we read must be what fontTools decodes. Each
+// table read on its own into a set of that table's lists (as the split set
+// holds them when the font is written) must write back to what decodes as
+// that table's original.
 TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   const std::string folder = test::MakeScratchFolder("featurevariations");
   const std::string font = folder + "/fv.ttf";
@@ -232,7 +243,8 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
     TLookupTable Kind;
     std::string Dump;
     TFeatureVariationsTableLists Lists;
-  } tables[] = {{"GSUB", TLookupTable::ltGSUB, {}, {}}, {"GPOS", TLookupTable::ltGPOS, {}, {}}};
+    TOpenTypeFeatureSet Own;  // the table's lists alone
+  } tables[] = {{"GSUB", TLookupTable::ltGSUB, {}, {}, {}}, {"GPOS", TLookupTable::ltGPOS, {}, {}, {}}};
   for (TTable& t : tables) {
     const std::string bin = folder + "/" + t.Tag + ".bin";
     r = test::RunPython(Peer(), {"dump", font, t.Tag, bin});
@@ -242,6 +254,9 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
     const std::vector<uint8_t> bytes = test::ReadFileBytes(bin);
     TReadOnlyMemoryStream in(bytes.data(), bytes.size());
     LoadFeatureVariationsFromFontStream(fVariations, in, t.Lists);
+    t.Own.fLayoutFont = &fFont;
+    TReadOnlyMemoryStream again(bytes.data(), bytes.size());
+    LoadFeatureVariationsFromFontStream(t.Own.fVariations, again, ListsOf(t.Own, t.Dump, t.Kind));
   }
   const TFeatureVariationsTableLists& gsub = tables[0].Lists;
   const TFeatureVariationsTableLists& gpos = tables[1].Lists;
@@ -268,12 +283,9 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   EXPECT_EQ(fVariations.FindReplacement(test::TTupleLayer{0.9, 0.5}, TLookupTable::ltGPOS), nullptr);
 
   std::string spliced = font;
-  for (const TTable& t : tables) {
+  for (TTable& t : tables) {
     const std::string ours = folder + "/ours" + t.Tag + ".bin", next = folder + "/ours" + t.Tag + ".ttf";
-    {
-      TFileStream out(ours, TFileMode::fmCreate);
-      SaveFeatureVariationsToFontStream(fVariations, out, t.Lists);
-    }
+    test::WriteFileBytes(ours, WrittenTable(t.Own));
     r = test::RunPython(Peer(), {"check", spliced, t.Tag, ours, next});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(r.Output, t.Dump) << t.Tag;
@@ -296,28 +308,32 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
     EXPECT_EQ(shape(font, l.Location), shape(spliced, l.Location)) << l.Location;
     EXPECT_EQ(shape(spliced, l.Location), std::string(l.Expected) + "\n") << l.Location;
   }
-
-  // Lists that hold none of these features leave every record out.
-  TFeatureVariationsTableLists none{TLookupTable::ltGPOS, {}, gpos.Lookups};
-  TMemoryStream empty;
-  SaveFeatureVariationsToFontStream(fVariations, empty, none);
-  EXPECT_EQ(empty.Size(), 8);
 }
 
 // Damaged tables: every count, offset and index is checked before the model
 // changes.
 TEST_F(FeatureVariations, DamagedFontFormIsRefused) {
   TOpenTypeFeature* rvrn = Feature("rvrn", fGSUB);
-  TOpenTypeFeatureVariation* v = fVariations.AddVariation();
+  // A variation without substitutions is left out.
+  fSet.fVariations.AddVariation()->fConditions.AddConditionUser(Wght(), 100, 900);
+  EXPECT_EQ(WrittenTable(fSet).size(), 8u);
+  TOpenTypeFeatureVariation* v = fSet.fVariations.AddVariation();
   v->fConditions.AddConditionUser(Wdth(), 75, 100);
   v->fSubstitutions.AddSubstitution(rvrn, Feature("rvrn", fGSUB));
   const TFeatureVariationsTableLists lists{TLookupTable::ltGSUB, {rvrn}, {fGSUB}};
-  TMemoryStream written;
-  SaveFeatureVariationsToFontStream(fVariations, written, lists);
-  const uint8_t* p = static_cast<const uint8_t*>(written.Memory());
-  const std::vector<uint8_t> good(p, p + written.Size());
-  // Header 8, record 8, ConditionSet at 16 (count, offset), condition at 22,
-  // FeatureTableSubstitution at 30, its record at 36, alternate feature at 42.
+  const std::vector<uint8_t> good = WrittenTable(fSet);
+  {
+    TReadOnlyMemoryStream in(good.data(), good.size());
+    LoadFeatureVariationsFromFontStream(fVariations, in, lists);
+    ASSERT_EQ(fVariations.Count(), 1);
+    EXPECT_TRUE(fVariations[0]->fConditions.Matches(v->fConditions));
+    ASSERT_EQ(fVariations[0]->fSubstitutions.Count(), 1);
+    EXPECT_EQ(fVariations[0]->fSubstitutions[0]->fFeatureFrom, rvrn);
+    EXPECT_EQ(fVariations[0]->fSubstitutions[0]->fFeatureTo->fLookups[0], fGSUB);
+  }
+  // Header 8, record 8, FeatureTableSubstitution at 16, its record at 22,
+  // ConditionSet at 28 (count, offset), condition at 34, alternate feature
+  // at 42.
   ASSERT_EQ(good.size(), 48u);
 
   struct {
@@ -329,10 +345,10 @@ TEST_F(FeatureVariations, DamagedFontFormIsRefused) {
       {"version", 1, 2, "Unsupported FeatureVariations version 2.0"},
       {"record count", 7, 9, "Truncated FeatureVariations records"},
       {"condition set offset", 11, 200, "Truncated ConditionSet"},
-      {"condition count", 17, 40, "Truncated ConditionSet"},
-      {"axis index", 25, 5, "Feature variation condition on axis 5; the font has 2 axes"},
-      {"substitution count", 35, 30, "Truncated FeatureTableSubstitution records"},
-      {"feature index", 37, 1, "Feature variation substitutes feature 1; the feature list has 1 features"},
+      {"condition count", 29, 40, "Truncated ConditionSet"},
+      {"axis index", 37, 5, "Feature variation condition on axis 5; the font has 2 axes"},
+      {"substitution count", 21, 30, "Truncated FeatureTableSubstitution records"},
+      {"feature index", 23, 1, "Feature variation substitutes feature 1; the feature list has 1 features"},
       {"lookup count", 45, 9, "Truncated alternate Feature table"},
       {"lookup index", 47, 3, "Feature variation substitute uses lookup 3; the lookup list has 1 lookups"},
   };
@@ -358,8 +374,7 @@ TEST_F(FeatureVariations, DamagedFontFormIsRefused) {
   // A condition on an axis the font does not use cannot be written.
   Wdth()->axisUsed = false;
   fFont.fAxes.RebuildIds();
-  TMemoryStream refused;
-  EXPECT_THROW(SaveFeatureVariationsToFontStream(fVariations, refused, lists), EFeatureSetException);
+  EXPECT_THROW(WrittenTable(fSet), EFeatureSetException);
 }
 
 }  // namespace

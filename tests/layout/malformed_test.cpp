@@ -14,6 +14,7 @@
 #include "fontdata/opentypetags.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
+#include "layout/featuresetwriter.h"
 #include "layout/featurevariationstable.h"
 #include "layout/gdeffeaturesetreader.h"
 #include "layout/glyphpositioning.h"
@@ -299,8 +300,9 @@ TEST_F(MalformedProject, DamagedFeatureVariationsReadOrRaise) {
   lists.Table = TLookupTable::ltGSUB;
   for (int i = 0; i < fSet.fFeatures.Count(); ++i) lists.Features.push_back(fSet.fFeatures[i]);
   for (int i = 0; i < fSet.fLookups.Count(); ++i) lists.Lookups.push_back(fSet.fLookups[i]);
+  fSet.RebuildIds();
   TMemoryStream table;
-  SaveFeatureVariationsToFontStream(fSet.fVariations, table, lists);
+  WriteFeatureVariationsTable(fSet, table);
   std::vector<uint8_t> bytes = table.Bytes();
   ASSERT_GT(bytes.size(), 16u);
   Damage(bytes, 0, 900, 200, true, [&](TStream& aStream) {
