@@ -257,6 +257,21 @@ TEST(OpenTypeImporter, GlyphsSharingGlyfDataAreReadWithinTwiceTheTable) {
   EXPECT_FALSE(in.Font.IsUpdating());
 }
 
+TEST(OpenTypeImporter, GlyphsSharingGvarDataAreReadWithinTwiceTheTable) {
+  // Every odd glyph's variation data made the whole data block.
+  TBytes font = SmallFont(kInter);
+  const size_t gvar = TableOffset(font, "gvar");
+  const uint32_t glyphs = Be(font, gvar + 12, 2);
+  const bool longOffsets = (Be(font, gvar + 14, 2) & 1) != 0;
+  const int width = longOffsets ? 4 : 2;
+  const uint32_t all = Be(font, gvar + 20 + width * glyphs, width);
+  ASSERT_GE(glyphs, 8u);
+  for (uint32_t i = 1; i < glyphs; ++i) PutBe(font, gvar + 20 + width * i, i % 2 ? 0 : all, width);
+  TImport in(font);
+  EXPECT_EQ(in.Error, "The gvar table is not valid, as its glyphs share more data than the table holds.");
+  EXPECT_FALSE(in.Font.IsUpdating());
+}
+
 TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {
   for (const char* path : {kDejaVu, kCantarell, kInter}) {
     SCOPED_TRACE(path);
