@@ -777,10 +777,12 @@ void TArrangement::Link(TArrangementResult& aResult) {
       const int32_t s = startOf(hh);
       auto it = seen.find(s);
       if (it != seen.end() && it->second < stack.size()) {
-        std::vector<std::pair<int32_t, bool>> piece(stack.begin() + long(it->second), stack.end());
-        for (size_t k = it->second; k < at.size(); ++k) seen.erase(at[k]);
-        stack.resize(it->second);
-        at.resize(it->second);
+        // The erasing below takes it with it.
+        const size_t from = it->second;
+        std::vector<std::pair<int32_t, bool>> piece(stack.begin() + long(from), stack.end());
+        for (size_t k = from; k < at.size(); ++k) seen.erase(at[k]);
+        stack.resize(from);
+        at.resize(from);
         Emit(piece, aResult);
       }
       seen[s] = stack.size();

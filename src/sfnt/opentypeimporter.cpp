@@ -499,6 +499,12 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   TReadOnlyMemoryStream glyfStream = TableBytes(*glyf);
   const int64_t glyfSize = glyfStream.Size();
   const int count = std::min<int>(maxp->fNumGlyphs, fFontContainer.Count());
+  // loca may point several glyphs at the same bytes. A few bytes of flags
+  // with repeat counts make tens of thousands of points, so the bytes read
+  // for all glyphs together stay within twice the table: sharing beyond
+  // that is refused rather than decoded again and again.
+  const int64_t readLimit = 2 * glyfSize;
+  int64_t read = 0;
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
@@ -510,6 +516,9 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
     if (end != start) {
       TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
       if (end > start && end <= glyfSize) {
+        read += end - start;
+        if (read > readLimit)
+          RaiseError("The font is not valid, as its glyphs share more glyf data than the table holds.");
         try {
           layer->Outline().LoadFromGlyfStream(glyfStream, i, start, end);
         } catch (const Exception&) {

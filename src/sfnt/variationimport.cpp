@@ -118,6 +118,9 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
     for (int64_t& o : offsets) o = longOffsets ? ReadBigEndianCardinal(aStream) : 2 * int64_t{ReadBigEndianWord(aStream)};
     fGlyphVariations.Clear();
     std::vector<uint8_t> bytes;
+    // Glyphs whose offsets share bytes are read again for each of them: the
+    // bytes read for all glyphs together stay within twice the table.
+    int64_t read = 0;
     for (int i = 0; i < glyphCount; ++i) {
       TTupleVariationHeaders& headers =
           fGlyphVariations.Add(std::make_unique<TTupleVariationHeaders>(&fFontContainer[i]->Layers()));
@@ -127,6 +130,9 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
         TWarningCollector::Add("Glyph variation data out of bounds");
         continue;
       }
+      read += to - from;
+      if (read > 2 * size)
+        RaiseFontExceptionFmt("The gvar table is not valid, as its glyphs share more data than the table holds.", {});
       bytes.resize(static_cast<size_t>(to - from));
       aStream.SetPosition(start + dataOffset + from);
       aStream.ReadBuffer(bytes.data(), bytes.size());

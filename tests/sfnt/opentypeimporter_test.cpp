@@ -194,6 +194,84 @@ TEST(OpenTypeImporter, DirectoryOddities) {
   EXPECT_EQ(plain.Importer.Warnings(), std::vector<std::string>{});
 }
 
+// A font of aGlyphs glyphs whose loca points every odd glyph at the bytes of
+// one glyph of 2,000 points (a few hundred bytes of repeated flags), the
+// even ones at an empty range.
+TBytes SharedGlyfFont(int aGlyphs) {
+  const test::TScratch folder("importer_shared");
+  const std::string target = folder.fPath + "/shared.ttf";
+  const test::TProcessResult r = test::RunPython(R"PY(
+import io, struct, sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
+n = int(sys.argv[1])
+names = ['.notdef'] + ['g%d' % i for i in range(1, n)]
+big = Glyph()
+big.numberOfContours, big.endPtsOfContours = 1, [1999]
+big.coordinates, big.flags = GlyphCoordinates([(0, 0)] * 2000), bytearray([1] * 2000)
+big.program = ttProgram.Program()
+big.program.fromBytecode(b'')
+glyphs = {name: Glyph() for name in names}
+glyphs['g1'] = big
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x41: 'g1'})
+fb.setupGlyf(glyphs, calcGlyphBounds=False)
+fb.setupHorizontalMetrics({name: (500, 0) for name in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2()
+fb.setupPost()
+buf = io.BytesIO()
+fb.font.save(buf)
+data = bytearray(buf.getvalue())
+records = {bytes(data[12 + 16 * i:16 + 16 * i]): struct.unpack('>III', data[16 + 16 * i:28 + 16 * i])
+           for i in range(struct.unpack('>H', data[4:6])[0])}
+loca, head = records[b'loca'][1], records[b'head'][1]
+short = struct.unpack('>h', data[head + 50:head + 52])[0] == 0
+size = 2 if short else 4
+get = lambda i: struct.unpack_from('>H' if short else '>I', data, loca + size * i)[0]
+start, end = get(1), get(2)
+for i in range(2, n):
+    struct.pack_into('>H' if short else '>I', data, loca + size * i, end if i % 2 == 0 else start)
+struct.pack_into('>H' if short else '>I', data, loca + size * n, end)
+open(sys.argv[2], 'wb').write(data)
+)PY",
+                                                 {std::to_string(aGlyphs), target});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  return test::ReadFileBytes(target);
+}
+
+TEST(OpenTypeImporter, GlyphsSharingGlyfDataAreReadWithinTwiceTheTable) {
+  // Two glyphs on the same bytes are read.
+  {
+    TImport in(SharedGlyfFont(4));
+    ASSERT_EQ(in.Error, "");
+    ASSERT_EQ(in.Font.Count(), 4);
+    EXPECT_FALSE(in.Font[1]->Layers().DefaultMaster()->Outline().IsEmpty());
+    EXPECT_FALSE(in.Font[3]->Layers().DefaultMaster()->Outline().IsEmpty());
+  }
+  // A thousand would make two million points out of a few kilobytes.
+  TImport in(SharedGlyfFont(2000));
+  EXPECT_EQ(in.Error, "The font is not valid, as its glyphs share more glyf data than the table holds.");
+  EXPECT_FALSE(in.Font.IsUpdating());
+}
+
+TEST(OpenTypeImporter, GlyphsSharingGvarDataAreReadWithinTwiceTheTable) {
+  // Every odd glyph's variation data made the whole data block.
+  TBytes font = SmallFont(kInter);
+  const size_t gvar = TableOffset(font, "gvar");
+  const uint32_t glyphs = Be(font, gvar + 12, 2);
+  const bool longOffsets = (Be(font, gvar + 14, 2) & 1) != 0;
+  const int width = longOffsets ? 4 : 2;
+  const uint32_t all = Be(font, gvar + 20 + width * glyphs, width);
+  ASSERT_GE(glyphs, 8u);
+  for (uint32_t i = 1; i < glyphs; ++i) PutBe(font, gvar + 20 + width * i, i % 2 ? 0 : all, width);
+  TImport in(font);
+  EXPECT_EQ(in.Error, "The gvar table is not valid, as its glyphs share more data than the table holds.");
+  EXPECT_FALSE(in.Font.IsUpdating());
+}
+
 TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {
   for (const char* path : {kDejaVu, kCantarell, kInter}) {
     SCOPED_TRACE(path);
