@@ -91,6 +91,10 @@ protected:
 private:
   void ReportStartFailure(int aError);
   void AppendMessage(const std::string& aData);
+  // Reads until the program ends or a stop request ends it; true when it was
+  // terminated.
+  bool RunLoop();
+  std::string ProgramName() const;
 
   std::atomic<uint32_t> fExitCode{cNoExitCode};
   std::string fFileName;
@@ -98,7 +102,6 @@ private:
   std::vector<std::string> fParameters;
   TChildProcess fProcess;
   std::atomic<TConsoleAppState> fAppState{TConsoleAppState::casNotRunning};
-  std::atomic<bool> fTermEvent{false};
   mutable std::mutex fLock;  // guards fLastError
   std::string fLastError;
   std::string fMessage;

@@ -60,16 +60,19 @@ public:
   bool Write(const std::string& aData);
   void CloseInput();
 
-  // Whether the child has ended, without reaping it.
+  // Whether the child has ended, without reaping it (also true when it was
+  // reaped by someone else).
   bool HasEnded();
   // Waits up to aTimeoutMs (negative: without limit) for the child's end and
   // reaps it. True with its exit code (128 + the signal number when a signal
   // ended it); false on time-out, or when the status cannot be read (then
   // LastErrno tells why).
   bool WaitForExit(int aTimeoutMs, int& aExitCode);
+  static constexpr int cDefaultTerminateGraceMs = 5000;
   // Sends SIGTERM to the child's process group and, when the child has not
-  // ended after aGraceMs, SIGKILL. True when the child ended (reaped).
-  bool Terminate(int aGraceMs = 5000);
+  // ended after aGraceMs, SIGKILL (waiting up to 5000 ms more). True when the
+  // child ended (it is reaped then).
+  bool Terminate(int aGraceMs = cDefaultTerminateGraceMs);
 
   int LastErrno() const { return fLastErrno; }
   // Closes the parent's ends of the pipes.
