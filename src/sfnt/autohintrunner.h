@@ -13,7 +13,9 @@
 // Use: auto runner = TThreadEx::New<TTTFAutoHintRunner>(); set the events and
 // any leading parameters ("--symbol"); HintFont(in, out); wait for the thread
 // (WaitFor); Terminate() to abort. All events are called on the runner's
-// thread, so their handlers only store or hand on values.
+// thread, so their handlers only store or hand on values. A runner stopped
+// before its thread got to start the program reports nothing: ExitCode()
+// stays 0xFFFFFFFF and LastError() empty.
 #pragma once
 
 #include <cstdint>
