@@ -1,5 +1,7 @@
 #include "sfnt/autohintrunner.h"
 
+#include <vector>
+
 #include <filesystem>
 
 #include "foundation/inifile.h"
@@ -118,6 +120,18 @@ void TTTFAutoHintRunner::DoHintingProgress(uint8_t aProgress) {
 void TTTFAutoHintRunner::DataReceived(const std::string& aData) {
   if (!IsBlank(aData)) {
     fWriteData += aData;
+    // ttfautohint itself writes its progress to an unbuffered stream as
+    // " 10%", " 20%" ... on one line, so each step arrives as its own chunk.
+    if (aData.size() % 4 == 0) {
+      std::vector<uint8_t> steps;
+      for (size_t i = 0; i < aData.size(); i += 4) {
+        const char* step = aData.data() + i;
+        if (step[0] != ' ' || step[1] < '0' || step[1] > '9' || step[2] < '0' || step[2] > '9' || step[3] != '%')
+          return;
+        steps.push_back(static_cast<uint8_t>((step[1] - '0') * 10 + (step[2] - '0')));
+      }
+      for (const uint8_t progress : steps) DoHintingProgress(progress);
+    }
     return;
   }
   if (fWriteData.empty()) return;

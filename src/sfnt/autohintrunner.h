@@ -4,7 +4,7 @@
 // program gets "--verbose", the options, the input and the output path as
 // separate arguments. Output that arrives as chunks holding two digits and a
 // percent sign followed by a chunk of only line breaks is reported as
-// progress; a run that ends with exit code 0 reports progress 100 and then
+// progress, and so are the hinter's own " NN%" steps; a run that ends with exit code 0 reports progress 100 and then
 // OnHintingDone(0, ""), any other end OnHintingDone(code, message): the
 // program's last output, "ttfautohint terminated with errorcode %d",
 // "ttfautohint not found" (code 0xFFFFFFFF), or "Aborted" (code 0xFFFFFFFE)

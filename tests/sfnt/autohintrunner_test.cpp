@@ -146,7 +146,7 @@ TEST(AutoHintRunner, TheCommandLineTextQuotesWhatNeedsIt) {
     EXPECT_EQ(TThreadedConsoleAppRunner::QuoteParameter(parameter), quoted) << parameter;
 }
 
-TEST(AutoHintRunner, ProgressComesFromTwoDigitsAndAPercentSignFollowedByALineBreak) {
+TEST(AutoHintRunner, ProgressComesFromTwoDigitsAndAPercentSign) {
   struct TCase {
     std::vector<std::string> Chunks;
     std::vector<int> Progress;
@@ -159,7 +159,10 @@ TEST(AutoHintRunner, ProgressComesFromTwoDigitsAndAPercentSignFollowedByALineBre
       {{"42%", "\r\n", "\n", "07%", " \n"}, {42, 7}, {"42%", "07%"}},
       {{"ab%", "\n"}, {0}, {"ab%"}},
       {{" 5%", "\n"}, {5}, {" 5%"}},
-      {{"\n", "  6253 glyphs\n   ", " 10%", " 20%", "\n"}, {}, {"  6253 glyphs\n    10% 20%"}},
+      // The hinter's own form: one " NN%" step per chunk, or several in one.
+      {{"\n", "  6253 glyphs\n   ", " 10%", " 20%", " 30% 40%", "\n"}, {10, 20, 30, 40},
+       {"  6253 glyphs\n    10% 20% 30% 40%"}},
+      {{" 10%x", "\n"}, {}, {" 10%x"}},
   };
   for (const auto& c : cases) {
     auto runner = NewRunner();
@@ -297,8 +300,11 @@ TEST(AutoHintRunner, HintsDejaVuSansIntoAFontThePeersAccept) {
   const std::string output = dir.fPath + "/hinted font.ttf";
   RunToEnd(*runner, font, output);
   EXPECT_EQ(runner->fCode, 0u) << runner->fMessage;
-  ASSERT_FALSE(runner->fProgress.empty());
+  // The hinter's steps as it runs, then 100 from the exit code.
+  ASSERT_GE(runner->fProgress.size(), 3u);
   EXPECT_EQ(runner->fProgress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(runner->fProgress.begin(), runner->fProgress.end()));
+  EXPECT_LT(runner->fProgress.front(), 100);
   // The hinter's own progress line went through the output collection.
   ASSERT_FALSE(runner->fCompleted.empty());
   EXPECT_NE(runner->fCompleted[0].find("glyphs"), std::string::npos) << runner->fCompleted[0];
