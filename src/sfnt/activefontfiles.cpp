@@ -140,6 +140,14 @@ struct TActiveFontFiles::TConfigReader {
           if (kind != "acceptfont" && kind != "rejectfont") continue;
           for (pugi::xml_node glob : list.children("glob"))
             (kind == "acceptfont" ? fAcceptGlobs : fRejectGlobs).push_back(Trimmed(glob.child_value()));
+          if (kind == "rejectfont")
+            for (pugi::xml_node pattern : list.children("pattern")) {
+              const pugi::xml_node element = pattern.child("patelt");
+              if (element && !element.next_sibling("patelt") &&
+                  std::string_view(element.attribute("name").value()) == "scalable" &&
+                  Trimmed(element.child_value("bool")) == "false")
+                fOwner.fRejectsBitmapFonts = true;
+            }
         }
       }
     }
@@ -236,6 +244,7 @@ struct TActiveFontFiles::TConfigReader {
 void TActiveFontFiles::ReadAll(const std::string& aConfigFile) {
   fFileNames.clear();
   fFontFolders.clear();
+  fRejectsBitmapFonts = false;
   TConfigReader reader{*this, ParentFolder(aConfigFile), {}, {}, {}, {}, 0};
   reader.ReadConfigFile(aConfigFile);
   if (const std::string data = DataHomeFolder(); !data.empty()) reader.AddFolder(JoinPath(data, "fonts"));

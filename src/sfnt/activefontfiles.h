@@ -13,7 +13,8 @@
 // relative names lie beside the main configuration file, "xdg" below
 // $XDG_CONFIG_HOME), <reset-dirs/>, and the file-name globs of <selectfont>
 // (a file a <rejectfont> glob matches is left out unless an <acceptfont> glob
-// matches it too). The XML is parsed without its document type: no DTD and no
+// matches it too; of the patterns there, only the rule against fonts that do
+// not scale is taken, see RejectsBitmapFonts). The XML is parsed without its document type: no DTD and no
 // entity beyond XML's own. Includes go at most 16 deep and never back into a
 // file being read; a configuration file that cannot be read is skipped and
 // the others still count.
@@ -47,6 +48,11 @@ public:
   // The folders walked, in the order the configuration gives them.
   const std::vector<std::string>& FontFolders() const { return fFontFolders; }
 
+  // The configuration leaves out fonts that do not scale (a <rejectfont>
+  // pattern of scalable false): the readers of the files then drop the faces
+  // that are only monochrome bitmaps.
+  bool RejectsBitmapFonts() const { return fRejectsBitmapFonts; }
+
   // Whether a file name has one of the four font extensions.
   static bool HasFontExtension(const std::string& aFileName);
 
@@ -55,6 +61,7 @@ private:
 
   std::vector<std::string> fFileNames;
   std::vector<std::string> fFontFolders;
+  bool fRejectsBitmapFonts = false;
 };
 
 }  // namespace vf

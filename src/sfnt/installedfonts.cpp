@@ -81,7 +81,7 @@ void TRegistryFontInfoItem::AssignInfo(const TGeneralFontInfoItem& aInfo) {
   FVFontType = aInfo.FVFontType;
 }
 
-void TRegistryFontFileItem::ProcessFiles() {
+void TRegistryFontFileItem::ProcessFiles(bool aDropBitmapOnly) {
   fItems.clear();
   fErrorText.clear();
   fFileSize = 0;
@@ -102,7 +102,7 @@ void TRegistryFontFileItem::ProcessFiles() {
       fErrorText = e.what();
     }
     face->CollectionIndex = -1;
-    fItems.push_back(std::move(face));
+    if (!(aDropBitmapOnly && light.BitmapOnly())) fItems.push_back(std::move(face));
   } else if (TTrueTypeCollection::IsValidTrueTypeCollection(fFileName, members)) {
     TTrueTypeCollection collection;
     try {
@@ -154,7 +154,7 @@ void TInstalledFontsThread::Perform() {
     if (Terminated()) return;
     auto item = std::make_unique<TRegistryFontFileItem>(fileName);
     try {
-      item->ProcessFiles();
+      item->ProcessFiles(fFileNames.RejectsBitmapFonts());
     } catch (const std::exception& e) {
       // One file that cannot be read at all never ends the scan.
       LogWarning("%s: %s", {fileName, e.what()});
@@ -295,7 +295,7 @@ bool TInstalledFonts::FindFace(const std::string& aFontName, bool aIsBold, bool 
     TRegistryFontFileItems batch;
     for (const std::string& fileName : files.FileNames()) {
       batch.push_back(std::make_unique<TRegistryFontFileItem>(fileName));
-      batch.back()->ProcessFiles();
+      batch.back()->ProcessFiles(files.RejectsBitmapFonts());
     }
     DoFontProcessed(batch);
   }

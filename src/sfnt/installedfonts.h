@@ -54,8 +54,9 @@ public:
   // Reads the file anew: a single font gives one face with collection index
   // -1 (of type fdtError when it cannot be read), a collection one face per
   // member (none when it cannot be read). A file that cannot be read keeps
-  // the reason in ErrorText.
-  void ProcessFiles();
+  // the reason in ErrorText. aDropBitmapOnly leaves out a single font that is
+  // only monochrome bitmaps (TOpenTypeLight::BitmapOnly).
+  void ProcessFiles(bool aDropBitmapOnly = false);
 
   const std::string& FileName() const { return fFileName; }
   int64_t FileSize() const { return fFileSize; }

@@ -87,7 +87,33 @@ void TOpenTypeLight::ReadCmapEncodings(TStream& aTable) {
   });
 }
 
+bool TOpenTypeLight::OnlyGlyphZeroHasData(TStream& aFont, int64_t aHead, int64_t aLoca, int64_t aLocaLength) {
+  bool result = false;
+  ReadTableData(TTag("loca"), [&] {
+    aFont.SetPosition(aHead + 50);
+    const bool longOffsets = ReadBigEndianWord(aFont) != 0;
+    const int64_t entries = aLocaLength / (longOffsets ? 4 : 2);
+    aFont.SetPosition(aLoca);
+    const auto next = [&]() -> uint32_t {
+      return longOffsets ? ReadBigEndianCardinal(aFont) : uint32_t{ReadBigEndianWord(aFont)} * 2;
+    };
+    int withData = 0;
+    int64_t firstWithData = -1;
+    uint32_t previous = entries > 0 ? next() : 0;
+    for (int64_t i = 1; i < entries && withData < 2; ++i) {
+      const uint32_t current = next();
+      if (current > previous) {
+        if (withData++ == 0) firstWithData = i - 1;
+      }
+      previous = current;
+    }
+    result = withData == 1 && firstWithData == 0;
+  });
+  return result;
+}
+
 void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
+  fBitmapOnly = false;
   fPrefPlatformID = -1;
   fPrefPlatformSpecificEncodingID = -1;
   fFontTables.Clear();
@@ -104,6 +130,8 @@ void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
   if (12 + numTables * kDirectoryEntrySize > fFontDataSize) RaiseError(kNotAFont);
 
   bool trueTypeOutlines = false, variations = false, layout = false;
+  bool cffOutlines = false, monochromeStrikes = false, colourBitmaps = false;
+  int64_t head = -1, loca = -1, locaLength = 0;
   for (uint16_t i = 0; i < numTables; ++i) {
     fsFont.SetPosition(12 + i * kDirectoryEntrySize);
     const TTag tag = TTag::FromCardinal(ReadBigEndianCardinal(fsFont));
@@ -113,6 +141,17 @@ void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
     if (int64_t{offset} + length > fFontDataSize) RaiseError(kNotAFont);
     if (tag == TTag("glyf")) {
       trueTypeOutlines = true;
+    } else if (tag == TTag("CFF ") || tag == TTag("CFF2")) {
+      cffOutlines = true;
+    } else if (tag == TTag("EBLC") || tag == TTag("bloc")) {
+      monochromeStrikes = true;
+    } else if (tag == TTag("CBDT") || tag == TTag("sbix")) {
+      colourBitmaps = true;
+    } else if (tag == TTag("head")) {
+      if (length >= 54) head = offset;
+    } else if (tag == TTag("loca")) {
+      loca = offset;
+      locaLength = length;
     } else if (tag == TTag("fvar")) {
       variations = true;
     } else if (tag == TTag("GPOS") || tag == TTag("GSUB") || tag == TTag("DSIG")) {
@@ -133,6 +172,10 @@ void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
         fFontTables.Add(std::move(os2));
       }
     }
+  }
+
+  if (monochromeStrikes && !colourBitmaps && !cffOutlines) {
+    fBitmapOnly = !trueTypeOutlines || (head >= 0 && loca >= 0 && OnlyGlyphZeroHasData(fsFont, head, loca, locaLength));
   }
 
   using enum TFontDataType;

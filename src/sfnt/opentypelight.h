@@ -44,17 +44,25 @@ public:
   int32_t PrefPlatformID() const { return fPrefPlatformID; }
   int32_t PrefPlatformSpecificEncodingID() const { return fPrefPlatformSpecificEncodingID; }
   const TGeneralFontInfoItem& GeneralFontInfoItem() const { return *fGeneralFontInfoItem; }
+  // A font of monochrome bitmap strikes (EBLC or bloc) with no outlines to
+  // speak of: no glyf, CFF or CFF2, or a glyf whose only glyph with data is
+  // glyph 0. Colour bitmaps (CBDT, sbix) count as scalable. The font
+  // configuration's rule against fonts that do not scale leaves such fonts out.
+  bool BitmapOnly() const { return fBitmapOnly; }
 
   TExceptionClass ExceptionClass() const override;
 
 private:
   void ReadCmapEncodings(TStream& aTable);
+  // Whether loca gives data to no glyph but glyph 0.
+  static bool OnlyGlyphZeroHasData(TStream& aFont, int64_t aHead, int64_t aLoca, int64_t aLocaLength);
 
   uint32_t fVersion = 0;
   TFontTables fFontTables;
   int64_t fFontDataSize = 0;
   int32_t fPrefPlatformID = -1;
   int32_t fPrefPlatformSpecificEncodingID = -1;
+  bool fBitmapOnly = false;
   std::unique_ptr<TGeneralFontInfoItem> fGeneralFontInfoItem;
 };
 

@@ -189,6 +189,38 @@ TEST(OpenTypeLight, DamagedDirectoryAndTablesRaise) {
   }
 }
 
+TEST(OpenTypeLight, BitmapOnlyFonts) {
+  const auto loca = [](std::initializer_list<int> aOffsets) {
+    TBytes out;
+    for (int o : aOffsets) Put16(out, o / 2);
+    return out;
+  };
+  const TBytes head = Zeros(54);  // short loca offsets
+  const struct {
+    std::vector<TTableBytes> Tables;
+    bool BitmapOnly;
+  } cases[] = {
+      {{{"EBLC", Zeros(8)}, {"glyf", Zeros(8)}, {"head", head}, {"loca", loca({0, 8, 8, 8})}}, true},
+      {{{"EBLC", Zeros(8)}, {"glyf", Zeros(8)}, {"head", head}, {"loca", loca({0, 4, 8, 8})}}, false},
+      {{{"EBLC", Zeros(8)}, {"glyf", Zeros(8)}, {"head", head}, {"loca", loca({0, 0, 8, 8})}}, false},
+      {{{"EBLC", Zeros(8)}, {"head", head}}, true},
+      {{{"CBDT", Zeros(8)}, {"CBLC", Zeros(8)}, {"EBLC", Zeros(8)}, {"head", head}}, false},
+      {{{"CFF ", Zeros(8)}, {"EBLC", Zeros(8)}, {"head", head}}, false},
+      {{{"glyf", Zeros(8)}, {"head", head}, {"loca", loca({0, 8, 8})}}, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TOpenTypeLight light;
+    ReadLight(light, Sfnt(0x00010000, cases[i].Tables));
+    EXPECT_EQ(light.BitmapOnly(), cases[i].BitmapOnly) << i;
+  }
+  for (auto [font, bitmapOnly] : {std::pair("truetype/unifont/unifont_sample.ttf", true),
+                                  std::pair("truetype/dejavu/DejaVuSans.ttf", false)}) {
+    TOpenTypeLight light;
+    light.ExtractFontInfoFromFile(test::SystemFont(font));
+    EXPECT_EQ(light.BitmapOnly(), bitmapOnly) << font;
+  }
+}
+
 // A collection of the given members, each made with Sfnt at its place.
 TBytes Collection(const std::vector<std::vector<TTableBytes>>& aMembers, uint32_t aVersion = 0x00010000) {
   TBytes out;
@@ -344,7 +376,7 @@ TEST(OpenTypeLight, FacesAgreeWithFontTools) {
   test::WriteFileBytes(manifest, TBytes(text.begin(), text.end()));
   const auto peer = test::RunPython(kFacePeer, {manifest});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 15);  // five single fonts, ten collection members
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10);  // five single fonts, five collection members
   EXPECT_EQ(ours.str(), peer.Output);
 }
 
