@@ -1,6 +1,7 @@
 #include "foundation/charactermappings.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/codepages.h"
 #include "foundation/unicodereferencedata.h"
@@ -197,7 +198,32 @@ void TFontCharacterMappings::Clear() {
   fUnicodeBlocksExtended.Clear();
 }
 
-int TFontCharacterMappings::GetFontDataMappingsFromStream(TStream& aFontData) {
+namespace {
+std::mutex gFaceFinderLock;
+TFontCharacterMappings::TInstalledFaceFinder gFaceFinder;
+}  // namespace
+
+void TFontCharacterMappings::SetInstalledFaceFinder(TInstalledFaceFinder aFinder) {
+  std::lock_guard<std::mutex> guard(gFaceFinderLock);
+  gFaceFinder = std::move(aFinder);
+}
+
+int TFontCharacterMappings::GetFontDataMappings(const std::string& aFontName, bool aIsBold, bool aIsItalic) {
+  TInstalledFaceFinder finder;
+  {
+    std::lock_guard<std::mutex> guard(gFaceFinderLock);
+    finder = gFaceFinder;
+  }
+  std::string fileName;
+  int faceIndex = 0;
+  if (!finder || !finder(aFontName, aIsBold, aIsItalic, fileName, faceIndex)) {
+    Clear();
+    return kNoFontData;
+  }
+  return GetFontDataMappingsFromFile(fileName, faceIndex);
+}
+
+int TFontCharacterMappings::GetFontDataMappingsFromStream(TStream& aFontData, int aFaceIndex) {
   Clear();
   const int64_t size = aFontData.Size();
   if (size <= 0) return kNoFontData;
@@ -208,10 +234,12 @@ int TFontCharacterMappings::GetFontDataMappingsFromStream(TStream& aFontData) {
   uint32_t tag = 0, numTables = 0;
   int64_t directory = 0;
   if (!font.Long(0, tag)) return kNoFontData;
-  if (tag == 0x74746366) {  // 'ttcf': the first font of the collection
-    uint32_t first = 0;
-    if (!font.Long(12, first)) return kNoFontData;
-    directory = first;
+  if (tag == 0x74746366) {  // 'ttcf': member aFaceIndex of the collection
+    uint32_t count = 0, member = 0;
+    if (!font.Long(8, count) || aFaceIndex < 0 || static_cast<uint32_t>(aFaceIndex) >= count ||
+        !font.Long(12 + 4 * int64_t{aFaceIndex}, member))
+      return kNoFontData;
+    directory = member;
     if (!font.Long(directory, tag)) return kNoFontData;
   }
   if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565 && tag != 0x74797031) return kNoFontData;
@@ -229,10 +257,10 @@ int TFontCharacterMappings::GetFontDataMappingsFromStream(TStream& aFontData) {
   return kNoCmap;
 }
 
-int TFontCharacterMappings::GetFontDataMappingsFromFile(const std::string& aFileName) {
+int TFontCharacterMappings::GetFontDataMappingsFromFile(const std::string& aFileName, int aFaceIndex) {
   try {
     TFileStream file(aFileName, TFileMode::fmOpenRead);
-    return GetFontDataMappingsFromStream(file);
+    return GetFontDataMappingsFromStream(file, aFaceIndex);
   } catch (const std::exception&) {
     Clear();
     return kNoFontData;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +54,21 @@ public:
   static constexpr int kCmapReadFailed = -3;
   static constexpr int kNoFontData = -4;
 
+  // Finds an installed face by its face name and style: the file and the
+  // collection member (0 for a single font). The installed-font list of the
+  // font file subsystem sets it; without one no installed font is found.
+  using TInstalledFaceFinder = std::function<bool(const std::string& aFontName, bool aIsBold, bool aIsItalic,
+                                                  std::string& aFileName, int& aFaceIndex)>;
+  static void SetInstalledFaceFinder(TInstalledFaceFinder aFinder);
+
   void Clear();
-  // Copies the cmap table of a font file (or of the first font of a
+  // Copies the cmap table of the installed face named aFontName in that style;
+  // kNoFontData when there is no such face.
+  int GetFontDataMappings(const std::string& aFontName, bool aIsBold, bool aIsItalic);
+  // Copies the cmap table of a font file (or of member aFaceIndex of a
   // collection) into TheMappingStream; on failure the stream stays empty.
-  int GetFontDataMappingsFromStream(TStream& aFontData);
-  int GetFontDataMappingsFromFile(const std::string& aFileName);
+  int GetFontDataMappingsFromStream(TStream& aFontData, int aFaceIndex = 0);
+  int GetFontDataMappingsFromFile(const std::string& aFileName, int aFaceIndex = 0);
 
   TPreferredMapping GetPreferredMappingFromStream();
   TCharacterMappingInfo GetGlyphIndexFromStream(int64_t CharacterValue);

@@ -14,7 +14,7 @@ void NewXmlDocument(pugi::xml_document& aDocument) {
 }
 
 void LoadXmlDocument(pugi::xml_document& aDocument, std::string_view aBytes, const std::string& aWhat,
-                     TExceptionClass aError) {
+                     TExceptionClass aError, TXmlDocumentType aDocumentType) {
   const std::source_location here = std::source_location::current();
   // The document type is parsed only to be found and refused.
   const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata | pugi::parse_doctype;
@@ -23,7 +23,7 @@ void LoadXmlDocument(pugi::xml_document& aDocument, std::string_view aBytes, con
     aError(SafeFormat("%s is not well-formed XML (%s at byte %d).", {aWhat, parsed.description(), parsed.offset}),
            here);
   for (pugi::xml_node n = aDocument.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_doctype) {
+    if (n.type() == pugi::node_doctype && aDocumentType == TXmlDocumentType::xdtRefuse) {
       aDocument.reset();
       aError(SafeFormat("%s has a document type declaration, which is not allowed.", {aWhat}), here);
     }

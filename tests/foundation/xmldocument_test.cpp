@@ -26,6 +26,18 @@ TEST(XmlDocument, RefusesDocumentTypesAndMalformedText) {
   }
 }
 
+TEST(XmlDocument, SkippedDocumentTypesExpandNothing) {
+  pugi::xml_document doc;
+  LoadXmlDocument(doc, "<!DOCTYPE a [<!ENTITY lol \"lol\">]><a>&lol;</a>", "x", ExceptionClassOf<EXmlTestError>(),
+                  TXmlDocumentType::xdtSkip);
+  EXPECT_STREQ(doc.child("a").child_value(), "&lol;");
+  LoadXmlDocument(doc, "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig/>", "x",
+                  ExceptionClassOf<EXmlTestError>(), TXmlDocumentType::xdtSkip);
+  EXPECT_TRUE(doc.child("fontconfig"));
+  EXPECT_THROW(LoadXmlDocument(doc, "<a><b></a>", "x", ExceptionClassOf<EXmlTestError>(), TXmlDocumentType::xdtSkip),
+               EXmlTestError);
+}
+
 TEST(XmlDocument, KeepsWhiteSpaceAndLineEnds) {
   pugi::xml_document doc;
   LoadXmlDocument(doc, "<a><v>  two\r\nlines </v><w>   </w><x>&amp;&lt;&#65;&unknown;</x></a>", "x",

@@ -1,0 +1,120 @@
+#include "sfnt/truetypecollection.h"
+
+#include "fontdata/namingtable.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/substream.h"
+#include "sfnt/collectionheader.h"
+#include "sfnt/infoexchange.h"
+#include "sfnt/os2table.h"
+
+namespace vf {
+
+namespace {
+
+constexpr uint32_t kCollectionTag = 0x74746366;  // 'ttcf'
+const char* const kNotAFont = "This is not a valid font file.";
+
+bool IsKnownVersion(uint32_t aVersion) { return aVersion == 0x00010000 || aVersion == 0x00020000; }
+
+}  // namespace
+
+// --- one member
+
+TExceptionClass TTrueTypeCollectionFont::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
+
+TTableName* TTrueTypeCollectionFont::FontTableName() const {
+  return dynamic_cast<TTableName*>(FontTables.TableByName(TTag("name")));
+}
+
+TTableOS_2* TTrueTypeCollectionFont::FontTableOS_2() const {
+  return dynamic_cast<TTableOS_2*>(FontTables.TableByName(TTag("OS/2")));
+}
+
+void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList) {
+  FontTables.Clear();
+  fTrueTypeBasedOutlines = false;
+  const int64_t size = fsFont.Size();
+  const int64_t start = fsFont.Position();
+  if (start + 12 > size) RaiseError(kNotAFont);
+  FVersion = ReadBigEndianCardinal(fsFont);
+  fNumberOfTables = ReadBigEndianWord(fsFont);
+  if (start + 12 + 16 * int64_t{fNumberOfTables} > size) RaiseError(kNotAFont);
+  for (int i = 0; i < fNumberOfTables; ++i) {
+    fsFont.SetPosition(start + 12 + 16 * int64_t{i});
+    const TTag tag = TTag::FromCardinal(ReadBigEndianCardinal(fsFont));
+    ReadBigEndianCardinal(fsFont);  // checksum
+    const uint32_t offset = ReadBigEndianCardinal(fsFont);
+    const uint32_t length = ReadBigEndianCardinal(fsFont);
+    if (int64_t{offset} + length > size) RaiseError(kNotAFont);
+    if (tag == TTag("glyf")) {
+      fTrueTypeBasedOutlines = true;
+    } else if ((tag == TTag("name") || tag == TTag("OS/2")) && !FontTables.TableByName(tag)) {
+      TSubStream window(fsFont, offset, length);
+      if (tag == TTag("name")) {
+        auto name = std::make_unique<TTableName>();
+        ReadTableData(tag, [&] { name->LoadFromStreamLight(window); });
+        FontTables.Add(std::move(name));
+      } else {
+        auto os2 = std::make_unique<TTableOS_2>();
+        os2->LoadFromStream(window);
+        FontTables.Add(std::move(os2));
+      }
+    }
+  }
+  TGeneralFontInfoItem& item = aList.Add();
+  item.FVFontType =
+      fTrueTypeBasedOutlines ? TFontDataType::fdtTrueTypeCollectionTT : TFontDataType::fdtTrueTypeCollectionCFF;
+  if (const TTableName* name = FontTableName()) name->AddFontNameInfo(item, -1, -1);
+  if (const TTableOS_2* os2 = FontTableOS_2()) AddGeneralFontInfo(*os2, item);
+}
+
+// --- the collection
+
+TExceptionClass TTrueTypeCollection::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
+
+bool TTrueTypeCollection::IsValidTrueTypeCollection(const std::string& aFilename, int& aNumFonts) {
+  try {
+    TFileStream file(aFilename, TFileMode::fmOpenRead);
+    const int64_t size = file.Size();
+    if (size < 200) return false;
+    if (ReadBigEndianCardinal(file) != kCollectionTag) return false;
+    if (!IsKnownVersion(ReadBigEndianCardinal(file))) return false;
+    const uint32_t count = ReadBigEndianCardinal(file);
+    aNumFonts = static_cast<int>(std::min<uint32_t>(count, INT32_MAX));
+    if (count > static_cast<uint64_t>(file.Remaining()) / 4) return false;
+    for (uint32_t i = 0; i < count; ++i)
+      if (ReadBigEndianCardinal(file) >= size) return false;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TTrueTypeCollection::ExtractFontInfoFromFile(const std::string& aFilename) {
+  TFileStream file(aFilename, TFileMode::fmOpenRead);
+  ExtractFontInfoFromStream(file);
+}
+
+void TTrueTypeCollection::ExtractFontInfoFromStream(TStream& fsFont) {
+  fFontDataSize = fsFont.Size();
+  TheGeneralFontInfoList.Clear();
+  if (!TFontCollectionHeader::IsCollection(fsFont)) return;
+  TFontCollectionHeader header;
+  header.LoadFromStream(fsFont);
+  if (!IsKnownVersion(uint32_t{header.fMajorVersion} << 16 | header.fMinorVersion)) return;
+  for (int i = 0; i < header.Count(); ++i) {
+    fsFont.SetPosition(header.Offset(i));
+    TTrueTypeCollectionFont member;
+    member.ExtractFontNameFromStream(fsFont, TheGeneralFontInfoList);
+  }
+  std::string registryName;
+  for (int i = 0; i < TheGeneralFontInfoList.Count(); ++i) {
+    if (i > 0) registryName += " & ";
+    registryName += TheGeneralFontInfoList.GetGeneralFontInfo(i).FullFontName();
+  }
+  registryName += " (TrueType)";
+  for (int i = 0; i < TheGeneralFontInfoList.Count(); ++i)
+    TheGeneralFontInfoList.GetGeneralFontInfo(i).SetFontNameForRegistry(registryName);
+}
+
+}  // namespace vf
