@@ -119,14 +119,18 @@ TEST_P(WebFonts, Woff2NoLargerThanThePeers) {
   EXPECT_LE(oursSize, peerSize) << "ours " << oursSize << ", woff2_compress " << peerSize;
 }
 
-TEST_P(WebFonts, ReadsFontToolsWebFonts) {
-  for (const char* flavor : {"woff", "woff2"}) {
-    const std::string web = Path(std::string("fonttools.") + flavor), back = Path(std::string("back-") + flavor + ".ttf");
-    const test::TProcessResult r = test::RunWoffPeer({"flavor", fFont, web, flavor});
-    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    test::ImportWoff(web, back);
-    test::ExpectSameFont(fFont, back);
-  }
+TEST_P(WebFonts, ReadsFontToolsWoff) {
+  const test::TProcessResult r = test::RunWoffPeer({"flavor", fFont, Path("peer.woff"), "woff"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  test::ImportWoff(Path("peer.woff"), Path("back.ttf"));
+  test::ExpectSameFont(fFont, Path("back.ttf"));
+}
+
+TEST_P(WebFonts, ReadsFontToolsWoff2) {
+  const test::TProcessResult r = test::RunWoffPeer({"flavor", fFont, Path("peer.woff2"), "woff2"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  test::ImportWoff(Path("peer.woff2"), Path("back.ttf"));
+  test::ExpectSameFont(fFont, Path("back.ttf"));
 }
 
 TEST_P(WebFonts, ReadsWoff2CompressWebFonts) {
