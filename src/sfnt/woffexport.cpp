@@ -200,8 +200,10 @@ bool TWOFFExporter::BuildTransformedGlyf() {
   TTrueTypeTableInfoList& tables = fFontLight.Tables();
   TTrueTypeTableInfo* head = tables.GetTableByTag(kHead);
   TTrueTypeTableInfo* loca = tables.GetTableByTag(kLoca);
+  TTrueTypeTableInfo* glyf = tables.GetTableByTag(kGlyf);
   if (!loca) RaiseError("Input font does not contain a (valid) loca table");
-  if (!fFontContainer || !head) return false;
+  if (!fFontContainer || !head || !glyf) return false;
+  TMemoryStream& glyfBytes = glyf->fStream;
   TMemoryStream& locaBytes = loca->fStream;
   const int16_t indexFormat = static_cast<int16_t>(WordAt(head->fStream, 50));
   const int numGlyphs = fFontContainer->Count();
@@ -216,6 +218,17 @@ bool TWOFFExporter::BuildTransformedGlyf() {
 
   TMemoryStream nContours, nPoints, flags, glyphs, composites, boxes, instructions;
   std::vector<uint8_t> bitmap(4 * ((static_cast<size_t>(numGlyphs) + 31) / 32), 0);
+  // The box the input stores for a glyph goes with it: a decoder computes
+  // the box of a simple glyph from its points unless one is given.
+  const auto writeBox = [&](int aGlyph, const int16_t (&aBox)[4]) {
+    for (int16_t v : aBox) WriteBigEndianSmallInt(boxes, v);
+    bitmap[static_cast<size_t>(aGlyph) >> 3] |= static_cast<uint8_t>(0x80 >> (aGlyph & 7));
+  };
+  const auto storedBox = [&](int64_t aStart, int64_t aLength, int16_t (&aBox)[4]) {
+    if (aLength < 10 || aStart + 10 > glyfBytes.Size()) return false;
+    for (int k = 0; k < 4; ++k) aBox[k] = static_cast<int16_t>(WordAt(glyfBytes, aStart + 2 + 2 * k));
+    return true;
+  };
   for (int i = 0; i < numGlyphs; ++i) {
     TGlyphLayerMaster* layer = (*fFontContainer)[i]->Layers().DefaultMaster();
     TOutlineBase* outline = layer ? &layer->Outline() : nullptr;
@@ -243,6 +256,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         }
         WriteBigEndianSmallInt(nContours, static_cast<int16_t>(contours.size()));
         int32_t lastX = 0, lastY = 0;  // deltas run on across contours
+        int16_t pointBox[4] = {32767, 32767, -32768, -32768};
         for (const TContour* c : contours) {
           Write255UInt16(nPoints, static_cast<uint16_t>(c->Count()));
           for (int32_t k = 0; k < c->Count(); ++k) {
@@ -251,8 +265,14 @@ bool TWOFFExporter::BuildTransformedGlyf() {
             WriteTriplet(flags, glyphs, p->OnCurve, x - lastX, y - lastY);
             lastX = x;
             lastY = y;
+            pointBox[0] = static_cast<int16_t>(std::min<int32_t>(pointBox[0], x));
+            pointBox[1] = static_cast<int16_t>(std::min<int32_t>(pointBox[1], y));
+            pointBox[2] = static_cast<int16_t>(std::max<int32_t>(pointBox[2], x));
+            pointBox[3] = static_cast<int16_t>(std::max<int32_t>(pointBox[3], y));
           }
         }
+        int16_t box[4];
+        if (storedBox(offset(i), dataLength, box) && !std::equal(box, box + 4, pointBox)) writeBox(i, box);
         TMemoryStream& code = outline->InstructionStream();
         if (code.Size() > 0xFFFF) return false;
         Write255UInt16(glyphs, static_cast<uint16_t>(code.Size()));
@@ -268,12 +288,15 @@ bool TWOFFExporter::BuildTransformedGlyf() {
           Write255UInt16(glyphs, static_cast<uint16_t>(code.Size()));
           WriteStream(instructions, code);
         }
-        const TDoubleRect& box = outline->BoundingBox();
-        WriteBigEndianSmallInt(boxes, BoxValue(box.Left));
-        WriteBigEndianSmallInt(boxes, BoxValue(box.Top));
-        WriteBigEndianSmallInt(boxes, BoxValue(box.Right));
-        WriteBigEndianSmallInt(boxes, BoxValue(box.Bottom));
-        bitmap[static_cast<size_t>(i) >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
+        int16_t box[4];
+        if (!storedBox(offset(i), dataLength, box)) {
+          const TDoubleRect& r = outline->BoundingBox();
+          box[0] = BoxValue(r.Left);
+          box[1] = BoxValue(r.Top);
+          box[2] = BoxValue(r.Right);
+          box[3] = BoxValue(r.Bottom);
+        }
+        writeBox(i, box);
         break;
       }
       case TGlyphType::gtHybrid:

@@ -4,11 +4,13 @@
 // back into the source's tables, which the OpenType importer opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/fontfiles.h"
 #include "support/peers.h"
 #include "woffpeer.h"
 
@@ -146,6 +148,32 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WebFonts, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TWebFontCase>& aInfo) {
                            return test::TestNameOf(std::filesystem::path(aInfo.param.Font).stem().string());
                          });
+
+// Every single-font file of the importer's sweep, in four shards side by
+// side: our WOFF and WOFF2 read back by our reader as the source's tables,
+// and the WOFF2 passes the sanitizer. Only under VF_FULL_SWEEP=1.
+class WebFontSweep : public testing::TestWithParam<int> {};
+
+TEST_P(WebFontSweep, PackageFonts) {
+  if (!std::getenv("VF_FULL_SWEEP")) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to convert every font";
+  std::vector<std::string> fonts;
+  for (const test::TFontFileMember& f : test::ImporterSweepFonts())
+    if (f.Member == 0 && std::filesystem::path(f.Path).extension() != ".ttc") fonts.push_back(f.Path);
+  for (const std::string& font : test::Shard(fonts, GetParam(), 4)) {
+    SCOPED_TRACE(font);
+    test::TScratch scratch("webfontsweep");
+    for (int version : {1, 2}) {
+      const std::string web = scratch.fPath + (version == 1 ? "/font.woff" : "/font.woff2");
+      const std::string back = scratch.fPath + "/back" + std::to_string(version) + ".ttf";
+      test::ExportWoff(font, web, version);
+      if (version == 2) test::ExpectSanitized(web);
+      test::ImportWoff(web, back);
+      test::ExpectSameFont(font, back);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, WebFontSweep, testing::Range(0, 4));
 
 }  // namespace
 }  // namespace vf
