@@ -63,7 +63,8 @@ const TMemberFont& MemberFont() {
                           static_cast<uint16_t>(count));
     light.SaveToStream(member);
     f.Bytes = member.Bytes();
-    f.Path = test::MakeScratchFolder("benchwoff") + "/NotoSansCJK-0.otf";
+    static const test::TScratch scratch("benchwoff");  // removed at exit
+    f.Path = scratch.fPath + "/NotoSansCJK-0.otf";
     test::WriteFileBytes(f.Path, f.Bytes);
     return f;
   }();
