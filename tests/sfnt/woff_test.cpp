@@ -318,7 +318,7 @@ TBytes TransformedGlyf(const TBytes& aContours, const TBytes& aComposite, const 
   return s.Bytes();
 }
 
-TEST(WOFF2Refusals, MessagesOfThePart) {
+TEST(WOFF2Refusals, EachRefusalHasItsMessage) {
   const TBytes component = {0x00, 0x02, 0x00, 0x00, 0x05, 0x05};  // xy offsets, glyph 0
   const TBytes noBox = {0, 0, 0, 0};
   const TBytes compositeGlyf = TransformedGlyf({0xFF, 0xFF}, component, noBox);
