@@ -125,10 +125,10 @@
 
   function showStatus() {
     var status = document.getElementById("font-status");
-    var spec = "16px \"" + family + "\"";
-    document.fonts.load(spec).then(function (faces) {
+    var query = "16px \"" + family + "\"";
+    document.fonts.load(query).then(function (faces) {
       var loaded = faces.length > 0 && faces.every(function (f) { return f.status === "loaded"; });
-      status.textContent = loaded && document.fonts.check(spec) ? "loaded" : "not loaded";
+      status.textContent = loaded && document.fonts.check(query) ? "loaded" : "not loaded";
     }, function () {
       status.textContent = "not loaded";
     });
