@@ -110,6 +110,17 @@ TEST(WebFontDemo, StructuredAxesAndInstancesAreScriptValues) {
   EXPECT_EQ(TWebFontDemo::AxisList({}), "\r\n");
 }
 
+TEST(WebFontDemo, TheUserLocaleGivesTheInitialDirection) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ar_EG.UTF-8", true}, {"he_IL", true}, {"fa", true}, {"ur_PK@latin", true},
+      {"de_DE.UTF-8", false}, {"C", false}, {"arn_CL", false}};
+  for (const auto& [locale, rtl] : cases) {
+    setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(TWebFontDemo::UserLocaleIsRightToLeft(), rtl) << locale;
+  }
+  unsetenv("LC_ALL");
+}
+
 // A settings folder of its own holding the program's web template files.
 class WebFontDemoPage : public ::testing::Test {
 protected:
