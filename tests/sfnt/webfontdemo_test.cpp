@@ -188,8 +188,11 @@ TEST_F(WebFontDemoPage, ChromiumLoadsTheFontAndShowsTheNameAsText) {
   ASSERT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
 
   const std::vector<TWebFontAxis> axes = {{"wght", "Weight", 100, 400, 900}};
-  const std::string page =
-      fDemo.CreateDemo(fOut + "/Sample.ttf", "</script><script>", 2, false, axes, {{"Bold", {{"wght", 700}}}}, {}, false);
+  TOpenTypeFeatureTagRecList features;
+  features.AddFeature(OTTag("kern"));
+  features.AddFeature(OTTag("smcp"));
+  const std::string page = fDemo.CreateDemo(fOut + "/Sample.ttf", "</script><script>", 2, false, axes,
+                                            {{"Bold", {{"wght", 700}}}}, features, false);
   ASSERT_FALSE(page.empty());
   r = test::RunProcess({chromium, "--headless", "--disable-gpu", "--no-sandbox", "--no-first-run", "--disable-extensions",
                         "--disable-dev-shm-usage", "--user-data-dir=" + fScratch.fPath + "/profile",
@@ -200,7 +203,12 @@ TEST_F(WebFontDemoPage, ChromiumLoadsTheFontAndShowsTheNameAsText) {
   EXPECT_NE(dom.find("<title>&lt;/script&gt;&lt;script&gt; - web font test</title>"), std::string::npos) << dom;
   EXPECT_NE(dom.find("<span id=\"font-status\">loaded</span>"), std::string::npos) << dom;
   EXPECT_EQ(Occurrences(dom, "<script"), 2u) << dom;
+  // The feature toggles (kern on, smcp off), the axis slider and the
+  // instance button.
+  EXPECT_EQ(Occurrences(dom, "type=\"checkbox\""), 2u) << dom;
   EXPECT_NE(dom.find("type=\"range\""), std::string::npos) << dom;
+  EXPECT_NE(dom.find(">Bold</button>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("font-feature-settings: &quot;kern&quot;, &quot;smcp&quot; 0"), std::string::npos) << dom;
 }
 
 }  // namespace
