@@ -116,15 +116,18 @@ TWebFontDemo::TWebFontDemo() : fOpener([](const std::string& aUrl) { return TSys
 std::string TWebFontDemo::EscapeHtml(const std::string& aText) {
   std::string out;
   out.reserve(aText.size());
-  for (const char c : aText) {
-    switch (c) {
+  // Decoded and encoded again, so that bytes that are no UTF-8 become
+  // U+FFFD.
+  for (size_t pos = 0; pos < aText.size();) {
+    const char32_t cp = DecodeUtf8(aText, pos);
+    switch (cp) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
-      case '\0': out += "\xEF\xBF\xBD"; break;
-      default: out += c;
+      case 0: AppendUtf8(out, 0xFFFD); break;
+      default: AppendUtf8(out, cp);
     }
   }
   return out;

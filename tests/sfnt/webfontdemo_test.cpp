@@ -98,6 +98,12 @@ TEST(WebFontDemo, OnePassFillEscapesEachValueForItsPlace) {
                 FeatureTagToName(OTTag("liga")) + "\", true)\r\n]; var s = false; var d = \"LTR\";</script>" +
                 "<p>false &quot;LTR&quot; 15.2 %NOPLACEHOLDER% 100%</p>");
   EXPECT_EQ(Occurrences(filled, "<script"), 1u);
+
+  // Bytes that are no UTF-8 become U+FFFD in every place.
+  const std::string bad = "a\xFF";
+  for (const std::string& escaped : {TWebFontDemo::EscapeHtml(bad), TWebFontDemo::EscapeJavaScript(bad),
+                                     TWebFontDemo::EscapeCss(bad)})
+    EXPECT_EQ(escaped, "a\xEF\xBF\xBD");
 }
 
 TEST(WebFontDemo, StructuredAxesAndInstancesAreScriptValues) {
