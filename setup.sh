@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter
   # the peer the boolean-operation benchmark times beside ours
   fontforge-nox python3-fontforge
+  # renders the web font test page in the tests
+  chromium
 )
 
 install_missing() {

@@ -53,6 +53,13 @@ TGlyphContainer* TFontLayoutLink::GlyphByCodePoint(int32_t aCodePoint) const {
   return fFont.GlyphByCodepoint(aCodePoint, glyph) ? glyph : nullptr;
 }
 
+bool TFontLayoutLink::GlyphDefaultSideBearings(const TGlyphContainer* aGlyph, int32_t& aLSB, int32_t& aRSB) const {
+  const TOutlineMetrics* metrics = aGlyph->DefaultMetrics();
+  aLSB = metrics ? metrics->IntValueLSB() : 0;
+  aRSB = metrics ? metrics->IntValueRSB() : 0;
+  return metrics != nullptr;
+}
+
 bool TFontLayoutLink::GlyphDeleting(const TGlyphContainer* aGlyph) const {
   return aGlyph->States().Contains(TGlyphContainerState::gsDeletePending);
 }

@@ -30,6 +30,7 @@ public:
   int32_t GlyphFirstCodePoint(const TGlyphContainer* aGlyph) const override;
   bool GlyphHasCodePoint(const TGlyphContainer* aGlyph, int32_t aCodePoint) const override;
   TGlyphContainer* GlyphByCodePoint(int32_t aCodePoint) const override;
+  bool GlyphDefaultSideBearings(const TGlyphContainer* aGlyph, int32_t& aLSB, int32_t& aRSB) const override;
   bool GlyphDeleting(const TGlyphContainer* aGlyph) const override;
   TVariationAxes* VariationAxes() const override;
   TItemVariationStore* ItemVariationStore() const override;

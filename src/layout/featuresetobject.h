@@ -185,6 +185,26 @@ public:
     if (i >= 0) Delete(i);
     return i >= 0;
   }
+  // Removes every item aPred answers true for (freeing it when the list
+  // owns its items) in one pass; the others keep their order. Answers how
+  // many went.
+  template <class Pred>
+  int DeleteIf(Pred aPred) {
+    std::vector<std::unique_ptr<T>> kept;
+    kept.reserve(fItems.size());
+    int removed = 0;
+    for (auto& item : fItems) {
+      if (!aPred(*item)) {
+        kept.push_back(std::move(item));
+        continue;
+      }
+      if (!fOwnsItems) (void)item.release();
+      ++removed;
+    }
+    fItems = std::move(kept);
+    if (removed > 0) ItemsRemoved();
+    return removed;
+  }
   void Move(int aFrom, int aTo) {
     std::unique_ptr<T> item = Extract(aFrom);
     Insert(aTo, std::move(item));

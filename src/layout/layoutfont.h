@@ -45,6 +45,12 @@ public:
       if (TGlyphContainer* glyph = Glyph(i); GlyphHasCodePoint(glyph, aCodePoint)) return glyph;
     return nullptr;
   }
+  // The integer left and right side bearings of the glyph's default-master
+  // layer; false (both 0) for a glyph without one.
+  virtual bool GlyphDefaultSideBearings(const TGlyphContainer*, int32_t& aLSB, int32_t& aRSB) const {
+    aLSB = aRSB = 0;
+    return false;
+  }
   // The glyph is about to be deleted (its deletion is pending).
   virtual bool GlyphDeleting(const TGlyphContainer* aGlyph) const = 0;
   // The glyph's script identifier; 4 when none can be derived.

@@ -82,6 +82,14 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+TProcessResult HbShape(const std::string& aFont, const std::string& aText, const std::vector<std::string>& aOptions) {
+  std::vector<std::string> args{"hb-shape", "--no-glyph-names"};
+  args.insert(args.end(), aOptions.begin(), aOptions.end());
+  args.push_back(aFont);
+  args.push_back("--text=" + aText);
+  return RunProcess(args);
+}
+
 std::string SystemFont(const std::string& aRelativePath) {
   const std::string path = "/usr/share/fonts/" + aRelativePath;
   return std::filesystem::exists(path) ? path : std::string();

@@ -21,6 +21,12 @@ std::string DebianPython();
 // Runs a Python script with Debian's Python; extra arguments follow the script.
 TProcessResult RunPython(const std::string& aScript, const std::vector<std::string>& aArgs = {});
 
+// HarfBuzz's hb-shape on aText (UTF-8, one line) in the font at aFont:
+// glyph ids without names, clusters and positions, one line per text;
+// aOptions are further hb-shape options (features, variations).
+TProcessResult HbShape(const std::string& aFont, const std::string& aText,
+                       const std::vector<std::string>& aOptions = {});
+
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "foundation/stream.h"
+#include "layout/flattoclass.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypecoveragetable.h"
@@ -410,6 +411,8 @@ void TGPOSPairLookupSub::AutoClass() {
   fItems->SortByGlyphIndex();
   fItems->RemoveDuplicates();
   fItems->SortByGlyphIndex();
+  TAdvancedPairToClassKernConverter(fFeatureSet).ConvertPairLookupSub(*this);
+  SortItems();
 }
 
 void TGPOSPairLookupSub::BreakClass(TGlyphClass* aClass) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stream.h"
+#include "layout/flattoclass.h"
 #include "layout/glyphpositioning.h"
 #include "layout/layoutfont.h"
 #include "layout/opentypecoveragetable.h"
@@ -230,6 +231,8 @@ void TGPOSSingleLookupSub::AutoClass() {
   fItems->SortByGlyphIndex();
   fItems->RemoveDuplicates();
   fItems->SortByGlyphIndex();
+  TAdvancedSingleToClassKernConverter(fFeatureSet).ConvertSingleLookupSub(*this);
+  SortItems();
 }
 
 void TGPOSSingleLookupSub::DeleteMarkedGlyphs() {

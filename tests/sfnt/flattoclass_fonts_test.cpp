@@ -1,0 +1,95 @@
+// Flat-to-class kerning conversion on a real font: DejaVu Sans imported, its
+// kerning made flat (every class pair broken into glyph pairs), converted to
+// class kerning by the pair subtables' automatic-class operation, written as
+// GPOS by the layout writer and put into the original font in place of its
+// GPOS. HarfBuzz must shape sample texts in it exactly as in the original.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font/fontcontainer.h"
+#include "foundation/stream.h"
+#include "layout/featuresetsplitter.h"
+#include "layout/layoutservices.h"
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeatureset.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf {
+namespace {
+
+struct TPairCounts {
+  int Glyph = 0, Class = 0;
+};
+
+TPairCounts CountPairs(TOpenTypeFeatureSet& aSet) {
+  TPairCounts counts;
+  aSet.fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) {
+    if (aLookup.GetLookupKind() != TLookupKind::lkPairAdjustment) return;
+    for (int i = 0; i < aLookup.SubTables().Count(); ++i)
+      for (const auto& p : static_cast<TGPOSPairLookupSub*>(aLookup.SubTables()[i])->Items().Items())
+        ++(p->IsGlyphPair() ? counts.Glyph : counts.Class);
+  });
+  return counts;
+}
+
+TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is not installed";
+  RegisterLayoutServices();
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+
+  set.fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) {
+    if (aLookup.GetLookupKind() != TLookupKind::lkPairAdjustment) return;
+    for (int i = 0; i < aLookup.SubTables().Count(); ++i)
+      static_cast<TGPOSPairLookupSub*>(aLookup.SubTables()[i])->BreakAllItems();
+  });
+  const TPairCounts flat = CountPairs(set);
+  ASSERT_EQ(flat.Class, 0);
+  ASSERT_GT(flat.Glyph, 1000);
+
+  set.fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) {
+    if (aLookup.GetLookupKind() == TLookupKind::lkPairAdjustment) aLookup.AutoClass();
+  });
+  const TPairCounts converted = CountPairs(set);
+  EXPECT_GT(converted.Class, 20);
+  EXPECT_LT(converted.Glyph + converted.Class, flat.Glyph / 2);
+
+  // The save-format choice, then the GPOS half of the split set.
+  set.fLookups.PrepareForFontSave();
+  TOpenTypeFeatureSplitter splitter(set);
+  splitter.Split();
+  TMemoryStream gpos;
+  splitter.fGPOSSet->SaveToFontStream(gpos);
+  const test::TScratch folder("flattoclass_fonts");
+  const std::string table = folder.fPath + "/GPOS.bin", written = folder.fPath + "/converted.ttf";
+  test::WriteFileBytes(table, gpos.Bytes());
+  test::TProcessResult r =
+      test::RunPython(test::FixtureText("embed_tables.py"), {path, written, "GPOS=" + table});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+
+  const std::vector<std::string> texts = {
+      "AVATAR To. Tea Wa Ye Yo LT LV LY P. F, V. W, Y: fa ky rv ry ty",
+      "\"A\" 'A' \xC2\xAB" "T\xC2\xBB AC AG AO AQ AU Av Aw Ay KO Kv Ta Te To Tr Tu Tw Ty",
+      "\xC3\x80V \xC3\x81W \xC3\x84Y \xC3\x85T \xC5\x81T \xC5\xB9y Va Ve Vo Vu Wa We Wo Ya Ye Yo Yu",
+      "AT AY F. P, r. y, LT' L\" T- V- Y- fy fv kd ky Ld Lj Ry Rv RT RY"};
+  for (const std::string& text : texts) {
+    const test::TProcessResult original = test::HbShape(path, text);
+    ASSERT_EQ(original.ExitCode, 0) << original.Errors;
+    const test::TProcessResult unkerned = test::HbShape(path, text, {"--features=-kern"});
+    EXPECT_NE(original.Output, unkerned.Output) << "the text is not kerned: " << text;
+    const test::TProcessResult shaped = test::HbShape(written, text);
+    ASSERT_EQ(shaped.ExitCode, 0) << shaped.Errors;
+    EXPECT_EQ(shaped.Output, original.Output) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vf
