@@ -39,6 +39,13 @@ void ReadByteIfThere(TStream& aStream, T& aField) {
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// A coordinate moved by a difference, kept within 32 bits.
+int32_t Moved(int32_t aValue, int32_t aDiff) {
+  const int64_t v = static_cast<int64_t>(aValue) + aDiff;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 int32_t RoundGuidelineValue(double aValue) {
@@ -112,7 +119,7 @@ TLineDouble TGuidelineHorizontal::GetLine() const {
 }
 std::string TGuidelineHorizontal::ToString() const { return SafeFormat("Horizontal: Y = %d", {fYValue}); }
 std::string TGuidelineHorizontal::LocationToStr() const { return SafeFormat("Y = %d", {fYValue}); }
-void TGuidelineHorizontal::Move(int32_t, int32_t aDiffY) { fYValue += aDiffY; }
+void TGuidelineHorizontal::Move(int32_t, int32_t aDiffY) { fYValue = Moved(fYValue, aDiffY); }
 
 void TGuidelineVertical::SetXValue(int32_t aValue) {
   if (fXValue == aValue) return;
@@ -124,7 +131,7 @@ TLineDouble TGuidelineVertical::GetLine() const {
 }
 std::string TGuidelineVertical::ToString() const { return SafeFormat("Vertical: X = %d", {fXValue}); }
 std::string TGuidelineVertical::LocationToStr() const { return SafeFormat("X = %d", {fXValue}); }
-void TGuidelineVertical::Move(int32_t aDiffX, int32_t) { fXValue += aDiffX; }
+void TGuidelineVertical::Move(int32_t aDiffX, int32_t) { fXValue = Moved(fXValue, aDiffX); }
 
 double TGuidelineDiagonal::Angle() const {
   double a = 0;
@@ -186,8 +193,8 @@ std::string TGuidelineDiagonal::LocationToStr() const {
 }
 
 void TGuidelineDiagonal::Move(int32_t aDiffX, int32_t aDiffY) {
-  fPoint1 = {fPoint1.X + aDiffX, fPoint1.Y + aDiffY};
-  fPoint2 = {fPoint2.X + aDiffX, fPoint2.Y + aDiffY};
+  fPoint1 = {Moved(fPoint1.X, aDiffX), Moved(fPoint1.Y, aDiffY)};
+  fPoint2 = {Moved(fPoint2.X, aDiffX), Moved(fPoint2.Y, aDiffY)};
 }
 
 // --- the lists
