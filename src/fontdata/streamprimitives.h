@@ -78,6 +78,13 @@ inline uint16_t ReadBigEndianWord(TStream& s) {
   return static_cast<uint16_t>((b[0] << 8) | b[1]);
 }
 inline uint16_t ReadBigEndianUFWord(TStream& s) { return ReadBigEndianWord(s); }
+// The tolerant form of the readers that take what is there: the bytes that
+// are missing at the end of the stream count as 0 (no bytes give 0).
+inline uint16_t ReadBigEndianWordOrZero(TStream& s) {
+  uint8_t b[2] = {0, 0};
+  (void)s.Read(b, 2);
+  return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
 inline int16_t ReadBigEndianSmallInt(TStream& s) { return static_cast<int16_t>(ReadBigEndianWord(s)); }
 inline int16_t ReadBigEndianFWord(TStream& s) { return ReadBigEndianSmallInt(s); }
 inline uint32_t ReadBigEndianUInt24(TStream& s) {

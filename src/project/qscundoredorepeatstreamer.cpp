@@ -1,0 +1,284 @@
+#include "project/qscundoredorepeatstreamer.h"
+
+#include <array>
+
+#include "foundation/streamcompression.h"
+
+namespace vf {
+
+namespace {
+
+constexpr const char* kCantPerform = "Can't perform this operation.";
+constexpr const char* kCrcMismatch = "CRC32 check: corrupted data encountered!";
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t StoredCrc(const TMemoryStream& aStream) {
+  return UpdateCrc32(0xFFFFFFFFu, aStream.Memory(), static_cast<size_t>(const_cast<TMemoryStream&>(aStream).Size()));
+}
+
+// Holds a replay state for the length of a step, also through an exception.
+struct TStateScope {
+  TUndoRedoRepeatState& fState;
+  TStateScope(TUndoRedoRepeatState& aState, TUndoRedoRepeatState aValue) : fState(aState) { fState = aValue; }
+  ~TStateScope() { fState = TUndoRedoRepeatState::urrsNone; }
+};
+
+}  // namespace
+
+uint32_t UpdateCrc32(uint32_t aCrc, const uint8_t* aData, size_t aSize) {
+  for (size_t i = 0; i < aSize; ++i) aCrc = kCrcTable[(aData[i] ^ aCrc) & 0xFF] ^ (aCrc >> 8);
+  return aCrc;
+}
+
+// --- TUndoRedoRepeatItem
+
+TUndoRedoRepeatItem::TUndoRedoRepeatItem(std::unique_ptr<TMemoryStream> aStream, TOnUndoRedoRepeat aProcedure)
+    : fStream(std::move(aStream)), fProcedure(std::move(aProcedure)) {}
+
+void TUndoRedoRepeatItem::Finalize() {
+  if (fFinalized) return;
+  if (fStream->Size() >= cUndoCompressionThreshold) {
+    CompressStreamInPlace(*fStream);
+    fIsCompressed = true;
+  }
+  fCrc = StoredCrc(*fStream);
+  fFinalized = true;
+}
+
+void TUndoRedoRepeatItem::CheckCrc() const {
+  // An item that was never finalized has no CRC to match.
+  if (!fFinalized || StoredCrc(*fStream) != fCrc) throw EqscUndoRedoRepeatStreamerError(kCrcMismatch);
+}
+
+void TUndoRedoRepeatItem::Process() {
+  CheckCrc();
+  TMemoryStream plain(fStream->Bytes());
+  if (fIsCompressed) DecompressStreamInPlace(plain);
+  plain.SetPosition(0);
+  if (fProcedure) fProcedure(*this, plain);
+}
+
+// --- TUndoRedoRepeatItemList
+
+TMemoryStream& TUndoRedoRepeatItemList::AddItem(TOnUndoRedoRepeat aProcedure) {
+  auto stream = std::make_unique<TMemoryStream>();
+  TMemoryStream& result = *stream;
+  fItems.push_back(std::make_unique<TUndoRedoRepeatItem>(std::move(stream), std::move(aProcedure)));
+  return result;
+}
+
+void TUndoRedoRepeatItemList::Finalize() {
+  for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) (*it)->Finalize();
+}
+
+void TUndoRedoRepeatItemList::Process() {
+  for (const auto& item : fItems) item->CheckCrc();
+  for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) (*it)->Process();
+}
+
+int64_t TUndoRedoRepeatItemList::Size() const {
+  int64_t size = 0;
+  for (const auto& item : fItems) size += item->UndoRedoRepeatMemoryStream().Size();
+  return size;
+}
+
+// --- TUndoRedoList
+
+TUndoRedoRepeatItemList& TUndoRedoList::Add(std::string aName) {
+  fItems.push_back(std::make_unique<TUndoRedoRepeatItemList>(std::move(aName)));
+  return *fItems.back();
+}
+
+int64_t TUndoRedoList::Size() const {
+  int64_t size = 0;
+  for (const auto& group : fItems) size += group->Size();
+  return size;
+}
+
+// --- TqscUndoRedoRepeatStreamer
+
+void TqscUndoRedoRepeatStreamer::Refuse() const { RaiseError(kCantPerform); }
+
+void TqscUndoRedoRepeatStreamer::UndoBeginUpdate(const std::string& TheName) {
+  if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone) Refuse();
+  fUndoRedoRepeatState = TUndoRedoRepeatState::urrsUpdating;
+  fRedoList.Clear();
+  fRepeatItem.Clear();
+  // The saved state lay in the redo part just discarded.
+  if (fModifiedIndex >= UndoCount()) fModifiedIndex = -1;
+  if (fAllowGroupUndo && !fUndoList.Empty() && fUndoList.Newest().UndoRedoRepeatName() == TheName) return;
+  fUndoList.Add(TheName);
+  fRepeatItem.SetUndoRedoRepeatName(TheName);
+}
+
+TMemoryStream* TqscUndoRedoRepeatStreamer::Add(TOnUndoRedoRepeat aProcedure) {
+  switch (fUndoRedoRepeatState) {
+    case TUndoRedoRepeatState::urrsNone:
+      Refuse();
+    case TUndoRedoRepeatState::urrsUndo:
+      return &fRedoList.Newest().AddItem(std::move(aProcedure));
+    case TUndoRedoRepeatState::urrsUpdating:
+    case TUndoRedoRepeatState::urrsRedo:
+    case TUndoRedoRepeatState::urrsRepeat:
+      return &fUndoList.Newest().AddItem(std::move(aProcedure));
+  }
+  Refuse();
+}
+
+TMemoryStream* TqscUndoRedoRepeatStreamer::AddRepeat(TOnUndoRedoRepeat aProcedure) {
+  switch (fUndoRedoRepeatState) {
+    case TUndoRedoRepeatState::urrsUpdating:
+      return &fRepeatItem.AddItem(std::move(aProcedure));
+    case TUndoRedoRepeatState::urrsRedo:
+    case TUndoRedoRepeatState::urrsRepeat:
+      return nullptr;
+    case TUndoRedoRepeatState::urrsNone:
+    case TUndoRedoRepeatState::urrsUndo:
+      break;
+  }
+  Refuse();
+}
+
+void TqscUndoRedoRepeatStreamer::UndoEndUpdate() {
+  if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsUpdating) Refuse();
+  fUndoRedoRepeatState = TUndoRedoRepeatState::urrsNone;
+  fUndoList.Newest().Finalize();
+  fRepeatItem.Finalize();
+  Trim();
+}
+
+bool TqscUndoRedoRepeatStreamer::CanUndo() const {
+  return fUndoRedoRepeatState == TUndoRedoRepeatState::urrsNone && !fUndoList.Empty();
+}
+bool TqscUndoRedoRepeatStreamer::CanRedo() const {
+  return fUndoRedoRepeatState == TUndoRedoRepeatState::urrsNone && !fRedoList.Empty();
+}
+bool TqscUndoRedoRepeatStreamer::CanRepeat() const {
+  return fUndoRedoRepeatState == TUndoRedoRepeatState::urrsNone && fRepeatItem.Count() > 0;
+}
+
+void TqscUndoRedoRepeatStreamer::Replay(TUndoRedoList* aSourceList, TUndoRedoList& aTarget,
+                                        TUndoRedoRepeatState aState, const std::string& aName) {
+  TStateScope scope(fUndoRedoRepeatState, aState);
+  if (aState == TUndoRedoRepeatState::urrsUndo) fRepeatItem.Clear();
+  aTarget.Add(aName);
+  try {
+    if (aSourceList)
+      aSourceList->Newest().Process();
+    else
+      fRepeatItem.Process();
+  } catch (...) {
+    // The new group holds only part of the opposite record and was never
+    // finalized: it is dropped, the replayed group stays.
+    aTarget.DeleteNewest();
+    throw;
+  }
+  if (aSourceList) aSourceList->DeleteNewest();
+  aTarget.Newest().Finalize();
+  Trim();
+}
+
+void TqscUndoRedoRepeatStreamer::PerformUndo() {
+  if (!CanUndo()) return;
+  const std::string name = fUndoList.Newest().UndoRedoRepeatName();
+  Replay(&fUndoList, fRedoList, TUndoRedoRepeatState::urrsUndo, name);
+}
+
+void TqscUndoRedoRepeatStreamer::PerformRedo() {
+  if (!CanRedo()) return;
+  const std::string name = fRedoList.Newest().UndoRedoRepeatName();
+  Replay(&fRedoList, fUndoList, TUndoRedoRepeatState::urrsRedo, name);
+}
+
+void TqscUndoRedoRepeatStreamer::PerformRepeat() {
+  if (!CanRepeat()) return;
+  const std::string name = fUndoList.Empty() ? fRepeatItem.UndoRedoRepeatName() : fUndoList.Newest().UndoRedoRepeatName();
+  Replay(nullptr, fUndoList, TUndoRedoRepeatState::urrsRepeat, name);
+}
+
+std::string TqscUndoRedoRepeatStreamer::GetUndoName(int aIndex) const {
+  if (aIndex < 0 || aIndex >= UndoCount()) return {};
+  return fUndoList.GetUndoRedoRepeatItemListItems(UndoCount() - 1 - aIndex).UndoRedoRepeatName();
+}
+
+std::string TqscUndoRedoRepeatStreamer::GetRedoName(int aIndex) const {
+  if (aIndex < 0 || aIndex >= RedoCount()) return {};
+  return fRedoList.GetUndoRedoRepeatItemListItems(RedoCount() - 1 - aIndex).UndoRedoRepeatName();
+}
+
+std::string TqscUndoRedoRepeatStreamer::GetCurrentUndoName() const {
+  return CanUndo() ? fUndoList.Newest().UndoRedoRepeatName() : std::string();
+}
+std::string TqscUndoRedoRepeatStreamer::GetCurrentRedoName() const {
+  return CanRedo() ? fRedoList.Newest().UndoRedoRepeatName() : std::string();
+}
+std::string TqscUndoRedoRepeatStreamer::GetCurrentRepeatName() const {
+  return CanRepeat() ? fRepeatItem.UndoRedoRepeatName() : std::string();
+}
+
+bool TqscUndoRedoRepeatStreamer::GetModified() const {
+  if (UndoCount() == fModifiedIndex + 1) return fModifiedFlag;
+  return true;
+}
+
+void TqscUndoRedoRepeatStreamer::ClearModifiedProperty() {
+  fModifiedIndex = UndoCount() - 1;
+  fModifiedFlag = false;
+}
+
+void TqscUndoRedoRepeatStreamer::Clear() {
+  if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone) Refuse();
+  fUndoList.Clear();
+  fRedoList.Clear();
+  fRepeatItem.Clear();
+  fNameStringList.clear();
+  fModifiedIndex = -1;
+  fModifiedFlag = true;
+}
+
+int64_t TqscUndoRedoRepeatStreamer::GetSize() const { return fUndoList.Size() + fRedoList.Size() + fRepeatItem.Size(); }
+
+void TqscUndoRedoRepeatStreamer::SetMaxCount(int aValue) {
+  if (aValue == fMaxCount) return;
+  fMaxCount = aValue;
+  Trim();
+}
+
+void TqscUndoRedoRepeatStreamer::SetMaxSize(int aValue) {
+  if (aValue == fMaxSize) return;
+  fMaxSize = aValue;
+  Trim();
+}
+
+void TqscUndoRedoRepeatStreamer::Trim() {
+  if (fMaxSize > 0) {
+    while (GetSize() > fMaxSize) {
+      if (!fUndoList.Empty()) {
+        fUndoList.Delete(0);
+        --fModifiedIndex;
+      } else if (!fRedoList.Empty()) {
+        fRedoList.Delete(0);
+      } else {
+        fRepeatItem.Clear();
+      }
+    }
+  }
+  if (fMaxCount > 0) {
+    while (UndoCount() > fMaxCount) {
+      fUndoList.Delete(0);
+      --fModifiedIndex;
+    }
+  }
+}
+
+}  // namespace vf
