@@ -1,6 +1,10 @@
 #include "sfnt/truetypecollection.h"
 
 #include "fontdata/namingtable.h"
+#include "foundation/progressthread.h"
+#include "platform/files.h"
+#include "sfnt/metrictables.h"
+#include "sfnt/sfntwriter.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/substream.h"
 #include "sfnt/collectionheader.h"
@@ -21,6 +25,10 @@ bool IsKnownVersion(uint32_t aVersion) { return aVersion == 0x00010000 || aVersi
 // --- one member
 
 TExceptionClass TTrueTypeCollectionFont::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
+
+TTableHead* TTrueTypeCollectionFont::FontTableHead() const {
+  return dynamic_cast<TTableHead*>(FontTables.TableByName(TTag("head")));
+}
 
 TTableName* TTrueTypeCollectionFont::FontTableName() const {
   return dynamic_cast<TTableName*>(FontTables.TableByName(TTag("name")));
@@ -66,6 +74,74 @@ void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGenera
       fTrueTypeBasedOutlines ? TFontDataType::fdtTrueTypeCollectionTT : TFontDataType::fdtTrueTypeCollectionCFF;
   if (const TTableName* name = FontTableName()) name->AddFontNameInfo(item, -1, -1);
   if (const TTableOS_2* os2 = FontTableOS_2()) AddGeneralFontInfo(*os2, item);
+}
+
+namespace {
+
+// The member's tables in the order a desktop font lays them out.
+const std::vector<std::string> kMemberTableOrder = {"head", "hhea", "maxp", "OS/2", "hmtx", "LTSH", "VDMX",
+                                                    "hdmx", "cmap", "fpgm", "prep", "cvt ", "loca", "glyf",
+                                                    "kern", "name", "post", "gasp", "PCLT", "DSIG"};
+
+}  // namespace
+
+void TTrueTypeCollectionFont::LoadFromStream(TStream& fsFont) {
+  FontTables.Clear();
+  fTrueTypeBasedOutlines = false;
+  const int64_t size = fsFont.Size();
+  const int64_t start = fsFont.Position();
+  if (start + 12 > size) RaiseError(kNotAFont);
+  FVersion = ReadBigEndianCardinal(fsFont);
+  fNumberOfTables = ReadBigEndianWord(fsFont);
+  if (start + 12 + 16 * int64_t{fNumberOfTables} > size) RaiseError(kNotAFont);
+  for (int i = 0; i < fNumberOfTables; ++i) {
+    fsFont.SetPosition(start + 12 + 16 * int64_t{i});
+    const TTag tag = TTag::FromCardinal(ReadBigEndianCardinal(fsFont));
+    ReadBigEndianCardinal(fsFont);  // checksum
+    const uint32_t offset = ReadBigEndianCardinal(fsFont);
+    const uint32_t length = ReadBigEndianCardinal(fsFont);
+    if (int64_t{offset} + length > size) RaiseError(kNotAFont);
+    if (FontTables.TableByName(tag)) continue;  // a repeated tag: the first one counts
+    if (tag == TTag("glyf")) fTrueTypeBasedOutlines = true;
+    std::unique_ptr<TFontTable> table;
+    if (tag == TTag("head") || tag == TTag("name")) {
+      // Parsed so that they are written anew; a table that does not parse
+      // is kept as its bytes rather than written back empty.
+      try {
+        TSubStream window(fsFont, offset, length);
+        if (tag == TTag("head")) {
+          auto head = std::make_unique<TTableHead>();
+          ReadTableData(tag, [&] { head->LoadFromStream(window); });
+          table = std::move(head);
+        } else {
+          auto name = std::make_unique<TTableName>();
+          ReadTableData(tag, [&] { name->LoadFromStream(window); });
+          table = std::move(name);
+        }
+      } catch (const std::exception&) {
+        table.reset();
+      }
+    }
+    if (!table) {
+      auto raw = std::make_unique<TTableUnknown>(tag);
+      fsFont.SetPosition(offset);
+      raw->CopyFrom(fsFont, length);
+      table = std::move(raw);
+    }
+    FontTables.Add(std::move(table));
+  }
+}
+
+void TTrueTypeCollectionFont::SaveToStream(TStream& sTrueTypeFont) {
+  FontTables.InitialisePreferredTableOffsetOrder(kMemberTableOrder);
+  WriteSfntFont(sTrueTypeFont, FontTables, FVersion);
+}
+
+void TTrueTypeCollectionFont::SaveToFile(const std::string& Filename) {
+  TMemoryStream stream;
+  SaveToStream(stream);
+  WriteFileReplacing(Filename, std::string_view(reinterpret_cast<const char*>(stream.Memory()),
+                                                static_cast<size_t>(stream.Size())));
 }
 
 // --- the collection
@@ -115,6 +191,54 @@ void TTrueTypeCollection::ExtractFontInfoFromStream(TStream& fsFont) {
   registryName += " (TrueType)";
   for (int i = 0; i < TheGeneralFontInfoList.Count(); ++i)
     TheGeneralFontInfoList.GetGeneralFontInfo(i).SetFontNameForRegistry(registryName);
+}
+
+bool TTrueTypeCollection::Terminated() const { return CallingThread != nullptr && CallingThread->Terminated(); }
+
+void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromFile(const std::string& aFilename,
+                                                                   const std::string& aDestFolder,
+                                                                   const std::string& aDestPrefixFilename) {
+  TFileStream file(aFilename, TFileMode::fmOpenRead);
+  SaveExtractedTrueTypeFontsToFileFromStream(file, aDestFolder, aDestPrefixFilename);
+}
+
+void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromStream(TStream& fsFont, const std::string& aDestFolder,
+                                                                     const std::string& aDestPrefixFilename) {
+  fFontDataSize = fsFont.Size();
+  std::string folder = aDestFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  fsFont.SetPosition(0);
+  if (!TFontCollectionHeader::IsCollection(fsFont)) return;
+  TFontCollectionHeader header;
+  header.LoadFromStream(fsFont);
+  if (!IsKnownVersion(uint32_t{header.fMajorVersion} << 16 | header.fMinorVersion)) return;
+  const int members = std::min(header.Count(), TheGeneralFontInfoList.Count());
+  int selected = 0;
+  for (int i = 0; i < members; ++i)
+    if (TheGeneralFontInfoList.GetGeneralFontInfo(i).Selected) ++selected;
+  if (selected == 0) return;
+  const int step = 100 / selected;
+  int written = 0;
+  const auto progress = [&](const std::string& aText, int aPercentage) {
+    if (OnProgress) OnProgress(this, aText, aPercentage);
+  };
+  for (int i = 0; i < members; ++i) {
+    const TGeneralFontInfoItem& item = TheGeneralFontInfoList.GetGeneralFontInfo(i);
+    if (!item.Selected) continue;
+    const int base = written * 100 / selected;
+    progress("Extract font " + item.FullFontName(), base + step / 3);
+    if (Terminated()) return;
+    fsFont.SetPosition(header.Offset(i));
+    TTrueTypeCollectionFont member;
+    member.LoadFromStream(fsFont);
+    const std::string extension = member.TrueTypeBasedOutlines() ? ".ttf" : ".otf";
+    std::string target = folder + aDestPrefixFilename + std::to_string(i) + extension;
+    if (TargetFileName) target = TargetFileName(target);
+    progress("Saving font file " + target.substr(target.find_last_of('/') + 1), base + step * 2 / 3);
+    if (Terminated()) return;
+    if (!target.empty()) member.SaveToFile(target);
+    ++written;
+  }
 }
 
 }  // namespace vf

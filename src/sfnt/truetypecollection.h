@@ -1,12 +1,14 @@
 // TTrueTypeCollection: the members of a font collection file (.ttc, .otc) as
 // font information items, one per member in member order, for the
-// installed-font list; TTrueTypeCollectionFont reads one member's directory
-// and its name and OS/2 tables. Only the directories and those two tables are
-// read; a directory entry outside the file raises FontException "This is not
-// a valid font file.".
+// installed-font list and the extraction of members as single fonts.
+// TTrueTypeCollectionFont reads one member: its directory with the name and
+// OS/2 tables for the listing, or all its tables (head and name parsed, the
+// others kept as bytes) to write it as a font of its own. A directory entry
+// outside the file raises FontException "This is not a valid font file.".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "fontdata/fontinfo.h"
@@ -14,7 +16,9 @@
 
 namespace vf {
 
+class TProgressThreadEx;
 class TStream;
+class TTableHead;
 class TTableName;
 class TTableOS_2;
 
@@ -23,8 +27,16 @@ public:
   // Reads the member whose offset table starts at the stream's position and
   // appends one info item for it to aList.
   void ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList);
+  // Reads the member at the stream's position with all its tables.
+  void LoadFromStream(TStream& fsFont);
+  // Writes the member as a single font at the stream's position: its tables
+  // in the preferred desktop order, its own directory and checksums.
+  void SaveToStream(TStream& sTrueTypeFont);
+  // Through a temporary file beside the target, renamed over it.
+  void SaveToFile(const std::string& Filename);
 
   int NumberOfTables() const { return fNumberOfTables; }
+  TTableHead* FontTableHead() const;
   TTableName* FontTableName() const;
   TTableOS_2* FontTableOS_2() const;
   bool TrueTypeBasedOutlines() const { return fTrueTypeBasedOutlines; }
@@ -53,13 +65,27 @@ public:
   void ExtractFontInfoFromFile(const std::string& aFilename);
   void ExtractFontInfoFromStream(TStream& fsFont);
 
+  // Writes every member whose info item is Selected as aDestFolder +
+  // aDestPrefixFilename + member index + ".ttf" (".otf" for a member without
+  // glyf). TargetFileName, when set, decides where each file goes: it gets
+  // the proposed path and gives the path to write, or empty to skip it.
+  // Stops between members when CallingThread is asked to terminate.
+  void SaveExtractedTrueTypeFontsToFileFromFile(const std::string& aFilename, const std::string& aDestFolder,
+                                                const std::string& aDestPrefixFilename);
+  void SaveExtractedTrueTypeFontsToFileFromStream(TStream& fsFont, const std::string& aDestFolder,
+                                                  const std::string& aDestPrefixFilename);
+
   int64_t FontDataSize() const { return fFontDataSize; }
 
   TExceptionClass ExceptionClass() const override;
 
   TGeneralFontInfoList TheGeneralFontInfoList;
+  TProgressThreadEx* CallingThread = nullptr;
+  std::function<void(TObjectEx* aSender, const std::string& aText, int aPercentage)> OnProgress;
+  std::function<std::string(const std::string& aProposedFileName)> TargetFileName;
 
 private:
+  bool Terminated() const;
   int64_t fFontDataSize = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -286,6 +288,119 @@ TEST(TrueTypeCollection, QuickValidity) {
     int count = -1;
     EXPECT_EQ(TTrueTypeCollection::IsValidTrueTypeCollection(path, count), c.Valid);
     EXPECT_EQ(count, c.Count);
+  }
+}
+
+uint32_t Get16(const TBytes& aBytes, size_t aAt) { return uint32_t{aBytes.at(aAt)} << 8 | aBytes.at(aAt + 1); }
+uint32_t Get32(const TBytes& aBytes, size_t aAt) { return Get16(aBytes, aAt) << 16 | Get16(aBytes, aAt + 2); }
+
+std::vector<std::string> ListFolder(const std::string& aFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(aFolder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TBytes HeadTable() {
+  TBytes head = Zeros(54);
+  head[0] = 0, head[1] = 1;           // version 1.0
+  head[12] = 0x5F, head[13] = 0x0F;   // magic 0x5F0F3CF5
+  head[14] = 0x3C, head[15] = 0xF5;
+  head[18] = 0x04;                    // unitsPerEm 1024
+  head[8] = 0x12, head[11] = 0x34;    // a stale checkSumAdjustment
+  return head;
+}
+
+// Three members; only the one at index 2 (a CFF member, so ".otf") is taken.
+TEST(TrueTypeCollection, ExtractsTheSelectedMembersWithTheirFlavour) {
+  const TBytes bytes = Collection({{{"glyf", Zeros(4)}, {"head", HeadTable()}, {"name", NameTable("A", "Regular")}},
+                                   {{"glyf", Zeros(8)}, {"head", HeadTable()}, {"name", NameTable("B", "Bold")}},
+                                   {{"CFF ", TBytes{1, 2, 3, 4, 5}}, {"name", NameTable("C", "Italic")}}});
+  const test::TScratch scratch("collection_extract");
+  TTrueTypeCollection collection;
+  TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+  collection.ExtractFontInfoFromStream(in);
+  ASSERT_EQ(collection.TheGeneralFontInfoList.Count(), 3);
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(2).Selected = true;
+  std::vector<std::pair<std::string, int>> reports;
+  collection.OnProgress = [&](TObjectEx*, const std::string& aText, int aPercentage) {
+    reports.emplace_back(aText, aPercentage);
+  };
+  collection.SaveExtractedTrueTypeFontsToFileFromStream(in, scratch.fPath, "X");
+  EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"Extract font C Italic", 33},
+                                                               {"Saving font file X2.otf", 66}}));
+  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf"}));
+  const TBytes cff = test::ReadFileBytes(scratch.fPath + "/X2.otf");
+  // A member without head: its directory and tables, no adjustment.
+  ASSERT_GE(cff.size(), 12u + 32u);
+  EXPECT_EQ(Get16(cff, 4), 2);
+  EXPECT_EQ(std::string(cff.begin() + 12, cff.begin() + 16), "CFF ");
+  EXPECT_EQ(Get32(cff, 12 + 12), 5u);  // the unpadded length
+  EXPECT_EQ(Get32(cff, 12 + 8) % 4, 0u);
+
+  // Both glyf members, the second written where the policy says.
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(2).Selected = false;
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(0).Selected = true;
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(1).Selected = true;
+  collection.TargetFileName = [&](const std::string& aProposed) {
+    return aProposed.ends_with("Y1.ttf") ? scratch.fPath + "/elsewhere.ttf" : aProposed;
+  };
+  reports.clear();
+  collection.SaveExtractedTrueTypeFontsToFileFromStream(in, scratch.fPath + "/", "Y");
+  EXPECT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports[2].second, 50 + 16);
+  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf", "Y0.ttf", "elsewhere.ttf"}));
+  const TBytes tt = test::ReadFileBytes(scratch.fPath + "/Y0.ttf");
+  uint32_t sum = 0;
+  for (size_t i = 0; i + 3 < tt.size(); i += 4) sum += Get32(tt, i);
+  EXPECT_EQ(tt.size() % 4, 0u);
+  EXPECT_EQ(sum, 0xB1B0AFBAu);
+}
+
+// The members of the CJK collection, extracted, equal fontTools' split of the
+// collection table for table and pass the sanitizer.
+TEST(TrueTypeCollection, ExtractedCJKMembersEqualTheCollectionsTables) {
+  const std::string font = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
+  if (font.empty()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  const test::TScratch scratch("collection_cjk");
+  TTrueTypeCollection collection;
+  collection.ExtractFontInfoFromFile(font);
+  ASSERT_GE(collection.TheGeneralFontInfoList.Count(), 2);
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(0).Selected = true;
+  collection.TheGeneralFontInfoList.GetGeneralFontInfo(1).Selected = true;
+  collection.SaveExtractedTrueTypeFontsToFileFromFile(font, scratch.fPath, "cjk");
+  const test::TProcessResult peer = test::RunPython(R"PY(
+import sys
+from fontTools.ttLib import TTCollection, TTFont
+collection = TTCollection(sys.argv[1], lazy=True)
+for index in (0, 1):
+    path = "%s/cjk%d.otf" % (sys.argv[2], index)
+    data = open(path, "rb").read()
+    assert len(data) % 4 == 0
+    assert sum(int.from_bytes(data[i:i + 4], "big") for i in range(0, len(data), 4)) % (1 << 32) == 0xB1B0AFBA
+    ours, theirs = TTFont(path, lazy=True), collection.fonts[index]
+    assert sorted(ours.reader.keys()) == sorted(theirs.reader.keys()), (ours.reader.keys(), theirs.reader.keys())
+    for tag in theirs.reader.keys():
+        if tag == "name":
+            a = sorted((n.platformID, n.platEncID, n.langID, n.nameID, n.toUnicode()) for n in ours["name"].names)
+            b = sorted((n.platformID, n.platEncID, n.langID, n.nameID, n.toUnicode()) for n in theirs["name"].names)
+            assert a == b, tag
+        elif tag == "head":
+            a, b = bytearray(ours.reader[tag]), bytearray(theirs.reader[tag])
+            a[8:12] = b[8:12] = bytes(4)
+            assert a == b, tag
+        else:
+            assert ours.reader[tag] == theirs.reader[tag], tag
+    for record in ours.reader.tables.values():
+        assert record.offset % 4 == 0
+print("ok")
+)PY",
+                                                    {font, scratch.fPath});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  for (const char* name : {"/cjk0.otf", "/cjk1.otf"}) {
+    const test::TProcessResult ots =
+        test::RunProcess({"ots-sanitize", scratch.fPath + name, scratch.fPath + "/clean.otf"});
+    EXPECT_EQ(ots.ExitCode, 0) << name << ots.Output << ots.Errors;
   }
 }
 
