@@ -9,7 +9,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -181,9 +180,6 @@ public:
                  const TAbstractFeatureSetObject& aPairItem);
   // Records for the lookup debugger; no effect on shaping.
   virtual void StoreInfo(const std::string&) {}
-  // What a subtable works out once per run (the model does not change while
-  // a run is shaped), by subtable.
-  std::unordered_map<const void*, bool> fSubtableFlags;
   // Searching back from aIndex - 1 over glyphs the flags do not skip: the
   // glyph a glyph of that lookup kind attaches to (kinds 3 and 7: the first
   // that is not a mark; 4: the directly preceding one when it is a mark; 6:

@@ -359,16 +359,16 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   TGlyphContainer* second = aSegment.Items(next)->fGlyph;
   // The first pair in list order whose first class holds the first glyph
   // and whose second class holds the second glyph applies.
-  const std::shared_ptr<const TGPOSPairIndex> index = PairIndex(aSegment);
-  if (const TGPOSPair* p = index->Match(first, second)) {
-    aSegment.StorePair(aIndex, next, index->HasSecondValues(), ValueAtSegment(*p->fLayersSecond, aSegment),
+  const TGPOSPairIndex& index = PairIndex();
+  if (const TGPOSPair* p = index.Match(first, second)) {
+    aSegment.StorePair(aIndex, next, index.HasSecondValues(), ValueAtSegment(*p->fLayersSecond, aSegment),
                        ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
     return true;
   }
-  const std::vector<TGPOSPair*>* pairs = index->PairsOf(first);
+  const std::vector<TGPOSPair*>* pairs = index.PairsOf(first);
   const TGlyphClass* lastFirst = pairs ? pairs->back()->fClassFirst : nullptr;
   // Without a match: the first class of the last of the glyph's pairs.
-  const bool classBased = !fPairPosFormat1 && index->HasClassPairs();
+  const bool classBased = !fPairPosFormat1 && index.HasClassPairs();
   if (!classBased || !lastFirst) return false;
   // A format 2 subtable covers the first glyph, which ends the lookup's search.
   aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
@@ -376,25 +376,30 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   return true;
 }
 
-std::shared_ptr<const TGPOSPairIndex> TGPOSPairLookupSub::PairIndex(TScriptSegment& aSegment) {
-  // The model does not change while a run is shaped: the classes are
-  // looked at on the run's first visit only, and only when some class of the
-  // process changed since they were last found current.
-  const bool firstVisit = aSegment.fSubtableFlags.try_emplace(&fPairIndex, true).second;
+const TGPOSPairIndex& TGPOSPairLookupSub::PairIndex() {
+  // The keys first: matching keys were stored after the index they stand for.
+  if (fCurrentChangeCount.load(std::memory_order_acquire) == fItems->ChangeCount() &&
+      fCurrentGeneration.load(std::memory_order_acquire) == TGlyphClass::Generation())
+    if (const TGPOSPairIndex* index = fCurrentPairIndex.load(std::memory_order_acquire)) return *index;
+  return CheckPairIndex();
+}
+
+const TGPOSPairIndex& TGPOSPairLookupSub::CheckPairIndex() {
   std::lock_guard<std::mutex> guard(fPairIndexLock);
-  bool stale = !fPairIndex || !fPairIndex->Indexes(*fItems);
-  if (!stale && firstVisit) {
-    const uint64_t generation = TGlyphClass::Generation();
-    if (generation != fPairIndexCheckedGeneration) {
-      stale = !fPairIndex->ClassesCurrent();
-      if (!stale) fPairIndexCheckedGeneration = generation;
-    }
+  // Read before the classes are compared: a class changed meanwhile leaves
+  // the keys behind, and the next call looks again.
+  const uint64_t generation = TGlyphClass::Generation();
+  const bool current = fPairIndex && fPairIndex->Indexes(*fItems) &&
+                       (generation == fCurrentGeneration.load(std::memory_order_relaxed) || fPairIndex->ClassesCurrent());
+  if (!current) {
+    fCurrentChangeCount.store(0, std::memory_order_relaxed);
+    fCurrentGeneration.store(0, std::memory_order_relaxed);
+    fPairIndex = std::make_unique<const TGPOSPairIndex>(*fItems);
+    fCurrentPairIndex.store(fPairIndex.get(), std::memory_order_release);
   }
-  if (stale) {
-    fPairIndex = std::make_shared<const TGPOSPairIndex>(*fItems);
-    fPairIndexCheckedGeneration = fPairIndex->ClassGeneration();
-  }
-  return fPairIndex;
+  fCurrentGeneration.store(current ? generation : fPairIndex->ClassGeneration(), std::memory_order_release);
+  fCurrentChangeCount.store(fItems->ChangeCount(), std::memory_order_release);
+  return *fPairIndex;
 }
 
 bool TGPOSPairLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {

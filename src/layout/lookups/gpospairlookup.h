@@ -6,6 +6,7 @@
 // font forms are below.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -278,15 +279,22 @@ private:
   // One split into two by the halves of the first classes, so that no first
   // glyph has pairs in two subtables.
   void Split();
-  // The index of the pairs, rebuilt when stale. Shaping workers share it:
-  // it is replaced under the lock, and each caller keeps the one it got.
-  std::shared_ptr<const TGPOSPairIndex> PairIndex(TScriptSegment& aSegment);
+  // The index of the pairs, rebuilt when stale. While the list and the
+  // classes of the process are as they were when it was last found current
+  // the index is read without the lock; otherwise it is checked, and
+  // rebuilt when stale, under the lock. A rebuild frees the old index: the
+  // model is not changed while shaping workers read it, so no run that
+  // started before the change still uses it.
+  const TGPOSPairIndex& PairIndex();
+  const TGPOSPairIndex& CheckPairIndex();
 
   std::mutex fPairIndexLock;
-  std::shared_ptr<const TGPOSPairIndex> fPairIndex;
-  // TGlyphClass::Generation when the index's classes were last found
-  // current: while no class changes, a run's first visit compares nothing.
-  uint64_t fPairIndexCheckedGeneration = 0;
+  std::unique_ptr<const TGPOSPairIndex> fPairIndex;  // replaced under the lock
+  // What the index was last found current for, published after the index:
+  // the list's change count and TGlyphClass::Generation (0: never).
+  std::atomic<const TGPOSPairIndex*> fCurrentPairIndex{nullptr};
+  std::atomic<uint64_t> fCurrentChangeCount{0};
+  std::atomic<uint64_t> fCurrentGeneration{0};
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {
