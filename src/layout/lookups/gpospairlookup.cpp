@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -210,6 +211,8 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
       fClassGeneration(TGlyphClass::Generation()) {
   std::unordered_set<const TGlyphClass*> listed;
   std::unordered_map<const TGlyphClass*, uint32_t> numbers[2];  // as first, as second class
+  std::unordered_map<const TGlyphContainer*, TFirstGlyph> firstGlyphs;
+  std::unordered_map<const TGlyphContainer*, std::vector<TNumberedClass>> secondClasses;
   const auto remember = [&](const TGlyphClass* aClass, int aSide) {
     const auto [at, added] = numbers[aSide].try_emplace(aClass, static_cast<uint32_t>(numbers[aSide].size()));
     if (!added) return at->second;
@@ -217,7 +220,7 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     // A glyph twice in the class still lists the class once.
     const TNumberedClass numbered{aClass, at->second};
     for (const TGlyphContainer* g : aClass->fGlyphs) {
-      std::vector<TNumberedClass>& of = aSide == 0 ? fFirsts[g].Classes : fSecondsOf[g];
+      std::vector<TNumberedClass>& of = aSide == 0 ? firstGlyphs[g].Classes : secondClasses[g];
       if (of.empty() || of.back().Class != aClass) of.push_back(numbered);
     }
     return at->second;
@@ -250,7 +253,7 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
-      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fFirsts[g].Pairs);
+      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&firstGlyphs[g].Pairs);
       if (!fCellTable.empty()) row = fCellTable.data() + size_t{numbers[0].at(runClass)} * fSecondCount;
     }
     // The first pair of two classes stands for them.
@@ -267,17 +270,44 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     for (std::vector<TGPOSPair*>* list : runLists)
       if (list->empty() || list->back() != p.get()) list->push_back(p.get());
   }
+  // The glyphs' entries into their table.
+  const size_t glyphCount = firstGlyphs.size() + secondClasses.size();
+  size_t glyphTableSize = 4;
+  while (glyphTableSize < 2 * glyphCount) glyphTableSize *= 2;
+  fGlyphTable.resize(glyphTableSize);
+  fGlyphShift = 64 - std::countr_zero(glyphTableSize);
+  const auto entry = [&](const TGlyphContainer* aGlyph) -> TGlyphEntry& {
+    if (!aGlyph) return fNullGlyph;
+    const size_t mask = glyphTableSize - 1;
+    for (size_t i = Slot(aGlyph);; i = (i + 1) & mask) {
+      TGlyphEntry& e = fGlyphTable[i];
+      if (!e.Glyph) e.Glyph = aGlyph;
+      if (e.Glyph == aGlyph) return e;
+    }
+  };
+  fFirstGlyphs.reserve(firstGlyphs.size());
+  for (auto& [glyph, first] : firstGlyphs) {
+    fFirstGlyphs.push_back(std::move(first));
+    entry(glyph).First = static_cast<uint32_t>(fFirstGlyphs.size());
+  }
+  fSecondClasses.reserve(secondClasses.size());
+  for (auto& [glyph, classes] : secondClasses) {
+    fSecondClasses.push_back(std::move(classes));
+    entry(glyph).Second = static_cast<uint32_t>(fSecondClasses.size());
+  }
 }
 
 const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const {
-  const auto first = fFirsts.find(aFirst);
-  if (first == fFirsts.end()) return nullptr;
-  const auto seconds = fSecondsOf.find(aSecond);
-  if (seconds == fSecondsOf.end()) return nullptr;
-  const std::vector<TGPOSPair*>& pairs = first->second.Pairs;
-  const std::vector<TNumberedClass>& firsts = first->second.Classes;
+  const TGlyphEntry* firstEntry = Find(aFirst);
+  if (!firstEntry || !firstEntry->First) return nullptr;
+  const TGlyphEntry* secondEntry = Find(aSecond);
+  if (!secondEntry || !secondEntry->Second) return nullptr;
+  const TFirstGlyph& first = fFirstGlyphs[firstEntry->First - 1];
+  const std::vector<TNumberedClass>& seconds = fSecondClasses[secondEntry->Second - 1];
+  const std::vector<TGPOSPair*>& pairs = first.Pairs;
+  const std::vector<TNumberedClass>& firsts = first.Classes;
   // Glyphs in very many classes: the glyph's pairs are walked instead.
-  if (firsts.size() * seconds->second.size() > pairs.size()) {
+  if (firsts.size() * seconds.size() > pairs.size()) {
     for (const TGPOSPair* p : pairs)
       if (p->fClassSecond->ContainsGlyph(aSecond)) return p;
     return nullptr;
@@ -286,7 +316,7 @@ const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGly
     uint32_t at = 0;
     for (const TNumberedClass& f : firsts) {
       const uint32_t* row = fCellTable.data() + size_t{f.Number} * fSecondCount;
-      for (const TNumberedClass& s : seconds->second) {
+      for (const TNumberedClass& s : seconds) {
         const uint32_t cell = row[s.Number];
         if (cell != 0 && (at == 0 || cell < at)) at = cell;
       }
@@ -296,7 +326,7 @@ const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGly
   const TGPOSPair* found = nullptr;
   size_t at = 0;
   for (const TNumberedClass& f : firsts)
-    for (const TNumberedClass& s : seconds->second) {
+    for (const TNumberedClass& s : seconds) {
       const auto cell = fCells.find({f.Class, s.Class});
       if (cell != fCells.end() && (!found || cell->second.first < at)) std::tie(at, found) = cell->second;
     }

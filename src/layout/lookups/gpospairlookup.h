@@ -121,8 +121,8 @@ public:
 
   // The pairs for a first glyph; nullptr when there are none.
   const std::vector<TGPOSPair*>* PairsOf(const TGlyphContainer* aGlyph) const {
-    const auto it = fFirsts.find(aGlyph);
-    return it == fFirsts.end() ? nullptr : &it->second.Pairs;
+    const TGlyphEntry* entry = Find(aGlyph);
+    return entry && entry->First ? &fFirstGlyphs[entry->First - 1].Pairs : nullptr;
   }
   // The first pair, in list order, whose first class holds aFirst and whose
   // second class holds aSecond; nullptr when there is none. Found through
@@ -164,9 +164,36 @@ private:
     std::vector<TGPOSPair*> Pairs;
     std::vector<TNumberedClass> Classes;
   };
-  std::unordered_map<const TGlyphContainer*, TFirstGlyph> fFirsts;
-  // The second classes that hold each glyph.
-  std::unordered_map<const TGlyphContainer*, std::vector<TNumberedClass>> fSecondsOf;
+  // A glyph's places in fFirstGlyphs and fSecondClasses, each plus 1 (0 for
+  // none).
+  struct TGlyphEntry {
+    const TGlyphContainer* Glyph = nullptr;
+    uint32_t First = 0;
+    uint32_t Second = 0;
+  };
+  // The entry of a glyph; nullptr when the index does not know it. The
+  // glyphs are found by their addresses in a table of open addressing.
+  const TGlyphEntry* Find(const TGlyphContainer* aGlyph) const {
+    if (!aGlyph) return fNullGlyph.First || fNullGlyph.Second ? &fNullGlyph : nullptr;
+    if (fGlyphTable.empty()) return nullptr;
+    const size_t mask = fGlyphTable.size() - 1;
+    for (size_t i = Slot(aGlyph);; i = (i + 1) & mask) {
+      const TGlyphEntry& entry = fGlyphTable[i];
+      if (entry.Glyph == aGlyph) return &entry;
+      if (!entry.Glyph) return nullptr;
+    }
+  }
+  size_t Slot(const TGlyphContainer* aGlyph) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * uint64_t{0x9E3779B97F4A7C15}) >> fGlyphShift);
+  }
+  std::vector<TFirstGlyph> fFirstGlyphs;
+  // The second classes that hold a glyph.
+  std::vector<std::vector<TNumberedClass>> fSecondClasses;
+  // A power of two long and at most half full; a class may hold a missing
+  // glyph, which has its own entry.
+  std::vector<TGlyphEntry> fGlyphTable;
+  int fGlyphShift = 63;
+  TGlyphEntry fNullGlyph;
   // For each pair of classes its first pair and that pair's position in the
   // list: when a table by first and second class number is not much larger
   // than the pairs, the table holds 1 + the cell's place in fCellPairs
