@@ -78,7 +78,7 @@ public:
 class TScriptSegment {
 public:
   int Count() const { return static_cast<int>(fGlyphs.size()); }
-  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)).get(); }
+  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)); }
   // Appends a glyph that belongs to this segment from now on.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
 
@@ -227,7 +227,16 @@ private:
   int32_t fLastLigatureIndex = 0;
   std::mt19937 fRandom{0x5EED};
 
-  std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
+  // A record of the segment's store: a copy of aSource, else a new one.
+  TGlyphPositioning* NewRecord(const TGlyphPositioning* aSource);
+
+  // The glyphs in run order. Their records are allocated in blocks that
+  // never move, so that a run of text does not allocate once per glyph; a
+  // glyph taken out of the run keeps its record until the segment goes.
+  std::vector<TGlyphPositioning*> fGlyphs;
+  std::vector<std::unique_ptr<TGlyphPositioning[]>> fRecordBlocks;
+  size_t fRecordBlockSize = 0;
+  size_t fRecordBlockUsed = 0;
 };
 
 }  // namespace vf
