@@ -391,8 +391,10 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   // and whose second class holds the second glyph applies.
   const TGPOSPairIndex& index = PairIndex();
   if (const TGPOSPair* p = index.Match(first, second)) {
-    aSegment.StorePair(aIndex, next, index.HasSecondValues(), ValueAtSegment(*p->fLayersSecond, aSegment),
-                       ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
+    TGPOSValueReader values(aSegment.fLayerInstance);
+    const TOTGPOSValue firstValue = values.Value(*p->fLayersFirst);
+    aSegment.StorePair(aIndex, next, index.HasSecondValues(), values.Value(*p->fLayersSecond), firstValue, second,
+                       first, *p);
     return true;
   }
   const std::vector<TGPOSPair*>* pairs = index.PairsOf(first);
