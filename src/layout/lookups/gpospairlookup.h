@@ -189,8 +189,8 @@ private:
   std::vector<TFirstGlyph> fFirstGlyphs;
   // The second classes that hold a glyph.
   std::vector<std::vector<TNumberedClass>> fSecondClasses;
-  // A power of two long and at most half full; a class may hold a missing
-  // glyph, which has its own entry.
+  // A power of two long and at most half full. A class may hold a null
+  // glyph (one the font lacks), which has its own entry.
   std::vector<TGlyphEntry> fGlyphTable;
   int fGlyphShift = 63;
   TGlyphEntry fNullGlyph;
