@@ -149,7 +149,8 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
 
 int TScriptSegment::RandomBelow(int aCount) {
   if (aCount <= 0) return 0;
-  return std::uniform_int_distribution<int>(0, aCount - 1)(fRandom);
+  if (!fRandom) fRandom.emplace(0x5EED);
+  return std::uniform_int_distribution<int>(0, aCount - 1)(*fRandom);
 }
 
 }  // namespace vf

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,7 +218,7 @@ public:
   virtual void StoreError(const std::string& aText) { fErrors.push_back(aText); }
   std::vector<std::string> fErrors;
   // Random alternates: a seedable generator.
-  void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
+  void SeedRandom(uint32_t aSeed) { fRandom.emplace(aSeed); }
   int RandomBelow(int aCount);
 
 private:
@@ -225,7 +226,9 @@ private:
   bool fRunReverse = false;
   int fRunIndex = 0;
   int32_t fLastLigatureIndex = 0;
-  std::mt19937 fRandom{0x5EED};
+  // Seeded on first use (0x5EED unless SeedRandom came first): most runs
+  // never draw, and seeding writes the generator's whole state.
+  std::optional<std::mt19937> fRandom;
 
   // A record of the segment's store: a copy of aSource, else a new one.
   TGlyphPositioning* NewRecord(const TGlyphPositioning* aSource);
