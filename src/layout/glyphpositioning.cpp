@@ -21,13 +21,25 @@ std::vector<IGlyphPositioning*> TGlyphPositioning::GetSegmentGlyphs() const {
   return glyphs;
 }
 
+TGlyphPositioning* TScriptSegment::NewRecord(const TGlyphPositioning* aSource) {
+  if (fRecordBlockUsed == fRecordBlockSize) {
+    // Blocks double up to a size that wastes little on a long run.
+    fRecordBlockSize = std::clamp<size_t>(2 * fRecordBlockSize, 32, 1024);
+    fRecordBlocks.push_back(std::make_unique<TGlyphPositioning[]>(fRecordBlockSize));
+    fRecordBlockUsed = 0;
+  }
+  TGlyphPositioning* record = &fRecordBlocks.back()[fRecordBlockUsed++];
+  if (aSource) *record = *aSource;
+  return record;
+}
+
 TGlyphPositioning* TScriptSegment::Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph) {
-  auto glyph = std::make_unique<TGlyphPositioning>();
+  TGlyphPositioning* glyph = NewRecord(nullptr);
   glyph->fSmartChar = aSmartChar;
   glyph->fScriptSegment = this;
   glyph->fGlyph = aGlyph;
-  fGlyphs.push_back(std::move(glyph));
-  return fGlyphs.back().get();
+  fGlyphs.push_back(glyph);
+  return glyph;
 }
 
 ISmartTextGlyph* TGlyphPositioning::GetGlyph() const { return fGlyph; }
@@ -94,16 +106,16 @@ void TScriptSegment::StoreSubstitutionMultiple(int aIndex, const TGSUBSimpleItem
     return;
   }
   const TGlyphPositioning source = *Items(aIndex);
-  std::vector<std::unique_ptr<TGlyphPositioning>> created;
+  std::vector<TGlyphPositioning*> created;
   for (const TGlyphClass* c : output) {
     if (c->Count() == 0) continue;
-    auto p = std::make_unique<TGlyphPositioning>(source);
+    TGlyphPositioning* p = NewRecord(&source);
     p->fGlyph = c->Count() > aInputIndex ? c->fGlyphs[static_cast<size_t>(aInputIndex)] : c->fGlyphs.front();
-    created.push_back(std::move(p));
+    created.push_back(p);
   }
   fGlyphs.erase(fGlyphs.begin() + aIndex);
   const int n = static_cast<int>(created.size());
-  fGlyphs.insert(fGlyphs.begin() + aIndex, std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
+  fGlyphs.insert(fGlyphs.begin() + aIndex, created.begin(), created.end());
   // The run goes on behind the new glyphs.
   SetRunIndex(aIndex + n - 1);
 }
@@ -137,7 +149,8 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
 
 int TScriptSegment::RandomBelow(int aCount) {
   if (aCount <= 0) return 0;
-  return std::uniform_int_distribution<int>(0, aCount - 1)(fRandom);
+  if (!fRandom) fRandom.emplace(0x5EED);
+  return std::uniform_int_distribution<int>(0, aCount - 1)(*fRandom);
 }
 
 }  // namespace vf

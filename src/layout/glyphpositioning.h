@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -79,7 +79,7 @@ public:
 class TScriptSegment {
 public:
   int Count() const { return static_cast<int>(fGlyphs.size()); }
-  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)).get(); }
+  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)); }
   // Appends a glyph that belongs to this segment from now on.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
 
@@ -181,9 +181,6 @@ public:
                  const TAbstractFeatureSetObject& aPairItem);
   // Records for the lookup debugger; no effect on shaping.
   virtual void StoreInfo(const std::string&) {}
-  // What a subtable works out once per run (the model does not change while
-  // a run is shaped), by subtable.
-  std::unordered_map<const void*, bool> fSubtableFlags;
   // Searching back from aIndex - 1 over glyphs the flags do not skip: the
   // glyph a glyph of that lookup kind attaches to (kinds 3 and 7: the first
   // that is not a mark; 4: the directly preceding one when it is a mark; 6:
@@ -221,7 +218,7 @@ public:
   virtual void StoreError(const std::string& aText) { fErrors.push_back(aText); }
   std::vector<std::string> fErrors;
   // Random alternates: a seedable generator.
-  void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
+  void SeedRandom(uint32_t aSeed) { fRandom.emplace(aSeed); }
   int RandomBelow(int aCount);
 
 private:
@@ -229,9 +226,20 @@ private:
   bool fRunReverse = false;
   int fRunIndex = 0;
   int32_t fLastLigatureIndex = 0;
-  std::mt19937 fRandom{0x5EED};
+  // Seeded on first use (0x5EED unless SeedRandom came first): most runs
+  // never draw, and seeding writes the generator's whole state.
+  std::optional<std::mt19937> fRandom;
 
-  std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
+  // A record of the segment's store: a copy of aSource, else a new one.
+  TGlyphPositioning* NewRecord(const TGlyphPositioning* aSource);
+
+  // The glyphs in run order. Their records are allocated in blocks that
+  // never move, so that a run of text does not allocate once per glyph; a
+  // glyph taken out of the run keeps its record until the segment goes.
+  std::vector<TGlyphPositioning*> fGlyphs;
+  std::vector<std::unique_ptr<TGlyphPositioning[]>> fRecordBlocks;
+  size_t fRecordBlockSize = 0;
+  size_t fRecordBlockUsed = 0;
 };
 
 }  // namespace vf

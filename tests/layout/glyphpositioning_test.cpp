@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "font/glyphcontainer.h"
 
 namespace vf {
@@ -70,6 +73,41 @@ TEST(GlyphPositioning, ForceCharacterIgnoresGlyphsOfOtherTexts) {
   line.Text.ForceCharacter(nullptr);
   EXPECT_EQ(line.Text.Count(), 3);
   EXPECT_EQ(line.Text.Items(1)->CodePoint(), 0xFB01);
+}
+
+// The glyphs of a long run keep their records as the run grows; random
+// draws follow the default seed, or the one given before the first draw.
+TEST(GlyphPositioning, SegmentKeepsItsGlyphsAndDrawsFromItsSeed) {
+  TGlyphContainer glyph;
+  TScriptSegment segment;
+  std::vector<TGlyphPositioning*> added;
+  for (int i = 0; i < 3000; ++i) {
+    added.push_back(segment.Add(nullptr, &glyph));
+    added.back()->fXAdvance = i;
+  }
+  ASSERT_EQ(segment.Count(), 3000);
+  for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(segment.Items(i), added[static_cast<size_t>(i)]);
+    EXPECT_EQ(segment.Items(i)->fXAdvance, i);
+    EXPECT_EQ(segment.Items(i)->fScriptSegment, &segment);
+  }
+  const auto draws = [](TScriptSegment& aSegment) {
+    std::vector<int> values;
+    for (int i = 0; i < 8; ++i) values.push_back(aSegment.RandomBelow(1000));
+    return values;
+  };
+  const auto expected = [](uint32_t aSeed) {
+    std::mt19937 random(aSeed);
+    std::vector<int> values;
+    for (int i = 0; i < 8; ++i) values.push_back(std::uniform_int_distribution<int>(0, 999)(random));
+    return values;
+  };
+  EXPECT_EQ(draws(segment), expected(0x5EED));
+  TScriptSegment seeded;
+  seeded.SeedRandom(7);
+  EXPECT_EQ(draws(seeded), expected(7));
+  seeded.SeedRandom(7);
+  EXPECT_EQ(draws(seeded), expected(7));
 }
 
 }  // namespace

@@ -254,8 +254,9 @@ TEST_P(GPOSPairIndex, AppliesAsTheWalkOverAllPairs) {
   EXPECT_GT(reports, 100);
 }
 
-// Shaping workers that meet a stale index together: one rebuilds it under
-// the lock, every worker gets the kerning the walk over all pairs gives.
+// Shaping workers that meet a stale index together, or one whose classes
+// must be compared again: one rebuilds or checks it under the lock, every
+// worker gets the kerning the walk over all pairs gives.
 TEST(GPOSPairIndexThreads, WorkersShareTheRebuiltIndex) {
   RegisterGPOSLookups();
   std::vector<std::string> names;
@@ -298,12 +299,19 @@ TEST(GPOSPairIndexThreads, WorkersShareTheRebuiltIndex) {
   };
   const std::vector<std::vector<std::string>> expected(4, shape(linear));
   ASSERT_EQ(shape(indexed), expected[0]);
+  const auto shapeTogether = [&] {
+    std::vector<std::vector<std::string>> results(4);
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < results.size(); ++w) workers.emplace_back([&, w] { results[w] = shape(indexed); });
+    for (std::thread& t : workers) t.join();
+    return results;
+  };
+  // The pairs changed: the index is rebuilt.
   sub.Items().Changed();
-  std::vector<std::vector<std::string>> results(4);
-  std::vector<std::thread> workers;
-  for (size_t w = 0; w < results.size(); ++w) workers.emplace_back([&, w] { results[w] = shape(indexed); });
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(results, expected);
+  EXPECT_EQ(shapeTogether(), expected);
+  // A class that no pair uses changed: the index is found current again.
+  makeClass(1)->Changed();
+  EXPECT_EQ(shapeTogether(), expected);
 }
 
 // Classes changed between runs, the pairs left as they are: glyphs written

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "foundation/format.h"
 #include "foundation/stream.h"
 #include "gposvaluefont.h"
 #include "layout/glyphpositioning.h"
@@ -324,6 +325,35 @@ TEST_F(GPOSPair, RunAdjustsPairsPastSkippedMarks) {
   // ...unless the class subtable is forced to glyph pairs.
   classes.fPairPosFormat1 = true;
   EXPECT_EQ(run({"T", "A"}), "-15 0");
+}
+
+// Both values of a pair at the segment's layer: a master's own value, the
+// default master's for no layer, interpolated at a location and for a master
+// without a layer of its own.
+TEST_F(GPOSPair, RunTakesBothValuesAtTheSegmentsLayer) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  TGPOSPair* av = Kern(sub, {"A"}, {"V"}, -10, -30);
+  av->fLayersSecond->FindByLayer(fs.Font.M(0))->fValue.fXPlacement = 4;
+  av->fLayersSecond->AddMaster(fs.Font.M(1)).fValue.fXPlacement = 8;
+  TGPOSPair* to = sub.AddPair(Class({"T"}), Class({"o"}));
+  to->fLayersFirst->AddMaster(fs.Font.M(0)).fValue.fXAdvance = -6;
+  to->fLayersSecond->AddMaster(fs.Font.M(0));
+  const test::TTupleLayer half{0.5};
+  const auto run = [&](const TBaseLayer* aLayer) {
+    TScriptSegment segment;
+    for (const char* g : {"A", "V", "T", "o"}) segment.Add(nullptr, fs.Font[g]);
+    segment.fLayerInstance = aLayer;
+    lookup->ApplyToRunFull(segment, 0);
+    std::string text;
+    for (int i = 0; i < segment.Count(); ++i)
+      text += SafeFormat("%s%d/%d", {i ? " " : "", segment.Items(i)->fXAdvance, segment.Items(i)->fXPlacementVal});
+    return text;
+  };
+  EXPECT_EQ(run(nullptr), "-10/0 0/4 -6/0 0/0");
+  EXPECT_EQ(run(fs.Font.M(0)), "-10/0 0/4 -6/0 0/0");
+  EXPECT_EQ(run(fs.Font.M(1)), "-30/0 0/8 -6/0 0/0");
+  EXPECT_EQ(run(&half), "-20/0 0/6 -6/0 0/0");
 }
 
 TEST_F(GPOSPair, ProjectAndUndoStreamsRestoreThePairs) {

@@ -73,30 +73,37 @@ bool TAbstractGPOSLookupSub::MergeValueVariation(TValueFormat aField, IGPOSValue
   return !(aRecord.deltaSetOuterIndex == 0xFFFF && aRecord.deltaSetInnerIndex == 0xFFFF);
 }
 
+TOTGPOSValue TGPOSValueReader::Value(const TGPOSValueLayers& aLayers) {
+  TOTGPOSValue value;
+  if (aLayers.Count() == 0) return value;
+  if (!fResolved || fFont != aLayers.fFeatureSet) {
+    fResolved = true;
+    fFont = aLayers.fFeatureSet;
+    fMaster = fLayer ? const_cast<TFontMaster*>(dynamic_cast<const TFontMaster*>(fLayer)) : nullptr;
+    fAtMaster = !fLayer || fMaster;
+    if (!fLayer) fMaster = aLayers.fFeatureSet->DefaultMaster();
+    fMasterEnabled = fAtMaster && fMaster && aLayers.fFeatureSet->MasterEnabled(fMaster);
+  }
+  std::unique_ptr<TGPOSLayerInstance> instance;
+  if (fAtMaster) {
+    if (fMasterEnabled)
+      if (const auto* kept = aLayers.FindByLayer(fMaster)) {
+        value.Assign(kept->fValue);
+        return value;
+      }
+    instance = aLayers.InstanceNeededEx(fMaster);
+  } else
+    instance = aLayers.InstanceNeededEx(fLayer->GetTuple());
+  value.Assign(instance->fLayer->fValue);
+  return value;
+}
+
 TOTGPOSValue TAbstractGPOSLookupSub::ValueAtSegment(const TGPOSValueLayers& aLayers, const TScriptSegment& aSegment) {
   return ValueAtLayer(aLayers, aSegment.fLayerInstance);
 }
 
 TOTGPOSValue TAbstractGPOSLookupSub::ValueAtLayer(const TGPOSValueLayers& aLayers, const TBaseLayer* aLayer) {
-  TOTGPOSValue value;
-  if (aLayers.Count() == 0) return value;
-  const TBaseLayer* layer = aLayer;
-  std::unique_ptr<TGPOSLayerInstance> instance;
-  auto* master = layer ? const_cast<TFontMaster*>(dynamic_cast<const TFontMaster*>(layer)) : nullptr;
-  if (!layer || master) {
-    if (!layer) master = aLayers.fFeatureSet->DefaultMaster();
-    // A value kept for an enabled master is that master's value as it is;
-    // only the others are interpolated.
-    if (master && aLayers.fFeatureSet->MasterEnabled(master))
-      if (const auto* kept = aLayers.FindByLayer(master)) {
-        value.Assign(kept->fValue);
-        return value;
-      }
-    instance = aLayers.InstanceNeededEx(master);
-  } else
-    instance = aLayers.InstanceNeededEx(layer->GetTuple());
-  value.Assign(instance->fLayer->fValue);
-  return value;
+  return TGPOSValueReader(aLayer).Value(aLayers);
 }
 
 bool TAbstractGPOSLookupSub::ImportClass(TOpenTypeFeatureSet& aFeatureSet, const TGlyphClass& aSource,

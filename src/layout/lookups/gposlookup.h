@@ -23,6 +23,27 @@ class TVarValueRecord;
 class TOpenTypeCoverageTable;
 class ILayoutFont;
 
+// The values of value layers at one layer (a master or a location; nullptr:
+// the default master), the layer resolved once for the font of the layers:
+// the value kept for an enabled master is that master's value as it is, any
+// other is interpolated.
+class TGPOSValueReader {
+public:
+  explicit TGPOSValueReader(const TBaseLayer* aLayer) : fLayer(aLayer) {}
+  TOTGPOSValue Value(const TGPOSValueLayers& aLayers);
+
+private:
+  const TBaseLayer* fLayer;
+  // The font the layer was resolved for.
+  bool fResolved = false;
+  const IGPOSValueFont* fFont = nullptr;
+  // The layer is a master (or the default master): fMaster, and whether it
+  // is enabled; else a location.
+  bool fAtMaster = false;
+  bool fMasterEnabled = false;
+  TFontMaster* fMaster = nullptr;
+};
+
 class TAbstractGPOSLookup : public TAbstractFeatureSetLookup {
 public:
   using TAbstractFeatureSetLookup::TAbstractFeatureSetLookup;

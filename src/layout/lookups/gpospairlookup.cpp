@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -211,6 +212,8 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
       fClassGeneration(TGlyphClass::Generation()) {
   std::unordered_set<const TGlyphClass*> listed;
   std::unordered_map<const TGlyphClass*, uint32_t> numbers[2];  // as first, as second class
+  std::unordered_map<const TGlyphContainer*, TFirstGlyph> firstGlyphs;
+  std::unordered_map<const TGlyphContainer*, std::vector<TNumberedClass>> secondClasses;
   const auto remember = [&](const TGlyphClass* aClass, int aSide) {
     const auto [at, added] = numbers[aSide].try_emplace(aClass, static_cast<uint32_t>(numbers[aSide].size()));
     if (!added) return at->second;
@@ -218,7 +221,7 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     // A glyph twice in the class still lists the class once.
     const TNumberedClass numbered{aClass, at->second};
     for (const TGlyphContainer* g : aClass->fGlyphs) {
-      std::vector<TNumberedClass>& of = aSide == 0 ? fFirsts[g].Classes : fSecondsOf[g];
+      std::vector<TNumberedClass>& of = aSide == 0 ? firstGlyphs[g].Classes : secondClasses[g];
       if (of.empty() || of.back().Class != aClass) of.push_back(numbered);
     }
     return at->second;
@@ -251,7 +254,7 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     if (p->fClassFirst != runClass) {
       runClass = p->fClassFirst;
       runLists.clear();
-      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&fFirsts[g].Pairs);
+      for (const TGlyphContainer* g : runClass->fGlyphs) runLists.push_back(&firstGlyphs[g].Pairs);
       if (!fCellTable.empty()) row = fCellTable.data() + size_t{numbers[0].at(runClass)} * fSecondCount;
     }
     // The first pair of two classes stands for them.
@@ -268,17 +271,44 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
     for (std::vector<TGPOSPair*>* list : runLists)
       if (list->empty() || list->back() != p.get()) list->push_back(p.get());
   }
+  // The glyphs' entries into their table.
+  const size_t glyphCount = firstGlyphs.size() + secondClasses.size();
+  size_t glyphTableSize = 4;
+  while (glyphTableSize < 2 * glyphCount) glyphTableSize *= 2;
+  fGlyphTable.resize(glyphTableSize);
+  fGlyphShift = 64 - std::countr_zero(glyphTableSize);
+  const auto entry = [&](const TGlyphContainer* aGlyph) -> TGlyphEntry& {
+    if (!aGlyph) return fNullGlyph;
+    const size_t mask = glyphTableSize - 1;
+    for (size_t i = Slot(aGlyph);; i = (i + 1) & mask) {
+      TGlyphEntry& e = fGlyphTable[i];
+      if (!e.Glyph) e.Glyph = aGlyph;
+      if (e.Glyph == aGlyph) return e;
+    }
+  };
+  fFirstGlyphs.reserve(firstGlyphs.size());
+  for (auto& [glyph, first] : firstGlyphs) {
+    fFirstGlyphs.push_back(std::move(first));
+    entry(glyph).First = static_cast<uint32_t>(fFirstGlyphs.size());
+  }
+  fSecondClasses.reserve(secondClasses.size());
+  for (auto& [glyph, classes] : secondClasses) {
+    fSecondClasses.push_back(std::move(classes));
+    entry(glyph).Second = static_cast<uint32_t>(fSecondClasses.size());
+  }
 }
 
 const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) const {
-  const auto first = fFirsts.find(aFirst);
-  if (first == fFirsts.end()) return nullptr;
-  const auto seconds = fSecondsOf.find(aSecond);
-  if (seconds == fSecondsOf.end()) return nullptr;
-  const std::vector<TGPOSPair*>& pairs = first->second.Pairs;
-  const std::vector<TNumberedClass>& firsts = first->second.Classes;
+  const TGlyphEntry* firstEntry = Find(aFirst);
+  if (!firstEntry || !firstEntry->First) return nullptr;
+  const TGlyphEntry* secondEntry = Find(aSecond);
+  if (!secondEntry || !secondEntry->Second) return nullptr;
+  const TFirstGlyph& first = fFirstGlyphs[firstEntry->First - 1];
+  const std::vector<TNumberedClass>& seconds = fSecondClasses[secondEntry->Second - 1];
+  const std::vector<TGPOSPair*>& pairs = first.Pairs;
+  const std::vector<TNumberedClass>& firsts = first.Classes;
   // Glyphs in very many classes: the glyph's pairs are walked instead.
-  if (firsts.size() * seconds->second.size() > pairs.size()) {
+  if (firsts.size() * seconds.size() > pairs.size()) {
     for (const TGPOSPair* p : pairs)
       if (p->fClassSecond->ContainsGlyph(aSecond)) return p;
     return nullptr;
@@ -287,7 +317,7 @@ const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGly
     uint32_t at = 0;
     for (const TNumberedClass& f : firsts) {
       const uint32_t* row = fCellTable.data() + size_t{f.Number} * fSecondCount;
-      for (const TNumberedClass& s : seconds->second) {
+      for (const TNumberedClass& s : seconds) {
         const uint32_t cell = row[s.Number];
         if (cell != 0 && (at == 0 || cell < at)) at = cell;
       }
@@ -297,7 +327,7 @@ const TGPOSPair* TGPOSPairIndex::Match(const TGlyphContainer* aFirst, const TGly
   const TGPOSPair* found = nullptr;
   size_t at = 0;
   for (const TNumberedClass& f : firsts)
-    for (const TNumberedClass& s : seconds->second) {
+    for (const TNumberedClass& s : seconds) {
       const auto cell = fCells.find({f.Class, s.Class});
       if (cell != fCells.end() && (!found || cell->second.first < at)) std::tie(at, found) = cell->second;
     }
@@ -360,16 +390,18 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   TGlyphContainer* second = aSegment.Items(next)->fGlyph;
   // The first pair in list order whose first class holds the first glyph
   // and whose second class holds the second glyph applies.
-  const std::shared_ptr<const TGPOSPairIndex> index = PairIndex(aSegment);
-  if (const TGPOSPair* p = index->Match(first, second)) {
-    aSegment.StorePair(aIndex, next, index->HasSecondValues(), ValueAtSegment(*p->fLayersSecond, aSegment),
-                       ValueAtSegment(*p->fLayersFirst, aSegment), second, first, *p);
+  const TGPOSPairIndex& index = PairIndex();
+  if (const TGPOSPair* p = index.Match(first, second)) {
+    TGPOSValueReader values(aSegment.fLayerInstance);
+    const TOTGPOSValue firstValue = values.Value(*p->fLayersFirst);
+    aSegment.StorePair(aIndex, next, index.HasSecondValues(), values.Value(*p->fLayersSecond), firstValue, second,
+                       first, *p);
     return true;
   }
-  const std::vector<TGPOSPair*>* pairs = index->PairsOf(first);
+  const std::vector<TGPOSPair*>* pairs = index.PairsOf(first);
   const TGlyphClass* lastFirst = pairs ? pairs->back()->fClassFirst : nullptr;
   // Without a match: the first class of the last of the glyph's pairs.
-  const bool classBased = !fPairPosFormat1 && index->HasClassPairs();
+  const bool classBased = !fPairPosFormat1 && index.HasClassPairs();
   if (!classBased || !lastFirst) return false;
   // A format 2 subtable covers the first glyph, which ends the lookup's search.
   aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
@@ -377,25 +409,30 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   return true;
 }
 
-std::shared_ptr<const TGPOSPairIndex> TGPOSPairLookupSub::PairIndex(TScriptSegment& aSegment) {
-  // The model does not change while a run is shaped: the classes are
-  // looked at on the run's first visit only, and only when some class of the
-  // process changed since they were last found current.
-  const bool firstVisit = aSegment.fSubtableFlags.try_emplace(&fPairIndex, true).second;
+const TGPOSPairIndex& TGPOSPairLookupSub::PairIndex() {
+  // The keys first: matching keys were stored after the index they stand for.
+  if (fCurrentChangeCount.load(std::memory_order_acquire) == fItems->ChangeCount() &&
+      fCurrentGeneration.load(std::memory_order_acquire) == TGlyphClass::Generation())
+    if (const TGPOSPairIndex* index = fCurrentPairIndex.load(std::memory_order_acquire)) return *index;
+  return CheckPairIndex();
+}
+
+const TGPOSPairIndex& TGPOSPairLookupSub::CheckPairIndex() {
   std::lock_guard<std::mutex> guard(fPairIndexLock);
-  bool stale = !fPairIndex || !fPairIndex->Indexes(*fItems);
-  if (!stale && firstVisit) {
-    const uint64_t generation = TGlyphClass::Generation();
-    if (generation != fPairIndexCheckedGeneration) {
-      stale = !fPairIndex->ClassesCurrent();
-      if (!stale) fPairIndexCheckedGeneration = generation;
-    }
+  // Read before the classes are compared: a class changed meanwhile leaves
+  // the keys behind, and the next call looks again.
+  const uint64_t generation = TGlyphClass::Generation();
+  const bool current = fPairIndex && fPairIndex->Indexes(*fItems) &&
+                       (generation == fCurrentGeneration.load(std::memory_order_relaxed) || fPairIndex->ClassesCurrent());
+  if (!current) {
+    fCurrentChangeCount.store(0, std::memory_order_relaxed);
+    fCurrentGeneration.store(0, std::memory_order_relaxed);
+    fPairIndex = std::make_unique<const TGPOSPairIndex>(*fItems);
+    fCurrentPairIndex.store(fPairIndex.get(), std::memory_order_release);
   }
-  if (stale) {
-    fPairIndex = std::make_shared<const TGPOSPairIndex>(*fItems);
-    fPairIndexCheckedGeneration = fPairIndex->ClassGeneration();
-  }
-  return fPairIndex;
+  fCurrentGeneration.store(current ? generation : fPairIndex->ClassGeneration(), std::memory_order_release);
+  fCurrentChangeCount.store(fItems->ChangeCount(), std::memory_order_release);
+  return *fPairIndex;
 }
 
 bool TGPOSPairLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {

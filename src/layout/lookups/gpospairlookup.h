@@ -6,6 +6,7 @@
 // font forms are below.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -120,8 +121,8 @@ public:
 
   // The pairs for a first glyph; nullptr when there are none.
   const std::vector<TGPOSPair*>* PairsOf(const TGlyphContainer* aGlyph) const {
-    const auto it = fFirsts.find(aGlyph);
-    return it == fFirsts.end() ? nullptr : &it->second.Pairs;
+    const TGlyphEntry* entry = Find(aGlyph);
+    return entry && entry->First ? &fFirstGlyphs[entry->First - 1].Pairs : nullptr;
   }
   // The first pair, in list order, whose first class holds aFirst and whose
   // second class holds aSecond; nullptr when there is none. Found through
@@ -163,9 +164,36 @@ private:
     std::vector<TGPOSPair*> Pairs;
     std::vector<TNumberedClass> Classes;
   };
-  std::unordered_map<const TGlyphContainer*, TFirstGlyph> fFirsts;
-  // The second classes that hold each glyph.
-  std::unordered_map<const TGlyphContainer*, std::vector<TNumberedClass>> fSecondsOf;
+  // A glyph's places in fFirstGlyphs and fSecondClasses, each plus 1 (0 for
+  // none).
+  struct TGlyphEntry {
+    const TGlyphContainer* Glyph = nullptr;
+    uint32_t First = 0;
+    uint32_t Second = 0;
+  };
+  // The entry of a glyph; nullptr when the index does not know it. The
+  // glyphs are found by their addresses in a table of open addressing.
+  const TGlyphEntry* Find(const TGlyphContainer* aGlyph) const {
+    if (!aGlyph) return fNullGlyph.First || fNullGlyph.Second ? &fNullGlyph : nullptr;
+    if (fGlyphTable.empty()) return nullptr;
+    const size_t mask = fGlyphTable.size() - 1;
+    for (size_t i = Slot(aGlyph);; i = (i + 1) & mask) {
+      const TGlyphEntry& entry = fGlyphTable[i];
+      if (entry.Glyph == aGlyph) return &entry;
+      if (!entry.Glyph) return nullptr;
+    }
+  }
+  size_t Slot(const TGlyphContainer* aGlyph) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * uint64_t{0x9E3779B97F4A7C15}) >> fGlyphShift);
+  }
+  std::vector<TFirstGlyph> fFirstGlyphs;
+  // The second classes that hold a glyph.
+  std::vector<std::vector<TNumberedClass>> fSecondClasses;
+  // A power of two long and at most half full. A class may hold a null
+  // glyph (one the font lacks), which has its own entry.
+  std::vector<TGlyphEntry> fGlyphTable;
+  int fGlyphShift = 63;
+  TGlyphEntry fNullGlyph;
   // For each pair of classes its first pair and that pair's position in the
   // list: when a table by first and second class number is not much larger
   // than the pairs, the table holds 1 + the cell's place in fCellPairs
@@ -278,15 +306,22 @@ private:
   // One split into two by the halves of the first classes, so that no first
   // glyph has pairs in two subtables.
   void Split();
-  // The index of the pairs, rebuilt when stale. Shaping workers share it:
-  // it is replaced under the lock, and each caller keeps the one it got.
-  std::shared_ptr<const TGPOSPairIndex> PairIndex(TScriptSegment& aSegment);
+  // The index of the pairs, rebuilt when stale. While the list and the
+  // classes of the process are as they were when it was last found current
+  // the index is read without the lock; otherwise it is checked, and
+  // rebuilt when stale, under the lock. A rebuild frees the old index: the
+  // model is not changed while shaping workers read it, so no run that
+  // started before the change still uses it.
+  const TGPOSPairIndex& PairIndex();
+  const TGPOSPairIndex& CheckPairIndex();
 
   std::mutex fPairIndexLock;
-  std::shared_ptr<const TGPOSPairIndex> fPairIndex;
-  // TGlyphClass::Generation when the index's classes were last found
-  // current: while no class changes, a run's first visit compares nothing.
-  uint64_t fPairIndexCheckedGeneration = 0;
+  std::unique_ptr<const TGPOSPairIndex> fPairIndex;  // replaced under the lock
+  // What the index was last found current for, published after the index:
+  // the list's change count and TGlyphClass::Generation (0: never).
+  std::atomic<const TGPOSPairIndex*> fCurrentPairIndex{nullptr};
+  std::atomic<uint64_t> fCurrentChangeCount{0};
+  std::atomic<uint64_t> fCurrentGeneration{0};
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {
