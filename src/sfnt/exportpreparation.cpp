@@ -104,6 +104,8 @@ void TOpenTypeExporter::PrepareWorkingCopy() {
   CheckAbort();
   fFontContainer = std::make_unique<TFontContainer>();
   fFontContainer->AssignVX14(fFontContainerOrg);
+  // Each glyph remembers where it stood, so that renumbering can be told.
+  fFontContainer->InitGlyphReordering();
   fMasterDst = nullptr;
   if (AppSettings().FontExportForceNotdef) ForceNotdef();
   if (fFontContainer->Count() == 0) RaiseError("Can't save font files with zero glyphs.");

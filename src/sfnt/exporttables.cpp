@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
@@ -230,12 +231,31 @@ void TOpenTypeExporter::ApplyColorFormat() {
   if (removeSVG) fFontTables->DeleteTableByName(TTag("SVG "));
 }
 
+bool TOpenTypeExporter::GlyphsRenumbered() const {
+  const TFontContainer& font = *fFontContainer;
+  if (font.Count() != fFontContainerOrg.Count()) return true;
+  const int32_t first = font.Count() > 0 ? font[0]->fGlyphReorderIndex : 0;
+  for (int i = 0; i < font.Count(); ++i)
+    if (font[i]->fGlyphReorderIndex != first + i) return true;
+  return false;
+}
+
 void TOpenTypeExporter::CopyUnknownTables() {
+  // Tables that the program keeps as bytes but that index glyphs are only
+  // true to the font while its glyphs keep their numbers; a renumbered
+  // export leaves them out rather than write glyph ids that point elsewhere.
+  static const char* const kGlyphIndexed[] = {"MATH", "BASE", "JSTF", "hdmx", "LTSH", "VORG", "EBLC",
+                                              "EBDT", "EBSC", "CBLC", "CBDT", "sbix", "morx", "kerx",
+                                              "mort", "feat", "bloc", "bdat", "cvar", "HVAR", "VVAR"};
+  const bool renumbered = GlyphsRenumbered();
   TUnknownTables& unknown = fFontContainer->UnknownTables();
   for (int i = 0; i < unknown.Count(); ++i) {
     const TTableUnknown& source = unknown.Items(i);
     // A table the export built itself wins over a stale copy.
     if (fFontTables->TableByName(source.TableTag())) continue;
+    if (renumbered && std::any_of(std::begin(kGlyphIndexed), std::end(kGlyphIndexed),
+                                  [&](const char* aTag) { return source.TableTag() == TTag(aTag); }))
+      continue;
     auto copy = std::make_unique<TTableUnknown>(source.TableTag());
     copy->Stream().CopyFrom(const_cast<TMemoryStream&>(source.Stream()), 0);
     fFontTables->Add(std::move(copy));

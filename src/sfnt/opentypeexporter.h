@@ -228,6 +228,8 @@ private:
   void SignaturePass();
   void ApplyColorFormat();
   void CopyUnknownTables();
+  // Whether the working copy's glyphs no longer stand where the source's do.
+  bool GlyphsRenumbered() const;
 
   template <class T>
   T* TableAs(const char* aTag) const {
