@@ -1,0 +1,76 @@
+// TWOFFExporter: a finished TrueType or OpenType file converted into WOFF 1.0
+// (each table compressed with zlib on its own) and WOFF2 (all tables in one
+// brotli stream, glyf and loca transformed when that is not larger).
+//
+// The input is read twice: by the OpenType importer into the exporter's own
+// font container (the glyph outlines the glyf transform writes; the import
+// also refuses a font it cannot read) and as a light table list whose bytes
+// go into the web font. Both web forms are built in memory; the file forms
+// write them to a temporary file beside the target and rename it over it.
+//
+// Errors: "Input font does not contain a (valid) HEAD table", "Input font
+// does not contain a (valid) loca table" (EWOFFException) and the importer's
+// own errors. Abort (from any thread) makes the running conversion end with
+// EWOFFExportAborted before the next WOFF2 directory entry or header.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/objectex.h"
+#include "foundation/stream.h"
+#include "sfnt/simpletruetypefont.h"
+#include "sfnt/woffdatatypes.h"
+
+namespace vf {
+
+class TFontContainer;
+class TOpenTypeImporter;
+
+class TWOFFExporter : public TObjectEx {
+public:
+  TWOFFExporter();
+  ~TWOFFExporter() override;
+  TWOFFExporter(const TWOFFExporter&) = delete;
+  TWOFFExporter& operator=(const TWOFFExporter&) = delete;
+  std::string ClassName() const override { return "TWOFFExporter"; }
+  uint32_t LogTag() const override;
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EWOFFException>(); }
+
+  // Load once, then save either form or both.
+  void LoadTTFFromFile(const std::string& aFileName);
+  // The whole stream (from position 0) is the input font.
+  void LoadTTFFromStream(TStream& aStream);
+  void SaveWOFFToFileWoff(const std::string& aFileName);
+  void SaveWOFFToFileWoff2(const std::string& aFileName);
+  // The web font written into aStream from position 0.
+  void SaveWOFFToStreamWoff(TStream& aStream);
+  void SaveWOFFToStreamWoff2(TStream& aStream);
+  void Abort() { fAborted = true; }
+
+  // After a WOFF2 save: whether glyf and loca went transformed.
+  bool GlyfTransformed() const { return fGlyfTransformed; }
+
+private:
+  void CheckAborted() const;
+  void CheckHead() const;
+  void BuildWoff();
+  void BuildWoff2();
+  // Fills fTransformGlyf; false when the input's glyphs cannot be carried
+  // over whole (glyph count, loca or glyph data the import did not keep).
+  bool BuildTransformedGlyf();
+  void WriteOutput(const std::string& aFileName);
+
+  std::atomic<bool> fAborted{false};
+  std::unique_ptr<TFontContainer> fFontContainer;
+  std::unique_ptr<TOpenTypeImporter> fImporter;
+  TSimpleTrueTypeFont fFontLight;
+  TMemoryStream fWOFFStream;
+  TMemoryStream fTableStream;
+  TMemoryStream fTransformGlyf;
+  bool fGlyfTransformed = false;
+};
+
+}  // namespace vf

@@ -1,0 +1,389 @@
+// WOFF and WOFF2 edge cases, refusals and malformed input: the known-tag
+// table, the web-font file test, the light sfnt holder, stored and empty
+// WOFF 1.0 tables, the glyf transform that does not pay, hand-made WOFF2
+// files the reader must refuse, and truncation and corruption sweeps of a
+// small real WOFF and WOFF2 (a subset of DejaVu Sans with composites and
+// instructions).
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fontdata/streamprimitives.h"
+#include "foundation/stream.h"
+#include "sfnt/simpletruetypefont.h"
+#include "sfnt/woffdatatypes.h"
+#include "sfnt/woffexport.h"
+#include "sfnt/woffimport.h"
+#include "support/fixtures.h"
+#include "support/mutation.h"
+#include "support/peers.h"
+#include "woffpeer.h"
+
+namespace vf {
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+uint32_t Cardinal(const TBytes& b, size_t at) {
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+void PutCardinal(TBytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
+}
+
+TBytes StreamBytes(TMemoryStream& s) { return s.Bytes(); }
+
+// A subset of DejaVu Sans: simple glyphs, the composites Aacute and eacute,
+// TrueType instructions.
+class SmallWebFont : public testing::Test {
+protected:
+  void SetUp() override {
+    const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(source.empty());
+    fFont = fScratch.fPath + "/small.ttf";
+    const test::TProcessResult r = test::RunWoffPeer({"subset", source, fFont, "A\u00C1\u00E9fi1"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  }
+  TBytes Web(int aVersion) {
+    TWOFFExporter exporter;
+    exporter.LoadTTFFromFile(fFont);
+    TMemoryStream out;
+    if (aVersion == 1)
+      exporter.SaveWOFFToStreamWoff(out);
+    else
+      exporter.SaveWOFFToStreamWoff2(out);
+    return out.Bytes();
+  }
+  std::string Path(const std::string& aName) const { return fScratch.fPath + "/" + aName; }
+  test::TScratch fScratch{"woff"};
+  std::string fFont;
+};
+
+TSimpleTrueTypeFont ReadBack(const TBytes& aWeb) {
+  TWOFFImporter importer;
+  TReadOnlyMemoryStream in(aWeb.data(), static_cast<int64_t>(aWeb.size()));
+  importer.LoadWOFFFromStream(in);
+  TMemoryStream sfnt;
+  importer.SaveTTFToStream(sfnt);
+  TSimpleTrueTypeFont font;
+  font.LoadFromStream(sfnt);
+  return font;
+}
+
+std::string ReadError(const TBytes& aWeb) {
+  return test::ExceptionMessage([&] { ReadBack(aWeb); });
+}
+
+// --- known tags and the file test
+
+TEST(WOFF2KnownTags, IndexesAndTags) {
+  const struct {
+    const char* Tag;
+    int Index;
+  } cases[] = {{"cmap", 0}, {"head", 1}, {"hhea", 2}, {"glyf", 10}, {"loca", 11}, {"CFF ", 13}, {"GSUB", 28},
+               {"Sill", 62}, {"DSIG", 63}, {"GLYF", 63}, {"zzzz", 63}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindWOFF2KnownTag(TTag(c.Tag)), c.Index) << c.Tag;
+    if (c.Index < 63) {
+      EXPECT_EQ(GetWOFF2KnownTag(c.Index).ToString(), c.Tag);
+    }
+  }
+  for (int i = 0; i < 63; ++i) EXPECT_EQ(FindWOFF2KnownTag(GetWOFF2KnownTag(i)), i);  // no tag twice
+  EXPECT_THROW(GetWOFF2KnownTag(63), EArgumentOutOfRangeException);
+  EXPECT_THROW(GetWOFF2KnownTag(-1), EArgumentOutOfRangeException);
+}
+
+TEST(WOFFFileTest, SignatureAndLength) {
+  test::TScratch scratch("wofffile");
+  const struct {
+    const char* Start;
+    size_t Length;
+    bool IsWOFF;
+  } cases[] = {{"wOFF", 100, true}, {"wOF2", 100, true}, {"wOFF", 99, false}, {"OTTO", 100, false}, {"wof2", 200, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    TBytes bytes(c.Length, 0);
+    std::memcpy(bytes.data(), c.Start, 4);
+    const std::string path = scratch.fPath + "/f" + std::to_string(n++);
+    test::WriteFileBytes(path, bytes);
+    EXPECT_EQ(IsWOFFFile(path), c.IsWOFF) << c.Start << " " << c.Length;
+  }
+  EXPECT_FALSE(IsWOFFFile(scratch.fPath + "/missing"));
+  EXPECT_FALSE(IsWOFFFile(scratch.fPath));
+}
+
+// --- the light sfnt holder
+
+TEST_F(SmallWebFont, LightFontSavesItsTablesAligned) {
+  TSimpleTrueTypeFont font;
+  ASSERT_TRUE(font.LoadFromFile(fFont));
+  const int count = font.Tables().Count();
+  ASSERT_GT(count, 10);
+  TMemoryStream saved;
+  font.SaveToStream(saved);
+  TSimpleTrueTypeFont again;
+  again.LoadFromStream(saved);
+  ASSERT_EQ(again.Tables().Count(), count);
+  EXPECT_EQ(again.Header().SFNTVersion, 0x00010000u);
+  EXPECT_EQ(again.Header().searchRange, 16 * 16);  // 16 tables or more, fewer than 32
+  for (int i = 0; i < count; ++i) {
+    TTrueTypeTableInfo& a = font.Tables()[i];
+    TTrueTypeTableInfo& b = again.Tables()[i];
+    EXPECT_EQ(a.Entry.Tag, b.Entry.Tag);
+    EXPECT_EQ(a.Entry.CheckSum, b.Entry.CheckSum);
+    EXPECT_EQ(b.Entry.Offset % 4, 0u);
+    EXPECT_EQ(a.fId, i + 1);
+    EXPECT_TRUE(SameMemoryStreams(a.fStream, b.fStream)) << b.TableTag().ToString();
+  }
+  const TBytes bytes = StreamBytes(saved);
+  TBytes cut(bytes.begin(), bytes.begin() + 11);
+  TReadOnlyMemoryStream shortStream(cut.data(), 11);
+  EXPECT_EQ(test::ExceptionMessage([&] { TSimpleTrueTypeFont().LoadFromStream(shortStream); }),
+            "Not a valid TrueTypeFont");
+  TBytes outside = bytes;
+  PutCardinal(outside, 12 + 12, static_cast<uint32_t>(bytes.size()));  // the first table's length
+  TReadOnlyMemoryStream bad(outside.data(), static_cast<int64_t>(outside.size()));
+  EXPECT_THROW(TSimpleTrueTypeFont().LoadFromStream(bad), ESimpleTrueTypeFontException);
+}
+
+// --- WOFF 1.0
+
+TEST_F(SmallWebFont, Woff1StoresIncompressibleAndEmptyTables) {
+  // The subset with a table of random bytes and an empty table added.
+  TSimpleTrueTypeFont font;
+  font.LoadFromFile(fFont);
+  TTrueTypeTableInfo& noise = font.Tables().Add();
+  noise.Entry.Tag = TTag("zzzz").ToCardinal();
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200; ++i) {
+    seed = seed * 1103515245 + 12345;
+    WriteByte(noise.fStream, static_cast<uint8_t>(seed >> 16));
+  }
+  font.Tables().Add().Entry.Tag = TTag("zero").ToCardinal();
+  font.SetHeaderFields(0x00010000, static_cast<uint16_t>(font.Tables().Count()));
+  font.SaveToFile(Path("extra.ttf"));
+
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromFile(Path("extra.ttf"));
+  TMemoryStream out;
+  exporter.SaveWOFFToStreamWoff(out);
+  const TBytes woff = out.Bytes();
+  const uint16_t count = static_cast<uint16_t>((woff[12] << 8) | woff[13]);
+  ASSERT_EQ(count, font.Tables().Count());
+  EXPECT_EQ(Cardinal(woff, 8), woff.size());
+  EXPECT_EQ(woff.size() % 4, 0u);
+  uint32_t lastTag = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t at = 44 + 20 * static_cast<size_t>(i);
+    const uint32_t tag = Cardinal(woff, at), offset = Cardinal(woff, at + 4);
+    const uint32_t compLength = Cardinal(woff, at + 8), origLength = Cardinal(woff, at + 12);
+    const std::string name = TTag::FromCardinal(tag).ToString();
+    EXPECT_EQ(tag, font.Tables()[i].Entry.Tag) << "the directory keeps the record order";
+    EXPECT_EQ(offset % 4, 0u) << name;
+    if (name == "zzzz") {
+      EXPECT_EQ(compLength, 200u);
+      EXPECT_EQ(origLength, 200u);
+    } else if (name == "zero") {
+      EXPECT_EQ(compLength, 0u);
+      EXPECT_EQ(origLength, 0u);
+    } else if (origLength > 100) {
+      EXPECT_LT(compLength, origLength) << name;
+    }
+    if (i < count - 2) {
+      EXPECT_GT(tag, lastTag);
+    }
+    lastTag = tag;
+  }
+  TSimpleTrueTypeFont back = ReadBack(woff);
+  ASSERT_EQ(back.Tables().Count(), count);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(back.Tables()[i].Entry.CheckSum, font.Tables()[i].Entry.CheckSum);
+    EXPECT_TRUE(SameMemoryStreams(back.Tables()[i].fStream, font.Tables()[i].fStream));
+  }
+}
+
+TEST_F(SmallWebFont, Woff1OfAnyFlavorReads) {
+  TBytes woff = Web(1);
+  std::memcpy(woff.data() + 4, "abcd", 4);
+  TWOFFImporter importer;
+  TReadOnlyMemoryStream in(woff.data(), static_cast<int64_t>(woff.size()));
+  importer.LoadWOFFFromStream(in);
+  EXPECT_EQ(importer.WoffVersion(), 1);
+  TMemoryStream sfnt;
+  importer.SaveTTFToStream(sfnt);
+  EXPECT_EQ(std::memcmp(sfnt.Memory(), "abcd", 4), 0);
+}
+
+TEST_F(SmallWebFont, Woff1SizeMismatchIsRefused) {
+  const TBytes woff = Web(1);
+  for (size_t at = 44; at < 44 + 20 * size_t{woff[13]}; at += 20)
+    if (Cardinal(woff, at + 8) < Cardinal(woff, at + 12)) {  // a compressed table
+      TBytes bad = woff;
+      PutCardinal(bad, at + 12, Cardinal(woff, at + 12) - 1);
+      EXPECT_EQ(ReadError(bad), "Compressed size does not match decompressed size");
+      return;
+    }
+  FAIL() << "no compressed table";
+}
+
+// --- WOFF2
+
+TEST_F(SmallWebFont, Woff2ReadBackHasNoChecksumsAndTheSourceGlyphs) {
+  const TBytes woff2 = Web(2);
+  TSimpleTrueTypeFont back = ReadBack(woff2);
+  ASSERT_GT(back.Tables().Count(), 10);
+  for (int i = 0; i < back.Tables().Count(); ++i) EXPECT_EQ(back.Tables()[i].Entry.CheckSum, 0u);
+  test::WriteFileBytes(Path("back.woff2"), woff2);
+  test::ImportWoff(Path("back.woff2"), Path("back.ttf"));
+  test::ExpectSameFont(fFont, Path("back.ttf"));
+}
+
+TEST_F(SmallWebFont, Woff2KeepsGlyfWhenTheTransformIsLarger) {
+  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  const test::TProcessResult r = test::RunWoffPeer({"longglyph", source, Path("long.ttf")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromFile(Path("long.ttf"));
+  exporter.SaveWOFFToFileWoff2(Path("long.woff2"));
+  EXPECT_FALSE(exporter.GlyfTransformed());
+  const test::TProcessResult dir = test::RunWoffPeer({"directory", Path("long.woff2")});
+  ASSERT_EQ(dir.ExitCode, 0) << dir.Errors;
+  EXPECT_NE(dir.Output.find("glyf 202 "), std::string::npos) << dir.Output;
+  EXPECT_NE(dir.Output.find("loca 203 "), std::string::npos) << dir.Output;
+  EXPECT_EQ(dir.Output.find("glyf 202 " + std::to_string(0)), std::string::npos);
+  test::ImportWoff(Path("long.woff2"), Path("back.ttf"));
+  test::ExpectSameFont(Path("long.ttf"), Path("back.ttf"));
+}
+
+TEST_F(SmallWebFont, AbortEndsTheConversion) {
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromFile(fFont);
+  exporter.Abort();
+  TMemoryStream out;
+  EXPECT_THROW(exporter.SaveWOFFToStreamWoff2(out), EWOFFExportAborted);
+  EXPECT_THROW(exporter.SaveWOFFToStreamWoff(out), EWOFFExportAborted);
+}
+
+// A hand-made WOFF2 file: its directory entries and the bytes the brotli
+// stream holds.
+struct TEntry {
+  const char* Tag;
+  int Version;
+  uint32_t OrigLength;
+  int64_t TransformLength;  // -1: none
+};
+
+TBytes MakeWoff2(uint32_t aFlavor, const std::vector<TEntry>& aEntries, const TBytes& aData) {
+  TMemoryStream s;
+  s.SetSize(48);
+  s.SetPosition(48);
+  for (const TEntry& e : aEntries) {
+    const int index = FindWOFF2KnownTag(TTag(e.Tag));
+    WriteByte(s, static_cast<uint8_t>(index | (e.Version << 6)));
+    if (index == 63) WriteTag(s, TTag(e.Tag));
+    WriteUIntBase128(s, e.OrigLength);
+    if (e.TransformLength >= 0) WriteUIntBase128(s, static_cast<uint32_t>(e.TransformLength));
+  }
+  size_t packedSize = BrotliEncoderMaxCompressedSize(aData.size()) + 16;
+  TBytes packed(packedSize);
+  EXPECT_TRUE(BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, aData.size(), aData.data(), &packedSize, packed.data()));
+  s.WriteBuffer(packed.data(), packedSize);
+  PadStreamToAlignment(s, 4);
+  TBytes bytes = s.Bytes();
+  PutCardinal(bytes, 0, 0x774F4632);
+  PutCardinal(bytes, 4, aFlavor);
+  PutCardinal(bytes, 8, static_cast<uint32_t>(bytes.size()));
+  bytes[13] = static_cast<uint8_t>(aEntries.size());
+  PutCardinal(bytes, 16, 100000);
+  PutCardinal(bytes, 20, static_cast<uint32_t>(packedSize));
+  return bytes;
+}
+
+// A transformed glyf of one glyph: the header, then the streams given.
+TBytes TransformedGlyf(const TBytes& aContours, const TBytes& aComposite, const TBytes& aBitmapAndBoxes) {
+  TMemoryStream s;
+  WriteBigEndianWord(s, 0);
+  WriteBigEndianWord(s, 0);
+  WriteBigEndianWord(s, 1);  // numGlyphs
+  WriteBigEndianWord(s, 0);  // short loca
+  for (size_t size : {aContours.size(), size_t{0}, size_t{0}, size_t{0}, aComposite.size(), aBitmapAndBoxes.size(),
+                      size_t{0}})
+    WriteBigEndianCardinal(s, static_cast<uint32_t>(size));
+  for (const TBytes* b : {&aContours, &aComposite, &aBitmapAndBoxes})
+    if (!b->empty()) s.WriteBuffer(b->data(), b->size());
+  return s.Bytes();
+}
+
+TEST(WOFF2Refusals, EachRefusalHasItsMessage) {
+  const TBytes component = {0x00, 0x02, 0x00, 0x00, 0x05, 0x05};  // xy offsets, glyph 0
+  const TBytes noBox = {0, 0, 0, 0};
+  const TBytes compositeGlyf = TransformedGlyf({0xFF, 0xFF}, component, noBox);
+  const TBytes badCount = TransformedGlyf({0xFF, 0xFE}, {}, noBox);
+  const uint32_t ttf = 0x00010000;
+  const TBytes six(6, 0);
+  const struct {
+    const char* What;
+    TBytes Web;
+    const char* Message;
+  } cases[] = {
+      {"collection", MakeWoff2(0x74746366, {{"head", 0, 6, -1}}, six), "WOFF2 collections not supported"},
+      {"hmtx transformed", MakeWoff2(ttf, {{"hmtx", 1, 6, 6}}, six), "Transformed hmtx table not yet supported"},
+      {"loca untransformed",
+       MakeWoff2(ttf, {{"glyf", 0, 12, static_cast<int64_t>(compositeGlyf.size())}, {"loca", 3, 4, -1}},
+                 [&] {
+                   TBytes d = compositeGlyf;
+                   d.insert(d.end(), 4, 0);
+                   return d;
+                 }()),
+       "Invalid transformed table combination"},
+      {"glyf untransformed", MakeWoff2(ttf, {{"glyf", 3, 6, -1}, {"loca", 0, 4, 0}}, six),
+       "Invalid transformed table combination"},
+      {"composite without box",
+       MakeWoff2(ttf, {{"glyf", 0, 20, static_cast<int64_t>(compositeGlyf.size())}, {"loca", 0, 4, 0}}, compositeGlyf),
+       "Bounding Box required for composite glyphs"},
+      {"contour count -2",
+       MakeWoff2(ttf, {{"glyf", 0, 20, static_cast<int64_t>(badCount.size())}, {"loca", 0, 4, 0}}, badCount),
+       "Invalid nContour value"},
+      {"short data", MakeWoff2(ttf, {{"head", 0, 60, -1}}, six), "Compressed size does not match decompressed size"},
+      {"sfnt", TBytes{0, 1, 0, 0, 0, 0, 0, 0}, "Not a valid WOFF file"},
+      {"empty", TBytes{}, "Not a valid WOFF file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.Web), c.Message) << c.What;
+}
+
+TEST(WOFF2Refusals, AFailedReadKeepsTheFontRead) {
+  const TBytes six(6, 0);
+  TWOFFImporter importer;
+  const TBytes good = MakeWoff2(0x00010000, {{"zzzz", 0, 6, -1}}, six);
+  TReadOnlyMemoryStream in(good.data(), static_cast<int64_t>(good.size()));
+  importer.LoadWOFFFromStream(in);
+  const TBytes bad = MakeWoff2(0x74746366, {{"head", 0, 6, -1}}, six);
+  TReadOnlyMemoryStream badIn(bad.data(), static_cast<int64_t>(bad.size()));
+  EXPECT_THROW(importer.LoadWOFFFromStream(badIn), EWOFFException);
+  EXPECT_EQ(importer.WoffVersion(), 2);
+  ASSERT_EQ(importer.FontLight().Tables().Count(), 1);
+  EXPECT_EQ(importer.FontLight().Tables()[0].TableTag().ToString(), "zzzz");
+}
+
+// --- malformed input
+
+TEST_F(SmallWebFont, TruncatedAndCorruptedWebFontsAreRefusedCleanly) {
+  for (int version : {1, 2}) {
+    const TBytes web = Web(version);
+    const int read = test::ReadMutations(web, 40 + static_cast<uint32_t>(version), [](const TBytes& aBytes) {
+      TWOFFImporter importer;
+      TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+      importer.LoadWOFFFromStream(in);
+      TMemoryStream sfnt;
+      importer.SaveTTFToStream(sfnt);
+    });
+    EXPECT_GT(read, 0) << "WOFF " << version;
+  }
+}
+
+}  // namespace
+}  // namespace vf
