@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -35,6 +36,10 @@
 #include "sfnt/posttable.h"
 #include "sfnt/rawtables.h"
 #include "sfnt/svgtable.h"
+#include "sfnt/autohintrunner.h"
+#include "sfnt/woffexport.h"
+#include "foundation/consoleapprunner.h"
+#include "foundation/threadex.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 #include "variation/variablefonts.h"
@@ -442,20 +447,71 @@ void TOpenTypeExporter::WriteFontFile(const std::string& aFileName) {
 bool TOpenTypeExporter::RunHinting(const std::string& aInput, const std::string& aOutput) {
   Progress("Generating hinting information...", 91);
   fHintMessage.clear();
-  if (!HintingRun) {
-    fHintExitCode = 0xFFFFFFFF;
-    fHintMessage = "The hinting program is not available.";
-    return false;
-  }
-  fHintExitCode = HintingRun(
+  const THintingRun run = HintingRun ? HintingRun : THintingRun(RunAutoHint);
+  fHintExitCode = run(
       aInput, aOutput, HintingParameters(), [this] { return fAborted.load(); },
       [this](int aPercent) { Progress(91 + Round32(aPercent * 8.0 / 100)); }, fHintMessage);
   CheckAbort();
   return fHintExitCode == 0;
 }
 
+
+uint32_t TOpenTypeExporter::RunAutoHint(const std::string& aInput, const std::string& aOutput,
+                                        const std::string& aParameters, const std::function<bool()>& aAborted,
+                                        const std::function<void(int)>& aProgress, std::string& aMessage) {
+  auto runner = TThreadEx::New<TTTFAutoHintRunner>();
+  std::atomic<int> percent{-1};
+  std::mutex lock;
+  bool done = false;
+  uint32_t code = TThreadedConsoleAppRunner::cNoExitCode;
+  std::string message;
+  runner->SetOnHintingProgress([&](uint8_t aPercent) { percent.store(aPercent); });
+  runner->SetOnHintingDone([&](uint32_t aCode, const std::string& aMessage) {
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+    code = aCode;
+    message = aMessage;
+  });
+  if (!aParameters.empty()) runner->Parameters().push_back(aParameters);
+  runner->HintFont(aInput, aOutput);
+  int reported = -1;
+  while (!runner->WaitFor(10)) {
+    if (aAborted()) {
+      runner->Terminate();
+      runner->WaitFor();
+      aMessage = "Aborted";
+      return TThreadedConsoleAppRunner::cTerminatedExitCode;
+    }
+    if (const int p = percent.load(); p >= 0 && p != reported) aProgress(reported = p);
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  if (!done) {
+    code = runner->ExitCode();
+    message = runner->LastError();
+  }
+  aMessage = message;
+  return code;
+}
+
 void TOpenTypeExporter::WriteWebFonts(const std::string& aFileName) {
-  RaiseError("%s: web fonts cannot be written, as this build has no WOFF writer.", {aFileName});
+  TTempFiles temps;
+  std::string temp;
+  if (!TSystemUtils::TryGetTempFileName(temp)) temp = WithoutExtension(aFileName) + ".tmp";
+  temps.Add(temp);
+  WriteFontFile(temp);
+  CheckAbort();
+  TWOFFExporter woff;
+  woff.LoadTTFFromFile(temp);
+  const std::string base = WithoutExtension(aFileName);
+  const auto save = [&](const std::string& aExtension, void (TWOFFExporter::*aSave)(const std::string&)) {
+    CheckAbort();
+    std::string target = base + aExtension;
+    if (fOptions.ExistingFiles == TExistingFileAction::efaForceUnique)
+      target = TSystemUtils::ForceUniqueFileName(target);
+    if (ApplyExistingFilePolicy(target)) (woff.*aSave)(target);
+  };
+  if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 1) save(".woff", &TWOFFExporter::SaveWOFFToFileWoff);
+  if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 2) save(".woff2", &TWOFFExporter::SaveWOFFToFileWoff2);
 }
 
 // --- the sfnt container

@@ -170,12 +170,17 @@ public:
   std::function<bool(const std::string& aFileName)> IsInstalledFont;
   // Runs the hinter from aInput to aOutput and gives its exit code (0 for
   // success) and message; polls aAborted and stops the hinter when it turns
-  // true. Unset: the hinting step is not available and counts as a failure.
+  // true. Unset: RunAutoHint.
   using THintingRun = std::function<uint32_t(const std::string& aInput, const std::string& aOutput,
                                              const std::string& aParameters, const std::function<bool()>& aAborted,
                                              const std::function<void(int aPercent)>& aProgress,
                                              std::string& aMessage)>;
   THintingRun HintingRun;
+  // The hinting run with ttfautohint (TTTFAutoHintRunner), waiting for it in
+  // steps of 10 ms.
+  static uint32_t RunAutoHint(const std::string& aInput, const std::string& aOutput, const std::string& aParameters,
+                              const std::function<bool()>& aAborted, const std::function<void(int aPercent)>& aProgress,
+                              std::string& aMessage);
 
   // The glyf data of glyphs whose records are aLengths bytes long as the
   // glyph pass lays it out: the loca offsets (one more than glyphs), odd
