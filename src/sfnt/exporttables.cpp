@@ -246,7 +246,7 @@ void TOpenTypeExporter::CopyUnknownTables() {
   // export leaves them out rather than write glyph ids that point elsewhere.
   static const char* const kGlyphIndexed[] = {"MATH", "BASE", "JSTF", "hdmx", "LTSH", "VORG", "EBLC",
                                               "EBDT", "EBSC", "CBLC", "CBDT", "sbix", "morx", "kerx",
-                                              "mort", "feat", "bloc", "bdat", "cvar", "HVAR", "VVAR"};
+                                              "mort", "feat", "bloc", "bdat", "HVAR", "VVAR"};
   const bool renumbered = GlyphsRenumbered();
   TUnknownTables& unknown = fFontContainer->UnknownTables();
   for (int i = 0; i < unknown.Count(); ++i) {

@@ -373,7 +373,9 @@ std::string TOpenTypeExporter::AutomaticFileName(const std::string& aFolder, con
   style = RemoveDashesAndBlanks(style);
   if (family.empty()) family = "Font";
   if (style.empty()) style = "Regular";
-  return JoinPath(aFolder, sfnt::SafeBaseName(family + "-" + style + fOptions.FileExtension()));
+  // Names from the font lose what file names cannot hold ('/' among it) first.
+  return JoinPath(aFolder,
+                  sfnt::SafeBaseName(TSystemUtils::GetValidFileName(family + "-" + style + fOptions.FileExtension())));
 }
 
 bool TOpenTypeExporter::ApplyExistingFilePolicy(const std::string& aFileName) {

@@ -20,6 +20,7 @@
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
+#include "fontdata/globalmetrics.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/opentypetags.h"
 #include "fontdata/streamprimitives.h"
@@ -458,6 +459,18 @@ TEST(OpenTypeExporter, FileNamesFromFontDataStayInTheFolder) {
   options.ExportVar = TExportVar::evVariable;
   EXPECT_NE(test::ExceptionMessage([&] { TOpenTypeExporter(font, options, nullptr).ExportToFolder(inner); }), "");
   EXPECT_FALSE(FileExists(scratch.fPath + "/x.ttf"));
+
+  // Family and style names that look like paths make a plain name in the folder.
+  TFontContainer plain;
+  MakeFont(plain);
+  plain.GlobalMetrics().fFontName.SetDefaultName("../../etc/passwd");
+  plain.GetDefaultVarInstance()->StyleName().SetDefaultName("/a/b");
+  TCustomTTFExportOptions single = PlainOptions();
+  TOpenTypeExporter(plain, single, nullptr).ExportToFolder(inner);
+  EXPECT_EQ(FilesIn(inner), 1u);
+  EXPECT_EQ(FilesIn(scratch.fPath), 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(inner))
+    EXPECT_EQ(entry.path().filename().string().find('/'), std::string::npos);
 }
 
 // --- options
