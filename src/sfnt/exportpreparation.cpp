@@ -4,6 +4,7 @@
 // (outlines, cmap, metrics).
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -20,7 +21,9 @@
 #include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/compositemember.h"
 #include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "sfnt/cfftable.h"
 #include "sfnt/cmapcharacters.h"
 #include "sfnt/cmaptable.h"
@@ -286,12 +289,42 @@ void TOpenTypeExporter::RemoveExcludedGlyphs() {
         if (!IncludedGlyph(i) || (unused && !glyph.IsUsed())) marked.push_back(i);
       }
       if (marked.empty()) return;
-      for (int index : marked) font.DecomposeCompositesThatUseGlyph(index);
+      DecomposeUsersOf(marked);
       for (int index : marked) font[index]->MarkForDeletion();
       font.RemoveDeletedGlyphsFromColor();
       font.PrepareForGlyphDeletion();
     });
   }
+}
+
+void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
+  // One pass over the glyphs, each glyph's default-master components followed
+  // through once (0 unknown, 1 uses a marked glyph, 2 does not, 3 being
+  // followed: a cycle counts as no use).
+  TFontContainer& font = *fFontContainer;
+  std::vector<uint8_t> state(static_cast<size_t>(font.Count()), 0);
+  for (int index : aMarked) state[static_cast<size_t>(index)] = 1;
+  const std::function<bool(int)> uses = [&](int aIndex) -> bool {
+    uint8_t& s = state[static_cast<size_t>(aIndex)];
+    if (s != 0) return s == 1;
+    s = 3;
+    bool result = false;
+    if (TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster()) {
+      const TOutlineElements& elements = layer->Outline().Elements();
+      for (int32_t e = 0; e < elements.Count() && !result; ++e)
+        if (const TOutlineComponent* c = elements[e]->AsComponent())
+          if (const TGlyphAccess* glyph = c->Component().fGlyph) {
+            const int used = glyph->GetGlyphIndex();
+            if (font.ValidGlyphId(used) && used != aIndex && uses(used)) result = true;
+          }
+    }
+    s = result ? 1 : 2;
+    return result;
+  };
+  std::vector<bool> isMarked(static_cast<size_t>(font.Count()), false);
+  for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
+  for (int i = 0; i < font.Count(); ++i)
+    if (!isMarked[static_cast<size_t>(i)] && uses(i)) font[i]->Layers().Decompose();
 }
 
 // --- preparation for save

@@ -218,6 +218,9 @@ private:
   void PrepareSourceLayer();
   void PrepareModel();
   void RemoveExcludedGlyphs();
+  // Decomposes, in every master, the glyphs that use one of aMarked as a
+  // component (directly or through other components).
+  void DecomposeUsersOf(const std::vector<int>& aMarked);
   bool IncludedGlyph(int aIndex) const;
   void PrepareForSave();
   void SetStyleBits();

@@ -28,6 +28,7 @@
 #include "foundation/inifile.h"
 #include "foundation/stream.h"
 #include "layout/opentypefeature.h"
+#include "outline/outlinebase.h"
 #include "layout/opentypefeatureset.h"
 #include "platform/folders.h"
 #include "sfnt/cmaptable.h"
@@ -255,6 +256,33 @@ TEST(ExportPreparation, GlyphsForTheWebOnlyStayOutOfDesktopFonts) {
     EXPECT_EQ(exporter->FontContainer().GlyphIndexByCodepoint('B') >= 0, option == TGlyphExportOption::eoWeb);
     EXPECT_GE(exporter->FontContainer().GlyphIndexByCodepoint('C'), 0);
   }
+}
+
+TEST(ExportPreparation, ExcludedComponentsAreDecomposedInTheirUsers) {
+  TFontContainer font;
+  MakeFont(font, U"A");
+  font.BeginUpdate();
+  TGlyphContainer* part = font.AddGlyph();
+  part->SetName("part");
+  font.ForceNotdefOutline(part);
+  part->SetExportOptions({TGlyphExportOption::eoNone});
+  TGlyphContainer* user = font.DoAddGlyphByDefinition("C=part", font.Count(), true);
+  font.EndUpdate();
+  ASSERT_TRUE(user);
+  if (font.GlyphIndexByCodepoint('C') < 0) font.AddCharacter('C', user->GlyphIndex());
+  ASSERT_EQ(font.GlyphIndexByCodepoint('C'), user->GlyphIndex());
+  ASSERT_EQ(user->MainOutline()->NumberOfComponentsElements(), 1);
+  TCustomTTFExportOptions options = PlainOptions();
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  ExportBytes(font, options, &exporter);
+  TFontContainer& copy = exporter->FontContainer();
+  EXPECT_EQ(copy.GlyphIndexByName("part"), -1);
+  TGlyphContainer* c = nullptr;
+  ASSERT_TRUE(copy.GlyphByCodepoint('C', c));
+  const TOutlineBase* outline = c->MainOutline();
+  ASSERT_TRUE(outline);
+  EXPECT_FALSE(outline->IsEmpty());
+  EXPECT_EQ(const_cast<TOutlineBase*>(outline)->NumberOfComponentsElements(), 0);
 }
 
 TEST(ExportPreparation, NoIncludedGlyphsIsAnError) {
