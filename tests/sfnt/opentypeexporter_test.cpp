@@ -368,6 +368,32 @@ TEST(ExportTables, ColourFormats) {
   }
 }
 
+TEST(ExportTables, AFontWithOnlyGPOSKerning) {
+  const test::TScratch scratch("exporter_gposonly");
+  const std::string path = scratch.fPath + "/kerned.ttf";
+  const test::TProcessResult r = test::RunPython(test::FixtureText("exporter_peer.py"), {"gposonly", path});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  struct TCase {
+    bool Legacy, DSIG;  // ExcludeLegacyFontData, ExcludeDSIG
+    const char* Tables;
+  };
+  for (const TCase& c : {TCase{false, false, "DSIG GDEF GPOS"}, TCase{true, false, "GDEF GPOS"},
+                         TCase{false, true, "GDEF GPOS"}}) {
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ExcludeLegacyFontData = c.Legacy;
+    options.ExcludeDSIG = c.DSIG;
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    const std::vector<uint8_t> bytes = ExportBytes(font, options, &exporter);
+    std::string tables;
+    for (const char* tag : {"DSIG", "GDEF", "GPOS", "GSUB"})
+      if (exporter->Table(tag)) tables += (tables.empty() ? "" : " ") + std::string(tag);
+    EXPECT_EQ(tables, c.Tables);
+    EXPECT_EQ(exporter->FeatureTags().Count(), 1);
+  }
+}
+
 // --- variation modes and files
 
 const TFontContainer& Inter() {
