@@ -1,5 +1,6 @@
 #include "sfnt/exportoptions.h"
 
+#include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/inifile.h"
 
@@ -16,7 +17,7 @@ E Member(int32_t aValue, int aCount, E aDefault) {
 }  // namespace
 
 TAbstractTTFExportOptions::TAbstractTTFExportOptions()
-    : ExcludeLegacyFontData(AppSettings().FontExportExcludeLegacy) {}
+    : ExportOption(TGlyphExportOption::eoAll), ExcludeLegacyFontData(AppSettings().FontExportExcludeLegacy) {}
 
 TIniFileTTFExportOptions::TIniFileTTFExportOptions(const TMemIniFile& aSettings, const std::string& aSection) {
   const auto read = [&](const char* aKey, int32_t aDefault) { return aSettings.ReadInteger(aSection, aKey, aDefault); };

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "font/glyphcontainer.h"
 #include "fontdata/componentaction.h"
 #include "fontdata/opencontours.h"
 #include "foundation/enumset.h"
@@ -18,6 +17,7 @@
 namespace vf {
 
 class TMemIniFile;
+enum class TGlyphExportOption : uint8_t;  // font/glyphcontainer.h
 
 enum class TGlyphNameStyle : uint8_t { gnsNone, gnsRelease, gnsProduction };
 enum class TContourAction : uint8_t { conNoChange, conRemoveOverlap };
@@ -53,7 +53,7 @@ public:
   std::string FileName;
   std::string FontFamily;
   TExportAutoCalcs AutoCalcs;
-  TGlyphExportOption ExportOption = TGlyphExportOption::eoAll;
+  TGlyphExportOption ExportOption;
   TOpenContours OpenContours = TOpenContours::ocClose;
   // No Macintosh cmap subtable, no Macintosh names, no DSIG.
   bool ExcludeLegacyFontData = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "foundation/inifile.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"

@@ -19,6 +19,7 @@
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
 #include "fontdata/fonttable.h"

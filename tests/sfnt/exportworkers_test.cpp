@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "foundation/inifile.h"
 #include "foundation/stream.h"
 #include "platform/folders.h"
