@@ -498,11 +498,26 @@ void TGlyphContainer::UpdateUseMyMetrics() {
   const int32_t own = layer->Metrics().IntValueAW();
   for (int32_t i = 0; i < members.Count(); ++i) {
     int32_t width = 0;
-    if (members[i]->IdentityMatrix() && MemberAdvanceWidth(*members[i], width) && width == own) {
+    if (members[i]->IdentityMatrix() && MemberAdvanceWidth(*members[i], width) && width == own &&
+        SameAdvanceInEveryMaster(*members[i])) {
       members[i]->UseMetrics = true;
       return;
     }
   }
+}
+
+bool TGlyphContainer::SameAdvanceInEveryMaster(const TCompositeMember& aMember) const {
+  // A variable font takes a composite's advance from the flagged component
+  // at every location, so the flag needs equal advances in every master.
+  TGlyphLayers* memberLayers = aMember.fGlyph ? aMember.fGlyph->GlyphLayers() : nullptr;
+  if (!memberLayers) return false;
+  for (int32_t k = 0; k < fLayers->Count(); ++k) {
+    const TGlyphLayerMaster& own = (*fLayers)[k];
+    const TGlyphLayerMaster* other = memberLayers->FindByMaster(own.Master());
+    if (!other || other->Metrics().IntValueAW() != own.Metrics().IntValueAW())
+      return false;
+  }
+  return true;
 }
 
 }  // namespace vf

@@ -28,6 +28,7 @@ namespace vf {
 class TFontContainer;
 class TColorGlyphs;
 class TTagObject;
+class TCompositeMember;
 class TMemoryStream;
 class TStream;
 enum class TExpressionDestination : uint8_t;
@@ -286,6 +287,8 @@ public:
   std::shared_ptr<TOutlineMetrics> MetricsAtLayer(const TBaseLayer* aBaseLayer) override;
 
 private:
+  // Whether the member's glyph has this glyph's advance in every master of this glyph.
+  bool SameAdvanceInEveryMaster(const TCompositeMember& aMember) const;
   void MarkState(TGlyphContainerState aState) { SetStates({aState}, {}); }
   TGlyphContainer* ColorLayerGlyph(int32_t aIndex) const;
   // A missing layer stands for the default master's; nullptr without layers.

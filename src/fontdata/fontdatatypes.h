@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/appsettingtypes.h"
 #include "foundation/enumset.h"
 #include "foundation/exceptions.h"
 #include "foundation/joiningtypes.h"
@@ -62,8 +63,6 @@ enum class TOpenContourMode : uint8_t { ocmOpen, ocmClose, ocmExclude };
 enum class TLayerType : uint8_t { ltPrimaryMaster, ltIntermediateMaster, ltNamed, ltInterpolated };
 enum class TGlyphMemberFormStyle : uint8_t { gmfsCompositeMemberSingle, gmfsCompositeMemberMultiple, gmfsColorSelection, gmfsKerningGroup, gmfsGlyphsAutoMetrics, gmfsTextTool };
 enum class TOffsetFormat : uint8_t { ofuint16, ofuint32 };
-enum class TSupportedThemes : uint8_t { fvtDefault, fvtAluminum, fvtDream };
-enum class TGlyphCaptionType : uint8_t { gctGlyphName, gctGlyphIndex, gctCodePoint, gctUnicodeName, gctCharacter };
 enum class TFontDataType : uint8_t { fdtUnknown, fdtRaster, fdtVector, fdtPostScript, fdtTrueTypeCollectionTT, fdtTrueTypeCollectionCFF, fdtTrueType, fdtOpenTypeTT, fdtOpenTypeTTVar, fdtOpenTypeCFF, fdtOpenTypeCFFVar, fdtError, fdtPostScriptMM };
 enum class TGlyphSortBy : uint8_t { gsbRecommended, gsbCodepoint, gsbName, gsbGlyphType, gsbAlphanumeric, gsbGlyphReorderIndex };
 enum class TGlyphGridState : uint8_t { gsOpenEditWindows };

@@ -6,6 +6,7 @@
 
 #include "foundation/base64.h"
 #include "foundation/datetime.h"
+#include "foundation/singleton.h"
 #include "foundation/systemutils.h"
 #include "foundation/textconv.h"
 #include "platform/files.h"
@@ -160,6 +161,8 @@ bool TBaseAppSettings::NeedsUpdateCheck() {
 // ---- The program's settings ----
 
 TAppSettings::TAppSettings() = default;
+
+TAppSettings& AppSettings() { return TSingleton<TAppSettings>::Instance(); }
 
 void TAppSettings::Assign(const nlohmann::json& aObject) {
   TBaseAppSettings::Assign(aObject);

@@ -11,13 +11,11 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "foundation/appsettingtypes.h"
 #include "foundation/objectex.h"
 #include "foundation/recentfiles.h"
 
 namespace vf {
-
-enum class TSupportedThemes : uint8_t { fvtDefault, fvtAluminum, fvtDream };
-enum class TGlyphCaptionType : uint8_t { gctGlyphName, gctGlyphIndex, gctCodePoint, gctUnicodeName, gctCharacter };
 
 class TBaseAppSettings : public TObjectEx {
 public:
@@ -387,5 +385,9 @@ protected:
 private:
   TRecentFiles fRecents;
 };
+
+// The program's settings, one object for the process (created with the
+// defaults on first use; the application loads them at start-up).
+TAppSettings& AppSettings();
 
 }  // namespace vf

@@ -336,7 +336,15 @@ std::string TCFFFont::GetStringBySID(int32_t aSID) const {
 
 int32_t TCFFFont::SetStringBySID(const std::string& aString) {
   const int sid = CFFStandardStringSID(aString);
-  return sid >= 0 ? sid : kCFFStandardStringCount + fNonStdStrings->AddUnique(aString);
+  if (sid >= 0) return sid;
+  const int32_t added = kCFFStandardStringCount + fNonStdStrings->AddUnique(aString);
+  // A string id is a 16-bit number: one more string would be written as a
+  // wrong name.
+  if (added > 0xFFFF)
+    RaiseError("The font has more glyph names and texts than CFF outlines can hold (%d); "
+               "export it with TrueType outlines.",
+               {added + 1 - kCFFStandardStringCount});
+  return added;
 }
 
 void TCFFFont::LoadFromStream(TStream& aStream) {

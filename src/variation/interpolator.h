@@ -211,6 +211,12 @@ public:
   void Generate(const TVarTuple& aTuple, TOTGPOSValue& aValue) override {
     InterpolateFromDeltas(fGPOSValueHeaders, aTuple, aValue, true);
   }
+  // The headers as the writers of variation data read them.
+  int HeaderCount() const override { return fGPOSValueHeaders.Count(); }
+  const TVariationRegion& HeaderRegion(int aIndex) const override { return fGPOSValueHeaders[aIndex]; }
+  int GetSingleValue(int aIndex, TValueFormat aField) const override {
+    return fGPOSValueHeaders[aIndex].GetSingleValue(aField);
+  }
 
 protected:
   TFontMaster* GetDefaultMaster() const override;

@@ -2,22 +2,32 @@
 // for integration tests.
 //
 //   vf-fontio info FILE [INDEX]
+//   vf-fontio convert IN OUT [INDEX]
 //
-// opens FILE (INDEX: the member of a collection) through the importer and
-// prints a summary of the font; on failure it prints the error's text to
-// standard error and exits with 1 (2 for a wrong command line).
+// info opens FILE (INDEX: the member of a collection) through the importer
+// and prints a summary of the font. convert opens IN the same way and
+// exports it through the export sequence to OUT, the flavour taken from
+// OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
+// font is always written with TrueType outlines), .woff and .woff2 web
+// fonts. On failure either prints the error's text to standard error and
+// exits with 1 (2 for a wrong command line).
+#include <cctype>
 #include <cstdio>
+#include <stdexcept>
 #include <exception>
 #include <string>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/lookuptypes.h"
 #include "layout/featuresetlookup.h"
 #include "layout/opentypefeatureset.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
@@ -70,20 +80,75 @@ void PrintSummary(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
   for (const std::string& w : aImporter.Warnings()) std::printf("  %s\n", w.c_str());
 }
 
+bool EndsWith(const std::string& aText, const std::string& aEnd) {
+  if (aText.size() < aEnd.size()) return false;
+  std::string tail = aText.substr(aText.size() - aEnd.size());
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == aEnd;
+}
+
+int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
+  TCustomTTFExportOptions options;
+  if (EndsWith(aOut, ".otf")) {
+    options.ExportAsCFF = true;
+  } else if (EndsWith(aOut, ".woff")) {
+    options.FontDestination = TFontDestination::fdWeb;
+    options.WOFFVersions = 1;
+  } else if (EndsWith(aOut, ".woff2")) {
+    options.FontDestination = TFontDestination::fdWeb;
+    options.WOFFVersions = 2;
+  } else if (!EndsWith(aOut, ".ttf")) {
+    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff or .woff2, not %s\n", aOut.c_str());
+    return 2;
+  }
+  if (options.FontDestination == TFontDestination::fdWeb) {
+    options.ExcludeLegacyFontData = true;
+    options.ExcludeDSIG = true;
+    options.ExportOption = TGlyphExportOption::eoWeb;
+  } else {
+    options.ExportOption = TGlyphExportOption::eoDesktop;
+  }
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.ExportVar = TExportVar::evVariable;
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(aIn, aIndex);
+  TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster());
+  exporter.ExportToFile(aOut);
+  std::printf("written: %s\n", aOut.c_str());
+  std::printf("glyphs: %d\n", exporter.FontContainer().Count());
+  std::printf("outlines: %s\n", options.ExportAsCFF ? "CFF" : "TrueType");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || std::string(argv[1]) != "info") {
-    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n");
+  const std::string command = argc > 1 ? argv[1] : "";
+  const bool info = command == "info" && argc >= 3 && argc <= 4;
+  const bool convert = command == "convert" && argc >= 4 && argc <= 5;
+  if (!info && !convert) {
+    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio convert IN OUT [INDEX]\n");
     return 2;
   }
   int index = 0;
-  if (argc == 4) {
+  const int indexArg = info ? 3 : 4;
+  if (argc == indexArg + 1) {
     try {
-      index = std::stoi(argv[3]);
+      size_t used = 0;
+      index = std::stoi(argv[indexArg], &used);
+      if (used != std::string(argv[indexArg]).size() || index < 0) throw std::invalid_argument("index");
     } catch (const std::exception&) {
-      std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", argv[3]);
+      std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", argv[indexArg]);
       return 2;
+    }
+  }
+  if (convert) {
+    try {
+      return Convert(argv[2], argv[3], index);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
     }
   }
   try {

@@ -1,0 +1,85 @@
+// A full export of member 0 of Noto Sans CJK (65,535 CFF glyphs) through the
+// export sequence into a memory stream, as TrueType outlines (the cubic
+// outlines made quadratic, every table built, the sfnt container written),
+// from a font container opened once. In the same run fontTools opens the
+// member, decompiles it and saves it, and FontForge opens it and generates a
+// .ttf (bench_exporter_peer.py, manual time), as the peers' figures.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/fontcontainer.h"
+#include "foundation/stream.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace {
+
+using namespace vf;
+
+const char* const kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+TFontContainer* Source() {
+  static std::unique_ptr<TFontContainer> font = [] {
+    auto f = std::make_unique<TFontContainer>();
+    TOpenTypeImporter(*f).ImportFromFile(kFont, 0);
+    return f;
+  }();
+  return font.get();
+}
+
+void BM_ExportFont(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 as .ttf");
+  if (test::ReadFileBytes(kFont).empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  TFontContainer& font = *Source();
+  int64_t size = 0;
+  for (auto _ : state) {
+    TCustomTTFExportOptions options;
+    options.IncludeHinting = TTTFEIncludeHinting::tsvDefault;
+    TOpenTypeExporter exporter(font, options, nullptr);
+    TMemoryStream stream;
+    exporter.ExportToStream(stream);
+    size = stream.Size();
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ExportFont)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void RunPeer(benchmark::State& state, const std::vector<std::string>& aCommand) {
+  for (auto _ : state) {
+    const test::TProcessResult r = test::RunProcess(aCommand);
+    if (r.ExitCode != 0) {
+      state.SkipWithError(("the peer failed: " + r.Errors.substr(0, 200)).c_str());
+      return;
+    }
+    state.SetIterationTime(std::stod(r.Output.substr(r.Output.find_last_of('\n', r.Output.size() - 2) + 1)));
+  }
+}
+
+void BM_FontToolsSaveFont(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0, saved as it is (CFF)");
+  const test::TScratch scratch("bench_exporter_fonttools");
+  RunPeer(state, {test::DebianPython(), std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fonttools",
+                  kFont, "0", scratch.fPath + "/out.otf"});
+}
+BENCHMARK(BM_FontToolsSaveFont)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_FontForgeGenerateFont(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 as .ttf");
+  const test::TScratch scratch("bench_exporter_fontforge");
+  RunPeer(state, {"/usr/bin/fontforge", "-quiet", "-lang=py", "-script",
+                  std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fontforge", kFont, "0",
+                  scratch.fPath + "/out.ttf"});
+}
+BENCHMARK(BM_FontForgeGenerateFont)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace

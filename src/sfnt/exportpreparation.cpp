@@ -1,0 +1,542 @@
+// The exporter's preparation of one output file: the working copy with its
+// .notdef glyph, the target master of the variation mode, the clean-up of the
+// model with the options, and the base tables built from the prepared copy
+// (outlines, cmap, metrics).
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "font/charactercontainer.h"
+#include "font/fontcontainer.h"
+#include "font/gaspranges.h"
+#include "font/glyphcontainer.h"
+#include "font/univarsequences.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/namingtable.h"
+#include "foundation/appsettings.h"
+#include "foundation/rounding.h"
+#include "foundation/stream.h"
+#include "foundation/textconv.h"
+#include "layout/opentypefeature.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/compositemember.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "sfnt/cfftable.h"
+#include "sfnt/cmapcharacters.h"
+#include "sfnt/cmaptable.h"
+#include "sfnt/colourexchange.h"
+#include "sfnt/colourtables.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/fonttables.h"
+#include "sfnt/gasptable.h"
+#include "sfnt/infoexchange.h"
+#include "sfnt/metatable.h"
+#include "sfnt/metricexchange.h"
+#include "sfnt/metrictables.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/os2table.h"
+#include "sfnt/posttable.h"
+#include "sfnt/rawtables.h"
+#include "sfnt/svgtable.h"
+#include "sfnt/truetypetocff.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+#include "variation/variablefonts.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+
+namespace {
+
+// Seconds from 1904-01-01 to 1970-01-01.
+constexpr int64_t kMacEpochOffset = 2082844800;
+
+// Runs aWork inside an update bracket of aFont, closed also when it raises.
+template <class F>
+void InUpdate(TFontContainer& aFont, F aWork) {
+  aFont.BeginUpdate();
+  try {
+    aWork();
+  } catch (...) {
+    aFont.EndUpdate(false);
+    throw;
+  }
+  aFont.EndUpdate(false);
+}
+
+}  // namespace
+
+template <class T>
+T& TOpenTypeExporter::ForceTable(const char* aTag) {
+  if (T* table = TableAs<T>(aTag)) return *table;
+  auto table = std::make_unique<T>(TTag(aTag));
+  T& kept = *table;
+  fFontTables->Add(std::move(table));
+  return kept;
+}
+
+// --- the variable-font list
+
+void TOpenTypeExporter::BuildVariableFontList() {
+  fVariableFonts->Assign(fFontContainerOrg.VariableFonts());
+  if (fVariableFonts->Count() > 0) return;
+  const TVariationAxes& axes = fFontContainerOrg.VariationAxes();
+  bool discrete = false;
+  for (int i = 0; i < axes.Count(); ++i)
+    if (axes[i].axisUsed && axes[i].axisDiscrete) discrete = true;
+  if (!discrete) return;
+  TVFVariableFont& entry = fVariableFonts->Add();
+  entry.SetFileName(fFontContainerOrg.GlobalMetrics().fFontName.GetDefaultName());
+  for (int i = 0; i < axes.Count(); ++i)
+    if (axes[i].axisUsed && !axes[i].axisDiscrete) entry.AddSubset().SetName(axes[i].DisplayName());
+}
+
+// --- working copy
+
+bool TOpenTypeExporter::IncludedGlyph(int aIndex) const {
+  const TGlyphExportOptions options = (*fFontContainer)[aIndex]->ExportOptions();
+  return options.Contains(TGlyphExportOption::eoAll) || options.Contains(fOptions.ExportOption);
+}
+
+void TOpenTypeExporter::PrepareWorkingCopy() {
+  Progress("Preparing font for export...", 1);
+  CheckAbort();
+  fFontContainer = std::make_unique<TFontContainer>();
+  fFontContainer->AssignVX14(fFontContainerOrg);
+  // Each glyph remembers where it stood, so that renumbering can be told.
+  fFontContainer->InitGlyphReordering();
+  fMasterDst = nullptr;
+  if (AppSettings().FontExportForceNotdef) ForceNotdef();
+  if (fFontContainer->Count() == 0) RaiseError("Can't save font files with zero glyphs.");
+}
+
+void TOpenTypeExporter::ForceNotdef() {
+  TFontContainer& font = *fFontContainer;
+  InUpdate(font, [&] {
+    font.UpdateIndexes();
+    TGlyphContainer* notdef = nullptr;
+    const int named = font.GlyphIndexByName(".notdef");
+    if (named >= 0 && IncludedGlyph(named)) {
+      if (named != 0) font.MoveGlyph(named, 0);
+      notdef = font[0];
+    } else if (font.Count() > 0 && font[0]->MapCount() == 0 && IncludedGlyph(0)) {
+      notdef = font[0];
+    } else {
+      notdef = font.InsertGlyph(0);
+    }
+    notdef->SetName(".notdef");
+    font.ForceNotdefOutline(notdef);
+    font.UpdateIndexes();
+  });
+}
+
+// --- the target of one file
+
+void TOpenTypeExporter::PrepareVariableFont(int aIndex) {
+  PrepareWorkingCopy();
+  TFontContainer& font = *fFontContainer;
+  InUpdate(font, [&] {
+    font.SubSet(fVariableFonts->Get(aIndex));
+    font.FontMasters().SortByTags();
+    font.VarInstances().SortByTags();
+  });
+  fMasterDst = font.FontMasters().DefaultMaster();
+  PrepareModel();
+}
+
+void TOpenTypeExporter::PrepareWholeVariableFont() {
+  PrepareWorkingCopy();
+  TFontContainer& font = *fFontContainer;
+  InUpdate(font, [&] {
+    font.TruncateVariableFont();
+    font.FontMasters().SortByTags();
+    font.VarInstances().SortByTags();
+  });
+  fMasterDst = font.FontMasters().DefaultMaster();
+  PrepareModel();
+}
+
+void TOpenTypeExporter::PrepareMaster(const TFontMaster& aMaster) {
+  PrepareWorkingCopy();
+  TFontMaster* master = nullptr;
+  if (!fFontContainer->FontMasters().FindByName(aMaster.GetName(), master)) {
+    TVarTuple tuple;
+    tuple.Assign(aMaster.GetTuple());
+    master = &fFontContainer->FontMasters().ForceMaster(tuple, false);
+  }
+  fMasterDst = master;
+  PrepareModel();
+}
+
+void TOpenTypeExporter::PrepareInstance(const TVarInstance& aInstance) {
+  PrepareWorkingCopy();
+  TFontContainer& font = *fFontContainer;
+  InUpdate(font, [&] {
+    TVarTuple tuple;
+    font.VariationAxes().SetTuple(tuple, aInstance.Coordinates());
+    fMasterDst = &font.FontMasters().ForceMaster(tuple, true);
+    if (font.VarInstances().FindByCoordinates(aInstance.Coordinates()) < 0) {
+      TVarInstance& created = font.VarInstances().AddInstance();
+      created.Assign(aInstance);
+      created.SetInclude(true);
+    }
+  });
+  PrepareModel();
+}
+
+void TOpenTypeExporter::PrepareSourceLayer() {
+  PrepareWorkingCopy();
+  TFontContainer& font = *fFontContainer;
+  InUpdate(font, [&] {
+    TVarTuple tuple;
+    if (const TBaseLayer* layer = fLayerInstanceSrc->Layer())
+      tuple.Assign(layer->GetTuple());
+    else
+      font.VariationAxes().DefaultTuple(tuple);
+    fMasterDst = &font.FontMasters().ForceMaster(tuple, true);
+    if (fMasterDst->GetName().empty()) fMasterDst->SetNameFromCoordinates();
+  });
+  PrepareModel();
+}
+
+// --- model preparation
+
+void TOpenTypeExporter::PrepareModel() {
+  TFontContainer& font = *fFontContainer;
+  const bool variable = fOptions.ExportVar == TExportVar::evVariable;
+  Progress("Preparing font for export...", 3);
+  CheckAbort();
+  font.VariationAxes().FixOrder();
+  InUpdate(font, [&] {
+    font.ForceDefault(fMasterDst);
+    if (!variable) {
+      font.ApplyVariations(*fMasterDst);
+      TOpenTypeFeatureSet& set = font.GetFeatureSet();
+      while (set.Variations().Count() > 0) set.DeleteVariation(set.Variations()[0]);
+      for (int i = set.Features().Count() - 1; i >= 0; --i)
+        if (set.Features()[i]->fTag == OTTag("rvrn")) set.DeleteFeature(set.Features()[i]);
+      font.ForceSingleInstance();
+    }
+  });
+  CheckAbort();
+  InUpdate(font, [&] {
+    if (AppSettings().FontExportFlattenComponents) {
+      Progress("Flatten components...", 4);
+      font.FlattenComponents();
+    }
+    if (!fOptions.ExportAsCFF) font.ForceSupportedComponents();
+    const TColorFormat colors = fOptions.ColorFormat;
+    if (colors == TColorFormat::cfBoth || colors == TColorFormat::cfSVGCPAL || colors == TColorFormat::cfSVG)
+      font.ConvertCOLRtoSVG(colors == TColorFormat::cfSVGCPAL, fOptions.OpenContours == TOpenContours::ocSingleStroke ||
+                                                                  fOptions.OpenContours == TOpenContours::ocDoubleStroke);
+    if (colors != TColorFormat::cfBoth && colors != TColorFormat::cfCOLR) font.ClearColorGlyphs();
+    font.GetFeatureSet().CheckRanges();
+  });
+  RemoveExcludedGlyphs();
+  if (font.Count() == 0)
+    RaiseError("There are no glyphs included for this export. Can't save font files without glyphs.");
+  if (font.Count() > 65535) RaiseError("Can't save font files with more than 65535 glyphs.");
+
+  CheckAbort();
+  InUpdate(font, [&] {
+    switch (fOptions.OpenContours) {
+      case TOpenContours::ocExclude: font.DeleteOpenContours(); break;
+      case TOpenContours::ocSingleStroke: font.PerformSingleStroke(); break;
+      case TOpenContours::ocDoubleStroke: font.PerformDoubleStroke(); break;
+      case TOpenContours::ocClose: break;
+    }
+    Progress("Processing components...", 6);
+    font.ProcessComponentAction(fOptions.ComponentAction);
+    if (fOptions.ContourAction == TContourAction::conRemoveOverlap)
+      for (int i = 0; i < font.Count(); ++i) {
+        CheckAbort();
+        TGlyphContainer& glyph = *font[i];
+        Progress(SafeFormat("Removing overlap glyph %d (%s)", {i, glyph.Name()}), 8, false);
+        if (TGlyphLayerMaster* layer = glyph.Layers().FindByMaster(fMasterDst)) layer->RemoveOverlap();
+      }
+    const TExportAutoCalcs calcs = fOptions.AutoCalcs;
+    if (calcs.Contains(TExportAutoCalc::eacCharRanges)) font.AutoCalcCharRanges();
+    if (calcs.Contains(TExportAutoCalc::eacMetrics)) font.AutoCalcAdditionalMetrics();
+    if (calcs.Contains(TExportAutoCalc::eacModified)) {
+      const int64_t now =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      font.GlobalMetrics().fModified = now + kMacEpochOffset;
+    }
+    if (!fOptions.FontFamily.empty()) font.SetFontTestName(fOptions.FontFamily);
+    font.ReplaceNameVariables();
+    font.AutoCalcNaming(variable, calcs.Contains(TExportAutoCalc::eacFamilyNames),
+                        calcs.Contains(TExportAutoCalc::eacExtendedNames));
+  });
+  Progress(9);
+}
+
+void TOpenTypeExporter::RemoveExcludedGlyphs() {
+  TFontContainer& font = *fFontContainer;
+  const bool unused = AppSettings().FontExportExcludeUnusedGlyphs;
+  for (int before = -1; before != font.Count();) {
+    CheckAbort();
+    before = font.Count();
+    InUpdate(font, [&] {
+      font.UpdateIndexes();
+      font.UpdateUsageFlags(false);
+      std::vector<int> marked;
+      for (int i = 0; i < font.Count(); ++i) {
+        TGlyphContainer& glyph = *font[i];
+        if (!IncludedGlyph(i) || (unused && !glyph.IsUsed())) marked.push_back(i);
+      }
+      if (marked.empty()) return;
+      DecomposeUsersOf(marked);
+      for (int index : marked) font[index]->MarkForDeletion();
+      font.RemoveDeletedGlyphsFromColor();
+      font.PrepareForGlyphDeletion();
+    });
+  }
+}
+
+void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
+  // One pass over the glyphs, each glyph's default-master components followed
+  // through once (0 unknown, 1 uses a marked glyph, 2 does not, 3 being
+  // followed: a cycle counts as no use).
+  TFontContainer& font = *fFontContainer;
+  std::vector<uint8_t> state(static_cast<size_t>(font.Count()), 0);
+  for (int index : aMarked) state[static_cast<size_t>(index)] = 1;
+  const std::function<bool(int)> uses = [&](int aIndex) -> bool {
+    uint8_t& s = state[static_cast<size_t>(aIndex)];
+    if (s != 0) return s == 1;
+    s = 3;
+    bool result = false;
+    if (TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster()) {
+      const TOutlineElements& elements = layer->Outline().Elements();
+      for (int32_t e = 0; e < elements.Count() && !result; ++e)
+        if (const TOutlineComponent* c = elements[e]->AsComponent())
+          if (const TGlyphAccess* glyph = c->Component().fGlyph) {
+            const int used = glyph->GetGlyphIndex();
+            if (font.ValidGlyphId(used) && used != aIndex && uses(used)) result = true;
+          }
+    }
+    s = result ? 1 : 2;
+    return result;
+  };
+  std::vector<bool> isMarked(static_cast<size_t>(font.Count()), false);
+  for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
+  for (int i = 0; i < font.Count(); ++i)
+    if (!isMarked[static_cast<size_t>(i)] && uses(i)) font[i]->Layers().Decompose();
+}
+
+// --- preparation for save
+
+void TOpenTypeExporter::PrepareForSave() {
+  TFontContainer& font = *fFontContainer;
+  const bool cff = fOptions.ExportAsCFF;
+  Progress("Prepare for save", 10);
+  ForceTable<TTableCmap>("cmap");
+  ForceTable<TTableCOLR>("COLR");
+  ForceTable<TTableCPAL>("CPAL");
+  ForceTable<TTableSVG>("SVG ");
+  ForceTable<TTableHead>("head");
+  ForceTable<TTableHhea>("hhea");
+  ForceTable<TTableHmtx>("hmtx");
+  ForceTable<TTableMaxp>("maxp");
+  ForceTable<TTableOS_2>("OS/2");
+  ForceTable<TTablePost>("post");
+  if (cff) {
+    ForceTable<TTableCFF>("CFF ");
+  } else {
+    ForceTable<TTableGlyf>("glyf");
+    ForceTable<TTableLoca>("loca");
+  }
+  if (font.IncludesVertical()) {
+    ForceTable<TTableVhea>("vhea");
+    ForceTable<TTableVmtx>("vmtx");
+  }
+  if (!font.GlobalMetrics().fDataDlng.empty() || !font.GlobalMetrics().fDataSlng.empty())
+    ForceTable<TTableMeta>("meta");
+  if (font.GaspRanges().Count() > 0) ForceTable<TTableGasp>("gasp");
+
+  CheckAbort();
+  if (fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsRelease || cff) font.ForceValidPostScriptNames(cff);
+  font.DecomposeHybrids();
+  if (cff) {
+    Progress("Force cubic bezier curves", 15);
+    font.ForceCubicBezierCurves();
+    CheckAbort();
+    fCalculatedProperties = font.CalcCalculatedProperties(fMasterDst);
+    TTrueTypeToCFFConverter(font, *FontTableCFF(), fCalculatedProperties, fMasterDst).Convert();
+  } else {
+    Progress("Force quadratic bezier curves", 15);
+    font.ForceQuadraticBezierCurves();
+  }
+  CheckAbort();
+  font.ProcessElementsOutOfBounds();
+  if (fOptions.ExportVar == TExportVar::evVariable) font.ConvertVariableComposites();
+  SetStyleBits();
+  ExportPalettes(font, *FontTableCPAL());
+  fCalculatedProperties = font.CalcCalculatedProperties(fMasterDst);
+  CheckAbort();
+  GlyphPass();
+  CheckAbort();
+  CmapPass();
+  if (TTableGasp* gasp = FontTableGasp()) {
+    gasp->Clear();
+    for (int i = 0; i < font.GaspRanges().Count(); ++i)
+      gasp->AddRange(font.GaspRanges()[i].RangeMaxPPEM, font.GaspRanges()[i].RangeGaspBehavior);
+  }
+  MetricsPass();
+  Progress(20);
+}
+
+void TOpenTypeExporter::SetStyleBits() {
+  TFontContainer& font = *fFontContainer;
+  TVarInstance* instance = font.DefaultNamedInstance();
+  if (!instance) return;
+  const std::string style = " " + instance->StyleName().GetDefaultName() + " ";
+  bool italic = false, bold = false, regular = false;
+  if (style == " Regular ") {
+    const std::string typographic = font.GlobalMetrics().fFontName.GetDefaultName();
+    regular = typographic.empty() || typographic == instance->NameFontFamily().GetDefaultName();
+  } else {
+    italic = style.find(" Italic ") != std::string::npos;
+    bold = style.find(" Bold ") != std::string::npos;
+  }
+  int selection = instance->Selection() & ~(1 | 32 | 64 | 256);
+  if (italic) selection |= 1;
+  if (bold) selection |= 32;
+  if (regular) selection |= 64;
+  if (!font.IsSymbol() && instance->NameWWSFamily().GetDefaultName().empty() &&
+      instance->NameWWSSubfamily().GetDefaultName().empty() && !font.IsVariable())
+    selection |= 256;
+  instance->SetSelection(selection);
+  font.GlobalMetrics().fFlags |= 3;
+}
+
+void TOpenTypeExporter::GlyphPass() {
+  TFontContainer& font = *fFontContainer;
+  const bool cff = fOptions.ExportAsCFF;
+  const bool hinting = fOptions.IncludeHinting == TTTFEIncludeHinting::tsvDefault;
+  const TColorFormat colors = fOptions.ColorFormat;
+  if (!cff) font.UpdateUseMyMetrics();
+  TTableCOLR& colr = *FontTableCOLR();
+  TTableSVG& svg = *FontTableSVG();
+  ExportColorGlyphs(font, colr, svg);
+  if (colors != TColorFormat::cfBoth && colors != TColorFormat::cfCOLR) colr.Clear();
+  if (colors != TColorFormat::cfBoth && colors != TColorFormat::cfSVGCPAL && colors != TColorFormat::cfSVG)
+    svg.Clear();
+
+  TTablePost& post = *FontTablePost();
+  post.ClearNames();
+  const bool names = !cff && (fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsRelease ||
+                              fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsProduction);
+  fGlyfRecords.clear();
+  if (!cff) fGlyfRecords.reserve(static_cast<size_t>(font.Count()));
+  const bool calcOverlap = AppSettings().FontExportCalcOverlap;
+  TMemoryStream scratch;
+  for (int i = 0; i < font.Count(); ++i) {
+    if ((i & 255) == 0) CheckAbort();
+    TGlyphContainer& glyph = *font[i];
+    if (!cff) {
+      scratch.Clear();
+      if (TGlyphLayerMaster* layer = glyph.Layers().FindByMaster(fMasterDst))
+        layer->SaveToStreamTTF(scratch, hinting, calcOverlap);
+      fGlyfRecords.push_back(scratch.Bytes());
+    }
+    if (names) post.AddPostScriptName(glyph.Name());
+  }
+  FontTableHmtx()->SetAllowRepeatLastWidth(!cff);
+  GlyphMetricsExport(font, *FontTableHmtx(), FontTableVmtx());
+
+  if (cff) return;
+  std::vector<uint32_t> lengths;
+  lengths.reserve(fGlyfRecords.size());
+  for (const auto& record : fGlyfRecords) lengths.push_back(static_cast<uint32_t>(record.size()));
+  const std::vector<uint32_t> offsets = GlyfOffsets(lengths);
+  TTableGlyf& glyf = *FontTableGlyf();
+  TTableLoca& loca = *FontTableLoca();
+  glyf.Clear();
+  loca.Clear();
+  TMemoryStream& data = glyf.Stream();
+  static const uint8_t kZero = 0;
+  for (size_t i = 0; i < fGlyfRecords.size(); ++i) {
+    loca.AddOffset(offsets[i]);
+    if (!fGlyfRecords[i].empty()) data.WriteBuffer(fGlyfRecords[i].data(), fGlyfRecords[i].size());
+    if (offsets[i + 1] - offsets[i] > fGlyfRecords[i].size()) data.WriteBuffer(&kZero, 1);
+  }
+  loca.AddOffset(offsets.back());
+  loca.NumGlyphs = static_cast<uint16_t>(font.Count());
+  if (data.Size() == 0) data.WriteBuffer(&kZero, 1);
+  fGlyfRecords.clear();
+}
+
+void TOpenTypeExporter::CmapPass() {
+  TFontContainer& font = *fFontContainer;
+  TTableCmap& cmap = *FontTableCmap();
+  BuildCmap(font, cmap, fOptions.ExcludeLegacyFontData);
+  TUniVarSequences& sequences = font.UniVarSequences();
+  if (sequences.Count() == 0 || font.Characters().Count() == 0) return;
+  TCmapEncodingSubTable* subtable = cmap.AddNewPlatform(0, 5);
+  if (!subtable) return;
+  for (int i = 0; i < sequences.Count(); ++i) {
+    const TUniVarSequence& sequence = sequences.Items(i);
+    if (!sequence.Glyph) continue;
+    TGlyphContainer* base = nullptr;
+    const bool isDefault = font.GlyphByCodepoint(sequence.Base, base) && base == sequence.Glyph;
+    subtable->UnicodeVariationSequences().AddSequence(sequence.Base, sequence.Selector,
+                                                      isDefault ? -1 : sequence.Glyph->GlyphIndex());
+  }
+}
+
+void TOpenTypeExporter::MetricsPass() {
+  TFontContainer& font = *fFontContainer;
+  const bool cff = fOptions.ExportAsCFF;
+  fVersion = cff ? 0x4F54544F : 0x00010000;
+  TTableHead& head = *FontTableHead();
+  if (!cff) {
+    TTableLoca& loca = *FontTableLoca();
+    loca.UpdateIndexToLocFormat();
+    head.IndexToLocFormat = loca.indexToLocFormat;
+  }
+  const std::unique_ptr<TMetricsInstance> metrics = font.FontMasters().MetricsNeeded(*fMasterDst);
+  TVarInstance* instance = font.GetDefaultVarInstance();
+  const TGlobalMetrics& global = font.GlobalMetrics();
+  MetricsExport(head, global, *instance, fCalculatedProperties);
+  TTableHmtx& hmtx = *FontTableHmtx();
+  hmtx.UpdateNumberOfHMetrics();
+  MetricsExport(*FontTableHhea(), global, metrics->Metrics(), hmtx.numberOfHMetrics(), fCalculatedProperties,
+                metrics->MetricsEx());
+  ExportData(*FontTableMaxp(), global, fCalculatedProperties, font.Count(), cff,
+             fOptions.IncludeHinting == TTTFEIncludeHinting::tsvDefault);
+  ExportData(*FontTableOS_2(), global, metrics->Metrics(), font.IsSymbol(), fCalculatedProperties, *instance);
+  ExportData(*FontTablePost(), metrics->Metrics(), metrics->MetricsEx(), *instance);
+  if (TTableGasp* gasp = FontTableGasp()) MetricsExport(*gasp, metrics->Metrics());
+  if (TTableVmtx* vmtx = FontTableVmtx()) {
+    vmtx->UpdateNumberOfVMetrics();
+    TTableVhea& vhea = *FontTableVhea();
+    vhea.NumOfLongVerMetrics = static_cast<uint16_t>(vmtx->NumOfLongVerMetrics());
+    MetricsExport(vhea, metrics->Metrics(), fCalculatedProperties);
+  }
+  if (TTableMeta* meta = FontTableMeta()) GlobalMetricsExport(*meta, global);
+}
+
+// --- hinting parameters
+
+std::string TOpenTypeExporter::HintingParameters() const {
+  TFontContainer& font = *fFontContainer;
+  bool symbol = font.IsSymbol();
+  if (!symbol) {
+    TGlyphContainer* o = nullptr;
+    symbol = true;
+    if (font.GlyphByCodepoint(0x6F, o))
+      if (TGlyphLayerMaster* layer = o->Layers().FindByMaster(fMasterDst)) {
+        const TDoubleRect box = layer->Outline().BoundingBoxInk();
+        const double height = std::abs(box.Bottom - box.Top);
+        const double em = font.GlobalMetrics().fUnitsPerEm;
+        symbol = !(height > 0.3 * em && height < 0.8 * em);
+      }
+  }
+  return symbol ? "--symbol" : "";
+}
+
+}  // namespace vf

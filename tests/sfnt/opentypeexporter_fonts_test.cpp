@@ -1,0 +1,136 @@
+// Debian's fonts exported through vf-fontio convert and judged by the peers:
+// the sanitizer passes the file, fontTools decompiles every table, FreeType
+// loads its glyphs, the whole-file sum is 0xB1B0AFBA, every table is aligned
+// and its record's checksum right, and hb-shape lays out a few hundred words
+// of the font's script exactly as it does with the source (clusters,
+// advances and offsets; glyph ids may differ). The 65,535-glyph CJK exports
+// run under VF_FULL_SWEEP=1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/folders.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+
+namespace vf {
+namespace {
+
+bool FullSweep() {
+  const char* v = std::getenv("VF_FULL_SWEEP");
+  return v && std::string(v) == "1";
+}
+
+std::vector<std::string> Lines(const std::string& aText) {
+  std::vector<std::string> lines;
+  std::istringstream in(aText);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
+  return test::RunPython(test::FixtureText("exporter_peer.py"), aArgs);
+}
+
+struct TExportCase {
+  const char* Path;
+  int Member;
+  const char* Extension;  // ".ttf" or ".otf"
+  const char* Script;     // the script of the sample text
+  std::vector<std::string> Variations;  // hb-shape locations, "" the default
+  bool Sweep = false;                   // only under VF_FULL_SWEEP=1
+};
+
+void PrintTo(const TExportCase& aCase, std::ostream* aOut) { *aOut << aCase.Path << aCase.Extension; }
+
+class ExportedFont : public ::testing::TestWithParam<TExportCase> {};
+
+TEST_P(ExportedFont, PassesThePeersAndShapesAsTheSource) {
+  const TExportCase& c = GetParam();
+  if (c.Sweep && !FullSweep()) GTEST_SKIP() << "VF_FULL_SWEEP=1 exports this font";
+  const std::string source = test::SystemFont(c.Path);
+  ASSERT_FALSE(source.empty()) << c.Path << " is not installed";
+  const test::TScratch scratch("exporter_" + test::TestNameOf(std::string(c.Path) + c.Extension));
+  const std::string out = scratch.fPath + "/export" + c.Extension;
+
+  test::TProcessResult r = test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out,
+                                             std::to_string(c.Member)});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+
+  r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.bin"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+
+  r = Peer({"check", out});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  for (const char* line : {"checksum ok\n", "aligned\n", "tablesums ok\n"})
+    EXPECT_NE(r.Output.find(line), std::string::npos) << line << r.Output;
+  EXPECT_NE(r.Output.find(std::string("version ") + (std::string(c.Extension) == ".otf" ? "4F54544F" : "00010000")),
+            std::string::npos);
+  EXPECT_NE(r.Output.find("freetype "), std::string::npos);
+
+  const std::string text = scratch.fPath + "/text.txt";
+  r = Peer({"text", c.Script, source, "300", "1", text});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  for (const std::string& location : c.Variations) {
+    const test::TProcessResult original = Peer({"shape", source, text, location});
+    ASSERT_EQ(original.ExitCode, 0) << original.Errors;
+    const test::TProcessResult exported = Peer({"shape", out, text, location});
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Errors;
+    EXPECT_EQ(test::LineDifference(Lines(original.Output), Lines(exported.Output)), "") << location;
+  }
+}
+
+const char* const kDejaVu = "truetype/dejavu/DejaVuSans.ttf";
+const char* const kNaskh = "truetype/noto/NotoNaskhArabic-Regular.ttf";
+const char* const kDevanagari = "truetype/noto/NotoSansDevanagari-Regular.ttf";
+const char* const kCJK = "opentype/noto/NotoSansCJK-Regular.ttc";
+const char* const kInter = "truetype/inter-vf/Inter.var.ttf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, ExportedFont,
+    ::testing::Values(TExportCase{kDejaVu, 0, ".ttf", "latn", {""}}, TExportCase{kDejaVu, 0, ".otf", "latn", {""}},
+                      TExportCase{kNaskh, 0, ".ttf", "arab", {""}}, TExportCase{kNaskh, 0, ".otf", "arab", {""}},
+                      TExportCase{kDevanagari, 0, ".ttf", "deva", {""}},
+                      TExportCase{kDevanagari, 0, ".otf", "deva", {""}},
+                      // A variable font is written with TrueType outlines and
+                      // shapes as the source at its corners and between them.
+                      TExportCase{kInter, 0, ".ttf", "latn", {"", "wght=100", "wght=900", "wght=650,slnt=-5"}},
+                      TExportCase{kCJK, 0, ".ttf", "hani", {""}, true}),
+    [](const auto& aInfo) { return test::TestNameOf(std::string(aInfo.param.Path) + aInfo.param.Extension); });
+
+// CFF outlines name every glyph with a 16-bit string id: 65,488 glyph names
+// do not fit, and the export says so instead of writing wrong names.
+TEST(ExportedFontCJK, CFFOutlinesRefuseMoreNamesThanStringIds) {
+  if (!FullSweep()) GTEST_SKIP() << "VF_FULL_SWEEP=1 exports this font";
+  const std::string source = test::SystemFont(kCJK);
+  ASSERT_FALSE(source.empty());
+  const test::TScratch scratch("exporter_cjk_otf");
+  const std::string out = scratch.fPath + "/export.otf";
+  const test::TProcessResult r =
+      test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out, "0"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Errors.find("than CFF outlines can hold"), std::string::npos) << r.Errors;
+  EXPECT_FALSE(FileExists(out));
+}
+
+TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
+  const std::string source = test::SystemFont(kDejaVu);
+  ASSERT_FALSE(source.empty());
+  const test::TScratch scratch("exporter_convert_errors");
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  test::TProcessResult r = test::RunProcess({driver, "convert", source, scratch.fPath + "/x.pdf"});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Errors.find(".ttf, .otf, .woff or .woff2"), std::string::npos);
+  r = test::RunProcess({driver, "convert", scratch.fPath + "/missing.ttf", scratch.fPath + "/x.ttf"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_FALSE(r.Errors.empty());
+  r = test::RunProcess({driver, "convert", source, scratch.fPath + "/no/such/folder/x.ttf"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_FALSE(r.Errors.empty());
+}
+
+}  // namespace
+}  // namespace vf

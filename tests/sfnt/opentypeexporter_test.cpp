@@ -1,0 +1,576 @@
+// The exporter on small fonts made in memory: the sfnt container (record
+// and data order, override file, alignment, checksums, binary-search
+// values), the glyf layout, the .notdef rule, glyph inclusion, cmap records,
+// style bits, colour formats, variation modes and their files, the
+// existing-file policy, abort, safe file names and the export options read
+// from the project's settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font/charactercontainer.h"
+#include "font/colorglyphs.h"
+#include "font/fontcontainer.h"
+#include "font/gaspranges.h"
+#include "font/glyphcontainer.h"
+#include "font/rawtablelists.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/fonttable.h"
+#include "fontdata/opentypetags.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/appsettings.h"
+#include "foundation/inifile.h"
+#include "foundation/stream.h"
+#include "layout/opentypefeature.h"
+#include "outline/outlinebase.h"
+#include "layout/opentypefeatureset.h"
+#include "platform/folders.h"
+#include "sfnt/cmaptable.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/fonttables.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+#include "variation/variablefonts.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+namespace {
+
+// Every file of a folder, hidden temporary files too.
+size_t FilesIn(const std::string& aFolder) {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(aFolder)) n += entry.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+struct TRecord {
+  std::string Tag;
+  uint32_t Checksum, Offset, Length;
+};
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t o) {
+  return uint32_t{b.at(o)} << 24 | uint32_t{b.at(o + 1)} << 16 | uint32_t{b.at(o + 2)} << 8 | b.at(o + 3);
+}
+uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return static_cast<uint16_t>(b.at(o) << 8 | b.at(o + 1)); }
+
+std::vector<TRecord> Records(const std::vector<uint8_t>& aFont) {
+  std::vector<TRecord> records;
+  for (int i = 0; i < U16(aFont, 4); ++i) {
+    const size_t at = 12 + 16 * static_cast<size_t>(i);
+    records.push_back({std::string(aFont.begin() + static_cast<long>(at), aFont.begin() + static_cast<long>(at) + 4),
+                       U32(aFont, at + 4), U32(aFont, at + 8), U32(aFont, at + 12)});
+  }
+  return records;
+}
+
+std::string RecordOrder(const std::vector<TRecord>& aRecords) {
+  std::string text;
+  for (const TRecord& r : aRecords) text += (text.empty() ? "" : ",") + r.Tag;
+  return text;
+}
+
+std::string DataOrder(std::vector<TRecord> aRecords) {
+  std::stable_sort(aRecords.begin(), aRecords.end(), [](const TRecord& a, const TRecord& b) { return a.Offset < b.Offset; });
+  return RecordOrder(aRecords);
+}
+
+uint32_t Sum(const std::vector<uint8_t>& aBytes, size_t aFrom, size_t aLength) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < aLength; i += 4) sum += U32(aBytes, aFrom + i);
+  return sum;
+}
+
+// A new font with .notdef, space and the letters given, each letter with a
+// box outline so that nothing counts as unused.
+void MakeFont(TFontContainer& aFont, const std::u32string& aLetters = U"AB") {
+  aFont.Init(false, 8);
+  aFont.BeginUpdate();
+  for (char32_t c : aLetters) aFont.AddCharacterEx(static_cast<int32_t>(c));
+  aFont.EndUpdate();
+}
+
+TCustomTTFExportOptions PlainOptions() {
+  TCustomTTFExportOptions options;
+  options.IncludeHinting = TTTFEIncludeHinting::tsvDefault;
+  options.ExportVar = TExportVar::evSingleInstance;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  return options;
+}
+
+std::vector<uint8_t> ExportBytes(TFontContainer& aFont, TAbstractTTFExportOptions& aOptions,
+                                 std::unique_ptr<TOpenTypeExporter>* aKeep = nullptr) {
+  auto exporter = std::make_unique<TOpenTypeExporter>(aFont, aOptions, nullptr);
+  TMemoryStream stream;
+  exporter->ExportToStream(stream);
+  if (aKeep) *aKeep = std::move(exporter);
+  return stream.Bytes();
+}
+
+void AddRaw(TFontContainer& aFont, bool aHinting, const char* aTag, std::vector<uint8_t> aBytes) {
+  TTableStream& table = aHinting ? static_cast<TTableStream&>(aFont.HintingTables().Add(TTag(aTag)))
+                                 : static_cast<TTableStream&>(aFont.UnknownTables().Add(TTag(aTag)));
+  table.Stream().WriteBuffer(aBytes.data(), aBytes.size());
+}
+
+// --- the sfnt container
+
+TEST(SfntContainer, RecordsInTagOrderAndDataInThePreferredOrder) {
+  TFontContainer font;
+  MakeFont(font);
+  font.GaspRanges().Clear();
+  for (const char* tag : {"cvt ", "fpgm", "prep"}) AddRaw(font, true, tag, {0, 1, 2, 3});
+  TCustomTTFExportOptions options = PlainOptions();
+  std::vector<uint8_t> bytes = ExportBytes(font, options);
+  std::vector<TRecord> records = Records(bytes);
+  EXPECT_EQ(RecordOrder(records), "OS/2,cmap,cvt ,fpgm,glyf,head,hhea,hmtx,loca,maxp,name,post,prep");
+  EXPECT_EQ(DataOrder(records), "head,hhea,maxp,OS/2,hmtx,cmap,fpgm,prep,cvt ,loca,glyf,name,post");
+
+  // Tables the list does not name follow it in tag order; DSIG is named.
+  for (const char* tag : {"DSIG", "GDEF", "GPOS", "GSUB"}) AddRaw(font, false, tag, {0, 0, 0, 1, 0, 0, 0, 0});
+  bytes = ExportBytes(font, options);
+  EXPECT_EQ(DataOrder(Records(bytes)), "head,hhea,maxp,OS/2,hmtx,cmap,fpgm,prep,cvt ,loca,glyf,name,post,DSIG,GDEF,GPOS,GSUB");
+}
+
+TEST(SfntContainer, AnOverrideFileOfCommentsOnlyGivesTheRecordOrder) {
+  const test::TScratch scratch("exporter_override");
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string old = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", scratch.fPath.c_str(), 1);
+  const std::string folder = scratch.fPath + "/Quillstone/Vellumforge/15.0";
+  ASSERT_TRUE(ForceFolders(folder));
+  std::ofstream(folder + "/TableOffsetOrder.txt") << "; the data in directory order\r\n;head\r\n";
+  TFontContainer font;
+  MakeFont(font);
+  TCustomTTFExportOptions options = PlainOptions();
+  const std::vector<TRecord> records = Records(ExportBytes(font, options));
+  EXPECT_EQ(DataOrder(records), RecordOrder(records));
+  // A listed tag goes first; "cvt" is padded to "cvt ", " head" cut to " hea".
+  std::ofstream(folder + "/TableOffsetOrder.txt", std::ios::trunc) << "name\n head\ncvt\n";
+  EXPECT_EQ(DataOrder(Records(ExportBytes(font, options))).substr(0, 9), "name,OS/2");
+  if (saved)
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(sfnt::ParseTableOffsetOrder("; x\ncvt\n head\nglyf\r\n"), (std::vector<std::string>{"cvt ", " hea", "glyf"}));
+}
+
+TEST(SfntContainer, AlignmentPaddingChecksumsAndAdjustment) {
+  TFontContainer font;
+  MakeFont(font);
+  AddRaw(font, false, "zzz5", {1, 2, 3, 4, 5});
+  TCustomTTFExportOptions options = PlainOptions();
+  const std::vector<uint8_t> bytes = ExportBytes(font, options);
+  ASSERT_EQ(bytes.size() % 4, 0u);
+  EXPECT_EQ(Sum(bytes, 0, bytes.size()), 0xB1B0AFBAu);
+  const std::vector<TRecord> records = Records(bytes);
+  uint16_t range = 0, selector = 0, shift = 0;
+  CalcBinarySearchHeader(static_cast<int>(records.size()), 16, range, selector, shift);
+  EXPECT_EQ(U16(bytes, 6), range);
+  EXPECT_EQ(U16(bytes, 8), selector);
+  EXPECT_EQ(U16(bytes, 10), shift);
+  for (const TRecord& r : records) {
+    SCOPED_TRACE(r.Tag);
+    EXPECT_EQ(r.Offset % 4, 0u);
+    const uint32_t padded = (r.Length + 3) & ~3u;
+    uint32_t sum = Sum(bytes, r.Offset, padded);
+    if (r.Tag == "head") sum -= U32(bytes, r.Offset + 8);  // the record covers the adjustment as 0
+    EXPECT_EQ(sum, r.Checksum);
+    if (r.Tag == "zzz5") {
+      EXPECT_EQ(r.Length, 5u);
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + r.Offset + 5, bytes.begin() + r.Offset + 8),
+                (std::vector<uint8_t>{0, 0, 0}));
+    }
+  }
+}
+
+TEST(SfntContainer, BinarySearchValuesOfTheDirectory) {
+  struct TCase {
+    int Count;
+    uint16_t Range, Selector, Shift;
+  };
+  for (const TCase& c : {TCase{0, 0, 0, 0}, TCase{1, 16, 0, 0}, TCase{20, 256, 4, 64}, TCase{13, 128, 3, 80}}) {
+    uint16_t range = 1, selector = 1, shift = 1;
+    CalcBinarySearchHeader(c.Count, 16, range, selector, shift);
+    EXPECT_EQ(range, c.Range) << c.Count;
+    EXPECT_EQ(selector, c.Selector) << c.Count;
+    EXPECT_EQ(shift, c.Shift) << c.Count;
+  }
+}
+
+TEST(SfntContainer, GlyfRecordsPaddedToEvenLengthsOnlyForShortOffsets) {
+  EXPECT_EQ(TOpenTypeExporter::GlyfOffsets({11, 12, 13}), (std::vector<uint32_t>{0, 12, 24, 38}));
+  EXPECT_EQ(TOpenTypeExporter::GlyfOffsets({}), (std::vector<uint32_t>{0}));
+  // 0x1FFFF + 1 padded reaches 0x20000: the odd lengths stay odd.
+  EXPECT_EQ(TOpenTypeExporter::GlyfOffsets({0x1FFFF, 3}), (std::vector<uint32_t>{0, 0x1FFFF, 0x20002}));
+}
+
+// --- glyphs
+
+TEST(ExportPreparation, NotdefRule) {
+  TFontContainer font;
+  MakeFont(font);
+  // Glyph 0 renamed and mapped: a new .notdef goes in front.
+  font.BeginUpdate();
+  font[0]->SetName("zero");
+  font.EndUpdate();
+  font.AddCharacter(0x41 + 25, 0);
+  TCustomTTFExportOptions options = PlainOptions();
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  ExportBytes(font, options, &exporter);
+  EXPECT_EQ(exporter->FontContainer()[0]->Name(), ".notdef");
+  EXPECT_EQ(exporter->FontContainer()[1]->Name(), "zero");
+  EXPECT_EQ(exporter->FontContainer().Count(), font.Count() + 1);
+
+  // Unmapped glyph 0 takes the name; a named .notdef elsewhere moves to 0.
+  TFontContainer second;
+  MakeFont(second);
+  second.BeginUpdate();
+  second[0]->SetName("first");
+  second.EndUpdate();
+  TCustomTTFExportOptions options2 = PlainOptions();
+  ExportBytes(second, options2, &exporter);
+  EXPECT_EQ(exporter->FontContainer()[0]->Name(), ".notdef");
+  EXPECT_EQ(exporter->FontContainer().Count(), second.Count());
+}
+
+TEST(ExportPreparation, GlyphsForTheWebOnlyStayOutOfDesktopFonts) {
+  TFontContainer font;
+  MakeFont(font, U"ABC");
+  TGlyphContainer* b = nullptr;
+  ASSERT_TRUE(font.GlyphByCodepoint('B', b));
+  b->SetExportOptions({TGlyphExportOption::eoWeb});
+  for (TGlyphExportOption option : {TGlyphExportOption::eoDesktop, TGlyphExportOption::eoWeb}) {
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ExportOption = option;
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    ExportBytes(font, options, &exporter);
+    EXPECT_EQ(exporter->FontContainer().GlyphIndexByCodepoint('B') >= 0, option == TGlyphExportOption::eoWeb);
+    EXPECT_GE(exporter->FontContainer().GlyphIndexByCodepoint('C'), 0);
+  }
+}
+
+TEST(ExportPreparation, ExcludedComponentsAreDecomposedInTheirUsers) {
+  TFontContainer font;
+  MakeFont(font, U"A");
+  font.BeginUpdate();
+  TGlyphContainer* part = font.AddGlyph();
+  part->SetName("part");
+  font.ForceNotdefOutline(part);
+  part->SetExportOptions({TGlyphExportOption::eoNone});
+  TGlyphContainer* user = font.DoAddGlyphByDefinition("C=part", font.Count(), true);
+  font.EndUpdate();
+  ASSERT_TRUE(user);
+  if (font.GlyphIndexByCodepoint('C') < 0) font.AddCharacter('C', user->GlyphIndex());
+  ASSERT_EQ(font.GlyphIndexByCodepoint('C'), user->GlyphIndex());
+  ASSERT_EQ(user->MainOutline()->NumberOfComponentsElements(), 1);
+  TCustomTTFExportOptions options = PlainOptions();
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  ExportBytes(font, options, &exporter);
+  TFontContainer& copy = exporter->FontContainer();
+  EXPECT_EQ(copy.GlyphIndexByName("part"), -1);
+  TGlyphContainer* c = nullptr;
+  ASSERT_TRUE(copy.GlyphByCodepoint('C', c));
+  const TOutlineBase* outline = c->MainOutline();
+  ASSERT_TRUE(outline);
+  EXPECT_FALSE(outline->IsEmpty());
+  EXPECT_EQ(const_cast<TOutlineBase*>(outline)->NumberOfComponentsElements(), 0);
+}
+
+TEST(ExportPreparation, NoIncludedGlyphsIsAnError) {
+  TFontContainer font;
+  MakeFont(font);
+  for (int i = 0; i < font.Count(); ++i) font[i]->SetExportOptions({TGlyphExportOption::eoNone});
+  TCustomTTFExportOptions options = PlainOptions();
+  AppSettings().FontExportForceNotdef = false;
+  EXPECT_EQ(test::ExceptionMessage([&] { ExportBytes(font, options); }),
+            "There are no glyphs included for this export. Can't save font files without glyphs.");
+  TFontContainer empty;
+  EXPECT_EQ(test::ExceptionMessage([&] { ExportBytes(empty, options); }), "Can't save font files with zero glyphs.");
+  AppSettings().FontExportForceNotdef = true;
+}
+
+std::string CmapRecords(const TTableCmap& aCmap) {
+  std::string text;
+  for (int i = 0; i < aCmap.NumberOfEncodingTables(); ++i)
+    text += "(" + std::to_string(aCmap.GetCmapEncodingTableEntry(i)->PlatFormID) + "," +
+            std::to_string(aCmap.GetCmapEncodingTableEntry(i)->PlatformSpecificEncodingID) + ")";
+  return text;
+}
+
+TEST(ExportPreparation, CmapRecordsForSupplementaryCharacters) {
+  TFontContainer font;
+  MakeFont(font, U"A\U0001F600");
+  for (bool legacy : {false, true}) {
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ExcludeLegacyFontData = legacy;
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    ExportBytes(font, options, &exporter);
+    std::vector<std::string> expected{"(0,3)", "(0,4)", "(1,0)", "(3,1)", "(3,10)"};
+    std::string records = CmapRecords(*exporter->FontTableCmap());
+    for (const std::string& r : expected)
+      EXPECT_EQ(records.find(r) != std::string::npos, !(legacy && r == "(1,0)")) << r << " in " << records;
+  }
+}
+
+TEST(ExportPreparation, StyleBitsFromTheStyleName) {
+  struct TCase {
+    const char* Style;
+    int Bits;  // of fsSelection bits 0, 5, 6
+  };
+  for (const TCase& c : {TCase{"Bold Italic", 1 | 32}, TCase{"Italic Bold", 1 | 32}, TCase{"bold", 0},
+                         TCase{"Regular", 64}, TCase{"Italic", 1}, TCase{"Semibold", 0}}) {
+    TFontContainer font;
+    MakeFont(font);
+    font.GetDefaultVarInstance()->StyleName().SetDefaultName(c.Style);
+    TCustomTTFExportOptions options = PlainOptions();
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    ExportBytes(font, options, &exporter);
+    const int selection = exporter->FontContainer().GetDefaultVarInstance()->Selection();
+    EXPECT_EQ(selection & (1 | 32 | 64), c.Bits) << c.Style;
+    EXPECT_EQ(selection & 256, 256) << c.Style;
+  }
+}
+
+TEST(ExportTables, ColourFormats) {
+  TFontContainer font;
+  MakeFont(font, U"AB");
+  font.BeginUpdate();
+  font.AddDefaultPalette();
+  font.AddColorLayer(font.GlyphIndexByCodepoint('A'), font.GlyphIndexByCodepoint('B'), 0);
+  TGlyphContainer* b = nullptr;
+  ASSERT_TRUE(font.GlyphByCodepoint('B', b));
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"10\" height=\"10\"/></svg>";
+  b->ColorSVGDocument().WriteBuffer(svg.data(), svg.size());
+  font.EndUpdate();
+  struct TCase {
+    TColorFormat Format;
+    const char* Tables;  // COLR, CPAL, "SVG " present
+  };
+  for (const TCase& c : {TCase{TColorFormat::cfCOLR, "COLR CPAL"}, TCase{TColorFormat::cfNone, ""},
+                         TCase{TColorFormat::cfBoth, "COLR CPAL SVG"}, TCase{TColorFormat::cfSVG, "SVG"}}) {
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ColorFormat = c.Format;
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    ExportBytes(font, options, &exporter);
+    std::string tables;
+    for (const char* tag : {"COLR", "CPAL", "SVG "})
+      if (exporter->Table(tag)) tables += (tables.empty() ? "" : " ") + std::string(tag).substr(0, 4 - (tag[3] == ' '));
+    EXPECT_EQ(tables, c.Tables) << static_cast<int>(c.Format);
+  }
+}
+
+TEST(ExportTables, AFontWithOnlyGPOSKerning) {
+  const test::TScratch scratch("exporter_gposonly");
+  const std::string path = scratch.fPath + "/kerned.ttf";
+  const test::TProcessResult r = test::RunPython(test::FixtureText("exporter_peer.py"), {"gposonly", path});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  struct TCase {
+    bool Legacy, DSIG;  // ExcludeLegacyFontData, ExcludeDSIG
+    const char* Tables;
+  };
+  for (const TCase& c : {TCase{false, false, "DSIG GDEF GPOS"}, TCase{true, false, "GDEF GPOS"},
+                         TCase{false, true, "GDEF GPOS"}}) {
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ExcludeLegacyFontData = c.Legacy;
+    options.ExcludeDSIG = c.DSIG;
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    const std::vector<uint8_t> bytes = ExportBytes(font, options, &exporter);
+    std::string tables;
+    for (const char* tag : {"DSIG", "GDEF", "GPOS", "GSUB"})
+      if (exporter->Table(tag)) tables += (tables.empty() ? "" : " ") + std::string(tag);
+    EXPECT_EQ(tables, c.Tables);
+    EXPECT_EQ(exporter->FeatureTags().Count(), 1);
+  }
+}
+
+// --- variation modes and files
+
+const TFontContainer& Inter() {
+  static TFontContainer* font = [] {
+    auto* f = new TFontContainer();
+    TOpenTypeImporter(*f).ImportFromFile(test::SystemFont("truetype/inter-vf/Inter.var.ttf"));
+    return f;
+  }();
+  return *font;
+}
+
+TEST(OpenTypeExporter, ASingleInstanceOfAVariableFontKeepsSTATOnly) {
+  TFontContainer& font = const_cast<TFontContainer&>(Inter());
+  TCustomTTFExportOptions options = PlainOptions();
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  const std::vector<uint8_t> bytes = ExportBytes(font, options, &exporter);
+  const std::string records = RecordOrder(Records(bytes));
+  EXPECT_NE(records.find("STAT"), std::string::npos);
+  for (const char* tag : {"fvar", "gvar", "avar", "MVAR"}) EXPECT_EQ(records.find(tag), std::string::npos) << tag;
+  EXPECT_EQ(exporter->FeatureTags().IndexOf(TOpenTypeFeatureTagRec::FromSignature(OTTag("rvrn"))), -1);
+  EXPECT_GT(exporter->FeatureTags().Count(), 5);
+  EXPECT_EQ(Sum(bytes, 0, bytes.size()), 0xB1B0AFBAu);
+}
+
+TEST(OpenTypeExporter, StreamExportsOfUnsupportedModes) {
+  TFontContainer plain;
+  MakeFont(plain);
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ExportVar = TExportVar::evAllMasters;
+  // Not variable: the mode becomes single-instance before the check.
+  EXPECT_FALSE(ExportBytes(plain, options).empty());
+  TCustomTTFExportOptions variable = PlainOptions();
+  variable.ExportVar = TExportVar::evAllMasters;
+  EXPECT_EQ(test::ExceptionMessage([&] { ExportBytes(const_cast<TFontContainer&>(Inter()), variable); }),
+            "This ExportVar is not supported!");
+}
+
+TEST(OpenTypeExporter, FolderExportOfInstancesWithOneExcluded) {
+  TFontContainer font;
+  font.AssignVX14(const_cast<TFontContainer&>(Inter()));
+  while (font.VarInstances().Count() > 3) font.DeleteInstance(font.VarInstances().Count() - 1);
+  for (int i = 0; i < 3; ++i) font.VarInstances()[i].SetInclude(i != 1);
+  const test::TScratch scratch("exporter_instances");
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ExportVar = TExportVar::evAllInstances;
+  TOpenTypeExporter exporter(font, options, nullptr);
+  std::map<int, std::pair<int, int>> ranges;  // file -> lowest and highest overall percentage
+  exporter.OnProgress = [&](TObjectEx*, const std::string&, int aPercentage, bool) {
+    auto [it, added] = ranges.try_emplace(exporter.CurrentExport(), aPercentage, aPercentage);
+    it->second.first = std::min(it->second.first, aPercentage);
+    it->second.second = std::max(it->second.second, aPercentage);
+  };
+  exporter.ExportToFolder(scratch.fPath);
+  EXPECT_EQ(exporter.NumberOfExports(), 3);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], std::make_pair(0, 33));
+  // The third file's first report is its step 1: (1 + 200) div 3.
+  EXPECT_EQ(ranges[2], std::make_pair(67, 100));
+  EXPECT_EQ(FilesIn(scratch.fPath), 2u);
+}
+
+TEST(OpenTypeExporter, ExistingFilesAndAbort) {
+  TFontContainer font;
+  MakeFont(font);
+  const test::TScratch scratch("exporter_existing");
+  const std::string target = scratch.fPath + "/font.ttf";
+  test::WriteFileBytes(target, {'o', 'l', 'd'});
+
+  TCustomTTFExportOptions skip = PlainOptions();
+  skip.ExistingFiles = TExistingFileAction::efaSkip;
+  TOpenTypeExporter(font, skip, nullptr).ExportToFile(target);
+  EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+  // Aborted while the tables are written: the old file stays, no temporary file is left.
+  TCustomTTFExportOptions overwrite = PlainOptions();
+  TOpenTypeExporter aborted(font, overwrite, nullptr);
+  aborted.OnProgress = [&](TObjectEx*, const std::string&, int aPercentage, bool) {
+    if (aPercentage >= 75) aborted.Abort();
+  };
+  EXPECT_THROW(aborted.ExportToFile(target), ETTFExportAborted);
+  EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(FilesIn(scratch.fPath), 1u);
+
+  TCustomTTFExportOptions unique = PlainOptions();
+  unique.ExistingFiles = TExistingFileAction::efaForceUnique;
+  TOpenTypeExporter(font, unique, nullptr).ExportToFile(target);
+  EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_TRUE(FileExists(scratch.fPath + "/font(1).ttf"));
+
+  TCustomTTFExportOptions rename = PlainOptions();
+  rename.ExistingFiles = TExistingFileAction::efaRenameExisting;
+  TOpenTypeExporter installed(font, rename, nullptr);
+  installed.IsInstalledFont = [](const std::string&) { return true; };
+  EXPECT_NE(test::ExceptionMessage([&] { installed.ExportToFile(target); }).find("You can't rename a font file"),
+            std::string::npos);
+  TOpenTypeExporter(font, rename, nullptr).ExportToFile(target);
+  EXPECT_EQ(test::ReadFileBytes(scratch.fPath + "/font(2).ttf"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(U32(test::ReadFileBytes(target), 0), 0x00010000u);
+}
+
+TEST(OpenTypeExporter, FileNamesFromFontDataStayInTheFolder) {
+  EXPECT_NE(test::ExceptionMessage([] { sfnt::SafeBaseName("../x"); }), "");
+  EXPECT_NE(test::ExceptionMessage([] { sfnt::SafeBaseName("/etc/passwd"); }), "");
+  EXPECT_NE(test::ExceptionMessage([] { sfnt::SafeBaseName("a/../../b"); }), "");
+  EXPECT_EQ(sfnt::SafeBaseName("sub/name.ttf"), "name.ttf");
+  EXPECT_EQ(sfnt::SafeBaseName(std::string("a\x01:b\x7f", 6)), "ab\x7f");
+  EXPECT_EQ(sfnt::SafeBaseName(""), "Font");
+
+  // A variable-font entry named "../x" is refused before anything is written.
+  TFontContainer font;
+  font.AssignVX14(const_cast<TFontContainer&>(Inter()));
+  font.VariableFonts().Add().SetFileName("../x");
+  const test::TScratch scratch("exporter_names");
+  const std::string inner = scratch.fPath + "/inner";
+  ASSERT_TRUE(ForceFolders(inner));
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ExportVar = TExportVar::evVariable;
+  EXPECT_NE(test::ExceptionMessage([&] { TOpenTypeExporter(font, options, nullptr).ExportToFolder(inner); }), "");
+  EXPECT_FALSE(FileExists(scratch.fPath + "/x.ttf"));
+
+  // Family and style names that look like paths make a plain name in the folder.
+  TFontContainer plain;
+  MakeFont(plain);
+  plain.GlobalMetrics().fFontName.SetDefaultName("../../etc/passwd");
+  plain.GetDefaultVarInstance()->StyleName().SetDefaultName("/a/b");
+  TCustomTTFExportOptions single = PlainOptions();
+  TOpenTypeExporter(plain, single, nullptr).ExportToFolder(inner);
+  EXPECT_EQ(FilesIn(inner), 1u);
+  EXPECT_EQ(FilesIn(scratch.fPath), 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(inner))
+    EXPECT_EQ(entry.path().filename().string().find('/'), std::string::npos);
+}
+
+// --- options
+
+TEST(ExportOptions, KeysOfTheProjectSettings) {
+  TMemIniFile ini;
+  ini.LoadFromText("[options.ttf]\ninstances=3\noutlinefmt=1\ncolor=3\nfiles=2\npath=/out\n[options]\nautometrics=1\n");
+  TIniFileTTFExportOptions options(ini, "options.ttf");
+  EXPECT_EQ(options.ExportVar, TExportVar::evSingleInstance);
+  EXPECT_TRUE(options.ExportAsCFF);
+  EXPECT_EQ(options.FileExtension(), ".otf");
+  EXPECT_EQ(options.ColorFormat, TColorFormat::cfSVGCPAL);
+  EXPECT_EQ(options.ExistingFiles, TExistingFileAction::efaSkip);
+  EXPECT_EQ(options.Folder, "/out");
+  EXPECT_EQ(options.IncludeHinting, TTTFEIncludeHinting::tsvNever);  // no "hinting" key
+  EXPECT_EQ(options.ComponentAction, TComponentAction::comDecomposeScaled);
+  EXPECT_TRUE(options.AutoCalcs.Contains(TExportAutoCalc::eacMetrics));
+  EXPECT_TRUE(options.AutoCalcs.Contains(TExportAutoCalc::eacModified));
+  EXPECT_EQ(options.ExportOption, TGlyphExportOption::eoAll);
+
+  struct TCase {
+    const char* Key;
+    int Value;
+    std::function<bool(const TIniFileTTFExportOptions&)> Check;
+  };
+  const std::vector<TCase> cases{
+      {"instances", 4, [](const auto& o) { return o.ExportVar == TExportVar::evFromAxisValues; }},
+      {"instances", 1, [](const auto& o) { return o.ExportVar == TExportVar::evAllMasters; }},
+      {"instances", 9, [](const auto& o) { return o.ExportVar == TExportVar::evVariable; }},
+      {"hinting", 2, [](const auto& o) { return o.IncludeHinting == TTTFEIncludeHinting::tsvDefault; }},
+      {"hinting", 1, [](const auto& o) { return o.IncludeHinting == TTTFEIncludeHinting::tsvAlways; }},
+      {"hinting", 7, [](const auto& o) { return o.IncludeHinting == TTTFEIncludeHinting::tsvDefault; }},
+      {"color", 4, [](const auto& o) { return o.ColorFormat == TColorFormat::cfBoth; }},
+      {"color", 2, [](const auto& o) { return o.ColorFormat == TColorFormat::cfSVG; }},
+      {"color", 5, [](const auto& o) { return o.ColorFormat == TColorFormat::cfNone; }},
+      {"outlinefmt", 2, [](const auto& o) { return !o.ExportAsCFF; }},
+      {"psnames", 2, [](const auto& o) { return o.IncludeGlyphNames == TGlyphNameStyle::gnsProduction; }},
+      {"opencontours", 3, [](const auto& o) { return o.OpenContours == TOpenContours::ocDoubleStroke; }},
+      {"versions", 2, [](const auto& o) { return o.WOFFVersions == 2; }},
+  };
+  for (const TCase& c : cases) {
+    TMemIniFile one;
+    one.WriteInteger("s", c.Key, c.Value);
+    EXPECT_TRUE(c.Check(TIniFileTTFExportOptions(one, "s"))) << c.Key << "=" << c.Value;
+  }
+}
+
+}  // namespace
+}  // namespace vf
