@@ -1,5 +1,7 @@
 #include "font/fontoptions.h"
 
+#include "font/glyphcontainer.h"
+
 namespace vf {
 
 bool IsExportedToDesktop(TGlyphExportOptions aOptions) {

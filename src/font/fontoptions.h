@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "font/glyphcontainer.h"
+#include "foundation/enumset.h"
 
 namespace vf {
+
+enum class TGlyphExportOption : uint8_t;  // font/glyphcontainer.h
+using TGlyphExportOptions = TSet<TGlyphExportOption>;
 
 // What a variable font is exported as.
 enum class TExportVar : uint8_t { evVariable, evAllMasters, evAllInstances, evFromAxisValues, evSingleInstance };

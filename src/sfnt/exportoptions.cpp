@@ -21,13 +21,7 @@ TAbstractTTFExportOptions::TAbstractTTFExportOptions()
 
 TIniFileTTFExportOptions::TIniFileTTFExportOptions(const TMemIniFile& aSettings, const std::string& aSection) {
   const auto read = [&](const char* aKey, int32_t aDefault) { return aSettings.ReadInteger(aSection, aKey, aDefault); };
-  switch (read("instances", 0)) {
-    case 1: ExportVar = TExportVar::evAllMasters; break;
-    case 2: ExportVar = TExportVar::evAllInstances; break;
-    case 3: ExportVar = TExportVar::evSingleInstance; break;
-    case 4: ExportVar = TExportVar::evFromAxisValues; break;
-    default: ExportVar = TExportVar::evVariable; break;
-  }
+  ExportVar = IntToExportVar(read("instances", 0));
   ExportAsCFF = read("outlinefmt", 0) == 1;
   ComponentAction = Member(read("components", 2), 5, TComponentAction::comNoChange);
   ContourAction = Member(read("contours", 0), 2, TContourAction::conNoChange);

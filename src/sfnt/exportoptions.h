@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "font/fontoptions.h"
 #include "fontdata/componentaction.h"
 #include "fontdata/opencontours.h"
 #include "foundation/enumset.h"
@@ -17,7 +18,6 @@
 namespace vf {
 
 class TMemIniFile;
-enum class TGlyphExportOption : uint8_t;  // font/glyphcontainer.h
 
 enum class TGlyphNameStyle : uint8_t { gnsNone, gnsRelease, gnsProduction };
 enum class TContourAction : uint8_t { conNoChange, conRemoveOverlap };
@@ -29,7 +29,6 @@ enum class TColorFormat : uint8_t { cfNone, cfBoth, cfCOLR, cfSVGCPAL, cfSVG };
 enum class TExportAutoCalc : uint8_t { eacModified, eacCharRanges, eacFamilyNames, eacExtendedNames, eacMetrics };
 using TExportAutoCalcs = TSet<TExportAutoCalc>;
 enum class TFontDestination : uint8_t { fdDesktop, fdWeb };
-enum class TExportVar : uint8_t { evVariable, evAllMasters, evAllInstances, evFromAxisValues, evSingleInstance };
 enum class TExistingFileAction : uint8_t { efaRenameExisting, efaOverwrite, efaSkip, efaForceUnique };
 
 class TAbstractTTFExportOptions {

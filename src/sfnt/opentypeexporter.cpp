@@ -30,11 +30,13 @@
 #include "sfnt/exportoptions.h"
 #include "sfnt/fonttables.h"
 #include "sfnt/gasptable.h"
+#include "sfnt/installedfonts.h"
 #include "sfnt/metatable.h"
 #include "sfnt/metrictables.h"
 #include "sfnt/os2table.h"
 #include "sfnt/posttable.h"
 #include "sfnt/rawtables.h"
+#include "sfnt/sfntwriter.h"
 #include "sfnt/svgtable.h"
 #include "sfnt/autohintrunner.h"
 #include "sfnt/woffexport.h"
@@ -49,7 +51,6 @@ namespace vf {
 
 namespace {
 
-constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
 
 std::string FolderOf(const std::string& aPath) {
   const size_t slash = aPath.rfind('/');
@@ -182,6 +183,7 @@ TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTT
       fFeatureTags(std::make_unique<TOpenTypeFeatureTagRecList>()),
       fVarInstances(std::make_unique<TVarInstances>(aFontContainer.VariationAxes())) {
   RegisterLayoutServices();
+  IsInstalledFont = [](const std::string& aFileName) { return TInstalledFonts::InFontsRegistry(aFileName); };
   const TBaseLayer* layer = aLayer ? aLayer : aFontContainer.FontMasters().DefaultMaster();
   if (layer) fLayerInstanceSrc->SetLayer(const_cast<TBaseLayer*>(layer));
 }
@@ -378,33 +380,34 @@ std::string TOpenTypeExporter::AutomaticFileName(const std::string& aFolder, con
                   sfnt::SafeBaseName(TSystemUtils::GetValidFileName(family + "-" + style + fOptions.FileExtension())));
 }
 
-bool TOpenTypeExporter::ApplyExistingFilePolicy(const std::string& aFileName) {
-  if (!FileExists(aFileName)) return true;
-  switch (fOptions.ExistingFiles) {
-    case TExistingFileAction::efaOverwrite: return true;
-    case TExistingFileAction::efaSkip: return false;
-    case TExistingFileAction::efaForceUnique: return true;
+std::string sfnt::ExistingFileTarget(const std::string& aFileName, TExistingFileAction aAction,
+                                     const std::function<bool(const std::string&)>& aIsInstalled) {
+  if (aAction == TExistingFileAction::efaForceUnique) return TSystemUtils::ForceUniqueFileName(aFileName);
+  if (!FileExists(aFileName)) return aFileName;
+  switch (aAction) {
+    case TExistingFileAction::efaOverwrite:
+    case TExistingFileAction::efaForceUnique: return aFileName;
+    case TExistingFileAction::efaSkip: return std::string();
     case TExistingFileAction::efaRenameExisting:
-      if (IsInstalledFont && IsInstalledFont(aFileName))
-        RaiseError(
+      if (aIsInstalled && aIsInstalled(aFileName))
+        throw FontException(Format(
             "You can't rename a font file that is currently installed. Uninstall the currently installed "
             "file\r\n\r\n\"%s\"\r\n\r\nor try to save the font file under a different name.",
-            {aFileName});
+            {aFileName}));
       MoveFileReplacing(aFileName, TSystemUtils::ForceUniqueFileName(aFileName));
-      return true;
+      return aFileName;
   }
-  return true;
+  return aFileName;
 }
+
 
 // --- writing the files
 
 void TOpenTypeExporter::WriteOutputFile(const std::string& aFileName) {
   CheckAbort();
   if (fOptions.FontDestination == TFontDestination::fdDesktop) {
-    std::string target = aFileName;
-    if (fOptions.ExistingFiles == TExistingFileAction::efaForceUnique)
-      target = TSystemUtils::ForceUniqueFileName(target);
-    if (!ApplyExistingFilePolicy(target)) return;
+    const std::string target = sfnt::ExistingFileTarget(aFileName, fOptions.ExistingFiles, IsInstalledFont);
+    if (target.empty()) return;
     WriteFontFile(target);
     return;
   }
@@ -507,10 +510,8 @@ void TOpenTypeExporter::WriteWebFonts(const std::string& aFileName) {
   const std::string base = WithoutExtension(aFileName);
   const auto save = [&](const std::string& aExtension, void (TWOFFExporter::*aSave)(const std::string&)) {
     CheckAbort();
-    std::string target = base + aExtension;
-    if (fOptions.ExistingFiles == TExistingFileAction::efaForceUnique)
-      target = TSystemUtils::ForceUniqueFileName(target);
-    if (ApplyExistingFilePolicy(target)) (woff.*aSave)(target);
+    const std::string target = sfnt::ExistingFileTarget(base + aExtension, fOptions.ExistingFiles, IsInstalledFont);
+    if (!target.empty()) (woff.*aSave)(target);
   };
   if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 1) save(".woff", &TWOFFExporter::SaveWOFFToFileWoff);
   if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 2) save(".woff2", &TWOFFExporter::SaveWOFFToFileWoff2);
@@ -543,16 +544,7 @@ void TOpenTypeExporter::WriteFontToStream(TStream& aStream) {
   // Offset table, with room for the records behind it.
   Progress(67);
   const int count = fFontTables->Count();
-  uint16_t searchRange = 0, entrySelector = 0, rangeShift = 0;
-  CalcBinarySearchHeader(count, 16, searchRange, entrySelector, rangeShift);
-  aStream.SetPosition(fStreamStartPos);
-  WriteBigEndianCardinal(aStream, fVersion);
-  WriteBigEndianWord(aStream, static_cast<uint16_t>(count));
-  WriteBigEndianWord(aStream, searchRange);
-  WriteBigEndianWord(aStream, entrySelector);
-  WriteBigEndianWord(aStream, rangeShift);
-  const std::vector<uint8_t> records(16 * static_cast<size_t>(count), 0);
-  if (!records.empty()) aStream.WriteBuffer(records.data(), records.size());
+  WriteSfntOffsetTable(aStream, fStreamStartPos, fVersion, count);
   Progress(68);
 
   Progress(69);
@@ -572,44 +564,19 @@ void TOpenTypeExporter::WriteFontToStream(TStream& aStream) {
   CheckAbort();
   Progress(81);
   if (fChecksumAdjust != 0 && fNextTableOffset > fStreamStartPos) {
-    const uint32_t sum = CalcTableChecksum(aStream, fStreamStartPos, fNextTableOffset - fStreamStartPos);
-    fTotalChecksum = sum;
-    const uint32_t adjustment = kChecksumMagic - sum;
-    if (TTableHead* head = FontTableHead()) head->fCheckSumAdjustment = adjustment;
-    aStream.SetPosition(fChecksumAdjust);
-    WriteBigEndianCardinal(aStream, adjustment);
+    fTotalChecksum =
+        kSfntChecksumMagic -
+        WriteSfntChecksumAdjustment(aStream, *fFontTables, fStreamStartPos, fNextTableOffset, fChecksumAdjust);
   }
   aStream.SetPosition(fNextTableOffset);
   Progress(90);
 }
 
 void TOpenTypeExporter::WriteTable(int aItem) {
-  TStream& s = *fStream;
   const TPreferredTableOffsetOrderItem& item = fFontTables->PreferredTableOffsetOrder().Get(aItem);
-  TFontTable& table = *item.FontTable;
-  s.SetPosition(fNextTableOffset);
   const int64_t start = fNextTableOffset;
-  if (table.TableTag() == TTag("head")) {
-    // The adjustment is summed as 0 and patched in at the end.
-    if (auto* head = dynamic_cast<TTableHead*>(&table)) head->fCheckSumAdjustment = 0;
-    fChecksumAdjust = start + 8;
-  }
-  table.SaveToStream(s);
-  const int64_t end = s.Position();
-  const int64_t length = end - start;
-  if (length > 0xFFFFFFFFll || end - fStreamStartPos > 0xFFFFFFFFll)
-    RaiseError("The table %s is too large for a font file.", {table.TableTag().ToString()});
-  static const uint8_t kZeros[4] = {0, 0, 0, 0};
-  const int64_t padded = (length + 3) & ~int64_t{3};
-  if (padded > length) s.WriteBuffer(kZeros, static_cast<size_t>(padded - length));
-  fNextTableOffset = start + padded;
-  const uint32_t checksum = CalcTableChecksum(s, start, padded);
-  fTotalChecksum = static_cast<uint32_t>(fTotalChecksum + checksum);
-  s.SetPosition(fStreamStartPos + 12 + 16 * int64_t{item.OffsetTableIndex});
-  WriteTag(s, table.TableTag());
-  WriteBigEndianCardinal(s, checksum);
-  WriteBigEndianCardinal(s, static_cast<uint32_t>(start - fStreamStartPos));
-  WriteBigEndianCardinal(s, static_cast<uint32_t>(length));
+  fNextTableOffset = WriteSfntTable(*fStream, fStreamStartPos, item, start, fChecksumAdjust);
+  fTotalChecksum = static_cast<uint32_t>(fTotalChecksum + CalcTableChecksum(*fStream, start, fNextTableOffset - start));
 }
 
 std::vector<uint32_t> TOpenTypeExporter::GlyfOffsets(const std::vector<uint32_t>& aLengths) {

@@ -85,6 +85,8 @@ public:
   ETTFExportAborted() : Exception("The export was aborted.") {}
 };
 
+enum class TExistingFileAction : uint8_t;  // sfnt/exportoptions.h
+
 // The sfnt helpers every writer of the program shares.
 namespace sfnt {
 // The built-in preferred data orders.
@@ -99,6 +101,13 @@ std::vector<std::string> PreferredTableOffsetOrder(bool aAsCFF);
 // name that is absolute or has a ".." part; a directory part is dropped and
 // what file names cannot hold removed; "Font" when nothing is left.
 std::string SafeBaseName(const std::string& aName);
+// Where a file meant for aFileName goes under the existing-file policy: the
+// name itself, a free "name(n).ext" (efaForceUnique), or empty when it is to
+// be skipped (efaSkip and the file exists). efaRenameExisting moves an
+// existing file to a free name first, and refuses (FontException) a file
+// aIsInstalled says is an installed font.
+std::string ExistingFileTarget(const std::string& aFileName, TExistingFileAction aAction,
+                               const std::function<bool(const std::string&)>& aIsInstalled);
 }  // namespace sfnt
 
 class TOpenTypeExporter : public TObjectEx {
@@ -166,7 +175,7 @@ public:
   // the per-glyph overlap-removal reports.
   TOnExtendedProgress OnProgress;
   // Whether a file is registered as an installed font (efaRenameExisting
-  // refuses to rename one); by default nothing is.
+  // refuses to rename one); by default the fonts fontconfig's folders hold.
   std::function<bool(const std::string& aFileName)> IsInstalledFont;
   // Runs the hinter from aInput to aOutput and gives its exit code (0 for
   // success) and message; polls aAborted and stops the hinter when it turns
@@ -192,7 +201,6 @@ private:
   void NormaliseOptions(bool aSingleFile);
   std::string AutomaticFileName(const std::string& aFolder, const TVarInstance* aInstance) const;
   // The existing-file policy: false when nothing is to be written.
-  bool ApplyExistingFilePolicy(const std::string& aFileName);
   void WriteOutputFile(const std::string& aFileName);
   void WriteFontFile(const std::string& aFileName);
   bool RunHinting(const std::string& aInput, const std::string& aOutput);

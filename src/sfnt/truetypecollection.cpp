@@ -3,7 +3,9 @@
 #include "fontdata/namingtable.h"
 #include "foundation/progressthread.h"
 #include "platform/files.h"
+#include "sfnt/installedfonts.h"
 #include "sfnt/metrictables.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/sfntwriter.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/substream.h"
@@ -78,11 +80,6 @@ void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGenera
 
 namespace {
 
-// The member's tables in the order a desktop font lays them out.
-const std::vector<std::string> kMemberTableOrder = {"head", "hhea", "maxp", "OS/2", "hmtx", "LTSH", "VDMX",
-                                                    "hdmx", "cmap", "fpgm", "prep", "cvt ", "loca", "glyf",
-                                                    "kern", "name", "post", "gasp", "PCLT", "DSIG"};
-
 }  // namespace
 
 void TTrueTypeCollectionFont::LoadFromStream(TStream& fsFont) {
@@ -133,7 +130,8 @@ void TTrueTypeCollectionFont::LoadFromStream(TStream& fsFont) {
 }
 
 void TTrueTypeCollectionFont::SaveToStream(TStream& sTrueTypeFont) {
-  FontTables.InitialisePreferredTableOffsetOrder(kMemberTableOrder);
+  // The order a TrueType desktop font lays its tables out in.
+  FontTables.InitialisePreferredTableOffsetOrder(sfnt::DefaultTableOffsetOrder(false));
   WriteSfntFont(sTrueTypeFont, FontTables, FVersion);
 }
 
@@ -233,7 +231,9 @@ void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromStream(TStream& fs
     member.LoadFromStream(fsFont);
     const std::string extension = member.TrueTypeBasedOutlines() ? ".ttf" : ".otf";
     std::string target = folder + aDestPrefixFilename + std::to_string(i) + extension;
-    if (TargetFileName) target = TargetFileName(target);
+    target = sfnt::ExistingFileTarget(target, ExistingFiles, IsInstalledFont ? IsInstalledFont : [](const std::string& aName) {
+      return TInstalledFonts::InFontsRegistry(aName);
+    });
     progress("Saving font file " + target.substr(target.find_last_of('/') + 1), base + step * 2 / 3);
     if (Terminated()) return;
     if (!target.empty()) member.SaveToFile(target);

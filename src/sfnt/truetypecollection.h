@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fontdata/fontinfo.h"
+#include "sfnt/exportoptions.h"
 #include "sfnt/fonttables.h"
 
 namespace vf {
@@ -67,9 +68,8 @@ public:
 
   // Writes every member whose info item is Selected as aDestFolder +
   // aDestPrefixFilename + member index + ".ttf" (".otf" for a member without
-  // glyf). TargetFileName, when set, decides where each file goes: it gets
-  // the proposed path and gives the path to write, or empty to skip it.
-  // Stops between members when CallingThread is asked to terminate.
+  // glyf), an existing file treated as ExistingFiles says. Stops between
+  // members when CallingThread is asked to terminate.
   void SaveExtractedTrueTypeFontsToFileFromFile(const std::string& aFilename, const std::string& aDestFolder,
                                                 const std::string& aDestPrefixFilename);
   void SaveExtractedTrueTypeFontsToFileFromStream(TStream& fsFont, const std::string& aDestFolder,
@@ -82,7 +82,10 @@ public:
   TGeneralFontInfoList TheGeneralFontInfoList;
   TProgressThreadEx* CallingThread = nullptr;
   std::function<void(TObjectEx* aSender, const std::string& aText, int aPercentage)> OnProgress;
-  std::function<std::string(const std::string& aProposedFileName)> TargetFileName;
+  TExistingFileAction ExistingFiles = TExistingFileAction::efaForceUnique;
+  // Whether a file is an installed font (which efaRenameExisting refuses to
+  // move); by default the fonts of fontconfig's folders.
+  std::function<bool(const std::string& aFileName)> IsInstalledFont;
 
 private:
   bool Terminated() const;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "font/fontoptions.h"
+#include "font/glyphcontainer.h"
 
 namespace vf {
 namespace {

@@ -342,14 +342,15 @@ TEST(TrueTypeCollection, ExtractsTheSelectedMembersWithTheirFlavour) {
   collection.TheGeneralFontInfoList.GetGeneralFontInfo(2).Selected = false;
   collection.TheGeneralFontInfoList.GetGeneralFontInfo(0).Selected = true;
   collection.TheGeneralFontInfoList.GetGeneralFontInfo(1).Selected = true;
-  collection.TargetFileName = [&](const std::string& aProposed) {
-    return aProposed.ends_with("Y1.ttf") ? scratch.fPath + "/elsewhere.ttf" : aProposed;
-  };
+  // An existing file is kept: by default the new one takes a free name.
+  test::WriteFileBytes(scratch.fPath + "/Y1.ttf", TBytes{1, 2, 3});
+  collection.IsInstalledFont = [](const std::string&) { return false; };
   reports.clear();
   collection.SaveExtractedTrueTypeFontsToFileFromStream(in, scratch.fPath + "/", "Y");
   EXPECT_EQ(reports.size(), 4u);
   EXPECT_EQ(reports[2].second, 50 + 16);
-  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf", "Y0.ttf", "elsewhere.ttf"}));
+  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf", "Y0.ttf", "Y1(1).ttf", "Y1.ttf"}));
+  EXPECT_EQ(test::ReadFileBytes(scratch.fPath + "/Y1.ttf"), (TBytes{1, 2, 3}));
   const TBytes tt = test::ReadFileBytes(scratch.fPath + "/Y0.ttf");
   uint32_t sum = 0;
   for (size_t i = 0; i + 3 < tt.size(); i += 4) sum += Get32(tt, i);
