@@ -1,5 +1,7 @@
 #include "sfnt/cfffont.h"
 
+#include <unordered_set>
+
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
@@ -121,7 +123,7 @@ TCFFFontEntry& TCFFFDArray::GetItem(int32_t aIndex) const {
 
 void TCFFFontEntrySaveStreams::Rewind() {
   for (TMemoryStream* s : {&fCharSetStream, &fCharStringStream, &fEncodingStream, &fSubroutineStream,
-                           &fPrivateDictStream})
+                           &fPrivateDictStream, &fFDSelectStream, &fFDArrayStream})
     s->SetPosition(0);
 }
 
@@ -175,13 +177,50 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph
   a.offsetY = fCharStrings->fCompositeCharacterCodeAOffsetY;
 }
 
+namespace {
+
+// String ids are 16-bit: past this many glyph names of their own (leaving
+// room for the Top DICT's texts) a font is written CID-keyed.
+constexpr int32_t kMaxNameKeyedStrings = 0xFFFF + 1 - kCFFStandardStringCount - 32;
+
+// A DICT integer in its five-byte form, so that offsets can be laid out
+// before their values are known.
+void WriteCFFDictLongInteger(TStream& aStream, int64_t aValue) {
+  WriteByte(aStream, 29);
+  WriteBigEndianCardinal(aStream, static_cast<uint32_t>(aValue));
+}
+
+}  // namespace
+
 void TCFFFontEntry::PrepareForSave() {
   const ICFFGlyphSource* source = fParent->fGlyphSource;
   if (!source) RaiseError("CFF writing needs the glyphs of a font");
   fSaveStreams = std::make_unique<TCFFFontEntrySaveStreams>();
   fCharSet->Clear();
   for (int32_t g = 0; g < source->GlyphCount(); ++g) fCharSet->Add(g == 0 ? ".notdef" : source->GlyphName(g));
-  fCharSet->SaveToStream(fSaveStreams->fCharSetStream);
+  std::unordered_set<std::string_view> ownNames;
+  for (const std::string& name : fCharSet->fGlyphNames)
+    if (CFFStandardStringSID(name) < 0) ownNames.insert(name);
+  fIsCID = static_cast<int32_t>(ownNames.size()) > kMaxNameKeyedStrings;
+  const int32_t glyphs = fCharSet->Count();
+  if (fIsCID) {
+    // Glyph g is CID g: one range from CID 1 on.
+    TStream& charset = fSaveStreams->fCharSetStream;
+    WriteByte(charset, 2);
+    if (glyphs > 1) {
+      WriteBigEndianWord(charset, 1);
+      WriteBigEndianWord(charset, static_cast<uint16_t>(glyphs - 2));
+    }
+    // Every glyph in Font DICT 0.
+    TStream& select = fSaveStreams->fFDSelectStream;
+    WriteByte(select, 3);
+    WriteBigEndianWord(select, 1);
+    WriteBigEndianWord(select, 0);
+    WriteByte(select, 0);
+    WriteBigEndianWord(select, static_cast<uint16_t>(glyphs));
+  } else {
+    fCharSet->SaveToStream(fSaveStreams->fCharSetStream);
+  }
   fCharStrings->SaveToStream(fSaveStreams->fCharStringStream);
   fSubr->SaveToStream(fSaveStreams->fSubroutineStream);
   fPrepared = true;
@@ -191,9 +230,7 @@ void TCFFFontEntry::PrepareForSave() {
   fSaveStreams->Rewind();
 }
 
-void TCFFFontEntry::SaveDictToStream(TStream& aStream, int64_t aAssumedOffset) {
-  if (!LogAssert(fPrepared && fSaveStreams, "You forgot to call PrepareForSave!")) return;
-  TMemoryStream dict;
+void TCFFFontEntry::WriteNamesAndMetrics(TStream& dict) {
   const auto writeString = [&](const std::string& aText, int aOperator) {
     const std::string text = NormalizePrintableAscii(aText);
     if (text.empty()) return;
@@ -230,6 +267,71 @@ void TCFFFontEntry::SaveDictToStream(TStream& aStream, int64_t aAssumedOffset) {
     for (size_t i : {0u, 3u, 1u, 4u, 2u, 5u}) WriteCFFDictReal(dict, Matrix2[i]);
     WriteCFFDictOperator(dict, 1207);
   }
+}
+
+// Top DICT INDEX, String INDEX, Global Subr INDEX, then charset, FDSelect,
+// CharStrings, the FDArray INDEX and the Private DICT of its Font DICT.
+void TCFFFontEntry::SaveCIDDictToStream(TStream& aStream, int64_t aAssumedOffset) {
+  TMemoryStream dict;
+  WriteCFFDictInteger(dict, fParent->SetStringBySID("Adobe"));
+  WriteCFFDictInteger(dict, fParent->SetStringBySID("Identity"));
+  WriteCFFDictInteger(dict, 0);
+  WriteCFFDictOperator(dict, 1230);  // ROS
+  WriteNamesAndMetrics(dict);
+  WriteCFFDictInteger(dict, fCharSet->Count());
+  WriteCFFDictOperator(dict, 1234);  // CIDCount
+  const int64_t offsetsAt = dict.Size();
+  for (int op : {15, 17, 1236, 1237}) {
+    WriteCFFDictLongInteger(dict, 0);
+    WriteCFFDictOperator(dict, op);
+  }
+  // The Font DICT: its name and its Private DICT (offset laid out below).
+  const int32_t fontNameSID = fParent->SetStringBySID(fFontName.empty() ? "Font" : NormalizePrintableAscii(fFontName));
+  const int64_t P = fSaveStreams->fPrivateDictStream.Size();
+  TMemoryStream fontDict;
+  WriteCFFDictInteger(fontDict, fontNameSID);
+  WriteCFFDictOperator(fontDict, 1238);  // FontName
+  WriteCFFDictLongInteger(fontDict, P);
+  WriteCFFDictLongInteger(fontDict, 0);
+  WriteCFFDictOperator(fontDict, 18);
+  const int64_t L = dict.Size();
+  const int offSize = L + 1 < 0x100 ? 1 : L + 1 < 0x10000 ? 2 : 3;
+  TCFFFontSaveStreams& fs = *fParent->fSaveStreams;
+  const int64_t S = fs.fNonStdStringStream.Size(), G = fs.fSubrsGlobalStream.Size();
+  const int64_t C = fSaveStreams->fCharSetStream.Size(), F = fSaveStreams->fFDSelectStream.Size();
+  const int64_t K = fSaveStreams->fCharStringStream.Size();
+  const int64_t A = 2 + 1 + 2 + fontDict.Size();  // an INDEX of one item, one-byte offsets
+  fOffsetCharset = aAssumedOffset + 2 + 1 + 2 * offSize + L + S + G;
+  fOffsetFDSelect = fOffsetCharset + C;
+  fOffsetCharStrings = fOffsetFDSelect + F;
+  fOffsetFDArray = fOffsetCharStrings + K;
+  fOffsetPrivate = fOffsetFDArray + A;
+  dict.SetPosition(offsetsAt);
+  for (int64_t offset : {fOffsetCharset, fOffsetCharStrings, fOffsetFDArray, fOffsetFDSelect}) {
+    WriteCFFDictLongInteger(dict, offset);
+    dict.SetPosition(dict.Position() + (dict.Memory()[dict.Position()] == 12 ? 2 : 1));
+  }
+  fontDict.SetPosition(fontDict.Size() - 6);
+  WriteCFFDictLongInteger(fontDict, fOffsetPrivate);
+  TStream& array = fSaveStreams->fFDArrayStream;
+  array.SetSize(0);
+  WriteBigEndianWord(array, 1);
+  WriteByte(array, 1);
+  WriteByte(array, 1);
+  WriteByte(array, static_cast<uint8_t>(1 + fontDict.Size()));
+  array.WriteBuffer(fontDict.Memory(), static_cast<size_t>(fontDict.Size()));
+  array.SetPosition(0);
+  aStream.WriteBuffer(dict.Memory(), static_cast<size_t>(dict.Size()));
+}
+
+void TCFFFontEntry::SaveDictToStream(TStream& aStream, int64_t aAssumedOffset) {
+  if (!LogAssert(fPrepared && fSaveStreams, "You forgot to call PrepareForSave!")) return;
+  if (fIsCID) {
+    SaveCIDDictToStream(aStream, aAssumedOffset);
+    return;
+  }
+  TMemoryStream dict;
+  WriteNamesAndMetrics(dict);
   // The offsets come from upper bounds of their own encoded sizes; the bytes
   // they leave over become zeros before the charset.
   const int64_t L = dict.Size();
@@ -284,7 +386,9 @@ void TCFFFontEntry::SaveToStream(TStream& aStream) {
   if (aStream.Position() > fOffsetCharset) RaiseError("CFF charset offset %d too small", {fOffsetCharset});
   while (aStream.Position() < fOffsetCharset) WriteByte(aStream, 0);
   aStream.CopyFrom(fSaveStreams->fCharSetStream, 0);
+  if (fIsCID) aStream.CopyFrom(fSaveStreams->fFDSelectStream, 0);
   aStream.CopyFrom(fSaveStreams->fCharStringStream, 0);
+  if (fIsCID) aStream.CopyFrom(fSaveStreams->fFDArrayStream, 0);
   aStream.CopyFrom(fSaveStreams->fPrivateDictStream, 0);
   fSaveStreams.reset();
   fPrepared = false;

@@ -3,8 +3,9 @@
 // DICT with local subroutines and, CID-keyed, FDArray and FDSelect).
 //
 // Reading takes the first font of the set; its glyph outlines are produced on
-// request by the charstring interpreter. Writing produces one font that is not
-// CID-keyed, its glyphs taken from the font's glyph source. Truncated data and
+// request by the charstring interpreter. Writing produces one font, its glyphs
+// taken from the font's glyph source: name-keyed, or CID-keyed when there are
+// more glyph names than string ids. Truncated data and
 // offsets past the end raise FontException, and every count read (charset and
 // FDSelect ranges) is bounded by the glyph count of the CharStrings INDEX.
 // DICTs may point many times at the same bytes (every Font DICT at one Subrs
@@ -89,6 +90,8 @@ public:
 
 struct TCFFFontEntrySaveStreams {
   TMemoryStream fCharSetStream, fCharStringStream, fEncodingStream, fSubroutineStream, fPrivateDictStream;
+  // CID-keyed: the FDSelect and the FDArray INDEX of one Font DICT.
+  TMemoryStream fFDSelectStream, fFDArrayStream;
   void Rewind();
 };
 
@@ -108,6 +111,8 @@ public:
   void LoadFromStream(TStream&) override {}
   // Reads a Top DICT (or, aFontDict, a Font DICT of an FDArray) into the entry.
   void LoadFromStream(TStream& aFontStream, TMemoryStream& aDictStream, bool aFontDict = false);
+  // Glyph names beyond what 16-bit string ids can name make the entry
+  // CID-keyed (Adobe-Identity-0, glyph index = CID, one Font DICT).
   void PrepareForSave();
   void SaveDictToStream(TStream& aStream, int64_t aAssumedOffset);
   void SavePrivateDict(TStream& aStream);
@@ -147,8 +152,12 @@ public:
   int64_t fOffsetCharset = 0;
   int64_t fOffsetCharStrings = 0;
   int64_t fOffsetPrivate = 0;
+  int64_t fOffsetFDSelect = 0;
+  int64_t fOffsetFDArray = 0;
 
 private:
+  void SaveCIDDictToStream(TStream& aStream, int64_t aAssumedOffset);
+  void WriteNamesAndMetrics(TStream& aDict);
   bool fPrepared = false;
 };
 

@@ -372,6 +372,65 @@ TEST(CFFWrite, AWrittenFontReadsBackInFontToolsAndInOurReader) {
   EXPECT_EQ(back.GetItem(0).fCharSet->fGlyphNames, glyphs.fNames);
 }
 
+// More glyph names than 16-bit string ids can name: the font is written
+// CID-keyed (Adobe-Identity-0, one Font DICT), glyph index = CID.
+class TManyGlyphs : public ICFFGlyphSource {
+public:
+  explicit TManyGlyphs(const TDecodedGlyphs& aGlyphs) : fGlyphs(aGlyphs) {}
+  int32_t GlyphCount() const override { return 65400; }
+  std::string GlyphName(int32_t aIndex) const override { return "u" + std::to_string(0x10000 + aIndex); }
+  double AdvanceWidth(int32_t aIndex) const override { return fGlyphs.AdvanceWidth(aIndex % fGlyphs.GlyphCount()); }
+  const TOutlineElements* GlyphOutline(int32_t aIndex) const override {
+    return fGlyphs.GlyphOutline(aIndex % fGlyphs.GlyphCount());
+  }
+  const TDecodedGlyphs& fGlyphs;
+};
+
+TEST(CFFWrite, MoreGlyphNamesThanStringIdsMakeACIDKeyedFont) {
+  const std::string path = SystemFont("opentype/cantarell/Cantarell-Regular.otf");
+  ASSERT_FALSE(path.empty());
+  const TDecodedGlyphs glyphs(path, 50);
+  const TManyGlyphs many(glyphs);
+  TTableCFF table(TTag('C', 'F', 'F', ' '));
+  TCFFFontEntry& entry = table.CFFFont().AddEntry();
+  entry.fFontName = "Many";
+  entry.fFamilyName = "Many Glyphs";
+  entry.fNominalWidthX = 500;
+  entry.Matrix2 = {0.001, 0, 0, 0, 0.001, 0, 0, 0, 1};
+  table.CFFFont().fGlyphSource = &many;
+  TMemoryStream out;
+  table.SaveToStream(out);
+  TCFFFont back;
+  LoadCFF(back, out.Bytes());
+  TCFFFontEntry& read = back.GetItem(0);
+  EXPECT_TRUE(read.fIsCID);
+  ASSERT_EQ(read.GetGlyphCount(), many.GlyphCount());
+  EXPECT_EQ(read.fCharSet->GetGlyphName(65399), "cid65399");
+  for (int32_t g : {0, 1, 49, 50, 12345, 65399}) {
+    TOutlineElements reread(nullptr);
+    read.GetGlyphOutline(g, nullptr, reread);
+    EXPECT_EQ(ComparePeerGlyphs(OutlineToPeerGlyph(g, "", reread),
+                                AsWritten(OutlineToPeerGlyph(g, "", *many.GlyphOutline(g)))),
+              "")
+        << g;
+  }
+  TScratch scratch("cff_cid");
+  out.SaveToFile(scratch.fPath + "/cff.bin");
+  const test::TProcessResult peer = test::RunPython(R"PY(
+import sys
+from fontTools.cffLib import CFFFontSet
+cff = CFFFontSet()
+cff.decompile(open(sys.argv[1], "rb"), None)
+top = cff.topDictIndex[0]
+print(top.ROS, top.CIDCount, len(top.FDArray), top.FDSelect[65399], top.FDArray[0].Private.nominalWidthX,
+      cff.strings[top.FDArray[0].FontName] if isinstance(top.FDArray[0].FontName, int) else top.FDArray[0].FontName,
+      top.FamilyName, len(top.CharStrings), top.charset[65399])
+)PY",
+                                                    {scratch.fPath + "/cff.bin"});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  EXPECT_EQ(peer.Output, "('Adobe', 'Identity', 0) 65400 1 0 500 Many ManyGlyphs 65400 cid65399\n");
+}
+
 TEST(CFFWrite, TheFontMatrixOfOtherUnitsPerEmAndStandardStrings) {
   const std::string path = SystemFont("opentype/cantarell/Cantarell-Regular.otf");
   const TDecodedGlyphs glyphs(path, 5);

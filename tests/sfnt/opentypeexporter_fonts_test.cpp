@@ -98,23 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A variable font is written with TrueType outlines and
                       // shapes as the source at its corners and between them.
                       TExportCase{kInter, 0, ".ttf", "latn", {"", "wght=100", "wght=900", "wght=650,slnt=-5"}},
-                      TExportCase{kCJK, 0, ".ttf", "hani", {""}, true}),
+                      TExportCase{kCJK, 0, ".ttf", "hani", {""}, true},
+                      // More glyph names than CFF string ids: written CID-keyed.
+                      TExportCase{kCJK, 0, ".otf", "hani", {""}, true}),
     [](const auto& aInfo) { return test::TestNameOf(std::string(aInfo.param.Path) + aInfo.param.Extension); });
-
-// CFF outlines name every glyph with a 16-bit string id: 65,488 glyph names
-// do not fit, and the export says so instead of writing wrong names.
-TEST(ExportedFontCJK, CFFOutlinesRefuseMoreNamesThanStringIds) {
-  if (!FullSweep()) GTEST_SKIP() << "VF_FULL_SWEEP=1 exports this font";
-  const std::string source = test::SystemFont(kCJK);
-  ASSERT_FALSE(source.empty());
-  const test::TScratch scratch("exporter_cjk_otf");
-  const std::string out = scratch.fPath + "/export.otf";
-  const test::TProcessResult r =
-      test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out, "0"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Errors.find("than CFF outlines can hold"), std::string::npos) << r.Errors;
-  EXPECT_FALSE(FileExists(out));
-}
 
 TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   const std::string source = test::SystemFont(kDejaVu);
