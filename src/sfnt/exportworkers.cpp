@@ -59,6 +59,16 @@ bool TAbstractFontExportThread::Aborted() const { return fExporter->Aborted(); }
 
 bool TAbstractFontExportThread::HinterFailed() const { return fExporter->DidHintingFail(); }
 
+void TAbstractFontExportThread::CheckStatus(const std::function<TMsgDlgBtn(const std::string&)>& aAsk,
+                                            const std::function<void(const std::string&)>& aOpen) const {
+  if (Aborted() || !HinterFailed() || !aAsk) return;
+  const std::string question =
+      "The font file has been exported, but hinting could not be added. Do you want to go to our forum for "
+      "possible solutions?\r\n\r\nThe error message was: " +
+      HinterFailMsg();
+  if (aAsk(question) == TMsgDlgBtn::mbYes && aOpen) aOpen(cSupportForumAddress);
+}
+
 std::string TAbstractFontExportThread::HinterFailMsg() const {
   char code[16];
   std::snprintf(code, sizeof code, "%08X", fExporter->HintExitCode());

@@ -5,8 +5,7 @@
 //
 // The caller creates a worker with the project's export settings (an INI
 // text; none: the built-in defaults), may adjust option fields, runs it,
-// reads Aborted, HinterFailed and HinterFailMsg once it ended (the question
-// about a failed hinting run belongs to the user interface) and frees it.
+// calls CheckStatus once it ended (on the main thread) and frees it.
 #pragma once
 
 #include <atomic>
@@ -15,10 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/languagemanager.h"
 #include "foundation/objectex.h"
 #include "foundation/progressthread.h"
 
 namespace vf {
+
+// Where a failed hinting run sends the user who asks for help.
+inline constexpr const char* cSupportForumAddress = "https://forum.quillstone.example/vellumforge";
 
 class TAbstractTTFExportOptions;
 class TFontContainer;
@@ -47,6 +50,11 @@ public:
   // "(%.8X) %s": the hinting exit code as eight hexadecimal digits and the
   // hinting message.
   std::string HinterFailMsg() const;
+  // When the export was not aborted and hinting failed: asks aAsk (a warning
+  // with Yes and No) whether to visit the support forum, and opens
+  // cSupportForumAddress through aOpen on Yes.
+  void CheckStatus(const std::function<TMsgDlgBtn(const std::string& aQuestion)>& aAsk,
+                   const std::function<void(const std::string& aAddress)>& aOpen) const;
 
   TAbstractTTFExportOptions& Options() const { return *fOptions; }
   TOpenTypeExporter& Exporter() const { return *fExporter; }

@@ -72,6 +72,18 @@ TEST(FontExportThread, AFailedHintingRunKeepsTheUnhintedFont) {
     EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
     EXPECT_TRUE(worker->HinterFailed());
     EXPECT_EQ(worker->HinterFailMsg(), code == 1 ? "(00000001) no luck" : "(FFFFFFFF) no luck");
+    for (TMsgDlgBtn answer : {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}) {
+      std::string asked, opened;
+      worker->CheckStatus(
+          [&](const std::string& aQuestion) {
+            asked = aQuestion;
+            return answer;
+          },
+          [&](const std::string& aAddress) { opened = aAddress; });
+      EXPECT_TRUE(asked.starts_with("The font file has been exported, but hinting could not be added."));
+      EXPECT_TRUE(asked.ends_with("\r\n\r\nThe error message was: " + worker->HinterFailMsg()));
+      EXPECT_EQ(opened, answer == TMsgDlgBtn::mbYes ? cSupportForumAddress : "");
+    }
     EXPECT_EQ(parameters, "");  // DejaVu's o is no symbol
     EXPECT_GT(test::ReadFileBytes(scratch.fPath + "/font.ttf").size(), 100000u);
   }
