@@ -2,9 +2,12 @@
 // for integration tests.
 //
 //   vf-fontio info FILE [INDEX]
+//   vf-fontio shape FILE TEXT [INDEX]
 //
 // opens FILE (INDEX: the member of a collection) through the importer and
-// prints a summary of the font; on failure it prints the error's text to
+// prints a summary of the font, or shapes TEXT (UTF-8) through a glyph run
+// with the default features and prints the run on one line as
+// "hb-shape --no-glyph-names" does; on failure it prints the error's text to
 // standard error and exits with 1 (2 for a wrong command line).
 #include <cstdio>
 #include <exception>
@@ -14,9 +17,14 @@
 #include "font/fontcontainer.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
+#include <filesystem>
 #include "fontdata/fonttable.h"
 #include "fontdata/lookuptypes.h"
+#include "fontdata/opentypetags.h"
+#include "foundation/unicodereferencedata.h"
 #include "layout/featuresetlookup.h"
+#include "layout/glyphrun.h"
+#include "layout/unicodescripts.h"
 #include "layout/opentypefeatureset.h"
 #include "sfnt/opentypeimporter.h"
 #include "variation/fontmasters.h"
@@ -70,9 +78,66 @@ void PrintSummary(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
   for (const std::string& w : aImporter.Warnings()) std::printf("  %s\n", w.c_str());
 }
 
+// The Unicode data shaping reads: the build's copy of the character
+// database, else the system's.
+void LoadShapingData() {
+  std::string folder = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
+  if (!std::filesystem::exists(folder + "/UnicodeData.txt")) folder = "/usr/share/unicode";
+  LoadUnicodeReferenceData(folder);
+  MutableUnicodeScripts().LoadFromFile(folder + "/Scripts.txt");
+  MutableUnicodeOMPL().LoadFromFile(folder + "/BidiMirroring.txt");
+}
+
+int Shape(const char* aFile, const std::string& aText, int aIndex) {
+  LoadShapingData();
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(aFile, aIndex);
+  if (font.Count() == 0) {
+    std::fprintf(stderr, "%s has no glyphs\n", aFile);
+    return 1;
+  }
+  TGlyphRun run(&font.LayoutFont());
+  run.AddString(aText, nullptr);
+  run.Prepare(0);
+  TOpenTypeFeatureTagRecList tags;
+  tags.AddDefaultFeatures();
+  run.Shape(font.GetFeatureSet(), tags);
+  if (run.StoppedOutOfTime()) {
+    std::fprintf(stderr, "Shaping engine out of time\n");
+    return 1;
+  }
+  std::printf("%s\n", run.ToHarfBuzzText().c_str());
+  return 0;
+}
+
+// vf-fontio shape FILE TEXT [INDEX]
+int ShapeCommand(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::fprintf(stderr, "usage: vf-fontio shape FILE TEXT [INDEX]\n");
+    return 2;
+  }
+  int index = 0;
+  if (argc == 5) {
+    try {
+      index = std::stoi(argv[4]);
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", argv[4]);
+      return 2;
+    }
+  }
+  try {
+    return Shape(argv[2], argv[3], index);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
   if (argc < 3 || argc > 4 || std::string(argv[1]) != "info") {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n");
     return 2;
