@@ -82,6 +82,15 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
+                       const std::vector<std::string>& aOptions) {
+  std::vector<std::string> args{"hb-shape", "--shapers=ot", "--no-glyph-names"};
+  args.insert(args.end(), aOptions.begin(), aOptions.end());
+  args.push_back("--text=" + aText);
+  args.push_back(aFontPath);
+  return RunProcess(args);
+}
+
 std::string SystemFont(const std::string& aRelativePath) {
   const std::string path = "/usr/share/fonts/" + aRelativePath;
   return std::filesystem::exists(path) ? path : std::string();
