@@ -51,7 +51,8 @@ TGlyphPositioning::TGlyphPositioning() = default;
 TGlyphPositioning::~TGlyphPositioning() = default;
 
 void TGlyphPositioning::Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer) {
-  fInSequence = true;
+  // A new record counts as part of the matched sequence.
+  if (fScriptSegment) fSequenceMark = fScriptSegment->SequenceGeneration();
   fSmartChar = aSmartChar;
   if (aSmartChar) aSmartChar->fDestination = this;
   fOriginalCodepoint = aOriginalCodepoint;
@@ -396,14 +397,12 @@ int TScriptSegment::GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TG
   return -1;
 }
 
-void TScriptSegment::ResetSequence() {
-  for (auto& glyph : fGlyphs) glyph->fInSequence = false;
-}
+void TScriptSegment::ResetSequence() { ++fSequenceGeneration; }
 
 int TScriptSegment::SequenceIndex(int aNumber) const {
   if (aNumber < 0) return -1;
   for (int i = 0; i < Count(); ++i)
-    if (fGlyphs[static_cast<size_t>(i)]->fInSequence && aNumber-- == 0) return i;
+    if (fGlyphs[static_cast<size_t>(i)]->fSequenceMark == fSequenceGeneration && aNumber-- == 0) return i;
   return -1;
 }
 
@@ -481,7 +480,7 @@ void TScriptSegment::StoreSubstitutionMultiple(int aIndex, const TGSUBSimpleItem
     r.fBidiClass = source.fBidiClass;
     r.fJoiningType = source.fJoiningType;
     r.fOriginalGeneralCategory = source.fOriginalGeneralCategory;
-    r.fInSequence = source.fInSequence;
+    r.fSequenceMark = source.fSequenceMark;
     r.fXAdvance = source.fXAdvance;
     r.fYAdvance = source.fYAdvance;
     r.fXPlacementVal = source.fXPlacementVal;

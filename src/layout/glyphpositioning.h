@@ -113,8 +113,9 @@ public:
     return fBidiClass == TBidiClass::bcLeftToRight || fBidiClass == TBidiClass::bcRightToLeft ||
            fBidiClass == TBidiClass::bcArabicLetter;
   }
-  // Marks the glyphs matched by the input of the context rule being applied.
-  bool fInSequence = false;
+  // Marks the glyphs matched by the input of the context rule being applied:
+  // the segment's sequence generation when the record was marked.
+  uint32_t fSequenceMark = 0;
   // The advance and the placement offsets in font units, as the positioning
   // lookups leave them.
   int32_t fXAdvance = 0;
@@ -368,7 +369,9 @@ public:
   int GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // The in-sequence marks of the matched input.
   void ResetSequence();
-  void InSequence(int aIndex) { Items(aIndex)->fInSequence = true; }
+  void InSequence(int aIndex) { Items(aIndex)->fSequenceMark = fSequenceGeneration; }
+  uint32_t SequenceGeneration() const { return fSequenceGeneration; }
+  bool IsInSequence(int aIndex) const { return Items(aIndex)->fSequenceMark == fSequenceGeneration; }
   // The run index of the n-th (0-based) marked glyph; -1 when fewer are marked.
   int SequenceIndex(int aNumber) const;
   // Records for the lookup debugger; no effect on shaping.
@@ -408,6 +411,9 @@ private:
   void SetGlyph(TGlyphPositioning& aRecord, TGlyphContainer* aGlyph);
 
   std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::time_point::max();
+  // Resetting the sequence starts a new generation instead of clearing
+  // every record's mark.
+  uint32_t fSequenceGeneration = 1;
   bool fRunReverse = false;
   int fRunIndex = 0;
   int32_t fLastLigatureIndex = 0;

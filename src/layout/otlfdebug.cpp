@@ -15,6 +15,14 @@
 
 namespace vf {
 
+// A node that stayed empty is dropped as soon as the next one of its kind
+// begins: the trace would prune it before display anyway, and a run of text
+// tries every subtable and rule at every glyph.
+void DropIfEmptyLast(TOTLFDebugActions& aParent, TOTLFDebugBase* aNode) {
+  if (aNode && !aParent.fActions.empty() && aParent.fActions.back().get() == aNode && aNode->IsEmpty())
+    aParent.fActions.pop_back();
+}
+
 namespace {
 
 std::string NameOr(const TAbstractFeatureSetObject* aObject, const char* aFallback) {
@@ -159,6 +167,7 @@ TOTLFDebugLookup* TOTLFDebugContextRule::StoreLookup(const TAbstractFeatureSetLo
 TOTLFDebugLookupSub* TOTLFDebugContextRule::StoreLookupSub(const TAbstractFeatureSetLookupSub* aLookupSub) {
   if (fLastLookupSub && fLastLookupSub->fLookupSub == aLookupSub) return fLastLookupSub;
   if (!fLastLookup) return nullptr;
+  DropIfEmptyLast(*fLastLookup, fLastLookupSub);
   fLastLookupSub = fLastLookup->StoreLookupSub(aLookupSub);
   return fLastLookupSub;
 }
@@ -283,6 +292,7 @@ void TOTLFDebugData::StoreLookupSub(const TAbstractFeatureSetLookupSub* aLookupS
   }
   if (fLastLookupSub && fLastLookupSub->fLookupSub == aLookupSub) return;
   if (!fLastLookup) return;
+  DropIfEmptyLast(*fLastLookup, fLastLookupSub);
   fLastLookupSub = fLastLookup->StoreLookupSub(aLookupSub);
 }
 
@@ -304,6 +314,9 @@ void TOTLFDebugData::StoreBeginContextRule(const TContextRule* aRule, bool aReve
 }
 
 void TOTLFDebugData::StoreEndContextRule() {
+  if (fLastContextRule)
+    if (auto* parent = dynamic_cast<TOTLFDebugActions*>(fLastContextRule->fParent))
+      DropIfEmptyLast(*parent, fLastContextRule);
   if (fStack.empty()) {
     fLastContextRule = nullptr;
     return;

@@ -340,6 +340,9 @@ private:
   void Message(const std::string& aInfo, TOTLFDebugMessageType aType);
 };
 
+// Drops aNode when it is aParent's last child and empty.
+void DropIfEmptyLast(TOTLFDebugActions& aParent, TOTLFDebugBase* aNode);
+
 // The debug actions that touched a glyph (not owned).
 class TOTLFDebugActionList : public std::vector<TOTLFDebugBase*> {
 public:

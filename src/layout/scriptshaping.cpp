@@ -237,18 +237,20 @@ void TScriptSegment::ScriptShapeOpenType() {
   for (int start = 0; start + 1 < Count(); ++start) {
     const TGlyphPositioning& first = *Items(start);
     if (!first.IncludeGSUB() || !first.fUnicodeMapping || CombiningClass(first) != 0) continue;
-    std::vector<int32_t> codePoints;
-    AppendDecomposition(codePoints, first.fOriginalCodepoint);
-    std::string oldText = " " + first.GlyphName();
     int taken = 1;
-    for (int k = start + 1; k < Count(); ++k) {
-      const TGlyphPositioning& r = *Items(k);
-      if (!Eligible(r) || CombiningClass(r) <= 0) break;
-      codePoints.push_back(r.fOriginalCodepoint);
-      oldText += " " + r.GlyphName();
+    while (start + taken < Count() && Eligible(*Items(start + taken)) && CombiningClass(*Items(start + taken)) > 0)
       ++taken;
-    }
     if (taken <= 1) continue;
+    std::vector<int32_t> codePoints;
+    if (first.fUnicodeMapping->DecompositionType == TDecompositionType::dtCanonical)
+      AppendDecomposition(codePoints, first.fOriginalCodepoint);
+    else
+      codePoints.push_back(first.fOriginalCodepoint);
+    std::string oldText = " " + first.GlyphName();
+    for (int k = start + 1; k < start + taken; ++k) {
+      codePoints.push_back(Items(k)->fOriginalCodepoint);
+      oldText += " " + Items(k)->GlyphName();
+    }
     std::vector<TOrderItem> items;
     for (size_t k = 0; k < codePoints.size(); ++k) items.push_back({codePoints[k], static_cast<int32_t>(k)});
     NFCReorder(items);
