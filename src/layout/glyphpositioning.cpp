@@ -622,6 +622,46 @@ int TScriptSegment::GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLo
   return -1;
 }
 
+int TScriptSegment::GetBaseGlyph(int aIndex, uint16_t, const TGlyphClass*) const {
+  for (int i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+    const TGlyphOpenTypeType t = Items(i)->fOTType;
+    if (t == TGlyphOpenTypeType::gotBase || t == TGlyphOpenTypeType::gotLigature ||
+        t == TGlyphOpenTypeType::gotComponent)
+      return i;
+  }
+  return -1;
+}
+
+int TScriptSegment::GetLigatureGlyph(int aIndex, uint16_t, const TGlyphClass*) const {
+  for (int i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+    const TGlyphOpenTypeType t = Items(i)->fOTType;
+    if (t == TGlyphOpenTypeType::gotLigature) return i;
+    if (t == TGlyphOpenTypeType::gotBase || t == TGlyphOpenTypeType::gotComponent) return -1;
+  }
+  return -1;
+}
+
+int TScriptSegment::GetMarkGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const {
+  for (int i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+    const TGlyphPositioning& p = *Items(i);
+    switch (p.fOTType) {
+      case TGlyphOpenTypeType::gotBase:
+        if (!(aLookupFlags & cLookupFlagIgnoreBaseGlyphs)) return i;
+        break;
+      case TGlyphOpenTypeType::gotLigature:
+        if (!(aLookupFlags & cLookupFlagIgnoreLigatures)) return i;
+        break;
+      case TGlyphOpenTypeType::gotMark:
+        if (!(aLookupFlags & cLookupFlagIgnoreMarks) && (!aFilterClass || aFilterClass->ContainsGlyph(p.fGlyph)))
+          return i;
+        break;
+      default:
+        return i;
+    }
+  }
+  return -1;
+}
+
 namespace {
 
 int16_t Coord(const TOTGPOSAnchor* aAnchor, bool aX) {

@@ -349,6 +349,13 @@ public:
   // that is not a mark; 4: the directly preceding one when it is a mark; 6:
   // the first ligature or unassigned glyph); -1 when there is none.
   int GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLookupKind aKind, const TGlyphClass* aFilterClass) const;
+  // Backward searches from aIndex itself: the first base, ligature or
+  // component glyph; the first ligature (-1 once a base or component comes
+  // first); the first glyph the flags and the filter class accept (by the
+  // class in use). -1 when there is none.
+  int GetBaseGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  int GetLigatureGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  int GetMarkGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // Attaches the glyph at aNextIndex to the glyph at aIndex so that the
   // second anchor meets the first. A mark gets the placement that puts it
   // there (without a base anchor it stays as it is; a missing mark anchor
