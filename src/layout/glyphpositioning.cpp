@@ -531,9 +531,18 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
       Items(i)->fComponentIndex = component + 1;
     }
   }
-  for (size_t k = aRecords.size(); k-- > 1;) {
-    TakeOver(lig, *Items(aRecords[k]));
-    fGlyphs.erase(fGlyphs.begin() + aRecords[k]);
+  for (size_t k = aRecords.size(); k-- > 1;) TakeOver(lig, *Items(aRecords[k]));
+  // The components after the first leave in one pass.
+  if (aRecords.size() > 1) {
+    size_t next = 1, to = static_cast<size_t>(aRecords[1]);
+    for (size_t from = to; from < fGlyphs.size(); ++from) {
+      if (next < aRecords.size() && static_cast<size_t>(aRecords[next]) == from) {
+        ++next;
+        continue;
+      }
+      fGlyphs[to++] = std::move(fGlyphs[from]);
+    }
+    fGlyphs.resize(to);
   }
   RecordSubstitution(aIndex, &aItem, inputGlyph, aOutput, input, lig.GlyphName());
   UpdateRunIndex(aIndex);

@@ -229,7 +229,7 @@ void TOTLFDebugData::Start() {
   if (fRoot) fInternalIndex = fRoot->NextInternalIndex();
 }
 
-TOTLFDebugBase* TOTLFDebugData::CurrentNode() {
+TOTLFDebugActions* TOTLFDebugData::CurrentNode() {
   if (fLastContextRule) {
     if (fLastContextRule->fLastLookupSub) return fLastContextRule->fLastLookupSub;
     if (fLastContextRule->fLastLookup) return fLastContextRule->fLastLookup;
@@ -246,7 +246,7 @@ TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
 }
 
 void TOTLFDebugData::Message(const std::string& aInfo, TOTLFDebugMessageType aType) {
-  if (auto* node = dynamic_cast<TOTLFDebugActions*>(CurrentNode())) node->StoreInformation(aInfo, aType);
+  CurrentNode()->StoreInformation(aInfo, aType);
 }
 
 TOTLFDebugGeneric* TOTLFDebugData::Group(TOTLFDebugGeneric*& aGroup, const char* aName) {
@@ -314,9 +314,9 @@ void TOTLFDebugData::StoreBeginContextRule(const TContextRule* aRule, bool aReve
 }
 
 void TOTLFDebugData::StoreEndContextRule() {
-  if (fLastContextRule)
-    if (auto* parent = dynamic_cast<TOTLFDebugActions*>(fLastContextRule->fParent))
-      DropIfEmptyLast(*parent, fLastContextRule);
+  // A rule node always hangs under a subtable node.
+  if (fLastContextRule && fLastContextRule->fParent)
+    DropIfEmptyLast(*static_cast<TOTLFDebugActions*>(fLastContextRule->fParent), fLastContextRule);
   if (fStack.empty()) {
     fLastContextRule = nullptr;
     return;

@@ -285,7 +285,7 @@ public:
 
   // Numbers the node (the feature set begins the segment).
   void Start();
-  TOTLFDebugBase* CurrentNode();
+  TOTLFDebugActions* CurrentNode();
   TOTLFDebugLookupSub* CurrentLookupSub() const;
 
   void StoreScriptLanguage(const TOpenTypeFeatureScript* aScript, const TOpenTypeFeatureLanguage* aLanguage,

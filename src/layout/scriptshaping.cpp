@@ -271,13 +271,23 @@ void TScriptSegment::ScriptShapeOpenType() {
     for (size_t k = 0; !differs && k < glyphs.size(); ++k) differs = glyphs[k] != Items(start + static_cast<int>(k))->fGlyph;
     if (!differs) continue;
     const int32_t textIndex = first.fTextIndex;
-    for (int k = taken; k-- > 0;) Delete(start + k);
+    for (int k = 0; k < taken; ++k) {
+      TGlyphPositioning* r = Items(start + k);
+      if (r->fSmartChar && r->fSmartChar->fDestination == r) r->fSmartChar->fDestination = nullptr;
+    }
+    // The new records take the old ones' places; the rest go in one step.
     std::string newText;
-    for (size_t k = 0; k < glyphs.size(); ++k) {
-      TGlyphPositioning* r = InsertSubGlyph(start + static_cast<int>(k), glyphs[k], nullptr);
+    const int n = static_cast<int>(glyphs.size());
+    for (int k = 0; k < n; ++k) {
+      auto r = std::make_unique<TGlyphPositioning>(this, -1, nullptr, fLayerInstance, glyphs[static_cast<size_t>(k)]);
       r->fTextIndex = textIndex;
       newText += " " + r->GlyphName();
+      if (k < taken)
+        fGlyphs[static_cast<size_t>(start + k)] = std::move(r);
+      else
+        Insert(start + k, std::move(r));
     }
+    if (n < taken) fGlyphs.erase(fGlyphs.begin() + start + n, fGlyphs.begin() + start + taken);
     if (fDebugData) fDebugData->StoreNormalization(SafeFormat("Index %d : %s -> %s", {start, oldText, newText}));
   }
 }
