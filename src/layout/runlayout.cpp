@@ -366,7 +366,7 @@ void TScriptSegment::VerticalLinePass(const TIntRect& aRect, int aAlign, bool aA
     }
   };
   const auto isBase = [&](int i) { return !Items(i)->ActsAsMark() && !Items(i)->IsSpace(); };
-  const double boxTop = aBox.Top, boxBottom = aBox.Bottom;
+  double boxTop = aBox.Top, boxBottom = aBox.Bottom;
   int s = 0, w = 0, e = -1, c = 0;
   while (c < n) {
     if (!isBase(c)) {
@@ -379,7 +379,9 @@ void TScriptSegment::VerticalLinePass(const TIntRect& aRect, int aAlign, bool aA
       aIsNewLine = false;
     } else if (boxBottom - boxTop <= Items(c)->fBottom - Items(s)->fTop) {
       aIsNewLine = true;
-      if (e >= 0) {
+      // Without a break opportunity a column that already spans the whole
+      // rectangle breaks at the glyph that overflowed.
+      if (e >= 0 || (boxTop == aRect.Top && boxBottom == aRect.Bottom)) {
         if (w < e) c = e;
         if (c > s) {
           const double dy = aAlign == 0 ? boxTop - Items(s)->fTop : boxBottom - Items(std::min(w, c - 1))->fBottom;
@@ -387,6 +389,8 @@ void TScriptSegment::VerticalLinePass(const TIntRect& aRect, int aAlign, bool aA
           s = c;
         }
       }
+      boxTop = aRect.Top;
+      boxBottom = aRect.Bottom;
       move(s, n - 1, -aLineHeight, aRect.Top - Items(s)->fTop);
       c = w = s;
       e = -1;

@@ -379,6 +379,15 @@ TEST_F(GlyphRun, LinesBreakAtSpacesAndAlign) {
                     true, true, TWritingMode::wmHorizontalTB, true, true, scale);
   EXPECT_EQ(run.LineCount(), 1);
 
+  // A word longer than the line breaks at the glyph that overflows.
+  TGlyphRun word(&font.LayoutFont());
+  word.AddString("mmmmmmmmmmmm", nullptr);
+  Shape(word, font);
+  word.CalcPositions({0, 0, 100, 1000}, {0, 0}, TGlyphDrawMode::gdmMonochrome, false, true, true,
+                     TWritingMode::wmHorizontalTB, true, false, scale);
+  EXPECT_GT(word.LineCount(), 1);
+  for (const TGlyphPositioning* r : word.Records()) EXPECT_LE(r->fRight, 100 + 1e-9);
+
   // Right-to-left text aligns right.
   TGlyphRun arabic(&font.LayoutFont());
   arabic.AddString("\u0628\u064a\u062a", nullptr);
@@ -390,6 +399,24 @@ TEST_F(GlyphRun, LinesBreakAtSpacesAndAlign) {
   EXPECT_NEAR(right, 1000, 1e-9);
   // The first letter is the rightmost.
   EXPECT_NEAR(arabic.Records().front()->fRight, 1000, 1e-9);
+}
+
+TEST_F(GlyphRun, VerticalTextStacksDownAndWrapsIntoColumns) {
+  TFontContainer& font = DejaVu();
+  TGlyphRun run(&font.LayoutFont());
+  run.AddString("ab cd", nullptr);
+  Shape(run, font);
+  const double scale = 0.01;  // one em: about 20 pixels
+  run.CalcPositions({0, 0, 500, 1000}, {0, 0}, TGlyphDrawMode::gdmMonochrome, true, false, true,
+                    TWritingMode::wmVerticalRL, true, false, scale);
+  const std::vector<TGlyphPositioning*> r = run.Records();
+  ASSERT_EQ(r.size(), 5u);
+  for (size_t i = 1; i < r.size(); ++i) EXPECT_NEAR(r[i]->fTop, r[i - 1]->fBottom, 1e-9);
+  // A column too short for both words: the second moves one line to the left.
+  run.CalcPositions({0, 0, 500, 70}, {0, 0}, TGlyphDrawMode::gdmMonochrome, true, false, true,
+                    TWritingMode::wmVerticalRL, true, false, scale);
+  EXPECT_NEAR(r[3]->fTop, 0, 1e-9);
+  EXPECT_LT(r[3]->fRight, r[0]->fRight);
 }
 
 TEST_F(GlyphRun, LineBreakStartsTheNextSegmentOneLineLower) {
