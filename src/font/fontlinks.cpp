@@ -1,12 +1,17 @@
 #include "font/fontlinks.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "fontdata/globalmetrics.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/integerlist.h"
 #include "foundation/unicodedata.h"
+#include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
 #include "variation/interpolator.h"
@@ -58,6 +63,39 @@ bool TFontLayoutLink::GlyphDefaultSideBearings(const TGlyphContainer* aGlyph, in
   aLSB = metrics ? metrics->IntValueLSB() : 0;
   aRSB = metrics ? metrics->IntValueRSB() : 0;
   return metrics != nullptr;
+}
+
+bool TFontLayoutLink::IsSymbolFont() const { return fFont.IsSymbol(); }
+
+bool TFontLayoutLink::GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) const {
+  return fFont.GlyphFromDefinition(aText, aGlyph);
+}
+
+const TBaseLayer* TFontLayoutLink::CurrentLayer() const { return fFont.LayerInstance().Layer(); }
+TFontMasters* TFontLayoutLink::FontMasters() const { return &fFont.FontMasters(); }
+TGlyphLayers* TFontLayoutLink::GlyphLayers(const TGlyphContainer* aGlyph) const { return &aGlyph->Layers(); }
+
+int32_t TFontLayoutLink::GlyphPreferredCodePoint(const TGlyphContainer* aGlyph) const {
+  // The glyph's own rule on a sorted copy: shaping only reads the font.
+  std::vector<int32_t> codePoints(aGlyph->fCodepoints.begin(), aGlyph->fCodepoints.end());
+  std::sort(codePoints.begin(), codePoints.end());
+  int32_t remembered = -1;
+  for (int32_t cp : codePoints) {
+    const bool privateUse = cp >= 0xE000 && cp <= 0xF8FF;
+    if (cp >= 0x20 && !privateUse) return cp;
+    if (privateUse)
+      remembered = cp;
+    else if (remembered != 0 && remembered != 9 && remembered != 10 && remembered != 13)
+      remembered = cp;
+  }
+  return remembered;
+}
+
+int32_t TFontLayoutLink::UnitsPerEm() const { return fFont.GlobalMetrics().fUnitsPerEm; }
+bool TFontLayoutLink::IncludesVertical() const { return fFont.IncludesVertical(); }
+
+TGlyphDrawMode TFontLayoutLink::GlyphDrawModeNormalized(const TGlyphContainer* aGlyph, TGlyphDrawMode aMode) const {
+  return const_cast<TGlyphContainer*>(aGlyph)->ModeNormalized(aMode);
 }
 
 bool TFontLayoutLink::GlyphDeleting(const TGlyphContainer* aGlyph) const {
@@ -217,6 +255,45 @@ int32_t TFontAnchors::LigatureComponentCountUsed(TGlyphAccess& aGlyph) { return 
 void TFontAnchors::AnchorsChanged(TGlyphAccess& aGlyph) {
   GlyphOf(aGlyph).AnchorsChanged();
   fFont.AnchorsChanged();
+}
+
+namespace {
+
+// The two glyphs of a composite as a shaped run: the font's kern feature
+// alone, in the plain layout mode.
+class TFontPairKerningRun : public TPairKerningRun {
+public:
+  TFontPairKerningRun(TFontContainer& aFont) : fFont(aFont), fRun(&aFont.LayoutFont()) {}
+  TGlyphRun& Run() { return fRun; }
+  bool ApplyKern(int32_t& aXAdvance, int32_t& aXPlacement) override {
+    TOpenTypeFeatureTagRecList tags;
+    tags.AddFeature(OTTag("kern"));
+    fRun.Shape(fFont.GetFeatureSet(), tags, 0, false);
+    if (fRun.Count() != 1 || fRun.Items(0)->Count() != 2) return false;
+    const TGlyphPositioning& first = *fRun.Items(0)->Items(0);
+    aXAdvance = first.fXAdvance;
+    aXPlacement = first.fXPlacementVal;
+    return true;
+  }
+
+private:
+  TFontContainer& fFont;
+  TGlyphRun fRun;
+};
+
+}  // namespace
+
+std::unique_ptr<TPairKerningRun> TFontAnchors::PreparePairRun(TGlyphAccess& aFirst, TGlyphAccess& aSecond,
+                                                              const TBaseLayer* aLayer) {
+  auto run = std::make_unique<TFontPairKerningRun>(fFont);
+  ILayoutFont& font = fFont.LayoutFont();
+  for (TGlyphAccess* access : {&aFirst, &aSecond}) {
+    TGlyphContainer& glyph = GlyphOf(*access);
+    run->Run().AddGlyph(&glyph, nullptr, aLayer, true, font.GlyphFirstCodePoint(&glyph));
+  }
+  run->Run().Prepare(2000);
+  if (run->Run().Count() != 1) return nullptr;
+  return run;
 }
 
 int32_t TFontAnchors::MarkCodePointHint(TGlyphAccess& aMark) {

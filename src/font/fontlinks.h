@@ -53,6 +53,15 @@ public:
   // The computed count: the same field as GlyphLigaCompCountCalc.
   int32_t GlyphLigatureComponentCount(const TGlyphContainer* aGlyph) const override;
   void SetGlyphLigatureComponentCount(TGlyphContainer* aGlyph, int32_t aCount) override;
+  bool IsSymbolFont() const override;
+  bool GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) const override;
+  const TBaseLayer* CurrentLayer() const override;
+  TFontMasters* FontMasters() const override;
+  TGlyphLayers* GlyphLayers(const TGlyphContainer* aGlyph) const override;
+  int32_t GlyphPreferredCodePoint(const TGlyphContainer* aGlyph) const override;
+  int32_t UnitsPerEm() const override;
+  bool IncludesVertical() const override;
+  TGlyphDrawMode GlyphDrawModeNormalized(const TGlyphContainer* aGlyph, TGlyphDrawMode aMode) const override;
 
   // IGPOSValueFont
   bool GetIsVariable() const override;
@@ -112,10 +121,10 @@ public:
 
   // TCompositeLayoutFont
   TGlyphAnchors& Anchors() override { return fAnchors; }
-  // No shaped pair runs yet: composites are placed by their anchors alone.
-  std::unique_ptr<TPairKerningRun> PreparePairRun(TGlyphAccess&, TGlyphAccess&, const TBaseLayer*) override {
-    return nullptr;
-  }
+  // The two glyphs as a glyph run at the layer, prepared with a time-out of
+  // 2000 ms; nullptr when they do not form one script segment.
+  std::unique_ptr<TPairKerningRun> PreparePairRun(TGlyphAccess& aFirst, TGlyphAccess& aSecond,
+                                                  const TBaseLayer* aLayer) override;
   int32_t MarkCodePointHint(TGlyphAccess& aMark) override;
 
 private:

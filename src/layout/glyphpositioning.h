@@ -1,24 +1,42 @@
-// TGlyphPositioning and TScriptSegment: the glyphs of a shaped text run as the
-// shaping engine hands them out. This holds what smart text reads of them so
-// far: the item each glyph was produced from, its script segment and its font
-// glyph.
+// TGlyphPositioning and TScriptSegment: the glyphs of a shaped text run.
+// A TGlyphRun (glyphrun.h) cuts its text into script segments; each segment
+// owns one TGlyphPositioning record per glyph, in logical order. The feature
+// set shapes a segment through the services below (navigation under lookup
+// flags, the run index, the matched sequence, the joining-form test and the
+// store operations), after the segment's own character-level steps
+// (mirroring, the Thai and Lao vowel decomposition, the dotted circle for
+// invalid mark combinations, normalization). The layout (runlayout.cpp)
+// places the records in lines.
+//
+// Placements follow one rule: a record's x and y placement count from its
+// own pen position, so a mark attached to a base holds the offset that puts
+// it there; the layout adds the placements to the pen. Shaping never raises
+// for bad text: problems are messages in the run's debug trace.
+//
+// A segment made on its own (without a run) has no font: it takes records
+// through Add, and the steps that need the font do nothing.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/lookuptypes.h"
+#include "fontdata/opentypetags.h"
+#include "foundation/joiningtypes.h"
 #include "foundation/smarttext.h"
+#include "foundation/unicodedata.h"
+#include "layout/otlfdebug.h"
 
 namespace vf {
 
 class TGlyphContainer;
+class TGlyphRun;
 class TScriptSegment;
 class TAbstractFeatureSetLookupSub;
 class TGlyphClass;
@@ -27,32 +45,77 @@ class TAbstractFeatureSetObject;
 class TAbstractFeatureSetLookup;
 class TContextRule;
 class TBaseLayer;
+class TBaseLayerInstance;
+class TBaseGlyphLayer;
+class TLayerInstance;
+class TMetricsInstance;
 class TOpenTypeFeature;
 class TOpenTypeFeatureScript;
 class TOpenTypeFeatureLanguage;
 class TOpenTypeFeatureVariation;
 class TVarFeatureSubstitution;
-class TOpenTypeFeatureTagRecList;
 class TOTGPOSValue;
 class TOTGPOSAnchor;
+class ILayoutFont;
+
+enum class TWritingMode : uint8_t { wmHorizontalTB, wmVerticalRL, wmVerticalLR };
 
 class TGlyphPositioning : public IGlyphPositioning {
 public:
+  TGlyphPositioning();
+  // A record of the segment's run for the glyph in aLayer: metrics, Unicode
+  // data and joining type of the original code point (-1 for none).
+  TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint, TSmartChar* aSmartChar,
+                    const TBaseLayer* aLayer, TGlyphContainer* aGlyph);
+  // A record for aGlyph that stands where aOrg stood: its smart character,
+  // the new glyph's preferred code point, and aOrg's category, joining type,
+  // direction and text position.
+  TGlyphPositioning(TScriptSegment* aScriptSegment, const TGlyphPositioning& aOrg, const TBaseLayer* aLayer,
+                    TGlyphContainer* aGlyph);
+  ~TGlyphPositioning() override;
+  TGlyphPositioning(const TGlyphPositioning&) = delete;
+  TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
+
   TSmartChar* fSmartChar = nullptr;          // not owned
-  TScriptSegment* fScriptSegment = nullptr;  // the segment that holds this glyph
+  TScriptSegment* fScriptSegment = nullptr;  // the segment it was created for
   TGlyphContainer* fGlyph = nullptr;         // not owned: the font owns its glyphs
+  // The code point it came from; -1 for glyphs inserted by shaping or added
+  // by name without a code point; 10 marks a line break.
+  int32_t fOriginalCodepoint = -1;
+  // The position of its character in the text the run was built from (the
+  // first of a ligature's); -1 for none.
+  int32_t fTextIndex = -1;
+  // The glyph at the cursor of a smart text.
+  bool fIsCurrent = false;
   // The ligature this glyph is (or, for a mark, follows) and the component
   // of that ligature a mark belongs to; 0 for none.
   int32_t fLigatureIndex = 0;
   int32_t fComponentIndex = 0;
   bool fIncludeGSUB = true;
-  // The glyph's OpenType class as the shaping engine assigned it.
+  // The glyph's OpenType class in use (follows substitutions), and its class
+  // when the record was made.
   TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotUnassigned;
+  TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
+  const TUnicodeMapping* fUnicodeMapping = nullptr;
+  TBidiClass fBidiClass = TBidiClass::bcUnknown;
+  TOpenTypeJoiningTypes fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
+  TGeneralCategory fOriginalGeneralCategory = TGeneralCategory::gcUnassigned;
+  int32_t fLeftSideBearing = 0;
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
-  // Marks the glyphs matched by the input of the context rule being applied.
-  bool fInSequence = false;
+  // The Unicode category of the glyph's preferred code point decides (marks:
+  // Mn, Me, Cf); without Unicode data the glyph's class.
+  bool ActsAsMark2() const;
+  bool IsLineBreak() const { return fOriginalCodepoint == 10; }
+  bool IsSpace() const { return fOriginalGeneralCategory == TGeneralCategory::gcSpaceSeparator; }
+  bool IsStrong() const {
+    return fBidiClass == TBidiClass::bcLeftToRight || fBidiClass == TBidiClass::bcRightToLeft ||
+           fBidiClass == TBidiClass::bcArabicLetter;
+  }
+  // Marks the glyphs matched by the input of the context rule being applied:
+  // the segment's sequence generation when the record was marked.
+  uint32_t fSequenceMark = 0;
   // The advance and the placement offsets in font units, as the positioning
   // lookups leave them.
   int32_t fXAdvance = 0;
@@ -61,62 +124,147 @@ public:
   int32_t fYPlacementVal = 0;
   // The glyph a pair adjustment positioned this one after (not owned).
   TGlyphPositioning* fPairedWith = nullptr;
-  // The glyph's own advance width in font units, as the font gives it; the
-  // advance the glyph takes in the run is this plus fXAdvance.
+  // The glyph's own advance width in font units (0 for a line break and for
+  // a glyph that was a mark when the record was made); the advance the glyph
+  // takes in the run is this plus fXAdvance.
   int32_t fFontAdvance = 0;
   int32_t GetAdvanceWidth() const { return fFontAdvance + fXAdvance; }
+  int32_t AdvanceWidth() const { return fFontAdvance; }
+  int32_t LeftSideBearing() const { return ActsAsMark() ? 0 : fLeftSideBearing; }
   // The run position this glyph is attached to (-1: none): a mark to its
   // base, a cursive glyph to the neighbour it aligns with vertically.
   int fAttachTo = -1;
   bool fAttachCursive = false;
 
+  // --- layout (runlayout.cpp): the laid-out box in pixels.
+  double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
+  int32_t fLineHeight = 0;
+  double fScale = 1;
+  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+  bool fBoundingBoxRetrieved = false;
+  TDoubleRect fOutlineBoundingBox;
+
+  // The debug actions that touched the glyph.
+  TOTLFDebugActionList fActions;
+  TOTLFDebugBase* LastAction() const { return fActions.empty() ? nullptr : fActions.back(); }
+
+  // The layer that is drawn; nullptr for a record made without a font.
+  TBaseGlyphLayer* Layer() const;
+  std::string GlyphName() const;
+  // The name of the glyph's class in use ("Unassigned", "Base", ...).
+  std::string GlyphType() const;
+  // "/" and the glyph name without a code point, else the character.
+  std::string ToText() const;
+  std::string PositioningToText() const;
+  std::string ExtendedGlyphInfo() const;
+
+  void ResetPosition();
+  // The record now shows aGlyph (a substitution): its layer in aLayer,
+  // metrics, class and preferred code point; the text's category, joining
+  // type and direction stay.
+  void ReplaceGlyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer);
+  // Hit tests (runlayout.cpp), in layout coordinates divided by the scale.
+  bool InBoundingBox(const TCoordinatePoint& aPos);
+  bool InCell(const TCoordinatePoint& aPos) const;
+  bool GlyphAtPos(const TCoordinatePoint& aPos, bool aPrecise);
+  bool GlyphInRect(const TIntRect& aRect);
+  TIntRect SelectedRect();
+  TCoordinatePoint GetGlyphDrawPos() const { return {fLeft, fBase}; }
+  const TDoubleRect& OutlineBoundingBox();
+
   TSmartChar* GetSmartChar() const override { return fSmartChar; }
   std::vector<IGlyphPositioning*> GetSegmentGlyphs() const override;
   ISmartTextGlyph* GetGlyph() const override;
+
+private:
+  void Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer);
+  std::unique_ptr<TLayerInstance> fInstanceObject;
 };
 
 // One script run of a shaped text: its glyphs in glyph order (owned).
 class TScriptSegment {
 public:
-  int Count() const { return static_cast<int>(fGlyphs.size()); }
-  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)); }
-  // Appends a glyph that belongs to this segment from now on.
-  TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
+  TScriptSegment();
+  // A segment of the run drawn in aLayer (nullptr: the font's default).
+  TScriptSegment(TGlyphRun* aRoot, const TBaseLayer* aLayer, TBidiClass aBidiClass, uint32_t aScript);
+  virtual ~TScriptSegment();
+  TScriptSegment(const TScriptSegment&) = delete;
+  TScriptSegment& operator=(const TScriptSegment&) = delete;
 
-  // --- The run through the segment while a lookup is applied.
-  virtual ~TScriptSegment() = default;
+  int Count() const { return static_cast<int>(fGlyphs.size()); }
+  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)).get(); }
+  // Appends a bare record (no font data) that belongs to this segment.
+  TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
+  // Appends a record; it belongs to the segment from now on.
+  TGlyphPositioning* AddGlyphPositioning(std::unique_ptr<TGlyphPositioning> aRecord);
+  std::unique_ptr<TGlyphPositioning> Extract(int aIndex);
+  void Insert(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord);
+  void Delete(int aIndex);
+
+  TGlyphRun* fRoot = nullptr;
+  ILayoutFont* Font() const;
+  // The segment's direction: only bcUnknown, bcLeftToRight, bcRightToLeft and
+  // bcArabicLetter are kept.
+  TBidiClass fBidiClass = TBidiClass::bcUnknown;
+  void SetBidiClass(TBidiClass aBidiClass);
+  void UpdateScriptAndDirection(uint32_t aScript, TBidiClass aBidiClass);
+  bool EndsWithNewLine() const { return Count() > 0 && fGlyphs.back()->IsLineBreak(); }
+  TGlyphPositioning* GetCurrent() const;
+  std::string ToText() const;
+  // Where the next segment continues (written by the layout).
+  TDoubleRect fNextPos;
+  bool fLayoutChanged = true;
+  // A feature-settings segment holds no glyphs: its clear, include and
+  // exclude settings apply to the text that follows.
+  bool fFeatureTagsOnly = false;
+  bool fClearCurrentFeatureTags = false;
+  TOpenTypeFeatureTagRecList fFeatureTagsInclude;
+  TOpenTypeFeatureTagRecList fFeatureTagsExclude;
+  // The segment's trace (owned by the run's debug root); nullptr without a run.
+  TOTLFDebugData* fDebugData = nullptr;
+  // The layer all glyphs of the segment are drawn in, and its metrics.
+  const TBaseLayer* LayerBase() const { return fLayerInstance; }
+  TMetricsInstance* MetricsInstance() const { return fMetricsInstance.get(); }
+  const TBaseLayerInstance* LayerInstanceObject() const { return fLayerInstanceObject.get(); }
 
   // --- What the feature set's shaping reads of the segment.
-  // The script tag of the segment's text (memory order, as feature tags).
+  // The script tag of the segment's text (memory order, as feature tags):
+  // 0 none, 1 Common, 2 Inherited, else an OpenType script tag.
   uint32_t fScript = 0;
   // The master or location the run is shaped at; nullptr for a font
   // without a design space.
   const TBaseLayer* fLayerInstance = nullptr;
   bool fLTR = true;
   bool GetLTR() const { return fLTR; }
-  // The segment's OpenType preparation (normalization, mark checks, script
-  // analysis) and the check of glyph types against the Unicode data.
-  virtual void ScriptShapeOpenType() {}
-  virtual void ValidateGlyphType() {}
+  // The segment's OpenType preparation (mirroring, Thai and Lao vowels, the
+  // invalid-mark check, normalization) and the check of glyph types against
+  // the Unicode data (scriptshaping.cpp).
+  virtual void ScriptShapeOpenType();
+  virtual void ValidateGlyphType();
   // The segment's own clear, include and exclude settings applied to the
   // requested feature tags.
-  virtual void OverrideFeatureSettings(TOpenTypeFeatureTagRecList&) {}
+  virtual void OverrideFeatureSettings(TOpenTypeFeatureTagRecList& aFeatureTags);
   // The feature whose lookups are being applied; kept whether or not the
   // lookup debugger records anything, since positional features and
   // random alternates depend on it.
   void SetLastFeatureTag(uint32_t aTag) { fLastFeatureTag = aTag; }
   // Records of the lookup debugger; no effect on shaping.
-  virtual void StoreScriptLanguage(const TOpenTypeFeatureScript*, const TOpenTypeFeatureLanguage*, uint32_t) {}
-  virtual void StoreInstance() {}
-  // With aCodePoints a character that maps to glyph 0 shows as its code point.
-  virtual void StoreGlyphNames(const std::string& /*aTitle*/, bool /*aCodePoints*/) {}
-  virtual void StoreFeature(const TOpenTypeFeature&) {}
-  virtual void StoreVariation(const TOpenTypeFeatureVariation&) {}
-  virtual void StoreVariationSubstitution(const TVarFeatureSubstitution&) {}
+  virtual void Start();
+  virtual void StoreScriptLanguage(const TOpenTypeFeatureScript* aScript, const TOpenTypeFeatureLanguage* aLanguage,
+                                   uint32_t aClusterScript);
+  virtual void StoreInstance();
+  // With aShowOriginal a glyph 0 shows the default name of its code point.
+  virtual void StoreGlyphNames(const std::string& aTitle, bool aShowOriginal);
+  virtual void StoreExtendedGlyphInfo();
+  virtual void StoreFeature(const TOpenTypeFeature& aSource, const TOpenTypeFeature* aTarget = nullptr);
+  virtual void StoreVariation(const TOpenTypeFeatureVariation& aVariation);
+  virtual void StoreVariationSubstitution(const TVarFeatureSubstitution& aSubstitution);
 
-  // The glyph run's time budget: spent once the deadline has passed.
+  // The glyph run's time budget: spent once the deadline has passed (a
+  // segment of a run asks the run).
   void SetDeadline(std::chrono::steady_clock::time_point aDeadline) { fDeadline = aDeadline; }
-  virtual bool GetOutOfTime() const { return std::chrono::steady_clock::now() >= fDeadline; }
+  virtual bool GetOutOfTime() const;
+  bool OutOfTime() const { return GetOutOfTime(); }
   void SetRunMode(bool aReverse) { fRunReverse = aReverse; }
   // The run index to 0, or to the last position in reverse mode.
   void ResetRunIndex() { fRunIndex = fRunReverse ? Count() - 1 : 0; }
@@ -124,16 +272,26 @@ public:
   void NextRunIndex() { fRunIndex += fRunReverse ? -1 : 1; }
   int RunIndex() const { return fRunIndex; }
   void SetRunIndex(int aIndex) { fRunIndex = aIndex; }
-  // Whether the feature applies at the glyph: true except for the positional
-  // features, whose glyph position test comes with the script analysis;
-  // until then they apply everywhere.
+  // After a store: a lower index than the current one is refused with a
+  // warning, a higher one becomes the run index.
+  void UpdateRunIndex(int aIndex);
+  bool ValidIndex(int aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+  // Whether the feature applies at the glyph: the positional features isol,
+  // init, medi and fina by the joining form (right-to-left segments) or by
+  // the letter's place in its word (Latin); all others everywhere.
   virtual bool DoProcess(uint32_t aFeatureTag, int aIndex);
+  // 0 none, 1 non-joining, 2 isolated, 3 initial, 4 medial, 5 final.
+  int JoiningForm(int aIndex) const;
+  // The nearest record before / after that neither acts as a mark nor is
+  // transparent for joining; nullptr when none.
+  TGlyphPositioning* GetNonMarkGlyphPrev(int aIndex) const;
+  TGlyphPositioning* GetNonMarkGlyphNext(int aIndex) const;
   // The tag of the feature being applied (recorded by the lookup debugger);
   // 0 when none.
   uint32_t fLastFeatureTag = 0;
   uint32_t GetLastFeatureTag() const { return fLastFeatureTag; }
   // Records a subtable for the lookup debugger; no effect on shaping.
-  virtual void StoreLookupSub(const TAbstractFeatureSetLookupSub&) {}
+  virtual void StoreLookupSub(const TAbstractFeatureSetLookupSub& aLookupSub);
   // Resolves the vertical offsets of the cursive chains: each attached glyph
   // takes the offset of the glyph it hangs on, so that every chain's root
   // stays on the baseline; marks move with the glyphs they are attached to.
@@ -141,7 +299,7 @@ public:
 
   // --- Run operations of the substitution kinds.
   // True when the lookup debugger wants the run to stop here.
-  virtual bool AtBreakPoint() const { return false; }
+  virtual bool AtBreakPoint() const;
   // The glyph is skipped under the lookup flags and mark filtering class.
   bool IgnoreGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // The next position after aIndex that is not skipped; -1 when none.
@@ -165,8 +323,10 @@ public:
   // skipped between them join the new ligature at their component.
   void StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem& aItem, TGlyphContainer* aOutput, bool aAllMarks,
                                  const std::vector<int>& aRecords);
+  // A new record for aGlyph at aIndex, derived from aOrg when given.
+  TGlyphPositioning* InsertSubGlyph(int aIndex, TGlyphContainer* aGlyph, const TGlyphPositioning* aOrg);
   // The lookup debugger's warnings about the run.
-  virtual void StoreWarning(const std::string& aText) { fWarnings.push_back(aText); }
+  virtual void StoreWarning(const std::string& aText);
   std::vector<std::string> fWarnings;
 
   // --- Run operations of the positioning kinds.
@@ -180,12 +340,22 @@ public:
                  const TOTGPOSValue& aFirstValue, TGlyphContainer* aSecondGlyph, TGlyphContainer* aFirstGlyph,
                  const TAbstractFeatureSetObject& aPairItem);
   // Records for the lookup debugger; no effect on shaping.
-  virtual void StoreInfo(const std::string&) {}
+  virtual void StoreInfo(const std::string& aText);
+  // What a subtable works out once per run (the model does not change while
+  // a run is shaped), by subtable.
+  std::unordered_map<const void*, bool> fSubtableFlags;
   // Searching back from aIndex - 1 over glyphs the flags do not skip: the
   // glyph a glyph of that lookup kind attaches to (kinds 3 and 7: the first
   // that is not a mark; 4: the directly preceding one when it is a mark; 6:
   // the first ligature or unassigned glyph); -1 when there is none.
   int GetPrecedingBaseGlyph(int aIndex, uint16_t aLookupFlags, TLookupKind aKind, const TGlyphClass* aFilterClass) const;
+  // Backward searches from aIndex itself: the first base, ligature or
+  // component glyph; the first ligature (-1 once a base or component comes
+  // first); the first glyph the flags and the filter class accept (by the
+  // class in use). -1 when there is none.
+  int GetBaseGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  int GetLigatureGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
+  int GetMarkGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // Attaches the glyph at aNextIndex to the glyph at aIndex so that the
   // second anchor meets the first. A mark gets the placement that puts it
   // there (without a base anchor it stays as it is; a missing mark anchor
@@ -206,40 +376,59 @@ public:
   int GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // The in-sequence marks of the matched input.
   void ResetSequence();
-  void InSequence(int aIndex) { Items(aIndex)->fInSequence = true; }
+  void InSequence(int aIndex) { Items(aIndex)->fSequenceMark = fSequenceGeneration; }
+  uint32_t SequenceGeneration() const { return fSequenceGeneration; }
+  bool IsInSequence(int aIndex) const { return Items(aIndex)->fSequenceMark == fSequenceGeneration; }
   // The run index of the n-th (0-based) marked glyph; -1 when fewer are marked.
   int SequenceIndex(int aNumber) const;
   // Records for the lookup debugger; no effect on shaping.
-  virtual void StoreBeginContextRule(const TContextRule&) {}
-  virtual void StoreEndContextRule() {}
-  virtual void StoreRuleMatch(const std::string&) {}
-  virtual void StoreLookup(const TAbstractFeatureSetLookup&, int /*aSequence*/) {}
-  virtual void StoreLookupDone(const TAbstractFeatureSetLookup&) {}
-  virtual void StoreError(const std::string& aText) { fErrors.push_back(aText); }
+  virtual void StoreBeginContextRule(const TContextRule& aRule);
+  virtual void StoreBeginContextRuleRev(const TContextRule& aRule);
+  virtual void StoreEndContextRule();
+  virtual void StoreRuleMatch(const std::string& aInfo);
+  virtual void StoreLookup(const TAbstractFeatureSetLookup& aLookup, int aSequence);
+  virtual void StoreLookupDone(const TAbstractFeatureSetLookup& aLookup);
+  virtual void StoreError(const std::string& aText);
   std::vector<std::string> fErrors;
   // Random alternates: a seedable generator.
-  void SeedRandom(uint32_t aSeed) { fRandom.emplace(aSeed); }
+  void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
   int RandomBelow(int aCount);
 
+  // --- Layout (runlayout.cpp)
+  void CalcPositions(const TIntRect& aRect, const TPointF& aOrigin, bool& aIsNewLine, TGlyphDrawMode aGlyphDrawMode,
+                     bool aActiveMetrics, int aAlign, TWritingMode aWritingMode, bool aAutoWrap, bool aSingleLine,
+                     bool aFirst, const TDoubleRect& aCurrentPos, double aScale);
+  TGlyphPositioning* GlyphAtPos(const TCoordinatePoint& aPos, bool aPrecise);
+  // The font-wide metrics the layout uses, at the segment's layer.
+  struct TLayoutMetrics {
+    int32_t Ascent = 0, Descent = 0, UnitsPerEm = 1000, LineHeight = 1000;
+  };
+  TLayoutMetrics LayoutMetrics() const;
+
 private:
+  void HorizontalLinePass(const TIntRect& aRect, const TPointF& aOrigin, bool& aIsNewLine, int aAlign, bool aAutoWrap,
+                          bool aSingleLine, bool aFirst, TDoubleRect& aBox, double& aLineY, int32_t aLineHeight);
+  void VerticalLinePass(const TIntRect& aRect, int aAlign, bool aAutoWrap, bool aSingleLine, bool& aIsNewLine,
+                        TDoubleRect& aBox, double& aLineY, int32_t aLineHeight, int32_t aAscent, double aScale);
+  // The records' substitution recorded in the trace and on the record.
+  void RecordSubstitution(int aIndex, const TGSUBSimpleItem* aItem, TGlyphContainer* aInput, TGlyphContainer* aOutput,
+                          const std::string& aInputText, const std::string& aOutputText);
+  // aTo takes over what aFrom carried: actions, smart-character link, ligature data.
+  void TakeOver(TGlyphPositioning& aTo, TGlyphPositioning& aFrom);
+  void SetGlyph(TGlyphPositioning& aRecord, TGlyphContainer* aGlyph);
+
   std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::time_point::max();
+  // Resetting the sequence starts a new generation instead of clearing
+  // every record's mark.
+  uint32_t fSequenceGeneration = 1;
   bool fRunReverse = false;
   int fRunIndex = 0;
   int32_t fLastLigatureIndex = 0;
-  // Seeded on first use (0x5EED unless SeedRandom came first): most runs
-  // never draw, and seeding writes the generator's whole state.
-  std::optional<std::mt19937> fRandom;
+  std::mt19937 fRandom{0x5EED};
+  std::unique_ptr<TBaseLayerInstance> fLayerInstanceObject;
+  std::unique_ptr<TMetricsInstance> fMetricsInstance;
 
-  // A record of the segment's store: a copy of aSource, else a new one.
-  TGlyphPositioning* NewRecord(const TGlyphPositioning* aSource);
-
-  // The glyphs in run order. Their records are allocated in blocks that
-  // never move, so that a run of text does not allocate once per glyph; a
-  // glyph taken out of the run keeps its record until the segment goes.
-  std::vector<TGlyphPositioning*> fGlyphs;
-  std::vector<std::unique_ptr<TGlyphPositioning[]>> fRecordBlocks;
-  size_t fRecordBlockSize = 0;
-  size_t fRecordBlockUsed = 0;
+  std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
 };
 
 }  // namespace vf

@@ -15,8 +15,11 @@ namespace vf {
 
 class TGlyphContainer;
 class TGlyphAnchors;
+class TGlyphLayers;
 class TVariationAxes;
 class TItemVariationStore;
+class TFontMasters;
+class TBaseLayer;
 
 class ILayoutFont {
 public:
@@ -93,6 +96,24 @@ public:
   // The glyph's ligature component count as set (0 when none is set).
   virtual int32_t GlyphLigatureComponentCount(const TGlyphContainer*) const { return 0; }
   virtual void SetGlyphLigatureComponentCount(TGlyphContainer*, int32_t) {}
+
+  // What a glyph run reads of the font and its glyphs: the symbol-font flag,
+  // a glyph by its text definition (a name, uniXXXX, uXXXX(X) or $XXXX), the
+  // layer the font shows now, the masters (for the font-wide metrics of a
+  // layer), a glyph's layers and the code point that best stands for it, the
+  // units per em, whether the font has vertical metrics, and a glyph's draw
+  // mode as it can draw itself.
+  virtual bool IsSymbolFont() const { return false; }
+  virtual bool GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) const {
+    return GlyphByName(aText, aGlyph);
+  }
+  virtual const TBaseLayer* CurrentLayer() const { return nullptr; }
+  virtual TFontMasters* FontMasters() const { return nullptr; }
+  virtual TGlyphLayers* GlyphLayers(const TGlyphContainer*) const { return nullptr; }
+  virtual int32_t GlyphPreferredCodePoint(const TGlyphContainer* aGlyph) const { return GlyphFirstCodePoint(aGlyph); }
+  virtual int32_t UnitsPerEm() const { return 1000; }
+  virtual bool IncludesVertical() const { return false; }
+  virtual TGlyphDrawMode GlyphDrawModeNormalized(const TGlyphContainer*, TGlyphDrawMode aMode) const { return aMode; }
 };
 
 }  // namespace vf

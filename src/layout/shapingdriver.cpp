@@ -78,7 +78,7 @@ void TShapingPass::FillCandidates() {
 
 void TShapingPass::Apply(const TOpenTypeFeatureEx& aRecord, TAbstractFeatureSetLookup& aLookup) {
   Segment.SetLastFeatureTag(aRecord.SourceFeature->fTag);
-  Segment.StoreFeature(*aRecord.SourceFeature);
+  Segment.StoreFeature(*aRecord.SourceFeature, aRecord.TargetFeature);
   Segment.StoreLookup(aLookup, -1);
   aLookup.ApplyToRunFull(Segment, AlternateIndex);
   Segment.StoreLookupDone(aLookup);
@@ -99,6 +99,7 @@ void TOpenTypeFeatureSet::ApplyToRun(TScriptSegment& aScriptSegment, const TOpen
 void TOpenTypeFeatureSet::ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLang,
                                        TScriptSegment& aScriptSegment, const TOpenTypeFeatureTagRecList& aFeatureTags,
                                        int aAlternateIndex, bool aLayoutMode) {
+  aScriptSegment.Start();
   aScriptSegment.StoreScriptLanguage(aScript, aLang, aScriptSegment.fScript);
   if (aLayoutMode && aScript && aScriptSegment.fScript != aScript->fTag && aScriptSegment.fScript == OTTag("arab")) {
     aScriptSegment.StoreError("Script mismatch; ensure the OpenType features are within the correct script");

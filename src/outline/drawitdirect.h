@@ -9,6 +9,7 @@
 // by it belongs to one caller until given back.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -76,7 +77,22 @@ public:
   virtual TDrawRunGlyph Glyph(int32_t aSegment, int32_t aIndex) const = 0;
 };
 
-using TGlyphPositioningList = std::vector<const TGlyphPositioning*>;
+// Glyph records referred to, not owned (highlights, selections).
+class TGlyphPositioningList : public std::vector<const TGlyphPositioning*> {
+public:
+  using std::vector<const TGlyphPositioning*>::vector;
+  // Each record of the other list removed when present, else appended (a
+  // toggle, as selections use it).
+  void Merge(const TGlyphPositioningList& aOtherList) {
+    for (const TGlyphPositioning* p : aOtherList) {
+      auto it = std::find(begin(), end(), p);
+      if (it != end())
+        erase(it);
+      else
+        push_back(p);
+    }
+  }
+};
 
 // A run stops once more than kGlyphRunMinGlyphs glyphs were drawn and the
 // time budget has passed, so short runs always complete.

@@ -3,14 +3,17 @@
 //
 //   vf-fontio info FILE [INDEX]
 //   vf-fontio convert IN OUT [INDEX]
+//   vf-fontio shape FILE TEXT [INDEX]
 //
 // info opens FILE (INDEX: the member of a collection) through the importer
 // and prints a summary of the font. convert opens IN the same way and
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
 // font is always written with TrueType outlines), .woff and .woff2 web
-// fonts. On failure either prints the error's text to standard error and
-// exits with 1 (2 for a wrong command line).
+// fonts. shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph
+// run with the default features and prints the run on one line as
+// "hb-shape --no-glyph-names" does. On failure each prints the error's text
+// to standard error and exits with 1 (2 for a wrong command line).
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -24,7 +27,12 @@
 #include "font/univarsequences.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/lookuptypes.h"
+#include <filesystem>
+#include "fontdata/opentypetags.h"
+#include "foundation/unicodereferencedata.h"
 #include "layout/featuresetlookup.h"
+#include "layout/glyphrun.h"
+#include "layout/unicodescripts.h"
 #include "layout/opentypefeatureset.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
@@ -121,14 +129,72 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   return 0;
 }
 
+// The Unicode data shaping reads: the build's copy of the character
+// database, else the system's.
+void LoadShapingData() {
+  std::string folder = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
+  if (!std::filesystem::exists(folder + "/UnicodeData.txt")) folder = "/usr/share/unicode";
+  LoadUnicodeReferenceData(folder);
+  MutableUnicodeScripts().LoadFromFile(folder + "/Scripts.txt");
+  MutableUnicodeOMPL().LoadFromFile(folder + "/BidiMirroring.txt");
+}
+
+int Shape(const char* aFile, const std::string& aText, int aIndex) {
+  LoadShapingData();
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(aFile, aIndex);
+  if (font.Count() == 0) {
+    std::fprintf(stderr, "%s has no glyphs\n", aFile);
+    return 1;
+  }
+  TGlyphRun run(&font.LayoutFont());
+  run.AddString(aText, nullptr);
+  run.Prepare(0);
+  TOpenTypeFeatureTagRecList tags;
+  tags.AddDefaultFeatures();
+  run.Shape(font.GetFeatureSet(), tags);
+  if (run.StoppedOutOfTime()) {
+    std::fprintf(stderr, "Shaping engine out of time\n");
+    return 1;
+  }
+  std::printf("%s\n", run.ToHarfBuzzText().c_str());
+  return 0;
+}
+
+// vf-fontio shape FILE TEXT [INDEX]
+int ShapeCommand(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::fprintf(stderr, "usage: vf-fontio shape FILE TEXT [INDEX]\n");
+    return 2;
+  }
+  int index = 0;
+  if (argc == 5) {
+    try {
+      index = std::stoi(argv[4]);
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", argv[4]);
+      return 2;
+    }
+  }
+  try {
+    return Shape(argv[2], argv[3], index);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
   const std::string command = argc > 1 ? argv[1] : "";
   const bool info = command == "info" && argc >= 3 && argc <= 4;
   const bool convert = command == "convert" && argc >= 4 && argc <= 5;
   if (!info && !convert) {
-    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio convert IN OUT [INDEX]\n");
+    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio convert IN OUT [INDEX]\n"
+                         "       vf-fontio shape FILE TEXT [INDEX]\n");
     return 2;
   }
   int index = 0;

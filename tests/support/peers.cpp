@@ -82,11 +82,12 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
-TProcessResult HbShape(const std::string& aFont, const std::string& aText, const std::vector<std::string>& aOptions) {
-  std::vector<std::string> args{"hb-shape", "--no-glyph-names"};
+TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
+                       const std::vector<std::string>& aOptions) {
+  std::vector<std::string> args{"hb-shape", "--shapers=ot", "--no-glyph-names"};
   args.insert(args.end(), aOptions.begin(), aOptions.end());
-  args.push_back(aFont);
   args.push_back("--text=" + aText);
+  args.push_back(aFontPath);
   return RunProcess(args);
 }
 

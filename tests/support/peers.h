@@ -21,10 +21,11 @@ std::string DebianPython();
 // Runs a Python script with Debian's Python; extra arguments follow the script.
 TProcessResult RunPython(const std::string& aScript, const std::vector<std::string>& aArgs = {});
 
-// HarfBuzz's hb-shape on aText (UTF-8, one line) in the font at aFont:
-// glyph ids without names, clusters and positions, one line per text;
-// aOptions are further hb-shape options (features, variations).
-TProcessResult HbShape(const std::string& aFont, const std::string& aText,
+// HarfBuzz's OpenType shaper on the text in the font: hb-shape with glyph
+// ids (no names) and the extra options given; the output's first line is the
+// run ("[gid=cluster@x,y+advance|...]"). The graphite shaper is never used,
+// so fonts with Graphite tables are shaped from their OpenType tables.
+TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
                        const std::vector<std::string>& aOptions = {});
 
 // The path of an installed font file, or empty when it is not installed.

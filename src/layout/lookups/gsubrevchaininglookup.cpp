@@ -109,7 +109,7 @@ void TGSUBRevChainingContextLookupSub::BuildFlatList() {
 }
 
 bool TGSUBRevChainingContextLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) {
-  aSegment.StoreBeginContextRule(*fRule);
+  aSegment.StoreBeginContextRuleRev(*fRule);
   const bool matched = [&] {
     const TAbstractFeatureSetLookup* lookup = fParent;
     const uint16_t flags = lookup ? lookup->fFlags : 0;
