@@ -3,7 +3,9 @@
 // outlines made quadratic, every table built, the sfnt container written),
 // from a font container opened once. In the same run fontTools opens the
 // member, decompiles it and saves it, and FontForge opens it and generates a
-// .ttf (bench_exporter_peer.py, manual time), as the peers' figures.
+// .ttf (bench_exporter_peer.py, manual time), as the peers' figures. The
+// WOFF2 of the member is timed the same way: our web export (the export
+// sequence, then the WOFF2 writer) beside fontTools' and FontForge's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,6 +56,27 @@ void BM_ExportFont(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportFont)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+void BM_ExportWoff2(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 as WOFF2");
+  if (test::ReadFileBytes(kFont).empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  TFontContainer& font = *Source();
+  const test::TScratch scratch("bench_exporter_woff2");
+  for (auto _ : state) {
+    TCustomTTFExportOptions options;
+    options.FontDestination = TFontDestination::fdWeb;
+    options.WOFFVersions = 2;
+    options.ExcludeLegacyFontData = options.ExcludeDSIG = true;
+    options.ExistingFiles = TExistingFileAction::efaOverwrite;
+    TOpenTypeExporter exporter(font, options, nullptr);
+    exporter.ExportToFile(scratch.fPath + "/out.woff2");
+  }
+  state.counters["bytes"] = static_cast<double>(test::ReadFileBytes(scratch.fPath + "/out.woff2").size());
+}
+BENCHMARK(BM_ExportWoff2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void RunPeer(benchmark::State& state, const std::vector<std::string>& aCommand) {
   for (auto _ : state) {
     const test::TProcessResult r = test::RunProcess(aCommand);
@@ -81,5 +104,22 @@ void BM_FontForgeGenerateFont(benchmark::State& state) {
                   scratch.fPath + "/out.ttf"});
 }
 BENCHMARK(BM_FontForgeGenerateFont)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_FontToolsWoff2(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 as WOFF2");
+  const test::TScratch scratch("bench_exporter_fonttools_woff2");
+  RunPeer(state, {test::DebianPython(), std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fonttools",
+                  kFont, "0", scratch.fPath + "/out.woff2"});
+}
+BENCHMARK(BM_FontToolsWoff2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_FontForgeWoff2(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 as WOFF2");
+  const test::TScratch scratch("bench_exporter_fontforge_woff2");
+  RunPeer(state, {"/usr/bin/fontforge", "-quiet", "-lang=py", "-script",
+                  std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fontforge", kFont, "0",
+                  scratch.fPath + "/out.woff2"});
+}
+BENCHMARK(BM_FontForgeWoff2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

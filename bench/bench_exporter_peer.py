@@ -1,11 +1,11 @@
 """The peers' figures for bench_exporter: the same font written again.
 
     /usr/bin/python3 bench_exporter_peer.py fonttools FONT MEMBER OUT
-        fontTools opens the member, decompiles every table and saves it;
-        prints the seconds that took.
+        fontTools opens the member, decompiles every table and saves it (as
+        WOFF2 when OUT ends in .woff2); prints the seconds that took.
     fontforge -lang=py -script bench_exporter_peer.py fontforge FONT MEMBER OUT
         FontForge opens the member and generates OUT (TrueType outlines for
-        a .ttf); prints the seconds that took.
+        a .ttf, a web font for .woff2); prints the seconds that took.
 """
 import sys
 import time
@@ -16,6 +16,8 @@ def fonttools(path, member, out):
     start = time.perf_counter()
     font = TTFont(path, fontNumber=member, lazy=False)
     font.ensureDecompiled()
+    if out.endswith(".woff2"):
+        font.flavor = "woff2"
     font.save(out)
     return time.perf_counter() - start
 
