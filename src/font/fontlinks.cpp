@@ -76,19 +76,8 @@ TFontMasters* TFontLayoutLink::FontMasters() const { return &fFont.FontMasters()
 TGlyphLayers* TFontLayoutLink::GlyphLayers(const TGlyphContainer* aGlyph) const { return &aGlyph->Layers(); }
 
 int32_t TFontLayoutLink::GlyphPreferredCodePoint(const TGlyphContainer* aGlyph) const {
-  // The glyph's own rule on a sorted copy: shaping only reads the font.
-  std::vector<int32_t> codePoints(aGlyph->fCodepoints.begin(), aGlyph->fCodepoints.end());
-  std::sort(codePoints.begin(), codePoints.end());
-  int32_t remembered = -1;
-  for (int32_t cp : codePoints) {
-    const bool privateUse = cp >= 0xE000 && cp <= 0xF8FF;
-    if (cp >= 0x20 && !privateUse) return cp;
-    if (privateUse)
-      remembered = cp;
-    else if (remembered != 0 && remembered != 9 && remembered != 10 && remembered != 13)
-      remembered = cp;
-  }
-  return remembered;
+  // Shaping only reads the font: the glyph's list stays as it is.
+  return aGlyph->PreferredCodePointOfCopy();
 }
 
 int32_t TFontLayoutLink::UnitsPerEm() const { return fFont.GlobalMetrics().fUnitsPerEm; }

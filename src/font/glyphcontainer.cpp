@@ -1,6 +1,8 @@
 #include "font/glyphcontainer.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
@@ -181,10 +183,15 @@ int32_t TGlyphContainer::LigaCompCountUsed() const {
 
 // --- code points
 
-int32_t TGlyphContainer::GetPreferredCodePoint() {
-  fCodepoints.Sort();
+namespace {
+
+// The first code point of a sorted list that is neither a control character
+// nor private use; else the last private-use one, else the last control
+// character other than 0, tab, line feed and carriage return.
+template <class TList>
+int32_t PreferredOfSorted(const TList& aCodePoints) {
   int32_t remembered = -1;
-  for (int32_t cp : fCodepoints) {
+  for (int32_t cp : aCodePoints) {
     const bool privateUse = cp >= 0xE000 && cp <= 0xF8FF;
     if (cp >= 0x20 && !privateUse) return cp;
     if (privateUse)
@@ -193,6 +200,19 @@ int32_t TGlyphContainer::GetPreferredCodePoint() {
       remembered = cp;
   }
   return remembered;
+}
+
+}  // namespace
+
+int32_t TGlyphContainer::GetPreferredCodePoint() {
+  fCodepoints.Sort();
+  return PreferredOfSorted(fCodepoints);
+}
+
+int32_t TGlyphContainer::PreferredCodePointOfCopy() const {
+  std::vector<int32_t> codePoints(fCodepoints.begin(), fCodepoints.end());
+  std::sort(codePoints.begin(), codePoints.end());
+  return PreferredOfSorted(codePoints);
 }
 
 int32_t TGlyphContainer::FirstCodePoint() const {

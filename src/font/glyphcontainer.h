@@ -127,6 +127,9 @@ public:
   bool IsMapped() const { return MapCount() > 0; }
   int32_t FirstCodePoint() const;
   int32_t PreferredCodePoint() { return GetPreferredCodePoint(); }
+  // The same choice without sorting the glyph's own list (for readers such
+  // as the shaping of a run).
+  int32_t PreferredCodePointOfCopy() const;
   bool MappedToUnicodeCodepoint() const;
   bool IsUsed() const;
   bool IsAccessible() const;

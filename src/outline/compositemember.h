@@ -107,4 +107,9 @@ private:
   std::vector<TCompositeMember*> fItems;
 };
 
+// Reads one component record of a glyf composite (flags, glyph index,
+// arguments, scale) into aMember and gives its flags; 0x20 says another
+// record follows, 0x100 that instructions follow the last one.
+uint16_t ReadGlyfComponentRecord(TStream& aStream, TCompositeMember& aMember);
+
 }  // namespace vf

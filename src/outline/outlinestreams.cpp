@@ -149,6 +149,47 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   fElements->NotifyChanged();
 }
 
+uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {
+  const uint16_t flags = ReadBigEndianWord(s);
+  m.GlyphIndexOrg = ReadBigEndianWord(s);
+  m.AreXYValues = (flags & kArgsAreXYValues) != 0;
+  int32_t arg1, arg2;
+  if (flags & kArg1And2AreWords) {
+    arg1 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
+    arg2 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
+  } else {
+    arg1 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
+    arg2 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
+  }
+  if (m.AreXYValues) {
+    m.offsetX = arg1;
+    m.offsetY = arg2;
+  } else {
+    m.Match1 = static_cast<uint16_t>(arg1);
+    m.Match2 = static_cast<uint16_t>(arg2);
+    TWarningCollector::Add("no flagXYValues");
+  }
+  m.UseRound = (flags & kRoundXYToGrid) != 0;
+  m.UseMetrics = (flags & kUseMyMetrics) != 0;
+  m.OverlapCompound = (flags & kOverlapCompound) != 0;
+  m.ScaledComponentOffset = (flags & kScaledComponentOffset) != 0;
+  m.UnscaledComponentOffset = (flags & kUnscaledComponentOffset) != 0;
+  if (flags & kWeHaveAScale) {
+    m.xScale = m.yScale = ReadBigEndianF2Dot14(s);
+  } else if (flags & kWeHaveAnXAndYScale) {
+    m.xScale = ReadBigEndianF2Dot14(s);
+    m.yScale = ReadBigEndianF2Dot14(s);
+  } else if (flags & kWeHaveATwoByTwo) {
+    m.xScale = ReadBigEndianF2Dot14(s);
+    m.scale01 = ReadBigEndianF2Dot14(s);
+    m.scale10 = ReadBigEndianF2Dot14(s);
+    m.yScale = ReadBigEndianF2Dot14(s);
+    if ((m.scale01 != 0 && std::fabs(m.scale01) != 1) || (m.scale10 != 0 && std::fabs(m.scale10) != 1))
+      TWarningCollector::AddFmt("Composite glyph member with rare scale (%.2f, %.2f)", {m.scale01, m.scale10});
+  }
+  return flags;
+}
+
 void TOutlineBase::LoadCompositeGlyf(TStream& s) {
   fBoxes.BoundingBoxPoint.Left = ReadBigEndianSmallInt(s);
   fBoxes.BoundingBoxPoint.Top = ReadBigEndianSmallInt(s);
@@ -156,44 +197,7 @@ void TOutlineBase::LoadCompositeGlyf(TStream& s) {
   fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   uint16_t flags;
   do {
-    flags = ReadBigEndianWord(s);
-    TCompositeMember& m = fElements->AddComponent()->Component();
-    m.GlyphIndexOrg = ReadBigEndianWord(s);
-    m.AreXYValues = (flags & kArgsAreXYValues) != 0;
-    int32_t arg1, arg2;
-    if (flags & kArg1And2AreWords) {
-      arg1 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
-      arg2 = m.AreXYValues ? ReadBigEndianSmallInt(s) : ReadBigEndianWord(s);
-    } else {
-      arg1 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
-      arg2 = m.AreXYValues ? static_cast<int8_t>(ReadByte(s)) : ReadByte(s);
-    }
-    if (m.AreXYValues) {
-      m.offsetX = arg1;
-      m.offsetY = arg2;
-    } else {
-      m.Match1 = static_cast<uint16_t>(arg1);
-      m.Match2 = static_cast<uint16_t>(arg2);
-      TWarningCollector::Add("no flagXYValues");
-    }
-    m.UseRound = (flags & kRoundXYToGrid) != 0;
-    m.UseMetrics = (flags & kUseMyMetrics) != 0;
-    m.OverlapCompound = (flags & kOverlapCompound) != 0;
-    m.ScaledComponentOffset = (flags & kScaledComponentOffset) != 0;
-    m.UnscaledComponentOffset = (flags & kUnscaledComponentOffset) != 0;
-    if (flags & kWeHaveAScale) {
-      m.xScale = m.yScale = ReadBigEndianF2Dot14(s);
-    } else if (flags & kWeHaveAnXAndYScale) {
-      m.xScale = ReadBigEndianF2Dot14(s);
-      m.yScale = ReadBigEndianF2Dot14(s);
-    } else if (flags & kWeHaveATwoByTwo) {
-      m.xScale = ReadBigEndianF2Dot14(s);
-      m.scale01 = ReadBigEndianF2Dot14(s);
-      m.scale10 = ReadBigEndianF2Dot14(s);
-      m.yScale = ReadBigEndianF2Dot14(s);
-      if ((m.scale01 != 0 && std::fabs(m.scale01) != 1) || (m.scale10 != 0 && std::fabs(m.scale10) != 1))
-        TWarningCollector::AddFmt("Composite glyph member with rare scale (%.2f, %.2f)", {m.scale01, m.scale10});
-    }
+    flags = ReadGlyfComponentRecord(s, fElements->AddComponent()->Component());
   } while (flags & kMoreComponents);
   if (flags & kWeHaveInstructions) ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
 }

@@ -40,7 +40,8 @@ TTableOS_2* TTrueTypeCollectionFont::FontTableOS_2() const {
   return dynamic_cast<TTableOS_2*>(FontTables.TableByName(TTag("OS/2")));
 }
 
-void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList) {
+void TTrueTypeCollectionFont::ReadDirectory(
+    TStream& fsFont, const std::function<void(const TTag&, uint32_t aOffset, uint32_t aLength)>& aEntry) {
   FontTables.Clear();
   fTrueTypeBasedOutlines = false;
   const int64_t size = fsFont.Size();
@@ -56,6 +57,12 @@ void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGenera
     const uint32_t offset = ReadBigEndianCardinal(fsFont);
     const uint32_t length = ReadBigEndianCardinal(fsFont);
     if (int64_t{offset} + length > size) RaiseError(kNotAFont);
+    aEntry(tag, offset, length);
+  }
+}
+
+void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList) {
+  ReadDirectory(fsFont, [&](const TTag& tag, uint32_t offset, uint32_t length) {
     if (tag == TTag("glyf")) {
       fTrueTypeBasedOutlines = true;
     } else if ((tag == TTag("name") || tag == TTag("OS/2")) && !FontTables.TableByName(tag)) {
@@ -70,7 +77,7 @@ void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGenera
         FontTables.Add(std::move(os2));
       }
     }
-  }
+  });
   TGeneralFontInfoItem& item = aList.Add();
   item.FVFontType =
       fTrueTypeBasedOutlines ? TFontDataType::fdtTrueTypeCollectionTT : TFontDataType::fdtTrueTypeCollectionCFF;
@@ -83,22 +90,8 @@ namespace {
 }  // namespace
 
 void TTrueTypeCollectionFont::LoadFromStream(TStream& fsFont) {
-  FontTables.Clear();
-  fTrueTypeBasedOutlines = false;
-  const int64_t size = fsFont.Size();
-  const int64_t start = fsFont.Position();
-  if (start + 12 > size) RaiseError(kNotAFont);
-  FVersion = ReadBigEndianCardinal(fsFont);
-  fNumberOfTables = ReadBigEndianWord(fsFont);
-  if (start + 12 + 16 * int64_t{fNumberOfTables} > size) RaiseError(kNotAFont);
-  for (int i = 0; i < fNumberOfTables; ++i) {
-    fsFont.SetPosition(start + 12 + 16 * int64_t{i});
-    const TTag tag = TTag::FromCardinal(ReadBigEndianCardinal(fsFont));
-    ReadBigEndianCardinal(fsFont);  // checksum
-    const uint32_t offset = ReadBigEndianCardinal(fsFont);
-    const uint32_t length = ReadBigEndianCardinal(fsFont);
-    if (int64_t{offset} + length > size) RaiseError(kNotAFont);
-    if (FontTables.TableByName(tag)) continue;  // a repeated tag: the first one counts
+  ReadDirectory(fsFont, [&](const TTag& tag, uint32_t offset, uint32_t length) {
+    if (FontTables.TableByName(tag)) return;  // a repeated tag: the first one counts
     if (tag == TTag("glyf")) fTrueTypeBasedOutlines = true;
     std::unique_ptr<TFontTable> table;
     if (tag == TTag("head") || tag == TTag("name")) {
@@ -126,7 +119,7 @@ void TTrueTypeCollectionFont::LoadFromStream(TStream& fsFont) {
       table = std::move(raw);
     }
     FontTables.Add(std::move(table));
-  }
+  });
 }
 
 void TTrueTypeCollectionFont::SaveToStream(TStream& sTrueTypeFont) {

@@ -48,6 +48,10 @@ public:
   TFontTables FontTables;
 
 private:
+  // Clears the tables and walks the member's directory at the stream's
+  // position, each entry checked against the end of the stream.
+  void ReadDirectory(TStream& fsFont,
+                     const std::function<void(const TTag&, uint32_t aOffset, uint32_t aLength)>& aEntry);
   int fNumberOfTables = 0;
   bool fTrueTypeBasedOutlines = false;
 };

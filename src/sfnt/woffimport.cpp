@@ -25,18 +25,8 @@ constexpr TTag kHmtx('h', 'm', 't', 'x');
 constexpr size_t kChunk = 1 << 16;
 
 // composite glyph flags
-constexpr uint16_t kArg1And2AreWords = 0x0001;
-constexpr uint16_t kArgsAreXYValues = 0x0002;
-constexpr uint16_t kRoundXYToGrid = 0x0004;
-constexpr uint16_t kWeHaveAScale = 0x0008;
 constexpr uint16_t kMoreComponents = 0x0020;
-constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
-constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
 constexpr uint16_t kWeHaveInstructions = 0x0100;
-constexpr uint16_t kUseMyMetrics = 0x0200;
-constexpr uint16_t kOverlapCompound = 0x0400;
-constexpr uint16_t kScaledComponentOffset = 0x0800;
-constexpr uint16_t kUnscaledComponentOffset = 0x1000;
 
 [[noreturn]] void Fail(const std::string& aMessage) { throw EWOFFException(aMessage); }
 
@@ -144,41 +134,7 @@ void ReadInstructions(TStream& aLengths, TStream& aCode, TOutlineBase& aOutline)
 void ReadComposite(TStream& aComposites, TStream& aGlyphs, TStream& aCode, TOutlineBase& aOutline) {
   uint16_t flags;
   do {
-    flags = ReadBigEndianWord(aComposites);
-    TCompositeMember& m = aOutline.Elements().AddComponent()->Component();
-    m.GlyphIndexOrg = ReadBigEndianWord(aComposites);
-    m.AreXYValues = (flags & kArgsAreXYValues) != 0;
-    int32_t arg1, arg2;
-    if (flags & kArg1And2AreWords) {
-      arg1 = m.AreXYValues ? ReadBigEndianSmallInt(aComposites) : ReadBigEndianWord(aComposites);
-      arg2 = m.AreXYValues ? ReadBigEndianSmallInt(aComposites) : ReadBigEndianWord(aComposites);
-    } else {
-      arg1 = m.AreXYValues ? ReadShortInt(aComposites) : ReadByte(aComposites);
-      arg2 = m.AreXYValues ? ReadShortInt(aComposites) : ReadByte(aComposites);
-    }
-    if (m.AreXYValues) {
-      m.offsetX = arg1;
-      m.offsetY = arg2;
-    } else {
-      m.Match1 = static_cast<uint16_t>(arg1);
-      m.Match2 = static_cast<uint16_t>(arg2);
-    }
-    if (flags & kWeHaveAScale) {
-      m.xScale = m.yScale = ReadBigEndianF2Dot14(aComposites);
-    } else if (flags & kWeHaveAnXAndYScale) {
-      m.xScale = ReadBigEndianF2Dot14(aComposites);
-      m.yScale = ReadBigEndianF2Dot14(aComposites);
-    } else if (flags & kWeHaveATwoByTwo) {
-      m.xScale = ReadBigEndianF2Dot14(aComposites);
-      m.scale01 = ReadBigEndianF2Dot14(aComposites);
-      m.scale10 = ReadBigEndianF2Dot14(aComposites);
-      m.yScale = ReadBigEndianF2Dot14(aComposites);
-    }
-    m.UseRound = (flags & kRoundXYToGrid) != 0;
-    m.UseMetrics = (flags & kUseMyMetrics) != 0;
-    m.OverlapCompound = (flags & kOverlapCompound) != 0;
-    m.ScaledComponentOffset = (flags & kScaledComponentOffset) != 0;
-    m.UnscaledComponentOffset = (flags & kUnscaledComponentOffset) != 0;
+    flags = ReadGlyfComponentRecord(aComposites, aOutline.Elements().AddComponent()->Component());
   } while (flags & kMoreComponents);
   if (flags & kWeHaveInstructions) ReadInstructions(aGlyphs, aCode, aOutline);
 }
