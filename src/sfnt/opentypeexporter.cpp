@@ -574,9 +574,9 @@ void TOpenTypeExporter::WriteFontToStream(TStream& aStream) {
 
 void TOpenTypeExporter::WriteTable(int aItem) {
   const TPreferredTableOffsetOrderItem& item = fFontTables->PreferredTableOffsetOrder().Get(aItem);
-  const int64_t start = fNextTableOffset;
-  fNextTableOffset = WriteSfntTable(*fStream, fStreamStartPos, item, start, fChecksumAdjust);
-  fTotalChecksum = static_cast<uint32_t>(fTotalChecksum + CalcTableChecksum(*fStream, start, fNextTableOffset - start));
+  uint32_t checksum = 0;
+  fNextTableOffset = WriteSfntTable(*fStream, fStreamStartPos, item, fNextTableOffset, fChecksumAdjust, &checksum);
+  fTotalChecksum = static_cast<uint32_t>(fTotalChecksum + checksum);
 }
 
 std::vector<uint32_t> TOpenTypeExporter::GlyfOffsets(const std::vector<uint32_t>& aLengths) {

@@ -24,7 +24,7 @@ void WriteSfntOffsetTable(TStream& aStream, int64_t aFontStart, uint32_t aVersio
 }
 
 int64_t WriteSfntTable(TStream& aStream, int64_t aFontStart, const TPreferredTableOffsetOrderItem& aItem,
-                       int64_t aOffset, int64_t& aHeadAdjustPos) {
+                       int64_t aOffset, int64_t& aHeadAdjustPos, uint32_t* aChecksum) {
   TFontTable& table = *aItem.FontTable;
   aStream.SetPosition(aOffset);
   if (table.TableTag() == TTag("head")) {
@@ -44,6 +44,7 @@ int64_t WriteSfntTable(TStream& aStream, int64_t aFontStart, const TPreferredTab
     aHeadAdjustPos = 0;
   }
   const uint32_t checksum = CalcTableChecksum(aStream, aOffset, padded);
+  if (aChecksum) *aChecksum = checksum;
   aStream.SetPosition(aFontStart + 12 + 16 * int64_t{aItem.OffsetTableIndex});
   WriteTag(aStream, table.TableTag());
   WriteBigEndianCardinal(aStream, checksum);

@@ -21,11 +21,12 @@ inline constexpr uint32_t kSfntChecksumMagic = 0xB1B0AFBA;
 void WriteSfntOffsetTable(TStream& aStream, int64_t aFontStart, uint32_t aVersion, int aNumTables);
 
 // Writes the table of aItem at aOffset, pads it and fills in its record;
-// gives the offset after the padding. For head, the adjustment field is
-// written as 0 and its position kept in aHeadAdjustPos. Raises when the
-// table or the font outgrows the 32-bit fields.
+// gives the offset after the padding, and the record's checksum in
+// aChecksum when asked. For head, the adjustment field is written as 0 and
+// its position kept in aHeadAdjustPos. Raises when the table or the font
+// outgrows the 32-bit fields.
 int64_t WriteSfntTable(TStream& aStream, int64_t aFontStart, const TPreferredTableOffsetOrderItem& aItem,
-                       int64_t aOffset, int64_t& aHeadAdjustPos);
+                       int64_t aOffset, int64_t& aHeadAdjustPos, uint32_t* aChecksum = nullptr);
 
 // Sums the font from aFontStart to aFontEnd and writes the adjustment at
 // aHeadAdjustPos (also into the head table object of aTables, when there is
