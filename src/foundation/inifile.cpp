@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
+#include "foundation/systemutils.h"
 #include "foundation/textconv.h"
 #include "foundation/textlines.h"
+#include "foundation/translationfiles.h"
 
 namespace vf {
 
 namespace {
 // Settings files are small; anything bigger is not one of ours.
-constexpr std::streamoff cMaxIniFileSize = 16 << 20;
+constexpr size_t cMaxIniFileSize = 16 << 20;
 }  // namespace
 
 struct TMemIniFile::TSection {
@@ -69,13 +70,12 @@ std::string TMemIniFile::SaveToText() const {
 
 bool TMemIniFile::LoadFromFile(const std::string& aFileName) {
   fSections.clear();
-  std::ifstream in(aFileName, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > cMaxIniFileSize) return false;
-  std::string text(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(text.data(), size)) return false;
+  std::string text;
+  try {
+    text = ReadFileLimited(aFileName, cMaxIniFileSize, ExceptionClassOf<EInOutError>());
+  } catch (const Exception&) {
+    return false;
+  }
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   LoadFromText(text);
   return true;
