@@ -320,6 +320,34 @@ for path in ['/usr/share/fonts/truetype/inter-vf/Inter.var.ttf', '/usr/share/fon
         font.save(cut)
         with open(cut, 'rb') as f:
             seed('importer', f.read())
+# The same small fonts for the light reader of the installed-font scan (a
+# leading 0: a single font), as WOFF and WOFF2 that fontTools writes, and a
+# collection of two of them (a leading 1).
+from fontTools.ttLib import TTCollection, TTFont
+smallest = sorted(whole, key=lambda p: (os.path.getsize(p), p))[:4]
+for path in smallest:
+    with open(path, 'rb') as f:
+        seed('opentypelight', b'\0' + f.read())
+    for flavor in ['woff', 'woff2']:
+        font = TTFont(path)
+        font.flavor = flavor
+        with tempfile.TemporaryDirectory() as scratch:
+            web = os.path.join(scratch, 'font.' + flavor)
+            font.save(web)
+            with open(web, 'rb') as f:
+                seed('woff', f.read())
+if len(smallest) >= 2:
+    collection = TTCollection()
+    collection.fonts = [TTFont(p) for p in smallest[:2]]
+    with tempfile.TemporaryDirectory() as scratch:
+        ttc = os.path.join(scratch, 'fonts.ttc')
+        collection.save(ttc)
+        with open(ttc, 'rb') as f:
+            seed('opentypelight', b'\1' + f.read())
+# Kerning class files (a leading byte: 1 strict, 0 lenient).
+classes = '\ufeffA_left;left;A,\u00c0,O\nB_right;right;B,C,comma\n"quoted; name";left;@A_left,eacute\n'
+for strict in [0, 1]:
+    seed('kerningclasses', bytes([strict]) + classes.encode('utf-8'))
 # Small kern tables that fontTools builds: one and two subtables, a format 2
 # header before a format 0 subtable.
 fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures')
