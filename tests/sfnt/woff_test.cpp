@@ -92,9 +92,21 @@ TEST(WOFF2KnownTags, IndexesAndTags) {
       EXPECT_EQ(GetWOFF2KnownTag(c.Index).ToString(), c.Tag);
     }
   }
-  for (int i = 0; i < 63; ++i) EXPECT_EQ(FindWOFF2KnownTag(GetWOFF2KnownTag(i)), i);  // no tag twice
   EXPECT_THROW(GetWOFF2KnownTag(63), EArgumentOutOfRangeException);
   EXPECT_THROW(GetWOFF2KnownTag(-1), EArgumentOutOfRangeException);
+}
+
+// fontTools' table as the judge: the same 63 tags in the same order, each
+// found at its own index (so no tag is listed twice).
+TEST(WOFF2KnownTags, SameTableAsThePeer) {
+  const std::vector<std::string> peer = test::PeerWOFF2KnownTags();
+  ASSERT_EQ(peer.size(), 63u);
+  for (int i = 0; i < 63; ++i) {
+    const std::string& tag = peer[static_cast<size_t>(i)];
+    ASSERT_EQ(tag.size(), 4u) << i;
+    EXPECT_EQ(GetWOFF2KnownTag(i).ToString(), tag) << i;
+    EXPECT_EQ(FindWOFF2KnownTag(TTag(tag.c_str())), i) << tag;
+  }
 }
 
 TEST(WOFFFileTest, SignatureAndLength) {

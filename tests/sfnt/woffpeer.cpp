@@ -21,6 +21,18 @@ void ExpectSameFont(const std::string& aFont, const std::string& aOther) {
   EXPECT_NE(r.Output.find("BAD 0"), std::string::npos) << aOther << "\n" << r.Output.substr(0, 4000);
 }
 
+std::vector<std::string> PeerWOFF2KnownTags() {
+  const TProcessResult r = RunWoffPeer({"knowntags"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  std::vector<std::string> tags;
+  size_t start = 0;
+  for (size_t end; (end = r.Output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = r.Output.substr(start, end - start);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') tags.push_back(line.substr(1, line.size() - 2));
+  }
+  return tags;
+}
+
 void ExpectSanitized(const std::string& aFile) {
   const TProcessResult r = RunProcess({"ots-sanitize", aFile});
   EXPECT_EQ(r.ExitCode, 0) << aFile << "\n" << r.Output << r.Errors;

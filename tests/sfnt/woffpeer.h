@@ -16,6 +16,8 @@ TProcessResult RunWoffPeer(const std::vector<std::string>& aArgs);
 // fontTools reads every table of aOther (sfnt, WOFF or WOFF2) as those of
 // aFont ("BAD 0"); the peer's report otherwise.
 void ExpectSameFont(const std::string& aFont, const std::string& aOther);
+// fontTools' WOFF2 known-tag table in its order (empty when the peer fails).
+std::vector<std::string> PeerWOFF2KnownTags();
 // ots-sanitize passes the file (sfnt, WOFF or WOFF2).
 void ExpectSanitized(const std::string& aFile);
 
