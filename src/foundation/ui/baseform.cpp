@@ -37,6 +37,8 @@ bool TQSBaseForm::event(QEvent* aEvent) {
 }
 
 TQSBaseFrame::TQSBaseFrame(QWidget* aParent) : QWidget(aParent) {
+  // A frame may sit on a window that is no base form (the main window).
+  TFormLocalizer::Install();
   LanguageManager().Subscribe(this, [this](const std::string& aLang) { LanguageChanged(aLang); });
 }
 

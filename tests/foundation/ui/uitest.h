@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPalette>
 
 #include <fstream>
 #include <string>
@@ -14,6 +15,23 @@ inline QApplication& EnsureApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// A dark palette for screenshots in the dark theme's colours.
+inline QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2D, 0x2D, 0x30), base(0x1E, 0x1E, 0x1E), text(0xE8, 0xE8, 0xE8);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
+  p.setColor(QPalette::Highlight, QColor(0x26, 0x4F, 0x78));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  return p;
 }
 
 inline void WriteTextFile(const std::string& aPath, const std::string& aText) {
