@@ -115,6 +115,12 @@ std::unique_ptr<TBitmapToContours> TInterchangeFormats::NewBitmapToContours(TBit
   RaiseNotAvailable("Image tracing");
 }
 
+void TInterchangeFormats::LoadImageFileToBitmap(TBitmap&, const std::string&) { RaiseNotAvailable("Image loading"); }
+
+bool TInterchangeFormats::ExecuteImageTracingDialog(const std::string&, TImageTracingChoices&) {
+  RaiseNotAvailable("The image-tracing dialog");
+}
+
 TInterchangeFormats& InterchangeFormats() { return *MakerInUse(); }
 
 std::unique_ptr<TInterchangeFormats> SetInterchangeFormats(std::unique_ptr<TInterchangeFormats> aFormats) {

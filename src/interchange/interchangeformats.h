@@ -1,7 +1,7 @@
 // What the font controller needs of the interchange formats: the workers that
 // import and export UFO, designspace and Glyphs sources, the readers of vector
 // outlines (SVG, EPS and PostScript, PDF and Illustrator), the GLIF and
-// lib.plist reader, and the raster tracer.
+// lib.plist reader, and the raster tracer with its image loader and dialog.
 //
 // The controller never constructs these itself: it asks the process-wide
 // maker InterchangeFormats() for each object. A maker method raises
@@ -176,6 +176,24 @@ struct TBitmapTraceOptions {
   int32_t fBitmapPositionType = 0;
 };
 
+// What the user chose in the image-tracing dialog ("Import Raster Image"),
+// for the caller to turn into trace options, and the image it showed.
+struct TImageTracingChoices {
+  double fUsedZoomFactor = 1.0;
+  int32_t fErodeKind = 0;  // 0 "No filter", 1 "Dilate", 2 "Erode"
+  double fErodeAmount = 0;
+  int32_t fThreshold = 192;
+  int32_t fSmoothFilterIndex = 1;
+  int32_t fImportModeIndex = 0;
+  bool fNegative = false;
+  double fMultiplier = 4.0;
+  double fPositionX = 0;
+  double fPositionY = 0;
+  int32_t fOriginIndex = 6;  // the checked origin button, left top .. right bottom
+  int32_t fBoundingIndex = 0;
+  TBitmap fBitmap;
+};
+
 // Traces a copy of the bitmap into fContours.
 class TBitmapToContours : public TProgressThreadEx {
 public:
@@ -218,6 +236,11 @@ public:
                                        const TDoubleRect& aBoundingBox, bool aRelativeCurves);
   virtual std::unique_ptr<TBitmapToContours> NewBitmapToContours(TBitmap aBitmap,
                                                                  const TBitmapTraceOptions& aOptions);
+  // An image file into aBitmap.
+  virtual void LoadImageFileToBitmap(TBitmap& aBitmap, const std::string& aFileName);
+  // Shows the image-tracing dialog for the image file, modally; true when the
+  // user chose OK, with the choices in aChoices.
+  virtual bool ExecuteImageTracingDialog(const std::string& aFileName, TImageTracingChoices& aChoices);
 };
 
 // The maker in use (the built-in one, whose every method raises

@@ -19,6 +19,8 @@ TEST(InterchangeFormats, MissingFormatsSayTheyAreNotAvailable) {
   TFontContainer font;
   TMemoryStream stream;
   TOutlineContours contours;
+  TBitmap bitmap;
+  TImageTracingChoices choices;
   TInterchangeFormats& formats = InterchangeFormats();
   const struct {
     const char* Message;
@@ -36,6 +38,8 @@ TEST(InterchangeFormats, MissingFormatsSayTheyAreNotAvailable) {
       {"GLIF import is not available.", [&] { formats.NewUFOImporter(font); }},
       {"PostScript import is not available.", [&] { formats.ContentStreamToContours(stream, contours, {}, false); }},
       {"Image tracing is not available.", [&] { formats.NewBitmapToContours(TBitmap(2, 2), {}); }},
+      {"Image loading is not available.", [&] { formats.LoadImageFileToBitmap(bitmap, "/x.png"); }},
+      {"The image-tracing dialog is not available.", [&] { formats.ExecuteImageTracingDialog("/x.png", choices); }},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(c.Call(), EInterchangeNotAvailable) << c.Message;
