@@ -76,13 +76,16 @@ TEST_F(ColorDialogTest, ADefinedColourIsOfferedAgainAfterARestart) {
   EXPECT_EQ(CustomColors().size(), 16);
   EXPECT_EQ(CustomColors().front(), "ColorA=#C04010");
 
+  // The main window stores the list when it goes and fills it when it comes;
+  // the settings file lies in the tests' own settings folder.
   TAppSettings settings;
   StoreCustomColors(settings);
-  const std::string file = settings.SaveToJsonText();
+  settings.SaveToFile();
   ForgetEverything();
 
   TAppSettings restarted;
-  restarted.LoadFromJsonText(file);
+  restarted.LoadFromFile();
+  EXPECT_EQ(restarted.CustomColors.rfind("ColorA=#C04010\nColorB=#FFFFFF", 0), 0u) << restarted.CustomColors;
   LoadCustomColors(restarted);
   QColor offered;
   EXPECT_TRUE(RunDialog(Qt::blue, [&](QColorDialog& d) {
