@@ -260,7 +260,12 @@ void TTrueTypeFontManager::ReplayPerGlyph(TActionBase& aAction, TStream& aIn, TS
 
 void TTrueTypeFontManager::RestorePerformSelectionAction(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
   TStream& r = aStream;
-  TStream& o = AddUndoItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
+  // The inverse record has about the size of this one: room for it once
+  // instead of growing it step by step.
+  inverse.SetSize(aStream.Size());
+  inverse.SetSize(0);
+  TStream& o = inverse;
   std::unique_ptr<TActionBase> action = ReadActionHeader(r);
   TExceptionHandler::StoreInfo("TTrueTypeFontManager.RestorePerformSelectionAction", action->GetName());
   action->SetSelectedGlyphList(fSelectedGlyphList.get());

@@ -16,6 +16,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/stream.h"
 #include "foundation/streamcompression.h"
+#include "foundation/streamversions.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
@@ -442,6 +443,87 @@ TEST_F(ControllerTest, ReplaySkipsAGlyphThatLostTheRecordedLayer) {
   EXPECT_EQ(OutlineBytes(*font.Items(b)->Layers().FindByMaster(shown)), outlineB);
   manager->PerformRedo();
   EXPECT_NE(OutlineBytes(*font.Items(b)->Layers().FindByMaster(shown)), outlineB);
+}
+
+// --- the shared action bases
+
+// Moves each layer right by 10, keeping the placement pair of its base.
+class TPlacedMove : public TActionOutlineBaseEx {
+public:
+  using TActionOutlineBaseEx::TActionOutlineBaseEx;
+  std::string ClassName() const override { return "TPlacedMove"; }
+  void PerformLayerEx(TBaseGlyphLayer& aLayer, TStream& aStream) override {
+    aLayer.SaveOutlineToStream(aStream);
+    aLayer.Outline().MoveOutline(10, 0);
+  }
+  void UndoLayerEx(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOut) override {
+    aLayer.SaveOutlineToStream(aOut);
+    aLayer.LoadOutlineFromStream(aIn, cGlyphRecordVersion);
+  }
+};
+
+// Renames the glyph and moves its outline up.
+class TRenameGlyph : public TActionGlyphBase {
+public:
+  using TActionGlyphBase::TActionGlyphBase;
+  std::string ClassName() const override { return "TRenameGlyph"; }
+  void ChangeGlyph(TGlyphContainer& aGlyph) override {
+    aGlyph.SetName("renamed");
+    aGlyph.Layers().DefaultMaster()->Outline().MoveOutline(0, 20);
+  }
+};
+
+TEST_F(ControllerTest, PlacementIsRestoredBeforeTheActionsOwnUndo) {
+  TTrueTypeFontManager::RegisterActionClass(TActionType::atOutlineMovePoints,
+                                            [](TFontContainer* f, TSelectionTarget t, TActionType a) {
+                                              return std::make_unique<TPlacedMove>(f, t, a);
+                                            });
+  auto manager = Open(kDejaVu);
+  TFontContainer& font = manager->FontContainer();
+  TGlyphLayerMaster& layer = MainLayer(font, GlyphByName(font, "A"));
+  const double left = layer.Outline().BoundingBox().Left;
+  layer.GetSelection().Clear();
+  Select(*manager, {GlyphByName(font, "A")});
+  ASSERT_TRUE(manager->PerformActionByType(TActionType::atOutlineMovePoints, TSelectionTarget::stActiveLayer));
+  // No element was selected: the action worked on all and leaves them selected.
+  EXPECT_EQ(layer.GetSelection().ElementSelection().ItemCount(), layer.Outline().Elements().Count());
+  EXPECT_DOUBLE_EQ(layer.Outline().BoundingBox().Left, left + 10);
+  // Something else moves the outline before the undo (linked side bearings).
+  layer.Outline().MoveOutline(5, 0);
+  manager->PerformUndo();
+  EXPECT_DOUBLE_EQ(layer.Outline().BoundingBox().Left, left);
+  // The redo puts back the outline as the action left it, not as moved later.
+  manager->PerformRedo();
+  EXPECT_DOUBLE_EQ(layer.Outline().BoundingBox().Left, left + 10);
+  manager->PerformUndo();
+  EXPECT_DOUBLE_EQ(layer.Outline().BoundingBox().Left, left);
+}
+
+TEST_F(ControllerTest, WholeGlyphSnapshotsComeBack) {
+  TTrueTypeFontManager::RegisterActionClass(TActionType::atGlyphCustomFormula,
+                                            [](TFontContainer* f, TSelectionTarget t, TActionType a) {
+                                              return std::make_unique<TRenameGlyph>(f, t, a);
+                                            });
+  auto manager = Open(kDejaVu);
+  TFontContainer& font = manager->FontContainer();
+  const int b = GlyphByName(font, "B");
+  const std::vector<uint8_t> outline = OutlineBytes(MainLayer(font, b));
+  Select(*manager, {b});
+  ASSERT_TRUE(manager->PerformActionByType(TActionType::atGlyphCustomFormula, TSelectionTarget::stGlyphs));
+  EXPECT_EQ(manager->UndoRedoRepeat().GetCurrentUndoName(), "Glyph 37 (B) - Custom Formula");
+  EXPECT_EQ(font.Items(b)->Name(), "renamed");
+  manager->PerformUndo();
+  EXPECT_EQ(font.Items(b)->Name(), "B");
+  const std::vector<uint8_t> afterUndo = test::FontBlockBytes(font);
+  manager->PerformRedo();
+  EXPECT_EQ(font.Items(b)->Name(), "renamed");
+  manager->PerformUndo();
+  EXPECT_EQ(font.Items(b)->Name(), "B");
+  EXPECT_EQ(test::FontBlockBytes(font), afterUndo);
+  // The outline is back as it was, instructions included.
+  TMemoryStream elements;
+  MainLayer(font, b).SaveOutlineToStream(elements);
+  EXPECT_EQ(elements.Bytes(), outline);
 }
 
 // --- direct records
