@@ -14,6 +14,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/appsettings.h"
+#include "foundation/serialization.h"
 #include "foundation/stream.h"
 #include "foundation/streamcompression.h"
 #include "foundation/streamversions.h"
@@ -389,6 +390,11 @@ TEST_F(ControllerTest, AllLayersScopeFollowsLayerCompatibility) {
   TFontContainer& font = manager->FontContainer();
   ASSERT_GT(font.FontMasters().Count(), 1);
   const int a = GlyphByName(font, "uni0041"), b = GlyphByName(font, "uni0042");
+  // In a variable font the prefixes name the master.
+  TFontMaster* main = font.FontMasters().DefaultMaster();
+  const std::string prefix = "Glyph " + std::to_string(a) + " - " + main->GetName() + " - ";
+  EXPECT_EQ(manager->GlyphMasterCaptionPrefix(*font.Items(a), main), prefix);
+  EXPECT_EQ(manager->GlyphLayerCaptionPrefix(*font.Items(a)->Layers().DefaultMaster()), prefix);
   // A loses a path in one layer only: its layers no longer interpolate.
   TGlyphLayers& layersA = font.Items(a)->Layers();
   ASSERT_GT(layersA.Count(), 1);
@@ -404,7 +410,6 @@ TEST_F(ControllerTest, AllLayersScopeFollowsLayerCompatibility) {
 
   AppSettings().EditAcrossLayers = true;
   Select(*manager, {a, b});
-  const std::vector<uint8_t> before = test::FontBlockBytes(font);
   ASSERT_TRUE(Move(*manager, TSelectionTarget::stAllLayers));
   TRecord record(NewestRecord(manager->UndoRedoRepeat().UndoList()));
   EXPECT_EQ(record.Bytes.at(3), 1);  // edit across layers
@@ -417,7 +422,6 @@ TEST_F(ControllerTest, AllLayersScopeFollowsLayerCompatibility) {
   manager->PerformRedo();
   manager->PerformUndo();
   EXPECT_EQ(test::FontBlockBytes(font), afterUndo);
-  (void)before;
 }
 
 TEST_F(ControllerTest, ReplaySkipsAGlyphThatLostTheRecordedLayer) {
@@ -524,6 +528,48 @@ TEST_F(ControllerTest, WholeGlyphSnapshotsComeBack) {
   TMemoryStream elements;
   MainLayer(font, b).SaveOutlineToStream(elements);
   EXPECT_EQ(elements.Bytes(), outline);
+}
+
+// Renames the first glyph: a font-wide action.
+class TRenameFirst : public TActionBase {
+public:
+  using TActionBase::TActionBase;
+  std::string ClassName() const override { return "TRenameFirst"; }
+  void PerformFont(TStream& aStream) override {
+    StreamWriteString(aStream, fFontContainer->Items(0)->Name());
+    fFontContainer->Items(0)->SetName("first");
+  }
+  void UndoFont(TStream& aIn, TStream& aOut) override {
+    StreamWriteString(aOut, fFontContainer->Items(0)->Name());
+    fFontContainer->Items(0)->SetName(StreamReadString(aIn));
+  }
+};
+
+TEST_F(ControllerTest, FontTargetsStoreTheSelectionOnlyWithTheirGlyphs) {
+  TTrueTypeFontManager::RegisterActionClass(TActionType::atFontGlyphNew,
+                                            [](TFontContainer* f, TSelectionTarget t, TActionType a) {
+                                              return std::make_unique<TRenameFirst>(f, t, a);
+                                            });
+  TTrueTypeFontManager manager;
+  TFontContainer& font = manager.FontContainer();
+  font.Init(false, 0);
+  const std::string name = font.Items(0)->Name();
+  Select(manager, {1});
+  for (TSelectionTarget target : {TSelectionTarget::stFont, TSelectionTarget::stFontGlyphs}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    ASSERT_TRUE(manager.PerformActionByType(TActionType::atFontGlyphNew, target));
+    EXPECT_EQ(manager.UndoRedoRepeat().GetCurrentUndoName(), "Insert Glyphs by Number");
+    TRecord record(NewestRecord(manager.UndoRedoRepeat().UndoList()));
+    EXPECT_EQ(record.SelectionOffset() > 0, target == TSelectionTarget::stFontGlyphs);
+    EXPECT_EQ(record.HintingOffset(), 0);
+    EXPECT_EQ(font.Items(0)->Name(), "first");
+    manager.PerformUndo();
+    EXPECT_EQ(font.Items(0)->Name(), name);
+    manager.PerformRedo();
+    EXPECT_EQ(font.Items(0)->Name(), "first");
+    manager.PerformUndo();
+    EXPECT_EQ(font.Items(0)->Name(), name);
+  }
 }
 
 // --- direct records
