@@ -47,10 +47,9 @@ public:
     return result && run != fSwitches.StopAfterGlyphs;
   }
   void PerformLayer(TBaseGlyphLayer& aLayer, TStream& aStream) override {
-    if (Target() == TSelectionTarget::stActiveLayer || Target() == TSelectionTarget::stAllLayers) {
-      if (fLayers++ == fSwitches.RaiseAtGlyph && Target() == TSelectionTarget::stActiveLayer)
-        throw std::runtime_error("test action failed");
-    }
+    // In layer scope each layer is one glyph of the run.
+    if (Target() == TSelectionTarget::stActiveLayer && fLayers++ == fSwitches.RaiseAtGlyph)
+      throw std::runtime_error("test action failed");
     aLayer.SaveOutlineToStream(aStream);
     aLayer.Outline().MoveOutline(fSwitches.DiffX, 0);
   }
