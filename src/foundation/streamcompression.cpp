@@ -31,8 +31,11 @@ void DecompressStreamInPlace(TMemoryStream& aStream) {
   if (inflateInit(&z) != Z_OK) throw EZDecompressionError("DecompressStreamInPlace: inflate failed");
   z.next_in = all.data() + 4;
   z.avail_in = static_cast<uInt>(all.size() - 4);
-  // The stated size is not trusted for the allocation: the output grows as it is produced.
+  // The stated size is trusted for the allocation only as far as deflate can
+  // expand the bytes at hand (at most 1032 to 1); beyond that the output
+  // grows as it is produced.
   std::vector<uint8_t> plain;
+  plain.reserve(std::min<size_t>(stated, (all.size() - 4) * 1032));
   uint8_t chunk[65536];
   int result = Z_OK;
   while (plain.size() < stated && result != Z_STREAM_END) {

@@ -86,6 +86,15 @@ void TUndoRedoRepeatItemList::Process() {
   for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) (*it)->Process();
 }
 
+bool TUndoRedoRepeatItemList::RemoveItem(const TMemoryStream* aStream) {
+  for (auto it = fItems.begin(); it != fItems.end(); ++it)
+    if (&(*it)->UndoRedoRepeatMemoryStream() == aStream) {
+      fItems.erase(it);
+      return true;
+    }
+  return false;
+}
+
 int64_t TUndoRedoRepeatItemList::Size() const {
   int64_t size = 0;
   for (const auto& item : fItems) size += item->UndoRedoRepeatMemoryStream().Size();
@@ -155,6 +164,28 @@ void TqscUndoRedoRepeatStreamer::UndoEndUpdate() {
   fUndoList.Newest().Finalize();
   fRepeatItem.Finalize();
   Trim();
+}
+
+bool TqscUndoRedoRepeatStreamer::DiscardItem(const TMemoryStream* aStream) {
+  switch (fUndoRedoRepeatState) {
+    case TUndoRedoRepeatState::urrsNone:
+      return false;
+    case TUndoRedoRepeatState::urrsUndo:
+      return !fRedoList.Empty() && fRedoList.Newest().RemoveItem(aStream);
+    case TUndoRedoRepeatState::urrsUpdating:
+    case TUndoRedoRepeatState::urrsRedo:
+    case TUndoRedoRepeatState::urrsRepeat:
+      return !fUndoList.Empty() && fUndoList.Newest().RemoveItem(aStream);
+  }
+  return false;
+}
+
+bool TqscUndoRedoRepeatStreamer::DiscardEmptyUndoGroup() {
+  if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone || fUndoList.Empty() || fUndoList.Newest().Count() > 0)
+    return false;
+  fUndoList.DeleteNewest();
+  if (fModifiedIndex >= UndoCount()) fModifiedIndex = -1;
+  return true;
 }
 
 bool TqscUndoRedoRepeatStreamer::CanUndo() const {

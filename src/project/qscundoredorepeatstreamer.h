@@ -89,6 +89,8 @@ public:
   // Checks every item's CRC, then processes the items last to first.
   void Process();
   void Clear() { fItems.clear(); }
+  // Drops the item that owns aStream; false when none does.
+  bool RemoveItem(const TMemoryStream* aStream);
 
   int Count() const { return static_cast<int>(fItems.size()); }
   TUndoRedoRepeatItem& GetUndoRedoRepeatItem(int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
@@ -137,6 +139,13 @@ public:
   // repeating.
   TMemoryStream* AddRepeat(TOnUndoRedoRepeat aProcedure);
   void UndoEndUpdate();
+  // A record that could not be written whole: drops the item of aStream
+  // from the group being filled (recording or replaying); false when that
+  // group has no such item.
+  bool DiscardItem(const TMemoryStream* aStream);
+  // After UndoEndUpdate: drops the newest undo group when it holds no
+  // item, so a command that recorded nothing leaves no step; true when it did.
+  bool DiscardEmptyUndoGroup();
 
   // --- replaying
   bool CanUndo() const;

@@ -1,0 +1,193 @@
+// TTrueTypeFontManager: the controller of one open font. It owns the font,
+// its project document, its undo history and its selections, and every
+// command on the font is one of its methods.
+//
+// Recording: one command is one undo group and one update bracket of the
+// font (UndoBeginUpdate .. UndoEndUpdate; nested brackets of a command that
+// calls another join the outer group). Inside, each piece of old state is an
+// item of the streamer bound to the restore procedure that can put it back;
+// a restore procedure first adds the record of the opposite direction to
+// the group the streamer opened for it, then restores, so undo and redo
+// share one code path.
+//
+// Records (native little-endian unless said otherwise):
+//   action header:      u16 action type, u8 target, u8 edit across layers,
+//                       then the action's own header
+//   glyph-layer header: i32 glyph index, i32 master item index
+//   selection action:   action header; u8 has data, u8 is undo; three i32
+//                       block positions (selection, hinting, data; 0 when
+//                       absent); the selection (count, indexes, and for the
+//                       layer targets the master item index or -1); the
+//                       stripped hinting (count, then glyph index, master
+//                       index and the big-endian sized instructions); the
+//                       data: the action's font data, or per selected glyph
+//                       [u8 scope for stAllLayers] u8 included and, when
+//                       included, i32 end position and the glyph's or
+//                       layer's data. The end position lets a replay skip a
+//                       glyph whose layer it cannot find.
+//   glyph-layer change: BE16 flags, layer header, then by flag bits: 2
+//                       outline, 4 mask, (8 swap outline and mask), 16
+//                       element selection (32: a second one), 64 point
+//                       selection (128: a second one), 256 control point.
+//   hinting:            layer header and sized instructions (re-add), or
+//                       the layer header alone (re-remove).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/exceptions.h"
+#include "foundation/objectex.h"
+#include "project/actionbase.h"
+#include "project/actiontypes.h"
+
+namespace vf {
+
+class TBaseGlyphLayer;
+class TBaseLayer;
+class TBaseLayerInstance;
+class TCharacterContainer;
+class TFontContainer;
+class TFontMaster;
+class TGlyphContainer;
+class TGlyphLayerMaster;
+class TMemoryStream;
+class TSelectedGlyphList;
+class TStream;
+class TUndoRedoRepeatItem;
+class TVellumforgeProject;
+class TqscUndoRedoRepeatStreamer;
+
+class TTrueTypeFontManager;
+// The characters the user selected; the font owns them.
+using TCharacterRange = std::vector<TCharacterContainer*>;
+// Makes the action class of an action type.
+using TActionCreator =
+    std::function<std::unique_ptr<TActionBase>(TFontContainer* aFontContainer, TSelectionTarget aTarget,
+                                               TActionType aActionType)>;
+
+// Glyph-layer record flags.
+inline constexpr uint16_t kLayerRecordOutline = 2;
+inline constexpr uint16_t kLayerRecordMask = 4;
+inline constexpr uint16_t kLayerRecordSwapMask = 8;
+inline constexpr uint16_t kLayerRecordElementSelection = 16;
+inline constexpr uint16_t kLayerRecordSecondElementSelection = 32;
+inline constexpr uint16_t kLayerRecordPointSelection = 64;
+inline constexpr uint16_t kLayerRecordSecondPointSelection = 128;
+inline constexpr uint16_t kLayerRecordControlPoint = 256;
+
+class TTrueTypeFontManager : public TObjectEx {
+public:
+  TTrueTypeFontManager();
+  ~TTrueTypeFontManager() override;
+  TTrueTypeFontManager(const TTrueTypeFontManager&) = delete;
+  TTrueTypeFontManager& operator=(const TTrueTypeFontManager&) = delete;
+  std::string ClassName() const override { return "TTrueTypeFontManager"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<FontException>(); }
+
+  TVellumforgeProject& Project() const { return *fProject; }
+  TFontContainer& FontContainer() const { return *fFontContainer; }
+  const std::string& Filename() const { return fFileName; }
+  void SetFilename(const std::string& aValue);
+  int32_t FontIndex() const { return fFontIndex; }
+  void SetFontIndex(int32_t aValue) { fFontIndex = aValue; }
+  void SetUpdateFileName(TUpdateFileName aHandler) { fUpdateFileName = std::move(aHandler); }
+  TqscUndoRedoRepeatStreamer& UndoRedoRepeat() const { return *fUndoRedoRepeat; }
+  TBaseLayerInstance& SelectedLayerInstance() const { return *fSelectedLayerInstance; }
+  TSelectedGlyphList& SelectedGlyphList() const { return *fSelectedGlyphList; }
+  TCharacterRange& SelectedCharacterList() const { return *fSelectedCharacterList; }
+  bool ValidInternalCopyState() const { return fValidInternalCopyState; }
+  void SetValidInternalCopyState(bool aValue) { fValidInternalCopyState = aValue; }
+
+  // --- the action factory
+  // Binds an action type to its class; the action units do this once at
+  // start-up.
+  static void RegisterActionClass(TActionType aActionType, TActionCreator aCreator);
+  static bool ActionClassRegistered(TActionType aActionType);
+  // A new action of the type's class; a type without a class, or an ordinal
+  // outside the enumeration, raises FontException "Unknown action type".
+  std::unique_ptr<TActionBase> CreateAction(TActionType aActionType, TSelectionTarget aTarget);
+  std::unique_ptr<TActionBase> CreateAction(int aActionTypeOrdinal, TSelectionTarget aTarget);
+  std::unique_ptr<TActionBase> ReadActionHeader(TStream& aStream);
+  void WriteActionHeader(TStream& aStream, TActionBase& aAction);
+  void WriteHeaderGlyphLayer(TStream& aStream, const TGlyphLayerMaster& aLayerMaster);
+  void WriteHeaderAnchorLayer(TStream& aStream, const TGlyphContainer& aGlyph, const TFontMaster& aLayer);
+  // The glyph's layer for the recorded master; nullptr when the glyph has
+  // no such layer. A glyph index outside the font raises.
+  TGlyphLayerMaster* ReadHeaderGlyphLayer(TStream& aStream);
+  void ReadHeaderAnchorLayer(TStream& aStream, TGlyphContainer*& aGlyph, TFontMaster*& aMaster);
+  uint16_t ReadLayerRecordFlags(TStream& aStream);
+
+  // --- undo groups
+  void UndoBeginUpdate(const std::string& aCaption);
+  void UndoEndUpdate();
+  void BeginActionUndoGroup(TActionBase& aAction);
+  void BeginGlyphMasterUndoGroup(TGlyphContainer& aGlyph, const TFontMaster* aMaster, const std::string& aText);
+  // Also strips the hinting of the layer and of the layers that use it.
+  void BeginLayerUndoGroup(TGlyphLayerMaster& aLayer, const std::string& aText);
+  void FontBeginUpdate();
+  void EndFontUpdate();
+  void PerformUndo(int aCount = 1);
+  void PerformRedo(int aCount = 1);
+  // Repeat is not offered: nothing records a repeat item.
+  void PerformRepeat() {}
+
+  // --- actions
+  bool PerformActionByType(TActionType aActionType, TSelectionTarget aTarget, const std::string& aCaption = {});
+  bool PerformSelectionAction(TActionBase& aAction);
+  void RestorePerformSelectionAction(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  TSelectionTarget ResolveGlyphTarget(TGlyphContainer& aGlyph, const TActionBase& aAction);
+
+  // --- direct records
+  void ReplayGlyphLayerChange(TStream& aIn, TStream& aOut);
+  void RestoreGlyphLayerChange(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestorePerformGenericOutlineOperation(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RemoveLayerHinting(TGlyphLayerMaster& aLayer);
+  void RemoveHintingOfLayerAndUsers(TGlyphLayerMaster& aLayer);
+  void RestoreAddHinting(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreRemoveHinting(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Adds a new item of the open group bound to one of this controller's
+  // restore procedures.
+  TMemoryStream& AddUndoItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));
+
+  // --- captions and selection lookups
+  std::string GlyphCaptionPrefix(int32_t aGlyphIndex) const;
+  std::string GlyphMasterCaptionPrefix(const TGlyphContainer& aGlyph, const TFontMaster* aMaster) const;
+  std::string GlyphLayerCaptionPrefix(const TGlyphLayerMaster& aLayer) const;
+  TGlyphContainer* SingleSelectedGlyph() const;
+  TGlyphLayerMaster* SingleSelectedGlyphLayer() const;
+  // The layer the user is shown: the layer instance's, or the default
+  // master while the instance holds none.
+  const TBaseLayer* ShownLayer() const;
+
+  // The system beep of a refused command; the shell sets it.
+  static void SetOnBeep(std::function<void()> aHandler);
+
+private:
+  void Beep() const;
+  int32_t MasterItemIndex(const TFontMaster* aMaster) const;
+  TFontMaster* MasterByItemIndex(int32_t aIndex) const;
+  TGlyphContainer& GlyphAt(int32_t aIndex) const;
+  void WriteHintingBlock(TStream& aStream);
+  void PerformPerGlyph(TActionBase& aAction, TStream& aStream, bool& aContinue);
+  void ReplayPerGlyph(TActionBase& aAction, TStream& aIn, TStream& aOut, bool aUndo, TFontMaster* aMaster);
+
+  std::unique_ptr<TVellumforgeProject> fProject;
+  std::unique_ptr<TFontContainer> fFontContainer;
+  std::string fFileName;
+  int32_t fFontIndex = -1;
+  TUpdateFileName fUpdateFileName;
+  bool fValidInternalCopyState = false;
+  std::unique_ptr<TqscUndoRedoRepeatStreamer> fUndoRedoRepeat;
+  std::unique_ptr<TBaseLayerInstance> fSelectedLayerInstance;
+  std::unique_ptr<TSelectedGlyphList> fSelectedGlyphList;
+  std::unique_ptr<TCharacterRange> fSelectedCharacterList;
+  int32_t fUndoGroupDepth = 0;
+  bool fDroppedUndoItem = false;
+};
+
+}  // namespace vf
