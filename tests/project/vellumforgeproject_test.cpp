@@ -59,6 +59,22 @@ TBytes StoredBlock(const std::string& aFile, const char* aTag) {
   return bytes;
 }
 
+// The CRC-32 field of the directory entry at aIndex.
+uint32_t DirectoryCrc(const std::string& aFile, int aIndex) {
+  TFileStream file(aFile, TFileMode::fmOpenRead);
+  uint8_t entry[17] = {};
+  file.SetPosition(20 + 17 * aIndex);
+  file.ReadBuffer(entry, sizeof entry);
+  uint32_t crc = 0;
+  std::memcpy(&crc, entry + 4, 4);
+  return crc;
+}
+
+uint32_t Crc32(const TBytes& aBytes) {
+  TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+  return StreamCrc32(&s);
+}
+
 TBytes SettingsBytes(const TVellumforgeProject& aProject) {
   TMemoryStream s;
   aProject.Settings().SaveToStream(s);
@@ -180,9 +196,14 @@ TEST_P(ProjectRoundTrip, SavedAndReopenedOnTheWorkers) {
   EXPECT_EQ(reopened.Name(), "font");
   ExpectClean(reopened);
   ASSERT_EQ(loaded.Count(), font.Count());
-  const TBytes stored = StoredBlock(file, "FONT");
-  EXPECT_TRUE(FontBlockBytes(loaded) == stored) << "the reopened font's FONT form differs from the stored one";
+  // The reopened font's FONT form against the CRC-32 the directory holds of
+  // the stored one, and for the smaller fonts byte for byte against the
+  // stored form and the original font's.
+  const TBytes reread = FontBlockBytes(loaded);
+  EXPECT_EQ(Crc32(reread), DirectoryCrc(file, 1)) << "the reopened font's FONT form differs from the stored one";
   if (!c.fHeavy) {
+    const TBytes stored = StoredBlock(file, "FONT");
+    EXPECT_TRUE(reread == stored) << "the reopened font's FONT form differs from the stored one";
     EXPECT_TRUE(FontBlockBytes(font) == stored) << "the stored FONT form is not the font's";
   }
   EXPECT_EQ(reopened.ExportSettings().SaveToText(), project.ExportSettings().SaveToText());
