@@ -464,7 +464,9 @@ void TVellumforgeProjectMeta::SaveToStream(TStream& aStream) {
 // ---- the workers
 
 TProjectThread::TProjectThread(TVellumforgeProject& aProject, const std::string& aName)
-    : TProgressThreadEx(aName.empty() ? std::string("TProjectThread") : aName), fProject(aProject) {
+    : TProgressThreadEx(aName.empty() ? std::string("TProjectThread") : aName),
+      fProject(aProject),
+      fPreviousOnProgress(aProject.OnProgress()) {
   fProject.SetOnProgress([this](TVellumforgeProject&, const std::string& aText, bool aFlag, int aPercent) {
     UpdateProgress(aText, aPercent, aFlag);
   });
@@ -472,7 +474,7 @@ TProjectThread::TProjectThread(TVellumforgeProject& aProject, const std::string&
 
 TProjectThread::~TProjectThread() {
   TerminateAndWait();
-  fProject.SetOnProgress(nullptr);
+  fProject.SetOnProgress(fPreviousOnProgress);
 }
 
 void TProjectThread::Abort() {

@@ -146,6 +146,7 @@ public:
   void SetOnFontModifiedClearNeeded(TOnFontModifiedClearNeeded aHandler) { fOnFontModifiedClearNeeded = std::move(aHandler); }
   void SetOnNameChange(TOnProjectNameChange aHandler) { fOnNameChange = std::move(aHandler); }
   void SetOnProgress(TOnProjectProgress aHandler) { fOnProgress = std::move(aHandler); }
+  const TOnProjectProgress& OnProgress() const { return fOnProgress; }
 
 private:
   void RecomputeDirty();
@@ -189,6 +190,9 @@ public:
 
 protected:
   TVellumforgeProject& fProject;
+
+private:
+  TOnProjectProgress fPreviousOnProgress;  // given back when the worker goes
 };
 
 class TProjectLoadThread : public TProjectThread {

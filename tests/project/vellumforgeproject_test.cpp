@@ -426,20 +426,22 @@ TEST(Project, AnAbortMidLoadClosesTheBracketAndTheFile) {
     EXPECT_EQ(font.Count(), 2) << "the font as read so far";
   }
   // The worker aborted before it starts ends as aborted, with both closed;
-  // the next load of the project runs in full.
+  // it gives the project's own progress sink back, and the next load of the
+  // project runs in full.
   TFontContainer font;
   TVellumforgeProject project(&font);
   project.SetFileName(file);
+  int last = 0;
+  project.SetOnProgress([&](TVellumforgeProject&, const std::string&, bool, int aPercent) { last = aPercent; });
   {
     auto loader = TThreadEx::New<TProjectLoadThread>(project);
     loader->Abort();
     RunJob(*loader);
     EXPECT_EQ(loader->FinishedState(), TProgressThreadState::tfAbortedByUser);
   }
+  EXPECT_EQ(last, 0) << "the worker was the sink while it ran";
   EXPECT_FALSE(font.IsUpdating());
   EXPECT_FALSE(FileIsOpen(file));
-  int last = 0;
-  project.SetOnProgress([&](TVellumforgeProject&, const std::string&, bool, int aPercent) { last = aPercent; });
   TFontContainer again;
   project.SetFontContainer(&again);
   project.LoadFromFile();
