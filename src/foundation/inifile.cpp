@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "foundation/stream.h"
 #include "foundation/systemutils.h"
 #include "foundation/textconv.h"
 #include "foundation/textlines.h"
@@ -187,5 +188,46 @@ void TMemIniFile::DeleteKey(const std::string& aSection, const std::string& aKey
 void TMemIniFile::EraseSection(const std::string& aSection) {
   std::erase_if(fSections, [&](const TSection& section) { return SameTextAscii(section.fName, aSection); });
 }
+
+void IniLoadFromStream(TMemIniFile& aIni, TStream& aStream) {
+  const int64_t size = aStream.Remaining();
+  if (size > static_cast<int64_t>(cMaxIniFileSize)) throw EReadError("INI text is too large");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (size > 0) aStream.ReadBuffer(bytes.data(), bytes.size());
+  std::string text;
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    if (bytes.size() % 2 != 0) throw EReadError("INI text is not valid UTF-16");
+    std::u16string units((bytes.size() - 2) / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 + 2 * i]) |
+                                       static_cast<uint8_t>(bytes[3 + 2 * i]) << 8);
+    text = Utf16ToUtf8(units);
+  } else {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    text = std::move(bytes);
+  }
+  IniLoadFromText(aIni, text);
+}
+
+void IniSaveToStream(const TMemIniFile& aIni, TStream& aStream) {
+  const std::u16string units = Utf8ToUtf16(IniSaveToText(aIni));
+  std::string bytes;
+  bytes.reserve(2 + 2 * units.size());
+  bytes += "\xFF\xFE";
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  aStream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+void IniLoadFromText(TMemIniFile& aIni, const std::string& aText) {
+  // A plain TMemIniFile takes the lines, so no write hook of aIni fires.
+  TMemIniFile read;
+  read.LoadFromText(aText);
+  aIni.TMemIniFile::operator=(read);
+}
+
+std::string IniSaveToText(const TMemIniFile& aIni) { return aIni.SaveToText(); }
 
 }  // namespace vf

@@ -12,6 +12,8 @@
 
 namespace vf {
 
+class TStream;
+
 class TMemIniFile {
 public:
   TMemIniFile();
@@ -53,5 +55,17 @@ private:
   TSection& ForceSection(const std::string& aSection);
   std::vector<TSection> fSections;
 };
+
+// The INI stream routines of the project blocks. A stream holds all lines of
+// an INI as UTF-16 little-endian text behind a byte-order mark; the loader
+// reads from the stream's position to its end and also takes UTF-8 text
+// (with or without its mark). Loading replaces the contents only once the
+// whole text was read: an odd number of UTF-16 bytes or a text over 16 MiB
+// raises EReadError and leaves aIni as it was.
+void IniLoadFromStream(TMemIniFile& aIni, TStream& aStream);
+void IniSaveToStream(const TMemIniFile& aIni, TStream& aStream);
+// The same with a plain (UTF-8) text.
+void IniLoadFromText(TMemIniFile& aIni, const std::string& aText);
+std::string IniSaveToText(const TMemIniFile& aIni);
 
 }  // namespace vf

@@ -57,8 +57,12 @@ int64_t TMemoryStream::Write(const void* aBuffer, int64_t aCount) {
   if (aCount <= 0 || fDirectPos < 0) return 0;
   const int64_t end = fDirectPos + aCount;
   if (end > static_cast<int64_t>(fData.size())) {
-    size_t cap = std::max<size_t>(static_cast<size_t>(end), fData.size() + fData.size() / 2);
-    fData.resize(cap);
+    // Doubling the capacity ahead of the size: a stream written in small
+    // pieces up to a hundred megabytes is moved a few times, not at every
+    // growth step, and each new byte is cleared once.
+    if (static_cast<size_t>(end) > fData.capacity())
+      fData.reserve(std::max<size_t>(static_cast<size_t>(end), 2 * fData.capacity()));
+    fData.resize(std::max<size_t>(static_cast<size_t>(end), std::min(fData.capacity(), fData.size() + fData.size() / 2)));
   }
   if (fDirectPos > fDirectSize) std::memset(fData.data() + fDirectSize, 0, static_cast<size_t>(fDirectPos - fDirectSize));
   std::memcpy(fData.data() + fDirectPos, aBuffer, static_cast<size_t>(aCount));

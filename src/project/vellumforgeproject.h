@@ -15,6 +15,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/inifile.h"
 #include "foundation/objectex.h"
+#include "foundation/progressthread.h"
 
 namespace vf {
 
@@ -46,15 +47,24 @@ private:
   TOnMemIniFileChanged fOnChange;
 };
 
-// The meta block: "initial" written at creation, "current" at every save.
+// The meta block: "initial" written at creation, "current" at every save,
+// each with "metaversion" 1, "vxversion" (the program's version) and
+// "saved" (local date and time). A loaded block replaces the whole INI.
 class TVellumforgeProjectMeta : public TObjectEx {
 public:
+  static constexpr int32_t cMetaVersion = 1;
+
   TVellumforgeProjectMeta();
   ~TVellumforgeProjectMeta() override;
   std::string ClassName() const override { return "TVellumforgeProjectMeta"; }
+  uint32_t LogTag() const override;
+  // The INI (UTF-16 text) from the stream's position to its end; a text
+  // that cannot be read raises and keeps the INI as it was.
   void LoadFromStream(TStream& aStream);
+  // Refreshes "current", then writes the whole INI at the stream's position.
   void SaveToStream(TStream& aStream);
   const TMemIniFile& Ini() const { return fIni; }
+  void Assign(const TVellumforgeProjectMeta& aSource) { fIni = aSource.fIni; }
 
 private:
   TMemIniFile fIni;
@@ -76,12 +86,24 @@ public:
   std::string ClassName() const override { return "TVellumforgeProject"; }
 
   // Reads FileName() into the font container and the project parts; raises on failure.
+  // The small blocks (META, XPRT, PSET) are read whole before anything
+  // changes; a loaded project is clean unless its export settings had to
+  // be upgraded.
   void LoadFromFile();
-  // Writes the project to FileName() through a temporary file in its folder.
+  // Writes the project to FileName(): the container is made in memory,
+  // written to a fresh temporary file in the target's folder (mkstemp),
+  // flushed to the disk and renamed over the target, so a failed save
+  // leaves the old file as it was. Raises on failure.
   bool SaveToFile();
   void LoadAbort();
-  // Moves an existing project file to its ".bck" name.
+  // Asks the next SaveToFile to keep the file it replaces under the same
+  // name with extension ".bck" (replacing an older backup). The backup is
+  // made only once the new file is complete, and the old file stays in
+  // place until the new one replaces it.
   void CreateBackup();
+  bool BackupRequested() const { return fBackupRequested; }
+  // The name CreateBackup keeps the previous file under.
+  std::string BackupFileName() const;
   void FontDirtyChanged(bool aValue);
   void ClearDirtyAfterLoad();
   void UpgradeExportSettings();
@@ -124,6 +146,7 @@ public:
   void SetOnFontModifiedClearNeeded(TOnFontModifiedClearNeeded aHandler) { fOnFontModifiedClearNeeded = std::move(aHandler); }
   void SetOnNameChange(TOnProjectNameChange aHandler) { fOnNameChange = std::move(aHandler); }
   void SetOnProgress(TOnProjectProgress aHandler) { fOnProgress = std::move(aHandler); }
+  const TOnProjectProgress& OnProgress() const { return fOnProgress; }
 
 private:
   void RecomputeDirty();
@@ -150,8 +173,42 @@ private:
   bool fMaskVisible = false;
   bool fMaskSnapTo = false;
   bool fElementsSnapTo = false;
+  bool fBackupRequested = false;
   TCompatibilityOptions fShowCompatibility{TCompatibilityOption::copOffset, TCompatibilityOption::copIncompatible};
   std::atomic<bool> fAborted{false};
+};
+
+// The project's load and save workers: each makes itself the project's
+// progress sink for its lifetime (text and percentage go to the progress
+// dialog); Abort also stops a running load at its next check.
+class TProjectThread : public TProgressThreadEx {
+public:
+  explicit TProjectThread(TVellumforgeProject& aProject, const std::string& aName = std::string());
+  ~TProjectThread() override;
+  void Abort() override;
+  TVellumforgeProject& Project() const { return fProject; }
+
+protected:
+  TVellumforgeProject& fProject;
+
+private:
+  TOnProjectProgress fPreviousOnProgress;  // given back when the worker goes
+};
+
+class TProjectLoadThread : public TProjectThread {
+public:
+  explicit TProjectLoadThread(TVellumforgeProject& aProject) : TProjectThread(aProject, "TProjectLoadThread") {}
+  void Perform() override;
+};
+
+class TProjectSaveThread : public TProjectThread {
+public:
+  explicit TProjectSaveThread(TVellumforgeProject& aProject) : TProjectThread(aProject, "TProjectSaveThread") {}
+  void Perform() override;
+  bool Saved() const { return fSaved.load(); }
+
+private:
+  std::atomic<bool> fSaved{false};
 };
 
 }  // namespace vf

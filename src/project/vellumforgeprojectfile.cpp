@@ -87,30 +87,53 @@ void DeflateStream(TStream& aSource, TMemoryStream& aTarget) {
   } while (flush != Z_FINISH);
 }
 
-// Inflates aSize bytes at aData into aTarget; data that is no complete zlib
-// stream, or that inflates beyond the size limit, raises.
-void InflateInto(const uint8_t* aData, size_t aSize, TMemoryStream& aTarget) {
+// Runs zlib over aSize bytes at aData. With aTarget none the output is only
+// counted (through a small scratch buffer); otherwise it goes straight into
+// aTarget, which must have room for all of it. Data that is no complete
+// zlib stream, or that inflates beyond the size limit, raises. Returns the
+// inflated size.
+size_t InflatePass(const uint8_t* aData, size_t aSize, uint8_t* aTarget, size_t aRoom) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Exception("zlib: inflate could not start");
   struct TEnd {
     z_stream& z;
     ~TEnd() { inflateEnd(&z); }
   } end{z};
-  std::vector<uint8_t> out(kZlibBuffer);
+  std::vector<uint8_t> scratch(aTarget == nullptr ? kZlibBuffer : 0);
+  size_t produced = 0;
   z.next_in = const_cast<uint8_t*>(aData);
   z.avail_in = static_cast<uInt>(aSize);
   int result = Z_OK;
   while (result != Z_STREAM_END) {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
+    size_t room = aTarget == nullptr ? scratch.size() : std::min<size_t>(aRoom - produced, 1u << 30);
+    uint8_t spare = 0;
+    z.next_out = aTarget == nullptr ? scratch.data() : aTarget + produced;
+    // A full target still takes one byte, so that zlib can tell its end; a
+    // byte written there is one more than was counted.
+    if (room == 0) {
+      z.next_out = &spare;
+      room = 1;
+    }
+    z.avail_out = static_cast<uInt>(room);
     result = inflate(&z, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) RaiseBlockError(kCorrupt);
-    const size_t produced = out.size() - z.avail_out;
-    if (aTarget.Size() + static_cast<int64_t>(produced) > kMaxInflatedSize) RaiseBlockError(kCorrupt);
-    aTarget.WriteBuffer(out.data(), produced);
+    const size_t made = room - z.avail_out;
+    produced += made;
+    if (produced > static_cast<size_t>(kMaxInflatedSize) || (aTarget != nullptr && produced > aRoom))
+      RaiseBlockError(kCorrupt);
     // No progress with the input used up: the stream ended early.
-    if (result == Z_OK && z.avail_in == 0 && produced < out.size()) RaiseBlockError(kCorrupt);
+    if (result == Z_OK && z.avail_in == 0 && made < room) RaiseBlockError(kCorrupt);
   }
+  return produced;
+}
+
+// The inflated data of aSize bytes at aData. The size is counted first, so a
+// large block is allocated once, at its size, and zlib writes straight into
+// it: no regrowing and no copies of a hundred megabytes.
+std::vector<uint8_t> Inflate(const uint8_t* aData, size_t aSize) {
+  std::vector<uint8_t> out(InflatePass(aData, aSize, nullptr, 0));
+  if (InflatePass(aData, aSize, out.data(), out.size()) != out.size()) RaiseBlockError(kCorrupt);
+  return out;
 }
 
 }  // namespace
@@ -249,9 +272,7 @@ void TVFPFileBlock::DecodeChunkedBlock() {
     const int64_t at = static_cast<int64_t>(order[k]) * c;
     if (s.Read(buffer.data() + at, length) != length) RaiseBlockError("Project file is corrupt: Unexpected end of stream");
   }
-  fDataStream->Clear();
-  InflateInto(buffer.data(), buffer.size(), *fDataStream);
-  fDataStream->SetPosition(0);
+  fDataStream = std::make_unique<TMemoryStream>(Inflate(buffer.data(), buffer.size()));
 }
 
 TVFPFileBlock* TVFPFileBlockList::Find(const TBlockTagRec& aTag) const {

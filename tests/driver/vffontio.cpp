@@ -4,9 +4,12 @@
 //   vf-fontio info FILE [INDEX]
 //   vf-fontio convert IN OUT [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
+//   vf-fontio save-project IN OUT.vfp [INDEX]
 //
-// info opens FILE (INDEX: the member of a collection) through the importer
-// and prints a summary of the font. convert opens IN the same way and
+// info opens FILE (INDEX: the member of a collection) through the importer,
+// or a project file (.vfp, .bck) through the project reader, and prints a
+// summary of the font. save-project opens IN through the importer and saves
+// it as the project file OUT.vfp. convert opens IN the same way and
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
 // font is always written with TrueType outlines), .woff and .woff2 web
@@ -19,6 +22,7 @@
 #include <stdexcept>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -34,6 +38,7 @@
 #include "layout/glyphrun.h"
 #include "layout/unicodescripts.h"
 #include "layout/opentypefeatureset.h"
+#include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -51,14 +56,17 @@ std::string Number(double aValue) {
   return text;
 }
 
-void PrintSummary(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
+// aImporter is none for a font read from a project file.
+void PrintSummary(const TOpenTypeImporter* aImporter, TFontContainer& aFont,
+                  const std::vector<std::string>& aWarnings) {
   std::printf("glyphs: %d\n", aFont.Count());
   std::printf("cmap: %d\n", aFont.Characters().Count());
   std::printf("variation sequences: %d\n", aFont.UniVarSequences().Count());
-  std::printf("outlines: %s\n", aImporter.FontWasCFF() ? "CFF" : "TrueType");
+  if (aImporter) std::printf("outlines: %s\n", aImporter->FontWasCFF() ? "CFF" : "TrueType");
   std::string tables;
-  for (int i = 0; i < aImporter.FontTables().Count(); ++i)
-    tables += " " + aImporter.FontTables().Get(i)->TableTag().ToString();
+  if (aImporter)
+    for (int i = 0; i < aImporter->FontTables().Count(); ++i)
+      tables += " " + aImporter->FontTables().Get(i)->TableTag().ToString();
   for (int i = 0; i < aFont.HintingTables().Count(); ++i)
     tables += " " + aFont.HintingTables().Items(i).TableTag().ToString();
   for (int i = 0; i < aFont.UnknownTables().Count(); ++i)
@@ -84,8 +92,8 @@ void PrintSummary(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
     if (IsGPOSLookupType(lookup->GetLookupKind())) ++gpos;
   }
   std::printf("lookups: GSUB %d GPOS %d\n", gsub, gpos);
-  std::printf("warnings: %d\n", static_cast<int>(aImporter.Warnings().size()));
-  for (const std::string& w : aImporter.Warnings()) std::printf("  %s\n", w.c_str());
+  std::printf("warnings: %d\n", static_cast<int>(aWarnings.size()));
+  for (const std::string& w : aWarnings) std::printf("  %s\n", w.c_str());
 }
 
 bool EndsWith(const std::string& aText, const std::string& aEnd) {
@@ -126,6 +134,43 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   std::printf("written: %s\n", aOut.c_str());
   std::printf("glyphs: %d\n", exporter.FontContainer().Count());
   std::printf("outlines: %s\n", options.ExportAsCFF ? "CFF" : "TrueType");
+  return 0;
+}
+
+bool IsProjectFile(const std::string& aFileName) { return EndsWith(aFileName, ".vfp") || EndsWith(aFileName, ".bck"); }
+
+int Info(const std::string& aFile, int aIndex, bool aMember) {
+  TFontContainer font;
+  std::printf("file: %s\n", aFile.c_str());
+  if (IsProjectFile(aFile)) {
+    TVellumforgeProject project(&font);
+    project.SetFileName(aFile);
+    project.LoadFromFile();
+    std::printf("project: %s\n", project.State() == TVXProjectState::psOlderProject ? "older" : "current");
+    PrintSummary(nullptr, font, project.Warnings());
+    return 0;
+  }
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(aFile, aIndex);
+  if (aMember) std::printf("member: %d\n", aIndex);
+  PrintSummary(&importer, font, importer.Warnings());
+  return 0;
+}
+
+int SaveProject(const std::string& aIn, const std::string& aOut, int aIndex) {
+  if (!EndsWith(aOut, ".vfp")) {
+    std::fprintf(stderr, "vf-fontio: OUT must end in .vfp, not %s\n", aOut.c_str());
+    return 2;
+  }
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(aIn, aIndex);
+  TVellumforgeProject project(&font);
+  project.SetState(TVXProjectState::psProjectFromFont);
+  project.SetFileName(aOut);
+  project.SaveToFile();
+  std::printf("written: %s\n", aOut.c_str());
+  std::printf("glyphs: %d\n", font.Count());
   return 0;
 }
 
@@ -192,9 +237,11 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   const bool info = command == "info" && argc >= 3 && argc <= 4;
   const bool convert = command == "convert" && argc >= 4 && argc <= 5;
-  if (!info && !convert) {
+  const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
+  if (!info && !convert && !saveProject) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio convert IN OUT [INDEX]\n"
-                         "       vf-fontio shape FILE TEXT [INDEX]\n");
+                         "       vf-fontio shape FILE TEXT [INDEX]\n"
+                         "       vf-fontio save-project IN OUT.vfp [INDEX]\n");
     return 2;
   }
   int index = 0;
@@ -209,24 +256,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (convert) {
+  if (convert || saveProject) {
     try {
-      return Convert(argv[2], argv[3], index);
+      return convert ? Convert(argv[2], argv[3], index) : SaveProject(argv[2], argv[3], index);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
     }
   }
   try {
-    TFontContainer font;
-    TOpenTypeImporter importer(font);
-    importer.ImportFromFile(argv[2], index);
-    std::printf("file: %s\n", argv[2]);
-    if (argc == 4) std::printf("member: %d\n", index);
-    PrintSummary(importer, font);
+    return Info(argv[2], index, argc == 4);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  return 0;
 }

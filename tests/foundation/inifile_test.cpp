@@ -1,9 +1,13 @@
 #include "foundation/inifile.h"
+#include "foundation/stream.h"
+#include "foundation/textconv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace vf {
 namespace {
@@ -71,6 +75,68 @@ TEST(MemIniFile, MissingOrOversizedFilesGiveNothing) {
   }
   EXPECT_FALSE(ini.LoadFromFile(name));
   std::remove(name.c_str());
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+std::vector<uint8_t> StreamBytes(const std::string& aText) { return std::vector<uint8_t>(aText.begin(), aText.end()); }
+
+TEST(IniStream, SavesUtf16LittleEndianBehindAMark) {
+  TMemIniFile ini;
+  ini.WriteString("options.ttf", "path", "/home/zo\xC3\xAB/\xF0\x9D\x84\x9E");  // ë and a surrogate pair
+  TMemoryStream s;
+  IniSaveToStream(ini, s);
+  const std::string text = "[options.ttf]\r\npath=/home/zo\xC3\xAB/\xF0\x9D\x84\x9E\r\n\r\n";
+  std::vector<uint8_t> expected{0xFF, 0xFE};
+  for (const char16_t unit : Utf8ToUtf16(text)) {
+    expected.push_back(static_cast<uint8_t>(unit & 0xFF));
+    expected.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  EXPECT_EQ(s.Bytes(), expected);
+  EXPECT_EQ(expected[expected.size() - 10], 0x1E);  // the low surrogate DD1E, little-endian
+  EXPECT_EQ(expected[expected.size() - 9], 0xDD);
+
+  TMemIniFile back;
+  s.SetPosition(0);
+  IniLoadFromStream(back, s);
+  EXPECT_EQ(back.SaveToText(), ini.SaveToText());
+  EXPECT_EQ(IniSaveToText(back), text);
+}
+
+TEST(IniStream, ReadsUtf8AndRefusesBrokenText) {
+  const struct {
+    std::string fBytes;
+    std::string fError;  // empty: reads as [a] k=v
+  } cases[] = {
+      {"[a]\nk=v\n", ""},
+      {"\xEF\xBB\xBF[a]\r\nk=v", ""},
+      {std::string("\xFF\xFE[\0a\0]\0\n\0k\0=\0v\0", 16), ""},
+      {std::string("\xFF\xFE[\0a\0]\0", 8) + "x", "INI text is not valid UTF-16"},
+      {std::string((16 << 20) + 1, ' '), "INI text is too large"},
+  };
+  for (const auto& c : cases) {
+    TMemIniFile ini;
+    ini.WriteString("keep", "me", "1");
+    const std::vector<uint8_t> bytes = StreamBytes(c.fBytes);
+    TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
+    std::string error;
+    try {
+      IniLoadFromStream(ini, s);
+    } catch (const EReadError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.fError) << c.fBytes.substr(0, 20);
+    if (c.fError.empty()) {
+      EXPECT_EQ(ini.ReadString("a", "k", ""), "v");
+      EXPECT_FALSE(ini.SectionExists("keep"));
+    } else {
+      EXPECT_EQ(ini.ReadString("keep", "me", ""), "1") << "a refused text changes nothing";
+    }
+  }
 }
 
 }  // namespace
