@@ -123,6 +123,7 @@ public:
   void SetAutoAttach(bool aValue);
 
   // --- code points
+  const TCharacterSelection& CodePoints() const { return fCodepoints; }
   int32_t MapCount() const { return fCodepoints.Count(); }
   bool IsMapped() const { return MapCount() > 0; }
   int32_t FirstCodePoint() const;
