@@ -88,15 +88,13 @@ TEST_P(ResultSetOfAFont, AllGlyphRowsCarryWhatFontToolsReads) {
     const bool lsbSame = rsb == "?" ? std::abs(row.LSB() - std::stoi(lsb)) <= 1 : std::to_string(row.LSB()) == lsb;
     std::vector<int32_t> sorted = row.RowData().GlyphContainer()->CodePoints().Items();
     std::sort(sorted.begin(), sorted.end());
-    const std::vector<int32_t> all = sorted;
-    std::erase_if(sorted, [](int32_t cp) { return cp < 0x20; });
     std::string ours;
     for (int32_t cp : sorted) ours += (ours.empty() ? "" : ",") + std::to_string(cp);
     if (ours.empty()) ours = "-";
     const bool same = row.GlyphIndex() == index && row.Name() == name && ours == cps &&
                       std::to_string(row.Width()) == advance && lsbSame &&
                       (rsb == "?" || std::to_string(row.RSB()) == rsb) &&
-                      data.GetCodePoint() == (all.empty() ? -1 : all.front()) && data.GetId() == index;
+                      data.GetCodePoint() == (sorted.empty() ? -1 : sorted.front()) && data.GetId() == index;
     if (!same) {
       ++mismatches;
       ADD_FAILURE() << "glyph " << index << ": fontTools " << line << "; ours " << row.Name() << " " << ours << " "
