@@ -1,4 +1,4 @@
-// The overview's all-glyph result set of Noto Sans CJK member 0 (65,535
+// The overview's search over the same font's names, and its all-glyph result set of Noto Sans CJK member 0 (65,535
 // glyphs), grouped by advance width and sorted by name, as the glyph list
 // does on opening the font. The counter gives the heap the rows and the
 // list take (glibc's allocator statistics).
@@ -15,6 +15,7 @@
 #include "ui/overview/categories.h"
 #include "ui/overview/glyphlistsorter.h"
 #include "ui/overview/resultset.h"
+#include "ui/overview/searchquery.h"
 
 namespace vf {
 namespace {
@@ -58,6 +59,22 @@ void BM_AllGlyphsGroupedByAdvanceSortedByName(benchmark::State& aState) {
   aState.counters["heap_MB"] = static_cast<double>(heap) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_AllGlyphsGroupedByAdvanceSortedByName)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The search category over every name and character: a case-insensitive
+// name pattern, counted and executed as the Find panel's list does.
+void BM_SearchOverNames(benchmark::State& aState) {
+  TFontContainer& font = *CJKFont();
+  TSearchCategory search(nullptr, nullptr);
+  int32_t found = 0;
+  for (auto _ : aState) {
+    search.SetQuery(&font, "*99", cAllSearchFields, 0);
+    TResultSet rows;
+    search.Execute(rows, font);
+    found = search.Count();
+  }
+  aState.counters["found"] = found;
+}
+BENCHMARK(BM_SearchOverNames)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace vf
