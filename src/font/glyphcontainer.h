@@ -268,6 +268,7 @@ public:
   // stands for (kept in fFallbackCodePoint) is above 0 and visible.
   bool MissingOutlines();
   bool IsIncomplete();
+  bool HasValidationIssues() const { return fHasValidationIssues; }
   // Some layer's component glyph or colour-layer glyph carries gfUsedBy.
   bool ContainsMarkedComponent();
   bool CanAutoAttach();
