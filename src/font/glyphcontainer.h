@@ -123,6 +123,7 @@ public:
   void SetAutoAttach(bool aValue);
 
   // --- code points
+  const TCharacterSelection& CodePoints() const { return fCodepoints; }
   int32_t MapCount() const { return fCodepoints.Count(); }
   bool IsMapped() const { return MapCount() > 0; }
   int32_t FirstCodePoint() const;
@@ -267,6 +268,7 @@ public:
   // stands for (kept in fFallbackCodePoint) is above 0 and visible.
   bool MissingOutlines();
   bool IsIncomplete();
+  bool HasValidationIssues() const { return fHasValidationIssues; }
   // Some layer's component glyph or colour-layer glyph carries gfUsedBy.
   bool ContainsMarkedComponent();
   bool CanAutoAttach();

@@ -207,6 +207,20 @@ const TUnicodeMapping* TUnicodeNames::UnicodeCodePointInfo(int64_t aIndex) const
   return GetUnicodeCodePointInfo(static_cast<int32_t>(aIndex));
 }
 
+const TUnicodeMapping* TUnicodeNames::CodePointOrRangeInfo(int64_t aIndex) const {
+  if (const TUnicodeMapping* exact = UnicodeCodePointInfo(aIndex)) return exact;
+  if (aIndex < 0 || aIndex > INT32_MAX) return nullptr;
+  const int32_t cp = static_cast<int32_t>(aIndex);
+  auto next = std::upper_bound(fItems.begin(), fItems.end(), cp,
+                               [](int32_t v, const auto& r) { return v < r->UnicodeValue; });
+  if (next == fItems.begin() || next == fItems.end()) return nullptr;
+  const TUnicodeMapping* first = std::prev(next)->get();
+  const auto endsWith = [](const std::string& aText, std::string_view aEnd) {
+    return aText.size() >= aEnd.size() && aText.compare(aText.size() - aEnd.size(), aEnd.size(), aEnd) == 0;
+  };
+  return endsWith(first->UnicodeName, ", First>") && endsWith((*next)->UnicodeName, ", Last>") ? first : nullptr;
+}
+
 std::string TUnicodeNames::GetUnicode(int64_t aIndex) const {
   if (aIndex < 0) return {};
   const TUnicodeMapping* r = UnicodeCodePointInfo(aIndex);

@@ -131,6 +131,10 @@ public:
   // The record of a code point, or nullptr.
   const TUnicodeMapping* GetUnicodeCodePointInfo(int32_t aIndex) const;
   const TUnicodeMapping* UnicodeCodePointInfo(int64_t aIndex) const;
+  // The record of the code point, or of the "<..., First>" record of the
+  // range that holds it (CJK ideographs, Hangul syllables): the properties
+  // every code point of the range shares.
+  const TUnicodeMapping* CodePointOrRangeInfo(int64_t aIndex) const;
   // The character name; empty for a negative or unlisted code point.
   std::string GetUnicode(int64_t aIndex) const;
   std::string Unicode(int64_t aIndex) const { return GetUnicode(aIndex); }

@@ -261,3 +261,27 @@ TEST(MarkOrdering, ArabicMarkReorder) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(UnicodeNamesRanges, CodePointsInsideARangeShareItsFirstRecord) {
+  TUnicodeNames names;
+  names.LoadFromLines({"0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;",
+                       "4E00;<CJK Ideograph, First>;Lo;0;L;;;;;N;;;;;",
+                       "9FFF;<CJK Ideograph, Last>;Lo;0;L;;;;;N;;;;;",
+                       "A000;YI SYLLABLE IT;Lo;0;L;;;;;N;;;;;"});
+  ASSERT_NE(names.CodePointOrRangeInfo(0x6C34), nullptr);
+  EXPECT_EQ(names.CodePointOrRangeInfo(0x6C34)->UnicodeValue, 0x4E00);
+  EXPECT_EQ(names.CodePointOrRangeInfo(0x6C34)->GeneralCategory, TGeneralCategory::gcOtherLetter);
+  EXPECT_EQ(names.UnicodeCodePointInfo(0x6C34), nullptr);
+  EXPECT_EQ(names.CodePointOrRangeInfo(0x41)->UnicodeValue, 0x41);
+  // Between two plain records, before the first and past the last: none.
+  EXPECT_EQ(names.CodePointOrRangeInfo(0x42), nullptr);
+  EXPECT_EQ(names.CodePointOrRangeInfo(0x20), nullptr);
+  EXPECT_EQ(names.CodePointOrRangeInfo(0xA001), nullptr);
+  EXPECT_EQ(names.CodePointOrRangeInfo(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace vf
