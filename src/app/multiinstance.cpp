@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/commandlineargs.h"
+#include "foundation/exceptionhandler.h"
 #include "foundation/processlock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -350,8 +351,13 @@ std::optional<std::string> TMultiInstanceHandler::HandleMessage(const std::strin
       // After the reply: opening the documents may take longer than the
       // sender waits.
       QTimer::singleShot(0, fContext.get(), [this, args = std::move(args), token = message->fActivationToken] {
-        TCommandLineArgsProcessor::DispatchArgs(TCommandLineArgsSource::casOtherInstance, args);
-        if (fActivate) fActivate(token);
+        try {
+          TCommandLineArgsProcessor::DispatchArgs(TCommandLineArgsSource::casOtherInstance, args);
+          if (fActivate) fActivate(token);
+        } catch (...) {
+          // Nothing may leave through the event loop.
+          TExceptionHandler::HandleApplicationException(std::current_exception());
+        }
       });
       return EncodeInstanceReply(message->fKind, kInstanceAnswerAccepted);
     }

@@ -220,18 +220,22 @@ TEST_F(TimerManager, ATimerDestroyedWhileItFiresIsWaitedForAndNeverCalledAgain) 
   EXPECT_EQ(calls.load(), before);
 }
 
-TEST(TimerManagerLifetime, TheInitializerCreatesAndFreesTheManager) {
+TEST(TimerManagerLifetime, TheUnitInitializerStartsAndStopsTheManager) {
   TMainThreadQueue::SetMainThread();
+  TUnitInitializer::ResetForTesting();
   ASSERT_FALSE(TTimerManager::Exists());
   TThreadedTimer timer;
   timer.SetEnabled(true);  // no manager: nothing to register with
   EXPECT_FALSE(TTimerManager::IsListed(timer));
-  TimerManagerInitializer(TInitializerEvent::ieInitialize);
+  TimerManagerInitializer(TInitializerEvent::ieRegister);
+  TUnitInitializer::RegisterDone();
+  TUnitInitializer::Initialize();
   EXPECT_TRUE(TTimerManager::Exists());
   timer.SetOnTimer([](TThreadedTimer&) {});
   EXPECT_TRUE(TTimerManager::IsListed(timer));
-  TimerManagerInitializer(TInitializerEvent::ieFinalize);
+  TUnitInitializer::Finalize();
   EXPECT_FALSE(TTimerManager::Exists());
+  TUnitInitializer::ResetForTesting();
 }
 
 }  // namespace

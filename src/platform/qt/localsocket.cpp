@@ -52,6 +52,7 @@ TLocalRequestResult LocalSocketRequest(const std::string& aPath, const std::stri
   if (aMessage.empty() || aMessage.size() > kLocalMessageMaxSize) return TLocalRequestResult::lrFailed;
   const QDeadlineTimer deadline(aTimeoutMs);
   QLocalSocket socket;
+  socket.setReadBufferSize(kFrameHeaderSize + kLocalMessageMaxSize + 1);
   socket.connectToServer(QString::fromStdString(aPath));
   if (!socket.waitForConnected(Remaining(deadline))) {
     switch (socket.error()) {
@@ -127,6 +128,8 @@ struct TLocalMessageServer::TImpl {
   }
 
   void Serve(QLocalSocket* aSocket) {
+    // A client that floods us is cut off at the largest message.
+    aSocket->setReadBufferSize(kFrameHeaderSize + kLocalMessageMaxSize + 1);
     auto buffer = std::make_shared<QByteArray>();
     auto* timer = new QTimer(aSocket);
     timer->setSingleShot(true);
