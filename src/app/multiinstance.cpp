@@ -96,6 +96,22 @@ bool IsOwnPrivateFolder(const std::string& aPath) {
          (st.st_mode & 077) == 0;
 }
 
+std::string ResultText(TLocalRequestResult aResult) {
+  switch (aResult) {
+    case TLocalRequestResult::lrOk:
+      return "the reply was malformed";
+    case TLocalRequestResult::lrNoServer:
+      return "nobody listens";
+    case TLocalRequestResult::lrForeignPeer:
+      return "the instance runs as another user";
+    case TLocalRequestResult::lrTimeout:
+      return "timed out";
+    case TLocalRequestResult::lrFailed:
+      break;
+  }
+  return "the connection failed";
+}
+
 bool ValidUniqueId(const std::string& aId) {
   return !aId.empty() && aId.size() <= 64 && std::all_of(aId.begin(), aId.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -254,7 +270,7 @@ std::vector<TMultiInstanceHandler::TOtherInstance> TMultiInstanceHandler::FindOt
     }
     const auto answer =
         result == TLocalRequestResult::lrOk ? DecodeInstanceReply(reply, question.fKind) : std::nullopt;
-    if (!answer) Log("Failed to send message: " + std::to_string(static_cast<int>(result)));
+    if (!answer) Log("Failed to send message: " + ResultText(result));
     found.push_back({candidate.fPath, answer == kInstanceAnswerPrimary});
   }
   return found;
@@ -264,7 +280,7 @@ std::optional<uint32_t> TMultiInstanceHandler::Ask(const std::string& aPath, con
   std::string reply;
   const TLocalRequestResult result = LocalSocketRequest(aPath, EncodeInstanceMessage(aMessage), reply, kRequestTimeoutMs);
   const auto answer = result == TLocalRequestResult::lrOk ? DecodeInstanceReply(reply, aMessage.fKind) : std::nullopt;
-  if (!answer) Log("Failed to send message: " + std::to_string(static_cast<int>(result)));
+  if (!answer) Log("Failed to send message: " + ResultText(result));
   return answer;
 }
 
