@@ -184,13 +184,15 @@ void TTimerManagerInstance::FireTimer(TThreadedTimer* aTimer) {
         } restore;
         synchronize();
       });
-    } catch (const std::exception& e) {
+    } catch (...) {
       {
         std::lock_guard<std::mutex> guard(TimerLock());
         if (!gFiringRemoved) std::erase(fTimers, aTimer);
         gFiringRemoved = true;
       }
-      LogError(std::string("TTimerManagerInstance.fTimers[vI].CheckTimer raised exception: ") + e.what());
+      std::string className;
+      const std::string message = ExceptionText(std::current_exception(), className);
+      LogError("TTimerManagerInstance.fTimers[vI].CheckTimer raised exception: " + message);
       TExceptionHandler::StoreException("TTimerManagerInstance.fTimers[vI].CheckTimer raised exception.");
       return;
     }

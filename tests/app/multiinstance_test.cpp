@@ -195,6 +195,11 @@ TEST_F(SingleInstance, ASecondStartHandsItsFilesToTheFirstAndTheNextTakesOver) {
   auto full = Start({});
   ASSERT_TRUE(full->WaitForLine("state secondary"));
   ASSERT_TRUE(full->WaitForLine("running"));
+  // With two running, a start with a file goes to the primary only.
+  auto more = Start({"x.ttf"});
+  EXPECT_TRUE(more->WaitForLine("forwarded"));
+  EXPECT_EQ(more->Finish(), 0);
+  ASSERT_TRUE(first->WaitForLine("arg x.ttf"));
 
   // The primary ends: the next start with a file makes the other one primary.
   EXPECT_EQ(first->Close(), 0);
