@@ -14,6 +14,7 @@
 #include "instancetest.h"
 #include "platform/qt/localsocket.h"
 #include "support/fixtures.h"
+#include "support/mutation.h"
 
 namespace vf {
 namespace {
@@ -59,6 +60,13 @@ TEST(InstanceMessage, EveryTruncationAndEveryMalformedFieldIsRefused) {
   const std::string good = EncodeInstanceMessage(Arguments({"a b.ttf", "c.otf"}, "t"));
   for (size_t size = 0; size < good.size(); ++size)
     EXPECT_FALSE(DecodeInstanceMessage(good.substr(0, size))) << "cut at " << size;
+  // A corrupted message is refused, or it is one that encodes to exactly its bytes.
+  for (const test::TMutation& mutation : test::Mutations(std::vector<uint8_t>(good.begin(), good.end()), 38)) {
+    const std::string bytes(mutation.fBytes.begin(), mutation.fBytes.end());
+    if (const auto decoded = DecodeInstanceMessage(bytes)) {
+      EXPECT_EQ(EncodeInstanceMessage(*decoded), bytes) << mutation.fWhat;
+    }
+  }
 
   const std::string header = "VFMI" + std::string("\x01\x00", 2);
   struct TCase {
