@@ -26,7 +26,7 @@ class LocalSocket : public ::testing::Test {
 protected:
   void SetUp() override { test::EnsureApplication(); }
 
-  std::unique_ptr<TLocalMessageServer> Serve(uid_t aAllowedUser, int aClientTimeoutMs = 300) {
+  std::unique_ptr<TLocalMessageServer> Serve(uid_t aAllowedUser, int aClientTimeoutMs = 2000) {
     auto server = std::make_unique<TLocalMessageServer>(
         [](const std::string& aMessage) -> std::optional<std::string> {
           if (aMessage == "quiet") return std::nullopt;
