@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/mainthreadqueue.h"
+#include "platform/process.h"
 #include "platform/stacktrace.h"
 #include "platform/systeminfo.h"
 #include "platform/threadnames.h"
@@ -82,14 +83,7 @@ void ComputerSection(std::vector<std::string>& aLines, const std::vector<std::st
   aLines.insert(aLines.end(), section.begin(), section.end());
 }
 
-std::vector<std::string> CommandLineParameters() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  std::string arg;
-  while (std::getline(in, arg, '\0')) args.push_back(arg);
-  if (!args.empty()) args.erase(args.begin());
-  return args;
-}
+std::vector<std::string> CommandLineParameters() { return ProgramArguments(); }
 
 void ApplicationSection(THandlerState& s, std::vector<std::string>& aLines, const std::vector<std::string>& aUiLines) {
   aLines.push_back("- Application -");

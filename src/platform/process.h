@@ -7,6 +7,9 @@
 
 namespace vf {
 
+// The program's own arguments after argv[0], as the system split them.
+std::vector<std::string> ProgramArguments();
+
 // Finds a program by name in $PATH (a name with a slash is taken as it is);
 // empty when there is no such executable file.
 std::string FindProgram(const std::string& aName);

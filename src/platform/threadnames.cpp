@@ -6,7 +6,11 @@
 namespace vf {
 
 void SetCurrentThreadName(const std::string& aName) {
-  pthread_setname_np(pthread_self(), aName.substr(0, 15).c_str());
+  // The system keeps 15 bytes; the cut never ends inside a UTF-8 sequence.
+  size_t cut = aName.size() < 15 ? aName.size() : 15;
+  if (cut < aName.size())
+    while (cut > 0 && (static_cast<unsigned char>(aName[cut]) & 0xC0) == 0x80) --cut;
+  pthread_setname_np(pthread_self(), aName.substr(0, cut).c_str());
 }
 
 std::string CurrentThreadName() {
