@@ -182,5 +182,39 @@ TEST(ParserBase, CompilerDataAndNameHelpers) {
   for (const char* bad : {"uni", "uniXYZ", "u0041", "uni123456789"}) EXPECT_FALSE(TryParseUniName(bad, v)) << bad;
 }
 
+TEST(ParserBase, RunningOffTheEndIsALocatedError) {
+  struct Case {
+    const char* text;
+    int32_t line, col;  // of the end-of-data token
+  } cases[] = {
+      {"", 1, 1},
+      {"# only a comment\r\n", 2, 1},
+      {"lookup x \"never closed ;\n}", 2, 2},
+      {"a ;\n  b", 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TParserFixture f(c.text);
+    // A grammar that drops comments, as the language parsers do, then
+    // takes any token until the text ends.
+    f.parser->fGrammar = [](TTestParser& p) {
+      for (TOTLFDToken* t = p.Token(0); t;) {
+        auto* next = static_cast<TOTLFDToken*>(t->Next());
+        if (t->TokenType() == TOTLFTokenType::ttLineComment) delete t;
+        t = next;
+      }
+      p.fWalker.SetPivot(nullptr);
+      for (;;) p.fWalker.NextCheckEOF();
+      return true;
+    };
+    EXPECT_THROW(f.parser->ParseFeatureSet(&f.tokens, &f.set), EParserException);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, "Syntax error: Declaration expected but end of file found");
+    EXPECT_EQ(f.messages[0].line, c.line);
+    EXPECT_EQ(f.messages[0].col, c.col);
+    EXPECT_EQ(f.set.UpdateCount(), 0);  // the update bracket is closed
+  }
+}
+
 }  // namespace
 }  // namespace vf
