@@ -355,11 +355,9 @@ protected:
     }
     for (int j = 1; j < lookups.Count(); ++j)
       for (int i = 0; i < j; ++i)
-        if (lookups[i]->Matches(*lookups[j])) {
+        if (lookups[i]->Matches(*lookups[j]))
           fErrors->RaiseHint(GetCompilerData(lookups[j])->fDeclToken, "Identical lookups found \"%s\" and \"%s\"",
                              {DisplayLookupName(lookups[i]->fName), DisplayLookupName(lookups[j]->fName)});
-          break;
-        }
     CheckAbort();
     for (const auto& lookup : lookups.Items())
       if (lookup->fName.compare(0, kTempLookupPrefix.size(), kTempLookupPrefix) == 0) lookup->fName.clear();

@@ -168,6 +168,11 @@ TEST(Placeholders, LookupOrderExchanges) {
       p.LookupOrderList() = c.order;
     }), "");
     EXPECT_EQ(f.Names(), c.want);
+    if (c.order.empty()) {  // the three lookups hold the same entry
+      EXPECT_EQ(f.text, "[Hint] (1: 1): Identical lookups found \"a\" and \"b\"\n"
+                        "[Hint] (1: 1): Identical lookups found \"a\" and \"c\"\n"
+                        "[Hint] (1: 1): Identical lookups found \"b\" and \"c\"\n");
+    }
     EXPECT_EQ(f.text.find("[Warning]"), std::string::npos) << f.text;
   }
 }
