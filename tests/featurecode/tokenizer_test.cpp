@@ -103,9 +103,10 @@ TEST(Tokenizer, KeywordsIgnoreCaseAndKeepSpelling) {
   EXPECT_EQ(tokens.Items(1)->Description(), "keyword \"lookup\"");
   EXPECT_EQ(tokens.Items(4)->TokenType(), TT::ttIdentifier);
   EXPECT_EQ(tokens.Items(4)->Description(), "\"lookups\"");
-  std::string dump;
-  tokens.Items(1)->DebugDump(dump);
-  EXPECT_EQ(dump, "[1:8] [Keyword] [lookup]\r\n");
+  TTokenList<TOTLFDToken> short_;
+  TOTLFDTokenizer().Tokenize("Lookup->;", short_);
+  EXPECT_EQ(short_.DumpToString(),
+            "[1:1] [Keyword] [lookup]\r\n[1:7] [Operator] [->]\r\n[1:9] [Semicolon] [;]\r\n[1:10] [<END-OF-DATA>] []\r\n");
 }
 
 TEST(Tokenizer, BadTextIsRefusedWithItsPosition) {
