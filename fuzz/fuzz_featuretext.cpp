@@ -2,12 +2,51 @@
 // first byte picks where the text is cut in two (the second part is
 // tokenized on its own and spliced in like an include file) and steers the
 // walker's expectation operations; every message goes to a collecting output.
+// Then the parser base's frame runs over the tokens of the whole text with a
+// grammar that reads every quoted text and looks up every word as a glyph,
+// a class, a glyph index and a uni name in a small font.
 #include <string>
 #include <string_view>
 
 #include "featurecode/compileroutput.h"
 #include "featurecode/otlfdtokenizer.h"
+#include "featurecode/otlfparserbase.h"
+#include "font/glyphcontainer.h"
 #include "fuzzinput.h"
+
+namespace {
+
+class TFuzzParser : public vf::TAbstractOTLFParser<vf::TOTLFDToken> {
+public:
+  TFuzzParser(vf::TTokenList<vf::TOTLFDToken>* aTokens, vf::TCompilerOutput<vf::TOTLFDToken>* aOutput)
+      : TAbstractOTLFParser(aTokens, aOutput), fWalker(aTokens, fErrors.get()) {}
+  vf::TOTLFDTokenWalker fWalker;
+
+protected:
+  vf::TOTLFDToken* GetCurrentToken() const override { return fWalker.Pivot(); }
+  bool DoParseFeatureSet(vf::TTokenList<vf::TOTLFDToken>*, vf::TOpenTypeFeatureSet*) override {
+    using vf::TOTLFTokenType;
+    while (fWalker.Next()) {
+      vf::TOTLFDToken* token = fWalker.Pivot();
+      try {
+        if (token->TokenType() == TOTLFTokenType::ttQuotedText) {
+          (void)ReadQuotedText(token);
+        } else if (token->TokenType() == TOTLFTokenType::ttIdentifier) {
+          int32_t value = 0;
+          (void)FindGlyphClass(token->Value());
+          (void)FindClassByName(token->Value(), false);
+          (void)vf::TryParseGlyphId(token->Value(), value);
+          (void)vf::TryParseUniName(token->Value(), value);
+        }
+      } catch (const vf::EParserException&) {
+      }
+      UpdateProgress(fWalker.GetProgress());
+    }
+    return true;
+  }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
@@ -53,6 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
       }
       (void)walker.GetProgress();
       if (!walker.Next()) break;
+    }
+    TTokenList<TOTLFDToken> whole;
+    tokenizer.Tokenize(text, whole);
+    static TFontContainer* font = [] {
+      auto* f = new TFontContainer();
+      f->BeginUpdate();
+      for (const char* name : {".notdef", "a", "b", "f", "i", "fi", "uni0041"}) f->AddGlyph()->SetName(name);
+      f->EndUpdate(false);
+      return f;
+    }();
+    TOpenTypeFeatureSet& set = font->GetFeatureSet();
+    set.Clear(true);
+    TFuzzParser parser(&whole, &output);
+    parser.SetOptions(steer & 2 ? kDefaultOTLFCompilerOptions | TOTLFCompilerOptions{TOTLFCompilerOption::loMissingGlyphIsWarning}
+                                : kDefaultOTLFCompilerOptions);
+    try {
+      parser.ParseFeatureSet(&whole, &set);
+    } catch (const EParserException&) {
     }
     walker.Cancel();
     walker.Next();  // raises
