@@ -424,6 +424,7 @@ protected:
     }
     placeholder->SetLookupContextType(table);
     TAbstractFeatureSetLookup* target = nullptr;
+    fFeatureSet->fLookups.RebuildIds();
     if (placeholder->fParserIsReverse) {
       target = fFeatureSet->AddLookup<TGSUBRevChainingContextLookup>();
       for (const auto& sub : placeholder->fSubTables->Items())
@@ -434,6 +435,9 @@ protected:
       else target = fFeatureSet->AddLookup<TGSUBChainedContextLookup>();
       for (const auto& sub : placeholder->fSubTables->Items()) target->AddSubTable(sub->fName)->AssignVX14(*sub);
     }
+    // The copies name the lookups they call by position: resolve them while
+    // the positions still hold.
+    target->ResolveReferences(nullptr);
     target->fFlags = placeholder->fFlags;
     TakeOver(*placeholder, *target);
     aLookup = target;

@@ -254,8 +254,46 @@ TEST(Placeholders, ContextPlaceholdersTakeTheirCalledTable) {
         c.reverse ? *static_cast<TGSUBRevChainingContextLookupSub&>(*resolved->fSubTables->First()).fRule
                   : *static_cast<TAbstractContextBaseLookupSub&>(*resolved->fSubTables->First()).fRules.First();
     EXPECT_EQ(rule.fInput.Count(), 1);
-    EXPECT_EQ(rule.fSubstTables.Count(), (c.callsSingle ? 1 : 0) + (c.callsPair ? 1 : 0));
+    ASSERT_EQ(rule.fSubstTables.Count(), (c.callsSingle ? 1 : 0) + (c.callsPair ? 1 : 0));
+    if (rule.fSubstTables.Count() > 0) {
+      ASSERT_NE(rule.fSubstTables.First()->fTable, nullptr);
+      EXPECT_EQ(rule.fSubstTables.First()->fTable->fName, c.callsSingle ? "single" : "pairs");
+    }
     EXPECT_EQ(f.font.GetFeatureSet().fLookups.IndexOf(resolved), 0);  // in the placeholder's place
+  }
+}
+
+TEST(Placeholders, ContextCallingContextSettlesInALaterPass) {
+  for (bool callerFirst : {true, false}) {
+    TFixture f;
+    ASSERT_EQ(f.Parse([&](TBuildParser& p) {
+      auto context = [&](const char* aName) {
+        auto* lookup = p.Set().AddLookup<TCompilerLookupContext>();
+        lookup->fName = aName;
+        p.SetDeclaredData(lookup, p.fAt)->fRefToken = p.fAt;
+        auto& sub = static_cast<TAbstractContextBaseLookupSub&>(*lookup->AddSubTable());
+        TContextRule* rule = sub.fRules.Add(std::make_unique<TContextRule>(&p.Set()));
+        p.SetDeclaredData(rule, p.fAt)->fRefToken = p.fAt;
+        rule->fInput.Add(p.Glyph("a"));
+        return rule;
+      };
+      TContextRule* outer = callerFirst ? context("outer") : nullptr;
+      TContextRule* inner = context("inner");
+      if (!outer) outer = context("outer");
+      outer->fSubstTables.Add(p.Set().fLookups.FindByName("inner"), 0);
+      auto* pairs = p.Set().AddLookup<TGPOSPairLookup>();
+      pairs->fName = "pairs";
+      p.SetDeclaredData(pairs, p.fAt)->fRefToken = p.fAt;
+      inner->fSubstTables.Add(pairs, 0);
+    }), "") << f.text;
+    TOpenTypeFeatureSet& set = f.font.GetFeatureSet();
+    for (const char* name : {"outer", "inner"}) {
+      ASSERT_NE(set.fLookups.FindByName(name), nullptr) << name;
+      EXPECT_EQ(set.fLookups.FindByName(name)->GetLookupKind(), TLookupKind::lkChainedContextPositioning) << name;
+    }
+    const auto& rule = *static_cast<TAbstractContextBaseLookupSub&>(*set.fLookups.FindByName("outer")->fSubTables->First())
+                            .fRules.First();
+    EXPECT_EQ(rule.fSubstTables.First()->fTable, set.fLookups.FindByName("inner"));  // the call follows the replacement
   }
 }
 
