@@ -15,6 +15,11 @@ namespace {
 using TOpt = TOTLFCompilerOption;
 using TKind = TGSUBSimpleItemType;
 
+// What an abort handler raises; the parser lets it pass unchanged.
+struct ECompilerAbortedForTest : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // A parser whose grammar builds feature-set objects directly, recording
 // declaration and reference tokens as a language parser would.
 class TBuildParser : public TAbstractOTLFParser<TOTLFDToken> {
@@ -295,6 +300,54 @@ TEST(Placeholders, ContextCallingContextSettlesInALaterPass) {
                             .fRules.First();
     EXPECT_EQ(rule.fSubstTables.First()->fTable, set.fLookups.FindByName("inner"));  // the call follows the replacement
   }
+}
+
+TEST(Placeholders, LookupParseResolvesItsPlaceholder) {
+  TFixture f;
+  TAbstractFeatureSetLookup* result = nullptr;
+  TOpenTypeFeatureSet& set = f.font.GetFeatureSet();
+  // The lookup parse has its own entry; drive it through a grammar that
+  // leaves a simple placeholder as the parse's lookup.
+  class TLookupParser : public TBuildParser {
+  public:
+    using TBuildParser::TBuildParser;
+    bool DoParseLookup(TTokenList<TOTLFDToken>*, TAbstractFeatureSetLookup*& aLookup) override {
+      fAt = fWalker.Pivot();
+      TCompilerLookup* lookup = Placeholder("edited", TCompilerLookupType::cltSimpleGSUB);
+      Entry(*lookup, {"f", "i"}, {"fi"});
+      fLookup = lookup;
+      aLookup = lookup;
+      return true;
+    }
+  };
+  TLookupParser parser(&f.tokens, &f.output);
+  parser.fWalker.Next();
+  EXPECT_TRUE(parser.ParseLookup(&f.tokens, &set, result));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->GetLookupKind(), TLookupKind::lkLigature);
+  EXPECT_EQ(result->fName, "edited");
+  EXPECT_EQ(set.fLookups.Count(), 1);
+  EXPECT_EQ(set.fLookups[0], result);
+}
+
+TEST(Placeholders, ProgressAndAbortCallbacks) {
+  TFixture f;
+  std::vector<int> progress;
+  int checks = 0;
+  f.parser->fOnUpdateProgress = [&](TObjectEx* aSender, const std::string& aText, int32_t aValue) {
+    EXPECT_EQ(aSender, f.parser.get());
+    EXPECT_EQ(aText, "Parsing");
+    progress.push_back(aValue);
+  };
+  f.parser->fOnCheckAbort = [&] {
+    if (++checks == 3) throw ECompilerAbortedForTest("stop");
+  };
+  EXPECT_THROW(f.Parse([](TBuildParser& p) {
+    for (int v : {0, 0, 50, 50, 100}) p.UpdateProgress(v);
+  }), ECompilerAbortedForTest);
+  EXPECT_EQ(progress, (std::vector<int>{0, 50, 100}));
+  EXPECT_EQ(checks, 3);  // after the grammar, after the unknown lookups, after the order: the abort
+  EXPECT_EQ(f.font.GetFeatureSet().UpdateCount(), 0);
 }
 
 TEST(Placeholders, SubstitutionEntryChecks) {
