@@ -363,5 +363,33 @@ with tempfile.TemporaryDirectory() as scratch:
         with open(os.path.join(scratch, name), 'rb') as f:
             seed('cff2', f.read())
 
+# Feature-code texts: a steering byte, then OTLFD or VOLT project source.
+OTLFD_SEEDS = [
+    b'script latn {\r\n  language dflt { feature liga; }\r\n}\r\n'
+    b'feature liga liga { lookup ligs; }\r\n'
+    b'class @caps [A B C];\r\n'
+    b'lookup ligs sub {\r\n  f i -> fi;\r\n  f l -> fl;\r\n}\r\n',
+    b'# kerning\nlookup kern pos {\n  @caps V -80;\n  T o <-40 0 -40 0>;\n}\n'
+    b'// marks\nlookup marks mark { anchor top 250 700; }\n',
+    b'feature "Stylistic Set 1" ss01 params "set one" { name "Alt ""a"""; }\n'
+    b'lookup alt sub { a -> [a.alt a.sc]; } ignore context ( backtrack [x] input [a] );',
+    b'\xef\xbb\xbfscript arab { language URD { feature init; } }\rlookup r reverse { \xd8\xa7 -> \xd8\xa8; }',
+    b'lookup open "unterminated',
+]
+VOLT_SEEDS = [
+    b'DEF_GLYPH ".notdef" ID 0 TYPE BASE END_GLYPH\r\n'
+    b'DEF_GLYPH "a" ID 1 UNICODE 97 TYPE BASE END_GLYPH\r\n'
+    b'DEF_GLYPH "acutecomb" ID 2 UNICODE 769 TYPE MARK END_GLYPH\r\n'
+    b'DEF_SCRIPT NAME "Latin" TAG "latn"\r\nDEF_LANGSYS NAME "Default" TAG "dflt"\r\n'
+    b'DEF_FEATURE NAME "Ligatures" TAG "liga"\r\nLOOKUP "lig"\r\nEND_FEATURE\r\nEND_LANGSYS\r\nEND_SCRIPT\r\n',
+    b'DEF_GROUP "caps"\r\nENUM GLYPH "A" GLYPH "B" RANGE "C" TO "F" END_ENUM\r\nEND_GROUP\r\n'
+    b'DEF_LOOKUP "lig" PROCESS_BASE PROCESS_MARKS ALL DIRECTION LTR\r\nIN_CONTEXT\r\nEND_CONTEXT\r\n'
+    b'AS_SUBSTITUTION\r\nSUB GLYPH "f" GLYPH "i"\r\nWITH GLYPH "fi"\r\nEND_SUB\r\nEND_SUBSTITUTION\r\n'
+    b'DEF_LOOKUP "kern" PROCESS_BASE\r\nAS_POSITION\r\nADJUST_PAIR\r\n FIRST GLYPH "T"\r\n SECOND GLYPH "o"\r\n'
+    b' 1 1 BY POS ADV -50 END_POS\r\nEND_ADJUST\r\nEND_POSITION\r\nEND\r\n',
+]
+for n, text in enumerate(OTLFD_SEEDS + VOLT_SEEDS):
+    seed('featuretext', bytes([n * 37 % 256]) + text)
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

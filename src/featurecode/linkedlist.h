@@ -1,0 +1,106 @@
+// TLinkedList<T>: an owning, intrusive doubly linked list. An item knows its
+// list, so freeing an item detaches it, and the token walker can insert the
+// tokens of another list in the middle of a chain at constant cost per token.
+// Indexed access walks from a cursor kept at the last indexed item; every
+// change of the chain invalidates the cursor, so sequential indexing in either
+// direction costs one step per call.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/exceptions.h"
+#include "foundation/objectex.h"
+
+namespace vf {
+
+class ELinkedListException : public Exception {
+  using Exception::Exception;
+};
+
+class TLinkedListBase;
+
+class TLinkedListItem : public TObjectEx {
+public:
+  TLinkedListItem() = default;
+  TLinkedListItem(const TLinkedListItem&) = delete;
+  TLinkedListItem& operator=(const TLinkedListItem&) = delete;
+  ~TLinkedListItem() override { Unlink(); }
+
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<ELinkedListException>(); }
+
+  TLinkedListItem* Prev() const { return fPrev; }
+  TLinkedListItem* Next() const { return fNext; }
+  TLinkedListBase* Parent() const { return fParent; }
+
+  // Takes the item out of its list (the list's count, head, tail and cursor
+  // follow); without a list it only clears the links.
+  void Unlink();
+
+private:
+  friend class TLinkedListBase;
+  TLinkedListItem* fPrev = nullptr;
+  TLinkedListItem* fNext = nullptr;
+  TLinkedListBase* fParent = nullptr;
+};
+
+// The untyped part of the list; TLinkedList<T> adds the item type.
+class TLinkedListBase : public TObjectEx {
+public:
+  TLinkedListBase() = default;
+  TLinkedListBase(const TLinkedListBase&) = delete;
+  TLinkedListBase& operator=(const TLinkedListBase&) = delete;
+  ~TLinkedListBase() override { Clear(); }
+
+  int32_t Count() const { return fCount; }
+
+  // Frees every item, head first.
+  void Clear() {
+    while (fFirst) delete fFirst;
+  }
+
+protected:
+  friend class TLinkedListItem;
+
+  void LinkLast(TLinkedListItem* aLink);
+  void LinkFirst(TLinkedListItem* aLink);
+  void LinkAfter(TLinkedListItem* aAfterLink, TLinkedListItem* aLink);
+  TLinkedListItem* ItemAt(int32_t aIndex);
+
+  int32_t fCount = 0;
+  TLinkedListItem* fFirst = nullptr;
+  TLinkedListItem* fLast = nullptr;
+  TLinkedListItem* fCurrent = nullptr;
+  int32_t fIndex = -1;
+};
+
+template <class T>
+class TLinkedList : public TLinkedListBase {
+public:
+  T* First() const { return static_cast<T*>(fFirst); }
+  T* Last() const { return static_cast<T*>(fLast); }
+  // The item at a 0-based index; raises outside 0..Count-1.
+  T* Items(int32_t aIndex) { return static_cast<T*>(ItemAt(aIndex)); }
+  T* GetItem(int32_t aIndex) { return Items(aIndex); }
+
+  // Detaches aLink from any list and appends it; the list owns it from now.
+  void Add(T* aLink) { LinkLast(aLink); }
+  void Push(T* aLink) { LinkLast(aLink); }
+  void Insert(T* aLink) { LinkFirst(aLink); }
+  // Behind aAfterLink; at the head when aAfterLink is nil or the list empty.
+  void AddAfter(T* aAfterLink, T* aLink) { LinkAfter(aAfterLink, aLink); }
+
+  T* Peek() const { return Last(); }
+  // Detach and hand back the tail or the head; nil for an empty list.
+  T* Pop() {
+    T* item = Last();
+    if (item) item->Unlink();
+    return item;
+  }
+  T* Shift() {
+    T* item = First();
+    if (item) item->Unlink();
+    return item;
+  }
+};
+
+}  // namespace vf

@@ -1,0 +1,630 @@
+// TAbstractOTLFParser<T>: the parser base shared by the layout languages. A
+// language parser implements the two grammar entry points (DoParseFeatureSet,
+// DoParseLookup) and the current token; the base supplies the two parse
+// frames, compiler data per feature-set object, the lookup of glyphs, classes
+// and code points with the common not-found rules, the checks of
+// substitution entries, pair classes and quoted text, progress and abort
+// callbacks, and the post-passes that turn placeholder lookups into real
+// ones and report undeclared, unreferenced, duplicate, useless and
+// unreachable items at the tokens their compiler data recorded.
+//
+// Errors end the parse with EParserException after their message went to the
+// output; internal errors raise EInternalParserError; an abort raised by the
+// OnCheckAbort handler passes unchanged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "featurecode/compileroptions.h"
+#include "featurecode/compilerutils.h"
+#include "featurecode/parsererrors.h"
+#include "featurecode/tokenwalker.h"
+#include "fontdata/opentypetags.h"
+#include "fontdata/tag.h"
+#include "font/fontcontainer.h"
+#include "layout/featureparams.h"
+#include "layout/lookups/chainedcontextlookup.h"
+#include "layout/lookups/gposcontextlookup.h"
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/lookups/gsubligaturelookup.h"
+#include "layout/lookups/gsubmultiplelookup.h"
+#include "layout/lookups/gsubrevchaininglookup.h"
+#include "layout/lookups/gsubsinglelookup.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf {
+
+enum class TParseMode : uint8_t { pmFeatureSet, pmLookup };
+
+// The prefix of the names the grammars give lookups declared without one.
+inline constexpr std::string_view kTempLookupPrefix = "___TMP_PRSR_";
+
+// The name as messages show it: without the temporary-name prefix.
+std::string DisplayLookupName(const std::string& aName);
+// Decimal digits only, 0..65535.
+bool TryParseGlyphId(std::string_view aText, int32_t& aValue);
+// "uni" in any letter case, then a hexadecimal number.
+bool TryParseUniName(std::string_view aText, int32_t& aValue);
+
+// What ReportNotFound reports.
+enum class TNotFoundKind : uint8_t { nfClassName, nfClass, nfGlyph, nfCodepoint, nfCodepointNotFound, nfGlyphIndex };
+
+template <class T>
+class TAbstractTokenParser : public TObjectEx {};
+
+template <class T>
+class TAbstractOTLFParser : public TAbstractTokenParser<T> {
+public:
+  using TOnCheckAbort = std::function<void()>;
+  using TOnUpdateProgress = std::function<void(TObjectEx* aSender, const std::string& aText, int32_t aProgress)>;
+
+  TAbstractOTLFParser(TTokenList<T>* aTokens, TCompilerOutput<T>* aOutput)
+      : fOutput(aOutput), fErrors(std::make_unique<TParserErrorHandler<T>>(aOutput)), fTokens(aTokens) {}
+
+  std::string ClassName() const override {
+    return "TAbstractOTLFParser<" + DemangledClassName(typeid(T)) + ">";
+  }
+
+  TOTLFCompilerOptions fOptions;
+  TOnCheckAbort fOnCheckAbort;
+  TOnUpdateProgress fOnUpdateProgress;
+
+  TOTLFCompilerOptions Options() const { return fOptions; }
+  void SetOptions(TOTLFCompilerOptions aOptions) { fOptions = aOptions; }
+  TParserErrorHandler<T>& Errors() const { return *fErrors; }
+  TAbstractFeatureSetLookup* Lookup() const { return fLookup; }
+  TParseMode ParseMode() const { return fParseMode; }
+  std::vector<std::string>& LookupOrderList() { return fLookupOrderList; }
+  TFeatureParamList& FeatureParamList() { return fFeatureParamList; }
+  std::unordered_map<const TOpenTypeFeature*, TFeatureParam*>& FeatureFeatureParamDictionary() {
+    return fFeatureFeatureParamDictionary;
+  }
+
+  // The whole-script frame: the grammar, then the post-passes.
+  bool ParseFeatureSet(TTokenList<T>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
+    fParseMode = TParseMode::pmFeatureSet;
+    fFeatureSet = aFeatureSet;
+    struct TBracket {
+      TOpenTypeFeatureSet* set;
+      ~TBracket() { set->EndUpdate(); }
+    } bracket{aFeatureSet};
+    aFeatureSet->BeginUpdate();
+    return CatchEOF([&] {
+      if (!DoParseFeatureSet(aTokens, aFeatureSet)) return false;
+      fFeatureSet->fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.RemoveInvalidItems(); });
+      CheckAbort();
+      ProcessUnknownLookups();
+      CheckAbort();
+      ApplyLookupOrder();
+      CheckAbort();
+      CheckScripts();
+      CheckAbort();
+      CheckFeatures();
+      CheckAbort();
+      CheckFeatureParams();
+      CheckAbort();
+      CheckPairLookups();
+      CheckAbort();
+      CheckClasses();
+      CheckAbort();
+      FinalChecks();
+      CheckAbort();
+      return true;
+    });
+  }
+
+  // The single-lookup frame.
+  bool ParseLookup(TTokenList<T>* aTokens, TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup*& aLookup) {
+    fParseMode = TParseMode::pmLookup;
+    fFeatureSet = aFeatureSet;
+    return CatchEOF([&] {
+      const bool result = DoParseLookup(aTokens, aLookup);
+      if (fLookup && fLookup->IsUnknown()) {
+        ResolveLookup(fLookup, true);
+        aLookup = fLookup;
+      }
+      if (auto* pairs = dynamic_cast<TGPOSPairLookup*>(fLookup)) CheckPairLookup(*pairs);
+      return result;
+    });
+  }
+
+  // Compiler data of an object: where the source declared or referenced it.
+  TCompilerData<T>* SetDeclaredData(TAbstractFeatureSetObject* aObject, T* aToken) {
+    return AttachData(aObject, aToken, TCompilerDataState::udsDeclared);
+  }
+  TCompilerData<T>* SetReferencedData(TAbstractFeatureSetObject* aObject, T* aToken) {
+    return AttachData(aObject, aToken, TCompilerDataState::udsReference);
+  }
+  TCompilerData<T>* GetCompilerData(const TAbstractFeatureSetObject* aObject) const {
+    if (!aObject) fErrors->RaiseInternalError("GetCompilerData: Object not assigned!");
+    auto* data = dynamic_cast<TCompilerData<T>*>(aObject->fUserData.get());
+    if (!data)
+      fErrors->RaiseInternalError("GetCompilerData: Data not assigned to object \"%s(%s)\" at \"0x%.8x\"!",
+                                  {aObject->fName, aObject->ClassName(),
+                                   static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aObject))});
+    return data;
+  }
+
+  // The text of a quoted-text token, quotes stripped and trimmed.
+  std::string ReadQuotedText(const T* aToken) const {
+    const std::string value = aToken->Value();
+    if (value.size() <= 1) fErrors->RaiseUnExpectError(aToken);
+    if (value.back() != '"') fErrors->RaiseSyntaxError(aToken, std::string("Unterminated string"));
+    const std::string text = Trim(std::string_view(value).substr(1, value.size() - 2));
+    if (text.empty()) fErrors->RaiseWarning(aToken, std::string("Empty string"));
+    return text;
+  }
+
+  TGlyphContainer* FindGlyphByName(const std::string& aName) { return FindGlyph(aName); }
+
+  // The named class; "class0" gives the built-in class 0.
+  TGlyphClass* FindClassByName(const std::string& aName, bool aForceError) {
+    if (aName == "class0") return fFeatureSet->fGlyphClasses.Class0();
+    if (TGlyphClass* found = fFeatureSet->fGlyphClasses.GetClassByName(aName)) return found;
+    ReportNotFound(aName, TNotFoundKind::nfClass, aForceError);
+    return nullptr;
+  }
+
+  // The single-glyph class of the named glyph; nil when the glyph is unknown.
+  TGlyphClass* FindGlyphClass(const std::string& aName) {
+    TGlyphContainer* glyph = FindGlyph(aName);
+    return glyph ? fFeatureSet->fGlyphClasses.ForceByGlyph(glyph) : nullptr;
+  }
+
+  // Kinds 0 and 3 are always syntax errors; the others become warnings
+  // under loMissingGlyphIsWarning unless aForceError.
+  void ReportNotFound(const std::string& aText, TNotFoundKind aKind, bool aForceError) {
+    static constexpr const char* kMessages[] = {"\"%s\" is not a valid class name", "Class \"%s\" not found",
+                                                "Glyph \"%s\" not found",          "\"%s\" is not a valid codepoint",
+                                                "Codepoint \"%s\" not found",      "Glyph index \"%s\" not found"};
+    const std::string message = Format(kMessages[static_cast<size_t>(aKind)], {aText});
+    const bool alwaysError = aKind == TNotFoundKind::nfClassName || aKind == TNotFoundKind::nfCodepoint;
+    if (alwaysError || aForceError || !fOptions.Contains(TOTLFCompilerOption::loMissingGlyphIsWarning))
+      fErrors->RaiseSyntaxError(GetCurrentToken(), message);
+    fOutput->AddWarning(GetCurrentToken(), message);
+  }
+
+  // True when the grammar is to skip the entry.
+  bool CheckSimpleSubstItem(const T* aToken, const TAbstractGSUBSimpleLookupSub& aSubTable, bool aAllowDuplicateSingle,
+                            const TGSUBSimpleItem& aEntry) {
+    if (aEntry.Input().Count() == 0) {
+      if (aEntry.Output().Count() > 0) fErrors->RaiseWarning(aToken, std::string("Incomplete substitution declaration"));
+      else fErrors->RaiseHint(aToken, std::string("Empty substitution declaration"));
+      return true;
+    }
+    if (aEntry.Output().Count() == 0) {
+      fErrors->RaiseHint(aToken, std::string("Glyph deletion is not recommended"));
+    } else if (aEntry.Input().Matches(aEntry.Output())) {
+      fErrors->RaiseWarning(aToken, "Possible useless entry as input and output are the same: " + Describe(aEntry.Input()));
+      return true;
+    }
+    if (aEntry.ItemType() == TGSUBSimpleItemType::sitSingle && aAllowDuplicateSingle) return false;
+    for (const auto& other : aSubTable.Items().Items())
+      if (other.get() != &aEntry && other->MatchesInput(aEntry)) {
+        fErrors->RaiseWarning(aToken, "Unreachable entry due to duplicate input: " + Describe(aEntry.Input()));
+        return true;
+      }
+    return false;
+  }
+
+  // Warns when a class pair's classes overlap an earlier pair's; false.
+  bool CheckPairOverlap(const T* aToken, const TGPOSPairLookupSub& aSubTable, const TGPOSPair& aPair) {
+    if (aSubTable.fPairPosFormat1) return false;
+    for (const auto& other : aSubTable.Items().Items()) {
+      if (other.get() == &aPair) continue;
+      if (Overlap(aPair.fClassFirst, other->fClassFirst)) {
+        fErrors->RaiseWarning(aToken, "Class overlap detected in first of pair \"%s\", \"%s\"",
+                              {aPair.fClassFirst->DisplayName(), other->fClassFirst->DisplayName()});
+        break;
+      }
+      if (Overlap(aPair.fClassSecond, other->fClassSecond)) {
+        fErrors->RaiseWarning(aToken, "Class overlap detected in second of pair \"%s\", \"%s\"",
+                              {aPair.fClassSecond->DisplayName(), other->fClassSecond->DisplayName()});
+        break;
+      }
+    }
+    return false;
+  }
+
+  void UpdateProgress(int32_t aValue) {
+    if (aValue == fLastProgress) return;
+    fLastProgress = aValue;
+    if (fOnUpdateProgress) fOnUpdateProgress(this, "Parsing", aValue);
+  }
+  void CheckAbort() {
+    if (fOnCheckAbort) fOnCheckAbort();
+  }
+
+  // Converts a placeholder; false while a context placeholder cannot tell
+  // its table yet (never with aForce).
+  bool ResolveLookup(TAbstractFeatureSetLookup*& aLookup, bool aForce) {
+    if (auto* placeholder = dynamic_cast<TCompilerLookup*>(aLookup)) {
+      switch (placeholder->fCompilerLookupType) {
+        case TCompilerLookupType::cltReference:
+        case TCompilerLookupType::cltContextRef:
+          fErrors->RaiseSyntaxError(RefTokenOf(placeholder), "Undeclared lookup \"%s\"",
+                                    {DisplayLookupName(placeholder->fName)});
+        case TCompilerLookupType::cltSimpleGSUB: ResolveUnknownLookup(aLookup); return true;
+        case TCompilerLookupType::cltEmpty: return false;
+      }
+    }
+    if (dynamic_cast<TCompilerLookupContext*>(aLookup)) return ResolveContextLookup(aLookup, aForce);
+    fErrors->RaiseInternalError("Unknown lookup type cannot be resolved \"%s\" (%s)",
+                                {aLookup->fName, aLookup->ClassName()});
+  }
+
+protected:
+  virtual bool DoParseLookup(TTokenList<T>*, TAbstractFeatureSetLookup*&) { return false; }
+  virtual bool DoParseFeatureSet(TTokenList<T>*, TOpenTypeFeatureSet*) { return false; }
+  virtual T* GetCurrentToken() const = 0;
+
+  // The glyph of that name in the feature set's font.
+  virtual TGlyphContainer* FindGlyph(const std::string& aName) {
+    TGlyphContainer* glyph = nullptr;
+    TFontContainer* font = fFeatureSet ? fFeatureSet->fFontContainer : nullptr;
+    if (font && font->GlyphByName(aName, glyph)) return glyph;
+    ReportNotFound(aName, TNotFoundKind::nfGlyph, false);
+    return nullptr;
+  }
+
+  // Every language prints the classes of an entry its own way; the base
+  // joins their display names.
+  virtual std::string Describe(const TGlyphClassReferenceList& aClasses) const {
+    std::string out;
+    for (TGlyphClass* c : aClasses) {
+      if (!out.empty()) out += ' ';
+      out += c ? c->DisplayName() : std::string("<none>");
+    }
+    return out;
+  }
+
+  virtual void CheckScripts() {
+    for (const auto& script : fFeatureSet->fScripts.Items()) {
+      if (script->fDefaultLanguage) CheckLanguage(*script->fDefaultLanguage);
+      for (const auto& language : script->fLanguages.Items()) CheckLanguage(*language);
+    }
+  }
+
+  virtual void CheckFeatures() {
+    for (const auto& feature : fFeatureSet->fFeatures.Items()) {
+      TCompilerData<T>* data = GetCompilerData(feature.get());
+      if (!data->fDeclToken)
+        fErrors->RaiseSyntaxError(data->fRefToken, "Undeclared feature \"%s\"", {feature->fName});
+      if (!data->fRefToken) Unreferenced(data->fDeclToken, Format("Unreferenced feature \"%s\"", {feature->fName}));
+    }
+  }
+
+  virtual void CheckFeatureParams() {
+    for (const auto& param : fFeatureParamList.fItems) {
+      TCompilerData<T>* data = GetCompilerData(param.get());
+      if (!data->fDeclToken)
+        fErrors->RaiseSyntaxError(data->fRefToken, "Undeclared FeatureParam \"%s\"", {param->fName});
+      if (!data->fRefToken) Unreferenced(data->fDeclToken, Format("Unreferenced FeatureParam \"%s\"", {param->fName}));
+    }
+    TFeatureParams& params = fFeatureSet->fFeatureParams;
+    for (const auto& feature : fFeatureSet->fFeatures.Items()) {
+      auto it = fFeatureFeatureParamDictionary.find(feature.get());
+      if (it == fFeatureFeatureParamDictionary.end() || !it->second) continue;
+      TFeatureParam& param = *it->second;
+      const std::string tag = TTag::FromMemoryOrder(feature->fTag).ToString();
+      const int number = tag.size() == 4 ? TagNumber(tag) : -1;
+      TFeatureParamType wanted = TFeatureParamType::fptUnknown;
+      if (number >= 1 && number <= 20 && tag.compare(0, 2, "ss") == 0) wanted = TFeatureParamType::fptsset;
+      else if (number >= 1 && number <= 99 && tag.compare(0, 2, "cv") == 0) wanted = TFeatureParamType::fptcvar;
+      else if (tag == "size") wanted = TFeatureParamType::fptsize;
+      else continue;
+      if (param.FeatureParamType() != wanted)
+        fErrors->RaiseSyntaxError(GetCompilerData(&param)->fRefToken, "FeatureParam mismatch \"%s\" for feature \"%s\"",
+                                  {param.fName, feature->fName});
+      switch (wanted) {
+        case TFeatureParamType::fptsset:
+          if (param.fStylisticSet) params.fOTLFFeatureParamStylisticSets.AddSet(number, *param.fStylisticSet);
+          break;
+        case TFeatureParamType::fptcvar:
+          if (param.fCharacterVariant)
+            params.fOTLFFeatureParamCharacterVariants.Items(number - 1).Assign(*param.fCharacterVariant);
+          break;
+        case TFeatureParamType::fptsize:
+          if (param.fOpticalSize) params.fOTLFFeatureParamOpticalSize.Assign(*param.fOpticalSize);
+          break;
+        default: break;
+      }
+    }
+  }
+
+  virtual void CheckPairLookups() {
+    TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    for (const auto& lookup : lookups.Items()) {
+      if (auto* pairs = dynamic_cast<TGPOSPairLookup*>(lookup.get())) CheckPairLookup(*pairs);
+      if (lookup->GetLookupKind() == TLookupKind::lkReverseChainingContext) CheckReverseReferences(*lookup);
+    }
+    CheckAbort();
+    for (const auto& lookup : lookups.Items()) {
+      TCompilerData<T>* data = GetCompilerData(lookup.get());
+      if (!data->fDeclToken)
+        fErrors->RaiseSyntaxError(data->fRefToken, "Undeclared lookup \"%s\"", {DisplayLookupName(lookup->fName)});
+      if (!data->fRefToken)
+        Unreferenced(data->fDeclToken, Format("Unreferenced lookup \"%s\"", {DisplayLookupName(lookup->fName)}));
+    }
+    for (int j = 1; j < lookups.Count(); ++j)
+      for (int i = 0; i < j; ++i)
+        if (lookups[i]->Matches(*lookups[j]))
+          fErrors->RaiseHint(GetCompilerData(lookups[j])->fDeclToken, "Identical lookups found \"%s\" and \"%s\"",
+                             {DisplayLookupName(lookups[i]->fName), DisplayLookupName(lookups[j]->fName)});
+    CheckAbort();
+    for (const auto& lookup : lookups.Items())
+      if (lookup->fName.compare(0, kTempLookupPrefix.size(), kTempLookupPrefix) == 0) lookup->fName.clear();
+    for (const auto& lookup : lookups.Items())
+      if (lookup->fName.empty()) lookups.ForceUniqueName(*lookup, true);
+  }
+
+  virtual void CheckClasses() {
+    fFeatureSet->ClearReferences();
+    fFeatureSet->fLookups.ReferenceClasses(false);
+    for (const auto& glyphClass : fFeatureSet->fGlyphClasses.Items()) {
+      if (glyphClass->IsSingleClass() || glyphClass->fRefCount > 0) continue;
+      TCompilerData<T>* data = GetCompilerData(glyphClass.get());
+      if (!data->fRefToken) Unreferenced(data->fDeclToken, Format("Unreferenced class \"%s\"", {glyphClass->fName}));
+    }
+  }
+
+  virtual void FinalChecks() {}
+
+  // A simple placeholder becomes the GSUB lookup its entries call for.
+  virtual void ResolveUnknownLookup(TAbstractFeatureSetLookup*& aLookup) {
+    auto* placeholder = dynamic_cast<TCompilerLookup*>(aLookup);
+    if (!placeholder || placeholder->fCompilerLookupType != TCompilerLookupType::cltSimpleGSUB)
+      fErrors->RaiseInternalError(std::string("Unable to resolve unknown lookup (invalid compiler type)"));
+    TAbstractGSUBSimpleLookup* target = nullptr;
+    switch (placeholder->DetermineItemType()) {
+      case TGSUBSimpleItemType::sitSingle: target = fFeatureSet->AddLookup<TGSUBSingleLookup>(); break;
+      case TGSUBSimpleItemType::sitMultiple: target = fFeatureSet->AddLookup<TGSUBMultipleLookup>(); break;
+      case TGSUBSimpleItemType::sitAlternate: target = fFeatureSet->AddLookup<TGSUBAlternateLookup>(); break;
+      case TGSUBSimpleItemType::sitLigature: target = fFeatureSet->AddLookup<TGSUBLigatureLookup>(); break;
+      default:
+        fErrors->RaiseSyntaxError(DeclTokenOf(placeholder), std::string("Unknown GSUB lookuptype"));
+    }
+    placeholder->AssignTo(*target);
+    TakeOver(*placeholder, *target);
+    aLookup = target;
+  }
+
+  // A context placeholder becomes a GPOS or GSUB chained context lookup, or a
+  // reverse chaining one, by the lookups its rules call.
+  virtual bool ResolveContextLookup(TAbstractFeatureSetLookup*& aLookup, bool aForce) {
+    auto* placeholder = static_cast<TCompilerLookupContext*>(aLookup);
+    TLookupContextType table = TLookupContextType::ctUnknown;
+    if (placeholder->fParserIsReverse) {
+      table = TLookupContextType::ctGSUB;
+    } else {
+      for (const auto& sub : placeholder->fSubTables->Items()) {
+        auto& context = static_cast<TAbstractContextBaseLookupSub&>(*sub);
+        for (const auto& rule : context.fRules.Items())
+          for (const auto& call : rule->fSubstTables.Items()) {
+            const TAbstractFeatureSetLookup* called = call->fTable;
+            if (!called || called->IsUnknown()) continue;
+            const TLookupContextType seen = called->IsGPOS() ? TLookupContextType::ctGPOS : TLookupContextType::ctGSUB;
+            if (table != TLookupContextType::ctUnknown && table != seen)
+              fErrors->RaiseSyntaxError(RefTokenOf(rule.get()),
+                                        std::string("Cannot mix GPOS and GSUB lookup table references"));
+            table = seen;
+          }
+      }
+      if (table == TLookupContextType::ctUnknown) {
+        if (!aForce) return false;
+        table = TLookupContextType::ctGSUB;
+      }
+    }
+    placeholder->SetLookupContextType(table);
+    TAbstractFeatureSetLookup* target = nullptr;
+    fFeatureSet->fLookups.RebuildIds();
+    if (placeholder->fParserIsReverse) {
+      target = fFeatureSet->AddLookup<TGSUBRevChainingContextLookup>();
+      for (const auto& sub : placeholder->fSubTables->Items())
+        for (const auto& rule : static_cast<TAbstractContextBaseLookupSub&>(*sub).fRules.Items())
+          static_cast<TGSUBRevChainingContextLookupSub&>(*target->AddSubTable(rule->fName)).fRule->AssignVX14(*rule);
+    } else {
+      if (table == TLookupContextType::ctGPOS) target = fFeatureSet->AddLookup<TGPOSChainedContextLookup>();
+      else target = fFeatureSet->AddLookup<TGSUBChainedContextLookup>();
+      for (const auto& sub : placeholder->fSubTables->Items()) target->AddSubTable(sub->fName)->AssignVX14(*sub);
+    }
+    // The copies name the lookups they call by position: resolve them while
+    // the positions still hold.
+    target->ResolveReferences(nullptr);
+    target->fFlags = placeholder->fFlags;
+    TakeOver(*placeholder, *target);
+    aLookup = target;
+    return true;
+  }
+
+  void ProcessUnknownLookups() {
+    TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    for (int i = lookups.Count() - 1; i >= 0; --i) {
+      auto* placeholder = dynamic_cast<TCompilerLookup*>(lookups[i]);
+      if (placeholder && placeholder->fCompilerLookupType == TCompilerLookupType::cltEmpty) fFeatureSet->DeleteLookup(placeholder);
+    }
+    bool force = false;
+    for (;;) {
+      int unresolved = 0, resolved = 0;
+      for (int i = lookups.Count() - 1; i >= 0; --i) {
+        if (i >= lookups.Count()) continue;  // the list shrank behind us
+        TAbstractFeatureSetLookup* lookup = lookups[i];
+        if (!lookup->IsUnknown()) continue;
+        if (ResolveLookup(lookup, force)) ++resolved;
+        else ++unresolved;
+      }
+      if (unresolved == 0) break;
+      force = resolved == 0;
+    }
+  }
+
+  // Puts the lookups named in the order list first, by exchange.
+  void ApplyLookupOrder() {
+    TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    int p = 0;
+    for (const std::string& name : fLookupOrderList) {
+      if (p >= lookups.Count()) break;
+      TAbstractFeatureSetLookup* found = lookups.FindByName(name);
+      if (!found) continue;
+      const int at = lookups.IndexOf(found);
+      if (at != p) {
+        const int first = std::min(at, p), last = std::max(at, p);
+        lookups.Move(last, first);
+        lookups.Move(first + 1, last);
+      }
+      ++p;
+    }
+  }
+
+  void CheckPairLookup(TGPOSPairLookup& aLookup) {
+    CheckAbort();
+    std::vector<TGPOSPairLookupSub*> subs;
+    for (const auto& sub : aLookup.fSubTables->Items()) {
+      auto* pairs = static_cast<TGPOSPairLookupSub*>(sub.get());
+      pairs->DetermineFormat();
+      subs.push_back(pairs);
+    }
+    auto format1 = [](const TGPOSPairLookupSub& s) { return s.fSaveFormat != TPairLookupSaveFormat::plsfClasses; };
+    for (size_t s = 0; s < subs.size(); ++s) {
+      if (!format1(*subs[s])) continue;
+      const auto& items = subs[s]->Items().Items();
+      for (size_t k = 0; k < items.size(); ++k) {
+        const TGPOSPair& pair = *items[k];
+        if (!pair.AllEmpty() || !pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->Count() == 0 ||
+            pair.fClassSecond->Count() == 0)
+          continue;
+        const TGlyphContainer* first = pair.fClassFirst->fGlyphs[0];
+        const TGlyphContainer* second = pair.fClassSecond->fGlyphs[0];
+        bool covered = false;
+        for (size_t t = s; t < subs.size() && !covered; ++t) {
+          const auto& others = subs[t]->Items().Items();
+          for (size_t m = t == s ? k + 1 : 0; m < others.size() && !covered; ++m)
+            covered = others[m]->fClassFirst && others[m]->fClassSecond &&
+                      others[m]->fClassFirst->ContainsGlyph(first) && others[m]->fClassSecond->ContainsGlyph(second);
+        }
+        if (!covered)
+          fErrors->RaiseWarning(GetCompilerData(&pair)->fDeclToken, "Empty pair \"%s\", \"%s\"",
+                                {pair.fClassFirst->DisplayName(), pair.fClassSecond->DisplayName()});
+      }
+    }
+    std::vector<const TGPOSPair*> unreachable;
+    for (size_t s = 0; s < subs.size(); ++s) {
+      if (format1(*subs[s])) continue;
+      TGlyphClass firsts(fFeatureSet);
+      for (const auto& pair : subs[s]->Items().Items())
+        if (pair->fClassFirst) firsts.AddUniqueByClass(*pair->fClassFirst);
+      for (size_t t = s + 1; t < subs.size(); ++t)
+        for (const auto& pair : subs[t]->Items().Items())
+          if (pair->fClassFirst && firsts.OverlapsWith(*pair->fClassFirst) &&
+              std::find(unreachable.begin(), unreachable.end(), pair.get()) == unreachable.end())
+            unreachable.push_back(pair.get());
+    }
+    for (const TGPOSPair* pair : unreachable) {
+      CheckAbort();
+      fErrors->RaiseWarning(GetCompilerData(pair)->fDeclToken, "One or more glyphs unreachable in pair \"%s\", \"%s\"",
+                            {pair->fClassFirst->DisplayName(), pair->fClassSecond->DisplayName()});
+    }
+  }
+
+  TCompilerOutput<T>* fOutput;  // not owned
+  std::unique_ptr<TParserErrorHandler<T>> fErrors;
+  TOpenTypeFeatureSet* fFeatureSet = nullptr;  // not owned
+  TAbstractFeatureSetLookup* fLookup = nullptr;
+  TTokenList<T>* fTokens;  // not owned
+  TParseMode fParseMode = TParseMode::pmFeatureSet;
+  int32_t fLastProgress = -1;
+  std::vector<std::string> fLookupOrderList;
+  TFeatureParamList fFeatureParamList;
+  std::unordered_map<const TOpenTypeFeature*, TFeatureParam*> fFeatureFeatureParamDictionary;
+
+private:
+  template <class F>
+  bool CatchEOF(F aParse) {
+    try {
+      return aParse();
+    } catch (const ETokenWalkerEOFException&) {
+      fErrors->RaiseEOFError(GetCurrentToken());
+    }
+  }
+
+  TCompilerData<T>* AttachData(TAbstractFeatureSetObject* aObject, T* aToken, TCompilerDataState aState) {
+    if (aObject->fUserData)
+      this->RaiseError("Object already has userdata assigned! Assigning it again will cause a memory leak!");
+    auto data = std::make_unique<TCompilerData<T>>(aToken, aState, aObject);
+    TCompilerData<T>* result = data.get();
+    aObject->fUserData = std::move(data);
+    return result;
+  }
+
+  T* RefTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fRefToken; }
+  T* DeclTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fDeclToken; }
+
+  void Unreferenced(const T* aToken, const std::string& aMessage) {
+    if (fOptions.Contains(TOTLFCompilerOption::loUnreferencedItemIsWarning)) fErrors->RaiseWarning(aToken, aMessage);
+    else fErrors->RaiseHint(aToken, aMessage);
+  }
+
+  static bool Overlap(const TGlyphClass* a, const TGlyphClass* b) {
+    return a && b && a != b && a->OverlapsWith(*b);
+  }
+
+  // The two digits of "ss01" or "cv99"; -1 when they are not digits.
+  static int TagNumber(const std::string& aTag) {
+    if (aTag[2] < '0' || aTag[2] > '9' || aTag[3] < '0' || aTag[3] > '9') return -1;
+    return (aTag[2] - '0') * 10 + (aTag[3] - '0');
+  }
+
+  void CheckLanguage(TOpenTypeFeatureLanguage& aLanguage) {
+    auto* data = dynamic_cast<TCompilerData<T>*>(aLanguage.fUserData.get());
+    if (!data || !data->fDeclToken) return;
+    std::vector<uint32_t> tags;
+    for (TOpenTypeFeature* feature : aLanguage.fFeatures)
+      if (std::find(tags.begin(), tags.end(), feature->fTag) == tags.end()) tags.push_back(feature->fTag);
+    for (uint32_t tag : tags) {
+      std::string names;
+      int count = 0;
+      for (TOpenTypeFeature* feature : aLanguage.fFeatures)
+        if (feature->fTag == tag) {
+          names += (count++ ? ", " : "") + feature->fName;
+        }
+      if (count > 1)
+        fErrors->RaiseWarning(data->fDeclToken, "Feature with same feature tag \"%s\" found (%s)",
+                              {TTag::FromMemoryOrder(tag).ToString(), names});
+    }
+  }
+
+  void CheckReverseReferences(TAbstractFeatureSetLookup& aLookup) {
+    for (const auto& sub : aLookup.fSubTables->Items()) {
+      auto* reverse = dynamic_cast<TGSUBRevChainingContextLookupSub*>(sub.get());
+      if (!reverse) continue;
+      for (const auto& call : reverse->fRule->fSubstTables.Items())
+          if (call->fTable && call->fTable->GetLookupKind() != TLookupKind::lkSingleSubstitution)
+            fErrors->RaiseSyntaxError(
+                DeclTokenOf(&aLookup),
+                "Reverse Chaining Context may only reference GSUB Single Substitution tables, but also refs %s",
+                {DisplayLookupName(call->fTable->fName)});
+    }
+  }
+
+  // aNew takes aOld's name, flags, filter class, compiler data and place
+  // everywhere; aOld is deleted.
+  void TakeOver(TAbstractFeatureSetLookup& aOld, TAbstractFeatureSetLookup& aNew) {
+    aNew.fName = aOld.fName;
+    aNew.fFlags = aOld.fFlags;
+    aNew.SetFilterClass(aOld.fFilterClass);
+    aNew.fUserData = std::move(aOld.fUserData);
+    if (auto* data = dynamic_cast<TCompilerData<T>*>(aNew.fUserData.get())) data->fSetObject = &aNew;
+    if (fLookup == &aOld) fLookup = &aNew;
+    fFeatureSet->ReplaceLookup(&aOld, &aNew, true, true);
+    fFeatureSet->DeleteLookup(&aOld);
+  }
+};
+
+}  // namespace vf

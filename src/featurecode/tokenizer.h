@@ -1,0 +1,244 @@
+// The generic tokenizer of every feature language. A language supplies a
+// token class (derived from TAbstractToken), a settings class (keywords,
+// operators, blank and command characters) and a TTokenizer<T> subclass with
+// the hooks that type command characters, words, keywords, operators and the
+// end of the text.
+//
+// The text arrives as UTF-8 and is read as UTF-16 code units: one code unit
+// is one column; CR, LF and CR LF each count one line. Malformed UTF-8 and NUL
+// characters are refused at the edge with their line and column, so every
+// later stage sees clean text. Every token list made by Tokenize ends with
+// exactly one end-of-data token. Each token costs time proportional to its own
+// length (the keyword lookup is hashed).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "featurecode/linkedlist.h"
+#include "featurecode/tokenizersettings.h"
+#include "foundation/textconv.h"
+
+namespace vf {
+
+class ETokenizerException : public Exception {
+  using Exception::Exception;
+};
+
+class TAbstractToken : public TLinkedListItem {
+public:
+  TAbstractToken(int32_t aLine, uint32_t aCol) : fCol(aCol), fLine(aLine) {}
+
+  uint32_t Col() const { return fCol; }
+  int32_t Line() const { return fLine; }
+  std::string Value() const { return GetValue(); }
+  std::string Description() const { return GetDescription(); }
+
+  // The text messages use for the token.
+  virtual std::string GetDescription() const = 0;
+  virtual std::string GetValue() const = 0;
+  // Sets the text of a plain word.
+  virtual void SetValue(const std::string& aValue) = 0;
+  // Appends a one-line dump of the token.
+  virtual void DebugDump(std::string&) const {}
+
+protected:
+  uint32_t fCol;
+  int32_t fLine;
+};
+
+template <class T>
+class TTokenList : public TLinkedList<T> {
+public:
+  std::string DumpToString() const {
+    std::string out;
+    for (const TLinkedListItem* item = this->First(); item; item = item->Next())
+      static_cast<const T*>(item)->DebugDump(out);
+    return out;
+  }
+};
+
+// The UTF-16 form of a feature-code text; malformed UTF-8 or a NUL character
+// raises ETokenizerException naming the line and column where it stands.
+std::u16string FeatureTextToUtf16(std::string_view aText);
+
+template <class T>
+class TTokenizer : public TObjectEx {
+public:
+  explicit TTokenizer(TTokenizerSettingsClass aSettingsClass) : fSettings(aSettingsClass()) {
+    fBuilder.reserve(1024);
+  }
+
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<ETokenizerException>(); }
+
+  const TTokenizerSettings& Settings() const { return *fSettings; }
+
+  void Reset() {
+    fTokens = nullptr;
+    fTokenData.clear();
+    fCurrentCol = 1;
+    fCurrentLine = 1;
+    fCurrentPos = 1;
+  }
+
+  // Appends the tokens of aString to aTokens (not cleared first), ending
+  // with one end-of-data token.
+  void Tokenize(std::string_view aString, TTokenList<T>& aTokens) {
+    std::u16string text = FeatureTextToUtf16(aString);
+    Reset();
+    fTokenData = std::move(text);
+    fTokens = &aTokens;
+    while (HasData()) {
+      T* token = ReadNextToken();
+      if (!token) break;
+      aTokens.Add(token);
+    }
+    T* eod = CreateToken();
+    TokenizeEndOfData(*eod);
+    aTokens.Add(eod);
+  }
+
+protected:
+  // Reads one token; nil when only blanks were left.
+  virtual T* ReadNextToken() {
+    SkipWhiteSpace();
+    if (!HasData()) return nullptr;
+    std::unique_ptr<T> token(CreateToken());
+    const char16_t c = CurrentChar();
+    if (c < 256 && fSettings->fCommandChars.test(c)) {
+      TokenizeCommandChar(c, *token);
+      return token.release();
+    }
+    ReadWord();
+    const std::string word = Utf16ToUtf8(fBuilder);
+    const int keyword = fSettings->fKeywords1.IndexOf(std::u16string_view(fBuilder));
+    if (keyword >= 0) {
+      TokenizeKeyword(keyword, word, *token);
+    } else {
+      const int op = fSettings->fKeywords2.IndexOf(std::u16string_view(fBuilder));
+      if (op >= 0) TokenizeOperator(op, word, *token);
+      else TokenizeWord(word, *token);
+    }
+    return token.release();
+  }
+
+  // Reads up to one of aStops (not consumed) or the end of the text and
+  // answers the character found (0 at the end).
+  virtual char16_t ReadUntilAnyOf(std::u16string_view aStops, std::string& aText) {
+    fBuilder.clear();
+    char16_t found = 0;
+    bool lastWasCR = false;
+    while (HasData()) {
+      const char16_t c = CurrentChar();
+      if (aStops.find(c) != std::u16string_view::npos) {
+        found = c;
+        break;
+      }
+      Advance();
+      if (c == u'\n' && lastWasCR) {  // the LF of a CR LF already counted
+        lastWasCR = false;
+        continue;
+      }
+      fBuilder += c;
+      lastWasCR = c == u'\r';
+      if (c == u'\r' || c == u'\n') {
+        ++fCurrentLine;
+        fCurrentCol = 1;
+      }
+    }
+    aText = Utf16ToUtf8(fBuilder);
+    return found;
+  }
+  virtual std::string ReadUntil(char16_t aStop) {
+    std::string text;
+    const char16_t stops[1] = {aStop};
+    ReadUntilAnyOf(std::u16string_view(stops, 1), text);
+    return text;
+  }
+
+  virtual void TokenizeCommandChar(char16_t, T&) {}
+  virtual void TokenizeWord(const std::string&, T&) {}
+  virtual void TokenizeEndOfData(T&) {}
+  virtual void TokenizeKeyword(int, const std::string&, T&) {}
+  virtual void TokenizeOperator(int, const std::string&, T&) {}
+
+  bool HasData() const { return fCurrentPos <= static_cast<int32_t>(fTokenData.size()); }
+  // The character at the read position; raises past the end.
+  char16_t CurrentChar() const {
+    if (!HasData()) RaiseError("Tokenizer out of data");
+    return fTokenData[static_cast<size_t>(fCurrentPos - 1)];
+  }
+  // The character after the read position, 0 past the end.
+  char16_t PeekNextChar() const {
+    return fCurrentPos < static_cast<int32_t>(fTokenData.size()) ? fTokenData[static_cast<size_t>(fCurrentPos)] : 0;
+  }
+  void Advance() {
+    ++fCurrentPos;
+    ++fCurrentCol;
+  }
+  // Counts a line break whose character aChar the position has passed.
+  void NewLine(char16_t aChar) {
+    ++fCurrentLine;
+    fCurrentCol = 1;
+    if (aChar == u'\r' && HasData() && fTokenData[static_cast<size_t>(fCurrentPos - 1)] == u'\n') ++fCurrentPos;
+  }
+  T* CreateToken() const { return new T(fCurrentLine, static_cast<uint32_t>(fCurrentCol)); }
+  void SkipWhiteSpace() {
+    fPrevIsSA = false;
+    while (HasData()) {
+      const char16_t c = CurrentChar();
+      if (c < 256 && fSettings->fWhiteSpaceChars.test(c)) {
+        Advance();
+      } else if (c == u'\r' || c == u'\n') {
+        ++fCurrentPos;
+        NewLine(c);
+      } else {
+        break;
+      }
+      fPrevIsSA = true;
+    }
+  }
+  // Collects a word into fBuilder; a line break ends it and is consumed.
+  void ReadWord() {
+    fBuilder.clear();
+    while (HasData()) {
+      const char16_t c = CurrentChar();
+      if (c < 256 && (fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) break;
+      if (c == u'\r' || c == u'\n') {
+        ++fCurrentPos;
+        NewLine(c);
+        break;
+      }
+      fBuilder += c;
+      Advance();
+    }
+  }
+  // The rest of the line; its line break is consumed, not collected.
+  std::string ReadLine() {
+    fBuilder.clear();
+    while (HasData()) {
+      const char16_t c = CurrentChar();
+      if (c == u'\r' || c == u'\n') {
+        ++fCurrentPos;
+        NewLine(c);
+        break;
+      }
+      fBuilder += c;
+      Advance();
+    }
+    return Utf16ToUtf8(fBuilder);
+  }
+
+  std::u16string fTokenData;
+  TTokenList<T>* fTokens = nullptr;  // not owned
+  int32_t fCurrentCol = 1;
+  int32_t fCurrentLine = 1;
+  int32_t fCurrentPos = 1;
+  std::unique_ptr<TTokenizerSettings> fSettings;
+  bool fPrevIsSA = false;
+  std::u16string fBuilder;
+};
+
+}  // namespace vf

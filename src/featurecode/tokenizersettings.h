@@ -1,0 +1,59 @@
+// TTokenizerSettings: what a feature language tells the generic tokenizer:
+// its keyword and operator texts (a word found there becomes a keyword or
+// operator token numbered by its index) and its blank and command characters.
+// Keywords match without regard to letter case.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vf {
+
+// A set of 8-bit characters.
+using TAnsiCharSet = std::bitset<256>;
+
+TAnsiCharSet MakeCharSet(std::string_view aChars);
+
+// A list of texts searched without regard to ASCII letter case; the first
+// entry of a text gives its index.
+class TKeywordList {
+public:
+  void Add(std::string aText);
+  void Assign(std::initializer_list<const char*> aTexts);
+  int Count() const { return static_cast<int>(fTexts.size()); }
+  const std::string& operator[](int aIndex) const { return fTexts.at(static_cast<size_t>(aIndex)); }
+  // The index of aWord (UTF-16 code units), -1 when absent.
+  int IndexOf(std::u16string_view aWord) const;
+  int IndexOf(std::string_view aWord) const;
+
+private:
+  std::vector<std::string> fTexts;
+  std::unordered_map<std::string, int> fIndex;  // upper-case ASCII key
+};
+
+class TTokenizerSettings {
+public:
+  TTokenizerSettings() = default;
+  virtual ~TTokenizerSettings() = default;
+
+  TKeywordList fKeywords1;  // keyword texts
+  TKeywordList fKeywords2;  // operator texts
+  TAnsiCharSet fWhiteSpaceChars;
+  TAnsiCharSet fCommandChars;
+};
+
+// The settings "class reference" of a language: makes a fresh settings object.
+using TTokenizerSettingsClass = std::unique_ptr<TTokenizerSettings> (*)();
+
+template <class S>
+std::unique_ptr<TTokenizerSettings> CreateTokenizerSettings() {
+  return std::make_unique<S>();
+}
+
+}  // namespace vf
