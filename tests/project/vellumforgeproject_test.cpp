@@ -144,7 +144,7 @@ struct TRoundTripCase {
   const char* fName;
   const char* fPath;
   int fMember;
-  bool fHeavy;  // the large font: fewer extra checks
+  bool fHeavy;  // the 65,535-glyph font: fewer extra checks, and only under VF_FULL_SWEEP=1
 };
 
 void PrintTo(const TRoundTripCase& aCase, std::ostream* aOut) { *aOut << aCase.fName; }
@@ -155,6 +155,8 @@ TEST_P(ProjectRoundTrip, SavedAndReopenedOnTheWorkers) {
   const TRoundTripCase& c = GetParam();
   const std::string path = SystemFont(c.fPath);
   ASSERT_FALSE(path.empty()) << c.fPath << " is not installed";
+  const char* sweep = std::getenv("VF_FULL_SWEEP");
+  if (c.fHeavy && !(sweep && std::string(sweep) == "1")) GTEST_SKIP() << "runs under VF_FULL_SWEEP=1";
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path, c.fMember);
   TScratch scratch(std::string("project_roundtrip_") + c.fName);
