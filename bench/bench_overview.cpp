@@ -10,9 +10,12 @@
 #include <string>
 
 #include "font/fontcontainer.h"
+#include "foundation/unicodereferencedata.h"
 #include "layout/layoutservices.h"
+#include "layout/unicodescripts.h"
 #include "sfnt/opentypeimporter.h"
 #include "ui/overview/categories.h"
+#include "ui/overview/categorycatalogue.h"
 #include "ui/overview/glyphlistsorter.h"
 #include "ui/overview/resultset.h"
 #include "ui/overview/searchquery.h"
@@ -25,6 +28,8 @@ const char* kCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 TFontContainer* CJKFont() {
   static std::unique_ptr<TFontContainer> font = [] {
     RegisterLayoutServices();
+    LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
+    MutableUnicodeScripts().LoadFromFile(std::string(VF_BUILD_DATA_DIR) + "/Unicode/Scripts.txt");
     auto f = std::make_unique<TFontContainer>();
     TOpenTypeImporter(*f).ImportFromFile(kCJK, 0);
     return f;
@@ -75,6 +80,16 @@ void BM_SearchOverNames(benchmark::State& aState) {
   aState.counters["found"] = found;
 }
 BENCHMARK(BM_SearchOverNames)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A full recalculation of the category tree, as after a font-wide change.
+void BM_FullTreeRecalculation(benchmark::State& aState) {
+  TFontContainer& font = *CJKFont();
+  TCategoryManager manager;
+  BuildCategoryTree(manager);
+  manager.RecalculateCategories(font, true);  // the first pass fills caches (scripts, characters)
+  for (auto _ : aState) manager.RecalculateCategories(font, true);
+}
+BENCHMARK(BM_FullTreeRecalculation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace vf

@@ -16,6 +16,11 @@
 #include "foundation/unicodedata.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/featuresetnaming.h"
+#include "layout/opentypefeatureset.h"
+#include "fontdata/anchors.h"
+#include "outline/anchorclasses.h"
+#include "outline/glyphaccess.h"
+#include "outline/glyphanchors.h"
 #include "layout/unicodescripts.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -340,6 +345,80 @@ void TSuffixRootCategory::CalculateCount(TFontContainer& aFontContainer) {
         .SetSuffix(static_cast<size_t>(i) < suffixes.size() ? suffixes[static_cast<size_t>(i)] : std::string());
 }
 
+// --- anchors
+
+TAnchorTypeCategory::TAnchorTypeCategory(TAbstractCategory* aParent, TCategoryManager* aManager, TAnchorTypes aAnchorTypes)
+    : TGlyphTestCategory(aParent, aManager), AnchorTypes(aAnchorTypes) {
+  fProperties |= cfDoNotLocalize;
+}
+
+std::string TAnchorTypeCategory::GetName() const {
+  if (AnchorTypes == TAnchorTypes::atBoth || !Anchor) return "Both";
+  return Anchor->TypeName(AnchorTypes == TAnchorTypes::atMark);
+}
+
+std::vector<TGlyphContainer*> TAnchorTypeCategory::Matches(TFontContainer& aFontContainer) const {
+  std::vector<TGlyphContainer*> glyphs;
+  if (!Anchor) return glyphs;
+  TGlyphAnchors& anchors = aFontContainer.GlyphAnchors();
+  for (int32_t i = 0; i < anchors.Count(); ++i) {
+    const TAnchorContainer& container = anchors[i];
+    const TVarAnchorSetList& sets = container.Sets();
+    bool found = false;
+    for (int32_t j = 0; j < sets.Count() && !found; ++j) {
+      const TVarAnchorSet& set = sets[j];
+      if (set.AnchorClass() != Anchor || set.UsedAnchorCount() < 1) continue;
+      found = AnchorTypes == TAnchorTypes::atBoth || set.Mark() == (AnchorTypes == TAnchorTypes::atMark);
+    }
+    if (!found || !container.Glyph()) continue;
+    const int32_t index = container.Glyph()->GetGlyphIndex();
+    if (index >= 0 && index < aFontContainer.Count()) glyphs.push_back(aFontContainer[index]);
+  }
+  return glyphs;
+}
+
+void TAnchorTypeCategory::CalculateCount(TFontContainer& aFontContainer) {
+  fCount = static_cast<int32_t>(Matches(aFontContainer).size());
+}
+
+void TAnchorTypeCategory::DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) {
+  const std::vector<TGlyphContainer*> glyphs = Matches(aFontContainer);
+  fCount = static_cast<int32_t>(glyphs.size());
+  for (TGlyphContainer* glyph : glyphs) TRow::Create(aResultSet, glyph);
+}
+
+TAnchorCategory::TAnchorCategory(TAbstractCategory* aParent, TCategoryManager* aManager)
+    : TAnchorTypeCategory(aParent, aManager, TAnchorTypes::atBoth),
+      AnchorTypeCategory2(new TAnchorTypeCategory(this, aManager, TAnchorTypes::atBase)),
+      AnchorTypeCategory3(new TAnchorTypeCategory(this, aManager, TAnchorTypes::atMark)) {}
+
+std::string TAnchorCategory::GetName() const { return Anchor ? Anchor->fName : std::string(); }
+
+void TAnchorCategory::SetAnchorClass(TAnchorClass* aClass) {
+  Anchor = aClass;
+  AnchorTypeCategory2->Anchor = aClass;
+  AnchorTypeCategory3->Anchor = aClass;
+}
+
+TAnchorRootCategory::TAnchorRootCategory(TAbstractCategory* aParent, TCategoryManager* aManager)
+    : TExecutableCategory(aParent, aManager) {
+  fProperties = Without(fProperties, cfCounter);
+  for (int i = 0; i < cCategoryChildSlots; ++i) new TAnchorCategory(this, aManager);
+}
+
+void TAnchorRootCategory::CalculateCount(TFontContainer& aFontContainer) {
+  fCount = 0;
+  TAnchorClassList& classes = aFontContainer.GetFeatureSet().AnchorClasses();
+  std::vector<TAnchorClass*> sorted;
+  for (int i = 0; i < classes.Count(); ++i) sorted.push_back(&classes[i]);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TAnchorClass* a, const TAnchorClass* b) { return NaturalCompareStr(a->fName, b->fName) < 0; });
+  sorted.insert(sorted.begin(), &classes.EntryExitClass());
+  for (int i = 0; i < SubCategories().Count(); ++i)
+    static_cast<TAnchorCategory&>(SubCategories()[i])
+        .SetAnchorClass(static_cast<size_t>(i) < sorted.size() ? sorted[static_cast<size_t>(i)] : nullptr);
+}
+
 // --- characters
 
 TGeneralCategoryCharacterCategory::TGeneralCategoryCharacterCategory(TAbstractCategory* aParent,
@@ -519,6 +598,14 @@ bool TAlmostAllGlyphCategory::MatchesGlyph(TGlyphContainer& aGlyph, bool&) {
   if (fHiddenGlyphs.count(&aGlyph)) return false;
   if (fTagIndex >= 0 && aGlyph.TagObject().GetTagIndex() != fTagIndex) return false;
   if (!fFilter.empty() && UpperCaseText(aGlyph.Name()).find(UpperCaseText(fFilter)) == std::string::npos) return false;
+  if (fAnchorClassInfo.fClass) {
+    TVarAnchorSetList* sets = nullptr;
+    TFontContainer* font = aGlyph.FontContainer();
+    if (!font || !font->GlyphAnchors().FindByGlyph(&aGlyph, sets) || !sets) return false;
+    for (int32_t i = 0; i < sets->Count(); ++i)
+      if ((*sets)[i].AnchorClass() == fAnchorClassInfo.fClass && (*sets)[i].Mark() == fAnchorClassInfo.fMark) return true;
+    return false;
+  }
   return true;
 }
 
@@ -555,6 +642,7 @@ void BuildCategoryTree(TCategoryManager& aManager) {
   new TAllTagsCategory(glyphs, &aManager);
   new TAllGlyphTypesCategory(glyphs, &aManager);
   new TSuffixRootCategory(glyphs, &aManager);
+  new TAnchorRootCategory(glyphs, &aManager);
 
   new TAllCharacterCategory(root, &aManager);
   new TScriptsCategory(root, &aManager);

@@ -14,6 +14,7 @@ namespace vf {
 enum class TGlyphExportOption : uint8_t;
 enum class TGeneralCategory : uint8_t;
 class TFontMaster;
+class TAnchorClass;
 class TTagEntry;
 class TUnicodeBlock;
 
@@ -333,6 +334,48 @@ public:
   void CalculateCount(TFontContainer& aFontContainer) override;
 };
 
+// --- anchors
+
+enum class TAnchorTypes : uint8_t { atBase, atMark, atBoth };
+
+// Glyphs with an anchor set of the class (used at least once); a type
+// category counts only the sets of its side.
+class TAnchorTypeCategory : public TGlyphTestCategory {
+public:
+  TAnchorTypeCategory(TAbstractCategory* aParent, TCategoryManager* aManager, TAnchorTypes aAnchorTypes);
+  std::string GetName() const override;
+  bool GetVisible() const override { return Anchor != nullptr && Count() > 0; }
+  void CalculateCount(TFontContainer& aFontContainer) override;
+  void DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) override;
+
+  TAnchorTypes AnchorTypes;
+  TAnchorClass* Anchor = nullptr;
+
+protected:
+  // Each glyph with a fitting set once, in the order of the font's anchors.
+  std::vector<TGlyphContainer*> Matches(TFontContainer& aFontContainer) const;
+};
+
+class TAnchorCategory : public TAnchorTypeCategory {
+public:
+  TAnchorCategory(TAbstractCategory* aParent, TCategoryManager* aManager);
+  std::string GetName() const override;
+  TAnchorClass* AnchorClass() const { return Anchor; }
+  // Also sets it on the base and mark children.
+  void SetAnchorClass(TAnchorClass* aClass);
+
+  TAnchorTypeCategory* AnchorTypeCategory2;
+  TAnchorTypeCategory* AnchorTypeCategory3;
+};
+
+class TAnchorRootCategory : public TExecutableCategory {
+public:
+  TAnchorRootCategory(TAbstractCategory* aParent, TCategoryManager* aManager);
+  std::string GetName() const override { return "Anchors"; }
+  bool GetVisible() const override { return SubCategories().Visible(); }
+  void CalculateCount(TFontContainer& aFontContainer) override;
+};
+
 // --- characters
 
 // Characters by their Unicode general category.
@@ -453,6 +496,11 @@ public:
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
 
   std::string fFilter;
+  // The anchor class and side a glyph must carry a set of; none when nullptr.
+  struct TAnchorClassInfo {
+    TAnchorClass* fClass = nullptr;
+    bool fMark = false;
+  } fAnchorClassInfo;
   int32_t fTagIndex = -1;
   std::unordered_set<const TGlyphContainer*> fHiddenGlyphs;
   int32_t CompositeGlyphIndex = -1;

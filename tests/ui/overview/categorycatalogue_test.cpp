@@ -13,8 +13,11 @@
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "foundation/textconv.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/layoutservices.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
 #include "layout/unicodescripts.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
@@ -116,6 +119,54 @@ TEST_P(CategoryTreeOfAFont, CountsMatchTheUnicodeDataOverFontToolsCmap) {
   EXPECT_TRUE(Find(manager, "Unicode")->Visible());
   EXPECT_FALSE(Find(manager, "All Symbols")->Visible());
   EXPECT_EQ(Find(manager, "Masters and Layers")->Visible(), font.IsVariable());
+  // Anchor classes: each shown class lists its glyphs once, and its base and
+  // mark sides split them (a glyph may carry both).
+  TAbstractCategory& anchors = *Find(manager, "Anchors");
+  int shown = 0;
+  for (int i = 0; i < anchors.SubCategories().Count(); ++i) {
+    auto& anchor = static_cast<TAnchorCategory&>(anchors.SubCategories()[i]);
+    if (!anchor.Visible()) continue;
+    ++shown;
+    TResultSet rows;
+    anchor.Execute(rows, font);
+    EXPECT_EQ(rows.Count(), anchor.Count()) << anchor.Name();
+    const int base = anchor.AnchorTypeCategory2->Count(), mark = anchor.AnchorTypeCategory3->Count();
+    EXPECT_LE(std::max(base, mark), anchor.Count()) << anchor.Name();
+    EXPECT_GE(base + mark, anchor.Count()) << anchor.Name();
+  }
+  // The composite-member picker's category: hidden glyphs, a name filter
+  // and an anchor side narrow the glyphs.
+  if (shown > 0) {
+    auto& first = static_cast<TAnchorCategory&>(anchors.SubCategories()[0]);
+    TAnchorCategory* used = &first;
+    for (int i = 0; i < anchors.SubCategories().Count() && !used->Visible(); ++i)
+      used = &static_cast<TAnchorCategory&>(anchors.SubCategories()[i]);
+    TAlmostAllGlyphCategory picker(nullptr, nullptr);
+    picker.fAnchorClassInfo.fClass = used->AnchorClass();
+    picker.fAnchorClassInfo.fMark = true;
+    TResultSet marks;
+    picker.Execute(marks, font);
+    EXPECT_EQ(marks.Count(), used->AnchorTypeCategory3->Count()) << used->Name();
+    ASSERT_GT(marks.Count(), 0);
+    picker.fHiddenGlyphs.insert(marks[0].RowData().GlyphContainer());
+    TResultSet fewer;
+    picker.Execute(fewer, font);
+    EXPECT_EQ(fewer.Count(), marks.Count() - 1);
+  }
+  TAlmostAllGlyphCategory named(nullptr, nullptr);
+  named.fFilter = "acute";
+  TResultSet acute;
+  named.Execute(acute, font);
+  for (const TRow* row : acute.Rows()) EXPECT_NE(UpperCaseText(row->Name()).find("ACUTE"), std::string::npos);
+
+  // DejaVu Sans attaches its marks by anchors.
+  if (std::string(c.Name) == "DejaVuSans") {
+    EXPECT_GT(font.GetFeatureSet().AnchorClasses().Count(), 0);
+  }
+  if (font.GetFeatureSet().AnchorClasses().Count() > 0) {
+    EXPECT_GT(shown, 0);
+  }
+
   // The Latin script holds at least the basic letters.
   TAbstractCategory* latin = Find(manager, "Latin");
   ASSERT_NE(latin, nullptr);
