@@ -58,8 +58,12 @@ bool TSelectFolderEx::SelectSingleDirectory(const std::string& aStartPath, const
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   if (!aTitle.empty()) dialog.setWindowTitle(QString::fromStdString(aTitle));
   if (!aStartPath.empty()) dialog.setDirectory(QString::fromStdString(aStartPath));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  fFolder = dialog.selectedFiles().constFirst().toStdString();
+  // The choice as accepted: asked afterwards, the dialog would answer with its
+  // current folder when the chosen one has gone meanwhile.
+  QStringList chosen;
+  QObject::connect(&dialog, &QFileDialog::filesSelected, [&](const QStringList& aFiles) { chosen = aFiles; });
+  if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return false;
+  fFolder = chosen.constFirst().toStdString();
   return true;
 }
 
