@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "foundation/exceptions.h"
@@ -75,6 +76,11 @@ bool SelectFolder(std::string& aPath, const std::string& aTitle, QWidget* aParen
   MessageDlgLocalized(GetSnippetText(sInvalidFolder), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK},
                       0, aParent);
   return false;
+}
+
+void SetAllTabsVisible(QTabWidget* aPages, bool aVisible) {
+  if (!aPages) return;
+  for (int k = 0; k < aPages->count(); ++k) aPages->setTabVisible(k, aVisible);
 }
 
 }  // namespace vf

@@ -8,7 +8,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+class QTabWidget;
 class QWidget;
 
 namespace vf {
@@ -52,5 +55,21 @@ public:
 // exists shows "The selected folder is not valid. Please try again." and gives
 // false, as does cancelling.
 bool SelectFolder(std::string& aPath, const std::string& aTitle, QWidget* aParent = nullptr);
+
+// Shows or hides the tab of every page.
+void SetAllTabsVisible(QTabWidget* aPages, bool aVisible);
+
+class TFontLogger;
+using TOnFontLoggerChanged = std::function<void(TFontLogger* aLogger)>;
+
+// The main window's font log: it records nothing.
+class TFontLogger {
+public:
+  void Log(const std::string&) {}
+  const std::vector<std::string>& LogLines() const { return fLogLines; }
+
+private:
+  std::vector<std::string> fLogLines;
+};
 
 }  // namespace vf

@@ -90,6 +90,7 @@ QPalette DarkPalette() {
 
 TdmMedia::TdmMedia(const QDBusConnection& aBus, QObject* aParent)
     : QObject(aParent), fBus(aBus), fSystemStyle(qApp ? QApplication::style()->name() : QString()) {
+  qRegisterMetaType<QDBusVariant>();  // the slot's argument type must be known when connecting
   if (fBus.isConnected())
     fBus.connect(kPortalService, kPortalPath, kPortalSettings, "SettingChanged", this,
                  SLOT(PortalSettingChanged(QString, QString, QDBusVariant)));

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -145,6 +146,16 @@ TEST_F(ClipboardViewerTest, FolderPickerRefusesAFolderDeletedBeforeItReturns) {
     EXPECT_EQ(answerer.fMessage.toStdString(),
               c.fDelete ? "The selected folder is not valid. Please try again." : "");
   }
+}
+
+TEST_F(ClipboardViewerTest, AllTabsShowAndHideTogether) {
+  QTabWidget pages;
+  for (const char* name : {"General", "Metrics", "Names"}) pages.addTab(new QWidget, name);
+  pages.setTabVisible(1, false);
+  SetAllTabsVisible(&pages, true);
+  for (int k = 0; k < pages.count(); ++k) EXPECT_TRUE(pages.isTabVisible(k)) << k;
+  SetAllTabsVisible(&pages, false);
+  for (int k = 0; k < pages.count(); ++k) EXPECT_FALSE(pages.isTabVisible(k)) << k;
 }
 
 }  // namespace

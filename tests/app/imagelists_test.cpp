@@ -157,7 +157,10 @@ TEST_F(ImageListsTest, FormsGetTheListsOfTheirResolution) {
   test::GrabForLook(window, QStringLiteral("icons-%1").arg(scale));
   {
     TdmMedia media{QDBusConnection("none")};
-    media.HandleThemes(2);
+    media.HandleThemes(2);  // an open window changes its colours
+    QCoreApplication::processEvents();
+    const QImage dark = window.grab().toImage();
+    EXPECT_LT(dark.pixelColor(dark.width() - 4, dark.height() / 2).lightness(), 80);
     test::GrabForLook(window, QStringLiteral("icons-%1-dark").arg(scale));
     media.HandleThemes(1);
   }

@@ -192,8 +192,13 @@ TEST_F(ThemesTest, ThePortalsChangeSignalSwitchesTheAutomaticLook) {
   media.HandleThemes(0);
   EXPECT_EQ(media.Theme(), TThemeKind::tkLight);
   QSignalSpy changed(&media, &TdmMedia::ThemeChanged);
-  portal.AnnounceScheme(1);
-  ASSERT_TRUE(changed.wait(3000));
+  // The bus takes the viewer's subscription a moment after it is made: ask
+  // until the first announcement is heard.
+  for (int attempt = 0; attempt < 20 && changed.isEmpty(); ++attempt) {
+    portal.AnnounceScheme(1);
+    changed.wait(150);
+  }
+  ASSERT_FALSE(changed.isEmpty());
   EXPECT_EQ(media.Theme(), TThemeKind::tkDark);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), DarkPalette().color(QPalette::Window));
   portal.AnnounceScheme(0);
