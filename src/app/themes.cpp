@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QStyle>
+#include <QPainter>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 
 #include "foundation/appsettings.h"
 
@@ -95,6 +97,20 @@ TdmMedia::TdmMedia(const QDBusConnection& aBus, QObject* aParent)
     fBus.connect(kPortalService, kPortalPath, kPortalSettings, "SettingChanged", this,
                  SLOT(PortalSettingChanged(QString, QString, QDBusVariant)));
 }
+
+QPixmap TdmMedia::Logo(int aIndex) {
+  static const QSize kSizes[] = {{200, 44}, {250, 55}, {300, 66}, {400, 86}};
+  if (aIndex < 0 || aIndex >= LogoCount()) return {};
+  QImage image(kSizes[aIndex], QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer logo(QStringLiteral(":/icons/logo.svg"));
+  QPainter painter(&image);
+  logo.render(&painter);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+QIcon TdmMedia::WizardImage() { return QIcon(QStringLiteral(":/icons/wizardimage.svg")); }
 
 void TdmMedia::HandleThemes() { HandleThemes(AppSettings().ThemeMode); }
 

@@ -7,8 +7,10 @@
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QIcon>
 #include <QObject>
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 
 namespace vf {
@@ -36,6 +38,13 @@ public:
   // application.
   void HandleThemes();
   void HandleThemes(int aThemeMode);
+
+  // The maker's logo for the splash window: 200×44, 250×55, 300×66 and 400×86
+  // pixels for indexes 0 to 3.
+  static int LogoCount() { return 4; }
+  static QPixmap Logo(int aIndex);
+  // The wizards' side image, for any size.
+  static QIcon WizardImage();
 
   TThemeKind Theme() const { return fTheme; }
   const QString& StyleName() const { return fStyleName; }

@@ -169,6 +169,13 @@ TEST_F(ImageListsTest, FormsGetTheListsOfTheirResolution) {
   file->popup(QPoint(0, 0));
   test::GrabForLook(*file, QStringLiteral("menu-%1").arg(scale));
   file->hide();
+  // The same through the resolution hook, after the sizes went astray.
+  window.fTools->setIconSize(QSize(5, 5));
+  window.fButton->setIconSize(QSize(5, 5));
+  QFont font;
+  ReinitDPIAwareness(window.fButton, font);
+  EXPECT_NEAR(window.fTools->iconSize().width() * dpr, bars.Size(), 1);
+  EXPECT_NEAR(window.fButton->iconSize().width() * dpr, menus.Size(), 1);
   EnableAllToolbarItems(&window);
   for (QAction* a : window.fTools->actions()) EXPECT_TRUE(a->isEnabled());
 }

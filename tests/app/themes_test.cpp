@@ -213,6 +213,21 @@ TEST_F(ThemesTest, ThePortalsChangeSignalSwitchesTheAutomaticLook) {
   media.HandleThemes(1);
 }
 
+TEST_F(ThemesTest, LogoImagesHaveTheSplashSizes) {
+  const QSize sizes[] = {{200, 44}, {250, 55}, {300, 66}, {400, 86}};
+  ASSERT_EQ(TdmMedia::LogoCount(), 4);
+  for (int k = 0; k < 4; ++k) {
+    const QImage logo = TdmMedia::Logo(k).toImage();
+    EXPECT_EQ(logo.size(), sizes[k]) << k;
+    EXPECT_GT(qAlpha(logo.pixel(sizes[k].height() / 2, sizes[k].height() / 2)), 200) << k;  // the mark is drawn
+  }
+  EXPECT_TRUE(TdmMedia::Logo(4).isNull());
+  EXPECT_FALSE(TdmMedia::WizardImage().pixmap(QSize(164, 314)).isNull());
+  QLabel label;
+  label.setPixmap(TdmMedia::Logo(3));
+  test::GrabForLook(label, "logo");
+}
+
 }  // namespace
 }  // namespace vf
 
