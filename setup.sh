@@ -20,6 +20,8 @@ PACKAGES=(
   fontforge-nox python3-fontforge
   # renders the web font test page in the tests
   chromium
+  # desktop-file check, a display server and a clipboard client for the shell tests
+  desktop-file-utils xvfb xclip
 )
 
 install_missing() {

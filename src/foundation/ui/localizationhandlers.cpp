@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -37,6 +38,11 @@ QString ExplicitToolTip(const QAction* a) {
   QString plain = a->text();
   plain.remove('&');
   return t == plain ? QString() : t;
+}
+
+// Buttons placed on a toolbar are the toolbar handler's (priority 800).
+bool IsToolbarItem(const QAbstractButton* b) {
+  return qobject_cast<const QToolButton*>(b) && qobject_cast<const QToolBar*>(b->parentWidget());
 }
 
 void ApplyHint(QWidget* w, const TDetailedTranslationItem& i) {
@@ -82,7 +88,7 @@ class TControlHandlerButton : public TLocalizationHandler {
       return true;
     }
     auto* b = qobject_cast<QAbstractButton*>(c);
-    if (!b) return false;
+    if (!b || IsToolbarItem(b)) return false;
     p.AddSize(b->height(), b->width(), ScaleOf(b));
     auto* tool = qobject_cast<QToolButton*>(b);
     QAction* action = tool ? tool->defaultAction() : nullptr;
@@ -92,7 +98,7 @@ class TControlHandlerButton : public TLocalizationHandler {
   }
   bool SetProperties(QObject* c, const TDetailedTranslationItem& i) override {
     auto* b = qobject_cast<QAbstractButton*>(c);
-    if (!b) return false;
+    if (!b || IsToolbarItem(b)) return false;
     if (i.Has(P::Text)) b->setText(Q(i.fText));
     ApplyHint(b, i);
     return true;

@@ -4,7 +4,8 @@
 // (AddProperties). Handlers sit in one list ordered by priority; the first that
 // accepts a widget handles it alone. The standard handlers (priority 500) cover
 // windows, buttons, check boxes, radio buttons, labels, line edits, group boxes
-// and tab pages, combo boxes, actions and menus, tree and list widgets.
+// and tab pages, combo boxes, actions and menus, tree and list widgets; buttons
+// placed on a toolbar are left to the shell's toolbar handler.
 #pragma once
 
 #include <memory>
