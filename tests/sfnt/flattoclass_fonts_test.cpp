@@ -5,6 +5,7 @@
 // GPOS. HarfBuzz must shape sample texts in it exactly as in the original.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,33 @@ TPairCounts CountPairs(TOpenTypeFeatureSet& aSet) {
   });
   return counts;
 }
+
+// One line per subtable of the pair lookups: its format and the kerned
+// glyph pairs it holds (format 2: the listed glyphs of every cell with a
+// value other than zero).
+const char* const cPairSubtableCounts = R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+def kerned(*records):
+    return any(r is not None and any(getattr(r, n, 0) for n in ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance'))
+               for r in records)
+for lookup in font['GPOS'].table.LookupList.Lookup:
+    if lookup.LookupType != 2:
+        continue
+    for sub in lookup.SubTable:
+        if sub.Format == 1:
+            print(1, sum(len(s.PairValueRecord) for s in sub.PairSet))
+            continue
+        seconds = {}
+        for glyph, k in sub.ClassDef2.classDefs.items():
+            seconds[k] = seconds.get(k, 0) + 1
+        pairs = 0
+        for glyph in sub.Coverage.glyphs:
+            row = sub.Class1Record[sub.ClassDef1.classDefs.get(glyph, 0)].Class2Record
+            pairs += sum(seconds.get(k, 0) for k, cell in enumerate(row) if kerned(cell.Value1, getattr(cell, 'Value2', None)))
+        print(2, pairs)
+)";
 
 TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
   const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
@@ -74,6 +102,22 @@ TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsThe
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+
+  // The written pair subtables as fontTools reads them: format 1 glyph pair
+  // records against the kerned glyph pairs that format 2 class cells carry.
+  r = test::RunPython(cPairSubtableCounts, {written});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  int format1 = 0, format2 = 0, format2Tables = 0;
+  std::istringstream counts(r.Output);
+  for (std::string format; counts >> format;) {
+    int pairs = 0;
+    counts >> pairs;
+    (format == "1" ? format1 : format2) += pairs;
+    format2Tables += format == "2";
+  }
+  EXPECT_GT(format2Tables, 0) << r.Output;
+  EXPECT_GT(format2, 2 * format1) << r.Output;
+  EXPECT_GT(format1 + format2, flat.Glyph / 2) << r.Output;
 
   const std::vector<std::string> texts = {
       "AVATAR To. Tea Wa Ye Yo LT LV LY P. F, V. W, Y: fa ky rv ry ty",

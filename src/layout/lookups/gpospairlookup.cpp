@@ -633,21 +633,24 @@ void TGPOSPairLookupSub::OverlappingClasses(TOverlappingClasses& aResult) const 
   }
 }
 
-void TGPOSPairLookupSub::CheckSaveFormat() {
+int TGPOSPairLookupSub::CheckSaveFormat() {
   fSaveFormat = TPairLookupSaveFormat::plsfSingle;
-  if (fPairPosFormat1) return;
+  if (fPairPosFormat1) return 0;
   TGlyphClassReferenceList first(fFeatureSet), second(fFeatureSet);
   fItems->CollectClasses(first, second);
   bool classes = false;
   for (const TGlyphClassReferenceList* list : {&first, &second})
     for (const TGlyphClass* c : *list) classes = classes || c->Count() > 1;
-  if (!classes) return;
+  if (!classes) return 0;
   const TGlyphClass *a = nullptr, *b = nullptr;
   if (FindOverlap(first, a, b) || FindOverlap(second, a, b)) {
+    // Without a lookup there is nowhere to put more subtables.
+    if (fParent) return SpreadOverlappingClasses();
     BreakReferencedClasses();
-    return;
+    return 0;
   }
   fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+  return 0;
 }
 
 // --- undo and project streams
@@ -697,7 +700,8 @@ void TGPOSPairLookupSub::SaveToProjectStreamVX14(TStream& aStream) {
 // --- the lookup
 
 void TGPOSPairLookup::PrepareForFontSave() {
-  ForSubTables([](TAbstractFeatureSetLookupSub& s) { static_cast<TGPOSPairLookupSub&>(s).CheckSaveFormat(); });
+  // The subtables a check inserts after its own are checked already.
+  for (int i = 0; i < fSubTables->Count(); ++i) i += static_cast<TGPOSPairLookupSub&>(*(*fSubTables)[i]).CheckSaveFormat();
   TAbstractGPOSLookup::PrepareForFontSave();
 }
 
