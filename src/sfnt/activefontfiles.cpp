@@ -241,7 +241,11 @@ struct TActiveFontFiles::TConfigReader {
   }
 };
 
-void TActiveFontFiles::ReadAll(const std::string& aConfigFile) {
+void TActiveFontFiles::ReadAll(const std::string& aConfigFile) { Read(aConfigFile, true); }
+
+void TActiveFontFiles::ReadConfiguration(const std::string& aConfigFile) { Read(aConfigFile, false); }
+
+void TActiveFontFiles::Read(const std::string& aConfigFile, bool aWalk) {
   fFileNames.clear();
   fFontFolders.clear();
   fRejectsBitmapFonts = false;
@@ -249,6 +253,7 @@ void TActiveFontFiles::ReadAll(const std::string& aConfigFile) {
   reader.ReadConfigFile(aConfigFile);
   if (const std::string data = DataHomeFolder(); !data.empty()) reader.AddFolder(JoinPath(data, "fonts"));
   if (const std::string home = HomeFolder(); !home.empty()) reader.AddFolder(JoinPath(home, ".fonts"));
+  if (!aWalk) return;
   for (const std::string& folder : fFontFolders) reader.Walk(folder, fFileNames);
   std::sort(fFileNames.begin(), fFileNames.end());
   fFileNames.erase(std::unique(fFileNames.begin(), fFileNames.end()), fFileNames.end());
