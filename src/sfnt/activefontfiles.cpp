@@ -57,15 +57,24 @@ std::string WorkingFolder() {
   return ec ? std::string() : cwd.string();
 }
 
+// Only a regular file: a pipe or a device named by a configuration could
+// block the scan or never end. Read in pieces, so that a small file costs
+// what it holds, not the limit.
 bool ReadSmallFile(const std::string& aPath, std::string& aText) {
+  struct stat st {};
+  if (::stat(aPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigFileSize) return false;
   std::ifstream in(aPath, std::ios::binary);
   if (!in) return false;
-  aText.assign(static_cast<size_t>(kMaxConfigFileSize) + 1, '\0');
-  in.read(aText.data(), kMaxConfigFileSize + 1);
-  const std::streamsize got = in.gcount();
-  if (got > kMaxConfigFileSize || in.bad()) return false;
-  aText.resize(static_cast<size_t>(got));
-  return true;
+  aText.clear();
+  char piece[16384];
+  for (;;) {
+    in.read(piece, sizeof piece);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    aText.append(piece, static_cast<size_t>(got));
+    if (static_cast<std::streamsize>(aText.size()) > kMaxConfigFileSize) return false;
+  }
+  return !in.bad();
 }
 
 bool IsFolder(const std::string& aPath) {
