@@ -202,6 +202,21 @@ TEST_F(GPOSPair, OverlappingClassesKeepTheirPrecedenceInSeveralSubtables) {
   EXPECT_EQ(r.Output, "A/o:-50 A/e:-10 V/o:-10 V/e:-10 V/acute:-20 W/o:-10 W/e:-10 T/o:-20 T/acute:-20 o/o:3 e/T:5 ");
 }
 
+// Glyph pairs let A go on to the later subtables; class pairs made from
+// them would end the search. So the automatic classes start from what the
+// later subtables give A, up to the first one with class pairs holding it.
+TEST_F(GPOSPair, AutomaticClassesTakeWhatLaterSubtablesGiveTheFirstGlyphs) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  Kern(sub, {"A"}, {"V"}, -10, -10);
+  TGPOSPairLookupSub& classes = NewSub(lookup);
+  Kern(classes, {"A", "W"}, {"o", "V"}, -20, -20);
+  TGPOSPairLookupSub& last = NewSub(lookup);
+  Kern(last, {"A"}, {"e"}, -30, -30);
+  sub.AutoClass();
+  EXPECT_EQ(Describe(sub), "A/V:-10/-10 A/o:-20/-20");
+}
+
 TEST_F(GPOSPair, Format1SharesIdenticalPairSetsAndReadsBack) {
   TGPOSPairLookupSub& sub = NewSub();
   for (const char* first : {"A", "V", "W"}) {

@@ -1,4 +1,4 @@
-// Flat-to-class kerning conversion on a real font: DejaVu Sans imported, its
+// Flat-to-class kerning conversion on real fonts: each imported, its
 // kerning made flat (every class pair broken into glyph pairs), converted to
 // class kerning by the pair subtables' automatic-class operation, written as
 // GPOS by the layout writer and put into the original font in place of its
@@ -48,9 +48,12 @@ def kerned(*records):
     return any(r is not None and any(getattr(r, n, 0) for n in ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance'))
                for r in records)
 for lookup in font['GPOS'].table.LookupList.Lookup:
-    if lookup.LookupType != 2:
+    subs = lookup.SubTable
+    if lookup.LookupType == 9:
+        subs = [s.ExtSubTable for s in subs if s.ExtensionLookupType == 2]
+    elif lookup.LookupType != 2:
         continue
-    for sub in lookup.SubTable:
+    for sub in subs:
         if sub.Format == 1:
             print(1, sum(len(s.PairValueRecord) for s in sub.PairSet))
             continue
@@ -64,9 +67,14 @@ for lookup in font['GPOS'].table.LookupList.Lookup:
         print(2, pairs)
 )";
 
-TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
-  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is not installed";
+// DejaVu Sans kerns with one class subtable per lookup; Noto Sans has glyph
+// pair exceptions in a subtable before its classes, so the converted
+// exceptions must still let the other first glyphs reach the classes.
+class FlatToClassOfAFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FlatToClassOfAFont, FlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
+  const std::string path = test::SystemFont(GetParam());
+  ASSERT_FALSE(path.empty()) << GetParam() << " is not installed";
   RegisterLayoutServices();
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
@@ -134,6 +142,10 @@ TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsThe
     EXPECT_EQ(shaped.Output, original.Output) << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FlatToClassOfAFont,
+                         ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf"),
+                         [](const auto& aInfo) { return aInfo.index == 0 ? "DejaVuSans" : "NotoSans"; });
 
 }  // namespace
 }  // namespace vf

@@ -282,6 +282,10 @@ public:
 
   // Every class pair replaced in place by its glyph pairs, in class order.
   void BreakAllItems();
+  // For each first glyph of this subtable, what the lookup's later
+  // subtables give it (up to the first one with class pairs that holds it),
+  // appended as glyph pairs for the second glyphs this one lacks.
+  void TakeOverLaterPairs();
   bool PairExists(const TGlyphClass& aFirst, const TGlyphClass& aSecond) const;
   void RemoveDuplicatePairs();
   // The first values' formats; X advance for a subtable other than the
