@@ -491,10 +491,10 @@ void TGPOSPairLookupSub::TakeOverLaterPairs() {
     for (const auto& p : later->Items().Items()) {
       if (p->IsInvalid()) continue;
       for (TGlyphContainer* first : p->fClassFirst->fGlyphs) {
-        if (!searching.count(first)) continue;
+        if (!first || !searching.count(first)) continue;
         if (ends) ended.insert(first);
         for (TGlyphContainer* second : p->fClassSecond->fGlyphs) {
-          if (!known.emplace(first, second).second) continue;
+          if (!second || !known.emplace(first, second).second) continue;
           auto created = std::make_unique<TGPOSPair>(fFeatureSet, classes.ForceByGlyph(first), classes.ForceByGlyph(second));
           created->fLayersFirst->Assign(*p->fLayersFirst);
           created->fLayersSecond->Assign(*p->fLayersSecond);
