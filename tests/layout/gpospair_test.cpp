@@ -202,6 +202,34 @@ TEST_F(GPOSPair, OverlappingClassesKeepTheirPrecedenceInSeveralSubtables) {
   EXPECT_EQ(r.Output, "A/o:-50 A/e:-10 V/o:-10 V/e:-10 V/acute:-20 W/o:-10 W/e:-10 T/o:-20 T/acute:-20 o/o:3 e/T:5 ");
 }
 
+// Classes cut down to single glyphs ({A V}/o and V/{o e} give A, V and o,
+// e) stay format 2 when the format is chosen a second time, as for a copy
+// being saved: A still ends the search, so the later A/e never applies.
+TEST_F(GPOSPair, SpreadClassesStayClassesWhenTheFormatIsChosenAgain) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  Kern(sub, {"A", "V"}, {"o"}, -10, -10);
+  Kern(sub, {"V"}, {"o", "e"}, -20, -20);
+  TGPOSPairLookupSub& later = NewSub(lookup);
+  Kern(later, {"A"}, {"e"}, 44, 44);
+  lookup->PrepareForFontSave();
+  lookup->PrepareForFontSave();
+  lookup->PrepareForSave();
+  const test::TScratch folder("gpospair_again");
+  std::vector<std::string> args = {".notdef,A,V,W,T,o,e,acute"};
+  std::string formats;
+  for (int i = 0; i < lookup->SubTables().Count(); ++i) {
+    const std::vector<uint8_t> bytes = Write(static_cast<TGPOSPairLookupSub&>(*lookup->SubTables()[i]));
+    formats += std::to_string(Word(bytes, 0));
+    args.push_back(folder.fPath + "/sub" + std::to_string(i) + ".bin");
+    test::WriteFileBytes(args.back(), bytes);
+  }
+  EXPECT_EQ(formats, "21");
+  const test::TProcessResult r = test::RunPython(cLookupKerning, args);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "A/o:-10 V/o:-10 V/e:-20 ");
+}
+
 // Glyph pairs let A go on to the later subtables; class pairs made from
 // them would end the search. So the automatic classes start from what the
 // later subtables give A, up to the first one with class pairs holding it.

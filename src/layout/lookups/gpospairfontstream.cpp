@@ -338,6 +338,7 @@ void TGPOSPairLookupSub::Split() {
     created->fName = SafeFormat("AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)});
     parts[k] = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + 1 + k, std::move(created)));
     parts[k]->fSaveFormat = fSaveFormat;
+    parts[k]->fSpreadClasses = fSpreadClasses;
   }
   // By the first classes only: a shaper applies the first subtable whose
   // coverage holds a pair's first glyph (a class-based one answers even for
@@ -578,6 +579,7 @@ int TGPOSPairLookupSub::SpreadOverlappingClasses() {
       target = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + static_cast<int>(k), std::move(created)));
     }
     target->fSaveFormat = parts[k].Format;
+    target->fSpreadClasses = parts[k].Format == TPairLookupSaveFormat::plsfClasses;
     for (auto& p : parts[k].Pairs) target->fItems->Add(std::move(p));
   }
   return static_cast<int>(parts.size()) - 1;

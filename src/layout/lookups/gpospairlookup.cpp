@@ -628,6 +628,7 @@ void TGPOSPairLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSource) {
   TAbstractGPOSLookupSub::AssignVX14(aSource);
   const auto& source = static_cast<const TGPOSPairLookupSub&>(aSource);
   fPairPosFormat1 = source.fPairPosFormat1;
+  fSpreadClasses = source.fSpreadClasses;
   fItems->AssignVX14(*source.fItems);
 }
 
@@ -691,6 +692,10 @@ void TGPOSPairLookupSub::OverlappingClasses(TOverlappingClasses& aResult) const 
 int TGPOSPairLookupSub::CheckSaveFormat() {
   fSaveFormat = TPairLookupSaveFormat::plsfSingle;
   if (fPairPosFormat1) return 0;
+  if (fSpreadClasses) {
+    fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+    return 0;
+  }
   TGlyphClassReferenceList first(fFeatureSet), second(fFeatureSet);
   fItems->CollectClasses(first, second);
   bool classes = false;

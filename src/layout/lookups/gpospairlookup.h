@@ -234,6 +234,11 @@ public:
   // Format 1 (glyph pairs) forced by the user or the source code.
   bool fPairPosFormat1 = false;
   TPairLookupSaveFormat fSaveFormat = TPairLookupSaveFormat::plsfUndefined;
+  // Made by spreading overlapping classes as a class subtable: it stays
+  // format 2 when the format is chosen again (a copy being saved), even if
+  // its classes all became single glyphs, so that its first glyphs still end
+  // the search. Not part of the project.
+  bool fSpreadClasses = false;
 
   TGPOSPairList& Items() const { return *fItems; }
   // A new pair of the classes with empty value sets.
