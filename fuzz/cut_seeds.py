@@ -390,6 +390,24 @@ VOLT_SEEDS = [
 ]
 for n, text in enumerate(OTLFD_SEEDS + VOLT_SEEDS):
     seed('featuretext', bytes([n * 37 % 256]) + text)
+# Font configuration files: the system's own and small handwritten ones with
+# each kind of folder, include, reset and font selection.
+for path in ['/etc/fonts/fonts.conf', '/etc/fonts/conf.d/50-user.conf', '/etc/fonts/conf.d/70-no-bitmaps.conf']:
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            seed('fontsconf', f.read())
+seed('fontsconf', b'<?xml version="1.0"?>\n<fontconfig>\n<dir>/usr/share/fonts</dir>\n'
+     b'<dir prefix="xdg">fonts</dir>\n<dir prefix="relative">more</dir>\n<dir>~/.fonts</dir>\n<dir>rel/dir</dir>\n'
+     b'<include ignore_missing="yes">conf.d</include>\n<include prefix="xdg">fontconfig/fonts.conf</include>\n'
+     b'<reset-dirs/>\n<dir>/opt/fonts</dir>\n</fontconfig>\n')
+seed('fontsconf', b'<fontconfig><selectfont><rejectfont><glob>/usr/share/fonts/*.ttc</glob>'
+     b'<pattern><patelt name="scalable"><bool>false</bool></patelt></pattern></rejectfont>'
+     b'<acceptfont><glob>*/Noto*</glob></acceptfont></selectfont></fontconfig>')
+# INI texts: a settings file and a translation file's form, with comments,
+# lines before the first section, each line end and typed values.
+seed('inifile', b'; settings\r\n[General]\r\nLanguage=en\r\nScale=2\r\nDark=true\r\n[Recent]\r\nFile0=/tmp/a.ttf\r\n')
+seed('inifile', b'loose=line\n[Strings]\nOpen=\xc3\x96ffnen\n# comment\nCount=$1F\nHex=0x10\nNeg=-5\n'
+     b'no equals\n[strings]\nopen = again \rlast=1')
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

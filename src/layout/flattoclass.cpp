@@ -30,15 +30,13 @@ TGlyphContainer* SingleGlyph(const TGlyphClass* aClass) {
   return glyph;
 }
 
-// A new automatic class replaced by an identical class of the feature set,
-// else added under a unique name.
+}  // namespace
+
 TGlyphClass* RegisterAutoClass(TGlyphClassList& aClasses, std::unique_ptr<TGlyphClass> aClass, const char* aPrefix) {
   TGlyphClass* registered = nullptr;
   if (aClasses.ForceByClass(std::move(aClass), registered)) aClasses.CreateUniqueAutoClassName(*registered, aPrefix);
   return registered;
 }
-
-}  // namespace
 
 bool SameValueLayers(const TGPOSValueLayers& a, const TGPOSValueLayers& b) {
   if (a.Count() != b.Count()) return false;

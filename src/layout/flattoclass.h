@@ -46,10 +46,15 @@ class TGPOSSingle;
 class TGPOSValueLayers;
 class TGlyphContainer;
 class TGlyphClass;
+class TGlyphClassList;
 
 class EKernConverterException : public Exception {
   using Exception::Exception;
 };
+
+// A new automatic class replaced by an identical class of the feature set,
+// else added under a unique name made from aPrefix.
+TGlyphClass* RegisterAutoClass(TGlyphClassList& aClasses, std::unique_ptr<TGlyphClass> aClass, const char* aPrefix);
 
 // The same masters with the same values, whatever the order of the layers.
 bool SameValueLayers(const TGPOSValueLayers& a, const TGPOSValueLayers& b);

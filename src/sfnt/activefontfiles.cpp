@@ -57,15 +57,24 @@ std::string WorkingFolder() {
   return ec ? std::string() : cwd.string();
 }
 
+// Only a regular file: a pipe or a device named by a configuration could
+// block the scan or never end. Read in pieces, so that a small file costs
+// what it holds, not the limit.
 bool ReadSmallFile(const std::string& aPath, std::string& aText) {
+  struct stat st {};
+  if (::stat(aPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigFileSize) return false;
   std::ifstream in(aPath, std::ios::binary);
   if (!in) return false;
-  aText.assign(static_cast<size_t>(kMaxConfigFileSize) + 1, '\0');
-  in.read(aText.data(), kMaxConfigFileSize + 1);
-  const std::streamsize got = in.gcount();
-  if (got > kMaxConfigFileSize || in.bad()) return false;
-  aText.resize(static_cast<size_t>(got));
-  return true;
+  aText.clear();
+  char piece[16384];
+  for (;;) {
+    in.read(piece, sizeof piece);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    aText.append(piece, static_cast<size_t>(got));
+    if (static_cast<std::streamsize>(aText.size()) > kMaxConfigFileSize) return false;
+  }
+  return !in.bad();
 }
 
 bool IsFolder(const std::string& aPath) {
@@ -241,7 +250,11 @@ struct TActiveFontFiles::TConfigReader {
   }
 };
 
-void TActiveFontFiles::ReadAll(const std::string& aConfigFile) {
+void TActiveFontFiles::ReadAll(const std::string& aConfigFile) { Read(aConfigFile, true); }
+
+void TActiveFontFiles::ReadConfiguration(const std::string& aConfigFile) { Read(aConfigFile, false); }
+
+void TActiveFontFiles::Read(const std::string& aConfigFile, bool aWalk) {
   fFileNames.clear();
   fFontFolders.clear();
   fRejectsBitmapFonts = false;
@@ -249,6 +262,7 @@ void TActiveFontFiles::ReadAll(const std::string& aConfigFile) {
   reader.ReadConfigFile(aConfigFile);
   if (const std::string data = DataHomeFolder(); !data.empty()) reader.AddFolder(JoinPath(data, "fonts"));
   if (const std::string home = HomeFolder(); !home.empty()) reader.AddFolder(JoinPath(home, ".fonts"));
+  if (!aWalk) return;
   for (const std::string& folder : fFontFolders) reader.Walk(folder, fFileNames);
   std::sort(fFileNames.begin(), fFileNames.end());
   fFileNames.erase(std::unique(fFileNames.begin(), fFileNames.end()), fFileNames.end());

@@ -39,6 +39,9 @@ class TActiveFontFiles : public TObjectEx {
 public:
   // Clears the list and reads it anew from aConfigFile and the user's folders.
   void ReadAll(const std::string& aConfigFile = kSystemFontConfigFile);
+  // Only the configuration: the folders and the rule on bitmap fonts, no
+  // folder walked (the list of files stays empty).
+  void ReadConfiguration(const std::string& aConfigFile);
 
   int Count() const { return static_cast<int>(fFileNames.size()); }
   const std::string& Get(int aIndex) const { return fFileNames.at(static_cast<size_t>(aIndex)); }
@@ -58,6 +61,7 @@ public:
 
 private:
   struct TConfigReader;
+  void Read(const std::string& aConfigFile, bool aWalk);
 
   std::vector<std::string> fFileNames;
   std::vector<std::string> fFontFolders;

@@ -12,6 +12,7 @@
 #include "layout/glyphpositioning.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 
 namespace vf {
 namespace {
@@ -110,8 +111,8 @@ TEST_F(GPOSPair, SaveFormatChoice) {
       {{{{"A"}, {"V"}}, {{"T"}, {"o"}}}, false, TPairLookupSaveFormat::plsfSingle, 1},
       {{{{"A"}, {"V"}}, {{"T", "W"}, {"o"}}}, false, TPairLookupSaveFormat::plsfClasses, 2},
       {{{{"T", "W"}, {"o"}}}, true, TPairLookupSaveFormat::plsfSingle, 1},
-      // Two first classes that share W: broken into glyphs.
-      {{{{"T", "W"}, {"o"}}, {{"V", "W"}, {"e"}}}, false, TPairLookupSaveFormat::plsfSingle, 1},
+      // Two first classes that share W: cut into T, W and V, still classes.
+      {{{{"T", "W"}, {"o"}}, {{"V", "W"}, {"e"}}}, false, TPairLookupSaveFormat::plsfClasses, 2},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     TGPOSPairLookupSub& sub = NewSub();
@@ -124,6 +125,124 @@ TEST_F(GPOSPair, SaveFormatChoice) {
     EXPECT_EQ(sub.fSaveFormat, cases[i].Format) << i;
     EXPECT_EQ(Word(Write(sub), 0), cases[i].Written) << i;
   }
+}
+
+// fontTools decodes the written subtables of a lookup; the kerning of every
+// glyph pair follows from them as a shaper finds it: the first subtable whose
+// coverage holds the first glyph decides, except that format 1 goes on to
+// the next one when it does not list the second glyph.
+const char* const cLookupKerning = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
+from fontTools.ttLib.tables.otBase import OTTableReader
+names = sys.argv[1].split(',')
+font = TTFont()
+font.setGlyphOrder(names)
+subs = []
+for path in sys.argv[2:]:
+    sub = otTables.PairPos()
+    with open(path, 'rb') as f:
+        sub.decompile(OTTableReader(f.read(), tableTag='GPOS'), font)
+    subs.append(sub)
+def applied(sub, a, b):
+    if a not in sub.Coverage.glyphs:
+        return False, None
+    if sub.Format == 1:
+        for record in sub.PairSet[sub.Coverage.glyphs.index(a)].PairValueRecord:
+            if record.SecondGlyph == b:
+                return True, record.Value1
+        return False, None
+    row = sub.Class1Record[sub.ClassDef1.classDefs.get(a, 0)]
+    return True, row.Class2Record[sub.ClassDef2.classDefs.get(b, 0)].Value1
+for a in names[1:]:
+    for b in names[1:]:
+        for sub in subs:
+            done, value = applied(sub, a, b)
+            if done:
+                break
+        advance = getattr(value, 'XAdvance', 0) if value is not None else 0
+        if advance:
+            print('%s/%s:%d' % (a, b, advance), end=' ')
+)";
+
+// Overlapping classes with glyph exceptions, in list order: A/o before the
+// class pair wins over it, V/e after it is hidden by it; V is in two first
+// classes (the earlier gives V/o), e only has a glyph pair. In the second
+// subtable, A/acute and e/V never apply (A and e end the search in the
+// first one), o/o does.
+TEST_F(GPOSPair, OverlappingClassesKeepTheirPrecedenceInSeveralSubtables) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  Kern(sub, {"A"}, {"o"}, -50, -50);
+  Kern(sub, {"A", "V", "W"}, {"o", "e"}, -10, -10);
+  Kern(sub, {"V"}, {"e"}, -99, -99);
+  Kern(sub, {"V", "T"}, {"o", "acute"}, -20, -20);
+  Kern(sub, {"e"}, {"T"}, 5, 5);
+  TGPOSPairLookupSub& later = NewSub(lookup);
+  Kern(later, {"e"}, {"V"}, 33, 33);
+  Kern(later, {"A"}, {"acute"}, 44, 44);
+  Kern(later, {"o"}, {"o"}, 3, 3);
+
+  lookup->PrepareForFontSave();
+  lookup->PrepareForSave();
+  const test::TScratch folder("gpospair_precedence");
+  std::vector<std::string> args = {".notdef,A,V,W,T,o,e,acute"};
+  std::string formats;
+  for (int i = 0; i < lookup->SubTables().Count(); ++i) {
+    const std::vector<uint8_t> bytes = Write(static_cast<TGPOSPairLookupSub&>(*lookup->SubTables()[i]));
+    formats += std::to_string(Word(bytes, 0));
+    args.push_back(folder.fPath + "/sub" + std::to_string(i) + ".bin");
+    test::WriteFileBytes(args.back(), bytes);
+  }
+  // The exceptions, the classes, then the later subtable's glyph pairs.
+  EXPECT_EQ(formats, "121");
+  const test::TProcessResult r = test::RunPython(cLookupKerning, args);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "A/o:-50 A/e:-10 V/o:-10 V/e:-10 V/acute:-20 W/o:-10 W/e:-10 T/o:-20 T/acute:-20 o/o:3 e/T:5 ");
+}
+
+// Classes cut down to single glyphs ({A V}/o and V/{o e} give A, V and o,
+// e) stay format 2 when the format is chosen a second time, as for a copy
+// being saved: A still ends the search, so the later A/e never applies.
+TEST_F(GPOSPair, SpreadClassesStayClassesWhenTheFormatIsChosenAgain) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  Kern(sub, {"A", "V"}, {"o"}, -10, -10);
+  Kern(sub, {"V"}, {"o", "e"}, -20, -20);
+  TGPOSPairLookupSub& later = NewSub(lookup);
+  Kern(later, {"A"}, {"e"}, 44, 44);
+  lookup->PrepareForFontSave();
+  lookup->PrepareForFontSave();
+  lookup->PrepareForSave();
+  const test::TScratch folder("gpospair_again");
+  std::vector<std::string> args = {".notdef,A,V,W,T,o,e,acute"};
+  std::string formats;
+  for (int i = 0; i < lookup->SubTables().Count(); ++i) {
+    const std::vector<uint8_t> bytes = Write(static_cast<TGPOSPairLookupSub&>(*lookup->SubTables()[i]));
+    formats += std::to_string(Word(bytes, 0));
+    args.push_back(folder.fPath + "/sub" + std::to_string(i) + ".bin");
+    test::WriteFileBytes(args.back(), bytes);
+  }
+  EXPECT_EQ(formats, "21");
+  const test::TProcessResult r = test::RunPython(cLookupKerning, args);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "A/o:-10 V/o:-10 V/e:-20 ");
+}
+
+// Glyph pairs let A go on to the later subtables; class pairs made from
+// them would end the search. So the automatic classes start from what the
+// later subtables give A, up to the first one with class pairs holding it.
+TEST_F(GPOSPair, AutomaticClassesTakeWhatLaterSubtablesGiveTheFirstGlyphs) {
+  TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(TLookupKind::lkPairAdjustment);
+  TGPOSPairLookupSub& sub = NewSub(lookup);
+  Kern(sub, {"A"}, {"V"}, -10, -10);
+  TGPOSPairLookupSub& classes = NewSub(lookup);
+  Kern(classes, {"A", "W"}, {"o", "V"}, -20, -20);
+  TGPOSPairLookupSub& last = NewSub(lookup);
+  Kern(last, {"A"}, {"e"}, -30, -30);
+  sub.AutoClass();
+  EXPECT_EQ(Describe(sub), "A/V:-10/-10 A/o:-20/-20");
 }
 
 TEST_F(GPOSPair, Format1SharesIdenticalPairSetsAndReadsBack) {

@@ -1,10 +1,11 @@
-// Flat-to-class kerning conversion on a real font: DejaVu Sans imported, its
+// Flat-to-class kerning conversion on real fonts: each imported, its
 // kerning made flat (every class pair broken into glyph pairs), converted to
 // class kerning by the pair subtables' automatic-class operation, written as
 // GPOS by the layout writer and put into the original font in place of its
 // GPOS. HarfBuzz must shape sample texts in it exactly as in the original.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,44 @@ TPairCounts CountPairs(TOpenTypeFeatureSet& aSet) {
   return counts;
 }
 
-TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
-  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is not installed";
+// One line per subtable of the pair lookups: its format and the kerned
+// glyph pairs it holds (format 2: the listed glyphs of every cell with a
+// value other than zero).
+const char* const cPairSubtableCounts = R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+def kerned(*records):
+    return any(r is not None and any(getattr(r, n, 0) for n in ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance'))
+               for r in records)
+for lookup in font['GPOS'].table.LookupList.Lookup:
+    subs = lookup.SubTable
+    if lookup.LookupType == 9:
+        subs = [s.ExtSubTable for s in subs if s.ExtensionLookupType == 2]
+    elif lookup.LookupType != 2:
+        continue
+    for sub in subs:
+        if sub.Format == 1:
+            print(1, sum(len(s.PairValueRecord) for s in sub.PairSet))
+            continue
+        seconds = {}
+        for glyph, k in sub.ClassDef2.classDefs.items():
+            seconds[k] = seconds.get(k, 0) + 1
+        pairs = 0
+        for glyph in sub.Coverage.glyphs:
+            row = sub.Class1Record[sub.ClassDef1.classDefs.get(glyph, 0)].Class2Record
+            pairs += sum(seconds.get(k, 0) for k, cell in enumerate(row) if kerned(cell.Value1, getattr(cell, 'Value2', None)))
+        print(2, pairs)
+)";
+
+// DejaVu Sans kerns with one class subtable per lookup; Noto Sans has glyph
+// pair exceptions in a subtable before its classes, so the converted
+// exceptions must still let the other first glyphs reach the classes.
+class FlatToClassOfAFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FlatToClassOfAFont, FlatKerningBecomesClassKerningThatShapesAsTheOriginal) {
+  const std::string path = test::SystemFont(GetParam());
+  ASSERT_FALSE(path.empty()) << GetParam() << " is not installed";
   RegisterLayoutServices();
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
@@ -75,6 +111,22 @@ TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsThe
   r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
 
+  // The written pair subtables as fontTools reads them: format 1 glyph pair
+  // records against the kerned glyph pairs that format 2 class cells carry.
+  r = test::RunPython(cPairSubtableCounts, {written});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  int format1 = 0, format2 = 0, format2Tables = 0;
+  std::istringstream counts(r.Output);
+  for (std::string format; counts >> format;) {
+    int pairs = 0;
+    counts >> pairs;
+    (format == "1" ? format1 : format2) += pairs;
+    format2Tables += format == "2";
+  }
+  EXPECT_GT(format2Tables, 0) << r.Output;
+  EXPECT_GT(format2, 2 * format1) << r.Output;
+  EXPECT_GT(format1 + format2, flat.Glyph / 2) << r.Output;
+
   const std::vector<std::string> texts = {
       "AVATAR To. Tea Wa Ye Yo LT LV LY P. F, V. W, Y: fa ky rv ry ty",
       "\"A\" 'A' \xC2\xAB" "T\xC2\xBB AC AG AO AQ AU Av Aw Ay KO Kv Ta Te To Tr Tu Tw Ty",
@@ -90,6 +142,10 @@ TEST(FlatToClassOfAFont, DejaVuSansFlatKerningBecomesClassKerningThatShapesAsThe
     EXPECT_EQ(shaped.Output, original.Output) << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FlatToClassOfAFont,
+                         ::testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf"),
+                         [](const auto& aInfo) { return aInfo.index == 0 ? "DejaVuSans" : "NotoSans"; });
 
 }  // namespace
 }  // namespace vf

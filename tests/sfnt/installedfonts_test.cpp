@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,6 +103,26 @@ TEST(ActiveFontFiles, FoldersOfTheConfiguration) {
       "/abs", "/home/data/fonts-xdg", "/home/tilde", "/etc/beside", cwd + "/here", "/etc/conf.d/first", "/second",
       "/self", "/user", "/home/data/fonts", "/home/.fonts"};
   EXPECT_EQ(Relative(files.FontFolders(), s.fPath), expected);
+}
+
+// A pipe is never read (reading it would wait for a writer for ever), nor a
+// file over the size limit; the configuration around them still counts.
+// Reading the configuration alone walks no folder.
+TEST(ActiveFontFiles, PipesAndOversizedFilesAreSkipped) {
+  const TFontScratch s("fontconfig_special");
+  fs::create_directories(s.fPath + "/etc");
+  ASSERT_EQ(::mkfifo((s.fPath + "/etc/pipe.conf").c_str(), 0600), 0);
+  WriteText(s.fPath + "/etc/big.conf", Config("<dir>/big</dir>" + std::string(1 << 20, ' ')));
+  WriteText(s.fPath + "/etc/fonts.conf", Config("<include>pipe.conf</include><include>big.conf</include>"
+                                                "<dir>" + s.fPath + "/fonts</dir>"));
+  s.Copy("truetype/dejavu/DejaVuSans.ttf", "fonts/DejaVuSans.ttf");
+  TActiveFontFiles files;
+  files.ReadConfiguration(s.fPath + "/etc/fonts.conf");
+  EXPECT_EQ(Relative(files.FontFolders(), s.fPath),
+            (std::vector<std::string>{"/fonts", "/home/data/fonts", "/home/.fonts"}));
+  EXPECT_EQ(files.Count(), 0);
+  files.ReadAll(s.fPath + "/etc/fonts.conf");
+  EXPECT_EQ(Relative(files.FileNames(), s.fPath), std::vector<std::string>{"/fonts/DejaVuSans.ttf"});
 }
 
 TEST(ActiveFontFiles, WalksFoldersWithoutLoopsOrHiddenNames) {

@@ -2,9 +2,11 @@
 // and the split of subtables that would outgrow 16-bit offsets.
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <unordered_map>
 
 #include "foundation/stream.h"
+#include "layout/flattoclass.h"
 #include "layout/layoutfont.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/opentypecoveragetable.h"
@@ -336,6 +338,7 @@ void TGPOSPairLookupSub::Split() {
     created->fName = SafeFormat("AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)});
     parts[k] = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + 1 + k, std::move(created)));
     parts[k]->fSaveFormat = fSaveFormat;
+    parts[k]->fSpreadClasses = fSpreadClasses;
   }
   // By the first classes only: a shaper applies the first subtable whose
   // coverage holds a pair's first glyph (a class-based one answers even for
@@ -367,6 +370,219 @@ void TGPOSPairLookupSub::Split() {
   if (fItems->Count() == 0) fItems->AppendFrom(*parts[0]->fItems);
   for (TGPOSPairLookupSub* part : parts)
     if (part->fItems->Count() == 0) subs.Remove(part);
+}
+
+// --- overlapping classes
+
+namespace {
+
+// Glyphs cut by the classes that hold them: the glyphs that exactly the same
+// classes hold form one piece. Glyphs the font lacks are left out.
+struct TClassPieces {
+  std::vector<std::vector<TGlyphContainer*>> Pieces;  // each by glyph index
+  std::unordered_map<const TGlyphClass*, std::vector<int>> OfClass;
+
+  explicit TClassPieces(const std::vector<const TGlyphClass*>& aClasses) {
+    std::unordered_map<TGlyphContainer*, std::vector<int>> holders;
+    std::vector<TGlyphContainer*> glyphs;
+    for (int k = 0; k < static_cast<int>(aClasses.size()); ++k)
+      for (TGlyphContainer* g : aClasses[static_cast<size_t>(k)]->fGlyphs) {
+        if (!g) continue;
+        std::vector<int>& held = holders[g];
+        if (held.empty()) glyphs.push_back(g);
+        if (held.empty() || held.back() != k) held.push_back(k);
+      }
+    std::map<std::vector<int>, int> pieceOf;
+    for (TGlyphContainer* g : glyphs) {
+      const auto [at, added] = pieceOf.try_emplace(holders[g], static_cast<int>(Pieces.size()));
+      if (added) Pieces.emplace_back();
+      Pieces[static_cast<size_t>(at->second)].push_back(g);
+    }
+    for (const auto& [holding, piece] : pieceOf)
+      for (int k : holding) OfClass[aClasses[static_cast<size_t>(k)]].push_back(piece);
+    if (aClasses.empty()) return;
+    const ILayoutFont& font = aClasses.front()->Font();
+    for (auto& piece : Pieces)
+      std::stable_sort(piece.begin(), piece.end(), [&](const TGlyphContainer* a, const TGlyphContainer* b) {
+        return font.GlyphIndex(a) < font.GlyphIndex(b);
+      });
+  }
+};
+
+TGlyphClass* PieceClass(TGlyphClassList& aClasses, const std::vector<TGlyphContainer*>& aGlyphs) {
+  if (aGlyphs.size() == 1) return aClasses.ForceByGlyph(aGlyphs[0]);
+  auto created = aClasses.AddGlyphClass(TGlyphClassSource::gcsAuto, std::string());
+  for (TGlyphContainer* g : aGlyphs) created->AddGlyph(g);
+  return RegisterAutoClass(aClasses, std::move(created), "PairClass");
+}
+
+bool IsGlyphPair(const TGPOSPair& aPair) {
+  return aPair.IsGlyphPair() && aPair.fClassFirst->Count() == 1 && aPair.fClassSecond->Count() == 1;
+}
+
+// Class pairs whose first glyphs are one subtable's, with the glyphs of
+// their second classes and the class each was first seen in.
+struct TPairGroup {
+  std::vector<const TGPOSPair*> Pairs;
+  std::unordered_map<const TGlyphContainer*, const TGlyphClass*> Seconds;
+};
+
+}  // namespace
+
+int TGPOSPairLookupSub::SpreadOverlappingClasses() {
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  std::vector<const TGPOSPair*> pairs;
+  for (const auto& p : fItems->Items())
+    if (!p->IsInvalid()) pairs.push_back(p.get());
+
+  // Each first glyph's pairs by position, and the first glyphs that share a
+  // class pair's first class joined into one set.
+  std::unordered_map<const TGlyphContainer*, std::vector<size_t>> ofFirst;
+  std::unordered_map<const TGlyphContainer*, size_t> node;
+  std::vector<size_t> parent;
+  const auto root = [&](size_t aNode) {
+    while (parent[aNode] != aNode) aNode = parent[aNode] = parent[parent[aNode]];
+    return aNode;
+  };
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const TGPOSPair& p = *pairs[i];
+    size_t joined = SIZE_MAX;
+    for (const TGlyphContainer* g : p.fClassFirst->fGlyphs) {
+      std::vector<size_t>& of = ofFirst[g];
+      if (of.empty() || of.back() != i) of.push_back(i);
+      if (!g || IsGlyphPair(p)) continue;
+      const auto [at, added] = node.try_emplace(g, parent.size());
+      if (added) parent.push_back(parent.size());
+      const size_t r = root(at->second);
+      if (joined == SIZE_MAX)
+        joined = r;
+      else
+        parent[r] = joined;
+    }
+  }
+
+  // Glyph pairs that no earlier pair hides; the first glyphs of glyph pairs
+  // that no class pair holds.
+  std::vector<const TGPOSPair*> exceptions;
+  std::vector<TGlyphContainer*> alone;
+  std::unordered_map<const TGlyphContainer*, bool> seenAlone;
+  std::vector<std::vector<const TGPOSPair*>> sets;  // the class pairs of each set of first glyphs
+  std::unordered_map<size_t, size_t> setOf;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const TGPOSPair& p = *pairs[i];
+    if (IsGlyphPair(p)) {
+      TGlyphContainer* first = p.fClassFirst->fGlyphs[0];
+      const TGlyphContainer* second = p.fClassSecond->fGlyphs[0];
+      bool hidden = false;
+      for (size_t j : ofFirst[first]) {
+        if (j >= i) break;
+        hidden = pairs[j]->fClassSecond->ContainsGlyph(second);
+        if (hidden) break;
+      }
+      if (!hidden) exceptions.push_back(&p);
+      if (first && !node.count(first) && seenAlone.emplace(first, true).second) alone.push_back(first);
+      continue;
+    }
+    const auto held = std::find_if(p.fClassFirst->fGlyphs.begin(), p.fClassFirst->fGlyphs.end(),
+                                   [](const TGlyphContainer* g) { return g != nullptr; });
+    if (held == p.fClassFirst->fGlyphs.end()) continue;
+    const auto [at, added] = setOf.try_emplace(root(node.at(*held)), sets.size());
+    if (added) sets.emplace_back();
+    sets[at->second].push_back(&p);
+  }
+
+  // Each set into the first group whose second glyphs its second classes
+  // do not cut.
+  std::vector<TPairGroup> groups;
+  for (const auto& set : sets) {
+    const auto fits = [&](const TPairGroup& aGroup) {
+      for (const TGPOSPair* p : set)
+        for (const TGlyphContainer* g : p->fClassSecond->fGlyphs) {
+          const auto at = aGroup.Seconds.find(g);
+          if (at != aGroup.Seconds.end() && at->second != p->fClassSecond) return false;
+        }
+      return true;
+    };
+    auto group = std::find_if(groups.begin(), groups.end(), fits);
+    if (group == groups.end()) group = groups.emplace(groups.end());
+    for (const TGPOSPair* p : set) {
+      group->Pairs.push_back(p);
+      for (const TGlyphContainer* g : p->fClassSecond->fGlyphs) group->Seconds.try_emplace(g, p->fClassSecond);
+    }
+  }
+
+  const auto copy = [&](TGlyphClass* aFirst, TGlyphClass* aSecond, const TGPOSPair* aSource) {
+    auto created = std::make_unique<TGPOSPair>(fFeatureSet, aFirst, aSecond);
+    if (aSource) {
+      created->fLayersFirst->Assign(*aSource->fLayersFirst);
+      created->fLayersSecond->Assign(*aSource->fLayersSecond);
+    }
+    return created;
+  };
+  struct TPart {
+    TPairLookupSaveFormat Format;
+    std::vector<std::unique_ptr<TGPOSPair>> Pairs;
+  };
+  std::vector<TPart> parts;
+  if (!exceptions.empty()) {
+    TPart& part = parts.emplace_back(TPart{TPairLookupSaveFormat::plsfSingle, {}});
+    for (const TGPOSPair* p : exceptions) part.Pairs.push_back(copy(p->fClassFirst, p->fClassSecond, p));
+  }
+  for (const TPairGroup& group : groups) {
+    std::vector<const TGlyphClass*> firsts, seconds;
+    std::unordered_map<const TGlyphClass*, bool> listedFirst, listedSecond;
+    for (const TGPOSPair* p : group.Pairs) {
+      if (listedFirst.emplace(p->fClassFirst, true).second) firsts.push_back(p->fClassFirst);
+      if (listedSecond.emplace(p->fClassSecond, true).second) seconds.push_back(p->fClassSecond);
+    }
+    const TClassPieces rows(firsts), columns(seconds);
+    const size_t width = columns.Pieces.size();
+    std::vector<const TGPOSPair*> cells(rows.Pieces.size() * width, nullptr);
+    for (const TGPOSPair* p : group.Pairs) {
+      const auto r = rows.OfClass.find(p->fClassFirst);
+      const auto c = columns.OfClass.find(p->fClassSecond);
+      if (r == rows.OfClass.end() || c == columns.OfClass.end()) continue;
+      for (int row : r->second)
+        for (int column : c->second) {
+          const TGPOSPair*& cell = cells[static_cast<size_t>(row) * width + static_cast<size_t>(column)];
+          if (!cell) cell = p;
+        }
+    }
+    TPart& part = parts.emplace_back(TPart{TPairLookupSaveFormat::plsfClasses, {}});
+    std::vector<TGlyphClass*> columnClasses(width, nullptr);
+    for (size_t row = 0; row < rows.Pieces.size(); ++row) {
+      TGlyphClass* first = nullptr;
+      for (size_t column = 0; column < width; ++column) {
+        const TGPOSPair* cell = cells[row * width + column];
+        if (!cell) continue;
+        if (!first) first = PieceClass(classes, rows.Pieces[row]);
+        if (!columnClasses[column]) columnClasses[column] = PieceClass(classes, columns.Pieces[column]);
+        part.Pairs.push_back(copy(first, columnClasses[column], cell));
+      }
+    }
+  }
+  // The first glyphs of glyph pairs alone: a row of no values.
+  if (!alone.empty() && !groups.empty() && !parts.back().Pairs.empty()) {
+    TPart& last = parts.back();
+    last.Pairs.push_back(copy(PieceClass(classes, alone), last.Pairs.front()->fClassSecond, nullptr));
+  }
+
+  fItems->Clear();
+  fSaveFormat = TPairLookupSaveFormat::plsfSingle;
+  if (parts.empty()) return 0;
+  TFeatureSetLookupSubList& subs = fParent->SubTables();
+  for (size_t k = 0; k < parts.size(); ++k) {
+    TGPOSPairLookupSub* target = this;
+    if (k > 0) {
+      auto created = fParent->CreateSubTable();
+      created->fName = SafeFormat("AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)});
+      target = static_cast<TGPOSPairLookupSub*>(subs.Insert(subs.IndexOf(this) + static_cast<int>(k), std::move(created)));
+    }
+    target->fSaveFormat = parts[k].Format;
+    target->fSpreadClasses = parts[k].Format == TPairLookupSaveFormat::plsfClasses;
+    for (auto& p : parts[k].Pairs) target->fItems->Add(std::move(p));
+  }
+  return static_cast<int>(parts.size()) - 1;
 }
 
 }  // namespace vf

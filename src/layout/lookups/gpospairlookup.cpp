@@ -443,13 +443,68 @@ bool TGPOSPairLookupSub::GetInputClass(int aIndex, TGlyphClass& aClass) {
 }
 
 void TGPOSPairLookupSub::AutoClass() {
+  // Glyph pairs alone let a first glyph without a pair here go on to the
+  // lookup's next subtables; class pairs end the search there. So what those
+  // give the glyphs of this subtable joins it first, as glyph pairs after its
+  // own.
+  bool classes = false;
+  for (const auto& p : fItems->Items()) classes = classes || !p->IsGlyphPair();
   BreakReferencedClasses();
+  if (!classes && !fPairPosFormat1) TakeOverLaterPairs();
   fItems->RebuildIds();
   fItems->SortByGlyphIndex();
   fItems->RemoveDuplicates();
   fItems->SortByGlyphIndex();
   TAdvancedPairToClassKernConverter(fFeatureSet).ConvertPairLookupSub(*this);
   SortItems();
+}
+
+void TGPOSPairLookupSub::TakeOverLaterPairs() {
+  if (!fParent) return;
+  TFeatureSetLookupSubList& subs = fParent->SubTables();
+  const int at = subs.IndexOf(this);
+  if (at < 0 || at + 1 >= subs.Count()) return;
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  struct TGlyphPairHash {
+    size_t operator()(const std::pair<const TGlyphContainer*, const TGlyphContainer*>& aKey) const {
+      return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
+    }
+  };
+  std::unordered_set<std::pair<const TGlyphContainer*, const TGlyphContainer*>, TGlyphPairHash> known;
+  // The first glyphs still searching, each once.
+  std::unordered_set<const TGlyphContainer*> searching;
+  for (const auto& p : fItems->Items()) {
+    if (p->IsInvalid()) continue;
+    searching.insert(p->fClassFirst->fGlyphs[0]);
+    known.emplace(p->fClassFirst->fGlyphs[0], p->fClassSecond->fGlyphs[0]);
+  }
+  std::vector<std::unique_ptr<TGPOSPair>> taken;
+  for (int i = at + 1; i < subs.Count() && !searching.empty(); ++i) {
+    const auto* later = dynamic_cast<const TGPOSPairLookupSub*>(subs[i]);
+    if (!later) continue;
+    bool ends = !later->fPairPosFormat1;
+    if (ends) {
+      ends = false;
+      for (const auto& p : later->Items().Items()) ends = ends || !p->IsGlyphPair();
+    }
+    std::unordered_set<const TGlyphContainer*> ended;
+    for (const auto& p : later->Items().Items()) {
+      if (p->IsInvalid()) continue;
+      for (TGlyphContainer* first : p->fClassFirst->fGlyphs) {
+        if (!first || !searching.count(first)) continue;
+        if (ends) ended.insert(first);
+        for (TGlyphContainer* second : p->fClassSecond->fGlyphs) {
+          if (!second || !known.emplace(first, second).second) continue;
+          auto created = std::make_unique<TGPOSPair>(fFeatureSet, classes.ForceByGlyph(first), classes.ForceByGlyph(second));
+          created->fLayersFirst->Assign(*p->fLayersFirst);
+          created->fLayersSecond->Assign(*p->fLayersSecond);
+          taken.push_back(std::move(created));
+        }
+      }
+    }
+    for (const TGlyphContainer* g : ended) searching.erase(g);
+  }
+  for (auto& p : taken) fItems->Add(std::move(p));
 }
 
 void TGPOSPairLookupSub::BreakClass(TGlyphClass* aClass) {
@@ -573,6 +628,7 @@ void TGPOSPairLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSource) {
   TAbstractGPOSLookupSub::AssignVX14(aSource);
   const auto& source = static_cast<const TGPOSPairLookupSub&>(aSource);
   fPairPosFormat1 = source.fPairPosFormat1;
+  fSpreadClasses = source.fSpreadClasses;
   fItems->AssignVX14(*source.fItems);
 }
 
@@ -633,21 +689,28 @@ void TGPOSPairLookupSub::OverlappingClasses(TOverlappingClasses& aResult) const 
   }
 }
 
-void TGPOSPairLookupSub::CheckSaveFormat() {
+int TGPOSPairLookupSub::CheckSaveFormat() {
   fSaveFormat = TPairLookupSaveFormat::plsfSingle;
-  if (fPairPosFormat1) return;
+  if (fPairPosFormat1) return 0;
+  if (fSpreadClasses) {
+    fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+    return 0;
+  }
   TGlyphClassReferenceList first(fFeatureSet), second(fFeatureSet);
   fItems->CollectClasses(first, second);
   bool classes = false;
   for (const TGlyphClassReferenceList* list : {&first, &second})
     for (const TGlyphClass* c : *list) classes = classes || c->Count() > 1;
-  if (!classes) return;
+  if (!classes) return 0;
   const TGlyphClass *a = nullptr, *b = nullptr;
   if (FindOverlap(first, a, b) || FindOverlap(second, a, b)) {
+    // Without a lookup there is nowhere to put more subtables.
+    if (fParent) return SpreadOverlappingClasses();
     BreakReferencedClasses();
-    return;
+    return 0;
   }
   fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+  return 0;
 }
 
 // --- undo and project streams
@@ -697,7 +760,8 @@ void TGPOSPairLookupSub::SaveToProjectStreamVX14(TStream& aStream) {
 // --- the lookup
 
 void TGPOSPairLookup::PrepareForFontSave() {
-  ForSubTables([](TAbstractFeatureSetLookupSub& s) { static_cast<TGPOSPairLookupSub&>(s).CheckSaveFormat(); });
+  // The subtables a check inserts after its own are checked already.
+  for (int i = 0; i < fSubTables->Count(); ++i) i += static_cast<TGPOSPairLookupSub&>(*(*fSubTables)[i]).CheckSaveFormat();
   TAbstractGPOSLookup::PrepareForFontSave();
 }
 

@@ -234,6 +234,11 @@ public:
   // Format 1 (glyph pairs) forced by the user or the source code.
   bool fPairPosFormat1 = false;
   TPairLookupSaveFormat fSaveFormat = TPairLookupSaveFormat::plsfUndefined;
+  // Made by spreading overlapping classes as a class subtable: it stays
+  // format 2 when the format is chosen again (a copy being saved), even if
+  // its classes all became single glyphs, so that its first glyphs still end
+  // the search. Not part of the project.
+  bool fSpreadClasses = false;
 
   TGPOSPairList& Items() const { return *fItems; }
   // A new pair of the classes with empty value sets.
@@ -282,6 +287,10 @@ public:
 
   // Every class pair replaced in place by its glyph pairs, in class order.
   void BreakAllItems();
+  // For each first glyph of this subtable, what the lookup's later
+  // subtables give it (up to the first one with class pairs that holds it),
+  // appended as glyph pairs for the second glyphs this one lacks.
+  void TakeOverLaterPairs();
   bool PairExists(const TGlyphClass& aFirst, const TGlyphClass& aSecond) const;
   void RemoveDuplicatePairs();
   // The first values' formats; X advance for a subtable other than the
@@ -290,9 +299,11 @@ public:
   TValueFormats GetValueFormatsRight() const { return fItems->GetValueFormatsRight(); }
   // Format 2 when format 1 is not forced and some class is not a single class.
   void DetermineFormat();
-  // The choice before a font is written; overlapping classes are broken into
-  // glyphs, which makes format 1.
-  void CheckSaveFormat();
+  // The choice before a font is written: format 1 for glyph pairs only,
+  // format 2 for classes that do not overlap. Overlapping classes are spread
+  // over this and new subtables after it (see SpreadOverlappingClasses);
+  // answers how many were inserted.
+  int CheckSaveFormat();
   void OverlappingClasses(TOverlappingClasses& aResult) const;
   // The size of the subtable's font form, measured with the optimizer in
   // dummy mode.
@@ -306,6 +317,18 @@ private:
   // One split into two by the halves of the first classes, so that no first
   // glyph has pairs in two subtables.
   void Split();
+  // Overlapping classes written with the list's precedence (the first pair
+  // in list order that holds both glyphs applies, and a first glyph with no
+  // such pair ends the lookup's search). Glyph pairs that no earlier pair
+  // hides come first, as format 1, where a shaper goes on to the next
+  // subtable when the second glyph is not listed. Then the class pairs as
+  // format 2: first glyphs that share a class stay in one subtable; such
+  // groups share a subtable while their second classes do not overlap.
+  // Within a subtable the classes are cut into the glyphs that the same
+  // classes hold, each cell taking the first pair over it; the first glyphs
+  // of glyph pairs alone get an empty row, so they still end the search.
+  // Answers how many subtables were inserted after this one.
+  int SpreadOverlappingClasses();
   // The index of the pairs, rebuilt when stale. While the list and the
   // classes of the process are as they were when it was last found current
   // the index is read without the lock; otherwise it is checked, and
