@@ -321,4 +321,6 @@ void TContour::Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTyp
   for (const TTrueTypePoint& p : aPoints) AddCopy(p);
 }
 
+template class TPointObjectList<TTrueTypePoint>;
+
 }  // namespace vf

@@ -56,6 +56,7 @@ class EContourError : public Exception {
 
 constexpr uint32_t kCompactContourMaxPoints = 65535;
 
+extern template class TPointObjectList<TTrueTypePoint>;
 class TContour : public TPointObjectList<TTrueTypePoint>, public TObjectEx {
 public:
   explicit TContour(TBezierCurve aBezierCurve);

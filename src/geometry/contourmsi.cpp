@@ -565,4 +565,6 @@ void TContourMSI::Reverse() {
   else if (FContourDirection == TContourDirection::cdCounterClockwise) FContourDirection = TContourDirection::cdClockwise;
 }
 
+template class TPointObjectList<TTrueTypePointMSI>;
+
 }  // namespace vf

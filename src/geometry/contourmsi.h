@@ -106,6 +106,7 @@ using TContourMSIGetSegmentProc = std::function<void(const TContourMSISegment& a
 
 class TContourMSIList;
 
+extern template class TPointObjectList<TTrueTypePointMSI>;
 class TContourMSI : public TPointObjectList<TTrueTypePointMSI> {
 public:
   explicit TContourMSI(TBezierCurve aBezierCurve);

@@ -127,4 +127,7 @@ void TOpenTypeFeatureReferenceList::LoadFromProjectStream(TStream& aStream, int)
   LoadReferences(*this, fFeatureSet->fFeatures, aStream, "Kerning feature index out of bounds (%d)");
 }
 
+template class TFeatureSetReferenceList<TAbstractFeatureSetLookup>;
+template class TFeatureSetReferenceList<TOpenTypeFeature>;
+
 }  // namespace vf

@@ -16,6 +16,7 @@ class TFeatureSetLookupList;
 class TOpenTypeFeature;
 class TOpenTypeFeatureList;
 
+extern template class TFeatureSetReferenceList<TAbstractFeatureSetLookup>;
 class TFeatureSetLookupReferenceList : public TFeatureSetReferenceList<TAbstractFeatureSetLookup> {
 public:
   explicit TFeatureSetLookupReferenceList(TOpenTypeFeatureSet* aFeatureSet);
@@ -38,6 +39,7 @@ public:
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
 };
 
+extern template class TFeatureSetReferenceList<TOpenTypeFeature>;
 class TOpenTypeFeatureReferenceList : public TFeatureSetReferenceList<TOpenTypeFeature> {
 public:
   explicit TOpenTypeFeatureReferenceList(TOpenTypeFeatureSet* aFeatureSet);

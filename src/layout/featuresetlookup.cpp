@@ -358,4 +358,6 @@ void TLookupList::RemoveRange(const TLookupList& aRange) {
   std::erase_if(fItems, [&](const TAbstractFeatureSetLookup* l) { return aRange.Contains(l); });
 }
 
+template class TFeatureSetObjectList<TAbstractFeatureSetLookup>;
+
 }  // namespace vf

@@ -141,6 +141,7 @@ protected:
   void ReadFilterClass(TStream& aStream);
 };
 
+extern template class TFeatureSetObjectList<TAbstractFeatureSetLookup>;
 class TFeatureSetLookupList : public TFeatureSetObjectList<TAbstractFeatureSetLookup> {
 public:
   using TFeatureSetObjectList<TAbstractFeatureSetLookup>::TFeatureSetObjectList;

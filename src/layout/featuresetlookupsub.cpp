@@ -182,4 +182,6 @@ void TFeatureSetLookupSubList::LoadFromUndoStream(TStream& aStream) {
   for (auto& sub : fItems) sub->ResolveReferences(nullptr);
 }
 
+template class TFeatureSetObjectList<TAbstractFeatureSetLookupSub>;
+
 }  // namespace vf

@@ -111,6 +111,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TAbstractFeatureSetLookupSub>;
 class TFeatureSetLookupSubList : public TFeatureSetObjectList<TAbstractFeatureSetLookupSub> {
 public:
   TFeatureSetLookupSubList(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)

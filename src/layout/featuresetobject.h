@@ -103,7 +103,9 @@ protected:
 
 [[noreturn]] void RaiseListIndexError(int aIndex, int aCount);
 
-// An owning list of items of one kind.
+// An owning list of items of one kind. Each kind of list is instantiated
+// once, in the source file of the header that declares it (an extern
+// template declaration there), so its users do not compile it again.
 template <class T>
 class TFeatureSetObjectList {
 public:

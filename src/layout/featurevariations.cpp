@@ -366,4 +366,8 @@ void TOpenTypeFeatureVariationList::LoadFromUndoStreamAxis(TStream& aStream) {
   for (const auto& v : Items()) v->fConditions.LoadFromUndoStreamAxis(aStream);
 }
 
+template class TFeatureSetObjectList<TVarCondition>;
+template class TFeatureSetObjectList<TVarFeatureSubstitution>;
+template class TFeatureSetObjectList<TOpenTypeFeatureVariation>;
+
 }  // namespace vf

@@ -39,6 +39,7 @@ public:
   bool Overlaps(const TVarCondition& aCondition) const;
 };
 
+extern template class TFeatureSetObjectList<TVarCondition>;
 class TVarConditions : public TFeatureSetObjectList<TVarCondition> {
 public:
   using TFeatureSetObjectList<TVarCondition>::TFeatureSetObjectList;
@@ -80,6 +81,7 @@ public:
   bool Matches(const TVarFeatureSubstitution& aOther) const;
 };
 
+extern template class TFeatureSetObjectList<TVarFeatureSubstitution>;
 class TVarFeatureSubstitutions : public TFeatureSetObjectList<TVarFeatureSubstitution> {
 public:
   using TFeatureSetObjectList<TVarFeatureSubstitution>::TFeatureSetObjectList;
@@ -126,6 +128,7 @@ public:
   void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
 };
 
+extern template class TFeatureSetObjectList<TOpenTypeFeatureVariation>;
 class TOpenTypeFeatureVariationList : public TFeatureSetObjectList<TOpenTypeFeatureVariation> {
 public:
   using TFeatureSetObjectList<TOpenTypeFeatureVariation>::TFeatureSetObjectList;

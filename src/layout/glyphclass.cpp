@@ -811,4 +811,6 @@ void TGlyphClassList::LoadFromUndoStream(TStream& aStream) {
   if (IsInFastGlyphId()) RebuildSingles();
 }
 
+template class TFeatureSetObjectList<TGlyphClass>;
+
 }  // namespace vf

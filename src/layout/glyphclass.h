@@ -156,6 +156,7 @@ private:
   uint64_t fChangeStamp = NewStamp();
 };
 
+extern template class TFeatureSetObjectList<TGlyphClass>;
 class TGlyphClassList : public TFeatureSetObjectList<TGlyphClass> {
 public:
   explicit TGlyphClassList(TOpenTypeFeatureSet* aFeatureSet);

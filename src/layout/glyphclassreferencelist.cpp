@@ -191,4 +191,6 @@ void TGlyphClassReferenceList::LoadFromUndoStream(TStream& aStream) {
   }
 }
 
+template class TFeatureSetReferenceList<TGlyphClass>;
+
 }  // namespace vf

@@ -10,6 +10,7 @@
 
 namespace vf {
 
+extern template class TFeatureSetReferenceList<TGlyphClass>;
 class TGlyphClassReferenceList : public TFeatureSetReferenceList<TGlyphClass> {
 public:
   explicit TGlyphClassReferenceList(TOpenTypeFeatureSet* aFeatureSet);

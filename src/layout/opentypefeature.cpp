@@ -411,4 +411,9 @@ void TOpenTypeFeatureExList::ResetTargetLookups() {
   }
 }
 
+template class TFeatureSetObjectList<TOpenTypeFeatureLanguage>;
+template class TFeatureSetObjectList<TOpenTypeFeatureScript>;
+template class TFeatureSetObjectList<TOpenTypeFeature>;
+template class TFeatureSetObjectList<TOpenTypeFeatureEx>;
+
 }  // namespace vf

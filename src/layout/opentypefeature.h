@@ -61,6 +61,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TOpenTypeFeatureLanguage>;
 class TOpenTypeFeatureLanguageList : public TFeatureSetObjectList<TOpenTypeFeatureLanguage> {
 public:
   TOpenTypeFeatureLanguageList(TOpenTypeFeatureSet* aFeatureSet, TOpenTypeFeatureScript* aParent);
@@ -108,6 +109,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TOpenTypeFeatureScript>;
 class TOpenTypeFeatureScriptList : public TFeatureSetObjectList<TOpenTypeFeatureScript> {
 public:
   using TFeatureSetObjectList<TOpenTypeFeatureScript>::TFeatureSetObjectList;
@@ -152,6 +154,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TOpenTypeFeature>;
 class TOpenTypeFeatureList : public TFeatureSetObjectList<TOpenTypeFeature> {
 public:
   using TFeatureSetObjectList<TOpenTypeFeature>::TFeatureSetObjectList;
@@ -195,6 +198,7 @@ public:
   TFeatureSetLookupReferenceList* TargetLookups = nullptr;
 };
 
+extern template class TFeatureSetObjectList<TOpenTypeFeatureEx>;
 class TOpenTypeFeatureExList : public TFeatureSetObjectList<TOpenTypeFeatureEx> {
 public:
   using TFeatureSetObjectList<TOpenTypeFeatureEx>::TFeatureSetObjectList;

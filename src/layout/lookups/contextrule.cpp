@@ -450,4 +450,7 @@ void TContextRuleList::LoadFromProjectStream(TStream& aStream, int aVersion) {
     Add(std::make_unique<TContextRule>(fFeatureSet))->LoadFromProjectStreamVX13(aStream, aVersion);
 }
 
+template class TFeatureSetObjectList<TContextSubstTable>;
+template class TFeatureSetObjectList<TContextRule>;
+
 }  // namespace vf

@@ -59,6 +59,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TContextSubstTable>;
 class TContextSubstTableList : public TFeatureSetObjectList<TContextSubstTable> {
 public:
   using TFeatureSetObjectList<TContextSubstTable>::TFeatureSetObjectList;
@@ -148,6 +149,7 @@ public:
   TRuleList* GetRuleList(const TGlyphClass& aClass) const;
 };
 
+extern template class TFeatureSetObjectList<TContextRule>;
 class TContextRuleList : public TFeatureSetObjectList<TContextRule> {
 public:
   using TFeatureSetObjectList<TContextRule>::TFeatureSetObjectList;

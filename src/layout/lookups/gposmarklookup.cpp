@@ -439,4 +439,6 @@ TLookupKind TGPOSMarkToXXXLookup::GetLookupKind() const {
   RaiseError("Unknown lookup type");
 }
 
+template class TFeatureSetObjectList<TMarkBaseSetAnchorPair>;
+
 }  // namespace vf

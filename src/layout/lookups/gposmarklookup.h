@@ -53,6 +53,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TMarkBaseSetAnchorPair>;
 class TMarkBaseSetAnchorPairList : public TFeatureSetObjectList<TMarkBaseSetAnchorPair> {
 public:
   using TFeatureSetObjectList<TMarkBaseSetAnchorPair>::TFeatureSetObjectList;

@@ -808,4 +808,7 @@ void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureS
   }
 }
 
+template class TFeatureSetObjectList<TGPOSPair>;
+template class TFeatureSetReferenceList<TGPOSPair>;
+
 }  // namespace vf

@@ -52,6 +52,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TGPOSPair>;
 class TGPOSPairList : public TFeatureSetObjectList<TGPOSPair> {
 public:
   using TFeatureSetObjectList<TGPOSPair>::TFeatureSetObjectList;
@@ -212,6 +213,7 @@ private:
   std::vector<TClassState> fClasses;
 };
 
+extern template class TFeatureSetReferenceList<TGPOSPair>;
 // Pairs collected elsewhere (the feature-code compilers); stored as their
 // identifiers, and reading that form restores nothing.
 class TGPOSPairReferenceList : public TFeatureSetReferenceList<TGPOSPair> {

@@ -402,4 +402,6 @@ void TGPOSSingleLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatur
   }
 }
 
+template class TFeatureSetObjectList<TGPOSSingle>;
+
 }  // namespace vf

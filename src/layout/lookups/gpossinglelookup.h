@@ -39,6 +39,7 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetObjectList<TGPOSSingle>;
 class TGPOSSingleList : public TFeatureSetObjectList<TGPOSSingle> {
 public:
   using TFeatureSetObjectList<TGPOSSingle>::TFeatureSetObjectList;

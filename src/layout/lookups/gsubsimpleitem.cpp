@@ -324,4 +324,7 @@ uint32_t TScriptCountList::MostPopularScript() const {
   return best->Script;
 }
 
+template class TFeatureSetReferenceList<TGSUBSimpleItem>;
+template class TFeatureSetObjectList<TGSUBSimpleItem>;
+
 }  // namespace vf

@@ -56,8 +56,10 @@ public:
   void SaveToProjectStreamVX14(TStream& aStream) override;
 };
 
+extern template class TFeatureSetReferenceList<TGSUBSimpleItem>;
 using TGSUBSimpleReferenceList = TFeatureSetReferenceList<TGSUBSimpleItem>;
 
+extern template class TFeatureSetObjectList<TGSUBSimpleItem>;
 class TGSUBSimpleList : public TFeatureSetObjectList<TGSUBSimpleItem> {
 public:
   explicit TGSUBSimpleList(TOpenTypeFeatureSet* aFeatureSet) : TFeatureSetObjectList(aFeatureSet) {}
