@@ -292,7 +292,8 @@ void TSplashForm::PerformStep() {
     if (!fShown.isValid() || fShown.elapsed() < fMinimumMs) return;
     fInitTimer.stop();
     fDataLoaded = true;
-    if (AppSettings().NeedsUpdateCheck() && gUpdateCheck) gUpdateCheck(this);
+    // Only a check that is really made is recorded as done.
+    if (gUpdateCheck && AppSettings().NeedsUpdateCheck()) gUpdateCheck(this);
     fClosed = true;
     done(QDialog::Accepted);
   }

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +76,11 @@ TEST_F(StartupSequence, AFirstStartRunsTheSplashASecondWithAFileOnlyForwardsIt) 
   EXPECT_EQ(position, 100);
   EXPECT_GE(shownMs, kSplashMinimumMs);
   ASSERT_TRUE(first->WaitForLine("window Quillstone Vellumforge"));
+  // The application mutex: held (shared) by the running instance for others to test.
+  const std::string mutexFile = fRuntime.fPath + "/Quillstone/Vellumforge/QSVellumforge";
+  const int probe = ::open(mutexFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
 
   const std::string document = fHome.fPath + "/sample.ttf";
   auto second = Start({document}, Environment(fHome.fPath));
@@ -83,6 +91,8 @@ TEST_F(StartupSequence, AFirstStartRunsTheSplashASecondWithAFileOnlyForwardsIt) 
   EXPECT_EQ(first->Close(), 0);
   EXPECT_EQ(first->Lines("state "), (std::vector<std::string>{"state Initialize", "state Running", "state Stopping",
                                                               "state Stopped", "state Done"}));
+  EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
 }
 
 // The reset question, the reset switch and a corrupt settings file, all with
@@ -185,6 +195,26 @@ TEST_F(SplashWindow, OneModulePerTickThenItClosesOnceWithOkAfterTheMinimum) {
     std::string output;
     EXPECT_EQ(test::RunTestInChild({"QT_SCALE_FACTOR=2"}, output), 0) << output;
   }
+}
+
+TEST_F(SplashWindow, ADueUpdateCheckRunsOnceBeforeItClosesAndANotDueOneDoesNot) {
+  test::TScratch config("startup-config");
+  setenv("XDG_CONFIG_HOME", config.fPath.c_str(), 1);
+  int checks = 0;
+  TSplashForm::SetUpdateCheck([&checks](QWidget*) { ++checks; });
+  AppSettings().UpdateCheckInterval = 7;
+  AppSettings().LastUpdateCheck = 1;  // long ago
+  {
+    TSplashForm splash(nullptr, 100);
+    EXPECT_EQ(splash.exec(), QDialog::Accepted);
+  }
+  EXPECT_EQ(checks, 1);
+  {
+    TSplashForm splash(nullptr, 100);  // the check just made is recorded
+    EXPECT_EQ(splash.exec(), QDialog::Accepted);
+  }
+  EXPECT_EQ(checks, 1);
+  TSplashForm::SetUpdateCheck({});
 }
 
 TEST_F(SplashWindow, ClosingItAnyOtherWayIsNoOk) {
