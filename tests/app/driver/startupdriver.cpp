@@ -3,7 +3,8 @@
 // the splash window's last text, bar position and time shown, the reset
 // question, and every document handed to the main window. The main window
 // closes when standard input closes. VF_RESET_ANSWER ("yes" or "no") answers
-// the reset question; VF_CTRL_DOWN=1 holds Ctrl.
+// the reset question; VF_CTRL_DOWN=1 holds Ctrl; the main window is grabbed
+// into VF_SHELL_GRAB_DIR when that is set.
 #include <unistd.h>
 
 #include <QApplication>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   };
   options.fOnMainWindow = [](QMainWindow& aWindow) {
     Say("window " + aWindow.windowTitle().toStdString());
+    if (const char* dir = std::getenv("VF_SHELL_GRAB_DIR"); dir && *dir)
+      aWindow.grab().save(QStringLiteral("%1/mainwindow.png").arg(QString::fromLocal8Bit(dir)));
     Say(std::string("factorydefaults ") + (vf::AppSettings().FactoryDefaults ? "1" : "0") + " theme " +
         std::to_string(vf::AppSettings().ThemeMode));
     Say(std::string("dark ") + (QApplication::palette().color(QPalette::Window).lightness() < 128 ? "1" : "0"));
