@@ -96,7 +96,7 @@ void TBaseAppSettings::Assign(const nlohmann::json& aObject) {
 
 void TBaseAppSettings::Store(nlohmann::ordered_json& aObject) const {
   aObject["UpdateCheckInterval"] = UpdateCheckInterval;
-  aObject["FactoryDefaults"] = FactoryDefaults;
+  aObject["FactoryDefaults"] = false;
 }
 
 void TBaseAppSettings::LoadFromJsonText(const std::string& aText) {
@@ -129,7 +129,9 @@ void TBaseAppSettings::LoadFromFile() {
 }
 
 std::string TBaseAppSettings::SaveToJsonText() {
-  FactoryDefaults = false;
+  // The reset asked for at start-up holds for the whole run (a save during
+  // start-up, such as recording an update check, must not cancel it); the
+  // file never carries it.
   BeforeSave();
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   Store(object);

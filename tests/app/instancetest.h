@@ -24,12 +24,13 @@ inline QCoreApplication& EnsureApplication() {
 // One process of the single-instance driver, with its output read line by line.
 class TDriverProcess {
 public:
-  TDriverProcess(const std::vector<std::string>& aArgs, const QProcessEnvironment& aEnvironment) {
+  TDriverProcess(const std::vector<std::string>& aArgs, const QProcessEnvironment& aEnvironment,
+                 const QString& aProgram = QStringLiteral(VF_INSTANCE_DRIVER)) {
     QStringList args;
     for (const std::string& arg : aArgs) args << QString::fromStdString(arg);
     fProcess.setProcessEnvironment(aEnvironment);
     fProcess.setProcessChannelMode(QProcess::MergedChannels);
-    fProcess.start(QStringLiteral(VF_INSTANCE_DRIVER), args);
+    fProcess.start(aProgram, args);
     fProcess.waitForStarted(5000);
   }
   ~TDriverProcess() {

@@ -87,6 +87,7 @@ TEST_F(AppSettings, SavingWritesEveryMemberAndLoadingRestoresThem) {
   EXPECT_EQ(json.size(), 301u);
   EXPECT_EQ(json.begin().key(), "UpdateCheckInterval");
   EXPECT_EQ(json["FactoryDefaults"], false);
+  EXPECT_TRUE(s.FactoryDefaults);  // the run's reset request outlives a save
   EXPECT_EQ(json["KerningColorGridLines"], -4144960);
   EXPECT_EQ(json["ExportGlyphPropertiesDelimiter"], "\xC2\xA6");
   EXPECT_EQ(json["ActiveTheme"], 2);

@@ -1,0 +1,46 @@
+// What the shell calls of the glyph editor and its tool panels: the tool
+// states and selection modes of a glyph window, the glyph cursor, the
+// off-screen drawing module with its indicator images and the helper that
+// enables a control with everything inside it.
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+
+#include <cstdint>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+
+class QWidget;
+
+namespace vf {
+
+// Enables or disables aControl and every control inside it (nothing for null).
+void EnableControlTree(QWidget* aControl, bool aEnabled);
+
+// The tool states (TGlyphMode), selection modes (TElementSelectionMode) and
+// the align and distribute actions are the font model's types.
+enum class TInitialZoomMode : uint8_t { IZM_ZoomIn, IZM_ZoomOut };
+
+// The program's own cursor number of the glyph cursor.
+inline constexpr int crGlyph = 235;
+
+// The data module of the off-screen drawing engine. It holds the indicator
+// images the glyph painter draws from; one exists per process, owned by the
+// object given at creation (the application object).
+class TDMFMX : public QObject {
+  Q_OBJECT
+public:
+  explicit TDMFMX(QObject* aOwner);
+  ~TDMFMX() override;
+  TDMFMX(const TDMFMX&) = delete;
+  TDMFMX& operator=(const TDMFMX&) = delete;
+
+  // The module of this process, or null before it was created.
+  static TDMFMX* Instance();
+
+  std::vector<QPixmap> ilIndicators;
+};
+
+}  // namespace vf

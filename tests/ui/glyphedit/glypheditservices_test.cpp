@@ -1,0 +1,53 @@
+#include "ui/glyphedit/glypheditservices.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vf {
+namespace {
+
+QApplication& Application() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  static int argc = 1;
+  static char name[] = "test_ui_glyphedit";
+  static char* argv[] = {name, nullptr};
+  return *new QApplication(argc, argv);
+}
+
+TEST(EnableControlTree, TheControlAndEverythingInsideItFollow) {
+  Application();
+  QWidget panel;
+  auto* group = new QGroupBox(&panel);
+  auto* edit = new QLineEdit(group);
+  auto* button = new QPushButton(&panel);
+  edit->setEnabled(false);  // switched off on its own
+  EnableControlTree(&panel, false);
+  for (QWidget* w : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(group), static_cast<QWidget*>(edit),
+                     static_cast<QWidget*>(button)})
+    EXPECT_FALSE(w->isEnabled());
+  EnableControlTree(group, true);
+  EXPECT_FALSE(group->isEnabled());  // its parent is still off
+  EnableControlTree(&panel, true);
+  for (QWidget* w : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(group), static_cast<QWidget*>(edit),
+                     static_cast<QWidget*>(button)})
+    EXPECT_TRUE(w->isEnabled());
+  EnableControlTree(nullptr, false);
+}
+
+TEST(DrawingModule, ItLivesAsLongAsItsOwner) {
+  EXPECT_EQ(TDMFMX::Instance(), nullptr);
+  auto owner = std::make_unique<QObject>();
+  auto* module = new TDMFMX(owner.get());
+  EXPECT_EQ(TDMFMX::Instance(), module);
+  EXPECT_EQ(module->parent(), owner.get());
+  owner.reset();
+  EXPECT_EQ(TDMFMX::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace vf
