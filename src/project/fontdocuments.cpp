@@ -369,6 +369,7 @@ void TTrueTypeFontManager::LoadFontFromCollectionStream(TStream& aStream, int32_
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;
   const TOpenTypeImporter& importer = worker->OpenTypeImporter();
+  KeepImporterReport(importer);
   SetExportKeysAfterLoad(importer.HasPostscriptNames(), importer.LegacyKern(), importer.FontWasCFF(),
                          importer.FontTableCOLR(), importer.FontTableSVG(), importer.FontTableCPAL());
 }
@@ -380,8 +381,16 @@ void TTrueTypeFontManager::LoadFontFromStreamEx(TStream& aStream, TActionStatus&
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;
   const TOpenTypeImporter& importer = worker->OpenTypeImporter();
+  KeepImporterReport(importer);
   SetExportKeysAfterLoad(importer.HasPostscriptNames(), importer.LegacyKern(), importer.FontWasCFF(),
                          importer.FontTableCOLR(), importer.FontTableSVG(), importer.FontTableCPAL());
+}
+
+void TTrueTypeFontManager::KeepImporterReport(const TOpenTypeImporter& aImporter) {
+  fLoadedTableTags.clear();
+  for (int i = 0; i < aImporter.FontTables().Count(); ++i)
+    fLoadedTableTags.push_back(aImporter.FontTables().Get(i)->TableTag().ToString());
+  fLoadWarnings = aImporter.Warnings();
 }
 
 void TTrueTypeFontManager::SetExportKeysAfterLoad(bool aHadPostscriptNames, bool aLegacyKern, bool aWasCFF,

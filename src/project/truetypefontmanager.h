@@ -66,6 +66,7 @@ class TqscUndoRedoRepeatStreamer;
 class TTrueTypeFontManager;
 class TTrueTypeFontExportThread;
 class TAbstractFontExportThread;
+class TOpenTypeImporter;
 // Runs a worker (created paused) to its end and sets the status from the way
 // it ended; the shell runs it under the modal progress dialog.
 using TProgressWorkerRunner =
@@ -223,6 +224,10 @@ public:
   void ConvertToUnicode();
   void RestoreEncoding(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void CheckAutoMetricsExportFlag();
+  // What the importer reported of the last font file loaded: its tables in
+  // directory order and its warnings.
+  const std::vector<std::string>& LoadedTableTags() const { return fLoadedTableTags; }
+  const std::vector<std::string>& LoadWarnings() const { return fLoadWarnings; }
   // The name the last TestFontDesktop gave the font and its file.
   const std::string& LastTestFontName() const { return fLastTestFontName; }
 
@@ -265,7 +270,10 @@ private:
   void ReadEncodingState(TStream& aStream);
   void CheckHinting(const TAbstractFontExportThread& aWorker) const;
   bool RunFontExport(bool aWeb);
+  void KeepImporterReport(const TOpenTypeImporter& aImporter);
   std::string fLastTestFontName;
+  std::vector<std::string> fLoadedTableTags;
+  std::vector<std::string> fLoadWarnings;
   int32_t fUndoGroupDepth = 0;
   bool fDroppedUndoItem = false;
 };
