@@ -137,6 +137,12 @@ auto MakeWorker(F aMake, TActionStatus& aStatus) -> decltype(aMake()) {
   return nullptr;
 }
 
+// The font-load worker's error becomes the exception LoadFontFromFileEx
+// names the file in.
+void RaiseWorkerError(const TActionStatus& aStatus) {
+  if (aStatus.fResult == TActionResult::arError) throw FontException(aStatus.fInfo);
+}
+
 TFontFileKind ClassifyPath(const std::string& aFileName, std::string& aTarget) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -293,6 +299,7 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
       TMemoryStream stream;
       stream.LoadFromFile(aFileName);
       LoadFontFromStreamEx(stream, aStatus);
+      RaiseWorkerError(aStatus);
       break;
     }
     case TFontFileKind::fkProject: LoadFontFromProject(aStatus); break;
@@ -304,11 +311,19 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
       const uint32_t offset = static_cast<uint32_t>(ReadInteger(stream));
       if (int64_t{offset} < 8 || int64_t{offset} >= stream.Size())
         RaiseError("The backup's font data offset %d lies outside the file.", {static_cast<int64_t>(offset)});
+      // The font's table offsets count from its own start.
+      TMemoryStream font;
       stream.SetPosition(offset);
-      LoadFontFromStreamEx(stream, aStatus);
+      font.CopyFrom(stream, stream.Size() - offset);
+      font.SetPosition(0);
+      LoadFontFromStreamEx(font, aStatus);
+      RaiseWorkerError(aStatus);
       break;
     }
-    case TFontFileKind::fkWOFF: ImportFontFromWoff(aFileName, aStatus); break;
+    case TFontFileKind::fkWOFF:
+      ImportFontFromWoff(aFileName, aStatus);
+      RaiseWorkerError(aStatus);
+      break;
     case TFontFileKind::fkDesignspace: ImportFontFromDesignSpace(aFileName, aStatus); break;
     case TFontFileKind::fkGlyphsFile: ImportFontFromGlyphs(aFileName, aStatus); break;
     case TFontFileKind::fkGlyphsPackage: ImportFontFromGlyphsPackage(target, aStatus); break;
@@ -599,8 +614,10 @@ void TTrueTypeFontManager::InitializeNewProjectProperties(const std::string& aDe
     case TFontSubfamilyStyle::fsfsBoldItalic: baseName += " Bold Italic"; break;
     default: break;
   }
-  SetFilename(baseName + ".ttf");
+  // The project's name reaches the controller's through its change event:
+  // the project is named first, so the controller keeps the font's name.
   fProject->SetFileName(baseName + ".vfp");
+  SetFilename(baseName + ".ttf");
   metrics.fCreated = metrics.fModified = OpenTypeDate(static_cast<int64_t>(now));
   metrics.fFontRevision = TFixedRec::FromRaw(0x10000);
 
