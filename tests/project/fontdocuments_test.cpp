@@ -22,6 +22,7 @@
 #include "fontdata/globalmetrics.h"
 #include "foundation/appsettings.h"
 #include "foundation/stream.h"
+#include "foundation/systemutils.h"
 #include "interchange/interchangeformats.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -478,6 +479,41 @@ TEST_F(FontDocuments, TestFontDesktopHandsAPrivateCopyToTheTools) {
   for (const auto& entry : fs::directory_iterator(RuntimeFolder()))
     left += entry.path().filename().string().rfind("vellumforge-test-", 0) == 0;
   EXPECT_EQ(left, 0u);
+}
+
+TEST_F(FontDocuments, TestFontWOFFOpensAPageWithTheNameEscaped) {
+  ASSERT_TRUE(ForcePrivateFolder(RuntimeFolder()));
+  const std::string data = TSystemUtils::GetSettingsFolder() + "WOFFTest";
+  fs::create_directories(data);
+  for (const char* name : {"wofftest.html", "wofftest.js", "wofftest.css"})
+    fs::copy_file(std::string(VF_DATA_DIR) + "/WOFFTest/" + name, data + "/" + name,
+                  fs::copy_options::overwrite_existing);
+  std::string opened;
+  TFontDocumentHooks hooks;
+  hooks.fOpenAddress = [&](const std::string& aAddress) { opened = aAddress; };
+  TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  TTrueTypeFontManager manager;
+  TActionStatus status;
+  manager.LoadFontFromFileEx(Path("DejaVuSans.ttf"), status);
+  ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+  manager.Project().ExportSettings().WriteBool("options", "autocalcnaming", false);
+  manager.FontContainer().GlobalMetrics().fFontName.SetDefaultName("Odd \"</script><b>\n Sans");
+  status = manager.TestFontWOFF();
+  TTrueTypeFontManager::SetFontDocumentHooks({});
+  ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+  ASSERT_EQ(opened.rfind("file://" + RuntimeFolder() + "/vellumforge-test-", 0), 0u) << opened;
+  const std::string page = opened.substr(7);
+  const std::string folder = fs::path(page).parent_path().string();
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_GT(fs::file_size(fs::path(page).replace_extension(".woff")), 1000u);
+  EXPECT_GT(fs::file_size(fs::path(page).replace_extension(".woff2")), 1000u);
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(page);
+  const std::string html(bytes.begin(), bytes.end());
+  EXPECT_EQ(html.find("</script><b>"), std::string::npos);
+  EXPECT_NE(html.find("Odd &quot;&lt;/script&gt;&lt;b&gt;"), std::string::npos);
+  fs::remove_all(folder);
 }
 
 TEST_F(FontDocuments, ForceFontScalesTheTemplateToAThousandUnits) {
