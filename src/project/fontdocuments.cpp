@@ -151,7 +151,7 @@ TFontFileKind ClassifyPath(const std::string& aFileName, std::string& aTarget) {
   const fs::file_status status = fs::status(path, error);
   if (fs::is_regular_file(status)) {
     const std::string ext = ExtensionOf(path);
-    if (ext == ".vfp" || ext == ".bck") return TFontFileKind::fkProject;
+    if (TTrueTypeFontManager::IsProjectFileName(aFileName)) return TFontFileKind::fkProject;
     if (ext == ".glyphs") return TFontFileKind::fkGlyphsFile;
     if (ext == ".plist") {
       const fs::path folder = path.parent_path();
@@ -890,7 +890,18 @@ TActionStatus TTrueTypeFontManager::TestFontWOFF() {
   return status;
 }
 
-void TTrueTypeFontManager::InstallFont() { FontTools().ShowFontInstallWizard(fProject.get()); }
+void TTrueTypeFontManager::InstallFont() {
+  try {
+    FontTools().ShowFontInstallWizard(fProject.get());
+  } catch (const EFontToolNotAvailable& e) {
+    if (Hooks().fShowError) Hooks().fShowError(e.what());
+  }
+}
+
+bool TTrueTypeFontManager::IsProjectFileName(const std::string& aFileName) {
+  const std::string ext = ExtensionOf(std::filesystem::path(aFileName));
+  return ext == ".vfp" || ext == ".bck";
+}
 
 // --- encoding conversions
 

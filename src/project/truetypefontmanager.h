@@ -218,6 +218,8 @@ public:
   // test window and deletes it afterwards.
   TActionStatus TestFontDesktop();
   TActionStatus TestFontWOFF();
+  // The installation wizard; a build without it shows why through the
+  // error hook.
   void InstallFont();
   void TestItem(int32_t) {}
   void ConvertToSymbol();
@@ -231,6 +233,8 @@ public:
   // The name the last TestFontDesktop gave the font and its file.
   const std::string& LastTestFontName() const { return fLastTestFontName; }
 
+  // A project file: extension ".vfp" or ".bck" in any letter case.
+  static bool IsProjectFileName(const std::string& aFileName);
   // The embedding field of a new project's font for the default-embedding
   // setting (item 1: 8, 2: 4, 3: 2, any other: 0).
   static int32_t NewProjectEmbedding(int32_t aSettingItemIndex);

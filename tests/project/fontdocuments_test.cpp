@@ -63,39 +63,48 @@ std::string Ini(const TTrueTypeFontManager& aManager, const std::string& aSectio
   return aManager.Project().ExportSettings().ReadString(aSection, aKey, "-");
 }
 
-// The documents the tests open, made once.
+// The documents the tests open, each made when a test first asks for it.
 class FontDocuments : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     TMainThreadQueue::SetMainThread();
     fScratch = new test::TScratch("fontdocuments");
-    const std::string& d = fScratch->fPath;
-    ASSERT_FALSE(DejaVu().empty());
-    fs::copy_file(DejaVu(), d + "/DejaVuSans.ttf");
-    ASSERT_EQ(test::RunProcess({"woff2_compress", d + "/DejaVuSans.ttf"}).ExitCode, 0);
-    ASSERT_EQ(Peer({"woff", DejaVu(), d + "/DejaVuSans.woff"}).ExitCode, 0);
-    for (const char* kind : {"colr", "svg", "svgcpal"})
-      ASSERT_EQ(Peer({"colour", DejaVu(), d + "/" + kind + ".ttf", kind}).ExitCode, 0);
-    // A legacy backup: a header whose second word is the font data's offset.
-    std::vector<uint8_t> bak = {'V', 'X', 'B', 'K', 12, 0, 0, 0, 0, 0, 0, 0};
-    const std::vector<uint8_t> font = test::ReadFileBytes(DejaVu());
-    bak.insert(bak.end(), font.begin(), font.end());
-    test::WriteFileBytes(d + "/legacy.bak", bak);
-    // A project the controller saved, and its backup name in mixed case.
-    TTrueTypeFontManager manager;
-    TActionStatus status;
-    manager.LoadFontFromFileEx(DejaVu(), status);
-    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
-    manager.Project().SetFileName(d + "/saved.vfp");
-    ASSERT_TRUE(manager.SaveFontToProject(false));
-    fs::copy_file(d + "/saved.vfp", d + "/saved.VFP");
-    fs::copy_file(d + "/saved.vfp", d + "/older.Bck");
   }
   static void TearDownTestSuite() {
     delete fScratch;
     fScratch = nullptr;
   }
-  static std::string Path(const std::string& aName) { return fScratch->fPath + "/" + aName; }
+  static std::string Path(const std::string& aName) {
+    const std::string d = fScratch->fPath, path = d + "/" + aName;
+    if (fs::exists(path)) return path;
+    if (aName == "DejaVuSans.ttf") {
+      fs::copy_file(DejaVu(), path);
+    } else if (aName == "DejaVuSans.woff2") {
+      Path("DejaVuSans.ttf");
+      EXPECT_EQ(test::RunProcess({"woff2_compress", d + "/DejaVuSans.ttf"}).ExitCode, 0);
+    } else if (aName == "DejaVuSans.woff") {
+      EXPECT_EQ(Peer({"woff", DejaVu(), path}).ExitCode, 0);
+    } else if (aName == "colr.ttf" || aName == "svg.ttf" || aName == "svgcpal.ttf") {
+      EXPECT_EQ(Peer({"colour", DejaVu(), path, aName.substr(0, aName.size() - 4)}).ExitCode, 0);
+    } else if (aName == "legacy.bak") {
+      // A header whose second word is the font data's offset.
+      std::vector<uint8_t> bak = {'V', 'X', 'B', 'K', 12, 0, 0, 0, 0, 0, 0, 0};
+      const std::vector<uint8_t> font = test::ReadFileBytes(DejaVu());
+      bak.insert(bak.end(), font.begin(), font.end());
+      test::WriteFileBytes(path, bak);
+    } else if (aName == "saved.vfp") {
+      // A project the controller saved.
+      TTrueTypeFontManager manager;
+      TActionStatus status;
+      manager.LoadFontFromFileEx(DejaVu(), status);
+      EXPECT_TRUE(status.IsSuccessful()) << status.fInfo;
+      manager.Project().SetFileName(path);
+      EXPECT_TRUE(manager.SaveFontToProject(false));
+    } else if (aName == "saved.VFP" || aName == "older.Bck") {
+      fs::copy_file(Path("saved.vfp"), path);  // its names in mixed case
+    }
+    return path;
+  }
 
   static test::TScratch* fScratch;
 };
@@ -344,6 +353,15 @@ TEST_F(FontDocuments, PicksTheReaderByTheKindOfFileOrFolder) {
   EXPECT_EQ(status.fResult, TActionResult::arError);
   EXPECT_EQ(status.fInfo, "UFO import is not available.");
   EXPECT_FALSE(manager.SaveFontToUFO(d + "/out.ufo"));
+  std::string shown;
+  TFontDocumentHooks hooks;
+  hooks.fShowError = [&](const std::string& aMessage) { shown = aMessage; };
+  TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  manager.InstallFont();
+  TTrueTypeFontManager::SetFontDocumentHooks({});
+  EXPECT_EQ(shown, "The font installation wizard is not available.");
+  EXPECT_TRUE(TTrueTypeFontManager::IsProjectFileName("/a/b.BcK"));
+  EXPECT_FALSE(TTrueTypeFontManager::IsProjectFileName("/a/b.vfp.ttf"));
   EXPECT_FALSE(manager.SaveFontToGlyphs(d + "/out.glyphs"));
 }
 
