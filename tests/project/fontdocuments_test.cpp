@@ -139,6 +139,32 @@ TEST_F(FontDocuments, OpensEveryKindOfFontFile) {
   }
 }
 
+// The command-line driver opens through the controller too; the CJK member
+// only under the full sweep.
+TEST_F(FontDocuments, TheDriverOpensAndConvertsThroughTheController) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  std::vector<std::vector<std::string>> runs = {
+      {"info", Path("legacy.bak")}, {"info", Path("DejaVuSans.woff2")},
+      {"convert", Path("DejaVuSans.woff"), Path("converted.ttf")}};
+  if (FullSweep())
+    runs.push_back({"info", test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc"), "2"});
+  for (std::vector<std::string> args : runs) {
+    SCOPED_TRACE(args[1]);
+    args.insert(args.begin(), driver);
+    const test::TProcessResult r = test::RunProcess(args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const std::string expected = args[1] == "convert"  ? "written: " + args[3] + "\n"
+                                 : args.size() == 4 ? std::string("glyphs: 65535\n")
+                                                    : std::string("glyphs: 6253\n");
+    EXPECT_NE(r.Output.find(expected), std::string::npos) << r.Output;
+  }
+  const test::TProcessResult sanitized = test::RunProcess({"ots-sanitize", Path("converted.ttf")});
+  EXPECT_EQ(sanitized.ExitCode, 0) << sanitized.Errors;
+  const test::TProcessResult truncated = test::RunProcess({driver, "info", Path("missing.woff")});
+  EXPECT_EQ(truncated.ExitCode, 1);
+  EXPECT_EQ(truncated.Errors, "File not found: " + Path("missing.woff") + "\n");
+}
+
 TEST_F(FontDocuments, ExportSettingsFollowTheLoadedFont) {
   const struct {
     std::string Name;
