@@ -42,6 +42,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
 #include "foundation/objectex.h"
+#include "foundation/progressthread.h"
 #include "project/actionbase.h"
 #include "project/actiontypes.h"
 
@@ -63,6 +64,24 @@ class TVellumforgeProject;
 class TqscUndoRedoRepeatStreamer;
 
 class TTrueTypeFontManager;
+class TTrueTypeFontExportThread;
+class TAbstractFontExportThread;
+class TOpenTypeImporter;
+// Runs a worker (created paused) to its end and sets the status from the way
+// it ended; the shell runs it under the modal progress dialog.
+using TProgressWorkerRunner =
+    std::function<void(TProgressThreadEx& aWorker, const std::string& aCaption, TActionStatus& aStatus)>;
+// What the document operations ask of the user interface; each has a
+// default fit for running without one.
+struct TFontDocumentHooks {
+  // A yes/no warning; true for Yes (default: No).
+  std::function<bool(const std::string& aQuestion)> fAskYesNo;
+  // Opens an address (the help forum, the web-font test page) (default:
+  // nothing).
+  std::function<void(const std::string& aAddress)> fOpenAddress;
+  // Shows an error message with an OK button (default: nothing).
+  std::function<void(const std::string& aMessage)> fShowError;
+};
 // The characters the user selected; the font owns them.
 using TCharacterRange = std::vector<TCharacterContainer*>;
 // Makes the action class of an action type.
@@ -164,6 +183,69 @@ public:
   // master while the instance holds none.
   const TBaseLayer* ShownLayer() const;
 
+  // --- document operations (fontdocuments.cpp)
+  // Every loader sets aStatus; LoadFontFromFileEx is the only one that turns
+  // exceptions into status texts.
+  void LoadFontFromFileEx(const std::string& aFileName, TActionStatus& aStatus);
+  void LoadFontFromFile(const std::string& aFileName, TActionStatus& aStatus);
+  void LoadFontFromCollection(const std::string& aFileName, int32_t aIndex, TActionStatus& aStatus);
+  // The stream holds the whole collection file.
+  void LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex, TActionStatus& aStatus);
+  // The font that starts at the stream's position, read on the font-load
+  // worker.
+  void LoadFontFromStreamEx(TStream& aStream, TActionStatus& aStatus);
+  // A template font read on the calling thread.
+  void LoadFontFromStream(TStream& aStream, TBezierCurve aConvertTo, bool aIncludeOutlines);
+  void LoadFontFromProject(TActionStatus& aStatus);
+  void ImportFontFromUfo(const std::string& aFolder, TActionStatus& aStatus);
+  void ImportFontFromDesignSpace(const std::string& aFileName, TActionStatus& aStatus);
+  void ImportFontFromGlyphs(const std::string& aFileName, TActionStatus& aStatus);
+  void ImportFontFromGlyphsPackage(const std::string& aFolder, TActionStatus& aStatus);
+  void ImportFontFromGlyphsGeneric(const std::string& aCaption, bool aPackage, TActionStatus& aStatus,
+                                   const std::string& aSource);
+  void ImportFontFromWoff(const std::string& aFileName, TActionStatus& aStatus);
+  // Scales the font to 1000 units per em with cubic outlines and gives the
+  // default master standard metrics.
+  void ForceFont(TBezierCurve aConvertTo);
+  void InitializeNewProjectProperties(const std::string& aDefaultName, TFontSubfamilyStyle aFontSubfamily);
+  bool SaveFontToProject(bool aCreateBackup);
+  bool SaveFontToUFO(const std::string& aFolder);
+  bool SaveFontToDesignspace(const std::string& aFolder);
+  bool SaveFontToGlyphs(const std::string& aFileName);
+  bool ExportFontDesktop();
+  bool ExportFontWoff();
+  // Exports a temporary copy into a private folder, hands it to the font
+  // test window and deletes it afterwards.
+  TActionStatus TestFontDesktop();
+  TActionStatus TestFontWOFF();
+  // The installation wizard; a build without it shows why through the
+  // error hook.
+  void InstallFont();
+  void TestItem(int32_t) {}
+  void ConvertToSymbol();
+  void ConvertToUnicode();
+  void RestoreEncoding(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void CheckAutoMetricsExportFlag();
+  // What the importer reported of the last font file loaded: its tables in
+  // directory order and its warnings.
+  const std::vector<std::string>& LoadedTableTags() const { return fLoadedTableTags; }
+  const std::vector<std::string>& LoadWarnings() const { return fLoadWarnings; }
+  // The name the last TestFontDesktop gave the font and its file.
+  const std::string& LastTestFontName() const { return fLastTestFontName; }
+
+  // A project file: extension ".vfp" or ".bck" in any letter case.
+  static bool IsProjectFileName(const std::string& aFileName);
+  // The embedding field of a new project's font for the default-embedding
+  // setting (item 1: 8, 2: 4, 3: 2, any other: 0).
+  static int32_t NewProjectEmbedding(int32_t aSettingItemIndex);
+  // Every "<font family>" and "<year>" (any letter case) replaced.
+  static std::string ExpandNamingTemplate(const std::string& aTemplate, const std::string& aFamily,
+                                          const std::string& aYear);
+  static void SetProgressWorkerRunner(TProgressWorkerRunner aRunner);
+  static void RunProgressWorker(TProgressThreadEx& aWorker, const std::string& aCaption, TActionStatus& aStatus);
+  static void SetFontDocumentHooks(TFontDocumentHooks aHooks);
+  static const TFontDocumentHooks& FontDocumentHooks();
+
   // The system beep of a refused command; the shell sets it.
   static void SetOnBeep(std::function<void()> aHandler);
 
@@ -186,6 +268,16 @@ private:
   std::unique_ptr<TBaseLayerInstance> fSelectedLayerInstance;
   std::unique_ptr<TSelectedGlyphList> fSelectedGlyphList;
   std::unique_ptr<TCharacterRange> fSelectedCharacterList;
+  void SetExportKeysAfterLoad(bool aHadPostscriptNames, bool aLegacyKern, bool aWasCFF, bool aHasCOLR,
+                              bool aHasSVG, bool aHasCPAL);
+  void WriteEncodingState(TStream& aStream);
+  void ReadEncodingState(TStream& aStream);
+  void CheckHinting(const TAbstractFontExportThread& aWorker) const;
+  bool RunFontExport(bool aWeb);
+  void KeepImporterReport(const TOpenTypeImporter& aImporter);
+  std::string fLastTestFontName;
+  std::vector<std::string> fLoadedTableTags;
+  std::vector<std::string> fLoadWarnings;
   int32_t fUndoGroupDepth = 0;
   bool fDroppedUndoItem = false;
 };

@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "foundation/format.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
 
 namespace vf {
 
@@ -17,6 +23,23 @@ std::unique_ptr<TFontTools>& ToolsInUse() {
   return tools;
 }
 
+// Scales every layer of the glyph, outline and advances, around the fixed
+// point (the only kind of centre this transform knows).
+class TBuiltInOutlineScale : public TTransformFeatureOutlineScale {
+public:
+  void Perform(TFontContainer& aFontContainer, int32_t aGlyphIndex) override {
+    TGlyphLayers& layers = aFontContainer.Items(aGlyphIndex)->Layers();
+    const double x = fHorizontal / 100.0, y = fVertical / 100.0;
+    for (int32_t i = 0; i < layers.Count(); ++i) {
+      TGlyphLayerMaster& layer = layers.Items(i);
+      layer.Outline().DoTransformScale(x, y, fAroundPoint);
+      TOutlineMetrics& metrics = layer.Metrics();
+      metrics.InitAW(metrics.ValueAW() * x);
+      metrics.InitAH(metrics.ValueAH() * y);
+    }
+  }
+};
+
 }  // namespace
 
 void TFontTools::AddFontResource(const std::string&) { RaiseNotAvailable("Adding a font for testing"); }
@@ -30,7 +53,7 @@ void TFontTools::ShowFontTestForm(const std::string&, const std::string&, bool) 
 void TFontTools::ShowFontInstallWizard(TVellumforgeProject*) { RaiseNotAvailable("The font installation wizard"); }
 
 std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransform() {
-  RaiseNotAvailable("The outline-scale transform");
+  return std::make_unique<TBuiltInOutlineScale>();
 }
 
 TFontTools& FontTools() { return *ToolsInUse(); }

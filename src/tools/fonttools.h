@@ -54,6 +54,7 @@ public:
   virtual void ShowFontTestForm(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning);
   // The font installation wizard for the project (not owned), shown modally.
   virtual void ShowFontInstallWizard(TVellumforgeProject* aProject);
+  // The built-in transform scales each layer's outline and advances.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
 };
 

@@ -6,10 +6,11 @@
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
 //
-// info opens FILE (INDEX: the member of a collection) through the importer,
-// or a project file (.vfp, .bck) through the project reader, and prints a
-// summary of the font. save-project opens IN through the importer and saves
-// it as the project file OUT.vfp. convert opens IN the same way and
+// info opens FILE as the font controller opens a document (a font file, a
+// web font, a project .vfp or .bck, a legacy .bak backup, a source; INDEX:
+// the member of a collection) and prints a summary of the font and its
+// export settings. save-project opens IN through the importer and saves
+// it as the project file OUT.vfp. convert opens IN as info does and
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
 // font is always written with TrueType outlines), .woff and .woff2 web
@@ -38,6 +39,8 @@
 #include "layout/glyphrun.h"
 #include "layout/unicodescripts.h"
 #include "layout/opentypefeatureset.h"
+#include "platform/mainthreadqueue.h"
+#include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
@@ -56,17 +59,16 @@ std::string Number(double aValue) {
   return text;
 }
 
-// aImporter is none for a font read from a project file.
-void PrintSummary(const TOpenTypeImporter* aImporter, TFontContainer& aFont,
+// aOutlines is "CFF", "TrueType" or none (not known); aTables the tables
+// the importer read.
+void PrintSummary(const char* aOutlines, const std::vector<std::string>& aTables, TFontContainer& aFont,
                   const std::vector<std::string>& aWarnings) {
   std::printf("glyphs: %d\n", aFont.Count());
   std::printf("cmap: %d\n", aFont.Characters().Count());
   std::printf("variation sequences: %d\n", aFont.UniVarSequences().Count());
-  if (aImporter) std::printf("outlines: %s\n", aImporter->FontWasCFF() ? "CFF" : "TrueType");
+  if (aOutlines) std::printf("outlines: %s\n", aOutlines);
   std::string tables;
-  if (aImporter)
-    for (int i = 0; i < aImporter->FontTables().Count(); ++i)
-      tables += " " + aImporter->FontTables().Get(i)->TableTag().ToString();
+  for (const std::string& tag : aTables) tables += " " + tag;
   for (int i = 0; i < aFont.HintingTables().Count(); ++i)
     tables += " " + aFont.HintingTables().Items(i).TableTag().ToString();
   for (int i = 0; i < aFont.UnknownTables().Count(); ++i)
@@ -103,6 +105,29 @@ bool EndsWith(const std::string& aText, const std::string& aEnd) {
   return tail == aEnd;
 }
 
+bool IsCollectionFile(const std::string& aFile) {
+  char tag[4] = {};
+  std::FILE* file = std::fopen(aFile.c_str(), "rb");
+  if (!file) return false;
+  const bool read = std::fread(tag, 1, 4, file) == 4;
+  std::fclose(file);
+  return read && std::string(tag, 4) == "ttcf";
+}
+
+// Opens the document as the font controller does; prints the status text
+// and answers false on failure.
+bool Open(TTrueTypeFontManager& aManager, const std::string& aFile, int aIndex) {
+  TActionStatus status;
+  // Member 0 of a single font is the font itself.
+  if (aIndex > 0 || (aIndex == 0 && IsCollectionFile(aFile)))
+    aManager.LoadFontFromCollection(aFile, aIndex, status);
+  else
+    aManager.LoadFontFromFileEx(aFile, status);
+  if (status.IsSuccessful()) return true;
+  std::fprintf(stderr, "%s\n", status.fInfo.empty() ? "The font could not be opened." : status.fInfo.c_str());
+  return false;
+}
+
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
@@ -126,9 +151,9 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   }
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.ExportVar = TExportVar::evVariable;
-  TFontContainer font;
-  TOpenTypeImporter importer(font);
-  importer.ImportFromFile(aIn, aIndex);
+  TTrueTypeFontManager manager;
+  if (!Open(manager, aIn, aIndex)) return 1;
+  TFontContainer& font = manager.FontContainer();
   TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster());
   exporter.ExportToFile(aOut);
   std::printf("written: %s\n", aOut.c_str());
@@ -137,23 +162,26 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   return 0;
 }
 
-bool IsProjectFile(const std::string& aFileName) { return EndsWith(aFileName, ".vfp") || EndsWith(aFileName, ".bck"); }
-
-int Info(const std::string& aFile, int aIndex, bool aMember) {
-  TFontContainer font;
+int Info(const std::string& aFile, int aIndex) {
+  TTrueTypeFontManager manager;
   std::printf("file: %s\n", aFile.c_str());
-  if (IsProjectFile(aFile)) {
-    TVellumforgeProject project(&font);
-    project.SetFileName(aFile);
-    project.LoadFromFile();
+  if (!Open(manager, aFile, aIndex)) return 1;
+  TVellumforgeProject& project = manager.Project();
+  if (project.State() != TVXProjectState::psProjectFromFont)
     std::printf("project: %s\n", project.State() == TVXProjectState::psOlderProject ? "older" : "current");
-    PrintSummary(nullptr, font, project.Warnings());
-    return 0;
+  if (aIndex >= 0) std::printf("member: %d\n", aIndex);  // as asked
+  const bool fromFont = project.State() == TVXProjectState::psProjectFromFont;
+  const TMemIniFile& settings = project.ExportSettings();
+  const char* outlines = settings.ReadInteger("options.ttf", "outlinefmt", 0) == 1 ? "CFF" : "TrueType";
+  PrintSummary(fromFont ? outlines : nullptr, manager.LoadedTableTags(), manager.FontContainer(),
+               fromFont ? manager.LoadWarnings() : project.Warnings());
+  for (const char* section : {"options.ttf", "options.woff"}) {
+    std::string keys;
+    for (const char* key : {"contours", "psnames", "kerning", "outlinefmt", "color"})
+      if (settings.ValueExists(section, key))
+        keys += std::string(" ") + key + "=" + settings.ReadString(section, key, "");
+    std::printf("%s:%s\n", section, keys.c_str());
   }
-  TOpenTypeImporter importer(font);
-  importer.ImportFromFile(aFile, aIndex);
-  if (aMember) std::printf("member: %d\n", aIndex);
-  PrintSummary(&importer, font, importer.Warnings());
   return 0;
 }
 
@@ -233,6 +261,8 @@ int ShapeCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The workers the controller runs call back to this thread.
+  vf::TMainThreadQueue::SetMainThread();
   if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
   const std::string command = argc > 1 ? argv[1] : "";
   const bool info = command == "info" && argc >= 3 && argc <= 4;
@@ -244,7 +274,7 @@ int main(int argc, char** argv) {
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n");
     return 2;
   }
-  int index = 0;
+  int index = -1;  // none: not a collection member
   const int indexArg = info ? 3 : 4;
   if (argc == indexArg + 1) {
     try {
@@ -258,14 +288,14 @@ int main(int argc, char** argv) {
   }
   if (convert || saveProject) {
     try {
-      return convert ? Convert(argv[2], argv[3], index) : SaveProject(argv[2], argv[3], index);
+      return convert ? Convert(argv[2], argv[3], index) : SaveProject(argv[2], argv[3], index < 0 ? 0 : index);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
     }
   }
   try {
-    return Info(argv[2], index, argc == 4);
+    return Info(argv[2], index);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -518,7 +518,7 @@ TEST(FontIODriver, FailsWithTheErrorText) {
   const test::TProcessResult member =
       test::RunProcess({driver, "info", test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), "3"});
   EXPECT_EQ(member.ExitCode, 1);
-  EXPECT_NE(member.Errors.find("not a collection"), std::string::npos) << member.Errors;
+  EXPECT_NE(member.Errors.find("Failed to load font 3 from collection"), std::string::npos) << member.Errors;
   EXPECT_EQ(test::RunProcess({driver, "dump"}).ExitCode, 2);
 }
 

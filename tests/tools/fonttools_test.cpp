@@ -24,7 +24,6 @@ TEST(FontTools, MissingToolsSayTheyAreNotAvailable) {
       {"The font test window is not available.", [&] { tools.ShowFontTestForm("Test", "Test", false); }},
       {"The font installation wizard is not available.",
        [&] { tools.ShowFontInstallWizard(nullptr); }},
-      {"The outline-scale transform is not available.", [&] { tools.NewOutlineScaleTransform(); }},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(c.Call(), EFontToolNotAvailable) << c.Message;
@@ -54,7 +53,7 @@ TEST(FontTools, ToolsPutInPlaceStandInUntilTakenAway) {
   EXPECT_EQ(log, (std::vector<std::string>{"add /run/t/a.ttf", "test Sample Sans/Sample Sans colour",
                                            "remove /run/t/a.ttf"}));
   // What the stand-in does not override is still missing.
-  EXPECT_THROW(FontTools().NewOutlineScaleTransform(), EFontToolNotAvailable);
+  EXPECT_THROW(FontTools().ShowFontInstallWizard(nullptr), EFontToolNotAvailable);
 
   SetFontTools(nullptr);
   EXPECT_THROW(FontTools().AddFontResource("/run/t/a.ttf"), EFontToolNotAvailable);

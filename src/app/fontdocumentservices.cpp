@@ -1,0 +1,58 @@
+#include "app/fontdocumentservices.h"
+
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QUrl>
+
+#include "foundation/format.h"
+#include "foundation/ui/baseform.h"
+#include "foundation/ui/progressdialog.h"
+#include "project/truetypefontmanager.h"
+
+namespace vf {
+
+TShellFontTools::~TShellFontTools() {
+  for (const auto& [file, id] : fFontIds) QFontDatabase::removeApplicationFont(id);
+}
+
+void TShellFontTools::AddFontResource(const std::string& aFileName) {
+  const int id = QFontDatabase::addApplicationFont(QString::fromStdString(aFileName));
+  if (id < 0) throw EFontToolNotAvailable(Format("The test font %s could not be added.", {aFileName}));
+  RemoveFontResource(aFileName);
+  fFontIds[aFileName] = id;
+}
+
+void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
+  const auto found = fFontIds.find(aFileName);
+  if (found == fFontIds.end()) return;
+  QFontDatabase::removeApplicationFont(found->second);
+  fFontIds.erase(found);
+}
+
+void InstallFontDocumentServices(QWidget* aMainWindow) {
+  QPointer<QWidget> owner(aMainWindow);
+  TTrueTypeFontManager::SetProgressWorkerRunner(
+      [owner](TProgressThreadEx& aWorker, const std::string& aCaption, TActionStatus& aStatus) {
+        ShowProgressDialog(owner.data(), aWorker, aCaption, aStatus);
+      });
+  TFontDocumentHooks hooks;
+  hooks.fAskYesNo = [owner](const std::string& aQuestion) {
+    return MessageDlgLocalized(aQuestion, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0,
+                               owner.data()) == TMsgDlgBtn::mbYes;
+  };
+  hooks.fShowError = [owner](const std::string& aMessage) {
+    MessageDlgLocalized(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, owner.data());
+  };
+  hooks.fOpenAddress = [](const std::string& aAddress) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(aAddress)));
+  };
+  TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+}
+
+void RemoveFontDocumentServices() {
+  TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
+  TTrueTypeFontManager::SetFontDocumentHooks({});
+}
+
+}  // namespace vf

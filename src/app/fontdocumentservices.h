@@ -1,0 +1,37 @@
+// What the shell lends the font controller's document operations: the modal
+// progress dialog for their workers, the message boxes they ask, the
+// desktop that opens addresses and test pages, and a font tool that makes a
+// test font usable by this process only.
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+#include "tools/fonttools.h"
+
+namespace vf {
+
+// Adds a test font to this application's font database (no other program
+// sees it) and takes it away again; the other hand-overs stay those of the
+// built-in tools.
+class TShellFontTools : public TFontTools {
+public:
+  ~TShellFontTools() override;
+  // A file Qt cannot read raises EFontToolNotAvailable with the reason.
+  void AddFontResource(const std::string& aFileName) override;
+  void RemoveFontResource(const std::string& aFileName) override;
+
+private:
+  std::map<std::string, int> fFontIds;  // file -> application font id
+};
+
+// Runs the controller's workers under the progress dialog owned by
+// aMainWindow, asks its questions and shows its errors in message boxes,
+// and opens addresses through the desktop.
+void InstallFontDocumentServices(QWidget* aMainWindow);
+// Gives the controller its defaults again.
+void RemoveFontDocumentServices();
+
+}  // namespace vf
