@@ -15,6 +15,8 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "fontdata/anchors.h"
+#include "outline/glyphanchors.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/appsettings.h"
 #include "foundation/stream.h"
@@ -356,6 +358,47 @@ TEST_F(ElementActionsTest, ASingularTransformStoresTheElementsThemselves) {
                                                      a.fMatrix = {2, 0, 5, 0, 2, 5, 0, 0, 1};
                                                    }));
   EXPECT_EQ(LayerBytes(layer), collapsed);
+}
+
+TEST_F(ElementActionsTest, SelectedAnchorsMoveUnlessAutomaticallyAttached) {
+  const int a = Glyph("a");
+  TGlyphContainer& glyph = *Font().Items(a);
+  TGlyphLayerMaster& layer = Layer(a);
+  // Two base anchors of the glyph from the font's mark attachment.
+  std::vector<int32_t> classes;
+  for (int32_t id = 0; id < 64 && classes.size() < 2; ++id) {
+    TOTGPOSAnchor* anchor = nullptr;
+    try {
+      anchor = Font().GlyphAnchors().FindAnchor(&glyph, id, false, 0, layer.BaseLayer());
+    } catch (const std::exception&) {
+      break;
+    }
+    if (AnchorExists(anchor)) classes.push_back(id);
+  }
+  if (classes.size() < 2) GTEST_SKIP() << "the glyph has fewer than two base anchors";
+  TOTGPOSAnchor& free = *Font().GlyphAnchors().FindAnchor(&glyph, classes[0], false, 0, layer.BaseLayer());
+  TOTGPOSAnchor& attached = *Font().GlyphAnchors().FindAnchor(&glyph, classes[1], false, 0, layer.BaseLayer());
+  const TOTGPOSAnchor freeBefore = free, attachedBefore = attached;
+  attached.AutoAttached();
+  Select({a});
+  SelectElements(layer, {});
+  glyph.GetAnchorSelection().ClearItems();
+  glyph.GetAnchorSelection().AddSelection(classes[0], false, 0);
+  glyph.GetAnchorSelection().AddSelection(classes[1], false, 0);
+  const std::vector<uint8_t> outline = LayerBytes(layer);
+  ASSERT_TRUE(Run<TActionOutlineTransformElements>(TActionType::atOutlineTransformElements,
+                                                   [](TActionOutlineTransformElements& t) {
+                                                     t.fMatrix = {1, 0, 30, 0, 1, -40, 0, 0, 1};
+                                                   }));
+  EXPECT_EQ(free.fXCoord, freeBefore.fXCoord + 30);
+  EXPECT_EQ(free.fYCoord, freeBefore.fYCoord - 40);
+  EXPECT_EQ(attached.fXCoord, attachedBefore.fXCoord);
+  EXPECT_EQ(attached.fYCoord, attachedBefore.fYCoord);
+  EXPECT_EQ(LayerBytes(layer), outline);
+  fManager->PerformUndo();
+  EXPECT_EQ(free.fXCoord, freeBefore.fXCoord);
+  EXPECT_EQ(free.fYCoord, freeBefore.fYCoord);
+  glyph.GetAnchorSelection().ClearItems();
 }
 
 TEST_F(ElementActionsTest, SendToBackAndBringForward) {
