@@ -36,6 +36,11 @@ TImportFailureQuestion& ImportFailureQuestion() {
   return question;
 }
 
+std::function<void(const std::string&)>& SupportForumOpener() {
+  static std::function<void(const std::string&)> opener;
+  return opener;
+}
+
 template <class T>
 void Register(TActionType aType) {
   TTrueTypeFontManager::RegisterActionClass(
@@ -87,6 +92,10 @@ bool NearZero(double aValue) { return std::fabs(aValue) < 1e-4; }
 }  // namespace
 
 void SetImportFailureQuestion(TImportFailureQuestion aQuestion) { ImportFailureQuestion() = std::move(aQuestion); }
+
+void SetSupportForumOpener(std::function<void(const std::string& aAddress)> aOpener) {
+  SupportForumOpener() = std::move(aOpener);
+}
 
 // --- fitting
 
@@ -274,7 +283,12 @@ bool TActionOutlineImportFromFiles::ImportFile(const std::string& aFileName, TBa
         "%s. Please make sure you are using the latest release of Vellumforge as available on our website. Would "
         "you like to visit our forum for more tips about importing images?";
     message.replace(message.find("%s"), 2, aFileName);
-    if (ImportFailureQuestion() && ImportFailureQuestion()(message)) TSystemUtils::LaunchFile(kSupportForumAddress);
+    if (ImportFailureQuestion() && ImportFailureQuestion()(message)) {
+      if (SupportForumOpener())
+        SupportForumOpener()(kSupportForumAddress);
+      else
+        TSystemUtils::LaunchFile(kSupportForumAddress);
+    }
     return false;
   }
   aElements.TakeFrom(own);

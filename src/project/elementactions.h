@@ -35,8 +35,10 @@ void RegisterElementActionClasses();
 // one the answer is No.
 using TImportFailureQuestion = std::function<bool(const std::string& aMessage)>;
 void SetImportFailureQuestion(TImportFailureQuestion aQuestion);
-// The page opened when the user answers Yes.
+// The page opened when the user answers Yes, and how it is opened (the
+// system browser unless another opener is set; nullptr: the browser again).
 extern const char* const kSupportForumAddress;
+void SetSupportForumOpener(std::function<void(const std::string& aAddress)> aOpener);
 
 // Fits imported vector contours with the persistent fitting settings of the
 // application settings (VectorImageEPS*): the first import after a reset is

@@ -5,6 +5,7 @@
 // action over a sample of the font's glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -125,8 +126,9 @@ protected:
     fPrevious = SetInterchangeFormats(std::make_unique<FakeFormats>());
     SetImportFailureQuestion([this](const std::string& aMessage) {
       fQuestions.push_back(aMessage);
-      return false;
+      return fAnswerYes;
     });
+    SetSupportForumOpener([this](const std::string& aAddress) { fOpened.push_back(aAddress); });
     TSystemUtils::SetErrorMessageProc([this](const std::string& aMessage) { fErrors.push_back(aMessage); });
   }
   void TearDown() override {
@@ -135,6 +137,7 @@ protected:
     fManager->UndoRedoRepeat().Clear();
     SetInterchangeFormats(std::move(fPrevious));
     SetImportFailureQuestion(nullptr);
+    SetSupportForumOpener(nullptr);
     TSystemUtils::SetErrorMessageProc(nullptr);
   }
 
@@ -177,6 +180,8 @@ protected:
   std::unique_ptr<TInterchangeFormats> fPrevious;
   std::vector<std::string> fQuestions;
   std::vector<std::string> fErrors;
+  std::vector<std::string> fOpened;
+  bool fAnswerYes = false;
 };
 
 TTrueTypeFontManager* ElementActionsTest::fManager = nullptr;
@@ -319,6 +324,33 @@ TEST_F(ElementActionsTest, AFailingFileAddsNothingToItsLayerNorToLaterOnes) {
   ASSERT_EQ(fQuestions.size(), 1u);
   EXPECT_NE(fQuestions[0].find("not able to import image bad.svg. Please make sure"), std::string::npos);
   EXPECT_NE(fQuestions[0].find("Would you like to visit our forum"), std::string::npos);
+  EXPECT_TRUE(fOpened.empty());
+  // The forum opens only on Yes; a single failing file in one-per-layer mode
+  // fails the same way.
+  fAnswerYes = true;
+  Select({a});
+  Import({"bad.svg"}, true);
+  EXPECT_EQ(fOpened, (std::vector<std::string>{kSupportForumAddress}));
+  EXPECT_EQ(Layer(a).Outline().Elements().Count(), 0);
+}
+
+TEST_F(ElementActionsTest, AligningLeftPutsEveryLeftEdgeOnTheSelectionsEdge) {
+  TGlyphLayerMaster& layer = Layer("B");
+  const std::vector<uint8_t> before = LayerBytes(layer);
+  Select({Glyph("B")});
+  int outer = 0;
+  for (int i = 1; i < 3; ++i)
+    if (Box(layer, i).Left < Box(layer, outer).Left) outer = i;
+  const double edge = Box(layer, outer).Left;
+  const TDoubleRect outerBox = Box(layer, outer);
+  SelectElements(layer, {});
+  ASSERT_TRUE(Run<TActionOutlineElementsAlign>(TActionType::atOutlineElementsAlign));
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Box(layer, i).Left, edge) << i;
+  // The element that defines the edge stays where it is.
+  EXPECT_DOUBLE_EQ(Box(layer, outer).Right, outerBox.Right);
+  EXPECT_DOUBLE_EQ(Box(layer, outer).Top, outerBox.Top);
+  fManager->PerformUndo();
+  EXPECT_EQ(LayerBytes(layer), before);
 }
 
 TEST_F(ElementActionsTest, AnEPSWithoutABoundingBoxLeavesTheLayerUnchanged) {
@@ -551,6 +583,7 @@ TEST_F(ElementActionsTest, EveryUndoRestoresTheLayersProjectForm) {
   std::vector<std::vector<uint8_t>> before;
   for (int g : glyphs) before.push_back(LayerBytes(Layer(g)));
   Select(glyphs);
+  for (const TSelectionTarget target : {TSelectionTarget::stActiveLayer, TSelectionTarget::stGlyphs})
   for (const Step& step : steps) {
     // First, middle and last element selected.
     for (int g : glyphs) {
@@ -558,14 +591,15 @@ TEST_F(ElementActionsTest, EveryUndoRestoresTheLayersProjectForm) {
       const int32_t n = layer.Outline().Elements().Count();
       SelectElements(layer, n == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{0, n / 2, n - 1});
     }
-    std::unique_ptr<TActionBase> action = fManager->CreateAction(step.Type, TSelectionTarget::stActiveLayer);
+    std::unique_ptr<TActionBase> action = fManager->CreateAction(step.Type, target);
     if (step.Setup) step.Setup(*action);
     ASSERT_TRUE(fManager->PerformSelectionAction(*action)) << step.Name;
     fManager->PerformUndo();
     fManager->PerformRedo();
     fManager->PerformUndo();
     for (size_t i = 0; i < glyphs.size(); ++i)
-      ASSERT_EQ(LayerBytes(Layer(glyphs[i])), before[i]) << step.Name << " glyph " << glyphs[i];
+      ASSERT_EQ(LayerBytes(Layer(glyphs[i])), before[i])
+          << step.Name << " glyph " << glyphs[i] << " target " << static_cast<int>(target);
   }
 }
 
