@@ -3,6 +3,7 @@
 // distribution, replacing a component's glyph, the mask outline, emptying
 // outlines and decomposing components.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "font/fontcontainer.h"
@@ -63,6 +64,12 @@ TOTGPOSAnchor* SelectedAnchor(TFontContainer& aFont, TGlyphContainer& aGlyph, co
 TDoubleRect Union(const TDoubleRect& a, const TDoubleRect& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
+
+// Offsets of aligning and distributing are kept to 1/1024 unit: moving by
+// such an offset and back gives the very coordinates again (for coordinates
+// on that grid, as all whole and half units are), so an undo restores the
+// outline exactly.
+double GridOffset(double aValue) { return std::round(aValue * 1024) / 1024; }
 
 // Moves the listed elements by the stored offsets and writes the opposite
 // ones (align and distribute undo).
@@ -278,6 +285,8 @@ void TActionOutlineElementsAlign::PerformLayer(TBaseGlyphLayer& aLayer, TStream&
       case TAlignAction::aaAlignMiddle: dy = (s.Top + s.Bottom) / 2 - (e.Top + e.Bottom) / 2; break;
       case TAlignAction::aaAlignBottom: dy = s.Top - e.Top; break;
     }
+    dx = GridOffset(dx);
+    dy = GridOffset(dy);
     WriteDouble(aStream, -dx);
     WriteDouble(aStream, -dy);
     elements[selection.ElementIndex(static_cast<int32_t>(i))]->MoveElement(dx, dy);
@@ -337,7 +346,7 @@ void TActionOutlineElementsDistribute::PerformLayer(TBaseGlyphLayer& aLayer, TSt
   for (int32_t i = 1; i <= n - 2; ++i) {
     running += step;
     const int32_t index = order[rank[static_cast<size_t>(i)]];
-    const double d = running - centres[rank[static_cast<size_t>(i)]];
+    const double d = GridOffset(running - centres[rank[static_cast<size_t>(i)]]);
     const double dx = horizontal ? d : 0;
     const double dy = horizontal ? 0 : d;
     WriteInteger(aStream, index);

@@ -487,7 +487,7 @@ TEST_F(ElementActionsTest, DistributingThreeMovesOnlyTheMiddleOne) {
   double others = 0;
   for (int i = 0; i < 3; ++i)
     if (i != moved[0]) others += centre(i);
-  EXPECT_NEAR(centre(moved[0]), others / 2, 1e-6);
+  EXPECT_NEAR(centre(moved[0]), others / 2, 1e-3);
   fManager->PerformUndo();
   EXPECT_EQ(LayerBytes(layer), before);
 
