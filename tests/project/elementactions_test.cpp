@@ -76,10 +76,41 @@ public:
   TMemoryStream fContents;
 };
 
+// "page.pdf" has 40 bytes of page content, "art.ai" 40 bytes of
+// Illustrator data (which the EPS reader finds no bounding box in).
+class FakePDF : public TPSDocument {
+public:
+  void LoadFromFile(const std::string& aFileName) override {
+    TheBoundingBoxValid = true;
+    const std::vector<uint8_t> bytes(40, ' ');
+    (aFileName.find("page") != std::string::npos ? fContents : fIllustrator).WriteBuffer(bytes.data(), bytes.size());
+  }
+  TMemoryStream& ContentsStream() override { return fContents; }
+  TMemoryStream& IllustratorStream() override { return fIllustrator; }
+  TMemoryStream fContents, fIllustrator;
+};
+
+// The GLIF reader gives one 50 by 50 square at the origin.
+class FakeUFOImporter : public TUFOImporter {
+public:
+  void ProcessSingleGlyph(TOutlineElements& aElements, int32_t, const std::string&) override {
+    TOutlineContours square;
+    AddRect(square, 0, 0, 50, 50);
+    aElements.AddContours(square);
+  }
+  void ReorderGlyphsFromFile(const std::string&) override {}
+};
+
 class FakeFormats : public TInterchangeFormats {
 public:
   std::unique_ptr<TSVGConverter> NewSVGConverter() override { return std::make_unique<FakeSVG>(); }
   std::unique_ptr<TEPSDocument> NewEPSDocument() override { return std::make_unique<FakeEPS>(); }
+  std::unique_ptr<TPSDocument> NewPSDocument() override { return std::make_unique<FakePDF>(); }
+  std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer&) override { return std::make_unique<FakeUFOImporter>(); }
+  // Page content becomes the "one.svg" rectangle.
+  void ContentStreamToContours(TMemoryStream&, TOutlineContours& aContours, const TDoubleRect&, bool) override {
+    AddRect(aContours, 100, 600, 200, 1000);
+  }
 };
 
 std::vector<uint8_t> LayerBytes(TGlyphLayerMaster& aLayer) {
@@ -361,6 +392,29 @@ TEST_F(ElementActionsTest, AnEPSWithoutABoundingBoxLeavesTheLayerUnchanged) {
   EXPECT_EQ(LayerBytes(layer), before);
   EXPECT_EQ(fErrors, (std::vector<std::string>{
                          "Vector data format is either not valid or contains unsupported features."}));
+  EXPECT_TRUE(fQuestions.empty());
+}
+
+TEST_F(ElementActionsTest, GlifAndPdfFilesImportByTheirKind) {
+  const int a = Glyph("space");
+  TGlyphLayerMaster& layer = Layer(a);
+  Select({a});
+  struct Case {
+    const char* File;
+    int Elements;
+    double Width;  // of the last element
+  } cases[] = {{"glyph.glif", 1, 50}, {"page.pdf", 1, 400}, {"art.ai", 0, 0}};
+  for (const Case& c : cases) {
+    fErrors.clear();
+    Import({c.File}, false);
+    ASSERT_EQ(layer.Outline().Elements().Count(), c.Elements) << c.File;
+    if (c.Elements > 0) {
+      EXPECT_NEAR(Box(layer, c.Elements - 1).Right - Box(layer, c.Elements - 1).Left, c.Width, 1e-6) << c.File;
+      fManager->PerformUndo();
+    } else {
+      EXPECT_EQ(fErrors, (std::vector<std::string>{"Vector data format not supported."}));
+    }
+  }
   EXPECT_TRUE(fQuestions.empty());
 }
 
