@@ -218,43 +218,70 @@ void TTrueTypeFontManager::ReplayPerGlyph(TActionBase& aAction, TStream& aIn, TS
                                           TFontMaster* aMaster) {
   const TSelectionTarget target = aAction.Target();
   const std::vector<int32_t> indexes = fSelectedGlyphList->Indexes();
-  for (const int32_t index : indexes) {
-    TGlyphContainer& glyph = GlyphAt(index);
-    TSelectionTarget scope = target;
+  // Where each glyph's entry lies in the record. An undo replays the glyphs
+  // last first, the opposite of the order they were changed in, so that a
+  // glyph is restored while the glyphs it refers to (its components) are
+  // still as the action left them; the record it writes keeps the order of
+  // the selection.
+  struct TEntry {
+    TSelectionTarget Scope = TSelectionTarget::stGlyphs;
+    bool Included = false;
+    int64_t Data = 0;
+    int32_t End = 0;
+  };
+  std::vector<TEntry> entries(indexes.size());
+  for (TEntry& entry : entries) {
+    entry.Scope = target;
     if (target == TSelectionTarget::stAllLayers) {
       const uint8_t stored = ReadByte(aIn);
-      WriteByte(aOut, stored);
       if (stored != static_cast<uint8_t>(TSelectionTarget::stGlyphs) &&
           stored != static_cast<uint8_t>(TSelectionTarget::stActiveLayer))
         RaiseError("The undo record holds the scope %d", {static_cast<int>(stored)});
-      scope = static_cast<TSelectionTarget>(stored);
+      entry.Scope = static_cast<TSelectionTarget>(stored);
     }
-    if (scope != TSelectionTarget::stGlyphs && scope != TSelectionTarget::stActiveLayer) continue;
-    const bool included = ReadBoolean(aIn);
-    WriteBoolean(aOut, included);
-    if (!included) continue;
-    const int32_t end = ReadInteger(aIn);
-    if (end < aIn.Position() || end > aIn.Size()) TStream::RaiseReadError();
-    const int64_t endAt = aOut.Position();
-    WriteInteger(aOut, 0);
-    if (scope == TSelectionTarget::stGlyphs) {
+    if (entry.Scope != TSelectionTarget::stGlyphs && entry.Scope != TSelectionTarget::stActiveLayer) continue;
+    entry.Included = ReadBoolean(aIn);
+    if (!entry.Included) continue;
+    entry.End = ReadInteger(aIn);
+    if (entry.End < aIn.Position() || entry.End > aIn.Size()) TStream::RaiseReadError();
+    entry.Data = aIn.Position();
+    aIn.SetPosition(entry.End);
+  }
+  const int64_t inEnd = aIn.Position();
+  std::vector<TMemoryStream> outputs(indexes.size());
+  auto replay = [&](size_t i) {
+    const TEntry& entry = entries[i];
+    if (!entry.Included) return;
+    TGlyphContainer& glyph = GlyphAt(indexes[i]);
+    aIn.SetPosition(entry.Data);
+    TStream& out = outputs[i];
+    if (entry.Scope == TSelectionTarget::stGlyphs) {
       if (aUndo)
-        aAction.UndoGlyph(glyph, aIn, aOut);
+        aAction.UndoGlyph(glyph, aIn, out);
       else
-        aAction.RedoGlyph(glyph, aIn, aOut);
+        aAction.RedoGlyph(glyph, aIn, out);
     } else if (TGlyphLayerMaster* layer = aMaster ? glyph.Layers().FindByMaster(aMaster) : nullptr) {
       if (aUndo)
-        aAction.UndoLayer(*layer, aIn, aOut);
+        aAction.UndoLayer(*layer, aIn, out);
       else
-        aAction.RedoLayer(*layer, aIn, aOut);
+        aAction.RedoLayer(*layer, aIn, out);
     }
-    // A layer that cannot be found keeps its data unread: the next glyph
-    // starts where this one's data ends.
-    aIn.SetPosition(end);
-    const int32_t outEnd = Offset(aOut);
-    aOut.SetPosition(endAt);
-    WriteInteger(aOut, outEnd);
-    aOut.SetPosition(outEnd);
+    // A layer that cannot be found keeps its data unread.
+  };
+  if (aUndo)
+    for (size_t i = entries.size(); i-- > 0;) replay(i);
+  else
+    for (size_t i = 0; i < entries.size(); ++i) replay(i);
+  aIn.SetPosition(inEnd);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TEntry& entry = entries[i];
+    if (target == TSelectionTarget::stAllLayers) WriteByte(aOut, static_cast<uint8_t>(entry.Scope));
+    if (entry.Scope != TSelectionTarget::stGlyphs && entry.Scope != TSelectionTarget::stActiveLayer) continue;
+    WriteBoolean(aOut, entry.Included);
+    if (!entry.Included) continue;
+    TMemoryStream& data = outputs[i];
+    WriteInteger(aOut, static_cast<int32_t>(aOut.Position() + 4 + data.Size()));
+    if (data.Size() > 0) aOut.WriteBuffer(data.Memory(), static_cast<size_t>(data.Size()));
   }
 }
 

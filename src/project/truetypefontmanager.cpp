@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "project/elementactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/vellumforgeproject.h"
@@ -39,6 +40,7 @@ TTrueTypeFontManager::TTrueTypeFontManager()
       fSelectedLayerInstance(std::make_unique<TBaseLayerInstance>()),
       fSelectedGlyphList(std::make_unique<TSelectedGlyphList>()),
       fSelectedCharacterList(std::make_unique<TCharacterRange>()) {
+  RegisterBuiltInActionClasses();
   fProject = std::make_unique<TVellumforgeProject>(fFontContainer.get());
   fProject->SetOnNameChange([this](TVellumforgeProject&, const std::string& aName) { SetFilename(aName); });
 }
@@ -70,6 +72,14 @@ void TTrueTypeFontManager::Beep() const {
 
 void TTrueTypeFontManager::RegisterActionClass(TActionType aActionType, TActionCreator aCreator) {
   ActionCreators().at(static_cast<size_t>(aActionType)) = std::move(aCreator);
+}
+
+void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
+  static const bool registered = [] {
+    RegisterElementActionClasses();
+    return true;
+  }();
+  (void)registered;
 }
 
 bool TTrueTypeFontManager::ActionClassRegistered(TActionType aActionType) {

@@ -127,6 +127,9 @@ public:
   // start-up.
   static void RegisterActionClass(TActionType aActionType, TActionCreator aCreator);
   static bool ActionClassRegistered(TActionType aActionType);
+  // Binds the program's own action classes, once per process (every new
+  // controller makes sure of it).
+  static void RegisterBuiltInActionClasses();
   // A new action of the type's class; a type without a class, or an ordinal
   // outside the enumeration, raises FontException "Unknown action type".
   std::unique_ptr<TActionBase> CreateAction(TActionType aActionType, TSelectionTarget aTarget);

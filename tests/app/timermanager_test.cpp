@@ -121,7 +121,8 @@ TEST_F(TimerManager, ARaisingMainThreadProcedureRemovesOnlyItsTimer) {
   healthy.SetOnTimer([&](TThreadedTimer&) { other.Add(); });
   failing.SetEnabled(true);
   healthy.SetEnabled(true);
-  Pump(milliseconds(400));
+  // Five passes of the healthy timer: 250 ms on a quiet machine.
+  ASSERT_TRUE(PumpUntil([&] { return other.Count() >= 5; }, milliseconds(3000)));
 
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(skipped.Count(), 0u);

@@ -67,7 +67,10 @@ private:
 // The action type the tests give the move action.
 inline constexpr TActionType kTestMoveActionType = TActionType::atOutlineTransformElements;
 
+// The program's own classes are bound first, so that a controller made
+// later does not bind its class over the test action.
 inline void RegisterTestMoveAction() {
+  TTrueTypeFontManager::RegisterBuiltInActionClasses();
   TTrueTypeFontManager::RegisterActionClass(
       kTestMoveActionType, [](TFontContainer* aFont, TSelectionTarget aTarget, TActionType aType) {
         return std::make_unique<TTestMoveAction>(aFont, aTarget, aType);
