@@ -44,6 +44,7 @@
 #include "platform/folders.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
+#include "project/elementactions.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
@@ -984,6 +985,38 @@ void TTrueTypeFontManager::RestoreEncoding(TUndoRedoRepeatItem&, TMemoryStream& 
   // The flag flips; the characters then come back as recorded.
   fFontContainer->SetIsSymbol(!fFontContainer->IsSymbol());
   ReadEncodingState(aStream);
+}
+
+}  // namespace vf
+
+namespace vf {
+
+TPreferredBezierCurve TTrueTypeFontManager::PreferredOutlineFormat() const {
+  switch (AppSettings().ExchangeOutlineFormat) {
+    case 0: return TPreferredBezierCurve::pbcAsIsQuadratic;
+    case 1: return TPreferredBezierCurve::pbcAsIsCubic;
+    case 2: return TPreferredBezierCurve::pbcQuadraticTTF;
+    case 3: return TPreferredBezierCurve::pbcCubicCFF;
+    case 4:
+      return fProject->ExportSettings().ReadInteger("options.ttf", "outlinefmt", 0) == 0
+                 ? TPreferredBezierCurve::pbcQuadraticTTF
+                 : TPreferredBezierCurve::pbcCubicCFF;
+    default: return TPreferredBezierCurve::pbcAsIsQuadratic;
+  }
+}
+
+bool TTrueTypeFontManager::ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
+                                                        bool aShowUI) {
+  std::unique_ptr<TActionBase> action =
+      CreateAction(TActionType::atOutlineImportFromFiles, TSelectionTarget::stActiveLayer);
+  auto* import = dynamic_cast<TActionOutlineImportFromFiles*>(action.get());
+  if (!import) return false;
+  import->fFiles = aFileNames;
+  import->fOnePerLayer = aOnePerLayer;
+  import->fShowUI = aShowUI;
+  import->fFixContourDirection = false;
+  import->fPreferredOutlineFormat = static_cast<uint8_t>(PreferredOutlineFormat());
+  return PerformSelectionAction(*import);
 }
 
 }  // namespace vf

@@ -227,6 +227,12 @@ public:
   void TestItem(int32_t) {}
   void ConvertToSymbol();
   void ConvertToUnicode();
+  // The outline format exchanged outlines take: the setting
+  // ExchangeOutlineFormat, whose 4 follows the export settings' "outlinefmt".
+  TPreferredBezierCurve PreferredOutlineFormat() const;
+  // Imports the files into the active layer of the selected glyphs (one
+  // file per layer when aOnePerLayer) as one undoable action.
+  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer, bool aShowUI);
   void RestoreEncoding(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void CheckAutoMetricsExportFlag();
   // What the importer reported of the last font file loaded: its tables in

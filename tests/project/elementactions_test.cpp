@@ -199,12 +199,9 @@ protected:
     if (aSetup) aSetup(*typed);
     return fManager->PerformSelectionAction(*action);
   }
+  // Through the controller's command, as the Import Image command runs it.
   bool Import(const std::vector<std::string>& aFiles, bool aOnePerLayer) {
-    return Run<TActionOutlineImportFromFiles>(TActionType::atOutlineImportFromFiles,
-                                              [&](TActionOutlineImportFromFiles& a) {
-                                                a.fFiles = aFiles;
-                                                a.fOnePerLayer = aOnePerLayer;
-                                              });
+    return fManager->ActionOutlineImportFromFiles(aFiles, aOnePerLayer, false);
   }
 
   static TTrueTypeFontManager* fManager;

@@ -680,3 +680,28 @@ TEST(FontDocumentsNewProject, NamesFilesDatesAndEmbeddingFollowTheSettings) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(PreferredOutlineFormat, FollowsTheSettingAndForFourTheExportSettings) {
+  TTrueTypeFontManager manager;
+  const int32_t saved = AppSettings().ExchangeOutlineFormat;
+  const struct {
+    int32_t Setting;
+    int32_t OutlineFormat;
+    TPreferredBezierCurve Expected;
+  } cases[] = {{0, 0, TPreferredBezierCurve::pbcAsIsQuadratic}, {1, 0, TPreferredBezierCurve::pbcAsIsCubic},
+               {2, 1, TPreferredBezierCurve::pbcQuadraticTTF},  {3, 0, TPreferredBezierCurve::pbcCubicCFF},
+               {4, 0, TPreferredBezierCurve::pbcQuadraticTTF},  {4, 1, TPreferredBezierCurve::pbcCubicCFF},
+               {5, 1, TPreferredBezierCurve::pbcAsIsQuadratic}};
+  for (const auto& c : cases) {
+    AppSettings().ExchangeOutlineFormat = c.Setting;
+    manager.Project().ExportSettings().WriteInteger("options.ttf", "outlinefmt", c.OutlineFormat);
+    EXPECT_EQ(manager.PreferredOutlineFormat(), c.Expected) << c.Setting << " " << c.OutlineFormat;
+  }
+  AppSettings().ExchangeOutlineFormat = saved;
+}
+
+}  // namespace
+}  // namespace vf
