@@ -424,7 +424,9 @@ protected:
     }
     placeholder->SetLookupContextType(table);
     TAbstractFeatureSetLookup* target = nullptr;
+    // The copies find their classes and lookups by position.
     fFeatureSet->fLookups.RebuildIds();
+    fFeatureSet->fGlyphClasses.RebuildIds();
     if (placeholder->fParserIsReverse) {
       target = fFeatureSet->AddLookup<TGSUBRevChainingContextLookup>();
       for (const auto& sub : placeholder->fSubTables->Items())
