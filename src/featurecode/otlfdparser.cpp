@@ -656,13 +656,14 @@ void TOTLFDParser::ParsePositionSubtable(TAbstractFeatureSetLookup*& aLookup, TO
   if (single) {
     auto* lookup = PrepareLookup<TGPOSSingleLookup>(aLookup, aNameToken, aFlags);
     auto& sub = static_cast<TGPOSSingleLookupSub&>(*lookup->AddSubTable(aSection));
+    TPositionRun run;
     SetDeclaredData(&sub, aNameToken);
     for (;;) {
       if (PivotIs(TOTLFTokenType::ttCurlyBracketClose) || PivotIsKeyword(TOTLFKeyword::kwSubTable)) return;
       if (PivotIsKeyword(TOTLFKeyword::kwLookupFlags))
         Error("Lookup flag declarations must be the first entry in a lookup table");
       if (!PivotIsKeyword(TOTLFKeyword::kwPos)) Unexpected();
-      ParseSingleItem(sub);
+      ParseSingleItem(sub, run);
       Advance();
     }
   }
@@ -670,18 +671,19 @@ void TOTLFDParser::ParsePositionSubtable(TAbstractFeatureSetLookup*& aLookup, TO
   auto& sub = static_cast<TGPOSPairLookupSub&>(*lookup->AddSubTable(aSection));
   SetDeclaredData(&sub, aNameToken);
   sub.fPairPosFormat1 = (fSubOptions & 2) != 0;
+  TPositionRun run;
   for (;;) {
     if (PivotIs(TOTLFTokenType::ttCurlyBracketClose) || PivotIsKeyword(TOTLFKeyword::kwSubTable)) break;
     if (PivotIsKeyword(TOTLFKeyword::kwLookupFlags))
       Error("Lookup flag declarations must be the first entry in a lookup table");
     if (!PivotIsKeyword(TOTLFKeyword::kwPos)) Unexpected();
-    ParsePairItem(sub);
+    ParsePairItem(sub, run);
     Advance();
   }
   sub.RemoveDuplicatePairs();
 }
 
-void TOTLFDParser::ParseSingleItem(TGPOSSingleLookupSub& aSub) {
+void TOTLFDParser::ParseSingleItem(TGPOSSingleLookupSub& aSub, TPositionRun& aRun) {
   Advance();
   TOTLFDToken* elementToken = Pivot();
   TGlyphClass* element = ReadElement();
@@ -690,12 +692,19 @@ void TOTLFDParser::ParseSingleItem(TGPOSSingleLookupSub& aSub) {
     fErrors->RaiseWarning(elementToken, std::string("Skipping empty entry"));
     keep = false;
   } else {
-    for (const auto& other : aSub.Items().Items())
-      if (other->fGlyphClass && other->fGlyphClass->Matches(*element)) {
-        fErrors->RaiseWarning(elementToken, "Duplicate single items detected \"%s\"", {element->DisplayName()});
-        keep = false;
-        break;
-      }
+    bool duplicate = false;
+    if (element->IsSingleClass()) {
+      duplicate = aRun.fSingles.count(element) > 0;
+      for (size_t i = 0; i < aRun.fClassSingles.size() && !duplicate; ++i)
+        duplicate = aRun.fClassSingles[i]->fGlyphClass->Matches(*element);
+    } else {
+      for (const auto& other : aSub.Items().Items())
+        if (other->fGlyphClass && other->fGlyphClass->Matches(*element)) duplicate = true;
+    }
+    if (duplicate) {
+      fErrors->RaiseWarning(elementToken, "Duplicate single items detected \"%s\"", {element->DisplayName()});
+      keep = false;
+    }
   }
   auto item = std::make_unique<TGPOSSingle>(fFeatureSet, element);
   TOTGPOSValue& value = item->fLayers->AddMaster(DefaultMaster()).fValue;
@@ -707,13 +716,15 @@ void TOTLFDParser::ParseSingleItem(TGPOSSingleLookupSub& aSub) {
   if (keep) {
     SetDeclaredData(item.get(), elementToken);
     if (value.Empty()) fErrors->RaiseWarning(elementToken, "Single value is zero \"%s\"", {element->DisplayName()});
+    if (element->IsSingleClass()) aRun.fSingles.insert(element);
+    else aRun.fClassSingles.push_back(item.get());
     aSub.Items().Add(std::move(item));
   }
   Advance();
   Expect(TOTLFTokenType::ttSemicolon);
 }
 
-void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub) {
+void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub, TPositionRun& aRun) {
   Advance();
   TOTLFDToken* firstToken = Pivot();
   TGlyphClass* first = ReadElement();
@@ -729,14 +740,24 @@ void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub) {
   } else if (first->Count() == 0 || second->Count() == 0) {
     fErrors->RaiseWarning(firstToken, std::string("Skipping entry with empty class"));
     keep = false;
-  } else {
-    for (const auto& other : aSub.Items().Items())
-      if (other->fClassFirst && other->fClassSecond && other->fClassFirst->Matches(*first) &&
-          other->fClassSecond->Matches(*second)) {
-        fErrors->RaiseWarning(firstToken, "Duplicate pair items detected \"%s\", \"%s\"",
-                              {first->DisplayName(), second->DisplayName()});
-        break;
-      }
+  }
+  const bool singles = first && second && first->IsSingleClass() && second->IsSingleClass();
+  if (keep) {
+    auto matches = [&](const TGPOSPair& aOther) {
+      return aOther.fClassFirst && aOther.fClassSecond && aOther.fClassFirst->Matches(*first) &&
+             aOther.fClassSecond->Matches(*second);
+    };
+    bool duplicate = false;
+    if (singles) {
+      duplicate = aRun.fSinglePairs.count({first, second}) > 0;
+      for (size_t i = 0; i < aRun.fClassPairs.size() && !duplicate; ++i) duplicate = matches(*aRun.fClassPairs[i]);
+    } else {
+      for (const auto& other : aSub.Items().Items())
+        if (matches(*other)) duplicate = true;
+    }
+    if (duplicate)
+      fErrors->RaiseWarning(firstToken, "Duplicate pair items detected \"%s\", \"%s\"",
+                            {first->DisplayName(), second->DisplayName()});
   }
   auto pair = std::make_unique<TGPOSPair>(fFeatureSet, first, second);
   TOTGPOSValue& firstValue = pair->fLayersFirst->AddMaster(DefaultMaster()).fValue;
@@ -755,7 +776,13 @@ void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub) {
   }
   if (keep) {
     SetDeclaredData(pair.get(), firstToken);
-    CheckPairOverlap(firstToken, aSub, *pair);
+    if (singles) {
+      CheckPairOverlap(firstToken, aSub, *pair, aRun.fClassPairs);
+      aRun.fSinglePairs.insert({first, second});
+    } else {
+      CheckPairOverlap(firstToken, aSub, *pair);
+      aRun.fClassPairs.push_back(pair.get());
+    }
     aSub.Items().Add(std::move(pair));
   }
   Advance();

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "featurecode/otlfdtokenizer.h"
 #include "featurecode/otlfparserbase.h"
@@ -16,6 +19,7 @@ namespace vf {
 
 class TContextRule;
 class TGPOSPairLookupSub;
+class TGPOSSingle;
 class TGPOSSingleLookupSub;
 
 class TOTLFDParser : public TAbstractOTLFParser<TOTLFDToken> {
@@ -80,8 +84,21 @@ private:
                                  const TLookupFlags& aFlags, const std::string& aSection);
   void ParsePositionSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags,
                              const std::string& aSection);
-  void ParseSingleItem(TGPOSSingleLookupSub& aSub);
-  void ParsePairItem(TGPOSPairLookupSub& aSub);
+  // What a positioning run has seen, so that the checks against earlier
+  // items of the subtable need not compare every pair of single glyphs.
+  struct TPairKeyHash {
+    size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aKey) const {
+      return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
+    }
+  };
+  struct TPositionRun {
+    std::unordered_set<const TGlyphClass*> fSingles;
+    std::unordered_set<std::pair<const TGlyphClass*, const TGlyphClass*>, TPairKeyHash> fSinglePairs;
+    std::vector<const TGPOSPair*> fClassPairs;  // pairs with a class of more than one glyph
+    std::vector<const TGPOSSingle*> fClassSingles;
+  };
+  void ParseSingleItem(TGPOSSingleLookupSub& aSub, TPositionRun& aRun);
+  void ParsePairItem(TGPOSPairLookupSub& aSub, TPositionRun& aRun);
   void ParseValueRecord(TOTGPOSValue& aValue);
   void ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags,
                             const std::string& aSection);
