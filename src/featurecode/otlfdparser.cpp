@@ -182,6 +182,7 @@ void TOTLFDParser::ParseStatement() {
   switch (Pivot()->Keyword()) {
     case TOTLFKeyword::kwScript: ParseScript(); break;
     case TOTLFKeyword::kwFeature: ParseFeature(); break;
+    case TOTLFKeyword::kwFParams: ParseFeatureParams(); break;
     case TOTLFKeyword::kwLookup: ParseLookupDeclaration(); break;
     case TOTLFKeyword::kwClass:
     case TOTLFKeyword::kwGroup: ParseClass(); break;
@@ -297,8 +298,9 @@ void TOTLFDParser::ParseFeature() {
   Advance();
   int items = 0;
   while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
-    if (!PivotIsKeyword(TOTLFKeyword::kwLookup)) Unexpected();
-    ParseLookupReference(*feature);
+    if (PivotIsKeyword(TOTLFKeyword::kwFParams)) ParseFeatureParamsReference(*feature);
+    else if (PivotIsKeyword(TOTLFKeyword::kwLookup)) ParseLookupReference(*feature);
+    else Unexpected();
     ++items;
   }
   if (items == 0) fErrors->RaiseWarning(nameToken, std::string("Empty feature declared"));
@@ -325,6 +327,147 @@ void TOTLFDParser::ParseLookupReference(TOpenTypeFeature& aFeature) {
   Advance();
   Expect(TOTLFTokenType::ttSemicolon);
   Advance();
+}
+
+void TOTLFDParser::ParseFeatureParamsReference(TOpenTypeFeature& aFeature) {
+  TOTLFDToken* paramsToken = Pivot();
+  ReadName();
+  const std::string name = Pivot()->Value();
+  TFeatureParam* param = fFeatureParamList.FindByName(name);
+  if (param) {
+    SetRefToken(*param, paramsToken, false);
+  } else {
+    param = fFeatureParamList.AddFeatureParam(fFeatureSet, name);
+    SetReferencedData(param, paramsToken);
+  }
+  if (fFeatureFeatureParamDictionary.count(&aFeature))
+    Error(Format("Feature \"%s\" already refers to FeatureParams", {aFeature.fName}));
+  fFeatureFeatureParamDictionary[&aFeature] = param;
+  Advance();
+  Expect(TOTLFTokenType::ttSemicolon);
+  Advance();
+}
+
+void TOTLFDParser::ParseFeatureParams() {
+  const bool quoted = ReadName();
+  TOTLFDToken* nameToken = Pivot();
+  const std::string name = nameToken->Value();
+  if (!quoted && !IsValidOTLFDIdentifier(name)) Error(Format("\"%s\" is not a valid FeatureParams name", {name}));
+  Advance();
+  if (!PivotIs(TOTLFTokenType::ttIdentifier) && !PivotIsKeyword(TOTLFKeyword::kwMark)) Unexpected();
+  const std::string typeWord = Pivot()->Value();
+  TFeatureParamType type = TFeatureParamType::fptUnknown;
+  if (PivotIs(TOTLFTokenType::ttIdentifier)) {
+    if (typeWord == "sizeparams") type = TFeatureParamType::fptsize;
+    else if (typeWord == "ssetparams") type = TFeatureParamType::fptsset;
+    else if (typeWord == "cvarparams") type = TFeatureParamType::fptcvar;
+  }
+  if (type == TFeatureParamType::fptUnknown)
+    Error(Format("\"%s\" is not a valid <FeatureParams> identifier", {typeWord}));
+  TFeatureParam* param = fFeatureParamList.FindByName(name);
+  if (param) {
+    TCompilerData<TOTLFDToken>* data = GetCompilerData(param);
+    if (data->fDeclToken)
+      fErrors->RaiseSyntaxError(nameToken, "FeatureParam \"%s\" already declared at: %d:%d",
+                                {name, data->fDeclToken->Line(), data->fDeclToken->Col()});
+    data->fDeclToken = nameToken;
+  } else {
+    param = fFeatureParamList.AddFeatureParam(fFeatureSet, name);
+    SetDeclaredData(param, nameToken);
+  }
+  param->SetFeatureParamType(type);
+  Advance();
+  Expect(TOTLFTokenType::ttCurlyBracketOpen);
+  Advance();
+  switch (type) {
+    case TFeatureParamType::fptsize: ParseSizeParams(*param->fOpticalSize); break;
+    case TFeatureParamType::fptsset:
+      while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
+        if (!PivotIsKeyword(TOTLFKeyword::kwname)) Unexpected();
+        ParseNameEntry(*param->fStylisticSet, 0);
+      }
+      break;
+    default: ParseCharacterVariantParams(*param->fCharacterVariant); break;
+  }
+}
+
+void TOTLFDParser::ParseNameEntry(TNameInfoList& aNames, int32_t aNameId) {
+  Advance();
+  const int32_t language = ReadNumber(0, 65535);
+  const bool quoted = ReadName();
+  if (!quoted && !PivotIs(TOTLFTokenType::ttIdentifier)) Unexpected();
+  if (!aNames.FindByLangName(language, aNameId)) aNames.AddName(language, aNameId, Pivot()->Value());
+  Advance();
+  Expect(TOTLFTokenType::ttSemicolon);
+  Advance();
+}
+
+void TOTLFDParser::ParseNameEntries(TNameInfoList& aNames, int32_t aNameId) {
+  Expect(TOTLFTokenType::ttCurlyBracketOpen);
+  Advance();
+  while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
+    if (!PivotIsKeyword(TOTLFKeyword::kwname)) Unexpected();
+    ParseNameEntry(aNames, aNameId);
+  }
+  Advance();
+}
+
+void TOTLFDParser::ParseSizeParams(TFeatureParamOpticalSize& aParams) {
+  while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
+    if (PivotIsKeyword(TOTLFKeyword::kwname)) {
+      ParseNameEntry(aParams.fNames, 0);
+      continue;
+    }
+    if (PivotIsKeyword(TOTLFKeyword::kwdesignsize)) {
+      Advance();
+      aParams.fDesignSize = static_cast<uint16_t>(ReadNumber(0, 65535));
+    } else if (PivotIsKeyword(TOTLFKeyword::kwsubfamily)) {
+      Advance();
+      aParams.fSubfamilyValue = static_cast<uint16_t>(ReadNumber(0, 65535));
+    } else if (PivotIsKeyword(TOTLFKeyword::kwrange)) {
+      Advance();
+      aParams.fRangeStartAfter = static_cast<uint16_t>(ReadNumber(0, 65535));
+      Advance();
+      aParams.fRangeEndAt = static_cast<uint16_t>(ReadNumber(0, 65535));
+    } else {
+      Unexpected();
+    }
+    Advance();
+    Expect(TOTLFTokenType::ttSemicolon);
+    Advance();
+  }
+}
+
+void TOTLFDParser::ParseCharacterVariantParams(TCharacterVariant& aParams) {
+  int variants = 0;
+  while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
+    if (PivotIsKeyword(TOTLFKeyword::kwlabel)) {
+      Advance();
+      ParseNameEntries(aParams.fNames, 1);
+    } else if (PivotIsKeyword(TOTLFKeyword::kwtooltip)) {
+      Advance();
+      ParseNameEntries(aParams.fNames, 2);
+    } else if (PivotIsKeyword(TOTLFKeyword::kwsampletext)) {
+      Advance();
+      ParseNameEntries(aParams.fNames, 3);
+    } else if (PivotIsKeyword(TOTLFKeyword::kwvariant)) {
+      Advance();
+      ParseNameEntries(aParams.fNames, 100 + variants++);
+    } else if (PivotIsKeyword(TOTLFKeyword::kwcharacters)) {
+      Advance();
+      Expect(TOTLFTokenType::ttBracketOpen);
+      Advance();
+      while (!PivotIs(TOTLFTokenType::ttBracketClose)) {
+        aParams.fCharacters.Add(ReadNumber(0, 1114111));
+        Advance();
+      }
+      Advance();
+      Expect(TOTLFTokenType::ttSemicolon);
+      Advance();
+    } else {
+      Unexpected();
+    }
+  }
 }
 
 void TOTLFDParser::ParseClass() {

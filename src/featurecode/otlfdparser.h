@@ -14,6 +14,8 @@
 
 #include "featurecode/otlfdtokenizer.h"
 #include "featurecode/otlfparserbase.h"
+#include "fontdata/namerecords.h"
+#include "layout/featureparams.h"
 
 namespace vf {
 
@@ -69,6 +71,14 @@ private:
   void ParseFeatureReference(TOpenTypeFeatureLanguage& aLanguage);
   void ParseFeature();
   void ParseLookupReference(TOpenTypeFeature& aFeature);
+  void ParseFeatureParamsReference(TOpenTypeFeature& aFeature);
+  void ParseFeatureParams();
+  void ParseSizeParams(TFeatureParamOpticalSize& aParams);
+  void ParseCharacterVariantParams(TCharacterVariant& aParams);
+  // "name" language-id text ";"; the pivot ends after the ";".
+  void ParseNameEntry(TNameInfoList& aNames, int32_t aNameId);
+  // "{" name entries "}"; the pivot ends after the "}".
+  void ParseNameEntries(TNameInfoList& aNames, int32_t aNameId);
   void ParseClass();
   void ParseClassEntries(TGlyphClass& aClass);
   void ParseLookupDeclaration();

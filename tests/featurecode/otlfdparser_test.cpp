@@ -127,6 +127,10 @@ TEST(OTLFDParser, MessagesOfExampleTexts) {
        "Class overlap detected in first of pair \"a\", \"@ab\""},
       {"class @ab [a b];\nlookup L { pos @ab c <1>; pos a c <2>; pos @ab c <3>; }", true,
        "Duplicate pair items detected \"@ab\", \"c\""},
+      {"params P other { }", false, "\"other\" is not a valid <FeatureParams> identifier"},
+      {"params P ssetparams { }\nparams P ssetparams { }", false, "FeatureParam \"P\" already declared at: 1:8"},
+      {"params P sizeparams { designsize 70000; }", false, "Value out of bounds (0..65535)"},
+      {"feature f ss01 { params Q; }", false, "Undeclared FeatureParam \"Q\""},
       {"lookup L { pos @class0 b <10>; }", false, "Class0 reference not allowed here"},
       {"lookup L { pos @nope b <10>; }", false, "Class \"nope\" not found"},
       {"lookup L { pos uni0100 b <10>; }", false, "Codepoint \"uni0100\" not found"},
@@ -177,6 +181,35 @@ TEST(OTLFDParser, ScriptsLanguagesAndFeatures) {
   ASSERT_EQ(liga->fLookups.Count(), 1);
   EXPECT_EQ(liga->fLookups[0]->GetLookupKind(), TLookupKind::lkLigature);
   EXPECT_EQ(liga->fLookups[0]->fName, "L");
+}
+
+TEST(OTLFDParser, FeatureParameters) {
+  TCompile c;
+  ASSERT_TRUE(c.Script("script latn { feature set1; feature sized; feature var1; }\n"
+                       "feature set1 ss01 { params S; lookup L; }\nfeature sized size { params Z; }\n"
+                       "feature var1 cv01 { params V; lookup L; }\n"
+                       "params S ssetparams { name 1033 \"Round dots\"; name 1033 Ignored; }\n"
+                       "params Z sizeparams { designsize 100; subfamily 2; range 80 120; name 1033 Text; }\n"
+                       "params V cvarparams { label { name 1033 Alpha; } variant { name 1033 One; }\n"
+                       "  variant { name 1033 Two; } characters [97 $62]; }\n"
+                       "lookup L { sub a -> b; }"))
+      << c.text;
+  const TFeatureParams& params = c.set->fFeatureParams;
+  const TNameInfo* set = params.fOTLFFeatureParamStylisticSets.fNames.Count() > 0
+                             ? &params.fOTLFFeatureParamStylisticSets.fNames.Get(0)
+                             : nullptr;
+  ASSERT_TRUE(set);
+  EXPECT_EQ(params.fOTLFFeatureParamStylisticSets.fNames.Count(), 1);
+  const TFeatureParamOpticalSize& size = params.fOTLFFeatureParamOpticalSize;
+  EXPECT_EQ(size.fDesignSize, 100);
+  EXPECT_EQ(size.fSubfamilyValue, 2);
+  EXPECT_EQ(size.fRangeStartAfter, 80);
+  EXPECT_EQ(size.fRangeEndAt, 120);
+  const TCharacterVariant& variant = params.fOTLFFeatureParamCharacterVariants.Items(0);
+  EXPECT_TRUE(variant.fNames.FindByLangName(1033, 1));
+  EXPECT_TRUE(variant.fNames.FindByLangName(1033, 101));
+  ASSERT_EQ(variant.fCharacters.Count(), 2);
+  EXPECT_EQ(variant.fCharacters[1], 0x62);
 }
 
 TEST(OTLFDParser, ClassRanges) {
