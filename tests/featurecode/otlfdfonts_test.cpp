@@ -1,6 +1,7 @@
 // OTLFD fixtures compiled into real fonts, beside FEA twins that feaLib builds
 // into the same base font: both must pass the sanitizer and shape the same
-// words alike (glyphs, clusters, advances, offsets).
+// words alike (glyphs, clusters, advances, offsets). The exporter may order
+// the glyphs its own way, so the runs name the glyphs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,7 +57,7 @@ std::string Words(const std::string& aAlphabet, int aCount) {
 
 std::vector<std::string> Shape(const std::string& aFont, const std::string& aWordsFile) {
   const test::TProcessResult shaped =
-      test::RunProcess({"hb-shape", "--shapers=ot", "--no-glyph-names", "--text-file=" + aWordsFile, aFont});
+      test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + aWordsFile, aFont});
   EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
   std::vector<std::string> lines;
   std::istringstream in(shaped.Output);
@@ -88,6 +89,7 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
   const std::string ours = scratch.fPath + "/ours.ttf", twin = scratch.fPath + "/twin.ttf";
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;  // the runs are compared by glyph name
   TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(ours);
   const test::TProcessResult built = test::RunPython(
       test::FixtureText("otlfd_twin_peer.py"), {base, test::FixturePath(std::string("otlfd_") + c.name + ".fea"), twin});
@@ -113,7 +115,13 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
 INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
                          ::testing::Values(TFontCase{"dejavu", "truetype/dejavu/DejaVuSans.ttf",
                                                      "T V W Y A o e c f i l x s z g a \xC3\xA5 \xC3\xA6 . , "
-                                                     "\xCC\x80 \xCC\x81"}),
+                                                     "\xCC\x80 \xCC\x81"},
+                                           TFontCase{"arabic", "truetype/noto/NotoSansArabic-Regular.ttf",
+                                                     "\xD8\xA7 \xD9\x84 \xD8\xA8 \xD8\xAA \xD8\xAB \xD9\x85 "
+                                                     "\xD9\x86 \xD9\x87 \xD9\x8A \xD9\x8E"},
+                                           TFontCase{"devanagari", "truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                                     "\xE0\xA4\x95 \xE0\xA4\x97 \xE0\xA4\xA8 \xE0\xA4\xAE "
+                                                     "\xE0\xA4\xB7 \xE0\xA5\x8D \xE0\xA4\xBE \xE0\xA4\xBF"}),
                          [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.name); });
 
 }  // namespace
