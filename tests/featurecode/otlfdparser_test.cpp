@@ -9,6 +9,8 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "layout/lookups/gpossinglelookup.h"
+#include "support/allocationguard.inc"
+#include "support/mutation.h"
 
 namespace vf {
 namespace {
@@ -405,6 +407,30 @@ TEST(OTLFDParser, CompileLookupNamesAndErrors) {
   EXPECT_EQ(c.Compile("lookup A { sub x -> zz; }", nullptr), nullptr);
   // Three seeded or recompiled lookups remain, nothing of the failures.
   EXPECT_EQ(c.font.GetFeatureSet().fLookups.Count(), 3);
+}
+
+// Truncated and corrupted texts compile or fail with located errors; the
+// font's own feature set never changes.
+TEST(OTLFDParser, MalformedTextsFailCleanly) {
+  const std::string text =
+      "script latn { feature liga; language TRK { feature kern; } }\nfeature liga liga { lookup L; }\n"
+      "feature kern kern { lookup K; lookup C; }\nclass @d [zero - nine];\n"
+      "lookup L { lookupflags IgnoreMarks; sub f i -> fi; sub a.sc b.sc -> c.sc; }\n"
+      "lookup K { option PairPosFormat1; pos a b <0 0 -50 0> <10>; subtable { pos @d b <-5>; } }\n"
+      "lookup C { context (a) b (c); sub 0 S; ignore context x; }\nlookup S { sub b -> d; }\n"
+      "lookup R { reverse context (a) (b); sub S; }\n"
+      "params P sizeparams { designsize 100; range 80 120; }\n";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  const int read = test::ReadMutations(bytes, 66, [](const std::vector<uint8_t>& aBytes) {
+    TCompile c;
+    const bool ok = c.Script(std::string(aBytes.begin(), aBytes.end()));
+    EXPECT_EQ(c.font.GetFeatureSet().fLookups.Count(), 0);
+    if (ok) return;
+    EXPECT_NE(c.text.find("[Error] ("), std::string::npos) << c.text;
+    EXPECT_EQ(c.status, TCompileStatus::csFailed);
+    throw EParserException("refused");
+  });
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace
