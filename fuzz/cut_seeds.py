@@ -375,7 +375,14 @@ OTLFD_SEEDS = [
     b'lookup alt sub { a -> [a.alt a.sc]; } ignore context ( backtrack [x] input [a] );',
     b'\xef\xbb\xbfscript arab { language URD { feature init; } }\rlookup r reverse { \xd8\xa7 -> \xd8\xa8; }',
     b'lookup open "unterminated',
+    b'script latn { feature liga; language TRK { feature liga; } }\nfeature liga liga { lookup L; }\n'
+    b'class @d [zero - nine];\nlookup L { lookupflags IgnoreMarks UseMarkFilteringSet @d; sub f i -> fi; }',
+    b'lookup P { option PairPosFormat1; pos a b <0 0 -50 0> <10>; subtable { pos @d b <-5>; } }',
+    b'lookup C { context (a) b (f); sub 0 S; ignore context a; }\nlookup S { sub b -> [f i]; }\n'
+    b'lookup R { reverse context (a) (b); sub S; }',
 ]
+OTLFD_SEEDS.append(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures',
+                                     'otlfd_dejavu.otlfd'), 'rb').read())
 VOLT_SEEDS = [
     b'DEF_GLYPH ".notdef" ID 0 TYPE BASE END_GLYPH\r\n'
     b'DEF_GLYPH "a" ID 1 UNICODE 97 TYPE BASE END_GLYPH\r\n'

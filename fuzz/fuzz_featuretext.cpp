@@ -4,12 +4,15 @@
 // walker's expectation operations; every message goes to a collecting output.
 // Then the parser base's frame runs over the tokens of the whole text with a
 // grammar that reads every quoted text and looks up every word as a glyph,
-// a class, a glyph index and a uni name in a small font.
+// a class, a glyph index and a uni name in a small font. Last the OTLFD
+// compiler reads the whole text as a script and as one lookup into the small
+// font's own feature set, which a failed lookup compilation leaves as it was.
 #include <string>
 #include <string_view>
 
 #include "featurecode/compileroutput.h"
 #include "featurecode/otlfdtokenizer.h"
+#include "featurecode/otlfdcompiler.h"
 #include "featurecode/otlfparserbase.h"
 #include "font/glyphcontainer.h"
 #include "fuzzinput.h"
@@ -110,6 +113,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     try {
       parser.ParseFeatureSet(&whole, &set);
     } catch (const EParserException&) {
+    }
+    set.Clear(true);
+    const TOTLFCompilerOptions compileOptions = parser.Options();
+    {
+      TOTLFDCompiler compiler(&set);
+      compiler.SetOptions(compileOptions);
+      compiler.Output().SetOnMessage(output.OnMessage());
+      std::unique_ptr<TOpenTypeFeatureSet> compiled;
+      compiler.CompileFeatureSet(std::string(text), compiled);
+    }
+    {
+      TOTLFDCompiler compiler(&set);
+      compiler.SetOptions(compileOptions);
+      compiler.Output().SetOnMessage(output.OnMessage());
+      const int lookups = set.fLookups.Count(), classes = set.fGlyphClasses.Count();
+      TAbstractFeatureSetLookup* lookup = nullptr;
+      try {
+        compiler.CompileLookup(std::string(text), lookup, nullptr);
+      } catch (const Exception&) {
+      }
+      if (!lookup && (set.fLookups.Count() != lookups || set.fGlyphClasses.Count() != classes)) __builtin_trap();
     }
     walker.Cancel();
     walker.Next();  // raises

@@ -217,8 +217,19 @@ public:
   // Warns when a class pair's classes overlap an earlier pair's; false.
   bool CheckPairOverlap(const T* aToken, const TGPOSPairLookupSub& aSubTable, const TGPOSPair& aPair) {
     if (aSubTable.fPairPosFormat1) return false;
-    for (const auto& other : aSubTable.Items().Items()) {
-      if (other.get() == &aPair) continue;
+    std::vector<const TGPOSPair*> others;
+    others.reserve(aSubTable.Items().Items().size());
+    for (const auto& other : aSubTable.Items().Items()) others.push_back(other.get());
+    return CheckPairOverlap(aToken, aSubTable, aPair, others);
+  }
+  // The same over the pairs of the subtable that can overlap aPair, in
+  // subtable order: a grammar that knows that two pairs of single-glyph
+  // classes never overlap passes only the pairs that hold other classes.
+  bool CheckPairOverlap(const T* aToken, const TGPOSPairLookupSub& aSubTable, const TGPOSPair& aPair,
+                        const std::vector<const TGPOSPair*>& aOthers) {
+    if (aSubTable.fPairPosFormat1) return false;
+    for (const TGPOSPair* other : aOthers) {
+      if (other == &aPair) continue;
       if (Overlap(aPair.fClassFirst, other->fClassFirst)) {
         fErrors->RaiseWarning(aToken, "Class overlap detected in first of pair \"%s\", \"%s\"",
                               {aPair.fClassFirst->DisplayName(), other->fClassFirst->DisplayName()});
@@ -424,7 +435,9 @@ protected:
     }
     placeholder->SetLookupContextType(table);
     TAbstractFeatureSetLookup* target = nullptr;
+    // The copies find their classes and lookups by position.
     fFeatureSet->fLookups.RebuildIds();
+    fFeatureSet->fGlyphClasses.RebuildIds();
     if (placeholder->fParserIsReverse) {
       target = fFeatureSet->AddLookup<TGSUBRevChainingContextLookup>();
       for (const auto& sub : placeholder->fSubTables->Items())

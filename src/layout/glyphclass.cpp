@@ -205,6 +205,11 @@ bool TGlyphClass::ContainsGlyph(const TGlyphContainer* aGlyph) const {
 }
 
 bool TGlyphClass::OverlapsWith(const TGlyphClass& aClass) const {
+  // Small classes compare directly: cheaper than building the count table.
+  if (fGlyphs.size() * aClass.fGlyphs.size() <= 1024)
+    return std::any_of(fGlyphs.begin(), fGlyphs.end(), [&](const TGlyphContainer* g) {
+      return std::find(aClass.fGlyphs.begin(), aClass.fGlyphs.end(), g) != aClass.fGlyphs.end();
+    });
   TGlyphCounts counts;
   CountGlyphs(counts, aClass.fGlyphs);
   return std::any_of(fGlyphs.begin(), fGlyphs.end(), [&](const TGlyphContainer* g) { return counts.count(g) > 0; });

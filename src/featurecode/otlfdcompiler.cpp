@@ -1,0 +1,1 @@
+#include "featurecode/otlfdcompiler.h"

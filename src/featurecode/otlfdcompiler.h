@@ -1,0 +1,233 @@
+// The compiler base of the layout languages and the OTLFD compiler.
+// TAbstractCompiler<T> keeps the status, the stopwatch and the output and
+// writes the closing report ("Elapsed time: ..." and the status line).
+// TAbstractOTLFCompiler<T> tokenizes the input and runs the language parser
+// either over a new feature set (CompileFeatureSet) or into the font's own
+// feature set for one lookup that replaces another (CompileLookup). Whatever
+// ends a compilation early, the font's feature set keeps what it had.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "featurecode/opentypecompiler.h"
+#include "featurecode/otlfdparser.h"
+#include "fontdata/lookuptypes.h"
+
+namespace vf {
+
+class EAbstractCompilerError : public Exception {
+  using Exception::Exception;
+};
+
+template <class T>
+class TAbstractCompiler : public TObjectEx {
+public:
+  TAbstractCompiler() = default;
+
+  TBaseCompilerOptions fBaseOptions = kDefaultBaseCompilerOptions;
+
+  TBaseCompilerOptions BaseOptions() const { return fBaseOptions; }
+  void SetBaseOptions(TBaseCompilerOptions aOptions) { fBaseOptions = aOptions; }
+  TCompilerOutput<T>& Output() { return fOutput; }
+  TCompileStatus CompileStatus() const { return fStatus; }
+  void SetCompileStatus(TCompileStatus aStatus) { fStatus = aStatus; }
+
+  virtual void ReportResult() {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStart);
+    fOutput.AddInfo("Elapsed time: %s", {FormatElapsedTime("%hh:%mm:%ss.%ms", elapsed.count())});
+    switch (fStatus) {
+      case TCompileStatus::csSucceeded: fOutput.AddStatus(std::string("Succeeded")); break;
+      case TCompileStatus::csFailed: fOutput.AddStatus(std::string("Failed")); break;
+      case TCompileStatus::csCancelled: fOutput.AddStatus(std::string("Cancelled")); break;
+      case TCompileStatus::csInit: break;
+    }
+  }
+  virtual void BeginCompile() {
+    fStatus = TCompileStatus::csFailed;
+    fStart = std::chrono::steady_clock::now();
+  }
+  virtual void SetCancelled() { fStatus = TCompileStatus::csCancelled; }
+
+protected:
+  TCompilerOutput<T> fOutput{&fBaseOptions};
+  TCompileStatus fStatus = TCompileStatus::csInit;
+  std::chrono::steady_clock::time_point fStart = std::chrono::steady_clock::now();
+};
+
+template <class T>
+class TAbstractOTLFCompiler : public TAbstractCompiler<T> {
+public:
+  using TOnCheckAbort = std::function<void()>;
+  using TOnUpdateProgress = std::function<void(TObjectEx* aSender, const std::string& aText, int32_t aProgress)>;
+
+  explicit TAbstractOTLFCompiler(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EAbstractCompilerError>(); }
+
+  TOTLFCompilerOptions fOptions = kDefaultOTLFCompilerOptions;
+  TOnCheckAbort fOnCheckAbort;
+  TOnUpdateProgress fOnUpdateProgress;
+
+  TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
+  TOTLFCompilerOptions Options() const { return fOptions; }
+  void SetOptions(TOTLFCompilerOptions aOptions) { fOptions = aOptions; }
+
+  // A whole script into a new feature set over the same font; aFeatureSet
+  // is empty unless the compilation succeeded.
+  void CompileFeatureSet(const std::string& aInput, std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
+    aFeatureSet.reset();
+    Tokenize(aInput);
+    this->BeginCompile();
+    struct TReport {
+      TAbstractOTLFCompiler* self;
+      ~TReport() { self->ReportResult(); }
+    };
+    try {
+      TReport report{this};
+      DoCompileFeatureSet(aFeatureSet);
+      this->fStatus = TCompileStatus::csSucceeded;
+    } catch (const EParserException&) {
+      aFeatureSet.reset();
+    } catch (const ECompilerAborted&) {
+      aFeatureSet.reset();
+      this->SetCancelled();
+    }
+  }
+
+  // The text of one lookup, compiled into a new lookup of the font's
+  // feature set that is to replace aOrgLookup; aLookup is nil unless the
+  // compilation succeeded.
+  void CompileLookup(const std::string& aInput, TAbstractFeatureSetLookup*& aLookup,
+                     const TAbstractFeatureSetLookup* aOrgLookup) {
+    aLookup = nullptr;
+    Tokenize(aInput);
+    this->BeginCompile();
+    TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+    const int classCount = classes.Count();
+    struct TReport {
+      TAbstractOTLFCompiler* self;
+      ~TReport() { self->ReportResult(); }
+    };
+    try {
+      TReport report{this};
+      DoCompileLookup(aLookup);
+      if (aOrgLookup && aLookup) {
+        const TLookupKind was = aOrgLookup->GetLookupKind(), now = aLookup->GetLookupKind();
+        if (was != now) {
+          const std::string wasName = LookupTypeToString(was), nowName = LookupTypeToString(now);
+          if (KindChangeAllowed(was, now)) {
+            this->fOutput.AddWarning(nullptr, "Lookuptype has changed from \"%s\" to \"%s\"", {wasName, nowName});
+          } else {
+            this->fOutput.AddError(nullptr, "Cannot change lookuptype from \"%s\" to \"%s\"", {wasName, nowName});
+            throw EParserException(Format("Cannot change lookuptype from \"%s\" to \"%s\"", {wasName, nowName}));
+          }
+        }
+        if (aLookup->fName != aOrgLookup->fName &&
+            fFeatureSet->fLookups.FindFirst([&](const TAbstractFeatureSetLookup& aOther) {
+              return &aOther != aLookup && aOther.fName == aLookup->fName;
+            })) {
+          this->fOutput.AddError(nullptr, "Lookup name \"%s\" is not unique", {aLookup->fName});
+          throw EParserException(Format("Lookup name \"%s\" is not unique", {aLookup->fName}));
+        }
+      }
+      if (aLookup) ForgetCompilerData(*aLookup);
+      this->fStatus = TCompileStatus::csSucceeded;
+    } catch (...) {
+      // Nothing of a failed compilation stays in the font's feature set.
+      if (fParserLookup) fFeatureSet->DeleteLookup(fParserLookup);
+      fParserLookup = nullptr;
+      aLookup = nullptr;
+      for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
+      try {
+        throw;
+      } catch (const EParserException&) {
+      }
+    }
+  }
+
+protected:
+  virtual std::unique_ptr<TTokenizer<T>> CreateTokenizer() = 0;
+  virtual std::unique_ptr<TAbstractOTLFParser<T>> CreateParser() = 0;
+
+  virtual void DoCompileFeatureSet(std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
+    std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
+    parser->fOnUpdateProgress = [this](TObjectEx* aSender, const std::string& aText, int32_t aProgress) {
+      if (fOnUpdateProgress) fOnUpdateProgress(aSender, aText, aProgress);
+    };
+    parser->fOnCheckAbort = [this] {
+      if (fOnCheckAbort) fOnCheckAbort();
+    };
+    parser->SetOptions(fOptions);
+    aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
+    aFeatureSet->fFontContainer = fFeatureSet->fFontContainer;
+    aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
+    aFeatureSet->fValueFont = fFeatureSet->fValueFont;
+    try {
+      if (!parser->ParseFeatureSet(&fTokens, aFeatureSet.get())) {
+        this->fOutput.AddError(nullptr, std::string("Parser failed, but without an error message"));
+        this->RaiseClassError("Parser failed, but without error message.", ExceptionClassOf<EParserException>());
+      }
+      aFeatureSet->PrepareAfterCompile();
+    } catch (...) {
+      aFeatureSet.reset();
+      throw;
+    }
+  }
+
+  virtual void DoCompileLookup(TAbstractFeatureSetLookup*& aLookup) {
+    std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
+    parser->SetOptions(fOptions);
+    fParserLookup = nullptr;
+    struct TTrack {
+      TAbstractOTLFCompiler* self;
+      TAbstractOTLFParser<T>* parser;
+      ~TTrack() { self->fParserLookup = parser->Lookup(); }
+    } track{this, parser.get()};
+    parser->ParseLookup(&fTokens, fFeatureSet, aLookup);
+  }
+
+  TOpenTypeFeatureSet* fFeatureSet;  // not owned
+  TTokenList<T> fTokens;
+
+private:
+  void Tokenize(const std::string& aInput) { CreateTokenizer()->Tokenize(aInput, fTokens); }
+
+  static bool KindChangeAllowed(TLookupKind aWas, TLookupKind aNow) {
+    auto markAttach = [](TLookupKind k) {
+      return k == TLookupKind::lkMarkToBase || k == TLookupKind::lkMarkToMark;
+    };
+    auto simpleSubst = [](TLookupKind k) {
+      return k == TLookupKind::lkSingleSubstitution || k == TLookupKind::lkMultipleSubstitution ||
+             k == TLookupKind::lkAlternate || k == TLookupKind::lkLigature;
+    };
+    return (markAttach(aWas) && markAttach(aNow)) || (simpleSubst(aWas) && simpleSubst(aNow));
+  }
+
+  // The compiler data point into this compiler's tokens: the lookup that
+  // stays in the font keeps none of it.
+  static void ForgetCompilerData(TAbstractFeatureSetLookup& aLookup) {
+    aLookup.fUserData.reset();
+    for (const auto& sub : aLookup.fSubTables->Items()) sub->fUserData.reset();
+  }
+
+  TAbstractFeatureSetLookup* fParserLookup = nullptr;  // made in the font's set by the last lookup parse
+};
+
+class TOTLFDCompiler : public TAbstractOTLFCompiler<TOTLFDToken> {
+public:
+  using TAbstractOTLFCompiler<TOTLFDToken>::TAbstractOTLFCompiler;
+
+  std::string ClassName() const override { return "TOTLFDCompiler"; }
+
+protected:
+  std::unique_ptr<TTokenizer<TOTLFDToken>> CreateTokenizer() override { return std::make_unique<TOTLFDTokenizer>(); }
+  std::unique_ptr<TAbstractOTLFParser<TOTLFDToken>> CreateParser() override {
+    return std::make_unique<TOTLFDParser>(&fTokens, &fOutput);
+  }
+};
+
+}  // namespace vf

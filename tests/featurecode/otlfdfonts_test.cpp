@@ -1,0 +1,128 @@
+// OTLFD fixtures compiled into real fonts, beside FEA twins that feaLib builds
+// into the same base font: both must pass the sanitizer and shape the same
+// words alike (glyphs, clusters, advances, offsets). The exporter may order
+// the glyphs its own way, so the runs name the glyphs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "featurecode/otlfdcompiler.h"
+#include "font/fontcontainer.h"
+#include "layout/opentypefeatureset.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+
+namespace vf {
+namespace {
+
+struct TFontCase {
+  const char* name;
+  const char* font;      // below /usr/share/fonts
+  const char* alphabet;  // UTF-8 characters the words are made of, blank separated
+};
+
+std::vector<std::string> Split(const std::string& aText) {
+  std::vector<std::string> parts;
+  std::istringstream in(aText);
+  for (std::string part; in >> part;) parts.push_back(part);
+  return parts;
+}
+
+// A few hundred words of two to six characters of the alphabet, the same on
+// every run.
+std::string Words(const std::string& aAlphabet, int aCount) {
+  const std::vector<std::string> letters = Split(aAlphabet);
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  std::string text;
+  for (int w = 0; w < aCount; ++w) {
+    const uint32_t length = 2 + next() % 5;
+    for (uint32_t i = 0; i < length; ++i) text += letters[next() % letters.size()];
+    text += "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> Shape(const std::string& aFont, const std::string& aWordsFile) {
+  const test::TProcessResult shaped =
+      test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + aWordsFile, aFont});
+  EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
+  std::vector<std::string> lines;
+  std::istringstream in(shaped.Output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class OTLFDFonts : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
+  const TFontCase& c = GetParam();
+  const std::string base = test::SystemFont(c.font);
+  if (base.empty()) GTEST_SKIP() << c.font << " is not installed";
+  const test::TScratch scratch(std::string("otlfdfonts_") + c.name);
+
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(base);
+  TOTLFDCompiler compiler(&font.GetFeatureSet());
+  std::string messages;
+  compiler.Output().SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+    messages += FormatCompilerMessage(l, m, line, col) + "\n";
+  });
+  std::unique_ptr<TOpenTypeFeatureSet> compiled;
+  compiler.CompileFeatureSet(test::FixtureText(std::string("otlfd_") + c.name + ".otlfd"), compiled);
+  ASSERT_TRUE(compiled) << messages;
+  EXPECT_EQ(messages.find("[Warning]"), std::string::npos) << messages;
+  font.GetFeatureSet().AssignVX14(*compiled);
+
+  const std::string ours = scratch.fPath + "/ours.ttf", twin = scratch.fPath + "/twin.ttf";
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;  // the runs are compared by glyph name
+  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(ours);
+  const test::TProcessResult built = test::RunPython(
+      test::FixtureText("otlfd_twin_peer.py"), {base, test::FixturePath(std::string("otlfd_") + c.name + ".fea"), twin});
+  ASSERT_EQ(built.ExitCode, 0) << built.Errors;
+  for (const std::string& file : {ours, twin}) {
+    const test::TProcessResult sane = test::RunProcess({"ots-sanitize", file});
+    EXPECT_EQ(sane.ExitCode, 0) << file << "\n" << sane.Output << sane.Errors;
+  }
+
+  const std::string wordsFile = scratch.fPath + "/words.txt";
+  const std::string words = Words(c.alphabet, 300);
+  std::ofstream(wordsFile) << words;
+  const std::vector<std::string> expected = Shape(twin, wordsFile), actual = Shape(ours, wordsFile);
+  ASSERT_EQ(actual.size(), expected.size());
+  const std::vector<std::string> lines = Split(words);
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (actual[i] != expected[i] && ++differing <= 5)
+      ADD_FAILURE() << lines[i] << "\n ours " << actual[i] << "\n twin " << expected[i];
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
+                         ::testing::Values(TFontCase{"dejavu", "truetype/dejavu/DejaVuSans.ttf",
+                                                     "T V W Y A o e c f i l x s z g a \xC3\xA5 \xC3\xA6 . , "
+                                                     "\xCC\x80 \xCC\x81"},
+                                           TFontCase{"arabic", "truetype/noto/NotoSansArabic-Regular.ttf",
+                                                     "\xD8\xA7 \xD9\x84 \xD8\xA8 \xD8\xAA \xD8\xAB \xD9\x85 "
+                                                     "\xD9\x86 \xD9\x87 \xD9\x8A \xD9\x8E"},
+                                           TFontCase{"devanagari", "truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                                     "\xE0\xA4\x95 \xE0\xA4\x97 \xE0\xA4\xA8 \xE0\xA4\xAE "
+                                                     "\xE0\xA4\xB7 \xE0\xA5\x8D \xE0\xA4\xBE \xE0\xA4\xBF"}),
+                         [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.name); });
+
+}  // namespace
+}  // namespace vf
