@@ -138,6 +138,16 @@ auto MakeWorker(F aMake, TActionStatus& aStatus) -> decltype(aMake()) {
   return nullptr;
 }
 
+// Runs a source export worker under the progress dialog; true on success.
+template <class F>
+bool RunSourceExport(F aMake, const TSnippetRec& aCaption) {
+  TActionStatus status;
+  auto worker = MakeWorker(aMake, status);
+  if (!worker) return false;
+  TTrueTypeFontManager::RunProgressWorker(*worker, GetSnippetText(aCaption), status);
+  return status.IsSuccessful();
+}
+
 // The font-load worker's error becomes the exception LoadFontFromFileEx
 // names the file in.
 void RaiseWorkerError(const TActionStatus& aStatus) {
@@ -692,40 +702,24 @@ bool TTrueTypeFontManager::SaveFontToProject(bool aCreateBackup) {
 }
 
 bool TTrueTypeFontManager::SaveFontToUFO(const std::string& aFolder) {
-  TActionStatus status;
-  auto worker = MakeWorker(
+  return RunSourceExport(
       [&] {
         return InterchangeFormats().NewUFOExportThread(*fFontContainer, aFolder, &fProject->ExportSettings(),
                                                        fFontContainer->FontMasters().DefaultMaster());
       },
-      status);
-  if (!worker) return false;
-  RunProgressWorker(*worker, GetSnippetText(sExportUFO), status);
-  return status.IsSuccessful();
+      sExportUFO);
 }
 
 bool TTrueTypeFontManager::SaveFontToDesignspace(const std::string& aFolder) {
-  TActionStatus status;
-  auto worker = MakeWorker(
-      [&] {
-        return InterchangeFormats().NewDesignspaceExportThread(*fFontContainer, aFolder, &fProject->ExportSettings());
-      },
-      status);
-  if (!worker) return false;
-  RunProgressWorker(*worker, GetSnippetText(sExportDesignspace), status);
-  return status.IsSuccessful();
+  return RunSourceExport(
+      [&] { return InterchangeFormats().NewDesignspaceExportThread(*fFontContainer, aFolder, &fProject->ExportSettings()); },
+      sExportDesignspace);
 }
 
 bool TTrueTypeFontManager::SaveFontToGlyphs(const std::string& aFileName) {
-  TActionStatus status;
-  auto worker = MakeWorker(
-      [&] {
-        return InterchangeFormats().NewGlyphsExportThread(*fFontContainer, aFileName, &fProject->ExportSettings());
-      },
-      status);
-  if (!worker) return false;
-  RunProgressWorker(*worker, GetSnippetText(sExportGlyphsFile), status);
-  return status.IsSuccessful();
+  return RunSourceExport(
+      [&] { return InterchangeFormats().NewGlyphsExportThread(*fFontContainer, aFileName, &fProject->ExportSettings()); },
+      sExportGlyphsFile);
 }
 
 void TTrueTypeFontManager::CheckHinting(const TAbstractFontExportThread& aWorker) const {
