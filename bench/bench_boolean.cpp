@@ -4,6 +4,7 @@
 // beside python3-fontforge's removeOverlap on the same glyphs in the same run
 // (bench_boolean_peer.py; its counters are peer_*).
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,6 +5,7 @@
 // And a shaped run of 5,000 glyphs drawn as lines of text within the run's
 // time budget (the figure "drawn" says how many glyphs made it).
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <cstdlib>
 #include <filesystem>

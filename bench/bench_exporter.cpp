@@ -7,6 +7,7 @@
 // WOFF2 of the member is timed the same way: our web export (the export
 // sequence, then the WOFF2 writer) beside fontTools' and FontForge's.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <cstdio>
 #include <memory>

@@ -6,6 +6,7 @@
 // and charstring decompiled) and saving it is timed in the same run
 // (bench_fontdocuments_peer.py, manual time).
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <chrono>
 #include <filesystem>

@@ -4,6 +4,7 @@
 // Noto Naskh Arabic (joining forms, mark attachment).
 #include <benchmark/benchmark.h>
 #include <harfbuzz/hb.h>
+#include "vfpaths.h"
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 // font and decompiling every table and charstring is timed in the same run
 // (bench_importer_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <string>
 #include <vector>

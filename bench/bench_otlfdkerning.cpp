@@ -3,6 +3,7 @@
 // pairs from feature-file text into the same glyph set is timed in the same
 // run (bench_otlfdkerning_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,6 +2,7 @@
 // glyf and loca tables. The font is made once with fontTools' FontBuilder
 // (bench_outline_font.py) in /tmp.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <cstdlib>
 #include <filesystem>

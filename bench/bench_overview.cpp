@@ -3,6 +3,7 @@
 // does on opening the font. The counter gives the heap the rows and the
 // list take (glibc's allocator statistics).
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <malloc.h>
 

@@ -2,6 +2,7 @@
 // the user's settings folder), the built-in vendor, glyph-name and mirroring
 // lists, and a suggested glyph name for every character record.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // Start-up parse of the Unicode character database: UnicodeData.txt into the
 // character records, Blocks.txt into the blocks with their per-block counts.
 #include <benchmark/benchmark.h>
+#include "vfpaths.h"
 
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "vfpaths.h"
 
 #include <filesystem>
 #include <fstream>

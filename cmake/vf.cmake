@@ -13,7 +13,6 @@ function(vf_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_definitions(${name} PUBLIC VF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # vf_test(<subsystem> [OPTIMIZED] DEPS <libs...>): one GoogleTest executable per

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "vfpaths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,5 @@
 #include "app/taskbar.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

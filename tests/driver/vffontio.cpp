@@ -24,6 +24,7 @@
 #include <exception>
 #include <string>
 #include <vector>
+#include "vfpaths.h"
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"

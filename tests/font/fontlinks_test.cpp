@@ -1,6 +1,7 @@
 // The real font container and glyph behind the narrow interfaces of the
 // outline, variation and layout libraries.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <sstream>

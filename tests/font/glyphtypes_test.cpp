@@ -2,6 +2,7 @@
 // type, its production name, its script and whether it expects ink; and
 // the script statistics of a font.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <map>
 #include <sstream>

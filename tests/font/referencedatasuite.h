@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <memory>
 #include <string>

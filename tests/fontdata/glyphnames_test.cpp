@@ -1,4 +1,5 @@
 #include "fontdata/glyphnames.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include "vfpaths.h"
 
 #include "foundation/unicodeblocks.h"
 #include "foundation/unicodedata.h"

@@ -1,4 +1,5 @@
 #include "layout/opentypecoveragetable.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

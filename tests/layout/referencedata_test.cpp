@@ -1,6 +1,7 @@
 // The start-up loading of the reference data, with the layout code's script
 // list as the module's script object.
 #include "fontdata/referencedata.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The glyph names derived from Unicode names, with the real character
 // database and script file.
 #include "fontdata/unicodeglyphnames.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

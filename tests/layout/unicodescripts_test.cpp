@@ -1,4 +1,5 @@
 #include "layout/unicodescripts.h"
+#include "vfpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 // tools, ForceFont scales to 1000 units, and the encoding conversions are one
 // undo step each. Sources go through fake interchange formats.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <sys/stat.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <csignal>

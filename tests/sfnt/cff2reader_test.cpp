@@ -4,6 +4,7 @@
 // command-line driver; hand-made tables for the header,
 // DICT, INDEX, blend and subroutine rules; damaged tables refused cleanly.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <cstdio>
 #include <fstream>

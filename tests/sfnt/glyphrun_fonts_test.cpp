@@ -4,6 +4,7 @@
 // OpenType shaper must print the same glyphs, clusters, mark offsets and
 // advances (ligatures, kerning, Arabic joining forms and mark attachment).
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <string>
 #include <vector>

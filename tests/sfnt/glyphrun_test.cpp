@@ -5,6 +5,7 @@
 // break point, the layout into lines with hit tests, tabular figures, and
 // bad input (lone surrogates, unterminated escapes, a font without glyphs).
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <map>

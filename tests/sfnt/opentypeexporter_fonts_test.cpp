@@ -6,6 +6,7 @@
 // advances and offsets; glyph ids may differ). The 65,535-glyph CJK exports
 // run under VF_FULL_SWEEP=1.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -5,6 +5,7 @@
 // and the vf-fontio driver over the same fonts. A sample by default, every
 // font of the packages under VF_FULL_SWEEP=1.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <cmath>

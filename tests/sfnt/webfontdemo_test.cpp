@@ -3,6 +3,7 @@
 // writes and copies, and the page of a WOFF2 font rendered by headless
 // Chromium.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "vfpaths.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // Drawing through the Qt engine: glyph outlines against FreeType's rendering
 // of the same outlines, fill rules, and bitmaps without pixels.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <QImage>
 #include <cstdlib>

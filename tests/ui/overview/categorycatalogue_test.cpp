@@ -2,6 +2,7 @@
 // multi-mapped counts against counts made here from the Unicode data files
 // over fontTools' cmap; suffixes, OpenType classes, symbol fonts and masters.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <cstdlib>

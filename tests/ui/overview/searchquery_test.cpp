@@ -2,6 +2,7 @@
 // glyph indexes, Unicode ranges, name patterns and Unicode names; and the
 // search category's counting and rows.
 #include <gtest/gtest.h>
+#include "vfpaths.h"
 
 #include <algorithm>
 #include <string>
