@@ -49,7 +49,7 @@ void ExchangeOutlineSnapshot(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOu
   aLayer.LoadOutlineFromStream(aIn, cGlyphRecordVersion);
 }
 
-bool HasElements(TBaseGlyphLayer& aLayer) { return aLayer.Outline().Elements().Count() > 0; }
+bool ContourLayerHasElements(TBaseGlyphLayer& aLayer) { return aLayer.Outline().Elements().Count() > 0; }
 
 // A selection read from a record, every entry checked against the outline.
 void LoadContourElementSelection(TElementSelection& aSelection, TStream& aIn, const TOutlineElements& aElements) {
@@ -90,7 +90,7 @@ std::unique_ptr<TContour> NewContourLike(const TContour& aSource) {
   return contour;
 }
 
-void SelectOnly(TBaseGlyphLayer& aLayer, int32_t aFirst, int32_t aEnd) {
+void SelectElementRange(TBaseGlyphLayer& aLayer, int32_t aFirst, int32_t aEnd) {
   TGlyphLayerSelection& selection = aLayer.GetSelection();
   selection.Clear();
   for (int32_t i = std::max(aFirst, 0); i < aEnd; ++i) selection.AddElementSelection(i);
@@ -104,7 +104,7 @@ void KeepValidElements(TElementSelection& aSelection, const TOutlineElements& aE
   aSelection.Assign(valid);
 }
 
-void SelectAllContours(TBaseGlyphLayer& aLayer, TElementSelection& aSelection) {
+void ListAllPathElements(TBaseGlyphLayer& aLayer, TElementSelection& aSelection) {
   TOutlineElements& elements = aLayer.Outline().Elements();
   for (int32_t i = 0; i < elements.Count(); ++i)
     if (elements[i]->AsPath()) aSelection.AddSelection(i);
@@ -115,7 +115,7 @@ void SelectAllContours(TBaseGlyphLayer& aLayer, TElementSelection& aSelection) {
 // --- generic operations
 
 bool TActionOutlineGeneric::IncludeLayer(TBaseGlyphLayer& aLayer) {
-  if (!HasElements(aLayer)) return false;
+  if (!ContourLayerHasElements(aLayer)) return false;
   if (fActionType == TActionType::atOutlineJoinContours || fActionType == TActionType::atOutlineSplitContours)
     return PointSelection().Count() == 2;
   return true;
@@ -261,7 +261,7 @@ void TActionOutlineGeneric::JoinContours(TBaseGlyphLayer& aLayer) {
   elements[e1]->MarkForDeletion();
   elements[e2]->MarkForDeletion();
   elements.DeleteMarkedElements();
-  SelectOnly(aLayer, elements.Count() - 1, elements.Count());
+  SelectElementRange(aLayer, elements.Count() - 1, elements.Count());
 }
 
 // Splits one contour at two of its points: what lies outside the two goes
@@ -290,7 +290,7 @@ void TActionOutlineGeneric::SplitContours(TBaseGlyphLayer& aLayer) {
     elements.AddPath(std::move(*part));
   }
   elements.Delete(element);
-  SelectOnly(aLayer, elements.Count() - 2, elements.Count());
+  SelectElementRange(aLayer, elements.Count() - 2, elements.Count());
 }
 
 void TActionOutlineGeneric::SplitSelfIntersectingContours(TBaseGlyphLayer& aLayer) {
@@ -308,7 +308,7 @@ void TActionOutlineGeneric::SplitSelfIntersectingContours(TBaseGlyphLayer& aLaye
   elements.DeleteElements(paths);
   const int32_t start = elements.Count();
   while (result.Count() > 0) elements.AddPath(result.Extract(0));
-  SelectOnly(aLayer, start, elements.Count());
+  SelectElementRange(aLayer, start, elements.Count());
 }
 
 // --- boolean operations
@@ -433,7 +433,7 @@ void TActionOutlineToggleOpenContours::PerformLayer(TBaseGlyphLayer& aLayer, TSt
     listed.Assign(selection.ElementSelection());
   TOutlineElements& elements = aLayer.Outline().Elements();
   KeepValidElements(listed, elements);
-  if (listed.Empty()) SelectAllContours(aLayer, listed);
+  if (listed.Empty()) ListAllPathElements(aLayer, listed);
   listed.SaveToStream(aStream);
   for (const auto& item : listed.Items()) elements[item.ElementIndex]->ToggleOpenContour();
   aLayer.Outline().Changed();
@@ -450,7 +450,7 @@ void TActionOutlineToggleOpenContours::UndoLayer(TBaseGlyphLayer& aLayer, TStrea
 
 // --- contour direction
 
-bool TActionOutlineContoursDirection::IncludeLayer(TBaseGlyphLayer& aLayer) { return HasElements(aLayer); }
+bool TActionOutlineContoursDirection::IncludeLayer(TBaseGlyphLayer& aLayer) { return ContourLayerHasElements(aLayer); }
 
 void TActionOutlineContoursDirection::PerformLayer(TBaseGlyphLayer& aLayer, TStream& aStream) {
   TOutlineElements& elements = aLayer.Outline().Elements();

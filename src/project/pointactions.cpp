@@ -37,7 +37,7 @@ void RegisterPointAction(TActionType aType) {
 // Sizes of the stored items: a moved point (two indexes and the compact
 // point), a coordinate, an index pair with a coordinate.
 constexpr int64_t kMovedPointSize = 8 + 17;
-constexpr int64_t kCoordinateSize = 16;
+constexpr int64_t kPointCoordinateSize = 16;
 
 TTrueTypePoint* PointNode(const TOutlineElements& aElements, int32_t aElement, int32_t aPoint) {
   TTrueTypePoint* node = nullptr;
@@ -58,13 +58,13 @@ std::vector<TTrueTypePoint*> SelectedNodes(const TOutlineElements& aElements, co
   return unique;
 }
 
-void WriteCoordinate(TStream& aStream, const TCoordinatePoint& aPoint) {
+void WritePointCoordinate(TStream& aStream, const TCoordinatePoint& aPoint) {
   WriteDouble(aStream, aPoint.X);
   WriteDouble(aStream, aPoint.Y);
 }
 
-TCoordinatePoint ReadCoordinate(TStream& aStream) {
-  if (aStream.Remaining() < kCoordinateSize) TStream::RaiseReadError();
+TCoordinatePoint ReadPointCoordinate(TStream& aStream) {
+  if (aStream.Remaining() < kPointCoordinateSize) TStream::RaiseReadError();
   const double x = ReadDouble(aStream);
   const double y = ReadDouble(aStream);
   return {x, y};
@@ -119,7 +119,7 @@ void TActionOutlineTransformPoints::PerformLayerEx(TBaseGlyphLayer& aLayer, TStr
   }
   WriteBoolean(aStream, byMatrix);
   selection.SaveToStream(aStream);
-  WriteCoordinate(aStream, aLayer.SelectionBoundingBoxes().GetControlPoint());
+  WritePointCoordinate(aStream, aLayer.SelectionBoundingBoxes().GetControlPoint());
   if (byMatrix) {
     WriteMatrixValues(aStream, inverse);
     WriteMatrixValues(aStream, fMatrix);
@@ -135,19 +135,19 @@ void TActionOutlineTransformPoints::UndoLayerEx(TBaseGlyphLayer& aLayer, TStream
   WriteBoolean(aOut, byMatrix);
   TPointSelection& selection = aLayer.GetSelection().PointSelection();
   selection.LoadFromStream(aIn);
-  const TCoordinatePoint control = ReadCoordinate(aIn);
+  const TCoordinatePoint control = ReadPointCoordinate(aIn);
   aLayer.SelectionBoundingBoxes().SetControlPoint(control);
   if (byMatrix) {
     const TCM a = ReadMatrixValues(aIn);
     const TCM b = ReadMatrixValues(aIn);
     selection.SaveToStream(aOut);
-    WriteCoordinate(aOut, control);
+    WritePointCoordinate(aOut, control);
     WriteMatrixValues(aOut, b);
     WriteMatrixValues(aOut, a);
     for (TTrueTypePoint* node : SelectedNodes(aLayer.Outline().Elements(), selection)) node->TransMatrix(a);
   } else {
     selection.SaveToStream(aOut);
-    WriteCoordinate(aOut, control);
+    WritePointCoordinate(aOut, control);
     aLayer.SaveOutlineToStream(aOut);
     aLayer.LoadOutlineFromStream(aIn, cGlyphRecordVersion);
   }
@@ -373,7 +373,7 @@ void TActionOutlinePointsAlign::PerformLayer(TBaseGlyphLayer& aLayer, TStream& a
     TTrueTypePoint* node = PointNode(elements, item.ElementIndex, item.PointIndex);
     if (!node) continue;
     TCoordinatePoint& c = node->Coordinate;
-    WriteCoordinate(aStream, c);
+    WritePointCoordinate(aStream, c);
     switch (fAlignAction) {
       case TAlignAction::aaAlignLeft: c.X = s.Left; break;
       case TAlignAction::aaAlignCenter: c.X = (s.Left + s.Right) / 2; break;
@@ -395,8 +395,8 @@ void TActionOutlinePointsAlign::UndoLayer(TBaseGlyphLayer& aLayer, TStream& aIn,
   for (const auto& item : selection.Items()) {
     TTrueTypePoint* node = PointNode(elements, item.ElementIndex, item.PointIndex);
     if (!node) continue;
-    const TCoordinatePoint stored = ReadCoordinate(aIn);
-    WriteCoordinate(aOut, node->Coordinate);
+    const TCoordinatePoint stored = ReadPointCoordinate(aIn);
+    WritePointCoordinate(aOut, node->Coordinate);
     node->Coordinate = stored;
   }
   aLayer.Outline().Changed();
@@ -446,7 +446,7 @@ void TActionOutlinePointsDistribute::PerformLayer(TBaseGlyphLayer& aLayer, TStre
     WriteInteger(aStream, entry.Item.ElementIndex);
     WriteInteger(aStream, entry.Item.PointIndex);
     if (!entry.Node) continue;
-    WriteCoordinate(aStream, entry.Node->Coordinate);
+    WritePointCoordinate(aStream, entry.Node->Coordinate);
     (horizontal ? entry.Node->Coordinate.X : entry.Node->Coordinate.Y) = running;
   }
   aLayer.Outline().Changed();
@@ -468,8 +468,8 @@ void TActionOutlinePointsDistribute::UndoLayer(TBaseGlyphLayer& aLayer, TStream&
     WriteInteger(aOut, p);
     TTrueTypePoint* node = PointNode(elements, e, p);
     if (!node) continue;
-    const TCoordinatePoint stored = ReadCoordinate(aIn);
-    WriteCoordinate(aOut, node->Coordinate);
+    const TCoordinatePoint stored = ReadPointCoordinate(aIn);
+    WritePointCoordinate(aOut, node->Coordinate);
     node->Coordinate = stored;
   }
   aLayer.Outline().Changed();

@@ -231,6 +231,44 @@ TEST_F(ContourActionsTest, CorrectingDirectionsWithNothingWrongSelectsNothing) {
   EXPECT_TRUE(SelectedElementsOf(layer).empty());
 }
 
+TEST_F(ContourActionsTest, DecomposingWithNothingSelectedSelectsTheNewPaths) {
+  TGlyphLayerMaster& layer = LayerOf("Aacute");
+  SelectGlyphs({GlyphNamed("Aacute")});
+  layer.GetSelection().Clear();
+  const std::vector<uint8_t> before = ProjectForm(layer);
+  ASSERT_TRUE(RunAction<TActionOutlineGeneric>(TActionType::atOutlineDecomposeComponents));
+  TOutlineElements& elements = layer.Outline().Elements();
+  EXPECT_FALSE(layer.Outline().HasComposites());
+  EXPECT_EQ(elements.Count(), LayerOf("A").Outline().Elements().Count() + LayerOf("acute").Outline().Elements().Count());
+  EXPECT_EQ(static_cast<int32_t>(SelectedElementsOf(layer).size()), elements.Count());
+  ExpectUndoRedo(layer, before);
+}
+
+TEST_F(ContourActionsTest, SplittingAndMovingASegment) {
+  TGlyphLayerMaster& layer = Prepare("space", Contours(SquareContour(0, 0, 100)));
+  std::vector<uint8_t> before = ProjectForm(layer);
+  ASSERT_TRUE(RunAction<TActionOutlineContourSplitSegment>(TActionType::atOutlineContourSplitSegment,
+                                                           [](TActionOutlineContourSplitSegment& a) {
+                                                             a.fPos = {0, 40};
+                                                             a.fMargin = 3;
+                                                           }));
+  EXPECT_EQ(PointsText(PointsOf(layer, 0)), "0,0 0,40 0,100 100,100 100,0 ");
+  ASSERT_EQ(layer.GetSelection().PointSelection().Count(), 1);
+  EXPECT_EQ(layer.GetSelection().PointSelection().PointIndex(0), 1);
+  ExpectUndoRedo(layer, before);
+  EXPECT_EQ(layer.GetSelection().PointSelection().Count(), 1);
+
+  before = ProjectForm(layer);
+  ASSERT_TRUE(RunAction<TActionOutlineContourMoveSegment>(TActionType::atOutlineContourMoveSegment,
+                                                          [](TActionOutlineContourMoveSegment& a) {
+                                                            a.fPosStart = {50, 100};
+                                                            a.fPosEnd = {50, 130};
+                                                            a.fMargin = 3;
+                                                          }));
+  EXPECT_NE(ProjectForm(layer), before);
+  ExpectUndoRedo(layer, before);
+}
+
 // --- knife
 
 TEST_F(ContourActionsTest, KnifeThroughTheMiddleOfOGivesTwoPartsThatRasterizeAsTheOriginal) {
