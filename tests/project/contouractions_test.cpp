@@ -111,7 +111,7 @@ TEST_F(ContourActionsTest, JoinAndSplitSkipTheLayerUnlessTwoPointsAreSelected) {
 
 // --- boolean operations
 
-TEST_F(ContourActionsTest, BooleanOperationsOfTwoSquaresMatchFontTools) {
+TEST_F(ContourActionsTest, BooleanOperationsOnSquaresAndAComponentGlyphMatchFontTools) {
   struct TBooleanCase {
     const char* Glyph;
     TMSIOperation Operation;
@@ -137,6 +137,18 @@ TEST_F(ContourActionsTest, BooleanOperationsOfTwoSquaresMatchFontTools) {
     EXPECT_EQ(static_cast<int32_t>(SelectedElementsOf(layer).size()), layer.Outline().Elements().Count()) << c.Glyph;
     ids.push_back(std::to_string(GlyphNamed(c.Glyph)));
   }
+  // A composite: its components are decomposed first, and A and its acute
+  // do not overlap, so the union keeps the filled area and the box.
+  const int aacute = GlyphNamed("Aacute");
+  TGlyphLayerMaster& composite = LayerOf(aacute);
+  const std::vector<uint8_t> compositeBefore = ProjectForm(composite);
+  SelectGlyphs({aacute});
+  composite.GetSelection().Clear();
+  ASSERT_TRUE(RunAction<TActionOutlineContoursOperation>(TActionType::atOutlineOutlineContoursOperation));
+  EXPECT_FALSE(composite.Outline().HasComposites());
+  EXPECT_GT(composite.Outline().Elements().Count(), 0);
+  ids.push_back(std::to_string(aacute));
+
   const test::TScratch scratch("contouractions_boolean");
   const std::string path = scratch.fPath + "/boolean.ttf";
   TCustomTTFExportOptions options;
@@ -152,6 +164,20 @@ TEST_F(ContourActionsTest, BooleanOperationsOfTwoSquaresMatchFontTools) {
     std::getline(lines, line);
     EXPECT_EQ(line, ids[i] + " " + cases[i].Peer) << cases[i].Glyph;
   }
+  std::string united;
+  std::getline(lines, united);
+  const test::TProcessResult original =
+      test::RunPython(test::FixtureText("glyph_area_bounds.py"), {kOutlineActionsFont, std::to_string(aacute)});
+  ASSERT_EQ(original.ExitCode, 0) << original.Errors;
+  std::istringstream unitedFields(united), originalFields(original.Output);
+  for (int field = 0; field < 6; ++field) {
+    double got = 0, expected = 0;
+    ASSERT_TRUE(unitedFields >> got) << united;
+    ASSERT_TRUE(originalFields >> expected) << original.Output;
+    EXPECT_NEAR(got, expected, field == 1 ? expected * 0.002 : 1) << "field " << field;
+  }
+  fManager->PerformUndo();
+  EXPECT_EQ(ProjectForm(composite), compositeBefore);
   for (size_t i = std::size(cases); i-- > 0;) {
     fManager->PerformUndo();
     EXPECT_EQ(ProjectForm(LayerOf(cases[i].Glyph)), before[i]) << cases[i].Glyph;
