@@ -241,6 +241,8 @@ public:
   // --- knife cuts (contourmsiknife.cpp): the pieces are appended to
   // OutlineContours; the caller's contours are never changed.
   TCutThroughResult CutThroughContours(const TOutlineContours& aSource, const TLineDouble& aCutLine);
+  // One contour on its own: true, with its pieces appended, when the line
+  // cut it; false, with nothing appended, when it did not.
   bool CutThroughContour(const TContour& aSource, const TLineDouble& aCutLine);
 
   void CheckTimeout() const;

@@ -198,9 +198,11 @@ bool TContourMSIManager::CutThroughContour(const TContour& aSource, const TLineD
   TContourMSIList inputs(fTimeout);
   inputs.Add(cleaned);
   TContourMSIList pieces(fTimeout);
-  inputs.PerformCutThroughContours(aCutLine, pieces);
-  AddPieces(pieces, OutlineContours);
-  return true;
+  const bool cut = inputs.PerformCutThroughContours(aCutLine, pieces) == TCutThroughResult::ccrCutPerformed;
+  // A contour the line misses comes back as an unchanged copy: only real
+  // pieces are added.
+  if (cut) AddPieces(pieces, OutlineContours);
+  return cut;
 }
 
 }  // namespace vf

@@ -11,7 +11,9 @@
 #include "foundation/stream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "project/contouractions.h"
 #include "project/elementactions.h"
+#include "project/pointactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/vellumforgeproject.h"
@@ -77,6 +79,8 @@ void TTrueTypeFontManager::RegisterActionClass(TActionType aActionType, TActionC
 void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
   static const bool registered = [] {
     RegisterElementActionClasses();
+    RegisterContourActionClasses();
+    RegisterPointActionClasses();
     return true;
   }();
   (void)registered;

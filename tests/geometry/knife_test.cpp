@@ -117,6 +117,9 @@ TEST(Knife, SingleContourCut) {
   auto square = Box(0, 0, 100, 100);
   EXPECT_TRUE(m.CutThroughContour(*square, {TCoordinatePoint{50, -10}, TCoordinatePoint{50, 110}}));
   EXPECT_EQ(m.OutlineContours.Count(), 2);
+  // A line that misses the square cuts nothing and adds nothing.
+  EXPECT_FALSE(m.CutThroughContour(*square, {TCoordinatePoint{150, -10}, TCoordinatePoint{150, 110}}));
+  EXPECT_EQ(m.OutlineContours.Count(), 2);
 }
 
 // Real glyphs cut across their middle keep their filled area, or are refused
