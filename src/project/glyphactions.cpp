@@ -266,6 +266,8 @@ void TActionFontAddGlyphs::RedoFont(TStream& aIn, TStream& aOut) {
     if (index < 0 || index > font.Count()) RaiseFontListIndexError(index, font.Count());
     WriteInteger(aOut, index);
     TGlyphContainer* glyph = font.InsertGlyph(index);
+    // The record reader checks the glyph against its index.
+    font.UpdateIndexes();
     glyph->LoadGlyphDataFromStream(aIn, AllGlyphPropertyFlags(),
                                    {TMetricsPropertyFlag::mpLSB, TMetricsPropertyFlag::mpAW,
                                     TMetricsPropertyFlag::mpTSB, TMetricsPropertyFlag::mpAH},
