@@ -13,6 +13,7 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
+#include "foundation/substream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
@@ -31,6 +32,34 @@ TGlyphPropertyFlags AllGlyphPropertyFlags() {
   for (int f = 0; f < static_cast<int>(TGlyphPropertyFlag::gpReservedLast); ++f)
     all.Include(static_cast<TGlyphPropertyFlag>(f));
   return all;
+}
+
+// Whether a glyph record (as SaveGlyphDataToStream writes it) names its glyph,
+// and its code points, read without moving the stream; the record's reader
+// checks the record itself.
+constexpr int64_t kGlyphDataHeadSize = 36;
+constexpr int kGlyphDataNamePart = 1;
+constexpr int kGlyphDataCodePointPart = 6;
+
+bool PeekGlyphRecord(TStream& aStream, TIntegerList& aCodePoints) {
+  const int64_t start = aStream.Position();
+  const int64_t available = aStream.Size() - start;
+  if (available < kGlyphDataHeadSize) return false;
+  int32_t header[kGlyphDataHeadSize / 4];
+  for (int32_t& field : header) field = ReadInteger(aStream);
+  aStream.SetPosition(start);
+  const int32_t length = header[0];
+  const auto inside = [&](int aPart) {
+    return length <= available && header[aPart] >= kGlyphDataHeadSize && header[aPart] < length;
+  };
+  if (!inside(kGlyphDataNamePart) || !inside(kGlyphDataCodePointPart)) return false;
+  TSubStream record(aStream, start, length);
+  record.SetPosition(header[kGlyphDataNamePart]);
+  const bool unnamed = ReadUnicodeString(record).empty();
+  record.SetPosition(header[kGlyphDataCodePointPart]);
+  aCodePoints.LoadFromStream(record);
+  aStream.SetPosition(start);
+  return unnamed;
 }
 
 TGlyphContainer* GlyphOf(TBaseGlyphLayer& aLayer) { return dynamic_cast<TGlyphContainer*>(aLayer.GetGlyph()); }
@@ -265,13 +294,19 @@ void TActionFontAddGlyphs::RedoFont(TStream& aIn, TStream& aOut) {
     const int32_t index = ReadInteger(aIn);
     if (index < 0 || index > font.Count()) RaiseFontListIndexError(index, font.Count());
     WriteInteger(aOut, index);
+    // The record's reader names an unnamed glyph and skips a code point
+    // that another glyph maps as well; the glyph comes back as it was.
+    TIntegerList codepoints;
+    const bool unnamed = PeekGlyphRecord(aIn, codepoints);
     TGlyphContainer* glyph = font.InsertGlyph(index);
     // The record reader checks the glyph against its index.
     font.UpdateIndexes();
     glyph->LoadGlyphDataFromStream(aIn, AllGlyphPropertyFlags(),
                                    {TMetricsPropertyFlag::mpLSB, TMetricsPropertyFlag::mpAW,
                                     TMetricsPropertyFlag::mpTSB, TMetricsPropertyFlag::mpAH},
-                                   TCharacterPropertyFlag::cpfKeep);
+                                   TCharacterPropertyFlag::cpfNone);
+    if (unnamed) glyph->SetName("");
+    for (int32_t cp : codepoints) font.AddCharacter(cp, index);
     glyph->Layers().LoadGlyphFromStreamVX14(aIn, kGlyphStreamVersion);
     fSelectedGlyphList->SetSelected(index, true);
   }

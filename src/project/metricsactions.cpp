@@ -86,10 +86,17 @@ void LoadMetricsBlock(TOutlineMetrics& aMetrics, TGlyphProperty aProperty, TStre
   aMetrics.SetExpression(first, e1);
   aMetrics.SetExpression(second, e2);
   aMetrics.SetExpression(third, e3);
-  if (horizontal)
-    aMetrics.InitMetrics(static_cast<int32_t>(std::lround(v1)), static_cast<int32_t>(std::lround(v3)), false);
-  else
-    aMetrics.InitVerticalMetrics(static_cast<int32_t>(std::lround(v1)), static_cast<int32_t>(std::lround(v3)));
+  // The recorded values come back unrounded, as InitMetrics and
+  // InitVerticalMetrics would set them: a master of a variable font has
+  // fractional bearings and widths, and rounding them would shift its outline.
+  if (horizontal) {
+    const double shift = v1 - (aMetrics.ValueLSB() + aMetrics.HorizontalOffset());
+    if (shift != 0) aMetrics.SetHorizontalOffset(shift);
+    aMetrics.InitAW(v3);
+  } else {
+    aMetrics.SetVerticalOffset(aMetrics.VerticalOffset() + (v1 - aMetrics.ValueTSB()));
+    aMetrics.InitAH(v3);
+  }
 }
 
 bool ComponentChanged(TGlyphContainer& aGlyph) {

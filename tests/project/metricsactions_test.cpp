@@ -1,8 +1,9 @@
-// The metrics actions on DejaVu Sans (2048 units per em) and Noto Sans
-// (1000): the dependency order of the font-level pass, typed values,
+// The metrics actions on DejaVu Sans (2048 units per em), Noto Sans (1000)
+// and Inter's variable font: the dependency order of the font-level pass, typed values,
 // expressions and resets, fixed widths and heights, automatic side bearings
-// of marks and bases, optical metrics through a fake engine, and a component
-// cycle that ends the pass with a record its undo reads back right.
+// of marks and bases, undo on fractional masters, optical metrics through a
+// fake engine, and a component cycle that ends the pass with a record its
+// undo reads back right.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +140,45 @@ TEST(MetricsActions, FixedWidthKeepsTheInkCentredAndFixedHeightIsUndone) {
   r.Undo();
   EXPECT_DOUBLE_EQ(m.ValueTSB(), top);
   EXPECT_DOUBLE_EQ(m.ValueAH(), height);
+}
+
+// Inter's masters have fractional bearings: undoing fixed bearings across
+// all of o's layers puts each one back where it was, not on a whole unit.
+TEST(MetricsActions, UndoPutsFractionalMastersBackUnrounded) {
+  TFontActionRunner r("truetype/inter-vf/Inter.var.ttf");
+  TFontContainer& font = r.Font();
+  const int o = font.GlyphIndexByCodepoint('o');
+  TGlyphLayers& layers = font.Items(o)->Layers();
+  std::vector<double> lsb, aw;
+  bool fractional = false;
+  for (int32_t l = 0; l < layers.Count(); ++l) {
+    lsb.push_back(layers[l].Metrics().ValueLSB());
+    aw.push_back(layers[l].Metrics().ValueAW());
+    fractional = fractional || std::fabs(lsb.back() - std::round(lsb.back())) > 0.01;
+  }
+  ASSERT_TRUE(fractional);
+  AppSettings().EditAcrossLayers = true;
+  r.Select({o});
+  const bool done = r.Run<TActionFontAutoMetrics>(
+      TActionType::atFontAutoMetrics,
+      [](TActionFontAutoMetrics& a) {
+        a.fAutoMetricsOption = TAutoMetricsOption::amoFixedBearings;
+        a.fAutoMetricsData.LeftSideBearing = 30;
+        a.fAutoMetricsData.RightSideBearing = 60;
+      },
+      TSelectionTarget::stFontGlyphs);
+  AppSettings().EditAcrossLayers = false;
+  ASSERT_TRUE(done);
+  std::vector<double> changedAW;
+  for (int32_t l = 0; l < layers.Count(); ++l) changedAW.push_back(layers[l].Metrics().ValueAW());
+  r.Undo();
+  for (int32_t l = 0; l < layers.Count(); ++l) {
+    EXPECT_NEAR(layers[l].Metrics().ValueLSB(), lsb[static_cast<size_t>(l)], 1e-9) << "layer " << l;
+    EXPECT_NEAR(layers[l].Metrics().ValueAW(), aw[static_cast<size_t>(l)], 1e-9) << "layer " << l;
+  }
+  r.Redo();
+  for (int32_t l = 0; l < layers.Count(); ++l)
+    EXPECT_NEAR(layers[l].Metrics().ValueAW(), changedAW[static_cast<size_t>(l)], 1e-9) << "layer " << l;
 }
 
 // u = units per em / 200 (rounded above 5): bearings 4u, a mark's gap 10u.
