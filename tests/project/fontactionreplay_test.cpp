@@ -119,7 +119,15 @@ void ClearReplaySelections(TFontActionRunner& aRunner) {
 struct TReplayCase {
   const char* Name;
   std::function<bool(TFontActionRunner&)> Run;
+  // Brings the font into the state the action needs, before it is taken.
+  std::function<void(TFontActionRunner&)> Setup = {};
 };
+
+TFontMaster* FirstOtherMaster(TFontContainer& aFont) {
+  for (int i = 0; i < aFont.FontMasters().Count(); ++i)
+    if (!aFont.FontMasters()[i].IsDefault()) return &aFont.FontMasters()[i];
+  return nullptr;
+}
 
 TChangedFontData Changed(TUniversalFontProperty aProperty, int64_t aInteger = 0, double aDouble = 0,
                          const char* aText = "", int32_t aIndex = 0, bool aBoolean = false) {
@@ -178,6 +186,18 @@ const TReplayCase kReplayCases[] = {
          a.fFontContainerSrc = &r.Font();
          a.fTuple = &tuple;
        });
+     }},
+    {"MasterLayerAdd",
+     [](TFontActionRunner& r) {
+       r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('b')});
+       return r.Run<TActionFontMastersAddLayer>(
+           TActionType::atFontMastersAddLayer,
+           [&](TActionFontMastersAddLayer& a) { a.fFontMaster = FirstOtherMaster(r.Font()); },
+           TSelectionTarget::stGlyphs);
+     },
+     [](TFontActionRunner& r) {
+       for (char32_t c : {U'a', U'b'})
+         r.Font().Items(r.Font().GlyphIndexByCodepoint(c))->Layers().DeleteMaster(FirstOtherMaster(r.Font()));
      }},
     {"MasterLayerDelete",
      [](TFontActionRunner& r) {
@@ -307,6 +327,7 @@ class FontActionReplay : public ::testing::TestWithParam<TReplayCase> {};
 TEST_P(FontActionReplay, UndoRedoUndoGivesBackTheFontByteForByte) {
   TFontActionRunner r("truetype/inter-vf/Inter.var.ttf");
   AppSettings().EditAcrossLayers = true;
+  if (GetParam().Setup) GetParam().Setup(r);
   ClearReplaySelections(r);
   TFontContainer& font = r.Font();
   const TReplayState before = ReplayState(font);
