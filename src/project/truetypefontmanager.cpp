@@ -13,6 +13,7 @@
 #include "outline/glyphlayerlist.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
+#include "project/fontactions.h"
 #include "project/pointactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
@@ -81,6 +82,7 @@ void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
     RegisterElementActionClasses();
     RegisterContourActionClasses();
     RegisterPointActionClasses();
+    RegisterFontActionClasses();
     return true;
   }();
   (void)registered;
