@@ -1277,6 +1277,8 @@ void TMainFormVellumforge::OpenFontFile(const std::string& aFileName, int32_t aI
   RebuildReopenMenu();
   WeAreOpeningAFontFile = false;
   EndBusy();
+  // The new window, shown in the current tab, becomes the active one.
+  if (!managers.empty()) ActiveWindowChanged(ChromeTabs1->currentWidget());
 }
 
 TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueTypeFontManager> aManager,
