@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -82,6 +83,9 @@ const TSnippetRec sPanelsValidationManual{"Panels.ValidationManual", "Manual Val
 const TSnippetRec sPanelsValidationSkipped{"Panels.ValidationSkipped", "Validation Skipped (too complex)"};
 const TSnippetRec sPanelPlaceholder{"Panels.Placeholder", "This panel's controls come in a later version."};
 const TSnippetRec sNoRecentFiles{"MainForm.NoRecentFiles", "(none)"};
+const TSnippetRec sNoFontsHint{"MainForm.NoFontsHint",
+                               "No font is open. Drop font files, collections, web fonts or projects here to open "
+                               "them, or pick one under File > Reopen."};
 
 TMainFormHooks& MainHooks() {
   static TMainFormHooks hooks;
@@ -184,14 +188,23 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
   // The documents: one tab per open font window.
-  ChromeTabs1 = new QTabWidget(this);
+  ChromeTabs1 = new QTabWidget(nullptr);
   ChromeTabs1->setObjectName(QStringLiteral("ChromeTabs1"));
   ChromeTabs1->setDocumentMode(true);
   ChromeTabs1->setTabsClosable(true);
   ChromeTabs1->setMovable(true);
   ChromeTabs1->tabBar()->setUsesScrollButtons(true);
   ChromeTabs1->tabBar()->setContextMenuPolicy(Qt::PreventContextMenu);
-  setCentralWidget(ChromeTabs1);
+  // Until a font is open the document area says how to open one.
+  fDocuments = new QStackedWidget(this);
+  fNoFontsHint = new QLabel(QSnip(sNoFontsHint), fDocuments);
+  fNoFontsHint->setObjectName(QStringLiteral("NoFontsHint"));
+  fNoFontsHint->setAlignment(Qt::AlignCenter);
+  fNoFontsHint->setWordWrap(true);
+  fNoFontsHint->setEnabled(false);
+  fDocuments->addWidget(fNoFontsHint);
+  fDocuments->addWidget(ChromeTabs1);
+  setCentralWidget(fDocuments);
   connect(ChromeTabs1, &QTabWidget::currentChanged, this, &TMainFormVellumforge::TabChanged);
   connect(ChromeTabs1, &QTabWidget::tabCloseRequested, this, [this](int aIndex) {
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(aIndex))) FontPanelCloseRequest(*panel);
@@ -352,7 +365,7 @@ void TMainFormVellumforge::CreateToolbarContents() {
   placeholder(tbStandard, 11, "Copy");
   placeholder(tbStandard, 12, "Paste");
   placeholder(tbStandard, 16, "Delete");
-  QAction* properties = tbTools->addAction(Icon24(18), QStringLiteral("Font Properties"));
+  QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });
   placeholder(tbTools, 9, "Find");
   placeholder(tbOverview, 42, "Zoom In");
@@ -763,6 +776,7 @@ void TMainFormVellumforge::DockAsTabbedDoc(QWidget* aPanel, TDockPanelFont* aFon
   const QString caption =
       aFontPanel && aFontPanel->FrameFont() ? QString::fromStdString(aFontPanel->FrameFont()->TabCaption()) : QString();
   ChromeTabs1->addTab(aPanel, caption);
+  fDocuments->setCurrentWidget(ChromeTabs1);
 }
 
 void TMainFormVellumforge::UpdatePanelCaption(QDockWidget* aPanel, const std::string& aCaption) {
@@ -923,6 +937,7 @@ void TMainFormVellumforge::TabPrevious() {
 }
 
 void TMainFormVellumforge::UpdateTabCaptions() {
+  fDocuments->setCurrentWidget(ChromeTabs1->count() > 0 ? static_cast<QWidget*>(ChromeTabs1) : fNoFontsHint);
   for (int i = 0; i < ChromeTabs1->count(); ++i)
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(i)); panel && panel->FrameFont())
       ChromeTabs1->setTabText(i, QString::fromStdString(panel->FrameFont()->TabCaption()));

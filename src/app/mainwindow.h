@@ -28,6 +28,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 
@@ -196,6 +197,8 @@ private:
   QToolBar* tbAlignment = nullptr;
   std::vector<QToolBar*> fToolbars;
   QTabWidget* ChromeTabs1 = nullptr;
+  QStackedWidget* fDocuments = nullptr;
+  QLabel* fNoFontsHint = nullptr;
   QLabel* sbp1 = nullptr;
   QLabel* sbp2 = nullptr;
   QLabel* sbp3 = nullptr;
