@@ -60,6 +60,11 @@
 #include "ui/glyphedit/toolpanels.h"
 #include "ui/overview/formposition.h"
 #include "variation/baselayer.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+#include "fontdata/numericlists.h"
 
 namespace vf {
 
@@ -216,6 +221,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   FrameMasters1 = new TFrameMasters(nullptr);
   dpMasters = AddPanel("dpMasters", "Masters and Layers", FrameMasters1);
   fVariationBox = new TVariationBox(nullptr);
+  fVariationBox->OnCoordinatesChanged = [this](const TVarCoordinates& aCoordinates) { SetLocation(aCoordinates); };
   dpVariations = AddPanel("dpVariations", "Variations", fVariationBox);
   GlyphPropertiesFrame1 = new TGlyphPropertiesFrame(nullptr);
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1);
@@ -502,6 +508,17 @@ void TMainFormVellumforge::CreateMenus() {
   connect(previous, &QAction::triggered, this, &TMainFormVellumforge::TabPrevious);
   addAction(previous);
 
+  QAction* nextLayer = new QAction(QStringLiteral("Next Layer"), this);
+  nextLayer->setObjectName(QStringLiteral("acLayerNext"));
+  nextLayer->setShortcut(QKeySequence(QStringLiteral("Alt+.")));
+  connect(nextLayer, &QAction::triggered, this, [this] { LayerChange(1); });
+  addAction(nextLayer);
+  QAction* previousLayer = new QAction(QStringLiteral("Previous Layer"), this);
+  previousLayer->setObjectName(QStringLiteral("acLayerPrevious"));
+  previousLayer->setShortcut(QKeySequence(QStringLiteral("Alt+,")));
+  connect(previousLayer, &QAction::triggered, this, [this] { LayerChange(0); });
+  addAction(previousLayer);
+
   for (QToolBar* toolbar : fToolbars) toolbar->setContextMenuPolicy(Qt::DefaultContextMenu);
   setContextMenuPolicy(Qt::DefaultContextMenu);
 }
@@ -772,10 +789,28 @@ void TMainFormVellumforge::showEvent(QShowEvent* aEvent) {
 
 void TMainFormVellumforge::DockAsTabbedDoc(QWidget* aPanel, TDockPanelFont* aFontPanel) {
   if (!aPanel) return;
-  // A font window's tab goes at the end.
-  const QString caption =
-      aFontPanel && aFontPanel->FrameFont() ? QString::fromStdString(aFontPanel->FrameFont()->TabCaption()) : QString();
-  ChromeTabs1->addTab(aPanel, caption);
+  if (auto* glyph = qobject_cast<TDockPanelGlyph*>(aPanel)) {
+    // A glyph window's tab follows its font's tab and the font's other glyph
+    // windows.
+    TFrameFont& font = glyph->FrameGlyph().FrameFont();
+    int index = ChromeTabs1->indexOf(&font.Panel());
+    if (index >= 0) {
+      ++index;
+      while (index < ChromeTabs1->count()) {
+        auto* next = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(index));
+        if (!next || &next->FrameGlyph().FrameFont() != &font) break;
+        ++index;
+      }
+    } else {
+      index = ChromeTabs1->count();
+    }
+    ChromeTabs1->insertTab(index, aPanel, QString());
+  } else {
+    // A font window's tab goes at the end.
+    const QString caption =
+        aFontPanel && aFontPanel->FrameFont() ? QString::fromStdString(aFontPanel->FrameFont()->TabCaption()) : QString();
+    ChromeTabs1->addTab(aPanel, caption);
+  }
   fDocuments->setCurrentWidget(ChromeTabs1);
 }
 
@@ -1072,6 +1107,39 @@ void TMainFormVellumforge::SelectGlyph(int32_t aIndex) {
     fActiveFormInfo.fFrameFont->SelectGlyph(aIndex);
 }
 
+void TMainFormVellumforge::SetMaster(TFontMaster* aMaster) {
+  if (!aMaster || !fActiveFormInfo.IsAvailable()) return;
+  TBaseLayerInstance layer;
+  layer.SetLayer(aMaster);
+  fActiveFormInfo.UpdateLayer(layer);
+  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
+}
+
+void TMainFormVellumforge::SetVarInstance(const TVarInstance& aInstance) { SetLocation(aInstance.Coordinates()); }
+
+void TMainFormVellumforge::SetLocation(const TVarCoordinates& aCoordinates) {
+  TTrueTypeFontManager* manager = ActiveFontManager();
+  if (!manager || !fActiveFormInfo.IsAvailable()) return;
+  TFontContainer& font = manager->FontContainer();
+  TBaseLayerInstance layer;
+  TFontMaster* master = nullptr;
+  if (font.FontMasters().FindByCoordinates(aCoordinates, master) && master) {
+    layer.SetLayer(master);
+  } else {
+    TVarTuple tuple;
+    font.VariationAxes().SetTuple(tuple, aCoordinates);
+    layer.SetInstance(tuple);
+  }
+  fActiveFormInfo.UpdateLayer(layer);
+  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
+}
+
+void TMainFormVellumforge::LayerChange(int aDirection) {
+  if (TFontMaster* master = FrameMasters1->LayerChange(aDirection)) SetMaster(master);
+}
+
 void TMainFormVellumforge::UpdateCaption() {
   std::string caption = fCaptionBase;
   if (fActiveFormInfo.GetActiveForm() != TActiveForm::tafNone && ActiveFontManager()) {
@@ -1315,6 +1383,13 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
     UpdateAllFontWindows();
     UpdateMenuAndToolWindows({TModelChange::mcMenu});
   };
+  frame.OnLayerChanged = [this](TFrameFont&, const TBaseLayerInstance& aLayer) {
+    if (!fActiveFormInfo.IsAvailable()) return;
+    fActiveFormInfo.UpdateLayer(aLayer);
+    FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+    UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
+  };
+  frame.OnLayerChange = [this](TFrameFont&, int aDirection) { LayerChange(aDirection); };
   frame.fDragFontFiles = [this](const std::vector<std::string>& aFiles) { QueueFiles(aFiles); };
   frame.OnCaptionChanged = [this](TFrameFont&) { UpdateTabCaptions(); };
   frame.fIsTemplate = aIsTemplate;

@@ -36,6 +36,7 @@ namespace vf {
 
 class IApplicationProcessListener;
 class TAnchorManagerFrame;
+class TFontMaster;
 class TFrameGlyphMembers;
 class TFrameMasters;
 class TFramePalette;
@@ -43,6 +44,8 @@ class TFrameValidation;
 class TGlyphPropertiesFrame;
 class TToolPanelFrame;
 class TTrueTypeFontManager;
+class TVarCoordinates;
+class TVarInstance;
 class TVariationBox;
 
 // The key of the toolbar positions in the per-user key store.
@@ -111,6 +114,16 @@ public:
   void InvalidateActiveFont();
   void UpdateAllFontWindows() { fFontPanels.UpdateFrameFonts(); }
   void SelectGlyph(int32_t aIndex);
+  // The active font shows a master, a named instance's location or any
+  // location (a master when one sits exactly there, else an interpolation).
+  void SetMaster(TFontMaster* aMaster);
+  void SetVarInstance(const TVarInstance& aInstance);
+  void SetLocation(const TVarCoordinates& aCoordinates);
+  // The next (1) or previous (0) master after the one shown.
+  void LayerChange(int aDirection);
+  // Repaint the glyph windows of the active font, or of every font.
+  void UpdateActiveGlyphForms() {}
+  void UpdateAllGlyphForms() { fFontPanels.UpdateFrameGlyphs(); }
   void OpenFontFile(const std::string& aFileName, int32_t aIndex);
   TDockPanelFont* CreateFontWindow(std::unique_ptr<TTrueTypeFontManager> aManager, bool aIsTemplate);
   // Adds each entry to the queue (duplicates are ignored).

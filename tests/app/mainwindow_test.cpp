@@ -34,6 +34,9 @@
 #include "support/peers.h"
 #include "ui/glyphedit/toolpanels.h"
 #include "ui/overview/formposition.h"
+#include "fontdata/numericlists.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 namespace {
@@ -227,6 +230,21 @@ TEST_F(MainWindow, TheDockLayoutAndTheToolbarsSurviveARestartAndABadLayoutFileGi
     auto window = ShowWindow();
     EXPECT_EQ(window->Panel("dpPalette")->size(), QSize(200, 200));
     window->Panel("dpPalette")->hide();
+    window->hide();
+  }
+  {
+    // A floating panel saved on a screen that is gone comes back on one.
+    std::string away = layout;
+    const size_t x = away.find("x=\"", away.find("name=\"dpPalette\""));
+    ASSERT_NE(x, std::string::npos);
+    away.replace(x + 3, away.find('"', x + 3) - (x + 3), "90000");
+    std::ofstream(LayoutFile(), std::ios::trunc) << away;
+    auto window = ShowWindow();
+    QDockWidget* palette = window->Panel("dpPalette");
+    EXPECT_EQ(palette->size(), QSize(260, 180));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(palette->geometry().center()))
+        << palette->geometry().x();
+    palette->hide();
     window->hide();
   }
   const struct {
@@ -435,6 +453,32 @@ TEST_F(MainWindow, ABurstOfSelectionChangesRefreshesOnceAndPanelEditsCommitOnEnt
   QTest::qWait(20);
   EXPECT_EQ(window->ActiveFontManager(), second);
   for (const auto& commit : fWatch.fCommits) EXPECT_NE(commit.fManager, second);
+  window->hide();
+}
+
+TEST_F(MainWindow, TheActiveFontShowsAMasterWhereOneSitsAndAnInterpolationElsewhere) {
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter-roman.var.ttf");
+  if (inter.empty()) GTEST_SKIP() << "fonts-inter-variable is needed";
+  auto window = ShowWindow();
+  window->OpenFontFile(inter, -1);
+  TTrueTypeFontManager* manager = window->ActiveFontManager();
+  ASSERT_NE(manager, nullptr);
+  TFontMasters& masters = manager->FontContainer().FontMasters();
+  ASSERT_GE(masters.Count(), 2);
+  TFontMaster& other = masters[masters.Count() - 1];
+  ASSERT_NE(&other, masters.DefaultMaster());
+  window->SetMaster(&other);
+  EXPECT_EQ(manager->SelectedLayerInstance().Layer(), &other);
+  // Halfway between the default master and the other one: interpolated.
+  TVarCoordinates halfway;
+  halfway.Assign(other.Coordinates());
+  const TVarCoordinates& origin = masters.DefaultMaster()->Coordinates();
+  for (int i = 0; i < halfway.Count(); ++i) halfway[i] = (halfway[i] + origin[i]) / 2;
+  window->SetLocation(halfway);
+  ASSERT_NE(manager->SelectedLayerInstance().Layer(), nullptr);
+  EXPECT_EQ(manager->SelectedLayerInstance().Layer()->GetLayerType(), TLayerType::ltInterpolated);
+  window->SetLocation(masters.DefaultMaster()->Coordinates());
+  EXPECT_EQ(manager->SelectedLayerInstance().Layer(), masters.DefaultMaster());
   window->hide();
 }
 

@@ -21,6 +21,7 @@ namespace vf {
 class TActiveFormInfo;
 class TBaseLayerInstance;
 class TFontMaster;
+class TVarCoordinates;
 class TVarTuple;
 class TVariationAxes;
 
@@ -96,7 +97,7 @@ public:
   void SetData(const TVarTuple& aTuple, const TVariationAxes& aAxes);
   void HideData();
   bool ShowsData() const { return fShowsData; }
-  std::function<void(const std::vector<double>& aCoordinates)> OnCoordinatesChanged;
+  std::function<void(const TVarCoordinates& aCoordinates)> OnCoordinatesChanged;
 
 private:
   bool fShowsData = false;

@@ -19,6 +19,7 @@ class QLabel;
 namespace vf {
 
 class TActiveFormInfo;
+class TBaseLayerInstance;
 class TDockPanelFont;
 class TTrueTypeFontManager;
 
@@ -65,6 +66,10 @@ public:
   std::function<void(TFrameFont& aSender, const std::string& aText, const std::string& aText2)> OnUpdateStatusBar;
   std::function<void(TFrameFont& aSender)> OnUpdateAllOverviewForms;
   std::function<void(const std::vector<std::string>& aFiles)> fDragFontFiles;
+  // The overview switched to another layer, or asks for the next (1) or
+  // previous (0) one.
+  std::function<void(TFrameFont& aSender, const TBaseLayerInstance& aLayer)> OnLayerChanged;
+  std::function<void(TFrameFont& aSender, int aDirection)> OnLayerChange;
   // The tab's text changed.
   std::function<void(TFrameFont& aSender)> OnCaptionChanged;
 
