@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/fontcontainer.h"
+#include "foundation/progressthread.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -73,6 +74,29 @@ TEST(OpenFontDocument, ACollectionOpenedWholeLoadsEveryMemberAndSucceedsWhenAnyL
       EXPECT_FALSE(opened.fStatus.fInfo.empty());
     }
   }
+
+  // Cancelling the second member's progress stops there: the first stays
+  // open and the lists are left alone.
+  int runs = 0;
+  TTrueTypeFontManager::SetProgressWorkerRunner(
+      [&runs](TProgressThreadEx& aWorker, const std::string&, TActionStatus& aStatus) {
+        if (++runs == 2) {
+          aStatus.Abort();
+          return;
+        }
+        aWorker.Init();
+        aWorker.Start();
+        aWorker.WaitFor();
+        if (aWorker.FinishedState() == TProgressThreadState::tfCompleted)
+          aStatus.Success();
+        else
+          aStatus.Error(aWorker.FinishedText());
+      });
+  const TOpenedDocument cancelled = OpenDocumentForTest(good, -1);
+  TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
+  EXPECT_EQ(cancelled.fStatus.fResult, TActionResult::arCancelled);
+  EXPECT_EQ(cancelled.fMembers, std::vector<int32_t>{0});
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
