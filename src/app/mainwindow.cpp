@@ -300,16 +300,13 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   connect(&tmrOpenFiles, &QTimer::timeout, this, &TMainFormVellumforge::OpenFilesTimer);
   connect(qApp, &QApplication::focusChanged, this, &TMainFormVellumforge::FocusChanged);
 
-  if (!AppSettings().FactoryDefaults) {
-    RebuildReopenMenu();
-    if (AppSettings().OnStartupOpenFonts && !AppSettings().FilesFromLastTime2.empty()) {
-      std::vector<std::string> entries;
-      for (const std::string& entry : SplitText(AppSettings().FilesFromLastTime2, ';'))
-        if (!entry.empty()) entries.push_back(entry);
-      QueueFiles(entries);
-    }
-  } else {
-    RebuildReopenMenu();
+  RebuildReopenMenu();
+  // The fonts left open last time, unless the positions and lists were reset.
+  if (!AppSettings().FactoryDefaults && AppSettings().OnStartupOpenFonts) {
+    std::vector<std::string> entries;
+    for (const std::string& entry : SplitText(AppSettings().FilesFromLastTime2, ';'))
+      if (!entry.empty()) entries.push_back(entry);
+    QueueFiles(entries);
   }
   AfterConstruction();
 }
@@ -1073,9 +1070,8 @@ void TMainFormVellumforge::ActiveWindowChanged(QWidget* aFocus) {
       fActiveFormInfo.Activate(fFontPanels.Items(0)->FrameFont());
       ChromeTabs1->setCurrentWidget(fFontPanels.Items(0));
     }
-  } else if (!inWindow) {
-    return;
   }
+  // Focus outside every font and glyph window refreshes the menus only.
   UpdateMenuAndToolWindows(changes);
 }
 
