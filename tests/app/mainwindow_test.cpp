@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -20,7 +21,11 @@
 #include <set>
 #include <sstream>
 
+#include "app/startup.h"
+#include "app/taskbar.h"
 #include "app/themes.h"
+#include "platform/qt/qtdrawing.h"
+#include "foundation/applicationprogress.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
@@ -480,6 +485,31 @@ TEST_F(MainWindow, TheActiveFontShowsAMasterWhereOneSitsAndAnInterpolationElsewh
   window->SetLocation(masters.DefaultMaster()->Coordinates());
   EXPECT_EQ(manager->SelectedLayerInstance().Layer(), masters.DefaultMaster());
   window->hide();
+}
+
+TEST_F(MainWindow, TheApplicationsProgressShowsOnTheStatusBarAndTheTaskBar) {
+  InstallQtDrawing();
+  if (!TStartupModules::HasGlobalModule()) TStartupModules::CreateGlobalModule();
+  TdmGlobal& global = *TStartupModules::GlobalModule();
+  auto window = ShowWindow();
+  QWidget* bar = window->findChild<QWidget*>("sppnl");
+  auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
+  ASSERT_TRUE(bar && progress);
+  EXPECT_FALSE(bar->isVisible());
+  TApplicationProgressManager::BeginProgress();
+  TApplicationProgressManager::Instance().SetProgress("Loading", 40);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(progress->value(), 40);
+  EXPECT_EQ(global.TaskbarProgress1.State(), TProgressState::pbsNormal);
+  EXPECT_EQ(global.TaskbarProgress1.Position(), 40);
+  TApplicationProgressManager::EndProgress();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(global.TaskbarProgress1.State(), TProgressState::pbsNoProgress);
+  // Once the window is gone neither listens any more.
+  window.reset();
+  TApplicationProgressManager::BeginProgress();
+  EXPECT_EQ(global.TaskbarProgress1.State(), TProgressState::pbsNoProgress);
+  TApplicationProgressManager::EndProgress();
 }
 
 TEST(MainWindowProgram, WithoutADisplayItSaysSoAndEndsBeforeAnyWindow) {
