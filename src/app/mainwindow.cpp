@@ -406,6 +406,8 @@ void TMainFormVellumforge::CreateMenus() {
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   QMenu* panels = view->addMenu(QStringLiteral("&Panels"));
   QMenu* toolbars = view->addMenu(QStringLiteral("&Toolbars"));
+  fPanelsMenu = panels;
+  fToolbarsMenu = toolbars;
   struct TPanelToggle {
     QDockWidget* fPanel;
     const char* fName;
@@ -543,6 +545,14 @@ void TMainFormVellumforge::CreateStatusBar() {
   sb->addPermanentWidget(sppnl);
   sb->addPermanentWidget(sbp3);
   sppnl->hide();
+}
+
+QMenu* TMainFormVellumforge::createPopupMenu() {
+  // The toolbar docks offer the same two submenus as View.
+  auto* menu = new QMenu(this);
+  menu->addMenu(fToolbarsMenu);
+  menu->addMenu(fPanelsMenu);
+  return menu;
 }
 
 // ---- layout ----

@@ -157,6 +157,7 @@ protected:
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
   void dropEvent(QDropEvent* aEvent) override;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+  QMenu* createPopupMenu() override;
 
 private:
   struct TActiveControlInfo {
@@ -218,6 +219,8 @@ private:
   QWidget* sppnl = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QMenu* fReopenMenu = nullptr;
+  QMenu* fPanelsMenu = nullptr;
+  QMenu* fToolbarsMenu = nullptr;
   QTimer tmrOpenFiles;
 
   TFontPropertiesFrame* fFontPropertiesFrame = nullptr;

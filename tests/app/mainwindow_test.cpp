@@ -119,8 +119,9 @@ protected:
   }
 
   // A window that has been shown and has run its first idle pass.
-  std::unique_ptr<TMainFormVellumforge> ShowWindow() {
+  std::unique_ptr<TMainFormVellumforge> ShowWindow(const std::vector<std::string>& aArgs = {}) {
     auto window = std::make_unique<TMainFormVellumforge>();
+    window->SetStartupArguments(aArgs);
     window->show();
     QApplication::setActiveWindow(window.get());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -350,13 +351,15 @@ TEST_F(MainWindow, TenOrMoreFilesAskFirstAndNoEmptiesTheQueue) {
   window->hide();
 }
 
-TEST_F(MainWindow, AVanishedRecentFileGivesAnErrorAndLeavesTheList) {
+TEST_F(MainWindow, TheProgramsArgumentsOpenAndAVanishedRecentFileGivesAnErrorAndLeavesTheList) {
   const std::string sans = DejaVu("DejaVuSans.ttf");
   if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
   const std::string copy = fHome.fPath + "/Vanishing.ttf";
   std::filesystem::copy_file(sans, copy);
-  auto window = ShowWindow();
-  window->OpenFontFile(copy, -1);
+  // The program's own arguments are handled at the first idle pass.
+  auto window = ShowWindow({copy});
+  ASSERT_TRUE(WaitForQueue(*window));
+  ASSERT_EQ(window->FontPanels().Count(), 1);
   ASSERT_EQ(AppSettings().Recents().Fonts().Count(), 1u);
   std::filesystem::remove(copy);
   window->ReopenMenu()->actions().at(0)->trigger();
