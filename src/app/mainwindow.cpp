@@ -981,8 +981,11 @@ void TMainFormVellumforge::TabPrevious() {
 void TMainFormVellumforge::UpdateTabCaptions() {
   fDocuments->setCurrentWidget(ChromeTabs1->count() > 0 ? static_cast<QWidget*>(ChromeTabs1) : fNoFontsHint);
   for (int i = 0; i < ChromeTabs1->count(); ++i)
-    if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(i)); panel && panel->FrameFont())
+    if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(i)); panel && panel->FrameFont()) {
       ChromeTabs1->setTabText(i, QString::fromStdString(panel->FrameFont()->TabCaption()));
+      if (TTrueTypeFontManager* manager = panel->FontManager())
+        ChromeTabs1->setTabToolTip(i, QString::fromStdString(manager->Project().FileName()));
+    }
 }
 
 // ---- busy bracket and commits ----
