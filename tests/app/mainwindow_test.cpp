@@ -38,6 +38,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ui/glyphedit/toolpanels.h"
+#include "platform/keystore.h"
 #include "ui/overview/formposition.h"
 #include "fontdata/numericlists.h"
 #include "variation/fontmasters.h"
@@ -513,6 +514,29 @@ TEST_F(MainWindow, TheApplicationsProgressShowsOnTheStatusBarAndTheTaskBar) {
   TApplicationProgressManager::BeginProgress();
   EXPECT_EQ(global.TaskbarProgress1.State(), TProgressState::pbsNoProgress);
   TApplicationProgressManager::EndProgress();
+}
+
+TEST_F(MainWindow, AStoredPlacementComesBackAndABadOneIsRefused) {
+  QWidget form;
+  form.setGeometry(120, 90, 640, 480);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  StoreFormPosition(form, kMainWindowPositionKey);
+  std::string text;
+  ASSERT_TRUE(UserKeyStore().ReadString(kMainWindowPositionKey, "Position", text));
+  EXPECT_EQ(text, "1,0,120,90,640,480");
+  QWidget other;
+  ASSERT_TRUE(RestoreFormPosition(other, kMainWindowPositionKey));
+  EXPECT_EQ(other.geometry(), QRect(120, 90, 640, 480));
+  for (const char* bad : {"1,0,120,90,640", "1,0,x,90,640,480", "1,0,90000,90000,640,480", "1,0,0,0,0,0", ""}) {
+    SCOPED_TRACE(bad);
+    UserKeyStore().WriteString(kMainWindowPositionKey, "Position", bad);
+    EXPECT_FALSE(RestoreFormPosition(other, kMainWindowPositionKey));
+  }
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect bounds = DefaultMainFormBounds(form);
+  EXPECT_EQ(bounds.width(), qRound(area.width() * 0.9));
+  EXPECT_EQ(bounds.left(), area.left() + qRound(area.width() * 0.05));
 }
 
 TEST(MainWindowProgram, WithoutADisplayItSaysSoAndEndsBeforeAnyWindow) {
