@@ -370,7 +370,8 @@ void TMainFormVellumforge::CreateToolbarContents() {
   placeholder(tbStandard, 16, "Delete");
   QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });
-  placeholder(tbTools, 9, "Find");
+  QAction* search = tbTools->addAction(Icon24(9), QStringLiteral("Find"));
+  connect(search, &QAction::triggered, this, [this] { TogglePanel(dpFind, true); });
   placeholder(tbOverview, 42, "Zoom In");
   placeholder(tbOverview, 43, "Zoom Out");
   placeholder(tbOverview, 130, "Sort");
