@@ -4,7 +4,10 @@
 // TAbstractOTLFCompiler<T> tokenizes the input and runs the language parser
 // either over a new feature set (CompileFeatureSet) or into the font's own
 // feature set for one lookup that replaces another (CompileLookup). Whatever
-// ends a compilation early, the font's feature set keeps what it had.
+// ends a compilation early, the font's feature set keeps what it had, and the
+// font its anchors: a script is compiled into a staged feature set
+// (font/stagedlayoutdata.h) that ApplyStagedFeatureSet makes the font's, a
+// lookup's anchors are staged and merged only once it compiled.
 #pragma once
 
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include "featurecode/opentypecompiler.h"
 #include "featurecode/otlfdparser.h"
+#include "font/stagedlayoutdata.h"
 #include "fontdata/lookuptypes.h"
 
 namespace vf {
@@ -108,6 +112,12 @@ public:
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
     const int classCount = classes.Count();
+    TAnchorClassList& anchorClasses = fFeatureSet->fAnchorClasses;
+    const int anchorClassCount = anchorClasses.Count();
+    std::unique_ptr<TStagedLayoutData> staged;
+    if (fFeatureSet->fFontContainer)
+      staged = std::make_unique<TStagedLayoutData>(*fFeatureSet->fFontContainer, anchorClasses);
+    fLookupAnchors = staged ? &staged->Anchors() : nullptr;
     struct TReport {
       TAbstractOTLFCompiler* self;
       ~TReport() { self->ReportResult(); }
@@ -135,6 +145,7 @@ public:
         }
       }
       if (aLookup) ForgetCompilerData(*aLookup);
+      if (staged) staged->ApplyToFont();
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (...) {
       // Nothing of a failed compilation stays in the font's feature set.
@@ -142,6 +153,8 @@ public:
       fParserLookup = nullptr;
       aLookup = nullptr;
       for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
+      staged.reset();
+      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
       try {
         throw;
       } catch (const EParserException&) {
@@ -162,10 +175,14 @@ protected:
       if (fOnCheckAbort) fOnCheckAbort();
     };
     parser->SetOptions(fOptions);
-    aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
-    aFeatureSet->fFontContainer = fFeatureSet->fFontContainer;
-    aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
-    aFeatureSet->fValueFont = fFeatureSet->fValueFont;
+    if (fFeatureSet->fFontContainer) {
+      aFeatureSet = NewStagedFeatureSet(*fFeatureSet->fFontContainer);
+      parser->fAnchorStore = &StagedLayoutDataOf(*aFeatureSet)->Anchors();
+    } else {
+      aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
+      aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
+      aFeatureSet->fValueFont = fFeatureSet->fValueFont;
+    }
     try {
       if (!parser->ParseFeatureSet(&fTokens, aFeatureSet.get())) {
         this->fOutput.AddError(nullptr, std::string("Parser failed, but without an error message"));
@@ -181,6 +198,7 @@ protected:
   virtual void DoCompileLookup(TAbstractFeatureSetLookup*& aLookup) {
     std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
     parser->SetOptions(fOptions);
+    parser->fAnchorStore = fLookupAnchors;
     fParserLookup = nullptr;
     struct TTrack {
       TAbstractOTLFCompiler* self;
@@ -215,6 +233,7 @@ private:
   }
 
   TAbstractFeatureSetLookup* fParserLookup = nullptr;  // made in the font's set by the last lookup parse
+  TGlyphAnchors* fLookupAnchors = nullptr;             // the staged anchors of the lookup being compiled
 };
 
 class TOTLFDCompiler : public TAbstractOTLFCompiler<TOTLFDToken> {

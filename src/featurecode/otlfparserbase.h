@@ -73,6 +73,9 @@ public:
   }
 
   TOTLFCompilerOptions fOptions;
+  // Where the anchor positions of the text go: the compilation's staging
+  // store (font/stagedlayoutdata.h); nullptr: the feature set's font's own.
+  TGlyphAnchors* fAnchorStore = nullptr;
   TOnCheckAbort fOnCheckAbort;
   TOnUpdateProgress fOnUpdateProgress;
 

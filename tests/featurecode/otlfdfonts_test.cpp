@@ -13,6 +13,7 @@
 
 #include "featurecode/otlfdcompiler.h"
 #include "font/fontcontainer.h"
+#include "font/stagedlayoutdata.h"
 #include "layout/opentypefeatureset.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
@@ -84,7 +85,7 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
   compiler.CompileFeatureSet(test::FixtureText(std::string("otlfd_") + c.name + ".otlfd"), compiled);
   ASSERT_TRUE(compiled) << messages;
   EXPECT_EQ(messages.find("[Warning]"), std::string::npos) << messages;
-  font.GetFeatureSet().AssignVX14(*compiled);
+  ApplyStagedFeatureSet(font, *compiled);
 
   const std::string ours = scratch.fPath + "/ours.ttf", twin = scratch.fPath + "/twin.ttf";
   TCustomTTFExportOptions options;
@@ -115,7 +116,7 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
 INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
                          ::testing::Values(TFontCase{"dejavu", "truetype/dejavu/DejaVuSans.ttf",
                                                      "T V W Y A o e c f i l x s z g a \xC3\xA5 \xC3\xA6 . , "
-                                                     "\xCC\x80 \xCC\x81"},
+                                                     "\xCC\x80 \xCC\x81 \xCC\xA3"},
                                            TFontCase{"arabic", "truetype/noto/NotoSansArabic-Regular.ttf",
                                                      "\xD8\xA7 \xD9\x84 \xD8\xA8 \xD8\xAA \xD8\xAB \xD9\x85 "
                                                      "\xD9\x86 \xD9\x87 \xD9\x8A \xD9\x8E"},
