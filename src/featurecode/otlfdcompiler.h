@@ -177,7 +177,8 @@ protected:
     parser->SetOptions(fOptions);
     if (fFeatureSet->fFontContainer) {
       aFeatureSet = NewStagedFeatureSet(*fFeatureSet->fFontContainer);
-      parser->fAnchorStore = &StagedLayoutDataOf(*aFeatureSet)->Anchors();
+      parser->fStaged = StagedLayoutDataOf(*aFeatureSet);
+      parser->fAnchorStore = &parser->fStaged->Anchors();
     } else {
       aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
       aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
