@@ -80,6 +80,24 @@ public:
   TOTLFCompilerOptions Options() const { return fOptions; }
   void SetOptions(TOTLFCompilerOptions aOptions) { fOptions = aOptions; }
 
+  // Glyph names are looked up in a dictionary of the font's names while a
+  // compilation runs; the font's glyphs and names do not change meanwhile
+  // (what the text states about glyphs is staged).
+  struct TNameSearch {
+    TFontContainer* font;
+    explicit TNameSearch(TFontContainer* aFont) : font(aFont) {
+      if (font) font->BeginFastGlyphNameSearch();
+    }
+    ~TNameSearch() { End(); }
+    // Before the staged data reaches the font.
+    void End() {
+      if (font) font->EndFastGlyphNameSearch();
+      font = nullptr;
+    }
+    TNameSearch(const TNameSearch&) = delete;
+    TNameSearch& operator=(const TNameSearch&) = delete;
+  };
+
   // A whole script into a new feature set over the same font; aFeatureSet
   // is empty unless the compilation succeeded.
   void CompileFeatureSet(const std::string& aInput, std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
@@ -90,6 +108,7 @@ public:
       TAbstractOTLFCompiler* self;
       ~TReport() { self->ReportResult(); }
     };
+    TNameSearch names(fFeatureSet->fFontContainer);
     try {
       TReport report{this};
       DoCompileFeatureSet(aFeatureSet);
@@ -122,6 +141,7 @@ public:
       TAbstractOTLFCompiler* self;
       ~TReport() { self->ReportResult(); }
     };
+    TNameSearch names(fFeatureSet->fFontContainer);
     try {
       TReport report{this};
       DoCompileLookup(aLookup);
@@ -145,6 +165,7 @@ public:
         }
       }
       if (aLookup) ForgetCompilerData(*aLookup);
+      names.End();
       if (staged) staged->ApplyToFont();
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (...) {
