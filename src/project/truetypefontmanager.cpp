@@ -12,6 +12,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "project/elementactions.h"
+#include "project/featuresetactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/vellumforgeproject.h"
@@ -77,6 +78,7 @@ void TTrueTypeFontManager::RegisterActionClass(TActionType aActionType, TActionC
 void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
   static const bool registered = [] {
     RegisterElementActionClasses();
+    RegisterFeatureSetActionClasses();
     return true;
   }();
   (void)registered;

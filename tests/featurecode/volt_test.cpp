@@ -1,6 +1,7 @@
 // The VOLT front end: tokens, linker data, the messages of its example and
 // malformed texts, what it reads of a DejaVu Sans project beside
-// fontTools.voltLib, and the staging of what it says of the glyphs.
+// fontTools.voltLib, the staging of what it says of the glyphs and its
+// application as one undo step.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,8 +16,12 @@
 #include "font/stagedlayoutdata.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "outline/glyphanchors.h"
+#include "project/featuresetactions.h"
+#include "project/qscundoredorepeatstreamer.h"
+#include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
+#include "support/fontblock.h"
 #include "support/mutation.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
@@ -418,6 +423,40 @@ TEST(VOLTProject, GlyphDataIsStagedUntilApplied) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->fXCoord, 470);
   EXPECT_EQ(second->fYCoord, 760);
+}
+
+// Through the controller the compiled set, its glyph data and anchors reach
+// the font as one undo step, which undoes and redoes to the same bytes.
+TEST(VOLTProject, ApplyingIsOneUndoStep) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TTrueTypeFontManager manager;
+  TFontContainer& font = manager.FontContainer();
+  TOpenTypeImporter(font).ImportFromFile(path);
+  TVOLTCompiler compiler(&font.GetFeatureSet());
+  compiler.fVOLTOptions = {TVOLTParseOption::vpoUseGlyphIds, TVOLTParseOption::vpoCopyGlyphNames};
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+  compiler.CompileFeatureSet(test::FixtureText("volt_dejavu.vtp"), set);
+  ASSERT_TRUE(set);
+  const std::vector<uint8_t> before = test::FontBlockBytes(font);
+  EXPECT_FALSE(AssignCompiledFeatureSet(manager, nullptr));
+  ASSERT_TRUE(AssignCompiledFeatureSet(manager, std::move(set)));
+  EXPECT_EQ(manager.UndoRedoRepeat().GetCurrentUndoName(), "Assign OpenType Features");
+  TGlyphContainer* fi = font.Items(5042);
+  EXPECT_EQ(fi->Name(), "f_i");
+  EXPECT_EQ(fi->OTType(), TGlyphOpenTypeType::gotLigature);
+  ASSERT_TRUE(font.GetFeatureSet().fAnchorClasses.FindClass("toplig"));
+  const std::vector<uint8_t> after = test::FontBlockBytes(font);
+  ASSERT_NE(after, before);
+  for (int pass = 0; pass < 2; ++pass) {
+    manager.PerformUndo();
+    EXPECT_EQ(fi->Name(), "fi");
+    EXPECT_FALSE(font.GetFeatureSet().fAnchorClasses.FindClass("toplig"));
+    EXPECT_TRUE(test::FontBlockBytes(font) == before) << "pass " << pass;
+    manager.PerformRedo();
+    EXPECT_EQ(fi->Name(), "f_i");
+    EXPECT_TRUE(test::FontBlockBytes(font) == after) << "pass " << pass;
+  }
 }
 
 // Truncated and corrupted projects compile or fail with located errors and
