@@ -22,7 +22,7 @@ bool VoltLookupSuffix(const std::string& aName, std::string_view aSuffix) {
 
 }  // namespace
 
-// L1
+// Every DEF_LOOKUP up to the end of the lookups.
 void TVOLTParser::ParseLookupDefinitions() {
   do {
     ExpectNextQuoted();
@@ -45,7 +45,7 @@ void TVOLTParser::ParseLookupDefinitions() {
   } while (fWalker.NextIfKeyword(TVOLTKeyword::kwDefLookup));
 }
 
-// L2
+// The header of one DEF_LOOKUP: name, processing flags, direction, reversal.
 TVOLTParser::THeader TVOLTParser::ParseLookupHeader() {
   THeader header;
   Advance();
@@ -101,7 +101,7 @@ TAbstractFeatureSetLookup* TVOLTParser::RefLookup(const std::string& aName, cons
   return lookup;
 }
 
-// L3
+// The IN_CONTEXT and EXCEPT_CONTEXT clauses of a lookup.
 TCompilerLookupContext* TVOLTParser::ParseLookupContexts(TVOLTToken* aNameToken, const THeader& aHeader) {
   TCompilerLookupContext* context = nullptr;
   const std::string refName = aNameToken->Value() + "_ref";
@@ -140,7 +140,7 @@ TCompilerLookupContext* TVOLTParser::ParseLookupContexts(TVOLTToken* aNameToken,
   return context;
 }
 
-// L4; the pivot ends on "END_CONTEXT".
+// The LEFT and RIGHT parts of one context clause; the pivot ends on "END_CONTEXT".
 void TVOLTParser::ParseContextBody(TContextRule& aRule) {
   for (;;) {
     Advance();
@@ -156,7 +156,7 @@ void TVOLTParser::ParseContextBody(TContextRule& aRule) {
   }
 }
 
-// L5
+// AS_SUBSTITUTION: the SUB ... WITH ... END_SUB entries.
 TAbstractFeatureSetLookup* TVOLTParser::ParseSubstitution(TVOLTToken* aNameToken, const THeader& aHeader) {
   auto* lookup = PrepareLookup<TCompilerLookup>(aNameToken, aHeader);
   lookup->fCompilerLookupType = TCompilerLookupType::cltSimpleGSUB;
@@ -189,7 +189,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseSubstitution(TVOLTToken* aNameToken
   return lookup;
 }
 
-// L6
+// AS_POSITION: one kind of positioning per lookup.
 TAbstractFeatureSetLookup* TVOLTParser::ParsePositioning(TVOLTToken* aNameToken, const THeader& aHeader) {
   Advance();
   TAbstractFeatureSetLookup* lookup = nullptr;
@@ -203,7 +203,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParsePositioning(TVOLTToken* aNameToken,
   return lookup;
 }
 
-// L6a
+// ADJUST_SINGLE.
 TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustSingle(TVOLTToken* aNameToken, const THeader& aHeader) {
   auto* lookup = PrepareLookup<TGPOSSingleLookup>(aNameToken, aHeader);
   auto& sub = static_cast<TGPOSSingleLookupSub&>(*lookup->AddSubTable());
@@ -229,7 +229,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustSingle(TVOLTToken* aNameToken
   return lookup;
 }
 
-// L6b
+// ADJUST_PAIR: the FIRST and SECOND lists and the pair entries.
 TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, const THeader& aHeader) {
   auto* lookup = PrepareLookup<TGPOSPairLookup>(aNameToken, aHeader);
   auto& sub = static_cast<TGPOSPairLookupSub&>(*lookup->AddSubTable());
@@ -282,7 +282,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, 
   return lookup;
 }
 
-// L6c
+// ATTACH_CURSIVE: EXIT and ENTER lists.
 TAbstractFeatureSetLookup* TVOLTParser::ParseAttachCursive(TVOLTToken* aNameToken, const THeader& aHeader) {
   auto* lookup = PrepareLookup<TGPOSCursiveLookup>(aNameToken, aHeader);
   auto& sub = static_cast<TGPOSCursiveLookupSub&>(*lookup->AddSubTable());
@@ -303,7 +303,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAttachCursive(TVOLTToken* aNameToke
   return lookup;
 }
 
-// L6d
+// ATTACH: mark to base, ligature or mark.
 TAbstractFeatureSetLookup* TVOLTParser::ParseAttach(TVOLTToken* aNameToken, const THeader& aHeader) {
   auto* lookup = PrepareLookup<TGPOSMarkToXXXLookup>(aNameToken, aHeader);
   std::vector<TGlyphClass*> bases;
@@ -358,7 +358,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAttach(TVOLTToken* aNameToken, cons
   return lookup;
 }
 
-// L6e
+// ATTACH_CARET (read and left aside).
 void TVOLTParser::ParseAttachCaret() {
   for (;;) {
     if (PeekIsKeyword(TVOLTKeyword::kwEndAttach)) break;
@@ -371,7 +371,7 @@ void TVOLTParser::ParseAttachCaret() {
   Advance();
 }
 
-// L7
+// A lookup of a given kind, new or continuing the one of the same name.
 template <class L>
 L* TVOLTParser::PrepareLookup(TVOLTToken* aNameToken, const THeader& aHeader) {
   const std::string name = aNameToken->Value();
@@ -411,7 +411,7 @@ L* TVOLTParser::PrepareLookup(TVOLTToken* aNameToken, const THeader& aHeader) {
   return same;
 }
 
-// L8
+// A contextual lookup made of a body and its context clauses.
 void TVOLTParser::CompleteContextLookup(TAbstractFeatureSetLookup& aBody, TCompilerLookupContext& aContext,
                                         bool aReversal) {
   int rules = 0;
@@ -447,7 +447,7 @@ void TVOLTParser::CompleteContextLookup(TAbstractFeatureSetLookup& aBody, TCompi
   fFeatureSet->ReplaceLookup(&aBody, &aContext, false, true);
 }
 
-// L9
+// A lookup whose kind the text did not settle.
 void TVOLTParser::ResolveUnknownLookup(TAbstractFeatureSetLookup*& aLookup) {
   TAbstractOTLFParser<TVOLTToken>::ResolveUnknownLookup(aLookup);
   if (aLookup->GetLookupKind() != TLookupKind::lkSingleSubstitution) return;

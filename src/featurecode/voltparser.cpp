@@ -125,7 +125,7 @@ TGlyphAnchors& TVOLTParser::AnchorStore() const {
   return *own;
 }
 
-// V12
+// A glyph by its project name: the font's name, else the linker entry's glyph or code point.
 TGlyphContainer* TVOLTParser::FindGlyph(const std::string& aVoltName) {
   TFontContainer* font = fFeatureSet ? fFeatureSet->fFontContainer : nullptr;
   TVOLTLinkerEntry* entry = nullptr;
@@ -193,7 +193,7 @@ void TVOLTParser::SkipToEnd() {
   while (!PivotIsKeyword(TVOLTKeyword::kwEnd)) Advance();
 }
 
-// V3
+// The DEF_GLYPH entries into the linker data.
 void TVOLTParser::ParseGlyphDefinitions() {
   struct TRestore {
     TVOLTParser* self;
@@ -260,7 +260,7 @@ void TVOLTParser::ParseGlyphDefinitions() {
   } while (fWalker.NextIfKeyword(TVOLTKeyword::kwDefGlyph));
 }
 
-// V5
+// DEF_SCRIPT, DEF_LANGSYS and DEF_FEATURE.
 void TVOLTParser::ParseScripts() {
   ExpectNextKeyword(TVOLTKeyword::kwName);
   ExpectNextQuoted();
@@ -337,7 +337,7 @@ void TVOLTParser::ParseFeatureLookups(TOpenTypeFeature& aFeature) {
   }
 }
 
-// V6
+// DEF_ANCHOR entries.
 void TVOLTParser::ParseAnchors() {
   do {
     const std::string name = ExpectNextQuoted();
@@ -387,7 +387,7 @@ void TVOLTParser::ParseAnchors() {
   } while (fWalker.NextIfKeyword(TVOLTKeyword::kwDefAnchor));
 }
 
-// V7
+// DEF_GROUP entries, flattened after all are read.
 void TVOLTParser::ParseGroups() {
   do {
     const std::string name = ExpectNextQuoted();
@@ -414,7 +414,7 @@ void TVOLTParser::ParseGroups() {
   } while (fWalker.NextIfKeyword(TVOLTKeyword::kwDefGroup));
 }
 
-// --- elements (V4)
+// --- elements
 
 bool TVOLTParser::NextStartsElement() const {
   return PeekIsKeyword(TVOLTKeyword::kwGlyph) || PeekIsKeyword(TVOLTKeyword::kwGroup) ||
@@ -506,7 +506,7 @@ void TVOLTParser::ParseElements(std::vector<TGlyphClass*>& aClasses, TElementMod
   }
 }
 
-// --- classes (V8, V9)
+// --- classes
 
 void TVOLTParser::FlattenClass(TGlyphClass& aClass, int aDepth) {
   if (aClass.fSubClasses->Count() == 0) return;
@@ -567,7 +567,7 @@ void TVOLTParser::CheckClasses() {
       classes.CreateUniqueAutoClassName(*classes[i], "class");
 }
 
-// V10
+// Lookups split by "\" in their names become one lookup of several subtables.
 void TVOLTParser::MergeSplitLookups() {
   TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
   auto rename = [this](const std::string& aOld, const std::string& aNew) {
@@ -602,7 +602,8 @@ void TVOLTParser::MergeSplitLookups() {
   }
 }
 
-// V11: to the staging store, which the font receives with the feature set.
+// Glyph types, component counts and names go to the staging store, which
+// the font receives with the feature set.
 void TVOLTParser::ApplyLinkerData() {
   if (!fStaged) return;
   for (int i = 0; i < fLinkerData->Count(); ++i) {
