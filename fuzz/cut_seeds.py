@@ -397,6 +397,12 @@ VOLT_SEEDS = [
 ]
 for n, text in enumerate(OTLFD_SEEDS + VOLT_SEEDS):
     seed('featuretext', bytes([n * 37 % 256]) + text)
+# VOLT projects: a byte of options, then the project; the DejaVu project
+# under each way of finding glyphs and of copying their names.
+VOLT_SEEDS.append(open(os.path.join(fixtures, 'volt_dejavu.vtp'), 'rb').read())
+for n, text in enumerate(VOLT_SEEDS):
+    for steer in (0, 3, 12):
+        seed('voltproject', bytes([steer ^ n]) + text)
 # Font configuration files: the system's own and small handwritten ones with
 # each kind of folder, include, reset and font selection.
 for path in ['/etc/fonts/fonts.conf', '/etc/fonts/conf.d/50-user.conf', '/etc/fonts/conf.d/70-no-bitmaps.conf']:

@@ -16,6 +16,7 @@
 #include "featurecode/otlfparserbase.h"
 #include "font/glyphcontainer.h"
 #include "fuzzinput.h"
+#include "variation/fontmasters.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     tokenizer.Tokenize(text, whole);
     static TFontContainer* font = [] {
       auto* f = new TFontContainer();
+      f->FontMasters().AddDefault();  // mark and cursive anchors need one
       f->BeginUpdate();
       for (const char* name : {".notdef", "a", "b", "f", "i", "fi", "uni0041"}) f->AddGlyph()->SetName(name);
       f->EndUpdate(false);

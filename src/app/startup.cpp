@@ -30,6 +30,7 @@
 #include "app/themes.h"
 #include "app/threadmanager.h"
 #include "app/timermanager.h"
+#include "featurecode/voltcompiler.h"
 #include "fontdata/referencedata.h"
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
@@ -346,6 +347,7 @@ void RunModuleInitializations() {
     TimerManagerInitializer(TInitializerEvent::ieRegister);
     RegisterSystemInfoModules();
     RegisterExtendedLocalizationHandlers();
+    RegisterVOLTImport();  // fonts with VOLT source open with its lookups
     InstallQtDrawing();
     TUnitInitializer::RegisterDone();
     return true;

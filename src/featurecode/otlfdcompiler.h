@@ -4,7 +4,10 @@
 // TAbstractOTLFCompiler<T> tokenizes the input and runs the language parser
 // either over a new feature set (CompileFeatureSet) or into the font's own
 // feature set for one lookup that replaces another (CompileLookup). Whatever
-// ends a compilation early, the font's feature set keeps what it had.
+// ends a compilation early, the font's feature set keeps what it had, and the
+// font its anchors: a script is compiled into a staged feature set
+// (font/stagedlayoutdata.h) that ApplyStagedFeatureSet makes the font's, a
+// lookup's anchors are staged and merged only once it compiled.
 #pragma once
 
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include "featurecode/opentypecompiler.h"
 #include "featurecode/otlfdparser.h"
+#include "font/stagedlayoutdata.h"
 #include "fontdata/lookuptypes.h"
 
 namespace vf {
@@ -76,6 +80,24 @@ public:
   TOTLFCompilerOptions Options() const { return fOptions; }
   void SetOptions(TOTLFCompilerOptions aOptions) { fOptions = aOptions; }
 
+  // Glyph names are looked up in a dictionary of the font's names while a
+  // compilation runs; the font's glyphs and names do not change meanwhile
+  // (what the text states about glyphs is staged).
+  struct TNameSearch {
+    TFontContainer* font;
+    explicit TNameSearch(TFontContainer* aFont) : font(aFont) {
+      if (font) font->BeginFastGlyphNameSearch();
+    }
+    ~TNameSearch() { End(); }
+    // Before the staged data reaches the font.
+    void End() {
+      if (font) font->EndFastGlyphNameSearch();
+      font = nullptr;
+    }
+    TNameSearch(const TNameSearch&) = delete;
+    TNameSearch& operator=(const TNameSearch&) = delete;
+  };
+
   // A whole script into a new feature set over the same font; aFeatureSet
   // is empty unless the compilation succeeded.
   void CompileFeatureSet(const std::string& aInput, std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
@@ -86,6 +108,7 @@ public:
       TAbstractOTLFCompiler* self;
       ~TReport() { self->ReportResult(); }
     };
+    TNameSearch names(fFeatureSet->fFontContainer);
     try {
       TReport report{this};
       DoCompileFeatureSet(aFeatureSet);
@@ -108,10 +131,17 @@ public:
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
     const int classCount = classes.Count();
+    TAnchorClassList& anchorClasses = fFeatureSet->fAnchorClasses;
+    const int anchorClassCount = anchorClasses.Count();
+    std::unique_ptr<TStagedLayoutData> staged;
+    if (fFeatureSet->fFontContainer)
+      staged = std::make_unique<TStagedLayoutData>(*fFeatureSet->fFontContainer, anchorClasses);
+    fLookupAnchors = staged ? &staged->Anchors() : nullptr;
     struct TReport {
       TAbstractOTLFCompiler* self;
       ~TReport() { self->ReportResult(); }
     };
+    TNameSearch names(fFeatureSet->fFontContainer);
     try {
       TReport report{this};
       DoCompileLookup(aLookup);
@@ -135,6 +165,8 @@ public:
         }
       }
       if (aLookup) ForgetCompilerData(*aLookup);
+      names.End();
+      if (staged) staged->ApplyToFont();
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (...) {
       // Nothing of a failed compilation stays in the font's feature set.
@@ -142,6 +174,8 @@ public:
       fParserLookup = nullptr;
       aLookup = nullptr;
       for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
+      staged.reset();
+      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
       try {
         throw;
       } catch (const EParserException&) {
@@ -162,10 +196,15 @@ protected:
       if (fOnCheckAbort) fOnCheckAbort();
     };
     parser->SetOptions(fOptions);
-    aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
-    aFeatureSet->fFontContainer = fFeatureSet->fFontContainer;
-    aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
-    aFeatureSet->fValueFont = fFeatureSet->fValueFont;
+    if (fFeatureSet->fFontContainer) {
+      aFeatureSet = NewStagedFeatureSet(*fFeatureSet->fFontContainer);
+      parser->fStaged = StagedLayoutDataOf(*aFeatureSet);
+      parser->fAnchorStore = &parser->fStaged->Anchors();
+    } else {
+      aFeatureSet = std::make_unique<TOpenTypeFeatureSet>();
+      aFeatureSet->fLayoutFont = fFeatureSet->fLayoutFont;
+      aFeatureSet->fValueFont = fFeatureSet->fValueFont;
+    }
     try {
       if (!parser->ParseFeatureSet(&fTokens, aFeatureSet.get())) {
         this->fOutput.AddError(nullptr, std::string("Parser failed, but without an error message"));
@@ -181,6 +220,7 @@ protected:
   virtual void DoCompileLookup(TAbstractFeatureSetLookup*& aLookup) {
     std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
     parser->SetOptions(fOptions);
+    parser->fAnchorStore = fLookupAnchors;
     fParserLookup = nullptr;
     struct TTrack {
       TAbstractOTLFCompiler* self;
@@ -215,6 +255,7 @@ private:
   }
 
   TAbstractFeatureSetLookup* fParserLookup = nullptr;  // made in the font's set by the last lookup parse
+  TGlyphAnchors* fLookupAnchors = nullptr;             // the staged anchors of the lookup being compiled
 };
 
 class TOTLFDCompiler : public TAbstractOTLFCompiler<TOTLFDToken> {

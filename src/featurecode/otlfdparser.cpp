@@ -6,7 +6,10 @@
 #include "font/glyphcontainer.h"
 #include "font/glyphnameranges.h"
 #include "foundation/integerlist.h"
+#include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpossinglelookup.h"
+#include "outline/glyphanchors.h"
 
 namespace vf {
 
@@ -643,6 +646,13 @@ void TOTLFDParser::ParseLookupBody(TOTLFDToken* aNameToken, const TLookupFlags& 
       else ParseContextSubtable(lookup, aNameToken, aFlags, section);
       continue;
     }
+    if (keyword == TOTLFKeyword::kwMark || keyword == TOTLFKeyword::kwAnchor ||
+        keyword == TOTLFKeyword::kwCursive) {
+      if (lookup && !inSection) Error("Declaration not allowed outside subtable section");
+      if (keyword == TOTLFKeyword::kwCursive) ParseCursiveSubtable(lookup, aNameToken, aFlags);
+      else ParseMarkSubtable(lookup, aNameToken, aFlags);
+      continue;
+    }
     if (keyword == TOTLFKeyword::kwSubTable) {
       if (inSection) Error("Subtables cannot be nested");
       TOTLFDToken* next = PeekToken();
@@ -1072,6 +1082,236 @@ void TOTLFDParser::ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOT
     // A rule with an element that resolved to nothing is left out whole.
     if (!fContextIncomplete) sub.fRules.Add(std::move(rule));
   }
+}
+
+// --- mark and cursive attachment
+
+struct TOTLFDParser::TMarkRun {
+  TGPOSMarkToXXXLookup* fLookup = nullptr;
+  TMarkType fMarkType = TMarkType::mtMarkToBase;
+  bool fFirstSubtable = true;  // the lookup had no subtable before this run
+  std::unique_ptr<TGlyphClass> fBases;
+  std::vector<TGlyphClass*> fMarks;
+  std::vector<std::pair<TGlyphClass*, TAnchorClass*>> fPairs;
+};
+
+TGlyphAnchors& TOTLFDParser::AnchorStore() const {
+  if (fAnchorStore) return *fAnchorStore;
+  TGlyphAnchors* own = fFeatureSet->fLayoutFont ? fFeatureSet->fLayoutFont->GlyphAnchors() : nullptr;
+  if (!own) fErrors->RaiseInternalError(std::string("The font has no anchor store"));
+  return *own;
+}
+
+TGlyphContainer* TOTLFDParser::ReadAttachmentGlyph() {
+  Advance();
+  if (!PivotIs(TOTLFTokenType::ttIdentifier) && !PivotIs(TOTLFTokenType::ttQuotedText)) {
+    Advance();
+    Expect(TOTLFTokenType::ttIdentifier);
+  }
+  return FindGlyph(ReadGlyphReference());
+}
+
+void TOTLFDParser::ParseAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark, int32_t aComponent) {
+  TOTLFDToken* next = PeekToken();
+  TOTGPOSAnchor* anchor = nullptr;
+  if (aGlyph && aAnchorClass) {
+    TGlyphAnchors& store = AnchorStore();
+    TGlyphAccess* access = store.Font().Glyphs().GlyphAt(aGlyph->GetGlyphIndex());
+    if (access) anchor = &store.ForceAnchor(access, aAnchorClass, aMark, aComponent, DefaultMaster());
+  }
+  if (next && next->IsKeyword(TOTLFKeyword::kwNULL)) {
+    Advance();
+    if (aGlyph) fErrors->RaiseWarning(Pivot(), "No anchor defined for glyph \"%s\"", {aGlyph->Name()});
+    Advance();
+    if (anchor) anchor->fIsNULL = true;
+    return;
+  }
+  Advance();
+  const int32_t x = ReadNumber(-32768, 32767);
+  Advance();
+  int32_t y = 0;
+  if (!PivotIs(TOTLFTokenType::ttSemicolon)) {
+    y = ReadNumber(-32768, 32767);
+    Advance();
+  }
+  if (anchor) {
+    anchor->fIsNULL = false;
+    anchor->fXCoord = static_cast<int16_t>(x);
+    anchor->fYCoord = static_cast<int16_t>(y);
+  }
+}
+
+TGlyphClass* TOTLFDParser::RegisterRunClass(std::unique_ptr<TGlyphClass> aClass, bool aM2B, bool aBase,
+                                            TOTLFDToken* aToken) {
+  if (!aClass || aClass->Count() == 0) return nullptr;
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  if (aClass->Count() == 1) return classes.ForceByGlyph(aClass->Glyph(0));
+  TGlyphClass* result = nullptr;
+  if (classes.ForceByClass(std::move(aClass), result) && result->fName.empty())
+    classes.CreateUniqueM2XClassName(*result, aM2B, aBase);
+  if (!result->fUserData) SetDeclaredData(result, aToken);
+  return result;
+}
+
+void TOTLFDParser::ParseMarkSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken,
+                                     const TLookupFlags& aFlags) {
+  TMarkRun run;
+  run.fLookup = PrepareLookup<TGPOSMarkToXXXLookup>(aLookup, aNameToken, aFlags);
+  run.fMarkType = run.fLookup->MarkType();
+  run.fFirstSubtable = run.fLookup->fSubTables->Count() == 0;
+  TOTLFDToken* runToken = Pivot();
+  run.fBases = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsFont);
+  bool firstSet = true;
+  while (!PivotIs(TOTLFTokenType::ttCurlyBracketClose)) {
+    TAnchorClass* anchorClass = nullptr;
+    if (PivotIsKeyword(TOTLFKeyword::kwAnchor)) {
+      Advance();
+      if (PivotIs(TOTLFTokenType::ttQuotedText)) Pivot()->SetValue(ReadQuotedText(Pivot()), TOTLFTokenType::ttIdentifier);
+      else if (!PivotIs(TOTLFTokenType::ttIdentifier)) Unexpected();
+      anchorClass = &fFeatureSet->fAnchorClasses.ForceClass(Pivot()->Value());
+      Advance();
+      Expect(TOTLFTokenType::ttSemicolon);
+      Advance();
+    } else {
+      anchorClass = &fFeatureSet->fAnchorClasses.CreateUniqueClass();
+    }
+    ParseMarkGlyphs(run, anchorClass);
+    ParseMarkBases(run, anchorClass, firstSet);
+    firstSet = false;
+  }
+  // The lookup takes the kind its entries asked for; only the first
+  // subtable may change it, and a ligature lookup has subtables of its own.
+  TGPOSMarkToXXXLookup* lookup = run.fLookup;
+  if (run.fMarkType == TMarkType::mtMarkToLigature && !dynamic_cast<TGPOSMarkToLigatureLookup*>(lookup)) {
+    auto* ligature = fFeatureSet->AddLookup<TGPOSMarkToLigatureLookup>();
+    ligature->fName = lookup->fName;
+    ligature->SetFlags(lookup->Flags());
+    ligature->fUserData = std::move(lookup->fUserData);
+    if (auto* data = dynamic_cast<TCompilerData<TOTLFDToken>*>(ligature->fUserData.get())) data->fSetObject = ligature;
+    fFeatureSet->ReplaceLookup(lookup, ligature, true, true);
+    fFeatureSet->DeleteLookup(lookup);
+    if (fLookup == lookup) fLookup = ligature;
+    aLookup = ligature;
+    lookup = ligature;
+  } else {
+    lookup->SetMarkType(run.fMarkType);
+  }
+  auto& sub = static_cast<TGPOSMarkToXXXLookupSub&>(*lookup->AddSubTable());
+  SetDeclaredData(&sub, runToken);
+  const bool m2b = run.fMarkType != TMarkType::mtMarkToMark;
+  for (const auto& [mark, anchorClass] : run.fPairs) sub.fPairs->ForceAnchor(mark, anchorClass);
+  for (TGlyphClass* mark : run.fMarks) sub.fMarks->Add(mark);
+  if (TGlyphClass* bases = RegisterRunClass(std::move(run.fBases), m2b, true, runToken)) sub.fBases->Add(bases);
+}
+
+void TOTLFDParser::ParseMarkGlyphs(TMarkRun& aRun, TAnchorClass* aAnchorClass) {
+  ExpectKeyword(TOTLFKeyword::kwMark);
+  TOTLFDToken* first = Pivot();
+  auto marks = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsUser);
+  while (PivotIsKeyword(TOTLFKeyword::kwMark)) {
+    TGlyphContainer* glyph = ReadAttachmentGlyph();
+    if (glyph) marks->AddGlyph(glyph);
+    ParseAnchor(glyph, aAnchorClass, true, 0);
+    Expect(TOTLFTokenType::ttSemicolon);
+    Advance();
+  }
+  const bool m2b = aRun.fMarkType != TMarkType::mtMarkToMark;
+  TGlyphClass* registered = RegisterRunClass(std::move(marks), m2b, false, first);
+  if (!registered) return;
+  aRun.fPairs.emplace_back(registered, aAnchorClass);
+  aRun.fMarks.push_back(registered);
+}
+
+void TOTLFDParser::ParseMarkBases(TMarkRun& aRun, TAnchorClass* aAnchorClass, bool aFirstSet) {
+  ExpectKeyword(TOTLFKeyword::kwPos);
+  TGlyphClass& bases = *aRun.fBases;
+  int32_t k = 0;
+  while (PivotIsKeyword(TOTLFKeyword::kwPos)) {
+    Advance();
+    if (PivotIsKeyword(TOTLFKeyword::kwMark)) {
+      if (aRun.fFirstSubtable) {
+        if (k == 0 && aFirstSet) aRun.fMarkType = TMarkType::mtMarkToMark;
+        else if (aRun.fMarkType != TMarkType::mtMarkToMark) Unexpected();
+      } else if (aRun.fMarkType != TMarkType::mtMarkToMark) {
+        ExpectKeyword(TOTLFKeyword::kwMark);
+      }
+      Advance();
+    } else if (aRun.fMarkType == TMarkType::mtMarkToMark) {
+      ExpectKeyword(TOTLFKeyword::kwMark);
+    }
+    if (!PivotIs(TOTLFTokenType::ttIdentifier) && !PivotIs(TOTLFTokenType::ttQuotedText)) Unexpected();
+    TOTLFDToken* glyphToken = Pivot();
+    TGlyphContainer* glyph = FindGlyph(ReadGlyphReference());
+    int32_t component = 1;
+    if (aRun.fMarkType != TMarkType::mtMarkToMark) {
+      TOTLFDToken* next = PeekToken();
+      if (next && next->IsKeyword(TOTLFKeyword::kwIndex)) {
+        Advance();
+        aRun.fMarkType = TMarkType::mtMarkToLigature;
+        Advance();
+        component = ReadNumber(1, 255);
+      } else if (aRun.fMarkType == TMarkType::mtMarkToLigature) {
+        Advance();
+        ExpectKeyword(TOTLFKeyword::kwIndex);
+      }
+    }
+    bool store = glyph != nullptr;
+    if (glyph) {
+      if (aFirstSet) {
+        if (component == 1) {
+          if (bases.ContainsGlyph(glyph)) fErrors->RaiseWarning(glyphToken, std::string("Duplicate glyph entry - Ignored"));
+          else bases.AddGlyph(glyph);
+        }
+      } else {
+        const int32_t position = component == 1 ? k : k - 1;
+        if (position < 0 || position >= bases.Count()) fErrors->RaiseUnExpectError(glyphToken);
+        TGlyphContainer* expected = bases.Glyph(position);
+        if (expected != glyph)
+          fErrors->RaiseSyntaxError(glyphToken, "Unexpected glyph \"%s\", expecting \"%s\"",
+                                    {glyph->Name(), expected->Name()});
+      }
+      if (component == 1) ++k;
+    }
+    Advance();
+    ExpectKeyword(TOTLFKeyword::kwMark);
+    ParseAnchor(store ? glyph : nullptr, aAnchorClass, false, component - 1);
+    Expect(TOTLFTokenType::ttSemicolon);
+    Advance();
+  }
+}
+
+void TOTLFDParser::ParseCursiveSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken,
+                                        const TLookupFlags& aFlags) {
+  auto* lookup = PrepareLookup<TGPOSCursiveLookup>(aLookup, aNameToken, aFlags);
+  auto& sub = static_cast<TGPOSCursiveLookupSub&>(*lookup->AddSubTable());
+  SetDeclaredData(&sub, Pivot());
+  TAnchorClass* entryExit = &fFeatureSet->fAnchorClasses.EntryExitClass();
+  std::unique_ptr<TGlyphClass> entries, exits;
+  TOTLFDToken *entryToken = nullptr, *exitToken = nullptr;
+  ExpectKeyword(TOTLFKeyword::kwCursive);
+  while (PivotIsKeyword(TOTLFKeyword::kwCursive)) {
+    TGlyphContainer* glyph = ReadAttachmentGlyph();
+    Advance();
+    fWalker.CheckPivotKeyword();
+    const bool entry = PivotIsKeyword(TOTLFKeyword::kwEntry);
+    if (!entry && !PivotIsKeyword(TOTLFKeyword::kwExit)) Unexpected();
+    std::unique_ptr<TGlyphClass>& target = entry ? entries : exits;
+    if (!target) {
+      target = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsUser);
+      (entry ? entryToken : exitToken) = Pivot();
+    }
+    bool store = glyph != nullptr;
+    if (glyph && target->ContainsGlyph(glyph)) {
+      fErrors->RaiseWarning(Pivot(), std::string("Duplicate glyph entry - Ignored"));
+      store = false;
+    }
+    if (store) target->AddGlyph(glyph);
+    ParseAnchor(store ? glyph : nullptr, entryExit, entry, 0);
+    Expect(TOTLFTokenType::ttSemicolon);
+    Advance();
+  }
+  if (TGlyphClass* c = RegisterRunClass(std::move(exits), false, true, exitToken)) sub.fBases->Add(c);
+  if (TGlyphClass* c = RegisterRunClass(std::move(entries), false, false, entryToken)) sub.fMarks->Add(c);
 }
 
 void TOTLFDParser::RemoveEmptyClasses() {

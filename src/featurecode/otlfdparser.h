@@ -19,7 +19,10 @@
 
 namespace vf {
 
+class TAnchorClass;
 class TContextRule;
+class TGlyphAnchors;
+class TGPOSMarkToXXXLookup;
 class TGPOSPairLookupSub;
 class TGPOSSingle;
 class TGPOSSingleLookupSub;
@@ -113,6 +116,22 @@ private:
   void ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags,
                             const std::string& aSection);
   void ReadContextSequence(TGlyphClassReferenceList& aList, TOTLFTokenType aEnd, bool aAtFront, bool aStopAtParen);
+  // A mark-attachment run: one subtable of mark sets sharing one base class.
+  struct TMarkRun;
+  void ParseMarkSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags);
+  void ParseMarkGlyphs(TMarkRun& aRun, TAnchorClass* aAnchorClass);
+  void ParseMarkBases(TMarkRun& aRun, TAnchorClass* aAnchorClass, bool aFirstSet);
+  void ParseCursiveSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags);
+  // After "pos", "mark" or "cursive": moves onto the glyph reference (one
+  // stray token is passed over) and resolves it.
+  TGlyphContainer* ReadAttachmentGlyph();
+  // The anchor value after the pivot into the glyph's anchor (nothing stored
+  // for a missing glyph); the pivot ends on the token after the value.
+  void ParseAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark, int32_t aComponent);
+  // A run's class in its final form: the single class of a lone glyph, or
+  // the registered class, named for its side when new; nullptr when empty.
+  TGlyphClass* RegisterRunClass(std::unique_ptr<TGlyphClass> aClass, bool aM2B, bool aBase, TOTLFDToken* aToken);
+  TGlyphAnchors& AnchorStore() const;
   void RemoveEmptyClasses();
   TFontMaster* DefaultMaster() const;
 

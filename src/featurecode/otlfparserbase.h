@@ -59,6 +59,8 @@ enum class TNotFoundKind : uint8_t { nfClassName, nfClass, nfGlyph, nfCodepoint,
 template <class T>
 class TAbstractTokenParser : public TObjectEx {};
 
+class TStagedLayoutData;
+
 template <class T>
 class TAbstractOTLFParser : public TAbstractTokenParser<T> {
 public:
@@ -73,6 +75,12 @@ public:
   }
 
   TOTLFCompilerOptions fOptions;
+  // Where the anchor positions of the text go: the compilation's staging
+  // store (font/stagedlayoutdata.h); nullptr: the feature set's font's own.
+  TGlyphAnchors* fAnchorStore = nullptr;
+  // The staging store of a whole-script compilation, which also takes what
+  // a language says of the glyphs themselves; nullptr for a lookup.
+  TStagedLayoutData* fStaged = nullptr;
   TOnCheckAbort fOnCheckAbort;
   TOnUpdateProgress fOnUpdateProgress;
 
@@ -576,6 +584,7 @@ private:
     return result;
   }
 
+protected:
   T* RefTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fRefToken; }
   T* DeclTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fDeclToken; }
 

@@ -1,39 +1,36 @@
-// TVOLTCompiler: the interface through which the font importer compiles the
-// VOLT project source a font keeps in its TSIV table. The compilers register
-// a factory; while none is registered, a font's VOLT source stays a table of
-// the font and its layout comes from GSUB and GPOS alone.
+// TVOLTCompiler: the compiler of VOLT project source, over the compiler base
+// of the layout languages (featurecode/otlfdcompiler.h). It compiles whole
+// projects only; its VOLT options go to the parser. RegisterVOLTImport lets
+// the font importer compile the VOLT source a font carries.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 
-#include "foundation/enumset.h"
+#include "featurecode/otlfdcompiler.h"
+#include "featurecode/voltimport.h"
+#include "featurecode/voltparser.h"
+#include "featurecode/volttokenizer.h"
 
 namespace vf {
 
-class TOpenTypeFeatureSet;
-
-enum class TVOLTParseOption : uint8_t { vpoUseGlyphIds, vpoCopyGlyphNames, vpoCaseSensitive };
-using TVOLTParseOptions = TSet<TVOLTParseOption>;
-
-class TVOLTCompiler {
+class TVOLTCompiler : public TAbstractOTLFCompiler<TVOLTToken> {
 public:
-  virtual ~TVOLTCompiler() = default;
-  // Tokenizes and parses aText into aFeatureSet (a new, empty set over the
-  // same font); true when the compilation succeeded.
-  virtual bool CompileFeatureSet(const std::string& aText, TOpenTypeFeatureSet& aFeatureSet) = 0;
+  using TAbstractOTLFCompiler<TVOLTToken>::TAbstractOTLFCompiler;
+
+  std::string ClassName() const override { return "TVOLTCompiler"; }
 
   TVOLTParseOptions fVOLTOptions;
+
+protected:
+  std::unique_ptr<TTokenizer<TVOLTToken>> CreateTokenizer() override { return std::make_unique<TVOLTTokenizer>(); }
+  std::unique_ptr<TAbstractOTLFParser<TVOLTToken>> CreateParser() override {
+    auto parser = std::make_unique<TVOLTParser>(&fTokens, &fOutput);
+    parser->fVOLTOptions = fVOLTOptions;
+    return parser;
+  }
 };
 
-// Creates a compiler over a feature set; empty while no compiler exists.
-using TVOLTCompilerFactory = std::function<std::unique_ptr<TVOLTCompiler>(TOpenTypeFeatureSet& aFeatureSet)>;
-
-inline TVOLTCompilerFactory& VOLTCompilerFactory() {
-  static TVOLTCompilerFactory factory;
-  return factory;
-}
+// Registers the VOLT compiler with the font importer; once per process.
+void RegisterVOLTImport();
 
 }  // namespace vf

@@ -103,6 +103,7 @@ constexpr std::array<TActionCaption, kActionTypeCount> kCaptions{{
     {"%s - Add to Mask", TActionCaptionKind::ckPattern},  // atOutlineAddToMask
     {"%s - Set as Mask", TActionCaptionKind::ckPattern},  // atOutlineSetAsMask
     {"%s - Swap with Mask", TActionCaptionKind::ckPattern},  // atOutlineSwapWithMask
+    {"Assign OpenType Features", TActionCaptionKind::ckPattern},  // atFontAssignFeatureSet
 }};
 
 }  // namespace

@@ -105,11 +105,12 @@ enum class TActionType : uint8_t {
   atOutlineClearMask,
   atOutlineAddToMask,
   atOutlineSetAsMask,
-  atOutlineSwapWithMask
+  atOutlineSwapWithMask,
+  atFontAssignFeatureSet
 };
 
-inline constexpr int kActionTypeCount = 96;
-static_assert(static_cast<int>(TActionType::atOutlineSwapWithMask) + 1 == kActionTypeCount);
+inline constexpr int kActionTypeCount = 97;
+static_assert(static_cast<int>(TActionType::atFontAssignFeatureSet) + 1 == kActionTypeCount);
 
 // Where an action's default caption comes from: a pattern of the table (its
 // "%s" takes the target word), the action class itself, or, with neither,

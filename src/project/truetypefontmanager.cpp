@@ -13,6 +13,7 @@
 #include "outline/glyphlayerlist.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
+#include "project/featuresetactions.h"
 #include "project/fontactions.h"
 #include "project/pointactions.h"
 #include "project/qscundoredorepeatstreamer.h"
@@ -83,6 +84,7 @@ void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
     RegisterContourActionClasses();
     RegisterPointActionClasses();
     RegisterFontActionClasses();
+    RegisterFeatureSetActionClasses();
     return true;
   }();
   (void)registered;

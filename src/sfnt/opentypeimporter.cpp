@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "featurecode/voltcompiler.h"
+#include "featurecode/voltimport.h"
+#include "font/stagedlayoutdata.h"
 #include "font/fontcontainer.h"
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
@@ -705,20 +706,15 @@ void TOpenTypeImporter::ImportNames() {
 
 void TOpenTypeImporter::ImportVOLTSource() {
   const auto* tsiv = TableAs<TTableTSIV>(fFontTables, "TSIV");
-  const TVOLTCompilerFactory& factory = VOLTCompilerFactory();
+  const TVOLTImportFactory& factory = VOLTImportFactory();
   if (!tsiv || !factory) return;
   std::string text;
   for (const std::string& line : tsiv->fData) text += line + "\n";
-  const TOpenTypeFeatureSet& own = fFontContainer.GetFeatureSet();
-  TOpenTypeFeatureSet compiled;
-  compiled.fFontContainer = own.fFontContainer;
-  compiled.fLayoutFont = own.fLayoutFont;
-  compiled.fValueFont = own.fValueFont;
-  std::unique_ptr<TVOLTCompiler> compiler = factory(compiled);
+  std::unique_ptr<IVOLTImport> compiler = factory();
   if (!compiler) return;
-  compiler->fVOLTOptions = {TVOLTParseOption::vpoUseGlyphIds, TVOLTParseOption::vpoCopyGlyphNames};
-  if (compiler->CompileFeatureSet(text, compiled) && compiled.fScripts.Count() > 0)
-    fFontContainer.GetFeatureSet().AssignVX14(compiled);
+  std::unique_ptr<TOpenTypeFeatureSet> compiled = compiler->CompileProject(
+      text, fFontContainer, {TVOLTParseOption::vpoUseGlyphIds, TVOLTParseOption::vpoCopyGlyphNames});
+  if (compiled && compiled->fScripts.Count() > 0) ApplyStagedFeatureSet(fFontContainer, *compiled);
 }
 
 TAbstractFeatureSetLookup* TOpenTypeImporter::ImportKernTable() {

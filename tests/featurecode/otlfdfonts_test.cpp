@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "featurecode/otlfdcompiler.h"
+#include "featurecode/voltcompiler.h"
 #include "font/fontcontainer.h"
+#include "font/stagedlayoutdata.h"
 #include "layout/opentypefeatureset.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
@@ -25,7 +27,7 @@ namespace vf {
 namespace {
 
 struct TFontCase {
-  const char* name;
+  const char* name;      // the fixtures are <name>.otlfd, or .vtp, and <name>.fea
   const char* font;      // below /usr/share/fonts
   const char* alphabet;  // UTF-8 characters the words are made of, blank separated
 };
@@ -75,16 +77,24 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
 
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(base);
-  TOTLFDCompiler compiler(&font.GetFeatureSet());
   std::string messages;
-  compiler.Output().SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+  auto onMessage = [&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
     messages += FormatCompilerMessage(l, m, line, col) + "\n";
-  });
+  };
   std::unique_ptr<TOpenTypeFeatureSet> compiled;
-  compiler.CompileFeatureSet(test::FixtureText(std::string("otlfd_") + c.name + ".otlfd"), compiled);
+  const std::string name = c.name;
+  if (name.rfind("volt_", 0) == 0) {
+    TVOLTCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(test::FixtureText(name + ".vtp"), compiled);
+  } else {
+    TOTLFDCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(test::FixtureText(name + ".otlfd"), compiled);
+  }
   ASSERT_TRUE(compiled) << messages;
   EXPECT_EQ(messages.find("[Warning]"), std::string::npos) << messages;
-  font.GetFeatureSet().AssignVX14(*compiled);
+  ApplyStagedFeatureSet(font, *compiled);
 
   const std::string ours = scratch.fPath + "/ours.ttf", twin = scratch.fPath + "/twin.ttf";
   TCustomTTFExportOptions options;
@@ -92,7 +102,7 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;  // the runs are compared by glyph name
   TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(ours);
   const test::TProcessResult built = test::RunPython(
-      test::FixtureText("otlfd_twin_peer.py"), {base, test::FixturePath(std::string("otlfd_") + c.name + ".fea"), twin});
+      test::FixtureText("otlfd_twin_peer.py"), {base, test::FixturePath(name + ".fea"), twin});
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
   for (const std::string& file : {ours, twin}) {
     const test::TProcessResult sane = test::RunProcess({"ots-sanitize", file});
@@ -113,15 +123,17 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
-                         ::testing::Values(TFontCase{"dejavu", "truetype/dejavu/DejaVuSans.ttf",
+                         ::testing::Values(TFontCase{"otlfd_dejavu", "truetype/dejavu/DejaVuSans.ttf",
                                                      "T V W Y A o e c f i l x s z g a \xC3\xA5 \xC3\xA6 . , "
-                                                     "\xCC\x80 \xCC\x81"},
-                                           TFontCase{"arabic", "truetype/noto/NotoSansArabic-Regular.ttf",
+                                                     "\xCC\x80 \xCC\x81 \xCC\xA3"},
+                                           TFontCase{"otlfd_arabic", "truetype/noto/NotoSansArabic-Regular.ttf",
                                                      "\xD8\xA7 \xD9\x84 \xD8\xA8 \xD8\xAA \xD8\xAB \xD9\x85 "
                                                      "\xD9\x86 \xD9\x87 \xD9\x8A \xD9\x8E"},
-                                           TFontCase{"devanagari", "truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                           TFontCase{"otlfd_devanagari", "truetype/noto/NotoSansDevanagari-Regular.ttf",
                                                      "\xE0\xA4\x95 \xE0\xA4\x97 \xE0\xA4\xA8 \xE0\xA4\xAE "
-                                                     "\xE0\xA4\xB7 \xE0\xA5\x8D \xE0\xA4\xBE \xE0\xA4\xBF"}),
+                                                     "\xE0\xA4\xB7 \xE0\xA5\x8D \xE0\xA4\xBE \xE0\xA4\xBF"},
+                                           TFontCase{"volt_dejavu", "truetype/dejavu/DejaVuSans.ttf",
+                                                     "A V T o e c x f i l s z g . , 0 1 2 3 \xCC\x80 \xCC\x81"}),
                          [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.name); });
 
 }  // namespace

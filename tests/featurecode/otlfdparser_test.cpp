@@ -8,9 +8,14 @@
 #include "featurecode/otlfdcompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/stagedlayoutdata.h"
+#include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpossinglelookup.h"
+#include "outline/glyphanchors.h"
 #include "support/allocationguard.inc"
 #include "support/mutation.h"
+#include "variation/fontmasters.h"
 
 namespace vf {
 namespace {
@@ -20,6 +25,7 @@ using TOpt = TOTLFCompilerOption;
 // A small font and one OTLFD compilation over it; the messages as lines.
 struct TCompile {
   TCompile() {
+    font.FontMasters().AddDefault();
     font.BeginUpdate();
     for (const char* name : {".notdef", "a", "b", "c", "d", "f", "i", "fi", "x", "y", "a.sc", "b.sc", "c.sc",
                              "uni0041", "uni0042", "uni0043", "acute", "lig"})
@@ -158,6 +164,30 @@ TEST(OTLFDParser, MessagesOfExampleTexts) {
       {"script latn { feature f; feature f; }\nfeature f liga { lookup L; }\nlookup L { sub a -> b; }", false,
        "Duplicate reference to feature \"f\""},
       {"lookup L { pos a b <10>", false, "Declaration expected but end of file found"},
+      {"lookup M { mark acute 0; pos a mark 1 1; pos b mark 1 1; mark acute 2; pos b mark 1 1; pos a mark 1 1; }",
+       false, "Unexpected glyph \"b\", expecting \"a\""},
+      {"lookup M { mark acute 0; pos a mark 1 1; mark acute 2; pos a mark 1 1; pos b mark 1 1; }", false,
+       "Unexpected \"b\""},
+      {"lookup M { mark acute 0; pos lig index 300 mark 1 1; }", false, "Value out of bounds (1..255)"},
+      {"lookup M { mark acute 0; pos lig index 1 mark 1 1; pos a mark 1 1; }", false, "\"index\" expected but"},
+      {"lookup M { mark acute 0; pos a mark 1 1; pos mark b mark 1 1; }", false, "Unexpected keyword"},
+      {"lookup M { mark acute 0; pos mark b mark 1 1; pos a mark 1 1; }", false, "\"mark\" expected but"},
+      {"lookup M { mark acute 0; pos a mark 1; pos a mark 2; }", true, "Duplicate glyph entry - Ignored"},
+      {"lookup M { mark acute 0; pos b mark NULL; }", true, "No anchor defined for glyph \"b\""},
+      {"lookup M { mark acute 0; pos a mark 40000 0; }", false, "Value out of bounds (-32768..32767)"},
+      {"lookup M { subtable { mark acute 0; pos a mark 1 1; } subtable { sub a -> b; } }", false,
+       "Cannot mix different lookup types"},
+      {"lookup M { mark acute 0; mark b 1; }", false, "\"pos\" expected but"},
+      {"lookup M { anchor ; mark acute 0; pos a mark 1 1; }", false, "Unexpected"},
+      {"lookup M { mark acute 0; pos a mark 1 1; subtable { mark acute 0; pos a mark 1 1; } }", false,
+       "\"mark\" expected but"},
+      {"lookup M { mark acute 0; pos zz mark 1 1; pos a mark 1 1; }", true, "Glyph \"zz\" not found",
+       kMissingIsWarning},
+      {"lookup C { cursive a entry 0 0; cursive a entry 5 5; }", true, "Duplicate glyph entry - Ignored"},
+      {"lookup C { cursive a middle 0 0; }", false, "\"keyword\" expected but \"middle\" found"},
+      {"lookup C { cursive a index 0 0; }", false, "Unexpected keyword \"index\""},
+      {"lookup C { cursive a entry 0 0; mark acute 0; pos a mark 1 1; }", false,
+       "Declaration not allowed outside subtable section"},
   };
   for (const TTextCase& c : cases) {
     TCompile compile;
@@ -382,6 +412,10 @@ TEST(OTLFDParser, CompileLookupKindChanges) {
       {"lookup P { pos a b <10>; }", "lookup P { pos a <10>; }",
        "Cannot change lookuptype from \"PairAdjustment\" to \"SingleAdjustment\"", false},
       {"lookup P { sub a -> b; }", "lookup P { pos a <10>; }", "Cannot change lookuptype from", false},
+      {"lookup M { mark acute 0; pos a mark 1 1; }", "lookup M { mark acute 0; pos mark b mark 1 1; }",
+       "Lookuptype has changed from \"MarkToBase\" to \"MarkToMark\"", true},
+      {"lookup M { mark acute 0; pos a mark 1 1; }", "lookup M { mark acute 0; pos lig index 1 mark 1 1; }",
+       "Cannot change lookuptype from \"MarkToBase\" to \"MarkToLigature\"", false},
   };
   for (const TKindCase& k : cases) {
     TLookupCompile c;
@@ -415,6 +449,120 @@ TEST(OTLFDParser, CompileLookupNamesAndErrors) {
   EXPECT_EQ(c.font.GetFeatureSet().fLookups.Count(), 3);
 }
 
+// The anchor of a glyph in a store as "x y", "NULL" or "none".
+std::string AnchorText(const TGlyphAnchors& aStore, TGlyphContainer* aGlyph, const TAnchorClass* aClass, bool aMark,
+                       int aComponent) {
+  const TOTGPOSAnchor* anchor = aStore.FindAnchor(aGlyph, aClass, aMark, aComponent);
+  if (!anchor) return "none";
+  if (anchor->fIsNULL) return "NULL";
+  return std::to_string(anchor->fXCoord) + " " + std::to_string(anchor->fYCoord);
+}
+
+TEST(OTLFDParser, MarkAndCursiveAttachment) {
+  TCompile c;
+  ASSERT_TRUE(c.Script("feature m mark { lookup B; lookup L; lookup K; lookup C; }\n"
+                       "lookup B { anchor top; mark acute 250; pos a mark 100 500; pos b mark 120 510;\n"
+                       "  anchor \"bottom\"; mark acute 10 -20; mark x 5 -5; pos a mark 100 0; pos b mark NULL; }\n"
+                       "lookup L { mark acute 0 0; pos lig index 1 mark 100 500; pos lig index 2 mark 300 500; }\n"
+                       "lookup K { mark acute 0 0; pos mark y mark 5 600; }\n"
+                       "lookup C { cursive a entry 1 2; cursive a entry 9 9; cursive b exit 3 4; cursive a exit 7; }"))
+      << c.text;
+  const TGlyphAnchors& staged = *c.set->fLayoutFont->GlyphAnchors();
+  TAnchorClass* top = c.set->fAnchorClasses.FindClass("top");
+  TAnchorClass* bottom = c.set->fAnchorClasses.FindClass("bottom");
+  ASSERT_TRUE(top && bottom);
+
+  TAbstractFeatureSetLookup* base = c.Lookup("B");
+  ASSERT_EQ(base->GetLookupKind(), TLookupKind::lkMarkToBase);
+  ASSERT_EQ(base->fSubTables->Count(), 1);
+  auto& baseSub = static_cast<TGPOSMarkToXXXLookupSub&>(*base->fSubTables->First());
+  ASSERT_EQ(baseSub.fBases->Count(), 1);
+  EXPECT_EQ(c.Names(*(*baseSub.fBases)[0]), "a b");
+  ASSERT_EQ(baseSub.fPairs->Count(), 2);
+  EXPECT_EQ(c.Names(*baseSub.fPairs->Items()[0]->fMarkClass), "acute");
+  EXPECT_EQ(baseSub.fPairs->Items()[0]->fAnchorClass, top);
+  EXPECT_EQ(c.Names(*baseSub.fPairs->Items()[1]->fMarkClass), "acute x");
+  EXPECT_EQ(baseSub.fPairs->Items()[1]->fAnchorClass, bottom);
+  EXPECT_EQ(AnchorText(staged, c.Glyph("acute"), top, true, 0), "250 0");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("b"), top, false, 0), "120 510");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("x"), bottom, true, 0), "5 -5");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("b"), bottom, false, 0), "NULL");
+
+  TAbstractFeatureSetLookup* ligature = c.Lookup("L");
+  ASSERT_EQ(ligature->GetLookupKind(), TLookupKind::lkMarkToLigature);
+  EXPECT_TRUE(dynamic_cast<TGPOSMarkToLigatureLookup*>(ligature));
+  // The lookup that took the ligature's kind keeps its place in the feature.
+  EXPECT_EQ(c.set->fFeatures[0]->fLookups[1], ligature);
+  auto& ligatureSub = static_cast<TGPOSMarkToXXXLookupSub&>(*ligature->fSubTables->First());
+  EXPECT_EQ(c.Names(*(*ligatureSub.fBases)[0]), "lig");
+  TAnchorClass* ligatureClass = ligatureSub.fPairs->Items()[0]->fAnchorClass;
+  EXPECT_EQ(AnchorText(staged, c.Glyph("lig"), ligatureClass, false, 0), "100 500");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("lig"), ligatureClass, false, 1), "300 500");
+
+  EXPECT_EQ(c.Lookup("K")->GetLookupKind(), TLookupKind::lkMarkToMark);
+
+  TAbstractFeatureSetLookup* cursive = c.Lookup("C");
+  ASSERT_EQ(cursive->GetLookupKind(), TLookupKind::lkCursiveAttachment);
+  auto& cursiveSub = static_cast<TGPOSCursiveLookupSub&>(*cursive->fSubTables->First());
+  EXPECT_EQ(c.Names(*(*cursiveSub.fMarks)[0]), "a");
+  EXPECT_EQ(c.Names(*(*cursiveSub.fBases)[0]), "b a");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("a"), &c.set->fAnchorClasses.EntryExitClass(), true, 0), "1 2");
+  EXPECT_EQ(AnchorText(staged, c.Glyph("a"), &c.set->fAnchorClasses.EntryExitClass(), false, 0), "7 0");
+
+  // Nothing reached the font before the result is applied; then all of it.
+  EXPECT_EQ(c.font.GlyphAnchors().Count(), 0);
+  EXPECT_EQ(c.font.GetFeatureSet().fAnchorClasses.Count(), 0);
+  ApplyStagedFeatureSet(c.font, *c.set);
+  TOpenTypeFeatureSet& own = c.font.GetFeatureSet();
+  ASSERT_TRUE(own.fAnchorClasses.FindClass("top"));
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("acute"), own.fAnchorClasses.FindClass("top"), true, 0),
+            "250 0");
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("a"), &own.fAnchorClasses.EntryExitClass(), false, 0), "7 0");
+  auto& applied = static_cast<TGPOSMarkToXXXLookupSub&>(*own.fLookups.FindByName("B")->fSubTables->First());
+  EXPECT_EQ(applied.fPairs->Items()[0]->fAnchorClass, own.fAnchorClasses.FindClass("top"));
+}
+
+// Anchors a compilation states reach the font only when all of it compiled;
+// those it does not state stay as they were.
+TEST(OTLFDParser, AnchorsAreStagedUntilTheCompileSucceeds) {
+  TLookupCompile c;
+  TAbstractFeatureSetLookup* seeded = c.Seed("lookup M { anchor top; mark acute 1 1; pos a mark 2 2; }");
+  ASSERT_TRUE(seeded);
+  TOpenTypeFeatureSet& own = c.font.GetFeatureSet();
+  TAnchorClass* top = own.fAnchorClasses.FindClass("top");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("acute"), top, true, 0), "1 1");
+  const int anchorClasses = own.fAnchorClasses.Count();
+  const char* failing[] = {
+      "lookup M { anchor top; mark acute 7 7; pos a mark 8 8; pos zz mark 1 1; }",
+      "lookup M { anchor other; mark acute 7 7; pos b mark 8 8; pos zz mark 1 1; }",
+      "lookup M { cursive a entry 3 3; cursive zz exit 1 1; }",
+  };
+  for (const char* text : failing) {
+    EXPECT_EQ(c.Compile(text, seeded), nullptr) << text;
+    EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("acute"), top, true, 0), "1 1") << text;
+    EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("b"), top, false, 0), "none") << text;
+    EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("a"), &own.fAnchorClasses.EntryExitClass(), true, 0), "none");
+    EXPECT_EQ(own.fAnchorClasses.Count(), anchorClasses) << text;
+  }
+  ASSERT_TRUE(c.Compile("lookup M { anchor top; mark acute 7 7; pos b mark 8 8; }", seeded)) << c.text;
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("acute"), top, true, 0), "7 7");
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("b"), top, false, 0), "8 8");
+  EXPECT_EQ(AnchorText(c.font.GlyphAnchors(), c.Glyph("a"), top, false, 0), "2 2");
+
+  // A script that fails leaves them too; one that succeeds merges its own.
+  TCompile script;
+  ASSERT_TRUE(script.Script("lookup M { anchor top; mark acute 1 1; pos a mark 2 2; }"));
+  ApplyStagedFeatureSet(script.font, *script.set);
+  EXPECT_FALSE(script.Script("lookup M { anchor top; mark acute 5 5; pos a mark 6 6; }\nlookup X { sub a -> zz; }"));
+  TAnchorClass* scriptTop = script.font.GetFeatureSet().fAnchorClasses.FindClass("top");
+  EXPECT_EQ(AnchorText(script.font.GlyphAnchors(), script.Glyph("acute"), scriptTop, true, 0), "1 1");
+  ASSERT_TRUE(script.Script("lookup N { anchor top; mark x 5 5; pos b mark 6 6; }"));
+  ApplyStagedFeatureSet(script.font, *script.set);
+  EXPECT_EQ(AnchorText(script.font.GlyphAnchors(), script.Glyph("acute"), scriptTop, true, 0), "1 1");
+  EXPECT_EQ(AnchorText(script.font.GlyphAnchors(), script.Glyph("x"), scriptTop, true, 0), "5 5");
+}
+
 // Truncated and corrupted texts compile or fail with located errors; the
 // font's own feature set never changes.
 TEST(OTLFDParser, MalformedTextsFailCleanly) {
@@ -425,12 +573,16 @@ TEST(OTLFDParser, MalformedTextsFailCleanly) {
       "lookup K { option PairPosFormat1; pos a b <0 0 -50 0> <10>; subtable { pos @d b <-5>; } }\n"
       "lookup C { context (a) b (c); sub 0 S; ignore context x; }\nlookup S { sub b -> d; }\n"
       "lookup R { reverse context (a) (b); sub S; }\n"
-      "params P sizeparams { designsize 100; range 80 120; }\n";
+      "params P sizeparams { designsize 100; range 80 120; }\n"
+      "lookup M { anchor top; mark acute 250 600; pos a mark 100 500; pos lig index 1 mark 1 2; }\n"
+      "lookup Q { cursive a entry 0 0; cursive b exit 10 -5; }\n";
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   const int read = test::ReadMutations(bytes, 66, [](const std::vector<uint8_t>& aBytes) {
     TCompile c;
     const bool ok = c.Script(std::string(aBytes.begin(), aBytes.end()));
     EXPECT_EQ(c.font.GetFeatureSet().fLookups.Count(), 0);
+    EXPECT_EQ(c.font.GlyphAnchors().Count(), 0);
+    EXPECT_EQ(c.font.GetFeatureSet().fAnchorClasses.Count(), 0);
     if (ok) return;
     EXPECT_NE(c.text.find("[Error] ("), std::string::npos) << c.text;
     EXPECT_EQ(c.status, TCompileStatus::csFailed);

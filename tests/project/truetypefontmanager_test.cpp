@@ -138,7 +138,7 @@ TEST_F(ControllerTest, FactoryMapsRegisteredTypesAndRefusesTheRest) {
   TTrueTypeFontManager manager;
   EXPECT_EQ(manager.CreateAction(test::kTestMoveActionType, TSelectionTarget::stGlyphs)->ClassName(),
             "TTestMoveAction");
-  for (int ordinal : {-1, 96, 200})
+  for (int ordinal : {-1, kActionTypeCount, 200})
     EXPECT_EQ(test::ExceptionMessage([&] { manager.CreateAction(ordinal, TSelectionTarget::stGlyphs); }),
               "Unknown action type")
         << ordinal;
@@ -147,9 +147,9 @@ TEST_F(ControllerTest, FactoryMapsRegisteredTypesAndRefusesTheRest) {
                   [&] { manager.CreateAction(TActionType::atOutlineSwapWithMask, TSelectionTarget::stGlyphs); }),
               "Unknown action type");
   }
-  // A header with type 96 fails the same way in a replay.
+  // A header with the first type past the enumeration fails the same way in a replay.
   TMemoryStream header;
-  WriteWord(header, 96);
+  WriteWord(header, static_cast<uint16_t>(kActionTypeCount));
   WriteByte(header, 2);
   WriteByte(header, 0);
   header.SetPosition(0);

@@ -1,0 +1,87 @@
+#include "project/featuresetactions.h"
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/stagedlayoutdata.h"
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/stream.h"
+#include "layout/opentypefeatureset.h"
+#include "project/truetypefontmanager.h"
+
+namespace vf {
+
+TActionAssignFeatureSet::~TActionAssignFeatureSet() = default;
+
+void TActionAssignFeatureSet::SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled) {
+  fCompiled = std::move(aCompiled);
+}
+
+bool TActionAssignFeatureSet::Perform() { return fCompiled && fCompiled->fFontContainer == fFontContainer; }
+
+void TActionAssignFeatureSet::PerformFont(TStream& aStream) {
+  SaveState(aStream);
+  ApplyStagedFeatureSet(*fFontContainer, *fCompiled);
+  fCompiled.reset();
+}
+
+void TActionAssignFeatureSet::UndoFont(TStream& aIn, TStream& aOut) {
+  SaveState(aOut);
+  LoadState(aIn);
+}
+
+void TActionAssignFeatureSet::SaveState(TStream& aStream) {
+  TFontContainer& font = *fFontContainer;
+  font.GetFeatureSet().SaveToProjectStreamEx(aStream);
+  WriteInteger(aStream, font.Count());
+  for (int32_t i = 0; i < font.Count(); ++i) {
+    const TGlyphContainer& glyph = *font.Items(i);
+    WriteByte(aStream, static_cast<uint8_t>(glyph.OTType()));
+    WriteInteger(aStream, glyph.LigaCompCount());
+    WriteLengthPrefixedString(aStream, glyph.Name());
+  }
+}
+
+void TActionAssignFeatureSet::LoadState(TStream& aStream) {
+  TFontContainer& font = *fFontContainer;
+  font.GetFeatureSet().LoadFromProjectStreamEx(aStream);
+  const int32_t count = ReadInteger(aStream);
+  if (count != font.Count())
+    RaiseError("The undo record holds the layout data of %d glyphs, the font has %d", {count, font.Count()});
+  for (int32_t i = 0; i < count; ++i) {
+    TGlyphContainer& glyph = *font.Items(i);
+    const uint8_t type = ReadByte(aStream);
+    if (type > static_cast<uint8_t>(TGlyphOpenTypeType::gotAuto))
+      RaiseError("The undo record holds the glyph type %d", {static_cast<int>(type)});
+    const int32_t components = ReadInteger(aStream);
+    const std::string name = ReadLengthPrefixedString(aStream);
+    glyph.SetOTType(static_cast<TGlyphOpenTypeType>(type));
+    glyph.SetLigaCompCount(components);
+    if (glyph.Name() != name) glyph.SetName(name);
+  }
+  font.GetFeatureSet().Recount();
+}
+
+void RegisterFeatureSetActionClasses() {
+  TTrueTypeFontManager::RegisterActionClass(
+      TActionType::atFontAssignFeatureSet,
+      [](TFontContainer* aFont, TSelectionTarget aTarget, TActionType aActionType) -> std::unique_ptr<TActionBase> {
+        return std::make_unique<TActionAssignFeatureSet>(aFont, aTarget, aActionType);
+      });
+}
+
+bool AssignCompiledFeatureSet(TTrueTypeFontManager& aManager, std::unique_ptr<TOpenTypeFeatureSet> aCompiled,
+                              const std::string& aCaption) {
+  if (!aCompiled || aCompiled->fFontContainer != &aManager.FontContainer()) return false;
+  TTrueTypeFontManager::RegisterBuiltInActionClasses();
+  std::unique_ptr<TActionBase> action =
+      aManager.CreateAction(TActionType::atFontAssignFeatureSet, TSelectionTarget::stFont);
+  auto* assign = dynamic_cast<TActionAssignFeatureSet*>(action.get());
+  if (!assign) return false;
+  assign->SetCompiled(std::move(aCompiled));
+  if (!aCaption.empty()) assign->SetName(aCaption);
+  aManager.PerformSelectionAction(*assign);
+  return true;
+}
+
+}  // namespace vf

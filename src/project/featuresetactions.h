@@ -1,0 +1,46 @@
+// TActionAssignFeatureSet: a compiled feature set (feature code, VOLT
+// source) becomes the font's in one undoable change. The forward step records
+// the font's whole layout state (its feature set in project form, which holds
+// the anchor classes and the glyphs' anchors, then every glyph's OpenType
+// type, ligature component count and name) and applies the compiled set
+// with what it staged (ApplyStagedFeatureSet). Undo and redo write the state
+// they are about to overwrite in the same layout and read the recorded one
+// back, so the record replays any number of times.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "project/actionbase.h"
+
+namespace vf {
+
+class TOpenTypeFeatureSet;
+class TTrueTypeFontManager;
+
+class TActionAssignFeatureSet : public TActionBase {
+public:
+  using TActionBase::TActionBase;
+  ~TActionAssignFeatureSet() override;
+  std::string ClassName() const override { return "TActionAssignFeatureSet"; }
+  // The set the forward step applies; an action without one records nothing.
+  void SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled);
+  bool Perform() override;
+  void PerformFont(TStream& aStream) override;
+  void UndoFont(TStream& aIn, TStream& aOut) override;
+
+private:
+  void SaveState(TStream& aStream);
+  void LoadState(TStream& aStream);
+  std::unique_ptr<TOpenTypeFeatureSet> fCompiled;
+};
+
+void RegisterFeatureSetActionClasses();
+
+// Makes aCompiled (a set over the manager's font, as the compilers hand it
+// back) the font's feature set as one undo step named aCaption; false when
+// there is nothing to apply.
+bool AssignCompiledFeatureSet(TTrueTypeFontManager& aManager, std::unique_ptr<TOpenTypeFeatureSet> aCompiled,
+                              const std::string& aCaption = {});
+
+}  // namespace vf
