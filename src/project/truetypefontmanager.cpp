@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "project/compositeactions.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
 #include "project/pointactions.h"
@@ -81,6 +82,7 @@ void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
     RegisterElementActionClasses();
     RegisterContourActionClasses();
     RegisterPointActionClasses();
+    RegisterCompositeActionClasses();
     return true;
   }();
   (void)registered;
