@@ -19,6 +19,8 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
+#include "variation/fontmasters.h"
+#include "variation/variationmetrics.h"
 #include "vfpaths.h"
 
 namespace vf::test {
@@ -49,6 +51,12 @@ protected:
     TFontContainer& font = fManager->FontContainer();
     for (int32_t g = 0; g < font.Count(); ++g)
       if (TGlyphLayerMaster* layer = font.Items(g)->Layers().DefaultMaster()) layer->Outline().RemoveHintingData();
+    // DejaVu's OS/2 table is too old to hold the x-height and cap height:
+    // the master takes them from x and H, as a designer would enter them.
+    TFontMaster& master = *font.FontMasters().DefaultMaster();
+    master.Metrics().f_xhgt = static_cast<int32_t>(MainLayer("x").Outline().BoundingBoxInk().Bottom);
+    master.Metrics().f_cpht = static_cast<int32_t>(MainLayer("H").Outline().BoundingBoxInk().Bottom);
+    font.FontMasters().InvalidateInstance();
     return *fManager;
   }
   TFontContainer& Font() { return fManager->FontContainer(); }
