@@ -73,7 +73,7 @@ bool SpacingFormBelow(int32_t c) {
          c == 863 || c == 890;
 }
 
-TOutlineComponent* ComponentAt(TOutlineBase& aOutline, int32_t aComponent) {
+TOutlineComponent* RecipeComponentAt(TOutlineBase& aOutline, int32_t aComponent) {
   if (aComponent < 0) return nullptr;
   TOutlineElements& elements = aOutline.Elements();
   int32_t seen = 0;
@@ -85,7 +85,7 @@ TOutlineComponent* ComponentAt(TOutlineBase& aOutline, int32_t aComponent) {
   return nullptr;
 }
 
-void MoveComponent(TOutlineComponent& aComponent, double aDX, double aDY) {
+void MoveRecipeComponent(TOutlineComponent& aComponent, double aDX, double aDY) {
   if (aDX == 0 && aDY == 0) return;
   TCM m;
   SetTranslationCM(m, aDX, aDY);
@@ -317,7 +317,7 @@ bool TActionFontCompleteComposites::ResolveAndBuild(int32_t aGlyphIndex, const T
       if (aBuild && result) {
         auto componentOf = [&](int aMember) -> TOutlineComponent* {
           if (aMember < 0 || aMember >= aRecipe.Count()) return nullptr;
-          return ComponentAt(outline, resolution.Members[static_cast<size_t>(aMember)].Component);
+          return RecipeComponentAt(outline, resolution.Members[static_cast<size_t>(aMember)].Component);
         };
         auto boxOf = [&](int aMember) -> TRecipeBox {
           const int32_t c = aMember >= 0 && aMember < aRecipe.Count()
@@ -339,7 +339,7 @@ bool TActionFontCompleteComposites::ResolveAndBuild(int32_t aGlyphIndex, const T
           if (base < 0) base = std::max(i - 1, 0);
           TOutlineComponent* own = componentOf(i);
           if (own && componentOf(base)) {
-            MoveComponent(*own, advanceOf(base) * m.FXScale, 0);
+            MoveRecipeComponent(*own, advanceOf(base) * m.FXScale, 0);
             outline.Changed();
           }
         }
@@ -397,7 +397,7 @@ bool TActionFontCompleteComposites::ResolveAndBuild(int32_t aGlyphIndex, const T
             sx = (mb.Left + mb.Right) / 2;
             sy = (mb.Bottom + mb.Top) / 2;
           }
-          MoveComponent(*own, tx - sx, vertical ? ty - sy : 0);
+          MoveRecipeComponent(*own, tx - sx, vertical ? ty - sy : 0);
           outline.Changed();
         }
         // c. Alignments.
@@ -452,7 +452,7 @@ bool TActionFontCompleteComposites::ResolveAndBuild(int32_t aGlyphIndex, const T
           TOutlineComponent* dest = componentOf(destIndex);
           if (!dest) continue;
           const double move = position(true) - position(false);
-          MoveComponent(*dest, horizontal ? move : 0, horizontal ? 0 : move);
+          MoveRecipeComponent(*dest, horizontal ? move : 0, horizontal ? 0 : move);
           outline.Changed();
         }
         TOutlineMetrics& metrics = layer.Metrics();

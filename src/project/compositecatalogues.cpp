@@ -28,7 +28,7 @@ namespace {
 // Larger recipe files are refused as damaged.
 constexpr int64_t kMaxCompositeDataSize = 64 << 20;
 
-bool IsCombiningDiacritic(int32_t aCodePoint) { return aCodePoint >= 0x0300 && aCodePoint <= 0x036F; }
+bool IsCompositeDiacritic(int32_t aCodePoint) { return aCodePoint >= 0x0300 && aCodePoint <= 0x036F; }
 
 // The reason a load stops; caught by the loader, which keeps what it read.
 class ECompositeDataError : public std::runtime_error {
@@ -36,17 +36,17 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-bool NameIs(const pugi::xml_node& aNode, std::string_view aName) { return SameTextAscii(aNode.name(), aName); }
+bool CompositeNameIs(const pugi::xml_node& aNode, std::string_view aName) { return SameTextAscii(aNode.name(), aName); }
 
 // The value of the element's only child; empty with none or several.
-std::string ElementValue(const pugi::xml_node& aNode) {
+std::string CompositeElementValue(const pugi::xml_node& aNode) {
   pugi::xml_node first = aNode.first_child();
   if (!first || first.next_sibling()) return {};
   return first.value();
 }
 
 int32_t CompositeInteger(const pugi::xml_node& aNode) {
-  const std::string text = Trim(ElementValue(aNode));
+  const std::string text = Trim(CompositeElementValue(aNode));
   int32_t value = 0;
   if (!TryStrToInt(text, value))
     throw ECompositeDataError(SafeFormat("'%s' is not a valid integer value", {text}));
@@ -63,21 +63,21 @@ double CompositeRealText(const std::string& aText) {
   return value;
 }
 
-double CompositeReal(const pugi::xml_node& aNode) { return CompositeRealText(ElementValue(aNode)); }
+double CompositeReal(const pugi::xml_node& aNode) { return CompositeRealText(CompositeElementValue(aNode)); }
 
-bool CompositeBoolean(const pugi::xml_node& aNode) { return SameTextAscii(ElementValue(aNode), "TRUE"); }
+bool CompositeBoolean(const pugi::xml_node& aNode) { return SameTextAscii(CompositeElementValue(aNode), "TRUE"); }
 
 [[noreturn]] void UnknownCompositeElement(const pugi::xml_node& aNode, const char* aWhere) {
   throw ECompositeDataError(SafeFormat("Unknown attribute <%s> at <%s>", {std::string(aNode.name()), aWhere}));
 }
 
 template <class F>
-void ForEachElement(const pugi::xml_node& aNode, F&& aVisit) {
+void ForEachCompositeElement(const pugi::xml_node& aNode, F&& aVisit) {
   for (pugi::xml_node child = aNode.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) aVisit(child);
 }
 
-void ReadAlignPosition(const std::string& aText, TAlignmentPosition& aPosition) {
+void ReadCompositeAlignPosition(const std::string& aText, TAlignmentPosition& aPosition) {
   static const std::pair<const char*, TAlignmentPosition> kPositions[] = {
       {"Left", TAlignmentPosition::apLeft},         {"Right", TAlignmentPosition::apRight},
       {"Center", TAlignmentPosition::apCenter},     {"Top", TAlignmentPosition::apTop},
@@ -94,7 +94,7 @@ void ReadAlignPosition(const std::string& aText, TAlignmentPosition& aPosition) 
     }
 }
 
-void ReadAlignOffset(const std::string& aText, double& aOffset, TAlignmentOffsetType& aType) {
+void ReadCompositeAlignOffset(const std::string& aText, double& aOffset, TAlignmentOffsetType& aType) {
   const std::string lower = LowerCaseAscii(aText);
   const size_t em = lower.find("em");
   if (em != std::string::npos && em + 2 == lower.size()) {
@@ -112,15 +112,15 @@ void ReadAlignOffset(const std::string& aText, double& aOffset, TAlignmentOffset
   aType = TAlignmentOffsetType::aotValue;
 }
 
-void ReadAlignSide(const pugi::xml_node& aNode, const char* aWhere, bool aSource, TCommonCompositeAlign& aAlign) {
-  ForEachElement(aNode, [&](const pugi::xml_node& e) {
-    if (NameIs(e, "Member")) {
-      (aSource ? aAlign.FSourceMember : aAlign.FDestMember) = ElementValue(e);
+void ReadCompositeAlignSide(const pugi::xml_node& aNode, const char* aWhere, bool aSource, TCommonCompositeAlign& aAlign) {
+  ForEachCompositeElement(aNode, [&](const pugi::xml_node& e) {
+    if (CompositeNameIs(e, "Member")) {
+      (aSource ? aAlign.FSourceMember : aAlign.FDestMember) = CompositeElementValue(e);
       (aSource ? aAlign.FSourceMemberType : aAlign.FDestMemberType) = TAlignmentMemberType::amtCompositeGlyphMember;
-    } else if (NameIs(e, "Position")) {
-      ReadAlignPosition(Trim(ElementValue(e)), aSource ? aAlign.FSourcePosition : aAlign.FDestPosition);
-    } else if (NameIs(e, "Offset")) {
-      ReadAlignOffset(Trim(ElementValue(e)), aSource ? aAlign.FSourceOffset : aAlign.FDestOffset,
+    } else if (CompositeNameIs(e, "Position")) {
+      ReadCompositeAlignPosition(Trim(CompositeElementValue(e)), aSource ? aAlign.FSourcePosition : aAlign.FDestPosition);
+    } else if (CompositeNameIs(e, "Offset")) {
+      ReadCompositeAlignOffset(Trim(CompositeElementValue(e)), aSource ? aAlign.FSourceOffset : aAlign.FDestOffset,
                       aSource ? aAlign.FSourceOffsetType : aAlign.FDestOffsetType);
     } else {
       UnknownCompositeElement(e, aWhere);
@@ -128,44 +128,44 @@ void ReadAlignSide(const pugi::xml_node& aNode, const char* aWhere, bool aSource
   });
 }
 
-std::unique_ptr<TCommonCompositeAlign> ReadAlign(const pugi::xml_node& aNode, bool aHorizontal) {
+std::unique_ptr<TCommonCompositeAlign> ReadCompositeAlign(const pugi::xml_node& aNode, bool aHorizontal) {
   std::unique_ptr<TCommonCompositeAlign> align;
   if (aHorizontal)
     align = std::make_unique<TCommonCompositeAlignHorizontal>();
   else
     align = std::make_unique<TCommonCompositeAlignVertical>();
   const std::string where = align->GetName();
-  ForEachElement(aNode, [&](const pugi::xml_node& e) {
-    if (NameIs(e, "Source"))
-      ReadAlignSide(e, where.c_str(), true, *align);
-    else if (NameIs(e, "Dest"))
-      ReadAlignSide(e, where.c_str(), false, *align);
+  ForEachCompositeElement(aNode, [&](const pugi::xml_node& e) {
+    if (CompositeNameIs(e, "Source"))
+      ReadCompositeAlignSide(e, where.c_str(), true, *align);
+    else if (CompositeNameIs(e, "Dest"))
+      ReadCompositeAlignSide(e, where.c_str(), false, *align);
     else
       UnknownCompositeElement(e, where.c_str());
   });
   return align;
 }
 
-std::unique_ptr<TCommonCompositeMember> ReadMember(const pugi::xml_node& aNode) {
+std::unique_ptr<TCommonCompositeMember> ReadCompositeMember(const pugi::xml_node& aNode) {
   auto member = std::make_unique<TCommonCompositeMember>();
   member->Teller = 1;
   pugi::xml_attribute attribute = aNode.first_attribute();
   if (attribute && !attribute.next_attribute() && SameTextAscii(attribute.name(), "id"))
     member->FObjectId = Trim(attribute.value());
-  ForEachElement(aNode, [&](const pugi::xml_node& e) {
-    if (NameIs(e, "GlyphMapping")) member->fCodePoints.push_back(CompositeInteger(e));
-    else if (NameIs(e, "GlyphName")) member->fGlyphNames.push_back(Trim(ElementValue(e)));
-    else if (NameIs(e, "TreatAsUppercase")) member->FTreatAsUppercase = CompositeBoolean(e);
-    else if (NameIs(e, "TreatAsLowercase")) member->FTreatAsLowercase = CompositeBoolean(e);
-    else if (NameIs(e, "Base")) member->FBase = ElementValue(e);
-    else if (NameIs(e, "Pos")) member->FPos = ElementValue(e);
-    else if (NameIs(e, "XPos")) member->FXPos = static_cast<int16_t>(CompositeInteger(e));
-    else if (NameIs(e, "YPos")) member->FYPos = static_cast<int16_t>(CompositeInteger(e));
-    else if (NameIs(e, "XScale")) member->FXScale = CompositeReal(e);
-    else if (NameIs(e, "YScale")) member->FYScale = CompositeReal(e);
-    else if (NameIs(e, "UseMetrics")) member->FUseMetrics = CompositeBoolean(e);
-    else if (NameIs(e, "InheritLSB")) member->FInheritLSB = CompositeBoolean(e);
-    else if (NameIs(e, "InheritRSB")) member->FInheritRSB = CompositeBoolean(e);
+  ForEachCompositeElement(aNode, [&](const pugi::xml_node& e) {
+    if (CompositeNameIs(e, "GlyphMapping")) member->fCodePoints.push_back(CompositeInteger(e));
+    else if (CompositeNameIs(e, "GlyphName")) member->fGlyphNames.push_back(Trim(CompositeElementValue(e)));
+    else if (CompositeNameIs(e, "TreatAsUppercase")) member->FTreatAsUppercase = CompositeBoolean(e);
+    else if (CompositeNameIs(e, "TreatAsLowercase")) member->FTreatAsLowercase = CompositeBoolean(e);
+    else if (CompositeNameIs(e, "Base")) member->FBase = CompositeElementValue(e);
+    else if (CompositeNameIs(e, "Pos")) member->FPos = CompositeElementValue(e);
+    else if (CompositeNameIs(e, "XPos")) member->FXPos = static_cast<int16_t>(CompositeInteger(e));
+    else if (CompositeNameIs(e, "YPos")) member->FYPos = static_cast<int16_t>(CompositeInteger(e));
+    else if (CompositeNameIs(e, "XScale")) member->FXScale = CompositeReal(e);
+    else if (CompositeNameIs(e, "YScale")) member->FYScale = CompositeReal(e);
+    else if (CompositeNameIs(e, "UseMetrics")) member->FUseMetrics = CompositeBoolean(e);
+    else if (CompositeNameIs(e, "InheritLSB")) member->FInheritLSB = CompositeBoolean(e);
+    else if (CompositeNameIs(e, "InheritRSB")) member->FInheritRSB = CompositeBoolean(e);
     else UnknownCompositeElement(e, "Member");
   });
   member->ComputeMasterCodePoint();
@@ -174,32 +174,32 @@ std::unique_ptr<TCommonCompositeMember> ReadMember(const pugi::xml_node& aNode) 
 
 std::unique_ptr<TCommonComposite> ReadComposite(const pugi::xml_node& aNode, TCommonCompositesInstance* aParent) {
   auto recipe = std::make_unique<TCommonComposite>(aParent);
-  ForEachElement(aNode, [&](const pugi::xml_node& e) {
+  ForEachCompositeElement(aNode, [&](const pugi::xml_node& e) {
     TCommonComposite& r = *recipe;
-    if (NameIs(e, "GlyphMapping")) r.fCodePoint = CompositeInteger(e);
-    else if (NameIs(e, "GlyphName")) r.fGlyphName = Trim(ElementValue(e));
-    else if (NameIs(e, "InheritLSB")) r.FInheritLSB = CompositeInteger(e);
-    else if (NameIs(e, "InheritRSB")) r.FInheritRSB = CompositeInteger(e);
-    else if (NameIs(e, "InheritSB")) r.FInheritSB = CompositeInteger(e);
-    else if (NameIs(e, "InheritAdvanceWidth") || NameIs(e, "InheritAW")) r.FInheritAW = CompositeInteger(e);
-    else if (NameIs(e, "InheritFromGlyphLSB")) r.FInheritFromGlyphLSB = Trim(ElementValue(e));
-    else if (NameIs(e, "InheritFromGlyphRSB")) r.FInheritFromGlyphRSB = Trim(ElementValue(e));
-    else if (NameIs(e, "InheritFromGlyphSB")) r.FInheritFromGlyphSB = Trim(ElementValue(e));
-    else if (NameIs(e, "InheritFromGlyphAW")) r.FInheritFromGlyphAW = Trim(ElementValue(e));
-    else if (NameIs(e, "LSB")) r.FLSB = CompositeInteger(e), r.FSetLSB = true;
-    else if (NameIs(e, "RSB")) r.FRSB = CompositeInteger(e), r.FSetRSB = true;
-    else if (NameIs(e, "SB")) r.FSB = CompositeInteger(e), r.FSetSB = true;
-    else if (NameIs(e, "AdvanceWidth")) r.FAdvanceWidth = CompositeInteger(e), r.FSetAdvanceWidth = true;
-    else if (NameIs(e, "SwapSB")) r.FSwapSB = CompositeBoolean(e);
-    else if (NameIs(e, "Member")) r.Add(ReadMember(e));
-    else if (NameIs(e, "AlignHorizontal")) r.AddAlignment(ReadAlign(e, true));
-    else if (NameIs(e, "AlignVertical")) r.AddAlignment(ReadAlign(e, false));
+    if (CompositeNameIs(e, "GlyphMapping")) r.fCodePoint = CompositeInteger(e);
+    else if (CompositeNameIs(e, "GlyphName")) r.fGlyphName = Trim(CompositeElementValue(e));
+    else if (CompositeNameIs(e, "InheritLSB")) r.FInheritLSB = CompositeInteger(e);
+    else if (CompositeNameIs(e, "InheritRSB")) r.FInheritRSB = CompositeInteger(e);
+    else if (CompositeNameIs(e, "InheritSB")) r.FInheritSB = CompositeInteger(e);
+    else if (CompositeNameIs(e, "InheritAdvanceWidth") || CompositeNameIs(e, "InheritAW")) r.FInheritAW = CompositeInteger(e);
+    else if (CompositeNameIs(e, "InheritFromGlyphLSB")) r.FInheritFromGlyphLSB = Trim(CompositeElementValue(e));
+    else if (CompositeNameIs(e, "InheritFromGlyphRSB")) r.FInheritFromGlyphRSB = Trim(CompositeElementValue(e));
+    else if (CompositeNameIs(e, "InheritFromGlyphSB")) r.FInheritFromGlyphSB = Trim(CompositeElementValue(e));
+    else if (CompositeNameIs(e, "InheritFromGlyphAW")) r.FInheritFromGlyphAW = Trim(CompositeElementValue(e));
+    else if (CompositeNameIs(e, "LSB")) r.FLSB = CompositeInteger(e), r.FSetLSB = true;
+    else if (CompositeNameIs(e, "RSB")) r.FRSB = CompositeInteger(e), r.FSetRSB = true;
+    else if (CompositeNameIs(e, "SB")) r.FSB = CompositeInteger(e), r.FSetSB = true;
+    else if (CompositeNameIs(e, "AdvanceWidth")) r.FAdvanceWidth = CompositeInteger(e), r.FSetAdvanceWidth = true;
+    else if (CompositeNameIs(e, "SwapSB")) r.FSwapSB = CompositeBoolean(e);
+    else if (CompositeNameIs(e, "Member")) r.Add(ReadCompositeMember(e));
+    else if (CompositeNameIs(e, "AlignHorizontal")) r.AddAlignment(ReadCompositeAlign(e, true));
+    else if (CompositeNameIs(e, "AlignVertical")) r.AddAlignment(ReadCompositeAlign(e, false));
     else UnknownCompositeElement(e, "Composite");
   });
   return recipe;
 }
 
-std::unique_ptr<TCommonCompositeMember> CodePointMember(int32_t aCodePoint) {
+std::unique_ptr<TCommonCompositeMember> CompositeCodePointMember(int32_t aCodePoint) {
   auto member = std::make_unique<TCommonCompositeMember>();
   member->fCodePoints.push_back(aCodePoint);
   member->ComputeMasterCodePoint();
@@ -249,7 +249,7 @@ int TCommonComposite::GetMemberCompositeGlyphMemberIndex(std::string_view aMembe
 void TCommonComposite::AddMembersFromUnicodeMapping(int32_t vCodePointBase, int32_t vCodePointMark) {
   const TUnicodeMapping* base = UnicodeNames().GetUnicodeCodePointInfo(vCodePointBase);
   if (base && base->DecompositionType != TDecompositionType::dtNone && base->DecompositionMapping1 > 0 &&
-      base->DecompositionMapping1 != 0x20 && IsCombiningDiacritic(base->DecompositionMapping2)) {
+      base->DecompositionMapping1 != 0x20 && IsCompositeDiacritic(base->DecompositionMapping2)) {
     AddMembersFromUnicodeMapping(base->DecompositionMapping1, base->DecompositionMapping2);
   } else {
     const TUnicodeMapping* mark = UnicodeNames().GetUnicodeCodePointInfo(vCodePointMark);
@@ -263,9 +263,9 @@ void TCommonComposite::AddMembersFromUnicodeMapping(int32_t vCodePointBase, int3
                                          b == 0x6E || b == 0x52 || b == 0x72))
       vCodePointMark = 0x326;
     else if (vCodePointMark == 0x327 && b == 0x67) vCodePointMark = 0x312;
-    Add(CodePointMember(vCodePointBase));
+    Add(CompositeCodePointMember(vCodePointBase));
   }
-  Add(CodePointMember(vCodePointMark));
+  Add(CompositeCodePointMember(vCodePointMark));
 }
 
 // --- TCommonCompositesInstance
@@ -318,11 +318,11 @@ void TCommonCompositesInstance::LoadFromText(std::string_view aText) {
     pugi::xml_document document;
     LoadXmlDocument(document, aText, "The composite data", ExceptionClassOf<EReadError>());
     pugi::xml_node root = document.document_element();
-    if (!root || !NameIs(root, "Data")) return;
-    ForEachElement(root, [&](const pugi::xml_node& composites) {
-      if (!NameIs(composites, "Composites")) return;
-      ForEachElement(composites, [&](const pugi::xml_node& composite) {
-        if (NameIs(composite, "Composite")) Add(ReadComposite(composite, this));
+    if (!root || !CompositeNameIs(root, "Data")) return;
+    ForEachCompositeElement(root, [&](const pugi::xml_node& composites) {
+      if (!CompositeNameIs(composites, "Composites")) return;
+      ForEachCompositeElement(composites, [&](const pugi::xml_node& composite) {
+        if (CompositeNameIs(composite, "Composite")) Add(ReadComposite(composite, this));
       });
     });
   } catch (const std::exception& e) {
@@ -346,7 +346,7 @@ TCommonCompositesInstance2::TCommonCompositesInstance2() {
   for (int i = names.Count() - 1; i >= 0; --i) {
     const TUnicodeMapping& c = *names.Items(i);
     if (c.UnicodeValue >= 0x2000 || c.DecompositionType == TDecompositionType::dtNone ||
-        c.DecompositionMapping1 <= 0 || c.DecompositionMapping1 == 0x20 || !IsCombiningDiacritic(c.DecompositionMapping2))
+        c.DecompositionMapping1 <= 0 || c.DecompositionMapping1 == 0x20 || !IsCompositeDiacritic(c.DecompositionMapping2))
       continue;
     auto recipe = std::make_unique<TCommonComposite>(this);
     recipe->fCodePoint = c.UnicodeValue;

@@ -71,7 +71,7 @@ std::string ComposerNameOfCodePoint(int32_t aCodePoint) {
   return SafeFormat("uni%.4X", {aCodePoint});
 }
 
-bool EndsWithComb(const std::string& aName) {
+bool ComposerEndsWithComb(const std::string& aName) {
   return aName.size() >= 5 && aName.compare(aName.size() - 4, 4, "comb") == 0;
 }
 
@@ -153,7 +153,7 @@ bool TComposition::FindComposite(int aIndex, bool aBaseAsSmallCap, TCompositeInf
     allMarks = allMarks && ComposerIsNonspacing(c.FirstCodePoint());
   }
   std::string n1;
-  if (std::all_of(names.begin(), names.end(), EndsWithComb)) {
+  if (std::all_of(names.begin(), names.end(), ComposerEndsWithComb)) {
     for (const std::string& name : names) n1 += name.substr(0, name.size() - 4);
     n1 += "comb";
   }

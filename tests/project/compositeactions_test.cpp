@@ -162,6 +162,17 @@ TEST_F(CompositeActions, RecipeRules) {
   }
 }
 
+TEST_F(CompositeActions, AMemberThatWouldUseTheGlyphIsNotBuilt) {
+  Open();
+  TGlyphContainer& test = AddGlyph("dieresistest");
+  // The recipe's only member, dieresis, refers to the glyph being built.
+  MainLayer("dieresis").Outline().AddGlyphMember(&test);
+  const std::vector<uint8_t> before = GlyphForm("dieresistest");
+  ASSERT_TRUE(Complete(TCompleteCompositesAction::ccCompositeData, {"dieresistest"}));
+  EXPECT_EQ(GlyphForm("dieresistest"), before);
+  EXPECT_TRUE(SelectedNames().empty());
+}
+
 TEST_F(CompositeActions, OffsetsScaleToTheEm) {
   Open("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
   ASSERT_EQ(Font().GlobalMetrics().fUnitsPerEm, 1000);
