@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Vellumforge setup: installs what is missing (Debian 12), configures and builds.
 #   ./setup.sh test    install, build (without the benchmarks) and run every test
-#   ./setup.sh run     install, build and start the editor
+#   ./setup.sh run [FILE...]  install, build and start the editor with the files
 #   ./setup.sh build   install and build only (the benchmarks too)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -69,12 +69,9 @@ case "$cmd" in
     exit "$rc"
     ;;
   run)
-    if [ -x build/src/app/vellumforge ]; then
-      exec build/src/app/vellumforge "${@:2}"
-    else
-      echo "The editor does not start yet: only the libraries and tests are built."
-    fi
+    # Each FILE opens as a command-line argument does ("FILE.ttc?2": member 2).
+    exec build/src/app/vellumforge "${@:2}"
     ;;
   build) ;;
-  *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
+  *) echo "usage: $0 [test|run [FILE...]|build]" >&2; exit 2 ;;
 esac

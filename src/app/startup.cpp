@@ -9,7 +9,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include "app/commandlineargs.h"
 #include "app/imagelists.h"
 #include "app/languageextended.h"
+#include "app/mainwindow.h"
 #include "app/multiinstance.h"
 #include "app/sysinfomodules.h"
 #include "app/taskbar.h"
@@ -125,6 +125,7 @@ bool TStartupModules::HasReferenceData() { return gReferenceData != nullptr; }
 bool TStartupModules::HasGlobalModule() { return gGlobalModule != nullptr; }
 bool TStartupModules::HasMainDataModule() { return gMainDataModule; }
 bool TStartupModules::HasDrawingModule() { return TDMFMX::Instance() != nullptr; }
+TdmGlobal* TStartupModules::GlobalModule() { return gGlobalModule ? &gGlobalModule->Module() : nullptr; }
 
 void TStartupModules::CreateResourceModule() {
   new TOwnedModule<TResourceModule>(ApplicationOwner(), std::make_unique<TResourceModule>(), &gResourceModule);
@@ -352,25 +353,6 @@ void RunModuleInitializations() {
   (void)done;
 }
 
-// Stands in for the main window until it exists: shows the documents handed
-// to it, from this process's command line or a later start.
-class TPlaceholderMainWindow : public QMainWindow {
-public:
-  TPlaceholderMainWindow() {
-    setObjectName(QString::fromLatin1(kInstanceId));
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    fDocuments = new QListWidget(this);
-    setCentralWidget(fDocuments);
-    resize(800, 600);
-  }
-  void AddDocuments(const std::vector<std::string>& aArgs) {
-    for (const std::string& arg : aArgs) fDocuments->addItem(QString::fromStdString(arg));
-  }
-
-private:
-  QListWidget* fDocuments;
-};
-
 bool PlatformCtrlDown() {
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
@@ -397,7 +379,7 @@ int RunVellumforge(const TStartupOptions& aOptions) {
   int exitCode = 0;
   std::unique_ptr<TSplashForm> splash;
   std::unique_ptr<TMultiInstanceHandler> handler;
-  std::unique_ptr<TPlaceholderMainWindow> mainWindow;
+  std::unique_ptr<TMainFormVellumforge> mainWindow;
   auto mutex = std::make_unique<TApplicationMutex>();
   try {
     // No pending update is ever installed: updates come from the package manager.
@@ -420,18 +402,18 @@ int RunVellumforge(const TStartupOptions& aOptions) {
       splash.reset();
 
       if (run) {
-        mainWindow = std::make_unique<TPlaceholderMainWindow>();
-        TPlaceholderMainWindow* window = mainWindow.get();
+        mainWindow = std::make_unique<TMainFormVellumforge>();
+        TMainFormVellumforge* window = mainWindow.get();
         StoreRunState(aOptions, "Running");
-        TCommandLineArgsProcessor::SetCommandLineHandler(
-            [window](TCommandLineArgsSource, const std::vector<std::string>& aArgs) { window->AddDocuments(aArgs); });
         handler->SetMainWindow([window](const std::string&) {
           window->showNormal();
           window->raise();
           window->activateWindow();
         });
+        // The window hands the arguments to the command-line handler at its
+        // first idle pass.
+        window->SetStartupArguments(args);
         window->show();
-        if (!args.empty()) TCommandLineArgsProcessor::DispatchArgs(TCommandLineArgsSource::casShell, args);
         if (aOptions.fOnMainWindow) aOptions.fOnMainWindow(*window);
         if (window->isVisible()) {
           QApplication::setQuitOnLastWindowClosed(true);

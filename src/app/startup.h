@@ -40,6 +40,8 @@ struct TStartupModules {
   static bool HasGlobalModule();
   static bool HasMainDataModule();
   static bool HasDrawingModule();
+  // The global module once created, else null.
+  static class TdmGlobal* GlobalModule();
   static void CreateResourceModule();
   static void CreateReferenceData();
   static void CreateGlobalModule();

@@ -55,6 +55,12 @@ void DropCoordinate(TVarCoordinates& aCoordinates, int aLocation) {
   if (aCoordinates.ValidIndex(aLocation)) DeleteLocationEntry(aCoordinates, aLocation);
 }
 
+// The placeholder instance of a font read from a file holds no coordinates:
+// like a deletion, a move passes over a list without the entries.
+void MoveCoordinate(TVarCoordinates& aCoordinates, int aFrom, int aTo) {
+  if (aCoordinates.ValidIndex(aFrom) && aCoordinates.ValidIndex(aTo)) MoveLocationEntry(aCoordinates, aFrom, aTo);
+}
+
 bool IsLatinPanoseKind(const TPanose& aPanose) {
   return aPanose.FamilyType == 2 || aPanose.FamilyType == 3 || aPanose.FamilyType == 4;
 }
@@ -141,7 +147,7 @@ void TFontContainer::MoveVariationAxis(int32_t aIndexFrom, int32_t aIndexTo) {
     const int a = from.LocationIndex(), b = to.LocationIndex();
     fFontMasters->MoveVariationAxis(a, b);
     fVarInstances->MoveVariationAxis(a, b);
-    MoveLocationEntry(fVarInstances->Dummy().Coordinates(), a, b);
+    MoveCoordinate(fVarInstances->Dummy().Coordinates(), a, b);
     fLayerInstance->MoveVariationAxis(a, b);
   }
   InvalidateVariations();

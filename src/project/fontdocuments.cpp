@@ -48,6 +48,7 @@
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
+#include "sfnt/truetypecollection.h"
 #include "sfnt/exportworkers.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -363,6 +364,46 @@ void TTrueTypeFontManager::LoadFontFromCollection(const std::string& aFileName, 
   } catch (const std::exception&) {
     aStatus.Error(Format("%s cannot be identified as a font collection file.", {full}));
   }
+}
+
+TActionStatus TTrueTypeFontManager::OpenFontDocument(const std::string& aFileName, int32_t aIndex,
+                                                     std::vector<std::unique_ptr<TTrueTypeFontManager>>& aManagers,
+                                                     bool& aIsProject) {
+  TActionStatus outcome;
+  aIsProject = false;
+  int count = 0;
+  if (TTrueTypeCollection::IsValidTrueTypeCollection(aFileName, count)) {
+    // Every member counts from 0 to count - 1; the collection is open when
+    // any of them loaded, whatever became of the others.
+    const int32_t first = aIndex < 0 ? 0 : aIndex;
+    const int32_t last = aIndex < 0 ? count - 1 : aIndex;
+    TActionStatus lastFailure;
+    for (int32_t member = first; member <= last; ++member) {
+      auto manager = std::make_unique<TTrueTypeFontManager>();
+      TActionStatus status;
+      manager->LoadFontFromCollection(aFileName, member, status);
+      if (status.IsSuccessful()) {
+        aManagers.push_back(std::move(manager));
+        continue;
+      }
+      lastFailure = status;
+      if (status.fResult == TActionResult::arCancelled) break;
+    }
+    if (lastFailure.fResult == TActionResult::arCancelled)
+      outcome.Abort();
+    else if (!aManagers.empty())
+      outcome.Success();
+    else
+      outcome = lastFailure;
+    return outcome;
+  }
+  auto manager = std::make_unique<TTrueTypeFontManager>();
+  manager->LoadFontFromFileEx(aFileName, outcome);
+  if (outcome.IsSuccessful()) {
+    aIsProject = manager->Project().State() != TVXProjectState::psProjectFromFont;
+    aManagers.push_back(std::move(manager));
+  }
+  return outcome;
 }
 
 void TTrueTypeFontManager::LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex, TActionStatus& aStatus) {

@@ -14,6 +14,7 @@
 #include "project/compositeactions.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
+#include "project/fontactions.h"
 #include "project/pointactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
@@ -82,6 +83,7 @@ void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
     RegisterElementActionClasses();
     RegisterContourActionClasses();
     RegisterPointActionClasses();
+    RegisterFontActionClasses();
     RegisterCompositeActionClasses();
     return true;
   }();

@@ -192,6 +192,15 @@ public:
   void LoadFontFromFileEx(const std::string& aFileName, TActionStatus& aStatus);
   void LoadFontFromFile(const std::string& aFileName, TActionStatus& aStatus);
   void LoadFontFromCollection(const std::string& aFileName, int32_t aIndex, TActionStatus& aStatus);
+  // Opens a document into new controllers: a font collection gives one per
+  // member (aIndex -1: every member, counting as opened when any member
+  // loaded; else member aIndex only), anything else one. Only controllers
+  // that loaded are returned; aIsProject tells whether the file was a
+  // project or a source rather than a plain font. The status is that of the
+  // whole document; a cancel stops at the member being loaded.
+  static TActionStatus OpenFontDocument(const std::string& aFileName, int32_t aIndex,
+                                        std::vector<std::unique_ptr<TTrueTypeFontManager>>& aManagers,
+                                        bool& aIsProject);
   // The stream holds the whole collection file.
   void LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex, TActionStatus& aStatus);
   // The font that starts at the stream's position, read on the font-load

@@ -56,6 +56,17 @@ std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransf
   return std::make_unique<TBuiltInOutlineScale>();
 }
 
+bool TFontTools::RunOpticalMetrics(TFontContainer&, const TBaseLayer*, const TOpticalMetricsOptions&,
+                                   TCharMetricsObjectList&) {
+  RaiseNotAvailable("Optical metrics");
+}
+
+const TCharMetrics* TCharMetricsObjectList::CharMetricsByCodePoint(int32_t aCodePoint) const {
+  for (const TCharMetrics& item : fItems)
+    if (item.CodePoint == aCodePoint) return &item;
+  return nullptr;
+}
+
 TFontTools& FontTools() { return *ToolsInUse(); }
 
 std::unique_ptr<TFontTools> SetFontTools(std::unique_ptr<TFontTools> aTools) {

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
 
 namespace vf {
 
+class TBaseLayer;
 class TFontContainer;
 class TVellumforgeProject;
 
@@ -41,6 +43,33 @@ protected:
   double fVertical = 100;
 };
 
+// The optical side bearings of one character.
+struct TCharMetrics {
+  int32_t CodePoint = 0;
+  int32_t lsb = 0;
+  int32_t rsb = 0;
+};
+
+class TCharMetricsObjectList {
+public:
+  int Count() const { return static_cast<int>(fItems.size()); }
+  void Clear() { fItems.clear(); }
+  void Add(const TCharMetrics& aMetrics) { fItems.push_back(aMetrics); }
+  const TCharMetrics& operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
+  // By linear search; nullptr when the code point has no entry.
+  const TCharMetrics* CharMetricsByCodePoint(int32_t aCodePoint) const;
+
+private:
+  std::vector<TCharMetrics> fItems;
+};
+
+// What the optical side-bearing engine is given.
+struct TOpticalMetricsOptions {
+  double UpemPerc = 0.1;  // the engine clamps it to 0.05..0.5
+  int32_t FaultFactor1 = 0;
+  int32_t Figures = 0;
+};
+
 class TFontTools {
 public:
   virtual ~TFontTools() = default;
@@ -56,6 +85,11 @@ public:
   virtual void ShowFontInstallWizard(TVellumforgeProject* aProject);
   // The built-in transform scales each layer's outline and advances.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
+  // Runs the optical side-bearing engine for the font at aLayer under the
+  // modal progress dialog ("Generating kerning") and fills aList; false when
+  // the user cancelled or the run failed.
+  virtual bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                                 const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList);
 };
 
 // The tools in use (the built-in ones until others are set).

@@ -75,7 +75,8 @@ TEST_F(StartupSequence, AFirstStartRunsTheSplashASecondWithAFileOnlyForwardsIt) 
   EXPECT_STREQ(text, "Done");
   EXPECT_EQ(position, 100);
   EXPECT_GE(shownMs, kSplashMinimumMs);
-  ASSERT_TRUE(first->WaitForLine("window Quillstone Vellumforge"));
+  // The caption is the product name and its version.
+  ASSERT_TRUE(first->WaitForLine("window Vellumforge ", true));
   // The application mutex: held (shared) by the running instance for others to test.
   const std::string mutexFile = fRuntime.fPath + "/Quillstone/Vellumforge/QSVellumforge";
   const int probe = ::open(mutexFile.c_str(), O_RDONLY | O_CLOEXEC);

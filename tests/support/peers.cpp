@@ -82,6 +82,19 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
+  static const char* const kScript =
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "from fontTools.ttLib.ttCollection import TTCollection\n"
+      "c = TTCollection()\n"
+      "c.fonts = [TTFont(f) for f in sys.argv[2:]]\n"
+      "c.save(sys.argv[1], shareTables=True)\n";
+  std::vector<std::string> args{aTarget};
+  args.insert(args.end(), aFonts.begin(), aFonts.end());
+  return RunPython(kScript, args);
+}
+
 TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
                        const std::vector<std::string>& aOptions) {
   std::vector<std::string> args{"hb-shape", "--shapers=ot", "--no-glyph-names"};

@@ -28,6 +28,10 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
 TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
                        const std::vector<std::string>& aOptions = {});
 
+// Builds a font collection of the given fonts with fontTools (tables the
+// members share are stored once); the run's outcome.
+TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts);
+
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 

@@ -1,0 +1,98 @@
+// The active-window record: which font overview or glyph window the main
+// window's commands go to, with the font controller, the selected glyph and
+// the layer that window shows. Glyph edit windows are declared here with what
+// the record and the main window need of them.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+#include "fontdata/fontdatatypes.h"
+
+namespace vf {
+
+class TBaseLayer;
+class TBaseLayerInstance;
+class TDockPanelFont;
+class TFrameFont;
+class TGlyphContainer;
+class TTrueTypeFontManager;
+
+
+// A glyph edit window: shows one glyph of its font window's font.
+class TFrameGlyph : public QWidget {
+  Q_OBJECT
+public:
+  TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent);
+  TFrameFont& FrameFont() const { return fFrameFont; }
+  TTrueTypeFontManager* FontManager() const;
+  int32_t GlyphIndex() const { return fGlyphIndex; }
+  void SelectGlyph(int32_t aIndex) { fGlyphIndex = aIndex; }
+  TGlyphContainer* GlyphContainer() const;
+  bool ValidGlyph() const { return GlyphContainer() != nullptr; }
+
+private:
+  TFrameFont& fFrameFont;
+  int32_t fGlyphIndex = -1;
+};
+
+// The dock page of a glyph edit window.
+class TDockPanelGlyph : public QWidget {
+  Q_OBJECT
+public:
+  TDockPanelGlyph(TFrameFont& aFrameFont, QWidget* aOwner = nullptr);
+  TFrameGlyph& FrameGlyph() const { return *fFrameGlyph; }
+
+private:
+  TFrameGlyph* fFrameGlyph;
+};
+
+class TActiveFormInfo {
+public:
+  TActiveFormInfo() = default;
+  TActiveFormInfo(const TActiveFormInfo&) = delete;
+  TActiveFormInfo& operator=(const TActiveFormInfo&) = delete;
+
+  // True when the active window changed.
+  bool Activate(TFrameFont* aFrameFont);
+  bool Activate(TFrameGlyph* aFrameGlyph);
+  TActiveForm GetActiveForm() const;
+  bool IsFont() const { return GetActiveForm() == TActiveForm::tafFont; }
+  bool IsGlyph() const { return GetActiveForm() == TActiveForm::tafGlyph; }
+  // A window is active and has not agreed to close.
+  bool IsAvailable() const;
+  // Re-reads the selected glyph and layer when the record was invalidated.
+  void Update();
+  void Invalidate() { fValid = false; }
+  void InvalidateFontPanels();
+  // Forget a closed window.
+  void Closed(TFrameFont* aFrameFont);
+  void Closed(TFrameGlyph* aFrameGlyph);
+  // The active window shows aLayer from now on.
+  void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The controller's selection becomes that of the active window before a
+  // property change; for the overview it is the same list already.
+  void SyncActiveSelection();
+  void SyncSelectedGlyph();
+
+  TTrueTypeFontManager* FontManager() const;
+  // The glyph the active window shows: the glyph window's, or the
+  // overview's first selected glyph; null for none.
+  TGlyphContainer* SelectedGlyph();
+  const TBaseLayer* BaseLayer();
+  TBaseLayerInstance* Layer() const;
+  // How often the record re-read its data.
+  int UpdateCount() const { return fUpdateCount; }
+
+  TFrameFont* fFrameFont = nullptr;
+  TFrameGlyph* fFrameGlyph = nullptr;
+  bool fSameFont = false;
+
+private:
+  bool fValid = false;
+  TGlyphContainer* fSelectedGlyph = nullptr;
+  int fUpdateCount = 0;
+};
+
+}  // namespace vf

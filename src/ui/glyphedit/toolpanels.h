@@ -1,0 +1,106 @@
+// The tool panels' frames as the main window fills them: each is given the
+// active-window record after a model change. Their editing content comes
+// with their own windows; until then a frame says what it will show, and the
+// glyph properties frame already holds the glyph name field the main window
+// commits.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace vf {
+
+class TActiveFormInfo;
+class TBaseLayerInstance;
+class TFontMaster;
+class TVarCoordinates;
+class TVarTuple;
+class TVariationAxes;
+
+class TToolPanelFrame : public QWidget {
+  Q_OBJECT
+public:
+  TToolPanelFrame(QWidget* aParent, const char* aObjectName, const std::string& aDescription);
+  void StyleChanged() {}
+  // How often the frame was filled.
+  int SetDataCount() const { return fSetDataCount; }
+
+protected:
+  void CountSetData() { ++fSetDataCount; }
+  QLabel* fDescription;
+
+private:
+  int fSetDataCount = 0;
+};
+
+class TFrameMasters : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TFrameMasters(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo, TModelChanges aChanges);
+  void LayerChanged(const TBaseLayerInstance* aLayer);
+  // The next (1) or previous (0) master after the shown layer; null when
+  // there is none.
+  TFontMaster* LayerChange(int aDirection);
+};
+
+class TFrameGlyphMembers : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TFrameGlyphMembers(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo);
+};
+
+class TAnchorManagerFrame : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TAnchorManagerFrame(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo, bool aOnlyElementSelection);
+};
+
+class TFramePalette : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TFramePalette(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo);
+  std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
+};
+
+class TFrameValidation : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TFrameValidation(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo);
+};
+
+class TGlyphPropertiesFrame : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TGlyphPropertiesFrame(QWidget* aParent);
+  void SetData(TActiveFormInfo& aInfo);
+  QLineEdit* edName;
+};
+
+// The variation sliders.
+class TVariationBox : public TToolPanelFrame {
+  Q_OBJECT
+public:
+  explicit TVariationBox(QWidget* aOwner);
+  void SetData(const TVarTuple& aTuple, const TVariationAxes& aAxes);
+  void HideData();
+  bool ShowsData() const { return fShowsData; }
+  std::function<void(const TVarCoordinates& aCoordinates)> OnCoordinatesChanged;
+
+private:
+  bool fShowsData = false;
+};
+
+}  // namespace vf

@@ -1,0 +1,150 @@
+// The font windows as the main window sees them: the dock panel of a font,
+// its overview frame with the events it raises, the list of open font panels
+// and the font properties frame. The overview's glyph grid is not part of
+// this yet: a font's page shows what font it holds.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/languagemanager.h"
+#include "fontdata/fontdatatypes.h"
+
+class QLabel;
+
+namespace vf {
+
+class TActiveFormInfo;
+class TBaseLayerInstance;
+class TDockPanelFont;
+class TTrueTypeFontManager;
+
+// What a font panel borrows from the main window: the message box of its
+// save question and the project save.
+struct TFontPanelHooks {
+  std::function<TMsgDlgBtn(const std::string& aMessage, TMsgDlgButtons aButtons)> fAsk;
+  // Saves the frame's font as a project; true when it was saved.
+  std::function<bool(class TFrameFont& aFrame, bool aSaveAs)> fSaveToProject;
+};
+
+// The font overview window.
+class TFrameFont : public QWidget {
+  Q_OBJECT
+public:
+  explicit TFrameFont(TDockPanelFont& aPanel);
+  ~TFrameFont() override;
+
+  TDockPanelFont& Panel() const { return fPanel; }
+
+  // Shows the font of fFontManager.
+  void Initialize();
+  // Whether the window may close (see TDockPanelFont::CanClose); the frame is
+  // unavailable once it agreed.
+  bool CheckFormClose(bool aForce);
+  bool Available() const { return fAvailable; }
+  void InvalidateCaption();
+  void InvalidateFontModified();
+  void UpdateTheOverview();
+  // Makes aIndex the only selected glyph and reports the selection change.
+  void SelectGlyph(int32_t aIndex);
+  // The font's display name and the tab's text ("*" marks a modified font).
+  std::string FontDisplayName() const;
+  std::string TabCaption() const;
+
+  TTrueTypeFontManager* fFontManager = nullptr;
+  bool fIsTemplate = false;
+
+  // Events bound by the main window.
+  std::function<void(TFrameFont& aSender)> OnGlyphSelectionChanged;
+  std::function<void(TFrameFont& aSender)> OnElementSelectionChanged;
+  std::function<void(TFrameFont& aSender)> OnGlyphChanged;
+  std::function<void(TFrameFont& aSender, TModelChanges aChanges)> OnFontChanged;
+  std::function<void(TFrameFont& aSender, const std::string& aText, const std::string& aText2)> OnUpdateStatusBar;
+  std::function<void(TFrameFont& aSender)> OnUpdateAllOverviewForms;
+  std::function<void(const std::vector<std::string>& aFiles)> fDragFontFiles;
+  // The overview switched to another layer, or asks for the next (1) or
+  // previous (0) one.
+  std::function<void(TFrameFont& aSender, const TBaseLayerInstance& aLayer)> OnLayerChanged;
+  std::function<void(TFrameFont& aSender, int aDirection)> OnLayerChange;
+  // The tab's text changed.
+  std::function<void(TFrameFont& aSender)> OnCaptionChanged;
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* aEvent) override;
+  void dropEvent(QDropEvent* aEvent) override;
+
+private:
+  TDockPanelFont& fPanel;
+  QLabel* fTitle = nullptr;
+  QLabel* fDetails = nullptr;
+  bool fAvailable = true;
+};
+
+// The page of one open font in the main window's document tabs.
+class TDockPanelFont : public QWidget {
+  Q_OBJECT
+public:
+  explicit TDockPanelFont(QWidget* aOwner = nullptr);
+  ~TDockPanelFont() override;
+
+  TFrameFont& CreateFrameFont();
+  TFrameFont* FrameFont() const { return fFrameFont; }
+  TTrueTypeFontManager* FontManager() const;
+  void SetFontManager(TTrueTypeFontManager* aManager);
+  // A modified project asks whether to save it: Yes, No and Cancel, or Yes
+  // and No when forced. Yes saves and closes when saving succeeded, No
+  // closes, Cancel keeps the window; forced, it closes whatever the answer.
+  bool CanClose(bool aForce);
+
+  static void SetHooks(TFontPanelHooks aHooks);
+  static const TFontPanelHooks& Hooks();
+
+  // Bound by the main window: the tab's close request and the panel's end.
+  std::function<void(TDockPanelFont& aSender)> OnCloseRequest;
+  std::function<void(TDockPanelFont& aSender)> OnDestroy;
+
+private:
+  TFrameFont* fFrameFont = nullptr;
+};
+
+// The open font panels in opening order.
+class TFontPanels {
+public:
+  void Add(TDockPanelFont* aPanel) { fItems.push_back(aPanel); }
+  void Remove(TDockPanelFont* aPanel);
+  int Count() const { return static_cast<int>(fItems.size()); }
+  TDockPanelFont* Items(int aIndex) const { return fItems[static_cast<size_t>(aIndex)]; }
+  int IndexOf(const TDockPanelFont* aPanel) const;
+  // Repaints every overview.
+  void UpdateFrameFonts();
+  // Repaints every glyph window of every font (none exist yet).
+  void UpdateFrameGlyphs() {}
+  void InvalidateValidationIssues() {}
+
+private:
+  std::vector<TDockPanelFont*> fItems;
+};
+
+// The font properties editor inside the Font Properties panel.
+class TFontPropertiesFrame : public QWidget {
+  Q_OBJECT
+public:
+  explicit TFontPropertiesFrame(QWidget* aParent);
+  void Initialize();
+  void SetData(TActiveFormInfo& aInfo);
+  // Whether aControl is one of the frame's fields (none are yet); the changed
+  // font data of such a field would go to the controller.
+  bool DetermineChangedFontData(QWidget* aControl);
+  void StyleChanged() {}
+  int SetDataCount() const { return fSetDataCount; }
+
+private:
+  QLabel* fLabel = nullptr;
+  int fSetDataCount = 0;
+};
+
+}  // namespace vf

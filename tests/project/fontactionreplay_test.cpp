@@ -1,0 +1,353 @@
+// Every font-level action family on Inter's variable font, one case a row:
+// performed, undone, redone and undone again, the whole font (its project
+// block, each glyph with its anchors) must come back byte for byte, and the
+// redo must give the state the action made.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fontdata/characterselection.h"
+#include "fontdata/namerecords.h"
+#include "fontdata/numericlists.h"
+#include "foundation/integerlist.h"
+#include "foundation/stream.h"
+#include "outline/glyphanchors.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "project/axisactions.h"
+#include "project/fontactionrunner.h"
+#include "project/glyphactions.h"
+#include "project/masteractions.h"
+#include "project/metricsactions.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+#include "variation/styleattributes.h"
+#include "variation/variationaxes.h"
+#include "variation/varinstances.h"
+
+namespace vf {
+namespace {
+
+using test::TFontActionRunner;
+
+// The font's project block, and each glyph's record with its anchors. The
+// anchor store lists glyphs in the order they gained anchors, which a restore
+// may change, so its part of the block is left to the glyphs' own records.
+struct TReplayState {
+  std::vector<uint8_t> Block;
+  std::vector<std::vector<uint8_t>> Glyphs;
+};
+
+int32_t BlockInteger(const std::vector<uint8_t>& aBlock, size_t aAt) {
+  int32_t value = 0;
+  if (aAt + 4 <= aBlock.size()) std::memcpy(&value, aBlock.data() + aAt, 4);
+  return value;
+}
+
+// The block's header lists where each of its sections starts; the feature
+// set's section opens with its version and the offsets of its own parts.
+constexpr const char* kBlockSections[] = {
+    "axes",     "masters",    "instances",  "style attributes", "global metrics", "names",
+    "palettes", "tags",       "glyphs",     "characters",       "features",       "variation sequences",
+    "gasp",     "raw tables", "hinting",    "note",             "subsets"};
+constexpr size_t kFeatureSection = 10;
+constexpr size_t kAnchorPart = 1;
+constexpr size_t kFeatureParts = 8;
+
+TReplayState ReplayState(TFontContainer& aFont) {
+  TReplayState state;
+  TMemoryStream block;
+  aFont.SaveToProjectStreamEx(block);
+  state.Block = block.Bytes();
+  const size_t features = static_cast<size_t>(BlockInteger(state.Block, 12 + 4 * kFeatureSection));
+  const size_t table = features + 4;
+  const int32_t anchors = BlockInteger(state.Block, table + 4 * kAnchorPart);
+  if (anchors > 0) {
+    size_t next = static_cast<size_t>(BlockInteger(state.Block, 12 + 4 * (kFeatureSection + 1)));
+    for (size_t part = kAnchorPart + 1; part < kFeatureParts; ++part)
+      if (BlockInteger(state.Block, table + 4 * part) > 0) {
+        next = table + static_cast<size_t>(BlockInteger(state.Block, table + 4 * part));
+        break;
+      }
+    state.Block.erase(state.Block.begin() + static_cast<std::ptrdiff_t>(table + static_cast<size_t>(anchors)),
+                      state.Block.begin() + static_cast<std::ptrdiff_t>(next));
+  }
+  for (int g = 0; g < aFont.Count(); ++g) {
+    TMemoryStream s;
+    aFont.Items(g)->SaveGlyphToStreamVX14(s);
+    aFont.GlyphAnchors().SaveToUniversalStream(s, aFont.Items(g));
+    state.Glyphs.push_back(s.Bytes());
+  }
+  return state;
+}
+
+// Where two states first differ: a glyph, or else a section of the block.
+std::string ReplayDifference(const TReplayState& aExpected, const TReplayState& aActual) {
+  if (aExpected.Glyphs.size() != aActual.Glyphs.size())
+    return "glyph count " + std::to_string(aActual.Glyphs.size()) + " for " + std::to_string(aExpected.Glyphs.size());
+  for (size_t g = 0; g < aExpected.Glyphs.size(); ++g)
+    if (aExpected.Glyphs[g] != aActual.Glyphs[g]) {
+      size_t at = 0;
+      while (at < aExpected.Glyphs[g].size() && at < aActual.Glyphs[g].size() &&
+             aExpected.Glyphs[g][at] == aActual.Glyphs[g][at])
+        ++at;
+      return "glyph " + std::to_string(g) + " differs at byte " + std::to_string(at);
+    }
+  if (aExpected.Block == aActual.Block) return std::string();
+  size_t at = 0;
+  while (at < aExpected.Block.size() && at < aActual.Block.size() && aExpected.Block[at] == aActual.Block[at]) ++at;
+  std::string section = "header";
+  for (size_t i = 0; i < std::size(kBlockSections); ++i) {
+    const int32_t offset = BlockInteger(aExpected.Block, 12 + 4 * i);
+    if (offset > 0 && static_cast<size_t>(offset) <= at) section = kBlockSections[i];
+  }
+  return "the " + section + " section of the font block";
+}
+
+void ClearReplaySelections(TFontActionRunner& aRunner) {
+  TFontContainer& font = aRunner.Font();
+  font.FontMasters().ClearSelection();
+  font.VariationAxes().ClearSelection();
+  font.VarInstances().ClearSelection();
+  font.StyleAttributes().StatAxisValues.ClearSelection();
+}
+
+struct TReplayCase {
+  const char* Name;
+  std::function<bool(TFontActionRunner&)> Run;
+  // Brings the font into the state the action needs, before it is taken.
+  std::function<void(TFontActionRunner&)> Setup = {};
+};
+
+TFontMaster* FirstOtherMaster(TFontContainer& aFont) {
+  for (int i = 0; i < aFont.FontMasters().Count(); ++i)
+    if (!aFont.FontMasters()[i].IsDefault()) return &aFont.FontMasters()[i];
+  return nullptr;
+}
+
+TChangedFontData Changed(TUniversalFontProperty aProperty, int64_t aInteger = 0, double aDouble = 0,
+                         const char* aText = "", int32_t aIndex = 0, bool aBoolean = false) {
+  TChangedFontData d;
+  d.FontProperty = aProperty;
+  d.ValueInteger = aInteger;
+  d.ValueDouble = aDouble;
+  d.ValueText = aText;
+  d.Index = aIndex;
+  d.ValueBoolean = aBoolean;
+  return d;
+}
+
+template <class T>
+std::function<bool(TFontActionRunner&)> Property(TActionType aType, TChangedFontData aData,
+                                                 std::function<void(TFontContainer&)> aSelect) {
+  return [=](TFontActionRunner& r) {
+    aSelect(r.Font());
+    return r.Run<T>(aType, [&](T& a) { a.fChangedFontData = aData; });
+  };
+}
+
+void SelectTwoMasters(TFontContainer& aFont) {
+  for (int i = 0, n = 0; i < aFont.FontMasters().Count() && n < 2; ++i)
+    if (!aFont.FontMasters()[i].IsDefault()) aFont.FontMasters()[i].SetSelected(true), ++n;
+}
+
+const TReplayCase kReplayCases[] = {
+    {"MasterAscender", Property<TActionFontMastersPropertyChange>(
+                           TActionType::atFontMastersPropertyChange,
+                           Changed(TUniversalFontProperty::ufpMasterTypoAscender, 2500), SelectTwoMasters)},
+    {"MasterLocation", Property<TActionFontMastersPropertyChange>(
+                           TActionType::atFontMastersPropertyChange,
+                           Changed(TUniversalFontProperty::ufpMasterLocation, 0, 650, "", 0), SelectTwoMasters)},
+    {"MasterIntermediate", Property<TActionFontMastersPropertyChange>(
+                               TActionType::atFontMastersPropertyChange,
+                               Changed(TUniversalFontProperty::ufpMasterIncludeMetrics, 0, 0, "", 0, false),
+                               SelectTwoMasters)},
+    {"MasterCaretSlope", Property<TActionFontMastersPropertyChange>(
+                             TActionType::atFontMastersPropertyChange,
+                             Changed(TUniversalFontProperty::ufpMasterCaretSlope, 0, -10), SelectTwoMasters)},
+    {"MastersCalc",
+     [](TFontActionRunner& r) {
+       return r.Run<TActionFontMastersCalc>(TActionType::atFontMastersCalc, [](TActionFontMastersCalc& a) {
+         a.fCalcProperty = TCalcProperty::cpMetricsAdditional;
+       });
+     }},
+    {"MasterAtLocation",
+     [](TFontActionRunner& r) {
+       TVarTuple tuple;
+       TVarCoordinates at;
+       at.Add(650);
+       at.Add(-5);
+       r.Font().VariationAxes().SetTuple(tuple, at);
+       return r.Run<TActionFontMastersAdd>(TActionType::atFontMastersAdd, [&](TActionFontMastersAdd& a) {
+         a.fFontContainerSrc = &r.Font();
+         a.fTuple = &tuple;
+       });
+     }},
+    {"MasterLayerAdd",
+     [](TFontActionRunner& r) {
+       r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('b')});
+       return r.Run<TActionFontMastersAddLayer>(
+           TActionType::atFontMastersAddLayer,
+           [&](TActionFontMastersAddLayer& a) { a.fFontMaster = FirstOtherMaster(r.Font()); },
+           TSelectionTarget::stGlyphs);
+     },
+     [](TFontActionRunner& r) {
+       for (char32_t c : {U'a', U'b'})
+         r.Font().Items(r.Font().GlyphIndexByCodepoint(c))->Layers().DeleteMaster(FirstOtherMaster(r.Font()));
+     }},
+    {"MasterLayerDelete",
+     [](TFontActionRunner& r) {
+       TFontMaster* master = nullptr;
+       for (int i = 0; i < r.Font().FontMasters().Count() && !master; ++i)
+         if (!r.Font().FontMasters()[i].IsDefault()) master = &r.Font().FontMasters()[i];
+       r.Manager().SelectedLayerInstance().SetLayer(master);
+       r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('b')});
+       return r.Run<TActionFontMastersDeleteLayer>(TActionType::atFontMastersDeleteLayer, {},
+                                                   TSelectionTarget::stGlyphs);
+     }},
+    {"MasterInterpolate",
+     [](TFontActionRunner& r) {
+       TFontMaster* master = nullptr;
+       for (int i = 0; i < r.Font().FontMasters().Count() && !master; ++i)
+         if (!r.Font().FontMasters()[i].IsDefault()) master = &r.Font().FontMasters()[i];
+       r.Manager().SelectedLayerInstance().SetLayer(master);
+       r.Select({r.Font().GlyphIndexByCodepoint('o')});
+       return r.Run<TActionFontMastersInterpolate>(TActionType::atFontMastersInterpolate, {},
+                                                   TSelectionTarget::stGlyphs);
+     }},
+    {"AxisName", Property<TActionFontAxesPropertyChange>(TActionType::atFontAxesPropertyChange,
+                                                         Changed(TUniversalFontProperty::ufpAxisName, 0, 0, "Heft"),
+                                                         [](TFontContainer& f) { f.VariationAxes()[0].SetSelected(true); })},
+    {"AxisValueRange",
+     [](TFontActionRunner& r) {
+       return r.Run<TActionFontAxisValuesAdd>(TActionType::atFontAxisValuesAdd,
+                                              [](TActionFontAxisValuesAdd& a) { a.fFormat = 2; });
+     }},
+    {"AxisValuesDelete",
+     [](TFontActionRunner& r) {
+       TStatAxisValues& values = r.Font().StyleAttributes().StatAxisValues;
+       values[0].SetSelected(true);
+       values[values.Count() - 1].SetSelected(true);
+       return r.Run<TActionFontAxisValuesDelete>(TActionType::atFontAxisValuesDelete);
+     }},
+    {"AxisValuesGenerate",
+     [](TFontActionRunner& r) {
+       return r.Run<TActionFontAxisValuesGenerate>(TActionType::atFontAxisValuesGenerate);
+     }},
+    {"AxisValuePair",
+     [](TFontActionRunner& r) {
+       return r.Run<TActionFontAxisValuesMultiAdd>(TActionType::atFontAxisValuesMultiAdd,
+                                                   [](TActionFontAxisValuesMultiAdd& a) {
+                                                     a.fStatAxisValueIndex = 0;
+                                                     a.fAxisIndex = 1;
+                                                     a.fValue = -10;
+                                                   });
+     }},
+    {"AxisValueNames",
+     [](TFontActionRunner& r) {
+       r.Font().StyleAttributes().StatAxisValues[1].SetSelected(true);
+       TSingleNameList names;
+       names.ForceName(1031, "Dünn");
+       return r.Run<TActionFontItemsSetSingleName>(TActionType::atFontAxisValuesSetSingleName,
+                                                   [&](TActionFontItemsSetSingleName& a) {
+                                                     a.fFontProperty = TUniversalFontProperty::ufpAxisValueName;
+                                                     a.fSingleNameList = &names;
+                                                   });
+     }},
+    {"InstancesDelete",
+     [](TFontActionRunner& r) {
+       TVarInstances& instances = r.Font().VarInstances();
+       instances[1].SetSelected(true);
+       instances[4].SetSelected(true);
+       return r.Run<TActionFontInstancesDelete>(TActionType::atFontInstancesDelete);
+     }},
+    {"InstancesGenerate",
+     [](TFontActionRunner& r) {
+       return r.Run<TActionFontInstancesGenerate>(TActionType::atFontInstancesGenerate);
+     }},
+    {"InstanceLocation", Property<TActionFontInstancesPropertyChange>(
+                             TActionType::atFontInstancesPropertyChange,
+                             Changed(TUniversalFontProperty::ufpInstanceLocation, 0, 333, "", 0),
+                             [](TFontContainer& f) { f.VarInstances()[2].SetSelected(true); })},
+    {"GlyphType",
+     [](TFontActionRunner& r) {
+       r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('e')});
+       return r.Run<TActionGlyphTypeChange>(
+           TActionType::atGlyphTypeChange,
+           [](TActionGlyphTypeChange& a) { a.fOpenTypeType = TGlyphOpenTypeType::gotLigature; },
+           TSelectionTarget::stGlyphs);
+     }},
+    {"CustomFormula",
+     [](TFontActionRunner& r) {
+       r.Select({r.Font().GlyphIndexByCodepoint('e')});
+       return r.Run<TActionGlyphCustomFormula>(TActionType::atGlyphCustomFormula,
+                                               [](TActionGlyphCustomFormula& a) { a.fFormula = "o+a"; },
+                                               TSelectionTarget::stGlyphs);
+     }},
+    {"AddCharacters",
+     [](TFontActionRunner& r) {
+       TIntegerList codepoints{0xE001, 0xE002};
+       return r.Run<TActionFontAddCharacters>(TActionType::atFontAddCharacters,
+                                              [&](TActionFontAddCharacters& a) { a.fCodePoints = &codepoints; });
+     }},
+    {"FormulaNew",
+     [](TFontActionRunner& r) {
+       std::vector<std::string> lines{"oo.test=o+o", "ao.test=a+o"};
+       return r.Run<TActionFontFormulaNew>(TActionType::atFontFormulaNew, [&](TActionFontFormulaNew& a) {
+         a.fStartIndex = 3;
+         a.fFormulas = &lines;
+       });
+     }},
+    {"DeleteGlyphs",
+     [](TFontActionRunner& r) {
+       r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('o'), r.Font().GlyphIndexByCodepoint('H')});
+       return r.Run<TActionFontDeleteGlyphs>(TActionType::atFontDeleteGlyphs);
+     }},
+    {"AutoMetrics",
+     [](TFontActionRunner& r) {
+       // Fixed bearings give H fractional widths on some masters.
+       r.Select({r.Font().GlyphIndexByCodepoint('H')});
+       return r.Run<TActionFontAutoMetrics>(
+           TActionType::atFontAutoMetrics,
+           [](TActionFontAutoMetrics& a) {
+             a.fAutoMetricsOption = TAutoMetricsOption::amoFixedBearings;
+             a.fAutoMetricsData.LeftSideBearing = 30;
+             a.fAutoMetricsData.RightSideBearing = 60;
+           },
+           TSelectionTarget::stFontGlyphs);
+     }},
+};
+
+class FontActionReplay : public ::testing::TestWithParam<TReplayCase> {};
+
+TEST_P(FontActionReplay, UndoRedoUndoGivesBackTheFontByteForByte) {
+  TFontActionRunner r("truetype/inter-vf/Inter.var.ttf");
+  AppSettings().EditAcrossLayers = true;
+  if (GetParam().Setup) GetParam().Setup(r);
+  ClearReplaySelections(r);
+  TFontContainer& font = r.Font();
+  const TReplayState before = ReplayState(font);
+  ASSERT_TRUE(GetParam().Run(r));
+  ASSERT_EQ(r.UndoCount(), 1);
+  const TReplayState after = ReplayState(font);
+  EXPECT_NE(after.Block, before.Block) << "the action changed nothing";
+  r.Undo();
+  ClearReplaySelections(r);
+  EXPECT_EQ(ReplayDifference(before, ReplayState(font)), "") << "undo";
+  r.Redo();
+  EXPECT_EQ(ReplayDifference(after, ReplayState(font)), "") << "redo";
+  r.Undo();
+  ClearReplaySelections(r);
+  EXPECT_EQ(ReplayDifference(before, ReplayState(font)), "") << "second undo";
+  AppSettings().EditAcrossLayers = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inter, FontActionReplay, ::testing::ValuesIn(kReplayCases),
+                         [](const ::testing::TestParamInfo<TReplayCase>& aInfo) { return aInfo.param.Name; });
+
+}  // namespace
+}  // namespace vf
