@@ -517,6 +517,7 @@ void RegisterCompositeActionClasses() {
   RegisterCompositeAction<TActionGlyphAutoAttach>(TActionType::atGlyphAutoAttach);
   RegisterCompositeAction<TActionOutlineAddComponents>(TActionType::atOutlineAddGlyphMembers);
   RegisterCompositeAction<TActionGlyphCOLRtoMono>(TActionType::atGlyphCOLRtoMono);
+  RegisterCompositeAction<TActionFontTurnElementsIntoComponent>(TActionType::atFontTurnElementsIntoComponent);
 }
 
 }  // namespace vf

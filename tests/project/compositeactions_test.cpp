@@ -357,6 +357,41 @@ TEST_F(CompositeActions, ComponentActionsUndoExactly) {
     EXPECT_EQ(ComponentNames(c.Target), expected) << c.Target;
     fManager->PerformUndo();
   }
+  // Selected elements turned into a new glyph right after the source, which
+  // uses it as a component; the wished name is made unique. Aacute's second
+  // component refers to a glyph after it, whose index the insertion shifts.
+  for (const char* source : {"O", "Aacute"}) {
+    const int32_t index = GlyphNamed(source).GlyphIndex();
+    const int32_t count = Font().Count();
+    const std::vector<uint8_t> before = GlyphForm(source);
+    const int32_t elements = MainLayer(source).Outline().Elements().Count();
+    const int32_t width = MainLayer(source).Metrics().IntValueAW();
+    Select({source});
+    MainLayer(source).GetSelection().Clear();
+    MainLayer(source).GetSelection().AddElementSelection(0);
+    std::unique_ptr<TActionBase> action =
+        fManager->CreateAction(TActionType::atFontTurnElementsIntoComponent, TSelectionTarget::stFont);
+    dynamic_cast<TActionFontTurnElementsIntoComponent&>(*action).fGlyphName = "A";
+    ASSERT_TRUE(fManager->PerformSelectionAction(*action));
+    ASSERT_EQ(Font().Count(), count + 1) << source;
+    TGlyphContainer& made = *Font().Items(index + 1);
+    EXPECT_EQ(made.Name(), "A.001") << source;
+    EXPECT_EQ(made.Layers().DefaultMaster()->Outline().Elements().Count(), 1) << source;
+    EXPECT_EQ(made.Layers().DefaultMaster()->Metrics().IntValueAW(), width) << source;
+    EXPECT_EQ(MainLayer(source).Outline().Elements().Count(), elements) << source;
+    EXPECT_EQ(ComponentNames(source).back(), "A.001") << source;
+    const std::vector<uint8_t> after = GlyphForm(source);
+    const std::vector<std::string> components = ComponentNames(source);
+    for (int round = 0; round < 2; ++round) {
+      fManager->PerformUndo();
+      EXPECT_EQ(Font().Count(), count) << source;
+      EXPECT_EQ(GlyphForm(source), before) << source << " undo " << round;
+      fManager->PerformRedo();
+      EXPECT_EQ(Font().Count(), count + 1) << source;
+      EXPECT_EQ(ComponentNames(source), components) << source << " redo " << round;
+    }
+    fManager->PerformUndo();
+  }
   // A colour glyph with two colour layers becomes two components.
   {
     TGlyphContainer& glyph = GlyphNamed("Q");
