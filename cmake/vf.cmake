@@ -1,5 +1,27 @@
 # Helpers shared by the subsystem folders.
 
+# Unity builds: the libraries and test programs are compiled in batches of
+# VF_UNITY_BATCH_SIZE source files, each batch one unit, so that the shared
+# headers are parsed once a batch instead of once a file. Every file of a
+# batch shares its anonymous namespace, its file-level statics, its macros
+# and its using-directives with the files before it, so:
+#   - give helpers in anonymous namespaces names of their own (GposPairWord,
+#     not Word; kMarkFixtureGlyphs, not kGlyphs), or move a helper that
+#     several files need into tests/support;
+#   - #undef a macro a file defines for its own use, and keep
+#     using-directives inside a function or namespace;
+#   - a file that cannot share a unit (it includes its own "x.moc", or it
+#     must see a header without what an earlier file defined) opts out:
+#       set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# -DVF_UNITY_BUILD=OFF compiles every file by itself, for quick edit-build
+# cycles on a few files; CI and the default build use batches.
+function(vf_unity_build target)
+  if(VF_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VF_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # vf_library(<name> DEPS <libs...>): one static library per folder, built from
 # every .cpp in the folder; its headers are included as <folder>/<file>.h.
 function(vf_library name)
@@ -13,6 +35,7 @@ function(vf_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vf_unity_build(${name})
 endfunction()
 
 # vf_test(<subsystem> [OPTIMIZED] DEPS <libs...>): one GoogleTest executable per
@@ -32,6 +55,7 @@ function(vf_test sub)
   if(NOT VF_OPTIMIZE_TEST_CODE AND NOT ARG_OPTIMIZED)
     target_compile_options(${exe} PRIVATE -O0)
   endif()
+  vf_unity_build(${exe})
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
