@@ -5,14 +5,18 @@
 # headers are parsed once a batch instead of once a file. Every file of a
 # batch shares its anonymous namespace, its file-level statics, its macros
 # and its using-directives with the files before it, so:
-#   - give helpers in anonymous namespaces names of their own (GposPairWord,
-#     not Word; kMarkFixtureGlyphs, not kGlyphs), or move a helper that
-#     several files need into tests/support;
-#   - #undef a macro a file defines for its own use, and keep
-#     using-directives inside a function or namespace;
-#   - a file that cannot share a unit (it includes its own "x.moc", or it
-#     must see a header without what an earlier file defined) opts out:
+#   - give helpers in anonymous namespaces names that say whose they are
+#     (GPOSMarkPeerScript, not Peer; cLookupGlyphs, not cGlyphs;
+#     TReaderFontCase, not TFontCase), or move a helper that several files
+#     need into tests/support (fixtures.h has the file, hex and byte helpers);
+#   - #undef a macro a file defines for its own use; a using-directive
+#     (`using namespace test;`), even inside the anonymous namespace, reaches
+#     the files after it, so a helper of a later file must not hide or
+#     collide with the names it brings in;
+#   - a file that cannot share a unit opts out:
 #       set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Which files share a batch changes as files are added, so check a whole
+# folder at once: -DVF_UNITY_BATCH_SIZE=0 makes each target a single unit.
 # -DVF_UNITY_BUILD=OFF compiles every file by itself, for quick edit-build
 # cycles on a few files; CI and the default build use batches.
 function(vf_unity_build target)
