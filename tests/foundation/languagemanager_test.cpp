@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "foundation/snippets.h"
 #include "platform/mainthreadqueue.h"
 #include "support/fixtures.h"

@@ -5,6 +5,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
