@@ -59,7 +59,8 @@ public:
   void GlyphTransformSelectedElements(const std::string&, const TCM&) override {}
   void GlyphTransformSelectedPoints(const std::string&, const TCM&) override {}
   void ImportFromFreeDraw(const TBitmap&, double, const TIntPoint&, const std::string&) override {}
-  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer, bool aShowUI) override {
+  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
+                                    bool aShowUI) override {
     return fManager.ActionOutlineImportFromFiles(aFileNames, aOnePerLayer, aShowUI);
   }
   void ImportGlyphOutlineFromClipBoard() override {}
@@ -196,8 +197,7 @@ void TGlyphSelectionHelper::ImportFromBackground(const TBitmap& aBitmap, double 
                                                  const TIntPoint& aPosition) {
   Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Background to Contours");
 }
-void TGlyphSelectionHelper::ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier,
-                                               const TIntPoint& aPosition) {
+void TGlyphSelectionHelper::ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition) {
   Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Free Draw");
 }
 bool TGlyphSelectionHelper::ImportFromFiles(const std::vector<std::string>& aFileNames) {

@@ -33,7 +33,9 @@ public:
   virtual void ActionDecomposeComponents() = 0;
   virtual void ActionGlyphDecompose(TSelectionTarget aTarget) = 0;
   virtual void ActionGlyphMakeEmpty(TSelectionTarget aTarget) = 0;
-  virtual void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours, bool aPerformExchangeTransform, bool aFixContourDirection, TSelectionTarget aTarget) = 0;
+  virtual void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours,
+                                        bool aPerformExchangeTransform, bool aFixContourDirection,
+                                        TSelectionTarget aTarget) = 0;
   virtual void ActionOutlineAddToMask(TSelectionTarget aTarget) = 0;
   virtual void ActionOutlineClearMask(TSelectionTarget aTarget) = 0;
   virtual void ActionOutlineSetAsMask(TSelectionTarget aTarget) = 0;
@@ -46,7 +48,8 @@ public:
   virtual void AddContoursToGlyphEx(TGlyphLayerNew& aLayerMasterSrc, const std::string& aTitle) = 0;
   virtual void AddOverlap() = 0;
   virtual void AddSelectedPoints() = 0;
-  virtual void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY, bool aOnCurve) = 0;
+  virtual void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY,
+                                  bool aOnCurve) = 0;
   virtual void ActionOutlineContoursDirection() = 0;
   virtual void ActionGlyphColorize() = 0;
   virtual void ActionGlyphCOLRtoSVG() = 0;
@@ -68,8 +71,10 @@ public:
   virtual void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) = 0;
   virtual void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) = 0;
   virtual void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) = 0;
-  virtual void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition, const std::string& aTitle) = 0;
-  virtual bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer, bool aShowUI) = 0;
+  virtual void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+                                  const std::string& aTitle) = 0;
+  virtual bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
+                                            bool aShowUI) = 0;
   virtual void ImportGlyphOutlineFromClipBoard() = 0;
   virtual void ImportImage() = 0;
   virtual void JoinContours() = 0;

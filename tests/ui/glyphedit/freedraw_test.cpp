@@ -25,11 +25,11 @@ TEST(FreeDrawLayer, ShiftLocksToTheAxisOfTheLargerMove) {
     TShapeDirection fLock;
   };
   const std::vector<TMoveCase> moves = {
-      {5, 1, kFreeDrawShift, 5, 0, TShapeDirection::sdHor},        // locks horizontally
-      {8, 6, kFreeDrawShift, 8, 0, TShapeDirection::sdHor},        // stays locked
-      {9, 7, kFreeDrawNoShift, 9, 7, TShapeDirection::sdUnknown},  // release unlocks
+      {5, 1, kFreeDrawShift, 5, 0, TShapeDirection::sdHor},                          // locks horizontally
+      {8, 6, kFreeDrawShift, 8, 0, TShapeDirection::sdHor},                          // stays locked
+      {9, 7, kFreeDrawNoShift, 9, 7, TShapeDirection::sdUnknown},                    // release unlocks
       {9.0005, 7.0009, kFreeDrawShift, 9.0005, 7.0009, TShapeDirection::sdUnknown},  // too small to decide
-      {10, 12, kFreeDrawShift, 9.0005, 12, TShapeDirection::sdVert},  // relocks from the last point
+      {10, 12, kFreeDrawShift, 9.0005, 12, TShapeDirection::sdVert},                 // relocks from the last point
       {30, 13, kFreeDrawShift, 9.0005, 13, TShapeDirection::sdVert},
   };
   TFreeDrawLayer layer;
@@ -55,7 +55,8 @@ TEST(FreeDrawLayer, WidthsStayWithinOneTo512) {
     bool fIncrease;
     int32_t fExpected;
   };
-  for (const TWidthCase& c : std::vector<TWidthCase>{{1, false, 1}, {2, false, 1}, {512, true, 512}, {511, true, 512}}) {
+  for (const TWidthCase& c :
+       std::vector<TWidthCase>{{1, false, 1}, {2, false, 1}, {512, true, 512}, {511, true, 512}}) {
     TFreeDrawLayer layer;
     layer.SetBrushWidth(c.fWidth);
     layer.Start(0, 0, c.fWidth, true);

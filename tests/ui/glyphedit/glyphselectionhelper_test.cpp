@@ -40,10 +40,7 @@ std::string HelperArg(TSelectionTarget aValue) {
   }
 }
 template <class E>
-  requires std::is_enum_v<E>
-std::string HelperArg(E aValue) {
-  return "#" + std::to_string(static_cast<int>(aValue));
-}
+requires std::is_enum_v<E> std::string HelperArg(E aValue) { return "#" + std::to_string(static_cast<int>(aValue)); }
 std::string HelperArg(const TCoordinatePoint& aValue) {
   return "(" + HelperArg(aValue.X) + " " + HelperArg(aValue.Y) + ")";
 }
@@ -72,70 +69,137 @@ public:
   std::vector<TCall> fCalls;
 
   void ActionOutlineAutoSideBearings() override { Record("ActionOutlineAutoSideBearings", ""); }
-  void ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget) override { Record("ActionConvertCurves", HelperArg(aConvertTo) + ", " + HelperArg(aTarget)); }
+  void ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget) override {
+    Record("ActionConvertCurves", HelperArg(aConvertTo) + ", " + HelperArg(aTarget));
+  }
   void ActionDecomposeComponents() override { Record("ActionDecomposeComponents", ""); }
   void ActionGlyphDecompose(TSelectionTarget aTarget) override { Record("ActionGlyphDecompose", HelperArg(aTarget)); }
   void ActionGlyphMakeEmpty(TSelectionTarget aTarget) override { Record("ActionGlyphMakeEmpty", HelperArg(aTarget)); }
-  void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours, bool aPerformExchangeTransform, bool aFixContourDirection, TSelectionTarget aTarget) override { Record("ActionOutlineAddContours", HelperArg(aUndoRedoText) + ", " + HelperArg(aOutlineContours) + ", " + HelperArg(aPerformExchangeTransform) + ", " + HelperArg(aFixContourDirection) + ", " + HelperArg(aTarget)); }
-  void ActionOutlineAddToMask(TSelectionTarget aTarget) override { Record("ActionOutlineAddToMask", HelperArg(aTarget)); }
-  void ActionOutlineClearMask(TSelectionTarget aTarget) override { Record("ActionOutlineClearMask", HelperArg(aTarget)); }
-  void ActionOutlineSetAsMask(TSelectionTarget aTarget) override { Record("ActionOutlineSetAsMask", HelperArg(aTarget)); }
-  void ActionOutlineElementsOrder(TOrderAction aOrderAction) override { Record("ActionOutlineElementsOrder", HelperArg(aOrderAction)); }
-  void ActionOutlineElementsAlign(TAlignAction aAlignAction) override { Record("ActionOutlineElementsAlign", HelperArg(aAlignAction)); }
-  void ActionOutlineElementsDistribute(TDistributeAction aDistributeAction) override { Record("ActionOutlineElementsDistribute", HelperArg(aDistributeAction)); }
-  void ActionOutlinePointsAlign(TAlignAction aAlignAction) override { Record("ActionOutlinePointsAlign", HelperArg(aAlignAction)); }
-  void ActionOutlinePointsDistribute(TDistributeAction aDistributeAction) override { Record("ActionOutlinePointsDistribute", HelperArg(aDistributeAction)); }
-  void ActionTurnIntoComponent(const std::string& aGlyphName) override { Record("ActionTurnIntoComponent", HelperArg(aGlyphName)); }
-  void AddContoursToGlyphEx(TGlyphLayerNew& aLayerMasterSrc, const std::string& aTitle) override { Record("AddContoursToGlyphEx", HelperArg(aLayerMasterSrc) + ", " + HelperArg(aTitle)); }
+  void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours,
+                                bool aPerformExchangeTransform, bool aFixContourDirection,
+                                TSelectionTarget aTarget) override {
+    Record("ActionOutlineAddContours", HelperArg(aUndoRedoText) + ", " + HelperArg(aOutlineContours) + ", " +
+                                           HelperArg(aPerformExchangeTransform) + ", " +
+                                           HelperArg(aFixContourDirection) + ", " + HelperArg(aTarget));
+  }
+  void ActionOutlineAddToMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineAddToMask", HelperArg(aTarget));
+  }
+  void ActionOutlineClearMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineClearMask", HelperArg(aTarget));
+  }
+  void ActionOutlineSetAsMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineSetAsMask", HelperArg(aTarget));
+  }
+  void ActionOutlineElementsOrder(TOrderAction aOrderAction) override {
+    Record("ActionOutlineElementsOrder", HelperArg(aOrderAction));
+  }
+  void ActionOutlineElementsAlign(TAlignAction aAlignAction) override {
+    Record("ActionOutlineElementsAlign", HelperArg(aAlignAction));
+  }
+  void ActionOutlineElementsDistribute(TDistributeAction aDistributeAction) override {
+    Record("ActionOutlineElementsDistribute", HelperArg(aDistributeAction));
+  }
+  void ActionOutlinePointsAlign(TAlignAction aAlignAction) override {
+    Record("ActionOutlinePointsAlign", HelperArg(aAlignAction));
+  }
+  void ActionOutlinePointsDistribute(TDistributeAction aDistributeAction) override {
+    Record("ActionOutlinePointsDistribute", HelperArg(aDistributeAction));
+  }
+  void ActionTurnIntoComponent(const std::string& aGlyphName) override {
+    Record("ActionTurnIntoComponent", HelperArg(aGlyphName));
+  }
+  void AddContoursToGlyphEx(TGlyphLayerNew& aLayerMasterSrc, const std::string& aTitle) override {
+    Record("AddContoursToGlyphEx", HelperArg(aLayerMasterSrc) + ", " + HelperArg(aTitle));
+  }
   void AddOverlap() override { Record("AddOverlap", ""); }
   void AddSelectedPoints() override { Record("AddSelectedPoints", ""); }
-  void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY, bool aOnCurve) override { Record("ApplyPointPosition", HelperArg(aUpdateX) + ", " + HelperArg(aUpdateY) + ", " + HelperArg(aUpdateCurve) + ", " + HelperArg(aValueX) + ", " + HelperArg(aValueY) + ", " + HelperArg(aOnCurve)); }
+  void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY,
+                          bool aOnCurve) override {
+    Record("ApplyPointPosition", HelperArg(aUpdateX) + ", " + HelperArg(aUpdateY) + ", " + HelperArg(aUpdateCurve) +
+                                     ", " + HelperArg(aValueX) + ", " + HelperArg(aValueY) + ", " +
+                                     HelperArg(aOnCurve));
+  }
   void ActionOutlineContoursDirection() override { Record("ActionOutlineContoursDirection", ""); }
   void ActionGlyphColorize() override { Record("ActionGlyphColorize", ""); }
   void ActionGlyphCOLRtoSVG() override { Record("ActionGlyphCOLRtoSVG", ""); }
   void ActionGlyphDecolorize() override { Record("ActionGlyphDecolorize", ""); }
-  void CompleteComposites(TCompleteCompositesAction aAction) override { Record("CompleteComposites", HelperArg(aAction)); }
+  void CompleteComposites(TCompleteCompositesAction aAction) override {
+    Record("CompleteComposites", HelperArg(aAction));
+  }
   void CompositesAutoAttach(bool aActivate) override { Record("CompositesAutoAttach", HelperArg(aActivate)); }
-  void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override { Record("ContoursOperation", HelperArg(aOperation) + ", " + HelperArg(aTarget) + ", " + HelperArg(aAll)); }
+  void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override {
+    Record("ContoursOperation", HelperArg(aOperation) + ", " + HelperArg(aTarget) + ", " + HelperArg(aAll));
+  }
   void CopySelectedContours() override { Record("CopySelectedContours", ""); }
   void CutSelectedContours() override { Record("CutSelectedContours", ""); }
-  void PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget) override { Record("PasteSelectedContoursToGlyphLayer", HelperArg(aTarget)); }
-  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override { Record("PasteSelectedGlyphsToGlyph", HelperArg(aAsColorMembers)); }
+  void PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget) override {
+    Record("PasteSelectedContoursToGlyphLayer", HelperArg(aTarget));
+  }
+  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override {
+    Record("PasteSelectedGlyphsToGlyph", HelperArg(aAsColorMembers));
+  }
   void CustomFormula() override { Record("CustomFormula", ""); }
   void DeleteSelectedElements() override { Record("DeleteSelectedElements", ""); }
   void DeleteSelectedPoints(bool aSmart) override { Record("DeleteSelectedPoints", HelperArg(aSmart)); }
   void ExtendCorner() override { Record("ExtendCorner", ""); }
-  void GlyphDuplicateSelectedElements(double aDiffX, double aDiffY) override { Record("GlyphDuplicateSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY)); }
-  void GlyphMoveSelectedElements(double aDiffX, double aDiffY) override { Record("GlyphMoveSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY)); }
-  void GlyphMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions) override { Record("GlyphMoveSelectedPoints", HelperArg(aDiffX) + ", " + HelperArg(aDiffY) + ", " + HelperArg(aActions)); }
-  void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) override { Record("GlyphSelectedPointsChangeCurveKind", HelperArg(aCurveKind)); }
-  void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) override { Record("GlyphTransformSelectedElements", HelperArg(aTitle) + ", " + HelperArg(aMatrix)); }
-  void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override { Record("GlyphTransformSelectedPoints", HelperArg(aTitle) + ", " + HelperArg(aMatrix)); }
-  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition, const std::string& aTitle) override { Record("ImportFromFreeDraw", HelperArg(aBitmap) + ", " + HelperArg(aMultiplier) + ", " + HelperArg(aPosition) + ", " + HelperArg(aTitle)); }
-  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer, bool aShowUI) override {
-    Record("ActionOutlineImportFromFiles", HelperArg(aFileNames) + ", " + HelperArg(aOnePerLayer) + ", " + HelperArg(aShowUI));
+  void GlyphDuplicateSelectedElements(double aDiffX, double aDiffY) override {
+    Record("GlyphDuplicateSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY));
+  }
+  void GlyphMoveSelectedElements(double aDiffX, double aDiffY) override {
+    Record("GlyphMoveSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY));
+  }
+  void GlyphMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions) override {
+    Record("GlyphMoveSelectedPoints", HelperArg(aDiffX) + ", " + HelperArg(aDiffY) + ", " + HelperArg(aActions));
+  }
+  void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) override {
+    Record("GlyphSelectedPointsChangeCurveKind", HelperArg(aCurveKind));
+  }
+  void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) override {
+    Record("GlyphTransformSelectedElements", HelperArg(aTitle) + ", " + HelperArg(aMatrix));
+  }
+  void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
+    Record("GlyphTransformSelectedPoints", HelperArg(aTitle) + ", " + HelperArg(aMatrix));
+  }
+  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+                          const std::string& aTitle) override {
+    Record("ImportFromFreeDraw",
+           HelperArg(aBitmap) + ", " + HelperArg(aMultiplier) + ", " + HelperArg(aPosition) + ", " + HelperArg(aTitle));
+  }
+  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
+                                    bool aShowUI) override {
+    Record("ActionOutlineImportFromFiles",
+           HelperArg(aFileNames) + ", " + HelperArg(aOnePerLayer) + ", " + HelperArg(aShowUI));
     return true;
   }
   void ImportGlyphOutlineFromClipBoard() override { Record("ImportGlyphOutlineFromClipBoard", ""); }
   void ImportImage() override { Record("ImportImage", ""); }
   void JoinContours() override { Record("JoinContours", ""); }
-  void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override { Record("KnifeOperation", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd)); }
+  void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override {
+    Record("KnifeOperation", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd));
+  }
   void OptimizeContours() override { Record("OptimizeContours", ""); }
-  void ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue) override { Record("ActionLayerPropertyChange", HelperArg(aGlyphProperty) + ", " + HelperArg(aValue)); }
-  void SegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin) override { Record("SegmentMove", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd) + ", " + HelperArg(aMargin)); }
+  void ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue) override {
+    Record("ActionLayerPropertyChange", HelperArg(aGlyphProperty) + ", " + HelperArg(aValue));
+  }
+  void SegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin) override {
+    Record("SegmentMove", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd) + ", " + HelperArg(aMargin));
+  }
   void SetFirstPoint() override { Record("SetFirstPoint", ""); }
   void ShowAddCompositeGlyphMember() override { Record("ShowAddCompositeGlyphMember", ""); }
   void ShowReplaceCompositeGlyphMember() override { Record("ShowReplaceCompositeGlyphMember", ""); }
   void SplitContours() override { Record("SplitContours", ""); }
-  void SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin) override { Record("SplitContourSegmentAtPos", HelperArg(aPos) + ", " + HelperArg(aMargin)); }
+  void SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin) override {
+    Record("SplitContourSegmentAtPos", HelperArg(aPos) + ", " + HelperArg(aMargin));
+  }
   void SplitSelfIntersectingContours() override { Record("SplitSelfIntersectingContours", ""); }
   void ToggleOpenContours() override { Record("ToggleOpenContours", ""); }
   void Transform() override { Record("Transform", ""); }
 
 private:
   void Record(const std::string& aName, const std::string& aArgs) {
-    fCalls.push_back({aName + "(" + aArgs + ")", fManager.SelectedGlyphList().Indexes(),
-                      fManager.SelectedLayerInstance().Layer()});
+    fCalls.push_back(
+        {aName + "(" + aArgs + ")", fManager.SelectedGlyphList().Indexes(), fManager.SelectedLayerInstance().Layer()});
   }
   TTrueTypeFontManager& fManager;
 };
@@ -229,27 +293,42 @@ TEST_F(GlyphSelectionHelperTest, EachOperationReachesTheControllerWithThisWindow
        "GlyphTransformSelectedElements(\"Scale\", matrix 2)"},
       {[&](H& h) { h.GlyphTransformSelectedPoints("Rotate", matrix); },
        "GlyphTransformSelectedPoints(\"Rotate\", matrix 2)"},
-      {[&](H& h) { h.ImportFromBackground(bitmap, 2.5, {10, 20}); },
+      {[&](H& h) {
+         h.ImportFromBackground(bitmap, 2.5, {10, 20});
+       },
        "ImportFromFreeDraw(bitmap 7, 2.5, (10 20), \"Background to Contours\")"},
-      {[&](H& h) { h.ImportFromFreeDraw(bitmap, 0.5, {-3, 4}); },
+      {[&](H& h) {
+         h.ImportFromFreeDraw(bitmap, 0.5, {-3, 4});
+       },
        "ImportFromFreeDraw(bitmap 7, 0.5, (-3 4), \"Free Draw\")"},
-      {[](H& h) { EXPECT_TRUE(h.ImportFromFiles({"a.svg", "b.eps"})); },
+      {[](H& h) {
+         EXPECT_TRUE(h.ImportFromFiles({"a.svg", "b.eps"}));
+       },
        "ActionOutlineImportFromFiles([a.svg b.eps], false, false)"},
       {[](H& h) { h.ImportGlyphOutlineFromClipBoard(); }, "ImportGlyphOutlineFromClipBoard()"},
       {[](H& h) { h.ImportImage(); }, "ImportImage()"},
       {[](H& h) { h.JoinContours(); }, "JoinContours()"},
-      {[](H& h) { h.KnifeOperation({1, 2}, {3.5, 4}); }, "KnifeOperation((1 2), (3.5 4))"},
+      {[](H& h) {
+         h.KnifeOperation({1, 2}, {3.5, 4});
+       },
+       "KnifeOperation((1 2), (3.5 4))"},
       {[](H& h) { h.OptimizeContours(); }, "OptimizeContours()"},
       {[](H& h) { h.OutlineMetricsLSB(12.5); }, "ActionLayerPropertyChange(#5, \"12\")"},
       {[](H& h) { h.OutlineMetricsRSB(13.5); }, "ActionLayerPropertyChange(#6, \"14\")"},
       {[](H& h) { h.OutlineMetricsTSB(-7.5); }, "ActionLayerPropertyChange(#8, \"-8\")"},
       {[](H& h) { h.OutlineMetricsBSB(40.49); }, "ActionLayerPropertyChange(#9, \"40\")"},
-      {[](H& h) { h.SegmentMove({0, 0}, {5, 5}, 0.25F); }, "SegmentMove((0 0), (5 5), 0.25)"},
+      {[](H& h) {
+         h.SegmentMove({0, 0}, {5, 5}, 0.25F);
+       },
+       "SegmentMove((0 0), (5 5), 0.25)"},
       {[](H& h) { h.SetFirstPoint(); }, "SetFirstPoint()"},
       {[](H& h) { h.ShowAddCompositeGlyphMember(); }, "ShowAddCompositeGlyphMember()"},
       {[](H& h) { h.ShowReplaceCompositeGlyphMember(); }, "ShowReplaceCompositeGlyphMember()"},
       {[](H& h) { h.SplitContours(); }, "SplitContours()"},
-      {[](H& h) { h.SplitContourSegmentAtPos({7, 8}, 1.5F); }, "SplitContourSegmentAtPos((7 8), 1.5)"},
+      {[](H& h) {
+         h.SplitContourSegmentAtPos({7, 8}, 1.5F);
+       },
+       "SplitContourSegmentAtPos((7 8), 1.5)"},
       {[](H& h) { h.SplitSelfIntersectingContours(); }, "SplitSelfIntersectingContours()"},
       {[](H& h) { h.ToggleOpenContours(); }, "ToggleOpenContours()"},
       {[](H& h) { h.Transform(); }, "Transform()"},
