@@ -11,7 +11,7 @@ namespace vf {
 
 namespace {
 
-constexpr double kSnapTie = 1e-4;
+constexpr double kDragSnapTie = 1e-4;
 
 double UnitDistanceOfDrag(const TCoordinatePoint& a, const TCoordinatePoint& b) {
   return std::hypot(a.X - b.X, a.Y - b.Y);
@@ -27,7 +27,7 @@ double BearingDegreesOfDrag(const TCoordinatePoint& a, const TCoordinatePoint& b
 
 bool TSnapDataBase::IsBetter(double aDist, double aDistSecondary) const {
   if (!fAvailable) return true;
-  if (std::fabs(aDist - fDist) <= kSnapTie) return aDistSecondary < fDistSecondary;
+  if (std::fabs(aDist - fDist) <= kDragSnapTie) return aDistSecondary < fDistSecondary;
   return aDist < fDist;
 }
 
@@ -112,9 +112,9 @@ void TDragData::SnapLine(const TCoordinatePoint& aSnapPoint, double aSnapDistanc
   if (fSnapDataPoint->Available() || aSnapDistance > fSnapDistance) return;
   const double secondary = aSourcePoint ? UnitDistanceOfDrag(fPointEndUnits, aSourcePoint->Coordinate) : 0;
   TSnapData* candidate = fSnapDiagonal.get();
-  if (std::fabs(aSnapPoint.X - fPointEndUnits.X) <= kSnapTie)
+  if (std::fabs(aSnapPoint.X - fPointEndUnits.X) <= kDragSnapTie)
     candidate = fSnapVertical.get();
-  else if (std::fabs(aSnapPoint.Y - fPointEndUnits.Y) <= kSnapTie)
+  else if (std::fabs(aSnapPoint.Y - fPointEndUnits.Y) <= kDragSnapTie)
     candidate = fSnapHorizontal.get();
   if (!candidate->IsBetter(aSnapDistance, secondary)) return;
   candidate->Take(aSnapPoint, aSnapDistance, secondary);

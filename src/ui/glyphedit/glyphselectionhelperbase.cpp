@@ -13,8 +13,8 @@ namespace {
 constexpr TSelectionTarget kHelperAllLayers = TSelectionTarget::stAllLayers;
 constexpr TSelectionTarget kHelperActiveLayer = TSelectionTarget::stActiveLayer;
 
-// The controller's own commands. Those the controller does not offer yet do
-// nothing here.
+// The controller's own commands: each forwards to the controller method of
+// the same name; those the controller does not offer yet do nothing here.
 class TFontManagerGlyphCommands final : public IGlyphCommandController {
 public:
   explicit TFontManagerGlyphCommands(TTrueTypeFontManager& aManager) : fManager(aManager) {}
