@@ -26,6 +26,11 @@ namespace {
 
 using P = TUniversalFontProperty;
 
+TAutoMetricsWizard& AutoMetricsWizard() {
+  static TAutoMetricsWizard wizard;
+  return wizard;
+}
+
 bool InRange(P aProperty, P aFirst, P aLast) { return aProperty >= aFirst && aProperty <= aLast; }
 
 template <class T, class TSetup>
@@ -464,5 +469,16 @@ bool TTrueTypeFontManager::ActionFontOpticalMetrics(TSelectionTarget, const TCha
       *this, TActionType::atFontOpticalMetrics, TSelectionTarget::stFontGlyphs, {},
       [&](TActionFontOpticalMetrics& a) { a.fCharMetricsList = &aCharMetricsList; });
 }
+
+bool TTrueTypeFontManager::ShowAutoMetrics() {
+  const TAutoMetricsWizard& wizard = AutoMetricsWizard();
+  if (!wizard) return false;
+  TAutoMetricsChoice choice;
+  if (!wizard(*this, choice)) return false;
+  const bool wholeFont = choice.Option == TAutoMetricsOption::amoOpticalMetrics || choice.AllGlyphs;
+  return ActionFontAutoMetrics(wholeFont, choice.Target, choice.Option, choice.Data);
+}
+
+void TTrueTypeFontManager::SetAutoMetricsWizard(TAutoMetricsWizard aWizard) { AutoMetricsWizard() = std::move(aWizard); }
 
 }  // namespace vf

@@ -355,6 +355,26 @@ bool TTrueTypeFontManager::ActionGlyphCustomFormula(const std::string& aFormula)
                                                     [&](TActionGlyphCustomFormula& a) { a.fFormula = aFormula; });
 }
 
+// The composite actions take their parameters from their header, so the
+// commands write the header and let the action read it.
+bool TTrueTypeFontManager::CompositesAutoAttach(bool aActivate) {
+  std::unique_ptr<TActionBase> action = CreateAction(TActionType::atGlyphAutoAttach, TSelectionTarget::stGlyphs);
+  TMemoryStream header;
+  WriteBoolean(header, aActivate);
+  header.SetPosition(0);
+  action->LoadHeaderFromStream(header);
+  return PerformSelectionAction(*action);
+}
+
+bool TTrueTypeFontManager::CompleteComposites(TCompleteCompositesAction aAction) {
+  std::unique_ptr<TActionBase> action = CreateAction(TActionType::atFontCompleteComposites, TSelectionTarget::stFont);
+  TMemoryStream header;
+  WriteByte(header, static_cast<uint8_t>(aAction));
+  header.SetPosition(0);
+  action->LoadHeaderFromStream(header);
+  return PerformSelectionAction(*action);
+}
+
 bool TTrueTypeFontManager::ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget) {
   return RunTypedCommand<TActionTagChange>(*this, TActionType::atTagChange, aTarget, {}, [&](TActionTagChange& a) {
     a.fTagObject->SetTagIndex(aTag);

@@ -93,6 +93,17 @@ struct TFontDocumentHooks {
   // Shows an information message with an OK button (default: nothing).
   std::function<void(const std::string& aMessage)> fShowInformation;
 };
+// What the automatic metrics wizard hands back on OK.
+struct TAutoMetricsChoice {
+  TAutoMetricsOption Option = TAutoMetricsOption::amoFixedBearings;
+  TAutoMetricsData Data;
+  TSelectionTarget Target = TSelectionTarget::stFontGlyphs;
+  // The range box shows "All" rather than "Selected".
+  bool AllGlyphs = true;
+};
+// Shows the automatic metrics wizard for a controller; true on OK with the
+// choice filled in.
+using TAutoMetricsWizard = std::function<bool(TTrueTypeFontManager& aManager, TAutoMetricsChoice& aChoice)>;
 // The characters the user selected; the font owns them.
 using TCharacterRange = std::vector<TCharacterContainer*>;
 // Makes the action class of an action type.
@@ -252,6 +263,9 @@ public:
   // Glyph-level commands.
   bool ActionGlyphType(TGlyphOpenTypeType aType);
   bool ActionGlyphCustomFormula(const std::string& aFormula);
+  // The composite commands set their action's parameters through its header.
+  bool CompositesAutoAttach(bool aActivate);
+  bool CompleteComposites(TCompleteCompositesAction aAction);
   bool ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget);
   bool ActionGlyphTagCustom(TAlphaColor aTagColor, TSelectionTarget aTarget);
   // Exactly one glyph selected. Text that does not parse shows the error
@@ -321,6 +335,10 @@ public:
   bool ActionFontAutoMetrics(bool aWholeFont, TSelectionTarget aApplyTo, TAutoMetricsOption aAutoMetricsOption,
                              const TAutoMetricsData& aAutoMetricsData);
   bool ActionFontOpticalMetrics(TSelectionTarget aApplyTo, const TCharMetricsObjectList& aCharMetricsList);
+  // The wizard, then ActionFontAutoMetrics with its choice; without a
+  // wizard (or on Cancel) nothing changes.
+  bool ShowAutoMetrics();
+  static void SetAutoMetricsWizard(TAutoMetricsWizard aWizard);
   // --- end of the glyph and font commands
 
   // --- document operations (fontdocuments.cpp)

@@ -442,3 +442,85 @@ TEST(GlyphCommands, SelectionCommands) {
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST(FontCommands, AutoMetricsRunsTheWizardsChoiceAndCancelChangesNothing) {
+  test::TFontActionRunner runner(kCommandsDejaVu);
+  const int a = runner.Glyph("A"), b = runner.Glyph("B");
+  runner.Select({a});
+  TGlyphLayerMaster& layerA = *runner.Font().Items(a)->Layers().DefaultMaster();
+  TGlyphLayerMaster& layerB = *runner.Font().Items(b)->Layers().DefaultMaster();
+  const int32_t lsbB = layerB.Metrics().IntValueLSB();
+  EXPECT_FALSE(runner.Manager().ShowAutoMetrics());
+  TTrueTypeFontManager::SetAutoMetricsWizard([](TTrueTypeFontManager&, TAutoMetricsChoice&) { return false; });
+  EXPECT_FALSE(runner.Manager().ShowAutoMetrics());
+  EXPECT_EQ(runner.UndoCount(), 0);
+  TTrueTypeFontManager::SetAutoMetricsWizard([](TTrueTypeFontManager&, TAutoMetricsChoice& aChoice) {
+    aChoice.Option = TAutoMetricsOption::amoFixedBearings;
+    aChoice.Data.LeftSideBearing = 77;
+    aChoice.Data.RightSideBearing = 66;
+    aChoice.Target = TSelectionTarget::stActiveLayer;
+    aChoice.AllGlyphs = false;
+    return true;
+  });
+  EXPECT_TRUE(runner.Manager().ShowAutoMetrics());
+  TTrueTypeFontManager::SetAutoMetricsWizard({});
+  ASSERT_EQ(runner.UndoCount(), 1);
+  const TRecordedStep step = NewestStep(runner.Manager());
+  EXPECT_EQ(step.ActionType, static_cast<int>(TActionType::atFontAutoMetrics));
+  EXPECT_EQ(step.Target, static_cast<int>(TSelectionTarget::stFontGlyphs));
+  EXPECT_EQ(layerA.Metrics().IntValueLSB(), 77);
+  EXPECT_EQ(layerB.Metrics().IntValueLSB(), lsbB);
+}
+
+TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
+  test::TFontActionRunner runner(kCommandsInter);
+  TTrueTypeFontManager& m = runner.Manager();
+  TSingleNameList names;
+  names.SetDefaultName("Vellum Sans");
+  ASSERT_TRUE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpFontName, names));
+  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontSetSingleName));
+  EXPECT_EQ(runner.Font().GlobalMetrics().fFontName.GetDefaultName(), "Vellum Sans");
+  runner.Font().VarInstances()[0].SetSelected(true);
+  ASSERT_TRUE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpInstanceName, names));
+  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesSetSingleName));
+  EXPECT_FALSE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpUndefined, names));
+  TChangedFontData undefined;
+  EXPECT_FALSE(m.ActionFontPropertyChange(undefined));
+  EXPECT_EQ(runner.UndoCount(), 2);
+
+  // A new instance at the location of the last master.
+  TFontMasters& masters = runner.Font().FontMasters();
+  TVarInstances& instances = runner.Font().VarInstances();
+  const int count = instances.Count();
+  ASSERT_TRUE(m.ActionFontInstancesAdd(masters[masters.Count() - 1]));
+  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesAdd));
+  ASSERT_EQ(instances.Count(), count + 1);
+  runner.Undo();
+  EXPECT_EQ(instances.Count(), count);
+}
+
+TEST(FontCommands, CompositeCommandsRunTheirActions) {
+  if (!TTrueTypeFontManager::ActionClassRegistered(TActionType::atGlyphAutoAttach) ||
+      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atFontCompleteComposites))
+    GTEST_SKIP() << "the composite actions are not part of this build";
+  test::TFontActionRunner runner(kCommandsDejaVu);
+  const int a = runner.Glyph("Aacute");
+  runner.Select({a});
+  ASSERT_TRUE(runner.Manager().CompositesAutoAttach(true));
+  EXPECT_TRUE(runner.Font().Items(a)->GetAutoAttach());
+  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atGlyphAutoAttach));
+  runner.Undo();
+  EXPECT_FALSE(runner.Font().Items(a)->GetAutoAttach());
+  CommandMessages messages;
+  runner.Font().Items(a)->SetAutoAttach(true);
+  EXPECT_TRUE(runner.Manager().CheckAutoAttach(*runner.Font().Items(a)));
+  EXPECT_EQ(messages.Informations.size(), 1u);
+  ASSERT_TRUE(runner.Manager().CompleteComposites(TCompleteCompositesAction::ccAnchorBased));
+  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontCompleteComposites));
+}
+
+}  // namespace
+}  // namespace vf
