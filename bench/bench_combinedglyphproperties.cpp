@@ -1,6 +1,8 @@
 // The merged glyph properties the property panels show, over every glyph of
 // Noto Sans CJK member 0 (65,535 glyphs) selected at once: on the shown
-// layer, and with EditAcrossLayers over every layer.
+// layer, and with EditAcrossLayers over every layer. The first call after
+// loading also computes every outline's bounding boxes, which later calls
+// find cached; it is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,9 +28,20 @@ std::unique_ptr<TTrueTypeFontManager> OpenCJKAllSelected() {
   return manager;
 }
 
+void BM_CalcCombinedGlyphPropertiesFirstCall(benchmark::State& state) {
+  auto manager = OpenCJKAllSelected();
+  for (auto _ : state) {
+    TCombinedGlyphProperties combined = manager->CalcCombinedGlyphProperties();
+    benchmark::DoNotOptimize(combined);
+  }
+  state.counters["glyphs"] = manager->SelectedGlyphList().Count();
+}
+BENCHMARK(BM_CalcCombinedGlyphPropertiesFirstCall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_CalcCombinedGlyphProperties(benchmark::State& state) {
   auto manager = OpenCJKAllSelected();
   AppSettings().EditAcrossLayers = state.range(0) != 0;
+  manager->CalcCombinedGlyphProperties();
   for (auto _ : state) {
     TCombinedGlyphProperties combined = manager->CalcCombinedGlyphProperties();
     benchmark::DoNotOptimize(combined);
