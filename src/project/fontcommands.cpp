@@ -31,7 +31,7 @@ TAutoMetricsWizard& AutoMetricsWizard() {
   return wizard;
 }
 
-bool InRange(P aProperty, P aFirst, P aLast) { return aProperty >= aFirst && aProperty <= aLast; }
+bool InPropertyRange(P aProperty, P aFirst, P aLast) { return aProperty >= aFirst && aProperty <= aLast; }
 
 template <class T, class TSetup>
 bool RunFontCommand(TTrueTypeFontManager& aManager, TActionType aType, TSelectionTarget aTarget,
@@ -133,7 +133,7 @@ const TCombinedInteger* MasterInteger(const TCombinedMasterProperties& c, P aPro
   }
 }
 
-bool SameLocation(const std::vector<TCombinedDouble>& aLocations, const TChangedFontData& aData) {
+bool SameAxisLocation(const std::vector<TCombinedDouble>& aLocations, const TChangedFontData& aData) {
   if (aData.Index < 0 || static_cast<size_t>(aData.Index) >= aLocations.size()) return false;
   return aLocations[static_cast<size_t>(aData.Index)].Equals(aData.ValueDouble);
 }
@@ -143,7 +143,7 @@ bool SameMastersValue(const TCombinedMasterProperties& c, const TChangedFontData
   switch (aData.FontProperty) {
     case P::ufpMasterName: return c.fName.IsUnchanged(aData.ValueText);
     case P::ufpMasterIncludeMetrics: return c.fIncludeMetrics.Equals(aData.ValueBoolean);
-    case P::ufpMasterLocation: return SameLocation(c.fAxesLocation, aData);
+    case P::ufpMasterLocation: return SameAxisLocation(c.fAxesLocation, aData);
     case P::ufpMasterItalicAngle: return c.fItalicAngle.Equals(aData.ValueDouble);
     case P::ufpMasterCaretSlope: return c.fCaretSlope.Equals(aData.ValueDouble);
     case P::ufpMasterVertCaretSlope: return c.fVertCaretSlope.Equals(aData.ValueDouble);
@@ -184,7 +184,7 @@ bool SameInstancesValue(const TCombinedInstanceProperties& c, const TChangedFont
   const int32_t integer = static_cast<int32_t>(aData.ValueInteger);
   switch (aData.FontProperty) {
     case P::ufpInstanceInclude: return c.fInclude.Equals(aData.ValueBoolean);
-    case P::ufpInstanceLocation: return SameLocation(c.fAxesLocation, aData);
+    case P::ufpInstanceLocation: return SameAxisLocation(c.fAxesLocation, aData);
     case P::ufpInstanceWeightClass: return c.fWeightClass.Equals(integer);
     case P::ufpInstanceWidthClass: return c.fWidthClass.Equals(integer);
     case P::ufpInstancePanose: return c.fPanose.Equals(aData.ValuePanose);
@@ -213,17 +213,17 @@ bool SameInstancesValue(const TCombinedInstanceProperties& c, const TChangedFont
 bool TTrueTypeFontManager::FontPropertyUnchanged(const TChangedFontData& aData) {
   TFontContainer& font = *fFontContainer;
   const P property = aData.FontProperty;
-  if (InRange(property, P::ufpFontFirst, P::ufpFontLast)) {
+  if (InPropertyRange(property, P::ufpFontFirst, P::ufpFontLast)) {
     if (property == P::ufpFontFirst || property == P::ufpFontLast) return false;
     return SameFontValue(font, aData);
   }
-  if (InRange(property, P::ufpAxisFirst, P::ufpAxisLast))
+  if (InPropertyRange(property, P::ufpAxisFirst, P::ufpAxisLast))
     return SameAxesValue(font.VariationAxes().CalcCombinedProperties(), aData);
-  if (InRange(property, P::ufpAxisValueFirst, P::ufpAxisValueLast))
+  if (InPropertyRange(property, P::ufpAxisValueFirst, P::ufpAxisValueLast))
     return SameAxisValuesValue(font.StyleAttributes().StatAxisValues.CalcCombinedProperties(), aData);
-  if (InRange(property, P::ufpMasterFirst, P::ufpMasterLast))
+  if (InPropertyRange(property, P::ufpMasterFirst, P::ufpMasterLast))
     return SameMastersValue(font.FontMasters().CalcCombinedProperties(), aData);
-  if (InRange(property, P::ufpInstanceFirst, P::ufpInstanceLast))
+  if (InPropertyRange(property, P::ufpInstanceFirst, P::ufpInstanceLast))
     return SameInstancesValue(font.VarInstances().CalcCombinedProperties(), aData);
   return true;
 }
@@ -246,12 +246,12 @@ bool TTrueTypeFontManager::RunPropertyChange(TActionType aActionType, const TCha
 bool TTrueTypeFontManager::ActionFontPropertyChange(const TChangedFontData& aChangedFontData) {
   const P property = aChangedFontData.FontProperty;
   TActionType type;
-  if (InRange(property, P::ufpFontFirst, P::ufpFontLast)) type = TActionType::atFontPropertyChange;
-  else if (InRange(property, P::ufpAxisFirst, P::ufpAxisLast)) type = TActionType::atFontAxesPropertyChange;
-  else if (InRange(property, P::ufpAxisValueFirst, P::ufpAxisValueLast))
+  if (InPropertyRange(property, P::ufpFontFirst, P::ufpFontLast)) type = TActionType::atFontPropertyChange;
+  else if (InPropertyRange(property, P::ufpAxisFirst, P::ufpAxisLast)) type = TActionType::atFontAxesPropertyChange;
+  else if (InPropertyRange(property, P::ufpAxisValueFirst, P::ufpAxisValueLast))
     type = TActionType::atFontAxisValuesPropertyChange;
-  else if (InRange(property, P::ufpMasterFirst, P::ufpMasterLast)) type = TActionType::atFontMastersPropertyChange;
-  else if (InRange(property, P::ufpInstanceFirst, P::ufpInstanceLast))
+  else if (InPropertyRange(property, P::ufpMasterFirst, P::ufpMasterLast)) type = TActionType::atFontMastersPropertyChange;
+  else if (InPropertyRange(property, P::ufpInstanceFirst, P::ufpInstanceLast))
     type = TActionType::atFontInstancesPropertyChange;
   else
     return false;
@@ -277,12 +277,12 @@ bool TTrueTypeFontManager::RunSingleName(TActionType aActionType, TUniversalFont
 bool TTrueTypeFontManager::ActionFontSetSingleName(TUniversalFontProperty aFontProperty,
                                                    const TSingleNameList& aSingleNameList) {
   TActionType type;
-  if (InRange(aFontProperty, P::ufpFontFirst, P::ufpFontLast)) type = TActionType::atFontSetSingleName;
-  else if (InRange(aFontProperty, P::ufpAxisFirst, P::ufpAxisLast)) type = TActionType::atFontAxesSetSingleName;
-  else if (InRange(aFontProperty, P::ufpAxisValueFirst, P::ufpAxisValueLast))
+  if (InPropertyRange(aFontProperty, P::ufpFontFirst, P::ufpFontLast)) type = TActionType::atFontSetSingleName;
+  else if (InPropertyRange(aFontProperty, P::ufpAxisFirst, P::ufpAxisLast)) type = TActionType::atFontAxesSetSingleName;
+  else if (InPropertyRange(aFontProperty, P::ufpAxisValueFirst, P::ufpAxisValueLast))
     type = TActionType::atFontAxisValuesSetSingleName;
-  else if (InRange(aFontProperty, P::ufpMasterFirst, P::ufpMasterLast)) type = TActionType::atFontMastersSetSingleName;
-  else if (InRange(aFontProperty, P::ufpInstanceFirst, P::ufpInstanceLast))
+  else if (InPropertyRange(aFontProperty, P::ufpMasterFirst, P::ufpMasterLast)) type = TActionType::atFontMastersSetSingleName;
+  else if (InPropertyRange(aFontProperty, P::ufpInstanceFirst, P::ufpInstanceLast))
     type = TActionType::atFontInstancesSetSingleName;
   else
     return false;
