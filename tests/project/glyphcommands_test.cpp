@@ -20,6 +20,8 @@
 #include "foundation/codepointnotation.h"
 #include "foundation/stream.h"
 #include "foundation/streamcompression.h"
+#include "geometry/contour.h"
+#include "geometry/outlinecontours.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
@@ -416,6 +418,59 @@ TEST(GlyphCommands, ExportOptionsAreOneStepThatUndoes) {
   EXPECT_EQ(font.Items(b)->ExportOptions(), TGlyphExportOptions{TGlyphExportOption::eoDesktop});
   runner.Redo();
   EXPECT_EQ(font.Items(b)->ExportOptions(), TGlyphExportOptions{TGlyphExportOption::eoWeb});
+}
+
+TEST(GlyphCommands, ContoursReplacedAndAddedAreOneStepEach) {
+  test::TFontActionRunner runner(kCommandsDejaVu);
+  TFontContainer& font = runner.Font();
+  TGlyphLayerMaster& o = *font.Items(runner.Glyph("O"))->Layers().DefaultMaster();
+  TGlyphLayerMaster& l = *font.Items(runner.Glyph("L"))->Layers().DefaultMaster();
+  const int32_t oElements = o.Outline().Elements().Count();
+  const int32_t lElements = l.Outline().Elements().Count();
+  ASSERT_NE(oElements, lElements);
+  runner.Manager().ReplaceContoursInGlyph(&o, nullptr, "Replace");
+  EXPECT_EQ(runner.UndoCount(), 0);
+  runner.Manager().ReplaceContoursInGlyph(&o, &l, "Replace");
+  EXPECT_EQ(runner.Manager().UndoRedoRepeat().GetCurrentUndoName(), "Glyph " + std::to_string(o.GlyphIndex()) +
+                                                                         " - Replace");
+  EXPECT_EQ(o.Outline().Elements().Count(), lElements);
+  for (int round = 0; round < 2; ++round) {
+    runner.Undo();
+    EXPECT_EQ(o.Outline().Elements().Count(), oElements) << round;
+    runner.Redo();
+    EXPECT_EQ(o.Outline().Elements().Count(), lElements) << round;
+  }
+
+  // Contours go to the shown layer of the selected glyph; none add nothing.
+  runner.Select({runner.Glyph("L")});
+  TOutlineContours contours;
+  EXPECT_FALSE(runner.Manager().ActionOutlineAddContours("Add", contours, false, false, TSelectionTarget::stActiveLayer));
+  EXPECT_EQ(runner.UndoCount(), 1);
+  auto square = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {0, 100}, {100, 100}, {100, 0}})
+    square->AddNewPointDouble(x, y, true);
+  square->SetClosed(true);
+  contours.Add(std::move(square));
+  EXPECT_TRUE(runner.Manager().ActionOutlineAddContours("Add", contours, false, false, TSelectionTarget::stActiveLayer));
+  EXPECT_EQ(runner.UndoCount(), 2);
+  EXPECT_EQ(l.Outline().Elements().Count(), lElements + 1);
+  runner.Undo();
+  EXPECT_EQ(l.Outline().Elements().Count(), lElements);
+
+  // The linked-metrics switch records nothing; an auto-attached glyph says why
+  // its members stay where they are.
+  const bool linked = font.AutoUpdateLinkedMetrics();
+  runner.Manager().ToggleAutoUpdateLinkedMetrics();
+  EXPECT_NE(font.AutoUpdateLinkedMetrics(), linked);
+  EXPECT_EQ(runner.UndoCount(), 1);
+  CommandMessages messages;
+  TGlyphContainer& aacute = *font.Items(runner.Glyph("Aacute"));
+  EXPECT_FALSE(runner.Manager().CheckAutoAttach(aacute));
+  aacute.SetAutoAttach(true);
+  EXPECT_TRUE(runner.Manager().CheckAutoAttach(aacute));
+  EXPECT_EQ(messages.Informations,
+            std::vector<std::string>{"This operation can't be performed, as this glyph is set to Auto Attach, which "
+                                     "takes care of glyph member positioning through anchors."});
 }
 
 TEST(GlyphCommands, SelectionCommands) {
