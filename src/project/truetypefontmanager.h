@@ -260,6 +260,8 @@ public:
                                 bool aPerformExchangeTransform, bool aFixContourDirection, TSelectionTarget aTarget);
   bool AddContoursToGlyphEx(TGlyphLayerMaster* aLayerMasterSrc, const std::string& aTitle);
   bool ReplaceGlyphMember(int32_t aMemberIndex, int32_t aGlyphIndex);
+  // The glyphs of the list, in order, as components of the selected glyphs.
+  bool AddGlyphMembers(TSelectedGlyphList& aGlyphList, const std::string& aCaption);
   // Glyph-level commands.
   bool ActionGlyphType(TGlyphOpenTypeType aType);
   bool ActionGlyphCustomFormula(const std::string& aFormula);

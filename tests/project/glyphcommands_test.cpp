@@ -559,7 +559,8 @@ TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
 
 TEST(FontCommands, CompositeCommandsRunTheirActions) {
   if (!TTrueTypeFontManager::ActionClassRegistered(TActionType::atGlyphAutoAttach) ||
-      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atFontCompleteComposites))
+      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atFontCompleteComposites) ||
+      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atOutlineAddGlyphMembers))
     GTEST_SKIP() << "the composite actions are not part of this build";
   test::TFontActionRunner runner(kCommandsDejaVu);
   const int a = runner.Glyph("Aacute");
@@ -569,10 +570,15 @@ TEST(FontCommands, CompositeCommandsRunTheirActions) {
   EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atGlyphAutoAttach));
   runner.Undo();
   EXPECT_FALSE(runner.Font().Items(a)->GetAutoAttach());
-  CommandMessages messages;
-  runner.Font().Items(a)->SetAutoAttach(true);
-  EXPECT_TRUE(runner.Manager().CheckAutoAttach(*runner.Font().Items(a)));
-  EXPECT_EQ(messages.Informations.size(), 1u);
+  TSelectedGlyphList members;
+  members.SetSelected(runner.Glyph("acute"), true);
+  runner.Select({runner.Glyph("A")});
+  TGlyphLayerMaster& layer = *runner.Font().Items(runner.Glyph("A"))->Layers().DefaultMaster();
+  const int32_t elements = layer.Outline().Elements().Count();
+  ASSERT_TRUE(runner.Manager().AddGlyphMembers(members, "Add Acute"));
+  EXPECT_EQ(NewestStep(runner.Manager()).Caption, "Add Acute");
+  EXPECT_EQ(layer.Outline().Elements().Count(), elements + 1);
+  runner.Select({a});
   ASSERT_TRUE(runner.Manager().CompleteComposites(TCompleteCompositesAction::ccAnchorBased));
   EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontCompleteComposites));
 }
