@@ -98,9 +98,9 @@ public:
   virtual int32_t PageHeight() const = 0;
   // The page's canvas, inside a scene for as long as the document lives.
   virtual TCanvas& Canvas() = 0;
-  // One line of text of aPointSize points, left aligned and not wrapped, at
-  // the top of the rectangle, or at its bottom with aAlignBottom.
-  virtual void DrawText(const TIntRect& aRect, const std::string& aText, int32_t aPointSize, bool aAlignBottom) = 0;
+  // One line of text aPixelSize printer pixels tall, left aligned and not
+  // wrapped, at the top of the rectangle, or at its bottom with aAlignBottom.
+  virtual void DrawText(const TIntRect& aRect, const std::string& aText, int32_t aPixelSize, bool aAlignBottom) = 0;
   virtual void EndDocument() = 0;
 };
 
