@@ -31,7 +31,7 @@ QString DecodeTextFile(const QByteArray& aBytes) {
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     return text;
   }
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   QString text = utf8(aBytes);
   if (!utf8.hasError()) return text;
   return QString::fromStdString(AnsiToUtf8(std::string_view(aBytes.constData(), static_cast<size_t>(aBytes.size()))));
