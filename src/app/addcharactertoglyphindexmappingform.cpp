@@ -30,6 +30,14 @@ QTreeWidget* NewReportList(QWidget* aParent, const char* aName, const QStringLis
   return list;
 }
 
+// The number columns as wide as their widest text, the name taking the rest.
+void SizeNumberColumns(QTreeWidget* aList, const QString& aWidest0, const QString& aWidest1) {
+  const QFontMetrics metrics(aList->font());
+  const int padding = 2 * metrics.horizontalAdvance(u'M');
+  aList->setColumnWidth(0, metrics.horizontalAdvance(aWidest0) + padding);
+  aList->setColumnWidth(1, metrics.horizontalAdvance(aWidest1) + padding);
+}
+
 // Selects the row and scrolls so that it sits in the middle of the list.
 void SelectCentred(QTreeWidget* aList, QTreeWidgetItem* aItem) {
   aList->setCurrentItem(aItem);
@@ -97,6 +105,9 @@ void TAddCharacterToGlyphIndexMappingForm::keyPressEvent(QKeyEvent* aEvent) {
 
 void TAddCharacterToGlyphIndexMappingForm::FillLists() {
   fFilled = true;
+  const QString widestCodePoint = QString::fromStdString(CodePointToStr(0x10FFFF));
+  SizeNumberColumns(lvBlocks, widestCodePoint, widestCodePoint);
+  SizeNumberColumns(lvCharacters, widestCodePoint, QStringLiteral("65535"));
   const TUnicodeBlocks& blocks = UnicodeBlocks();
   {
     const QSignalBlocker blocker(lvBlocks);

@@ -53,7 +53,7 @@ QString QtFileDialogFilter(const QString& aFilter) {
 TAdvancedEditForm::TAdvancedEditForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("AdvancedEditForm");
   setWindowTitle("Edit Naming Field");
-  resize(520, 380);
+  resize(620, 400);
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -33,6 +33,7 @@ void ShowPrinterSetup(QWidget* aOwner) {
 TPrintGlyphForm::TPrintGlyphForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("PrintGlyphForm");
   setWindowTitle("Print Glyph");
+  setMinimumWidth(420);
   auto* group = new QGroupBox(" &Print Options ", this);
   cbPrintBearings = new QCheckBox("Print Bearings", group);
   cbPrintGrid = new QCheckBox("Print Grid", group);
@@ -65,6 +66,7 @@ void TPrintGlyphForm::Finalize() {
 TPrintFontForm::TPrintFontForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("PrintFontForm");
   setWindowTitle("Print Font");
+  setMinimumWidth(460);
   auto* what = new QGroupBox(" &Print what ", this);
   cbPrintWhat = new QComboBox(what);
   cbPrintWhat->setObjectName("cbPrintWhat");
