@@ -36,9 +36,10 @@ private:
 
 // Runs the controller's workers under the progress dialog owned by
 // aMainWindow, asks its questions and shows its errors in message boxes,
-// and opens addresses through the desktop.
+// opens addresses through the desktop, and puts the shell's font tools
+// (test fonts, printing) in use.
 void InstallFontDocumentServices(QWidget* aMainWindow);
-// Gives the controller its defaults again.
+// Gives the controller its defaults again, the built-in font tools too.
 void RemoveFontDocumentServices();
 
 }  // namespace vf
