@@ -17,9 +17,9 @@ namespace vf {
 
 namespace {
 
-constexpr int kCodePointRole = Qt::UserRole;
+constexpr int kCharacterChooserCodePointRole = Qt::UserRole;
 
-QTreeWidget* NewReportList(QWidget* aParent, const char* aName, const QStringList& aColumns) {
+QTreeWidget* NewCharacterChooserList(QWidget* aParent, const char* aName, const QStringList& aColumns) {
   auto* list = new QTreeWidget(aParent);
   list->setObjectName(aName);
   list->setRootIsDecorated(false);
@@ -31,7 +31,7 @@ QTreeWidget* NewReportList(QWidget* aParent, const char* aName, const QStringLis
 }
 
 // The number columns as wide as their widest text, the name taking the rest.
-void SizeNumberColumns(QTreeWidget* aList, const QString& aWidest0, const QString& aWidest1) {
+void SizeCharacterChooserColumns(QTreeWidget* aList, const QString& aWidest0, const QString& aWidest1) {
   const QFontMetrics metrics(aList->font());
   const int padding = 2 * metrics.horizontalAdvance(u'M');
   aList->setColumnWidth(0, metrics.horizontalAdvance(aWidest0) + padding);
@@ -39,7 +39,7 @@ void SizeNumberColumns(QTreeWidget* aList, const QString& aWidest0, const QStrin
 }
 
 // Selects the row and scrolls so that it sits in the middle of the list.
-void SelectCentred(QTreeWidget* aList, QTreeWidgetItem* aItem) {
+void SelectCharacterChooserRow(QTreeWidget* aList, QTreeWidgetItem* aItem) {
   aList->setCurrentItem(aItem);
   aList->scrollToItem(aItem, QAbstractItemView::PositionAtCenter);
 }
@@ -50,8 +50,8 @@ TAddCharacterToGlyphIndexMappingForm::TAddCharacterToGlyphIndexMappingForm(QWidg
   setObjectName("AddCharacterToGlyphIndexMappingForm");
   setWindowTitle("Select Character");
   resize(640, 440);
-  lvBlocks = NewReportList(this, "lvBlocks", {"Start", "Stop", "Name"});
-  lvCharacters = NewReportList(this, "lvCharacters", {"Value", "Glyph", "Name"});
+  lvBlocks = NewCharacterChooserList(this, "lvBlocks", {"Start", "Stop", "Name"});
+  lvCharacters = NewCharacterChooserList(this, "lvCharacters", {"Value", "Glyph", "Name"});
   auto* blocksLabel = new QLabel("Unicode &Blocks", this);
   blocksLabel->setBuddy(lvBlocks);
   auto* charactersLabel = new QLabel("&Characters", this);
@@ -106,8 +106,8 @@ void TAddCharacterToGlyphIndexMappingForm::keyPressEvent(QKeyEvent* aEvent) {
 void TAddCharacterToGlyphIndexMappingForm::FillLists() {
   fFilled = true;
   const QString widestCodePoint = QString::fromStdString(CodePointToStr(0x10FFFF));
-  SizeNumberColumns(lvBlocks, widestCodePoint, widestCodePoint);
-  SizeNumberColumns(lvCharacters, widestCodePoint, QStringLiteral("65535"));
+  SizeCharacterChooserColumns(lvBlocks, widestCodePoint, widestCodePoint);
+  SizeCharacterChooserColumns(lvCharacters, widestCodePoint, QStringLiteral("65535"));
   const TUnicodeBlocks& blocks = UnicodeBlocks();
   {
     const QSignalBlocker blocker(lvBlocks);
@@ -117,7 +117,7 @@ void TAddCharacterToGlyphIndexMappingForm::FillLists() {
       auto* item = new QTreeWidgetItem(lvBlocks, {QString::fromStdString(CodePointToStr(block->StartCode)),
                                                   QString::fromStdString(CodePointToStr(block->EndCode)),
                                                   QString::fromStdString(block->BlockName)});
-      item->setData(0, kCodePointRole, i);
+      item->setData(0, kCharacterChooserCodePointRole, i);
     }
   }
   if (lvBlocks->topLevelItemCount() > 0) lvBlocks->setCurrentItem(lvBlocks->topLevelItem(0));
@@ -131,7 +131,7 @@ void TAddCharacterToGlyphIndexMappingForm::FillCharacters() {
   lvCharacters->clear();
   const QTreeWidgetItem* current = lvBlocks->currentItem();
   if (!current) return;
-  const TUnicodeBlock* block = UnicodeBlocks().Items(current->data(0, kCodePointRole).toInt());
+  const TUnicodeBlock* block = UnicodeBlocks().Items(current->data(0, kCharacterChooserCodePointRole).toInt());
   const TUnicodeNames& names = UnicodeNames();
   // The names are sorted by code point: start at the block's first one.
   int lo = 0, hi = names.Count();
@@ -148,7 +148,7 @@ void TAddCharacterToGlyphIndexMappingForm::FillCharacters() {
       glyph = QString::number(fFontContainer->IndexOf(found));
     auto* item = new QTreeWidgetItem({QString::fromStdString(CodePointToStr(mapping->UnicodeValue)), glyph,
                                       QString::fromStdString(mapping->UnicodeName)});
-    item->setData(0, kCodePointRole, mapping->UnicodeValue);
+    item->setData(0, kCharacterChooserCodePointRole, mapping->UnicodeValue);
     rows << item;
   }
   lvCharacters->addTopLevelItems(rows);
@@ -158,14 +158,14 @@ void TAddCharacterToGlyphIndexMappingForm::ShowCharacter(int32_t aCodePoint) {
   const TUnicodeBlocks& blocks = UnicodeBlocks();
   for (int row = lvBlocks->topLevelItemCount() - 1; row >= 0; --row) {
     QTreeWidgetItem* item = lvBlocks->topLevelItem(row);
-    if (!blocks.Items(item->data(0, kCodePointRole).toInt())->Contains(aCodePoint)) continue;
-    SelectCentred(lvBlocks, item);
+    if (!blocks.Items(item->data(0, kCharacterChooserCodePointRole).toInt())->Contains(aCodePoint)) continue;
+    SelectCharacterChooserRow(lvBlocks, item);
     break;
   }
   for (int row = 0; row < lvCharacters->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = lvCharacters->topLevelItem(row);
-    if (item->data(0, kCodePointRole).toInt() == aCodePoint) {
-      SelectCentred(lvCharacters, item);
+    if (item->data(0, kCharacterChooserCodePointRole).toInt() == aCodePoint) {
+      SelectCharacterChooserRow(lvCharacters, item);
       item->setSelected(true);
       break;
     }
@@ -174,7 +174,7 @@ void TAddCharacterToGlyphIndexMappingForm::ShowCharacter(int32_t aCodePoint) {
 
 void TAddCharacterToGlyphIndexMappingForm::Finalize() {
   const QList<QTreeWidgetItem*> selected = lvCharacters->selectedItems();
-  SelectedCharacter = selected.isEmpty() ? -1 : selected.first()->data(0, kCodePointRole).toInt();
+  SelectedCharacter = selected.isEmpty() ? -1 : selected.first()->data(0, kCharacterChooserCodePointRole).toInt();
 }
 
 }  // namespace vf

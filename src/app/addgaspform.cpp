@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kLastGaspLimit = 0xFFFF;
 
-QGroupBox* NewFlagGroup(QWidget* aParent, const char* aTitle, QCheckBox* aFirst, QCheckBox* aSecond) {
+QGroupBox* NewGaspFlagGroup(QWidget* aParent, const char* aTitle, QCheckBox* aFirst, QCheckBox* aSecond) {
   auto* group = new QGroupBox(aTitle, aParent);
   auto* layout = new QVBoxLayout(group);
   aFirst->setParent(group);
@@ -47,8 +47,8 @@ TAddGaspForm::TAddGaspForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   limit->addWidget(limitLabel);
   limit->addWidget(seUpperLimit, 1);
   auto* groups = new QHBoxLayout;
-  groups->addWidget(NewFlagGroup(this, " Standard ", cbFSGridfitting, cbFSGrayscaleRendering));
-  groups->addWidget(NewFlagGroup(this, " ClearType ", cbCTGridfitting, cbCTGrayscaleRendering));
+  groups->addWidget(NewGaspFlagGroup(this, " Standard ", cbFSGridfitting, cbFSGrayscaleRendering));
+  groups->addWidget(NewGaspFlagGroup(this, " ClearType ", cbCTGridfitting, cbCTGrayscaleRendering));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(btnOK);

@@ -17,14 +17,14 @@ namespace vf {
 
 namespace {
 
-QSpinBox* NewCoordinateBox(QWidget* aParent, const char* aName) {
+QSpinBox* NewAnchorCoordinateBox(QWidget* aParent, const char* aName) {
   auto* box = new QSpinBox(aParent);
   box->setObjectName(aName);
   box->setRange(kAnchorCoordinateMin, kAnchorCoordinateMax);
   return box;
 }
 
-QGroupBox* NewValueGroup(QWidget* aParent, QSpinBox* aX, QSpinBox* aY) {
+QGroupBox* NewAnchorValueGroup(QWidget* aParent, QSpinBox* aX, QSpinBox* aY) {
   auto* group = new QGroupBox(" Value ", aParent);
   auto* form = new QFormLayout(group);
   form->addRow("X", aX);
@@ -48,9 +48,9 @@ TFormAddAnchor::TFormAddAnchor(QWidget* aOwner) : TQSBaseForm(aOwner) {
   auto* typeLayout = new QVBoxLayout(rgAnchorType);
   typeLayout->addWidget(rbFirst);
   typeLayout->addWidget(rbSecond);
-  seXValue = NewCoordinateBox(this, "seXValue");
-  seYValue = NewCoordinateBox(this, "seYValue");
-  QGroupBox* values = NewValueGroup(this, seXValue, seYValue);
+  seXValue = NewAnchorCoordinateBox(this, "seXValue");
+  seYValue = NewAnchorCoordinateBox(this, "seYValue");
+  QGroupBox* values = NewAnchorValueGroup(this, seXValue, seYValue);
   gbComponent = new QGroupBox(" Component ", this);
   seLigatureComponentIndex = new QSpinBox(gbComponent);
   seLigatureComponentIndex->setObjectName("seLigatureComponentIndex");
@@ -151,8 +151,8 @@ void TFormAddAnchor::btnOKClick() {
 TFormEditAnchor::TFormEditAnchor(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("FormEditAnchor");
   setWindowTitle("Edit Anchor");
-  seXValue = NewCoordinateBox(this, "seXValue");
-  seYValue = NewCoordinateBox(this, "seYValue");
+  seXValue = NewAnchorCoordinateBox(this, "seXValue");
+  seYValue = NewAnchorCoordinateBox(this, "seYValue");
   btnOK = new QPushButton("&OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("&Cancel", this);
@@ -161,7 +161,7 @@ TFormEditAnchor::TFormEditAnchor(QWidget* aOwner) : TQSBaseForm(aOwner) {
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(NewValueGroup(this, seXValue, seYValue));
+  layout->addWidget(NewAnchorValueGroup(this, seXValue, seYValue));
   layout->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,7 +12,7 @@ namespace vf {
 
 namespace {
 
-QHBoxLayout* NewButtonRow(QPushButton* aSetup, QPushButton* aOK, QPushButton* aCancel, QPushButton* aHelp) {
+QHBoxLayout* NewPrintFormButtonRow(QPushButton* aSetup, QPushButton* aOK, QPushButton* aCancel, QPushButton* aHelp) {
   auto* row = new QHBoxLayout;
   row->addWidget(aSetup);
   row->addStretch(1);
@@ -49,7 +49,7 @@ TPrintGlyphForm::TPrintGlyphForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addStretch(1);
-  layout->addLayout(NewButtonRow(btnSetup, btnOK, btnCancel, btnHelp));
+  layout->addLayout(NewPrintFormButtonRow(btnSetup, btnOK, btnCancel, btnHelp));
   connect(btnSetup, &QPushButton::clicked, this, [this] { ShowPrinterSetup(this); });
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -91,7 +91,7 @@ TPrintFontForm::TPrintFontForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(groups);
   layout->addStretch(1);
-  layout->addLayout(NewButtonRow(btnSetup, btnOK, btnCancel, btnHelp));
+  layout->addLayout(NewPrintFormButtonRow(btnSetup, btnOK, btnCancel, btnHelp));
   connect(cbPrintWhat, &QComboBox::currentIndexChanged, this, [this] {
     const bool glyphs = PrintWhat() == TPrintFontWhat::pfwGlyphs;
     rbAll->setEnabled(glyphs);

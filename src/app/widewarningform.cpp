@@ -13,8 +13,8 @@ namespace vf {
 
 namespace {
 
-constexpr int kIconOffset = 16;
-constexpr int kButtonGap = 4;  // each button's distance from the centre
+constexpr int kWarningIconOffset = 16;
+constexpr int kWarningButtonGap = 4;  // each button's distance from the centre
 
 }  // namespace
 
@@ -36,14 +36,14 @@ TWideWarningForm::TWideWarningForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   btnNo = new QPushButton("&No", this);
   btnNo->setObjectName("btnNo");
   auto* top = new QHBoxLayout;
-  top->setContentsMargins(kIconOffset, kIconOffset, 0, 0);
+  top->setContentsMargins(kWarningIconOffset, kWarningIconOffset, 0, 0);
   top->addWidget(imIcon, 0, Qt::AlignTop);
   top->addWidget(lbMessage, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 12);
   layout->addLayout(top, 1);
   auto* check = new QHBoxLayout;
-  check->setContentsMargins(kIconOffset, 0, kIconOffset, 0);
+  check->setContentsMargins(kWarningIconOffset, 0, kWarningIconOffset, 0);
   check->addWidget(cbDontShowAgain);
   layout->addLayout(check);
   // The buttons are placed by hand (PlaceButtons); this keeps room for them.
@@ -75,8 +75,8 @@ void TWideWarningForm::PlaceButtons() {
   btnYes->setFixedSize(width, height);
   btnNo->setFixedSize(width, height);
   if (fYesNo) {
-    btnYes->move(centre - kButtonGap - width, top);
-    btnNo->move(centre + kButtonGap, top);
+    btnYes->move(centre - kWarningButtonGap - width, top);
+    btnNo->move(centre + kWarningButtonGap, top);
   } else {
     btnYes->move(centre - width / 2, top);
   }

@@ -201,6 +201,28 @@ TEST_F(AnchorDialogs, ASecondBaseAnchorOfOneClassIsRefusedAndAMarkAccepted) {
   EXPECT_EQ(form.ValueY(), 20);
 }
 
+TEST_F(AnchorDialogs, ALigatureBaseAnchorChoosesItsComponent) {
+  TGlyphContainer* ffi = nullptr;
+  ASSERT_TRUE(fFont->GlyphByCodepoint(0xFB03, ffi) && ffi);
+  ffi->SetOTType(TGlyphOpenTypeType::gotLigature);
+  ffi->SetLigaCompCount(3);
+  TFormAddAnchor form;
+  form.Initialize(&fFont->GetFeatureSet(), ffi, 0, 0, fMaster);
+  form.show();
+  EXPECT_FALSE(form.gbComponent->isVisible());  // the entry/exit class
+  form.lbClasses->setCurrentRow(RowOfClass(form));
+  EXPECT_TRUE(form.gbComponent->isVisible());
+  EXPECT_EQ(form.seLigatureComponentIndex->minimum(), 0);
+  EXPECT_EQ(form.seLigatureComponentIndex->maximum(), 2);
+  form.seLigatureComponentIndex->setValue(2);
+  form.rbSecond->setChecked(true);
+  EXPECT_FALSE(form.gbComponent->isVisible());
+  form.rbFirst->setChecked(true);
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.fComponentIndex, 2);
+}
+
 TEST_F(AnchorDialogs, CoordinatesStayInsideSigned16Bits) {
   TFormAddAnchor add;
   add.Initialize(&fFont->GetFeatureSet(), fGlyph, 40000, -40000, fMaster);

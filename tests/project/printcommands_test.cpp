@@ -86,7 +86,7 @@ protected:
 
 // The value after "label: " on the properties page; the label must be
 // padded to 24 characters (or stand unpadded when longer).
-std::string PropertyValue(const std::string& aText, const std::string& aLabel) {
+std::string PrintedPropertyValue(const std::string& aText, const std::string& aLabel) {
   std::string label = aLabel;
   if (label.size() < 24) label.append(24 - label.size(), ' ');
   std::istringstream lines(aText);
@@ -115,7 +115,7 @@ TEST_F(PrintCommandsTest, PropertiesPageAgreesWithFontToolsAndPadsShortLabelsOnl
                             "Y Minimum for all glyph bounding boxes", "Y Maximum for all glyph bounding boxes"}) {
     std::string value;
     expected >> value;
-    EXPECT_EQ(PropertyValue(fTools->fText, label), value) << label << "\n" << fTools->fText;
+    EXPECT_EQ(PrintedPropertyValue(fTools->fText, label), value) << label << "\n" << fTools->fText;
   }
   EXPECT_NE(fTools->fText.find("\nX Minimum for all glyph bounding boxes: "), std::string::npos);
   EXPECT_NE(fTools->fText.find("\nMaxSizeOfInstructions   : "), std::string::npos);
