@@ -386,6 +386,11 @@ TEST_F(SmallDialogs, GrabsOfEveryDialog) {
   font.GlyphByCodepoint('A', a);
   add.Initialize(&font.GetFeatureSet(), a, 600, 1500, font.DefaultMaster());
   grab(add, "addanchor");
+  TFontContainer empty;
+  TFormAddAnchor firstAnchor;  // nothing but the entry/exit class: the hint shows
+  firstAnchor.Initialize(&empty.GetFeatureSet(), nullptr, 0, 0, nullptr);
+  EXPECT_TRUE(firstAnchor.lbHint->isVisibleTo(&firstAnchor));
+  grab(firstAnchor, "addanchor-first");
   TFormEditAnchor editAnchor;
   editAnchor.Initialize(-120, 1480);
   grab(editAnchor, "editanchor");
