@@ -71,6 +71,8 @@ class TStream;
 class TUndoRedoRepeatItem;
 class TVellumforgeProject;
 class TqscUndoRedoRepeatStreamer;
+struct TPrintGlyphOptions;
+enum class TOpenContours : uint8_t;
 
 class TTrueTypeFontManager;
 class TTrueTypeFontExportThread;
@@ -423,6 +425,28 @@ public:
 
   // The system beep of a refused command; the shell sets it.
   static void SetOnBeep(std::function<void()> aHandler);
+
+  // --- printing, preview text and drawing options (printcommands.cpp) ---
+  // None of these changes the font or records undo steps. A print tool this
+  // build lacks is reported through the error hook.
+  // The print font dialog, then the glyph overview or the properties.
+  void PrintFont();
+  void PrintFontOverview(bool aPrintSelection);
+  // The calculated properties of the default master as a text page.
+  void PrintFontProperties();
+  // The print glyph dialog, then the layer on one page.
+  void PrintGlyph(TBaseGlyphLayer& aLayer);
+  // One layer on one page at 600 dots per inch, its advance width centred
+  // and its baseline at three quarters of the page height.
+  void PrintGlyphLayer(TBaseGlyphLayer& aLayer, const TPrintGlyphOptions& aOptions);
+  // The selected glyphs as text, at most 255 entries: each glyph's first
+  // code point, or "/" and its name for glyphs without a printable one.
+  std::string GetSelectedGlyphsPreviewText() const;
+  std::string SelectedGlyphsPreviewText() const { return GetSelectedGlyphsPreviewText(); }
+  void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI, bool aInEditor) const;
+  TGlyphOutlineMode OutlineMode() const;
+  TOpenContours OpenContours() const;
+  // --- end of printing, preview text and drawing options ---
 
 private:
   void Beep() const;
