@@ -30,6 +30,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
+#include "project/componentactions.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
 #include "project/fontactions.h"
@@ -41,12 +42,6 @@
 #include "project/truetypefontmanager.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
-// The component actions come with the composite recipes; without them the
-// factory refuses their action types.
-#if __has_include("project/componentactions.h")
-#include "project/componentactions.h"
-#define VF_HAS_COMPONENT_ACTIONS 1
-#endif
 
 namespace vf {
 
@@ -350,14 +345,9 @@ bool TTrueTypeFontManager::ReplaceGlyphMember(int32_t aMemberIndex, int32_t aGly
 
 bool TTrueTypeFontManager::AddGlyphMembers(TSelectedGlyphList& aGlyphList, const std::string& aCaption) {
   std::unique_ptr<TActionBase> action = CreateAction(TActionType::atOutlineAddGlyphMembers, TSelectionTarget::stAllLayers);
-#ifdef VF_HAS_COMPONENT_ACTIONS
   auto* typed = dynamic_cast<TActionOutlineAddComponents*>(action.get());
   if (!typed) RaiseError("Unknown action type");
   typed->fGlyphList = &aGlyphList;
-#else
-  (void)aGlyphList;
-  RaiseError("Unknown action type");
-#endif
   if (!aCaption.empty()) action->SetName(aCaption);
   return PerformSelectionAction(*action);
 }
