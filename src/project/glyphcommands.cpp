@@ -385,6 +385,12 @@ bool TTrueTypeFontManager::CompleteComposites(TCompleteCompositesAction aAction)
   return PerformSelectionAction(*action);
 }
 
+bool TTrueTypeFontManager::ActionTurnIntoComponent(const std::string& aGlyphName) {
+  return RunTypedCommand<TActionFontTurnElementsIntoComponent>(
+      *this, TActionType::atFontTurnElementsIntoComponent, TSelectionTarget::stFont, {},
+      [&](TActionFontTurnElementsIntoComponent& a) { a.fGlyphName = aGlyphName; });
+}
+
 bool TTrueTypeFontManager::ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget) {
   return RunTypedCommand<TActionTagChange>(*this, TActionType::atTagChange, aTarget, {}, [&](TActionTagChange& a) {
     a.fTagObject->SetTagIndex(aTag);

@@ -558,10 +558,6 @@ TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
 }
 
 TEST(FontCommands, CompositeCommandsRunTheirActions) {
-  if (!TTrueTypeFontManager::ActionClassRegistered(TActionType::atGlyphAutoAttach) ||
-      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atFontCompleteComposites) ||
-      !TTrueTypeFontManager::ActionClassRegistered(TActionType::atOutlineAddGlyphMembers))
-    GTEST_SKIP() << "the composite actions are not part of this build";
   test::TFontActionRunner runner(kCommandsDejaVu);
   const int a = runner.Glyph("Aacute");
   runner.Select({a});
@@ -581,6 +577,19 @@ TEST(FontCommands, CompositeCommandsRunTheirActions) {
   runner.Select({a});
   ASSERT_TRUE(runner.Manager().CompleteComposites(TCompleteCompositesAction::ccAnchorBased));
   EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontCompleteComposites));
+  // The first element of O becomes a glyph of its own, used by O in its place.
+  const int o = runner.Glyph("O");
+  runner.Select({o});
+  TGlyphLayerMaster& round = *runner.Font().Items(o)->Layers().DefaultMaster();
+  round.GetSelection().Clear();
+  round.GetSelection().AddElementSelection(0);
+  const int32_t count = runner.Font().Count();
+  ASSERT_TRUE(runner.Manager().ActionTurnIntoComponent("O.part"));
+  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontTurnElementsIntoComponent));
+  ASSERT_EQ(runner.Font().Count(), count + 1);
+  EXPECT_EQ(runner.Font().Items(o + 1)->Name(), "O.part");
+  runner.Undo();
+  EXPECT_EQ(runner.Font().Count(), count);
 }
 
 }  // namespace
