@@ -395,6 +395,17 @@ bool TTrueTypeFontManager::CompleteComposites(TCompleteCompositesAction aAction)
   return PerformSelectionAction(*action);
 }
 
+bool TTrueTypeFontManager::ActionTurnIntoComponent(const std::string& aGlyphName) {
+#ifdef VF_HAS_COMPONENT_ACTIONS
+  return RunTypedCommand<TActionFontTurnElementsIntoComponent>(
+      *this, TActionType::atFontTurnElementsIntoComponent, TSelectionTarget::stFont, {},
+      [&](TActionFontTurnElementsIntoComponent& a) { a.fGlyphName = aGlyphName; });
+#else
+  (void)aGlyphName;
+  RaiseError("Unknown action type");
+#endif
+}
+
 bool TTrueTypeFontManager::ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget) {
   return RunTypedCommand<TActionTagChange>(*this, TActionType::atTagChange, aTarget, {}, [&](TActionTagChange& a) {
     a.fTagObject->SetTagIndex(aTag);

@@ -270,6 +270,9 @@ public:
   // The composite commands set their action's parameters through its header.
   bool CompositesAutoAttach(bool aActivate);
   bool CompleteComposites(TCompleteCompositesAction aAction);
+  // The selected elements of the first selected glyph move into a new glyph
+  // (named aGlyphName, made unique) that the glyph then uses as a component.
+  bool ActionTurnIntoComponent(const std::string& aGlyphName);
   bool ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget);
   bool ActionGlyphTagCustom(TAlphaColor aTagColor, TSelectionTarget aTarget);
   // Exactly one glyph selected. Text that does not parse shows the error
