@@ -531,6 +531,7 @@ TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
 }
 
 TEST(FontCommands, CompositeCommandsRunTheirActions) {
+  TTrueTypeFontManager::RegisterBuiltInActionClasses();
   if (!TTrueTypeFontManager::ActionClassRegistered(TActionType::atGlyphAutoAttach) ||
       !TTrueTypeFontManager::ActionClassRegistered(TActionType::atFontCompleteComposites) ||
       !TTrueTypeFontManager::ActionClassRegistered(TActionType::atOutlineAddGlyphMembers))
