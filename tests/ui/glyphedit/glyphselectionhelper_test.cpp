@@ -393,7 +393,8 @@ TEST(GlyphSelectionHelperOnController, EachWiredOperationRecordsOneStepOfItsComm
   TOutlineContours square;
   {
     auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
-    for (const auto& [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}}) contour->AddNewPointDouble(x, y, true);
+    for (const auto& [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}})
+      contour->AddNewPointDouble(x, y, true);
     contour->SetClosed(true);
     square.Add(std::move(contour));
   }
@@ -463,10 +464,14 @@ TEST(GlyphSelectionHelperOnController, EachWiredOperationRecordsOneStepOfItsComm
       {"Knife", [](H& h) { h.KnifeOperation({0, 745}, {1700, 745}); }, A::atOutlineContourKnifeOperation,
        S::stActiveLayer, ""},
       {"OptimizeContours", [](H& h) { h.OptimizeContours(); }, A::atOutlineOptimizeContours, S::stAllLayers, ""},
-      {"LSB", [](H& h) { h.OutlineMetricsLSB(12.5); }, A::atLayerPropertyChange, S::stFontGlyphs, "Set Left Side-bearing"},
-      {"RSB", [](H& h) { h.OutlineMetricsRSB(13.5); }, A::atLayerPropertyChange, S::stFontGlyphs, "Set Right Side-bearing"},
-      {"TSB", [](H& h) { h.OutlineMetricsTSB(-7.5); }, A::atLayerPropertyChange, S::stFontGlyphs, "Set Top Side-bearing"},
-      {"BSB", [](H& h) { h.OutlineMetricsBSB(40.49); }, A::atLayerPropertyChange, S::stFontGlyphs, "Set Bottom Side-bearing"},
+      {"LSB", [](H& h) { h.OutlineMetricsLSB(12.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Left Side-bearing"},
+      {"RSB", [](H& h) { h.OutlineMetricsRSB(13.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Right Side-bearing"},
+      {"TSB", [](H& h) { h.OutlineMetricsTSB(-7.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Top Side-bearing"},
+      {"BSB", [](H& h) { h.OutlineMetricsBSB(40.49); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Bottom Side-bearing"},
       {"SegmentMove", [&](H& h) { h.SegmentMove(onCounter, {620, 1330}, 4.0F); }, A::atOutlineContourMoveSegment,
        S::stActiveLayer, ""},
       {"SetFirstPoint", [](H& h) { h.SetFirstPoint(); }, A::atOutlineFirstPoint, S::stActiveLayer, ""},
@@ -510,6 +515,10 @@ TEST(GlyphSelectionHelperOnController, EachWiredOperationRecordsOneStepOfItsComm
 
     c.fRun(helper);
     ASSERT_EQ(manager.UndoRedoRepeat().UndoCount(), 1);
+    // The font commands may leave a selection of their own.
+    if (c.fTarget != S::stFont) {
+      EXPECT_EQ(manager.SelectedGlyphList().Indexes(), std::vector<int32_t>{o});
+    }
     const test::TRecordedStep step = test::NewestUndoStep(manager);
     EXPECT_EQ(step.ActionType, static_cast<int>(c.fActionType));
     EXPECT_EQ(step.Target, static_cast<int>(c.fTarget));
