@@ -270,8 +270,8 @@ public:
   // The composite commands set their action's parameters through its header.
   bool CompositesAutoAttach(bool aActivate);
   bool CompleteComposites(TCompleteCompositesAction aAction);
-  // The selected elements of the shown glyph become a new glyph named
-  // aGlyphName (made unique), used in their place as a component.
+  // The selected elements of the first selected glyph move into a new glyph
+  // (named aGlyphName, made unique) that the glyph then uses as a component.
   bool ActionTurnIntoComponent(const std::string& aGlyphName);
   bool ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget);
   bool ActionGlyphTagCustom(TAlphaColor aTagColor, TSelectionTarget aTarget);

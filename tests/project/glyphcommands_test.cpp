@@ -19,7 +19,6 @@
 #include "foundation/appsettings.h"
 #include "foundation/codepointnotation.h"
 #include "foundation/stream.h"
-#include "foundation/streamcompression.h"
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
 #include "outline/glyphlayer.h"
@@ -33,39 +32,13 @@
 #include "variation/fontmasters.h"
 #include "variation/varinstances.h"
 #include "fontactionrunner.h"
+#include "support/undostep.h"
 
 namespace vf {
 namespace {
 
 const char* const kCommandsDejaVu = "truetype/dejavu/DejaVuSans.ttf";
 const char* const kCommandsInter = "truetype/inter-vf/Inter-roman.var.ttf";
-
-// What the newest undo step recorded: its caption and, from the action
-// header at the start of its action record, the action type and target.
-struct TRecordedStep {
-  std::string Caption;
-  int ActionType = -1;
-  int Target = -1;
-};
-
-TRecordedStep NewestStep(TTrueTypeFontManager& aManager) {
-  TRecordedStep step;
-  const TUndoRedoList& list = aManager.UndoRedoRepeat().UndoList();
-  if (list.Empty()) return step;
-  const TUndoRedoRepeatItemList& group = list.Newest();
-  step.Caption = group.UndoRedoRepeatName();
-  const TUndoRedoRepeatItem& item = group.GetUndoRedoRepeatItem(group.Count() - 1);
-  TMemoryStream plain;
-  plain.WriteBuffer(item.UndoRedoRepeatMemoryStream().Memory(),
-                    static_cast<size_t>(item.UndoRedoRepeatMemoryStream().Size()));
-  if (item.IsCompressed()) DecompressStreamInPlace(plain);
-  const std::vector<uint8_t> bytes = plain.Bytes();
-  if (bytes.size() >= 3) {
-    step.ActionType = bytes[0] | (bytes[1] << 8);
-    step.Target = bytes[2];
-  }
-  return step;
-}
 
 // Code points typed in the bare hexadecimal notation (0041-005A, 0061).
 class BareHexNotation {
@@ -177,7 +150,7 @@ TEST(GlyphCommands, EachCommandRecordsItsActionTargetAndCaption) {
     ASSERT_EQ(runner.Glyph("O"), 50);
     ASSERT_TRUE(c.Command(runner.Manager()));
     ASSERT_EQ(runner.UndoCount(), 1);
-    const TRecordedStep step = NewestStep(runner.Manager());
+    const test::TRecordedStep step = test::NewestUndoStep(runner.Manager());
     EXPECT_EQ(step.ActionType, static_cast<int>(c.ActionType));
     EXPECT_EQ(step.Target, static_cast<int>(c.Target));
     std::string caption = c.Caption;
@@ -523,7 +496,7 @@ TEST(FontCommands, AutoMetricsRunsTheWizardsChoiceAndCancelChangesNothing) {
   EXPECT_TRUE(runner.Manager().ShowAutoMetrics());
   TTrueTypeFontManager::SetAutoMetricsWizard({});
   ASSERT_EQ(runner.UndoCount(), 1);
-  const TRecordedStep step = NewestStep(runner.Manager());
+  const test::TRecordedStep step = test::NewestUndoStep(runner.Manager());
   EXPECT_EQ(step.ActionType, static_cast<int>(TActionType::atFontAutoMetrics));
   EXPECT_EQ(step.Target, static_cast<int>(TSelectionTarget::stFontGlyphs));
   EXPECT_EQ(layerA.Metrics().IntValueLSB(), 77);
@@ -536,11 +509,11 @@ TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
   TSingleNameList names;
   names.SetDefaultName("Vellum Sans");
   ASSERT_TRUE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpFontName, names));
-  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontSetSingleName));
+  EXPECT_EQ(test::NewestUndoStep(m).ActionType, static_cast<int>(TActionType::atFontSetSingleName));
   EXPECT_EQ(runner.Font().GlobalMetrics().fFontName.GetDefaultName(), "Vellum Sans");
   runner.Font().VarInstances()[0].SetSelected(true);
   ASSERT_TRUE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpInstanceName, names));
-  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesSetSingleName));
+  EXPECT_EQ(test::NewestUndoStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesSetSingleName));
   EXPECT_FALSE(m.ActionFontSetSingleName(TUniversalFontProperty::ufpUndefined, names));
   TChangedFontData undefined;
   EXPECT_FALSE(m.ActionFontPropertyChange(undefined));
@@ -551,7 +524,7 @@ TEST(FontCommands, SingleNamesAndInstancesGoToTheirRangesActions) {
   TVarInstances& instances = runner.Font().VarInstances();
   const int count = instances.Count();
   ASSERT_TRUE(m.ActionFontInstancesAdd(masters[masters.Count() - 1]));
-  EXPECT_EQ(NewestStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesAdd));
+  EXPECT_EQ(test::NewestUndoStep(m).ActionType, static_cast<int>(TActionType::atFontInstancesAdd));
   ASSERT_EQ(instances.Count(), count + 1);
   runner.Undo();
   EXPECT_EQ(instances.Count(), count);
@@ -563,7 +536,7 @@ TEST(FontCommands, CompositeCommandsRunTheirActions) {
   runner.Select({a});
   ASSERT_TRUE(runner.Manager().CompositesAutoAttach(true));
   EXPECT_TRUE(runner.Font().Items(a)->GetAutoAttach());
-  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atGlyphAutoAttach));
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atGlyphAutoAttach));
   runner.Undo();
   EXPECT_FALSE(runner.Font().Items(a)->GetAutoAttach());
   TSelectedGlyphList members;
@@ -572,11 +545,11 @@ TEST(FontCommands, CompositeCommandsRunTheirActions) {
   TGlyphLayerMaster& layer = *runner.Font().Items(runner.Glyph("A"))->Layers().DefaultMaster();
   const int32_t elements = layer.Outline().Elements().Count();
   ASSERT_TRUE(runner.Manager().AddGlyphMembers(members, "Add Acute"));
-  EXPECT_EQ(NewestStep(runner.Manager()).Caption, "Add Acute");
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).Caption, "Add Acute");
   EXPECT_EQ(layer.Outline().Elements().Count(), elements + 1);
   runner.Select({a});
   ASSERT_TRUE(runner.Manager().CompleteComposites(TCompleteCompositesAction::ccAnchorBased));
-  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontCompleteComposites));
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontCompleteComposites));
   // The first element of O becomes a glyph of its own, used by O in its place.
   const int o = runner.Glyph("O");
   runner.Select({o});
@@ -585,7 +558,7 @@ TEST(FontCommands, CompositeCommandsRunTheirActions) {
   round.GetSelection().AddElementSelection(0);
   const int32_t count = runner.Font().Count();
   ASSERT_TRUE(runner.Manager().ActionTurnIntoComponent("O.part"));
-  EXPECT_EQ(NewestStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontTurnElementsIntoComponent));
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).ActionType, static_cast<int>(TActionType::atFontTurnElementsIntoComponent));
   ASSERT_EQ(runner.Font().Count(), count + 1);
   EXPECT_EQ(runner.Font().Items(o + 1)->Name(), "O.part");
   runner.Undo();

@@ -1,6 +1,7 @@
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 
 #include "font/glyphcontainer.h"
+#include "outline/glyphlayer.h"
 #include "foundation/rounding.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
@@ -13,71 +14,124 @@ namespace {
 constexpr TSelectionTarget kHelperAllLayers = TSelectionTarget::stAllLayers;
 constexpr TSelectionTarget kHelperActiveLayer = TSelectionTarget::stActiveLayer;
 
-// The controller's own commands: each forwards to the controller method of
-// the same name; those the controller does not offer yet do nothing here.
+// The controller's own commands: each forwards to the controller command of
+// the same purpose. Those the controller does not offer yet do nothing here;
+// each names the controller command it waits for.
 class TFontManagerGlyphCommands final : public IGlyphCommandController {
 public:
   explicit TFontManagerGlyphCommands(TTrueTypeFontManager& aManager) : fManager(aManager) {}
-  void ActionOutlineAutoSideBearings() override {}
-  void ActionConvertCurves(TBezierCurve, TSelectionTarget) override {}
-  void ActionDecomposeComponents() override {}
-  void ActionGlyphDecompose(TSelectionTarget) override {}
-  void ActionGlyphMakeEmpty(TSelectionTarget) override {}
-  void ActionOutlineAddContours(const std::string&, const TOutlineContours&, bool, bool, TSelectionTarget) override {}
-  void ActionOutlineAddToMask(TSelectionTarget) override {}
-  void ActionOutlineClearMask(TSelectionTarget) override {}
-  void ActionOutlineSetAsMask(TSelectionTarget) override {}
-  void ActionOutlineElementsOrder(TOrderAction) override {}
-  void ActionOutlineElementsAlign(TAlignAction) override {}
-  void ActionOutlineElementsDistribute(TDistributeAction) override {}
-  void ActionOutlinePointsAlign(TAlignAction) override {}
-  void ActionOutlinePointsDistribute(TDistributeAction) override {}
-  void ActionTurnIntoComponent(const std::string&) override {}
-  void AddContoursToGlyphEx(TGlyphLayerNew&, const std::string&) override {}
-  void AddOverlap() override {}
-  void AddSelectedPoints() override {}
-  void ApplyPointPosition(bool, bool, bool, double, double, bool) override {}
-  void ActionOutlineContoursDirection() override {}
-  void ActionGlyphColorize() override {}
-  void ActionGlyphCOLRtoSVG() override {}
-  void ActionGlyphDecolorize() override {}
-  void CompleteComposites(TCompleteCompositesAction) override {}
-  void CompositesAutoAttach(bool) override {}
-  void ContoursOperation(TMSIOperation, TSelectionTarget, bool) override {}
-  void CopySelectedContours() override {}
-  void CutSelectedContours() override {}
+  void ActionOutlineAutoSideBearings() override { fManager.ActionOutlineAutoSideBearings(); }
+  void ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget) override {
+    fManager.ActionConvertCurves(aConvertTo, aTarget);
+  }
+  void ActionDecomposeComponents() override { fManager.ActionDecomposeComponents(); }
+  void ActionGlyphDecompose(TSelectionTarget aTarget) override { fManager.ActionGlyphDecompose(aTarget); }
+  void ActionGlyphMakeEmpty(TSelectionTarget aTarget) override { fManager.ActionGlyphMakeEmpty(aTarget); }
+  void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours,
+                                bool aPerformExchangeTransform, bool aFixContourDirection,
+                                TSelectionTarget aTarget) override {
+    fManager.ActionOutlineAddContours(aUndoRedoText, aOutlineContours, aPerformExchangeTransform,
+                                      aFixContourDirection, aTarget);
+  }
+  void ActionOutlineAddToMask(TSelectionTarget aTarget) override { fManager.ActionOutlineAddToMask(aTarget); }
+  void ActionOutlineClearMask(TSelectionTarget aTarget) override { fManager.ActionOutlineClearMask(aTarget); }
+  void ActionOutlineSetAsMask(TSelectionTarget aTarget) override { fManager.ActionOutlineSetAsMask(aTarget); }
+  void ActionOutlineElementsOrder(TOrderAction aOrderAction) override {
+    fManager.ActionOutlineElementsOrder(aOrderAction);
+  }
+  void ActionOutlineElementsAlign(TAlignAction aAlignAction) override {
+    fManager.ActionOutlineElementsAlign(aAlignAction);
+  }
+  void ActionOutlineElementsDistribute(TDistributeAction aDistributeAction) override {
+    fManager.ActionOutlineElementsDistribute(aDistributeAction);
+  }
+  void ActionOutlinePointsAlign(TAlignAction aAlignAction) override { fManager.ActionOutlinePointsAlign(aAlignAction); }
+  void ActionOutlinePointsDistribute(TDistributeAction aDistributeAction) override {
+    fManager.ActionOutlinePointsDistribute(aDistributeAction);
+  }
+  void ActionTurnIntoComponent(const std::string& aGlyphName) override {
+    fManager.ActionTurnIntoComponent(aGlyphName);
+  }
+  // The contours come from a glyph's master layer (a dropped sample glyph);
+  // any other kind of layer adds nothing.
+  void AddContoursToGlyphEx(TGlyphLayerNew& aLayerMasterSrc, const std::string& aTitle) override {
+    fManager.AddContoursToGlyphEx(dynamic_cast<TGlyphLayerMaster*>(&aLayerMasterSrc), aTitle);
+  }
+  void AddOverlap() override { fManager.AddOverlap(); }
+  void AddSelectedPoints() override { fManager.AddSelectedPoints(); }
+  void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY,
+                          bool aOnCurve) override {
+    fManager.ApplyPointPosition(aUpdateX, aUpdateY, aUpdateCurve, aValueX, aValueY, aOnCurve);
+  }
+  void ActionOutlineContoursDirection() override { fManager.ActionOutlineContoursDirection(); }
+  void ActionGlyphColorize() override {}    // waits for the controller's colour glyph command ActionGlyphColorize
+  void ActionGlyphCOLRtoSVG() override {}   // waits for the controller's colour glyph command ActionGlyphCOLRtoSVG
+  void ActionGlyphDecolorize() override {}  // waits for the controller's colour glyph command ActionGlyphDecolorize
+  void CompleteComposites(TCompleteCompositesAction aAction) override { fManager.CompleteComposites(aAction); }
+  void CompositesAutoAttach(bool aActivate) override { fManager.CompositesAutoAttach(aActivate); }
+  void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override {
+    fManager.ContoursOperation(aOperation, aTarget, aAll);
+  }
+  void CopySelectedContours() override {}  // waits for the controller's clipboard command CopySelectedContours
+  void CutSelectedContours() override {}   // waits for the controller's clipboard command CutSelectedContours
+  // Waits for the controller's clipboard command PasteSelectedContoursToGlyphLayer.
   void PasteSelectedContoursToGlyphLayer(TSelectionTarget) override {}
+  // Waits for the controller's clipboard command PasteSelectedGlyphsToGlyph.
   void PasteSelectedGlyphsToGlyph(bool) override {}
-  void CustomFormula() override {}
-  void DeleteSelectedElements() override {}
-  void DeleteSelectedPoints(bool) override {}
-  void ExtendCorner() override {}
-  void GlyphDuplicateSelectedElements(double, double) override {}
-  void GlyphMoveSelectedElements(double, double) override {}
-  void GlyphMoveSelectedPoints(double, double, TPointActions) override {}
-  void GlyphSelectedPointsChangeCurveKind(bool) override {}
-  void GlyphTransformSelectedElements(const std::string&, const TCM&) override {}
-  void GlyphTransformSelectedPoints(const std::string&, const TCM&) override {}
+  void CustomFormula() override {}  // waits for the controller's formula dialog hand-over CustomFormula
+  void DeleteSelectedElements() override { fManager.DeleteSelectedElements(); }
+  void DeleteSelectedPoints(bool aSmart) override { fManager.DeleteSelectedPoints(aSmart); }
+  void ExtendCorner() override { fManager.ExtendCorner(); }
+  void GlyphDuplicateSelectedElements(double aDiffX, double aDiffY) override {
+    fManager.GlyphDuplicateSelectedElements(aDiffX, aDiffY);
+  }
+  void GlyphMoveSelectedElements(double aDiffX, double aDiffY) override {
+    fManager.GlyphMoveSelectedElements(aDiffX, aDiffY);
+  }
+  void GlyphMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions) override {
+    fManager.GlyphMoveSelectedPoints(aDiffX, aDiffY, aActions);
+  }
+  void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) override {
+    fManager.GlyphSelectedPointsChangeCurveKind(aCurveKind);
+  }
+  void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) override {
+    fManager.GlyphTransformSelectedElements(aTitle, aMatrix);
+  }
+  void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
+    fManager.GlyphTransformSelectedPoints(aTitle, aMatrix);
+  }
+  // Waits for the controller's bitmap tracing hand-over ImportFromFreeDraw.
   void ImportFromFreeDraw(const TBitmap&, double, const TIntPoint&, const std::string&) override {}
   bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
                                     bool aShowUI) override {
     return fManager.ActionOutlineImportFromFiles(aFileNames, aOnePerLayer, aShowUI);
   }
+  // Waits for the controller's clipboard command ImportGlyphOutlineFromClipBoard.
   void ImportGlyphOutlineFromClipBoard() override {}
-  void ImportImage() override {}
-  void JoinContours() override {}
-  void KnifeOperation(const TCoordinatePoint&, const TCoordinatePoint&) override {}
-  void OptimizeContours() override {}
-  void ActionLayerPropertyChange(TGlyphProperty, const std::string&) override {}
-  void SegmentMove(const TCoordinatePoint&, const TCoordinatePoint&, double) override {}
-  void SetFirstPoint() override {}
+  void ImportImage() override {}  // waits for the controller's open-dialog hand-over ImportImage
+  void JoinContours() override { fManager.JoinContours(); }
+  void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override {
+    fManager.KnifeOperation(aPosStart, aPosEnd);
+  }
+  void OptimizeContours() override { fManager.OptimizeContours(); }
+  void ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue) override {
+    fManager.ActionLayerPropertyChange(aGlyphProperty, aValue);
+  }
+  void SegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin) override {
+    fManager.SegmentMove(aPosStart, aPosEnd, aMargin);
+  }
+  void SetFirstPoint() override { fManager.SetFirstPoint(); }
+  // Waits for the controller's member picker hand-over ShowAddCompositeGlyphMember.
   void ShowAddCompositeGlyphMember() override {}
+  // Waits for the controller's member picker hand-over ShowReplaceCompositeGlyphMember.
   void ShowReplaceCompositeGlyphMember() override {}
-  void SplitContours() override {}
-  void SplitContourSegmentAtPos(const TCoordinatePoint&, double) override {}
-  void SplitSelfIntersectingContours() override {}
-  void ToggleOpenContours() override {}
-  void Transform() override {}
+  void SplitContours() override { fManager.SplitContours(); }
+  void SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin) override {
+    fManager.SplitContourSegmentAtPos(aPos, aMargin);
+  }
+  void SplitSelfIntersectingContours() override { fManager.SplitSelfIntersectingContours(); }
+  void ToggleOpenContours() override { fManager.ToggleOpenContours(); }
+  void Transform() override {}  // waits for the controller's transform wizard hand-over Transform
 
 private:
   TTrueTypeFontManager& fManager;

@@ -13,12 +13,21 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "foundation/appsettings.h"
+#include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/layerselection.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "platform/drawing.h"
+#include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/peers.h"
+#include "support/undostep.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 
@@ -359,6 +368,165 @@ TEST_F(GlyphSelectionHelperTest, WithoutAGlyphOnlyTheClipboardImportStaysAway) {
   EXPECT_EQ(fController.fCalls[0].fText, "ActionLayerPropertyChange(#5, \"3\")");
   EXPECT_TRUE(fController.fCalls[0].fGlyphs.empty());
   EXPECT_EQ(fController.fCalls[0].fLayer, nullptr);  // the layer instance is left as it was
+}
+
+// The helper on the font controller itself, on DejaVu Sans: each operation
+// leaves exactly one undo step, of the command the operation stands for,
+// with the glyph editor's target and caption.
+struct TWiredOperationCase {
+  const char* fName;
+  std::function<void(TGlyphSelectionHelper&)> fRun;
+  TActionType fActionType;
+  TSelectionTarget fTarget;
+  // Empty: the action's own caption; ending in a space: followed by it.
+  std::string fCaption;
+};
+
+TEST(GlyphSelectionHelperOnController, EachWiredOperationRecordsOneStepOfItsCommand) {
+  const std::string fontFile = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (fontFile.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  AppSettings().EditAcrossLayers = false;
+  using H = TGlyphSelectionHelper;
+  using A = TActionType;
+  using S = TSelectionTarget;
+  const TCM scale{2, 0, 0, 0, 2, 0, 0, 0, 1};
+  TOutlineContours square;
+  {
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    for (const auto& [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}})
+      contour->AddNewPointDouble(x, y, true);
+    contour->SetClosed(true);
+    square.Add(std::move(contour));
+  }
+  // A point on the first curve of the counter of O.
+  const TCoordinatePoint onCounter{609.625, 1315};
+  const std::vector<TWiredOperationCase> cases = {
+      {"AutoSideBearings", [](H& h) { h.ActionAutoSideBearings(); }, A::atOutlineAutoMetrics, S::stAllLayers, ""},
+      {"ConvertCurves", [](H& h) { h.ActionConvertCurves(TBezierCurve::bcCubicCFF); }, A::atOutlineConvertCurves,
+       S::stAllLayers, ""},
+      {"DecomposeComponents", [](H& h) { h.ActionDecomposeComponents(); }, A::atOutlineDecomposeComponents,
+       S::stAllLayers, ""},
+      {"GlyphDecompose", [](H& h) { h.ActionGlyphDecompose(); }, A::atOutlineDecompose, S::stAllLayers, ""},
+      {"MakeEmpty", [](H& h) { h.ActionGlyphMakeEmpty(); }, A::atOutlineMakeEmpty, S::stAllLayers, ""},
+      {"AddContours", [&](H& h) { h.ActionOutlineAddContours("Add Rectangle", square, true); },
+       A::atOutlineAddElements, S::stAllLayers, "Add Rectangle"},
+      {"AddToMask", [](H& h) { h.ActionOutlineAddToMask(); }, A::atOutlineAddToMask, S::stActiveLayer, ""},
+      {"ClearMask", [](H& h) { h.ActionOutlineClearMask(); }, A::atOutlineClearMask, S::stActiveLayer, ""},
+      {"SetAsMask", [](H& h) { h.ActionOutlineSetAsMask(); }, A::atOutlineSetAsMask, S::stActiveLayer, ""},
+      {"ElementsOrder", [](H& h) { h.ActionOutlineElementsOrder(TOrderAction::oaSendToBack); },
+       A::atOutlineElementsOrder, S::stAllLayers, "Send To Back"},
+      {"ElementsAlign", [](H& h) { h.ActionOutlineElementsAlign(TAlignAction::aaAlignRight); },
+       A::atOutlineElementsAlign, S::stAllLayers, "Align Right"},
+      {"ElementsDistribute", [](H& h) { h.ActionOutlineElementsDistribute(TDistributeAction::daVertically); },
+       A::atOutlineElementsDistribute, S::stAllLayers, "Distribute Vertically"},
+      {"PointsAlign", [](H& h) { h.ActionOutlinePointsAlign(TAlignAction::aaAlignTop); }, A::atOutlinePointsAlign,
+       S::stAllLayers, "Align Top"},
+      {"PointsDistribute", [](H& h) { h.ActionOutlinePointsDistribute(TDistributeAction::daHorizontally); },
+       A::atOutlinePointsDistribute, S::stAllLayers, "Distribute Horizontally"},
+      {"TurnIntoComponent", [](H& h) { h.ActionTurnIntoComponent("O.part"); }, A::atFontTurnElementsIntoComponent,
+       S::stFont, ""},
+      {"AddContoursToGlyphEx",
+       [](H& h) {
+         TFontContainer& font = *h.Glyph()->FontContainer();
+         h.AddContoursToGlyphEx(*font.Items(font.GlyphIndexByName("Q"))->Layers().DefaultMaster(), "Drag Sample");
+       },
+       A::atOutlineAddElements, S::stActiveLayer, "Drag Sample"},
+      {"AddOverlap", [](H& h) { h.AddOverlap(); }, A::atOutlineAddOverlap, S::stAllLayers, ""},
+      {"AddSelectedPoints", [](H& h) { h.AddSelectedPoints(); }, A::atOutlineAddPoints, S::stAllLayers, ""},
+      {"ApplyPointPosition", [](H& h) { h.ApplyPointPosition(false, true, false, 0, 500, false); },
+       A::atOutlineMovePoints, S::stActiveLayer, ""},
+      {"ContoursDirection", [](H& h) { h.ChangeDirectionSelectedContours(); }, A::atOutlineContoursDirection,
+       S::stAllLayers, ""},
+      {"CompleteComposites", [](H& h) { h.CompleteComposites(TCompleteCompositesAction::ccCompositeData); },
+       A::atFontCompleteComposites, S::stFont, "Complete Composites - Composite Data"},
+      {"AutoAttach", [](H& h) { h.CompositesAutoAttach(true); }, A::atGlyphAutoAttach, S::stGlyphs,
+       "Glyph 50 (O) - "},
+      {"ContoursOperation", [](H& h) { h.ContoursOperation(TMSIOperation::opUnion); },
+       A::atOutlineOutlineContoursOperation, S::stAllLayers, "Union of Contours"},
+      {"DeleteSelectedElements", [](H& h) { h.DeleteSelectedElements(); }, A::atOutlineDeleteElements,
+       S::stAllLayers, ""},
+      {"DeleteSelectedPoints", [](H& h) { h.DeleteSelectedPoints(true); }, A::atOutlineDeletePoints, S::stAllLayers,
+       ""},
+      {"ExtendCorner", [](H& h) { h.ExtendCorner(); }, A::atOutlineExtendCorner, S::stAllLayers, ""},
+      {"CopySelectedElements", [](H& h) { h.GlyphCopySelectedElements(10, -20); }, A::atOutlineDuplicateElements,
+       S::stAllLayers, ""},
+      {"MoveSelectedElements", [](H& h) { h.GlyphMoveSelectedElements(3, 4); }, A::atOutlineTransformElements,
+       S::stActiveLayer, "Move Selection"},
+      {"MoveSelectedPoints", [](H& h) { h.GlyphMoveSelectedPoints(5, 6, TPointActions{}); }, A::atOutlineMovePoints,
+       S::stActiveLayer, ""},
+      {"CurveKind", [](H& h) { h.GlyphSelectedPointsChangeCurveKind(false); }, A::atOutlineMovePoints,
+       S::stAllLayers, "Off-Curve Points"},
+      {"TransformElements", [&](H& h) { h.GlyphTransformSelectedElements("Scale", scale); },
+       A::atOutlineTransformElements, S::stActiveLayer, "Scale"},
+      {"TransformPoints", [&](H& h) { h.GlyphTransformSelectedPoints("Rotate", scale); },
+       A::atOutlineTransformPoints, S::stActiveLayer, "Rotate"},
+      {"JoinContours", [](H& h) { h.JoinContours(); }, A::atOutlineJoinContours, S::stAllLayers, ""},
+      {"Knife", [](H& h) { h.KnifeOperation({0, 745}, {1700, 745}); }, A::atOutlineContourKnifeOperation,
+       S::stActiveLayer, ""},
+      {"OptimizeContours", [](H& h) { h.OptimizeContours(); }, A::atOutlineOptimizeContours, S::stAllLayers, ""},
+      {"LSB", [](H& h) { h.OutlineMetricsLSB(12.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Left Side-bearing"},
+      {"RSB", [](H& h) { h.OutlineMetricsRSB(13.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Right Side-bearing"},
+      {"TSB", [](H& h) { h.OutlineMetricsTSB(-7.5); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Top Side-bearing"},
+      {"BSB", [](H& h) { h.OutlineMetricsBSB(40.49); }, A::atLayerPropertyChange, S::stFontGlyphs,
+       "Set Bottom Side-bearing"},
+      {"SegmentMove", [&](H& h) { h.SegmentMove(onCounter, {620, 1330}, 4.0F); }, A::atOutlineContourMoveSegment,
+       S::stActiveLayer, ""},
+      {"SetFirstPoint", [](H& h) { h.SetFirstPoint(); }, A::atOutlineFirstPoint, S::stActiveLayer, ""},
+      {"SplitContours", [](H& h) { h.SplitContours(); }, A::atOutlineSplitContours, S::stAllLayers, ""},
+      {"SplitSegment", [&](H& h) { h.SplitContourSegmentAtPos(onCounter, 4.0F); }, A::atOutlineContourSplitSegment,
+       S::stActiveLayer, ""},
+      {"SplitSelfIntersecting", [](H& h) { h.SplitSelfIntersectingContours(); },
+       A::atOutlineSplitSelfIntersectingContours, S::stActiveLayer, ""},
+      {"ToggleOpenContours", [](H& h) { h.ToggleOpenContours(); }, A::atOutlineToggleOpenContours, S::stAllLayers,
+       ""},
+  };
+  TTrueTypeFontManager manager;
+  TOpenTypeImporter(manager.FontContainer()).ImportFromFile(fontFile);
+  TFontContainer& font = manager.FontContainer();
+  const int32_t o = font.GlyphIndexByName("O");
+  ASSERT_EQ(o, 50);
+  for (const TWiredOperationCase& c : cases) {
+    SCOPED_TRACE(c.fName);
+    // The font as it was read: every earlier step undone.
+    while (manager.UndoRedoRepeat().CanUndo()) manager.PerformUndo();
+    manager.UndoRedoRepeat().Clear();
+    // O with both contours and all their points selected.
+    TGlyphLayerMaster& layer = *font.Items(o)->Layers().DefaultMaster();
+    layer.GetSelection().Clear();
+    TOutlineElements& elements = layer.Outline().Elements();
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+      layer.GetSelection().AddElementSelection(e);
+      TOutlinePath* path = nullptr;
+      if (!elements.ElementAsPath(e, path)) continue;
+      for (int32_t p = 0; p < path->Contour().Count(); ++p) layer.GetSelection().AddPointSelection(e, p);
+    }
+    TBaseLayerInstance windowLayer;
+    windowLayer.SetLayer(font.DefaultMaster());
+    TGlyphSelectionHelper helper(manager);
+    helper.SetGlyph(font.Items(o));
+    helper.SetBaseLayerInstance(&windowLayer);
+    // Another window left the controller on other glyphs.
+    manager.SelectedGlyphList().Clear();
+    manager.SelectedGlyphList().SetSelected(0, true);
+    manager.SelectedGlyphList().SetSelected(3, true);
+
+    c.fRun(helper);
+    ASSERT_EQ(manager.UndoRedoRepeat().UndoCount(), 1);
+    // The font commands may leave a selection of their own.
+    if (c.fTarget != S::stFont) {
+      EXPECT_EQ(manager.SelectedGlyphList().Indexes(), std::vector<int32_t>{o});
+    }
+    const test::TRecordedStep step = test::NewestUndoStep(manager);
+    EXPECT_EQ(step.ActionType, static_cast<int>(c.fActionType));
+    EXPECT_EQ(step.Target, static_cast<int>(c.fTarget));
+    std::string caption = c.fCaption;
+    if (caption.empty() || caption.back() == ' ')
+      caption += manager.CreateAction(c.fActionType, c.fTarget)->GetName();
+    EXPECT_EQ(step.Caption, caption);
+  }
 }
 
 }  // namespace
