@@ -190,8 +190,10 @@ const TReplayCase kReplayCases[] = {
     {"MasterImportFromOtherFont",
      [](TFontActionRunner& r) {
        // The import brings DejaVu's kerning pairs and their classes into the
-       // feature set; the source font is gone before undo and redo run.
+       // feature set, and the colour tag of its A into the tag list; the
+       // source font is gone before undo and redo run.
        TFontActionRunner source("truetype/dejavu/DejaVuSans-Bold.ttf");
+       source.Font().Items(source.Glyph("A"))->TagObject().SetTagColor(0xFF123456);
        AppSettings().EditAcrossLayers = true;
        return r.Run<TActionFontMastersAdd>(TActionType::atFontMastersAdd, [&](TActionFontMastersAdd& a) {
          a.fFontContainerSrc = &source.Font();
