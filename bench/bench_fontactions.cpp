@@ -2,7 +2,8 @@
 // the font controller's selection-action runner: automatic side bearings
 // (fixed bearings) over every glyph in dependency order, with undo and redo;
 // deleting 10,000 glyphs (the components of their users decomposed) and
-// undoing it.
+// undoing it. Inter's variable font importing all of its own masters (its
+// 17,000 kerning pairs matched by class names for each), with undo and redo.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,11 +11,13 @@
 #include "font/fontcontainer.h"
 #include "project/fontactions.h"
 #include "project/glyphactions.h"
+#include "project/masteractions.h"
 #include "project/metricsactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
+#include "variation/fontmasters.h"
 
 namespace {
 
@@ -100,5 +103,41 @@ void BM_UndoDeleteTenThousandGlyphs(benchmark::State& state) {
   state.counters["glyphs"] = manager->FontContainer().Count();
 }
 BENCHMARK(BM_UndoDeleteTenThousandGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const char* const kInterVariableFont = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+
+// Every master of the font imported again as a new master.
+bool RunImportOwnMasters(TTrueTypeFontManager& aManager) {
+  std::unique_ptr<TActionBase> action = aManager.CreateAction(TActionType::atFontMastersAdd, TSelectionTarget::stFont);
+  auto& add = dynamic_cast<TActionFontMastersAdd&>(*action);
+  add.fFontContainerSrc = &aManager.FontContainer();
+  return aManager.PerformSelectionAction(*action);
+}
+
+void BM_ImportOwnMasters(benchmark::State& state) {
+  auto manager = std::make_unique<TTrueTypeFontManager>();
+  TOpenTypeImporter(manager->FontContainer()).ImportFromFile(kInterVariableFont);
+  const int masters = manager->FontContainer().FontMasters().Count();
+  for (auto _ : state) {
+    RunImportOwnMasters(*manager);
+    state.PauseTiming();
+    manager->PerformUndo();
+    manager->UndoRedoRepeat().Clear();
+    state.ResumeTiming();
+  }
+  state.counters["masters"] = masters;
+}
+BENCHMARK(BM_ImportOwnMasters)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ImportOwnMastersUndoRedo(benchmark::State& state) {
+  auto manager = std::make_unique<TTrueTypeFontManager>();
+  TOpenTypeImporter(manager->FontContainer()).ImportFromFile(kInterVariableFont);
+  RunImportOwnMasters(*manager);
+  for (auto _ : state) {
+    manager->PerformUndo();
+    manager->PerformRedo();
+  }
+}
+BENCHMARK(BM_ImportOwnMastersUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

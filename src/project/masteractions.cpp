@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/gaspranges.h"
@@ -13,6 +15,7 @@
 #include "fontdata/namingrules.h"
 #include "fontdata/numericlists.h"
 #include "fontdata/streamprimitives.h"
+#include "fontdata/tagsettings.h"
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
 #include "layout/opentypefeatureset.h"
@@ -35,6 +38,36 @@ using P = TUniversalFontProperty;
 
 constexpr int32_t kMasterStreamVersion = 5;
 constexpr int32_t kLayerStreamVersion = 10;
+
+// What an import adds beside the masters' own data: the feature set's
+// project form and the tag list, as a length-prefixed block of an undo
+// record; an empty block stands for "not stored".
+std::vector<uint8_t> MasterImportStateBlock(TFontContainer& aFont) {
+  TMemoryStream s;
+  aFont.GetFeatureSet().SaveToProjectStreamEx(s);
+  aFont.Tags().SaveToStream(s);
+  return s.Bytes();
+}
+
+void WriteMasterImportBlock(TStream& aStream, const std::vector<uint8_t>& aBlock) {
+  WriteInt64(aStream, static_cast<int64_t>(aBlock.size()));
+  if (!aBlock.empty()) aStream.WriteBuffer(aBlock.data(), aBlock.size());
+}
+
+std::vector<uint8_t> ReadMasterImportBlock(TStream& aStream) {
+  const int64_t size = ReadInt64(aStream);
+  if (size < 0 || size > aStream.Size() - aStream.Position()) TStream::RaiseReadError();
+  std::vector<uint8_t> block(static_cast<size_t>(size));
+  if (size > 0) aStream.ReadBuffer(block.data(), block.size());
+  return block;
+}
+
+void LoadMasterImportState(TFontContainer& aFont, const std::vector<uint8_t>& aBlock) {
+  TReadOnlyMemoryStream s(aBlock.data(), static_cast<int64_t>(aBlock.size()));
+  aFont.GetFeatureSet().LoadFromProjectStreamEx(s);
+  aFont.GetFeatureSet().Recount();
+  aFont.Tags().LoadFromStream(s);
+}
 
 // The 32-bit metric of a master a property edits; nullptr for the others.
 int32_t* MasterMetric(TFontMaster& aMaster, TUniversalFontProperty aProperty) {
@@ -282,6 +315,11 @@ void TActionFontMastersAdd::ImportMaster(TFontMaster& aMaster, TFontContainer& a
 void TActionFontMastersAdd::PerformFont(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
   TFontMasters& masters = font.FontMasters();
+  // An import brings the source's kerning pairs and classes and its glyphs'
+  // tag colours along, which deleting the masters again would leave behind:
+  // the record keeps the feature set and the tag list as they were.
+  const bool imports = fFontContainerSrc && (fFontMasterSrc || !fTuple);
+  const std::vector<uint8_t> state = imports ? MasterImportStateBlock(font) : std::vector<uint8_t>();
   masters.ClearSelection();
   TFontMaster* last = nullptr;
   if (!fFontContainerSrc) {
@@ -311,17 +349,33 @@ void TActionFontMastersAdd::PerformFont(TStream& aStream) {
   TIntegerList list;
   masters.SyncSelection(list, true);
   list.SaveToStream(aStream);
+  WriteMasterImportBlock(aStream, state);
   font.MastersChanged();
   if (last) font.LayerInstance().SetLayer(last);
 }
 
+// The undo record is the master list and the feature set and tags before
+// the add; the redo record is those after it, then the delete routine's.
+// The earlier feature set comes back before the masters go, so that the
+// delete routine's record matches the feature set that redo finds.
 void TActionFontMastersAdd::UndoFont(TStream& aIn, TStream& aOut) {
+  TFontContainer& font = *fFontContainer;
   TIntegerList list;
-  LoadCheckedIndexList(list, aIn, fFontContainer->FontMasters().Count());
+  LoadCheckedIndexList(list, aIn, font.FontMasters().Count());
+  const std::vector<uint8_t> before = ReadMasterImportBlock(aIn);
+  WriteMasterImportBlock(aOut, before.empty() ? before : MasterImportStateBlock(font));
+  if (!before.empty()) LoadMasterImportState(font, before);
   DeleteMasters(list, aOut);
 }
 
-void TActionFontMastersAdd::RedoFont(TStream& aIn, TStream& aOut) { RestoreMasters(aIn, aOut); }
+void TActionFontMastersAdd::RedoFont(TStream& aIn, TStream& aOut) {
+  TFontContainer& font = *fFontContainer;
+  const std::vector<uint8_t> after = ReadMasterImportBlock(aIn);
+  const std::vector<uint8_t> before = after.empty() ? after : MasterImportStateBlock(font);
+  RestoreMasters(aIn, aOut);
+  WriteMasterImportBlock(aOut, before);
+  if (!after.empty()) LoadMasterImportState(font, after);
+}
 
 // --- delete
 

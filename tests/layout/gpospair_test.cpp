@@ -577,5 +577,31 @@ TEST_F(GPOSPair, ImportMasterTakesTheOtherFontsKerningByNames) {
   EXPECT_EQ(Describe(sub), "A/V:-40/-40");
 }
 
+// Pairs are matched by names across the subtables, the first pair of a
+// name pair taking the kerning, also a pair the same import added.
+TEST_F(GPOSPair, ImportMasterGivesEachNamePairsKerningToItsFirstPair) {
+  test::TGPOSTestFeatureSet source({".notdef", "A", "V"});
+  auto* from = static_cast<TGPOSPairLookup*>(source.Set.AddLookup(TLookupKind::lkPairAdjustment));
+  for (const std::vector<std::pair<Names, int>>& kerning :
+       {std::vector<std::pair<Names, int>>{{{"A", "V"}, -40}, {{"V", "A"}, -30}},
+        std::vector<std::pair<Names, int>>{{{"A", "V"}, -50}, {{"V", "A"}, -20}}}) {
+    auto& fromSub = static_cast<TGPOSPairLookupSub&>(*from->AddSubTable());
+    for (const auto& [names, value] : kerning) {
+      TGPOSPair* p = fromSub.AddPair(test::TestClass(source.Set, source.Font, {names[0]}),
+                                     test::TestClass(source.Set, source.Font, {names[1]}));
+      p->fLayersFirst->AddMaster(source.Font.M(0)).fValue.fXAdvance = static_cast<int16_t>(value);
+      p->fLayersSecond->AddMaster(source.Font.M(0));
+    }
+  }
+  auto* into = static_cast<TGPOSPairLookup*>(fs.Set.AddLookup(TLookupKind::lkPairAdjustment));
+  TGPOSPairLookupSub& first = NewSub(into);
+  TGPOSPairLookupSub& second = NewSub(into);
+  Kern(first, {"A"}, {"V"}, 0, 0);
+  Kern(second, {"A"}, {"V"}, 7, 7);
+  into->ImportMaster(fs.Font.M(1), from, source.Font.M(0));
+  EXPECT_EQ(Describe(first), "A/V:0/-50 V/A:0/-20");
+  EXPECT_EQ(Describe(second), "A/V:7/7");
+}
+
 }  // namespace
 }  // namespace vf

@@ -187,6 +187,19 @@ const TReplayCase kReplayCases[] = {
          a.fTuple = &tuple;
        });
      }},
+    {"MasterImportFromOtherFont",
+     [](TFontActionRunner& r) {
+       // The import brings DejaVu's kerning pairs and their classes into the
+       // feature set, and the colour tag of its A into the tag list; the
+       // source font is gone before undo and redo run.
+       TFontActionRunner source("truetype/dejavu/DejaVuSans-Bold.ttf");
+       source.Font().Items(source.Glyph("A"))->TagObject().SetTagColor(0xFF123456);
+       AppSettings().EditAcrossLayers = true;
+       return r.Run<TActionFontMastersAdd>(TActionType::atFontMastersAdd, [&](TActionFontMastersAdd& a) {
+         a.fFontContainerSrc = &source.Font();
+         a.fFontMasterSrc = source.Font().DefaultMaster();
+       });
+     }},
     {"MasterLayerAdd",
      [](TFontActionRunner& r) {
        r.Select({r.Font().GlyphIndexByCodepoint('a'), r.Font().GlyphIndexByCodepoint('b')});

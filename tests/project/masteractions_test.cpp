@@ -4,12 +4,19 @@
 // gasp ranges with their per-master limits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font/gaspranges.h"
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "project/fontactionrunner.h"
@@ -104,6 +111,66 @@ TEST(MasterActions, AMasterFromAnotherFontLandsAtItsInstancesWeightClass) {
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(r.Run<TActionFontMastersAdd>(TActionType::atFontMastersAdd));
   EXPECT_EQ(font.FontMasters()[count].GetName(), "New Master");
   EXPECT_EQ(font.FontMasters()[count + 1].GetName(), "New Master");
+}
+
+// Importing Inter's own default master matches each of its thousands of
+// kerning pairs by class names again: no pair is added, and every pair takes
+// the kerning of the last pair of its lookup bearing the same names.
+TEST(MasterActions, ImportingAFontsOwnMasterFindsEveryPairByItsClassNames) {
+  TFontActionRunner r(kInterVariable);
+  TFontContainer& font = r.Font();
+  TFontMaster* def = font.DefaultMaster();
+  ASSERT_NE(def, nullptr);
+  using TKern = std::array<int16_t, 8>;
+  const auto kernAt = [](const TGPOSPair& aPair, const TBaseLayer* aLayer) {
+    const TOTGPOSValue a = TAbstractGPOSLookupSub::ValueAtLayer(*aPair.fLayersFirst, aLayer);
+    const TOTGPOSValue b = TAbstractGPOSLookupSub::ValueAtLayer(*aPair.fLayersSecond, aLayer);
+    return TKern{a.fXPlacement, a.fYPlacement, a.fXAdvance, a.fYAdvance,
+                 b.fXPlacement, b.fYPlacement, b.fXAdvance, b.fYAdvance};
+  };
+  // Per pair lookup: the first pair of each name pair and the kerning it
+  // should take; and the pair count of each subtable.
+  std::vector<std::pair<const TGPOSPair*, TKern>> expected;
+  std::vector<int> counts;
+  std::set<std::string> lookupNames;
+  int pairTotal = 0;
+  const auto eachPairLookup = [&](const std::function<void(TAbstractFeatureSetLookup&)>& aOp) {
+    font.GetFeatureSet().Lookups().ForEach([&](TAbstractFeatureSetLookup& aLookup) {
+      if (aLookup.GetLookupKind() == TLookupKind::lkPairAdjustment) aOp(aLookup);
+    });
+  };
+  eachPairLookup([&](TAbstractFeatureSetLookup& aLookup) {
+    EXPECT_TRUE(lookupNames.insert(aLookup.fName).second) << aLookup.fName;
+    std::map<std::pair<std::string, std::string>, size_t> firstOf;
+    for (const auto& sub : aLookup.SubTables().Items()) {
+      const auto& items = static_cast<const TGPOSPairLookupSub&>(*sub).Items();
+      counts.push_back(items.Count());
+      for (const auto& p : items.Items()) {
+        if (!p->fClassFirst || !p->fClassSecond) continue;
+        ++pairTotal;
+        const auto [at, added] =
+            firstOf.try_emplace({p->fClassFirst->fName, p->fClassSecond->fName}, expected.size());
+        if (added) expected.emplace_back(p.get(), TKern{});
+        expected[at->second].second = kernAt(*p, def);
+      }
+    }
+  });
+  ASSERT_GT(pairTotal, 1000);
+
+  ASSERT_TRUE(r.Run<TActionFontMastersAdd>(TActionType::atFontMastersAdd, [&](TActionFontMastersAdd& a) {
+    a.fFontContainerSrc = &font;
+    a.fFontMasterSrc = def;
+  }));
+  TFontMaster* added = &font.FontMasters()[font.FontMasters().Count() - 1];
+  std::vector<int> countsAfter;
+  eachPairLookup([&](TAbstractFeatureSetLookup& aLookup) {
+    for (const auto& sub : aLookup.SubTables().Items())
+      countsAfter.push_back(static_cast<const TGPOSPairLookupSub&>(*sub).Items().Count());
+  });
+  EXPECT_EQ(countsAfter, counts);
+  int wrong = 0;
+  for (const auto& [pair, kern] : expected) wrong += kernAt(*pair, added) == kern ? 0 : 1;
+  EXPECT_EQ(wrong, 0) << "of " << expected.size() << " name pairs";
 }
 
 // Refused requests leave no record: the runner answers true and the

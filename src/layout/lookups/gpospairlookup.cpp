@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -774,26 +775,86 @@ TGPOSPair* TGPOSPairLookup::FindPairByNames(const std::string& aFirst, const std
   return nullptr;
 }
 
+namespace {
+
+// The pairs of a lookup by the names of their two classes: for each name
+// pair the first pair in subtable and list order, the one FindPairByNames
+// answers. The classes the indexed pairs use are kept so that renaming one
+// of them can mark the index stale.
+struct TPairImportKey {
+  std::string First;
+  std::string Second;
+  bool operator==(const TPairImportKey&) const = default;
+};
+
+struct TPairImportKeyHash {
+  size_t operator()(const TPairImportKey& aKey) const noexcept {
+    const size_t h = std::hash<std::string>{}(aKey.First);
+    return h ^ (std::hash<std::string>{}(aKey.Second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  }
+};
+
+class TPairImportIndex {
+public:
+  void Rebuild(const TFeatureSetLookupSubList& aSubTables) {
+    fPairs.clear();
+    fClasses.clear();
+    for (const auto& sub : aSubTables.Items())
+      for (const auto& pair : static_cast<const TGPOSPairLookupSub&>(*sub).Items().Items()) Add(pair.get());
+    fStale = false;
+  }
+  bool Stale() const { return fStale; }
+  TGPOSPair* Find(const std::string& aFirst, const std::string& aSecond) const {
+    const auto found = fPairs.find(TPairImportKey{aFirst, aSecond});
+    return found == fPairs.end() ? nullptr : found->second;
+  }
+  void Add(TGPOSPair* aPair) {
+    if (!aPair->fClassFirst || !aPair->fClassSecond) return;
+    fPairs.try_emplace(TPairImportKey{aPair->fClassFirst->fName, aPair->fClassSecond->fName}, aPair);
+    fClasses.insert(aPair->fClassFirst);
+    fClasses.insert(aPair->fClassSecond);
+  }
+  void Rename(TGlyphClass& aClass, const std::string& aName) {
+    if (aClass.fName == aName) return;
+    if (fClasses.count(&aClass)) fStale = true;
+    aClass.fName = aName;
+  }
+
+private:
+  std::unordered_map<TPairImportKey, TGPOSPair*, TPairImportKeyHash> fPairs;
+  std::unordered_set<const TGlyphClass*> fClasses;
+  bool fStale = true;
+};
+
+}  // namespace
+
 void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, const TAbstractFeatureSetLookup* aSource, TBaseLayer* aLayer) {
   const auto* source = dynamic_cast<const TGPOSPairLookup*>(aSource);
   if (!source || fSubTables->Count() == 0) return;
   IGPOSValueFont* font = fFeatureSet->fValueFont;
+  // One index for the whole import instead of a search of every pair for
+  // each source pair.
+  TPairImportIndex index;
   for (int i = 0; i < source->fSubTables->Count(); ++i) {
     auto& target = static_cast<TGPOSPairLookupSub&>(*(*fSubTables)[std::min(i, fSubTables->Count() - 1)]);
     for (const auto& sourcePair : static_cast<const TGPOSPairLookupSub&>(*(*source->fSubTables)[i]).Items().Items()) {
       if (!sourcePair->fClassFirst || !sourcePair->fClassSecond) continue;
       const TGlyphClass& sourceFirst = *sourcePair->fClassFirst;
       const TGlyphClass& sourceSecond = *sourcePair->fClassSecond;
-      TGPOSPair* pair = FindPairByNames(sourceFirst.fName, sourceSecond.fName);
+      if (index.Stale()) index.Rebuild(*fSubTables);
+      TGPOSPair* pair = index.Find(sourceFirst.fName, sourceSecond.fName);
       if (!pair) {
         TGlyphClass *first = nullptr, *second = nullptr;
         const bool usable = TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceFirst, first);
         if (!TAbstractGPOSLookupSub::ImportClass(*fFeatureSet, sourceSecond, second) || !usable) continue;
-        first->fName = sourceFirst.fName;
+        index.Rename(*first, sourceFirst.fName);
         first->Changed();
-        second->fName = sourceSecond.fName;
+        index.Rename(*second, sourceSecond.fName);
         second->Changed();
         pair = target.AddPair(first, second);
+        // A rename may have given an indexed pair this pair's names.
+        if (index.Stale()) index.Rebuild(*fSubTables);
+        index.Add(pair);
         for (int m = 0; font && m < font->MasterCount(); ++m) {
           pair->fLayersFirst->ForceMaster(font->Master(m), false);
           pair->fLayersSecond->ForceMaster(font->Master(m), false);
