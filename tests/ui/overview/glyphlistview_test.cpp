@@ -184,6 +184,9 @@ TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   fList.SetCaptionsVisible(false);
   fList.resize(900, 600);
+  // The group header carries the grouping's caption.
+  ASSERT_EQ(fList.GroupCount(), 1);
+  EXPECT_EQ(fList.GroupCaption(0), "Glyphs, " + std::to_string(fFont.Count()) + " items");
   const double unitsPerEm = fFont.GlobalMetrics().fUnitsPerEm;
   const QSize cell = fList.CellSize();
   const double scale = cell.height() * 0.65 / unitsPerEm;
@@ -476,6 +479,8 @@ TEST_F(GlyphList, GrabsForALook) {
     for (int i : {36, 37, 38}) fList.SetSelected(i, true);
     fList.SetFocusedItem(37);
     fList.EndUpdate();
+    fList.SetVerticalOffset(0);
+    fList.viewport()->grab().save(QString::fromStdString(std::string(dir) + "/glyphlist-top-" + look + suffix + ".png"));
     fList.SetVerticalOffset(fList.GetItemRect(30).top() - 60);
     fList.viewport()->grab().save(QString::fromStdString(std::string(dir) + "/glyphlist-" + look + suffix + ".png"));
     fList.SetVerticalOffset(fList.GetItemRect(fList.ItemCount() - 1).top());
