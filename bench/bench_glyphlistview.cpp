@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThreadPool>
 
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/qt/qtdrawing.h"
 #include "sfnt/opentypeimporter.h"
 #include "ui/overview/categorycatalogue.h"
+#include "ui/overview/glyphlistpainter.h"
 #include "ui/overview/glyphlistview.h"
 #include "ui/overview/resultset.h"
 
@@ -88,33 +90,34 @@ void BM_GlyphListFirstPaint(benchmark::State& aState) {
 }
 BENCHMARK(BM_GlyphListFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One screen further per frame, from the top to the end and again.
+// One screen further per frame from the top: every frame shows cells not
+// painted before (their outlines read on first use). Then the same screens
+// once more: what the heap holds after that second pass beyond what it held
+// after the first is what the list keeps of cells scrolled past.
 void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   TGlyphListBench& bench = GlyphListBench();
   if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
   QScrollBar& bar = *bench.List->verticalScrollBar();
   bar.setValue(0);
   PaintGlyphListFrame(bench);
-  // A first pass over 200 screens warms the caches; the second is measured.
-  for (int i = 0; i < 200; ++i) {
-    bar.setValue(bar.value() + bar.pageStep());
-    PaintGlyphListFrame(bench);
-  }
-  bar.setValue(0);
-  const size_t before = mallinfo2().uordblks;
   int64_t frames = 0;
   for (auto _ : aState) {
-    const int next = bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep();
-    bar.setValue(next);
+    bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
     PaintGlyphListFrame(bench);
     ++frames;
   }
-  const double growth = static_cast<double>(static_cast<int64_t>(mallinfo2().uordblks) - static_cast<int64_t>(before));
-  aState.counters["heap_growth_KB"] = growth / 1024.0;
+  const size_t afterFirst = mallinfo2().uordblks;
+  bar.setValue(0);
+  for (int64_t i = 0; i < frames; ++i) {
+    bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
+    PaintGlyphListFrame(bench);
+  }
+  const int64_t growth = static_cast<int64_t>(mallinfo2().uordblks) - static_cast<int64_t>(afterFirst);
+  aState.counters["heap_growth_second_pass_KB"] = static_cast<double>(growth) / 1024.0;
   aState.counters["screens"] = static_cast<double>(frames);
   aState.counters["screens_in_font"] = static_cast<double>(bar.maximum()) / bar.pageStep() + 1;
 }
-BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The peer: FreeType drawing one screen's number of the font's glyphs at the
 // cells' size into a cell bitmap.

@@ -33,23 +33,23 @@ namespace {
 
 // The 28 characters whose height is the caption strip's (the 22nd is one backslash).
 constexpr const char* kCaptionMeasureText = "1!_{]bdpqXHQPDByYjWgq\\|~',./";
-constexpr TAlphaColor kOpaqueBlack = 0xFF000000u, kOpaqueWhite = 0xFFFFFFFFu;
+constexpr TAlphaColor kCellOpaqueBlack = 0xFF000000u, kCellOpaqueWhite = 0xFFFFFFFFu;
 
-TAlphaColor ToARGB(const QColor& aColor) { return aColor.rgba(); }
-QColor ToQColor(TAlphaColor aColor) { return QColor::fromRgba(aColor); }
-QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
+TAlphaColor CellARGB(const QColor& aColor) { return aColor.rgba(); }
+QColor CellQColor(TAlphaColor aColor) { return QColor::fromRgba(aColor); }
+QColor CellRgb(int r, int g, int b) { return QColor(r, g, b); }
 
-QColor Mix(const QColor& a, const QColor& b, int aPercentA) {
-  return ToQColor(BlendARGB(ToARGB(a) | kOpaqueBlack, ToARGB(b) | kOpaqueBlack, aPercentA));
+QColor CellMix(const QColor& a, const QColor& b, int aPercentA) {
+  return CellQColor(BlendARGB(CellARGB(a) | kCellOpaqueBlack, CellARGB(b) | kCellOpaqueBlack, aPercentA));
 }
 
-QColor Lighten(const QColor& aColor, int aAmount) {
+QColor CellLighten(const QColor& aColor, int aAmount) {
   return QColor(std::min(255, aColor.red() + aAmount), std::min(255, aColor.green() + aAmount),
                 std::min(255, aColor.blue() + aAmount));
 }
 
 // Brightens a colour of luminance at most 128 by the amount, else darkens it.
-QColor ShiftForContrast(const QColor& aColor, int aAmount) {
+QColor CellShiftForContrast(const QColor& aColor, int aAmount) {
   const TColor shifted = ShiftColorForContrast(RGBToColor(static_cast<uint8_t>(aColor.red()),
                                                           static_cast<uint8_t>(aColor.green()),
                                                           static_cast<uint8_t>(aColor.blue())),
@@ -57,7 +57,7 @@ QColor ShiftForContrast(const QColor& aColor, int aAmount) {
   return QColor(RedOf(shifted), GreenOf(shifted), BlueOf(shifted));
 }
 
-int RoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+int CellRoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ TGlyphListViewPainter::~TGlyphListViewPainter() = default;
 
 TAlphaColor TGlyphListViewPainter::ContrastLineColor(TAlphaColor aBackground) {
   // ARGBBlackOrWhite answers black for a dark colour; the line must stand out.
-  return ARGBBlackOrWhite(aBackground) == kOpaqueBlack ? kOpaqueWhite : kOpaqueBlack;
+  return ARGBBlackOrWhite(aBackground) == kCellOpaqueBlack ? kCellOpaqueWhite : kCellOpaqueBlack;
 }
 
 void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
@@ -97,10 +97,14 @@ bool TGlyphListViewPainter::SetSampleFontFile(const std::string& aFileName, int 
   return fSampleFace != nullptr;
 }
 
-QFont TGlyphListViewPainter::CaptionFont() const {
-  QFont font = fListView.font();
-  font.setPixelSize(std::max(1, RoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
-  return font;
+const QFont& TGlyphListViewPainter::CaptionFont() {
+  if (!fCaptionFont) {
+    QFont font = fListView.font();
+    font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
+    fCaptionFont = std::make_unique<QFont>(font);
+    fCaptionMetrics = std::make_unique<QFontMetrics>(font);
+  }
+  return *fCaptionFont;
 }
 
 int TGlyphListViewPainter::CaptionHeight() {
@@ -145,7 +149,7 @@ void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, in
   }
   // Grid lines: the first column closes its left edge; the others stand on
   // their neighbour's right edge.
-  aPainter.setPen(QPen(Rgb(153, 153, 153), 0));
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
   if (aFirstColumn) {
     const QPoint points[] = {{left, bottom}, {right - 1, bottom}, {right - 1, top}, {left, top}, {left, bottom}};
     aPainter.drawPolyline(points, 5);
@@ -177,7 +181,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
     fGlyphOutlineMode = fListView.GlyphOutlineMode();
     fFilledOutlines = fListView.FilledOutlines();
     const TFontPalette* palette = font->DrawingPalette(fPaletteIndex);
-    fColorBackground = palette ? palette->BackgroundColor : kOpaqueWhite;
+    fColorBackground = palette ? palette->BackgroundColor : kCellOpaqueWhite;
   }
   const TAppSettings& settings = AppSettings();
   const bool forceLight = settings.ForceLightGlyphBackground;
@@ -186,7 +190,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   if (fListView.CaptionsVisible()) A.setTop(A.top() + CaptionHeight());
   const double s = A.height() * (0.65 / fListView.GridZoomFactor()) / fUnitsPerEm;
   double x0 = A.width() / 2;
-  const double y0 = RoundHalfEven(A.height() * 0.7);
+  const double y0 = CellRoundHalfEven(A.height() * 0.7);
   if (!glyph->fGlyphNote.empty()) A.setBottom(A.bottom() - CaptionHeight());
   if (A.width() <= 0 || A.height() <= 0) return;
   const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
@@ -198,26 +202,26 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   TAlphaColor background;
   switch (aState) {
     case csSelectedFocused:
-      background = SystemStyle() ? ToARGB(Rgb(209, 230, 252))
-                                 : (forceLight ? 0xFF4C63B1u : ToARGB(palette.color(QPalette::Highlight)));
+      background = SystemStyle() ? CellARGB(CellRgb(209, 230, 252))
+                                 : (forceLight ? 0xFF4C63B1u : CellARGB(palette.color(QPalette::Highlight)));
       break;
     case csSelected:
-      background = forceLight ? 0xFFBDDEFAu : ToARGB(Mix(palette.color(QPalette::Highlight), palette.color(QPalette::Base), 45));
+      background = forceLight ? 0xFFBDDEFAu : CellARGB(CellMix(palette.color(QPalette::Highlight), palette.color(QPalette::Base), 45));
       break;
     default:
       if (mode == TGlyphDrawMode::gdmMonochrome && !colorRow)
-        background = forceLight ? kOpaqueWhite : ToARGB(palette.color(QPalette::Base));
+        background = forceLight ? kCellOpaqueWhite : CellARGB(palette.color(QPalette::Base));
       else
         background = fColorBackground;
   }
   const TAlphaColor glyphTag =
-      glyph->TagObject().GetAvailable() ? BlendARGB(glyph->TagObject().GetTagColor() | kOpaqueBlack, background, 25) : background;
+      glyph->TagObject().GetAvailable() ? BlendARGB(glyph->TagObject().GetTagColor() | kCellOpaqueBlack, background, 25) : background;
 
   std::unique_ptr<TLayerInstance> instance = glyph->Layers().InstanceNeededEx(fListView.LayerInstance().Layer());
   if (!instance) return;
   TGlyphLayerNew& layer = instance->Layer();
   const TAlphaColor layerTag = layer.IsMaster() && layer.TagObject().GetAvailable()
-                                   ? BlendARGB(layer.TagObject().GetTagColor() | kOpaqueBlack, background, 25)
+                                   ? BlendARGB(layer.TagObject().GetTagColor() | kCellOpaqueBlack, background, 25)
                                    : 0;
   bool missing = false;
   if (!layer.Outline().HasOutlines() && aRow.RowData().GetMissingOutlines())
@@ -245,20 +249,20 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   o.SlantAngle = slant.SlantAngle;
   if (colorRow) {
     const TFontPalette* drawing = font->DrawingPalette(fPaletteIndex);
-    o.FillColor = drawing ? drawing->GetColor(static_cast<int32_t>(colorRow->PaletteEntryIndex())) : kOpaqueBlack;
+    o.FillColor = drawing ? drawing->GetColor(static_cast<int32_t>(colorRow->PaletteEntryIndex())) : kCellOpaqueBlack;
   } else {
     switch (aState) {
-      case csNormal: o.FillColor = forceLight ? kOpaqueBlack : ToARGB(palette.color(QPalette::Text)); break;
+      case csNormal: o.FillColor = forceLight ? kCellOpaqueBlack : CellARGB(palette.color(QPalette::Text)); break;
       case csSelectedFocused:
-        o.FillColor = SystemStyle() ? kOpaqueBlack
-                                    : (forceLight ? kOpaqueWhite : ToARGB(palette.color(QPalette::HighlightedText)));
+        o.FillColor = SystemStyle() ? kCellOpaqueBlack
+                                    : (forceLight ? kCellOpaqueWhite : CellARGB(palette.color(QPalette::HighlightedText)));
         break;
-      case csSelected: o.FillColor = forceLight ? 0xFF1A1838u : ToARGB(palette.color(QPalette::Text)); break;
+      case csSelected: o.FillColor = forceLight ? 0xFF1A1838u : CellARGB(palette.color(QPalette::Text)); break;
     }
   }
   if (!fFilledOutlines) {
     o.DrawLine = true;
-    o.LineColor = ToARGB(palette.color(QPalette::Text));
+    o.LineColor = CellARGB(palette.color(QPalette::Text));
   } else if (ARGBDistance(o.FillColor, background) < 50) {
     o.DrawLine = true;
     o.LineColor = ContrastLineColor(background);
@@ -281,7 +285,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   t.Scale = s * ratio;
   layer.DrawAlpha(*fPaintBitmap, o, t);
   instance.reset();
-  if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, RoundHalfEven(y0 * ratio), ratio);
+  if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
   const QImage image(reinterpret_cast<const uchar*>(fPaintBitmap->ScanLine(0)), fPaintBitmap->Width(),
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   QImage shown = image;
@@ -300,7 +304,7 @@ bool TGlyphListViewPainter::DrawSample(TBitmap& aBitmap, TCellState aState, TRow
   if (glyphIndex < 0) glyphIndex = fFontCharacterMappings->GetGlyphIndexFromStream(U'?').GlyphIndex;
   if (glyphIndex < 0) return false;
   const TAlphaColor color = aState == csSelectedFocused ? 0xFFC0C0C0u : 0xFFD8D8D8u;
-  const int pixelHeight = RoundHalfEven(aBitmap.Height() / aPixelRatio * 0.7 * aPixelRatio);
+  const int pixelHeight = CellRoundHalfEven(aBitmap.Height() / aPixelRatio * 0.7 * aPixelRatio);
   if (!fSampleFace->DrawGlyph(aBitmap, static_cast<uint32_t>(glyphIndex), pixelHeight, aBitmap.Width() / 2, aBaseline,
                               color))
     return false;
@@ -330,12 +334,12 @@ QColor TGlyphListViewPainter::CaptionBaseColor(int aItem, TCellState aState) con
     TGlyphContainer* glyph = row->RowData().GlyphContainer();
     TCharacterContainer* character = row->RowData().GetCharacterContainer();
     if ((character && character->IsUndefined()) || (glyph && !glyph->Layers().CompatibleLayers()))
-      return Rgb(221, 102, 88);
+      return CellRgb(221, 102, 88);
   }
   const QPalette& palette = fListView.palette();
-  QColor base = SystemStyle() ? Rgb(168, 191, 255) : Mix(palette.color(QPalette::Button), palette.color(QPalette::Dark), 80);
-  if (aState == csSelectedFocused) base = ShiftForContrast(base, 20);
-  if (aState == csSelected) base = ShiftForContrast(base, 10);
+  QColor base = SystemStyle() ? CellRgb(168, 191, 255) : CellMix(palette.color(QPalette::Button), palette.color(QPalette::Dark), 80);
+  if (aState == csSelectedFocused) base = CellShiftForContrast(base, 20);
+  if (aState == csSelected) base = CellShiftForContrast(base, 10);
   return base;
 }
 
@@ -344,14 +348,14 @@ void TGlyphListViewPainter::DrawCaption(QPainter& aPainter, const QRect& R, TCel
   const QRect strip(R.x(), R.y(), R.width(), ch);
   const QPalette& palette = fListView.palette();
   const QColor base = CaptionBaseColor(aItem, aState);
-  const bool error = base == Rgb(221, 102, 88);
-  const QColor topColor = Lighten(base, 20);
+  const bool error = base == CellRgb(221, 102, 88);
+  const QColor topColor = CellLighten(base, 20);
   const QColor textColor = error ? QColor(Qt::white) : palette.color(QPalette::Text);
   QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
   gradient.setColorAt(0, topColor);
   gradient.setColorAt(1, base);
   aPainter.fillRect(strip, gradient);
-  aPainter.setPen(QPen(Rgb(153, 153, 153), 0));
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
   aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
   aPainter.setFont(CaptionFont());
   aPainter.setPen(textColor);
@@ -362,12 +366,12 @@ void TGlyphListViewPainter::DrawCaption(QPainter& aPainter, const QRect& R, TCel
 void TGlyphListViewPainter::DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow) {
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
   if (!glyph || !glyph->TagObject().GetAvailable()) return;
-  const QColor tag = ToQColor(glyph->TagObject().GetTagColor() | kOpaqueBlack);
+  const QColor tag = CellQColor(glyph->TagObject().GetTagColor() | kCellOpaqueBlack);
   const int ch = CaptionHeight();
   const int top = R.y() + ch + 1, bottom = R.y() + ch + ScaleValueForPPI(3, fListView.PPI());
   const QRect bar(R.x(), top, R.width(), std::max(1, bottom - top));
   QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
-  gradient.setColorAt(0, Lighten(tag, 14));
+  gradient.setColorAt(0, CellLighten(tag, 14));
   gradient.setColorAt(1, tag);
   aPainter.fillRect(bar, gradient);
 }
@@ -376,8 +380,9 @@ void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, const QRect& aRect,
                                          const std::string& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  const QFontMetrics& metrics = fCaptionMetrics && aPainter.font() == *fCaptionFont ? *fCaptionMetrics : aPainter.fontMetrics();
   const QString text =
-      aPainter.fontMetrics().elidedText(QString::fromStdString(aText), Qt::ElideRight, std::max(0, rect.width()));
+      metrics.elidedText(QString::fromStdString(aText), Qt::ElideRight, std::max(0, rect.width()));
   aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
 }
 

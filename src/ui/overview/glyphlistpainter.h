@@ -51,7 +51,10 @@ public:
   TOpenContours OpenContours() const { return fOpenContours; }
   void SetOpenContours(TOpenContours aValue) { fOpenContours = aValue; }
   int CaptionHeight();
-  void InvalidateCaptionHeight() { fCaptionHeight = 0; }
+  void InvalidateCaptionHeight() {
+    fCaptionHeight = 0;
+    fCaptionFont.reset();
+  }
   void InvalidateGlobalHeight() { fGlobalHeightDirty = true; }
   // Set when the list opens an update bracket: the next cell re-reads the
   // font-wide values.
@@ -82,7 +85,8 @@ private:
   void DrawCellText(QPainter& aPainter, const QRect& aRect, int aAlignment, const std::string& aText, int aVInset,
                     int aHInset);
   bool SystemStyle() const;
-  QFont CaptionFont() const;
+  // The list's font at 0.9 times its height, made once until invalidated.
+  const QFont& CaptionFont();
 
   TGlyphListView& fListView;
   bool fFirstPaint = true;
@@ -100,6 +104,8 @@ private:
   std::string fSampleFont;
   uint16_t fUnitsPerEm = 1000;
   int32_t fCaptionHeight = 0;
+  std::unique_ptr<QFont> fCaptionFont;
+  std::unique_ptr<class QFontMetrics> fCaptionMetrics;
   uint64_t fPaintedCells = 0;
   uint64_t fDrawnSamples = 0;
 };

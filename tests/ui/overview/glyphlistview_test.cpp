@@ -57,8 +57,8 @@ void LoadGlyphListReferenceData() {
   (void)loaded;
 }
 
-const char* const kDejaVu = "truetype/dejavu/DejaVuSans.ttf";
-const char* const kCantarell = "opentype/cantarell/Cantarell-Regular.otf";
+const char* const kGlyphListDejaVu = "truetype/dejavu/DejaVuSans.ttf";
+const char* const kGlyphListCantarell = "opentype/cantarell/Cantarell-Regular.otf";
 
 std::unique_ptr<TResultSet> GlyphListAllGlyphs(TFontContainer& aFont) {
   auto set = std::make_unique<TResultSet>();
@@ -67,7 +67,7 @@ std::unique_ptr<TResultSet> GlyphListAllGlyphs(TFontContainer& aFont) {
   return set;
 }
 
-int ItemOfGlyph(const TGlyphListView& aList, int32_t aGlyphIndex) {
+int GlyphListItemOfGlyph(const TGlyphListView& aList, int32_t aGlyphIndex) {
   for (int i = 0; i < aList.ItemCount(); ++i)
     if (aList.Row(i)->GlyphIndex() == aGlyphIndex) return i;
   return -1;
@@ -111,7 +111,7 @@ protected:
   } fAppGuard;
   // DejaVu Sans in fFont, all its glyphs in fList.
   bool LoadDejaVu() {
-    const std::string path = test::SystemFont(kDejaVu);
+    const std::string path = test::SystemFont(kGlyphListDejaVu);
     if (path.empty()) return false;
     TOpenTypeImporter(fFont).ImportFromFile(path);
     fList.AssignFont(&fFont);
@@ -122,14 +122,14 @@ protected:
   TGlyphListView fList;
 };
 
-void SendWheel(QWidget& aWidget, int aDelta, Qt::KeyboardModifiers aModifiers) {
+void SendGlyphListWheel(QWidget& aWidget, int aDelta, Qt::KeyboardModifiers aModifiers) {
   QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, aDelta), Qt::NoButton, aModifiers,
                     Qt::NoScrollPhase, false);
   auto* area = qobject_cast<QAbstractScrollArea*>(&aWidget);
   QApplication::sendEvent(area ? area->viewport() : &aWidget, &event);
 }
 
-bool SendKey(QWidget& aWidget, int aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier, const QString& aText = {}) {
+bool SendGlyphListKey(QWidget& aWidget, int aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier, const QString& aText = {}) {
   QKeyEvent event(QEvent::KeyPress, aKey, aModifiers, aText);
   QApplication::sendEvent(&aWidget, &event);
   return event.isAccepted();
@@ -149,12 +149,12 @@ TEST_F(GlyphList, CellSizeFollowsZoomAndZoomKeepsOrResetsIt) {
   int zoomChanges = 0;
   fList.OnZoomChanged = [&](TGlyphListView&) { ++zoomChanges; };
   // Ctrl+wheel grows cells and glyphs together.
-  SendWheel(fList, 120, Qt::ControlModifier);
+  SendGlyphListWheel(fList, 120, Qt::ControlModifier);
   EXPECT_EQ(fList.FontZoomFactor(), 49);
   EXPECT_GT(fList.CellSize().width(), 84);
   // Ctrl+Shift+wheel grows the glyph inside cells of the same size.
   const QSize cell = fList.CellSize();
-  SendWheel(fList, 120, Qt::ControlModifier | Qt::ShiftModifier);
+  SendGlyphListWheel(fList, 120, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(fList.FontZoomFactor(), 50);
   EXPECT_DOUBLE_EQ(fList.GridZoomFactor(), 49.0 / 50.0);
   EXPECT_EQ(fList.CellSize(), cell);
@@ -167,15 +167,15 @@ TEST_F(GlyphList, CellSizeFollowsZoomAndZoomKeepsOrResetsIt) {
   EXPECT_EQ(fList.FontZoomFactor(), 12) << "a grid factor of 0.028 is refused";
   EXPECT_DOUBLE_EQ(fList.GridZoomFactor(), 0.3);
   zoomChanges = 0;
-  EXPECT_TRUE(SendKey(fList, Qt::Key_0, Qt::NoModifier, "0"));
+  EXPECT_TRUE(SendGlyphListKey(fList, Qt::Key_0, Qt::NoModifier, "0"));
   EXPECT_EQ(fList.FontZoomFactor(), 48);
   EXPECT_DOUBLE_EQ(fList.GridZoomFactor(), 1);
   EXPECT_EQ(fList.CellSize(), QSize(84, 94));
   EXPECT_EQ(zoomChanges, 1);
   // Plus and minus: with Shift through the font zoom, else through the grid.
-  SendKey(fList, Qt::Key_Plus, Qt::NoModifier, "+");
+  SendGlyphListKey(fList, Qt::Key_Plus, Qt::NoModifier, "+");
   EXPECT_EQ(fList.FontZoomFactor(), 49);
-  SendKey(fList, Qt::Key_Minus, Qt::NoModifier, "-");
+  SendGlyphListKey(fList, Qt::Key_Minus, Qt::NoModifier, "-");
   EXPECT_EQ(fList.FontZoomFactor(), 48);
   EXPECT_EQ(fList.CellSize(), QSize(84, 94));
 }
@@ -198,7 +198,7 @@ TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
   int column = 0;
   for (const char32_t c : {U'a', U'g', U'@', U'&', U'\u00E9', U'\u0416'}) {
     const int32_t gid = fFont.GlyphIndexByCodepoint(static_cast<int32_t>(c));
-    const int item = ItemOfGlyph(fList, gid);
+    const int item = GlyphListItemOfGlyph(fList, gid);
     ASSERT_GE(item, 0) << static_cast<uint32_t>(c);
     const QImage ours = GlyphListCell(fList, item, true);
     TGlyphContainer* glyph = fList.Row(item)->RowData().GlyphContainer();
@@ -208,7 +208,7 @@ TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
     const std::string reference = scratch.fPath + "/ft.raw";
     QString text = QString::fromUcs4(&c, 1);
     const test::TProcessResult r = test::RunPython(
-        code, {test::SystemFont(kDejaVu), std::to_string(scale * unitsPerEm), std::to_string(ours.width()),
+        code, {test::SystemFont(kGlyphListDejaVu), std::to_string(scale * unitsPerEm), std::to_string(ours.width()),
                std::to_string(ours.height()), std::to_string(x0), std::to_string(y0), reference, text.toStdString()});
     if (r.ExitCode != 0 && r.Errors.find("No module named 'freetype'") != std::string::npos)
       GTEST_SKIP() << "python3-freetype is not installed";
@@ -236,7 +236,7 @@ TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
 
 TEST_F(GlyphList, CaptionsMarksGridLinesAndTagBars) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
-  const int item = ItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('A'));
+  const int item = GlyphListItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('A'));
   TGlyphContainer* glyph = fList.Row(item)->RowData().GlyphContainer();
   using O = TGlyphExportOption;
   struct TMarks {
@@ -298,6 +298,16 @@ TEST_F(GlyphList, CaptionsMarksGridLinesAndTagBars) {
   EXPECT_EQ(QColor(tagged.pixel(x, 1 + ch + 2)), QColor(0x20, 0x80, 0xC0));
   EXPECT_NE(QColor(tagged.pixel(x, 1 + ch)), QColor(0x20, 0x80, 0xC0));
   EXPECT_NE(QColor(tagged.pixel(x, 1 + ch + 4)).blue(), 0xC0);
+}
+
+TEST(GlyphListPainter, OutlineLineStandsOutFromTheBackground) {
+  struct TContrast {
+    TAlphaColor Background, Line;
+  };
+  for (const TContrast& c : {TContrast{0xFF000000u, 0xFFFFFFFFu}, TContrast{0xFF1E1E1Eu, 0xFFFFFFFFu},
+                             TContrast{0xFF264F78u, 0xFFFFFFFFu}, TContrast{0xFFFFFFFFu, 0xFF000000u},
+                             TContrast{0xFFD1E6FCu, 0xFF000000u}, TContrast{0x00000000u, 0xFF000000u}})
+    EXPECT_EQ(TGlyphListViewPainter::ContrastLineColor(c.Background), c.Line) << std::hex << c.Background;
 }
 
 TEST_F(GlyphList, MissingGlyphsShowTheSampleFontsCharacter) {
@@ -401,7 +411,7 @@ TEST_F(GlyphList, HintsSelectionBracketResultSetsAndDragData) {
 }
 
 TEST_F(GlyphList, SampleListShowsAFontReadOnlyAndRefusesBadFiles) {
-  const std::string cantarell = test::SystemFont(kCantarell);
+  const std::string cantarell = test::SystemFont(kGlyphListCantarell);
   if (cantarell.empty()) GTEST_SKIP() << "fonts-cantarell is not installed";
   TSampleGlyphListView samples;
   samples.resize(600, 400);
@@ -415,8 +425,8 @@ TEST_F(GlyphList, SampleListShowsAFontReadOnlyAndRefusesBadFiles) {
   EXPECT_EQ(samples.GroupHeaderHeight(), 0);
   // Zoom keys and Ctrl+wheel change nothing, yet the keys are swallowed.
   const QSize cell = samples.CellSize();
-  for (int key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) EXPECT_TRUE(SendKey(samples, key)) << key;
-  SendWheel(samples, 120, Qt::ControlModifier);
+  for (int key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) EXPECT_TRUE(SendGlyphListKey(samples, key)) << key;
+  SendGlyphListWheel(samples, 120, Qt::ControlModifier);
   EXPECT_EQ(samples.FontZoomFactor(), 48);
   EXPECT_EQ(samples.CellSize(), cell);
   // Single selection: Ctrl+click does not add.
@@ -428,7 +438,7 @@ TEST_F(GlyphList, SampleListShowsAFontReadOnlyAndRefusesBadFiles) {
 
   // Bad files: a clear error, an empty list, the open font untouched.
   TFontContainer open;
-  const std::string dejavu = test::SystemFont(kDejaVu);
+  const std::string dejavu = test::SystemFont(kGlyphListDejaVu);
   if (!dejavu.empty()) TOpenTypeImporter(open).ImportFromFile(dejavu);
   const int openCount = open.Count();
   const std::vector<uint8_t> good = test::ReadFileBytes(cantarell);
