@@ -119,6 +119,16 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
 }
 BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// A screen painted once more (a selection or focus change repaints it).
+void BM_GlyphListRepaintOneScreen(benchmark::State& aState) {
+  TGlyphListBench& bench = GlyphListBench();
+  if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
+  bench.List->verticalScrollBar()->setValue(0);
+  PaintGlyphListFrame(bench);
+  for (auto _ : aState) PaintGlyphListFrame(bench);
+}
+BENCHMARK(BM_GlyphListRepaintOneScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The peer: FreeType drawing one screen's number of the font's glyphs at the
 // cells' size into a cell bitmap.
 void BM_FreeTypeDrawsOneScreenOfGlyphs(benchmark::State& aState) {

@@ -77,6 +77,7 @@ void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
   if (aValue == fSampleFont) return;
   fSampleFont = aValue;
   fSampleFace.reset();
+  InvalidateCells();
   fFontCharacterMappings->GetFontDataMappings(aValue, false, false);
   std::string fileName, error;
   int faceIndex = 0;
@@ -85,9 +86,15 @@ void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
   InvalidateGlobalHeight();
 }
 
+void TGlyphListViewPainter::InvalidateCells() {
+  fCells.clear();
+  fOlderCells.clear();
+}
+
 bool TGlyphListViewPainter::SetSampleFontFile(const std::string& aFileName, int aFaceIndex, std::string& aError) {
   fSampleFont = aFileName;
   fSampleFace.reset();
+  InvalidateCells();
   InvalidateGlobalHeight();
   if (fFontCharacterMappings->GetFontDataMappingsFromFile(aFileName, aFaceIndex) != TFontCharacterMappings::kSucceeded) {
     aError = "The font file \"" + aFileName + "\" has no readable character map";
@@ -194,6 +201,19 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   if (!glyph->fGlyphNote.empty()) A.setBottom(A.bottom() - CaptionHeight());
   if (A.width() <= 0 || A.height() <= 0) return;
   const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
+  const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
+  auto cached = fCells.find(key);
+  if (cached == fCells.end()) {
+    auto older = fOlderCells.find(key);
+    if (older != fOlderCells.end()) {
+      cached = fCells.emplace(key, std::move(older->second)).first;
+      fOlderCells.erase(older);
+    }
+  }
+  if (cached != fCells.end()) {
+    aPainter.drawImage(A.topLeft(), cached->second);
+    return;
+  }
   fPaintBitmap->SetSize(static_cast<int32_t>(std::ceil(A.width() * ratio)),
                         static_cast<int32_t>(std::ceil(A.height() * ratio)));
 
@@ -288,9 +308,14 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
   const QImage image(reinterpret_cast<const uchar*>(fPaintBitmap->ScanLine(0)), fPaintBitmap->Width(),
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-  QImage shown = image;
+  QImage shown = image.copy();
   shown.setDevicePixelRatio(ratio);
   aPainter.drawImage(A.topLeft(), shown);
+  if (fCells.size() >= fCellCacheCapacity) {
+    fOlderCells = std::move(fCells);
+    fCells.clear();
+  }
+  fCells.emplace(key, std::move(shown));
 }
 
 bool TGlyphListViewPainter::DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline,

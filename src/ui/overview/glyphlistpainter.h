@@ -7,12 +7,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRect>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/opencontours.h"
@@ -58,7 +60,15 @@ public:
   void InvalidateGlobalHeight() { fGlobalHeightDirty = true; }
   // Set when the list opens an update bracket: the next cell re-reads the
   // font-wide values.
-  void BeginUpdate() { fFirstPaint = true; }
+  void BeginUpdate() {
+    fFirstPaint = true;
+    InvalidateCells();
+  }
+  // Drops the glyph images kept of painted cells.
+  void InvalidateCells();
+  // At most twice this many glyph images are kept (two generations).
+  void SetCellCacheCapacity(size_t aValue) { fCellCacheCapacity = aValue; }
+  size_t CachedCells() const { return fCells.size() + fOlderCells.size(); }
 
   TGlyphListViewPainterGetText fOnGetText;
 
@@ -107,6 +117,24 @@ private:
   std::unique_ptr<QFont> fCaptionFont;
   std::unique_ptr<class QFontMetrics> fCaptionMetrics;
   uint64_t fPaintedCells = 0;
+  // The glyph images of cells painted lately, by row, state and size: a
+  // repaint (selection, focus, a few rows scrolled) draws them again
+  // without drawing the glyphs. Bounded: when the newer generation is full
+  // it becomes the older one and the older one is dropped.
+  struct TCellKey {
+    const TRow* Row;
+    int State, Width, Height, Ratio;
+    bool operator==(const TCellKey&) const = default;
+  };
+  struct TCellKeyHash {
+    size_t operator()(const TCellKey& k) const {
+      size_t h = std::hash<const void*>()(k.Row);
+      for (int v : {k.State, k.Width, k.Height, k.Ratio}) h = h * 31 + static_cast<size_t>(v);
+      return h;
+    }
+  };
+  std::unordered_map<TCellKey, QImage, TCellKeyHash> fCells, fOlderCells;
+  size_t fCellCacheCapacity = 1024;
   uint64_t fDrawnSamples = 0;
 };
 

@@ -33,6 +33,7 @@
 #include "ui/overview/glyphlistpainter.h"
 #include "ui/overview/glyphlistsorter.h"
 #include "ui/overview/resultset.h"
+#include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -68,13 +69,22 @@ TGlyphListView::~TGlyphListView() {
   fModel->Clear();
 }
 
+void TGlyphListView::Repaint() {
+  fPainter->InvalidateCells();
+  viewport()->update();
+}
+
 int TGlyphListView::PPI() const { return logicalDpiY() > 0 ? logicalDpiY() : 96; }
 
 // ---- content
 
 void TGlyphListView::AssignFont(TFontContainer* aFontContainer) {
   fFontContainer = aFontContainer;
-  if (aFontContainer) fLayerInstance->Assign(aFontContainer->LayerInstance());
+  if (aFontContainer) {
+    fLayerInstance->Assign(aFontContainer->LayerInstance());
+    // A font nobody has chosen a layer of yet shows its default master.
+    if (!fLayerInstance->Layer()) fLayerInstance->SetLayer(aFontContainer->DefaultMaster());
+  }
   fPainter->BeginUpdate();
 }
 
@@ -154,8 +164,12 @@ void TGlyphListView::Relayout() {
     y += fGroupHeaderHeight + rows * fCellSize.height();
   }
   fContentHeight = y;
+  // A screenful of cell images per generation (two are kept), so that
+  // repaints and scrolling back and forth reuse them; never more.
+  const int rows = viewport()->height() / std::max(1, fCellSize.height()) + 2;
+  fPainter->SetCellCacheCapacity(static_cast<size_t>(std::max(128, rows * fColumns)));
   UpdateScrollBars();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::UpdateScrollBars() {
@@ -321,27 +335,27 @@ void TGlyphListView::SetFontZoomFactor(int aValue) {
   if (aValue == fFontZoomFactor) return;
   fFontZoomFactor = aValue;
   UpdateCellSize();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetGridZoomFactor(double aValue) {
   if (aValue == fGridZoomFactor) return;
   fGridZoomFactor = aValue;
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetCaptionsVisible(bool aValue) {
   if (aValue == fCaptionsVisible) return;
   fCaptionsVisible = aValue;
   UpdateCellSize();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetShowGroupHeaders(bool aValue) {
   if (aValue == fShowGroupHeaders) return;
   fShowGroupHeaders = aValue;
   UpdateGroupHeaderHeight();
-  viewport()->update();
+  Repaint();
 }
 
 bool TGlyphListView::ShowSamples() const { return fShowSamples && fFontContainer && !fFontContainer->IsSymbol(); }
@@ -349,40 +363,40 @@ bool TGlyphListView::ShowSamples() const { return fShowSamples && fFontContainer
 void TGlyphListView::SetShowSamples(bool aValue) {
   if (aValue == fShowSamples) return;
   fShowSamples = aValue;
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetAutoCaption(bool aValue) {
   if (aValue == fAutoCaption) return;
   fAutoCaption = aValue;
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetCaptionType(TGlyphCaptionType aValue) {
   if (aValue == fCaptionType) return;
   fCaptionType = aValue;
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetFilledOutlines(bool aValue) {
   if (aValue == fFilledOutlines) return;
   fFilledOutlines = aValue;
   fPainter->BeginUpdate();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetGlyphDrawMode(TGlyphDrawMode aValue) {
   if (aValue == fGlyphDrawMode) return;
   fGlyphDrawMode = aValue;
   fPainter->BeginUpdate();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetGlyphOutlineMode(TGlyphOutlineMode aValue) {
   if (aValue == fGlyphOutlineMode) return;
   fGlyphOutlineMode = aValue;
   fPainter->BeginUpdate();
-  viewport()->update();
+  Repaint();
 }
 
 TOpenContours TGlyphListView::OpenContours() const { return fPainter->OpenContours(); }
@@ -392,7 +406,7 @@ void TGlyphListView::SetOpenContours(TOpenContours aValue) {
                           ? TGlyphOutlineMode::gomFMX_OpenContours
                           : TGlyphOutlineMode::gomFMX_Winding);
   fPainter->SetOpenContours(aValue);
-  viewport()->update();
+  Repaint();
 }
 
 const std::string& TGlyphListView::SampleFont() const { return fPainter->SampleFont(); }
@@ -400,7 +414,7 @@ const std::string& TGlyphListView::SampleFont() const { return fPainter->SampleF
 void TGlyphListView::SetSampleFont(const std::string& aValue) {
   if (aValue == fPainter->SampleFont()) return;
   fPainter->SetSampleFont(aValue);
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::SetActiveGroupIndex(int aValue) {
@@ -493,7 +507,7 @@ void TGlyphListView::ZoomGrid(TZoomAction aAction) {
 
 void TGlyphListView::StyleChanged() {
   fPainter->BeginUpdate();
-  viewport()->update();
+  Repaint();
 }
 
 void TGlyphListView::FontChanged() {
@@ -639,10 +653,8 @@ void TGlyphListView::paintEvent(QPaintEvent*) {
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {
   QAbstractScrollArea::resizeEvent(aEvent);
   const int columns = std::max(1, viewport()->width() / std::max(1, fCellSize.width()));
-  if (columns != fColumns)
-    Relayout();
-  else
-    UpdateScrollBars();
+  Relayout();
+  (void)columns;
 }
 
 void TGlyphListView::scrollContentsBy(int, int) { viewport()->update(); }

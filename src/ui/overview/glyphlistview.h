@@ -146,7 +146,9 @@ public:
 
   void StyleChanged();
   void FontChanged();
-  void Invalidate() { viewport()->update(); }
+  // Repaints every cell afresh (the painter's cell images are dropped).
+  void Invalidate() { Repaint(); }
+  void Repaint();
 
   // --- captions and hints
   std::string GetItemCaption(int aItem) const;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -399,6 +400,26 @@ TEST_F(GlyphList, HintsSelectionBracketResultSetsAndDragData) {
   EXPECT_EQ(static_cast<uint8_t>(bytes[3]), 3);
   EXPECT_GT(bytes.size(), 3 * 8);
   EXPECT_EQ(mime->text().split(' ').size(), 3);
+
+  // Painting screen after screen keeps a bounded number of cell images.
+  fList.resize(900, 600);
+  QImage frame(900, 600, QImage::Format_ARGB32_Premultiplied);
+  size_t most = 0;
+  for (int offset = 0; offset < std::min(fList.verticalScrollBar()->maximum(), 15 * 600); offset += 600) {
+    fList.SetVerticalOffset(offset);
+    fList.viewport()->render(&frame);
+    most = std::max(most, fList.Painter().CachedCells());
+  }
+  EXPECT_GT(most, 50u);
+  EXPECT_LE(most, 2u * std::max<size_t>(128, (600 / fList.CellSize().height() + 2) * fList.ColumnCount()));
+  // A repaint of the same screen draws no glyph again.
+  const uint64_t painted = fList.Painter().PaintedCells();
+  const size_t cached = fList.Painter().CachedCells();
+  fList.viewport()->render(&frame);
+  EXPECT_GT(fList.Painter().PaintedCells(), painted);
+  EXPECT_EQ(fList.Painter().CachedCells(), cached);
+  fList.Invalidate();
+  EXPECT_EQ(fList.Painter().CachedCells(), 0u);
 
   // The replaced result set goes to the garbage collector.
   TGarbageCollector::Instance().SetActive(true);
