@@ -23,6 +23,8 @@ PACKAGES=(
   chromium
   # desktop-file check, a display server and a clipboard client for the shell tests
   desktop-file-utils xvfb xclip
+  # judge the print-to-PDF output in the shell tests
+  poppler-utils
 )
 
 install_missing() {

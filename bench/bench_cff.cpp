@@ -14,6 +14,7 @@
 #include "foundation/stream.h"
 #include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -67,19 +68,7 @@ void BM_ReadAndDecodeAllCIDGlyphs(benchmark::State& state) {
 BENCHMARK(BM_ReadAndDecodeAllCIDGlyphs)->Unit(benchmark::kMillisecond);
 
 void BM_FontToolsReadAndDrawAllCIDGlyphs(benchmark::State& state) {
-  const std::string command =
-      std::string("/usr/bin/python3 ") + VF_SOURCE_DIR + "/bench/bench_cff_peer.py " + kFont + " 0";
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1;
-    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pipe && pclose(pipe) != 0) seconds = -1;
-    if (seconds < 0) {
-      state.SkipWithError("fontTools could not decode the font");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  bench::TimePeer(state, "bench_cff_peer.py", {kFont, "0"}, "fontTools could not decode the font");
 }
 BENCHMARK(BM_FontToolsReadAndDrawAllCIDGlyphs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

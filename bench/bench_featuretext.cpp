@@ -10,6 +10,7 @@
 #include <string>
 
 #include "featurecode/otlfdtokenizer.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -46,19 +47,9 @@ void BM_TokenizeOTLFD(benchmark::State& state) {
 BENCHMARK(BM_TokenizeOTLFD)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_FeaLibLexer(benchmark::State& state) {
-  const std::string command = std::string("/usr/bin/python3 ") + VF_SOURCE_DIR + "/bench/bench_featuretext_peer.py 20";
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1, tokens = 0;
-    if (!pipe || std::fscanf(pipe, "%lf %lf", &seconds, &tokens) != 2) seconds = -1;
-    if (pipe && pclose(pipe) != 0) seconds = -1;
-    if (seconds < 0) {
-      state.SkipWithError("fontTools' lexer did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["tokens"] = tokens;
-  }
+  const std::vector<double> figures =
+      bench::TimePeer(state, "bench_featuretext_peer.py", {"20"}, "fontTools' lexer did not run");
+  if (figures.size() > 1) state.counters["tokens"] = figures[1];
 }
 BENCHMARK(BM_FeaLibLexer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

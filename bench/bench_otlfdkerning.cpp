@@ -12,6 +12,7 @@
 #include "featurecode/otlfdcompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -80,18 +81,7 @@ void BM_CompileOTLFDKerning(benchmark::State& state) {
 BENCHMARK(BM_CompileOTLFDKerning)->Unit(benchmark::kMillisecond);
 
 void BM_FeaLibKerning(benchmark::State& state) {
-  const std::string command = std::string("/usr/bin/python3 ") + VF_SOURCE_DIR + "/bench/bench_otlfdkerning_peer.py";
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1;
-    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pipe && pclose(pipe) != 0) seconds = -1;
-    if (seconds < 0) {
-      state.SkipWithError("feaLib did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  bench::TimePeer(state, "bench_otlfdkerning_peer.py", {}, "feaLib did not run");
 }
 BENCHMARK(BM_FeaLibKerning)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

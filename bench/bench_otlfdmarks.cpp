@@ -18,6 +18,7 @@
 #include "font/stagedlayoutdata.h"
 #include "outline/glyphanchors.h"
 #include "variation/fontmasters.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -94,18 +95,7 @@ void BM_CompileOTLFDAttachment(benchmark::State& state) {
 BENCHMARK(BM_CompileOTLFDAttachment)->Unit(benchmark::kMillisecond);
 
 void BM_FeaLibAttachment(benchmark::State& state) {
-  const std::string command = std::string("/usr/bin/python3 ") + VF_SOURCE_DIR + "/bench/bench_otlfdmarks_peer.py";
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1;
-    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pipe && pclose(pipe) != 0) seconds = -1;
-    if (seconds < 0) {
-      state.SkipWithError("feaLib did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  bench::TimePeer(state, "bench_otlfdmarks_peer.py", {}, "feaLib did not run");
 }
 BENCHMARK(BM_FeaLibAttachment)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include "featurecode/voltcompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -98,19 +99,7 @@ void BM_VoltLibProject(benchmark::State& state) {
   }
   close(fd);
   std::ofstream(path) << VoltBenchProject();
-  const std::string command =
-      std::string("/usr/bin/python3 ") + VF_SOURCE_DIR + "/bench/bench_voltproject_peer.py " + path;
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1;
-    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pipe && pclose(pipe) != 0) seconds = -1;
-    if (seconds < 0) {
-      state.SkipWithError("voltLib did not run");
-      break;
-    }
-    state.SetIterationTime(seconds);
-  }
+  bench::TimePeer(state, "bench_voltproject_peer.py", {path}, "voltLib did not run");
   unlink(path);
 }
 BENCHMARK(BM_VoltLibProject)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,31 @@
 # Helpers shared by the subsystem folders.
 
+# Unity builds: the libraries and test programs are compiled in batches of
+# VF_UNITY_BATCH_SIZE source files, each batch one unit, so that the shared
+# headers are parsed once a batch instead of once a file. Every file of a
+# batch shares its anonymous namespace, its file-level statics, its macros
+# and its using-directives with the files before it, so:
+#   - give helpers in anonymous namespaces names that say whose they are
+#     (GPOSMarkPeerScript, not Peer; cLookupGlyphs, not cGlyphs;
+#     TReaderFontCase, not TFontCase), or move a helper that several files
+#     need into tests/support (fixtures.h has the file, hex and byte helpers);
+#   - #undef a macro a file defines for its own use; a using-directive
+#     (`using namespace test;`), even inside the anonymous namespace, reaches
+#     the files after it, so a helper of a later file must not hide or
+#     collide with the names it brings in;
+#   - a file that cannot share a unit opts out:
+#       set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Which files share a batch changes as files are added, so check a whole
+# folder at once: -DVF_UNITY_BATCH_SIZE=0 makes each target a single unit.
+# -DVF_UNITY_BUILD=OFF compiles every file by itself, for quick edit-build
+# cycles on a few files; CI and the default build use batches.
+function(vf_unity_build target)
+  if(VF_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VF_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # vf_library(<name> DEPS <libs...>): one static library per folder, built from
 # every .cpp in the folder; its headers are included as <folder>/<file>.h.
 function(vf_library name)
@@ -13,6 +39,7 @@ function(vf_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vf_unity_build(${name})
 endfunction()
 
 # vf_test(<subsystem> [OPTIMIZED] DEPS <libs...>): one GoogleTest executable per
@@ -32,6 +59,7 @@ function(vf_test sub)
   if(NOT VF_OPTIMIZE_TEST_CODE AND NOT ARG_OPTIMIZED)
     target_compile_options(${exe} PRIVATE -O0)
   endif()
+  vf_unity_build(${exe})
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -48,11 +48,13 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(aAddress)));
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  SetFontTools(std::make_unique<TShellFontTools>());
 }
 
 void RemoveFontDocumentServices() {
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
+  SetFontTools(nullptr);
 }
 
 }  // namespace vf

@@ -22,6 +22,13 @@ public:
   // A file Qt cannot read raises EFontToolNotAvailable with the reason.
   void AddFontResource(const std::string& aFileName) override;
   void RemoveFontResource(const std::string& aFileName) override;
+  // Printing on the shell's printer (shellprinting.cpp); the dialogs are
+  // owned by the active window.
+  bool ShowPrintGlyphDialog(bool aAllowSelection, TPrintGlyphOptions& aOptions) override;
+  bool ShowPrintFontDialog(bool aAllowSelection, TPrintFontWhat& aWhat, TPrintOverviewOptions& aOptions) override;
+  std::unique_ptr<TPrintDocument> BeginPrintDocument(const std::string& aTitle, int32_t aDotsPerInch) override;
+  void PrintTextDocument(const std::string& aTitle, const std::string& aText, const std::string& aFontFamily,
+                         int32_t aPointSize) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id
@@ -29,9 +36,10 @@ private:
 
 // Runs the controller's workers under the progress dialog owned by
 // aMainWindow, asks its questions and shows its errors in message boxes,
-// and opens addresses through the desktop.
+// opens addresses through the desktop, and puts the shell's font tools
+// (test fonts, printing) in use.
 void InstallFontDocumentServices(QWidget* aMainWindow);
-// Gives the controller its defaults again.
+// Gives the controller its defaults again, the built-in font tools too.
 void RemoveFontDocumentServices();
 
 }  // namespace vf

@@ -23,7 +23,7 @@ namespace vf {
 
 namespace {
 
-int32_t RoundInt(double aValue) { return static_cast<int32_t>(Round(aValue)); }
+int32_t RoundMetric(double aValue) { return static_cast<int32_t>(Round(aValue)); }
 
 // The ink box of a glyph's outline at aLayer; false (and a zero box) when
 // the glyph has no outlines there.
@@ -46,11 +46,11 @@ int32_t AverageInkTop(TFontContainer& aFont, const TBaseLayer* aLayer, char32_t 
     TGlyphContainer* glyph = nullptr;
     TDoubleRect box;
     if (!aFont.GlyphByCodepoint(static_cast<int32_t>(c), glyph) || !InkBox(*glyph, aLayer, box)) continue;
-    sum += RoundInt(box.Bottom);
+    sum += RoundMetric(box.Bottom);
     ++count;
   }
-  if (count == 0) return RoundInt(aFont.GlobalMetrics().fUnitsPerEm * 0.7);
-  return RoundInt(sum / count);
+  if (count == 0) return RoundMetric(aFont.GlobalMetrics().fUnitsPerEm * 0.7);
+  return RoundMetric(sum / count);
 }
 
 }  // namespace
@@ -74,11 +74,11 @@ void TFontContainer::AutoCalcAdditionalMetrics() {
     int32_t b = 0, c = 0;
     double fx = 0.7, fy = 0.65;
     if (fIsSymbol) {
-      b = c = RoundInt(upm * 0.3857);
+      b = c = RoundMetric(upm * 0.3857);
       fx = fy = 0.6006;
     } else {
-      b = RoundInt(upm * 0.15);
-      c = RoundInt(upm * 0.45);
+      b = RoundMetric(upm * 0.15);
+      c = RoundMetric(upm * 0.45);
       static constexpr int32_t kTriples[3][3] = {
           {0x30, 0x2070, 0x2080}, {0x31, 0xB9, 0x2081}, {0x32, 0xB2, 0x2082}};
       for (const auto& triple : kTriples) {
@@ -89,8 +89,8 @@ void TFontContainer::AutoCalcAdditionalMetrics() {
         InkBox(*Items(base), &master, baseBox);
         InkBox(*Items(super), &master, superBox);
         InkBox(*Items(sub), &master, subBox);
-        if (subBox.Top - baseBox.Top < -0.05 * upm) b = RoundInt(baseBox.Top - subBox.Top);
-        if (superBox.Top - baseBox.Top > 0.15 * upm) c = RoundInt(superBox.Top - baseBox.Top);
+        if (subBox.Top - baseBox.Top < -0.05 * upm) b = RoundMetric(baseBox.Top - subBox.Top);
+        if (superBox.Top - baseBox.Top > 0.15 * upm) c = RoundMetric(superBox.Top - baseBox.Top);
         const double t = 0.1 * upm;
         fx = superBox.Width() > t && baseBox.Width() > t ? superBox.Width() / baseBox.Width() : 0.7;
         fy = superBox.Height() > t && baseBox.Height() > t ? superBox.Height() / baseBox.Height() : 0.65;
@@ -100,28 +100,28 @@ void TFontContainer::AutoCalcAdditionalMetrics() {
     TVariationMetrics& metrics = master.Metrics();
     // A right-leaning italic (negative angle) moves what sits lower to the
     // left and what sits higher to the right.
-    metrics.f_sbxs = RoundInt(upm * fx);
-    metrics.f_sbys = RoundInt(upm * fy);
-    metrics.f_sbxo = RoundInt(fx * b * a);
+    metrics.f_sbxs = RoundMetric(upm * fx);
+    metrics.f_sbys = RoundMetric(upm * fy);
+    metrics.f_sbxo = RoundMetric(fx * b * a);
     metrics.f_sbyo = b;
-    metrics.f_spxs = RoundInt(upm * fx);
-    metrics.f_spys = RoundInt(upm * fy);
-    metrics.f_spxo = -RoundInt(fx * a * c);
+    metrics.f_spxs = RoundMetric(upm * fx);
+    metrics.f_spys = RoundMetric(upm * fy);
+    metrics.f_spxo = -RoundMetric(fx * a * c);
     metrics.f_spyo = c;
 
-    metrics.f_strs = RoundInt(upm * 0.05);
-    metrics.f_stro = RoundInt(metrics.f_xhgt / 2.0);
-    metrics.f_unds = RoundInt(upm * 0.025);
-    metrics.f_undo = -RoundInt(upm * 0.05);
+    metrics.f_strs = RoundMetric(upm * 0.05);
+    metrics.f_stro = RoundMetric(metrics.f_xhgt / 2.0);
+    metrics.f_unds = RoundMetric(upm * 0.025);
+    metrics.f_undo = -RoundMetric(upm * 0.05);
     TGlyphContainer* glyph = nullptr;
     TDoubleRect box;
     if (GlyphByCodepoint(0x5F, glyph) && InkBox(*glyph, &master, box) && box.Bottom < 0) {
-      metrics.f_unds = RoundInt(box.Height());
-      metrics.f_undo = RoundInt(box.Bottom);
+      metrics.f_unds = RoundMetric(box.Height());
+      metrics.f_undo = RoundMetric(box.Bottom);
     }
     if (GlyphByCodepoint(0x2014, glyph) && InkBox(*glyph, &master, box)) {
-      metrics.f_strs = RoundInt(box.Height());
-      metrics.f_stro = RoundInt(box.Bottom);
+      metrics.f_strs = RoundMetric(box.Height());
+      metrics.f_stro = RoundMetric(box.Bottom);
     }
   }
 }
@@ -131,7 +131,7 @@ void TFontContainer::CalcCaretOffset(TFontMaster& aMaster, TGlyphContainer& aGly
   const std::unique_ptr<TLayerInstance> instance = aGlyph.Layers().InstanceNeededEx(&aMaster);
   if (!instance->Layer().Outline().HasOutlines()) return;
   const TOutlineMetrics& metrics = instance->Layer().Metrics();
-  aMaster.Metrics().f_hcof = RoundInt((metrics.ValueLSBSlanted() - metrics.ValueRSBSlanted()) / 2);
+  aMaster.Metrics().f_hcof = RoundMetric((metrics.ValueLSBSlanted() - metrics.ValueRSBSlanted()) / 2);
 }
 
 void TFontContainer::CalcCaretOffsets() {
@@ -160,14 +160,14 @@ TGlyphMetrics TFontContainer::GetMetricsByGlyphName(const TBaseGlyphLayer& aLaye
   TDoubleRect box;
   if (cap) {
     InkBox(*cap, layer, box);
-    result.SetCap(RoundInt(box.Bottom));
-    result.SetBase(RoundInt(box.Top));
+    result.SetCap(RoundMetric(box.Bottom));
+    result.SetBase(RoundMetric(box.Top));
   }
   if (!capForm)
     if (TGlyphContainer* x = suffixed("x")) {
       InkBox(*x, layer, box);
-      result.SetX(RoundInt(box.Bottom));
-      result.SetBase(RoundInt(box.Top));
+      result.SetX(RoundMetric(box.Bottom));
+      result.SetBase(RoundMetric(box.Top));
     }
   return result;
 }

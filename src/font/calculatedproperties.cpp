@@ -32,7 +32,7 @@ std::unique_ptr<TLayerInstance> LayerAt(TGlyphContainer& aGlyph, const TBaseLaye
   return aGlyph.Layers().InstanceNeededEx(aLayer);
 }
 
-int32_t RoundInt(double aValue) { return static_cast<int32_t>(Round(aValue)); }
+int32_t RoundToInt32(double aValue) { return static_cast<int32_t>(Round(aValue)); }
 
 // Replaces a maximum and its glyph when the value is strictly greater.
 void Maximum(int32_t aValue, int32_t aGlyph, int32_t& aMax, int32_t& aMaxIndex) {
@@ -105,11 +105,11 @@ TCalculatedProperties TFontContainer::CalcCalculatedProperties(const TBaseLayer*
     const int32_t lsb = metrics.IntValueHmxtLSB(), rsb = metrics.IntValueHmxtRSB();
     Unset(lsb, i, true, p.MinLeftSideBearing, p.MinLeftSideBearingIndex);
     Unset(rsb, i, true, p.MinRightSideBearing, p.MinRightSideBearingIndex);
-    Unset(lsb + RoundInt(box.Width()), i, false, p.MaxXExtent, p.MaxXExtentIndex);
+    Unset(lsb + RoundToInt32(box.Width()), i, false, p.MaxXExtent, p.MaxXExtentIndex);
     const int32_t tsb = metrics.IntValueHmxtTSB(), bsb = metrics.IntValueHmxtBSB();
     Unset(tsb, i, true, p.MinTopSideBearing, p.MinTopSideBearingIndex);
     Unset(bsb, i, true, p.MinBottomSideBearing, p.MinBottomSideBearingIndex);
-    Unset(tsb + RoundInt(box.Height()), i, false, p.MaxYExtent, p.MaxYExtentIndex);
+    Unset(tsb + RoundToInt32(box.Height()), i, false, p.MaxYExtent, p.MaxYExtentIndex);
   }
 
   GetMinMaxIndexValues(p.FirstCharacter, p.LastCharacter, p.FirstCharacterIndex, p.LastCharacterIndex);

@@ -34,7 +34,7 @@ bool Counted(char32_t aValue, bool aIgnoreLatin1) {
   return printable && !(aIgnoreLatin1 && InWindows1252(aValue));
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimCodePageText(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
@@ -70,10 +70,10 @@ void TCodePageList::LoadFromText(std::string_view aText) {
     aText = end == std::string_view::npos ? std::string_view() : aText.substr(end + 1);
     const size_t first = line.find(';');
     if (first == std::string_view::npos) continue;
-    const std::string_view index = Trim(line.substr(0, first));
+    const std::string_view index = TrimCodePageText(line.substr(0, first));
     if (index.empty() || index.front() == '#') continue;
     std::string_view field = line.substr(first + 1);
-    field = Trim(field.substr(0, field.find(';')));
+    field = TrimCodePageText(field.substr(0, field.find(';')));
     if (field.starts_with("0x") || field.starts_with("0X")) field.remove_prefix(2);
     uint32_t value = 0;
     const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value, 16);

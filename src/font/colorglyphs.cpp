@@ -126,3 +126,18 @@ void TColorGlyphs::DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOp
 }
 
 }  // namespace vf
+
+namespace vf {
+
+void TGlyphContainer::ConvertCOLRtoMono() {
+  for (int32_t l = 0; l < fLayers->Count(); ++l) {
+    TOutlineBase& outline = (*fLayers)[l].Outline();
+    outline.Clear();
+    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
+      if (TGlyphContainer* layerGlyph = fColorGlyphs->Items(i).fGlyph)
+        outline.Elements().AddComponent()->Component().SetGlyph(layerGlyph);
+    outline.Changed();
+  }
+}
+
+}  // namespace vf

@@ -47,18 +47,6 @@ namespace {
 
 using GS = TGlyphContainerState;
 
-// 32-bit FNV-1a over the name's bytes.
-struct TNameHash {
-  size_t operator()(const std::string& aName) const noexcept {
-    uint32_t h = 0x811C9DC5u;
-    for (unsigned char c : aName) {
-      h ^= c;
-      h *= 16777619u;
-    }
-    return h;
-  }
-};
-
 // Seconds since 1904-01-01 00:00 UTC, as the font's date fields count.
 int64_t NowSince1904() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -102,6 +90,17 @@ int64_t IntegerValue(std::string_view aText) {
 
 class TGlyphNameDictionary {
 public:
+  // 32-bit FNV-1a over the name's bytes.
+  struct TNameHash {
+    size_t operator()(const std::string& aName) const noexcept {
+      uint32_t h = 0x811C9DC5u;
+      for (unsigned char c : aName) {
+        h ^= c;
+        h *= 16777619u;
+      }
+      return h;
+    }
+  };
   std::unordered_map<std::string, TGlyphContainer*, TNameHash> fItems;
 };
 

@@ -275,6 +275,9 @@ public:
   // Once per bracket: the auto-attached components are placed by their
   // anchors, the glyph's anchors locked meanwhile.
   void DoPositionGlyphMembers();
+  // Every layer's outline becomes one component per colour layer glyph, in
+  // colour layer order; the colour layers stay.
+  void ConvertCOLRtoMono();
   // Replaces the SVG document by one drawn from the colour layers (empty
   // without layers) in palette aColorPaletteIndex; marks the glyph changed.
   void ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int32_t aStrokeWidth, int32_t aColorPaletteIndex);

@@ -75,8 +75,8 @@ std::string ToHex(int aValue, int aLength) {
 }
 
 template <class TNameAt>
-void FindRun(int aCount, const TNameAt& aNameAt, int aStart, bool aAllowHex, TGlyphRun& aRun) {
-  aRun = TGlyphRun();
+void FindRun(int aCount, const TNameAt& aNameAt, int aStart, bool aAllowHex, TGlyphNameRun& aRun) {
+  aRun = TGlyphNameRun();
   TLoopInfo previous;
   for (int end = aStart + 2; aStart >= 0 && end < aCount; ++end) {
     TLoopInfo info;
@@ -277,13 +277,13 @@ bool ExpandGlyphNameList(const std::vector<std::string>& aStrings, std::vector<s
   return true;
 }
 
-void FindGlyphNameRun(const std::vector<std::string>& aNames, int aStart, TGlyphRun& aRun) {
+void FindGlyphNameRun(const std::vector<std::string>& aNames, int aStart, TGlyphNameRun& aRun) {
   FindRun(
       static_cast<int>(aNames.size()), [&](int i) -> const std::string& { return aNames[static_cast<size_t>(i)]; },
       aStart, true, aRun);
 }
 
-void FindGlyphRangeRun(const std::vector<TGlyphContainer*>& aGlyphs, int aStart, TGlyphRun& aRun) {
+void FindGlyphRangeRun(const std::vector<TGlyphContainer*>& aGlyphs, int aStart, TGlyphNameRun& aRun) {
   FindRun(
       static_cast<int>(aGlyphs.size()),
       [&](int i) -> const std::string& { return aGlyphs[static_cast<size_t>(i)]->fName; }, aStart, false, aRun);
@@ -294,7 +294,7 @@ void GlyphNamesToRangeText(const std::vector<std::string>& aNames, std::string& 
   for (int i = 0; i < static_cast<int>(aNames.size()); ++i) {
     if (!aText.empty()) aText += ' ';
     aText += QuotedName(aNames[static_cast<size_t>(i)]);
-    TGlyphRun run;
+    TGlyphNameRun run;
     FindGlyphNameRun(aNames, i, run);
     if (run.vLoopType == TLoopType::ltNone) continue;
     aText += '-' + QuotedName(aNames[static_cast<size_t>(run.vLast)]);

@@ -39,7 +39,7 @@ struct TLoopInfo {
 
 // The run of entries a range can stand for: its kind (ltNone without a run)
 // and the index of its last entry.
-struct TGlyphRun {
+struct TGlyphNameRun {
   TLoopType vLoopType = TLoopType::ltNone;
   int vLast = -1;
 };
@@ -65,8 +65,8 @@ bool ExpandGlyphNameList(const std::vector<std::string>& aStrings, std::vector<s
 
 // The longest run from aStart (at least three entries) that a range stands
 // for. The glyph variant reads the glyphs' names and forms no hexadecimal runs.
-void FindGlyphNameRun(const std::vector<std::string>& aNames, int aStart, TGlyphRun& aRun);
-void FindGlyphRangeRun(const std::vector<TGlyphContainer*>& aGlyphs, int aStart, TGlyphRun& aRun);
+void FindGlyphNameRun(const std::vector<std::string>& aNames, int aStart, TGlyphNameRun& aRun);
+void FindGlyphRangeRun(const std::vector<TGlyphContainer*>& aGlyphs, int aStart, TGlyphNameRun& aRun);
 
 // The names as one text, runs written as first-last, names with characters
 // other than letters, digits, "_", ".", "+" and "=" in double quotes.

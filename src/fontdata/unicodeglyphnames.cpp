@@ -35,7 +35,7 @@ bool InCategory(TGeneralCategory aCategory, std::initializer_list<TGeneralCatego
 }
 bool InRange(int32_t aValue, int32_t aFirst, int32_t aLast) { return aValue >= aFirst && aValue <= aLast; }
 
-void ReplaceAll(std::string& aText, std::string_view aFrom, std::string_view aTo) {
+void ReplaceAllInName(std::string& aText, std::string_view aFrom, std::string_view aTo) {
   if (aFrom.empty()) return;
   for (size_t pos = aText.find(aFrom); pos != std::string::npos; pos = aText.find(aFrom, pos + aTo.size()))
     aText.replace(pos, aFrom.size(), aTo);
@@ -72,8 +72,8 @@ std::string PictographName(const std::string& aUnicodeName) {
   for (const std::string& w : words) name += w;
   name = LowerCaseAscii(name);
   RemoveAll(name, '-');
-  ReplaceAll(name, "earthglobe", "globe");
-  ReplaceAll(name, "emojimodifierfitzpatricktype", "em");
+  ReplaceAllInName(name, "earthglobe", "globe");
+  ReplaceAllInName(name, "emojimodifierfitzpatricktype", "em");
   return name;
 }
 
@@ -355,23 +355,23 @@ std::string GlyphNameFromUnicodeName(const TUnicodeMapping& aMapping, const TGly
   for (const auto& [type, form] : kForms)
     if (decomposition == type) {
       name += form.first;
-      ReplaceAll(name, form.second, "");
+      ReplaceAllInName(name, form.second, "");
     }
-  if (IsBarStroke(code)) ReplaceAll(name, "stroke", "bar");
-  if (IsSlashStroke(code)) ReplaceAll(name, "stroke", "slash");
+  if (IsBarStroke(code)) ReplaceAllInName(name, "stroke", "bar");
+  if (IsSlashStroke(code)) ReplaceAllInName(name, "stroke", "slash");
   if (const char* fixed = FixedStrokeName(code)) name = fixed;
-  ReplaceAll(name, "vulgarfraction", "");
+  ReplaceAllInName(name, "vulgarfraction", "");
   if (cat != gcNonspacingMark) {
-    ReplaceAll(name, "dotabove", "dotaccent");
-    ReplaceAll(name, "commabelow", "commaaccent");
-    ReplaceAll(name, "ringabove", "ring");
+    ReplaceAllInName(name, "dotabove", "dotaccent");
+    ReplaceAllInName(name, "commabelow", "commaaccent");
+    ReplaceAllInName(name, "ringabove", "ring");
   }
   static constexpr std::pair<const char*, const char*> kWords[] = {
       {"strokeoverlay", "stroke"}, {"solidusoverlay", "solidus"},     {"diaeresis", "dieresis"},
       {"smalltilde", "tilde"},     {"plussign", "plus"},              {"minussign", "minus"},
       {"equalssign", "equal"},     {"leftparenthesis", "parenleft"},  {"rightparenthesis", "parenright"},
       {"variationselector", "vs"}};
-  for (const auto& [from, to] : kWords) ReplaceAll(name, from, to);
+  for (const auto& [from, to] : kWords) ReplaceAllInName(name, from, to);
   return name;
 }
 

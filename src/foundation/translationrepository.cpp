@@ -16,12 +16,12 @@ namespace vf {
 namespace {
 
 
-bool FileExists(const std::string& aName) {
+bool TranslationFileExists(const std::string& aName) {
   struct stat st {};
   return ::stat(aName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string JoinPath(const std::string& aFolder, const std::string& aName) {
+std::string JoinTranslationPath(const std::string& aFolder, const std::string& aName) {
   if (aFolder.empty() || aFolder.back() == '/') return aFolder + aName;
   return aFolder + "/" + aName;
 }
@@ -265,7 +265,7 @@ void TTranslationRepository::CollectNumberSnippet(const TNumberSnippetRec& aSnip
 }
 
 void TTranslationRepository::LoadFromMasterFile(const std::string& aFileName) {
-  if (!FileExists(aFileName)) return;
+  if (!TranslationFileExists(aFileName)) return;
   const std::string bytes =
       ReadFileLimited(aFileName, kMaxMasterFileSize, ExceptionClassOf<ETranslationRepositoryError>());
 
@@ -380,7 +380,7 @@ void TTranslationRepository::SaveToMasterFile(const std::string& aFileName) cons
 }
 
 void TTranslationRepository::LoadExcludesFromFile(const std::string& aFileName) {
-  if (!FileExists(aFileName)) return;
+  if (!TranslationFileExists(aFileName)) return;
   std::vector<std::string> lines = ReadTextFileLines(aFileName);
   for (const std::string& raw : lines) {
     std::string line = Trim(raw);
@@ -426,7 +426,7 @@ void TTranslationRepository::Deploy(const std::string& aFolder) const {
       lines.push_back(FormatTranslationLine("_meta.pluralforms", PluralFormsName(lang.fPluralForms)));
     lines.emplace_back();
     AppendEntries(lines, entries);
-    WriteTextFileLines(JoinPath(aFolder, "lang." + lang.fLang), lines);
+    WriteTextFileLines(JoinTranslationPath(aFolder, "lang." + lang.fLang), lines);
   }
 }
 
@@ -447,7 +447,7 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
         entries.push_back({key, p->fText});
       }
     }
-    const std::string todo = JoinPath(aFolder, "todo." + lang.fLang);
+    const std::string todo = JoinTranslationPath(aFolder, "todo." + lang.fLang);
     if (entries.empty()) {
       std::remove(todo.c_str());
       continue;
@@ -480,15 +480,15 @@ void TTranslationRepository::ExportPendingTranslations(const std::string& aFolde
     }
     AppendEntries(lines, entries);
     WriteTextFileLines(todo, lines);
-    const std::string done = JoinPath(aFolder, "done." + lang.fLang);
-    if (!FileExists(done)) WriteTextFile(done, "");
+    const std::string done = JoinTranslationPath(aFolder, "done." + lang.fLang);
+    if (!TranslationFileExists(done)) WriteTextFile(done, "");
   }
 }
 
 void TTranslationRepository::LoadCompletedTranslations(const std::string& aFolder) {
   for (const TLanguageInfo& lang : fLanguageDefinitions) {
-    const std::string done = JoinPath(aFolder, "done." + lang.fLang);
-    if (!FileExists(done)) continue;
+    const std::string done = JoinTranslationPath(aFolder, "done." + lang.fLang);
+    if (!TranslationFileExists(done)) continue;
     // Decoding raises before anything changes.
     std::vector<std::string> lines = ReadTextFileLines(done);
     for (const std::string& raw : lines) {
@@ -530,7 +530,7 @@ void TTranslationRepository::ExportOverflowedTranslations(const std::string& aFo
           SafeFormat("%s %d %d -> %s", {lang.fLang, ext.fWidth, ext.fHeight, EscapeMultiLine(t->fText)}));
     }
   }
-  const std::string nofit = JoinPath(aFolder, "lang.nofit");
+  const std::string nofit = JoinTranslationPath(aFolder, "lang.nofit");
   if (overflows.empty()) {
     std::remove(nofit.c_str());
     return;

@@ -33,10 +33,10 @@ const TCoordinatePoint& StartOf(const TBezierCubic& c) { return c.PointA; }
 const TCoordinatePoint& EndOf(const TBezierQuadratic& q) { return q.PointC; }
 const TCoordinatePoint& EndOf(const TBezierCubic& c) { return c.PointD; }
 TLineDouble ChordOf(const auto& b) { return {StartOf(b), EndOf(b)}; }
-bool IsFlat(const TBezierQuadratic& q, double aSpan) { return TIntersecting::Flat(q, aSpan); }
-bool IsFlat(const TBezierCubic& c, double aSpan) { return TIntersecting::FlatCubic(c, aSpan); }
-void Halve(const TBezierQuadratic& q, TBezierQuadratic& l, TBezierQuadratic& r) { TIntersecting::SubDivideBezier(q, l, r); }
-void Halve(const TBezierCubic& c, TBezierCubic& l, TBezierCubic& r) { TIntersecting::SubDivideBezierCubic(c, l, r); }
+bool IsFlatEnough(const TBezierQuadratic& q, double aSpan) { return TIntersecting::Flat(q, aSpan); }
+bool IsFlatEnough(const TBezierCubic& c, double aSpan) { return TIntersecting::FlatCubic(c, aSpan); }
+void HalveCurve(const TBezierQuadratic& q, TBezierQuadratic& l, TBezierQuadratic& r) { TIntersecting::SubDivideBezier(q, l, r); }
+void HalveCurve(const TBezierCubic& c, TBezierCubic& l, TBezierCubic& r) { TIntersecting::SubDivideBezierCubic(c, l, r); }
 TDoubleRect ControlBox(const TBezierQuadratic& q) { return TIntersecting::BezierGlyfBoundingBox(q); }
 TDoubleRect ControlBox(const TBezierCubic& c) { return TIntersecting::BezierCubicGlyfBoundingBox(c); }
 bool BoxMeetsLine(const TBezierQuadratic& q, const TLineDouble& l) {
@@ -69,7 +69,7 @@ struct TSearch {
   void CurveLine(const C& p, const TLineDouble& l, double ts, double te, int depth, TIntersectingLineBezier& r) {
     if (!Enter(depth) || !BoxMeetsLine(p, l)) return;
     const double mid = (ts + te) / 2;
-    if (IsFlat(p, te - ts)) {
+    if (IsFlatEnough(p, te - ts)) {
       if (FuzzyEqual(ts, 0) && OnLine(StartOf(p), l)) r.AddMatch(0, StartOf(p));
       if (FuzzyEqual(te, 1) && OnLine(EndOf(p), l)) r.AddMatch(1, EndOf(p));
       TCoordinatePoint cross;
@@ -77,7 +77,7 @@ struct TSearch {
       return;
     }
     C left, right;
-    Halve(p, left, right);
+    HalveCurve(p, left, right);
     if (TIntersecting::IsShortLine(l)) {
       CurveLine(left, l, ts, mid, depth + 1, r);
       CurveLine(right, l, mid, te, depth + 1, r);
@@ -96,7 +96,7 @@ struct TSearch {
                   TIntersectingBeziers& r) {
     if (!Enter(depth) || !BoxesMeet(p1, p2)) return;
     const double m1 = (t1s + t1e) / 2, m2 = (t2s + t2e) / 2;
-    const bool f1 = IsFlat(p1, t1e - t1s), f2 = IsFlat(p2, t2e - t2s);
+    const bool f1 = IsFlatEnough(p1, t1e - t1s), f2 = IsFlatEnough(p2, t2e - t2s);
     if (f1 && f2) {
       const bool s1 = FuzzyEqual(t1s, 0), e1 = FuzzyEqual(t1e, 1), s2 = FuzzyEqual(t2s, 0), e2 = FuzzyEqual(t2e, 1);
       const bool a1 = s1 || e1, a2 = s2 || e2;
@@ -118,20 +118,20 @@ struct TSearch {
     }
     if (f1) {
       C2 l2, r2;
-      Halve(p2, l2, r2);
+      HalveCurve(p2, l2, r2);
       CurveCurve(p1, l2, t1s, t1e, t2s, m2, depth + 1, r);
       CurveCurve(p1, r2, t1s, t1e, m2, t2e, depth + 1, r);
       return;
     }
     C1 l1, r1;
-    Halve(p1, l1, r1);
+    HalveCurve(p1, l1, r1);
     if (f2) {
       CurveCurve(l1, p2, t1s, m1, t2s, t2e, depth + 1, r);
       CurveCurve(r1, p2, m1, t1e, t2s, t2e, depth + 1, r);
       return;
     }
     C2 l2, r2;
-    Halve(p2, l2, r2);
+    HalveCurve(p2, l2, r2);
     CurveCurve(l1, l2, t1s, m1, t2s, m2, depth + 1, r);
     CurveCurve(r1, l2, m1, t1e, t2s, m2, depth + 1, r);
     CurveCurve(l1, r2, t1s, m1, m2, t2e, depth + 1, r);
@@ -336,7 +336,7 @@ void CurveCircle(const C& piece, const TCoordinatePoint& centre, double radius, 
   if (e1 < e0 && e1 < 3) d = TIntersecting::AddCircleMatch(d, EndOf(piece), te, e1);
   if ((te - ts) / 2 < 0.0001) return;
   C left, right;
-  Halve(piece, left, right);
+  HalveCurve(piece, left, right);
   const double mid = (ts + te) / 2;
   CurveCircle(left, centre, radius, ts, mid, d);
   CurveCircle(right, centre, radius, mid, te, d);

@@ -11,7 +11,7 @@ namespace vf {
 
 namespace {
 
-bool Finite(const TCoordinatePoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+bool FinitePoint(const TCoordinatePoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Real cube root of a value of either sign. Not rounded to 0 near 0: the
 // cube root of 1e-8 is 0.002, far from negligible for a root in 0..1.
@@ -76,7 +76,7 @@ TNearestPointOnLineResult TIntersecting::FindNearestPointOnLine(const TLineDoubl
                                                                 const TNearestPointOnLineResult& aResult) {
   const double dx = l[1].X - l[0].X, dy = l[1].Y - l[0].Y;
   // A segment of zero length has no perpendicular: nothing to find on it.
-  if (!Finite(p) || !Finite(l[0]) || !Finite(l[1]) || (FuzzyEqual(dx, 0) && FuzzyEqual(dy, 0))) return aResult;
+  if (!FinitePoint(p) || !FinitePoint(l[0]) || !FinitePoint(l[1]) || (FuzzyEqual(dx, 0) && FuzzyEqual(dy, 0))) return aResult;
   TCoordinatePoint foot;
   if (!IntersectingFullLines(l, {p, {p.X - dy, p.Y + dx}}, foot)) return aResult;
   if (aMargin >= 0 && !PointInRectMargin(MakeBoundingBox(l[0], l[1]), p, aMargin)) return aResult;
@@ -94,7 +94,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
     const TNearestPointOnBezierQuadraticResult& aResult) {
   TNearestPointOnBezierQuadraticResult best = aResult;
   best.Distance = 9999;
-  if (!Finite(p) || !Finite(q.PointA) || !Finite(q.PointB) || !Finite(q.PointC)) return best;
+  if (!FinitePoint(p) || !FinitePoint(q.PointA) || !FinitePoint(q.PointB) || !FinitePoint(q.PointC)) return best;
   auto offer = [&](const TCoordinatePoint& c, double t, double d) {
     if (d <= aMargin && d < best.Distance) {
       best.Found = true;
@@ -133,7 +133,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezier(
 TNearestPointOnBezierCubicResult TIntersecting::FindNearestPointOnBezierCubicMargin(
     const TBezierCubic& c, const TCoordinatePoint& p, double aTStart, double aTEnd, double aMargin,
     const TNearestPointOnBezierCubicResult& aResult) {
-  if (!Finite(p) || !Finite(c.PointA) || !Finite(c.PointB) || !Finite(c.PointC) || !Finite(c.PointD) ||
+  if (!FinitePoint(p) || !FinitePoint(c.PointA) || !FinitePoint(c.PointB) || !FinitePoint(c.PointC) || !FinitePoint(c.PointD) ||
       !std::isfinite(aTStart) || !std::isfinite(aTEnd))
     return aResult;
   if (aMargin >= 0 && !PointInRectMargin(BezierCubicGlyfBoundingBox(c), p, aMargin)) return aResult;

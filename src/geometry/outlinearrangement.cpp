@@ -40,7 +40,7 @@ V operator*(V a, double s) { return {a.x * s, a.y * s}; }
 double Cross(V a, V b) { return a.x * b.y - a.y * b.x; }
 double Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
 double Dist2(V a, V b) { return Dot(a - b, a - b); }
-V Lerp(V a, V b, double t) { return a + (b - a) * t; }
+V LerpPoint(V a, V b, double t) { return a + (b - a) * t; }
 
 // A cubic in Bernstein form; lines and quadratics are raised exactly.
 struct TCubic {
@@ -48,20 +48,20 @@ struct TCubic {
   V At(double t) const {
     if (t <= 0) return C[0];
     if (t >= 1) return C[3];
-    const V a = Lerp(C[0], C[1], t), b = Lerp(C[1], C[2], t), c = Lerp(C[2], C[3], t);
-    return Lerp(Lerp(a, b, t), Lerp(b, c, t), t);
+    const V a = LerpPoint(C[0], C[1], t), b = LerpPoint(C[1], C[2], t), c = LerpPoint(C[2], C[3], t);
+    return LerpPoint(LerpPoint(a, b, t), LerpPoint(b, c, t), t);
   }
   V Derivative(double t) const {
     const V a = (C[1] - C[0]) * 3, b = (C[2] - C[1]) * 3, c = (C[3] - C[2]) * 3;
-    return Lerp(Lerp(a, b, t), Lerp(b, c, t), t);
+    return LerpPoint(LerpPoint(a, b, t), LerpPoint(b, c, t), t);
   }
   V SecondDerivative(double t) const {
     const V a = C[2] - C[1] * 2 + C[0], b = C[3] - C[2] * 2 + C[1];
-    return Lerp(a, b, t) * 6;
+    return LerpPoint(a, b, t) * 6;
   }
   void Split(TCubic& aLeft, TCubic& aRight, double t = 0.5) const {
-    const V a = Lerp(C[0], C[1], t), b = Lerp(C[1], C[2], t), c = Lerp(C[2], C[3], t);
-    const V ab = Lerp(a, b, t), bc = Lerp(b, c, t), m = Lerp(ab, bc, t);
+    const V a = LerpPoint(C[0], C[1], t), b = LerpPoint(C[1], C[2], t), c = LerpPoint(C[2], C[3], t);
+    const V ab = LerpPoint(a, b, t), bc = LerpPoint(b, c, t), m = LerpPoint(ab, bc, t);
     aLeft = {{C[0], a, ab, m}};
     aRight = {{m, bc, c, C[3]}};
   }
@@ -86,7 +86,7 @@ struct TCubic {
   // that lies on its chord but runs unevenly or folds back along it, whose
   // chord would place a crossing at the wrong parameter or miss it.
   double Straying() const {
-    return std::sqrt(std::max(Dist2(C[1], Lerp(C[0], C[3], 1.0 / 3)), Dist2(C[2], Lerp(C[0], C[3], 2.0 / 3))));
+    return std::sqrt(std::max(Dist2(C[1], LerpPoint(C[0], C[3], 1.0 / 3)), Dist2(C[2], LerpPoint(C[0], C[3], 2.0 / 3))));
   }
 };
 
@@ -122,7 +122,7 @@ struct TSegment {
 TCubic Raise(int aDegree, const V* p) {
   if (aDegree == 3) return {{p[0], p[1], p[2], p[3]}};
   if (aDegree == 2) return {{p[0], p[0] + (p[1] - p[0]) * (2.0 / 3), p[2] + (p[1] - p[2]) * (2.0 / 3), p[2]}};
-  return {{p[0], Lerp(p[0], p[1], 1.0 / 3), Lerp(p[0], p[1], 2.0 / 3), p[1]}};
+  return {{p[0], LerpPoint(p[0], p[1], 1.0 / 3), LerpPoint(p[0], p[1], 2.0 / 3), p[1]}};
 }
 
 // The control points of the piece t0..t1 of a segment in its own degree.
@@ -140,8 +140,8 @@ void SubSegment(const TSegment& s, double t0, double t1, V* aOut) {
     aOut[1] = (t0 <= 0 && t1 >= 1) ? s.P[1] : at(t0, t1);
     aOut[2] = t1 >= 1 ? s.P[2] : at(t1, t1);
   } else {
-    aOut[0] = t0 <= 0 ? s.P[0] : Lerp(s.P[0], s.P[1], t0);
-    aOut[1] = t1 >= 1 ? s.P[1] : Lerp(s.P[0], s.P[1], t1);
+    aOut[0] = t0 <= 0 ? s.P[0] : LerpPoint(s.P[0], s.P[1], t0);
+    aOut[1] = t1 >= 1 ? s.P[1] : LerpPoint(s.P[0], s.P[1], t1);
   }
 }
 
@@ -232,7 +232,7 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
     const TTrueTypePoint* q = c[(i + 1) % n];
     pts.push_back({{p->Coordinate.X, p->Coordinate.Y}, p->OnCurve, false});
     if (quadratic && !p->OnCurve && !q->OnCurve)
-      pts.push_back({Lerp({p->Coordinate.X, p->Coordinate.Y}, {q->Coordinate.X, q->Coordinate.Y}, 0.5), true, true});
+      pts.push_back({LerpPoint({p->Coordinate.X, p->Coordinate.Y}, {q->Coordinate.X, q->Coordinate.Y}, 0.5), true, true});
   }
   const int m = int(pts.size());
   int start = 0;
@@ -859,7 +859,7 @@ void TArrangement::Emit(const std::vector<std::pair<int32_t, bool>>& aLoop, TArr
     if (on && implied[i] && fKind == TBezierCurve::bcQuadraticTTF) {
       const auto& a = pts[(i + m - 1) % m];
       const auto& b = pts[(i + 1) % m];
-      if (!a.second && !b.second && Dist2(Lerp(a.first, b.first, 0.5), p) < 1e-18) continue;
+      if (!a.second && !b.second && Dist2(LerpPoint(a.first, b.first, 0.5), p) < 1e-18) continue;
     }
     c->AddNewPointDouble(p.x, p.y, on);
   }

@@ -15,7 +15,7 @@ namespace vf {
 namespace {
 
 // Element indexes in the order found, each once.
-class TIndexList : public TElementIndexSelection {
+class TFoundIndexList : public TElementIndexSelection {
 public:
   void Clear() override { fItems.clear(); }
   void AddSelection(int32_t aElementIndex) override {
@@ -43,7 +43,7 @@ private:
 
 // Deletes the elements that aTest picks; true when there were any.
 bool DeleteWhere(TOutlineElements& aElements, const auto& aTest) {
-  TIndexList found;
+  TFoundIndexList found;
   for (int32_t i = 0; i < aElements.Count(); ++i)
     if (aTest(*aElements[i])) found.AddSelection(i);
   aElements.DeleteElements(found);
@@ -147,7 +147,7 @@ bool TOutlineElements::FindSmallContours(TElementIndexSelection& aSelection, int
 }
 
 bool TOutlineElements::RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&)) {
-  TIndexList found;
+  TFoundIndexList found;
   if (!(this->*aCheck)(found)) return false;
   DeleteElements(found);
   return true;
@@ -307,7 +307,7 @@ bool TOutlineElements::CheckContourDirection(TElementIndexSelection& aContoursWr
 }
 
 bool TOutlineElements::CorrectContourDirections(int32_t aStartIndex) {
-  TIndexList wrong, overlapping;
+  TFoundIndexList wrong, overlapping;
   CheckContourDirection(wrong, &overlapping);
   bool changed = false;
   for (int32_t i = 0; i < wrong.Count(); ++i)
@@ -324,7 +324,7 @@ bool TOutlineElements::CheckIntersectingElements(TElementIndexSelection& aInters
                                                  TCoordinateList* aContoursPoints,
                                                  TCoordinateList* aComponentsPoints) {
   TDecomposedCaches caches(*this);
-  TIndexList duplicates;
+  TFoundIndexList duplicates;
   CheckDuplicateElements(duplicates, TElementTypes{TElementType::etPath, TElementType::etComponent});
   std::vector<bool> skip(Count(), false);
   for (int32_t k = 0; k < duplicates.Count(); ++k) skip[duplicates.ElementIndex(k)] = true;
@@ -546,7 +546,7 @@ bool TOutlineElements::DeleteOpenContours() {
 }
 
 bool TOutlineElements::RemoveSmallContours(int32_t aPoints) {
-  TIndexList found;
+  TFoundIndexList found;
   if (!FindSmallContours(found, aPoints)) return false;
   DeleteElements(found);
   return true;

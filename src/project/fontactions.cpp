@@ -46,26 +46,6 @@ TUniversalFontProperty ReadPropertyOrdinal(TStream& aIn) {
   return static_cast<TUniversalFontProperty>(static_cast<uint8_t>(ReadInteger(aIn) & 0xFF));
 }
 
-// The font's own localized list of a property, nullptr for none.
-TSingleNameList* FontNameList(TFontContainer& aFont, TUniversalFontProperty aProperty) {
-  TGlobalMetrics& m = aFont.GlobalMetrics();
-  switch (aProperty) {
-    case P::ufpFontName: return &m.fFontName;
-    case P::ufpFontCopyright: return &m.fNameCopyright;
-    case P::ufpFontTrademark: return &m.fNameTrademark;
-    case P::ufpFontDescription: return &m.fNameDescription;
-    case P::ufpFontLicense: return &m.fNameLicense;
-    case P::ufpFontLicenseURL: return &m.fNameLicenseURL;
-    case P::ufpFontVendor: return &m.fNameVendor;
-    case P::ufpFontVendorURL: return &m.fNameVendorURL;
-    case P::ufpFontDesigner: return &m.fNameDesigner;
-    case P::ufpFontDesignerURL: return &m.fNameDesignerURL;
-    case P::ufpFontSample: return &m.fNameSample;
-    case P::ufpFontVarPostScriptPrefix: return &m.fNameVarPostScriptPrefix;
-    case P::ufpFontElidedFallbackName: return &aFont.StyleAttributes().ElidedFallbackNames;
-    default: return nullptr;
-  }
-}
 
 void ExchangeText(std::string& aField, TStream& aOut, TStream* aIn, const std::string& aNew) {
   WriteUnicodeString(aOut, aField);
@@ -94,6 +74,26 @@ void ExchangeBoolean(bool& aField, TStream& aOut, TStream* aIn, bool aNew) {
 }
 
 }  // namespace
+
+TSingleNameList* FontNameList(TFontContainer& aFont, TUniversalFontProperty aProperty) {
+  TGlobalMetrics& m = aFont.GlobalMetrics();
+  switch (aProperty) {
+    case P::ufpFontName: return &m.fFontName;
+    case P::ufpFontCopyright: return &m.fNameCopyright;
+    case P::ufpFontTrademark: return &m.fNameTrademark;
+    case P::ufpFontDescription: return &m.fNameDescription;
+    case P::ufpFontLicense: return &m.fNameLicense;
+    case P::ufpFontLicenseURL: return &m.fNameLicenseURL;
+    case P::ufpFontVendor: return &m.fNameVendor;
+    case P::ufpFontVendorURL: return &m.fNameVendorURL;
+    case P::ufpFontDesigner: return &m.fNameDesigner;
+    case P::ufpFontDesignerURL: return &m.fNameDesignerURL;
+    case P::ufpFontSample: return &m.fNameSample;
+    case P::ufpFontVarPostScriptPrefix: return &m.fNameVarPostScriptPrefix;
+    case P::ufpFontElidedFallbackName: return &aFont.StyleAttributes().ElidedFallbackNames;
+    default: return nullptr;
+  }
+}
 
 void RaiseFontListIndexError(int32_t aIndex, int32_t aCount) {
   throw EArgumentOutOfRangeException(Format("List index out of bounds (%d of %d)", {aIndex, aCount}));

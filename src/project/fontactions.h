@@ -47,6 +47,10 @@ void LoadCheckedIndexList(TIntegerList& aList, TStream& aIn, int32_t aCount);
 // The caption of a property action: "Set " and the property's caption.
 std::string PropertyActionCaption(TUniversalFontProperty aProperty);
 
+// The font's own localized list of a font property, nullptr for a property
+// that is no name.
+TSingleNameList* FontNameList(TFontContainer& aFont, TUniversalFontProperty aProperty);
+
 class TActionFontPropertyChange : public TActionBase {
 public:
   using TActionBase::TActionBase;

@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "project/compositeactions.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
 #include "project/featuresetactions.h"
@@ -85,6 +86,7 @@ void TTrueTypeFontManager::RegisterBuiltInActionClasses() {
     RegisterPointActionClasses();
     RegisterFontActionClasses();
     RegisterFeatureSetActionClasses();
+    RegisterCompositeActionClasses();
     return true;
   }();
   (void)registered;

@@ -40,9 +40,11 @@
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "fontdata/tag.h"
 #include "foundation/exceptions.h"
 #include "foundation/objectex.h"
 #include "foundation/progressthread.h"
+#include "geometry/pointactions.h"
 #include "project/actionbase.h"
 #include "project/actiontypes.h"
 
@@ -50,6 +52,13 @@ namespace vf {
 
 class TBaseGlyphLayer;
 class TBaseLayer;
+class TCharMetricsObjectList;
+class TOutlineContours;
+class TOutlineElements;
+class TSingleNameList;
+class TVarTuple;
+class TVariationAxis;
+struct TCombinedGlyphProperties;
 class TBaseLayerInstance;
 class TCharacterContainer;
 class TFontContainer;
@@ -62,6 +71,8 @@ class TStream;
 class TUndoRedoRepeatItem;
 class TVellumforgeProject;
 class TqscUndoRedoRepeatStreamer;
+struct TPrintGlyphOptions;
+enum class TOpenContours : uint8_t;
 
 class TTrueTypeFontManager;
 class TTrueTypeFontExportThread;
@@ -81,7 +92,20 @@ struct TFontDocumentHooks {
   std::function<void(const std::string& aAddress)> fOpenAddress;
   // Shows an error message with an OK button (default: nothing).
   std::function<void(const std::string& aMessage)> fShowError;
+  // Shows an information message with an OK button (default: nothing).
+  std::function<void(const std::string& aMessage)> fShowInformation;
 };
+// What the automatic metrics wizard hands back on OK.
+struct TAutoMetricsChoice {
+  TAutoMetricsOption Option = TAutoMetricsOption::amoFixedBearings;
+  TAutoMetricsData Data;
+  TSelectionTarget Target = TSelectionTarget::stFontGlyphs;
+  // The range box shows "All" rather than "Selected".
+  bool AllGlyphs = true;
+};
+// Shows the automatic metrics wizard for a controller; true on OK with the
+// choice filled in.
+using TAutoMetricsWizard = std::function<bool(TTrueTypeFontManager& aManager, TAutoMetricsChoice& aChoice)>;
 // The characters the user selected; the font owns them.
 using TCharacterRange = std::vector<TCharacterContainer*>;
 // Makes the action class of an action type.
@@ -186,6 +210,141 @@ public:
   // master while the instance holds none.
   const TBaseLayer* ShownLayer() const;
 
+  // --- glyph and outline commands (glyphcommands.cpp)
+  // Outline actions without parameters, each with its own caption.
+  bool ActionOutlineAddToMask(TSelectionTarget aTarget);
+  bool ActionOutlineClearMask(TSelectionTarget aTarget);
+  bool ActionOutlineSetAsMask(TSelectionTarget aTarget);
+  bool ActionOutlineSwapWithMask(TSelectionTarget aTarget);
+  bool ActionGlyphDecompose(TSelectionTarget aTarget);
+  bool ActionGlyphMakeEmpty(TSelectionTarget aTarget);
+  bool ActionOutlineAutoSideBearings();
+  bool ActionDecomposeComponents();
+  bool DeleteSelectedElements();
+  bool AddSelectedPoints();
+  bool ActionOutlineContoursDirection();
+  bool JoinContours();
+  bool SplitContours();
+  bool OptimizeContours();
+  bool ActionOutlineRemoveMarginalElements();
+  bool ActionOutlineCorrectContourDirections();
+  bool ToggleOpenContours();
+  bool ExtendCorner();
+  bool AddOverlap();
+  bool SplitSelfIntersectingContours();
+  bool SetFirstPoint();
+  // Outline actions with parameters.
+  bool ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget);
+  bool ActionOutlineTransformElements(const std::string& aTitle, const TCM& aMatrix);
+  bool ActionOutlineTransformPoints(const std::string& aTitle, const TCM& aMatrix);
+  bool GlyphTransformSelectedElements(const std::string& aTitle, TCM aMatrix);
+  bool GlyphTransformSelectedPoints(const std::string& aTitle, TCM aMatrix);
+  bool GlyphMoveSelectedElements(double aDiffX, double aDiffY);
+  bool GlyphMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions);
+  bool GlyphSelectedPointsChangeCurveKind(bool aCurveKind);
+  bool ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY,
+                          bool aOnCurve);
+  bool GlyphDuplicateSelectedElements(double aDiffX, double aDiffY);
+  bool DeleteSelectedPoints(bool aSmart);
+  bool SplitContourSegmentAtPos(TCoordinatePoint aPos, double aMargin);
+  bool SegmentMove(TCoordinatePoint aPosStart, TCoordinatePoint aPosEnd, double aMargin);
+  bool KnifeOperation(TCoordinatePoint aPosStart, TCoordinatePoint aPosEnd);
+  bool ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll);
+  bool ActionOutlineElementsOrder(TOrderAction aOrderAction);
+  bool ActionOutlineElementsAlign(TAlignAction aAlignAction);
+  bool ActionOutlinePointsAlign(TAlignAction aAlignAction);
+  bool ActionOutlineElementsDistribute(TDistributeAction aDistributeAction);
+  bool ActionOutlinePointsDistribute(TDistributeAction aDistributeAction);
+  // Nothing happens for an empty element or contour list.
+  bool ActionOutlineAddElements(const std::string& aUndoRedoText, TOutlineElements& aElements,
+                                bool aFixContourDirection, TSelectionTarget aTarget);
+  bool ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours,
+                                bool aPerformExchangeTransform, bool aFixContourDirection, TSelectionTarget aTarget);
+  bool AddContoursToGlyphEx(TGlyphLayerMaster* aLayerMasterSrc, const std::string& aTitle);
+  bool ReplaceGlyphMember(int32_t aMemberIndex, int32_t aGlyphIndex);
+  // The glyphs of the list, in order, as components of the selected glyphs.
+  bool AddGlyphMembers(TSelectedGlyphList& aGlyphList, const std::string& aCaption);
+  // Glyph-level commands.
+  bool ActionGlyphType(TGlyphOpenTypeType aType);
+  bool ActionGlyphCustomFormula(const std::string& aFormula);
+  // The composite commands set their action's parameters through its header.
+  bool CompositesAutoAttach(bool aActivate);
+  bool CompleteComposites(TCompleteCompositesAction aAction);
+  bool ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget);
+  bool ActionGlyphTagCustom(TAlphaColor aTagColor, TSelectionTarget aTarget);
+  // Exactly one glyph selected. Text that does not parse shows the error
+  // and changes nothing.
+  bool ActionGlyphCodepointsChange(const std::string& aCodepointsText);
+  // gpNote and gpName; any other property raises "Unsupported Glyph
+  // Property" before any change.
+  bool ActionGlyphPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue);
+  bool ActionGlyphPropertyChange(TGlyphProperty aGlyphProperty, int32_t aValue);
+  bool ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue);
+  bool ActionFontGlyphNew(TInsertGlyphTarget aInsertGlyphTarget, int32_t aCount);
+  bool ActionFontFormulaNew(int32_t aStartIndex, const std::vector<std::string>& aFormulas);
+  bool DeleteSelectedGlyphs();
+  // The merged properties of the selected glyphs on the shown layer (every
+  // layer with EditAcrossLayers).
+  TCombinedGlyphProperties CalcCombinedGlyphProperties();
+  bool InsertGlyphsByDefinition(TInsertGlyphTarget aInsertGlyphTarget, std::vector<std::string> aDefinitions);
+  void RemoveExistingGlyphDefinitions(std::vector<std::string>& aDefinitions);
+  // True (after the error message) when glyphs outside the list use glyphs
+  // of it as colour layers.
+  bool CheckUsedByColorGlyphs(const std::vector<int32_t>& aGlyphs);
+  bool CanDeleteSelectedGlyphs();
+  // True (after the message) when the glyph places its members itself.
+  bool CheckAutoAttach(const TGlyphContainer& aGlyph);
+  void ActionGlyphExportChange(int32_t aTag);
+  void RestoreExportOptions(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void ReplaceContoursInGlyph(TGlyphLayerMaster* aLayerMaster, TGlyphLayerMaster* aLayerMasterSrc,
+                              const std::string& aTitle);
+  // The master's enabled state is part of the step: undo brings it back.
+  void LayerState(TGlyphLayerMaster* aLayerMaster, bool aEnable);
+  void RestoreLayerState(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void ToggleAutoUpdateLinkedMetrics();
+  void InvertGlyphSelection();
+  void SelectComposites();
+  void SetSelectedGlyph(TGlyphContainer& aGlyph);
+  void SetSelectedGlyphLayer(TGlyphLayerMaster& aGlyphLayer);
+
+  // --- font, master, axis and instance commands (fontcommands.cpp)
+  // Records nothing when the value would change nothing.
+  bool ActionFontPropertyChange(const TChangedFontData& aChangedFontData);
+  bool ActionFontSetSingleName(TUniversalFontProperty aFontProperty, const TSingleNameList& aSingleNameList);
+  bool ActionFontAxesAdd(const TTag& aAxisTag);
+  bool ActionFontAxesAddGlobal();
+  bool ActionFontAxesDelete();
+  bool ActionFontAxisMove(TOrderAction aOrderAction);
+  bool ActionFontAxisValuesAdd(int32_t aFormat);
+  bool ActionFontAxisValuesDelete();
+  bool ActionFontAxisValuesGenerate(bool aFromInstances);
+  bool ActionFontAxisValuesMultiAdd(int32_t aStatAxisValueIndex, const TVariationAxis& aAxis, double aValue);
+  bool ActionFontAxisValuesMultiChange(int32_t aStatAxisValueIndex, const TVariationAxis& aAxis, double aValue);
+  bool ActionFontAxisValuesMultiDelete(int32_t aStatAxisValueIndex);
+  bool ActionFontMastersAdd(TFontContainer* aFontContainer, TFontMaster* aFontMaster, const TVarTuple* aTuple);
+  bool ActionFontMastersDelete();
+  bool ActionFontMastersSetAsDefault();
+  bool ActionFontMastersCalc(TCalcProperty aCalcProperty);
+  bool ActionFontMastersAddLayer(TFontMaster* aFontMaster);
+  bool ActionFontMastersDeleteLayer();
+  bool ActionFontMastersInterpolate();
+  bool ActionFontMastersMakeCompatible();
+  bool ActionFontInstancesAdd(const TBaseLayer& aLayer);
+  bool ActionFontInstancesDelete();
+  bool ActionFontInstancesGenerate();
+  bool ActionFontGaspRangeAdd(int32_t aRangeMaxPPEM, int32_t aRangeGaspBehavior);
+  bool ActionFontGaspRangeChange(int32_t aIndex, int32_t aRangeMaxPPEM, int32_t aRangeGaspBehavior);
+  bool ActionFontGaspRangeDelete();
+  bool ActionFontGaspRangesGenerate();
+  bool ActionFontAutoMetrics(bool aWholeFont, TSelectionTarget aApplyTo, TAutoMetricsOption aAutoMetricsOption,
+                             const TAutoMetricsData& aAutoMetricsData);
+  bool ActionFontOpticalMetrics(TSelectionTarget aApplyTo, const TCharMetricsObjectList& aCharMetricsList);
+  // The wizard, then ActionFontAutoMetrics with its choice; without a
+  // wizard (or on Cancel) nothing changes.
+  bool ShowAutoMetrics();
+  static void SetAutoMetricsWizard(TAutoMetricsWizard aWizard);
+  // --- end of the glyph and font commands
+
   // --- document operations (fontdocuments.cpp)
   // Every loader sets aStatus; LoadFontFromFileEx is the only one that turns
   // exceptions into status texts.
@@ -267,12 +426,38 @@ public:
   // The system beep of a refused command; the shell sets it.
   static void SetOnBeep(std::function<void()> aHandler);
 
+  // --- printing, preview text and drawing options (printcommands.cpp) ---
+  // None of these changes the font or records undo steps. A print tool this
+  // build lacks is reported through the error hook.
+  // The print font dialog, then the glyph overview or the properties.
+  void PrintFont();
+  void PrintFontOverview(bool aPrintSelection);
+  // The calculated properties of the default master as a text page.
+  void PrintFontProperties();
+  // The print glyph dialog, then the layer on one page.
+  void PrintGlyph(TBaseGlyphLayer& aLayer);
+  // One layer on one page at 600 dots per inch, its advance width centred
+  // and its baseline at three quarters of the page height.
+  void PrintGlyphLayer(TBaseGlyphLayer& aLayer, const TPrintGlyphOptions& aOptions);
+  // The selected glyphs as text, at most 255 entries: each glyph's first
+  // code point, or "/" and its name for glyphs without a printable one.
+  std::string GetSelectedGlyphsPreviewText() const;
+  std::string SelectedGlyphsPreviewText() const { return GetSelectedGlyphsPreviewText(); }
+  void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI, bool aInEditor) const;
+  TGlyphOutlineMode OutlineMode() const;
+  TOpenContours OpenContours() const;
+  // --- end of printing, preview text and drawing options ---
+
 private:
   void Beep() const;
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
   TFontMaster* MasterByItemIndex(int32_t aIndex) const;
   TGlyphContainer& GlyphAt(int32_t aIndex) const;
   void WriteHintingBlock(TStream& aStream);
+  bool FontPropertyUnchanged(const TChangedFontData& aData);
+  bool RunPropertyChange(TActionType aActionType, const TChangedFontData& aData);
+  bool RunSingleName(TActionType aActionType, TUniversalFontProperty aFontProperty,
+                     const TSingleNameList& aSingleNameList);
   void PerformPerGlyph(TActionBase& aAction, TStream& aStream, bool& aContinue);
   void ReplayPerGlyph(TActionBase& aAction, TStream& aIn, TStream& aOut, bool aUndo, TFontMaster* aMaster);
 

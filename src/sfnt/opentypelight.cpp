@@ -18,7 +18,7 @@ constexpr uint32_t kVersionCFF = 0x4F54544F;         // 'OTTO'
 constexpr uint32_t kVersionCFFSwapped = 0x544F4F54;  // 'TOOT'
 constexpr int64_t kDirectoryEntrySize = 16;
 
-const char* const kNotAFont = "This is not a valid font file.";
+const char* const kNotALightFont = "This is not a valid font file.";
 
 }  // namespace
 
@@ -120,14 +120,14 @@ void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
   fGeneralFontInfoItem = std::make_unique<TGeneralFontInfoItem>();
   TGeneralFontInfoItem& info = *fGeneralFontInfoItem;
   fFontDataSize = fsFont.Size();
-  if (fFontDataSize < 12) RaiseError(kNotAFont);
+  if (fFontDataSize < 12) RaiseError(kNotALightFont);
   fsFont.SetPosition(0);
   fVersion = ReadBigEndianCardinal(fsFont);
   if (fVersion != kVersionTrueType && (fVersion == kVersionCFF || fVersion == kVersionCFFSwapped))
     info.FVFontType = TFontDataType::fdtOpenTypeCFF;
   const uint16_t numTables = ReadBigEndianWord(fsFont);
   fsFont.SetPosition(12);
-  if (12 + numTables * kDirectoryEntrySize > fFontDataSize) RaiseError(kNotAFont);
+  if (12 + numTables * kDirectoryEntrySize > fFontDataSize) RaiseError(kNotALightFont);
 
   bool trueTypeOutlines = false, variations = false, layout = false;
   bool cffOutlines = false, monochromeStrikes = false, colourBitmaps = false;
@@ -138,7 +138,7 @@ void TOpenTypeLight::ExtractFontInfoFromStream(TStream& fsFont) {
     ReadBigEndianCardinal(fsFont);  // checksum
     const uint32_t offset = ReadBigEndianCardinal(fsFont);
     const uint32_t length = ReadBigEndianCardinal(fsFont);
-    if (int64_t{offset} + length > fFontDataSize) RaiseError(kNotAFont);
+    if (int64_t{offset} + length > fFontDataSize) RaiseError(kNotALightFont);
     if (tag == TTag("glyf")) {
       trueTypeOutlines = true;
     } else if (tag == TTag("CFF ") || tag == TTag("CFF2")) {

@@ -17,8 +17,8 @@ namespace vf {
 
 namespace {
 
-constexpr uint32_t kCollectionTag = 0x74746366;  // 'ttcf'
-const char* const kNotAFont = "This is not a valid font file.";
+constexpr uint32_t kTTCTag = 0x74746366;  // 'ttcf'
+const char* const kNotAFontCollection = "This is not a valid font file.";
 
 bool IsKnownVersion(uint32_t aVersion) { return aVersion == 0x00010000 || aVersion == 0x00020000; }
 
@@ -46,17 +46,17 @@ void TTrueTypeCollectionFont::ReadDirectory(
   fTrueTypeBasedOutlines = false;
   const int64_t size = fsFont.Size();
   const int64_t start = fsFont.Position();
-  if (start + 12 > size) RaiseError(kNotAFont);
+  if (start + 12 > size) RaiseError(kNotAFontCollection);
   FVersion = ReadBigEndianCardinal(fsFont);
   fNumberOfTables = ReadBigEndianWord(fsFont);
-  if (start + 12 + 16 * int64_t{fNumberOfTables} > size) RaiseError(kNotAFont);
+  if (start + 12 + 16 * int64_t{fNumberOfTables} > size) RaiseError(kNotAFontCollection);
   for (int i = 0; i < fNumberOfTables; ++i) {
     fsFont.SetPosition(start + 12 + 16 * int64_t{i});
     const TTag tag = TTag::FromCardinal(ReadBigEndianCardinal(fsFont));
     ReadBigEndianCardinal(fsFont);  // checksum
     const uint32_t offset = ReadBigEndianCardinal(fsFont);
     const uint32_t length = ReadBigEndianCardinal(fsFont);
-    if (int64_t{offset} + length > size) RaiseError(kNotAFont);
+    if (int64_t{offset} + length > size) RaiseError(kNotAFontCollection);
     aEntry(tag, offset, length);
   }
 }
@@ -144,7 +144,7 @@ bool TTrueTypeCollection::IsValidTrueTypeCollection(const std::string& aFilename
     TFileStream file(aFilename, TFileMode::fmOpenRead);
     const int64_t size = file.Size();
     if (size < 200) return false;
-    if (ReadBigEndianCardinal(file) != kCollectionTag) return false;
+    if (ReadBigEndianCardinal(file) != kTTCTag) return false;
     if (!IsKnownVersion(ReadBigEndianCardinal(file))) return false;
     const uint32_t count = ReadBigEndianCardinal(file);
     aNumFonts = static_cast<int>(std::min<uint32_t>(count, INT32_MAX));

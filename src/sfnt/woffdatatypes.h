@@ -3,6 +3,7 @@
 // the exception classes of the conversion in both directions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fontdata/tag.h"
@@ -14,6 +15,10 @@ namespace vf {
 class EWOFFException : public Exception { using Exception::Exception; };
 // Ends a conversion that was aborted.
 class EWOFFExportAborted : public Exception { using Exception::Exception; };
+
+// The signatures that open a WOFF and a WOFF2 file.
+constexpr uint32_t kWOFFSignature = 0x774F4646;   // "wOFF"
+constexpr uint32_t kWOFF2Signature = 0x774F4632;  // "wOF2"
 
 // The number of tags in the WOFF2 known-tag table; as an index it stands for
 // a tag that is not listed (written out in full in the table directory).

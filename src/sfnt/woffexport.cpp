@@ -27,8 +27,6 @@ namespace {
 constexpr TTag kHead('h', 'e', 'a', 'd');
 constexpr TTag kGlyf('g', 'l', 'y', 'f');
 constexpr TTag kLoca('l', 'o', 'c', 'a');
-constexpr uint32_t kSignatureWOFF = 0x774F4646;   // "wOFF"
-constexpr uint32_t kSignatureWOFF2 = 0x774F4632;  // "wOF2"
 // The largest window of a standard brotli stream (2^24 bytes): larger ones
 // need the large-window extension, which browsers and decoders refuse.
 constexpr int kBrotliWindow = BROTLI_MAX_WINDOW_BITS;
@@ -180,7 +178,7 @@ void TWOFFExporter::BuildWoff() {
   TMemoryStream& head = fFontLight.Tables().GetTableByTag(kHead)->fStream;
   const int64_t length = fWOFFStream.Size();
   fWOFFStream.SetPosition(0);
-  WriteBigEndianCardinal(fWOFFStream, kSignatureWOFF);
+  WriteBigEndianCardinal(fWOFFStream, kWOFFSignature);
   WriteBigEndianCardinal(fWOFFStream, fFontLight.Header().SFNTVersion);
   WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(length));
   WriteBigEndianWord(fWOFFStream, static_cast<uint16_t>(count));
@@ -368,7 +366,7 @@ void TWOFFExporter::BuildWoff2() {
   TMemoryStream& head = tables.GetTableByTag(kHead)->fStream;
   const int64_t length = fWOFFStream.Size();
   fWOFFStream.SetPosition(0);
-  WriteBigEndianCardinal(fWOFFStream, kSignatureWOFF2);
+  WriteBigEndianCardinal(fWOFFStream, kWOFF2Signature);
   WriteBigEndianCardinal(fWOFFStream, fFontLight.Header().SFNTVersion);
   WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(length));
   WriteBigEndianWord(fWOFFStream, static_cast<uint16_t>(tables.Count()));

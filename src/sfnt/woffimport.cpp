@@ -16,19 +16,17 @@ namespace vf {
 
 namespace {
 
-constexpr uint32_t kSignatureWOFF = 0x774F4646;   // "wOFF"
-constexpr uint32_t kSignatureWOFF2 = 0x774F4632;  // "wOF2"
 constexpr uint32_t kFlavorCollection = 0x74746366;  // "ttcf"
-constexpr TTag kGlyf('g', 'l', 'y', 'f');
-constexpr TTag kLoca('l', 'o', 'c', 'a');
-constexpr TTag kHmtx('h', 'm', 't', 'x');
+constexpr TTag kGlyfTag('g', 'l', 'y', 'f');
+constexpr TTag kLocaTag('l', 'o', 'c', 'a');
+constexpr TTag kHmtxTag('h', 'm', 't', 'x');
 constexpr size_t kChunk = 1 << 16;
 
 // composite glyph flags
 constexpr uint16_t kMoreComponents = 0x0020;
 constexpr uint16_t kWeHaveInstructions = 0x0100;
 
-[[noreturn]] void Fail(const std::string& aMessage) { throw EWOFFException(aMessage); }
+[[noreturn]] void FailWOFF(const std::string& aMessage) { throw EWOFFException(aMessage); }
 
 void SetBytes(TMemoryStream& aTarget, const uint8_t* aData, size_t aCount) {
   aTarget.Clear();
@@ -40,7 +38,7 @@ void SetBytes(TMemoryStream& aTarget, const uint8_t* aData, size_t aCount) {
 // it is produced, so a false length costs no memory.
 std::vector<uint8_t> InflateTable(const uint8_t* aData, size_t aCount, size_t aExpected, const TTag& aTag) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) Fail("The zlib decoder cannot be started.");
+  if (inflateInit(&z) != Z_OK) FailWOFF("The zlib decoder cannot be started.");
   z.next_in = const_cast<Bytef*>(aData);
   z.avail_in = static_cast<uInt>(aCount);
   std::vector<uint8_t> out;
@@ -60,15 +58,15 @@ std::vector<uint8_t> InflateTable(const uint8_t* aData, size_t aCount, size_t aE
   }
   inflateEnd(&z);
   if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
-    Fail("The compressed data of table " + aTag.ToString() + " is damaged.");
-  if (result != Z_STREAM_END || out.size() != aExpected) Fail("Compressed size does not match decompressed size");
+    FailWOFF("The compressed data of table " + aTag.ToString() + " is damaged.");
+  if (result != Z_STREAM_END || out.size() != aExpected) FailWOFF("Compressed size does not match decompressed size");
   return out;
 }
 
 // The one brotli stream of a WOFF2 file, at most aExpected bytes.
 std::vector<uint8_t> DecompressBrotli(const uint8_t* aData, size_t aCount, size_t aExpected) {
   BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) Fail("The brotli decoder cannot be started.");
+  if (!state) FailWOFF("The brotli decoder cannot be started.");
   std::vector<uint8_t> out;
   std::vector<uint8_t> chunk(kChunk);
   const uint8_t* next = aData;
@@ -88,8 +86,8 @@ std::vector<uint8_t> DecompressBrotli(const uint8_t* aData, size_t aCount, size_
   } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
   BrotliDecoderDestroyInstance(state);
   if (tooLarge || result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT)
-    Fail("Compressed size does not match decompressed size");
-  if (result != BROTLI_DECODER_RESULT_SUCCESS) Fail("The compressed font data is damaged.");
+    FailWOFF("Compressed size does not match decompressed size");
+  if (result != BROTLI_DECODER_RESULT_SUCCESS) FailWOFF("The compressed font data is damaged.");
   return out;
 }
 
@@ -125,7 +123,7 @@ void ReadTriplet(TStream& aGlyphs, uint8_t aFlag, int32_t& dx, int32_t& dy) {
 
 void ReadInstructions(TStream& aLengths, TStream& aCode, TOutlineBase& aOutline) {
   const uint16_t length = Read255UInt16(aLengths);
-  if (length > aCode.Remaining()) Fail("The instruction stream of the transformed glyf table is cut short.");
+  if (length > aCode.Remaining()) FailWOFF("The instruction stream of the transformed glyf table is cut short.");
   std::vector<uint8_t> code(length);
   if (length > 0) aCode.ReadBuffer(code.data(), length);
   SetBytes(aOutline.InstructionStream(), code.data(), code.size());
@@ -142,11 +140,11 @@ void ReadComposite(TStream& aComposites, TStream& aGlyphs, TStream& aCode, TOutl
 void ReadSimple(int16_t aContours, TStream& aPoints, TStream& aFlags, TStream& aGlyphs, TStream& aCode,
                 TOutlineBase& aOutline) {
   // Every point count takes at least one byte, every point one flag byte.
-  if (aContours > aPoints.Remaining()) Fail("The point-count stream of the transformed glyf table is cut short.");
+  if (aContours > aPoints.Remaining()) FailWOFF("The point-count stream of the transformed glyf table is cut short.");
   std::vector<uint16_t> counts(static_cast<size_t>(aContours));
   int64_t total = 0;
   for (uint16_t& n : counts) total += n = Read255UInt16(aPoints);
-  if (total > aFlags.Remaining()) Fail("The flag stream of the transformed glyf table is cut short.");
+  if (total > aFlags.Remaining()) FailWOFF("The flag stream of the transformed glyf table is cut short.");
   int32_t x = 0, y = 0;
   for (uint16_t n : counts) {
     if (n == 0) continue;
@@ -191,10 +189,10 @@ void TWOFFImporter::LoadWOFFFromStream(TStream& aStream) {
   TWOFF2Header header2;
   int version = 0;
   try {
-    if (signature == kSignatureWOFF) {
+    if (signature == kWOFFSignature) {
       version = 1;
       LoadWOFF1(bytes, font, header1);
-    } else if (signature == kSignatureWOFF2) {
+    } else if (signature == kWOFF2Signature) {
       version = 2;
       LoadWOFF2(bytes, font, header2);
     } else {
@@ -294,18 +292,18 @@ void TWOFFImporter::LoadWOFF2(const std::vector<uint8_t>& aBytes, TSimpleTrueTyp
     TTrueTypeTableInfo& t = aFont.Tables().Add();
     t.Entry.Tag = tag.ToCardinal();
     t.Entry.Length = ReadUIntBase128(s);
-    const bool glyfOrLoca = tag == kGlyf || tag == kLoca;
-    const bool transformed = glyfOrLoca ? version != 3 : (tag == kHmtx && version != 0);
+    const bool glyfOrLoca = tag == kGlyfTag || tag == kLocaTag;
+    const bool transformed = glyfOrLoca ? version != 3 : (tag == kHmtxTag && version != 0);
     if (transformed) t.TransformLength = ReadUIntBase128(s);
     unpacked += transformed ? t.TransformLength : int64_t{t.Entry.Length};
     if (unpacked > kMaxWOFFDecodedSize) RaiseError("The font of the WOFF2 file is too large.");
-    if (tag == kGlyf && !glyf) {
+    if (tag == kGlyfTag && !glyf) {
       glyf = &t;
       glyfTransformed = transformed;
-    } else if (tag == kLoca && !loca) {
+    } else if (tag == kLocaTag && !loca) {
       loca = &t;
       locaTransformed = transformed;
-    } else if (tag == kHmtx && transformed) {
+    } else if (tag == kHmtxTag && transformed) {
       RaiseError("Transformed hmtx table not yet supported");
     }
   }

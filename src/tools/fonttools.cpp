@@ -61,6 +61,23 @@ bool TFontTools::RunOpticalMetrics(TFontContainer&, const TBaseLayer*, const TOp
   RaiseNotAvailable("Optical metrics");
 }
 
+bool TFontTools::ShowPrintGlyphDialog(bool, TPrintGlyphOptions&) { RaiseNotAvailable("Printing"); }
+
+bool TFontTools::ShowPrintFontDialog(bool, TPrintFontWhat&, TPrintOverviewOptions&) { RaiseNotAvailable("Printing"); }
+
+std::unique_ptr<TPrintDocument> TFontTools::BeginPrintDocument(const std::string&, int32_t) {
+  RaiseNotAvailable("Printing");
+}
+
+void TFontTools::PrintTextDocument(const std::string&, const std::string&, const std::string&, int32_t) {
+  RaiseNotAvailable("Printing");
+}
+
+void TFontTools::PrintFontOverview(TFontContainer&, const TSelectedGlyphList&, const std::string&,
+                                   const TPrintOverviewOptions&) {
+  RaiseNotAvailable("Printing the glyph overview");
+}
+
 const TCharMetrics* TCharMetricsObjectList::CharMetricsByCodePoint(int32_t aCodePoint) const {
   for (const TCharMetrics& item : fItems)
     if (item.CodePoint == aCodePoint) return &item;

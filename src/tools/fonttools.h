@@ -18,7 +18,9 @@
 namespace vf {
 
 class TBaseLayer;
+class TCanvas;
 class TFontContainer;
+class TSelectedGlyphList;
 class TVellumforgeProject;
 
 // A tool that this build does not provide.
@@ -70,6 +72,38 @@ struct TOpticalMetricsOptions {
   int32_t Figures = 0;
 };
 
+// What the print glyph dialog collects.
+struct TPrintGlyphOptions {
+  bool PrintGrid = false;
+  bool PrintBearings = false;
+  bool PrintPoints = false;
+  bool FillOutlines = false;
+};
+
+// What the print font dialog collects for the glyph overview.
+struct TPrintOverviewOptions {
+  bool PrintSelection = false;  // only the selected glyphs
+};
+
+// What the print font dialog's "Print what" box chose.
+enum class TPrintFontWhat : uint8_t { pfwGlyphs, pfwProperties };
+
+// One print job of one page on the active printer, in printer pixels. The
+// page is printed when the document ends (EndDocument, or the destructor
+// when drawing failed).
+class TPrintDocument {
+public:
+  virtual ~TPrintDocument() = default;
+  virtual int32_t PageWidth() const = 0;
+  virtual int32_t PageHeight() const = 0;
+  // The page's canvas, inside a scene for as long as the document lives.
+  virtual TCanvas& Canvas() = 0;
+  // One line of text aPixelSize printer pixels tall, left aligned and not
+  // wrapped, at the top of the rectangle, or at its bottom with aAlignBottom.
+  virtual void DrawText(const TIntRect& aRect, const std::string& aText, int32_t aPixelSize, bool aAlignBottom) = 0;
+  virtual void EndDocument() = 0;
+};
+
 class TFontTools {
 public:
   virtual ~TFontTools() = default;
@@ -90,6 +124,24 @@ public:
   // the user cancelled or the run failed.
   virtual bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
                                  const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList);
+
+  // --- printing
+  // The print glyph dialog; false on Cancel. aAllowSelection: the layer has
+  // selected elements.
+  virtual bool ShowPrintGlyphDialog(bool aAllowSelection, TPrintGlyphOptions& aOptions);
+  // The print font dialog; false on Cancel. aAllowSelection: glyphs are
+  // selected.
+  virtual bool ShowPrintFontDialog(bool aAllowSelection, TPrintFontWhat& aWhat, TPrintOverviewOptions& aOptions);
+  // Starts a one-page job titled aTitle at aDotsPerInch in both directions.
+  virtual std::unique_ptr<TPrintDocument> BeginPrintDocument(const std::string& aTitle, int32_t aDotsPerInch);
+  // Prints plain text (one line per line of aText) in the font family and
+  // size as a document titled aTitle.
+  virtual void PrintTextDocument(const std::string& aTitle, const std::string& aText, const std::string& aFontFamily,
+                                 int32_t aPointSize);
+  // The glyph overview of the font (or only of the selected glyphs) through
+  // the overview print worker under the print abort dialog.
+  virtual void PrintFontOverview(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList,
+                                 const std::string& aFileName, const TPrintOverviewOptions& aOptions);
 };
 
 // The tools in use (the built-in ones until others are set).

@@ -18,10 +18,10 @@ namespace {
 
 constexpr uint16_t cLongWords = 0x8000;
 constexpr uint16_t cWordCountMask = 0x7FFF;
-constexpr int cNoVariation = 0xFFFF;
+constexpr int cNoVariationIndex = 0xFFFF;
 
-bool FitsInt8(int32_t v) { return v >= -128 && v <= 127; }
-bool FitsInt16(int32_t v) { return v >= -32768 && v <= 32767; }
+bool FitsStoreInt8(int32_t v) { return v >= -128 && v <= 127; }
+bool FitsStoreInt16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 template <class T>
 T& CheckedItem(const std::vector<std::unique_ptr<T>>& aItems, int aIndex, const char* aWhat) {
@@ -52,7 +52,7 @@ int LeadingColumnsOutside(const TDeltaSets& aRows, Fits aFits) {
 
 int TDeltaSet::CalcShortDeltaCount() const {
   for (int c = Count() - 1; c >= 0; --c)
-    if (!FitsInt8(Get(c))) return c + 1;
+    if (!FitsStoreInt8(Get(c))) return c + 1;
   return 0;
 }
 
@@ -76,10 +76,10 @@ void TDeltaSets::InsertZero(int aIndex) {
 }
 
 bool TDeltaSets::IndexFitsInINT8(int aIndex) const {
-  return std::all_of(fItems.begin(), fItems.end(), [&](const auto& row) { return FitsInt8(row->Get(aIndex)); });
+  return std::all_of(fItems.begin(), fItems.end(), [&](const auto& row) { return FitsStoreInt8(row->Get(aIndex)); });
 }
 
-int TDeltaSets::CalcShortDeltaCount() const { return LeadingColumnsOutside(*this, FitsInt8); }
+int TDeltaSets::CalcShortDeltaCount() const { return LeadingColumnsOutside(*this, FitsStoreInt8); }
 
 int TDeltaSets::CalcOptimizedShortDeltaCount() const {
   if (fItems.empty()) return 0;
@@ -93,7 +93,7 @@ bool TDeltaSets::AddDeltaSetMaintainsOptimizedShortDeltaCount(const TDeltaSet& a
   if (fItems.empty()) return true;
   const TDeltaSet& first = *fItems.front();
   for (int c = 0; c < first.Count(); ++c)
-    if (FitsInt8(first[c]) != FitsInt8(aDeltaSet.Get(c))) return false;
+    if (FitsStoreInt8(first[c]) != FitsStoreInt8(aDeltaSet.Get(c))) return false;
   return true;
 }
 
@@ -180,7 +180,7 @@ void TItemVariationDataSubtable::SaveToStream(TStream& aStream) const {
       RaiseError("Item variation data: row %d has %d deltas for %d regions", {r, DeltaSets[r].Count(), columns});
 
   // Deltas beyond 16 bits need the long form: wide columns int32, the rest int16.
-  const int longCount = LeadingColumnsOutside(DeltaSets, FitsInt16);
+  const int longCount = LeadingColumnsOutside(DeltaSets, FitsStoreInt16);
   const bool longWords = longCount > 0;
   const int wordCount = longWords ? longCount : DeltaSets.CalcShortDeltaCount();
   WriteBigEndianWord(aStream, static_cast<uint16_t>(DeltaSets.Count()));
@@ -410,7 +410,7 @@ int32_t RoundDelta(double aSum) {
 }  // namespace
 
 int32_t TItemVariationStore::GetDelta(const TVarTuple& aTuple, int aDeltaOuter, int aDeltaInner) const {
-  if (aDeltaOuter == cNoVariation && aDeltaInner == cNoVariation) return 0;
+  if (aDeltaOuter == cNoVariationIndex && aDeltaInner == cNoVariationIndex) return 0;
   if (!fItemVariationDataSubtables.ValidIndex(aDeltaOuter)) return 0;
   const TItemVariationDataSubtable& subtable = fItemVariationDataSubtables[aDeltaOuter];
   if (!subtable.DeltaSets.ValidIndex(aDeltaInner)) return 0;

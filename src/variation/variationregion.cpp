@@ -38,7 +38,7 @@ double LineFactor(double l, double aFrom, double p) {
 }
 
 template <class T>
-T& CheckedItem(const std::vector<std::unique_ptr<T>>& aItems, int aIndex, const char* aWhat) {
+T& CheckedRegionItem(const std::vector<std::unique_ptr<T>>& aItems, int aIndex, const char* aWhat) {
   if (aIndex < 0 || static_cast<size_t>(aIndex) >= aItems.size())
     throw EArgumentOutOfRangeException(
         SafeFormat("Argument out of range: %s index %d, count %d", {aWhat, aIndex, aItems.size()}));
@@ -171,7 +171,7 @@ bool TVariationRegion::GetExtremeTuples(TVarTuple& aTupleFar, TVarTuple& aTupleC
 TExceptionClass TVariationRegionList::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
 
 TVariationRegion& TVariationRegionList::operator[](int aIndex) const {
-  return CheckedItem(fItems, aIndex, "region");
+  return CheckedRegionItem(fItems, aIndex, "region");
 }
 
 TVariationRegion& TVariationRegionList::Add(std::unique_ptr<TVariationRegion> aRegion) {
@@ -223,7 +223,7 @@ void TVariationRegionList::SaveToStream(TStream& aStream, const TVariationAxes& 
 
 TExceptionClass TVarTuples::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
 
-const TVarTuple& TVarTuples::operator[](int aIndex) const { return CheckedItem(fItems, aIndex, "shared tuple"); }
+const TVarTuple& TVarTuples::operator[](int aIndex) const { return CheckedRegionItem(fItems, aIndex, "shared tuple"); }
 
 int TVarTuples::Force(const TVarTuple& aVarTuple) {
   for (int i = 0; i < Count(); ++i)

@@ -11,7 +11,7 @@ namespace {
 
 using TT = TOTLFTokenType;
 
-struct TMessage {
+struct TWalkerMessage {
   TCompilerMessageLevel level;
   std::string text;
   int32_t line, col;
@@ -38,7 +38,7 @@ struct TWalkFixture {
   TParserErrorHandler<TOTLFDToken> errors;
   TTokenList<TOTLFDToken> tokens;
   TOTLFDTokenWalker walker;
-  std::vector<TMessage> messages;
+  std::vector<TWalkerMessage> messages;
 };
 
 template <class E, class F>

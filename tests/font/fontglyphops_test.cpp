@@ -160,8 +160,8 @@ TEST(FontGlyphOps, MissingGlyphBoxFollowsEachMastersCapHeight) {
 
 // Glyphs 2..4 are colour layers of glyph 1, on entries 1, 2 and 5, and the
 // foreground.
-struct TColorFont {
-  TColorFont() {
+struct TGlyphOpsColorFont {
+  TGlyphOpsColorFont() {
     Font.Init(false, 8);
     Font.InitPalette();
     Font.BeginUpdate();
@@ -182,7 +182,7 @@ struct TColorFont {
 };
 
 TEST(FontGlyphOps, PaletteEntriesRenumberTheColourLayers) {
-  TColorFont f;
+  TGlyphOpsColorFont f;
   f.Font.Palettes().Add().Add(0xFF123456);  // a second palette of one colour
   for (int i = 1; i < 19; ++i) f.Font.Palettes()[1].Add(0xFF000000);
   f.Font.InsertPaletteColor(2, 0xFFABCDEF);
@@ -200,7 +200,7 @@ TEST(FontGlyphOps, PaletteEntriesRenumberTheColourLayers) {
 }
 
 TEST(FontGlyphOps, DefaultPaletteAndBestColour) {
-  TColorFont f;
+  TGlyphOpsColorFont f;
   ASSERT_EQ(f.Font.Palettes().Count(), 1);
   EXPECT_EQ(f.Font.Palettes()[0].Count(), 19);
   EXPECT_EQ(f.Font.Palettes()[0].Items(18).Color, 0xFFFF67B2u);
@@ -241,7 +241,7 @@ public:
 };
 
 TEST(FontGlyphOps, CurrentPaletteIsValidWhenReadAndItsChangeIsASettingsChange) {
-  TColorFont f;
+  TGlyphOpsColorFont f;
   TSettingsListener listener;
   f.Font.AddListener(&listener);
   f.Font.Palettes().Add();
@@ -298,7 +298,7 @@ TEST(FontGlyphOps, DrawOptionsStrokeOpenContoursByUnitsPerEmAndResolution) {
 }
 
 TEST(FontGlyphOps, DrawOptionsTakeTheCurrentPalette) {
-  TColorFont f;
+  TGlyphOpsColorFont f;
   f.Font.Palettes().Add();
   f.Font.SetColorPaletteIndex(1);
   TOutlineDrawOptions o;

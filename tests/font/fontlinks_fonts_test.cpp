@@ -24,7 +24,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string FontLinksPeerScript() {
   return test::FixtureText("layouttables_peer.py");
 }
 
@@ -35,9 +35,9 @@ TEST_P(GDEFIntoFontContainer, SetsGlyphTypesAndTheFontsStoreAsFontToolsDecodesTh
   ASSERT_FALSE(path.empty()) << GetParam() << " is not installed";
   const test::TScratch folder("gdeflink");
   const std::string dump = folder.fPath + "/dump";
-  const test::TProcessResult tables = test::RunPython(Peer(), {"dump", path, dump});
+  const test::TProcessResult tables = test::RunPython(FontLinksPeerScript(), {"dump", path, dump});
   ASSERT_EQ(tables.ExitCode, 0) << tables.Errors;
-  const test::TProcessResult glyphs = test::RunPython(Peer(), {"font", path});
+  const test::TProcessResult glyphs = test::RunPython(FontLinksPeerScript(), {"font", path});
   ASSERT_EQ(glyphs.ExitCode, 0) << glyphs.Errors;
 
   TFontContainer font;

@@ -48,8 +48,8 @@ struct TUnicodeData {
 // A new font with a weight axis (400 default, 900 bold), a bold master and
 // the glyphs named, each with a layer for both masters; left inside an open
 // bracket.
-struct TVariableFont {
-  explicit TVariableFont(std::initializer_list<const char*> aNames) {
+struct TLinksVariableFont {
+  explicit TLinksVariableFont(std::initializer_list<const char*> aNames) {
     Font.Init(false, 8);
     Font.BeginUpdate();
     TVariationAxis& axis = Font.VariationAxes().AddVariationAxis();
@@ -65,7 +65,7 @@ struct TVariableFont {
       g->Layers().AddMaster(Bold);
     }
   }
-  ~TVariableFont() { Font.EndUpdate(false); }
+  ~TLinksVariableFont() { Font.EndUpdate(false); }
   TGlyphContainer* operator[](const std::string& aName) {
     TGlyphContainer* g = nullptr;
     Font.GlyphByName(aName, g);
@@ -76,7 +76,7 @@ struct TVariableFont {
 };
 
 TEST(FontLinks, LayersInterpolateBetweenTheFontsMasters) {
-  TVariableFont f({"square"});
+  TLinksVariableFont f({"square"});
   TGlyphContainer& g = *f["square"];
   Square(g.Layers().FindByMaster(f.Font.DefaultMaster())->Outline(), 100);
   Square(g.Layers().FindByMaster(f.Bold)->Outline(), 200);
@@ -96,7 +96,7 @@ TEST(FontLinks, LayersInterpolateBetweenTheFontsMasters) {
 }
 
 TEST(FontLinks, LinkedMetricsFollowTheGlyphTheyName) {
-  TVariableFont f({"A", "B"});
+  TLinksVariableFont f({"A", "B"});
   f.Font.SetAutoUpdateLinkedMetrics(false);
   f["A"]->DefaultMetrics()->InitAW(600);
   TOutlineMetrics& b = *f["B"]->DefaultMetrics();
@@ -109,7 +109,7 @@ TEST(FontLinks, LinkedMetricsFollowTheGlyphTheyName) {
 }
 
 TEST(FontLinks, GPOSValuesInterpolateOverTheFontsMasters) {
-  TVariableFont f({});
+  TLinksVariableFont f({});
   IGPOSValueFont& font = f.Font.ValueFont();
   EXPECT_TRUE(font.GetIsVariable());
   ASSERT_EQ(font.MasterCount(), 2);
@@ -130,7 +130,7 @@ TEST(FontLinks, GPOSValuesInterpolateOverTheFontsMasters) {
 }
 
 TEST(FontLinks, AnchorsLiveWithTheFeatureSetAndFollowDeletedGlyphs) {
-  TVariableFont f({"a", "acutecomb", "b"});
+  TLinksVariableFont f({"a", "acutecomb", "b"});
   TGlyphAnchors& anchors = f.Font.GlyphAnchors();
   EXPECT_EQ(f.Font.LayoutFont().GlyphAnchors(), &anchors);
   EXPECT_EQ(&f.Font.CompositeLayoutFont().Anchors(), &anchors);
@@ -154,7 +154,7 @@ TEST(FontLinks, AnchorsLiveWithTheFeatureSetAndFollowDeletedGlyphs) {
 
 TEST(FontLinks, LayoutModelSeesTheRealGlyphs) {
   TUnicodeData data;
-  TVariableFont f({"A", "B"});
+  TLinksVariableFont f({"A", "B"});
   f.Font.AddCharacter(0x41, 2);
   ILayoutFont& font = f.Font.LayoutFont();
   EXPECT_EQ(font.GlyphCount(), 4);

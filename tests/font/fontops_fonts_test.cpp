@@ -24,7 +24,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() { return test::FixtureText("fontops_peer.py"); }
+std::string FontOpsPeerScript() { return test::FixtureText("fontops_peer.py"); }
 
 std::string Number(double aValue) {
   char text[32];
@@ -39,7 +39,7 @@ TEST(FontOpsFonts, InstancesFromInterStatAreItsNamedInstances) {
   ASSERT_FALSE(path.empty()) << "fonts-inter-variable is not installed";
   const test::TScratch folder("fontopsstat");
   const std::string statPath = folder.fPath + "/STAT";
-  const test::TProcessResult peer = test::RunPython(Peer(), {"stat", path, statPath});
+  const test::TProcessResult peer = test::RunPython(FontOpsPeerScript(), {"stat", path, statPath});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
 
   TFontContainer font;
@@ -107,7 +107,7 @@ TEST(FontOpsFonts, PairFileOfDejaVuSansMatchesFontToolsAndReadsBack) {
   ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is not installed";
   const test::TScratch folder("fontopspairs");
   const std::string expectedPath = folder.fPath + "/expected.txt";
-  const test::TProcessResult peer = test::RunPython(Peer(), {"pairs", path, expectedPath});
+  const test::TProcessResult peer = test::RunPython(FontOpsPeerScript(), {"pairs", path, expectedPath});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
 
   TFontContainer font;

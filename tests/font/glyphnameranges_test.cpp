@@ -140,7 +140,7 @@ TEST(GlyphNameRanges, FindsRunsAndWritesText) {
     EXPECT_EQ(back, c.Names) << text;
   }
 
-  TGlyphRun run;
+  TGlyphNameRun run;
   FindGlyphNameRun({"x", "uni0041", "uni0042", "uni0043", "uni0044", "uni0046"}, 1, run);
   EXPECT_EQ(run.vLoopType, TLoopType::ltHex);
   EXPECT_EQ(run.vLast, 4);

@@ -42,10 +42,10 @@ protected:
 
 // Glyphs named and mapped as given (-1: unmapped); the bracket stays open
 // for the test.
-struct TNamedFont {
+struct TGlyphTypesFont {
   // After .notdef and space (U+0020, U+00A0) of a new font, or in an empty
   // font (without masters, so without outlines).
-  explicit TNamedFont(const std::vector<std::pair<std::string, int32_t>>& aGlyphs, bool aInit = true) {
+  explicit TGlyphTypesFont(const std::vector<std::pair<std::string, int32_t>>& aGlyphs, bool aInit = true) {
     if (aInit) Font.Init(false, 8);
     Font.BeginUpdate();
     for (const auto& [name, cp] : aGlyphs) {
@@ -53,7 +53,7 @@ struct TNamedFont {
       if (cp >= 0) Font.AddCharacter(cp, Font.Count() - 1);
     }
   }
-  ~TNamedFont() { Font.EndUpdate(false); }
+  ~TGlyphTypesFont() { Font.EndUpdate(false); }
   TGlyphContainer* operator[](const std::string& aName) {
     TGlyphContainer* g = nullptr;
     EXPECT_TRUE(Font.GlyphByName(aName, g)) << aName;
@@ -67,7 +67,7 @@ struct TNamedFont {
 };
 
 TEST_F(GlyphTypes, CalculatedTypesFromCodePointsVariantsLigaturesAndMarkAnchors) {
-  TNamedFont f({{"A", 0x41},
+  TGlyphTypesFont f({{"A", 0x41},
                 {"acutecomb", 0x301},
                 {"period", 0x2E},
                 {"A.sc", -1},
@@ -102,7 +102,7 @@ TEST_F(GlyphTypes, CalculatedTypesFromCodePointsVariantsLigaturesAndMarkAnchors)
 }
 
 TEST_F(GlyphTypes, CompositesTakeTheirTypeFromTheirBaseComponents) {
-  TNamedFont f({{"A", 0x41}, {"f", 0x66}, {"i", 0x69}, {"l", 0x6C}, {"acutecomb", 0x301},
+  TGlyphTypesFont f({{"A", 0x41}, {"f", 0x66}, {"i", 0x69}, {"l", 0x6C}, {"acutecomb", 0x301},
                 {"Aacute", -1}, {"fi", -1}, {"ffi", -1}, {"acute_A", -1}, {"f_i", -1}, {"f_i_l", -1}});
   f.Compose("Aacute", {"A", "acutecomb"});
   f.Compose("fi", {"f", "i"});
@@ -134,7 +134,7 @@ TEST_F(GlyphTypes, CompositesTakeTheirTypeFromTheirBaseComponents) {
 }
 
 TEST_F(GlyphTypes, ReleaseNames) {
-  TNamedFont f({{"null", 0x0},
+  TGlyphTypesFont f({{"null", 0x0},
                 {"CR", 0x0D},
                 {"smile", 0x1F600},
                 {"letterA", 0x41},
@@ -170,7 +170,7 @@ TEST_F(GlyphTypes, ReleaseNames) {
 }
 
 TEST_F(GlyphTypes, ScriptsFromCodePointsOrLigatureComponents) {
-  TNamedFont f({{"A", 0x41}, {"alpha", 0x3B1}, {"period", 0x2E}, {"acutecomb", 0x301}, {"A.sc", -1},
+  TGlyphTypesFont f({{"A", 0x41}, {"alpha", 0x3B1}, {"period", 0x2E}, {"acutecomb", 0x301}, {"A.sc", -1},
                 {"A_alpha", -1}, {"period_A", -1}, {"nothing", -1}});
   const uint32_t latn = OTTag("latn"), grek = OTTag("grek");
   const std::map<std::string, uint32_t> expected = {
@@ -196,7 +196,7 @@ TEST_F(GlyphTypes, ScriptsFromCodePointsOrLigatureComponents) {
 }
 
 TEST_F(GlyphTypes, MissingOutlinesOfMappedAndUnmappedGlyphs) {
-  TNamedFont f({{"A", 0x41}, {"B.sc", -1}, {"uni200B.alt", -1}, {"nothing", -1}});
+  TGlyphTypesFont f({{"A", 0x41}, {"B.sc", -1}, {"uni200B.alt", -1}, {"nothing", -1}});
   EXPECT_TRUE(f["A"]->MissingOutlines());
   EXPECT_FALSE(f["space"]->MissingOutlines());
   EXPECT_TRUE(f["B.sc"]->MissingOutlines());
@@ -210,7 +210,7 @@ TEST_F(GlyphTypes, MissingOutlinesOfMappedAndUnmappedGlyphs) {
 }
 
 TEST_F(GlyphTypes, ScriptStatisticsOfALatinFont) {
-  TNamedFont f({{"A", 0x41}, {"b", 0x62}, {"period", 0x2E}, {"A.sc", -1}, {"comma", 0x2C}}, false);
+  TGlyphTypesFont f({{"A", 0x41}, {"b", 0x62}, {"period", 0x2E}, {"A.sc", -1}, {"comma", 0x2C}}, false);
   f.Font.EndUpdate(false);
   const TOpenTypeScripts scripts(f.Font);
   f.Font.BeginUpdate();

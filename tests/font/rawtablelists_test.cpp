@@ -23,7 +23,7 @@ for tag in ("fpgm", "prep", "cvt "):
     print(tag.replace(" ", "_"), f.reader[tag].hex())
 )";
 
-std::string Bytes(const TMemoryStream& aStream) {
+std::string TableStreamText(const TMemoryStream& aStream) {
   auto& stream = const_cast<TMemoryStream&>(aStream);
   return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
@@ -65,13 +65,13 @@ TEST(RawTableLists, RealHintingTablesRoundTripByteForByte) {
   EXPECT_EQ(saved.Position(), saved.Size());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(back.Items(i + 1).TableTag(), tables.Items(i).TableTag());
-    EXPECT_EQ(Bytes(back.Items(i + 1).Stream()), Bytes(tables.Items(i).Stream()));
+    EXPECT_EQ(TableStreamText(back.Items(i + 1).Stream()), TableStreamText(tables.Items(i).Stream()));
   }
   THintingTables copy;
   copy.Assign(tables);
   TMemoryStream again;
   copy.SaveToStream(again);
-  EXPECT_EQ(Bytes(again), Bytes(saved));
+  EXPECT_EQ(TableStreamText(again), TableStreamText(saved));
 }
 
 TEST(RawTableLists, EveryTruncationRaisesAndKeepsListAndPosition) {
@@ -80,7 +80,7 @@ TEST(RawTableLists, EveryTruncationRaisesAndKeepsListAndPosition) {
   WriteAnsiString(tables.Add(TTag("EFGH")).Stream(), "world!");
   TMemoryStream saved;
   tables.SaveToStream(saved);
-  const std::string full = Bytes(saved);
+  const std::string full = TableStreamText(saved);
   for (size_t cut = 4; cut < full.size(); ++cut) {
     TMemoryStream part;
     part.WriteBuffer(full.data(), cut);

@@ -14,12 +14,12 @@
 namespace vf {
 namespace {
 
-std::vector<uint8_t> Bytes(TMemoryStream& s) { return s.Bytes(); }
+std::vector<uint8_t> ClassDefStreamBytes(TMemoryStream& s) { return s.Bytes(); }
 
 std::vector<uint8_t> Save(TOTClassDef& cd) {
   TMemoryStream s;
   cd.SaveToStream(s);
-  return Bytes(s);
+  return ClassDefStreamBytes(s);
 }
 
 TOTClassDef Load(const std::vector<uint8_t>& aBytes, int aGlyphCount = cMaxGlyphCount) {

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "foundation/snippets.h"
 #include "platform/mainthreadqueue.h"
 #include "support/fixtures.h"
 
 namespace vf {
 namespace {
-
-void WriteFile(const std::string& aPath, const std::string& aBytes) {
-  std::ofstream(aPath, std::ios::binary) << aBytes;
-}
 
 constexpr TSnippetRec sSave{"Test.Save", "Save"};
 constexpr TSnippetRec sEmpty{"Test.Empty", "Not empty"};
@@ -32,12 +26,12 @@ protected:
   void SetUp() override {
     ResetLanguageManagerForTesting();
     fFolder = test::MakeScratchFolder("lang");
-    WriteFile(fFolder + "/lang.en",
+    test::WriteFileText(fFolder + "/lang.en",
               "_meta.locale = \"en\";\n_meta.language = \"English\";\n"
               "Snippets.Test.Save = \"Save (en)\";\n"
               "Snippets.Test.Broken = \"%s broken\";\n"
               "Snippets.Test.EnOnly = \"English only\";\n");
-    WriteFile(fFolder + "/lang.de",
+    test::WriteFileText(fFolder + "/lang.de",
               "_meta.locale = \"de\";\n_meta.language = \"Deutsch\";\n"
               "Snippets.Test.Save = \"Speichern\";\n"
               "Snippets.Test.Empty = \"\";\n"
@@ -49,17 +43,17 @@ protected:
               "NumberSnippets.Test.Glyphs.Forms[1] = \"%d Glyphen\";\n"
               "NumberSnippets.Test.BadForm.Forms[0] = \"%s eins\";\n"
               "NumberSnippets.Test.BadForm.Forms[1] = \"%s viele\";\n");
-    WriteFile(fFolder + "/lang.deat",
+    test::WriteFileText(fFolder + "/lang.deat",
               "_meta.locale = \"de-AT\";\n_meta.language = \"Deutsch (\xC3\x96sterreich)\";\n"
               "Snippets.Test.Save = \"Sichern\";\n");
-    WriteFile(fFolder + "/lang.ar",
+    test::WriteFileText(fFolder + "/lang.ar",
               "_meta.locale = \"ar\";\n_meta.language = \"Arabic\";\n_meta.pluralforms = \"form6\";\n"
               "NumberSnippets.Test.Arabic.Forms[0] = \"zero\";\n"
               "NumberSnippets.Test.Arabic.Forms[1] = \"one\";\n"
               "NumberSnippets.Test.Arabic.Forms[2] = \"two\";\n");
-    WriteFile(fFolder + "/lang.nolocale", "Snippets.Test.Save = \"nobody\";\n");
-    WriteFile(fFolder + "/lang.broken", "_meta.locale = \"xx\";\nSnippets.Test.Save = \"\xFF\";\n");
-    WriteFile(fFolder + "/other.de", "_meta.locale = \"fr\";\n");
+    test::WriteFileText(fFolder + "/lang.nolocale", "Snippets.Test.Save = \"nobody\";\n");
+    test::WriteFileText(fFolder + "/lang.broken", "_meta.locale = \"xx\";\nSnippets.Test.Save = \"\xFF\";\n");
+    test::WriteFileText(fFolder + "/other.de", "_meta.locale = \"fr\";\n");
     Manager().SetSystemLocaleProvider([this] { return fSystemLocale; });
     Manager().Load(fFolder);
   }
@@ -95,10 +89,10 @@ TEST_F(LanguageManagerTest, EmptyFolderGivesBuiltInEnglish) {
 TEST_F(LanguageManagerTest, DuplicateLocalesOfThreeOrMoreCharactersAreDropped) {
   ResetLanguageManagerForTesting();
   const std::string folder = test::MakeScratchFolder("lang-dup");
-  WriteFile(folder + "/lang.a", "_meta.locale = \"pt-BR\";\n_meta.language = \"A\";\n");
-  WriteFile(folder + "/lang.b", "_meta.locale = \"pt-BR\";\n_meta.language = \"B\";\n");
-  WriteFile(folder + "/lang.c", "_meta.locale = \"de\";\n_meta.language = \"C\";\n");
-  WriteFile(folder + "/lang.d", "_meta.locale = \"de\";\n_meta.language = \"D\";\n");
+  test::WriteFileText(folder + "/lang.a", "_meta.locale = \"pt-BR\";\n_meta.language = \"A\";\n");
+  test::WriteFileText(folder + "/lang.b", "_meta.locale = \"pt-BR\";\n_meta.language = \"B\";\n");
+  test::WriteFileText(folder + "/lang.c", "_meta.locale = \"de\";\n_meta.language = \"C\";\n");
+  test::WriteFileText(folder + "/lang.d", "_meta.locale = \"de\";\n_meta.language = \"D\";\n");
   Manager().Load(folder);
   int ptBr = 0, de = 0;
   for (const std::string& l : Locales()) ptBr += l == "pt-BR", de += l == "de";
@@ -186,8 +180,8 @@ TEST_F(LanguageManagerTest, BracketCheckMarksTexts) {
 
   // The bracket locale is a translation of its own when a file names it.
   ResetLanguageManagerForTesting();
-  WriteFile(fFolder + "/lang.check", "_meta.locale = \"[--]\";\n");
-  WriteFile(fFolder + "/lang.en",
+  test::WriteFileText(fFolder + "/lang.check", "_meta.locale = \"[--]\";\n");
+  test::WriteFileText(fFolder + "/lang.en",
             "_meta.locale = \"en\";\nSnippets.Test.Save = \"Save (en)\";\n"
             "Forms.Main.btn = \"Go\";\nForms.Main.btn.Hint = \"Go on\";\n");
   Manager().Load(fFolder);

@@ -13,11 +13,6 @@
 namespace vf {
 namespace {
 
-std::string ReadText(const std::string& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Whether another process can take the lock at aFolder/aName (it tries once and ends).
 bool OtherProcessCanLock(const std::string& aFolder, const std::string& aName) {
   const pid_t child = fork();
@@ -40,14 +35,14 @@ TEST(ProcessLock, OneProcessAtATimeHoldsTheLock) {
   TFileProcessLock sameProcess(dir, "Second", "error_uploader.lock");
   EXPECT_FALSE(sameProcess.TryLock());
 
-  const auto record = nlohmann::ordered_json::parse(ReadText(lock.LockFilePath()));
+  const auto record = nlohmann::ordered_json::parse(test::ReadFileText(lock.LockFilePath()));
   EXPECT_EQ(record["pid"], getpid());
   EXPECT_EQ(record["owner"], "Vellumforge");
   const std::string started = record["started_utc"];
   EXPECT_EQ(started.size(), std::string("2026-01-02T03:04:05.678Z").size());
   EXPECT_EQ(started[10], 'T');
   EXPECT_EQ(started.back(), 'Z');
-  EXPECT_EQ(ReadText(lock.LockFilePath()).rfind("{\"pid\":", 0), 0u);
+  EXPECT_EQ(test::ReadFileText(lock.LockFilePath()).rfind("{\"pid\":", 0), 0u);
 
   lock.Unlock();
   EXPECT_FALSE(std::filesystem::exists(lock.LockFilePath()));
@@ -59,7 +54,7 @@ TEST(ProcessLock, AStaleLockFileIsTakenOverAndRewritten) {
   std::ofstream(dir + "/job.lock") << "left behind by a crashed run \xFF";
   TFileProcessLock lock(dir, "Caf\xC3\xA9\n", "job.lock");
   ASSERT_TRUE(lock.TryLock());
-  const std::string text = ReadText(dir + "/job.lock");
+  const std::string text = test::ReadFileText(dir + "/job.lock");
   EXPECT_NE(text.find("\"owner\":\"Caf\\u00e9\\u000a\""), std::string::npos) << text;
   EXPECT_NO_THROW(nlohmann::json::parse(text));
 }
@@ -70,7 +65,7 @@ TEST(ProcessLock, ALinkInPlaceOfTheFileIsNotFollowed) {
   std::filesystem::create_symlink(dir + "/precious", dir + "/job.lock");
   TFileProcessLock lock(dir, "Vellumforge", "job.lock");
   EXPECT_FALSE(lock.TryLock());
-  EXPECT_EQ(ReadText(dir + "/precious"), "keep");
+  EXPECT_EQ(test::ReadFileText(dir + "/precious"), "keep");
 }
 
 }  // namespace

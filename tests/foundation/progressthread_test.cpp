@@ -24,7 +24,7 @@ private:
   std::function<void(TJob&)> fBody;
 };
 
-struct TRecord {
+struct TProgressRecord {
   std::vector<int> fReports;
   std::vector<std::thread::id> fThreads;
   int fFinishedCalls = 0;
@@ -32,7 +32,7 @@ struct TRecord {
   std::string fText;
 };
 
-void Watch(TProgressThreadEx& aJob, TRecord& aRecord) {
+void Watch(TProgressThreadEx& aJob, TProgressRecord& aRecord) {
   aJob.SetOnProgress([&](TProgressThreadEx*, const std::string&, int aPercentage) {
     aRecord.fReports.push_back(aPercentage);
     aRecord.fThreads.push_back(std::this_thread::get_id());
@@ -60,7 +60,7 @@ TEST(ProgressThread, ReportRateLimit) {
 }
 
 TEST(ProgressThread, QuickReportsReachTheMainThreadThrottled) {
-  TRecord record;
+  TProgressRecord record;
   auto jobPtr = TThreadEx::New<TJob>([](TJob& j) {
     for (int p : {1, 2, 3, 4, 5, 6}) j.UpdateProgress("step", p);
     j.UpdateProgress("last", 7, true);
@@ -95,7 +95,7 @@ TEST(ProgressThread, EndStates) {
       {"aborted but done", [](TJob& j) { j.Abort(); }, TProgressThreadState::tfAbortedByUser, ""},
   };
   for (const TCase& c : cases) {
-    TRecord record;
+    TProgressRecord record;
     const uint32_t reports = TExceptionHandler::ErrorCount();
     auto jobPtr = TThreadEx::New<TJob>(c.fBody);
     TJob& job = *jobPtr;
@@ -112,7 +112,7 @@ TEST(ProgressThread, EndStates) {
 }
 
 TEST(ProgressThread, TerminatedWorkerReportsNothingAndAbortChecksCombine) {
-  TRecord record;
+  TProgressRecord record;
   std::atomic<bool> go{false};
   auto jobPtr = TThreadEx::New<TJob>([&](TJob& j) {
     while (!go.load()) std::this_thread::yield();

@@ -18,11 +18,6 @@ void WriteText(const std::string& aPath, const std::string& aText) {
   std::ofstream(aPath, std::ios::binary) << aText;
 }
 
-std::string ReadText(const std::string& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SystemUtils, FoldersFollowTheXdgRules) {
   const std::string home = test::MakeScratchFolder("xdg");
   setenv("XDG_CONFIG_HOME", (home + "/c").c_str(), 1);
@@ -86,11 +81,11 @@ TEST(SystemUtils, ReplacingMovesTheNewFileOverTheOldInOneStep) {
   WriteText(dir + "/new.tmp", "new");
   WriteText(dir + "/font.vfp", "old");
   TSystemUtils::ReplaceFileEx(dir + "/new.tmp", dir + "/font.vfp");
-  EXPECT_EQ(ReadText(dir + "/font.vfp"), "new");
+  EXPECT_EQ(test::ReadFileText(dir + "/font.vfp"), "new");
   EXPECT_FALSE(fs::exists(dir + "/new.tmp"));
   EXPECT_THROW(TSystemUtils::ReplaceFileEx(dir + "/new.tmp", dir + "/font.vfp"), EFileNotFoundException);
   EXPECT_FALSE(TSystemUtils::ReplaceFile(dir + "/new.tmp", dir + "/font.vfp"));
-  EXPECT_EQ(ReadText(dir + "/font.vfp"), "new");
+  EXPECT_EQ(test::ReadFileText(dir + "/font.vfp"), "new");
 
   // The destination is a folder that holds files: the move fails, both stay.
   WriteText(dir + "/again.tmp", "again");
@@ -103,7 +98,7 @@ TEST(SystemUtils, ReplacingMovesTheNewFileOverTheOldInOneStep) {
               std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(ReadText(dir + "/again.tmp"), "again");
+  EXPECT_EQ(test::ReadFileText(dir + "/again.tmp"), "again");
 }
 
 TEST(SystemUtils, DeletingAndMeasuringFiles) {

@@ -10,7 +10,7 @@
 namespace vf {
 namespace {
 
-std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string TextOfBytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 
 struct TLineCase {
@@ -154,7 +154,7 @@ TEST(TranslationFile, WritesUtf8LinesWithCrLfAndNoFinalBreak) {
   const std::string folder = test::MakeScratchFolder("translationwrite");
   const std::string path = folder + "/lang.de";
   WriteTextFileLines(path, {FormatTranslationLine("_meta.locale", "de"), "", FormatTranslationLine("K", "\xC3\xA4")});
-  EXPECT_EQ(Bytes(test::ReadFileBytes(path)), "_meta.locale = \"de\";\r\n\r\nK = \"\xC3\xA4\";");
+  EXPECT_EQ(TextOfBytes(test::ReadFileBytes(path)), "_meta.locale = \"de\";\r\n\r\nK = \"\xC3\xA4\";");
   EXPECT_EQ(TTranslation::LoadFromFile(path)->FindTranslation("K")->fText, "\xC3\xA4");
 }
 
@@ -178,7 +178,7 @@ TEST(PluralForms, NamedCases) {
 // The fixture holds GNU gettext's answers, computed by Python's gettext.c2py
 // from the plural expressions of each language family (gettext_plurals.py).
 TEST(PluralForms, AgreeWithGettextUpTo10000) {
-  std::istringstream in(Bytes(test::ReadFileBytes(test::FixturePath("gettext_plurals.txt"))));
+  std::istringstream in(TextOfBytes(test::ReadFileBytes(test::FixturePath("gettext_plurals.txt"))));
   std::string line;
   int rules = 0;
   while (std::getline(in, line)) {

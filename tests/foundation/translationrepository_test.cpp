@@ -12,9 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& aPath, const std::string& aBytes) {
-  std::ofstream(aPath, std::ios::binary) << aBytes;
-}
 std::string ReadFile(const std::string& aPath) {
   auto b = test::ReadFileBytes(aPath);
   return std::string(b.begin(), b.end());
@@ -28,7 +25,7 @@ TLocalizationProperties Props(const std::string& aText, std::vector<std::string>
   return p;
 }
 
-constexpr TNumberSnippetRec sGlyphs{"GlobalText.GlyphsNumber", "%d glyph", "%d glyphs"};
+constexpr TNumberSnippetRec sRepositoryGlyphs{"GlobalText.GlyphsNumber", "%d glyph", "%d glyphs"};
 constexpr TSnippetRec sCancelling{"GlobalText.Cancelling", "Cancelling..."};
 
 // A repository with a German (form3e) and a French (form2b) language.
@@ -83,7 +80,7 @@ TEST_F(RepositoryTest, LostListEntriesBecomeUnusedAndAreNotDeployed) {
 }
 
 TEST_F(RepositoryTest, ExcludedKeysStayIgnored) {
-  WriteFile(fFolder + "/excludes.txt", "// comment\n_meta.locale = \"x\";\n  Forms.Main.lbl = \"\";\nSnippets.X\n");
+  test::WriteFileText(fFolder + "/excludes.txt", "// comment\n_meta.locale = \"x\";\n  Forms.Main.lbl = \"\";\nSnippets.X\n");
   fRepo.LoadExcludesFromFile(fFolder + "/excludes.txt");
   fRepo.LoadExcludesFromFile(fFolder + "/missing.txt");
   fRepo.Collect("Forms.Main.lbl", Props("Label"));
@@ -99,7 +96,7 @@ TEST_F(RepositoryTest, ExcludedKeysStayIgnored) {
 }
 
 TEST_F(RepositoryTest, DeployWritesTranslationFilesTheProgramReads) {
-  fRepo.CollectNumberSnippet(sGlyphs);
+  fRepo.CollectNumberSnippet(sRepositoryGlyphs);
   fRepo.CollectSnippet(sCancelling);
   std::vector<std::string> items;
   for (int i = 0; i < 12; ++i) items.push_back("item " + std::to_string(i));
@@ -134,7 +131,7 @@ TEST_F(RepositoryTest, DeployWritesTranslationFilesTheProgramReads) {
 }
 
 TEST_F(RepositoryTest, PendingAndCompletedTranslations) {
-  fRepo.CollectNumberSnippet(sGlyphs);
+  fRepo.CollectNumberSnippet(sRepositoryGlyphs);
   fRepo.Collect("Forms.Main.btn", Props("Go"));
   fRepo.FindElement("Forms.Main.btn")->FindProperty("Text")->SetTranslation("fr", "Aller");
   fRepo.fLanguageDefinitions[2].fPluralForms = TPluralForms::Form6;
@@ -153,7 +150,7 @@ TEST_F(RepositoryTest, PendingAndCompletedTranslations) {
   EXPECT_EQ(todoFr.find("Forms.Main.btn"), std::string::npos);
 
   // The translator fills in the done file; reading it back completes German.
-  WriteFile(fFolder + "/done.de",
+  test::WriteFileText(fFolder + "/done.de",
             "_meta.locale = \"de\";\nForms.Main.btn = \"Los\";\nForms.Unknown = \"x\";\n"
             "NumberSnippets.GlobalText.GlyphsNumber.Forms[0] = \"%d Glyphe\";\n"
             "NumberSnippets.GlobalText.GlyphsNumber.Forms[1] = \"%d Glyphen\";\n"
@@ -165,7 +162,7 @@ TEST_F(RepositoryTest, PendingAndCompletedTranslations) {
   EXPECT_FALSE(fs::exists(fFolder + "/todo.de"));  // all done: the old one is deleted
 
   // An undecodable done file raises and changes nothing.
-  WriteFile(fFolder + "/done.de", "Forms.Main.btn = \"Kaputt\xC3\";");
+  test::WriteFileText(fFolder + "/done.de", "Forms.Main.btn = \"Kaputt\xC3\";");
   EXPECT_THROW(fRepo.LoadCompletedTranslations(fFolder), ETranslationFileError);
   EXPECT_EQ(fRepo.FindElement("Forms.Main.btn")->FindProperty("Text")->FindTranslation("de")->fText, "Los");
 }
@@ -225,7 +222,7 @@ TEST_F(RepositoryTest, MasterFileReaderRefusesBadDocumentsAndKeepsWhatItHas) {
       "",
   };
   for (const std::string& b : bad) {
-    WriteFile(path, b);
+    test::WriteFileText(path, b);
     EXPECT_THROW(fRepo.LoadFromMasterFile(path), ETranslationRepositoryError) << b;
     EXPECT_EQ(fRepo.Count(), 1u);
     EXPECT_EQ(fRepo.fApplication, "Vellumforge");
@@ -236,7 +233,7 @@ TEST_F(RepositoryTest, MasterFileReaderRefusesBadDocumentsAndKeepsWhatItHas) {
     big.put(' ');
   }
   EXPECT_THROW(fRepo.LoadFromMasterFile(path), ETranslationRepositoryError);
-  WriteFile(path, good);
+  test::WriteFileText(path, good);
   fRepo.LoadFromMasterFile(path);  // DATA in capitals loads
   EXPECT_EQ(fRepo.FindElement("Forms.New")->FindProperty("Text")->fText, "New");
   EXPECT_EQ(fRepo.fApplication, "App");

@@ -13,7 +13,7 @@ namespace {
 
 using test::Fill;
 
-std::unique_ptr<TContour> Make(const std::vector<test::TPt>& aPoints,
+std::unique_ptr<TContour> MakeContainedContour(const std::vector<test::TPt>& aPoints,
                                TBezierCurve aKind = TBezierCurve::bcQuadraticTTF) {
   auto c = std::make_unique<TContour>(aKind);
   Fill(*c, aPoints);
@@ -59,42 +59,42 @@ TEST(PointInContour, AgreesWithFontToolsOnDejaVuGlyphs) {
 
 TEST(PointInContour, LevelWithEdgesAndVertices) {
   // an L: the step at y = 50 is a horizontal edge level with the test point
-  const auto ell = Make({{0, 0}, {0, 50}, {50, 50}, {50, 100}, {100, 100}, {100, 0}});
+  const auto ell = MakeContainedContour({{0, 0}, {0, 50}, {50, 50}, {50, 100}, {100, 100}, {100, 0}});
   EXPECT_TRUE(ell->PointInContourInternally({75, 50}));
   EXPECT_FALSE(ell->PointInContourInternally({25, 75}));
   EXPECT_TRUE(ell->PointInContourInternally({75, 75}));
-  const auto diamond = Make({{0, 50}, {50, 100}, {100, 50}, {50, 0}});
+  const auto diamond = MakeContainedContour({{0, 50}, {50, 100}, {100, 50}, {50, 0}});
   EXPECT_FALSE(diamond->PointInContourInternally({60, 100}));  // out of the box
   EXPECT_TRUE(diamond->PointInContourInternally({50, 50}));
   EXPECT_TRUE(diamond->PointInContourInternally({95, 50}));    // level with the left and right vertices
   EXPECT_FALSE(diamond->PointInContourInternally({2, 99}));
   // on the outline: not strictly inside, but inside with a margin
-  const auto square = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto square = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   EXPECT_FALSE(square->PointInContourInternally({100, 40}));
   EXPECT_TRUE(square->PointInContour({100, 40}, 1));
   EXPECT_FALSE(square->PointInContour({102, 40}, 1));
 }
 
 TEST(ContourContainment, TouchingCrossingAndInside) {
-  const auto square = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto square = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   // meeting at one corner only
-  const auto neighbour = Make({{100, 100}, {100, 200}, {200, 200}, {200, 100}});
+  const auto neighbour = MakeContainedContour({{100, 100}, {100, 200}, {200, 200}, {200, 100}});
   TCoordinateList crossings, touches;
   EXPECT_FALSE(square->OverlapsWithContourInternaly(*neighbour, true, &crossings, &touches));
   EXPECT_TRUE(crossings.empty());
   ASSERT_EQ(touches.size(), 1u);
   EXPECT_EQ(touches[0], (TCoordinatePoint{100, 100}));
   EXPECT_FALSE(neighbour->InContour(*square));
-  const auto crossing = Make({{50, 50}, {50, 150}, {150, 150}, {150, 50}});
+  const auto crossing = MakeContainedContour({{50, 50}, {50, 150}, {150, 150}, {150, 50}});
   EXPECT_TRUE(square->OverlapsWithContourInternaly(*crossing, true, &crossings, nullptr));
   EXPECT_EQ(crossings.size(), 2u);
   EXPECT_FALSE(crossing->InContour(*square));
   // A shared stretch of outline counts as a crossing: where two paths run
   // along each other, the meeting point cannot tell touching from crossing.
-  const auto sharing = Make({{100, 0}, {100, 100}, {200, 100}, {200, 0}});
+  const auto sharing = MakeContainedContour({{100, 0}, {100, 100}, {200, 100}, {200, 0}});
   EXPECT_TRUE(square->OverlapsWithContourInternaly(*sharing, false, nullptr, nullptr));
   // a diamond whose four corners touch the square: a midpoint is the test point
-  const auto diamond = Make({{0, 50}, {50, 100}, {100, 50}, {50, 0}});
+  const auto diamond = MakeContainedContour({{0, 50}, {50, 100}, {100, 50}, {50, 0}});
   touches.clear();
   EXPECT_FALSE(diamond->OverlapsWithContourInternaly(*square, false, nullptr, &touches));
   EXPECT_EQ(touches.size(), 4u);
@@ -103,17 +103,17 @@ TEST(ContourContainment, TouchingCrossingAndInside) {
   TCoordinatePoint test;
   ASSERT_TRUE(diamond->GetPointNotInList(touches, test));
   EXPECT_EQ(test, (TCoordinatePoint{25, 75}));
-  const auto inner = Make({{20, 20}, {20, 40}, {40, 40}, {40, 20}});
+  const auto inner = MakeContainedContour({{20, 20}, {20, 40}, {40, 40}, {40, 20}});
   EXPECT_TRUE(inner->InContour(*square));
 }
 
 TEST(ContourContainment, SelfIntersection) {
-  const auto eight = Make({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
+  const auto eight = MakeContainedContour({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
   TCoordinateList crossings;
   EXPECT_TRUE(eight->SelfIntersecting(&crossings));
   ASSERT_EQ(crossings.size(), 1u);
   EXPECT_TRUE(crossings[0].IsEqual({50, 50}));
-  const auto square = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto square = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   EXPECT_FALSE(square->SelfIntersecting(nullptr));
   const auto o = test::LoadJudgedGlyphs();
   for (const auto& g : o)
@@ -122,28 +122,28 @@ TEST(ContourContainment, SelfIntersection) {
 
 TEST(ContourContainment, EqualCoordinates) {
   // passes twice through (50, 50), rounded
-  const auto twice = Make({{0, 0}, {50, 50.2}, {100, 0}, {100, 100}, {49.8, 50}, {0, 100}});
+  const auto twice = MakeContainedContour({{0, 0}, {50, 50.2}, {100, 0}, {100, 100}, {49.8, 50}, {0, 100}});
   TCoordinateList places;
   EXPECT_TRUE(twice->EqualCoordinates(&places));
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0], (TCoordinatePoint{50, 50}));
   // neighbours and the first with the last do not count
-  EXPECT_FALSE(Make({{0, 0}, {0, 0}, {100, 0}, {100, 100}})->EqualCoordinates(nullptr));
-  EXPECT_FALSE(Make({{0, 0}, {100, 0}, {100, 100}, {0, 0.2}})->EqualCoordinates(nullptr));
+  EXPECT_FALSE(MakeContainedContour({{0, 0}, {0, 0}, {100, 0}, {100, 100}})->EqualCoordinates(nullptr));
+  EXPECT_FALSE(MakeContainedContour({{0, 0}, {100, 0}, {100, 100}, {0, 0.2}})->EqualCoordinates(nullptr));
   // off-curve points do not count
-  EXPECT_FALSE(Make({{0, 0}, {50, 50, false}, {100, 0}, {50, 50, false}})->EqualCoordinates(nullptr));
+  EXPECT_FALSE(MakeContainedContour({{0, 0}, {50, 50, false}, {100, 0}, {50, 50, false}})->EqualCoordinates(nullptr));
 }
 
 TEST(ContourContainment, DistanceBetweenContours) {
-  const auto a = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-  const auto b = Make({{130, 40}, {130, 100}, {200, 100}, {200, 40}});
+  const auto a = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto b = MakeContainedContour({{130, 40}, {130, 100}, {200, 100}, {200, 40}});
   EXPECT_DOUBLE_EQ(a->DistanceBetweenContours(*b), 30);
-  const auto c = Make({{130, 140}, {130, 200}, {200, 200}, {200, 140}});
+  const auto c = MakeContainedContour({{130, 140}, {130, 200}, {200, 200}, {200, 140}});
   EXPECT_DOUBLE_EQ(a->DistanceBetweenContours(*c), std::hypot(30, 40));
-  const auto single = Make({{500, 500}});
+  const auto single = MakeContainedContour({{500, 500}});
   EXPECT_EQ(a->DistanceBetweenContours(*single), -1);
   // curves are flattened to chords of about ten units
-  const auto round = Make({{0, 0}, {0, 100, false}, {100, 100}, {100, 0, false}});
+  const auto round = MakeContainedContour({{0, 0}, {0, 100, false}, {100, 100}, {100, 0, false}});
   TPolyPolyGon p;
   p.MinScale = 0.1;
   p.AddOutlines(*round, 0.1);
@@ -154,10 +154,10 @@ TEST(ContourContainment, DistanceBetweenContours) {
 
 // One- and two-point, zero-area and coincident contours give defined answers.
 TEST(ContourContainment, DegenerateInput) {
-  const auto one = Make({{10, 10}});
-  const auto two = Make({{0, 0}, {100, 100}});
-  const auto flat = Make({{0, 0}, {50, 0}, {100, 0}});
-  const auto square = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto one = MakeContainedContour({{10, 10}});
+  const auto two = MakeContainedContour({{0, 0}, {100, 100}});
+  const auto flat = MakeContainedContour({{0, 0}, {50, 0}, {100, 0}});
+  const auto square = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   for (const TContour* c : {one.get(), two.get(), flat.get()}) {
     EXPECT_FALSE(c->PointInContourInternally({10, 10}));
     EXPECT_FALSE(c->PointInContourInternally({50, 0}));
@@ -168,7 +168,7 @@ TEST(ContourContainment, DegenerateInput) {
   }
   EXPECT_FALSE(two->InContour(*one));
   // the same square twice: each lies on the other's outline, neither strictly inside
-  const auto same = Make({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+  const auto same = MakeContainedContour({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
   EXPECT_FALSE(same->InContour(*square));
   const auto empty = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
   EXPECT_FALSE(empty->PointInContourInternally({0, 0}));

@@ -8,7 +8,7 @@ namespace vf::test {
 namespace {
 
 // A working contour of a square, clockwise unless asked.
-TContourMSI* Square(double x, double y, double size, bool aClockwise = true) {
+TContourMSI* ListSquare(double x, double y, double size, bool aClockwise = true) {
   TContour c(TBezierCurve::bcQuadraticTTF);
   if (aClockwise) Fill(c, {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}});
   else Fill(c, {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
@@ -25,7 +25,7 @@ std::vector<TCoordinatePoint> PointsOf(const TContourMSI& aContour) {
 
 TEST(ContourListOps, SplitSharesPoints) {
   TContourMSIList list(0);
-  list.Add(Square(0, 0, 100));
+  list.Add(ListSquare(0, 0, 100));
   const TContourMSI& c = *list[0];
   const std::vector<TCoordinatePoint> p = PointsOf(c);
   TTrueTypePointMSI* p2 = c[2];
@@ -44,9 +44,9 @@ TEST(ContourListOps, SplitSharesPoints) {
 TEST(ContourListOps, DuplicatesKeepOppositeDirections) {
   TContourMSIList a(0), b(0);
   for (TContourMSIList* list : {&a, &b}) {
-    list->Add(Square(0, 0, 100));
-    list->Add(Square(0, 0, 100, false));
-    list->Add(Square(0, 0, 100));
+    list->Add(ListSquare(0, 0, 100));
+    list->Add(ListSquare(0, 0, 100, false));
+    list->Add(ListSquare(0, 0, 100));
   }
   a.RemoveDuplicates();
   EXPECT_EQ(a.Count(), 2);
@@ -56,16 +56,16 @@ TEST(ContourListOps, DuplicatesKeepOppositeDirections) {
 
 TEST(ContourListOps, OverlapsAndLinks) {
   TContourMSIList list(0);
-  list.Add(Square(0, 0, 100));
-  list.Add(Square(50, 50, 100, false));
-  list.Add(Square(500, 0, 100));
+  list.Add(ListSquare(0, 0, 100));
+  list.Add(ListSquare(50, 50, 100, false));
+  list.Add(ListSquare(500, 0, 100));
   ASSERT_TRUE(list.PrepairConnectionsBetweenTwoContours(list[0], list[1], 40, false));
   list.MarkUnwantedContours();
   EXPECT_FALSE(list[0]->IsWanted);
   EXPECT_FALSE(list[1]->IsWanted);
   EXPECT_TRUE(list[2]->IsWanted);
   TContourMSIList kept(0);
-  kept.Add(Square(500, 0, 100));
+  kept.Add(ListSquare(500, 0, 100));
   kept.RemoveUnwantedOriginals(list);
   EXPECT_EQ(kept.Count(), 1);
   auto* copy = new TContourMSI(TBezierCurve::bcQuadraticTTF);
@@ -75,9 +75,9 @@ TEST(ContourListOps, OverlapsAndLinks) {
   EXPECT_EQ(kept.Count(), 1);
 
   TContourMSIList crossing(0);
-  crossing.Add(Square(0, 0, 100));
-  crossing.Add(Square(40, 30, 100, false));
-  crossing.Add(Square(500, 0, 100));
+  crossing.Add(ListSquare(0, 0, 100));
+  crossing.Add(ListSquare(40, 30, 100, false));
+  crossing.Add(ListSquare(500, 0, 100));
   crossing.RemoveOverlappingContours();
   ASSERT_EQ(crossing.Count(), 1);
   EXPECT_EQ((*crossing[0])[0]->Coordinate.X, 500);
@@ -87,9 +87,9 @@ TEST(ContourListOps, WindingAndNestingSelection) {
   // An outer contour, a hole in it and an island in the hole: all are kept,
   // windings 1, 0 and 1, and the nesting order puts containers first.
   TContourMSIList initial(0);
-  initial.Add(Square(0, 0, 300));
-  initial.Add(Square(100, 100, 100, false));
-  initial.Add(Square(130, 130, 40));
+  initial.Add(ListSquare(0, 0, 300));
+  initial.Add(ListSquare(100, 100, 100, false));
+  initial.Add(ListSquare(130, 130, 40));
   TContourMSIList list(0);
   list.Append(initial);
   list.PerformActualOperation(initial, TMSIOperation::opUnion);
@@ -99,9 +99,9 @@ TEST(ContourListOps, WindingAndNestingSelection) {
   EXPECT_EQ(list[2]->UnitedDirection, 1);
 
   TContourMSIList nested(0);
-  nested.Add(Square(130, 130, 40));
-  nested.Add(Square(100, 100, 100, false));
-  nested.Add(Square(0, 0, 300));
+  nested.Add(ListSquare(130, 130, 40));
+  nested.Add(ListSquare(100, 100, 100, false));
+  nested.Add(ListSquare(0, 0, 300));
   nested.PerformOperation(initial, TMSIOperation::opUnion);
   ASSERT_EQ(nested.Count(), 3);
   EXPECT_EQ((*nested[0])[0]->Coordinate.X, 0);

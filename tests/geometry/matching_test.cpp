@@ -12,14 +12,14 @@ namespace {
 
 using I = TLayerCompatibilityIssueExtended;
 
-std::unique_ptr<TContour> Make(const std::vector<TPt>& aPoints) {
+std::unique_ptr<TContour> MakeMatchContour(const std::vector<TPt>& aPoints) {
   auto c = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
   Fill(*c, aPoints);
   return c;
 }
 
 std::unique_ptr<TContour> Rect(double x, double y, double w, double h) {
-  return Make({{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}});
+  return MakeMatchContour({{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}});
 }
 
 std::unique_ptr<TContour> Copy(const TContour& aSource) {
@@ -54,17 +54,17 @@ TEST(Matching, SelfRotatedAndReversed) {
 TEST(Matching, InvalidMappings) {
   const auto square = Rect(0, 0, 100, 100);
   EXPECT_FALSE(square->CompareEx(*Rect(0, 0, 100, 1.2)).Valid);  // narrower than 1.5 units
-  EXPECT_FALSE(square->CompareEx(*Make({{0, 0}, {0, 100}, {100, 100}})).Valid);
-  EXPECT_FALSE(square->CompareEx(*Make({{0, 0}, {0, 100, false}, {100, 100}, {100, 0, false}})).Valid);
+  EXPECT_FALSE(square->CompareEx(*MakeMatchContour({{0, 0}, {0, 100}, {100, 100}})).Valid);
+  EXPECT_FALSE(square->CompareEx(*MakeMatchContour({{0, 0}, {0, 100, false}, {100, 100}, {100, 0, false}})).Valid);
   EXPECT_FALSE(TContour(TBezierCurve::bcQuadraticTTF).CompareEx(*square).Valid);
   auto moved = Copy(*square);
   moved->MovePoints(10, 0);
   EXPECT_NEAR(TContour::MeasureContourDistance({}, *square, *moved, {}, {}), 40, 1e-9);
-  EXPECT_EQ(TContour::MeasureContourDistance({}, *square, *Make({{0, 0}, {1, 1}}), {}, {}), -1);
+  EXPECT_EQ(TContour::MeasureContourDistance({}, *square, *MakeMatchContour({{0, 0}, {1, 1}}), {}, {}), -1);
 }
 
 TEST(Matching, RepeatedPointsGiveFiniteScores) {
-  const auto a = Make({{0, 0}, {0, 100}, {0, 100}, {50, 100, false}, {100, 100}, {100, 100}, {100, 0}});
+  const auto a = MakeMatchContour({{0, 0}, {0, 100}, {0, 100}, {50, 100, false}, {100, 100}, {100, 100}, {100, 0}});
   auto b = Copy(*a);
   b->SetFirstPoint(2);
   b->MovePoints(5, -3);

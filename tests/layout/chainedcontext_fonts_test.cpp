@@ -18,7 +18,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string ChainedContextPeerScript() {
   return test::FixtureText("chainedcontext_peer.py");
 }
 
@@ -55,22 +55,22 @@ std::string RulesText(const TAbstractContextBaseLookupSub& aSub, const ILayoutFo
   return text.empty() ? "-" : text;
 }
 
-struct TSubtable {
+struct TChainedSubtable {
   int Kind = 0;
   int Format = 0;
   int64_t Offset = 0;
   std::string Expected;
 };
 
-struct TFontCase {
+struct TChainedFontCase {
   const char* Path;
   const char* Name;
   bool GPOS;  // the positioning subtables, else the substitution ones
 };
 
-void PrintTo(const TFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
+void PrintTo(const TChainedFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
 
-class ChainedContextFonts : public ::testing::TestWithParam<TFontCase> {};
+class ChainedContextFonts : public ::testing::TestWithParam<TChainedFontCase> {};
 
 TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   const std::string path = test::SystemFont(GetParam().Path);
@@ -80,18 +80,18 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   const int chainedType = gpos ? 8 : 6;
   const std::string folder = test::MakeScratchFolder("chainedcontext");
   const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
-  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump, table});
+  test::TProcessResult r = test::RunPython(ChainedContextPeerScript(), {"dump", path, dump, table});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
   std::ifstream in(dump);
   std::string word, line;
   int glyphs = 0;
   in >> word >> glyphs;
-  std::vector<TSubtable> subtables;
+  std::vector<TChainedSubtable> subtables;
   while (std::getline(in, line)) {
     if (line.rfind("sub ", 0) == 0) {
       std::istringstream fields(line.substr(4));
-      TSubtable s;
+      TChainedSubtable s;
       fields >> s.Kind >> s.Format >> s.Offset;
       subtables.push_back(s);
     } else if (line.rfind("rules ", 0) == 0) {
@@ -117,7 +117,7 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   TAbstractContextBaseLookup& context = *contextLookup;
   std::ofstream out(written);
   std::vector<std::string> expected;
-  for (const TSubtable& s : subtables) {
+  for (const TChainedSubtable& s : subtables) {
     SCOPED_TRACE(testing::Message() << "type " << s.Kind << " format " << s.Format << " at " << s.Offset);
     TAbstractContextBaseLookup& lookup = s.Kind == chainedType ? chained : context;
     auto& sub = static_cast<TAbstractContextBaseLookupSub&>(*lookup.SubTables().Add(lookup.CreateSubTable()));
@@ -140,7 +140,7 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
-  r = test::RunPython(Peer(), {"check", path, written, table});
+  r = test::RunPython(ChainedContextPeerScript(), {"check", path, written, table});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream decoded(r.Output);
   size_t n = 0;
@@ -154,10 +154,10 @@ TEST_P(ChainedContextFonts, ReadAndWrittenAgreeWithFontTools) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, ChainedContextFonts,
-    ::testing::Values(TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari", false},
-                      TFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", "Scheherazade", false},
-                      TFontCase{"truetype/noto/NotoMusic-Regular.ttf", "NotoMusicGPOS", true},
-                      TFontCase{"truetype/noto/NotoSans-Regular.ttf", "NotoSansGPOS", true}),
+    ::testing::Values(TChainedFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari", false},
+                      TChainedFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", "Scheherazade", false},
+                      TChainedFontCase{"truetype/noto/NotoMusic-Regular.ttf", "NotoMusicGPOS", true},
+                      TChainedFontCase{"truetype/noto/NotoSans-Regular.ttf", "NotoSansGPOS", true}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(FeatureArray, Filters) {
   }
 }
 
-std::vector<std::string> Lines(const std::string& aText, const std::string& aPrefix) {
+std::vector<std::string> PrefixedLines(const std::string& aText, const std::string& aPrefix) {
   std::vector<std::string> lines;
   std::istringstream in(aText);
   for (std::string line; std::getline(in, line);)
@@ -127,7 +127,7 @@ TEST(FeatureArrayOfFonts, NotoSansPathsAsFontToolsListsThem) {
   const std::string out = test::MakeScratchFolder("featurearray") + "/noto";
   const auto peer = test::RunProcess({test::DebianPython(), test::FixturePath("featurearray_peer.py"), "paths", font, out});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  test::TReaderTestSet fs(std::stoi(Lines(peer.Output, "glyphs ").at(0)));
+  test::TReaderTestSet fs(std::stoi(PrefixedLines(peer.Output, "glyphs ").at(0)));
   for (const char* tag : {"GSUB", "GPOS"}) {
     const std::vector<uint8_t> bytes = test::ReadFileBytes(out + "." + tag);
     TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -136,7 +136,7 @@ TEST(FeatureArrayOfFonts, NotoSansPathsAsFontToolsListsThem) {
     else
       TGPOSOpenTypeFeatureSetReader(&fs.Set).LoadFromStream(in);
   }
-  const std::vector<std::string> expected = Lines(peer.Output, "path ");
+  const std::vector<std::string> expected = PrefixedLines(peer.Output, "path ");
   TOpenTypeFeatureArray array(fs.Set);
   std::vector<std::string> paths = Paths(fs.Set, array);
   ASSERT_GT(paths.size(), 100u);

@@ -17,7 +17,7 @@
 namespace vf {
 namespace {
 
-std::vector<uint8_t> Bytes(TMemoryStream& aStream) { return aStream.Bytes(); }
+std::vector<uint8_t> FeatureSetStreamBytes(TMemoryStream& aStream) { return aStream.Bytes(); }
 
 int32_t IntAt(const std::vector<uint8_t>& aBytes, size_t aOffset) {
   int32_t v = 0;
@@ -80,7 +80,7 @@ protected:
   std::vector<uint8_t> Saved(TOpenTypeFeatureSet& aSet) {
     TMemoryStream stream;
     aSet.SaveToProjectStreamEx(stream);
-    return Bytes(stream);
+    return FeatureSetStreamBytes(stream);
   }
   void Load(TOpenTypeFeatureSet& aSet, const std::vector<uint8_t>& aBytes) {
     TReadOnlyMemoryStream in(aBytes.data(), static_cast<int64_t>(aBytes.size()));
@@ -143,7 +143,7 @@ TEST_F(FeatureSet, VersionElevenBlockReads) {
   TMemoryStream stream;
   WriteInteger(stream, 11);
   fSet.SaveToProjectStream(stream);
-  Load(fOther, Bytes(stream));
+  Load(fOther, FeatureSetStreamBytes(stream));
   EXPECT_TRUE(fOther.EqualContent(fSet));
 }
 
@@ -171,7 +171,7 @@ TEST_F(FeatureSet, VersionTenBlockKeepsAnchorClassesAndVariations) {
   names.SaveToStream(stream);
   WriteBoolean(stream, false);
   WriteBigEndianWord(stream, 0);
-  Load(fOther, Bytes(stream));
+  Load(fOther, FeatureSetStreamBytes(stream));
 
   EXPECT_EQ(fOther.fAnchorClasses.Count(), 2);
   ASSERT_EQ(fOther.fVariations.Count(), 1);
@@ -348,7 +348,7 @@ TEST_F(FeatureSet, UndoFormsReadWhatTheyWrote) {
     stream.SetPosition(0);
     (fSet.*load)(stream);
     EXPECT_EQ(stream.Position(), stream.Size());
-    std::vector<uint8_t> bytes = Bytes(stream);
+    std::vector<uint8_t> bytes = FeatureSetStreamBytes(stream);
     PutInt(bytes, bytes.size() - 4, 3);
     TReadOnlyMemoryStream damaged(bytes.data(), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(test::ExceptionMessage([&] { (fSet.*load)(damaged); }),

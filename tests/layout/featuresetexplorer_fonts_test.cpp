@@ -22,7 +22,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string ExplorerPeerScript() {
   return test::FixtureText("explorer_peer.py");
 }
 
@@ -38,7 +38,7 @@ struct TFontDump {
   std::set<std::string> Uses;  // "glyph table lookup subtable"
 };
 
-TFontDump ReadDump(const std::string& aPath) {
+TFontDump ReadExplorerDump(const std::string& aPath) {
   TFontDump d;
   std::ifstream in(aPath);
   std::map<std::string, int> perTable;
@@ -73,17 +73,17 @@ protected:
   }
 };
 
-const std::vector<std::string> cGlyphs = {"f", "i", "T", "V", "A", "o", "uni0628", "uni0644", "period", "space", "gravecomb", "uni064E"};
+const std::vector<std::string> cExplorerGlyphs = {"f", "i", "T", "V", "A", "o", "uni0628", "uni0644", "period", "space", "gravecomb", "uni064E"};
 
 TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
   const std::string path = test::SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const std::string dump = test::MakeScratchFolder("explorerfonts") + "/dump.txt";
   std::vector<std::string> args = {"dump", path, dump};
-  args.insert(args.end(), cGlyphs.begin(), cGlyphs.end());
-  const test::TProcessResult r = test::RunPython(Peer(), args);
+  args.insert(args.end(), cExplorerGlyphs.begin(), cExplorerGlyphs.end());
+  const test::TProcessResult r = test::RunPython(ExplorerPeerScript(), args);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const TFontDump d = ReadDump(dump);
+  const TFontDump d = ReadExplorerDump(dump);
 
   test::TAnchorTestFeatureSet fs(d.Glyphs);
   TOpenTypeFeatureSet& set = fs.Set;
@@ -119,7 +119,7 @@ TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
 
   TOTLFExplorerRoot root(nullptr, &set);
   int total = 0;
-  for (const std::string& name : cGlyphs) {
+  for (const std::string& name : cExplorerGlyphs) {
     SCOPED_TRACE(name);
     TGlyphContainer* glyph = fs.Font[name];
     if (!glyph) continue;
@@ -167,7 +167,7 @@ TEST_P(ExplorerFonts, TreeListsTheSubtablesFontToolsFindsUsingTheGlyph) {
     total += static_cast<int>(found.size());
   }
   // Most glyphs asked for are used somewhere.
-  EXPECT_GT(total, static_cast<int>(cGlyphs.size()));
+  EXPECT_GT(total, static_cast<int>(cExplorerGlyphs.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, ExplorerFonts,

@@ -15,12 +15,12 @@ namespace {
 using test::TTestFeatureSet;
 using test::TTestLookupSub;
 
-const std::vector<std::string> cGlyphs = {".notdef", "a", "b", "c", "d", "acute"};
+const std::vector<std::string> cLookupGlyphs = {".notdef", "a", "b", "c", "d", "acute"};
 
 class LookupTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::RegisterTestLookups(); }
-  TTestFeatureSet fs{cGlyphs};
+  TTestFeatureSet fs{cLookupGlyphs};
   TAbstractFeatureSetLookup* AddLookup(TLookupKind aKind = TLookupKind::lkSingleSubstitution) {
     return fs.Set.AddLookup(aKind);
   }
@@ -32,7 +32,7 @@ protected:
 };
 
 // A segment that records the subtables the lookup debugger is shown.
-class TRecordingSegment : public TScriptSegment {
+class TLookupRecordingSegment : public TScriptSegment {
 public:
   std::vector<const TAbstractFeatureSetLookupSub*> fStored;
   int fAligned = 0;
@@ -54,7 +54,7 @@ TEST_F(LookupTest, AppliesOrderedSubtablesAlongTheRun) {
   EXPECT_EQ(second.fName, "Subtable 2");
   EXPECT_EQ(first.fParent, &lookup);
 
-  TRecordingSegment run;
+  TLookupRecordingSegment run;
   for (const char* g : {"a", "b", "c", "a"}) run.Add(nullptr, fs.Font[g]);
   lookup.ApplyToRunFull(run, 3);
   // The first subtable that applies at an index wins; the others are not tried.
@@ -73,7 +73,7 @@ TEST_F(LookupTest, AppliesOrderedSubtablesAlongTheRun) {
 TEST_F(LookupTest, ExhaustedBudgetStopsBeforeAnyChange) {
   TAbstractFeatureSetLookup& lookup = *AddLookup();
   AddSub(lookup, {{"a", "b"}});
-  TRecordingSegment run;
+  TLookupRecordingSegment run;
   run.Add(nullptr, fs.Font["a"]);
   run.SetDeadline(std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
   try {
@@ -89,7 +89,7 @@ TEST_F(LookupTest, CursiveRightToLeftAlignsTheChain) {
   for (uint16_t flags : {uint16_t{0}, cLookupFlagRightToLeft}) {
     TAbstractFeatureSetLookup& lookup = *AddLookup(TLookupKind::lkCursiveAttachment);
     lookup.SetFlags(flags);
-    TRecordingSegment run;
+    TLookupRecordingSegment run;
     run.Add(nullptr, fs.Font["a"]);
     lookup.ApplyToRunFull(run, 0);
     EXPECT_EQ(run.fAligned, flags ? 1 : 0);
@@ -187,7 +187,7 @@ TEST_F(LookupTest, FilterClassFlagAndProjectForm) {
   fs.Set.fGlyphClasses.SaveToProjectStream(s);
   fs.Set.fLookups.SaveToProjectStream(s);
 
-  TTestFeatureSet other(cGlyphs);
+  TTestFeatureSet other(cLookupGlyphs);
   s.SetPosition(0);
   other.Set.fGlyphClasses.LoadFromProjectStream(s, cFeatureSetStreamVersion);
   other.Set.fLookups.LoadFromProjectStream(s, cFeatureSetStreamVersion);

@@ -20,19 +20,11 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string LayoutTablesPeerScript() {
   return test::FixtureText("layouttables_peer.py");
 }
 
-std::vector<std::string> Lines(const std::string& aText) {
-  std::vector<std::string> lines;
-  std::istringstream in(aText);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-std::string Join(const std::vector<int>& aValues) {
+std::string JoinReaderValues(const std::vector<int>& aValues) {
   std::string text;
   for (int v : aValues) text += (text.empty() ? "" : ",") + std::to_string(v);
   return text.empty() ? "-" : text;
@@ -43,7 +35,7 @@ std::string SortedIds(const ILayoutFont& aFont, const TGlyphClass* aClass) {
   std::vector<int> ids;
   for (int i = 0; i < aClass->Count(); ++i) ids.push_back(aFont.GlyphIndex(aClass->Glyph(i)));
   std::sort(ids.begin(), ids.end());
-  return Join(ids);
+  return JoinReaderValues(ids);
 }
 
 // One table read: its tag, its reader and how many features it added.
@@ -91,7 +83,7 @@ public:
     }
     const TFeatureParamOpticalSize& size = params.fOTLFFeatureParamOpticalSize;
     if (size.IncludesContent())
-      out.push_back("param size " + Join({size.fDesignSize, size.fSubfamilyValue, size.fUISubfamilyNameID,
+      out.push_back("param size " + JoinReaderValues({size.fDesignSize, size.fSubfamilyValue, size.fUISubfamilyNameID,
                                           size.fRangeStartAfter, size.fRangeEndAt}));
     if (fTables.size() == 1) LanguageSystemFacts(fTables[0], out);
     return out;
@@ -143,7 +135,7 @@ private:
       std::vector<int> indexes;
       for (int j = 0; j < f.fLookups.Count(); ++j) indexes.push_back(IndexOf(lookups, f.fLookups[j]));
       aOut.push_back(aRead.Tag + " feature " + std::to_string(k) + " " + FeatureTagToString(f.fTag) + " " +
-                     Join(indexes));
+                     JoinReaderValues(indexes));
     }
   }
 
@@ -154,7 +146,7 @@ private:
       for (int j = 0; j < aSystem.fFeatures.Count(); ++j)
         indexes.push_back(fs.Set.fFeatures.IndexOf(aSystem.fFeatures[j]) - aRead.Reader->fFeatureOffset);
       aOut.push_back(aRead.Tag + " langsys " + ScriptTagToTrimmedString(aScript.fTag) + " " + aLanguage + " " +
-                     Join(indexes));
+                     JoinReaderValues(indexes));
     };
     for (const auto& script : fs.Set.fScripts.Items()) {
       if (script->fDefaultLanguage) add(*script, "dflt", *script->fDefaultLanguage);
@@ -164,12 +156,12 @@ private:
   }
 };
 
-struct TFontCase {
+struct TReaderFontCase {
   const char* Path;
   int Axes;  // fvar axes, for the variation store's regions
 };
 
-class LayoutTablesOfFonts : public ::testing::TestWithParam<TFontCase> {
+class LayoutTablesOfFonts : public ::testing::TestWithParam<TReaderFontCase> {
 protected:
   static void SetUpTestSuite() { RegisterGPOSLookups(); }
 };
@@ -179,9 +171,9 @@ TEST_P(LayoutTablesOfFonts, ReadAsFontToolsDecodesThem) {
   ASSERT_FALSE(path.empty()) << GetParam().Path << " is not installed";
   const test::TScratch folder("layouttables");
   const std::string dump = folder.fPath + "/dump";
-  const test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  const test::TProcessResult r = test::RunPython(LayoutTablesPeerScript(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  std::vector<std::string> expected = Lines(r.Output);
+  std::vector<std::string> expected = test::NonEmptyLines(r.Output);
   ASSERT_FALSE(expected.empty());
   const int glyphs = std::stoi(expected[0].substr(7));
   expected.erase(expected.begin());
@@ -234,11 +226,11 @@ TEST_P(LayoutTablesOfFonts, ReadAsFontToolsDecodesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, LayoutTablesOfFonts,
-                         ::testing::Values(TFontCase{"truetype/noto/NotoSans-Regular.ttf", 0},
-                                           TFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0},
-                                           TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0},
-                                           TFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", 0},
-                                           TFontCase{"truetype/inter-vf/Inter.var.ttf", 2}));
+                         ::testing::Values(TReaderFontCase{"truetype/noto/NotoSans-Regular.ttf", 0},
+                                           TReaderFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0},
+                                           TReaderFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0},
+                                           TReaderFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", 0},
+                                           TReaderFontCase{"truetype/inter-vf/Inter.var.ttf", 2}));
 
 // A fontTools-built font with feature variations in GSUB (four records)
 // and GPOS (one, under the conditions of a GSUB record): read as the
@@ -252,16 +244,16 @@ TEST(FeatureVariationsOfAFont, SubstitutionsReferToTheTablesLists) {
   const std::string font = folder.fPath + "/fv.ttf";
   test::TProcessResult r = test::RunPython(peer, {"build", font});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  r = test::RunPython(Peer(), {"dump", font, folder.fPath + "/dump"});
+  r = test::RunPython(LayoutTablesPeerScript(), {"dump", font, folder.fPath + "/dump"});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  TFontRead read(std::stoi(Lines(r.Output)[0].substr(7)), 2);
+  TFontRead read(std::stoi(test::NonEmptyLines(r.Output)[0].substr(7)), 2);
   std::vector<std::vector<std::string>> expected;
   for (const char* tag : {"GSUB", "GPOS"}) {
     read.Read(tag, test::ReadFileBytes(folder.fPath + "/dump." + tag));
     r = test::RunPython(peer, {"dump", font, tag, folder.fPath + "/fv.bin"});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     expected.emplace_back();
-    for (const std::string& line : Lines(r.Output))
+    for (const std::string& line : test::NonEmptyLines(r.Output))
       if (line.rfind("sub ", 0) == 0) expected.back().push_back(line);
   }
   const TOpenTypeFeatureVariationList& variations = read.fs.Set.fVariations;
@@ -278,7 +270,7 @@ TEST(FeatureVariationsOfAFont, SubstitutionsReferToTheTablesLists) {
         for (int j = 0; j < sub->fFeatureTo->fLookups.Count(); ++j)
           for (int k = 0; k < lookups.Count(); ++k)
             if (lookups[k].fLookup == sub->fFeatureTo->fLookups[j]) indexes.push_back(k);
-        ours.push_back("sub " + std::to_string(from) + " " + Join(indexes));
+        ours.push_back("sub " + std::to_string(from) + " " + JoinReaderValues(indexes));
       }
     EXPECT_EQ(ours, expected[t]) << table.Tag;
   }

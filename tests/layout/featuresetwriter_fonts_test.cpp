@@ -25,19 +25,11 @@
 namespace vf {
 namespace {
 
-std::vector<std::string> Lines(const std::string& aText) {
-  std::vector<std::string> lines;
-  std::istringstream in(aText);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
+test::TProcessResult RunWriterPeer(const std::vector<std::string>& aArgs) {
   return test::RunPython(test::FixtureText("layoutwriter_peer.py"), aArgs);
 }
 
-struct TFontCase {
+struct TWriterFontCase {
   const char* Path;
   int Axes;
   std::vector<std::string> Variations;  // the locations hb-shape shapes at, "-" the default
@@ -51,7 +43,7 @@ void RegisterLookups() {
 }
 
 // The layout of the font at aPath read, split, written and judged.
-void CheckWrittenLayout(const std::string& aPath, const TFontCase& aCase) {
+void CheckWrittenLayout(const std::string& aPath, const TWriterFontCase& aCase) {
   RegisterLookups();
   const std::vector<uint8_t> font = test::ReadFileBytes(aPath);
   const int glyphs = test::WordAt(test::FontTable(font, "maxp"), 4);
@@ -96,15 +88,15 @@ void CheckWrittenLayout(const std::string& aPath, const TFontCase& aCase) {
     test::WriteFileBytes(varstore, store.Bytes());
   }
   const std::string written = folder.fPath + "/written.ttf";
-  test::TProcessResult r = Peer({"embed", aPath, written, gsub, gpos, marksets, varstore});
+  test::TProcessResult r = RunWriterPeer({"embed", aPath, written, gsub, gpos, marksets, varstore});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
-  r = Peer({"lookups", aPath});
+  r = RunWriterPeer({"lookups", aPath});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::vector<std::string> expected = Lines(r.Output);
-  r = Peer({"lookups", written});
+  const std::vector<std::string> expected = test::NonEmptyLines(r.Output);
+  r = RunWriterPeer({"lookups", written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  EXPECT_EQ(test::LineDifference(expected, Lines(r.Output)), "");
+  EXPECT_EQ(test::LineDifference(expected, test::NonEmptyLines(r.Output)), "");
 
   r = test::RunProcess({"ots-sanitize", written, folder.fPath + "/clean.ttf"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
@@ -112,17 +104,17 @@ void CheckWrittenLayout(const std::string& aPath, const TFontCase& aCase) {
   for (const std::string& location : aCase.Variations) {
     std::vector<std::string> shape{"shape", aPath, "-", location};
     shape.insert(shape.end(), aCase.Texts.begin(), aCase.Texts.end());
-    r = Peer(shape);
+    r = RunWriterPeer(shape);
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     const std::string original = r.Output;
     shape[1] = written;
-    r = Peer(shape);
+    r = RunWriterPeer(shape);
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(r.Output, original) << location;
   }
 }
 
-class WrittenLayoutOfFonts : public ::testing::TestWithParam<TFontCase> {};
+class WrittenLayoutOfFonts : public ::testing::TestWithParam<TWriterFontCase> {};
 
 TEST_P(WrittenLayoutOfFonts, DecodeSanitizeAndShapeAsTheOriginal) {
   const std::string path = test::SystemFont(GetParam().Path);
@@ -138,21 +130,21 @@ TEST(WrittenLayoutOfAFont, FeatureVariations) {
   const test::TProcessResult r =
       test::RunPython(test::FixtureText("featurevariations_peer.py"), {"build", font});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  CheckWrittenLayout(font, TFontCase{"", 2, {"-", "wght=800", "wght=800,wdth=120", "wght=600"}, {"aa", "fi a"}});
+  CheckWrittenLayout(font, TWriterFontCase{"", 2, {"-", "wght=800", "wght=800,wdth=120", "wght=600"}, {"aa", "fi a"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, WrittenLayoutOfFonts,
     ::testing::Values(
-        TFontCase{"truetype/noto/NotoSans-Regular.ttf", 0, {"-"},
+        TWriterFontCase{"truetype/noto/NotoSans-Regular.ttf", 0, {"-"},
                   {"AVATAR Wolf Tyrone office ffl", "Ầ q̣̇ ǅ Ѝ ΐ", "VAWAY LTA fi"}},
-        TFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, {"-"},
+        TWriterFontCase{"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, {"-"},
                   {"بسم الله الرحمن الرحيم", "لا إله إلا هو", "مُحَمَّدٌ ﷺ"}},
-        TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, {"-"},
+        TWriterFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, {"-"},
                   {"नमस्ते दुनिया", "क्षत्रिय हिन्दी श्र", "र्कि ङ्क्ष्व"}},
-        TFontCase{"truetype/inter-vf/Inter.var.ttf", 2, {"-", "wght=800"},
+        TWriterFontCase{"truetype/inter-vf/Inter.var.ttf", 2, {"-", "wght=800"},
                   {"AVATAR Wolf Tyrone 1/2", "office -> 3x4", "Ầ q̣̇ ÅT"}}),
-    [](const ::testing::TestParamInfo<TFontCase>& aInfo) {
+    [](const ::testing::TestParamInfo<TWriterFontCase>& aInfo) {
       std::string name = aInfo.param.Path;
       name = name.substr(name.rfind('/') + 1);
       name = name.substr(0, name.find('.'));
@@ -179,7 +171,7 @@ TEST(WrittenPairKerning, SplitSubtablesKeepEveryPair) {
     std::snprintf(text, sizeof text, "%x", aValue);
     return std::string(text);
   };
-  test::TProcessResult r = Peer({"gids", path, hex(cFirst), hex(cFirst + 2 * cClasses - 1), hex(cSecond),
+  test::TProcessResult r = RunWriterPeer({"gids", path, hex(cFirst), hex(cFirst + 2 * cClasses - 1), hex(cSecond),
                                  hex(cSecond + 2 * cClasses - 1)});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream ids(r.Output);
@@ -223,7 +215,7 @@ TEST(WrittenPairKerning, SplitSubtablesKeepEveryPair) {
   const test::TScratch folder("layoutwriter_kern");
   const std::string gpos = folder.fPath + "/GPOS.bin", written = folder.fPath + "/kern.otf";
   test::WriteFileBytes(gpos, out.Bytes());
-  r = Peer({"embed", path, written, "-", gpos, "-", "-"});
+  r = RunWriterPeer({"embed", path, written, "-", gpos, "-", "-"});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::string pairs;
   std::vector<int> expected;
@@ -234,7 +226,7 @@ TEST(WrittenPairKerning, SplitSubtablesKeepEveryPair) {
   }
   const std::string pairFile = folder.fPath + "/pairs";
   std::ofstream(pairFile) << pairs;
-  r = Peer({"kern", written, pairFile});
+  r = RunWriterPeer({"kern", written, pairFile});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream advances(r.Output);
   int applied = 0;

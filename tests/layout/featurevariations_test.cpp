@@ -192,7 +192,7 @@ TEST_F(FeatureVariations, AxisUndoRestoresConditions) {
   EXPECT_DOUBLE_EQ(v->fConditions[2]->fMax, 200);
 }
 
-std::string Peer() {
+std::string FeatureVariationsPeerScript() {
   return test::FixtureText("featurevariations_peer.py");
 }
 
@@ -236,7 +236,7 @@ TFeatureVariationsTableLists ListsOf(TOpenTypeFeatureSet& aSet, const std::strin
 TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   const std::string folder = test::MakeScratchFolder("featurevariations");
   const std::string font = folder + "/fv.ttf";
-  test::TProcessResult r = test::RunPython(Peer(), {"build", font});
+  test::TProcessResult r = test::RunPython(FeatureVariationsPeerScript(), {"build", font});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   struct TTable {
     const char* Tag;
@@ -247,7 +247,7 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   } tables[] = {{"GSUB", TLookupTable::ltGSUB, {}, {}, {}}, {"GPOS", TLookupTable::ltGPOS, {}, {}, {}}};
   for (TTable& t : tables) {
     const std::string bin = folder + "/" + t.Tag + ".bin";
-    r = test::RunPython(Peer(), {"dump", font, t.Tag, bin});
+    r = test::RunPython(FeatureVariationsPeerScript(), {"dump", font, t.Tag, bin});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     t.Dump = r.Output;
     t.Lists = ListsOf(fSet, t.Dump, t.Kind);
@@ -286,7 +286,7 @@ TEST_F(FeatureVariations, FontFormJudgedByFontTools) {
   for (TTable& t : tables) {
     const std::string ours = folder + "/ours" + t.Tag + ".bin", next = folder + "/ours" + t.Tag + ".ttf";
     test::WriteFileBytes(ours, WrittenTable(t.Own));
-    r = test::RunPython(Peer(), {"check", spliced, t.Tag, ours, next});
+    r = test::RunPython(FeatureVariationsPeerScript(), {"check", spliced, t.Tag, ours, next});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(r.Output, t.Dump) << t.Tag;
     spliced = next;

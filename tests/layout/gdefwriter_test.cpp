@@ -14,9 +14,7 @@
 namespace vf {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-int Word(const Bytes& aBytes, size_t aAt) { return aBytes.at(aAt) << 8 | aBytes.at(aAt + 1); }
+using TGDEFBytes = std::vector<uint8_t>;
 
 // The reader test font whose glyph types as used are the types set.
 class TGDEFTestFont : public test::TReaderTestFont {
@@ -37,7 +35,7 @@ struct TGDEFTestSet {
   TOpenTypeFeatureSet Set;
 };
 
-Bytes Write(TOpenTypeFeatureSet& aSet) {
+TGDEFBytes Write(TOpenTypeFeatureSet& aSet) {
   TMemoryStream stream;
   aSet.SaveToFontGDEFStream(stream);
   return stream.Bytes();
@@ -45,7 +43,7 @@ Bytes Write(TOpenTypeFeatureSet& aSet) {
 
 TEST(GDEFWriter, EmptyStaticFontWritesTheShortHeader) {
   TGDEFTestSet fs(test::TReaderTestSet::Names(4));
-  EXPECT_EQ(Write(fs.Set), (Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Write(fs.Set), (TGDEFBytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(GDEFWriter, ClassesSetsAndCaretsReadBack) {
@@ -69,21 +67,21 @@ TEST(GDEFWriter, ClassesSetsAndCaretsReadBack) {
   for (int c = 0; c < 3; ++c)
     fs.Font.fAnchors.ForceAnchor(fs.Font.fGlyphList.GlyphAt(2), &caret, false, c, fs.Font.M(0)).fXCoord =
         static_cast<int16_t>(300 * (c + 1));
-  const Bytes bytes = Write(fs.Set);
+  const TGDEFBytes bytes = Write(fs.Set);
   ASSERT_GE(bytes.size(), 14u);
-  EXPECT_EQ(Word(bytes, 2), 2);  // version 1.2
-  EXPECT_EQ(Word(bytes, 4), 14);
-  EXPECT_EQ(Word(bytes, 6), 0);
-  EXPECT_EQ(Word(bytes, 10), 0);
+  EXPECT_EQ(test::Be16At(bytes, 2), 2);  // version 1.2
+  EXPECT_EQ(test::Be16At(bytes, 4), 14);
+  EXPECT_EQ(test::Be16At(bytes, 6), 0);
+  EXPECT_EQ(test::Be16At(bytes, 10), 0);
   // The LigGlyph: three CaretValues of format 1 in anchor order.
-  const int ligCaretList = Word(bytes, 8);
-  const int ligGlyph = ligCaretList + Word(bytes, ligCaretList + 4);
-  ASSERT_EQ(Word(bytes, ligCaretList + 2), 1);
-  ASSERT_EQ(Word(bytes, ligGlyph), 3);
+  const int ligCaretList = test::Be16At(bytes, 8);
+  const int ligGlyph = ligCaretList + test::Be16At(bytes, ligCaretList + 4);
+  ASSERT_EQ(test::Be16At(bytes, ligCaretList + 2), 1);
+  ASSERT_EQ(test::Be16At(bytes, ligGlyph), 3);
   for (int c = 0; c < 3; ++c) {
-    const int value = ligGlyph + Word(bytes, ligGlyph + 2 + 2 * c);
-    EXPECT_EQ(Word(bytes, value), 1);
-    EXPECT_EQ(Word(bytes, value + 2), 300 * (c + 1));
+    const int value = ligGlyph + test::Be16At(bytes, ligGlyph + 2 + 2 * c);
+    EXPECT_EQ(test::Be16At(bytes, value), 1);
+    EXPECT_EQ(test::Be16At(bytes, value + 2), 300 * (c + 1));
   }
 
   TGDEFTestSet back(test::TReaderTestSet::Names(8));
@@ -130,15 +128,15 @@ class GDEFWriterFonts : public ::testing::TestWithParam<const char*> {};
 TEST_P(GDEFWriterFonts, WrittenGDEFDecodesAsTheOriginal) {
   const std::string path = test::SystemFont(GetParam());
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
-  const Bytes font = test::ReadFileBytes(path);
-  const Bytes fvar = test::FontTable(font, "fvar");
-  const int axes = fvar.size() >= 10 ? Word(fvar, 8) : 0;
+  const TGDEFBytes font = test::ReadFileBytes(path);
+  const TGDEFBytes fvar = test::FontTable(font, "fvar");
+  const int axes = fvar.size() >= 10 ? test::Be16At(fvar, 8) : 0;
   TGDEFTestSet fs(test::GlyphNames(font), axes);
-  const Bytes original = test::FontTable(font, "GDEF");
+  const TGDEFBytes original = test::FontTable(font, "GDEF");
   TReadOnlyMemoryStream in(original.data(), static_cast<int64_t>(original.size()));
   test::TGDEFTestReader reader(&fs.Set);
   reader.LoadFromStream(in);
-  const Bytes written = Write(fs.Set);
+  const TGDEFBytes written = Write(fs.Set);
 
   const test::TScratch folder("gdefwriter");
   const test::TProcessResult sanitized = test::SanitizeWithTables(path, {{"GDEF", written}}, folder.fPath);

@@ -12,10 +12,10 @@ namespace {
 
 using test::TTestFeatureSet;
 
-const std::vector<std::string> cGlyphs = {".notdef", "a", "b", "c", "d", "A", "0", "1", "2", "3",
+const std::vector<std::string> cClassGlyphs = {".notdef", "a", "b", "c", "d", "A", "0", "1", "2", "3",
                                           "4",       "5", "6", "7", "8", "9", "acute", "grave"};
 
-std::vector<std::string> Names(const TTestFeatureSet& aFs, const TGlyphClass& aClass) {
+std::vector<std::string> ClassGlyphNames(const TTestFeatureSet& aFs, const TGlyphClass& aClass) {
   std::vector<std::string> names;
   for (const TGlyphContainer* g : aClass.fGlyphs) names.push_back(aFs.Font.GlyphName(g));
   return names;
@@ -29,7 +29,7 @@ std::unique_ptr<TGlyphClass> MakeClass(TTestFeatureSet& aFs, const std::vector<s
 }
 
 TEST(GlyphClass, UniqueNamesOfGeneratedClasses) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
 
   // A single class is named after its glyph, numbered when a named class
@@ -66,7 +66,7 @@ TEST(GlyphClass, UniqueNamesOfGeneratedClasses) {
   classes.CreateUniqueM2XClassName(*third, true, true);
   EXPECT_EQ(third->fName, "M2B_B_2");  // tries 2 first; the second class was never added
 
-  // Names given after a class joined the list count, removed classes do not.
+  // ClassGlyphNames given after a class joined the list count, removed classes do not.
   TGlyphClass* late = classes.Add(MakeClass(fs, {"c", "d"}));
   late->SetName("_d");
   EXPECT_EQ(classes.ForceByGlyph(fs.Font["d"])->fName, "_d1");
@@ -80,7 +80,7 @@ TEST(GlyphClass, UniqueNamesOfGeneratedClasses) {
 }
 
 TEST(GlyphClass, LookupsByGlyphNameAndContent) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
   TGlyphClass* named = classes.Add(MakeClass(fs, {"a", "b"}));
   named->fName = "Lower";
@@ -95,7 +95,7 @@ TEST(GlyphClass, LookupsByGlyphNameAndContent) {
   EXPECT_FALSE(classes.ForceByClass(MakeClass(fs, {"a", "b"}), found));
   EXPECT_EQ(found, named);
   EXPECT_TRUE(classes.ForceByGlyphIds(TGlyphIdList{2, 1}, found));
-  EXPECT_EQ(Names(fs, *found), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *found), (std::vector<std::string>{"b", "a"}));
 
   EXPECT_TRUE(classes.ForceByGlyphName("c", found));
   EXPECT_EQ(found->fName, "c");
@@ -109,7 +109,7 @@ TEST(GlyphClass, LookupsByGlyphNameAndContent) {
 }
 
 TEST(GlyphClass, FastGlyphIdBracketFindsAndCreatesSingles) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
   TGlyphClass* before = classes.ForceByGlyph(fs.Font["d"]);
   classes.BeginFastGlyphId();
@@ -127,13 +127,13 @@ TEST(GlyphClass, FastGlyphIdBracketFindsAndCreatesSingles) {
 }
 
 TEST(GlyphClass, ContentTests) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   auto dupes = MakeClass(fs, {"a", "b", "a", "c", "b"});
   std::string info;
   EXPECT_FALSE(dupes->GetIsUnique(info));
   EXPECT_EQ(info, "a");
   dupes->RemoveDupes();
-  EXPECT_EQ(Names(fs, *dupes), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *dupes), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(dupes->GetIsUnique(info));
 
   auto ab = MakeClass(fs, {"a", "b"});
@@ -150,11 +150,11 @@ TEST(GlyphClass, ContentTests) {
   EXPECT_EQ(coverage.Items(), (std::vector<GlyphID>{1, 3, 3}));
   TGlyphIdList ids{4, 99, 2};
   unsorted->BuildFromCoverageTable(ids);
-  EXPECT_EQ(Names(fs, *unsorted), (std::vector<std::string>{"d", ".notdef", "b"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *unsorted), (std::vector<std::string>{"d", ".notdef", "b"}));
 }
 
 TEST(GlyphClass, ProjectFormRoundTripsWithSubClasses) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
   TGlyphClass* single = classes.ForceByGlyph(fs.Font["c"]);
   TGlyphClass* group = classes.Add(MakeClass(fs, {"b", "a"}, TGlyphClassSource::gcsUser));
@@ -166,7 +166,7 @@ TEST(GlyphClass, ProjectFormRoundTripsWithSubClasses) {
   TMemoryStream s;
   classes.SaveToProjectStream(s);
 
-  TTestFeatureSet other(cGlyphs);
+  TTestFeatureSet other(cClassGlyphs);
   s.SetPosition(0);
   other.Set.fGlyphClasses.LoadFromProjectStream(s, cFeatureSetStreamVersion);
   EXPECT_EQ(s.Position(), s.Size());
@@ -176,13 +176,13 @@ TEST(GlyphClass, ProjectFormRoundTripsWithSubClasses) {
   EXPECT_EQ(back[1]->fName, "Group");
   EXPECT_EQ(back[1]->fComment, "note");
   EXPECT_EQ(back[1]->fSource, TGlyphClassSource::gcsUser);
-  EXPECT_EQ(Names(other, *back[1]), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(ClassGlyphNames(other, *back[1]), (std::vector<std::string>{"b", "a"}));
   ASSERT_EQ(back[1]->fSubClasses->Count(), 2);
   EXPECT_EQ((*back[1]->fSubClasses)[0], back[0]);
   EXPECT_EQ((*back[1]->fSubClasses)[1], back.Class0());
 
   // Before block version 5 one-glyph classes of generated sources became singles.
-  TTestFeatureSet old(cGlyphs);
+  TTestFeatureSet old(cClassGlyphs);
   auto autoOne = MakeClass(old, {"a"}, TGlyphClassSource::gcsAuto);
   auto userOne = MakeClass(old, {"b"}, TGlyphClassSource::gcsUser);
   TMemoryStream v4;
@@ -208,7 +208,7 @@ TEST(GlyphClass, ProjectFormRoundTripsWithSubClasses) {
 }
 
 TEST(GlyphClass, GlyphDeletionAndItsUndo) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
   classes.Add(MakeClass(fs, {"a", "b", "c"}))->fName = "Keep";
   classes.Add(MakeClass(fs, {"b"}, TGlyphClassSource::gcsSingle))->fName = "_b";
@@ -223,17 +223,17 @@ TEST(GlyphClass, GlyphDeletionAndItsUndo) {
   classes.SaveToUndoStream(undo);
   classes.CleanClasses({TGlyphClassCleanFlag::gcfDeleteMarked});
   ASSERT_EQ(classes.Count(), 1);
-  EXPECT_EQ(Names(fs, *classes[0]), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *classes[0]), (std::vector<std::string>{"a", "c"}));
 
   fs.Font.fDeleting.clear();
   undo.SetPosition(0);
   classes.LoadFromUndoStream(undo);
   ASSERT_EQ(classes.Count(), 3);
-  EXPECT_EQ(Names(fs, *classes[0]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *classes[0]), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(classes[1]->fName, "_b");
   EXPECT_TRUE(classes[1]->IsSingleClass());
   EXPECT_EQ(classes[2]->fName, "Gone");
-  EXPECT_EQ(Names(fs, *classes[2]), (std::vector<std::string>{"d", "b"}));
+  EXPECT_EQ(ClassGlyphNames(fs, *classes[2]), (std::vector<std::string>{"d", "b"}));
 
   // Damaged undo records stop with the class index or position named.
   struct Case {
@@ -261,7 +261,7 @@ TEST(GlyphClass, GlyphDeletionAndItsUndo) {
 }
 
 TEST(GlyphClassReferenceList, MergesEqualClassesAndAnswersFlags) {
-  TTestFeatureSet fs(cGlyphs);
+  TTestFeatureSet fs(cClassGlyphs);
   TGlyphClassList& classes = fs.Set.fGlyphClasses;
   TGlyphClass* ab = classes.Add(MakeClass(fs, {"a", "b"}));
   TGlyphClass* abAgain = classes.Add(MakeClass(fs, {"a", "b"}));

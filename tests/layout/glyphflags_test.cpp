@@ -18,7 +18,7 @@ namespace vf {
 namespace {
 
 // Glyph flags, usage and computed types kept per glyph.
-class TFlagFont : public test::TTestFont {
+class TGlyphFlagsFont : public test::TTestFont {
 public:
   using TTestFont::TTestFont;
   struct TState {
@@ -80,9 +80,9 @@ protected:
   bool Flagged(const char* aName, TGlyphContainerFlag aFlag = TGlyphContainerFlag::gfOTLFGSUB) {
     return fFont.State(fFont[aName]).Flags.Contains(aFlag);
   }
-  TFlagFont::TState& State(const char* aName) { return fFont.State(fFont[aName]); }
+  TGlyphFlagsFont::TState& State(const char* aName) { return fFont.State(fFont[aName]); }
 
-  TFlagFont fFont;
+  TGlyphFlagsFont fFont;
   TOpenTypeFeatureSet fSet;
 };
 

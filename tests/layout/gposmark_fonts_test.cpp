@@ -19,15 +19,8 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string GPOSMarkPeerScript() {
   return test::FixtureText("gposmark_peer.py");
-}
-
-std::string ReadText(const std::string& aPath) {
-  std::ifstream in(aPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TLookupKind KindOfType(int aType) {
@@ -50,13 +43,13 @@ struct TDumpSubtable {
   int64_t Offset = 0;
   int Lookup = 0, Flags = 0;
 };
-struct TDump {
+struct TMarkDump {
   std::vector<std::string> GlyphNames;
   std::vector<TDumpSubtable> Subtables;
   std::vector<uint8_t> GPOS;
 };
-TDump ReadDump(const std::string& aDump) {
-  TDump dump;
+TMarkDump ReadMarkDump(const std::string& aDump) {
+  TMarkDump dump;
   std::ifstream in(aDump);
   std::string word;
   int glyphs = 0;
@@ -67,7 +60,7 @@ TDump ReadDump(const std::string& aDump) {
   return dump;
 }
 // The subtable at the dump's offset read into a new subtable of the lookup.
-TAbstractFeatureSetLookupSub& ReadSubtable(TAbstractFeatureSetLookup& aLookup, const TDump& aDump, int64_t aOffset) {
+TAbstractFeatureSetLookupSub& ReadSubtable(TAbstractFeatureSetLookup& aLookup, const TMarkDump& aDump, int64_t aOffset) {
   TAbstractFeatureSetLookupSub& sub = *aLookup.SubTables().Add(aLookup.CreateSubTable());
   TReadOnlyMemoryStream source(aDump.GPOS.data() + aOffset, static_cast<int64_t>(aDump.GPOS.size()) - aOffset);
   sub.LoadFromFontStream(source);
@@ -84,10 +77,10 @@ TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const test::TScratch folder("gposmark");
   const std::string dump = folder.fPath + "/dump.txt", written = folder.fPath + "/written.txt";
-  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  test::TProcessResult r = test::RunPython(GPOSMarkPeerScript(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
-  const TDump d = ReadDump(dump);
+  const TMarkDump d = ReadMarkDump(dump);
   ASSERT_FALSE(d.Subtables.empty());
   test::TAnchorTestFeatureSet fs(d.GlyphNames);
   fs.Set.fGlyphClasses.BeginFastGlyphId();
@@ -103,12 +96,12 @@ TEST_P(GPOSMarkFonts, WrittenSubtablesAttachAsTheOriginal) {
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
-  r = test::RunPython(Peer(), {"check", path, written});
+  r = test::RunPython(GPOSMarkPeerScript(), {"check", path, written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   for (size_t k = 0; k < d.Subtables.size(); ++k) {
-    const std::string expected = ReadText(dump + "." + std::to_string(k));
+    const std::string expected = test::ReadFileText(dump + "." + std::to_string(k));
     EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(ReadText(written + "." + std::to_string(k)), expected) << "subtable " << k;
+    EXPECT_EQ(test::ReadFileText(written + "." + std::to_string(k)), expected) << "subtable " << k;
   }
 }
 
@@ -162,15 +155,15 @@ TEST_P(GPOSMarkShaping, AttachmentsPlaceGlyphsAsHarfBuzz) {
   if (path.empty()) GTEST_SKIP() << c.Font << " is not installed";
   const test::TScratch folder("gposmarkshape");
   const std::string dump = folder.fPath + "/dump.txt", info = folder.fPath + "/info.txt";
-  test::TProcessResult r = test::RunPython(Peer(), {"dump", path, dump});
+  test::TProcessResult r = test::RunPython(GPOSMarkPeerScript(), {"dump", path, dump});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  r = test::RunPython(Peer(), {"info", path, info});
+  r = test::RunPython(GPOSMarkPeerScript(), {"info", path, info});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   r = test::RunProcess({"hb-shape", "--no-glyph-names", "--no-clusters", "--features=-kern", path, c.Text});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const std::vector<THbGlyph> expected = ParseHb(r.Output, c.RightToLeft);
 
-  const TDump d = ReadDump(dump);
+  const TMarkDump d = ReadMarkDump(dump);
   test::TAnchorTestFeatureSet fs(d.GlyphNames);
   std::vector<TAbstractFeatureSetLookup*> lookups;
   int lastLookup = -1;

@@ -24,8 +24,6 @@ std::vector<uint8_t> Bytes(const Words& aWords) {
   return bytes;
 }
 
-int Word(const std::vector<uint8_t>& aBytes, size_t aAt) { return aBytes.at(aAt) << 8 | aBytes.at(aAt + 1); }
-
 // Glyphs 0 .notdef, 1 a, 2 b, 3 c, 4 acute, 5 grave, 6 dotbelow, 7 f_i.
 // Bases a and b; marks acute and grave of class 0, dotbelow of class 1;
 // a has both anchors, b only class 0's.
@@ -120,10 +118,10 @@ TEST_F(GPOSMark, MarkToBaseBecomesAnchorsClassesAndPairs) {
 
   // Written back: the same anchors, b still without class 1's anchor.
   const std::vector<uint8_t> bytes = Write(sub);
-  EXPECT_EQ(Word(bytes, 6), 2);
-  const int baseArray = Word(bytes, 10);
-  EXPECT_EQ(Word(bytes, baseArray), 2);
-  EXPECT_EQ(Word(bytes, baseArray + 8), 0);  // b, class 1
+  EXPECT_EQ(test::Be16At(bytes, 6), 2);
+  const int baseArray = test::Be16At(bytes, 10);
+  EXPECT_EQ(test::Be16At(bytes, baseArray), 2);
+  EXPECT_EQ(test::Be16At(bytes, baseArray + 8), 0);  // b, class 1
 
   test::TAnchorTestFeatureSet other({".notdef", "a", "b", "c", "acute", "grave", "dotbelow", "f_i"});
   TAbstractFeatureSetLookup* lookup = other.Set.AddLookup(TLookupKind::lkMarkToMark);
@@ -154,21 +152,21 @@ TEST_F(GPOSMark, WritingNumbersTheUsedClassesInOrderOfUse) {
   Force("a", &bottom, false, 200, -5);
   Force("acute", &top, true, 90, 480);
   const std::vector<uint8_t> bytes = Write(sub);
-  EXPECT_EQ(Word(bytes, 6), 2);    // markClassCount
-  const int baseArray = Word(bytes, 10);
-  EXPECT_EQ(Word(bytes, baseArray), 1);      // one base: a
-  EXPECT_EQ(Word(bytes, baseArray + 4), 0);  // a has no anchor of class 1 (top)
-  const int bottomAnchor = baseArray + Word(bytes, baseArray + 2);
-  EXPECT_EQ(Words({Word(bytes, bottomAnchor), Word(bytes, bottomAnchor + 2), Word(bytes, bottomAnchor + 4)}),
+  EXPECT_EQ(test::Be16At(bytes, 6), 2);    // markClassCount
+  const int baseArray = test::Be16At(bytes, 10);
+  EXPECT_EQ(test::Be16At(bytes, baseArray), 1);      // one base: a
+  EXPECT_EQ(test::Be16At(bytes, baseArray + 4), 0);  // a has no anchor of class 1 (top)
+  const int bottomAnchor = baseArray + test::Be16At(bytes, baseArray + 2);
+  EXPECT_EQ(Words({test::Be16At(bytes, bottomAnchor), test::Be16At(bytes, bottomAnchor + 2), test::Be16At(bytes, bottomAnchor + 4)}),
             Words({1, 200, 0xFFFB}));
   // Mark records in glyph order: acute (class 1, its anchor), dotbelow
   // (class 0, no anchor: a table at (0, 0)).
-  const int markArray = Word(bytes, 8);
-  EXPECT_EQ(Word(bytes, markArray), 2);
-  EXPECT_EQ(Word(bytes, markArray + 2), 1);
-  EXPECT_EQ(Word(bytes, markArray + 6), 0);
-  const int empty = markArray + Word(bytes, markArray + 8);
-  EXPECT_EQ(Words({Word(bytes, empty), Word(bytes, empty + 2), Word(bytes, empty + 4)}), Words({1, 0, 0}));
+  const int markArray = test::Be16At(bytes, 8);
+  EXPECT_EQ(test::Be16At(bytes, markArray), 2);
+  EXPECT_EQ(test::Be16At(bytes, markArray + 2), 1);
+  EXPECT_EQ(test::Be16At(bytes, markArray + 6), 0);
+  const int empty = markArray + test::Be16At(bytes, markArray + 8);
+  EXPECT_EQ(Words({test::Be16At(bytes, empty), test::Be16At(bytes, empty + 2), test::Be16At(bytes, empty + 4)}), Words({1, 0, 0}));
 }
 
 struct TBadCase {
@@ -235,11 +233,11 @@ TEST_F(GPOSMark, LigatureComponentsAndTheirCounts) {
   // Written: componentCount is the used count, the missing one a null offset.
   fs.Font.fComponents[7] = 3;
   const std::vector<uint8_t> written = Write(sub);
-  const int attach = 12 + Word(written, 14);
-  EXPECT_EQ(Word(written, attach), 3);
-  EXPECT_NE(Word(written, attach + 2), 0);
-  EXPECT_EQ(Word(written, attach + 4), 0);
-  EXPECT_NE(Word(written, attach + 6), 0);
+  const int attach = 12 + test::Be16At(written, 14);
+  EXPECT_EQ(test::Be16At(written, attach), 3);
+  EXPECT_NE(test::Be16At(written, attach + 2), 0);
+  EXPECT_EQ(test::Be16At(written, attach + 4), 0);
+  EXPECT_NE(test::Be16At(written, attach + 6), 0);
 }
 
 TEST_F(GPOSMark, VariableAnchorsRoundTripThroughFormat3) {
@@ -263,12 +261,12 @@ TEST_F(GPOSMark, VariableAnchorsRoundTripThroughFormat3) {
   set("acute", true, var.Font.M(0), 100, 500);
   set("acute", true, bold, 100, 500);
   const std::vector<uint8_t> bytes = Write(sub);
-  const int base = Word(bytes, 10) + Word(bytes, Word(bytes, 10) + 2);
-  EXPECT_EQ(Word(bytes, base), 3);
-  EXPECT_NE(Word(bytes, base + 6), 0);
-  EXPECT_EQ(Word(bytes, base + 8), 0);
-  const int mark = Word(bytes, 8) + Word(bytes, Word(bytes, 8) + 4);
-  EXPECT_EQ(Word(bytes, mark), 1);  // does not vary
+  const int base = test::Be16At(bytes, 10) + test::Be16At(bytes, test::Be16At(bytes, 10) + 2);
+  EXPECT_EQ(test::Be16At(bytes, base), 3);
+  EXPECT_NE(test::Be16At(bytes, base + 6), 0);
+  EXPECT_EQ(test::Be16At(bytes, base + 8), 0);
+  const int mark = test::Be16At(bytes, 8) + test::Be16At(bytes, test::Be16At(bytes, 8) + 4);
+  EXPECT_EQ(test::Be16At(bytes, mark), 1);  // does not vary
 
   // Read into the font after it lost the bold master and every anchor: the
   // master is made again at the variation's tuple.
@@ -486,11 +484,11 @@ TEST_F(GPOSMark, CursiveRecordsBecomeEntryAndExitAnchors) {
 
   // Written: b once in the coverage with both offsets, a with exit only.
   const std::vector<uint8_t> written = Write(sub);
-  ASSERT_EQ(Word(written, 4), 2);
-  EXPECT_EQ(Word(written, 6), 0);
-  EXPECT_NE(Word(written, 8), 0);
-  EXPECT_NE(Word(written, 10), 0);
-  EXPECT_NE(Word(written, 12), 0);
+  ASSERT_EQ(test::Be16At(written, 4), 2);
+  EXPECT_EQ(test::Be16At(written, 6), 0);
+  EXPECT_NE(test::Be16At(written, 8), 0);
+  EXPECT_NE(test::Be16At(written, 10), 0);
+  EXPECT_NE(test::Be16At(written, 12), 0);
 
   bytes[5] = 2;  // two records for a coverage of three
   EXPECT_EQ(test::ExceptionMessage([&] { Read<TGPOSCursiveLookupSub>(TLookupKind::lkCursiveAttachment, bytes); }),

@@ -24,7 +24,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string GPOSPairPeerScript() {
   return test::FixtureText("gpos_peer.py");
 }
 
@@ -94,14 +94,14 @@ std::string FirstDifference(std::vector<std::string> aExpected, std::vector<std:
          std::to_string(aActual.size()) + " entries)";
 }
 
-struct TFontCase {
+struct TPairFontCase {
   const char* Path;
   const char* Only;  // the subtables taken, empty for all
 };
 
-void PrintTo(const TFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
+void PrintTo(const TPairFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
 
-class GPOSPairFonts : public ::testing::TestWithParam<TFontCase> {
+class GPOSPairFonts : public ::testing::TestWithParam<TPairFontCase> {
 protected:
   static void SetUpTestSuite() { RegisterGPOSLookups(); }
 };
@@ -113,7 +113,7 @@ TEST_P(GPOSPairFonts, ReadAndWrittenAgreeWithFontTools) {
   const std::string dump = folder + "/dump.txt", written = folder + "/written.txt";
   std::vector<std::string> args = {"dump", path, dump};
   if (*GetParam().Only) args.push_back(GetParam().Only);
-  test::TProcessResult r = test::RunPython(Peer(), args);
+  test::TProcessResult r = test::RunPython(GPOSPairPeerScript(), args);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
 
   int glyphs = 0;
@@ -191,7 +191,7 @@ TEST_P(GPOSPairFonts, ReadAndWrittenAgreeWithFontTools) {
     std::ofstream(written + ".store", std::ios::binary)
         .write(reinterpret_cast<const char*>(store.Memory()), static_cast<std::streamsize>(store.Size()));
   }
-  r = test::RunPython(Peer(), {"check", path, written});
+  r = test::RunPython(GPOSPairPeerScript(), {"check", path, written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   for (size_t k = 0; k < lookups.size(); ++k) {
     std::vector<std::string> decoded;
@@ -263,9 +263,9 @@ TEST_P(GPOSPairFonts, KerningOfTextAgreesWithHarfBuzz) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, GPOSPairFonts,
-                         ::testing::Values(TFontCase{"truetype/dejavu/DejaVuSans.ttf", ""},
-                                           TFontCase{"truetype/noto/NotoSans-Regular.ttf", ""},
-                                           TFontCase{"truetype/inter-vf/Inter.var.ttf", "0.0,1.0"}),
+                         ::testing::Values(TPairFontCase{"truetype/dejavu/DejaVuSans.ttf", ""},
+                                           TPairFontCase{"truetype/noto/NotoSans-Regular.ttf", ""},
+                                           TPairFontCase{"truetype/inter-vf/Inter.var.ttf", "0.0,1.0"}),
                          [](const auto& aInfo) {
                            std::string name = aInfo.param.Path;
                            name = name.substr(name.rfind('/') + 1);

@@ -57,7 +57,7 @@ public:
 };
 
 // Keeps what the subtables report besides the positions.
-class TRecordingSegment : public TScriptSegment {
+class TPairRecordingSegment : public TScriptSegment {
 public:
   std::vector<std::string> fInfo;
   void StoreInfo(const std::string& aText) override { fInfo.push_back(aText); }
@@ -65,7 +65,7 @@ public:
 
 // One line per glyph: its kind, advances, placements and the position of
 // the glyph it was paired with; then the reports.
-std::string Positions(const TRecordingSegment& aSegment) {
+std::string Positions(const TPairRecordingSegment& aSegment) {
   std::map<const TGlyphPositioning*, int> position;
   for (int i = 0; i < aSegment.Count(); ++i) position[aSegment.Items(i)] = i;
   std::string text;
@@ -195,7 +195,7 @@ TEST_P(GPOSPairIndex, AppliesAsTheWalkOverAllPairs) {
       for (const auto& p : sub->Items().Items()) fontPairs.push_back(p.get());
     for (int run = 0; run < aRuns; ++run) {
       const uint16_t flags = flagChoices[below(std::size(flagChoices))];
-      TRecordingSegment indexed, walked;
+      TPairRecordingSegment indexed, walked;
       // Glyph pairs that a pair of the font kerns, other kerned glyphs and
       // any glyph of the font.
       std::vector<TGlyphContainer*> glyphs;
@@ -290,7 +290,7 @@ TEST(GPOSPairIndexThreads, WorkersShareTheRebuiltIndex) {
   const auto shape = [&](TAbstractFeatureSetLookup* aLookup) {
     std::vector<std::string> result;
     for (const std::vector<int>& run : runs) {
-      TRecordingSegment segment;
+      TPairRecordingSegment segment;
       for (int g : run) segment.Add(nullptr, fs.Font.Glyph(g));
       aLookup->ApplyToRunFull(segment, 0);
       result.push_back(Positions(segment));
@@ -341,7 +341,7 @@ TEST(GPOSPairIndexClasses, FollowsChangedClasses) {
     s->AddPair(classes.ForceByGlyphId(4), right)->fLayersFirst->AddMaster(fs.Font.M(0)).fValue.fXAdvance = -7;
   }
   const auto shape = [&](TAbstractFeatureSetLookup* aLookup) {
-    TRecordingSegment segment;
+    TPairRecordingSegment segment;
     for (int g : {0, 2, 1, 3, 4, 5, 5, 2, 4, 3}) segment.Add(nullptr, fs.Font.Glyph(g));
     aLookup->ApplyToRunFull(segment, 0);
     return Positions(segment);

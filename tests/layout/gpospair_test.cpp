@@ -19,8 +19,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-int Word(const std::vector<uint8_t>& aBytes, size_t aAt) { return aBytes.at(aAt) << 8 | aBytes.at(aAt + 1); }
-
 class GPOSPair : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { RegisterGPOSLookups(); }
@@ -123,7 +121,7 @@ TEST_F(GPOSPair, SaveFormatChoice) {
     EXPECT_EQ(overlap.IsOverlapping, i == 3) << i;
     sub.CheckSaveFormat();
     EXPECT_EQ(sub.fSaveFormat, cases[i].Format) << i;
-    EXPECT_EQ(Word(Write(sub), 0), cases[i].Written) << i;
+    EXPECT_EQ(test::Be16At(Write(sub), 0), cases[i].Written) << i;
   }
 }
 
@@ -191,7 +189,7 @@ TEST_F(GPOSPair, OverlappingClassesKeepTheirPrecedenceInSeveralSubtables) {
   std::string formats;
   for (int i = 0; i < lookup->SubTables().Count(); ++i) {
     const std::vector<uint8_t> bytes = Write(static_cast<TGPOSPairLookupSub&>(*lookup->SubTables()[i]));
-    formats += std::to_string(Word(bytes, 0));
+    formats += std::to_string(test::Be16At(bytes, 0));
     args.push_back(folder.fPath + "/sub" + std::to_string(i) + ".bin");
     test::WriteFileBytes(args.back(), bytes);
   }
@@ -220,7 +218,7 @@ TEST_F(GPOSPair, SpreadClassesStayClassesWhenTheFormatIsChosenAgain) {
   std::string formats;
   for (int i = 0; i < lookup->SubTables().Count(); ++i) {
     const std::vector<uint8_t> bytes = Write(static_cast<TGPOSPairLookupSub&>(*lookup->SubTables()[i]));
-    formats += std::to_string(Word(bytes, 0));
+    formats += std::to_string(test::Be16At(bytes, 0));
     args.push_back(folder.fPath + "/sub" + std::to_string(i) + ".bin");
     test::WriteFileBytes(args.back(), bytes);
   }
@@ -253,12 +251,12 @@ TEST_F(GPOSPair, Format1SharesIdenticalPairSetsAndReadsBack) {
   }
   Kern(sub, {"T"}, {"o"}, -40, -40);
   const std::vector<uint8_t> bytes = Write(sub);
-  ASSERT_EQ(Word(bytes, 0), 1);
-  EXPECT_EQ(Word(bytes, 4), 0x0044);  // X advance, varying
-  ASSERT_EQ(Word(bytes, 8), 4);
-  EXPECT_EQ(Word(bytes, 10), Word(bytes, 12));
-  EXPECT_EQ(Word(bytes, 12), Word(bytes, 14));
-  EXPECT_NE(Word(bytes, 14), Word(bytes, 16));
+  ASSERT_EQ(test::Be16At(bytes, 0), 1);
+  EXPECT_EQ(test::Be16At(bytes, 4), 0x0044);  // X advance, varying
+  ASSERT_EQ(test::Be16At(bytes, 8), 4);
+  EXPECT_EQ(test::Be16At(bytes, 10), test::Be16At(bytes, 12));
+  EXPECT_EQ(test::Be16At(bytes, 12), test::Be16At(bytes, 14));
+  EXPECT_NE(test::Be16At(bytes, 14), test::Be16At(bytes, 16));
 
   TGPOSPairLookupSub& again = NewSub();
   Read(again, bytes);
@@ -284,9 +282,9 @@ TEST_F(GPOSPair, Format2WritesClassesAndReadsClass0OfTheCoverage) {
   Kern(sub, {"T"}, {"acute"}, 5, 5);
   sub.CheckSaveFormat();
   const std::vector<uint8_t> bytes = Write(sub);
-  ASSERT_EQ(Word(bytes, 0), 2);
-  EXPECT_EQ(Word(bytes, 12), 2);  // class1Count: A V W (class 0) and T
-  EXPECT_EQ(Word(bytes, 14), 3);  // class2Count: the placeholder, o e, acute
+  ASSERT_EQ(test::Be16At(bytes, 0), 2);
+  EXPECT_EQ(test::Be16At(bytes, 12), 2);  // class1Count: A V W (class 0) and T
+  EXPECT_EQ(test::Be16At(bytes, 14), 3);  // class2Count: the placeholder, o e, acute
   TGPOSPairLookupSub& again = NewSub();
   Read(again, bytes);
   EXPECT_EQ(DescribeValues(again), "AVW/oe:-10/-20 T/oe:-30/-30 T/acute:5/5");
@@ -314,7 +312,7 @@ TEST_F(GPOSPair, EmptyValueFormatsOfAnEarlierSubtableBecomeXAdvance) {
   EXPECT_EQ(ValueFormatsToWord(first.GetValueFormatsLeft()), 0x0004);
   EXPECT_EQ(ValueFormatsToWord(last.GetValueFormatsLeft()), 0);
   const std::vector<uint8_t> bytes = Write(first);
-  EXPECT_EQ(Word(bytes, 4), 0x0004);
+  EXPECT_EQ(test::Be16At(bytes, 4), 0x0004);
 }
 
 TEST_F(GPOSPair, BadFontStreams) {

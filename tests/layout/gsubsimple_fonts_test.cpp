@@ -20,7 +20,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string GSUBSimplePeerScript() {
   return test::FixtureText("gsubsimple_peer.py");
 }
 
@@ -63,7 +63,7 @@ std::string Mapping(TAbstractGSUBSimpleLookupSub& aSub, int aKind, const ILayout
   return text.empty() ? "-" : text;
 }
 
-struct TSubtable {
+struct TSimpleSubtable {
   int Kind = 0;
   int64_t Offset = 0;
   std::string Expected;
@@ -71,9 +71,9 @@ struct TSubtable {
 
 // What the peer dumps of a font: the glyph count, the simple subtables with
 // their mappings, and the GSUB table's bytes.
-struct TDump {
+struct TSimpleDump {
   int Glyphs = 0;
-  std::vector<TSubtable> Subtables;
+  std::vector<TSimpleSubtable> Subtables;
   std::vector<uint8_t> Gsub;
   std::vector<std::string> GlyphNames() const {
     std::vector<std::string> names;
@@ -82,9 +82,9 @@ struct TDump {
   }
 };
 
-bool ReadDump(const std::string& aFont, const std::string& aFolder, TDump& aDump) {
+bool ReadSimpleDump(const std::string& aFont, const std::string& aFolder, TSimpleDump& aDump) {
   const std::string dump = aFolder + "/dump.txt";
-  const test::TProcessResult r = test::RunPython(Peer(), {"dump", aFont, dump});
+  const test::TProcessResult r = test::RunPython(GSUBSimplePeerScript(), {"dump", aFont, dump});
   if (r.ExitCode != 0) {
     ADD_FAILURE() << r.Errors;
     return false;
@@ -96,7 +96,7 @@ bool ReadDump(const std::string& aFont, const std::string& aFolder, TDump& aDump
     if (line.rfind("sub ", 0) == 0) {
       std::istringstream fields(line.substr(4));
       int lookup = 0, index = 0;
-      TSubtable s;
+      TSimpleSubtable s;
       fields >> lookup >> index >> s.Kind >> s.Offset;
       aDump.Subtables.push_back(s);
     } else if (line.rfind("map ", 0) == 0 && !aDump.Subtables.empty()) {
@@ -117,15 +117,15 @@ TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
   if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   const std::string folder = test::MakeScratchFolder("gsubsimple");
   const std::string written = folder + "/written.txt";
-  TDump dump;
-  ASSERT_TRUE(ReadDump(path, folder, dump));
-  const std::vector<TSubtable>& subtables = dump.Subtables;
+  TSimpleDump dump;
+  ASSERT_TRUE(ReadSimpleDump(path, folder, dump));
+  const std::vector<TSimpleSubtable>& subtables = dump.Subtables;
   const std::vector<uint8_t>& gsub = dump.Gsub;
   test::TTestFeatureSet fs(dump.GlyphNames());
   fs.Set.fGlyphClasses.BeginFastGlyphId();
   std::ofstream out(written);
   std::vector<std::string> expected;
-  for (const TSubtable& s : subtables) {
+  for (const TSimpleSubtable& s : subtables) {
     SCOPED_TRACE(testing::Message() << "type " << s.Kind << " at " << s.Offset);
     const auto kind = static_cast<TLookupKind>(10 + s.Kind);
     TAbstractFeatureSetLookup* lookup = fs.Set.AddLookup(kind);
@@ -149,7 +149,7 @@ TEST_P(GSUBSimpleFonts, ReadAndWrittenAgreeWithFontTools) {
   fs.Set.fGlyphClasses.EndFastGlyphId();
   out.close();
 
-  test::TProcessResult r = test::RunPython(Peer(), {"check", path, written});
+  test::TProcessResult r = test::RunPython(GSUBSimplePeerScript(), {"check", path, written});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::istringstream decoded(r.Output);
   std::string line;
@@ -192,13 +192,13 @@ TEST(GSUBSimpleSuggestions, SubstitutionsNameTheSourceGlyphsOfDejaVuSans) {
   const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
   if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   RegisterGSUBSimpleLookups();
-  TDump dump;
-  ASSERT_TRUE(ReadDump(path, test::MakeScratchFolder("gsubsuggestions"), dump));
+  TSimpleDump dump;
+  ASSERT_TRUE(ReadSimpleDump(path, test::MakeScratchFolder("gsubsuggestions"), dump));
   test::TTestFeatureSet fs(dump.GlyphNames());
   fs.Set.fGlyphClasses.BeginFastGlyphId();
   std::map<int, int> named;  // glyphs checked per kind
   int longest = 0;
-  for (const TSubtable& s : dump.Subtables) {
+  for (const TSimpleSubtable& s : dump.Subtables) {
     if (s.Kind != 1 && s.Kind != 4) continue;
     SCOPED_TRACE(testing::Message() << "type " << s.Kind << " at " << s.Offset);
     std::map<int, std::vector<std::string>> expected;  // made glyph: its sources

@@ -93,13 +93,13 @@ void Damage(std::vector<uint8_t>& aBytes, size_t aStart, uint32_t aSeed, int aCo
   }
 }
 
-struct TFontCase {
+struct TMalformedFontCase {
   const char* Path;
   uint32_t Seed;
 };
-void PrintTo(const TFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
+void PrintTo(const TMalformedFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
 
-class MalformedLayout : public ::testing::TestWithParam<TFontCase> {
+class MalformedLayout : public ::testing::TestWithParam<TMalformedFontCase> {
 protected:
   static void SetUpTestSuite() {
     RegisterGSUBSimpleLookups();
@@ -141,10 +141,10 @@ TEST_P(MalformedLayout, DamagedSubtablesReadOrRaise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MalformedLayout,
-                         ::testing::Values(TFontCase{"truetype/dejavu/DejaVuSans.ttf", 1000},
-                                           TFontCase{"truetype/noto/NotoSansArabic-Regular.ttf", 2000},
-                                           TFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 3000},
-                                           TFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", 4000}));
+                         ::testing::Values(TMalformedFontCase{"truetype/dejavu/DejaVuSans.ttf", 1000},
+                                           TMalformedFontCase{"truetype/noto/NotoSansArabic-Regular.ttf", 2000},
+                                           TMalformedFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 3000},
+                                           TMalformedFontCase{"truetype/scheherazade/Scheherazade-Regular.ttf", 4000}));
 
 // Whole GDEF, GSUB and GPOS tables cut short and corrupted, read as the
 // importer reads them: GDEF may raise, GSUB and GPOS lose only what is

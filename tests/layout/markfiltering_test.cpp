@@ -13,7 +13,7 @@
 namespace vf {
 namespace {
 
-std::string Peer() {
+std::string MarkFilteringPeerScript() {
   return test::FixtureText("markfiltering_peer.py");
 }
 
@@ -32,7 +32,7 @@ TEST(MarkFiltering, LigatureSkipsTheMarksOutsideTheSetAsHarfBuzzDoes) {
   ASSERT_EQ(lookup->Flags(), cLookupFlagUseMarkFilteringSet);
 
   const std::string font = test::MakeScratchFolder("markfiltering") + "/filter.ttf";
-  const test::TProcessResult built = test::RunPython(Peer(), {"build", font});
+  const test::TProcessResult built = test::RunPython(MarkFilteringPeerScript(), {"build", font});
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
 
   const std::vector<std::vector<std::string>> texts = {{"f", "i"},

@@ -11,12 +11,12 @@ namespace {
 
 using test::TTestFeatureSet;
 
-const std::vector<std::string> cGlyphs = {".notdef", "a", "b", "f", "i", "f_i"};
+const std::vector<std::string> cFeatureGlyphs = {".notdef", "a", "b", "f", "i", "f_i"};
 
 class FeatureTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::RegisterTestLookups(); }
-  TTestFeatureSet fs{cGlyphs};
+  TTestFeatureSet fs{cFeatureGlyphs};
   TAbstractFeatureSetLookup* AddLookup(const std::string& aName) {
     TAbstractFeatureSetLookup* l = fs.Set.AddLookup(TLookupKind::lkSingleSubstitution);
     l->fName = aName;
@@ -62,7 +62,7 @@ TEST_F(FeatureTest, ReferencesSurviveReorderingAndTheRoundTrip) {
   fs.Set.fLookups.Move(2, 0);
   fs.Set.fFeatures.Move(1, 0);
 
-  TTestFeatureSet other(cGlyphs);
+  TTestFeatureSet other(cFeatureGlyphs);
   SaveAndLoad(fs.Set, other.Set);
   const TOpenTypeFeatureSet& back = other.Set;
   ASSERT_EQ(back.fLookups.Count(), 3);
@@ -84,7 +84,7 @@ TEST_F(FeatureTest, ReferencesSurviveReorderingAndTheRoundTrip) {
   EXPECT_EQ(backLatn->fDefaultLanguage->GetDisplayName(), "Default");
 
   // A second save of the loaded set writes the same bytes.
-  TTestFeatureSet third3(cGlyphs);
+  TTestFeatureSet third3(cFeatureGlyphs);
   SaveAndLoad(other.Set, third3.Set);
   TMemoryStream a, b;
   other.Set.fFeatures.SaveToProjectStream(a);
@@ -202,7 +202,7 @@ TEST_F(FeatureTest, MatchingNamingAndReferenceCounts) {
   EXPECT_EQ(l2->fRefCount, 1);  // only through the feature in use
 
   // Assigning by reference stays inside one feature set.
-  TTestFeatureSet other(cGlyphs);
+  TTestFeatureSet other(cFeatureGlyphs);
   TOpenTypeFeature foreign(&other.Set, OTTag("liga"));
   try {
     foreign.AssignByRef(a);

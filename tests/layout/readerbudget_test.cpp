@@ -17,14 +17,7 @@
 namespace vf {
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string& aHex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
-    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::vector<uint8_t> Words(const std::vector<int>& aWords) {
+std::vector<uint8_t> WordBytes(const std::vector<int>& aWords) {
   std::vector<uint8_t> bytes;
   for (int w : aWords) bytes.insert(bytes.end(), {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
   return bytes;
@@ -55,12 +48,12 @@ TEST(PairClassBudget, EmptyRecordsHoldTheClassCountsToTheGlyphs) {
   };
   const TCase cases[] = {
       // Both value formats 0 and 65,535 x 65,535 classes: 4.3e9 records of no bytes.
-      {"65535 x 65535", FromHex("000200100000000000140014ffffffff00010000000100000000"),
+      {"65535 x 65535", test::HexBytes("000200100000000000140014ffffffff00010000000100000000"),
        "Pair positioning format 2: 65535 x 65535 classes of empty records for a font of 8 glyphs"},
-      {"65535 x 1", FromHex("000200100000000000140014ffff000100010000000100000000"),
+      {"65535 x 1", test::HexBytes("000200100000000000140014ffff000100010000000100000000"),
        "Pair positioning format 2: 65535 x 1 classes of empty records for a font of 8 glyphs"},
       // As many classes as the glyphs can fill still read: there is nothing to adjust.
-      {"9 x 9", FromHex("0002001000000000001400140009000900010000000100000000"), ""},
+      {"9 x 9", test::HexBytes("0002001000000000001400140009000900010000000100000000"), ""},
   };
   for (const TCase& c : cases) {
     test::TGPOSTestFeatureSet fs({".notdef", "A", "V", "W", "T", "o", "e", "acute"});
@@ -88,7 +81,7 @@ TEST(PairClassBudget, ClassZeroOfAHighClassNumber) {
   words[5] = static_cast<int>(words.size()) * 2;
   words.insert(words.end(), {1, 7, 1, 1});
   TAbstractFeatureSetLookupSub* read = nullptr;
-  ASSERT_EQ(ReadMessage(fs.Set, TLookupKind::lkPairAdjustment, Words(words), &read), "");
+  ASSERT_EQ(ReadMessage(fs.Set, TLookupKind::lkPairAdjustment, WordBytes(words), &read), "");
   const auto& pairs = static_cast<TGPOSPairLookupSub*>(read)->Items().Items();
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0]->fClassFirst->Count(), cGlyphs - 1);
@@ -100,7 +93,7 @@ TEST(PairClassBudget, ClassZeroOfAHighClassNumber) {
 TEST(MarkClassBudget, MoreMarkClassesThanGlyphsAreRefused) {
   RegisterGPOSLookups();
   // markClassCount 65,535 with no marks and no bases.
-  const std::vector<uint8_t> bytes = FromHex("0001000c000cffff001000120001000000000000");
+  const std::vector<uint8_t> bytes = test::HexBytes("0001000c000cffff001000120001000000000000");
   for (TLookupKind kind : {TLookupKind::lkMarkToBase, TLookupKind::lkMarkToLigature, TLookupKind::lkMarkToMark}) {
     test::TAnchorTestFeatureSet fs({".notdef", "a", "b", "c", "acute", "grave", "dotbelow", "f_i"});
     fs.Font.fClasses.CreateClass("top");
@@ -110,7 +103,7 @@ TEST(MarkClassBudget, MoreMarkClassesThanGlyphsAreRefused) {
   }
   // As many classes as glyphs read, one new anchor class each.
   test::TAnchorTestFeatureSet fs({".notdef", "a", "b", "c", "acute", "grave", "dotbelow", "f_i"});
-  EXPECT_EQ(ReadMessage(fs.Set, TLookupKind::lkMarkToBase, FromHex("0001000c000c0008001000120001000000000000")), "");
+  EXPECT_EQ(ReadMessage(fs.Set, TLookupKind::lkMarkToBase, test::HexBytes("0001000c000c0008001000120001000000000000")), "");
   EXPECT_EQ(fs.Font.fClasses.Count(), 8);
 }
 

@@ -34,10 +34,6 @@ void WriteText(const fs::path& aPath, const std::string& aText) {
   fs::create_directories(aPath.parent_path());
   std::ofstream(aPath, std::ios::binary) << aText;
 }
-std::string ReadText(const fs::path& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Each test runs with its own settings folder and an empty folder beside the
 // program (the test executable's "Unicode" sub-folder is removed afterwards).
@@ -115,7 +111,7 @@ TEST_F(ReferenceData, LoadsTheDatabaseAndSuggestsNames) {
 
   module.fPreviewText.push_back("third");
   module.SaveSettings();
-  EXPECT_EQ(ReadText(fSettings / "preview.txt"), "Hamburgefonstiv\n\xC3\x84pfel\nthird");
+  EXPECT_EQ(test::ReadFileText(fSettings / "preview.txt"), "Hamburgefonstiv\n\xC3\x84pfel\nthird");
 }
 
 TEST_F(ReferenceData, TheUserFileWinsOverTheOneBesideTheProgram) {

@@ -17,11 +17,11 @@ namespace {
 
 constexpr const char* cNames = ".notdef,a,b,c,x,y,A,B,C";
 
-std::string Peer() {
+std::string RevChainingPeerScript() {
   return test::FixtureText("revchaining_peer.py");
 }
 
-std::vector<std::string> Lines(std::string aText) {
+std::vector<std::string> RevChainingLines(std::string aText) {
   std::vector<std::string> lines;
   size_t at = 0;
   while ((at = aText.find('\n')) != std::string::npos) {
@@ -32,12 +32,6 @@ std::vector<std::string> Lines(std::string aText) {
   }
   if (!aText.empty()) lines.push_back(aText);
   return lines;
-}
-
-std::vector<uint8_t> FromHex(const std::string& aHex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-  return bytes;
 }
 
 struct RevChainingTest : ::testing::Test {
@@ -101,11 +95,11 @@ TEST_F(RevChainingTest, SubtablesRoundTripThroughFontTools) {
       "feature rclt { rsub [a b c] b a x' by C; } rclt;",
   };
   for (const char* fea : cases) {
-    test::TProcessResult r = test::RunPython(Peer(), {"make", cNames, fea});
+    test::TProcessResult r = test::RunPython(RevChainingPeerScript(), {"make", cNames, fea});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    const std::vector<std::string> lines = Lines(r.Output);
+    const std::vector<std::string> lines = RevChainingLines(r.Output);
     ASSERT_EQ(lines.size(), 2u) << r.Output;
-    const std::vector<uint8_t> bytes = FromHex(lines[0]);
+    const std::vector<uint8_t> bytes = test::HexBytes(lines[0]);
     TGSUBRevChainingContextLookup* lookup = AddRev();
     auto& sub = lookup->RevSubTable(0);
     TReadOnlyMemoryStream in(bytes.data(), bytes.size());
@@ -118,9 +112,9 @@ TEST_F(RevChainingTest, SubtablesRoundTripThroughFontTools) {
     TMemoryStream out;
     sub.SaveToFontStream(out, nullptr);
     const std::vector<uint8_t> written = out.Bytes();
-    r = test::RunPython(Peer(), {"decode", cNames, test::ToHex(written)});
+    r = test::RunPython(RevChainingPeerScript(), {"decode", cNames, test::ToHex(written)});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    EXPECT_EQ(Lines(r.Output).at(0), lines[1]) << fea;
+    EXPECT_EQ(RevChainingLines(r.Output).at(0), lines[1]) << fea;
   }
 }
 

@@ -22,17 +22,15 @@
 namespace vf {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-int Word(const Bytes& aBytes, size_t aAt) { return aBytes.at(aAt) << 8 | aBytes.at(aAt + 1); }
+using TOptimizerBytes = std::vector<uint8_t>;
 
 // Writes one offset field per child (each counted from the field's own
 // "subtable" when aOwnSubtables), then the children through the optimizer.
-Bytes Place(const std::vector<Bytes>& aChildren, bool aCompact, bool aOwnSubtables = false) {
+TOptimizerBytes Place(const std::vector<TOptimizerBytes>& aChildren, bool aCompact, bool aOwnSubtables = false) {
   TMemoryStream stream;
   TTableOptimizer optimizer(stream, 0);
   optimizer.fCompressOTLF = aCompact;
-  for (const Bytes& child : aChildren) {
+  for (const TOptimizerBytes& child : aChildren) {
     if (aOwnSubtables) optimizer.fSubOffset = stream.Position();
     WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreBytes(stream, stream.Position(), child)));
   }
@@ -41,14 +39,14 @@ Bytes Place(const std::vector<Bytes>& aChildren, bool aCompact, bool aOwnSubtabl
 }
 
 // The offsets of Place's fields made absolute.
-std::vector<int> Positions(const Bytes& aBytes, size_t aCount, bool aOwnSubtables = false) {
+std::vector<int> Positions(const TOptimizerBytes& aBytes, size_t aCount, bool aOwnSubtables = false) {
   std::vector<int> at;
-  for (size_t i = 0; i < aCount; ++i) at.push_back(Word(aBytes, 2 * i) + (aOwnSubtables ? static_cast<int>(2 * i) : 0));
+  for (size_t i = 0; i < aCount; ++i) at.push_back(test::Be16At(aBytes, 2 * i) + (aOwnSubtables ? static_cast<int>(2 * i) : 0));
   return at;
 }
 
 // The compact rule as stated, cycle by cycle, without any index.
-std::vector<int> ReferencePlacement(const std::vector<Bytes>& aChildren, int64_t aStart, Bytes& aOut) {
+std::vector<int> ReferencePlacement(const std::vector<TOptimizerBytes>& aChildren, int64_t aStart, TOptimizerBytes& aOut) {
   std::vector<int> at(aChildren.size(), -1);
   std::vector<bool> open(aChildren.size(), true);
   size_t left = aChildren.size();
@@ -59,7 +57,7 @@ std::vector<int> ReferencePlacement(const std::vector<Bytes>& aChildren, int64_t
     size_t bestOverlap = 0;
     for (size_t c = 0; c < aChildren.size(); ++c) {
       if (!open[c]) continue;
-      const Bytes& cand = aChildren[c];
+      const TOptimizerBytes& cand = aChildren[c];
       size_t score = 0;
       for (size_t i = window; i >= 1; --i) {
         const size_t m = std::min(i, cand.size());
@@ -80,7 +78,7 @@ std::vector<int> ReferencePlacement(const std::vector<Bytes>& aChildren, int64_t
       if (better) best = static_cast<int>(c), bestOverlap = score;
     }
     if (best < 0) break;
-    const Bytes& w = aChildren[static_cast<size_t>(best)];
+    const TOptimizerBytes& w = aChildren[static_cast<size_t>(best)];
     at[static_cast<size_t>(best)] = static_cast<int>(aStart + static_cast<int64_t>(end - bestOverlap));
     aOut.insert(aOut.end(), w.begin() + static_cast<long>(bestOverlap), w.end());
     open[static_cast<size_t>(best)] = false;
@@ -91,21 +89,21 @@ std::vector<int> ReferencePlacement(const std::vector<Bytes>& aChildren, int64_t
 }
 
 TEST(TableOptimizer, IdenticalChildrenSharedOnlyUnderCompactPlacement) {
-  const Bytes coverage = {0, 1, 0, 2, 0, 5, 0, 9};
+  const TOptimizerBytes coverage = {0, 1, 0, 2, 0, 5, 0, 9};
   for (const bool compact : {false, true}) {
-    const Bytes out = Place({coverage, coverage}, compact, true);
+    const TOptimizerBytes out = Place({coverage, coverage}, compact, true);
     const std::vector<int> at = Positions(out, 2, true);
     EXPECT_EQ(at[0], 4);
     EXPECT_EQ(at[1], compact ? 4 : 12) << compact;
     EXPECT_EQ(out.size(), compact ? 12u : 20u);
-    EXPECT_EQ(Bytes(out.begin() + at[1], out.begin() + at[1] + 8), coverage);
+    EXPECT_EQ(TOptimizerBytes(out.begin() + at[1], out.begin() + at[1] + 8), coverage);
   }
 }
 
 TEST(TableOptimizer, CompactPlacementCases) {
   struct TCase {
     const char* Name;
-    std::vector<Bytes> Children;
+    std::vector<TOptimizerBytes> Children;
     std::vector<int> At;  // positions behind the offset fields
     size_t Size;          // bytes of child tables
   } cases[] = {
@@ -119,7 +117,7 @@ TEST(TableOptimizer, CompactPlacementCases) {
       {"disjoint", {{1, 1}, {2, 2, 2}}, {3, 0}, 5},
   };
   for (const TCase& c : cases) {
-    const Bytes out = Place(c.Children, true);
+    const TOptimizerBytes out = Place(c.Children, true);
     const size_t head = 2 * c.Children.size();
     std::vector<int> expected;
     for (int a : c.At) expected.push_back(a + static_cast<int>(head));
@@ -131,14 +129,14 @@ TEST(TableOptimizer, CompactPlacementCases) {
 TEST(TableOptimizer, CompactPlacementFollowsTheCycleRule) {
   std::mt19937 random(7);
   for (int round = 0; round < 60; ++round) {
-    std::vector<Bytes> children(static_cast<size_t>(1 + random() % 30));
-    for (Bytes& child : children) {
+    std::vector<TOptimizerBytes> children(static_cast<size_t>(1 + random() % 30));
+    for (TOptimizerBytes& child : children) {
       child.resize(1 + random() % (round % 2 ? 20 : 6));
       for (uint8_t& b : child) b = static_cast<uint8_t>(random() % 3);
     }
-    const Bytes out = Place(children, true);
+    const TOptimizerBytes out = Place(children, true);
     const size_t head = 2 * children.size();
-    Bytes reference(out.begin(), out.begin() + static_cast<long>(head));
+    TOptimizerBytes reference(out.begin(), out.begin() + static_cast<long>(head));
     const std::vector<int> expected = ReferencePlacement(children, 0, reference);
     ASSERT_EQ(Positions(out, children.size()), expected) << "round " << round;
     ASSERT_EQ(out, reference) << "round " << round;
@@ -152,8 +150,8 @@ TEST(TableOptimizer, OffsetBeyondItsWidthRaises) {
     TMemoryStream stream;
     TTableOptimizer optimizer(stream, 0);
     optimizer.fCompressOTLF = compact;
-    WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreBytes(stream, 0, Bytes(70000, 1))));
-    WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreBytes(stream, 2, Bytes(10, 2))));
+    WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreBytes(stream, 0, TOptimizerBytes(70000, 1))));
+    WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreBytes(stream, 2, TOptimizerBytes(10, 2))));
     try {
       optimizer.ProcessAll(stream);
       ADD_FAILURE() << "no error";
@@ -164,20 +162,20 @@ TEST(TableOptimizer, OffsetBeyondItsWidthRaises) {
   // A 32-bit offset takes it; dummy mode measures without complaint.
   TMemoryStream wide;
   TTableOptimizer optimizer(wide, 0);
-  WriteBigEndianCardinal(wide, optimizer.OptStoreBytes(wide, 0, Bytes(70000, 1), TOffsetFormat::ofuint32));
-  EXPECT_EQ(optimizer.OptStoreBytes(wide, 4, Bytes(3, 2), TOffsetFormat::ofuint32), cOffsetPlaceholder32);
+  WriteBigEndianCardinal(wide, optimizer.OptStoreBytes(wide, 0, TOptimizerBytes(70000, 1), TOffsetFormat::ofuint32));
+  EXPECT_EQ(optimizer.OptStoreBytes(wide, 4, TOptimizerBytes(3, 2), TOffsetFormat::ofuint32), cOffsetPlaceholder32);
   WriteBigEndianCardinal(wide, cOffsetPlaceholder32);
   optimizer.ProcessAll(wide);
-  const Bytes out = wide.Bytes();
-  EXPECT_EQ(Word(out, 4) << 16 | Word(out, 6), 70008);
+  const TOptimizerBytes out = wide.Bytes();
+  EXPECT_EQ(test::Be16At(out, 4) << 16 | test::Be16At(out, 6), 70008);
 
   TMemoryStream scratch;
   TTableOptimizer measuring(scratch, 0);
   measuring.fDummyMode = true;
-  WriteBigEndianWord(scratch, static_cast<uint16_t>(measuring.OptStoreBytes(scratch, 0, Bytes(70000, 1))));
-  WriteBigEndianWord(scratch, static_cast<uint16_t>(measuring.OptStoreBytes(scratch, 2, Bytes(10, 2))));
+  WriteBigEndianWord(scratch, static_cast<uint16_t>(measuring.OptStoreBytes(scratch, 0, TOptimizerBytes(70000, 1))));
+  WriteBigEndianWord(scratch, static_cast<uint16_t>(measuring.OptStoreBytes(scratch, 2, TOptimizerBytes(10, 2))));
   EXPECT_NO_THROW(measuring.ProcessAll(scratch));
-  EXPECT_EQ(Word(scratch.Bytes(), 2), cOffsetPlaceholder16);
+  EXPECT_EQ(test::Be16At(scratch.Bytes(), 2), cOffsetPlaceholder16);
 }
 
 TEST(TableOptimizer, StreamSizeAndForeignStreams) {
@@ -185,18 +183,18 @@ TEST(TableOptimizer, StreamSizeAndForeignStreams) {
   EXPECT_EQ(empty.StreamSize(), 0);
   TMemoryStream any, other;
   TTableOptimizer measuring;
-  measuring.OptStoreBytes(any, 0, Bytes(5, 1));
-  measuring.OptStoreBytes(other, 0, Bytes(7, 2));
+  measuring.OptStoreBytes(any, 0, TOptimizerBytes(5, 1));
+  measuring.OptStoreBytes(other, 0, TOptimizerBytes(7, 2));
   EXPECT_EQ(measuring.StreamSize(), 12);
 
   TTableOptimizer bound(any, 0);
   try {
-    bound.OptStoreBytes(other, 0, Bytes(1, 1));
+    bound.OptStoreBytes(other, 0, TOptimizerBytes(1, 1));
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "TTableOptimizer.CheckStream Mismatch!");
   }
-  bound.OptStoreBytes(any, 0, Bytes(1, 1));
+  bound.OptStoreBytes(any, 0, TOptimizerBytes(1, 1));
   bound.ClearFull();
   EXPECT_EQ(bound.EntryCount(), 0);
 }
@@ -242,7 +240,7 @@ TEST_F(TableOptimizerAnchors, NullAnchorGivesOffsetZeroAndNoTable) {
   WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreAnchorEx(stream, 0, fs.Set, false, 0, false, fBottom,
                                                                               fs.Font["a"])));
   optimizer.ProcessAll(stream);
-  EXPECT_EQ(stream.Bytes(), (Bytes{0, 2, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(stream.Bytes(), (TOptimizerBytes{0, 2, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(TableOptimizerAnchors, EqualMarkToBaseSubtablesShareTheirArrays) {
@@ -256,15 +254,15 @@ TEST_F(TableOptimizerAnchors, EqualMarkToBaseSubtablesShareTheirArrays) {
   optimizer.fSubOffset = start;
   second.SaveToFontStream(stream, &optimizer);
   optimizer.ProcessAll(stream);
-  const Bytes out = stream.Bytes();
+  const TOptimizerBytes out = stream.Bytes();
   ASSERT_EQ(start, 12);
   // MarkArray (8) and BaseArray (10) of both point at the same tables.
-  EXPECT_EQ(Word(out, 8), 12 + Word(out, 20));
-  EXPECT_EQ(Word(out, 10), 12 + Word(out, 22));
-  const int baseArray = Word(out, 10);
-  EXPECT_EQ(Word(out, baseArray), 2);
-  const int anchorB = baseArray + Word(out, baseArray + 4);
-  EXPECT_EQ((Bytes(out.begin() + anchorB, out.begin() + anchorB + 6)), (Bytes{0, 1, 1, 44, 2, 188}));
+  EXPECT_EQ(test::Be16At(out, 8), 12 + test::Be16At(out, 20));
+  EXPECT_EQ(test::Be16At(out, 10), 12 + test::Be16At(out, 22));
+  const int baseArray = test::Be16At(out, 10);
+  EXPECT_EQ(test::Be16At(out, baseArray), 2);
+  const int anchorB = baseArray + test::Be16At(out, baseArray + 4);
+  EXPECT_EQ((TOptimizerBytes(out.begin() + anchorB, out.begin() + anchorB + 6)), (TOptimizerBytes{0, 1, 1, 44, 2, 188}));
   // One MarkArray and one BaseArray (one anchor class), each with its
   // anchors, follow the two subtables and their coverages, which compact
   // placement off leaves there twice.
@@ -285,10 +283,10 @@ TEST(TableOptimizerSets, EqualLigatureSetsAreWrittenOnce) {
     WriteBigEndianWord(stream, static_cast<uint16_t>(optimizer.OptStoreLigatureSet(stream, stream.Position(), items)));
   EXPECT_EQ(optimizer.EntryCount(), 3);  // two sets, one ligature
   optimizer.ProcessAll(stream);
-  const Bytes out = stream.Bytes();
-  EXPECT_EQ(Word(out, 0), 4);
-  EXPECT_EQ(Word(out, 2), 4);
-  EXPECT_EQ(out, (Bytes{0, 4, 0, 4, 0, 1, 0, 4, 0, 3, 0, 2, 0, 2}));
+  const TOptimizerBytes out = stream.Bytes();
+  EXPECT_EQ(test::Be16At(out, 0), 4);
+  EXPECT_EQ(test::Be16At(out, 2), 4);
+  EXPECT_EQ(out, (TOptimizerBytes{0, 4, 0, 4, 0, 1, 0, 4, 0, 3, 0, 2, 0, 2}));
 }
 
 // A FeatureVariations table built from the store operations: two
@@ -323,17 +321,17 @@ TEST(TableOptimizerSets, FeatureVariationTablesShareEqualParts) {
     WriteBigEndianCardinal(stream, optimizer.OptStoreFeatVarFeatureSubst(stream, stream.Position(), *v));
   }
   optimizer.ProcessAll(stream);
-  const Bytes out = stream.Bytes();
-  const auto cardinal = [&](size_t at) { return Word(out, at) << 16 | Word(out, at + 2); };
+  const TOptimizerBytes out = stream.Bytes();
+  const auto cardinal = [&](size_t at) { return test::Be16At(out, at) << 16 | test::Be16At(out, at + 2); };
   EXPECT_EQ(cardinal(8), cardinal(16));
   EXPECT_EQ(cardinal(12), cardinal(20));
   const int conditionSet = cardinal(8), condition = conditionSet + cardinal(static_cast<size_t>(conditionSet) + 2);
-  EXPECT_EQ(Word(out, static_cast<size_t>(conditionSet)), 1);
-  EXPECT_EQ((Bytes(out.begin() + condition, out.begin() + condition + 8)), (Bytes{0, 1, 0, 0, 0x20, 0, 0x40, 0}));
+  EXPECT_EQ(test::Be16At(out, static_cast<size_t>(conditionSet)), 1);
+  EXPECT_EQ((TOptimizerBytes(out.begin() + condition, out.begin() + condition + 8)), (TOptimizerBytes{0, 1, 0, 0, 0x20, 0, 0x40, 0}));
   const int substs = cardinal(12);
-  EXPECT_EQ((Bytes(out.begin() + substs, out.begin() + substs + 8)), (Bytes{0, 1, 0, 0, 0, 1, 0, 1}));  // liga is feature 1
+  EXPECT_EQ((TOptimizerBytes(out.begin() + substs, out.begin() + substs + 8)), (TOptimizerBytes{0, 1, 0, 0, 0, 1, 0, 1}));  // liga is feature 1
   const int feature = substs + cardinal(static_cast<size_t>(substs) + 8);
-  EXPECT_EQ((Bytes(out.begin() + feature, out.begin() + feature + 6)), (Bytes{0, 0, 0, 1, 0, 1}));  // lookup 1
+  EXPECT_EQ((TOptimizerBytes(out.begin() + feature, out.begin() + feature + 6)), (TOptimizerBytes{0, 0, 0, 1, 0, 1}));  // lookup 1
   EXPECT_EQ(out.size(), static_cast<size_t>(24 + (6 + 8) + (12 + 6)));
 }
 

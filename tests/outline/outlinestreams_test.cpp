@@ -11,7 +11,7 @@
 namespace vf::test {
 namespace {
 
-std::vector<uint8_t> Bytes(TMemoryStream& s) { return s.Bytes(); }
+std::vector<uint8_t> OutlineStreamBytes(TMemoryStream& s) { return s.Bytes(); }
 
 // A font of three glyphs: "a" (two contours, instructions), "b" (a component
 // of "a", scaled and moved, reversed) and "c" (empty).
@@ -51,7 +51,7 @@ TEST(OutlineStreams, ProjectFormRoundTripsByteForByte) {
     EXPECT_EQ(first.Position(), first.Size());
     TMemoryStream second;
     copy->fOutline->PreciseSaveToStreamEx(second);
-    EXPECT_EQ(Bytes(first), Bytes(second)) << g->fName;
+    EXPECT_EQ(OutlineStreamBytes(first), OutlineStreamBytes(second)) << g->fName;
   }
   // The component came back linked to "a", with its matrix and direction.
   const TCompositeMember& m = f.font.Glyph(4)->fOutline->Elements().OutlineComponents()[0][0];
@@ -77,7 +77,7 @@ TEST(OutlineStreams, UniversalFormFindsComponentsByNameInAnotherFont) {
   EXPECT_EQ(members[0]->GlyphIndexOrg, 1);
   TMemoryStream second;
   target->fOutline->SaveToUniversalStream(second);
-  EXPECT_EQ(Bytes(first), Bytes(second));
+  EXPECT_EQ(OutlineStreamBytes(first), OutlineStreamBytes(second));
   // A font without "a" drops the component, with its data consumed.
   TTestFont lacking;
   TTestGlyph* lone = lacking.Add("b");

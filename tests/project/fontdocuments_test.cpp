@@ -56,7 +56,7 @@ const std::string& DejaVu() {
   return path;
 }
 
-test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
+test::TProcessResult RunDocumentsPeer(const std::vector<std::string>& aArgs) {
   return test::RunPython(test::FixtureText("fontdocs_peer.py"), aArgs);
 }
 
@@ -84,9 +84,9 @@ protected:
       Path("DejaVuSans.ttf");
       EXPECT_EQ(test::RunProcess({"woff2_compress", d + "/DejaVuSans.ttf"}).ExitCode, 0);
     } else if (aName == "DejaVuSans.woff") {
-      EXPECT_EQ(Peer({"woff", DejaVu(), path}).ExitCode, 0);
+      EXPECT_EQ(RunDocumentsPeer({"woff", DejaVu(), path}).ExitCode, 0);
     } else if (aName == "colr.ttf" || aName == "svg.ttf" || aName == "svgcpal.ttf") {
-      EXPECT_EQ(Peer({"colour", DejaVu(), path, aName.substr(0, aName.size() - 4)}).ExitCode, 0);
+      EXPECT_EQ(RunDocumentsPeer({"colour", DejaVu(), path, aName.substr(0, aName.size() - 4)}).ExitCode, 0);
     } else if (aName == "legacy.bak") {
       // A header whose second word is the font data's offset.
       std::vector<uint8_t> bak = {'V', 'X', 'B', 'K', 12, 0, 0, 0, 0, 0, 0, 0};
@@ -428,7 +428,7 @@ TEST_F(FontDocuments, ExportsPassTheSanitizerAndShapeAsTheSource) {
   ASSERT_FALSE(ttf.empty());
   ASSERT_FALSE(woff.empty());
   ASSERT_FALSE(woff2.empty());
-  ASSERT_EQ(Peer({"unwoff", woff, web + "/from-woff.ttf"}).ExitCode, 0);
+  ASSERT_EQ(RunDocumentsPeer({"unwoff", woff, web + "/from-woff.ttf"}).ExitCode, 0);
   ASSERT_EQ(test::RunProcess({"woff2_decompress", woff2}).ExitCode, 0);
   const std::string fromWoff2 = woff2.substr(0, woff2.size() - 6) + ".ttf";
   const std::string text = "Quick zephyrs blow, vexing daft Jim. AVAWAY fi ffl 1/2 \u00C5ngstr\u00F6m \u0130stanbul";

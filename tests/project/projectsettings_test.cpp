@@ -24,12 +24,6 @@ TBytes SettingsBlock(TVellumforgeProjectSettings& aSettings) {
   return s.Bytes();
 }
 
-uint32_t Le32At(const TBytes& aBytes, size_t aAt) {
-  uint32_t v;
-  std::memcpy(&v, aBytes.data() + aAt, 4);
-  return v;
-}
-
 struct TSection {
   std::string fTag;
   TBytes fData;

@@ -38,7 +38,7 @@
 namespace vf {
 namespace {
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kManagerDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kInter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
 
 // The plain bytes of an item, inflated when it is stored compressed.
@@ -259,7 +259,7 @@ TEST_F(ControllerTest, RenamingTheProjectUpdatesTheFileNameOnce) {
 // --- the runner and its record on DejaVu Sans
 
 TEST_F(ControllerTest, UndoRedoUndoRestoresTheSameFontForEveryTarget) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A");
   const int b = GlyphByName(font, "B");
@@ -288,7 +288,7 @@ TEST_F(ControllerTest, UndoRedoUndoRestoresTheSameFontForEveryTarget) {
 }
 
 TEST_F(ControllerTest, EditingAStripsTheHintingOfAAndOfItsHintedComposite) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A"), adieresis = GlyphByName(font, "Adieresis"), b = GlyphByName(font, "B");
   const std::vector<uint8_t> hintsA = Instructions(MainLayer(font, a));
@@ -327,7 +327,7 @@ TEST_F(ControllerTest, EditingAStripsTheHintingOfAAndOfItsHintedComposite) {
 }
 
 TEST_F(ControllerTest, DeclinedStoppedAndRefusedRuns) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A"), b = GlyphByName(font, "B"), c = GlyphByName(font, "C");
   const double leftC = MainLayer(font, c).Outline().BoundingBox().Left;
@@ -361,7 +361,7 @@ TEST_F(ControllerTest, DeclinedStoppedAndRefusedRuns) {
 }
 
 TEST_F(ControllerTest, AnActionThatRaisesClosesTheGroupAndLeavesNoBrokenRecord) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A"), b = GlyphByName(font, "B");
   Select(*manager, {a});
@@ -482,7 +482,7 @@ TEST_F(ControllerTest, PlacementIsRestoredBeforeTheActionsOwnUndo) {
                                             [](TFontContainer* f, TSelectionTarget t, TActionType a) {
                                               return std::make_unique<TPlacedMove>(f, t, a);
                                             });
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   TGlyphLayerMaster& layer = MainLayer(font, GlyphByName(font, "A"));
   const double left = layer.Outline().BoundingBox().Left;
@@ -508,7 +508,7 @@ TEST_F(ControllerTest, WholeGlyphSnapshotsComeBack) {
                                             [](TFontContainer* f, TSelectionTarget t, TActionType a) {
                                               return std::make_unique<TRenameGlyph>(f, t, a);
                                             });
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int b = GlyphByName(font, "B");
   const std::vector<uint8_t> outline = OutlineBytes(MainLayer(font, b));
@@ -575,7 +575,7 @@ TEST_F(ControllerTest, FontTargetsStoreTheSelectionOnlyWithTheirGlyphs) {
 // --- direct records
 
 TEST_F(ControllerTest, LayerGroupStripsTheHintingOfTheLayerAndItsUsers) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A"), adieresis = GlyphByName(font, "Adieresis");
   const std::vector<uint8_t> hintsA = Instructions(MainLayer(font, a));
@@ -596,7 +596,7 @@ TEST_F(ControllerTest, LayerGroupStripsTheHintingOfTheLayerAndItsUsers) {
 }
 
 TEST_F(ControllerTest, GlyphLayerRecords) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A");
   TGlyphLayerMaster& layer = MainLayer(font, a);
@@ -644,7 +644,7 @@ TEST_F(ControllerTest, GlyphLayerRecords) {
 }
 
 TEST_F(ControllerTest, ACommandThatRaisesKeepsWhatItRecordedAsOneStep) {
-  auto manager = Open(kDejaVu);
+  auto manager = Open(kManagerDejaVu);
   TFontContainer& font = manager->FontContainer();
   const int a = GlyphByName(font, "A");
   const std::vector<uint8_t> hintsA = Instructions(MainLayer(font, a));

@@ -31,7 +31,7 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-TBlockTagRec Tag(const char* aName) { return TBlockTagRec::FromName(aName); }
+TBlockTagRec BlockTag(const char* aName) { return TBlockTagRec::FromName(aName); }
 
 TBytes StreamBytes(TStream& aStream) {
   TBytes bytes(static_cast<size_t>(aStream.Size()));
@@ -40,11 +40,6 @@ TBytes StreamBytes(TStream& aStream) {
   return bytes;
 }
 
-uint32_t Le32At(const TBytes& aBytes, size_t aAt) {
-  uint32_t v;
-  std::memcpy(&v, aBytes.data() + aAt, 4);
-  return v;
-}
 void SetLe32At(TBytes& aBytes, size_t aAt, uint32_t aValue) { std::memcpy(aBytes.data() + aAt, &aValue, 4); }
 void SetLe16At(TBytes& aBytes, size_t aAt, uint16_t aValue) { std::memcpy(aBytes.data() + aAt, &aValue, 2); }
 
@@ -60,7 +55,7 @@ TBytes WriteContainer(const std::vector<TBlockData>& aBlocks, uint32_t aSeed = 1
   file.SetRandomSeed(aSeed);
   for (const TBlockData& b : aBlocks) {
     sources.push_back(std::make_unique<TMemoryStream>(b.fData));
-    file.AddFileFromStream(Tag(b.fTag), *sources.back());
+    file.AddFileFromStream(BlockTag(b.fTag), *sources.back());
   }
   TMemoryStream out;
   file.SaveToStream(out);
@@ -134,7 +129,7 @@ TReadResult ReadContainerBytes(const TBytes& aBytes, std::vector<TBytes>* aBlock
     r.fLastError = file.LastError();
     if (aBlocks)
       for (const char* tag : aTags) {
-        TStream* data = file.GetStream(Tag(tag));
+        TStream* data = file.GetStream(BlockTag(tag));
         aBlocks->push_back(data ? StreamBytes(*data) : TBytes{});
       }
   } catch (const Exception& e) {
@@ -169,7 +164,7 @@ TEST(ProjectFile, FourBlocksReadBackByteIdentical) {
   uint32_t offset = 20 + 4 * 17;
   for (int i = 0; i < 4; ++i) {
     const TEntry e = EntryAt(file, i);
-    EXPECT_EQ(e.fTag, Tag(FourBlocks()[static_cast<size_t>(i)].fTag).Tag);
+    EXPECT_EQ(e.fTag, BlockTag(FourBlocks()[static_cast<size_t>(i)].fTag).Tag);
     EXPECT_EQ(e.fFlags, i < 2 ? 1 : 0);
     EXPECT_EQ(e.fOffset, offset);
     offset += e.fSize;
@@ -186,7 +181,7 @@ TEST(ProjectFile, PythonReaderAgrees) {
     TVellumforgeProjectFile file;
     for (const TBlockData& b : FourBlocks()) {
       sources.push_back(std::make_unique<TMemoryStream>(b.fData));
-      file.AddFileFromStream(Tag(b.fTag), *sources.back());
+      file.AddFileFromStream(BlockTag(b.fTag), *sources.back());
     }
     file.SaveToFile(path);
     file.Close();
@@ -215,7 +210,7 @@ TEST(ProjectFile, RealFontBlockRoundTrip) {
   const std::string file = scratch.fPath + "/font.vfp";
   {
     TVellumforgeProjectFile writer;
-    writer.AddFileFromCallback(Tag("FONT"), [&](const TBlockTagRec&, TStream& aStream) {
+    writer.AddFileFromCallback(BlockTag("FONT"), [&](const TBlockTagRec&, TStream& aStream) {
       font.SaveToProjectStreamEx(aStream);
       return true;
     });
@@ -224,7 +219,7 @@ TEST(ProjectFile, RealFontBlockRoundTrip) {
   }
   TVellumforgeProjectFile reader;
   ASSERT_TRUE(reader.LoadFromFile(file)) << reader.LastError();
-  TStream* data = reader.GetStream(Tag("FONT"));
+  TStream* data = reader.GetStream(BlockTag("FONT"));
   ASSERT_NE(data, nullptr);
   TFontContainer loaded;
   loaded.LoadFromProjectStreamEx(*data);
@@ -292,16 +287,16 @@ TEST(ProjectFile, ShuffleKeepsTheLastChunkLast) {
 
 TEST(ProjectFile, FirstOfTwoEqualTagsAndDuplicateChecks) {
   TVellumforgeProjectFile writer;
-  writer.AddFileFromCallback(Tag("XPRT"), [](const TBlockTagRec&, TStream& s) {
+  writer.AddFileFromCallback(BlockTag("XPRT"), [](const TBlockTagRec&, TStream& s) {
     s.WriteBuffer("first", 5);
     return true;
   });
-  writer.AddFileFromCallback(Tag("XPRT"), [](const TBlockTagRec&, TStream& s) {
+  writer.AddFileFromCallback(BlockTag("XPRT"), [](const TBlockTagRec&, TStream& s) {
     s.WriteBuffer("second", 6);
     return true;
   });
   TMemoryStream other;
-  EXPECT_EQ(ExceptionMessage([&] { writer.AddFileFromStream(Tag("XPRT"), other); }),
+  EXPECT_EQ(ExceptionMessage([&] { writer.AddFileFromStream(BlockTag("XPRT"), other); }),
             "A file with tag \"XPRT\" already exists!");
   TMemoryStream out;
   writer.SaveToStream(out);
@@ -317,7 +312,7 @@ TEST(ProjectFile, NonZeroStartReadsThroughAStreamOfItsOwn) {
   s.WriteBuffer("prefix", 6);
   TVellumforgeProjectFile writer;
   TMemoryStream data(TBytes{1, 2, 3});
-  writer.AddFileFromStream(Tag("PSET"), data);
+  writer.AddFileFromStream(BlockTag("PSET"), data);
   writer.SaveToStream(s);
   writer.Close();
   const TBytes all = s.Bytes();
@@ -542,7 +537,7 @@ TEST(ProjectFileDamage, MutatedContainersAreReadOrRefused) {
     TVellumforgeProjectFile f;
     if (f.LoadFromStream(s))
       for (const char* tag : {"META", "XPRT", "PSET"})
-        if (TStream* data = f.GetStream(Tag(tag))) StreamBytes(*data);
+        if (TStream* data = f.GetStream(BlockTag(tag))) StreamBytes(*data);
     f.Close();
   });
 }

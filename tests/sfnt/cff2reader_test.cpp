@@ -172,7 +172,7 @@ TEST(CFF2ReaderOfFonts, TheImporterAndTheDriverReadTheVarLibFont) {
 
 // --- hand-made tables
 
-void Put32(TBytes& b, uint32_t v) { test::Put32(b, v); }
+using test::Put32;
 void Int32(TBytes& b, int32_t v) {  // a DICT integer in its five-byte form
   b.push_back(29);
   Put32(b, static_cast<uint32_t>(v));

@@ -42,18 +42,13 @@ int32_t UnitsPerEm(const std::string& aPath) {
   return head.size() >= 20 ? (head[18] << 8) | head[19] : 1000;
 }
 
-bool FullSweep() {
-  const char* v = std::getenv("VF_FULL_SWEEP");
-  return v && std::string(v) == "1";
-}
-
 class CFFFonts : public testing::TestWithParam<TFontCase> {};
 
 TEST_P(CFFFonts, DecodeAsFontToolsDoesAndWrittenCharstringsDecodeBack) {
   const TFontCase& c = GetParam();
   const std::string path = SystemFont(c.fPath);
   ASSERT_FALSE(path.empty()) << c.fPath << " is not installed";
-  const int step = FullSweep() ? 1 : c.fSampleStep;
+  const int step = test::FullSweep() ? 1 : c.fSampleStep;
   const std::vector<TPeerGlyph> peer = ParsePeerOutlines(RunCFFPeer({"font", path, "0", std::to_string(step)}));
   TCFFFont font;
   font.fUnitsPerEm = UnitsPerEm(path);

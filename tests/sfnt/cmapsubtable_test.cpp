@@ -15,7 +15,7 @@ namespace {
 
 using namespace test;  // the table byte helpers
 
-TCmapEncodingSubTable Load(const TBytes& aBytes, int aNumGlyphs = 0) {
+TCmapEncodingSubTable LoadSubTable(const TBytes& aBytes, int aNumGlyphs = 0) {
   TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
   TCmapEncodingSubTable t;
   t.LoadFromStream(s, aNumGlyphs);
@@ -70,24 +70,24 @@ std::vector<std::array<int, 4>> Segments(const TBytes& b) {
 TEST(CmapSubtable, Format0LengthCases) {
   TBytes empty;
   for (int v : {0, 6, 0}) Put16(empty, v);
-  EXPECT_EQ(Load(empty).CharacterToGlyphIndexMappings().Count(), 0);
+  EXPECT_EQ(LoadSubTable(empty).CharacterToGlyphIndexMappings().Count(), 0);
   TBytes longer;
   for (int v : {0, 300, 0}) Put16(longer, v);
   for (int c = 0; c < 256; ++c) longer.push_back(static_cast<uint8_t>(c ^ 0x55));
-  const auto t = Load(longer);
+  const auto t = LoadSubTable(longer);
   ASSERT_EQ(t.CharacterToGlyphIndexMappings().Count(), 256);
   EXPECT_EQ(t.GetGlyphIndex(0x41), 0x41 ^ 0x55);
 }
 
 TEST(CmapSubtable, Format4LastSegmentIsNeverRead) {
   // The final segment here is 0x30-0x31, not 0xFFFF: its mappings are lost.
-  const auto t = Load(Format4({{0x20, 0x22, 10, 0}, {0x30, 0x31, 20, 0}}));
+  const auto t = LoadSubTable(Format4({{0x20, 0x22, 10, 0}, {0x30, 0x31, 20, 0}}));
   EXPECT_EQ(Mappings(t), (std::vector<std::pair<int32_t, int>>{{0x20, 0x2A}, {0x21, 0x2B}, {0x22, 0x2C}}));
 }
 
 TEST(CmapSubtable, Format4ReadsGlyphArraysAndChecksGlyphs) {
   // Segment 0 reads the glyph array (idRangeOffset 4 from its own field), 0 there stays glyph 0.
-  const auto t = Load(Format4({{0x41, 0x43, 2, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {7, 0, 40}), 30);
+  const auto t = LoadSubTable(Format4({{0x41, 0x43, 2, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {7, 0, 40}), 30);
   EXPECT_EQ(Mappings(t), (std::vector<std::pair<int32_t, int>>{{0x41, 9}, {0x42, 0}}));  // 42 >= 30 skipped
 }
 
@@ -128,7 +128,7 @@ TEST(CmapSubtable, Format4EmbeddedDeltaRunSplitsAnArray) {
   EXPECT_EQ(segs[1], (std::array<int, 4>{0x109, 0x114, (500 - 0x100) & 0xFFFF, 0}));
   EXPECT_EQ(segs[2][0], 0x115);
   EXPECT_EQ(segs[2][1], 0x11D);
-  const auto back = Load(Save(t));
+  const auto back = LoadSubTable(Save(t));
   EXPECT_EQ(Mappings(back), m);
 }
 
@@ -143,12 +143,12 @@ TEST(CmapSubtable, Format4OverflowKeepsWhatFitsAndFormat12HoldsAll) {
   EXPECT_LE(b.size(), 0xFFFFu);
   const auto segs = Segments(b);
   EXPECT_EQ(segs.back(), (std::array<int, 4>{0xFFFF, 0xFFFF, 1, 0}));
-  const auto back = Mappings(Load(b));
+  const auto back = Mappings(LoadSubTable(b));
   ASSERT_GT(back.size(), 8000u);
   ASSERT_LT(back.size(), m.size());
   EXPECT_TRUE(std::equal(back.begin(), back.end(), m.begin()));  // a prefix, nothing changed
   auto t12 = Make(12, m);
-  EXPECT_EQ(Mappings(Load(Save(t12))), m);
+  EXPECT_EQ(Mappings(LoadSubTable(Save(t12))), m);
   EXPECT_FALSE(Make(4, {{65, 5}}).Format4Overflows());
 }
 
@@ -175,7 +175,7 @@ TEST(CmapSubtable, Format2SharesGlyphArraysAndReadsBack) {
   EXPECT_EQ(b.size(), 6u + 512 + 4 * 8 + 2 * (0x5F + 16 + 16));
   EXPECT_EQ(At16(b, 6 + 2 * 0x82), 16);
   EXPECT_EQ(At16(b, 518 + 16 + 4), 1000);  // idDelta of 0x82
-  auto back = Load(b);
+  auto back = LoadSubTable(b);
   back.CharacterToGlyphIndexMappings().SortTheMappings();
   auto sorted = m;
   std::sort(sorted.begin(), sorted.end());
@@ -191,7 +191,7 @@ TEST(CmapSubtable, Format6AndFormat12And13Writers) {
   auto runs = Make(13, {{0x10, 4}, {0x11, 4}, {0x12, 5}, {0x1F600, 5}});
   const TBytes b13 = Save(runs);
   EXPECT_EQ(At16(b13, 14), 3);  // groups 0x10-0x11, 0x12, 0x1F600
-  EXPECT_EQ(Mappings(Load(b13)), Mappings(runs));
+  EXPECT_EQ(Mappings(LoadSubTable(b13)), Mappings(runs));
   auto rising = Make(12, {{0x10, 4}, {0x11, 5}, {0x12, 6}, {0x14, 7}});
   EXPECT_EQ(At16(Save(rising), 14), 2);
 }
@@ -208,7 +208,7 @@ TEST(CmapSubtable, Format14DefaultRangesHoldAt256) {
   EXPECT_EQ(At16(b, defaults + 2), 2);  // two ranges
   EXPECT_EQ(b[defaults + 7], 255);      // 256 code points
   EXPECT_EQ(b[defaults + 11], 43);      // and 44
-  const auto back = Load(b);
+  const auto back = LoadSubTable(b);
   ASSERT_EQ(back.UnicodeVariationSequences().Count(), 301);
   EXPECT_EQ(back.UnicodeVariationSequences().Get(299).GlyphIndex, -(0x4E00 + 299));
   EXPECT_EQ(back.UnicodeVariationSequences().Get(300).GlyphIndex, 17);
@@ -221,14 +221,14 @@ TEST(CmapSubtable, CountsBeyondTheDataStopAtItsEnd) {
   Put32(b12, 0);
   Put32(b12, 0x7FFFFFFF);  // groups
   for (uint32_t v : {0x41u, 0x43u, 5u, 0x10FFFFu, 0x20u, 1u}) Put32(b12, v);  // one good group, one backwards
-  const auto t = Load(b12);
+  const auto t = LoadSubTable(b12);
   EXPECT_EQ(Mappings(t), (std::vector<std::pair<int32_t, int>>{{0x41, 5}, {0x42, 6}, {0x43, 7}}));
 
   TBytes b14;
   Put16(b14, 14);
   Put32(b14, 100);
   Put32(b14, 5000);  // records
-  EXPECT_EQ(Load(b14).UnicodeVariationSequences().Count(), 0);
+  EXPECT_EQ(LoadSubTable(b14).UnicodeVariationSequences().Count(), 0);
 }
 
 TEST(CmapSubtable, HugeOverlappingRangesStayWithinBudget) {
@@ -240,7 +240,7 @@ TEST(CmapSubtable, HugeOverlappingRangesStayWithinBudget) {
   Put32(b, groups);
   for (int i = 0; i < groups; ++i)
     for (uint32_t v : {0u, 0x10FFFFu, 3u}) Put32(b, v);
-  EXPECT_EQ(Load(b).CharacterToGlyphIndexMappings().Count(), 0x110000);
+  EXPECT_EQ(LoadSubTable(b).CharacterToGlyphIndexMappings().Count(), 0x110000);
 }
 
 // Every prefix of a valid subtable of each format gives mappings or a clear
@@ -259,14 +259,14 @@ TEST(CmapSubtable, TruncatedSubtablesFailCleanly) {
   for (const auto& bytes : whole)
     for (size_t n = 0; n < bytes.size(); ++n) {
       const TBytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-      const std::string message = test::ExceptionMessage([&] { Load(cut); });
+      const std::string message = test::ExceptionMessage([&] { LoadSubTable(cut); });
       EXPECT_TRUE(message.empty() || message.find("cut short") != std::string::npos || message.find("NumberOfSegments") != std::string::npos)
           << message;
     }
 }
 
 TEST(CmapSubtable, UnsupportedFormats) {
-  const auto t = Load({0, 8, 0, 0});
+  const auto t = LoadSubTable({0, 8, 0, 0});
   EXPECT_EQ(t.SubTableFormat(), 4);
   EXPECT_TRUE(t.IsEmpty());
   auto bad = Make(7, {{65, 5}});

@@ -22,7 +22,7 @@ namespace {
 
 using namespace test;  // the table byte helpers
 
-void AddGlyphs(TFontContainer& aFont, int aCount) {
+void AddColourGlyphs(TFontContainer& aFont, int aCount) {
   aFont.BeginUpdate();
   for (int i = 0; i < aCount; ++i) aFont.AddGlyph();
   aFont.EndUpdate(false);
@@ -50,7 +50,7 @@ TEST(ColourExchange, FontToolsColourFontRoundTrips) {
   Load(svgTable, svg);
 
   TFontContainer model;
-  AddGlyphs(model, At16(maxp, 4));
+  AddColourGlyphs(model, At16(maxp, 4));
   ImportPalettes(cpalTable, model);
   ImportColorLayers(colrTable, model);
   ImportSVGDocuments(svgTable, model);
@@ -79,7 +79,7 @@ TEST(ColourExchange, FontToolsColourFontRoundTrips) {
 
 TEST(ColourExchange, ImportLeavesOutWhatTheFontLacks) {
   TFontContainer model;
-  AddGlyphs(model, 4);
+  AddColourGlyphs(model, 4);
   TTableCPAL cpal;
   cpal.NumPaletteEntries = 2;
   cpal.Palettes = {{0}, {1}};
@@ -111,7 +111,7 @@ TEST(ColourExchange, ImportLeavesOutWhatTheFontLacks) {
 
 TEST(ColourExchange, AnSVGDocumentServesEveryGlyphOfItsRange) {
   TFontContainer model;
-  AddGlyphs(model, 6);
+  AddColourGlyphs(model, 6);
   TTableSVG svg;
   // Glyphs 1 to 9 of which the font has 1 to 5; the root names glyph 3.
   svg.SVGDocuments = {{1, 9, "<svg id=\"glyph3\"><g id=\"glyph1\"/></svg>"}};

@@ -32,7 +32,7 @@ std::string ColourFont(const std::string& aScratch, int aVersion) {
 }
 
 template <class TTable>
-TTable LoadFrom(const std::string& aFont, const char* aTag) {
+TTable LoadColourTable(const std::string& aFont, const char* aTag) {
   TBytes bytes;
   EXPECT_TRUE(test::ReadSfntTable(aFont, aTag, bytes)) << aTag;
   TTable table;
@@ -44,9 +44,9 @@ TEST(ColourTables, FontToolsFixturesRoundTrip) {
   const test::TScratch scratch("colour_tables");
   for (int version : {0, 1}) {
     const std::string font = ColourFont(scratch.fPath, version);
-    const auto colr = LoadFrom<TTableCOLR>(font, "COLR");
-    const auto cpal = LoadFrom<TTableCPAL>(font, "CPAL");
-    const auto svg = LoadFrom<TTableSVG>(font, "SVG ");
+    const auto colr = LoadColourTable<TTableCOLR>(font, "COLR");
+    const auto cpal = LoadColourTable<TTableCPAL>(font, "CPAL");
+    const auto svg = LoadColourTable<TTableSVG>(font, "SVG ");
     EXPECT_EQ(colr.FVersion, version);
     ASSERT_EQ(cpal.Palettes.size(), 2u);
     EXPECT_EQ(cpal.Colors[0].Color, 0xFFFF0000u);  // opaque red

@@ -21,11 +21,6 @@
 namespace vf {
 namespace {
 
-bool FullSweep() {
-  const char* v = std::getenv("VF_FULL_SWEEP");
-  return v && std::string(v) == "1";
-}
-
 constexpr int kSweepShards = 6;
 
 // The section of a block that holds byte aAt: the header field that gives
@@ -93,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, ImportedFontBlocks,
 class ImportedFontBlocksSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(ImportedFontBlocksSweep, EveryFontOfThePackages) {
-  if (!FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
+  if (!test::FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
   for (const test::TFontFileMember& f : test::Shard(test::ImporterSweepFonts(), GetParam(), kSweepShards)) {
     SCOPED_TRACE(f.Path + "#" + std::to_string(f.Member));
     ExpectBlockRoundTrip(f.Path, f.Member);

@@ -60,7 +60,7 @@ TEST_P(InfoExchangeFonts, TablesBuiltFromTheModelAgreeWithTheFont) {
   TTablePost newPost;
   newPost.PostScriptNameEntries = post.PostScriptNameEntries;
   ExportData(newPost, metrics, extended, instance);
-  TTableBytes tables{{"OS/2", Saved(newOS2)}, {"post", Saved(newPost)}};
+  TTableBytesList tables{{"OS/2", Saved(newOS2)}, {"post", Saved(newPost)}};
   if (hasGasp) {
     TTableGasp newGasp;  // the ranges as the font keeps them, sizes from the metrics
     for (const auto& range : gasp.FList) newGasp.FList.push_back({0, 0, range.RangeGaspBehavior});

@@ -82,7 +82,7 @@ TEST_P(MetricExchangeFonts, TablesBuiltFromTheModelAgreeWithTheFont) {
   newHead.LowestRecPPEM = head.LowestRecPPEM;  // some fonts go below the 7 we write
   MetricsExport(newHhea, global, metrics, hhea.NumberOfHMetrics, props, extended);
   ExportData(newMaxp, global, props, maxp.fNumGlyphs, cff, !cff);
-  TTableBytes tables{{"head", Saved(newHead)}, {"hhea", Saved(newHhea)}, {"maxp", Saved(newMaxp)}};
+  TTableBytesList tables{{"head", Saved(newHead)}, {"hhea", Saved(newHhea)}, {"maxp", Saved(newMaxp)}};
   if (vertical) {
     TTableVhea newVhea;
     newVhea.FTableVersionNumber = vhea.FTableVersionNumber;

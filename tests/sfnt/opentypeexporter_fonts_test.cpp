@@ -20,11 +20,6 @@
 namespace vf {
 namespace {
 
-bool FullSweep() {
-  const char* v = std::getenv("VF_FULL_SWEEP");
-  return v && std::string(v) == "1";
-}
-
 std::vector<std::string> Lines(const std::string& aText) {
   std::vector<std::string> lines;
   std::istringstream in(aText);
@@ -32,7 +27,7 @@ std::vector<std::string> Lines(const std::string& aText) {
   return lines;
 }
 
-test::TProcessResult Peer(const std::vector<std::string>& aArgs) {
+test::TProcessResult RunExporterPeer(const std::vector<std::string>& aArgs) {
   return test::RunPython(test::FixtureText("exporter_peer.py"), aArgs);
 }
 
@@ -51,7 +46,7 @@ class ExportedFont : public ::testing::TestWithParam<TExportCase> {};
 
 TEST_P(ExportedFont, PassesThePeersAndShapesAsTheSource) {
   const TExportCase& c = GetParam();
-  if (c.Sweep && !FullSweep()) GTEST_SKIP() << "VF_FULL_SWEEP=1 exports this font";
+  if (c.Sweep && !test::FullSweep()) GTEST_SKIP() << "VF_FULL_SWEEP=1 exports this font";
   const std::string source = test::SystemFont(c.Path);
   ASSERT_FALSE(source.empty()) << c.Path << " is not installed";
   const test::TScratch scratch("exporter_" + test::TestNameOf(std::string(c.Path) + c.Extension));
@@ -64,7 +59,7 @@ TEST_P(ExportedFont, PassesThePeersAndShapesAsTheSource) {
   r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.bin"});
   EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
 
-  r = Peer({"check", out});
+  r = RunExporterPeer({"check", out});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   for (const char* line : {"checksum ok\n", "aligned\n", "tablesums ok\n"})
     EXPECT_NE(r.Output.find(line), std::string::npos) << line << r.Output;
@@ -73,12 +68,12 @@ TEST_P(ExportedFont, PassesThePeersAndShapesAsTheSource) {
   EXPECT_NE(r.Output.find("freetype "), std::string::npos);
 
   const std::string text = scratch.fPath + "/text.txt";
-  r = Peer({"text", c.Script, source, "300", "1", text});
+  r = RunExporterPeer({"text", c.Script, source, "300", "1", text});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   for (const std::string& location : c.Variations) {
-    const test::TProcessResult original = Peer({"shape", source, text, location});
+    const test::TProcessResult original = RunExporterPeer({"shape", source, text, location});
     ASSERT_EQ(original.ExitCode, 0) << original.Errors;
-    const test::TProcessResult exported = Peer({"shape", out, text, location});
+    const test::TProcessResult exported = RunExporterPeer({"shape", out, text, location});
     ASSERT_EQ(exported.ExitCode, 0) << exported.Errors;
     EXPECT_EQ(test::LineDifference(Lines(original.Output), Lines(exported.Output)), "") << location;
   }

@@ -43,12 +43,7 @@
 namespace vf {
 namespace {
 
-bool FullSweep() {
-  const char* v = std::getenv("VF_FULL_SWEEP");
-  return v && std::string(v) == "1";
-}
-
-constexpr int kSweepShards = 6;
+constexpr int kImporterSweepShards = 6;
 
 std::string Num(double aValue, bool aWhole = false) {
   const double r = aWhole ? std::nearbyint(aValue) : std::nearbyint(aValue * 100) / 100;
@@ -306,15 +301,15 @@ INSTANTIATE_TEST_SUITE_P(Debian, ImportedFonts, ::testing::ValuesIn(DefaultCases
 class ImportedFontsSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(ImportedFontsSweep, EveryFontOfThePackages) {
-  if (!FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
-  for (const test::TFontFileMember& f : test::Shard(test::ImporterSweepFonts(), GetParam(), kSweepShards)) {
+  if (!test::FullSweep()) GTEST_SKIP() << "set VF_FULL_SWEEP=1 to read every font";
+  for (const test::TFontFileMember& f : test::Shard(test::ImporterSweepFonts(), GetParam(), kImporterSweepShards)) {
     const TFontCase c{f.Path.substr(17), f.Member};
     SCOPED_TRACE(CaseName(c));
     CompareWithFontTools(c, 400, false);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ImportedFontsSweep, ::testing::Range(0, kSweepShards));
+INSTANTIATE_TEST_SUITE_P(Shards, ImportedFontsSweep, ::testing::Range(0, kImporterSweepShards));
 
 // Inter's axes and instances as fvar holds them, and each master's outlines
 // as varLib.instancer gives them at the master's location.
@@ -380,7 +375,7 @@ TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInst
 
   // A sample of glyphs, composites among them, and every master's location.
   std::vector<int> sample;
-  for (int g = 0; g < font.Count(); g += FullSweep() ? 1 : 40) sample.push_back(g);
+  for (int g = 0; g < font.Count(); g += test::FullSweep() ? 1 : 40) sample.push_back(g);
   std::vector<std::string> args{"instance", path, "0", ""};
   for (size_t i = 0; i < sample.size(); ++i) args[3] += (i ? "," : "") + std::to_string(sample[i]);
   std::vector<std::string> locations;

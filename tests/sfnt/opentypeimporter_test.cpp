@@ -81,8 +81,8 @@ font.save(sys.argv[2])
   return cache[aRelativePath] = test::ReadFileBytes(target);
 }
 
-const char* const kDejaVu = "truetype/dejavu/DejaVuSans.ttf";
-const char* const kInter = "truetype/inter-vf/Inter.var.ttf";
+const char* const kImporterDejaVu = "truetype/dejavu/DejaVuSans.ttf";
+const char* const kImporterInter = "truetype/inter-vf/Inter.var.ttf";
 const char* const kCantarell = "opentype/cantarell/Cantarell-Regular.otf";
 
 struct TImport {
@@ -110,7 +110,7 @@ struct TImport {
 };
 
 TEST(OpenTypeImporter, ReadsASmallFontWhole) {
-  for (const char* path : {kDejaVu, kCantarell, kInter}) {
+  for (const char* path : {kImporterDejaVu, kCantarell, kImporterInter}) {
     SCOPED_TRACE(path);
     TImport in(SmallFont(path));
     ASSERT_EQ(in.Error, "");
@@ -121,7 +121,7 @@ TEST(OpenTypeImporter, ReadsASmallFontWhole) {
     EXPECT_EQ(in.Font.VarInstances().Count() > 0, true);
     TGlyphContainer* a = nullptr;
     ASSERT_TRUE(in.Font.GlyphByCodepoint('A', a));
-    EXPECT_EQ(a->Name(), std::string(path) == kInter ? "uni0041" : "A");
+    EXPECT_EQ(a->Name(), std::string(path) == kImporterInter ? "uni0041" : "A");
     EXPECT_FALSE(a->Layers().DefaultMaster()->Outline().IsEmpty());
     EXPECT_GT(a->DefaultMetrics()->IntValueAW(), 0);
     EXPECT_EQ(in.Importer.FontWasCFF(), std::string(path) == kCantarell);
@@ -142,18 +142,18 @@ TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
   };
   EXPECT_EQ(errorOf({}), "Stream is empty!");
 
-  TBytes noHead = SmallFont(kDejaVu);
+  TBytes noHead = SmallFont(kImporterDejaVu);
   noHead[Record(noHead, "head") + 3] = 'X';
   EXPECT_EQ(errorOf(noHead), "The font is not valid, as the head table is missing.");
-  TBytes noMaxp = SmallFont(kDejaVu);
+  TBytes noMaxp = SmallFont(kImporterDejaVu);
   noMaxp[Record(noMaxp, "maxp") + 3] = 'X';
   EXPECT_EQ(errorOf(noMaxp), "The font is not valid, as the maxp table is missing.");
 
-  TBytes gvar = SmallFont(kInter);
+  TBytes gvar = SmallFont(kImporterInter);
   PutBe(gvar, TableOffset(gvar, "gvar") + 12, Be(gvar, TableOffset(gvar, "gvar") + 12, 2) + 1, 2);
   EXPECT_EQ(errorOf(gvar), "TVarImporter.Unexpected value for GlyphCount in gvar");
 
-  TBytes fvar = SmallFont(kInter);
+  TBytes fvar = SmallFont(kImporterInter);
   PutBe(fvar, TableOffset(fvar, "fvar"), 2, 2);
   EXPECT_EQ(errorOf(fvar), "Unknown fvar table version (2.0)");
 
@@ -164,7 +164,7 @@ TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
 
 TEST(OpenTypeImporter, DirectoryOddities) {
   // A repeated table: the first one counts.
-  TBytes duplicate = SmallFont(kDejaVu);
+  TBytes duplicate = SmallFont(kImporterDejaVu);
   std::copy_n("cmap", 4, duplicate.begin() + static_cast<std::ptrdiff_t>(Record(duplicate, "post")));
   {
     TImport in(duplicate);
@@ -172,7 +172,7 @@ TEST(OpenTypeImporter, DirectoryOddities) {
     EXPECT_TRUE(in.Warned("Duplicate font table: cmap"));
   }
   // An offset inside the directory is refused and the table ignored.
-  TBytes zero = SmallFont(kDejaVu);
+  TBytes zero = SmallFont(kImporterDejaVu);
   PutBe(zero, Record(zero, "GPOS") + 8, 0, 4);
   {
     TImport in(zero);
@@ -181,7 +181,7 @@ TEST(OpenTypeImporter, DirectoryOddities) {
     EXPECT_EQ(in.Importer.Table("GPOS"), nullptr);
   }
   // A last table longer than the file is read up to the end of the file.
-  TBytes font = SmallFont(kDejaVu);
+  TBytes font = SmallFont(kImporterDejaVu);
   size_t last = 0;
   for (uint32_t i = 0; i < Be(font, 4, 2); ++i)
     if (Be(font, 12 + 16 * i + 8, 4) > Be(font, last + 8, 4) || last == 0) last = 12 + 16 * i;
@@ -189,7 +189,7 @@ TEST(OpenTypeImporter, DirectoryOddities) {
   EXPECT_EQ(TImport(font).Error, "");
   // The metric header records after hmtx in the directory: hhea still
   // reaches hmtx first.
-  TImport plain(SmallFont(kDejaVu));
+  TImport plain(SmallFont(kImporterDejaVu));
   ASSERT_EQ(plain.Error, "");
   EXPECT_EQ(plain.Importer.Warnings(), std::vector<std::string>{});
 }
@@ -259,7 +259,7 @@ TEST(OpenTypeImporter, GlyphsSharingGlyfDataAreReadWithinTwiceTheTable) {
 
 TEST(OpenTypeImporter, GlyphsSharingGvarDataAreReadWithinTwiceTheTable) {
   // Every odd glyph's variation data made the whole data block.
-  TBytes font = SmallFont(kInter);
+  TBytes font = SmallFont(kImporterInter);
   const size_t gvar = TableOffset(font, "gvar");
   const uint32_t glyphs = Be(font, gvar + 12, 2);
   const bool longOffsets = (Be(font, gvar + 14, 2) & 1) != 0;
@@ -273,7 +273,7 @@ TEST(OpenTypeImporter, GlyphsSharingGvarDataAreReadWithinTwiceTheTable) {
 }
 
 TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {
-  for (const char* path : {kDejaVu, kCantarell, kInter}) {
+  for (const char* path : {kImporterDejaVu, kCantarell, kImporterInter}) {
     SCOPED_TRACE(path);
     test::ReadMutations(
         SmallFont(path), 7,
@@ -294,7 +294,7 @@ TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {
 }
 
 TEST(OpenTypeImporter, AbortDuringTheOutlinesLeavesOutlinesWithoutMetrics) {
-  const TBytes& bytes = SmallFont(kDejaVu);
+  const TBytes& bytes = SmallFont(kImporterDejaVu);
   TFontContainer font;
   TOpenTypeImporter importer(font);
   int checks = 0;
@@ -323,7 +323,7 @@ TEST(OpenTypeImporter, AbortDuringTheOutlinesLeavesOutlinesWithoutMetrics) {
 
 TEST(FontLoadThread, ImportsOnTheWorkerWithProgressAndAbort) {
   TMainThreadQueue::SetMainThread();
-  const TBytes& bytes = SmallFont(kDejaVu);
+  const TBytes& bytes = SmallFont(kImporterDejaVu);
   {
     TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
     TFontContainer font;
@@ -372,7 +372,7 @@ TEST(OpenTypeImporter, CollectionMembersByIndex) {
   TOpenTypeImporter importer(font);
   EXPECT_EQ(test::ExceptionMessage([&] { importer.ImportFromFile(path, 10); }),
             path + ": The collection has no font 10 (it has 10).");
-  EXPECT_TRUE(TOpenTypeImporter::IsValidTrueType(test::SystemFont(kDejaVu)));
+  EXPECT_TRUE(TOpenTypeImporter::IsValidTrueType(test::SystemFont(kImporterDejaVu)));
   EXPECT_FALSE(TOpenTypeImporter::IsValidTrueType("/nonexistent"));
 }
 
@@ -424,7 +424,7 @@ TEST(OpenTypeImporter, VariationSequencesFromTheUnicodeRecord) {
 // the layout is read) always with fgnAlways, and with fgnAuto only for a
 // TrueType font without post names opened as a file.
 TEST(OpenTypeImporter, GlyphNamesRegeneratedAsAsked) {
-  TBytes noNames = SmallFont(kDejaVu);
+  TBytes noNames = SmallFont(kImporterDejaVu);
   PutBe(noNames, TableOffset(noNames, "post"), 0x00030000, 4);  // post format 3: no names
   const struct {
     const char* Name;
@@ -433,16 +433,16 @@ TEST(OpenTypeImporter, GlyphNamesRegeneratedAsAsked) {
     TImportContext Context;
     bool Regenerated;
   } cases[] = {
-      {"TrueType always", SmallFont(kDejaVu), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
-      {"TrueType auto", SmallFont(kDejaVu), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
-      {"TrueType never", SmallFont(kDejaVu), TFixGlyphNames::fgnNever, TImportContext::Normal, false},
+      {"TrueType always", SmallFont(kImporterDejaVu), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
+      {"TrueType auto", SmallFont(kImporterDejaVu), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
+      {"TrueType never", SmallFont(kImporterDejaVu), TFixGlyphNames::fgnNever, TImportContext::Normal, false},
       {"no post names auto", noNames, TFixGlyphNames::fgnAuto, TImportContext::Normal, true},
       {"no post names never", noNames, TFixGlyphNames::fgnNever, TImportContext::Normal, false},
       {"no post names from a project", noNames, TFixGlyphNames::fgnAuto, TImportContext::FromProject, false},
       {"CFF auto", SmallFont(kCantarell), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
       {"CFF always", SmallFont(kCantarell), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
-      {"variable always", SmallFont(kInter), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
-      {"variable auto", SmallFont(kInter), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
+      {"variable always", SmallFont(kImporterInter), TFixGlyphNames::fgnAlways, TImportContext::Normal, true},
+      {"variable auto", SmallFont(kImporterInter), TFixGlyphNames::fgnAuto, TImportContext::Normal, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -22,14 +22,14 @@ using test::Put16;
 using test::Put32;
 using test::TBytes;
 
-struct TTableBytes {
+struct TLightTable {
   std::string Tag;
   TBytes Bytes;
 };
 
 // A font of the given tables after the directory, each padded to 4 bytes,
 // starting at aBase within the file it will be part of.
-TBytes Sfnt(uint32_t aVersion, const std::vector<TTableBytes>& aTables, uint32_t aBase = 0) {
+TBytes Sfnt(uint32_t aVersion, const std::vector<TLightTable>& aTables, uint32_t aBase = 0) {
   TBytes out;
   Put32(out, aVersion);
   Put16(out, static_cast<int>(aTables.size()));
@@ -37,14 +37,14 @@ TBytes Sfnt(uint32_t aVersion, const std::vector<TTableBytes>& aTables, uint32_t
   Put16(out, 0);
   Put16(out, 0);
   uint32_t offset = aBase + 12 + 16 * static_cast<uint32_t>(aTables.size());
-  for (const TTableBytes& t : aTables) {
+  for (const TLightTable& t : aTables) {
     for (char c : t.Tag) out.push_back(static_cast<uint8_t>(c));
     Put32(out, 0);
     Put32(out, offset);
     Put32(out, static_cast<uint32_t>(t.Bytes.size()));
     offset += (static_cast<uint32_t>(t.Bytes.size()) + 3) & ~3u;
   }
-  for (const TTableBytes& t : aTables) {
+  for (const TLightTable& t : aTables) {
     out.insert(out.end(), t.Bytes.begin(), t.Bytes.end());
     while (out.size() % 4) out.push_back(0);
   }
@@ -134,7 +134,7 @@ TEST(OpenTypeLight, FontTypeAndRegistryName) {
       {0x4F54544F, {"CFF ", "GSUB"}, fdtOpenTypeCFF, "Sample Bold (OpenType)"},
   };
   for (const auto& c : cases) {
-    std::vector<TTableBytes> tables;
+    std::vector<TLightTable> tables;
     for (const std::string& tag : c.Tags) tables.push_back({tag, Zeros(4)});
     tables.push_back({"OS/2", OS2Table(700, 0x21)});
     tables.push_back({"name", name});
@@ -199,7 +199,7 @@ TEST(OpenTypeLight, BitmapOnlyFonts) {
   };
   const TBytes head = Zeros(54);  // short loca offsets
   const struct {
-    std::vector<TTableBytes> Tables;
+    std::vector<TLightTable> Tables;
     bool BitmapOnly;
   } cases[] = {
       {{{"EBLC", Zeros(8)}, {"glyf", Zeros(8)}, {"head", head}, {"loca", loca({0, 8, 8, 8})}}, true},
@@ -224,7 +224,7 @@ TEST(OpenTypeLight, BitmapOnlyFonts) {
 }
 
 // A collection of the given members, each made with Sfnt at its place.
-TBytes Collection(const std::vector<std::vector<TTableBytes>>& aMembers, uint32_t aVersion = 0x00010000) {
+TBytes Collection(const std::vector<std::vector<TLightTable>>& aMembers, uint32_t aVersion = 0x00010000) {
   TBytes out;
   Put32(out, 0x74746366);
   Put32(out, aVersion);
@@ -269,7 +269,7 @@ TEST(TrueTypeCollection, MembersAndTheRegistryName) {
 
 TEST(TrueTypeCollection, QuickValidity) {
   const test::TScratch scratch("collection_valid");
-  std::vector<std::vector<TTableBytes>> three(3, {{"glyf", Zeros(100)}});
+  std::vector<std::vector<TLightTable>> three(3, {{"glyf", Zeros(100)}});
   TBytes good = Collection(three);
   TBytes thirdPastEnd = good;
   thirdPastEnd[12 + 8] = 0x7F;  // the third member offset
@@ -411,7 +411,7 @@ print("ok")
 TEST(OpenTypeLight, MalformedFontsRefuseCleanly) {
   const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans-Bold.ttf");
   ASSERT_FALSE(font.empty());
-  std::vector<TTableBytes> tables;
+  std::vector<TLightTable> tables;
   for (const char* tag : {"OS/2", "cmap", "head", "name"}) {
     TBytes bytes;
     ASSERT_TRUE(test::ReadSfntTable(font, tag, bytes)) << tag;

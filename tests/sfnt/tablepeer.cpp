@@ -18,7 +18,7 @@ std::vector<std::string> SweepFonts() {
   return fonts;
 }
 
-void ExpectTablesAgree(const std::string& aFont, const TTableBytes& aTables, const std::string& aScratch,
+void ExpectTablesAgree(const std::string& aFont, const TTableBytesList& aTables, const std::string& aScratch,
                        bool aSanitize) {
   const std::string script = FixturePath("sfnt_tables_peer.py"), spliced = aScratch + "/spliced.ttf";
   std::vector<std::string> splice{DebianPython(), script, "splice", aFont, spliced};

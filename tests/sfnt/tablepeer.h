@@ -10,7 +10,7 @@
 
 namespace vf::test {
 
-using TTableBytes = std::vector<std::pair<std::string, std::vector<uint8_t>>>;  // tag, bytes
+using TTableBytesList = std::vector<std::pair<std::string, std::vector<uint8_t>>>;  // tag, bytes
 
 // The peer's report on aFont with aTables replaced; "BAD 0" when fontTools
 // reads the same values. With aSanitize the spliced font must also pass
@@ -19,7 +19,7 @@ using TTableBytes = std::vector<std::pair<std::string, std::vector<uint8_t>>>;  
 // full sweep of the table tests.
 std::vector<std::string> SweepFonts();
 
-void ExpectTablesAgree(const std::string& aFont, const TTableBytes& aTables, const std::string& aScratch,
+void ExpectTablesAgree(const std::string& aFont, const TTableBytesList& aTables, const std::string& aScratch,
                        bool aSanitize);
 
 }  // namespace vf::test

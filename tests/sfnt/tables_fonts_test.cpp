@@ -28,7 +28,7 @@ using namespace test;  // the table byte helpers
 
 // Loads the table aTag of aFont, when it has one, and adds what it writes.
 template <class TTable>
-void Rewrite(const std::string& aFont, const char* aTag, test::TTableBytes& aOut) {
+void Rewrite(const std::string& aFont, const char* aTag, test::TTableBytesList& aOut) {
   std::vector<uint8_t> bytes;
   if (!test::ReadSfntTable(aFont, aTag, bytes)) return;
   TTable table;
@@ -37,8 +37,8 @@ void Rewrite(const std::string& aFont, const char* aTag, test::TTableBytes& aOut
 }
 
 // Our rewritten tables of aFont.
-test::TTableBytes RewriteTables(const std::string& aFont) {
-  test::TTableBytes out;
+test::TTableBytesList RewriteTables(const std::string& aFont) {
+  test::TTableBytesList out;
   std::vector<uint8_t> bytes;
   TTableHead head;
   TTableHhea hhea;

@@ -31,11 +31,11 @@ using test::TProcessResult;
 using test::TTableBytes;
 using TBytes = std::vector<uint8_t>;
 
-TProcessResult RunPeer(const std::vector<std::string>& aArgs) {
+TProcessResult RunVariationPeer(const std::vector<std::string>& aArgs) {
   return test::RunPython(test::FixtureText("variationexport_peer.py"), aArgs);
 }
 
-uint32_t Be(const TBytes& aBytes, size_t aAt, int aSize) {
+uint32_t BeAt(const TBytes& aBytes, size_t aAt, int aSize) {
   uint32_t v = 0;
   for (int i = 0; i < aSize; ++i) v = (v << 8) | aBytes.at(aAt + static_cast<size_t>(i));
   return v;
@@ -109,7 +109,7 @@ std::string DifferencesBeyondAUnit(const std::string& aOurs, const std::string& 
 std::string Instances(const std::string& aFont, const std::string& aGlyphs, const std::vector<std::string>& aAt) {
   std::vector<std::string> args{"instance", aFont, aGlyphs};
   args.insert(args.end(), aAt.begin(), aAt.end());
-  const TProcessResult r = RunPeer(args);
+  const TProcessResult r = RunVariationPeer(args);
   EXPECT_EQ(r.ExitCode, 0) << r.Errors;
   return r.Output;
 }
@@ -127,7 +127,7 @@ TEST(VariationExport, InterWrittenBackInstancesAsTheOriginal) {
   const std::string written = scratch.fPath + "/sanitized.ttf";
 
   // fvar and STAT as fontTools reads them; Inter has no MVAR.
-  const TProcessResult before = RunPeer({"dump", path}), after = RunPeer({"dump", written});
+  const TProcessResult before = RunVariationPeer({"dump", path}), after = RunVariationPeer({"dump", written});
   ASSERT_EQ(before.ExitCode, 0) << before.Errors;
   ASSERT_EQ(after.ExitCode, 0) << after.Errors;
   EXPECT_EQ(WithoutLines(after.Output, "mvar"), before.Output);
@@ -147,7 +147,7 @@ TEST(VariationExport, InterWrittenBackInstancesAsTheOriginal) {
 TEST(VariationExport, AvarAndMVARRoundTrip) {
   test::TScratch scratch("variationexport_avar");
   const std::string built = scratch.fPath + "/built.ttf";
-  const TProcessResult b = RunPeer({"build", built});
+  const TProcessResult b = RunVariationPeer({"build", built});
   ASSERT_EQ(b.ExitCode, 0) << b.Errors;
   TFontContainer font;
   {
@@ -159,7 +159,7 @@ TEST(VariationExport, AvarAndMVARRoundTrip) {
   ASSERT_EQ(sanitized.ExitCode, 0) << sanitized.Output << sanitized.Errors;
   const std::string written = scratch.fPath + "/sanitized.ttf";
 
-  const TProcessResult before = RunPeer({"dump", built}), after = RunPeer({"dump", written});
+  const TProcessResult before = RunVariationPeer({"dump", built}), after = RunVariationPeer({"dump", written});
   ASSERT_EQ(before.ExitCode, 0) << before.Errors;
   ASSERT_EQ(after.ExitCode, 0) << after.Errors;
   EXPECT_EQ(after.Output, before.Output);
@@ -228,40 +228,40 @@ struct TModelFont {
 TEST(VariationExport, AnUnusedAxisIsInSTATOnly) {
   TModelFont model(6, TVarInstance::kNoPostScriptName);
   const TBytes fvar = Written(model.Font, &TVarExporter::SaveToStreamFvar);
-  EXPECT_EQ(Be(fvar, 8, 2), 1u);                // axisCount
-  EXPECT_EQ(Be(fvar, 12, 2), 2u);               // instanceCount
-  EXPECT_EQ(Be(fvar, 14, 2), 8u);               // instanceSize without PostScript names
+  EXPECT_EQ(BeAt(fvar, 8, 2), 1u);                // axisCount
+  EXPECT_EQ(BeAt(fvar, 12, 2), 2u);               // instanceCount
+  EXPECT_EQ(BeAt(fvar, 14, 2), 8u);               // instanceSize without PostScript names
   EXPECT_EQ(fvar.size(), 16u + 20 + 2 * 8);
-  EXPECT_EQ(Be(fvar, 16, 4), Be(TBytes{'w', 'g', 'h', 't'}, 0, 4));
-  EXPECT_EQ(Be(fvar, 16 + 20 + 8 + 4, 4), 700u << 16);  // the second instance's wght
+  EXPECT_EQ(BeAt(fvar, 16, 4), BeAt(TBytes{'w', 'g', 'h', 't'}, 0, 4));
+  EXPECT_EQ(BeAt(fvar, 16 + 20 + 8 + 4, 4), 700u << 16);  // the second instance's wght
   const TBytes avar = Written(model.Font, &TVarExporter::SaveToStreamAvar);
   EXPECT_EQ(avar, (TBytes{0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
   const TBytes stat = Written(model.Font, &TVarExporter::SaveToStreamSTAT);
-  EXPECT_EQ(Be(stat, 6, 2), 2u);   // designAxisCount
-  EXPECT_EQ(Be(stat, 12, 2), 1u);  // axisValueCount
-  EXPECT_EQ(Be(stat, 14, 4), 36u);
-  EXPECT_EQ(Be(stat, 36, 2), 2u);  // the value's offset
-  EXPECT_EQ(Be(stat, 38, 2), 1u);  // format
-  EXPECT_EQ(Be(stat, 40, 2), 1u);  // axisIndex: ital
+  EXPECT_EQ(BeAt(stat, 6, 2), 2u);   // designAxisCount
+  EXPECT_EQ(BeAt(stat, 12, 2), 1u);  // axisValueCount
+  EXPECT_EQ(BeAt(stat, 14, 4), 36u);
+  EXPECT_EQ(BeAt(stat, 36, 2), 2u);  // the value's offset
+  EXPECT_EQ(BeAt(stat, 38, 2), 1u);  // format
+  EXPECT_EQ(BeAt(stat, 40, 2), 1u);  // axisIndex: ital
 }
 
 TEST(VariationExport, PostScriptNameIDsOnlyWhenOneIsNeitherSixNorNone) {
   TModelFont model(6, 300);
   const TBytes fvar = Written(model.Font, &TVarExporter::SaveToStreamFvar);
-  EXPECT_EQ(Be(fvar, 14, 2), 10u);
+  EXPECT_EQ(BeAt(fvar, 14, 2), 10u);
   ASSERT_EQ(fvar.size(), 16u + 20 + 2 * 10);
-  EXPECT_EQ(Be(fvar, 16 + 20 + 8, 2), 6u);
-  EXPECT_EQ(Be(fvar, 16 + 20 + 10 + 8, 2), 300u);
+  EXPECT_EQ(BeAt(fvar, 16 + 20 + 8, 2), 6u);
+  EXPECT_EQ(BeAt(fvar, 16 + 20 + 10 + 8, 2), 300u);
 }
 
 TEST(VariationExport, STATWithoutAxisValues) {
   TModelFont model(6, 6);
   model.Font.StyleAttributes().StatAxisValues.Clear();
   const TBytes stat = Written(model.Font, &TVarExporter::SaveToStreamSTAT);
-  EXPECT_EQ(Be(stat, 6, 2), 2u);
-  EXPECT_EQ(Be(stat, 8, 4), 20u);
-  EXPECT_EQ(Be(stat, 12, 2), 0u);
-  EXPECT_EQ(Be(stat, 14, 4), 0u);
+  EXPECT_EQ(BeAt(stat, 6, 2), 2u);
+  EXPECT_EQ(BeAt(stat, 8, 4), 20u);
+  EXPECT_EQ(BeAt(stat, 12, 2), 0u);
+  EXPECT_EQ(BeAt(stat, 14, 4), 0u);
   EXPECT_EQ(stat.size(), 20u + 2 * 8);
 }
 

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace vf::test {
@@ -30,6 +33,45 @@ void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes
   std::ofstream f(aPath, std::ios::binary);
   f.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
   if (!f.flush()) throw std::runtime_error("cannot write " + aPath);
+}
+
+std::string ReadFileText(const std::string& aPath) {
+  std::ifstream f(aPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFileText(const std::string& aPath, const std::string& aText) {
+  std::ofstream f(aPath, std::ios::binary);
+  f.write(aText.data(), static_cast<std::streamsize>(aText.size()));
+  if (!f.flush()) throw std::runtime_error("cannot write " + aPath);
+}
+
+std::vector<uint8_t> HexBytes(const std::string& aHex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+int Be16At(const std::vector<uint8_t>& aBytes, size_t aAt) { return aBytes.at(aAt) << 8 | aBytes.at(aAt + 1); }
+
+uint32_t Le32At(const std::vector<uint8_t>& aBytes, size_t aAt) {
+  uint32_t v;
+  std::memcpy(&v, aBytes.data() + aAt, 4);
+  return v;
+}
+
+bool FullSweep() {
+  const char* v = std::getenv("VF_FULL_SWEEP");
+  return v && std::string(v) == "1";
+}
+
+std::vector<std::string> NonEmptyLines(const std::string& aText) {
+  std::vector<std::string> lines;
+  std::istringstream in(aText);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::string MakeScratchFolder(const std::string& aName) {

@@ -14,6 +14,20 @@ std::vector<uint8_t> ReadFileBytes(const std::string& aPath);
 std::string FixtureText(const std::string& aName);
 // Raises std::runtime_error when the file cannot be written whole.
 void WriteFileBytes(const std::string& aPath, const std::vector<uint8_t>& aBytes);
+// A whole file as text, byte for byte; empty when it cannot be read.
+std::string ReadFileText(const std::string& aPath);
+// Writes aText byte for byte; raises std::runtime_error when it cannot.
+void WriteFileText(const std::string& aPath, const std::string& aText);
+// The bytes of a text of hexadecimal digit pairs ("00ff10").
+std::vector<uint8_t> HexBytes(const std::string& aHex);
+// The big-endian 16-bit value at aAt; std::out_of_range past the end.
+int Be16At(const std::vector<uint8_t>& aBytes, size_t aAt);
+// The little-endian 32-bit value at aAt (no bounds check).
+uint32_t Le32At(const std::vector<uint8_t>& aBytes, size_t aAt);
+// The lines of aText that are not empty.
+std::vector<std::string> NonEmptyLines(const std::string& aText);
+// Whether the slow sweeps run: VF_FULL_SWEEP=1.
+bool FullSweep();
 // A fresh empty folder for one test, removed by the caller or left in /tmp.
 std::string MakeScratchFolder(const std::string& aName);
 // A scratch folder removed with the object.

@@ -109,4 +109,13 @@ std::string SystemFont(const std::string& aRelativePath) {
   return std::filesystem::exists(path) ? path : std::string();
 }
 
+TProcessResult PdfToText(const std::string& aPdfPath) {
+  return RunProcess({"/usr/bin/pdftotext", "-layout", aPdfPath, "-"});
+}
+
+TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi) {
+  return RunProcess({"/usr/bin/pdftoppm", "-png", "-gray", "-singlefile", "-f", "1", "-l", "1", "-r",
+                     std::to_string(aDpi), aPdfPath, aPngPrefix});
+}
+
 }  // namespace vf::test

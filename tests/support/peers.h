@@ -32,6 +32,12 @@ TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
 // members share are stored once); the run's outcome.
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts);
 
+// poppler's pdftotext: the PDF's text with its layout kept, on standard
+// output.
+TProcessResult PdfToText(const std::string& aPdfPath);
+// poppler's pdftoppm: the PDF's first page as a greyscale PNG at aDpi,
+// written to aPngPrefix + ".png".
+TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi);
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 

@@ -33,7 +33,7 @@ using test::Be;
 // advance width, glyph record as hex), L (location index, wght and wdth
 // normalized), P (location index, glyph, advance width, x y of every point,
 // or of every component's offset).
-constexpr const char* kBuildScript = R"(
+constexpr const char* kInterpolatorBuildScript = R"(
 import sys, random
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -196,13 +196,6 @@ for li in range(20):
         if g.numberOfContours: out.write('V\t%d\t%d\t%d\t%d\n' % ((li, gid) + tuple(inst['vmtx'][n])))
 )";
 
-std::vector<uint8_t> FromHex(const std::string& aHex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
-    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
 // fontTools' instances: per location its tuple and per glyph the advance
 // width and the values (x y of every point, or of every component offset).
 struct TExpected {
@@ -268,7 +261,7 @@ void ExpectInstancesMatch(const std::vector<TExpected>& aExpected,
 
 TEST(InterpolatorFonts, InstancesMatchFontTools) {
   const std::string folder = test::MakeScratchFolder("interpolator_fonts");
-  const auto peer = test::RunPython(kBuildScript, {folder, "15"});
+  const auto peer = test::RunPython(kInterpolatorBuildScript, {folder, "15"});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
 
   test::TInterpolationSpace space;
@@ -294,7 +287,7 @@ TEST(InterpolatorFonts, InstancesMatchFontTools) {
       auto& g = glyphs[glyph];
       if (!g) g = std::make_unique<test::TInterpolationGlyph>(space);
       TGlyphLayerMaster& layer = g->fLayers.AddMaster(masters.at(name));
-      const std::vector<uint8_t> bytes = FromHex(hex);
+      const std::vector<uint8_t> bytes = test::HexBytes(hex);
       if (!bytes.empty()) {
         TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
         layer.Outline().LoadFromGlyfStream(s, 0, 0, static_cast<int64_t>(bytes.size()));

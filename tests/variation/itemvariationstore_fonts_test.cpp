@@ -86,7 +86,7 @@ ok = regions(a) == regions(b) and len(a.VarData) == len(b.VarData) and all(
 print('same' if ok else 'different')
 )";
 
-std::vector<std::string> Split(const std::string& aLine, char aSeparator) {
+std::vector<std::string> SplitStoreLine(const std::string& aLine, char aSeparator) {
   std::vector<std::string> parts;
   std::stringstream in(aLine);
   for (std::string part; std::getline(in, part, aSeparator);) parts.push_back(part);
@@ -95,7 +95,7 @@ std::vector<std::string> Split(const std::string& aLine, char aSeparator) {
 
 TVarTuple TupleOf(const std::string& aList) {
   TVarTuple t;
-  for (const auto& v : Split(aList, ',')) t.Add(std::stod(v));
+  for (const auto& v : SplitStoreLine(aList, ',')) t.Add(std::stod(v));
   return t;
 }
 
@@ -116,7 +116,7 @@ void CheckFont(const std::string& aFont, int aAxisCount) {
   int kerningItems = 0, deltas = 0, exact = 0, nonZero = 0;
   std::ifstream in(dump);
   for (std::string line; std::getline(in, line);) {
-    const auto f = Split(line, '\t');
+    const auto f = SplitStoreLine(line, '\t');
     if (f[0] == "O") {
       TFontStore& s = stores[f[1]];
       ASSERT_TRUE(test::ReadSfntTable(aFont, f[1].c_str(), s.fTable));
@@ -142,7 +142,7 @@ void CheckFont(const std::string& aFont, int aAxisCount) {
     } else if (f[0] == "A") {
       TVarTupleRefs tuples;
       stores.at(f[1]).fStore.ApplicableTuples(std::stoi(f[2]), tuples);
-      const auto expected = Split(f[3], ';');
+      const auto expected = SplitStoreLine(f[3], ';');
       ASSERT_EQ(tuples.Count(), static_cast<int>(expected.size())) << line;
       for (int i = 0; i < tuples.Count(); ++i) EXPECT_TRUE(tuples[i].Equals(TupleOf(expected[i]))) << line;
     }

@@ -5,6 +5,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
@@ -13,13 +14,6 @@ namespace vf {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-TBytes FromHex(const std::string& aHex) {
-  TBytes bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2)
-    bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
 
 std::string ToHex(const TBytes& aBytes) {
   static const char* digits = "0123456789abcdef";
@@ -114,7 +108,7 @@ TEST(ItemVariationStore, DeltaWidthsFollowTheValues) {
 // A store written by fontTools with 32-bit deltas (its LONG_WORDS form), and
 // ours judged by fontTools.
 TEST(ItemVariationStore, LongDeltasAsFontToolsReadsThem) {
-  const TBytes peerBytes = FromHex(
+  const TBytes peerBytes = test::HexBytes(
       "00010000000c00010000001c00010002000040004000c000c0000000000280020002000000010001117000000005fffffffd00009c40");
   TItemVariationStore store;
   Load(store, peerBytes);

@@ -126,7 +126,7 @@ struct TGvarFont {
 // Compares the dump with fontTools' reading of the font's gvar (or of the
 // gvar file given): per glyph the tuples that move anything, their regions,
 // and every delta after fontTools' inference of untouched points, rounded.
-constexpr const char* kCompareScript = R"PY(
+constexpr const char* kTupleCompareScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont, newTable
 from fontTools.varLib.iup import iup_delta
@@ -177,7 +177,7 @@ std::string CompareWithFontTools(const std::string& aFont, const std::string& aD
   std::ofstream(dumpPath) << aDump;
   std::vector<std::string> args{aFont, dumpPath};
   if (!aGvar.empty()) args.push_back(aGvar);
-  const test::TProcessResult r = test::RunPython(kCompareScript, args);
+  const test::TProcessResult r = test::RunPython(kTupleCompareScript, args);
   return r.ExitCode == 0 ? r.Output : r.Errors;
 }
 

@@ -20,7 +20,7 @@ using TBytes = std::vector<uint8_t>;
 // Walks gvar's GlyphVariationData of the first glyphs and writes, per line:
 // T (shared tuples), S (a glyph's shared points), D (one tuple's serialized
 // data with fontTools' reading of it), R (the HVAR regions).
-constexpr const char* kDumpScript = R"(
+constexpr const char* kVariationDumpScript = R"(
 import sys, struct
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables.TupleVariation import TupleVariation as TV, decompileSharedTuples
@@ -65,13 +65,7 @@ regions = font['HVAR'].table.VarStore.VarRegionList.Region
 out.write('R\t%d\t%s\n' % (len(regions), ','.join('%r,%r,%r' % (a.StartCoord, a.PeakCoord, a.EndCoord) for r in regions for a in r.VarRegionAxis)))
 )";
 
-TBytes FromHex(const std::string& aHex) {
-  TBytes bytes;
-  for (size_t i = 0; i + 1 < aHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::vector<std::string> Split(const std::string& aLine, char aSeparator) {
+std::vector<std::string> SplitVariationLine(const std::string& aLine, char aSeparator) {
   std::vector<std::string> parts;
   std::stringstream in(aLine);
   for (std::string part; std::getline(in, part, aSeparator);) parts.push_back(part);
@@ -90,7 +84,7 @@ std::string Doubles(const TVarTuple& aValues) {
 
 std::string DoublesOf(const std::string& aList) {
   TVarTuple t;
-  for (const auto& v : Split(aList, ',')) t.Add(std::stod(v));
+  for (const auto& v : SplitVariationLine(aList, ',')) t.Add(std::stod(v));
   return Doubles(t);
 }
 
@@ -98,16 +92,16 @@ TEST(VariationFonts, InterReadsAsFontToolsReadsIt) {
   const std::string font = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
   if (font.empty()) GTEST_SKIP() << "Inter variable font not installed";
   const std::string dump = test::MakeScratchFolder("variationfonts") + "/dump.txt";
-  const auto peer = test::RunPython(kDumpScript, {font, dump, "400"});
+  const auto peer = test::RunPython(kVariationDumpScript, {font, dump, "400"});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
 
   std::ifstream in(dump);
   TPackedPointNumbers shared;
   int tuples = 0, originalBytes = 0, ourBytes = 0;
   for (std::string line; std::getline(in, line);) {
-    const auto f = Split(line, '\t');
+    const auto f = SplitVariationLine(line, '\t');
     if (f[0] == "T") {
-      const TBytes bytes = FromHex(f[3]);
+      const TBytes bytes = test::HexBytes(f[3]);
       TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
       TVarTuples tuples;
       tuples.LoadFromStream(s, std::stoi(f[1]), std::stoi(f[2]));
@@ -116,7 +110,7 @@ TEST(VariationFonts, InterReadsAsFontToolsReadsIt) {
         for (double v : tuples[i].Values()) all.Add(v);
       EXPECT_EQ(Doubles(all), DoublesOf(f[4]));
     } else if (f[0] == "S") {
-      const TBytes bytes = FromHex(f[1]);
+      const TBytes bytes = test::HexBytes(f[1]);
       TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
       shared.Reset();
       shared.LoadFromFontStream(s);
@@ -124,7 +118,7 @@ TEST(VariationFonts, InterReadsAsFontToolsReadsIt) {
       EXPECT_EQ(s.Remaining(), 0);
     } else if (f[0] == "D") {
       const int total = std::stoi(f[1]);
-      const TBytes bytes = FromHex(f[3]);
+      const TBytes bytes = test::HexBytes(f[3]);
       TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
       TPackedPointNumbers points;
       if (f[2] == "1")

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kF2Dot14 = 1.0 / 16384;
 
-TVariationAxis& AddAxis(TVariationAxes& aAxes, const char* aTag, double aMin, double aDef, double aMax) {
+TVariationAxis& AddTestAxis(TVariationAxes& aAxes, const char* aTag, double aMin, double aDef, double aMax) {
   TVariationAxis& axis = aAxes.AddVariationAxis();
   axis.InitByTag(TTag(aTag));
   axis.minValue = aMin;
@@ -80,11 +80,11 @@ TEST(AxisValueMaps, UserToDesignWithExtrapolationAlongTheEndSegments) {
 
 TEST(VariationAxis, NormalizedOnAnAxisWhoseDefaultIsItsMinimum) {
   TVariationAxes axes;
-  TVariationAxis& opsz = AddAxis(axes, "opsz", 8, 8, 72);
+  TVariationAxis& opsz = AddTestAxis(axes, "opsz", 8, 8, 72);
   EXPECT_DOUBLE_EQ(opsz.DesignSpaceToNormalized(40), 0.5);
   EXPECT_DOUBLE_EQ(opsz.DesignSpaceToNormalized(0), -8.0 / 64 - 1);
   EXPECT_DOUBLE_EQ(opsz.NormalizedToDesignSpace(-1.5, true), 8 + 64 * -0.5);
-  TVariationAxis& wght = AddAxis(axes, "wght", 100, 400, 900);
+  TVariationAxis& wght = AddTestAxis(axes, "wght", 100, 400, 900);
   EXPECT_DOUBLE_EQ(wght.NormalizedToDesignSpace(1.5, false), 900);
   EXPECT_DOUBLE_EQ(wght.NormalizedToDesignSpace(1.5, true), 400 + 1.5 * 500);
   EXPECT_DOUBLE_EQ(wght.DesignSpaceToNormalized(250), -0.5);
@@ -102,7 +102,7 @@ TEST(VariationAxis, RoundUserValueUsesTheFewestDecimalsWithinTheAxisResolution) 
 
 TEST(VariationAxis, AvarSegmentMapsThatAreInvalidOrOutOfOrder) {
   TVariationAxes axes;
-  TVariationAxis& axis = AddAxis(axes, "wght", 100, 400, 900);
+  TVariationAxis& axis = AddTestAxis(axes, "wght", 100, 400, 900);
   LoadMaps(axis, SegmentMap({{-1, -1}, {0, 0}, {1, 1}}));
   EXPECT_EQ(axis.AxisValueMaps.Count(), 0) << "the identity needs no maps";
   LoadMaps(axis, SegmentMap({{-1, -1}, {0.5, 0.25}, {1, 1}}));
@@ -130,7 +130,7 @@ TEST(VariationAxis, AvarSegmentMapsThatAreInvalidOrOutOfOrder) {
 
 TEST(VariationAxis, WritingWithoutAMapAtTheDefaultGivesAnEmptySegmentMap) {
   TVariationAxes axes;
-  TVariationAxis& axis = AddAxis(axes, "wght", 100, 400, 900);
+  TVariationAxis& axis = AddTestAxis(axes, "wght", 100, 400, 900);
   for (auto [from, to] : {std::pair{100.0, 100.0}, {500, 300}, {900, 900}}) axis.AddMap(from, to);
   EXPECT_TRUE(WrittenPairs(axis).empty());
 }
@@ -177,7 +177,7 @@ TEST(VariationAxis, RealFontsNormalizeLikeFontTools) {
         std::string tag, hex;
         double lo, def, hi;
         words >> tag >> lo >> def >> hi >> hex;
-        axis = &AddAxis(axes, tag.c_str(), lo, def, hi);
+        axis = &AddTestAxis(axes, tag.c_str(), lo, def, hi);
         LoadMaps(*axis, HexBytes(hex));
       } else if (kind == "PAIR") {
         double from, to;
@@ -218,9 +218,9 @@ TEST(VariationAxis, MappingsTextRoundTripsAndRejectsBrokenItems) {
 
 TEST(VariationAxes, LocationIndexesConversionsAndNeutralizing) {
   TVariationAxes axes;
-  AddAxis(axes, "wght", 100, 400, 900).AddMap(0, 0);
-  AddAxis(axes, "ital", 0, 0, 1).axisUsed = false;
-  TVariationAxis& wdth = AddAxis(axes, "wdth", 75, 100, 100);
+  AddTestAxis(axes, "wght", 100, 400, 900).AddMap(0, 0);
+  AddTestAxis(axes, "ital", 0, 0, 1).axisUsed = false;
+  TVariationAxis& wdth = AddTestAxis(axes, "wdth", 75, 100, 100);
   axes.RebuildIds();
   EXPECT_EQ(axes.Used(), 2);
   EXPECT_EQ(wdth.LocationIndex(), 1);
@@ -245,7 +245,7 @@ TEST(VariationAxes, LocationIndexesConversionsAndNeutralizing) {
 
 TEST(VariationAxes, OrderingIsFixedOnlyWhenInvalid) {
   TVariationAxes axes;
-  for (int order : {2, 0, 1}) AddAxis(axes, "test", 0, 0, 1).axisOrdering = static_cast<uint16_t>(order);
+  for (int order : {2, 0, 1}) AddTestAxis(axes, "test", 0, 0, 1).axisOrdering = static_cast<uint16_t>(order);
   EXPECT_TRUE(axes.HasValidOrdering());
   axes[0].axisOrdering = 3;
   EXPECT_FALSE(axes.HasValidOrdering());
@@ -255,10 +255,10 @@ TEST(VariationAxes, OrderingIsFixedOnlyWhenInvalid) {
 
 TEST(VariationAxes, ProjectFormRoundTripsAndRefusesImpossibleCounts) {
   TVariationAxes axes;
-  TVariationAxis& wght = AddAxis(axes, "wght", 100, 400, 900);
+  TVariationAxis& wght = AddTestAxis(axes, "wght", 100, 400, 900);
   wght.SetMappingsString("100 100 | 400 300 | 900 900");
   wght.axisDiscrete = true;
-  AddAxis(axes, "wdth", 75, 100, 125).axisHidden = true;
+  AddTestAxis(axes, "wdth", 75, 100, 125).axisHidden = true;
   TMemoryStream s;
   axes.SaveToProjectStream(s);
   s.SetPosition(0);
@@ -281,8 +281,8 @@ TEST(VariationAxes, ProjectFormRoundTripsAndRefusesImpossibleCounts) {
 
 TEST(VariationAxes, NamesGoToTheNameTableAndComeBack) {
   TVariationAxes axes;
-  AddAxis(axes, "wght", 100, 400, 900);
-  AddAxis(axes, "ABCD", 0, 0, 1);
+  AddTestAxis(axes, "wght", 100, 400, 900);
+  AddTestAxis(axes, "ABCD", 0, 0, 1);
   EXPECT_EQ(axes[1].DisplayName(), "ABCD");
   TNameList names;
   names.AddPlatform(3, 1);  // the Windows Unicode names of a font

@@ -33,7 +33,7 @@ TBytes WriteFvar(const TVariationAxes& aAxes, const TVarInstances& aInstances) {
   return s.Bytes();
 }
 
-std::vector<std::string> DumpLines(const TVariationAxes& aAxes, const TVarInstances& aInstances) {
+std::vector<std::string> DumpInstanceLines(const TVariationAxes& aAxes, const TVarInstances& aInstances) {
   std::vector<std::string> lines;
   for (int i = 0; i < aAxes.Count(); ++i) {
     const TVariationAxis& a = aAxes[i];
@@ -56,7 +56,7 @@ std::vector<std::string> DumpLines(const TVariationAxes& aAxes, const TVarInstan
 
 // Reads the font's fvar instances with their names, compares with fontTools,
 // writes fvar and name anew and has fontTools decode them.
-void RoundTrip(const std::string& aFont, const std::string& aName) {
+void RoundTripInstances(const std::string& aFont, const std::string& aName) {
   const std::vector<std::string> expected = test::LinesOf(test::RunStatPeer({"dump", aFont}), "AI");
   TBytes fvar, name;
   ASSERT_TRUE(test::ReadSfntTable(aFont, "fvar", fvar));
@@ -71,7 +71,7 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
     axes.ProcessNaming(aLanguage, aNameID, aText);
     instances.ProcessNaming(aLanguage, aNameID, aText);
   });
-  EXPECT_EQ(DumpLines(axes, instances), expected);
+  EXPECT_EQ(DumpInstanceLines(axes, instances), expected);
 
   TTableName names;
   names.AddPlatform(3, 1);
@@ -89,13 +89,13 @@ void RoundTrip(const std::string& aFont, const std::string& aName) {
 }
 
 TEST(VarInstancesFonts, SmallFontRoundTrips) {
-  RoundTrip(test::StatFont(), "small");
+  RoundTripInstances(test::StatFont(), "small");
 }
 
 TEST(VarInstancesFonts, InterRoundTrips) {
   const std::string font = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
   if (font.empty()) GTEST_SKIP() << "Inter is not installed";
-  RoundTrip(font, "inter");
+  RoundTripInstances(font, "inter");
 }
 
 struct TTwoAxes {

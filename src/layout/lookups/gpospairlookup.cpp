@@ -717,7 +717,7 @@ int TGPOSPairLookupSub::CheckSaveFormat() {
 
 namespace {
 // A pair holds at least two classes and two layer counts.
-constexpr int cPairMinSize = 16;
+constexpr int cPairPosMinSize = 16;
 }  // namespace
 
 void TGPOSPairLookupSub::SaveToUndoStream(TStream& aStream) {
@@ -728,7 +728,7 @@ void TGPOSPairLookupSub::SaveToUndoStream(TStream& aStream) {
 
 void TGPOSPairLookupSub::LoadFromUndoStream(TStream& aStream) {
   LoadItemsFromUndoStream(
-      aStream, *fItems, cPairMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
+      aStream, *fItems, cPairPosMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
       [&](int aIndex) { RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {aIndex}); });
 }
 
@@ -741,7 +741,7 @@ void TGPOSPairLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
   // stream ends early).
   fItems->Changed();
   LoadItemsFromUndoStreamMasters(
-      aStream, *fItems, cPairMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
+      aStream, *fItems, cPairPosMinSize, [&] { return std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr); },
       [&](int aIndex) { RaiseError("Undo/Redo stream error: Pair index out of bounds (%d)", {aIndex}); });
 }
 

@@ -93,7 +93,73 @@ bool IsSelfContainedSvg(const QByteArray& aDocument, bool& aHasViewBox, bool& aH
   return !xml.hasError();
 }
 
-class TQtCanvas : public TCanvas {
+// Draws through whatever painter the scene has open.
+class TQtPainterCanvasBase : public TCanvas {
+public:
+  void Clear(uint32_t aColor) override {
+    if (!fActive) return;
+    fActive->setCompositionMode(QPainter::CompositionMode_Source);
+    fActive->fillRect(QRectF(0, 0, Width(), Height()), ToColor(aColor));
+    fActive->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+
+  void FillPath(const TPathData& aPath, TFillRule aFillRule, uint32_t aColor, float aOpacity) override {
+    if (!fActive || aPath.IsEmpty()) return;
+    fActive->setOpacity(aOpacity);
+    fActive->fillPath(ToPainterPath(aPath, aFillRule), ToColor(aColor));
+    fActive->setOpacity(1);
+  }
+
+  void StrokePath(const TPathData& aPath, const TStrokeStyle& aStyle, uint32_t aColor, float aOpacity) override {
+    if (!fActive || aPath.IsEmpty()) return;
+    QPen pen(ToColor(aColor), aStyle.Thickness);
+    pen.setCapStyle(aStyle.Cap == TStrokeCap::scFlat    ? Qt::FlatCap
+                    : aStyle.Cap == TStrokeCap::scRound ? Qt::RoundCap
+                                                         : Qt::SquareCap);
+    pen.setJoinStyle(aStyle.Join == TStrokeJoin::sjMiter   ? Qt::MiterJoin
+                     : aStyle.Join == TStrokeJoin::sjRound ? Qt::RoundJoin
+                                                            : Qt::BevelJoin);
+    fActive->setOpacity(aOpacity);
+    fActive->strokePath(ToPainterPath(aPath, TFillRule::frNonZero), pen);
+    fActive->setOpacity(1);
+  }
+
+  void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
+                  bool aSmooth) override {
+    if (!fActive || aSource.IsEmpty()) return;
+    const QImage source(reinterpret_cast<const uchar*>(aSource.ScanLine(0)), aSource.Width(), aSource.Height(),
+                        aSource.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    fActive->setRenderHint(QPainter::SmoothPixmapTransform, aSmooth);
+    fActive->drawImage(QRectF(aLeft, aTop, aRight - aLeft, aBottom - aTop), source);
+  }
+
+  bool DrawSvgDocument(const std::string& aDocument, float aViewportSize, float aScale, float aOriginX,
+                       float aOriginY) override {
+    if (!fActive || aDocument.empty() || aDocument.size() > kMaxSvgDocumentSize || aViewportSize <= 0) return false;
+    const QByteArray document(aDocument.data(), static_cast<qsizetype>(aDocument.size()));
+    bool hasViewBox = false;
+    bool hasText = false;
+    if (!IsSelfContainedSvg(document, hasViewBox, hasText)) return false;
+    // Laying out text needs the font database of a running GUI application;
+    // without one Qt aborts the process, so such a document is not drawn.
+    if (hasText && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    QSvgRenderer renderer(document);
+    if (!renderer.isValid()) return false;
+    const QRectF viewport(0, 0, aViewportSize, aViewportSize);
+    if (!hasViewBox) renderer.setViewBox(viewport);
+    fActive->save();
+    fActive->translate(aOriginX, aOriginY);
+    fActive->scale(aScale, aScale);
+    renderer.render(fActive, viewport);
+    fActive->restore();
+    return true;
+  }
+
+protected:
+  QPainter* fActive = nullptr;
+};
+
+class TQtCanvas : public TQtPainterCanvasBase {
 public:
   explicit TQtCanvas(TBitmap& aBitmap) : fBitmap(aBitmap) {}
   ~TQtCanvas() override {
@@ -110,74 +176,17 @@ public:
                      fBitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
       fPainter.emplace(&*fImage);
       fPainter->setRenderHint(QPainter::Antialiasing);
+      fActive = &*fPainter;
     }
     return true;
   }
 
   void EndScene() override {
     if (fDepth == 0 || --fDepth > 0) return;
+    fActive = nullptr;
     fPainter->end();
     fPainter.reset();
     fImage.reset();
-  }
-
-  void Clear(uint32_t aColor) override {
-    if (!fPainter) return;
-    fPainter->setCompositionMode(QPainter::CompositionMode_Source);
-    fPainter->fillRect(QRectF(0, 0, Width(), Height()), ToColor(aColor));
-    fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  }
-
-  void FillPath(const TPathData& aPath, TFillRule aFillRule, uint32_t aColor, float aOpacity) override {
-    if (!fPainter || aPath.IsEmpty()) return;
-    fPainter->setOpacity(aOpacity);
-    fPainter->fillPath(ToPainterPath(aPath, aFillRule), ToColor(aColor));
-    fPainter->setOpacity(1);
-  }
-
-  void StrokePath(const TPathData& aPath, const TStrokeStyle& aStyle, uint32_t aColor, float aOpacity) override {
-    if (!fPainter || aPath.IsEmpty()) return;
-    QPen pen(ToColor(aColor), aStyle.Thickness);
-    pen.setCapStyle(aStyle.Cap == TStrokeCap::scFlat    ? Qt::FlatCap
-                    : aStyle.Cap == TStrokeCap::scRound ? Qt::RoundCap
-                                                         : Qt::SquareCap);
-    pen.setJoinStyle(aStyle.Join == TStrokeJoin::sjMiter   ? Qt::MiterJoin
-                     : aStyle.Join == TStrokeJoin::sjRound ? Qt::RoundJoin
-                                                            : Qt::BevelJoin);
-    fPainter->setOpacity(aOpacity);
-    fPainter->strokePath(ToPainterPath(aPath, TFillRule::frNonZero), pen);
-    fPainter->setOpacity(1);
-  }
-
-  void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
-                  bool aSmooth) override {
-    if (!fPainter || aSource.IsEmpty()) return;
-    const QImage source(reinterpret_cast<const uchar*>(aSource.ScanLine(0)), aSource.Width(), aSource.Height(),
-                        aSource.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-    fPainter->setRenderHint(QPainter::SmoothPixmapTransform, aSmooth);
-    fPainter->drawImage(QRectF(aLeft, aTop, aRight - aLeft, aBottom - aTop), source);
-  }
-
-  bool DrawSvgDocument(const std::string& aDocument, float aViewportSize, float aScale, float aOriginX,
-                       float aOriginY) override {
-    if (!fPainter || aDocument.empty() || aDocument.size() > kMaxSvgDocumentSize || aViewportSize <= 0) return false;
-    const QByteArray document(aDocument.data(), static_cast<qsizetype>(aDocument.size()));
-    bool hasViewBox = false;
-    bool hasText = false;
-    if (!IsSelfContainedSvg(document, hasViewBox, hasText)) return false;
-    // Laying out text needs the font database of a running GUI application;
-    // without one Qt aborts the process, so such a document is not drawn.
-    if (hasText && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    QSvgRenderer renderer(document);
-    if (!renderer.isValid()) return false;
-    const QRectF viewport(0, 0, aViewportSize, aViewportSize);
-    if (!hasViewBox) renderer.setViewBox(viewport);
-    fPainter->save();
-    fPainter->translate(aOriginX, aOriginY);
-    fPainter->scale(aScale, aScale);
-    renderer.render(&*fPainter, viewport);
-    fPainter->restore();
-    return true;
   }
 
 private:
@@ -187,9 +196,41 @@ private:
   std::optional<QPainter> fPainter;
 };
 
+// A painter the caller keeps open (a printer's page); scenes only save and
+// restore its state.
+class TQtPainterCanvas : public TQtPainterCanvasBase {
+public:
+  TQtPainterCanvas(QPainter& aPainter, int32_t aWidth, int32_t aHeight)
+      : fPainter(aPainter), fWidth(aWidth), fHeight(aHeight) {}
+  int32_t Width() const override { return fWidth; }
+  int32_t Height() const override { return fHeight; }
+  bool BeginScene() override {
+    if (!fPainter.isActive()) return false;
+    fPainter.save();
+    fPainter.setRenderHint(QPainter::Antialiasing);
+    fActive = &fPainter;
+    ++fDepth;
+    return true;
+  }
+  void EndScene() override {
+    if (fDepth == 0) return;
+    fPainter.restore();
+    if (--fDepth == 0) fActive = nullptr;
+  }
+
+private:
+  QPainter& fPainter;
+  int32_t fWidth, fHeight;
+  int fDepth = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<TCanvas> CreateQtCanvas(TBitmap& aBitmap) { return std::make_unique<TQtCanvas>(aBitmap); }
+
+std::unique_ptr<TCanvas> CreateQtPainterCanvas(QPainter& aPainter, int32_t aWidth, int32_t aHeight) {
+  return std::make_unique<TQtPainterCanvas>(aPainter, aWidth, aHeight);
+}
 
 void InstallQtDrawing() { SetCanvasFactory(&CreateQtCanvas); }
 

@@ -6,10 +6,15 @@
 
 #include "platform/drawing.h"
 
+class QPainter;
+
 namespace vf {
 
 // Makes CreateCanvas hand out Qt canvases; called once at start-up.
 void InstallQtDrawing();
 std::unique_ptr<TCanvas> CreateQtCanvas(TBitmap& aBitmap);
+// A canvas of aWidth by aHeight pixels on a painter that stays open while
+// the canvas lives (a printer's page, say); not owned.
+std::unique_ptr<TCanvas> CreateQtPainterCanvas(QPainter& aPainter, int32_t aWidth, int32_t aHeight);
 
 }  // namespace vf

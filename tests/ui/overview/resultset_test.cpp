@@ -44,11 +44,6 @@ struct TFontCase {
   bool FullSweepOnly = false;  // a 65,535-glyph font: only under VF_FULL_SWEEP=1
 };
 
-bool FullSweep() {
-  const char* v = std::getenv("VF_FULL_SWEEP");
-  return v && std::string(v) == "1";
-}
-
 void PrintTo(const TFontCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
 
 class ResultSetOfAFont : public ::testing::TestWithParam<TFontCase> {};
@@ -57,7 +52,7 @@ TEST_P(ResultSetOfAFont, AllGlyphRowsCarryWhatFontToolsReads) {
   const TFontCase& c = GetParam();
   const std::string path = test::SystemFont(c.Path);
   if (path.empty()) GTEST_SKIP() << c.Path << " is not installed";
-  if (c.FullSweepOnly && !FullSweep()) GTEST_SKIP() << "runs under VF_FULL_SWEEP=1";
+  if (c.FullSweepOnly && !test::FullSweep()) GTEST_SKIP() << "runs under VF_FULL_SWEEP=1";
   RegisterLayoutServices();
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path, c.Member);

@@ -1,0 +1,365 @@
+// The selection helper against a recording controller: every operation first
+// makes the controller's selection this window's glyph at its layer, then
+// issues the command of the same purpose with the glyph editor's target and
+// caption.
+#include "ui/glyphedit/glyphselectionhelperbase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "geometry/outlinecontours.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "platform/drawing.h"
+#include "project/selectedglyphlist.h"
+#include "project/truetypefontmanager.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
+
+namespace vf {
+namespace {
+
+std::string HelperArg(bool aValue) { return aValue ? "true" : "false"; }
+std::string HelperArg(double aValue) {
+  std::ostringstream s;
+  s << aValue;
+  return s.str();
+}
+std::string HelperArg(const std::string& aValue) { return "\"" + aValue + "\""; }
+std::string HelperArg(TSelectionTarget aValue) {
+  switch (aValue) {
+    case TSelectionTarget::stAllLayers: return "all layers";
+    case TSelectionTarget::stActiveLayer: return "active layer";
+    default: return "target " + std::to_string(static_cast<int>(aValue));
+  }
+}
+template <class E>
+requires std::is_enum_v<E> std::string HelperArg(E aValue) { return "#" + std::to_string(static_cast<int>(aValue)); }
+std::string HelperArg(const TCoordinatePoint& aValue) {
+  return "(" + HelperArg(aValue.X) + " " + HelperArg(aValue.Y) + ")";
+}
+std::string HelperArg(const TIntPoint& aValue) { return HelperArg(TCoordinatePoint(aValue.X, aValue.Y)); }
+std::string HelperArg(const TCM& aValue) { return "matrix " + HelperArg(aValue[0]); }
+std::string HelperArg(const TBitmap& aValue) { return "bitmap " + std::to_string(aValue.Width()); }
+std::string HelperArg(const TOutlineContours&) { return "contours"; }
+std::string HelperArg(const TGlyphLayerNew&) { return "layer"; }
+std::string HelperArg(TPointActions aValue) { return "actions " + std::to_string(PointActionsToWord(aValue)); }
+std::string HelperArg(const std::vector<std::string>& aValue) {
+  std::string text;
+  for (const std::string& s : aValue) text += (text.empty() ? "" : " ") + s;
+  return "[" + text + "]";
+}
+
+// Records each command with the controller's selection at the moment it
+// arrives.
+class TRecordingGlyphController final : public IGlyphCommandController {
+public:
+  explicit TRecordingGlyphController(TTrueTypeFontManager& aManager) : fManager(aManager) {}
+  struct TCall {
+    std::string fText;
+    std::vector<int32_t> fGlyphs;
+    const TBaseLayer* fLayer;
+  };
+  std::vector<TCall> fCalls;
+
+  void ActionOutlineAutoSideBearings() override { Record("ActionOutlineAutoSideBearings", ""); }
+  void ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget) override {
+    Record("ActionConvertCurves", HelperArg(aConvertTo) + ", " + HelperArg(aTarget));
+  }
+  void ActionDecomposeComponents() override { Record("ActionDecomposeComponents", ""); }
+  void ActionGlyphDecompose(TSelectionTarget aTarget) override { Record("ActionGlyphDecompose", HelperArg(aTarget)); }
+  void ActionGlyphMakeEmpty(TSelectionTarget aTarget) override { Record("ActionGlyphMakeEmpty", HelperArg(aTarget)); }
+  void ActionOutlineAddContours(const std::string& aUndoRedoText, const TOutlineContours& aOutlineContours,
+                                bool aPerformExchangeTransform, bool aFixContourDirection,
+                                TSelectionTarget aTarget) override {
+    Record("ActionOutlineAddContours", HelperArg(aUndoRedoText) + ", " + HelperArg(aOutlineContours) + ", " +
+                                           HelperArg(aPerformExchangeTransform) + ", " +
+                                           HelperArg(aFixContourDirection) + ", " + HelperArg(aTarget));
+  }
+  void ActionOutlineAddToMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineAddToMask", HelperArg(aTarget));
+  }
+  void ActionOutlineClearMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineClearMask", HelperArg(aTarget));
+  }
+  void ActionOutlineSetAsMask(TSelectionTarget aTarget) override {
+    Record("ActionOutlineSetAsMask", HelperArg(aTarget));
+  }
+  void ActionOutlineElementsOrder(TOrderAction aOrderAction) override {
+    Record("ActionOutlineElementsOrder", HelperArg(aOrderAction));
+  }
+  void ActionOutlineElementsAlign(TAlignAction aAlignAction) override {
+    Record("ActionOutlineElementsAlign", HelperArg(aAlignAction));
+  }
+  void ActionOutlineElementsDistribute(TDistributeAction aDistributeAction) override {
+    Record("ActionOutlineElementsDistribute", HelperArg(aDistributeAction));
+  }
+  void ActionOutlinePointsAlign(TAlignAction aAlignAction) override {
+    Record("ActionOutlinePointsAlign", HelperArg(aAlignAction));
+  }
+  void ActionOutlinePointsDistribute(TDistributeAction aDistributeAction) override {
+    Record("ActionOutlinePointsDistribute", HelperArg(aDistributeAction));
+  }
+  void ActionTurnIntoComponent(const std::string& aGlyphName) override {
+    Record("ActionTurnIntoComponent", HelperArg(aGlyphName));
+  }
+  void AddContoursToGlyphEx(TGlyphLayerNew& aLayerMasterSrc, const std::string& aTitle) override {
+    Record("AddContoursToGlyphEx", HelperArg(aLayerMasterSrc) + ", " + HelperArg(aTitle));
+  }
+  void AddOverlap() override { Record("AddOverlap", ""); }
+  void AddSelectedPoints() override { Record("AddSelectedPoints", ""); }
+  void ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double aValueX, double aValueY,
+                          bool aOnCurve) override {
+    Record("ApplyPointPosition", HelperArg(aUpdateX) + ", " + HelperArg(aUpdateY) + ", " + HelperArg(aUpdateCurve) +
+                                     ", " + HelperArg(aValueX) + ", " + HelperArg(aValueY) + ", " +
+                                     HelperArg(aOnCurve));
+  }
+  void ActionOutlineContoursDirection() override { Record("ActionOutlineContoursDirection", ""); }
+  void ActionGlyphColorize() override { Record("ActionGlyphColorize", ""); }
+  void ActionGlyphCOLRtoSVG() override { Record("ActionGlyphCOLRtoSVG", ""); }
+  void ActionGlyphDecolorize() override { Record("ActionGlyphDecolorize", ""); }
+  void CompleteComposites(TCompleteCompositesAction aAction) override {
+    Record("CompleteComposites", HelperArg(aAction));
+  }
+  void CompositesAutoAttach(bool aActivate) override { Record("CompositesAutoAttach", HelperArg(aActivate)); }
+  void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override {
+    Record("ContoursOperation", HelperArg(aOperation) + ", " + HelperArg(aTarget) + ", " + HelperArg(aAll));
+  }
+  void CopySelectedContours() override { Record("CopySelectedContours", ""); }
+  void CutSelectedContours() override { Record("CutSelectedContours", ""); }
+  void PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget) override {
+    Record("PasteSelectedContoursToGlyphLayer", HelperArg(aTarget));
+  }
+  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override {
+    Record("PasteSelectedGlyphsToGlyph", HelperArg(aAsColorMembers));
+  }
+  void CustomFormula() override { Record("CustomFormula", ""); }
+  void DeleteSelectedElements() override { Record("DeleteSelectedElements", ""); }
+  void DeleteSelectedPoints(bool aSmart) override { Record("DeleteSelectedPoints", HelperArg(aSmart)); }
+  void ExtendCorner() override { Record("ExtendCorner", ""); }
+  void GlyphDuplicateSelectedElements(double aDiffX, double aDiffY) override {
+    Record("GlyphDuplicateSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY));
+  }
+  void GlyphMoveSelectedElements(double aDiffX, double aDiffY) override {
+    Record("GlyphMoveSelectedElements", HelperArg(aDiffX) + ", " + HelperArg(aDiffY));
+  }
+  void GlyphMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions) override {
+    Record("GlyphMoveSelectedPoints", HelperArg(aDiffX) + ", " + HelperArg(aDiffY) + ", " + HelperArg(aActions));
+  }
+  void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) override {
+    Record("GlyphSelectedPointsChangeCurveKind", HelperArg(aCurveKind));
+  }
+  void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) override {
+    Record("GlyphTransformSelectedElements", HelperArg(aTitle) + ", " + HelperArg(aMatrix));
+  }
+  void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
+    Record("GlyphTransformSelectedPoints", HelperArg(aTitle) + ", " + HelperArg(aMatrix));
+  }
+  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+                          const std::string& aTitle) override {
+    Record("ImportFromFreeDraw",
+           HelperArg(aBitmap) + ", " + HelperArg(aMultiplier) + ", " + HelperArg(aPosition) + ", " + HelperArg(aTitle));
+  }
+  bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
+                                    bool aShowUI) override {
+    Record("ActionOutlineImportFromFiles",
+           HelperArg(aFileNames) + ", " + HelperArg(aOnePerLayer) + ", " + HelperArg(aShowUI));
+    return true;
+  }
+  void ImportGlyphOutlineFromClipBoard() override { Record("ImportGlyphOutlineFromClipBoard", ""); }
+  void ImportImage() override { Record("ImportImage", ""); }
+  void JoinContours() override { Record("JoinContours", ""); }
+  void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override {
+    Record("KnifeOperation", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd));
+  }
+  void OptimizeContours() override { Record("OptimizeContours", ""); }
+  void ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::string& aValue) override {
+    Record("ActionLayerPropertyChange", HelperArg(aGlyphProperty) + ", " + HelperArg(aValue));
+  }
+  void SegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd, double aMargin) override {
+    Record("SegmentMove", HelperArg(aPosStart) + ", " + HelperArg(aPosEnd) + ", " + HelperArg(aMargin));
+  }
+  void SetFirstPoint() override { Record("SetFirstPoint", ""); }
+  void ShowAddCompositeGlyphMember() override { Record("ShowAddCompositeGlyphMember", ""); }
+  void ShowReplaceCompositeGlyphMember() override { Record("ShowReplaceCompositeGlyphMember", ""); }
+  void SplitContours() override { Record("SplitContours", ""); }
+  void SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin) override {
+    Record("SplitContourSegmentAtPos", HelperArg(aPos) + ", " + HelperArg(aMargin));
+  }
+  void SplitSelfIntersectingContours() override { Record("SplitSelfIntersectingContours", ""); }
+  void ToggleOpenContours() override { Record("ToggleOpenContours", ""); }
+  void Transform() override { Record("Transform", ""); }
+
+private:
+  void Record(const std::string& aName, const std::string& aArgs) {
+    fCalls.push_back(
+        {aName + "(" + aArgs + ")", fManager.SelectedGlyphList().Indexes(), fManager.SelectedLayerInstance().Layer()});
+  }
+  TTrueTypeFontManager& fManager;
+};
+
+class GlyphSelectionHelperTest : public ::testing::Test {
+protected:
+  GlyphSelectionHelperTest() : fController(fManager), fHelper(fManager, &fController) {
+    fManager.FontContainer().Init(false, 8);
+    for (int i = 0; i < 4; ++i) {
+      TGlyphContainer* glyph = fManager.FontContainer().AddGlyph();
+      if (i == 2) fGlyph = glyph;
+    }
+    fWindowLayer.SetLayer(fManager.FontContainer().DefaultMaster());
+    fHelper.SetGlyph(fGlyph);
+    fHelper.SetBaseLayerInstance(&fWindowLayer);
+  }
+  // Another window leaves its own selection in the controller.
+  void OtherWindowSelects() {
+    fManager.SelectedGlyphList().Clear();
+    fManager.SelectedGlyphList().SetSelected(0, true);
+    fManager.SelectedGlyphList().SetSelected(3, true);
+    fManager.SelectedLayerInstance().SetLayer(nullptr);
+  }
+
+  TTrueTypeFontManager fManager;
+  TRecordingGlyphController fController;
+  TGlyphSelectionHelper fHelper;
+  TGlyphContainer* fGlyph = nullptr;
+  TBaseLayerInstance fWindowLayer;
+};
+
+struct THelperOperationCase {
+  std::function<void(TGlyphSelectionHelper&)> fRun;
+  const char* fExpected;
+};
+
+TEST_F(GlyphSelectionHelperTest, EachOperationReachesTheControllerWithThisWindowsGlyphAndLayer) {
+  ASSERT_NE(fGlyph, nullptr);
+  ASSERT_NE(fWindowLayer.Layer(), nullptr);
+  TOutlineContours contours;
+  ASSERT_GT(fGlyph->Layers().Count(), 0);
+  TGlyphLayerNew& sourceLayer = fGlyph->Layers().Items(0);
+  TBitmap bitmap(7, 3);
+  const TCM matrix{2, 0, 0, 0, 2, 0, 0, 0, 1};
+  using H = TGlyphSelectionHelper;
+  const std::vector<THelperOperationCase> cases = {
+      {[](H& h) { h.ActionAutoSideBearings(); }, "ActionOutlineAutoSideBearings()"},
+      {[](H& h) { h.ActionConvertCurves(TBezierCurve::bcCubicCFF); }, "ActionConvertCurves(#1, all layers)"},
+      {[](H& h) { h.ActionDecomposeComponents(); }, "ActionDecomposeComponents()"},
+      {[](H& h) { h.ActionGlyphDecompose(); }, "ActionGlyphDecompose(all layers)"},
+      {[](H& h) { h.ActionGlyphMakeEmpty(); }, "ActionGlyphMakeEmpty(all layers)"},
+      {[&](H& h) { h.ActionOutlineAddContours("Add Rectangle", contours, true); },
+       "ActionOutlineAddContours(\"Add Rectangle\", contours, false, true, all layers)"},
+      {[](H& h) { h.ActionOutlineAddToMask(); }, "ActionOutlineAddToMask(active layer)"},
+      {[](H& h) { h.ActionOutlineClearMask(); }, "ActionOutlineClearMask(active layer)"},
+      {[](H& h) { h.ActionOutlineSetAsMask(); }, "ActionOutlineSetAsMask(active layer)"},
+      {[](H& h) { h.ActionOutlineElementsOrder(TOrderAction::oaSendToBack); }, "ActionOutlineElementsOrder(#1)"},
+      {[](H& h) { h.ActionOutlineElementsAlign(TAlignAction::aaAlignRight); }, "ActionOutlineElementsAlign(#2)"},
+      {[](H& h) { h.ActionOutlineElementsDistribute(TDistributeAction::daVertically); },
+       "ActionOutlineElementsDistribute(#1)"},
+      {[](H& h) { h.ActionOutlinePointsAlign(TAlignAction::aaAlignTop); }, "ActionOutlinePointsAlign(#3)"},
+      {[](H& h) { h.ActionOutlinePointsDistribute(TDistributeAction::daHorizontally); },
+       "ActionOutlinePointsDistribute(#0)"},
+      {[](H& h) { h.ActionTurnIntoComponent("acute"); }, "ActionTurnIntoComponent(\"acute\")"},
+      {[&](H& h) { h.AddContoursToGlyphEx(sourceLayer, "Add Layer"); }, "AddContoursToGlyphEx(layer, \"Add Layer\")"},
+      {[](H& h) { h.AddOverlap(); }, "AddOverlap()"},
+      {[](H& h) { h.AddSelectedPoints(); }, "AddSelectedPoints()"},
+      {[](H& h) { h.ApplyPointPosition(true, false, true, 1.5, -2, false); },
+       "ApplyPointPosition(true, false, true, 1.5, -2, false)"},
+      {[](H& h) { h.ChangeDirectionSelectedContours(); }, "ActionOutlineContoursDirection()"},
+      {[](H& h) { h.Colorize(); }, "ActionGlyphColorize()"},
+      {[](H& h) { h.ColrToSvg(); }, "ActionGlyphCOLRtoSVG()"},
+      {[](H& h) { h.Decolorize(); }, "ActionGlyphDecolorize()"},
+      {[](H& h) { h.CompleteComposites(TCompleteCompositesAction::ccCompositeData); }, "CompleteComposites(#3)"},
+      {[](H& h) { h.CompositesAutoAttach(false); }, "CompositesAutoAttach(false)"},
+      {[](H& h) { h.ContoursOperation(TMSIOperation::opExclusion); }, "ContoursOperation(#2, all layers, false)"},
+      {[](H& h) { h.CopySelectedContours(); }, "CopySelectedContours()"},
+      {[](H& h) { h.CutSelectedContours(); }, "CutSelectedContours()"},
+      {[](H& h) { h.PasteContours(); }, "PasteSelectedContoursToGlyphLayer(active layer)"},
+      {[](H& h) { h.PasteSelectedGlyphsToGlyph(true); }, "PasteSelectedGlyphsToGlyph(true)"},
+      {[](H& h) { h.CustomFormula(); }, "CustomFormula()"},
+      {[](H& h) { h.DeleteSelectedElements(); }, "DeleteSelectedElements()"},
+      {[](H& h) { h.DeleteSelectedPoints(true); }, "DeleteSelectedPoints(true)"},
+      {[](H& h) { h.ExtendCorner(); }, "ExtendCorner()"},
+      {[](H& h) { h.GlyphCopySelectedElements(10, -20); }, "GlyphDuplicateSelectedElements(10, -20)"},
+      {[](H& h) { h.GlyphMoveSelectedElements(3, 4); }, "GlyphMoveSelectedElements(3, 4)"},
+      {[](H& h) { h.GlyphMoveSelectedPoints(5, 6, TPointActions{TPointAction::paSetForceRound}); },
+       "GlyphMoveSelectedPoints(5, 6, actions 256)"},
+      {[](H& h) { h.GlyphSelectedPointsChangeCurveKind(true); }, "GlyphSelectedPointsChangeCurveKind(true)"},
+      {[&](H& h) { h.GlyphTransformSelectedElements("Scale", matrix); },
+       "GlyphTransformSelectedElements(\"Scale\", matrix 2)"},
+      {[&](H& h) { h.GlyphTransformSelectedPoints("Rotate", matrix); },
+       "GlyphTransformSelectedPoints(\"Rotate\", matrix 2)"},
+      {[&](H& h) {
+         h.ImportFromBackground(bitmap, 2.5, {10, 20});
+       },
+       "ImportFromFreeDraw(bitmap 7, 2.5, (10 20), \"Background to Contours\")"},
+      {[&](H& h) {
+         h.ImportFromFreeDraw(bitmap, 0.5, {-3, 4});
+       },
+       "ImportFromFreeDraw(bitmap 7, 0.5, (-3 4), \"Free Draw\")"},
+      {[](H& h) {
+         EXPECT_TRUE(h.ImportFromFiles({"a.svg", "b.eps"}));
+       },
+       "ActionOutlineImportFromFiles([a.svg b.eps], false, false)"},
+      {[](H& h) { h.ImportGlyphOutlineFromClipBoard(); }, "ImportGlyphOutlineFromClipBoard()"},
+      {[](H& h) { h.ImportImage(); }, "ImportImage()"},
+      {[](H& h) { h.JoinContours(); }, "JoinContours()"},
+      {[](H& h) {
+         h.KnifeOperation({1, 2}, {3.5, 4});
+       },
+       "KnifeOperation((1 2), (3.5 4))"},
+      {[](H& h) { h.OptimizeContours(); }, "OptimizeContours()"},
+      {[](H& h) { h.OutlineMetricsLSB(12.5); }, "ActionLayerPropertyChange(#5, \"12\")"},
+      {[](H& h) { h.OutlineMetricsRSB(13.5); }, "ActionLayerPropertyChange(#6, \"14\")"},
+      {[](H& h) { h.OutlineMetricsTSB(-7.5); }, "ActionLayerPropertyChange(#8, \"-8\")"},
+      {[](H& h) { h.OutlineMetricsBSB(40.49); }, "ActionLayerPropertyChange(#9, \"40\")"},
+      {[](H& h) {
+         h.SegmentMove({0, 0}, {5, 5}, 0.25F);
+       },
+       "SegmentMove((0 0), (5 5), 0.25)"},
+      {[](H& h) { h.SetFirstPoint(); }, "SetFirstPoint()"},
+      {[](H& h) { h.ShowAddCompositeGlyphMember(); }, "ShowAddCompositeGlyphMember()"},
+      {[](H& h) { h.ShowReplaceCompositeGlyphMember(); }, "ShowReplaceCompositeGlyphMember()"},
+      {[](H& h) { h.SplitContours(); }, "SplitContours()"},
+      {[](H& h) {
+         h.SplitContourSegmentAtPos({7, 8}, 1.5F);
+       },
+       "SplitContourSegmentAtPos((7 8), 1.5)"},
+      {[](H& h) { h.SplitSelfIntersectingContours(); }, "SplitSelfIntersectingContours()"},
+      {[](H& h) { h.ToggleOpenContours(); }, "ToggleOpenContours()"},
+      {[](H& h) { h.Transform(); }, "Transform()"},
+  };
+  for (const THelperOperationCase& c : cases) {
+    OtherWindowSelects();
+    fController.fCalls.clear();
+    c.fRun(fHelper);
+    ASSERT_EQ(fController.fCalls.size(), 1u) << c.fExpected;
+    const auto& call = fController.fCalls[0];
+    EXPECT_EQ(call.fText, c.fExpected);
+    EXPECT_EQ(call.fGlyphs, std::vector<int32_t>{fGlyph->GlyphIndex()}) << c.fExpected;
+    EXPECT_EQ(call.fLayer, fWindowLayer.Layer()) << c.fExpected;
+  }
+}
+
+TEST_F(GlyphSelectionHelperTest, WithoutAGlyphOnlyTheClipboardImportStaysAway) {
+  fHelper.SetGlyph(nullptr);
+  OtherWindowSelects();
+  fHelper.ImportGlyphOutlineFromClipBoard();
+  EXPECT_TRUE(fController.fCalls.empty());
+  EXPECT_EQ(fManager.SelectedGlyphList().Count(), 0);
+  EXPECT_FALSE(fHelper.SyncNeeded());
+
+  OtherWindowSelects();
+  fHelper.OutlineMetricsLSB(3);
+  ASSERT_EQ(fController.fCalls.size(), 1u);
+  EXPECT_EQ(fController.fCalls[0].fText, "ActionLayerPropertyChange(#5, \"3\")");
+  EXPECT_TRUE(fController.fCalls[0].fGlyphs.empty());
+  EXPECT_EQ(fController.fCalls[0].fLayer, nullptr);  // the layer instance is left as it was
+}
+
+}  // namespace
+}  // namespace vf
