@@ -1,10 +1,12 @@
 // The glyph list over Noto Sans CJK member 0 (65,535 glyphs) at 1920 x 1080:
 // the first screenful after the all-glyph result set is handed to the list,
-// and scrolling by one screen, each frame painted into an image as the
-// window would. The heap counter is what the process holds more after a
-// run of screens than before it (glibc's statistics): scrolled-past cells
-// must leave nothing behind. FreeType drawing the same number of glyphs at
-// the cells' size runs beside as the peer.
+// scrolling by one screen (every frame new cells), and a repaint of a screen
+// already painted, each frame painted into an image as the window would.
+// The heap counter is what the process holds more after a third pass over
+// the same screens than after the second (glibc's statistics): scrolled-past
+// cells must leave nothing behind beyond the list's bounded cell images.
+// FreeType drawing the same number of glyphs at the cells' size runs beside
+// as the peer.
 #include <benchmark/benchmark.h>
 #include "vfpaths.h"
 
@@ -91,9 +93,7 @@ void BM_GlyphListFirstPaint(benchmark::State& aState) {
 BENCHMARK(BM_GlyphListFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One screen further per frame from the top: every frame shows cells not
-// painted before (their outlines read on first use). Then the same screens
-// once more: what the heap holds after that second pass beyond what it held
-// after the first is what the list keeps of cells scrolled past.
+// painted before.
 void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   TGlyphListBench& bench = GlyphListBench();
   if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
@@ -106,14 +106,20 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
     PaintGlyphListFrame(bench);
     ++frames;
   }
-  const size_t afterFirst = mallinfo2().uordblks;
-  bar.setValue(0);
-  for (int64_t i = 0; i < frames; ++i) {
-    bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
+  // Two more passes over the same screens, the list's cell images in the
+  // same state at the end of each: what the second adds is what stays behind.
+  auto pass = [&] {
+    bar.setValue(0);
     PaintGlyphListFrame(bench);
-  }
-  const int64_t growth = static_cast<int64_t>(mallinfo2().uordblks) - static_cast<int64_t>(afterFirst);
-  aState.counters["heap_growth_second_pass_KB"] = static_cast<double>(growth) / 1024.0;
+    for (int64_t i = 0; i < frames; ++i) {
+      bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
+      PaintGlyphListFrame(bench);
+    }
+    return static_cast<int64_t>(mallinfo2().uordblks);
+  };
+  const int64_t afterSecond = pass();
+  const int64_t growth = pass() - afterSecond;
+  aState.counters["heap_growth_per_pass_KB"] = static_cast<double>(growth) / 1024.0;
   aState.counters["screens"] = static_cast<double>(frames);
   aState.counters["screens_in_font"] = static_cast<double>(bar.maximum()) / bar.pageStep() + 1;
 }
