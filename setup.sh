@@ -11,6 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbrotli-dev libssl-dev libpugixml-dev nlohmann-json3-dev libharfbuzz-dev
+  libfontconfig-dev libfreetype-dev
   qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev
   # peers and reference data used by the tests
   python3 python3-fonttools python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint

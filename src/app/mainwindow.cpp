@@ -51,6 +51,8 @@
 #include "foundation/snippets.h"
 #include "foundation/systemutils.h"
 #include "foundation/ui/baseform.h"
+#include "platform/fontfaces.h"
+#include "ui/overview/glyphlistview.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/keystore.h"
@@ -86,6 +88,8 @@ const TSnippetRec sPanelsAnchors{"Panels.Anchors", "Anchors"};
 const TSnippetRec sPanelsValidationAuto{"Panels.ValidationAuto", "Auto Validation"};
 const TSnippetRec sPanelsValidationManual{"Panels.ValidationManual", "Manual Validation"};
 const TSnippetRec sPanelsValidationSkipped{"Panels.ValidationSkipped", "Validation Skipped (too complex)"};
+// The family the Samples panel shows.
+constexpr const char* kSampleListFamily = "Cantarell";
 const TSnippetRec sPanelPlaceholder{"Panels.Placeholder", "This panel's controls come in a later version."};
 const TSnippetRec sNoRecentFiles{"MainForm.NoRecentFiles", "(none)"};
 const TSnippetRec sNoFontsHint{"MainForm.NoFontsHint",
@@ -231,7 +235,11 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpPreview = AddPanel("dpPreview", "Preview", new TToolPanelFrame(nullptr, "PreviewFrame", Snip(sPanelPlaceholder)));
   dpBackground =
       AddPanel("dpBackground", "Background", new TToolPanelFrame(nullptr, "BackgroundFrame", Snip(sPanelPlaceholder)));
-  dpSamples = AddPanel("dpSamples", "Samples", new TToolPanelFrame(nullptr, "SamplesFrame", Snip(sPanelPlaceholder)));
+  fSampleList = new TSampleGlyphListView(nullptr);
+  dpSamples = AddPanel("dpSamples", "Samples", fSampleList);
+  connect(dpSamples, &QDockWidget::visibilityChanged, this, [this](bool aVisible) {
+    if (aVisible) LoadSampleList();
+  });
   AnchorManagerFrame1 = new TAnchorManagerFrame(nullptr);
   dpAnchors = AddPanel("dpAnchors", "Anchors", AnchorManagerFrame1);
   FramePalette1 = new TFramePalette(nullptr);
@@ -1483,6 +1491,28 @@ void TMainFormVellumforge::dropEvent(QDropEvent* aEvent) {
     aEvent->acceptProposedAction();
   } catch (...) {
     TExceptionHandler::HandleApplicationException(std::current_exception());
+  }
+}
+
+}  // namespace vf
+
+namespace vf {
+
+// The Samples panel shows the installed sample family; without it, or when it
+// cannot be read, the list stays empty and says why.
+void TMainFormVellumforge::LoadSampleList() {
+  if (fSampleListLoaded || !fSampleList) return;
+  fSampleListLoaded = true;
+  std::string fileName;
+  int faceIndex = 0;
+  if (!FindInstalledFontFace(kSampleListFamily, false, false, fileName, faceIndex)) {
+    fSampleList->setToolTip(QStringLiteral("The font \"%1\" is not installed.").arg(QLatin1String(kSampleListFamily)));
+    return;
+  }
+  try {
+    fSampleList->LoadTrueTypeFontFromFile(fileName);
+  } catch (const std::exception& e) {
+    fSampleList->setToolTip(QString::fromStdString(e.what()));
   }
 }
 

@@ -42,6 +42,7 @@ class TFrameMasters;
 class TFramePalette;
 class TFrameValidation;
 class TGlyphPropertiesFrame;
+class TSampleGlyphListView;
 class TToolPanelFrame;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -197,6 +198,10 @@ private:
   QDockWidget* dpPreview = nullptr;
   QDockWidget* dpBackground = nullptr;
   QDockWidget* dpSamples = nullptr;
+  // The Samples panel's list, its font read when the panel is first shown.
+  TSampleGlyphListView* fSampleList = nullptr;
+  bool fSampleListLoaded = false;
+  void LoadSampleList();
   QDockWidget* dpAnchors = nullptr;
   QDockWidget* dpPalette = nullptr;
   QDockWidget* dpGlyphMembers = nullptr;

@@ -5,6 +5,7 @@
 
 #include "foundation/codepages.h"
 #include "foundation/unicodereferencedata.h"
+#include "platform/fontfaces.h"
 
 namespace vf {
 
@@ -216,7 +217,9 @@ int TFontCharacterMappings::GetFontDataMappings(const std::string& aFontName, bo
   }
   std::string fileName;
   int faceIndex = 0;
-  if (!finder || !finder(aFontName, aIsBold, aIsItalic, fileName, faceIndex)) {
+  // Without the scanned list (or a face it does not know) fontconfig answers.
+  if ((!finder || !finder(aFontName, aIsBold, aIsItalic, fileName, faceIndex)) &&
+      !FindInstalledFontFace(aFontName, aIsBold, aIsItalic, fileName, faceIndex)) {
     Clear();
     return kNoFontData;
   }

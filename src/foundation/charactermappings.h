@@ -62,7 +62,8 @@ public:
   static void SetInstalledFaceFinder(TInstalledFaceFinder aFinder);
 
   void Clear();
-  // Copies the cmap table of the installed face named aFontName in that style;
+  // Copies the cmap table of the installed face named aFontName in that style
+  // (found by the installed-face finder, else through fontconfig);
   // kNoFontData when there is no such face.
   int GetFontDataMappings(const std::string& aFontName, bool aIsBold, bool aIsItalic);
   // Copies the cmap table of a font file (or of member aFaceIndex of a

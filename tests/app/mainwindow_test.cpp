@@ -34,12 +34,14 @@
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "sfnt/opentypeimporter.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ui/glyphedit/toolpanels.h"
 #include "platform/keystore.h"
 #include "ui/overview/formposition.h"
+#include "ui/overview/glyphlistview.h"
 #include "fontdata/numericlists.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
@@ -192,6 +194,24 @@ TEST_F(MainWindow, WithoutALayoutFileOrAfterTheResetItShowsTheDesignLayoutAndFin
     EXPECT_EQ(fWatch.fPositionCalls, reset ? (std::vector<std::string>{"default", "store"})
                                            : (std::vector<std::string>{"restore", "default", "store"}));
   }
+}
+
+TEST_F(MainWindow, TheSamplesPanelShowsTheSampleFamilyReadOnlyOnceShown) {
+  const std::string cantarell = test::SystemFont("opentype/cantarell/Cantarell-Regular.otf");
+  if (cantarell.empty()) GTEST_SKIP() << "fonts-cantarell is not installed";
+  auto window = ShowWindow();
+  QDockWidget* samples = window->Panel("dpSamples");
+  auto* list = qobject_cast<TSampleGlyphListView*>(samples->widget());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->ItemCount(), 0) << "read when first shown";
+  samples->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->ItemCount() > 0; }, 5000));
+  TFontContainer peer;
+  TOpenTypeImporter(peer).ImportFromFile(cantarell);
+  EXPECT_EQ(list->ItemCount(), peer.Count());
+  EXPECT_FALSE(list->ZoomEnabled());
+  EXPECT_EQ(list->SelectedCount(), 1);
+  ASSERT_TRUE(CloseWindow(*window));
 }
 
 TEST_F(MainWindow, TheDockLayoutAndTheToolbarsSurviveARestartAndABadLayoutFileGivesTheDesignLayout) {

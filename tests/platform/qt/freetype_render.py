@@ -4,6 +4,8 @@ drawing tests compare with.
 
     python3 freetype_render.py FONT PPEM WIDTH HEIGHT ORIGIN_X ORIGIN_Y OUTPUT CHARS
 
+PPEM and the origin may be fractional.
+
 Writes WIDTH*HEIGHT coverage bytes per character to OUTPUT and prints the units
 per em and the glyph index of each character.
 """
@@ -11,9 +13,15 @@ import sys
 import freetype
 
 font, ppem, width, height, ox, oy, output, chars = sys.argv[1:9]
-ppem, width, height, ox, oy = int(ppem), int(width), int(height), int(ox), int(oy)
+ppem, width, height, ox, oy = float(ppem), int(width), int(height), float(ox), float(oy)
 face = freetype.Face(font)
-face.set_char_size(ppem * 64, 0, 72, 72)
+face.set_char_size(int(round(ppem * 64)), 0, 72, 72)
+# A fractional origin moves the outline by the fraction (FreeType's y is up).
+fx, fy = ox - int(ox // 1), oy - int(oy // 1)
+ox, oy = int(ox // 1), int(oy // 1)
+if fx or fy:
+    face.set_transform(freetype.Matrix(0x10000, 0, 0, 0x10000),
+                       freetype.Vector(int(round(fx * 64)), int(round(-fy * 64))))
 gids = []
 with open(output, 'wb') as out:
     for ch in chars:

@@ -1,0 +1,126 @@
+#include "platform/fontfaces.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "platform/drawing.h"
+
+namespace vf {
+
+namespace {
+
+std::mutex& FontconfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic, std::string& aFileName,
+                           int& aFaceIndex) {
+  if (aFamily.empty()) return false;
+  std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config && !FcInit()) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(aFamily.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, aBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, aItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  bool found = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    // A match of another family is fontconfig's substitute, not the font asked for.
+    bool sameFamily = false;
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &family) == FcResultMatch; ++n)
+      if (strcasecmp(reinterpret_cast<const char*>(family), aFamily.c_str()) == 0) sameFamily = true;
+    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      aFileName = reinterpret_cast<const char*>(file);
+      aFaceIndex = index;
+      found = true;
+    }
+    FcPatternDestroy(match);
+  }
+  return found;
+}
+
+struct TFreeTypeFace::TImpl {
+  FT_Library Library = nullptr;
+  FT_Face Face = nullptr;
+  ~TImpl() {
+    if (Face) FT_Done_Face(Face);
+    if (Library) FT_Done_FreeType(Library);
+  }
+};
+
+TFreeTypeFace::~TFreeTypeFace() = default;
+
+std::unique_ptr<TFreeTypeFace> TFreeTypeFace::Open(const std::string& aFileName, int aFaceIndex, std::string& aError) {
+  std::unique_ptr<TFreeTypeFace> face(new TFreeTypeFace());
+  face->fImpl = std::make_unique<TImpl>();
+  if (FT_Init_FreeType(&face->fImpl->Library) != 0) {
+    aError = "FreeType could not be initialized";
+    return nullptr;
+  }
+  if (FT_New_Face(face->fImpl->Library, aFileName.c_str(), aFaceIndex, &face->fImpl->Face) != 0) {
+    aError = "The font file \"" + aFileName + "\" cannot be read";
+    return nullptr;
+  }
+  FT_Select_Charmap(face->fImpl->Face, FT_ENCODING_UNICODE);
+  return face;
+}
+
+int32_t TFreeTypeFace::GlyphCount() const { return static_cast<int32_t>(fImpl->Face->num_glyphs); }
+
+uint32_t TFreeTypeFace::CharIndex(uint32_t aCodePoint) const {
+  return FT_Get_Char_Index(fImpl->Face, aCodePoint);
+}
+
+bool TFreeTypeFace::DrawGlyph(TBitmap& aBitmap, uint32_t aGlyphIndex, int aPixelHeight, int aCenterX,
+                              int aBaselineY, uint32_t aColor) {
+  FT_Face face = fImpl->Face;
+  if (aPixelHeight <= 0 || aGlyphIndex >= static_cast<uint32_t>(face->num_glyphs)) return false;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(aPixelHeight)) != 0) return false;
+  if (FT_Load_Glyph(face, aGlyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0) return false;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return bm.rows == 0 || bm.width == 0;
+  // Centred on its advance, as text aligned on the centre is.
+  const int advance = static_cast<int>(face->glyph->advance.x >> 6);
+  const int left = aCenterX - advance / 2 + face->glyph->bitmap_left;
+  const int top = aBaselineY - face->glyph->bitmap_top;
+  const uint32_t alpha = aColor >> 24, red = (aColor >> 16) & 0xFF, green = (aColor >> 8) & 0xFF, blue = aColor & 0xFF;
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    const int y = top + static_cast<int>(r);
+    if (y < 0 || y >= aBitmap.Height()) continue;
+    uint32_t* line = aBitmap.ScanLine(y);
+    const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+    for (unsigned c = 0; c < bm.width; ++c) {
+      const int x = left + static_cast<int>(c);
+      if (x < 0 || x >= aBitmap.Width() || src[c] == 0) continue;
+      // Source over, premultiplied.
+      const uint32_t a = src[c] * alpha / 255;
+      const uint32_t d = line[x];
+      auto mix = [&](uint32_t aSource, int aShift) {
+        const uint32_t dest = (d >> aShift) & 0xFF;
+        return std::min<uint32_t>(255, aSource * a / 255 + dest * (255 - a) / 255);
+      };
+      line[x] = (mix(255, 24) << 24) | (mix(red, 16) << 16) | (mix(green, 8) << 8) | mix(blue, 0);
+    }
+  }
+  return true;
+}
+
+}  // namespace vf

@@ -1,0 +1,46 @@
+// Installed fonts and their glyphs outside our own font model: fontconfig
+// finds the file of an installed family, FreeType draws a glyph of a font
+// file by glyph index (the glyph list's samples of characters a font lacks).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vf {
+
+class TBitmap;
+
+// The file and collection member of the installed face of aFamily in that
+// style. Only a face of that family counts: fontconfig's substitutes for an
+// unknown family do not.
+bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic, std::string& aFileName,
+                           int& aFaceIndex);
+
+// One FreeType face of a font file, kept open for drawing.
+class TFreeTypeFace {
+public:
+  ~TFreeTypeFace();
+  TFreeTypeFace(const TFreeTypeFace&) = delete;
+  TFreeTypeFace& operator=(const TFreeTypeFace&) = delete;
+
+  // Nullptr with aError set when FreeType cannot open the face.
+  static std::unique_ptr<TFreeTypeFace> Open(const std::string& aFileName, int aFaceIndex, std::string& aError);
+
+  int32_t GlyphCount() const;
+  // The glyph of the face's Unicode map for aCodePoint, 0 when unmapped.
+  uint32_t CharIndex(uint32_t aCodePoint) const;
+  // Draws glyph aGlyphIndex at aPixelHeight pixels per em (unhinted,
+  // anti-aliased) over the bitmap's pixels in aColor (ARGB, alpha kept),
+  // centred on aCenterX and standing on aBaselineY. False when the face has
+  // no such glyph or FreeType fails.
+  bool DrawGlyph(TBitmap& aBitmap, uint32_t aGlyphIndex, int aPixelHeight, int aCenterX, int aBaselineY,
+                 uint32_t aColor);
+
+private:
+  TFreeTypeFace() = default;
+  struct TImpl;
+  std::unique_ptr<TImpl> fImpl;
+};
+
+}  // namespace vf

@@ -1,0 +1,141 @@
+// The painter of the glyph list's cells: the glyph at the list's layer (or,
+// for a glyph without outlines, the sample font's character), the caption
+// strip with export marks, the tag bar, the note band, the grid lines and the
+// focus mark. One scratch bitmap serves every cell; font-wide values are read
+// once per update bracket of the list.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/opencontours.h"
+#include "foundation/objectex.h"
+
+class QPainter;
+
+namespace vf {
+
+class TBitmap;
+class TFontCharacterMappings;
+class TFreeTypeFace;
+class TGlyphListView;
+class TRow;
+
+class TGlyphListViewPainter : public TObjectEx {
+public:
+  using TGlyphListViewPainterGetText = std::function<void(int aItem, std::string& aText)>;
+  // 0 not selected, 1 selected in a focused list, 2 selected otherwise.
+  enum TCellState : uint8_t { csNormal = 0, csSelectedFocused = 1, csSelected = 2 };
+
+  explicit TGlyphListViewPainter(TGlyphListView& aListView);
+  ~TGlyphListViewPainter() override;
+  TGlyphListViewPainter(const TGlyphListViewPainter&) = delete;
+  TGlyphListViewPainter& operator=(const TGlyphListViewPainter&) = delete;
+  std::string ClassName() const override { return "TGlyphListViewPainter"; }
+
+  const std::string& SampleFont() const { return fSampleFont; }
+  // Reads the character map of the installed font of that name and opens it
+  // for drawing; an unknown family draws no samples.
+  void SetSampleFont(const std::string& aValue);
+  // A font file in place of an installed family (the same as SetSampleFont
+  // otherwise); false with aError set when the file is no font.
+  bool SetSampleFontFile(const std::string& aFileName, int aFaceIndex, std::string& aError);
+  bool HasSampleFace() const { return fSampleFace != nullptr; }
+  TOpenContours OpenContours() const { return fOpenContours; }
+  void SetOpenContours(TOpenContours aValue) { fOpenContours = aValue; }
+  int CaptionHeight();
+  void InvalidateCaptionHeight() {
+    fCaptionHeight = 0;
+    fCaptionFont.reset();
+  }
+  void InvalidateGlobalHeight() { fGlobalHeightDirty = true; }
+  // Set when the list opens an update bracket: the next cell re-reads the
+  // font-wide values.
+  void BeginUpdate() {
+    fFirstPaint = true;
+    InvalidateCells();
+  }
+  // Drops the glyph images kept of painted cells.
+  void InvalidateCells();
+  // At most twice this many glyph images are kept (two generations).
+  void SetCellCacheCapacity(size_t aValue) { fCellCacheCapacity = aValue; }
+  size_t CachedCells() const { return fCells.size() + fOlderCells.size(); }
+
+  TGlyphListViewPainterGetText fOnGetText;
+
+  // One cell: R is the item's rectangle in aPainter's coordinates.
+  void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn);
+  TCellState CellState(int aItem) const;
+  // The caption strip's text with the export marks.
+  std::string CaptionText(int aItem) const;
+  // The base and text colours of the caption strip.
+  QColor CaptionBaseColor(int aItem, TCellState aState) const;
+
+  // The colour that stands out on aBackground: white on dark, black on light.
+  static TAlphaColor ContrastLineColor(TAlphaColor aBackground);
+
+  // Counters for checks: cells painted, and samples drawn.
+  uint64_t PaintedCells() const { return fPaintedCells; }
+  uint64_t DrawnSamples() const { return fDrawnSamples; }
+
+private:
+  void DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow);
+  void DrawCaption(QPainter& aPainter, const QRect& R, TCellState aState, int aItem);
+  void DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow);
+  bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);
+  void DrawCellText(QPainter& aPainter, const QRect& aRect, int aAlignment, const std::string& aText, int aVInset,
+                    int aHInset);
+  bool SystemStyle() const;
+  // The list's font at 0.9 times its height, made once until invalidated.
+  const QFont& CaptionFont();
+
+  TGlyphListView& fListView;
+  bool fFirstPaint = true;
+  bool fFilledOutlines = true;
+  TGlyphOutlineMode fGlyphOutlineMode = TGlyphOutlineMode::gomFMX_Winding;
+  std::unique_ptr<TFontCharacterMappings> fFontCharacterMappings;
+  std::unique_ptr<TFreeTypeFace> fSampleFace;
+  TAlphaColor fColorBackground = 0xFFFFFFFF;
+  bool fGlobalHeightDirty = true;
+  int32_t fGlobalHeight = 0;
+  std::unique_ptr<TBitmap> fPaintBitmap;
+  int32_t fPaletteIndex = 0;
+  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+  TOpenContours fOpenContours = TOpenContours::ocClose;
+  std::string fSampleFont;
+  uint16_t fUnitsPerEm = 1000;
+  int32_t fCaptionHeight = 0;
+  std::unique_ptr<QFont> fCaptionFont;
+  std::unique_ptr<class QFontMetrics> fCaptionMetrics;
+  uint64_t fPaintedCells = 0;
+  // The glyph images of cells painted lately, by row, state and size: a
+  // repaint (selection, focus, a few rows scrolled) draws them again
+  // without drawing the glyphs. Bounded: when the newer generation is full
+  // it becomes the older one and the older one is dropped.
+  struct TCellKey {
+    const TRow* Row;
+    int State, Width, Height, Ratio;
+    bool operator==(const TCellKey&) const = default;
+  };
+  struct TCellKeyHash {
+    size_t operator()(const TCellKey& k) const {
+      size_t h = std::hash<const void*>()(k.Row);
+      for (int v : {k.State, k.Width, k.Height, k.Ratio}) h = h * 31 + static_cast<size_t>(v);
+      return h;
+    }
+  };
+  std::unordered_map<TCellKey, QImage, TCellKeyHash> fCells, fOlderCells;
+  size_t fCellCacheCapacity = 1024;
+  uint64_t fDrawnSamples = 0;
+};
+
+}  // namespace vf
