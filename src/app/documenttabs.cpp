@@ -22,7 +22,7 @@ QColor DocumentTabGradientStop(const QColor& aStart) {
 TDocumentTabColours DocumentTabColoursFromPalette(const QPalette& aPalette) {
   TDocumentTabColours colours;
   colours.fFont = aPalette.color(QPalette::ButtonText);
-  colours.fStart[0] = aPalette.color(QPalette::Shadow);
+  colours.fStart[0] = aPalette.color(QPalette::Mid);
   colours.fStart[1] = aPalette.color(QPalette::Button);
   colours.fStart[2] = aPalette.color(QPalette::Light);
   for (int i = 0; i < 3; ++i) colours.fStop[i] = DocumentTabGradientStop(colours.fStart[i]);
@@ -51,7 +51,7 @@ void TDocumentTabBar::paintEvent(QPaintEvent* aEvent) {
       initStyleOption(&option, i);
       const QRect rect = tabRect(i);
       if (!rect.intersects(aEvent->rect())) continue;
-      const int style = i == currentIndex() ? 0 : (underMouse() && rect.contains(mouse) ? 2 : 1);
+      const int style = i == currentIndex() ? 1 : (underMouse() && rect.contains(mouse) ? 2 : 0);
       QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
       gradient.setColorAt(0, fColours.fStart[style]);
       gradient.setColorAt(1, fColours.fStop[style]);

@@ -13,7 +13,8 @@
 namespace vf {
 
 // The colours of the tabs: text, and the start and end of each style's
-// gradient (0 the active tab, 1 the other tabs, 2 the tab under the mouse).
+// gradient (0 the tabs not active, 1 the active tab, 2 the tab under the
+// mouse).
 struct TDocumentTabColours {
   QColor fFont;
   QColor fStart[3];
@@ -24,7 +25,9 @@ struct TDocumentTabColours {
 // start (luminance at most 128), 8 darker for a light one.
 QColor DocumentTabGradientStop(const QColor& aStart);
 // The tab colours of a theme's palette: text the button text; gradients
-// starting at the button shadow, the button face and the button highlight.
+// starting at the button shadow (the palette's mid tone) for the tabs not
+// active, the button face for the active tab and the button highlight for
+// the tab under the mouse.
 TDocumentTabColours DocumentTabColoursFromPalette(const QPalette& aPalette);
 
 class TDocumentTabBar : public QTabBar {

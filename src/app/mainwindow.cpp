@@ -317,6 +317,9 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     QueueFiles(entries);
   }
   if (!AppSettings().FactoryDefaults) ApplyThemeColours();
+  // The look the desktop switched to (automatic theme) brings its colours.
+  if (auto* media = QCoreApplication::instance()->findChild<TdmMedia*>())
+    connect(media, &TdmMedia::ThemeChanged, this, [this] { ApplyThemeColours(); });
   AfterConstruction();
 }
 
@@ -1585,6 +1588,20 @@ void TMainFormVellumforge::FrameFontPaste() {
     throw;
   }
   EndBusy();
+}
+
+void TMainFormVellumforge::UpdateActiveGlyphForms() {
+  TFrameFont* font = fActiveFormInfo.fFrameFont;
+  if (!font || !font->Available()) return;
+  for (int i = 0; i < ChromeTabs1->count(); ++i)
+    if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(i)); glyph && &glyph->FrameGlyph().FrameFont() == font)
+      glyph->FrameGlyph().update();
+}
+
+void TMainFormVellumforge::UpdateAllGlyphForms() {
+  fFontPanels.UpdateFrameGlyphs();
+  for (int i = 0; i < ChromeTabs1->count(); ++i)
+    if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(i))) glyph->FrameGlyph().update();
 }
 
 void TMainFormVellumforge::ApplyThemeColours() {

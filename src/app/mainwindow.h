@@ -126,8 +126,8 @@ public:
   // The next (1) or previous (0) master after the one shown.
   void LayerChange(int aDirection);
   // Repaint the glyph windows of the active font, or of every font.
-  void UpdateActiveGlyphForms() {}
-  void UpdateAllGlyphForms() { fFontPanels.UpdateFrameGlyphs(); }
+  void UpdateActiveGlyphForms();
+  void UpdateAllGlyphForms();
   void OpenFontFile(const std::string& aFileName, int32_t aIndex);
   TDockPanelFont* CreateFontWindow(std::unique_ptr<TTrueTypeFontManager> aManager, bool aIsTemplate);
   // Adds each entry to the queue (duplicates are ignored).
