@@ -558,6 +558,8 @@ void TMainFormVellumforge::CreateStatusBar() {
   sb->addPermanentWidget(sppnl);
   sb->addPermanentWidget(sbp3);
   sppnl->hide();
+  sb->installEventFilter(this);
+  LayoutStatusBar();
 }
 
 QMenu* TMainFormVellumforge::createPopupMenu() {
@@ -1041,6 +1043,7 @@ void TMainFormVellumforge::SetAllGenericKeyPress(QWidget* aComponent) {
 }
 
 bool TMainFormVellumforge::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == statusBar() && aEvent->type() == QEvent::Resize) LayoutStatusBar();
   if (aEvent->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(aEvent);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -1602,6 +1605,17 @@ void TMainFormVellumforge::UpdateAllGlyphForms() {
   fFontPanels.UpdateFrameGlyphs();
   for (int i = 0; i < ChromeTabs1->count(); ++i)
     if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(i))) glyph->FrameGlyph().update();
+}
+
+void TMainFormVellumforge::LayoutStatusBar() {
+  // The hint takes a third of the bar, the status text all but 151 pixels
+  // (scaled) of the rest; the progress bar and the right text share those.
+  QStatusBar* bar = statusBar();
+  const int width = bar->contentsRect().width();
+  const int reserve = static_cast<int>(std::lround(151.0 * logicalDpiX() / 96.0));
+  sbp1->setFixedWidth(width / 3);
+  sbp2->setFixedWidth(std::max(0, width - width / 3 - reserve));
+  ProgressBar1->setMaximumWidth(std::max(0, reserve - 4));
 }
 
 void TMainFormVellumforge::ApplyThemeColours() {

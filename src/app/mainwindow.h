@@ -186,6 +186,7 @@ private:
   QToolBar* AddToolbar(const char* aName, const std::string& aCaption);
   void CreateMenus();
   void CreateHiddenTagItems();
+  void LayoutStatusBar();
   void CreateToolbarContents();
   void CreateStatusBar();
   void AfterConstruction();

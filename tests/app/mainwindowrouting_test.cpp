@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +258,24 @@ TEST_F(MainWindowRouting, TabGradientsLeanAwayFromTheirStartAndFollowTheTheme) {
   AppSettings().ThemeMode = 1;
   window.ApplyTheme();
   delete media;
+}
+
+TEST_F(MainWindowRouting, TheStatusBarGivesTheHintAThirdAndKeepsRoomForTheProgressBar) {
+  test::EnsureShellApplication();
+  TMainFormVellumforge window;
+  window.show();
+  for (int width : {900, 1500}) {
+    window.resize(width, 700);
+    QTest::qWait(20);
+    QStatusBar* bar = window.statusBar();
+    const auto* hint = bar->findChild<QLabel*>(QStringLiteral("sbp1"));
+    const auto* status = bar->findChild<QLabel*>(QStringLiteral("sbp2"));
+    const int client = bar->contentsRect().width();
+    const int reserve = static_cast<int>(std::lround(151.0 * window.logicalDpiX() / 96.0));
+    EXPECT_EQ(hint->width(), client / 3) << width;
+    EXPECT_EQ(status->width(), client - client / 3 - reserve) << width;
+  }
+  window.close();
 }
 
 TEST_F(MainWindowRouting, AFontIsSavedAsAProjectFirstAndThenInPlaceWithTheBackupSetting) {
