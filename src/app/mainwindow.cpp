@@ -1460,9 +1460,12 @@ bool TMainFormVellumforge::SaveToProject(TFrameFont& aFrame, bool aSaveAs) {
       } else {
         std::filesystem::path target(chosen);
         if (!target.has_extension()) target += ".vfp";
+        const std::string previous = project.FileName();
         project.SetFileName(target.string());
         AppSettings().SaveDialogInitialDirNew = target.parent_path().string();
         saved = manager->SaveFontToProject(false);
+        // A failed save leaves the document where it was.
+        if (!saved) project.SetFileName(previous);
       }
     } else {
       saved = manager->SaveFontToProject(AppSettings().AlwaysCreateBackupCopy);

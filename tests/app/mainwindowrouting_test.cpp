@@ -293,6 +293,18 @@ TEST_F(MainWindowRouting, AFontIsSavedAsAProjectFirstAndThenInPlaceWithTheBackup
   EXPECT_EQ(fDialogs[0], fontFolder + "|DejaVuSans.vfp");
   EXPECT_EQ(AppSettings().Recents().Projects().Count(), 0u);
 
+  // A save that fails (no such folder) keeps the font's own file name.
+  // The worker runs here, not under the progress dialog that waits for its
+  // error to be read.
+  TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
+  fChosenName = fHome.fPath + "/missing/folder/MySans.vfp";
+  const std::string before = project.FileName();
+  EXPECT_FALSE(window->SaveToProject(frame, false));
+  EXPECT_EQ(project.FileName(), before);
+  EXPECT_EQ(AppSettings().Recents().Projects().Count(), 0u);
+  fDialogs.erase(fDialogs.begin() + 1, fDialogs.end());
+  fMessages.clear();
+
   // A name without extension gets ".vfp"; the dialog's folder is remembered.
   const std::string target = fHome.fPath + "/saved/MySans";
   std::filesystem::create_directories(fHome.fPath + "/saved");
