@@ -35,6 +35,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/documenttabs.h"
 #include "app/fontdocumentservices.h"
 #include "app/imagelists.h"
 #include "app/startup.h"
@@ -59,7 +60,10 @@
 #include "platform/threadnames.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "fontdata/tagsettings.h"
+#include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/toolpanels.h"
+#include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"
 #include "variation/baselayer.h"
 #include "variation/fontmasters.h"
@@ -197,7 +201,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
   // The documents: one tab per open font window.
-  ChromeTabs1 = new QTabWidget(nullptr);
+  auto* documentTabs = new TDocumentTabs(nullptr);
+  ChromeTabs1 = documentTabs;
+  fDocumentTabBar = documentTabs->DocumentTabBar();
+  fDocumentTabBar->fTabFrameColour = [this](int aIndex) { return TabFrameColour(aIndex); };
   ChromeTabs1->setObjectName(QStringLiteral("ChromeTabs1"));
   ChromeTabs1->setDocumentMode(true);
   ChromeTabs1->setTabsClosable(true);
@@ -273,6 +280,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   tbGrid = AddToolbar("tbGrid", "Grid");
   CreateToolbarContents();
   CreateMenus();
+  CreateHiddenTagItems();
   CreateStatusBar();
   ApplyDesignLayout();
 
@@ -316,6 +324,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
       if (!entry.empty()) entries.push_back(entry);
     QueueFiles(entries);
   }
+  if (!AppSettings().FactoryDefaults) ApplyThemeColours();
+  // The look the desktop switched to (automatic theme) brings its colours.
+  if (auto* media = QCoreApplication::instance()->findChild<TdmMedia*>())
+    connect(media, &TdmMedia::ThemeChanged, this, [this] { ApplyThemeColours(); });
   AfterConstruction();
 }
 
@@ -554,6 +566,8 @@ void TMainFormVellumforge::CreateStatusBar() {
   sb->addPermanentWidget(sppnl);
   sb->addPermanentWidget(sbp3);
   sppnl->hide();
+  sb->installEventFilter(this);
+  LayoutStatusBar();
 }
 
 QMenu* TMainFormVellumforge::createPopupMenu() {
@@ -885,12 +899,7 @@ void TMainFormVellumforge::ApplyToolbarLock() {
 void TMainFormVellumforge::ApplyTheme() {
   CommitControlEdit(true);
   if (auto* media = QCoreApplication::instance()->findChild<TdmMedia*>()) media->HandleThemes(AppSettings().ThemeMode);
-  fFontPropertiesFrame->StyleChanged();
-  for (TToolPanelFrame* frame : std::initializer_list<TToolPanelFrame*>{FrameMasters1, FrameGlyphMember1,
-                                                                       AnchorManagerFrame1, FramePalette1,
-                                                                       FrameValidation1})
-    frame->StyleChanged();
-  UpdateAllFontWindows();
+  ApplyThemeColours();
 }
 
 // ---- closing ----
@@ -1042,6 +1051,7 @@ void TMainFormVellumforge::SetAllGenericKeyPress(QWidget* aComponent) {
 }
 
 bool TMainFormVellumforge::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == statusBar() && aEvent->type() == QEvent::Resize) LayoutStatusBar();
   if (aEvent->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(aEvent);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -1410,6 +1420,9 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnLayerChange = [this](TFrameFont&, int aDirection) { LayerChange(aDirection); };
   frame.fDragFontFiles = [this](const std::vector<std::string>& aFiles) { QueueFiles(aFiles); };
   frame.OnCaptionChanged = [this](TFrameFont&) { UpdateTabCaptions(); };
+  // Cut and copy enabling follow the text tool; the zoom box follows the grid.
+  frame.OnTextToolChange = [this](TFrameFont&) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
+  frame.fUpdateZoomFactor = [this](TFrameFont&, int) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
   frame.fIsTemplate = aIsTemplate;
   DockAsTabbedDoc(panel, panel);
   frame.Initialize();
@@ -1425,20 +1438,49 @@ bool TMainFormVellumforge::SaveToProject(TFrameFont& aFrame, bool aSaveAs) {
   TTrueTypeFontManager* manager = aFrame.fFontManager;
   if (!manager) return false;
   TVellumforgeProject& project = manager->Project();
-  if (aSaveAs || !TTrueTypeFontManager::IsProjectFileName(project.FileName())) {
-    const std::filesystem::path current(project.FileName());
-    const QString suggested = QString::fromStdString((current.parent_path() / current.stem()).string() + ".vfp");
-    const QString name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Project"), suggested, QStringLiteral("Projects (*.vfp)"));
-    if (name.isEmpty()) return false;
-    project.SetFileName(name.toStdString());
-    project.SetState(TVXProjectState::psSavedProject);
-  }
   BeginBusy();
   bool saved = false;
   try {
-    saved = manager->SaveFontToProject(false);
+    std::error_code error;
+    const std::filesystem::path current(project.FileName());
+    // A project never saved as one, or whose folder is gone, is saved as.
+    const bool forced = aSaveAs || project.State() != TVXProjectState::psSavedProject || project.FileName().empty() ||
+                        !std::filesystem::is_directory(current.parent_path(), error);
+    bool go = true;
+    if (forced) {
+      const std::filesystem::path fontFile(manager->Filename());
+      const std::string proposed = !fontFile.empty()
+                                       ? fontFile.stem().string() + ".vfp"
+                                       : manager->FontContainer().CalcFileName() + ".vfp";
+      const std::string folder = SaveFolderOfFont(manager->Filename());
+      std::string chosen;
+      if (MainHooks().fSaveProjectName) {
+        chosen = MainHooks().fSaveProjectName(folder, proposed);
+      } else {
+        chosen = QFileDialog::getSaveFileName(
+                     this, QStringLiteral("Save Project"),
+                     QString::fromStdString((std::filesystem::path(folder) / proposed).string()),
+                     QStringLiteral("Vellumforge Projects (*.vfp)"))
+                     .toStdString();
+      }
+      if (chosen.empty()) {
+        go = false;
+      } else {
+        std::filesystem::path target(chosen);
+        if (!target.has_extension()) target += ".vfp";
+        const std::string previous = project.FileName();
+        project.SetFileName(target.string());
+        AppSettings().SaveDialogInitialDirNew = target.parent_path().string();
+        saved = manager->SaveFontToProject(false);
+        // A failed save leaves the document where it was.
+        if (!saved) project.SetFileName(previous);
+      }
+    } else {
+      saved = manager->SaveFontToProject(AppSettings().AlwaysCreateBackupCopy);
+    }
+    if (go && saved) project.SetState(TVXProjectState::psSavedProject);
   } catch (const std::exception& e) {
+    saved = false;
     Message(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
   }
   EndBusy();
@@ -1446,9 +1488,20 @@ bool TMainFormVellumforge::SaveToProject(TFrameFont& aFrame, bool aSaveAs) {
     aFrame.fIsTemplate = false;
     AppSettings().Recents().Projects().Force(project.FileName(), 0);
     RebuildReopenMenu();
+    aFrame.InvalidateCaption();
+    aFrame.InvalidateFontModified();
+    UpdateCaption();
   }
   UpdateTabCaptions();
   return saved;
+}
+
+std::string TMainFormVellumforge::SaveFolderOfFont(const std::string& aFileName) {
+  std::error_code error;
+  std::string folder = std::filesystem::path(aFileName).parent_path().string();
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) folder = AppSettings().SaveDialogInitialDirNew;
+  if (!folder.empty() && TSystemUtils::IsFontsFolder(folder)) folder = DocumentsFolder();
+  return folder;
 }
 
 void TMainFormVellumforge::RebuildReopenMenu() {
@@ -1492,6 +1545,109 @@ void TMainFormVellumforge::dropEvent(QDropEvent* aEvent) {
   } catch (...) {
     TExceptionHandler::HandleApplicationException(std::current_exception());
   }
+}
+
+// ---- glyph tags, overview pass-throughs and theme colours ----
+
+void TMainFormVellumforge::CreateHiddenTagItems() {
+  // Items of the hidden shortcut menu: Ctrl+1 to Ctrl+5 tag the glyph of the
+  // active glyph window with the font's first five tags.
+  for (int tag = 0; tag < 5; ++tag) {
+    auto* item = new QAction(QStringLiteral("Hidden"), this);
+    item->setObjectName(QStringLiteral("miHSTag%1").arg(tag + 1));
+    item->setData(tag);
+    item->setShortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(tag + 1)));
+    connect(item, &QAction::triggered, this, [this, tag] {
+      if (fActiveFormInfo.IsGlyph() && fActiveFormInfo.fFrameGlyph) fActiveFormInfo.fFrameGlyph->miGlyphTagClick(tag);
+    });
+    addAction(item);
+  }
+}
+
+QColor TMainFormVellumforge::TabFrameColour(int aIndex) const {
+  auto* panel = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(aIndex));
+  if (!panel) return {};
+  TGlyphContainer* glyph = panel->FrameGlyph().GlyphContainer();
+  if (!glyph || !glyph->TagObject().GetAvailable()) return {};
+  const TAlphaColor colour = glyph->TagObject().GetTagColor();
+  return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+bool TMainFormVellumforge::FrameFontImportFromFiles(const std::vector<int32_t>& aGlyphIndexes,
+                                                    const std::vector<std::string>& aFileNames) {
+  TFontOverViewFrmSelectionHelper* helper =
+      fActiveFormInfo.fFrameFont ? fActiveFormInfo.fFrameFont->SelectionHelper() : nullptr;
+  if (!helper) return false;
+  BeginBusy();
+  bool result = false;
+  try {
+    result = helper->ImportFromFiles(aGlyphIndexes, aFileNames);
+  } catch (...) {
+    EndBusy();
+    throw;
+  }
+  EndBusy();
+  return result;
+}
+
+void TMainFormVellumforge::FrameFontPaste() {
+  TFontOverViewFrmSelectionHelper* helper =
+      fActiveFormInfo.fFrameFont ? fActiveFormInfo.fFrameFont->SelectionHelper() : nullptr;
+  if (!helper) return;
+  BeginBusy();
+  try {
+    helper->Paste();
+  } catch (...) {
+    EndBusy();
+    throw;
+  }
+  EndBusy();
+}
+
+void TMainFormVellumforge::UpdateActiveGlyphForms() {
+  TFrameFont* font = fActiveFormInfo.fFrameFont;
+  if (!font || !font->Available()) return;
+  for (int i = 0; i < ChromeTabs1->count(); ++i)
+    if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(i)); glyph && &glyph->FrameGlyph().FrameFont() == font)
+      glyph->FrameGlyph().update();
+}
+
+void TMainFormVellumforge::UpdateAllGlyphForms() {
+  fFontPanels.UpdateFrameGlyphs();
+  for (int i = 0; i < ChromeTabs1->count(); ++i)
+    if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(i))) glyph->FrameGlyph().update();
+}
+
+void TMainFormVellumforge::LayoutStatusBar() {
+  // The hint takes a third of the bar, the status text all but 151 pixels
+  // (scaled) of the rest; the progress bar and the right text share those.
+  QStatusBar* bar = statusBar();
+  const int width = bar->contentsRect().width();
+  const int reserve = static_cast<int>(std::lround(151.0 * logicalDpiX() / 96.0));
+  sbp1->setFixedWidth(width / 3);
+  sbp2->setFixedWidth(std::max(0, width - width / 3 - reserve));
+  ProgressBar1->setMaximumWidth(std::max(0, reserve - 4));
+}
+
+void TMainFormVellumforge::ApplyThemeColours() {
+  const QPalette palette = QApplication::palette();
+  QPalette bar = menuBar()->palette();
+  bar.setColor(QPalette::Window, palette.color(QPalette::Button));
+  menuBar()->setPalette(bar);
+  menuBar()->setAutoFillBackground(true);
+  for (QToolBar* toolbar : fToolbars) {
+    QPalette tools = toolbar->palette();
+    tools.setColor(QPalette::Window, palette.color(QPalette::Window));
+    toolbar->setPalette(tools);
+    toolbar->setAutoFillBackground(true);
+  }
+  fDocumentTabBar->SetColours(DocumentTabColoursFromPalette(palette));
+  fFontPropertiesFrame->StyleChanged();
+  for (TToolPanelFrame* frame : std::initializer_list<TToolPanelFrame*>{FrameMasters1, FrameGlyphMember1,
+                                                                       AnchorManagerFrame1, FramePalette1,
+                                                                       FrameValidation1})
+    frame->StyleChanged();
+  UpdateAllFontWindows();
 }
 
 }  // namespace vf

@@ -24,6 +24,7 @@
 #include "ui/overview/fontpanels.h"
 #include "fontdata/fontdatatypes.h"
 
+class QColor;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -36,6 +37,7 @@ namespace vf {
 
 class IApplicationProcessListener;
 class TAnchorManagerFrame;
+class TDocumentTabBar;
 class TFontMaster;
 class TFrameGlyphMembers;
 class TFrameMasters;
@@ -61,6 +63,8 @@ struct TMainFormHooks {
   // The confirmation before opening aCount files: true for Yes; aDontShowAgain
   // receives the check box.
   std::function<bool(int aCount, bool& aDontShowAgain)> fConfirmOpenFonts;
+  // The project save dialog: the chosen file name, empty for Cancel.
+  std::function<std::string(const std::string& aFolder, const std::string& aProposedName)> fSaveProjectName;
 };
 
 // The commands the glyph properties panel's fields commit to the active
@@ -123,14 +127,26 @@ public:
   // The next (1) or previous (0) master after the one shown.
   void LayerChange(int aDirection);
   // Repaint the glyph windows of the active font, or of every font.
-  void UpdateActiveGlyphForms() {}
-  void UpdateAllGlyphForms() { fFontPanels.UpdateFrameGlyphs(); }
+  void UpdateActiveGlyphForms();
+  void UpdateAllGlyphForms();
   void OpenFontFile(const std::string& aFileName, int32_t aIndex);
   TDockPanelFont* CreateFontWindow(std::unique_ptr<TTrueTypeFontManager> aManager, bool aIsTemplate);
   // Adds each entry to the queue (duplicates are ignored).
   void QueueFiles(const std::vector<std::string>& aEntries);
   const std::deque<std::string>& FilesToBeOpened() const { return fFilesToBeOpened; }
   bool SaveToProject(TFrameFont& aFrame, bool aSaveAs);
+  // The folder a font's project or export is saved to by default.
+  static std::string SaveFolderOfFont(const std::string& aFileName);
+  // The overview selection's image import and paste, inside the busy
+  // bracket; the import gives the helper's result (false without one).
+  bool FrameFontImportFromFiles(const std::vector<int32_t>& aGlyphIndexes, const std::vector<std::string>& aFileNames);
+  void FrameFontPaste();
+  // The theme's colours on the menu bar, the toolbars and the tab bar; the
+  // panels and font windows are told the style changed.
+  void ApplyThemeColours();
+  // The tag colour framing tab aIndex: a glyph window's valid glyph with a
+  // tag; else invalid.
+  QColor TabFrameColour(int aIndex) const;
   // Enter commits and Escape reverts the edit fields, combo boxes and number
   // boxes inside aComponent.
   void SetAllGenericKeyPress(QWidget* aComponent);
@@ -141,6 +157,7 @@ public:
   // --- what the tests look at
   TFontPanels& FontPanels() { return fFontPanels; }
   QTabWidget* Tabs() const { return ChromeTabs1; }
+  TDocumentTabBar* DocumentTabBar() const { return fDocumentTabBar; }
   QDockWidget* Panel(const char* aObjectName) const;
   std::vector<QDockWidget*> Panels() const { return fPanels; }
   std::vector<QToolBar*> Toolbars() const { return fToolbars; }
@@ -169,6 +186,8 @@ private:
   QDockWidget* AddPanel(const char* aName, const std::string& aCaption, QWidget* aContent);
   QToolBar* AddToolbar(const char* aName, const std::string& aCaption);
   void CreateMenus();
+  void CreateHiddenTagItems();
+  void LayoutStatusBar();
   void CreateToolbarContents();
   void CreateStatusBar();
   void AfterConstruction();
@@ -216,6 +235,7 @@ private:
   QToolBar* tbAlignment = nullptr;
   std::vector<QToolBar*> fToolbars;
   QTabWidget* ChromeTabs1 = nullptr;
+  TDocumentTabBar* fDocumentTabBar = nullptr;
   QStackedWidget* fDocuments = nullptr;
   QLabel* fNoFontsHint = nullptr;
   QLabel* sbp1 = nullptr;

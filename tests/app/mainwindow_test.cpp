@@ -43,6 +43,7 @@
 #include "ui/overview/formposition.h"
 #include "ui/overview/glyphlistview.h"
 #include "fontdata/numericlists.h"
+#include "fontdata/tagsettings.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 
@@ -603,6 +604,16 @@ TEST_F(MainWindow, GrabsOfTheDefaultLayoutAndTwoOpenFonts) {
   QTest::qWait(100);
   test::GrabForLook(*window, QString::fromStdString("mainwindow-twofonts-" + look));
   if (QWidget* find = window->Panel("dpFind")) test::GrabForLook(*find, QString::fromStdString("find-" + look));
+  // A glyph window of the first font whose glyph carries a tag.
+  TFrameFont& first = *window->FontPanels().Items(0)->FrameFont();
+  auto* glyphPanel = new TDockPanelGlyph(first);
+  glyphPanel->FrameGlyph().SelectGlyph(36);
+  first.fFontManager->FontContainer().Items(36)->TagObject().SetTagColor(0xFFE03020);
+  window->DockAsTabbedDoc(glyphPanel, &first.Panel());
+  QTest::qWait(100);
+  test::GrabForLook(*window, QString::fromStdString("mainwindow-glyphtab-" + look));
+  window->ActiveFormInfo().Closed(&glyphPanel->FrameGlyph());
+  delete glyphPanel;
   window->hide();
 }
 

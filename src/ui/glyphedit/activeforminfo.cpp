@@ -4,6 +4,7 @@
 
 #include "font/fontcontainer.h"
 #include "project/selectedglyphlist.h"
+#include "ui/glyphedit/controllerglyph.h"
 #include "project/truetypefontmanager.h"
 #include "ui/overview/fontpanels.h"
 #include "variation/layerinstance.h"
@@ -15,6 +16,14 @@ namespace vf {
 TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent) : QWidget(aParent), fFrameFont(aFrameFont) {
   setObjectName(QStringLiteral("FrameGlyph"));
   setFocusPolicy(Qt::StrongFocus);
+}
+
+TFrameGlyph::~TFrameGlyph() = default;
+
+void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) { fController = std::move(aController); }
+
+void TFrameGlyph::miGlyphTagClick(int aTagIndex) {
+  if (fTagGlyph && ValidGlyph()) fTagGlyph(*this, aTagIndex);
 }
 
 TTrueTypeFontManager* TFrameGlyph::FontManager() const { return fFrameFont.fFontManager; }
@@ -129,6 +138,10 @@ const TBaseLayer* TActiveFormInfo::BaseLayer() {
 TBaseLayerInstance* TActiveFormInfo::Layer() const {
   TTrueTypeFontManager* manager = FontManager();
   return manager ? &manager->SelectedLayerInstance() : nullptr;
+}
+
+TControllerGlyph* TActiveFormInfo::ControllerGlyph() const {
+  return fFrameGlyph ? fFrameGlyph->Controller() : nullptr;
 }
 
 }  // namespace vf

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "fontdata/fontdatatypes.h"
 
@@ -14,6 +16,7 @@ namespace vf {
 
 class TBaseLayer;
 class TBaseLayerInstance;
+class TControllerGlyph;
 class TDockPanelFont;
 class TFrameFont;
 class TGlyphContainer;
@@ -25,15 +28,25 @@ class TFrameGlyph : public QWidget {
   Q_OBJECT
 public:
   TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent);
+  ~TFrameGlyph() override;
   TFrameFont& FrameFont() const { return fFrameFont; }
   TTrueTypeFontManager* FontManager() const;
   int32_t GlyphIndex() const { return fGlyphIndex; }
   void SelectGlyph(int32_t aIndex) { fGlyphIndex = aIndex; }
   TGlyphContainer* GlyphContainer() const;
   bool ValidGlyph() const { return GlyphContainer() != nullptr; }
+  // The window's controller (null until the editor gave it one); the window
+  // owns it.
+  TControllerGlyph* Controller() const { return fController.get(); }
+  void SetController(std::unique_ptr<TControllerGlyph> aController);
+  // Tags the shown glyph with tag aTagIndex of the font's tag list (the
+  // Ctrl+1 to Ctrl+5 items) through the editor's tag command.
+  void miGlyphTagClick(int aTagIndex);
+  std::function<void(TFrameGlyph& aSender, int aTagIndex)> fTagGlyph;
 
 private:
   TFrameFont& fFrameFont;
+  std::unique_ptr<TControllerGlyph> fController;
   int32_t fGlyphIndex = -1;
 };
 
@@ -82,6 +95,9 @@ public:
   TGlyphContainer* SelectedGlyph();
   const TBaseLayer* BaseLayer();
   TBaseLayerInstance* Layer() const;
+  // The active glyph window's controller; null when no glyph window is
+  // active or it has none.
+  TControllerGlyph* ControllerGlyph() const;
   // How often the record re-read its data.
   int UpdateCount() const { return fUpdateCount; }
 

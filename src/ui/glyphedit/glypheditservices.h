@@ -4,6 +4,7 @@
 // enables a control with everything inside it.
 #pragma once
 
+#include <QCursor>
 #include <QObject>
 #include <QPixmap>
 
@@ -25,6 +26,9 @@ enum class TInitialZoomMode : uint8_t { IZM_ZoomIn, IZM_ZoomOut };
 
 // The program's own cursor number of the glyph cursor.
 inline constexpr int crGlyph = 235;
+// The program's own cursor of number aCursor (crGlyph: an arrow with a glyph
+// box beside it, hot spot at the arrow's tip); the arrow for any other number.
+QCursor ProgramCursor(int aCursor);
 
 // The data module of the off-screen drawing engine. It holds the indicator
 // images the glyph painter draws from; one exists per process, owned by the

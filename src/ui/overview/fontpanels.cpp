@@ -16,6 +16,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "ui/overview/fontoverviewselection.h"
 
 namespace vf {
 
@@ -56,6 +57,10 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
 }
 
 TFrameFont::~TFrameFont() = default;
+
+void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
+  fSelectionHelper = std::move(aHelper);
+}
 
 std::string TFrameFont::FontDisplayName() const {
   if (!fFontManager) return {};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace vf {
 class TActiveFormInfo;
 class TBaseLayerInstance;
 class TDockPanelFont;
+class TFontOverViewFrmSelectionHelper;
 class TTrueTypeFontManager;
 
 // What a font panel borrows from the main window: the message box of its
@@ -73,12 +75,25 @@ public:
   // The tab's text changed.
   std::function<void(TFrameFont& aSender)> OnCaptionChanged;
 
+  // The commands on the selected glyphs (null until the overview has its
+  // grid); the frame owns the helper.
+  TFontOverViewFrmSelectionHelper* SelectionHelper() const { return fSelectionHelper.get(); }
+  void SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper);
+  // The text tool was switched on or off; the grid's cell size changed; the
+  // overview sets (or appends to) the preview text; the drawing tools go back
+  // to their start state.
+  std::function<void(TFrameFont& aSender)> OnTextToolChange;
+  std::function<void(TFrameFont& aSender, int aFactor)> fUpdateZoomFactor;
+  std::function<void(TFrameFont& aSender, bool aAppend, const std::string& aText)> OnSetPreviewText;
+  std::function<void(TFrameFont& aSender)> OnResetToolBar;
+
 protected:
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
   void dropEvent(QDropEvent* aEvent) override;
 
 private:
   TDockPanelFont& fPanel;
+  std::unique_ptr<TFontOverViewFrmSelectionHelper> fSelectionHelper;
   QLabel* fTitle = nullptr;
   QLabel* fDetails = nullptr;
   bool fAvailable = true;
