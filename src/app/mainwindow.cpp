@@ -105,8 +105,10 @@ TMainFormHooks& MainHooks() {
   return hooks;
 }
 
+// By default the panels' fields commit to the controller's own commands;
+// tests may put recorders in their place.
 TPanelCommands& PanelCommands() {
-  static TPanelCommands commands;
+  static TPanelCommands commands = TPanelCommands::ControllerCommands();
   return commands;
 }
 
@@ -185,6 +187,13 @@ QIcon Icon24(int aIndex) { return dm().ilIcons24.Icon(aIndex); }
 }  // namespace
 
 void TMainFormVellumforge::SetHooks(TMainFormHooks aHooks) { MainHooks() = std::move(aHooks); }
+TPanelCommands TPanelCommands::ControllerCommands() {
+  TPanelCommands commands;
+  commands.fGlyphPropertyChange = [](TTrueTypeFontManager& aManager, TGlyphProperty aProperty,
+                                     const std::string& aText) { aManager.ActionGlyphPropertyChange(aProperty, aText); };
+  return commands;
+}
+
 void TMainFormVellumforge::SetPanelCommands(TPanelCommands aCommands) { PanelCommands() = std::move(aCommands); }
 
 // ---- construction ----

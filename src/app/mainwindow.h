@@ -72,6 +72,8 @@ struct TMainFormHooks {
 struct TPanelCommands {
   std::function<void(TTrueTypeFontManager& aManager, TGlyphProperty aProperty, const std::string& aText)>
       fGlyphPropertyChange;
+  // The controller's own commands, which the main window uses unless told otherwise.
+  static TPanelCommands ControllerCommands();
 };
 
 class TMainFormVellumforge : public QMainWindow {

@@ -65,6 +65,7 @@ struct TMainWindowWatch {
     std::string fText;
   };
   std::vector<TCommit> fCommits;
+  TPanelCommands fRecorder;  // the recording commands the fixture installs
 };
 
 class MainWindow : public ::testing::Test {
@@ -103,6 +104,7 @@ protected:
                                            const std::string& aText) {
       fWatch.fCommits.push_back({&aManager, aProperty, aText});
     };
+    fWatch.fRecorder = commands;
     TMainFormVellumforge::SetPanelCommands(commands);
     fSavedRoutines = MainFormPositionRoutines();
     TMainFormPositionRoutines& routines = MainFormPositionRoutines();
@@ -476,6 +478,17 @@ TEST_F(MainWindow, ABurstOfSelectionChangesRefreshesOnceAndPanelEditsCommitOnEnt
   EXPECT_EQ(fWatch.fCommits[0].fManager, first);
   EXPECT_EQ(fWatch.fCommits[0].fProperty, TGlyphProperty::gpName);
   EXPECT_EQ(fWatch.fCommits[0].fText, original.toStdString() + ".alt");
+  // With the controller's own commands the name reaches the font as one undo step.
+  TMainFormVellumforge::SetPanelCommands(TPanelCommands::ControllerCommands());
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClicks(name, original + ".alt2");
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(first->FontContainer().Items(60)->Name(), original.toStdString() + ".alt2");
+  first->PerformUndo();
+  EXPECT_EQ(first->FontContainer().Items(60)->Name(), original.toStdString());
+  QTest::qWait(20);
+  TMainFormVellumforge::SetPanelCommands(fWatch.fRecorder);
 
   // Moving into the other font's window does not commit into that font.
   QTest::keyClicks(name, "2");
