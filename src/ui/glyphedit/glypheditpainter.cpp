@@ -12,7 +12,10 @@
 #include "foundation/ui/qscpaintbox.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/opencontours.h"
+#include "fontdata/opentypetags.h"
 #include "geometry/contour.h"
+#include "layout/glyphrun.h"
+#include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
@@ -199,6 +202,12 @@ void TGlyphEditPainterBase::DoPaint() {
     DrawGuidelines();
     DrawMetricLines();
   }
+  // B. The text run around the glyph.
+  if (fGlyphMode == TGlyphMode::GM_HandStart || fGlyphMode == TGlyphMode::GM_HandStarted || fShowAll) {
+    PrepareDrawOptions();
+    UpdateSmartText(true);
+    DrawGlyphRun();
+  }
   // C. The edited glyph.
   if (textTool || !fActiveLayer) return;
   if (fMovingLayer) {
@@ -217,6 +226,63 @@ void TGlyphEditPainterBase::DoPaint() {
   PrepareDrawOptions();
   DrawInformationTexts();
   if (fShowAll) DrawPoints(fMovingLayer ? *fMovingLayer : *fActiveLayer);
+}
+
+void TGlyphEditPainterBase::ShapeRun(TGlyphRun& aRun) {
+  TOpenTypeFeatureTagRecList tags;
+  tags.AddDefaultFeatures();
+  aRun.Shape(fFontContainer->GetFeatureSet(), tags, fAlternateIndex, LayoutMode);
+}
+
+void TGlyphEditPainterBase::UpdateSmartText(bool aCompensate) {
+  fOutdatedGlyphRun = false;
+  fGlyphRun.reset();
+  if (!fFontContainer || !fSmartText) return;
+  fGlyphRun = std::make_unique<TGlyphRun>(&fFontContainer->LayoutFont());
+  fGlyphRun->AddSmartText(*fSmartText, fLayer);
+  fGlyphRun->Prepare(2000);
+  try {
+    ShapeRun(*fGlyphRun);
+  } catch (const std::exception& e) {
+    // The frame is still painted, without the run.
+    LogWarning(std::string("Shaping the text run failed: ") + e.what());
+    fGlyphRun->ClearAndInit(false);
+  }
+  const double offset = fScaleFactor / GetScale();
+  const TPointF origin{static_cast<float>(fOrigin.X - fCurrentOffsetUnits.X * offset),
+                       static_cast<float>(fOrigin.Y - fCurrentOffsetUnits.Y * offset)};
+  fGlyphRun->CalcPositions(fRect, origin, fOutlineDrawOptions.GlyphDrawMode, false, false, true,
+                           TWritingMode::wmHorizontalTB, false, false, fScaleFactor);
+  if (aCompensate && fGlyphMode != TGlyphMode::GM_TextToolStarted)
+    if (const TGlyphPositioning* current = fGlyphRun->GetCurrent())
+      fGlyphRun->Scroll(fOrigin.X - current->fLeft, fOrigin.Y - current->fBase);
+}
+
+void TGlyphEditPainterBase::DrawGlyphRun() {
+  if (!fGlyphRun || !fCanvas) return;
+  const bool textTool = fGlyphMode == TGlyphMode::GM_TextToolStarted;
+  const TAppSettings& settings = AppSettings();
+  TOutlineDrawOptions options = fOutlineDrawOptions;
+  if (settings.GlyphFillApplyAll) {
+    options.DrawLine = true;
+    options.FillColor = ColorWithAlpha(fColorText, std::clamp(settings.GlyphFillAlpha, 0, 255));
+    options.FillOutline = settings.FilledOutline;
+  } else {
+    options.FillColor = fColorText;
+    options.FillOutline = true;
+    options.DrawLine = false;
+  }
+  TOutlinePositionScaleTransformData transform = fOutlinePositionScaleTransformData;
+  for (int32_t s = 0; s < fGlyphRun->SegmentCount(); ++s) {
+    transform.Layer = fGlyphRun->SegmentLayer(s);
+    for (int32_t i = 0; i < fGlyphRun->GlyphCount(s); ++i) {
+      const TDrawRunGlyph glyph = fGlyphRun->Glyph(s, i);
+      if (glyph.IsNewLine || !glyph.Layer) continue;
+      if (!textTool && glyph.Positioning && glyph.Positioning->fIsCurrent) continue;
+      transform.Origin = glyph.DrawPos;
+      glyph.Layer->DrawOnBitmap(*fCanvas, options, transform);
+    }
+  }
 }
 
 void TGlyphEditPainterBase::DrawLayer(TBaseGlyphLayer& aLayer) {

@@ -26,6 +26,7 @@ class TCanvas;
 class TFontContainer;
 class TGlyphRun;
 class TQscPaintBox;
+class TSmartText;
 class TVariationMetrics;
 class TVellumforgeProject;
 class TPathData;
@@ -74,6 +75,12 @@ public:
   TCoordinatePoint fScrollPos;
   bool fShowAll = true;
   int32_t fCurrentPPI = 96;
+  // The line of sample text around the edited glyph, and the edited glyph's
+  // offset within it in font units.
+  TSmartText* fSmartText = nullptr;
+  TCoordinatePoint fCurrentOffsetUnits;
+  bool LayoutMode = true;
+  int32_t fAlternateIndex = 0;
 
   // Theme colours of the frame; Paint of the window painter fills them from
   // the style unless the light glyph background is forced.
@@ -84,6 +91,15 @@ public:
 
   // Draws one frame of aWidth by aHeight pixels on the canvas (inside a scene).
   void PaintOnCanvas(TCanvas& aCanvas);
+  // Rebuilds, shapes and lays out the text run; with aCompensate the run is
+  // scrolled so that the edited glyph sits at the units origin. A shaping
+  // failure empties the run.
+  void UpdateSmartText(bool aCompensate);
+  void InvalidateGlyphRun() { fOutdatedGlyphRun = true; }
+  bool OutdatedGlyphRun() const { return fOutdatedGlyphRun; }
+  TGlyphRun* GlyphRun() const { return fGlyphRun.get(); }
+  // Divides the run offset; 1 here.
+  virtual double GetScale() const { return 1.0; }
 
   // Coordinate routines.
   TIntPoint UnitsToPixel(const TCoordinatePoint& aPoint) const;
@@ -119,6 +135,9 @@ protected:
   void DrawMetricLines();
   void DrawMetricLine(bool aVertical, int32_t aMarker, double aAngle, int32_t aPos);
   void DrawLayer(TBaseGlyphLayer& aLayer);
+  void DrawGlyphRun();
+  // Shapes each segment; a hook for tests, which raise from it.
+  virtual void ShapeRun(TGlyphRun& aRun);
   void DrawPoints(TBaseGlyphLayer& aLayer);
   void DrawInformationTexts();
 
@@ -131,6 +150,8 @@ protected:
   TStrokeStyle fStroke;
   TAlphaColor fStrokeColor = 0xFF000000;
   std::unique_ptr<TPathData> fScratchPath;
+  std::unique_ptr<TGlyphRun> fGlyphRun;
+  bool fOutdatedGlyphRun = true;
 };
 
 // The painter of a glyph window: frames go through a pooled bitmap into the

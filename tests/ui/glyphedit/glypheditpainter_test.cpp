@@ -26,7 +26,10 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "foundation/smarttext.h"
 #include "foundation/ui/qscpaintbox.h"
+#include "layout/glyphpositioning.h"
+#include "layout/glyphrun.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "platform/drawing.h"
@@ -385,6 +388,104 @@ TEST_F(GlyphEditPainter, PaintBoxFramesUseThePoolAndHonourTheLightBackground) {
       EXPECT_GT(ink & 0xFF, 200u);
     }
   }
+}
+
+// hb-shape's run as (glyph id, x in font units) in visual order.
+std::vector<std::pair<int32_t, int32_t>> PainterHbPositions(const std::string& aFont, const std::string& aText) {
+  const test::TProcessResult shaped = test::HbShape(aFont, aText);
+  std::vector<std::pair<int32_t, int32_t>> result;
+  std::string run = shaped.Output.substr(0, shaped.Output.find('\n'));
+  if (run.size() < 2) return result;
+  run = run.substr(1, run.size() - 2);
+  int32_t pen = 0;
+  std::istringstream items(run);
+  for (std::string item; std::getline(items, item, '|');) {
+    const int32_t gid = std::stoi(item);
+    int32_t dx = 0;
+    if (const size_t at = item.find('@'); at != std::string::npos) dx = std::stoi(item.substr(at + 1));
+    result.emplace_back(gid, pen + dx);
+    pen += std::stoi(item.substr(item.find('+') + 1));
+  }
+  return result;
+}
+
+TEST_F(GlyphEditPainter, TextRunSitsAtTheShapersPositions) {
+  struct TCase {
+    const char* fFont;
+    const char* fText;
+    int fCurrent;
+  };
+  const TCase cases[] = {
+      {"truetype/dejavu/DejaVuSans.ttf", "AVA", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fFont);
+    const std::string file = test::SystemFont(c.fFont);
+    if (file.empty()) continue;
+    TPainterFontFixture f(file);
+    TSmartText text;
+    text.AddText(c.fText);
+    if (c.fCurrent >= 0)
+      text.SetCurrent(c.fCurrent);
+    else
+      text.ClearCurrentChar();
+    f.fPainter.fSmartText = &text;
+    f.fPainter.fScaleFactor = 0.1;
+    f.fPainter.fScrollPos = {-1000, -1500};
+    TBitmap frame(800, 300);
+    f.Draw(frame);
+    SavePainterFrame(frame, std::string("run_") + (c.fCurrent > 0 ? "latin" : "arabic"));
+    ASSERT_NE(f.fPainter.GlyphRun(), nullptr);
+    std::vector<TGlyphPositioning*> records = f.fPainter.GlyphRun()->Records();
+    std::sort(records.begin(), records.end(),
+              [](const TGlyphPositioning* a, const TGlyphPositioning* b) { return a->fLeft < b->fLeft; });
+    const auto expected = PainterHbPositions(file, c.fText);
+    ASSERT_EQ(records.size(), expected.size());
+    // The edited glyph sits at the units origin; the others at the shaper's
+    // offsets from the first glyph.
+    if (c.fCurrent >= 0) {
+      const TGlyphPositioning* current = f.fPainter.GlyphRun()->GetCurrent();
+      ASSERT_NE(current, nullptr);
+      EXPECT_NEAR(current->fLeft, f.fPainter.fOrigin.X, 1);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i]->fGlyph->GetGlyphIndex(), expected[i].first) << i;
+      EXPECT_NEAR(records[i]->fLeft - records[0]->fLeft, (expected[i].second - expected[0].second) * 0.1, 1.0) << i;
+    }
+  }
+}
+
+// A painter whose shaping raises.
+class TFailingShapePainter : public TGlyphEditPainterBase {
+protected:
+  void ShapeRun(TGlyphRun&) override { throw std::runtime_error("no shaping today"); }
+};
+
+TEST_F(GlyphEditPainter, AShapingFailureEmptiesTheRunAndTheFrameIsPainted) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(file);
+  TVellumforgeProject project(&font);
+  TFailingShapePainter painter;
+  painter.fFontContainer = &font;
+  painter.fVellumforgeProject = &project;
+  painter.fLayer = font.DefaultMaster();
+  painter.fActiveLayer = font.Items(font.GlyphIndexByName("V"))->Layers().DefaultMaster();
+  TSmartText text;
+  text.AddText("AVA");
+  text.SetCurrent(1);
+  painter.fSmartText = &text;
+  painter.fScaleFactor = 0.1;
+  painter.fScrollPos = {-100, -1500};
+  TBitmap frame(300, 300);
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(frame);
+  EXPECT_NO_THROW(painter.PaintOnCanvas(*canvas));
+  ASSERT_NE(painter.GlyphRun(), nullptr);
+  EXPECT_EQ(painter.GlyphRun()->Count(), 0);
+  // The edited V is drawn all the same: ink at its crossing point.
+  const TIntPoint inside = painter.UnitsToPixel({684, 50});
+  EXPECT_TRUE(PainterInk(frame.Pixel(inside.X, inside.Y)));
 }
 
 }  // namespace
