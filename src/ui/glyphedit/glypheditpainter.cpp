@@ -17,6 +17,8 @@
 #include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
+#include "outline/layerselection.h"
+#include "outline/selectionboxes.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
@@ -78,6 +80,35 @@ double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel
   return step;
 }
 
+TGlyphSelectionFrame GlyphSelectionFrame(const TDoubleRect& aPixels, double aWidthUnits, double aHeightUnits,
+                                         int32_t aWorkDist) {
+  TGlyphSelectionFrame frame;
+  auto flag = [&](TWorkingPoint aPoint) { frame.fHandles |= 1u << static_cast<int>(aPoint); };
+  const bool wide = aWidthUnits > 0.1, high = aHeightUnits > 0.1;
+  if (wide) flag(TWorkingPoint::wpRight), flag(TWorkingPoint::wpLeft);
+  if (high) flag(TWorkingPoint::wpTop), flag(TWorkingPoint::wpBottom);
+  if (wide && high)
+    for (TWorkingPoint p : {TWorkingPoint::wpLeftTop, TWorkingPoint::wpRightTop, TWorkingPoint::wpRightBottom,
+                            TWorkingPoint::wpLeftBottom})
+      flag(p);
+  frame.fFrame = {PainterRound(std::min(aPixels.Left, aPixels.Right)), PainterRound(std::min(aPixels.Top, aPixels.Bottom)),
+                  PainterRound(std::max(aPixels.Left, aPixels.Right)),
+                  PainterRound(std::max(aPixels.Top, aPixels.Bottom))};
+  frame.fHandleRect = frame.fFrame;
+  const int32_t width = frame.fFrame.Right - frame.fFrame.Left, height = frame.fFrame.Bottom - frame.fFrame.Top;
+  if (width < aWorkDist) {
+    const int32_t grow = (aWorkDist - width) / 2;
+    frame.fHandleRect.Left -= grow;
+    frame.fHandleRect.Right += grow;
+  }
+  if (height < aWorkDist) {
+    const int32_t grow = (aWorkDist - height) / 2;
+    frame.fHandleRect.Top -= grow;
+    frame.fHandleRect.Bottom += grow;
+  }
+  return frame;
+}
+
 TGlyphEditPainterBase::TGlyphEditPainterBase() : fScratchPath(std::make_unique<TPathData>()) {}
 TGlyphEditPainterBase::~TGlyphEditPainterBase() = default;
 
@@ -131,6 +162,7 @@ void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
   MinGridPixel = PainterScaled(fVellumforgeProject ? fVellumforgeProject->Grid().MinGridPixel() : 16, ppi);
   fWorkingPointHalfSize = PainterScaled(4, ppi);
   fIndicatorSizeDiv2 = PainterScaled(16, ppi) / 2;
+  fWorkDist = PainterScaled(20, ppi);
   fColorText = PainterRgbDistanceFromWhite(ColorOutlineFill) < 64 ? 0xFFF0FBFF : ColorOutlineFill;
   fColorTextSelected = ColorHighlightText;
   fOrigin = {static_cast<float>(-PainterRound(fScrollPos.X * fScaleFactor)),
@@ -225,7 +257,68 @@ void TGlyphEditPainterBase::DoPaint() {
   // E. Overlays.
   PrepareDrawOptions();
   DrawInformationTexts();
-  if (fShowAll) DrawPoints(fMovingLayer ? *fMovingLayer : *fActiveLayer);
+  if (fShowAll) {
+    TBaseGlyphLayer& editLayer = fMovingLayer ? *fMovingLayer : *fActiveLayer;
+    DrawPoints(editLayer);
+    DrawSelectionFrame(editLayer);
+  }
+}
+
+void TGlyphEditPainterBase::DrawSquareHandle(double aX, double aY) {
+  const double h = fWorkingPointHalfSize;
+  fScratchPath->Clear();
+  fScratchPath->AddRectangle(static_cast<float>(aX - h + 0.5), static_cast<float>(aY - h + 0.5),
+                             static_cast<float>(aX + h + 0.5), static_cast<float>(aY + h + 0.5));
+  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0xFFFFFFFF, 0.8f);
+  fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+}
+
+void TGlyphEditPainterBase::DrawSelectionFrame(TBaseGlyphLayer& aLayer) {
+  switch (fGlyphMode) {
+    case TGlyphMode::GM_MovePointsStarted:
+    case TGlyphMode::GM_MoveElementsStarted:
+    case TGlyphMode::GM_PointWorkingPointStarted:
+    case TGlyphMode::GM_ContourWorkingPointStarted: return;
+    default: break;
+  }
+  TGlyphLayerSelection& selection = aLayer.GetSelection();
+  const TElementSelectionMode mode = selection.SelectionMode();
+  TDoubleRect box;
+  if (mode == TElementSelectionMode::smPoint) {
+    if (selection.PointSelection().Count() == 0) return;
+    if (selection.GetPointSelectionMode() != TPointSelectionMode::psmMove) box = aLayer.SelectionBoundingBoxes().Point();
+  } else if (mode == TElementSelectionMode::smElement) {
+    if (selection.ElementSelection().Count() == 0) return;
+    box = aLayer.SelectionBoundingBoxes().Elements();
+  } else {
+    return;
+  }
+  const TIntPoint a = UnitsToPixel(box.TopLeft()), b = UnitsToPixel({box.Right, box.Bottom});
+  const TGlyphSelectionFrame frame = GlyphSelectionFrame({double(a.X), double(a.Y), double(b.X), double(b.Y)},
+                                                         std::abs(box.Width()), std::abs(box.Height()), fWorkDist);
+  SetLineStyleColor(TGuideLineStyle::glsSelect, fColorText);
+  const TIntRect& f = frame.fFrame;
+  if (frame.fHandles != 0) {
+    Line(f.Left, f.Top, f.Right, f.Top);
+    Line(f.Right, f.Top, f.Right, f.Bottom);
+    Line(f.Right, f.Bottom, f.Left, f.Bottom);
+    Line(f.Left, f.Bottom, f.Left, f.Top);
+  }
+  SetLineStyleColor(TGuideLineStyle::glsWorkPoint, fColorText);
+  if (frame.fHandles == 0) {
+    if (mode == TElementSelectionMode::smElement) DrawSquareHandle((f.Left + f.Right) / 2.0, (f.Top + f.Bottom) / 2.0);
+    return;
+  }
+  if (selection.GetUserSelector() != TUserSelector::usResize) return;
+  const TIntRect& r = frame.fHandleRect;
+  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+  const std::pair<TWorkingPoint, TPointF> handles[] = {
+      {TWorkingPoint::wpLeftTop, {float(r.Left), float(r.Top)}},      {TWorkingPoint::wpTop, {float(cx), float(r.Top)}},
+      {TWorkingPoint::wpRightTop, {float(r.Right), float(r.Top)}},    {TWorkingPoint::wpRight, {float(r.Right), float(cy)}},
+      {TWorkingPoint::wpRightBottom, {float(r.Right), float(r.Bottom)}}, {TWorkingPoint::wpBottom, {float(cx), float(r.Bottom)}},
+      {TWorkingPoint::wpLeftBottom, {float(r.Left), float(r.Bottom)}}, {TWorkingPoint::wpLeft, {float(r.Left), float(cy)}}};
+  for (const auto& [point, at] : handles)
+    if (frame.Has(point)) DrawSquareHandle(at.X, at.Y);
 }
 
 void TGlyphEditPainterBase::ShapeRun(TGlyphRun& aRun) {

@@ -57,6 +57,21 @@ double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel
 // At most this many grid lines are drawn per direction and side in a frame.
 inline constexpr int32_t kMaxGridLinesPerSide = 4096;
 
+// The selection frame of a point or element selection: which resize handles
+// it shows (bit n for TWorkingPoint n, wpLeftTop to wpLeft), the frame in
+// pixels, and the handle rectangle (the frame widened or heightened
+// symmetrically to at least aWorkDist pixels).
+struct TGlyphSelectionFrame {
+  uint32_t fHandles = 0;
+  TIntRect fFrame;
+  TIntRect fHandleRect;
+  bool Has(TWorkingPoint aPoint) const { return (fHandles >> static_cast<int>(aPoint)) & 1u; }
+};
+// aPixels: the selection box in pixels (any corner order); aWidthUnits and
+// aHeightUnits: its size in font units.
+TGlyphSelectionFrame GlyphSelectionFrame(const TDoubleRect& aPixels, double aWidthUnits, double aHeightUnits,
+                                         int32_t aWorkDist);
+
 class TGlyphEditPainterBase : public TObjectEx {
 public:
   TGlyphEditPainterBase();
@@ -114,6 +129,7 @@ public:
   int32_t MinGridPixel = 16;
   int32_t fWorkingPointHalfSize = 4;
   int32_t fIndicatorSizeDiv2 = 8;
+  int32_t fWorkDist = 20;
   TAlphaColor fBackgroundColor = 0xFFFFFFFF, fForegroundColor = 0xFF000000;
   TAlphaColor fColorText = 0xFF000000, fColorTextSelected = 0xFFFFFFFF;
   TPointF fOrigin;
@@ -140,6 +156,8 @@ protected:
   virtual void ShapeRun(TGlyphRun& aRun);
   void DrawPoints(TBaseGlyphLayer& aLayer);
   void DrawInformationTexts();
+  void DrawSelectionFrame(TBaseGlyphLayer& aLayer);
+  void DrawSquareHandle(double aX, double aY);
 
   void SetLineStyleColor(TGuideLineStyle aStyle, TAlphaColor aColor);
   void Line(double aX1, double aY1, double aX2, double aY2, float aOpacity = 1);

@@ -455,6 +455,38 @@ TEST_F(GlyphEditPainter, TextRunSitsAtTheShapersPositions) {
   }
 }
 
+TEST(GlyphEditPainterSelection, HandlesFollowTheShapeOfTheSelection) {
+  using W = TWorkingPoint;
+  auto bits = [](std::initializer_list<W> aPoints) {
+    uint32_t b = 0;
+    for (W p : aPoints) b |= 1u << static_cast<int>(p);
+    return b;
+  };
+  const uint32_t all = bits({W::wpLeftTop, W::wpTop, W::wpRightTop, W::wpRight, W::wpRightBottom, W::wpBottom,
+                             W::wpLeftBottom, W::wpLeft});
+  struct TCase {
+    const char* fName;
+    TDoubleRect fPixels;
+    double fWidth, fHeight;
+    uint32_t fHandles;
+    TIntRect fFrame, fHandleRect;
+  };
+  const TCase cases[] = {
+      {"box", {10, 10, 110, 60}, 500, 250, all, {10, 10, 110, 60}, {10, 10, 110, 60}},
+      {"one horizontal line", {10, 40, 110, 40}, 500, 0.05, bits({W::wpLeft, W::wpRight}), {10, 40, 110, 40},
+       {10, 30, 110, 50}},
+      {"one vertical line", {50, 60, 50, 10}, 0, 250, bits({W::wpTop, W::wpBottom}), {50, 10, 50, 60}, {40, 10, 60, 60}},
+      {"a point", {50, 50, 50, 50}, 0, 0, 0, {50, 50, 50, 50}, {40, 40, 60, 60}},
+      {"narrow box", {50, 10, 56, 60}, 30, 250, all, {50, 10, 56, 60}, {43, 10, 63, 60}},
+  };
+  for (const TCase& c : cases) {
+    const TGlyphSelectionFrame frame = GlyphSelectionFrame(c.fPixels, c.fWidth, c.fHeight, 20);
+    EXPECT_EQ(frame.fHandles, c.fHandles) << c.fName;
+    EXPECT_EQ(frame.fFrame, c.fFrame) << c.fName;
+    EXPECT_EQ(frame.fHandleRect, c.fHandleRect) << c.fName;
+  }
+}
+
 // A painter whose shaping raises.
 class TFailingShapePainter : public TGlyphEditPainterBase {
 protected:
