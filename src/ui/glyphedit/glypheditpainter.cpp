@@ -109,7 +109,10 @@ TGlyphSelectionFrame GlyphSelectionFrame(const TDoubleRect& aPixels, double aWid
   return frame;
 }
 
-TGlyphEditPainterBase::TGlyphEditPainterBase() : fScratchPath(std::make_unique<TPathData>()) {}
+TGlyphEditPainterBase::TGlyphEditPainterBase()
+    : fScratchPath(std::make_unique<TPathData>()),
+      fOnCurveMarkers(std::make_unique<TPathData>()),
+      fOffCurveMarkers(std::make_unique<TPathData>()) {}
 TGlyphEditPainterBase::~TGlyphEditPainterBase() = default;
 
 TIntPoint TGlyphEditPainterBase::UnitsToPixel(const TCoordinatePoint& aPoint) const {
@@ -629,6 +632,9 @@ void TGlyphEditPainterBase::DrawPoints(TBaseGlyphLayer& aLayer) {
   TOutlineElements& elements = aLayer.Outline().Elements();
   const double h = fWorkingPointHalfSize;
   SetLineStyleColor(TGuideLineStyle::glsWorkPoint, fColorText);
+  fOnCurveMarkers->Clear();
+  fOffCurveMarkers->Clear();
+  // All markers of a kind in one path: two fills and two strokes per frame.
   for (int32_t e = 0; e < elements.Count(); ++e) {
     TOutlinePath* path = nullptr;
     if (!elements.ElementAsPath(e, path)) continue;
@@ -636,14 +642,17 @@ void TGlyphEditPainterBase::DrawPoints(TBaseGlyphLayer& aLayer) {
     for (int32_t p = 0; p < contour.Count(); ++p) {
       const TTrueTypePoint& point = *contour.Items(p);
       const TIntPoint at = UnitsToPixel(point.Coordinate);
-      fScratchPath->Clear();
+      if (at.X < fRect.Left - h || at.X > fRect.Right + h || at.Y < fRect.Top - h || at.Y > fRect.Bottom + h) continue;
       if (point.OnCurve)
-        fScratchPath->AddRectangle(at.X - h + 0.5f, at.Y - h + 0.5f, at.X + h - 0.5f, at.Y + h - 0.5f);
+        fOnCurveMarkers->AddRectangle(at.X - h + 0.5f, at.Y - h + 0.5f, at.X + h - 0.5f, at.Y + h - 0.5f);
       else
-        fScratchPath->AddEllipse(at.X - h + 1, at.Y - h + 1, at.X + h - 1, at.Y + h - 1);
-      fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, fBackgroundColor);
-      fCanvas->StrokePath(*fScratchPath, fStroke, point.OnCurve ? 0xFF0000C0 : 0xFFC00000);
+        fOffCurveMarkers->AddEllipse(at.X - h + 1, at.Y - h + 1, at.X + h - 1, at.Y + h - 1);
     }
+  }
+  for (const auto& [markers, color] : {std::pair{fOnCurveMarkers.get(), 0xFF0000C0u},
+                                       std::pair{fOffCurveMarkers.get(), 0xFFC00000u}}) {
+    fCanvas->FillPath(*markers, TFillRule::frNonZero, fBackgroundColor);
+    fCanvas->StrokePath(*markers, fStroke, color);
   }
 }
 

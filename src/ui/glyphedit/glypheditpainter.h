@@ -168,6 +168,8 @@ protected:
   TStrokeStyle fStroke;
   TAlphaColor fStrokeColor = 0xFF000000;
   std::unique_ptr<TPathData> fScratchPath;
+  // Point markers, one path per kind, kept between frames for their capacity.
+  std::unique_ptr<TPathData> fOnCurveMarkers, fOffCurveMarkers;
   std::unique_ptr<TGlyphRun> fGlyphRun;
   bool fOutdatedGlyphRun = true;
 };
