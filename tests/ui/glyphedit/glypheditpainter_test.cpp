@@ -243,6 +243,17 @@ TEST_F(GlyphEditPainter, MetricLinesLieOnTheRowsOfTheFontsValues) {
   // Drawn top line first.
   const auto& items = f.fPainter.fLastCaptions.Items();
   for (size_t i = 1; i < items.size(); ++i) EXPECT_GT(items[i - 1].vYOrg, items[i].vYOrg);
+  // At twice the resolution the lines stay on their rows and the pixel metrics double.
+  f.fPainter.fCurrentPPI = 192;
+  f.fPainter.fScaleFactor = 0.4;
+  f.fPainter.fScrollPos = {-100, -2000};
+  TBitmap doubled(800, 1000);
+  f.Draw(doubled);
+  SavePainterFrame(doubled, "metrics_scale2");
+  EXPECT_EQ(f.fPainter.DPIValue10, 20);
+  EXPECT_EQ(f.fPainter.fWorkingPointHalfSize, 8);
+  for (const TLineCaption& c : f.fPainter.fLastCaptions.Items())
+    EXPECT_GT((doubled.Pixel(doubled.Width() - 3, c.vYCanvas) >> 16) & 0xFF, 200u) << c.vCaption;
 }
 
 TEST(GlyphEditPainterCaptions, CaptionsOfOneLineMergeAndSortTopFirst) {
