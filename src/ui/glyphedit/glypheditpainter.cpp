@@ -16,6 +16,9 @@
 #include "geometry/contour.h"
 #include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
+#include "fontdata/anchors.h"
+#include "outline/glyphanchors.h"
+#include "outline/layerdesignspace.h"
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"
 #include "outline/selectionboxes.h"
@@ -23,6 +26,7 @@
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
 #include "platform/drawing.h"
+#include "project/anchorsettings.h"
 #include "project/gridsettings.h"
 #include "project/guidelinesettings.h"
 #include "project/metricssettings.h"
@@ -78,6 +82,33 @@ double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel
   const double limit = 1 << 24;
   while (step * aScale < aMinGridPixel && step < limit) step *= 2;
   return step;
+}
+
+std::string AnchorLabelText(const std::string& aClassName, int32_t aIndex, int aKind) {
+  std::string text = aClassName;
+  if (aIndex > 0) text += " " + std::to_string(aIndex);
+  switch (aKind) {
+    case 0: text += " [Entry]"; break;
+    case 1: text += " [Exit]"; break;
+    case 3: text += " [M]"; break;
+    default: break;
+  }
+  return text;
+}
+
+void RepositionAnchorLabels(std::vector<TAnchorLabel>& aLabels, int32_t aLineHeight) {
+  for (TAnchorLabel& l : aLabels) l.vPointUse = l.vPointOrg;
+  std::stable_sort(aLabels.begin(), aLabels.end(), [](const TAnchorLabel& a, const TAnchorLabel& b) {
+    return a.vPointUse.Y != b.vPointUse.Y ? a.vPointUse.Y < b.vPointUse.Y : a.vPointUse.X < b.vPointUse.X;
+  });
+  for (size_t i = 1; i < aLabels.size(); ++i) {
+    const TAnchorLabel& p = aLabels[i - 1];
+    TAnchorLabel& q = aLabels[i];
+    const bool sameRow = std::abs(p.vPointUse.Y - q.vPointUse.Y) < aLineHeight;
+    const bool overlap = std::abs(p.vPointUse.X - q.vPointUse.X) < q.vTextWidth ||
+                         std::abs(q.vPointUse.X - p.vPointUse.X) < p.vTextWidth;
+    if (sameRow && overlap) q.vPointUse.Y += PainterRound(1.25 * aLineHeight);
+  }
 }
 
 TGlyphSelectionFrame GlyphSelectionFrame(const TDoubleRect& aPixels, double aWidthUnits, double aHeightUnits,
@@ -263,8 +294,47 @@ void TGlyphEditPainterBase::DoPaint() {
   if (fShowAll) {
     TBaseGlyphLayer& editLayer = fMovingLayer ? *fMovingLayer : *fActiveLayer;
     DrawPoints(editLayer);
+    DrawAnchors(editLayer);
     DrawSelectionFrame(editLayer);
   }
+}
+
+void TGlyphEditPainterBase::DrawAnchors(TBaseGlyphLayer& aLayer) {
+  fLastAnchorLabels.clear();
+  if (!fVellumforgeProject || !fFontContainer || !fVellumforgeProject->Anchors().Visible()) return;
+  TVarAnchorSetList* sets = nullptr;
+  if (!fFontContainer->GlyphAnchors().FindByGlyph(aLayer.GetGlyph() ? aLayer.GetGlyph()->LayerGlyphAccess() : nullptr, sets) || !sets) return;
+  const float size = static_cast<float>(DPIValue10);
+  const int32_t d = PainterRound(fCanvas->TextLineHeight(size)) - DPIValue2;
+  const double h = fIndicatorSizeDiv2 / 2.0;
+  fScratchPath->Clear();
+  for (int32_t s = 0; s < sets->Count(); ++s) {
+    const TVarAnchorSet& set = (*sets)[s];
+    const std::string name = set.AnchorClass() ? set.AnchorClass()->fName : std::string();
+    const int kind = static_cast<int>(set.AnchorType());
+    for (int32_t i = 0; i < set.UsedAnchorCount(); ++i) {
+      const TOTGPOSAnchor* anchor = set.FindAnchor(i, fLayer);
+      if (!anchor || !anchor->Exists()) continue;
+      const TIntPoint at = UnitsToPixel({double(anchor->fXCoord), double(anchor->fYCoord)});
+      // A diamond marks the anchor.
+      fScratchPath->MoveTo(at.X, at.Y - h);
+      fScratchPath->LineTo(at.X + h, at.Y);
+      fScratchPath->LineTo(at.X, at.Y + h);
+      fScratchPath->LineTo(at.X - h, at.Y);
+      fScratchPath->ClosePath();
+      TAnchorLabel label;
+      label.vAnchorName = AnchorLabelText(name, i, kind);
+      label.vPointOrg = {at.X - DPIValue2, at.Y - d};
+      label.vTextWidth = PainterRound(0.6 * size * static_cast<double>(label.vAnchorName.size())) + DPIValue4;
+      fLastAnchorLabels.push_back(std::move(label));
+    }
+  }
+  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0xFF00A000);
+  RepositionAnchorLabels(fLastAnchorLabels, d);
+  const float height = fCanvas->TextLineHeight(size);
+  for (const TAnchorLabel& l : fLastAnchorLabels)
+    fCanvas->DrawTextLine(l.vAnchorName, static_cast<float>(l.vPointUse.X), l.vPointUse.Y - height / 2, size,
+                          0xFF808080);
 }
 
 void TGlyphEditPainterBase::DrawSquareHandle(double aX, double aY) {

@@ -51,6 +51,23 @@ private:
   std::vector<TLineCaption> fItems;
 };
 
+// A label of the anchor overlay: where it was placed, where it is drawn once
+// overlaps are resolved, its text and its width (text width plus a margin).
+struct TAnchorLabel {
+  TIntPoint vPointOrg;
+  TIntPoint vPointUse;
+  std::string vAnchorName;
+  int32_t vTextWidth = 0;
+};
+// The label of anchor aIndex of a set: the class name, the index after a
+// blank from the second anchor on, then " [Entry]", " [Exit]" or " [M]"
+// (aKind 0 entry, 1 exit, 2 base, 3 mark).
+std::string AnchorLabelText(const std::string& aClassName, int32_t aIndex, int aKind);
+// Sorts the labels by position (Y, then X) and moves each label that
+// overlaps its predecessor on nearly the same row (closer than aLineHeight)
+// down by 1.25 line heights.
+void RepositionAnchorLabels(std::vector<TAnchorLabel>& aLabels, int32_t aLineHeight);
+
 // The grid step in font units: aMinGridUnits (at least 1) doubled until the
 // lines lie at least aMinGridPixel pixels apart at aScale.
 double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel);
@@ -140,6 +157,8 @@ public:
   int32_t fGridLinesVertical = 0, fGridLinesHorizontal = 0;
   // The metric captions of the last frame, in drawing order.
   TLineCaptions fLastCaptions;
+  // The anchor labels of the last frame, as drawn.
+  std::vector<TAnchorLabel> fLastAnchorLabels;
 
 protected:
   void PreparePaint(int32_t aWidth, int32_t aHeight);
@@ -157,6 +176,7 @@ protected:
   void DrawPoints(TBaseGlyphLayer& aLayer);
   void DrawInformationTexts();
   void DrawSelectionFrame(TBaseGlyphLayer& aLayer);
+  void DrawAnchors(TBaseGlyphLayer& aLayer);
   void DrawSquareHandle(double aX, double aY);
 
   void SetLineStyleColor(TGuideLineStyle aStyle, TAlphaColor aColor);

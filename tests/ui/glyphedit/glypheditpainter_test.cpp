@@ -34,6 +34,7 @@
 #include "outline/glyphlayerlist.h"
 #include "platform/drawing.h"
 #include "platform/qt/qtdrawing.h"
+#include "project/anchorsettings.h"
 #include "project/gridsettings.h"
 #include "project/metricssettings.h"
 #include "project/vellumforgeproject.h"
@@ -496,6 +497,39 @@ TEST(GlyphEditPainterSelection, HandlesFollowTheShapeOfTheSelection) {
     EXPECT_EQ(frame.fFrame, c.fFrame) << c.fName;
     EXPECT_EQ(frame.fHandleRect, c.fHandleRect) << c.fName;
   }
+}
+
+TEST(GlyphEditPainterAnchors, LabelsNameTheAnchorAndMoveOffTheirNeighbours) {
+  EXPECT_EQ(AnchorLabelText("top", 0, 2), "top");
+  EXPECT_EQ(AnchorLabelText("top", 1, 2), "top 1");
+  EXPECT_EQ(AnchorLabelText("top", 0, 3), "top [M]");
+  EXPECT_EQ(AnchorLabelText("cursive", 0, 0), "cursive [Entry]");
+  EXPECT_EQ(AnchorLabelText("cursive", 2, 1), "cursive 2 [Exit]");
+  // Three labels at one height: the middle one overlaps the first and moves
+  // down; the third, far to the right, stays.
+  std::vector<TAnchorLabel> labels = {
+      {{40, 100}, {}, "top 1", 50}, {{10, 100}, {}, "top", 40}, {{300, 101}, {}, "bottom", 60}};
+  RepositionAnchorLabels(labels, 12);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0].vAnchorName, "top");
+  EXPECT_EQ(labels[0].vPointUse, (TIntPoint{10, 100}));
+  EXPECT_EQ(labels[1].vPointUse, (TIntPoint{40, 115}));
+  EXPECT_EQ(labels[2].vPointUse, (TIntPoint{300, 101}));
+}
+
+TEST_F(GlyphEditPainter, AnchorsOfAFontAreMarkedAndLabelled) {
+  const std::string file = test::SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-noto-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("a");
+  f.fProject.Anchors().SetVisible(true);
+  f.fPainter.fScaleFactor = 0.3;
+  f.fPainter.fScrollPos = {-200, -1100};
+  TBitmap frame(400, 500);
+  f.Draw(frame);
+  SavePainterFrame(frame, "anchors");
+  ASSERT_FALSE(f.fPainter.fLastAnchorLabels.empty());
+  for (const TAnchorLabel& l : f.fPainter.fLastAnchorLabels) EXPECT_FALSE(l.vAnchorName.empty());
 }
 
 // A painter whose shaping raises.
