@@ -82,6 +82,9 @@ struct TStrokeStyle {
   float Thickness = 1;
   TStrokeCap Cap = TStrokeCap::scRound;
   TStrokeJoin Join = TStrokeJoin::sjRound;
+  // Dashed when both are above 0: dash and gap lengths in pixels.
+  float DashLength = 0;
+  float GapLength = 0;
 };
 
 // Draws anti-aliased into one bitmap, which must keep its size while the
@@ -102,6 +105,16 @@ public:
   // The whole source bitmap scaled into the rectangle, blended over the canvas.
   virtual void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
                           bool aSmooth) = 0;
+
+  // One line of UTF-8 text in the canvas's sans-serif face at aPixelSize,
+  // left-aligned with its top at aTop and clipped to nothing; answers the
+  // line height. A canvas that draws no text answers 0 and draws nothing.
+  virtual float DrawTextLine(const std::string& /*aText*/, float /*aLeft*/, float /*aTop*/, float /*aPixelSize*/,
+                             uint32_t /*aColor*/) {
+    return 0;
+  }
+  // The line height of that face at aPixelSize (0 without text).
+  virtual float TextLineHeight(float /*aPixelSize*/) { return 0; }
 
   static constexpr size_t kMaxSvgDocumentSize = 16384;
   // Draws an SVG document in a square viewport of aViewportSize user units,

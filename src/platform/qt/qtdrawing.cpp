@@ -2,10 +2,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QGuiApplication>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace vf {
@@ -119,9 +123,29 @@ public:
     pen.setJoinStyle(aStyle.Join == TStrokeJoin::sjMiter   ? Qt::MiterJoin
                      : aStyle.Join == TStrokeJoin::sjRound ? Qt::RoundJoin
                                                             : Qt::BevelJoin);
+    if (aStyle.DashLength > 0 && aStyle.GapLength > 0 && aStyle.Thickness > 0)
+      pen.setDashPattern({aStyle.DashLength / aStyle.Thickness, aStyle.GapLength / aStyle.Thickness});
     fActive->setOpacity(aOpacity);
     fActive->strokePath(ToPainterPath(aPath, TFillRule::frNonZero), pen);
     fActive->setOpacity(1);
+  }
+
+  float DrawTextLine(const std::string& aText, float aLeft, float aTop, float aPixelSize, uint32_t aColor) override {
+    if (!fActive || aPixelSize <= 0) return 0;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(aPixelSize))));
+    fActive->setFont(font);
+    fActive->setPen(ToColor(aColor));
+    const QFontMetricsF metrics(font);
+    fActive->drawText(QPointF(aLeft, aTop + metrics.ascent()), QString::fromUtf8(aText.data(), static_cast<int>(aText.size())));
+    return static_cast<float>(metrics.height());
+  }
+
+  float TextLineHeight(float aPixelSize) override {
+    if (aPixelSize <= 0) return 0;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(aPixelSize))));
+    return static_cast<float>(QFontMetricsF(font).height());
   }
 
   void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
