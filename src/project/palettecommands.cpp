@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/glyphlists.h"
@@ -23,6 +24,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 #include "foundation/stream.h"
+#include "outline/layerselection.h"
 #include "project/glyphactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
@@ -327,6 +329,178 @@ bool TTrueTypeFontManager::ImportSVGAsColorFromClipBoard(int32_t aGlyphIndex, co
 
 void TTrueTypeFontManager::ColorSVGSaveToFile(int32_t aGlyphIndex, const std::string& aFileName) {
   GlyphAt(aGlyphIndex).ColorSVGDocument().SaveToFile(aFileName);
+}
+
+}  // namespace vf
+
+// --- colour members
+//
+// Records (BE16 big-endian; a selection is the element selection stream):
+//   members deleted: BE16 glyph, the selection sorted by position, then per
+//                    selected member BE16 member glyph, BE16 palette entry
+//   members added:   BE16 glyph, the selection of the new positions
+//   member entries:  BE16 glyph, the selection, per member BE16 old entry
+//   member moved:    BE16 glyph, BE16 position now, BE16 position before
+
+namespace vf {
+namespace {
+
+uint16_t ColourMemberEntryOf(int32_t aPaletteIndex) {
+  return static_cast<uint16_t>(aPaletteIndex < 0 ? cForegroundPaletteEntry : aPaletteIndex);
+}
+
+}  // namespace
+
+void TTrueTypeFontManager::AddColorMembersToGlyph(int32_t aGlyphIndex, TSelectedGlyphList& aGlyphList,
+                                                  const std::string& aCaption) {
+  if (aGlyphList.Count() == 0) return;
+  TGlyphContainer& glyph = GlyphAt(aGlyphIndex);
+  InPaletteGroup(*this, GlyphCaptionPrefix(aGlyphIndex) + aCaption, [&] {
+    TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreDeleteColorGlyphMembers);
+    WriteBigEndianWord(record, static_cast<uint16_t>(aGlyphIndex));
+    TColorGlyphs& members = glyph.ColorGlyphs();
+    TElementSelection& selection = members.ColorGlyphSelection();
+    selection.Clear();
+    for (int i = 0; i < aGlyphList.Count(); ++i) {
+      const int32_t member = aGlyphList.Items(i);
+      selection.AddSelection(members.Count());
+      members.Add(&GlyphAt(member), fFontContainer->GetBestColorIndex(member));
+    }
+    selection.SaveToStream(record);
+  });
+}
+
+void TTrueTypeFontManager::DeleteSelectedColorGlyphs(int32_t aGlyphIndex) {
+  TGlyphContainer& glyph = GlyphAt(aGlyphIndex);
+  TElementSelection& selection = glyph.ColorGlyphs().ColorGlyphSelection();
+  if (selection.Count() == 0) return;
+  TMemoryStream chosen;
+  selection.SaveToStream(chosen);
+  chosen.SetPosition(0);
+  InPaletteGroup(*this, GlyphCaptionPrefix(aGlyphIndex) + "Delete Color Glyph Members", [&] {
+    TElementSelection doomed;
+    doomed.LoadFromStream(chosen);
+    TColorGlyphs& members = glyph.ColorGlyphs();
+    doomed.SortByIndex();
+    TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreInsertColorGlyphMembers);
+    WriteBigEndianWord(record, static_cast<uint16_t>(aGlyphIndex));
+    doomed.SaveToStream(record);
+    for (int32_t i = 0; i < doomed.Count(); ++i) {
+      const TColorGlyph& member = members.Items(doomed.ElementIndex(i));
+      WriteBigEndianWord(record, static_cast<uint16_t>(member.fGlyph ? member.fGlyph->GlyphIndex() : 0));
+      WriteBigEndianWord(record, static_cast<uint16_t>(member.fPaletteEntryIndex));
+    }
+    for (int32_t i = doomed.Count() - 1; i >= 0; --i) members.Delete(doomed.ElementIndex(i));
+    members.ColorGlyphSelection().Clear();
+  });
+}
+
+void TTrueTypeFontManager::RestoreInsertColorGlyphMembers(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  const int32_t glyphIndex = ReadBigEndianWord(aStream);
+  TGlyphContainer& glyph = GlyphAt(glyphIndex);
+  TColorGlyphs& members = glyph.ColorGlyphs();
+  TElementSelection& selection = members.ColorGlyphSelection();
+  selection.LoadFromStream(aStream);
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreDeleteColorGlyphMembers);
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(glyphIndex));
+  selection.SaveToStream(inverse);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const int32_t member = ReadBigEndianWord(aStream);
+    const int32_t entry = ReadBigEndianWord(aStream);
+    members.Insert(selection.ElementIndex(i), &GlyphAt(member), entry);
+  }
+}
+
+void TTrueTypeFontManager::RestoreDeleteColorGlyphMembers(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  const int32_t glyphIndex = ReadBigEndianWord(aStream);
+  TGlyphContainer& glyph = GlyphAt(glyphIndex);
+  TElementSelection doomed;
+  doomed.LoadFromStream(aStream);
+  doomed.SortByIndex();
+  TColorGlyphs& members = glyph.ColorGlyphs();
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreInsertColorGlyphMembers);
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(glyphIndex));
+  doomed.SaveToStream(inverse);
+  for (int32_t i = 0; i < doomed.Count(); ++i) {
+    const TColorGlyph& member = members.Items(doomed.ElementIndex(i));
+    WriteBigEndianWord(inverse, static_cast<uint16_t>(member.fGlyph ? member.fGlyph->GlyphIndex() : 0));
+    WriteBigEndianWord(inverse, static_cast<uint16_t>(member.fPaletteEntryIndex));
+  }
+  for (int32_t i = doomed.Count() - 1; i >= 0; --i) members.Delete(doomed.ElementIndex(i));
+  members.ColorGlyphSelection().Clear();
+}
+
+void TTrueTypeFontManager::ColorGlyphOrder(int32_t aGlyphIndex, TOrderAction aOrderAction) {
+  TGlyphContainer& glyph = GlyphAt(aGlyphIndex);
+  TColorGlyphs& members = glyph.ColorGlyphs();
+  TElementSelection& selection = members.ColorGlyphSelection();
+  if (selection.Count() != 1) return;
+  const int32_t p = selection.ElementIndex(0);
+  const int32_t n = members.Count();
+  if (p < 0 || p >= n) return;
+  int32_t target = -1;
+  std::string caption;
+  switch (aOrderAction) {
+    case TOrderAction::oaBringToFront: target = n - 1, caption = "Bring To Front"; break;
+    case TOrderAction::oaSendToBack: target = 0, caption = "Send To Back"; break;
+    case TOrderAction::oaBringForward: target = p + 1, caption = "Bring Forward"; break;
+    case TOrderAction::oaSendBackward: target = p - 1, caption = "Send Backward"; break;
+    default: return;
+  }
+  if (target < 0 || target >= n) return;
+  InPaletteGroup(*this, GlyphCaptionPrefix(aGlyphIndex) + caption, [&] {
+    TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreColorGlyphOrder);
+    WriteBigEndianWord(record, static_cast<uint16_t>(aGlyphIndex));
+    WriteBigEndianWord(record, static_cast<uint16_t>(target));
+    WriteBigEndianWord(record, static_cast<uint16_t>(p));
+    members.ChangeGlyphOrder(p, target);
+    selection.Clear();
+    selection.AddSelection(target);
+  });
+}
+
+void TTrueTypeFontManager::RestoreColorGlyphOrder(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  const int32_t glyphIndex = ReadBigEndianWord(aStream);
+  const int32_t now = ReadBigEndianWord(aStream);
+  const int32_t before = ReadBigEndianWord(aStream);
+  TColorGlyphs& members = GlyphAt(glyphIndex).ColorGlyphs();
+  if (!members.ValidIndex(now) || !members.ValidIndex(before)) TStream::RaiseReadError();
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreColorGlyphOrder);
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(glyphIndex));
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(before));
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(now));
+  members.ChangeGlyphOrder(now, before);
+  members.ColorGlyphSelection().Clear();
+  members.ColorGlyphSelection().AddSelection(before);
+}
+
+void TTrueTypeFontManager::ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t aMemberIndex, int32_t aPaletteIndex) {
+  TColorGlyphs& members = GlyphAt(aGlyphIndex).ColorGlyphs();
+  if (!members.ValidIndex(aMemberIndex)) return;
+  InPaletteGroup(*this, "Set Palette Index", [&] {
+    TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreColorMembersPaletteIndex);
+    WriteBigEndianWord(record, static_cast<uint16_t>(aGlyphIndex));
+    TElementSelection one;
+    one.AddSelection(aMemberIndex);
+    one.SaveToStream(record);
+    WriteBigEndianWord(record, static_cast<uint16_t>(members.Items(aMemberIndex).fPaletteEntryIndex));
+    members.SetPaletteEntryIndex(aMemberIndex, ColourMemberEntryOf(aPaletteIndex));
+  });
+}
+
+void TTrueTypeFontManager::RestoreColorMembersPaletteIndex(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  const int32_t glyphIndex = ReadBigEndianWord(aStream);
+  TColorGlyphs& members = GlyphAt(glyphIndex).ColorGlyphs();
+  TElementSelection chosen;
+  chosen.LoadFromStream(aStream);
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreColorMembersPaletteIndex);
+  WriteBigEndianWord(inverse, static_cast<uint16_t>(glyphIndex));
+  chosen.SaveToStream(inverse);
+  for (int32_t i = 0; i < chosen.Count(); ++i) {
+    const int32_t member = chosen.ElementIndex(i);
+    WriteBigEndianWord(inverse, static_cast<uint16_t>(members.Items(member).fPaletteEntryIndex));
+    members.SetPaletteEntryIndex(member, ReadBigEndianWord(aStream));
+  }
 }
 
 }  // namespace vf

@@ -478,6 +478,19 @@ public:
   void RestoreDeletePaletteColor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestorePaletteEntry(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestorePalettes(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Colour members of one glyph (palette entry -1 is the foreground colour).
+  // Each glyph of the list becomes a member with the entry the font
+  // suggests for it; the new members end up selected.
+  void AddColorMembersToGlyph(int32_t aGlyphIndex, TSelectedGlyphList& aGlyphList, const std::string& aCaption);
+  void DeleteSelectedColorGlyphs(int32_t aGlyphIndex);
+  // Needs exactly one selected member; a move past either end records
+  // nothing.
+  void ColorGlyphOrder(int32_t aGlyphIndex, TOrderAction aOrderAction);
+  void ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t aMemberIndex, int32_t aPaletteIndex);
+  void RestoreInsertColorGlyphMembers(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreDeleteColorGlyphMembers(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreColorMembersPaletteIndex(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreColorGlyphOrder(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   // Colour glyph conversions, run on the selected glyphs.
   bool ActionGlyphColorize();
   bool ActionGlyphDecolorize();

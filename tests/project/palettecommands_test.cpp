@@ -6,12 +6,16 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
 #include "foundation/stream.h"
+#include "outline/layerselection.h"
+#include "project/selectedglyphlist.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 #include "fontactionrunner.h"
@@ -260,6 +264,63 @@ TEST(PaletteCommands, ClipboardSvgBecomesTheColourDocumentAsAnUndoableStep) {
   const int steps = runner.UndoCount();
   EXPECT_THROW(manager.ColorSVGLoadFromFilePerform(glyph, "/nonexistent/none.svg"), Exception);
   EXPECT_EQ(runner.UndoCount(), steps);
+}
+
+// The members of a glyph as (member glyph, palette entry) pairs.
+std::vector<std::pair<int32_t, int32_t>> ColourMembersOf(TFontContainer& aFont, int aGlyph) {
+  std::vector<std::pair<int32_t, int32_t>> result;
+  const TColorGlyphs& members = aFont.Items(aGlyph)->ColorGlyphs();
+  for (int32_t i = 0; i < members.Count(); ++i)
+    result.emplace_back(members.Items(i).fGlyph->GlyphIndex(), members.Items(i).fPaletteEntryIndex);
+  return result;
+}
+
+TEST(PaletteCommands, ColourMembersAddMoveRecolourAndDeleteWithExactUndo) {
+  test::TFontActionRunner runner("truetype/dejavu/DejaVuSans.ttf");
+  MakeTwoPalettes(runner);
+  TTrueTypeFontManager& manager = runner.Manager();
+  TFontContainer& font = runner.Font();
+  const int base = runner.Glyph("A");
+  TSelectedGlyphList chosen;
+  for (const char* name : {"B", "C", "D"}) chosen.SetSelected(runner.Glyph(name), true);
+  std::vector<std::pair<int32_t, int32_t>> added;
+  for (int i = 0; i < chosen.Count(); ++i)
+    added.emplace_back(chosen.Items(i), font.GetBestColorIndex(chosen.Items(i)));
+  manager.AddColorMembersToGlyph(base, chosen, "Add Color Glyph Members");
+  EXPECT_EQ(ColourMembersOf(font, base), added);
+  TElementSelection& selection = font.Items(base)->ColorGlyphs().ColorGlyphSelection();
+  EXPECT_EQ(selection.Count(), 3);
+
+  // Exactly one member selected; moving the last one forward does nothing,
+  // to the front records a step that changes nothing.
+  selection.Clear();
+  selection.AddSelection(2);
+  const int steps = runner.UndoCount();
+  manager.ColorGlyphOrder(base, TOrderAction::oaBringForward);
+  EXPECT_EQ(runner.UndoCount(), steps);
+  manager.ColorGlyphOrder(base, TOrderAction::oaBringToFront);
+  EXPECT_EQ(runner.UndoCount(), steps + 1);
+  EXPECT_EQ(ColourMembersOf(font, base), added);
+  manager.ColorGlyphOrder(base, TOrderAction::oaSendToBack);
+  EXPECT_EQ(ColourMembersOf(font, base)[0], added[2]);
+  EXPECT_EQ(selection.ElementIndex(0), 0);
+
+  // Palette index -1 is stored as the foreground entry.
+  manager.ApplyColorPaletteIndex(base, 1, -1);
+  EXPECT_EQ(ColourMembersOf(font, base)[1].second, 0xFFFF);
+  const auto recoloured = ColourMembersOf(font, base);
+
+  selection.Clear();
+  selection.AddSelection(2);
+  selection.AddSelection(0);
+  manager.DeleteSelectedColorGlyphs(base);
+  EXPECT_EQ(ColourMembersOf(font, base), (std::vector<std::pair<int32_t, int32_t>>{recoloured[1]}));
+  runner.Undo();
+  EXPECT_EQ(ColourMembersOf(font, base), recoloured);
+  manager.PerformUndo(4);
+  EXPECT_TRUE(ColourMembersOf(font, base).empty());
+  manager.PerformRedo(5);
+  EXPECT_EQ(ColourMembersOf(font, base), (std::vector<std::pair<int32_t, int32_t>>{recoloured[1]}));
 }
 
 }  // namespace
