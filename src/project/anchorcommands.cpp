@@ -8,6 +8,9 @@
 //                    glyph's calculated OpenType type before the change
 //   anchor deleted:  header, i32 class id, bool mark, i32 component, i32 X,
 //                    i32 Y, u8 calculated OpenType type
+//   anchors deleted: header, the anchor selection stream, then per selected
+//                    anchor i32 X, i32 Y
+//   anchors inserted: header, the anchor selection stream
 //   anchor moved:    header, i32 class id, bool mark, i32 component, i32 old
 //                    X, i32 old Y
 //   all names:       the container's all-names stream
@@ -22,13 +25,18 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/anchors.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/appsettings.h"
+#include "foundation/charactermappings.h"
 #include "foundation/integerlist.h"
+#include "foundation/snippets.h"
+#include "foundation/unicodeblocks.h"
 #include "foundation/serialization.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
 #include "interchange/interchangeformats.h"
 #include "outline/glyphanchors.h"
 #include "outline/layerselection.h"
+#include "project/glyphactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 #include "variation/fontmasters.h"
@@ -53,6 +61,16 @@ void SelectOnlyAnchor(TGlyphContainer& aGlyph, int32_t aClassId, bool aMark, int
   selection.ClearItems();
   selection.AddSelection(aClassId, aMark, aComponentIndex);
 }
+
+TTrueTypeFontManager::TAnchorDeleteWarning& AnchorDeleteWarningHook() {
+  static TTrueTypeFontManager::TAnchorDeleteWarning hook;
+  return hook;
+}
+
+constexpr TSnippetRec sConfirmDeleteAnchorsCaption{"Dialogs.ConfirmDeleteAnchorsCaption", "Confirm delete anchor"};
+constexpr TSnippetRec sConfirmDeleteAnchorsMessage{
+    "Dialogs.ConfirmDeleteAnchorsMessage",
+    "You are about to delete one or more anchors used by OpenType layout features. Do you want to continue?"};
 
 }  // namespace
 
@@ -186,6 +204,106 @@ void TTrueTypeFontManager::RestoreAnchorPosition(TUndoRedoRepeatItem&, TMemorySt
   glyph->AnchorsChanged();
 }
 
+void TTrueTypeFontManager::SetAnchorDeleteWarning(TAnchorDeleteWarning aWarning) {
+  AnchorDeleteWarningHook() = std::move(aWarning);
+}
+
+bool TTrueTypeFontManager::ConfirmDeleteAnchor() {
+  if (!AppSettings().WarnBeforeAnchorDelete) return true;
+  const TAnchorDeleteWarning& warning = AnchorDeleteWarningHook();
+  if (!warning) return false;
+  bool showAgain = true;
+  if (!warning(GetSnippetText(sConfirmDeleteAnchorsCaption), GetSnippetText(sConfirmDeleteAnchorsMessage), showAgain))
+    return false;
+  AppSettings().WarnBeforeAnchorDelete = showAgain;
+  return true;
+}
+
+bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster) {
+  TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
+  const TAnchorSelection& selection = aGlyph.GetAnchorSelection();
+  int used = 0;
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem& item = selection.Item(i);
+    const TOTGPOSAnchor* anchor =
+        anchors.FindAnchor(&aGlyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, &aFontMaster);
+    if (AnchorExists(anchor) && anchor->fRefCount > 0) ++used;
+  }
+  if (used > 0 && !ConfirmDeleteAnchor()) return false;
+  InOrderGroup(*this, "Delete Anchors", [&] { DoDeleteAnchors(aGlyph, aFontMaster); });
+  return true;
+}
+
+void TTrueTypeFontManager::DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster) {
+  TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
+  TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreInsertAnchors);
+  WriteHeaderAnchorLayer(record, aGlyph, aFontMaster);
+  anchors.ValidateSelection(&aGlyph, &aFontMaster);
+  TAnchorSelection& selection = aGlyph.GetAnchorSelection();
+  selection.SaveToStream(record);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
+    const TOTGPOSAnchor* anchor =
+        anchors.FindAnchor(&aGlyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, &aFontMaster);
+    WriteInteger(record, AnchorExists(anchor) ? anchor->fXCoord : 0);
+    WriteInteger(record, AnchorExists(anchor) ? anchor->fYCoord : 0);
+    anchors.DeleteAnchor(&aGlyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
+                         &aFontMaster);
+  }
+  selection.ClearItems();
+  aGlyph.AnchorsChanged();
+  fFontContainer->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::RestoreInsertAnchors(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  TGlyphContainer* glyph = nullptr;
+  TFontMaster* master = nullptr;
+  ReadHeaderAnchorLayer(aStream, glyph, master);
+  TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
+  TAnchorSelection& selection = glyph->GetAnchorSelection();
+  selection.LoadFromStream(aStream);
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RedoDeleteAnchors);
+  WriteHeaderAnchorLayer(inverse, *glyph, *master);
+  selection.SaveToStream(inverse);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
+    const int32_t x = ReadInteger(aStream);
+    const int32_t y = ReadInteger(aStream);
+    TOTGPOSAnchor& anchor = anchors.ForceAnchor(glyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark,
+                                                item.ComponentIndex, master);
+    anchor.fIsNULL = false;
+    anchor.fXCoord = static_cast<int16_t>(x);
+    anchor.fYCoord = static_cast<int16_t>(y);
+  }
+  glyph->AnchorsChanged();
+  fFontContainer->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::RedoDeleteAnchors(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  TGlyphContainer* glyph = nullptr;
+  TFontMaster* master = nullptr;
+  ReadHeaderAnchorLayer(aStream, glyph, master);
+  glyph->GetAnchorSelection().LoadFromStream(aStream);
+  // The same as the first deletion, from the stored selection.
+  TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreInsertAnchors);
+  WriteHeaderAnchorLayer(inverse, *glyph, *master);
+  TAnchorSelection& selection = glyph->GetAnchorSelection();
+  selection.SaveToStream(inverse);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
+    const TOTGPOSAnchor* anchor =
+        anchors.FindAnchor(glyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, master);
+    WriteInteger(inverse, AnchorExists(anchor) ? anchor->fXCoord : 0);
+    WriteInteger(inverse, AnchorExists(anchor) ? anchor->fYCoord : 0);
+    anchors.DeleteAnchor(glyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
+                         master);
+  }
+  selection.ClearItems();
+  glyph->AnchorsChanged();
+  fFontContainer->AnchorsChanged();
+}
+
 // --- glyph names
 
 void TTrueTypeFontManager::ClearGlyphNames() {
@@ -263,6 +381,25 @@ void TTrueTypeFontManager::RestoreDeleteCharacters(TUndoRedoRepeatItem&, TMemory
   TIntegerList codepoints;
   codepoints.LoadFromStream(aStream);
   DoDeleteCharacters(codepoints);
+}
+
+bool TTrueTypeFontManager::InsertCharacters(const TIntegerList& aCodepoints, const std::string& aCaption) {
+  if (aCodepoints.Empty()) return false;
+  std::unique_ptr<TActionBase> action = CreateAction(TActionType::atFontAddCharacters, TSelectionTarget::stFont);
+  if (!aCaption.empty()) action->SetName(aCaption);
+  if (auto* add = dynamic_cast<TActionFontAddCharacters*>(action.get())) add->fCodePoints = &aCodepoints;
+  return PerformSelectionAction(*action);
+}
+
+bool TTrueTypeFontManager::CompleteUnicodeBlock(const TUnicodeBlock& aBlock) {
+  TIntegerList missing;
+  for (int32_t c = aBlock.StartCode; c <= aBlock.EndCode; ++c) {
+    const TCharacterContainer* character = fFontContainer->CharacterByCodepoint(c);
+    if ((character && character->Glyph()) || IsUnusableCodePoint(c)) continue;
+    missing.Add(c);
+  }
+  if (missing.Empty()) return false;
+  return InsertCharacters(missing, "Complete Category");
 }
 
 // --- glyph order

@@ -60,6 +60,7 @@ class TVarTuple;
 class TVariationAxis;
 class TAnchorClass;
 class TIntegerList;
+class TUnicodeBlock;
 struct TCombinedGlyphProperties;
 class TBaseLayerInstance;
 class TCharacterContainer;
@@ -515,6 +516,20 @@ public:
   void RestoreAddAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestoreInsertAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestoreAnchorPosition(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Deletes the glyph's selected anchors on the master as "Delete Anchors";
+  // when layout features use any of them the user is asked first (see
+  // ConfirmDeleteAnchor) and a refusal returns false without change.
+  bool DeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster);
+  // True without asking while the setting WarnBeforeAnchorDelete is off;
+  // else the warning; Yes stores its show-again box into the setting.
+  bool ConfirmDeleteAnchor();
+  // The shell's warning dialog: true for Yes, aShowAgain its show-again
+  // state (unset: every question answers No).
+  using TAnchorDeleteWarning =
+      std::function<bool(const std::string& aCaption, const std::string& aMessage, bool& aShowAgain)>;
+  static void SetAnchorDeleteWarning(TAnchorDeleteWarning aWarning);
+  void RestoreInsertAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RedoDeleteAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   // Glyph names.
   void ClearGlyphNames();
   void GenerateGlyphNames();
@@ -522,6 +537,11 @@ public:
   // Characters: "Remove Codepoints"; an empty list records nothing.
   void DeleteCodepoints(const TIntegerList& aCodepoints);
   void DeleteSelectedCharacters();
+  // New glyphs for the code points, one undoable action under aCaption.
+  bool InsertCharacters(const TIntegerList& aCodepoints, const std::string& aCaption);
+  // The block's usable code points no glyph maps, as "Complete Category";
+  // nothing when there are none.
+  bool CompleteUnicodeBlock(const TUnicodeBlock& aBlock);
   void RestoreInsertCharacters(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestoreDeleteCharacters(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   // Glyph order: "Sort Glyphs". The order file is read before the step
@@ -551,6 +571,7 @@ private:
   bool LoadColorSVGFromStream(const std::string& aCaption, int32_t aGlyphIndex, TMemoryStream& aStream);
   void DoDeleteCharacters(const TIntegerList& aCodepoints);
   void DoSortGlyphs(TGlyphSortBy aSorting);
+  void DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster);
 
   std::unique_ptr<TVellumforgeProject> fProject;
   std::unique_ptr<TFontContainer> fFontContainer;

@@ -10,7 +10,10 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/anchors.h"
+#include "foundation/appsettings.h"
 #include "foundation/integerlist.h"
+#include "foundation/unicodeblocks.h"
+#include "foundation/unicodereferencedata.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/anchorclasses.h"
 #include "outline/glyphanchors.h"
@@ -19,6 +22,7 @@
 #include "fontactionrunner.h"
 #include "support/fixtures.h"
 #include "support/undostep.h"
+#include "vfpaths.h"
 
 namespace vf {
 namespace {
@@ -157,6 +161,96 @@ TEST(AnchorCommands, SortAndNameCommandsUndoToTheOldOrderAndNames) {
   EXPECT_EQ(GlyphNamesInOrder(font), original);
   runner.Redo();
   EXPECT_EQ(GlyphNamesInOrder(font), sorted);
+}
+
+TEST(AnchorCommands, DeletingAnchorsAsksOnlyForAnchorsInUseAndUndoRestoresThem) {
+  test::TFontActionRunner runner(kOrderCommandsFont);
+  TFontContainer& font = runner.Font();
+  TTrueTypeFontManager& manager = runner.Manager();
+  TGlyphContainer& glyph = *font.Items(runner.Glyph("o"));
+  TFontMaster& master = *font.DefaultMaster();
+  TGlyphAnchors& anchors = font.GlyphAnchors();
+  TAnchorClassList& classes = font.GetFeatureSet().AnchorClasses();
+  TAnchorClass& top = classes.CreateClass("testtop");
+  TAnchorClass& bottom = classes.CreateClass("testbottom");
+  manager.AddAnchor(glyph, master, top, false, 0, 300, 800);
+  manager.AddAnchor(glyph, master, bottom, false, 0, 310, -20);
+  auto selectBoth = [&] {
+    glyph.GetAnchorSelection().ClearItems();
+    glyph.GetAnchorSelection().AddSelection(top.fId, false, 0);
+    glyph.GetAnchorSelection().AddSelection(bottom.fId, false, 0);
+  };
+  auto exists = [&](TAnchorClass& aClass) { return AnchorExists(anchors.FindAnchor(&glyph, &aClass, false, 0, &master)); };
+
+  const bool oldWarn = AppSettings().WarnBeforeAnchorDelete;
+  AppSettings().WarnBeforeAnchorDelete = true;
+  int questions = 0;
+  bool answer = false, showAgain = true;
+  TTrueTypeFontManager::SetAnchorDeleteWarning([&](const std::string& aCaption, const std::string&, bool& aShowAgain) {
+    ++questions;
+    EXPECT_EQ(aCaption, "Confirm delete anchor");
+    aShowAgain = showAgain;
+    return answer;
+  });
+
+  // Unused anchors go without a question.
+  selectBoth();
+  EXPECT_TRUE(manager.DeleteAnchors(glyph, master));
+  EXPECT_EQ(questions, 0);
+  EXPECT_FALSE(exists(top) || exists(bottom));
+  EXPECT_EQ(test::NewestUndoStep(manager).Caption, "Delete Anchors");
+  runner.Undo();
+  ASSERT_TRUE(exists(top) && exists(bottom));
+  EXPECT_EQ(anchors.FindAnchor(&glyph, &bottom, false, 0, &master)->fYCoord, -20);
+  runner.Redo();
+  EXPECT_FALSE(exists(top) || exists(bottom));
+  runner.Undo();
+
+  // One in use: No deletes nothing and leaves the setting on.
+  anchors.FindAnchor(&glyph, &top, false, 0, &master)->fRefCount = 1;
+  const int steps = runner.UndoCount();
+  selectBoth();
+  EXPECT_FALSE(manager.DeleteAnchors(glyph, master));
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(exists(top) && exists(bottom));
+  EXPECT_EQ(runner.UndoCount(), steps);
+  EXPECT_TRUE(AppSettings().WarnBeforeAnchorDelete);
+  // Yes with "Don't show this warning again" ticked switches it off.
+  answer = true;
+  showAgain = false;
+  EXPECT_TRUE(manager.DeleteAnchors(glyph, master));
+  EXPECT_FALSE(exists(top) || exists(bottom));
+  EXPECT_FALSE(AppSettings().WarnBeforeAnchorDelete);
+
+  TTrueTypeFontManager::SetAnchorDeleteWarning({});
+  AppSettings().WarnBeforeAnchorDelete = oldWarn;
+}
+
+// The program's Unicode data, which tells the usable code points of a
+// block, for one test; the other tests run without it.
+struct OrderCommandsUnicodeData {
+  OrderCommandsUnicodeData() { LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode"); }
+  ~OrderCommandsUnicodeData() { LoadUnicodeReferenceData([](const std::string&, std::string&) { return false; }); }
+};
+
+TEST(AnchorCommands, CompletingABlockAddsOnlyMissingUsableCodePoints) {
+  OrderCommandsUnicodeData unicode;
+  test::TFontActionRunner runner(kOrderCommandsFont);
+  TFontContainer& font = runner.Font();
+  const TUnicodeBlock basicLatin(0x0000, 0x007F, "Basic Latin", 128);
+  EXPECT_FALSE(runner.Manager().CompleteUnicodeBlock(basicLatin));
+  EXPECT_EQ(runner.UndoCount(), 0);
+  runner.Manager().DeleteCodepoints(TIntegerList{0x41});
+  const int glyphs = font.Count();
+  EXPECT_TRUE(runner.Manager().CompleteUnicodeBlock(basicLatin));
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).Caption, "Complete Category");
+  EXPECT_EQ(font.Count(), glyphs + 1);
+  const TCharacterContainer* added = font.CharacterByCodepoint(0x41);
+  ASSERT_TRUE(added && added->Glyph());
+  EXPECT_NE(added->Glyph()->GlyphIndex(), runner.Glyph("A"));
+  runner.Undo();
+  EXPECT_EQ(font.Count(), glyphs);
+  EXPECT_EQ(GlyphOfCodepoint(font, 0x41), "");
 }
 
 }  // namespace
