@@ -13,12 +13,15 @@
 //   anchors inserted: header, the anchor selection stream
 //   anchor moved:    header, i32 class id, bool mark, i32 component, i32 old
 //                    X, i32 old Y
+//   names changed:   the glyphs renamed (selected glyph list stream), then
+//                    per glyph its previous name (BE16 byte length, UTF-16BE)
 //   all names:       the container's all-names stream
 //   characters deleted: BE32 count, then BE32 code point, BE32 glyph index
 //   characters inserted: the code points as an integer list stream
 //   glyph order:     the container's glyph order stream
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -38,6 +41,7 @@
 #include "outline/layerselection.h"
 #include "project/glyphactions.h"
 #include "project/qscundoredorepeatstreamer.h"
+#include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "variation/fontmasters.h"
 
@@ -64,6 +68,11 @@ void SelectOnlyAnchor(TGlyphContainer& aGlyph, int32_t aClassId, bool aMark, int
 
 TTrueTypeFontManager::TAnchorDeleteWarning& AnchorDeleteWarningHook() {
   static TTrueTypeFontManager::TAnchorDeleteWarning hook;
+  return hook;
+}
+
+TTrueTypeFontManager::TGlyphNameDialog& GlyphNameDialogHook() {
+  static TTrueTypeFontManager::TGlyphNameDialog hook;
   return hook;
 }
 
@@ -305,6 +314,49 @@ void TTrueTypeFontManager::RedoDeleteAnchors(TUndoRedoRepeatItem&, TMemoryStream
 }
 
 // --- glyph names
+
+void TTrueTypeFontManager::SetGlyphNameDialog(TGlyphNameDialog aDialog) { GlyphNameDialogHook() = std::move(aDialog); }
+
+bool TTrueTypeFontManager::ChangeGlyphNames(bool aFreeEdit) {
+  const TGlyphNameDialog& dialog = GlyphNameDialogHook();
+  if (!dialog) return false;
+  std::vector<int32_t> glyphs;
+  std::vector<std::string> names;
+  if (!dialog(*this, aFreeEdit, glyphs, names)) return false;
+  // The list is kept in ascending glyph order; the names follow their glyphs.
+  TSelectedGlyphList renamed;
+  std::vector<std::string> byGlyph(static_cast<size_t>(fFontContainer->Count()));
+  for (size_t i = 0; i < glyphs.size() && i < names.size(); ++i) {
+    GlyphAt(glyphs[i]);  // raises outside the font
+    renamed.SetSelected(glyphs[i], true);
+    byGlyph[static_cast<size_t>(glyphs[i])] = names[i];
+  }
+  if (renamed.Count() == 0) return false;
+  InOrderGroup(*this, "Change Glyph Names", [&] {
+    TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreGlyphNames);
+    renamed.SaveToStream(record);
+    for (int i = 0; i < renamed.Count(); ++i) WriteBigEndianUnicodeString(record, GlyphAt(renamed.Items(i)).Name());
+    for (int i = 0; i < renamed.Count(); ++i)
+      GlyphAt(renamed.Items(i)).SetName(byGlyph[static_cast<size_t>(renamed.Items(i))]);
+    fFontContainer->FontSettingsChanged();
+  });
+  return true;
+}
+
+void TTrueTypeFontManager::RestoreGlyphNames(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  TSelectedGlyphList renamed;
+  renamed.LoadFromStream(aStream);
+  std::vector<std::string> names;
+  for (int i = 0; i < renamed.Count(); ++i) {
+    GlyphAt(renamed.Items(i));  // raises outside the font
+    names.push_back(ReadBigEndianUnicodeString(aStream));
+  }
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreGlyphNames);
+  renamed.SaveToStream(inverse);
+  for (int i = 0; i < renamed.Count(); ++i) WriteBigEndianUnicodeString(inverse, GlyphAt(renamed.Items(i)).Name());
+  for (int i = 0; i < renamed.Count(); ++i) GlyphAt(renamed.Items(i)).SetName(names[static_cast<size_t>(i)]);
+  fFontContainer->FontSettingsChanged();
+}
 
 void TTrueTypeFontManager::ClearGlyphNames() {
   InOrderGroup(*this, "Clear Glyph Names", [this] {

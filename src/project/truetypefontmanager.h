@@ -530,7 +530,15 @@ public:
   static void SetAnchorDeleteWarning(TAnchorDeleteWarning aWarning);
   void RestoreInsertAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RedoDeleteAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
-  // Glyph names.
+  // Glyph names. The glyph-name dialog gets the selected glyphs and the
+  // free-edit flag and, on OK, hands back the glyphs to rename and their new
+  // names (one per glyph); without a dialog nothing happens.
+  using TGlyphNameDialog = std::function<bool(TTrueTypeFontManager& aManager, bool aFreeEdit,
+                                              std::vector<int32_t>& aGlyphs, std::vector<std::string>& aNames)>;
+  static void SetGlyphNameDialog(TGlyphNameDialog aDialog);
+  // "Change Glyph Names"; false on Cancel or when nothing is renamed.
+  bool ChangeGlyphNames(bool aFreeEdit);
+  void RestoreGlyphNames(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void ClearGlyphNames();
   void GenerateGlyphNames();
   void RestoreAllGlyphNames(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);

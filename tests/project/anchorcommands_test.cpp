@@ -253,5 +253,33 @@ TEST(AnchorCommands, CompletingABlockAddsOnlyMissingUsableCodePoints) {
   EXPECT_EQ(GlyphOfCodepoint(font, 0x41), "");
 }
 
+TEST(AnchorCommands, GlyphNameDialogRenamesAndUndoRestoresEachName) {
+  test::TFontActionRunner runner(kOrderCommandsFont);
+  TFontContainer& font = runner.Font();
+  const int a = runner.Glyph("A"), b = runner.Glyph("B");
+  bool ok = false, freeEditSeen = false;
+  TTrueTypeFontManager::SetGlyphNameDialog(
+      [&](TTrueTypeFontManager&, bool aFreeEdit, std::vector<int32_t>& aGlyphs, std::vector<std::string>& aNames) {
+        freeEditSeen = aFreeEdit;
+        aGlyphs = {b, a};  // not in glyph order: each name follows its glyph
+        aNames = {"Bee", "Ay"};
+        return ok;
+      });
+  EXPECT_FALSE(runner.Manager().ChangeGlyphNames(true));
+  EXPECT_TRUE(freeEditSeen);
+  EXPECT_EQ(runner.UndoCount(), 0);
+  ok = true;
+  EXPECT_TRUE(runner.Manager().ChangeGlyphNames(false));
+  EXPECT_EQ(test::NewestUndoStep(runner.Manager()).Caption, "Change Glyph Names");
+  EXPECT_EQ(font.Items(a)->Name(), "Ay");
+  EXPECT_EQ(font.Items(b)->Name(), "Bee");
+  runner.Undo();
+  EXPECT_EQ(font.Items(a)->Name(), "A");
+  EXPECT_EQ(font.Items(b)->Name(), "B");
+  runner.Redo();
+  EXPECT_EQ(font.Items(b)->Name(), "Bee");
+  TTrueTypeFontManager::SetGlyphNameDialog({});
+}
+
 }  // namespace
 }  // namespace vf
