@@ -39,10 +39,12 @@
 #include "interchange/interchangeformats.h"
 #include "outline/glyphanchors.h"
 #include "outline/layerselection.h"
+#include "project/anchorsettings.h"
 #include "project/glyphactions.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -73,6 +75,16 @@ TTrueTypeFontManager::TAnchorDeleteWarning& AnchorDeleteWarningHook() {
 
 TTrueTypeFontManager::TGlyphNameDialog& GlyphNameDialogHook() {
   static TTrueTypeFontManager::TGlyphNameDialog hook;
+  return hook;
+}
+
+TTrueTypeFontManager::TAddAnchorDialog& AddAnchorDialogHook() {
+  static TTrueTypeFontManager::TAddAnchorDialog hook;
+  return hook;
+}
+
+TTrueTypeFontManager::TEditAnchorDialog& EditAnchorDialogHook() {
+  static TTrueTypeFontManager::TEditAnchorDialog hook;
   return hook;
 }
 
@@ -211,6 +223,30 @@ void TTrueTypeFontManager::RestoreAnchorPosition(TUndoRedoRepeatItem&, TMemorySt
     anchor->fYCoord = static_cast<int16_t>(y);
   }
   glyph->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::SetAnchorDialogs(TAddAnchorDialog aAddDialog, TEditAnchorDialog aEditDialog) {
+  AddAnchorDialogHook() = std::move(aAddDialog);
+  EditAnchorDialogHook() = std::move(aEditDialog);
+}
+
+void TTrueTypeFontManager::ShowAddAnchor(TGlyphContainer& aGlyph, TBaseLayer& aLayer, TIntPoint aPos) {
+  auto* master = dynamic_cast<TFontMaster*>(&aLayer);
+  const TAddAnchorDialog& dialog = AddAnchorDialogHook();
+  if (!master || !dialog) return;
+  TAddAnchorChoice choice;
+  if (!dialog(*this, aGlyph, *master, aPos, choice) || !choice.Class) return;
+  AddAnchor(aGlyph, *master, *choice.Class, choice.Mark, choice.ComponentIndex, choice.X, choice.Y);
+  fProject->Anchors().SetVisible(true);
+}
+
+void TTrueTypeFontManager::EditAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, int32_t aAnchorClassIndex,
+                                      bool aMark, int32_t aComponentIndex, int32_t aX, int32_t aY) {
+  const TEditAnchorDialog& dialog = EditAnchorDialogHook();
+  if (!dialog) return;
+  int32_t x = aX, y = aY;
+  if (!dialog(x, y)) return;
+  ModifyAnchor(aGlyph, aFontMaster, aAnchorClassIndex, aMark, aComponentIndex, x, y);
 }
 
 void TTrueTypeFontManager::SetAnchorDeleteWarning(TAnchorDeleteWarning aWarning) {

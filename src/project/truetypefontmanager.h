@@ -513,6 +513,24 @@ public:
   // Nothing happens when the anchor does not exist.
   void ModifyAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, int32_t aAnchorClassIndex, bool aMark,
                     int32_t aComponentIndex, int32_t aX, int32_t aY);
+  // What the add-anchor dialog hands back on OK.
+  struct TAddAnchorChoice {
+    TAnchorClass* Class = nullptr;
+    bool Mark = false;
+    int32_t ComponentIndex = 0;
+    int32_t X = 0, Y = 0;
+  };
+  // The shell's anchor dialogs: true on OK with the choice (the new
+  // position) filled in. Unset: every dialog is cancelled.
+  using TAddAnchorDialog = std::function<bool(TTrueTypeFontManager& aManager, TGlyphContainer& aGlyph,
+                                              TFontMaster& aMaster, TIntPoint aPos, TAddAnchorChoice& aChoice)>;
+  using TEditAnchorDialog = std::function<bool(int32_t& aX, int32_t& aY)>;
+  static void SetAnchorDialogs(TAddAnchorDialog aAddDialog, TEditAnchorDialog aEditDialog);
+  // Only for a master layer; on OK the anchor is added and the project
+  // shows anchors.
+  void ShowAddAnchor(TGlyphContainer& aGlyph, TBaseLayer& aLayer, TIntPoint aPos);
+  void EditAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, int32_t aAnchorClassIndex, bool aMark,
+                  int32_t aComponentIndex, int32_t aX, int32_t aY);
   void RestoreAddAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestoreInsertAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   void RestoreAnchorPosition(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);

@@ -17,7 +17,9 @@
 #include "layout/opentypefeatureset.h"
 #include "outline/anchorclasses.h"
 #include "outline/glyphanchors.h"
+#include "project/anchorsettings.h"
 #include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
 #include "variation/fontmasters.h"
 #include "fontactionrunner.h"
 #include "support/fixtures.h"
@@ -279,6 +281,42 @@ TEST(AnchorCommands, GlyphNameDialogRenamesAndUndoRestoresEachName) {
   runner.Redo();
   EXPECT_EQ(font.Items(b)->Name(), "Bee");
   TTrueTypeFontManager::SetGlyphNameDialog({});
+}
+
+TEST(AnchorCommands, AnchorDialogsAddAndMoveOnOkOnly) {
+  test::TFontActionRunner runner(kOrderCommandsFont);
+  TFontContainer& font = runner.Font();
+  TTrueTypeFontManager& manager = runner.Manager();
+  TGlyphContainer& glyph = *font.Items(runner.Glyph("a"));
+  TFontMaster& master = *font.DefaultMaster();
+  TAnchorClass& cls = font.GetFeatureSet().AnchorClasses().CreateClass("dialogtop");
+  bool ok = false;
+  TTrueTypeFontManager::SetAnchorDialogs(
+      [&](TTrueTypeFontManager&, TGlyphContainer&, TFontMaster&, TIntPoint aPos,
+          TTrueTypeFontManager::TAddAnchorChoice& aChoice) {
+        aChoice.Class = &cls;
+        aChoice.X = aPos.X;
+        aChoice.Y = aPos.Y;
+        return ok;
+      },
+      [&](int32_t& aX, int32_t& aY) {
+        aX += 5;
+        aY -= 5;
+        return ok;
+      });
+  manager.Project().Anchors().SetVisible(false);
+  manager.ShowAddAnchor(glyph, master, TIntPoint{40, 50});
+  EXPECT_EQ(runner.UndoCount(), 0);
+  ok = true;
+  manager.ShowAddAnchor(glyph, master, TIntPoint{40, 50});
+  EXPECT_TRUE(manager.Project().Anchors().Visible());
+  manager.EditAnchor(glyph, master, cls.fId, false, 0, 40, 50);
+  const TOTGPOSAnchor* anchor = font.GlyphAnchors().FindAnchor(&glyph, &cls, false, 0, &master);
+  ASSERT_TRUE(AnchorExists(anchor));
+  EXPECT_EQ(anchor->fXCoord, 45);
+  EXPECT_EQ(anchor->fYCoord, 45);
+  EXPECT_EQ(runner.UndoCount(), 2);
+  TTrueTypeFontManager::SetAnchorDialogs({}, {});
 }
 
 }  // namespace
