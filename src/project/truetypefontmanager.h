@@ -58,6 +58,9 @@ class TOutlineElements;
 class TSingleNameList;
 class TVarTuple;
 class TVariationAxis;
+class TAnchorClass;
+class TIntegerList;
+class TUnicodeBlock;
 struct TCombinedGlyphProperties;
 class TBaseLayerInstance;
 class TCharacterContainer;
@@ -451,6 +454,131 @@ public:
   TOpenContours OpenContours() const;
   // --- end of printing, preview text and drawing options ---
 
+  // --- palettes, colour glyphs, anchors, glyph names, characters and glyph
+  // order (palettecommands.cpp, anchorcommands.cpp) ---
+  // Palette commands; each is one undo step and signals the font's settings
+  // change. Refused preconditions (fewer than two palettes, one entry left)
+  // change and record nothing.
+  void AddNewPalette();
+  void DeleteActivePalette();
+  // The new entry's index.
+  int32_t AddNewPaletteColor();
+  // An entry some glyph's colour layers use is refused with an error.
+  void DeletePaletteColor(int32_t aIndex);
+  void SetPaletteColor(int32_t aPaletteIndex, int32_t aColorIndex, TAlphaColor aColor);
+  void SetPaletteForegroundColor(int32_t aPaletteIndex, TAlphaColor aColor);
+  void SetPaletteBackgroundColor(int32_t aPaletteIndex, TAlphaColor aColor);
+  // The palette file the shell's dialog chose. The whole file is read and
+  // checked before anything changes; a refusal shows its error and returns
+  // false; a file that cannot be opened raises.
+  bool LoadPalettesFromFile(const std::string& aFileName);
+  void SavePalettesToFile(const std::string& aFileName);
+  void RestoreInsertPalette(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreDeletePalette(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreInsertPaletteColor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreDeletePaletteColor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestorePaletteEntry(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestorePalettes(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Colour members of one glyph (palette entry -1 is the foreground colour).
+  // Each glyph of the list becomes a member with the entry the font
+  // suggests for it; the new members end up selected.
+  void AddColorMembersToGlyph(int32_t aGlyphIndex, TSelectedGlyphList& aGlyphList, const std::string& aCaption);
+  void DeleteSelectedColorGlyphs(int32_t aGlyphIndex);
+  // Needs exactly one selected member; a move past either end records
+  // nothing.
+  void ColorGlyphOrder(int32_t aGlyphIndex, TOrderAction aOrderAction);
+  void ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t aMemberIndex, int32_t aPaletteIndex);
+  void RestoreInsertColorGlyphMembers(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreDeleteColorGlyphMembers(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreColorMembersPaletteIndex(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreColorGlyphOrder(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Colour glyph conversions, run on the selected glyphs.
+  bool ActionGlyphColorize();
+  bool ActionGlyphDecolorize();
+  bool ActionGlyphCOLRtoMono();
+  bool ActionGlyphCOLRtoSVG();
+  // The SVG text becomes the glyph's colour document as one undoable action
+  // ("Edit SVG"); the file form ("Import SVG") raises when the file cannot
+  // be read, before anything changes.
+  bool ColorSVGLoadFromStream(int32_t aGlyphIndex, TMemoryStream& aStream);
+  bool ColorSVGLoadFromFilePerform(int32_t aGlyphIndex, const std::string& aFileName);
+  // The SVG bytes the shell took from the clipboard, run like an edit.
+  bool ImportSVGAsColorFromClipBoard(int32_t aGlyphIndex, const std::string& aSvgBytes);
+  // The glyph's colour document written unchanged.
+  void ColorSVGSaveToFile(int32_t aGlyphIndex, const std::string& aFileName);
+
+  // Anchor commands on one master; each is one undo step.
+  void AddAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, TAnchorClass& aClass, bool aMark,
+                 int32_t aComponentIndex, int32_t aX, int32_t aY);
+  // Nothing happens when the anchor does not exist.
+  void ModifyAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, int32_t aAnchorClassIndex, bool aMark,
+                    int32_t aComponentIndex, int32_t aX, int32_t aY);
+  // What the add-anchor dialog hands back on OK.
+  struct TAddAnchorChoice {
+    TAnchorClass* Class = nullptr;
+    bool Mark = false;
+    int32_t ComponentIndex = 0;
+    int32_t X = 0, Y = 0;
+  };
+  // The shell's anchor dialogs: true on OK with the choice (the new
+  // position) filled in. Unset: every dialog is cancelled.
+  using TAddAnchorDialog = std::function<bool(TTrueTypeFontManager& aManager, TGlyphContainer& aGlyph,
+                                              TFontMaster& aMaster, TIntPoint aPos, TAddAnchorChoice& aChoice)>;
+  using TEditAnchorDialog = std::function<bool(int32_t& aX, int32_t& aY)>;
+  static void SetAnchorDialogs(TAddAnchorDialog aAddDialog, TEditAnchorDialog aEditDialog);
+  // Only for a master layer; on OK the anchor is added and the project
+  // shows anchors.
+  void ShowAddAnchor(TGlyphContainer& aGlyph, TBaseLayer& aLayer, TIntPoint aPos);
+  void EditAnchor(TGlyphContainer& aGlyph, TFontMaster& aFontMaster, int32_t aAnchorClassIndex, bool aMark,
+                  int32_t aComponentIndex, int32_t aX, int32_t aY);
+  void RestoreAddAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreInsertAnchor(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreAnchorPosition(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Deletes the glyph's selected anchors on the master as "Delete Anchors";
+  // when layout features use any of them the user is asked first (see
+  // ConfirmDeleteAnchor) and a refusal returns false without change.
+  bool DeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster);
+  // True without asking while the setting WarnBeforeAnchorDelete is off;
+  // else the warning; Yes stores its show-again box into the setting.
+  bool ConfirmDeleteAnchor();
+  // The shell's warning dialog: true for Yes, aShowAgain its show-again
+  // state (unset: every question answers No).
+  using TAnchorDeleteWarning =
+      std::function<bool(const std::string& aCaption, const std::string& aMessage, bool& aShowAgain)>;
+  static void SetAnchorDeleteWarning(TAnchorDeleteWarning aWarning);
+  void RestoreInsertAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RedoDeleteAnchors(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Glyph names. The glyph-name dialog gets the selected glyphs and the
+  // free-edit flag and, on OK, hands back the glyphs to rename and their new
+  // names (one per glyph); without a dialog nothing happens.
+  using TGlyphNameDialog = std::function<bool(TTrueTypeFontManager& aManager, bool aFreeEdit,
+                                              std::vector<int32_t>& aGlyphs, std::vector<std::string>& aNames)>;
+  static void SetGlyphNameDialog(TGlyphNameDialog aDialog);
+  // "Change Glyph Names"; false on Cancel or when nothing is renamed.
+  bool ChangeGlyphNames(bool aFreeEdit);
+  void RestoreGlyphNames(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void ClearGlyphNames();
+  void GenerateGlyphNames();
+  void RestoreAllGlyphNames(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Characters: "Remove Codepoints"; an empty list records nothing.
+  void DeleteCodepoints(const TIntegerList& aCodepoints);
+  void DeleteSelectedCharacters();
+  // New glyphs for the code points, one undoable action under aCaption.
+  bool InsertCharacters(const TIntegerList& aCodepoints, const std::string& aCaption);
+  // The block's usable code points no glyph maps, as "Complete Category";
+  // nothing when there are none.
+  bool CompleteUnicodeBlock(const TUnicodeBlock& aBlock);
+  void RestoreInsertCharacters(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void RestoreDeleteCharacters(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Glyph order: "Sort Glyphs". The order file is read before the step
+  // opens, so a file that cannot be read raises and records nothing. A
+  // ".plist" file goes to the UFO importer; any other file is one glyph
+  // name per line.
+  void SortGlyphs(TGlyphSortBy aSorting);
+  void PerformSortGlyphsFromFile(const std::string& aFileName);
+  void RestoreGlyphOrder(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // --- end of palettes, colour glyphs, anchors, names, characters and order ---
+
 private:
   void Beep() const;
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
@@ -463,6 +591,13 @@ private:
                      const TSingleNameList& aSingleNameList);
   void PerformPerGlyph(TActionBase& aAction, TStream& aStream, bool& aContinue);
   void ReplayPerGlyph(TActionBase& aAction, TStream& aIn, TStream& aOut, bool aUndo, TFontMaster* aMaster);
+  void DoDeletePalette(int32_t aIndex);
+  void DoDeletePaletteColor(int32_t aIndex);
+  void DoSetPaletteEntry(int32_t aKind, int32_t aPaletteIndex, TAlphaColor aValue, int32_t aEntryIndex);
+  bool LoadColorSVGFromStream(const std::string& aCaption, int32_t aGlyphIndex, TMemoryStream& aStream);
+  void DoDeleteCharacters(const TIntegerList& aCodepoints);
+  void DoSortGlyphs(TGlyphSortBy aSorting);
+  void DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster);
 
   std::unique_ptr<TVellumforgeProject> fProject;
   std::unique_ptr<TFontContainer> fFontContainer;
