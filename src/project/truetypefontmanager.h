@@ -75,6 +75,16 @@ struct TPrintGlyphOptions;
 enum class TOpenContours : uint8_t;
 
 class TTrueTypeFontManager;
+class IClipboardAccess;
+// What a glyph paste takes over and where the glyphs go; the defaults are
+// those of a plain paste.
+struct TPasteSpecialChoice {
+  TPasteDestination Destination = TPasteDestination::pdSelection;
+  TGlyphPropertyFlags GlyphProperties;
+  TMetricsPropertyFlags MetricsProperties;
+  TCharacterPropertyFlag Characters = TCharacterPropertyFlag::cpfNone;
+};
+using TPasteSpecialDialog = std::function<bool(bool aSourceVariable, TPasteSpecialChoice& aChoice)>;
 class TTrueTypeFontExportThread;
 class TAbstractFontExportThread;
 class TOpenTypeImporter;
@@ -450,6 +460,39 @@ public:
   TGlyphOutlineMode OutlineMode() const;
   TOpenContours OpenContours() const;
   // --- end of printing, preview text and drawing options ---
+
+  // --- clipboard and glyph paste (clipboardcommands.cpp) ---
+  // The clipboard the commands use (the shell sets it; without one the
+  // commands raise).
+  static void SetClipboard(IClipboardAccess* aClipboard);
+  static IClipboardAccess* Clipboard();
+  // The paste-special dialog, given whether the copied font is variable;
+  // true on OK with the choice filled in.
+  static void SetPasteSpecialDialog(TPasteSpecialDialog aDialog);
+  void CopySelectedGlyphs();
+  bool CutSelectedGlyphs();
+  bool PasteSelectedGlyphs(bool aPasteSpecial);
+  bool PasteSelectedGlyphsToGlyph();
+  bool ActionFontGlyphsFromStream(const std::string& aCaption, TStream& aGlyphData, bool aSameFont, double aScale,
+                                  const TPasteSpecialChoice& aChoice);
+  // The glyph stream of the selected glyphs, written at the stream's
+  // position.
+  void WriteGlyphClipboardData(TStream& aStream);
+  void WriteFontIdentification(TStream& aStream) const;
+  void WriteClipboardSelection(TStream& aStream) const;
+  // Opens the clipboard, retrying for about one and a half seconds; the
+  // last failure raises.
+  void OpenClipboardWithRetry();
+  void CloseClipboardQuietly();
+  // An empty stream puts nothing.
+  void PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType);
+  // False when the format is not there; else its bytes, rewound.
+  bool GetStreamFromClipboard(TMemoryStream& aStream, const std::string& aMimeType);
+  bool ClipboardHasSVG();
+  bool ClipboardHasPDF();
+  bool ClipboardHasEPS();
+  bool ClipboardHasImage();
+  // --- end of clipboard and glyph paste ---
 
 private:
   void Beep() const;
