@@ -85,6 +85,8 @@ struct TPasteSpecialChoice {
   TCharacterPropertyFlag Characters = TCharacterPropertyFlag::cpfNone;
 };
 using TPasteSpecialDialog = std::function<bool(bool aSourceVariable, TPasteSpecialChoice& aChoice)>;
+struct TExportOptions;
+using TExportGlyphPropertiesDialog = std::function<bool(TExportOptions& aOptions)>;
 class TTrueTypeFontExportThread;
 class TAbstractFontExportThread;
 class TOpenTypeImporter;
@@ -493,6 +495,20 @@ public:
   bool ClipboardHasEPS();
   bool ClipboardHasImage();
   // --- end of clipboard and glyph paste ---
+
+  // --- glyph-property export (propertyexport.cpp) ---
+  // The export dialog (owned by the main window); true on OK with the
+  // options filled in.
+  static void SetExportGlyphPropertiesDialog(TExportGlyphPropertiesDialog aDialog);
+  // The table of the chosen glyphs' properties to the clipboard or a file;
+  // false on Cancel or when the exporter is not available (after the
+  // message).
+  bool ExportGlyphProperties();
+  // The exporter's lookups: the Unicode block's name; the name of the
+  // OpenType script of the code point (empty when either is unknown).
+  static std::string GlyphPropertiesBlockName(char32_t aCodePoint);
+  static std::string GlyphPropertiesScriptName(char32_t aCodePoint);
+  // --- end of glyph-property export ---
 
 private:
   void Beep() const;
