@@ -3,6 +3,7 @@
 // of a paste, undo and redo, and clipboard data that cannot be trusted.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -281,6 +282,19 @@ TEST_F(ClipboardCommands, UntrustedClipboardDataIsRefusedWithoutAStep) {
     EXPECT_EQ(font.UndoCount(), 0) << c.Name;
     EXPECT_EQ(ReplayDifference(before, ReplayState(font.Font())), "") << c.Name;
   }
+}
+
+TEST_F(ClipboardCommands, AClipboardHeldElsewhereRaisesAfterTheRetriesAndTheNamesStay) {
+  TFontActionRunner font("truetype/dejavu/DejaVuSans.ttf");
+  font.Font().Items(font.Glyph("A"))->SetName("B");  // a duplicate the copy renames for the stream only
+  font.Select({font.Glyph("B")});
+  const TReplayState before = ReplayState(font.Font());
+  fClipboard.fOpenable = false;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(font.Manager().CopySelectedGlyphs(), std::exception);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
+  EXPECT_EQ(ReplayDifference(before, ReplayState(font.Font())), "");
+  EXPECT_TRUE(fClipboard.fData.empty());
 }
 
 }  // namespace
