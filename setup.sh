@@ -23,6 +23,8 @@ PACKAGES=(
   chromium
   # desktop-file check, a display server and a clipboard client for the shell tests
   desktop-file-utils xvfb xclip
+  # judge the SVG and EPS clipboard texts
+  librsvg2-bin ghostscript
   # judge the print-to-PDF output in the shell tests
   poppler-utils
 )

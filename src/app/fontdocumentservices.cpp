@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/shellclipboard.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
@@ -49,11 +50,14 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   SetFontTools(std::make_unique<TShellFontTools>());
+  static TShellClipboard clipboard;
+  TTrueTypeFontManager::SetClipboard(&clipboard);
 }
 
 void RemoveFontDocumentServices() {
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
+  TTrueTypeFontManager::SetClipboard(nullptr);
   SetFontTools(nullptr);
 }
 

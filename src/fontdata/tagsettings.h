@@ -66,6 +66,10 @@ public:
   void InitGlyphs();  // the twelve label colours of .glyphs files
   TTagEntry& AddTag();
   void Clear() { fItems.clear(); }
+  // Drops the last tag (the undo of one that was added).
+  void DeleteLast() {
+    if (!fItems.empty()) fItems.pop_back();
+  }
   // The first tag of exactly aColor, else a new tag of that colour named after
   // the nearest named colour (or "Tag <index>"); returns its index.
   int ForceColor(TAlphaColor aColor);

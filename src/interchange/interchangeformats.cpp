@@ -99,6 +99,12 @@ std::unique_ptr<TGlyphsExportThread> TInterchangeFormats::NewGlyphsExportThread(
 
 std::unique_ptr<TSVGConverter> TInterchangeFormats::NewSVGConverter() { RaiseNotAvailable("SVG import"); }
 
+std::unique_ptr<TGlyphPropertiesExporter> TInterchangeFormats::NewGlyphPropertiesExporter(const TExportOptions&,
+                                                                                          TBlockNameFunc,
+                                                                                          TScriptNameFunc) {
+  RaiseNotAvailable("Glyph property export");
+}
+
 std::unique_ptr<TEPSDocument> TInterchangeFormats::NewEPSDocument() { RaiseNotAvailable("EPS import"); }
 
 std::unique_ptr<TPSDocument> TInterchangeFormats::NewPSDocument() { RaiseNotAvailable("PDF import"); }

@@ -27,6 +27,7 @@ namespace vf {
 
 class TFontContainer;
 class TFontMaster;
+class TGlyphContainer;
 class TMemIniFile;
 class TMemoryStream;
 class TOutlineElements;
@@ -204,6 +205,43 @@ public:
   TOutlineContours fContours;
 };
 
+// --- glyph-property tables
+
+enum class TExportScope : uint8_t { esSelection, esEntireFont, esMarkedForExportDesktop, esMarkedForExportWeb };
+enum class TExportFormat : uint8_t { efFlatList, efCondensedRanges };
+enum class TExportOrdering : uint8_t { eoByCodePoint, eoByGlyphOrder };
+enum class TExportFileFormat : uint8_t { ffClipboard, ffFile };
+enum class TExportFieldEnclosure : uint8_t { feNone, feDoubleQuote, feSingleQuote };
+// The columns as bits, in the order of the export dialog's list.
+using TGlyphColumns = uint32_t;
+
+struct TExportOptions {
+  TExportScope Scope = TExportScope::esEntireFont;
+  TExportFormat FormatKind = TExportFormat::efFlatList;
+  TExportOrdering Ordering = TExportOrdering::eoByCodePoint;
+  TExportFileFormat FileFormat = TExportFileFormat::ffClipboard;
+  TGlyphColumns Columns = 0;
+  bool ExcludePUA = false;
+  bool ExcludeUnencoded = true;
+  bool IncludeColumnNames = true;
+  char32_t Delimiter = U'\t';
+  TExportFieldEnclosure Enclosure = TExportFieldEnclosure::feNone;
+  std::string OutputPath;  // only for ffFile
+};
+
+// A text for a code point: its Unicode block's name, its script's name.
+using TBlockNameFunc = std::function<std::string(char32_t aCodePoint)>;
+using TScriptNameFunc = std::function<std::string(char32_t aCodePoint)>;
+
+// Builds the table from the glyphs it is given, then writes it to the
+// clipboard or the file of the options.
+class TGlyphPropertiesExporter {
+public:
+  virtual ~TGlyphPropertiesExporter() = default;
+  virtual void ConsiderGlyph(TGlyphContainer& aGlyph) = 0;
+  virtual void Finish() = 0;
+};
+
 // --- the maker
 
 class TInterchangeFormats {
@@ -238,6 +276,9 @@ public:
                                                                  const TBitmapTraceOptions& aOptions);
   // An image file into aBitmap.
   virtual void LoadImageFileToBitmap(TBitmap& aBitmap, const std::string& aFileName);
+  virtual std::unique_ptr<TGlyphPropertiesExporter> NewGlyphPropertiesExporter(const TExportOptions& aOptions,
+                                                                               TBlockNameFunc aBlockOf,
+                                                                               TScriptNameFunc aScriptOf);
   // Shows the image-tracing dialog for the image file, modally; true when the
   // user chose OK, with the choices in aChoices.
   virtual bool ExecuteImageTracingDialog(const std::string& aFileName, TImageTracingChoices& aChoices);

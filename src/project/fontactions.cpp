@@ -2,6 +2,7 @@
 // collection actions, the glyph code-point action, and the registration of
 // the font-level action families.
 #include "project/fontactions.h"
+#include "project/pasteactions.h"
 
 #include <algorithm>
 #include <memory>
@@ -387,6 +388,7 @@ void RegisterFontActionClasses() {
   RegisterAxisActionClasses();
   RegisterMetricsActionClasses();
   RegisterGlyphActionClasses();
+  RegisterPasteActionClasses();
 }
 
 }  // namespace vf

@@ -78,6 +78,18 @@ struct TPrintGlyphOptions;
 enum class TOpenContours : uint8_t;
 
 class TTrueTypeFontManager;
+class IClipboardAccess;
+// What a glyph paste takes over and where the glyphs go; the defaults are
+// those of a plain paste.
+struct TPasteSpecialChoice {
+  TPasteDestination Destination = TPasteDestination::pdSelection;
+  TGlyphPropertyFlags GlyphProperties;
+  TMetricsPropertyFlags MetricsProperties;
+  TCharacterPropertyFlag Characters = TCharacterPropertyFlag::cpfNone;
+};
+using TPasteSpecialDialog = std::function<bool(bool aSourceVariable, TPasteSpecialChoice& aChoice)>;
+struct TExportOptions;
+using TExportGlyphPropertiesDialog = std::function<bool(TExportOptions& aOptions)>;
 class TTrueTypeFontExportThread;
 class TAbstractFontExportThread;
 class TOpenTypeImporter;
@@ -578,6 +590,53 @@ public:
   void PerformSortGlyphsFromFile(const std::string& aFileName);
   void RestoreGlyphOrder(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   // --- end of palettes, colour glyphs, anchors, names, characters and order ---
+
+  // --- clipboard and glyph paste (clipboardcommands.cpp) ---
+  // The clipboard the commands use (the shell sets it; without one the
+  // commands raise).
+  static void SetClipboard(IClipboardAccess* aClipboard);
+  static IClipboardAccess* Clipboard();
+  // The paste-special dialog, given whether the copied font is variable;
+  // true on OK with the choice filled in.
+  static void SetPasteSpecialDialog(TPasteSpecialDialog aDialog);
+  void CopySelectedGlyphs();
+  bool CutSelectedGlyphs();
+  bool PasteSelectedGlyphs(bool aPasteSpecial);
+  bool PasteSelectedGlyphsToGlyph();
+  bool ActionFontGlyphsFromStream(const std::string& aCaption, TStream& aGlyphData, bool aSameFont, double aScale,
+                                  const TPasteSpecialChoice& aChoice);
+  // The glyph stream of the selected glyphs, written at the stream's
+  // position.
+  void WriteGlyphClipboardData(TStream& aStream);
+  void WriteFontIdentification(TStream& aStream) const;
+  void WriteClipboardSelection(TStream& aStream) const;
+  // Opens the clipboard, retrying for about one and a half seconds; the
+  // last failure raises.
+  void OpenClipboardWithRetry();
+  void CloseClipboardQuietly();
+  // An empty stream puts nothing.
+  void PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType);
+  // False when the format is not there; else its bytes, rewound.
+  bool GetStreamFromClipboard(TMemoryStream& aStream, const std::string& aMimeType);
+  bool ClipboardHasSVG();
+  bool ClipboardHasPDF();
+  bool ClipboardHasEPS();
+  bool ClipboardHasImage();
+  // --- end of clipboard and glyph paste ---
+
+  // --- glyph-property export (propertyexport.cpp) ---
+  // The export dialog (owned by the main window); true on OK with the
+  // options filled in.
+  static void SetExportGlyphPropertiesDialog(TExportGlyphPropertiesDialog aDialog);
+  // The table of the chosen glyphs' properties to the clipboard or a file;
+  // false on Cancel or when the exporter is not available (after the
+  // message).
+  bool ExportGlyphProperties();
+  // The exporter's lookups: the Unicode block's name; the name of the
+  // OpenType script of the code point (empty when either is unknown).
+  static std::string GlyphPropertiesBlockName(char32_t aCodePoint);
+  static std::string GlyphPropertiesScriptName(char32_t aCodePoint);
+  // --- end of glyph-property export ---
 
 private:
   void Beep() const;
