@@ -55,6 +55,7 @@ class TBaseLayer;
 class TCharMetricsObjectList;
 class TOutlineContours;
 class TOutlineElements;
+class TOpenTypeFeatureSet;
 class TSingleNameList;
 class TVarTuple;
 class TVariationAxis;
@@ -451,8 +452,37 @@ public:
   TOpenContours OpenContours() const;
   // --- end of printing, preview text and drawing options ---
 
+  // --- dialog launchers and tool hand-over (toolhandover.cpp) ---
+  // Each dialog edits a copy; Cancel changes nothing, OK records the old
+  // state in one undo step and assigns the copy. A dialog this build lacks
+  // is reported through the error hook. True when a step was recorded.
+  // The designer works under unique basic glyph names; the user's names
+  // are back afterwards however the dialog ends.
+  bool ShowOpenTypeDesigner(bool aStartAutoKern);
+  bool ShowAutoKern();
+  bool ShowAnchorManager();
+  // True when the copy's content differs from the font's feature set.
+  bool OpenTypeDesignerChanges(TOpenTypeFeatureSet& aFeatureSet);
+  // "OpenType Designer Changes": the old set recorded, the copy assigned.
+  bool ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet& aFeatureSet);
+  void RestoreFeatureSet(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // The font information dialog; the raw tables it lists as deleted go in
+  // one step "Delete Tables". The glyph index it asks to select, else -1.
+  int32_t ShowProperties();
+  void DeleteRawTables(const std::vector<TTag>& aTags);
+  void RestoreDeletedTable(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void DeleteTableAgain(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // "Change Tags".
+  bool ShowTagsForm();
+  void RestoreTagSettings(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // "Unicode Variation Sequences", when the sequences changed.
+  bool ShowUVS();
+  void RestoreUVS(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // --- end of dialog launchers and tool hand-over ---
+
 private:
   void Beep() const;
+  std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
   TFontMaster* MasterByItemIndex(int32_t aIndex) const;
   TGlyphContainer& GlyphAt(int32_t aIndex) const;

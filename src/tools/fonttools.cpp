@@ -52,6 +52,12 @@ void TFontTools::ShowFontTestForm(const std::string&, const std::string&, bool) 
 
 void TFontTools::ShowFontInstallWizard(TVellumforgeProject*) { RaiseNotAvailable("The font installation wizard"); }
 
+bool TFontTools::ShowFontPropertiesForm(TFontContainer&, const std::string&, std::vector<TTag>&, int32_t&) {
+  RaiseNotAvailable("The font information dialog");
+}
+
+bool TFontTools::ShowTagsForm(TFontContainer&, TTagSettings&) { RaiseNotAvailable("The tags dialog"); }
+
 std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransform() {
   return std::make_unique<TBuiltInOutlineScale>();
 }

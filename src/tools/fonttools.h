@@ -19,6 +19,8 @@ namespace vf {
 
 class TBaseLayer;
 class TCanvas;
+struct TTag;
+class TTagSettings;
 class TFontContainer;
 class TSelectedGlyphList;
 class TVellumforgeProject;
@@ -117,6 +119,15 @@ public:
   virtual void ShowFontTestForm(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning);
   // The font installation wizard for the project (not owned), shown modally.
   virtual void ShowFontInstallWizard(TVellumforgeProject* aProject);
+  // The font information dialog for the font and its file name, modal;
+  // false on Cancel. After OK aDeletedTableTags lists the raw tables the
+  // user deleted (the dialog leaves the font itself unchanged) and
+  // aSelectGlyphIndex the glyph it asks to select, or -1.
+  virtual bool ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                                      std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex);
+  // The tags options dialog on aTags, a copy of the font's tag settings;
+  // false on Cancel.
+  virtual bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags);
   // The built-in transform scales each layer's outline and advances.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
   // Runs the optical side-bearing engine for the font at aLayer under the
