@@ -478,6 +478,17 @@ public:
   // "Unicode Variation Sequences", when the sequences changed.
   bool ShowUVS();
   void RestoreUVS(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // The transform wizard, then its worker under the progress dialog: one
+  // step "Glyph Transformer" on success; otherwise the worker's changes are
+  // taken back and nothing is recorded.
+  bool Transform();
+  void RestoreTransform(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Replays a transformer record (at the stream position) to take a run
+  // back, recording nothing.
+  void RollBackTransform(TStream& aRecord);
+  // Puts back the state the record holds and writes the record that puts
+  // back the present one into aInverse.
+  void ReplayTransformRecord(TStream& aRecord, TStream& aInverse);
   // --- end of dialog launchers and tool hand-over ---
 
 private:

@@ -5,6 +5,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/format.h"
+#include "foundation/progressthread.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
@@ -57,6 +58,14 @@ bool TFontTools::ShowFontPropertiesForm(TFontContainer&, const std::string&, std
 }
 
 bool TFontTools::ShowTagsForm(TFontContainer&, TTagSettings&) { RaiseNotAvailable("The tags dialog"); }
+
+bool TFontTools::ShowTransformForm(TFontContainer&, int32_t, TTransformationJob&) {
+  RaiseNotAvailable("The transform wizard");
+}
+
+std::unique_ptr<TProgressThreadEx> TFontTools::NewTransformationThread(TTrueTypeFontManager&, TTransformationJob&) {
+  RaiseNotAvailable("The glyph transformer");
+}
 
 std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransform() {
   return std::make_unique<TBuiltInOutlineScale>();

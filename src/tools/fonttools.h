@@ -21,6 +21,9 @@ class TBaseLayer;
 class TCanvas;
 struct TTag;
 class TTagSettings;
+class TMemoryStream;
+class TProgressThreadEx;
+class TTrueTypeFontManager;
 class TFontContainer;
 class TSelectedGlyphList;
 class TVellumforgeProject;
@@ -106,6 +109,28 @@ public:
   virtual void EndDocument() = 0;
 };
 
+// A transformation as the transform wizard chose it and as the transformer
+// worker runs it. The controller owns the lists and the stream.
+struct TTransformationJob {
+  // The wizard's transform program (its XML text).
+  std::string TransformProgram;
+  // The range box shows "Selected" rather than "All".
+  bool UseRangeSelection = false;
+  TSelectionTarget Target = TSelectionTarget::stFontGlyphs;
+  const TBaseLayer* Layer = nullptr;
+  // A copy of the selected glyphs; the worker leaves the selection after
+  // the transformation in it.
+  TSelectedGlyphList* SelectedGlyphList = nullptr;
+  // The worker writes its undo record here, before it changes the font:
+  // a 33-byte header (Boolean added flag; Int32 offsets of the masters
+  // block and the glyph list; Int32 added count; Int32 offsets of the glyph
+  // data, the added glyphs, the characters (0: none), selection A (made
+  // current on undo) and selection B), then the blocks the offsets name,
+  // all little-endian and relative to the record's first byte. The added
+  // flag is 1 when the worker appended the added glyphs at the end.
+  TMemoryStream* Stream = nullptr;
+};
+
 class TFontTools {
 public:
   virtual ~TFontTools() = default;
@@ -128,6 +153,16 @@ public:
   // The tags options dialog on aTags, a copy of the font's tag settings;
   // false on Cancel.
   virtual bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags);
+  // The transform wizard for the font and the number of selected glyphs;
+  // false on Cancel. After OK the job holds the program, the range and the
+  // target.
+  virtual bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                 TTransformationJob& aJob);
+  // The transformer worker for the controller, created paused; it changes
+  // the font through the controller's transformer steps and records into
+  // the job's stream.
+  virtual std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
+                                                                     TTransformationJob& aJob);
   // The built-in transform scales each layer's outline and advances.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
   // Runs the optical side-bearing engine for the font at aLayer under the
