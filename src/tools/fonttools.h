@@ -158,9 +158,9 @@ public:
   // target.
   virtual bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
                                  TTransformationJob& aJob);
-  // The transformer worker for the controller, created paused; it changes
-  // the font through the controller's transformer steps and records into
-  // the job's stream.
+  // The transformer worker for the controller, made with TThreadEx::New and
+  // paused; it changes the font through the controller's transformer steps
+  // and records into the job's stream.
   virtual std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
                                                                      TTransformationJob& aJob);
   // The built-in transform scales each layer's outline and advances.

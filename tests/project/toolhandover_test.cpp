@@ -120,10 +120,12 @@ protected:
     hooks.fShowError = [this](const std::string& aMessage) { fErrors.push_back(aMessage); };
     TTrueTypeFontManager::SetFontDocumentHooks(hooks);
     fManager = std::make_unique<TTrueTypeFontManager>();
-    Font().Init(false, 6);
+    Font().Init(false, 0);
     // Duplicate and empty names, which the designer cannot work with.
-    const char* const names[] = {".notdef", "a", "a", "", "b", ""};
+    const std::vector<std::string> names = {".notdef", "a", "a", "", "b", ""};
+    while (Font().Count() < static_cast<int32_t>(names.size())) Font().AddGlyph();
     for (int32_t i = 0; i < Font().Count(); ++i) Font().Items(i)->SetName(names[i]);
+    ASSERT_EQ(HandoverGlyphNames(Font()), names);
   }
   void TearDown() override {
     fManager.reset();
