@@ -7,6 +7,16 @@
 #include <vector>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "foundation/appsettings.h"
+#include "foundation/snippets.h"
+#include "interchange/interchangeformats.h"
+#include "outline/glyphlayer.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "platform/drawing.h"
+#include "project/selectedglyphlist.h"
+#include "variation/layerinstance.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
 #include "fontdata/fonttable.h"
@@ -23,6 +33,8 @@
 namespace vf {
 
 namespace {
+
+inline constexpr TSnippetRec sGenerateContours{"Dialogs.GenerateContours", "Generating contours"};
 
 // The project-stream version of a stored feature set.
 constexpr int cHandoverFeatureSetVersion = 12;
@@ -279,6 +291,160 @@ void TTrueTypeFontManager::RestoreUVS(TUndoRedoRepeatItem&, TMemoryStream& aStre
   own.SaveToStream(inverse);
   own.Assign(stored);
   fFontContainer->EncodingChanged();
+}
+
+// --- font tools without undo data of their own
+
+int32_t TTrueTypeFontManager::ShowUsedBy(TSelectedGlyphList& aSelectedGlyphList) {
+  try {
+    return FontTools().ShowUsedByForm(*fFontContainer, aSelectedGlyphList);
+  } catch (const EFontToolNotAvailable& e) {
+    HandoverShowError(e.what());
+    return -1;
+  }
+}
+
+void TTrueTypeFontManager::ShowProblemReport() {
+  try {
+    FontTools().ShowValidationWizard(*this, fFileName);
+  } catch (const EFontToolNotAvailable& e) {
+    HandoverShowError(e.what());
+  }
+}
+
+void TTrueTypeFontManager::ShowFontTestWindow(const std::string& aCaption, const std::string& aFontName,
+                                              bool aShowColorWarning) {
+  try {
+    FontTools().ShowFontTestForm(aCaption, aFontName, aShowColorWarning);
+  } catch (const EFontToolNotAvailable& e) {
+    HandoverShowError(e.what());
+  }
+}
+
+void TTrueTypeFontManager::ProjectFileNameChanged(TVellumforgeProject*, const std::string& aFileName) {
+  SetFilename(aFileName);
+}
+
+bool TTrueTypeFontManager::ShowInsertGlyphs() {
+  TInsertGlyphsChoice choice;
+  try {
+    if (!FontTools().ShowInsertGlyphsForm(*fFontContainer, choice)) return false;
+  } catch (const EFontToolNotAvailable& e) {
+    HandoverShowError(e.what());
+    return false;
+  }
+  switch (choice.Operation) {
+    case TInsertGlyphOperation::igoByName: return InsertGlyphsByDefinition(choice.Target, choice.GlyphNames);
+    case TInsertGlyphOperation::igoByNumber: return ActionFontGlyphNew(choice.Target, choice.NumberOfGlyphs);
+    default: return false;
+  }
+}
+
+bool TTrueTypeFontManager::SelectCompositeGlyphMembers(const TBaseLayerInstance& aLayerInstance,
+                                                       TSelectedGlyphList& aGlyphs, TGlyphMemberFormStyle aStyle,
+                                                       int32_t aGlyphIndex, TSelectedGlyphList* aExisting) {
+  aGlyphs.Clear();
+  TCompositeMemberRequest request;
+  request.Layer = aLayerInstance.Layer();
+  request.FontContainer = fFontContainer.get();
+  request.OpenContours = OpenContours();
+  request.Style = aStyle;
+  if (aGlyphIndex >= 0) {
+    // No glyph may become a member of a glyph it contains.
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i)
+      if (fFontContainer->Items(i)->UsesGlyph(aGlyphIndex)) request.HiddenGlyphs.push_back(i);
+  } else if (aExisting) {
+    request.HiddenGlyphs = aExisting->Indexes();
+  }
+  std::vector<int32_t> chosen;
+  try {
+    if (!FontTools().ShowSelectCompositeGlyphMemberForm(request, chosen)) return false;
+  } catch (const EFontToolNotAvailable& e) {
+    HandoverShowError(e.what());
+    return false;
+  }
+  for (const int32_t glyph : chosen) aGlyphs.SetSelected(glyph, true);
+  return true;
+}
+
+bool TTrueTypeFontManager::ShowAddCompositeGlyphMember() {
+  TSelectedGlyphList glyphs;
+  if (!SelectCompositeGlyphMembers(*fSelectedLayerInstance, glyphs, TGlyphMemberFormStyle::gmfsCompositeMemberMultiple,
+                                   -1, nullptr) ||
+      glyphs.Count() == 0)
+    return false;
+  return AddGlyphMembers(glyphs, "Add Composite Glyph Members");
+}
+
+bool TTrueTypeFontManager::ShowReplaceCompositeGlyphMember() {
+  TGlyphContainer* glyph = SingleSelectedGlyph();
+  TGlyphLayerMaster* layer = SingleSelectedGlyphLayer();
+  if (!glyph || !layer) return false;
+  int32_t member = -1, selected = 0;
+  const TOutlineElements& elements = layer->Outline().Elements();
+  for (int32_t i = 0; i < elements.Count(); ++i)
+    if (elements[i]->IsSelected()) {
+      ++selected;
+      member = i;
+    }
+  if (selected != 1) member = -1;
+  TSelectedGlyphList glyphs;
+  if (!SelectCompositeGlyphMembers(*fSelectedLayerInstance, glyphs, TGlyphMemberFormStyle::gmfsCompositeMemberSingle,
+                                   glyph->GlyphIndex(), nullptr) ||
+      glyphs.Count() != 1)
+    return false;
+  return ReplaceGlyphMember(member, glyphs.Items(0));
+}
+
+// --- tracing
+
+bool TTrueTypeFontManager::RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions,
+                                           const std::string& aCaption) {
+  std::unique_ptr<TBitmapToContours> tracer;
+  try {
+    tracer = InterchangeFormats().NewBitmapToContours(aBitmap, aOptions);
+  } catch (const EInterchangeNotAvailable& e) {
+    HandoverShowError(e.what());
+    return false;
+  }
+  if (!tracer) return false;
+  TActionStatus status;
+  RunProgressWorker(*tracer, GetSnippetText(sGenerateContours), status);
+  if (!status.IsSuccessful()) return false;
+  ActionOutlineAddContours(aCaption, tracer->fContours, false, false, TSelectionTarget::stActiveLayer);
+  return true;
+}
+
+bool TTrueTypeFontManager::ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, TIntPoint aPosition,
+                                              const std::string& aTitle) {
+  TBitmapTraceOptions options;
+  options.fResize = 1.0;
+  options.fErode = 0;
+  options.fThreshold = 192;
+  options.fSmoothFilter = 0;
+  options.fPixelTrace = false;
+  options.fInvertBitmap = false;
+  options.fMultiplier = aMultiplier;
+  options.fGlyphPosition = aPosition;
+  options.fBitmapPositionOrigin = static_cast<int32_t>(TBitmapPositionOrigin::bpoLeftBottom);
+  options.fBitmapPositionType = static_cast<int32_t>(TBitmapPositionType::bptImage);
+  return RunBitmapTracer(aBitmap, options, aTitle);
+}
+
+bool TTrueTypeFontManager::TraceImportedBitmap(const TBitmap& aBitmap) {
+  const TAppSettings& settings = AppSettings();
+  TBitmapTraceOptions options;
+  options.fResize = settings.ImportImageResize;
+  options.fErode = settings.ImportImageErode;
+  options.fThreshold = settings.ImportImageThreshold;
+  options.fSmoothFilter = settings.ImportImageSmoothFilter ? 1 : 0;
+  options.fPixelTrace = settings.ImportImageImportMode;
+  options.fInvertBitmap = settings.ImportImageInvertBitmap;
+  options.fMultiplier = settings.ImportImageMultiplier;
+  options.fGlyphPosition = TIntPoint{settings.ImportImageGlyphPositionX, settings.ImportImageGlyphPositionY};
+  options.fBitmapPositionOrigin = static_cast<int32_t>(settings.ImportImageBitmapPositionOrigin);
+  options.fBitmapPositionType = static_cast<int32_t>(settings.ImportImageBitmapPositionType);
+  return RunBitmapTracer(aBitmap, options, "Import Image");
 }
 
 }  // namespace vf

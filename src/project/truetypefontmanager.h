@@ -56,6 +56,8 @@ class TCharMetricsObjectList;
 class TOutlineContours;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
+class TBitmap;
+struct TBitmapTraceOptions;
 class TSingleNameList;
 class TVarTuple;
 class TVariationAxis;
@@ -489,11 +491,33 @@ public:
   // Puts back the state the record holds and writes the record that puts
   // back the present one into aInverse.
   void ReplayTransformRecord(TStream& aRecord, TStream& aInverse);
+  // The used-by dialog; the glyph it selected, else -1.
+  int32_t ShowUsedBy(TSelectedGlyphList& aSelectedGlyphList);
+  void ShowProblemReport();
+  void ShowFontTestWindow(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning);
+  void ProjectFileNameChanged(TVellumforgeProject* aProject, const std::string& aFileName);
+  // By name through InsertGlyphsByDefinition, by number through
+  // ActionFontGlyphNew.
+  bool ShowInsertGlyphs();
+  // Fills aGlyphs with the glyphs chosen in the member selection dialog;
+  // with aGlyphIndex >= 0 the glyphs that use that glyph are not offered,
+  // else those of aExisting. False on Cancel.
+  bool SelectCompositeGlyphMembers(const TBaseLayerInstance& aLayerInstance, TSelectedGlyphList& aGlyphs,
+                                   TGlyphMemberFormStyle aStyle, int32_t aGlyphIndex, TSelectedGlyphList* aExisting);
+  bool ShowAddCompositeGlyphMember();
+  // The one selected element is the member replaced (-1 unless exactly one
+  // is selected).
+  bool ShowReplaceCompositeGlyphMember();
+  // Trace the bitmap into the active layer; false when tracing did not
+  // finish.
+  bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, TIntPoint aPosition, const std::string& aTitle);
+  bool TraceImportedBitmap(const TBitmap& aBitmap);
   // --- end of dialog launchers and tool hand-over ---
 
 private:
   void Beep() const;
   std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
+  bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
   TFontMaster* MasterByItemIndex(int32_t aIndex) const;
   TGlyphContainer& GlyphAt(int32_t aIndex) const;

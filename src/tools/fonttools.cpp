@@ -59,6 +59,22 @@ bool TFontTools::ShowFontPropertiesForm(TFontContainer&, const std::string&, std
 
 bool TFontTools::ShowTagsForm(TFontContainer&, TTagSettings&) { RaiseNotAvailable("The tags dialog"); }
 
+bool TFontTools::ShowInsertGlyphsForm(TFontContainer&, TInsertGlyphsChoice&) {
+  RaiseNotAvailable("The insert glyphs dialog");
+}
+
+bool TFontTools::ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest&, std::vector<int32_t>&) {
+  RaiseNotAvailable("The glyph selection dialog");
+}
+
+int32_t TFontTools::ShowUsedByForm(TFontContainer&, const TSelectedGlyphList&) {
+  RaiseNotAvailable("The used-by dialog");
+}
+
+void TFontTools::ShowValidationWizard(TTrueTypeFontManager&, const std::string&) {
+  RaiseNotAvailable("The font validation wizard");
+}
+
 bool TFontTools::ShowTransformForm(TFontContainer&, int32_t, TTransformationJob&) {
   RaiseNotAvailable("The transform wizard");
 }

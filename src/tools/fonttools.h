@@ -24,6 +24,7 @@ class TTagSettings;
 class TMemoryStream;
 class TProgressThreadEx;
 class TTrueTypeFontManager;
+enum class TOpenContours : uint8_t;
 class TFontContainer;
 class TSelectedGlyphList;
 class TVellumforgeProject;
@@ -131,6 +132,24 @@ struct TTransformationJob {
   TMemoryStream* Stream = nullptr;
 };
 
+// What the insert glyphs dialog hands back on OK.
+struct TInsertGlyphsChoice {
+  TInsertGlyphOperation Operation = TInsertGlyphOperation::igoByName;
+  TInsertGlyphTarget Target = TInsertGlyphTarget::igtLast;
+  std::vector<std::string> GlyphNames;  // for igoByName
+  int32_t NumberOfGlyphs = 0;           // for igoByNumber
+};
+
+// What the composite member selection dialog is shown with.
+struct TCompositeMemberRequest {
+  const TBaseLayer* Layer = nullptr;
+  TFontContainer* FontContainer = nullptr;
+  TOpenContours OpenContours{};  // the project's open-contour mode
+  TGlyphMemberFormStyle Style = TGlyphMemberFormStyle::gmfsCompositeMemberMultiple;
+  // Glyphs the dialog does not offer.
+  std::vector<int32_t> HiddenGlyphs;
+};
+
 class TFontTools {
 public:
   virtual ~TFontTools() = default;
@@ -153,6 +172,17 @@ public:
   // The tags options dialog on aTags, a copy of the font's tag settings;
   // false on Cancel.
   virtual bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags);
+  // The insert glyphs dialog for the font; false on Cancel.
+  virtual bool ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice);
+  // The composite member selection dialog; false on Cancel, else the chosen
+  // glyphs in aChosen.
+  virtual bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                                  std::vector<int32_t>& aChosen);
+  // The used-by dialog for the selected glyphs; the glyph it selected, or
+  // -1.
+  virtual int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList);
+  // The font validation wizard for the controller and its file name.
+  virtual void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName);
   // The transform wizard for the font and the number of selected glyphs;
   // false on Cancel. After OK the job holds the program, the range and the
   // target.
