@@ -25,6 +25,10 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/glyphnameranges.h"
+#include "fontdata/characterselection.h"
+#include "foundation/textlines.h"
+#include "project/compositeactions.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/integerlist.h"
@@ -261,6 +265,40 @@ void TTrueTypeFontManager::ReplayTransformRecord(TStream& aRecord, TStream& aInv
   aInverse.SetPosition(end);
   font.FontSettingsChanged();
   font.ForceSyncSelection();
+}
+
+// --- the transformer's steps, run by its worker inside its own bracket
+
+void TTrueTypeFontManager::CompleteCompositesForGlyphs(TCompleteCompositesAction aMechanism,
+                                                       TSelectedGlyphList& aGlyphs) {
+  std::unique_ptr<TActionBase> action = CreateAction(TActionType::atFontCompleteComposites, TSelectionTarget::stFont);
+  auto* complete = dynamic_cast<TActionFontCompleteComposites*>(action.get());
+  if (!complete) RaiseError("Unknown action type");
+  complete->fAction = aMechanism;
+  complete->SetSelectedGlyphList(&aGlyphs);
+  complete->PerformCompleteCompositesNew();
+}
+
+void TTrueTypeFontManager::TransformCompleteComposites(TCompleteCompositesAction aMechanism,
+                                                       const TSelectedGlyphList& aGlyphs) {
+  TSelectedGlyphList copy;
+  copy.Assign(aGlyphs);
+  CompleteCompositesForGlyphs(aMechanism, copy);
+}
+
+void TTrueTypeFontManager::TransformGlyphInsertCharacters(const std::string& aCharacters) {
+  TCharacterSelection characters;
+  characters.AssignCharactersEx(aCharacters);
+  for (int i = 0; i < characters.Count(); ++i)
+    if (fFontContainer->GlyphIndexByCodepoint(characters[i]) < 0) fFontContainer->AddCharacterEx(characters[i]);
+}
+
+void TTrueTypeFontManager::TransformGlyphInsertGlyphs(const std::string& aGlyphNames, bool aRanges) {
+  std::vector<std::string> definitions;
+  ExpandGlyphNameList(SplitTextLines(aGlyphNames), definitions, aRanges);
+  RemoveExistingGlyphDefinitions(definitions);
+  for (const std::string& definition : definitions)
+    fFontContainer->DoAddGlyphByDefinition(definition, fFontContainer->Count(), true);
 }
 
 }  // namespace vf

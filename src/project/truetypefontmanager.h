@@ -491,6 +491,16 @@ public:
   // Puts back the state the record holds and writes the record that puts
   // back the present one into aInverse.
   void ReplayTransformRecord(TStream& aRecord, TStream& aInverse);
+  // The transformer's steps, called by its worker inside the worker's own
+  // bracket; they record nothing. Completion runs on a copy of the list
+  // through the completion action's own run.
+  void CompleteCompositesForGlyphs(TCompleteCompositesAction aMechanism, TSelectedGlyphList& aGlyphs);
+  void TransformCompleteComposites(TCompleteCompositesAction aMechanism, const TSelectedGlyphList& aGlyphs);
+  // Each code point of the character selection text without a glyph gets
+  // one.
+  void TransformGlyphInsertCharacters(const std::string& aCharacters);
+  // One glyph at the end per expanded line naming no existing glyph.
+  void TransformGlyphInsertGlyphs(const std::string& aGlyphNames, bool aRanges);
   // The used-by dialog; the glyph it selected, else -1.
   int32_t ShowUsedBy(TSelectedGlyphList& aSelectedGlyphList);
   void ShowProblemReport();

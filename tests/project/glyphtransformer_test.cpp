@@ -12,6 +12,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/codepointnotation.h"
 #include "foundation/integerlist.h"
 #include "foundation/progressthread.h"
 #include "foundation/stream.h"
@@ -187,6 +188,30 @@ TEST_F(GlyphTransformerTest, CancelledOrAbortedRunLeavesNoStep) {
     EXPECT_EQ(fManager->UndoRedoRepeat().UndoCount(), 0);
     ExpectAsBefore(advance);
   }
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// The steps the worker calls: only what is missing is added, at the end.
+TEST(GlyphTransformerSteps, InsertOnlyWhatIsMissing) {
+  TTrueTypeFontManager manager;
+  TFontContainer& font = manager.FontContainer();
+  font.Init(false, 0);
+  const int32_t count = font.Count();
+  // In the program-wide notation; the space exists.
+  manager.TransformGlyphInsertCharacters(CodePointToStr(0x20) + ", " + CodePointRangeToStr(0x41, 0x43));
+  ASSERT_EQ(font.Count(), count + 3);
+  for (const int32_t codepoint : {0x41, 0x42, 0x43}) EXPECT_GE(font.GlyphIndexByCodepoint(codepoint), count);
+  const int32_t existing = font.Items(count)->GlyphIndex();
+  manager.TransformGlyphInsertGlyphs(font.Items(existing)->Name() + "\nzz.one\n\nzz.two", false);
+  ASSERT_EQ(font.Count(), count + 5);
+  EXPECT_EQ(font.Items(count + 3)->Name(), "zz.one");
+  EXPECT_EQ(font.Items(count + 4)->Name(), "zz.two");
+  EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);
 }
 
 }  // namespace
