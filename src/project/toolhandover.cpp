@@ -110,8 +110,11 @@ bool TTrueTypeFontManager::ShowOpenTypeDesigner(bool aStartAutoKern) {
     THandoverQuietBracket bracket(*fFontContainer);
     names.SetPosition(0);
     fFontContainer->LoadGlyphNamesFromStream(names);
-    fFontContainer->FontSettingsChanged();
   }
+  // The listeners learn of the names once they are the user's again.
+  fFontContainer->BeginUpdate();
+  fFontContainer->FontSettingsChanged();
+  fFontContainer->EndUpdate();
   if (failure) std::rethrow_exception(failure);
   return applied;
 }
