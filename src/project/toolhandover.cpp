@@ -2,6 +2,7 @@
 // and the font tools' dialogs on copies of font data and turns what they
 // hand back into undo steps.
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ namespace vf {
 
 namespace {
 
+inline constexpr TSnippetRec sOpenFileImage{"Dialogs.OpenFileImage", "Open image file"};
+inline constexpr char cImportImageFilter[] =
+    "All Files (*.*)|*.*|All Image Files|*.gif;*.tif;*.tiff;*.jpeg;*.jpe;*.jpg;*.jfif;*.bmp;*.png;*.emf;*.wmf;*.glif;"
+    "*.eps;*.ai;*.ps;*.pdf;*.svg|Windows Bitmap (*.bmp)|*.bmp|Graphics Interchange Format (*.gif)|*.gif|"
+    "JPEG File Format (*.jpg,*.jpeg,*.jfif,*.jpe)|*.jpg;*.jpeg;*.jfif;*.jpe|Portable Network Graphics (*.png)|*.png|"
+    "Tagged Image File Format (*.tif,*.tiff)|*.tif;*.tiff|Enhanced Metafile (*.emf)|*.emf|"
+    "Windows Metafile (*.wmf)|*.wmf|Glyph Interchange Format (*.glif)|*.glif|"
+    "Encapsulated PostScript (*.eps,*.ai,*.ps)|*.eps;*.ai;*.ps|Portable Document File (*.pdf)|*.pdf|"
+    "Scalable Vector Graphic (*.svg)|*.svg";
 inline constexpr TSnippetRec sGenerateContours{"Dialogs.GenerateContours", "Generating contours"};
 
 // The project-stream version of a stored feature set.
@@ -448,6 +458,18 @@ bool TTrueTypeFontManager::TraceImportedBitmap(const TBitmap& aBitmap) {
   options.fBitmapPositionOrigin = static_cast<int32_t>(settings.ImportImageBitmapPositionOrigin);
   options.fBitmapPositionType = static_cast<int32_t>(settings.ImportImageBitmapPositionType);
   return RunBitmapTracer(aBitmap, options, "Import Image");
+}
+
+bool TTrueTypeFontManager::ImportImage() {
+  const TFontDocumentHooks& hooks = FontDocumentHooks();
+  if (!hooks.fChooseOpenFile) return false;
+  TAppSettings& settings = AppSettings();
+  std::string fileName;
+  if (!hooks.fChooseOpenFile(GetSnippetText(sOpenFileImage), cImportImageFilter, 2,
+                             settings.OpenDialogInitialDirImportImage, fileName))
+    return false;
+  settings.OpenDialogInitialDirImportImage = std::filesystem::path(fileName).parent_path().string();
+  return ActionOutlineImportFromFiles({fileName}, false, true);
 }
 
 }  // namespace vf

@@ -97,6 +97,13 @@ struct TFontDocumentHooks {
   std::function<void(const std::string& aMessage)> fShowError;
   // Shows an information message with an OK button (default: nothing).
   std::function<void(const std::string& aMessage)> fShowInformation;
+  // An open dialog for one existing file, owned by the main window, with
+  // its title, filter ("Name|*.a;*.b|..."), the filter entry selected first
+  // (1-based) and initial folder; true with the chosen file on OK
+  // (default: Cancel).
+  std::function<bool(const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
+                     const std::string& aInitialDir, std::string& aFileName)>
+      fChooseOpenFile;
 };
 // What the automatic metrics wizard hands back on OK.
 struct TAutoMetricsChoice {
@@ -522,6 +529,9 @@ public:
   // finish.
   bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, TIntPoint aPosition, const std::string& aTitle);
   bool TraceImportedBitmap(const TBitmap& aBitmap);
+  // The open dialog for an image, then ActionOutlineImportFromFiles with
+  // the one file; its folder becomes the dialog's next initial folder.
+  bool ImportImage();
   // --- end of dialog launchers and tool hand-over ---
 
 private:

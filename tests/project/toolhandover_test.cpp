@@ -15,6 +15,7 @@
 #include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
+#include "foundation/appsettings.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/tag.h"
 #include "fontdata/tagsettings.h"
@@ -283,6 +284,38 @@ TEST_F(ToolHandoverTest, MissingDialogsAreReportedAndChangeNothing) {
   EXPECT_EQ(fErrors.size(), 5u);
   EXPECT_EQ(HandoverGlyphNames(Font()), names);
   EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(ToolHandoverTest, ImportImageAsksForOneFileAndKeepsItsFolder) {
+  TAppSettings& settings = AppSettings();
+  const std::string savedFolder = settings.OpenDialogInitialDirImportImage;
+  settings.OpenDialogInitialDirImportImage = "/start";
+  std::string title, filter, initial;
+  int filterIndex = 0;
+  bool answer = false;
+  TFontDocumentHooks hooks = TTrueTypeFontManager::FontDocumentHooks();
+  hooks.fChooseOpenFile = [&](const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
+                              const std::string& aInitialDir, std::string& aFileName) {
+    title = aTitle, filter = aFilter, filterIndex = aFilterIndex, initial = aInitialDir;
+    aFileName = "/nowhere/images/missing.svg";
+    return answer;
+  };
+  TTrueTypeFontManager::SetFontDocumentHooks(hooks);
+  EXPECT_FALSE(fManager->ImportImage());
+  EXPECT_EQ(title, "Open image file");
+  EXPECT_EQ(filterIndex, 2);
+  EXPECT_EQ(initial, "/start");
+  EXPECT_EQ(filter.rfind("All Files (*.*)|*.*|All Image Files|", 0), 0u);
+  EXPECT_EQ(settings.OpenDialogInitialDirImportImage, "/start");
+  EXPECT_EQ(UndoCount(), 0);
+  answer = true;
+  try {
+    fManager->ImportImage();
+  } catch (const std::exception&) {
+    // The file does not exist; only the folder matters here.
+  }
+  EXPECT_EQ(settings.OpenDialogInitialDirImportImage, "/nowhere/images");
+  settings.OpenDialogInitialDirImportImage = savedFolder;
 }
 
 }  // namespace
