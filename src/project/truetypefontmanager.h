@@ -532,12 +532,14 @@ public:
   // The open dialog for an image, then ActionOutlineImportFromFiles with
   // the one file; its folder becomes the dialog's next initial folder.
   bool ImportImage();
+
+private:
+  std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
+  bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);
   // --- end of dialog launchers and tool hand-over ---
 
 private:
   void Beep() const;
-  std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
-  bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
   TFontMaster* MasterByItemIndex(int32_t aIndex) const;
   TGlyphContainer& GlyphAt(int32_t aIndex) const;
