@@ -1,6 +1,9 @@
 #include "app/fontdocumentservices.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QUrl>
@@ -31,6 +34,22 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
   fFontIds.erase(found);
 }
 
+namespace {
+
+// "Name|*.a;*.b|Other|*.c" as Qt's name filters ("Name (*.a *.b)").
+QStringList OpenDialogNameFilters(const std::string& aFilter) {
+  const QStringList parts = QString::fromStdString(aFilter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters;
+}
+
+}  // namespace
+
 void InstallFontDocumentServices(QWidget* aMainWindow) {
   QPointer<QWidget> owner(aMainWindow);
   TTrueTypeFontManager::SetProgressWorkerRunner(
@@ -47,6 +66,17 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
   };
   hooks.fOpenAddress = [](const std::string& aAddress) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(aAddress)));
+  };
+  hooks.fChooseOpenFile = [owner](const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
+                                  const std::string& aInitialDir, std::string& aFileName) {
+    QFileDialog dialog(owner.data(), QString::fromStdString(aTitle), QString::fromStdString(aInitialDir));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = OpenDialogNameFilters(aFilter);
+    dialog.setNameFilters(filters);
+    if (aFilterIndex >= 1 && aFilterIndex <= filters.size()) dialog.selectNameFilter(filters[aFilterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    aFileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+    return true;
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   SetFontTools(std::make_unique<TShellFontTools>());

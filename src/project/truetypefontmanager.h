@@ -55,6 +55,9 @@ class TBaseLayer;
 class TCharMetricsObjectList;
 class TOutlineContours;
 class TOutlineElements;
+class TOpenTypeFeatureSet;
+class TBitmap;
+struct TBitmapTraceOptions;
 class TSingleNameList;
 class TVarTuple;
 class TVariationAxis;
@@ -109,6 +112,13 @@ struct TFontDocumentHooks {
   std::function<void(const std::string& aMessage)> fShowError;
   // Shows an information message with an OK button (default: nothing).
   std::function<void(const std::string& aMessage)> fShowInformation;
+  // An open dialog for one existing file, owned by the main window, with
+  // its title, filter ("Name|*.a;*.b|..."), the filter entry selected first
+  // (1-based) and initial folder; true with the chosen file on OK
+  // (default: Cancel).
+  std::function<bool(const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
+                     const std::string& aInitialDir, std::string& aFileName)>
+      fChooseOpenFile;
 };
 // What the automatic metrics wizard hands back on OK.
 struct TAutoMetricsChoice {
@@ -638,7 +648,82 @@ public:
   static std::string GlyphPropertiesScriptName(char32_t aCodePoint);
   // --- end of glyph-property export ---
 
+  // --- dialog launchers and tool hand-over (toolhandover.cpp) ---
+  // Each dialog edits a copy; Cancel changes nothing, OK records the old
+  // state in one undo step and assigns the copy. A dialog this build lacks
+  // is reported through the error hook. True when a step was recorded.
+  // The designer works under unique basic glyph names; the user's names
+  // are back afterwards however the dialog ends.
+  bool ShowOpenTypeDesigner(bool aStartAutoKern);
+  bool ShowAutoKern();
+  bool ShowAnchorManager();
+  // True when the copy's content differs from the font's feature set.
+  bool OpenTypeDesignerChanges(TOpenTypeFeatureSet& aFeatureSet);
+  // "OpenType Designer Changes": the old set recorded, the copy assigned.
+  bool ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet& aFeatureSet);
+  void RestoreFeatureSet(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // The font information dialog; the raw tables it lists as deleted go in
+  // one step "Delete Tables". The glyph index it asks to select, else -1.
+  int32_t ShowProperties();
+  void DeleteRawTables(const std::vector<TTag>& aTags);
+  void RestoreDeletedTable(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  void DeleteTableAgain(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // "Change Tags".
+  bool ShowTagsForm();
+  void RestoreTagSettings(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // "Unicode Variation Sequences", when the sequences changed.
+  bool ShowUVS();
+  void RestoreUVS(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // The transform wizard, then its worker under the progress dialog: one
+  // step "Glyph Transformer" on success; otherwise the worker's changes are
+  // taken back and nothing is recorded.
+  bool Transform();
+  void RestoreTransform(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // Replays a transformer record (at the stream position) to take a run
+  // back, recording nothing.
+  void RollBackTransform(TStream& aRecord);
+  // Puts back the state the record holds and writes the record that puts
+  // back the present one into aInverse.
+  void ReplayTransformRecord(TStream& aRecord, TStream& aInverse);
+  // The transformer's steps, called by its worker inside the worker's own
+  // bracket; they record nothing. Completion runs on a copy of the list
+  // through the completion action's own run.
+  void CompleteCompositesForGlyphs(TCompleteCompositesAction aMechanism, TSelectedGlyphList& aGlyphs);
+  void TransformCompleteComposites(TCompleteCompositesAction aMechanism, const TSelectedGlyphList& aGlyphs);
+  // Each code point of the character selection text without a glyph gets
+  // one.
+  void TransformGlyphInsertCharacters(const std::string& aCharacters);
+  // One glyph at the end per expanded line naming no existing glyph.
+  void TransformGlyphInsertGlyphs(const std::string& aGlyphNames, bool aRanges);
+  // The used-by dialog; the glyph it selected, else -1.
+  int32_t ShowUsedBy(TSelectedGlyphList& aSelectedGlyphList);
+  void ShowProblemReport();
+  void ShowFontTestWindow(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning);
+  void ProjectFileNameChanged(TVellumforgeProject* aProject, const std::string& aFileName);
+  // By name through InsertGlyphsByDefinition, by number through
+  // ActionFontGlyphNew.
+  bool ShowInsertGlyphs();
+  // Fills aGlyphs with the glyphs chosen in the member selection dialog;
+  // with aGlyphIndex >= 0 the glyphs that use that glyph are not offered,
+  // else those of aExisting. False on Cancel.
+  bool SelectCompositeGlyphMembers(const TBaseLayerInstance& aLayerInstance, TSelectedGlyphList& aGlyphs,
+                                   TGlyphMemberFormStyle aStyle, int32_t aGlyphIndex, TSelectedGlyphList* aExisting);
+  bool ShowAddCompositeGlyphMember();
+  // The one selected element is the member replaced (-1 unless exactly one
+  // is selected).
+  bool ShowReplaceCompositeGlyphMember();
+  // Trace the bitmap into the active layer; false when tracing did not
+  // finish.
+  bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, TIntPoint aPosition, const std::string& aTitle);
+  bool TraceImportedBitmap(const TBitmap& aBitmap);
+  // The open dialog for an image, then ActionOutlineImportFromFiles with
+  // the one file; its folder becomes the dialog's next initial folder.
+  bool ImportImage();
+  // --- end of dialog launchers and tool hand-over ---
+
 private:
+  std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
+  bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);
   void Beep() const;
   int32_t MasterItemIndex(const TFontMaster* aMaster) const;
   TFontMaster* MasterByItemIndex(int32_t aIndex) const;

@@ -5,6 +5,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/format.h"
+#include "foundation/progressthread.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
@@ -51,6 +52,36 @@ void TFontTools::ShowFontTestForm(const std::string&, const std::string&, bool) 
 }
 
 void TFontTools::ShowFontInstallWizard(TVellumforgeProject*) { RaiseNotAvailable("The font installation wizard"); }
+
+bool TFontTools::ShowFontPropertiesForm(TFontContainer&, const std::string&, std::vector<TTag>&, int32_t&) {
+  RaiseNotAvailable("The font information dialog");
+}
+
+bool TFontTools::ShowTagsForm(TFontContainer&, TTagSettings&) { RaiseNotAvailable("The tags dialog"); }
+
+bool TFontTools::ShowInsertGlyphsForm(TFontContainer&, TInsertGlyphsChoice&) {
+  RaiseNotAvailable("The insert glyphs dialog");
+}
+
+bool TFontTools::ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest&, std::vector<int32_t>&) {
+  RaiseNotAvailable("The glyph selection dialog");
+}
+
+int32_t TFontTools::ShowUsedByForm(TFontContainer&, const TSelectedGlyphList&) {
+  RaiseNotAvailable("The used-by dialog");
+}
+
+void TFontTools::ShowValidationWizard(TTrueTypeFontManager&, const std::string&) {
+  RaiseNotAvailable("The font validation wizard");
+}
+
+bool TFontTools::ShowTransformForm(TFontContainer&, int32_t, TTransformationJob&) {
+  RaiseNotAvailable("The transform wizard");
+}
+
+std::unique_ptr<TProgressThreadEx> TFontTools::NewTransformationThread(TTrueTypeFontManager&, TTransformationJob&) {
+  RaiseNotAvailable("The glyph transformer");
+}
 
 std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransform() {
   return std::make_unique<TBuiltInOutlineScale>();

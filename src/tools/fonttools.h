@@ -19,6 +19,12 @@ namespace vf {
 
 class TBaseLayer;
 class TCanvas;
+struct TTag;
+class TTagSettings;
+class TMemoryStream;
+class TProgressThreadEx;
+class TTrueTypeFontManager;
+enum class TOpenContours : uint8_t;
 class TFontContainer;
 class TSelectedGlyphList;
 class TVellumforgeProject;
@@ -104,6 +110,46 @@ public:
   virtual void EndDocument() = 0;
 };
 
+// A transformation as the transform wizard chose it and as the transformer
+// worker runs it. The controller owns the lists and the stream.
+struct TTransformationJob {
+  // The wizard's transform program (its XML text).
+  std::string TransformProgram;
+  // The range box shows "Selected" rather than "All".
+  bool UseRangeSelection = false;
+  TSelectionTarget Target = TSelectionTarget::stFontGlyphs;
+  const TBaseLayer* Layer = nullptr;
+  // A copy of the selected glyphs; the worker leaves the selection after
+  // the transformation in it.
+  TSelectedGlyphList* SelectedGlyphList = nullptr;
+  // The worker writes its undo record here, before it changes the font:
+  // a 33-byte header (Boolean added flag; Int32 offsets of the masters
+  // block and the glyph list; Int32 added count; Int32 offsets of the glyph
+  // data, the added glyphs, the characters (0: none), selection A (made
+  // current on undo) and selection B), then the blocks the offsets name,
+  // all little-endian and relative to the record's first byte. The added
+  // flag is 1 when the worker appended the added glyphs at the end.
+  TMemoryStream* Stream = nullptr;
+};
+
+// What the insert glyphs dialog hands back on OK.
+struct TInsertGlyphsChoice {
+  TInsertGlyphOperation Operation = TInsertGlyphOperation::igoByName;
+  TInsertGlyphTarget Target = TInsertGlyphTarget::igtLast;
+  std::vector<std::string> GlyphNames;  // for igoByName
+  int32_t NumberOfGlyphs = 0;           // for igoByNumber
+};
+
+// What the composite member selection dialog is shown with.
+struct TCompositeMemberRequest {
+  const TBaseLayer* Layer = nullptr;
+  TFontContainer* FontContainer = nullptr;
+  TOpenContours OpenContours{};  // the project's open-contour mode
+  TGlyphMemberFormStyle Style = TGlyphMemberFormStyle::gmfsCompositeMemberMultiple;
+  // Glyphs the dialog does not offer.
+  std::vector<int32_t> HiddenGlyphs;
+};
+
 class TFontTools {
 public:
   virtual ~TFontTools() = default;
@@ -117,6 +163,36 @@ public:
   virtual void ShowFontTestForm(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning);
   // The font installation wizard for the project (not owned), shown modally.
   virtual void ShowFontInstallWizard(TVellumforgeProject* aProject);
+  // The font information dialog for the font and its file name, modal;
+  // false on Cancel. After OK aDeletedTableTags lists the raw tables the
+  // user deleted (the dialog leaves the font itself unchanged) and
+  // aSelectGlyphIndex the glyph it asks to select, or -1.
+  virtual bool ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                                      std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex);
+  // The tags options dialog on aTags, a copy of the font's tag settings;
+  // false on Cancel.
+  virtual bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags);
+  // The insert glyphs dialog for the font; false on Cancel.
+  virtual bool ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice);
+  // The composite member selection dialog; false on Cancel, else the chosen
+  // glyphs in aChosen.
+  virtual bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                                  std::vector<int32_t>& aChosen);
+  // The used-by dialog for the selected glyphs; the glyph it selected, or
+  // -1.
+  virtual int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList);
+  // The font validation wizard for the controller and its file name.
+  virtual void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName);
+  // The transform wizard for the font and the number of selected glyphs;
+  // false on Cancel. After OK the job holds the program, the range and the
+  // target.
+  virtual bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                 TTransformationJob& aJob);
+  // The transformer worker for the controller, made with TThreadEx::New and
+  // paused; it changes the font through the controller's transformer steps
+  // and records into the job's stream.
+  virtual std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
+                                                                     TTransformationJob& aJob);
   // The built-in transform scales each layer's outline and advances.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
   // Runs the optical side-bearing engine for the font at aLayer under the
