@@ -64,9 +64,9 @@ public:
     fManager.ApplyPointPosition(aUpdateX, aUpdateY, aUpdateCurve, aValueX, aValueY, aOnCurve);
   }
   void ActionOutlineContoursDirection() override { fManager.ActionOutlineContoursDirection(); }
-  void ActionGlyphColorize() override {}    // waits for the controller's colour glyph command ActionGlyphColorize
-  void ActionGlyphCOLRtoSVG() override {}   // waits for the controller's colour glyph command ActionGlyphCOLRtoSVG
-  void ActionGlyphDecolorize() override {}  // waits for the controller's colour glyph command ActionGlyphDecolorize
+  void ActionGlyphColorize() override { fManager.ActionGlyphColorize(); }
+  void ActionGlyphCOLRtoSVG() override { fManager.ActionGlyphCOLRtoSVG(); }
+  void ActionGlyphDecolorize() override { fManager.ActionGlyphDecolorize(); }
   void CompleteComposites(TCompleteCompositesAction aAction) override { fManager.CompleteComposites(aAction); }
   void CompositesAutoAttach(bool aActivate) override { fManager.CompositesAutoAttach(aActivate); }
   void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override {
@@ -76,8 +76,11 @@ public:
   void CutSelectedContours() override {}   // waits for the controller's clipboard command CutSelectedContours
   // Waits for the controller's clipboard command PasteSelectedContoursToGlyphLayer.
   void PasteSelectedContoursToGlyphLayer(TSelectionTarget) override {}
-  // Waits for the controller's clipboard command PasteSelectedGlyphsToGlyph.
-  void PasteSelectedGlyphsToGlyph(bool) override {}
+  // Pasting as colour members waits for the controller's clipboard path to
+  // the colour members; as components it is the controller's paste.
+  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override {
+    if (!aAsColorMembers) fManager.PasteSelectedGlyphsToGlyph();
+  }
   void CustomFormula() override {}  // waits for the controller's formula dialog hand-over CustomFormula
   void DeleteSelectedElements() override { fManager.DeleteSelectedElements(); }
   void DeleteSelectedPoints(bool aSmart) override { fManager.DeleteSelectedPoints(aSmart); }
@@ -100,15 +103,17 @@ public:
   void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
     fManager.GlyphTransformSelectedPoints(aTitle, aMatrix);
   }
-  // Waits for the controller's bitmap tracing hand-over ImportFromFreeDraw.
-  void ImportFromFreeDraw(const TBitmap&, double, const TIntPoint&, const std::string&) override {}
+  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+                          const std::string& aTitle) override {
+    fManager.ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, aTitle);
+  }
   bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
                                     bool aShowUI) override {
     return fManager.ActionOutlineImportFromFiles(aFileNames, aOnePerLayer, aShowUI);
   }
   // Waits for the controller's clipboard command ImportGlyphOutlineFromClipBoard.
   void ImportGlyphOutlineFromClipBoard() override {}
-  void ImportImage() override {}  // waits for the controller's open-dialog hand-over ImportImage
+  void ImportImage() override { fManager.ImportImage(); }
   void JoinContours() override { fManager.JoinContours(); }
   void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override {
     fManager.KnifeOperation(aPosStart, aPosEnd);
@@ -121,17 +126,15 @@ public:
     fManager.SegmentMove(aPosStart, aPosEnd, aMargin);
   }
   void SetFirstPoint() override { fManager.SetFirstPoint(); }
-  // Waits for the controller's member picker hand-over ShowAddCompositeGlyphMember.
-  void ShowAddCompositeGlyphMember() override {}
-  // Waits for the controller's member picker hand-over ShowReplaceCompositeGlyphMember.
-  void ShowReplaceCompositeGlyphMember() override {}
+  void ShowAddCompositeGlyphMember() override { fManager.ShowAddCompositeGlyphMember(); }
+  void ShowReplaceCompositeGlyphMember() override { fManager.ShowReplaceCompositeGlyphMember(); }
   void SplitContours() override { fManager.SplitContours(); }
   void SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin) override {
     fManager.SplitContourSegmentAtPos(aPos, aMargin);
   }
   void SplitSelfIntersectingContours() override { fManager.SplitSelfIntersectingContours(); }
   void ToggleOpenContours() override { fManager.ToggleOpenContours(); }
-  void Transform() override {}  // waits for the controller's transform wizard hand-over Transform
+  void Transform() override { fManager.Transform(); }
 
 private:
   TTrueTypeFontManager& fManager;
