@@ -53,7 +53,9 @@ class ClipboardCommands : public ::testing::Test {
 protected:
   void SetUp() override {
     TTrueTypeFontManager::SetClipboard(&fClipboard);
-    TTrueTypeFontManager::SetFontDocumentHooks({{}, {}, [this](const std::string& m) { fErrors.push_back(m); }, {}});
+    TFontDocumentHooks hooks;
+    hooks.fShowError = [this](const std::string& m) { fErrors.push_back(m); };
+    TTrueTypeFontManager::SetFontDocumentHooks(hooks);
   }
   void TearDown() override {
     TTrueTypeFontManager::SetClipboard(nullptr);
