@@ -3,7 +3,6 @@
 // same table and drawing every glyph into a recording pen is timed in the
 // same run (bench_cff_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,7 +4,6 @@
 // 20 MB of the same statements in feature-file syntax is timed in the same
 // run (bench_featuretext_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <cstdio>
 #include <string>

@@ -8,7 +8,6 @@
 // FreeType drawing the same number of glyphs at the cells' size runs beside
 // as the peer.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <malloc.h>
 

@@ -3,7 +3,6 @@
 // pairs from feature-file text into the same glyph set is timed in the same
 // run (bench_otlfdkerning_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "featurecode/otlfdcompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "benchotlfd.h"
 #include "benchpeer.h"
 
 namespace {
@@ -57,18 +57,8 @@ void BM_CompileOTLFDKerning(benchmark::State& state) {
   const std::string text = KerningText();
   int64_t pairs = 0;
   for (auto _ : state) {
-    TOTLFDCompiler compiler(&font.GetFeatureSet());
-    compiler.SetBaseOptions(TBaseCompilerOptions());
-    std::string error;
-    compiler.Output().SetOnMessage([&](TCompilerMessageLevel aLevel, const std::string& aText, int32_t, int32_t) {
-      if (aLevel == TCompilerMessageLevel::cmlError && error.empty()) error = aText;
-    });
-    std::unique_ptr<TOpenTypeFeatureSet> compiled;
-    compiler.CompileFeatureSet(text, compiled);
-    if (!compiled) {
-      state.SkipWithError(("the kerning did not compile: " + error).c_str());
-      return;
-    }
+    std::unique_ptr<TOpenTypeFeatureSet> compiled = bench::CompileOTLFDOrSkip(state, font, text, "the kerning");
+    if (!compiled) return;
     pairs = 0;
     compiled->fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { pairs += aLookup.GetItemCount(); });
     state.PauseTiming();  // freeing the result is not compiling

@@ -6,7 +6,6 @@
 // timed in the same run (bench_otlfdmarks_peer.py, manual time) as the peer's
 // figure.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "font/stagedlayoutdata.h"
 #include "outline/glyphanchors.h"
 #include "variation/fontmasters.h"
+#include "benchotlfd.h"
 #include "benchpeer.h"
 
 namespace {
@@ -72,18 +72,8 @@ void BM_CompileOTLFDAttachment(benchmark::State& state) {
   const std::string text = AttachmentText();
   int64_t anchors = 0;
   for (auto _ : state) {
-    TOTLFDCompiler compiler(&font.GetFeatureSet());
-    compiler.SetBaseOptions(TBaseCompilerOptions());
-    std::string error;
-    compiler.Output().SetOnMessage([&](TCompilerMessageLevel aLevel, const std::string& aText, int32_t, int32_t) {
-      if (aLevel == TCompilerMessageLevel::cmlError && error.empty()) error = aText;
-    });
-    std::unique_ptr<TOpenTypeFeatureSet> compiled;
-    compiler.CompileFeatureSet(text, compiled);
-    if (!compiled) {
-      state.SkipWithError(("the attachment did not compile: " + error).c_str());
-      return;
-    }
+    std::unique_ptr<TOpenTypeFeatureSet> compiled = bench::CompileOTLFDOrSkip(state, font, text, "the attachment");
+    if (!compiled) return;
     anchors = StagedLayoutDataOf(*compiled)->Anchors().Count();
     state.PauseTiming();  // freeing the result is not compiling
     compiled.reset();

@@ -4,7 +4,6 @@
 // fontTools.voltLib parsing the same file is timed in the same run
 // (bench_voltproject_peer.py, manual time) as the peer's figure.
 #include <benchmark/benchmark.h>
-#include "vfpaths.h"
 
 #include <cstdio>
 #include <fstream>
