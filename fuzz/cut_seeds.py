@@ -421,6 +421,12 @@ seed('fontsconf', b'<fontconfig><selectfont><rejectfont><glob>/usr/share/fonts/*
 seed('inifile', b'; settings\r\n[General]\r\nLanguage=en\r\nScale=2\r\nDark=true\r\n[Recent]\r\nFile0=/tmp/a.ttf\r\n')
 seed('inifile', b'loose=line\n[Strings]\nOpen=\xc3\x96ffnen\n# comment\nCount=$1F\nHex=0x10\nNeg=-5\n'
      b'no equals\n[strings]\nopen = again \rlast=1')
+# Composite recipe files: the program's own, whole and its first recipes.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'Composites', 'CompositeData.xml'),
+          'rb') as f:
+    recipes = f.read()
+seed('compositedata', recipes)
+seed('compositedata', recipes[:recipes.index(b'</Composite>', 2000)] + b'</Composite></Composites></Data>')
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))
