@@ -36,6 +36,7 @@
 #include <sstream>
 
 #include "app/documenttabs.h"
+#include "app/filecommands.h"
 #include "app/fontdocumentservices.h"
 #include "app/imagelists.h"
 #include "app/startup.h"
@@ -287,6 +288,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   tbAlignment = AddToolbar("tbAlignment", "Align or Distribute");
   tbGlyph = AddToolbar("tbGlyph", "Glyph");
   tbGrid = AddToolbar("tbGrid", "Grid");
+  fFileCommands = new TFileCommands(*this);
   CreateToolbarContents();
   CreateMenus();
   CreateHiddenTagItems();
@@ -385,9 +387,7 @@ void TMainFormVellumforge::CreateToolbarContents() {
     QAction* action = aToolbar->addAction(Icon24(aIcon), QString::fromLatin1(aCaption));
     action->setEnabled(false);
   };
-  placeholder(tbStandard, 0, "New");
-  placeholder(tbStandard, 2, "Open");
-  placeholder(tbStandard, 3, "Save Project");
+  fFileCommands->AddToolbarButtons(*tbStandard);
   placeholder(tbStandard, 7, "Print");
   tbStandard->addSeparator();
   placeholder(tbStandard, 13, "Undo");
@@ -431,6 +431,7 @@ void TMainFormVellumforge::CreateMenus() {
   });
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
+  fFileCommands->AddMenuItems(*file, fReopenMenu->menuAction(), exit);
   bar->addMenu(QStringLiteral("&Edit"))->setEnabled(false);
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
