@@ -262,7 +262,13 @@ void TInstalledFontsForm::Initialize() {
   Refill();
   fonts.SetOnProgress([this](TObjectEx*) { ScanProgress(); });
   fonts.SetOnUpdated([this](TObjectEx*) { ScanFinished(); });
+  // A new scan starts with no entry selected; the rows chosen last time stay
+  // chosen, and the entries outlive the scan that refreshes them.
+  std::vector<TFontItem*> chosen;
+  for (int i = 0; i < fonts.Count(); ++i)
+    if (fonts.Get(i).Selected) chosen.push_back(&fonts.Get(i));
   fonts.Update();
+  for (TFontItem* item : chosen) item->Selected = true;
 }
 
 void TInstalledFontsForm::Finalize() {
