@@ -27,6 +27,7 @@
 #include "project/vellumforgeproject.h"
 #include "sfnt/activefontfiles.h"
 #include "sfnt/installedfonts.h"
+#include "sfnt/opentypeexporter.h"
 #include "ui/overview/fontpanels.h"
 
 namespace vf {
@@ -142,21 +143,11 @@ bool ChooseTargetFolder(std::string& aFolder, const std::string& aTitle, QWidget
   return true;
 }
 
-std::string SafeFileNameComponent(const std::string& aName, const std::string& aFallback) {
-  std::string safe;
-  safe.reserve(aName.size());
-  for (const char c : aName) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':')
-      safe += '_';
-    else
-      safe += c;
-  }
-  // Leading and trailing blanks and dots make names that hide or vanish.
-  const size_t first = safe.find_first_not_of(" .");
-  const size_t last = safe.find_last_not_of(" .");
-  safe = first == std::string::npos ? std::string() : safe.substr(first, last - first + 1);
-  return safe.empty() ? aFallback : safe;
+std::string SafeFileNameComponent(const std::string& aName) {
+  // Without separators and control characters first, so that nothing is
+  // refused; the exporter's rule then settles the rest.
+  const std::string valid = TSystemUtils::GetValidFileName(aName);
+  return valid == "." || valid == ".." ? sfnt::SafeBaseName({}) : sfnt::SafeBaseName(valid);
 }
 
 QByteArray TemplateFontData(int aSubfamily) {

@@ -54,9 +54,9 @@ bool IsInstalledFontsFolder(const std::string& aFolder);
 // then and on Cancel. On success aFolder holds the choice.
 bool ChooseTargetFolder(std::string& aFolder, const std::string& aTitle, QWidget* aParent = nullptr);
 // A name from font or project data as one file-name component: separators,
-// control characters and the names "." and ".." do not survive; an empty
-// result becomes aFallback.
-std::string SafeFileNameComponent(const std::string& aName, const std::string& aFallback = "Untitled");
+// control characters and what file names cannot hold are dropped; "." and
+// ".." and an empty result become the exporter's default name.
+std::string SafeFileNameComponent(const std::string& aName);
 
 // The built-in template font of a subfamily (1 Regular, 2 Italic, 3 Bold,
 // 4 Bold Italic); empty for any other value.

@@ -1461,7 +1461,7 @@ bool TMainFormVellumforge::SaveToProject(TFrameFont& aFrame, bool aSaveAs) {
       const std::filesystem::path fontFile(manager->Filename());
       const std::string proposed = !fontFile.empty()
                                        ? fontFile.stem().string() + ".vfp"
-                                       : manager->FontContainer().CalcFileName() + ".vfp";
+                                       : SafeFileNameComponent(manager->FontContainer().CalcFileName()) + ".vfp";
       const std::string folder = SaveFolderOfFont(manager->Filename());
       std::string chosen;
       if (MainHooks().fSaveProjectName) {

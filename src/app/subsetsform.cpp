@@ -36,7 +36,7 @@ QTreeWidget* NewSubsetsList(QWidget* aParent, const char* aName) {
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree->setHeaderLabels({QStringLiteral("Color"), QStringLiteral("Name"), QStringLiteral("File name")});
   tree->setColumnWidth(0, 44);
-  tree->setColumnWidth(1, 160);
+  tree->setColumnWidth(1, 120);
   tree->setTextElideMode(Qt::ElideRight);
   return tree;
 }
@@ -133,6 +133,7 @@ TSubsetsForm::TSubsetsForm(QWidget* aOwner) : TQSBaseForm(aOwner), fVariableFont
   editor->addWidget(edAxisValueMax, row, 1);
   editor->addWidget(new QLabel(QString::fromUtf8("(leave empty for axis\u2019s maximum)"), this), row++, 2);
   editor->setRowStretch(row, 1);
+  editor->setColumnStretch(1, 1);
   auto* subsetLeft = new QVBoxLayout;
   subsetLeft->addWidget(subsetBar);
   subsetLeft->addWidget(vstSubsets, 1);

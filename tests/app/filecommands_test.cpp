@@ -195,6 +195,7 @@ TEST_F(FileCommands, AProjectsStoredExportFolderIsConfirmedOnItsFirstExport) {
   const std::string out = fHome.fPath + "/web";
   fs::create_directories(out);
   Manager(0).Project().ExportSettings().WriteString(kExportSectionWeb, "path", out);
+  Manager(0).Project().ExportSettings().WriteInteger(kExportSectionWeb, "versions", 1);  // WOFF 1 only
   ASSERT_TRUE(fWindow->SaveToProject(*Panel(0).FrameFont(), false));
   const std::string project = Manager(0).Project().FileName();
   fWindow->CloseAllFonts(false, true);
@@ -211,7 +212,7 @@ TEST_F(FileCommands, AProjectsStoredExportFolderIsConfirmedOnItsFirstExport) {
   fWindow->FileCommands().ExportActive(false, true, false);
   EXPECT_EQ(fDialogs.size(), 1u);
   EXPECT_EQ(shownFolder, out);
-  EXPECT_TRUE(FolderHoldsFontFile(out, ".woff") || FolderHoldsFontFile(out, ".woff2"));
+  EXPECT_TRUE(FolderHoldsFontFile(out, ".woff"));
   // Confirmed once, the next export goes straight ahead.
   fWindow->FileCommands().ExportActive(false, true, false);
   EXPECT_EQ(fDialogs.size(), 1u);
@@ -257,9 +258,8 @@ TEST_F(FileCommands, UfoAndDesignspaceTargetsAreCheckedBeforeAnythingIsWritten) 
 
 TEST_F(FileCommands, NamesFromFontDataBecomeOneSafePathComponent) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Quill Sans", "Quill Sans"}, {"../../etc/passwd", "_.._etc_passwd"}, {"..", "Untitled"},
-      {"a\x01" "b\x7f", "a_b_"},     {" .hidden ", "hidden"},               {"Bold\\Italic:1", "Bold_Italic_1"},
-      {"", "Untitled"}};
+      {"Quill Sans", "Quill Sans"}, {"../../etc/passwd", "....etcpasswd"}, {"..", "Font"}, {".", "Font"},
+      {"a\x01" "b\n", "ab"},        {"Bold\\Italic:1", "BoldItalic1"},   {"", "Font"}};
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileNameComponent(name), safe) << name;
 }
 

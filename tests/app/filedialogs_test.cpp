@@ -16,6 +16,7 @@
 #include "app/installedfontsform.h"
 #include "app/newfontform.h"
 #include "app/subsetsform.h"
+#include "app/themes.h"
 #include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/ui/mainthreadpump.h"
@@ -34,6 +35,17 @@ namespace vf {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Grabs in the light and the dark palette for a look.
+void GrabDialogForLook(QWidget& aDialog, const QString& aName) {
+  if (!std::getenv("VF_SHELL_GRAB_DIR")) return;
+  const QPalette saved = QApplication::palette();
+  test::GrabForLook(aDialog, aName);
+  QApplication::setPalette(DarkPalette());
+  QApplication::processEvents();
+  test::GrabForLook(aDialog, aName + "-dark");
+  QApplication::setPalette(saved);
+}
 
 class FileDialogs : public ::testing::Test {
 protected:
@@ -98,7 +110,7 @@ TEST_F(FileDialogs, NewFontNeedsANameAndKeepsTheOutlinesChoice) {
   next.Initialize();
   EXPECT_TRUE(next.rbNoOutlines->isChecked());
   EXPECT_TRUE(next.rbRegular->isChecked());
-  test::GrabForLook(next, "newfont");
+  GrabDialogForLook(next, "newfont");
 }
 
 TEST_F(FileDialogs, ExportSettingsMapTheStoredValuesAndFollowTheOutlineFormat) {
@@ -137,7 +149,7 @@ TEST_F(FileDialogs, ExportSettingsMapTheStoredValuesAndFollowTheOutlineFormat) {
   EXPECT_EQ(ini.ReadInteger(kExportSectionDesktop, "components", -1), 0);
   EXPECT_EQ(ini.ReadString(kExportSectionDesktop, "path", ""), fHome.fPath);
   EXPECT_EQ(ini.ReadInteger("", "version", 0), 2);
-  test::GrabForLook(form, "exportsettings-variable");
+  GrabDialogForLook(form, "exportsettings-variable");
 }
 
 TEST_F(FileDialogs, AnExportStyleRefusesAMissingOrFontsFolderButKeepsTheValues) {
@@ -176,7 +188,7 @@ TEST_F(FileDialogs, AnExportStyleRefusesAMissingOrFontsFolderButKeepsTheValues) 
   form.SelectOutputFolder(form.fWOFF);
   EXPECT_EQ(form.fWOFF.edPath->text().toStdString(), fHome.fPath);
   EXPECT_EQ(AppSettings().SaveDialogInitialDirNew, fHome.fPath);
-  test::GrabForLook(form, "exportsettings-web");
+  GrabDialogForLook(form, "exportsettings-web");
 }
 
 TEST_F(FileDialogs, SubsetsShowTheirValuesAndOKIsOneUndoStep) {
@@ -224,7 +236,7 @@ TEST_F(FileDialogs, SubsetsShowTheirValuesAndOKIsOneUndoStep) {
   form.vstVariableFonts->topLevelItem(1)->setSelected(true);
   form.MoveVariableFont(-1);
   EXPECT_EQ(form.VariableFonts().Get(1).Count(), 1);
-  test::GrabForLook(form, "subsets");
+  GrabDialogForLook(form, "subsets");
   EXPECT_EQ(font.VariableFonts().Count(), 0) << "nothing reaches the font before OK";
 
   // The export settings dialog's button: OK replaces the list as one step.
@@ -321,7 +333,7 @@ TEST_F(FileDialogs, InstalledFontsMatchFontconfigFilterAndKeepTheSelectionAcross
   form->Finalize();
   ASSERT_EQ(form->FontItems().size(), 2u);
   EXPECT_EQ(form->FontItems()[0]->FontFamilyName, chosen1);
-  test::GrabForLook(*form, "installedfonts");
+  GrabDialogForLook(*form, "installedfonts");
   form.reset();
 
   // Opened again, the last selection shows at once and survives the rescan.
