@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/installedfontsform.h"
+#include "foundation/appsettings.h"
 #include "foundation/ui/mainthreadpump.h"
 #include "platform/mainthreadqueue.h"
 #include "sfnt/installedfonts.h"
@@ -58,8 +59,10 @@ void EnsureNotoBenchApplication() {
 
 void BM_InstalledFontsDialogScanNoto(benchmark::State& aState) {
   EnsureNotoBenchApplication();
+  vf::AppSettings().InstalledFontsShowPreview = aState.range(0) != 0;
   vf::InstalledFonts().SetConfigFile(NotoConfig((NotoBenchHome() / "cache-unused").string()));
   double longestGapMs = 0;
+  int gapsOver50Ms = 0;
   int rows = 0;
   for (auto _ : aState) {
     vf::TInstalledFontsForm form;
@@ -68,7 +71,9 @@ void BM_InstalledFontsDialogScanNoto(benchmark::State& aState) {
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-      longestGapMs = std::max(longestGapMs, sinceTick.nsecsElapsed() / 1e6);
+      const double gap = sinceTick.nsecsElapsed() / 1e6;
+      longestGapMs = std::max(longestGapMs, gap);
+      if (gap > 50) ++gapsOver50Ms;
       sinceTick.restart();
     });
     const auto start = std::chrono::steady_clock::now();
@@ -85,8 +90,9 @@ void BM_InstalledFontsDialogScanNoto(benchmark::State& aState) {
   aState.counters["faces"] = rows;
   aState.counters["files"] = vf::InstalledFonts().NumberOfFilesFound();
   aState.counters["longest_ui_gap_ms"] = longestGapMs;
+  aState.counters["gaps_over_50ms"] = gapsOver50Ms;
 }
-BENCHMARK(BM_InstalledFontsDialogScanNoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InstalledFontsDialogScanNoto)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RunFcListNoto(benchmark::State& aState, bool aFreshCache) {
   size_t faces = 0;
