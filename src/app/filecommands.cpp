@@ -338,6 +338,7 @@ void TFileCommands::ExportSettings() {
   if (ExecFileCommandDialog(form) != QDialog::Accepted) return;
   panel->setProperty(kExportFolderConfirmed, true);
   panel->FrameFont()->UpdateTheOverview();
+  fWindow.UpdateAllGlyphForms();
   fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
 }
 
@@ -358,6 +359,7 @@ bool TFileCommands::ExportFont(TDockPanelFont& aPanel, bool aWeb, bool aDemandDi
     if (ExecFileCommandDialog(form) != QDialog::Accepted) return false;
     aPanel.setProperty(kExportFolderConfirmed, true);
     frame->UpdateTheOverview();
+    fWindow.UpdateAllGlyphForms();
     fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
   }
   bool exported = false;

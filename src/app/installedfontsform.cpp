@@ -331,7 +331,11 @@ void TInstalledFontsForm::Refill() {
     for (int i = 0; i < vstFontsPro->topLevelItemCount() && !first; ++i)
       if (!vstFontsPro->topLevelItem(i)->isHidden()) first = vstFontsPro->topLevelItem(i);
     if (first && vstFontsPro->selectedItems().isEmpty()) first->setSelected(true);
-    if (first) vstFontsPro->setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
+    // Typing searches the family column, or the sort column once there is one.
+    const int column = vstFontsPro->header()->isSortIndicatorShown() && vstFontsPro->sortColumn() > 0
+                           ? vstFontsPro->sortColumn()
+                           : int(ifcolFamily);
+    if (first) vstFontsPro->setCurrentItem(first, column, QItemSelectionModel::NoUpdate);
   }
   SelectionChanged();
 }

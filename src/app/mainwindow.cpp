@@ -1520,7 +1520,7 @@ void TMainFormVellumforge::RebuildReopenMenu() {
     for (size_t i = 0; i < aList.Count(); ++i) {
       const TRecentFile& file = aList[i];
       QString caption = QString::fromStdString(file.FileName);
-      if (aFonts && file.FontIndex >= 0) caption += QStringLiteral(" (%1)").arg(file.FontIndex);
+      if (aFonts && file.FontIndex >= 0) caption += QStringLiteral(" %1").arg(file.FontIndex);
       QAction* action = fReopenMenu->addAction(caption);
       const std::string name = file.FileName;
       const int32_t index = aFonts ? file.FontIndex : -1;
@@ -1531,7 +1531,18 @@ void TMainFormVellumforge::RebuildReopenMenu() {
   if (AppSettings().Recents().Projects().Count() > 0 && AppSettings().Recents().Fonts().Count() > 0)
     fReopenMenu->addSeparator();
   add(AppSettings().Recents().Fonts(), true);
-  if (fReopenMenu->isEmpty()) fReopenMenu->addAction(QSnip(sNoRecentFiles))->setEnabled(false);
+  if (fReopenMenu->isEmpty()) {
+    fReopenMenu->addAction(QSnip(sNoRecentFiles))->setEnabled(false);
+    return;
+  }
+  fReopenMenu->addSeparator();
+  QAction* clear = fReopenMenu->addAction(QStringLiteral("Clear recent file lists"));
+  clear->setObjectName(QStringLiteral("miFileReopenClear"));
+  connect(clear, &QAction::triggered, this, [this] {
+    AppSettings().Recents().Projects().Clear();
+    AppSettings().Recents().Fonts().Clear();
+    QTimer::singleShot(0, this, [this] { RebuildReopenMenu(); });
+  });
 }
 
 // ---- drops ----

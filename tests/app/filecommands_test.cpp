@@ -3,7 +3,9 @@
 // designspace targets, and names from font data kept to one path component.
 #include "app/filecommands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -279,6 +281,16 @@ TEST_F(FileCommands, OpenRemembersTheFolderAndQueuesTheChoice) {
   EXPECT_EQ(AppSettings().OpenDialogInitialDir, fs::path(sans).parent_path().string());
   ASSERT_TRUE(QTest::qWaitFor([&] { return fWindow->FontPanels().Count() == 1; }, 20000));
   EXPECT_EQ(Manager(0).Filename(), sans);
+  // The Reopen menu lists it and clears both lists on request.
+  ASSERT_EQ(AppSettings().Recents().Fonts().Count(), 1u);
+  QAction* clear = fWindow->ReopenMenu()->findChild<QAction*>("miFileReopenClear");
+  ASSERT_NE(clear, nullptr);
+  EXPECT_TRUE(fWindow->ReopenMenu()->actions().at(0)->text().startsWith(QString::fromStdString(sans)));
+  clear->trigger();
+  EXPECT_EQ(AppSettings().Recents().Fonts().Count(), 0u);
+  EXPECT_EQ(AppSettings().Recents().Projects().Count(), 0u);
+  QTest::qWait(5);
+  EXPECT_EQ(fWindow->ReopenMenu()->actions().size(), 1);
 }
 
 }  // namespace
