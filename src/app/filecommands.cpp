@@ -362,14 +362,7 @@ bool TFileCommands::ExportFont(TDockPanelFont& aPanel, bool aWeb, bool aDemandDi
     fWindow.UpdateAllGlyphForms();
     fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
   }
-  bool exported = false;
-  fWindow.BeginBusy();
-  try {
-    exported = aWeb ? manager.ExportFontWoff() : manager.ExportFontDesktop();
-  } catch (const std::exception& e) {
-    FileCommandMessage(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
-  }
-  fWindow.EndBusy();
+  const bool exported = RunBusy([&] { return aWeb ? manager.ExportFontWoff() : manager.ExportFontDesktop(); });
   return exported;
 }
 
@@ -388,6 +381,18 @@ void TFileCommands::ExportAllFonts(bool aDesktop, bool aWeb) {
     if (aDesktop) ExportFont(*panel, false, false);
     if (aWeb) ExportFont(*panel, true, false);
   }
+}
+
+bool TFileCommands::RunBusy(const std::function<bool()>& aWork) {
+  bool done = false;
+  fWindow.BeginBusy();
+  try {
+    done = aWork();
+  } catch (const std::exception& e) {
+    FileCommandMessage(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
+  }
+  fWindow.EndBusy();
+  return done;
 }
 
 void TFileCommands::AfterSourceExport(TDockPanelFont& aPanel, const std::string& aTarget) {
@@ -411,14 +416,7 @@ void TFileCommands::ExportGlyphs() {
   const std::string chosen = AskSaveFile(&fWindow, "Export Font as Glyphs", kGlyphsFilter, folder, name);
   if (chosen.empty()) return;
   AppSettings().SaveDialogInitialDirNew = FileCommandFolderOf(chosen);
-  bool saved = false;
-  fWindow.BeginBusy();
-  try {
-    saved = manager.SaveFontToGlyphs(chosen);
-  } catch (const std::exception& e) {
-    FileCommandMessage(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
-  }
-  fWindow.EndBusy();
+  const bool saved = RunBusy([&] { return manager.SaveFontToGlyphs(chosen); });
   if (saved) AfterSourceExport(*panel, chosen);
 }
 
@@ -436,14 +434,7 @@ void TFileCommands::ExportUFO() {
       FileCommandMessage(GetSnippetText(sUFOFolderExists), TMsgDlgType::mtConfirmation,
                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, &fWindow) != TMsgDlgBtn::mbYes)
     return;
-  bool saved = false;
-  fWindow.BeginBusy();
-  try {
-    saved = manager.SaveFontToUFO(target);
-  } catch (const std::exception& e) {
-    FileCommandMessage(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
-  }
-  fWindow.EndBusy();
+  const bool saved = RunBusy([&] { return manager.SaveFontToUFO(target); });
   if (saved) AfterSourceExport(*panel, target);
 }
 
@@ -463,14 +454,7 @@ void TFileCommands::ExportDesignspace() {
     folder = FileCommandFolderOf(chosen);
     name = fs::path(chosen).filename().string();
   }
-  bool saved = false;
-  fWindow.BeginBusy();
-  try {
-    saved = manager.SaveFontToDesignspace(chosen);
-  } catch (const std::exception& e) {
-    FileCommandMessage(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
-  }
-  fWindow.EndBusy();
+  const bool saved = RunBusy([&] { return manager.SaveFontToDesignspace(chosen); });
   if (saved) AfterSourceExport(*panel, chosen);
 }
 

@@ -97,6 +97,8 @@ public:
 
 private:
   TDockPanelFont* ActivePanel() const;
+  // aWork inside the window's busy bracket; an error it raises is shown.
+  bool RunBusy(const std::function<bool()>& aWork);
   void AfterSourceExport(TDockPanelFont& aPanel, const std::string& aTarget);
 
   TMainFormVellumforge& fWindow;

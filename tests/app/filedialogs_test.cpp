@@ -53,9 +53,7 @@ protected:
     test::EnsureShellApplication();
     TMainThreadQueue::SetMainThread();
     InstallMainThreadPump();
-    setenv("HOME", fHome.fPath.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (fHome.fPath + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (fHome.fPath + "/data").c_str(), 1);
+    test::UseScratchShellHome(fHome.fPath);
     AppSettings().SaveDialogInitialDirNew.clear();
     AppSettings().FontEnableOpenContours = false;
     TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
