@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/exportsettingsform.h"
+#include "app/installedfontsform.h"
 #include "app/mainwindow.h"
 #include "app/newfontform.h"
 #include "font/fontcontainer.h"
@@ -29,6 +30,7 @@
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "sfnt/installedfonts.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -289,6 +291,43 @@ TEST_F(FileCommands, OpenRemembersTheFolderAndQueuesTheChoice) {
   EXPECT_EQ(AppSettings().Recents().Projects().Count(), 0u);
   QTest::qWait(5);
   EXPECT_EQ(fWindow->ReopenMenu()->actions().size(), 1);
+}
+
+TEST_F(FileCommands, InstalledFontsOpenByFileAndMemberAndNothingWithoutASelection) {
+  const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  const std::string bold = test::SystemFont("truetype/dejavu/DejaVuSans-Bold.ttf");
+  if (sans.empty() || bold.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  test::TScratch fonts("filecommands-installed");
+  const test::TProcessResult made = test::MakeFontCollection(fonts.fPath + "/pair.ttc", {sans, bold});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  test::WriteFileText(fHome.fPath + "/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.fPath +
+                                                       "</dir></fontconfig>\n");
+  TInstalledFonts& installed = InstalledFonts();
+  const std::string savedConfig = installed.ConfigFile();
+  installed.SetConfigFile(fHome.fPath + "/fonts.conf");
+  installed.ClearSelection();
+  int wanted = -1;
+  fAnswerDialog = [&](QDialog& aDialog) {
+    auto& form = dynamic_cast<TInstalledFontsForm&>(aDialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Updated(); }, 60000));
+    form.vstFontsPro->clearSelection();
+    for (int i = 0; wanted >= 0 && i < form.vstFontsPro->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = form.vstFontsPro->topLevelItem(i);
+      if (installed.Get(row->data(0, Qt::UserRole + 7).toInt()).CollectionIndex == wanted) row->setSelected(true);
+    }
+    return int(QDialog::Accepted);
+  };
+  fWindow->FileCommands().OpenInstalledFonts();
+  QTest::qWait(50);
+  EXPECT_EQ(fWindow->FontPanels().Count(), 0) << "OK with no row selected opens nothing";
+  wanted = 1;
+  fWindow->FileCommands().OpenInstalledFonts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fWindow->FontPanels().Count() == 1; }, 30000));
+  EXPECT_EQ(Manager(0).Filename(), fonts.fPath + "/pair.ttc");
+  EXPECT_EQ(Manager(0).FontIndex(), 1);
+  EXPECT_FALSE(installed.Updating()) << "closing the dialog stops the scan";
+  installed.ClearSelection();
+  installed.SetConfigFile(savedConfig);
 }
 
 }  // namespace
