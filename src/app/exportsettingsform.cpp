@@ -22,7 +22,7 @@ namespace {
 
 constexpr TSnippetRec sFormFontExportDesktop{"FormFontExportDesktop", "Export as Desktop Font (ttf/otf)"};
 constexpr TSnippetRec sFormFontExportWeb{"FormFontExportWeb", "Export as Web Font (woff/woff2)"};
-constexpr TSnippetRec sNoValidOutputFolder{"FormExportSettings.NoValidOutputFolder",
+constexpr TSnippetRec sExportSettingsNoValidFolder{"FormExportSettings.NoValidOutputFolder",
                                            "Please provide a valid output folder."};
 
 // Stored "instances" value by list index.
@@ -35,7 +35,7 @@ QComboBox* NewExportSettingsList(QWidget* aParent, const char* aName, std::initi
   return list;
 }
 
-bool ExportFolderUsable(const std::string& aFolder) {
+bool ExportSettingsFolderUsable(const std::string& aFolder) {
   std::error_code error;
   return !aFolder.empty() && std::filesystem::is_directory(aFolder, error) && !IsInstalledFontsFolder(aFolder);
 }
@@ -276,8 +276,8 @@ void TExportSettingsForm::OKClick() {
   const TPage* checked = fStyle == TExportSettingsFormStyle::esfsExportFont      ? &fTTF
                          : fStyle == TExportSettingsFormStyle::esfsExportWebfont ? &fWOFF
                                                                                  : nullptr;
-  if (checked && !ExportFolderUsable(checked->edPath->text().toStdString())) {
-    FileCommandMessage(GetSnippetText(sNoValidOutputFolder), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, this);
+  if (checked && !ExportSettingsFolderUsable(checked->edPath->text().toStdString())) {
+    FileCommandMessage(GetSnippetText(sExportSettingsNoValidFolder), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, this);
     return;
   }
   accept();

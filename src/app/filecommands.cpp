@@ -36,30 +36,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TSnippetRec sTemplateNotAFont{"FileCommands.TemplateNotAFont",
+constexpr TSnippetRec sFileCommandTemplateNotAFont{"FileCommands.TemplateNotAFont",
                                         "The specified file cannot be identified as a font file."};
-constexpr TSnippetRec sInvalidTargetFolder{"FileCommands.InvalidFolder",
+constexpr TSnippetRec sFileCommandInvalidFolder{"FileCommands.InvalidFolder",
                                            "The selected folder is not valid. Please try again."};
-constexpr TSnippetRec sFontsFolderTarget{
+constexpr TSnippetRec sFileCommandFontsFolder{
     "FileCommands.FontsFolderTarget",
     "Cannot export fonts into a fonts folder. If you want to install your font, please select Install Font from the "
     "Font menu"};
-constexpr TSnippetRec sUFOFolderExists{"FileCommands.UFOFolderExists",
+constexpr TSnippetRec sFileCommandUFOFolderExists{"FileCommands.UFOFolderExists",
                                        "The UFO export folder already exists. Do you want to continue?"};
 
 // Set once the export folder of a font window was confirmed in its settings dialog.
-constexpr const char* kExportFolderConfirmed = "vfExportFolderConfirmed";
+constexpr const char* kFileCommandExportConfirmed = "vfExportFolderConfirmed";
 
-constexpr const char* kOpenFilter =
+constexpr const char* kFileCommandOpenFilter =
     "All Files (*.*);;All Font Files (*.vfp *.ttf *.otf *.woff *.woff2 *.ttc *.otc *.plist *.designspace *.glyphs);;"
     "Vellumforge Projects (*.vfp);;TrueType/OpenType Fonts (*.ttf);;OpenType Fonts (*.otf);;"
     "Web Open Font Format 1 (*.woff);;Web Open Font Format 2 (*.woff2);;TrueType Collections (*.ttc);;"
     "OpenType Font Collections (*.otc);;Unified Font Object (*.plist);;Designspace (*.designspace);;"
     "Glyphs (*.glyphs);;Backup Projects (*.bck)";
-constexpr const char* kGlyphsFilter = "Glyphs (*.glyphs)";
-constexpr const char* kDesignspaceFilter = "Designspace (*.designspace)";
+constexpr const char* kFileCommandGlyphsFilter = "Glyphs (*.glyphs)";
+constexpr const char* kFileCommandDesignspaceFilter = "Designspace (*.designspace)";
 
-TFileCommandHooks& FileHooks() {
+TFileCommandHooks& FileCommandHooksStore() {
   static TFileCommandHooks hooks;
   return hooks;
 }
@@ -71,7 +71,7 @@ bool FileCommandFolderExists(const std::string& aFolder) {
   return !aFolder.empty() && fs::is_directory(aFolder, error);
 }
 
-std::string NormalFolder(const std::string& aFolder) {
+std::string FileCommandNormalFolder(const std::string& aFolder) {
   std::error_code error;
   fs::path path = fs::weakly_canonical(fs::absolute(aFolder, error), error);
   if (error) path = fs::path(aFolder).lexically_normal();
@@ -80,9 +80,9 @@ std::string NormalFolder(const std::string& aFolder) {
   return text;
 }
 
-std::string AskSaveFile(QWidget* aParent, const std::string& aTitle, const std::string& aFilter,
+std::string FileCommandAskSaveFile(QWidget* aParent, const std::string& aTitle, const std::string& aFilter,
                         const std::string& aFolder, const std::string& aName) {
-  if (FileHooks().fSaveFile) return FileHooks().fSaveFile(aTitle, aFilter, aFolder, aName);
+  if (FileCommandHooksStore().fSaveFile) return FileCommandHooksStore().fSaveFile(aTitle, aFilter, aFolder, aName);
   return QFileDialog::getSaveFileName(aParent, QString::fromStdString(aTitle),
                                       QString::fromStdString((fs::path(aFolder) / aName).string()),
                                       QString::fromStdString(aFilter))
@@ -91,30 +91,30 @@ std::string AskSaveFile(QWidget* aParent, const std::string& aTitle, const std::
 
 }  // namespace
 
-void SetFileCommandHooks(TFileCommandHooks aHooks) { FileHooks() = std::move(aHooks); }
+void SetFileCommandHooks(TFileCommandHooks aHooks) { FileCommandHooksStore() = std::move(aHooks); }
 
 int ExecFileCommandDialog(QDialog& aDialog) {
-  if (FileHooks().fExec) return FileHooks().fExec(aDialog);
+  if (FileCommandHooksStore().fExec) return FileCommandHooksStore().fExec(aDialog);
   return aDialog.exec();
 }
 
 TMsgDlgBtn FileCommandMessage(const std::string& aMessage, TMsgDlgType aType, TMsgDlgButtons aButtons,
                               QWidget* aParent) {
-  if (FileHooks().fMessage) return FileHooks().fMessage(aMessage, aType, aButtons);
+  if (FileCommandHooksStore().fMessage) return FileCommandHooksStore().fMessage(aMessage, aType, aButtons);
   return MessageDlgLocalized(aMessage, aType, aButtons, 0, aParent);
 }
 
 bool IsInstalledFontsFolder(const std::string& aFolder) {
   if (aFolder.empty()) return false;
   if (TSystemUtils::IsFontsFolder(aFolder)) return true;
-  const std::string folder = NormalFolder(aFolder);
+  const std::string folder = FileCommandNormalFolder(aFolder);
   TActiveFontFiles configuration;
   configuration.ReadConfiguration(InstalledFonts().ConfigFile());
   std::vector<std::string> roots = configuration.FontFolders();
   roots.push_back(TSystemUtils::FontsFolderEx());
   for (const std::string& root : roots) {
     if (root.empty()) continue;
-    const std::string normal = NormalFolder(root);
+    const std::string normal = FileCommandNormalFolder(root);
     if (folder == normal || (folder.size() > normal.size() && folder.compare(0, normal.size(), normal) == 0 &&
                              folder[normal.size()] == '/'))
       return true;
@@ -124,19 +124,19 @@ bool IsInstalledFontsFolder(const std::string& aFolder) {
 
 bool ChooseTargetFolder(std::string& aFolder, const std::string& aTitle, QWidget* aParent) {
   std::string chosen;
-  if (FileHooks().fSelectFolder) {
-    chosen = FileHooks().fSelectFolder(aFolder, aTitle);
+  if (FileCommandHooksStore().fSelectFolder) {
+    chosen = FileCommandHooksStore().fSelectFolder(aFolder, aTitle);
   } else {
     TSelectFolderEx picker;
     if (picker.SelectSingleDirectory(aFolder, aTitle, aParent)) chosen = picker.fFolder;
   }
   if (chosen.empty()) return false;
   if (!FileCommandFolderExists(chosen)) {
-    FileCommandMessage(GetSnippetText(sInvalidTargetFolder), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, aParent);
+    FileCommandMessage(GetSnippetText(sFileCommandInvalidFolder), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, aParent);
     return false;
   }
   if (IsInstalledFontsFolder(chosen)) {
-    FileCommandMessage(GetSnippetText(sFontsFolderTarget), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, aParent);
+    FileCommandMessage(GetSnippetText(sFileCommandFontsFolder), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, aParent);
     return false;
   }
   aFolder = chosen;
@@ -266,7 +266,7 @@ std::unique_ptr<TTrueTypeFontManager> TFileCommands::LoadTemplateFont(const QByt
       manager.reset();
     } catch (...) {
     }
-    FileCommandMessage(GetSnippetText(sTemplateNotAFont), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
+    FileCommandMessage(GetSnippetText(sFileCommandTemplateNotAFont), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, &fWindow);
     return nullptr;
   }
   ++fTemplateCount;
@@ -294,12 +294,12 @@ void TFileCommands::NewFont() {
 void TFileCommands::OpenFiles() {
   std::vector<std::string> chosen;
   const std::string folder = AppSettings().OpenDialogInitialDir;
-  if (FileHooks().fOpenFiles) {
-    chosen = FileHooks().fOpenFiles(folder);
+  if (FileCommandHooksStore().fOpenFiles) {
+    chosen = FileCommandHooksStore().fOpenFiles(folder);
   } else {
     QFileDialog dialog(&fWindow, QStringLiteral("Open file"), QString::fromStdString(folder));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(QString::fromLatin1(kOpenFilter).split(QStringLiteral(";;")));
+    dialog.setNameFilters(QString::fromLatin1(kFileCommandOpenFilter).split(QStringLiteral(";;")));
     dialog.selectNameFilter(dialog.nameFilters().value(1));
     if (dialog.exec() == QDialog::Accepted)
       for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
@@ -336,7 +336,7 @@ void TFileCommands::ExportSettings() {
   TExportSettingsForm form(*panel->FrameFont()->fFontManager, &fWindow);
   form.Initialize(TExportSettingsFormStyle::esfsSettings);
   if (ExecFileCommandDialog(form) != QDialog::Accepted) return;
-  panel->setProperty(kExportFolderConfirmed, true);
+  panel->setProperty(kFileCommandExportConfirmed, true);
   panel->FrameFont()->UpdateTheOverview();
   fWindow.UpdateAllGlyphForms();
   fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
@@ -352,12 +352,12 @@ bool TFileCommands::ExportFont(TDockPanelFont& aPanel, bool aWeb, bool aDemandDi
   // user has seen it once.
   const TVXProjectState state = manager.Project().State();
   const bool fromDisk = state == TVXProjectState::psSavedProject || state == TVXProjectState::psOlderProject;
-  const bool confirmed = !fromDisk || aPanel.property(kExportFolderConfirmed).toBool();
+  const bool confirmed = !fromDisk || aPanel.property(kFileCommandExportConfirmed).toBool();
   if (aDemandDialog || !FileCommandFolderExists(path) || IsInstalledFontsFolder(path) || !confirmed) {
     TExportSettingsForm form(manager, &fWindow);
     form.Initialize(aWeb ? TExportSettingsFormStyle::esfsExportWebfont : TExportSettingsFormStyle::esfsExportFont);
     if (ExecFileCommandDialog(form) != QDialog::Accepted) return false;
-    aPanel.setProperty(kExportFolderConfirmed, true);
+    aPanel.setProperty(kFileCommandExportConfirmed, true);
     frame->UpdateTheOverview();
     fWindow.UpdateAllGlyphForms();
     fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
@@ -413,7 +413,7 @@ void TFileCommands::ExportGlyphs() {
   if (!FileCommandFolderExists(folder)) folder = AppSettings().SaveDialogInitialDirNew;
   if (IsInstalledFontsFolder(folder))
     folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
-  const std::string chosen = AskSaveFile(&fWindow, "Export Font as Glyphs", kGlyphsFilter, folder, name);
+  const std::string chosen = FileCommandAskSaveFile(&fWindow, "Export Font as Glyphs", kFileCommandGlyphsFilter, folder, name);
   if (chosen.empty()) return;
   AppSettings().SaveDialogInitialDirNew = FileCommandFolderOf(chosen);
   const bool saved = RunBusy([&] { return manager.SaveFontToGlyphs(chosen); });
@@ -431,7 +431,7 @@ void TFileCommands::ExportUFO() {
       (fs::path(folder) / (SafeFileNameComponent(manager.FontContainer().CalcFileName()) + ".ufo")).string();
   std::error_code error;
   if (fs::exists(target, error) &&
-      FileCommandMessage(GetSnippetText(sUFOFolderExists), TMsgDlgType::mtConfirmation,
+      FileCommandMessage(GetSnippetText(sFileCommandUFOFolderExists), TMsgDlgType::mtConfirmation,
                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, &fWindow) != TMsgDlgBtn::mbYes)
     return;
   const bool saved = RunBusy([&] { return manager.SaveFontToUFO(target); });
@@ -446,11 +446,11 @@ void TFileCommands::ExportDesignspace() {
   std::string folder;
   std::string chosen;
   for (;;) {
-    chosen = AskSaveFile(&fWindow, "Export Designspace and UFOs", kDesignspaceFilter, folder, name);
+    chosen = FileCommandAskSaveFile(&fWindow, "Export Designspace and UFOs", kFileCommandDesignspaceFilter, folder, name);
     if (chosen.empty()) return;
     AppSettings().SaveDialogInitialDirNew = FileCommandFolderOf(chosen);
     if (!IsInstalledFontsFolder(FileCommandFolderOf(chosen))) break;
-    FileCommandMessage(GetSnippetText(sFontsFolderTarget), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, &fWindow);
+    FileCommandMessage(GetSnippetText(sFileCommandFontsFolder), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, &fWindow);
     folder = FileCommandFolderOf(chosen);
     name = fs::path(chosen).filename().string();
   }

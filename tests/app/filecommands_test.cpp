@@ -42,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool FolderHoldsFontFile(const std::string& aFolder, const std::string& aExtension) {
+bool ExportFolderHoldsFontFile(const std::string& aFolder, const std::string& aExtension) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(aFolder, error))
     if (entry.path().extension() == aExtension) return true;
@@ -185,7 +185,7 @@ TEST_F(FileCommands, AMissingExportFolderAsksFirstAndOnlyForThatFont) {
   fWindow->FileCommands().ExportAllFonts(true, false);
   EXPECT_EQ(fDialogs, std::vector<std::string>{"ExportSettingsForm"});
   EXPECT_EQ(asked, &Manager(1));
-  EXPECT_TRUE(FolderHoldsFontFile(out, ".ttf")) << "the font with a folder was exported";
+  EXPECT_TRUE(ExportFolderHoldsFontFile(out, ".ttf")) << "the font with a folder was exported";
   EXPECT_FALSE(fs::exists(fHome.fPath + "/gone"));
   EXPECT_FALSE(fWindow->IsBusy());
 }
@@ -214,7 +214,7 @@ TEST_F(FileCommands, AProjectsStoredExportFolderIsConfirmedOnItsFirstExport) {
   fWindow->FileCommands().ExportActive(false, true, false);
   EXPECT_EQ(fDialogs.size(), 1u);
   EXPECT_EQ(shownFolder, out);
-  EXPECT_TRUE(FolderHoldsFontFile(out, ".woff"));
+  EXPECT_TRUE(ExportFolderHoldsFontFile(out, ".woff"));
   // Confirmed once, the next export goes straight ahead.
   fWindow->FileCommands().ExportActive(false, true, false);
   EXPECT_EQ(fDialogs.size(), 1u);
