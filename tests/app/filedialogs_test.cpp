@@ -119,11 +119,18 @@ TEST_F(FileDialogs, ExportSettingsMapTheStoredValuesAndFollowTheOutlineFormat) {
   ini.WriteInteger(kExportSectionDesktop, "instances", 3);
   ini.DeleteKey(kExportSectionDesktop, "components");
   ini.DeleteKey(kExportSectionDesktop, "psnames");
+  // Values outside a list fall back to the key's default.
+  ini.WriteInteger(kExportSectionWeb, "instances", 7);
+  ini.WriteInteger(kExportSectionWeb, "components", 99);
+  ini.WriteString(kExportSectionWeb, "hinting", "many");
   TExportSettingsForm form(*manager);
   form.Initialize(TExportSettingsFormStyle::esfsSettings);
   EXPECT_EQ(form.fTTF.cbInstances->currentText(), "Current layer");
   EXPECT_EQ(form.fTTF.cbComponents->currentText(), "Decompose scaled (recommended)");
   EXPECT_EQ(form.fTTF.cbPsNames->currentText(), "No");
+  EXPECT_EQ(form.fWOFF.cbInstances->currentText(), "Variable font");
+  EXPECT_EQ(form.fWOFF.cbComponents->currentText(), "Decompose scaled (recommended)");
+  EXPECT_EQ(form.fWOFF.cbHinting->currentText(), "No");
   EXPECT_FALSE(form.btnSubsets->isHidden());
   // A variable export keeps TrueType outlines and unchanged contours.
   form.fTTF.cbOutlineFmt->setCurrentIndex(1);
