@@ -36,6 +36,7 @@
 #include <sstream>
 
 #include "app/documenttabs.h"
+#include "app/filecommands.h"
 #include "app/fontdocumentservices.h"
 #include "app/imagelists.h"
 #include "app/startup.h"
@@ -287,6 +288,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   tbAlignment = AddToolbar("tbAlignment", "Align or Distribute");
   tbGlyph = AddToolbar("tbGlyph", "Glyph");
   tbGrid = AddToolbar("tbGrid", "Grid");
+  fFileCommands = new TFileCommands(*this);
   CreateToolbarContents();
   CreateMenus();
   CreateHiddenTagItems();
@@ -385,9 +387,7 @@ void TMainFormVellumforge::CreateToolbarContents() {
     QAction* action = aToolbar->addAction(Icon24(aIcon), QString::fromLatin1(aCaption));
     action->setEnabled(false);
   };
-  placeholder(tbStandard, 0, "New");
-  placeholder(tbStandard, 2, "Open");
-  placeholder(tbStandard, 3, "Save Project");
+  fFileCommands->AddToolbarButtons(*tbStandard);
   placeholder(tbStandard, 7, "Print");
   tbStandard->addSeparator();
   placeholder(tbStandard, 13, "Undo");
@@ -431,6 +431,7 @@ void TMainFormVellumforge::CreateMenus() {
   });
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
+  fFileCommands->AddMenuItems(*file, fReopenMenu->menuAction(), exit);
   bar->addMenu(QStringLiteral("&Edit"))->setEnabled(false);
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
@@ -1460,7 +1461,7 @@ bool TMainFormVellumforge::SaveToProject(TFrameFont& aFrame, bool aSaveAs) {
       const std::filesystem::path fontFile(manager->Filename());
       const std::string proposed = !fontFile.empty()
                                        ? fontFile.stem().string() + ".vfp"
-                                       : manager->FontContainer().CalcFileName() + ".vfp";
+                                       : SafeFileNameComponent(manager->FontContainer().CalcFileName()) + ".vfp";
       const std::string folder = SaveFolderOfFont(manager->Filename());
       std::string chosen;
       if (MainHooks().fSaveProjectName) {
@@ -1519,7 +1520,7 @@ void TMainFormVellumforge::RebuildReopenMenu() {
     for (size_t i = 0; i < aList.Count(); ++i) {
       const TRecentFile& file = aList[i];
       QString caption = QString::fromStdString(file.FileName);
-      if (aFonts && file.FontIndex >= 0) caption += QStringLiteral(" (%1)").arg(file.FontIndex);
+      if (aFonts && file.FontIndex >= 0) caption += QStringLiteral(" %1").arg(file.FontIndex);
       QAction* action = fReopenMenu->addAction(caption);
       const std::string name = file.FileName;
       const int32_t index = aFonts ? file.FontIndex : -1;
@@ -1530,7 +1531,18 @@ void TMainFormVellumforge::RebuildReopenMenu() {
   if (AppSettings().Recents().Projects().Count() > 0 && AppSettings().Recents().Fonts().Count() > 0)
     fReopenMenu->addSeparator();
   add(AppSettings().Recents().Fonts(), true);
-  if (fReopenMenu->isEmpty()) fReopenMenu->addAction(QSnip(sNoRecentFiles))->setEnabled(false);
+  if (fReopenMenu->isEmpty()) {
+    fReopenMenu->addAction(QSnip(sNoRecentFiles))->setEnabled(false);
+    return;
+  }
+  fReopenMenu->addSeparator();
+  QAction* clear = fReopenMenu->addAction(QStringLiteral("Clear recent file lists"));
+  clear->setObjectName(QStringLiteral("miFileReopenClear"));
+  connect(clear, &QAction::triggered, this, [this] {
+    AppSettings().Recents().Projects().Clear();
+    AppSettings().Recents().Fonts().Clear();
+    QTimer::singleShot(0, this, [this] { RebuildReopenMenu(); });
+  });
 }
 
 // ---- drops ----

@@ -38,6 +38,7 @@ namespace vf {
 class IApplicationProcessListener;
 class TAnchorManagerFrame;
 class TDocumentTabBar;
+class TFileCommands;
 class TFontMaster;
 class TFrameGlyphMembers;
 class TFrameMasters;
@@ -164,6 +165,7 @@ public:
   std::vector<QDockWidget*> Panels() const { return fPanels; }
   std::vector<QToolBar*> Toolbars() const { return fToolbars; }
   QMenu* ReopenMenu() const { return fReopenMenu; }
+  TFileCommands& FileCommands() const { return *fFileCommands; }
   TGlyphPropertiesFrame* GlyphPropertiesFrame() const { return GlyphPropertiesFrame1; }
   int PanelRefreshCount() const { return fPanelRefreshCount; }
   bool Available() const { return fAvailable; }
@@ -246,6 +248,7 @@ private:
   QWidget* sppnl = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QMenu* fReopenMenu = nullptr;
+  TFileCommands* fFileCommands = nullptr;  // a child of the window
   QMenu* fPanelsMenu = nullptr;
   QMenu* fToolbarsMenu = nullptr;
   QTimer tmrOpenFiles;

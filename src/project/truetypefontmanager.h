@@ -75,6 +75,7 @@ class TMemoryStream;
 class TSelectedGlyphList;
 class TStream;
 class TUndoRedoRepeatItem;
+class TVFVariableFonts;
 class TVellumforgeProject;
 class TqscUndoRedoRepeatStreamer;
 struct TPrintGlyphOptions;
@@ -720,6 +721,14 @@ public:
   // the one file; its folder becomes the dialog's next initial folder.
   bool ImportImage();
   // --- end of dialog launchers and tool hand-over ---
+
+  // --- variable-font definitions (variablefontcommands.cpp) ---
+  // "Variable Font Subsets": the font's list of variable-font definitions
+  // recorded, then replaced by a copy of aFonts, as one undo step; false
+  // (and no step) when aFonts holds what the font has.
+  bool ApplyVariableFonts(const TVFVariableFonts& aFonts);
+  void RestoreVariableFonts(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // --- end of variable-font definitions ---
 
 private:
   std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;

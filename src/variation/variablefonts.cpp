@@ -62,6 +62,17 @@ TVFSubset& TVFVariableFont::AddSubset() {
   return *fItems.back();
 }
 
+void TVFVariableFont::DeleteSubset(int aIndex) {
+  Get(aIndex);
+  fItems.erase(fItems.begin() + aIndex);
+}
+
+void TVFVariableFont::ExchangeSubsets(int aIndex1, int aIndex2) {
+  Get(aIndex1);
+  Get(aIndex2);
+  std::swap(fItems[static_cast<size_t>(aIndex1)], fItems[static_cast<size_t>(aIndex2)]);
+}
+
 TVFSubset* TVFVariableFont::FindSubset(const std::string& aName) const {
   for (auto it = fItems.rbegin(); it != fItems.rend(); ++it)
     if ((*it)->Name() == aName) return it->get();
@@ -95,6 +106,24 @@ void TVFVariableFont::LoadFromStream(TStream& aStream) {
 TVFVariableFont& TVFVariableFonts::Add() {
   fItems.push_back(std::make_unique<TVFVariableFont>());
   return *fItems.back();
+}
+
+void TVFVariableFonts::Delete(int aIndex) {
+  Get(aIndex);
+  fItems.erase(fItems.begin() + aIndex);
+}
+
+void TVFVariableFonts::Exchange(int aIndex1, int aIndex2) {
+  Get(aIndex1);
+  Get(aIndex2);
+  std::swap(fItems[static_cast<size_t>(aIndex1)], fItems[static_cast<size_t>(aIndex2)]);
+}
+
+bool TVFVariableFonts::SameAs(const TVFVariableFonts& aOther) const {
+  TMemoryStream own, other;
+  SaveToStream(own);
+  aOther.SaveToStream(other);
+  return own.Bytes() == other.Bytes();
 }
 
 void TVFVariableFonts::Assign(const TVFVariableFonts& aSource) {

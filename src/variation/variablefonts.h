@@ -59,6 +59,9 @@ public:
   void Clear() { fItems.clear(); }
 
   TVFSubset& AddSubset();
+  // Frees the subset at aIndex; swaps two subsets. Indexes outside the list raise.
+  void DeleteSubset(int aIndex);
+  void ExchangeSubsets(int aIndex1, int aIndex2);
   // The last subset of that name, or none.
   TVFSubset* FindSubset(const std::string& aName) const;
   void Assign(const TVFVariableFont& aSource);
@@ -80,6 +83,12 @@ public:
   TVFVariableFont& Get(int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
   TVFVariableFont& Add();
   void Clear() { fItems.clear(); }
+  // Frees the definition at aIndex; swaps two definitions. Indexes outside
+  // the list raise.
+  void Delete(int aIndex);
+  void Exchange(int aIndex1, int aIndex2);
+  // The same definitions in the same order (compared by their stream form).
+  bool SameAs(const TVFVariableFonts& aOther) const;
   void Assign(const TVFVariableFonts& aSource);
   void SaveToStream(TStream& aStream) const;
   // A newer version is left unread; the definitions read are appended.

@@ -115,9 +115,7 @@ protected:
   void SetUp() override {
     test::EnsureShellApplication();
     TMainThreadQueue::SetMainThread();
-    setenv("HOME", fHome.fPath.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (fHome.fPath + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (fHome.fPath + "/data").c_str(), 1);
+    test::UseScratchShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
     settings.FactoryDefaults = false;
     settings.OnStartupOpenFonts = false;

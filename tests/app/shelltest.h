@@ -25,6 +25,14 @@ inline QApplication& EnsureShellApplication() {
   return *new QApplication(argc, argv);
 }
 
+// Home, settings and data folders of the shell under aPath, so that a test
+// never touches the user's own.
+inline void UseScratchShellHome(const std::string& aPath) {
+  setenv("HOME", aPath.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (aPath + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (aPath + "/data").c_str(), 1);
+}
+
 // Set in the child process that RunTestInChild starts.
 inline bool InChildRun() { return std::getenv("VF_SHELL_CHILD") != nullptr; }
 

@@ -159,21 +159,9 @@ TEST(ActiveFontFiles, WalksFoldersWithoutLoopsOrHiddenNames) {
 // The faces that fontconfig lists with a configuration: file and face index
 // (the named instances of a variable font in the high 16 bits left out).
 TFaces FontconfigFaces(const std::string& aConfigFile) {
-  std::vector<std::string> args = {"/usr/bin/env"};
-  if (!aConfigFile.empty()) args.push_back("FONTCONFIG_FILE=" + aConfigFile);
-  // Relative includes lie in the configuration folder, as for the system's.
-  if (!aConfigFile.empty()) args.push_back("FONTCONFIG_PATH=" + fs::path(aConfigFile).parent_path().string());
-  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\n"});
-  const auto listed = test::RunProcess(args);
-  EXPECT_EQ(listed.ExitCode, 0) << listed.Errors;
   TFaces faces;
-  std::istringstream lines(listed.Output);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string file = line.substr(0, tab);
-    if (TActiveFontFiles::HasFontExtension(file)) faces.insert({file, std::stoi(line.substr(tab + 1)) & 0xFFFF});
-  }
+  for (const test::TFontconfigFace& face : test::FontconfigFaces(aConfigFile))
+    if (TActiveFontFiles::HasFontExtension(face.File)) faces.insert({face.File, face.Index});
   return faces;
 }
 

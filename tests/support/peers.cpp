@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 extern char** environ;
 
@@ -107,6 +109,33 @@ TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
 std::string SystemFont(const std::string& aRelativePath) {
   const std::string path = "/usr/share/fonts/" + aRelativePath;
   return std::filesystem::exists(path) ? path : std::string();
+}
+
+std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
+  std::vector<std::string> args = {"/usr/bin/env"};
+  if (!aConfigFile.empty()) {
+    args.push_back("FONTCONFIG_FILE=" + aConfigFile);
+    args.push_back("FONTCONFIG_PATH=" + std::filesystem::path(aConfigFile).parent_path().string());
+  }
+  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\t%{family[0]}\\t%{style[0]}\\n"});
+  const TProcessResult listed = RunProcess(args);
+  std::vector<TFontconfigFace> faces;
+  std::istringstream lines(listed.Output);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (fields.size() < 2) continue;
+    TFontconfigFace face;
+    face.File = fields[0];
+    const int index = std::atoi(fields[1].c_str());
+    face.Index = index & 0xFFFF;
+    face.NamedInstance = (index >> 16) != 0;
+    if (fields.size() > 2) face.Family = fields[2];
+    if (fields.size() > 3) face.Style = fields[3];
+    faces.push_back(face);
+  }
+  return faces;
 }
 
 TProcessResult PdfToText(const std::string& aPdfPath) {

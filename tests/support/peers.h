@@ -38,6 +38,19 @@ TProcessResult PdfToText(const std::string& aPdfPath);
 // poppler's pdftoppm: the PDF's first page as a greyscale PNG at aDpi,
 // written to aPngPrefix + ".png".
 TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi);
+// One face that fontconfig lists: its file, face index (the named-instance
+// number in the high 16 bits left out) and first family and style names.
+struct TFontconfigFace {
+  std::string File;
+  int Index = 0;
+  std::string Family;
+  std::string Style;
+  bool NamedInstance = false;  // a named instance of a variable font
+};
+// fc-list's faces, with aConfigFile as the configuration (its folder holds
+// the relative includes) or the system's when empty.
+std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile = {});
+
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 
