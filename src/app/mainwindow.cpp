@@ -37,6 +37,7 @@
 
 #include "app/documenttabs.h"
 #include "app/fontdocumentservices.h"
+#include "app/fonttoolscommands.h"
 #include "app/imagelists.h"
 #include "app/startup.h"
 #include "app/taskbar.h"
@@ -521,8 +522,8 @@ void TMainFormVellumforge::CreateMenus() {
     connect(theme, &QMenu::aboutToShow, action, [action, mode] { action->setChecked(AppSettings().ThemeMode == mode); });
   }
   bar->addMenu(QStringLiteral("&Insert"))->setEnabled(false);
-  bar->addMenu(QStringLiteral("Fon&t"))->setEnabled(false);
-  bar->addMenu(QStringLiteral("Too&ls"))->setEnabled(false);
+  fFontToolsCommands = new TFontToolsCommands(*this);
+  fFontToolsCommands->CreateMenus(bar);
   bar->addMenu(QStringLiteral("&Help"))->setEnabled(false);
 
   // Shortcuts without a visible menu item.

@@ -39,6 +39,7 @@ class IApplicationProcessListener;
 class TAnchorManagerFrame;
 class TDocumentTabBar;
 class TFontMaster;
+class TFontToolsCommands;
 class TFrameGlyphMembers;
 class TFrameMasters;
 class TFramePalette;
@@ -170,6 +171,8 @@ public:
   void TabNext();
   void TabPrevious();
   void RebuildReopenMenu();
+  // The Font and Tools menus' commands.
+  TFontToolsCommands& FontToolsCommands() const { return *fFontToolsCommands; }
 
 protected:
   void showEvent(QShowEvent* aEvent) override;
@@ -261,6 +264,7 @@ private:
 
   TActiveFormInfo fActiveFormInfo;
   TFontPanels fFontPanels;
+  TFontToolsCommands* fFontToolsCommands = nullptr;
   std::map<TDockPanelFont*, std::unique_ptr<TTrueTypeFontManager>> fFontManagers;
   std::vector<std::shared_ptr<IApplicationProcessListener>> fProgressListeners;
   TActiveControlInfo fActiveControlInfo;
