@@ -45,7 +45,7 @@ constexpr int kGuidelineRange = 1000000;
 }  // namespace
 
 void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible) {
-  for (int i = aPageControl.count() - 1; i >= 0; --i) aPageControl.setTabVisible(i, aVisible);
+  // Hiding a tab itself would hide its page as well; the bar goes instead.
   aPageControl.tabBar()->setVisible(aVisible);
 }
 

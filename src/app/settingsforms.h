@@ -29,7 +29,7 @@ class TGuideLineSettings;
 class TMetricsSettings;
 class TSpTBXColorButton;
 
-// Shows or hides the tabs of every page, from the last page to the first.
+// Shows or hides the tabs of every page (the pages stay reachable in code).
 void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible);
 
 // The shared part of the four dialogs: the buttons and the colour button's

@@ -92,6 +92,7 @@ TEST_F(ExtractCollection, SourcesThatAreNoCollectionKeepNextDisabled) {
   TExtractWizardUnderTest wizard(pair);
   EXPECT_TRUE(wizard.fForm.btnNext->isEnabled());
   EXPECT_FALSE(wizard.fForm.btnBack->isVisibleTo(&wizard.fForm));
+  EXPECT_TRUE(wizard.fForm.edSourceFile->isVisibleTo(&wizard.fForm));
   wizard.fForm.edDestinationFolder->clear();
   EXPECT_FALSE(wizard.fForm.btnNext->isEnabled());
 }
