@@ -217,7 +217,9 @@ QWidget* TOptionsForm::CreateGeneralPage() {
   edSamplesFontFileName->setObjectName("edSamplesFontFileName");
   btnSamplesFontFileName = new QToolButton(samples);
   btnSamplesFontFileName->setText("...");
-  samplesLayout->addWidget(new QLabel("&Filename", samples), 0, 0);
+  auto* fileLabel = new QLabel("&Filename", samples);
+  fileLabel->setBuddy(edSamplesFontFileName);
+  samplesLayout->addWidget(fileLabel, 0, 0);
   samplesLayout->addWidget(edSamplesFontFileName, 0, 1);
   samplesLayout->addWidget(btnSamplesFontFileName, 0, 2);
   samplesLayout->addWidget(new QLabel("Leave empty for default samples", samples), 1, 1);
@@ -378,7 +380,9 @@ QWidget* TOptionsForm::CreatePersonalizePage() {
                                 {"Installable (no embedding restrictions)", "Editable (read-write)",
                                  "Preview & Print (read-only)", "Restricted (embedding is not allowed)"},
                                 group);
-  grid->addWidget(new QLabel("E&mbedding Lic. Rights", group), row, 0);
+  auto* embeddingLabel = new QLabel("E&mbedding Lic. Rights", group);
+  embeddingLabel->setBuddy(cbFontEmbedding);
+  grid->addWidget(embeddingLabel, row, 0);
   grid->addWidget(cbFontEmbedding, row, 1);
   ++row;
   cbPersVendorID = OptionsCheck("cbPersVendorID", "Vendor ID", group);
