@@ -166,7 +166,6 @@ void TFontToolsCommands::RunOnFont(const std::function<void(TTrueTypeFontManager
 
 void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
   const auto font = [this] { return HasActiveFont(); };
-  const auto overview = [this] { return OverviewActive(); };
   const auto either = [this] { return OverviewOrGlyphActive(); };
   const auto always = [] { return true; };
 
@@ -316,7 +315,6 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
              [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ShowTagsForm(); }); });
   fToolsMenu->addSeparator();
   AddCommand(fToolsMenu, "miToolsOptions", "&Options...", always, [this] { ShowOptions(-1); });
-  (void)overview;
 }
 
 // ---- the external programs

@@ -509,9 +509,9 @@ QWidget* TOptionsForm::CreateAdvancedPage() {
   layout->addWidget(data);
   layout->addStretch(1);
   connect(btnOpenUserDataFolder, &QPushButton::clicked, this, [this] {
+    // Asking for a path in the folder creates it when missing.
     std::string folder;
-    TSystemUtils::GetDataPath("", "", false, folder);
-    fOpenInShell(TSystemUtils::GetSettingsFolder());
+    if (TSystemUtils::GetDataPath("", "", false, folder)) fOpenInShell(TSystemUtils::GetSettingsFolder());
   });
   connect(btnCopyDataFiles, &QPushButton::clicked, this, [] {
     std::vector<std::string> roots{TSystemUtils::AppPath()};

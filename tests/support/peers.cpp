@@ -123,11 +123,6 @@ TProcessResult CheckExtractedCollectionMembers(const std::string& aCollection, c
   return result;
 }
 
-TProcessResult WriteCollectionMembersWithFontTools(const std::string& aCollection, const std::string& aFolder,
-                                                   const std::string& aPrefix) {
-  return RunProcess({DebianPython(), CollectionMembersPeerScript(), "write", aCollection, aFolder, aPrefix});
-}
-
 TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
                        const std::vector<std::string>& aOptions) {
   std::vector<std::string> args{"hb-shape", "--shapers=ot", "--no-glyph-names"};

@@ -38,9 +38,6 @@ TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<
 // ots-sanitize; exit code 0 when every one passes, else what failed.
 TProcessResult CheckExtractedCollectionMembers(const std::string& aCollection, const std::string& aFolder,
                                                const std::string& aPrefix, const std::vector<int>& aIndexes);
-// fontTools writing every member of the collection as aFolder/aPrefix<index>.ttf.
-TProcessResult WriteCollectionMembersWithFontTools(const std::string& aCollection, const std::string& aFolder,
-                                                   const std::string& aPrefix);
 
 // poppler's pdftotext: the PDF's text with its layout kept, on standard
 // output.
