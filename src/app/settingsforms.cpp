@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 
 #include "foundation/colorhelpers.h"
 #include "foundation/ui/colordialog.h"
@@ -36,6 +38,20 @@ TColor SettingsColorFromQt(const QColor& aColor) {
 
 QGroupBox* SettingsGroup(const char* aCaption, QWidget* aParent) {
   return new QGroupBox(QString::fromUtf8(aCaption), aParent);
+}
+
+// A group of named controls one below the other.
+template <class TControl>
+QGroupBox* SettingsColumn(const char* aCaption, QWidget* aParent,
+                          std::initializer_list<std::tuple<TControl**, const char*, const char*>> aControls) {
+  QGroupBox* group = SettingsGroup(aCaption, aParent);
+  auto* layout = new QVBoxLayout(group);
+  for (const auto& [control, name, caption] : aControls) {
+    *control = new TControl(QString::fromUtf8(caption), group);
+    (*control)->setObjectName(name);
+    layout->addWidget(*control);
+  }
+  return group;
 }
 
 int32_t RoundSpinToInt(double aValue) { return static_cast<int32_t>(std::lround(aValue)); }
@@ -73,6 +89,14 @@ QLayout* TSettingsFormBase::CreateButtonRow() {
   row->addWidget(btnOK);
   row->addWidget(btnCancel);
   return row;
+}
+
+QGroupBox* TSettingsFormBase::CreateColorGroup(QWidget* aParent, const char* aName, TSpTBXColorButton*& aButton) {
+  QGroupBox* group = SettingsGroup("&Color", aParent);
+  auto* layout = new QVBoxLayout(group);
+  aButton = CreateColorButton(group, aName);
+  layout->addWidget(aButton);
+  return group;
 }
 
 TSpTBXColorButton* TSettingsFormBase::CreateColorButton(QWidget* aParent, const char* aName) {
@@ -114,27 +138,13 @@ TGridForm::TGridForm(QWidget* aOwner, TGridSettings& aSettings)
   distanceForm->addRow("Between grid points in pixels", edDistanceInPixels);
   panel->addWidget(distance);
   auto* row = new QHBoxLayout;
-  QGroupBox* color = SettingsGroup("&Color", pnlGridOptions);
-  auto* colorLayout = new QVBoxLayout(color);
-  btnColorGridLines = CreateColorButton(color, "btnColorGridLines");
-  colorLayout->addWidget(btnColorGridLines);
-  row->addWidget(color);
-  QGroupBox* style = SettingsGroup("&Line style", pnlGridOptions);
-  auto* styleLayout = new QVBoxLayout(style);
-  rbLineStyleSolid = new QRadioButton("Solid", style);
-  rbLineStyleSolid->setObjectName("rbLineStyleSolid");
-  rbLineStyleDots = new QRadioButton("Dots", style);
-  rbLineStyleDots->setObjectName("rbLineStyleDots");
-  styleLayout->addWidget(rbLineStyleSolid);
-  styleLayout->addWidget(rbLineStyleDots);
-  row->addWidget(style);
+  row->addWidget(CreateColorGroup(pnlGridOptions, "btnColorGridLines", btnColorGridLines));
+  row->addWidget(SettingsColumn<QRadioButton>(
+      "&Line style", pnlGridOptions,
+      {{&rbLineStyleSolid, "rbLineStyleSolid", "Solid"}, {&rbLineStyleDots, "rbLineStyleDots", "Dots"}}));
   panel->addLayout(row);
-  QGroupBox* vertical = SettingsGroup("&Vertical Lines", pnlGridOptions);
-  auto* verticalLayout = new QVBoxLayout(vertical);
-  cbSlanted = new QCheckBox("Slanted (equal to italic angle)", vertical);
-  cbSlanted->setObjectName("cbSlanted");
-  verticalLayout->addWidget(cbSlanted);
-  panel->addWidget(vertical);
+  panel->addWidget(SettingsColumn<QCheckBox>("&Vertical Lines", pnlGridOptions,
+                                             {{&cbSlanted, "cbSlanted", "Slanted (equal to italic angle)"}}));
   layout->addWidget(pnlGridOptions);
   layout->addStretch(1);
   layout->addLayout(CreateButtonRow());
@@ -215,27 +225,13 @@ TMetricsForm::TMetricsForm(QWidget* aOwner, TMetricsSettings& aSettings)
   auto* panel = new QHBoxLayout(pnlFixedGridOptions);
   panel->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
-  QGroupBox* color = SettingsGroup("&Color", pnlFixedGridOptions);
-  auto* colorLayout = new QVBoxLayout(color);
-  btnColorRefLines = CreateColorButton(color, "btnColorRefLines");
-  colorLayout->addWidget(btnColorRefLines);
-  left->addWidget(color);
-  QGroupBox* style = SettingsGroup("&Line style", pnlFixedGridOptions);
-  auto* styleLayout = new QVBoxLayout(style);
-  rbLineStyleSolid = new QRadioButton("Solid", style);
-  rbLineStyleSolid->setObjectName("rbLineStyleSolid");
-  rbLineStyleDot = new QRadioButton("Dots", style);
-  rbLineStyleDot->setObjectName("rbLineStyleDot");
-  rbLineStyleDashDotDot = new QRadioButton("Dash Dot Dot", style);
-  rbLineStyleDashDotDot->setObjectName("rbLineStyleDashDotDot");
-  for (QRadioButton* b : {rbLineStyleSolid, rbLineStyleDot, rbLineStyleDashDotDot}) styleLayout->addWidget(b);
-  left->addWidget(style);
-  QGroupBox* lock = SettingsGroup("Metrics", pnlFixedGridOptions);
-  auto* lockLayout = new QVBoxLayout(lock);
-  cbLockMetrics = new QCheckBox("&Lock", lock);
-  cbLockMetrics->setObjectName("cbLockMetrics");
-  lockLayout->addWidget(cbLockMetrics);
-  left->addWidget(lock);
+  left->addWidget(CreateColorGroup(pnlFixedGridOptions, "btnColorRefLines", btnColorRefLines));
+  left->addWidget(SettingsColumn<QRadioButton>("&Line style", pnlFixedGridOptions,
+                                               {{&rbLineStyleSolid, "rbLineStyleSolid", "Solid"},
+                                                {&rbLineStyleDot, "rbLineStyleDot", "Dots"},
+                                                {&rbLineStyleDashDotDot, "rbLineStyleDashDotDot", "Dash Dot Dot"}}));
+  left->addWidget(
+      SettingsColumn<QCheckBox>("Metrics", pnlFixedGridOptions, {{&cbLockMetrics, "cbLockMetrics", "&Lock"}}));
   left->addStretch(1);
   panel->addLayout(left);
   QGroupBox* include = SettingsGroup("&Include", pnlFixedGridOptions);
@@ -313,29 +309,13 @@ TGuideLinesForm::TGuideLinesForm(QWidget* aOwner, TGuideLineSettings& aSettings)
   auto* panel = new QHBoxLayout(pnlGuideLinesOptions);
   panel->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
-  QGroupBox* color = SettingsGroup("&Color", pnlGuideLinesOptions);
-  auto* colorLayout = new QVBoxLayout(color);
-  btnColorGuideLines = CreateColorButton(color, "btnColorGuideLines");
-  colorLayout->addWidget(btnColorGuideLines);
-  left->addWidget(color);
-  QGroupBox* style = SettingsGroup("&Line style", pnlGuideLinesOptions);
-  auto* styleLayout = new QVBoxLayout(style);
-  rbLineStyleSolid = new QRadioButton("Solid", style);
-  rbLineStyleSolid->setObjectName("rbLineStyleSolid");
-  rbLineStyleDots = new QRadioButton("Dots", style);
-  rbLineStyleDots->setObjectName("rbLineStyleDots");
-  styleLayout->addWidget(rbLineStyleSolid);
-  styleLayout->addWidget(rbLineStyleDots);
-  left->addWidget(style);
-  QGroupBox* behaviour = SettingsGroup("Guidelines", pnlGuideLinesOptions);
-  auto* behaviourLayout = new QVBoxLayout(behaviour);
-  cbSnapToGuidelines = new QCheckBox("&Snap", behaviour);
-  cbSnapToGuidelines->setObjectName("cbSnapToGuidelines");
-  cbLockGuidelines = new QCheckBox("&Lock", behaviour);
-  cbLockGuidelines->setObjectName("cbLockGuidelines");
-  behaviourLayout->addWidget(cbSnapToGuidelines);
-  behaviourLayout->addWidget(cbLockGuidelines);
-  left->addWidget(behaviour);
+  left->addWidget(CreateColorGroup(pnlGuideLinesOptions, "btnColorGuideLines", btnColorGuideLines));
+  left->addWidget(SettingsColumn<QRadioButton>(
+      "&Line style", pnlGuideLinesOptions,
+      {{&rbLineStyleSolid, "rbLineStyleSolid", "Solid"}, {&rbLineStyleDots, "rbLineStyleDots", "Dots"}}));
+  left->addWidget(SettingsColumn<QCheckBox>("Guidelines", pnlGuideLinesOptions,
+                                            {{&cbSnapToGuidelines, "cbSnapToGuidelines", "&Snap"},
+                                             {&cbLockGuidelines, "cbLockGuidelines", "&Lock"}}));
   left->addStretch(1);
   panel->addLayout(left);
   auto* listColumn = new QVBoxLayout;

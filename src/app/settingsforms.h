@@ -19,6 +19,7 @@
 #include "fontdata/fontdatatypes.h"
 
 class QButtonGroup;
+class QGroupBox;
 class QTabWidget;
 
 namespace vf {
@@ -48,6 +49,8 @@ protected:
   QLayout* CreateButtonRow();
   virtual void OkClick() {}
   TSpTBXColorButton* CreateColorButton(QWidget* aParent, const char* aName);
+  // The "&Color" group holding a colour button.
+  QGroupBox* CreateColorGroup(QWidget* aParent, const char* aName, TSpTBXColorButton*& aButton);
 };
 
 class TGridForm : public TSettingsFormBase {
