@@ -51,18 +51,6 @@ constexpr TSnippetRec sMastersAddAllFrom{"Masters.AddAllFrom", "All from %s"};
 
 std::string FontDefaultNameOf(const TFontContainer& aFont) { return aFont.GlobalMetrics().fFontName.GetDefaultName(); }
 
-std::string* ExternalLocationOf(int aIndex) {
-  TAppSettings& s = AppSettings();
-  std::string* locations[] = {&s.ExternalsLocation1, &s.ExternalsLocation2, &s.ExternalsLocation3};
-  return locations[aIndex];
-}
-
-std::string* ExternalTitleOf(int aIndex) {
-  TAppSettings& s = AppSettings();
-  std::string* titles[] = {&s.ExternalsTitle1, &s.ExternalsTitle2, &s.ExternalsTitle3};
-  return titles[aIndex];
-}
-
 }  // namespace
 
 TExternalLaunchers TExternalLaunchers::Desktop() {
@@ -274,7 +262,7 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
   for (int i = 0; i < 3; ++i) {
     const std::string name = "miToolsLaunchCustom" + std::to_string(i + 1);
     fCustom[i] = AddCommand(fToolsMenu, name.c_str(), "", always, [this, i] {
-      LaunchExternal(*ExternalLocationOf(i), *ExternalTitleOf(i));
+      LaunchExternal(*ExternalLocationSetting(i), *ExternalTitleSetting(i));
     });
   }
   AddCommand(fToolsMenu, "miToolsCustom", "Configure &Externals...", always, [this] { ConfigureExternals(); });
@@ -355,8 +343,8 @@ void TFontToolsCommands::LaunchCharMap() {
 void TFontToolsCommands::RefreshCustomItems() {
   for (int i = 0; i < 3; ++i) {
     if (!fCustom[i]) continue;
-    fCustom[i]->setVisible(!Trim(*ExternalLocationOf(i)).empty());
-    fCustom[i]->setText(QString::fromStdString(*ExternalTitleOf(i)));
+    fCustom[i]->setVisible(!Trim(*ExternalLocationSetting(i)).empty());
+    fCustom[i]->setText(QString::fromStdString(*ExternalTitleSetting(i)));
   }
 }
 
