@@ -25,6 +25,7 @@
 #include "foundation/textconv.h"
 #include "foundation/ui/baseform.h"
 #include "outline/outlinebase.h"
+#include "outline/outlineissues.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -74,6 +75,19 @@ TCompatibilityOptions ToggledCompatibility(TCompatibilityOptions aOptions, TComp
   return aOptions;
 }
 
+void ApplyValidationLimits() {
+  const TAppSettings& s = AppSettings();
+  TOutlineBase::SetValidationLimits(s.ValidationMaxNumberOfPoints, s.ValidationMaxNumberOfContours,
+                                    s.ValidationMaxNumberOfCompositeGlyphMembers);
+  TValidationParameters parameters;
+  parameters.LocalExtremeCoordinatesDetection = s.LocalExtremeCoordinatesDetection;
+  parameters.DiagonalRedundantOnCurvePointsDetection = s.DiagonalRedundantOnCurvePointsDetection;
+  parameters.DiagonalRedundantOffCurvePointsDetection = s.DiagonalRedundantOffCurvePointsDetection;
+  parameters.MaximumRedundantOnCurvePointsDistance = s.MaximumRedundantOnCurvePointsDistance;
+  parameters.MaximumRedundantOffCurvePointsDistance = s.MaximumRedundantOffCurvePointsDistance;
+  TOutlineIssues::SetValidationParameters(parameters);
+}
+
 TExternalLaunchers& TFontToolsCommands::Launchers() {
   static TExternalLaunchers launchers = TExternalLaunchers::Desktop();
   return launchers;
@@ -87,6 +101,7 @@ TFontToolsCommands::TFontToolsCommands(TMainFormVellumforge& aWindow) : QObject(
     TdmGlobalNon* data = TStartupModules::ReferenceData();
     return data ? data->fPreviewText : none;
   };
+  ApplyValidationLimits();
 }
 
 TFontToolsCommands::~TFontToolsCommands() = default;
@@ -154,6 +169,7 @@ void TFontToolsCommands::RunOnFont(const std::function<void(TTrueTypeFontManager
 
 void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
   const auto font = [this] { return HasActiveFont(); };
+  const auto overview = [this] { return OverviewActive(); };
   const auto either = [this] { return OverviewOrGlyphActive(); };
   const auto always = [] { return true; };
 
@@ -246,6 +262,12 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
              [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ClearGlyphNames(); }); });
   AddCommand(names, "miToolsGlyphNamesGenerate", "&Generate", font,
              [this] { RunOnFont([](TTrueTypeFontManager& m) { m.GenerateGlyphNames(); }); });
+  AddCommand(names, "miToolsGlyphNamesEdit", "&Edit...", overview,
+             [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ChangeGlyphNames(true); }); });
+  AddCommand(names, "miToolsGlyphNamesSearchReplace", "&Find and Replace...", overview,
+             [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ChangeGlyphNames(false); }); });
+  AddCommand(fToolsMenu, "miToolsExportGlyphProperties", "Export Glyph Properties...", overview,
+             [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ExportGlyphProperties(); }); });
   fToolsMenu->addSeparator();
   AddCommand(fToolsMenu, "miToolsExtractFromTTC", "&Extract from Collection...", always,
              [this] { ExtractFromCollection(); });
@@ -517,9 +539,7 @@ void TFontToolsCommands::ShowOptions(int aPage) {
   fPreviewTexts() = form.PreviewTexts();
   SavePreviewTexts();
   if (fPreviewTextsChanged) fPreviewTextsChanged();
-  const TAppSettings& s = AppSettings();
-  TOutlineBase::SetValidationLimits(s.ValidationMaxNumberOfPoints, s.ValidationMaxNumberOfContours,
-                                    s.ValidationMaxNumberOfCompositeGlyphMembers);
+  ApplyValidationLimits();
   fWindow.FontPanels().InvalidateValidationIssues();
   fWindow.UpdateAllFontWindows();
   fWindow.UpdateAllGlyphForms();

@@ -50,6 +50,10 @@ struct TExternalLaunchers {
 // excluding each other.
 TCompatibilityOptions ToggledCompatibility(TCompatibilityOptions aOptions, TCompatibilityOption aOption);
 
+// The settings' outline validation thresholds and detection switches into the
+// model's process-wide validation limits and parameters.
+void ApplyValidationLimits();
+
 // The character-map programs looked for, in order.
 inline constexpr const char* kCharMapPrograms[] = {"gucharmap", "kcharselect"};
 

@@ -21,6 +21,7 @@
 #include "app/shelltest.h"
 #include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
+#include "outline/outlineissues.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -110,6 +111,20 @@ TEST(FontToolsCompatibility, TogglesAddVisibleAndKeepAllMastersAndIncompatibleAp
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToggledCompatibility(c.Before, c.Toggled).Bits(), c.After.Bits()) << static_cast<int>(c.Toggled);
+}
+
+TEST_F(FontToolsCommands, TheValidationSettingsReachTheModelsParameters) {
+  const TValidationParameters saved = TOutlineIssues::ValidationParameters();
+  AppSettings().LocalExtremeCoordinatesDetection = false;
+  AppSettings().DiagonalRedundantOffCurvePointsDetection = true;
+  AppSettings().MaximumRedundantOnCurvePointsDistance = 1.5;
+  ApplyValidationLimits();
+  const TValidationParameters applied = TOutlineIssues::ValidationParameters();
+  TOutlineIssues::SetValidationParameters(saved);
+  EXPECT_FALSE(applied.LocalExtremeCoordinatesDetection);
+  EXPECT_TRUE(applied.DiagonalRedundantOffCurvePointsDetection);
+  EXPECT_FALSE(applied.DiagonalRedundantOnCurvePointsDetection);
+  EXPECT_DOUBLE_EQ(applied.MaximumRedundantOnCurvePointsDistance, 1.5);
 }
 
 TEST_F(FontToolsCommands, TheAddMasterPopupListsEveryOpenFontAndItsMasters) {
