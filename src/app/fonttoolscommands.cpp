@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QProcess>
 
 #include "app/advancededitform.h"
@@ -325,6 +326,29 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
              [this] { RunOnFont([](TTrueTypeFontManager& m) { m.ShowTagsForm(); }); });
   fToolsMenu->addSeparator();
   AddCommand(fToolsMenu, "miToolsOptions", "&Options...", always, [this] { ShowOptions(-1); });
+}
+
+void TFontToolsCommands::FillToolsToolbar(QToolBar* aToolbar) {
+  const std::pair<const char*, const char*> buttons[] = {
+      {"btnOpenTypeDesigner", "miOpenTypeDesigner"},    {"btnValidate", "miFontProblemReport"},
+      {"btnFontTestTTFOTF", "miFontTestTTFOTF"},        {"btnFontTestWoff", "miFontTestWOFF"},
+      {"btnFontInstall", "miFontInstall"},              {"btnGlyphTransformer", "miToolsTransform"},
+      {"btnImportImage", "miToolsImportImage"},         {"btnLaunchFaceyard", "miToolsLaunchFaceyard"}};
+  for (const auto& [button, command] : buttons) {
+    QAction* menuItem = Action(QString::fromLatin1(command));
+    if (!menuItem) continue;
+    QString caption = menuItem->text();
+    caption.remove('&');
+    if (caption.endsWith("...")) caption.chop(3);
+    QAction* action = aToolbar->addAction(caption);
+    const QString name = QString::fromLatin1(button);
+    action->setObjectName(name);
+    action->setToolTip(caption);
+    action->setVisible(menuItem->isVisible());
+    fActions[name] = action;
+    fConditions[name] = fConditions[QString::fromLatin1(command)];
+    connect(action, &QAction::triggered, menuItem, &QAction::trigger);
+  }
 }
 
 // ---- the external programs

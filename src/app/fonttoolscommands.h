@@ -23,6 +23,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 
 namespace vf {
 
@@ -68,6 +69,8 @@ public:
 
   // Adds the "Font" and "Tools" menus to the bar.
   void CreateMenus(QMenuBar* aBar);
+  // Adds the Tools toolbar's buttons of these commands (after CreateMenus).
+  void FillToolsToolbar(QToolBar* aToolbar);
   QMenu* FontMenu() const { return fFontMenu; }
   QMenu* ToolsMenu() const { return fToolsMenu; }
   // The command of that object name (miToolsOptions, acMaskSetAsMask, ...), or none.

@@ -524,6 +524,7 @@ void TMainFormVellumforge::CreateMenus() {
   bar->addMenu(QStringLiteral("&Insert"))->setEnabled(false);
   fFontToolsCommands = new TFontToolsCommands(*this);
   fFontToolsCommands->CreateMenus(bar);
+  fFontToolsCommands->FillToolsToolbar(tbTools);
   bar->addMenu(QStringLiteral("&Help"))->setEnabled(false);
 
   // Shortcuts without a visible menu item.

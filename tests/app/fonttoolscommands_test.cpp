@@ -246,6 +246,10 @@ TEST_F(FontToolsCommands, FontCommandsNeedAnActiveFontAndToolsDoNot) {
   EXPECT_TRUE(commands.EnableCondition("miToolsOptions")());
   commands.ApplyEnabling();
   EXPECT_FALSE(Command("miFontInstall")->isEnabled());
+  // The Tools toolbar's buttons follow their menu items.
+  EXPECT_FALSE(Command("btnFontInstall")->isEnabled());
+  EXPECT_EQ(Command("btnValidate")->text(), "Validate");
+  EXPECT_FALSE(Command("btnLaunchFaceyard")->isVisible());
 }
 
 }  // namespace
