@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <tuple>
 #include <QProcess>
 
 #include "app/advancededitform.h"
 #include "app/externalsform.h"
 #include "app/extractcollection.h"
+#include "app/imagelists.h"
 #include "app/mainwindow.h"
 #include "app/optionsform.h"
 #include "app/settingsforms.h"
@@ -329,18 +332,28 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
 }
 
 void TFontToolsCommands::FillToolsToolbar(QToolBar* aToolbar) {
-  const std::pair<const char*, const char*> buttons[] = {
-      {"btnOpenTypeDesigner", "miOpenTypeDesigner"},    {"btnValidate", "miFontProblemReport"},
-      {"btnFontTestTTFOTF", "miFontTestTTFOTF"},        {"btnFontTestWoff", "miFontTestWOFF"},
-      {"btnFontInstall", "miFontInstall"},              {"btnGlyphTransformer", "miToolsTransform"},
-      {"btnImportImage", "miToolsImportImage"},         {"btnLaunchFaceyard", "miToolsLaunchFaceyard"}};
-  for (const auto& [button, command] : buttons) {
+  const std::tuple<const char*, const char*, const char*> buttons[] = {
+      {"btnOpenTypeDesigner", "miOpenTypeDesigner", "OpenType-Lookup"},
+      {"btnValidate", "miFontProblemReport", "Font-Validation-2"},
+      {"btnFontTestTTFOTF", "miFontTestTTFOTF", "Font-Test-Windows-5"},
+      {"btnFontTestWoff", "miFontTestWOFF", "Font-Test-WOFF-5"},
+      {"btnFontInstall", "miFontInstall", "Font-Open-Installed"},
+      {"btnGlyphTransformer", "miToolsTransform", "Font-Transform-3"},
+      {"btnImportImage", "miToolsImportImage", "Image-Add"},
+      {"btnLaunchFaceyard", "miToolsLaunchFaceyard", "Logo-Faceyard"}};
+  const TImageList& icons = dm().ilIcons24;
+  const auto iconNamed = [&icons](const char* aName) {
+    for (int i = 0; i < icons.Count(); ++i)
+      if (icons.Name(i) == aName) return icons.Icon(i);
+    return QIcon();
+  };
+  for (const auto& [button, command, icon] : buttons) {
     QAction* menuItem = Action(QString::fromLatin1(command));
     if (!menuItem) continue;
     QString caption = menuItem->text();
     caption.remove('&');
     if (caption.endsWith("...")) caption.chop(3);
-    QAction* action = aToolbar->addAction(caption);
+    QAction* action = aToolbar->addAction(iconNamed(icon), caption);
     const QString name = QString::fromLatin1(button);
     action->setObjectName(name);
     action->setToolTip(caption);
