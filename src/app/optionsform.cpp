@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -106,6 +107,13 @@ public:
 
 }  // namespace
 
+QUrl OptionsWebLink(const QString& aText) {
+  const QUrl url = QUrl::fromUserInput(aText.trimmed());
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return QUrl();
+  return url;
+}
+
 int CopyDataFilesToFolder(const std::vector<std::string>& aSourceRoots, const std::string& aUserFolder) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -148,7 +156,7 @@ struct TOptionsForm::TNamingRow {
 TOptionsForm::TOptionsForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("OptionsForm");
   setWindowTitle("Options");
-  fOpenInShell = [](const std::string& aPathOrUrl) { TSystemUtils::LaunchFile(aPathOrUrl); };
+  fOpenInShell = [](const QUrl& aUrl) { QDesktopServices::openUrl(aUrl); };
   fEditNamingField = [this](const std::string& aCaption, std::string& aText) {
     TAdvancedEditForm editor(this);
     editor.setWindowTitle(QString::fromStdString("Edit Naming Field: " + aCaption));
@@ -349,6 +357,7 @@ QWidget* TOptionsForm::CreatePersonalizePage() {
     aEdit = new QLineEdit(group);
     aEdit->setObjectName(aEditName);
     auto* button = new QToolButton(group);
+    button->setObjectName(QString::fromLatin1(aEditName) + "Button");
     button->setText(aLink ? QStringLiteral("\u2197") : QStringLiteral("..."));
     button->setToolTip(aLink ? "Open link" : "Edit");
     grid->addWidget(aCheck, row, 0);
@@ -358,7 +367,9 @@ QWidget* TOptionsForm::CreatePersonalizePage() {
     QLineEdit* edit = aEdit;
     const std::string caption = aCaption;
     if (aLink) {
-      connect(button, &QToolButton::clicked, this, [this, edit] { fOpenInShell(edit->text().toStdString()); });
+      connect(button, &QToolButton::clicked, this, [this, edit] {
+        if (const QUrl url = OptionsWebLink(edit->text()); url.isValid()) fOpenInShell(url);
+      });
     } else {
       connect(button, &QToolButton::clicked, this, [this, edit, caption] {
         std::string text = edit->text().toStdString();
@@ -511,7 +522,7 @@ QWidget* TOptionsForm::CreateAdvancedPage() {
   connect(btnOpenUserDataFolder, &QPushButton::clicked, this, [this] {
     // Asking for a path in the folder creates it when missing.
     std::string folder;
-    if (TSystemUtils::GetDataPath("", "", false, folder)) fOpenInShell(TSystemUtils::GetSettingsFolder());
+    if (TSystemUtils::GetDataPath("", "", false, folder)) fOpenInShell(QUrl::fromLocalFile(QString::fromStdString(TSystemUtils::GetSettingsFolder())));
   });
   connect(btnCopyDataFiles, &QPushButton::clicked, this, [] {
     std::vector<std::string> roots{TSystemUtils::AppPath()};

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -28,6 +29,10 @@ namespace vf {
 
 // The update-check intervals in list order, in days.
 inline constexpr int kUpdateCheckIntervals[] = {1, 7, 30, 182, 365, 0};
+
+// The address of a link field (a bare host gets http), or an invalid address
+// unless it is http, https or mailto.
+QUrl OptionsWebLink(const QString& aText);
 
 // Copies the installed data files and folders into aUserFolder, never over
 // anything already there; each is looked for in aSourceRoots in order.
@@ -56,7 +61,7 @@ public:
   void SetPreviewTexts(const std::vector<std::string>& aTexts);
 
   // What the link and folder buttons open; replaceable for tests.
-  std::function<void(const std::string& aPathOrUrl)> fOpenInShell;
+  std::function<void(const QUrl& aUrl)> fOpenInShell;
   // The naming-field editor: the edited text, or false for Cancel.
   std::function<bool(const std::string& aCaption, std::string& aText)> fEditNamingField;
 

@@ -124,6 +124,31 @@ TEST_F(OptionsForm, FinalizeWritesTheControlsBackAndTheNotationEverywhere) {
   EXPECT_EQ(CurrentCodePointNotation(), 2);
 }
 
+TEST_F(OptionsForm, LinkButtonsOpenOnlyWebAndMailAddresses) {
+  const struct {
+    const char* Text;
+    const char* Opened;
+  } cases[] = {{"https://example.org/license", "https://example.org/license"},
+               {"example.org", "http://example.org"},
+               {"mailto:type@example.org", "mailto:type@example.org"},
+               {"/etc/passwd", ""},
+               {"file:///etc/passwd", ""},
+               {"javascript:alert(1)", ""},
+               {"", ""}};
+  for (const auto& c : cases) {
+    AppSettings().DefaultNamingLicenseAgreementLinkIncluded = true;
+    AppSettings().DefaultNamingLicenseAgreementLinkText = c.Text;
+    TOptionsForm form;
+    std::vector<std::string> opened;
+    form.fOpenInShell = [&opened](const QUrl& aUrl) { opened.push_back(aUrl.toString().toStdString()); };
+    form.Initialize();
+    auto* button = form.findChild<QToolButton*>("edNamingLicenseAgreementLinkButton");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(opened, *c.Opened ? std::vector<std::string>{c.Opened} : std::vector<std::string>{}) << c.Text;
+  }
+}
+
 TEST_F(OptionsForm, DeletingPreviewTextsSelectsTheNextOrLastOrNothing) {
   TOptionsForm form;
   form.Initialize();
