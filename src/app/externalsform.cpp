@@ -17,8 +17,6 @@
 
 namespace vf {
 
-namespace {
-
 std::string* ExternalTitleSetting(int aIndex) {
   TAppSettings& s = AppSettings();
   std::string* titles[] = {&s.ExternalsTitle1, &s.ExternalsTitle2, &s.ExternalsTitle3};
@@ -30,8 +28,6 @@ std::string* ExternalLocationSetting(int aIndex) {
   std::string* locations[] = {&s.ExternalsLocation1, &s.ExternalsLocation2, &s.ExternalsLocation3};
   return locations[aIndex];
 }
-
-}  // namespace
 
 TExternalsForm::TExternalsForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   setObjectName("ExternalsForm");

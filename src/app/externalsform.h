@@ -7,9 +7,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <string>
+
 #include "foundation/ui/baseform.h"
 
 namespace vf {
+
+// The settings fields of external aIndex (0 to 2): its title and location.
+std::string* ExternalTitleSetting(int aIndex);
+std::string* ExternalLocationSetting(int aIndex);
 
 class TExternalsForm : public TQSBaseForm {
   Q_OBJECT

@@ -38,6 +38,7 @@
 #include "app/documenttabs.h"
 #include "app/filecommands.h"
 #include "app/fontdocumentservices.h"
+#include "app/fonttoolscommands.h"
 #include "app/imagelists.h"
 #include "app/startup.h"
 #include "app/taskbar.h"
@@ -522,8 +523,9 @@ void TMainFormVellumforge::CreateMenus() {
     connect(theme, &QMenu::aboutToShow, action, [action, mode] { action->setChecked(AppSettings().ThemeMode == mode); });
   }
   bar->addMenu(QStringLiteral("&Insert"))->setEnabled(false);
-  bar->addMenu(QStringLiteral("Fon&t"))->setEnabled(false);
-  bar->addMenu(QStringLiteral("Too&ls"))->setEnabled(false);
+  fFontToolsCommands = new TFontToolsCommands(*this);
+  fFontToolsCommands->CreateMenus(bar);
+  fFontToolsCommands->FillToolsToolbar(tbTools);
   bar->addMenu(QStringLiteral("&Help"))->setEnabled(false);
 
   // Shortcuts without a visible menu item.

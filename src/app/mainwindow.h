@@ -40,6 +40,7 @@ class TAnchorManagerFrame;
 class TDocumentTabBar;
 class TFileCommands;
 class TFontMaster;
+class TFontToolsCommands;
 class TFrameGlyphMembers;
 class TFrameMasters;
 class TFramePalette;
@@ -172,6 +173,8 @@ public:
   void TabNext();
   void TabPrevious();
   void RebuildReopenMenu();
+  // The Font and Tools menus' commands.
+  TFontToolsCommands& FontToolsCommands() const { return *fFontToolsCommands; }
 
 protected:
   void showEvent(QShowEvent* aEvent) override;
@@ -264,6 +267,7 @@ private:
 
   TActiveFormInfo fActiveFormInfo;
   TFontPanels fFontPanels;
+  TFontToolsCommands* fFontToolsCommands = nullptr;
   std::map<TDockPanelFont*, std::unique_ptr<TTrueTypeFontManager>> fFontManagers;
   std::vector<std::shared_ptr<IApplicationProcessListener>> fProgressListeners;
   TActiveControlInfo fActiveControlInfo;

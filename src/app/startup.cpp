@@ -127,6 +127,7 @@ bool TStartupModules::HasGlobalModule() { return gGlobalModule != nullptr; }
 bool TStartupModules::HasMainDataModule() { return gMainDataModule; }
 bool TStartupModules::HasDrawingModule() { return TDMFMX::Instance() != nullptr; }
 TdmGlobal* TStartupModules::GlobalModule() { return gGlobalModule ? &gGlobalModule->Module() : nullptr; }
+TdmGlobalNon* TStartupModules::ReferenceData() { return gReferenceData ? &gReferenceData->Module() : nullptr; }
 
 void TStartupModules::CreateResourceModule() {
   new TOwnedModule<TResourceModule>(ApplicationOwner(), std::make_unique<TResourceModule>(), &gResourceModule);

@@ -42,6 +42,8 @@ struct TStartupModules {
   static bool HasDrawingModule();
   // The global module once created, else null.
   static class TdmGlobal* GlobalModule();
+  // The reference data module once created, else null.
+  static class TdmGlobalNon* ReferenceData();
   static void CreateResourceModule();
   static void CreateReferenceData();
   static void CreateGlobalModule();

@@ -222,8 +222,8 @@ void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromStream(TStream& fs
     fsFont.SetPosition(header.Offset(i));
     TTrueTypeCollectionFont member;
     member.LoadFromStream(fsFont);
-    const std::string extension = member.TrueTypeBasedOutlines() ? ".ttf" : ".otf";
-    std::string target = folder + aDestPrefixFilename + std::to_string(i) + extension;
+    // Every member is named ".ttf", whatever its outlines.
+    std::string target = folder + aDestPrefixFilename + std::to_string(i) + ".ttf";
     target = sfnt::ExistingFileTarget(target, ExistingFiles, IsInstalledFont ? IsInstalledFont : [](const std::string& aName) {
       return TInstalledFonts::InFontsRegistry(aName);
     });

@@ -71,8 +71,8 @@ public:
   void ExtractFontInfoFromStream(TStream& fsFont);
 
   // Writes every member whose info item is Selected as aDestFolder +
-  // aDestPrefixFilename + member index + ".ttf" (".otf" for a member without
-  // glyf), an existing file treated as ExistingFiles says. Stops between
+  // aDestPrefixFilename + member index + ".ttf" (whatever the member's
+  // outlines), an existing file treated as ExistingFiles says. Stops between
   // members when CallingThread is asked to terminate.
   void SaveExtractedTrueTypeFontsToFileFromFile(const std::string& aFilename, const std::string& aDestFolder,
                                                 const std::string& aDestPrefixFilename);

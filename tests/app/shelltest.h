@@ -62,6 +62,27 @@ inline int RunTestInChild(const QStringList& aEnvironment, std::string& aOutput,
   return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
+// The look of a grab run. In the test's own process: empty, after the test
+// was run again in a child process per look (light, dark, and light at scale
+// 2), or with aSkip set when $VF_SHELL_GRAB_DIR is not set. In such a child:
+// "light", "dark" or "scale2".
+inline std::string GrabLookOrRunChildren(bool& aSkip) {
+  aSkip = false;
+  if (InChildRun()) return std::getenv("VF_GRAB_LOOK") ? std::getenv("VF_GRAB_LOOK") : "light";
+  const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
+  if (!dir || !*dir) {
+    aSkip = true;
+    return {};
+  }
+  for (const char* look : {"light", "dark", "scale2"}) {
+    std::string output;
+    QStringList environment{QStringLiteral("VF_GRAB_LOOK=%1").arg(look)};
+    if (std::string(look) == "scale2") environment << QStringLiteral("QT_SCALE_FACTOR=2");
+    EXPECT_EQ(RunTestInChild(environment, output), 0) << output;
+  }
+  return {};
+}
+
 // Saves a grab of aWidget under $VF_SHELL_GRAB_DIR when that is set.
 inline void GrabForLook(QWidget& aWidget, const QString& aName) {
   const char* dir = std::getenv("VF_SHELL_GRAB_DIR");

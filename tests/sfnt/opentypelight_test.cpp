@@ -311,8 +311,9 @@ TBytes HeadTable() {
   return head;
 }
 
-// Three members; only the one at index 2 (a CFF member, so ".otf") is taken.
-TEST(TrueTypeCollection, ExtractsTheSelectedMembersWithTheirFlavour) {
+// Three members; only the one at index 2 (a CFF member, named ".ttf" all the
+// same) is taken.
+TEST(TrueTypeCollection, ExtractsTheSelectedMembersAsTtfWhateverTheirOutlines) {
   const TBytes bytes = Collection({{{"glyf", Zeros(4)}, {"head", HeadTable()}, {"name", NameTable("A", "Regular")}},
                                    {{"glyf", Zeros(8)}, {"head", HeadTable()}, {"name", NameTable("B", "Bold")}},
                                    {{"CFF ", TBytes{1, 2, 3, 4, 5}}, {"name", NameTable("C", "Italic")}}});
@@ -328,9 +329,9 @@ TEST(TrueTypeCollection, ExtractsTheSelectedMembersWithTheirFlavour) {
   };
   collection.SaveExtractedTrueTypeFontsToFileFromStream(in, scratch.fPath, "X");
   EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"Extract font C Italic", 33},
-                                                               {"Saving font file X2.otf", 66}}));
-  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf"}));
-  const TBytes cff = test::ReadFileBytes(scratch.fPath + "/X2.otf");
+                                                               {"Saving font file X2.ttf", 66}}));
+  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.ttf"}));
+  const TBytes cff = test::ReadFileBytes(scratch.fPath + "/X2.ttf");
   // A member without head: its directory and tables, no adjustment.
   ASSERT_GE(cff.size(), 12u + 32u);
   EXPECT_EQ(Get16(cff, 4), 2);
@@ -349,7 +350,7 @@ TEST(TrueTypeCollection, ExtractsTheSelectedMembersWithTheirFlavour) {
   collection.SaveExtractedTrueTypeFontsToFileFromStream(in, scratch.fPath + "/", "Y");
   EXPECT_EQ(reports.size(), 4u);
   EXPECT_EQ(reports[2].second, 50 + 16);
-  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.otf", "Y0.ttf", "Y1(1).ttf", "Y1.ttf"}));
+  EXPECT_EQ(ListFolder(scratch.fPath), (std::vector<std::string>{"X2.ttf", "Y0.ttf", "Y1(1).ttf", "Y1.ttf"}));
   EXPECT_EQ(test::ReadFileBytes(scratch.fPath + "/Y1.ttf"), (TBytes{1, 2, 3}));
   const TBytes tt = test::ReadFileBytes(scratch.fPath + "/Y0.ttf");
   uint32_t sum = 0;
@@ -370,39 +371,8 @@ TEST(TrueTypeCollection, ExtractedCJKMembersEqualTheCollectionsTables) {
   collection.TheGeneralFontInfoList.GetGeneralFontInfo(0).Selected = true;
   collection.TheGeneralFontInfoList.GetGeneralFontInfo(1).Selected = true;
   collection.SaveExtractedTrueTypeFontsToFileFromFile(font, scratch.fPath, "cjk");
-  const test::TProcessResult peer = test::RunPython(R"PY(
-import sys
-from fontTools.ttLib import TTCollection, TTFont
-collection = TTCollection(sys.argv[1], lazy=True)
-for index in (0, 1):
-    path = "%s/cjk%d.otf" % (sys.argv[2], index)
-    data = open(path, "rb").read()
-    assert len(data) % 4 == 0
-    assert sum(int.from_bytes(data[i:i + 4], "big") for i in range(0, len(data), 4)) % (1 << 32) == 0xB1B0AFBA
-    ours, theirs = TTFont(path, lazy=True), collection.fonts[index]
-    assert sorted(ours.reader.keys()) == sorted(theirs.reader.keys()), (ours.reader.keys(), theirs.reader.keys())
-    for tag in theirs.reader.keys():
-        if tag == "name":
-            a = sorted((n.platformID, n.platEncID, n.langID, n.nameID, n.toUnicode()) for n in ours["name"].names)
-            b = sorted((n.platformID, n.platEncID, n.langID, n.nameID, n.toUnicode()) for n in theirs["name"].names)
-            assert a == b, tag
-        elif tag == "head":
-            a, b = bytearray(ours.reader[tag]), bytearray(theirs.reader[tag])
-            a[8:12] = b[8:12] = bytes(4)
-            assert a == b, tag
-        else:
-            assert ours.reader[tag] == theirs.reader[tag], tag
-    for record in ours.reader.tables.values():
-        assert record.offset % 4 == 0
-print("ok")
-)PY",
-                                                    {font, scratch.fPath});
-  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  for (const char* name : {"/cjk0.otf", "/cjk1.otf"}) {
-    const test::TProcessResult ots =
-        test::RunProcess({"ots-sanitize", scratch.fPath + name, scratch.fPath + "/clean.otf"});
-    EXPECT_EQ(ots.ExitCode, 0) << name << ots.Output << ots.Errors;
-  }
+  const test::TProcessResult peer = test::CheckExtractedCollectionMembers(font, scratch.fPath, "cjk", {0, 1});
+  EXPECT_EQ(peer.ExitCode, 0) << peer.Output << peer.Errors;
 }
 
 // Every truncation and corruption of a font of the four tables the light

@@ -1,5 +1,7 @@
 #include "support/peers.h"
 
+#include "support/fixtures.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -95,6 +97,32 @@ TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<
   std::vector<std::string> args{aTarget};
   args.insert(args.end(), aFonts.begin(), aFonts.end());
   return RunPython(kScript, args);
+}
+
+namespace {
+
+std::string CollectionMembersPeerScript() { return FixturePath("collection_members_peer.py"); }
+
+}  // namespace
+
+TProcessResult CheckExtractedCollectionMembers(const std::string& aCollection, const std::string& aFolder,
+                                               const std::string& aPrefix, const std::vector<int>& aIndexes) {
+  std::vector<std::string> args{DebianPython(), CollectionMembersPeerScript(), "check", aCollection, aFolder, aPrefix};
+  for (int index : aIndexes) args.push_back(std::to_string(index));
+  TProcessResult result = RunProcess(args);
+  if (result.ExitCode != 0) return result;
+  const std::string clean = aFolder + "/" + aPrefix + "sanitized.tmp";
+  for (int index : aIndexes) {
+    const std::string member = aFolder + "/" + aPrefix + std::to_string(index) + ".ttf";
+    TProcessResult ots = RunProcess({"ots-sanitize", member, clean});
+    if (ots.ExitCode != 0) {
+      ots.Errors = member + ": " + ots.Output + ots.Errors;
+      std::filesystem::remove(clean);
+      return ots;
+    }
+  }
+  std::filesystem::remove(clean);
+  return result;
 }
 
 TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,

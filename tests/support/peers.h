@@ -32,6 +32,13 @@ TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
 // members share are stored once); the run's outcome.
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts);
 
+// Members extracted from a collection as aFolder/aPrefix<index>.ttf, judged
+// by fontTools (the member's tables, byte for byte apart from name records and
+// head's checkSumAdjustment, aligned, with the whole-file checksum) and by
+// ots-sanitize; exit code 0 when every one passes, else what failed.
+TProcessResult CheckExtractedCollectionMembers(const std::string& aCollection, const std::string& aFolder,
+                                               const std::string& aPrefix, const std::vector<int>& aIndexes);
+
 // poppler's pdftotext: the PDF's text with its layout kept, on standard
 // output.
 TProcessResult PdfToText(const std::string& aPdfPath);

@@ -62,6 +62,15 @@ public:
   virtual void SetBackgroundMono(bool aValue) = 0;
   virtual TAlphaColor BackgroundMonoColor() const = 0;
   virtual void SetBackgroundMonoColor(TAlphaColor aValue) = 0;
+  // --- the Tools menu on the window's selection: the glyph transformer, the
+  // image import and the mask of the active layer (nothing until the editor
+  // gives them a body)
+  virtual void Transform() {}
+  virtual void ImportImage() {}
+  virtual void SetAsMask() {}
+  virtual void AddToMask() {}
+  virtual void ClearMask() {}
+  virtual void SwapWithMask() {}
 };
 
 }  // namespace vf
