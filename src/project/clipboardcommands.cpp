@@ -13,6 +13,9 @@
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
 #include "outline/glyphanchors.h"
+#include "outline/glyphlayer.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "outline/glyphlayerlist.h"
 #include "project/clipboardaccess.h"
 #include "project/pasteactions.h"
@@ -247,6 +250,21 @@ void TTrueTypeFontManager::CopySelectedGlyphs() {
       if (!text.empty()) text += "\n";
       text += font.Items(index)->Name();
     }
+    // One glyph with contours in its shown layer also goes as contours and
+    // as vector data for other programs.
+    TMemoryStream contours;
+    std::string epsText, svgText;
+    if (const TGlyphLayerMaster* layer = SingleSelectedGlyphLayer()) {
+      const TOutlineElements& elements = layer->Outline().Elements();
+      if (elements.Count() > 0) {
+        SaveGlyphContoursToStream(contours, elements);
+        std::vector<int32_t> all;
+        for (int32_t i = 0; i < elements.Count(); ++i) all.push_back(i);
+        const double unitsPerEm = font.GlobalMetrics().fUnitsPerEm;
+        epsText = WriteLayerAsEPS(elements, all, unitsPerEm);
+        svgText = WriteLayerAsSVG(elements, all, unitsPerEm);
+      }
+    }
     OpenClipboardWithRetry();
     try {
       IClipboardAccess& clipboard = *Clipboard();
@@ -255,6 +273,12 @@ void TTrueTypeFontManager::CopySelectedGlyphs() {
       clipboard.SetData(kMimeText, text);
       PutStreamOnClipboard(selection, kMimeSelection);
       PutStreamOnClipboard(glyphData, kMimeGlyphData);
+      if (contours.Size() > 0) {
+        PutStreamOnClipboard(contours, kMimeContourData);
+        clipboard.SetData(kMimeEPS, epsText);
+        clipboard.SetData(kMimeSVG, svgText);
+        clipboard.SetData(kMimeInkscapeSVG, svgText);
+      }
       fValidInternalCopyState = true;
     } catch (...) {
       CloseClipboardQuietly();
@@ -320,7 +344,7 @@ bool TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
   return ActionFontGlyphsFromStream(caption, glyphData, sameFont, scale, choice);
 }
 
-bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph() {
+bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph(bool aAsColorMembers) {
   TMemoryStream identificationStream, selectionStream, glyphData;
   OpenClipboardWithRetry();
   bool haveIdentification = false, haveSelection = false, haveGlyphs = false;
@@ -378,6 +402,12 @@ bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph() {
     return false;
   }
   if (members.Count() == 0) return false;
+  if (aAsColorMembers) {
+    TGlyphContainer* target = SingleSelectedGlyph();
+    if (!target) return false;
+    AddColorMembersToGlyph(target->GlyphIndex(), members, "Paste Color Glyph Members");
+    return true;
+  }
   return AddGlyphMembers(members, "Paste Glyph Members");
 }
 
