@@ -64,8 +64,30 @@ bool ReadCopiedIdentification(TMemoryStream& aStream, TCopiedFontIdentification&
   return true;
 }
 
-// Every count and offset of a glyph stream inside it, before the paste
-// reads it.
+// Writes a table of per-glyph offsets (from aStart) followed by the
+// records, one per glyph.
+template <class TWriter>
+void WriteGlyphStreamTable(TStream& aStream, int64_t aStart, int32_t aHeaderField, int32_t aCount,
+                           const TWriter& aWriter) {
+  const int64_t table = aStream.Position();
+  const int64_t end0 = aStream.Position();
+  aStream.SetPosition(aStart + 4 * aHeaderField);
+  WriteInteger(aStream, static_cast<int32_t>(table - aStart));
+  aStream.SetPosition(end0);
+  WriteInteger(aStream, aCount);
+  for (int32_t i = 0; i < aCount; ++i) WriteInteger(aStream, 0);
+  for (int32_t i = 0; i < aCount; ++i) {
+    const int64_t record = aStream.Position();
+    aWriter(i);
+    const int64_t end = aStream.Position();
+    aStream.SetPosition(table + 4 + 4 * static_cast<int64_t>(i));
+    WriteInteger(aStream, static_cast<int32_t>(record - aStart));
+    aStream.SetPosition(end);
+  }
+}
+
+}  // namespace
+
 bool GlyphStreamLooksValid(TMemoryStream& aStream) {
   try {
     const int64_t size = aStream.Size();
@@ -97,30 +119,6 @@ bool GlyphStreamLooksValid(TMemoryStream& aStream) {
     return false;
   }
 }
-
-// Writes a table of per-glyph offsets (from aStart) followed by the
-// records, one per glyph.
-template <class TWriter>
-void WriteGlyphStreamTable(TStream& aStream, int64_t aStart, int32_t aHeaderField, int32_t aCount,
-                           const TWriter& aWriter) {
-  const int64_t table = aStream.Position();
-  const int64_t end0 = aStream.Position();
-  aStream.SetPosition(aStart + 4 * aHeaderField);
-  WriteInteger(aStream, static_cast<int32_t>(table - aStart));
-  aStream.SetPosition(end0);
-  WriteInteger(aStream, aCount);
-  for (int32_t i = 0; i < aCount; ++i) WriteInteger(aStream, 0);
-  for (int32_t i = 0; i < aCount; ++i) {
-    const int64_t record = aStream.Position();
-    aWriter(i);
-    const int64_t end = aStream.Position();
-    aStream.SetPosition(table + 4 + 4 * static_cast<int64_t>(i));
-    WriteInteger(aStream, static_cast<int32_t>(record - aStart));
-    aStream.SetPosition(end);
-  }
-}
-
-}  // namespace
 
 void TTrueTypeFontManager::SetClipboard(IClipboardAccess* aClipboard) { ClipboardSlot() = aClipboard; }
 IClipboardAccess* TTrueTypeFontManager::Clipboard() { return ClipboardSlot(); }
