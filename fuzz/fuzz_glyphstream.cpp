@@ -9,6 +9,7 @@
 #include "foundation/stream.h"
 #include "project/fontactions.h"
 #include "project/pasteactions.h"
+#include "project/selectedglyphlist.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 

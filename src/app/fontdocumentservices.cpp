@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
@@ -79,12 +80,14 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
     return true;
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  InstallDocumentDialogs(aMainWindow);
   SetFontTools(std::make_unique<TShellFontTools>());
   static TShellClipboard clipboard;
   TTrueTypeFontManager::SetClipboard(&clipboard);
 }
 
 void RemoveFontDocumentServices() {
+  RemoveDocumentDialogs();
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
   TTrueTypeFontManager::SetClipboard(nullptr);

@@ -615,4 +615,34 @@ bool TTrueTypeFontManager::ShowAddColorGlyphMember(const TBaseLayerInstance& aLa
   return true;
 }
 
+// --- file dialogs
+
+bool TTrueTypeFontManager::SortGlyphsFromFile() {
+  const TFontDocumentHooks& hooks = FontDocumentHooks();
+  std::string fileName;
+  if (!hooks.fChooseOpenFile ||
+      !hooks.fChooseOpenFile("Sort Glyphs", "All Files (*.*)|*.*|All Text Files|*.txt|All UFO Order Files|lib.plist", 1,
+                             {}, fileName))
+    return false;
+  PerformSortGlyphsFromFile(fileName);
+  return true;
+}
+
+bool TTrueTypeFontManager::LoadPalettesFromFile() {
+  const TFontDocumentHooks& hooks = FontDocumentHooks();
+  std::string fileName;
+  if (!hooks.fChooseOpenFile || !hooks.fChooseOpenFile("Load Palettes", "Palettes (*.cpal)|*.cpal", 1, {}, fileName))
+    return false;
+  return LoadPalettesFromFile(fileName);
+}
+
+bool TTrueTypeFontManager::SavePalettesToFile() {
+  const TFontDocumentHooks& hooks = FontDocumentHooks();
+  std::string fileName;
+  if (!hooks.fChooseSaveFile || !hooks.fChooseSaveFile("Save Palettes", "Palettes (*.cpal)|*.cpal", "cpal", fileName))
+    return false;
+  SavePalettesToFile(fileName);
+  return true;
+}
+
 }  // namespace vf

@@ -120,6 +120,12 @@ struct TFontDocumentHooks {
   std::function<bool(const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
                      const std::string& aInitialDir, std::string& aFileName)>
       fChooseOpenFile;
+  // A save dialog owned by the main window with its title, filter, default
+  // extension (without the dot) and initial file name, asking before it
+  // overwrites; true with the chosen file on OK (default: Cancel).
+  std::function<bool(const std::string& aTitle, const std::string& aFilter, const std::string& aDefaultExt,
+                     std::string& aFileName)>
+      fChooseSaveFile;
 };
 // What the automatic metrics wizard hands back on OK.
 struct TAutoMetricsChoice {
@@ -725,7 +731,7 @@ public:
   // --- end of dialog launchers and tool hand-over ---
 
   // --- contour clipboard, vector texts, imports and the glyph dialogs
-  // (clipboardcontours.cpp) ---
+  // and file dialogs (clipboardcontours.cpp) ---
   // The selected elements of the single selected glyph's shown layer (an
   // interpolated layer between masters) as contour data, EPS and SVG; cut
   // then deletes them ("Cut Contours").
@@ -769,6 +775,12 @@ public:
   bool CustomFormula();
   // The glyph picker in colour style, then "Add Color Glyph Members".
   bool ShowAddColorGlyphMember(const TBaseLayerInstance& aLayerInstance, int32_t aGlyphIndex);
+  // The file dialogs, then the file forms: "Sort Glyphs" from an order
+  // file, "Load Palettes" from a .cpal file, and writing one. False on
+  // Cancel or a refusal.
+  bool SortGlyphsFromFile();
+  bool LoadPalettesFromFile();
+  bool SavePalettesToFile();
   // --- end of contour clipboard, vector texts, imports and glyph dialogs ---
 
 private:
