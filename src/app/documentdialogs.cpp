@@ -666,6 +666,10 @@ void TGlyphNameForm::UpdateNewNames() {
     if (regexValid) fRegex = pattern;
   }
   const QStringList lines = meNames->toPlainText().split(QLatin1Char('\n'));
+  // Navy and silver, or their readable kin on a dark list.
+  const bool dark = lvGlyphs->palette().color(QPalette::Base).lightness() < 128;
+  const QBrush changed(dark ? lvGlyphs->palette().color(QPalette::Link) : QColor(0, 0, 128));
+  const QBrush unchanged(dark ? lvGlyphs->palette().color(QPalette::Disabled, QPalette::Text) : QColor(192, 192, 192));
   int changes = 0;
   for (size_t row = 0; row < fRows.size(); ++row) {
     const QString current = DialogText(fFontContainer->Items(fRows[row])->Name());
@@ -681,7 +685,7 @@ void TGlyphNameForm::UpdateNewNames() {
     if (name != current) ++changes;
     if (QTreeWidgetItem* item = lvGlyphs->topLevelItem(static_cast<int>(row))) {
       item->setText(2, name);
-      item->setForeground(2, name != current ? QBrush(QColor(0, 0, 128)) : QBrush(QColor(192, 192, 192)));
+      item->setForeground(2, name != current ? changed : unchanged);
     }
   }
   const int rows = static_cast<int>(fRows.size());
