@@ -190,7 +190,7 @@ TEST_F(ClipboardCommands, SameNameDestinationsSkipOrAppendAMissingName) {
     EXPECT_EQ(target.Font().GlyphIndexByName("B") >= 0, append);
     target.Undo();
     EXPECT_EQ(target.Font().Count(), before);
-    EXPECT_EQ(ReplayState(target.Font()).Glyphs, original.Glyphs);
+    EXPECT_EQ(ReplayDifference(original, ReplayState(target.Font())), "");
   }
 }
 
@@ -223,10 +223,10 @@ TEST_F(ClipboardCommands, AVariablePasteAddsTheMissingMasterAndUndoRemovesIt) {
   const TReplayState pasted = ReplayState(target.Font());
   target.Undo();
   EXPECT_EQ(masters.Count(), count);
-  EXPECT_EQ(ReplayState(target.Font()).Glyphs, before.Glyphs);
+  EXPECT_EQ(ReplayDifference(before, ReplayState(target.Font())), "");
   target.Redo();
   EXPECT_EQ(masters.Count(), count + 1);
-  EXPECT_EQ(ReplayState(target.Font()).Glyphs, pasted.Glyphs);
+  EXPECT_EQ(ReplayDifference(pasted, ReplayState(target.Font())), "");
 }
 
 TEST_F(ClipboardCommands, UntrustedClipboardDataIsRefusedWithoutAStep) {
