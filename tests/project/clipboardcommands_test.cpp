@@ -201,7 +201,10 @@ TEST_F(ClipboardCommands, AVariablePasteAddsTheMissingMasterAndUndoRemovesIt) {
   ASSERT_GT(masters.Count(), 1);
   int removed = masters.Count() - 1;
   if (&masters[removed] == masters.DefaultMaster()) --removed;
+  // Deleted as the master commands delete one: the axes follow the masters
+  // that remain.
   target.Font().DeleteMaster(removed);
+  target.Font().MastersChanged();
   const int count = masters.Count();
   const TReplayState before = ReplayState(target.Font());
   TGlyphContainer* letter = nullptr;
