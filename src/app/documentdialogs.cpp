@@ -711,6 +711,49 @@ void TGlyphNameForm::Finalize() {
   s.GlyphNamesOptionsRE = cbRegularExpressions->isChecked();
 }
 
+// --- formula
+
+TFormulaForm::TFormulaForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
+  setObjectName("FormulaForm");
+  setWindowTitle("Formula for Constructing Composite Glyph (anchor based)");
+  edFormula = new QLineEdit(this);
+  edFormula->setObjectName("edFormula");
+  edFormula->setMinimumWidth(420);
+  auto* label = new QLabel("Formula", this);
+  label->setBuddy(edFormula);
+  btnOK = new QPushButton("OK", this);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  btnHelp = new QPushButton("&Help", this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label);
+  layout->addWidget(edFormula);
+  layout->addStretch(1);
+  layout->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  fShowError = [this](const std::string& aMessage) {
+    MessageDlgLocalized(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+  };
+  ApplySystemFontToControl(this, 0);
+}
+
+void TFormulaForm::btnOKClick() {
+  if (edFormula->text().isEmpty()) {
+    if (fShowError) fShowError("Please provide a valid formula.");
+    return;
+  }
+  accept();
+}
+
+bool ShowFormulaDialog(QWidget* aOwner, std::string& aFormula) {
+  TFormulaForm form(aOwner);
+  form.edFormula->setText(DialogText(aFormula));
+  if (form.exec() != QDialog::Accepted) return false;
+  aFormula = form.edFormula->text().toStdString();
+  return true;
+}
+
 // --- the hooks
 
 namespace {

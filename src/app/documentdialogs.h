@@ -1,5 +1,5 @@
 // The option dialogs the font controller asks for through its hooks: paste
-// special, the glyph-property export and the glyph names. Each collects the
+// special, the glyph-property export, the glyph names and the formula. Each collects the
 // user's choices, remembers them in the application settings after OK and
 // hands them back; none of them changes the font.
 #pragma once
@@ -169,6 +169,27 @@ private:
   std::vector<std::string> fNewNames;  // per row
   QRegularExpression fRegex;
 };
+
+// The formula from which the current glyph is built as an anchor-based
+// composite; an empty field is refused.
+class TFormulaForm : public TQSBaseForm {
+  Q_OBJECT
+public:
+  explicit TFormulaForm(QWidget* aOwner = nullptr);
+  // Closes with OK unless the field is empty (then the message is shown).
+  void btnOKClick();
+
+  QLineEdit* edFormula;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+  QPushButton* btnHelp;
+  int HelpContext = 173;
+  // Shown by btnOKClick; tests replace it to see the text.
+  std::function<void(const std::string&)> fShowError;
+};
+
+// The formula dialog started with aFormula; true on OK with the field's text.
+bool ShowFormulaDialog(QWidget* aOwner, std::string& aFormula);
 
 // Sets the controller's dialog hooks (paste special, export, glyph names,
 // anchors, the anchor warning and the save dialog), owned by aMainWindow.

@@ -1,5 +1,6 @@
 #include "app/fontdocumentservices.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,6 +34,10 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
   if (found == fFontIds.end()) return;
   QFontDatabase::removeApplicationFont(found->second);
   fFontIds.erase(found);
+}
+
+bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
+  return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
 }
 
 namespace {

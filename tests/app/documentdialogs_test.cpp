@@ -225,6 +225,19 @@ TEST_F(DocumentDialogs, GlyphNamesAreFoundReplacedOrTyped) {
   EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 14);
 }
 
+TEST_F(DocumentDialogs, AnEmptyFormulaIsRefusedAndBlanksAreNot) {
+  TFormulaForm form;
+  std::vector<std::string> shown;
+  form.fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
+  form.btnOKClick();
+  EXPECT_EQ(shown, std::vector<std::string>{"Please provide a valid formula."});
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  form.edFormula->setText("  ");
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(DocumentDialogs, TheHooksShowTheDialogsForTheController) {
   const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
   if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -308,6 +321,9 @@ TEST_F(DocumentDialogs, GrabsOfEveryDialog) {
   typed.Initialize(&font, &selection, true);
   typed.meNames->setPlainText("A.alt\nB\nC\nD.alt");
   grab(typed, "glyphnames-edit");
+  TFormulaForm formula;
+  formula.edFormula->setText("A+acutecomb");
+  grab(formula, "formula");
 }
 
 }  // namespace
