@@ -756,10 +756,8 @@ bool ShowFormulaDialog(QWidget* aOwner, std::string& aFormula) {
 
 // --- the hooks
 
-namespace {
-
 // "Name|*.a;*.b|Other|*.c" as Qt's name filters ("Name (*.a *.b)").
-QStringList DocumentDialogFilters(const std::string& aFilter) {
+QStringList DialogNameFilters(const std::string& aFilter) {
   const QStringList parts = QString::fromStdString(aFilter).split(QLatin1Char('|'));
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -770,12 +768,14 @@ QStringList DocumentDialogFilters(const std::string& aFilter) {
   return filters;
 }
 
+namespace {
+
 bool ChooseDocumentSaveFile(QWidget* aOwner, const std::string& aTitle, const std::string& aFilter,
                             const std::string& aDefaultExt, std::string& aFileName) {
   QFileDialog dialog(aOwner, DialogText(aTitle));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(DocumentDialogFilters(aFilter));
+  dialog.setNameFilters(DialogNameFilters(aFilter));
   dialog.setDefaultSuffix(DialogText(aDefaultExt));
   if (!aFileName.empty()) dialog.selectFile(DialogText(aFileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -187,6 +188,9 @@ public:
   // Shown by btnOKClick; tests replace it to see the text.
   std::function<void(const std::string&)> fShowError;
 };
+
+// "Name|*.a;*.b|Other|*.c" as Qt's name filters ("Name (*.a *.b)").
+QStringList DialogNameFilters(const std::string& aFilter);
 
 // The formula dialog started with aFormula; true on OK with the field's text.
 bool ShowFormulaDialog(QWidget* aOwner, std::string& aFormula);

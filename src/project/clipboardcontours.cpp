@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -432,6 +433,58 @@ bool FirstClipboardFormat(TTrueTypeFontManager& aManager, std::initializer_list<
 
 }  // namespace
 
+namespace {
+
+// Runs a reader of other programs' data; false after the message when the
+// reader is not available or refuses the data.
+bool ReadVectorData(const std::function<void()>& aRead, const char* aRefusal) {
+  try {
+    aRead();
+    return true;
+  } catch (const EInterchangeNotAvailable& e) {
+    ContourClipboardError(e.what());
+  } catch (const std::exception&) {
+    ContourClipboardError(aRefusal);
+  }
+  return false;
+}
+
+// The contours read, added to the active layer as one step inside the
+// container's update bracket; none: the information, no step.
+bool AddVectorContours(TTrueTypeFontManager& aManager, const TOutlineContours& aContours) {
+  if (aContours.Count() == 0) {
+    ContourClipboardInformation(kNoContoursMessage);
+    return false;
+  }
+  aManager.FontBeginUpdate();
+  bool done = false;
+  try {
+    done = aManager.ActionOutlineAddContours(kImportVectorCaption, aContours, true, false,
+                                             TSelectionTarget::stActiveLayer);
+  } catch (...) {
+    aManager.EndFontUpdate();
+    throw;
+  }
+  aManager.EndFontUpdate();
+  return done;
+}
+
+// A content stream in its bounding box as contours of the active layer.
+bool ImportVectorContents(TTrueTypeFontManager& aManager, TMemoryStream& aContents, const TDoubleRect& aBox,
+                          bool aRelativeCurves) {
+  TOutlineContours contours;
+  if (!ReadVectorData(
+          [&] {
+            aContents.SetPosition(0);
+            InterchangeFormats().ContentStreamToContours(aContents, contours, aBox, aRelativeCurves);
+          },
+          kBadVectorDataMessage))
+    return false;
+  return AddVectorContours(aManager, contours);
+}
+
+}  // namespace
+
 bool TTrueTypeFontManager::ImportSVGFromClipBoard() {
   TMemoryStream data;
   if (!FirstClipboardFormat(*this, {kMimeSVG, kMimeInkscapeSVG}, data)) {
@@ -439,59 +492,15 @@ bool TTrueTypeFontManager::ImportSVGFromClipBoard() {
     return false;
   }
   std::unique_ptr<TSVGConverter> converter;
-  try {
-    converter = InterchangeFormats().NewSVGConverter();
-    converter->LoadFromStream(data);
-  } catch (const EInterchangeNotAvailable& e) {
-    ContourClipboardError(e.what());
+  if (!ReadVectorData(
+          [&] {
+            converter = InterchangeFormats().NewSVGConverter();
+            converter->LoadFromStream(data);
+          },
+          kBadVectorDataMessage))
     return false;
-  } catch (const std::exception&) {
-    ContourClipboardError(kBadVectorDataMessage);
-    return false;
-  }
-  if (converter->fContours.Count() == 0) {
-    ContourClipboardInformation(kNoContoursMessage);
-    return false;
-  }
-  FontBeginUpdate();
-  bool done = false;
-  try {
-    done = ActionOutlineAddContours(kImportVectorCaption, converter->fContours, true, false,
-                                    TSelectionTarget::stActiveLayer);
-  } catch (...) {
-    EndFontUpdate();
-    throw;
-  }
-  EndFontUpdate();
-  return done;
+  return AddVectorContours(*this, converter->fContours);
 }
-
-namespace {
-
-// A content stream in its bounding box as contours added to the active
-// layer; false after the message when nothing came of it.
-bool ImportVectorContents(TTrueTypeFontManager& aManager, TMemoryStream& aContents, const TDoubleRect& aBox,
-                          bool aRelativeCurves) {
-  TOutlineContours contours;
-  try {
-    aContents.SetPosition(0);
-    InterchangeFormats().ContentStreamToContours(aContents, contours, aBox, aRelativeCurves);
-  } catch (const EInterchangeNotAvailable& e) {
-    ContourClipboardError(e.what());
-    return false;
-  } catch (const std::exception&) {
-    ContourClipboardError(kBadVectorDataMessage);
-    return false;
-  }
-  if (contours.Count() == 0) {
-    ContourClipboardInformation(kNoContoursMessage);
-    return false;
-  }
-  return aManager.ActionOutlineAddContours(kImportVectorCaption, contours, true, false,
-                                           TSelectionTarget::stActiveLayer);
-}
-
-}  // namespace
 
 bool TTrueTypeFontManager::ImportEPSFromClipBoard() {
   TMemoryStream data;
@@ -500,16 +509,13 @@ bool TTrueTypeFontManager::ImportEPSFromClipBoard() {
     return false;
   }
   std::unique_ptr<TEPSDocument> eps;
-  try {
-    eps = InterchangeFormats().NewEPSDocument();
-    eps->LoadFromStream(data);
-  } catch (const EInterchangeNotAvailable& e) {
-    ContourClipboardError(e.what());
+  if (!ReadVectorData(
+          [&] {
+            eps = InterchangeFormats().NewEPSDocument();
+            eps->LoadFromStream(data);
+          },
+          kNoVectorDataMessage))
     return false;
-  } catch (const std::exception&) {
-    ContourClipboardError(kNoVectorDataMessage);
-    return false;
-  }
   if (!eps->TheBoundingBoxValid) {
     ContourClipboardError(kNoVectorDataMessage);
     return false;
@@ -525,19 +531,16 @@ bool TTrueTypeFontManager::ImportPDFFromClipBoard() {
     return false;
   }
   std::unique_ptr<TPSDocument> pdf;
-  try {
-    pdf = InterchangeFormats().NewPSDocument();
-    // The reader takes files only.
-    const TClipboardTempFile file(
-        std::string(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())), ".pdf");
-    pdf->LoadFromFile(file.Path());
-  } catch (const EInterchangeNotAvailable& e) {
-    ContourClipboardError(e.what());
+  if (!ReadVectorData(
+          [&] {
+            pdf = InterchangeFormats().NewPSDocument();
+            // The reader takes files only.
+            const TClipboardTempFile file(
+                std::string(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())), ".pdf");
+            pdf->LoadFromFile(file.Path());
+          },
+          kBadVectorDataMessage))
     return false;
-  } catch (const std::exception&) {
-    ContourClipboardError(kBadVectorDataMessage);
-    return false;
-  }
   if (!pdf->TheBoundingBoxValid) {
     ContourClipboardError(kBadVectorDataMessage);
     return false;
