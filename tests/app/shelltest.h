@@ -60,4 +60,27 @@ inline void GrabForLook(QWidget& aWidget, const QString& aName) {
   if (dir && *dir) aWidget.grab().save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(dir), aName));
 }
 
+// Whether grabs are wanted ($VF_SHELL_GRAB_DIR set).
+inline bool GrabsWanted() {
+  const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
+  return dir && *dir;
+}
+
+// The look a grab test draws in. Outside the child process it runs the
+// current test again once per look (light, dark, scale 2), each in a fresh
+// process, and gives ""; in the child it gives the look asked for.
+inline std::string RunForEveryLook() {
+  if (!InChildRun()) {
+    for (const char* look : {"light", "dark", "scale2"}) {
+      std::string output;
+      QStringList environment{QStringLiteral("VF_GRAB_LOOK=%1").arg(look)};
+      if (std::string(look) == "scale2") environment << QStringLiteral("QT_SCALE_FACTOR=2");
+      EXPECT_EQ(RunTestInChild(environment, output), 0) << output;
+    }
+    return {};
+  }
+  const char* look = std::getenv("VF_GRAB_LOOK");
+  return look && *look ? look : "light";
+}
+
 }  // namespace vf::test
