@@ -147,6 +147,17 @@ void TTrueTypeFontManager::CloseClipboardQuietly() {
   }
 }
 
+void TTrueTypeFontManager::WithClipboardOpen(const std::function<void(IClipboardAccess&)>& aWork) {
+  OpenClipboardWithRetry();
+  try {
+    aWork(*Clipboard());
+  } catch (...) {
+    CloseClipboardQuietly();
+    throw;
+  }
+  CloseClipboardQuietly();
+}
+
 void TTrueTypeFontManager::PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType) {
   if (aStream.Size() == 0) return;
   Clipboard()->SetData(aMimeType,
@@ -263,9 +274,7 @@ void TTrueTypeFontManager::CopySelectedGlyphs() {
         svgText = WriteLayerAsSVG(elements, all, unitsPerEm);
       }
     }
-    OpenClipboardWithRetry();
-    try {
-      IClipboardAccess& clipboard = *Clipboard();
+    WithClipboardOpen([&](IClipboardAccess& clipboard) {
       clipboard.Clear();
       PutStreamOnClipboard(identification, kMimeFontIdentification);
       clipboard.SetData(kMimeText, text);
@@ -278,11 +287,7 @@ void TTrueTypeFontManager::CopySelectedGlyphs() {
         clipboard.SetData(kMimeInkscapeSVG, svgText);
       }
       fValidInternalCopyState = true;
-    } catch (...) {
-      CloseClipboardQuietly();
-      throw;
-    }
-    CloseClipboardQuietly();
+    });
   } catch (...) {
     restoreNames();
     throw;
@@ -299,16 +304,11 @@ bool TTrueTypeFontManager::CutSelectedGlyphs() {
 
 bool TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
   TMemoryStream identificationStream, glyphData;
-  OpenClipboardWithRetry();
   bool haveIdentification = false, haveGlyphs = false;
-  try {
+  WithClipboardOpen([&](IClipboardAccess&) {
     haveIdentification = GetStreamFromClipboard(identificationStream, kMimeFontIdentification);
     haveGlyphs = GetStreamFromClipboard(glyphData, kMimeGlyphData);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   TCopiedFontIdentification copied;
   if (!haveIdentification || !ReadCopiedIdentification(identificationStream, copied)) {
     ShowClipboardError(kClipboardInvalidMessage);
@@ -344,17 +344,12 @@ bool TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
 
 bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph(bool aAsColorMembers) {
   TMemoryStream identificationStream, selectionStream, glyphData;
-  OpenClipboardWithRetry();
   bool haveIdentification = false, haveSelection = false, haveGlyphs = false;
-  try {
+  WithClipboardOpen([&](IClipboardAccess&) {
     haveIdentification = GetStreamFromClipboard(identificationStream, kMimeFontIdentification);
     haveSelection = GetStreamFromClipboard(selectionStream, kMimeSelection);
     haveGlyphs = GetStreamFromClipboard(glyphData, kMimeGlyphData);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   TCopiedFontIdentification copied;
   if (!haveIdentification || !ReadCopiedIdentification(identificationStream, copied)) {
     ShowClipboardError(kClipboardInvalidMessage);

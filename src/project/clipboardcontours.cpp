@@ -338,9 +338,7 @@ bool TTrueTypeFontManager::CopySelectedContours() {
   SaveSelectedContoursToStream(contours, elements, chosen);
   const std::string epsText = WriteLayerAsEPS(elements, chosen, unitsPerEm);
   const std::string svgText = WriteLayerAsSVG(elements, chosen, unitsPerEm);
-  OpenClipboardWithRetry();
-  try {
-    IClipboardAccess& clipboard = *Clipboard();
+  WithClipboardOpen([&](IClipboardAccess& clipboard) {
     clipboard.Clear();
     clipboard.SetData(kMimeText, "Font Data");
     PutStreamOnClipboard(identification, kMimeFontIdentification);
@@ -348,11 +346,7 @@ bool TTrueTypeFontManager::CopySelectedContours() {
     clipboard.SetData(kMimeEPS, epsText);
     clipboard.SetData(kMimeSVG, svgText);
     clipboard.SetData(kMimeInkscapeSVG, svgText);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   return true;
 }
 
@@ -365,17 +359,11 @@ bool TTrueTypeFontManager::CopyGlyphAsColor(int32_t aGlyphIndex) {
   TMemoryStream& document = GlyphAt(aGlyphIndex).ColorSVGDocument();
   if (document.Size() == 0) return false;
   const std::string bytes(reinterpret_cast<const char*>(document.Memory()), static_cast<size_t>(document.Size()));
-  OpenClipboardWithRetry();
-  try {
-    IClipboardAccess& clipboard = *Clipboard();
+  WithClipboardOpen([&](IClipboardAccess& clipboard) {
     clipboard.Clear();
     clipboard.SetData(kMimeSVG, bytes);
     clipboard.SetData(kMimeInkscapeSVG, bytes);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   return true;
 }
 
@@ -387,15 +375,8 @@ bool TTrueTypeFontManager::PasteSelectedContours() {
 
 bool TTrueTypeFontManager::PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget) {
   TMemoryStream data;
-  OpenClipboardWithRetry();
   bool present = false;
-  try {
-    present = GetStreamFromClipboard(data, kMimeContourData);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  WithClipboardOpen([&](IClipboardAccess&) { present = GetStreamFromClipboard(data, kMimeContourData); });
   if (!present) return false;
   return LoadSelectedContoursFromStream(data, aTarget);
 }
@@ -415,19 +396,14 @@ namespace {
 // The bytes of the first of the formats the clipboard holds.
 bool FirstClipboardFormat(TTrueTypeFontManager& aManager, std::initializer_list<const char*> aFormats,
                           TMemoryStream& aData) {
-  aManager.OpenClipboardWithRetry();
   bool found = false;
-  try {
+  aManager.WithClipboardOpen([&](IClipboardAccess&) {
     for (const char* format : aFormats)
       if (aManager.GetStreamFromClipboard(aData, format)) {
         found = true;
         break;
       }
-  } catch (...) {
-    aManager.CloseClipboardQuietly();
-    throw;
-  }
-  aManager.CloseClipboardQuietly();
+  });
   return found;
 }
 
@@ -549,18 +525,10 @@ bool TTrueTypeFontManager::ImportPDFFromClipBoard() {
 }
 
 bool TTrueTypeFontManager::ImportImageFromClipBoard() {
-  IClipboardAccess* clipboard = Clipboard();
-  if (!clipboard) return false;
+  if (!Clipboard()) return false;
   TBitmap bitmap;
-  OpenClipboardWithRetry();
   bool present = false;
-  try {
-    present = clipboard->Image(bitmap);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  WithClipboardOpen([&](IClipboardAccess& clipboard) { present = clipboard.Image(bitmap); });
   if (!present || bitmap.IsEmpty()) return false;
   return TraceImportedBitmap(bitmap);
 }

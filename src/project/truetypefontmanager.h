@@ -633,6 +633,8 @@ public:
   // last failure raises.
   void OpenClipboardWithRetry();
   void CloseClipboardQuietly();
+  // aWork with the clipboard open, closing it also when aWork raises.
+  void WithClipboardOpen(const std::function<void(IClipboardAccess&)>& aWork);
   // An empty stream puts nothing.
   void PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType);
   // False when the format is not there; else its bytes, rewound.

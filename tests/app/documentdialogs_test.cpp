@@ -283,12 +283,7 @@ TEST_F(DocumentDialogs, GrabsOfEveryDialog) {
   if (look.empty()) return;
   TdmMedia media{QDBusConnection("none")};
   media.HandleThemes(look == "dark" ? 2 : 1);
-  auto grab = [&](QWidget& aForm, const char* aName) {
-    aForm.show();
-    QTest::qWait(50);
-    test::GrabForLook(aForm, QString::fromStdString(std::string(aName) + "-" + look));
-    aForm.hide();
-  };
+  auto grab = [&](QWidget& aForm, const char* aName) { test::GrabShownForLook(aForm, aName, look); };
   TPasteSpecialForm paste;
   AppSettings().PasteSpecialDestination = 1;
   AppSettings().PasteSpecialOutlineData = true;

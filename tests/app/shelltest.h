@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,14 @@ inline int RunTestInChild(const QStringList& aEnvironment, std::string& aOutput,
 inline void GrabForLook(QWidget& aWidget, const QString& aName) {
   const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
   if (dir && *dir) aWidget.grab().save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(dir), aName));
+}
+
+// Shows aForm, grabs it as "<aName>-<aLook>" and hides it again.
+inline void GrabShownForLook(QWidget& aForm, const std::string& aName, const std::string& aLook) {
+  aForm.show();
+  QTest::qWait(50);
+  GrabForLook(aForm, QString::fromStdString(aName + "-" + aLook));
+  aForm.hide();
 }
 
 // Whether grabs are wanted ($VF_SHELL_GRAB_DIR set).
