@@ -1,7 +1,8 @@
 // Seeds of the project readers, written by the project's own writers: whole
 // project files (a small Noto font as the FONT block beside META, XPRT and
-// PSET blocks) into seeds/projectfile, and PSET blocks into
-// seeds/projectsettings.
+// PSET blocks) into seeds/projectfile, PSET blocks into
+// seeds/projectsettings, and glyph clipboard streams of DejaVu Sans glyphs
+// into seeds/glyphstream.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "font/fontcontainer.h"
+#include "project/selectedglyphlist.h"
+#include "project/truetypefontmanager.h"
 #include "project/vellumforgeprojectfile.h"
 #include "project/vellumforgeprojectsettings.h"
 #include "sfnt/opentypeimporter.h"
@@ -70,6 +73,19 @@ std::vector<uint8_t> Project(TFontContainer* aFont, bool aCustomSettings) {
   return out.Bytes();
 }
 
+// The glyph stream a copy of the named glyphs puts on the clipboard.
+std::vector<uint8_t> GlyphStream(const std::string& aFont, const std::vector<std::string>& aNames) {
+  TTrueTypeFontManager manager;
+  TOpenTypeImporter(manager.FontContainer()).ImportFromFile(aFont);
+  for (const std::string& name : aNames) {
+    const int32_t index = manager.FontContainer().GlyphIndexByName(name);
+    if (index >= 0) manager.SelectedGlyphList().SetSelected(index, true);
+  }
+  TMemoryStream out;
+  manager.WriteGlyphClipboardData(out);
+  return out.Bytes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +103,11 @@ int main(int argc, char** argv) {
     TOpenTypeImporter importer(container);
     importer.ImportFromFile(font);
     WriteSeed(seeds / "projectfile", "lycian.vfp", Project(&container, true));
+  }
+  const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (std::filesystem::exists(dejavu)) {
+    WriteSeed(seeds / "glyphstream", "abc.bin", GlyphStream(dejavu, {"A", "B", "C"}));
+    WriteSeed(seeds / "glyphstream", "aacute.bin", GlyphStream(dejavu, {"Aacute", "A", "acutecomb"}));
   }
   return 0;
 }

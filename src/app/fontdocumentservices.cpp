@@ -1,5 +1,6 @@
 #include "app/fontdocumentservices.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
@@ -34,21 +36,9 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
   fFontIds.erase(found);
 }
 
-namespace {
-
-// "Name|*.a;*.b|Other|*.c" as Qt's name filters ("Name (*.a *.b)").
-QStringList OpenDialogNameFilters(const std::string& aFilter) {
-  const QStringList parts = QString::fromStdString(aFilter).split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-  }
-  return filters;
+bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
+  return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
 }
-
-}  // namespace
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {
   QPointer<QWidget> owner(aMainWindow);
@@ -71,7 +61,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
                                   const std::string& aInitialDir, std::string& aFileName) {
     QFileDialog dialog(owner.data(), QString::fromStdString(aTitle), QString::fromStdString(aInitialDir));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = OpenDialogNameFilters(aFilter);
+    const QStringList filters = DialogNameFilters(aFilter);
     dialog.setNameFilters(filters);
     if (aFilterIndex >= 1 && aFilterIndex <= filters.size()) dialog.selectNameFilter(filters[aFilterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
@@ -79,12 +69,14 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
     return true;
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  InstallDocumentDialogs(aMainWindow);
   SetFontTools(std::make_unique<TShellFontTools>());
   static TShellClipboard clipboard;
   TTrueTypeFontManager::SetClipboard(&clipboard);
 }
 
 void RemoveFontDocumentServices() {
+  RemoveDocumentDialogs();
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
   TTrueTypeFontManager::SetClipboard(nullptr);

@@ -29,6 +29,8 @@ public:
   std::unique_ptr<TPrintDocument> BeginPrintDocument(const std::string& aTitle, int32_t aDotsPerInch) override;
   void PrintTextDocument(const std::string& aTitle, const std::string& aText, const std::string& aFontFamily,
                          int32_t aPointSize) override;
+  // The composite formula dialog (documentdialogs.cpp).
+  bool ShowFormulaForm(std::string& aFormula) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

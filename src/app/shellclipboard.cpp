@@ -2,7 +2,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+
+#include <algorithm>
+
+#include "platform/drawing.h"
 
 namespace vf {
 
@@ -44,6 +49,19 @@ void TShellClipboard::SetData(const std::string& aMimeType, const std::string& a
 bool TShellClipboard::HasImage() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data && data->hasImage();
+}
+
+bool TShellClipboard::Image(TBitmap& aBitmap) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return false;
+  const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull() || static_cast<int64_t>(image.width()) * image.height() > TBitmap::kMaxPixels) return false;
+  aBitmap.SetSize(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    std::copy(row, row + image.width(), aBitmap.ScanLine(y));
+  }
+  return true;
 }
 
 }  // namespace vf

@@ -22,6 +22,7 @@ public:
   std::string Data(const std::string& aMimeType) override;
   void SetData(const std::string& aMimeType, const std::string& aBytes) override;
   bool HasImage() override;
+  bool Image(TBitmap& aBitmap) override;
 
 private:
   std::unique_ptr<QMimeData> fPending;

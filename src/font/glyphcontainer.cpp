@@ -384,6 +384,20 @@ std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* 
   return std::shared_ptr<TOutlineBase>(instance, outline);
 }
 
+std::string TGlyphContainer::ToFormula() {
+  TOutlineBase* outline = MainOutline();
+  if (!outline) return {};
+  std::string formula;
+  const TOutlineElements& elements = outline->Elements();
+  for (int32_t i = 0; i < elements.Count(); ++i) {
+    const TOutlineComponent* component = elements[i]->AsComponent();
+    if (!component) continue;
+    if (!formula.empty()) formula += "+";
+    formula += component->Component().GlyphName();
+  }
+  return formula;
+}
+
 bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) {
   return aGlyphIndex == fGlyphIndex || fLayers->UsesGlyph(aGlyphIndex);
 }

@@ -257,6 +257,9 @@ public:
   // components' code points, the components of the main outline, else the
   // name made valid. Hexadecimal digits are upper case.
   std::string ReleaseName();
+  // The names of the main outline's component glyphs joined with "+"
+  // (empty without a main outline).
+  std::string ToFormula();
   // The script of the preferred code point, else the merged scripts of the
   // ligature components' glyphs; 4 when none is known. Cached until the
   // code points or the name change.

@@ -240,7 +240,7 @@ private:
   X_B(ExportGlyphPropertiesExcludeUnencoded, true) \
   X_B(ExportGlyphPropertiesExcludePUA, false) \
   X_H(ExportGlyphPropertiesDelimiter, U'\t') \
-  X_B(ExportGlyphPropertiesEnclosure, false) \
+  X_I(ExportGlyphPropertiesEnclosure, 0) \
   X_I(CompleteCompositesAction, 1) \
   X_S(AddCharactersSelectedFont, "") \
   X_I(AddCharactersSelectedCharacter, 0) \

@@ -6,6 +6,8 @@
 
 namespace vf {
 
+class TBitmap;
+
 // The program's own clipboard formats.
 inline constexpr const char* kMimeFontIdentification = "application/x-vellumforge-font-identification";
 inline constexpr const char* kMimeSelection = "application/x-vellumforge-selection";
@@ -34,6 +36,11 @@ public:
   virtual void SetData(const std::string& aMimeType, const std::string& aBytes) = 0;
   // The bitmap formats (image/png and the like) are present.
   virtual bool HasImage() = 0;
+  // The clipboard's bitmap as premultiplied ARGB; false when there is none.
+  virtual bool Image(TBitmap& aBitmap) {
+    (void)aBitmap;
+    return false;
+  }
 };
 
 }  // namespace vf

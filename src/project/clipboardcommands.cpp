@@ -13,6 +13,9 @@
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
 #include "outline/glyphanchors.h"
+#include "outline/glyphlayer.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "outline/glyphlayerlist.h"
 #include "project/clipboardaccess.h"
 #include "project/pasteactions.h"
@@ -61,8 +64,30 @@ bool ReadCopiedIdentification(TMemoryStream& aStream, TCopiedFontIdentification&
   return true;
 }
 
-// Every count and offset of a glyph stream inside it, before the paste
-// reads it.
+// Writes a table of per-glyph offsets (from aStart) followed by the
+// records, one per glyph.
+template <class TWriter>
+void WriteGlyphStreamTable(TStream& aStream, int64_t aStart, int32_t aHeaderField, int32_t aCount,
+                           const TWriter& aWriter) {
+  const int64_t table = aStream.Position();
+  const int64_t end0 = aStream.Position();
+  aStream.SetPosition(aStart + 4 * aHeaderField);
+  WriteInteger(aStream, static_cast<int32_t>(table - aStart));
+  aStream.SetPosition(end0);
+  WriteInteger(aStream, aCount);
+  for (int32_t i = 0; i < aCount; ++i) WriteInteger(aStream, 0);
+  for (int32_t i = 0; i < aCount; ++i) {
+    const int64_t record = aStream.Position();
+    aWriter(i);
+    const int64_t end = aStream.Position();
+    aStream.SetPosition(table + 4 + 4 * static_cast<int64_t>(i));
+    WriteInteger(aStream, static_cast<int32_t>(record - aStart));
+    aStream.SetPosition(end);
+  }
+}
+
+}  // namespace
+
 bool GlyphStreamLooksValid(TMemoryStream& aStream) {
   try {
     const int64_t size = aStream.Size();
@@ -95,30 +120,6 @@ bool GlyphStreamLooksValid(TMemoryStream& aStream) {
   }
 }
 
-// Writes a table of per-glyph offsets (from aStart) followed by the
-// records, one per glyph.
-template <class TWriter>
-void WriteGlyphStreamTable(TStream& aStream, int64_t aStart, int32_t aHeaderField, int32_t aCount,
-                           const TWriter& aWriter) {
-  const int64_t table = aStream.Position();
-  const int64_t end0 = aStream.Position();
-  aStream.SetPosition(aStart + 4 * aHeaderField);
-  WriteInteger(aStream, static_cast<int32_t>(table - aStart));
-  aStream.SetPosition(end0);
-  WriteInteger(aStream, aCount);
-  for (int32_t i = 0; i < aCount; ++i) WriteInteger(aStream, 0);
-  for (int32_t i = 0; i < aCount; ++i) {
-    const int64_t record = aStream.Position();
-    aWriter(i);
-    const int64_t end = aStream.Position();
-    aStream.SetPosition(table + 4 + 4 * static_cast<int64_t>(i));
-    WriteInteger(aStream, static_cast<int32_t>(record - aStart));
-    aStream.SetPosition(end);
-  }
-}
-
-}  // namespace
-
 void TTrueTypeFontManager::SetClipboard(IClipboardAccess* aClipboard) { ClipboardSlot() = aClipboard; }
 IClipboardAccess* TTrueTypeFontManager::Clipboard() { return ClipboardSlot(); }
 void TTrueTypeFontManager::SetPasteSpecialDialog(TPasteSpecialDialog aDialog) {
@@ -144,6 +145,17 @@ void TTrueTypeFontManager::CloseClipboardQuietly() {
     if (IClipboardAccess* clipboard = Clipboard()) clipboard->Close();
   } catch (...) {
   }
+}
+
+void TTrueTypeFontManager::WithClipboardOpen(const std::function<void(IClipboardAccess&)>& aWork) {
+  OpenClipboardWithRetry();
+  try {
+    aWork(*Clipboard());
+  } catch (...) {
+    CloseClipboardQuietly();
+    throw;
+  }
+  CloseClipboardQuietly();
 }
 
 void TTrueTypeFontManager::PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType) {
@@ -247,20 +259,35 @@ void TTrueTypeFontManager::CopySelectedGlyphs() {
       if (!text.empty()) text += "\n";
       text += font.Items(index)->Name();
     }
-    OpenClipboardWithRetry();
-    try {
-      IClipboardAccess& clipboard = *Clipboard();
+    // One glyph with contours in its shown layer also goes as contours and
+    // as vector data for other programs.
+    TMemoryStream contours;
+    std::string epsText, svgText;
+    if (const TGlyphLayerMaster* layer = SingleSelectedGlyphLayer()) {
+      const TOutlineElements& elements = layer->Outline().Elements();
+      if (elements.Count() > 0) {
+        SaveGlyphContoursToStream(contours, elements);
+        std::vector<int32_t> all;
+        for (int32_t i = 0; i < elements.Count(); ++i) all.push_back(i);
+        const double unitsPerEm = font.GlobalMetrics().fUnitsPerEm;
+        epsText = WriteLayerAsEPS(elements, all, unitsPerEm);
+        svgText = WriteLayerAsSVG(elements, all, unitsPerEm);
+      }
+    }
+    WithClipboardOpen([&](IClipboardAccess& clipboard) {
       clipboard.Clear();
       PutStreamOnClipboard(identification, kMimeFontIdentification);
       clipboard.SetData(kMimeText, text);
       PutStreamOnClipboard(selection, kMimeSelection);
       PutStreamOnClipboard(glyphData, kMimeGlyphData);
+      if (contours.Size() > 0) {
+        PutStreamOnClipboard(contours, kMimeContourData);
+        clipboard.SetData(kMimeEPS, epsText);
+        clipboard.SetData(kMimeSVG, svgText);
+        clipboard.SetData(kMimeInkscapeSVG, svgText);
+      }
       fValidInternalCopyState = true;
-    } catch (...) {
-      CloseClipboardQuietly();
-      throw;
-    }
-    CloseClipboardQuietly();
+    });
   } catch (...) {
     restoreNames();
     throw;
@@ -277,16 +304,11 @@ bool TTrueTypeFontManager::CutSelectedGlyphs() {
 
 bool TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
   TMemoryStream identificationStream, glyphData;
-  OpenClipboardWithRetry();
   bool haveIdentification = false, haveGlyphs = false;
-  try {
+  WithClipboardOpen([&](IClipboardAccess&) {
     haveIdentification = GetStreamFromClipboard(identificationStream, kMimeFontIdentification);
     haveGlyphs = GetStreamFromClipboard(glyphData, kMimeGlyphData);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   TCopiedFontIdentification copied;
   if (!haveIdentification || !ReadCopiedIdentification(identificationStream, copied)) {
     ShowClipboardError(kClipboardInvalidMessage);
@@ -320,19 +342,14 @@ bool TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
   return ActionFontGlyphsFromStream(caption, glyphData, sameFont, scale, choice);
 }
 
-bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph() {
+bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph(bool aAsColorMembers) {
   TMemoryStream identificationStream, selectionStream, glyphData;
-  OpenClipboardWithRetry();
   bool haveIdentification = false, haveSelection = false, haveGlyphs = false;
-  try {
+  WithClipboardOpen([&](IClipboardAccess&) {
     haveIdentification = GetStreamFromClipboard(identificationStream, kMimeFontIdentification);
     haveSelection = GetStreamFromClipboard(selectionStream, kMimeSelection);
     haveGlyphs = GetStreamFromClipboard(glyphData, kMimeGlyphData);
-  } catch (...) {
-    CloseClipboardQuietly();
-    throw;
-  }
-  CloseClipboardQuietly();
+  });
   TCopiedFontIdentification copied;
   if (!haveIdentification || !ReadCopiedIdentification(identificationStream, copied)) {
     ShowClipboardError(kClipboardInvalidMessage);
@@ -378,6 +395,12 @@ bool TTrueTypeFontManager::PasteSelectedGlyphsToGlyph() {
     return false;
   }
   if (members.Count() == 0) return false;
+  if (aAsColorMembers) {
+    TGlyphContainer* target = SingleSelectedGlyph();
+    if (!target) return false;
+    AddColorMembersToGlyph(target->GlyphIndex(), members, "Paste Color Glyph Members");
+    return true;
+  }
   return AddGlyphMembers(members, "Paste Glyph Members");
 }
 

@@ -16,6 +16,7 @@ namespace vf {
 
 class TBaseLayer;
 class TIntegerList;
+class TMemoryStream;
 
 class TActionFontGlyphsFromStream : public TActionBase {
 public:
@@ -49,5 +50,9 @@ private:
 };
 
 void RegisterPasteActionClasses();
+
+// Whether every count and offset of a glyph stream lies inside it (the
+// checks a paste makes before it reads the stream); the stream is left at 0.
+bool GlyphStreamLooksValid(TMemoryStream& aStream);
 
 }  // namespace vf

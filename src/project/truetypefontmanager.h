@@ -54,6 +54,7 @@ class TBaseGlyphLayer;
 class TBaseLayer;
 class TCharMetricsObjectList;
 class TOutlineContours;
+class TContour;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TBitmap;
@@ -120,6 +121,12 @@ struct TFontDocumentHooks {
   std::function<bool(const std::string& aTitle, const std::string& aFilter, int aFilterIndex,
                      const std::string& aInitialDir, std::string& aFileName)>
       fChooseOpenFile;
+  // A save dialog owned by the main window with its title, filter, default
+  // extension (without the dot) and initial file name, asking before it
+  // overwrites; true with the chosen file on OK (default: Cancel).
+  std::function<bool(const std::string& aTitle, const std::string& aFilter, const std::string& aDefaultExt,
+                     std::string& aFileName)>
+      fChooseSaveFile;
 };
 // What the automatic metrics wizard hands back on OK.
 struct TAutoMetricsChoice {
@@ -613,7 +620,9 @@ public:
   void CopySelectedGlyphs();
   bool CutSelectedGlyphs();
   bool PasteSelectedGlyphs(bool aPasteSpecial);
-  bool PasteSelectedGlyphsToGlyph();
+  // As colour members of the single selected glyph, else as components of
+  // the selected glyphs.
+  bool PasteSelectedGlyphsToGlyph(bool aAsColorMembers = false);
   bool ActionFontGlyphsFromStream(const std::string& aCaption, TStream& aGlyphData, bool aSameFont, double aScale,
                                   const TPasteSpecialChoice& aChoice);
   // The glyph stream of the selected glyphs, written at the stream's
@@ -625,6 +634,8 @@ public:
   // last failure raises.
   void OpenClipboardWithRetry();
   void CloseClipboardQuietly();
+  // aWork with the clipboard open, closing it also when aWork raises.
+  void WithClipboardOpen(const std::function<void(IClipboardAccess&)>& aWork);
   // An empty stream puts nothing.
   void PutStreamOnClipboard(TMemoryStream& aStream, const std::string& aMimeType);
   // False when the format is not there; else its bytes, rewound.
@@ -729,6 +740,59 @@ public:
   bool ApplyVariableFonts(const TVFVariableFonts& aFonts);
   void RestoreVariableFonts(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
   // --- end of variable-font definitions ---
+
+  // --- contour clipboard, vector texts, imports and the glyph dialogs
+  // and file dialogs (clipboardcontours.cpp) ---
+  // The selected elements of the single selected glyph's shown layer (an
+  // interpolated layer between masters) as contour data, EPS and SVG; cut
+  // then deletes them ("Cut Contours").
+  bool CopySelectedContours();
+  bool CutSelectedContours();
+  // The glyph's colour SVG document under the SVG formats.
+  bool CopyGlyphAsColor(int32_t aGlyphIndex);
+  // The contour data of the clipboard into the target ("Paste Glyph
+  // Contours"); PasteSelectedContours targets the selected glyphs.
+  bool PasteSelectedContours();
+  bool PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget);
+  // Outlines from other programs: the first of SVG, EPS, PDF or a bitmap
+  // that the clipboard holds.
+  bool ImportGlyphOutlineFromClipBoard();
+  bool ImportSVGFromClipBoard();
+  bool ImportEPSFromClipBoard();
+  bool ImportPDFFromClipBoard();
+  bool ImportImageFromClipBoard();
+  // The clipboard's SVG as the glyph's colour document.
+  bool ImportGlyphColorFromClipBoard(int32_t aGlyphIndex);
+  // Contour data: u32 version 8, i32 element count, the elements by name.
+  // aChosen: the element indexes written, in order.
+  static void SaveGlyphContoursToStream(TStream& aStream, const TOutlineElements& aElements);
+  static void SaveSelectedContoursToStream(TStream& aStream, const TOutlineElements& aElements,
+                                           const std::vector<int32_t>& aChosen);
+  // Refuses (after the message) data of another version or with bad counts.
+  bool LoadSelectedContoursFromStream(TMemoryStream& aStream, TSelectionTarget aTarget);
+  // The vector texts of the chosen elements, scaled by the application's
+  // EPS settings for aUnitsPerEm; CR LF lines.
+  static std::string WriteLayerAsEPS(const TOutlineElements& aElements, const std::vector<int32_t>& aChosen,
+                                     double aUnitsPerEm);
+  static std::string WriteLayerAsSVG(const TOutlineElements& aElements, const std::vector<int32_t>& aChosen,
+                                     double aUnitsPerEm);
+  // One cubic contour's path lines (EPS) or path data (SVG).
+  static std::string ContourToEPSPath(const TContour& aContour);
+  static std::string ContourToSVGPath(const TContour& aContour);
+  // "Insert Characters" for the chosen code points that have no glyph; true
+  // on OK.
+  bool ShowAddCharacter(int32_t aCodepoint);
+  // The formula dialog, started with the single selected glyph's formula.
+  bool CustomFormula();
+  // The glyph picker in colour style, then "Add Color Glyph Members".
+  bool ShowAddColorGlyphMember(const TBaseLayerInstance& aLayerInstance, int32_t aGlyphIndex);
+  // The file dialogs, then the file forms: "Sort Glyphs" from an order
+  // file, "Load Palettes" from a .cpal file, and writing one. False on
+  // Cancel or a refusal.
+  bool SortGlyphsFromFile();
+  bool LoadPalettesFromFile();
+  bool SavePalettesToFile();
+  // --- end of contour clipboard, vector texts, imports and glyph dialogs ---
 
 private:
   std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;

@@ -67,6 +67,12 @@ bool TFontTools::ShowSelectCompositeGlyphMemberForm(const TCompositeMemberReques
   RaiseNotAvailable("The glyph selection dialog");
 }
 
+bool TFontTools::ShowAddCharactersForm(TFontContainer&, int32_t, std::vector<int32_t>&) {
+  RaiseNotAvailable("The add characters dialog");
+}
+
+bool TFontTools::ShowFormulaForm(std::string&) { RaiseNotAvailable("The formula dialog"); }
+
 int32_t TFontTools::ShowUsedByForm(TFontContainer&, const TSelectedGlyphList&) {
   RaiseNotAvailable("The used-by dialog");
 }

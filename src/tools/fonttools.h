@@ -178,6 +178,14 @@ public:
   // glyphs in aChosen.
   virtual bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
                                                   std::vector<int32_t>& aChosen);
+  // The add-characters dialog for the font, started at aStartCodepoint (0
+  // or less: the first block); false on Cancel, else the chosen code points
+  // in the dialog's order.
+  virtual bool ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                                     std::vector<int32_t>& aCodepoints);
+  // The composite formula dialog with aFormula in its field; false on
+  // Cancel, else the edited text in aFormula.
+  virtual bool ShowFormulaForm(std::string& aFormula);
   // The used-by dialog for the selected glyphs; the glyph it selected, or
   // -1.
   virtual int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList);

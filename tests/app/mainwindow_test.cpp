@@ -594,18 +594,9 @@ TEST(MainWindowProgram, WithoutADisplayItSaysSoAndEndsBeforeAnyWindow) {
 // light and the dark theme and at scale 2, each in a fresh process; they are
 // written to VF_SHELL_GRAB_DIR when that is set.
 TEST_F(MainWindow, GrabsOfTheDefaultLayoutAndTwoOpenFonts) {
-  const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
-  if (!test::InChildRun()) {
-    if (!dir || !*dir) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the window";
-    for (const char* look : {"light", "dark", "scale2"}) {
-      std::string output;
-      QStringList environment{QStringLiteral("VF_GRAB_LOOK=%1").arg(look)};
-      if (std::string(look) == "scale2") environment << QStringLiteral("QT_SCALE_FACTOR=2");
-      EXPECT_EQ(test::RunTestInChild(environment, output), 0) << output;
-    }
-    return;
-  }
-  const std::string look = std::getenv("VF_GRAB_LOOK") ? std::getenv("VF_GRAB_LOOK") : "light";
+  if (!test::InChildRun() && !test::GrabsWanted()) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the window";
+  const std::string look = test::RunForEveryLook();
+  if (look.empty()) return;
   TdmMedia media(QDBusConnection::sessionBus());
   media.HandleThemes(look == "dark" ? 2 : 1);
   auto window = ShowWindow();

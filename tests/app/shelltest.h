@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,37 @@ inline std::string GrabLookOrRunChildren(bool& aSkip) {
 inline void GrabForLook(QWidget& aWidget, const QString& aName) {
   const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
   if (dir && *dir) aWidget.grab().save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(dir), aName));
+}
+
+// Shows aForm, grabs it as "<aName>-<aLook>" and hides it again.
+inline void GrabShownForLook(QWidget& aForm, const std::string& aName, const std::string& aLook) {
+  aForm.show();
+  QTest::qWait(50);
+  GrabForLook(aForm, QString::fromStdString(aName + "-" + aLook));
+  aForm.hide();
+}
+
+// Whether grabs are wanted ($VF_SHELL_GRAB_DIR set).
+inline bool GrabsWanted() {
+  const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
+  return dir && *dir;
+}
+
+// The look a grab test draws in. Outside the child process it runs the
+// current test again once per look (light, dark, scale 2), each in a fresh
+// process, and gives ""; in the child it gives the look asked for.
+inline std::string RunForEveryLook() {
+  if (!InChildRun()) {
+    for (const char* look : {"light", "dark", "scale2"}) {
+      std::string output;
+      QStringList environment{QStringLiteral("VF_GRAB_LOOK=%1").arg(look)};
+      if (std::string(look) == "scale2") environment << QStringLiteral("QT_SCALE_FACTOR=2");
+      EXPECT_EQ(RunTestInChild(environment, output), 0) << output;
+    }
+    return {};
+  }
+  const char* look = std::getenv("VF_GRAB_LOOK");
+  return look && *look ? look : "light";
 }
 
 }  // namespace vf::test

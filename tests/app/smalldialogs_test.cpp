@@ -347,26 +347,12 @@ TEST_F(SmallDialogs, WarningDialogResultsAndShowAgain) {
 
 // Every dialog, filled, for a look.
 TEST_F(SmallDialogs, GrabsOfEveryDialog) {
-  const char* dir = std::getenv("VF_SHELL_GRAB_DIR");
-  if (!test::InChildRun()) {
-    if (!dir || !*dir) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the dialogs";
-    for (const char* look : {"light", "dark", "scale2"}) {
-      std::string output;
-      QStringList environment{QStringLiteral("VF_GRAB_LOOK=%1").arg(look)};
-      if (std::string(look) == "scale2") environment << QStringLiteral("QT_SCALE_FACTOR=2");
-      EXPECT_EQ(test::RunTestInChild(environment, output), 0) << output;
-    }
-    return;
-  }
-  const std::string look = std::getenv("VF_GRAB_LOOK") ? std::getenv("VF_GRAB_LOOK") : "light";
+  if (!test::InChildRun() && !test::GrabsWanted()) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the dialogs";
+  const std::string look = test::RunForEveryLook();
+  if (look.empty()) return;
   TdmMedia media{QDBusConnection("none")};
   media.HandleThemes(look == "dark" ? 2 : 1);
-  auto grab = [&](QWidget& aForm, const char* aName) {
-    aForm.show();
-    QTest::qWait(50);
-    test::GrabForLook(aForm, QString::fromStdString(std::string(aName) + "-" + look));
-    aForm.hide();
-  };
+  auto grab = [&](QWidget& aForm, const char* aName) { test::GrabShownForLook(aForm, aName, look); };
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
   TAdvancedEditForm edit;

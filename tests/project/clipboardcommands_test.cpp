@@ -20,27 +20,11 @@
 #include "project/clipboardaccess.h"
 #include "project/fontactionrunner.h"
 #include "project/fontreplaystate.h"
+#include "project/mapclipboard.h"
 #include "variation/fontmasters.h"
 
 namespace vf::test {
 namespace {
-
-class TMapClipboard : public IClipboardAccess {
-public:
-  bool Open() override { return fOpenable; }
-  void Close() override {}
-  void Clear() override { fData.clear(); }
-  bool HasFormat(const std::string& aMimeType) override { return fData.count(aMimeType) > 0; }
-  std::string Data(const std::string& aMimeType) override {
-    auto it = fData.find(aMimeType);
-    return it == fData.end() ? std::string() : it->second;
-  }
-  void SetData(const std::string& aMimeType, const std::string& aBytes) override { fData[aMimeType] = aBytes; }
-  bool HasImage() override { return false; }
-
-  std::map<std::string, std::string> fData;
-  bool fOpenable = true;
-};
 
 int32_t ClipInteger(const std::string& aBytes, size_t aAt) {
   int32_t value = 0;
@@ -206,7 +190,7 @@ TEST_F(ClipboardCommands, SameNameDestinationsSkipOrAppendAMissingName) {
     EXPECT_EQ(target.Font().GlyphIndexByName("B") >= 0, append);
     target.Undo();
     EXPECT_EQ(target.Font().Count(), before);
-    EXPECT_EQ(ReplayState(target.Font()).Glyphs, original.Glyphs);
+    EXPECT_EQ(ReplayDifference(original, ReplayState(target.Font())), "");
   }
 }
 
@@ -217,7 +201,10 @@ TEST_F(ClipboardCommands, AVariablePasteAddsTheMissingMasterAndUndoRemovesIt) {
   ASSERT_GT(masters.Count(), 1);
   int removed = masters.Count() - 1;
   if (&masters[removed] == masters.DefaultMaster()) --removed;
+  // Deleted as the master commands delete one: the axes follow the masters
+  // that remain.
   target.Font().DeleteMaster(removed);
+  target.Font().MastersChanged();
   const int count = masters.Count();
   const TReplayState before = ReplayState(target.Font());
   TGlyphContainer* letter = nullptr;
@@ -239,10 +226,10 @@ TEST_F(ClipboardCommands, AVariablePasteAddsTheMissingMasterAndUndoRemovesIt) {
   const TReplayState pasted = ReplayState(target.Font());
   target.Undo();
   EXPECT_EQ(masters.Count(), count);
-  EXPECT_EQ(ReplayState(target.Font()).Glyphs, before.Glyphs);
+  EXPECT_EQ(ReplayDifference(before, ReplayState(target.Font())), "");
   target.Redo();
   EXPECT_EQ(masters.Count(), count + 1);
-  EXPECT_EQ(ReplayState(target.Font()).Glyphs, pasted.Glyphs);
+  EXPECT_EQ(ReplayDifference(pasted, ReplayState(target.Font())), "");
 }
 
 TEST_F(ClipboardCommands, UntrustedClipboardDataIsRefusedWithoutAStep) {

@@ -2,6 +2,7 @@
 
 #include "support/fixtures.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -173,6 +174,23 @@ TProcessResult PdfToText(const std::string& aPdfPath) {
 TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi) {
   return RunProcess({"/usr/bin/pdftoppm", "-png", "-gray", "-singlefile", "-f", "1", "-l", "1", "-r",
                      std::to_string(aDpi), aPdfPath, aPngPrefix});
+}
+
+TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles) {
+  std::vector<std::string> args{"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox"};
+  args.insert(args.end(), aFiles.begin(), aFiles.end());
+  return RunProcess(args);
+}
+
+bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]) {
+  const size_t at = aOutput.find("%%HiResBoundingBox:");
+  if (at == std::string::npos) return false;
+  return std::sscanf(aOutput.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &aBox[0], &aBox[1], &aBox[2],
+                     &aBox[3]) == 4;
+}
+
+TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath) {
+  return RunProcess({"/usr/bin/rsvg-convert", "-f", "eps", "-o", aEpsPath, aSvgPath});
 }
 
 }  // namespace vf::test

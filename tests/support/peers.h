@@ -58,6 +58,14 @@ struct TFontconfigFace {
 // the relative includes) or the system's when empty.
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile = {});
 
+// Ghostscript's bounding-box device over the PostScript files in order
+// (a prolog first, then the document); the box lines are on standard error.
+TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles);
+// The "%%HiResBoundingBox:" of such a run as left, bottom, right, top;
+// false when the run printed none.
+bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]);
+// librsvg's renderer: the SVG file as EPS (one point per 4/3 pixels).
+TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath);
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 

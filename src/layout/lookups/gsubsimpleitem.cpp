@@ -169,9 +169,14 @@ void TGSUBSimpleList::DeleteMarkedGlyphs() {
   };
   for (int i = Count() - 1; i >= 0; --i) {
     const TGSUBSimpleItem& item = *fItems[static_cast<size_t>(i)];
+    // Flattening registers single-glyph classes in the font; an item none
+    // of whose glyphs goes is left alone without it, so that a deletion
+    // that touches no item leaves the classes as they were.
+    const bool flagged = deleting(*item.fOutput) || deleting(*item.fInput);
+    if (!flagged && !item.Deleting()) continue;
     TGSUBSimpleList flat(fFeatureSet);
     flat.BuildFlattened(item);
-    if (flat.Deleting() == 0 && !deleting(*item.fOutput) && !deleting(*item.fInput)) continue;
+    if (flat.Deleting() == 0 && !flagged) continue;
     flat.RemoveDeletingItems();
     Delete(i);
     for (int k = 0; k < flat.Count(); ++k) Insert(i + k, std::move(flat.fItems[static_cast<size_t>(k)]));

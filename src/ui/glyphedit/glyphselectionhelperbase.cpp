@@ -15,8 +15,7 @@ constexpr TSelectionTarget kHelperAllLayers = TSelectionTarget::stAllLayers;
 constexpr TSelectionTarget kHelperActiveLayer = TSelectionTarget::stActiveLayer;
 
 // The controller's own commands: each forwards to the controller command of
-// the same purpose. Those the controller does not offer yet do nothing here;
-// each names the controller command it waits for.
+// the same purpose.
 class TFontManagerGlyphCommands final : public IGlyphCommandController {
 public:
   explicit TFontManagerGlyphCommands(TTrueTypeFontManager& aManager) : fManager(aManager) {}
@@ -72,16 +71,15 @@ public:
   void ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aAll) override {
     fManager.ContoursOperation(aOperation, aTarget, aAll);
   }
-  void CopySelectedContours() override {}  // waits for the controller's clipboard command CopySelectedContours
-  void CutSelectedContours() override {}   // waits for the controller's clipboard command CutSelectedContours
-  // Waits for the controller's clipboard command PasteSelectedContoursToGlyphLayer.
-  void PasteSelectedContoursToGlyphLayer(TSelectionTarget) override {}
-  // Pasting as colour members waits for the controller's clipboard path to
-  // the colour members; as components it is the controller's paste.
-  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override {
-    if (!aAsColorMembers) fManager.PasteSelectedGlyphsToGlyph();
+  void CopySelectedContours() override { fManager.CopySelectedContours(); }
+  void CutSelectedContours() override { fManager.CutSelectedContours(); }
+  void PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget) override {
+    fManager.PasteSelectedContoursToGlyphLayer(aTarget);
   }
-  void CustomFormula() override {}  // waits for the controller's formula dialog hand-over CustomFormula
+  void PasteSelectedGlyphsToGlyph(bool aAsColorMembers) override {
+    fManager.PasteSelectedGlyphsToGlyph(aAsColorMembers);
+  }
+  void CustomFormula() override { fManager.CustomFormula(); }
   void DeleteSelectedElements() override { fManager.DeleteSelectedElements(); }
   void DeleteSelectedPoints(bool aSmart) override { fManager.DeleteSelectedPoints(aSmart); }
   void ExtendCorner() override { fManager.ExtendCorner(); }
@@ -111,8 +109,7 @@ public:
                                     bool aShowUI) override {
     return fManager.ActionOutlineImportFromFiles(aFileNames, aOnePerLayer, aShowUI);
   }
-  // Waits for the controller's clipboard command ImportGlyphOutlineFromClipBoard.
-  void ImportGlyphOutlineFromClipBoard() override {}
+  void ImportGlyphOutlineFromClipBoard() override { fManager.ImportGlyphOutlineFromClipBoard(); }
   void ImportImage() override { fManager.ImportImage(); }
   void JoinContours() override { fManager.JoinContours(); }
   void KnifeOperation(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd) override {

@@ -22,6 +22,8 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "platform/drawing.h"
+#include "project/clipboardaccess.h"
+#include "project/mapclipboard.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
@@ -527,6 +529,52 @@ TEST(GlyphSelectionHelperOnController, EachWiredOperationRecordsOneStepOfItsComm
       caption += manager.CreateAction(c.fActionType, c.fTarget)->GetName();
     EXPECT_EQ(step.Caption, caption);
   }
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// The clipboard operations of the helper reach the controller's clipboard
+// commands with this window's glyph: cut, paste back, import and formula.
+TEST(GlyphSelectionHelperOnController, TheClipboardOperationsReachTheControllersClipboard) {
+  const std::string fontFile = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (fontFile.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  AppSettings().EditAcrossLayers = false;
+  test::TMapClipboard clipboard;
+  TTrueTypeFontManager::SetClipboard(&clipboard);
+  TTrueTypeFontManager manager;
+  TOpenTypeImporter(manager.FontContainer()).ImportFromFile(fontFile);
+  TFontContainer& font = manager.FontContainer();
+  const int32_t o = font.GlyphIndexByName("O");
+  TGlyphLayerMaster& layer = *font.Items(o)->Layers().DefaultMaster();
+  const int32_t elements = layer.Outline().Elements().Count();
+  layer.GetSelection().AddElementSelection(0);
+  TBaseLayerInstance windowLayer;
+  windowLayer.SetLayer(font.DefaultMaster());
+  TGlyphSelectionHelper helper(manager);
+  helper.SetGlyph(font.Items(o));
+  helper.SetBaseLayerInstance(&windowLayer);
+  manager.SelectedGlyphList().SetSelected(3, true);  // another window's choice
+
+  helper.CutSelectedContours();
+  EXPECT_EQ(test::NewestUndoStep(manager).Caption.ends_with("Cut Contours"), true)
+      << test::NewestUndoStep(manager).Caption;
+  EXPECT_EQ(layer.Outline().Elements().Count(), elements - 1);
+  EXPECT_TRUE(clipboard.HasFormat(kMimeContourData));
+  helper.PasteContours();
+  EXPECT_EQ(test::NewestUndoStep(manager).Caption.ends_with("Paste Glyph Contours"), true);
+  EXPECT_EQ(layer.Outline().Elements().Count(), elements);
+  EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 2);
+  helper.CopySelectedContours();
+  EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 2) << "a copy records nothing";
+  // Data the controller cannot read is refused without a step.
+  clipboard.fData = {{kMimeSVG, ""}};
+  helper.ImportGlyphOutlineFromClipBoard();
+  EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 2);
+  TTrueTypeFontManager::SetClipboard(nullptr);
 }
 
 }  // namespace
