@@ -38,6 +38,7 @@
 #include "app/documenttabs.h"
 #include "app/fontdocumentservices.h"
 #include "app/imagelists.h"
+#include "app/maincommands.h"
 #include "app/startup.h"
 #include "app/taskbar.h"
 #include "app/themes.h"
@@ -287,8 +288,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   tbAlignment = AddToolbar("tbAlignment", "Align or Distribute");
   tbGlyph = AddToolbar("tbGlyph", "Glyph");
   tbGrid = AddToolbar("tbGrid", "Grid");
+  fCommands = std::make_unique<TMainCommands>(*this);
   CreateToolbarContents();
   CreateMenus();
+  fCommands->CreateToolbarItems();
   CreateHiddenTagItems();
   CreateStatusBar();
   ApplyDesignLayout();
@@ -390,31 +393,10 @@ void TMainFormVellumforge::CreateToolbarContents() {
   placeholder(tbStandard, 3, "Save Project");
   placeholder(tbStandard, 7, "Print");
   tbStandard->addSeparator();
-  placeholder(tbStandard, 13, "Undo");
-  placeholder(tbStandard, 14, "Redo");
-  tbStandard->addSeparator();
-  placeholder(tbStandard, 10, "Cut");
-  placeholder(tbStandard, 11, "Copy");
-  placeholder(tbStandard, 12, "Paste");
-  placeholder(tbStandard, 16, "Delete");
   QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });
   QAction* search = tbTools->addAction(Icon24(9), QStringLiteral("Find"));
   connect(search, &QAction::triggered, this, [this] { TogglePanel(dpFind, true); });
-  placeholder(tbOverview, 42, "Zoom In");
-  placeholder(tbOverview, 43, "Zoom Out");
-  placeholder(tbOverview, 130, "Sort");
-  placeholder(tbDrawing, 141, "Add");
-  placeholder(tbDrawing, 142, "Remove");
-  placeholder(tbAlignment, 33, "Align Left");
-  placeholder(tbAlignment, 34, "Align Center");
-  placeholder(tbAlignment, 35, "Align Right");
-  placeholder(tbGlyph, 51, "Rotate Left");
-  placeholder(tbGlyph, 52, "Rotate Right");
-  placeholder(tbGlyph, 57, "Flip Vertically");
-  placeholder(tbGlyph, 58, "Flip Horizontally");
-  placeholder(tbGrid, 143, "Grid Up");
-  placeholder(tbGrid, 144, "Grid Down");
 }
 
 void TMainFormVellumforge::CreateMenus() {
@@ -431,7 +413,7 @@ void TMainFormVellumforge::CreateMenus() {
   });
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
-  bar->addMenu(QStringLiteral("&Edit"))->setEnabled(false);
+  fCommands->CreateEditMenu(*bar);
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   QMenu* panels = view->addMenu(QStringLiteral("&Panels"));
@@ -520,7 +502,8 @@ void TMainFormVellumforge::CreateMenus() {
     });
     connect(theme, &QMenu::aboutToShow, action, [action, mode] { action->setChecked(AppSettings().ThemeMode == mode); });
   }
-  bar->addMenu(QStringLiteral("&Insert"))->setEnabled(false);
+  fCommands->AddViewItems(*view);
+  fCommands->CreateInsertMenu(*bar);
   bar->addMenu(QStringLiteral("Fon&t"))->setEnabled(false);
   bar->addMenu(QStringLiteral("Too&ls"))->setEnabled(false);
   bar->addMenu(QStringLiteral("&Help"))->setEnabled(false);
@@ -1194,7 +1177,7 @@ void TMainFormVellumforge::UpdateMenuAndToolWindows(TModelChanges aChanges) {
   try {
     UpdateTabCaptions();
     UpdateCaption();
-    if (aChanges == TModelChanges{TModelChange::mcMenu}) return;
+    if (aChanges == TModelChanges{TModelChange::mcMenu}) return fCommands->UpdateMenuItems();
     fActiveFormInfo.Update();
     if (fActiveFormInfo.fFrameFont && ActiveFontManager()) fActiveFormInfo.fFrameFont->InvalidateFontModified();
     fUpdatingPanels = true;
@@ -1207,6 +1190,7 @@ void TMainFormVellumforge::UpdateMenuAndToolWindows(TModelChanges aChanges) {
     fUpdatingPanels = false;
     fSelectionUpdateRequired = false;
     fSelectionUpdateChanges.Clear();
+    fCommands->UpdateMenuItems();
   } catch (...) {
     TExceptionHandler::HandleApplicationException(std::current_exception());
   }
@@ -1413,9 +1397,9 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnGlyphChanged = [this](TFrameFont&) { NotifyModelChanges({TModelChange::mcGlyph}); };
   frame.OnFontChanged = [this](TFrameFont&, TModelChanges aChanges) { NotifyModelChanges(aChanges); };
   frame.OnUpdateStatusBar = [this](TFrameFont&, const std::string& aText, const std::string& aText2) {
-    sbp1->setText(QString::fromStdString(aText).simplified());
-    sbp2->setText(QString::fromStdString(aText2).simplified());
+    fCommands->ShowStatus(aText, aText2);
   };
+  frame.OnResetToolBar = [this](TFrameFont&) { fCommands->ResetToolButtons(); };
   frame.OnUpdateAllOverviewForms = [this](TFrameFont&) {
     UpdateAllFontWindows();
     UpdateMenuAndToolWindows({TModelChange::mcMenu});

@@ -40,6 +40,7 @@ class TAnchorManagerFrame;
 class TDocumentTabBar;
 class TFontMaster;
 class TFrameGlyphMembers;
+class TMainCommands;
 class TFrameMasters;
 class TFramePalette;
 class TFrameValidation;
@@ -156,6 +157,9 @@ public:
   void IdlePass();
   void OpenFilesTimer();
 
+  // The Edit, Insert and View commands and the enabling pass.
+  TMainCommands& Commands() const { return *fCommands; }
+
   // --- what the tests look at
   TFontPanels& FontPanels() { return fFontPanels; }
   QTabWidget* Tabs() const { return ChromeTabs1; }
@@ -259,6 +263,7 @@ private:
   TFramePalette* FramePalette1 = nullptr;
   TFrameGlyphMembers* FrameGlyphMember1 = nullptr;
 
+  std::unique_ptr<TMainCommands> fCommands;
   TActiveFormInfo fActiveFormInfo;
   TFontPanels fFontPanels;
   std::map<TDockPanelFont*, std::unique_ptr<TTrueTypeFontManager>> fFontManagers;
