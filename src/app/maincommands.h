@@ -87,7 +87,6 @@ extern const TFillLevel kFillLevels[6];
 void CommandBeep();
 
 class TMainCommands : public QObject {
-  Q_OBJECT
 public:
   explicit TMainCommands(TMainFormVellumforge& aWindow);
   ~TMainCommands() override;

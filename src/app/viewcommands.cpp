@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -376,7 +377,10 @@ void TMainCommands::BuildDrawingToolbar() {
                     bool aCheckable, const char* aIcon = nullptr) {
     QAction* action = NewItem(aName, QString::fromLatin1(aCaption));
     action->setCheckable(aCheckable);
-    if (aIcon) action->setIcon(QIcon::fromTheme(QString::fromLatin1(aIcon), QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(aIcon)))));
+    if (aIcon) {
+      const QString fallback = QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(aIcon));
+      action->setIcon(QIcon::fromTheme(QString::fromLatin1(aIcon), QFile::exists(fallback) ? QIcon(fallback) : QIcon()));
+    }
     if (aAction) connect(action, &QAction::triggered, this, [aAction = std::move(aAction)] { aAction(); });
     aBar.addAction(action);
     return action;
