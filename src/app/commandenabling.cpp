@@ -212,7 +212,11 @@ void TMainCommands::SetStatus(const QString& a1, const QString& a2, const QStrin
   const QString texts[3] = {a1, a2, a3};
   const char* names[3] = {"sbp1", "sbp2", "sbp3"};
   for (int i = 0; i < 3; ++i)
-    if (auto* label = fWindow.findChild<QLabel*>(QString::fromLatin1(names[i]))) label->setText(texts[i]);
+    if (auto* label = fWindow.findChild<QLabel*>(QString::fromLatin1(names[i]))) {
+      label->setText(texts[i]);
+      // The right text keeps room for what it says.
+      if (i == 2) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(texts[i]) + 8);
+    }
 }
 
 QString TMainCommands::StatusText(int aPanel) const {
@@ -387,6 +391,8 @@ void TMainCommands::ApplyConditions(const TCommandConditions& c) {
   for (const char* name : {"miEditOptimizeContours", "miEditMSIContoursMerge", "miEditMSIContoursExclusion",
                            "miEditMSIContoursIntersect"})
     SetE(name, c.OutlineOps);
+  SetE("miEditMSIContours", c.OutlineOps);
+  SetE("miEditCurve", c.CurveOps);
   SetE("miEditMSIKnife", c.HasOutline);
   SetC("miEditMSIKnife", IsC("btnMSIKnife"));
   for (const char* name : {"btnPointsForceG1", "btnPointsForceAlign", "btnPointsForceHarmonize", "btnPointsForceRound"})

@@ -113,18 +113,31 @@ QMenu* TMainCommands::CreateEditMenu(QMenuBar& aBar) {
     };
   };
 
-  AddItem(*edit, "miEditUndo", "&Undo", [this] { Undo(1); })->setShortcut(QKeySequence::Undo);
-  AddItem(*edit, "miEditRedo", "&Redo", [this] { Redo(1); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+  auto icon = [](const char* aName) {
+    return QIcon::fromTheme(QString::fromLatin1(aName), QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(aName))));
+  };
+  QAction* undo = AddItem(*edit, "miEditUndo", "&Undo", [this] { Undo(1); });
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setIcon(icon("edit-undo"));
+  QAction* redo = AddItem(*edit, "miEditRedo", "&Redo", [this] { Redo(1); });
+  redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+  redo->setIcon(icon("edit-redo"));
   AddItem(*edit, "miEditRepeat", "Re&peat")->setVisible(false);
   edit->addSeparator();
-  AddItem(*edit, "miEditCut", "Cu&t", [this] { Cut(); })->setShortcut(QKeySequence::Cut);
+  QAction* cut = AddItem(*edit, "miEditCut", "Cu&t", [this] { Cut(); });
+  cut->setShortcut(QKeySequence::Cut);
+  cut->setIcon(icon("edit-cut"));
   QAction* copy = AddItem(*edit, "acEditCopy", "&Copy", [this] { Copy(); });
   copy->setShortcut(QKeySequence::Copy);
-  AddItem(*edit, "miEditPaste", "&Paste", [this] { Paste(); })->setShortcut(QKeySequence::Paste);
+  QAction* paste = AddItem(*edit, "miEditPaste", "&Paste", [this] { Paste(); });
+  paste->setShortcut(QKeySequence::Paste);
+  paste->setIcon(icon("edit-paste"));
   AddItem(*edit, "miEditPasteSpecial", "Paste &Special...", [overview] {
     if (TFontOverViewFrmSelectionHelper* helper = overview()) helper->PasteSpecial();
   });
-  AddItem(*edit, "miEditDelete", "&Delete", [this] { Delete(); })->setShortcut(QKeySequence::Delete);
+  QAction* remove = AddItem(*edit, "miEditDelete", "&Delete", [this] { Delete(); });
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setIcon(icon("edit-delete"));
   edit->addSeparator();
   AddItem(*edit, "miEditSelectAll", "Select &All", [this] { SelectAll(); })->setShortcut(QKeySequence::SelectAll);
   AddItem(*edit, "miEditSelectComposites", "Select C&omposites",

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,11 +16,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/mainwindow.h"
+#include "app/themes.h"
 #include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "glyphcontrollerfake.h"
@@ -218,6 +221,22 @@ TEST_F(MainCommands, OverviewSelectionEnablesTheOutlineCommandsAndSetsTheStatusT
   EXPECT_EQ(Item("miEditSelectTaggedGlyphs5")->text().toStdString(), "Workspace");
   EXPECT_TRUE(Enabled("miEditSelectTaggedGlyphs1"));
   test::GrabForLook(*fWindow, QStringLiteral("maincommands-overview"));
+  if (std::getenv("VF_SHELL_GRAB_DIR")) {
+    // The same in the dark theme.
+    auto* media = new TdmMedia(QDBusConnection::sessionBus(), QApplication::instance());
+    AppSettings().ThemeMode = 2;
+    fWindow->ApplyTheme();
+    QTest::qWait(20);
+    test::GrabForLook(*fWindow, QStringLiteral("maincommands-overview-dark"));
+    QMenu* edit = fWindow->menuBar()->findChild<QMenu*>(QStringLiteral("miEdit"));
+    edit->popup(fWindow->mapToGlobal(QPoint(40, 40)));
+    QTest::qWait(30);
+    test::GrabForLook(*edit, QStringLiteral("maincommands-miEdit-dark"));
+    edit->close();
+    AppSettings().ThemeMode = 1;
+    fWindow->ApplyTheme();
+    delete media;
+  }
 }
 
 TEST_F(MainCommands, GlyphWindowSelectionDecidesTheContourAndArrangeCommands) {
