@@ -3,6 +3,7 @@
 // companions.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -74,6 +75,11 @@ std::string CleanStatusText(const std::string& aText) {
 TMainCommands::TMainCommands(TMainFormVellumforge& aWindow) : QObject(nullptr), fWindow(aWindow) {
   for (const TSnippetRec* snippet : {&sColorModeCOLR, &sColorModeSVG, &sContourMode, &sPointMode})
     DeclareSnippet(*snippet);
+  // Paste follows what the clipboard holds.
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    connect(clipboard, &QClipboard::dataChanged, this, [this] {
+      if (!fInPass) UpdatePasteItems();
+    });
 }
 
 TMainCommands::~TMainCommands() = default;

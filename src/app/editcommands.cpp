@@ -54,6 +54,26 @@ QWidget* FocusedTextControl() {
   return nullptr;
 }
 
+enum class TTextClipboardCommand { tcCut, tcCopy, tcPaste };
+
+// Runs the clipboard command on the focused text control; false when none
+// has the focus.
+bool TextControlClipboard(TTextClipboardCommand aCommand) {
+  QWidget* control = FocusedTextControl();
+  auto run = [aCommand](auto& aEditor) {
+    switch (aCommand) {
+      case TTextClipboardCommand::tcCut: aEditor.cut(); break;
+      case TTextClipboardCommand::tcCopy: aEditor.copy(); break;
+      case TTextClipboardCommand::tcPaste: aEditor.paste(); break;
+    }
+    return true;
+  };
+  if (auto* line = qobject_cast<QLineEdit*>(control)) return run(*line);
+  if (auto* text = qobject_cast<QTextEdit*>(control)) return run(*text);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) return run(*plain);
+  return false;
+}
+
 }  // namespace
 
 void CommandBeep() { EditBeep()(); }
@@ -272,10 +292,7 @@ void TMainCommands::Redo(int aCount) {
 void TMainCommands::Cut() {
   TActiveFormInfo& info = fWindow.ActiveFormInfo();
   if (info.IsFont() && info.fFrameFont) {
-    QWidget* control = FocusedTextControl();
-    if (auto* line = qobject_cast<QLineEdit*>(control)) return line->cut();
-    if (auto* text = qobject_cast<QTextEdit*>(control)) return text->cut();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) return plain->cut();
+    if (TextControlClipboard(TTextClipboardCommand::tcCut)) return;
     if (TFontOverViewFrmSelectionHelper* helper = info.fFrameFont->SelectionHelper()) helper->Cut();
   } else if (TControllerGlyph* glyph = Glyph()) {
     glyph->CutSelection();
@@ -285,10 +302,7 @@ void TMainCommands::Cut() {
 void TMainCommands::Copy() {
   TActiveFormInfo& info = fWindow.ActiveFormInfo();
   if (info.IsFont() && info.fFrameFont) {
-    QWidget* control = FocusedTextControl();
-    if (auto* line = qobject_cast<QLineEdit*>(control)) return line->copy();
-    if (auto* text = qobject_cast<QTextEdit*>(control)) return text->copy();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) return plain->copy();
+    if (TextControlClipboard(TTextClipboardCommand::tcCopy)) return;
     if (TFontOverViewFrmSelectionHelper* helper = info.fFrameFont->SelectionHelper()) helper->Copy();
   } else if (TControllerGlyph* glyph = Glyph()) {
     glyph->CopySelection();
@@ -298,10 +312,7 @@ void TMainCommands::Copy() {
 void TMainCommands::Paste() {
   TActiveFormInfo& info = fWindow.ActiveFormInfo();
   if (info.IsFont() && info.fFrameFont) {
-    QWidget* control = FocusedTextControl();
-    if (auto* line = qobject_cast<QLineEdit*>(control)) return line->paste();
-    if (auto* text = qobject_cast<QTextEdit*>(control)) return text->paste();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) return plain->paste();
+    if (TextControlClipboard(TTextClipboardCommand::tcPaste)) return;
     fWindow.FrameFontPaste();
   } else if (TControllerGlyph* glyph = Glyph()) {
     Busy([glyph] { glyph->PasteSelection(); });

@@ -542,16 +542,23 @@ void TMainCommands::BuildOverviewToolbar() {
       {"miGlyphOverviewGroupingAW", "Advance Width", TGroupColumn::gcAdvanceWidth},
       {"miGlyphOverviewGroupingLSB", "Left Side Bearing", TGroupColumn::gcLeftSideBearing},
       {"miGlyphOverviewGroupingRSB", "Right Side Bearing", TGroupColumn::gcRightSideBearing}};
-  for (const auto& [name, caption, column] : groups) {
-    const TGroupColumn c = column;
-    AddItem(*grouping, name, caption, [list, c] {
-      if (TGlyphListView* view = list()) view->Sorter().SetGroupColumn(c);
-    })->setCheckable(true);
-  }
-  connect(grouping, &QMenu::aboutToShow, this, [this, list, groups] {
-    TGlyphListView* view = list();
-    for (const auto& [name, caption, column] : groups) SetC(name, view && view->Sorter().GroupColumn() == column);
-  });
+  // A drop-down of column choices: each item sets its column; on opening the
+  // current one is checked.
+  auto columnChoices = [this, list](QMenu& aMenu, const auto& aItems, auto aGet, auto aSet) {
+    for (const auto& [name, caption, column] : aItems) {
+      const auto c = column;
+      AddItem(aMenu, name, caption, [list, c, aSet] {
+        if (TGlyphListView* view = list()) aSet(view->Sorter(), c);
+      })->setCheckable(true);
+    }
+    connect(&aMenu, &QMenu::aboutToShow, this, [this, list, aItems, aGet] {
+      TGlyphListView* view = list();
+      for (const auto& [name, caption, column] : aItems) SetC(name, view && aGet(view->Sorter()) == column);
+    });
+  };
+  columnChoices(
+      *grouping, groups, [](const TGlyphListViewSorter& aSorter) { return aSorter.GroupColumn(); },
+      [](TGlyphListViewSorter& aSorter, TGroupColumn aColumn) { aSorter.SetGroupColumn(aColumn); });
   QMenu* sorting = dropDown("miGlyphOverviewSorting", "Glyph Sorting");
   const std::tuple<const char*, const char*, TSortColumn> sorts[] = {
       {"miGlyphOverviewSortingGlyphName", "Glyph Name", TSortColumn::scGlyphName},
@@ -560,16 +567,9 @@ void TMainCommands::BuildOverviewToolbar() {
       {"miGlyphOverviewSortingAW", "Advance Width", TSortColumn::scAdvanceWidth},
       {"miGlyphOverviewSortingLSB", "Left Side Bearing", TSortColumn::scLeftSideBearing},
       {"miGlyphOverviewSortingRSB", "Right Side Bearing", TSortColumn::scRightSideBearing}};
-  for (const auto& [name, caption, column] : sorts) {
-    const TSortColumn c = column;
-    AddItem(*sorting, name, caption, [list, c] {
-      if (TGlyphListView* view = list()) view->Sorter().SetSortColumn(c);
-    })->setCheckable(true);
-  }
-  connect(sorting, &QMenu::aboutToShow, this, [this, list, sorts] {
-    TGlyphListView* view = list();
-    for (const auto& [name, caption, column] : sorts) SetC(name, view && view->Sorter().SortColumn() == column);
-  });
+  columnChoices(
+      *sorting, sorts, [](const TGlyphListViewSorter& aSorter) { return aSorter.SortColumn(); },
+      [](TGlyphListViewSorter& aSorter, TSortColumn aColumn) { aSorter.SetSortColumn(aColumn); });
   QAction* toggle = NewItem("miSortingOrderToggle", QStringLiteral("Toggle Sorting Order"));
   toggle->setIcon(QIcon::fromTheme(QStringLiteral("view-sort-ascending")));
   connect(toggle, &QAction::triggered, this, [this, list] {

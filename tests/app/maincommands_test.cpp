@@ -379,6 +379,43 @@ TEST_F(MainCommands, UndoCaptionsListAndMultiStepUndo) {
   EXPECT_EQ(streamer.UndoCount(), 29);
 }
 
+TEST_F(MainCommands, CompleteCompositesFromTheMenuOnceAndFromTheToolbarAsTheDefault) {
+  if (!OpenWindow()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  struct TRecordingSelection : TCommandsSelectionFake {
+    std::vector<int> fModes;
+    void CompleteComposites(TCompleteCompositesAction aMode) override { fModes.push_back(int(aMode)); }
+  };
+  auto selection = std::make_unique<TRecordingSelection>();
+  TRecordingSelection& recorder = *selection;
+  recorder.fCount = 3;
+  fFrame->SetSelectionHelper(std::move(selection));
+  fSelection = &recorder;
+  AppSettings().CompleteCompositesAction = 1;
+  Refresh();
+  EXPECT_TRUE(Item("btnCompositesNewAuto")->isChecked());
+  Item("miEditCompositesNewAnchor")->trigger();  // once, the default stays
+  EXPECT_EQ(AppSettings().CompleteCompositesAction, 1);
+  Item("btnCompositesNew")->trigger();
+  Item("btnCompositesNewAnchorEx")->trigger();  // becomes the default
+  EXPECT_EQ(AppSettings().CompleteCompositesAction, 3);
+  EXPECT_TRUE(Item("btnCompositesNewAnchorEx")->isChecked());
+  EXPECT_FALSE(Item("btnCompositesNewAuto")->isChecked());
+  Item("btnCompositesNew")->trigger();
+  EXPECT_EQ(recorder.fModes, (std::vector<int>{1, 0, 2, 2}));
+
+  // From a glyph window: that glyph alone, whatever the overview selected.
+  TTrueTypeFontManager& manager = Manager();
+  manager.SelectedGlyphList().SelectSingleGlyph(40);
+  manager.SelectedGlyphList().SetSelected(41, true);
+  OpenGlyphWindow();
+  Item("miEditCompositesNewAuto")->trigger();
+  // The action leaves the glyphs it processed selected: none of the overview's.
+  EXPECT_FALSE(manager.SelectedGlyphList().GetSelected(40));
+  EXPECT_FALSE(manager.SelectedGlyphList().GetSelected(41));
+  EXPECT_EQ(recorder.fModes.size(), 4u);
+  AppSettings().CompleteCompositesAction = 1;
+}
+
 TEST_F(MainCommands, ClipboardCommandsActOnAFocusedTextField) {
   if (!OpenWindow()) GTEST_SKIP() << "fonts-dejavu-core is needed";
   fSelection->fCount = 2;
@@ -405,6 +442,12 @@ TEST_F(MainCommands, ClipboardCommandsActOnAFocusedTextField) {
   Item("miEditCut")->trigger();
   EXPECT_EQ(field->text().toStdString(), "uni");
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "0041");
+  // Paste is offered while the clipboard also holds glyphs.
+  auto* both = new QMimeData;
+  both->setText(QStringLiteral("0041"));
+  both->setData(QString::fromLatin1(kMimeGlyphData), QByteArray("glyphs"));
+  QApplication::clipboard()->setMimeData(both);
+  EXPECT_TRUE(Enabled("miEditPaste"));
   field->setCursorPosition(0);
   Item("miEditPaste")->trigger();
   EXPECT_EQ(field->text().toStdString(), "0041uni");
