@@ -287,9 +287,11 @@ void TMainCommands::ApplyConditions(const TCommandConditions& c) {
         "miFileSaveProject", "miFileSaveProjectAs"})
     SetE(name, c.FontOpen);
 
-  // 8: Find goes with the last font.
-  if (!c.FontOpen)
+  // 8: Find goes when the last font went; the design layout shows it before
+  // any font is open.
+  if (!c.FontOpen && fHadFont)
     if (QDockWidget* find = fWindow.Panel("dpFind"); find && find->isVisible()) find->close();
+  fHadFont = c.FontOpen;
 
   // 9: while a drag is in progress nothing further changes.
   if (glyph && DragInProgress(mode)) return;
@@ -654,7 +656,10 @@ bool TMainCommands::AnyProjectModified() const {
     TFrameFont* frame = panels.Items(i)->FrameFont();
     if (!frame || !frame->Available() || !frame->fFontManager) continue;
     TTrueTypeFontManager& manager = *frame->fFontManager;
-    manager.Project().FontDirtyChanged(manager.UndoRedoRepeat().Modified());
+    // The history raises the font's flag; a flag set otherwise (a change
+    // made outside the history) is not cleared here, so its save question
+    // is not lost.
+    if (manager.UndoRedoRepeat().Modified()) manager.Project().FontDirtyChanged(true);
     any = any || manager.Project().IsDirty();
   }
   return any;

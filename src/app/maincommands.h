@@ -190,6 +190,7 @@ private:
   TUndoListPopup* fRedoList = nullptr;
   QMenu* fFillMenu = nullptr;
   int fZoomListKind = -1;
+  bool fHadFont = false;
   bool fInPass = false;
 };
 

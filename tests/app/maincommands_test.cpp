@@ -332,6 +332,8 @@ TEST_F(MainCommands, UndoCaptionsListAndMultiStepUndo) {
   for (int i = 0; i < 35; ++i) manager.ActionGlyphPropertyChange(TGlyphProperty::gpNote, "note " + std::to_string(i));
   TqscUndoRedoRepeatStreamer& streamer = manager.UndoRedoRepeat();
   ASSERT_EQ(streamer.UndoCount(), 35);
+  EXPECT_TRUE(fWindow->Commands().AnyProjectModified());
+  EXPECT_TRUE(manager.Project().IsDirty());
   Refresh();
   EXPECT_TRUE(Enabled("miEditUndo"));
   EXPECT_EQ(Item("miEditUndo")->text().toStdString(), "&Undo " + streamer.GetUndoName(0));
