@@ -429,7 +429,8 @@ void TMainCommands::ApplyConditions(const TCommandConditions& c) {
   MirrorEC("miLockMetrics", "btnLockMetrics");
   MirrorEC("miShowAnchors", "btnShowAnchors");
   MirrorEC("miLockAnchors", "btnLockAnchors");
-  for (const char* name : {"miViewModePoint", "miViewModeContour", "miViewModeColor"}) SetE(name, c.GlyphWin);
+  for (const char* name : {"miViewModePoint", "miViewModeContour", "miViewModeColor", "miViewSelectionMode"})
+    SetE(name, c.GlyphWin);
   MirrorE("btnMakeEmpty", "miEditMakeEmpty");
   MirrorE("btnMakeSimple", "miEditMakeSimple");
   MirrorE("btnCustomFormula", "miEditCustomFormula");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDBusConnection>
 #include <QLineEdit>
 #include <QMenu>
@@ -237,6 +238,19 @@ TEST_F(MainCommands, OverviewSelectionEnablesTheOutlineCommandsAndSetsTheStatusT
     fWindow->ApplyTheme();
     delete media;
   }
+
+  // Find goes with the last font.
+  QDockWidget* find = fWindow->Panel("dpFind");
+  find->show();
+  Refresh();
+  EXPECT_TRUE(find->isVisible());
+  fWindow->CloseAllFonts(false, true);
+  fWindow->ActiveFormInfo().Closed(fFrame);
+  Refresh();
+  EXPECT_FALSE(find->isVisible());
+  EXPECT_FALSE(Enabled("miEditSelectAll"));
+  EXPECT_FALSE(Enabled("miEditSelectTaggedGlyphs1"));
+  EXPECT_EQ(Item("miEditSelectTaggedGlyphs1")->text().toStdString(), "Important");
 }
 
 TEST_F(MainCommands, GlyphWindowSelectionDecidesTheContourAndArrangeCommands) {
@@ -554,7 +568,9 @@ TEST_F(MainCommands, ZoomBoxToolsAndFillLevels) {
   box.setEditText(QString());
   QTest::keyClicks(box.lineEdit(), QStringLiteral("4a8"));
   EXPECT_EQ(box.currentText().toStdString(), "48");
-  for (const char* menuName : {"miEdit", "miInsert"}) {
+  for (QAction* top : fWindow->menuBar()->actions())
+    if (top->text() == QStringLiteral("&View")) top->menu()->setObjectName(QStringLiteral("miView"));
+  for (const char* menuName : {"miEdit", "miInsert", "miView"}) {
     QMenu* menu = fWindow->menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
     ASSERT_NE(menu, nullptr);
     menu->popup(fWindow->mapToGlobal(QPoint(40, 40)));

@@ -90,8 +90,14 @@ bool TFrameFont::AllowPasteSpecialFromClipboard() const {
   return OverviewSelectedCount(*this) > 0 && OverviewClipboardHas(kMimeGlyphData);
 }
 
-bool TFrameFont::AllowAddCompositeGlyphMember() const {
-  return OverviewSelectedCount(*this) > 0 && fAddCompositeGlyphMember != nullptr;
+bool TFrameFont::AllowAddCompositeGlyphMember() const { return fFontManager && OverviewSelectedCount(*this) > 0; }
+
+void TFrameFont::ShowInsertGlyphs() {
+  if (fFontManager) fFontManager->ShowInsertGlyphs();
+}
+
+void TFrameFont::AddCompositeGlyphMember() {
+  if (fFontManager && OverviewSelectedCount(*this) > 0) fFontManager->ShowAddCompositeGlyphMember();
 }
 
 bool TFrameFont::IsFirstGlyph(int32_t aIndex) const { return aIndex <= 0; }

@@ -103,16 +103,10 @@ public:
   // The overview's glyph grid (null until the overview has one).
   TGlyphListView* GlyphListView() const { return fGlyphListView; }
   void SetGlyphListView(TGlyphListView* aView) { fGlyphListView = aView; }
-  // Asked by the insert-glyphs and add-member commands (nothing happens
-  // without them).
-  std::function<void(TFrameFont& aSender)> fShowInsertGlyphs;
-  std::function<void(TFrameFont& aSender)> fAddCompositeGlyphMember;
-  void ShowInsertGlyphs() {
-    if (fShowInsertGlyphs) fShowInsertGlyphs(*this);
-  }
-  void AddCompositeGlyphMember() {
-    if (fAddCompositeGlyphMember) fAddCompositeGlyphMember(*this);
-  }
+  // The insert-glyphs dialog and the composite-member choice for the
+  // selected glyphs, through the font's controller.
+  void ShowInsertGlyphs();
+  void AddCompositeGlyphMember();
 
 protected:
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
