@@ -27,6 +27,7 @@
 #include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "glyphcontrollerfake.h"
+#include "overviewselectionfake.h"
 #include "platform/mainthreadqueue.h"
 #include "project/clipboardaccess.h"
 #include "project/gridsettings.h"
@@ -43,42 +44,12 @@
 namespace vf {
 namespace {
 
-struct TCommandsSelectionFake : TFontOverViewFrmSelectionHelper {
-  int fCount = 0;
-  std::vector<std::string> fCalls;
-  int Count() const override { return fCount; }
-  void Cut() override { fCalls.push_back("Cut"); }
-  void Copy() override { fCalls.push_back("Copy"); }
-  void Paste() override { fCalls.push_back("Paste"); }
-  void PasteSpecial() override {}
-  void Delete() override { fCalls.push_back("Delete"); }
-  void SelectAll() override {}
-  void DeselectSelection() override {}
-  void Invert() override {}
-  void SelectComposites() override {}
-  void SelectTaggedGlyphs(int) override {}
-  void MakeGlyphsEmpty() override { fCalls.push_back("MakeGlyphsEmpty"); }
-  void GlyphsDecompose() override {}
-  void CompleteComposites(TCompleteCompositesAction) override {}
-  void ContoursOperation(TMSIOperation) override {}
-  void OptimizeContours() override {}
-  void SelectedGlyphsConvertGlyphOutlines(TBezierCurve) override {}
-  void CustomFormula() override {}
-  void Transform() override {}
-  void SetAsMask() override {}
-  void ClearMask() override {}
-  void SwapWithMask() override {}
-  bool ImportFromFiles(const std::vector<int32_t>&, const std::vector<std::string>&) override { return false; }
-};
+using TCommandsSelectionFake = test::TOverviewSelectionFake;
 
 class MainCommands : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::EnsureShellApplication();
-    TMainThreadQueue::SetMainThread();
-    setenv("HOME", fHome.fPath.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (fHome.fPath + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (fHome.fPath + "/data").c_str(), 1);
+    test::UseShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
     settings.FactoryDefaults = false;
     settings.OnStartupOpenFonts = false;
@@ -397,15 +368,8 @@ TEST_F(MainCommands, UndoCaptionsListAndMultiStepUndo) {
 
 TEST_F(MainCommands, CompleteCompositesFromTheMenuOnceAndFromTheToolbarAsTheDefault) {
   if (!OpenWindow()) GTEST_SKIP() << "fonts-dejavu-core is needed";
-  struct TRecordingSelection : TCommandsSelectionFake {
-    std::vector<int> fModes;
-    void CompleteComposites(TCompleteCompositesAction aMode) override { fModes.push_back(int(aMode)); }
-  };
-  auto selection = std::make_unique<TRecordingSelection>();
-  TRecordingSelection& recorder = *selection;
+  TCommandsSelectionFake& recorder = *fSelection;
   recorder.fCount = 3;
-  fFrame->SetSelectionHelper(std::move(selection));
-  fSelection = &recorder;
   AppSettings().CompleteCompositesAction = 1;
   Refresh();
   EXPECT_TRUE(Item("btnCompositesNewAuto")->isChecked());
@@ -417,7 +381,8 @@ TEST_F(MainCommands, CompleteCompositesFromTheMenuOnceAndFromTheToolbarAsTheDefa
   EXPECT_TRUE(Item("btnCompositesNewAnchorEx")->isChecked());
   EXPECT_FALSE(Item("btnCompositesNewAuto")->isChecked());
   Item("btnCompositesNew")->trigger();
-  EXPECT_EQ(recorder.fModes, (std::vector<int>{1, 0, 2, 2}));
+  EXPECT_EQ(recorder.fCalls, (std::vector<std::string>{"CompleteComposites 1", "CompleteComposites 0",
+                                                       "CompleteComposites 2", "CompleteComposites 2"}));
 
   // From a glyph window: that glyph alone, whatever the overview selected.
   TTrueTypeFontManager& manager = Manager();
@@ -428,7 +393,7 @@ TEST_F(MainCommands, CompleteCompositesFromTheMenuOnceAndFromTheToolbarAsTheDefa
   // The action leaves the glyphs it processed selected: none of the overview's.
   EXPECT_FALSE(manager.SelectedGlyphList().GetSelected(40));
   EXPECT_FALSE(manager.SelectedGlyphList().GetSelected(41));
-  EXPECT_EQ(recorder.fModes.size(), 4u);
+  EXPECT_EQ(recorder.fCalls.size(), 4u);
   AppSettings().CompleteCompositesAction = 1;
 }
 

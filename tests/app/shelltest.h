@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/mainthreadqueue.h"
+
 namespace vf::test {
 
 inline QApplication& EnsureShellApplication() {
@@ -23,6 +25,16 @@ inline QApplication& EnsureShellApplication() {
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
   return *new QApplication(argc, argv);
+}
+
+// The application object on the main thread, with the home, settings and
+// data folders inside aHome.
+inline void UseShellHome(const std::string& aHome) {
+  EnsureShellApplication();
+  TMainThreadQueue::SetMainThread();
+  setenv("HOME", aHome.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (aHome + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (aHome + "/data").c_str(), 1);
 }
 
 // Set in the child process that RunTestInChild starts.
