@@ -89,8 +89,12 @@ TMainCommands::~TMainCommands() = default;
 QAction* TMainCommands::Item(const char* aName) const {
   auto found = fItems.find(aName);
   if (found != fItems.end() && found->second) return found->second;
+  if (fMissing.count(aName)) return nullptr;
   QAction* action = fWindow.findChild<QAction*>(QString::fromLatin1(aName));
-  if (action) fItems[aName] = action;
+  if (action)
+    fItems[aName] = action;
+  else
+    fMissing.insert(aName);
   return action;
 }
 
@@ -100,7 +104,16 @@ void TMainCommands::SetE(const char* aName, bool aEnabled) {
     return;
   }
   // Panel controls go by their object names as well.
-  if (QWidget* widget = fWindow.findChild<QWidget*>(QString::fromLatin1(aName))) widget->setEnabled(aEnabled);
+  auto found = fWidgets.find(aName);
+  QWidget* widget = found != fWidgets.end() ? found->second.data() : nullptr;
+  if (!widget && !fMissingWidgets.count(aName)) {
+    widget = fWindow.findChild<QWidget*>(QString::fromLatin1(aName));
+    if (widget)
+      fWidgets[aName] = widget;
+    else
+      fMissingWidgets.insert(aName);
+  }
+  if (widget) widget->setEnabled(aEnabled);
 }
 
 void TMainCommands::SetC(const char* aName, bool aChecked) {
@@ -202,6 +215,14 @@ TCommandConditions TMainCommands::Conditions() const {
 void TMainCommands::UpdateMenuItems() {
   if (fInPass) return;
   fInPass = true;
+  // Items another part of the window makes later are looked for again once
+  // the window's objects changed.
+  const qsizetype objects = fWindow.findChildren<QObject*>().size();
+  if (objects != fObjectCount) {
+    fObjectCount = objects;
+    fMissing.clear();
+    fMissingWidgets.clear();
+  }
   try {
     ApplyConditions(Conditions());
   } catch (const std::runtime_error& e) {

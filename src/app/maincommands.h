@@ -9,10 +9,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -185,7 +188,11 @@ private:
 
   TMainFormVellumforge& fWindow;
   mutable std::map<std::string, QPointer<QAction>> fItems;
-  QPointer<QComboBox> fZoomBox;
+  mutable std::set<std::string> fMissing;
+  std::map<std::string, QPointer<QWidget>> fWidgets;
+  std::set<std::string> fMissingWidgets;
+  qsizetype fObjectCount = -1;
+  QComboBox* fZoomBox = nullptr;  // owned by the Drawing toolbar
   TUndoListPopup* fUndoList = nullptr;
   TUndoListPopup* fRedoList = nullptr;
   QMenu* fFillMenu = nullptr;
@@ -195,10 +202,6 @@ private:
 };
 
 }  // namespace vf
-
-#include <QWidget>
-
-#include <vector>
 
 namespace vf {
 
