@@ -319,7 +319,16 @@ TEST_F(MainCommands, UndoCaptionsListAndMultiStepUndo) {
   ASSERT_EQ(streamer.UndoCount(), 35);
   EXPECT_TRUE(fWindow->Commands().AnyProjectModified());
   EXPECT_TRUE(manager.Project().IsDirty());
+  // File items the window gains later are reached by their names too.
+  auto* saveAll = new QAction(QStringLiteral("Sa&ve All"), fWindow.get());
+  saveAll->setObjectName(QStringLiteral("miFileSaveAll"));
+  saveAll->setEnabled(false);
+  auto* exportTTF = new QAction(QStringLiteral("Export"), fWindow.get());
+  exportTTF->setObjectName(QStringLiteral("miFileExportTTF"));
+  exportTTF->setEnabled(false);
   Refresh();
+  EXPECT_TRUE(saveAll->isEnabled());
+  EXPECT_TRUE(exportTTF->isEnabled());
   EXPECT_TRUE(Enabled("miEditUndo"));
   EXPECT_EQ(Item("miEditUndo")->text().toStdString(), "&Undo " + streamer.GetUndoName(0));
   EXPECT_FALSE(Enabled("miEditRedo"));
