@@ -322,8 +322,11 @@ void TMainCommands::ChooseTool(QAction* aTool) {
   if (!aTool || !glyph) return;
   const std::string name = aTool->objectName().toStdString();
   if (name == "btnSelection" || name == "btnHand") {
-    // These act only when not on yet.
-    if (aTool->isCheckable() && !aTool->isChecked()) return;  // the click unchecked it again
+    // These act only when not on yet; a click on the checked button keeps it on.
+    if (aTool->isCheckable() && !aTool->isChecked()) {
+      aTool->setChecked(true);
+      return;
+    }
     glyph->SetGlyphMode(name == "btnSelection" ? TGlyphMode::GM_None : TGlyphMode::GM_HandStart);
     for (const char* tool : kExclusiveTools) SetC(tool, tool == name);
     return;

@@ -504,6 +504,11 @@ TEST_F(MainCommands, ZoomBoxToolsAndFillLevels) {
   Item("btnSelection")->trigger();
   EXPECT_EQ(glyph.fMode, TGlyphMode::GM_None);
   EXPECT_FALSE(Item("btnMeasure")->isChecked());
+  glyph.fMode = TGlyphMode::GM_MeasureStart;  // the window moved on by itself
+  Item("btnSelection")->trigger();  // already checked: nothing happens
+  EXPECT_TRUE(Item("btnSelection")->isChecked());
+  EXPECT_EQ(glyph.fMode, TGlyphMode::GM_MeasureStart);
+  glyph.fMode = TGlyphMode::GM_None;
   Item("btnNewContour")->trigger();
   EXPECT_EQ(glyph.fLog.back(), "NewUserDefinedContour");
   EXPECT_FALSE(Item("btnSelection")->isChecked());
