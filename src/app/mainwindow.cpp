@@ -40,6 +40,7 @@
 #include "app/fontdocumentservices.h"
 #include "app/fonttoolscommands.h"
 #include "app/imagelists.h"
+#include "app/maincommands.h"
 #include "app/startup.h"
 #include "app/taskbar.h"
 #include "app/themes.h"
@@ -290,8 +291,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   tbGlyph = AddToolbar("tbGlyph", "Glyph");
   tbGrid = AddToolbar("tbGrid", "Grid");
   fFileCommands = new TFileCommands(*this);
+  fCommands = std::make_unique<TMainCommands>(*this);
   CreateToolbarContents();
   CreateMenus();
+  fCommands->CreateToolbarItems();
   CreateHiddenTagItems();
   CreateStatusBar();
   ApplyDesignLayout();
@@ -391,31 +394,10 @@ void TMainFormVellumforge::CreateToolbarContents() {
   fFileCommands->AddToolbarButtons(*tbStandard);
   placeholder(tbStandard, 7, "Print");
   tbStandard->addSeparator();
-  placeholder(tbStandard, 13, "Undo");
-  placeholder(tbStandard, 14, "Redo");
-  tbStandard->addSeparator();
-  placeholder(tbStandard, 10, "Cut");
-  placeholder(tbStandard, 11, "Copy");
-  placeholder(tbStandard, 12, "Paste");
-  placeholder(tbStandard, 16, "Delete");
   QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });
   QAction* search = tbTools->addAction(Icon24(9), QStringLiteral("Find"));
   connect(search, &QAction::triggered, this, [this] { TogglePanel(dpFind, true); });
-  placeholder(tbOverview, 42, "Zoom In");
-  placeholder(tbOverview, 43, "Zoom Out");
-  placeholder(tbOverview, 130, "Sort");
-  placeholder(tbDrawing, 141, "Add");
-  placeholder(tbDrawing, 142, "Remove");
-  placeholder(tbAlignment, 33, "Align Left");
-  placeholder(tbAlignment, 34, "Align Center");
-  placeholder(tbAlignment, 35, "Align Right");
-  placeholder(tbGlyph, 51, "Rotate Left");
-  placeholder(tbGlyph, 52, "Rotate Right");
-  placeholder(tbGlyph, 57, "Flip Vertically");
-  placeholder(tbGlyph, 58, "Flip Horizontally");
-  placeholder(tbGrid, 143, "Grid Up");
-  placeholder(tbGrid, 144, "Grid Down");
 }
 
 void TMainFormVellumforge::CreateMenus() {
@@ -433,7 +415,7 @@ void TMainFormVellumforge::CreateMenus() {
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
   fFileCommands->AddMenuItems(*file, fReopenMenu->menuAction(), exit);
-  bar->addMenu(QStringLiteral("&Edit"))->setEnabled(false);
+  fCommands->CreateEditMenu(*bar);
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   QMenu* panels = view->addMenu(QStringLiteral("&Panels"));
@@ -522,7 +504,8 @@ void TMainFormVellumforge::CreateMenus() {
     });
     connect(theme, &QMenu::aboutToShow, action, [action, mode] { action->setChecked(AppSettings().ThemeMode == mode); });
   }
-  bar->addMenu(QStringLiteral("&Insert"))->setEnabled(false);
+  fCommands->AddViewItems(*view);
+  fCommands->CreateInsertMenu(*bar);
   fFontToolsCommands = new TFontToolsCommands(*this);
   fFontToolsCommands->CreateMenus(bar);
   fFontToolsCommands->FillToolsToolbar(tbTools);
@@ -1193,11 +1176,18 @@ void TMainFormVellumforge::UpdateCaption() {
   setWindowTitle(QString::fromStdString(caption));
 }
 
+void TMainFormVellumforge::UpdateCommandEnabling() {
+  // The Font and Tools commands' own conditions first; the window's pass
+  // then decides every item it names.
+  if (fFontToolsCommands) fFontToolsCommands->ApplyEnabling();
+  fCommands->UpdateMenuItems();
+}
+
 void TMainFormVellumforge::UpdateMenuAndToolWindows(TModelChanges aChanges) {
   try {
     UpdateTabCaptions();
     UpdateCaption();
-    if (aChanges == TModelChanges{TModelChange::mcMenu}) return;
+    if (aChanges == TModelChanges{TModelChange::mcMenu}) return UpdateCommandEnabling();
     fActiveFormInfo.Update();
     if (fActiveFormInfo.fFrameFont && ActiveFontManager()) fActiveFormInfo.fFrameFont->InvalidateFontModified();
     fUpdatingPanels = true;
@@ -1210,6 +1200,7 @@ void TMainFormVellumforge::UpdateMenuAndToolWindows(TModelChanges aChanges) {
     fUpdatingPanels = false;
     fSelectionUpdateRequired = false;
     fSelectionUpdateChanges.Clear();
+    UpdateCommandEnabling();
   } catch (...) {
     TExceptionHandler::HandleApplicationException(std::current_exception());
   }
@@ -1416,9 +1407,9 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnGlyphChanged = [this](TFrameFont&) { NotifyModelChanges({TModelChange::mcGlyph}); };
   frame.OnFontChanged = [this](TFrameFont&, TModelChanges aChanges) { NotifyModelChanges(aChanges); };
   frame.OnUpdateStatusBar = [this](TFrameFont&, const std::string& aText, const std::string& aText2) {
-    sbp1->setText(QString::fromStdString(aText).simplified());
-    sbp2->setText(QString::fromStdString(aText2).simplified());
+    fCommands->ShowStatus(aText, aText2);
   };
+  frame.OnResetToolBar = [this](TFrameFont&) { fCommands->ResetToolButtons(); };
   frame.OnUpdateAllOverviewForms = [this](TFrameFont&) {
     UpdateAllFontWindows();
     UpdateMenuAndToolWindows({TModelChange::mcMenu});

@@ -42,6 +42,7 @@ class TFileCommands;
 class TFontMaster;
 class TFontToolsCommands;
 class TFrameGlyphMembers;
+class TMainCommands;
 class TFrameMasters;
 class TFramePalette;
 class TFrameValidation;
@@ -114,6 +115,8 @@ public:
   // --- routing
   TTrueTypeFontManager* ActiveFontManager() const;
   TActiveFormInfo& ActiveFormInfo() { return fActiveFormInfo; }
+  // The enabling pass over every command of the menus and toolbars.
+  void UpdateCommandEnabling();
   void UpdateMenuAndToolWindows(TModelChanges aChanges);
   void NotifyModelChanges(TModelChanges aChanges);
   void ForceProcessControl() { CommitControlEdit(true); }
@@ -157,6 +160,9 @@ public:
   // The idle pass: deferred refresh, first-time work, the open-files timer.
   void IdlePass();
   void OpenFilesTimer();
+
+  // The Edit, Insert and View commands and the enabling pass.
+  TMainCommands& Commands() const { return *fCommands; }
 
   // --- what the tests look at
   TFontPanels& FontPanels() { return fFontPanels; }
@@ -265,6 +271,7 @@ private:
   TFramePalette* FramePalette1 = nullptr;
   TFrameGlyphMembers* FrameGlyphMember1 = nullptr;
 
+  std::unique_ptr<TMainCommands> fCommands;
   TActiveFormInfo fActiveFormInfo;
   TFontPanels fFontPanels;
   TFontToolsCommands* fFontToolsCommands = nullptr;

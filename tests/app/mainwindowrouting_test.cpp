@@ -27,6 +27,8 @@
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "glyphcontrollerfake.h"
+#include "overviewselectionfake.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -39,83 +41,28 @@ namespace vf {
 namespace {
 
 // Records what reached it and whether the window was busy then.
-struct TRoutingSelectionFake : TFontOverViewFrmSelectionHelper {
-  explicit TRoutingSelectionFake(TMainFormVellumforge& aWindow) : fWindow(aWindow) {}
-  int Count() const override { return 2; }
-  void Cut() override {}
-  void Copy() override {}
+struct TRoutingSelectionFake : test::TOverviewSelectionFake {
+  explicit TRoutingSelectionFake(TMainFormVellumforge& aWindow) : fWindow(aWindow) { fCount = 2; }
   void Paste() override { fCalls.push_back(fWindow.IsBusy() ? "paste busy" : "paste"); }
-  void PasteSpecial() override {}
-  void Delete() override {}
-  void SelectAll() override {}
-  void DeselectSelection() override {}
-  void Invert() override {}
-  void SelectComposites() override {}
-  void SelectTaggedGlyphs(int) override {}
-  void MakeGlyphsEmpty() override {}
-  void GlyphsDecompose() override {}
-  void CompleteComposites(TCompleteCompositesAction) override {}
-  void ContoursOperation(TMSIOperation) override {}
-  void OptimizeContours() override {}
-  void SelectedGlyphsConvertGlyphOutlines(TBezierCurve) override {}
-  void CustomFormula() override {}
-  void Transform() override {}
-  void SetAsMask() override {}
-  void ClearMask() override {}
-  void SwapWithMask() override {}
   bool ImportFromFiles(const std::vector<int32_t>& aGlyphIndexes, const std::vector<std::string>& aFileNames) override {
     fCalls.push_back((fWindow.IsBusy() ? "import busy " : "import ") + std::to_string(aGlyphIndexes.size()) + " " +
                      aFileNames.front());
     return aGlyphIndexes.size() == aFileNames.size();
   }
   TMainFormVellumforge& fWindow;
-  std::vector<std::string> fCalls;
 };
 
-struct TRoutingControllerFake : TControllerGlyph {
-  bool AllowCutToClipboard() const override { return true; }
-  bool AllowCopyToClipboard() const override { return true; }
-  bool AllowPasteOutlineFromClipboard() const override { return false; }
-  bool AllowPasteImageFromClipboard() const override { return false; }
-  bool CanDelete() const override { return true; }
-  std::string GetStatus() const override { return "fake"; }
-  void SelectAll() override {}
-  void DeselectSelection() override {}
-  void DeleteSelection() override {}
-  void GlyphPrevious() override {}
-  void GlyphNext() override {}
-  void CenterAndZoomGlyph() override {}
-  void ZoomToSelection(double) override {}
-  void StartNewRectangle() override {}
-  void StartNewEllipse() override {}
-  void CalcSelectionMetrics(TWorkingPoint, TSelectionMetrics&) override {}
-  void ApplyPosition(TWorkingPoint, double, double) override {}
-  void ApplyScale(TWorkingPoint, double, double) override {}
-  void ApplyRotation(TWorkingPoint, double) override {}
-  void ApplySkew2(TWorkingPoint, double, double) override {}
-  void BackgroundFromGlyph() override {}
-  std::string BackgroundFilename() const override { return {}; }
-  void SetBackgroundFilename(const std::string&) override {}
-  bool BackgroundVisible() const override { return false; }
-  void SetBackgroundVisible(bool) override {}
-  double BackgroundXPos() const override { return 0; }
-  void SetBackgroundXPos(double) override {}
-  double BackgroundYPos() const override { return 0; }
-  void SetBackgroundYPos(double) override {}
-  double BackgroundScale() const override { return 1; }
-  void SetBackgroundScale(double) override {}
-  bool BackgroundMono() const override { return false; }
-  void SetBackgroundMono(bool) override {}
-  TAlphaColor BackgroundMonoColor() const override { return 0; }
-  void SetBackgroundMonoColor(TAlphaColor) override {}
+struct TRoutingControllerFake : test::TGlyphControllerFake {
+  TRoutingControllerFake() {
+    fCut = fCopy = fDelete = true;
+    fStatus = "fake";
+  }
 };
 
 class MainWindowRouting : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::EnsureShellApplication();
-    TMainThreadQueue::SetMainThread();
-    test::UseScratchShellHome(fHome.fPath);
+    test::UseShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
     settings.FactoryDefaults = false;
     settings.OnStartupOpenFonts = false;

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/mainthreadqueue.h"
+
 namespace vf::test {
 
 inline QApplication& EnsureShellApplication() {
@@ -32,6 +34,14 @@ inline void UseScratchShellHome(const std::string& aPath) {
   setenv("HOME", aPath.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (aPath + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (aPath + "/data").c_str(), 1);
+}
+
+// The application object on the main thread, with the home, settings and
+// data folders inside aHome.
+inline void UseShellHome(const std::string& aHome) {
+  EnsureShellApplication();
+  TMainThreadQueue::SetMainThread();
+  UseScratchShellHome(aHome);
 }
 
 // Set in the child process that RunTestInChild starts.

@@ -26,6 +26,16 @@ void TFrameGlyph::miGlyphTagClick(int aTagIndex) {
   if (fTagGlyph && ValidGlyph()) fTagGlyph(*this, aTagIndex);
 }
 
+void TFrameGlyph::PerformUndo(int aCount) {
+  if (TTrueTypeFontManager* manager = FontManager()) manager->PerformUndo(aCount);
+  update();
+}
+
+void TFrameGlyph::PerformRedo(int aCount) {
+  if (TTrueTypeFontManager* manager = FontManager()) manager->PerformRedo(aCount);
+  update();
+}
+
 TTrueTypeFontManager* TFrameGlyph::FontManager() const { return fFrameFont.fFontManager; }
 
 TGlyphContainer* TFrameGlyph::GlyphContainer() const {

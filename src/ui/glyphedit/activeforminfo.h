@@ -44,6 +44,10 @@ public:
   void miGlyphTagClick(int aTagIndex);
   std::function<void(TFrameGlyph& aSender, int aTagIndex)> fTagGlyph;
 
+  // --- the main window's Undo and Redo: aCount steps of the font's history.
+  void PerformUndo(int aCount);
+  void PerformRedo(int aCount);
+
 private:
   TFrameFont& fFrameFont;
   std::unique_ptr<TControllerGlyph> fController;

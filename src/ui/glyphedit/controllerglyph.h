@@ -12,6 +12,24 @@
 
 namespace vf {
 
+enum class TInitialZoomMode : uint8_t;
+
+// What the main window's enabling pass reads of a glyph window's selection:
+// the selected and total elements (paths and components) of the active
+// layer's outline and the position of the one selected element, the selected
+// points and whether they all lie on one contour, and the same for the
+// glyph's colour layers in colour edit mode.
+struct TGlyphWindowSelection {
+  int fElementCount = 0;
+  int fSelectedElements = 0;
+  int fSelectedElementIndex = -1;  // with exactly one selected element
+  int fSelectedPoints = 0;
+  bool fPointsOnOneContour = false;
+  int fColorLayerCount = 0;
+  int fSelectedColorLayers = 0;
+  int fSelectedColorLayerIndex = -1;  // with exactly one selected colour layer
+};
+
 class TControllerGlyph {
 public:
   virtual ~TControllerGlyph() = default;
@@ -71,6 +89,63 @@ public:
   virtual void AddToMask() {}
   virtual void ClearMask() {}
   virtual void SwapWithMask() {}
+
+  // --- the window's state and commands as the main window's menus, toolbars
+  // and enabling pass reach them. The glyph editor overrides them; the
+  // defaults describe a window with nothing to offer and do nothing.
+  virtual TGlyphMode GlyphMode() const { return TGlyphMode::GM_None; }
+  virtual void SetGlyphMode(TGlyphMode) {}
+  virtual TInitialZoomMode InitialZoomMode() const { return TInitialZoomMode{}; }
+  virtual void SetInitialZoomMode(TInitialZoomMode) {}
+  virtual TElementSelectionMode SelectionMode() const { return TElementSelectionMode::smElement; }
+  virtual void SetSelectionMode(TElementSelectionMode) {}
+  virtual bool ValidLayer() const { return false; }
+  virtual bool ActiveLayerIsMaster() const { return false; }
+  virtual TGlyphType ActiveLayerOutlineType() const { return TGlyphType::gtEmpty; }
+  virtual bool InColorEditMode() const { return false; }
+  virtual TGlyphWindowSelection SelectionState() const { return {}; }
+  virtual bool HasSelection() const { return false; }
+  // The detail beside GetStatus's hint.
+  virtual std::string GetStatusDetail() const { return {}; }
+  virtual bool AutoCenterAndZoomGlyph() const { return false; }
+  virtual void SetAutoCenterAndZoomGlyph(bool) {}
+  virtual double ActualZoomFactor() const { return 1.0; }
+  virtual void SetActualZoomFactor(double) {}
+  virtual void ZoomByFactor(double) {}
+  virtual bool AllowPasteBackgroundFromClipboard() const { return false; }
+  virtual bool AllowAddCompositeGlyphMember() const { return false; }
+
+  virtual void CutSelection() {}
+  virtual void CopySelection() {}
+  virtual void PasteSelection() {}
+  virtual void InvertSelection() {}
+  virtual void MakeEmpty() {}
+  virtual void GlyphsDecompose() {}
+  virtual void CustomFormula() {}
+  virtual void ConvertGlyphOutlines(TBezierCurve) {}
+  virtual void ChangeSelectedContoursDirection() {}
+  virtual void OptimizeContours() {}
+  virtual void ContoursOperation(TMSIOperation) {}
+  // 1 on-curve, 0 off-curve.
+  virtual void ChangeSelectedPointsCurveKind(int) {}
+  virtual void AddSelectedPoints() {}
+  virtual void JoinPoints() {}
+  virtual void SplitPoints() {}
+  virtual void SelectedPointsForceG1() {}
+  virtual void SelectedPointsForceAlign() {}
+  virtual void SelectedPointsHarmonize() {}
+  virtual void SelectedPointsRound() {}
+  virtual void FlipSelection(double, double) {}
+  virtual void RotateSelection(double) {}
+  virtual void ObjectBringtoFront() {}
+  virtual void ObjectSendtoBack() {}
+  virtual void ObjectBringForward() {}
+  virtual void ObjectSendBackward() {}
+  virtual void ActionAlign(TAlignAction) {}
+  virtual void ActionDistribute(TDistributeAction) {}
+  virtual void NewUserDefinedContour() {}
+  virtual void NewFreeDraw() {}
+  virtual void AddCompositeGlyphMember() {}
 };
 
 }  // namespace vf

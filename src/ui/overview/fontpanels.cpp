@@ -13,6 +13,7 @@
 #include "font/fontcontainer.h"
 #include "foundation/format.h"
 #include "foundation/snippets.h"
+#include "project/clipboardaccess.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -60,6 +61,61 @@ TFrameFont::~TFrameFont() = default;
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
   fSelectionHelper = std::move(aHelper);
+}
+
+// ---- what the main window's commands read and run ----
+
+namespace {
+
+int OverviewSelectedCount(const TFrameFont& aFrame) {
+  return aFrame.SelectionHelper() ? aFrame.SelectionHelper()->Count() : 0;
+}
+
+bool OverviewClipboardHas(const char* aMimeType) {
+  IClipboardAccess* clipboard = TTrueTypeFontManager::Clipboard();
+  return clipboard && clipboard->HasFormat(aMimeType);
+}
+
+}  // namespace
+
+bool TFrameFont::AllowCutAndCopyToClipboard() const { return OverviewSelectedCount(*this) > 0; }
+
+bool TFrameFont::AllowPasteFromClipboard() const {
+  return OverviewSelectedCount(*this) > 0 &&
+         (OverviewClipboardHas(kMimeGlyphData) || OverviewClipboardHas(kMimeSVG) ||
+          OverviewClipboardHas(kMimeInkscapeSVG) || OverviewClipboardHas(kMimePDF) || OverviewClipboardHas(kMimeEPS));
+}
+
+bool TFrameFont::AllowPasteSpecialFromClipboard() const {
+  return OverviewSelectedCount(*this) > 0 && OverviewClipboardHas(kMimeGlyphData);
+}
+
+bool TFrameFont::AllowAddCompositeGlyphMember() const { return fFontManager && OverviewSelectedCount(*this) > 0; }
+
+void TFrameFont::ShowInsertGlyphs() {
+  if (fFontManager) fFontManager->ShowInsertGlyphs();
+}
+
+void TFrameFont::ShowAddCharacter(int32_t aCodepoint) {
+  if (fFontManager) fFontManager->ShowAddCharacter(aCodepoint);
+}
+
+void TFrameFont::AddCompositeGlyphMember() {
+  if (fFontManager && OverviewSelectedCount(*this) > 0) fFontManager->ShowAddCompositeGlyphMember();
+}
+
+bool TFrameFont::IsFirstGlyph(int32_t aIndex) const { return aIndex <= 0; }
+
+bool TFrameFont::IsLastGlyph(int32_t aIndex) const {
+  return !fFontManager || aIndex >= fFontManager->FontContainer().Count() - 1;
+}
+
+void TFrameFont::PerformUndo(int aCount) {
+  if (fFontManager) fFontManager->PerformUndo(aCount);
+}
+
+void TFrameFont::PerformRedo(int aCount) {
+  if (fFontManager) fFontManager->PerformRedo(aCount);
 }
 
 std::string TFrameFont::FontDisplayName() const {

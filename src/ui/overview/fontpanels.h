@@ -23,6 +23,7 @@ class TActiveFormInfo;
 class TBaseLayerInstance;
 class TDockPanelFont;
 class TFontOverViewFrmSelectionHelper;
+class TGlyphListView;
 class TTrueTypeFontManager;
 
 // What a font panel borrows from the main window: the message box of its
@@ -87,6 +88,28 @@ public:
   std::function<void(TFrameFont& aSender, bool aAppend, const std::string& aText)> OnSetPreviewText;
   std::function<void(TFrameFont& aSender)> OnResetToolBar;
 
+  // --- what the main window's Edit, Insert and View commands read and run
+  // on the overview. The permissions follow the selection and the
+  // clipboard; first and last follow the glyph order of the overview.
+  bool AllowCutAndCopyToClipboard() const;
+  bool AllowPasteFromClipboard() const;
+  bool AllowPasteSpecialFromClipboard() const;
+  bool AllowAddCompositeGlyphMember() const;
+  bool IsFirstGlyph(int32_t aIndex) const;
+  bool IsLastGlyph(int32_t aIndex) const;
+  // Undoes or redoes aCount steps of the font's history.
+  void PerformUndo(int aCount);
+  void PerformRedo(int aCount);
+  // The overview's glyph grid (null until the overview has one).
+  TGlyphListView* GlyphListView() const { return fGlyphListView; }
+  void SetGlyphListView(TGlyphListView* aView) { fGlyphListView = aView; }
+  // The insert-glyphs dialog and the composite-member choice for the
+  // selected glyphs, through the font's controller.
+  void ShowInsertGlyphs();
+  // The insert-characters dialog, starting at aCodepoint (-1: the start).
+  void ShowAddCharacter(int32_t aCodepoint);
+  void AddCompositeGlyphMember();
+
 protected:
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
   void dropEvent(QDropEvent* aEvent) override;
@@ -94,6 +117,7 @@ protected:
 private:
   TDockPanelFont& fPanel;
   std::unique_ptr<TFontOverViewFrmSelectionHelper> fSelectionHelper;
+  TGlyphListView* fGlyphListView = nullptr;
   QLabel* fTitle = nullptr;
   QLabel* fDetails = nullptr;
   bool fAvailable = true;
