@@ -40,7 +40,8 @@ namespace {
 
 // Records what reached it and whether the window was busy then.
 struct TRoutingSelectionFake : TFontOverViewFrmSelectionHelper {
-  explicit TRoutingSelectionFake(TMainFormVellumforge& aWindow) : fWindow(aWindow) {}
+  explicit TRoutingSelectionFake(TMainFormVellumforge& aWindow)
+      : TFontOverViewFrmSelectionHelper(nullptr, nullptr, nullptr), fWindow(aWindow) {}
   int Count() const override { return 2; }
   void Cut() override {}
   void Copy() override {}

@@ -95,6 +95,9 @@ public:
   std::vector<int> SelectedItems() const;
   int FocusedItem() const { return fFocused; }
   void SetFocusedItem(int aItem);
+  // The item a Shift-click or Shift-arrow selects from.
+  int AnchorItem() const { return fAnchor; }
+  void SetAnchorItem(int aItem) { fAnchor = aItem >= 0 && aItem < ItemCount() ? aItem : -1; }
   void SelectFirst();
   void BeginUpdate();
   void EndUpdate();
