@@ -23,7 +23,10 @@ namespace {
 const char* const kCategoryTreeDejaVu = "truetype/dejavu/DejaVuSans.ttf";
 
 // Pixels of the rectangle that differ clearly from aBackground.
-int CategoryTreeInk(const QImage& aImage, const QRect& aRect, QColor aBackground) {
+int CategoryTreeInk(const QImage& aImage, const QRect& aLogical, QColor aBackground) {
+  const qreal ratio = aImage.devicePixelRatio();
+  const QRect aRect(QPoint(qRound(aLogical.left() * ratio), qRound(aLogical.top() * ratio)),
+                    QSize(qRound(aLogical.width() * ratio), qRound(aLogical.height() * ratio)));
   int ink = 0;
   for (int y = std::max(0, aRect.top()); y <= aRect.bottom() && y < aImage.height(); ++y)
     for (int x = std::max(0, aRect.left()); x <= aRect.right() && x < aImage.width(); ++x) {
@@ -80,7 +83,8 @@ TEST(CategoryTree, DejaVuShowsNamesWithCountsAndOnlyNamesWhenNarrow) {
     // A row whose name is short: its count alone reaches the right edge.
     const QRect row = frame.Tree().visualRect(frame.IndexOfCategory(*overview.CategoryNamed(".1")));
     ASSERT_TRUE(row.isValid());
-    const QColor background = image.pixelColor(row.right() - 1, row.top());
+    const QColor background = image.pixelColor(qRound((row.right() - 1) * image.devicePixelRatio()),
+                                               qRound(row.top() * image.devicePixelRatio()));
     // The count sits right-aligned, 2 pixels (plus the cell's 3) from the edge.
     const QRect right(row.right() - 30, row.top(), 24, row.height());
     if (width == 300)
