@@ -170,6 +170,7 @@ TEST_F(MainWindowRouting, CommandsReachTheActiveOverviewsSelectionAndGlyphWindow
   TFrameFont& frame = *window->FontPanels().Items(0)->FrameFont();
   window->ActiveFormInfo().Activate(&frame);
   // Without a selection helper nothing is imported.
+  frame.SetSelectionHelper(nullptr);
   EXPECT_FALSE(window->FrameFontImportFromFiles({3}, {"a.png"}));
   auto selection = std::make_unique<TRoutingSelectionFake>(*window);
   TRoutingSelectionFake& fake = *selection;

@@ -88,6 +88,8 @@ void TGlyphListView::AssignFont(TFontContainer* aFontContainer) {
   fPainter->BeginUpdate();
 }
 
+void TGlyphListView::SetLayerInstance(const TBaseLayerInstance& aLayer) { fLayerInstance->Assign(aLayer); }
+
 void TGlyphListView::SetResultSet(std::unique_ptr<TResultSet> aValue) {
   BeginUpdate();
   fModel->SetResultSet(nullptr);

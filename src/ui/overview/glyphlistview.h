@@ -62,6 +62,8 @@ public:
   TGlyphListViewSorter& Sorter() const { return *fSorter; }
   TGlyphListViewPainter& Painter() const { return *fPainter; }
   const TBaseLayerInstance& LayerInstance() const { return *fLayerInstance; }
+  // The list shows the glyphs at aLayer from now on (repaint to see it).
+  void SetLayerInstance(const TBaseLayerInstance& aLayer);
 
   // --- items: flat indexes in display order (groups one after another), -1 none
   int ItemCount() const { return static_cast<int>(fItems.size()); }
