@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
@@ -150,7 +151,8 @@ public:
       case Qt::DisplayRole: return CategoryText(category->DisplayName());
       case kProgressRole: return CategoryText(category->DisplayProgress());
       case Qt::DecorationRole:
-        if (CategoryIconProvider()) return CategoryIconProvider()(TFrameCategory::IconIndexOf(*category));
+        if (CategoryIconProvider())
+          if (QIcon icon = CategoryIconProvider()(TFrameCategory::IconIndexOf(*category)); !icon.isNull()) return icon;
         return {};
       default: return {};
     }
@@ -210,13 +212,23 @@ public:
   void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
     QStyleOptionViewItem option(aOption);
     initStyleOption(&option, aIndex);
+    TAbstractCategory* category = fModel.CategoryOf(aIndex);
+    auto* tag = dynamic_cast<TTagCategory*>(category);
+    if (tag && !tag->TagEntry()) tag = nullptr;
+    // A tag's mark stands where the other rows have their icon.
+    if (tag) {
+      option.features |= QStyleOptionViewItem::HasDecoration;
+      option.decorationSize = fFrame.Tree().iconSize();
+      QPixmap blank(option.decorationSize);
+      blank.fill(Qt::transparent);
+      option.icon = QIcon(blank);
+    }
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     // Background, selection and icon as the style draws them; the texts are ours.
     const QString name = option.text;
     option.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, widget);
-    TAbstractCategory* category = fModel.CategoryOf(aIndex);
     if (!category) return;
 
     QRect content = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
@@ -241,8 +253,7 @@ public:
     }
     aPainter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        metrics.elidedText(name, Qt::ElideRight, std::max(0, nameRect.width())));
-    if (auto* tag = dynamic_cast<TTagCategory*>(category); tag && tag->TagEntry())
-      PaintTagMark(*aPainter, content, option.decorationSize.height(), tag->TagEntry()->TagColor());
+    if (tag) PaintTagMark(*aPainter, content, option.decorationSize.height(), tag->TagEntry()->TagColor());
     aPainter->restore();
   }
 

@@ -653,10 +653,13 @@ void TGlyphListView::paintEvent(QPaintEvent*) {
 }
 
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {
+  // The item at the top left keeps its place when the columns change.
+  const int top = ItemCount() > 0 ? GetItemNear(0, 0) : -1;
+  const int delta = top >= 0 ? VerticalOffset() - GetItemRect(top).top() : 0;
+  const int columns = fColumns;
   QAbstractScrollArea::resizeEvent(aEvent);
-  const int columns = std::max(1, viewport()->width() / std::max(1, fCellSize.width()));
   Relayout();
-  (void)columns;
+  if (top >= 0 && fColumns != columns) ForceNodeIntoViewByPosition(top, 0, delta);
 }
 
 void TGlyphListView::scrollContentsBy(int, int) { viewport()->update(); }
