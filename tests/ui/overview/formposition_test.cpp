@@ -38,6 +38,18 @@ protected:
     return text;
   }
   static QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  // Nothing stored is used: the dialog is centred, the main window gets its
+  // default bounds, normal.
+  static void ExpectDefaults() {
+    QWidget dialog;
+    dialog.resize(300, 200);
+    EXPECT_FALSE(RestoreFormPosition(dialog, kPlacementDialogKey));
+    EXPECT_EQ(dialog.geometry(), Centred(QSize(300, 200)));
+    QWidget window;
+    EXPECT_FALSE(RestoreMainFormPosition(window, kMainWindowPositionKey, true, true));
+    EXPECT_EQ(window.geometry(), DefaultMainFormBounds(window));
+    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+  }
   // Where a dialog of aSize lands when nothing stored is used.
   static QRect Centred(QSize aSize) {
     const QRect area = WorkArea();
@@ -137,14 +149,7 @@ TEST_F(FormPosition, BadValuesGiveTheWindowsDefaults) {
     SCOPED_TRACE(text);
     Put(kPlacementDialogKey, text);
     Put(kMainWindowPositionKey, text);
-    QWidget dialog;
-    dialog.resize(300, 200);
-    EXPECT_FALSE(RestoreFormPosition(dialog, kPlacementDialogKey));
-    EXPECT_EQ(dialog.geometry(), Centred(QSize(300, 200)));
-    QWidget window;
-    EXPECT_FALSE(RestoreMainFormPosition(window, kMainWindowPositionKey, true, true));
-    EXPECT_EQ(window.geometry(), DefaultMainFormBounds(window));
-    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    ExpectDefaults();
   }
   // A corrupt store file reads as an empty store.
   const std::string store = UserKeyStore().FileName();
@@ -152,13 +157,7 @@ TEST_F(FormPosition, BadValuesGiveTheWindowsDefaults) {
     std::ofstream(store, std::ios::binary | std::ios::trunc) << garbage;
     std::string text;
     EXPECT_FALSE(ReadUserRegistryString(kPlacementDialogKey, "Position", text));
-    QWidget dialog;
-    dialog.resize(300, 200);
-    EXPECT_FALSE(RestoreFormPosition(dialog, kPlacementDialogKey));
-    EXPECT_EQ(dialog.geometry(), Centred(QSize(300, 200)));
-    QWidget window;
-    EXPECT_FALSE(RestoreMainFormPosition(window, kMainWindowPositionKey, true, true));
-    EXPECT_EQ(window.geometry(), DefaultMainFormBounds(window));
+    ExpectDefaults();
   }
 }
 
