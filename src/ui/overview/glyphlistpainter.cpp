@@ -5,9 +5,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -58,6 +62,32 @@ QColor CellShiftForContrast(const QColor& aColor, int aAmount) {
 }
 
 int CellRoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+
+// Runs aDraw on a thread of Qt's global pool while this thread waits, and
+// hands back what it raised. Qt's raster engine spreads the spans of every
+// larger fill over that pool unless the fill runs on one of the pool's own
+// threads; for cell-sized bitmaps waking the pool costs more than it saves
+// (a quarter of a cell's time). Only one thread works at a time, so the font
+// model is read as on the main thread.
+void DrawCellOnPoolThread(const std::function<void()>& aDraw) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool || pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
+    aDraw();
+    return;
+  }
+  QSemaphore done;
+  std::exception_ptr error;
+  pool->start([&] {
+    try {
+      aDraw();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done.release();
+  });
+  done.acquire();
+  if (error) std::rethrow_exception(error);
+}
 
 }  // namespace
 
@@ -303,9 +333,11 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   t.Layer = fListView.LayerInstance().Layer();
   t.Origin = {static_cast<float>(x0 * ratio), static_cast<float>(y0 * ratio)};
   t.Scale = s * ratio;
-  layer.DrawAlpha(*fPaintBitmap, o, t);
-  instance.reset();
-  if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
+  DrawCellOnPoolThread([&] {
+    layer.DrawAlpha(*fPaintBitmap, o, t);
+    instance.reset();
+    if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
+  });
   const QImage image(reinterpret_cast<const uchar*>(fPaintBitmap->ScanLine(0)), fPaintBitmap->Width(),
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   QImage shown = image.copy();
