@@ -207,9 +207,24 @@ void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, in
 }
 
 void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow) {
+  const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
+  QPoint at;
+  if (const QImage* image = CellImage(R, aState, aRow, ratio, at)) aPainter.drawImage(at, *image);
+}
+
+void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio) {
+  DrawCellOnPoolThread([&] {
+    QPoint at;
+    for (const auto& [item, rect] : aCells)
+      if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at);
+  });
+}
+
+const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
+                                               QPoint& aAt) {
   TFontContainer* font = fListView.FontContainer();
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
-  if (!font || !glyph) return;
+  if (!font || !glyph) return nullptr;
   if (fFirstPaint) {
     fFirstPaint = false;
     fUnitsPerEm = static_cast<uint16_t>(std::clamp(font->GlobalMetrics().fUnitsPerEm, 1, 65535));
@@ -229,8 +244,9 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   double x0 = A.width() / 2;
   const double y0 = CellRoundHalfEven(A.height() * 0.7);
   if (!glyph->fGlyphNote.empty()) A.setBottom(A.bottom() - CaptionHeight());
-  if (A.width() <= 0 || A.height() <= 0) return;
-  const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
+  if (A.width() <= 0 || A.height() <= 0) return nullptr;
+  aAt = A.topLeft();
+  const double ratio = aRatio;
   const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
   auto cached = fCells.find(key);
   if (cached == fCells.end()) {
@@ -240,10 +256,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
       fOlderCells.erase(older);
     }
   }
-  if (cached != fCells.end()) {
-    aPainter.drawImage(A.topLeft(), cached->second);
-    return;
-  }
+  if (cached != fCells.end()) return &cached->second;
   fPaintBitmap->SetSize(static_cast<int32_t>(std::ceil(A.width() * ratio)),
                         static_cast<int32_t>(std::ceil(A.height() * ratio)));
 
@@ -268,7 +281,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
       glyph->TagObject().GetAvailable() ? BlendARGB(glyph->TagObject().GetTagColor() | kCellOpaqueBlack, background, 25) : background;
 
   std::unique_ptr<TLayerInstance> instance = glyph->Layers().InstanceNeededEx(fListView.LayerInstance().Layer());
-  if (!instance) return;
+  if (!instance) return nullptr;
   TGlyphLayerNew& layer = instance->Layer();
   const TAlphaColor layerTag = layer.IsMaster() && layer.TagObject().GetAvailable()
                                    ? BlendARGB(layer.TagObject().GetTagColor() | kCellOpaqueBlack, background, 25)
@@ -342,12 +355,11 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   QImage shown = image.copy();
   shown.setDevicePixelRatio(ratio);
-  aPainter.drawImage(A.topLeft(), shown);
   if (fCells.size() >= fCellCacheCapacity) {
     fOlderCells = std::move(fCells);
     fCells.clear();
   }
-  fCells.emplace(key, std::move(shown));
+  return &fCells.insert_or_assign(key, std::move(shown)).first->second;
 }
 
 bool TGlyphListViewPainter::DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline,
