@@ -100,5 +100,18 @@ TEST_F(GlyphListNavigation, OnlyTheTopPositionIsForcedAndOthersAreRefusedUntouch
   }
 }
 
+TEST_F(GlyphListNavigation, TheTopItemKeepsItsPlaceWhenAResizeChangesTheColumns) {
+  // The first item of a row below the group's first one.
+  const int item = FirstOfGroup(5) + List().ColumnCount();
+  List().ForceNodeIntoViewByPosition(item, 0, 6);
+  ASSERT_EQ(List().GetItemNear(0, 0), item);
+  const int columns = List().ColumnCount();
+  List().resize(List().width() / 2, List().height());
+  QApplication::processEvents();
+  ASSERT_NE(List().ColumnCount(), columns);
+  EXPECT_EQ(List().VerticalOffset(), List().GetItemRect(item).top() + 6);
+  EXPECT_TRUE(List().IsItemInView(item, true));
+}
+
 }  // namespace
 }  // namespace vf
