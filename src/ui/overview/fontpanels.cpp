@@ -78,6 +78,15 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
     auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
     aEnabled = aAction == TCategoryPopupAction::cpaCompleteCategory && block && !block->Complete();
   };
+  // Completing a Unicode block adds its missing characters; the dialog that
+  // adds characters from the block's first code point belongs to the
+  // controller's dialog hand-over, which does not offer it yet.
+  fFrameCategory->OnCategoryPopupClick = [this](TFrameCategory&, TAbstractCategory& aCategory,
+                                                TCategoryPopupAction aAction) {
+    auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
+    if (block && fFontManager && aAction == TCategoryPopupAction::cpaCompleteCategory)
+      fFontManager->CompleteUnicodeBlock(block->UnicodeBlock());
+  };
   fGlyphListView->OnSelectionChanged = [this](TGlyphListView&) {
     if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   };

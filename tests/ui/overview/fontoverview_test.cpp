@@ -4,7 +4,11 @@
 // outlines rebuild it keeping the selection), and glyph selection by index.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QSplitter>
+
+#include <functional>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -12,6 +16,7 @@
 #include "foundation/appsettings.h"
 #include "overviewharness.h"
 #include "project/selectedglyphlist.h"
+#include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
 
 namespace vf {
@@ -108,6 +113,31 @@ TEST_F(FontOverview, TheControllersSelectionComesBackThroughASyncDispatch) {
   fManager.FontContainer().Events().DispatchGlyphSyncSelection();
   EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{7, 9}));
   EXPECT_GE(fGlyphSelections, 1);
+}
+
+TEST_F(FontOverview, CompletingAnIncompleteBlockFromThePopupAddsItsCharacters) {
+  TUnicodeBlockCategory* incomplete = nullptr;
+  std::function<void(TAbstractCategory&)> find = [&](TAbstractCategory& aParent) {
+    for (int i = 0; i < aParent.SubCategories().Count() && !incomplete; ++i) {
+      auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aParent.SubCategories()[i]);
+      if (block && block->Visible() && !block->Complete() && block->UnicodeBlock().Size < 200) incomplete = block;
+      find(aParent.SubCategories()[i]);
+    }
+  };
+  find(fFrame->FrameCategory().CategoryManager().RootItem());
+  ASSERT_NE(incomplete, nullptr);
+  fFrame->FrameCategory().FocusCategory(*incomplete);
+  QMenu& popup = fFrame->FrameCategory().CategoryPopup();
+  emit popup.aboutToShow();
+  ASSERT_EQ(popup.actions().size(), 2);
+  EXPECT_TRUE(popup.actions()[1]->isEnabled());
+  const int glyphs = fManager.FontContainer().Count();
+  popup.actions()[1]->trigger();
+  EXPECT_TRUE(incomplete->Complete()) << incomplete->Name();
+  EXPECT_GT(fManager.FontContainer().Count(), glyphs);
+  // A complete block offers nothing.
+  emit popup.aboutToShow();
+  EXPECT_FALSE(popup.actions()[1]->isEnabled());
 }
 
 }  // namespace
