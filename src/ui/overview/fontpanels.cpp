@@ -25,6 +25,7 @@
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/glyphlistsorter.h"
 #include "ui/overview/glyphlistview.h"
+#include "ui/overview/glyphpopupmenu.h"
 #include "ui/overview/resultset.h"
 #include "ui/overview/searchhelper.h"
 #include "variation/layerinstance.h"
@@ -91,6 +92,10 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
     if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   };
   fGlyphListView->OnZoomChanged = [this](TGlyphListView&) { GlyphListZoomChanged(); };
+  fGlyphPopup = new TGlyphPopupMenu(*this);
+  fGlyphListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(fGlyphListView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& aPos) { fGlyphPopup->popup(fGlyphListView->viewport()->mapToGlobal(aPos)); });
   connect(fSplitter, &QSplitter::splitterMoved, this, [this](int, int) {
     const QList<int> sizes = fSplitter->sizes();
     if (!sizes.isEmpty()) AppSettings().OverviewCategoryWidth = sizes.first();

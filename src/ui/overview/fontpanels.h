@@ -61,6 +61,7 @@ public:
   void Detach();
   TFrameCategory& FrameCategory() const { return *fFrameCategory; }
   TGlyphListView& GlyphListView() const { return *fGlyphListView; }
+  class TGlyphPopupMenu& GlyphPopup() const { return *fGlyphPopup; }
   TFontOverViewFrmPositionHelper* Position() const { return fPosition.get(); }
   TFontOverViewFrmSearchHelper* SearchHelper() const { return fSearchHelper.get(); }
   // The focused item's glyph when it is selected, else the first selected
@@ -149,6 +150,7 @@ private:
   QSplitter* fSplitter = nullptr;
   TFrameCategory* fFrameCategory = nullptr;
   TGlyphListView* fGlyphListView = nullptr;
+  class TGlyphPopupMenu* fGlyphPopup = nullptr;
   TFontContainer* fListenedFont = nullptr;
   TFontInvalidateEvents fInvalidateEvents;
   bool fInDispatch = false;

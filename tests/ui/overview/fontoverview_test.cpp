@@ -18,6 +18,7 @@
 #include "project/selectedglyphlist.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphpopupmenu.h"
 
 namespace vf {
 namespace {
@@ -138,6 +139,43 @@ TEST_F(FontOverview, CompletingAnIncompleteBlockFromThePopupAddsItsCharacters) {
   // A complete block offers nothing.
   emit popup.aboutToShow();
   EXPECT_FALSE(popup.actions()[1]->isEnabled());
+}
+
+TEST_F(FontOverview, TheGlyphPopupActsOnTheSelectedGlyphs) {
+  TGlyphPopupMenu& popup = fFrame->GlyphPopup();
+  List().ClearSelection();
+  popup.UpdateItems();
+  EXPECT_FALSE(popup.Item("miGlyphCut")->isEnabled());
+  EXPECT_FALSE(popup.Item("miGlyphImportImage")->isEnabled());
+  EXPECT_TRUE(popup.Item("miGlyphSelectAll")->isEnabled());
+
+  fFrame->SelectGlyph(10);
+  List().SetSelected(List().FocusedItem() + 1, true);
+  popup.UpdateItems();
+  popup.adjustSize();
+  test::GrabOverviewImage(popup.grab().toImage(), "glyphpopup");
+  EXPECT_TRUE(popup.Item("miGlyphCut")->isEnabled());
+  EXPECT_FALSE(popup.Item("miGlyphImportImage")->isEnabled());
+  // The tag items carry the font's tag names; a click toggles the tag.
+  EXPECT_EQ(popup.Item("miTag1")->text().toStdString(), fManager.FontContainer().Tags().Items(1).TagDescription());
+  popup.Item("miTag1")->trigger();
+  EXPECT_TRUE(fManager.FontContainer()[10]->HasTag(1));
+  EXPECT_TRUE(fManager.FontContainer()[11]->HasTag(1));
+  popup.Item("miTag1")->trigger();
+  EXPECT_FALSE(fManager.FontContainer()[10]->HasTag(1));
+  // Exports, then the captions setting.
+  popup.Item("miIncludeInExports1")->trigger();
+  EXPECT_TRUE(fManager.FontContainer()[11]->ExportOptions().Contains(TGlyphExportOption::eoNone));
+  EXPECT_FALSE(fManager.FontContainer()[12]->ExportOptions().Contains(TGlyphExportOption::eoNone));
+  popup.Item("miCaptionGlyphIndex")->trigger();
+  EXPECT_FALSE(AppSettings().GlyphCaptionAuto);
+  EXPECT_EQ(AppSettings().GlyphCaptionType, static_cast<int32_t>(TGlyphCaptionType::gctGlyphIndex));
+  popup.UpdateItems();
+  EXPECT_TRUE(popup.Item("miCaptionGlyphIndex")->isChecked());
+  EXPECT_FALSE(popup.Item("miCaptionGlyphName")->isChecked());
+  AppSettings().GlyphCaptionType = static_cast<int32_t>(TGlyphCaptionType::gctGlyphName);
+  popup.Item("miGlyphSelectAll")->trigger();
+  EXPECT_EQ(List().SelectedCount(), List().ItemCount());
 }
 
 }  // namespace
