@@ -535,8 +535,7 @@ void TMainCommands::ApplyViewButtons(const TCommandConditions& c) {
     SetE("btnPaintBucket", false);
     SetE("edZoomFactor", true);
     if (fZoomBox && !fZoomBox->hasFocus()) {
-      TGlyphListView* list = info.fFrameFont->GlyphListView();
-      fZoomBox->setEditText(list ? QString::number(list->FontZoomFactor()) : QString());
+      fZoomBox->setEditText(QString::number(info.fFrameFont->GlyphListView().FontZoomFactor()));
     }
     SetE("btnCenter", true);
     SetC("btnCenter", false);

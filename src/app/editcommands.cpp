@@ -336,10 +336,8 @@ void TMainCommands::Delete() {
     }
     // Only the glyph list's focus deletes glyphs (not the category tree's).
     TFontOverViewFrmSelectionHelper* helper = info.fFrameFont->SelectionHelper();
-    QWidget* list = info.fFrameFont->GlyphListView();
-    const bool listFocus = focus && (list ? (focus == list || list->isAncestorOf(focus))
-                                          : (focus == info.fFrameFont || info.fFrameFont->isAncestorOf(focus)) &&
-                                                !qobject_cast<QTreeView*>(focus));
+    QWidget* list = &info.fFrameFont->GlyphListView();
+    const bool listFocus = focus && (focus == list || list->isAncestorOf(focus));
     if (helper && listFocus) helper->Delete();
   } else if (TControllerGlyph* glyph = Glyph()) {
     TFrameGlyph* window = GlyphWindow();

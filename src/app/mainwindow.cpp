@@ -66,6 +66,7 @@
 #include "fontdata/tagsettings.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/toolpanels.h"
+#include "ui/overview/categorytree.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"
 #include "variation/baselayer.h"
@@ -322,6 +323,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   };
   panelHooks.fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) { return SaveToProject(aFrame, aSaveAs); };
   TDockPanelFont::SetHooks(std::move(panelHooks));
+  TFrameCategory::SetIconProvider([](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
 
   const TFileVersionInfo& version = ProgramFileVersionInfo();
   fCaptionBase = version.ProductName + " " + version.Version;
@@ -363,6 +365,7 @@ TMainFormVellumforge::~TMainFormVellumforge() {
   fProgressListeners.clear();
   TCommandLineArgsProcessor::SetCommandLineHandler({});
   TDockPanelFont::SetHooks({});
+  TFrameCategory::SetIconProvider({});
   RemoveFontDocumentServices();
 }
 
@@ -1503,7 +1506,8 @@ std::string TMainFormVellumforge::SaveFolderOfFont(const std::string& aFileName)
   std::error_code error;
   std::string folder = std::filesystem::path(aFileName).parent_path().string();
   if (folder.empty() || !std::filesystem::is_directory(folder, error)) folder = AppSettings().SaveDialogInitialDirNew;
-  if (!folder.empty() && TSystemUtils::IsFontsFolder(folder)) folder = DocumentsFolder();
+  if (!folder.empty() && (TSystemUtils::IsFontsFolder(folder) || IsFontconfigFontFolder(folder)))
+    folder = DocumentsFolder();
   return folder;
 }
 

@@ -272,8 +272,7 @@ void TMainCommands::CheckFillLevels() {
 void TMainCommands::Zoom(bool aIn, bool aFromMenu) {
   TActiveFormInfo& info = fWindow.ActiveFormInfo();
   if (info.IsFont() && info.fFrameFont) {
-    if (TGlyphListView* list = info.fFrameFont->GlyphListView())
-      list->ZoomGrid(aIn ? TZoomAction::zaZoomIn : TZoomAction::zaZoomOut);
+    info.fFrameFont->GlyphListView().ZoomGrid(aIn ? TZoomAction::zaZoomIn : TZoomAction::zaZoomOut);
     return;
   }
   TControllerGlyph* glyph = Glyph();
@@ -295,7 +294,7 @@ void TMainCommands::ZoomFactorSelected() {
   TActiveFormInfo& info = fWindow.ActiveFormInfo();
   const QString text = fZoomBox->currentText();
   if (info.IsFont() && info.fFrameFont) {
-    TGlyphListView* list = info.fFrameFont->GlyphListView();
+    TGlyphListView* list = &info.fFrameFont->GlyphListView();
     if (!list || text.trimmed().isEmpty()) return;
     bool ok = false;
     const int factor = text.trimmed().toInt(&ok);
@@ -444,7 +443,7 @@ void TMainCommands::BuildDrawingToolbar() {
   add(*drawing, "btnCenter", "Zoom Reset", [this] {
     TActiveFormInfo& info = fWindow.ActiveFormInfo();
     if (info.IsFont() && info.fFrameFont) {
-      if (TGlyphListView* list = info.fFrameFont->GlyphListView()) list->ZoomGrid(TZoomAction::zaZoomReset);
+      info.fFrameFont->GlyphListView().ZoomGrid(TZoomAction::zaZoomReset);
     } else if (TControllerGlyph* glyph = Glyph()) {
       // The button's own check flipped with the click: what it showed before decides.
       if (glyph->AutoCenterAndZoomGlyph()) glyph->SetAutoCenterAndZoomGlyph(false);
@@ -526,7 +525,7 @@ void TMainCommands::BuildOverviewToolbar() {
   if (!overview) return;
   auto list = [this]() -> TGlyphListView* {
     TActiveFormInfo& info = fWindow.ActiveFormInfo();
-    return info.IsFont() && info.fFrameFont ? info.fFrameFont->GlyphListView() : nullptr;
+    return info.IsFont() && info.fFrameFont ? &info.fFrameFont->GlyphListView() : nullptr;
   };
   auto dropDown = [this, overview](const char* aName, const char* aCaption) {
     auto* menu = new QMenu(QString::fromLatin1(aCaption), overview);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <strings.h>
 
@@ -20,7 +21,34 @@ std::mutex& FontconfigLock() {
   return lock;
 }
 
+std::string CanonicalFontFolder(const std::string& aFolder) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::path(aFolder), error);
+  if (error) path = std::filesystem::path(aFolder).lexically_normal();
+  std::string text = path.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 }  // namespace
+
+bool IsFontconfigFontFolder(const std::string& aFolder) {
+  if (aFolder.empty()) return false;
+  const std::string wanted = CanonicalFontFolder(aFolder);
+  std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config) return false;
+  FcStrList* folders = FcConfigGetFontDirs(config);
+  if (!folders) return false;
+  bool found = false;
+  while (FcChar8* folder = FcStrListNext(folders))
+    if (CanonicalFontFolder(reinterpret_cast<const char*>(folder)) == wanted) {
+      found = true;
+      break;
+    }
+  FcStrListDone(folders);
+  return found;
+}
 
 bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic, std::string& aFileName,
                            int& aFaceIndex) {

@@ -17,6 +17,10 @@ class TBitmap;
 bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic, std::string& aFileName,
                            int& aFaceIndex);
 
+// Whether aFolder is one of the font folders fontconfig lists (a trailing
+// slash and symbolic links do not matter).
+bool IsFontconfigFontFolder(const std::string& aFolder);
+
 // One FreeType face of a font file, kept open for drawing.
 class TFreeTypeFace {
 public:

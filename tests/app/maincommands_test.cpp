@@ -37,6 +37,7 @@
 #include "project/vellumforgeproject.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"

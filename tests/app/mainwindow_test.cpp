@@ -573,6 +573,31 @@ TEST_F(MainWindow, AStoredPlacementComesBackAndABadOneIsRefused) {
   EXPECT_EQ(bounds.left(), area.left() + qRound(area.width() * 0.05));
 }
 
+TEST_F(MainWindow, ThePlacementSurvivesARestartAndABadOneGivesTheDefaultBounds) {
+  // The routines the window really uses, not the watch.
+  MainFormPositionRoutines() = fSavedRoutines;
+  const QRect placed(70, 50, 620, 470);
+  {
+    auto window = ShowWindow();
+    window->setGeometry(placed);
+    QTest::qWait(20);
+    ASSERT_TRUE(CloseWindow(*window));
+  }
+  {
+    auto window = ShowWindow();
+    EXPECT_EQ(window->geometry(), placed);
+    ASSERT_TRUE(CloseWindow(*window));
+  }
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::string far = std::to_string(area.right() + 4000);
+  for (const std::string& bad : {std::string("1,0,") + far + "," + far + ",620,470", std::string("1,0,70,x")}) {
+    SCOPED_TRACE(bad);
+    ASSERT_TRUE(UserKeyStore().WriteString(kMainWindowPositionKey, "Position", bad));
+    auto window = std::make_unique<TMainFormVellumforge>();
+    EXPECT_EQ(window->geometry(), DefaultMainFormBounds(*window));
+  }
+}
+
 TEST(MainWindowProgram, WithoutADisplayItSaysSoAndEndsBeforeAnyWindow) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -30,6 +30,7 @@
 #include "glyphcontrollerfake.h"
 #include "overviewselectionfake.h"
 #include "shelltest.h"
+#include "platform/folders.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ui/glyphedit/activeforminfo.h"
@@ -113,6 +114,7 @@ TEST_F(MainWindowRouting, CommandsReachTheActiveOverviewsSelectionAndGlyphWindow
   TFrameFont& frame = *window->FontPanels().Items(0)->FrameFont();
   window->ActiveFormInfo().Activate(&frame);
   // Without a selection helper nothing is imported.
+  frame.SetSelectionHelper(nullptr);
   EXPECT_FALSE(window->FrameFontImportFromFiles({3}, {"a.png"}));
   auto selection = std::make_unique<TRoutingSelectionFake>(*window);
   TRoutingSelectionFake& fake = *selection;
@@ -231,11 +233,12 @@ TEST_F(MainWindowRouting, AFontIsSavedAsAProjectFirstAndThenInPlaceWithTheBackup
   TVellumforgeProject& project = frame.fFontManager->Project();
   const std::string fontFolder = std::filesystem::path(sans).parent_path().string();
 
-  // Cancel in the dialog saves nothing.
+  // Cancel in the dialog saves nothing. The font lies in a folder
+  // fontconfig lists, so the dialog proposes the documents folder.
   fChosenName.clear();
   EXPECT_FALSE(window->SaveToProject(frame, false));
   ASSERT_EQ(fDialogs.size(), 1u);
-  EXPECT_EQ(fDialogs[0], fontFolder + "|DejaVuSans.vfp");
+  EXPECT_EQ(fDialogs[0], DocumentsFolder() + "|DejaVuSans.vfp");
   EXPECT_EQ(AppSettings().Recents().Projects().Count(), 0u);
 
   // A save that fails (no such folder) keeps the font's own file name.
@@ -276,6 +279,7 @@ TEST_F(MainWindowRouting, AFontIsSavedAsAProjectFirstAndThenInPlaceWithTheBackup
   EXPECT_EQ(fDialogs[2], fHome.fPath + "/saved|MySans.vfp");
   // A vanished folder falls back to the folder of the last save dialog.
   EXPECT_EQ(TMainFormVellumforge::SaveFolderOfFont(fHome.fPath + "/gone/x.ttf"), fHome.fPath + "/saved");
+  EXPECT_EQ(TMainFormVellumforge::SaveFolderOfFont(fontFolder + "/DejaVuSans.ttf"), DocumentsFolder());
   EXPECT_TRUE(fMessages.empty());
   window->close();
 }

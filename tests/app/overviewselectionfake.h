@@ -10,6 +10,7 @@
 namespace vf::test {
 
 struct TOverviewSelectionFake : TFontOverViewFrmSelectionHelper {
+  TOverviewSelectionFake() : TFontOverViewFrmSelectionHelper(nullptr, nullptr, nullptr) {}
   int fCount = 0;
   std::vector<std::string> fCalls;
 

@@ -17,15 +17,20 @@
 #include <string>
 
 #include "platform/mainthreadqueue.h"
+#include "platform/qt/qtdrawing.h"
 
 namespace vf::test {
 
+// With the drawing engine start-up installs (the overview's glyph list draws
+// through it).
 inline QApplication& EnsureShellApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  return *new QApplication(argc, argv);
+  auto* app = new QApplication(argc, argv);
+  InstallQtDrawing();
+  return *app;
 }
 
 // Home, settings and data folders of the shell under aPath, so that a test

@@ -6,6 +6,7 @@
 #include "project/selectedglyphlist.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "project/truetypefontmanager.h"
+#include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/fontpanels.h"
 #include "variation/layerinstance.h"
 
@@ -93,6 +94,12 @@ void TActiveFormInfo::Update() {
   }
   TTrueTypeFontManager* manager = FontManager();
   if (!manager) return;
+  // The overview's list selection becomes the controller's, and its best
+  // selected glyph the record's.
+  if (fFrameFont && fFrameFont->Available()) {
+    if (TFontOverViewFrmSelectionHelper* helper = fFrameFont->SelectionHelper()) helper->SyncNeeded();
+    if ((fSelectedGlyph = fFrameFont->GetBestSelectedGlyph())) return;
+  }
   TSelectedGlyphList& selection = manager->SelectedGlyphList();
   if (selection.Count() == 0) return;
   const int32_t index = selection.Items(0);
@@ -121,6 +128,7 @@ void TActiveFormInfo::Closed(TFrameGlyph* aFrameGlyph) {
 }
 
 void TActiveFormInfo::UpdateLayer(const TBaseLayerInstance& aLayer) {
+  if (fFrameFont && !fFrameGlyph) fFrameFont->UpdateLayer(aLayer);
   if (TTrueTypeFontManager* manager = FontManager()) manager->SelectedLayerInstance().Assign(aLayer);
   fValid = false;
 }

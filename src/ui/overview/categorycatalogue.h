@@ -236,6 +236,7 @@ public:
   TExportCategory(TAbstractCategory* aParent, TCategoryManager* aManager, TGlyphExportOption aExportOption);
   std::string GetName() const override;
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
+  TGlyphExportOption ExportOption() const { return fExportOption; }
 
 private:
   TGlyphExportOption fExportOption;
@@ -308,6 +309,7 @@ public:
   TCategoryImageIndex GetImageIndex() const override;
   bool GetVisible() const override;
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
+  TGlyphOpenTypeType GlyphOpenTypeType() const { return fGlyphType; }
 
 private:
   TGlyphOpenTypeType fGlyphType;

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -11,13 +12,24 @@
 #include <filesystem>
 
 #include "font/fontcontainer.h"
+#include "font/glyphlists.h"
+#include "foundation/appsettings.h"
+#include "foundation/colorhelpers.h"
 #include "foundation/format.h"
 #include "foundation/snippets.h"
 #include "project/clipboardaccess.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "ui/overview/categorycatalogue.h"
+#include "ui/overview/fontoverviewposition.h"
 #include "ui/overview/fontoverviewselection.h"
+#include "ui/overview/glyphlistsorter.h"
+#include "ui/overview/glyphlistview.h"
+#include "ui/overview/glyphpopupmenu.h"
+#include "ui/overview/resultset.h"
+#include "ui/overview/searchhelper.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 
@@ -25,8 +37,8 @@ namespace {
 
 const TSnippetRec sGlobalProjectSaveChanges{"GlobalProjectSaveChanges",
                                             "Do you want to save changes you made to project \u201c%s\u201d?"};
-const TSnippetRec sOverviewPlaceholder{"Overview.Placeholder", "The glyph overview of this font comes in a later version."};
-const TSnippetRec sOverviewGlyphCount{"Overview.GlyphCount", "%d glyphs"};
+
+using IE = TFontInvalidateEvent;
 
 TFontPanelHooks& PanelHooks() {
   static TFontPanelHooks hooks;
@@ -42,22 +54,70 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   auto* layout = new QVBoxLayout(this);
-  fTitle = new QLabel(this);
-  QFont big = fTitle->font();
-  big.setPointSizeF(big.pointSizeF() * 1.6);
-  fTitle->setFont(big);
-  fTitle->setAlignment(Qt::AlignCenter);
-  fDetails = new QLabel(this);
-  fDetails->setAlignment(Qt::AlignCenter);
-  fDetails->setWordWrap(true);
-  fDetails->setEnabled(false);
-  layout->addStretch(1);
-  layout->addWidget(fTitle);
-  layout->addWidget(fDetails);
-  layout->addStretch(1);
+  layout->setContentsMargins(0, 0, 0, 0);
+  fSplitter = new QSplitter(Qt::Horizontal, this);
+  fSplitter->setObjectName(QStringLiteral("splCategory"));
+  fSplitter->setChildrenCollapsible(true);
+  fSplitter->setOpaqueResize(true);
+  fFrameCategory = new TFrameCategory(fSplitter);
+  fFrameCategory->setObjectName(QStringLiteral("FrameCategory1"));
+  fFrameCategory->setMinimumWidth(0);
+  fGlyphListView = new TGlyphListView(fSplitter);
+  fGlyphListView->setObjectName(QStringLiteral("GlyphListView"));
+  fSplitter->addWidget(fFrameCategory);
+  fSplitter->addWidget(fGlyphListView);
+  fSplitter->setStretchFactor(0, 0);
+  fSplitter->setStretchFactor(1, 1);
+  layout->addWidget(fSplitter);
+
+  fFrameCategory->SetOwnerFrame(this);
+  fFrameCategory->OnCatChange = [this](TFrameCategory&, TAbstractCategory& aCategory) { CategoryChanged(aCategory); };
+  fFrameCategory->DragFontFiles = [this](TObjectEx*, const std::vector<std::string>& aFiles) {
+    if (fDragFontFiles) fDragFontFiles(aFiles);
+  };
+  fFrameCategory->OnCategoryPopupInit = [](TFrameCategory&, TAbstractCategory& aCategory, TCategoryPopupAction aAction,
+                                           bool& aEnabled) {
+    auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
+    aEnabled = aAction == TCategoryPopupAction::cpaCompleteCategory && block && !block->Complete();
+  };
+  // Completing a Unicode block adds its missing characters; the dialog that
+  // adds characters from the block's first code point belongs to the
+  // controller's dialog hand-over, which does not offer it yet.
+  fFrameCategory->OnCategoryPopupClick = [this](TFrameCategory&, TAbstractCategory& aCategory,
+                                                TCategoryPopupAction aAction) {
+    auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
+    if (block && fFontManager && aAction == TCategoryPopupAction::cpaCompleteCategory)
+      fFontManager->CompleteUnicodeBlock(block->UnicodeBlock());
+  };
+  fGlyphListView->OnSelectionChanged = [this](TGlyphListView&) {
+    if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
+  };
+  fGlyphListView->OnZoomChanged = [this](TGlyphListView&) { GlyphListZoomChanged(); };
+  fGlyphPopup = new TGlyphPopupMenu(*this);
+  fGlyphListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(fGlyphListView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& aPos) { fGlyphPopup->popup(fGlyphListView->viewport()->mapToGlobal(aPos)); });
+  connect(fSplitter, &QSplitter::splitterMoved, this, [this](int, int) {
+    const QList<int> sizes = fSplitter->sizes();
+    if (!sizes.isEmpty()) AppSettings().OverviewCategoryWidth = sizes.first();
+  });
+  fSearchHelper = std::make_unique<TFontOverViewFrmSearchHelper>(
+      TSearchOverview{fFrameCategory, fGlyphListView, nullptr});
 }
 
-TFrameFont::~TFrameFont() = default;
+TFrameFont::~TFrameFont() { Detach(); }
+
+void TFrameFont::Detach() {
+  fAvailable = false;
+  if (fListenedFont) {
+    fListenedFont->RemoveListener(this);
+    fListenedFont = nullptr;
+  }
+  fPosition.reset();
+  fSelectionHelper.reset();
+  fSearchHelper.reset();
+  if (fGlyphListView) fGlyphListView->SetResultSet(nullptr);
+}
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
   fSelectionHelper = std::move(aHelper);
@@ -118,6 +178,169 @@ void TFrameFont::PerformRedo(int aCount) {
   if (fFontManager) fFontManager->PerformRedo(aCount);
 }
 
+bool TFrameFont::GlyphListDragging() const { return fGlyphListView && fGlyphListView->IsDragging(); }
+
+TGlyphContainer* TFrameFont::GetBestSelectedGlyph() const {
+  if (!fGlyphListView || fGlyphListView->SelectedCount() == 0) return nullptr;
+  const int focused = fGlyphListView->FocusedItem();
+  const int item = fGlyphListView->Selected(focused) ? focused : fGlyphListView->FirstSelected();
+  TAbstractRowData* data = fGlyphListView->GetRowData(item);
+  return data ? data->GlyphContainer() : nullptr;
+}
+
+TGlyphContainer* TFrameFont::GetSingleSelectedGlyph() const {
+  if (!fGlyphListView || fGlyphListView->SelectedCount() != 1) return nullptr;
+  TAbstractRowData* data = fGlyphListView->GetRowData(fGlyphListView->FirstSelected());
+  return data ? data->GlyphContainer() : nullptr;
+}
+
+void TFrameFont::Find(const std::string& aQuery, TSearchFields aFields, TSearchFlags aFlags, TSearchScope aScope,
+                      TSearchPerformAction aAction) {
+  if (fSearchHelper) fSearchHelper->Find(aQuery, aFields, aFlags, aScope, aAction);
+}
+
+void TFrameFont::ApplyOverviewSettings() {
+  TGlyphListView& list = *fGlyphListView;
+  const TAppSettings& settings = AppSettings();
+  list.BeginUpdate();
+  list.StyleChanged();
+  list.SetGridZoomFactor(settings.OverviewGridZoom);
+  list.SetFontZoomFactor(settings.OverviewFontZoom);
+  list.SetSampleFont(settings.OverviewSampleFont);
+  list.SetShowSamples(settings.OverviewShowSample);
+  list.SetAutoCaption(settings.GlyphCaptionAuto);
+  // The settings reader keeps both within their enumerations.
+  list.SetCaptionType(static_cast<TGlyphCaptionType>(settings.GlyphCaptionType));
+  list.SetGlyphDrawMode(static_cast<TGlyphDrawMode>(settings.GlyphDrawMode));
+  list.SetFilledOutlines(true);
+  list.SetGlyphOutlineMode(settings.GlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate
+                                                              : TGlyphOutlineMode::gomFMX_Winding);
+  if (fFontManager) list.SetOpenContours(fFontManager->OpenContours());
+  list.EndUpdate();
+}
+
+void TFrameFont::GlyphListZoomChanged() {
+  AppSettings().OverviewGridZoom = fGlyphListView->GridZoomFactor();
+  AppSettings().OverviewFontZoom = fGlyphListView->FontZoomFactor();
+  if (OnUpdateAllOverviewForms) OnUpdateAllOverviewForms(*this);
+}
+
+void TFrameFont::CategoryChanged(TAbstractCategory& aCategory) {
+  fInvalidateEvents.Exclude(IE::ieGlyphs);
+  if (!aCategory.HasFlag(cfExecutable) || !fFontManager) return;
+  auto set = std::make_unique<TResultSet>();
+  fGlyphListView->BeginUpdate();
+  try {
+    aCategory.Execute(*set, fFontManager->FontContainer());
+    fGlyphListView->SetResultSet(std::move(set));
+  } catch (...) {
+    fGlyphListView->EndUpdate();
+    throw;
+  }
+  fGlyphListView->EndUpdate();
+  if (fInDispatch) return;
+  fGlyphListView->SelectFirst();
+  if (auto* master = dynamic_cast<TMasterCategory*>(&aCategory); master && master->FontMaster() && OnLayerChanged) {
+    TBaseLayerInstance layer;
+    layer.SetLayer(master->FontMaster());
+    OnLayerChanged(*this, layer);
+  }
+}
+
+// ---- container events: collected during the dispatch, applied at its end
+
+void TFrameFont::BeginDispatch(TFontContainerEventManager&) {
+  fInDispatch = true;
+  fInvalidateEvents = {};
+}
+
+void TFrameFont::FontChanged(TFontContainerEventManager&, TFontChangeStates aStates) {
+  using S = TFontChangeState;
+  fInvalidateEvents |= TFontInvalidateEvents{IE::ieFont, IE::ieGlyphs, IE::ieMenuItems};
+  if (aStates.Contains(S::fsOptions) || aStates.Contains(S::fsSettings)) fInvalidateEvents.Include(IE::ieCaption);
+  for (S state : {S::fsSettings, S::fsEncoding, S::fsOpenTypeFeatures, S::fsOptions, S::fsValidation, S::fsMasters})
+    if (aStates.Contains(state)) fInvalidateEvents.Include(IE::ieCategoriesFull);
+  if ((aStates.Contains(S::fsMasters) || aStates.Contains(S::fsAxes)) && fFontManager) {
+    const TBaseLayerInstance& layer = fFontManager->FontContainer().LayerInstance();
+    fFontManager->SelectedLayerInstance().Assign(layer);
+    fGlyphListView->SetLayerInstance(layer);
+    fGlyphListView->Repaint();
+  }
+}
+
+void TFrameFont::GlyphsInserted(TFontContainerEventManager&, const TGlyphContainerList& aGlyphs) {
+  fInvalidateEvents |= TFontInvalidateEvents{IE::ieCategoriesFull, IE::ieGlyphSelection, IE::iePosition};
+  if (fSelectionHelper) fSelectionHelper->Store(std::vector<TGlyphContainer*>(aGlyphs.begin(), aGlyphs.end()));
+  if (fPosition) fPosition->Store(true);
+}
+
+void TFrameFont::GlyphsChanged(TFontContainerEventManager&, const TGlyphContainerList&) {
+  fInvalidateEvents |=
+      TFontInvalidateEvents{IE::ieGlyphs, IE::ieGlyphsChange, IE::ieMenuItems, IE::ieCategoriesOutlines, IE::iePosition};
+  if (fPosition) fPosition->Store(false);
+}
+
+void TFrameFont::GlyphsDeleted(TFontContainerEventManager&, const TGlyphContainerList&) {
+  fInvalidateEvents |= TFontInvalidateEvents{IE::ieGlyphsChange, IE::ieCategoriesFull, IE::iePosition};
+  if (fSelectionHelper) fSelectionHelper->StoreEmpty();
+  if (fPosition) fPosition->Store(false);
+}
+
+void TFrameFont::GlyphPropertiesChanged(TFontContainerEventManager&, const TGlyphContainerList&) {
+  fInvalidateEvents |= TFontInvalidateEvents{IE::ieGlyphs, IE::ieCategoriesFull, IE::ieMenuItems, IE::iePosition};
+  if (fPosition) fPosition->Store(false);
+}
+
+void TFrameFont::GlyphOutlineSelectionChanged(TFontContainerEventManager&, const TGlyphContainerList&) {
+  fInvalidateEvents.Include(IE::ieElementSelection);
+}
+
+void TFrameFont::GlyphSyncSelection(TFontContainerEventManager&) {
+  fInvalidateEvents.Include(IE::ieGlyphSelection);
+  if (fSelectionHelper) fSelectionHelper->ReverseSync();
+}
+
+void TFrameFont::EndDispatch(TFontContainerEventManager&) {
+  struct TDispatchEnd {
+    bool& fFlag;
+    ~TDispatchEnd() { fFlag = false; }
+  } dispatchEnd{fInDispatch};
+  if (!fFontManager || !fSelectionHelper) return;
+  if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphsChange}) fPanel.update();  // the glyph windows repaint with their own listener
+  if (fInvalidateEvents.Empty()) return;
+  if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphSelection} && OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
+  if (fInvalidateEvents == TFontInvalidateEvents{IE::ieElementSelection}) {
+    if (OnElementSelectionChanged) OnElementSelectionChanged(*this);
+    return;
+  }
+  TGlyphListView& list = *fGlyphListView;
+  const int offset = list.VerticalOffset();
+  list.BeginUpdate();
+  try {
+    fInvalidateEvents.Include(IE::ieGlyphSelection);
+    fSelectionHelper->Store(true);
+    TFontContainer& font = fFontManager->FontContainer();
+    if (fInvalidateEvents.Contains(IE::ieCategoriesFull))
+      fFrameCategory->RecalculateCategories(font, true);
+    else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines))
+      fFrameCategory->RecalculateCategories(font, false);
+    if (fInvalidateEvents.Contains(IE::ieGlyphs)) list.Sorter().Refresh();
+    list.Rebuild();
+    fSelectionHelper->Restore();
+    list.SetVerticalOffset(offset);
+    TModelChanges changes;
+    if (fInvalidateEvents.Contains(IE::ieFont)) changes.Include(TModelChange::mcFontProperties);
+    if (fInvalidateEvents.Contains(IE::ieMenuItems)) changes.Include(TModelChange::mcGlyph);
+    if (!changes.Empty() && OnFontChanged) OnFontChanged(*this, changes);
+    if (fInvalidateEvents.Contains(IE::ieCaption)) InvalidateCaption();
+    if (fInvalidateEvents.Contains(IE::iePosition) && fPosition) fPosition->Restore();
+  } catch (...) {
+    list.EndUpdate();
+    throw;
+  }
+  list.EndUpdate();
+}
+
 std::string TFrameFont::FontDisplayName() const {
   if (!fFontManager) return {};
   const std::string name = fFontManager->FontContainer().GetDisplayName();
@@ -131,16 +354,33 @@ std::string TFrameFont::TabCaption() const {
 }
 
 void TFrameFont::Initialize() {
-  UpdateTheOverview();
+  if (!fFontManager) return;
+  TFontContainer& font = fFontManager->FontContainer();
+  const int stored = AppSettings().OverviewCategoryWidth;
+  const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+  const int treeWidth = stored < 250 ? ScaleValueForPPI(250, ppi) : stored;
+  fSplitter->setSizes({treeWidth, std::max(1, width() - treeWidth)});
+  ApplyOverviewSettings();
+  if (!fSelectionHelper)
+    fSelectionHelper = std::make_unique<TFontOverViewFrmSelectionHelper>(fFrameCategory, fFontManager, fGlyphListView);
+  fPosition = std::make_unique<TFontOverViewFrmPositionHelper>(*fGlyphListView);
+  fSearchHelper = std::make_unique<TFontOverViewFrmSearchHelper>(TSearchOverview{fFrameCategory, fGlyphListView, &font});
+  fAvailable = true;
   InvalidateCaption();
+  if (fListenedFont != &font) {
+    if (fListenedFont) fListenedFont->RemoveListener(this);
+    font.AddListener(this);
+    fListenedFont = &font;
+  }
+  fGlyphListView->AssignFont(&font);
+  fFrameCategory->Initialize();
+  fFrameCategory->RecalculateCategories(font, true);
 }
 
 void TFrameFont::UpdateTheOverview() {
   if (!fFontManager) return;
-  fTitle->setText(QString::fromStdString(FontDisplayName()));
-  const std::string count = FormatSnippet(sOverviewGlyphCount, {fFontManager->FontContainer().Count()});
-  fDetails->setText(QString::fromStdString(fFontManager->Project().FileName() + "\n" + count + "\n\n" +
-                                           GetSnippetText(sOverviewPlaceholder)));
+  ApplyOverviewSettings();
+  fFrameCategory->StyleChanged();
 }
 
 void TFrameFont::InvalidateCaption() {
@@ -149,10 +389,18 @@ void TFrameFont::InvalidateCaption() {
 
 void TFrameFont::InvalidateFontModified() { InvalidateCaption(); }
 
+void TFrameFont::UpdateLayer(const TBaseLayerInstance& aLayer) {
+  if (!fFontManager) return;
+  TBaseLayerInstance& shown = fFontManager->FontContainer().LayerInstance();
+  if (&shown != &aLayer) shown.Assign(aLayer);
+  fGlyphListView->SetLayerInstance(aLayer);
+  fGlyphListView->Repaint();
+}
+
 void TFrameFont::SelectGlyph(int32_t aIndex) {
   if (!fFontManager || aIndex < 0 || aIndex >= fFontManager->FontContainer().Count()) return;
-  fFontManager->SelectedGlyphList().SelectSingleGlyph(aIndex);
-  if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
+  Find("#" + std::to_string(aIndex), sfiGlyphIndex, sflQueryChanged, TSearchScope::sscGlobal,
+       TSearchPerformAction::spaFindFirst);
 }
 
 bool TFrameFont::CheckFormClose(bool aForce) {
@@ -197,6 +445,8 @@ TDockPanelFont::TDockPanelFont(QWidget* aOwner) : QWidget(aOwner) {
 }
 
 TDockPanelFont::~TDockPanelFont() {
+  // The controller may go with the panel's end: the overview lets go first.
+  if (fFrameFont) fFrameFont->Detach();
   if (OnDestroy) OnDestroy(*this);
 }
 

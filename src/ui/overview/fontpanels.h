@@ -1,7 +1,9 @@
 // The font windows as the main window sees them: the dock panel of a font,
-// its overview frame with the events it raises, the list of open font panels
-// and the font properties frame. The overview's glyph grid is not part of
-// this yet: a font's page shows what font it holds.
+// its overview frame (the category tree beside the glyph list) with the
+// events it raises, the list of open font panels and the font properties
+// frame. The overview listens to its font's container, collects the changes
+// of one dispatch and rebuilds its tree, list, selection and scroll position
+// once, at the end of it.
 #pragma once
 
 #include <QWidget>
@@ -12,19 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "font/fonteventmanager.h"
 #include "foundation/languagemanager.h"
 #include "fontdata/fontdatatypes.h"
+#include "ui/overview/categorytree.h"
+#include "ui/overview/searchquery.h"
 
 class QLabel;
+class QSplitter;
 
 namespace vf {
 
 class TActiveFormInfo;
 class TBaseLayerInstance;
+class TFontContainer;
 class TDockPanelFont;
+class TFontOverViewFrmPositionHelper;
+class TFontOverViewFrmSearchHelper;
 class TFontOverViewFrmSelectionHelper;
+class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
+
+
 
 // What a font panel borrows from the main window: the message box of its
 // save question and the project save.
@@ -35,7 +47,7 @@ struct TFontPanelHooks {
 };
 
 // The font overview window.
-class TFrameFont : public QWidget {
+class TFrameFont : public QWidget, public IFontContainerEventListener, public ICategoryFrameOwner {
   Q_OBJECT
 public:
   explicit TFrameFont(TDockPanelFont& aPanel);
@@ -43,8 +55,40 @@ public:
 
   TDockPanelFont& Panel() const { return fPanel; }
 
-  // Shows the font of fFontManager.
+  // Shows the font of fFontManager and listens to its container.
   void Initialize();
+  // Stops listening and lets go of the font (its controller is about to go).
+  void Detach();
+  TFrameCategory& FrameCategory() const { return *fFrameCategory; }
+  TGlyphListView& GlyphListView() const { return *fGlyphListView; }
+  class TGlyphPopupMenu& GlyphPopup() const { return *fGlyphPopup; }
+  TFontOverViewFrmPositionHelper* Position() const { return fPosition.get(); }
+  TFontOverViewFrmSearchHelper* SearchHelper() const { return fSearchHelper.get(); }
+  // The focused item's glyph when it is selected, else the first selected
+  // item's; null without a selection.
+  TGlyphContainer* GetBestSelectedGlyph() const;
+  // The glyph of the only selected item, else null.
+  TGlyphContainer* GetSingleSelectedGlyph() const;
+  void Find(const std::string& aQuery, TSearchFields aFields, TSearchFlags aFlags, TSearchScope aScope,
+            TSearchPerformAction aAction);
+  // The list's vertical scroll offset and collected events, for watching.
+  TFontInvalidateEvents InvalidateEvents() const { return fInvalidateEvents; }
+  bool InDispatch() const { return fInDispatch; }
+
+  // --- container events
+  void BeginDispatch(TFontContainerEventManager& aSender) override;
+  void EndDispatch(TFontContainerEventManager& aSender) override;
+  void FontChanged(TFontContainerEventManager& aSender, TFontChangeStates aFontChangeStates) override;
+  void GlyphsInserted(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphsChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphsDeleted(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphPropertiesChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphOutlineSelectionChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphSyncSelection(TFontContainerEventManager& aSender) override;
+
+  // --- what the category tree asks of its overview
+  bool GlyphListDragging() const override;
+  TFontOverViewFrmSelectionHelper* CategorySelectionHelper() const override { return fSelectionHelper.get(); }
   // Whether the window may close (see TDockPanelFont::CanClose); the frame is
   // unavailable once it agreed.
   bool CheckFormClose(bool aForce);
@@ -52,7 +96,9 @@ public:
   void InvalidateCaption();
   void InvalidateFontModified();
   void UpdateTheOverview();
-  // Makes aIndex the only selected glyph and reports the selection change.
+  // The container and the list show aLayer from now on.
+  void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // Finds glyph aIndex in all glyphs and makes it the only selected item.
   void SelectGlyph(int32_t aIndex);
   // The font's display name and the tab's text ("*" marks a modified font).
   std::string FontDisplayName() const;
@@ -100,9 +146,6 @@ public:
   // Undoes or redoes aCount steps of the font's history.
   void PerformUndo(int aCount);
   void PerformRedo(int aCount);
-  // The overview's glyph grid (null until the overview has one).
-  TGlyphListView* GlyphListView() const { return fGlyphListView; }
-  void SetGlyphListView(TGlyphListView* aView) { fGlyphListView = aView; }
   // The insert-glyphs dialog and the composite-member choice for the
   // selected glyphs, through the font's controller.
   void ShowInsertGlyphs();
@@ -115,11 +158,21 @@ protected:
   void dropEvent(QDropEvent* aEvent) override;
 
 private:
+  void CategoryChanged(TAbstractCategory& aCategory);
+  void ApplyOverviewSettings();
+  void GlyphListZoomChanged();
+
   TDockPanelFont& fPanel;
   std::unique_ptr<TFontOverViewFrmSelectionHelper> fSelectionHelper;
+  std::unique_ptr<TFontOverViewFrmPositionHelper> fPosition;
+  std::unique_ptr<TFontOverViewFrmSearchHelper> fSearchHelper;
+  QSplitter* fSplitter = nullptr;
+  TFrameCategory* fFrameCategory = nullptr;
   TGlyphListView* fGlyphListView = nullptr;
-  QLabel* fTitle = nullptr;
-  QLabel* fDetails = nullptr;
+  class TGlyphPopupMenu* fGlyphPopup = nullptr;
+  TFontContainer* fListenedFont = nullptr;
+  TFontInvalidateEvents fInvalidateEvents;
+  bool fInDispatch = false;
   bool fAvailable = true;
 };
 

@@ -5,9 +5,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -58,6 +62,32 @@ QColor CellShiftForContrast(const QColor& aColor, int aAmount) {
 }
 
 int CellRoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+
+// Runs aDraw on a thread of Qt's global pool while this thread waits, and
+// hands back what it raised. Qt's raster engine spreads the spans of every
+// larger fill over that pool unless the fill runs on one of the pool's own
+// threads; for cell-sized bitmaps waking the pool costs more than it saves
+// (a quarter of a cell's time). Only one thread works at a time, so the font
+// model is read as on the main thread.
+void DrawCellOnPoolThread(const std::function<void()>& aDraw) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool || pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
+    aDraw();
+    return;
+  }
+  QSemaphore done;
+  std::exception_ptr error;
+  pool->start([&] {
+    try {
+      aDraw();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done.release();
+  });
+  done.acquire();
+  if (error) std::rethrow_exception(error);
+}
 
 }  // namespace
 
@@ -177,9 +207,24 @@ void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, in
 }
 
 void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow) {
+  const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
+  QPoint at;
+  if (const QImage* image = CellImage(R, aState, aRow, ratio, at)) aPainter.drawImage(at, *image);
+}
+
+void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio) {
+  DrawCellOnPoolThread([&] {
+    QPoint at;
+    for (const auto& [item, rect] : aCells)
+      if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at);
+  });
+}
+
+const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
+                                               QPoint& aAt) {
   TFontContainer* font = fListView.FontContainer();
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
-  if (!font || !glyph) return;
+  if (!font || !glyph) return nullptr;
   if (fFirstPaint) {
     fFirstPaint = false;
     fUnitsPerEm = static_cast<uint16_t>(std::clamp(font->GlobalMetrics().fUnitsPerEm, 1, 65535));
@@ -199,8 +244,9 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   double x0 = A.width() / 2;
   const double y0 = CellRoundHalfEven(A.height() * 0.7);
   if (!glyph->fGlyphNote.empty()) A.setBottom(A.bottom() - CaptionHeight());
-  if (A.width() <= 0 || A.height() <= 0) return;
-  const double ratio = aPainter.device() ? aPainter.device()->devicePixelRatioF() : 1.0;
+  if (A.width() <= 0 || A.height() <= 0) return nullptr;
+  aAt = A.topLeft();
+  const double ratio = aRatio;
   const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
   auto cached = fCells.find(key);
   if (cached == fCells.end()) {
@@ -210,10 +256,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
       fOlderCells.erase(older);
     }
   }
-  if (cached != fCells.end()) {
-    aPainter.drawImage(A.topLeft(), cached->second);
-    return;
-  }
+  if (cached != fCells.end()) return &cached->second;
   fPaintBitmap->SetSize(static_cast<int32_t>(std::ceil(A.width() * ratio)),
                         static_cast<int32_t>(std::ceil(A.height() * ratio)));
 
@@ -238,7 +281,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
       glyph->TagObject().GetAvailable() ? BlendARGB(glyph->TagObject().GetTagColor() | kCellOpaqueBlack, background, 25) : background;
 
   std::unique_ptr<TLayerInstance> instance = glyph->Layers().InstanceNeededEx(fListView.LayerInstance().Layer());
-  if (!instance) return;
+  if (!instance) return nullptr;
   TGlyphLayerNew& layer = instance->Layer();
   const TAlphaColor layerTag = layer.IsMaster() && layer.TagObject().GetAvailable()
                                    ? BlendARGB(layer.TagObject().GetTagColor() | kCellOpaqueBlack, background, 25)
@@ -303,19 +346,20 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   t.Layer = fListView.LayerInstance().Layer();
   t.Origin = {static_cast<float>(x0 * ratio), static_cast<float>(y0 * ratio)};
   t.Scale = s * ratio;
-  layer.DrawAlpha(*fPaintBitmap, o, t);
-  instance.reset();
-  if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
+  DrawCellOnPoolThread([&] {
+    layer.DrawAlpha(*fPaintBitmap, o, t);
+    instance.reset();
+    if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
+  });
   const QImage image(reinterpret_cast<const uchar*>(fPaintBitmap->ScanLine(0)), fPaintBitmap->Width(),
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   QImage shown = image.copy();
   shown.setDevicePixelRatio(ratio);
-  aPainter.drawImage(A.topLeft(), shown);
   if (fCells.size() >= fCellCacheCapacity) {
     fOlderCells = std::move(fCells);
     fCells.clear();
   }
-  fCells.emplace(key, std::move(shown));
+  return &fCells.insert_or_assign(key, std::move(shown)).first->second;
 }
 
 bool TGlyphListViewPainter::DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline,

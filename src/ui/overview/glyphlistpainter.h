@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,6 +76,10 @@ public:
 
   // One cell: R is the item's rectangle in aPainter's coordinates.
   void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn);
+  // Draws the glyph images of the cells not drawn yet (items with their cell
+  // rectangles, at aRatio device pixels per pixel) in one go, off the
+  // painter, so that painting them finds them ready.
+  void PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio);
   TCellState CellState(int aItem) const;
   // The caption strip's text with the export marks.
   std::string CaptionText(int aItem) const;
@@ -89,6 +95,9 @@ public:
 
 private:
   void DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow);
+  // The glyph image of a cell, drawn when not kept yet; null for none.
+  // aAt receives where it goes.
+  const QImage* CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio, QPoint& aAt);
   void DrawCaption(QPainter& aPainter, const QRect& R, TCellState aState, int aItem);
   void DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);

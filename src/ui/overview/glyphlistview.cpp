@@ -88,6 +88,8 @@ void TGlyphListView::AssignFont(TFontContainer* aFontContainer) {
   fPainter->BeginUpdate();
 }
 
+void TGlyphListView::SetLayerInstance(const TBaseLayerInstance& aLayer) { fLayerInstance->Assign(aLayer); }
+
 void TGlyphListView::SetResultSet(std::unique_ptr<TResultSet> aValue) {
   BeginUpdate();
   fModel->SetResultSet(nullptr);
@@ -629,13 +631,21 @@ void TGlyphListView::paintEvent(QPaintEvent*) {
   painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
   if (fGroupTop.empty()) return;
   const int cellH = fCellSize.height(), cellW = fCellSize.width();
+  // The cells in view, group by group; their glyph images are drawn in one
+  // go before anything is painted.
+  struct TCellInView {
+    int fItem;
+    QRect fRect;
+    bool fFirstColumn;
+  };
+  std::vector<TCellInView> cells;
+  std::vector<std::pair<int, QRect>> headers;
   auto it = std::upper_bound(fGroupTop.begin(), fGroupTop.end(), offset);
   int group = std::max(0, static_cast<int>(it - fGroupTop.begin()) - 1);
   for (; group < GroupCount(); ++group) {
     const int top = fGroupTop[static_cast<size_t>(group)];
     if (top >= offset + height) break;
-    if (fGroupHeaderHeight > 0)
-      PaintGroupHeader(painter, QRect(0, top - offset, viewport()->width(), fGroupHeaderHeight), group);
+    if (fGroupHeaderHeight > 0) headers.emplace_back(group, QRect(0, top - offset, viewport()->width(), fGroupHeaderHeight));
     const int first = fGroupFirst[static_cast<size_t>(group)];
     const int count = static_cast<int>(fModel->Groups()[static_cast<size_t>(group)].Items.size());
     const int itemsTop = top + fGroupHeaderHeight;
@@ -644,17 +654,25 @@ void TGlyphListView::paintEvent(QPaintEvent*) {
       const int y = itemsTop + row * cellH;
       if (y >= offset + height || row * fColumns >= count) break;
       for (int column = 0; column < fColumns && row * fColumns + column < count; ++column)
-        fPainter->ItemImageDraw(painter, QRect(column * cellW, y - offset, cellW, cellH),
-                                first + row * fColumns + column, column == 0);
+        cells.push_back({first + row * fColumns + column, QRect(column * cellW, y - offset, cellW, cellH), column == 0});
     }
   }
+  std::vector<std::pair<int, QRect>> prepared;
+  prepared.reserve(cells.size());
+  for (const TCellInView& cell : cells) prepared.emplace_back(cell.fItem, cell.fRect);
+  fPainter->PrepareCells(prepared, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+  for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
+  for (const TCellInView& cell : cells) fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
 }
 
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {
+  // The item at the top left keeps its place when the columns change.
+  const int top = ItemCount() > 0 ? GetItemNear(0, 0) : -1;
+  const int delta = top >= 0 ? VerticalOffset() - GetItemRect(top).top() : 0;
+  const int columns = fColumns;
   QAbstractScrollArea::resizeEvent(aEvent);
-  const int columns = std::max(1, viewport()->width() / std::max(1, fCellSize.width()));
   Relayout();
-  (void)columns;
+  if (top >= 0 && fColumns != columns) ForceNodeIntoViewByPosition(top, 0, delta);
 }
 
 void TGlyphListView::scrollContentsBy(int, int) { viewport()->update(); }

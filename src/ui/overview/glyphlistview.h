@@ -62,6 +62,8 @@ public:
   TGlyphListViewSorter& Sorter() const { return *fSorter; }
   TGlyphListViewPainter& Painter() const { return *fPainter; }
   const TBaseLayerInstance& LayerInstance() const { return *fLayerInstance; }
+  // The list shows the glyphs at aLayer from now on (repaint to see it).
+  void SetLayerInstance(const TBaseLayerInstance& aLayer);
 
   // --- items: flat indexes in display order (groups one after another), -1 none
   int ItemCount() const { return static_cast<int>(fItems.size()); }
@@ -95,6 +97,9 @@ public:
   std::vector<int> SelectedItems() const;
   int FocusedItem() const { return fFocused; }
   void SetFocusedItem(int aItem);
+  // The item a Shift-click or Shift-arrow selects from.
+  int AnchorItem() const { return fAnchor; }
+  void SetAnchorItem(int aItem) { fAnchor = aItem >= 0 && aItem < ItemCount() ? aItem : -1; }
   void SelectFirst();
   void BeginUpdate();
   void EndUpdate();

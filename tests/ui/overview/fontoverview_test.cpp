@@ -1,0 +1,182 @@
+// The font overview window on DejaVu Sans: the tree beside the list, the
+// changes of one dispatch applied once at its end (inserted glyphs end
+// selected, an outline-selection change leaves the list alone, changed
+// outlines rebuild it keeping the selection), and glyph selection by index.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+
+#include <functional>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/glyphlists.h"
+#include "foundation/appsettings.h"
+#include "overviewharness.h"
+#include "project/selectedglyphlist.h"
+#include "ui/overview/categorycatalogue.h"
+#include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphpopupmenu.h"
+
+namespace vf {
+namespace {
+
+class FontOverview : public ::testing::Test {
+protected:
+  FontOverview() {
+    test::OverviewHarnessApplication();
+    AppSettings().OverviewColCat = "";
+    const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_FALSE(font.empty());
+    TOpenTypeImporter(fManager.FontContainer()).ImportFromFile(font);
+    fPanel = std::make_unique<TDockPanelFont>();
+    fPanel->SetFontManager(&fManager);
+    fFrame = fPanel->FrameFont();
+    fFrame->OnGlyphSelectionChanged = [this](TFrameFont&) { ++fGlyphSelections; };
+    fFrame->OnElementSelectionChanged = [this](TFrameFont&) { ++fElementSelections; };
+    fFrame->OnFontChanged = [this](TFrameFont&, TModelChanges aChanges) { fChanges.push_back(aChanges); };
+    fPanel->resize(900, 600);
+    fFrame->Initialize();
+    fPanel->show();
+    QApplication::processEvents();
+  }
+  TGlyphListView& List() { return fFrame->GlyphListView(); }
+  std::vector<int32_t> SelectedIndexes() {
+    std::vector<int32_t> indexes;
+    for (int item : List().SelectedItems()) indexes.push_back(List().Row(item)->GlyphIndex());
+    return indexes;
+  }
+
+  TTrueTypeFontManager fManager;
+  std::unique_ptr<TDockPanelFont> fPanel;
+  TFrameFont* fFrame = nullptr;
+  int fGlyphSelections = 0, fElementSelections = 0;
+  std::vector<TModelChanges> fChanges;
+};
+
+TEST_F(FontOverview, OpensOnAllGlyphsAndSelectsAGlyphByIndex) {
+  EXPECT_EQ(fFrame->FrameCategory().GetSelectedCategory(), fFrame->FrameCategory().GetGlyphsCategory());
+  EXPECT_EQ(List().ItemCount(), fManager.FontContainer().Count());
+  test::GrabOverviewImage(fPanel->grab().toImage(), "fontoverview");
+  // From another category, selecting by index shows all glyphs again.
+  TAbstractCategory& unmapped = fFrame->FrameCategory().GetGlyphsCategory()->SubCategories()[3];
+  ASSERT_EQ(unmapped.Name(), "Unmapped");
+  fFrame->FrameCategory().FocusCategory(unmapped);
+  ASSERT_NE(fFrame->FrameCategory().GetSelectedCategory(), fFrame->FrameCategory().GetGlyphsCategory());
+  fFrame->SelectGlyph(1234);
+  EXPECT_EQ(fFrame->FrameCategory().GetSelectedCategory(), fFrame->FrameCategory().GetGlyphsCategory());
+  EXPECT_EQ(SelectedIndexes(), std::vector<int32_t>{1234});
+  EXPECT_EQ(fFrame->GetBestSelectedGlyph(), fManager.FontContainer()[1234]);
+  EXPECT_EQ(fFrame->GetSingleSelectedGlyph(), fManager.FontContainer()[1234]);
+  EXPECT_TRUE(List().IsItemInView(List().FocusedItem(), false));
+  EXPECT_GT(fGlyphSelections, 0);
+}
+
+TEST_F(FontOverview, InsertedGlyphsEndSelectedAfterTheDispatch) {
+  fFrame->SelectGlyph(10);
+  const int before = fManager.FontContainer().Count();
+  fChanges.clear();
+  ASSERT_TRUE(fManager.ActionFontGlyphNew(TInsertGlyphTarget::igtLast, 2));
+  ASSERT_EQ(fManager.FontContainer().Count(), before + 2);
+  EXPECT_FALSE(fFrame->InDispatch());
+  EXPECT_EQ(List().ItemCount(), before + 2);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{before, before + 1}));
+  EXPECT_EQ(fFrame->FrameCategory().GetGlyphsCategory()->Count(), before + 2);
+}
+
+TEST_F(FontOverview, AnOutlineSelectionChangeLeavesTheListAndChangedOutlinesRebuildIt) {
+  fFrame->SelectGlyph(40);
+  TResultSet* shown = List().ResultSet();
+  const int offset = List().VerticalOffset();
+  TGlyphContainerList glyphs{fManager.FontContainer()[40]};
+  fElementSelections = 0;
+  fManager.FontContainer().Events().DispatchGlyphOutlineSelectionChanged(glyphs);
+  EXPECT_EQ(fElementSelections, 1);
+  EXPECT_EQ(List().ResultSet(), shown);
+  EXPECT_TRUE(fChanges.empty());
+
+  fManager.FontContainer().Events().DispatchGlyphsChanged(glyphs);
+  // The shown category ran again into a new set; selection and place kept.
+  EXPECT_NE(List().ResultSet(), shown);
+  EXPECT_EQ(SelectedIndexes(), std::vector<int32_t>{40});
+  EXPECT_EQ(List().VerticalOffset(), offset);
+  ASSERT_EQ(fChanges.size(), 1u);
+  EXPECT_TRUE(fChanges[0].Contains(TModelChange::mcGlyph));
+  EXPECT_FALSE(fChanges[0].Contains(TModelChange::mcFontProperties));
+}
+
+TEST_F(FontOverview, TheControllersSelectionComesBackThroughASyncDispatch) {
+  fManager.SelectedGlyphList().Clear();
+  for (int32_t index : {7, 9}) fManager.SelectedGlyphList().SetSelected(index, true);
+  fGlyphSelections = 0;
+  fManager.FontContainer().Events().DispatchGlyphSyncSelection();
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{7, 9}));
+  EXPECT_GE(fGlyphSelections, 1);
+}
+
+TEST_F(FontOverview, CompletingAnIncompleteBlockFromThePopupAddsItsCharacters) {
+  TUnicodeBlockCategory* incomplete = nullptr;
+  std::function<void(TAbstractCategory&)> find = [&](TAbstractCategory& aParent) {
+    for (int i = 0; i < aParent.SubCategories().Count() && !incomplete; ++i) {
+      auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aParent.SubCategories()[i]);
+      if (block && block->Visible() && !block->Complete() && block->UnicodeBlock().Size < 200) incomplete = block;
+      find(aParent.SubCategories()[i]);
+    }
+  };
+  find(fFrame->FrameCategory().CategoryManager().RootItem());
+  ASSERT_NE(incomplete, nullptr);
+  fFrame->FrameCategory().FocusCategory(*incomplete);
+  QMenu& popup = fFrame->FrameCategory().CategoryPopup();
+  emit popup.aboutToShow();
+  ASSERT_EQ(popup.actions().size(), 2);
+  EXPECT_TRUE(popup.actions()[1]->isEnabled());
+  const int glyphs = fManager.FontContainer().Count();
+  popup.actions()[1]->trigger();
+  EXPECT_TRUE(incomplete->Complete()) << incomplete->Name();
+  EXPECT_GT(fManager.FontContainer().Count(), glyphs);
+  // A complete block offers nothing.
+  emit popup.aboutToShow();
+  EXPECT_FALSE(popup.actions()[1]->isEnabled());
+}
+
+TEST_F(FontOverview, TheGlyphPopupActsOnTheSelectedGlyphs) {
+  TGlyphPopupMenu& popup = fFrame->GlyphPopup();
+  List().ClearSelection();
+  popup.UpdateItems();
+  EXPECT_FALSE(popup.Item("miGlyphCut")->isEnabled());
+  EXPECT_FALSE(popup.Item("miGlyphImportImage")->isEnabled());
+  EXPECT_TRUE(popup.Item("miGlyphSelectAll")->isEnabled());
+
+  fFrame->SelectGlyph(10);
+  List().SetSelected(List().FocusedItem() + 1, true);
+  popup.UpdateItems();
+  popup.adjustSize();
+  test::GrabOverviewImage(popup.grab().toImage(), "glyphpopup");
+  EXPECT_TRUE(popup.Item("miGlyphCut")->isEnabled());
+  EXPECT_FALSE(popup.Item("miGlyphImportImage")->isEnabled());
+  // The tag items carry the font's tag names; a click toggles the tag.
+  EXPECT_EQ(popup.Item("miTag1")->text().toStdString(), fManager.FontContainer().Tags().Items(1).TagDescription());
+  popup.Item("miTag1")->trigger();
+  EXPECT_TRUE(fManager.FontContainer()[10]->HasTag(1));
+  EXPECT_TRUE(fManager.FontContainer()[11]->HasTag(1));
+  popup.Item("miTag1")->trigger();
+  EXPECT_FALSE(fManager.FontContainer()[10]->HasTag(1));
+  // Exports, then the captions setting.
+  popup.Item("miIncludeInExports1")->trigger();
+  EXPECT_TRUE(fManager.FontContainer()[11]->ExportOptions().Contains(TGlyphExportOption::eoNone));
+  EXPECT_FALSE(fManager.FontContainer()[12]->ExportOptions().Contains(TGlyphExportOption::eoNone));
+  popup.Item("miCaptionGlyphIndex")->trigger();
+  EXPECT_FALSE(AppSettings().GlyphCaptionAuto);
+  EXPECT_EQ(AppSettings().GlyphCaptionType, static_cast<int32_t>(TGlyphCaptionType::gctGlyphIndex));
+  popup.UpdateItems();
+  EXPECT_TRUE(popup.Item("miCaptionGlyphIndex")->isChecked());
+  EXPECT_FALSE(popup.Item("miCaptionGlyphName")->isChecked());
+  AppSettings().GlyphCaptionType = static_cast<int32_t>(TGlyphCaptionType::gctGlyphName);
+  popup.Item("miGlyphSelectAll")->trigger();
+  EXPECT_EQ(List().SelectedCount(), List().ItemCount());
+}
+
+}  // namespace
+}  // namespace vf
