@@ -39,6 +39,7 @@
 #include "project/metricssettings.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
 
@@ -149,6 +150,7 @@ protected:
     fSavedAlpha = AppSettings().GlyphFillAlpha;
     fSavedFilled = AppSettings().FilledOutline;
     fSavedLight = AppSettings().ForceLightGlyphBackground;
+    fSavedDrawMode = AppSettings().GlyphDrawMode;
     AppSettings().GlyphFillAlpha = 255;
     AppSettings().FilledOutline = true;
     AppSettings().ForceLightGlyphBackground = true;
@@ -157,8 +159,9 @@ protected:
     AppSettings().GlyphFillAlpha = fSavedAlpha;
     AppSettings().FilledOutline = fSavedFilled;
     AppSettings().ForceLightGlyphBackground = fSavedLight;
+    AppSettings().GlyphDrawMode = fSavedDrawMode;
   }
-  int32_t fSavedAlpha = 0;
+  int32_t fSavedAlpha = 0, fSavedDrawMode = 0;
   bool fSavedFilled = true, fSavedLight = false;
 };
 
@@ -563,6 +566,78 @@ TEST_F(GlyphEditPainter, AShapingFailureEmptiesTheRunAndTheFrameIsPainted) {
   // The edited V is drawn all the same: ink at its crossing point.
   const TIntPoint inside = painter.UnitsToPixel({684, 50});
   EXPECT_TRUE(PainterInk(frame.Pixel(inside.X, inside.Y)));
+}
+
+// Two-layer colour glyphs made by fontTools: each layer is filled with its
+// own palette colour where FreeType covers that layer's outline.
+TEST_F(GlyphEditPainter, ColourGlyphShowsEachLayerInItsPaletteColour) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  test::TScratch scratch("painter_colr");
+  struct TCase {
+    const char* fScript;
+    std::vector<std::string> fArgs;  // after the font and the output file
+  };
+  const TCase cases[] = {{"fontdocs_peer.py", {"colour", "colr"}}, {"sfnt_tables_peer.py", {"addcolour", "0"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fScript);
+    const std::string colour = scratch.fPath + "/" + c.fArgs[0] + ".ttf";
+    const test::TProcessResult made =
+        test::RunPython(test::FixtureText(c.fScript), {c.fArgs[0], file, colour, c.fArgs[1]});
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+    // fontTools' view of the layers of A: (glyph, palette colour as RRGGBB).
+    const test::TProcessResult read = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\n"
+        "p=f['CPAL'].palettes[0]\n"
+        "for l in f['COLR'].ColorLayers['A']:\n"
+        "  c=p[l.colorID]\n  print(l.name, '%02x%02x%02x' % (c.red, c.green, c.blue))\n",
+        {colour});
+    ASSERT_EQ(read.ExitCode, 0) << read.Errors;
+    std::vector<std::pair<std::string, uint32_t>> layers;
+    std::istringstream lines(read.Output);
+    for (std::string name, rgb; lines >> name >> rgb;) layers.emplace_back(name, std::stoul(rgb, nullptr, 16));
+    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_NE(layers[0].second, layers[1].second);
+    TPainterFontFixture f(colour);
+    f.Show("A");
+    AppSettings().GlyphDrawMode = static_cast<int32_t>(TGlyphDrawMode::gdmColorCOLR);
+    f.fPainter.fActiveLayer->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+    f.fPainter.fScaleFactor = 0.2;
+    f.fPainter.fScrollPos = {-100, -1700};
+    for (bool showAll : {false, true}) {
+      f.fPainter.fShowAll = showAll;
+      TBitmap frame(400, 400);
+      f.Draw(frame);
+      SavePainterFrame(frame, "colour_" + c.fArgs[0] + (showAll ? "_all" : ""));
+      const std::vector<uint8_t> first = FreeTypeCoverage(file, static_cast<char32_t>(layers[0].first[0]), 0.2,
+                                                          f.fPainter.fOrigin, frame.Width(), frame.Height());
+      const std::vector<uint8_t> second = FreeTypeCoverage(file, static_cast<char32_t>(layers[1].first[0]), 0.2,
+                                                           f.fPainter.fOrigin, frame.Width(), frame.Height());
+      auto close = [](uint32_t aPixel, uint32_t aRgb) {
+        for (int shift : {16, 8, 0})
+          if (std::abs(static_cast<int>((aPixel >> shift) & 0xFF) - static_cast<int>((aRgb >> shift) & 0xFF)) > 40)
+            return false;
+        return true;
+      };
+      int64_t firstPixels = 0, firstRight = 0, secondPixels = 0, secondRight = 0;
+      for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+          const size_t at = static_cast<size_t>(y) * frame.Width() + x;
+          // Layers are drawn in order: the second covers the first.
+          if (second[at] == 255) {
+            ++secondPixels;
+            secondRight += close(frame.Pixel(x, y), layers[1].second);
+          } else if (first[at] == 255 && second[at] == 0) {
+            ++firstPixels;
+            firstRight += close(frame.Pixel(x, y), layers[0].second);
+          }
+        }
+      ASSERT_GT(firstPixels, 200);
+      ASSERT_GT(secondPixels, 200);
+      EXPECT_GE(static_cast<double>(firstRight) / firstPixels, 0.95) << showAll;
+      EXPECT_GE(static_cast<double>(secondRight) / secondPixels, 0.95) << showAll;
+    }
+  }
 }
 
 }  // namespace
