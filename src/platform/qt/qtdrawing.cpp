@@ -148,6 +148,14 @@ public:
     return static_cast<float>(QFontMetricsF(font).height());
   }
 
+  float TextLineWidth(const std::string& aText, float aPixelSize) override {
+    if (aPixelSize <= 0 || aText.empty()) return 0;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(aPixelSize))));
+    return static_cast<float>(
+        QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(aText.data(), static_cast<int>(aText.size()))));
+  }
+
   void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
                   bool aSmooth) override {
     if (!fActive || aSource.IsEmpty()) return;
@@ -155,6 +163,13 @@ public:
                         aSource.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     fActive->setRenderHint(QPainter::SmoothPixmapTransform, aSmooth);
     fActive->drawImage(QRectF(aLeft, aTop, aRight - aLeft, aBottom - aTop), source);
+  }
+
+  void DrawBitmapCopies(const TBitmap& aSource, const TPathPoint* aTopLefts, size_t aCount) override {
+    if (!fActive || aSource.IsEmpty() || aCount == 0) return;
+    const QImage source(reinterpret_cast<const uchar*>(aSource.ScanLine(0)), aSource.Width(), aSource.Height(),
+                        aSource.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    for (size_t i = 0; i < aCount; ++i) fActive->drawImage(QPointF(aTopLefts[i].X, aTopLefts[i].Y), source);
   }
 
   bool DrawSvgDocument(const std::string& aDocument, float aViewportSize, float aScale, float aOriginX,

@@ -4,6 +4,7 @@
 // powers of two and survives a broken project grid, and the frame pipeline
 // draws through the pool without new bitmaps.
 #include "ui/glyphedit/glypheditpainter.h"
+#include "ui/glyphedit/glypheditservices.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,8 @@ protected:
   void SetUp() override {
     PainterTestApplication();
     InstallQtDrawing();
+    // The indicator images come from the drawing module, as in the program.
+    fDrawingModule = std::make_unique<TDMFMX>(nullptr);
     fSavedAlpha = AppSettings().GlyphFillAlpha;
     fSavedFilled = AppSettings().FilledOutline;
     fSavedLight = AppSettings().ForceLightGlyphBackground;
@@ -162,6 +165,7 @@ protected:
     AppSettings().GlyphDrawMode = fSavedDrawMode;
   }
   int32_t fSavedAlpha = 0, fSavedDrawMode = 0;
+  std::unique_ptr<TDMFMX> fDrawingModule;
   bool fSavedFilled = true, fSavedLight = false;
 };
 
