@@ -122,6 +122,8 @@ public:
   }
   // The line height of that face at aPixelSize (0 without text).
   virtual float TextLineHeight(float /*aPixelSize*/) { return 0; }
+  // The distance from a line's top to its base line in that face (0 without text).
+  virtual float TextLineAscent(float /*aPixelSize*/) { return 0; }
   // The advance width of one line of UTF-8 text in that face (0 without text).
   virtual float TextLineWidth(const std::string& /*aText*/, float /*aPixelSize*/) { return 0; }
 

@@ -148,6 +148,13 @@ public:
     return static_cast<float>(QFontMetricsF(font).height());
   }
 
+  float TextLineAscent(float aPixelSize) override {
+    if (aPixelSize <= 0) return 0;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(aPixelSize))));
+    return static_cast<float>(QFontMetricsF(font).ascent());
+  }
+
   float TextLineWidth(const std::string& aText, float aPixelSize) override {
     if (aPixelSize <= 0 || aText.empty()) return 0;
     QFont font(QStringLiteral("DejaVu Sans"));

@@ -242,9 +242,10 @@ void TGlyphEditPainterBase::DrawBackgroundImage() {
   const int32_t bottom = UnitsToPixelY(std::nearbyint(fBackgroundPos.Y));
   const int32_t right = UnitsToPixelX(std::nearbyint(w * fBackgroundScale + fBackgroundPos.X));
   const int32_t top = UnitsToPixelY(std::nearbyint(h * fBackgroundScale + fBackgroundPos.Y));
-  // Image row 0 lies at the position's Y; row h lies h * scale units above it.
-  fCanvas->DrawBitmap(fBitmapBackgroundFMX, static_cast<float>(left), static_cast<float>(bottom),
-                      static_cast<float>(right), static_cast<float>(top), true);
+  // Upright: the image covers w * scale by h * scale units upwards and to
+  // the right of its lower-left corner.
+  fCanvas->DrawBitmap(fBitmapBackgroundFMX, static_cast<float>(left), static_cast<float>(top),
+                      static_cast<float>(right), static_cast<float>(bottom), true);
 }
 
 // --- Phase D

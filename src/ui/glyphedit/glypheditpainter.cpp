@@ -628,8 +628,9 @@ void TGlyphEditPainterBase::DrawPlaceholder(TBaseGlyphLayer& aLayer, const TPoin
   if (size < 1) return;
   const double middle = aOrigin.X + aLayer.Metrics().ValueAW() * fScaleFactor / 2;
   const float width = fCanvas->TextLineWidth(fTextScratch, size);
+  // The character stands on the glyph's base line.
   fCanvas->DrawTextLine(fTextScratch, static_cast<float>(middle - width / 2),
-                        static_cast<float>(aOrigin.Y - 1.08 * unitsPerEm * fScaleFactor), size,
+                        aOrigin.Y - fCanvas->TextLineAscent(size), size,
                         fGlyphMode == TGlyphMode::GM_TextToolStarted ? 0xFFFF6600 : 0xFFD8D8D8);
 }
 
