@@ -65,21 +65,27 @@ bool PainterFreeDrawMode(TGlyphMode aMode) {
 
 void TLineCaptions::AddCaption(int32_t aYOrg, int32_t aYCanvas, const std::string& aCaption) {
   if (TLineCaption* caption = ByY(aYOrg)) {
-    caption->vCaption += " & " + aCaption;
+    caption->vCaption.append(" & ").append(aCaption);
     return;
   }
-  fItems.push_back({aYOrg, aYCanvas, aCaption});
+  if (fCount == fItems.size()) fItems.emplace_back();
+  TLineCaption& c = fItems[fCount++];
+  c.vYOrg = aYOrg;
+  c.vYCanvas = aYCanvas;
+  c.vCaption.assign(aCaption);
 }
 
 TLineCaption* TLineCaptions::ByY(int32_t aYOrg) {
-  for (TLineCaption& c : fItems)
-    if (c.vYOrg == aYOrg) return &c;
+  for (size_t i = 0; i < fCount; ++i)
+    if (fItems[i].vYOrg == aYOrg) return &fItems[i];
   return nullptr;
 }
 
 void TLineCaptions::SortM() {
-  std::stable_sort(fItems.begin(), fItems.end(),
-                   [](const TLineCaption& a, const TLineCaption& b) { return a.vYOrg > b.vYOrg; });
+  // A handful of captions: a stable insertion sort that swaps, keeping every
+  // caption's storage.
+  for (size_t i = 1; i < fCount; ++i)
+    for (size_t j = i; j > 0 && fItems[j - 1].vYOrg < fItems[j].vYOrg; --j) std::swap(fItems[j - 1], fItems[j]);
 }
 
 double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel) {
@@ -175,6 +181,14 @@ void TGlyphEditPainterBase::PaintOnCanvas(TCanvas& aCanvas) {
     throw;
   }
   fCanvas = nullptr;
+}
+
+void TGlyphEditPainterBase::PaintOnBitmap(TBitmap& aBitmap) {
+  if (!fFrameCanvas || fFrameCanvasBitmap != &aBitmap) {
+    fFrameCanvas = CreateCanvas(aBitmap);
+    fFrameCanvasBitmap = &aBitmap;
+  }
+  PaintOnCanvas(*fFrameCanvas);
 }
 
 void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
@@ -283,7 +297,7 @@ void TGlyphEditPainterBase::DoPaint() {
   const bool textTool = fGlyphMode == TGlyphMode::GM_TextToolStarted;
   // A. Reference drawing.
   fCanvas->Clear(fBackgroundColor);
-  fLastCaptions = {};
+  fLastCaptions.Clear();
   fLastInformationTexts.clear();
   fLastIndicatorCounts.fill(0);
   fGridLinesVertical = fGridLinesHorizontal = 0;
@@ -859,7 +873,8 @@ void TGlyphEditPainterBase::DrawMetricLines() {
     if (lines.Contains(line)) horizontalAt(y);
 
   // Captions.
-  TLineCaptions captions;
+  TLineCaptions& captions = fLastCaptions;
+  captions.Clear();
   auto add = [&](M aLine, int32_t aY, const std::string& aText) {
     if (lines.Contains(aLine)) captions.AddCaption(aY, UnitsToPixelY(aY), aText);
   };
@@ -883,10 +898,9 @@ void TGlyphEditPainterBase::DrawMetricLines() {
     int32_t centre = c.vYCanvas - DPIValue8;
     if (previous != INT32_MIN && c.vYCanvas - previous < DPIValue8) centre = c.vYCanvas;
     previous = c.vYCanvas;
-    fCanvas->DrawTextLine(c.vCaption + " " + std::to_string(c.vYOrg), static_cast<float>(DPIValue4),
-                          centre - height / 2, size, 0xFF696969);
+    fTextScratch.assign(c.vCaption).append(" ").append(std::to_string(c.vYOrg));
+    fCanvas->DrawTextLine(fTextScratch, static_cast<float>(DPIValue4), centre - height / 2, size, 0xFF696969);
   }
-  fLastCaptions = std::move(captions);
 }
 
 void TGlyphEditPainterBase::DrawInformationTexts() {
@@ -997,9 +1011,7 @@ void TGlyphEditPainter::Paint(QPainter& aPainter) {
   if (fBitmapVCL.Width() != width || fBitmapVCL.Height() != height) fBitmapVCL.SetSize(width, height);
   {
     TPooledBitmap pooled(width, height);
-    std::unique_ptr<TCanvas> canvas = CreateCanvas(pooled.Bitmap());
-    PaintOnCanvas(*canvas);
-    canvas.reset();
+    PaintOnBitmap(pooled.Bitmap());
     CopyBitmapPixels(fBitmapVCL, pooled.Bitmap(), false);
   }
   const QImage image(reinterpret_cast<const uchar*>(fBitmapVCL.ScanLine(0)), width, height,

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,15 @@ public:
   // Appends to the caption at the same Y after " & ", else adds one.
   void AddCaption(int32_t aYOrg, int32_t aYCanvas, const std::string& aCaption);
   TLineCaption* ByY(int32_t aYOrg);
-  // Top line first (largest Y in units).
+  // Top line first (largest Y in units); captions at one Y keep their order.
   void SortM();
-  const std::vector<TLineCaption>& Items() const { return fItems; }
+  // Empties the list; the captions' storage is kept for the next frame.
+  void Clear() { fCount = 0; }
+  std::span<const TLineCaption> Items() const { return {fItems.data(), fCount}; }
 
 private:
   std::vector<TLineCaption> fItems;
+  size_t fCount = 0;
 };
 
 // A label of the anchor overlay: where it was placed, where it is drawn once
@@ -186,6 +190,9 @@ public:
 
   // Draws one frame of aWidth by aHeight pixels on the canvas (inside a scene).
   void PaintOnCanvas(TCanvas& aCanvas);
+  // Draws one frame into the bitmap through a canvas kept between frames for
+  // as long as the same bitmap comes back.
+  void PaintOnBitmap(TBitmap& aBitmap);
   // Rebuilds, shapes and lays out the text run; with aCompensate the run is
   // scrolled so that the edited glyph sits at the units origin. A shaping
   // failure empties the run.
@@ -308,6 +315,8 @@ protected:
   std::vector<const TBaseGlyphLayer*> fLayerScratch;
   std::unique_ptr<TGlyphRun> fGlyphRun;
   bool fOutdatedGlyphRun = true;
+  std::unique_ptr<TCanvas> fFrameCanvas;
+  const TBitmap* fFrameCanvasBitmap = nullptr;
 };
 
 // The painter of a glyph window: frames go through a pooled bitmap into the
