@@ -20,6 +20,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlineissues.h"
+#include "outline/drawitdirect.h"
 #include "outline/selectionboxes.h"
 #include "platform/drawing.h"
 #include "project/guidelinesettings.h"
@@ -55,61 +56,19 @@ bool OverlayStrokeTreatment(const TVellumforgeProject* aProject) {
   return treatment == TOpenContours::ocSingleStroke || treatment == TOpenContours::ocDoubleStroke;
 }
 
-// The contour as a path in pixels through the painter's transform.
-void OverlayContourPath(const TContour& aContour, const TGlyphEditPainterBase& aPainter, bool aClose,
-                        TPathData& aPath, const TCoordinatePoint* aExtraPoint = nullptr) {
-  const int32_t count = aContour.Count();
-  int32_t p = 0;
-  auto at = [&](int32_t aIndex) -> const TTrueTypePoint& { return *aContour.Items(aIndex); };
-  auto pixel = [&](const TCoordinatePoint& aPoint) {
-    return TPathPoint{static_cast<float>(aPainter.fOrigin.X + aPoint.X * aPainter.fScaleFactor),
-                      static_cast<float>(aPainter.fOrigin.Y - aPoint.Y * aPainter.fScaleFactor)};
-  };
-  bool started = false;
-  // Off-curve points between two on-curve ones are control points: one makes
-  // a quadratic segment, two a cubic one; more quadratic ones imply the
-  // on-curve points between them.
-  std::array<TCoordinatePoint, 2> controls{};
-  int32_t pending = 0;
-  const bool cubic = aContour.BezierCurve() == TBezierCurve::bcCubicCFF;
-  auto flush = [&](const TCoordinatePoint& aEnd) {
-    const TPathPoint e = pixel(aEnd);
-    if (pending == 0) {
-      aPath.LineTo(e.X, e.Y);
-    } else if (pending == 1) {
-      const TPathPoint c = pixel(controls[0]);
-      aPath.QuadCurveTo(c.X, c.Y, e.X, e.Y);
-    } else {
-      const TPathPoint c1 = pixel(controls[0]), c2 = pixel(controls[1]);
-      aPath.CurveTo(c1.X, c1.Y, c2.X, c2.Y, e.X, e.Y);
-    }
-    pending = 0;
-  };
-  for (p = 0; p < count; ++p) {
-    const TTrueTypePoint& point = at(p);
-    if (!started) {
-      const TPathPoint s = pixel(point.Coordinate);
-      aPath.MoveTo(s.X, s.Y);
-      started = true;
-      continue;
-    }
-    if (point.OnCurve) {
-      flush(point.Coordinate);
-    } else if (!cubic && pending == 1) {
-      const TCoordinatePoint middle{(controls[0].X + point.Coordinate.X) / 2, (controls[0].Y + point.Coordinate.Y) / 2};
-      flush(middle);
-      controls[pending++] = point.Coordinate;
-    } else if (pending < 2) {
-      controls[pending++] = point.Coordinate;
-    } else {
-      flush(point.Coordinate);
-    }
-  }
-  if (aExtraPoint && started) flush(*aExtraPoint);
-  if (started && aClose && count > 0) {
-    if (pending > 0) flush(at(0).Coordinate);
-    aPath.ClosePath();
-  }
+// Draws aContour as the quadratic path of a temporary outline (closed unless
+// aOpen, with aExtraPoint appended as an on-curve point when given) with
+// the options and transform.
+void OverlayTemporaryOutline(TCanvas& aCanvas, const TContour& aContour, bool aOpen,
+                             const TCoordinatePoint* aExtraPoint, const TOutlineDrawOptions& aOptions,
+                             const TOutlinePositionScaleTransformData& aTransform) {
+  TOutlineElements temporary(nullptr);
+  TContour& copy = temporary.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (int32_t p = 0; p < aContour.Count(); ++p)
+    copy.AddNewCoordinatePoint(aContour.Items(p)->Coordinate, aContour.Items(p)->OnCurve);
+  if (aExtraPoint) copy.AddNewCoordinatePoint(*aExtraPoint, true);
+  copy.SetClosed(!aOpen);
+  DrawOutlineElements(aCanvas, temporary, aTransform, aOptions);
 }
 
 }  // namespace
@@ -623,12 +582,16 @@ void TGlyphEditPainterBase::DrawLasso() {
   if ((fGlyphMode != TGlyphMode::GM_RectangleSelectionStarted && fGlyphMode != TGlyphMode::GM_FreehandStarted) ||
       !fFreehandContour || fFreehandContour->Count() == 0)
     return;
-  fScratchPath->Clear();
-  OverlayContourPath(*fFreehandContour, *this, true, *fScratchPath);
-  SetLineStyleColor(TGuideLineStyle::glsLine, 0xFF0000FF);
-  fStroke.Thickness = DPIValueS1;
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0x408DBFF4);
-  fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+  TOutlineDrawOptions options = fOutlineDrawOptions;
+  options.GlyphOutlineMode = TGlyphOutlineMode::gomFMX_Winding;
+  options.GlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+  options.OpenContourMode = TOpenContourMode::ocmClose;
+  options.LineColor = 0xFF0000FF;
+  options.PenWidth = DPIValueS1;
+  options.FillOutline = options.DrawLine = true;
+  options.FillColor = 0x408DBFF4;
+  options.ShowNodes = false;
+  OverlayTemporaryOutline(*fCanvas, *fFreehandContour, false, nullptr, options, fOutlinePositionScaleTransformData);
 }
 
 void TGlyphEditPainterBase::DrawMeasureLine() {
@@ -659,15 +622,19 @@ void TGlyphEditPainterBase::DrawConstructionPreviews() {
     case TGlyphMode::GM_UserDefinedContourDragging: {
       if (!fUserDefinedContour) break;
       PrepareDrawOptions();
-      const bool open = fUserDefinedContourOpen || strokes;
-      fScratchPath->Clear();
-      OverlayContourPath(*fUserDefinedContour, *this, !open, *fScratchPath, &fUserDefinedContourPoint);
-      const TAlphaColor line = !strokes && fOutlineDrawOptions.FillOutline && AppSettings().GlyphFillAlpha > 240
-                                   ? kOverlayGray
-                                   : fColorText;
-      SetLineStyleColor(TGuideLineStyle::glsLine, line);
-      fStroke.Thickness = fOutlineDrawOptions.PenWidth;
-      fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+      bool open = strokes;
+      if (!strokes) {
+        fOutlineDrawOptions.LineColor =
+            fOutlineDrawOptions.FillOutline && AppSettings().GlyphFillAlpha > 240 ? kOverlayGray : fColorText;
+        fOutlineDrawOptions.FillOutline = false;
+      }
+      if (fUserDefinedContourOpen) {
+        fOutlineDrawOptions.GlyphOutlineMode = TGlyphOutlineMode::gomFMX_OpenContours;
+        fOutlineDrawOptions.OpenContourMode = TOpenContourMode::ocmOpen;
+        open = true;
+      }
+      OverlayTemporaryOutline(*fCanvas, *fUserDefinedContour, open, &fUserDefinedContourPoint, fOutlineDrawOptions,
+                              fOutlinePositionScaleTransformData);
       DrawContourPoints(*fUserDefinedContour, nullptr, -1);
       const TIntPoint at = UnitsToPixel(fUserDefinedContourPoint);
       DrawIndicator(piCorner, at.X, at.Y);
@@ -676,10 +643,10 @@ void TGlyphEditPainterBase::DrawConstructionPreviews() {
     case TGlyphMode::GM_NewObjectStarted:
       if (!fContourNewObject) break;
       PrepareDrawOptions();
-      fScratchPath->Clear();
-      OverlayContourPath(*fContourNewObject, *this, true, *fScratchPath);
-      SetLineStyleColor(TGuideLineStyle::glsLine, fColorText);
-      fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+      fOutlineDrawOptions.FillOutline = false;
+      fOutlineDrawOptions.LineColor = fColorText;
+      OverlayTemporaryOutline(*fCanvas, *fContourNewObject, false, nullptr, fOutlineDrawOptions,
+                              fOutlinePositionScaleTransformData);
       DrawContourPoints(*fContourNewObject, nullptr, -1);
       break;
     case TGlyphMode::GM_NewObjectStart: DrawIndicator(piCorner, fStartPoint.X, fStartPoint.Y); break;

@@ -984,5 +984,94 @@ TEST_F(GlyphEditPainter, ColourLayerEditingShowsThePaletteBackground) {
   EXPECT_EQ(frame.Pixel(195, 195), 0xFF203040u);
 }
 
+// A bar across the stem of DejaVu Sans "l" (its box as fontTools reads it)
+// crosses the stem's two edges twice each: four intersection marks; a
+// two-point contour beside it gets a validation mark at both points. Only
+// while the settings ask for them.
+TEST_F(GlyphEditPainter, IntersectionsAndValidationIssuesAreMarked) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const test::TProcessResult peer = test::RunPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\ng=TTFont(sys.argv[1])['glyf']['l']\n"
+      "print(g.numberOfContours, g.xMin, g.xMax, g.yMin, g.yMax)\n",
+      {file});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::istringstream values(peer.Output);
+  int32_t contours = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  values >> contours >> xMin >> xMax >> yMin >> yMax;
+  ASSERT_EQ(contours, 1);
+  TPainterFontFixture f(file);
+  f.Show("l");
+  TOutlineElements& elements = f.fPainter.fActiveLayer->Outline().Elements();
+  TContour& bar = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  const int32_t low = (yMin + yMax) / 2 - 50, high = (yMin + yMax) / 2 + 50;
+  for (const auto& [x, y] : {std::pair{xMin - 200, low}, std::pair{xMin - 200, high}, std::pair{xMax + 200, high},
+                             std::pair{xMax + 200, low}})
+    bar.AddNewPoint(x, y, true);
+  bar.SetClosed(true);
+  TContour& pair = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  pair.AddNewPoint(xMax + 400, 100, true);
+  pair.AddNewPoint(xMax + 400, 600, true);
+  f.fPainter.fActiveLayer->Outline().Changed();
+  f.fPainter.fActiveLayer->Issues().Invalidate();
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  const bool savedIntersections = AppSettings().ShowIntersections, savedWarnings = AppSettings().ShowWarningPoints;
+  TBitmap frame(400, 400);
+  for (bool shown : {false, true}) {
+    AppSettings().ShowIntersections = AppSettings().ShowWarningPoints = shown;
+    f.Draw(frame);
+    EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piIntersection], shown ? 4 : 0);
+    EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piValidation], shown ? 2 : 0);
+  }
+  SavePainterFrame(frame, "issues");
+  AppSettings().ShowIntersections = savedIntersections;
+  AppSettings().ShowWarningPoints = savedWarnings;
+}
+
+// The construction previews: the pen tool's contour with its rubber-band
+// point shows every point even in element mode and is stroked between them;
+// the lasso is filled with its light blue.
+TEST_F(GlyphEditPainter, ConstructionPreviewsShowTheirContours) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("period");
+  f.fPainter.fActiveLayer->SetSelectionMode(TElementSelectionMode::smElement);
+  f.fProject.Metrics().SetVisible(false);
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  TContour pen(TBezierCurve::bcQuadraticTTF);
+  pen.AddNewPoint(1000, 200, true);
+  pen.AddNewPoint(1000, 1200, true);
+  pen.AddNewPoint(1400, 1200, true);
+  f.fPainter.fUserDefinedContour = &pen;
+  f.fPainter.fUserDefinedContourPoint = {1400, 200};
+  f.fPainter.fGlyphMode = TGlyphMode::GM_UserDefinedContourDragging;
+  TBitmap frame(400, 400);
+  f.Draw(frame);
+  SavePainterFrame(frame, "pen_preview");
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piCorner], 4);
+  auto inkAt = [&](double aX, double aY) {
+    const TIntPoint at = f.fPainter.UnitsToPixel({aX, aY});
+    // The preview's line is gray over a filled glyph's settings.
+    for (int dx = -1; dx <= 1; ++dx)
+      if ((frame.Pixel(at.X + dx, at.Y) & 0xFF) < 200) return true;
+    return false;
+  };
+  EXPECT_TRUE(inkAt(1000, 700));   // first to second point
+  EXPECT_TRUE(inkAt(1400, 700));   // third point to the rubber band
+  EXPECT_FALSE(inkAt(1200, 700));  // inside, unfilled
+  TContour lasso(TBezierCurve::bcQuadraticTTF);
+  for (const auto& [x, y] : {std::pair{900, 100}, std::pair{900, 900}, std::pair{1500, 900}, std::pair{1500, 100}})
+    lasso.AddNewPoint(x, y, true);
+  f.fPainter.fFreehandContour = &lasso;
+  f.fPainter.fGlyphMode = TGlyphMode::GM_FreehandStarted;
+  f.Draw(frame);
+  SavePainterFrame(frame, "lasso");
+  const TIntPoint inside = f.fPainter.UnitsToPixel({1200, 500});
+  EXPECT_TRUE(PainterNear(frame.Pixel(inside.X, inside.Y), 0xE2EFFC, 12)) << std::hex << frame.Pixel(inside.X, inside.Y);
+}
+
 }  // namespace
 }  // namespace vf
