@@ -112,14 +112,7 @@ void TGlyphEditPainterBase::InfiniteLineUnits(const TLineDouble& aLine, float aO
 
 // --- Markers
 
-void TGlyphEditPainterBase::DrawRoundHandle(double aX, double aY) {
-  const double h = fWorkingPointHalfSize;
-  fScratchPath->Clear();
-  fScratchPath->AddEllipse(static_cast<float>(aX - h), static_cast<float>(aY - h), static_cast<float>(aX + h),
-                           static_cast<float>(aY + h));
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0xFFFFFFFF, 0.8f);
-  fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
-}
+void TGlyphEditPainterBase::DrawRoundHandle(double aX, double aY) { DrawCircleMarker(aX, aY, 0xFFFFFFFF, true); }
 
 void TGlyphEditPainterBase::DrawSkewHandle(double aX, double aY, int32_t aHalfWidth, int32_t aHalfHeight) {
   fScratchPath->Clear();
@@ -131,31 +124,28 @@ void TGlyphEditPainterBase::DrawSkewHandle(double aX, double aY, int32_t aHalfWi
 
 void TGlyphEditPainterBase::DrawRotationCentre(double aX, double aY) {
   const double h = fWorkingPointHalfSize;
-  fScratchPath->Clear();
-  fScratchPath->AddEllipse(static_cast<float>(aX - h), static_cast<float>(aY - h), static_cast<float>(aX + h),
-                           static_cast<float>(aY + h));
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0xFFFFFFFF, 0.8f);
+  DrawCircleMarker(aX, aY, 0xFFFFFFFF, false);
   Line(aX - h, aY - h, aX + h, aY + h);
   Line(aX + h, aY - h, aX - h, aY + h);
 }
 
 void TGlyphEditPainterBase::DrawSnapPoint(double aX, double aY) {
   SetLineStyleColor(TGuideLineStyle::glsWorkPoint, fColorText);
-  const double h = fWorkingPointHalfSize;
-  fScratchPath->Clear();
-  fScratchPath->AddEllipse(static_cast<float>(aX - h), static_cast<float>(aY - h), static_cast<float>(aX + h),
-                           static_cast<float>(aY + h));
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, kOverlayRed, 0.8f);
+  DrawCircleMarker(aX, aY, kOverlayRed, false);
 }
 
 void TGlyphEditPainterBase::DrawMismatchPoint(double aX, double aY) {
   SetLineStyleColor(TGuideLineStyle::glsCompPoint, fColorText);
+  DrawCircleMarker(aX, aY, kOverlayRed, true);
+}
+
+void TGlyphEditPainterBase::DrawCircleMarker(double aX, double aY, TAlphaColor aFill, bool aOutlined, float aOpacity) {
   const double h = fWorkingPointHalfSize;
   fScratchPath->Clear();
   fScratchPath->AddEllipse(static_cast<float>(aX - h), static_cast<float>(aY - h), static_cast<float>(aX + h),
                            static_cast<float>(aY + h));
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, kOverlayRed, 0.8f);
-  fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, aFill, aOpacity);
+  if (aOutlined) fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
 }
 
 // --- Indicator images
@@ -282,17 +272,11 @@ void TGlyphEditPainterBase::DrawCompatibilityView() {
     return TPointF{static_cast<float>(PainterRoundHalfEven(width * fScaleFactor) * k),
                    static_cast<float>(PainterRoundHalfEven(unitsPerEm * fScaleFactor * 0.3) * k)};
   };
-  const double h = fWorkingPointHalfSize;
   auto pixelOf = [&](const TCoordinatePoint& aPoint, const TPointF& aOffset) {
     return TPointF{static_cast<float>(UnitsToPixelX(aPoint.X) + aOffset.X),
                    static_cast<float>(UnitsToPixelY(aPoint.Y) + aOffset.Y)};
   };
-  auto endCircle = [&](const TPointF& aAt) {
-    fScratchPath->Clear();
-    fScratchPath->AddEllipse(static_cast<float>(aAt.X - h), static_cast<float>(aAt.Y - h),
-                             static_cast<float>(aAt.X + h), static_cast<float>(aAt.Y + h));
-    fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, kOverlayRed, 0.6f);
-  };
+  auto endCircle = [&](const TPointF& aAt) { DrawCircleMarker(aAt.X, aAt.Y, kOverlayRed, false, 0.6f); };
   // 3. The other layers, each at its offset, with their mismatching points.
   for (size_t i = 0; i < listed.size(); ++i) {
     TBaseGlyphLayer& layer = *listed[i];

@@ -262,6 +262,9 @@ protected:
   void DrawRotationCentre(double aX, double aY);
   void DrawSnapPoint(double aX, double aY);
   void DrawMismatchPoint(double aX, double aY);
+  // A circle of radius fWorkingPointHalfSize filled with aFill, outlined
+  // with the current pen when aOutlined.
+  void DrawCircleMarker(double aX, double aY, TAlphaColor aFill, bool aOutlined, float aOpacity = 0.8f);
   // Reference drawing.
   void DrawBackgroundImage();
   // Phase D.

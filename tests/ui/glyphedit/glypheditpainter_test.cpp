@@ -1,15 +1,13 @@
 // The glyph edit painter against real fonts: the filled glyph matches
 // FreeType's rendering of the same outline under the same transform, metric
 // lines sit on the rows of the values fontTools reads, the grid thins out by
-// powers of two and survives a broken project grid, and the frame pipeline
-// draws through the pool without new bitmaps.
+// powers of two and survives a broken project grid, the text run sits where
+// hb-shape puts it, colour layers take their palette colours, the overlays
+// mark what the outline, the masters and the drag hold, and the frame
+// pipeline draws through the pool without new bitmaps.
 #include "ui/glyphedit/glypheditpainter.h"
-#include "ui/glyphedit/glypheditcommon.h"
-#include "ui/glyphedit/glypheditservices.h"
 
 #include <gtest/gtest.h>
-
-#include "vfpaths.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,11 +19,13 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -34,10 +34,8 @@
 #include "geometry/contour.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
-#include "layout/unicodescripts.h"
 #include "foundation/appsettings.h"
 #include "foundation/smarttext.h"
-#include "foundation/unicodereferencedata.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "layout/glyphpositioning.h"
 #include "layout/glyphrun.h"
@@ -56,6 +54,9 @@
 #include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/unicodedata.h"
+#include "ui/glyphedit/glypheditcommon.h"
+#include "ui/glyphedit/glypheditservices.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -160,17 +161,8 @@ std::vector<uint8_t> FreeTypeCoverage(const std::string& aFile, char32_t aChar, 
 class GlyphEditPainter : public ::testing::Test {
 protected:
   // Scripts and directions of the text run come from the Unicode data.
-  static void SetUpTestSuite() {
-    const std::string folder = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
-    LoadUnicodeReferenceData(folder);
-    MutableUnicodeScripts().LoadFromFile(folder + "/Scripts.txt");
-    MutableUnicodeOMPL().LoadFromFile(folder + "/BidiMirroring.txt");
-  }
-  static void TearDownTestSuite() {
-    LoadUnicodeReferenceData([](const std::string&, std::string&) { return false; });
-    MutableUnicodeScripts().Clear();
-    MutableUnicodeOMPL().Clear();
-  }
+  static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
   void SetUp() override {
     PainterTestApplication();
     InstallQtDrawing();
