@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QGuiApplication>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -149,8 +150,7 @@ public:
       fFontOnPainter = fFontPixelSize;
     }
     fActive->setPen(PenFor(TStrokeStyle{}, aColor));
-    fText = QString::fromUtf8(aText.data(), static_cast<qsizetype>(aText.size()));
-    fActive->drawText(QPointF(aLeft, aTop + metrics.ascent()), fText);
+    fActive->drawStaticText(QPointF(aLeft, aTop), StaticTextOf(aText));
     return static_cast<float>(metrics.height());
   }
 
@@ -280,6 +280,23 @@ protected:
     return fStamps.back();
   }
 
+  // The laid-out line of a text in the current face, kept for texts drawn again.
+  const QStaticText& StaticTextOf(const std::string& aText) {
+    for (size_t i = 0; i < fStaticTexts.size(); ++i) {
+      TStaticTextEntry& entry = fStaticTexts[i];
+      if (entry.PixelSize == fFontPixelSize && entry.Text == aText) return entry.Layout;
+    }
+    if (fStaticTexts.size() >= kKeptTexts) fStaticTexts.erase(fStaticTexts.begin());
+    TStaticTextEntry& entry = fStaticTexts.emplace_back();
+    entry.Text = aText;
+    entry.PixelSize = fFontPixelSize;
+    entry.Layout.setText(QString::fromUtf8(aText.data(), static_cast<qsizetype>(aText.size())));
+    entry.Layout.setTextFormat(Qt::PlainText);
+    entry.Layout.setPerformanceHint(QStaticText::AggressiveCaching);
+    entry.Layout.prepare(QTransform(), fFont);
+    return entry.Layout;
+  }
+
   // The canvas face at a pixel size, made once per size in use.
   const QFontMetricsF& FontAt(float aPixelSize) {
     const int size = std::max(1, static_cast<int>(std::lround(aPixelSize)));
@@ -295,6 +312,13 @@ protected:
   QPainter* fActive = nullptr;
   // Kept between calls for their storage.
   static constexpr size_t kKeptLooks = 16;
+  static constexpr size_t kKeptTexts = 64;
+  struct TStaticTextEntry {
+    std::string Text;
+    int PixelSize = 0;
+    QStaticText Layout;
+  };
+  std::vector<TStaticTextEntry> fStaticTexts;
   QPainterPath fPath;
   std::vector<QLineF> fLines;
   std::vector<QPointF> fPolygon;
@@ -314,10 +338,64 @@ public:
   explicit TQtCanvas(TBitmap& aBitmap) : fBitmap(aBitmap) {}
   ~TQtCanvas() override {
     if (fPainter.isActive()) fPainter.end();
+    if (fMaskPainter.isActive()) fMaskPainter.end();
   }
 
   int32_t Width() const override { return fBitmap.Width(); }
   int32_t Height() const override { return fBitmap.Height(); }
+
+  // A large translucent fill: its coverage is rasterized opaque into a mask
+  // (which the raster engine fills in place), then blended into the pixels
+  // here, rather than handed to the engine's pooled parallel blending.
+  void FillPath(const TPathData& aPath, TFillRule aFillRule, uint32_t aColor, float aOpacity) override {
+    if (!fActive || aPath.IsEmpty()) return;
+    const uint32_t alpha = static_cast<uint32_t>(std::lround((aColor >> 24) * std::clamp(aOpacity, 0.0f, 1.0f)));
+    if (alpha == 0) return;
+    // The control points bound the path.
+    float left = aPath.Points().front().X, right = left, top = aPath.Points().front().Y, bottom = top;
+    for (const TPathPoint& p : aPath.Points()) {
+      left = std::min(left, p.X), right = std::max(right, p.X);
+      top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+    }
+    const QRect bounds = QRectF(QPointF(left, top), QPointF(right, bottom))
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(QRect(0, 0, Width(), Height()));
+    if (alpha >= 255 || bounds.isEmpty() ||
+        static_cast<int64_t>(bounds.width()) * bounds.height() < kMaskedFillMinimum)
+      return TQtPainterCanvasBase::FillPath(aPath, aFillRule, aColor, aOpacity);
+    ToPainterPath(aPath, aFillRule, fPath);
+    if (fMask.width() < bounds.width() || fMask.height() < bounds.height()) {
+      if (fMaskPainter.isActive()) fMaskPainter.end();
+      fMask = QImage(std::max(fMask.width(), bounds.width()), std::max(fMask.height(), bounds.height()),
+                     QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int y = 0; y < bounds.height(); ++y)
+      std::fill_n(reinterpret_cast<uint32_t*>(fMask.scanLine(y)), bounds.width(), 0u);
+    if (!fMaskPainter.isActive()) {
+      fMaskPainter.begin(&fMask);
+      fMaskPainter.setRenderHint(QPainter::Antialiasing);
+      fMaskPainter.setPen(Qt::NoPen);
+    }
+    fMaskPainter.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+    fMaskPainter.fillPath(fPath, BrushFor(0xFFFFFFFF));
+    // Source over with the colour at coverage times alpha, premultiplied.
+    const uint32_t red = (aColor >> 16) & 0xFF, green = (aColor >> 8) & 0xFF, blue = aColor & 0xFF;
+    for (int y = 0; y < bounds.height(); ++y) {
+      const uint32_t* coverage = reinterpret_cast<const uint32_t*>(fMask.constScanLine(y));
+      uint32_t* target = fBitmap.ScanLine(bounds.top() + y) + bounds.left();
+      for (int x = 0; x < bounds.width(); ++x) {
+        const uint32_t cover = coverage[x] >> 24;
+        if (cover == 0) continue;
+        const uint32_t a = (cover * alpha + 127) / 255;
+        const uint32_t keep = 255 - a, d = target[x];
+        auto mix = [&](uint32_t aSource, int aShift) {
+          return ((aSource * a + ((d >> aShift) & 0xFF) * keep + 127) / 255) << aShift;
+        };
+        target[x] = mix(255, 24) | mix(red, 16) | mix(green, 8) | mix(blue, 0);
+      }
+    }
+  }
 
   // The bitmap's own pixels, filled directly: no painter round trip.
   void Clear(uint32_t aColor) override {
@@ -328,18 +406,25 @@ public:
     fBitmap.Fill(premultiplied);
   }
 
-  // The image over the pixels, and with it its paint engine, is kept for
-  // later scenes on the same pixels.
+  // The raster painter draws straight into the pixels, so it stays open
+  // between scenes while the pixels stay where they are: a later scene on
+  // the same bitmap starts without a new image, engine or painter state.
   bool BeginScene() override {
     if (fBitmap.IsEmpty()) return false;
     if (fDepth++ == 0) {
       uchar* bits = reinterpret_cast<uchar*>(fBitmap.ScanLine(0));
-      if (fImage.constBits() != bits || fImage.width() != fBitmap.Width() || fImage.height() != fBitmap.Height())
+      if (!fPainter.isActive() || fImage.constBits() != bits || fImage.width() != fBitmap.Width() ||
+          fImage.height() != fBitmap.Height()) {
+        if (fPainter.isActive()) fPainter.end();
         fImage = QImage(bits, fBitmap.Width(), fBitmap.Height(), fBitmap.BytesPerLine(),
                         QImage::Format_ARGB32_Premultiplied);
-      fPainter.begin(&fImage);
+        fPainter.begin(&fImage);
+        fFontOnPainter = 0;
+      }
       fPainter.setRenderHint(QPainter::Antialiasing);
-      fFontOnPainter = 0;
+      fPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      fPainter.setOpacity(1);
+      fPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
       fActive = &fPainter;
     }
     return true;
@@ -348,14 +433,18 @@ public:
   void EndScene() override {
     if (fDepth == 0 || --fDepth > 0) return;
     fActive = nullptr;
-    fPainter.end();
   }
 
 private:
+  // Fills of fewer pixels than this go to the painter as they are.
+  static constexpr int64_t kMaskedFillMinimum = 128 * 128;
   TBitmap& fBitmap;
   int fDepth = 0;
   QImage fImage;
   QPainter fPainter;
+  // The coverage of a large translucent fill; its painter stays open on it.
+  QImage fMask;
+  QPainter fMaskPainter;
 };
 
 // A painter the caller keeps open (a printer's page); scenes only save and
