@@ -39,6 +39,7 @@
 #include "foundation/ui/qscpaintbox.h"
 #include "layout/glyphpositioning.h"
 #include "layout/glyphrun.h"
+#include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
@@ -563,6 +564,36 @@ TEST_F(GlyphEditPainter, AnchorsOfAFontAreMarkedAndLabelled) {
   SavePainterFrame(frame, "anchors");
   ASSERT_FALSE(f.fPainter.fLastAnchorLabels.empty());
   for (const TAnchorLabel& l : f.fPainter.fLastAnchorLabels) EXPECT_FALSE(l.vAnchorName.empty());
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piAnchorSelected], 0);
+  // The first anchor selected and dragged by (100, 50) units: its mark is the
+  // selected one and its label moves with it; the others stay.
+  TVarAnchorSetList* sets = nullptr;
+  TBaseGlyphLayer& layer = *f.fPainter.fActiveLayer;
+  ASSERT_TRUE(f.fFont.GlyphAnchors().FindByGlyph(layer.GetGlyph()->LayerGlyphAccess(), sets) && sets);
+  const TVarAnchorSet& set = (*sets)[0];
+  const std::string moved = AnchorLabelText(set.AnchorClass()->fName, 0, static_cast<int>(set.AnchorType()));
+  auto labelAt = [&](const std::string& aName) {
+    for (const TAnchorLabel& l : f.fPainter.fLastAnchorLabels)
+      if (l.vAnchorName == aName) return l.vPointOrg;
+    return TIntPoint{-1, -1};
+  };
+  const std::vector<TAnchorLabel> before = f.fPainter.fLastAnchorLabels;
+  layer.GlyphAnchorSelection()->AddSelection(set.AnchorClass()->fId, set.Mark(), 0);
+  TDragData drag;
+  drag.StartFrom({0, 0});
+  drag.MoveTo({100, 50});
+  drag.CalculateBestEndPoint(false);
+  ASSERT_EQ(drag.DiffUnits(), (TIntPoint{100, 50}));
+  f.fPainter.fDragData = &drag;
+  f.fPainter.fGlyphMode = TGlyphMode::GM_MoveAnchorStarted;
+  const TIntPoint was = labelAt(moved);
+  f.Draw(frame);
+  SavePainterFrame(frame, "anchor_dragged");
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piAnchorSelected], 1);
+  EXPECT_EQ(labelAt(moved), (TIntPoint{was.X + 30, was.Y - 15}));
+  for (const TAnchorLabel& l : before) {
+    if (l.vAnchorName != moved) EXPECT_EQ(labelAt(l.vAnchorName), l.vPointOrg) << l.vAnchorName;
+  }
 }
 
 // A painter whose shaping raises.
