@@ -592,7 +592,8 @@ TEST_F(GlyphEditPainter, AnchorsOfAFontAreMarkedAndLabelled) {
   EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piAnchorSelected], 1);
   EXPECT_EQ(labelAt(moved), (TIntPoint{was.X + 30, was.Y - 15}));
   for (const TAnchorLabel& l : before) {
-    if (l.vAnchorName != moved) EXPECT_EQ(labelAt(l.vAnchorName), l.vPointOrg) << l.vAnchorName;
+    if (l.vAnchorName == moved) continue;
+    EXPECT_EQ(labelAt(l.vAnchorName), l.vPointOrg) << l.vAnchorName;
   }
 }
 
