@@ -45,6 +45,7 @@
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "outline/selectionboxes.h"
 #include "platform/drawing.h"
 #include "platform/qt/qtdrawing.h"
 #include "project/anchorsettings.h"
@@ -770,6 +771,27 @@ TEST_F(GlyphEditPainter, PointIndicatorsFollowTheOutlineFontToolsReads) {
     const TIntPoint first = f.fPainter.UnitsToPixel(layer.Outline().Elements().Items(0)->VisualBoundingBox().TopLeft());
     (void)first;
   }
+  // Rotating and skewing: round handles on the corners of the handle frame.
+  AppSettings().ForceLightGlyphBackground = true;
+  f.fPainter.fCurrentPPI = 96;
+  f.fPainter.fScaleFactor = 0.25;
+  f.fPainter.fScrollPos = {-200, -1700};
+  layer.GetSelection().PointSelection().SetPointSelectionMode(TPointSelectionMode::psmRotateAndSkew);
+  {
+    TBitmap frame(400, 600);
+    f.Draw(frame);
+    SavePainterFrame(frame, "points_rotate");
+    const TDoubleRect box = layer.SelectionBoundingBoxes().Point();
+    const TIntPoint a = f.fPainter.UnitsToPixel(box.TopLeft()), b = f.fPainter.UnitsToPixel(box.BottomRight());
+    const TGlyphSelectionFrame handles =
+        GlyphSelectionFrame({double(a.X), double(a.Y), double(b.X), double(b.Y)}, std::abs(box.Width()),
+                            std::abs(box.Height()), f.fPainter.fWorkDist);
+    const TIntRect& r = handles.fHandleRect;
+    for (const auto& [x, y] : {std::pair{r.Left, r.Top}, std::pair{r.Right, r.Top}, std::pair{r.Right, r.Bottom},
+                               std::pair{r.Left, r.Bottom}})
+      EXPECT_GT(frame.Pixel(x, y) & 0xFF, 180u) << x << "," << y;
+  }
+  layer.GetSelection().PointSelection().SetPointSelectionMode(TPointSelectionMode::psmMove);
   // In element mode no point is marked.
   layer.SetSelectionMode(TElementSelectionMode::smElement);
   AppSettings().ForceLightGlyphBackground = true;
