@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -120,8 +121,7 @@ public:
                            aFillRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
       fActive->setBrush(Qt::NoBrush);
     } else {
-      ToPainterPath(aPath, aFillRule, fPath);
-      fActive->fillPath(fPath, brush);
+      fActive->fillPath(KeptPath(aPath, aFillRule), brush);
     }
     fActive->setOpacity(1);
   }
@@ -135,8 +135,7 @@ public:
       fActive->setPen(pen);
       fActive->drawLines(fLines.data(), static_cast<int>(fLines.size()));
     } else {
-      ToPainterPath(aPath, TFillRule::frNonZero, fPath);
-      fActive->strokePath(fPath, pen);
+      fActive->strokePath(KeptPath(aPath, TFillRule::frNonZero), pen);
     }
     fActive->setOpacity(1);
     fActive->setOpacity(1);
@@ -319,7 +318,21 @@ protected:
     QStaticText Layout;
   };
   std::vector<TStaticTextEntry> fStaticTexts;
+  // The path for aPath: one of the last paths drawn when it is the same, so
+  // that Qt's converted form of it (made on first drawing) is drawn again.
+  const QPainterPath& KeptPath(const TPathData& aPath, TFillRule aFillRule) {
+    ToPainterPath(aPath, aFillRule, fPath);
+    for (const QPainterPath& kept : fKeptPaths)
+      if (kept == fPath) return kept;
+    const size_t slot = fNextKeptPath;
+    fNextKeptPath = (fNextKeptPath + 1) % fKeptPaths.size();
+    std::swap(fPath, fKeptPaths[slot]);
+    return fKeptPaths[slot];
+  }
+
   QPainterPath fPath;
+  std::array<QPainterPath, 4> fKeptPaths;
+  size_t fNextKeptPath = 0;
   std::vector<QLineF> fLines;
   std::vector<QPointF> fPolygon;
   std::vector<QImage> fStamps;
@@ -364,7 +377,7 @@ public:
     if (alpha >= 255 || bounds.isEmpty() ||
         static_cast<int64_t>(bounds.width()) * bounds.height() < kMaskedFillMinimum)
       return TQtPainterCanvasBase::FillPath(aPath, aFillRule, aColor, aOpacity);
-    ToPainterPath(aPath, aFillRule, fPath);
+    const QPainterPath& path = KeptPath(aPath, aFillRule);
     if (fMask.width() < bounds.width() || fMask.height() < bounds.height()) {
       if (fMaskPainter.isActive()) fMaskPainter.end();
       fMask = QImage(std::max(fMask.width(), bounds.width()), std::max(fMask.height(), bounds.height()),
@@ -378,7 +391,7 @@ public:
       fMaskPainter.setPen(Qt::NoPen);
     }
     fMaskPainter.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-    fMaskPainter.fillPath(fPath, BrushFor(0xFFFFFFFF));
+    fMaskPainter.fillPath(path, BrushFor(0xFFFFFFFF));
     // Source over with the colour at coverage times alpha, premultiplied.
     const uint32_t red = (aColor >> 16) & 0xFF, green = (aColor >> 8) & 0xFF, blue = aColor & 0xFF;
     for (int y = 0; y < bounds.height(); ++y) {
