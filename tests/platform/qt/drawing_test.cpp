@@ -300,5 +300,49 @@ TEST_F(QtDrawing, AKeptCanvasFollowsItsResizedBitmap) {
   }
 }
 
+// A canvas that keeps the paths it drew draws each new path as itself: a
+// path moved by a fraction of a pixel or filled by the other rule after the
+// first matches a fresh canvas, both in an opaque and a large translucent fill.
+TEST_F(QtDrawing, AKeptCanvasDrawsEachPathAsItIs) {
+  const auto star = [](float aShift) {
+    TPathData path;
+    path.MoveTo(100 + aShift, 10);
+    path.LineTo(160 + aShift, 190);
+    path.CurveTo(60 + aShift, 40, 20 + aShift, 120, 190 + aShift, 70);
+    path.LineTo(10 + aShift, 70);
+    path.ClosePath();
+    return path;
+  };
+  struct TStep {
+    float fShift;
+    TFillRule fRule;
+  };
+  const TStep steps[] = {{0, TFillRule::frNonZero}, {0.25f, TFillRule::frNonZero}, {0.25f, TFillRule::frEvenOdd},
+                         {0, TFillRule::frNonZero}, {0, TFillRule::frEvenOdd}};
+  for (uint32_t color : {0xFF204080u, 0x60204080u}) {
+    TBitmap kept(200, 200);
+    std::unique_ptr<TCanvas> keptCanvas = CreateCanvas(kept);
+    for (const TStep& step : steps) {
+      {
+        TCanvasScene scene(*keptCanvas);
+        keptCanvas->Clear(0xFFFFFFFF);
+        keptCanvas->FillPath(star(step.fShift), step.fRule, color);
+      }
+      TBitmap fresh(200, 200);
+      {
+        std::unique_ptr<TCanvas> canvas = CreateCanvas(fresh);
+        TCanvasScene scene(*canvas);
+        canvas->Clear(0xFFFFFFFF);
+        canvas->FillPath(star(step.fShift), step.fRule, color);
+      }
+      int differing = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) differing += kept.Pixel(x, y) != fresh.Pixel(x, y);
+      EXPECT_EQ(differing, 0) << std::hex << color << std::dec << " shift " << step.fShift << " rule "
+                              << static_cast<int>(step.fRule);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vf
