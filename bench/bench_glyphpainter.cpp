@@ -24,6 +24,7 @@
 #include "sfnt/opentypeimporter.h"
 #include "support/peers.h"
 #include "ui/glyphedit/glypheditpainter.h"
+#include "ui/glyphedit/glypheditservices.h"
 #include "variation/fontmasters.h"
 
 namespace {
@@ -58,6 +59,9 @@ void BM_GlyphEditPainterFrame(benchmark::State& aState) {
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
   InstallQtDrawing();
+  // The indicator images come from the drawing module, as in the program.
+  static TDMFMX* module = new TDMFMX(nullptr);
+  (void)module;
   const std::string file = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
   if (file.empty()) {
     aState.SkipWithError("fonts-noto-cjk is not installed");
@@ -85,8 +89,7 @@ void BM_GlyphEditPainterFrame(benchmark::State& aState) {
   painter.fScrollPos = {-300, -1000};
   auto frame = [&] {
     TPooledBitmap pooled(1920, 1080);
-    std::unique_ptr<TCanvas> canvas = CreateCanvas(pooled.Bitmap());
-    painter.PaintOnCanvas(*canvas);
+    painter.PaintOnBitmap(pooled.Bitmap());
   };
   frame();
   const int32_t pooled = BitmapPool().Count();

@@ -145,7 +145,10 @@ TGlyphMetrics TFontContainer::GetMetricsByGlyphName(const TBaseGlyphLayer& aLaye
   TGlyphMetrics result;
   const TLayerGlyph* owner = aLayer.GetGlyph();
   if (!owner) return result;
-  const TComplexGlyphName name(const_cast<TLayerGlyph*>(owner)->LayerGlyphAccess()->GetGlyphName());
+  const std::string glyphName = const_cast<TLayerGlyph*>(owner)->LayerGlyphAccess()->GetGlyphName();
+  // Without a dot the name has no suffixes (asked for every frame: parse no further).
+  if (glyphName.find('.') == std::string::npos) return result;
+  const TComplexGlyphName name(glyphName);
   if (name.SuffixList().empty()) return result;
   const std::string suffixes = name.Suffixes();
   result.Suffix = suffixes;

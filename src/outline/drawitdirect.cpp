@@ -166,7 +166,25 @@ void DrawOutline(TCanvas& aCanvas, const TOutlineElements& aElements, const TPat
 
 void DrawOutlineElements(TCanvas& aCanvas, const TOutlineElements& aElements,
                          const TOutlinePositionScaleTransformData& aTransform, const TOutlineDrawOptions& aOptions) {
-  TPathData closed, open;
+  // The paths are kept per thread for their capacity (a nested call, should
+  // drawing ever draw an outline, takes fresh ones).
+  thread_local TPathData keptClosed, keptOpen;
+  thread_local bool inUse = false;
+  TPathData freshClosed, freshOpen;
+  const bool reuse = !inUse;
+  TPathData& closed = reuse ? keptClosed : freshClosed;
+  TPathData& open = reuse ? keptOpen : freshOpen;
+  struct TRelease {
+    bool fReuse;
+    ~TRelease() {
+      if (fReuse) inUse = false;
+    }
+  } release{reuse};
+  if (reuse) {
+    inUse = true;
+    closed.Clear();
+    open.Clear();
+  }
   aElements.AddToPath(closed, open, aTransform.Matrix(), aOptions);
   DrawOutline(aCanvas, aElements, closed, aTransform, aOptions, open);
 }

@@ -85,8 +85,12 @@ void TOutlinePath::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpe
   if (n == 0) return;
   const bool closed = c.Closed() || aOutlineDrawOptions.OpenContourMode == TOpenContourMode::ocmClose;
   TPathData& path = closed ? aPathDataClosed : aPathDataOpen;
-  std::vector<TPointF> points(n);
-  std::vector<bool> on(n);
+  // Scratch lists kept per thread for their capacity: a frame of the editor
+  // converts its contours without allocating.
+  thread_local std::vector<TPointF> points;
+  thread_local std::vector<bool> on;
+  points.resize(static_cast<size_t>(n));
+  on.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     points[i] = TransMatrixToPointF(c[i]->Coordinate, aMatrix);
     on[i] = c[i]->OnCurve;

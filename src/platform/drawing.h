@@ -105,6 +105,13 @@ public:
   // The whole source bitmap scaled into the rectangle, blended over the canvas.
   virtual void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom,
                           bool aSmooth) = 0;
+  // The source unscaled, its top-left corner at each of aCount points (a
+  // marker stamped many times).
+  virtual void DrawBitmapCopies(const TBitmap& aSource, const TPathPoint* aTopLefts, size_t aCount) {
+    for (size_t i = 0; i < aCount; ++i)
+      DrawBitmap(aSource, aTopLefts[i].X, aTopLefts[i].Y, aTopLefts[i].X + aSource.Width(),
+                 aTopLefts[i].Y + aSource.Height(), false);
+  }
 
   // One line of UTF-8 text in the canvas's sans-serif face at aPixelSize,
   // left-aligned with its top at aTop and clipped to nothing; answers the
@@ -115,6 +122,10 @@ public:
   }
   // The line height of that face at aPixelSize (0 without text).
   virtual float TextLineHeight(float /*aPixelSize*/) { return 0; }
+  // The distance from a line's top to its base line in that face (0 without text).
+  virtual float TextLineAscent(float /*aPixelSize*/) { return 0; }
+  // The advance width of one line of UTF-8 text in that face (0 without text).
+  virtual float TextLineWidth(const std::string& /*aText*/, float /*aPixelSize*/) { return 0; }
 
   static constexpr size_t kMaxSvgDocumentSize = 16384;
   // Draws an SVG document in a square viewport of aViewportSize user units,

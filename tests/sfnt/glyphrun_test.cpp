@@ -5,7 +5,6 @@
 // break point, the layout into lines with hit tests, tabular figures, and
 // bad input (lone surrogates, unterminated escapes, a font without glyphs).
 #include <gtest/gtest.h>
-#include "vfpaths.h"
 
 #include <algorithm>
 #include <map>
@@ -17,31 +16,21 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/opentypetags.h"
 #include "foundation/smarttext.h"
-#include "foundation/unicodereferencedata.h"
 #include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
-#include "layout/unicodescripts.h"
 #include "outline/compositepositioning.h"
 #include "outline/glyphlayerlist.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/peers.h"
+#include "support/unicodedata.h"
 
 namespace vf {
 namespace {
 
 class GlyphRun : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    const std::string folder = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
-    LoadUnicodeReferenceData(folder);
-    MutableUnicodeScripts().LoadFromFile(folder + "/Scripts.txt");
-    MutableUnicodeOMPL().LoadFromFile(folder + "/BidiMirroring.txt");
-  }
-  static void TearDownTestSuite() {
-    LoadUnicodeReferenceData([](const std::string&, std::string&) { return false; });
-    MutableUnicodeScripts().Clear();
-    MutableUnicodeOMPL().Clear();
-  }
+  static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
 
   TFontContainer& Font(const std::string& aRelativePath) {
     auto& slot = fFonts[aRelativePath];

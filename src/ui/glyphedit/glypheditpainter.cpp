@@ -7,13 +7,18 @@
 #include <cmath>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/palettes.h"
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
+#include "foundation/smarttext.h"
+#include "foundation/textconv.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/opencontours.h"
 #include "fontdata/opentypetags.h"
 #include "geometry/contour.h"
+#include "layout/glyphpositioning.h"
 #include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
 #include "fontdata/anchors.h"
@@ -24,8 +29,10 @@
 #include "outline/selectionboxes.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "outline/metricsexpression.h"
 #include "outline/outlinemetrics.h"
 #include "platform/drawing.h"
+#include "ui/glyphedit/glypheditcommon.h"
 #include "project/anchorsettings.h"
 #include "project/gridsettings.h"
 #include "project/guidelinesettings.h"
@@ -58,21 +65,27 @@ bool PainterFreeDrawMode(TGlyphMode aMode) {
 
 void TLineCaptions::AddCaption(int32_t aYOrg, int32_t aYCanvas, const std::string& aCaption) {
   if (TLineCaption* caption = ByY(aYOrg)) {
-    caption->vCaption += " & " + aCaption;
+    caption->vCaption.append(" & ").append(aCaption);
     return;
   }
-  fItems.push_back({aYOrg, aYCanvas, aCaption});
+  if (fCount == fItems.size()) fItems.emplace_back();
+  TLineCaption& c = fItems[fCount++];
+  c.vYOrg = aYOrg;
+  c.vYCanvas = aYCanvas;
+  c.vCaption.assign(aCaption);
 }
 
 TLineCaption* TLineCaptions::ByY(int32_t aYOrg) {
-  for (TLineCaption& c : fItems)
-    if (c.vYOrg == aYOrg) return &c;
+  for (size_t i = 0; i < fCount; ++i)
+    if (fItems[i].vYOrg == aYOrg) return &fItems[i];
   return nullptr;
 }
 
 void TLineCaptions::SortM() {
-  std::stable_sort(fItems.begin(), fItems.end(),
-                   [](const TLineCaption& a, const TLineCaption& b) { return a.vYOrg > b.vYOrg; });
+  // A handful of captions: a stable insertion sort that swaps, keeping every
+  // caption's storage.
+  for (size_t i = 1; i < fCount; ++i)
+    for (size_t j = i; j > 0 && fItems[j - 1].vYOrg < fItems[j].vYOrg; --j) std::swap(fItems[j - 1], fItems[j]);
 }
 
 double GlyphGridStep(int32_t aMinGridUnits, double aScale, int32_t aMinGridPixel) {
@@ -170,6 +183,14 @@ void TGlyphEditPainterBase::PaintOnCanvas(TCanvas& aCanvas) {
   fCanvas = nullptr;
 }
 
+void TGlyphEditPainterBase::PaintOnBitmap(TBitmap& aBitmap) {
+  if (!fFrameCanvas || fFrameCanvasBitmap != &aBitmap) {
+    fFrameCanvas = CreateCanvas(aBitmap);
+    fFrameCanvasBitmap = &aBitmap;
+  }
+  PaintOnCanvas(*fFrameCanvas);
+}
+
 void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
   const TAppSettings& settings = AppSettings();
   if (settings.ForceLightGlyphBackground) {
@@ -182,6 +203,13 @@ void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
     fBackgroundColor = ColorStyleBackground;
   }
   fForegroundColor = ColorOutlineFill;
+  // While a colour layer is edited the canvas shows the palette's background.
+  if (fActiveLayer && fFontContainer) {
+    const TElementSelectionMode mode = fActiveLayer->SelectionMode();
+    if (mode == TElementSelectionMode::smColorCOLR || mode == TElementSelectionMode::smColorSVG)
+      if (const TFontPalette* palette = fFontContainer->DrawingPalette(fFontContainer->ColorPaletteIndex()))
+        fBackgroundColor = palette->BackgroundColor;
+  }
   fRect = {0, 0, aWidth, aHeight};
   const int32_t ppi = fCurrentPPI > 0 ? fCurrentPPI : 96;
   DPIValueS1 = static_cast<float>(ppi / 96.0);
@@ -197,6 +225,8 @@ void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
   fWorkingPointHalfSize = PainterScaled(4, ppi);
   fIndicatorSizeDiv2 = PainterScaled(16, ppi) / 2;
   fWorkDist = PainterScaled(20, ppi);
+  fWorkingPointSkewHalfSizeSmall = PainterScaled(2, ppi);
+  fWorkingPointSkewHalfSizeLarge = PainterScaled(3, ppi);
   fColorText = PainterRgbDistanceFromWhite(ColorOutlineFill) < 64 ? 0xFFF0FBFF : ColorOutlineFill;
   fColorTextSelected = ColorHighlightText;
   fOrigin = {static_cast<float>(-PainterRound(fScrollPos.X * fScaleFactor)),
@@ -208,6 +238,13 @@ void TGlyphEditPainterBase::PreparePaint(int32_t aWidth, int32_t aHeight) {
   fOutlinePositionScaleTransformData.Origin = fOrigin;
   fOutlinePositionScaleTransformData.Scale = fScaleFactor;
   fItalicAngle = fFontContainer ? fFontContainer->ItalicAngle(fLayer) : 0;
+  fCursorPos = fOrigin;
+  if (fDragData) {
+    fStartPoint = UnitsToPixel(fDragData->PointStartUnits());
+    fEndPoint = UnitsToPixel(fDragData->PointEndUnits());
+  } else {
+    fStartPoint = fEndPoint = {};
+  }
 }
 
 void TGlyphEditPainterBase::PrepareDrawOptions() {
@@ -260,13 +297,17 @@ void TGlyphEditPainterBase::DoPaint() {
   const bool textTool = fGlyphMode == TGlyphMode::GM_TextToolStarted;
   // A. Reference drawing.
   fCanvas->Clear(fBackgroundColor);
-  fLastCaptions = {};
+  fLastCaptions.Clear();
+  fLastInformationTexts.clear();
+  fLastIndicatorCounts.fill(0);
   fGridLinesVertical = fGridLinesHorizontal = 0;
   if (fShowAll && !textTool) {
+    DrawBackgroundImage();
     DrawGrid();
     DrawWorkArea();
     DrawGuidelines();
     DrawMetricLines();
+    FlushIndicators();
   }
   // B. The text run around the glyph.
   if (fGlyphMode == TGlyphMode::GM_HandStart || fGlyphMode == TGlyphMode::GM_HandStarted || fShowAll) {
@@ -274,29 +315,54 @@ void TGlyphEditPainterBase::DoPaint() {
     UpdateSmartText(true);
     DrawGlyphRun();
   }
-  // C. The edited glyph.
-  if (textTool || !fActiveLayer) return;
-  if (fMovingLayer) {
+  if (!textTool && fActiveLayer) {
+    // C. The edited glyph.
+    if (fMovingLayer) {
+      PrepareDrawOptions();
+      fOutlineDrawOptions.LineColor = 0xFFC0C0C0;
+      fOutlineDrawOptions.PenWidth = DPIValueS1;
+      fOutlineDrawOptions.FillOutline = false;
+      fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+      PrepareDrawOptions();
+      DrawLayer(*fMovingLayer);
+    } else {
+      PrepareDrawOptions();
+      DrawLayer(*fActiveLayer);
+    }
+    // D. Other masters and the mask.
+    const TElementSelectionMode mode = fActiveLayer->SelectionMode();
+    if (fShowAll && (mode == TElementSelectionMode::smElement || mode == TElementSelectionMode::smPoint)) {
+      if (fVellumforgeProject && fVellumforgeProject->ShowCompatibility().Contains(TCompatibilityOption::copVisible))
+        DrawCompatibilityView();
+      else
+        DrawOtherMasters();
+      DrawMask();
+    }
+    // E. Overlays.
     PrepareDrawOptions();
-    fOutlineDrawOptions.LineColor = 0xFFC0C0C0;
-    fOutlineDrawOptions.PenWidth = DPIValueS1;
-    fOutlineDrawOptions.FillOutline = false;
-    fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
-    PrepareDrawOptions();
-    DrawLayer(*fMovingLayer);
-  } else {
-    PrepareDrawOptions();
-    DrawLayer(*fActiveLayer);
+    DrawInformationTexts();
+    if (fShowAll) {
+      TBaseGlyphLayer& editLayer = fMovingLayer ? *fMovingLayer : *fActiveLayer;
+      DrawColorLayerSelection();
+      if (!ColorLayerEdited()) {
+        DrawSelectedElements(editLayer);
+        DrawIntersections();
+        DrawValidationMarkers();
+      }
+      DrawPoints(editLayer);
+      DrawAnchors(editLayer);
+      DrawMovingGuideline();
+      DrawMovingSideBearing();
+      DrawSnapSources();
+      DrawZoomRectangle();
+      DrawSelectionFrame(editLayer);
+      DrawLasso();
+      DrawMeasureLine();
+      FlushIndicators();
+    }
+    DrawConstructionPreviews();
   }
-  // E. Overlays.
-  PrepareDrawOptions();
-  DrawInformationTexts();
-  if (fShowAll) {
-    TBaseGlyphLayer& editLayer = fMovingLayer ? *fMovingLayer : *fActiveLayer;
-    DrawPoints(editLayer);
-    DrawAnchors(editLayer);
-    DrawSelectionFrame(editLayer);
-  }
+  DrawCaret();
 }
 
 void TGlyphEditPainterBase::DrawAnchors(TBaseGlyphLayer& aLayer) {
@@ -305,31 +371,35 @@ void TGlyphEditPainterBase::DrawAnchors(TBaseGlyphLayer& aLayer) {
   TVarAnchorSetList* sets = nullptr;
   if (!fFontContainer->GlyphAnchors().FindByGlyph(aLayer.GetGlyph() ? aLayer.GetGlyph()->LayerGlyphAccess() : nullptr, sets) || !sets) return;
   const float size = static_cast<float>(DPIValue10);
-  const int32_t d = PainterRound(fCanvas->TextLineHeight(size)) - DPIValue2;
-  const double h = fIndicatorSizeDiv2 / 2.0;
-  fScratchPath->Clear();
+  const int32_t d = PainterRoundHalfEven(fCanvas->TextLineHeight(size)) - DPIValue2;
+  // Selected anchors follow a running drag of elements or anchors.
+  TIntPoint offset;
+  if (fDragData && (fGlyphMode == TGlyphMode::GM_MoveElementsStarted || fGlyphMode == TGlyphMode::GM_MoveAnchorStarted))
+    offset = fDragData->DiffUnits();
+  const TAnchorSelection* selection = aLayer.GlyphAnchorSelection();
   for (int32_t s = 0; s < sets->Count(); ++s) {
     const TVarAnchorSet& set = (*sets)[s];
     const std::string name = set.AnchorClass() ? set.AnchorClass()->fName : std::string();
+    const int32_t classId = set.AnchorClass() ? set.AnchorClass()->fId : -1;
     const int kind = static_cast<int>(set.AnchorType());
     for (int32_t i = 0; i < set.UsedAnchorCount(); ++i) {
       const TOTGPOSAnchor* anchor = set.FindAnchor(i, fLayer);
       if (!anchor || !anchor->Exists()) continue;
-      const TIntPoint at = UnitsToPixel({double(anchor->fXCoord), double(anchor->fYCoord)});
-      // A diamond marks the anchor.
-      fScratchPath->MoveTo(at.X, at.Y - h);
-      fScratchPath->LineTo(at.X + h, at.Y);
-      fScratchPath->LineTo(at.X, at.Y + h);
-      fScratchPath->LineTo(at.X - h, at.Y);
-      fScratchPath->ClosePath();
+      const bool selected = selection && selection->AnchorSelectionExists(classId, set.Mark(), i);
+      TCoordinatePoint position{double(anchor->fXCoord), double(anchor->fYCoord)};
+      if (selected && !anchor->GetAutoAttach()) {
+        position.X += offset.X;
+        position.Y += offset.Y;
+      }
+      const TIntPoint at = UnitsToPixel(position);
+      if (PainterInside(fRect, at)) DrawIndicator(selected ? piAnchorSelected : piAnchor, at.X, at.Y);
       TAnchorLabel label;
       label.vAnchorName = AnchorLabelText(name, i, kind);
       label.vPointOrg = {at.X - DPIValue2, at.Y - d};
-      label.vTextWidth = PainterRound(0.6 * size * static_cast<double>(label.vAnchorName.size())) + DPIValue4;
+      label.vTextWidth = PainterRoundHalfEven(fCanvas->TextLineWidth(label.vAnchorName, size)) + DPIValue4;
       fLastAnchorLabels.push_back(std::move(label));
     }
   }
-  fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, 0xFF00A000);
   RepositionAnchorLabels(fLastAnchorLabels, d);
   const float height = fCanvas->TextLineHeight(size);
   for (const TAnchorLabel& l : fLastAnchorLabels)
@@ -354,9 +424,23 @@ void TGlyphEditPainterBase::DrawSelectionFrame(TBaseGlyphLayer& aLayer) {
     case TGlyphMode::GM_ContourWorkingPointStarted: return;
     default: break;
   }
-  TGlyphLayerSelection& selection = aLayer.GetSelection();
+  TGlyphLayerSelection& selection = EditSelection(aLayer);
   const TElementSelectionMode mode = selection.SelectionMode();
   TDoubleRect box;
+  if (mode == TElementSelectionMode::smColorCOLR) {
+    // The box of the selected colour layers.
+    const TElementSelection* layers = selection.ColorGlyphSelection();
+    if (!layers || layers->Count() == 0) return;
+    const TDoubleRect& colour = aLayer.SelectionBoundingBoxes().ColorGlyph();
+    SetLineStyleColor(TGuideLineStyle::glsSelect, fColorText);
+    const TIntPoint a = UnitsToPixel(colour.TopLeft()), b = UnitsToPixel(colour.BottomRight());
+    Line(a.X, a.Y, b.X, a.Y);
+    Line(b.X, a.Y, b.X, b.Y);
+    Line(b.X, b.Y, a.X, b.Y);
+    Line(a.X, b.Y, a.X, a.Y);
+    return;
+  }
+  if (aLayer.Outline().Elements().Count() == 0) return;
   if (mode == TElementSelectionMode::smPoint) {
     if (selection.PointSelection().Count() == 0) return;
     if (selection.GetPointSelectionMode() != TPointSelectionMode::psmMove) box = aLayer.SelectionBoundingBoxes().Point();
@@ -382,9 +466,22 @@ void TGlyphEditPainterBase::DrawSelectionFrame(TBaseGlyphLayer& aLayer) {
     if (mode == TElementSelectionMode::smElement) DrawSquareHandle((f.Left + f.Right) / 2.0, (f.Top + f.Bottom) / 2.0);
     return;
   }
-  if (selection.GetUserSelector() != TUserSelector::usResize) return;
   const TIntRect& r = frame.fHandleRect;
   const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+  if (selection.GetUserSelector() == TUserSelector::usRotateAndSkew) {
+    const TIntPoint centre = UnitsToPixel(aLayer.SelectionBoundingBoxes().GetControlPoint());
+    DrawRotationCentre(centre.X, centre.Y);
+    for (const auto& [x, y] : {std::pair{r.Left, r.Top}, std::pair{r.Right, r.Top}, std::pair{r.Right, r.Bottom},
+                               std::pair{r.Left, r.Bottom}})
+      DrawRoundHandle(x, y);
+    const int32_t small = fWorkingPointSkewHalfSizeSmall, large = fWorkingPointSkewHalfSizeLarge;
+    DrawSkewHandle(cx, r.Top, large, small);
+    DrawSkewHandle(cx, r.Bottom, large, small);
+    DrawSkewHandle(r.Left, cy, small, large);
+    DrawSkewHandle(r.Right, cy, small, large);
+    return;
+  }
+  if (selection.GetUserSelector() != TUserSelector::usResize) return;
   const std::pair<TWorkingPoint, TPointF> handles[] = {
       {TWorkingPoint::wpLeftTop, {float(r.Left), float(r.Top)}},      {TWorkingPoint::wpTop, {float(cx), float(r.Top)}},
       {TWorkingPoint::wpRightTop, {float(r.Right), float(r.Top)}},    {TWorkingPoint::wpRight, {float(r.Right), float(cy)}},
@@ -397,7 +494,15 @@ void TGlyphEditPainterBase::DrawSelectionFrame(TBaseGlyphLayer& aLayer) {
 void TGlyphEditPainterBase::ShapeRun(TGlyphRun& aRun) {
   TOpenTypeFeatureTagRecList tags;
   tags.AddDefaultFeatures();
-  aRun.Shape(fFontContainer->GetFeatureSet(), tags, fAlternateIndex, LayoutMode);
+  if (!fScriptLanguageInfo.IsValid()) {
+    aRun.Shape(fFontContainer->GetFeatureSet(), tags, fAlternateIndex, LayoutMode);
+    return;
+  }
+  // The chosen script and language system shape every segment; a failure
+  // raises to the caller, which empties the run.
+  for (int i = 0; i < aRun.Count(); ++i)
+    fFontContainer->GetFeatureSet().ApplyToRunSL(fScriptLanguageInfo.Script, fScriptLanguageInfo.Language,
+                                                 *aRun.Items(i), tags, fAlternateIndex, LayoutMode);
 }
 
 void TGlyphEditPainterBase::UpdateSmartText(bool aCompensate) {
@@ -419,9 +524,35 @@ void TGlyphEditPainterBase::UpdateSmartText(bool aCompensate) {
                        static_cast<float>(fOrigin.Y - fCurrentOffsetUnits.Y * offset)};
   fGlyphRun->CalcPositions(fRect, origin, fOutlineDrawOptions.GlyphDrawMode, false, false, true,
                            TWritingMode::wmHorizontalTB, false, false, fScaleFactor);
+  TPointF start = origin;
   if (aCompensate && fGlyphMode != TGlyphMode::GM_TextToolStarted)
-    if (const TGlyphPositioning* current = fGlyphRun->GetCurrent())
-      fGlyphRun->Scroll(fOrigin.X - current->fLeft, fOrigin.Y - current->fBase);
+    if (const TGlyphPositioning* current = fGlyphRun->GetCurrent()) {
+      const TPointF scroll{static_cast<float>(fOrigin.X - current->fLeft), static_cast<float>(fOrigin.Y - current->fBase)};
+      fGlyphRun->Scroll(scroll.X, scroll.Y);
+      start = scroll;
+    }
+  // The caret: after the glyph before the current one, at the current one
+  // once it is reached.
+  const double hcof = fActiveMetrics ? fActiveMetrics->f_hcof : 0;
+  fCursorPos = {static_cast<float>(start.X + PainterRoundHalfEven(hcof * fScaleFactor)), start.Y};
+  bool found = false;
+  for (int s = 0; s < fGlyphRun->Count() && !found; ++s) {
+    const TScriptSegment& segment = *fGlyphRun->Items(s);
+    const bool rightToLeft = segment.fBidiClass == TBidiClass::bcRightToLeft;
+    for (int g = 0; g < segment.Count(); ++g) {
+      const TGlyphPositioning& glyph = *segment.Items(g);
+      if (glyph.fIsCurrent) {
+        fCursorPos = {static_cast<float>(rightToLeft ? glyph.fRight : glyph.fLeft), static_cast<float>(glyph.fBase)};
+        found = true;
+        break;
+      }
+      if (glyph.IsLineBreak())
+        fCursorPos = {start.X, static_cast<float>(PainterRoundHalfEven(glyph.fBase) + glyph.fLineHeight)};
+      else
+        fCursorPos = {static_cast<float>(PainterRoundHalfEven(rightToLeft ? glyph.fLeft : glyph.fRight)),
+                      static_cast<float>(PainterRoundHalfEven(glyph.fBase))};
+    }
+  }
 }
 
 void TGlyphEditPainterBase::DrawGlyphRun() {
@@ -438,6 +569,21 @@ void TGlyphEditPainterBase::DrawGlyphRun() {
     options.FillOutline = true;
     options.DrawLine = false;
   }
+  if (ColorLayerEdited()) options.GlyphDrawMode = TGlyphDrawMode::gdmColorIfAvailable;
+  // Selected run glyphs first get their selection boxes.
+  for (int s = 0; s < fGlyphRun->Count(); ++s) {
+    const TScriptSegment& segment = *fGlyphRun->Items(s);
+    for (int g = 0; g < segment.Count(); ++g) {
+      TGlyphPositioning& glyph = *segment.Items(g);
+      if (glyph.IsLineBreak() || !glyph.fSmartChar || !glyph.fSmartChar->InSelection()) continue;
+      const TIntRect r = glyph.SelectedRect();
+      fScratchPath->Clear();
+      fScratchPath->AddRectangle(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+                                 static_cast<float>(r.Bottom));
+      fCanvas->FillPath(*fScratchPath, TFillRule::frNonZero, ColorSelectFill);
+    }
+  }
+  TOutlineDrawOptions saved = fOutlineDrawOptions;
   TOutlinePositionScaleTransformData transform = fOutlinePositionScaleTransformData;
   for (int32_t s = 0; s < fGlyphRun->SegmentCount(); ++s) {
     transform.Layer = fGlyphRun->SegmentLayer(s);
@@ -445,14 +591,61 @@ void TGlyphEditPainterBase::DrawGlyphRun() {
       const TDrawRunGlyph glyph = fGlyphRun->Glyph(s, i);
       if (glyph.IsNewLine || !glyph.Layer) continue;
       if (!textTool && glyph.Positioning && glyph.Positioning->fIsCurrent) continue;
+      TOutlineDrawOptions drawOptions = options;
+      if (textTool) {
+        const bool selected = glyph.Positioning && glyph.Positioning->fSmartChar &&
+                              glyph.Positioning->fSmartChar->InSelection();
+        drawOptions.FillColor = selected ? fColorTextSelected : fColorText;
+      }
       transform.Origin = glyph.DrawPos;
-      glyph.Layer->DrawOnBitmap(*fCanvas, options, transform);
+      fOutlineDrawOptions = drawOptions;
+      std::swap(fOutlinePositionScaleTransformData, transform);
+      DrawLayer(*glyph.Layer);
+      std::swap(fOutlinePositionScaleTransformData, transform);
     }
   }
+  fOutlineDrawOptions = saved;
 }
 
 void TGlyphEditPainterBase::DrawLayer(TBaseGlyphLayer& aLayer) {
+  switch (fGlyphMode) {
+    case TGlyphMode::GM_UserDefinedContour:
+    case TGlyphMode::GM_UserDefinedContourDragging:
+    case TGlyphMode::GM_FreeDrawStart:
+    case TGlyphMode::GM_FreeDrawStarted:
+    case TGlyphMode::GM_FreeDrawRestart:
+    case TGlyphMode::GM_NewObjectStart:
+    case TGlyphMode::GM_NewObjectStarted: break;
+    default:
+      // A glyph whose outline is still to be drawn shows its character.
+      if (auto* glyph = dynamic_cast<TGlyphContainer*>(aLayer.GetGlyph());
+          glyph && !aLayer.Outline().HasOutlines() && glyph->MissingOutlines() &&
+          (aLayer.ModeNormalized(fOutlineDrawOptions.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome ||
+           (glyph->ColorGlyphCount() == 0 && glyph->ColorSVGDocument().Size() == 0))) {
+        DrawPlaceholder(aLayer, fOutlinePositionScaleTransformData.Origin);
+        return;
+      }
+  }
   aLayer.DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+}
+
+void TGlyphEditPainterBase::DrawPlaceholder(TBaseGlyphLayer& aLayer, const TPointF& aOrigin) {
+  auto* glyph = dynamic_cast<TGlyphContainer*>(aLayer.GetGlyph());
+  if (!glyph || !fFontContainer) return;
+  int32_t codePoint = glyph->PreferredCodePoint();
+  if (codePoint <= 0) codePoint = glyph->fFallbackCodePoint;
+  if (codePoint <= 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return;
+  fTextScratch.clear();
+  AppendUtf8(fTextScratch, static_cast<char32_t>(codePoint));
+  const double unitsPerEm = fFontContainer->GlobalMetrics().fUnitsPerEm;
+  const float size = static_cast<float>(unitsPerEm * fScaleFactor);
+  if (size < 1) return;
+  const double middle = aOrigin.X + aLayer.Metrics().ValueAW() * fScaleFactor / 2;
+  const float width = fCanvas->TextLineWidth(fTextScratch, size);
+  // The character stands on the glyph's base line.
+  fCanvas->DrawTextLine(fTextScratch, static_cast<float>(middle - width / 2),
+                        aOrigin.Y - fCanvas->TextLineAscent(size), size,
+                        fGlyphMode == TGlyphMode::GM_TextToolStarted ? 0xFFFF6600 : 0xFFD8D8D8);
 }
 
 void TGlyphEditPainterBase::SetLineStyleColor(TGuideLineStyle aStyle, TAlphaColor aColor) {
@@ -493,7 +686,9 @@ void TGlyphEditPainterBase::DrawGrid() {
   const double centreY = std::trunc(std::nearbyint((fRectUnits.Top + fRectUnits.Bottom) / 2) / step) * step;
   SetLineStyleColor(grid.LineStyle() != 0 ? TGuideLineStyle::glsDots : TGuideLineStyle::glsLine,
                     ColorToOpaqueARGB(grid.LineColor()));
-  const double shift = 0;
+  // While the left side bearing is dragged the vertical lines follow it.
+  const double shift =
+      fGlyphMode == TGlyphMode::GM_MoveBearingLeftStarted ? static_cast<double>(fEndPoint.X - fStartPoint.X) : 0;
   const bool slanted = grid.Slanted() && std::abs(fItalicAngle) > 1e-4;
   // OpenType angles are negative for a rightward lean: x grows by -tan(angle) per unit up.
   const double lean = slanted ? -std::tan(fItalicAngle * M_PI / 180) : 0;
@@ -561,19 +756,25 @@ void TGlyphEditPainterBase::DrawGuidelines() {
   const TGuideLineSettings& guides = fVellumforgeProject->GuideLines();
   if (!guides.ShowGuideLines()) return;
   SetLineStyleColor(guides.GuideLineStyle(), ColorToOpaqueARGB(guides.GuideColor()));
+  // The guideline being dragged shows at half opacity.
+  const TGuideline* dragged = fDragData ? fDragData->SelectedGuideline() : nullptr;
+  auto opacity = [&](const TGuideline* aGuideline) { return aGuideline == dragged ? 0.5f : 1.0f; };
+  const TGuidelinesDiagonal& diagonal = guides.GuidelinesDiagonal();
+  for (int i = 0; i < diagonal.Count(); ++i) InfiniteLineUnits(diagonal.Get(i)->GetLine(), opacity(diagonal.Get(i)));
   const TGuidelinesHorizontal& horizontal = guides.GuidelinesHorizontal();
   for (int i = 0; i < horizontal.Count(); ++i) {
     const int32_t y = UnitsToPixelY(horizontal.Get(i)->YValue());
-    Line(fRect.Left, y, fRect.Right, y);
+    Line(fRect.Left, y, fRect.Right, y, opacity(horizontal.Get(i)));
   }
   const TGuidelinesVertical& vertical = guides.GuidelinesVertical();
   for (int i = 0; i < vertical.Count(); ++i) {
     const int32_t x = UnitsToPixelX(vertical.Get(i)->XValue());
-    Line(x, fRect.Top, x, fRect.Bottom);
+    Line(x, fRect.Top, x, fRect.Bottom, opacity(vertical.Get(i)));
   }
 }
 
-void TGlyphEditPainterBase::DrawMetricLine(bool aVertical, int32_t aMarker, double aAngle, int32_t aPos) {
+void TGlyphEditPainterBase::DrawMetricLine(bool aVertical, int32_t aMarker, double aAngle, int32_t aPos,
+                                           int aIndicator) {
   double x1, y1, x2, y2;
   if (aVertical) {
     x1 = x2 = aPos;
@@ -591,6 +792,12 @@ void TGlyphEditPainterBase::DrawMetricLine(bool aVertical, int32_t aMarker, doub
     y1 = y2 = aPos;
   }
   Line(x1, y1, x2, y2);
+  if (aIndicator >= 0) {
+    // DPIValue10 pixels along the line from its start.
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const double t = length > 0 ? DPIValue10 / length : 0;
+    DrawIndicator(aIndicator, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+  }
   if (aMarker == 0) return;
   // A half disc on the line's start, towards the glyph.
   const double r = DPIValue6;
@@ -639,10 +846,23 @@ void TGlyphEditPainterBase::DrawMetricLines() {
   if (hasLayer) {
     if (lines.Contains(M::mrlBaseLine) && suffixBase) horizontalAt(glyphMetrics.BaseR);
     const double lean = -fItalicAngle;
+    const TOutlineMetrics& metrics = fActiveLayer->Metrics();
+    // The lock or expression mark of a bearing line.
+    auto mark = [&](TExpressionDestination aMetric) {
+      if (metrics.Target(aMetric) != TExpressionTarget::etValue) return static_cast<int>(piMetricExpression);
+      return settings.Locked() ? static_cast<int>(piMetricLocked) : -1;
+    };
+    using D = TExpressionDestination;
     if (lines.Contains(M::mrlLeftSideBearing) && fGlyphMode != TGlyphMode::GM_MoveBearingLeftStarted)
-      DrawMetricLine(true, 1, lean, UnitsToPixelX(m.f_hcof));
+      DrawMetricLine(true, 1, lean, UnitsToPixelX(metrics.PosLSB() + m.f_hcof), mark(D::edLSB));
     if (lines.Contains(M::mrlRightSideBearing) && fGlyphMode != TGlyphMode::GM_MoveBearingRightStarted)
-      DrawMetricLine(true, 2, lean, UnitsToPixelX(fActiveLayer->Metrics().ValueAW() + m.f_hcof));
+      DrawMetricLine(true, 2, lean, UnitsToPixelX(metrics.PosRSB() + m.f_hcof), mark(D::edRSB));
+    if (fFontContainer->IncludesVertical()) {
+      if (lines.Contains(M::mrlTopSideBearing) && fGlyphMode != TGlyphMode::GM_MoveBearingTopStarted)
+        DrawMetricLine(false, 3, 0, UnitsToPixelY(metrics.PosTSB()), mark(D::edTSB));
+      if (lines.Contains(M::mrlBottomSideBearing) && fGlyphMode != TGlyphMode::GM_MoveBearingBottomStarted)
+        DrawMetricLine(false, 4, 0, UnitsToPixelY(metrics.PosBSB()), mark(D::edBSB));
+    }
     if (lines.Contains(M::mrlCapHeight) && suffixCap) horizontalAt(glyphMetrics.CapHeightR);
     if (lines.Contains(M::mrlXHeight) && suffixX) horizontalAt(glyphMetrics.xHeightR);
   }
@@ -653,7 +873,8 @@ void TGlyphEditPainterBase::DrawMetricLines() {
     if (lines.Contains(line)) horizontalAt(y);
 
   // Captions.
-  TLineCaptions captions;
+  TLineCaptions& captions = fLastCaptions;
+  captions.Clear();
   auto add = [&](M aLine, int32_t aY, const std::string& aText) {
     if (lines.Contains(aLine)) captions.AddCaption(aY, UnitsToPixelY(aY), aText);
   };
@@ -677,10 +898,9 @@ void TGlyphEditPainterBase::DrawMetricLines() {
     int32_t centre = c.vYCanvas - DPIValue8;
     if (previous != INT32_MIN && c.vYCanvas - previous < DPIValue8) centre = c.vYCanvas;
     previous = c.vYCanvas;
-    fCanvas->DrawTextLine(c.vCaption + " " + std::to_string(c.vYOrg), static_cast<float>(DPIValue4),
-                          centre - height / 2, size, 0xFF696969);
+    fTextScratch.assign(c.vCaption).append(" ").append(std::to_string(c.vYOrg));
+    fCanvas->DrawTextLine(fTextScratch, static_cast<float>(DPIValue4), centre - height / 2, size, 0xFF696969);
   }
-  fLastCaptions = std::move(captions);
 }
 
 void TGlyphEditPainterBase::DrawInformationTexts() {
@@ -690,40 +910,84 @@ void TGlyphEditPainterBase::DrawInformationTexts() {
   const float size = static_cast<float>(DPIValue10);
   float y = static_cast<float>(DPIValue8);
   const float step = std::nearbyint(fCanvas->TextLineHeight(size)) + DPIValue4;
-  if (!fActiveLayer->IsMaster()) {
-    fCanvas->DrawTextLine("Interpolated", static_cast<float>(DPIValue8), y, size, 0xFF000080);
+  auto text = [&](const std::string& aText) {
+    fCanvas->DrawTextLine(aText, static_cast<float>(DPIValue8), y, size, 0xFF000080);
+    fLastInformationTexts.push_back(aText);
     y += step;
-  }
-}
-
-void TGlyphEditPainterBase::DrawPoints(TBaseGlyphLayer& aLayer) {
-  const TElementSelectionMode mode = aLayer.SelectionMode();
-  if (mode != TElementSelectionMode::smPoint && mode != TElementSelectionMode::smElement) return;
-  TOutlineElements& elements = aLayer.Outline().Elements();
-  const double h = fWorkingPointHalfSize;
-  SetLineStyleColor(TGuideLineStyle::glsWorkPoint, fColorText);
-  fOnCurveMarkers->Clear();
-  fOffCurveMarkers->Clear();
-  // All markers of a kind in one path: two fills and two strokes per frame.
+  };
+  if (!fActiveLayer->IsMaster()) text("Interpolated");
+  if (const auto* glyph = dynamic_cast<const TGlyphContainer*>(fActiveLayer->GetGlyph()); glyph && glyph->GetAutoAttach())
+    text("Auto Attach");
+  int32_t quadratic = 0, cubic = 0;
+  TOutlineElements& elements = fActiveLayer->Outline().Elements();
   for (int32_t e = 0; e < elements.Count(); ++e) {
     TOutlinePath* path = nullptr;
     if (!elements.ElementAsPath(e, path)) continue;
-    const TContour& contour = path->Contour();
-    for (int32_t p = 0; p < contour.Count(); ++p) {
-      const TTrueTypePoint& point = *contour.Items(p);
-      const TIntPoint at = UnitsToPixel(point.Coordinate);
-      if (at.X < fRect.Left - h || at.X > fRect.Right + h || at.Y < fRect.Top - h || at.Y > fRect.Bottom + h) continue;
-      if (point.OnCurve)
-        fOnCurveMarkers->AddRectangle(at.X - h + 0.5f, at.Y - h + 0.5f, at.X + h - 0.5f, at.Y + h - 0.5f);
-      else
-        fOffCurveMarkers->AddEllipse(at.X - h + 1, at.Y - h + 1, at.X + h - 1, at.Y + h - 1);
+    (path->Contour().BezierCurve() == TBezierCurve::bcCubicCFF ? cubic : quadratic) += 1;
+  }
+  if (quadratic > 0 && cubic > 0)
+    text("Mixed contours: " + std::to_string(quadratic) + " quadratic, " + std::to_string(cubic) + " cubic");
+}
+
+void TGlyphEditPainterBase::DrawPoints(TBaseGlyphLayer& aLayer) {
+  if (ColorLayerEdited() || aLayer.SelectionMode() != TElementSelectionMode::smPoint) return;
+  const TAppSettings& settings = AppSettings();
+  TOutlineElements& elements = aLayer.Outline().Elements();
+  const TPointSelection& selection = EditSelection(aLayer).PointSelection();
+  // 3. Handles of the curves, below the markers.
+  if (settings.ShowConnectionsBetweenPoints) {
+    SetLineStyleColor(TGuideLineStyle::glsLine, 0xFF808080);
+    fScratchPath->Clear();
+    auto segment = [&](const TCoordinatePoint& aFrom, const TCoordinatePoint& aTo) {
+      fScratchPath->MoveTo(static_cast<float>(UnitsToPixelX(aFrom.X) + 0.5), static_cast<float>(UnitsToPixelY(aFrom.Y) + 0.5));
+      fScratchPath->LineTo(static_cast<float>(UnitsToPixelX(aTo.X) + 0.5), static_cast<float>(UnitsToPixelY(aTo.Y) + 0.5));
+    };
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+      TOutlinePath* path = nullptr;
+      if (!elements.ElementAsPath(e, path)) continue;
+      const TContour& contour = path->Contour();
+      const int32_t count = contour.Count();
+      // An off-curve point joins the on-curve points beside it: the handles
+      // of quadratic and cubic segments alike.
+      for (int32_t p = 0; p < count; ++p) {
+        const TTrueTypePoint& point = *contour.Items(p);
+        if (point.OnCurve) continue;
+        const TTrueTypePoint& before = *contour.Items((p + count - 1) % count);
+        const TTrueTypePoint& after = *contour.Items((p + 1) % count);
+        if (before.OnCurve && (p > 0 || contour.Closed())) segment(before.Coordinate, point.Coordinate);
+        if (after.OnCurve && (p + 1 < count || contour.Closed())) segment(after.Coordinate, point.Coordinate);
+      }
     }
+    fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
   }
-  for (const auto& [markers, color] : {std::pair{fOnCurveMarkers.get(), 0xFF0000C0u},
-                                       std::pair{fOffCurveMarkers.get(), 0xFFC00000u}}) {
-    fCanvas->FillPath(*markers, TFillRule::frNonZero, fBackgroundColor);
-    fCanvas->StrokePath(*markers, fStroke, color);
+  // 1. A marker per point inside the canvas.
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    TOutlinePath* path = nullptr;
+    if (elements.ElementAsPath(e, path)) DrawContourPoints(path->Contour(), &selection, e);
   }
+  // 2. The point being dragged or snapped.
+  if (fDragData && fDragData->SelectedPoint()) {
+    SetLineStyleColor(TGuideLineStyle::glsWorkPoint, 0xFF808080);
+    const TIntPoint at = UnitsToPixel(fDragData->SelectedPoint()->Coordinate);
+    const double r = DPIValue2;
+    fScratchPath->Clear();
+    fScratchPath->AddEllipse(static_cast<float>(at.X - r), static_cast<float>(at.Y - r), static_cast<float>(at.X + r),
+                             static_cast<float>(at.Y + r));
+    fCanvas->StrokePath(*fScratchPath, fStroke, fStrokeColor);
+  }
+  // 4. First and last point of each contour, beside the point.
+  if (settings.ShowFirstAndLastPointIndicators)
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+      TOutlinePath* path = nullptr;
+      if (!elements.ElementAsPath(e, path) || path->Contour().Count() == 0) continue;
+      const TContour& contour = path->Contour();
+      if (contour.Count() > 1) {
+        const TIntPoint last = UnitsToPixel(contour.Items(contour.Count() - 1)->Coordinate);
+        DrawIndicator(piLastPoint, last.X - fIndicatorSizeDiv2, last.Y);
+      }
+      const TIntPoint first = UnitsToPixel(contour.Items(0)->Coordinate);
+      DrawIndicator(piFirstPoint, first.X - fIndicatorSizeDiv2, first.Y);
+    }
 }
 
 TGlyphEditPainter::TGlyphEditPainter(TQscPaintBox* aPaintBox) : fPaintBox(aPaintBox) {
@@ -747,9 +1011,7 @@ void TGlyphEditPainter::Paint(QPainter& aPainter) {
   if (fBitmapVCL.Width() != width || fBitmapVCL.Height() != height) fBitmapVCL.SetSize(width, height);
   {
     TPooledBitmap pooled(width, height);
-    std::unique_ptr<TCanvas> canvas = CreateCanvas(pooled.Bitmap());
-    PaintOnCanvas(*canvas);
-    canvas.reset();
+    PaintOnBitmap(pooled.Bitmap());
     CopyBitmapPixels(fBitmapVCL, pooled.Bitmap(), false);
   }
   const QImage image(reinterpret_cast<const uchar*>(fBitmapVCL.ScanLine(0)), width, height,

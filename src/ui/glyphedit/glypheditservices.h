@@ -5,14 +5,16 @@
 #pragma once
 
 #include <QCursor>
+#include <QImage>
 #include <QObject>
-#include <QPixmap>
 
 #include <cstdint>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
 
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace vf {
@@ -30,6 +32,15 @@ inline constexpr int crGlyph = 235;
 // box beside it, hot spot at the arrow's tip); the arrow for any other number.
 QCursor ProgramCursor(int aCursor);
 
+// The point, anchor and metrics marks of the glyph editor, by image index
+// (anchor, selected anchor, point with an issue, point with a warning,
+// first and last point, on-curve, off-curve and smooth points and their
+// selected forms, movable metric lines, locked and linked metric lines),
+// painted into aRect; nothing for an index without a mark.
+void PaintIndicator(QPainter& aPainter, const QRect& aRect, int aIndex);
+inline constexpr int kIndicatorImageCount = 19;
+inline constexpr int kIndicatorImageSize = 32;
+
 // The data module of the off-screen drawing engine. It holds the indicator
 // images the glyph painter draws from; one exists per process, owned by the
 // object given at creation (the application object).
@@ -44,7 +55,9 @@ public:
   // The module of this process, or null before it was created.
   static TDMFMX* Instance();
 
-  std::vector<QPixmap> ilIndicators;
+  // The indicator images at kIndicatorImageSize pixels, premultiplied ARGB;
+  // those without a mark are transparent.
+  std::vector<QImage> ilIndicators;
 };
 
 }  // namespace vf

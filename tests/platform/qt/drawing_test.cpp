@@ -4,6 +4,8 @@
 #include "vfpaths.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -228,6 +230,118 @@ TEST_F(QtDrawing, ZeroSizeBitmapsDrawNothing) {
   StretchDrawBitmap(*canvas, {0, 0, 10, 10}, empty);
   EXPECT_TRUE(empty.IsEmpty());
   WarmUpDirectDrawing();
+}
+
+// Large translucent fills are blended by the canvas itself: the result
+// matches Qt's own source-over composition of the same path on a striped
+// background, for both fill rules and with an opacity.
+TEST_F(QtDrawing, LargeTranslucentFillsBlendAsSourceOver) {
+  TPathData path;
+  path.MoveTo(20, 20);
+  path.CurveTo(300, -40, 340, 260, 180, 280);
+  path.QuadCurveTo(-20, 300, 20, 20);
+  path.ClosePath();
+  path.AddEllipse(60, 60, 260, 200);
+  struct TCase {
+    TFillRule fRule;
+    uint32_t fColor;
+    float fOpacity;
+  };
+  for (const TCase& c : {TCase{TFillRule::frNonZero, 0x1A203080, 1}, TCase{TFillRule::frEvenOdd, 0x80E03010, 1},
+                         TCase{TFillRule::frNonZero, 0xFF102030, 0.4f}}) {
+    TBitmap ours(320, 300);
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x) ours.ScanLine(y)[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFF4080C0u;
+    QImage reference(reinterpret_cast<const uchar*>(ours.ScanLine(0)), ours.Width(), ours.Height(), ours.BytesPerLine(),
+                     QImage::Format_ARGB32_Premultiplied);
+    reference = reference.copy();
+    {
+      std::unique_ptr<TCanvas> canvas = CreateCanvas(ours);
+      TCanvasScene scene(*canvas);
+      canvas->FillPath(path, c.fRule, c.fColor, c.fOpacity);
+    }
+    {
+      QPainterPath qt;
+      qt.setFillRule(c.fRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+      qt.moveTo(20, 20);
+      qt.cubicTo(300, -40, 340, 260, 180, 280);
+      qt.quadTo(-20, 300, 20, 20);
+      qt.closeSubpath();
+      qt.addEllipse(QRectF(60, 60, 200, 140));
+      QPainter painter(&reference);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setOpacity(c.fOpacity);
+      painter.fillPath(qt, QColor::fromRgba(c.fColor));
+    }
+    int worst = 0, changed = 0;
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x) {
+        const uint32_t a = ours.Pixel(x, y), b = reinterpret_cast<const uint32_t*>(reference.constScanLine(y))[x];
+        changed += a != (((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFF4080C0u);
+        for (int shift : {24, 16, 8, 0})
+          worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+      }
+    EXPECT_GT(changed, 20000);
+    EXPECT_LE(worst, 3) << std::hex << c.fColor;
+  }
+}
+
+// A canvas kept across scenes follows its bitmap when the pixels move.
+TEST_F(QtDrawing, AKeptCanvasFollowsItsResizedBitmap) {
+  TBitmap bitmap(40, 40);
+  std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
+  TPathData square;
+  square.AddRectangle(0, 0, 300, 300);
+  for (int size : {40, 300, 40}) {
+    bitmap.SetSize(size, size);
+    TCanvasScene scene(*canvas);
+    canvas->FillPath(square, TFillRule::frNonZero, 0xFF00FF00);
+    EXPECT_EQ(bitmap.Pixel(size - 1, size - 1), 0xFF00FF00u) << size;
+  }
+}
+
+// A canvas that keeps the paths it drew draws each new path as itself: a
+// path moved by a fraction of a pixel or filled by the other rule after the
+// first matches a fresh canvas, both in an opaque and a large translucent fill.
+TEST_F(QtDrawing, AKeptCanvasDrawsEachPathAsItIs) {
+  const auto star = [](float aShift) {
+    TPathData path;
+    path.MoveTo(100 + aShift, 10);
+    path.LineTo(160 + aShift, 190);
+    path.CurveTo(60 + aShift, 40, 20 + aShift, 120, 190 + aShift, 70);
+    path.LineTo(10 + aShift, 70);
+    path.ClosePath();
+    return path;
+  };
+  struct TStep {
+    float fShift;
+    TFillRule fRule;
+  };
+  const TStep steps[] = {{0, TFillRule::frNonZero}, {0.25f, TFillRule::frNonZero}, {0.25f, TFillRule::frEvenOdd},
+                         {0, TFillRule::frNonZero}, {0, TFillRule::frEvenOdd}};
+  for (uint32_t color : {0xFF204080u, 0x60204080u}) {
+    TBitmap kept(200, 200);
+    std::unique_ptr<TCanvas> keptCanvas = CreateCanvas(kept);
+    for (const TStep& step : steps) {
+      {
+        TCanvasScene scene(*keptCanvas);
+        keptCanvas->Clear(0xFFFFFFFF);
+        keptCanvas->FillPath(star(step.fShift), step.fRule, color);
+      }
+      TBitmap fresh(200, 200);
+      {
+        std::unique_ptr<TCanvas> canvas = CreateCanvas(fresh);
+        TCanvasScene scene(*canvas);
+        canvas->Clear(0xFFFFFFFF);
+        canvas->FillPath(star(step.fShift), step.fRule, color);
+      }
+      int differing = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) differing += kept.Pixel(x, y) != fresh.Pixel(x, y);
+      EXPECT_EQ(differing, 0) << std::hex << color << std::dec << " shift " << step.fShift << " rule "
+                              << static_cast<int>(step.fRule);
+    }
+  }
 }
 
 }  // namespace

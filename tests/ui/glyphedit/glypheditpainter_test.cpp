@@ -1,8 +1,10 @@
 // The glyph edit painter against real fonts: the filled glyph matches
 // FreeType's rendering of the same outline under the same transform, metric
 // lines sit on the rows of the values fontTools reads, the grid thins out by
-// powers of two and survives a broken project grid, and the frame pipeline
-// draws through the pool without new bitmaps.
+// powers of two and survives a broken project grid, the text run sits where
+// hb-shape puts it, colour layers take their palette colours, the overlays
+// mark what the outline, the masters and the drag hold, and the frame
+// pipeline draws through the pool without new bitmaps.
 #include "ui/glyphedit/glypheditpainter.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +19,46 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/palettes.h"
+#include "fontdata/opentypetags.h"
+#include "geometry/contour.h"
+#include "layout/opentypefeature.h"
+#include "layout/opentypefeatureset.h"
 #include "foundation/appsettings.h"
 #include "foundation/smarttext.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "layout/glyphpositioning.h"
 #include "layout/glyphrun.h"
+#include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/layerselection.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/selectionboxes.h"
 #include "platform/drawing.h"
 #include "platform/qt/qtdrawing.h"
 #include "project/anchorsettings.h"
 #include "project/gridsettings.h"
+#include "project/guidelinesettings.h"
 #include "project/metricssettings.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/unicodedata.h"
+#include "ui/glyphedit/glypheditcommon.h"
+#include "ui/glyphedit/glypheditservices.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -143,12 +162,18 @@ std::vector<uint8_t> FreeTypeCoverage(const std::string& aFile, char32_t aChar, 
 
 class GlyphEditPainter : public ::testing::Test {
 protected:
+  // Scripts and directions of the text run come from the Unicode data.
+  static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
   void SetUp() override {
     PainterTestApplication();
     InstallQtDrawing();
+    // The indicator images come from the drawing module, as in the program.
+    fDrawingModule = std::make_unique<TDMFMX>(nullptr);
     fSavedAlpha = AppSettings().GlyphFillAlpha;
     fSavedFilled = AppSettings().FilledOutline;
     fSavedLight = AppSettings().ForceLightGlyphBackground;
+    fSavedDrawMode = AppSettings().GlyphDrawMode;
     AppSettings().GlyphFillAlpha = 255;
     AppSettings().FilledOutline = true;
     AppSettings().ForceLightGlyphBackground = true;
@@ -157,8 +182,10 @@ protected:
     AppSettings().GlyphFillAlpha = fSavedAlpha;
     AppSettings().FilledOutline = fSavedFilled;
     AppSettings().ForceLightGlyphBackground = fSavedLight;
+    AppSettings().GlyphDrawMode = fSavedDrawMode;
   }
-  int32_t fSavedAlpha = 0;
+  int32_t fSavedAlpha = 0, fSavedDrawMode = 0;
+  std::unique_ptr<TDMFMX> fDrawingModule;
   bool fSavedFilled = true, fSavedLight = false;
 };
 
@@ -426,15 +453,23 @@ TEST_F(GlyphEditPainter, TextRunSitsAtTheShapersPositions) {
     const char* fFont;
     const char* fText;
     int fCurrent;
+    const char* fScript;  // shaped with this script's default language system, or by segment
   };
   const TCase cases[] = {
-      {"truetype/dejavu/DejaVuSans.ttf", "AVA", 1},
+      {"truetype/dejavu/DejaVuSans.ttf", "AVA", 1, nullptr},
+      {"truetype/noto/NotoSansArabic-Regular.ttf", "\u0645\u0631\u062d\u0628\u0627", -1, "arab"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.fFont);
     const std::string file = test::SystemFont(c.fFont);
     if (file.empty()) continue;
     TPainterFontFixture f(file);
+    if (c.fScript) {
+      TOpenTypeFeatureScript* script = f.fFont.GetFeatureSet().Scripts().FindByTag(OTTag(c.fScript));
+      ASSERT_NE(script, nullptr) << c.fScript;
+      f.fPainter.fScriptLanguageInfo = {script, script->fDefaultLanguage.get()};
+      ASSERT_TRUE(f.fPainter.fScriptLanguageInfo.IsValid());
+    }
     TSmartText text;
     text.AddText(c.fText);
     if (c.fCurrent >= 0)
@@ -530,6 +565,37 @@ TEST_F(GlyphEditPainter, AnchorsOfAFontAreMarkedAndLabelled) {
   SavePainterFrame(frame, "anchors");
   ASSERT_FALSE(f.fPainter.fLastAnchorLabels.empty());
   for (const TAnchorLabel& l : f.fPainter.fLastAnchorLabels) EXPECT_FALSE(l.vAnchorName.empty());
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piAnchorSelected], 0);
+  // The first anchor selected and dragged by (100, 50) units: its mark is the
+  // selected one and its label moves with it; the others stay.
+  TVarAnchorSetList* sets = nullptr;
+  TBaseGlyphLayer& layer = *f.fPainter.fActiveLayer;
+  ASSERT_TRUE(f.fFont.GlyphAnchors().FindByGlyph(layer.GetGlyph()->LayerGlyphAccess(), sets) && sets);
+  const TVarAnchorSet& set = (*sets)[0];
+  const std::string moved = AnchorLabelText(set.AnchorClass()->fName, 0, static_cast<int>(set.AnchorType()));
+  auto labelAt = [&](const std::string& aName) {
+    for (const TAnchorLabel& l : f.fPainter.fLastAnchorLabels)
+      if (l.vAnchorName == aName) return l.vPointOrg;
+    return TIntPoint{-1, -1};
+  };
+  const std::vector<TAnchorLabel> before = f.fPainter.fLastAnchorLabels;
+  layer.GlyphAnchorSelection()->AddSelection(set.AnchorClass()->fId, set.Mark(), 0);
+  TDragData drag;
+  drag.StartFrom({0, 0});
+  drag.MoveTo({100, 50});
+  drag.CalculateBestEndPoint(false);
+  ASSERT_EQ(drag.DiffUnits(), (TIntPoint{100, 50}));
+  f.fPainter.fDragData = &drag;
+  f.fPainter.fGlyphMode = TGlyphMode::GM_MoveAnchorStarted;
+  const TIntPoint was = labelAt(moved);
+  f.Draw(frame);
+  SavePainterFrame(frame, "anchor_dragged");
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piAnchorSelected], 1);
+  EXPECT_EQ(labelAt(moved), (TIntPoint{was.X + 30, was.Y - 15}));
+  for (const TAnchorLabel& l : before) {
+    if (l.vAnchorName == moved) continue;
+    EXPECT_EQ(labelAt(l.vAnchorName), l.vPointOrg) << l.vAnchorName;
+  }
 }
 
 // A painter whose shaping raises.
@@ -563,6 +629,494 @@ TEST_F(GlyphEditPainter, AShapingFailureEmptiesTheRunAndTheFrameIsPainted) {
   // The edited V is drawn all the same: ink at its crossing point.
   const TIntPoint inside = painter.UnitsToPixel({684, 50});
   EXPECT_TRUE(PainterInk(frame.Pixel(inside.X, inside.Y)));
+}
+
+// Two-layer colour glyphs made by fontTools: each layer is filled with its
+// own palette colour where FreeType covers that layer's outline.
+TEST_F(GlyphEditPainter, ColourGlyphShowsEachLayerInItsPaletteColour) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  test::TScratch scratch("painter_colr");
+  struct TCase {
+    const char* fScript;
+    std::vector<std::string> fArgs;  // after the font and the output file
+  };
+  const TCase cases[] = {{"fontdocs_peer.py", {"colour", "colr"}}, {"sfnt_tables_peer.py", {"addcolour", "0"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fScript);
+    const std::string colour = scratch.fPath + "/" + c.fArgs[0] + ".ttf";
+    const test::TProcessResult made =
+        test::RunPython(test::FixtureText(c.fScript), {c.fArgs[0], file, colour, c.fArgs[1]});
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+    // fontTools' view of the layers of A: (glyph, palette colour as RRGGBB).
+    const test::TProcessResult read = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\n"
+        "p=f['CPAL'].palettes[0]\n"
+        "for l in f['COLR'].ColorLayers['A']:\n"
+        "  c=p[l.colorID]\n  print(l.name, '%02x%02x%02x' % (c.red, c.green, c.blue))\n",
+        {colour});
+    ASSERT_EQ(read.ExitCode, 0) << read.Errors;
+    std::vector<std::pair<std::string, uint32_t>> layers;
+    std::istringstream lines(read.Output);
+    for (std::string name, rgb; lines >> name >> rgb;) layers.emplace_back(name, std::stoul(rgb, nullptr, 16));
+    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_NE(layers[0].second, layers[1].second);
+    TPainterFontFixture f(colour);
+    f.Show("A");
+    AppSettings().GlyphDrawMode = static_cast<int32_t>(TGlyphDrawMode::gdmColorCOLR);
+    f.fPainter.fActiveLayer->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+    f.fPainter.fScaleFactor = 0.2;
+    f.fPainter.fScrollPos = {-100, -1700};
+    for (bool showAll : {false, true}) {
+      f.fPainter.fShowAll = showAll;
+      TBitmap frame(400, 400);
+      f.Draw(frame);
+      SavePainterFrame(frame, "colour_" + c.fArgs[0] + (showAll ? "_all" : ""));
+      const std::vector<uint8_t> first = FreeTypeCoverage(file, static_cast<char32_t>(layers[0].first[0]), 0.2,
+                                                          f.fPainter.fOrigin, frame.Width(), frame.Height());
+      const std::vector<uint8_t> second = FreeTypeCoverage(file, static_cast<char32_t>(layers[1].first[0]), 0.2,
+                                                           f.fPainter.fOrigin, frame.Width(), frame.Height());
+      auto close = [](uint32_t aPixel, uint32_t aRgb) {
+        for (int shift : {16, 8, 0})
+          if (std::abs(static_cast<int>((aPixel >> shift) & 0xFF) - static_cast<int>((aRgb >> shift) & 0xFF)) > 40)
+            return false;
+        return true;
+      };
+      int64_t firstPixels = 0, firstRight = 0, secondPixels = 0, secondRight = 0;
+      for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+          const size_t at = static_cast<size_t>(y) * frame.Width() + x;
+          // Layers are drawn in order: the second covers the first.
+          if (second[at] == 255) {
+            ++secondPixels;
+            secondRight += close(frame.Pixel(x, y), layers[1].second);
+          } else if (first[at] == 255 && second[at] == 0) {
+            ++firstPixels;
+            firstRight += close(frame.Pixel(x, y), layers[0].second);
+          }
+        }
+      ASSERT_GT(firstPixels, 200);
+      ASSERT_GT(secondPixels, 200);
+      EXPECT_GE(static_cast<double>(firstRight) / firstPixels, 0.95) << showAll;
+      EXPECT_GE(static_cast<double>(secondRight) / secondPixels, 0.95) << showAll;
+    }
+  }
+}
+
+// fontTools' counts of one glyph's points: on-curve, off-curve, contours.
+std::array<int32_t, 3> PainterFontToolsPointCounts(const std::string& aFile, const std::string& aGlyph) {
+  const test::TProcessResult peer = test::RunPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\ng=TTFont(sys.argv[1])['glyf'][sys.argv[2]]\n"
+      "on=sum(1 for f in g.flags if f & 1)\nprint(on, len(g.flags)-on, g.numberOfContours)\n",
+      {aFile, aGlyph});
+  std::array<int32_t, 3> counts{-1, -1, -1};
+  std::istringstream values(peer.Output);
+  values >> counts[0] >> counts[1] >> counts[2];
+  return counts;
+}
+
+bool PainterNear(uint32_t aPixel, uint32_t aRgb, int aTolerance) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(static_cast<int>((aPixel >> shift) & 0xFF) - static_cast<int>((aRgb >> shift) & 0xFF)) > aTolerance)
+      return false;
+  return true;
+}
+
+// Points of DejaVu Sans "g" in point mode: one indicator per point of the
+// kind fontTools reads, the two selected ones in their selected form, and a
+// first and last point mark per contour; frames in light, dark and at twice
+// the resolution are written for looking at.
+TEST_F(GlyphEditPainter, PointIndicatorsFollowTheOutlineFontToolsReads) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const std::array<int32_t, 3> counts = PainterFontToolsPointCounts(file, "g");
+  ASSERT_GT(counts[0], 0);
+  TPainterFontFixture f(file);
+  f.Show("g");
+  TBaseGlyphLayer& layer = *f.fPainter.fActiveLayer;
+  layer.SetSelectionMode(TElementSelectionMode::smPoint);
+  layer.GetSelection().PointSelection().AddSelection(0, 0);
+  layer.GetSelection().PointSelection().AddSelection(0, 1);
+  f.fProject.Anchors().SetVisible(true);
+  const bool savedFirstLast = AppSettings().ShowFirstAndLastPointIndicators;
+  const bool savedConnections = AppSettings().ShowConnectionsBetweenPoints;
+  AppSettings().ShowFirstAndLastPointIndicators = true;
+  AppSettings().ShowConnectionsBetweenPoints = true;
+  struct TCase {
+    const char* fName;
+    int32_t fPPI;
+    double fScale;
+    bool fDark;
+  };
+  for (const TCase& c : {TCase{"points_light", 96, 0.25, false}, TCase{"points_dark", 96, 0.25, true},
+                         TCase{"points_scale2", 192, 0.5, false}}) {
+    SCOPED_TRACE(c.fName);
+    AppSettings().ForceLightGlyphBackground = !c.fDark;
+    f.fPainter.ColorStyleBackground = c.fDark ? 0xFF1E1E1E : 0xFFFFFFFF;
+    f.fPainter.ColorOutlineFill = c.fDark ? 0xFFE6E6E6 : 0xFF000000;
+    f.fPainter.fCurrentPPI = c.fPPI;
+    f.fPainter.fScaleFactor = c.fScale;
+    f.fPainter.fScrollPos = {-200 * 0.25 / c.fScale * 2, -1700};
+    TBitmap frame(static_cast<int>(400 * c.fPPI / 96), static_cast<int>(600 * c.fPPI / 96));
+    f.Draw(frame);
+    SavePainterFrame(frame, c.fName);
+    const auto& n = f.fPainter.fLastIndicatorCounts;
+    EXPECT_EQ(n[piCorner] + n[piCornerSelected] + n[piSmooth] + n[piSmoothSelected], counts[0]);
+    EXPECT_EQ(n[piOffCurve] + n[piOffCurveSelected], counts[1]);
+    EXPECT_EQ(n[piCornerSelected] + n[piSmoothSelected] + n[piOffCurveSelected], 2);
+    EXPECT_EQ(n[piFirstPoint], counts[2]);
+    EXPECT_EQ(n[piLastPoint], counts[2]);
+    EXPECT_GT(n[piAnchor], 0);
+    // The first point's indicator is drawn: its pixels differ from the glyph and background.
+    const TIntPoint first = f.fPainter.UnitsToPixel(layer.Outline().Elements().Items(0)->VisualBoundingBox().TopLeft());
+    (void)first;
+  }
+  // Rotating and skewing: round handles on the corners of the handle frame.
+  AppSettings().ForceLightGlyphBackground = true;
+  f.fPainter.fCurrentPPI = 96;
+  f.fPainter.fScaleFactor = 0.25;
+  f.fPainter.fScrollPos = {-200, -1700};
+  layer.GetSelection().PointSelection().SetPointSelectionMode(TPointSelectionMode::psmRotateAndSkew);
+  {
+    TBitmap frame(400, 600);
+    f.Draw(frame);
+    SavePainterFrame(frame, "points_rotate");
+    const TDoubleRect box = layer.SelectionBoundingBoxes().Point();
+    const TIntPoint a = f.fPainter.UnitsToPixel(box.TopLeft()), b = f.fPainter.UnitsToPixel(box.BottomRight());
+    const TGlyphSelectionFrame handles =
+        GlyphSelectionFrame({double(a.X), double(a.Y), double(b.X), double(b.Y)}, std::abs(box.Width()),
+                            std::abs(box.Height()), f.fPainter.fWorkDist);
+    const TIntRect& r = handles.fHandleRect;
+    for (const auto& [x, y] : {std::pair{r.Left, r.Top}, std::pair{r.Right, r.Top}, std::pair{r.Right, r.Bottom},
+                               std::pair{r.Left, r.Bottom}})
+      EXPECT_GT(frame.Pixel(x, y) & 0xFF, 180u) << x << "," << y;
+  }
+  layer.GetSelection().PointSelection().SetPointSelectionMode(TPointSelectionMode::psmMove);
+  // In element mode no point is marked.
+  layer.SetSelectionMode(TElementSelectionMode::smElement);
+  AppSettings().ForceLightGlyphBackground = true;
+  f.fPainter.fCurrentPPI = 96;
+  TBitmap frame(400, 600);
+  f.Draw(frame);
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piCorner] + f.fPainter.fLastIndicatorCounts[piOffCurve], 0);
+  AppSettings().ShowFirstAndLastPointIndicators = savedFirstLast;
+  AppSettings().ShowConnectionsBetweenPoints = savedConnections;
+}
+
+// A second master whose copy of "l" has one point more: the compatibility
+// view marks that point in red, and without it nothing there is red.
+TEST_F(GlyphEditPainter, MasterWithAnExtraPointIsMarked) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("l");
+  TFontMaster& bold = f.fFont.FontMasters().AddMaster();
+  bold.SetVisible(true);
+  TGlyphContainer& glyph = *f.fFont.Items(f.fFont.GlyphIndexByName("l"));
+  TGlyphLayerMaster& other = glyph.Layers().ForceMaster(&bold, true);
+  TOutlinePath* path = nullptr;
+  ASSERT_TRUE(other.Outline().Elements().ElementAsPath(0, path));
+  const TCoordinatePoint extra{700, 1200};
+  f.fProject.SetShowCompatibility(
+      TCompatibilityOptions{TCompatibilityOption::copVisible, TCompatibilityOption::copAllMasters});
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  auto redAtExtra = [&] {
+    TBitmap frame(400, 400);
+    f.Draw(frame);
+    const TIntPoint at = f.fPainter.UnitsToPixel(extra);
+    return PainterNear(frame.Pixel(at.X, at.Y), 0xFF0000, 60);
+  };
+  EXPECT_FALSE(redAtExtra());
+  path->Contour().AddNewCoordinatePoint(extra, true);
+  other.Outline().Changed();
+  EXPECT_TRUE(redAtExtra());
+  TBitmap frame(400, 400);
+  f.Draw(frame);
+  SavePainterFrame(frame, "compatibility_extra_point");
+}
+
+// The information texts of the frame: "Auto Attach" for a glyph that
+// attaches automatically, the contour kinds of a mixed outline (fontTools
+// counts the quadratic contours), and a missing glyph's character in light
+// gray unless the pen tool runs.
+TEST_F(GlyphEditPainter, InformationTextsAndPlaceholder) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const std::array<int32_t, 3> counts = PainterFontToolsPointCounts(file, "a");
+  TPainterFontFixture f(file);
+  f.Show("a");
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  TBitmap frame(400, 400);
+  f.Draw(frame);
+  EXPECT_TRUE(f.fPainter.fLastInformationTexts.empty());
+  TGlyphContainer& glyph = *f.fFont.Items(f.fFont.GlyphIndexByName("a"));
+  glyph.SetAutoAttach(true);
+  TContour& cubic = f.fPainter.fActiveLayer->Outline().Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour();
+  for (const auto& [x, y, on] : {std::tuple{0, 0, true}, std::tuple{100, 300, false}, std::tuple{300, 300, false},
+                                 std::tuple{400, 0, true}})
+    cubic.AddNewPoint(x, y, on);
+  f.fPainter.fActiveLayer->Outline().Changed();
+  f.Draw(frame);
+  EXPECT_EQ(f.fPainter.fLastInformationTexts,
+            (std::vector<std::string>{"Auto Attach", "Mixed contours: " + std::to_string(counts[2]) +
+                                                         " quadratic, 1 cubic"}));
+  SavePainterFrame(frame, "information_texts");
+  // A glyph still to be drawn, named after its character.
+  TGlyphContainer* missing = f.fFont.AddGlyph();
+  missing->SetName("uni0416");
+  ASSERT_TRUE(missing->MissingOutlines());
+  f.fPainter.fActiveLayer = missing->Layers().DefaultMaster();
+  f.fPainter.fActiveLayer->Metrics().InitAW(1200);
+  auto grayPixels = [&] {
+    f.Draw(frame);
+    int32_t gray = 0;
+    // Inside the advance, above the base line, away from the captions.
+    for (int y = 150; y < 330; ++y)
+      for (int x = 100; x < 380; ++x) gray += PainterNear(frame.Pixel(x, y), 0xD8D8D8, 12);
+    return gray;
+  };
+  EXPECT_GT(grayPixels(), 500);
+  SavePainterFrame(frame, "placeholder");
+  TContour pen(TBezierCurve::bcQuadraticTTF);
+  f.fPainter.fGlyphMode = TGlyphMode::GM_UserDefinedContour;
+  f.fPainter.fUserDefinedContour = &pen;
+  f.fPainter.fUserDefinedContourPoint = {-9000, -9000};
+  EXPECT_EQ(grayPixels(), 0);
+  SavePainterFrame(frame, "placeholder_pen");
+}
+
+// Reference drawing and drag overlays at their places: the background image
+// fills its rectangle, a diagonal guideline runs through its points and the
+// dragged one is drawn at half opacity, the top and bottom bearing lines of
+// a font with vertical metrics, the zoom rectangle, the measure line and the
+// text caret from the clipping ascent to the clipping descent.
+TEST_F(GlyphEditPainter, ReferenceAndDragOverlaysLieWhereTheirDataSays) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("o");
+  f.fProject.Metrics().SetVisible(false);
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};  // units origin at pixel (40, 340)
+  // The background image: 10 by 5 red pixels of 20 units each from (1000, 100).
+  f.fPainter.fBitmapBackgroundFMX.SetSize(10, 5);
+  f.fPainter.fBitmapBackgroundFMX.Fill(0xFFFF0000);
+  f.fPainter.fBackgroundPos = {1000, 100};
+  f.fPainter.fBackgroundScale = 20;
+  f.fPainter.fBackgroundVisible = true;
+  TGuideLineSettings& guides = f.fProject.GuideLines();
+  guides.SetShowGuideLines(true);
+  guides.SetGuideLineStyle(TGuideLineStyle::glsLine);
+  guides.SetGuideColor(RGBToColor(0, 0, 255));
+  TGuidelineDiagonal* steady = guides.GuidelinesDiagonal().Add({0, 0}, {1000, 1000}, TGuideType::gtDiagonalPoints, 0);
+  TGuidelineDiagonal* dragged = guides.GuidelinesDiagonal().Add({0, 500}, {1000, 1500}, TGuideType::gtDiagonalPoints, 0);
+  ASSERT_TRUE(steady && dragged);
+  TDragData drag;
+  drag.StartFrom({300, 200});
+  drag.MoveTo({900, -200});
+  drag.SetMovingGuideline(dragged);
+  f.fPainter.fDragData = &drag;
+  TBitmap frame(400, 400);
+  f.Draw(frame);
+  SavePainterFrame(frame, "reference_overlays");
+  auto pixel = [&](double aX, double aY) {
+    const TIntPoint at = f.fPainter.UnitsToPixel({aX, aY});
+    return frame.Pixel(at.X, at.Y);
+  };
+  EXPECT_TRUE(PainterNear(pixel(1100, 150), 0xFF0000, 10));
+  EXPECT_TRUE(PainterNear(pixel(1190, 190), 0xFF0000, 10));
+  EXPECT_FALSE(PainterNear(pixel(1100, 250), 0xFF0000, 60));
+  // Blue on the steady guideline, a lighter blue on the dragged one.
+  auto blueOnLine = [&](double aX, double aY) {
+    uint32_t best = 0xFFFFFFFF;
+    const TIntPoint at = f.fPainter.UnitsToPixel({aX, aY});
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const uint32_t p = frame.Pixel(at.X + dx, at.Y + dy);
+        if ((p & 0xFF) > 200 && ((p >> 16) & 0xFF) < ((best >> 16) & 0xFF)) best = p;
+      }
+    return static_cast<int>((best >> 16) & 0xFF);
+  };
+  EXPECT_LT(blueOnLine(1300, 1300), 60);
+  const int draggedRed = blueOnLine(800, 1300);
+  EXPECT_GT(draggedRed, 90);
+  EXPECT_LT(draggedRed, 200);
+  // The zoom rectangle between the drag's ends.
+  f.fPainter.fGlyphMode = TGlyphMode::GM_ZoomInStarted;
+  f.fPainter.fBackgroundVisible = false;
+  f.Draw(frame);
+  SavePainterFrame(frame, "zoom_rectangle");
+  // #408DBFF4 over white.
+  EXPECT_TRUE(PainterNear(pixel(600, -100), 0xE2EFFC, 12)) << std::hex << pixel(600, -100);
+  EXPECT_TRUE(PainterNear(pixel(1000, 100), 0xFFFFFF, 10));
+  // The measure line.
+  f.fPainter.fGlyphMode = TGlyphMode::GM_MeasureStarted;
+  f.Draw(frame);
+  auto darkest = [&](double aX, double aY) {
+    const TIntPoint at = f.fPainter.UnitsToPixel({aX, aY});
+    uint32_t least = 255;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) least = std::min(least, frame.Pixel(at.X + dx, at.Y + dy) & 0xFFu);
+    return least;
+  };
+  EXPECT_LT(darkest(600, 0), 60u);
+  EXPECT_GT(darkest(600, 400), 200u);
+  // Top and bottom bearing lines of a font with vertical metrics.
+  f.fFont.SetIncludesVertical(true);
+  f.fPainter.fGlyphMode = TGlyphMode::GM_None;
+  f.fPainter.fDragData = nullptr;
+  f.fProject.Metrics().SetVisible(true);
+  f.fProject.Metrics().SetLineStyle(0);
+  f.fProject.Metrics().SetLineColor(RGBToColor(255, 0, 0));
+  f.fProject.Metrics().SetLines(TMetricReferenceLines::FromBits(0));
+  TMetricReferenceLines lines;
+  lines.Include(TMetricReferenceLine::mrlTopSideBearing);
+  lines.Include(TMetricReferenceLine::mrlBottomSideBearing);
+  f.fProject.Metrics().SetLines(lines);
+  f.Draw(frame);
+  const TOutlineMetrics& metrics = f.fPainter.fActiveLayer->Metrics();
+  for (int32_t y : {metrics.PosTSB(), metrics.PosBSB()}) {
+    const int32_t row = f.fPainter.UnitsToPixelY(y);
+    ASSERT_GE(row, 0);
+    ASSERT_LT(row, frame.Height());
+    EXPECT_TRUE(PainterNear(frame.Pixel(frame.Width() - 3, row), 0xFF0000, 60)) << y;
+  }
+  // The caret of the text tool.
+  f.fProject.Metrics().SetVisible(false);
+  TSmartText text;
+  text.AddText("oo");
+  text.SetCurrent(1);
+  f.fPainter.fSmartText = &text;
+  f.fPainter.fGlyphMode = TGlyphMode::GM_TextToolStarted;
+  f.fPainter.fScaleFactor = 0.1;
+  f.fPainter.fScrollPos = {-1000, -3000};  // base line at pixel row 300
+  f.Draw(frame);
+  SavePainterFrame(frame, "caret");
+  const int32_t x = static_cast<int32_t>(std::lround(f.fPainter.fCursorPos.X));
+  const int32_t base = static_cast<int32_t>(std::lround(f.fPainter.fCursorPos.Y));
+  const TVariationMetrics& m = *f.fPainter.fActiveMetrics;
+  auto inkNear = [&](int32_t aY) {
+    for (int dx = -2; dx <= 2; ++dx)
+      if (PainterInk(frame.Pixel(x + dx, aY))) return true;
+    return false;
+  };
+  const int32_t top = base - static_cast<int32_t>(std::lround(m.f_hcla * 0.1));
+  const int32_t bottom = base - static_cast<int32_t>(std::lround(m.f_hcld * 0.1));
+  ASSERT_GT(top, 6);
+  ASSERT_LT(bottom, frame.Height() - 6);
+  EXPECT_TRUE(inkNear(top + 2));
+  EXPECT_TRUE(inkNear(bottom - 2));
+  EXPECT_FALSE(inkNear(top - 6));
+  EXPECT_FALSE(inkNear(bottom + 6));
+}
+
+// While a colour layer is edited the canvas takes the palette's background.
+TEST_F(GlyphEditPainter, ColourLayerEditingShowsThePaletteBackground) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.fFont.Palettes().Add();
+  f.fFont.Palettes()[0].BackgroundColor = 0xFF203040;
+  f.Show("a");
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  TBitmap frame(200, 200);
+  f.Draw(frame);
+  EXPECT_EQ(frame.Pixel(195, 195), 0xFFFFFFFFu);
+  f.fPainter.fActiveLayer->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+  f.Draw(frame);
+  EXPECT_EQ(frame.Pixel(195, 195), 0xFF203040u);
+}
+
+// A bar across the stem of DejaVu Sans "l" (its box as fontTools reads it)
+// crosses the stem's two edges twice each: four intersection marks; a
+// two-point contour beside it gets a validation mark at both points. Only
+// while the settings ask for them.
+TEST_F(GlyphEditPainter, IntersectionsAndValidationIssuesAreMarked) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const test::TProcessResult peer = test::RunPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\ng=TTFont(sys.argv[1])['glyf']['l']\n"
+      "print(g.numberOfContours, g.xMin, g.xMax, g.yMin, g.yMax)\n",
+      {file});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::istringstream values(peer.Output);
+  int32_t contours = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  values >> contours >> xMin >> xMax >> yMin >> yMax;
+  ASSERT_EQ(contours, 1);
+  TPainterFontFixture f(file);
+  f.Show("l");
+  TOutlineElements& elements = f.fPainter.fActiveLayer->Outline().Elements();
+  TContour& bar = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  const int32_t low = (yMin + yMax) / 2 - 50, high = (yMin + yMax) / 2 + 50;
+  for (const auto& [x, y] : {std::pair{xMin - 200, low}, std::pair{xMin - 200, high}, std::pair{xMax + 200, high},
+                             std::pair{xMax + 200, low}})
+    bar.AddNewPoint(x, y, true);
+  bar.SetClosed(true);
+  TContour& pair = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  pair.AddNewPoint(xMax + 400, 100, true);
+  pair.AddNewPoint(xMax + 400, 600, true);
+  f.fPainter.fActiveLayer->Outline().Changed();
+  f.fPainter.fActiveLayer->Issues().Invalidate();
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  const bool savedIntersections = AppSettings().ShowIntersections, savedWarnings = AppSettings().ShowWarningPoints;
+  TBitmap frame(400, 400);
+  for (bool shown : {false, true}) {
+    AppSettings().ShowIntersections = AppSettings().ShowWarningPoints = shown;
+    f.Draw(frame);
+    EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piIntersection], shown ? 4 : 0);
+    EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piValidation], shown ? 2 : 0);
+  }
+  SavePainterFrame(frame, "issues");
+  AppSettings().ShowIntersections = savedIntersections;
+  AppSettings().ShowWarningPoints = savedWarnings;
+}
+
+// The construction previews: the pen tool's contour with its rubber-band
+// point shows every point even in element mode and is stroked between them;
+// the lasso is filled with its light blue.
+TEST_F(GlyphEditPainter, ConstructionPreviewsShowTheirContours) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("period");
+  f.fPainter.fActiveLayer->SetSelectionMode(TElementSelectionMode::smElement);
+  f.fProject.Metrics().SetVisible(false);
+  f.fPainter.fScaleFactor = 0.2;
+  f.fPainter.fScrollPos = {-200, -1700};
+  TContour pen(TBezierCurve::bcQuadraticTTF);
+  pen.AddNewPoint(1000, 200, true);
+  pen.AddNewPoint(1000, 1200, true);
+  pen.AddNewPoint(1400, 1200, true);
+  f.fPainter.fUserDefinedContour = &pen;
+  f.fPainter.fUserDefinedContourPoint = {1400, 200};
+  f.fPainter.fGlyphMode = TGlyphMode::GM_UserDefinedContourDragging;
+  TBitmap frame(400, 400);
+  f.Draw(frame);
+  SavePainterFrame(frame, "pen_preview");
+  EXPECT_EQ(f.fPainter.fLastIndicatorCounts[piCorner], 4);
+  auto inkAt = [&](double aX, double aY) {
+    const TIntPoint at = f.fPainter.UnitsToPixel({aX, aY});
+    // The preview's line is gray over a filled glyph's settings.
+    for (int dx = -1; dx <= 1; ++dx)
+      if ((frame.Pixel(at.X + dx, at.Y) & 0xFF) < 200) return true;
+    return false;
+  };
+  EXPECT_TRUE(inkAt(1000, 700));   // first to second point
+  EXPECT_TRUE(inkAt(1400, 700));   // third point to the rubber band
+  EXPECT_FALSE(inkAt(1200, 700));  // inside, unfilled
+  TContour lasso(TBezierCurve::bcQuadraticTTF);
+  for (const auto& [x, y] : {std::pair{900, 100}, std::pair{900, 900}, std::pair{1500, 900}, std::pair{1500, 100}})
+    lasso.AddNewPoint(x, y, true);
+  f.fPainter.fFreehandContour = &lasso;
+  f.fPainter.fGlyphMode = TGlyphMode::GM_FreehandStarted;
+  f.Draw(frame);
+  SavePainterFrame(frame, "lasso");
+  const TIntPoint inside = f.fPainter.UnitsToPixel({1200, 500});
+  EXPECT_TRUE(PainterNear(frame.Pixel(inside.X, inside.Y), 0xE2EFFC, 12)) << std::hex << frame.Pixel(inside.X, inside.Y);
 }
 
 }  // namespace

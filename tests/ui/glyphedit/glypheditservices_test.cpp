@@ -49,5 +49,33 @@ TEST(DrawingModule, ItLivesAsLongAsItsOwner) {
   EXPECT_EQ(TDMFMX::Instance(), nullptr);
 }
 
+// Each marked index paints something, unmarked ones stay transparent, and the
+// selected form of a mark differs from its plain form.
+TEST(DrawingModule, ItHoldsOnePaintedImagePerIndicator) {
+  auto owner = std::make_unique<QObject>();
+  auto* module = new TDMFMX(owner.get());
+  ASSERT_EQ(module->ilIndicators.size(), std::size_t(kIndicatorImageCount));
+  auto painted = [&](int aIndex) {
+    const QImage& image = module->ilIndicators[std::size_t(aIndex)];
+    EXPECT_EQ(image.size(), QSize(kIndicatorImageSize, kIndicatorImageSize));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) != 0) ++count;
+    return count;
+  };
+  for (int k = 0; k < kIndicatorImageCount; ++k) {
+    const bool marked = k <= 11 || k >= 15;
+    if (marked)
+      EXPECT_GT(painted(k), 0) << "indicator " << k;
+    else
+      EXPECT_EQ(painted(k), 0) << "indicator " << k;
+  }
+  for (int plain : {0, 6, 8, 10})
+    EXPECT_NE(module->ilIndicators[std::size_t(plain)],
+              module->ilIndicators[std::size_t(plain + 1)])
+        << "indicator " << plain;
+}
+
 }  // namespace
 }  // namespace vf
