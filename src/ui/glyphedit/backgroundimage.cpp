@@ -16,6 +16,7 @@
 #include "foundation/rounding.h"
 #include "outline/drawitdirect.h"
 #include "outline/glyphlayer.h"
+#include "outline/outlinebase.h"
 #include "platform/drawing.h"
 #include "project/clipboardaccess.h"
 #include "project/truetypefontmanager.h"
@@ -56,6 +57,56 @@ bool BackgroundImageComplete(const QByteArray& aBytes) {
   return true;
 }
 
+// The size the header of a PNG, BMP or JPEG declares, read here so that the
+// caps hold whatever the decoder would do with it; false for other formats
+// or a header too short to say.
+bool BackgroundDeclaredSize(const QByteArray& aBytes, int64_t& aWidth, int64_t& aHeight) {
+  const auto* b = reinterpret_cast<const unsigned char*>(aBytes.constData());
+  const qsizetype n = aBytes.size();
+  auto be32 = [&](qsizetype at) {
+    return (int64_t(b[at]) << 24) | (int64_t(b[at + 1]) << 16) | (int64_t(b[at + 2]) << 8) | b[at + 3];
+  };
+  auto le32 = [&](qsizetype at) {
+    return static_cast<int32_t>(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+                                (uint32_t(b[at + 3]) << 24));
+  };
+  if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && std::memcmp(b + 12, "IHDR", 4) == 0) {
+    aWidth = be32(16), aHeight = be32(20);
+    return true;
+  }
+  if (n >= 26 && b[0] == 'B' && b[1] == 'M' && le32(14) >= 40) {
+    aWidth = std::abs(int64_t(le32(18))), aHeight = std::abs(int64_t(le32(22)));
+    return true;
+  }
+  if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+    // The first start-of-frame segment gives the size.
+    for (qsizetype at = 2; at + 9 < n;) {
+      if (b[at] != 0xFF) return false;
+      const unsigned char marker = b[at + 1];
+      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      const qsizetype length = (qsizetype(b[at + 2]) << 8) | b[at + 3];
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        aHeight = (int64_t(b[at + 5]) << 8) | b[at + 6];
+        aWidth = (int64_t(b[at + 7]) << 8) | b[at + 8];
+        return true;
+      }
+      if (length < 2) return false;
+      at += 2 + length;
+    }
+  }
+  return false;
+}
+
+void BackgroundCheckSize(int64_t aWidth, int64_t aHeight, const std::string& aWhat) {
+  if (aWidth > kMaxBackgroundSide || aHeight > kMaxBackgroundSide || aWidth * aHeight * 4 > kMaxBackgroundBytes)
+    BackgroundFail(aWhat + " is too large (" + std::to_string(aWidth) + " x " + std::to_string(aHeight) +
+                   " pixels; at most " + std::to_string(kMaxBackgroundSide) + " a side and " +
+                   std::to_string(kMaxBackgroundBytes / (1024 * 1024)) + " MB are read).");
+}
+
 void BackgroundDecode(const QByteArray& aBytes, const std::string& aWhat, TBitmap& aBitmap) {
   if (aBytes.isEmpty()) BackgroundFail(aWhat + " is empty.");
   QByteArray bytes = aBytes;
@@ -63,15 +114,11 @@ void BackgroundDecode(const QByteArray& aBytes, const std::string& aWhat, TBitma
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);
+  int64_t width = 0, height = 0;
+  if (BackgroundDeclaredSize(bytes, width, height)) BackgroundCheckSize(width, height, aWhat);
   if (!reader.canRead()) BackgroundFail(aWhat + " is not an image that can be read.");
   const QSize size = reader.size();
-  if (size.isValid()) {
-    if (size.width() > kMaxBackgroundSide || size.height() > kMaxBackgroundSide ||
-        int64_t(size.width()) * size.height() * 4 > kMaxBackgroundBytes)
-      BackgroundFail(aWhat + " is too large (" + std::to_string(size.width()) + " x " +
-                     std::to_string(size.height()) + " pixels; at most " + std::to_string(kMaxBackgroundSide) +
-                     " a side and " + std::to_string(kMaxBackgroundBytes / (1024 * 1024)) + " MB are read).");
-  }
+  if (size.isValid()) BackgroundCheckSize(size.width(), size.height(), aWhat);
   if (!BackgroundImageComplete(bytes)) BackgroundFail(aWhat + " is truncated.");
   QImageReader::setAllocationLimit(static_cast<int>(kMaxBackgroundBytes / (1024 * 1024)));
   QImage image = reader.read();
@@ -217,7 +264,11 @@ void TControllerGlyph::BackgroundFromGlyph() {
     case TElementSelectionMode::smColorSVG: options.GlyphDrawMode = TGlyphDrawMode::gdmColorSVG; break;
     default: options.GlyphDrawMode = TGlyphDrawMode::gdmMonochrome; break;
   }
-  const TDoubleRect box = layer->BoundingBoxByMode(options.GlyphDrawMode);
+  // The box of a glyph without ink is its advance across the clipping
+  // heights; such a glyph leaves an empty background.
+  const bool ink = options.GlyphDrawMode == TGlyphDrawMode::gdmMonochrome ? layer->Outline().HasOutlines()
+                                                                          : layer->ColorGlyphCount() > 0;
+  const TDoubleRect box = ink ? layer->BoundingBoxByMode(options.GlyphDrawMode) : TDoubleRect{};
   const double w = box.Right - box.Left, h = box.Bottom - box.Top;
   TBitmap rendered;
   if (w > 0 && h > 0) {

@@ -449,6 +449,9 @@ void TControllerGlyph::GlyphsDeleted(TFontContainerEventManager&, const TGlyphCo
     fAvailable = false;
     fPreviewLayer.reset();
     fLayerInstance.reset();
+    // The glyph is freed at the end of the update; nothing may reach it.
+    fGlyphContainer = nullptr;
+    if (fSelection) fSelection->SetGlyph(nullptr);
   }
 }
 
@@ -851,7 +854,11 @@ void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, 
     SetGlyphMode(TGlyphMode::GM_HandStarted);
     return;
   }
-  if (aButton == TGlyphMouseButton::mbLeft) fLeftMouseButtonDown = true;
+  if (aButton == TGlyphMouseButton::mbLeft) {
+    fLeftMouseButtonDown = true;
+    fDragData->StartFrom(CursorPositionInUnits_);
+    fDragData->UpdateShift(aShift);
+  }
 }
 
 void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {

@@ -283,6 +283,8 @@ private:
   bool ShiftHeld() const;
   TGlyphLayerSelection* LayerSelection() const;
   TDoubleRect SelectionBox() const;
+  // The box the transform panel's handles refer to.
+  TDoubleRect TransformPanelBox() const;
   void DoTransformCommit(const std::string& aTitlePoints, const std::string& aTitleElements, const TCM& aMatrix);
 
   // Snapping (glyphdragging.cpp).

@@ -499,20 +499,29 @@ void TControllerGlyph::ApplySkew2(double aAngleX, double aAngleY, const TCoordin
   ApplyTransform(0, 0, 1, 1, 0, x, -y, aPerformPoint, TTransformAction::taSkew);
 }
 
+TDoubleRect TControllerGlyph::TransformPanelBox() const {
+  TBaseGlyphLayer* layer = ActiveLayer();
+  if (!layer) return {};
+  // Without a selection the panel works on the whole outline.
+  if (SelectionMode() != TElementSelectionMode::smPoint && layer->Selection().ElementSelection().Empty())
+    return layer->Outline().BoundingBoxInk();
+  return SelectionBox();
+}
+
 void TControllerGlyph::ApplyPosition(TWorkingPoint aWorkingPoint, double aX, double aY) {
-  ApplyPosition(aX, aY, WorkingPointOfDoubleRect(SelectionBox(), aWorkingPoint));
+  ApplyPosition(aX, aY, WorkingPointOfDoubleRect(TransformPanelBox(), aWorkingPoint));
 }
 
 void TControllerGlyph::ApplyScale(TWorkingPoint aWorkingPoint, double aScaleX, double aScaleY) {
-  ApplyScale(aScaleX, aScaleY, WorkingPointOfDoubleRect(SelectionBox(), aWorkingPoint));
+  ApplyScale(aScaleX, aScaleY, WorkingPointOfDoubleRect(TransformPanelBox(), aWorkingPoint));
 }
 
 void TControllerGlyph::ApplyRotation(TWorkingPoint aWorkingPoint, double aDegrees) {
-  ApplyRotation(aDegrees * kDragDegree, WorkingPointOfDoubleRect(SelectionBox(), aWorkingPoint));
+  ApplyRotation(aDegrees * kDragDegree, WorkingPointOfDoubleRect(TransformPanelBox(), aWorkingPoint));
 }
 
 void TControllerGlyph::ApplySkew2(TWorkingPoint aWorkingPoint, double aSkewX, double aSkewY) {
-  ApplySkew2(aSkewX * kDragDegree, aSkewY * kDragDegree, WorkingPointOfDoubleRect(SelectionBox(), aWorkingPoint));
+  ApplySkew2(aSkewX * kDragDegree, aSkewY * kDragDegree, WorkingPointOfDoubleRect(TransformPanelBox(), aWorkingPoint));
 }
 
 TSelectionMetrics TControllerGlyph::CalcSelectionMetrics(TWorkingPoint aWorkingPoint) {
