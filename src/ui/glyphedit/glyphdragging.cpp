@@ -212,21 +212,31 @@ void TControllerGlyph::SnapToContourPoints(TBaseGlyphLayer& aLayer, bool aExclud
   const double zoom = ActualZoomFactor();
   const bool constrained = ShiftHeld();
   TOutlineElements& elements = aLayer.Outline().Elements();
-  const TPointSelection& selection = aLayer.Selection().PointSelection();
+  // The selection as flags per point: one pass over it, not a search per point.
+  std::vector<std::vector<bool>> selected(static_cast<size_t>(elements.Count()));
+  if (aExcludeSelection)
+    for (const TPointSelectionItem& item : aLayer.Selection().PointSelection().Items()) {
+      TOutlinePath* path = nullptr;
+      if (item.PointIndex < 0 || !elements.ElementAsPath(item.ElementIndex, path)) continue;
+      std::vector<bool>& flags = selected[static_cast<size_t>(item.ElementIndex)];
+      if (flags.empty()) flags.resize(static_cast<size_t>(path->Contour().Count()));
+      if (item.PointIndex < static_cast<int32_t>(flags.size())) flags[static_cast<size_t>(item.PointIndex)] = true;
+    }
   for (int32_t e = 0; e < elements.Count(); ++e) {
     TOutlinePath* path = nullptr;
     if (!elements.ElementAsPath(e, path)) continue;
     const TContour& contour = path->Contour();
+    const std::vector<bool>& flags = selected[static_cast<size_t>(e)];
     for (int32_t i = 0; i < contour.Count(); ++i) {
       const TTrueTypePoint* point = contour.Items(i);
-      const bool selected = aExcludeSelection && selection.PointSelectionExists(e, i);
+      const bool isSelected = !flags.empty() && flags[static_cast<size_t>(i)];
       const TCoordinatePoint& end = fDragData->PointEndUnits();
-      if (!selected || point == fDragData->SelectedPoint())
+      if (!isSelected || point == fDragData->SelectedPoint())
         fDragData->SnapPoint(point->Coordinate,
                              zoom * std::max(std::fabs(end.X - point->Coordinate.X),
                                              std::fabs(end.Y - point->Coordinate.Y)),
                              point->Coordinate);
-      if (!selected && point->OnCurve) {
+      if (!isSelected && point->OnCurve) {
         const double x = RoundHalfEven(point->Coordinate.X), y = RoundHalfEven(point->Coordinate.Y);
         SnapToLine({TCoordinatePoint{x, 0}, TCoordinatePoint{x, 1}}, point, constrained);
         SnapToLine({TCoordinatePoint{0, y}, TCoordinatePoint{1, y}}, point, constrained);

@@ -39,6 +39,7 @@
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "ui/glyphedit/backgroundimage.h"
+#include "ui/glyphedit/fakeglyphhost.h"
 #include "ui/glyphedit/freetypeglyphraster.h"
 #include "ui/glyphedit/glyphdragging.h"
 #include "ui/glyphedit/glypheditcommon.h"
@@ -55,73 +56,6 @@ namespace {
 using W = TWorkingPoint;
 using M = TGlyphMode;
 constexpr double kCtlDegree = std::numbers::pi / 180;
-
-// The glyph window as the controller sees it: a 800 by 600 canvas, zoom and
-// scroll as the window keeps them, every call counted.
-class TCtlGlyphHost final : public IControllerGlyphActions {
-public:
-  TControllerGlyph* fController = nullptr;
-  double fZoom = 0.25;
-  TCoordinatePoint fScroll{-400, -1500};
-  int32_t fWidth = 800, fHeight = 600;
-  int fRefreshes = 0, fCaptions = 0, fInvalidates = 0;
-  std::vector<std::pair<double, bool>> fZooms;
-  std::vector<TCoordinatePoint> fCentres;
-  std::vector<TIntPoint> fScrolls;
-  std::vector<std::pair<TGlyphMode, TGlyphMode>> fModes;
-
-  void RefreshGlyph() override {
-    ++fRefreshes;
-    if (fController) fController->UpdateActiveLayer();
-  }
-  void InvalidateCanvas() override { ++fInvalidates; }
-  void InvalidateCaret() override {}
-  void UpdateStatus() override {}
-  void ShowStatus(const std::string&, const std::string&, const std::string&) override {}
-  void UpdateRulerMarkers(int32_t, int32_t) override {}
-  void AutoScroll() override {}
-  int32_t GetCanvasWidth() override { return fWidth; }
-  int32_t GetCanvasHeight() override { return fHeight; }
-  void GlyphModeChanged(TGlyphMode aOld, TGlyphMode aNew) override { fModes.emplace_back(aOld, aNew); }
-  void ShowMeasurement(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  void UpdateRulers() override {}
-  void UpdateHintingIndicator() override {}
-  void FreeDrawGlobalInc() override {}
-  void FreeDrawGlobalDec() override {}
-  void TextToolChanged() override {}
-  void NotifyResetToolBar() override {}
-  void UpdateCaption() override { ++fCaptions; }
-  int32_t ScaleForDPI(int32_t aValue) override { return aValue; }
-  void EditGuideline(TGuideLineSettings&, TGuideline&) override {}
-  TCoordinatePoint CanvasToUnitsPoint(const TPointF& aPoint) override {
-    return {CanvasToUnitsX(aPoint.X), CanvasToUnitsY(aPoint.Y)};
-  }
-  double CanvasToUnitsX(double aX) override { return aX / fZoom + fScroll.X; }
-  double CanvasToUnitsY(double aY) override { return -(aY / fZoom) - fScroll.Y; }
-  double UnitsToCanvasX(double aX) override { return (aX - fScroll.X) * fZoom; }
-  double UnitsToCanvasY(double aY) override { return -(aY + fScroll.Y) * fZoom; }
-  void ZoomAtPoint(const TPointF&, double aZoom) override { fZoom = aZoom; }
-  void SetActualZoomFactor(double aValue, bool aStop) override {
-    fZooms.emplace_back(aValue, aStop);
-    fZoom = std::clamp(aValue, 0.001, 500.0);
-  }
-  void CenterCoordinate(const TCoordinatePoint& aPoint) override {
-    fCentres.push_back(aPoint);
-    fScroll = {aPoint.X - fWidth / (2 * fZoom), -aPoint.Y - fHeight / (2 * fZoom)};
-  }
-  double GetActualZoomFactor() override { return fZoom; }
-  void ScrollByUnits(double aDX, double aDY) override { fScroll.X += aDX, fScroll.Y += aDY; }
-  void ScrollByPixels(int32_t aDX, int32_t aDY) override { fScrolls.push_back({aDX, aDY}); }
-  TCoordinatePoint GetScrollPosition() override { return fScroll; }
-  void SetCanvasCursor(int, bool) override {}
-  void RefreshMousePosition() override {}
-  int32_t GetPaletteIndex() override { return 0; }
-
-  TIntPoint Pixel(const TCoordinatePoint& aUnits) {
-    return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
-            static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
-  }
-};
 
 class TCtlFontHost final : public IControllerFontActions {
 public:
@@ -225,7 +159,7 @@ protected:
   TTrueTypeFontManager fManager;
   test::TRecordingGlyphController fRecorder{fManager};
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
-  TCtlGlyphHost fHost;
+  test::TFakeGlyphHost fHost;
   TCtlFontHost fFontHost;
   TCtlClipboard fClipboard;
   std::unique_ptr<TControllerGlyph> fController;
@@ -366,7 +300,7 @@ TEST_F(ControllerGlyphTest, AltStopsSnappingAndShiftKeepsToTheLinesThroughTheSta
 }
 
 // A frame drag of handle aHandle by (aDX, aDY) pixels from its position.
-void CtlDragHandle(TControllerGlyph& c, TCtlGlyphHost& aHost, TWorkingPoint aHandle, const TDoubleRect& aBox,
+void CtlDragHandle(TControllerGlyph& c, test::TFakeGlyphHost& aHost, TWorkingPoint aHandle, const TDoubleRect& aBox,
                    int32_t aDX, int32_t aDY, TShiftState aShift = {}) {
   const TIntPoint p = aHost.Pixel(WorkingPointOfDoubleRect(aBox, aHandle));
   c.StartFrameDrag(aHandle, aShift, p.X, p.Y);

@@ -1,0 +1,81 @@
+// One mouse move of a glyph-editor drag that moves every point of a
+// 5,000-point layer: the move, the snapping to guidelines, grid and points,
+// and the preview layer with the points moved, as the window's repaint runs
+// them (aim: under 5 ms).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "geometry/contour.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/layerselection.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "project/gridsettings.h"
+#include "project/guidelinesettings.h"
+#include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
+#include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/fakeglyphhost.h"
+#include "ui/glyphedit/glyphselectionhelperbase.h"
+
+namespace vf {
+namespace {
+
+// 50 closed quadratic rings of 100 points each.
+void DragBenchGlyph(TGlyphContainer& aGlyph) {
+  TOutlineElements& elements = aGlyph.Layers().DefaultMaster()->Outline().Elements();
+  for (int ring = 0; ring < 50; ++ring) {
+    TOutlinePath* path = elements.AddPath(TBezierCurve::bcQuadraticTTF);
+    const double cx = 100 + (ring % 10) * 180, cy = 100 + (ring / 10) * 180, r = 80;
+    for (int i = 0; i < 100; ++i) {
+      const double a = 2 * std::numbers::pi * i / 100;
+      path->Contour().AddNewPointDouble(cx + r * std::cos(a), cy + r * std::sin(a), i % 2 == 0);
+    }
+  }
+}
+
+void BM_DragAllPointsOf5000PointLayer(benchmark::State& aState) {
+  TTrueTypeFontManager manager;
+  TFontContainer& font = manager.FontContainer();
+  font.Init(false, 8);
+  TGlyphContainer* glyph = font.AddGlyph();
+  DragBenchGlyph(*glyph);
+  TVellumforgeProject& project = manager.Project();
+  project.SetElementsSnapTo(true);
+  project.GuideLines().SetShowGuideLines(true);
+  project.GuideLines().SetSnapGuideLines(true);
+  for (int i = 0; i < 20; ++i) project.GuideLines().GuidelinesHorizontal().Add(i * 97);
+  project.Grid().SetVisible(true);
+  project.Grid().SetSnapToGrid(true);
+  TGlyphSelectionHelper helper(manager);
+  test::TFakeGlyphHost host;
+  host.fZoom = 0.4;
+  host.fScroll = {-50, -1000};
+  TControllerGlyph controller(nullptr, &host, &manager, &helper, nullptr);
+  host.fController = &controller;
+  controller.JumpToGlyph(glyph->GlyphIndex());
+  TBaseGlyphLayer& layer = *controller.ActiveLayer();
+  layer.SetSelectionMode(TElementSelectionMode::smPoint);
+  layer.Selection().SelectAllPoints();
+  controller.SetGlyphMode(TGlyphMode::GM_MovePointsStart);
+  controller.MouseDown(TGlyphMouseButton::mbLeft, {}, 200, 200);
+  controller.SetGlyphMode(TGlyphMode::GM_MovePointsStarted);
+  int step = 0;
+  for (auto _ : aState) {
+    ++step;
+    controller.MouseMove({}, 200 + step % 97, 200 + (step * 7) % 89);
+    controller.PreparePaint();
+    benchmark::DoNotOptimize(controller.MovingLayer());
+    controller.FinishPaint();
+  }
+  aState.counters["points"] = layer.Outline().NumberOfPoints();
+}
+BENCHMARK(BM_DragAllPointsOf5000PointLayer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vf
