@@ -21,26 +21,10 @@
 #include "project/fontactionrunner.h"
 #include "project/fontreplaystate.h"
 #include "variation/fontmasters.h"
+#include "support/mapclipboard.h"
 
 namespace vf::test {
 namespace {
-
-class TMapClipboard : public IClipboardAccess {
-public:
-  bool Open() override { return fOpenable; }
-  void Close() override {}
-  void Clear() override { fData.clear(); }
-  bool HasFormat(const std::string& aMimeType) override { return fData.count(aMimeType) > 0; }
-  std::string Data(const std::string& aMimeType) override {
-    auto it = fData.find(aMimeType);
-    return it == fData.end() ? std::string() : it->second;
-  }
-  void SetData(const std::string& aMimeType, const std::string& aBytes) override { fData[aMimeType] = aBytes; }
-  bool HasImage() override { return false; }
-
-  std::map<std::string, std::string> fData;
-  bool fOpenable = true;
-};
 
 int32_t ClipInteger(const std::string& aBytes, size_t aAt) {
   int32_t value = 0;

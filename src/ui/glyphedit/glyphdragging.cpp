@@ -34,8 +34,6 @@ constexpr double kDragDegree = std::numbers::pi / 180;
 // The grid lines offered to one drag, per direction.
 constexpr size_t kMaxSnapGridLines = 2 * static_cast<size_t>(kMaxGridLinesPerSide);
 
-double DragCross(double aX1, double aY1, double aX2, double aY2) { return aX1 * aY2 - aY1 * aX2; }
-
 // The difference of two angles brought into (-pi, pi].
 double DragAngleDifference(double aEnd, double aStart) {
   double d = std::remainder(aEnd - aStart, 2 * std::numbers::pi);
@@ -129,24 +127,6 @@ TCoordinatePoint ResizeDirectionPoint(const TResizeRecord& aRecord, const TCoord
   // other diagonal through the fixed corner.
   if (dx0 * (aEndUnits.X - from.X) * dy0 * (aEndUnits.Y - from.Y) < 0) return {from.X - dx0, from.Y + dy0};
   return aRecord.V2PointOrgTo;
-}
-
-bool CrossingOfLines(const TLineDouble& aLine1, const TLineDouble& aLine2, TCoordinatePoint& aCrossing) {
-  const double d1x = aLine1[1].X - aLine1[0].X, d1y = aLine1[1].Y - aLine1[0].Y;
-  const double d2x = aLine2[1].X - aLine2[0].X, d2y = aLine2[1].Y - aLine2[0].Y;
-  const double d = DragCross(d1x, d1y, d2x, d2y);
-  if (FuzzyEqual(d, 0)) return false;
-  const double t = DragCross(aLine2[0].X - aLine1[0].X, aLine2[0].Y - aLine1[0].Y, d2x, d2y) / d;
-  aCrossing = {aLine1[0].X + t * d1x, aLine1[0].Y + t * d1y};
-  return true;
-}
-
-TCoordinatePoint NearestPointOfLine(const TLineDouble& aLine, const TCoordinatePoint& aPoint) {
-  const double dx = aLine[1].X - aLine[0].X, dy = aLine[1].Y - aLine[0].Y;
-  const double length2 = dx * dx + dy * dy;
-  if (length2 <= kZeroEpsilon) return aLine[0];
-  const double t = ((aPoint.X - aLine[0].X) * dx + (aPoint.Y - aLine[0].Y) * dy) / length2;
-  return {aLine[0].X + t * dx, aLine[0].Y + t * dy};
 }
 
 // --- snapping of the controller

@@ -53,10 +53,4 @@ void ResizeToEnd(TResizeRecord& aRecord, TCoordinatePoint& aEndUnits, bool aFree
 // position, or its mirror when the drag lies across the diagonal).
 TCoordinatePoint ResizeDirectionPoint(const TResizeRecord& aRecord, const TCoordinatePoint& aEndUnits);
 
-// The crossing of two lines (each through two points); false for parallel
-// lines or lines without direction.
-bool CrossingOfLines(const TLineDouble& aLine1, const TLineDouble& aLine2, TCoordinatePoint& aCrossing);
-// The point of a line (through two points) nearest to aPoint.
-TCoordinatePoint NearestPointOfLine(const TLineDouble& aLine, const TCoordinatePoint& aPoint);
-
 }  // namespace vf

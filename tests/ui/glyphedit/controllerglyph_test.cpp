@@ -36,6 +36,7 @@
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
+#include "support/mapclipboard.h"
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "ui/glyphedit/backgroundimage.h"
@@ -63,23 +64,6 @@ public:
   TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
   int32_t AlternateIndex() override { return 0; }
   void ToggleShowMask() override {}
-};
-
-// The system clipboard as a map of MIME types.
-class TCtlClipboard final : public IClipboardAccess {
-public:
-  std::map<std::string, std::string> fData;
-  bool fImage = false;
-  bool Open() override { return true; }
-  void Close() override {}
-  void Clear() override { fData.clear(); }
-  bool HasFormat(const std::string& aMimeType) override { return fData.count(aMimeType) > 0; }
-  std::string Data(const std::string& aMimeType) override {
-    auto it = fData.find(aMimeType);
-    return it == fData.end() ? std::string() : it->second;
-  }
-  void SetData(const std::string& aMimeType, const std::string& aBytes) override { fData[aMimeType] = aBytes; }
-  bool HasImage() override { return fImage; }
 };
 
 std::string CtlDejaVu() { return test::SystemFont("truetype/dejavu/DejaVuSans.ttf"); }
@@ -161,7 +145,7 @@ protected:
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
   test::TFakeGlyphHost fHost;
   TCtlFontHost fFontHost;
-  TCtlClipboard fClipboard;
+  test::TMapClipboard fClipboard;
   std::unique_ptr<TControllerGlyph> fController;
   double fSavedScale = 1;
   bool fSavedFilled = true;

@@ -15,6 +15,10 @@ namespace vf::test {
 // post table.
 std::vector<uint8_t> FreeTypeGlyphCoverage(const std::string& aFontFile, const std::string& aGlyphName,
                                            double aScale, double aOriginX, double aOriginY, int aWidth, int aHeight);
+// The glyph of a character; with aOutlined the outline is also stroked one
+// pixel wide, as the editor outlines a filled glyph.
+std::vector<uint8_t> FreeTypeCharCoverage(const std::string& aFontFile, char32_t aChar, double aScale,
+                                          double aOriginX, double aOriginY, int aWidth, int aHeight, bool aOutlined);
 
 // Intersection over union of the pixels two masks mark (non-zero); 1 for
 // two empty masks.
