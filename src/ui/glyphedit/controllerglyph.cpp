@@ -607,8 +607,8 @@ std::string TControllerGlyph::StatusGlyphInfo() const {
 bool TControllerGlyph::CanDelete() const {
   if (!ValidGlyph()) return false;
   TGlyphLayerSelection* s = LayerSelection();
-  if (s && s->AnchorSelection() && !s->AnchorSelection()->Empty() && fBaseLayerInstance->Layer() &&
-      fBaseLayerInstance->Layer()->GetLayerType() != TLayerType::ltInterpolated)
+  if (s && s->AnchorSelection() && !s->AnchorSelection()->Empty() &&
+      dynamic_cast<const TFontMaster*>(fBaseLayerInstance->Layer()))
     return true;
   if (!fActiveLayerIsMaster || !s) return false;
   if (InColorEditMode()) return NumberOfSelectedColorGlyphs() > 0;
@@ -1027,6 +1027,17 @@ void TControllerGlyph::PreparePaint() {
       }
       break;
     }
+    case M::GM_OutlineSelectedStarted:
+      BuildPreviewLayer();
+      if (fPreviewLayer)
+        fPreviewLayer->Outline().Elements().PerformSegmentMove(
+            CanvasToUnits(StartPointObsolete.X, StartPointObsolete.Y), CursorPositionInUnits_,
+            fDragDist / ActualZoomFactor());
+      break;
+    case M::GM_GuidelineHorizontalStarted:
+    case M::GM_MoveGuidelineHorizontalStarted: SnapGuidelineMove(true); break;
+    case M::GM_GuidelineVerticalStarted:
+    case M::GM_MoveGuidelineVerticalStarted: SnapGuidelineMove(false); break;
     case M::GM_MeasureStart:
     case M::GM_MeasureStarted:
       SnapToGuidelines();

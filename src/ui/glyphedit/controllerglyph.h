@@ -294,6 +294,8 @@ private:
   void SnapToPoints();
   void SnapToContourPoints(TBaseGlyphLayer& aLayer, bool aExcludeSelection);
   void SnapElementBox();
+  // A horizontal (aHorizontal) or vertical guideline being dragged.
+  void SnapGuidelineMove(bool aHorizontal);
   void CalculateBestEnd();
   TDoubleRect VisibleUnits() const;
   void StartResize(TWorkingPoint aHandle);

@@ -269,6 +269,36 @@ void TControllerGlyph::SnapElementBox() {
   CalculateBestEnd();
 }
 
+void TControllerGlyph::SnapGuidelineMove(bool aHorizontal) {
+  // A guideline sits on whole units; it snaps to the on-curve points' rows
+  // (or columns).
+  const TCoordinatePoint end = fDragData->PointEndUnits();
+  fDragData->MoveTo({RoundHalfEven(end.X), RoundHalfEven(end.Y)});
+  const TCoordinatePoint rounded = fDragData->PointEndUnits();
+  TBaseGlyphLayer* layer = ActiveLayer();
+  if (!AltHeld() && layer) {
+    const double zoom = ActualZoomFactor();
+    TOutlineElements& elements = layer->Outline().Elements();
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+      TOutlinePath* path = nullptr;
+      if (!elements.ElementAsPath(e, path)) continue;
+      const TContour& contour = path->Contour();
+      for (int32_t i = 0; i < contour.Count(); ++i) {
+        const TTrueTypePoint* point = contour.Items(i);
+        if (!point->OnCurve) continue;
+        if (aHorizontal) {
+          const double y = RoundHalfEven(point->Coordinate.Y);
+          fDragData->SnapPoint({rounded.X, y}, zoom * std::fabs(rounded.Y - y), point->Coordinate);
+        } else {
+          const double x = RoundHalfEven(point->Coordinate.X);
+          fDragData->SnapPoint({x, rounded.Y}, zoom * std::fabs(rounded.X - x), point->Coordinate);
+        }
+      }
+    }
+  }
+  CalculateBestEnd();
+}
+
 void TControllerGlyph::CalculateBestEnd() {
   const bool newObject = fGlyphMode == TGlyphMode::GM_NewObjectStart || fGlyphMode == TGlyphMode::GM_NewObjectStarted;
   fDragData->CalculateBestEndPoint(ShiftHeld() && !newObject);

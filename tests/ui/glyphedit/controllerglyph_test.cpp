@@ -283,6 +283,28 @@ TEST_F(ControllerGlyphTest, AltStopsSnappingAndShiftKeepsToTheLinesThroughTheSta
   }
 }
 
+TEST_F(ControllerGlyphTest, AGuidelineDraggedNearAnOnCurveRowSnapsToItInWholeUnits) {
+  // The top of "o", where fontTools finds it, is an on-curve point.
+  const std::vector<std::string> peer = CtlPeer(fFont, "o", "metrics");
+  ASSERT_EQ(peer.size(), 3u);
+  const double top = CtlNumbers(peer[0])[3];
+  TControllerGlyph& c = Open("o");
+  fHost.fZoom = 4;
+  fHost.fScroll = {400, -1250};
+  for (const auto& [shift, expected] : std::vector<std::pair<TShiftState, double>>{
+           {TShiftState{}, top}, {TShiftState{TShiftStateItem::ssAlt}, top + 1}}) {
+    const TIntPoint a = fHost.Pixel({500, 1000}), b = fHost.Pixel({500.25, top + 1.25});
+    c.MouseDown(TGlyphMouseButton::mbLeft, shift, a.X, a.Y);
+    c.SetGlyphMode(M::GM_MoveGuidelineHorizontalStarted);
+    c.MouseMove(shift, b.X, b.Y);
+    c.PreparePaint();
+    EXPECT_EQ(c.DragData().PointEndUnits().X, 500);
+    EXPECT_EQ(c.DragData().PointEndUnits().Y, expected);
+    c.FinishPaint();
+    c.SetGlyphMode(M::GM_None);
+  }
+}
+
 // A frame drag of handle aHandle by (aDX, aDY) pixels from its position.
 void CtlDragHandle(TControllerGlyph& c, test::TFakeGlyphHost& aHost, TWorkingPoint aHandle, const TDoubleRect& aBox,
                    int32_t aDX, int32_t aDY, TShiftState aShift = {}) {
