@@ -836,93 +836,6 @@ void TControllerGlyph::StartNewEllipse() {
   SetGlyphMode(TGlyphMode::GM_NewObjectStart);
 }
 
-// --- mouse
-
-void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
-  TUpdateBracket bracket(*this);
-  CursorPositionInUnits_ = CanvasToUnits(aX, aY);
-  MouseMoveData.SetFirst(aShift, aX, aY);
-  MouseMoveData.SetLast(aShift, aX, aY);
-  if (aButton == TGlyphMouseButton::mbMiddle) {
-    // The middle button pans from the idle state only.
-    if (fGlyphMode != TGlyphMode::GM_None) return;
-    StartHand();
-    fMiddleButtonDown = true;
-  }
-  StartPointObsolete = {aX, aY};
-  if (fGlyphMode == TGlyphMode::GM_HandStart) {
-    SetGlyphMode(TGlyphMode::GM_HandStarted);
-    return;
-  }
-  if (aButton == TGlyphMouseButton::mbLeft) {
-    fLeftMouseButtonDown = true;
-    fDragData->StartFrom(CursorPositionInUnits_);
-    fDragData->UpdateShift(aShift);
-  }
-}
-
-void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
-  if (MouseMoveData.SameLast(aShift, aX, aY)) return;
-  TUpdateBracket bracket(*this);
-  CursorPositionInUnits_ = CanvasToUnits(aX, aY);
-  MouseMoveData.SetLast(aShift, aX, aY);
-  fDragData->UpdateShift(aShift);
-  using M = TGlyphMode;
-  switch (fGlyphMode) {
-    case M::GM_HandStarted:
-      if (fControllerGlyphActions)
-        fControllerGlyphActions->ScrollByPixels(StartPointObsolete.X - aX, StartPointObsolete.Y - aY);
-      StartPointObsolete = {aX, aY};
-      break;
-    case M::GM_PointWorkingPointStart:
-    case M::GM_ContourWorkingPointStart: {
-      if (std::max(std::abs(aX - StartPointObsolete.X), std::abs(aY - StartPointObsolete.Y)) <= fDragDist) break;
-      const bool points = fGlyphMode == M::GM_PointWorkingPointStart;
-      const bool resize = points ? PointSelectionMode() == TPointSelectionMode::psmResize
-                                 : ContourSelectionMode() == TContourSelectionMode::csmResize;
-      if (resize)
-        StartResize(fActiveWorkingPoint);
-      else if (IsVerticalEdgeHandle(fActiveWorkingPoint) || IsHorizontalEdgeHandle(fActiveWorkingPoint))
-        StartSkew(fActiveWorkingPoint);
-      fFrameDragStarted = true;
-      SetGlyphMode(points ? M::GM_PointWorkingPointStarted : M::GM_ContourWorkingPointStarted);
-      UpdateFrameDrag(aX, aY);
-      break;
-    }
-    case M::GM_PointWorkingPointStarted:
-    case M::GM_ContourWorkingPointStarted: UpdateFrameDrag(aX, aY); break;
-    default: fDragData->MoveTo(CursorPositionInUnits_); break;
-  }
-  if (fControllerGlyphActions && fGlyphMode != M::GM_None && fGlyphMode != M::GM_HandStart)
-    fControllerGlyphActions->InvalidateCanvas();
-}
-
-void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
-  TUpdateBracket bracket(*this);
-  CursorPositionInUnits_ = CanvasToUnits(aX, aY);
-  MouseMoveData.SetLast(aShift, aX, aY);
-  fLeftMouseButtonDown = false;
-  using M = TGlyphMode;
-  switch (fGlyphMode) {
-    case M::GM_HandStarted:
-      SetGlyphMode(M::GM_HandStart);
-      if (aButton == TGlyphMouseButton::mbMiddle && fMiddleButtonDown) {
-        fMiddleButtonDown = false;
-        EndHand();
-      }
-      break;
-    case M::GM_PointWorkingPointStarted:
-    case M::GM_ContourWorkingPointStarted:
-      UpdateFrameDrag(aX, aY);
-      CommitFrameDrag();
-      SetGlyphMode(M::GM_None);
-      break;
-    case M::GM_PointWorkingPointStart:
-    case M::GM_ContourWorkingPointStart: SetGlyphMode(M::GM_None); break;
-    default: break;
-  }
-}
-
 // --- painting
 
 TBaseGlyphLayer* TControllerGlyph::MovingLayer() const { return fPreviewLayer.get(); }
@@ -958,18 +871,7 @@ void TControllerGlyph::PreparePaint() {
       SnapToGridLines();
       CalculateBestEnd();
       if (!fPreviewLayer) break;
-      const TShiftState s = MouseMoveData.fShiftLast;
-      TPointActions actions;
-      if (TSystemUtils::IncludesCtrlCommand(s)) {
-        if (s.Contains(TShiftStateItem::ssShift))
-          actions = {TPointAction::paMoveForceG1};
-        else if (s.Contains(TShiftStateItem::ssAlt))
-          actions = {TPointAction::paMoveForceC1};
-      } else if (s.Contains(TShiftStateItem::ssAlt)) {
-        actions = {TPointAction::paKeepOnInLine};
-      } else {
-        actions = {TPointAction::paKeepG1, TPointAction::paKeepC1};
-      }
+      const TPointActions actions = PointActions();
       fPreviewLayer->Outline().Elements().DoMovePoints(fPreviewLayer->Selection().PointSelection(),
                                                        fDragData->DiffUnits().X, fDragData->DiffUnits().Y, actions,
                                                        nullptr);

@@ -18,6 +18,7 @@
 #include "font/fonteventmanager.h"
 #include "fontdata/fontdatatypes.h"
 #include "foundation/systemutils.h"
+#include "geometry/pointactions.h"
 
 namespace vf {
 
@@ -306,6 +307,16 @@ private:
   void UpdateFrameDrag(int32_t aX, int32_t aY);
   void CommitFrameDrag();
   void BuildPreviewLayer();
+
+  // The selection tool (glyphmouse.cpp).
+  // Past the drag distance; aKind 1 rectangles, 2 guidelines, 3 and 4 edits
+  // of the layer (only on a master), 5 anchors.
+  bool DragStarted(int aKind) const;
+  TDoubleRect HitRectangle(int32_t aX, int32_t aY) const;
+  TWorkingPoint HitSelectionFrame(int32_t aX, int32_t aY) const;
+  void HitTestPress(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  void RectangleSelection();
+  TPointActions PointActions() const;
 
   void BackgroundToGlyphEditPainter();
 
