@@ -730,3 +730,177 @@ TEST_F(ControllerGlyphTest, ConvertingTracesTheBlackAndTransparentCopyAtThePosit
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+// --- the selection tool
+
+struct TCtlPeerPoint {
+  int32_t fContour, fIndex;
+  double fX, fY;
+  bool fOnCurve;
+};
+
+std::vector<TCtlPeerPoint> CtlPeerPoints(const std::string& aFont, const std::string& aGlyph) {
+  std::vector<TCtlPeerPoint> points;
+  for (const std::string& line : CtlPeer(aFont, aGlyph, "points")) {
+    std::istringstream s(line);
+    TCtlPeerPoint p{};
+    int onCurve = 0;
+    s >> p.fContour >> p.fIndex >> p.fX >> p.fY >> onCurve;
+    p.fOnCurve = onCurve != 0;
+    points.push_back(p);
+  }
+  return points;
+}
+
+// Even-odd ray casting over a closed polygon.
+bool CtlInsidePolygon(const std::vector<TCoordinatePoint>& aPolygon, double aX, double aY) {
+  bool inside = false;
+  for (size_t i = 0, j = aPolygon.size() - 1; i < aPolygon.size(); j = i++) {
+    const TCoordinatePoint& a = aPolygon[i];
+    const TCoordinatePoint& b = aPolygon[j];
+    if ((a.Y > aY) != (b.Y > aY) && aX < (b.X - a.X) * (aY - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+  }
+  return inside;
+}
+
+void CtlClick(TControllerGlyph& c, const TIntPoint& p, TShiftState aShift = {},
+              TGlyphMouseButton aButton = TGlyphMouseButton::mbLeft) {
+  c.MouseDown(aButton, aShift, p.X, p.Y);
+  c.MouseMove(aShift, p.X + 1, p.Y);
+  c.MouseUp(aButton, aShift, p.X + 1, p.Y);
+}
+
+TEST_F(ControllerGlyphTest, ClicksSelectToggleAndCycleTheFrameModeWithoutMoving) {
+  const std::vector<TCtlPeerPoint> points = CtlPeerPoints(fFont, "o");
+  ASSERT_GT(points.size(), 3u);
+  TControllerGlyph& c = Open("o", true);
+  c.ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  const TIntPoint p0 = fHost.Pixel({points[0].fX, points[0].fY}), p2 = fHost.Pixel({points[2].fX, points[2].fY});
+  CtlClick(c, p0);
+  EXPECT_TRUE(Selection().PointSelectionExists(points[0].fContour, points[0].fIndex));
+  EXPECT_EQ(Selection().PointSelection().Count(), 1);
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+  const TShiftState shift{TShiftStateItem::ssShift};
+  CtlClick(c, p2, shift);
+  EXPECT_EQ(Selection().PointSelection().Count(), 2);
+  CtlClick(c, p2, shift);
+  EXPECT_EQ(Selection().PointSelection().Count(), 1);
+  EXPECT_FALSE(Selection().PointSelectionExists(points[2].fContour, points[2].fIndex));
+  CtlClick(c, p2, shift);
+  EXPECT_EQ(Selection().PointSelection().Count(), 2);
+  // A click on a selected point of several turns the resize frame on; the
+  // two points are now corners of the frame, so the next press takes a handle.
+  CtlClick(c, p0);
+  EXPECT_EQ(c.PointSelectionMode(), TPointSelectionMode::psmResize);
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, p2.X, p2.Y);
+  EXPECT_EQ(c.GlyphMode(), M::GM_PointWorkingPointStart);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, p2.X, p2.Y);
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+  // The right button passes the frame by, selects and starts no drag.
+  const TIntPoint p1 = fHost.Pixel({points[1].fX, points[1].fY});
+  c.MouseDown(TGlyphMouseButton::mbRight, {}, p1.X, p1.Y);
+  c.MouseMove({}, p1.X + 30, p1.Y + 30);
+  c.MouseUp(TGlyphMouseButton::mbRight, {}, p1.X + 30, p1.Y + 30);
+  EXPECT_EQ(Selection().PointSelection().Count(), 1);
+  EXPECT_TRUE(Selection().PointSelectionExists(points[1].fContour, points[1].fIndex));
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+  for (const auto& call : fRecorder.fCalls) EXPECT_EQ(call.fText.find("Move"), std::string::npos) << call.fText;
+
+  // Element mode: a click on the selected contour toggles its frame mode.
+  // The click lands in the ring, halfway between the left ends of the outer
+  // and the inner contour, at the height of the middle of the outer one.
+  double left[2] = {1e9, 1e9}, bottom[2] = {1e9, 1e9}, top[2] = {-1e9, -1e9};
+  for (const TCtlPeerPoint& p : points) {
+    ASSERT_LT(p.fContour, 2);
+    left[p.fContour] = std::min(left[p.fContour], p.fX);
+    bottom[p.fContour] = std::min(bottom[p.fContour], p.fY);
+    top[p.fContour] = std::max(top[p.fContour], p.fY);
+  }
+  const int32_t outer = left[0] < left[1] ? 0 : 1;
+  c.SetSelectionMode(TElementSelectionMode::smElement);
+  Selection().Clear();
+  Selection().AddElementSelection(outer);
+  const TContourSelectionMode before = c.ContourSelectionMode();
+  const TCoordinatePoint ring{(left[0] + left[1]) / 2, (bottom[outer] + top[outer]) / 2};
+  CtlClick(c, fHost.Pixel(ring));
+  EXPECT_NE(c.ContourSelectionMode(), before);
+  CtlClick(c, fHost.Pixel(ring));
+  EXPECT_EQ(c.ContourSelectionMode(), before);
+  EXPECT_TRUE(Selection().ElementSelectionExists(outer));
+  EXPECT_EQ(Selection().ElementSelection().Count(), 1);
+}
+
+TEST_F(ControllerGlyphTest, APointDragCommitsOneMoveInWholeUnitsAndAnOutlineClickInsertsAPoint) {
+  const std::vector<TCtlPeerPoint> points = CtlPeerPoints(fFont, "o");
+  TControllerGlyph& c = Open("o", true);
+  c.ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  const TIntPoint p = fHost.Pixel({points[0].fX, points[0].fY});
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, p.X, p.Y);
+  c.MouseMove({}, p.X + 1, p.Y);
+  EXPECT_EQ(c.GlyphMode(), M::GM_MovePointsStart);
+  c.MouseMove({}, p.X + 5, p.Y - 3);
+  EXPECT_EQ(c.GlyphMode(), M::GM_MovePointsStarted);
+  c.MouseMove({}, p.X + 10, p.Y - 7);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, p.X + 10, p.Y - 7);
+  // The point follows the cursor from its own place, not from the rounded
+  // pixel of the press: the move is the release in whole units less the point.
+  const TCoordinatePoint end = c.CanvasToUnits(p.X + 10, p.Y - 7);
+  const std::string expected = "GlyphMoveSelectedPoints(" + std::to_string(std::lround(end.X - points[0].fX)) + ", " +
+                               std::to_string(std::lround(end.Y - points[0].fY)) + ", ";
+  ASSERT_EQ(fRecorder.fCalls.size(), 1u);
+  EXPECT_EQ(fRecorder.fCalls[0].fText.rfind(expected, 0), 0u) << fRecorder.fCalls[0].fText;
+  EXPECT_LE(std::abs(std::lround(end.X - points[0].fX) - 40), 2);
+  EXPECT_LE(std::abs(std::lround(end.Y - points[0].fY) - 28), 2);
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+
+  // The straight left edge of "l" in point mode: a click inserts a point.
+  Open("l");
+  fController->ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  const std::vector<TCtlPeerPoint> stem = CtlPeerPoints(fFont, "l");
+  ASSERT_EQ(stem.size(), 4u);
+  const TCtlPeerPoint* a = nullptr;
+  const TCtlPeerPoint* b = nullptr;
+  for (const TCtlPeerPoint& s : stem)
+    for (const TCtlPeerPoint& t : stem)
+      if (&s != &t && s.fX == t.fX && s.fY < t.fY && !a) a = &s, b = &t;
+  ASSERT_NE(a, nullptr);
+  fManager.UndoRedoRepeat().Clear();
+  CtlClick(*fController, fHost.Pixel({a->fX, (a->fY + b->fY) / 2}));
+  EXPECT_EQ(fManager.UndoRedoRepeat().UndoCount(), 1);
+  EXPECT_EQ(fController->ActiveLayer()->Outline().NumberOfPoints(), 5);
+}
+
+TEST_F(ControllerGlyphTest, ARectangleSelectsExactlyThePointsInsideAsFontToolsPlacesThem) {
+  const std::vector<TCtlPeerPoint> points = CtlPeerPoints(fFont, "o");
+  TControllerGlyph& c = Open("o");
+  c.ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  const TIntPoint from = fHost.Pixel({50, 1300}), to = fHost.Pixel({700, 500});
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, from.X, from.Y);
+  c.MouseMove({}, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
+  EXPECT_EQ(c.GlyphMode(), M::GM_RectangleSelectionStarted);
+  c.MouseMove({}, to.X, to.Y);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, to.X, to.Y);
+  const TCoordinatePoint a = c.DragData().PointStartUnits(), b = c.DragData().PointEndUnits();
+  const std::vector<TCoordinatePoint> polygon = {a, {b.X, a.Y}, b, {a.X, b.Y}};
+  std::vector<std::pair<int32_t, int32_t>> expected, ours;
+  for (const TCtlPeerPoint& p : points)
+    if (CtlInsidePolygon(polygon, p.fX, p.fY)) expected.emplace_back(p.fContour, p.fIndex);
+  for (const TPointSelectionItem& item : Selection().PointSelection().Items())
+    ours.emplace_back(item.ElementIndex, item.PointIndex);
+  std::sort(ours.begin(), ours.end());
+  std::sort(expected.begin(), expected.end());
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size(), points.size());
+  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+}
+
+}  // namespace
+}  // namespace vf
