@@ -1,7 +1,8 @@
 // One mouse move of a glyph-editor drag that moves every point of a
 // 5,000-point layer: the move, the snapping to guidelines, grid and points,
 // and the preview layer with the points moved, as the window's repaint runs
-// them (aim: under 5 ms).
+// them (aim: under 5 ms). And the hit test of one press of the selection
+// tool over a 10,000-point layer (aim: under 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,10 +27,10 @@
 namespace vf {
 namespace {
 
-// 50 closed quadratic rings of 100 points each.
-void DragBenchGlyph(TGlyphContainer& aGlyph) {
+// closed quadratic rings of 100 points each, ten to a row.
+void DragBenchGlyph(TGlyphContainer& aGlyph, int aRings = 50) {
   TOutlineElements& elements = aGlyph.Layers().DefaultMaster()->Outline().Elements();
-  for (int ring = 0; ring < 50; ++ring) {
+  for (int ring = 0; ring < aRings; ++ring) {
     TOutlinePath* path = elements.AddPath(TBezierCurve::bcQuadraticTTF);
     const double cx = 100 + (ring % 10) * 180, cy = 100 + (ring / 10) * 180, r = 80;
     for (int i = 0; i < 100; ++i) {
@@ -76,6 +77,52 @@ void BM_DragAllPointsOf5000PointLayer(benchmark::State& aState) {
   aState.counters["points"] = layer.Outline().NumberOfPoints();
 }
 BENCHMARK(BM_DragAllPointsOf5000PointLayer)->Unit(benchmark::kMillisecond);
+
+// Presses spread over the glyph: on points, on the outline between them,
+// inside rings and on empty canvas, with a selection frame to test first.
+void BM_PressHitTestOn10000PointLayer(benchmark::State& aState) {
+  TTrueTypeFontManager manager;
+  TFontContainer& font = manager.FontContainer();
+  font.Init(false, 8);
+  TGlyphContainer* glyph = font.AddGlyph();
+  DragBenchGlyph(*glyph, 100);
+  TGlyphSelectionHelper helper(manager);
+  test::TFakeGlyphHost host;
+  host.fZoom = 0.4;
+  host.fScroll = {-50, -2000};
+  TControllerGlyph controller(nullptr, &host, &manager, &helper, nullptr);
+  host.fController = &controller;
+  controller.JumpToGlyph(glyph->GlyphIndex());
+  TBaseGlyphLayer& layer = *controller.ActiveLayer();
+  layer.SetSelectionMode(TElementSelectionMode::smPoint);
+  int step = 0, pointHits = 0, outlineHits = 0, frameHits = 0;
+  for (auto _ : aState) {
+    ++step;
+    // Keep two points selected in a resize frame, as the press sees them;
+    // the right button's release ends the last press without acting.
+    aState.PauseTiming();
+    controller.MouseUp(TGlyphMouseButton::mbRight, {}, 0, 0);
+    controller.SetGlyphMode(TGlyphMode::GM_None);
+    layer.Selection().Clear();
+    layer.Selection().AddPointSelection(0, 0);
+    layer.Selection().AddPointSelection(99, 50);
+    layer.Selection().SetPointSelectionMode(TPointSelectionMode::psmResize);
+    aState.ResumeTiming();
+    controller.MouseDown(TGlyphMouseButton::mbLeft, {}, (step * 37) % 760, (step * 53) % 800);
+    const TGlyphMode mode = controller.GlyphMode();
+    benchmark::DoNotOptimize(mode);
+    if (mode == TGlyphMode::GM_MovePointsStart || mode == TGlyphMode::GM_MovePointsAlreadySelectedStart) ++pointHits;
+    if (mode == TGlyphMode::GM_OutlineSelectedStart) ++outlineHits;
+    if (mode == TGlyphMode::GM_PointWorkingPointStart || mode == TGlyphMode::GM_PointWorkingControlPointStart)
+      ++frameHits;
+  }
+  controller.SetGlyphMode(TGlyphMode::GM_None);
+  aState.counters["point%"] = 100.0 * pointHits / step;
+  aState.counters["outline%"] = 100.0 * outlineHits / step;
+  aState.counters["frame%"] = 100.0 * frameHits / step;
+  aState.counters["points"] = layer.Outline().NumberOfPoints();
+}
+BENCHMARK(BM_PressHitTestOn10000PointLayer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vf
