@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "font/fontcontainer.h"
@@ -40,28 +41,40 @@ void DragBenchGlyph(TGlyphContainer& aGlyph, int aRings = 50) {
   }
 }
 
+// A glyph window over one glyph of rings, with or without every snapping on.
+struct TBenchGlyphWindow {
+  TTrueTypeFontManager fManager;
+  TGlyphSelectionHelper fHelper{fManager};
+  test::TFakeGlyphHost fHost;
+  std::unique_ptr<TControllerGlyph> fController;
+
+  TBenchGlyphWindow(int aRings, const TCoordinatePoint& aScroll, bool aSnapping) {
+    TFontContainer& font = fManager.FontContainer();
+    font.Init(false, 8);
+    TGlyphContainer* glyph = font.AddGlyph();
+    DragBenchGlyph(*glyph, aRings);
+    if (aSnapping) {
+      TVellumforgeProject& project = fManager.Project();
+      project.SetElementsSnapTo(true);
+      project.GuideLines().SetShowGuideLines(true);
+      project.GuideLines().SetSnapGuideLines(true);
+      for (int i = 0; i < 20; ++i) project.GuideLines().GuidelinesHorizontal().Add(i * 97);
+      project.Grid().SetVisible(true);
+      project.Grid().SetSnapToGrid(true);
+    }
+    fHost.fZoom = 0.4;
+    fHost.fScroll = aScroll;
+    fController = std::make_unique<TControllerGlyph>(nullptr, &fHost, &fManager, &fHelper, nullptr);
+    fHost.fController = fController.get();
+    fController->JumpToGlyph(glyph->GlyphIndex());
+    fController->ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+  }
+};
+
 void BM_DragAllPointsOf5000PointLayer(benchmark::State& aState) {
-  TTrueTypeFontManager manager;
-  TFontContainer& font = manager.FontContainer();
-  font.Init(false, 8);
-  TGlyphContainer* glyph = font.AddGlyph();
-  DragBenchGlyph(*glyph);
-  TVellumforgeProject& project = manager.Project();
-  project.SetElementsSnapTo(true);
-  project.GuideLines().SetShowGuideLines(true);
-  project.GuideLines().SetSnapGuideLines(true);
-  for (int i = 0; i < 20; ++i) project.GuideLines().GuidelinesHorizontal().Add(i * 97);
-  project.Grid().SetVisible(true);
-  project.Grid().SetSnapToGrid(true);
-  TGlyphSelectionHelper helper(manager);
-  test::TFakeGlyphHost host;
-  host.fZoom = 0.4;
-  host.fScroll = {-50, -1000};
-  TControllerGlyph controller(nullptr, &host, &manager, &helper, nullptr);
-  host.fController = &controller;
-  controller.JumpToGlyph(glyph->GlyphIndex());
+  TBenchGlyphWindow window(50, {-50, -1000}, true);
+  TControllerGlyph& controller = *window.fController;
   TBaseGlyphLayer& layer = *controller.ActiveLayer();
-  layer.SetSelectionMode(TElementSelectionMode::smPoint);
   layer.Selection().SelectAllPoints();
   controller.SetGlyphMode(TGlyphMode::GM_MovePointsStart);
   controller.MouseDown(TGlyphMouseButton::mbLeft, {}, 200, 200);
@@ -81,20 +94,9 @@ BENCHMARK(BM_DragAllPointsOf5000PointLayer)->Unit(benchmark::kMillisecond);
 // Presses spread over the glyph: on points, on the outline between them,
 // inside rings and on empty canvas, with a selection frame to test first.
 void BM_PressHitTestOn10000PointLayer(benchmark::State& aState) {
-  TTrueTypeFontManager manager;
-  TFontContainer& font = manager.FontContainer();
-  font.Init(false, 8);
-  TGlyphContainer* glyph = font.AddGlyph();
-  DragBenchGlyph(*glyph, 100);
-  TGlyphSelectionHelper helper(manager);
-  test::TFakeGlyphHost host;
-  host.fZoom = 0.4;
-  host.fScroll = {-50, -2000};
-  TControllerGlyph controller(nullptr, &host, &manager, &helper, nullptr);
-  host.fController = &controller;
-  controller.JumpToGlyph(glyph->GlyphIndex());
+  TBenchGlyphWindow window(100, {-50, -2000}, false);
+  TControllerGlyph& controller = *window.fController;
   TBaseGlyphLayer& layer = *controller.ActiveLayer();
-  layer.SetSelectionMode(TElementSelectionMode::smPoint);
   int step = 0, pointHits = 0, outlineHits = 0, frameHits = 0;
   for (auto _ : aState) {
     ++step;
