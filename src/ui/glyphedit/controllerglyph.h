@@ -22,6 +22,7 @@
 
 namespace vf {
 
+enum class TInitialZoomMode : uint8_t;
 class IControllerFontActions;
 class IControllerGlyphActions;
 class TBaseGlyphLayer;
@@ -253,6 +254,9 @@ public:
   TIntPoint UnitsToCanvas(const TCoordinatePoint& aPoint) const;
   int32_t SnapDist() const { return fSnapDist; }
   int32_t DragDist() const { return fDragDist; }
+  // With IZM_ZoomOut a plain press of the zoom tool zooms out and Alt zooms
+  // in; the default (zero) is IZM_ZoomIn (ui/glyphedit/glypheditservices.h).
+  TInitialZoomMode InitialZoomMode{};
 
   // IFontContainerEventListener
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -317,6 +321,8 @@ private:
   void HitTestPress(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
   void RectangleSelection();
   TPointActions PointActions() const;
+  // The zoom tool: zoom by aFactor centred at the midpoint of two pixels.
+  void ZoomToolAt(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, double aFactor);
 
   void BackgroundToGlyphEditPainter();
 

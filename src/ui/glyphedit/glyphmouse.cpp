@@ -15,6 +15,7 @@
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditorhosts.h"
+#include "ui/glyphedit/glypheditservices.h"
 #include "ui/glyphedit/glyphdragging.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 
@@ -217,7 +218,14 @@ void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, 
   }
   if (!ValidGlyph()) return;
   TUpdateBracket bracket(*this);
-  if (fGlyphMode == TGlyphMode::GM_None) HitTestPress(aButton, aShift, aX, aY);
+  if (fGlyphMode == TGlyphMode::GM_None) {
+    HitTestPress(aButton, aShift, aX, aY);
+  } else if (fGlyphMode == TGlyphMode::GM_ZoomInStart && aButton == TGlyphMouseButton::mbLeft &&
+             aShift.Contains(TShiftStateItem::ssAlt) != (InitialZoomMode == TInitialZoomMode::IZM_ZoomOut)) {
+    // The zoom tool zooms out at once; a zoom in waits for the release.
+    ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, 0.8);
+    fGlyphMode = TGlyphMode::GM_ZoomOutStarted;
+  }
   if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
 }
 
@@ -234,6 +242,9 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
   switch (fGlyphMode) {
     case M::GM_None:
       if (DragStarted(1)) fGlyphMode = M::GM_RectangleSelectionStarted;
+      break;
+    case M::GM_ZoomInStart:
+      if (DragStarted(1)) fGlyphMode = M::GM_ZoomInStarted;
       break;
     case M::GM_HandStarted:
       if (fControllerGlyphActions)
@@ -306,6 +317,22 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
   const TCoordinatePoint press = CanvasToUnits(StartPointObsolete.X, StartPointObsolete.Y);
   switch (fGlyphMode) {
     case M::GM_HandStarted: next = M::GM_HandStart; break;
+    case M::GM_ZoomInStart:
+      ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, 1.25);
+      next = M::GM_ZoomInStart;
+      break;
+    case M::GM_ZoomInStarted: {
+      // The dragged rectangle fills the canvas along its fuller direction; a
+      // drag back to the press point has no extent and does not zoom.
+      const double dx = std::abs(aX - StartPointObsolete.X), dy = std::abs(aY - StartPointObsolete.Y);
+      const double w = fControllerGlyphActions ? fControllerGlyphActions->GetCanvasWidth() : 0;
+      const double h = fControllerGlyphActions ? fControllerGlyphActions->GetCanvasHeight() : 0;
+      if ((dx > 0 || dy > 0) && w > 0 && h > 0)
+        ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, dx / w > dy / h ? w / dx : h / dy);
+      next = M::GM_ZoomInStart;
+      break;
+    }
+    case M::GM_ZoomOutStarted: next = M::GM_ZoomInStart; break;
     case M::GM_RectangleSelectionStarted: RectangleSelection(); break;
     case M::GM_MovePointsAlreadySelectedStart:
       if (TGlyphLayerSelection* s = LayerSelection())
@@ -365,6 +392,12 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
     if (next == M::GM_None) fControllerGlyphActions->SetCanvasCursor(0, false);
     fControllerGlyphActions->RefreshGlyph();
   }
+}
+
+void TControllerGlyph::ZoomToolAt(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, double aFactor) {
+  if (!fControllerGlyphActions) return;
+  fControllerGlyphActions->ZoomAtPoint({(aX0 + aX1) / 2.0f, (aY0 + aY1) / 2.0f}, ActualZoomFactor() * aFactor);
+  fControllerGlyphActions->InvalidateCanvas();
 }
 
 TPointActions TControllerGlyph::PointActions() const {

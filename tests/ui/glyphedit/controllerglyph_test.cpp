@@ -5,6 +5,7 @@
 // and the transformed outlines), zoom fitting (fontTools judges the bounds),
 // the hand tool, and the background image (FreeType judges the raster).
 #include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/glypheditservices.h"
 
 #include <gtest/gtest.h>
 
@@ -900,6 +901,85 @@ TEST_F(ControllerGlyphTest, ARectangleSelectsExactlyThePointsInsideAsFontToolsPl
   ASSERT_LT(expected.size(), points.size());
   EXPECT_EQ(ours, expected);
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// --- the zoom tool
+
+TEST_F(ControllerGlyphTest, TheZoomToolZoomsInOnAClickOutAtOnceWithAltAndToADraggedRectangle) {
+  TControllerGlyph& c = Open("o");
+  c.SetGlyphMode(M::GM_ZoomInStart);
+  const TIntPoint centre{fHost.fWidth / 2, fHost.fHeight / 2};
+  auto expectCentred = [&](const TCoordinatePoint& aUnits) {
+    const TIntPoint p = fHost.Pixel(aUnits);
+    EXPECT_LE(std::abs(p.X - centre.X), 1) << p.X;
+    EXPECT_LE(std::abs(p.Y - centre.Y), 1) << p.Y;
+  };
+  // A click zooms in by 1.25 on release and centres the clicked place.
+  double zoom = fHost.fZoom;
+  TCoordinatePoint under = c.CanvasToUnits(120, 90);
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, 120, 90);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, 120, 90);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 1.25);
+  expectCentred(under);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
+
+  // Alt zooms out by 0.8 at the press; the release only ends the press.
+  zoom = fHost.fZoom;
+  under = c.CanvasToUnits(600, 500);
+  const TShiftState alt{TShiftStateItem::ssAlt};
+  c.MouseDown(TGlyphMouseButton::mbLeft, alt, 600, 500);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 0.8);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomOutStarted);
+  expectCentred(under);
+  c.MouseUp(TGlyphMouseButton::mbLeft, alt, 600, 500);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 0.8);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
+
+  // Zooming out first: a plain press zooms out, Alt zooms in on release.
+  c.InitialZoomMode = TInitialZoomMode::IZM_ZoomOut;
+  zoom = fHost.fZoom;
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, 400, 300);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, 400, 300);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 0.8);
+  zoom = fHost.fZoom;
+  c.MouseDown(TGlyphMouseButton::mbLeft, alt, 400, 300);
+  c.MouseUp(TGlyphMouseButton::mbLeft, alt, 400, 300);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 1.25);
+  c.InitialZoomMode = TInitialZoomMode::IZM_ZoomIn;
+
+  // A drag of 200 by 100 pixels on 800 by 600: the width is the fuller
+  // direction, so the rectangle's width fills the canvas.
+  zoom = fHost.fZoom;
+  const TCoordinatePoint left = c.CanvasToUnits(100, 150), right = c.CanvasToUnits(300, 250);
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, 100, 150);
+  c.MouseMove({}, 200, 200);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStarted);
+  c.MouseMove({}, 300, 250);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, 300, 250);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom * 4);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
+  expectCentred({(left.X + right.X) / 2, (left.Y + right.Y) / 2});
+  EXPECT_LE(std::abs(fHost.Pixel(left).X - 0), 1);
+  EXPECT_LE(std::abs(fHost.Pixel(right).X - fHost.fWidth), 1);
+
+  // A drag back to the press point has no extent: no zoom.
+  zoom = fHost.fZoom;
+  const size_t calls = fHost.fZoomPoints.size();
+  c.MouseDown(TGlyphMouseButton::mbLeft, {}, 100, 100);
+  c.MouseMove({}, 150, 150);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStarted);
+  c.MouseMove({}, 100, 100);
+  c.MouseUp(TGlyphMouseButton::mbLeft, {}, 100, 100);
+  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom);
+  EXPECT_EQ(fHost.fZoomPoints.size(), calls);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
   std::vector<std::pair<double, bool>> fZooms;
   std::vector<TCoordinatePoint> fCentres;
   std::vector<TIntPoint> fScrolls;
+  std::vector<std::pair<TPointF, double>> fZoomPoints;
   std::vector<std::pair<TGlyphMode, TGlyphMode>> fModes;
 
   void RefreshGlyph() override {
@@ -56,7 +57,13 @@ public:
   double CanvasToUnitsY(double aY) override { return -(aY / fZoom) - fScroll.Y; }
   double UnitsToCanvasX(double aX) override { return (aX - fScroll.X) * fZoom; }
   double UnitsToCanvasY(double aY) override { return -(aY + fScroll.Y) * fZoom; }
-  void ZoomAtPoint(const TPointF&, double aZoom) override { fZoom = aZoom; }
+  // Centres the view on the canvas point, then zooms (recorded).
+  void ZoomAtPoint(const TPointF& aPoint, double aZoom) override {
+    fZoomPoints.emplace_back(aPoint, aZoom);
+    const TCoordinatePoint centre = CanvasToUnitsPoint(aPoint);
+    fZoom = std::clamp(aZoom, 0.001, 500.0);
+    fScroll = {centre.X - fWidth / (2 * fZoom), -centre.Y - fHeight / (2 * fZoom)};
+  }
   void SetActualZoomFactor(double aValue, bool aStop) override {
     fZooms.emplace_back(aValue, aStop);
     fZoom = std::clamp(aValue, 0.001, 500.0);
