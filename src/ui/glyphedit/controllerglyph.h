@@ -172,6 +172,12 @@ public:
   void MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
   void MouseMove(TShiftState aShift, int32_t aX, int32_t aY);
   void MouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  // After the second press of a double click (which stops early in
+  // MouseDown): outside the tools that own the press and the colour edit
+  // mode it toggles between element and point selection and sets
+  // CompositeDoubleClick.
+  void DblClick();
+  bool CompositeDoubleClick = false;
   // Starts a drag of handle aHandle of the selection frame at the canvas
   // position: a resize, rotate or skew by the layer's frame mode.
   void StartFrameDrag(TWorkingPoint aHandle, TShiftState aShift, int32_t aX, int32_t aY);

@@ -394,6 +394,23 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
   }
 }
 
+void TControllerGlyph::DblClick() {
+  using M = TGlyphMode;
+  if (!ValidLayer()) return;
+  switch (fGlyphMode) {
+    case M::GM_ZoomInStart:
+    case M::GM_UserDefinedContour:
+    case M::GM_FreeDrawStart:
+    case M::GM_FreeDrawStarted:
+    case M::GM_FreeDrawRestart: return;
+    default: break;
+  }
+  if (InColorEditMode()) return;
+  CompositeDoubleClick = true;
+  SetSelectionMode(SelectionMode() == TElementSelectionMode::smElement ? TElementSelectionMode::smPoint
+                                                                        : TElementSelectionMode::smElement);
+}
+
 void TControllerGlyph::ZoomToolAt(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, double aFactor) {
   if (!fControllerGlyphActions) return;
   fControllerGlyphActions->ZoomAtPoint({(aX0 + aX1) / 2.0f, (aY0 + aY1) / 2.0f}, ActualZoomFactor() * aFactor);

@@ -984,3 +984,32 @@ TEST_F(ControllerGlyphTest, TheZoomToolZoomsInOnAClickOutAtOnceWithAltAndToADrag
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST_F(ControllerGlyphTest, ADoubleClickTogglesElementAndPointSelectionOutsideTheToolsThatOwnThePress) {
+  TControllerGlyph& c = Open("o");
+  c.SetSelectionMode(TElementSelectionMode::smElement);
+  const TShiftState twice{TShiftStateItem::ssDouble};
+  // The second press stops early: it neither selects nor starts a drag.
+  Selection().Clear();
+  c.MouseDown(TGlyphMouseButton::mbLeft, twice, 200, 200);
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
+  c.DblClick();
+  c.MouseUp(TGlyphMouseButton::mbLeft, twice, 200, 200);
+  EXPECT_TRUE(c.CompositeDoubleClick);
+  EXPECT_EQ(c.SelectionMode(), TElementSelectionMode::smPoint);
+  c.DblClick();
+  EXPECT_EQ(c.SelectionMode(), TElementSelectionMode::smElement);
+  // The zoom tool keeps its double click to itself.
+  c.CompositeDoubleClick = false;
+  c.SetGlyphMode(M::GM_ZoomInStart);
+  c.DblClick();
+  EXPECT_FALSE(c.CompositeDoubleClick);
+  EXPECT_EQ(c.SelectionMode(), TElementSelectionMode::smElement);
+  EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
+}
+
+}  // namespace
+}  // namespace vf
