@@ -177,6 +177,9 @@ public:
   // mode it toggles between element and point selection and sets
   // CompositeDoubleClick.
   void DblClick();
+  // The cursor a move with the button up shows in GM_None: frame handles,
+  // points, elements (Ctrl: the copy cursor) and outline segments, else 0.
+  int HoverCursor(TShiftState aShift, int32_t aX, int32_t aY);
   bool CompositeDoubleClick = false;
   // Starts a drag of handle aHandle of the selection frame at the canvas
   // position: a resize, rotate or skew by the layer's frame mode.

@@ -237,7 +237,11 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
   CursorPositionInUnits_ = CanvasToUnits(aX, aY);
   EndPointUnitsObsolete = CursorPositionInUnits_;
   if (fGlyphMode != M::GM_HandStarted) fDragData->MoveTo(CursorPositionInUnits_);
-  if (!fLeftMouseButtonDown) return;
+  if (!fLeftMouseButtonDown) {
+    if (fGlyphMode == M::GM_None && ValidGlyph() && fControllerGlyphActions)
+      fControllerGlyphActions->SetCanvasCursor(HoverCursor(aShift, aX, aY), false);
+    return;
+  }
   TUpdateBracket bracket(*this);
   switch (fGlyphMode) {
     case M::GM_None:
@@ -392,6 +396,44 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
     if (next == M::GM_None) fControllerGlyphActions->SetCanvasCursor(0, false);
     fControllerGlyphActions->RefreshGlyph();
   }
+}
+
+int TControllerGlyph::HoverCursor(TShiftState aShift, int32_t aX, int32_t aY) {
+  using W = TWorkingPoint;
+  TBaseGlyphLayer* layer = ActiveLayer();
+  if (!layer || InColorEditMode()) return 0;
+  CursorPositionInUnits_ = CanvasToUnits(aX, aY);
+  // Frame handles by the frame's mode.
+  const W handle = HitSelectionFrame(aX, aY);
+  if (handle != W::wpNone) {
+    switch (layer->Selection().GetUserSelector()) {
+      case TUserSelector::usResize:
+        if (handle == W::wpTop || handle == W::wpBottom) return -7;
+        if (handle == W::wpRight || handle == W::wpLeft) return -9;
+        if (handle == W::wpRightTop || handle == W::wpLeftBottom) return -8;
+        if (handle == W::wpLeftTop || handle == W::wpRightBottom) return -6;
+        break;
+      case TUserSelector::usRotateAndSkew:
+        if (handle == W::wpTop || handle == W::wpBottom) return -9;
+        if (handle == W::wpRight || handle == W::wpLeft) return -7;
+        if (handle == W::wpControlPoint) return -22;
+        return 11;
+      default: break;
+    }
+  }
+  const bool points = SelectionMode() == TElementSelectionMode::smPoint;
+  TPointSelection pointHits;
+  if (points && layer->Outline().PointsInRectangle(HitRectangle(aX, aY), pointHits) && pointHits.Count() > 0)
+    return 8;
+  const double tolerance = fDragDist / ActualZoomFactor();
+  TElementTypes types{TElementType::etComponent};
+  if (SelectionMode() == TElementSelectionMode::smElement) types.Include(TElementType::etPath);
+  TElementSelection elementHits;
+  if (layer->Outline().Elements().ElementsAtPos(CursorPositionInUnits_, tolerance, elementHits, types) &&
+      elementHits.Count() > 0)
+    return TSystemUtils::IncludesCtrlCommand(aShift) ? 14 : 7;
+  if (points && layer->Outline().PointOnOutline(CursorPositionInUnits_, tolerance)) return 24;
+  return 0;
 }
 
 void TControllerGlyph::DblClick() {

@@ -1013,3 +1013,76 @@ TEST_F(ControllerGlyphTest, ADoubleClickTogglesElementAndPointSelectionOutsideTh
 
 }  // namespace
 }  // namespace vf
+
+namespace vf {
+namespace {
+
+TEST_F(ControllerGlyphTest, TheHoverCursorNamesFrameHandlesPointsElementsAndSegmentsWhereFontToolsPlacesThem) {
+  const std::vector<TCtlPeerPoint> points = CtlPeerPoints(fFont, "o");
+  TControllerGlyph& c = Open("o");
+  auto hover = [&](const TCoordinatePoint& aUnits, TShiftState aShift = {}) {
+    const size_t before = fHost.fCursors.size();
+    const TIntPoint p = fHost.Pixel(aUnits);
+    c.MouseMove(aShift, p.X, p.Y);
+    return fHost.fCursors.size() > before ? fHost.fCursors.back() : -1000;
+  };
+  double left[2] = {1e9, 1e9}, bottom = 1e9, top = -1e9;
+  for (const TCtlPeerPoint& p : points) {
+    left[p.fContour] = std::min(left[p.fContour], p.fX);
+    bottom = std::min(bottom, p.fY);
+    top = std::max(top, p.fY);
+  }
+  const int32_t outer = left[0] < left[1] ? 0 : 1;
+  const TCoordinatePoint ring{(left[0] + left[1]) / 2, (bottom + top) / 2};
+  const TCtlPeerPoint* onCurve = nullptr;
+  for (const TCtlPeerPoint& p : points)
+    if (p.fOnCurve && !onCurve) onCurve = &p;
+  ASSERT_NE(onCurve, nullptr);
+
+  // Point mode without a selection: points, nothing in the ring, the copy
+  // cursor only for elements.
+  c.SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  EXPECT_EQ(hover({onCurve->fX, onCurve->fY}), 8);
+  EXPECT_EQ(hover(ring), 0);
+  // The same position with the same shift state changes nothing.
+  EXPECT_EQ(hover(ring), -1000);
+  EXPECT_EQ(hover({-2000, -2000}), 0);
+
+  // Element mode: the ring is inside the outer contour.
+  c.SetSelectionMode(TElementSelectionMode::smElement);
+  Selection().Clear();
+  EXPECT_EQ(hover(ring), 7);
+  EXPECT_EQ(hover(ring, TShiftState{TShiftStateItem::ssCtrl}), 14);
+
+  // The frame of the selected outer contour: resize, then rotate and skew.
+  Selection().AddElementSelection(outer);
+  Selection().SetContourSelectionMode(TContourSelectionMode::csmResize);
+  const TDoubleRect box = c.SelectionBoundingBoxUnitsElements();
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpLeftTop)), -6);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpRightTop)), -8);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpTop)), -7);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpLeft)), -9);
+  Selection().SetContourSelectionMode(TContourSelectionMode::csmRotateAndSkew);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpLeftTop)), 11);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpTop)), -9);
+  EXPECT_EQ(hover(WorkingPointOfDoubleRect(box, W::wpLeft)), -7);
+  EXPECT_EQ(hover(c.ContourSelectionControlPointUnits()), -22);
+
+  // The straight left edge of "l" in point mode, between its points.
+  Open("l");
+  fController->SetSelectionMode(TElementSelectionMode::smPoint);
+  Selection().Clear();
+  const std::vector<TCtlPeerPoint> stem = CtlPeerPoints(fFont, "l");
+  double x = 1e9, lo = 1e9, hi = -1e9;
+  for (const TCtlPeerPoint& s : stem) x = std::min(x, s.fX);
+  for (const TCtlPeerPoint& s : stem)
+    if (s.fX == x) lo = std::min(lo, s.fY), hi = std::max(hi, s.fY);
+  const TIntPoint p = fHost.Pixel({x, (lo + hi) / 2});
+  fController->MouseMove({}, p.X, p.Y);
+  ASSERT_FALSE(fHost.fCursors.empty());
+  EXPECT_EQ(fHost.fCursors.back(), 24);
+}
+
+}  // namespace
+}  // namespace vf

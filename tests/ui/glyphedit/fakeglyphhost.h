@@ -25,6 +25,7 @@ public:
   std::vector<TCoordinatePoint> fCentres;
   std::vector<TIntPoint> fScrolls;
   std::vector<std::pair<TPointF, double>> fZoomPoints;
+  std::vector<int> fCursors;
   std::vector<std::pair<TGlyphMode, TGlyphMode>> fModes;
 
   void RefreshGlyph() override {
@@ -76,7 +77,7 @@ public:
   void ScrollByUnits(double aDX, double aDY) override { fScroll.X += aDX, fScroll.Y += aDY; }
   void ScrollByPixels(int32_t aDX, int32_t aDY) override { fScrolls.push_back({aDX, aDY}); }
   TCoordinatePoint GetScrollPosition() override { return fScroll; }
-  void SetCanvasCursor(int, bool) override {}
+  void SetCanvasCursor(int aCursor, bool) override { fCursors.push_back(aCursor); }
   void RefreshMousePosition() override {}
   int32_t GetPaletteIndex() override { return 0; }
 
