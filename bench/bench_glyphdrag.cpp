@@ -2,7 +2,8 @@
 // 5,000-point layer: the move, the snapping to guidelines, grid and points,
 // and the preview layer with the points moved, as the window's repaint runs
 // them (aim: under 5 ms). And the hit test of one press of the selection
-// tool over a 10,000-point layer (aim: under 1 ms).
+// tool, and the hover cursor of one move with the button up, over a
+// 10,000-point layer (aim: under 1 ms each).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -125,6 +126,25 @@ void BM_PressHitTestOn10000PointLayer(benchmark::State& aState) {
   aState.counters["points"] = layer.Outline().NumberOfPoints();
 }
 BENCHMARK(BM_PressHitTestOn10000PointLayer)->Unit(benchmark::kMicrosecond);
+
+// Moves with the button up spread over the glyph, a resize frame shown.
+void BM_HoverCursorOn10000PointLayer(benchmark::State& aState) {
+  TBenchGlyphWindow window(100, {-50, -2000}, false);
+  TControllerGlyph& controller = *window.fController;
+  TBaseGlyphLayer& layer = *controller.ActiveLayer();
+  layer.Selection().AddPointSelection(0, 0);
+  layer.Selection().AddPointSelection(99, 50);
+  layer.Selection().SetPointSelectionMode(TPointSelectionMode::psmResize);
+  int step = 0, shown = 0;
+  for (auto _ : aState) {
+    ++step;
+    controller.MouseMove({}, (step * 37) % 760, (step * 53) % 800);
+    if (window.fHost.fCursors.back() != 0) ++shown;
+  }
+  aState.counters["not-default%"] = 100.0 * shown / step;
+  aState.counters["points"] = layer.Outline().NumberOfPoints();
+}
+BENCHMARK(BM_HoverCursorOn10000PointLayer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vf
