@@ -729,11 +729,6 @@ TEST_F(ControllerGlyphTest, ConvertingTracesTheBlackAndTransparentCopyAtThePosit
   EXPECT_EQ(c.BackgroundBitmap().Pixel(1, 1), 0xFFFFFFFFu);
 }
 
-}  // namespace
-}  // namespace vf
-
-namespace vf {
-namespace {
 
 // --- the selection tool
 
@@ -903,11 +898,6 @@ TEST_F(ControllerGlyphTest, ARectangleSelectsExactlyThePointsInsideAsFontToolsPl
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
 }
 
-}  // namespace
-}  // namespace vf
-
-namespace vf {
-namespace {
 
 // --- the zoom tool
 
@@ -982,11 +972,6 @@ TEST_F(ControllerGlyphTest, TheZoomToolZoomsInOnAClickOutAtOnceWithAltAndToADrag
   EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
 }
 
-}  // namespace
-}  // namespace vf
-
-namespace vf {
-namespace {
 
 TEST_F(ControllerGlyphTest, ADoubleClickTogglesElementAndPointSelectionOutsideTheToolsThatOwnThePress) {
   TControllerGlyph& c = Open("o");
@@ -1011,11 +996,6 @@ TEST_F(ControllerGlyphTest, ADoubleClickTogglesElementAndPointSelectionOutsideTh
   EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
 }
 
-}  // namespace
-}  // namespace vf
-
-namespace vf {
-namespace {
 
 TEST_F(ControllerGlyphTest, TheHoverCursorNamesFrameHandlesPointsElementsAndSegmentsWhereFontToolsPlacesThem) {
   const std::vector<TCtlPeerPoint> points = CtlPeerPoints(fFont, "o");
