@@ -1,5 +1,5 @@
 // A font controller stand-in for the glyph editor's tests: it records every
-// command the selection helper issues, with its arguments as text and the
+// command the selection helper sends, with its arguments as text and the
 // controller's selected glyphs and layer at the moment it arrives.
 #pragma once
 
