@@ -223,8 +223,8 @@ QMenu* TMainCommands::CreateEditMenu(QMenuBar& aBar) {
   AddItem(*overlap, "miEditMSIKnife", "&Knife")->setVisible(false);
   QMenu* curve = edit->addMenu(QStringLiteral("C&urve Points"));
   curve->menuAction()->setObjectName(QStringLiteral("miEditCurve"));
-  AddItem(*curve, "miEditCurveOn", "&On", route({}, [](TControllerGlyph& g) { g.ChangeSelectedPointsCurveKind(1); }));
-  AddItem(*curve, "miEditCurveOff", "O&ff", route({}, [](TControllerGlyph& g) { g.ChangeSelectedPointsCurveKind(0); }));
+  AddItem(*curve, "miEditCurveOn", "&On", route({}, [](TControllerGlyph& g) { g.ChangeSelectedPointsCurveKind(true); }));
+  AddItem(*curve, "miEditCurveOff", "O&ff", route({}, [](TControllerGlyph& g) { g.ChangeSelectedPointsCurveKind(false); }));
   AddItem(*edit, "miEditJoinContours", "&Join Contours", route({}, [](TControllerGlyph& g) { g.JoinPoints(); }))
       ->setVisible(false);
   AddItem(*edit, "miEditSplitContours", "Split Contours", route({}, [](TControllerGlyph& g) { g.SplitPoints(); }))

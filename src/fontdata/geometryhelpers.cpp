@@ -280,6 +280,25 @@ bool TryStrToSlopeAngle(std::string_view aText, double& aAngle) {
   return true;
 }
 
+bool CrossingOfLines(const TLineDouble& aLine1, const TLineDouble& aLine2, TCoordinatePoint& aCrossing) {
+  const double d1x = aLine1[1].X - aLine1[0].X, d1y = aLine1[1].Y - aLine1[0].Y;
+  const double d2x = aLine2[1].X - aLine2[0].X, d2y = aLine2[1].Y - aLine2[0].Y;
+  const double d = d1x * d2y - d1y * d2x;
+  // Parallel, the same line, or a line without direction: no crossing.
+  if (FuzzyEqual(d, 0)) return false;
+  const double t = ((aLine2[0].X - aLine1[0].X) * d2y - (aLine2[0].Y - aLine1[0].Y) * d2x) / d;
+  aCrossing = {aLine1[0].X + t * d1x, aLine1[0].Y + t * d1y};
+  return true;
+}
+
+TCoordinatePoint NearestPointOfLine(const TLineDouble& aLine, const TCoordinatePoint& aPoint) {
+  const double dx = aLine[1].X - aLine[0].X, dy = aLine[1].Y - aLine[0].Y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 <= kZeroEpsilon) return aLine[0];
+  const double t = ((aPoint.X - aLine[0].X) * dx + (aPoint.Y - aLine[0].Y) * dy) / length2;
+  return {aLine[0].X + t * dx, aLine[0].Y + t * dy};
+}
+
 void LineSlopeIntercept(const TLineDouble& l, double& aSlope, double& aIntercept, bool& aVertical) {
   if (std::fabs(l[1].X - l[0].X) <= 1e-8) {
     aVertical = true;

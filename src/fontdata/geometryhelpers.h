@@ -95,6 +95,11 @@ double NormalizeAngleDegrees(double a);
 double RadToDegNormalized(double r);
 double SlopeToAngle(double a, double b);
 bool TryStrToSlopeAngle(std::string_view aText, double& aAngle);
+// The crossing of two lines, each through two points; false for parallel
+// lines or a line without direction.
+bool CrossingOfLines(const TLineDouble& aLine1, const TLineDouble& aLine2, TCoordinatePoint& aCrossing);
+// The point of a line (through two points) nearest to aPoint.
+TCoordinatePoint NearestPointOfLine(const TLineDouble& aLine, const TCoordinatePoint& aPoint);
 void LineSlopeIntercept(const TLineDouble& aLine, double& aSlope, double& aIntercept, bool& aVertical);
 void ItalicAngleToCaretSlope(int aPrecision, int32_t& aRise, int32_t& aRun, double aItalicAngle);
 

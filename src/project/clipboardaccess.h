@@ -19,6 +19,8 @@ inline constexpr const char* kMimeSVG = "image/svg+xml";
 inline constexpr const char* kMimeInkscapeSVG = "image/x-inkscape-svg";
 inline constexpr const char* kMimePDF = "application/pdf";
 inline constexpr const char* kMimeText = "text/plain";
+// Files named by URL, one a line (file:///...).
+inline constexpr const char* kMimeUriList = "text/uri-list";
 
 class IClipboardAccess {
 public:

@@ -61,15 +61,7 @@ void TGuideline::NotifyParent() {
 }
 
 bool TGuideline::CalcCrossPoint(const TLineDouble& aMoveLine, TCoordinatePoint& aCrossPoint) const {
-  const TLineDouble l = GetLine();
-  const double d1x = l[1].X - l[0].X, d1y = l[1].Y - l[0].Y;
-  const double d2x = aMoveLine[1].X - aMoveLine[0].X, d2y = aMoveLine[1].Y - aMoveLine[0].Y;
-  const double d = Cross(d1x, d1y, d2x, d2y);
-  // Parallel, the same line, or a line without direction: no crossing.
-  if (FuzzyEqual(d, 0)) return false;
-  const double t = Cross(aMoveLine[0].X - l[0].X, aMoveLine[0].Y - l[0].Y, d2x, d2y) / d;
-  aCrossPoint = {l[0].X + t * d1x, l[0].Y + t * d1y};
-  return true;
+  return CrossingOfLines(GetLine(), aMoveLine, aCrossPoint);
 }
 
 TCoordinatePoint TGuideline::NearestPointOnGuideline(const TCoordinatePoint& aPoint) const {

@@ -20,7 +20,7 @@
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
 #include "project/clipboardaccess.h"
-#include "project/mapclipboard.h"
+#include "support/mapclipboard.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"

@@ -20,7 +20,7 @@
 #include "project/clipboardaccess.h"
 #include "project/fontactionrunner.h"
 #include "project/fontreplaystate.h"
-#include "project/mapclipboard.h"
+#include "support/mapclipboard.h"
 #include "variation/fontmasters.h"
 
 namespace vf::test {

@@ -25,7 +25,7 @@
 #include "outline/outlineelements.h"
 #include "project/fontactionrunner.h"
 #include "project/fontreplaystate.h"
-#include "project/mapclipboard.h"
+#include "support/mapclipboard.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"

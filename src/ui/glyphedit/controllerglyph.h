@@ -1,14 +1,24 @@
-// The glyph window's controller as the main window reaches it: clipboard and
-// delete enabling, selection commands, glyph stepping, zooming, the shape
-// tools, the transform panel's operations and the background image. The glyph
-// editor implements it; the main window only calls it through the active
-// glyph window (TFrameGlyph::Controller).
+// The controller of one glyph edit window: which glyph and layer instance the
+// window shows, the tool state and drag, the selection-frame transforms, the
+// zoom, the background image, the status texts and the edit commands of the
+// window's menus. It never changes the font itself: every edit goes through
+// the window's selection helper or a font-controller command, and it draws
+// nothing: before each repaint it fills the painter's inputs. It reaches its
+// windows only through IControllerGlyphActions and IControllerFontActions, so
+// it runs headless. The main window reaches it through the active glyph
+// window (TFrameGlyph::Controller); those calls are virtual.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "font/fonteventmanager.h"
 #include "fontdata/fontdatatypes.h"
+#include "foundation/systemutils.h"
+#include "geometry/pointactions.h"
 
 namespace vf {
 
@@ -30,61 +40,254 @@ struct TGlyphWindowSelection {
   int fSelectedColorLayerIndex = -1;  // with exactly one selected colour layer
 };
 
-class TControllerGlyph {
+class IControllerFontActions;
+class IControllerGlyphActions;
+class TBaseGlyphLayer;
+class TBaseLayer;
+class TBaseLayerInstance;
+class TBitmap;
+class TContour;
+class TDragData;
+class TFontContainer;
+class TFreeDrawLayer;
+class TGlyphContainer;
+class TGlyphEditPainterBase;
+class TGlyphLayerMaster;
+class TGlyphLayerNew;
+class TGlyphLayerSelection;
+class TGlyphSelectionHelper;
+class TLayerInstance;
+class TMetricsInstance;
+class TSmartText;
+class TTrueTypeFontManager;
+class TTrueTypePoint;
+class TVariationMetrics;
+
+enum class TGlyphInvalidateEvent : uint8_t { gieCaption, gieGlyph, gieGlyphDeleted };
+using TGlyphInvalidateEvents = TSet<TGlyphInvalidateEvent>;
+enum class TObjectType : uint8_t { Rectangle, Ellipse };
+enum class TCanvasHideMode : uint8_t { hmNone, hmTemporary, hmPermanent };
+enum class TGlyphMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The first and last mouse position of a press and the last shift state.
+struct TMouseMoveData {
+  TIntPoint fPointFirst;
+  TIntPoint fPointLast;
+  TShiftState fShiftLast;
+  void SetFirst(TShiftState, int32_t aX, int32_t aY) { fPointFirst = {aX, aY}; }
+  void SetLast(TShiftState aShift, int32_t aX, int32_t aY) { fPointLast = {aX, aY}, fShiftLast = aShift; }
+  bool SameLast(TShiftState aShift, int32_t aX, int32_t aY) const {
+    return fPointLast.X == aX && fPointLast.Y == aY && fShiftLast == aShift;
+  }
+};
+
+class TControllerGlyph : public IFontContainerEventListener {
 public:
-  virtual ~TControllerGlyph() = default;
+  // Every pointer may be null: without a font controller the controller is
+  // never available and does nothing. None is owned.
+  explicit TControllerGlyph(IControllerFontActions* aControllerFontActions = nullptr,
+                            IControllerGlyphActions* aControllerGlyphActions = nullptr,
+                            TTrueTypeFontManager* aFontManager = nullptr, TGlyphSelectionHelper* aSelection = nullptr,
+                            TGlyphEditPainterBase* aGlyphEditPainter = nullptr);
+  ~TControllerGlyph() override;
+  TControllerGlyph(const TControllerGlyph&) = delete;
+  TControllerGlyph& operator=(const TControllerGlyph&) = delete;
 
-  // --- enabling
-  virtual bool AllowCutToClipboard() const = 0;
-  virtual bool AllowCopyToClipboard() const = 0;
-  virtual bool AllowPasteOutlineFromClipboard() const = 0;
-  virtual bool AllowPasteImageFromClipboard() const = 0;
-  virtual bool CanDelete() const = 0;
-  // The status-bar text of the window's current state.
-  virtual std::string GetStatus() const = 0;
+  // --- enabling (main window)
+  virtual bool AllowCutToClipboard() const;
+  virtual bool AllowCopyToClipboard() const;
+  virtual bool AllowPasteOutlineFromClipboard() const;
+  virtual bool AllowPasteImageFromClipboard() const;
+  virtual bool CanDelete() const;
+  // The status texts: aHint the cursor position, aHintInfo the tool's or
+  // the selection's description. False without a valid glyph.
+  bool GetStatus(std::string& aHint, std::string& aHintInfo);
+  // The status-bar text of the window's current state (the info text).
+  virtual std::string GetStatus() const;
+  std::string StatusGlyphInfo() const;
 
-  // --- selection and glyph
-  virtual void SelectAll() = 0;
-  virtual void DeselectSelection() = 0;
-  virtual void DeleteSelection() = 0;
-  virtual void GlyphPrevious() = 0;
-  virtual void GlyphNext() = 0;
+  // --- selection and glyph (main window)
+  virtual void SelectAll();
+  virtual void DeselectSelection();
+  virtual void DeleteSelection();
+  virtual void InvertSelection();
+  virtual void CutSelection();
+  virtual void CopySelection();
+  virtual void PasteSelection();
+  virtual void GlyphPrevious();
+  virtual void GlyphNext();
+  std::function<int32_t(int32_t aGlyphIndex)> GetPrevGlyph, GetNextGlyph;
 
-  // --- view and tools
-  virtual void CenterAndZoomGlyph() = 0;
+  // --- view and tools (main window)
+  virtual void CenterAndZoomGlyph();
   // The selection fills aFraction of the view (the main window passes 0.75).
-  virtual void ZoomToSelection(double aFraction) = 0;
-  virtual void StartNewRectangle() = 0;
-  virtual void StartNewEllipse() = 0;
+  virtual void ZoomToSelection(double aFraction);
+  void ZoomBy(double aFactor);
+  void SelectAndCenterContour(int32_t aElementIndex);
+  void SelectAndCenterPoint(int32_t aContourIndex, int32_t aPointIndex);
+  void StartHand();
+  void EndHand();
+  virtual void StartNewRectangle();
+  virtual void StartNewEllipse();
 
-  // --- the transform panel: measured and applied around aWorkingPoint
-  virtual void CalcSelectionMetrics(TWorkingPoint aWorkingPoint, TSelectionMetrics& aMetrics) = 0;
-  virtual void ApplyPosition(TWorkingPoint aWorkingPoint, double aX, double aY) = 0;
-  virtual void ApplyScale(TWorkingPoint aWorkingPoint, double aScaleX, double aScaleY) = 0;
-  virtual void ApplyRotation(TWorkingPoint aWorkingPoint, double aDegrees) = 0;
-  virtual void ApplySkew2(TWorkingPoint aWorkingPoint, double aSkewX, double aSkewY) = 0;
+  // --- the transform panel (main window): measured and applied around the
+  // handle aWorkingPoint of the selection box.
+  virtual void CalcSelectionMetrics(TWorkingPoint aWorkingPoint, TSelectionMetrics& aMetrics);
+  virtual void ApplyPosition(TWorkingPoint aWorkingPoint, double aX, double aY);
+  virtual void ApplyScale(TWorkingPoint aWorkingPoint, double aScaleX, double aScaleY);
+  // Degrees, counter-clockwise.
+  virtual void ApplyRotation(TWorkingPoint aWorkingPoint, double aDegrees);
+  // Degrees.
+  virtual void ApplySkew2(TWorkingPoint aWorkingPoint, double aSkewX, double aSkewY);
+  // The same about a units point; angles in radians.
+  void ApplyTransform(double aPosX, double aPosY, double aScaleX, double aScaleY, double aRotate, double aSkewX,
+                      double aSkewY, const TCoordinatePoint& aPerformPoint, TTransformAction aTransformAction);
+  void ApplyPosition(double aValueX, double aValueY, const TCoordinatePoint& aPerformPoint);
+  void ApplyRotation(double aAngle, const TCoordinatePoint& aPerformPoint);
+  void ApplyScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPerformPoint);
+  void ApplySkew2(double aAngleX, double aAngleY, const TCoordinatePoint& aPerformPoint);
+  TSelectionMetrics CalcSelectionMetrics(TWorkingPoint aWorkingPoint);
 
-  // --- the background image
-  virtual void BackgroundFromGlyph() = 0;
-  virtual std::string BackgroundFilename() const = 0;
-  virtual void SetBackgroundFilename(const std::string& aValue) = 0;
-  virtual bool BackgroundVisible() const = 0;
-  virtual void SetBackgroundVisible(bool aValue) = 0;
-  virtual double BackgroundXPos() const = 0;
-  virtual void SetBackgroundXPos(double aValue) = 0;
-  virtual double BackgroundYPos() const = 0;
-  virtual void SetBackgroundYPos(double aValue) = 0;
-  virtual double BackgroundScale() const = 0;
-  virtual void SetBackgroundScale(double aValue) = 0;
-  virtual bool BackgroundMono() const = 0;
-  virtual void SetBackgroundMono(bool aValue) = 0;
-  virtual TAlphaColor BackgroundMonoColor() const = 0;
-  virtual void SetBackgroundMonoColor(TAlphaColor aValue) = 0;
+  // --- the background image (main window)
+  virtual void BackgroundFromGlyph();
+  virtual std::string BackgroundFilename() const { return fBackgroundFilename; }
+  // Loads the file; on failure raises with a clear message and keeps the
+  // image shown before.
+  virtual void SetBackgroundFilename(const std::string& aValue);
+  virtual bool BackgroundVisible() const { return fBackgroundVisible; }
+  virtual void SetBackgroundVisible(bool aValue);
+  virtual double BackgroundXPos() const { return fBackgroundXPos; }
+  virtual void SetBackgroundXPos(double aValue);
+  virtual double BackgroundYPos() const { return fBackgroundYPos; }
+  virtual void SetBackgroundYPos(double aValue);
+  virtual double BackgroundScale() const { return fBackgroundScale; }
+  virtual void SetBackgroundScale(double aValue);
+  virtual bool BackgroundMono() const { return fBackgroundMono; }
+  virtual void SetBackgroundMono(bool aValue);
+  virtual TAlphaColor BackgroundMonoColor() const { return fBackgroundMonoColor; }
+  virtual void SetBackgroundMonoColor(TAlphaColor aValue);
+  // The clipboard's image becomes the background; without one, or with an
+  // unreadable one, raises and keeps the image shown before.
+  void BackgroundPaste();
+  // Traces the background (its black-and-transparent copy when monochrome)
+  // into outlines through the selection helper.
+  void ConvertBackgroundImage();
+  // The image as loaded and the copy the painter shows.
+  const TBitmap& BackgroundBitmap() const { return *fBackgroundBitmapOrg; }
+  const TBitmap& BackgroundDisplayBitmap() const { return *fBackgroundDisplay; }
+
+  // --- glyph and layer
+  void SetGlyphContainer(TGlyphContainer* aGlyph);
+  void SelectGlyph(TGlyphContainer* aGlyph);
+  void SelectGlyphLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+  void UpdateActiveLayer();
+  bool JumpToGlyph(int32_t aGlyphIndex);
+  bool SyncNeeded();
+
+  // --- mouse (the hand tool and the frame drags; the other tools keep to
+  // their own states)
+  void MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  void MouseMove(TShiftState aShift, int32_t aX, int32_t aY);
+  void MouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  // After the second press of a double click (which stops early in
+  // MouseDown): outside the tools that own the press and the colour edit
+  // mode it toggles between element and point selection and sets
+  // CompositeDoubleClick.
+  void DblClick();
+  // The cursor a move with the button up shows in GM_None: frame handles,
+  // points, elements (Ctrl: the copy cursor) and outline segments, else 0.
+  int HoverCursor(TShiftState aShift, int32_t aX, int32_t aY);
+  bool CompositeDoubleClick = false;
+  // Starts a drag of handle aHandle of the selection frame at the canvas
+  // position: a resize, rotate or skew by the layer's frame mode.
+  void StartFrameDrag(TWorkingPoint aHandle, TShiftState aShift, int32_t aX, int32_t aY);
+
+  // --- painting: builds the previews, fills the painter, runs aPaint (the
+  // window's paint of the painter), then frees the previews.
+  void PaintTheGlyph(const std::function<void(TGlyphEditPainterBase&)>& aPaint = {});
+  // The preview layer of the last PreparePaint, or null.
+  TBaseGlyphLayer* MovingLayer() const;
+  void PreparePaint();
+  void FinishPaint();
+
+  // --- commands
+  virtual void ActionAlign(TAlignAction aAlignAction);
+  virtual void ActionDistribute(TDistributeAction aDistributeAction);
+  void ActionOrder(TOrderAction aOrderAction);
+  virtual void AddCompositeGlyphMember();
+  virtual void AddSelectedPoints();
+  virtual void ChangeSelectedContoursDirection();
+  virtual void ChangeSelectedPointsCurveKind(bool aCurveKind);
+  void ClearElements();
+  void Colorize();
+  void ColrToSvg();
+  void Decolorize();
+  virtual void CustomFormula();
+  virtual void OptimizeContours();
+  void SetFirstPoint();
+  void CompleteComposites(TCompleteCompositesAction aAction);
+  virtual void ContoursOperation(TMSIOperation aOperation);
+  void Union();
+  virtual void ConvertGlyphOutlines(TBezierCurve aConvertTo);
+  void Decompose();
+  virtual void ImportImage();
+  void PasteSelectedGlyphsToGlyph();
+
+  // --- state
+  virtual TGlyphMode GlyphMode() const { return fGlyphMode; }
+  virtual void SetGlyphMode(TGlyphMode aValue);
+  bool InNormalMode() const;
+  virtual TElementSelectionMode SelectionMode() const;
+  virtual void SetSelectionMode(TElementSelectionMode aValue);
+  TContourSelectionMode ContourSelectionMode() const;
+  TPointSelectionMode PointSelectionMode() const;
+  virtual bool InColorEditMode() const;
+  bool Available() const { return fAvailable; }
+  bool ValidGlyph() const;
+  virtual bool ValidLayer() const;
+  TGlyphContainer* GlyphContainer() const { return fGlyphContainer; }
+  int32_t GlyphIndex() const;
+  TBaseGlyphLayer* ActiveLayer() const;
+  TVariationMetrics* ActiveMetrics() const;
+  TBaseLayerInstance& BaseLayerInstance() const { return *fBaseLayerInstance; }
+  virtual bool ActiveLayerIsMaster() const { return fActiveLayerIsMaster; }
+  bool CurrentGlyphIsColor() const;
+  int32_t NumberOfSelectedColorGlyphs() const;
+  int32_t NumberOfSelectedPoints() const;
+  int32_t NumberOfSelectedElements() const;
+  int32_t NumberOfPoints() const;
+  int32_t NumberOfContours() const;
+  TDoubleRect PointSelectionBoundingBoxUnits() const;
+  TDoubleRect SelectionBoundingBoxUnitsElements() const;
+  TDoubleRect ColorGlyphSelectionBoundingBoxUnits() const;
+  TCoordinatePoint ContourSelectionControlPointUnits() const;
+  double MetricsLeft() const;
+  double MetricsRight() const;
+  TGlyphInvalidateEvents InvalidateEvents() const { return fInvalidateEvents; }
+  virtual double ActualZoomFactor() const;
+  virtual bool AutoCenterAndZoomGlyph() const { return fAutoCenterAndZoomGlyph; }
+  const TDragData& DragData() const { return *fDragData; }
+  const TResizeRecord& ResizeRecord() const { return fResizeRecord; }
+  const TRotateRecord& RotateRecord() const { return fRotateRecord; }
+  const TSkewRecord& SkewRecord() const { return fSkewRecord; }
+  TWorkingPoint ActiveWorkingPoint() const { return fActiveWorkingPoint; }
+  const TCoordinatePoint& CursorPositionInUnits() const { return CursorPositionInUnits_; }
+  bool KeyAlreadyDownSpacebar() const { return fKeyAlreadyDownSpacebar; }
+
+  // --- coordinates and distances
+  void InitDistanceValues(double aFactor);
+  TCoordinatePoint CanvasToUnits(double aX, double aY) const;
+  TIntPoint UnitsToCanvas(const TCoordinatePoint& aPoint) const;
+  int32_t SnapDist() const { return fSnapDist; }
+  int32_t DragDist() const { return fDragDist; }
+  // With IZM_ZoomOut a plain press of the zoom tool zooms out and Alt zooms
+  // in; the default (zero) is IZM_ZoomIn (ui/glyphedit/glypheditservices.h).
+  // (fInitialZoomMode, read and set through InitialZoomMode and SetInitialZoomMode.)
+
   // --- the Tools menu on the window's selection: the glyph transformer, the
   // image import and the mask of the active layer (nothing until the editor
   // gives them a body)
   virtual void Transform() {}
-  virtual void ImportImage() {}
   virtual void SetAsMask() {}
   virtual void AddToMask() {}
   virtual void ClearMask() {}
@@ -93,42 +296,22 @@ public:
   // --- the window's state and commands as the main window's menus, toolbars
   // and enabling pass reach them. The glyph editor overrides them; the
   // defaults describe a window with nothing to offer and do nothing.
-  virtual TGlyphMode GlyphMode() const { return TGlyphMode::GM_None; }
-  virtual void SetGlyphMode(TGlyphMode) {}
-  virtual TInitialZoomMode InitialZoomMode() const { return TInitialZoomMode{}; }
-  virtual void SetInitialZoomMode(TInitialZoomMode) {}
-  virtual TElementSelectionMode SelectionMode() const { return TElementSelectionMode::smElement; }
-  virtual void SetSelectionMode(TElementSelectionMode) {}
-  virtual bool ValidLayer() const { return false; }
-  virtual bool ActiveLayerIsMaster() const { return false; }
+  virtual TInitialZoomMode InitialZoomMode() const { return fInitialZoomMode; }
+  virtual void SetInitialZoomMode(TInitialZoomMode aMode) { fInitialZoomMode = aMode; }
   virtual TGlyphType ActiveLayerOutlineType() const { return TGlyphType::gtEmpty; }
-  virtual bool InColorEditMode() const { return false; }
   virtual TGlyphWindowSelection SelectionState() const { return {}; }
   virtual bool HasSelection() const { return false; }
   // The detail beside GetStatus's hint.
   virtual std::string GetStatusDetail() const { return {}; }
-  virtual bool AutoCenterAndZoomGlyph() const { return false; }
-  virtual void SetAutoCenterAndZoomGlyph(bool) {}
-  virtual double ActualZoomFactor() const { return 1.0; }
+  virtual void SetAutoCenterAndZoomGlyph(bool aValue) { fAutoCenterAndZoomGlyph = aValue; }
   virtual void SetActualZoomFactor(double) {}
-  virtual void ZoomByFactor(double) {}
+  virtual void ZoomByFactor(double aFactor) { ZoomBy(aFactor); }
   virtual bool AllowPasteBackgroundFromClipboard() const { return false; }
   virtual bool AllowAddCompositeGlyphMember() const { return false; }
 
-  virtual void CutSelection() {}
-  virtual void CopySelection() {}
-  virtual void PasteSelection() {}
-  virtual void InvertSelection() {}
   virtual void MakeEmpty() {}
-  virtual void GlyphsDecompose() {}
-  virtual void CustomFormula() {}
-  virtual void ConvertGlyphOutlines(TBezierCurve) {}
-  virtual void ChangeSelectedContoursDirection() {}
-  virtual void OptimizeContours() {}
-  virtual void ContoursOperation(TMSIOperation) {}
+  virtual void GlyphsDecompose() { Decompose(); }
   // 1 on-curve, 0 off-curve.
-  virtual void ChangeSelectedPointsCurveKind(int) {}
-  virtual void AddSelectedPoints() {}
   virtual void JoinPoints() {}
   virtual void SplitPoints() {}
   virtual void SelectedPointsForceG1() {}
@@ -137,15 +320,129 @@ public:
   virtual void SelectedPointsRound() {}
   virtual void FlipSelection(double, double) {}
   virtual void RotateSelection(double) {}
-  virtual void ObjectBringtoFront() {}
-  virtual void ObjectSendtoBack() {}
-  virtual void ObjectBringForward() {}
-  virtual void ObjectSendBackward() {}
-  virtual void ActionAlign(TAlignAction) {}
-  virtual void ActionDistribute(TDistributeAction) {}
+  virtual void ObjectBringtoFront() { ActionOrder(TOrderAction::oaBringToFront); }
+  virtual void ObjectSendtoBack() { ActionOrder(TOrderAction::oaSendToBack); }
+  virtual void ObjectBringForward() { ActionOrder(TOrderAction::oaBringForward); }
+  virtual void ObjectSendBackward() { ActionOrder(TOrderAction::oaSendBackward); }
   virtual void NewUserDefinedContour() {}
   virtual void NewFreeDraw() {}
-  virtual void AddCompositeGlyphMember() {}
+
+  // IFontContainerEventListener
+  void BeginDispatch(TFontContainerEventManager& aSender) override;
+  void EndDispatch(TFontContainerEventManager& aSender) override;
+  void FontChanged(TFontContainerEventManager& aSender, TFontChangeStates aFontChangeStates) override;
+  void GlyphsInserted(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphsChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphsDeleted(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphPropertiesChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphOutlineSelectionChanged(TFontContainerEventManager& aSender, const TGlyphContainerList& aGlyphs) override;
+  void GlyphSyncSelection(TFontContainerEventManager& aSender) override;
+
+  std::function<void()> GlyphChanged;
+
+private:
+  // An update bracket of the font container (nothing without a font).
+  class TUpdateBracket {
+  public:
+    explicit TUpdateBracket(const TControllerGlyph& aController);
+    ~TUpdateBracket();
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+  private:
+    TFontContainer* fContainer;
+  };
+  TFontContainer* Container() const;
+  bool AltHeld() const;
+  bool ShiftHeld() const;
+  TGlyphLayerSelection* LayerSelection() const;
+  TDoubleRect SelectionBox() const;
+  // The box the transform panel's handles refer to.
+  TDoubleRect TransformPanelBox() const;
+  void DoTransformCommit(const std::string& aTitlePoints, const std::string& aTitleElements, const TCM& aMatrix);
+
+  // Snapping (glyphdragging.cpp).
+  void SnapToLine(const TLineDouble& aLine, const TTrueTypePoint* aSource, bool aConstrained);
+  void SnapToGuidelines();
+  void SnapToGridLines();
+  void SnapToPoints();
+  void SnapToContourPoints(TBaseGlyphLayer& aLayer, bool aExcludeSelection);
+  void SnapElementBox();
+  // A horizontal (aHorizontal) or vertical guideline being dragged.
+  void SnapGuidelineMove(bool aHorizontal);
+  void CalculateBestEnd();
+  TDoubleRect VisibleUnits() const;
+  void StartResize(TWorkingPoint aHandle);
+  void UpdateResize(int32_t aX, int32_t aY);
+  void UpdateRotate(int32_t aX, int32_t aY);
+  void StartSkew(TWorkingPoint aHandle);
+  void UpdateSkew(int32_t aX, int32_t aY);
+  void UpdateFrameDrag(int32_t aX, int32_t aY);
+  void CommitFrameDrag();
+  void BuildPreviewLayer();
+
+  // The selection tool (glyphmouse.cpp).
+  // Past the drag distance; aKind 1 rectangles, 2 guidelines, 3 and 4 edits
+  // of the layer (only on a master), 5 anchors.
+  bool DragStarted(int aKind) const;
+  TDoubleRect HitRectangle(int32_t aX, int32_t aY) const;
+  TWorkingPoint HitSelectionFrame(int32_t aX, int32_t aY) const;
+  void HitTestPress(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  void RectangleSelection();
+  TPointActions PointActions() const;
+  // The zoom tool: zoom by aFactor centred at the midpoint of two pixels.
+  void ZoomToolAt(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, double aFactor);
+
+  void BackgroundToGlyphEditPainter();
+
+  IControllerFontActions* fControllerFontActions;
+  IControllerGlyphActions* fControllerGlyphActions;
+  TTrueTypeFontManager* fFontManager;
+  TGlyphSelectionHelper* fSelection;
+  TGlyphEditPainterBase* fGlyphEditPainter;
+  TCoordinatePoint CursorPositionInUnits_;
+  TResizeRecord fResizeRecord;
+  TRotateRecord fRotateRecord;
+  TSkewRecord fSkewRecord;
+  double RotateAngleStart = 0, RotateAngleEnd = 0;
+  TWorkingPoint fActiveWorkingPoint = TWorkingPoint::wpNone;
+  TIntPoint StartPointObsolete;
+  TIntPoint EndPointObsolete;
+  TCoordinatePoint EndPointUnitsObsolete;
+  TMouseMoveData MouseMoveData;
+  std::unique_ptr<TDragData> fDragData;
+  std::unique_ptr<TBitmap> fBackgroundBitmapOrg;
+  std::unique_ptr<TBitmap> fBackgroundDisplay;
+  TGlyphMode fGlyphMode = TGlyphMode::GM_None;
+  int32_t fNoneCount = 0;
+  int32_t fSelectionMargin = 4, fDragDist = 3, fSnapDist = 6, fWorkDist = 20, fWorkingPointHalfSize = 4;
+  int32_t fWorkingPointSkewHalfSizeSmall = 2, fWorkingPointSkewHalfSizeLarge = 3;
+  bool fAvailable = false;
+  bool fKeyAlreadyDownSpacebar = false;
+  bool fMiddleButtonDown = false;
+  bool fLeftMouseButtonDown = false;
+  bool fFrameDragStarted = false;
+  bool fResizeSnapped = false;
+  TCanvasHideMode CanvasHideMode = TCanvasHideMode::hmNone;
+  std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
+  bool fActiveLayerIsMaster = false;
+  TGlyphLayerMaster* fActiveLayerMaster = nullptr;
+  std::unique_ptr<TMetricsInstance> fMetricsInstance;
+  std::unique_ptr<TLayerInstance> fLayerInstance;
+  TGlyphInvalidateEvents fInvalidateEvents;
+  TAlphaColor fBackgroundMonoColor = 0xFF000000;
+  double fBackgroundScale = 1;
+  std::string fBackgroundFilename;
+  int32_t fBackgroundXPos = 0, fBackgroundYPos = 0;
+  TGlyphContainer* fGlyphContainer = nullptr;
+  bool fBackgroundMono = true;
+  bool fBackgroundVisible = false;
+  std::unique_ptr<TFreeDrawLayer> fFreeDrawLayer;
+  std::unique_ptr<TSmartText> fSmartText;
+  bool fAutoCenterAndZoomGlyph = false;
+  std::unique_ptr<TGlyphLayerNew> fPreviewLayer;
+  bool fRegistered = false;
+  TInitialZoomMode fInitialZoomMode{};
 };
 
 }  // namespace vf

@@ -13,11 +13,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_STROKER_H
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -59,6 +54,7 @@
 #include "support/unicodedata.h"
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditservices.h"
+#include "ui/glyphedit/freetypeglyphraster.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -114,50 +110,7 @@ struct TPainterFontFixture {
 // stroked one pixel wide as the editor outlines a filled glyph.
 std::vector<uint8_t> FreeTypeCoverage(const std::string& aFile, char32_t aChar, double aScale, TPointF aOrigin,
                                       int aWidth, int aHeight) {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  std::vector<uint8_t> coverage(static_cast<size_t>(aWidth) * aHeight, 0);
-  if (FT_Init_FreeType(&library) != 0) return coverage;
-  if (FT_New_Face(library, aFile.c_str(), 0, &face) == 0 &&
-      FT_Load_Char(face, aChar, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-    FT_Outline& outline = face->glyph->outline;
-    for (int i = 0; i < outline.n_points; ++i) {
-      const double x = aOrigin.X + outline.points[i].x * aScale;
-      const double y = aHeight - (aOrigin.Y - outline.points[i].y * aScale);
-      outline.points[i].x = std::lround(x * 64);
-      outline.points[i].y = std::lround(y * 64);
-    }
-    FT_Bitmap bitmap{};
-    bitmap.width = static_cast<unsigned>(aWidth);
-    bitmap.rows = static_cast<unsigned>(aHeight);
-    bitmap.pitch = aWidth;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    bitmap.num_grays = 256;
-    bitmap.buffer = coverage.data();
-    FT_Outline_Get_Bitmap(library, &outline, &bitmap);
-    FT_Stroker stroker = nullptr;
-    if (FT_Stroker_New(library, &stroker) == 0) {
-      FT_Stroker_Set(stroker, 32, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_FIXED, 4 << 16);
-      FT_UInt points = 0, contours = 0;
-      FT_Outline stroked{};
-      if (FT_Stroker_ParseOutline(stroker, &outline, false) == 0 &&
-          FT_Stroker_GetCounts(stroker, &points, &contours) == 0 &&
-          FT_Outline_New(library, points, static_cast<FT_Int>(contours), &stroked) == 0) {
-        stroked.n_points = 0;
-        stroked.n_contours = 0;
-        FT_Stroker_Export(stroker, &stroked);
-        std::vector<uint8_t> ring(coverage.size(), 0);
-        bitmap.buffer = ring.data();
-        FT_Outline_Get_Bitmap(library, &stroked, &bitmap);
-        for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = std::max(coverage[i], ring[i]);
-        FT_Outline_Done(library, &stroked);
-      }
-      FT_Stroker_Done(stroker);
-    }
-  }
-  if (face) FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return coverage;
+  return test::FreeTypeCharCoverage(aFile, aChar, aScale, aOrigin.X, aOrigin.Y, aWidth, aHeight, true);
 }
 
 class GlyphEditPainter : public ::testing::Test {

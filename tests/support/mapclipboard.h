@@ -1,5 +1,6 @@
-// A clipboard for the controller's clipboard tests: formats in a map, and a
-// switch that keeps it from opening (another program holding it).
+// The system clipboard as a map of MIME types, for tests that put data on it
+// or read what the font controller put there; a switch keeps it from opening
+// (another program holding it).
 #pragma once
 
 #include <map>

@@ -1,0 +1,90 @@
+// A glyph edit window as its controller sees it, for tests and benchmarks
+// that drive the controller headless.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/glypheditorhosts.h"
+
+namespace vf::test {
+
+// The glyph window as the controller sees it: a 800 by 600 canvas, zoom and
+// scroll as the window keeps them, every call counted.
+class TFakeGlyphHost final : public IControllerGlyphActions {
+public:
+  TControllerGlyph* fController = nullptr;
+  double fZoom = 0.25;
+  TCoordinatePoint fScroll{-400, -1500};
+  int32_t fWidth = 800, fHeight = 600;
+  int fRefreshes = 0, fCaptions = 0, fInvalidates = 0;
+  std::vector<std::pair<double, bool>> fZooms;
+  std::vector<TCoordinatePoint> fCentres;
+  std::vector<TIntPoint> fScrolls;
+  std::vector<std::pair<TPointF, double>> fZoomPoints;
+  std::vector<int> fCursors;
+  std::vector<std::pair<TGlyphMode, TGlyphMode>> fModes;
+
+  void RefreshGlyph() override {
+    ++fRefreshes;
+    if (fController) fController->UpdateActiveLayer();
+  }
+  void InvalidateCanvas() override { ++fInvalidates; }
+  void InvalidateCaret() override {}
+  void UpdateStatus() override {}
+  void ShowStatus(const std::string&, const std::string&, const std::string&) override {}
+  void UpdateRulerMarkers(int32_t, int32_t) override {}
+  void AutoScroll() override {}
+  int32_t GetCanvasWidth() override { return fWidth; }
+  int32_t GetCanvasHeight() override { return fHeight; }
+  void GlyphModeChanged(TGlyphMode aOld, TGlyphMode aNew) override { fModes.emplace_back(aOld, aNew); }
+  void ShowMeasurement(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  void UpdateRulers() override {}
+  void UpdateHintingIndicator() override {}
+  void FreeDrawGlobalInc() override {}
+  void FreeDrawGlobalDec() override {}
+  void TextToolChanged() override {}
+  void NotifyResetToolBar() override {}
+  void UpdateCaption() override { ++fCaptions; }
+  int32_t ScaleForDPI(int32_t aValue) override { return aValue; }
+  void EditGuideline(TGuideLineSettings&, TGuideline&) override {}
+  TCoordinatePoint CanvasToUnitsPoint(const TPointF& aPoint) override {
+    return {CanvasToUnitsX(aPoint.X), CanvasToUnitsY(aPoint.Y)};
+  }
+  double CanvasToUnitsX(double aX) override { return aX / fZoom + fScroll.X; }
+  double CanvasToUnitsY(double aY) override { return -(aY / fZoom) - fScroll.Y; }
+  double UnitsToCanvasX(double aX) override { return (aX - fScroll.X) * fZoom; }
+  double UnitsToCanvasY(double aY) override { return -(aY + fScroll.Y) * fZoom; }
+  // Centres the view on the canvas point, then zooms (recorded).
+  void ZoomAtPoint(const TPointF& aPoint, double aZoom) override {
+    fZoomPoints.emplace_back(aPoint, aZoom);
+    const TCoordinatePoint centre = CanvasToUnitsPoint(aPoint);
+    fZoom = std::clamp(aZoom, 0.001, 500.0);
+    fScroll = {centre.X - fWidth / (2 * fZoom), -centre.Y - fHeight / (2 * fZoom)};
+  }
+  void SetActualZoomFactor(double aValue, bool aStop) override {
+    fZooms.emplace_back(aValue, aStop);
+    fZoom = std::clamp(aValue, 0.001, 500.0);
+  }
+  void CenterCoordinate(const TCoordinatePoint& aPoint) override {
+    fCentres.push_back(aPoint);
+    fScroll = {aPoint.X - fWidth / (2 * fZoom), -aPoint.Y - fHeight / (2 * fZoom)};
+  }
+  double GetActualZoomFactor() override { return fZoom; }
+  void ScrollByUnits(double aDX, double aDY) override { fScroll.X += aDX, fScroll.Y += aDY; }
+  void ScrollByPixels(int32_t aDX, int32_t aDY) override { fScrolls.push_back({aDX, aDY}); }
+  TCoordinatePoint GetScrollPosition() override { return fScroll; }
+  void SetCanvasCursor(int aCursor, bool) override { fCursors.push_back(aCursor); }
+  void RefreshMousePosition() override {}
+  int32_t GetPaletteIndex() override { return 0; }
+
+  TIntPoint Pixel(const TCoordinatePoint& aUnits) {
+    return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
+            static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
+  }
+};
+
+}  // namespace vf::test
