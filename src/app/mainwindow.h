@@ -45,6 +45,7 @@ class TFramePalette;
 class TFrameValidation;
 class TGlyphPropertiesFrame;
 class TSampleGlyphListView;
+class TShellPanels;
 class TToolPanelFrame;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -165,6 +166,7 @@ public:
   std::vector<QToolBar*> Toolbars() const { return fToolbars; }
   QMenu* ReopenMenu() const { return fReopenMenu; }
   TGlyphPropertiesFrame* GlyphPropertiesFrame() const { return GlyphPropertiesFrame1; }
+  TShellPanels* ShellPanels() const { return fShellPanels; }
   int PanelRefreshCount() const { return fPanelRefreshCount; }
   bool Available() const { return fAvailable; }
   void TabNext();
@@ -258,6 +260,8 @@ private:
   TAnchorManagerFrame* AnchorManagerFrame1 = nullptr;
   TFramePalette* FramePalette1 = nullptr;
   TFrameGlyphMembers* FrameGlyphMember1 = nullptr;
+  // The preview, transform, background and find panels and the Help menu.
+  TShellPanels* fShellPanels = nullptr;
 
   TActiveFormInfo fActiveFormInfo;
   TFontPanels fFontPanels;
