@@ -384,6 +384,7 @@ void TExceptionUploaderInstance::run() {
         }
         if (endThread) return;
       }
+      ++fPassesDone;
       if (!Wait(fConfig.PassWait)) return;
     }
   } catch (const std::exception& e) {

@@ -107,6 +107,8 @@ public:
   // What happened, for the tests and the log.
   int HandledCount() const { return fHandled; }
   int PassCount() const { return fPasses; }
+  // Passes that ran to their end (the thread then waits for the next).
+  int CompletedPasses() const { return fPassesDone; }
   int RequestCount() const { return fRequests; }
   TServerAcceptInfo AcceptState() const { return fAcceptState; }
   bool EndedByError() const { return fEndedByError; }
@@ -130,6 +132,7 @@ private:
   std::atomic<TServerAcceptInfo> fAcceptState{TServerAcceptInfo::saiUnknown};
   std::atomic<int> fHandled{0};
   std::atomic<int> fPasses{0};
+  std::atomic<int> fPassesDone{0};
   std::atomic<int> fRequests{0};
   std::atomic<bool> fEndedByError{false};
   std::string fLastError;

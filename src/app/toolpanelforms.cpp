@@ -605,6 +605,7 @@ void TFindFrame::FindInOverview(TFrameFont& aFrame, const std::string& aText, ui
     const int index = backwards ? ((start < 0 ? count : start) - step + count * 2) % count : (start + step) % count;
     if (query.IncludeGlyph(*font.Items(index))) {
       aFrame.SelectGlyph(index);
+      fInfo.Invalidate();
       return;
     }
   }

@@ -133,13 +133,12 @@ TEST(WelcomeDialog, ItsCheckBoxIsTheSettingAndOnlyPdfAndHelpJump) {
   for (const char* heading : {"User Manual and Tutorials", "FAQ", "Forum", "Email Support"})
     EXPECT_TRUE(form->Content()->toPlainText().contains(QString::fromLatin1(heading))) << heading;
   form->show();
-  QTest::qWaitForWindowExposed(form);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
   test::GrabForLook(*form, QStringLiteral("welcome-dialog"));
   form->cbShowStartup->setChecked(false);
   QPointer<TWelcomeForm> guard(form);
   form->btnClose->click();
-  QTest::qWaitFor([&] { return guard.isNull(); }, 2000);
-  EXPECT_TRUE(guard.isNull()) << "closing frees the dialog";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000)) << "closing frees the dialog";
   EXPECT_FALSE(AppSettings().OnStartupShowWelcome);
   AppSettings().OnStartupShowWelcome = true;
 }
@@ -151,7 +150,7 @@ TEST(AboutDialog, TheCrashButtonNeedsBothKeysInARow) {
   EXPECT_EQ(about.windowTitle(), "About Vellumforge");
   EXPECT_TRUE(about.lblVersion->text().startsWith("Version "));
   about.show();
-  QTest::qWaitForWindowExposed(&about);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&about));
   QTest::keyClick(&about, Qt::Key_7);
   QTest::keyClick(&about, Qt::Key_5);
   QTest::keyClick(&about, Qt::Key_3);

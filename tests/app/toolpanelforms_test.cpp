@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "shelltest.h"
 #include "support/peers.h"
@@ -114,6 +116,7 @@ class ToolPanels : public ::testing::Test {
 protected:
   void SetUp() override {
     test::EnsureShellApplication();
+    TMainThreadQueue::SetMainThread();
     const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
     if (font.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
     fManager = std::make_unique<TTrueTypeFontManager>();
