@@ -236,7 +236,7 @@ int THttpJsonClient::PostJson(const std::string& aPath, const std::string& aJson
     deadline.start(fResponseTimeout);
   });
   QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-    body += reply->readAll();
+    if (reply->isOpen()) body += reply->readAll();
     if (body.size() > kLargestResponse) {
       tooLarge = true;
       reply->abort();
@@ -248,7 +248,7 @@ int THttpJsonClient::PostJson(const std::string& aPath, const std::string& aJson
   });
   deadline.start(fConnectTimeout);
   if (!reply->isFinished()) loop.exec();
-  body += reply->readAll();
+  if (reply->isOpen()) body += reply->readAll();
   if (timedOut)
     throw std::runtime_error(connected ? "The problem-report service did not answer in time"
                                        : "No connection to the problem-report service in time");

@@ -225,15 +225,17 @@ QMenu* TShellPanels::CreateDeveloperMenu(QMenuBar& aBar) {
   auto* corner = new QMenuBar(&aBar);
   corner->addMenu(fDeveloperMenu);
   aBar.setCornerWidget(corner, Qt::TopRightCorner);
-  corner->hide();
+  QAction* shown = fDeveloperMenu->menuAction();
+  shown->setVisible(false);
   auto item = [this](const char* aName, const char* aCaption) {
     QAction* action = fDeveloperMenu->addAction(QString::fromLatin1(aCaption));
     action->setObjectName(QString::fromLatin1(aName));
     return action;
   };
-  connect(item("miDevToolsHideDeveloperMenu", "Hide Developer Menu"), &QAction::triggered, corner, &QWidget::hide);
-  connect(item("miDevToolsVideoMode", "Video mode"), &QAction::triggered, this, [this, corner] {
-    corner->hide();
+  connect(item("miDevToolsHideDeveloperMenu", "Hide Developer Menu"), &QAction::triggered, shown,
+          [shown] { shown->setVisible(false); });
+  connect(item("miDevToolsVideoMode", "Video mode"), &QAction::triggered, this, [this, shown] {
+    shown->setVisible(false);
     fWindow.showNormal();
     fWindow.resize(1920, 1080);
     fWindow.setWindowTitle(QString::fromLatin1(kShellProductCaption));

@@ -184,8 +184,10 @@ TEST_F(ProblemReports, TenReportsPerRunWithTheSizeLimitAndOutcomeFiles) {
   EXPECT_EQ(question["device_id"], "4a1c7a52-9f1e-4a55-9e36-1d2d3c4b5a69");
   EXPECT_EQ(question["product"], "Vellumforge");
   std::vector<std::string> keys;
-  for (const auto& item : question.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys.front(), "os");
+  const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(requests[0]["body"].get<std::string>());
+  for (const auto& item : ordered.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"os", "os_version", "os_architecture", "product", "app_ver", "device_id",
+                                            "build_target", "size", "accept_check"}));
   const nlohmann::json first = nlohmann::json::parse(requests[1]["body"].get<std::string>());
   EXPECT_EQ(first["content"].get<std::string>().size(), kProblemReportMaxBytes);
   EXPECT_FALSE(first.contains("accept_check"));

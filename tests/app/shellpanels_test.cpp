@@ -162,7 +162,7 @@ TEST_F(ShellPanels, HelpWithoutTheHelpFileNamesItAndTheMenusCallTheirTargets) {
   // The developer menu is hidden; its items work when reached.
   QMenu* developer = panels.DeveloperMenu();
   ASSERT_NE(developer, nullptr);
-  EXPECT_FALSE(developer->parentWidget()->isVisible());
+  EXPECT_FALSE(developer->menuAction()->isVisible());
   Item(*window, "miDevToolsIncreaseFontSize")->trigger();
   EXPECT_EQ(fMessages.back().rfind("Font ", 0), 0u);
   Item(*window, "miDevToolsBoink")->trigger();
