@@ -603,10 +603,17 @@ void TPreviewFrame::PaintPreview() {
   }
   fMarginH = h;
   fMarginV = v;
-  const TIntRect rect{h, 0, size.width() - h, size.height() - v};
-  const TPointF origin{static_cast<float>(h), static_cast<float>(v)};
+  // The drawing is made in device pixels, so that it stays sharp on scaled
+  // screens; the scroll bar counts in the panel's own pixels.
+  const double dpr = std::max(1.0, pbPreview->devicePixelRatioF());
+  fDevicePixelRatio = dpr;
+  const int dh = static_cast<int>(std::lround(h * dpr)), dv = static_cast<int>(std::lround(v * dpr));
+  const int deviceWidth = static_cast<int>(std::lround(size.width() * dpr));
+  const int deviceHeight = static_cast<int>(std::lround(size.height() * dpr));
+  const TIntRect rect{dh, 0, deviceWidth - dh, deviceHeight - dv};
+  const TPointF origin{static_cast<float>(dh), static_cast<float>(dv)};
   const int upem = std::max(1, font.LayoutFont().UnitsPerEm());
-  const double scale = s * ppi / 72.0 / upem;
+  const double scale = s * ppi * dpr / 72.0 / upem;
 
   TOutlineDrawOptions options;
   manager.InitOutlineDrawOptions(options, static_cast<int32_t>(ppi), false);
@@ -617,7 +624,7 @@ void TPreviewFrame::PaintPreview() {
   options.BackgroundColor = background;
   options.FillBackground = true;
 
-  TBitmap bitmap(size.width(), size.height());
+  TBitmap bitmap(deviceWidth, deviceHeight);
   std::string output;
   try {
     const TBaseLayer* baseLayer = fInfo.BaseLayer();
@@ -666,14 +673,14 @@ void TPreviewFrame::PaintPreview() {
       const std::unique_ptr<TMetricsInstance> metrics = font.FontMasters().MetricsNeeded(*metricsLayer);
       lineHeight = static_cast<int>(std::lround(font.GetSafeLineHeight(metrics->Metrics()) * scale));
     }
-    const int fitting = lineHeight < 1 ? 1 : std::max(1, (size.height() - 2 * v) / lineHeight);
+    const int fitting = lineHeight < 1 ? 1 : std::max(1, (deviceHeight - 2 * dv) / lineHeight);
     if (run.LineCount() > fitting && lineHeight >= 1) {
       const QSignalBlocker block(sbPreview);
       // The bar's maximum excludes the page, which Qt adds itself.
-      sbPreview->setRange(0, lineHeight * (run.LineCount() - fitting));
+      sbPreview->setRange(0, static_cast<int>(std::lround(lineHeight * (run.LineCount() - fitting) / dpr)));
       sbPreview->setPageStep(size.height());
-      sbPreview->setSingleStep(lineHeight);
-      run.Scroll(0, -sbPreview->value());
+      sbPreview->setSingleStep(std::max(1, static_cast<int>(std::lround(lineHeight / dpr))));
+      run.Scroll(0, -sbPreview->value() * dpr);
     } else {
       const QSignalBlocker block(sbPreview);
       sbPreview->setRange(0, 0);
@@ -694,6 +701,7 @@ void TPreviewFrame::PaintPreview() {
   QImage image(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
                bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   pbPreview->fImage = image.copy();
+  pbPreview->fImage.setDevicePixelRatio(dpr);
   if (output == kPreviewShapingFailed) pbPreview->fImage.fill(QColor::fromRgba(background));
   pbPreview->update();
   edPreviewOutput->setText(PreviewQ(output));
@@ -701,7 +709,8 @@ void TPreviewFrame::PaintPreview() {
 
 void TPreviewFrame::MousePress(QMouseEvent* aEvent) {
   if (aEvent->button() != Qt::LeftButton || !fGlyphRun || !FontAvailable()) return;
-  TGlyphPositioning* hit = fGlyphRun->GlyphAtPos(aEvent->position().x(), aEvent->position().y(), false);
+  TGlyphPositioning* hit = fGlyphRun->GlyphAtPos(aEvent->position().x() * fDevicePixelRatio,
+                                                 aEvent->position().y() * fDevicePixelRatio, false);
   if (!hit || !hit->fGlyph) return;
   const TBaseLayer* layer = hit->fScriptSegment ? hit->fScriptSegment->LayerBase() : nullptr;
   if (OnSelectGlyphLayer) OnSelectGlyphLayer(*hit->fGlyph, layer);
@@ -710,7 +719,8 @@ void TPreviewFrame::MousePress(QMouseEvent* aEvent) {
 void TPreviewFrame::MouseMove(QMouseEvent* aEvent) {
   QString hint;
   if (fGlyphRun && FontAvailable()) {
-    if (TGlyphPositioning* hit = fGlyphRun->GlyphAtPos(aEvent->position().x(), aEvent->position().y(), false)) {
+    if (TGlyphPositioning* hit = fGlyphRun->GlyphAtPos(aEvent->position().x() * fDevicePixelRatio,
+                                                       aEvent->position().y() * fDevicePixelRatio, false)) {
       hint = PreviewQ(hit->GlyphName());
       if (fGlyphRun->fAllInstances && hit->fScriptSegment && hit->fScriptSegment->LayerBase())
         hint += QLatin1Char(' ') + PreviewQ(hit->fScriptSegment->LayerBase()->GetName());

@@ -155,6 +155,7 @@ private:
   int fDrawCount = 0;
   int fMarginH = 0;
   int fMarginV = 0;
+  double fDevicePixelRatio = 1;
 };
 
 }  // namespace vf
