@@ -18,6 +18,7 @@
 
 #include "app/previewpanel.h"
 #include "foundation/appsettings.h"
+#include "foundation/textconv.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/glyphrun.h"
 #include "layout/unicodescripts.h"
@@ -38,20 +39,7 @@ std::string PreviewBenchText(const std::u32string& aSentence) {
   std::u32string text;
   while (text.size() < kPreviewTextLength) text += aSentence;
   text.resize(kPreviewTextLength);
-  std::string utf8;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
+  return vf::Utf32ToUtf8(text);
 }
 
 const std::string& PreviewArabicText() {

@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "foundation/appsettings.h"
+#include "foundation/jsontext.h"
 #include "foundation/logging.h"
 #include "foundation/processlock.h"
 #include "foundation/systemutils.h"
@@ -50,27 +51,8 @@ std::string ReportTrim(const std::string& aText) {
   return aText.substr(first, aText.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A JSON string with every character outside 32..126 written as \u escapes
-// (UTF-16 units).
-std::string ReportJsonString(const std::string& aText) {
-  std::string out = "\"";
-  for (char16_t unit : Utf8ToUtf16(aText)) {
-    if (unit == u'"' || unit == u'\\') {
-      out += '\\';
-      out += static_cast<char>(unit);
-    } else if (unit < 0x20 || unit > 0x7E) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
-      out += buf;
-    } else {
-      out += static_cast<char>(unit);
-    }
-  }
-  return out + "\"";
-}
-
 std::string ReportPair(const std::string& aKey, const std::string& aValue) {
-  return ReportJsonString(aKey) + ":" + ReportJsonString(aValue);
+  return JsonAsciiString(aKey) + ":" + JsonAsciiString(aValue);
 }
 
 bool ReportValidUtf8(const std::string& aBytes) {
@@ -104,7 +86,7 @@ std::string ReportUtf16ToUtf8(const std::string& aBytes, bool aBigEndian) {
     const auto a = static_cast<unsigned char>(aBytes[i]), b = static_cast<unsigned char>(aBytes[i + 1]);
     units += static_cast<char16_t>(aBigEndian ? (a << 8 | b) : (b << 8 | a));
   }
-  return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+  return Utf16ToUtf8(units);
 }
 
 }  // namespace
@@ -306,7 +288,7 @@ TServerAcceptInfo TExceptionUploaderInstance::CheckAccept() {
   try {
     std::string response;
     const int status = SendToService(
-        ProblemReportRequest(fConfig.DeviceId, {ReportPair("size", "0"), ReportJsonString("accept_check") + ":true"}),
+        ProblemReportRequest(fConfig.DeviceId, {ReportPair("size", "0"), JsonAsciiString("accept_check") + ":true"}),
         response);
     fAcceptState = ParseAcceptAnswer(status, response);
   } catch (...) {
