@@ -144,7 +144,8 @@ TShellPanels::TShellPanels(QMainWindow& aWindow, TActiveFormInfo& aInfo)
   TExceptionUploader::SetConsentQuestion(ShellAskProblemReportConsent);
 }
 
-TShellPanels::~TShellPanels() = default;
+// The uploader ends with the main window: a request under way is given up.
+TShellPanels::~TShellPanels() { TExceptionUploader::Stop(); }
 
 void TShellPanels::RefillPanels(TModelChanges aChanges) {
   const bool menuOnly = aChanges == TModelChanges{TModelChange::mcMenu};
