@@ -23,6 +23,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/palettes.h"
 #include "fontdata/opentypetags.h"
 #include "foundation/appsettings.h"
 #include "foundation/systemutils.h"
@@ -587,8 +588,13 @@ void TPreviewFrame::PaintPreview() {
   const auto drawMode = static_cast<TGlyphDrawMode>(settings.GlyphDrawMode);
   TAlphaColor background, foreground;
   if (drawMode == TGlyphDrawMode::gdmColorCOLR || drawMode == TGlyphDrawMode::gdmColorIfAvailable ||
-      drawMode == TGlyphDrawMode::gdmColorSVG || settings.ForceLightGlyphBackground) {
-    // The colour modes show the glyphs as a light page does.
+      drawMode == TGlyphDrawMode::gdmColorSVG) {
+    // The colour modes draw on the font's current palette's own colours
+    // (a light page without palettes).
+    const TFontPalette* drawing = font.DrawingPalette(font.ColorPaletteIndex());
+    background = drawing ? drawing->BackgroundColor : 0xFFFFFFFF;
+    foreground = drawing ? drawing->ForegroundColor : 0xFF000000;
+  } else if (settings.ForceLightGlyphBackground) {
     background = 0xFFFFFFFF;
     foreground = 0xFF000000;
   } else {
