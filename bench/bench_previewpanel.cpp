@@ -3,12 +3,13 @@
 // a 1200 by 800 panel, beside HarfBuzz on the same text and font in the same
 // run: its library shaping the text, and the hb-shape program doing it.
 #include <benchmark/benchmark.h>
-#include <harfbuzz/hb.h>
 #include "vfpaths.h"
+#include "benchharfbuzz.h"
 
 #include <QApplication>
 #include <QComboBox>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -120,26 +121,7 @@ void PreviewShapeAndDraw(benchmark::State& aState, const char* aFont, int aMembe
 }
 
 void PreviewHarfBuzz(benchmark::State& aState, const char* aFont, int aMember, const std::string& aText) {
-  hb_blob_t* blob = hb_blob_create_from_file(aFont);
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(std::max(0, aMember)));
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buffer = hb_buffer_create();
-  const char* shapers[] = {"ot", nullptr};
-  unsigned glyphs = 0;
-  for (auto _ : aState) {
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf8(buffer, aText.data(), static_cast<int>(aText.size()), 0, -1);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape_full(font, buffer, nullptr, 0, shapers);
-    glyphs = hb_buffer_get_length(buffer);
-    benchmark::DoNotOptimize(hb_buffer_get_glyph_positions(buffer, nullptr));
-  }
-  aState.counters["glyphs"] = glyphs;
-  aState.SetItemsProcessed(static_cast<int64_t>(aState.iterations() * kPreviewTextLength));
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
+  vf::bench::TimeHarfBuzzShaping(aState, aFont, static_cast<unsigned>(std::max(0, aMember)), aText, kPreviewTextLength);
 }
 
 // The hb-shape program on the same text, its process and font loading included.

@@ -24,6 +24,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "fontdata/opentypetags.h"
 #include "foundation/appsettings.h"
 #include "foundation/systemutils.h"
@@ -98,41 +99,6 @@ bool SaveSharedPreviewTexts() {
   return static_cast<bool>(out);
 }
 
-// --- paint box
-
-TPreviewPaintBox::TPreviewPaintBox(QWidget* aParent) : QWidget(aParent) {
-  setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(40, 30);
-}
-
-void TPreviewPaintBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (fImage.isNull())
-    painter.fillRect(rect(), palette().color(QPalette::Base));
-  else
-    painter.drawImage(0, 0, fImage);
-}
-
-void TPreviewPaintBox::resizeEvent(QResizeEvent*) {
-  if (OnResize) OnResize();
-}
-
-void TPreviewPaintBox::mousePressEvent(QMouseEvent* aEvent) {
-  if (OnMousePress) OnMousePress(aEvent);
-}
-
-void TPreviewPaintBox::mouseMoveEvent(QMouseEvent* aEvent) {
-  if (OnMouseMove) OnMouseMove(aEvent);
-}
-
-void TPreviewPaintBox::wheelEvent(QWheelEvent* aEvent) {
-  if (OnWheel && OnWheel(aEvent))
-    aEvent->accept();
-  else
-    aEvent->ignore();
-}
-
 // --- frame
 
 TPreviewFrame::TPreviewFrame(TActiveFormInfo& aInfo, QWidget* aParent) : QWidget(aParent), fInfo(aInfo) {
@@ -204,7 +170,9 @@ TPreviewFrame::TPreviewFrame(TActiveFormInfo& aInfo, QWidget* aParent) : QWidget
   edPreviewOutput = new QLineEdit(this);
   edPreviewOutput->setObjectName(QStringLiteral("edPreviewOutput"));
   edPreviewOutput->setReadOnly(true);
-  pbPreview = new TPreviewPaintBox(this);
+  pbPreview = new TQscPaintBox(this);
+  pbPreview->setMouseTracking(true);
+  pbPreview->setMinimumSize(40, 30);
   pbPreview->setObjectName(QStringLiteral("pbPreview"));
   sbPreview = new QScrollBar(Qt::Vertical, this);
   sbPreview->setObjectName(QStringLiteral("sbPreview"));
@@ -301,10 +269,16 @@ TPreviewFrame::TPreviewFrame(TActiveFormInfo& aInfo, QWidget* aParent) : QWidget
     }
     LayoutFeatureColumns();
   });
-  pbPreview->OnResize = [this] { ControlChanged(); };
-  pbPreview->OnMousePress = [this](QMouseEvent* aEvent) { MousePress(aEvent); };
-  pbPreview->OnMouseMove = [this](QMouseEvent* aEvent) { MouseMove(aEvent); };
-  pbPreview->OnWheel = [this](QWheelEvent* aEvent) { return Wheel(aEvent); };
+  pbPreview->installEventFilter(this);  // its resizes redraw
+  pbPreview->OnPaint = [this](TQscPaintBox& aSender, QPainter& aPainter) {
+    if (fImage.isNull())
+      aPainter.fillRect(aSender.rect(), aSender.palette().color(QPalette::Base));
+    else
+      aPainter.drawImage(0, 0, fImage);
+  };
+  pbPreview->OnMouseDown = [this](TQscPaintBox&, QMouseEvent& aEvent) { MousePress(&aEvent); };
+  pbPreview->OnMouseMove = [this](TQscPaintBox&, QMouseEvent& aEvent) { MouseMove(&aEvent); };
+  pbPreview->OnMouseWheel = [this](TQscPaintBox&, QWheelEvent& aEvent) { aEvent.setAccepted(Wheel(&aEvent)); };
   // The wheel over the text box does not step through its list.
   edPreviewText->installEventFilter(this);
   fLoading = false;
@@ -560,7 +534,7 @@ void TPreviewFrame::PaintPreview() {
   if (!FontAvailable()) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(palette().color(QPalette::Window));
-    pbPreview->fImage = image;
+    fImage = image;
     fGlyphRun.reset();
     fRunFont = nullptr;
     edPreviewOutput->clear();
@@ -706,9 +680,9 @@ void TPreviewFrame::PaintPreview() {
   }
   QImage image(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
                bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-  pbPreview->fImage = image.copy();
-  pbPreview->fImage.setDevicePixelRatio(dpr);
-  if (output == kPreviewShapingFailed) pbPreview->fImage.fill(QColor::fromRgba(background));
+  fImage = image.copy();
+  fImage.setDevicePixelRatio(dpr);
+  if (output == kPreviewShapingFailed) fImage.fill(QColor::fromRgba(background));
   pbPreview->update();
   edPreviewOutput->setText(PreviewQ(output));
 }
@@ -743,6 +717,7 @@ bool TPreviewFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
   // The wheel over the text box is consumed, so that it does not step
   // through the box's list.
   if (aWatched == edPreviewText && aEvent->type() == QEvent::Wheel) return true;
+  if (aWatched == pbPreview && aEvent->type() == QEvent::Resize) ControlChanged();
   return QWidget::eventFilter(aWatched, aEvent);
 }
 

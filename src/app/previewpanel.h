@@ -25,6 +25,9 @@ class QSpinBox;
 class QSplitter;
 class QToolButton;
 
+class QMouseEvent;
+class QWheelEvent;
+
 namespace vf {
 
 class TActiveFormInfo;
@@ -34,6 +37,7 @@ class TGlyphRun;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
 class TOpenTypeFeatureTagRecList;
+class TQscPaintBox;
 class TBaseLayerInstance;
 struct TScriptLanguageInfo;
 
@@ -43,25 +47,6 @@ TOpenTypeFeatureTagRecList& ActiveFeatureTags();
 std::vector<std::string>& SharedPreviewTexts();
 bool LoadSharedPreviewTexts();
 bool SaveSharedPreviewTexts();
-
-// The paint box of the preview: shows the drawn image and reports the mouse.
-class TPreviewPaintBox : public QWidget {
-  Q_OBJECT
-public:
-  explicit TPreviewPaintBox(QWidget* aParent);
-  QImage fImage;
-  std::function<void()> OnResize;
-  std::function<void(QMouseEvent*)> OnMousePress;
-  std::function<void(QMouseEvent*)> OnMouseMove;
-  std::function<bool(QWheelEvent*)> OnWheel;  // true: consumed
-
-protected:
-  void paintEvent(QPaintEvent* aEvent) override;
-  void resizeEvent(QResizeEvent* aEvent) override;
-  void mousePressEvent(QMouseEvent* aEvent) override;
-  void mouseMoveEvent(QMouseEvent* aEvent) override;
-  void wheelEvent(QWheelEvent* aEvent) override;
-};
 
 class TPreviewFrame : public QWidget {
   Q_OBJECT
@@ -115,10 +100,12 @@ public:
   QListWidget* clbFeatures = nullptr;
   QSplitter* SpTBXSplitter1 = nullptr;
   QLineEdit* edPreviewOutput = nullptr;
-  TPreviewPaintBox* pbPreview = nullptr;
+  TQscPaintBox* pbPreview = nullptr;
   QScrollBar* sbPreview = nullptr;
   QMenu* pmPreview = nullptr;
   TGlyphRun* GlyphRun() const { return fGlyphRun.get(); }
+  // The last drawing, as the paint box shows it.
+  const QImage& PreviewImage() const { return fImage; }
   int DrawCount() const { return fDrawCount; }
   // The margins of the last drawing, in pixels.
   int HorizontalMargin() const { return fMarginH; }
@@ -156,6 +143,7 @@ private:
   int fMarginH = 0;
   int fMarginV = 0;
   double fDevicePixelRatio = 1;
+  QImage fImage;
 };
 
 }  // namespace vf

@@ -29,6 +29,7 @@
 #include "platform/qt/qtdrawing.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
@@ -282,7 +283,7 @@ TEST_F(PreviewPanel, AClickOnAGlyphSelectsItAndTheGrabShowsTheRun) {
   ASSERT_NE(clicked, nullptr);
   EXPECT_EQ(clicked->Name(), "e");
   // Something was drawn: the image holds foreground pixels.
-  const QImage& image = fPreview->pbPreview->fImage;
+  const QImage& image = fPreview->PreviewImage();
   ASSERT_FALSE(image.isNull());
   const QRgb background = image.pixel(1, 1);
   int ink = 0;

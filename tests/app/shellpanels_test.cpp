@@ -34,6 +34,7 @@
 #include "project/selectedglyphlist.h"
 #include "platform/qt/qtdrawing.h"
 #include "project/truetypefontmanager.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
