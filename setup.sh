@@ -25,6 +25,8 @@ PACKAGES=(
   desktop-file-utils xvfb xclip
   # judge the SVG and EPS clipboard texts
   librsvg2-bin ghostscript
+  # the test authority of the problem-report uploader tests
+  openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
 )

@@ -3,8 +3,8 @@
 // same run: Latin in DejaVu Sans (ligatures, kerning, marks) and Arabic in
 // Noto Naskh Arabic (joining forms, mark attachment).
 #include <benchmark/benchmark.h>
-#include <harfbuzz/hb.h>
 #include "vfpaths.h"
+#include "benchharfbuzz.h"
 
 #include <memory>
 #include <string>
@@ -96,26 +96,7 @@ void ShapeAndLayOut(benchmark::State& aState, const char* aPath, const std::stri
 }
 
 void HarfBuzz(benchmark::State& aState, const char* aPath, const std::string& aText) {
-  hb_blob_t* blob = hb_blob_create_from_file(aPath);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buffer = hb_buffer_create();
-  const char* shapers[] = {"ot", nullptr};
-  unsigned glyphs = 0;
-  for (auto _ : aState) {
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf8(buffer, aText.data(), static_cast<int>(aText.size()), 0, -1);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape_full(font, buffer, nullptr, 0, shapers);
-    glyphs = hb_buffer_get_length(buffer);
-    benchmark::DoNotOptimize(hb_buffer_get_glyph_positions(buffer, nullptr));
-  }
-  aState.counters["glyphs"] = glyphs;
-  aState.SetItemsProcessed(static_cast<int64_t>(aState.iterations() * cParagraphLength));
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
+  vf::bench::TimeHarfBuzzShaping(aState, aPath, 0, aText, cParagraphLength);
 }
 
 void BM_GlyphRunLatin(benchmark::State& aState) { ShapeAndLayOut(aState, cLatinFont, LatinText()); }

@@ -37,6 +37,9 @@
 
 #include "app/documenttabs.h"
 #include "app/filecommands.h"
+#include "app/shellpanels.h"
+#include "app/previewpanel.h"
+#include "app/toolpanelforms.h"
 #include "app/fontdocumentservices.h"
 #include "app/fonttoolscommands.h"
 #include "app/imagelists.h"
@@ -240,6 +243,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   });
 
   // The tool panels.
+  fShellPanels = new TShellPanels(*this, fActiveFormInfo);
+  fShellPanels->fRebuildCaption = [this] { UpdateCaption(); };
+  fShellPanels->fShowPreviewPanel = [this] { TogglePanel(dpPreview, true); };
+  fShellPanels->fSelectGlyph = [this](int32_t aIndex) { SelectGlyph(aIndex); };
   fFontPropertiesFrame = new TFontPropertiesFrame(nullptr);
   dpFontProperties = AddPanel("dpFontProperties", "Font Properties", fFontPropertiesFrame);
   FrameMasters1 = new TFrameMasters(nullptr);
@@ -249,12 +256,11 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpVariations = AddPanel("dpVariations", "Variations", fVariationBox);
   GlyphPropertiesFrame1 = new TGlyphPropertiesFrame(nullptr);
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1);
-  dpTransform = AddPanel("dpTransform", "Transform", new TToolPanelFrame(nullptr, "TransformFrame", Snip(sPanelPlaceholder)));
+  dpTransform = AddPanel("dpTransform", "Transform", fShellPanels->Transform());
   FrameValidation1 = new TFrameValidation(nullptr);
   dpValidation = AddPanel("dpValidation", "Validation", FrameValidation1);
-  dpPreview = AddPanel("dpPreview", "Preview", new TToolPanelFrame(nullptr, "PreviewFrame", Snip(sPanelPlaceholder)));
-  dpBackground =
-      AddPanel("dpBackground", "Background", new TToolPanelFrame(nullptr, "BackgroundFrame", Snip(sPanelPlaceholder)));
+  dpPreview = AddPanel("dpPreview", "Preview", fShellPanels->Preview());
+  dpBackground = AddPanel("dpBackground", "Background", fShellPanels->Background());
   fSampleList = new TSampleGlyphListView(nullptr);
   dpSamples = AddPanel("dpSamples", "Samples", fSampleList);
   connect(dpSamples, &QDockWidget::visibilityChanged, this, [this](bool aVisible) {
@@ -266,7 +272,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpPalette = AddPanel("dpPalette", "Palette", FramePalette1);
   FrameGlyphMember1 = new TFrameGlyphMembers(nullptr);
   dpGlyphMembers = AddPanel("dpGlyphMembers", "Glyph Members", FrameGlyphMember1);
-  dpFind = AddPanel("dpFind", "Find", new TToolPanelFrame(nullptr, "FindFrame", Snip(sPanelPlaceholder)));
+  dpFind = AddPanel("dpFind", "Find", fShellPanels->Find());
   // Find floats and never docks: it offers no docking area, and should it be
   // put back all the same it floats again.
   dpFind->setAllowedAreas(Qt::NoDockWidgetArea);
@@ -464,7 +470,9 @@ void TMainFormVellumforge::CreateMenus() {
   find->setObjectName(QStringLiteral("acSearch"));
   find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
   connect(find, &QAction::triggered, this, [this] { TogglePanel(dpFind, true); });
+  connect(find, &QAction::triggered, fShellPanels->Find(), &TFindFrame::FocusSearchText);
   addAction(find);
+  fShellPanels->AddFindActions(*this);
 
   const std::pair<QToolBar*, const char*> toolbarToggles[] = {
       {tbStandard, "&Standard"}, {tbTools, "&Tools"},  {tbDrawing, "&Drawing"},
@@ -512,7 +520,8 @@ void TMainFormVellumforge::CreateMenus() {
   fFontToolsCommands = new TFontToolsCommands(*this);
   fFontToolsCommands->CreateMenus(bar);
   fFontToolsCommands->FillToolsToolbar(tbTools);
-  bar->addMenu(QStringLiteral("&Help"))->setEnabled(false);
+  fShellPanels->CreateHelpMenu(*bar);
+  fShellPanels->CreateDeveloperMenu(*bar);
 
   // Shortcuts without a visible menu item.
   QAction* next = new QAction(QStringLiteral("Next Tab"), this);
@@ -945,6 +954,7 @@ void TMainFormVellumforge::closeEvent(QCloseEvent* aEvent) {
   for (QToolBar* toolbar : fToolbars) toolbar->setMovable(true);
   dpFind->close();
   SaveToolbarPositions();
+  fShellPanels->SaveSettings();
   AppSettings().ShowToolbarStatus = statusBar()->isVisible();
   SaveDockLayout();
   aEvent->accept();
@@ -1244,6 +1254,7 @@ void TMainFormVellumforge::RefillPanels(TModelChanges aChanges) {
     }
     FrameValidation1->SetData(fActiveFormInfo);
   }
+  fShellPanels->RefillPanels(aChanges);
 }
 
 // ---- idle pass ----
@@ -1266,6 +1277,7 @@ void TMainFormVellumforge::IdlePass() {
     if (!fStartupArgs.empty()) TCommandLineArgsProcessor::DispatchArgs(TCommandLineArgsSource::casShell, fStartupArgs);
     fStartupArgs.clear();
     ActiveWindowChanged(QApplication::focusWidget());
+    fShellPanels->FirstIdlePass();
   }
   if (!WeAreOpeningAFontFile && !fFilesToBeOpened.empty() && !OpeningFontFiles && !tmrOpenFiles.isActive())
     tmrOpenFiles.start();
@@ -1425,6 +1437,9 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   };
   frame.OnLayerChange = [this](TFrameFont&, int aDirection) { LayerChange(aDirection); };
   frame.fDragFontFiles = [this](const std::vector<std::string>& aFiles) { QueueFiles(aFiles); };
+  frame.OnSetPreviewText = [this](TFrameFont&, bool aAppend, const std::string& aText) {
+    fShellPanels->Preview()->SetPreviewText(aAppend, aText);
+  };
   frame.OnCaptionChanged = [this](TFrameFont&) { UpdateTabCaptions(); };
   // Cut and copy enabling follow the text tool; the zoom box follows the grid.
   frame.OnTextToolChange = [this](TFrameFont&) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
@@ -1677,6 +1692,15 @@ namespace vf {
 void TMainFormVellumforge::LoadSampleList() {
   if (fSampleListLoaded || !fSampleList) return;
   fSampleListLoaded = true;
+  // The chosen sample font; a file that vanished or cannot be read gives the
+  // built-in samples.
+  if (const std::string chosen = AppSettings().SampleFileName; !chosen.empty()) {
+    try {
+      fSampleList->LoadTrueTypeFontFromFile(chosen);
+      return;
+    } catch (const std::exception&) {
+    }
+  }
   std::string fileName;
   int faceIndex = 0;
   if (!FindInstalledFontFace(kSampleListFamily, false, false, fileName, faceIndex)) {

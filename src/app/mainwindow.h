@@ -48,6 +48,7 @@ class TFramePalette;
 class TFrameValidation;
 class TGlyphPropertiesFrame;
 class TSampleGlyphListView;
+class TShellPanels;
 class TToolPanelFrame;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -174,6 +175,7 @@ public:
   QMenu* ReopenMenu() const { return fReopenMenu; }
   TFileCommands& FileCommands() const { return *fFileCommands; }
   TGlyphPropertiesFrame* GlyphPropertiesFrame() const { return GlyphPropertiesFrame1; }
+  TShellPanels* ShellPanels() const { return fShellPanels; }
   int PanelRefreshCount() const { return fPanelRefreshCount; }
   bool Available() const { return fAvailable; }
   void TabNext();
@@ -270,6 +272,8 @@ private:
   TAnchorManagerFrame* AnchorManagerFrame1 = nullptr;
   TFramePalette* FramePalette1 = nullptr;
   TFrameGlyphMembers* FrameGlyphMember1 = nullptr;
+  // The preview, transform, background and find panels and the Help menu.
+  TShellPanels* fShellPanels = nullptr;
 
   std::unique_ptr<TMainCommands> fCommands;
   TActiveFormInfo fActiveFormInfo;

@@ -54,6 +54,9 @@ private:
   X_S(Language, "") \
   X_E(ActiveTheme, TSupportedThemes, 3, 0) \
   X_B(OnStartupShowWelcome, true) \
+  X_I(ProblemReportConsent, 0) \
+  X_S(ProblemReportDeviceId, "") \
+  X_S(ProblemReportEndpoint, "https://reports.quillstone.example") \
   X_B(OnStartupOpenFonts, true) \
   X_S(FilesFromLastTime2, "") \
   X_B(FontOpenFriendlyGlyphNames, true) \

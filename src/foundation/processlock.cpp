@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "foundation/jsontext.h"
 #include "foundation/textconv.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -26,25 +27,6 @@ std::string UtcIsoNow() {
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
   return buf;
-}
-
-// A JSON string with every control character and every character above
-// U+007F written as a \u escape (UTF-16 code units).
-std::string JsonString(const std::string& aText) {
-  std::string out = "\"";
-  for (char16_t unit : Utf8ToUtf16(aText)) {
-    if (unit == u'"' || unit == u'\\') {
-      out += '\\';
-      out += static_cast<char>(unit);
-    } else if (unit < 0x20 || unit > 0x7E) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
-      out += buf;
-    } else {
-      out += static_cast<char>(unit);
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -80,8 +62,8 @@ bool TFileProcessLock::TryLock() {
         close(fd);
         continue;
       }
-      const std::string text = "{\"pid\":" + std::to_string(getpid()) + ",\"owner\":" + JsonString(FOwnerName) +
-                               ",\"started_utc\":" + JsonString(UtcIsoNow()) + "}";
+      const std::string text = "{\"pid\":" + std::to_string(getpid()) + ",\"owner\":" + JsonAsciiString(FOwnerName) +
+                               ",\"started_utc\":" + JsonAsciiString(UtcIsoNow()) + "}";
       if (ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const bool written = pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
       }

@@ -84,7 +84,7 @@ TEST_F(AppSettings, SavingWritesEveryMemberAndLoadingRestoresThem) {
   const std::string text = ReadSettings();
   ASSERT_EQ(text.rfind("\xEF\xBB\xBF{", 0), 0u);
   const auto json = nlohmann::ordered_json::parse(text.substr(3));
-  EXPECT_EQ(json.size(), 301u);
+  EXPECT_EQ(json.size(), 304u);
   EXPECT_EQ(json.begin().key(), "UpdateCheckInterval");
   EXPECT_EQ(json["FactoryDefaults"], false);
   EXPECT_TRUE(s.FactoryDefaults);  // the run's reset request outlives a save

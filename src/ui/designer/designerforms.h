@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace vf {
@@ -20,6 +21,17 @@ class TFontContainer;
 class TOpenTypeFeatureSet;
 class TTrueTypeFontManager;
 class TUniVarSequences;
+struct TScriptLanguageInfo;
+
+// The script and language a pair of script and language boxes stands for in
+// aFeatureSet: with a script chosen at an index above 0 (index 0 is "Auto"),
+// the script of that display name; with a language chosen in it (an index of
+// 0 or more), the script's default language when its display name matches,
+// else the language of that display name; nil script and language otherwise.
+// The layout library holds it.
+void ResolveScriptLanguageByDisplayName(TOpenTypeFeatureSet& aFeatureSet, int aScriptIndex,
+                                        const std::string& aScriptName, int aLanguageIndex,
+                                        const std::string& aLanguageName, TScriptLanguageInfo& aInfo);
 
 // The visual layout designer on a copy of the font's feature set.
 class TOpenTypeDesignerForm {
@@ -66,6 +78,15 @@ public:
   }
   virtual std::unique_ptr<TAnchorManagerForm> NewAnchorManagerForm() { return nullptr; }
   virtual std::unique_ptr<TUVSForm> NewUVSForm(TFontContainer& /*aFontContainer*/) { return nullptr; }
+
+  // The shared script-and-language resolver of the designer's previews, used
+  // by the preview panel and the font windows (see
+  // ResolveScriptLanguageByDisplayName).
+  virtual void GetScriptLanguageInfo(TOpenTypeFeatureSet& aFeatureSet, int aScriptIndex, const std::string& aScriptName,
+                                     int aLanguageIndex, const std::string& aLanguageName,
+                                     TScriptLanguageInfo& aInfo) {
+    ResolveScriptLanguageByDisplayName(aFeatureSet, aScriptIndex, aScriptName, aLanguageIndex, aLanguageName, aInfo);
+  }
 };
 
 namespace designer_detail {

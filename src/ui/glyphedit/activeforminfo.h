@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "fontdata/fontdatatypes.h"
 
@@ -47,8 +48,23 @@ public:
   // --- the main window's Undo and Redo: aCount steps of the font's history.
   void PerformUndo(int aCount);
   void PerformRedo(int aCount);
+  // --- what the transform, background and find panels use of the window
+  // (the editor binds the hooks; unbound, the commands do nothing)
+  TElementSelectionMode SelectionMode() const { return fSelectionMode; }
+  void SetSelectionMode(TElementSelectionMode aMode) { fSelectionMode = aMode; }
+  bool InColorEditMode() const {
+    return fSelectionMode == TElementSelectionMode::smColorCOLR || fSelectionMode == TElementSelectionMode::smColorSVG;
+  }
+  // The search of the find panel (text, fields, action, flags, each as its
+  // set's bits or ordinal).
+  std::function<void(TFrameGlyph& aSender, const std::string& aText, uint8_t aFields, uint8_t aAction, uint8_t aFlags)>
+      fFind;
+  std::function<void(TFrameGlyph& aSender)> fBackgroundPaste;
+  std::function<void(TFrameGlyph& aSender)> fConvertBackgroundImage;
+  std::function<void(TFrameGlyph& aSender, const std::string& aFileName)> fBackgroundLoad;
 
 private:
+  TElementSelectionMode fSelectionMode = TElementSelectionMode::smElement;
   TFrameFont& fFrameFont;
   std::unique_ptr<TControllerGlyph> fController;
   int32_t fGlyphIndex = -1;
