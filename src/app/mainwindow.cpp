@@ -249,6 +249,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1);
   dpTransform = AddPanel("dpTransform", "Transform", new TToolPanelFrame(nullptr, "TransformFrame", Snip(sPanelPlaceholder)));
   FrameValidation1 = new TFrameValidation(nullptr);
+  FrameValidation1->SetActionImages(IconByName);
   dpValidation = AddPanel("dpValidation", "Validation", FrameValidation1);
   dpPreview = AddPanel("dpPreview", "Preview", new TToolPanelFrame(nullptr, "PreviewFrame", Snip(sPanelPlaceholder)));
   dpBackground =

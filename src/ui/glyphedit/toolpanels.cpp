@@ -17,7 +17,6 @@ const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's m
 const TSnippetRec sMembersPlaceholder{"Panels.MembersPlaceholder", "The components of the selected glyph."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
 const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
-const TSnippetRec sValidationPlaceholder{"Panels.ValidationPlaceholder", "Outline problems of the selected glyphs."};
 const TSnippetRec sGlyphPropertiesPlaceholder{"Panels.GlyphPropertiesPlaceholder",
                                               "Metrics, code points and tags of the glyph come here."};
 const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
@@ -53,10 +52,6 @@ void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
 TFramePalette::TFramePalette(QWidget* aParent)
     : TToolPanelFrame(aParent, "FramePalette1", GetSnippetText(sPalettePlaceholder)) {}
 void TFramePalette::SetData(TActiveFormInfo&) { CountSetData(); }
-
-TFrameValidation::TFrameValidation(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameValidation1", GetSnippetText(sValidationPlaceholder)) {}
-void TFrameValidation::SetData(TActiveFormInfo&) { CountSetData(); }
 
 TGlyphPropertiesFrame::TGlyphPropertiesFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "GlyphPropertiesFrame1", GetSnippetText(sGlyphPropertiesPlaceholder)) {

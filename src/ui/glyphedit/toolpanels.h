@@ -29,7 +29,7 @@ class TToolPanelFrame : public QWidget {
   Q_OBJECT
 public:
   TToolPanelFrame(QWidget* aParent, const char* aObjectName, const std::string& aDescription);
-  void StyleChanged() {}
+  virtual void StyleChanged() {}
   // How often the frame was filled.
   int SetDataCount() const { return fSetDataCount; }
 
@@ -74,13 +74,6 @@ public:
   std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
 };
 
-class TFrameValidation : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFrameValidation(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-};
-
 class TGlyphPropertiesFrame : public TToolPanelFrame {
   Q_OBJECT
 public:
@@ -104,3 +97,6 @@ private:
 };
 
 }  // namespace vf
+
+// The panels with windows of their own.
+#include "ui/glyphedit/validationframe.h"  // IWYU pragma: export
