@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -319,11 +321,24 @@ bool TFrameValidation::SaveReportToFile(const std::string& aFileName, std::strin
 }
 
 void TFrameValidation::SaveReport() {
-  if (!OnAskSaveFileName) return;
-  const std::string name = OnAskSaveFileName();
+  std::string name;
+  if (OnAskSaveFileName) {
+    name = OnAskSaveFileName();
+  } else {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilters({QStringLiteral("Text File (*.txt)"), QStringLiteral("All Files (*.*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      name = dialog.selectedFiles().first().toStdString();
+  }
   if (name.empty()) return;
   std::string error;
-  if (!SaveReportToFile(name, error) && OnShowError) OnShowError(error);
+  if (SaveReportToFile(name, error)) return;
+  if (OnShowError)
+    OnShowError(error);
+  else
+    QMessageBox::critical(this, QStringLiteral("Validation"), QString::fromStdString(error));
 }
 
 void TFrameValidation::RunRepair(bool (TTrueTypeFontManager::*aCommand)()) {

@@ -189,6 +189,43 @@ TEST(ProblemReport, AContourReversedByFontToolsIsFlaggedAndRepairedToTheOriginal
   EXPECT_EQ(report.Count(), 0);
 }
 
+// Layer headers come only with two or more masters, under the glyph header.
+TEST(ProblemReport, LayerHeadersAppearOnlyInFontsWithTwoOrMoreMasters) {
+  const std::string sans = test::SystemFont(kDejaVuSans);
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter-roman.var.ttf");
+  if (sans.empty() || inter.empty()) GTEST_SKIP() << "fonts-dejavu-core and fonts-inter-variable are needed";
+  for (const std::string& path : {sans, inter}) {
+    auto manager = LoadValidationFont(path);
+    TGlyphContainer* found = nullptr;
+    ASSERT_TRUE(manager->FontContainer().GlyphByCodepoint('o', found)) << path;
+    TGlyphContainer& glyph = *found;
+    TGlyphLayers& layers = glyph.Layers();
+    TGlyphLayerMaster& layer = layers.Items(layers.Count() - 1);
+    TOutlineElements& elements = layer.Outline().Elements();
+    elements.AddElement(*elements.Items(0));
+    layer.Issues().Invalidate();
+    TProblemReportBuilder builder(&manager->FontContainer());
+    TRecurReportList report;
+    builder.AddGlyphReport(glyph, report);
+    ASSERT_EQ(report.Count(), 1) << path;
+    const TRecurReportList& header = *report.Get(0);
+    ASSERT_EQ(header.Count(), 1);
+    const TRecurReportList* finding = header.Get(0);
+    if (path == inter) {
+      EXPECT_GT(manager->FontContainer().FontMasters().Count(), 1);
+      EXPECT_EQ(finding->fValidationReportType, TValidationReportType::vrtLayer);
+      EXPECT_EQ(finding->DisplayString(), layer.DisplayName());
+      EXPECT_EQ(finding->ImageIndex(), -1);
+      ASSERT_GE(finding->Count(), 1);
+      finding = finding->Get(finding->Count() - 1);
+    }
+    std::string lines;
+    for (const std::string& line : report.ReportLines()) lines += line + "\n";
+    EXPECT_NE(lines.find("Duplicate contours (1)"), std::string::npos) << path << "\n" << lines;
+    EXPECT_EQ(finding->fValidationReportType, TValidationReportType::vrtDuplicateContour) << lines;
+  }
+}
+
 // Real, well-made fonts: no contour runs the wrong way and nothing is doubled.
 TEST(ProblemReport, DejaVuSansAndNotoSansHaveNoDirectionOrDuplicateFindings) {
   for (const char* path : {"truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf"}) {
