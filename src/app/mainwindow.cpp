@@ -1055,7 +1055,9 @@ void TMainFormVellumforge::CommitControl(QWidget* aControl) {
     fActiveFormInfo.SyncSelectedGlyph();
     if (PanelCommands().fGlyphPropertyChange)
       PanelCommands().fGlyphPropertyChange(*manager, TGlyphProperty::gpName, edit->text().toStdString());
+    return;
   }
+  GlyphPropertiesFrame1->CommitField(aControl);
 }
 
 void TMainFormVellumforge::SetAllGenericKeyPress(QWidget* aComponent) {

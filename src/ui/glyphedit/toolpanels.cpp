@@ -17,10 +17,7 @@ const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's m
 const TSnippetRec sMembersPlaceholder{"Panels.MembersPlaceholder", "The components of the selected glyph."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
 const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
-const TSnippetRec sGlyphPropertiesPlaceholder{"Panels.GlyphPropertiesPlaceholder",
-                                              "Metrics, code points and tags of the glyph come here."};
 const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
-const TSnippetRec sGlyphNameLabel{"Panels.GlyphNameLabel", "Name:"};
 
 }  // namespace
 
@@ -52,23 +49,6 @@ void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
 TFramePalette::TFramePalette(QWidget* aParent)
     : TToolPanelFrame(aParent, "FramePalette1", GetSnippetText(sPalettePlaceholder)) {}
 void TFramePalette::SetData(TActiveFormInfo&) { CountSetData(); }
-
-TGlyphPropertiesFrame::TGlyphPropertiesFrame(QWidget* aParent)
-    : TToolPanelFrame(aParent, "GlyphPropertiesFrame1", GetSnippetText(sGlyphPropertiesPlaceholder)) {
-  auto* form = new QFormLayout();
-  edName = new QLineEdit(this);
-  edName->setObjectName(QStringLiteral("edName"));
-  edName->setEnabled(false);
-  form->addRow(QString::fromStdString(GetSnippetText(sGlyphNameLabel)), edName);
-  static_cast<QVBoxLayout*>(layout())->insertLayout(0, form);
-}
-
-void TGlyphPropertiesFrame::SetData(TActiveFormInfo& aInfo) {
-  CountSetData();
-  TGlyphContainer* glyph = aInfo.SelectedGlyph();
-  edName->setEnabled(glyph != nullptr);
-  edName->setText(glyph ? QString::fromStdString(glyph->Name()) : QString());
-}
 
 TVariationBox::TVariationBox(QWidget* aOwner)
     : TToolPanelFrame(aOwner, "VariationBox", GetSnippetText(sVariationsPlaceholder)) {}

@@ -74,14 +74,6 @@ public:
   std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
 };
 
-class TGlyphPropertiesFrame : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TGlyphPropertiesFrame(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-  QLineEdit* edName;
-};
-
 // The variation sliders.
 class TVariationBox : public TToolPanelFrame {
   Q_OBJECT
@@ -99,4 +91,5 @@ private:
 }  // namespace vf
 
 // The panels with windows of their own.
+#include "ui/glyphedit/glyphpropertiesframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/validationframe.h"  // IWYU pragma: export

@@ -26,6 +26,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/panellayer.h"
 #include "ui/glyphedit/problemreport.h"
 
 namespace vf {
@@ -172,18 +173,8 @@ void TFrameValidation::SetData(TActiveFormInfo& aInfo) {
     fSelectionCount = fFontManager->SelectedGlyphList().Count();
   else
     fSelectionCount = aInfo.IsGlyph() && fFrameGlyph && fFrameGlyph->ValidGlyph() ? 1 : 0;
-  fLayer = nullptr;
   fLayerInstance.reset();
-  if (fGlyph && fFontManager) {
-    const TBaseLayer* shown = fFontManager->ShownLayer();
-    TGlyphLayers& layers = fGlyph->Layers();
-    if (TGlyphLayerMaster* master = shown ? layers.FindByLayer(shown) : layers.DefaultMaster()) {
-      fLayer = master;
-    } else if (shown) {
-      fLayerInstance = layers.InstanceNeededEx(shown);
-      if (fLayerInstance) fLayer = &fLayerInstance->Layer();
-    }
-  }
+  fLayer = fGlyph && fFontManager ? ShownGlyphLayer(*fFontManager, *fGlyph, fLayerInstance) : nullptr;
   UpdateState();
 }
 

@@ -35,6 +35,7 @@
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/problemreport.h"
 #include "ui/overview/fontpanels.h"
+#include "variation/fontmasters.h"
 
 namespace vf {
 namespace {
