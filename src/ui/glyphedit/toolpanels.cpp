@@ -14,7 +14,6 @@ namespace vf {
 namespace {
 
 const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
-const TSnippetRec sMembersPlaceholder{"Panels.MembersPlaceholder", "The components of the selected glyph."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
 const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
 const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
@@ -37,10 +36,6 @@ TFrameMasters::TFrameMasters(QWidget* aParent)
 void TFrameMasters::SetData(TActiveFormInfo&, TModelChanges) { CountSetData(); }
 void TFrameMasters::LayerChanged(const TBaseLayerInstance*) {}
 TFontMaster* TFrameMasters::LayerChange(int) { return nullptr; }
-
-TFrameGlyphMembers::TFrameGlyphMembers(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameGlyphMember1", GetSnippetText(sMembersPlaceholder)) {}
-void TFrameGlyphMembers::SetData(TActiveFormInfo&) { CountSetData(); }
 
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}

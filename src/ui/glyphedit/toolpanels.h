@@ -52,13 +52,6 @@ public:
   TFontMaster* LayerChange(int aDirection);
 };
 
-class TFrameGlyphMembers : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFrameGlyphMembers(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-};
-
 class TAnchorManagerFrame : public TToolPanelFrame {
   Q_OBJECT
 public:
@@ -91,5 +84,6 @@ private:
 }  // namespace vf
 
 // The panels with windows of their own.
+#include "ui/glyphedit/glyphmembersframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/glyphpropertiesframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/validationframe.h"  // IWYU pragma: export
