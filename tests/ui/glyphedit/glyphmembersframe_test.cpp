@@ -17,6 +17,7 @@
 #include "foundation/progressthread.h"
 #include "outline/layerselection.h"
 #include "platform/mainthreadqueue.h"
+#include "platform/qt/qtdrawing.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "support/peers.h"
@@ -47,6 +48,7 @@ protected:
   void SetUp() override {
     MembersTestApp();
     TMainThreadQueue::SetMainThread();
+    InstallQtDrawing();
     const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
     if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
     fManager = std::make_unique<TTrueTypeFontManager>();
