@@ -175,10 +175,7 @@ void TFrameGlyphMembers::SetData(TActiveFormInfo& aInfo) {
 }
 
 void TFrameGlyphMembers::StyleChanged() {
-  QPalette palette = tbMain->palette();
-  palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Button));
-  tbMain->setPalette(palette);
-  tbMain->setAutoFillBackground(true);
+  ApplyToolbarStyle(tbMain);
   fListView->StyleChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "font/glyphcontainer.h"
@@ -29,6 +30,13 @@ TToolPanelFrame::TToolPanelFrame(QWidget* aParent, const char* aObjectName, cons
   fDescription->setEnabled(false);
   layout->addWidget(fDescription);
   layout->addStretch(1);
+}
+
+void TToolPanelFrame::ApplyToolbarStyle(QToolBar* aToolBar) {
+  QPalette colours = aToolBar->palette();
+  colours.setColor(QPalette::Window, palette().color(QPalette::Button));
+  aToolBar->setPalette(colours);
+  aToolBar->setAutoFillBackground(true);
 }
 
 TFrameMasters::TFrameMasters(QWidget* aParent)

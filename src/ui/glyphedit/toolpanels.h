@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QToolBar;
 
 namespace vf {
 
@@ -35,6 +36,8 @@ public:
 
 protected:
   void CountSetData() { ++fSetDataCount; }
+  // A panel's toolbar takes the style's button-face colour.
+  void ApplyToolbarStyle(QToolBar* aToolBar);
   QLabel* fDescription;
 
 private:

@@ -179,10 +179,7 @@ void TFrameValidation::SetData(TActiveFormInfo& aInfo) {
 }
 
 void TFrameValidation::StyleChanged() {
-  QPalette palette = tbValidation->palette();
-  palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Button));
-  tbValidation->setPalette(palette);
-  tbValidation->setAutoFillBackground(true);
+  ApplyToolbarStyle(tbValidation);
   vstGlyphValidation->viewport()->update();
 }
 

@@ -29,14 +29,6 @@
 namespace vf {
 namespace {
 
-QApplication& MembersTestApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static int argc = 1;
-  static char name[] = "test_glyphedit";
-  static char* argv[] = {name, nullptr};
-  return *new QApplication(argc, argv);
-}
-
 std::vector<int32_t> MemberSelection(TGlyphContainer& aGlyph) {
   std::vector<int32_t> indexes;
   for (const auto& item : aGlyph.ColorGlyphs().ColorGlyphSelection().Items()) indexes.push_back(item.ElementIndex);
@@ -46,7 +38,7 @@ std::vector<int32_t> MemberSelection(TGlyphContainer& aGlyph) {
 class GlyphMembersFrameTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    MembersTestApp();
+    test::PanelTestApp();
     TMainThreadQueue::SetMainThread();
     InstallQtDrawing();
     const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");

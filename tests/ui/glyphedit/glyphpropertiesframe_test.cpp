@@ -24,24 +24,17 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "support/peers.h"
+#include "panelgrab.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/fontpanels.h"
 
 namespace vf {
 namespace {
 
-QApplication& PropertiesTestApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static int argc = 1;
-  static char name[] = "test_glyphedit";
-  static char* argv[] = {name, nullptr};
-  return *new QApplication(argc, argv);
-}
-
 class GlyphPropertiesFrameTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    PropertiesTestApp();
+    test::PanelTestApp();
     fFrame = std::make_unique<TGlyphPropertiesFrame>(nullptr);
     TMainThreadQueue::SetMainThread();
     const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
@@ -182,8 +175,6 @@ TEST_F(GlyphPropertiesFrameTest, EachCommittedFieldMakesOneControllerAction) {
 
 }  // namespace
 }  // namespace vf
-
-#include "panelgrab.h"
 
 namespace vf {
 namespace {

@@ -1,4 +1,4 @@
-// Pictures of a tool panel docked beside a main window's centre, in the
+// The tool panel tests' application, and pictures of a tool panel docked beside a main window's centre, in the
 // light or a dark palette, for looking at: written only when VF_GRAB_DIR
 // names a folder. The file name ends in "-x2" under a device pixel ratio of 2.
 #pragma once
@@ -14,6 +14,15 @@
 #include <string>
 
 namespace vf::test {
+
+// The application the panel tests share.
+inline QApplication& PanelTestApp() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  static int argc = 1;
+  static char name[] = "test_glyphedit";
+  static char* argv[] = {name, nullptr};
+  return *new QApplication(argc, argv);
+}
 
 inline const char* PanelGrabFolder() { return std::getenv("VF_GRAB_DIR"); }
 

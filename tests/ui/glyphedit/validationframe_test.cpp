@@ -5,9 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
-#include <QMainWindow>
-#include <QStyle>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +29,7 @@
 #include "project/truetypefontmanager.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "panelgrab.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/problemreport.h"
 #include "ui/overview/fontpanels.h"
@@ -39,14 +37,6 @@
 
 namespace vf {
 namespace {
-
-QApplication& ValidationTestApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static int argc = 1;
-  static char name[] = "test_glyphedit";
-  static char* argv[] = {name, nullptr};
-  return *new QApplication(argc, argv);
-}
 
 std::unique_ptr<TTrueTypeFontManager> LoadValidationFont(const std::string& aPath) {
   TMainThreadQueue::SetMainThread();
@@ -129,7 +119,7 @@ TEST(ProblemReport, DuplicateComponentsGetOneFindingUnderTheGlyphHeaderAndTheRep
   small.Add(3, "Simple glyph index: 3 - Name: \u00e9", TValidationReportType::vrtGlyph)
       ->Add(3, "Redundant points", TValidationReportType::vrtRedundantPoints)
       ->Add(-1, "Contour index 0; point index 4", 4, 0, TValidationReportType::vrtNone);
-  ValidationTestApp();
+  test::PanelTestApp();
   TFrameValidation frame(nullptr);
   const_cast<TRecurReportList&>(frame.ProblemReport()).TheList.swap(small.TheList);
   test::TScratch scratch("validationreport");
@@ -252,7 +242,7 @@ TEST(ProblemReport, DejaVuSansAndNotoSansHaveNoDirectionOrDuplicateFindings) {
 class ValidationFrameTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ValidationTestApp();
+    test::PanelTestApp();
     fSaved = {AppSettings().EnableGlyphProblemDetection, AppSettings().ShowIntersections};
   }
   void TearDown() override {
@@ -328,48 +318,20 @@ TEST_F(ValidationFrameTest, RealTimeValidatesOnSetDataAndEnablesTheRepairsTheFin
 namespace vf {
 namespace {
 
-// The docked panel drawn in the light and the dark palette, to look at:
-// VF_GRAB_DIR names the folder the pictures go to.
-TEST_F(ValidationFrameTest, TheDockedPanelIsGrabbedInBothThemesWhenAsked) {
-  const char* folder = std::getenv("VF_GRAB_DIR");
+// The docked panel with a finding, to look at (VF_GRAB_DIR names the folder).
+TEST_F(ValidationFrameTest, TheDockedPanelIsGrabbedWhenAsked) {
   const std::string sans = test::SystemFont(kDejaVuSans);
-  if (!folder || sans.empty()) GTEST_SKIP() << "set VF_GRAB_DIR to grab the panel";
+  if (!test::PanelGrabFolder() || sans.empty()) GTEST_SKIP() << "set VF_GRAB_DIR to grab the panel";
   auto manager = LoadValidationFont(sans);
   TripleFirstComponent(ValidationLayerOf(*manager, "Agrave"));
   AppSettings().EnableGlyphProblemDetection = true;
-  for (bool dark : {false, true}) {
-    QPalette palette = QApplication::style()->standardPalette();
-    if (dark) {
-      palette.setColor(QPalette::Window, QColor(45, 45, 48));
-      palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-      palette.setColor(QPalette::Base, QColor(30, 30, 30));
-      palette.setColor(QPalette::Text, QColor(230, 230, 230));
-      palette.setColor(QPalette::Button, QColor(60, 60, 64));
-      palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
-    }
-    QApplication::setPalette(palette);
-    QMainWindow window;
-    window.resize(700, 420);
-    auto* dock = new QDockWidget(QStringLiteral("Validation"), &window);
-    auto* frame = new TFrameValidation(dock);
-    dock->setWidget(frame);
-    window.addDockWidget(Qt::RightDockWidgetArea, dock);
-    window.setCentralWidget(new QWidget(&window));
-    window.show();
-    frame->StyleChanged();
-    Show(*manager, "Agrave", *frame);
-    QApplication::processEvents();
-    const qreal ratio = window.devicePixelRatioF();
-    const std::string name = std::string(folder) + "/validation-" + (dark ? "dark" : "light") +
-                             (ratio > 1.5 ? "-x2" : "") + ".png";
-    EXPECT_TRUE(window.grab().save(QString::fromStdString(name)));
-    Show(*manager, "o", *frame);
-    QApplication::processEvents();
-    EXPECT_TRUE(dock->grab().save(QString::fromStdString(name.substr(0, name.size() - 4) + "-clean.png")));
-  }
-  QApplication::setPalette(QApplication::style()->standardPalette());
+  test::GrabDockedPanel(
+      "validation", [](QWidget* aDock) { return new TFrameValidation(aDock); },
+      [&](QWidget& aPanel) {
+        auto& frame = static_cast<TFrameValidation&>(aPanel);
+        frame.StyleChanged();
+        Show(*manager, "Agrave", frame);
+      });
 }
 
 }  // namespace
