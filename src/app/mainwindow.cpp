@@ -250,6 +250,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpTransform = AddPanel("dpTransform", "Transform", new TToolPanelFrame(nullptr, "TransformFrame", Snip(sPanelPlaceholder)));
   FrameValidation1 = new TFrameValidation(nullptr);
   FrameValidation1->SetActionImages(IconByName);
+  FrameValidation1->OnRepaintGlyphWindows = [this] { fFontPanels.UpdateFrameGlyphs(); };
   dpValidation = AddPanel("dpValidation", "Validation", FrameValidation1);
   dpPreview = AddPanel("dpPreview", "Preview", new TToolPanelFrame(nullptr, "PreviewFrame", Snip(sPanelPlaceholder)));
   dpBackground =
