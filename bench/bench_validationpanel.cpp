@@ -19,6 +19,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/problemreport.h"
 #include "ui/glyphedit/validationframe.h"
 #include "ui/overview/fontpanels.h"
 
