@@ -240,6 +240,13 @@ Tdm& dm() {
   return *module;
 }
 
+QIcon IconByName(const std::string& aName) {
+  const TImageList& icons = dm().ilIcons24;
+  for (int k = 0; k < icons.Count(); ++k)
+    if (icons.Name(k) == aName) return icons.Icon(k);
+  return {};
+}
+
 const TImageList& Tdm::GetScaledIcons(int aScalePercent, bool aForMenus) const {
   if (aScalePercent >= 175) return aForMenus ? ilIcons32 : ilIcons48;
   if (aScalePercent >= 125) return aForMenus ? ilIcons24 : ilIcons32;

@@ -58,5 +58,7 @@ public:
 
 // The process-wide image module, made on first use.
 Tdm& dm();
+// The icon of the shared list with that name; a null icon for an unknown one.
+QIcon IconByName(const std::string& aName);
 
 }  // namespace vf

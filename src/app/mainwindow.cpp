@@ -258,6 +258,8 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1);
   dpTransform = AddPanel("dpTransform", "Transform", fShellPanels->Transform());
   FrameValidation1 = new TFrameValidation(nullptr);
+  FrameValidation1->SetActionImages(IconByName);
+  FrameValidation1->OnRepaintGlyphWindows = [this] { fFontPanels.UpdateFrameGlyphs(); };
   dpValidation = AddPanel("dpValidation", "Validation", FrameValidation1);
   dpPreview = AddPanel("dpPreview", "Preview", fShellPanels->Preview());
   dpBackground = AddPanel("dpBackground", "Background", fShellPanels->Background());
@@ -1050,7 +1052,9 @@ void TMainFormVellumforge::CommitControl(QWidget* aControl) {
     fActiveFormInfo.SyncSelectedGlyph();
     if (PanelCommands().fGlyphPropertyChange)
       PanelCommands().fGlyphPropertyChange(*manager, TGlyphProperty::gpName, edit->text().toStdString());
+    return;
   }
+  GlyphPropertiesFrame1->CommitField(aControl);
 }
 
 void TMainFormVellumforge::SetAllGenericKeyPress(QWidget* aComponent) {

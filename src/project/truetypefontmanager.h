@@ -794,6 +794,12 @@ public:
   bool SavePalettesToFile();
   // --- end of contour clipboard, vector texts, imports and glyph dialogs ---
 
+
+  // --- Outline repairs of the validation panel (on the selected glyphs, all layers)
+  bool ActionOutlineRemoveDuplicateElements();
+  bool ActionOutlineRemoveRedundantPoints();
+  bool ActionOutlineAddOnCurveExtremes();
+  bool ActionOutlineFixDuplicateKnots();
 private:
   std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
   bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);

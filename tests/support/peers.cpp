@@ -193,4 +193,9 @@ TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPat
   return RunProcess({"/usr/bin/rsvg-convert", "-f", "eps", "-o", aEpsPath, aSvgPath});
 }
 
+TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
+                                   int aContour) {
+  return RunPython(FixtureText("reverse_contour_peer.py"), {aFont, aTarget, aGlyph, std::to_string(aContour)});
+}
+
 }  // namespace vf::test

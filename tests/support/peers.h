@@ -68,5 +68,9 @@ bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]);
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath);
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
+// fontTools' ReverseContourPen: aTarget is aFont with contour aContour of
+// glyph aGlyph reversed (its start point kept).
+TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
+                                   int aContour);
 
 }  // namespace vf::test

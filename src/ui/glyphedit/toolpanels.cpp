@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "font/glyphcontainer.h"
@@ -14,14 +15,9 @@ namespace vf {
 namespace {
 
 const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
-const TSnippetRec sMembersPlaceholder{"Panels.MembersPlaceholder", "The components of the selected glyph."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
 const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
-const TSnippetRec sValidationPlaceholder{"Panels.ValidationPlaceholder", "Outline problems of the selected glyphs."};
-const TSnippetRec sGlyphPropertiesPlaceholder{"Panels.GlyphPropertiesPlaceholder",
-                                              "Metrics, code points and tags of the glyph come here."};
 const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
-const TSnippetRec sGlyphNameLabel{"Panels.GlyphNameLabel", "Name:"};
 
 }  // namespace
 
@@ -36,15 +32,18 @@ TToolPanelFrame::TToolPanelFrame(QWidget* aParent, const char* aObjectName, cons
   layout->addStretch(1);
 }
 
+void TToolPanelFrame::ApplyToolbarStyle(QToolBar* aToolBar) {
+  QPalette colours = aToolBar->palette();
+  colours.setColor(QPalette::Window, palette().color(QPalette::Button));
+  aToolBar->setPalette(colours);
+  aToolBar->setAutoFillBackground(true);
+}
+
 TFrameMasters::TFrameMasters(QWidget* aParent)
     : TToolPanelFrame(aParent, "FrameMasters1", GetSnippetText(sMastersPlaceholder)) {}
 void TFrameMasters::SetData(TActiveFormInfo&, TModelChanges) { CountSetData(); }
 void TFrameMasters::LayerChanged(const TBaseLayerInstance*) {}
 TFontMaster* TFrameMasters::LayerChange(int) { return nullptr; }
-
-TFrameGlyphMembers::TFrameGlyphMembers(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameGlyphMember1", GetSnippetText(sMembersPlaceholder)) {}
-void TFrameGlyphMembers::SetData(TActiveFormInfo&) { CountSetData(); }
 
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}
@@ -53,27 +52,6 @@ void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
 TFramePalette::TFramePalette(QWidget* aParent)
     : TToolPanelFrame(aParent, "FramePalette1", GetSnippetText(sPalettePlaceholder)) {}
 void TFramePalette::SetData(TActiveFormInfo&) { CountSetData(); }
-
-TFrameValidation::TFrameValidation(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameValidation1", GetSnippetText(sValidationPlaceholder)) {}
-void TFrameValidation::SetData(TActiveFormInfo&) { CountSetData(); }
-
-TGlyphPropertiesFrame::TGlyphPropertiesFrame(QWidget* aParent)
-    : TToolPanelFrame(aParent, "GlyphPropertiesFrame1", GetSnippetText(sGlyphPropertiesPlaceholder)) {
-  auto* form = new QFormLayout();
-  edName = new QLineEdit(this);
-  edName->setObjectName(QStringLiteral("edName"));
-  edName->setEnabled(false);
-  form->addRow(QString::fromStdString(GetSnippetText(sGlyphNameLabel)), edName);
-  static_cast<QVBoxLayout*>(layout())->insertLayout(0, form);
-}
-
-void TGlyphPropertiesFrame::SetData(TActiveFormInfo& aInfo) {
-  CountSetData();
-  TGlyphContainer* glyph = aInfo.SelectedGlyph();
-  edName->setEnabled(glyph != nullptr);
-  edName->setText(glyph ? QString::fromStdString(glyph->Name()) : QString());
-}
 
 TVariationBox::TVariationBox(QWidget* aOwner)
     : TToolPanelFrame(aOwner, "VariationBox", GetSnippetText(sVariationsPlaceholder)) {}

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QToolBar;
 
 namespace vf {
 
@@ -29,12 +30,14 @@ class TToolPanelFrame : public QWidget {
   Q_OBJECT
 public:
   TToolPanelFrame(QWidget* aParent, const char* aObjectName, const std::string& aDescription);
-  void StyleChanged() {}
+  virtual void StyleChanged() {}
   // How often the frame was filled.
   int SetDataCount() const { return fSetDataCount; }
 
 protected:
   void CountSetData() { ++fSetDataCount; }
+  // A panel's toolbar takes the style's button-face colour.
+  void ApplyToolbarStyle(QToolBar* aToolBar);
   QLabel* fDescription;
 
 private:
@@ -52,13 +55,6 @@ public:
   TFontMaster* LayerChange(int aDirection);
 };
 
-class TFrameGlyphMembers : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFrameGlyphMembers(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-};
-
 class TAnchorManagerFrame : public TToolPanelFrame {
   Q_OBJECT
 public:
@@ -72,21 +68,6 @@ public:
   explicit TFramePalette(QWidget* aParent);
   void SetData(TActiveFormInfo& aInfo);
   std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
-};
-
-class TFrameValidation : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFrameValidation(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-};
-
-class TGlyphPropertiesFrame : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TGlyphPropertiesFrame(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-  QLineEdit* edName;
 };
 
 // The variation sliders.
@@ -104,3 +85,8 @@ private:
 };
 
 }  // namespace vf
+
+// The panels with windows of their own.
+#include "ui/glyphedit/glyphmembersframe.h"  // IWYU pragma: export
+#include "ui/glyphedit/glyphpropertiesframe.h"  // IWYU pragma: export
+#include "ui/glyphedit/validationframe.h"  // IWYU pragma: export
