@@ -18,14 +18,14 @@
 
 namespace vf::test {
 
-std::string HelperArg(bool aValue) { return aValue ? "true" : "false"; }
-std::string HelperArg(double aValue) {
+inline std::string HelperArg(bool aValue) { return aValue ? "true" : "false"; }
+inline std::string HelperArg(double aValue) {
   std::ostringstream s;
   s << aValue;
   return s.str();
 }
-std::string HelperArg(const std::string& aValue) { return "\"" + aValue + "\""; }
-std::string HelperArg(TSelectionTarget aValue) {
+inline std::string HelperArg(const std::string& aValue) { return "\"" + aValue + "\""; }
+inline std::string HelperArg(TSelectionTarget aValue) {
   switch (aValue) {
     case TSelectionTarget::stAllLayers: return "all layers";
     case TSelectionTarget::stActiveLayer: return "active layer";
@@ -34,16 +34,16 @@ std::string HelperArg(TSelectionTarget aValue) {
 }
 template <class E>
 requires std::is_enum_v<E> std::string HelperArg(E aValue) { return "#" + std::to_string(static_cast<int>(aValue)); }
-std::string HelperArg(const TCoordinatePoint& aValue) {
+inline std::string HelperArg(const TCoordinatePoint& aValue) {
   return "(" + HelperArg(aValue.X) + " " + HelperArg(aValue.Y) + ")";
 }
-std::string HelperArg(const TIntPoint& aValue) { return HelperArg(TCoordinatePoint(aValue.X, aValue.Y)); }
-std::string HelperArg(const TCM& aValue) { return "matrix " + HelperArg(aValue[0]); }
-std::string HelperArg(const TBitmap& aValue) { return "bitmap " + std::to_string(aValue.Width()); }
-std::string HelperArg(const TOutlineContours&) { return "contours"; }
-std::string HelperArg(const TGlyphLayerNew&) { return "layer"; }
-std::string HelperArg(TPointActions aValue) { return "actions " + std::to_string(PointActionsToWord(aValue)); }
-std::string HelperArg(const std::vector<std::string>& aValue) {
+inline std::string HelperArg(const TIntPoint& aValue) { return HelperArg(TCoordinatePoint(aValue.X, aValue.Y)); }
+inline std::string HelperArg(const TCM& aValue) { return "matrix " + HelperArg(aValue[0]); }
+inline std::string HelperArg(const TBitmap& aValue) { return "bitmap " + std::to_string(aValue.Width()); }
+inline std::string HelperArg(const TOutlineContours&) { return "contours"; }
+inline std::string HelperArg(const TGlyphLayerNew&) { return "layer"; }
+inline std::string HelperArg(TPointActions aValue) { return "actions " + std::to_string(PointActionsToWord(aValue)); }
+inline std::string HelperArg(const std::vector<std::string>& aValue) {
   std::string text;
   for (const std::string& s : aValue) text += (text.empty() ? "" : " ") + s;
   return "[" + text + "]";
