@@ -28,6 +28,8 @@
 #include "sfnt/activefontfiles.h"
 #include "sfnt/installedfonts.h"
 #include "sfnt/opentypeexporter.h"
+#include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
 #include "ui/overview/fontpanels.h"
 
 namespace vf {
@@ -190,6 +192,8 @@ void TFileCommands::AddMenuItems(QMenu& aFile, QAction* aOpenBefore, QAction* aB
   });
   add("miFileSaveAll", "Sa&ve All", [this] { SaveAll(); });
   aFile.insertSeparator(aBefore);
+  add("miFilePrint", "&Print...", [this] { Print(); })->setShortcut(QKeySequence::Print);
+  aFile.insertSeparator(aBefore);
   add("miFileExportSettings", "&Export Settings", [this] { ExportSettings(); });
   auto* exportMenu = new QMenu(QStringLiteral("E&xport"), &aFile);
   exportMenu->setObjectName("miFileExport");
@@ -232,6 +236,18 @@ void TFileCommands::AddToolbarButtons(QToolBar& aStandard) {
   button("btnExportAsTTF", -1, "Export Desktop Font", [this] { ExportActive(true, false, false); });
   button("btnExportAsWOFF", -1, "Export Web Font", [this] { ExportActive(false, true, false); });
   button("btnExportAll", -1, "Export All Formats", [this] { ExportActive(true, true, false); });
+  button("btnPrint", 7, "Print", [this] { Print(); });
+}
+
+void TFileCommands::Print() {
+  TActiveFormInfo& info = fWindow.ActiveFormInfo();
+  if (info.IsFont() && info.fFrameFont && info.fFrameFont->fFontManager) {
+    info.fFrameFont->fFontManager->PrintFont();
+  } else if (info.IsGlyph() && info.fFrameGlyph) {
+    TTrueTypeFontManager* manager = info.fFrameGlyph->FontManager();
+    TControllerGlyph* glyph = info.fFrameGlyph->Controller();
+    if (manager && glyph && glyph->ActiveLayer()) manager->PrintGlyph(*glyph->ActiveLayer());
+  }
 }
 
 TDockPanelFont* TFileCommands::ActivePanel() const {

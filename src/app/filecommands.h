@@ -85,6 +85,9 @@ public:
   void SaveAll();
   // The settings dialog in its plain style for the active font.
   void ExportSettings();
+  // The active overview's font or the active glyph window's layer, through
+  // the print dialogs.
+  void Print();
   // A desktop (aWeb false) or web export; the settings dialog comes first
   // when aDemandDialog, when the stored folder cannot be used, or when it
   // came with a project read from disk and was not yet confirmed.

@@ -396,14 +396,7 @@ QToolBar* TMainFormVellumforge::AddToolbar(const char* aName, const std::string&
 }
 
 void TMainFormVellumforge::CreateToolbarContents() {
-  // The commands of these buttons come with their own windows; until then
-  // they are shown disabled.
-  auto placeholder = [](QToolBar* aToolbar, int aIcon, const char* aCaption) {
-    QAction* action = aToolbar->addAction(Icon24(aIcon), QString::fromLatin1(aCaption));
-    action->setEnabled(false);
-  };
   fFileCommands->AddToolbarButtons(*tbStandard);
-  placeholder(tbStandard, 7, "Print");
   tbStandard->addSeparator();
   QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });

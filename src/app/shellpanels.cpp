@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "app/dpiscaling.h"
+#include "app/installedfontsform.h"
 #include "app/previewpanel.h"
 #include "app/problemreports.h"
 #include "app/richtextdialogs.h"
@@ -119,6 +120,12 @@ TShellPanels::TShellPanels(QMainWindow& aWindow, TActiveFormInfo& aInfo)
   fTransform = new TTransformFrame(aInfo, nullptr);
   fBackground = new TBackgroundFrame(aInfo, nullptr);
   fFind = new TFindFrame(aInfo, nullptr);
+  // The find panel searches through the overview's own search (its list,
+  // its category scope and its restart question).
+  fFind->fFindInFont = [](TFrameFont& aFrame, const std::string& aText, uint8_t aFields, uint8_t aAction,
+                          uint8_t aScope, uint8_t aFlags) {
+    aFrame.Find(aText, aFields, aFlags, static_cast<TSearchScope>(aScope), static_cast<TSearchPerformAction>(aAction));
+  };
   fPreview->LoadSettings();
   fTransform->LoadSettings();
 
@@ -280,8 +287,7 @@ void TShellPanels::ShowAbout() {
 }
 
 void TShellPanels::OpenWebLink(int aKind) {
-  const char* address = aKind == 7 ? "https://forum.quillstone.example/" : "https://www.quillstone.example/";
-  Hooks().fOpenUrl(address);
+  Hooks().fOpenUrl(WebLinkAddress(aKind, false));
 }
 
 }  // namespace vf

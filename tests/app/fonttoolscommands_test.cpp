@@ -68,9 +68,14 @@ protected:
     fSavedRoutines = MainFormPositionRoutines();
     MainFormPositionRoutines().RestoreMainFormPosition = [](QWidget&) { return false; };
     MainFormPositionRoutines().SetDefaultMainFormBounds = [](QWidget& aForm) { aForm.setGeometry(40, 40, 1000, 700); };
+    // A font a test changed is closed without saving.
+    TMainFormHooks hooks;
+    hooks.fMessage = [](const std::string&, TMsgDlgType, TMsgDlgButtons) { return TMsgDlgBtn::mbNo; };
+    TMainFormVellumforge::SetHooks(hooks);
   }
   void TearDown() override {
     fWindow.reset();
+    TMainFormVellumforge::SetHooks({});
     MainFormPositionRoutines() = fSavedRoutines;
     TFontToolsCommands::SetLaunchers(TExternalLaunchers::Desktop());
     AppSettings().LoadFromJsonText(fSavedSettings);

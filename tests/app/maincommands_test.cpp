@@ -320,12 +320,12 @@ TEST_F(MainCommands, UndoCaptionsListAndMultiStepUndo) {
   ASSERT_EQ(streamer.UndoCount(), 35);
   EXPECT_TRUE(fWindow->Commands().AnyProjectModified());
   EXPECT_TRUE(manager.Project().IsDirty());
-  // File items the window gains later are reached by their names too.
-  auto* saveAll = new QAction(QStringLiteral("Sa&ve All"), fWindow.get());
-  saveAll->setObjectName(QStringLiteral("miFileSaveAll"));
+  // The File items are reached by their names too.
+  QAction* saveAll = Item("miFileSaveAll");
+  QAction* exportTTF = Item("miFileExportTTF");
+  ASSERT_NE(saveAll, nullptr);
+  ASSERT_NE(exportTTF, nullptr);
   saveAll->setEnabled(false);
-  auto* exportTTF = new QAction(QStringLiteral("Export"), fWindow.get());
-  exportTTF->setObjectName(QStringLiteral("miFileExportTTF"));
   exportTTF->setEnabled(false);
   Refresh();
   EXPECT_TRUE(saveAll->isEnabled());
@@ -449,7 +449,7 @@ TEST_F(MainCommands, ClipboardCommandsActOnAFocusedTextField) {
 
   // Without a focused field they go to the overview's selection.
   field->clearFocus();
-  fFrame->setFocus();
+  fFrame->GlyphListView().setFocus();
   QApplication::processEvents();
   fWindow->ActiveFormInfo().Activate(fFrame);
   Item("acEditCopy")->trigger();

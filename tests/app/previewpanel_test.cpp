@@ -83,6 +83,10 @@ protected:
   // Opens the font and makes its overview the active window of a preview.
   bool Open(const std::string& aPath) {
     if (aPath.empty()) return false;
+    // An overview listens to its font: it goes before the font it shows.
+    fPreview.reset();
+    if (fPanel) fInfo.Closed(fPanel->FrameFont());
+    fPanel.reset();
     fManager = std::make_unique<TTrueTypeFontManager>();
     TActionStatus status;
     fManager->LoadFontFromFileEx(aPath, status);

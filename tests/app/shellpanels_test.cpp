@@ -175,7 +175,7 @@ TEST_F(ShellPanels, HelpWithoutTheHelpFileNamesItAndTheMenusCallTheirTargets) {
   Item(*window, "miDevToolsEnableAllToolbarIcons")->trigger();
   for (QToolBar* toolbar : window->Toolbars())
     for (QAction* action : toolbar->actions())
-      if (!action->isSeparator()) {
+      if (!action->isSeparator() && action->isVisible()) {  // Qt reports hidden actions disabled
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
       }
   window->close();

@@ -126,6 +126,7 @@ protected:
     fPanel = std::make_unique<TDockPanelFont>();
     TFrameFont& frame = fPanel->CreateFrameFont();
     fPanel->SetFontManager(fManager.get());
+    frame.Initialize();
     fGlyphPanel = std::make_unique<TDockPanelGlyph>(frame);
     TFrameGlyph& glyph = fGlyphPanel->FrameGlyph();
     glyph.SelectGlyph(36);

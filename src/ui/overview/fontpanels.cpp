@@ -401,6 +401,8 @@ void TFrameFont::SelectGlyph(int32_t aIndex) {
   if (!fFontManager || aIndex < 0 || aIndex >= fFontManager->FontContainer().Count()) return;
   Find("#" + std::to_string(aIndex), sfiGlyphIndex, sflQueryChanged, TSearchScope::sscGlobal,
        TSearchPerformAction::spaFindFirst);
+  // The panels and commands read the controller's selection.
+  if (fSelectionHelper) fSelectionHelper->SyncNeeded();
 }
 
 bool TFrameFont::CheckFormClose(bool aForce) {

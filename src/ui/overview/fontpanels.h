@@ -36,8 +36,6 @@ class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
 
-
-
 // What a font panel borrows from the main window: the message box of its
 // save question and the project save.
 struct TFontPanelHooks {
