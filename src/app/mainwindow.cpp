@@ -66,6 +66,7 @@
 #include "fontdata/tagsettings.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/toolpanels.h"
+#include "ui/glyphedit/variationbox.h"
 #include "ui/overview/categorytree.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"

@@ -20,7 +20,6 @@ const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour p
 const TSnippetRec sValidationPlaceholder{"Panels.ValidationPlaceholder", "Outline problems of the selected glyphs."};
 const TSnippetRec sGlyphPropertiesPlaceholder{"Panels.GlyphPropertiesPlaceholder",
                                               "Metrics, code points and tags of the glyph come here."};
-const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
 const TSnippetRec sGlyphNameLabel{"Panels.GlyphNameLabel", "Name:"};
 
 }  // namespace
@@ -74,15 +73,5 @@ void TGlyphPropertiesFrame::SetData(TActiveFormInfo& aInfo) {
   edName->setEnabled(glyph != nullptr);
   edName->setText(glyph ? QString::fromStdString(glyph->Name()) : QString());
 }
-
-TVariationBox::TVariationBox(QWidget* aOwner)
-    : TToolPanelFrame(aOwner, "VariationBox", GetSnippetText(sVariationsPlaceholder)) {}
-
-void TVariationBox::SetData(const TVarTuple&, const TVariationAxes&) {
-  CountSetData();
-  fShowsData = true;
-}
-
-void TVariationBox::HideData() { fShowsData = false; }
 
 }  // namespace vf

@@ -21,9 +21,6 @@ namespace vf {
 class TActiveFormInfo;
 class TBaseLayerInstance;
 class TFontMaster;
-class TVarCoordinates;
-class TVarTuple;
-class TVariationAxes;
 
 class TToolPanelFrame : public QWidget {
   Q_OBJECT
@@ -87,20 +84,6 @@ public:
   explicit TGlyphPropertiesFrame(QWidget* aParent);
   void SetData(TActiveFormInfo& aInfo);
   QLineEdit* edName;
-};
-
-// The variation sliders.
-class TVariationBox : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TVariationBox(QWidget* aOwner);
-  void SetData(const TVarTuple& aTuple, const TVariationAxes& aAxes);
-  void HideData();
-  bool ShowsData() const { return fShowsData; }
-  std::function<void(const TVarCoordinates& aCoordinates)> OnCoordinatesChanged;
-
-private:
-  bool fShowsData = false;
 };
 
 }  // namespace vf
