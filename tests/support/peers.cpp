@@ -87,6 +87,19 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+std::string MakeColourFont(const std::string& aFolder, int aVersion) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf"),
+                    out = aFolder + "/colour" + std::to_string(aVersion) + ".ttf";
+  if (font.empty()) return {};
+  const TProcessResult built =
+      RunProcess({DebianPython(), FixturePath("sfnt_tables_peer.py"), "addcolour", font, out, std::to_string(aVersion)});
+  return built.ExitCode == 0 ? out : std::string();
+}
+
+TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTag) {
+  return RunProcess({DebianPython(), "-m", "fontTools.ttx", "-q", "-t", aTag, "-o", "-", aFontPath});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"

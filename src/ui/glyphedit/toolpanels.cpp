@@ -16,7 +16,6 @@ namespace {
 const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
 const TSnippetRec sMembersPlaceholder{"Panels.MembersPlaceholder", "The components of the selected glyph."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
-const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
 const TSnippetRec sValidationPlaceholder{"Panels.ValidationPlaceholder", "Outline problems of the selected glyphs."};
 const TSnippetRec sGlyphPropertiesPlaceholder{"Panels.GlyphPropertiesPlaceholder",
                                               "Metrics, code points and tags of the glyph come here."};
@@ -48,10 +47,6 @@ void TFrameGlyphMembers::SetData(TActiveFormInfo&) { CountSetData(); }
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}
 void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
-
-TFramePalette::TFramePalette(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FramePalette1", GetSnippetText(sPalettePlaceholder)) {}
-void TFramePalette::SetData(TActiveFormInfo&) { CountSetData(); }
 
 TFrameValidation::TFrameValidation(QWidget* aParent)
     : TToolPanelFrame(aParent, "FrameValidation1", GetSnippetText(sValidationPlaceholder)) {}

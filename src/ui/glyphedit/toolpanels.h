@@ -63,14 +63,6 @@ public:
   void SetData(TActiveFormInfo& aInfo, bool aOnlyElementSelection);
 };
 
-class TFramePalette : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFramePalette(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-  std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
-};
-
 class TFrameValidation : public TToolPanelFrame {
   Q_OBJECT
 public:
