@@ -61,6 +61,8 @@ struct TFontconfigFace {
   std::string Family;
   std::string Style;
   bool NamedInstance = false;  // a named instance of a variable font
+  int Weight = 0;              // fontconfig's weight (80 regular, 200 bold), the low end of a range
+  int Slant = 0;               // 0 roman, 100 italic, 110 oblique
 };
 // fc-list's faces, with aConfigFile as the configuration (its folder holds
 // the relative includes) or the system's when empty.
