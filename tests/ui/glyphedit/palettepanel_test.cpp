@@ -4,6 +4,7 @@
 #include "ui/glyphedit/palettepanel.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
