@@ -2,12 +2,16 @@
 // feedback and the coordinates reported after an edit.
 #include "ui/glyphedit/variationbox.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSlider>
 #include <gtest/gtest.h>
 
 #include "fontdata/numericlists.h"
+#include "ui/glyphedit/axislocationbox.h"
 #include "variation/variationaxes.h"
 
 #include "panelharness.h"
@@ -129,6 +133,50 @@ TEST(VariationBox, ANormalizedTupleIsShownInDesignCoordinatesAndAShortOneAtTheDe
   box.SetData(TVarTuple{}, axes);
   EXPECT_EQ(box.Panel(0).Trackbar()->value(), 400);
   EXPECT_EQ(box.Panel(1).Trackbar()->value(), 100);
+}
+
+TEST(AxisLocationBox, DifferingValuesShowMultipleAndOnlyANumberTypedInARowIsChangedData) {
+  test::PanelTestApplication();
+  TVariationAxes axes;
+  AddSliderAxis(axes, "wght", 100, 400, 900);
+  AddSliderAxis(axes, "wdth", 75, 100, 125);
+  TAxisLocationBox box;
+  std::vector<TAxisPanel*> forced;
+  box.fForceValueChanged = [&](TAxisPanel& aSender) { forced.push_back(&aSender); };
+  box.SetAxes(axes);
+  EXPECT_EQ(box.height(), 7 + 2 * 26);
+  EXPECT_EQ(box.Panel(1).Label()->text().toStdString(), "Width");
+
+  TCombinedDouble weights, widths;
+  for (double w : {400.0, 700.0}) weights.Add(w);
+  for (double w : {87.5, 87.5}) widths.Add(w);
+  box.SetAxesLocation({weights, widths});
+  QLineEdit* weight = box.Panel(0).Edit();
+  EXPECT_TRUE(weight->isEnabled());
+  EXPECT_TRUE(weight->text().isEmpty());
+  EXPECT_EQ(weight->placeholderText().toStdString(), "Multiple");
+  EXPECT_EQ(box.Panel(1).Edit()->text().toStdString(), "87.5");
+  box.SetAxesLocation({TCombinedDouble{}});
+  EXPECT_FALSE(weight->isEnabled());
+
+  TChangedFontData data;
+  weight->setText("bold");
+  EXPECT_FALSE(box.DetermineChangedFontData(weight, data));
+  box.Panel(1).Edit()->setText("110");
+  ASSERT_TRUE(box.DetermineChangedFontData(box.Panel(1).Edit(), data));
+  EXPECT_EQ(data.PropertyType, TFontPropertyType::fptFloat);
+  EXPECT_EQ(data.Index, 1);
+  EXPECT_EQ(data.ValueDouble, 110);
+
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(box.Panel(1).Edit(), &enter);
+  EXPECT_EQ(forced, (std::vector<TAxisPanel*>{&box.Panel(1)}));
+
+  axes[1].axisUsed = false;
+  axes.RebuildIds();
+  box.SetAxes(axes);
+  EXPECT_TRUE(box.Panel(1).isHidden());
+  EXPECT_EQ(box.height(), 7 + 26);
 }
 
 }  // namespace
