@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -206,7 +207,16 @@ TFramePalette::TFramePalette(QWidget* aParent) : TQSBaseFrame(aParent), fColorGr
   fShowWarning = [this](const std::string& aMessage) {
     MessageDlgLocalized(aMessage, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0, this);
   };
-  auto* main = new QVBoxLayout(this);
+  // The content scrolls, so the dock panel may be made smaller than it.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  outer->addWidget(scroller);
+  auto* content = new QWidget(scroller);
+  scroller->setWidget(content);
+  auto* main = new QVBoxLayout(content);
   main->setContentsMargins(4, 4, 4, 4);
 
   pnlPreviewTop = new QWidget(this);
