@@ -68,7 +68,9 @@
 #include "project/vellumforgeproject.h"
 #include "fontdata/tagsettings.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/palettepanel.h"
 #include "ui/glyphedit/toolpanels.h"
+#include "ui/glyphedit/variationbox.h"
 #include "ui/overview/categorytree.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"
@@ -1674,9 +1676,9 @@ void TMainFormVellumforge::ApplyThemeColours() {
   fDocumentTabBar->SetColours(DocumentTabColoursFromPalette(palette));
   fFontPropertiesFrame->StyleChanged();
   for (TToolPanelFrame* frame : std::initializer_list<TToolPanelFrame*>{FrameMasters1, FrameGlyphMember1,
-                                                                       AnchorManagerFrame1, FramePalette1,
-                                                                       FrameValidation1})
+                                                                       AnchorManagerFrame1, FrameValidation1})
     frame->StyleChanged();
+  FramePalette1->StyleChanged();
   UpdateAllFontWindows();
 }
 

@@ -1,6 +1,7 @@
 // The dialogs of the File commands: new font, export settings, variable-font
 // subsets and installed fonts (against fontconfig's own list).
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -354,6 +355,44 @@ TEST_F(FileDialogs, InstalledFontsMatchFontconfigFilterAndKeepTheSelectionAcross
   installed.ClearSelection();
   installed.SetConfigFile(savedConfig);
   (void)seenWhileScanning;
+}
+
+TEST_F(FileDialogs, InstalledFontsClickedTwiceOnSizeSortLargestFirstAndEqualSizesInReversedEntryOrder) {
+  test::TScratch fonts("filedialogs-sizes");
+  const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf"),
+                    mono = test::SystemFont("truetype/dejavu/DejaVuSansMono.ttf");
+  if (sans.empty() || mono.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  // Two copies of one face have equal sizes; the file name then decides the entry order.
+  for (const char* name : {"a-sans.ttf", "b-sans.ttf"}) fs::copy_file(sans, fs::path(fonts.fPath) / name);
+  fs::copy_file(mono, fs::path(fonts.fPath) / "mono.ttf");
+  const std::string config = WriteDialogFontConfig(fonts.fPath, fHome.fPath + "/fonts.conf");
+  TInstalledFonts& installed = InstalledFonts();
+  const std::string savedConfig = installed.ConfigFile();
+  installed.SetConfigFile(config);
+  auto form = std::make_unique<TInstalledFontsForm>();
+  form->show();
+  form->Initialize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Updated(); }, 60000));
+  QHeaderView* header = form->vstFontsPro->header();
+  const QPoint sizeSection(header->sectionViewportPosition(ifcolSize) + header->sectionSize(ifcolSize) / 2,
+                           header->height() / 2);
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < form->vstFontsPro->topLevelItemCount(); ++i)
+      names.push_back(form->vstFontsPro->topLevelItem(i)->text(ifcolFileName).toStdString());
+    return names;
+  };
+  const bool sansLarger = fs::file_size(sans) > fs::file_size(mono);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeSection);
+  EXPECT_EQ(files(), sansLarger ? (std::vector<std::string>{"mono.ttf", "a-sans.ttf", "b-sans.ttf"})
+                                : (std::vector<std::string>{"a-sans.ttf", "b-sans.ttf", "mono.ttf"}));
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeSection);
+  EXPECT_EQ(files(), sansLarger ? (std::vector<std::string>{"b-sans.ttf", "a-sans.ttf", "mono.ttf"})
+                                : (std::vector<std::string>{"mono.ttf", "b-sans.ttf", "a-sans.ttf"}));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  form.reset();
+  installed.SetConfigFile(savedConfig);
 }
 
 TEST_F(FileDialogs, AMalformedColumnsValueLeavesTheDesignedWidths) {

@@ -22,12 +22,8 @@ using namespace test;  // the table byte helpers
 
 // DejaVu Sans with colour tables from fontTools' colorLib, COLR of aVersion.
 std::string ColourFont(const std::string& aScratch, int aVersion) {
-  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf"),
-                    out = aScratch + "/colour" + std::to_string(aVersion) + ".ttf";
-  EXPECT_FALSE(font.empty());
-  const auto built = test::RunProcess(
-      {test::DebianPython(), test::FixturePath("sfnt_tables_peer.py"), "addcolour", font, out, std::to_string(aVersion)});
-  EXPECT_EQ(built.ExitCode, 0) << built.Errors;
+  const std::string out = test::MakeColourFont(aScratch, aVersion);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

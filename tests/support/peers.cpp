@@ -87,6 +87,19 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+std::string MakeColourFont(const std::string& aFolder, int aVersion) {
+  const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf"),
+                    out = aFolder + "/colour" + std::to_string(aVersion) + ".ttf";
+  if (font.empty()) return {};
+  const TProcessResult built =
+      RunProcess({DebianPython(), FixturePath("sfnt_tables_peer.py"), "addcolour", font, out, std::to_string(aVersion)});
+  return built.ExitCode == 0 ? out : std::string();
+}
+
+TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTag) {
+  return RunProcess({DebianPython(), "-m", "fontTools.ttx", "-q", "-t", aTag, "-o", "-", aFontPath});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"
@@ -146,7 +159,7 @@ std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
     args.push_back("FONTCONFIG_FILE=" + aConfigFile);
     args.push_back("FONTCONFIG_PATH=" + std::filesystem::path(aConfigFile).parent_path().string());
   }
-  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\t%{family[0]}\\t%{style[0]}\\n"});
+  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\t%{family[0]}\\t%{style[0]}\\t%{weight}\\t%{slant}\\n"});
   const TProcessResult listed = RunProcess(args);
   std::vector<TFontconfigFace> faces;
   std::istringstream lines(listed.Output);
@@ -162,6 +175,10 @@ std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
     face.NamedInstance = (index >> 16) != 0;
     if (fields.size() > 2) face.Family = fields[2];
     if (fields.size() > 3) face.Style = fields[3];
+    // A variable face lists a range, "[0 210]".
+    const auto number = [](const std::string& aField) { return std::atoi(aField.c_str() + (aField.rfind('[', 0) == 0)); };
+    if (fields.size() > 4) face.Weight = number(fields[4]);
+    if (fields.size() > 5) face.Slant = number(fields[5]);
     faces.push_back(face);
   }
   return faces;

@@ -21,6 +21,14 @@ std::string DebianPython();
 // Runs a Python script with Debian's Python; extra arguments follow the script.
 TProcessResult RunPython(const std::string& aScript, const std::vector<std::string>& aArgs = {});
 
+// DejaVu Sans with colour tables built by fontTools' colorLib (COLR of
+// aVersion, two palettes of three entries, SVG documents) saved as
+// <aFolder>/colour<aVersion>.ttf; the path, empty when it failed.
+std::string MakeColourFont(const std::string& aFolder, int aVersion);
+
+// fontTools' ttx dump of one table of the font file to standard output.
+TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTag);
+
 // HarfBuzz's OpenType shaper on the text in the font: hb-shape with glyph
 // ids (no names) and the extra options given; the output's first line is the
 // run ("[gid=cluster@x,y+advance|...]"). The graphite shaper is never used,
@@ -53,6 +61,8 @@ struct TFontconfigFace {
   std::string Family;
   std::string Style;
   bool NamedInstance = false;  // a named instance of a variable font
+  int Weight = 0;              // fontconfig's weight (80 regular, 200 bold), the low end of a range
+  int Slant = 0;               // 0 roman, 100 italic, 110 oblique
 };
 // fc-list's faces, with aConfigFile as the configuration (its folder holds
 // the relative includes) or the system's when empty.

@@ -16,8 +16,6 @@ namespace {
 
 const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
-const TSnippetRec sPalettePlaceholder{"Panels.PalettePlaceholder", "The colour palettes of the font."};
-const TSnippetRec sVariationsPlaceholder{"Panels.VariationsPlaceholder", "The font's design axes."};
 
 }  // namespace
 
@@ -48,19 +46,5 @@ TFontMaster* TFrameMasters::LayerChange(int) { return nullptr; }
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}
 void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
-
-TFramePalette::TFramePalette(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FramePalette1", GetSnippetText(sPalettePlaceholder)) {}
-void TFramePalette::SetData(TActiveFormInfo&) { CountSetData(); }
-
-TVariationBox::TVariationBox(QWidget* aOwner)
-    : TToolPanelFrame(aOwner, "VariationBox", GetSnippetText(sVariationsPlaceholder)) {}
-
-void TVariationBox::SetData(const TVarTuple&, const TVariationAxes&) {
-  CountSetData();
-  fShowsData = true;
-}
-
-void TVariationBox::HideData() { fShowsData = false; }
 
 }  // namespace vf

@@ -22,9 +22,6 @@ namespace vf {
 class TActiveFormInfo;
 class TBaseLayerInstance;
 class TFontMaster;
-class TVarCoordinates;
-class TVarTuple;
-class TVariationAxes;
 
 class TToolPanelFrame : public QWidget {
   Q_OBJECT
@@ -60,28 +57,6 @@ class TAnchorManagerFrame : public TToolPanelFrame {
 public:
   explicit TAnchorManagerFrame(QWidget* aParent);
   void SetData(TActiveFormInfo& aInfo, bool aOnlyElementSelection);
-};
-
-class TFramePalette : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFramePalette(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo);
-  std::function<void(int aColorIndex)> OnPaletteColorIndexChanged;
-};
-
-// The variation sliders.
-class TVariationBox : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TVariationBox(QWidget* aOwner);
-  void SetData(const TVarTuple& aTuple, const TVariationAxes& aAxes);
-  void HideData();
-  bool ShowsData() const { return fShowsData; }
-  std::function<void(const TVarCoordinates& aCoordinates)> OnCoordinatesChanged;
-
-private:
-  bool fShowsData = false;
 };
 
 }  // namespace vf
