@@ -1,0 +1,540 @@
+#include "ui/overview/fontpropertiesframe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "font/fontcontainer.h"
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/namerecords.h"
+#include "fontdata/namingrules.h"
+#include "foundation/codepointnotation.h"
+#include "foundation/fontvendors.h"
+#include "foundation/inifile.h"
+#include "foundation/textconv.h"
+#include "fontdata/tag.h"
+#include "project/fontactions.h"
+#include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
+#include "ui/overview/fontpropertyvalues.h"
+#include "ui/overview/localizededitform.h"
+
+namespace vf {
+
+using P = TUniversalFontProperty;
+
+struct TFontPropertiesFrame::TNameField {
+  P Property;
+  QLineEdit* Edit;
+  QToolButton* Button;
+};
+
+namespace {
+
+const char* const kFramePropertyErrorHint = "vfErrorHint";
+const char* const kExportOptionsSection = "options";
+
+// Vendor rows: the id, and the vendor's name 60 pixels further right.
+class TVendorIdDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
+    QStyleOptionViewItem option = aOption;
+    initStyleOption(&option, aIndex);
+    const QString id = option.text;
+    option.text.clear();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
+    const int dpi = option.widget ? option.widget->logicalDpiX() : 96;
+    const int left = option.rect.left() + 2 + 2 * dpi / 96;
+    aPainter->save();
+    aPainter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect idRect(left, option.rect.top(), 60 * dpi / 96, option.rect.height());
+    aPainter->drawText(idRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, id);
+    const QRect nameRect(left + 60 * dpi / 96, option.rect.top(), option.rect.right() - left - 60 * dpi / 96,
+                         option.rect.height());
+    aPainter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       aIndex.data(Qt::UserRole).toString());
+    aPainter->restore();
+  }
+};
+
+QLineEdit* NewFrameEdit(QWidget* aParent, const char* aName) {
+  auto* edit = new QLineEdit(aParent);
+  edit->setObjectName(QString::fromLatin1(aName));
+  return edit;
+}
+
+// The integer of an edit; nothing for an empty box; aError when unreadable
+// or outside the range.
+std::optional<int64_t> ReadFrameInteger(const QLineEdit* aEdit, int64_t aMin, int64_t aMax, bool& aError) {
+  aError = false;
+  const QString text = aEdit->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok || value < aMin || value > aMax) {
+    aError = true;
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("FontPropertiesFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pcFontProperties = new QTabWidget(this);
+  pcFontProperties->setObjectName(QStringLiteral("pcFontProperties"));
+  layout->addWidget(pcFontProperties);
+
+  sbFont = new QScrollArea(pcFontProperties);
+  sbFont->setObjectName(QStringLiteral("sbFont"));
+  sbFont->setWidgetResizable(true);
+  auto* fontPage = new QWidget(sbFont);
+  auto* column = new QVBoxLayout(fontPage);
+  sbFont->setWidget(fontPage);
+  pcFontProperties->addTab(sbFont, QStringLiteral("Font"));
+  for (const char* caption : {"Axes", "Masters", "Instances"}) {
+    auto* page = new QWidget(pcFontProperties);
+    page->setEnabled(false);
+    pcFontProperties->addTab(page, QString::fromLatin1(caption));
+  }
+
+  // General
+  QVBoxLayout* general = AddSection(column, QStringLiteral("pnlFontGeneral"), QStringLiteral("General"),
+                                    QStringLiteral("Show or hide general properties"));
+  AddNameField(general, QStringLiteral("Family Name"), P::ufpFontName, edFontPreferredFamily);
+  auto* form = new QFormLayout;
+  general->addLayout(form);
+  edFontUnitsPerEm = NewFrameEdit(this, "edFontUnitsPerEm");
+  form->addRow(QStringLiteral("Units per Em"), edFontUnitsPerEm);
+  auto* version = new QHBoxLayout;
+  edFontRevisionMajor = NewFrameEdit(this, "edFontRevisionMajor");
+  edFontRevisionMinor = NewFrameEdit(this, "edFontRevisionMinor");
+  version->addWidget(edFontRevisionMajor);
+  version->addWidget(new QLabel(QStringLiteral("."), this));
+  version->addWidget(edFontRevisionMinor);
+  form->addRow(QStringLiteral("Version"), version);
+  auto addDate = [&](const QString& aLabel, QDateEdit*& aDate, QTimeEdit*& aTime, QPushButton*& aNow, const char* aName,
+                     P aProperty) {
+    auto* row = new QHBoxLayout;
+    aDate = new QDateEdit(this);
+    aDate->setObjectName(QStringLiteral("dtFont%1Date").arg(QLatin1String(aName)));
+    aDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    aDate->setCalendarPopup(true);
+    aTime = new QTimeEdit(this);
+    aTime->setObjectName(QStringLiteral("dtFont%1Time").arg(QLatin1String(aName)));
+    aTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    aNow = new QPushButton(QStringLiteral("Now"), this);
+    row->addWidget(aDate, 1);
+    row->addWidget(aTime);
+    row->addWidget(aNow);
+    form->addRow(aLabel, row);
+    connect(aNow, &QPushButton::clicked, this, [this, aProperty] { SendNow(aProperty); });
+  };
+  addDate(QStringLiteral("Created"), dtFontCreatedDate, dtFontCreatedTime, btnFontCreatedNow, "Created", P::ufpFontCreated);
+  addDate(QStringLiteral("Modified"), dtFontModifiedDate, dtFontModifiedTime, btnFontModifiedNow, "Modified",
+          P::ufpFontModified);
+  cbAutoUpdateModifiedTimestamp = new QCheckBox(QStringLiteral("Update modified timestamp on export (recommended)"), this);
+  cbAutoUpdateModifiedTimestamp->setObjectName(QStringLiteral("cbAutoUpdateModifiedTimestamp"));
+  general->addWidget(cbAutoUpdateModifiedTimestamp);
+  connect(cbAutoUpdateModifiedTimestamp, &QCheckBox::toggled, this,
+          [this](bool aChecked) { WriteExportOption("automodified", aChecked); });
+
+  // Legal
+  QVBoxLayout* legal = AddSection(column, QStringLiteral("pnlFontLegal"), QStringLiteral("Legal"),
+                                  QStringLiteral("Show or hide legal properties"));
+  AddNameField(legal, QStringLiteral("Copyright"), P::ufpFontCopyright, edFontNameCopyright);
+  AddNameField(legal, QStringLiteral("Description"), P::ufpFontDescription, edFontDescription);
+  AddNameField(legal, QStringLiteral("Designer"), P::ufpFontDesigner, edFontDesigner);
+  AddNameField(legal, QStringLiteral("Designer URL"), P::ufpFontDesignerURL, edFontDesignerLink, &btnFontDesignerLinkOpen,
+               QStringLiteral("Go to designer page"));
+  AddNameField(legal, QStringLiteral("Vendor (Manufacturer)"), P::ufpFontVendor, edFontVendor);
+  AddNameField(legal, QStringLiteral("Vendor URL"), P::ufpFontVendorURL, edFontVendorLink, &btnFontVendorLinkOpen,
+               QStringLiteral("Go to vendor page"));
+  AddNameField(legal, QStringLiteral("License Agreement"), P::ufpFontLicense, edFontLicenseAgreement);
+  AddNameField(legal, QStringLiteral("License URL"), P::ufpFontLicenseURL, edFontLicenseAgreementLink,
+               &btnFontLicenseAgreementLinkOpen, QStringLiteral("Go to license page"));
+  AddNameField(legal, QStringLiteral("Trademark"), P::ufpFontTrademark, edFontTrademark);
+  AddNameField(legal, QStringLiteral("Sample Text"), P::ufpFontSample, edFontSample, &btnFontSampleCheck,
+               QStringLiteral("Validate"));
+  AddNameField(legal, QStringLiteral("Variations PostScript Prefix"), P::ufpFontVarPostScriptPrefix,
+               edFontVariationsPostScriptNamePrefix);
+  for (QLineEdit* link : {edFontDesignerLink, edFontVendorLink, edFontLicenseAgreementLink}) link->setMaxLength(1024);
+  for (auto [button, edit] : {std::pair{btnFontDesignerLinkOpen, edFontDesignerLink},
+                              std::pair{btnFontVendorLinkOpen, edFontVendorLink},
+                              std::pair{btnFontLicenseAgreementLinkOpen, edFontLicenseAgreementLink}})
+    connect(button, &QToolButton::clicked, this, [this, edit = edit] { OpenLink(edit->text()); });
+  btnFontSampleCheck->setText(QStringLiteral("\u2713"));
+  connect(btnFontSampleCheck, &QToolButton::clicked, this, &TFontPropertiesFrame::CheckSampleText);
+
+  auto* legalForm = new QFormLayout;
+  legal->addLayout(legalForm);
+  cbFontVendorID = new QComboBox(this);
+  cbFontVendorID->setObjectName(QStringLiteral("cbFontVendorID"));
+  cbFontVendorID->setEditable(true);
+  cbFontVendorID->setInsertPolicy(QComboBox::NoInsert);
+  cbFontVendorID->lineEdit()->setMaxLength(4);
+  cbFontVendorID->setItemDelegate(new TVendorIdDelegate(cbFontVendorID));
+  cbFontVendorID->view()->setMinimumWidth(400);
+  legalForm->addRow(QStringLiteral("Vendor ID"), cbFontVendorID);
+  cbFontEmbedding = new QComboBox(this);
+  cbFontEmbedding->setObjectName(QStringLiteral("cbFontEmbedding"));
+  legalForm->addRow(QStringLiteral("Embedding Licensing Rights"), cbFontEmbedding);
+  cbFontEmbeddingNoSubsetting = new QCheckBox(QStringLiteral("No subsetting"), this);
+  cbFontEmbeddingBitmapOnly = new QCheckBox(QStringLiteral("Bitmap embedding only"), this);
+  legalForm->addRow(QString(), cbFontEmbeddingNoSubsetting);
+  legalForm->addRow(QString(), cbFontEmbeddingBitmapOnly);
+  column->addStretch(1);
+
+  OnMessage = [this](const QString& aText, bool aError) {
+    if (aError)
+      QMessageBox::critical(this, QStringLiteral("Font Properties"), aText);
+    else
+      QMessageBox::information(this, QStringLiteral("Font Properties"), aText);
+  };
+  OnOpenUrl = [](const QUrl& aUrl) { QDesktopServices::openUrl(aUrl); };
+  OnExecuteLocalizedForm = [](TLocalizedEditForm& aForm) { return aForm.exec() == QDialog::Accepted; };
+  for (QLabel* label : findChildren<QLabel*>())
+    if (!label->font().bold()) label->setFont(font());
+  RefreshAll(2);
+}
+
+TFontPropertiesFrame::~TFontPropertiesFrame() = default;
+
+QVBoxLayout* TFontPropertiesFrame::AddSection(QVBoxLayout* aColumn, const QString& aName, const QString& aCaption,
+                                              const QString& aHint) {
+  auto* section = new QWidget(this);
+  section->setObjectName(aName);
+  auto* layout = new QVBoxLayout(section);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* header = new QWidget(section);
+  auto* headerLayout = new QHBoxLayout(header);
+  headerLayout->setContentsMargins(2, 2, 2, 2);
+  auto* toggle = new QToolButton(header);
+  toggle->setArrowType(Qt::DownArrow);
+  toggle->setAutoRaise(true);
+  toggle->setToolTip(aHint);
+  auto* caption = new QLabel(aCaption, header);
+  QFont bold = font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() + 1);
+  caption->setFont(bold);
+  headerLayout->addWidget(toggle);
+  headerLayout->addWidget(caption, 1);
+  layout->addWidget(header);
+  auto* content = new QWidget(section);
+  auto* contentLayout = new QVBoxLayout(content);
+  layout->addWidget(content);
+  connect(toggle, &QToolButton::clicked, this, [toggle, content] {
+    const bool collapse = content->isVisible();
+    content->setVisible(!collapse);
+    toggle->setArrowType(collapse ? Qt::RightArrow : Qt::DownArrow);
+  });
+  aColumn->addWidget(section);
+  fSections.push_back(section);
+  return contentLayout;
+}
+
+void TFontPropertiesFrame::AddNameField(QVBoxLayout* aSection, const QString& aLabel, P aProperty, QLineEdit*& aEdit,
+                                        QToolButton** aOpenButton, const QString& aOpenHint) {
+  aSection->addWidget(new QLabel(aLabel, this));
+  auto* row = new QHBoxLayout;
+  aEdit = new QLineEdit(this);
+  auto* button = new QToolButton(this);
+  button->setText(QStringLiteral("..."));
+  row->addWidget(aEdit, 1);
+  row->addWidget(button);
+  if (aOpenButton) {
+    *aOpenButton = new QToolButton(this);
+    (*aOpenButton)->setText(QStringLiteral("\u2197"));
+    (*aOpenButton)->setToolTip(aOpenHint);
+    row->addWidget(*aOpenButton);
+  }
+  aSection->addLayout(row);
+  fNameFields.push_back({aProperty, aEdit, button});
+  connect(button, &QToolButton::clicked, this, [this, aProperty] { EditLocalizedNames(aProperty); });
+}
+
+QToolButton* TFontPropertiesFrame::NameButton(P aProperty) const {
+  for (const TNameField& field : fNameFields)
+    if (field.Property == aProperty) return field.Button;
+  return nullptr;
+}
+
+QLineEdit* TFontPropertiesFrame::NameEdit(P aProperty) const {
+  for (const TNameField& field : fNameFields)
+    if (field.Property == aProperty) return field.Edit;
+  return nullptr;
+}
+
+void TFontPropertiesFrame::Initialize() {
+  BeginUpdateUI();
+  pcFontProperties->setCurrentIndex(0);
+  cbFontVendorID->clear();
+  const TFontVendors& vendors = FontVendors();
+  for (int i = 0; i < vendors.Count(); ++i)
+    cbFontVendorID->addItem(QString::fromStdString(vendors.Get(i).Id), QString::fromStdString(vendors.Get(i).Name));
+  EndUpdateUI();
+  RefreshAll(2);
+}
+
+void TFontPropertiesFrame::SetData(TActiveFormInfo& aInfo, TTrueTypeFontManager* aManager) {
+  ++fSetDataCount;
+  fActiveFormInfo = &aInfo;
+  SetFontManager(aManager);
+}
+
+void TFontPropertiesFrame::SetFontManager(TTrueTypeFontManager* aManager) {
+  fFontManager = aManager;
+  RefreshAll(2);
+}
+
+TFontContainer* TFontPropertiesFrame::GetFontContainer() const {
+  return fFontManager ? &fFontManager->FontContainer() : nullptr;
+}
+
+TVellumforgeProject* TFontPropertiesFrame::GetProject() const { return fFontManager ? &fFontManager->Project() : nullptr; }
+
+void TFontPropertiesFrame::CommitPendingEdit() {
+  if (OnForceProcessControl) OnForceProcessControl();
+}
+
+void TFontPropertiesFrame::SendChange(const TChangedFontData& aData) {
+  if (fFontManager && aData.FontProperty != P::ufpUndefined) fFontManager->ActionFontPropertyChange(aData);
+}
+
+void TFontPropertiesFrame::RefreshAll(int) {
+  BeginUpdateUI();
+  RefreshExportOptions();
+  RefreshFontPage();
+  EndUpdateUI();
+}
+
+void TFontPropertiesFrame::RefreshExportOptions() {
+  TVellumforgeProject* project = GetProject();
+  cbAutoUpdateModifiedTimestamp->setEnabled(project != nullptr);
+  cbAutoUpdateModifiedTimestamp->setChecked(project &&
+                                            project->ExportSettings().ReadBool(kExportOptionsSection, "automodified", true));
+}
+
+void TFontPropertiesFrame::WriteExportOption(const char* aKey, bool aValue) {
+  if (IsUpdatingUI()) return;
+  if (TVellumforgeProject* project = GetProject()) project->ExportSettings().WriteBool(kExportOptionsSection, aKey, aValue);
+}
+
+void TFontPropertiesFrame::SetErrorHint(QWidget* aControl, const QString& aHint) {
+  aControl->setProperty(kFramePropertyErrorHint, aHint);
+  aControl->setToolTip(aHint);
+  aControl->setStyleSheet(aHint.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 1px solid #d03030; }"));
+}
+
+QString TFontPropertiesFrame::ErrorHint(QWidget* aControl) const {
+  return aControl->property(kFramePropertyErrorHint).toString();
+}
+
+void TFontPropertiesFrame::RefreshFontPage() {
+  TFontContainer* font = GetFontContainer();
+  const bool enabled = font != nullptr;
+  const std::vector<QWidget*> controls = {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor, dtFontCreatedDate,
+                                          dtFontCreatedTime, dtFontModifiedDate, dtFontModifiedTime, btnFontCreatedNow,
+                                          btnFontModifiedNow, cbFontVendorID, cbFontEmbedding, cbFontEmbeddingNoSubsetting,
+                                          cbFontEmbeddingBitmapOnly, btnFontDesignerLinkOpen, btnFontVendorLinkOpen,
+                                          btnFontLicenseAgreementLinkOpen, btnFontSampleCheck};
+  for (QWidget* control : controls) control->setEnabled(enabled);
+  for (QLineEdit* edit : {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor}) SetErrorHint(edit, {});
+  for (const TNameField& field : fNameFields) {
+    field.Edit->setEnabled(enabled);
+    field.Button->setEnabled(enabled);
+    QString text, hint, caption = QStringLiteral("...");
+    if (const TSingleNameList* list = font ? FontNameList(*font, field.Property) : nullptr) {
+      text = QString::fromStdString(list->GetDefaultName());
+      if (list->GetContainsDefault()) {
+        if (list->Count() > 1) caption = QStringLiteral("+%1").arg(list->Count() - 1);
+      } else if (list->Count() > 0) {
+        hint = QStringLiteral("<Localized>");
+        caption = QStringLiteral("+%1").arg(list->Count());
+      }
+    }
+    field.Edit->setText(text);
+    field.Edit->setToolTip(hint);
+    field.Edit->setPlaceholderText(hint);
+    field.Button->setText(caption);
+  }
+  cbFontEmbedding->clear();
+  if (!font) {
+    for (QLineEdit* edit : {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor}) edit->clear();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QDateEdit* date : {dtFontCreatedDate, dtFontModifiedDate}) date->setDate(now.date());
+    for (QTimeEdit* time : {dtFontCreatedTime, dtFontModifiedTime}) time->setTime(now.time());
+    cbFontVendorID->setEditText(QString());
+    cbFontEmbeddingNoSubsetting->setChecked(false);
+    cbFontEmbeddingBitmapOnly->setChecked(false);
+    return;
+  }
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  edFontUnitsPerEm->setText(QString::number(m.fUnitsPerEm));
+  edFontRevisionMajor->setText(QString::number(m.fFontRevision.Major));
+  edFontRevisionMinor->setText(QStringLiteral("%1").arg(m.fFontRevision.GetFractionThousandths(), 3, 10, QLatin1Char('0')));
+  const QDateTime created = Seconds1904ToLocalDateTime(m.fCreated), modified = Seconds1904ToLocalDateTime(m.fModified);
+  dtFontCreatedDate->setDate(created.date());
+  dtFontCreatedTime->setTime(created.time());
+  dtFontModifiedDate->setDate(modified.date());
+  dtFontModifiedTime->setTime(modified.time());
+  cbFontVendorID->setEditText(QString::fromStdString(TagToString(m.fVendID)));
+  cbFontEmbedding->addItems({QStringLiteral("Installable (no embedding restrictions)"), QStringLiteral("Editable (read-write)"),
+                             QStringLiteral("Preview & Print (read-only)"),
+                             QStringLiteral("Restricted (embedding is not allowed)")});
+  cbFontEmbedding->setCurrentIndex(EmbeddingItemOfFsType(m.fFontEmbedding));
+  cbFontEmbeddingNoSubsetting->setChecked(m.fFontEmbedding & 0x0100);
+  cbFontEmbeddingBitmapOnly->setChecked(m.fFontEmbedding & 0x0200);
+}
+
+bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedFontData& aData) {
+  aData.Init();
+  if (!aControl || !GetFontContainer()) return false;
+  for (const TNameField& field : fNameFields) {
+    if (aControl != field.Edit) continue;
+    // An edit the user did not touch sends nothing: a long text shown cut
+    // stays as stored.
+    if (!field.Edit->isModified()) return false;
+    aData.FontProperty = field.Property;
+    aData.PropertyType = TFontPropertyType::fptText;
+    aData.ValueText = field.Edit->text().toStdString();
+    return true;
+  }
+  bool error = false;
+  if (aControl == edFontUnitsPerEm) {
+    const std::optional<int64_t> value = ReadFrameInteger(edFontUnitsPerEm, INT32_MIN, INT32_MAX, error);
+    SetErrorHint(edFontUnitsPerEm, error ? QStringLiteral("Not a valid number") : QString());
+    if (!value) return false;
+    aData.FontProperty = P::ufpFontUnitsPerEm;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = *value;
+    return true;
+  }
+  if (aControl == edFontRevisionMajor || aControl == edFontRevisionMinor) {
+    bool minorError = false;
+    const std::optional<int64_t> major = ReadFrameInteger(edFontRevisionMajor, -32768, 32767, error);
+    SetErrorHint(edFontRevisionMajor, error ? QStringLiteral("Not a number from -32768 to 32767") : QString());
+    const std::optional<int64_t> minor = ReadFrameInteger(edFontRevisionMinor, INT32_MIN, INT32_MAX, minorError);
+    SetErrorHint(edFontRevisionMinor, minorError ? QStringLiteral("Not a valid number") : QString());
+    if (!major || minorError) return false;
+    aData.FontProperty = P::ufpFontRevision;
+    aData.PropertyType = TFontPropertyType::fptFixed;
+    aData.ValueFixed = RevisionFromParts(static_cast<int>(*major), minor ? static_cast<int>(*minor) : 0);
+    return true;
+  }
+  const auto datePair = [&](QWidget* aDate, QWidget* aTime, P aProperty) {
+    if (aControl != aDate && aControl != aTime) return false;
+    aData.FontProperty = aProperty;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = LocalDateTimeToSeconds1904(static_cast<QDateEdit*>(aDate)->date(), static_cast<QTimeEdit*>(aTime)->time());
+    return true;
+  };
+  if (datePair(dtFontCreatedDate, dtFontCreatedTime, P::ufpFontCreated)) return true;
+  if (datePair(dtFontModifiedDate, dtFontModifiedTime, P::ufpFontModified)) return true;
+  if (aControl == cbFontVendorID || aControl == cbFontVendorID->lineEdit()) {
+    aData.FontProperty = P::ufpFontVendorID;
+    aData.ValueText = cbFontVendorID->currentText().toStdString();
+    return true;
+  }
+  if (aControl == cbFontEmbedding || aControl == cbFontEmbeddingNoSubsetting || aControl == cbFontEmbeddingBitmapOnly) {
+    if (cbFontEmbedding->currentIndex() < 0) return false;
+    aData.FontProperty = P::ufpFontEmbedding;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = FsTypeOfEmbedding(cbFontEmbedding->currentIndex(), cbFontEmbeddingNoSubsetting->isChecked(),
+                                           cbFontEmbeddingBitmapOnly->isChecked());
+    return true;
+  }
+  return false;
+}
+
+void TFontPropertiesFrame::SendNow(P aProperty) {
+  CommitPendingEdit();
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = aProperty;
+  data.PropertyType = TFontPropertyType::fptInteger;
+  data.ValueInteger = QDateTime::currentSecsSinceEpoch() + SecondsFrom1904To1970;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::EditLocalizedNames(P aProperty) {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  TSingleNameList* list = font ? FontNameList(*font, aProperty) : nullptr;
+  if (!list || !fFontManager) return;
+  TLocalizedEditForm form(this);
+  form.FontContainer = font;
+  form.SingleLine = aProperty != P::ufpFontDescription && aProperty != P::ufpFontLicense;
+  form.setWindowTitle(QString::fromStdString(UniversalFontPropertyCaption(aProperty)));
+  form.SingleNameList().Assign(*list);
+  form.Initialize();
+  if (!OnExecuteLocalizedForm || !OnExecuteLocalizedForm(form)) return;
+  TSingleNameList original;
+  original.Assign(*list);
+  if (form.SingleNameList().Same(original)) return;
+  fFontManager->ActionFontSetSingleName(aProperty, form.SingleNameList());
+}
+
+bool TFontPropertiesFrame::OpenLink(const QString& aText) {
+  if (aText.trimmed().isEmpty()) return false;
+  const std::optional<QUrl> url = SafeLinkUrl(aText);
+  if (!url) {
+    if (OnMessage)
+      OnMessage(QStringLiteral("\"%1\" is not a web address (http or https) or e-mail address and is not opened.")
+                    .arg(aText.trimmed().left(200)),
+                true);
+    return false;
+  }
+  if (OnOpenUrl) OnOpenUrl(*url);
+  return true;
+}
+
+void TFontPropertiesFrame::CheckSampleText() {
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  std::vector<int32_t> missing;
+  for (char32_t c : Utf8ToUtf32(edFontSample->text().toStdString())) {
+    const auto codePoint = static_cast<int32_t>(c);
+    if (codePoint == 0 || std::find(missing.begin(), missing.end(), codePoint) != missing.end()) continue;
+    if (font->GlyphIndexByCodepoint(codePoint) < 1) missing.push_back(codePoint);
+    if (missing.size() == 10) break;
+  }
+  if (missing.empty()) {
+    if (OnMessage) OnMessage(QStringLiteral("All characters from the sample text are available in the font."), false);
+    return;
+  }
+  std::sort(missing.begin(), missing.end());
+  QString text = QStringLiteral("The sample text contains characters that are not included in the font:");
+  for (int32_t codePoint : missing) text += QLatin1Char(' ') + QString::fromStdString(CodePointToStr(codePoint));
+  if (OnMessage) OnMessage(text, true);
+}
+
+}  // namespace vf
