@@ -115,6 +115,7 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   sbFont = new QScrollArea(pcFontProperties);
   sbFont->setObjectName(QStringLiteral("sbFont"));
   sbFont->setWidgetResizable(true);
+  sbFont->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* fontPage = new QWidget(sbFont);
   auto* column = new QVBoxLayout(fontPage);
   sbFont->setWidget(fontPage);
@@ -147,6 +148,8 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
     aDate->setObjectName(QStringLiteral("dtFont%1Date").arg(QLatin1String(aName)));
     aDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     aDate->setCalendarPopup(true);
+    aDate->setMinimumWidth(60);
+    aDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     aTime = new QTimeEdit(this);
     aTime->setObjectName(QStringLiteral("dtFont%1Time").arg(QLatin1String(aName)));
     aTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -205,6 +208,9 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   legalForm->addRow(QStringLiteral("Vendor ID"), cbFontVendorID);
   cbFontEmbedding = new QComboBox(this);
   cbFontEmbedding->setObjectName(QStringLiteral("cbFontEmbedding"));
+  cbFontEmbedding->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbFontEmbedding->setMinimumContentsLength(12);
+  legalForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
   legalForm->addRow(QStringLiteral("Embedding Licensing Rights"), cbFontEmbedding);
   cbFontEmbeddingNoSubsetting = new QCheckBox(QStringLiteral("No subsetting"), this);
   cbFontEmbeddingBitmapOnly = new QCheckBox(QStringLiteral("Bitmap embedding only"), this);
@@ -382,6 +388,7 @@ void TFontPropertiesFrame::RefreshFontPage() {
       }
     }
     field.Edit->setText(text);
+    field.Edit->setCursorPosition(0);
     field.Edit->setToolTip(hint);
     field.Edit->setPlaceholderText(hint);
     field.Button->setText(caption);

@@ -178,6 +178,7 @@ void TLocalizedEditForm::SelectionChanged() {
   cbLanguageID->setEditText(language);
   const QString text = fSingleName ? QString::fromStdString(fSingleName->Value) : QString();
   edContent->setText(text);
+  edContent->setCursorPosition(0);
   mmContent->setPlainText(text);
   --fUpdateUICount;
   UpdateControls();

@@ -315,12 +315,14 @@ TEST_F(TLocalizedFormFixture, SelectsEnglishRefusesRowsWithoutLanguageAndBadFile
 
 TEST_F(TPropertiesFrameFixture, PagesAsImages) {
   fFrame->show();
+  QApplication::processEvents();
   test::GrabOverviewImage(fFrame->grab().toImage(), "fontproperties_font");
   TLocalizedEditForm form;
   form.SingleNameList().Assign(Metrics().fNameCopyright);
   form.SingleNameList().AddName(1031, "Urheberrecht");
   form.Initialize();
   form.show();
+  QApplication::processEvents();
   test::GrabOverviewImage(form.grab().toImage(), "fontproperties_localized");
   TFontPropertiesFrame empty(nullptr);
   empty.resize(420, 700);
