@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -25,7 +26,12 @@
 
 #include <algorithm>
 
+#include "font/codepages.h"
 #include "font/fontcontainer.h"
+#include "foundation/appsettings.h"
+#include "foundation/characterranges.h"
+#include "foundation/ui/unicoderangeform.h"
+#include "ui/overview/codepagerangeform.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
@@ -216,6 +222,7 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   cbFontEmbeddingBitmapOnly = new QCheckBox(QStringLiteral("Bitmap embedding only"), this);
   legalForm->addRow(QString(), cbFontEmbeddingNoSubsetting);
   legalForm->addRow(QString(), cbFontEmbeddingBitmapOnly);
+  AddCoverageSection(column);
   column->addStretch(1);
 
   OnMessage = [this](const QString& aText, bool aError) {
@@ -225,7 +232,7 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
       QMessageBox::information(this, QStringLiteral("Font Properties"), aText);
   };
   OnOpenUrl = [](const QUrl& aUrl) { QDesktopServices::openUrl(aUrl); };
-  OnExecuteLocalizedForm = [](TLocalizedEditForm& aForm) { return aForm.exec() == QDialog::Accepted; };
+  OnExecuteDialog = [](QDialog& aDialog) { return aDialog.exec() == QDialog::Accepted; };
   for (QLabel* label : findChildren<QLabel*>())
     if (!label->font().bold()) label->setFont(font());
   RefreshAll(2);
@@ -306,6 +313,8 @@ void TFontPropertiesFrame::Initialize() {
   const TFontVendors& vendors = FontVendors();
   for (int i = 0; i < vendors.Count(); ++i)
     cbFontVendorID->addItem(QString::fromStdString(vendors.Get(i).Id), QString::fromStdString(vendors.Get(i).Name));
+  fUnicodeRangesSort = AppSettings().UnicodeRangesSort;
+  fCodePageRangesSort = AppSettings().CodePageRangesSort;
   EndUpdateUI();
   RefreshAll(2);
 }
@@ -339,6 +348,7 @@ void TFontPropertiesFrame::RefreshAll(int) {
   BeginUpdateUI();
   RefreshExportOptions();
   RefreshFontPage();
+  RefreshCoverage();
   EndUpdateUI();
 }
 
@@ -347,6 +357,9 @@ void TFontPropertiesFrame::RefreshExportOptions() {
   cbAutoUpdateModifiedTimestamp->setEnabled(project != nullptr);
   cbAutoUpdateModifiedTimestamp->setChecked(project &&
                                             project->ExportSettings().ReadBool(kExportOptionsSection, "automodified", true));
+  cbAutoUpdateCharacterRanges->setEnabled(project != nullptr);
+  cbAutoUpdateCharacterRanges->setChecked(project &&
+                                          project->ExportSettings().ReadBool(kExportOptionsSection, "autocharranges", true));
 }
 
 void TFontPropertiesFrame::WriteExportOption(const char* aKey, bool aValue) {
@@ -435,6 +448,14 @@ bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedF
     aData.ValueText = field.Edit->text().toStdString();
     return true;
   }
+  for (auto [edit, property] : {std::pair{edDesignLanguages, P::ufpFontDesignLanguages},
+                                std::pair{edSupportedLanguages, P::ufpFontSupportedLanguages}}) {
+    if (aControl != edit) continue;
+    if (!edit->isModified()) return false;
+    aData.FontProperty = property;
+    aData.ValueText = edit->text().toStdString();
+    return true;
+  }
   bool error = false;
   if (aControl == edFontUnitsPerEm) {
     const std::optional<int64_t> value = ReadFrameInteger(edFontUnitsPerEm, INT32_MIN, INT32_MAX, error);
@@ -482,6 +503,175 @@ bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedF
   return false;
 }
 
+namespace {
+
+QToolButton* NewCoverageButton(QWidget* aParent, const QString& aText, const QString& aHint) {
+  auto* button = new QToolButton(aParent);
+  button->setText(aText);
+  button->setToolTip(aHint);
+  return button;
+}
+
+// The captions of the set bits, bit 0 of the first word first.
+QStringList UnicodeRangeCaptions(const TUnicodeRanges& aRanges) {
+  const uint32_t words[] = {aRanges.Range1, aRanges.Range2, aRanges.Range3, aRanges.Range4};
+  QStringList captions;
+  for (int bit = 0; bit < 128; ++bit) {
+    if (!((words[bit / 32] >> (bit % 32)) & 1u)) continue;
+    QStringList names;
+    for (const TUnicodeRangesEntry& entry : UnicodeRangesVersion4())
+      if (entry.Bit == bit) names << QString::fromStdString(entry.Description);
+    captions << (names.isEmpty() ? QStringLiteral("Reserved for Unicode SubRanges") : names.join(QStringLiteral(", ")));
+  }
+  return captions;
+}
+
+QStringList CodePageRangeCaptions(const TCodePageRanges& aRanges) {
+  const auto names = CodePageRangeBitNames();
+  QStringList captions;
+  for (int bit = 0; bit < 64; ++bit)
+    if ((((bit < 32 ? aRanges.Range1 : aRanges.Range2) >> (bit % 32)) & 1u) && bit < static_cast<int>(names.size()))
+      captions << QString::fromUtf8(names[bit]);
+  return captions;
+}
+
+}  // namespace
+
+void TFontPropertiesFrame::AddCoverageSection(QVBoxLayout* aColumn) {
+  QVBoxLayout* coverage = AddSection(aColumn, QStringLiteral("pnlFontCoverage"), QStringLiteral("Coverage"),
+                                     QStringLiteral("Show or hide coverage properties"));
+  const auto addList = [&](const QString& aLabel, QListWidget*& aList, QToolButton*& aSort, QToolButton*& aCalculate,
+                           QToolButton*& aEdit) {
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(aLabel, this), 1);
+    aSort = NewCoverageButton(this, QStringLiteral("A↓Z"), QStringLiteral("Sort"));
+    aSort->setCheckable(true);
+    aCalculate = NewCoverageButton(this, QStringLiteral("Calculate"), QStringLiteral("Calculate from the characters of the font"));
+    aEdit = NewCoverageButton(this, QStringLiteral("..."), QStringLiteral("Edit"));
+    header->addWidget(aSort);
+    header->addWidget(aCalculate);
+    header->addWidget(aEdit);
+    coverage->addLayout(header);
+    aList = new QListWidget(this);
+    aList->setMinimumHeight(90);
+    aList->setMaximumHeight(140);
+    coverage->addWidget(aList);
+  };
+  addList(QStringLiteral("Unicode Character Ranges"), lbUnicodeRanges, btnUnicodeCRToggleSort,
+          btnCalculateUnicodeCharacterRanges, btnEditUnicodeCharacterRanges);
+  addList(QStringLiteral("Code Page Character Ranges"), lbCodePageRanges, btnCodePageCRToggleSort,
+          btnCalculateCodePageCharacterRanges, btnEditCodePageCharacterRanges);
+  cbAutoUpdateCharacterRanges = new QCheckBox(QStringLiteral("Update character ranges on export (recommended)"), this);
+  coverage->addWidget(cbAutoUpdateCharacterRanges);
+  coverage->addWidget(new QLabel(QStringLiteral("Design Languages"), this));
+  edDesignLanguages = new QLineEdit(this);
+  coverage->addWidget(edDesignLanguages);
+  coverage->addWidget(new QLabel(QStringLiteral("Supported Languages"), this));
+  edSupportedLanguages = new QLineEdit(this);
+  coverage->addWidget(edSupportedLanguages);
+  cbFontLastResort = new QCheckBox(QStringLiteral("Last resort font (not supported by Windows, so use with care)"), this);
+  coverage->addWidget(cbFontLastResort);
+
+  connect(cbAutoUpdateCharacterRanges, &QCheckBox::toggled, this,
+          [this](bool aChecked) { WriteExportOption("autocharranges", aChecked); });
+  connect(cbFontLastResort, &QCheckBox::toggled, this, [this](bool aChecked) {
+    if (IsUpdatingUI()) return;
+    TChangedFontData data;
+    data.Init();
+    data.FontProperty = P::ufpFontLastResort;
+    data.PropertyType = TFontPropertyType::fptBoolean;
+    data.ValueBoolean = aChecked;
+    SendChange(data);
+  });
+  connect(btnUnicodeCRToggleSort, &QToolButton::toggled, this, [this](bool aDown) {
+    if (IsUpdatingUI()) return;
+    fUnicodeRangesSort = AppSettings().UnicodeRangesSort = aDown;
+    RefreshAll(0);
+  });
+  connect(btnCodePageCRToggleSort, &QToolButton::toggled, this, [this](bool aDown) {
+    if (IsUpdatingUI()) return;
+    fCodePageRangesSort = AppSettings().CodePageRangesSort = aDown;
+    RefreshAll(0);
+  });
+  connect(btnCalculateUnicodeCharacterRanges, &QToolButton::clicked, this, [this] {
+    CommitPendingEdit();
+    if (TFontContainer* font = GetFontContainer()) SendUnicodeRanges(font->CalculatedUnicodeRanges());
+  });
+  connect(btnCalculateCodePageCharacterRanges, &QToolButton::clicked, this, [this] {
+    CommitPendingEdit();
+    if (TFontContainer* font = GetFontContainer()) SendCodePageRanges(CodePages().CalculatedCodePageRanges(*font));
+  });
+  connect(btnEditUnicodeCharacterRanges, &QToolButton::clicked, this, &TFontPropertiesFrame::EditUnicodeRanges);
+  connect(btnEditCodePageCharacterRanges, &QToolButton::clicked, this, &TFontPropertiesFrame::EditCodePageRanges);
+}
+
+void TFontPropertiesFrame::RefreshCoverage() {
+  TFontContainer* font = GetFontContainer();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           btnCalculateUnicodeCharacterRanges, btnEditUnicodeCharacterRanges, btnCalculateCodePageCharacterRanges,
+           btnEditCodePageCharacterRanges, edDesignLanguages, edSupportedLanguages, cbFontLastResort})
+    control->setEnabled(font != nullptr);
+  btnUnicodeCRToggleSort->setChecked(fUnicodeRangesSort);
+  btnCodePageCRToggleSort->setChecked(fCodePageRangesSort);
+  lbUnicodeRanges->clear();
+  lbCodePageRanges->clear();
+  if (!font) {
+    edDesignLanguages->clear();
+    edSupportedLanguages->clear();
+    cbFontLastResort->setChecked(false);
+    return;
+  }
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  lbUnicodeRanges->addItems(UnicodeRangeCaptions({m.fUnicodeRange1, m.fUnicodeRange2, m.fUnicodeRange3, m.fUnicodeRange4}));
+  if (fUnicodeRangesSort) lbUnicodeRanges->sortItems();
+  lbCodePageRanges->addItems(CodePageRangeCaptions({m.fCodePageRange1, m.fCodePageRange2}));
+  if (fCodePageRangesSort) lbCodePageRanges->sortItems();
+  edDesignLanguages->setText(QString::fromStdString(m.fDataDlng));
+  edSupportedLanguages->setText(QString::fromStdString(m.fDataSlng));
+  cbFontLastResort->setChecked(m.LastResort());
+}
+
+void TFontPropertiesFrame::SendUnicodeRanges(const TUnicodeRanges& aRanges) {
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = P::ufpFontUnicodeCharacterRanges;
+  data.PropertyType = TFontPropertyType::fptRanges;
+  data.ValueUnicodeRanges = aRanges;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::SendCodePageRanges(const TCodePageRanges& aRanges) {
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = P::ufpFontCodePageRanges;
+  data.PropertyType = TFontPropertyType::fptRanges;
+  data.ValueCodePageRanges = aRanges;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::EditUnicodeRanges() {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  TUnicodeRangeForm form(this);
+  form.OS2Version = font->IsSymbol() ? 1 : 4;
+  form.UnicodeRanges = {m.fUnicodeRange1, m.fUnicodeRange2, m.fUnicodeRange3, m.fUnicodeRange4};
+  form.Initialize(fUnicodeRangesSort);
+  if (OnExecuteDialog && OnExecuteDialog(form)) SendUnicodeRanges(form.UnicodeRanges);
+}
+
+void TFontPropertiesFrame::EditCodePageRanges() {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  TCodePageRangeForm form(this);
+  form.CodePageRanges = {m.fCodePageRange1, m.fCodePageRange2};
+  form.Initialize(fCodePageRangesSort);
+  if (OnExecuteDialog && OnExecuteDialog(form)) SendCodePageRanges(form.CodePageRanges);
+}
+
 void TFontPropertiesFrame::SendNow(P aProperty) {
   CommitPendingEdit();
   TChangedFontData data;
@@ -503,7 +693,7 @@ void TFontPropertiesFrame::EditLocalizedNames(P aProperty) {
   form.setWindowTitle(QString::fromStdString(UniversalFontPropertyCaption(aProperty)));
   form.SingleNameList().Assign(*list);
   form.Initialize();
-  if (!OnExecuteLocalizedForm || !OnExecuteLocalizedForm(form)) return;
+  if (!OnExecuteDialog || !OnExecuteDialog(form)) return;
   TSingleNameList original;
   original.Assign(*list);
   if (form.SingleNameList().Same(original)) return;

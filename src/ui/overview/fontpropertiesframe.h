@@ -13,7 +13,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QDialog;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -55,8 +57,8 @@ public:
   // otherwise. True when something was opened.
   bool OpenLink(const QString& aText);
 
-  // Runs the localized-name dialog (modal); tests replace it.
-  std::function<bool(class TLocalizedEditForm& aForm)> OnExecuteLocalizedForm;
+  // Runs one of the frame's dialogs modally, true on OK; tests replace it.
+  std::function<bool(QDialog& aDialog)> OnExecuteDialog;
   // Shows an error or information message; tests replace it.
   std::function<void(const QString& aText, bool aError)> OnMessage;
   // Opens a checked link; tests replace it.
@@ -80,6 +82,13 @@ public:
               *btnFontLicenseAgreementLinkOpen = nullptr, *btnFontSampleCheck = nullptr;
   QComboBox *cbFontVendorID = nullptr, *cbFontEmbedding = nullptr;
   QCheckBox *cbFontEmbeddingNoSubsetting = nullptr, *cbFontEmbeddingBitmapOnly = nullptr;
+  // Coverage
+  QListWidget *lbUnicodeRanges = nullptr, *lbCodePageRanges = nullptr;
+  QToolButton *btnUnicodeCRToggleSort = nullptr, *btnCalculateUnicodeCharacterRanges = nullptr,
+              *btnEditUnicodeCharacterRanges = nullptr, *btnCodePageCRToggleSort = nullptr,
+              *btnCalculateCodePageCharacterRanges = nullptr, *btnEditCodePageCharacterRanges = nullptr;
+  QCheckBox *cbAutoUpdateCharacterRanges = nullptr, *cbFontLastResort = nullptr;
+  QLineEdit *edDesignLanguages = nullptr, *edSupportedLanguages = nullptr;
 
   // The "..." button beside a name field.
   QToolButton* NameButton(TUniversalFontProperty aProperty) const;
@@ -105,12 +114,19 @@ private:
   void SetErrorHint(QWidget* aControl, const QString& aHint);
   void SendNow(TUniversalFontProperty aProperty);
   void CheckSampleText();
+  void AddCoverageSection(QVBoxLayout* aColumn);
+  void RefreshCoverage();
+  void SendUnicodeRanges(const struct TUnicodeRanges& aRanges);
+  void SendCodePageRanges(const struct TCodePageRanges& aRanges);
+  void EditUnicodeRanges();
+  void EditCodePageRanges();
   void WriteExportOption(const char* aKey, bool aValue);
 
   TActiveFormInfo* fActiveFormInfo = nullptr;
   TTrueTypeFontManager* fFontManager = nullptr;
   int fUpdateUICount = 0;
   int fSetDataCount = 0;
+  bool fUnicodeRangesSort = false, fCodePageRangesSort = false;
   std::vector<TNameField> fNameFields;
   std::vector<QWidget*> fSections;
 };

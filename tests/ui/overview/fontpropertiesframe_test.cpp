@@ -11,8 +11,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -28,6 +31,9 @@
 #include <vector>
 
 #include "font/fontcontainer.h"
+#include "fontdata/namingrules.h"
+#include "foundation/appsettings.h"
+#include "ui/overview/codepagerangeform.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/tag.h"
@@ -207,7 +213,8 @@ TEST_F(TPropertiesFrameFixture, DatesAreLocalTimeAsPythonReadsThem) {
 
 TEST_F(TPropertiesFrameFixture, LocalizedNamesRoundTripAndExportInTheirLanguages) {
   int shown = 0;
-  fFrame->OnExecuteLocalizedForm = [&](TLocalizedEditForm& aForm) {
+  fFrame->OnExecuteDialog = [&](QDialog& aDialog) {
+    auto& aForm = dynamic_cast<TLocalizedEditForm&>(aDialog);
     ++shown;
     EXPECT_EQ(aForm.windowTitle(), QStringLiteral("Font Designer"));
     aForm.AddEntry();
@@ -224,7 +231,7 @@ TEST_F(TPropertiesFrameFixture, LocalizedNamesRoundTripAndExportInTheirLanguages
   EXPECT_EQ(fFrame->NameButton(P::ufpFontDesigner)->text(), QStringLiteral("+1"));
   // OK without a change sends nothing.
   const int steps = PropertiesUndoCount(fManager);
-  fFrame->OnExecuteLocalizedForm = [](TLocalizedEditForm&) { return true; };
+  fFrame->OnExecuteDialog = [](QDialog&) { return true; };
   fFrame->EditLocalizedNames(P::ufpFontDesigner);
   EXPECT_EQ(PropertiesUndoCount(fManager), steps);
 
@@ -236,6 +243,8 @@ TEST_F(TPropertiesFrameFixture, LocalizedNamesRoundTripAndExportInTheirLanguages
   fFrame->cbFontVendorID->setEditText(QStringLiteral("VLMF"));
   Commit(fFrame->cbFontVendorID);
   Leave(fFrame->edFontVendorLink, QStringLiteral("https://example.org/vellum"));
+  Metrics().fCodePageRange1 = 1;
+  Metrics().fCodePageRange2 = 0x80000000u;
 
   const test::TScratch scratch("fontproperties_export");
   const std::string out = scratch.fPath + "/edited.ttf";
@@ -251,6 +260,7 @@ TEST_F(TPropertiesFrameFixture, LocalizedNamesRoundTripAndExportInTheirLanguages
   EXPECT_TRUE(has("revision 3.007")) << r.Output;
   EXPECT_TRUE(has("fsType 260")) << r.Output;
   EXPECT_TRUE(has("vendor VLMF")) << r.Output;
+  EXPECT_TRUE(has("coderanges 1 2147483648")) << r.Output;
   EXPECT_TRUE(has("name 9 1031 Gestalterin")) << r.Output;
   EXPECT_TRUE(has("name 11 1033 https://example.org/vellum")) << r.Output;
 }
@@ -313,10 +323,56 @@ TEST_F(TLocalizedFormFixture, SelectsEnglishRefusesRowsWithoutLanguageAndBadFile
   EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+TEST_F(TPropertiesFrameFixture, CoverageListsRangesAndTheCodePageDialogKeepsBitsWhenSorted) {
+  Metrics().fUnicodeRange1 = 0x3, Metrics().fUnicodeRange2 = Metrics().fUnicodeRange3 = Metrics().fUnicodeRange4 = 0;
+  Metrics().fCodePageRange1 = Metrics().fCodePageRange2 = 0;
+  fFrame->RefreshAll(2);
+  ASSERT_EQ(fFrame->lbUnicodeRanges->count(), 2);
+  EXPECT_EQ(fFrame->lbUnicodeRanges->item(0)->text(), QStringLiteral("Basic Latin"));
+  EXPECT_EQ(fFrame->lbUnicodeRanges->item(1)->text(), QStringLiteral("Latin-1 Supplement"));
+  EXPECT_EQ(fFrame->lbCodePageRanges->count(), 0);
+
+  const bool savedSort = AppSettings().CodePageRangesSort;
+  fFrame->btnCodePageCRToggleSort->click();
+  EXPECT_TRUE(AppSettings().CodePageRangesSort);
+  fFrame->OnExecuteDialog = [](QDialog& aDialog) {
+    auto& form = dynamic_cast<TCodePageRangeForm&>(aDialog);
+    const QList<QListWidgetItem*> found = form.clbRanges->findItems(QStringLiteral("US (437)"), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_NE(form.clbRanges->row(found.value(0)), 63);  // sorted away from its bit position
+    found.value(0)->setCheckState(Qt::Checked);
+    form.btnOKClick();
+    return form.result() == QDialog::Accepted;
+  };
+  fFrame->btnEditCodePageCharacterRanges->click();
+  EXPECT_EQ(Metrics().fCodePageRange2, 0x80000000u);
+  EXPECT_EQ(Metrics().fCodePageRange1, 0u);
+  EXPECT_EQ(test::NewestUndoStep(fManager).Caption, "Set " + UniversalFontPropertyCaption(P::ufpFontCodePageRanges));
+  fFrame->RefreshAll(2);
+  EXPECT_EQ(fFrame->lbCodePageRanges->count(), 1);
+  fFrame->btnCodePageCRToggleSort->click();
+  AppSettings().CodePageRangesSort = savedSort;
+
+  // Calculating twice: the second finds the ranges unchanged.
+  fFrame->btnCalculateUnicodeCharacterRanges->click();
+  EXPECT_TRUE(Metrics().fUnicodeRange1 & 0x3);
+  const int steps = PropertiesUndoCount(fManager);
+  fFrame->btnCalculateUnicodeCharacterRanges->click();
+  EXPECT_EQ(PropertiesUndoCount(fManager), steps);
+
+  fFrame->RefreshAll(2);
+  fFrame->cbFontLastResort->click();
+  EXPECT_TRUE(Metrics().LastResort());
+  EXPECT_EQ(PropertiesUndoCount(fManager), steps + 1);
+}
+
 TEST_F(TPropertiesFrameFixture, PagesAsImages) {
   fFrame->show();
   QApplication::processEvents();
   test::GrabOverviewImage(fFrame->grab().toImage(), "fontproperties_font");
+  fFrame->sbFont->verticalScrollBar()->setValue(fFrame->sbFont->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  test::GrabOverviewImage(fFrame->grab().toImage(), "fontproperties_coverage");
   TLocalizedEditForm form;
   form.SingleNameList().Assign(Metrics().fNameCopyright);
   form.SingleNameList().AddName(1031, "Urheberrecht");
