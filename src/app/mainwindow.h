@@ -174,6 +174,7 @@ public:
   QMenu* ReopenMenu() const { return fReopenMenu; }
   TFileCommands& FileCommands() const { return *fFileCommands; }
   TGlyphPropertiesFrame* GlyphPropertiesFrame() const { return GlyphPropertiesFrame1; }
+  TFontPropertiesFrame* FontPropertiesFrame() const { return fFontPropertiesFrame; }
   int PanelRefreshCount() const { return fPanelRefreshCount; }
   bool Available() const { return fAvailable; }
   void TabNext();

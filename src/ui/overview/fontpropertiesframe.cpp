@@ -160,6 +160,8 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
     aTime->setObjectName(QStringLiteral("dtFont%1Time").arg(QLatin1String(aName)));
     aTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     aNow = new QPushButton(QStringLiteral("Now"), this);
+    aNow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    aTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(aDate, 1);
     row->addWidget(aTime);
     row->addWidget(aNow);
