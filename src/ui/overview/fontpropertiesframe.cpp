@@ -31,6 +31,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/characterranges.h"
 #include "foundation/ui/unicoderangeform.h"
+#include "foundation/ui/vendoritemdelegate.h"
 #include "ui/overview/codepagerangeform.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"
@@ -62,30 +63,6 @@ namespace {
 const char* const kFramePropertyErrorHint = "vfErrorHint";
 const char* const kExportOptionsSection = "options";
 
-// Vendor rows: the id, and the vendor's name 60 pixels further right.
-class TVendorIdDelegate : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
-    QStyleOptionViewItem option = aOption;
-    initStyleOption(&option, aIndex);
-    const QString id = option.text;
-    option.text.clear();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
-    const int dpi = option.widget ? option.widget->logicalDpiX() : 96;
-    const int left = option.rect.left() + 2 + 2 * dpi / 96;
-    aPainter->save();
-    aPainter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    const QRect idRect(left, option.rect.top(), 60 * dpi / 96, option.rect.height());
-    aPainter->drawText(idRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, id);
-    const QRect nameRect(left + 60 * dpi / 96, option.rect.top(), option.rect.right() - left - 60 * dpi / 96,
-                         option.rect.height());
-    aPainter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       aIndex.data(Qt::UserRole).toString());
-    aPainter->restore();
-  }
-};
 
 QLineEdit* NewFrameEdit(QWidget* aParent, const char* aName) {
   auto* edit = new QLineEdit(aParent);
@@ -211,7 +188,7 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   cbFontVendorID->setEditable(true);
   cbFontVendorID->setInsertPolicy(QComboBox::NoInsert);
   cbFontVendorID->lineEdit()->setMaxLength(4);
-  cbFontVendorID->setItemDelegate(new TVendorIdDelegate(cbFontVendorID));
+  cbFontVendorID->setItemDelegate(new TVendorItemDelegate(cbFontVendorID));
   cbFontVendorID->view()->setMinimumWidth(400);
   legalForm->addRow(QStringLiteral("Vendor ID"), cbFontVendorID);
   cbFontEmbedding = new QComboBox(this);
@@ -633,20 +610,24 @@ void TFontPropertiesFrame::RefreshCoverage() {
   cbFontLastResort->setChecked(m.LastResort());
 }
 
-void TFontPropertiesFrame::SendUnicodeRanges(const TUnicodeRanges& aRanges) {
+namespace {
+TChangedFontData RangesRequest(P aProperty) {
   TChangedFontData data;
   data.Init();
-  data.FontProperty = P::ufpFontUnicodeCharacterRanges;
+  data.FontProperty = aProperty;
   data.PropertyType = TFontPropertyType::fptRanges;
+  return data;
+}
+}  // namespace
+
+void TFontPropertiesFrame::SendUnicodeRanges(const TUnicodeRanges& aRanges) {
+  TChangedFontData data = RangesRequest(P::ufpFontUnicodeCharacterRanges);
   data.ValueUnicodeRanges = aRanges;
   SendChange(data);
 }
 
 void TFontPropertiesFrame::SendCodePageRanges(const TCodePageRanges& aRanges) {
-  TChangedFontData data;
-  data.Init();
-  data.FontProperty = P::ufpFontCodePageRanges;
-  data.PropertyType = TFontPropertyType::fptRanges;
+  TChangedFontData data = RangesRequest(P::ufpFontCodePageRanges);
   data.ValueCodePageRanges = aRanges;
   SendChange(data);
 }
