@@ -311,6 +311,8 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   ApplyDesignLayout();
 
   fFontPropertiesFrame->Initialize();
+  fFontPropertiesFrame->OnForceProcessControl = [this] { ForceProcessControl(); };
+  SetAllGenericKeyPress(fFontPropertiesFrame);
   SetAllGenericKeyPress(GlyphPropertiesFrame1);
   for (const TSnippetRec* snippet :
        {&sPanelsGlyphMembers, &sPanelsGlyphProperties, &sPanelsAnchors, &sPanelsValidationAuto,
@@ -1038,7 +1040,11 @@ void TMainFormVellumforge::CommitControlEdit(bool aForce) {
 void TMainFormVellumforge::CommitControl(QWidget* aControl) {
   TTrueTypeFontManager* manager = ActiveFontManager();
   if (!manager || fUpdatingPanels) return;
-  if (fFontPropertiesFrame->DetermineChangedFontData(aControl)) return;
+  TChangedFontData changedFontData;
+  if (fFontPropertiesFrame->DetermineChangedFontData(aControl, changedFontData)) {
+    manager->ActionFontPropertyChange(changedFontData);
+    return;
+  }
   if (!fActiveFormInfo.SelectedGlyph()) return;
   if (aControl == GlyphPropertiesFrame1->edName) {
     QLineEdit* edit = GlyphPropertiesFrame1->edName;
@@ -1227,7 +1233,7 @@ void TMainFormVellumforge::RefillPanels(TModelChanges aChanges) {
   };
   using M = TModelChange;
   if (any({M::mcAny, M::mcFontProperties})) {
-    fFontPropertiesFrame->SetData(fActiveFormInfo);
+    fFontPropertiesFrame->SetData(fActiveFormInfo, fActiveFormInfo.FontManager());
     UpdatePanelCaptionProject(dpFontProperties, dpFontProperties->property("caption").toString().toStdString());
   }
   UpdatePanelCaption(dpGlyphProperties, Snip(sPanelsGlyphProperties));

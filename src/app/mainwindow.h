@@ -176,6 +176,7 @@ public:
   TFileCommands& FileCommands() const { return *fFileCommands; }
   TGlyphPropertiesFrame* GlyphPropertiesFrame() const { return GlyphPropertiesFrame1; }
   TShellPanels* ShellPanels() const { return fShellPanels; }
+  TFontPropertiesFrame* FontPropertiesFrame() const { return fFontPropertiesFrame; }
   int PanelRefreshCount() const { return fPanelRefreshCount; }
   bool Available() const { return fAvailable; }
   void TabNext();

@@ -1,5 +1,7 @@
 #include "app/optionsform.h"
 
+#include "foundation/ui/vendoritemdelegate.h"
+
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QDesktopServices>
@@ -78,32 +80,6 @@ QDoubleSpinBox* OptionsDoubleSpin(const char* aName, double aMin, double aMax, d
   return box;
 }
 
-// The vendor drop-down entries: the id, and the name 60 pixels (at 96 dpi)
-// to its right.
-class TVendorItemDelegate : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
-    QStyleOptionViewItem option = aOption;
-    initStyleOption(&option, aIndex);
-    const QString id = option.text;
-    const QString name = aIndex.data(Qt::UserRole).toString();
-    option.text.clear();
-    option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
-    aPainter->save();
-    const bool enabled = option.state.testFlag(QStyle::State_Enabled);
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    aPainter->setPen(option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
-                                          selected ? QPalette::HighlightedText : QPalette::Text));
-    const int dpi = option.widget ? option.widget->logicalDpiX() : 96;
-    const int nameOffset = 60 * dpi / 96;
-    QRect idRect = option.rect.adjusted(2, 0, 0, 0);
-    aPainter->drawText(idRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, id);
-    QRect nameRect = option.rect.adjusted(2 + nameOffset, 0, 0, 0);
-    aPainter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
-    aPainter->restore();
-  }
-};
 
 }  // namespace
 

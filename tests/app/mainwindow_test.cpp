@@ -32,6 +32,8 @@
 #include "foundation/recentfiles.h"
 #include "foundation/systemutils.h"
 #include "platform/mainthreadqueue.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/namerecords.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
@@ -496,6 +498,27 @@ TEST_F(MainWindow, ABurstOfSelectionChangesRefreshesOnceAndPanelEditsCommitOnEnt
   QTest::qWait(20);
   EXPECT_EQ(window->ActiveFontManager(), second);
   for (const auto& commit : fWatch.fCommits) EXPECT_NE(commit.fManager, second);
+
+  // A font name typed into the font properties and confirmed with Enter is
+  // one undo step; Enter again without a change adds none.
+  QDockWidget* propertiesPanel = window->findChild<QDockWidget*>(QStringLiteral("dpFontProperties"));
+  ASSERT_TRUE(propertiesPanel);
+  propertiesPanel->show();
+  QTest::qWait(20);
+  QLineEdit* family = window->FontPropertiesFrame()->edFontPreferredFamily;
+  const auto undoSteps = [second] { return second->UndoRedoRepeat().UndoList().Count(); };
+  const auto stepsBefore = undoSteps();
+  family->setFocus();
+  family->selectAll();
+  QTest::keyClicks(family, "Vellum Test");
+  QTest::keyClick(family, Qt::Key_Return);
+  EXPECT_EQ(second->FontContainer().GlobalMetrics().fFontName.GetDefaultName(), "Vellum Test");
+  EXPECT_EQ(undoSteps(), stepsBefore + 1);
+  QTest::qWait(20);
+  QTest::keyClick(family, Qt::Key_Return);
+  EXPECT_EQ(undoSteps(), stepsBefore + 1);
+  second->PerformUndo();
+  QTest::qWait(20);
   window->hide();
 }
 

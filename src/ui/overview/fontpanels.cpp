@@ -487,27 +487,4 @@ void TFontPanels::UpdateFrameFonts() {
     if (panel->FrameFont()) panel->FrameFont()->UpdateTheOverview();
 }
 
-// ---- TFontPropertiesFrame ----
-
-namespace {
-const TSnippetRec sFontPropertiesPlaceholder{"FontProperties.Placeholder",
-                                             "The font's names, metrics and axes are edited here in a later version."};
-}
-
-TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) {
-  setObjectName(QStringLiteral("FontPropertiesFrame"));
-  auto* layout = new QVBoxLayout(this);
-  fLabel = new QLabel(this);
-  fLabel->setWordWrap(true);
-  fLabel->setEnabled(false);
-  layout->addWidget(fLabel);
-  layout->addStretch(1);
-}
-
-void TFontPropertiesFrame::Initialize() { fLabel->setText(QString::fromStdString(GetSnippetText(sFontPropertiesPlaceholder))); }
-
-void TFontPropertiesFrame::SetData(TActiveFormInfo&) { ++fSetDataCount; }
-
-bool TFontPropertiesFrame::DetermineChangedFontData(QWidget*) { return false; }
-
 }  // namespace vf

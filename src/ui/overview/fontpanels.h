@@ -18,6 +18,7 @@
 #include "foundation/languagemanager.h"
 #include "fontdata/fontdatatypes.h"
 #include "ui/overview/categorytree.h"
+#include "ui/overview/fontpropertiesframe.h"
 #include "ui/overview/searchquery.h"
 
 class QLabel;
@@ -219,22 +220,5 @@ private:
   std::vector<TDockPanelFont*> fItems;
 };
 
-// The font properties editor inside the Font Properties panel.
-class TFontPropertiesFrame : public QWidget {
-  Q_OBJECT
-public:
-  explicit TFontPropertiesFrame(QWidget* aParent);
-  void Initialize();
-  void SetData(TActiveFormInfo& aInfo);
-  // Whether aControl is one of the frame's fields (none are yet); the changed
-  // font data of such a field would go to the controller.
-  bool DetermineChangedFontData(QWidget* aControl);
-  void StyleChanged() {}
-  int SetDataCount() const { return fSetDataCount; }
-
-private:
-  QLabel* fLabel = nullptr;
-  int fSetDataCount = 0;
-};
 
 }  // namespace vf

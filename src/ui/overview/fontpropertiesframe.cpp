@@ -1,0 +1,720 @@
+#include "ui/overview/fontpropertiesframe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "font/codepages.h"
+#include "font/fontcontainer.h"
+#include "foundation/appsettings.h"
+#include "foundation/characterranges.h"
+#include "foundation/ui/unicoderangeform.h"
+#include "foundation/ui/vendoritemdelegate.h"
+#include "ui/overview/codepagerangeform.h"
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/globalmetrics.h"
+#include "fontdata/namerecords.h"
+#include "fontdata/namingrules.h"
+#include "foundation/codepointnotation.h"
+#include "foundation/fontvendors.h"
+#include "foundation/inifile.h"
+#include "foundation/textconv.h"
+#include "fontdata/tag.h"
+#include "project/fontactions.h"
+#include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
+#include "ui/overview/fontpropertyvalues.h"
+#include "ui/overview/localizededitform.h"
+
+namespace vf {
+
+using P = TUniversalFontProperty;
+
+struct TFontPropertiesFrame::TNameField {
+  P Property;
+  QLineEdit* Edit;
+  QToolButton* Button;
+};
+
+namespace {
+
+const char* const kFramePropertyErrorHint = "vfErrorHint";
+const char* const kExportOptionsSection = "options";
+
+
+QLineEdit* NewFrameEdit(QWidget* aParent, const char* aName) {
+  auto* edit = new QLineEdit(aParent);
+  edit->setObjectName(QString::fromLatin1(aName));
+  return edit;
+}
+
+// The integer of an edit; nothing for an empty box; aError when unreadable
+// or outside the range.
+std::optional<int64_t> ReadFrameInteger(const QLineEdit* aEdit, int64_t aMin, int64_t aMax, bool& aError) {
+  aError = false;
+  const QString text = aEdit->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok || value < aMin || value > aMax) {
+    aError = true;
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("FontPropertiesFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pcFontProperties = new QTabWidget(this);
+  pcFontProperties->setObjectName(QStringLiteral("pcFontProperties"));
+  layout->addWidget(pcFontProperties);
+
+  sbFont = new QScrollArea(pcFontProperties);
+  sbFont->setObjectName(QStringLiteral("sbFont"));
+  sbFont->setWidgetResizable(true);
+  sbFont->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* fontPage = new QWidget(sbFont);
+  auto* column = new QVBoxLayout(fontPage);
+  sbFont->setWidget(fontPage);
+  pcFontProperties->addTab(sbFont, QStringLiteral("Font"));
+  for (const char* caption : {"Axes", "Masters", "Instances"}) {
+    auto* page = new QWidget(pcFontProperties);
+    page->setEnabled(false);
+    pcFontProperties->addTab(page, QString::fromLatin1(caption));
+  }
+
+  // General
+  QVBoxLayout* general = AddSection(column, QStringLiteral("pnlFontGeneral"), QStringLiteral("General"),
+                                    QStringLiteral("Show or hide general properties"));
+  AddNameField(general, QStringLiteral("Family Name"), P::ufpFontName, edFontPreferredFamily);
+  auto* form = new QFormLayout;
+  general->addLayout(form);
+  edFontUnitsPerEm = NewFrameEdit(this, "edFontUnitsPerEm");
+  form->addRow(QStringLiteral("Units per Em"), edFontUnitsPerEm);
+  auto* version = new QHBoxLayout;
+  edFontRevisionMajor = NewFrameEdit(this, "edFontRevisionMajor");
+  edFontRevisionMinor = NewFrameEdit(this, "edFontRevisionMinor");
+  version->addWidget(edFontRevisionMajor);
+  version->addWidget(new QLabel(QStringLiteral("."), this));
+  version->addWidget(edFontRevisionMinor);
+  form->addRow(QStringLiteral("Version"), version);
+  auto addDate = [&](const QString& aLabel, QDateEdit*& aDate, QTimeEdit*& aTime, QPushButton*& aNow, const char* aName,
+                     P aProperty) {
+    auto* row = new QHBoxLayout;
+    aDate = new QDateEdit(this);
+    aDate->setObjectName(QStringLiteral("dtFont%1Date").arg(QLatin1String(aName)));
+    aDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    aDate->setCalendarPopup(true);
+    aDate->setMinimumWidth(60);
+    aDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    aTime = new QTimeEdit(this);
+    aTime->setObjectName(QStringLiteral("dtFont%1Time").arg(QLatin1String(aName)));
+    aTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    aNow = new QPushButton(QStringLiteral("Now"), this);
+    aNow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    aTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(aDate, 1);
+    row->addWidget(aTime);
+    row->addWidget(aNow);
+    form->addRow(aLabel, row);
+    connect(aNow, &QPushButton::clicked, this, [this, aProperty] { SendNow(aProperty); });
+  };
+  addDate(QStringLiteral("Created"), dtFontCreatedDate, dtFontCreatedTime, btnFontCreatedNow, "Created", P::ufpFontCreated);
+  addDate(QStringLiteral("Modified"), dtFontModifiedDate, dtFontModifiedTime, btnFontModifiedNow, "Modified",
+          P::ufpFontModified);
+  cbAutoUpdateModifiedTimestamp = new QCheckBox(QStringLiteral("Update modified timestamp on export (recommended)"), this);
+  cbAutoUpdateModifiedTimestamp->setObjectName(QStringLiteral("cbAutoUpdateModifiedTimestamp"));
+  general->addWidget(cbAutoUpdateModifiedTimestamp);
+  connect(cbAutoUpdateModifiedTimestamp, &QCheckBox::toggled, this,
+          [this](bool aChecked) { WriteExportOption("automodified", aChecked); });
+
+  // Legal
+  QVBoxLayout* legal = AddSection(column, QStringLiteral("pnlFontLegal"), QStringLiteral("Legal"),
+                                  QStringLiteral("Show or hide legal properties"));
+  AddNameField(legal, QStringLiteral("Copyright"), P::ufpFontCopyright, edFontNameCopyright);
+  AddNameField(legal, QStringLiteral("Description"), P::ufpFontDescription, edFontDescription);
+  AddNameField(legal, QStringLiteral("Designer"), P::ufpFontDesigner, edFontDesigner);
+  AddNameField(legal, QStringLiteral("Designer URL"), P::ufpFontDesignerURL, edFontDesignerLink, &btnFontDesignerLinkOpen,
+               QStringLiteral("Go to designer page"));
+  AddNameField(legal, QStringLiteral("Vendor (Manufacturer)"), P::ufpFontVendor, edFontVendor);
+  AddNameField(legal, QStringLiteral("Vendor URL"), P::ufpFontVendorURL, edFontVendorLink, &btnFontVendorLinkOpen,
+               QStringLiteral("Go to vendor page"));
+  AddNameField(legal, QStringLiteral("License Agreement"), P::ufpFontLicense, edFontLicenseAgreement);
+  AddNameField(legal, QStringLiteral("License URL"), P::ufpFontLicenseURL, edFontLicenseAgreementLink,
+               &btnFontLicenseAgreementLinkOpen, QStringLiteral("Go to license page"));
+  AddNameField(legal, QStringLiteral("Trademark"), P::ufpFontTrademark, edFontTrademark);
+  AddNameField(legal, QStringLiteral("Sample Text"), P::ufpFontSample, edFontSample, &btnFontSampleCheck,
+               QStringLiteral("Validate"));
+  AddNameField(legal, QStringLiteral("Variations PostScript Prefix"), P::ufpFontVarPostScriptPrefix,
+               edFontVariationsPostScriptNamePrefix);
+  for (QLineEdit* link : {edFontDesignerLink, edFontVendorLink, edFontLicenseAgreementLink}) link->setMaxLength(1024);
+  for (auto [button, edit] : {std::pair{btnFontDesignerLinkOpen, edFontDesignerLink},
+                              std::pair{btnFontVendorLinkOpen, edFontVendorLink},
+                              std::pair{btnFontLicenseAgreementLinkOpen, edFontLicenseAgreementLink}})
+    connect(button, &QToolButton::clicked, this, [this, edit = edit] { OpenLink(edit->text()); });
+  btnFontSampleCheck->setText(QStringLiteral("\u2713"));
+  connect(btnFontSampleCheck, &QToolButton::clicked, this, &TFontPropertiesFrame::CheckSampleText);
+
+  auto* legalForm = new QFormLayout;
+  legal->addLayout(legalForm);
+  cbFontVendorID = new QComboBox(this);
+  cbFontVendorID->setObjectName(QStringLiteral("cbFontVendorID"));
+  cbFontVendorID->setEditable(true);
+  cbFontVendorID->setInsertPolicy(QComboBox::NoInsert);
+  cbFontVendorID->lineEdit()->setMaxLength(4);
+  cbFontVendorID->setItemDelegate(new TVendorItemDelegate(cbFontVendorID));
+  cbFontVendorID->view()->setMinimumWidth(400);
+  legalForm->addRow(QStringLiteral("Vendor ID"), cbFontVendorID);
+  cbFontEmbedding = new QComboBox(this);
+  cbFontEmbedding->setObjectName(QStringLiteral("cbFontEmbedding"));
+  cbFontEmbedding->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbFontEmbedding->setMinimumContentsLength(12);
+  legalForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  legalForm->addRow(QStringLiteral("Embedding Licensing Rights"), cbFontEmbedding);
+  cbFontEmbeddingNoSubsetting = new QCheckBox(QStringLiteral("No subsetting"), this);
+  cbFontEmbeddingBitmapOnly = new QCheckBox(QStringLiteral("Bitmap embedding only"), this);
+  legalForm->addRow(QString(), cbFontEmbeddingNoSubsetting);
+  legalForm->addRow(QString(), cbFontEmbeddingBitmapOnly);
+  AddCoverageSection(column);
+  column->addStretch(1);
+
+  OnMessage = [this](const QString& aText, bool aError) {
+    if (aError)
+      QMessageBox::critical(this, QStringLiteral("Font Properties"), aText);
+    else
+      QMessageBox::information(this, QStringLiteral("Font Properties"), aText);
+  };
+  OnOpenUrl = [](const QUrl& aUrl) { QDesktopServices::openUrl(aUrl); };
+  OnExecuteDialog = [](QDialog& aDialog) { return aDialog.exec() == QDialog::Accepted; };
+  for (QLabel* label : findChildren<QLabel*>())
+    if (!label->font().bold()) label->setFont(font());
+  RefreshAll(2);
+}
+
+TFontPropertiesFrame::~TFontPropertiesFrame() = default;
+
+QVBoxLayout* TFontPropertiesFrame::AddSection(QVBoxLayout* aColumn, const QString& aName, const QString& aCaption,
+                                              const QString& aHint) {
+  auto* section = new QWidget(this);
+  section->setObjectName(aName);
+  auto* layout = new QVBoxLayout(section);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* header = new QWidget(section);
+  auto* headerLayout = new QHBoxLayout(header);
+  headerLayout->setContentsMargins(2, 2, 2, 2);
+  auto* toggle = new QToolButton(header);
+  toggle->setArrowType(Qt::DownArrow);
+  toggle->setAutoRaise(true);
+  toggle->setToolTip(aHint);
+  auto* caption = new QLabel(aCaption, header);
+  QFont bold = font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() + 1);
+  caption->setFont(bold);
+  headerLayout->addWidget(toggle);
+  headerLayout->addWidget(caption, 1);
+  layout->addWidget(header);
+  auto* content = new QWidget(section);
+  auto* contentLayout = new QVBoxLayout(content);
+  layout->addWidget(content);
+  connect(toggle, &QToolButton::clicked, this, [toggle, content] {
+    const bool collapse = content->isVisible();
+    content->setVisible(!collapse);
+    toggle->setArrowType(collapse ? Qt::RightArrow : Qt::DownArrow);
+  });
+  aColumn->addWidget(section);
+  fSections.push_back(section);
+  return contentLayout;
+}
+
+void TFontPropertiesFrame::AddNameField(QVBoxLayout* aSection, const QString& aLabel, P aProperty, QLineEdit*& aEdit,
+                                        QToolButton** aOpenButton, const QString& aOpenHint) {
+  aSection->addWidget(new QLabel(aLabel, this));
+  auto* row = new QHBoxLayout;
+  aEdit = new QLineEdit(this);
+  auto* button = new QToolButton(this);
+  button->setText(QStringLiteral("..."));
+  row->addWidget(aEdit, 1);
+  row->addWidget(button);
+  if (aOpenButton) {
+    *aOpenButton = new QToolButton(this);
+    (*aOpenButton)->setText(QStringLiteral("\u2197"));
+    (*aOpenButton)->setToolTip(aOpenHint);
+    row->addWidget(*aOpenButton);
+  }
+  aSection->addLayout(row);
+  fNameFields.push_back({aProperty, aEdit, button});
+  connect(button, &QToolButton::clicked, this, [this, aProperty] { EditLocalizedNames(aProperty); });
+}
+
+QToolButton* TFontPropertiesFrame::NameButton(P aProperty) const {
+  for (const TNameField& field : fNameFields)
+    if (field.Property == aProperty) return field.Button;
+  return nullptr;
+}
+
+QLineEdit* TFontPropertiesFrame::NameEdit(P aProperty) const {
+  for (const TNameField& field : fNameFields)
+    if (field.Property == aProperty) return field.Edit;
+  return nullptr;
+}
+
+void TFontPropertiesFrame::Initialize() {
+  BeginUpdateUI();
+  pcFontProperties->setCurrentIndex(0);
+  cbFontVendorID->clear();
+  const TFontVendors& vendors = FontVendors();
+  for (int i = 0; i < vendors.Count(); ++i)
+    cbFontVendorID->addItem(QString::fromStdString(vendors.Get(i).Id), QString::fromStdString(vendors.Get(i).Name));
+  fUnicodeRangesSort = AppSettings().UnicodeRangesSort;
+  fCodePageRangesSort = AppSettings().CodePageRangesSort;
+  EndUpdateUI();
+  RefreshAll(2);
+}
+
+void TFontPropertiesFrame::SetData(TActiveFormInfo& aInfo, TTrueTypeFontManager* aManager) {
+  ++fSetDataCount;
+  fActiveFormInfo = &aInfo;
+  SetFontManager(aManager);
+}
+
+void TFontPropertiesFrame::SetFontManager(TTrueTypeFontManager* aManager) {
+  fFontManager = aManager;
+  RefreshAll(2);
+}
+
+TFontContainer* TFontPropertiesFrame::GetFontContainer() const {
+  return fFontManager ? &fFontManager->FontContainer() : nullptr;
+}
+
+TVellumforgeProject* TFontPropertiesFrame::GetProject() const { return fFontManager ? &fFontManager->Project() : nullptr; }
+
+void TFontPropertiesFrame::CommitPendingEdit() {
+  if (OnForceProcessControl) OnForceProcessControl();
+}
+
+void TFontPropertiesFrame::SendChange(const TChangedFontData& aData) {
+  if (fFontManager && aData.FontProperty != P::ufpUndefined) fFontManager->ActionFontPropertyChange(aData);
+}
+
+void TFontPropertiesFrame::RefreshAll(int) {
+  BeginUpdateUI();
+  RefreshExportOptions();
+  RefreshFontPage();
+  RefreshCoverage();
+  EndUpdateUI();
+}
+
+void TFontPropertiesFrame::RefreshExportOptions() {
+  TVellumforgeProject* project = GetProject();
+  cbAutoUpdateModifiedTimestamp->setEnabled(project != nullptr);
+  cbAutoUpdateModifiedTimestamp->setChecked(project &&
+                                            project->ExportSettings().ReadBool(kExportOptionsSection, "automodified", true));
+  cbAutoUpdateCharacterRanges->setEnabled(project != nullptr);
+  cbAutoUpdateCharacterRanges->setChecked(project &&
+                                          project->ExportSettings().ReadBool(kExportOptionsSection, "autocharranges", true));
+}
+
+void TFontPropertiesFrame::WriteExportOption(const char* aKey, bool aValue) {
+  if (IsUpdatingUI()) return;
+  if (TVellumforgeProject* project = GetProject()) project->ExportSettings().WriteBool(kExportOptionsSection, aKey, aValue);
+}
+
+void TFontPropertiesFrame::SetErrorHint(QWidget* aControl, const QString& aHint) {
+  aControl->setProperty(kFramePropertyErrorHint, aHint);
+  aControl->setToolTip(aHint);
+  aControl->setStyleSheet(aHint.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 1px solid #d03030; }"));
+}
+
+QString TFontPropertiesFrame::ErrorHint(QWidget* aControl) const {
+  return aControl->property(kFramePropertyErrorHint).toString();
+}
+
+void TFontPropertiesFrame::RefreshFontPage() {
+  TFontContainer* font = GetFontContainer();
+  const bool enabled = font != nullptr;
+  const std::vector<QWidget*> controls = {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor, dtFontCreatedDate,
+                                          dtFontCreatedTime, dtFontModifiedDate, dtFontModifiedTime, btnFontCreatedNow,
+                                          btnFontModifiedNow, cbFontVendorID, cbFontEmbedding, cbFontEmbeddingNoSubsetting,
+                                          cbFontEmbeddingBitmapOnly, btnFontDesignerLinkOpen, btnFontVendorLinkOpen,
+                                          btnFontLicenseAgreementLinkOpen, btnFontSampleCheck};
+  for (QWidget* control : controls) control->setEnabled(enabled);
+  for (QLineEdit* edit : {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor}) SetErrorHint(edit, {});
+  for (const TNameField& field : fNameFields) {
+    field.Edit->setEnabled(enabled);
+    field.Button->setEnabled(enabled);
+    QString text, hint, caption = QStringLiteral("...");
+    if (const TSingleNameList* list = font ? FontNameList(*font, field.Property) : nullptr) {
+      text = QString::fromStdString(list->GetDefaultName());
+      if (list->GetContainsDefault()) {
+        if (list->Count() > 1) caption = QStringLiteral("+%1").arg(list->Count() - 1);
+      } else if (list->Count() > 0) {
+        hint = QStringLiteral("<Localized>");
+        caption = QStringLiteral("+%1").arg(list->Count());
+      }
+    }
+    field.Edit->setText(text);
+    field.Edit->setCursorPosition(0);
+    field.Edit->setToolTip(hint);
+    field.Edit->setPlaceholderText(hint);
+    field.Button->setText(caption);
+  }
+  cbFontEmbedding->clear();
+  if (!font) {
+    for (QLineEdit* edit : {edFontUnitsPerEm, edFontRevisionMajor, edFontRevisionMinor}) edit->clear();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QDateEdit* date : {dtFontCreatedDate, dtFontModifiedDate}) date->setDate(now.date());
+    for (QTimeEdit* time : {dtFontCreatedTime, dtFontModifiedTime}) time->setTime(now.time());
+    cbFontVendorID->setEditText(QString());
+    cbFontEmbeddingNoSubsetting->setChecked(false);
+    cbFontEmbeddingBitmapOnly->setChecked(false);
+    return;
+  }
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  edFontUnitsPerEm->setText(QString::number(m.fUnitsPerEm));
+  edFontRevisionMajor->setText(QString::number(m.fFontRevision.Major));
+  edFontRevisionMinor->setText(QStringLiteral("%1").arg(m.fFontRevision.GetFractionThousandths(), 3, 10, QLatin1Char('0')));
+  const QDateTime created = Seconds1904ToLocalDateTime(m.fCreated), modified = Seconds1904ToLocalDateTime(m.fModified);
+  dtFontCreatedDate->setDate(created.date());
+  dtFontCreatedTime->setTime(created.time());
+  dtFontModifiedDate->setDate(modified.date());
+  dtFontModifiedTime->setTime(modified.time());
+  cbFontVendorID->setEditText(QString::fromStdString(TagToString(m.fVendID)));
+  cbFontEmbedding->addItems({QStringLiteral("Installable (no embedding restrictions)"), QStringLiteral("Editable (read-write)"),
+                             QStringLiteral("Preview & Print (read-only)"),
+                             QStringLiteral("Restricted (embedding is not allowed)")});
+  cbFontEmbedding->setCurrentIndex(EmbeddingItemOfFsType(m.fFontEmbedding));
+  cbFontEmbeddingNoSubsetting->setChecked(m.fFontEmbedding & 0x0100);
+  cbFontEmbeddingBitmapOnly->setChecked(m.fFontEmbedding & 0x0200);
+}
+
+bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedFontData& aData) {
+  aData.Init();
+  if (!aControl || !GetFontContainer()) return false;
+  for (const TNameField& field : fNameFields) {
+    if (aControl != field.Edit) continue;
+    // An edit the user did not touch sends nothing: a long text shown cut
+    // stays as stored.
+    if (!field.Edit->isModified()) return false;
+    aData.FontProperty = field.Property;
+    aData.PropertyType = TFontPropertyType::fptText;
+    aData.ValueText = field.Edit->text().toStdString();
+    return true;
+  }
+  for (auto [edit, property] : {std::pair{edDesignLanguages, P::ufpFontDesignLanguages},
+                                std::pair{edSupportedLanguages, P::ufpFontSupportedLanguages}}) {
+    if (aControl != edit) continue;
+    if (!edit->isModified()) return false;
+    aData.FontProperty = property;
+    aData.ValueText = edit->text().toStdString();
+    return true;
+  }
+  bool error = false;
+  if (aControl == edFontUnitsPerEm) {
+    const std::optional<int64_t> value = ReadFrameInteger(edFontUnitsPerEm, INT32_MIN, INT32_MAX, error);
+    SetErrorHint(edFontUnitsPerEm, error ? QStringLiteral("Not a valid number") : QString());
+    if (!value) return false;
+    aData.FontProperty = P::ufpFontUnitsPerEm;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = *value;
+    return true;
+  }
+  if (aControl == edFontRevisionMajor || aControl == edFontRevisionMinor) {
+    bool minorError = false;
+    const std::optional<int64_t> major = ReadFrameInteger(edFontRevisionMajor, -32768, 32767, error);
+    SetErrorHint(edFontRevisionMajor, error ? QStringLiteral("Not a number from -32768 to 32767") : QString());
+    const std::optional<int64_t> minor = ReadFrameInteger(edFontRevisionMinor, INT32_MIN, INT32_MAX, minorError);
+    SetErrorHint(edFontRevisionMinor, minorError ? QStringLiteral("Not a valid number") : QString());
+    if (!major || minorError) return false;
+    aData.FontProperty = P::ufpFontRevision;
+    aData.PropertyType = TFontPropertyType::fptFixed;
+    aData.ValueFixed = RevisionFromParts(static_cast<int>(*major), minor ? static_cast<int>(*minor) : 0);
+    return true;
+  }
+  const auto datePair = [&](QWidget* aDate, QWidget* aTime, P aProperty) {
+    if (aControl != aDate && aControl != aTime) return false;
+    aData.FontProperty = aProperty;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = LocalDateTimeToSeconds1904(static_cast<QDateEdit*>(aDate)->date(), static_cast<QTimeEdit*>(aTime)->time());
+    return true;
+  };
+  if (datePair(dtFontCreatedDate, dtFontCreatedTime, P::ufpFontCreated)) return true;
+  if (datePair(dtFontModifiedDate, dtFontModifiedTime, P::ufpFontModified)) return true;
+  if (aControl == cbFontVendorID || aControl == cbFontVendorID->lineEdit()) {
+    aData.FontProperty = P::ufpFontVendorID;
+    aData.ValueText = cbFontVendorID->currentText().toStdString();
+    return true;
+  }
+  if (aControl == cbFontEmbedding || aControl == cbFontEmbeddingNoSubsetting || aControl == cbFontEmbeddingBitmapOnly) {
+    if (cbFontEmbedding->currentIndex() < 0) return false;
+    aData.FontProperty = P::ufpFontEmbedding;
+    aData.PropertyType = TFontPropertyType::fptInteger;
+    aData.ValueInteger = FsTypeOfEmbedding(cbFontEmbedding->currentIndex(), cbFontEmbeddingNoSubsetting->isChecked(),
+                                           cbFontEmbeddingBitmapOnly->isChecked());
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+QToolButton* NewCoverageButton(QWidget* aParent, const QString& aText, const QString& aHint) {
+  auto* button = new QToolButton(aParent);
+  button->setText(aText);
+  button->setToolTip(aHint);
+  return button;
+}
+
+// The captions of the set bits, bit 0 of the first word first.
+QStringList UnicodeRangeCaptions(const TUnicodeRanges& aRanges) {
+  const uint32_t words[] = {aRanges.Range1, aRanges.Range2, aRanges.Range3, aRanges.Range4};
+  QStringList captions;
+  for (int bit = 0; bit < 128; ++bit) {
+    if (!((words[bit / 32] >> (bit % 32)) & 1u)) continue;
+    QStringList names;
+    for (const TUnicodeRangesEntry& entry : UnicodeRangesVersion4())
+      if (entry.Bit == bit) names << QString::fromStdString(entry.Description);
+    captions << (names.isEmpty() ? QStringLiteral("Reserved for Unicode SubRanges") : names.join(QStringLiteral(", ")));
+  }
+  return captions;
+}
+
+QStringList CodePageRangeCaptions(const TCodePageRanges& aRanges) {
+  const auto names = CodePageRangeBitNames();
+  QStringList captions;
+  for (int bit = 0; bit < 64; ++bit)
+    if ((((bit < 32 ? aRanges.Range1 : aRanges.Range2) >> (bit % 32)) & 1u) && bit < static_cast<int>(names.size()))
+      captions << QString::fromUtf8(names[bit]);
+  return captions;
+}
+
+}  // namespace
+
+void TFontPropertiesFrame::AddCoverageSection(QVBoxLayout* aColumn) {
+  QVBoxLayout* coverage = AddSection(aColumn, QStringLiteral("pnlFontCoverage"), QStringLiteral("Coverage"),
+                                     QStringLiteral("Show or hide coverage properties"));
+  const auto addList = [&](const QString& aLabel, QListWidget*& aList, QToolButton*& aSort, QToolButton*& aCalculate,
+                           QToolButton*& aEdit) {
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(aLabel, this), 1);
+    aSort = NewCoverageButton(this, QStringLiteral("A↓Z"), QStringLiteral("Sort"));
+    aSort->setCheckable(true);
+    aCalculate = NewCoverageButton(this, QStringLiteral("Calculate"), QStringLiteral("Calculate from the characters of the font"));
+    aEdit = NewCoverageButton(this, QStringLiteral("..."), QStringLiteral("Edit"));
+    header->addWidget(aSort);
+    header->addWidget(aCalculate);
+    header->addWidget(aEdit);
+    coverage->addLayout(header);
+    aList = new QListWidget(this);
+    aList->setMinimumHeight(90);
+    aList->setMaximumHeight(140);
+    coverage->addWidget(aList);
+  };
+  addList(QStringLiteral("Unicode Character Ranges"), lbUnicodeRanges, btnUnicodeCRToggleSort,
+          btnCalculateUnicodeCharacterRanges, btnEditUnicodeCharacterRanges);
+  addList(QStringLiteral("Code Page Character Ranges"), lbCodePageRanges, btnCodePageCRToggleSort,
+          btnCalculateCodePageCharacterRanges, btnEditCodePageCharacterRanges);
+  cbAutoUpdateCharacterRanges = new QCheckBox(QStringLiteral("Update character ranges on export (recommended)"), this);
+  coverage->addWidget(cbAutoUpdateCharacterRanges);
+  coverage->addWidget(new QLabel(QStringLiteral("Design Languages"), this));
+  edDesignLanguages = new QLineEdit(this);
+  coverage->addWidget(edDesignLanguages);
+  coverage->addWidget(new QLabel(QStringLiteral("Supported Languages"), this));
+  edSupportedLanguages = new QLineEdit(this);
+  coverage->addWidget(edSupportedLanguages);
+  cbFontLastResort = new QCheckBox(QStringLiteral("Last resort font (not supported by Windows, so use with care)"), this);
+  coverage->addWidget(cbFontLastResort);
+
+  connect(cbAutoUpdateCharacterRanges, &QCheckBox::toggled, this,
+          [this](bool aChecked) { WriteExportOption("autocharranges", aChecked); });
+  connect(cbFontLastResort, &QCheckBox::toggled, this, [this](bool aChecked) {
+    if (IsUpdatingUI()) return;
+    TChangedFontData data;
+    data.Init();
+    data.FontProperty = P::ufpFontLastResort;
+    data.PropertyType = TFontPropertyType::fptBoolean;
+    data.ValueBoolean = aChecked;
+    SendChange(data);
+  });
+  connect(btnUnicodeCRToggleSort, &QToolButton::toggled, this, [this](bool aDown) {
+    if (IsUpdatingUI()) return;
+    fUnicodeRangesSort = AppSettings().UnicodeRangesSort = aDown;
+    RefreshAll(0);
+  });
+  connect(btnCodePageCRToggleSort, &QToolButton::toggled, this, [this](bool aDown) {
+    if (IsUpdatingUI()) return;
+    fCodePageRangesSort = AppSettings().CodePageRangesSort = aDown;
+    RefreshAll(0);
+  });
+  connect(btnCalculateUnicodeCharacterRanges, &QToolButton::clicked, this, [this] {
+    CommitPendingEdit();
+    if (TFontContainer* font = GetFontContainer()) SendUnicodeRanges(font->CalculatedUnicodeRanges());
+  });
+  connect(btnCalculateCodePageCharacterRanges, &QToolButton::clicked, this, [this] {
+    CommitPendingEdit();
+    if (TFontContainer* font = GetFontContainer()) SendCodePageRanges(CodePages().CalculatedCodePageRanges(*font));
+  });
+  connect(btnEditUnicodeCharacterRanges, &QToolButton::clicked, this, &TFontPropertiesFrame::EditUnicodeRanges);
+  connect(btnEditCodePageCharacterRanges, &QToolButton::clicked, this, &TFontPropertiesFrame::EditCodePageRanges);
+}
+
+void TFontPropertiesFrame::RefreshCoverage() {
+  TFontContainer* font = GetFontContainer();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           btnCalculateUnicodeCharacterRanges, btnEditUnicodeCharacterRanges, btnCalculateCodePageCharacterRanges,
+           btnEditCodePageCharacterRanges, edDesignLanguages, edSupportedLanguages, cbFontLastResort})
+    control->setEnabled(font != nullptr);
+  btnUnicodeCRToggleSort->setChecked(fUnicodeRangesSort);
+  btnCodePageCRToggleSort->setChecked(fCodePageRangesSort);
+  lbUnicodeRanges->clear();
+  lbCodePageRanges->clear();
+  if (!font) {
+    edDesignLanguages->clear();
+    edSupportedLanguages->clear();
+    cbFontLastResort->setChecked(false);
+    return;
+  }
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  lbUnicodeRanges->addItems(UnicodeRangeCaptions({m.fUnicodeRange1, m.fUnicodeRange2, m.fUnicodeRange3, m.fUnicodeRange4}));
+  if (fUnicodeRangesSort) lbUnicodeRanges->sortItems();
+  lbCodePageRanges->addItems(CodePageRangeCaptions({m.fCodePageRange1, m.fCodePageRange2}));
+  if (fCodePageRangesSort) lbCodePageRanges->sortItems();
+  edDesignLanguages->setText(QString::fromStdString(m.fDataDlng));
+  edSupportedLanguages->setText(QString::fromStdString(m.fDataSlng));
+  cbFontLastResort->setChecked(m.LastResort());
+}
+
+namespace {
+TChangedFontData RangesRequest(P aProperty) {
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = aProperty;
+  data.PropertyType = TFontPropertyType::fptRanges;
+  return data;
+}
+}  // namespace
+
+void TFontPropertiesFrame::SendUnicodeRanges(const TUnicodeRanges& aRanges) {
+  TChangedFontData data = RangesRequest(P::ufpFontUnicodeCharacterRanges);
+  data.ValueUnicodeRanges = aRanges;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::SendCodePageRanges(const TCodePageRanges& aRanges) {
+  TChangedFontData data = RangesRequest(P::ufpFontCodePageRanges);
+  data.ValueCodePageRanges = aRanges;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::EditUnicodeRanges() {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  TUnicodeRangeForm form(this);
+  form.OS2Version = font->IsSymbol() ? 1 : 4;
+  form.UnicodeRanges = {m.fUnicodeRange1, m.fUnicodeRange2, m.fUnicodeRange3, m.fUnicodeRange4};
+  form.Initialize(fUnicodeRangesSort);
+  if (OnExecuteDialog && OnExecuteDialog(form)) SendUnicodeRanges(form.UnicodeRanges);
+}
+
+void TFontPropertiesFrame::EditCodePageRanges() {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  const TGlobalMetrics& m = font->GlobalMetrics();
+  TCodePageRangeForm form(this);
+  form.CodePageRanges = {m.fCodePageRange1, m.fCodePageRange2};
+  form.Initialize(fCodePageRangesSort);
+  if (OnExecuteDialog && OnExecuteDialog(form)) SendCodePageRanges(form.CodePageRanges);
+}
+
+void TFontPropertiesFrame::SendNow(P aProperty) {
+  CommitPendingEdit();
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = aProperty;
+  data.PropertyType = TFontPropertyType::fptInteger;
+  data.ValueInteger = QDateTime::currentSecsSinceEpoch() + SecondsFrom1904To1970;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::EditLocalizedNames(P aProperty) {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  TSingleNameList* list = font ? FontNameList(*font, aProperty) : nullptr;
+  if (!list || !fFontManager) return;
+  TLocalizedEditForm form(this);
+  form.FontContainer = font;
+  form.SingleLine = aProperty != P::ufpFontDescription && aProperty != P::ufpFontLicense;
+  form.setWindowTitle(QString::fromStdString(UniversalFontPropertyCaption(aProperty)));
+  form.SingleNameList().Assign(*list);
+  form.Initialize();
+  if (!OnExecuteDialog || !OnExecuteDialog(form)) return;
+  TSingleNameList original;
+  original.Assign(*list);
+  if (form.SingleNameList().Same(original)) return;
+  fFontManager->ActionFontSetSingleName(aProperty, form.SingleNameList());
+}
+
+bool TFontPropertiesFrame::OpenLink(const QString& aText) {
+  if (aText.trimmed().isEmpty()) return false;
+  const std::optional<QUrl> url = SafeLinkUrl(aText);
+  if (!url) {
+    if (OnMessage)
+      OnMessage(QStringLiteral("\"%1\" is not a web address (http or https) or e-mail address and is not opened.")
+                    .arg(aText.trimmed().left(200)),
+                true);
+    return false;
+  }
+  if (OnOpenUrl) OnOpenUrl(*url);
+  return true;
+}
+
+void TFontPropertiesFrame::CheckSampleText() {
+  TFontContainer* font = GetFontContainer();
+  if (!font) return;
+  std::vector<int32_t> missing;
+  for (char32_t c : Utf8ToUtf32(edFontSample->text().toStdString())) {
+    const auto codePoint = static_cast<int32_t>(c);
+    if (codePoint == 0 || std::find(missing.begin(), missing.end(), codePoint) != missing.end()) continue;
+    if (font->GlyphIndexByCodepoint(codePoint) < 1) missing.push_back(codePoint);
+    if (missing.size() == 10) break;
+  }
+  if (missing.empty()) {
+    if (OnMessage) OnMessage(QStringLiteral("All characters from the sample text are available in the font."), false);
+    return;
+  }
+  std::sort(missing.begin(), missing.end());
+  QString text = QStringLiteral("The sample text contains characters that are not included in the font:");
+  for (int32_t codePoint : missing) text += QLatin1Char(' ') + QString::fromStdString(CodePointToStr(codePoint));
+  if (OnMessage) OnMessage(text, true);
+}
+
+}  // namespace vf
