@@ -1138,7 +1138,7 @@ void TMainFormVellumforge::SetMaster(TFontMaster* aMaster) {
   TBaseLayerInstance layer;
   layer.SetLayer(aMaster);
   fActiveFormInfo.UpdateLayer(layer);
-  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
   UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
 }
 
@@ -1158,7 +1158,7 @@ void TMainFormVellumforge::SetLocation(const TVarCoordinates& aCoordinates) {
     layer.SetInstance(tuple);
   }
   fActiveFormInfo.UpdateLayer(layer);
-  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
   UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
 }
 
@@ -1238,7 +1238,7 @@ void TMainFormVellumforge::RefillPanels(TModelChanges aChanges) {
     const TBaseLayer* layer = fActiveFormInfo.BaseLayer();
     if (manager && layer) {
       fVariationBox->SetData(layer->GetTuple(), manager->FontContainer().VariationAxes());
-      FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+      FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
     } else {
       fVariationBox->HideData();
     }
@@ -1420,7 +1420,7 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnLayerChanged = [this](TFrameFont&, const TBaseLayerInstance& aLayer) {
     if (!fActiveFormInfo.IsAvailable()) return;
     fActiveFormInfo.UpdateLayer(aLayer);
-    FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+    FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
     UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
   };
   frame.OnLayerChange = [this](TFrameFont&, int aDirection) { LayerChange(aDirection); };
