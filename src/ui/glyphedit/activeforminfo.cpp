@@ -20,9 +20,10 @@ namespace vf {
 TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent) : QWidget(aParent), fFrameFont(aFrameFont) {
   setObjectName(QStringLiteral("FrameGlyph"));
   setFocusPolicy(Qt::StrongFocus);
+  fFrameFont.GlyphWindowOpened(this);
 }
 
-TFrameGlyph::~TFrameGlyph() = default;
+TFrameGlyph::~TFrameGlyph() { fFrameFont.GlyphWindowClosed(this); }
 
 void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) { fController = std::move(aController); }
 

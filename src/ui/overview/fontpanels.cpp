@@ -21,6 +21,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontoverviewposition.h"
 #include "ui/overview/fontoverviewselection.h"
@@ -113,10 +114,31 @@ void TFrameFont::Detach() {
     fListenedFont->RemoveListener(this);
     fListenedFont = nullptr;
   }
+  // The glyph windows go first, last opened first, each with its page.
+  while (!fGlyphWindows.empty()) {
+    TFrameGlyph* window = fGlyphWindows.back();
+    fGlyphWindows.pop_back();
+    QWidget* page = window->parentWidget();
+    delete (page ? page : static_cast<QWidget*>(window));
+  }
   fPosition.reset();
   fSelectionHelper.reset();
   fSearchHelper.reset();
   if (fGlyphListView) fGlyphListView->SetResultSet(nullptr);
+}
+
+void TFrameFont::GlyphWindowOpened(TFrameGlyph* aFrameGlyph) {
+  if (aFrameGlyph && std::find(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph) == fGlyphWindows.end())
+    fGlyphWindows.push_back(aFrameGlyph);
+}
+
+void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
+  fGlyphWindows.erase(std::remove(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph), fGlyphWindows.end());
+}
+
+void TFrameFont::InvalidateGlyphWindows() {
+  ++fDispatchCounts.fGlyphWindowRepaints;
+  for (TFrameGlyph* window : fGlyphWindows) window->update();
 }
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
@@ -306,7 +328,9 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     ~TDispatchEnd() { fFlag = false; }
   } dispatchEnd{fInDispatch};
   if (!fFontManager || !fSelectionHelper) return;
-  if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphsChange}) fPanel.update();  // the glyph windows repaint with their own listener
+  // Any dispatch that changed glyphs repaints the glyph windows, whatever
+  // else it changed.
+  if (fInvalidateEvents.Contains(IE::ieGlyphsChange)) InvalidateGlyphWindows();
   if (fInvalidateEvents.Empty()) return;
   if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphSelection} && OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   if (fInvalidateEvents == TFontInvalidateEvents{IE::ieElementSelection}) {
@@ -320,12 +344,16 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     fInvalidateEvents.Include(IE::ieGlyphSelection);
     fSelectionHelper->Store(true);
     TFontContainer& font = fFontManager->FontContainer();
-    if (fInvalidateEvents.Contains(IE::ieCategoriesFull))
+    if (fInvalidateEvents.Contains(IE::ieCategoriesFull)) {
+      ++fDispatchCounts.fFullRecalculations;
       fFrameCategory->RecalculateCategories(font, true);
-    else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines))
+    } else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines)) {
+      ++fDispatchCounts.fOutlineRecalculations;
       fFrameCategory->RecalculateCategories(font, false);
+    }
     if (fInvalidateEvents.Contains(IE::ieGlyphs)) list.Sorter().Refresh();
     list.Rebuild();
+    ++fDispatchCounts.fRebuilds;
     fSelectionHelper->Restore();
     list.SetVerticalOffset(offset);
     TModelChanges changes;
@@ -478,6 +506,11 @@ void TFontPanels::Remove(TDockPanelFont* aPanel) {
 int TFontPanels::IndexOf(const TDockPanelFont* aPanel) const {
   const auto found = std::find(fItems.begin(), fItems.end(), aPanel);
   return found == fItems.end() ? -1 : static_cast<int>(found - fItems.begin());
+}
+
+void TFontPanels::UpdateFrameGlyphs() {
+  for (TDockPanelFont* panel : fItems)
+    if (panel->FrameFont()) panel->FrameFont()->InvalidateGlyphWindows();
 }
 
 void TFontPanels::UpdateFrameFonts() {

@@ -32,6 +32,7 @@ class TDockPanelFont;
 class TFontOverViewFrmPositionHelper;
 class TFontOverViewFrmSearchHelper;
 class TFontOverViewFrmSelectionHelper;
+class TFrameGlyph;
 class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
@@ -44,6 +45,14 @@ struct TFontPanelHooks {
   std::function<TMsgDlgBtn(const std::string& aMessage, TMsgDlgButtons aButtons)> fAsk;
   // Saves the frame's font as a project; true when it was saved.
   std::function<bool(class TFrameFont& aFrame, bool aSaveAs)> fSaveToProject;
+};
+
+// What the dispatches did to an overview so far, for watching.
+struct TOverviewDispatchCounts {
+  int fRebuilds = 0;
+  int fFullRecalculations = 0;
+  int fOutlineRecalculations = 0;
+  int fGlyphWindowRepaints = 0;
 };
 
 // The font overview window.
@@ -74,6 +83,16 @@ public:
   // The list's vertical scroll offset and collected events, for watching.
   TFontInvalidateEvents InvalidateEvents() const { return fInvalidateEvents; }
   bool InDispatch() const { return fInDispatch; }
+  const TOverviewDispatchCounts& DispatchCounts() const { return fDispatchCounts; }
+
+  // --- the glyph windows of the font, in opening order. A glyph window joins
+  // the list when it is made and leaves it when it goes; the overview closes
+  // those left when it closes itself.
+  void GlyphWindowOpened(TFrameGlyph* aFrameGlyph);
+  void GlyphWindowClosed(TFrameGlyph* aFrameGlyph);
+  const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
+  // Repaints every glyph window of the font.
+  void InvalidateGlyphWindows();
 
   // --- container events
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -172,6 +191,8 @@ private:
   class TGlyphPopupMenu* fGlyphPopup = nullptr;
   TFontContainer* fListenedFont = nullptr;
   TFontInvalidateEvents fInvalidateEvents;
+  TOverviewDispatchCounts fDispatchCounts;
+  std::vector<TFrameGlyph*> fGlyphWindows;
   bool fInDispatch = false;
   bool fAvailable = true;
 };
@@ -213,8 +234,8 @@ public:
   int IndexOf(const TDockPanelFont* aPanel) const;
   // Repaints every overview.
   void UpdateFrameFonts();
-  // Repaints every glyph window of every font (none exist yet).
-  void UpdateFrameGlyphs() {}
+  // Repaints every glyph window of every font.
+  void UpdateFrameGlyphs();
   void InvalidateValidationIssues() {}
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/glyphpopupmenu.h"
+#include "ui/glyphedit/activeforminfo.h"
 
 namespace vf {
 namespace {
@@ -176,6 +178,74 @@ TEST_F(FontOverview, TheGlyphPopupActsOnTheSelectedGlyphs) {
   AppSettings().GlyphCaptionType = static_cast<int32_t>(TGlyphCaptionType::gctGlyphName);
   popup.Item("miGlyphSelectAll")->trigger();
   EXPECT_EQ(List().SelectedCount(), List().ItemCount());
+}
+
+TEST_F(FontOverview, EachDispatchRebuildsOnceAndChangedGlyphsRepaintTheGlyphWindows) {
+  TDockPanelGlyph glyphPage(*fFrame);
+  EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&glyphPage.FrameGlyph()});
+  fFrame->SelectGlyph(300);
+  List().SetSelected(List().FocusedItem() + 1, true);
+  const int offset = List().VerticalOffset();
+  TOverviewDispatchCounts before = fFrame->DispatchCounts();
+
+  // Changed outlines: one rebuild, only the outline categories, the glyph
+  // windows repainted; selection and place kept.
+  TGlyphContainerList glyphs{fManager.FontContainer()[300], fManager.FontContainer()[301]};
+  fManager.FontContainer().Events().DispatchGlyphsChanged(glyphs);
+  TOverviewDispatchCounts after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fOutlineRecalculations, before.fOutlineRecalculations + 1);
+  EXPECT_EQ(after.fFullRecalculations, before.fFullRecalculations);
+  EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{300, 301}));
+  EXPECT_EQ(List().VerticalOffset(), offset);
+
+  // Several changes inside one bracket still rebuild once.
+  before = after;
+  TFontContainerEventManager& events = fManager.FontContainer().Events();
+  events.BeginDispatch();
+  events.DispatchGlyphsChanged(glyphs);
+  events.DispatchGlyphPropertiesChanged(glyphs);
+  events.DispatchGlyphOutlineSelectionChanged(glyphs);
+  events.EndDispatch();
+  after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fFullRecalculations, before.fFullRecalculations + 1);
+  EXPECT_EQ(after.fOutlineRecalculations, before.fOutlineRecalculations);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{300, 301}));
+
+  // A selection-only dispatch leaves the list alone.
+  before = after;
+  fElementSelections = 0;
+  TResultSet* shown = List().ResultSet();
+  events.DispatchGlyphOutlineSelectionChanged(glyphs);
+  EXPECT_EQ(fElementSelections, 1);
+  EXPECT_EQ(List().ResultSet(), shown);
+  EXPECT_EQ(fFrame->DispatchCounts().fRebuilds, before.fRebuilds);
+  EXPECT_EQ(fFrame->DispatchCounts().fGlyphWindowRepaints, before.fGlyphWindowRepaints);
+
+  // Deleting glyphs through the controller repaints the glyph windows too
+  // (the deletion comes with other changes) and rebuilds once.
+  before = fFrame->DispatchCounts();
+  const int count = fManager.FontContainer().Count();
+  fManager.SelectedGlyphList().SelectSingleGlyph(count - 1);
+  ASSERT_TRUE(fManager.DeleteSelectedGlyphs());
+  ASSERT_EQ(fManager.FontContainer().Count(), count - 1);
+  after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
+  EXPECT_EQ(List().ItemCount(), count - 1);
+}
+
+TEST_F(FontOverview, ClosingTheOverviewClosesItsGlyphWindows) {
+  auto* first = new TDockPanelGlyph(*fFrame);
+  auto* second = new TDockPanelGlyph(*fFrame);
+  QPointer<TDockPanelGlyph> firstAlive(first), secondAlive(second);
+  ASSERT_EQ(fFrame->GlyphWindows().size(), 2u);
+  delete first;
+  EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&second->FrameGlyph()});
+  fPanel.reset();
+  EXPECT_TRUE(secondAlive.isNull());
 }
 
 }  // namespace
