@@ -48,6 +48,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/namingrules.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/applicationprogress.h"
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
@@ -322,6 +323,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     return Message(aMessage, TMsgDlgType::mtConfirmation, aButtons);
   };
   panelHooks.fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) { return SaveToProject(aFrame, aSaveAs); };
+  panelHooks.fError = [this](const std::string& aMessage) { Message(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); };
   TDockPanelFont::SetHooks(std::move(panelHooks));
   TFrameCategory::SetIconProvider([](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
 
@@ -965,6 +967,9 @@ void TMainFormVellumforge::FontPanelDestroyed(TDockPanelFont& aPanel) {
     fFontManagers.erase(found);
   }
   if (fActiveControlInfo.FontManager == manager.get()) fActiveControlInfo = {};
+  // The overview and its glyph windows are gone; the collector frees the
+  // font on its own thread and nothing here touches it again.
+  if (manager) TGarbageCollector::Collect(std::move(manager));
   if (fDestroying) return;
   // Run the active-window change again once the panel is gone.
   QTimer::singleShot(0, this, [this] {

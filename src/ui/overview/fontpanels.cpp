@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
+#include "fontdata/namingrules.h"
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
@@ -38,6 +40,15 @@ namespace {
 
 const TSnippetRec sGlobalProjectSaveChanges{"GlobalProjectSaveChanges",
                                             "Do you want to save changes you made to project \u201c%s\u201d?"};
+
+const TSnippetRec sOverviewDropIntoCell{"FontOverview.DropIntoCell",
+                                         "You have to drop the image into a cell in order to import it."};
+const TSnippetRec sOverviewTooManyImages{"FontOverview.TooManyImages",
+                                         "The number of images exceeds the number of available cells."};
+const TSnippetRec sOverviewUnreadableDrop{"FontOverview.UnreadableDrop",
+                                          "\u201c%s\u201d is not a file that can be read; nothing was imported."};
+const TSnippetRec sOverviewUnsupportedDrop{"FontOverview.UnsupportedDrop",
+                                           "Only files can be dropped here; nothing was imported."};
 
 using IE = TFontInvalidateEvent;
 
@@ -451,17 +462,82 @@ bool TFrameFont::CheckFormClose(bool aForce) {
   return close;
 }
 
+namespace {
+
+void OverviewDropError(const TSnippetRec& aSnippet, const std::string& aFileName = {}) {
+  const std::string text = aFileName.empty() ? GetSnippetText(aSnippet) : FormatSnippet(aSnippet, {aFileName});
+  if (PanelHooks().fError) PanelHooks().fError(text);
+}
+
+bool OverviewOpensFile(const std::string& aFileName) {
+  return IsSupportedFontFile(aFileName) || TTrueTypeFontManager::IsProjectFileName(aFileName);
+}
+
+// A regular file that opens for reading.
+bool OverviewReadableFile(const std::string& aFileName) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(aFileName, error)) return false;
+  std::ifstream in(aFileName, std::ios::binary);
+  return in.good();
+}
+
+}  // namespace
+
+bool TFrameFont::DropFiles(const std::vector<std::string>& aFiles, int aItem) {
+  std::vector<std::string> fonts, images;
+  for (const std::string& file : aFiles) (OverviewOpensFile(file) ? fonts : images).push_back(file);
+  bool imported = false;
+  if (!images.empty()) {
+    for (const std::string& file : images)
+      if (!OverviewReadableFile(file)) {
+        OverviewDropError(sOverviewUnreadableDrop, file);
+        return false;
+      }
+    TGlyphListView& list = *fGlyphListView;
+    if (aItem < 0 || aItem >= list.ItemCount() || !fSelectionHelper) {
+      OverviewDropError(sOverviewDropIntoCell);
+      return false;
+    }
+    std::vector<int32_t> indexes;
+    list.BeginUpdate();
+    list.ClearSelection();
+    for (int item = aItem; item < list.ItemCount() && indexes.size() < images.size(); ++item) {
+      list.SetSelected(item, true);
+      indexes.push_back(list.Row(item)->GlyphIndex());
+    }
+    list.EndUpdate();
+    if (indexes.size() != images.size()) {
+      OverviewDropError(sOverviewTooManyImages);
+      return false;
+    }
+    imported = fSelectionHelper->ImportFromFiles(indexes, images);
+  }
+  if (!imported && !fonts.empty() && fDragFontFiles) fDragFontFiles(fonts);
+  return imported;
+}
+
 void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
-  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+  // Always a copy; what cannot be used is told on the drop.
+  aEvent->setDropAction(Qt::CopyAction);
+  aEvent->accept();
 }
 
 void TFrameFont::dropEvent(QDropEvent* aEvent) {
   std::vector<std::string> files;
   for (const QUrl& url : aEvent->mimeData()->urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  if (files.empty()) return;
-  aEvent->acceptProposedAction();
-  if (fDragFontFiles) fDragFontFiles(files);
+  aEvent->setDropAction(Qt::CopyAction);
+  aEvent->accept();
+  if (files.empty()) {
+    OverviewDropError(sOverviewUnsupportedDrop);
+    return;
+  }
+  int item = -1;
+  QWidget* viewport = fGlyphListView->viewport();
+  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
+  // Off the cells images cannot go anywhere; fonts still open.
+  if (viewport->rect().contains(at)) item = fGlyphListView->GetItemAt(at.x(), at.y());
+  DropFiles(files, item);
 }
 
 // ---- TDockPanelFont ----

@@ -45,6 +45,8 @@ struct TFontPanelHooks {
   std::function<TMsgDlgBtn(const std::string& aMessage, TMsgDlgButtons aButtons)> fAsk;
   // Saves the frame's font as a project; true when it was saved.
   std::function<bool(class TFrameFont& aFrame, bool aSaveAs)> fSaveToProject;
+  // An error dialog with an OK button.
+  std::function<void(const std::string& aMessage)> fError;
 };
 
 // What the dispatches did to an overview so far, for watching.
@@ -93,6 +95,13 @@ public:
   const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
   // Repaints every glyph window of the font.
   void InvalidateGlyphWindows();
+
+  // Files dropped on item aItem of the list (-1: not on a cell): font and
+  // project files go to fDragFontFiles, other files are imported as images
+  // into the cells from aItem on, one per file, when there are enough cells
+  // and every file can be read; else an error and nothing is imported.
+  // True when images were imported.
+  bool DropFiles(const std::vector<std::string>& aFiles, int aItem);
 
   // --- container events
   void BeginDispatch(TFontContainerEventManager& aSender) override;

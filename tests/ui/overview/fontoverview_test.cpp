@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSplitter>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "font/fontcontainer.h"
@@ -246,6 +248,75 @@ TEST_F(FontOverview, ClosingTheOverviewClosesItsGlyphWindows) {
   EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&second->FrameGlyph()});
   fPanel.reset();
   EXPECT_TRUE(secondAlive.isNull());
+}
+
+// Records the images it is asked to import instead of importing them.
+class TDropRecordingSelection : public TFontOverViewFrmSelectionHelper {
+public:
+  using TFontOverViewFrmSelectionHelper::TFontOverViewFrmSelectionHelper;
+  bool ImportFromFiles(const std::vector<int32_t>& aGlyphIndexes, const std::vector<std::string>& aFileNames) override {
+    fImports.emplace_back(aGlyphIndexes, aFileNames);
+    return true;
+  }
+  std::vector<std::pair<std::vector<int32_t>, std::vector<std::string>>> fImports;
+};
+
+TEST_F(FontOverview, DroppedImagesGoIntoCellsOnlyWhenAllFitAndCanBeRead) {
+  auto recording = std::make_unique<TDropRecordingSelection>(&fFrame->FrameCategory(), &fManager, &List());
+  TDropRecordingSelection& selection = *recording;
+  fFrame->SetSelectionHelper(std::move(recording));
+  std::vector<std::string> errors, fonts;
+  TFontPanelHooks hooks = TDockPanelFont::Hooks();
+  TFontPanelHooks saved = hooks;
+  hooks.fError = [&errors](const std::string& aText) { errors.push_back(aText); };
+  TDockPanelFont::SetHooks(hooks);
+  fFrame->fDragFontFiles = [&fonts](const std::vector<std::string>& aFiles) { fonts = aFiles; };
+
+  const std::string folder = ::testing::TempDir() + "overviewdrop";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> images;
+  for (const char* name : {"a.svg", "b.svg", "c.svg"}) {
+    images.push_back(folder + "/" + name);
+    std::ofstream(images.back()) << "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0H10V10z\"/></svg>";
+  }
+  const int last = List().ItemCount() - 1;
+  const int32_t count = fManager.FontContainer().Count();
+
+  // Three images on the last-but-one cell: two cells selected, nothing imported.
+  EXPECT_FALSE(fFrame->DropFiles(images, last - 1));
+  ASSERT_EQ(errors, std::vector<std::string>{"The number of images exceeds the number of available cells."});
+  EXPECT_EQ(List().SelectedItems(), (std::vector<int>{last - 1, last}));
+  EXPECT_TRUE(selection.fImports.empty());
+
+  // Off the cells, a folder, a missing file: a message each, nothing imported.
+  errors.clear();
+  EXPECT_FALSE(fFrame->DropFiles(images, -1));
+  EXPECT_FALSE(fFrame->DropFiles({images[0], folder}, 3));
+  EXPECT_FALSE(fFrame->DropFiles({folder + "/missing.png"}, 3));
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0], "You have to drop the image into a cell in order to import it.");
+  EXPECT_NE(errors[1].find(folder), std::string::npos);
+  EXPECT_NE(errors[2].find("missing.png"), std::string::npos);
+  EXPECT_TRUE(selection.fImports.empty());
+  EXPECT_TRUE(fonts.empty());
+  EXPECT_EQ(fManager.FontContainer().Count(), count);
+
+  // Two images on the cells from 5: both glyphs, in the list's order; a font
+  // file dropped with them is not opened.
+  errors.clear();
+  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSerif.ttf");
+  EXPECT_TRUE(fFrame->DropFiles({images[0], font, images[1]}, 5));
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(selection.fImports.size(), 1u);
+  EXPECT_EQ(selection.fImports[0].first, (std::vector<int32_t>{List().Row(5)->GlyphIndex(), List().Row(6)->GlyphIndex()}));
+  EXPECT_EQ(selection.fImports[0].second, (std::vector<std::string>{images[0], images[1]}));
+  EXPECT_TRUE(fonts.empty());
+  // Fonts alone go to the main window.
+  EXPECT_FALSE(fFrame->DropFiles({font}, -1));
+  EXPECT_EQ(fonts, std::vector<std::string>{font});
+  EXPECT_TRUE(errors.empty());
+  TDockPanelFont::SetHooks(saved);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
