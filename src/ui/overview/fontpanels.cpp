@@ -105,6 +105,14 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
     if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   };
   fGlyphListView->OnZoomChanged = [this](TGlyphListView&) { GlyphListZoomChanged(); };
+  fGlyphListView->OnKeyAction = [this](TGlyphListView&, int aKey, Qt::KeyboardModifiers aModifiers) {
+    return GlyphListKey(aKey, aModifiers);
+  };
+  fGlyphListView->OnItemDoubleClick = [this](TGlyphListView&, int aItem) {
+    TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
+    if (data && data->GlyphContainer() && OnOpenGlyphWindow && fGlyphWindows.size() < size_t{kMaxGlyphWindows})
+      OnOpenGlyphWindow(*this, data->GlyphContainer()->fGlyphIndex, 0);
+  };
   fGlyphPopup = new TGlyphPopupMenu(*this);
   fGlyphListView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(fGlyphListView, &QWidget::customContextMenuRequested, this,
@@ -150,6 +158,39 @@ void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
 void TFrameFont::InvalidateGlyphWindows() {
   ++fDispatchCounts.fGlyphWindowRepaints;
   for (TFrameGlyph* window : fGlyphWindows) window->update();
+}
+
+int TFrameFont::OpenSelectedGlyphs() {
+  if (!fFontManager || !fSelectionHelper || fGlyphListView->SelectedCount() == 0) return 0;
+  fSelectionHelper->SyncNeeded();
+  const TSelectedGlyphList& selection = fFontManager->SelectedGlyphList();
+  std::vector<int32_t> glyphs;
+  for (int32_t i = 0; i < selection.Count(); ++i) glyphs.push_back(selection.Items(i));
+  const int room = std::max(0, kMaxGlyphWindows - static_cast<int>(fGlyphWindows.size()));
+  const int count = std::min(static_cast<int>(glyphs.size()), room);
+  if (OnOpenGlyphWindow)
+    for (int i = 0; i < count; ++i) OnOpenGlyphWindow(*this, glyphs[static_cast<size_t>(i)], i);
+  return count;
+}
+
+bool TFrameFont::GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers) {
+  const Qt::KeyboardModifiers modifiers = aModifiers & ~Qt::KeypadModifier;
+  if ((aKey == Qt::Key_Return || aKey == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    OpenSelectedGlyphs();
+    return true;
+  }
+  if (aKey == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+    if (fSelectionHelper) fSelectionHelper->Delete();
+    return true;
+  }
+  if (aKey == Qt::Key_P && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+    if (!fFontManager || !fSelectionHelper) return true;
+    fSelectionHelper->SyncNeeded();
+    if (OnSetPreviewText)
+      OnSetPreviewText(*this, modifiers == Qt::ShiftModifier, fFontManager->SelectedGlyphsPreviewText());
+    return true;
+  }
+  return false;
 }
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {

@@ -95,6 +95,13 @@ public:
   const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
   // Repaints every glyph window of the font.
   void InvalidateGlyphWindows();
+  // Opens glyph windows for the first selected glyphs while fewer than
+  // kMaxGlyphWindows of the font are open; the glyph editor opens each
+  // through OnOpenGlyphWindow (with its place in the run). Answers how many
+  // were asked for.
+  static constexpr int kMaxGlyphWindows = 10;
+  int OpenSelectedGlyphs();
+  std::function<void(TFrameFont& aSender, int32_t aGlyphIndex, int aPosition)> OnOpenGlyphWindow;
 
   // Files dropped on item aItem of the list (-1: not on a cell): font and
   // project files go to fDragFontFiles, other files are imported as images
@@ -187,6 +194,7 @@ protected:
 
 private:
   void CategoryChanged(TAbstractCategory& aCategory);
+  bool GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers);
   void ApplyOverviewSettings();
   void GlyphListZoomChanged();
 

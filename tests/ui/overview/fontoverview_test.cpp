@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QSplitter>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "foundation/appsettings.h"
 #include "overviewharness.h"
 #include "project/selectedglyphlist.h"
+#include "project/vellumforgeproject.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/glyphpopupmenu.h"
@@ -317,6 +319,98 @@ TEST_F(FontOverview, DroppedImagesGoIntoCellsOnlyWhenAllFitAndCanBeRead) {
   EXPECT_TRUE(errors.empty());
   TDockPanelFont::SetHooks(saved);
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(FontOverview, ListKeysOpenDeleteAndPreviewTheSelectedGlyphs) {
+  std::vector<std::pair<int32_t, int>> opened;
+  fFrame->OnOpenGlyphWindow = [&opened](TFrameFont&, int32_t aGlyph, int aPosition) {
+    opened.emplace_back(aGlyph, aPosition);
+  };
+  std::vector<std::pair<bool, std::string>> previews;
+  fFrame->OnSetPreviewText = [&previews](TFrameFont&, bool aAppend, const std::string& aText) {
+    previews.emplace_back(aAppend, aText);
+  };
+  // Twelve selected with three glyph windows open: seven open.
+  std::vector<std::unique_ptr<TDockPanelGlyph>> open;
+  for (int i = 0; i < 3; ++i) open.push_back(std::make_unique<TDockPanelGlyph>(*fFrame));
+  fFrame->SelectGlyph(36);
+  for (int i = 1; i < 12; ++i) List().SetSelected(List().FocusedItem() + i, true);
+  List().setFocus();
+  QTest::keyClick(&List(), Qt::Key_Return);
+  ASSERT_EQ(opened.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(opened[static_cast<size_t>(i)].second, i);
+    EXPECT_EQ(opened[static_cast<size_t>(i)].first, List().Row(List().FocusedItem() + i)->GlyphIndex());
+  }
+  // With a modifier Return opens nothing.
+  opened.clear();
+  QTest::keyClick(&List(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(opened.empty());
+
+  // P sets the preview text, Shift+P appends it.
+  fFrame->SelectGlyph(36);
+  QTest::keyClick(&List(), Qt::Key_P);
+  QTest::keyClick(&List(), Qt::Key_P, Qt::ShiftModifier);
+  ASSERT_EQ(previews.size(), 2u);
+  EXPECT_FALSE(previews[0].first);
+  EXPECT_TRUE(previews[1].first);
+  EXPECT_EQ(previews[0].second, fManager.SelectedGlyphsPreviewText());
+  EXPECT_FALSE(previews[0].second.empty());
+
+  // Delete removes the selected glyph.
+  const int count = fManager.FontContainer().Count();
+  fFrame->SelectGlyph(count - 1);
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_EQ(fManager.FontContainer().Count(), count - 1);
+  EXPECT_EQ(List().ItemCount(), count - 1);
+}
+
+TEST_F(FontOverview, ADirtyProjectAsksBeforeClosingAndCancelKeepsTheWindow) {
+  TFontPanelHooks saved = TDockPanelFont::Hooks();
+  std::vector<TMsgDlgButtons> asked;
+  TMsgDlgBtn answer = TMsgDlgBtn::mbCancel;
+  int saves = 0;
+  bool saveResult = false;
+  TFontPanelHooks hooks;
+  hooks.fAsk = [&](const std::string& aText, TMsgDlgButtons aButtons) {
+    EXPECT_NE(aText.find("Do you want to save changes you made to project"), std::string::npos);
+    asked.push_back(aButtons);
+    return answer;
+  };
+  hooks.fSaveToProject = [&](TFrameFont&, bool) {
+    ++saves;
+    return saveResult;
+  };
+  TDockPanelFont::SetHooks(hooks);
+  // A clean project closes without a question.
+  EXPECT_TRUE(fPanel->CanClose(false));
+  EXPECT_TRUE(asked.empty());
+  fManager.Project().FontDirtyChanged(true);
+  ASSERT_TRUE(fManager.Project().IsDirty());
+  const TMsgDlgButtons three{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+  const TMsgDlgButtons two{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+  const struct {
+    bool fForce;
+    TMsgDlgBtn fAnswer;
+    bool fSaved;
+    bool fCloses;
+  } cases[] = {
+      {false, TMsgDlgBtn::mbCancel, false, false}, {false, TMsgDlgBtn::mbYes, false, false},
+      {false, TMsgDlgBtn::mbYes, true, true},      {false, TMsgDlgBtn::mbNo, false, true},
+      {true, TMsgDlgBtn::mbYes, false, true},      {true, TMsgDlgBtn::mbNo, false, true},
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    answer = c.fAnswer;
+    saveResult = c.fSaved;
+    fFrame->Initialize();  // available again
+    EXPECT_EQ(fPanel->CanClose(c.fForce), c.fCloses) << c.fForce << static_cast<int>(c.fAnswer) << c.fSaved;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], c.fForce ? two : three);
+    EXPECT_EQ(fFrame->Available(), !c.fCloses);
+  }
+  EXPECT_EQ(saves, 3);
+  TDockPanelFont::SetHooks(saved);
 }
 
 }  // namespace
