@@ -48,7 +48,6 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/namingrules.h"
-#include "foundation/garbagecollector.h"
 #include "foundation/applicationprogress.h"
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
@@ -967,9 +966,6 @@ void TMainFormVellumforge::FontPanelDestroyed(TDockPanelFont& aPanel) {
     fFontManagers.erase(found);
   }
   if (fActiveControlInfo.FontManager == manager.get()) fActiveControlInfo = {};
-  // The overview and its glyph windows are gone; the collector frees the
-  // font on its own thread and nothing here touches it again.
-  if (manager) TGarbageCollector::Collect(std::move(manager));
   if (fDestroying) return;
   // Run the active-window change again once the panel is gone.
   QTimer::singleShot(0, this, [this] {

@@ -118,8 +118,16 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
   connect(fGlyphListView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& aPos) { fGlyphPopup->popup(fGlyphListView->viewport()->mapToGlobal(aPos)); });
   connect(fSplitter, &QSplitter::splitterMoved, this, [this](int, int) {
-    const QList<int> sizes = fSplitter->sizes();
-    if (!sizes.isEmpty()) AppSettings().OverviewCategoryWidth = sizes.first();
+    QList<int> sizes = fSplitter->sizes();
+    if (sizes.size() < 2) return;
+    const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int limited = LimitTreeWidth(sizes[0], width(), ppi);
+    if (limited != sizes[0]) {
+      sizes[1] += sizes[0] - limited;
+      sizes[0] = limited;
+      fSplitter->setSizes(sizes);
+    }
+    AppSettings().OverviewCategoryWidth = limited;
   });
   fSearchHelper = std::make_unique<TFontOverViewFrmSearchHelper>(
       TSearchOverview{fFrameCategory, fGlyphListView, nullptr});
@@ -158,6 +166,14 @@ void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
 void TFrameFont::InvalidateGlyphWindows() {
   ++fDispatchCounts.fGlyphWindowRepaints;
   for (TFrameGlyph* window : fGlyphWindows) window->update();
+}
+
+int TFrameFont::LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI) {
+  const int lower = ScaleValueForPPI(100, aPPI);
+  const int upper = ScaleValueForPPI(aFrameWidth / 3, aPPI);
+  if (aWidth > upper) return upper;
+  if (aWidth < lower) return aWidth < lower / 2 ? 0 : lower;
+  return aWidth;
 }
 
 int TFrameFont::OpenSelectedGlyphs() {

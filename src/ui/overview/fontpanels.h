@@ -101,6 +101,10 @@ public:
   // were asked for.
   static constexpr int kMaxGlyphWindows = 10;
   int OpenSelectedGlyphs();
+  // The category tree's width while the splitter is dragged: at most a
+  // third of the frame, at least 100 pixels (both scaled to aPPI), or 0 (the
+  // tree folded away) below half the least.
+  static int LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI);
   std::function<void(TFrameFont& aSender, int32_t aGlyphIndex, int aPosition)> OnOpenGlyphWindow;
 
   // Files dropped on item aItem of the list (-1: not on a cell): font and

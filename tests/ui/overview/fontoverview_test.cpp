@@ -413,5 +413,16 @@ TEST_F(FontOverview, ADirtyProjectAsksBeforeClosingAndCancelKeepsTheWindow) {
   TDockPanelFont::SetHooks(saved);
 }
 
+TEST(FontOverviewSplitter, TheTreeWidthStaysBetweenItsBoundsOrFoldsAway) {
+  const struct {
+    int fWidth, fFrame, fPPI, fLimited;
+  } cases[] = {
+      {250, 900, 96, 250}, {400, 900, 96, 300}, {80, 900, 96, 100}, {49, 900, 96, 0},
+      {50, 900, 96, 100},  {150, 900, 192, 200}, {99, 900, 192, 0}, {700, 900, 192, 600},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TFrameFont::LimitTreeWidth(c.fWidth, c.fFrame, c.fPPI), c.fLimited) << c.fWidth << " " << c.fPPI;
+}
+
 }  // namespace
 }  // namespace vf
