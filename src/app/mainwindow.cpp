@@ -334,6 +334,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     return Message(aMessage, TMsgDlgType::mtConfirmation, aButtons);
   };
   panelHooks.fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) { return SaveToProject(aFrame, aSaveAs); };
+  panelHooks.fError = [this](const std::string& aMessage) { Message(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); };
   TDockPanelFont::SetHooks(std::move(panelHooks));
   TFrameCategory::SetIconProvider([](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
 
@@ -1153,7 +1154,7 @@ void TMainFormVellumforge::SetMaster(TFontMaster* aMaster) {
   TBaseLayerInstance layer;
   layer.SetLayer(aMaster);
   fActiveFormInfo.UpdateLayer(layer);
-  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
   UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
 }
 
@@ -1173,7 +1174,7 @@ void TMainFormVellumforge::SetLocation(const TVarCoordinates& aCoordinates) {
     layer.SetInstance(tuple);
   }
   fActiveFormInfo.UpdateLayer(layer);
-  FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+  FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
   UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
 }
 
@@ -1253,7 +1254,7 @@ void TMainFormVellumforge::RefillPanels(TModelChanges aChanges) {
     const TBaseLayer* layer = fActiveFormInfo.BaseLayer();
     if (manager && layer) {
       fVariationBox->SetData(layer->GetTuple(), manager->FontContainer().VariationAxes());
-      FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+      FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
     } else {
       fVariationBox->HideData();
     }
@@ -1437,7 +1438,7 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnLayerChanged = [this](TFrameFont&, const TBaseLayerInstance& aLayer) {
     if (!fActiveFormInfo.IsAvailable()) return;
     fActiveFormInfo.UpdateLayer(aLayer);
-    FrameMasters1->LayerChanged(fActiveFormInfo.Layer());
+    FrameMasters1->LayerChanged(fActiveFormInfo.LayerInstance());
     UpdateMenuAndToolWindows({TModelChange::mcCoordinates});
   };
   frame.OnLayerChange = [this](TFrameFont&, int aDirection) { LayerChange(aDirection); };

@@ -3,6 +3,9 @@
 #include <QVBoxLayout>
 
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "project/selectedglyphlist.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "project/truetypefontmanager.h"
@@ -17,9 +20,10 @@ namespace vf {
 TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent) : QWidget(aParent), fFrameFont(aFrameFont) {
   setObjectName(QStringLiteral("FrameGlyph"));
   setFocusPolicy(Qt::StrongFocus);
+  fFrameFont.GlyphWindowOpened(this);
 }
 
-TFrameGlyph::~TFrameGlyph() = default;
+TFrameGlyph::~TFrameGlyph() { fFrameFont.GlyphWindowClosed(this); }
 
 void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) { fController = std::move(aController); }
 
@@ -35,6 +39,25 @@ void TFrameGlyph::PerformUndo(int aCount) {
 void TFrameGlyph::PerformRedo(int aCount) {
   if (TTrueTypeFontManager* manager = FontManager()) manager->PerformRedo(aCount);
   update();
+}
+
+TBaseLayerInstance* TFrameGlyph::BaseLayerInstance() const {
+  if (fLayerInstance) return fLayerInstance.get();
+  TTrueTypeFontManager* manager = FontManager();
+  return manager ? &manager->FontContainer().LayerInstance() : nullptr;
+}
+
+void TFrameGlyph::UpdateLayer(const TBaseLayerInstance& aLayer) {
+  if (!fLayerInstance) fLayerInstance = std::make_unique<TBaseLayerInstance>();
+  if (fLayerInstance.get() != &aLayer) fLayerInstance->Assign(aLayer);
+  update();
+}
+
+void TFrameGlyph::SyncNeeded() {
+  TTrueTypeFontManager* manager = FontManager();
+  if (!manager || !ValidGlyph()) return;
+  if (const TBaseLayerInstance* layer = BaseLayerInstance()) manager->SelectedLayerInstance().Assign(*layer);
+  manager->SelectedGlyphList().SelectSingleGlyph(fGlyphIndex);
 }
 
 TTrueTypeFontManager* TFrameGlyph::FontManager() const { return fFrameFont.fFontManager; }
@@ -56,106 +79,159 @@ TDockPanelGlyph::TDockPanelGlyph(TFrameFont& aFrameFont, QWidget* aOwner)
 
 // ---- TActiveFormInfo ----
 
-bool TActiveFormInfo::Activate(TFrameFont* aFrameFont) {
-  if (fFrameFont == aFrameFont && !fFrameGlyph) return false;
-  fSameFont = fFrameFont == aFrameFont;
-  fFrameFont = aFrameFont;
-  fFrameGlyph = nullptr;
-  fValid = false;
-  return true;
+TActiveFormInfo::TActiveFormInfo() = default;
+
+TActiveFormInfo::~TActiveFormInfo() = default;
+
+void TActiveFormInfo::Invalidate() {
+  fUpdateRequired = true;
+  ++fCounter;
 }
 
-bool TActiveFormInfo::Activate(TFrameGlyph* aFrameGlyph) {
-  if (fFrameGlyph == aFrameGlyph) return false;
-  TFrameFont* font = aFrameGlyph ? &aFrameGlyph->FrameFont() : nullptr;
-  fSameFont = fFrameFont == font;
-  fFrameFont = font;
-  fFrameGlyph = aFrameGlyph;
-  fValid = false;
-  return true;
+void TActiveFormInfo::ClearCache() {
+  fFontManager = nullptr;
+  fGlyph = nullptr;
+  fLayer = nullptr;
+  fPrimary = nullptr;
+  fLayerInstance = nullptr;
+  fInstanceObject.reset();
 }
 
-TActiveForm TActiveFormInfo::GetActiveForm() const {
-  if (fFrameGlyph) return TActiveForm::tafGlyph;
-  if (fFrameFont) return TActiveForm::tafFont;
-  return TActiveForm::tafNone;
-}
-
-bool TActiveFormInfo::IsAvailable() const { return fFrameFont && fFrameFont->Available() && fFrameFont->fFontManager; }
-
-void TActiveFormInfo::Update() {
-  if (fValid) return;
-  fValid = true;
-  ++fUpdateCount;
-  fSelectedGlyph = nullptr;
-  if (fFrameGlyph) {
-    fSelectedGlyph = fFrameGlyph->GlyphContainer();
-    return;
-  }
-  TTrueTypeFontManager* manager = FontManager();
-  if (!manager) return;
-  // The overview's list selection becomes the controller's, and its best
-  // selected glyph the record's.
-  if (fFrameFont && fFrameFont->Available()) {
-    if (TFontOverViewFrmSelectionHelper* helper = fFrameFont->SelectionHelper()) helper->SyncNeeded();
-    if ((fSelectedGlyph = fFrameFont->GetBestSelectedGlyph())) return;
-  }
-  TSelectedGlyphList& selection = manager->SelectedGlyphList();
-  if (selection.Count() == 0) return;
-  const int32_t index = selection.Items(0);
-  if (index >= 0 && index < manager->FontContainer().Count()) fSelectedGlyph = manager->FontContainer().Items(index);
-}
-
-void TActiveFormInfo::InvalidateFontPanels() {
+void TActiveFormInfo::Reset() {
   Invalidate();
-  if (fFrameFont) fFrameFont->UpdateTheOverview();
-}
-
-void TActiveFormInfo::Closed(TFrameFont* aFrameFont) {
-  if (fFrameFont != aFrameFont) return;
+  fActiveForm = TActiveForm::tafNone;
   fFrameFont = nullptr;
   fFrameGlyph = nullptr;
   fSameFont = false;
-  fValid = false;
-  fSelectedGlyph = nullptr;
+  ClearCache();
+}
+
+bool TActiveFormInfo::Activate(TFrameFont* aFrameFont) {
+  const bool changed = !(fActiveForm == TActiveForm::tafFont && fFrameFont == aFrameFont);
+  Invalidate();
+  fSameFont = aFrameFont == fFrameFont;
+  fFrameFont = aFrameFont;
+  fFrameGlyph = nullptr;
+  fActiveForm = aFrameFont ? TActiveForm::tafFont : TActiveForm::tafNone;
+  return changed;
+}
+
+bool TActiveFormInfo::Activate(TFrameGlyph* aFrameGlyph) {
+  const bool changed = fFrameGlyph != aFrameGlyph;
+  Invalidate();
+  TFrameFont* font = aFrameGlyph ? &aFrameGlyph->FrameFont() : nullptr;
+  fSameFont = font == fFrameFont;
+  fFrameFont = font;
+  fFrameGlyph = aFrameGlyph;
+  fActiveForm = aFrameGlyph ? TActiveForm::tafGlyph : TActiveForm::tafNone;
+  return changed;
+}
+
+bool TActiveFormInfo::IsAvailable() const {
+  // A glyph window without a controller yet counts as available with its
+  // overview.
+  switch (fActiveForm) {
+    case TActiveForm::tafFont:
+    case TActiveForm::tafGlyph:
+      return fFrameFont && fFrameFont->Available() && fFrameFont->fFontManager;
+    case TActiveForm::tafNone:
+      break;
+  }
+  return false;
+}
+
+void TActiveFormInfo::Update() {
+  if (!fUpdateRequired) return;
+  fUpdateRequired = false;
+  ++fUpdateCount;
+  ClearCache();
+  if (!fFrameFont || !fFrameFont->Available() || !fFrameFont->fFontManager) return;
+  if (fActiveForm == TActiveForm::tafFont) {
+    if (TFontOverViewFrmSelectionHelper* helper = fFrameFont->SelectionHelper()) helper->SyncNeeded();
+    fFontManager = fFrameFont->fFontManager;
+    fLayerInstance = &fFontManager->FontContainer().LayerInstance();
+    fGlyph = fFrameFont->GetBestSelectedGlyph();
+  } else if (fActiveForm == TActiveForm::tafGlyph && fFrameGlyph) {
+    fFrameGlyph->SyncNeeded();
+    fFontManager = fFrameFont->fFontManager;
+    fLayerInstance = fFrameGlyph->BaseLayerInstance();
+    fGlyph = fFrameGlyph->GlyphContainer();
+  }
+  if (!fGlyph || !fLayerInstance) return;
+  fInstanceObject = fGlyph->Layers().InstanceNeededEx(fLayerInstance->Layer());
+  if (!fInstanceObject) return;
+  fLayer = &fInstanceObject->Layer();
+  fPrimary = dynamic_cast<TGlyphLayerMaster*>(fLayer);
+}
+
+void TActiveFormInfo::InvalidateFontPanels() {
+  if (IsAvailable()) fFrameFont->UpdateTheOverview();
+}
+
+void TActiveFormInfo::Closed(TFrameFont* aFrameFont) {
+  if (aFrameFont && fFrameFont == aFrameFont) Reset();
 }
 
 void TActiveFormInfo::Closed(TFrameGlyph* aFrameGlyph) {
-  if (fFrameGlyph != aFrameGlyph) return;
-  fFrameGlyph = nullptr;
-  fValid = false;
-  fSelectedGlyph = nullptr;
+  if (aFrameGlyph && fFrameGlyph == aFrameGlyph) Reset();
 }
 
 void TActiveFormInfo::UpdateLayer(const TBaseLayerInstance& aLayer) {
-  if (fFrameFont && !fFrameGlyph) fFrameFont->UpdateLayer(aLayer);
-  if (TTrueTypeFontManager* manager = FontManager()) manager->SelectedLayerInstance().Assign(aLayer);
-  fValid = false;
+  if (!fFrameFont) return;
+  TTrueTypeFontManager* manager = fFrameFont->fFontManager;
+  if (fActiveForm == TActiveForm::tafGlyph && fFrameGlyph && !(manager && manager->FontContainer().SyncCoordinates())) {
+    fFrameGlyph->UpdateLayer(aLayer);
+  } else {
+    fFrameFont->UpdateLayer(aLayer);
+    if (manager) manager->SelectedLayerInstance().Assign(aLayer);
+  }
+  Invalidate();
 }
 
-void TActiveFormInfo::SyncActiveSelection() {}
+void TActiveFormInfo::SyncActiveSelection() {
+  Update();
+  if (fActiveForm == TActiveForm::tafGlyph && fFrameGlyph) {
+    fFrameGlyph->SyncNeeded();
+  } else if (fActiveForm == TActiveForm::tafFont && fFrameFont && fFrameFont->Available()) {
+    if (TFontOverViewFrmSelectionHelper* helper = fFrameFont->SelectionHelper()) helper->SyncNeeded();
+  }
+}
 
 void TActiveFormInfo::SyncSelectedGlyph() {
-  TTrueTypeFontManager* manager = FontManager();
-  if (manager && fFrameGlyph && fFrameGlyph->ValidGlyph())
-    manager->SelectedGlyphList().SelectSingleGlyph(fFrameGlyph->GlyphIndex());
+  Update();
+  if (fFontManager && fGlyph) fFontManager->SetSelectedGlyph(*fGlyph);
 }
 
 TTrueTypeFontManager* TActiveFormInfo::FontManager() const { return fFrameFont ? fFrameFont->fFontManager : nullptr; }
 
 TGlyphContainer* TActiveFormInfo::SelectedGlyph() {
   Update();
-  return fSelectedGlyph;
+  return fGlyph;
+}
+
+TBaseLayerInstance* TActiveFormInfo::LayerInstance() {
+  Update();
+  return fLayerInstance;
 }
 
 const TBaseLayer* TActiveFormInfo::BaseLayer() {
-  TTrueTypeFontManager* manager = FontManager();
-  return manager ? manager->ShownLayer() : nullptr;
+  TBaseLayerInstance* instance = LayerInstance();
+  return instance ? instance->Layer() : nullptr;
 }
 
-TBaseLayerInstance* TActiveFormInfo::Layer() const {
-  TTrueTypeFontManager* manager = FontManager();
-  return manager ? &manager->SelectedLayerInstance() : nullptr;
+TGlyphLayerNew* TActiveFormInfo::Layer() {
+  Update();
+  return fLayer;
+}
+
+TGlyphLayerMaster* TActiveFormInfo::Primary() {
+  Update();
+  return fPrimary;
+}
+
+int32_t TActiveFormInfo::Counter() {
+  Update();
+  return fCounter;
 }
 
 TControllerGlyph* TActiveFormInfo::ControllerGlyph() const {

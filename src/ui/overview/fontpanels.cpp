@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
+#include "fontdata/namingrules.h"
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
@@ -21,6 +23,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontoverviewposition.h"
 #include "ui/overview/fontoverviewselection.h"
@@ -37,6 +40,15 @@ namespace {
 
 const TSnippetRec sGlobalProjectSaveChanges{"GlobalProjectSaveChanges",
                                             "Do you want to save changes you made to project \u201c%s\u201d?"};
+
+const TSnippetRec sOverviewDropIntoCell{"FontOverview.DropIntoCell",
+                                         "You have to drop the image into a cell in order to import it."};
+const TSnippetRec sOverviewTooManyImages{"FontOverview.TooManyImages",
+                                         "The number of images exceeds the number of available cells."};
+const TSnippetRec sOverviewUnreadableDrop{"FontOverview.UnreadableDrop",
+                                          "\u201c%s\u201d is not a file that can be read; nothing was imported."};
+const TSnippetRec sOverviewUnsupportedDrop{"FontOverview.UnsupportedDrop",
+                                           "Only files can be dropped here; nothing was imported."};
 
 using IE = TFontInvalidateEvent;
 
@@ -93,13 +105,29 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
     if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   };
   fGlyphListView->OnZoomChanged = [this](TGlyphListView&) { GlyphListZoomChanged(); };
+  fGlyphListView->OnKeyAction = [this](TGlyphListView&, int aKey, Qt::KeyboardModifiers aModifiers) {
+    return GlyphListKey(aKey, aModifiers);
+  };
+  fGlyphListView->OnItemDoubleClick = [this](TGlyphListView&, int aItem) {
+    TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
+    if (data && data->GlyphContainer() && OnOpenGlyphWindow && fGlyphWindows.size() < size_t{kMaxGlyphWindows})
+      OnOpenGlyphWindow(*this, data->GlyphContainer()->fGlyphIndex, 0);
+  };
   fGlyphPopup = new TGlyphPopupMenu(*this);
   fGlyphListView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(fGlyphListView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& aPos) { fGlyphPopup->popup(fGlyphListView->viewport()->mapToGlobal(aPos)); });
   connect(fSplitter, &QSplitter::splitterMoved, this, [this](int, int) {
-    const QList<int> sizes = fSplitter->sizes();
-    if (!sizes.isEmpty()) AppSettings().OverviewCategoryWidth = sizes.first();
+    QList<int> sizes = fSplitter->sizes();
+    if (sizes.size() < 2) return;
+    const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int limited = LimitTreeWidth(sizes[0], width(), ppi);
+    if (limited != sizes[0]) {
+      sizes[1] += sizes[0] - limited;
+      sizes[0] = limited;
+      fSplitter->setSizes(sizes);
+    }
+    AppSettings().OverviewCategoryWidth = limited;
   });
   fSearchHelper = std::make_unique<TFontOverViewFrmSearchHelper>(
       TSearchOverview{fFrameCategory, fGlyphListView, nullptr});
@@ -113,10 +141,72 @@ void TFrameFont::Detach() {
     fListenedFont->RemoveListener(this);
     fListenedFont = nullptr;
   }
+  // The glyph windows go first, last opened first, each with its page.
+  while (!fGlyphWindows.empty()) {
+    TFrameGlyph* window = fGlyphWindows.back();
+    fGlyphWindows.pop_back();
+    QWidget* page = window->parentWidget();
+    delete (page ? page : static_cast<QWidget*>(window));
+  }
   fPosition.reset();
   fSelectionHelper.reset();
   fSearchHelper.reset();
   if (fGlyphListView) fGlyphListView->SetResultSet(nullptr);
+}
+
+void TFrameFont::GlyphWindowOpened(TFrameGlyph* aFrameGlyph) {
+  if (aFrameGlyph && std::find(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph) == fGlyphWindows.end())
+    fGlyphWindows.push_back(aFrameGlyph);
+}
+
+void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
+  fGlyphWindows.erase(std::remove(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph), fGlyphWindows.end());
+}
+
+void TFrameFont::InvalidateGlyphWindows() {
+  ++fDispatchCounts.fGlyphWindowRepaints;
+  for (TFrameGlyph* window : fGlyphWindows) window->update();
+}
+
+int TFrameFont::LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI) {
+  const int lower = ScaleValueForPPI(100, aPPI);
+  const int upper = ScaleValueForPPI(aFrameWidth / 3, aPPI);
+  if (aWidth > upper) return upper;
+  if (aWidth < lower) return aWidth < lower / 2 ? 0 : lower;
+  return aWidth;
+}
+
+int TFrameFont::OpenSelectedGlyphs() {
+  if (!fFontManager || !fSelectionHelper || fGlyphListView->SelectedCount() == 0) return 0;
+  fSelectionHelper->SyncNeeded();
+  const TSelectedGlyphList& selection = fFontManager->SelectedGlyphList();
+  std::vector<int32_t> glyphs;
+  for (int32_t i = 0; i < selection.Count(); ++i) glyphs.push_back(selection.Items(i));
+  const int room = std::max(0, kMaxGlyphWindows - static_cast<int>(fGlyphWindows.size()));
+  const int count = std::min(static_cast<int>(glyphs.size()), room);
+  if (OnOpenGlyphWindow)
+    for (int i = 0; i < count; ++i) OnOpenGlyphWindow(*this, glyphs[static_cast<size_t>(i)], i);
+  return count;
+}
+
+bool TFrameFont::GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers) {
+  const Qt::KeyboardModifiers modifiers = aModifiers & ~Qt::KeypadModifier;
+  if ((aKey == Qt::Key_Return || aKey == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    OpenSelectedGlyphs();
+    return true;
+  }
+  if (aKey == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+    if (fSelectionHelper) fSelectionHelper->Delete();
+    return true;
+  }
+  if (aKey == Qt::Key_P && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+    if (!fFontManager || !fSelectionHelper) return true;
+    fSelectionHelper->SyncNeeded();
+    if (OnSetPreviewText)
+      OnSetPreviewText(*this, modifiers == Qt::ShiftModifier, fFontManager->SelectedGlyphsPreviewText());
+    return true;
+  }
+  return false;
 }
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
@@ -306,7 +396,9 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     ~TDispatchEnd() { fFlag = false; }
   } dispatchEnd{fInDispatch};
   if (!fFontManager || !fSelectionHelper) return;
-  if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphsChange}) fPanel.update();  // the glyph windows repaint with their own listener
+  // Any dispatch that changed glyphs repaints the glyph windows, whatever
+  // else it changed.
+  if (fInvalidateEvents.Contains(IE::ieGlyphsChange)) InvalidateGlyphWindows();
   if (fInvalidateEvents.Empty()) return;
   if (fInvalidateEvents == TFontInvalidateEvents{IE::ieGlyphSelection} && OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);
   if (fInvalidateEvents == TFontInvalidateEvents{IE::ieElementSelection}) {
@@ -320,12 +412,16 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     fInvalidateEvents.Include(IE::ieGlyphSelection);
     fSelectionHelper->Store(true);
     TFontContainer& font = fFontManager->FontContainer();
-    if (fInvalidateEvents.Contains(IE::ieCategoriesFull))
+    if (fInvalidateEvents.Contains(IE::ieCategoriesFull)) {
+      ++fDispatchCounts.fFullRecalculations;
       fFrameCategory->RecalculateCategories(font, true);
-    else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines))
+    } else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines)) {
+      ++fDispatchCounts.fOutlineRecalculations;
       fFrameCategory->RecalculateCategories(font, false);
+    }
     if (fInvalidateEvents.Contains(IE::ieGlyphs)) list.Sorter().Refresh();
     list.Rebuild();
+    ++fDispatchCounts.fRebuilds;
     fSelectionHelper->Restore();
     list.SetVerticalOffset(offset);
     TModelChanges changes;
@@ -425,17 +521,82 @@ bool TFrameFont::CheckFormClose(bool aForce) {
   return close;
 }
 
+namespace {
+
+void OverviewDropError(const TSnippetRec& aSnippet, const std::string& aFileName = {}) {
+  const std::string text = aFileName.empty() ? GetSnippetText(aSnippet) : FormatSnippet(aSnippet, {aFileName});
+  if (PanelHooks().fError) PanelHooks().fError(text);
+}
+
+bool OverviewOpensFile(const std::string& aFileName) {
+  return IsSupportedFontFile(aFileName) || TTrueTypeFontManager::IsProjectFileName(aFileName);
+}
+
+// A regular file that opens for reading.
+bool OverviewReadableFile(const std::string& aFileName) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(aFileName, error)) return false;
+  std::ifstream in(aFileName, std::ios::binary);
+  return in.good();
+}
+
+}  // namespace
+
+bool TFrameFont::DropFiles(const std::vector<std::string>& aFiles, int aItem) {
+  std::vector<std::string> fonts, images;
+  for (const std::string& file : aFiles) (OverviewOpensFile(file) ? fonts : images).push_back(file);
+  bool imported = false;
+  if (!images.empty()) {
+    for (const std::string& file : images)
+      if (!OverviewReadableFile(file)) {
+        OverviewDropError(sOverviewUnreadableDrop, file);
+        return false;
+      }
+    TGlyphListView& list = *fGlyphListView;
+    if (aItem < 0 || aItem >= list.ItemCount() || !fSelectionHelper) {
+      OverviewDropError(sOverviewDropIntoCell);
+      return false;
+    }
+    std::vector<int32_t> indexes;
+    list.BeginUpdate();
+    list.ClearSelection();
+    for (int item = aItem; item < list.ItemCount() && indexes.size() < images.size(); ++item) {
+      list.SetSelected(item, true);
+      indexes.push_back(list.Row(item)->GlyphIndex());
+    }
+    list.EndUpdate();
+    if (indexes.size() != images.size()) {
+      OverviewDropError(sOverviewTooManyImages);
+      return false;
+    }
+    imported = fSelectionHelper->ImportFromFiles(indexes, images);
+  }
+  if (!imported && !fonts.empty() && fDragFontFiles) fDragFontFiles(fonts);
+  return imported;
+}
+
 void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
-  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+  // Always a copy; what cannot be used is told on the drop.
+  aEvent->setDropAction(Qt::CopyAction);
+  aEvent->accept();
 }
 
 void TFrameFont::dropEvent(QDropEvent* aEvent) {
   std::vector<std::string> files;
   for (const QUrl& url : aEvent->mimeData()->urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  if (files.empty()) return;
-  aEvent->acceptProposedAction();
-  if (fDragFontFiles) fDragFontFiles(files);
+  aEvent->setDropAction(Qt::CopyAction);
+  aEvent->accept();
+  if (files.empty()) {
+    OverviewDropError(sOverviewUnsupportedDrop);
+    return;
+  }
+  int item = -1;
+  QWidget* viewport = fGlyphListView->viewport();
+  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
+  // Off the cells images cannot go anywhere; fonts still open.
+  if (viewport->rect().contains(at)) item = fGlyphListView->GetItemAt(at.x(), at.y());
+  DropFiles(files, item);
 }
 
 // ---- TDockPanelFont ----
@@ -480,6 +641,11 @@ void TFontPanels::Remove(TDockPanelFont* aPanel) {
 int TFontPanels::IndexOf(const TDockPanelFont* aPanel) const {
   const auto found = std::find(fItems.begin(), fItems.end(), aPanel);
   return found == fItems.end() ? -1 : static_cast<int>(found - fItems.begin());
+}
+
+void TFontPanels::UpdateFrameGlyphs() {
+  for (TDockPanelFont* panel : fItems)
+    if (panel->FrameFont()) panel->FrameFont()->InvalidateGlyphWindows();
 }
 
 void TFontPanels::UpdateFrameFonts() {

@@ -33,6 +33,7 @@ class TDockPanelFont;
 class TFontOverViewFrmPositionHelper;
 class TFontOverViewFrmSearchHelper;
 class TFontOverViewFrmSelectionHelper;
+class TFrameGlyph;
 class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
@@ -43,6 +44,16 @@ struct TFontPanelHooks {
   std::function<TMsgDlgBtn(const std::string& aMessage, TMsgDlgButtons aButtons)> fAsk;
   // Saves the frame's font as a project; true when it was saved.
   std::function<bool(class TFrameFont& aFrame, bool aSaveAs)> fSaveToProject;
+  // An error dialog with an OK button.
+  std::function<void(const std::string& aMessage)> fError;
+};
+
+// What the dispatches did to an overview so far, for watching.
+struct TOverviewDispatchCounts {
+  int fRebuilds = 0;
+  int fFullRecalculations = 0;
+  int fOutlineRecalculations = 0;
+  int fGlyphWindowRepaints = 0;
 };
 
 // The font overview window.
@@ -73,6 +84,34 @@ public:
   // The list's vertical scroll offset and collected events, for watching.
   TFontInvalidateEvents InvalidateEvents() const { return fInvalidateEvents; }
   bool InDispatch() const { return fInDispatch; }
+  const TOverviewDispatchCounts& DispatchCounts() const { return fDispatchCounts; }
+
+  // --- the glyph windows of the font, in opening order. A glyph window joins
+  // the list when it is made and leaves it when it goes; the overview closes
+  // those left when it closes itself.
+  void GlyphWindowOpened(TFrameGlyph* aFrameGlyph);
+  void GlyphWindowClosed(TFrameGlyph* aFrameGlyph);
+  const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
+  // Repaints every glyph window of the font.
+  void InvalidateGlyphWindows();
+  // Opens glyph windows for the first selected glyphs while fewer than
+  // kMaxGlyphWindows of the font are open; the glyph editor opens each
+  // through OnOpenGlyphWindow (with its place in the run). Answers how many
+  // were asked for.
+  static constexpr int kMaxGlyphWindows = 10;
+  int OpenSelectedGlyphs();
+  // The category tree's width while the splitter is dragged: at most a
+  // third of the frame, at least 100 pixels (both scaled to aPPI), or 0 (the
+  // tree folded away) below half the least.
+  static int LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI);
+  std::function<void(TFrameFont& aSender, int32_t aGlyphIndex, int aPosition)> OnOpenGlyphWindow;
+
+  // Files dropped on item aItem of the list (-1: not on a cell): font and
+  // project files go to fDragFontFiles, other files are imported as images
+  // into the cells from aItem on, one per file, when there are enough cells
+  // and every file can be read; else an error and nothing is imported.
+  // True when images were imported.
+  bool DropFiles(const std::vector<std::string>& aFiles, int aItem);
 
   // --- container events
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -158,6 +197,7 @@ protected:
 
 private:
   void CategoryChanged(TAbstractCategory& aCategory);
+  bool GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers);
   void ApplyOverviewSettings();
   void GlyphListZoomChanged();
 
@@ -171,6 +211,8 @@ private:
   class TGlyphPopupMenu* fGlyphPopup = nullptr;
   TFontContainer* fListenedFont = nullptr;
   TFontInvalidateEvents fInvalidateEvents;
+  TOverviewDispatchCounts fDispatchCounts;
+  std::vector<TFrameGlyph*> fGlyphWindows;
   bool fInDispatch = false;
   bool fAvailable = true;
 };
@@ -212,8 +254,8 @@ public:
   int IndexOf(const TDockPanelFont* aPanel) const;
   // Repaints every overview.
   void UpdateFrameFonts();
-  // Repaints every glyph window of every font (none exist yet).
-  void UpdateFrameGlyphs() {}
+  // Repaints every glyph window of every font.
+  void UpdateFrameGlyphs();
   void InvalidateValidationIssues() {}
 
 private:

@@ -760,7 +760,13 @@ void TGlyphListView::keyPressEvent(QKeyEvent* aEvent) {
     case Qt::Key_PageDown: next = current + fColumns * rowsPerPage; break;
     case Qt::Key_Home: next = 0; break;
     case Qt::Key_End: next = ItemCount() - 1; break;
-    default: QAbstractScrollArea::keyPressEvent(aEvent); return;
+    default:
+      if (OnKeyAction && OnKeyAction(*this, aEvent->key(), aEvent->modifiers())) {
+        aEvent->accept();
+        return;
+      }
+      QAbstractScrollArea::keyPressEvent(aEvent);
+      return;
   }
   next = std::clamp(next, 0, ItemCount() - 1);
   if (fMultiSelect && (aEvent->modifiers() & Qt::ShiftModifier)) {

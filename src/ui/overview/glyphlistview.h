@@ -168,6 +168,8 @@ public:
   std::function<void(TGlyphListView& aSender)> OnZoomChanged;
   std::function<void(TGlyphListView& aSender)> OnSelectionChanged;
   std::function<void(TGlyphListView& aSender, int aItem)> OnItemDoubleClick;
+  // Keys the list does not use itself; true when the owner handled the key.
+  std::function<bool(TGlyphListView& aSender, int aKey, Qt::KeyboardModifiers aModifiers)> OnKeyAction;
 
 protected:
   void paintEvent(QPaintEvent* aEvent) override;

@@ -6,8 +6,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QSplitter>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "font/fontcontainer.h"
@@ -16,9 +20,11 @@
 #include "foundation/appsettings.h"
 #include "overviewharness.h"
 #include "project/selectedglyphlist.h"
+#include "project/vellumforgeproject.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/glyphpopupmenu.h"
+#include "ui/glyphedit/activeforminfo.h"
 
 namespace vf {
 namespace {
@@ -176,6 +182,246 @@ TEST_F(FontOverview, TheGlyphPopupActsOnTheSelectedGlyphs) {
   AppSettings().GlyphCaptionType = static_cast<int32_t>(TGlyphCaptionType::gctGlyphName);
   popup.Item("miGlyphSelectAll")->trigger();
   EXPECT_EQ(List().SelectedCount(), List().ItemCount());
+}
+
+TEST_F(FontOverview, EachDispatchRebuildsOnceAndChangedGlyphsRepaintTheGlyphWindows) {
+  TDockPanelGlyph glyphPage(*fFrame);
+  EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&glyphPage.FrameGlyph()});
+  fFrame->SelectGlyph(300);
+  List().SetSelected(List().FocusedItem() + 1, true);
+  const int offset = List().VerticalOffset();
+  TOverviewDispatchCounts before = fFrame->DispatchCounts();
+
+  // Changed outlines: one rebuild, only the outline categories, the glyph
+  // windows repainted; selection and place kept.
+  TGlyphContainerList glyphs{fManager.FontContainer()[300], fManager.FontContainer()[301]};
+  fManager.FontContainer().Events().DispatchGlyphsChanged(glyphs);
+  TOverviewDispatchCounts after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fOutlineRecalculations, before.fOutlineRecalculations + 1);
+  EXPECT_EQ(after.fFullRecalculations, before.fFullRecalculations);
+  EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{300, 301}));
+  EXPECT_EQ(List().VerticalOffset(), offset);
+
+  // Several changes inside one bracket still rebuild once.
+  before = after;
+  TFontContainerEventManager& events = fManager.FontContainer().Events();
+  events.BeginDispatch();
+  events.DispatchGlyphsChanged(glyphs);
+  events.DispatchGlyphPropertiesChanged(glyphs);
+  events.DispatchGlyphOutlineSelectionChanged(glyphs);
+  events.EndDispatch();
+  after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fFullRecalculations, before.fFullRecalculations + 1);
+  EXPECT_EQ(after.fOutlineRecalculations, before.fOutlineRecalculations);
+  EXPECT_EQ(SelectedIndexes(), (std::vector<int32_t>{300, 301}));
+
+  // A selection-only dispatch leaves the list alone.
+  before = after;
+  fElementSelections = 0;
+  TResultSet* shown = List().ResultSet();
+  events.DispatchGlyphOutlineSelectionChanged(glyphs);
+  EXPECT_EQ(fElementSelections, 1);
+  EXPECT_EQ(List().ResultSet(), shown);
+  EXPECT_EQ(fFrame->DispatchCounts().fRebuilds, before.fRebuilds);
+  EXPECT_EQ(fFrame->DispatchCounts().fGlyphWindowRepaints, before.fGlyphWindowRepaints);
+
+  // Deleting glyphs through the controller repaints the glyph windows too
+  // (the deletion comes with other changes) and rebuilds once.
+  before = fFrame->DispatchCounts();
+  const int count = fManager.FontContainer().Count();
+  fManager.SelectedGlyphList().SelectSingleGlyph(count - 1);
+  ASSERT_TRUE(fManager.DeleteSelectedGlyphs());
+  ASSERT_EQ(fManager.FontContainer().Count(), count - 1);
+  after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
+  EXPECT_EQ(List().ItemCount(), count - 1);
+}
+
+TEST_F(FontOverview, ClosingTheOverviewClosesItsGlyphWindows) {
+  auto* first = new TDockPanelGlyph(*fFrame);
+  auto* second = new TDockPanelGlyph(*fFrame);
+  QPointer<TDockPanelGlyph> firstAlive(first), secondAlive(second);
+  ASSERT_EQ(fFrame->GlyphWindows().size(), 2u);
+  delete first;
+  EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&second->FrameGlyph()});
+  fPanel.reset();
+  EXPECT_TRUE(secondAlive.isNull());
+}
+
+// Records the images it is asked to import instead of importing them.
+class TDropRecordingSelection : public TFontOverViewFrmSelectionHelper {
+public:
+  using TFontOverViewFrmSelectionHelper::TFontOverViewFrmSelectionHelper;
+  bool ImportFromFiles(const std::vector<int32_t>& aGlyphIndexes, const std::vector<std::string>& aFileNames) override {
+    fImports.emplace_back(aGlyphIndexes, aFileNames);
+    return true;
+  }
+  std::vector<std::pair<std::vector<int32_t>, std::vector<std::string>>> fImports;
+};
+
+TEST_F(FontOverview, DroppedImagesGoIntoCellsOnlyWhenAllFitAndCanBeRead) {
+  auto recording = std::make_unique<TDropRecordingSelection>(&fFrame->FrameCategory(), &fManager, &List());
+  TDropRecordingSelection& selection = *recording;
+  fFrame->SetSelectionHelper(std::move(recording));
+  std::vector<std::string> errors, fonts;
+  TFontPanelHooks hooks = TDockPanelFont::Hooks();
+  TFontPanelHooks saved = hooks;
+  hooks.fError = [&errors](const std::string& aText) { errors.push_back(aText); };
+  TDockPanelFont::SetHooks(hooks);
+  fFrame->fDragFontFiles = [&fonts](const std::vector<std::string>& aFiles) { fonts = aFiles; };
+
+  const std::string folder = ::testing::TempDir() + "overviewdrop";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> images;
+  for (const char* name : {"a.svg", "b.svg", "c.svg"}) {
+    images.push_back(folder + "/" + name);
+    std::ofstream(images.back()) << "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0H10V10z\"/></svg>";
+  }
+  const int last = List().ItemCount() - 1;
+  const int32_t count = fManager.FontContainer().Count();
+
+  // Three images on the last-but-one cell: two cells selected, nothing imported.
+  EXPECT_FALSE(fFrame->DropFiles(images, last - 1));
+  ASSERT_EQ(errors, std::vector<std::string>{"The number of images exceeds the number of available cells."});
+  EXPECT_EQ(List().SelectedItems(), (std::vector<int>{last - 1, last}));
+  EXPECT_TRUE(selection.fImports.empty());
+
+  // Off the cells, a folder, a missing file: a message each, nothing imported.
+  errors.clear();
+  EXPECT_FALSE(fFrame->DropFiles(images, -1));
+  EXPECT_FALSE(fFrame->DropFiles({images[0], folder}, 3));
+  EXPECT_FALSE(fFrame->DropFiles({folder + "/missing.png"}, 3));
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0], "You have to drop the image into a cell in order to import it.");
+  EXPECT_NE(errors[1].find(folder), std::string::npos);
+  EXPECT_NE(errors[2].find("missing.png"), std::string::npos);
+  EXPECT_TRUE(selection.fImports.empty());
+  EXPECT_TRUE(fonts.empty());
+  EXPECT_EQ(fManager.FontContainer().Count(), count);
+
+  // Two images on the cells from 5: both glyphs, in the list's order; a font
+  // file dropped with them is not opened.
+  errors.clear();
+  const std::string font = test::SystemFont("truetype/dejavu/DejaVuSerif.ttf");
+  EXPECT_TRUE(fFrame->DropFiles({images[0], font, images[1]}, 5));
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(selection.fImports.size(), 1u);
+  EXPECT_EQ(selection.fImports[0].first, (std::vector<int32_t>{List().Row(5)->GlyphIndex(), List().Row(6)->GlyphIndex()}));
+  EXPECT_EQ(selection.fImports[0].second, (std::vector<std::string>{images[0], images[1]}));
+  EXPECT_TRUE(fonts.empty());
+  // Fonts alone go to the main window.
+  EXPECT_FALSE(fFrame->DropFiles({font}, -1));
+  EXPECT_EQ(fonts, std::vector<std::string>{font});
+  EXPECT_TRUE(errors.empty());
+  TDockPanelFont::SetHooks(saved);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(FontOverview, ListKeysOpenDeleteAndPreviewTheSelectedGlyphs) {
+  std::vector<std::pair<int32_t, int>> opened;
+  fFrame->OnOpenGlyphWindow = [&opened](TFrameFont&, int32_t aGlyph, int aPosition) {
+    opened.emplace_back(aGlyph, aPosition);
+  };
+  std::vector<std::pair<bool, std::string>> previews;
+  fFrame->OnSetPreviewText = [&previews](TFrameFont&, bool aAppend, const std::string& aText) {
+    previews.emplace_back(aAppend, aText);
+  };
+  // Twelve selected with three glyph windows open: seven open.
+  std::vector<std::unique_ptr<TDockPanelGlyph>> open;
+  for (int i = 0; i < 3; ++i) open.push_back(std::make_unique<TDockPanelGlyph>(*fFrame));
+  fFrame->SelectGlyph(36);
+  for (int i = 1; i < 12; ++i) List().SetSelected(List().FocusedItem() + i, true);
+  List().setFocus();
+  QTest::keyClick(&List(), Qt::Key_Return);
+  ASSERT_EQ(opened.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(opened[static_cast<size_t>(i)].second, i);
+    EXPECT_EQ(opened[static_cast<size_t>(i)].first, List().Row(List().FocusedItem() + i)->GlyphIndex());
+  }
+  // With a modifier Return opens nothing.
+  opened.clear();
+  QTest::keyClick(&List(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(opened.empty());
+
+  // P sets the preview text, Shift+P appends it.
+  fFrame->SelectGlyph(36);
+  QTest::keyClick(&List(), Qt::Key_P);
+  QTest::keyClick(&List(), Qt::Key_P, Qt::ShiftModifier);
+  ASSERT_EQ(previews.size(), 2u);
+  EXPECT_FALSE(previews[0].first);
+  EXPECT_TRUE(previews[1].first);
+  EXPECT_EQ(previews[0].second, fManager.SelectedGlyphsPreviewText());
+  EXPECT_FALSE(previews[0].second.empty());
+
+  // Delete removes the selected glyph.
+  const int count = fManager.FontContainer().Count();
+  fFrame->SelectGlyph(count - 1);
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_EQ(fManager.FontContainer().Count(), count - 1);
+  EXPECT_EQ(List().ItemCount(), count - 1);
+}
+
+TEST_F(FontOverview, ADirtyProjectAsksBeforeClosingAndCancelKeepsTheWindow) {
+  TFontPanelHooks saved = TDockPanelFont::Hooks();
+  std::vector<TMsgDlgButtons> asked;
+  TMsgDlgBtn answer = TMsgDlgBtn::mbCancel;
+  int saves = 0;
+  bool saveResult = false;
+  TFontPanelHooks hooks;
+  hooks.fAsk = [&](const std::string& aText, TMsgDlgButtons aButtons) {
+    EXPECT_NE(aText.find("Do you want to save changes you made to project"), std::string::npos);
+    asked.push_back(aButtons);
+    return answer;
+  };
+  hooks.fSaveToProject = [&](TFrameFont&, bool) {
+    ++saves;
+    return saveResult;
+  };
+  TDockPanelFont::SetHooks(hooks);
+  // A clean project closes without a question.
+  EXPECT_TRUE(fPanel->CanClose(false));
+  EXPECT_TRUE(asked.empty());
+  fManager.Project().FontDirtyChanged(true);
+  ASSERT_TRUE(fManager.Project().IsDirty());
+  const TMsgDlgButtons three{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+  const TMsgDlgButtons two{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+  const struct {
+    bool fForce;
+    TMsgDlgBtn fAnswer;
+    bool fSaved;
+    bool fCloses;
+  } cases[] = {
+      {false, TMsgDlgBtn::mbCancel, false, false}, {false, TMsgDlgBtn::mbYes, false, false},
+      {false, TMsgDlgBtn::mbYes, true, true},      {false, TMsgDlgBtn::mbNo, false, true},
+      {true, TMsgDlgBtn::mbYes, false, true},      {true, TMsgDlgBtn::mbNo, false, true},
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    answer = c.fAnswer;
+    saveResult = c.fSaved;
+    fFrame->Initialize();  // available again
+    EXPECT_EQ(fPanel->CanClose(c.fForce), c.fCloses) << c.fForce << static_cast<int>(c.fAnswer) << c.fSaved;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], c.fForce ? two : three);
+    EXPECT_EQ(fFrame->Available(), !c.fCloses);
+  }
+  EXPECT_EQ(saves, 3);
+  TDockPanelFont::SetHooks(saved);
+}
+
+TEST(FontOverviewSplitter, TheTreeWidthStaysBetweenItsBoundsOrFoldsAway) {
+  const struct {
+    int fWidth, fFrame, fPPI, fLimited;
+  } cases[] = {
+      {250, 900, 96, 250}, {400, 900, 96, 300}, {80, 900, 96, 100}, {49, 900, 96, 0},
+      {50, 900, 96, 100},  {150, 900, 192, 200}, {99, 900, 192, 0}, {700, 900, 192, 600},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TFrameFont::LimitTreeWidth(c.fWidth, c.fFrame, c.fPPI), c.fLimited) << c.fWidth << " " << c.fPPI;
 }
 
 }  // namespace
