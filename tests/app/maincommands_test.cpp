@@ -40,6 +40,7 @@
 #include "support/peers.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/fontoverviewselection.h"
+#include "ui/overview/glyphlistview.h"
 #include "ui/overview/formposition.h"
 
 namespace vf {

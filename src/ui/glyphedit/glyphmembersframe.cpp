@@ -148,7 +148,8 @@ TFrameGlyphMembers::TFrameGlyphMembers(QWidget* aParent)
     };
   };
   connect(acAddMember, &QAction::triggered, this, command([this](TTrueTypeFontManager& aManager, int32_t aIndex) {
-            if (fActiveFormInfo->Layer()) aManager.ShowAddColorGlyphMember(*fActiveFormInfo->Layer(), aIndex);
+            if (TBaseLayerInstance* layer = fActiveFormInfo->LayerInstance())
+              aManager.ShowAddColorGlyphMember(*layer, aIndex);
           }));
   connect(acDeleteMember, &QAction::triggered, this, command([](TTrueTypeFontManager& aManager, int32_t aIndex) {
             aManager.DeleteSelectedColorGlyphs(aIndex);
