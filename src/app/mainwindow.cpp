@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -257,13 +258,13 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   fVariationBox->OnCoordinatesChanged = [this](const TVarCoordinates& aCoordinates) { SetLocation(aCoordinates); };
   dpVariations = AddPanel("dpVariations", "Variations", fVariationBox);
   GlyphPropertiesFrame1 = new TGlyphPropertiesFrame(nullptr);
-  dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1);
+  dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1, true);
   dpTransform = AddPanel("dpTransform", "Transform", fShellPanels->Transform());
   FrameValidation1 = new TFrameValidation(nullptr);
   FrameValidation1->SetActionImages(IconByName);
   FrameValidation1->OnRepaintGlyphWindows = [this] { fFontPanels.UpdateFrameGlyphs(); };
   dpValidation = AddPanel("dpValidation", "Validation", FrameValidation1);
-  dpPreview = AddPanel("dpPreview", "Preview", fShellPanels->Preview());
+  dpPreview = AddPanel("dpPreview", "Preview", fShellPanels->Preview(), true);
   dpBackground = AddPanel("dpBackground", "Background", fShellPanels->Background());
   fSampleList = new TSampleGlyphListView(nullptr);
   dpSamples = AddPanel("dpSamples", "Samples", fSampleList);
@@ -382,11 +383,21 @@ TMainFormVellumforge::~TMainFormVellumforge() {
   RemoveFontDocumentServices();
 }
 
-QDockWidget* TMainFormVellumforge::AddPanel(const char* aName, const std::string& aCaption, QWidget* aContent) {
+QDockWidget* TMainFormVellumforge::AddPanel(const char* aName, const std::string& aCaption, QWidget* aContent,
+                                           bool aScrollable) {
   auto* panel = new QDockWidget(QString::fromStdString(aCaption), this);
   panel->setObjectName(QString::fromLatin1(aName));
-  aContent->setParent(panel);
-  panel->setWidget(aContent);
+  if (aScrollable) {
+    auto* scroll = new QScrollArea(panel);
+    scroll->setObjectName(QString::fromLatin1(aName) + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(aContent);
+    panel->setWidget(scroll);
+  } else {
+    aContent->setParent(panel);
+    panel->setWidget(aContent);
+  }
   panel->setProperty("caption", QString::fromStdString(aCaption));
   fPanels.push_back(panel);
   return panel;

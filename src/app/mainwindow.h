@@ -199,7 +199,9 @@ private:
     QPointer<QWidget> Control;
   };
 
-  QDockWidget* AddPanel(const char* aName, const std::string& aCaption, QWidget* aContent);
+  // aScrollable: the content scrolls inside the panel, so that a panel with
+  // many rows does not make the window larger than the screen.
+  QDockWidget* AddPanel(const char* aName, const std::string& aCaption, QWidget* aContent, bool aScrollable = false);
   QToolBar* AddToolbar(const char* aName, const std::string& aCaption);
   void CreateMenus();
   void CreateHiddenTagItems();

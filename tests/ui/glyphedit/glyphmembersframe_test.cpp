@@ -51,12 +51,14 @@ protected:
     fGlyph = font.Items(font.GlyphIndexByName("O"));
     for (const char* member : {"A", "B", "C"}) fGlyph->ColorGlyphs().Add(font.Items(font.GlyphIndexByName(member)), 1);
     fPanel = std::make_unique<TDockPanelFont>();
-    fPanel->SetFontManager(fManager.get());
+    TFrameFont& frame = test::ShowPanelOverview(*fPanel, *fManager);
     fManager->SelectedGlyphList().SelectSingleGlyph(fGlyph->GlyphIndex());
-    fInfo.Activate(fPanel->FrameFont());
+    test::SelectControllerGlyphsInOverview(frame);
+    fInfo.Activate(&frame);
     fFrame = std::make_unique<TFrameGlyphMembers>(nullptr);
   }
   void Refresh() {
+    test::SelectControllerGlyphsInOverview(*fPanel->FrameFont());
     fInfo.Invalidate();
     fFrame->SetData(fInfo);
   }

@@ -44,8 +44,7 @@ protected:
     fManager->LoadFontFromFileEx(sans, status);
     ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
     fPanel = std::make_unique<TDockPanelFont>();
-    fPanel->SetFontManager(fManager.get());
-    fInfo.Activate(fPanel->FrameFont());
+    fInfo.Activate(&test::ShowPanelOverview(*fPanel, *fManager));
   }
   int32_t Index(const std::string& aName) { return fManager->FontContainer().GlyphIndexByName(aName); }
   TGlyphContainer& Glyph(const std::string& aName) { return *fManager->FontContainer().Items(Index(aName)); }
@@ -53,6 +52,7 @@ protected:
     TSelectedGlyphList& selection = fManager->SelectedGlyphList();
     selection.Clear();
     for (const char* name : aNames) selection.SetSelected(Index(name), true);
+    test::SelectControllerGlyphsInOverview(*fPanel->FrameFont());
     fInfo.Invalidate();
     fFrame->SetData(fInfo);
   }
@@ -89,9 +89,7 @@ TEST_F(GlyphPropertiesFrameTest, DifferingValuesReadMultipleAndSharedOnesAreShow
   EXPECT_EQ(fFrame->edAW->text(), QString::number(1401));
 
   // Nothing selected: empty fields and "--" values.
-  fManager->SelectedGlyphList().Clear();
-  fInfo.Invalidate();
-  fFrame->SetData(fInfo);
+  Select({});
   EXPECT_FALSE(fFrame->isEnabled());
   EXPECT_TRUE(fFrame->edName->text().isEmpty());
   EXPECT_EQ(fFrame->lblValueLSB->text(), QStringLiteral("--"));

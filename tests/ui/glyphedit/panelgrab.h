@@ -13,7 +13,28 @@
 #include <functional>
 #include <string>
 
+#include "project/truetypefontmanager.h"
+#include "ui/overview/fontoverviewselection.h"
+#include "ui/overview/fontpanels.h"
+
 namespace vf::test {
+
+// aPanel's overview, made and showing aManager's font.
+inline TFrameFont& ShowPanelOverview(TDockPanelFont& aPanel, TTrueTypeFontManager& aManager) {
+  TFrameFont& frame = aPanel.CreateFrameFont();
+  aPanel.SetFontManager(&aManager);
+  frame.Initialize();
+  return frame;
+}
+
+// The controller's selected glyphs become the overview list's selection, as
+// the panels read the list's.
+inline void SelectControllerGlyphsInOverview(TFrameFont& aFrame) {
+  if (TFontOverViewFrmSelectionHelper* helper = aFrame.SelectionHelper()) {
+    helper->ReverseSync();
+    helper->Restore();
+  }
+}
 
 // The application the panel tests share.
 inline QApplication& PanelTestApp() {

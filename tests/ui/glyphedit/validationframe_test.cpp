@@ -252,9 +252,10 @@ protected:
   // The overview of aManager's font with aGlyph selected, fed to the panel.
   void Show(TTrueTypeFontManager& aManager, const std::string& aGlyph, TFrameValidation& aFrame) {
     fPanel = std::make_unique<TDockPanelFont>();
-    fPanel->SetFontManager(&aManager);
+    TFrameFont& frame = test::ShowPanelOverview(*fPanel, aManager);
     aManager.SelectedGlyphList().SelectSingleGlyph(aManager.FontContainer().GlyphIndexByName(aGlyph));
-    fInfo.Activate(fPanel->FrameFont());
+    test::SelectControllerGlyphsInOverview(frame);
+    fInfo.Activate(&frame);
     fInfo.Invalidate();
     aFrame.SetData(fInfo);
   }
