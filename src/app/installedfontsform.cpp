@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -155,6 +157,9 @@ TInstalledFontsForm::TInstalledFontsForm(QWidget* aOwner) : TQSBaseForm(aOwner) 
     vstFontsPro->setColumnWidth(i, kInstalledFontsDesignWidths[i]);
   }
   vstFontsPro->headerItem()->setTextAlignment(ifcolSize, Qt::AlignRight | Qt::AlignVCenter);
+  // After the view's own auto-size, which would measure the previews' fonts.
+  connect(vstFontsPro->header(), &QHeaderView::sectionHandleDoubleClicked, this,
+          [this](int aColumn) { vstFontsPro->setColumnWidth(aColumn, MeasuredColumnWidth(aColumn)); });
 
   edPreview = new QLineEdit(this);
   edPreview->setObjectName("edPreview");
@@ -423,6 +428,18 @@ std::string BuildWebLinkQuery() {
   std::string version = ProgramFileVersionInfo().FileVersion;
   if (version.empty()) version = "0.0.0.0";
   return std::string("plt=") + platform + "&prod=vx&ver=" + version;
+}
+
+int TInstalledFontsForm::MeasuredColumnWidth(int aColumn) const {
+  QFont regular = vstFontsPro->font();
+  regular.setBold(false);
+  regular.setItalic(false);
+  const QFontMetrics metrics(regular);
+  int widest = 0;
+  for (int i = 0; i < vstFontsPro->topLevelItemCount(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(vstFontsPro->topLevelItem(i)->text(aColumn)));
+  const int margin = vstFontsPro->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vstFontsPro) + 1;
+  return 2 * margin + widest;
 }
 
 std::string WebLinkAddress(int aKind, bool aWithQuery) {

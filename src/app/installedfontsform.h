@@ -53,6 +53,10 @@ public:
   bool Updated() const { return fUpdated; }
   // Refills the rows from the installed-fonts list.
   void Refill();
+  // The width a column auto-sizes to (a double click on its header's edge):
+  // twice the list's text margin plus its widest text in the list's own font,
+  // whatever font the family previews use.
+  int MeasuredColumnWidth(int aColumn) const;
 
   QTreeWidget* vstFontsPro;
   QLineEdit* edFilter;

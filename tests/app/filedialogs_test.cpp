@@ -317,6 +317,18 @@ TEST_F(FileDialogs, InstalledFontsMatchFontconfigFilterAndKeepTheSelectionAcross
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(form->lblCount->text().toStdString().rfind(std::to_string(expected.size()) + " fonts", 0), 0u);
 
+  // Auto-sizing the family column measures the names in the list's own font,
+  // not in the larger fonts of the family previews.
+  form->sbShowPreview->setChecked(true);
+  form->vstFontsPro->resizeColumnToContents(ifcolFamily);
+  const int previewWidth = form->vstFontsPro->columnWidth(ifcolFamily);
+  emit form->vstFontsPro->header()->sectionHandleDoubleClicked(ifcolFamily);
+  const int familyWidth = form->vstFontsPro->columnWidth(ifcolFamily);
+  const QFontMetrics listMetrics(form->vstFontsPro->font());
+  for (int i = 0; i < form->vstFontsPro->topLevelItemCount(); ++i)
+    EXPECT_GE(familyWidth, listMetrics.horizontalAdvance(form->vstFontsPro->topLevelItem(i)->text(ifcolFamily)));
+  EXPECT_LT(familyWidth, previewWidth);
+
   // "ar" keeps the families with those letters side by side, in any case.
   form->vstFontsPro->selectAll();
   form->edFilter->setText(" ar ");
