@@ -99,12 +99,8 @@ const TSnippetRec sImportImageHint{
 const TSnippetRec sPanelsGlyphMembers{"Panels.GlyphMembers", "Glyph Members"};
 const TSnippetRec sPanelsGlyphProperties{"Panels.GlyphProperties", "Glyph Properties"};
 const TSnippetRec sPanelsAnchors{"Panels.Anchors", "Anchors"};
-const TSnippetRec sPanelsValidationAuto{"Panels.ValidationAuto", "Auto Validation"};
-const TSnippetRec sPanelsValidationManual{"Panels.ValidationManual", "Manual Validation"};
-const TSnippetRec sPanelsValidationSkipped{"Panels.ValidationSkipped", "Validation Skipped (too complex)"};
 // The family the Samples panel shows.
 constexpr const char* kSampleListFamily = "Cantarell";
-const TSnippetRec sPanelPlaceholder{"Panels.Placeholder", "This panel's controls come in a later version."};
 const TSnippetRec sNoRecentFiles{"MainForm.NoRecentFiles", "(none)"};
 const TSnippetRec sNoFontsHint{"MainForm.NoFontsHint",
                                "No font is open. Drop font files, collections, web fonts or projects here to open "
@@ -316,8 +312,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   SetAllGenericKeyPress(fFontPropertiesFrame);
   SetAllGenericKeyPress(GlyphPropertiesFrame1);
   for (const TSnippetRec* snippet :
-       {&sPanelsGlyphMembers, &sPanelsGlyphProperties, &sPanelsAnchors, &sPanelsValidationAuto,
-        &sPanelsValidationManual, &sPanelsValidationSkipped})
+       {&sPanelsGlyphMembers, &sPanelsGlyphProperties, &sPanelsAnchors})
     DeclareSnippet(*snippet);
 
   // Progress: the status bar's bar and the task bar.

@@ -29,6 +29,7 @@
 #include "foundation/languagemanager.h"
 #include "foundation/systemutils.h"
 #include "foundation/ui/guimetrics.h"
+#include "foundation/ui/weblinks.h"
 
 namespace vf {
 
@@ -84,10 +85,8 @@ QDoubleSpinBox* OptionsDoubleSpin(const char* aName, double aMin, double aMax, d
 }  // namespace
 
 QUrl OptionsWebLink(const QString& aText) {
-  const QUrl url = QUrl::fromUserInput(aText.trimmed());
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return QUrl();
-  return url;
+  // A bare host name is read as a web address.
+  return SafeLinkUrl(QUrl::fromUserInput(aText.trimmed()).toString()).value_or(QUrl());
 }
 
 int CopyDataFilesToFolder(const std::vector<std::string>& aSourceRoots, const std::string& aUserFolder) {

@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "app/versioninfo.h"
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
 #include "foundation/systemutils.h"
+#include "foundation/ui/weblinks.h"
 
 namespace vf {
 
@@ -309,12 +311,8 @@ void TRichViewDialog::LinkClicked(int aNumber) {
 
 void TRichViewDialog::OpenLink(const std::string& aTarget) {
   // Only web and mail links leave the program; nothing is started.
-  const QUrl url(QString::fromStdString(aTarget), QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                         scheme != QLatin1String("mailto")))
-    return;
-  if (UrlOpener()) UrlOpener()(url.toString().toStdString());
+  const std::optional<QUrl> url = SafeLinkUrl(QString::fromStdString(aTarget));
+  if (url && UrlOpener()) UrlOpener()(url->toString().toStdString());
 }
 
 // ---- welcome ----

@@ -74,6 +74,8 @@ void AddReportNodes(QTreeWidgetItem* aParent, QTreeWidget* aTree, const TRecurRe
 TFrameValidation::TFrameValidation(QWidget* aParent)
     : TToolPanelFrame(aParent, "FrameValidation1", std::string()), fProblemReport(std::make_unique<TRecurReportList>()) {
   fDescription->hide();
+  for (const TSnippetRec* snippet : {&sValidationSkipped, &sValidationAuto, &sValidationManual, &sValidationCaption})
+    DeclareSnippet(*snippet);
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -32,6 +32,7 @@
 #include "foundation/characterranges.h"
 #include "foundation/ui/unicoderangeform.h"
 #include "foundation/ui/vendoritemdelegate.h"
+#include "foundation/ui/weblinks.h"
 #include "ui/overview/codepagerangeform.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"

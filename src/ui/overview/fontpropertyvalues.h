@@ -1,6 +1,6 @@
 // Conversions between the font properties frame's fields and the values of
 // a font property change: revision parts, embedding bits, dates, and numbers
-// typed as text; and the rule for which link texts may be opened.
+// typed as text. (Which link texts may be opened: foundation/ui/weblinks.h.)
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@ class QDate;
 class QDateTime;
 class QString;
 class QTime;
-class QUrl;
 
 namespace vf {
 
@@ -42,9 +41,5 @@ std::optional<TFixedRec> ReadFixedText(const QString& aText);
 // An angle typed as "run/rise" (-arctan(run / rise) in degrees) or as a
 // number; nothing when unreadable.
 std::optional<double> ReadSlopeText(const QString& aText);
-
-// The link a link button may open: the trimmed text as an http or https URL
-// with a host, or a mailto URL with an address; nothing for anything else.
-std::optional<QUrl> SafeLinkUrl(const QString& aText);
 
 }  // namespace vf

@@ -33,6 +33,7 @@
 #include "font/fontcontainer.h"
 #include "fontdata/namingrules.h"
 #include "foundation/appsettings.h"
+#include "foundation/ui/weblinks.h"
 #include "ui/overview/codepagerangeform.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
