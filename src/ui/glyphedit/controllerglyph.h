@@ -340,6 +340,26 @@ public:
 
   std::function<void()> GlyphChanged;
 
+  // --- keyboard (glyphkeys.cpp): the window hands over every key event.
+  // aKey is a Qt key code (Qt::Key); aKeypad tells a numeric-pad key; a
+  // handled key is set to 0. FormKeyPress gets the event's text.
+  void FormKeyDown(int& aKey, TShiftState aShift, bool aKeypad = false);
+  void FormKeyUp(int& aKey, TShiftState aShift, bool aKeypad = false);
+  void FormKeyPress(char32_t aChar);
+
+  // --- construction tools (glyphconstructtools.cpp): what the keys and the
+  // window call of the pen, shape, freehand, knife, measure and paint-bucket
+  // tools.
+  // Back to GM_None with the default cursor; in GM_None the selection is
+  // cleared (the first time); a freehand drawing is turned into outlines.
+  void CancelTool();
+  // The pen tool: commit the contour drawn so far, or take its last point
+  // back.
+  void ApplyNewUserDefinedContour();
+  void ApplyBackNewUserDefinedContour();
+  // Freehand drawing between strokes: take the last stroke back.
+  void FreeDrawUndo();
+
 private:
   // An update bracket of the font container (nothing without a font).
   class TUpdateBracket {
