@@ -162,6 +162,8 @@ TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent)
   fController = std::make_unique<TControllerGlyph>(&fFrameFont, this, manager, fSelection.get(),
                                                    fGlyphEditPainter.get());
   fController->FreeDrawLayer().SetBrushWidth(seBrushWidth->value());
+  // With a font controller the editor is available from the start.
+  fController->UpdateActiveLayer();
   fFrameFont.GlyphWindowOpened(this);
   UpdateUI();
   ReinitDPIAwareness();
@@ -269,9 +271,7 @@ void TFrameGlyph::BuildLayout() {
     AppSettings().FreeDrawBrushWidth = aValue;
     fController->FreeDrawLayer().SetBrushWidth(aValue);
   });
-  connect(btnDeleteLastStroke, &QPushButton::clicked, this, [this] {
-    if (fController) fController->FreeDrawUndo();
-  });
+  connect(btnDeleteLastStroke, &QPushButton::clicked, this, [this] { FreeDrawUndo(); });
   connect(btnConvertToContours, &QPushButton::clicked, this, [this] { SetGlyphMode(TGlyphMode::GM_None); });
 
   tbNewContour = new QToolBar(fPaintBox);
@@ -329,7 +329,7 @@ void TFrameGlyph::BuildLayout() {
     if (aEvent.key() == Qt::Key_Z && (aEvent.modifiers() & Qt::ControlModifier) &&
         !(aEvent.modifiers() & (Qt::GroupSwitchModifier | Qt::ShiftModifier | Qt::AltModifier)) &&
         !fController->FreeDrawIsEmpty()) {
-      fController->FreeDrawUndo();
+      FreeDrawUndo();
       return;
     }
     int key = aEvent.key();
@@ -434,7 +434,7 @@ bool TFrameGlyph::ValidGlyph() const { return GlyphContainer() != nullptr; }
 bool TFrameGlyph::ValidLayer() const { return fController && fController->ValidLayer(); }
 
 void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) {
-  if (fOwnController) fGlyphIndex = GlyphIndex();
+  if (fOwnController && fController && fController->GlyphContainer()) fGlyphIndex = fController->GlyphIndex();
   fController = std::move(aController);
   fOwnController = false;
 }
@@ -454,14 +454,19 @@ void TFrameGlyph::PerformRedo(int aCount) {
 }
 
 TElementSelectionMode TFrameGlyph::SelectionMode() const {
-  return fController ? fController->SelectionMode() : TElementSelectionMode::smElement;
+  if (!fOwnController || !fController) return fSelectionMode;
+  return fController->SelectionMode();
 }
 
 void TFrameGlyph::SetSelectionMode(TElementSelectionMode aMode) {
-  if (fController) fController->SetSelectionMode(aMode);
+  fSelectionMode = aMode;
+  if (fController && fOwnController) fController->SetSelectionMode(aMode);
 }
 
-bool TFrameGlyph::InColorEditMode() const { return fController && fController->InColorEditMode(); }
+bool TFrameGlyph::InColorEditMode() const {
+  const TElementSelectionMode mode = SelectionMode();
+  return mode == TElementSelectionMode::smColorCOLR || mode == TElementSelectionMode::smColorSVG;
+}
 
 TGlyphMode TFrameGlyph::GlyphMode() const { return fController ? fController->GlyphMode() : TGlyphMode::GM_None; }
 
@@ -674,15 +679,18 @@ void TFrameGlyph::WheelOverCanvas(QWheelEvent& aEvent) {
   const Qt::KeyboardModifiers modifiers = aEvent.modifiers() & ~Qt::KeypadModifier;
   const int step = kGlyphWindowLargeChange / 3;
   if (modifiers & Qt::ControlModifier) {
+    // The point that goes to the centre keeps the unit under the mouse in
+    // place: a quarter (zooming out) or a fifth (zooming in) of the way
+    // from the centre to the mouse, beyond it or towards it. It is taken
+    // unrounded about the exact centre, so that only the scroll bars'
+    // whole pixels remain as error.
     const QPointF m = aEvent.position();
-    const int cx = fPaintBox->width() / 2, cy = fPaintBox->height() / 2;
+    const double cx = fPaintBox->width() / 2.0, cy = fPaintBox->height() / 2.0;
     if (down)
-      ZoomAtPoint({static_cast<float>(cx - GlyphWindowRound((m.x() - cx) * 0.25)),
-                   static_cast<float>(cy - GlyphWindowRound((m.y() - cy) * 0.25))},
+      ZoomAtPoint({static_cast<float>(cx - (m.x() - cx) * 0.25), static_cast<float>(cy - (m.y() - cy) * 0.25)},
                   fActualZoomFactor * 0.8);
     else
-      ZoomAtPoint({static_cast<float>(cx + GlyphWindowRound((m.x() - cx) * 0.2)),
-                   static_cast<float>(cy + GlyphWindowRound((m.y() - cy) * 0.2))},
+      ZoomAtPoint({static_cast<float>(cx + (m.x() - cx) * 0.2), static_cast<float>(cy + (m.y() - cy) * 0.2)},
                   fActualZoomFactor / 0.8);
   } else if (modifiers == Qt::ShiftModifier) {
     fScrollBarWidth->setValue(fScrollBarWidth->value() + (down ? -step : step));
@@ -916,6 +924,12 @@ void TFrameGlyph::SetCanvasCursor(int aCursor, bool aScreenOnly) {
 void TFrameGlyph::RefreshMousePosition() { QCursor::setPos(QCursor::pos()); }
 
 int32_t TFrameGlyph::GetPaletteIndex() { return OnGetPaletteIndex ? OnGetPaletteIndex() : 0; }
+
+void TFrameGlyph::FreeDrawUndo() {
+  if (fController) fController->FreeDrawUndo();
+  UpdateToolBarButtons();
+  InvalidateCanvas();
+}
 
 void TFrameGlyph::CancelUserDefinedContour() {
   SetGlyphMode(TGlyphMode::GM_None);

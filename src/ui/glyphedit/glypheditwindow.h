@@ -203,6 +203,9 @@ public:
   void Deactivated(QWidget* aFocus);
   // The pen tool's contour is given up: back to GM_None, default cursor.
   void CancelUserDefinedContour();
+  // Ctrl+Z between freehand strokes and "Delete last stroke": the
+  // controller takes the last stroke back.
+  virtual void FreeDrawUndo();
 
   // --- events, bound by whoever opened the window
   std::function<void(TFrameGlyph& aSender)> OnFrameGlyphDestroy;
@@ -250,7 +253,9 @@ private:
   std::unique_ptr<TGlyphSelectionHelper> fSelection;
   std::unique_ptr<TControllerGlyph> fController;
   bool fOwnController = true;
-  int32_t fGlyphIndex = -1;  // with a controller put in place of the own one
+  // With a controller put in place of the own one, the window keeps these.
+  int32_t fGlyphIndex = -1;
+  TElementSelectionMode fSelectionMode = TElementSelectionMode::smElement;
   TQscPaintBox* fPaintBox = nullptr;
   TGlyphRuler* fRulerTop = nullptr;
   TGlyphRuler* fRulerLeft = nullptr;
