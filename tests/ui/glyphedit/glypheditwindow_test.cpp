@@ -353,5 +353,17 @@ TEST_F(GlyphEditWindow, AutoScrollMovesTheBarsTowardsTheMouseOutsideTheCanvasDur
   window.SetGlyphMode(TGlyphMode::GM_None);
 }
 
+TEST_F(GlyphEditWindow, ARectangleDraggedOverTheCanvasSelectsEveryPointOfTheGlyph) {
+  TFrameGlyph& window = Open("o");
+  window.SetSelectionMode(TElementSelectionMode::smPoint);
+  QWidget& canvas = window.PaintBox();
+  QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  QTest::mouseMove(&canvas, QPoint(canvas.width() / 2, canvas.height() / 2));
+  QTest::mouseMove(&canvas, QPoint(canvas.width() - 3, canvas.height() - 3));
+  QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(canvas.width() - 3, canvas.height() - 3));
+  EXPECT_GT(window.Controller()->NumberOfPoints(), 0);
+  EXPECT_EQ(window.Controller()->NumberOfSelectedPoints(), window.Controller()->NumberOfPoints());
+}
+
 }  // namespace
 }  // namespace vf
