@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -351,6 +353,30 @@ TEST_F(GlyphEditWindow, AutoScrollMovesTheBarsTowardsTheMouseOutsideTheCanvasDur
   window.AutoScroll();
   EXPECT_EQ(window.ScrollBarWidth().value(), h - 10) << "guideline drags do not scroll";
   window.SetGlyphMode(TGlyphMode::GM_None);
+}
+
+TEST_F(GlyphEditWindow, TheBarsOverTheCanvasFollowTheToolState) {
+  TFrameGlyph& window = Open("a");
+  int resets = 0;
+  window.ResetToolBar = [&resets](TFrameGlyph&) { ++resets; };
+  struct TCase {
+    TGlyphMode fMode;
+    bool fMeasure, fFreeDraw, fNewContour;
+  };
+  for (TCase c : {TCase{TGlyphMode::GM_MeasureStart, true, false, false},
+                  TCase{TGlyphMode::GM_FreeDrawRestart, false, true, false},
+                  TCase{TGlyphMode::GM_UserDefinedContour, false, false, true},
+                  TCase{TGlyphMode::GM_None, false, false, false}}) {
+    const int before = resets;
+    window.SetGlyphMode(c.fMode);
+    EXPECT_EQ(window.MeasurePanel().isVisible(), c.fMeasure) << int(c.fMode);
+    EXPECT_EQ(window.FreeDrawPanel().isVisible(), c.fFreeDraw) << int(c.fMode);
+    EXPECT_EQ(window.NewContourBar().isVisible(), c.fNewContour) << int(c.fMode);
+    EXPECT_GT(resets, before) << int(c.fMode);
+  }
+  // The measure read-out shows the controller's four texts.
+  window.ShowMeasurement("(10, 20)", "(30, 40)", "50", "53.13");
+  EXPECT_EQ(window.MeasurePanel().findChildren<QLabel*>().at(3)->text(), QStringLiteral("53.13"));
 }
 
 TEST_F(GlyphEditWindow, ARectangleDraggedOverTheCanvasSelectsEveryPointOfTheGlyph) {
