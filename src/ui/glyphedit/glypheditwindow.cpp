@@ -946,7 +946,9 @@ void TFrameGlyph::Deactivated(QWidget* aFocus) {
     for (QWidget* w = aFocus; w && !palette; w = w->parentWidget()) palette = w->inherits("vf::TFramePalette");
   }
   if (palette) return;
-  SetGlyphMode(TGlyphMode::GM_None);
+  // Only a running tool is reset: GM_None set again would clear the
+  // selection, which the panels the focus went to act on.
+  if (fController->GlyphMode() != TGlyphMode::GM_None) SetGlyphMode(TGlyphMode::GM_None);
   SetCanvasCursor(0, false);
   NotifyResetToolBar();
 }

@@ -229,7 +229,17 @@ TEST_F(GlyphEditWindow, DeactivationKeepsFreehandAndThePaletteElseResetsTheTool)
     QApplication::processEvents();
     EXPECT_EQ(window.GlyphMode(), c.fAfter) << int(c.fMode);
   }
-  window.SetGlyphMode(TGlyphMode::GM_None);
+  // Leaving the window in GM_None keeps the selection for the panel that
+  // takes the focus.
+  window.SetSelectionMode(TElementSelectionMode::smPoint);
+  window.Controller()->SelectAll();
+  const int32_t selected = window.Controller()->NumberOfSelectedPoints();
+  EXPECT_GT(selected, 0);
+  window.PaintBox().setFocus();
+  QApplication::processEvents();
+  fOther->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(window.Controller()->NumberOfSelectedPoints(), selected);
   fHost->layout()->removeWidget(&palette);
 }
 
