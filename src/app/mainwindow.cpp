@@ -239,6 +239,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   connect(ChromeTabs1, &QTabWidget::currentChanged, this, &TMainFormVellumforge::TabChanged);
   connect(ChromeTabs1, &QTabWidget::tabCloseRequested, this, [this](int aIndex) {
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(aIndex))) FontPanelCloseRequest(*panel);
+    if (auto* glyph = qobject_cast<TDockPanelGlyph*>(ChromeTabs1->widget(aIndex))) glyph->FrameGlyph().CloseDockPanel();
   });
 
   // The tool panels.
@@ -1457,6 +1458,7 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   frame.OnTextToolChange = [this](TFrameFont&) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
   frame.fUpdateZoomFactor = [this](TFrameFont&, int) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
   frame.fIsTemplate = aIsTemplate;
+  BindGlyphWindowHost(frame);
   DockAsTabbedDoc(panel, panel);
   frame.Initialize();
   panel->OnCloseRequest = [this](TDockPanelFont& aPanel) { FontPanelCloseRequest(aPanel); };

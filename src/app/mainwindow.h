@@ -139,6 +139,11 @@ public:
   void UpdateAllGlyphForms();
   void OpenFontFile(const std::string& aFileName, int32_t aIndex);
   TDockPanelFont* CreateFontWindow(std::unique_ptr<TTrueTypeFontManager> aManager, bool aIsTemplate);
+  // Opens a glyph window of aFrame's font on glyph aGlyphIndex (none past
+  // the font's limit of windows), its tab aPosition places after
+  // aParentTab's; BindGlyphWindowHost makes aFrame open its windows so.
+  TDockPanelGlyph* OpenGlyphWindow(TFrameFont& aFrame, int32_t aGlyphIndex, int aPosition, QWidget* aParentTab);
+  void BindGlyphWindowHost(TFrameFont& aFrame);
   // Adds each entry to the queue (duplicates are ignored).
   void QueueFiles(const std::vector<std::string>& aEntries);
   const std::deque<std::string>& FilesToBeOpened() const { return fFilesToBeOpened; }

@@ -1,7 +1,5 @@
 #include "ui/glyphedit/activeforminfo.h"
 
-#include <QVBoxLayout>
-
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "outline/glyphlayer.h"
@@ -14,68 +12,6 @@
 #include "variation/layerinstance.h"
 
 namespace vf {
-
-// ---- glyph windows ----
-
-TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent) : QWidget(aParent), fFrameFont(aFrameFont) {
-  setObjectName(QStringLiteral("FrameGlyph"));
-  setFocusPolicy(Qt::StrongFocus);
-  fFrameFont.GlyphWindowOpened(this);
-}
-
-TFrameGlyph::~TFrameGlyph() { fFrameFont.GlyphWindowClosed(this); }
-
-void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) { fController = std::move(aController); }
-
-void TFrameGlyph::miGlyphTagClick(int aTagIndex) {
-  if (fTagGlyph && ValidGlyph()) fTagGlyph(*this, aTagIndex);
-}
-
-void TFrameGlyph::PerformUndo(int aCount) {
-  if (TTrueTypeFontManager* manager = FontManager()) manager->PerformUndo(aCount);
-  update();
-}
-
-void TFrameGlyph::PerformRedo(int aCount) {
-  if (TTrueTypeFontManager* manager = FontManager()) manager->PerformRedo(aCount);
-  update();
-}
-
-TBaseLayerInstance* TFrameGlyph::BaseLayerInstance() const {
-  if (fLayerInstance) return fLayerInstance.get();
-  TTrueTypeFontManager* manager = FontManager();
-  return manager ? &manager->FontContainer().LayerInstance() : nullptr;
-}
-
-void TFrameGlyph::UpdateLayer(const TBaseLayerInstance& aLayer) {
-  if (!fLayerInstance) fLayerInstance = std::make_unique<TBaseLayerInstance>();
-  if (fLayerInstance.get() != &aLayer) fLayerInstance->Assign(aLayer);
-  update();
-}
-
-void TFrameGlyph::SyncNeeded() {
-  TTrueTypeFontManager* manager = FontManager();
-  if (!manager || !ValidGlyph()) return;
-  if (const TBaseLayerInstance* layer = BaseLayerInstance()) manager->SelectedLayerInstance().Assign(*layer);
-  manager->SelectedGlyphList().SelectSingleGlyph(fGlyphIndex);
-}
-
-TTrueTypeFontManager* TFrameGlyph::FontManager() const { return fFrameFont.fFontManager; }
-
-TGlyphContainer* TFrameGlyph::GlyphContainer() const {
-  TTrueTypeFontManager* manager = FontManager();
-  if (!manager || fGlyphIndex < 0 || fGlyphIndex >= manager->FontContainer().Count()) return nullptr;
-  return manager->FontContainer().Items(fGlyphIndex);
-}
-
-TDockPanelGlyph::TDockPanelGlyph(TFrameFont& aFrameFont, QWidget* aOwner)
-    : QWidget(aOwner), fFrameGlyph(new TFrameGlyph(aFrameFont, this)) {
-  setObjectName(QStringLiteral("DockPanelGlyph"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(fFrameGlyph);
-  setFocusProxy(fFrameGlyph);
-}
 
 // ---- TActiveFormInfo ----
 

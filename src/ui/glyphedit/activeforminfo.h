@@ -1,7 +1,6 @@
 // The active-window record: which font overview or glyph window the main
 // window's commands go to, with the font controller, the selected glyph and
-// the layer that window shows. Glyph edit windows are declared here with what
-// the record and the main window need of them.
+// the layer that window shows.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "fontdata/fontdatatypes.h"
+#include "ui/glyphedit/glypheditwindow.h"
 
 namespace vf {
 
@@ -26,71 +26,6 @@ class TGlyphLayerNew;
 class TLayerInstance;
 class TTrueTypeFontManager;
 
-
-// A glyph edit window: shows one glyph of its font window's font.
-class TFrameGlyph : public QWidget {
-  Q_OBJECT
-public:
-  TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent);
-  ~TFrameGlyph() override;
-  TFrameFont& FrameFont() const { return fFrameFont; }
-  TTrueTypeFontManager* FontManager() const;
-  int32_t GlyphIndex() const { return fGlyphIndex; }
-  void SelectGlyph(int32_t aIndex) { fGlyphIndex = aIndex; }
-  TGlyphContainer* GlyphContainer() const;
-  bool ValidGlyph() const { return GlyphContainer() != nullptr; }
-  // The window's controller (null until the editor gave it one); the window
-  // owns it.
-  TControllerGlyph* Controller() const { return fController.get(); }
-  void SetController(std::unique_ptr<TControllerGlyph> aController);
-  // Tags the shown glyph with tag aTagIndex of the font's tag list (the
-  // Ctrl+1 to Ctrl+5 items) through the editor's tag command.
-  void miGlyphTagClick(int aTagIndex);
-  std::function<void(TFrameGlyph& aSender, int aTagIndex)> fTagGlyph;
-
-  // --- the main window's Undo and Redo: aCount steps of the font's history.
-  void PerformUndo(int aCount);
-  void PerformRedo(int aCount);
-  // --- what the transform, background and find panels use of the window
-  // (the editor binds the hooks; unbound, the commands do nothing)
-  TElementSelectionMode SelectionMode() const { return fSelectionMode; }
-  void SetSelectionMode(TElementSelectionMode aMode) { fSelectionMode = aMode; }
-  bool InColorEditMode() const {
-    return fSelectionMode == TElementSelectionMode::smColorCOLR || fSelectionMode == TElementSelectionMode::smColorSVG;
-  }
-  // The search of the find panel (text, fields, action, flags, each as its
-  // set's bits or ordinal).
-  std::function<void(TFrameGlyph& aSender, const std::string& aText, uint8_t aFields, uint8_t aAction, uint8_t aFlags)>
-      fFind;
-  std::function<void(TFrameGlyph& aSender)> fBackgroundPaste;
-  std::function<void(TFrameGlyph& aSender)> fConvertBackgroundImage;
-  std::function<void(TFrameGlyph& aSender, const std::string& aFileName)> fBackgroundLoad;
-
-  // The layer the window shows: its own once it was given one, else the
-  // font's.
-  TBaseLayerInstance* BaseLayerInstance() const;
-  void UpdateLayer(const TBaseLayerInstance& aLayer);
-  // Hands the window's glyph and layer instance to the font controller.
-  void SyncNeeded();
-
-private:
-  TElementSelectionMode fSelectionMode = TElementSelectionMode::smElement;
-  TFrameFont& fFrameFont;
-  std::unique_ptr<TBaseLayerInstance> fLayerInstance;
-  std::unique_ptr<TControllerGlyph> fController;
-  int32_t fGlyphIndex = -1;
-};
-
-// The dock page of a glyph edit window.
-class TDockPanelGlyph : public QWidget {
-  Q_OBJECT
-public:
-  TDockPanelGlyph(TFrameFont& aFrameFont, QWidget* aOwner = nullptr);
-  TFrameGlyph& FrameGlyph() const { return *fFrameGlyph; }
-
-private:
-  TFrameGlyph* fFrameGlyph;
-};
 
 // The record of the window the user works in: none, a font overview or a
 // glyph window. The font controller, glyph, glyph layer and layer instance of

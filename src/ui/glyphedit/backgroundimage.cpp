@@ -183,6 +183,7 @@ constexpr const char* kBackgroundClipboardTypes[] = {"image/png", "image/bmp", "
 void TControllerGlyph::BackgroundToGlyphEditPainter() {
   *fBackgroundDisplay = *fBackgroundBitmapOrg;
   if (fBackgroundMono) MakeBackgroundMonochrome(*fBackgroundDisplay, fBackgroundMonoColor);
+  ++fBackgroundGeneration;
   if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
 }
 

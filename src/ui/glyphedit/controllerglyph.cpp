@@ -976,6 +976,7 @@ void TControllerGlyph::PreparePaint() {
     p->fShowAll = fGlyphMode != M::GM_HandStart && fGlyphMode != M::GM_HandStarted &&
                   CanvasHideMode == TCanvasHideMode::hmNone;
     p->fAlternateIndex = fControllerFontActions ? fControllerFontActions->AlternateIndex() : 0;
+    FillPainterInputs();
   }
 }
 

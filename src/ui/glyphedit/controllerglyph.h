@@ -360,6 +360,16 @@ public:
   // Freehand drawing between strokes: take the last stroke back.
   void FreeDrawUndo();
 
+  // --- the glyph edit window: what the window reads and drives of the
+  // editing state besides the calls above.
+  TFreeDrawLayer& FreeDrawLayer() const { return *fFreeDrawLayer; }
+  bool FreeDrawIsEmpty() const;
+  // Points of the pen tool's contour under construction (0 without one).
+  int32_t NewContourPointCount() const;
+  // The running drag's end moves to a units point (auto-scroll past the
+  // canvas edge).
+  void DragMoveTo(const TCoordinatePoint& aPointUnits);
+
 private:
   // An update bracket of the font container (nothing without a font).
   class TUpdateBracket {
@@ -463,6 +473,11 @@ private:
   std::unique_ptr<TGlyphLayerNew> fPreviewLayer;
   bool fRegistered = false;
   TInitialZoomMode fInitialZoomMode{};
+
+  // --- the glyph edit window: the painter's inputs of every frame.
+  void FillPainterInputs();
+  uint32_t fBackgroundGeneration = 0;
+  uint32_t fBackgroundGenerationPainted = ~0u;
 };
 
 }  // namespace vf

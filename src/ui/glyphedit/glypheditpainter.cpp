@@ -1006,17 +1006,29 @@ void TGlyphEditPainter::Paint(QPainter& aPainter) {
     ColorOutlineFill = palette.color(QPalette::WindowText).rgba() | 0xFF000000u;
     ColorStyleBackground = palette.color(QPalette::Base).rgba() | 0xFF000000u;
   }
-  fCurrentPPI = fPaintBox->logicalDpiX() > 0 ? fPaintBox->logicalDpiX() : 96;
-  const int32_t width = fPaintBox->width(), height = fPaintBox->height();
+  // The frame is drawn in device pixels: on a high-density screen the pixel
+  // sizes and the zoom grow by the device pixel ratio, so lines stay sharp.
+  const double ratio = fPaintBox->devicePixelRatioF() > 0 ? fPaintBox->devicePixelRatioF() : 1.0;
+  const int32_t logicalPPI = fPaintBox->logicalDpiX() > 0 ? fPaintBox->logicalDpiX() : 96;
+  fCurrentPPI = PainterRoundHalfEven(logicalPPI * ratio);
+  const int32_t width = PainterRoundHalfEven(fPaintBox->width() * ratio);
+  const int32_t height = PainterRoundHalfEven(fPaintBox->height() * ratio);
   if (fBitmapVCL.Width() != width || fBitmapVCL.Height() != height) fBitmapVCL.SetSize(width, height);
   {
+    struct TZoomRestore {
+      double& fZoom;
+      double fSaved;
+      ~TZoomRestore() { fZoom = fSaved; }
+    } restore{fScaleFactor, fScaleFactor};
+    fScaleFactor *= ratio;
     TPooledBitmap pooled(width, height);
     PaintOnBitmap(pooled.Bitmap());
     CopyBitmapPixels(fBitmapVCL, pooled.Bitmap(), false);
   }
-  const QImage image(reinterpret_cast<const uchar*>(fBitmapVCL.ScanLine(0)), width, height,
-                     fBitmapVCL.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-  aPainter.drawImage(QRect(0, 0, width, height), image);
+  QImage image(reinterpret_cast<const uchar*>(fBitmapVCL.ScanLine(0)), width, height, fBitmapVCL.BytesPerLine(),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  aPainter.drawImage(QPointF(0, 0), image);
 }
 
 }  // namespace vf

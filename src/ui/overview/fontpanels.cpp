@@ -1,5 +1,6 @@
 #include "ui/overview/fontpanels.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -19,11 +20,13 @@
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
 #include "foundation/snippets.h"
+#include "layout/opentypefeature.h"
 #include "project/clipboardaccess.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontoverviewposition.h"
 #include "ui/overview/fontoverviewselection.h"
@@ -166,6 +169,45 @@ void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
 void TFrameFont::InvalidateGlyphWindows() {
   ++fDispatchCounts.fGlyphWindowRepaints;
   for (TFrameGlyph* window : fGlyphWindows) window->update();
+}
+
+void TFrameFont::UpdateAllGlyphForms() {
+  if (OnUpdateAllGlyphForms)
+    OnUpdateAllGlyphForms(*this);
+  else
+    InvalidateGlyphWindows();
+}
+
+TScriptLanguageInfo TFrameFont::GetScriptLanguageInfo() {
+  TScriptLanguageInfo info;
+  if (OnGetScriptLanguageInfo) OnGetScriptLanguageInfo(*this, info);
+  return info;
+}
+
+int32_t TFrameFont::AlternateIndex() { return OnGetAlternateIndex ? OnGetAlternateIndex(*this) : 0; }
+
+void TFrameFont::ToggleShowMask() {
+  if (OnToggleShowMask) OnToggleShowMask(*this);
+}
+
+int32_t TFrameFont::NeighbourGlyph(int32_t aGlyphIndex, int aDirection) {
+  const int count = fGlyphListView ? fGlyphListView->ItemCount() : 0;
+  const int step = aDirection < 0 ? -1 : 1;
+  auto glyphOf = [this](int aItem) {
+    TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
+    return data && data->GlyphContainer() ? data->GlyphContainer()->fGlyphIndex : -1;
+  };
+  // Several rows may show one glyph: the walk goes on past them.
+  for (int item = step > 0 ? 0 : count - 1; item >= 0 && item < count; item += step) {
+    if (glyphOf(item) != aGlyphIndex) continue;
+    const int next = item + step;
+    if (next < 0 || next >= count) {
+      QApplication::beep();
+      return aGlyphIndex;
+    }
+    if (const int32_t neighbour = glyphOf(next); neighbour != aGlyphIndex && neighbour >= 0) return neighbour;
+  }
+  return aGlyphIndex + step;
 }
 
 int TFrameFont::LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI) {
@@ -396,6 +438,11 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     ~TDispatchEnd() { fFlag = false; }
   } dispatchEnd{fInDispatch};
   if (!fFontManager || !fSelectionHelper) return;
+  // A glyph window whose glyph went closes (its page goes after this event).
+  for (TFrameGlyph* window : fGlyphWindows)
+    if (TControllerGlyph* controller = window->Controller();
+        controller && controller->InvalidateEvents().Contains(TGlyphInvalidateEvent::gieGlyphDeleted))
+      if (QWidget* page = window->parentWidget()) page->deleteLater();
   // Any dispatch that changed glyphs repaints the glyph windows, whatever
   // else it changed.
   if (fInvalidateEvents.Contains(IE::ieGlyphsChange)) InvalidateGlyphWindows();

@@ -20,6 +20,7 @@
 #include "ui/overview/categorytree.h"
 #include "ui/overview/fontpropertiesframe.h"
 #include "ui/overview/searchquery.h"
+#include "ui/glyphedit/glypheditorhosts.h"
 
 class QLabel;
 class QSplitter;
@@ -57,7 +58,10 @@ struct TOverviewDispatchCounts {
 };
 
 // The font overview window.
-class TFrameFont : public QWidget, public IFontContainerEventListener, public ICategoryFrameOwner {
+class TFrameFont : public QWidget,
+                   public IFontContainerEventListener,
+                   public ICategoryFrameOwner,
+                   public IControllerFontActions {
   Q_OBJECT
 public:
   explicit TFrameFont(TDockPanelFont& aPanel);
@@ -105,6 +109,21 @@ public:
   // tree folded away) below half the least.
   static int LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI);
   std::function<void(TFrameFont& aSender, int32_t aGlyphIndex, int aPosition)> OnOpenGlyphWindow;
+
+  // --- what the font's glyph windows ask of the overview (their
+  // controllers' font host); the main window binds the hooks.
+  void UpdateAllGlyphForms() override;
+  TScriptLanguageInfo GetScriptLanguageInfo() override;
+  int32_t AlternateIndex() override;
+  void ToggleShowMask() override;
+  std::function<void(TFrameFont& aSender)> OnUpdateAllGlyphForms;
+  std::function<void(TFrameFont& aSender, TScriptLanguageInfo& aInfo)> OnGetScriptLanguageInfo;
+  std::function<int32_t(TFrameFont& aSender)> OnGetAlternateIndex;
+  std::function<void(TFrameFont& aSender)> OnToggleShowMask;
+  // The glyph before (aDirection < 0) or after aGlyphIndex in the list's
+  // order: at either end the same glyph again, with a beep; for a glyph the
+  // list does not show the index before or after it.
+  int32_t NeighbourGlyph(int32_t aGlyphIndex, int aDirection);
 
   // Files dropped on item aItem of the list (-1: not on a cell): font and
   // project files go to fDragFontFiles, other files are imported as images

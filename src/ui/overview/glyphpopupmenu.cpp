@@ -33,6 +33,8 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
     };
   };
   using H = TFontOverViewFrmSelectionHelper;
+  Add(*this, "miGlyphEdit", QStringLiteral("&Edit"), [this] { fFrame.OpenSelectedGlyphs(); });
+  addSeparator();
   Add(*this, "miGlyphCut", QStringLiteral("Cu&t"), run([](H& h) { h.Cut(); }));
   Add(*this, "miGlyphCopy", QStringLiteral("&Copy"), run([](H& h) { h.Copy(); }));
   Add(*this, "miGlyphPaste", QStringLiteral("&Paste"), run([](H& h) { h.Paste(); }));
@@ -170,7 +172,7 @@ QAction* TGlyphPopupMenu::Item(const char* aName) const { return findChild<QActi
 void TGlyphPopupMenu::UpdateItems() {
   TFontOverViewFrmSelectionHelper* helper = fFrame.SelectionHelper();
   const int selected = helper ? helper->Count() : 0;
-  for (const char* name : {"miGlyphCut", "miGlyphCopy", "miGlyphDelete", "miCharacterDelete", "miGlyphCompleteComposites"})
+  for (const char* name : {"miGlyphEdit", "miGlyphCut", "miGlyphCopy", "miGlyphDelete", "miCharacterDelete", "miGlyphCompleteComposites"})
     if (QAction* item = Item(name)) item->setEnabled(selected > 0);
   bool paste = false;
   if (selected > 0)

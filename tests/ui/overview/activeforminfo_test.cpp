@@ -122,7 +122,7 @@ TEST(ActiveFormInfo, EveryReadAfterAChangeRecomputesOnce) {
 
   // A glyph window without a valid glyph: no glyph and no layers, but the
   // controller and the layer instance.
-  glyph.SelectGlyph(font.fManager.FontContainer().Count());
+  glyph.SetGlyphContainer(nullptr);
   info.Invalidate();
   EXPECT_EQ(info.SelectedGlyph(), nullptr);
   EXPECT_EQ(info.Layer(), nullptr);
