@@ -211,6 +211,14 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   OnExecuteDialog = [](QDialog& aDialog) { return aDialog.exec() == QDialog::Accepted; };
   for (QLabel* label : findChildren<QLabel*>())
     if (!label->font().bold()) label->setFont(font());
+  // Long check box captions give way to a narrow dock instead of widening
+  // the page past its scroll box.
+  for (QScrollArea* page : {sbAxes, sbMasters, sbInstances})
+    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+      if (box->sizeHint().width() > 240) {
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        box->setMinimumWidth(120);
+      }
   RefreshAll(2);
 }
 

@@ -31,8 +31,10 @@ QScrollArea* NewListPage(QWidget* aOwner, QTabWidget* aTabs, const QString& aCap
   scroll->setWidget(page);
   splitter->addWidget(aListPanel);
   splitter->addWidget(scroll);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 2);
+  // The list keeps about a fifth of the page; the sections get the rest.
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({180, 720});
   aTabs->addTab(splitter, aCaption);
   (void)aOwner;
   return scroll;

@@ -42,6 +42,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"
+#include "ui/glyphedit/panelgrab.h"
 #include "ui/overview/axislocationbox.h"
 #include "ui/overview/axisvaluemultiform.h"
 #include "ui/overview/fontpropertiesframe.h"
@@ -206,6 +207,39 @@ TEST_F(TPropertiesPagesFixture, AxisValuesShowTheirFieldsAndReadFixedValues) {
   ASSERT_EQ(made.Count(), combinations + 1);
   EXPECT_EQ(TagToString(made[made.Count() - 1].axis->AxisTag), "slnt");
   EXPECT_DOUBLE_EQ(made[made.Count() - 1].value, -10);
+}
+
+TEST_F(TPropertiesPagesFixture, PagesAsImages) {
+  const char* folder = std::getenv("VF_GRAB_DIR");
+  if (!folder || !*folder) GTEST_SKIP() << "VF_GRAB_DIR not set";
+  SelectRows(fFrame->vstAxes, {0});
+  SelectRows(fFrame->vstAxisValues, {3});
+  SelectRows(fFrame->vstMasters, {0});
+  SelectRows(fFrame->vstInstances, {RowOfInstance("Regular")});
+  for (bool dark : {false, true}) {
+    test::ApplyPanelGrabPalette(dark);
+    fFrame->resize(460, 1000);
+    fFrame->show();
+    for (int page = 1; page <= 3; ++page) {
+      fFrame->pcFontProperties->setCurrentIndex(page);
+      QScrollArea* scroll = page == 1 ? fFrame->sbAxes : page == 2 ? fFrame->sbMasters : fFrame->sbInstances;
+      for (int part = 0; part < 3; ++part) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum() * part / 2);
+        QApplication::processEvents();
+        const std::string name = "fontpages_" + std::to_string(page) + "_" + std::to_string(part) +
+                                 (dark ? "-dark" : "-light") + (fFrame->devicePixelRatioF() > 1.5 ? "-x2" : "");
+        test::GrabOverviewImage(fFrame->grab().toImage(), name);
+      }
+    }
+  }
+  test::ApplyPanelGrabPalette(false);
+  TAxisValueMultiForm form;
+  form.VariationAxes = &Font().VariationAxes();
+  form.Initialize();
+  form.show();
+  QApplication::processEvents();
+  test::GrabOverviewImage(form.grab().toImage(), "fontpages_axisvalueform");
 }
 
 }  // namespace
