@@ -43,6 +43,7 @@
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "ui/glyphedit/panelgrab.h"
+#include "foundation/codepointnotation.h"
 #include "ui/overview/axislocationbox.h"
 #include "ui/overview/axisvaluemultiform.h"
 #include "ui/overview/fontpropertiesframe.h"
@@ -207,6 +208,217 @@ TEST_F(TPropertiesPagesFixture, AxisValuesShowTheirFieldsAndReadFixedValues) {
   ASSERT_EQ(made.Count(), combinations + 1);
   EXPECT_EQ(TagToString(made[made.Count() - 1].axis->AxisTag), "slnt");
   EXPECT_DOUBLE_EQ(made[made.Count() - 1].value, -10);
+}
+
+TEST_F(TPropertiesPagesFixture, MastersPageShowsMetricsOfTheSelectedMasters) {
+  TFontMasters& masters = Font().FontMasters();
+  ASSERT_EQ(fFrame->vstMasters->topLevelItemCount(), masters.Count());
+  int defaultRow = -1, intermediate = -1, otherPrimary = -1;
+  for (int i = 0; i < masters.Count(); ++i) {
+    if (masters[i].IsDefault()) defaultRow = i;
+    else if (!masters[i].IsPrimary() && intermediate < 0) intermediate = i;
+    else if (masters[i].IsPrimary() && otherPrimary < 0) otherPrimary = i;
+  }
+  ASSERT_GE(defaultRow, 0);
+  ASSERT_GE(intermediate, 0);
+  ASSERT_GE(otherPrimary, 0);
+  EXPECT_EQ(fFrame->vstMasters->topLevelItem(defaultRow)->text(0), QStringLiteral("D"));
+  EXPECT_EQ(fFrame->vstMasters->headerItem()->text(2), QStringLiteral("wght"));
+  // The default primary master: metrics always included; neither deleted nor set as default.
+  SelectRows(fFrame->vstMasters, {defaultRow});
+  EXPECT_TRUE(fFrame->cbMasterIncludeMetrics->isChecked());
+  EXPECT_FALSE(fFrame->cbMasterIncludeMetrics->isEnabled());
+  EXPECT_FALSE(fFrame->acMastersDelete->isEnabled());
+  EXPECT_FALSE(fFrame->acMastersSetAsDefault->isEnabled());
+  EXPECT_EQ(fFrame->edMasterTypoAscender->text().toInt(), masters[defaultRow].Metrics().TypoAscender());
+  ASSERT_TRUE(Leave(fFrame->edMasterTypoLineGap, QStringLiteral("10")));
+  EXPECT_EQ(test::NewestUndoStep(fManager).Caption, "Set Master Typo Line Gap");
+
+  // A primary master with the default: the differing gap shows "Multiple";
+  // left empty it sends nothing, a number sets both in one step.
+  SelectRows(fFrame->vstMasters, {defaultRow, otherPrimary});
+  EXPECT_TRUE(fFrame->acMastersDelete->isEnabled());
+  EXPECT_TRUE(fFrame->edMasterTypoLineGap->isEnabled());
+  EXPECT_TRUE(fFrame->edMasterTypoLineGap->text().isEmpty());
+  EXPECT_EQ(fFrame->edMasterTypoLineGap->placeholderText(), QStringLiteral("Multiple"));
+  const int before = PagesUndoCount(fManager);
+  EXPECT_FALSE(Commit(fFrame->edMasterTypoLineGap));
+  ASSERT_TRUE(Leave(fFrame->edMasterTypoLineGap, QStringLiteral("20")));
+  EXPECT_EQ(PagesUndoCount(fManager), before + 1);
+  EXPECT_EQ(masters[defaultRow].Metrics().TypoLineGap(), 20);
+  EXPECT_EQ(masters[otherPrimary].Metrics().TypoLineGap(), 20);
+  // Out of range: no step, an error hint.
+  EXPECT_FALSE(Leave(fFrame->edMasterTypoLineGap, QStringLiteral("40000")));
+  EXPECT_FALSE(fFrame->ErrorHint(fFrame->edMasterTypoLineGap).isEmpty());
+  EXPECT_EQ(PagesUndoCount(fManager), before + 1);
+
+  // A slope typed as run/rise is stored as an angle; the label shows the slope.
+  SelectRows(fFrame->vstMasters, {defaultRow});
+  fFrame->edMasterItalicAngle->setText(QStringLiteral("1/5"));
+  fFrame->edMasterItalicAngle->setModified(true);
+  emit fFrame->edMasterItalicAngle->textEdited(fFrame->edMasterItalicAngle->text());
+  EXPECT_EQ(fFrame->lblRiseRunItalic->text(), QString::fromStdString(FormatFloatUser(true, -11.30993)));
+  ASSERT_TRUE(Commit(fFrame->edMasterItalicAngle));
+  EXPECT_NEAR(masters.CalcCombinedProperties().fItalicAngle.fValue, -11.3099, 1e-4);
+  EXPECT_TRUE(fFrame->lblRiseRunItalic->text().contains(QLatin1Char('/')));
+  ASSERT_TRUE(Leave(fFrame->edMasterItalicAngle, QStringLiteral("0")));
+  EXPECT_TRUE(fFrame->lblRiseRunItalic->text().isEmpty());
+
+  // Gasp ranges: "Default" makes three; only interpolated masters show "Interpolated" and lock the metrics.
+  fFrame->btnGaspGenerate->click();
+  fFrame->RefreshAll(2);
+  ASSERT_EQ(fFrame->lvGaspRanges->topLevelItemCount(), 3);
+  EXPECT_EQ(fFrame->lvGaspRanges->topLevelItem(2)->text(2), QStringLiteral("Gridfitting & Smoothing"));
+  SelectRows(fFrame->vstMasters, {intermediate});
+  EXPECT_FALSE(fFrame->edMasterTypoAscender->isEnabled());
+  EXPECT_FALSE(fFrame->mmMasterNote->isEnabled());
+  EXPECT_EQ(fFrame->lvGaspRanges->topLevelItem(0)->text(0), QStringLiteral("Interpolated"));
+  int asked = 0;
+  fFrame->OnEditGaspRange = [&](int aIndex, int32_t& aLimit, int32_t& aFlags) {
+    ++asked;
+    EXPECT_EQ(aIndex, -1);
+    aLimit = 30 + asked;
+    aFlags = 3;
+    return true;
+  };
+  while (fFrame->btnGaspInsert->isEnabled() && asked < 12) {
+    fFrame->btnGaspInsert->click();
+    fFrame->RefreshAll(2);
+  }
+  EXPECT_EQ(Font().GaspRanges().Count(), 10);
+  EXPECT_EQ(asked, 7);
+
+  // The vertical-metrics switch is no undo step, yet the project is modified.
+  const int steps = PagesUndoCount(fManager);
+  fManager.Project().ClearDirtyAfterLoad();
+  fFrame->cbIncludeVerticalMetrics->click();
+  EXPECT_EQ(Font().IncludesVertical(), fFrame->cbIncludeVerticalMetrics->isChecked());
+  EXPECT_EQ(PagesUndoCount(fManager), steps);
+  EXPECT_TRUE(fManager.Project().IsDirty());
+}
+
+TEST_F(TPropertiesPagesFixture, InstancesPageReadsWeightPanoseAndClassification) {
+  const int regular = RowOfInstance("Regular"), bold = RowOfInstance("Bold");
+  ASSERT_GE(regular, 0);
+  ASSERT_GE(bold, 0);
+  EXPECT_EQ(fFrame->pcFontProperties->tabText(3), QStringLiteral("18 Instances"));
+  EXPECT_EQ(fFrame->vstInstances->topLevelItem(regular)->text(0), QStringLiteral("D"));
+  SelectRows(fFrame->vstInstances, {regular});
+  EXPECT_EQ(fFrame->cbInstanceWeightClass->currentText(), QStringLiteral("400 - Normal (Regular)"));
+  EXPECT_TRUE(fFrame->acInstancesDelete->isEnabled());
+  TVarInstance* instance = Font().VarInstances().SingleSelected();
+  ASSERT_NE(instance, nullptr);
+  // The weight is the number before the first blank; a word alone is nothing.
+  ASSERT_TRUE(LeaveCombo(fFrame->cbInstanceWeightClass, QStringLiteral("650 bold")));
+  EXPECT_EQ(instance->WeightClass(), 650);
+  EXPECT_EQ(fFrame->cbInstanceWeightClass->currentText(), QStringLiteral("650"));
+  const int steps = PagesUndoCount(fManager);
+  EXPECT_FALSE(LeaveCombo(fFrame->cbInstanceWeightClass, QStringLiteral("Heavy")));
+  EXPECT_EQ(PagesUndoCount(fManager), steps);
+
+  // PANOSE as text, in decimal and hexadecimal; an unreadable digit sends nothing.
+  ASSERT_TRUE(Leave(fFrame->edInstancePanose, QStringLiteral("2-11-5-3-3-2-2-2-3-4")));
+  EXPECT_EQ(instance->Panose(), (TPanose{2, 11, 5, 3, 3, 2, 2, 2, 3, 4}));
+  EXPECT_EQ(fFrame->edInstancePanose->text(), QStringLiteral("2-11-5-3-3-2-2-2-3-4"));
+  EXPECT_EQ(fFrame->cbPanose[1]->currentText(), QStringLiteral("11 - Normal Sans"));
+  EXPECT_EQ(test::NewestUndoStep(fManager).Caption, "Set Instance Panose");
+  const int panoseSteps = PagesUndoCount(fManager);
+  EXPECT_FALSE(Leave(fFrame->edInstancePanose, QStringLiteral("2-300")));
+  EXPECT_FALSE(fFrame->ErrorHint(fFrame->edInstancePanose).isEmpty());
+  EXPECT_EQ(PagesUndoCount(fManager), panoseSteps);
+  fFrame->cbHex->click();
+  EXPECT_EQ(fFrame->edInstancePanose->text(), QStringLiteral("2-b-5-3-3-2-2-2-3-4"));
+  EXPECT_EQ(fFrame->cbPanose[1]->currentText(), QStringLiteral("B - Normal Sans"));
+  ASSERT_TRUE(Leave(fFrame->edInstancePanose, QStringLiteral("2 - c")));
+  EXPECT_EQ(instance->Panose(), (TPanose{2, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
+  fFrame->cbHex->click();
+  // Family kind 3: digit 4 is the spacing, with two names.
+  fFrame->cbPanose[0]->setCurrentIndex(3);
+  ASSERT_TRUE(Commit(fFrame->cbPanose[0]));
+  EXPECT_EQ(fFrame->lblP[3]->text(), QStringLiteral("Spacing"));
+  EXPECT_EQ(fFrame->cbPanose[3]->count(), 4);
+  EXPECT_EQ(fFrame->cbPanose[3]->itemText(3), QStringLiteral("3 - Monospaced"));
+  // Two instances of different kinds: nine undefined digits.
+  SelectRows(fFrame->vstInstances, {regular, bold});
+  EXPECT_EQ(fFrame->lblP[0]->text(), QStringLiteral("Family Kind"));
+  EXPECT_EQ(fFrame->lblP[5]->text(), QStringLiteral("Undefined"));
+  EXPECT_EQ(fFrame->edInstancePanose->placeholderText(), QStringLiteral("Multiple"));
+  EXPECT_EQ(fFrame->cbInstanceWeightClass->placeholderText(), QStringLiteral("Multiple"));
+
+  // Classification: class and subclass; class 6 offers only "No Classification".
+  SelectRows(fFrame->vstInstances, {regular});
+  fFrame->cbFontFamilyClass->setCurrentIndex(8);
+  ASSERT_TRUE(Commit(fFrame->cbFontFamilyClass));
+  ASSERT_EQ(fFrame->cbFontFamilySubclass->count(), 12);
+  fFrame->cbFontFamilySubclass->setCurrentIndex(5);
+  ASSERT_TRUE(Commit(fFrame->cbFontFamilySubclass));
+  EXPECT_EQ(instance->FamilyClass(), 8 * 256 + 5);
+  fFrame->cbFontFamilyClass->setCurrentIndex(6);
+  ASSERT_TRUE(Commit(fFrame->cbFontFamilyClass));
+  EXPECT_EQ(fFrame->cbFontFamilySubclass->count(), 1);
+}
+
+TEST_F(TPropertiesPagesFixture, InstancesSortByNameNumbersAndKeepAnAxisSort) {
+  SelectRows(fFrame->vstInstances, {RowOfInstance("Bold")});
+  ASSERT_TRUE(Leave(fFrame->edInstanceName, QStringLiteral("Bold 10")));
+  SelectRows(fFrame->vstInstances, {RowOfInstance("Black")});
+  ASSERT_TRUE(Leave(fFrame->edInstanceName, QStringLiteral("Bold 2")));
+  EXPECT_EQ(test::NewestUndoStep(fManager).Caption, "Set Instance Style Name");
+  fFrame->vstInstances->header()->sectionClicked(1);
+  EXPECT_LT(RowOfInstance("Bold 2"), RowOfInstance("Bold 10"));
+  // By an axis column, descending; the sort survives a refresh.
+  fFrame->vstInstances->header()->sectionClicked(2);
+  fFrame->vstInstances->header()->sectionClicked(2);
+  fFrame->RefreshAll(2);
+  EXPECT_EQ(fFrame->vstInstances->topLevelItem(0)->text(2), QStringLiteral("900"));
+  EXPECT_EQ(fFrame->vstInstances->sortColumn(), 2);
+}
+
+TEST(FontPropertiesPagesStatic, AStaticFontWithOneInstanceKeepsIt) {
+  test::OverviewHarnessApplication();
+  TTrueTypeFontManager manager;
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty());
+  TOpenTypeImporter(manager.FontContainer()).ImportFromFile(path);
+  TFontPropertiesFrame frame(nullptr);
+  frame.Initialize();
+  frame.SetFontManager(&manager);
+  EXPECT_EQ(frame.vstAxes->topLevelItemCount(), 0);
+  EXPECT_FALSE(frame.miAxisValuesAdd->isEnabled());
+  EXPECT_EQ(frame.vstMasters->columnCount(), 2);
+  ASSERT_EQ(frame.vstInstances->topLevelItemCount(), 1);
+  frame.vstInstances->topLevelItem(0)->setSelected(true);
+  EXPECT_FALSE(frame.acInstancesDelete->isEnabled());
+  EXPECT_FALSE(frame.acInstancesAdd->isEnabled());
+  EXPECT_FALSE(frame.acInstancesGenerate->isEnabled());
+  EXPECT_FALSE(frame.miMastersAdd->isEnabled());
+  // Without a font every field is empty and disabled and the tabs count 0.
+  frame.SetFontManager(nullptr);
+  EXPECT_EQ(frame.pcFontProperties->tabText(2), QStringLiteral("0 Masters"));
+  EXPECT_FALSE(frame.edMasterTypoAscender->isEnabled());
+  EXPECT_FALSE(frame.edInstancePanose->isEnabled());
+  EXPECT_FALSE(frame.cbAxisTag->isEnabled());
+}
+
+TEST(FontPropertiesPanose, TextAndItems) {
+  EXPECT_EQ(ParsePanoseText(QStringLiteral("2-11"), false), (TPanose{2, 11, 0, 0, 0, 0, 0, 0, 0, 0}));
+  int bad = 0;
+  EXPECT_EQ(ParsePanoseText(QStringLiteral("2-x-300"), false, &bad), (TPanose{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bad, 0b110);
+  EXPECT_EQ(ParsePanoseText(QStringLiteral("2- b -ff"), true, &bad), (TPanose{2, 11, 255, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bad, 0);
+  // The item counts per digit and kind, "Any" and "No Fit" included.
+  const int counts[4][10] = {{6, 16, 12, 10, 10, 11, 12, 16, 14, 8},
+                             {6, 10, 12, 4, 7, 10, 11, 14, 14, 7},
+                             {6, 13, 12, 10, 14, 17, 8, 9, 16, 6},
+                             {6, 13, 2, 4, 2, 10, 10, 10, 10, 10}};
+  for (int kind = 2; kind <= 5; ++kind)
+    for (int digit = 1; digit <= 10; ++digit)
+      EXPECT_EQ(PanoseDigitItems(kind, digit, false).size(), counts[kind - 2][digit - 1]) << kind << " " << digit;
+  EXPECT_EQ(PanoseDigitItems(2, 2, false)[2], QStringLiteral("2 - Cove"));
+  EXPECT_EQ(PanoseDigitItems(7, 3, false).size(), 2);
+  EXPECT_EQ(PanoseDigitCaption(4, 10), QStringLiteral("Range of Characters"));
+  EXPECT_EQ(PanoseDigitCaption(-1, 2), QStringLiteral("Undefined"));
 }
 
 TEST_F(TPropertiesPagesFixture, PagesAsImages) {
