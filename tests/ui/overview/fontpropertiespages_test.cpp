@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -419,6 +420,67 @@ TEST(FontPropertiesPanose, TextAndItems) {
   EXPECT_EQ(PanoseDigitItems(7, 3, false).size(), 2);
   EXPECT_EQ(PanoseDigitCaption(4, 10), QStringLiteral("Range of Characters"));
   EXPECT_EQ(PanoseDigitCaption(-1, 2), QStringLiteral("Undefined"));
+}
+
+TEST_F(TPropertiesPagesFixture, EditsExportAsFontToolsReadsThem) {
+  // The instance at the default location carries the font's OS/2 values.
+  SelectRows(fFrame->vstInstances, {RowOfInstance("Regular")});
+  ASSERT_TRUE(Leave(fFrame->edInstancePanose, QStringLiteral("2-11-5-3-3-2-2-2-3-4")));
+  fFrame->cbFontFamilyClass->setCurrentIndex(8);
+  ASSERT_TRUE(Commit(fFrame->cbFontFamilyClass));
+  fFrame->cbFontFamilySubclass->setCurrentIndex(5);
+  ASSERT_TRUE(Commit(fFrame->cbFontFamilySubclass));
+  fFrame->cbInstanceWidthClass->setCurrentIndex(5);
+  ASSERT_TRUE(Commit(fFrame->cbInstanceWidthClass));
+  ASSERT_TRUE(LeaveCombo(fFrame->cbInstanceWeightClass, QStringLiteral("450 book")));
+  fFrame->btnGaspGenerate->click();
+  // A range value reaching to the maximum, and a multi-axis value.
+  const int count = Font().StyleAttributes().StatAxisValues.Count();
+  fFrame->acAxisValuesAddRange->trigger();
+  fFrame->RefreshAll(2);
+  SelectRows(fFrame->vstAxisValues, {count});
+  ASSERT_TRUE(Leave(fFrame->edAxisValueMin, QStringLiteral("650")));
+  ASSERT_TRUE(Leave(fFrame->edAxisValueMax, QStringLiteral("INF")));
+  fFrame->acAxisValuesAddMulti->trigger();
+  fFrame->RefreshAll(2);
+  SelectRows(fFrame->vstAxisValues, {count + 1});
+  fFrame->OnExecuteAxisValueDialog = [](QDialog& aDialog) {
+    auto& form = dynamic_cast<TAxisValueMultiForm&>(aDialog);
+    form.cbAxisValueAxis->setCurrentIndex(1);
+    form.edAxisValueDefault->setValue(-10);
+    return true;
+  };
+  fFrame->btnAxisValuesMultiAdd->click();
+
+  const test::TScratch scratch("fontpropertiespages_export");
+  const std::string out = scratch.fPath + "/edited.ttf";
+  TCustomTTFExportOptions options;
+  options.ExportVar = TExportVar::evVariable;
+  TOpenTypeExporter(Font(), options, nullptr).ExportToFile(out);
+  test::TProcessResult r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.ttf"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  r = test::RunProcess({test::DebianPython(), test::FixturePath("fontproperties_peer.py"), "variable", out});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const std::vector<std::string> lines = test::NonEmptyLines(r.Output);
+  const auto has = [&](const std::string& aLine) { return std::find(lines.begin(), lines.end(), aLine) != lines.end(); };
+  EXPECT_TRUE(has("panose 2 11 5 3 3 2 2 2 3 4")) << r.Output;
+  EXPECT_TRUE(has("familyclass 8 5")) << r.Output;
+  EXPECT_TRUE(has("width 6")) << r.Output;
+  EXPECT_TRUE(has("weight 450")) << r.Output;
+  EXPECT_TRUE(has("gasp 8 10")) << r.Output;
+  EXPECT_TRUE(has("gasp 65535 15")) << r.Output;
+  EXPECT_TRUE(has("fvar axis wght 100 400 900")) << r.Output;
+  EXPECT_TRUE(has("fvar axis slnt -10 0 0")) << r.Output;
+  EXPECT_TRUE(has("fvar instances 18")) << r.Output;
+  EXPECT_TRUE(has("stat 1 0 0 100")) << r.Output;
+  EXPECT_TRUE(has("stat 2 0 0 400 650 32767.99998")) << r.Output;
+  EXPECT_TRUE(has("stat 3 2 0 400 700")) << r.Output;
+  EXPECT_TRUE(has("stat 4 0 0=400 1=-10")) << r.Output;
+  // ttx reads the same tables.
+  for (const char* tag : {"gasp", "STAT", "fvar"}) {
+    const test::TProcessResult ttx = test::TtxTableDump(out, tag);
+    EXPECT_EQ(ttx.ExitCode, 0) << tag << ttx.Errors;
+  }
 }
 
 TEST_F(TPropertiesPagesFixture, PagesAsImages) {
