@@ -159,6 +159,14 @@ TEST_F(TPropertiesPagesFixture, AxesPageListsTheAxesAndEditsThem) {
   ASSERT_EQ(Font().VariationAxes()[1].Names.GetDefaultName(), "Heft");
   EXPECT_EQ(TagToString(Font().VariationAxes()[1].AxisTag), "wght");
   EXPECT_EQ(PagesUndoCount(fManager), before + 3);
+
+  // A registered axis added to the font read from the file gets its columns.
+  fFrame->acAxisAdd_wdth->trigger();
+  fFrame->RefreshAll(2);
+  ASSERT_EQ(fFrame->vstAxes->topLevelItemCount(), 3);
+  EXPECT_EQ(fFrame->vstMasters->columnCount(), 5);
+  EXPECT_EQ(fFrame->vstInstances->headerItem()->text(4), QStringLiteral("wdth"));
+  EXPECT_EQ(fFrame->fMastersAxisLocationBox->Panel(2).Label()->text(), QStringLiteral("Width"));
 }
 
 TEST_F(TPropertiesPagesFixture, AxisValuesShowTheirFieldsAndReadFixedValues) {
