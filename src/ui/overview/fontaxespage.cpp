@@ -280,6 +280,7 @@ void TFontPropertiesFrame::UpdateAxesSelection(int aSelectionMode) {
   cbAxisTag->lineEdit()->setPlaceholderText(combined.fTag.fCombined == TCombinedProperty::cpMultiple ? QStringLiteral("Multiple")
                                                                                                    : QString());
   ShowItemName(P::ufpAxisName, combined.fName);
+  SetErrorHint(edAxisOrdering, {});
   ShowCombinedInteger(edAxisOrdering, combined.fOrdering);
   const bool used = combined.fAxisUse.fCombined == TCombinedProperty::cpMultiple ||
                     (HoldsOneValue(combined.fAxisUse.fCombined) && combined.fAxisUse.fValue);
@@ -340,6 +341,7 @@ void TFontPropertiesFrame::UpdateAxisValuesSelection(int aSelectionMode) {
     ShowCombinedText(aEdit, TCombinedProperty::cpSingle, aText);
   };
   cbAxisValueAxis->clear();
+  for (QLineEdit* edit : {edAxisValueDefault, edAxisValueMin, edAxisValueMax, edAxisValueLinked}) SetErrorHint(edit, {});
   if (single) {
     ShowCombinedItem(cbAxisValueFormat, TCombinedProperty::cpSingle, single->format - 1);
     TCombinedName name;

@@ -322,6 +322,7 @@ void TFontPropertiesFrame::UpdateInstancesSelection(int aSelectionMode) {
     for (int i = 0; i < instances.Count(); ++i) selected += instances[i].Selected() ? 1 : 0;
   }
   ShowCombinedBoolean(cbInstanceInclude, combined.fInclude);
+  for (int i = 0; i < fInstancesAxisLocationBox->PanelCount(); ++i) SetErrorHint(fInstancesAxisLocationBox->Panel(i).Edit(), {});
   fInstancesAxisLocationBox->SetAxesLocation(combined.fAxesLocation);
   // Weight class: the item starting with the number, else the number itself.
   const TCombinedInteger& weight = combined.fWeightClass;

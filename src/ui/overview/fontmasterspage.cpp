@@ -340,6 +340,7 @@ void TFontPropertiesFrame::UpdateMastersSelection(int aSelectionMode) {
   } else {
     ShowCombinedBoolean(cbMasterIncludeMetrics, combined.fIncludeMetrics);
   }
+  for (int i = 0; i < fMastersAxisLocationBox->PanelCount(); ++i) SetErrorHint(fMastersAxisLocationBox->Panel(i).Edit(), {});
   fMastersAxisLocationBox->SetAxesLocation(combined.fAxesLocation);
   const bool readOnly = HoldsOneValue(combined.fInterpolated.fCombined) && combined.fInterpolated.fValue;
   UpdateMetrics(combined, readOnly);

@@ -571,6 +571,14 @@ bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedF
     aData.FontProperty = P::ufpInstanceLocation;
     return true;
   }
+  // A location row whose text is no number sends nothing and says so.
+  for (TAxisLocationBox* box : {fMastersAxisLocationBox, fInstancesAxisLocationBox})
+    for (int i = 0; i < box->PanelCount(); ++i)
+      if (box->Panel(i).Edit() == aControl) {
+        const bool unreadable = !box->Panel(i).Edit()->text().trimmed().isEmpty();
+        SetErrorHint(box->Panel(i).Edit(), unreadable ? QStringLiteral("Not a valid number") : QString());
+        return false;
+      }
   aData.Init();
   for (const TItemNameField& field : fItemNameFields) {
     if (aControl != field.Edit && qobject_cast<QComboBox*>(field.Edit->parentWidget()) != aControl)

@@ -272,6 +272,12 @@ TEST_F(TPropertiesPagesFixture, MastersPageShowsMetricsOfTheSelectedMasters) {
   EXPECT_TRUE(fFrame->lblRiseRunItalic->text().contains(QLatin1Char('/')));
   ASSERT_TRUE(Leave(fFrame->edMasterItalicAngle, QStringLiteral("0")));
   EXPECT_TRUE(fFrame->lblRiseRunItalic->text().isEmpty());
+  // A location typed as a word: nothing sent, an error hint.
+  QLineEdit* weightRow = fFrame->fMastersAxisLocationBox->Panel(0).Edit();
+  const int located = PagesUndoCount(fManager);
+  EXPECT_FALSE(Leave(weightRow, QStringLiteral("heavy")));
+  EXPECT_FALSE(fFrame->ErrorHint(weightRow).isEmpty());
+  EXPECT_EQ(PagesUndoCount(fManager), located);
 
   // Gasp ranges: "Default" makes three; only interpolated masters show "Interpolated" and lock the metrics.
   fFrame->btnGaspGenerate->click();
