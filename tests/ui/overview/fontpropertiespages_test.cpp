@@ -302,6 +302,26 @@ TEST_F(TPropertiesPagesFixture, MastersPageShowsMetricsOfTheSelectedMasters) {
   }
   EXPECT_EQ(Font().GaspRanges().Count(), 10);
   EXPECT_EQ(asked, 7);
+  // Modify edits the selected row (its limit for the default master); Delete removes just that row.
+  SelectRows(fFrame->vstMasters, {defaultRow});
+  fFrame->lvGaspRanges->clearSelection();
+  fFrame->lvGaspRanges->topLevelItem(1)->setSelected(true);
+  fFrame->OnEditGaspRange = [](int aIndex, int32_t& aLimit, int32_t& aFlags) {
+    EXPECT_EQ(aIndex, 1);
+    aLimit = 12;
+    aFlags = 4;
+    return true;
+  };
+  fFrame->btnGaspModify->click();
+  fFrame->RefreshAll(2);
+  bool modified = false;
+  for (int i = 0; i < Font().GaspRanges().Count(); ++i)
+    modified = modified || (Font().GaspRanges()[i].RangeMaxPPEM == 12 && Font().GaspRanges()[i].RangeGaspBehavior == 4);
+  EXPECT_TRUE(modified);
+  fFrame->lvGaspRanges->clearSelection();
+  fFrame->lvGaspRanges->topLevelItem(0)->setSelected(true);
+  fFrame->btnGaspDelete->click();
+  EXPECT_EQ(Font().GaspRanges().Count(), 9);
 
   // The vertical-metrics switch is no undo step, yet the project is modified.
   const int steps = PagesUndoCount(fManager);
