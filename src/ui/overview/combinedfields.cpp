@@ -14,7 +14,7 @@ namespace vf {
 
 namespace {
 
-const QString& MultipleHint() {
+const QString& CombinedMultipleHint() {
   static const QString hint = QStringLiteral("Multiple");
   return hint;
 }
@@ -29,7 +29,7 @@ void ShowCombinedText(QLineEdit* aEdit, TCombinedProperty aState, const QString&
   aEdit->setText(one ? aValue : QString());
   aEdit->setCursorPosition(0);
   aEdit->setModified(false);
-  const QString hint = aState == TCombinedProperty::cpMultiple && !aReadOnly ? MultipleHint() : QString();
+  const QString hint = aState == TCombinedProperty::cpMultiple && !aReadOnly ? CombinedMultipleHint() : QString();
   aEdit->setPlaceholderText(hint);
   aEdit->setToolTip(hint);
 }
@@ -51,7 +51,7 @@ void ShowCombinedBoolean(QCheckBox* aBox, const TCombinedBoolean& aValue) {
   if (aValue.fCombined == TCombinedProperty::cpMultiple) {
     aBox->setTristate(true);
     aBox->setCheckState(Qt::PartiallyChecked);
-    aBox->setToolTip(MultipleHint());
+    aBox->setToolTip(CombinedMultipleHint());
     return;
   }
   aBox->setTristate(false);
@@ -81,7 +81,7 @@ void ShowCombinedMemo(QPlainTextEdit* aMemo, const TCombinedString& aValue, bool
   aMemo->setEnabled(aValue.fCombined != TCombinedProperty::cpNone && !aReadOnly);
   aMemo->setPlainText(HoldsOneValue(aValue.fCombined) && !aReadOnly ? QString::fromStdString(aValue.fValue) : QString());
   aMemo->document()->setModified(false);
-  const QString hint = aValue.fCombined == TCombinedProperty::cpMultiple && !aReadOnly ? MultipleHint() : QString();
+  const QString hint = aValue.fCombined == TCombinedProperty::cpMultiple && !aReadOnly ? CombinedMultipleHint() : QString();
   aMemo->setPlaceholderText(hint);
   aMemo->setToolTip(hint);
 }
@@ -91,7 +91,7 @@ void ShowCombinedItem(QComboBox* aCombo, TCombinedProperty aState, int aItem) {
   const bool one = HoldsOneValue(aState) && aItem >= 0 && aItem < aCombo->count();
   aCombo->setCurrentIndex(one ? aItem : -1);
   if (aCombo->isEditable() && !one) aCombo->setEditText(QString());
-  const QString hint = aState == TCombinedProperty::cpMultiple ? MultipleHint() : QString();
+  const QString hint = aState == TCombinedProperty::cpMultiple ? CombinedMultipleHint() : QString();
   aCombo->setPlaceholderText(hint);
   aCombo->setToolTip(hint);
 }
