@@ -167,6 +167,19 @@ TEST_F(TPropertiesPagesFixture, AxesPageListsTheAxesAndEditsThem) {
   EXPECT_EQ(fFrame->vstMasters->columnCount(), 5);
   EXPECT_EQ(fFrame->vstInstances->headerItem()->text(4), QStringLiteral("wdth"));
   EXPECT_EQ(fFrame->fMastersAxisLocationBox->Panel(2).Label()->text(), QStringLiteral("Width"));
+
+  // A global axis has no interpolation flags; with a used axis they come back combined.
+  fFrame->acAxisAddGlobal->trigger();
+  fFrame->RefreshAll(2);
+  ASSERT_EQ(fFrame->vstAxes->topLevelItemCount(), 4);
+  EXPECT_TRUE(fFrame->vstAxes->topLevelItem(3)->text(3).isEmpty());
+  EXPECT_EQ(fFrame->vstMasters->columnCount(), 5);
+  SelectRows(fFrame->vstAxes, {3});
+  EXPECT_FALSE(fFrame->cbAxisHidden->isEnabled());
+  EXPECT_FALSE(fFrame->edAxisMappings->isEnabled());
+  SelectRows(fFrame->vstAxes, {0, 3});
+  EXPECT_TRUE(fFrame->cbAxisHidden->isEnabled());
+  EXPECT_TRUE(fFrame->cbAxisDiscrete->isEnabled());
 }
 
 TEST_F(TPropertiesPagesFixture, AxisValuesShowTheirFieldsAndReadFixedValues) {
