@@ -43,6 +43,7 @@
 #include "app/toolpanelforms.h"
 #include "app/fontdocumentservices.h"
 #include "app/fonttoolscommands.h"
+#include "app/fontpropertieshooks.h"
 #include "app/imagelists.h"
 #include "app/maincommands.h"
 #include "app/startup.h"
@@ -310,6 +311,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
 
   fFontPropertiesFrame->Initialize();
   fFontPropertiesFrame->OnForceProcessControl = [this] { ForceProcessControl(); };
+  ConnectFontPropertiesFrame(*this, *fFontPropertiesFrame);
   SetAllGenericKeyPress(fFontPropertiesFrame);
   SetAllGenericKeyPress(GlyphPropertiesFrame1);
   for (const TSnippetRec* snippet :

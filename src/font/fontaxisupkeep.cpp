@@ -61,6 +61,12 @@ void MoveCoordinate(TVarCoordinates& aCoordinates, int aFrom, int aTo) {
   if (aCoordinates.ValidIndex(aFrom) && aCoordinates.ValidIndex(aTo)) MoveLocationEntry(aCoordinates, aFrom, aTo);
 }
 
+// Likewise an insertion: a list without the entries before the new axis
+// stays as it is.
+void InsertCoordinate(TVarCoordinates& aCoordinates, int aLocation) {
+  if (aLocation <= aCoordinates.Count()) InsertLocationEntry(aCoordinates, aLocation);
+}
+
 bool IsLatinPanoseKind(const TPanose& aPanose) {
   return aPanose.FamilyType == 2 || aPanose.FamilyType == 3 || aPanose.FamilyType == 4;
 }
@@ -111,7 +117,7 @@ TVariationAxis& TFontContainer::AddVariationAxis(int32_t aIndex, bool aIsGlobal)
     const int location = axis.LocationIndex();
     fFontMasters->AddVariationAxis(location);
     fVarInstances->AddVariationAxis(location);
-    InsertLocationEntry(fVarInstances->Dummy().Coordinates(), location);
+    InsertCoordinate(fVarInstances->Dummy().Coordinates(), location);
     fLayerInstance->AddVariationAxis(location);
   }
   InvalidateVariations();

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@
 #include "platform/mainthreadqueue.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
+#include "fontdata/tag.h"
+#include "variation/variationaxes.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
@@ -42,6 +45,7 @@
 #include "support/peers.h"
 #include "ui/glyphedit/toolpanels.h"
 #include "platform/keystore.h"
+#include "ui/overview/fontpropertiesframe.h"
 #include "ui/overview/formposition.h"
 #include "ui/overview/glyphlistview.h"
 #include "fontdata/numericlists.h"
@@ -666,6 +670,35 @@ TEST_F(MainWindow, GrabsOfTheDefaultLayoutAndTwoOpenFonts) {
   test::GrabForLook(*window, QString::fromStdString("mainwindow-glyphtab-" + look));
   window->ActiveFormInfo().Closed(&glyphPanel->FrameGlyph());
   delete glyphPanel;
+  window->hide();
+}
+
+TEST_F(MainWindow, AFontPropertiesToolbarActionFirstAppliesThePendingEdit) {
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter.var.ttf");
+  if (inter.empty()) GTEST_SKIP() << "fonts-inter-variable is needed";
+  auto window = ShowWindow();
+  window->OpenFontFile(inter, -1);
+  TTrueTypeFontManager* manager = window->ActiveFontManager();
+  ASSERT_NE(manager, nullptr);
+  QDockWidget* propertiesPanel = window->findChild<QDockWidget*>(QStringLiteral("dpFontProperties"));
+  ASSERT_TRUE(propertiesPanel);
+  propertiesPanel->show();
+  TFontPropertiesFrame* frame = window->FontPropertiesFrame();
+  frame->pcFontProperties->setCurrentIndex(1);
+  QTest::qWait(20);
+  frame->vstAxes->clearSelection();
+  frame->vstAxes->topLevelItem(0)->setSelected(true);
+  const auto steps = manager->UndoRedoRepeat().UndoList().Count();
+  frame->edAxisName->setFocus();
+  frame->edAxisName->selectAll();
+  QTest::keyClicks(frame->edAxisName, "Heft");
+  // The move runs with the name still being typed: the name goes first.
+  frame->acAxisMoveDown->trigger();
+  TVariationAxes& axes = manager->FontContainer().VariationAxes();
+  EXPECT_EQ(TagToString(axes[1].AxisTag), "wght");
+  EXPECT_EQ(axes[1].Names.GetDefaultName(), "Heft");
+  EXPECT_EQ(manager->UndoRedoRepeat().UndoList().Count(), steps + 2);
+  QTest::qWait(20);
   window->hide();
 }
 

@@ -19,6 +19,10 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QMenu>
+#include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -34,6 +38,7 @@
 #include "foundation/ui/vendoritemdelegate.h"
 #include "foundation/ui/weblinks.h"
 #include "ui/overview/codepagerangeform.h"
+#include "ui/overview/combinedfields.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
@@ -43,11 +48,19 @@
 #include "foundation/inifile.h"
 #include "foundation/textconv.h"
 #include "fontdata/tag.h"
+#include "fontdata/combinedproperties.h"
+#include "fontdata/fontreferencetables.h"
+#include "project/axisactions.h"
 #include "project/fontactions.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
+#include "ui/overview/axislocationbox.h"
+#include "ui/overview/fontpropertiesframeparts.h"
 #include "ui/overview/fontpropertyvalues.h"
 #include "ui/overview/localizededitform.h"
+#include "variation/styleattributes.h"
+#include "variation/varinstances.h"
+#include "variation/variationaxes.h"
 
 namespace vf {
 
@@ -71,21 +84,6 @@ QLineEdit* NewFrameEdit(QWidget* aParent, const char* aName) {
   return edit;
 }
 
-// The integer of an edit; nothing for an empty box; aError when unreadable
-// or outside the range.
-std::optional<int64_t> ReadFrameInteger(const QLineEdit* aEdit, int64_t aMin, int64_t aMax, bool& aError) {
-  aError = false;
-  const QString text = aEdit->text().trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const qlonglong value = text.toLongLong(&ok);
-  if (!ok || value < aMin || value > aMax) {
-    aError = true;
-    return std::nullopt;
-  }
-  return value;
-}
-
 }  // namespace
 
 TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) {
@@ -104,11 +102,6 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   auto* column = new QVBoxLayout(fontPage);
   sbFont->setWidget(fontPage);
   pcFontProperties->addTab(sbFont, QStringLiteral("Font"));
-  for (const char* caption : {"Axes", "Masters", "Instances"}) {
-    auto* page = new QWidget(pcFontProperties);
-    page->setEnabled(false);
-    pcFontProperties->addTab(page, QString::fromLatin1(caption));
-  }
 
   // General
   QVBoxLayout* general = AddSection(column, QStringLiteral("pnlFontGeneral"), QStringLiteral("General"),
@@ -204,6 +197,9 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   legalForm->addRow(QString(), cbFontEmbeddingBitmapOnly);
   AddCoverageSection(column);
   column->addStretch(1);
+  BuildAxesPage();
+  BuildMastersPage();
+  BuildInstancesPage();
 
   OnMessage = [this](const QString& aText, bool aError) {
     if (aError)
@@ -215,6 +211,14 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
   OnExecuteDialog = [](QDialog& aDialog) { return aDialog.exec() == QDialog::Accepted; };
   for (QLabel* label : findChildren<QLabel*>())
     if (!label->font().bold()) label->setFont(font());
+  // Long check box captions give way to a narrow dock instead of widening
+  // the page past its scroll box.
+  for (QScrollArea* page : {sbAxes, sbMasters, sbInstances})
+    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+      if (box->sizeHint().width() > 240) {
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        box->setMinimumWidth(120);
+      }
   RefreshAll(2);
 }
 
@@ -295,6 +299,23 @@ void TFontPropertiesFrame::Initialize() {
     cbFontVendorID->addItem(QString::fromStdString(vendors.Get(i).Id), QString::fromStdString(vendors.Get(i).Name));
   fUnicodeRangesSort = AppSettings().UnicodeRangesSort;
   fCodePageRangesSort = AppSettings().CodePageRangesSort;
+  fDisplayAsHex = AppSettings().PanoseValueHexadecimal;
+  fPanoseKind = -2;
+  miAxisAddUnofficial->clear();
+  const std::span<const TAxisRecord> registry = AxisRecords();
+  for (size_t row = 0; row < registry.size(); ++row) {
+    const TAxisRecord& record = registry[row];
+    if (record.Official) continue;
+    QAction* action = miAxisAddUnofficial->addAction(
+        QStringLiteral("%1 (%2)").arg(QString::fromUtf8(record.Name.data(), static_cast<qsizetype>(record.Name.size())),
+                                      QString::fromUtf8(record.Tag.data(), static_cast<qsizetype>(record.Tag.size()))));
+    action->setData(static_cast<int>(row));
+    const TTag tag = StringToTag(std::string(record.Tag));
+    connect(action, &QAction::triggered, this,
+            [this, tag] { RunListAction([tag](TTrueTypeFontManager& m) { m.ActionFontAxesAdd(tag); }); });
+  }
+  edInstancePanose->setEnabled(false);
+  edInstancePanose->clear();
   EndUpdateUI();
   RefreshAll(2);
 }
@@ -324,12 +345,132 @@ void TFontPropertiesFrame::SendChange(const TChangedFontData& aData) {
   if (fFontManager && aData.FontProperty != P::ufpUndefined) fFontManager->ActionFontPropertyChange(aData);
 }
 
-void TFontPropertiesFrame::RefreshAll(int) {
+void TFontPropertiesFrame::RefreshAll(int aSelectionMode) {
   BeginUpdateUI();
   RefreshExportOptions();
   RefreshFontPage();
   RefreshCoverage();
+  UpdateAxisColumns();
+  UpdateAxes(aSelectionMode);
+  UpdateAxisValues(aSelectionMode);
+  UpdateMasters(aSelectionMode);
+  UpdateInstances(aSelectionMode);
   EndUpdateUI();
+}
+
+void TFontPropertiesFrame::UpdateAxisColumns() {
+  TFontContainer* font = GetFontContainer();
+  QStringList tags;
+  for (int i = 0; font && i < font->VariationAxes().Count(); ++i)
+    if (font->VariationAxes()[i].axisUsed) tags << QString::fromStdString(TagToString(font->VariationAxes()[i].AxisTag));
+  const int scaledWidth = 70 * logicalDpiX() / 96;
+  for (QTreeWidget* list : {vstMasters, vstInstances}) {
+    QStringList captions{QString(), list == vstMasters ? QStringLiteral("Name") : QStringLiteral("Style Name")};
+    captions << tags;
+    if (list->columnCount() == captions.size()) {
+      bool same = true;
+      for (int i = 2; i < captions.size() && same; ++i) same = list->headerItem()->text(i) == captions[i];
+      if (same) continue;
+    }
+    list->setColumnCount(static_cast<int>(captions.size()));
+    list->setHeaderLabels(captions);
+    for (int i = 2; i < captions.size(); ++i) list->setColumnWidth(i, scaledWidth);
+  }
+  // The instances keep their sort by an axis column across rebuilds.
+  if (!fInstancesSortColumnText.isEmpty()) {
+    const int column = static_cast<int>(tags.indexOf(fInstancesSortColumnText));
+    if (column >= 0) vstInstances->header()->setSortIndicator(column + 2, vstInstances->header()->sortIndicatorOrder());
+  }
+  if (font) {
+    fMastersAxisLocationBox->SetAxes(font->VariationAxes());
+    fInstancesAxisLocationBox->SetAxes(font->VariationAxes());
+  }
+  fMastersAxisLocationBox->setVisible(font && font->IsVariable());
+  fInstancesAxisLocationBox->setVisible(font && font->IsVariable());
+}
+
+void TFontPropertiesFrame::RunListAction(const std::function<void(TTrueTypeFontManager&)>& aAction) {
+  CommitPendingEdit();
+  if (fFontManager) aAction(*fFontManager);
+}
+
+void TFontPropertiesFrame::SendImmediate(P aProperty, bool aValue) {
+  if (IsUpdatingUI()) return;
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = aProperty;
+  data.PropertyType = TFontPropertyType::fptBoolean;
+  data.ValueBoolean = aValue;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::SendImmediateInteger(P aProperty, int64_t aValue) {
+  if (IsUpdatingUI()) return;
+  TChangedFontData data;
+  data.Init();
+  data.FontProperty = aProperty;
+  data.PropertyType = TFontPropertyType::fptInteger;
+  data.ValueInteger = aValue;
+  SendChange(data);
+}
+
+void TFontPropertiesFrame::AddItemNameField(QVBoxLayout* aSection, const QString& aLabel, P aProperty, QLineEdit*& aEdit) {
+  aSection->addWidget(new QLabel(aLabel, this));
+  auto* row = new QHBoxLayout;
+  aEdit = new QLineEdit(this);
+  auto* button = new QToolButton(this);
+  button->setText(QStringLiteral("..."));
+  row->addWidget(aEdit, 1);
+  row->addWidget(button);
+  aSection->addLayout(row);
+  fItemNameFields.push_back({aProperty, aEdit, button});
+  connect(button, &QToolButton::clicked, this, [this, aProperty] { EditItemLocalizedNames(aProperty); });
+}
+
+void TFontPropertiesFrame::ShowItemName(P aProperty, const TCombinedName& aName) {
+  for (const TItemNameField& field : fItemNameFields)
+    if (field.Property == aProperty) ShowCombinedName(field.Edit, field.Button, aName);
+}
+
+namespace {
+
+// The name list of the one selected axis, axis value or instance.
+TSingleNameList* SelectedItemNameList(TFontContainer& aFont, P aProperty) {
+  if (aProperty == P::ufpAxisName) {
+    TVariationAxis* single = nullptr;
+    for (int i = 0; i < aFont.VariationAxes().Count(); ++i) {
+      if (!aFont.VariationAxes()[i].Selected()) continue;
+      if (single) return nullptr;
+      single = &aFont.VariationAxes()[i];
+    }
+    return single ? &single->Names : nullptr;
+  }
+  if (aProperty == P::ufpAxisValueName) {
+    TStatAxisValue* value = SingleSelectedAxisValue(&aFont);
+    return value ? &value->ValueNames : nullptr;
+  }
+  TVarInstance* instance = aFont.VarInstances().SingleSelected();
+  return instance ? InstanceNameList(*instance, aProperty) : nullptr;
+}
+
+}  // namespace
+
+void TFontPropertiesFrame::EditItemLocalizedNames(P aProperty) {
+  CommitPendingEdit();
+  TFontContainer* font = GetFontContainer();
+  TSingleNameList* list = font ? SelectedItemNameList(*font, aProperty) : nullptr;
+  if (!list || !fFontManager) return;
+  TLocalizedEditForm form(this);
+  form.FontContainer = font;
+  form.SingleLine = true;
+  form.setWindowTitle(QString::fromStdString(UniversalFontPropertyCaption(aProperty)));
+  form.SingleNameList().Assign(*list);
+  form.Initialize();
+  if (!OnExecuteDialog || !OnExecuteDialog(form)) return;
+  TSingleNameList original;
+  original.Assign(*list);
+  if (form.SingleNameList().Same(original)) return;
+  fFontManager->ActionFontSetSingleName(aProperty, form.SingleNameList());
 }
 
 void TFontPropertiesFrame::RefreshExportOptions() {
@@ -337,9 +478,13 @@ void TFontPropertiesFrame::RefreshExportOptions() {
   cbAutoUpdateModifiedTimestamp->setEnabled(project != nullptr);
   cbAutoUpdateModifiedTimestamp->setChecked(project &&
                                             project->ExportSettings().ReadBool(kExportOptionsSection, "automodified", true));
-  cbAutoUpdateCharacterRanges->setEnabled(project != nullptr);
-  cbAutoUpdateCharacterRanges->setChecked(project &&
-                                          project->ExportSettings().ReadBool(kExportOptionsSection, "autocharranges", true));
+  for (auto [box, key] : {std::pair{cbAutoUpdateCharacterRanges, "autocharranges"},
+                          std::pair{cbAutoUpdateAdditionalMetrics, "autometrics"},
+                          std::pair{cbAutoUpdateFontFamNames, "autocalcnaming2"},
+                          std::pair{cbAutoUpdateExtendedNaming, "autocalcnaming"}}) {
+    box->setEnabled(project != nullptr);
+    box->setChecked(project && project->ExportSettings().ReadBool(kExportOptionsSection, key, true));
+  }
 }
 
 void TFontPropertiesFrame::WriteExportOption(const char* aKey, bool aValue) {
@@ -418,6 +563,36 @@ void TFontPropertiesFrame::RefreshFontPage() {
 bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedFontData& aData) {
   aData.Init();
   if (!aControl || !GetFontContainer()) return false;
+  if (fMastersAxisLocationBox->DetermineChangedFontData(aControl, aData)) {
+    aData.FontProperty = P::ufpMasterLocation;
+    return true;
+  }
+  if (fInstancesAxisLocationBox->DetermineChangedFontData(aControl, aData)) {
+    aData.FontProperty = P::ufpInstanceLocation;
+    return true;
+  }
+  // A location row whose text is no number sends nothing and says so.
+  for (TAxisLocationBox* box : {fMastersAxisLocationBox, fInstancesAxisLocationBox})
+    for (int i = 0; i < box->PanelCount(); ++i)
+      if (box->Panel(i).Edit() == aControl) {
+        const bool unreadable = !box->Panel(i).Edit()->text().trimmed().isEmpty();
+        SetErrorHint(box->Panel(i).Edit(), unreadable ? QStringLiteral("Not a valid number") : QString());
+        return false;
+      }
+  aData.Init();
+  for (const TItemNameField& field : fItemNameFields) {
+    if (aControl != field.Edit && qobject_cast<QComboBox*>(field.Edit->parentWidget()) != aControl)
+      continue;
+    if (!field.Edit->isModified() || !field.Edit->isEnabled()) return false;
+    aData.FontProperty = field.Property;
+    aData.PropertyType = TFontPropertyType::fptText;
+    aData.ValueText = field.Edit->text().toStdString();
+    return true;
+  }
+  if (DetermineAxesChange(aControl, aData) || DetermineMastersChange(aControl, aData) ||
+      DetermineInstancesChange(aControl, aData))
+    return aData.FontProperty != P::ufpUndefined;
+  aData.Init();
   for (const TNameField& field : fNameFields) {
     if (aControl != field.Edit) continue;
     // An edit the user did not touch sends nothing: a long text shown cut
@@ -438,7 +613,7 @@ bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedF
   }
   bool error = false;
   if (aControl == edFontUnitsPerEm) {
-    const std::optional<int64_t> value = ReadFrameInteger(edFontUnitsPerEm, INT32_MIN, INT32_MAX, error);
+    const std::optional<int64_t> value = ReadFieldInteger(edFontUnitsPerEm, INT32_MIN, INT32_MAX, error);
     SetErrorHint(edFontUnitsPerEm, error ? QStringLiteral("Not a valid number") : QString());
     if (!value) return false;
     aData.FontProperty = P::ufpFontUnitsPerEm;
@@ -448,9 +623,9 @@ bool TFontPropertiesFrame::DetermineChangedFontData(QWidget* aControl, TChangedF
   }
   if (aControl == edFontRevisionMajor || aControl == edFontRevisionMinor) {
     bool minorError = false;
-    const std::optional<int64_t> major = ReadFrameInteger(edFontRevisionMajor, -32768, 32767, error);
+    const std::optional<int64_t> major = ReadFieldInteger(edFontRevisionMajor, -32768, 32767, error);
     SetErrorHint(edFontRevisionMajor, error ? QStringLiteral("Not a number from -32768 to 32767") : QString());
-    const std::optional<int64_t> minor = ReadFrameInteger(edFontRevisionMinor, INT32_MIN, INT32_MAX, minorError);
+    const std::optional<int64_t> minor = ReadFieldInteger(edFontRevisionMinor, INT32_MIN, INT32_MAX, minorError);
     SetErrorHint(edFontRevisionMinor, minorError ? QStringLiteral("Not a valid number") : QString());
     if (!major || minorError) return false;
     aData.FontProperty = P::ufpFontRevision;

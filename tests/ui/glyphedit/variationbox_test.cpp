@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fontdata/numericlists.h"
-#include "ui/glyphedit/axislocationbox.h"
+#include "ui/overview/axislocationbox.h"
 #include "variation/variationaxes.h"
 
 #include "panelharness.h"

@@ -1,4 +1,4 @@
-#include "ui/glyphedit/axislocationbox.h"
+#include "ui/overview/axislocationbox.h"
 
 #include <QKeyEvent>
 #include <QLabel>
