@@ -877,6 +877,18 @@ void TControllerGlyph::PreparePaint() {
   using M = TGlyphMode;
   switch (fGlyphMode) {
     case M::GM_None: fDragData->ResetAll(); break;
+    case M::GM_RectangleSelectionStarted:
+    case M::GM_FreehandStarted:
+      // The selection the release would leave, on the preview layer's own
+      // copy (its shown selection is the glyph's).
+      if (fGlyphMode == M::GM_RectangleSelectionStarted) BuildRectangleOutline();
+      BuildPreviewLayer();
+      if (fPreviewLayer && fFreehandContour && ActiveLayer() && !InColorEditMode()) {
+        TGlyphLayerSelection& copy = fPreviewLayer->OwnSelection();
+        copy.Assign(ActiveLayer()->Selection());
+        SelectInsideOutline(*fPreviewLayer, copy, *fFreehandContour, false);
+      }
+      break;
     case M::GM_MoveBearingLeftStarted:
     case M::GM_MoveBearingRightStarted:
     case M::GM_MoveGuidelineDiagonalStarted: CalculateBestEnd(); break;

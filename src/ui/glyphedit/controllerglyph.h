@@ -497,7 +497,13 @@ private:
   int HoverCursorLines(TShiftState aShift, int32_t aX, int32_t aY);
   void CommitBearingMove();
   void CommitGuidelineMove(TShiftState aShift, int32_t aX, int32_t aY);
-  void SelectInsideOutline(const TContour& aOutline);
+  // Toggles aLayer's items inside the outline in aTarget; the colour glyphs
+  // (a selection of the glyph, not of the layer) only with aColorGlyphs.
+  void SelectInsideOutline(TBaseGlyphLayer& aLayer, TGlyphLayerSelection& aTarget, const TContour& aOutline,
+                           bool aColorGlyphs);
+  // The rectangle selection's outline from the drag (a parallelogram when
+  // slanted) into fFreehandContour.
+  void BuildRectangleOutline();
   void LassoPress(TShiftState aShift);
   bool AnchorDoubleClick();
   void GuidelineDoubleClickRelease(int32_t aX, int32_t aY);

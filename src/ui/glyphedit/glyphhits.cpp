@@ -348,11 +348,24 @@ void TControllerGlyph::LassoPress(TShiftState aShift) {
   fGlyphMode = TGlyphMode::GM_FreehandStarted;
 }
 
-void TControllerGlyph::SelectInsideOutline(const TContour& aOutline) {
-  TBaseGlyphLayer* layer = ActiveLayer();
-  if (!layer) return;
-  TGlyphLayerSelection& selection = layer->Selection();
+void TControllerGlyph::BuildRectangleOutline() {
+  const TCoordinatePoint a = fDragData->PointStartUnits(), b = fDragData->PointEndUnits();
+  // With a slant (Ctrl during the drag) the rectangle becomes a parallelogram.
+  const double slant = fDragData->SlantActive() ? fDragData->SlantWidth() : 0;
+  fFreehandContour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+  TContour& outline = *fFreehandContour;
+  outline.AddNewPointDouble(a.X, a.Y, true);
+  outline.AddNewPointDouble(slant != 0 ? a.X + slant : b.X, a.Y, true);
+  outline.AddNewPointDouble(b.X, b.Y, true);
+  outline.AddNewPointDouble(slant != 0 ? b.X - slant : a.X, b.Y, true);
+}
+
+void TControllerGlyph::SelectInsideOutline(TBaseGlyphLayer& aLayer, TGlyphLayerSelection& aTarget,
+                                           const TContour& aOutline, bool aColorGlyphs) {
+  TBaseGlyphLayer* layer = &aLayer;
+  TGlyphLayerSelection& selection = aTarget;
   if (InColorEditMode()) {
+    if (!aColorGlyphs) return;
     selection.ClearColorGlyphSelection();
     TElementSelection inside;
     layer->ColorGlyphInContour(aOutline, inside);

@@ -194,16 +194,8 @@ void TControllerGlyph::HitTestPress(TGlyphMouseButton aButton, TShiftState aShif
 
 void TControllerGlyph::RectangleSelection() {
   if (!ActiveLayer()) return;
-  const TCoordinatePoint a = fDragData->PointStartUnits(), b = fDragData->PointEndUnits();
-  // With a slant (Ctrl during the drag) the rectangle becomes a parallelogram.
-  const double slant = fDragData->SlantActive() ? fDragData->SlantWidth() : 0;
-  fFreehandContour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
-  TContour& outline = *fFreehandContour;
-  outline.AddNewPointDouble(a.X, a.Y, true);
-  outline.AddNewPointDouble(slant != 0 ? a.X + slant : b.X, a.Y, true);
-  outline.AddNewPointDouble(b.X, b.Y, true);
-  outline.AddNewPointDouble(slant != 0 ? b.X - slant : a.X, b.Y, true);
-  SelectInsideOutline(outline);
+  BuildRectangleOutline();
+  SelectInsideOutline(*ActiveLayer(), ActiveLayer()->Selection(), *fFreehandContour, true);
 }
 
 void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
@@ -483,7 +475,8 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
     }
     case M::GM_FreehandStart: break;
     case M::GM_FreehandStarted:
-      if (fFreehandContour) SelectInsideOutline(*fFreehandContour);
+      if (fFreehandContour && ActiveLayer())
+        SelectInsideOutline(*ActiveLayer(), ActiveLayer()->Selection(), *fFreehandContour, true);
       fFreehandContour.reset();
       next = M::GM_FreehandStart;
       break;

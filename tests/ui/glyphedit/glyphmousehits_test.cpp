@@ -313,12 +313,24 @@ TEST_F(GlyphMouseHitsTest, TheLassoAndTheSlantedRectangleSelectExactlyThePointsF
   // The lasso: a five-sided outline over the upper right of the "o".
   const std::vector<TIntPoint> lasso = {{250, 60}, {420, 70}, {430, 250}, {300, 240}, {260, 160}};
   c.SetGlyphMode(M::GM_FreehandStart);
-  Drag(lasso[0], {lasso.begin() + 1, lasso.end()});
-  EXPECT_EQ(c.GlyphMode(), M::GM_FreehandStart);
   std::vector<TCoordinatePoint> polygon;
   for (const TIntPoint& p : lasso) polygon.push_back(c.CanvasToUnits(p.X, p.Y));
   const auto lassoInside = PeerPointsInside(polygon);
   EXPECT_FALSE(lassoInside.empty());
+  // While dragging, only the preview layer's own copy of the selection
+  // changes.
+  c.MouseDown(B::mbLeft, {}, lasso[0].X, lasso[0].Y);
+  for (size_t i = 1; i < lasso.size(); ++i) c.MouseMove({}, lasso[i].X, lasso[i].Y);
+  c.PreparePaint();
+  ASSERT_NE(c.MovingLayer(), nullptr);
+  std::set<std::pair<int32_t, int32_t>> preview;
+  for (const TPointSelectionItem& item : c.MovingLayer()->OwnSelection().PointSelection().Items())
+    preview.insert({item.ElementIndex, item.PointIndex});
+  c.FinishPaint();
+  EXPECT_EQ(preview, lassoInside);
+  EXPECT_TRUE(SelectedPoints().empty());
+  c.MouseUp(B::mbLeft, {}, lasso.back().X, lasso.back().Y);
+  EXPECT_EQ(c.GlyphMode(), M::GM_FreehandStart);
   EXPECT_EQ(SelectedPoints(), lassoInside);
   // A Shift lasso toggles.
   Drag(lasso[0], {lasso.begin() + 1, lasso.end()}, kHitsShift);
