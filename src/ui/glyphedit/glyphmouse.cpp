@@ -486,7 +486,9 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
       break;
   }
   if (fGlyphMode == M::GM_RectangleSelectionStarted) fFreehandContour.reset();
-  SetGlyphMode(next);
+  // A click that stayed in GM_None (on a colour glyph, say) keeps the
+  // selection it made: setting GM_None again would clear it.
+  if (fGlyphMode != M::GM_None) SetGlyphMode(next);
   if (fControllerGlyphActions) {
     if (next == M::GM_None) fControllerGlyphActions->SetCanvasCursor(0, false);
     fControllerGlyphActions->RefreshGlyph();

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <utility>
 
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/palettes.h"
 #include "fontdata/anchors.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/anchorclasses.h"
@@ -22,6 +24,7 @@
 #include "project/clipboardaccess.h"
 #include "project/guidelinesettings.h"
 #include "project/metricssettings.h"
+#include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
@@ -381,6 +384,49 @@ TEST_F(GlyphMouseHitsTest, TheHoverCursorNamesBearingLinesAndGuidelinesWithTheir
   fManager.Project().Metrics().SetVisible(false);
   EXPECT_EQ(Hover({c.MetricsLeft(), 1400}), 0);
   fManager.Project().Metrics().SetVisible(true);
+}
+
+// --- colour glyphs
+
+TEST_F(GlyphMouseHitsTest, ColourEditModeSelectsTheColourGlyphsUnderThePressAndInsideARectangle) {
+  // "A" made of two colour glyphs: "o" and, above it, the stem of "l".
+  TFontPalette& palette = Font().Palettes().Add();
+  palette.Add(0xFFFF0000);
+  palette.Add(0xFF0000FF);
+  Font().SetColorPaletteIndex(0);
+  const int32_t base = Font().GlyphIndexByName("A");
+  TSelectedGlyphList chosen;
+  for (const char* name : {"o", "l"}) chosen.SetSelected(Font().GlyphIndexByName(name), true);
+  fManager.AddColorMembersToGlyph(base, chosen, "Add Color Glyph Members");
+  const TColorGlyphs& members = Font().Items(base)->ColorGlyphs();
+  ASSERT_EQ(members.Count(), 2);
+  const int32_t ring = members.Items(0).fGlyph->Name() == "o" ? 0 : 1, stem = 1 - ring;
+  TControllerGlyph& c = Open("A");
+  fHost.fScroll = {-400, -1700};
+  c.SetSelectionMode(TElementSelectionMode::smColorCOLR);
+  TElementSelection& selected = *Selection().ColorGlyphSelection();
+  selected.Clear();
+  auto selectedIndexes = [&] {
+    std::set<int32_t> result;
+    for (int32_t i = 0; i < selected.Count(); ++i) result.insert(selected.ElementIndex(i));
+    return result;
+  };
+  // The right side of the ring (fontTools puts the "o" between 113 and
+  // 1141), the stem above the ring, and empty space.
+  const TIntPoint onRing = fHost.Pixel({1100, 560}), onStem = fHost.Pixel({285, 1400}),
+                  empty = fHost.Pixel({1700, -300});
+  EXPECT_EQ(Hover({1100, 560}), 7);
+  Drag(onRing, {{onRing.X + 1, onRing.Y}});
+  EXPECT_EQ(selectedIndexes(), (std::set<int32_t>{ring}));
+  Drag(onStem, {{onStem.X + 1, onStem.Y}}, kHitsShift);
+  EXPECT_EQ(selectedIndexes(), (std::set<int32_t>{ring, stem}));
+  Drag(onStem, {{onStem.X + 1, onStem.Y}}, kHitsShift);
+  EXPECT_EQ(selectedIndexes(), (std::set<int32_t>{ring}));
+  Drag(empty, {{empty.X + 1, empty.Y}});
+  EXPECT_TRUE(selectedIndexes().empty());
+  // A rectangle around the whole "l" but not the whole "o".
+  Drag(fHost.Pixel({150, 1650}), {fHost.Pixel({300, 1400}), fHost.Pixel({420, -50})});
+  EXPECT_EQ(selectedIndexes(), (std::set<int32_t>{stem}));
 }
 
 // --- the colour clipboard
