@@ -308,6 +308,29 @@ TEST_F(GlyphMouseHitsTest, AnAnchorIsDraggedToggledWithShiftAndOpenedByADoubleCl
   EXPECT_EQ(edited.Y, 1320);
 }
 
+TEST_F(GlyphMouseHitsTest, AnElementDragMovesTheOutlineByTheDragFromWhereFontToolsPlacesIt) {
+  // fontTools' bounds of "o".
+  const test::TProcessResult r = test::RunProcess(
+      {test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), fFont, "o", "metrics"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::istringstream line(test::NonEmptyLines(r.Output).at(0));
+  std::string word;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  ASSERT_TRUE(line >> word >> xMin >> yMin >> xMax >> yMax);
+  TControllerGlyph& c = Open("o");
+  Selection().Clear();
+  Selection().SelectAllElements();
+  // On the right side of the ring, 10 px right and 5 px up: 40 and 20 units.
+  const TIntPoint p = fHost.Pixel({xMax - 20, (yMin + yMax) / 2});
+  Drag(p, {{p.X + 5, p.Y - 2}, {p.X + 10, p.Y - 5}});
+  EXPECT_EQ(test::NewestUndoStep(fManager).Caption.find("Move Selection") != std::string::npos, true);
+  const TDoubleRect moved = c.ActiveLayer()->Outline().BoundingBoxInk();
+  EXPECT_NEAR(moved.Left, xMin + 40, 1e-6);
+  EXPECT_NEAR(moved.Right, xMax + 40, 1e-6);
+  EXPECT_NEAR(moved.Top, yMin + 20, 1e-6);
+  EXPECT_NEAR(moved.Bottom, yMax + 20, 1e-6);
+}
+
 // --- lasso and slanted rectangle
 
 TEST_F(GlyphMouseHitsTest, TheLassoAndTheSlantedRectangleSelectExactlyThePointsFontToolsPlacesInside) {
