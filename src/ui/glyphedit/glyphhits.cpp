@@ -197,6 +197,9 @@ void TControllerGlyph::CommitBearingMove() {
   const double dx = fDragData->DiffUnits().X;
   const TCoordinatePoint end = fDragData->PointEndUnits();
   const TDoubleRect ink = layer->Outline().BoundingBoxInk();
+  // A drag that ends where it began changes nothing.
+  const bool horizontal = fGlyphMode == M::GM_MoveBearingLeftStarted || fGlyphMode == M::GM_MoveBearingRightStarted;
+  if (horizontal && dx == 0) return;
   switch (fGlyphMode) {
     case M::GM_MoveBearingLeftStarted:
       // A glyph without advance dragged to the right widens on the right.
@@ -208,8 +211,12 @@ void TControllerGlyph::CommitBearingMove() {
       }
       break;
     case M::GM_MoveBearingRightStarted: fSelection->OutlineMetricsRSB(metrics.IntValueRSBSlanted() + dx); break;
-    case M::GM_MoveBearingTopStarted: fSelection->OutlineMetricsTSB(end.Y - ink.Bottom); break;
-    case M::GM_MoveBearingBottomStarted: fSelection->OutlineMetricsBSB(ink.Top - end.Y); break;
+    case M::GM_MoveBearingTopStarted:
+      if (std::lround(end.Y - ink.Bottom) != metrics.IntValueTSB()) fSelection->OutlineMetricsTSB(end.Y - ink.Bottom);
+      break;
+    case M::GM_MoveBearingBottomStarted:
+      if (std::lround(ink.Top - end.Y) != metrics.IntValueBSB()) fSelection->OutlineMetricsBSB(ink.Top - end.Y);
+      break;
     default: break;
   }
 }
