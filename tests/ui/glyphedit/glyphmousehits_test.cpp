@@ -255,6 +255,21 @@ TEST_F(GlyphMouseHitsTest, BearingDragsChangeTheSideBearingsFontToolsReportsByTh
   Font().DefaultMaster()->SetLocked(false);
 }
 
+TEST_F(GlyphMouseHitsTest, WithVerticalMetricsTheTopAndBottomBearingsAreDraggedToo) {
+  Font().SetIncludesVertical(true);
+  TControllerGlyph& c = Open("o");
+  const TOutlineMetrics& metrics = c.ActiveLayer()->Metrics();
+  const int tsb = metrics.IntValueTSB(), bsb = metrics.IntValueBSB();
+  EXPECT_EQ(Hover({1400, static_cast<double>(metrics.PosTSB())}), -15);
+  // The top line 10 px (40 units) up, the bottom one 5 px (20 units) down.
+  TIntPoint p = fHost.Pixel({1400, static_cast<double>(metrics.PosTSB())});
+  Drag(p, {{p.X, p.Y - 5}, {p.X, p.Y - 10}});
+  EXPECT_EQ(c.ActiveLayer()->Metrics().IntValueTSB(), tsb + 40);
+  p = fHost.Pixel({1400, static_cast<double>(c.ActiveLayer()->Metrics().PosBSB())});
+  Drag(p, {{p.X, p.Y + 3}, {p.X, p.Y + 5}});
+  EXPECT_EQ(c.ActiveLayer()->Metrics().IntValueBSB(), bsb + 20);
+}
+
 TEST_F(GlyphMouseHitsTest, TheLeftBearingOfAZeroWidthGlyphDraggedRightWidensItsRightSide) {
   const auto [advance, lsb] = HitsPeerAdvance(fFont, "acutecomb");
   ASSERT_EQ(advance, 0);
