@@ -182,7 +182,7 @@ bool TTrueTypeFontManager::GlyphTransformSelectedPoints(const std::string& aTitl
 }
 
 bool TTrueTypeFontManager::GlyphMoveSelectedElements(double aDiffX, double aDiffY) {
-  TCM matrix{1, 0, 0, 0, 1, 0, aDiffX, aDiffY, 1};
+  TCM matrix{1, 0, aDiffX, 0, 1, aDiffY, 0, 0, 1};
   return ActionOutlineTransformElements("Move Selection", matrix);
 }
 

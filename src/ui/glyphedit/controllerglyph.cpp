@@ -12,6 +12,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "foundation/appsettings.h"
 #include "foundation/smarttext.h"
+#include "foundation/stream.h"
 #include "geometry/contour.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
@@ -714,12 +715,23 @@ void TControllerGlyph::DeleteSelection() {
 
 void TControllerGlyph::CutSelection() {
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
+  if (InColorEditMode()) {
+    // The colour glyph's SVG document goes to the clipboard and leaves the
+    // glyph in one undoable step; the outline, not shown here, stays.
+    if (!fFontManager || !fActiveLayerIsMaster || !fFontManager->CopyGlyphAsColor(GlyphIndex())) return;
+    TMemoryStream empty;
+    fFontManager->ColorSVGLoadFromStream(GlyphIndex(), empty);
+    return;
+  }
   fSelection->CutSelectedContours();
 }
 
 void TControllerGlyph::CopySelection() {
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
-  // Colour glyphs have no copy command of their own yet: their outlines go.
+  if (InColorEditMode()) {
+    if (fFontManager) fFontManager->CopyGlyphAsColor(GlyphIndex());
+    return;
+  }
   fSelection->CopySelectedContours();
 }
 
@@ -740,6 +752,10 @@ void TControllerGlyph::PasteSelection() {
       fFontManager->ColorSVGLoadFromFilePerform(GlyphIndex(), files.front());
     else
       fSelection->ImportFromFiles(files);
+    return;
+  }
+  if (InColorEditMode()) {
+    if (fFontManager && fActiveLayerIsMaster) fFontManager->ImportGlyphColorFromClipBoard(GlyphIndex());
     return;
   }
   fSelection->ImportGlyphOutlineFromClipBoard();
@@ -861,6 +877,18 @@ void TControllerGlyph::PreparePaint() {
   using M = TGlyphMode;
   switch (fGlyphMode) {
     case M::GM_None: fDragData->ResetAll(); break;
+    case M::GM_RectangleSelectionStarted:
+    case M::GM_FreehandStarted:
+      // The selection the release would leave, on the preview layer's own
+      // copy (its shown selection is the glyph's).
+      if (fGlyphMode == M::GM_RectangleSelectionStarted) BuildRectangleOutline();
+      BuildPreviewLayer();
+      if (fPreviewLayer && fFreehandContour && ActiveLayer() && !InColorEditMode()) {
+        TGlyphLayerSelection& copy = fPreviewLayer->OwnSelection();
+        copy.Assign(ActiveLayer()->Selection());
+        SelectInsideOutline(*fPreviewLayer, copy, *fFreehandContour, false);
+      }
+      break;
     case M::GM_MoveBearingLeftStarted:
     case M::GM_MoveBearingRightStarted:
     case M::GM_MoveGuidelineDiagonalStarted: CalculateBestEnd(); break;

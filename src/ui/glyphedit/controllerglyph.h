@@ -47,6 +47,7 @@ class TBaseLayer;
 class TBaseLayerInstance;
 class TBitmap;
 class TContour;
+struct TAnchorSelectionItem;
 class TDragData;
 class TFontContainer;
 class TFreeDrawLayer;
@@ -194,8 +195,9 @@ public:
   // mode it toggles between element and point selection and sets
   // CompositeDoubleClick.
   void DblClick();
-  // The cursor a move with the button up shows in GM_None: frame handles,
-  // points, elements (Ctrl: the copy cursor) and outline segments, else 0.
+  // The cursor a move with the button up shows in GM_None: anchors, colour
+  // glyphs, frame handles, points, elements (Ctrl: the copy cursor), outline
+  // segments, bearing lines and guidelines, else 0.
   int HoverCursor(TShiftState aShift, int32_t aX, int32_t aY);
   bool CompositeDoubleClick = false;
   // Starts a drag of handle aHandle of the selection frame at the canvas
@@ -370,6 +372,15 @@ public:
   // canvas edge).
   void DragMoveTo(const TCoordinatePoint& aPointUnits);
 
+  // --- the selection tool's anchors, colour glyphs, side bearings,
+  // guidelines and lasso (glyphhits.cpp)
+  // Set by a double click on a guideline: the release opens the guideline's
+  // dialog.
+  bool GuidelineDoubleClick = false;
+  // The lasso or rectangle selection outline being dragged (the painter's
+  // preview), or null.
+  const TContour* FreehandContour() const { return fFreehandContour.get(); }
+
 private:
   // An update bracket of the font container (nothing without a font).
   class TUpdateBracket {
@@ -478,6 +489,42 @@ private:
   void FillPainterInputs();
   uint32_t fBackgroundGeneration = 0;
   uint32_t fBackgroundGenerationPainted = ~0u;
+
+  // The selection tool's anchors, colour glyphs, side bearings, guidelines
+  // and lasso (glyphhits.cpp).
+  bool AnchorsEditable() const;
+  bool GuidelinesEditable() const;
+  // Drag kind 3 and 4 on the active layer, kind 5 on the window's layer.
+  bool ActiveMasterUnlocked() const;
+  bool InstanceMasterUnlocked() const;
+  bool InsideCanvas(int32_t aX, int32_t aY) const;
+  // The anchors of the active layer in the hit rectangle; the first selected
+  // one, else the first, with its position.
+  bool AnchorAt(int32_t aX, int32_t aY, TAnchorSelectionItem& aHit, TCoordinatePoint& aPosition) const;
+  bool HitAnchorPress(TShiftState aShift, int32_t aX, int32_t aY);
+  bool HitColorGlyphPress(TShiftState aShift);
+  // The bearing line at the canvas point: its Start state and cursor.
+  bool HitBearing(int32_t aX, int32_t aY, TGlyphMode& aMode, int& aCursor) const;
+  // Stores the guideline indexes; false without a hit.
+  bool HitGuideline(int32_t aX, int32_t aY);
+  void StartGuidelineDrag(TShiftState aShift);
+  // The hover cursor of the bearing lines and guidelines, else 0.
+  int HoverCursorLines(TShiftState aShift, int32_t aX, int32_t aY);
+  void CommitBearingMove();
+  void CommitGuidelineMove(TShiftState aShift, int32_t aX, int32_t aY);
+  // Toggles aLayer's items inside the outline in aTarget; the colour glyphs
+  // (a selection of the glyph, not of the layer) only with aColorGlyphs.
+  void SelectInsideOutline(TBaseGlyphLayer& aLayer, TGlyphLayerSelection& aTarget, const TContour& aOutline,
+                           bool aColorGlyphs);
+  // The rectangle selection's outline from the drag (a parallelogram when
+  // slanted) into fFreehandContour.
+  void BuildRectangleOutline();
+  void LassoPress(TShiftState aShift);
+  bool AnchorDoubleClick();
+  void GuidelineDoubleClickRelease(int32_t aX, int32_t aY);
+  std::unique_ptr<TContour> fFreehandContour;
+  int fGuidelineIndexHorizontal = -1, fGuidelineIndexVertical = -1, fGuidelineIndexDiagonal = -1;
+  TCoordinatePoint fDiagonalCrossPoint;
 };
 
 }  // namespace vf

@@ -1,8 +1,10 @@
 // The mouse events of the glyph editor's controller: the press hit test of
-// the selection tool (frame handles, points, elements, the outline), the drag
-// threshold, the moves and releases of point, element, segment and frame
-// drags, the rectangle selection and the hand tool.
+// the selection tool (anchors, colour glyphs, frame handles, points,
+// elements, the outline, side bearings, guidelines), the drag threshold, the
+// moves and releases of its drags, the rectangle and lasso selection, the
+// hover cursors, double clicks and the hand and zoom tools.
 #include <cmath>
+#include <cstdio>
 
 #include "fontdata/geometryhelpers.h"
 #include "geometry/contour.h"
@@ -28,7 +30,8 @@ bool TControllerGlyph::DragStarted(int aKind) const {
   switch (aKind) {
     case 2: return true;
     case 1: return ActiveLayer() != nullptr;
-    default: return ActiveLayer() != nullptr && fActiveLayerIsMaster;
+    case 5: return InstanceMasterUnlocked();
+    default: return ActiveMasterUnlocked();
   }
 }
 
@@ -81,11 +84,29 @@ void TControllerGlyph::HitTestPress(TGlyphMouseButton aButton, TShiftState aShif
   const bool shift = aShift.Contains(TShiftStateItem::ssShift);
   const bool left = aButton == TGlyphMouseButton::mbLeft;
   const TElementSelectionMode mode = SelectionMode();
+  // Side bearings and guidelines are dragged with the left button only.
+  auto bearingOrGuideline = [&] {
+    if (!left) return false;
+    TGlyphMode bearing = M::GM_None;
+    int cursor = 0;
+    if (HitBearing(aX, aY, bearing, cursor)) {
+      fGlyphMode = bearing;
+      if (fControllerGlyphActions) fControllerGlyphActions->SetCanvasCursor(cursor, false);
+      return true;
+    }
+    if (!HitGuideline(aX, aY)) return false;
+    StartGuidelineDrag(aShift);
+    return true;
+  };
+  bool hit = HitAnchorPress(aShift, aX, aY);
   if (InColorEditMode()) {
-    // The colour glyphs have their own hit test.
-    if (!shift) selection.ClearColorGlyphSelection();
+    // The colour glyphs take the place of the outline.
+    hit = HitColorGlyphPress(aShift) || hit;
+    if (!hit) hit = bearingOrGuideline();
+    if (!hit && !shift) selection.ClearColorGlyphSelection();
     return;
   }
+  if (hit) return;
   // 1, 2: the selection frame (elements, then points).
   if (left) {
     const TWorkingPoint handle = HitSelectionFrame(aX, aY);
@@ -162,6 +183,7 @@ void TControllerGlyph::HitTestPress(TGlyphMouseButton aButton, TShiftState aShif
     if (fControllerGlyphActions) fControllerGlyphActions->SetCanvasCursor(24, false);
     return;
   }
+  if (bearingOrGuideline()) return;
   // Nothing hit: a rectangle selection may follow.
   if (!shift) {
     selection.ClearElementSelection();
@@ -171,26 +193,9 @@ void TControllerGlyph::HitTestPress(TGlyphMouseButton aButton, TShiftState aShif
 }
 
 void TControllerGlyph::RectangleSelection() {
-  TBaseGlyphLayer* layer = ActiveLayer();
-  if (!layer) return;
-  const TCoordinatePoint a = fDragData->PointStartUnits(), b = fDragData->PointEndUnits();
-  const double slant = fDragData->SlantActive() ? fDragData->SlantWidth() : 0;
-  TContour outline(TBezierCurve::bcQuadraticTTF);
-  outline.AddNewPointDouble(a.X, a.Y, true);
-  outline.AddNewPointDouble(b.X + (slant != 0 ? a.X + slant - b.X : 0), a.Y, true);
-  outline.AddNewPointDouble(b.X, b.Y, true);
-  outline.AddNewPointDouble(a.X + (slant != 0 ? b.X - slant - a.X : 0), b.Y, true);
-  TGlyphLayerSelection& selection = layer->Selection();
-  if (SelectionMode() == TElementSelectionMode::smPoint) {
-    TPointSelection inside;
-    layer->Outline().PointsInContour(outline, inside);
-    for (const TPointSelectionItem& item : inside.Items())
-      selection.PointSelection().ToggleSelection(item.ElementIndex, item.PointIndex);
-  } else if (SelectionMode() == TElementSelectionMode::smElement) {
-    TElementSelection inside;
-    layer->Outline().ElementsInContour(outline, inside);
-    for (int32_t i = 0; i < inside.Count(); ++i) selection.ElementSelection().ToggleSelection(inside.ElementIndex(i));
-  }
+  if (!ActiveLayer()) return;
+  BuildRectangleOutline();
+  SelectInsideOutline(*ActiveLayer(), ActiveLayer()->Selection(), *fFreehandContour, true);
 }
 
 void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
@@ -205,6 +210,7 @@ void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, 
   fDragData->UpdateShift(aShift);
   StartPointObsolete = {aX, aY};
   if (aShift.Contains(TShiftStateItem::ssDouble)) return;
+  fGuidelineIndexHorizontal = fGuidelineIndexVertical = fGuidelineIndexDiagonal = -1;
   if (aButton == TGlyphMouseButton::mbMiddle) {
     // The middle button pans from the idle state only.
     if (fGlyphMode != TGlyphMode::GM_None) return;
@@ -225,6 +231,8 @@ void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, 
     // The zoom tool zooms out at once; a zoom in waits for the release.
     ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, 0.8);
     fGlyphMode = TGlyphMode::GM_ZoomOutStarted;
+  } else if (fGlyphMode == TGlyphMode::GM_FreehandStart && aButton == TGlyphMouseButton::mbLeft) {
+    LassoPress(aShift);
   }
   if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
 }
@@ -238,11 +246,16 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
   EndPointUnitsObsolete = CursorPositionInUnits_;
   if (fGlyphMode != M::GM_HandStarted) fDragData->MoveTo(CursorPositionInUnits_);
   if (!fLeftMouseButtonDown) {
-    if (fGlyphMode == M::GM_None && ValidGlyph() && fControllerGlyphActions)
+    if (!fControllerGlyphActions) return;
+    if (fGlyphMode == M::GM_None && ValidGlyph())
       fControllerGlyphActions->SetCanvasCursor(HoverCursor(aShift, aX, aY), false);
+    else if (fGlyphMode == M::GM_FreehandStart)
+      fControllerGlyphActions->SetCanvasCursor(15, false);
     return;
   }
   TUpdateBracket bracket(*this);
+  const bool ctrl = TSystemUtils::IncludesCtrlCommand(aShift);
+  int cursor = 0;
   switch (fGlyphMode) {
     case M::GM_None:
       if (DragStarted(1)) fGlyphMode = M::GM_RectangleSelectionStarted;
@@ -257,14 +270,65 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
       break;
     case M::GM_MovePointsStart:
     case M::GM_MovePointsAlreadySelectedStart:
-      if (DragStarted(4)) fGlyphMode = M::GM_MovePointsStarted;
+      if (DragStarted(4)) fGlyphMode = M::GM_MovePointsStarted, cursor = 10;
       break;
+    case M::GM_MovePointsStarted: cursor = 10; break;
     case M::GM_MoveElementsStart:
     case M::GM_MoveElementsAlreadySelectedStart:
-      if (DragStarted(4)) fGlyphMode = M::GM_MoveElementsStarted;
+      if (DragStarted(4)) fGlyphMode = M::GM_MoveElementsStarted, cursor = ctrl ? 14 : 9;
       break;
+    case M::GM_MoveElementsStarted: cursor = ctrl ? 14 : 9; break;
     case M::GM_OutlineSelectedStart:
-      if (DragStarted(4)) fGlyphMode = M::GM_OutlineSelectedStarted;
+      if (DragStarted(4)) fGlyphMode = M::GM_OutlineSelectedStarted, cursor = 24;
+      break;
+    case M::GM_OutlineSelectedStarted: cursor = 24; break;
+    case M::GM_MoveBearingLeftStart:
+    case M::GM_MoveBearingRightStart:
+    case M::GM_MoveBearingTopStart:
+    case M::GM_MoveBearingBottomStart:
+      if (!DragStarted(3)) break;
+      fGlyphMode = fGlyphMode == M::GM_MoveBearingLeftStart    ? M::GM_MoveBearingLeftStarted
+                   : fGlyphMode == M::GM_MoveBearingRightStart ? M::GM_MoveBearingRightStarted
+                   : fGlyphMode == M::GM_MoveBearingTopStart   ? M::GM_MoveBearingTopStarted
+                                                               : M::GM_MoveBearingBottomStarted;
+      break;
+    case M::GM_MoveGuidelineDiagonalStart:
+      if (DragStarted(2)) fGlyphMode = M::GM_MoveGuidelineDiagonalStarted;
+      break;
+    case M::GM_MoveGuidelineDiagonalAngleStart:
+    case M::GM_MoveGuidelineHorizontalAngleStart:
+    case M::GM_MoveGuidelineVerticalAngleStart:
+      // A horizontal or vertical guideline being turned is dragged as a
+      // diagonal one.
+      if (fGlyphMode == M::GM_MoveGuidelineDiagonalAngleStart) cursor = ctrl ? 14 : -22;
+      if (DragStarted(2)) fGlyphMode = M::GM_MoveGuidelineDiagonalAngleStarted;
+      break;
+    case M::GM_MoveGuidelineDiagonalAngleStarted:
+      if (fControllerGlyphActions) {
+        const TCoordinatePoint& pivot = fDragData->GuidelinePos();
+        char text[160];
+        std::snprintf(text, sizeof text, "Diagonal guideline: point 1 (%d, %d) angle %1.3f degrees",
+                      static_cast<int>(RoundHalfEven(pivot.X)), static_cast<int>(RoundHalfEven(pivot.Y)),
+                      fDragData->GuidelineAngle());
+        fControllerGlyphActions->ShowStatus(text, "", "");
+      }
+      break;
+    case M::GM_MoveGuidelineHorizontalStart:
+      if (DragStarted(2)) fGlyphMode = M::GM_MoveGuidelineHorizontalStarted;
+      cursor = ctrl ? 14 : -15;
+      break;
+    case M::GM_MoveGuidelineHorizontalStarted: cursor = ctrl ? 14 : -15; break;
+    case M::GM_MoveGuidelineVerticalStart:
+      if (DragStarted(2)) fGlyphMode = M::GM_MoveGuidelineVerticalStarted;
+      cursor = ctrl ? 14 : -14;
+      break;
+    case M::GM_MoveGuidelineVerticalStarted: cursor = ctrl ? 14 : -14; break;
+    case M::GM_MoveAnchorStart:
+      if (DragStarted(5)) fGlyphMode = M::GM_MoveAnchorStarted;
+      break;
+    case M::GM_FreehandStarted:
+      cursor = 15;
+      if (fFreehandContour) fFreehandContour->AddNewPointDouble(CursorPositionInUnits_.X, CursorPositionInUnits_.Y, true);
       break;
     case M::GM_PointWorkingPointStart:
     case M::GM_ContourWorkingPointStart: {
@@ -290,7 +354,10 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
       break;
     default: break;
   }
-  if (fControllerGlyphActions && fGlyphMode != M::GM_None) fControllerGlyphActions->InvalidateCanvas();
+  if (fControllerGlyphActions && fGlyphMode != M::GM_None) {
+    if (cursor != 0 && InsideCanvas(aX, aY)) fControllerGlyphActions->SetCanvasCursor(cursor, false);
+    fControllerGlyphActions->InvalidateCanvas();
+  }
 }
 
 void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
@@ -386,23 +453,67 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
     case M::GM_ContourWorkingControlPointStarted:
       if (TBaseGlyphLayer* layer = ActiveLayer()) layer->SelectionBoundingBoxes().SetControlPoint(CursorPositionInUnits_);
       break;
+    case M::GM_MoveBearingLeftStarted:
+    case M::GM_MoveBearingRightStarted:
+    case M::GM_MoveBearingTopStarted:
+    case M::GM_MoveBearingBottomStarted:
+      CalculateBestEnd();
+      CommitBearingMove();
+      break;
+    case M::GM_MoveGuidelineDiagonalStarted:
+    case M::GM_MoveGuidelineDiagonalAngleStarted:
+    case M::GM_MoveGuidelineHorizontalStarted:
+    case M::GM_MoveGuidelineVerticalStarted: CommitGuidelineMove(aShift, aX, aY); break;
+    case M::GM_MoveAnchorStarted: {
+      SnapToGuidelines();
+      SnapToGridLines();
+      CalculateBestEnd();
+      const TIntPoint d = fDragData->DiffUnits();
+      // The selected anchors move with the selected elements.
+      if (fSelection && (d.X != 0 || d.Y != 0)) fSelection->GlyphMoveSelectedElements(d.X, d.Y);
+      break;
+    }
+    case M::GM_FreehandStart: break;
+    case M::GM_FreehandStarted:
+      if (fFreehandContour && ActiveLayer())
+        SelectInsideOutline(*ActiveLayer(), ActiveLayer()->Selection(), *fFreehandContour, true);
+      fFreehandContour.reset();
+      next = M::GM_FreehandStart;
+      break;
     default:
       // The other tools keep their own state until a key or command leaves them.
       if (InNormalMode()) next = fGlyphMode;
       break;
   }
-  SetGlyphMode(next);
+  if (fGlyphMode == M::GM_RectangleSelectionStarted) fFreehandContour.reset();
+  // A click that stayed in GM_None (on a colour glyph, say) keeps the
+  // selection it made: setting GM_None again would clear it.
+  if (fGlyphMode != M::GM_None) SetGlyphMode(next);
   if (fControllerGlyphActions) {
     if (next == M::GM_None) fControllerGlyphActions->SetCanvasCursor(0, false);
     fControllerGlyphActions->RefreshGlyph();
+  }
+  if (GuidelineDoubleClick) {
+    GuidelineDoubleClick = false;
+    GuidelineDoubleClickRelease(aX, aY);
   }
 }
 
 int TControllerGlyph::HoverCursor(TShiftState aShift, int32_t aX, int32_t aY) {
   using W = TWorkingPoint;
   TBaseGlyphLayer* layer = ActiveLayer();
-  if (!layer || InColorEditMode()) return 0;
+  if (!layer) return 0;
   CursorPositionInUnits_ = CanvasToUnits(aX, aY);
+  if (AnchorsEditable()) {
+    TAnchorSelectionItem anchor;
+    TCoordinatePoint position;
+    if (AnchorAt(aX, aY, anchor, position)) return 10;
+  }
+  if (InColorEditMode()) {
+    TElementSelection colorHits;
+    if (layer->ColorGlyphAtPos(CursorPositionInUnits_, colorHits)) return 7;
+    return HoverCursorLines(aShift, aX, aY);
+  }
   // Frame handles by the frame's mode.
   const W handle = HitSelectionFrame(aX, aY);
   if (handle != W::wpNone) {
@@ -433,12 +544,24 @@ int TControllerGlyph::HoverCursor(TShiftState aShift, int32_t aX, int32_t aY) {
       elementHits.Count() > 0)
     return TSystemUtils::IncludesCtrlCommand(aShift) ? 14 : 7;
   if (points && layer->Outline().PointOnOutline(CursorPositionInUnits_, tolerance)) return 24;
-  return 0;
+  return HoverCursorLines(aShift, aX, aY);
+}
+
+int TControllerGlyph::HoverCursorLines(TShiftState aShift, int32_t aX, int32_t aY) {
+  TGlyphMode bearing = TGlyphMode::GM_None;
+  int cursor = 0;
+  if (HitBearing(aX, aY, bearing, cursor)) return cursor;
+  if (!HitGuideline(aX, aY)) return 0;
+  if (TSystemUtils::IncludesCtrlCommand(aShift)) return 14;
+  if (aShift.Contains(TShiftStateItem::ssShift)) return 13;
+  return fGuidelineIndexHorizontal >= 0 ? -15 : fGuidelineIndexVertical >= 0 ? -14 : -22;
 }
 
 void TControllerGlyph::DblClick() {
   using M = TGlyphMode;
   if (!ValidLayer()) return;
+  // On a master an anchor under the press opens its dialog.
+  if (AnchorDoubleClick()) return;
   switch (fGlyphMode) {
     case M::GM_ZoomInStart:
     case M::GM_UserDefinedContour:
@@ -446,6 +569,11 @@ void TControllerGlyph::DblClick() {
     case M::GM_FreeDrawStarted:
     case M::GM_FreeDrawRestart: return;
     default: break;
+  }
+  // The first press hit a guideline: its release opens the guideline's dialog.
+  if (fGuidelineIndexHorizontal >= 0 || fGuidelineIndexVertical >= 0 || fGuidelineIndexDiagonal >= 0) {
+    GuidelineDoubleClick = true;
+    return;
   }
   if (InColorEditMode()) return;
   CompositeDoubleClick = true;

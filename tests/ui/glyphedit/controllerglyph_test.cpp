@@ -43,6 +43,7 @@
 #include "ui/glyphedit/backgroundimage.h"
 #include "ui/glyphedit/fakeglyphhost.h"
 #include "ui/glyphedit/freetypeglyphraster.h"
+#include "ui/glyphedit/glyphpeerpoints.h"
 #include "ui/glyphedit/glyphdragging.h"
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditorhosts.h"
@@ -732,34 +733,16 @@ TEST_F(ControllerGlyphTest, ConvertingTracesTheBlackAndTransparentCopyAtThePosit
 
 // --- the selection tool
 
-struct TCtlPeerPoint {
-  int32_t fContour, fIndex;
-  double fX, fY;
-  bool fOnCurve;
-};
+using TCtlPeerPoint = test::TGlyphPeerPoint;
 
 std::vector<TCtlPeerPoint> CtlPeerPoints(const std::string& aFont, const std::string& aGlyph) {
-  std::vector<TCtlPeerPoint> points;
-  for (const std::string& line : CtlPeer(aFont, aGlyph, "points")) {
-    std::istringstream s(line);
-    TCtlPeerPoint p{};
-    int onCurve = 0;
-    s >> p.fContour >> p.fIndex >> p.fX >> p.fY >> onCurve;
-    p.fOnCurve = onCurve != 0;
-    points.push_back(p);
-  }
+  std::vector<TCtlPeerPoint> points = test::GlyphPeerPoints(aFont, aGlyph);
+  EXPECT_FALSE(points.empty()) << aGlyph;
   return points;
 }
 
-// Even-odd ray casting over a closed polygon.
 bool CtlInsidePolygon(const std::vector<TCoordinatePoint>& aPolygon, double aX, double aY) {
-  bool inside = false;
-  for (size_t i = 0, j = aPolygon.size() - 1; i < aPolygon.size(); j = i++) {
-    const TCoordinatePoint& a = aPolygon[i];
-    const TCoordinatePoint& b = aPolygon[j];
-    if ((a.Y > aY) != (b.Y > aY) && aX < (b.X - a.X) * (aY - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
-  }
-  return inside;
+  return test::InsideGlyphPolygon(aPolygon, aX, aY);
 }
 
 void CtlClick(TControllerGlyph& c, const TIntPoint& p, TShiftState aShift = {},

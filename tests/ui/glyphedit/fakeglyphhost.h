@@ -27,6 +27,7 @@ public:
   std::vector<std::pair<TPointF, double>> fZoomPoints;
   std::vector<int> fCursors;
   std::vector<std::pair<TGlyphMode, TGlyphMode>> fModes;
+  std::vector<const TGuideline*> fEditedGuidelines;
 
   void RefreshGlyph() override {
     ++fRefreshes;
@@ -50,7 +51,7 @@ public:
   void NotifyResetToolBar() override {}
   void UpdateCaption() override { ++fCaptions; }
   int32_t ScaleForDPI(int32_t aValue) override { return aValue; }
-  void EditGuideline(TGuideLineSettings&, TGuideline&) override {}
+  void EditGuideline(TGuideLineSettings&, TGuideline& aGuideline) override { fEditedGuidelines.push_back(&aGuideline); }
   TCoordinatePoint CanvasToUnitsPoint(const TPointF& aPoint) override {
     return {CanvasToUnitsX(aPoint.X), CanvasToUnitsY(aPoint.Y)};
   }
