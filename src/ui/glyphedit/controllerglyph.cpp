@@ -113,6 +113,8 @@ TControllerGlyph::TControllerGlyph(IControllerFontActions* aControllerFontAction
     if (!fBaseLayerInstance->Layer()) fBaseLayerInstance->SetLayer(container->DefaultMaster());
   }
   if (fSelection) fSelection->SetBaseLayerInstance(fBaseLayerInstance.get());
+  fNewTrueTypeContour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+  fFreeDrawLayer->OnChange = [this](TFreeDrawLayer&) { UserActionApplied(); };
   InitDistanceValues(1);
   fBackgroundMono = true;
   fBackgroundMonoColor = AppSettings().BackgroundInitColor;
@@ -305,7 +307,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
     const bool toFreeDraw =
         aValue == M::GM_FreeDrawStart || aValue == M::GM_FreeDrawStarted || aValue == M::GM_FreeDrawRestart;
     if (freeDraw && !toFreeDraw) {
-      // The drawing is kept for the construction tools to convert.
+      ConvertFreeDraw();
       if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
     }
     fGlyphMode = aValue;
@@ -828,11 +830,13 @@ void TControllerGlyph::PasteSelectedGlyphsToGlyph() {
 
 void TControllerGlyph::StartNewRectangle() {
   if (!ValidLayer()) return;
+  fObjectType = TObjectType::Rectangle;
   SetGlyphMode(TGlyphMode::GM_NewObjectStart);
 }
 
 void TControllerGlyph::StartNewEllipse() {
   if (!ValidLayer()) return;
+  fObjectType = TObjectType::Ellipse;
   SetGlyphMode(TGlyphMode::GM_NewObjectStart);
 }
 
@@ -977,6 +981,7 @@ void TControllerGlyph::PreparePaint() {
                   CanvasHideMode == TCanvasHideMode::hmNone;
     p->fAlternateIndex = fControllerFontActions ? fControllerFontActions->AlternateIndex() : 0;
   }
+  FillConstructionToolInputs();
 }
 
 void TControllerGlyph::FinishPaint() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -324,8 +325,8 @@ public:
   virtual void ObjectSendtoBack() { ActionOrder(TOrderAction::oaSendToBack); }
   virtual void ObjectBringForward() { ActionOrder(TOrderAction::oaBringForward); }
   virtual void ObjectSendBackward() { ActionOrder(TOrderAction::oaSendBackward); }
-  virtual void NewUserDefinedContour() {}
-  virtual void NewFreeDraw() {}
+  virtual void NewUserDefinedContour();
+  virtual void NewFreeDraw();
 
   // IFontContainerEventListener
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -359,6 +360,31 @@ public:
   void ApplyBackNewUserDefinedContour();
   // Freehand drawing between strokes: take the last stroke back.
   void FreeDrawUndo();
+  // The pen tool: back to GM_None with the default cursor (the contour is
+  // kept until the next NewUserDefinedContour); the preview shows how the
+  // contour would be committed (open with the project's stroke options, or
+  // when aAllowOpenContour).
+  void CancelUserDefinedContour();
+  void ApplyPreviewNewUserDefinedContour(bool aAllowOpenContour);
+  // Freehand drawing: the drawing is dropped and the tool left.
+  void FreeDrawCancelled();
+  bool FreeDrawIsEmpty() const;
+  TObjectType ObjectType() const { return fObjectType; }
+  const TContour& NewTrueTypeContour() const { return *fNewTrueTypeContour; }
+  const TCoordinatePoint& UserDefinedContourPoint() const { return fUserDefinedContourPoint; }
+  const TFreeDrawLayer& FreeDrawLayer() const { return *fFreeDrawLayer; }
+  // The rectangle or ellipse a drag from aStart to aEnd makes (Shift: equal
+  // sides; Ctrl: centred on aStart), in the project's preferred curve kind.
+  std::unique_ptr<TContour> NewObjectContour(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd,
+                                             TShiftState aShift) const;
+  // Fired after every step the user takes in the pen or freehand tools (a
+  // point added or taken back, a stroke drawn or removed).
+  std::function<void()> OnAppliedUserAction;
+  // The mouse in the construction tools' states; false in every other state
+  // (the selection tool's code then handles the event).
+  bool ConstructionToolMouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  bool ConstructionToolMouseMove(TShiftState aShift, int32_t aX, int32_t aY);
+  bool ConstructionToolMouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
 
 private:
   // An update bracket of the font container (nothing without a font).
@@ -463,6 +489,34 @@ private:
   std::unique_ptr<TGlyphLayerNew> fPreviewLayer;
   bool fRegistered = false;
   TInitialZoomMode fInitialZoomMode{};
+
+  // --- construction tools (glyphconstructtools.cpp)
+  static bool IsConstructionToolState(TGlyphMode aMode);
+  // The pen point for canvas (aX, aY): the drag runs from the contour's last
+  // point, snapped to guidelines, points and grid, rounded to whole units.
+  void SnapUserContourPoint(int32_t aX, int32_t aY);
+  // The drag start follows the snapped canvas position.
+  void StartAtSnapped(bool aWithGrid);
+  void SnapConstructionEnd();
+  void PenMouseDown(TGlyphMouseButton aButton);
+  void PenDragMove();
+  void PenMouseUp(bool aInside);
+  void CommitNewObject();
+  void KnifeMouseUp(bool aInside);
+  void ConvertFreeDraw();
+  void FillConstructionToolInputs();
+  void ShowConstructionError(const std::exception& aError);
+  void UserActionApplied();
+  int ConstructionToolCursor() const;
+  bool PaintBucketGlyphAt(const TCoordinatePoint& aPos, int32_t& aMemberIndex) const;
+  std::unique_ptr<TContour> fNewTrueTypeContour;
+  std::unique_ptr<TContour> fContourNewObject;
+  TCoordinatePoint fUserDefinedContourPoint;
+  bool fUserDefinedContourOpen = false;
+  TObjectType fObjectType = TObjectType::Rectangle;
+  // A press of this tool state is being followed (double-click presses and
+  // presses of other states are not).
+  bool fToolPressArmed = false;
 };
 
 }  // namespace vf
