@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/opencontours.h"
@@ -56,9 +57,12 @@ public:
 };
 
 // fontTools on one glyph (tests/fixtures/glyph_geometry_peer.py).
-std::vector<std::string> ToolPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand) {
-  const test::TProcessResult r = test::RunProcess(
-      {test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph, aCommand});
+std::vector<std::string> ToolPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand,
+                                  const std::vector<std::string>& aArgs = {}) {
+  std::vector<std::string> args{test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph,
+                                aCommand};
+  args.insert(args.end(), aArgs.begin(), aArgs.end());
+  const test::TProcessResult r = test::RunProcess(args);
   EXPECT_EQ(r.ExitCode, 0) << r.Errors;
   return test::NonEmptyLines(r.Output);
 }
@@ -386,6 +390,38 @@ TEST_F(ConstructionToolsTest, CancellingFreehandDiscardsTheDrawingAndUndoTakesSt
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
   EXPECT_TRUE(c.FreeDrawIsEmpty());
   EXPECT_TRUE(Calls("ImportFromFreeDraw").empty());
+}
+
+// --- paint bucket
+
+TEST_F(ConstructionToolsTest, ThePaintBucketGivesTheTopmostColourMemberUnderThePressThePaletteEntry) {
+  Load(kToolDejaVu);
+  TFontContainer& font = fManager->FontContainer();
+  TGlyphContainer* glyph = font.Items(font.GlyphIndexByName("O"));
+  const std::vector<std::string> members = {"A", "B", "C"};
+  for (const std::string& member : members) glyph->ColorGlyphs().Add(font.Items(font.GlyphIndexByName(member)), 1);
+  TControllerGlyph& c = Open("O");
+  c.ActiveLayer()->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+  c.SetGlyphMode(M::GM_PaintBucket);
+  // fontTools decides which members hold the point; the last one is on top.
+  int expected = -1;
+  for (int i = 0; i < static_cast<int>(members.size()); ++i)
+    if (ToolPeer(fFont, members[static_cast<size_t>(i)], "inside", {"250", "700"}) ==
+        std::vector<std::string>{"inside 1"})
+      expected = i;
+  ASSERT_GE(expected, 0);
+  const TIntPoint outside = Px(2500, 700), on = Px(250, 700);
+  c.MouseMove({}, outside.X, outside.Y);
+  EXPECT_EQ(fHost.fCursors.back(), 0);
+  Click(outside);
+  c.MouseMove({}, on.X, on.Y);
+  EXPECT_EQ(fHost.fCursors.back(), 23);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(glyph->ColorGlyphs().Items(i).fPaletteEntryIndex, 1);
+  Click(on);
+  EXPECT_EQ(c.GlyphMode(), M::GM_PaintBucket);
+  EXPECT_EQ(test::NewestUndoStep(*fManager).Caption, "Set Palette Index");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(glyph->ColorGlyphs().Items(i).fPaletteEntryIndex, i == expected ? 0 : 1) << members[size_t(i)];
 }
 
 // --- knife, measure and leaving a tool
