@@ -38,6 +38,7 @@
 #include "ui/glyphedit/freedraw.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glypheditpainter.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 #include "ui/glyphedit/recordingglyphcommands.h"
 
@@ -56,15 +57,10 @@ public:
   void ToggleShowMask() override {}
 };
 
-// fontTools on one glyph (tests/fixtures/glyph_geometry_peer.py).
+// fontTools on one glyph.
 std::vector<std::string> ToolPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand,
                                   const std::vector<std::string>& aArgs = {}) {
-  std::vector<std::string> args{test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph,
-                                aCommand};
-  args.insert(args.end(), aArgs.begin(), aArgs.end());
-  const test::TProcessResult r = test::RunProcess(args);
-  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
-  return test::NonEmptyLines(r.Output);
+  return test::GlyphGeometryPeer(aFont, aGlyph, aCommand, aArgs);
 }
 
 double ToolNumberAfter(const std::string& aLine) {

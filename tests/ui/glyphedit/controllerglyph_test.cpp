@@ -47,6 +47,7 @@
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glypheditpainter.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 #include "ui/glyphedit/glyphzoom.h"
 #include "ui/glyphedit/recordingglyphcommands.h"
@@ -72,12 +73,7 @@ std::string CtlDejaVu() { return test::SystemFont("truetype/dejavu/DejaVuSans.tt
 // fontTools on one glyph of the font (tests/fixtures/glyph_geometry_peer.py).
 std::vector<std::string> CtlPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand,
                                  const std::vector<std::string>& aCases = {}) {
-  std::vector<std::string> args{test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph,
-                                aCommand};
-  args.insert(args.end(), aCases.begin(), aCases.end());
-  const test::TProcessResult r = test::RunProcess(args);
-  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
-  return test::NonEmptyLines(r.Output);
+  return test::GlyphGeometryPeer(aFont, aGlyph, aCommand, aCases);
 }
 
 std::vector<double> CtlNumbers(const std::string& aLine) {
