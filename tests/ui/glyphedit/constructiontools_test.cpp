@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -446,6 +447,33 @@ TEST_F(ConstructionToolsTest, TheKnifeCutsBetweenTheSnappedEndsAndIgnoresASecond
   std::ostringstream expected;
   expected << "KnifeOperation((" << px << " " << py << "), (2500 -800))";
   EXPECT_EQ(Calls("KnifeOperation"), std::vector<std::string>{expected.str()});
+}
+
+TEST_F(ConstructionToolsTest, AKnifeDragAcrossTheGlyphCutsItIntoPiecesOnEitherSideOfTheLine) {
+  Load(kToolDejaVu);
+  TControllerGlyph& c = Open("o");
+  c.SetGlyphMode(M::GM_KnifeStart);
+  Drag(Px(-300, 560), Px(1500, 560));
+  EXPECT_EQ(c.GlyphMode(), M::GM_KnifeStart);
+  EXPECT_EQ(test::NewestUndoStep(*fManager).Caption, "Slice Contours");
+  // fontTools: every contour of the cut glyph lies wholly above or wholly
+  // below the cut, and both sides have one.
+  std::map<int, std::pair<double, double>> spans;
+  for (const std::string& line : ToolPeer(Export("knife.ttf"), "o", "points")) {
+    std::istringstream s(line);
+    double contour, index, x, y, on;
+    s >> contour >> index >> x >> y >> on;
+    auto [it, fresh] = spans.try_emplace(static_cast<int>(contour), y, y);
+    it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+  }
+  int above = 0, below = 0;
+  for (const auto& [contour, span] : spans) {
+    SCOPED_TRACE(contour);
+    EXPECT_TRUE(span.first >= 559 || span.second <= 561) << span.first << " " << span.second;
+    (span.first >= 559 ? above : below) += 1;
+  }
+  EXPECT_GE(above, 1);
+  EXPECT_GE(below, 1);
 }
 
 TEST_F(ConstructionToolsTest, MeasureLabelsShowTheDragAndDashesOtherwise) {
