@@ -373,10 +373,6 @@ public:
   const TContour& NewTrueTypeContour() const { return *fNewTrueTypeContour; }
   const TCoordinatePoint& UserDefinedContourPoint() const { return fUserDefinedContourPoint; }
   const TFreeDrawLayer& FreeDrawLayer() const { return *fFreeDrawLayer; }
-  // The rectangle or ellipse a drag from aStart to aEnd makes (Shift: equal
-  // sides; Ctrl: centred on aStart), in the project's preferred curve kind.
-  std::unique_ptr<TContour> NewObjectContour(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd,
-                                             TShiftState aShift) const;
   // Fired after every step the user takes in the pen or freehand tools (a
   // point added or taken back, a stroke drawn or removed).
   std::function<void()> OnAppliedUserAction;
@@ -509,6 +505,10 @@ private:
   void UserActionApplied();
   int ConstructionToolCursor() const;
   bool PaintBucketGlyphAt(const TCoordinatePoint& aPos, int32_t& aMemberIndex) const;
+  // The rectangle or ellipse a drag from aStart to aEnd makes (Shift: equal
+  // sides; Ctrl: centred on aStart), in the project's preferred curve kind.
+  std::unique_ptr<TContour> NewObjectContour(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd,
+                                             TShiftState aShift) const;
   std::unique_ptr<TContour> fNewTrueTypeContour;
   std::unique_ptr<TContour> fContourNewObject;
   TCoordinatePoint fUserDefinedContourPoint;
