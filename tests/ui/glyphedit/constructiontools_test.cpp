@@ -276,6 +276,29 @@ TEST_F(ConstructionToolsTest, ShapeDragsLeftwardOrDownwardMirrorOntoThatSideOfTh
             std::vector<double>({1000, 300, 1100, 400}));
 }
 
+TEST_F(ConstructionToolsTest, ShiftGivesEqualSidesAndCtrlCentresTheShapeOnTheStart) {
+  Load(kToolDejaVu);
+  TControllerGlyph& c = Open("space");
+  c.StartNewRectangle();
+  struct TModifierCase {
+    TShiftState fShift;
+    std::vector<double> fBox;  // left, bottom, right, top
+  };
+  const std::vector<TModifierCase> cases = {
+      // Sides of the mean magnitude (300), each keeping its direction.
+      {{TShiftStateItem::ssShift}, {1000, 0, 1300, 300}},
+      // The drag reaches from the centre to the edge.
+      {{TShiftStateItem::ssCtrl}, {600, 100, 1400, 500}},
+      {{TShiftStateItem::ssShift, TShiftStateItem::ssCtrl}, {700, 0, 1300, 600}}};
+  for (const TModifierCase& t : cases) {
+    Drag(Px(1000, 300), Px(1400, 100), t.fShift);
+    const TDoubleRect box = c.ActiveLayer()->Outline().BoundingBoxInk();
+    EXPECT_EQ(std::vector<double>({box.Left, box.Top, box.Right, box.Bottom}), t.fBox);
+    fManager->PerformUndo();
+    c.UpdateActiveLayer();
+  }
+}
+
 TEST_F(ConstructionToolsTest, EllipsesHaveTheirPointCountsAndTheAreaOfTheirBoxByFontTools) {
   Load(kToolDejaVu);
   struct TEllipseCase {
