@@ -470,6 +470,14 @@ TEST_F(ConstructionToolsTest, TheKnifeCutsBetweenTheSnappedEndsAndIgnoresASecond
   std::ostringstream expected;
   expected << "KnifeOperation((" << px << " " << py << "), (2500 -800))";
   EXPECT_EQ(Calls("KnifeOperation"), std::vector<std::string>{expected.str()});
+
+  // A knife that raises: back to the start state, the error shown once.
+  fRecorder->fRaiseOn = "KnifeOperation";
+  fHost.fStatuses.clear();
+  Drag(Px(-300, 560), Px(1500, 560));
+  EXPECT_EQ(c.GlyphMode(), M::GM_KnifeStart);
+  EXPECT_EQ(fHost.fStatuses, std::vector<std::string>{"KnifeOperation failed"});
+  EXPECT_EQ(Calls("KnifeOperation").size(), 2u);
 }
 
 TEST_F(ConstructionToolsTest, AKnifeDragAcrossTheGlyphCutsItIntoPiecesOnEitherSideOfTheLine) {
