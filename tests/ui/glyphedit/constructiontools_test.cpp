@@ -50,13 +50,6 @@ using M = TGlyphMode;
 using B = TGlyphMouseButton;
 const TShiftState kToolLeftDown{TShiftStateItem::ssLeft};
 
-class TToolFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override {}
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-};
 
 // fontTools on one glyph.
 std::vector<std::string> ToolPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand,
@@ -145,7 +138,7 @@ protected:
   std::unique_ptr<test::TRecordingGlyphController> fRecorder;
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
   test::TFakeGlyphHost fHost;
-  TToolFontHost fFontHost;
+  test::TFakeFontHost fFontHost;
   TGlyphEditPainterBase fPainter;
   std::unique_ptr<TControllerGlyph> fController;
   test::TScratch fScratch{"constructiontools"};

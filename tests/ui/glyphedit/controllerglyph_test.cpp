@@ -60,13 +60,7 @@ using W = TWorkingPoint;
 using M = TGlyphMode;
 constexpr double kCtlDegree = std::numbers::pi / 180;
 
-class TCtlFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override {}
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-};
+using TCtlFontHost = test::TFakeFontHost;
 
 std::string CtlDejaVu() { return test::SystemFont("truetype/dejavu/DejaVuSans.ttf"); }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/opentypefeature.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 
@@ -95,6 +96,16 @@ public:
     return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
             static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
   }
+};
+
+// The overview window as a glyph window's controller sees it: nothing to
+// update, no script, no alternate.
+class TFakeFontHost final : public IControllerFontActions {
+public:
+  void UpdateAllGlyphForms() override {}
+  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
+  int32_t AlternateIndex() override { return 0; }
+  void ToggleShowMask() override {}
 };
 
 }  // namespace vf::test
