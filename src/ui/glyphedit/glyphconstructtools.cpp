@@ -519,9 +519,9 @@ bool TControllerGlyph::ConstructionToolMouseMove(TShiftState aShift, int32_t aX,
         case M::GM_UserDefinedContour:
         case M::GM_UserDefinedContourDragging: PenDragMove(); break;
         case M::GM_NewObjectStart:
+          // Past the threshold the repaint snaps the end and builds the shape.
           if (DragStarted(4)) fGlyphMode = M::GM_NewObjectStarted;
           break;
-        case M::GM_NewObjectStarted: SnapConstructionEnd(); break;
         default: break;
       }
     } else {
