@@ -9,16 +9,14 @@
 #include <memory>
 #include <numbers>
 
+#include "benchglyphsnapping.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "geometry/contour.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlineelements.h"
-#include "project/gridsettings.h"
-#include "project/guidelinesettings.h"
 #include "project/truetypefontmanager.h"
-#include "project/vellumforgeproject.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/fakeglyphhost.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
@@ -47,13 +45,7 @@ struct TConstructBenchWindow {
         path->Contour().AddNewPointDouble(cx + r * std::cos(a), cy + r * std::sin(a), true);
       }
     }
-    TVellumforgeProject& project = fManager.Project();
-    project.SetElementsSnapTo(true);
-    project.GuideLines().SetShowGuideLines(true);
-    project.GuideLines().SetSnapGuideLines(true);
-    for (int i = 0; i < 20; ++i) project.GuideLines().GuidelinesHorizontal().Add(i * 61);
-    project.Grid().SetVisible(true);
-    project.Grid().SetSnapToGrid(true);
+    BenchSnapEverywhere(fManager.Project(), 61);
     fHost.fZoom = 0.5;
     fHost.fScroll = {-50, -1250};
     fController = std::make_unique<TControllerGlyph>(nullptr, &fHost, &fManager, &fHelper, nullptr);
