@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 
+#include "benchglyphsnapping.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "geometry/contour.h"
@@ -54,15 +55,7 @@ struct TBenchGlyphWindow {
     font.Init(false, 8);
     TGlyphContainer* glyph = font.AddGlyph();
     DragBenchGlyph(*glyph, aRings);
-    if (aSnapping) {
-      TVellumforgeProject& project = fManager.Project();
-      project.SetElementsSnapTo(true);
-      project.GuideLines().SetShowGuideLines(true);
-      project.GuideLines().SetSnapGuideLines(true);
-      for (int i = 0; i < 20; ++i) project.GuideLines().GuidelinesHorizontal().Add(i * 97);
-      project.Grid().SetVisible(true);
-      project.Grid().SetSnapToGrid(true);
-    }
+    if (aSnapping) BenchSnapEverywhere(fManager.Project(), 97);
     fHost.fZoom = 0.4;
     fHost.fScroll = aScroll;
     fController = std::make_unique<TControllerGlyph>(nullptr, &fHost, &fManager, &fHelper, nullptr);

@@ -114,6 +114,8 @@ TControllerGlyph::TControllerGlyph(IControllerFontActions* aControllerFontAction
     if (!fBaseLayerInstance->Layer()) fBaseLayerInstance->SetLayer(container->DefaultMaster());
   }
   if (fSelection) fSelection->SetBaseLayerInstance(fBaseLayerInstance.get());
+  fNewTrueTypeContour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+  fFreeDrawLayer->OnChange = [this](TFreeDrawLayer&) { UserActionApplied(); };
   InitDistanceValues(1);
   fBackgroundMono = true;
   fBackgroundMonoColor = AppSettings().BackgroundInitColor;
@@ -306,7 +308,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
     const bool toFreeDraw =
         aValue == M::GM_FreeDrawStart || aValue == M::GM_FreeDrawStarted || aValue == M::GM_FreeDrawRestart;
     if (freeDraw && !toFreeDraw) {
-      // The drawing is kept for the construction tools to convert.
+      ConvertFreeDraw();
       if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
     }
     fGlyphMode = aValue;
@@ -844,11 +846,13 @@ void TControllerGlyph::PasteSelectedGlyphsToGlyph() {
 
 void TControllerGlyph::StartNewRectangle() {
   if (!ValidLayer()) return;
+  fObjectType = TObjectType::Rectangle;
   SetGlyphMode(TGlyphMode::GM_NewObjectStart);
 }
 
 void TControllerGlyph::StartNewEllipse() {
   if (!ValidLayer()) return;
+  fObjectType = TObjectType::Ellipse;
   SetGlyphMode(TGlyphMode::GM_NewObjectStart);
 }
 
@@ -1006,6 +1010,7 @@ void TControllerGlyph::PreparePaint() {
     p->fAlternateIndex = fControllerFontActions ? fControllerFontActions->AlternateIndex() : 0;
     FillPainterInputs();
   }
+  FillConstructionToolInputs();
 }
 
 void TControllerGlyph::FinishPaint() {

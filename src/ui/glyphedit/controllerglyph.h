@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -326,8 +327,8 @@ public:
   virtual void ObjectSendtoBack() { ActionOrder(TOrderAction::oaSendToBack); }
   virtual void ObjectBringForward() { ActionOrder(TOrderAction::oaBringForward); }
   virtual void ObjectSendBackward() { ActionOrder(TOrderAction::oaSendBackward); }
-  virtual void NewUserDefinedContour() {}
-  virtual void NewFreeDraw() {}
+  virtual void NewUserDefinedContour();
+  virtual void NewFreeDraw();
 
   // IFontContainerEventListener
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -361,11 +362,30 @@ public:
   void ApplyBackNewUserDefinedContour();
   // Freehand drawing between strokes: take the last stroke back.
   void FreeDrawUndo();
+  // The pen tool: back to GM_None with the default cursor (the contour is
+  // kept until the next NewUserDefinedContour); the preview shows how the
+  // contour would be committed (open with the project's stroke options, or
+  // when aAllowOpenContour).
+  void CancelUserDefinedContour();
+  void ApplyPreviewNewUserDefinedContour(bool aAllowOpenContour);
+  // Freehand drawing: the drawing is dropped and the tool left.
+  void FreeDrawCancelled();
+  bool FreeDrawIsEmpty() const;
+  TObjectType ObjectType() const { return fObjectType; }
+  const TContour& NewTrueTypeContour() const { return *fNewTrueTypeContour; }
+  const TCoordinatePoint& UserDefinedContourPoint() const { return fUserDefinedContourPoint; }
+  // Fired after every step the user takes in the pen or freehand tools (a
+  // point added or taken back, a stroke drawn or removed).
+  std::function<void()> OnAppliedUserAction;
+  // The mouse in the construction tools' states; false in every other state
+  // (the selection tool's code then handles the event).
+  bool ConstructionToolMouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
+  bool ConstructionToolMouseMove(TShiftState aShift, int32_t aX, int32_t aY);
+  bool ConstructionToolMouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY);
 
   // --- the glyph edit window: what the window reads and drives of the
   // editing state besides the calls above.
   TFreeDrawLayer& FreeDrawLayer() const { return *fFreeDrawLayer; }
-  bool FreeDrawIsEmpty() const;
   // Points of the pen tool's contour under construction (0 without one).
   int32_t NewContourPointCount() const;
   // The running drag's end moves to a units point (auto-scroll past the
@@ -525,6 +545,38 @@ private:
   std::unique_ptr<TContour> fFreehandContour;
   int fGuidelineIndexHorizontal = -1, fGuidelineIndexVertical = -1, fGuidelineIndexDiagonal = -1;
   TCoordinatePoint fDiagonalCrossPoint;
+
+  // --- construction tools (glyphconstructtools.cpp)
+  static bool IsConstructionToolState(TGlyphMode aMode);
+  // The pen point for canvas (aX, aY): the drag runs from the contour's last
+  // point, snapped to guidelines, points and grid, rounded to whole units.
+  void SnapUserContourPoint(int32_t aX, int32_t aY);
+  // The drag start follows the snapped canvas position.
+  void StartAtSnapped(bool aWithGrid);
+  void SnapConstructionEnd();
+  void PenMouseDown(TGlyphMouseButton aButton);
+  void PenDragMove();
+  void PenMouseUp(bool aInside);
+  void CommitNewObject();
+  void KnifeMouseUp(bool aInside);
+  void ConvertFreeDraw();
+  void FillConstructionToolInputs();
+  void ShowConstructionError(const std::exception& aError);
+  void UserActionApplied();
+  int ConstructionToolCursor() const;
+  bool PaintBucketGlyphAt(const TCoordinatePoint& aPos, int32_t& aMemberIndex) const;
+  // The rectangle or ellipse a drag from aStart to aEnd makes (Shift: equal
+  // sides; Ctrl: centred on aStart), in the project's preferred curve kind.
+  std::unique_ptr<TContour> NewObjectContour(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd,
+                                             TShiftState aShift) const;
+  std::unique_ptr<TContour> fNewTrueTypeContour;
+  std::unique_ptr<TContour> fContourNewObject;
+  TCoordinatePoint fUserDefinedContourPoint;
+  bool fUserDefinedContourOpen = false;
+  TObjectType fObjectType = TObjectType::Rectangle;
+  // A press of this tool state is being followed (double-click presses and
+  // presses of other states are not).
+  bool fToolPressArmed = false;
 };
 
 }  // namespace vf

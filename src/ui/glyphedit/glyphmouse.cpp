@@ -199,6 +199,7 @@ void TControllerGlyph::RectangleSelection() {
 }
 
 void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
+  if (ConstructionToolMouseDown(aButton, aShift, aX, aY)) return;
   // A second button during a drag is ignored.
   if (fLeftMouseButtonDown) return;
   if (aButton == TGlyphMouseButton::mbLeft) fLeftMouseButtonDown = true;
@@ -238,6 +239,7 @@ void TControllerGlyph::MouseDown(TGlyphMouseButton aButton, TShiftState aShift, 
 }
 
 void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
+  if (ConstructionToolMouseMove(aShift, aX, aY)) return;
   using M = TGlyphMode;
   if (MouseMoveData.SameLast(aShift, aX, aY)) return;
   MouseMoveData.SetLast(aShift, aX, aY);
@@ -361,6 +363,7 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
 }
 
 void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, int32_t aX, int32_t aY) {
+  if (ConstructionToolMouseUp(aButton, aShift, aX, aY)) return;
   using M = TGlyphMode;
   if (aButton == TGlyphMouseButton::mbMiddle) {
     if (fMiddleButtonDown) {

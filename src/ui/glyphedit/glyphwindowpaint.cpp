@@ -2,6 +2,7 @@
 // besides the view itself: the drag, the freehand drawing, the background
 // image and the preview run's script and language; and the window's reads of
 // the drawing state.
+#include "geometry/contour.h"
 #include "layout/opentypefeature.h"
 #include "platform/drawing.h"
 #include "ui/glyphedit/controllerglyph.h"
@@ -30,9 +31,9 @@ void TControllerGlyph::FillPainterInputs() {
   p->fBackgroundScale = fBackgroundScale;
 }
 
-bool TControllerGlyph::FreeDrawIsEmpty() const { return fFreeDrawLayer->IsEmpty(); }
-
-int32_t TControllerGlyph::NewContourPointCount() const { return 0; }
+int32_t TControllerGlyph::NewContourPointCount() const {
+  return fNewTrueTypeContour ? fNewTrueTypeContour->Count() : 0;
+}
 
 void TControllerGlyph::DragMoveTo(const TCoordinatePoint& aPointUnits) {
   fDragData->MoveTo(aPointUnits);

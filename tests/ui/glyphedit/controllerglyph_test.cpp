@@ -48,6 +48,7 @@
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glypheditpainter.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 #include "ui/glyphedit/glyphzoom.h"
 #include "ui/glyphedit/recordingglyphcommands.h"
@@ -60,25 +61,14 @@ using W = TWorkingPoint;
 using M = TGlyphMode;
 constexpr double kCtlDegree = std::numbers::pi / 180;
 
-class TCtlFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override {}
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-};
+using TCtlFontHost = test::TFakeFontHost;
 
 std::string CtlDejaVu() { return test::SystemFont("truetype/dejavu/DejaVuSans.ttf"); }
 
 // fontTools on one glyph of the font (tests/fixtures/glyph_geometry_peer.py).
 std::vector<std::string> CtlPeer(const std::string& aFont, const std::string& aGlyph, const std::string& aCommand,
                                  const std::vector<std::string>& aCases = {}) {
-  std::vector<std::string> args{test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph,
-                                aCommand};
-  args.insert(args.end(), aCases.begin(), aCases.end());
-  const test::TProcessResult r = test::RunProcess(args);
-  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
-  return test::NonEmptyLines(r.Output);
+  return test::GlyphGeometryPeer(aFont, aGlyph, aCommand, aCases);
 }
 
 std::vector<double> CtlNumbers(const std::string& aLine) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "layout/opentypefeature.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 
@@ -36,13 +38,22 @@ public:
   void InvalidateCanvas() override { ++fInvalidates; }
   void InvalidateCaret() override {}
   void UpdateStatus() override {}
-  void ShowStatus(const std::string&, const std::string&, const std::string&) override {}
+  // The first texts of every ShowStatus.
+  std::vector<std::string> fStatuses;
+  void ShowStatus(const std::string& aHint1, const std::string&, const std::string&) override {
+    fStatuses.push_back(aHint1);
+  }
   void UpdateRulerMarkers(int32_t, int32_t) override {}
   void AutoScroll() override {}
   int32_t GetCanvasWidth() override { return fWidth; }
   int32_t GetCanvasHeight() override { return fHeight; }
   void GlyphModeChanged(TGlyphMode aOld, TGlyphMode aNew) override { fModes.emplace_back(aOld, aNew); }
-  void ShowMeasurement(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  // The four measure labels last shown.
+  std::vector<std::string> fMeasurement;
+  void ShowMeasurement(const std::string& aXY, const std::string& aWH, const std::string& aDistance,
+                       const std::string& aAngle) override {
+    fMeasurement = {aXY, aWH, aDistance, aAngle};
+  }
   void UpdateRulers() override {}
   void UpdateHintingIndicator() override {}
   void FreeDrawGlobalInc() override {}
@@ -86,6 +97,16 @@ public:
     return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
             static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
   }
+};
+
+// The overview window as a glyph window's controller sees it: nothing to
+// update, no script, no alternate.
+class TFakeFontHost final : public IControllerFontActions {
+public:
+  void UpdateAllGlyphForms() override {}
+  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
+  int32_t AlternateIndex() override { return 0; }
+  void ToggleShowMask() override {}
 };
 
 }  // namespace vf::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -62,6 +63,8 @@ public:
   std::vector<TCall> fCalls;
   // The bitmap of the last trace.
   TBitmap fLastBitmap;
+  // A command (by name) that raises once recorded, as a failing one would.
+  std::string fRaiseOn;
 
   void ActionOutlineAutoSideBearings() override { Record("ActionOutlineAutoSideBearings", ""); }
   void ActionConvertCurves(TBezierCurve aConvertTo, TSelectionTarget aTarget) override {
@@ -196,6 +199,7 @@ private:
   void Record(const std::string& aName, const std::string& aArgs) {
     fCalls.push_back(
         {aName + "(" + aArgs + ")", fManager.SelectedGlyphList().Indexes(), fManager.SelectedLayerInstance().Layer()});
+    if (aName == fRaiseOn) throw std::runtime_error(aName + " failed");
   }
   TTrueTypeFontManager& fManager;
 };
