@@ -416,6 +416,17 @@ public:
   // glyph. Questions and the not-found message go through the document
   // hooks.
   void Find(const std::string& aSearchText, uint8_t aFields, uint8_t aFlags, TSearchPerformAction aAction);
+  // The text tool's placeholder, and the glyphs of the active outline's
+  // components added to the preview text after its current position.
+  void TextToolAddPlaceholder();
+  void AddComponentsToText();
+  // The selection helper's commands of the same names.
+  void SplitSelfIntersectingContours();
+  void ToggleOpenContours();
+  void ExtendCorner();
+  void AddOverlap();
+  void ShowReplaceCompositeGlyphMember();
+  void CompositesAutoAttach(bool aActivate);
 
 private:
   // An update bracket of the font container (nothing without a font).

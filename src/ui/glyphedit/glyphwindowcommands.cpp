@@ -269,6 +269,30 @@ void TControllerGlyph::SwapWithMask() {
   fFontManager->ActionOutlineSwapWithMask(TSelectionTarget::stActiveLayer);
 }
 
+void TControllerGlyph::SplitSelfIntersectingContours() {
+  if (fSelection && ValidLayer()) fSelection->SplitSelfIntersectingContours();
+}
+
+void TControllerGlyph::ToggleOpenContours() {
+  if (fSelection && ValidLayer()) fSelection->ToggleOpenContours();
+}
+
+void TControllerGlyph::ExtendCorner() {
+  if (fSelection && ValidLayer()) fSelection->ExtendCorner();
+}
+
+void TControllerGlyph::AddOverlap() {
+  if (fSelection && ValidLayer()) fSelection->AddOverlap();
+}
+
+void TControllerGlyph::ShowReplaceCompositeGlyphMember() {
+  if (fSelection && ValidLayer()) fSelection->ShowReplaceCompositeGlyphMember();
+}
+
+void TControllerGlyph::CompositesAutoAttach(bool aActivate) {
+  if (fSelection && ValidGlyph()) fSelection->CompositesAutoAttach(aActivate);
+}
+
 void TControllerGlyph::TurnIntoComponent(const std::string& aGlyphName) {
   if (fSelection && ValidLayer() && !aGlyphName.empty()) fSelection->ActionTurnIntoComponent(aGlyphName);
 }
@@ -410,6 +434,31 @@ bool TControllerGlyph::SetColorSVGText(const std::string& aText) {
   const bool done = fFontManager->ColorSVGLoadFromStream(GlyphIndex(), stream);
   if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
   return done;
+}
+
+// --- the preview text
+
+void TControllerGlyph::TextToolAddPlaceholder() {
+  fSmartText->AddPlaceholder();
+  if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
+}
+
+void TControllerGlyph::AddComponentsToText() {
+  TBaseGlyphLayer* layer = ActiveLayer();
+  if (!layer) return;
+  fSmartText->SetCurrent(fSmartText->Current() + 1);
+  TOutlineElements& elements = layer->Outline().Elements();
+  for (int32_t i = 0; i < elements.Count(); ++i) {
+    TOutlineComponent* component = nullptr;
+    if (!elements.ElementAsComponent(i, component)) continue;
+    TGlyphAccess* glyph = component->Component().GetGlyph();
+    TGlyphContainer* container = glyph && Container() ? Container()->Items(glyph->GetGlyphIndex()) : nullptr;
+    if (!container) continue;
+    const int32_t codePoint = container->PreferredCodePoint();
+    fSmartText->AddCharacter(codePoint >= 1 ? codePoint : 0, container->Name(), false);
+  }
+  fSmartText->SetCurrent(fSmartText->Current() - 1);
+  if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
 }
 
 // --- search
