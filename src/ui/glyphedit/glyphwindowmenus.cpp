@@ -98,6 +98,12 @@ QAction* AddDeleteEntry(QMenu& aMenu, TControllerGlyph& g) {
   return AddMenuEntry(aMenu, "acDelete", "&Delete", g.CanDelete(), [&g] { g.DeleteSelection(); });
 }
 
+// Empties a menu that is filled again: its entries and its submenus go.
+void ClearGlyphMenu(QMenu& aMenu) {
+  aMenu.clear();
+  qDeleteAll(aMenu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+}
+
 QString TagCaption(const std::string& aName) {
   QString caption = QString::fromStdString(aName);
   caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -120,7 +126,7 @@ TGlyphContextMenu GlyphContextMenuKind(const TControllerGlyph& aController) {
 
 bool FillGlyphContextMenu(QMenu& aMenu, TControllerGlyph& aController, IGlyphWindowMenuHost& aHost,
                           const TCoordinatePoint& aPopupUnits) {
-  aMenu.clear();
+  ClearGlyphMenu(aMenu);
   const TGlyphContextMenu kind = GlyphContextMenuKind(aController);
   switch (kind) {
     case TGlyphContextMenu::gcmNone: return false;
@@ -334,7 +340,7 @@ void FillGlyphTextToolMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHo
 void GlyphTagCommand(TControllerGlyph& aController, int32_t aTag) { aController.GlyphTagIndex(aTag); }
 
 void FillGlyphTagMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost& aHost) {
-  aMenu.clear();
+  ClearGlyphMenu(aMenu);
   TFontContainer* font = g.GlyphContainer() ? g.GlyphContainer()->FontContainer() : nullptr;
   const TTagSettings* tags = font ? &font->Tags() : nullptr;
   int checkedIndex = -1;
