@@ -427,6 +427,17 @@ public:
   void AddOverlap();
   void ShowReplaceCompositeGlyphMember();
   void CompositesAutoAttach(bool aActivate);
+  // Files from the clipboard or a drop: in SVG colour editing the first one
+  // becomes the glyph's SVG document, else the list is imported into the
+  // outline. True when something was imported.
+  bool ImportFiles(const std::vector<std::string>& aFiles);
+  // A drop on the canvas: fonts and projects go to aFontFiles (for the
+  // overview to open when nothing else was imported), the rest is imported.
+  bool DropFiles(const std::vector<std::string>& aFiles, std::vector<std::string>& aFontFiles);
+  // A glyph of the sample list dropped on the canvas: its default master's
+  // contours are added ("Drag Sample"); refused in colour editing.
+  bool CanDropSampleGlyph() const { return ValidLayer() && !InColorEditMode(); }
+  void DropSampleGlyph(TGlyphContainer* aGlyph);
 
 private:
   // An update bracket of the font container (nothing without a font).

@@ -10,6 +10,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/geometryhelpers.h"
+#include "fontdata/namingrules.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/smarttext.h"
 #include "foundation/stream.h"
@@ -17,6 +18,7 @@
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
 #include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
@@ -434,6 +436,31 @@ bool TControllerGlyph::SetColorSVGText(const std::string& aText) {
   const bool done = fFontManager->ColorSVGLoadFromStream(GlyphIndex(), stream);
   if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
   return done;
+}
+
+// --- files and drops
+
+bool TControllerGlyph::ImportFiles(const std::vector<std::string>& aFiles) {
+  if (aFiles.empty() || !ValidGlyph()) return false;
+  if (SelectionMode() == TElementSelectionMode::smColorSVG) {
+    if (fFontManager) fFontManager->ColorSVGLoadFromFilePerform(GlyphIndex(), aFiles.front());
+    return true;
+  }
+  return fSelection && fSelection->ImportFromFiles(aFiles);
+}
+
+bool TControllerGlyph::DropFiles(const std::vector<std::string>& aFiles, std::vector<std::string>& aFontFiles) {
+  aFontFiles.clear();
+  std::vector<std::string> imports;
+  for (const std::string& file : aFiles)
+    (IsSupportedFontFile(file) || TTrueTypeFontManager::IsProjectFileName(file) ? aFontFiles : imports).push_back(file);
+  return !imports.empty() && ImportFiles(imports);
+}
+
+void TControllerGlyph::DropSampleGlyph(TGlyphContainer* aGlyph) {
+  if (!aGlyph || !fSelection || !CanDropSampleGlyph()) return;
+  TGlyphLayerMaster* source = aGlyph->Layers().DefaultMaster();
+  if (source) fSelection->AddContoursToGlyphEx(*source, "Drag Sample");
 }
 
 // --- the preview text

@@ -33,6 +33,7 @@
 #include "ui/glyphedit/fakeglyphhost.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
+#include "ui/glyphedit/recordingglyphcommands.h"
 #include "ui/overview/searchquery.h"
 
 namespace vf {
@@ -433,6 +434,34 @@ TEST_F(GlyphWindowCommandsTest, FindNextAtTheLastMatchAsksToRestartAndNoEndsQuie
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Could not find \"no such glyph\".");
   TTrueTypeFontManager::SetFontDocumentHooks(saved);
+}
+
+// A drop sorts fonts from other files: a font dropped with an image imports
+// the image only; fonts alone are handed back for opening; a sample glyph
+// dropped adds its default master's contours, except in colour editing.
+TEST_F(GlyphWindowCommandsTest, DroppedFontsAreHandedBackAndTheRestIsImported) {
+  ASSERT_TRUE(Load("truetype/dejavu/DejaVuSans.ttf")) << "fonts-dejavu-core is needed";
+  test::TRecordingGlyphController recorder(fManager);
+  TGlyphSelectionHelper helper(fManager, &recorder);
+  TControllerGlyph g(&fFontHost, &fHost, &fManager, &helper, nullptr);
+  fHost.fController = &g;
+  ASSERT_TRUE(g.JumpToGlyph(fManager.FontContainer().GlyphIndexByName("o")));
+  std::vector<std::string> fonts;
+  EXPECT_TRUE(g.DropFiles({"/tmp/a.ttf", "/tmp/shape.png"}, fonts));
+  ASSERT_EQ(recorder.fCalls.size(), 1u);
+  EXPECT_EQ(recorder.fCalls[0].fText, "ActionOutlineImportFromFiles([/tmp/shape.png], false, false)");
+  EXPECT_EQ(fonts, std::vector<std::string>{"/tmp/a.ttf"});
+  EXPECT_FALSE(g.DropFiles({"/tmp/a.otf", "/tmp/b.woff2"}, fonts));
+  EXPECT_EQ(recorder.fCalls.size(), 1u);
+  EXPECT_EQ(fonts, (std::vector<std::string>{"/tmp/a.otf", "/tmp/b.woff2"}));
+  TGlyphContainer* sample = fManager.FontContainer().Items(fManager.FontContainer().GlyphIndexByName("b"));
+  g.DropSampleGlyph(nullptr);
+  g.DropSampleGlyph(sample);
+  ASSERT_EQ(recorder.fCalls.size(), 2u);
+  EXPECT_NE(recorder.fCalls[1].fText.find("\"Drag Sample\""), std::string::npos) << recorder.fCalls[1].fText;
+  g.ActiveLayer()->SetSelectionMode(M::smColorCOLR);
+  g.DropSampleGlyph(sample);
+  EXPECT_EQ(recorder.fCalls.size(), 2u);
 }
 
 }  // namespace
