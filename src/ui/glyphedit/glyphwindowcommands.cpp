@@ -14,6 +14,7 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/smarttext.h"
 #include "foundation/stream.h"
+#include "foundation/xmldocument.h"
 #include "geometry/truetypepoint.h"
 #include "outline/compositemember.h"
 #include "outline/glyphaccess.h"
@@ -431,6 +432,26 @@ std::string TControllerGlyph::ColorSVGText() const {
 
 bool TControllerGlyph::SetColorSVGText(const std::string& aText) {
   if (!fFontManager || !ValidGlyph()) return false;
+  // Only a well-formed document whose root is an svg element is taken;
+  // anything else leaves the glyph as it was.
+  if (!aText.empty()) {
+    std::string problem;
+    try {
+      pugi::xml_document document;
+      LoadXmlDocument(document, aText, "SVG document", ExceptionClassOf<Exception>());
+      const std::string root = document.document_element().name();
+      const size_t colon = root.find(':');
+      if ((colon == std::string::npos ? root : root.substr(colon + 1)) != "svg")
+        problem = "The SVG document has no svg root element.";
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+    if (!problem.empty()) {
+      const TFontDocumentHooks& hooks = TTrueTypeFontManager::FontDocumentHooks();
+      if (hooks.fShowError) hooks.fShowError(problem);
+      return false;
+    }
+  }
   TMemoryStream stream(std::vector<uint8_t>(aText.begin(), aText.end()));
   stream.Seek(0, TSeekOrigin::soBeginning);
   const bool done = fFontManager->ColorSVGLoadFromStream(GlyphIndex(), stream);

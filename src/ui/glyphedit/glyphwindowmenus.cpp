@@ -32,7 +32,16 @@ QAction* AddMenuEntry(QMenu& aMenu, const char* aName, const char* aCaption, boo
   action->setObjectName(QString::fromLatin1(aName));
   action->setEnabled(aEnabled);
   if (aHint) action->setStatusTip(QString::fromUtf8(aHint));
-  if (aCommand) QObject::connect(action, &QAction::triggered, action, [command = std::move(aCommand)] { command(); });
+  // A failing command reports its error and leaves the window usable.
+  if (aCommand)
+    QObject::connect(action, &QAction::triggered, action, [command = std::move(aCommand)] {
+      try {
+        command();
+      } catch (const std::exception& e) {
+        const TFontDocumentHooks& hooks = TTrueTypeFontManager::FontDocumentHooks();
+        if (hooks.fShowError) hooks.fShowError(e.what());
+      }
+    });
   return action;
 }
 

@@ -464,5 +464,28 @@ TEST_F(GlyphWindowCommandsTest, DroppedFontsAreHandedBackAndTheRestIsImported) {
   EXPECT_EQ(recorder.fCalls.size(), 2u);
 }
 
+// Edit SVG takes a well-formed SVG document as one step; malformed text or
+// a document of another kind shows an error and leaves the glyph alone.
+TEST_F(GlyphWindowCommandsTest, EditedSvgTextMustBeAnSvgDocument) {
+  ASSERT_TRUE(Load("truetype/dejavu/DejaVuSans.ttf")) << "fonts-dejavu-core is needed";
+  const TFontDocumentHooks saved = TTrueTypeFontManager::FontDocumentHooks();
+  std::vector<std::string> errors;
+  TFontDocumentHooks hooks;
+  hooks.fShowError = [&](const std::string& aText) { errors.push_back(aText); };
+  TTrueTypeFontManager::SetFontDocumentHooks(hooks);
+  TControllerGlyph& g = Open("o");
+  const std::string good = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>";
+  EXPECT_TRUE(g.SetColorSVGText(good));
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_EQ(g.ColorSVGText(), good);
+  for (const std::string& bad : std::vector<std::string>{"<svg><rect></svg>", "<html/>", good.substr(0, 30)}) {
+    EXPECT_FALSE(g.SetColorSVGText(bad)) << bad;
+    EXPECT_EQ(g.ColorSVGText(), good);
+  }
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_EQ(errors.size(), 3u);
+  TTrueTypeFontManager::SetFontDocumentHooks(saved);
+}
+
 }  // namespace
 }  // namespace vf
