@@ -670,6 +670,8 @@ void TControllerGlyph::InvertSelection() {
   TGlyphLayerSelection* s = LayerSelection();
   if (!InNormalMode() || !s) return;
   TUpdateBracket bracket(*this);
+  if (SelectionMode() == TElementSelectionMode::smColorSVG)
+    return;  // an SVG document has no layers to select
   if (InColorEditMode())
     s->InvertAllColorGlyphs();
   else if (SelectionMode() == TElementSelectionMode::smPoint)
@@ -719,8 +721,10 @@ void TControllerGlyph::CutSelection() {
 
 void TControllerGlyph::CopySelection() {
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
-  // Colour glyphs have no copy command of their own yet: their outlines go.
-  fSelection->CopySelectedContours();
+  if (InColorEditMode() && fFontManager)
+    fFontManager->CopyGlyphAsColor(GlyphIndex());
+  else
+    fSelection->CopySelectedContours();
 }
 
 void TControllerGlyph::PasteSelection() {
@@ -742,7 +746,10 @@ void TControllerGlyph::PasteSelection() {
       fSelection->ImportFromFiles(files);
     return;
   }
-  fSelection->ImportGlyphOutlineFromClipBoard();
+  if (InColorEditMode() && fFontManager)
+    fFontManager->ImportGlyphColorFromClipBoard(GlyphIndex());
+  else
+    fSelection->ImportGlyphOutlineFromClipBoard();
 }
 
 // --- the command table

@@ -30,6 +30,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"
+#include "tools/fonttools.h"
 #include "ui/glyphedit/fakeglyphhost.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
@@ -434,6 +435,53 @@ TEST_F(GlyphWindowCommandsTest, FindNextAtTheLastMatchAsksToRestartAndNoEndsQuie
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Could not find \"no such glyph\".");
   TTrueTypeFontManager::SetFontDocumentHooks(saved);
+}
+
+// The used-by dialog's stand-in: it records the glyphs asked about and
+// answers with a glyph to jump to.
+class TWinCmdUsedByTools final : public TFontTools {
+public:
+  int32_t ShowUsedByForm(TFontContainer&, const TSelectedGlyphList& aList) override {
+    fAsked.clear();
+    for (int i = 0; i < aList.Count(); ++i) fAsked.push_back(aList.Items(i));
+    return fAnswer;
+  }
+  std::vector<int32_t> fAsked;
+  int32_t fAnswer = -1;
+};
+
+// Used By asks about the glyphs of the selected components (fontTools
+// names them), or about the window's own glyph without one, and jumps to
+// the glyph the dialog chose.
+TEST_F(GlyphWindowCommandsTest, UsedByAsksAboutTheSelectedComponentsGlyphsOrTheWindowsOwn) {
+  ASSERT_TRUE(Load("truetype/dejavu/DejaVuSans.ttf")) << "fonts-dejavu-core is needed";
+  const test::TProcessResult peer = test::RunPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\n"
+      "print(' '.join(c.glyphName for c in TTFont(sys.argv[1])['glyf']['aacute'].components))\n",
+      {fFont});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::vector<int32_t> components;
+  std::istringstream names(peer.Output);
+  for (std::string name; names >> name;) components.push_back(fManager.FontContainer().GlyphIndexByName(name));
+  std::sort(components.begin(), components.end());
+  ASSERT_EQ(components.size(), 2u);
+  auto* tools = new TWinCmdUsedByTools;
+  std::unique_ptr<TFontTools> saved = SetFontTools(std::unique_ptr<TFontTools>(tools));
+  TControllerGlyph& g = Open("aacute");
+  const int32_t own = g.GlyphIndex();
+  Layer().SetSelectionMode(M::smElement);
+  Selection().Clear();
+  g.ShowUsedBy();
+  EXPECT_EQ(tools->fAsked, std::vector<int32_t>{own});
+  EXPECT_EQ(g.GlyphIndex(), own);
+  Selection().SelectAllElements();
+  tools->fAnswer = components[0];
+  g.ShowUsedBy();
+  std::vector<int32_t> asked = tools->fAsked;
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, components);
+  EXPECT_EQ(g.GlyphIndex(), components[0]);
+  SetFontTools(std::move(saved));
 }
 
 // A drop sorts fonts from other files: a font dropped with an image imports
