@@ -24,9 +24,9 @@ namespace vf {
 
 namespace {
 
-using TMenuCommand = std::function<void()>;
+using TGlyphMenuCommand = std::function<void()>;
 
-QAction* AddMenuEntry(QMenu& aMenu, const char* aName, const char* aCaption, bool aEnabled, TMenuCommand aCommand,
+QAction* GlyphMenuEntry(QMenu& aMenu, const char* aName, const char* aCaption, bool aEnabled, TGlyphMenuCommand aCommand,
                       const char* aHint = nullptr) {
   QAction* action = aMenu.addAction(QString::fromUtf8(aCaption));
   action->setObjectName(QString::fromLatin1(aName));
@@ -45,7 +45,7 @@ QAction* AddMenuEntry(QMenu& aMenu, const char* aName, const char* aCaption, boo
   return action;
 }
 
-QMenu* AddSubmenu(QMenu& aMenu, const char* aName, const char* aCaption) {
+QMenu* GlyphSubmenu(QMenu& aMenu, const char* aName, const char* aCaption) {
   QMenu* sub = aMenu.addMenu(QString::fromUtf8(aCaption));
   sub->setObjectName(QString::fromLatin1(aName));
   sub->menuAction()->setObjectName(QString::fromLatin1(aName));
@@ -53,7 +53,7 @@ QMenu* AddSubmenu(QMenu& aMenu, const char* aName, const char* aCaption) {
 }
 
 // The facts the element menu's enabling is made of.
-struct TElementsMenuFacts {
+struct TGlyphElementsMenuFacts {
   bool E = false, P = false, M = false;
   int k = 0, c = 0, i = -1, m = 0;
   bool e1 = false;
@@ -62,8 +62,8 @@ struct TElementsMenuFacts {
   bool hasColor = false;
 };
 
-TElementsMenuFacts ElementsMenuFacts(const TControllerGlyph& aController) {
-  TElementsMenuFacts f;
+TGlyphElementsMenuFacts GlyphElementsMenuFacts(const TControllerGlyph& aController) {
+  TGlyphElementsMenuFacts f;
   const TElementSelectionMode mode = aController.SelectionMode();
   f.E = mode == TElementSelectionMode::smElement;
   f.P = mode == TElementSelectionMode::smPoint;
@@ -90,21 +90,21 @@ TElementsMenuFacts ElementsMenuFacts(const TControllerGlyph& aController) {
   return f;
 }
 
-void AddOrderEntries(QMenu& aMenu, TControllerGlyph& g, bool aFront, bool aForward, bool aBack, bool aBackward) {
-  AddMenuEntry(aMenu, "miOrderBringToFront", "Bring to Fron&t", aFront, [&g] { g.ObjectBringtoFront(); });
-  AddMenuEntry(aMenu, "miOrderSendToBack", "Send to Bac&k", aBack, [&g] { g.ObjectSendtoBack(); });
-  AddMenuEntry(aMenu, "miOrderBringForward", "Bring &Forward", aForward, [&g] { g.ObjectBringForward(); });
-  AddMenuEntry(aMenu, "miOrderSendBackward", "Send &Backward", aBackward, [&g] { g.ObjectSendBackward(); });
+void GlyphMenuOrderEntries(QMenu& aMenu, TControllerGlyph& g, bool aFront, bool aForward, bool aBack, bool aBackward) {
+  GlyphMenuEntry(aMenu, "miOrderBringToFront", "Bring to Fron&t", aFront, [&g] { g.ObjectBringtoFront(); });
+  GlyphMenuEntry(aMenu, "miOrderSendToBack", "Send to Bac&k", aBack, [&g] { g.ObjectSendtoBack(); });
+  GlyphMenuEntry(aMenu, "miOrderBringForward", "Bring &Forward", aForward, [&g] { g.ObjectBringForward(); });
+  GlyphMenuEntry(aMenu, "miOrderSendBackward", "Send &Backward", aBackward, [&g] { g.ObjectSendBackward(); });
 }
 
-void ColorizeCommand(TControllerGlyph& g) {
+void GlyphColorizeCommand(TControllerGlyph& g) {
   g.SyncNeeded();
   g.Colorize();
   g.SetSelectionMode(TElementSelectionMode::smColorCOLR);
 }
 
-QAction* AddDeleteEntry(QMenu& aMenu, TControllerGlyph& g) {
-  return AddMenuEntry(aMenu, "acDelete", "&Delete", g.CanDelete(), [&g] { g.DeleteSelection(); });
+QAction* GlyphMenuDeleteEntry(QMenu& aMenu, TControllerGlyph& g) {
+  return GlyphMenuEntry(aMenu, "acDelete", "&Delete", g.CanDelete(), [&g] { g.DeleteSelection(); });
 }
 
 // Empties a menu that is filled again: its entries and its submenus go.
@@ -113,7 +113,7 @@ void ClearGlyphMenu(QMenu& aMenu) {
   qDeleteAll(aMenu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
 }
 
-QString TagCaption(const std::string& aName) {
+QString GlyphTagCaption(const std::string& aName) {
   QString caption = QString::fromStdString(aName);
   caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
   return caption;
@@ -152,7 +152,7 @@ bool FillGlyphContextMenu(QMenu& aMenu, TControllerGlyph& aController, IGlyphWin
 }
 
 void FillGlyphElementsMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost& aHost) {
-  const TElementsMenuFacts f = ElementsMenuFacts(g);
+  const TGlyphElementsMenuFacts f = GlyphElementsMenuFacts(g);
   const bool e0 = f.k > 0, p0 = f.m > 0, p1 = f.m > 1;
   const bool pt = f.P && f.M;
   const bool align = f.E ? f.k > 1 : (f.P && p1);
@@ -161,28 +161,28 @@ void FillGlyphElementsMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHo
   const bool splittable = f.m == 2 && f.pointsOnOneContour;
   const int n = g.NumberOfSelectedElements();
 
-  AddMenuEntry(aMenu, "miNewContour", "Ne&w Contour...", f.M, [&g] { g.NewUserDefinedContour(); });
-  AddMenuEntry(aMenu, "miColorizeGlyph", "Colori&ze", !f.hasColor, [&g] { ColorizeCommand(g); });
-  AddDeleteEntry(aMenu, g);
+  GlyphMenuEntry(aMenu, "miNewContour", "Ne&w Contour...", f.M, [&g] { g.NewUserDefinedContour(); });
+  GlyphMenuEntry(aMenu, "miColorizeGlyph", "Colori&ze", !f.hasColor, [&g] { GlyphColorizeCommand(g); });
+  GlyphMenuDeleteEntry(aMenu, g);
   aMenu.addSeparator();
 
-  AddMenuEntry(aMenu, "miChangeDirection", "Chang&e Direction", e0, [&g] { g.ChangeSelectedContoursDirection(); })
+  GlyphMenuEntry(aMenu, "miChangeDirection", "Chang&e Direction", e0, [&g] { g.ChangeSelectedContoursDirection(); })
       ->setVisible(f.E);
-  AddMenuEntry(aMenu, "miOptimize", "Opti&mize", f.M, [&g] { g.OptimizeContours(); })->setVisible(false);
-  AddMenuEntry(aMenu, "miSplitSelfIntersecting", "&Split Self Intersecting", f.M, [&g] { g.SplitSelfIntersectingContours(); })
+  GlyphMenuEntry(aMenu, "miOptimize", "Opti&mize", f.M, [&g] { g.OptimizeContours(); })->setVisible(false);
+  GlyphMenuEntry(aMenu, "miSplitSelfIntersecting", "&Split Self Intersecting", f.M, [&g] { g.SplitSelfIntersectingContours(); })
       ->setVisible(f.E);
-  QMenu* join = AddSubmenu(aMenu, "miJoinContoursElements", "&Join Contours");
+  QMenu* join = GlyphSubmenu(aMenu, "miJoinContoursElements", "&Join Contours");
   join->menuAction()->setVisible(f.E);
-  AddMenuEntry(*join, "miUnion", "&Union", f.M, [&g] { g.ContoursOperation(TMSIOperation::opUnion); },
+  GlyphMenuEntry(*join, "miUnion", "&Union", f.M, [&g] { g.ContoursOperation(TMSIOperation::opUnion); },
                "Get union of contours");
-  AddMenuEntry(*join, "miIntersection", "&Intersection", f.M,
+  GlyphMenuEntry(*join, "miIntersection", "&Intersection", f.M,
                [&g] { g.ContoursOperation(TMSIOperation::opIntersection); }, "Get intersection of contours");
-  AddMenuEntry(*join, "miExclusion", "&Exclusion", f.M, [&g] { g.ContoursOperation(TMSIOperation::opExclusion); },
+  GlyphMenuEntry(*join, "miExclusion", "&Exclusion", f.M, [&g] { g.ContoursOperation(TMSIOperation::opExclusion); },
                "Get exclusion of contours");
-  QMenu* order = AddSubmenu(aMenu, "miOrder", "&Order");
+  QMenu* order = GlyphSubmenu(aMenu, "miOrder", "&Order");
   order->menuAction()->setVisible(f.E);
-  AddOrderEntries(*order, g, f.front, f.front, f.back, f.back);
-  QMenu* alignMenu = AddSubmenu(aMenu, "miAlignDistribute", "Align or Distri&bute");
+  GlyphMenuOrderEntries(*order, g, f.front, f.front, f.back, f.back);
+  QMenu* alignMenu = GlyphSubmenu(aMenu, "miAlignDistribute", "Align or Distri&bute");
   struct TAlignEntry {
     const char* fName;
     const char* fCaption;
@@ -198,48 +198,48 @@ void FillGlyphElementsMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHo
       {"miAlignBottom", "Align &Bottom", "Align bottom", TAlignAction::aaAlignBottom},
   };
   for (const TAlignEntry& entry : kAlign)
-    AddMenuEntry(*alignMenu, entry.fName, entry.fCaption, align,
+    GlyphMenuEntry(*alignMenu, entry.fName, entry.fCaption, align,
                  [&g, action = entry.fAction] { g.ActionAlign(action); }, entry.fHint);
   alignMenu->addSeparator();
-  AddMenuEntry(*alignMenu, "miDistributeHorizontally", "Distribute &Horizontally", distribute,
+  GlyphMenuEntry(*alignMenu, "miDistributeHorizontally", "Distribute &Horizontally", distribute,
                [&g] { g.ActionDistribute(TDistributeAction::daHorizontally); }, "Distribute horizontally");
-  AddMenuEntry(*alignMenu, "miDistributeVertically", "Distribute &Vertically", distribute,
+  GlyphMenuEntry(*alignMenu, "miDistributeVertically", "Distribute &Vertically", distribute,
                [&g] { g.ActionDistribute(TDistributeAction::daVertically); }, "Distribute vertically");
-  QMenu* convert = AddSubmenu(aMenu, "miConvert", "Con&vert");
-  AddMenuEntry(*convert, "miConvertQuadratic", "Convert to &Quadratic (TrueType based Outlines)", f.M,
+  QMenu* convert = GlyphSubmenu(aMenu, "miConvert", "Con&vert");
+  GlyphMenuEntry(*convert, "miConvertQuadratic", "Convert to &Quadratic (TrueType based Outlines)", f.M,
                [&g] { g.ConvertGlyphOutlines(TBezierCurve::bcQuadraticTTF); });
-  AddMenuEntry(*convert, "miConvertCubic", "Convert to &Cubic (CFF based Outlines)", f.M,
+  GlyphMenuEntry(*convert, "miConvertCubic", "Convert to &Cubic (CFF based Outlines)", f.M,
                [&g] { g.ConvertGlyphOutlines(TBezierCurve::bcCubicCFF); });
-  AddMenuEntry(aMenu, "miToggleOpenContours", "Toggle Open Contour(s)", true, [&g] { g.ToggleOpenContours(); });
+  GlyphMenuEntry(aMenu, "miToggleOpenContours", "Toggle Open Contour(s)", true, [&g] { g.ToggleOpenContours(); });
   aMenu.addSeparator();
 
-  AddMenuEntry(aMenu, "miCut", "Cu&t", g.AllowCutToClipboard(), [&g] { g.CutSelection(); });
-  AddMenuEntry(aMenu, "miCopy", "&Copy", g.AllowCopyToClipboard(), [&g] { g.CopySelection(); });
-  AddMenuEntry(aMenu, "miPaste", "&Paste", g.AllowPasteOutlineFromClipboard() || g.AllowPasteImageFromClipboard(),
+  GlyphMenuEntry(aMenu, "miCut", "Cu&t", g.AllowCutToClipboard(), [&g] { g.CutSelection(); });
+  GlyphMenuEntry(aMenu, "miCopy", "&Copy", g.AllowCopyToClipboard(), [&g] { g.CopySelection(); });
+  GlyphMenuEntry(aMenu, "miPaste", "&Paste", g.AllowPasteOutlineFromClipboard() || g.AllowPasteImageFromClipboard(),
                [&aHost] { aHost.PasteIntoActiveWindow(); });
-  AddMenuEntry(aMenu, "miUndo", "&Undo", true, [&g] { g.PerformUndo(1); })->setVisible(false);
-  AddMenuEntry(aMenu, "miRedo", "&Redo", true, [&g] { g.PerformRedo(1); })->setVisible(false);
-  AddMenuEntry(aMenu, "miRepeat", "Repea&t", true, [&g] { g.PerformRepeat(); })->setVisible(false);
+  GlyphMenuEntry(aMenu, "miUndo", "&Undo", true, [&g] { g.PerformUndo(1); })->setVisible(false);
+  GlyphMenuEntry(aMenu, "miRedo", "&Redo", true, [&g] { g.PerformRedo(1); })->setVisible(false);
+  GlyphMenuEntry(aMenu, "miRepeat", "Repea&t", true, [&g] { g.PerformRepeat(); })->setVisible(false);
   aMenu.addSeparator();
 
-  AddMenuEntry(aMenu, "miUsedBy", "Used B&y...", true, [&g] { g.ShowUsedBy(); });
-  AddMenuEntry(aMenu, "acAddAnchor", "Add A&nchor...", g.CanAddAnchor(), [&g] { g.AddAnchorAtPopupPosition(); },
+  GlyphMenuEntry(aMenu, "miUsedBy", "Used B&y...", true, [&g] { g.ShowUsedBy(); });
+  GlyphMenuEntry(aMenu, "acAddAnchor", "Add A&nchor...", g.CanAddAnchor(), [&g] { g.AddAnchorAtPopupPosition(); },
                "Add an anchor at the current position");
-  QMenu* tags = AddSubmenu(aMenu, "miTag", "T&ag");
+  QMenu* tags = GlyphSubmenu(aMenu, "miTag", "T&ag");
   QObject::connect(tags, &QMenu::aboutToShow, tags, [tags, &g, &aHost] { FillGlyphTagMenu(*tags, g, aHost); });
   FillGlyphTagMenu(*tags, g, aHost);
-  AddMenuEntry(aMenu, "miAddBoundingGuidelines", "Add Bounding &Guidelines", n > 0 || p0, [&g, &aHost] {
+  GlyphMenuEntry(aMenu, "miAddBoundingGuidelines", "Add Bounding &Guidelines", n > 0 || p0, [&g, &aHost] {
     g.AddBoundingGuidelines();
     aHost.RefreshWindow();
   });
-  AddMenuEntry(aMenu, "miImportImage", "&Import Image...", f.M, [&g] { g.ImportImage(); });
+  GlyphMenuEntry(aMenu, "miImportImage", "&Import Image...", f.M, [&g] { g.ImportImage(); });
   aMenu.addSeparator();
 
   struct TPointEntry {
     const char* fName;
     const char* fCaption;
     bool fEnabled;
-    TMenuCommand fCommand;
+    TGlyphMenuCommand fCommand;
   };
   const TPointEntry points[] = {
       {"miAddPoints", "&Add Points", p0, [&g] { g.AddSelectedPoints(); }},
@@ -255,19 +255,19 @@ void FillGlyphElementsMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHo
       {"miFirstPoint", "First Point", p0, [&g] { g.SetFirstPoint(); }},
   };
   for (const TPointEntry& entry : points)
-    AddMenuEntry(aMenu, entry.fName, entry.fCaption, entry.fEnabled, entry.fCommand)->setVisible(f.P);
+    GlyphMenuEntry(aMenu, entry.fName, entry.fCaption, entry.fEnabled, entry.fCommand)->setVisible(f.P);
   aMenu.addSeparator();
 
-  AddMenuEntry(aMenu, "miAddComponent", "&Add Component...", f.M, [&g] { g.AddCompositeGlyphMember(); });
-  AddMenuEntry(aMenu, "miReplaceComponent", "R&eplace Component...", f.e1, [&g] { g.ShowReplaceCompositeGlyphMember(); });
-  AddMenuEntry(aMenu, "acDecomposeComponents", "Decompose Components", f.M, [&g] { g.DecomposeComponents(); });
-  AddMenuEntry(aMenu, "acTurnIntoComponent", "Turn into Component...", e0, [&g, &aHost] {
+  GlyphMenuEntry(aMenu, "miAddComponent", "&Add Component...", f.M, [&g] { g.AddCompositeGlyphMember(); });
+  GlyphMenuEntry(aMenu, "miReplaceComponent", "R&eplace Component...", f.e1, [&g] { g.ShowReplaceCompositeGlyphMember(); });
+  GlyphMenuEntry(aMenu, "acDecomposeComponents", "Decompose Components", f.M, [&g] { g.DecomposeComponents(); });
+  GlyphMenuEntry(aMenu, "acTurnIntoComponent", "Turn into Component...", e0, [&g, &aHost] {
     std::string name = "Component";
     if (aHost.AskText("Enter new glyph name", "Glyph name", name)) g.TurnIntoComponent(name);
   });
-  QMenu* attach = AddSubmenu(aMenu, "miAutoAttach", "A&uto Attach");
-  QAction* attachOn = AddMenuEntry(*attach, "miAutoAttachEnable", "&Enable", true, [&g] { g.CompositesAutoAttach(true); });
-  QAction* attachOff = AddMenuEntry(*attach, "miAutoAttachDisable", "&Disable", true, [&g] { g.CompositesAutoAttach(false); });
+  QMenu* attach = GlyphSubmenu(aMenu, "miAutoAttach", "A&uto Attach");
+  QAction* attachOn = GlyphMenuEntry(*attach, "miAutoAttachEnable", "&Enable", true, [&g] { g.CompositesAutoAttach(true); });
+  QAction* attachOff = GlyphMenuEntry(*attach, "miAutoAttachDisable", "&Disable", true, [&g] { g.CompositesAutoAttach(false); });
   attachOn->setCheckable(true);
   attachOff->setCheckable(true);
   auto checkAttach = [attachOn, attachOff, &g] {
@@ -277,14 +277,14 @@ void FillGlyphElementsMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHo
   };
   checkAttach();
   QObject::connect(attach, &QMenu::aboutToShow, attach, checkAttach);
-  AddMenuEntry(aMenu, "miAddComponentsToText", "&Add Components to Text", true, [&g] { g.AddComponentsToText(); });
-  AddMenuEntry(aMenu, "miJumpToComponent", "&Jump to Component", n == 1, [&g] { g.JumpToGlyph(g.SelectedComponentGlyph()); });
-  AddMenuEntry(aMenu, "miOpenInNewWindow", "Open in New &Window", n == 1, [&g, &aHost] {
+  GlyphMenuEntry(aMenu, "miAddComponentsToText", "&Add Components to Text", true, [&g] { g.AddComponentsToText(); });
+  GlyphMenuEntry(aMenu, "miJumpToComponent", "&Jump to Component", n == 1, [&g] { g.JumpToGlyph(g.SelectedComponentGlyph()); });
+  GlyphMenuEntry(aMenu, "miOpenInNewWindow", "Open in New &Window", n == 1, [&g, &aHost] {
     const int32_t glyph = g.SelectedComponentGlyph();
     if (glyph >= 0) aHost.EditGlyph(glyph);
   });
   aMenu.addSeparator();
-  QAction* properties = AddMenuEntry(aMenu, "miGlyphProperties", "Glyp&h Properties", true,
+  QAction* properties = GlyphMenuEntry(aMenu, "miGlyphProperties", "Glyp&h Properties", true,
                                      [&aHost] { aHost.ToggleGlyphProperties(); });
   properties->setCheckable(true);
   properties->setChecked(aHost.GlyphPropertiesVisible());
@@ -299,33 +299,33 @@ void FillGlyphColorMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost&
     toFront = s.fSelectedColorLayerIndex < s.fColorLayerCount - 1;
     toBack = s.fSelectedColorLayerIndex > 0;
   }
-  AddMenuEntry(aMenu, "miColorAdd", "&Add...", g.ValidGlyph(), [&g] { g.AddColorGlyphMembers(); });
-  QMenu* colour = AddSubmenu(aMenu, "miColor", "&Color");
-  AddMenuEntry(*colour, "miColorize", "&Colorize", !hasColor, [&g] { ColorizeCommand(g); });
-  AddMenuEntry(*colour, "miDecolorize", "&Decolorize", hasColor, [&g] {
+  GlyphMenuEntry(aMenu, "miColorAdd", "&Add...", g.ValidGlyph(), [&g] { g.AddColorGlyphMembers(); });
+  QMenu* colour = GlyphSubmenu(aMenu, "miColor", "&Color");
+  GlyphMenuEntry(*colour, "miColorize", "&Colorize", !hasColor, [&g] { GlyphColorizeCommand(g); });
+  GlyphMenuEntry(*colour, "miDecolorize", "&Decolorize", hasColor, [&g] {
     g.SyncNeeded();
     g.Decolorize();
     g.SetSelectionMode(TElementSelectionMode::smElement);
   });
-  AddMenuEntry(*colour, "miColrToSvg", "Convert COLR to SVG", hasColor, [&g] {
+  GlyphMenuEntry(*colour, "miColrToSvg", "Convert COLR to SVG", hasColor, [&g] {
     g.SyncNeeded();
     g.ColrToSvg();
   });
-  QMenu* svg = AddSubmenu(*colour, "miSvg", "SVG");
-  AddMenuEntry(*svg, "miEditSvg", "Edit SVG...", true, [&g, &aHost] {
+  QMenu* svg = GlyphSubmenu(*colour, "miSvg", "SVG");
+  GlyphMenuEntry(*svg, "miEditSvg", "Edit SVG...", true, [&g, &aHost] {
     std::string text = g.ColorSVGText();
     if (!aHost.EditText("Edit SVG", "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*", text)) return;
     g.SetColorSVGText(text);
     aHost.RefreshWindow();
   });
-  AddMenuEntry(*svg, "miLoadSvg", "Load SVG from File...", true, [&g] {
+  GlyphMenuEntry(*svg, "miLoadSvg", "Load SVG from File...", true, [&g] {
     const TFontDocumentHooks& hooks = TTrueTypeFontManager::FontDocumentHooks();
     std::string file;
     if (hooks.fChooseOpenFile &&
         hooks.fChooseOpenFile("Load SVG from File", "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*", 1, {}, file))
       g.ColorSVGLoadFromFile(file);
   });
-  AddMenuEntry(*svg, "miSaveSvg", "Save SVG to File...", true, [&g] {
+  GlyphMenuEntry(*svg, "miSaveSvg", "Save SVG to File...", true, [&g] {
     const TFontDocumentHooks& hooks = TTrueTypeFontManager::FontDocumentHooks();
     std::string file = g.GlyphContainer() ? g.GlyphContainer()->Name() + ".svg" : std::string();
     if (hooks.fChooseSaveFile &&
@@ -333,17 +333,17 @@ void FillGlyphColorMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost&
       g.ColorSVGSaveToFile(file);
   });
   aMenu.addSeparator();
-  AddDeleteEntry(aMenu, g);
+  GlyphMenuDeleteEntry(aMenu, g);
   aMenu.addSeparator();
-  QMenu* order = AddSubmenu(aMenu, "miColorOrder", "&Order");
-  AddOrderEntries(*order, g, toFront, toFront, toBack, toBack);
+  QMenu* order = GlyphSubmenu(aMenu, "miColorOrder", "&Order");
+  GlyphMenuOrderEntries(*order, g, toFront, toFront, toBack, toBack);
 }
 
 void FillGlyphTextToolMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost& aHost) {
   QAction* placeholder =
-      AddMenuEntry(aMenu, "acTextToolAddPlaceholder", "Add &Placeholder", true, [&g] { g.TextToolAddPlaceholder(); });
+      GlyphMenuEntry(aMenu, "acTextToolAddPlaceholder", "Add &Placeholder", true, [&g] { g.TextToolAddPlaceholder(); });
   placeholder->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-  AddMenuEntry(aMenu, "acTextToolAddGlyphs", "Add &Glyphs", true, [&aHost] { aHost.TextToolAddGlyphs(); });
+  GlyphMenuEntry(aMenu, "acTextToolAddGlyphs", "Add &Glyphs", true, [&aHost] { aHost.TextToolAddGlyphs(); });
 }
 
 void GlyphTagCommand(TControllerGlyph& aController, int32_t aTag) { aController.GlyphTagIndex(aTag); }
@@ -357,19 +357,19 @@ void FillGlyphTagMenu(QMenu& aMenu, TControllerGlyph& g, IGlyphWindowMenuHost& a
     const TTagObject& tag = layer->TagObject();
     if (tag.GetTagType() == TTagType::ttIndex) checkedIndex = tag.GetTagIndex();
   }
-  QAction* none = AddMenuEntry(aMenu, "miTagNone", "(None)", true, [&g] { GlyphTagCommand(g, -1); });
+  QAction* none = GlyphMenuEntry(aMenu, "miTagNone", "(None)", true, [&g] { GlyphTagCommand(g, -1); });
   none->setCheckable(true);
   aMenu.addSeparator();
   for (int i = 0; i < 5; ++i) {
     const std::string name = "miTag" + std::to_string(i);
-    QAction* entry = AddMenuEntry(aMenu, name.c_str(), "Tag", true, [&g, i] { GlyphTagCommand(g, i); });
+    QAction* entry = GlyphMenuEntry(aMenu, name.c_str(), "Tag", true, [&g, i] { GlyphTagCommand(g, i); });
     entry->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
     entry->setCheckable(true);
-    if (tags && tags->ValidIndex(i)) entry->setText(TagCaption(tags->Items(i).TagDescription()));
+    if (tags && tags->ValidIndex(i)) entry->setText(GlyphTagCaption(tags->Items(i).TagDescription()));
     entry->setChecked(tags && tags->ValidIndex(i) && checkedIndex == i);
   }
   aMenu.addSeparator();
-  AddMenuEntry(aMenu, "miTagCustom", "Custom...", true, [&g, &aHost] {
+  GlyphMenuEntry(aMenu, "miTagCustom", "Custom...", true, [&g, &aHost] {
     TAlphaColor colour = 0xFF000080;  // dark blue
     if (aHost.ChooseColor(colour)) g.GlyphTagCustom(colour);
   }, "Set a custom color");

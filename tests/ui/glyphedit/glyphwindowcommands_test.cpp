@@ -32,6 +32,7 @@
 #include "support/undostep.h"
 #include "tools/fonttools.h"
 #include "ui/glyphedit/fakeglyphhost.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 #include "ui/glyphedit/recordingglyphcommands.h"
@@ -42,25 +43,13 @@ namespace {
 
 using M = TElementSelectionMode;
 
-class TWinCmdFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override { ++fUpdates; }
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-  int fUpdates = 0;
-};
-
 // One outline point: contour, x, y, on-curve.
 using TWinCmdPoint = std::tuple<int, double, double, bool>;
 
 // fontTools' points of a glyph as it draws (tests/fixtures/glyph_geometry_peer.py).
 std::vector<TWinCmdPoint> WinCmdPeerPoints(const std::string& aFont, const std::string& aGlyph) {
-  const test::TProcessResult r = test::RunProcess(
-      {test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph, "penpoints"});
-  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
   std::vector<TWinCmdPoint> points;
-  for (const std::string& line : test::NonEmptyLines(r.Output)) {
+  for (const std::string& line : test::GlyphGeometryPeer(aFont, aGlyph, "penpoints")) {
     std::istringstream s(line);
     int contour = 0, on = 0;
     double x = 0, y = 0;
@@ -73,24 +62,8 @@ std::vector<TWinCmdPoint> WinCmdPeerPoints(const std::string& aFont, const std::
 
 // fontTools' bounds of the glyph drawn through the transform of aCase.
 std::vector<double> WinCmdPeerBounds(const std::string& aFont, const std::string& aGlyph, const std::string& aCase) {
-  const test::TProcessResult r = test::RunProcess(
-      {test::DebianPython(), test::FixturePath("glyph_geometry_peer.py"), aFont, aGlyph, "transform", aCase});
-  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::vector<std::string> lines = test::NonEmptyLines(r.Output);
-  std::vector<double> values;
-  if (lines.size() < 2) return values;
-  std::istringstream s(lines[1]);
-  std::string word;
-  s >> word;
-  double v;
-  while (s >> v) values.push_back(v);
-  return values;
-}
-
-std::string WinCmdNumber(double aValue) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.12g", aValue);
-  return buffer;
+  const std::vector<std::string> lines = test::GlyphGeometryPeer(aFont, aGlyph, "transform", {aCase});
+  return lines.size() < 2 ? std::vector<double>{} : test::GlyphPeerNumbers(lines[1]);
 }
 
 class GlyphWindowCommandsTest : public ::testing::Test {
@@ -152,7 +125,7 @@ public:
 
   std::string fFont;
   TTrueTypeFontManager fManager;
-  TWinCmdFontHost fFontHost;
+  test::TFakeGlyphFontActions fFontHost;
   test::TFakeGlyphHost fHost;
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
   std::unique_ptr<TControllerGlyph> fController;
@@ -205,8 +178,8 @@ TEST_F(GlyphWindowCommandsTest, FlipAndRotationAboutTheSelectionCentreMatchFontT
     EXPECT_EQ(UndoCount(), 1) << c.fOperation;
     const std::vector<double> peer = WinCmdPeerBounds(
         fFont, "b",
-        "translate " + WinCmdNumber(cx) + " " + WinCmdNumber(cy) + ";" + c.fOperation + ";translate " +
-            WinCmdNumber(-cx) + " " + WinCmdNumber(-cy));
+        "translate " + test::GlyphPeerNumberText(cx) + " " + test::GlyphPeerNumberText(cy) + ";" + c.fOperation + ";translate " +
+            test::GlyphPeerNumberText(-cx) + " " + test::GlyphPeerNumberText(-cy));
     ASSERT_EQ(peer.size(), 4u);
     const std::vector<double> own = InkBounds();
     EXPECT_NEAR(own[0], peer[0], 0.01) << c.fOperation;

@@ -32,6 +32,7 @@
 #include "support/fixtures.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/fakeglyphhost.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/glyphcursors.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glypheditservices.h"
@@ -42,14 +43,6 @@ namespace vf {
 namespace {
 
 using M = TElementSelectionMode;
-
-class TWinMenuFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override {}
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-};
 
 class TWinMenuHost final : public IGlyphWindowMenuHost {
 public:
@@ -104,7 +97,7 @@ protected:
   }
 
   TTrueTypeFontManager fManager;
-  TWinMenuFontHost fFontHost;
+  test::TFakeGlyphFontActions fFontHost;
   test::TFakeGlyphHost fHost;
   TWinMenuHost fMenuHost;
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
