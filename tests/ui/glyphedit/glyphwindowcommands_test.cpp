@@ -242,9 +242,8 @@ TEST_F(GlyphWindowCommandsTest, JoinSplitAndMakeEmptyChangeTheContourCountAsOneS
   }
 }
 
-// Round brings points moved off the grid back onto the file's whole units;
-// on a cubic font, smoothing keeps the on-curve points where fontTools reads
-// them and harmonising keeps the handles; each is at most one step.
+// Round brings points moved off the grid back onto the file's whole units
+// in one step.
 TEST_F(GlyphWindowCommandsTest, RoundBringsMovedPointsBackOntoTheFilesWholeUnits) {
   ASSERT_TRUE(Load("truetype/dejavu/DejaVuSans.ttf")) << "fonts-dejavu-core is needed";
   const std::vector<TWinCmdPoint> file = WinCmdPeerPoints(fFont, "o");
@@ -259,6 +258,8 @@ TEST_F(GlyphWindowCommandsTest, RoundBringsMovedPointsBackOntoTheFilesWholeUnits
   ExpectSamePoints(OwnPoints(), file, 0);
 }
 
+// On a cubic font, smoothing keeps the on-curve points where fontTools
+// reads them and harmonising keeps the handles; each is one step.
 TEST_F(GlyphWindowCommandsTest, SmoothingCubicPointsKeepsTheNodesAndHarmonisingKeepsTheHandles) {
   if (!Load("opentype/cantarell/Cantarell-Regular.otf")) GTEST_SKIP() << "fonts-cantarell is needed";
   const std::string cantarell = fFont;
@@ -278,11 +279,11 @@ TEST_F(GlyphWindowCommandsTest, SmoothingCubicPointsKeepsTheNodesAndHarmonisingK
     ExpectSamePoints(OwnPoints(), file);
     SelectAllPoints();
     c.fRun(g);
-    EXPECT_LE(UndoCount(), 1) << c.fName;
+    EXPECT_EQ(UndoCount(), 1) << c.fName;
     const std::vector<TWinCmdPoint> own = OwnPoints();
     ASSERT_EQ(own.size(), file.size()) << c.fName;
     ExpectSamePoints(WinCmdOnCurve(own, c.fKeepsOnCurve), WinCmdOnCurve(file, c.fKeepsOnCurve), 1e-6);
-    if (UndoCount() == 1) fManager.PerformUndo(1);
+    fManager.PerformUndo(1);
     ExpectSamePoints(OwnPoints(), file);
   }
 }
