@@ -28,7 +28,11 @@ TFrameGlyph::~TFrameGlyph() { fFrameFont.GlyphWindowClosed(this); }
 void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) { fController = std::move(aController); }
 
 void TFrameGlyph::miGlyphTagClick(int aTagIndex) {
-  if (fTagGlyph && ValidGlyph()) fTagGlyph(*this, aTagIndex);
+  if (!ValidGlyph()) return;
+  if (fTagGlyph)
+    fTagGlyph(*this, aTagIndex);
+  else if (fController)
+    fController->GlyphTagIndex(aTagIndex);
 }
 
 void TFrameGlyph::PerformUndo(int aCount) {
