@@ -3,6 +3,7 @@
 // screen's pixel ratio.
 #include "ui/glyphedit/glyphcursors.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -413,6 +414,7 @@ QCursor GlyphCursor(int aCursor, qreal aDevicePixelRatio) {
     default: break;
   }
   if (!IsDrawnGlyphCursor(aCursor) && aCursor != crGlyph) return QCursor(Qt::ArrowCursor);
+  if (aDevicePixelRatio <= 0) aDevicePixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
   static std::map<std::pair<int, int>, QCursor> made;
   const std::pair<int, int> key{aCursor, static_cast<int>(std::lround(aDevicePixelRatio * 100))};
   auto found = made.find(key);

@@ -45,8 +45,8 @@ QPixmap GlyphCursorPixmap(int aCursor, qreal aDevicePixelRatio);
 QPoint GlyphCursorHotSpot(int aCursor);
 // The cursor of number aCursor: drawn ones at aDevicePixelRatio, -6 ... -22
 // the standard size, split, hand and size-all shapes, the glyph cursor, and
-// the arrow for 0 and every unknown number. Drawn cursors are made once per
-// ratio and kept for the run.
-QCursor GlyphCursor(int aCursor, qreal aDevicePixelRatio = 1);
+// the arrow for 0 and every unknown number. A ratio of 0 takes the
+// application's. Drawn cursors are made once per ratio and kept for the run.
+QCursor GlyphCursor(int aCursor, qreal aDevicePixelRatio = 0);
 
 }  // namespace vf

@@ -320,6 +320,8 @@ TEST(GlyphCursors, DrawnCursorsKeepTheirSizeAndHotSpotAtRatiosOneAndTwo) {
   EXPECT_EQ(GlyphCursor(0).shape(), Qt::ArrowCursor);
   EXPECT_EQ(GlyphCursor(6).shape(), Qt::ArrowCursor);
   EXPECT_EQ(ProgramCursor(crQsKnife).hotSpot(), GlyphCursorHotSpot(crQsKnife));
+  // Without a ratio the application's is taken.
+  EXPECT_EQ(GlyphCursor(crQsKnife).pixmap().devicePixelRatio(), qApp->devicePixelRatio());
   // Two different cursors do not share a picture.
   EXPECT_NE(GlyphCursorPixmap(crQsZoomIn, 1).toImage(), GlyphCursorPixmap(crQsZoomOut, 1).toImage());
   EXPECT_NE(GlyphCursorPixmap(crQsFreeDraw, 1).toImage(), GlyphCursorPixmap(crQsFreeDrawBusy, 1).toImage());
