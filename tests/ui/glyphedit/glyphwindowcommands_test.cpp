@@ -22,12 +22,14 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "platform/qt/qtdrawing.h"
+#include "project/clipboardaccess.h"
 #include "project/guidelinesettings.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
+#include "support/mapclipboard.h"
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "tools/fonttools.h"
@@ -507,6 +509,25 @@ TEST_F(GlyphWindowCommandsTest, EditedSvgTextMustBeAnSvgDocument) {
   EXPECT_EQ(UndoCount(), 1);
   EXPECT_EQ(errors.size(), 3u);
   TTrueTypeFontManager::SetFontDocumentHooks(saved);
+}
+
+// In colour editing copy puts the glyph's SVG document on the clipboard and
+// paste brings it back, instead of the outline's contours.
+TEST_F(GlyphWindowCommandsTest, ColourEditingCopiesAndPastesTheSvgDocument) {
+  ASSERT_TRUE(Load("truetype/dejavu/DejaVuSans.ttf")) << "fonts-dejavu-core is needed";
+  test::TMapClipboard clipboard;
+  TTrueTypeFontManager::SetClipboard(&clipboard);
+  TControllerGlyph& g = Open("o");
+  const std::string first = "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"4\"/></svg>";
+  ASSERT_TRUE(g.SetColorSVGText(first));
+  Layer().SetSelectionMode(M::smColorSVG);
+  g.CopySelection();
+  EXPECT_TRUE(clipboard.HasFormat(kMimeSVG));
+  EXPECT_FALSE(clipboard.HasFormat(kMimeContourData));
+  ASSERT_TRUE(g.SetColorSVGText("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+  g.PasteSelection();
+  EXPECT_EQ(g.ColorSVGText(), first);
+  TTrueTypeFontManager::SetClipboard(nullptr);
 }
 
 }  // namespace
