@@ -166,6 +166,17 @@ TEST_F(GlyphWindowCommandsTest, FlipAndRotationAboutTheSelectionCentreMatchFontT
       {[](TControllerGlyph& g) { g.FlipSelection(1, -1); }, "scale 1 -1"},
       {[](TControllerGlyph& g) { g.RotateSelection(90); }, "rotate 1.5707963267948966"},
       {[](TControllerGlyph& g) { g.RotateSelection(-30); }, "rotate -0.5235987755982988"},
+      // The quarter turns work on the selection as it is: everything here.
+      {[](TControllerGlyph& g) {
+         g.ActiveLayer()->Selection().SelectAllElements();
+         g.ElementSelectionRotate90DegLeft();
+       },
+       "rotate 1.5707963705062866"},
+      {[](TControllerGlyph& g) {
+         g.ActiveLayer()->Selection().SelectAllElements();
+         g.ElementSelectionRotate90DegRight();
+       },
+       "rotate 4.71238899230957"},
   };
   for (const TCase& c : cases) {
     TControllerGlyph& g = Open("b");

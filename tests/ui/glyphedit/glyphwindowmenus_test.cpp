@@ -129,6 +129,13 @@ TEST_F(GlyphWindowMenusTest, TheMenuFollowsTheToolStateTheButtonAndColourEditing
     EXPECT_EQ(FillGlyphContextMenu(menu, g, fMenuHost, {10, 20}), c.fMenu != K::gcmNone);
     EXPECT_EQ(menu.actions().isEmpty(), c.fMenu == K::gcmNone);
   }
+  // The text tool's menu.
+  g.SetGlyphMode(G::GM_TextToolStarted);
+  ASSERT_TRUE(FillGlyphContextMenu(menu, g, fMenuHost, {0, 0}));
+  ASSERT_EQ(menu.actions().size(), 2);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Add &Placeholder"));
+  EXPECT_EQ(menu.actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+  EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Add &Glyphs"));
   // A construction tool outside its normal state is left for the menu.
   g.SetGlyphMode(G::GM_None);
   Layer().SetSelectionMode(M::smElement);
@@ -157,7 +164,8 @@ TEST_F(GlyphWindowMenusTest, EntriesShowAndEnableByModeAndSelection) {
        {{"miChangeDirection", "ve-"}, {"miOrder", "ve-"}, {"miOrderBringToFront", "v--"},
         {"miOrderSendToBack", "ve-"}, {"miAlignLeft", "v--"}, {"miAddPoints", "---"},
         {"miJoinContoursElements", "ve-"}, {"acTurnIntoComponent", "ve-"}, {"miReplaceComponent", "v--"},
-        {"miJumpToComponent", "ve-"}, {"miOptimize", "---"}, {"miUndo", "---"}}},
+        {"miJumpToComponent", "ve-"}, {"miOptimize", "---"}, {"miUndo", "---"}, {"acAddAnchor", "ve-"},
+        {"miNewContour", "ve-"}, {"miConvertCubic", "ve-"}, {"miColorizeGlyph", "ve-"}}},
       {"second of two elements", [&] { SelectElements({1}); },
        {{"miOrderBringToFront", "ve-"}, {"miOrderBringForward", "ve-"}, {"miOrderSendBackward", "v--"}}},
       {"both elements", [&] { SelectElements({0, 1}); },
