@@ -576,7 +576,10 @@ void TFindFrame::Find(uint8_t aAction) {
   if (cbFindCaseSens->isChecked()) flags |= sflCaseSensitive;
   ++fSearchCount;
   if (fInfo.IsGlyph() && fInfo.fFrameGlyph) {
-    if (fInfo.fFrameGlyph->fFind) fInfo.fFrameGlyph->fFind(*fInfo.fFrameGlyph, text, cAllSearchFields, aAction, flags);
+    if (fInfo.fFrameGlyph->fFind)
+      fInfo.fFrameGlyph->fFind(*fInfo.fFrameGlyph, text, cAllSearchFields, aAction, flags);
+    else if (TControllerGlyph* glyph = fInfo.fFrameGlyph->Controller())
+      glyph->Find(text, cAllSearchFields, flags, static_cast<TSearchPerformAction>(aAction));
     return;
   }
   const auto scope = static_cast<uint8_t>(rbFindCategory->isChecked() ? TSearchScope::sscCategory

@@ -673,6 +673,8 @@ void TControllerGlyph::InvertSelection() {
   TGlyphLayerSelection* s = LayerSelection();
   if (!InNormalMode() || !s) return;
   TUpdateBracket bracket(*this);
+  if (SelectionMode() == TElementSelectionMode::smColorSVG)
+    return;  // an SVG document has no layers to select
   if (InColorEditMode())
     s->InvertAllColorGlyphs();
   else if (SelectionMode() == TElementSelectionMode::smPoint)

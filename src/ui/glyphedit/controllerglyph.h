@@ -24,6 +24,7 @@
 namespace vf {
 
 enum class TInitialZoomMode : uint8_t;
+enum class TSearchPerformAction : uint8_t;
 
 // What the main window's enabling pass reads of a glyph window's selection:
 // the selected and total elements (paths and components) of the active
@@ -60,6 +61,7 @@ class TGlyphLayerSelection;
 class TGlyphSelectionHelper;
 class TLayerInstance;
 class TMetricsInstance;
+class TOutlineComponent;
 class TSmartText;
 class TTrueTypeFontManager;
 class TTrueTypePoint;
@@ -290,39 +292,39 @@ public:
   // --- the Tools menu on the window's selection: the glyph transformer, the
   // image import and the mask of the active layer (nothing until the editor
   // gives them a body)
-  virtual void Transform() {}
-  virtual void SetAsMask() {}
-  virtual void AddToMask() {}
-  virtual void ClearMask() {}
-  virtual void SwapWithMask() {}
+  virtual void Transform();
+  virtual void SetAsMask();
+  virtual void AddToMask();
+  virtual void ClearMask();
+  virtual void SwapWithMask();
 
   // --- the window's state and commands as the main window's menus, toolbars
   // and enabling pass reach them. The glyph editor overrides them; the
   // defaults describe a window with nothing to offer and do nothing.
   virtual TInitialZoomMode InitialZoomMode() const { return fInitialZoomMode; }
   virtual void SetInitialZoomMode(TInitialZoomMode aMode) { fInitialZoomMode = aMode; }
-  virtual TGlyphType ActiveLayerOutlineType() const { return TGlyphType::gtEmpty; }
-  virtual TGlyphWindowSelection SelectionState() const { return {}; }
-  virtual bool HasSelection() const { return false; }
+  virtual TGlyphType ActiveLayerOutlineType() const;
+  virtual TGlyphWindowSelection SelectionState() const;
+  virtual bool HasSelection() const;
   // The detail beside GetStatus's hint.
-  virtual std::string GetStatusDetail() const { return {}; }
+  virtual std::string GetStatusDetail() const;
   virtual void SetAutoCenterAndZoomGlyph(bool aValue) { fAutoCenterAndZoomGlyph = aValue; }
-  virtual void SetActualZoomFactor(double) {}
+  virtual void SetActualZoomFactor(double aValue);
   virtual void ZoomByFactor(double aFactor) { ZoomBy(aFactor); }
-  virtual bool AllowPasteBackgroundFromClipboard() const { return false; }
-  virtual bool AllowAddCompositeGlyphMember() const { return false; }
+  virtual bool AllowPasteBackgroundFromClipboard() const;
+  virtual bool AllowAddCompositeGlyphMember() const;
 
-  virtual void MakeEmpty() {}
+  virtual void MakeEmpty();
   virtual void GlyphsDecompose() { Decompose(); }
   // 1 on-curve, 0 off-curve.
-  virtual void JoinPoints() {}
-  virtual void SplitPoints() {}
-  virtual void SelectedPointsForceG1() {}
-  virtual void SelectedPointsForceAlign() {}
-  virtual void SelectedPointsHarmonize() {}
-  virtual void SelectedPointsRound() {}
-  virtual void FlipSelection(double, double) {}
-  virtual void RotateSelection(double) {}
+  virtual void JoinPoints();
+  virtual void SplitPoints();
+  virtual void SelectedPointsForceG1();
+  virtual void SelectedPointsForceAlign();
+  virtual void SelectedPointsHarmonize();
+  virtual void SelectedPointsRound();
+  virtual void FlipSelection(double aScaleX, double aScaleY);
+  virtual void RotateSelection(double aDegrees);
   virtual void ObjectBringtoFront() { ActionOrder(TOrderAction::oaBringToFront); }
   virtual void ObjectSendtoBack() { ActionOrder(TOrderAction::oaSendToBack); }
   virtual void ObjectBringForward() { ActionOrder(TOrderAction::oaBringForward); }
@@ -400,6 +402,83 @@ public:
   // The lasso or rectangle selection outline being dragged (the painter's
   // preview), or null.
   const TContour* FreehandContour() const { return fFreehandContour.get(); }
+
+  // --- the glyph window's own commands and the state its menus read
+  // (glyphwindowcommands.cpp)
+  // A valid glyph whose active master layer holds at least one element.
+  bool ContainsElements() const;
+  bool CanMakeSimple() const { return !InColorEditMode(); }
+  // Element mode on a master layer with at least one selected element.
+  bool CanEditContours() const;
+  // The component of the one selected element, else null.
+  TOutlineComponent* GetSelectedGlyphMember() const;
+  bool LeftMouseButtonDown() const { return fLeftMouseButtonDown; }
+  // A quarter turn of the selected elements about their box centre.
+  void ElementSelectionRotate90DegLeft();
+  void ElementSelectionRotate90DegRight();
+  void GlyphSimpleMoveSelectedPoints(double aDiffX, double aDiffY, TPointActions aActions);
+  // Only in normal mode.
+  void PerformUndo(int aCount = 1);
+  void PerformRedo(int aCount = 1);
+  void PerformRepeat();
+  // Guidelines along the selection: one point gives a vertical and a
+  // horizontal line, two points the line they share (or a diagonal through
+  // both), elements the four sides of their box. Whole units.
+  void AddBoundingGuidelines();
+  // The used-by dialog for the glyphs of the selected components (this
+  // glyph when none is selected); jumps to the glyph chosen there.
+  void ShowUsedBy();
+  // The tag of index aTag (-1: none), or a custom colour, on every layer.
+  void GlyphTagIndex(int32_t aTag);
+  void GlyphTagCustom(TAlphaColor aColor);
+  // Where the context menu opened, in font units.
+  const TCoordinatePoint& PopupPositionInUnits() const { return fPopupPositionInUnits; }
+  void SetPopupPositionInUnits(const TCoordinatePoint& aPoint) { fPopupPositionInUnits = aPoint; }
+  // The add-anchor dialog at the popup position; possible on a master.
+  bool CanAddAnchor() const;
+  void AddAnchorAtPopupPosition();
+  void TurnIntoComponent(const std::string& aGlyphName);
+  void DecomposeComponents();
+  void SetLayerState(bool aEnable);
+  void PrintGlyph();
+  void AddColorGlyphMembers();
+  // The glyph of the one selected colour layer, else -1.
+  int32_t SelectedColorLayerGlyph() const;
+  // The glyph of the one selected component, else -1.
+  int32_t SelectedComponentGlyph() const;
+  void ColorSVGLoadFromFile(const std::string& aFileName);
+  void ColorSVGSaveToFile(const std::string& aFileName);
+  // The glyph's SVG document as text, and a new one from text (false, the
+  // glyph unchanged, when it does not load).
+  std::string ColorSVGText() const;
+  bool SetColorSVGText(const std::string& aText);
+  // The glyph window's search: aFields and aFlags as the overview's search
+  // (ui/overview/searchquery.h); the first match becomes this window's
+  // glyph. Questions and the not-found message go through the document
+  // hooks.
+  void Find(const std::string& aSearchText, uint8_t aFields, uint8_t aFlags, TSearchPerformAction aAction);
+  // The text tool's placeholder, and the glyphs of the active outline's
+  // components added to the preview text after its current position.
+  void TextToolAddPlaceholder();
+  void AddComponentsToText();
+  // The selection helper's commands of the same names.
+  void SplitSelfIntersectingContours();
+  void ToggleOpenContours();
+  void ExtendCorner();
+  void AddOverlap();
+  void ShowReplaceCompositeGlyphMember();
+  void CompositesAutoAttach(bool aActivate);
+  // Files from the clipboard or a drop: in SVG colour editing the first one
+  // becomes the glyph's SVG document, else the list is imported into the
+  // outline. True when something was imported.
+  bool ImportFiles(const std::vector<std::string>& aFiles);
+  // A drop on the canvas: fonts and projects go to aFontFiles (for the
+  // overview to open when nothing else was imported), the rest is imported.
+  bool DropFiles(const std::vector<std::string>& aFiles, std::vector<std::string>& aFontFiles);
+  // A glyph of the sample list dropped on the canvas: its default master's
+  // contours are added ("Drag Sample"); refused in colour editing.
+  bool CanDropSampleGlyph() const { return ValidLayer() && !InColorEditMode(); }
+  void DropSampleGlyph(TGlyphContainer* aGlyph);
 
 private:
   // An update bracket of the font container (nothing without a font).
@@ -577,6 +656,13 @@ private:
   // A press of this tool state is being followed (double-click presses and
   // presses of other states are not).
   bool fToolPressArmed = false;
+
+  // The glyph window's own commands (glyphwindowcommands.cpp).
+  bool FindFrom(const std::string& aSearchText, uint8_t aFields, uint8_t aFlags, TSearchPerformAction aAction);
+  // Selects every element (point) when none is, for the commands that then
+  // work on the whole outline.
+  void SelectAllElementsWhenNone();
+  TCoordinatePoint fPopupPositionInUnits;
 };
 
 }  // namespace vf

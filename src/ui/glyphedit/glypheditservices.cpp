@@ -1,4 +1,5 @@
 #include "ui/glyphedit/glypheditservices.h"
+#include "ui/glyphedit/glyphcursors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,41 +22,7 @@ void EnableControlTree(QWidget* aControl, bool aEnabled) {
   for (QWidget* child : aControl->findChildren<QWidget*>()) child->setEnabled(aEnabled);
 }
 
-QCursor ProgramCursor(int aCursor) {
-  if (aCursor != crGlyph) return QCursor(Qt::ArrowCursor);
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath arrow;
-  arrow.moveTo(0.5, 0.5);
-  arrow.lineTo(0.5, 16.5);
-  arrow.lineTo(4.5, 12.5);
-  arrow.lineTo(7.5, 19.0);
-  arrow.lineTo(10.0, 18.0);
-  arrow.lineTo(7.0, 11.5);
-  arrow.lineTo(12.5, 11.5);
-  arrow.closeSubpath();
-  painter.setPen(QPen(Qt::white, 1.0));
-  painter.setBrush(Qt::black);
-  painter.drawPath(arrow);
-  // The glyph box: a cell with a small letter shape inside.
-  const QRectF box(14.5, 14.5, 15, 15);
-  painter.setBrush(Qt::white);
-  painter.setPen(QPen(Qt::black, 1.0));
-  painter.drawRect(box);
-  QPainterPath letter;
-  letter.moveTo(17.5, 27.0);
-  letter.lineTo(22.0, 17.0);
-  letter.lineTo(26.5, 27.0);
-  letter.moveTo(19.2, 23.5);
-  letter.lineTo(24.8, 23.5);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(Qt::black, 1.6));
-  painter.drawPath(letter);
-  painter.end();
-  return QCursor(pixmap, 0, 0);
-}
+QCursor ProgramCursor(int aCursor) { return GlyphCursor(aCursor); }
 
 void PaintIndicator(QPainter& aPainter, const QRect& r, int aIndex) {
   QPainter* p = &aPainter;

@@ -29,7 +29,8 @@ enum class TInitialZoomMode : uint8_t { IZM_ZoomIn, IZM_ZoomOut };
 // The program's own cursor number of the glyph cursor.
 inline constexpr int crGlyph = 235;
 // The program's own cursor of number aCursor (crGlyph: an arrow with a glyph
-// box beside it, hot spot at the arrow's tip); the arrow for any other number.
+// box beside it, hot spot at the arrow's tip; the glyph editor's cursors of
+// ui/glyphedit/glyphcursors.h); the arrow for any other number.
 QCursor ProgramCursor(int aCursor);
 
 // The point, anchor and metrics marks of the glyph editor, by image index

@@ -440,7 +440,11 @@ void TFrameGlyph::SetController(std::unique_ptr<TControllerGlyph> aController) {
 }
 
 void TFrameGlyph::miGlyphTagClick(int aTagIndex) {
-  if (fTagGlyph && ValidGlyph()) fTagGlyph(*this, aTagIndex);
+  if (!ValidGlyph()) return;
+  if (fTagGlyph)
+    fTagGlyph(*this, aTagIndex);
+  else if (fController)
+    fController->GlyphTagIndex(aTagIndex);
 }
 
 void TFrameGlyph::PerformUndo(int aCount) {

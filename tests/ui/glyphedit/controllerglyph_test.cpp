@@ -42,6 +42,7 @@
 #include "support/undostep.h"
 #include "ui/glyphedit/backgroundimage.h"
 #include "ui/glyphedit/fakeglyphhost.h"
+#include "ui/glyphedit/glyphgeometrypeer.h"
 #include "ui/glyphedit/freetypeglyphraster.h"
 #include "ui/glyphedit/glyphpeerpoints.h"
 #include "ui/glyphedit/glyphdragging.h"
@@ -61,7 +62,6 @@ using W = TWorkingPoint;
 using M = TGlyphMode;
 constexpr double kCtlDegree = std::numbers::pi / 180;
 
-using TCtlFontHost = test::TFakeFontHost;
 
 std::string CtlDejaVu() { return test::SystemFont("truetype/dejavu/DejaVuSans.ttf"); }
 
@@ -71,24 +71,12 @@ std::vector<std::string> CtlPeer(const std::string& aFont, const std::string& aG
   return test::GlyphGeometryPeer(aFont, aGlyph, aCommand, aCases);
 }
 
-std::vector<double> CtlNumbers(const std::string& aLine) {
-  std::istringstream s(aLine);
-  std::string word;
-  s >> word;
-  std::vector<double> values;
-  double v;
-  while (s >> v) values.push_back(v);
-  return values;
-}
+std::vector<double> CtlNumbers(const std::string& aLine) { return test::GlyphPeerNumbers(aLine); }
 
 // Our matrix in fontTools' order (xx, xy, yx, yy, dx, dy).
 std::vector<double> CtlAffine(const TCM& m) { return {m[0], m[3], m[1], m[4], m[2], m[5]}; }
 
-std::string CtlNum(double aValue) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.12g", aValue);
-  return buffer;
-}
+std::string CtlNum(double aValue) { return test::GlyphPeerNumberText(aValue); }
 
 class ControllerGlyphTest : public ::testing::Test {
 protected:
@@ -136,7 +124,7 @@ protected:
   test::TRecordingGlyphController fRecorder{fManager};
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
   test::TFakeGlyphHost fHost;
-  TCtlFontHost fFontHost;
+  test::TFakeFontHost fFontHost;
   test::TMapClipboard fClipboard;
   std::unique_ptr<TControllerGlyph> fController;
   double fSavedScale = 1;

@@ -99,14 +99,15 @@ public:
   }
 };
 
-// The overview window as a glyph window's controller sees it: nothing to
-// update, no script, no alternate.
+// The overview window as a glyph window's controller sees it: guideline
+// repaints counted, no script, no alternate.
 class TFakeFontHost final : public IControllerFontActions {
 public:
-  void UpdateAllGlyphForms() override {}
+  void UpdateAllGlyphForms() override { ++fUpdates; }
   TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
   int32_t AlternateIndex() override { return 0; }
   void ToggleShowMask() override {}
+  int fUpdates = 0;
 };
 
 }  // namespace vf::test

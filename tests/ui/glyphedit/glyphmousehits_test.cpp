@@ -47,15 +47,6 @@ using B = TGlyphMouseButton;
 const TShiftState kHitsCtrl{TShiftStateItem::ssCtrl};
 const TShiftState kHitsShift{TShiftStateItem::ssShift};
 
-class THitsFontHost final : public IControllerFontActions {
-public:
-  void UpdateAllGlyphForms() override { ++fUpdates; }
-  TScriptLanguageInfo GetScriptLanguageInfo() override { return {}; }
-  int32_t AlternateIndex() override { return 0; }
-  void ToggleShowMask() override {}
-  int fUpdates = 0;
-};
-
 // "advance A LSB" of fontTools' metrics line.
 std::pair<int, int> HitsPeerAdvance(const std::string& aFont, const std::string& aGlyph) {
   const test::TProcessResult r = test::RunProcess(
@@ -125,7 +116,7 @@ protected:
   TTrueTypeFontManager fManager;
   std::unique_ptr<TGlyphSelectionHelper> fHelper;
   test::TFakeGlyphHost fHost;
-  THitsFontHost fFontHost;
+  test::TFakeFontHost fFontHost;
   test::TMapClipboard fClipboard;
   std::unique_ptr<TControllerGlyph> fController;
 };
