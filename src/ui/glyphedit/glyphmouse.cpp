@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "fontdata/geometryhelpers.h"
+#include "foundation/rounding.h"
 #include "geometry/contour.h"
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"

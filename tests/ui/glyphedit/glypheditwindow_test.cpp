@@ -2,6 +2,7 @@
 // painter's frame, zoom clamping and the view centre, wheel zoom and scroll,
 // scroll ranges, deactivation, the freehand Ctrl+Z, entering, device pixel
 // ratio, a deleted glyph and a painting fault.
+#include "foundation/ui/qscpaintbox.h"
 #include "ui/glyphedit/glypheditwindow.h"
 
 #include <QAction>

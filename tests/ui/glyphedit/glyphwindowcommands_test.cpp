@@ -43,7 +43,7 @@
 namespace vf {
 namespace {
 
-using M = TElementSelectionMode;
+using TWcMode = TElementSelectionMode;
 
 // One outline point: contour, x, y, on-curve.
 using TWinCmdPoint = std::tuple<int, double, double, bool>;
@@ -110,12 +110,12 @@ public:
     return points;
   }
   void SelectPoints(const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
-    Layer().SetSelectionMode(M::smPoint);
+    Layer().SetSelectionMode(TWcMode::smPoint);
     Selection().Clear();
     for (const auto& [element, point] : aPoints) Selection().AddPointSelection(element, point);
   }
   void SelectAllPoints() {
-    Layer().SetSelectionMode(M::smPoint);
+    Layer().SetSelectionMode(TWcMode::smPoint);
     Selection().Clear();
     Selection().SelectAllPoints();
   }
@@ -180,7 +180,7 @@ TEST_F(GlyphWindowCommandsTest, FlipAndRotationAboutTheSelectionCentreMatchFontT
   };
   for (const TCase& c : cases) {
     TControllerGlyph& g = Open("b");
-    Layer().SetSelectionMode(M::smElement);
+    Layer().SetSelectionMode(TWcMode::smElement);
     Selection().Clear();
     g.RotateSelection(0);  // selects everything: the centre is the whole outline's
     fManager.UndoRedoRepeat().Clear();
@@ -345,7 +345,7 @@ TEST_F(GlyphWindowCommandsTest, BoundingGuidelinesFollowTheSelection) {
       {[&] { SelectPoints({{0, 0}, {0, sameX}}); }, 1, 0, 0},
       {[&] { SelectPoints({{0, 0}, {0, other}}); }, 0, 0, 1},
       {[&] {
-         Layer().SetSelectionMode(M::smElement);
+         Layer().SetSelectionMode(TWcMode::smElement);
          Selection().Clear();
          Selection().SelectAllElements();
        },
@@ -379,7 +379,7 @@ TEST_F(GlyphWindowCommandsTest, SelectionStateCountsTheActiveModesSelection) {
   EXPECT_TRUE(g.HasSelection());
   SelectPoints({{0, 0}, {1, 0}});
   EXPECT_FALSE(g.SelectionState().fPointsOnOneContour);
-  Layer().SetSelectionMode(M::smElement);
+  Layer().SetSelectionMode(TWcMode::smElement);
   Selection().Clear();
   Selection().AddElementSelection(1);
   s = g.SelectionState();
@@ -456,7 +456,7 @@ TEST_F(GlyphWindowCommandsTest, UsedByAsksAboutTheSelectedComponentsGlyphsOrTheW
   std::unique_ptr<TFontTools> saved = SetFontTools(std::unique_ptr<TFontTools>(tools));
   TControllerGlyph& g = Open("aacute");
   const int32_t own = g.GlyphIndex();
-  Layer().SetSelectionMode(M::smElement);
+  Layer().SetSelectionMode(TWcMode::smElement);
   Selection().Clear();
   g.ShowUsedBy();
   EXPECT_EQ(tools->fAsked, std::vector<int32_t>{own});
@@ -494,7 +494,7 @@ TEST_F(GlyphWindowCommandsTest, DroppedFontsAreHandedBackAndTheRestIsImported) {
   g.DropSampleGlyph(sample);
   ASSERT_EQ(recorder.fCalls.size(), 2u);
   EXPECT_NE(recorder.fCalls[1].fText.find("\"Drag Sample\""), std::string::npos) << recorder.fCalls[1].fText;
-  g.ActiveLayer()->SetSelectionMode(M::smColorCOLR);
+  g.ActiveLayer()->SetSelectionMode(TWcMode::smColorCOLR);
   g.DropSampleGlyph(sample);
   EXPECT_EQ(recorder.fCalls.size(), 2u);
 }
@@ -531,7 +531,7 @@ TEST_F(GlyphWindowCommandsTest, ColourEditingCopiesAndPastesTheSvgDocument) {
   TControllerGlyph& g = Open("o");
   const std::string first = "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"4\"/></svg>";
   ASSERT_TRUE(g.SetColorSVGText(first));
-  Layer().SetSelectionMode(M::smColorSVG);
+  Layer().SetSelectionMode(TWcMode::smColorSVG);
   g.CopySelection();
   EXPECT_TRUE(clipboard.HasFormat(kMimeSVG));
   EXPECT_FALSE(clipboard.HasFormat(kMimeContourData));

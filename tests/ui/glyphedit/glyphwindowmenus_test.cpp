@@ -42,7 +42,7 @@
 namespace vf {
 namespace {
 
-using M = TElementSelectionMode;
+using TWmMode = TElementSelectionMode;
 
 class TWinMenuHost final : public IGlyphWindowMenuHost {
 public:
@@ -75,12 +75,12 @@ protected:
   }
   TBaseGlyphLayer& Layer() { return *fController->ActiveLayer(); }
   void SelectElements(std::initializer_list<int32_t> aElements) {
-    Layer().SetSelectionMode(M::smElement);
+    Layer().SetSelectionMode(TWmMode::smElement);
     Layer().Selection().Clear();
     for (int32_t e : aElements) Layer().Selection().AddElementSelection(e);
   }
   void SelectPoints(std::initializer_list<std::pair<int32_t, int32_t>> aPoints) {
-    Layer().SetSelectionMode(M::smPoint);
+    Layer().SetSelectionMode(TWmMode::smPoint);
     Layer().Selection().Clear();
     for (const auto& [e, p] : aPoints) Layer().Selection().AddPointSelection(e, p);
   }
@@ -110,15 +110,15 @@ TEST_F(GlyphWindowMenusTest, TheMenuFollowsTheToolStateTheButtonAndColourEditing
   TControllerGlyph& g = Open("o");
   struct TCase {
     G fMode;
-    M fSelection;
+    TWmMode fSelection;
     K fMenu;
   };
   const TCase cases[] = {
-      {G::GM_None, M::smElement, K::gcmElements},          {G::GM_None, M::smPoint, K::gcmElements},
-      {G::GM_None, M::smColorCOLR, K::gcmColor},           {G::GM_None, M::smColorSVG, K::gcmColor},
-      {G::GM_UserDefinedContour, M::smElement, K::gcmNone}, {G::GM_FreeDrawStart, M::smElement, K::gcmNone},
-      {G::GM_FreeDrawStarted, M::smElement, K::gcmNone},   {G::GM_FreeDrawRestart, M::smPoint, K::gcmNone},
-      {G::GM_TextToolStarted, M::smElement, K::gcmTextTool}, {G::GM_KnifeStart, M::smElement, K::gcmElements},
+      {G::GM_None, TWmMode::smElement, K::gcmElements},          {G::GM_None, TWmMode::smPoint, K::gcmElements},
+      {G::GM_None, TWmMode::smColorCOLR, K::gcmColor},           {G::GM_None, TWmMode::smColorSVG, K::gcmColor},
+      {G::GM_UserDefinedContour, TWmMode::smElement, K::gcmNone}, {G::GM_FreeDrawStart, TWmMode::smElement, K::gcmNone},
+      {G::GM_FreeDrawStarted, TWmMode::smElement, K::gcmNone},   {G::GM_FreeDrawRestart, TWmMode::smPoint, K::gcmNone},
+      {G::GM_TextToolStarted, TWmMode::smElement, K::gcmTextTool}, {G::GM_KnifeStart, TWmMode::smElement, K::gcmElements},
   };
   QMenu menu;
   for (const TCase& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(GlyphWindowMenusTest, TheMenuFollowsTheToolStateTheButtonAndColourEditing
   EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Add &Glyphs"));
   // A construction tool outside its normal state is left for the menu.
   g.SetGlyphMode(G::GM_None);
-  Layer().SetSelectionMode(M::smElement);
+  Layer().SetSelectionMode(TWmMode::smElement);
   g.SetGlyphMode(G::GM_MoveElementsStarted);
   EXPECT_TRUE(FillGlyphContextMenu(menu, g, fMenuHost, {10, 20}));
   EXPECT_EQ(g.GlyphMode(), G::GM_None);
@@ -197,7 +197,7 @@ TEST_F(GlyphWindowMenusTest, EntriesShowAndEnableByModeAndSelection) {
 
 TEST_F(GlyphWindowMenusTest, ColourMenuOrdersByTheColourLayersFrontAtTheEnd) {
   TControllerGlyph& g = Open("o");
-  Layer().SetSelectionMode(M::smColorCOLR);
+  Layer().SetSelectionMode(TWmMode::smColorCOLR);
   QMenu menu;
   ASSERT_TRUE(FillGlyphContextMenu(menu, g, fMenuHost, {0, 0}));
   EXPECT_EQ(State(menu, "miColorize"), "ve-");
