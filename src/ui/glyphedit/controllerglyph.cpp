@@ -113,6 +113,7 @@ TControllerGlyph::TControllerGlyph(IControllerFontActions* aControllerFontAction
     if (!fBaseLayerInstance->Layer()) fBaseLayerInstance->SetLayer(container->DefaultMaster());
   }
   if (fSelection) fSelection->SetBaseLayerInstance(fBaseLayerInstance.get());
+  fSmartText->OnChange = [this](TSmartText&) { SmartTextChanged(); };
   InitDistanceValues(1);
   fBackgroundMono = true;
   fBackgroundMonoColor = AppSettings().BackgroundInitColor;
@@ -299,6 +300,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
     TUpdateBracket bracket(*this);
     if (aValue == M::GM_PaintBucket)
       if (TGlyphLayerSelection* s = LayerSelection()) s->ClearColorGlyphSelection();
+    if (old == M::GM_TextToolStarted) LeaveTextTool();
     const bool freeDraw = [](M m) {
       return m == M::GM_FreeDrawStart || m == M::GM_FreeDrawStarted || m == M::GM_FreeDrawRestart;
     }(old);
@@ -309,6 +311,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
       if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
     }
     fGlyphMode = aValue;
+    if (aValue == M::GM_TextToolStarted) EnterTextTool();
     if ((aValue == M::GM_FreeDrawStart || aValue == M::GM_MeasureStart) && fControllerGlyphActions)
       fControllerGlyphActions->InvalidateCanvas();
     if (fControllerGlyphActions) fControllerGlyphActions->GlyphModeChanged(old, aValue);
@@ -335,6 +338,7 @@ void TControllerGlyph::SetGlyphContainer(TGlyphContainer* aGlyph) {
     fPreviewLayer.reset();
     fLayerInstance.reset();
     fGlyphContainer = aGlyph;
+    if (aGlyph) fSmartText->SetCurrentCharEx(aGlyph->PreferredCodePoint(), aGlyph->GetGlyphName());
     if (fControllerGlyphActions)
       fControllerGlyphActions->RefreshGlyph();
     else
@@ -975,7 +979,7 @@ void TControllerGlyph::PreparePaint() {
     p->fScrollPos = fControllerGlyphActions ? fControllerGlyphActions->GetScrollPosition() : TCoordinatePoint{};
     p->fShowAll = fGlyphMode != M::GM_HandStart && fGlyphMode != M::GM_HandStarted &&
                   CanvasHideMode == TCanvasHideMode::hmNone;
-    p->fAlternateIndex = fControllerFontActions ? fControllerFontActions->AlternateIndex() : 0;
+    TextRunToPainter();
   }
 }
 

@@ -81,6 +81,10 @@ public:
   void RefreshMousePosition() override {}
   int32_t GetPaletteIndex() override { return 0; }
 
+  int fCaretStarts = 0, fCaretStops = 0;
+  void StartCaretTimer() override { ++fCaretStarts; }
+  void StopCaretTimer() override { ++fCaretStops; }
+
   TIntPoint Pixel(const TCoordinatePoint& aUnits) {
     return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
             static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
