@@ -182,7 +182,8 @@ bool TTrueTypeFontManager::GlyphTransformSelectedPoints(const std::string& aTitl
 }
 
 bool TTrueTypeFontManager::GlyphMoveSelectedElements(double aDiffX, double aDiffY) {
-  TCM matrix{1, 0, 0, 0, 1, 0, aDiffX, aDiffY, 1};
+  // Row-major: the translation is the third column.
+  TCM matrix{1, 0, aDiffX, 0, 1, aDiffY, 0, 0, 1};
   return ActionOutlineTransformElements("Move Selection", matrix);
 }
 
