@@ -15,6 +15,7 @@
 #include "layout/glyphrun.h"
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"
+#include "tools/fonttools.h"
 #include "ui/glyphedit/glyphkeyharness.h"
 
 namespace vf {
@@ -230,6 +231,48 @@ TEST_F(GlyphTextToolTest, TheCaretBlinksAndRestartsOnTextChangesKeyUpsAndScrolls
   c.Scrolled();
   EXPECT_EQ(c.CaretVisible(), visible);
   EXPECT_EQ(fHost.fCaretStarts, starts);
+}
+
+// The glyph picker, answering with fixed glyphs.
+class TTextToolPicker final : public TFontTools {
+public:
+  std::vector<int32_t> fChosen;
+  std::vector<TGlyphMemberFormStyle> fStyles;
+  bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                          std::vector<int32_t>& aChosen) override {
+    fStyles.push_back(aRequest.Style);
+    aChosen = fChosen;
+    return true;
+  }
+};
+
+TEST_F(GlyphTextToolTest, PickedGlyphsAndPlaceholdersGoInAtTheCaretAndShiftPHandsTheTextOn) {
+  auto picker = std::make_unique<TTextToolPicker>();
+  TTextToolPicker& tools = *picker;
+  std::unique_ptr<TFontTools> saved = SetFontTools(std::move(picker));
+  TControllerGlyph& c = Open("B");
+  tools.fChosen = {Font().GlyphIndexByName("C"), Font().GlyphIndexByName("A")};
+  Press(Qt::Key_T);
+  EXPECT_EQ(Press(Qt::Key_Space, test::kKeyCtrl, U' ').fDown, 0);
+  EXPECT_EQ(tools.fStyles, std::vector<TGlyphMemberFormStyle>{TGlyphMemberFormStyle::gmfsTextTool});
+  Press(Qt::Key_P, test::kKeyCtrl, U'\x10');
+  Press(Qt::Key_Return, {}, U'\r');
+  const TSmartText& text = c.SmartText();
+  ASSERT_EQ(text.Count(), 5);
+  // In the order of the selected-glyph list: by glyph index.
+  EXPECT_EQ(text.Items(0)->GlyphName(), "A");
+  EXPECT_EQ(text.Items(1)->GlyphName(), "C");
+  EXPECT_EQ(text.Items(2)->CharType(), TCharType::ctPlaceholder);
+  EXPECT_EQ(text.Items(3)->CharType(), TCharType::ctNewline);
+  EXPECT_EQ(text.Items(4)->CodePoint(), 'B');
+  Press(Qt::Key_Escape);
+  SetFontTools(std::move(saved));
+
+  std::vector<std::pair<std::string, bool>> previews;
+  c.OnSetPreviewText = [&](const std::string& aText, bool aAdd) { previews.emplace_back(aText, aAdd); };
+  Press(Qt::Key_P, test::kKeyShift, U'P');
+  EXPECT_EQ(previews, (std::vector<std::pair<std::string, bool>>{{text.Text(), true}}));
+  EXPECT_EQ(c.GlyphMode(), M::GM_None);
 }
 
 }  // namespace
