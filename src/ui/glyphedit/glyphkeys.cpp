@@ -280,17 +280,13 @@ void TControllerGlyph::EditKeyDown(int& aKey, TShiftState aShift, bool /*aKeypad
     aKey = 0;
     return;
   }
-  if (fGlyphMode == M::GM_UserDefinedContour) {
-    if (key == Qt::Key_Return) {
+  if (fGlyphMode == M::GM_UserDefinedContour && (key == Qt::Key_Return || key == Qt::Key_Backspace)) {
+    if (key == Qt::Key_Return)
       ApplyNewUserDefinedContour();
-      aKey = 0;
-      return;
-    }
-    if (key == Qt::Key_Backspace) {
+    else
       ApplyBackNewUserDefinedContour();
-      aKey = 0;
-      return;
-    }
+    aKey = 0;
+    return;
   }
   if (InNormalMode() && NormalModeKeyDown(key, aShift)) aKey = 0;
 }

@@ -173,14 +173,10 @@ void TControllerGlyph::BlinkCaret() {
 
 void TControllerGlyph::Scrolled() { RestartCaret(); }
 
+// Called with the new state already set.
 void TControllerGlyph::EnterTextTool() {
   UpdateCurrentOffset();
-  fCaretVisible = true;
-  fCaretTimerRunning = true;
-  if (fControllerGlyphActions) {
-    fControllerGlyphActions->StartCaretTimer();
-    fControllerGlyphActions->InvalidateCanvas();
-  }
+  RestartCaret();
 }
 
 void TControllerGlyph::LeaveTextTool() {

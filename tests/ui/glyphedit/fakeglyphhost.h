@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "font/fontcontainer.h"
+#include "project/truetypefontmanager.h"
 
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/glypheditorhosts.h"
@@ -90,5 +95,19 @@ public:
             static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
   }
 };
+
+// A controller over aManager's font on glyph aName (JumpToGlyph), with the
+// hosts, helper and painter given; aHost learns its controller. An unknown
+// name leaves it without a glyph.
+inline std::unique_ptr<TControllerGlyph> OpenControllerOnGlyph(TTrueTypeFontManager& aManager,
+                                                               IControllerFontActions* aFontHost,
+                                                               TFakeGlyphHost& aHost, TGlyphSelectionHelper* aHelper,
+                                                               TGlyphEditPainterBase* aPainter,
+                                                               const std::string& aName) {
+  auto controller = std::make_unique<TControllerGlyph>(aFontHost, &aHost, &aManager, aHelper, aPainter);
+  aHost.fController = controller.get();
+  controller->JumpToGlyph(aManager.FontContainer().GlyphIndexByName(aName));
+  return controller;
+}
 
 }  // namespace vf::test

@@ -60,11 +60,8 @@ protected:
   // recorder instead of the font controller.
   TControllerGlyph& Open(const std::string& aName, bool aRecord = false) {
     fHelper = std::make_unique<TGlyphSelectionHelper>(fManager, aRecord ? &fRecorder : nullptr);
-    fController = std::make_unique<TControllerGlyph>(&fFontHost, &fHost, &fManager, fHelper.get(), &fPainter);
-    fHost.fController = fController.get();
-    const int32_t index = Font().GlyphIndexByName(aName);
-    EXPECT_GE(index, 0) << aName;
-    EXPECT_TRUE(fController->JumpToGlyph(index));
+    fController = OpenControllerOnGlyph(fManager, &fFontHost, fHost, fHelper.get(), &fPainter, aName);
+    EXPECT_NE(fController->GlyphContainer(), nullptr) << aName;
     return *fController;
   }
   TFontContainer& Font() { return fManager.FontContainer(); }
