@@ -717,17 +717,20 @@ void TControllerGlyph::DeleteSelection() {
 }
 
 void TControllerGlyph::CutSelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caCut);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   fSelection->CutSelectedContours();
 }
 
 void TControllerGlyph::CopySelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caCopy);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   // Colour glyphs have no copy command of their own yet: their outlines go.
   fSelection->CopySelectedContours();
 }
 
 void TControllerGlyph::PasteSelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caPaste);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   SyncNeeded();
   if (ControllerClipboardHas(kMimeSelection)) {

@@ -23,6 +23,7 @@
 namespace vf {
 
 enum class TInitialZoomMode : uint8_t;
+enum class TCursorAction : uint8_t;
 
 // What the main window's enabling pass reads of a glyph window's selection:
 // the selected and total elements (paths and components) of the active
@@ -518,6 +519,8 @@ private:
   void LeaveTextTool();
   void SmartTextChanged();
   void TextRunToPainter();
+  // Cut, copy or paste of the text through the system clipboard.
+  void TextToolClipboard(TCursorAction aAction);
   TShiftState fKeyDownShiftState;
   int fPreviousKey = 0;
   int fLastKey = 0;

@@ -12,6 +12,7 @@
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "project/clipboardaccess.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/controllerglyph.h"
@@ -20,6 +21,50 @@
 #include "variation/layerinstance.h"
 
 namespace vf {
+
+namespace {
+
+// The text tool's view of the system clipboard: its plain text.
+class TTextToolClipboardAccess final : public ITextClipboard {
+public:
+  bool HasText() const override {
+    IClipboardAccess* clipboard = TTrueTypeFontManager::Clipboard();
+    return clipboard && clipboard->HasFormat(kMimeText);
+  }
+  std::string GetText() const override {
+    IClipboardAccess* clipboard = TTrueTypeFontManager::Clipboard();
+    return clipboard ? clipboard->Data(kMimeText) : std::string();
+  }
+  void SetText(const std::string& aText) override {
+    IClipboardAccess* clipboard = TTrueTypeFontManager::Clipboard();
+    if (!clipboard || !clipboard->Open()) return;
+    clipboard->Clear();
+    clipboard->SetData(kMimeText, aText);
+    clipboard->Close();
+    fWritten = true;
+  }
+  bool fWritten = false;
+};
+
+}  // namespace
+
+void TControllerGlyph::TextToolClipboard(TCursorAction aAction) {
+  TTextToolClipboardAccess access;
+  fSmartText->fClipboard = &access;
+  try {
+    // A cut keeps the text when the clipboard could not take it.
+    if (aAction == TCursorAction::caCut) {
+      fSmartText->ChangeCurrent(TCursorAction::caCopy, false);
+      if (access.fWritten) fSmartText->ChangeCurrent(TCursorAction::caDelete, false);
+    } else {
+      fSmartText->ChangeCurrent(aAction, false);
+    }
+  } catch (...) {
+    fSmartText->fClipboard = nullptr;
+    throw;
+  }
+  fSmartText->fClipboard = nullptr;
+}
 
 void TControllerGlyph::TextRunToPainter() {
   TGlyphEditPainterBase* p = fGlyphEditPainter;

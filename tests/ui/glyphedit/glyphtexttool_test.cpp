@@ -15,6 +15,8 @@
 #include "layout/glyphrun.h"
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"
+#include "project/clipboardaccess.h"
+#include "support/mapclipboard.h"
 #include "tools/fonttools.h"
 #include "ui/glyphedit/glyphkeyharness.h"
 
@@ -273,6 +275,35 @@ TEST_F(GlyphTextToolTest, PickedGlyphsAndPlaceholdersGoInAtTheCaretAndShiftPHand
   Press(Qt::Key_P, test::kKeyShift, U'P');
   EXPECT_EQ(previews, (std::vector<std::pair<std::string, bool>>{{text.Text(), true}}));
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
+}
+
+TEST_F(GlyphTextToolTest, ClipboardCommandsInTheToolCutCopyAndPasteTheText) {
+  test::TMapClipboard clipboard;
+  TTrueTypeFontManager::SetClipboard(&clipboard);
+  TControllerGlyph& c = Open("A");
+  AppendText("V/B");
+  const int undo = fManager.UndoRedoRepeat().UndoCount();
+  Press(Qt::Key_T);
+  EXPECT_FALSE(c.AllowCopyToClipboard());
+  c.SelectAll();
+  EXPECT_TRUE(c.AllowCutToClipboard());
+  c.CopySelection();
+  EXPECT_EQ(clipboard.fData[kMimeText], "AV/B");
+  c.CutSelection();
+  EXPECT_EQ(c.SmartText().Count(), 0);
+  EXPECT_TRUE(c.AllowPasteOutlineFromClipboard());
+  clipboard.fData[kMimeText] = "IA/V";
+  c.PasteSelection();
+  EXPECT_EQ(c.SmartText().Text(), "IA/V");
+  // A locked clipboard copies nothing and the text stays.
+  clipboard.fOpenable = false;
+  c.SelectAll();
+  c.CutSelection();
+  EXPECT_EQ(clipboard.fData[kMimeText], "IA/V");
+  EXPECT_EQ(c.SmartText().Text(), "IA/V");
+  // The font is never touched.
+  EXPECT_EQ(fManager.UndoRedoRepeat().UndoCount(), undo);
+  TTrueTypeFontManager::SetClipboard(nullptr);
 }
 
 }  // namespace
