@@ -216,6 +216,17 @@ TEST_F(GlyphKeysTest, TDownThenUpEntersTheTextToolWhereEveryKeyIsConsumed) {
   EXPECT_EQ(c.GlyphMode(), M::GM_TextToolStart);
 }
 
+TEST_F(GlyphKeysTest, BetweenFreehandStrokesEscapeDoesNothingAndEveryKeyIsConsumed) {
+  TControllerGlyph& c = Open("O");
+  c.SetGlyphMode(M::GM_FreeDrawRestart);
+  fHost.fZooms.clear();
+  for (const int k : {Qt::Key_Escape, Qt::Key_BracketLeft, Qt::Key_BracketRight, Qt::Key_T, Qt::Key_Equal}) {
+    EXPECT_EQ(Press(k).fDown, 0) << k;
+    EXPECT_EQ(c.GlyphMode(), M::GM_FreeDrawRestart) << k;
+  }
+  EXPECT_TRUE(fHost.fZooms.empty());
+}
+
 TEST_F(GlyphKeysTest, GuidelinesComeFromTheSelectedPointsOnce) {
   TControllerGlyph& c = Open("O");
   TGuideLineSettings& guides = fManager.Project().GuideLines();
