@@ -216,6 +216,103 @@ TEST_F(GlyphKeysTest, TDownThenUpEntersTheTextToolWhereEveryKeyIsConsumed) {
   EXPECT_EQ(c.GlyphMode(), M::GM_TextToolStart);
 }
 
+TEST_F(GlyphKeysTest, PointKeysSendTheirCommandsOnlyWithTheirModifiersAndSelections) {
+  struct TPointKeyCase {
+    int fKey;
+    TShiftState fShift;
+    int fPoints;           // selected points of the first contour
+    const char* fCommand;  // the command's name, nullptr: none
+  };
+  const TPointKeyCase cases[] = {
+      {Qt::Key_Semicolon, {}, 2, "ActionOutlineAutoSideBearings"},
+      {Qt::Key_X, {}, 2, "KnifeOperation"},
+      {Qt::Key_X, {}, 1, nullptr},
+      {Qt::Key_X, kKeyCtrl, 2, nullptr},
+      {Qt::Key_D, {}, 2, "GlyphMoveSelectedPoints"},
+      {Qt::Key_Backspace, {}, 2, "DeleteSelectedPoints"},
+      {Qt::Key_F, kKeyShift, 1, "SetFirstPoint"},
+      {Qt::Key_F, kKeyShift, 2, nullptr},
+      {Qt::Key_F, {}, 2, "GlyphSelectedPointsChangeCurveKind"},
+  };
+  for (const TPointKeyCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.fKey << " " << k.fShift.Bits() << " " << k.fPoints);
+    TControllerGlyph& c = Open("O", true);
+    c.ActiveLayer()->SetSelectionMode(TElementSelectionMode::smPoint);
+    TGlyphLayerSelection& selection = c.ActiveLayer()->Selection();
+    selection.Clear();
+    for (int i = 0; i < k.fPoints; ++i) selection.AddPointSelection(0, i);
+    fRecorder.fCalls.clear();
+    Press(k.fKey, k.fShift);
+    std::vector<std::string> names;
+    for (const auto& call : fRecorder.fCalls) names.push_back(call.fText.substr(0, call.fText.find('(')));
+    EXPECT_EQ(names, k.fCommand ? std::vector<std::string>{k.fCommand} : std::vector<std::string>{});
+    if (k.fKey == Qt::Key_X && k.fCommand) {
+      TTrueTypePoint* a = nullptr;
+      TTrueTypePoint* b = nullptr;
+      ASSERT_TRUE(c.ActiveLayer()->Outline().Elements().GetNode(0, 0, a));
+      ASSERT_TRUE(c.ActiveLayer()->Outline().Elements().GetNode(0, 1, b));
+      EXPECT_EQ(fRecorder.fCalls[0].fText,
+                "KnifeOperation(" + test::HelperArg(a->Coordinate) + ", " + test::HelperArg(b->Coordinate) + ")");
+    }
+  }
+}
+
+TEST_F(GlyphKeysTest, SelectionAndToolKeysStepThroughElementsPointsModesAndTools) {
+  using S = TElementSelectionMode;
+  TControllerGlyph& c = Open("B");
+  TGlyphLayerSelection& selection = c.ActiveLayer()->Selection();
+  ASSERT_EQ(c.ActiveLayer()->Outline().Elements().Count(), 3);
+  c.ActiveLayer()->SetSelectionMode(S::smElement);
+  selection.Clear();
+  const auto elements = [&] {
+    std::vector<int32_t> list;
+    for (int32_t i = 0; i < selection.ElementSelection().Count(); ++i)
+      list.push_back(selection.ElementSelection().ElementIndex(i));
+    return list;
+  };
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(elements(), std::vector<int32_t>{0});
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(elements(), std::vector<int32_t>{0});  // wrapped
+  Press(Qt::Key_Backtab, kKeyShift);
+  EXPECT_EQ(elements(), std::vector<int32_t>{2});
+  Press(Qt::Key_W, kKeyShift);
+  EXPECT_EQ(elements(), (std::vector<int32_t>{0, 2}));
+  Press(Qt::Key_Q);
+  EXPECT_EQ(elements(), std::vector<int32_t>{2});
+
+  // Points step round their own contour.
+  Press(Qt::Key_P);
+  ASSERT_EQ(c.SelectionMode(), S::smPoint);
+  selection.Clear();
+  selection.AddPointSelection(1, 0);
+  TTrueTypePoint* unused = nullptr;
+  int32_t last = 0;
+  while (c.ActiveLayer()->Outline().Elements().GetNode(1, last + 1, unused)) ++last;
+  Press(Qt::Key_Q);
+  EXPECT_TRUE(selection.PointSelectionExists(1, last));
+  EXPECT_EQ(selection.PointSelection().Count(), 1);
+  Press(Qt::Key_W);
+  Press(Qt::Key_W);
+  EXPECT_TRUE(selection.PointSelectionExists(1, 1));
+
+  // P and C switch the selection mode; K and M start their tools.
+  Press(Qt::Key_P);
+  EXPECT_EQ(c.SelectionMode(), S::smElement);
+  Press(Qt::Key_C);
+  EXPECT_EQ(c.SelectionMode(), S::smColorCOLR);
+  Press(Qt::Key_C);
+  EXPECT_EQ(c.SelectionMode(), S::smColorSVG);
+  Press(Qt::Key_C);
+  EXPECT_EQ(c.SelectionMode(), S::smElement);
+  Press(Qt::Key_K);
+  EXPECT_EQ(c.GlyphMode(), M::GM_KnifeStart);
+  Press(Qt::Key_M);
+  EXPECT_EQ(c.GlyphMode(), M::GM_MeasureStart);
+}
+
 TEST_F(GlyphKeysTest, BetweenFreehandStrokesEscapeDoesNothingAndEveryKeyIsConsumed) {
   TControllerGlyph& c = Open("O");
   c.SetGlyphMode(M::GM_FreeDrawRestart);
