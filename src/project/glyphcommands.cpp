@@ -182,6 +182,7 @@ bool TTrueTypeFontManager::GlyphTransformSelectedPoints(const std::string& aTitl
 }
 
 bool TTrueTypeFontManager::GlyphMoveSelectedElements(double aDiffX, double aDiffY) {
+  // Row-major: the translation is the third column.
   TCM matrix{1, 0, aDiffX, 0, 1, aDiffY, 0, 0, 1};
   return ActionOutlineTransformElements("Move Selection", matrix);
 }

@@ -148,6 +148,30 @@ TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
   return RunProcess(args);
 }
 
+std::vector<THbGlyph> HbShapeGlyphs(const std::string& aFontPath, const std::string& aText,
+                                    const std::vector<std::string>& aOptions) {
+  std::vector<THbGlyph> glyphs;
+  const TProcessResult shaped = HbShape(aFontPath, aText, aOptions);
+  if (shaped.ExitCode != 0) return glyphs;
+  std::string run = shaped.Output.substr(0, shaped.Output.find('\n'));
+  if (run.size() < 2 || run.front() != '[' || run.back() != ']') return glyphs;
+  run = run.substr(1, run.size() - 2);
+  std::istringstream items(run);
+  // Each item: gid=cluster[@x,y]+advance
+  for (std::string item; std::getline(items, item, '|');) {
+    THbGlyph glyph;
+    glyph.Gid = std::stoi(item);
+    if (const size_t eq = item.find('='); eq != std::string::npos) glyph.Cluster = std::stoi(item.substr(eq + 1));
+    if (const size_t at = item.find('@'); at != std::string::npos) {
+      glyph.XOffset = std::stoi(item.substr(at + 1));
+      glyph.YOffset = std::stoi(item.substr(item.find(',', at) + 1));
+    }
+    if (const size_t plus = item.find('+'); plus != std::string::npos) glyph.XAdvance = std::stoi(item.substr(plus + 1));
+    glyphs.push_back(glyph);
+  }
+  return glyphs;
+}
+
 std::string SystemFont(const std::string& aRelativePath) {
   const std::string path = "/usr/share/fonts/" + aRelativePath;
   return std::filesystem::exists(path) ? path : std::string();

@@ -35,6 +35,17 @@ TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTa
 // so fonts with Graphite tables are shaped from their OpenType tables.
 TProcessResult HbShape(const std::string& aFontPath, const std::string& aText,
                        const std::vector<std::string>& aOptions = {});
+// One glyph of hb-shape's run, in font units.
+struct THbGlyph {
+  int Gid = 0;
+  int Cluster = 0;
+  int XAdvance = 0;
+  int XOffset = 0, YOffset = 0;
+};
+// hb-shape's run of the text in visual order (HbShape's first line read);
+// empty when the shaper failed.
+std::vector<THbGlyph> HbShapeGlyphs(const std::string& aFontPath, const std::string& aText,
+                                    const std::vector<std::string>& aOptions = {});
 
 // Builds a font collection of the given fonts with fontTools (tables the
 // members share are stored once); the run's outcome.

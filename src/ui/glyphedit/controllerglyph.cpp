@@ -116,6 +116,8 @@ TControllerGlyph::TControllerGlyph(IControllerFontActions* aControllerFontAction
   if (fSelection) fSelection->SetBaseLayerInstance(fBaseLayerInstance.get());
   fNewTrueTypeContour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
   fFreeDrawLayer->OnChange = [this](TFreeDrawLayer&) { UserActionApplied(); };
+
+  fSmartText->OnChange = [this](TSmartText&) { SmartTextChanged(); };
   InitDistanceValues(1);
   fBackgroundMono = true;
   fBackgroundMonoColor = AppSettings().BackgroundInitColor;
@@ -302,6 +304,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
     TUpdateBracket bracket(*this);
     if (aValue == M::GM_PaintBucket)
       if (TGlyphLayerSelection* s = LayerSelection()) s->ClearColorGlyphSelection();
+    if (old == M::GM_TextToolStarted) LeaveTextTool();
     const bool freeDraw = [](M m) {
       return m == M::GM_FreeDrawStart || m == M::GM_FreeDrawStarted || m == M::GM_FreeDrawRestart;
     }(old);
@@ -312,6 +315,7 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
       if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
     }
     fGlyphMode = aValue;
+    if (aValue == M::GM_TextToolStarted) EnterTextTool();
     if ((aValue == M::GM_FreeDrawStart || aValue == M::GM_MeasureStart) && fControllerGlyphActions)
       fControllerGlyphActions->InvalidateCanvas();
     if (fControllerGlyphActions) fControllerGlyphActions->GlyphModeChanged(old, aValue);
@@ -338,6 +342,7 @@ void TControllerGlyph::SetGlyphContainer(TGlyphContainer* aGlyph) {
     fPreviewLayer.reset();
     fLayerInstance.reset();
     fGlyphContainer = aGlyph;
+    if (aGlyph) fSmartText->SetCurrentCharEx(aGlyph->PreferredCodePoint(), aGlyph->GetGlyphName());
     if (fControllerGlyphActions)
       fControllerGlyphActions->RefreshGlyph();
     else
@@ -718,6 +723,7 @@ void TControllerGlyph::DeleteSelection() {
 }
 
 void TControllerGlyph::CutSelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caCut);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   if (InColorEditMode()) {
     // The colour glyph's SVG document goes to the clipboard and leaves the
@@ -731,6 +737,7 @@ void TControllerGlyph::CutSelection() {
 }
 
 void TControllerGlyph::CopySelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caCopy);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   if (InColorEditMode()) {
     if (fFontManager) fFontManager->CopyGlyphAsColor(GlyphIndex());
@@ -740,6 +747,7 @@ void TControllerGlyph::CopySelection() {
 }
 
 void TControllerGlyph::PasteSelection() {
+  if (fGlyphMode == TGlyphMode::GM_TextToolStarted) return TextToolClipboard(TCursorAction::caPaste);
   if (fGlyphMode == TGlyphMode::GM_TextToolStarted || !InNormalMode() || !fSelection || !ValidGlyph()) return;
   SyncNeeded();
   if (ControllerClipboardHas(kMimeSelection)) {
@@ -1011,6 +1019,8 @@ void TControllerGlyph::PreparePaint() {
                   CanvasHideMode == TCanvasHideMode::hmNone;
     p->fAlternateIndex = fControllerFontActions ? fControllerFontActions->AlternateIndex() : 0;
     FillPainterInputs();
+
+    TextRunToPainter();
   }
   FillConstructionToolInputs();
 }

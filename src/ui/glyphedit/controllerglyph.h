@@ -26,6 +26,8 @@ namespace vf {
 enum class TInitialZoomMode : uint8_t;
 enum class TSearchPerformAction : uint8_t;
 
+enum class TCursorAction : uint8_t;
+
 // What the main window's enabling pass reads of a glyph window's selection:
 // the selected and total elements (paths and components) of the active
 // layer's outline and the position of the one selected element, the selected
@@ -347,7 +349,8 @@ public:
 
   // --- keyboard (glyphkeys.cpp): the window hands over every key event.
   // aKey is a Qt key code (Qt::Key); aKeypad tells a numeric-pad key; a
-  // handled key is set to 0. FormKeyPress gets the event's text.
+  // handled key is set to 0. FormKeyPress gets the event's text, also when
+  // FormKeyDown consumed the key (the text tool types through it).
   void FormKeyDown(int& aKey, TShiftState aShift, bool aKeypad = false);
   void FormKeyUp(int& aKey, TShiftState aShift, bool aKeypad = false);
   void FormKeyPress(char32_t aChar);
@@ -479,6 +482,36 @@ public:
   // contours are added ("Drag Sample"); refused in colour editing.
   bool CanDropSampleGlyph() const { return ValidLayer() && !InColorEditMode(); }
   void DropSampleGlyph(TGlyphContainer* aGlyph);
+
+  // --- keys and text tool (glyphkeys.cpp, glyphtexttool.cpp): the line of
+  // text around the edited glyph, the text tool's caret and the run
+  // navigation.
+  TSmartText& SmartText() const { return *fSmartText; }
+  // The edited glyph's pen position within the run, in font units from the
+  // run's origin, Y pointing down (as the run is laid out).
+  const TCoordinatePoint& CurrentOffsetUnits() const { return fCurrentOffsetUnits; }
+  TCanvasHideMode HideMode() const { return CanvasHideMode; }
+  bool CaretVisible() const { return fCaretVisible; }
+  // Whether the caret timer runs; the window's timer (kCaretBlinkInterval)
+  // follows StartCaretTimer and StopCaretTimer of the host and calls
+  // BlinkCaret on each tick.
+  bool CaretTimerRunning() const { return fCaretTimerRunning; }
+  static constexpr int kCaretBlinkInterval = 650;
+  void BlinkCaret();
+  // The window scrolled: the caret restarts.
+  void Scrolled();
+  // The glyph of the run at the canvas position, when it is another
+  // character or glyph than the edited one; with aAct it becomes the edited
+  // glyph without the run moving on screen.
+  bool ClickRunGlyph(int32_t aX, int32_t aY, bool aAct);
+  // After a double click on a component: the component's glyph follows the
+  // composite in the run (the text after the composite goes) and becomes the
+  // edited glyph. False unless exactly one component is selected.
+  bool EditSelectedComponent();
+  // The glyph picker; the chosen glyphs are appended to the text.
+  void TextToolAddGlyphs();
+  // Shift+P: the whole text for the preview panel, appended (aAdd).
+  std::function<void(const std::string& aText, bool aAdd)> OnSetPreviewText;
 
 private:
   // An update bracket of the font container (nothing without a font).
@@ -663,6 +696,40 @@ private:
   // work on the whole outline.
   void SelectAllElementsWhenNone();
   TCoordinatePoint fPopupPositionInUnits;
+
+  // --- keys and text tool (glyphkeys.cpp, glyphtexttool.cpp)
+  void KeyDown(int& aKey, TShiftState aShift, bool aKeypad);
+  void KeyUp(int& aKey, bool aKeypad);
+  void CharInput(char32_t aChar);
+  void TextToolKeyDown(int aKey, TShiftState aShift);
+  bool ViewKeyDown(int aKey, TShiftState aShift, bool aKeypad);
+  void EditKeyDown(int& aKey, TShiftState aShift, bool aKeypad);
+  void ArrowKeyDown(int aKey, TShiftState aShift);
+  bool NormalModeKeyDown(int aKey, TShiftState aShift);
+  void SelectNeighbour(bool aNext, bool aAdd);
+  void GuidelinesFromSelection();
+  bool MasterLocked() const;
+  // The painter's inputs for the run and the run rebuilt (not shifted to
+  // the edited glyph).
+  void PreparePainter();
+  void UpdateCurrentOffset();
+  void SwitchToCurrentChar(const TCoordinatePoint& aOldOffset);
+  void StepThroughRun(bool aNext);
+  void RestartCaret();
+  void EnterTextTool();
+  void LeaveTextTool();
+  void SmartTextChanged();
+  void TextRunToPainter();
+  // Cut, copy or paste of the text through the system clipboard.
+  void TextToolClipboard(TCursorAction aAction);
+  TShiftState fKeyDownShiftState;
+  int fPreviousKey = 0;
+  int fLastKey = 0;
+  bool KeyAlreadyDown_A = false, KeyAlreadyDown_D = false, KeyAlreadyDown_F = false, KeyAlreadyDown_G = false,
+       KeyAlreadyDown_N = false, KeyAlreadyDown_Q = false, KeyAlreadyDown_S = false, KeyAlreadyDown_W = false;
+  TCoordinatePoint fCurrentOffsetUnits;
+  bool fCaretVisible = false;
+  bool fCaretTimerRunning = false;
 };
 
 }  // namespace vf

@@ -67,6 +67,12 @@ public:
   virtual void SetCanvasCursor(int aCursor, bool aScreenOnly) = 0;
   virtual void RefreshMousePosition() = 0;
   virtual int32_t GetPaletteIndex() = 0;
+
+  // --- the text tool's caret: start (or restart) the caret timer, whose
+  // ticks call the controller's BlinkCaret every
+  // TControllerGlyph::kCaretBlinkInterval ms, or stop it.
+  virtual void StartCaretTimer() {}
+  virtual void StopCaretTimer() {}
 };
 
 class IControllerFontActions {

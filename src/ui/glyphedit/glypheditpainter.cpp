@@ -555,6 +555,12 @@ void TGlyphEditPainterBase::UpdateSmartText(bool aCompensate) {
   }
 }
 
+void TGlyphEditPainterBase::LayOutSmartText(int32_t aWidth, int32_t aHeight) {
+  PreparePaint(aWidth, aHeight);
+  PrepareDrawOptions();
+  UpdateSmartText(false);
+}
+
 void TGlyphEditPainterBase::DrawGlyphRun() {
   if (!fGlyphRun || !fCanvas) return;
   const bool textTool = fGlyphMode == TGlyphMode::GM_TextToolStarted;

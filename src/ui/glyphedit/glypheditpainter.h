@@ -203,6 +203,11 @@ public:
   // Divides the run offset; 1 here.
   virtual double GetScale() const { return 1.0; }
 
+  // The text run laid out for a canvas of aWidth by aHeight pixels outside a
+  // frame, as a frame would lay it out without shifting it to the edited
+  // glyph: the controller looks up run positions in it.
+  void LayOutSmartText(int32_t aWidth, int32_t aHeight);
+
   // Coordinate routines.
   TIntPoint UnitsToPixel(const TCoordinatePoint& aPoint) const;
   int32_t UnitsToPixelX(double aX) const;

@@ -100,11 +100,8 @@ protected:
   // controller (or to the recorder).
   TControllerGlyph& Open(const std::string& aName, bool aRecord = false) {
     fHelper = std::make_unique<TGlyphSelectionHelper>(fManager, aRecord ? &fRecorder : nullptr);
-    fController = std::make_unique<TControllerGlyph>(&fFontHost, &fHost, &fManager, fHelper.get(), nullptr);
-    fHost.fController = fController.get();
-    const int32_t index = Font().GlyphIndexByName(aName);
-    EXPECT_GE(index, 0) << aName;
-    EXPECT_TRUE(fController->JumpToGlyph(index));
+    fController = test::OpenControllerOnGlyph(fManager, &fFontHost, fHost, fHelper.get(), nullptr, aName);
+    EXPECT_NE(fController->GlyphContainer(), nullptr) << aName;
     return *fController;
   }
   TFontContainer& Font() { return fManager.FontContainer(); }

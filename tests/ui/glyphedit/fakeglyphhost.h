@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "layout/opentypefeature.h"
+
+#include "font/fontcontainer.h"
+#include "project/truetypefontmanager.h"
+
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 
@@ -93,6 +99,10 @@ public:
   void RefreshMousePosition() override {}
   int32_t GetPaletteIndex() override { return 0; }
 
+  int fCaretStarts = 0, fCaretStops = 0;
+  void StartCaretTimer() override { ++fCaretStarts; }
+  void StopCaretTimer() override { ++fCaretStops; }
+
   TIntPoint Pixel(const TCoordinatePoint& aUnits) {
     return {static_cast<int32_t>(std::lround(UnitsToCanvasX(aUnits.X))),
             static_cast<int32_t>(std::lround(UnitsToCanvasY(aUnits.Y)))};
@@ -109,5 +119,19 @@ public:
   void ToggleShowMask() override {}
   int fUpdates = 0;
 };
+
+// A controller over aManager's font on glyph aName (JumpToGlyph), with the
+// hosts, helper and painter given; aHost learns its controller. An unknown
+// name leaves it without a glyph.
+inline std::unique_ptr<TControllerGlyph> OpenControllerOnGlyph(TTrueTypeFontManager& aManager,
+                                                               IControllerFontActions* aFontHost,
+                                                               TFakeGlyphHost& aHost, TGlyphSelectionHelper* aHelper,
+                                                               TGlyphEditPainterBase* aPainter,
+                                                               const std::string& aName) {
+  auto controller = std::make_unique<TControllerGlyph>(aFontHost, &aHost, &aManager, aHelper, aPainter);
+  aHost.fController = controller.get();
+  controller->JumpToGlyph(aManager.FontContainer().GlyphIndexByName(aName));
+  return controller;
+}
 
 }  // namespace vf::test

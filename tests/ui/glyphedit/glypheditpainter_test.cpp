@@ -384,19 +384,11 @@ TEST_F(GlyphEditPainter, PaintBoxFramesUseThePoolAndHonourTheLightBackground) {
 
 // hb-shape's run as (glyph id, x in font units) in visual order.
 std::vector<std::pair<int32_t, int32_t>> PainterHbPositions(const std::string& aFont, const std::string& aText) {
-  const test::TProcessResult shaped = test::HbShape(aFont, aText);
   std::vector<std::pair<int32_t, int32_t>> result;
-  std::string run = shaped.Output.substr(0, shaped.Output.find('\n'));
-  if (run.size() < 2) return result;
-  run = run.substr(1, run.size() - 2);
   int32_t pen = 0;
-  std::istringstream items(run);
-  for (std::string item; std::getline(items, item, '|');) {
-    const int32_t gid = std::stoi(item);
-    int32_t dx = 0;
-    if (const size_t at = item.find('@'); at != std::string::npos) dx = std::stoi(item.substr(at + 1));
-    result.emplace_back(gid, pen + dx);
-    pen += std::stoi(item.substr(item.find('+') + 1));
+  for (const test::THbGlyph& glyph : test::HbShapeGlyphs(aFont, aText)) {
+    result.emplace_back(glyph.Gid, pen + glyph.XOffset);
+    pen += glyph.XAdvance;
   }
   return result;
 }
