@@ -12,6 +12,7 @@
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
 #include "project/guidelinesettings.h"
+#include "project/qscundoredorepeatstreamer.h"
 #include "project/vellumforgeproject.h"
 #include "ui/glyphedit/glyphkeyharness.h"
 #include "variation/fontmasters.h"
