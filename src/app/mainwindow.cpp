@@ -249,6 +249,19 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   fFontPropertiesFrame = new TFontPropertiesFrame(nullptr);
   dpFontProperties = AddPanel("dpFontProperties", "Font Properties", fFontPropertiesFrame);
   FrameMasters1 = new TFrameMasters(nullptr);
+  FrameMasters1->SetImages(IconByName, [](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  FrameMasters1->OnShowMaster = [this](TFontMaster& aMaster) { SetMaster(&aMaster); };
+  FrameMasters1->OnToggleCompatibility = [this](TCompatibilityOption aOption) {
+    if (fFontToolsCommands) fFontToolsCommands->ToggleCompatibility(aOption);
+  };
+  FrameMasters1->OnRefreshActiveFont = [this] {
+    UpdateActiveGlyphForms();
+    UpdateMenuAndToolWindows({TModelChange::mcMenu});
+  };
+  FrameMasters1->OnRepaintGlyphWindows = [this] { fFontPanels.UpdateFrameGlyphs(); };
+  FrameMasters1->OnFillAddLayerMenu = [this](QMenu& aMenu) {
+    if (fFontToolsCommands) fFontToolsCommands->FillAddOutlineLayerPopup(aMenu);
+  };
   dpMasters = AddPanel("dpMasters", "Masters and Layers", FrameMasters1);
   fVariationBox = new TVariationBox(nullptr);
   fVariationBox->OnCoordinatesChanged = [this](const TVarCoordinates& aCoordinates) { SetLocation(aCoordinates); };

@@ -14,7 +14,6 @@ namespace vf {
 
 namespace {
 
-const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
 const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
 
 }  // namespace
@@ -36,12 +35,6 @@ void TToolPanelFrame::ApplyToolbarStyle(QToolBar* aToolBar) {
   aToolBar->setPalette(colours);
   aToolBar->setAutoFillBackground(true);
 }
-
-TFrameMasters::TFrameMasters(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameMasters1", GetSnippetText(sMastersPlaceholder)) {}
-void TFrameMasters::SetData(TActiveFormInfo&, TModelChanges) { CountSetData(); }
-void TFrameMasters::LayerChanged(const TBaseLayerInstance*) {}
-TFontMaster* TFrameMasters::LayerChange(int) { return nullptr; }
 
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}

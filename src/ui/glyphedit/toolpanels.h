@@ -41,17 +41,6 @@ private:
   int fSetDataCount = 0;
 };
 
-class TFrameMasters : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TFrameMasters(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo, TModelChanges aChanges);
-  void LayerChanged(const TBaseLayerInstance* aLayer);
-  // The next (1) or previous (0) master after the shown layer; null when
-  // there is none.
-  TFontMaster* LayerChange(int aDirection);
-};
-
 class TAnchorManagerFrame : public TToolPanelFrame {
   Q_OBJECT
 public:
@@ -64,4 +53,5 @@ public:
 // The panels with windows of their own.
 #include "ui/glyphedit/glyphmembersframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/glyphpropertiesframe.h"  // IWYU pragma: export
+#include "ui/glyphedit/mastersframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/validationframe.h"  // IWYU pragma: export
