@@ -281,6 +281,13 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     if (aVisible) LoadSampleList();
   });
   AnchorManagerFrame1 = new TAnchorManagerFrame(nullptr);
+  AnchorManagerFrame1->SetImages(IconByName, [](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  AnchorManagerFrame1->OnShowAnchors = [this] {
+    if (QAction* item = fCommands ? fCommands->Item("miShowAnchors") : nullptr) item->trigger();
+  };
+  AnchorManagerFrame1->OnLockAnchors = [this] {
+    if (QAction* item = fCommands ? fCommands->Item("miLockAnchors") : nullptr) item->trigger();
+  };
   dpAnchors = AddPanel("dpAnchors", "Anchors", AnchorManagerFrame1);
   FramePalette1 = new TFramePalette(nullptr);
   dpPalette = AddPanel("dpPalette", "Palette", FramePalette1);

@@ -1,22 +1,10 @@
 #include "ui/glyphedit/toolpanels.h"
 
-#include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "font/glyphcontainer.h"
-#include "foundation/snippets.h"
-#include "ui/glyphedit/activeforminfo.h"
-
 namespace vf {
-
-namespace {
-
-const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
-
-}  // namespace
 
 TToolPanelFrame::TToolPanelFrame(QWidget* aParent, const char* aObjectName, const std::string& aDescription)
     : QWidget(aParent) {
@@ -35,9 +23,5 @@ void TToolPanelFrame::ApplyToolbarStyle(QToolBar* aToolBar) {
   aToolBar->setPalette(colours);
   aToolBar->setAutoFillBackground(true);
 }
-
-TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
-    : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}
-void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
 
 }  // namespace vf

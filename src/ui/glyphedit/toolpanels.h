@@ -1,8 +1,6 @@
 // The tool panels' frames as the main window fills them: each is given the
-// active-window record after a model change. Their editing content comes
-// with their own windows; until then a frame says what it will show, and the
-// glyph properties frame already holds the glyph name field the main window
-// commits.
+// active-window record after a model change. The base frame gives the
+// panels their fill counter and toolbar look.
 #pragma once
 
 #include <QWidget>
@@ -41,16 +39,10 @@ private:
   int fSetDataCount = 0;
 };
 
-class TAnchorManagerFrame : public TToolPanelFrame {
-  Q_OBJECT
-public:
-  explicit TAnchorManagerFrame(QWidget* aParent);
-  void SetData(TActiveFormInfo& aInfo, bool aOnlyElementSelection);
-};
-
 }  // namespace vf
 
 // The panels with windows of their own.
+#include "ui/glyphedit/anchormanagerframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/glyphmembersframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/glyphpropertiesframe.h"  // IWYU pragma: export
 #include "ui/glyphedit/mastersframe.h"  // IWYU pragma: export
