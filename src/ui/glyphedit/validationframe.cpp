@@ -26,6 +26,8 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/panellayer.h"
 #include "ui/glyphedit/problemreport.h"
 
@@ -123,6 +125,12 @@ TFrameValidation::TFrameValidation(QWidget* aParent)
   vstGlyphValidation->setColumnCount(1);
   vstGlyphValidation->setSelectionMode(QAbstractItemView::ExtendedSelection);
   layout->insertWidget(1, vstGlyphValidation, 1);
+  connect(vstGlyphValidation, &QTreeWidget::itemDoubleClicked, this, [this] {
+    const QList<QTreeWidgetItem*> selected = vstGlyphValidation->selectedItems();
+    if (selected.isEmpty()) return;
+    if (auto* entry = static_cast<const TRecurReportList*>(selected.first()->data(0, kReportEntryRole).value<void*>()))
+      ShowEntryInGlyphWindow(*entry);
+  });
   // The stretch the base frame ends with is not needed beside the tree.
   if (QLayoutItem* stretch = layout->takeAt(layout->count() - 1)) delete stretch;
 
@@ -178,6 +186,32 @@ void TFrameValidation::SetData(TActiveFormInfo& aInfo) {
   fLayerInstance.reset();
   fLayer = fGlyph && fFontManager ? ShownGlyphLayer(*fFontManager, *fGlyph, fLayerInstance) : nullptr;
   UpdateState();
+}
+
+void TFrameValidation::ShowEntryInGlyphWindow(const TRecurReportList& aEntry) {
+  if (!fFrameGlyph) return;
+  TControllerGlyph* controller = fFrameGlyph->Controller();
+  if (!controller) return;
+  IControllerGlyphActions* host =
+      OnGlyphWindowHost ? OnGlyphWindowHost(*fFrameGlyph) : dynamic_cast<IControllerGlyphActions*>(fFrameGlyph);
+  constexpr double kEntryZoom = 5;
+  switch (aEntry.HasValidData) {
+    case TValidationDetailType::dtElement:
+      controller->SelectAndCenterContour(aEntry.ElementIndex);
+      break;
+    case TValidationDetailType::dtPoint:
+      if (host) host->SetActualZoomFactor(kEntryZoom, true);
+      controller->SelectAndCenterPoint(aEntry.ElementIndex, aEntry.PointIndex);
+      break;
+    case TValidationDetailType::dtCoordinate:
+      if (host) {
+        host->SetActualZoomFactor(kEntryZoom, true);
+        host->CenterCoordinate({static_cast<float>(aEntry.Coordinate.X), static_cast<float>(aEntry.Coordinate.Y)});
+      }
+      break;
+    case TValidationDetailType::dtUnknown:
+      break;
+  }
 }
 
 void TFrameValidation::StyleChanged() {
