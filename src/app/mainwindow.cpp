@@ -43,6 +43,7 @@
 #include "app/toolpanelforms.h"
 #include "app/fontdocumentservices.h"
 #include "app/fonttoolscommands.h"
+#include "app/glyphpropertiesbuttons.h"
 #include "app/imagelists.h"
 #include "app/maincommands.h"
 #include "app/startup.h"
@@ -267,6 +268,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   fVariationBox->OnCoordinatesChanged = [this](const TVarCoordinates& aCoordinates) { SetLocation(aCoordinates); };
   dpVariations = AddPanel("dpVariations", "Variations", fVariationBox);
   GlyphPropertiesFrame1 = new TGlyphPropertiesFrame(nullptr);
+  BindGlyphPropertiesButtons(
+      *GlyphPropertiesFrame1, fActiveFormInfo,
+      [this](const std::string& aMessage) { Message(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); },
+      [this](TFontContainer& aFont, int32_t aPreselected) { return RunSelectCharacterDialog(this, aFont, aPreselected); });
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1, true);
   dpTransform = AddPanel("dpTransform", "Transform", fShellPanels->Transform());
   FrameValidation1 = new TFrameValidation(nullptr);
