@@ -13,10 +13,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "fontdata/anchors.h"
 #include "geometry/contour.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlineelements.h"
@@ -234,6 +239,43 @@ TEST_F(MastersFrameTest, TheCellsChangeTheMasterWithoutSelectingItAndTheProjectA
   ClickCell(1, TFrameMasters::kColumnName);
   EXPECT_TRUE(tree.topLevelItem(1)->isSelected());
   EXPECT_EQ(fShown, &master);
+}
+
+TEST_F(MastersFrameTest, AGlyphWindowListsAMasterWithoutLayerOnlyForItsAnchors) {
+  Load("truetype/inter-vf/Inter-roman.var.ttf", "fonts-inter-variable");
+  TFontMasters& masters = fManager->FontContainer().FontMasters();
+  ASSERT_GT(masters.Count(), 2) << "two masters without the glyph's layer are needed";
+  TGlyphLayers& layers = fGlyph->Layers();
+  std::vector<TFontMaster*> dropped;
+  for (int m = 0; m < masters.Count() && dropped.size() < 2; ++m)
+    if (&masters.Get(m) != masters.DefaultMaster() && layers.FindByMaster(&masters.Get(m))) {
+      dropped.push_back(&masters.Get(m));
+      layers.DeleteMaster(&masters.Get(m));
+    }
+  ASSERT_EQ(dropped.size(), 2u);
+  // Anchors, but no outline, in the first of them (the font's own go).
+  fManager->FontContainer().GlyphAnchors().DeleteByGlyph(fGlyph);
+  TAnchorClass& top = fManager->FontContainer().GetFeatureSet().AnchorClasses().CreateClass("mastertop");
+  fManager->FontContainer().GlyphAnchors().ForceAnchors(fGlyph, &top, false, dropped[0]).ForceAnchor(0);
+  ASSERT_EQ(layers.FindByMaster(dropped[0]), nullptr);
+
+  TFrameGlyph window(*fPanel->FrameFont(), nullptr);
+  window.SelectGlyph(fGlyph->GlyphIndex());
+  fInfo.Activate(&window);
+  Refresh();
+  bool anchorsOnly = false;
+  for (int i = 0; i < Frame().Tree()->topLevelItemCount(); ++i) {
+    const TFontMasterEx& row = *Frame().RowAt(i);
+    EXPECT_NE(row.FontMaster, dropped[1]) << "neither layer nor anchors";
+    if (row.FontMaster == dropped[0]) {
+      anchorsOnly = true;
+      EXPECT_TRUE(row.HasAnchors);
+      EXPECT_EQ(Frame().IssuesText(row), "(+)");
+    }
+  }
+  EXPECT_TRUE(anchorsOnly);
+  EXPECT_EQ(Frame().Tree()->topLevelItemCount(), layers.Count() + 1);
+  fInfo.Closed(&window);
 }
 
 TEST_F(MastersFrameTest, TheDockedPanelIsGrabbedWhenAsked) {
