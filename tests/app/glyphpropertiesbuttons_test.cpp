@@ -31,17 +31,11 @@ namespace {
 class GlyphPropertiesButtonsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::PanelTestApp();
-    TMainThreadQueue::SetMainThread();
-    InstallQtDrawing();
-    const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-    if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
     auto names = std::make_unique<TGlyphNames>();
     names->LoadFromText(BuiltInStandardGlyphList);
     SetSuggestedGlyphNames(std::move(names));
-    TActionStatus status;
-    fManager.LoadFontFromFileEx(sans, status);
-    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+    if (!test::LoadPanelTestFont(fManager, "truetype/dejavu/DejaVuSans.ttf"))
+      GTEST_SKIP() << "fonts-dejavu-core is needed";
     fPanel = std::make_unique<TDockPanelFont>();
     TFrameFont& overview = test::ShowPanelOverview(*fPanel, fManager);
     fGlyph = fManager.FontContainer().Items(fManager.FontContainer().GlyphIndexByName("A"));

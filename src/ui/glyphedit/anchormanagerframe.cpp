@@ -90,23 +90,12 @@ private:
 
 TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
     : TToolPanelFrame(aParent, "AnchorManagerFrame1", std::string()) {
-  fDescription->hide();
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (QLayoutItem* stretch = layout->takeAt(layout->count() - 1)) delete stretch;
+  QVBoxLayout* layout = UseWholeFrame();
   tbMain = new QToolBar(this);
   tbMain->setObjectName(QStringLiteral("tbMain"));
   tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
   auto action = [this](const char* aName, const char* aCaption, const char* aHint, const char* aImage) {
-    auto* a = new QAction(QString::fromUtf8(aCaption), this);
-    a->setObjectName(QString::fromLatin1(aName));
-    if (*aHint) {
-      a->setToolTip(QString::fromUtf8(aHint));
-      a->setStatusTip(QString::fromUtf8(aHint));
-    }
-    a->setProperty("imageName", QString::fromLatin1(aImage));
-    return a;
+    return NewPanelAction(aName, aCaption, aHint, aImage);
   };
   acAddAnchor = action("acAddAnchor", "&Add", "Add anchor", "Plus");
   acDeleteAnchor = action("acDeleteAnchor", "&Delete", "Delete anchor", "Minus");
@@ -194,9 +183,7 @@ QTreeWidget* TAnchorManagerFrame::Tree() const { return vstAnchors; }
 
 void TAnchorManagerFrame::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
                                     const std::function<QIcon(int aImageIndex)>& aByIndex) {
-  if (aByName)
-    for (QAction* a : {acAddAnchor, acDeleteAnchor, acEdit, acAnchorManager, acAnchorsShow, acAnchorsLock})
-      a->setIcon(aByName(a->property("imageName").toString().toStdString()));
+  SetActionImages(aByName);
   fImageByIndex = aByIndex;
 }
 

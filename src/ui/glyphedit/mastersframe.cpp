@@ -184,24 +184,12 @@ std::string CompatibilityIssueCodes(TInterpolationIssues aIssues, TInterpolation
 // ---- TFrameMasters ----
 
 TFrameMasters::TFrameMasters(QWidget* aParent) : TToolPanelFrame(aParent, "FrameMasters1", std::string()) {
-  fDescription->hide();
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (QLayoutItem* stretch = layout->takeAt(layout->count() - 1)) delete stretch;
+  QVBoxLayout* layout = UseWholeFrame();
   tbMasters = new QToolBar(this);
   tbMasters->setObjectName(QStringLiteral("tbMasters"));
   tbMasters->setToolButtonStyle(Qt::ToolButtonIconOnly);
   auto action = [this](const char* aName, const char* aCaption, const char* aHint, const char* aImage,
-                       bool aCheckable) {
-    auto* a = new QAction(QString::fromUtf8(aCaption), this);
-    a->setObjectName(QString::fromLatin1(aName));
-    a->setToolTip(QString::fromUtf8(aHint));
-    a->setStatusTip(QString::fromUtf8(aHint));
-    a->setProperty("imageName", QString::fromLatin1(aImage));
-    a->setCheckable(aCheckable);
-    return a;
-  };
+                       bool aCheckable) { return NewPanelAction(aName, aCaption, aHint, aImage, aCheckable); };
   acMasterInterpolate = action("acMasterInterpolate", "Interpolate", "Re-interpolate", "Refresh", false);
   acMasterAddLayer = action("acMasterAddLayer", "Add Layer", "Add outline layer", "Plus", false);
   acMasterDeleteLayer = action("acMasterDeleteLayer", "Delete Layer", "Delete glyph outline layer", "Minus", false);
@@ -292,11 +280,7 @@ QTreeWidget* TFrameMasters::Tree() const { return vstMasters; }
 
 void TFrameMasters::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
                               const std::function<QIcon(int aImageIndex)>& aByIndex) {
-  if (aByName)
-    for (QAction* a : findChildren<QAction*>()) {
-      const QString name = a->property("imageName").toString();
-      if (!name.isEmpty()) a->setIcon(aByName(name.toStdString()));
-    }
+  SetActionImages(aByName);
   fImageByIndex = aByIndex;
   setProperty("eyeIcon", TreeImage(kMastersEyeImage));
   setProperty("lockIcon", TreeImage(kMastersLockImage));

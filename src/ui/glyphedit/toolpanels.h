@@ -11,9 +11,12 @@
 
 #include "fontdata/fontdatatypes.h"
 
+class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QToolBar;
+class QVBoxLayout;
 
 namespace vf {
 
@@ -28,11 +31,20 @@ public:
   virtual void StyleChanged() {}
   // How often the frame was filled.
   int SetDataCount() const { return fSetDataCount; }
+  // Every action of the panel that names an image ("imageName") gets it.
+  void SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage);
 
 protected:
   void CountSetData() { ++fSetDataCount; }
   // A panel's toolbar takes the style's button-face colour.
   void ApplyToolbarStyle(QToolBar* aToolBar);
+  // For a panel of its own controls: the description goes, and the frame's
+  // layout, without margins, spacing or the closing stretch, is returned.
+  QVBoxLayout* UseWholeFrame();
+  // An action of the panel with its hint (also the status tip; none when
+  // empty) and the name of its image in the shared list.
+  QAction* NewPanelAction(const char* aName, const char* aCaption, const char* aHint, const char* aImage,
+                          bool aCheckable = false);
   QLabel* fDescription;
 
 private:

@@ -33,9 +33,6 @@ public:
   void SetData(TActiveFormInfo& aInfo);
   void StyleChanged() override;
 
-  // The toolbar's images, looked up by their names in the shared list.
-  void SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage);
-
   void UpdateState();
   void Validate();
   void ClearReport();

@@ -80,15 +80,8 @@ TEST(MastersIssueCodes, LettersFollowTheirFixedOrder) {
 class MastersFrameTest : public ::testing::Test {
 protected:
   void Load(const std::string& aFont, const char* aPackage) {
-    test::PanelTestApp();
-    TMainThreadQueue::SetMainThread();
-    InstallQtDrawing();
-    const std::string path = test::SystemFont(aFont);
-    if (path.empty()) GTEST_SKIP() << aPackage << " is needed";
     fManager = std::make_unique<TTrueTypeFontManager>();
-    TActionStatus status;
-    fManager->LoadFontFromFileEx(path, status);
-    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+    if (!test::LoadPanelTestFont(*fManager, aFont)) GTEST_SKIP() << aPackage << " is needed";
     fManager->Project().ClearDirtyAfterLoad();
     fPanel = std::make_unique<TDockPanelFont>();
     TFrameFont& frame = test::ShowPanelOverview(*fPanel, *fManager);

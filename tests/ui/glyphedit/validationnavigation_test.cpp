@@ -36,16 +36,10 @@ namespace {
 class ValidationNavigationTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::PanelTestApp();
-    TMainThreadQueue::SetMainThread();
-    InstallQtDrawing();
     fSavedRealTime = AppSettings().EnableGlyphProblemDetection;
     AppSettings().EnableGlyphProblemDetection = true;
-    const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-    if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
-    TActionStatus status;
-    fManager.LoadFontFromFileEx(sans, status);
-    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+    if (!test::LoadPanelTestFont(fManager, "truetype/dejavu/DejaVuSans.ttf"))
+      GTEST_SKIP() << "fonts-dejavu-core is needed";
     TFontContainer& font = fManager.FontContainer();
     fGlyphIndex = font.GlyphIndexByName("o");
     ASSERT_GE(fGlyphIndex, 0);
