@@ -259,7 +259,10 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     UpdateActiveGlyphForms();
     UpdateMenuAndToolWindows({TModelChange::mcMenu});
   };
-  FrameMasters1->OnRepaintGlyphWindows = [this] { fFontPanels.UpdateFrameGlyphs(); };
+  FrameMasters1->OnRepaintGlyphWindows = [this] {
+    fFontPanels.UpdateFrameGlyphs();
+    UpdateMenuAndToolWindows({TModelChange::mcMenu});
+  };
   FrameMasters1->OnFillAddLayerMenu = [this](QMenu& aMenu) {
     if (fFontToolsCommands) fFontToolsCommands->FillAddOutlineLayerPopup(aMenu);
   };

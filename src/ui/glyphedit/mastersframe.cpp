@@ -409,8 +409,18 @@ void TFrameMasters::SelectionChanged() {
   const QList<QTreeWidgetItem*> selected = vstMasters->selectedItems();
   if (selected.isEmpty()) return;
   TFontMasterEx* row = RowAt(vstMasters->indexOfTopLevelItem(selected.first()));
-  if (row && OnShowMaster) OnShowMaster(*row->FontMaster);
   UpdateActions();
+  if (!row) return;
+  // Showing the master refills this tree: not while the tree is still
+  // handling the click.
+  TFontMaster* master = row->FontMaster;
+  QMetaObject::invokeMethod(
+      this,
+      [this, master] {
+        TFontMasterEx* shown = nullptr;
+        if (OnShowMaster && fFontMastersEx.FindByMaster(master, shown)) OnShowMaster(*shown->FontMaster);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFrameMasters::LayerChanged(const TBaseLayerInstance* aLayer) {

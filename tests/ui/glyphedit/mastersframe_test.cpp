@@ -228,9 +228,10 @@ TEST_F(MastersFrameTest, TheCellsChangeTheMasterWithoutSelectingItAndTheProjectA
   EXPECT_TRUE(fManager->Project().IsDirty());
   EXPECT_TRUE(tree.selectedItems().isEmpty());
 
-  // The name cell selects the row and shows its master.
+  // The name cell selects the row and, once the click is over, shows its master.
   ClickCell(1, TFrameMasters::kColumnName);
   EXPECT_TRUE(tree.topLevelItem(1)->isSelected());
+  QApplication::processEvents();
   EXPECT_EQ(fShown, &master);
 }
 
