@@ -224,6 +224,67 @@ TEST_F(AnchorManagerFrameTest, LigatureComponentsGetARowEachAndSelectionGoesToTh
   EXPECT_FALSE(fFrame->acAnchorManager->isEnabled());
 }
 
+TEST_F(AnchorManagerFrameTest, TheToolbarAddsEditsAndDeletesThroughTheController) {
+  Load("truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core");
+  TFontContainer& font = fManager->FontContainer();
+  TFontMaster& master = *font.DefaultMaster();
+  TGlyphContainer& glyph = GlyphNamed("fi");
+  TAnchorClass& top = font.GetFeatureSet().AnchorClasses().CreateClass("tooltop");
+  Show(glyph);
+  const int rows = Rows();
+  int dialogs = 0;
+  TTrueTypeFontManager::SetAnchorDialogs(
+      [&](TTrueTypeFontManager&, TGlyphContainer&, TFontMaster&, TIntPoint aPos,
+          TTrueTypeFontManager::TAddAnchorChoice& aChoice) {
+        EXPECT_EQ(aPos.X, 0);
+        EXPECT_EQ(aPos.Y, 0);
+        aChoice.Class = &top;
+        aChoice.X = 80;
+        aChoice.Y = 640;
+        return true;
+      },
+      [&](int32_t& aX, int32_t& aY) {
+        ++dialogs;
+        aX += 5;
+        aY -= 5;
+        return true;
+      });
+  fFrame->acAddAnchor->trigger();
+  Refresh();
+  ASSERT_EQ(Rows(), rows + 1);
+  int node = -1;
+  for (int i = 0; i < Rows(); ++i)
+    if (fFrame->NodeText(i, TAnchorManagerFrame::kColumnName) == "tooltop") node = i;
+  ASSERT_GE(node, 0);
+
+  // Edit works on the focused row, through the controller's dialog.
+  QTreeWidget& tree = *fFrame->Tree();
+  glyph.GetAnchorSelection().ClearItems();
+  Refresh(true);
+  tree.setCurrentItem(tree.topLevelItem(node));
+  ASSERT_TRUE(fFrame->acEdit->isEnabled());
+  fFrame->acEdit->trigger();
+  const TOTGPOSAnchor* anchor = font.GlyphAnchors().FindAnchor(&glyph, &top, false, 0, &master);
+  ASSERT_TRUE(AnchorExists(anchor));
+  EXPECT_EQ(anchor->fXCoord, 85);
+  EXPECT_EQ(anchor->fYCoord, 635);
+  // An auto-attached anchor is left alone.
+  font.GlyphAnchors().FindAnchor(&glyph, &top, false, 0, &master)->fFlags |= TOTGPOSAnchor::cFlagAutoAttached;
+  fFrame->EditAnchorOfFocusedNode();
+  EXPECT_EQ(dialogs, 1);
+  font.GlyphAnchors().FindAnchor(&glyph, &top, false, 0, &master)->fFlags &= ~TOTGPOSAnchor::cFlagAutoAttached;
+
+  // Delete takes the selected anchors of the shown master.
+  Refresh();
+  tree.clearSelection();
+  tree.topLevelItem(node)->setSelected(true);
+  fFrame->acDeleteAnchor->trigger();
+  EXPECT_FALSE(AnchorExists(font.GlyphAnchors().FindAnchor(&glyph, &top, false, 0, &master)));
+  Refresh();
+  EXPECT_EQ(Rows(), rows);
+  TTrueTypeFontManager::SetAnchorDialogs(nullptr, nullptr);
+}
+
 TEST_F(AnchorManagerFrameTest, AtAnInterpolatedLocationNamesAreMarkedAndNothingIsEdited) {
   Load("truetype/inter-vf/Inter-roman.var.ttf", "fonts-inter-variable");
   TFontContainer& font = fManager->FontContainer();
