@@ -181,14 +181,6 @@ TAnchorManagerFrame::~TAnchorManagerFrame() = default;
 
 QTreeWidget* TAnchorManagerFrame::Tree() const { return vstAnchors; }
 
-void TAnchorManagerFrame::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
-                                    const std::function<QIcon(int aImageIndex)>& aByIndex) {
-  SetActionImages(aByName);
-  fImageByIndex = aByIndex;
-}
-
-QIcon TAnchorManagerFrame::RowImage(int aIndex) const { return fImageByIndex ? fImageByIndex(aIndex) : QIcon(); }
-
 void TAnchorManagerFrame::SetData(TActiveFormInfo& aInfo, bool aSelectionChangeOnly) {
   CountSetData();
   fActiveFormInfo = &aInfo;
@@ -296,7 +288,7 @@ void TAnchorManagerFrame::Rebuild(bool aSelectionOnly) {
       TShownAnchor anchor;
       if (!set || !EntryAnchor(entry, anchor)) {
         item->setData(kColumnName, Qt::UserRole, kAnchorMissingImage);
-        item->setIcon(kColumnName, RowImage(kAnchorMissingImage));
+        item->setIcon(kColumnName, ImageByIndex(kAnchorMissingImage));
         continue;
       }
       std::string name = set->AnchorClass()->fName;
@@ -309,7 +301,7 @@ void TAnchorManagerFrame::Rebuild(bool aSelectionOnly) {
       const int image = anchor.AutoAttached ? (anchor.Referenced ? kAnchorAutoUsedImage : kAnchorAutoImage)
                                             : (anchor.Referenced ? kAnchorManualUsedImage : kAnchorManualImage);
       item->setData(kColumnName, Qt::UserRole, image);
-      item->setIcon(kColumnName, RowImage(image));
+      item->setIcon(kColumnName, ImageByIndex(image));
     }
   }
   const TAnchorSelection& selection = glyph.GetAnchorSelection();

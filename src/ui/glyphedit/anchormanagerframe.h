@@ -58,11 +58,6 @@ public:
   void UpdateActions();
   void EditAnchorOfFocusedNode();
 
-  // The toolbar's images by name and the rows' images by their index in the
-  // shared list.
-  void SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
-                 const std::function<QIcon(int aImageIndex)>& aByIndex);
-
   const TAnchorView& View() const { return fView; }
   QTreeWidget* Tree() const;
   // The texts of tree position aNode's cell, and its image index.
@@ -100,14 +95,12 @@ private:
   bool EntryAnchor(const TAnchorViewEntry& aEntry, TShownAnchor& aAnchor) const;
   bool OnMasterLayer() const;
   TFontMaster* ActiveMaster() const;
-  QIcon RowImage(int aIndex) const;
 
   TActiveFormInfo* fActiveFormInfo = nullptr;
   int32_t fCurrentCounter = 0;
   TAnchorView fView;
   int32_t fAnchorUpdateCount = 0;
   TChangeAnchor fChangeAnchor;
-  std::function<QIcon(int aImageIndex)> fImageByIndex;
   QToolBar* tbMain;
   QMenu* pmPopupmenu;
   TAnchorTree* vstAnchors;

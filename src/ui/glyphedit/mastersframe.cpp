@@ -105,11 +105,9 @@ public:
     aPainter->save();
     aPainter->setRenderHint(QPainter::Antialiasing);
     if (column == TFrameMasters::kColumnVisible && master.Visible()) {
-      const QIcon icon = fFrame.property("eyeIcon").value<QIcon>();
-      icon.paint(aPainter, QRect(cell.left() + 1, cell.top() + (cell.height() - side) / 2, side, side));
+      fFrame.EyeImage().paint(aPainter, QRect(cell.left() + 1, cell.top() + (cell.height() - side) / 2, side, side));
     } else if (column == TFrameMasters::kColumnLocked && master.Locked()) {
-      const QIcon icon = fFrame.property("lockIcon").value<QIcon>();
-      icon.paint(aPainter, QRect(cell.center().x() - side / 2, cell.top() + (cell.height() - side) / 2, side, side));
+      fFrame.LockImage().paint(aPainter, QRect(cell.center().x() - side / 2, cell.top() + (cell.height() - side) / 2, side, side));
     } else if (column == TFrameMasters::kColumnColor) {
       const QPointF centre = QRectF(cell).center();
       const double radius = cell.height() / 4.0;
@@ -280,14 +278,11 @@ QTreeWidget* TFrameMasters::Tree() const { return vstMasters; }
 
 void TFrameMasters::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
                               const std::function<QIcon(int aImageIndex)>& aByIndex) {
-  SetActionImages(aByName);
-  fImageByIndex = aByIndex;
-  setProperty("eyeIcon", TreeImage(kMastersEyeImage));
-  setProperty("lockIcon", TreeImage(kMastersLockImage));
+  TToolPanelFrame::SetImages(aByName, aByIndex);
+  fEyeImage = ImageByIndex(kMastersEyeImage);
+  fLockImage = ImageByIndex(kMastersLockImage);
   RebuildRows();
 }
-
-QIcon TFrameMasters::TreeImage(int aIndex) const { return fImageByIndex ? fImageByIndex(aIndex) : QIcon(); }
 
 void TFrameMasters::SetData(TActiveFormInfo& aInfo, TModelChanges) {
   CountSetData();
@@ -333,7 +328,7 @@ void TFrameMasters::RebuildRows() {
   std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
     return fFontMastersEx[a].FontMaster->Compare(*fFontMastersEx[b].FontMaster) < 0;
   });
-  const QIcon warning = TreeImage(kMastersWarningImage);
+  const QIcon warning = ImageByIndex(kMastersWarningImage);
   for (int index : order) {
     const TFontMasterEx& row = fFontMastersEx[index];
     auto* item = new QTreeWidgetItem(vstMasters);

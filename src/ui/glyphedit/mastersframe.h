@@ -8,6 +8,8 @@
 // editor's compatibility display.
 #pragma once
 
+#include <QIcon>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +18,6 @@
 #include "ui/glyphedit/toolpanels.h"
 
 class QAction;
-class QIcon;
 class QMenu;
 class QToolBar;
 class QTreeWidget;
@@ -87,8 +88,11 @@ public:
   // The toolbar's images by name, and the tree's eye, warning and lock
   // images by their index in the shared list.
   void SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
-                 const std::function<QIcon(int aImageIndex)>& aByIndex);
+                 const std::function<QIcon(int aImageIndex)>& aByIndex) override;
 
+  // The images the eye and lock cells show.
+  const QIcon& EyeImage() const { return fEyeImage; }
+  const QIcon& LockImage() const { return fLockImage; }
   const TFontMastersEx& Rows() const { return fFontMastersEx; }
   QTreeWidget* Tree() const;
   // The row shown at tree position aNode, null outside the tree.
@@ -122,7 +126,6 @@ private:
   void SelectionChanged();
   void RunCommand(bool (TTrueTypeFontManager::*aCommand)());
   bool IsVariableFont() const;
-  QIcon TreeImage(int aIndex) const;
 
   TFontMastersEx fFontMastersEx;
   TUpdateStatus fUpdateStatusVariationCoordinates = TUpdateStatus::usIdle;
@@ -130,7 +133,7 @@ private:
   TFrameGlyph* fFrameGlyph = nullptr;
   TTrueTypeFontManager* fFontManager = nullptr;
   TGlyphContainer* fGlyph = nullptr;
-  std::function<QIcon(int aImageIndex)> fImageByIndex;
+  QIcon fEyeImage, fLockImage;
   QToolBar* tbMasters;
   QMenu* fAddLayerMenu;
   QMenu* fCompatibilityMenu;

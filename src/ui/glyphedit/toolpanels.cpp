@@ -56,4 +56,12 @@ void TToolPanelFrame::SetActionImages(const std::function<QIcon(const std::strin
   }
 }
 
+void TToolPanelFrame::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
+                                const std::function<QIcon(int aImageIndex)>& aByIndex) {
+  SetActionImages(aByName);
+  fImageByIndex = aByIndex;
+}
+
+QIcon TToolPanelFrame::ImageByIndex(int aIndex) const { return fImageByIndex ? fImageByIndex(aIndex) : QIcon(); }
+
 }  // namespace vf

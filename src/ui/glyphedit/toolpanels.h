@@ -33,6 +33,10 @@ public:
   int SetDataCount() const { return fSetDataCount; }
   // Every action of the panel that names an image ("imageName") gets it.
   void SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage);
+  // The actions' images by name, and the images the panel's rows show by
+  // their index in the shared list.
+  virtual void SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
+                         const std::function<QIcon(int aImageIndex)>& aByIndex);
 
 protected:
   void CountSetData() { ++fSetDataCount; }
@@ -45,10 +49,13 @@ protected:
   // empty) and the name of its image in the shared list.
   QAction* NewPanelAction(const char* aName, const char* aCaption, const char* aHint, const char* aImage,
                           bool aCheckable = false);
+  // The shared list's image at aIndex; a null icon before SetImages.
+  QIcon ImageByIndex(int aIndex) const;
   QLabel* fDescription;
 
 private:
   int fSetDataCount = 0;
+  std::function<QIcon(int aImageIndex)> fImageByIndex;
 };
 
 }  // namespace vf
