@@ -44,6 +44,7 @@
 #include "app/fontdocumentservices.h"
 #include "app/fonttoolscommands.h"
 #include "app/fontpropertieshooks.h"
+#include "app/glyphpropertiesbuttons.h"
 #include "app/imagelists.h"
 #include "app/maincommands.h"
 #include "app/startup.h"
@@ -251,11 +252,31 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   fFontPropertiesFrame = new TFontPropertiesFrame(nullptr);
   dpFontProperties = AddPanel("dpFontProperties", "Font Properties", fFontPropertiesFrame);
   FrameMasters1 = new TFrameMasters(nullptr);
+  FrameMasters1->SetImages(IconByName, [](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  FrameMasters1->OnShowMaster = [this](TFontMaster& aMaster) { SetMaster(&aMaster); };
+  FrameMasters1->OnToggleCompatibility = [this](TCompatibilityOption aOption) {
+    if (fFontToolsCommands) fFontToolsCommands->ToggleCompatibility(aOption);
+  };
+  FrameMasters1->OnRefreshActiveFont = [this] {
+    UpdateActiveGlyphForms();
+    UpdateMenuAndToolWindows({TModelChange::mcMenu});
+  };
+  FrameMasters1->OnRepaintGlyphWindows = [this] {
+    fFontPanels.UpdateFrameGlyphs();
+    UpdateMenuAndToolWindows({TModelChange::mcMenu});
+  };
+  FrameMasters1->OnFillAddLayerMenu = [this](QMenu& aMenu) {
+    if (fFontToolsCommands) fFontToolsCommands->FillAddOutlineLayerPopup(aMenu);
+  };
   dpMasters = AddPanel("dpMasters", "Masters and Layers", FrameMasters1);
   fVariationBox = new TVariationBox(nullptr);
   fVariationBox->OnCoordinatesChanged = [this](const TVarCoordinates& aCoordinates) { SetLocation(aCoordinates); };
   dpVariations = AddPanel("dpVariations", "Variations", fVariationBox);
   GlyphPropertiesFrame1 = new TGlyphPropertiesFrame(nullptr);
+  BindGlyphPropertiesButtons(
+      *GlyphPropertiesFrame1, fActiveFormInfo,
+      [this](const std::string& aMessage) { Message(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); },
+      [this](TFontContainer& aFont, int32_t aPreselected) { return RunSelectCharacterDialog(this, aFont, aPreselected); });
   dpGlyphProperties = AddPanel("dpGlyphProperties", "Glyph Properties", GlyphPropertiesFrame1, true);
   dpTransform = AddPanel("dpTransform", "Transform", fShellPanels->Transform());
   FrameValidation1 = new TFrameValidation(nullptr);
@@ -270,6 +291,13 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
     if (aVisible) LoadSampleList();
   });
   AnchorManagerFrame1 = new TAnchorManagerFrame(nullptr);
+  AnchorManagerFrame1->SetImages(IconByName, [](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  AnchorManagerFrame1->OnShowAnchors = [this] {
+    if (QAction* item = fCommands ? fCommands->Item("miShowAnchors") : nullptr) item->trigger();
+  };
+  AnchorManagerFrame1->OnLockAnchors = [this] {
+    if (QAction* item = fCommands ? fCommands->Item("miLockAnchors") : nullptr) item->trigger();
+  };
   dpAnchors = AddPanel("dpAnchors", "Anchors", AnchorManagerFrame1);
   FramePalette1 = new TFramePalette(nullptr);
   dpPalette = AddPanel("dpPalette", "Palette", FramePalette1);

@@ -3,6 +3,7 @@
 // refresh pass and the commits of panel edits, grabbed for a look.
 #include "app/mainwindow.h"
 
+#include <QTreeWidget>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include "fontdata/tag.h"
 #include "variation/variationaxes.h"
 #include "project/truetypefontmanager.h"
+#include "project/qscundoredorepeatstreamer.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/opentypeimporter.h"
 #include "shelltest.h"
@@ -550,6 +552,27 @@ TEST_F(MainWindow, TheActiveFontShowsAMasterWhereOneSitsAndAnInterpolationElsewh
   window->SetLocation(masters.DefaultMaster()->Coordinates());
   EXPECT_EQ(manager->SelectedLayerInstance().Layer(), masters.DefaultMaster());
   window->hide();
+}
+
+TEST_F(MainWindow, TheMastersPanelsCellsAloneMakeClosingAskToSave) {
+  const std::string inter = test::SystemFont("truetype/inter-vf/Inter-roman.var.ttf");
+  if (inter.empty()) GTEST_SKIP() << "fonts-inter-variable is needed";
+  auto window = ShowWindow();
+  window->OpenFontFile(inter, -1);
+  TTrueTypeFontManager* manager = window->ActiveFontManager();
+  ASSERT_NE(manager, nullptr);
+  auto* panel = window->findChild<TFrameMasters*>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->Tree()->topLevelItemCount(), 0);
+  ASSERT_FALSE(manager->Project().IsDirty());
+  // The lock flag is kept in the project, outside the history.
+  const int steps = manager->UndoRedoRepeat().UndoCount();
+  ASSERT_TRUE(panel->HandleCellPress(0, TFrameMasters::kColumnLocked));
+  EXPECT_EQ(manager->UndoRedoRepeat().UndoCount(), steps);
+  fWatch.fAnswers = {TMsgDlgBtn::mbNo};
+  EXPECT_TRUE(CloseWindow(*window));
+  ASSERT_EQ(fWatch.fMessages.size(), 1u);
+  EXPECT_NE(fWatch.fMessages[0].find("Do you want to save changes"), std::string::npos) << fWatch.fMessages[0];
 }
 
 TEST_F(MainWindow, TheApplicationsProgressShowsOnTheStatusBarAndTheTaskBar) {

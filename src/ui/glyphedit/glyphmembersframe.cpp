@@ -102,11 +102,7 @@ void TGlyphMemberListView::SyncSelectionToGlyph() {
 
 TFrameGlyphMembers::TFrameGlyphMembers(QWidget* aParent)
     : TToolPanelFrame(aParent, "FrameGlyphMember1", std::string()) {
-  fDescription->hide();
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (QLayoutItem* stretch = layout->takeAt(layout->count() - 1)) delete stretch;
+  QVBoxLayout* layout = UseWholeFrame();
   tbMain = new QToolBar(this);
   tbMain->setObjectName(QStringLiteral("tbMain"));
   tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -1,23 +1,12 @@
 #include "ui/glyphedit/toolpanels.h"
 
-#include <QFormLayout>
+#include <QAction>
+#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "font/glyphcontainer.h"
-#include "foundation/snippets.h"
-#include "ui/glyphedit/activeforminfo.h"
-
 namespace vf {
-
-namespace {
-
-const TSnippetRec sMastersPlaceholder{"Panels.MastersPlaceholder", "The font's masters and the glyph's layers."};
-const TSnippetRec sAnchorsPlaceholder{"Panels.AnchorsPlaceholder", "The anchors of the selected glyph."};
-
-}  // namespace
 
 TToolPanelFrame::TToolPanelFrame(QWidget* aParent, const char* aObjectName, const std::string& aDescription)
     : QWidget(aParent) {
@@ -37,14 +26,42 @@ void TToolPanelFrame::ApplyToolbarStyle(QToolBar* aToolBar) {
   aToolBar->setAutoFillBackground(true);
 }
 
-TFrameMasters::TFrameMasters(QWidget* aParent)
-    : TToolPanelFrame(aParent, "FrameMasters1", GetSnippetText(sMastersPlaceholder)) {}
-void TFrameMasters::SetData(TActiveFormInfo&, TModelChanges) { CountSetData(); }
-void TFrameMasters::LayerChanged(const TBaseLayerInstance*) {}
-TFontMaster* TFrameMasters::LayerChange(int) { return nullptr; }
+QVBoxLayout* TToolPanelFrame::UseWholeFrame() {
+  fDescription->hide();
+  auto* frameLayout = static_cast<QVBoxLayout*>(layout());
+  frameLayout->setContentsMargins(0, 0, 0, 0);
+  frameLayout->setSpacing(0);
+  if (QLayoutItem* stretch = frameLayout->takeAt(frameLayout->count() - 1)) delete stretch;
+  return frameLayout;
+}
 
-TAnchorManagerFrame::TAnchorManagerFrame(QWidget* aParent)
-    : TToolPanelFrame(aParent, "AnchorManagerFrame1", GetSnippetText(sAnchorsPlaceholder)) {}
-void TAnchorManagerFrame::SetData(TActiveFormInfo&, bool) { CountSetData(); }
+QAction* TToolPanelFrame::NewPanelAction(const char* aName, const char* aCaption, const char* aHint,
+                                         const char* aImage, bool aCheckable) {
+  auto* action = new QAction(QString::fromUtf8(aCaption), this);
+  action->setObjectName(QString::fromLatin1(aName));
+  if (*aHint) {
+    action->setToolTip(QString::fromUtf8(aHint));
+    action->setStatusTip(QString::fromUtf8(aHint));
+  }
+  action->setProperty("imageName", QString::fromLatin1(aImage));
+  action->setCheckable(aCheckable);
+  return action;
+}
+
+void TToolPanelFrame::SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage) {
+  if (!aImage) return;
+  for (QAction* action : findChildren<QAction*>()) {
+    const QString name = action->property("imageName").toString();
+    if (!name.isEmpty()) action->setIcon(aImage(name.toStdString()));
+  }
+}
+
+void TToolPanelFrame::SetImages(const std::function<QIcon(const std::string& aImageName)>& aByName,
+                                const std::function<QIcon(int aImageIndex)>& aByIndex) {
+  SetActionImages(aByName);
+  fImageByIndex = aByIndex;
+}
+
+QIcon TToolPanelFrame::ImageByIndex(int aIndex) const { return fImageByIndex ? fImageByIndex(aIndex) : QIcon(); }
 
 }  // namespace vf

@@ -26,6 +26,8 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/panellayer.h"
 #include "ui/glyphedit/problemreport.h"
 
@@ -73,23 +75,15 @@ void AddReportNodes(QTreeWidgetItem* aParent, QTreeWidget* aTree, const TRecurRe
 
 TFrameValidation::TFrameValidation(QWidget* aParent)
     : TToolPanelFrame(aParent, "FrameValidation1", std::string()), fProblemReport(std::make_unique<TRecurReportList>()) {
-  fDescription->hide();
   for (const TSnippetRec* snippet : {&sValidationSkipped, &sValidationAuto, &sValidationManual, &sValidationCaption})
     DeclareSnippet(*snippet);
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  QVBoxLayout* layout = UseWholeFrame();
   tbValidation = new QToolBar(this);
   tbValidation->setObjectName(QStringLiteral("tbValidation"));
   tbValidation->setToolButtonStyle(Qt::ToolButtonIconOnly);
   auto action = [this](const char* aName, const char* aCaption, const char* aHint, const char* aImage,
                        bool aCheckable) {
-    auto* a = new QAction(QString::fromUtf8(aCaption), this);
-    a->setObjectName(QString::fromLatin1(aName));
-    a->setToolTip(QString::fromUtf8(aHint));
-    a->setStatusTip(QString::fromUtf8(aHint));
-    a->setProperty("imageName", QString::fromLatin1(aImage));
-    a->setCheckable(aCheckable);
+    QAction* a = NewPanelAction(aName, aCaption, aHint, aImage, aCheckable);
     tbValidation->addAction(a);
     return a;
   };
@@ -115,16 +109,20 @@ TFrameValidation::TFrameValidation(QWidget* aParent)
                                 "Validation-Add-On-Curve_Extremes", false);
   acFixDuplicateKnots = action("acFixDuplicateKnots", "Fix Duplicate Knots", "Fix duplicate knots",
                                "Validation-Fix-Duplicate-Knots", false);
-  layout->insertWidget(0, tbValidation);
+  layout->addWidget(tbValidation);
 
   vstGlyphValidation = new TValidationReportTree(*this, this);
   vstGlyphValidation->setObjectName(QStringLiteral("vstGlyphValidation"));
   vstGlyphValidation->setHeaderHidden(true);
   vstGlyphValidation->setColumnCount(1);
   vstGlyphValidation->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  layout->insertWidget(1, vstGlyphValidation, 1);
-  // The stretch the base frame ends with is not needed beside the tree.
-  if (QLayoutItem* stretch = layout->takeAt(layout->count() - 1)) delete stretch;
+  layout->addWidget(vstGlyphValidation, 1);
+  connect(vstGlyphValidation, &QTreeWidget::itemDoubleClicked, this, [this] {
+    const QList<QTreeWidgetItem*> selected = vstGlyphValidation->selectedItems();
+    if (selected.isEmpty()) return;
+    if (auto* entry = static_cast<const TRecurReportList*>(selected.first()->data(0, kReportEntryRole).value<void*>()))
+      ShowEntryInGlyphWindow(*entry);
+  });
 
   connect(acRealTime, &QAction::triggered, this, [this](bool aChecked) {
     AppSettings().EnableGlyphProblemDetection = aChecked;
@@ -180,16 +178,35 @@ void TFrameValidation::SetData(TActiveFormInfo& aInfo) {
   UpdateState();
 }
 
+void TFrameValidation::ShowEntryInGlyphWindow(const TRecurReportList& aEntry) {
+  if (!fFrameGlyph) return;
+  TControllerGlyph* controller = fFrameGlyph->Controller();
+  if (!controller) return;
+  IControllerGlyphActions* host =
+      OnGlyphWindowHost ? OnGlyphWindowHost(*fFrameGlyph) : dynamic_cast<IControllerGlyphActions*>(fFrameGlyph);
+  constexpr double kEntryZoom = 5;
+  switch (aEntry.HasValidData) {
+    case TValidationDetailType::dtElement:
+      controller->SelectAndCenterContour(aEntry.ElementIndex);
+      break;
+    case TValidationDetailType::dtPoint:
+      if (host) host->SetActualZoomFactor(kEntryZoom, true);
+      controller->SelectAndCenterPoint(aEntry.ElementIndex, aEntry.PointIndex);
+      break;
+    case TValidationDetailType::dtCoordinate:
+      if (host) {
+        host->SetActualZoomFactor(kEntryZoom, true);
+        host->CenterCoordinate({static_cast<float>(aEntry.Coordinate.X), static_cast<float>(aEntry.Coordinate.Y)});
+      }
+      break;
+    case TValidationDetailType::dtUnknown:
+      break;
+  }
+}
+
 void TFrameValidation::StyleChanged() {
   ApplyToolbarStyle(tbValidation);
   vstGlyphValidation->viewport()->update();
-}
-
-void TFrameValidation::SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage) {
-  for (QAction* a : tbValidation->actions()) {
-    const QString name = a->property("imageName").toString();
-    if (!name.isEmpty()) a->setIcon(aImage(name.toStdString()));
-  }
 }
 
 void TFrameValidation::SetPanelCaption(const std::string& aText) {

@@ -19,6 +19,7 @@ namespace vf {
 
 class TFrameGlyph;
 class TGlyphContainer;
+class IControllerGlyphActions;
 class TGlyphLayerNew;
 class TLayerInstance;
 class TRecurReportList;
@@ -31,9 +32,6 @@ public:
   ~TFrameValidation() override;
   void SetData(TActiveFormInfo& aInfo);
   void StyleChanged() override;
-
-  // The toolbar's images, looked up by their names in the shared list.
-  void SetActionImages(const std::function<QIcon(const std::string& aImageName)>& aImage);
 
   void UpdateState();
   void Validate();
@@ -58,6 +56,14 @@ public:
   std::function<void()> OnRepaintGlyphWindows;
   std::function<std::string()> OnAskSaveFileName;
   std::function<void(const std::string& aMessage)> OnShowError;
+  // The glyph window as its controller's host (zoom and scrolling); unset,
+  // the window itself when it is one.
+  std::function<IControllerGlyphActions*(TFrameGlyph& aWindow)> OnGlyphWindowHost;
+
+  // A double click: the entry's contour, component, point or coordinate is
+  // shown in the glyph window (nothing without one, or for entries that
+  // refer to nothing).
+  void ShowEntryInGlyphWindow(const TRecurReportList& aEntry);
 
   QAction *acRealTime, *acRefresh, *acSave, *acShowIntersecting, *acShowWarningPoints, *acCorrectContourDirection,
       *acRemoveDuplicates, *acRemoveEmptyElements, *acRemoveRedundantPoints, *acAddOnCurveExtremes,

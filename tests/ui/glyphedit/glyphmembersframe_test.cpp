@@ -38,15 +38,9 @@ std::vector<int32_t> MemberSelection(TGlyphContainer& aGlyph) {
 class GlyphMembersFrameTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::PanelTestApp();
-    TMainThreadQueue::SetMainThread();
-    InstallQtDrawing();
-    const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-    if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
     fManager = std::make_unique<TTrueTypeFontManager>();
-    TActionStatus status;
-    fManager->LoadFontFromFileEx(sans, status);
-    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+    if (!test::LoadPanelTestFont(*fManager, "truetype/dejavu/DejaVuSans.ttf"))
+      GTEST_SKIP() << "fonts-dejavu-core is needed";
     TFontContainer& font = fManager->FontContainer();
     fGlyph = font.Items(font.GlyphIndexByName("O"));
     for (const char* member : {"A", "B", "C"}) fGlyph->ColorGlyphs().Add(font.Items(font.GlyphIndexByName(member)), 1);

@@ -13,7 +13,12 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/mainthreadqueue.h"
+#include "platform/qt/qtdrawing.h"
 #include "project/truetypefontmanager.h"
+#include "support/peers.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/fontpanels.h"
 
@@ -43,6 +48,21 @@ inline QApplication& PanelTestApp() {
   static char name[] = "test_glyphedit";
   static char* argv[] = {name, nullptr};
   return *new QApplication(argc, argv);
+}
+
+// The panel tests' start: the application, the main thread and Qt drawing,
+// then aManager loads the system font at aRelativePath. False when the font
+// is not installed (the caller skips); a font that does not load fails.
+inline bool LoadPanelTestFont(TTrueTypeFontManager& aManager, const std::string& aRelativePath) {
+  PanelTestApp();
+  TMainThreadQueue::SetMainThread();
+  InstallQtDrawing();
+  const std::string path = SystemFont(aRelativePath);
+  if (path.empty()) return false;
+  TActionStatus status;
+  aManager.LoadFontFromFileEx(path, status);
+  EXPECT_TRUE(status.IsSuccessful()) << path << ": " << status.fInfo;
+  return status.IsSuccessful();
 }
 
 inline const char* PanelGrabFolder() { return std::getenv("VF_GRAB_DIR"); }
