@@ -16,6 +16,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"
 #include "project/clipboardaccess.h"
+#include "project/qscundoredorepeatstreamer.h"
 #include "support/mapclipboard.h"
 #include "tools/fonttools.h"
 #include "ui/glyphedit/glyphkeyharness.h"
