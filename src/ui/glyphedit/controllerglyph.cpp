@@ -1033,7 +1033,11 @@ void TControllerGlyph::PreparePaint() {
 }
 
 void TControllerGlyph::FinishPaint() {
-  if (TGlyphEditPainterBase* p = fGlyphEditPainter) p->fMovingLayer = nullptr;
+  if (TGlyphEditPainterBase* p = fGlyphEditPainter) {
+    // Both belong to the preview layer, which goes now.
+    p->fMovingLayer = nullptr;
+    p->fSelection = nullptr;
+  }
   fPreviewLayer.reset();
 }
 

@@ -410,6 +410,12 @@ void TControllerGlyph::FillConstructionToolInputs() {
   p->fUserDefinedContourOpen = fUserDefinedContourOpen;
   p->fContourNewObject = fContourNewObject.get();
   p->fFreeDrawLayer = fFreeDrawLayer.get();
+  // A lasso or rectangle drag shows its outline and, on the preview layer's
+  // own copy, the selection its release would leave.
+  const bool selecting = fGlyphMode == M::GM_RectangleSelectionStarted || fGlyphMode == M::GM_FreehandStarted;
+  p->fFreehandContour = selecting ? fFreehandContour.get() : nullptr;
+  p->fSelection = selecting && fPreviewLayer && fFreehandContour && !InColorEditMode() ? &fPreviewLayer->OwnSelection()
+                                                                                       : nullptr;
 }
 
 // --- the mouse
