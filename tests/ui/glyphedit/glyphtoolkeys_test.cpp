@@ -61,20 +61,29 @@ protected:
     return n;
   }
 
+  // The pen on "o" with a three-point contour clicked; the contour and
+  // undo counts from before.
+  TControllerGlyph& PenTriangle(int32_t& aContours, int& aUndo) {
+    TControllerGlyph& c = Open("o");
+    aContours = ToolContours();
+    aUndo = ToolUndoCount();
+    c.NewUserDefinedContour();
+    ToolClick(100, 100);
+    ToolClick(500, 100);
+    ToolClick(300, 600);
+    EXPECT_EQ(c.NewTrueTypeContour().Count(), 3);
+    return c;
+  }
+
   int32_t fSavedToolFormat = 0;
 };
 
 // --- the pen
 
 TEST_F(GlyphToolKeysTest, EscapeLeavesThePenWithoutAddingTheContour) {
-  TControllerGlyph& c = Open("o");
-  const int32_t contours = ToolContours();
-  const int undo = ToolUndoCount();
-  c.NewUserDefinedContour();
-  ToolClick(100, 100);
-  ToolClick(500, 100);
-  ToolClick(300, 600);
-  ASSERT_EQ(c.NewTrueTypeContour().Count(), 3);
+  int32_t contours = 0;
+  int undo = 0;
+  TControllerGlyph& c = PenTriangle(contours, undo);
   EXPECT_EQ(Press(Qt::Key_Escape).fDown, 0);
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
   EXPECT_EQ(ToolContours(), contours);
@@ -84,13 +93,9 @@ TEST_F(GlyphToolKeysTest, EscapeLeavesThePenWithoutAddingTheContour) {
 TEST_F(GlyphToolKeysTest, EnterCommitsThePenContourAsOneUndoStep) {
   for (const bool keypad : {false, true}) {
     SCOPED_TRACE(keypad ? "keypad Enter" : "Return");
-    TControllerGlyph& c = Open("o");
-    const int32_t contours = ToolContours();
-    const int undo = ToolUndoCount();
-    c.NewUserDefinedContour();
-    ToolClick(100, 100);
-    ToolClick(500, 100);
-    ToolClick(300, 600);
+    int32_t contours = 0;
+    int undo = 0;
+    TControllerGlyph& c = PenTriangle(contours, undo);
     EXPECT_EQ(Press(keypad ? Qt::Key_Enter : Qt::Key_Return, {}, 0, keypad).fDown, 0);
     EXPECT_EQ(c.GlyphMode(), M::GM_None);
     EXPECT_EQ(ToolContours(), contours + 1);
