@@ -311,8 +311,13 @@ void TControllerGlyph::SetGlyphMode(TGlyphMode aValue) {
     const bool toFreeDraw =
         aValue == M::GM_FreeDrawStart || aValue == M::GM_FreeDrawStarted || aValue == M::GM_FreeDrawRestart;
     if (freeDraw && !toFreeDraw) {
-      ConvertFreeDraw();
+      const bool converted = ConvertFreeDraw();
       if (fControllerGlyphActions) fControllerGlyphActions->InvalidateCanvas();
+      if (!converted) {
+        // The drawing and its tool stay; the tool bar goes back to them.
+        if (fControllerGlyphActions) fControllerGlyphActions->NotifyResetToolBar();
+        return;
+      }
     }
     fGlyphMode = aValue;
     if (aValue == M::GM_TextToolStarted) EnterTextTool();
@@ -402,6 +407,8 @@ bool TControllerGlyph::JumpToGlyph(int32_t aGlyphIndex) {
   TFontContainer* container = Container();
   if (!container || !container->ValidGlyphId(aGlyphIndex)) return false;
   SetGlyphMode(TGlyphMode::GM_None);
+  // An untraced freehand drawing belongs to this glyph.
+  if (fGlyphMode != TGlyphMode::GM_None) return false;
   SetGlyphContainer(container->Items(aGlyphIndex));
   return true;
 }
@@ -1026,7 +1033,11 @@ void TControllerGlyph::PreparePaint() {
 }
 
 void TControllerGlyph::FinishPaint() {
-  if (TGlyphEditPainterBase* p = fGlyphEditPainter) p->fMovingLayer = nullptr;
+  if (TGlyphEditPainterBase* p = fGlyphEditPainter) {
+    // Both belong to the preview layer, which goes now.
+    p->fMovingLayer = nullptr;
+    p->fSelection = nullptr;
+  }
   fPreviewLayer.reset();
 }
 

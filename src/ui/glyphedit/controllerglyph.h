@@ -671,7 +671,8 @@ private:
   void PenMouseUp(bool aInside);
   void CommitNewObject();
   void KnifeMouseUp(bool aInside);
-  void ConvertFreeDraw();
+  // False when the drawing could not be traced: it stays for another try.
+  bool ConvertFreeDraw();
   void FillConstructionToolInputs();
   void ShowConstructionError(const std::exception& aError);
   void UserActionApplied();

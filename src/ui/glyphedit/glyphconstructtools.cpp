@@ -95,8 +95,10 @@ bool TControllerGlyph::IsConstructionToolState(TGlyphMode aMode) {
 // --- leaving a tool
 
 void TControllerGlyph::CancelTool() {
-  fToolPressArmed = false;
   SetGlyphMode(M::GM_None);
+  // A freehand drawing that could not be traced keeps its tool.
+  if (fGlyphMode != M::GM_None) return;
+  fToolPressArmed = false;
   if (fControllerGlyphActions) fControllerGlyphActions->SetCanvasCursor(0, false);
 }
 
@@ -344,8 +346,8 @@ void TControllerGlyph::FreeDrawCancelled() {
 
 bool TControllerGlyph::FreeDrawIsEmpty() const { return fFreeDrawLayer->IsEmpty(); }
 
-void TControllerGlyph::ConvertFreeDraw() {
-  if (!fAvailable || !fGlyphContainer || !fSelection || fFreeDrawLayer->IsEmpty()) return;
+bool TControllerGlyph::ConvertFreeDraw() {
+  if (!fAvailable || !fGlyphContainer || !fSelection || fFreeDrawLayer->IsEmpty()) return true;
   // The drawing is rendered at 1/m of its size into a square that reaches
   // a units to the left of and below the origin and 3a to the right and up.
   const int32_t upm = fGlyphContainer->UnitsPerEm();
@@ -359,13 +361,15 @@ void TControllerGlyph::ConvertFreeDraw() {
     canvas->Clear(0xFFFFFFFF);
     fFreeDrawLayer->DrawFMX(*canvas, {double(-a), double(-3 * a)}, 1 / m, 0xFFFFFFFF, 0xFF000000);
   }
+  // On failure the drawing stays for another try; the helper has shown why.
   try {
-    fSelection->ImportFromFreeDraw(bitmap, m, {-a, -a});
-    fFreeDrawLayer->Clear();
+    if (!fSelection->ImportFromFreeDraw(bitmap, m, {-a, -a})) return false;
   } catch (const std::exception& error) {
-    // The drawing stays for another try.
     ShowConstructionError(error);
+    return false;
   }
+  fFreeDrawLayer->Clear();
+  return true;
 }
 
 // --- paint bucket
@@ -406,6 +410,12 @@ void TControllerGlyph::FillConstructionToolInputs() {
   p->fUserDefinedContourOpen = fUserDefinedContourOpen;
   p->fContourNewObject = fContourNewObject.get();
   p->fFreeDrawLayer = fFreeDrawLayer.get();
+  // A lasso or rectangle drag shows its outline and, on the preview layer's
+  // own copy, the selection its release would leave.
+  const bool selecting = fGlyphMode == M::GM_RectangleSelectionStarted || fGlyphMode == M::GM_FreehandStarted;
+  p->fFreehandContour = selecting ? fFreehandContour.get() : nullptr;
+  p->fSelection = selecting && fPreviewLayer && fFreehandContour && !InColorEditMode() ? &fPreviewLayer->OwnSelection()
+                                                                                       : nullptr;
 }
 
 // --- the mouse

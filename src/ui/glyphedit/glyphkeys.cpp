@@ -114,6 +114,13 @@ void TControllerGlyph::KeyDown(int& aKey, TShiftState aShift, bool aKeypad) {
     aKey = 0;
     return;
   }
+  // Any key but a modifier leaves the paint bucket and does nothing else.
+  if (fGlyphMode == M::GM_PaintBucket && key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt &&
+      key != Qt::Key_Meta) {
+    SetGlyphMode(M::GM_None);
+    aKey = 0;
+    return;
+  }
   if (ViewKeyDown(key, aShift, aKeypad)) {
     aKey = 0;
     return;
@@ -275,11 +282,6 @@ void TControllerGlyph::EditKeyDown(int& aKey, TShiftState aShift, bool /*aKeypad
   }
   // e. The tools' and the selection's keys.
   TUpdateBracket bracket(*this);
-  if (fGlyphMode == M::GM_PaintBucket) {
-    SetGlyphMode(M::GM_None);
-    aKey = 0;
-    return;
-  }
   if (fGlyphMode == M::GM_UserDefinedContour && (key == Qt::Key_Return || key == Qt::Key_Backspace)) {
     if (key == Qt::Key_Return)
       ApplyNewUserDefinedContour();

@@ -101,9 +101,9 @@ public:
   void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
     fManager.GlyphTransformSelectedPoints(aTitle, aMatrix);
   }
-  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+  bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
                           const std::string& aTitle) override {
-    fManager.ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, aTitle);
+    return fManager.ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, aTitle);
   }
   bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
                                     bool aShowUI) override {
@@ -247,12 +247,12 @@ void TGlyphSelectionHelper::GlyphTransformSelectedElements(const std::string& aT
 void TGlyphSelectionHelper::GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) {
   Synced().GlyphTransformSelectedPoints(aTitle, aMatrix);
 }
-void TGlyphSelectionHelper::ImportFromBackground(const TBitmap& aBitmap, double aMultiplier,
+bool TGlyphSelectionHelper::ImportFromBackground(const TBitmap& aBitmap, double aMultiplier,
                                                  const TIntPoint& aPosition) {
-  Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Background to Contours");
+  return Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Background to Contours");
 }
-void TGlyphSelectionHelper::ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition) {
-  Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Free Draw");
+bool TGlyphSelectionHelper::ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition) {
+  return Synced().ImportFromFreeDraw(aBitmap, aMultiplier, aPosition, "Free Draw");
 }
 bool TGlyphSelectionHelper::ImportFromFiles(const std::vector<std::string>& aFileNames) {
   return Synced().ActionOutlineImportFromFiles(aFileNames, false, false);

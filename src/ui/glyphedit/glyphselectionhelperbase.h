@@ -71,7 +71,8 @@ public:
   virtual void GlyphSelectedPointsChangeCurveKind(bool aCurveKind) = 0;
   virtual void GlyphTransformSelectedElements(const std::string& aTitle, const TCM& aMatrix) = 0;
   virtual void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) = 0;
-  virtual void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+  // False when nothing was traced; the reason has been shown.
+  virtual bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
                                   const std::string& aTitle) = 0;
   virtual bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
                                             bool aShowUI) = 0;
@@ -155,8 +156,10 @@ public:
   void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix);
   // The background image or the freehand drawing, black on white, traced
   // into contours placed at aPosition with aMultiplier units per pixel.
-  void ImportFromBackground(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition);
-  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition);
+  // False when nothing was traced (tracing failed or was cancelled); the
+  // reason has been shown.
+  bool ImportFromBackground(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition);
+  bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition);
   bool ImportFromFiles(const std::vector<std::string>& aFileNames);
   // Nothing without a glyph.
   void ImportGlyphOutlineFromClipBoard();

@@ -405,6 +405,56 @@ TEST_F(ConstructionToolsTest, CancellingFreehandDiscardsTheDrawingAndUndoTakesSt
   EXPECT_TRUE(Calls("ImportFromFreeDraw").empty());
 }
 
+// Tracing can fail (or be unavailable in this build): leaving the tool then
+// keeps the drawing, the tool and the glyph, and the reason shows once per
+// try; Cancel still discards the drawing and leaves.
+TEST_F(ConstructionToolsTest, AFailedTraceKeepsTheDrawingAndTheToolAndShowsTheErrorOnce) {
+  Load(kToolDejaVu);
+  struct TTraceHookRestore {
+    TFontDocumentHooks fSaved = TTrueTypeFontManager::FontDocumentHooks();
+    ~TTraceHookRestore() { TTrueTypeFontManager::SetFontDocumentHooks(fSaved); }
+  } restoreHooks;
+  std::vector<std::string> errors;
+  TFontDocumentHooks hooks;
+  hooks.fShowError = [&](const std::string& aText) { errors.push_back(aText); };
+  TTrueTypeFontManager::SetFontDocumentHooks(hooks);
+  struct TTraceFailCase {
+    const char* fName;
+    bool fRecorded;  // the recorder answers false, else the real tracer
+  };
+  for (const TTraceFailCase& t : {TTraceFailCase{"recorded failure", true}, TTraceFailCase{"tracer", false}}) {
+    SCOPED_TRACE(t.fName);
+    errors.clear();
+    fRecorder->fTraceSucceeds = false;
+    TControllerGlyph& c = Open("o", t.fRecorded);
+    const int undo = fManager->UndoRedoRepeat().UndoList().Count();
+    const int32_t contours = Contours();
+    c.NewFreeDraw();
+    Drag(Px(100, 100), Px(400, 100));
+    const size_t statuses = fHost.fStatuses.size();
+    c.CancelTool();
+    if (!t.fRecorded && errors.empty() && c.FreeDrawIsEmpty()) GTEST_SKIP() << "tracing is available";
+    EXPECT_EQ(c.GlyphMode(), M::GM_FreeDrawRestart);
+    EXPECT_EQ(c.FreeDrawLayer().Strokes().Count(), 1);
+    EXPECT_EQ(errors.size(), t.fRecorded ? 0u : 1u);
+    EXPECT_EQ(fHost.fStatuses.size(), statuses) << "shown by the tracer already";
+    // Another glyph would take the drawing along: the window stays.
+    EXPECT_FALSE(c.JumpToGlyph(fManager->FontContainer().GlyphIndexByName("n")));
+    EXPECT_EQ(c.GlyphContainer()->GetGlyphName(), "o");
+    EXPECT_EQ(c.FreeDrawLayer().Strokes().Count(), 1);
+    EXPECT_EQ(errors.size(), t.fRecorded ? 0u : 2u);
+    // Drawing on goes on as before.
+    Drag(Px(100, 300), Px(400, 300));
+    EXPECT_EQ(c.FreeDrawLayer().Strokes().Count(), 2);
+    c.FreeDrawCancelled();
+    EXPECT_EQ(c.GlyphMode(), M::GM_None);
+    EXPECT_TRUE(c.FreeDrawIsEmpty());
+    EXPECT_EQ(errors.size(), t.fRecorded ? 0u : 2u);
+    EXPECT_EQ(fManager->UndoRedoRepeat().UndoList().Count(), undo);
+    EXPECT_EQ(Contours(), contours);
+  }
+}
+
 // --- paint bucket
 
 TEST_F(ConstructionToolsTest, ThePaintBucketGivesTheTopmostColourMemberUnderThePressThePaletteEntry) {

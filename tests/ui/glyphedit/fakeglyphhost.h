@@ -62,8 +62,10 @@ public:
   }
   void UpdateRulers() override {}
   void UpdateHintingIndicator() override {}
-  void FreeDrawGlobalInc() override {}
-  void FreeDrawGlobalDec() override {}
+  // The brush steps asked for: "]" up, "[" down.
+  int fBrushUps = 0, fBrushDowns = 0;
+  void FreeDrawGlobalInc() override { ++fBrushUps; }
+  void FreeDrawGlobalDec() override { ++fBrushDowns; }
   void TextToolChanged() override {}
   void NotifyResetToolBar() override {}
   void UpdateCaption() override { ++fCaptions; }

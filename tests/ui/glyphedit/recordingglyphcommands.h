@@ -159,11 +159,14 @@ public:
   void GlyphTransformSelectedPoints(const std::string& aTitle, const TCM& aMatrix) override {
     Record("GlyphTransformSelectedPoints", HelperArg(aTitle) + ", " + HelperArg(aMatrix));
   }
-  void ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
+  // What ImportFromFreeDraw answers: false as when tracing fails.
+  bool fTraceSucceeds = true;
+  bool ImportFromFreeDraw(const TBitmap& aBitmap, double aMultiplier, const TIntPoint& aPosition,
                           const std::string& aTitle) override {
     fLastBitmap = aBitmap;
     Record("ImportFromFreeDraw",
            HelperArg(aBitmap) + ", " + HelperArg(aMultiplier) + ", " + HelperArg(aPosition) + ", " + HelperArg(aTitle));
+    return fTraceSucceeds;
   }
   bool ActionOutlineImportFromFiles(const std::vector<std::string>& aFileNames, bool aOnePerLayer,
                                     bool aShowUI) override {
