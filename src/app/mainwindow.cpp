@@ -56,6 +56,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
 #include "foundation/format.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/snippets.h"
 #include "foundation/systemutils.h"
 #include "foundation/ui/baseform.h"
@@ -981,6 +982,10 @@ void TMainFormVellumforge::FontPanelDestroyed(TDockPanelFont& aPanel) {
     fFontManagers.erase(found);
   }
   if (fActiveControlInfo.FontManager == manager.get()) fActiveControlInfo = {};
+  // The overview and its glyph windows go first; then the collector frees
+  // the font on its own thread, and nothing here touches it again.
+  aPanel.DestroyFrameFont();
+  if (manager) TGarbageCollector::Collect(std::move(manager));
   if (fDestroying) return;
   // Run the active-window change again once the panel is gone.
   QTimer::singleShot(0, this, [this] {

@@ -622,6 +622,14 @@ TFrameFont& TDockPanelFont::CreateFrameFont() {
   return *fFrameFont;
 }
 
+void TDockPanelFont::DestroyFrameFont() {
+  if (!fFrameFont) return;
+  TFrameFont* frame = fFrameFont;
+  fFrameFont = nullptr;
+  frame->Detach();
+  delete frame;
+}
+
 TTrueTypeFontManager* TDockPanelFont::FontManager() const { return fFrameFont ? fFrameFont->fFontManager : nullptr; }
 
 void TDockPanelFont::SetFontManager(TTrueTypeFontManager* aManager) { CreateFrameFont().fFontManager = aManager; }

@@ -226,6 +226,9 @@ public:
 
   TFrameFont& CreateFrameFont();
   TFrameFont* FrameFont() const { return fFrameFont; }
+  // Closes the overview (and its glyph windows) now, so that the font's
+  // controller can go right after: nothing of the window reads it later.
+  void DestroyFrameFont();
   TTrueTypeFontManager* FontManager() const;
   void SetFontManager(TTrueTypeFontManager* aManager);
   // A modified project asks whether to save it: Yes, No and Cancel, or Yes
