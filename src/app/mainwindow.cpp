@@ -1020,6 +1020,10 @@ void TMainFormVellumforge::UpdateTabCaptions() {
   for (int i = 0; i < ChromeTabs1->count(); ++i)
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(i)); panel && panel->FrameFont()) {
       ChromeTabs1->setTabText(i, QString::fromStdString(panel->FrameFont()->TabCaption()));
+      const int image = panel->FrameFont()->TabImageIndex();
+      const QIcon icon = image >= 0 ? dm().ilIcons16.Icon(image) : QIcon();
+      ChromeTabs1->setTabIcon(i, icon);
+      panel->setWindowIcon(icon);
       if (TTrueTypeFontManager* manager = panel->FontManager())
         ChromeTabs1->setTabToolTip(i, QString::fromStdString(manager->Project().FileName()));
     }
@@ -1461,6 +1465,8 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   // Cut and copy enabling follow the text tool; the zoom box follows the grid.
   frame.OnTextToolChange = [this](TFrameFont&) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
   frame.fUpdateZoomFactor = [this](TFrameFont&, int) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
+  frame.OnToggleGlyphProperties = [this](TFrameFont&) { ToggleGlyphPropertiesVisiblity(); };
+  frame.fGlyphPropertiesVisible = [this](const TFrameFont&) { return dpGlyphProperties->isVisible(); };
   frame.fIsTemplate = aIsTemplate;
   DockAsTabbedDoc(panel, panel);
   frame.Initialize();

@@ -53,6 +53,17 @@ void TFrameGlyph::UpdateLayer(const TBaseLayerInstance& aLayer) {
   update();
 }
 
+void TFrameGlyph::UpdateTupleEx(const TVarTuple& aTuple) {
+  if (!fLayerInstance) {
+    auto own = std::make_unique<TBaseLayerInstance>();
+    if (const TBaseLayerInstance* shown = BaseLayerInstance()) own->Assign(*shown);
+    fLayerInstance = std::move(own);
+  }
+  if (fLayerInstance->Layer() && fLayerInstance->Layer()->GetTuple().Equals(aTuple)) return;
+  fLayerInstance->SetInstance(aTuple);
+  update();
+}
+
 void TFrameGlyph::SyncNeeded() {
   TTrueTypeFontManager* manager = FontManager();
   if (!manager || !ValidGlyph()) return;
@@ -186,6 +197,18 @@ void TActiveFormInfo::UpdateLayer(const TBaseLayerInstance& aLayer) {
     if (manager) manager->SelectedLayerInstance().Assign(aLayer);
   }
   Invalidate();
+}
+
+void TActiveFormInfo::UpdateTupleEx(const TVarTuple& aTuple) {
+  Invalidate();
+  if (!fFrameFont) return;
+  TTrueTypeFontManager* manager = fFrameFont->fFontManager;
+  if (fActiveForm == TActiveForm::tafGlyph && fFrameGlyph && !(manager && manager->FontContainer().SyncCoordinates())) {
+    fFrameGlyph->UpdateTupleEx(aTuple);
+  } else {
+    fFrameFont->UpdateTupleEx(aTuple);
+    if (manager && manager->FontContainer().SyncCoordinates()) fFrameFont->InvalidateGlyphWindows();
+  }
 }
 
 void TActiveFormInfo::SyncActiveSelection() {

@@ -25,6 +25,7 @@ class TGlyphLayerMaster;
 class TGlyphLayerNew;
 class TLayerInstance;
 class TTrueTypeFontManager;
+class TVarTuple;
 
 
 // A glyph edit window: shows one glyph of its font window's font.
@@ -70,6 +71,9 @@ public:
   // font's.
   TBaseLayerInstance* BaseLayerInstance() const;
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The window shows the design-space location aTuple from now on (its own
+  // layer instance), unless it shows that location already.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // Hands the window's glyph and layer instance to the font controller.
   void SyncNeeded();
 
@@ -129,6 +133,8 @@ public:
   // when the font keeps its windows' coordinates together). Needs an active
   // overview.
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The same for a design-space location.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // The active window hands its glyph selection and layer instance to the
   // font controller.
   void SyncActiveSelection();

@@ -15,6 +15,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
 #include "fontdata/namingrules.h"
+#include "fontdata/numericlists.h"
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
@@ -24,6 +25,7 @@
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontoverviewposition.h"
 #include "ui/overview/fontoverviewselection.h"
@@ -32,6 +34,8 @@
 #include "ui/overview/glyphpopupmenu.h"
 #include "ui/overview/resultset.h"
 #include "ui/overview/searchhelper.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -163,6 +167,23 @@ void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
   fGlyphWindows.erase(std::remove(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph), fGlyphWindows.end());
 }
 
+void TFrameFont::CloseGlyphWindowsOfDeletedGlyphs() {
+  std::vector<TFrameGlyph*> closing;
+  for (TFrameGlyph* window : fGlyphWindows)
+    if (TControllerGlyph* controller = window->Controller();
+        controller && controller->InvalidateEvents().Contains(TGlyphInvalidateEvent::gieGlyphDeleted))
+      closing.push_back(window);
+  for (TFrameGlyph* window : closing) {
+    GlyphWindowClosed(window);
+    // The window may be on the stack of this dispatch (a deletion it
+    // asked for): it goes once control is back in the event loop, and
+    // shows nothing meanwhile.
+    QWidget* page = window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window);
+    page->hide();
+    page->deleteLater();
+  }
+}
+
 void TFrameFont::InvalidateGlyphWindows() {
   ++fDispatchCounts.fGlyphWindowRepaints;
   for (TFrameGlyph* window : fGlyphWindows) window->update();
@@ -207,6 +228,31 @@ bool TFrameFont::GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers) {
     return true;
   }
   return false;
+}
+
+bool TFrameFont::SelectedGlyphsUsedByOthers() {
+  if (!fFontManager || !fSelectionHelper) return false;
+  fSelectionHelper->SyncNeeded();
+  TFontContainer& font = fFontManager->FontContainer();
+  const TGlyphContainerFlags marked{TGlyphContainerFlag::gfUsedBy};
+  for (int i = 0; i < font.Count(); ++i) font.Items(i)->DoFlagChange({}, marked);
+  const TSelectedGlyphList& selection = fFontManager->SelectedGlyphList();
+  for (int i = 0; i < selection.Count(); ++i)
+    if (font.ValidGlyphId(selection.Items(i))) font.Items(selection.Items(i))->DoFlagChange(marked, {});
+  for (int i = 0; i < font.Count(); ++i)
+    if (font.Items(i)->ContainsMarkedComponent()) return true;
+  return false;
+}
+
+void TFrameFont::ShowUsedBy() {
+  if (!fFontManager || !fSelectionHelper) return;
+  fSelectionHelper->SyncNeeded();
+  const int32_t chosen = fFontManager->ShowUsedBy(fFontManager->SelectedGlyphList());
+  if (chosen >= 0) SelectGlyph(chosen);
+}
+
+int TFrameFont::TabImageIndex() const {
+  return fFontManager && fFontManager->Project().IsDirty() ? kModifiedFontImageIndex : -1;
 }
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
@@ -396,6 +442,7 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     ~TDispatchEnd() { fFlag = false; }
   } dispatchEnd{fInDispatch};
   if (!fFontManager || !fSelectionHelper) return;
+  CloseGlyphWindowsOfDeletedGlyphs();
   // Any dispatch that changed glyphs repaints the glyph windows, whatever
   // else it changed.
   if (fInvalidateEvents.Contains(IE::ieGlyphsChange)) InvalidateGlyphWindows();
@@ -493,6 +540,15 @@ void TFrameFont::UpdateLayer(const TBaseLayerInstance& aLayer) {
   fGlyphListView->Repaint();
 }
 
+void TFrameFont::UpdateTupleEx(const TVarTuple& aTuple) {
+  if (!fFontManager) return;
+  TBaseLayerInstance& shown = fFontManager->FontContainer().LayerInstance();
+  if (shown.Layer() && shown.Layer()->GetTuple().Equals(aTuple)) return;
+  shown.SetInstance(aTuple);
+  fGlyphListView->SetLayerInstance(shown);
+  fGlyphListView->Repaint();
+}
+
 void TFrameFont::SelectGlyph(int32_t aIndex) {
   if (!fFontManager || aIndex < 0 || aIndex >= fFontManager->FontContainer().Count()) return;
   Find("#" + std::to_string(aIndex), sfiGlyphIndex, sflQueryChanged, TSearchScope::sscGlobal,
@@ -575,6 +631,20 @@ bool TFrameFont::DropFiles(const std::vector<std::string>& aFiles, int aItem) {
   return imported;
 }
 
+bool TFrameFont::DropSampleGlyph(TGlyphContainer& aSample, int aItem) {
+  TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
+  TGlyphLayerMaster* source = aSample.Layers().DefaultMaster();
+  if (!fFontManager || !data || !data->GlyphContainer() || !source) return false;
+  TGlyphContainer& target = *data->GlyphContainer();
+  // The target's layer at the location the overview shows; a location
+  // between masters gets an interpolated layer, freed right after.
+  TLayerInstance layer(target.Layers(), fFontManager->FontContainer().LayerInstance().Layer());
+  auto* master = dynamic_cast<TGlyphLayerMaster*>(&layer.Layer());
+  if (layer.OwnsLayer() || !master) return false;
+  fFontManager->ReplaceContoursInGlyph(master, source, "Drag Sample");
+  return true;
+}
+
 void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
   // Always a copy; what cannot be used is told on the drop.
   aEvent->setDropAction(Qt::CopyAction);
@@ -582,6 +652,16 @@ void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
 }
 
 void TFrameFont::dropEvent(QDropEvent* aEvent) {
+  QWidget* viewport = fGlyphListView->viewport();
+  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
+  if (auto* sample = qobject_cast<TSampleGlyphListView*>(aEvent->source())) {
+    aEvent->setDropAction(Qt::CopyAction);
+    aEvent->accept();
+    TAbstractRowData* dragged = sample->GetRowData(sample->FirstSelected());
+    if (dragged && dragged->GlyphContainer() && viewport->rect().contains(at))
+      DropSampleGlyph(*dragged->GlyphContainer(), fGlyphListView->GetItemAt(at.x(), at.y()));
+    return;
+  }
   std::vector<std::string> files;
   for (const QUrl& url : aEvent->mimeData()->urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
@@ -592,8 +672,6 @@ void TFrameFont::dropEvent(QDropEvent* aEvent) {
     return;
   }
   int item = -1;
-  QWidget* viewport = fGlyphListView->viewport();
-  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
   // Off the cells images cannot go anywhere; fonts still open.
   if (viewport->rect().contains(at)) item = fGlyphListView->GetItemAt(at.x(), at.y());
   DropFiles(files, item);

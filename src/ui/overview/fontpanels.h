@@ -37,6 +37,7 @@ class TFrameGlyph;
 class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
+class TVarTuple;
 
 // What a font panel borrows from the main window: the message box of its
 // save question and the project save.
@@ -94,6 +95,9 @@ public:
   const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
   // Repaints every glyph window of the font.
   void InvalidateGlyphWindows();
+  // Closes the glyph windows whose controller saw its glyph deleted in the
+  // dispatch that ends.
+  void CloseGlyphWindowsOfDeletedGlyphs();
   // Opens glyph windows for the first selected glyphs while fewer than
   // kMaxGlyphWindows of the font are open; the glyph editor opens each
   // through OnOpenGlyphWindow (with its place in the run). Answers how many
@@ -112,6 +116,12 @@ public:
   // and every file can be read; else an error and nothing is imported.
   // True when images were imported.
   bool DropFiles(const std::vector<std::string>& aFiles, int aItem);
+  // A glyph dragged from a sample glyph list dropped on item aItem: at the
+  // master layer the overview shows, the cell's glyph takes the sample's
+  // default master contours (decomposed) and metrics, one undo step. At an
+  // interpolated location, or off the cells, nothing changes. True when the
+  // glyph changed.
+  bool DropSampleGlyph(TGlyphContainer& aSample, int aItem);
 
   // --- container events
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -136,6 +146,9 @@ public:
   void UpdateTheOverview();
   // The container and the list show aLayer from now on.
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The container and the list show the design-space location aTuple from
+  // now on, unless the container shows it already.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // Finds glyph aIndex in all glyphs and makes it the only selected item.
   void SelectGlyph(int32_t aIndex);
   // The font's display name and the tab's text ("*" marks a modified font).
@@ -159,6 +172,21 @@ public:
   std::function<void(TFrameFont& aSender, int aDirection)> OnLayerChange;
   // The tab's text changed.
   std::function<void(TFrameFont& aSender)> OnCaptionChanged;
+
+  // Whether any glyph of the font uses a selected glyph as a component (or
+  // colour layer); marks the selected glyphs for that question.
+  bool SelectedGlyphsUsedByOthers();
+  // The used-by dialog for the selected glyphs; the glyph it returns
+  // becomes the selection.
+  void ShowUsedBy();
+  // The main window's glyph properties panel: shown or hidden, and whether
+  // it is visible now.
+  std::function<void(TFrameFont& aSender)> OnToggleGlyphProperties;
+  std::function<bool(const TFrameFont& aSender)> fGlyphPropertiesVisible;
+  // The image of the font's tab: "modified" (208) while the project is
+  // dirty, none (-1) otherwise.
+  static constexpr int kModifiedFontImageIndex = 208;
+  int TabImageIndex() const;
 
   // The commands on the selected glyphs (null until the overview has its
   // grid); the frame owns the helper.

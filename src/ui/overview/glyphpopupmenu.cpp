@@ -33,6 +33,7 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
     };
   };
   using H = TFontOverViewFrmSelectionHelper;
+  Add(*this, "miGlyphEdit", QStringLiteral("&Edit"), [this] { fFrame.OpenSelectedGlyphs(); });
   Add(*this, "miGlyphCut", QStringLiteral("Cu&t"), run([](H& h) { h.Cut(); }));
   Add(*this, "miGlyphCopy", QStringLiteral("&Copy"), run([](H& h) { h.Copy(); }));
   Add(*this, "miGlyphPaste", QStringLiteral("&Paste"), run([](H& h) { h.Paste(); }));
@@ -77,6 +78,7 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
   attach->menuAction()->setObjectName(QStringLiteral("miGlyphAutoAttach"));
   Add(*attach, "miAutoAttachEnable", QStringLiteral("&Enable"), run([](H& h) { h.CompositesAutoAttach(true); }));
   Add(*attach, "miAutoAttachDisable", QStringLiteral("&Disable"), run([](H& h) { h.CompositesAutoAttach(false); }));
+  Add(*this, "miGlyphUsedBy", QStringLiteral("Used B&y..."), [this] { fFrame.ShowUsedBy(); });
   addSeparator();
 
   fCaptionMenu = addMenu(QStringLiteral("Captio&ns"));
@@ -155,6 +157,10 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
     const TGlyphOpenTypeType value = t.fType;
     Add(*type, t.fName, QString::fromUtf8(t.fCaption), run([value](H& h) { h.SetType(value); }));
   }
+  QAction* properties = Add(*this, "miGlyphProperties", QStringLiteral("Glyp&h Properties"), [this] {
+    if (fFrame.OnToggleGlyphProperties) fFrame.OnToggleGlyphProperties(fFrame);
+  });
+  properties->setCheckable(true);
   connect(this, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
 }
 
@@ -170,7 +176,7 @@ QAction* TGlyphPopupMenu::Item(const char* aName) const { return findChild<QActi
 void TGlyphPopupMenu::UpdateItems() {
   TFontOverViewFrmSelectionHelper* helper = fFrame.SelectionHelper();
   const int selected = helper ? helper->Count() : 0;
-  for (const char* name : {"miGlyphCut", "miGlyphCopy", "miGlyphDelete", "miCharacterDelete", "miGlyphCompleteComposites"})
+  for (const char* name : {"miGlyphEdit", "miGlyphCut", "miGlyphCopy", "miGlyphDelete", "miCharacterDelete", "miGlyphCompleteComposites"})
     if (QAction* item = Item(name)) item->setEnabled(selected > 0);
   bool paste = false;
   if (selected > 0)
@@ -180,6 +186,8 @@ void TGlyphPopupMenu::UpdateItems() {
     }
   Item("miGlyphPaste")->setEnabled(paste);
   Item("miGlyphImportImage")->setEnabled(fFrame.GetSingleSelectedGlyph() != nullptr);
+  Item("miGlyphUsedBy")->setEnabled(selected > 0 && fFrame.SelectedGlyphsUsedByOthers());
+  Item("miGlyphProperties")->setChecked(fFrame.fGlyphPropertiesVisible && fFrame.fGlyphPropertiesVisible(fFrame));
   // Captions: exactly the current setting is checked.
   const TAppSettings& settings = AppSettings();
   for (QAction* item : fCaptionMenu->actions())
