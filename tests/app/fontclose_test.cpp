@@ -20,6 +20,9 @@
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/formposition.h"
+#include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
+#include <QTabBar>
 
 namespace vf {
 namespace {
@@ -93,6 +96,32 @@ TEST_F(FontClose, ClosingFontsWithGlyphWindowsOpenHandsTheirControllersToTheColl
   // The collector frees both fonts on its own thread.
   for (int i = 0; i < 500 && collector.IsBusy(); ++i) QTest::qWait(10);
   EXPECT_FALSE(collector.IsBusy());
+}
+
+TEST_F(FontClose, AModifiedFontsTabShowsTheModifiedImage) {
+  const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  const std::string serif = test::SystemFont("truetype/dejavu/DejaVuSerif.ttf");
+  if (sans.empty() || serif.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  // Closing the modified font answers No.
+  TMainFormHooks hooks;
+  hooks.fMessage = [](const std::string&, TMsgDlgType, TMsgDlgButtons) { return TMsgDlgBtn::mbNo; };
+  TMainFormVellumforge::SetHooks(hooks);
+  auto window = std::make_unique<TMainFormVellumforge>();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->OpenFontFile(sans, -1);
+  window->OpenFontFile(serif, -1);
+  TDockPanelFont* modified = window->FontPanels().Items(1);
+  modified->FontManager()->Project().FontDirtyChanged(true);
+  window->UpdateMenuAndToolWindows({TModelChange::mcAny});
+  QTabWidget& tabs = *window->Tabs();
+  EXPECT_TRUE(tabs.tabIcon(tabs.indexOf(window->FontPanels().Items(0))).isNull());
+  EXPECT_FALSE(tabs.tabIcon(tabs.indexOf(modified)).isNull());
+  EXPECT_FALSE(modified->windowIcon().isNull());
+  test::GrabForLook(*tabs.tabBar(), QStringLiteral("fonttabs-modified"));
+  window->close();
+  window.reset();
+  TMainFormVellumforge::SetHooks({});
 }
 
 }  // namespace

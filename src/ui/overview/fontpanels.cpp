@@ -1,5 +1,6 @@
 #include "ui/overview/fontpanels.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -298,6 +299,36 @@ void TFrameFont::ShowAddCharacter(int32_t aCodepoint) {
 
 void TFrameFont::AddCompositeGlyphMember() {
   if (fFontManager && OverviewSelectedCount(*this) > 0) fFontManager->ShowAddCompositeGlyphMember();
+}
+
+namespace {
+
+// Walks the list's items (all of them shown, in display order) from one end
+// (aStep 1: the first, -1: the last).
+int32_t OverviewNeighbourGlyph(const TFrameFont& aFrame, const TGlyphListView& aList, int32_t aIndex, int aStep) {
+  const int count = aList.ItemCount();
+  for (int i = aStep > 0 ? 0 : count - 1; i >= 0 && i < count; i += aStep) {
+    const TRow* row = aList.Row(i);
+    if (!row || row->GlyphIndex() != aIndex) continue;
+    for (int next = i + aStep; next >= 0 && next < count; next += aStep)
+      if (const TRow* other = aList.Row(next); other && other->GlyphIndex() != aIndex) return other->GlyphIndex();
+    if (aFrame.OnBeep)
+      aFrame.OnBeep(aFrame);
+    else
+      QApplication::beep();
+    return aIndex;
+  }
+  return aIndex + aStep;
+}
+
+}  // namespace
+
+int32_t TFrameFont::NextGlyph(int32_t aIndex) const {
+  return OverviewNeighbourGlyph(*this, *fGlyphListView, aIndex, 1);
+}
+
+int32_t TFrameFont::PreviousGlyph(int32_t aIndex) const {
+  return OverviewNeighbourGlyph(*this, *fGlyphListView, aIndex, -1);
 }
 
 bool TFrameFont::IsFirstGlyph(int32_t aIndex) const { return aIndex <= 0; }

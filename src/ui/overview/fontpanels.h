@@ -208,6 +208,14 @@ public:
   bool AllowPasteSpecialFromClipboard() const;
   bool AllowAddCompositeGlyphMember() const;
   bool IsFirstGlyph(int32_t aIndex) const;
+  // The glyph after (before) glyph aIndex in the list's visible order, for
+  // the glyph editor's next and previous glyph: the first item past the run
+  // of items showing aIndex; aIndex itself with a beep when that run ends
+  // the list; aIndex + 1 (- 1) when the list does not show aIndex.
+  int32_t NextGlyph(int32_t aIndex) const;
+  int32_t PreviousGlyph(int32_t aIndex) const;
+  // The beep at either end (unset: the application's).
+  std::function<void(const TFrameFont& aSender)> OnBeep;
   bool IsLastGlyph(int32_t aIndex) const;
   // Undoes or redoes aCount steps of the font's history.
   void PerformUndo(int aCount);

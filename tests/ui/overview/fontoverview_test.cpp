@@ -510,6 +510,26 @@ TEST_F(FontOverview, UsedByIsOfferedForComponentsOnlyAndEditAndGlyphPropertiesRe
   fFrame->OnOpenGlyphWindow = nullptr;
 }
 
+TEST_F(FontOverview, NextAndPreviousGlyphFollowTheListAndBeepAtItsEnds) {
+  int beeps = 0;
+  fFrame->OnBeep = [&beeps](const TFrameFont&) { ++beeps; };
+  auto glyphAt = [this](int aItem) { return List().Row(aItem)->GlyphIndex(); };
+  const int last = List().ItemCount() - 1;
+  EXPECT_EQ(fFrame->NextGlyph(glyphAt(1)), glyphAt(2));
+  EXPECT_EQ(fFrame->PreviousGlyph(glyphAt(2)), glyphAt(1));
+  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(fFrame->NextGlyph(glyphAt(last)), glyphAt(last));
+  EXPECT_EQ(fFrame->PreviousGlyph(glyphAt(0)), glyphAt(0));
+  EXPECT_EQ(beeps, 2);
+  // The unmapped glyphs do not show A (36): one on in glyph order, no beep.
+  TAbstractCategory& unmapped = fFrame->FrameCategory().GetGlyphsCategory()->SubCategories()[3];
+  ASSERT_EQ(unmapped.Name(), "Unmapped");
+  fFrame->FrameCategory().FocusCategory(unmapped);
+  EXPECT_EQ(fFrame->NextGlyph(36), 37);
+  EXPECT_EQ(fFrame->PreviousGlyph(36), 35);
+  EXPECT_EQ(beeps, 2);
+}
+
 TEST_F(FontOverview, TheTabImageMarksAModifiedProject) {
   EXPECT_EQ(fFrame->TabImageIndex(), -1);
   fManager.Project().FontDirtyChanged(true);
