@@ -4,7 +4,8 @@
 // again, sorted, selection and place restored), with and without painting
 // the screen after it; and the process's resident memory over 100 cycles of
 // opening the font in an overview and closing it (the controller going to
-// the garbage collector), measured after the first cycle and after the last.
+// the garbage collector), measured after the first cycle and after the last,
+// with the allocator's bytes in use beside it.
 #include <benchmark/benchmark.h>
 #include "vfpaths.h"
 
@@ -132,7 +133,8 @@ void SettleAfterClose() {
 void BM_OverviewOpenCloseResidentMemory(benchmark::State& aState) {
   StartDispatchBenchApplication();
   QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
-  double afterFirst = 0, afterLast = 0, peak = 0;
+  double afterFirst = 0, afterLast = 0, peak = 0, heapFirst = 0, heapLast = 0;
+  auto heapMegabytes = [] { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); };
   for (auto _ : aState) {
     for (int cycle = 0; cycle < 100; ++cycle) {
       {
@@ -142,14 +144,22 @@ void BM_OverviewOpenCloseResidentMemory(benchmark::State& aState) {
         font.Close();
       }
       SettleAfterClose();
-      if (cycle == 0) afterFirst = ResidentMegabytes();
+      if (cycle == 0) {
+        afterFirst = ResidentMegabytes();
+        heapFirst = heapMegabytes();
+      }
     }
     afterLast = ResidentMegabytes();
+    heapLast = heapMegabytes();
   }
   aState.counters["rss_after_first_MB"] = afterFirst;
   aState.counters["rss_after_100_MB"] = afterLast;
   aState.counters["rss_growth_MB"] = afterLast - afterFirst;
   aState.counters["rss_open_peak_MB"] = peak;
+  // The allocator's bytes in use: growth here is held memory, growth of the
+  // resident size beyond it is fragmentation.
+  aState.counters["heap_after_first_MB"] = heapFirst;
+  aState.counters["heap_growth_MB"] = heapLast - heapFirst;
 }
 BENCHMARK(BM_OverviewOpenCloseResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
