@@ -30,11 +30,7 @@ namespace {
 class FontClose : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::UseShellHome(fHome.fPath);
-    TAppSettings& settings = AppSettings();
-    settings.FactoryDefaults = false;
-    settings.OnStartupOpenFonts = false;
-    settings.FilesFromLastTime2.clear();
+    test::UseQuietShellHome(fHome.fPath);
     fSavedRoutines = MainFormPositionRoutines();
     MainFormPositionRoutines().RestoreMainFormPosition = [](QWidget&) { return false; };
     MainFormPositionRoutines().SetDefaultMainFormBounds = [](QWidget& aForm) { aForm.setGeometry(40, 40, 1000, 700); };
