@@ -71,8 +71,8 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
     if (QWidget* focus = QApplication::focusWidget(); focus && aSender.isAncestorOf(focus)) ActiveWindowChanged(focus);
   };
   if (TControllerGlyph* controller = window.Controller()) {
-    controller->GetPrevGlyph = [&aFrame](int32_t aIndex) { return aFrame.NeighbourGlyph(aIndex, -1); };
-    controller->GetNextGlyph = [&aFrame](int32_t aIndex) { return aFrame.NeighbourGlyph(aIndex, 1); };
+    controller->GetPrevGlyph = [&aFrame](int32_t aIndex) { return aFrame.PreviousGlyph(aIndex); };
+    controller->GetNextGlyph = [&aFrame](int32_t aIndex) { return aFrame.NextGlyph(aIndex); };
     controller->GlyphChanged = [this] { UpdateMenuAndToolWindows({TModelChange::mcGlyph}); };
   }
   panel->OnDestroy = [this](TDockPanelGlyph& aPanel) {

@@ -58,6 +58,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
 #include "foundation/format.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/snippets.h"
 #include "foundation/systemutils.h"
 #include "foundation/ui/baseform.h"
@@ -1012,6 +1013,10 @@ void TMainFormVellumforge::FontPanelDestroyed(TDockPanelFont& aPanel) {
     fFontManagers.erase(found);
   }
   if (fActiveControlInfo.FontManager == manager.get()) fActiveControlInfo = {};
+  // The overview and its glyph windows go first; then the collector frees
+  // the font on its own thread, and nothing here touches it again.
+  aPanel.DestroyFrameFont();
+  if (manager) TGarbageCollector::Collect(std::move(manager));
   if (fDestroying) return;
   // Run the active-window change again once the panel is gone.
   QTimer::singleShot(0, this, [this] {
@@ -1046,6 +1051,10 @@ void TMainFormVellumforge::UpdateTabCaptions() {
   for (int i = 0; i < ChromeTabs1->count(); ++i)
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->widget(i)); panel && panel->FrameFont()) {
       ChromeTabs1->setTabText(i, QString::fromStdString(panel->FrameFont()->TabCaption()));
+      const int image = panel->FrameFont()->TabImageIndex();
+      const QIcon icon = image >= 0 ? dm().ilIcons16.Icon(image) : QIcon();
+      ChromeTabs1->setTabIcon(i, icon);
+      panel->setWindowIcon(icon);
       if (TTrueTypeFontManager* manager = panel->FontManager())
         ChromeTabs1->setTabToolTip(i, QString::fromStdString(manager->Project().FileName()));
     }
@@ -1487,6 +1496,8 @@ TDockPanelFont* TMainFormVellumforge::CreateFontWindow(std::unique_ptr<TTrueType
   // Cut and copy enabling follow the text tool; the zoom box follows the grid.
   frame.OnTextToolChange = [this](TFrameFont&) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
   frame.fUpdateZoomFactor = [this](TFrameFont&, int) { UpdateMenuAndToolWindows({TModelChange::mcMenu}); };
+  frame.OnToggleGlyphProperties = [this](TFrameFont&) { ToggleGlyphPropertiesVisiblity(); };
+  frame.fGlyphPropertiesVisible = [this](const TFrameFont&) { return dpGlyphProperties->isVisible(); };
   frame.fIsTemplate = aIsTemplate;
   BindGlyphWindowHost(frame);
   DockAsTabbedDoc(panel, panel);

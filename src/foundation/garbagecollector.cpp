@@ -121,6 +121,38 @@ void TGarbageCollectorInstance::LogResults() {
   LogDebug("TGarbageCollector fMax: %d | fTotal: %d | fTotal in list: %d", {fMax.load(), fTotal.load(), queued});
 }
 
+namespace {
+
+bool GarbageCollectorMovingOut() { return TGarbageCollector::State() == TSingletonState::ssReleasing; }
+
+}  // namespace
+
+void TGarbageCollector::Hand(TGarbage aObject) {
+  if (!GarbageCollectorMovingOut()) {
+    // Instance() runs before the argument is moved, so a refusal leaves
+    // aObject intact; once the collector is gone the refusal stands.
+    try {
+      Instance().Collect(std::move(aObject));
+      return;
+    } catch (const Exception&) {
+      if (!GarbageCollectorMovingOut()) throw;
+    }
+  }
+  TGarbageCollectorInstance::SafeFree(aObject);
+}
+
+void TGarbageCollector::HandList(std::vector<TGarbage> aObjects) {
+  if (!GarbageCollectorMovingOut()) {
+    try {
+      Instance().CollectList(std::move(aObjects));
+      return;
+    } catch (const Exception&) {
+      if (!GarbageCollectorMovingOut()) throw;
+    }
+  }
+  for (auto& object : aObjects) TGarbageCollectorInstance::SafeFree(object);
+}
+
 void SetGarbageCollectorActive(bool aValue) { TGarbageCollector::Instance().SetActive(aValue); }
 
 void GarbageCollectorInitializer(TInitializerEvent aEvent) {

@@ -43,14 +43,14 @@ public:
   uint64_t Total() const { return fTotal.load(); }
   uint64_t Max() const { return fMax.load(); }
   uint32_t LogTag() const override { return 0; }
+  // Frees one object here and now; a raising destructor is reported, not passed on.
+  static void SafeFree(TGarbage& aObject);
 
 protected:
   void Execute() override;
   void SignalStop() override;
 
 private:
-  static void SafeFree(TGarbage& aObject);
-
   std::atomic<uint64_t> fTotal{0};
   std::atomic<uint64_t> fMax{0};
   std::vector<TGarbage> fGarbage;
@@ -64,7 +64,7 @@ class TGarbageCollector : public TSingleton<TGarbageCollectorInstance> {
 public:
   template <class T>
   static void Collect(std::unique_ptr<T> aObject) {
-    Instance().Collect(MakeGarbage(std::move(aObject)));
+    Hand(MakeGarbage(std::move(aObject)));
   }
   // Takes every object of aList in order; the (emptied) list stays the caller's.
   template <class T>
@@ -73,9 +73,15 @@ public:
     items.reserve(aList.size());
     for (auto& object : aList) items.push_back(MakeGarbage(std::move(object)));
     aList.clear();
-    Instance().CollectList(std::move(items));
+    HandList(std::move(items));
   }
   static void LogResults() { Instance().LogResults(); }
+
+  // While the collector itself is being freed at exit, a freed object that
+  // hands over parts of itself has them freed at once, on the same thread;
+  // after the collector is gone a hand-over is refused.
+  static void Hand(TGarbage aObject);
+  static void HandList(std::vector<TGarbage> aObjects);
 };
 
 void SetGarbageCollectorActive(bool aValue);

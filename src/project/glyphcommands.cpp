@@ -652,6 +652,10 @@ void TTrueTypeFontManager::ReplaceContoursInGlyph(TGlyphLayerMaster* aLayerMaste
     WriteBigEndianWord(record, kLayerRecordOutline | 1);
     WriteHeaderGlyphLayer(record, *aLayerMaster);
     aLayerMaster->SaveOutlineToStream(record);
+    // The duplicate takes the source's metrics too: undo brings them back.
+    TMemoryStream& metrics = AddUndoItem(&TTrueTypeFontManager::RestoreLayerMetrics);
+    WriteHeaderGlyphLayer(metrics, *aLayerMaster);
+    aLayerMaster->Metrics().SaveToStreamVX14(metrics);
     aLayerMaster->Duplicate_C222(aLayerMasterSrc, true, true);
   } catch (...) {
     UndoEndUpdate();

@@ -10,6 +10,7 @@
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
 #include "outline/selectionboxes.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
@@ -80,6 +81,14 @@ void TTrueTypeFontManager::ReplayGlyphLayerChange(TStream& aIn, TStream& aOut) {
 void TTrueTypeFontManager::RestoreGlyphLayerChange(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
   TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreGlyphLayerChange);
   ReplayGlyphLayerChange(aStream, inverse);
+}
+
+void TTrueTypeFontManager::RestoreLayerMetrics(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+  TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreLayerMetrics);
+  TGlyphLayerMaster& layer = CopyLayerHeader(*this, aStream, inverse);
+  layer.Metrics().SaveToStreamVX14(inverse);
+  layer.Metrics().LoadFromStreamVX14(aStream, cGlyphRecordVersion);
+  layer.MarkOutlineChanged();
 }
 
 void TTrueTypeFontManager::RestorePerformGenericOutlineOperation(TUndoRedoRepeatItem&, TMemoryStream& aStream) {

@@ -800,6 +800,11 @@ public:
   bool ActionOutlineRemoveRedundantPoints();
   bool ActionOutlineAddOnCurveExtremes();
   bool ActionOutlineFixDuplicateKnots();
+
+  // --- Replacing a layer's outline by another's: the metrics step
+  // Undoes (and redoes) a layer's metrics taken over with its outline.
+  void RestoreLayerMetrics(TUndoRedoRepeatItem& aSender, TMemoryStream& aStream);
+  // --- end of replacing a layer's outline
 private:
   std::unique_ptr<TOpenTypeFeatureSet> CopyOfFeatureSet() const;
   bool RunBitmapTracer(const TBitmap& aBitmap, const TBitmapTraceOptions& aOptions, const std::string& aCaption);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/appsettings.h"
 #include "platform/mainthreadqueue.h"
 #include "platform/qt/qtdrawing.h"
 
@@ -47,6 +48,16 @@ inline void UseShellHome(const std::string& aHome) {
   EnsureShellApplication();
   TMainThreadQueue::SetMainThread();
   UseScratchShellHome(aHome);
+}
+
+// UseShellHome, and a main window that opens no fonts of its own at start:
+// no factory defaults, no fonts from last time.
+inline void UseQuietShellHome(const std::string& aHome) {
+  UseShellHome(aHome);
+  TAppSettings& settings = AppSettings();
+  settings.FactoryDefaults = false;
+  settings.OnStartupOpenFonts = false;
+  settings.FilesFromLastTime2.clear();
 }
 
 // Set in the child process that RunTestInChild starts.

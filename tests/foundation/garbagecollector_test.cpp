@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -111,6 +112,39 @@ bool ServiceLifeGoesAsPlanned() {
 TEST(GarbageCollector, TheServiceIsDrainedAtShutdownAndRefusedAfterwards) {
   // In a child process: it frees the process-wide services.
   EXPECT_EXIT(std::exit(ServiceLifeGoesAsPlanned() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// Hands a part of itself over when freed, as a closed font hands over its glyph lists.
+class THandingOverGarbage {
+public:
+  THandingOverGarbage(TFreed& aLog, int aId) : fLog(aLog), fId(aId) {}
+  ~THandingOverGarbage() { TGarbageCollector::Collect(std::make_unique<TTracked>(fLog, fId + 100)); }
+
+private:
+  TFreed& fLog;
+  int fId;
+};
+
+struct TSlowGarbage {
+  ~TSlowGarbage() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+};
+
+bool HandOversDuringTheLastFreeingAreFreed() {
+  TUnitInitializer::ResetForTesting();
+  RegisterRuntimeServices();
+  TUnitInitializer::RegisterDone();
+  TUnitInitializer::Initialize();
+  TFreed log;
+  // Keeps the collector's thread busy, so the two behind it are freed during the last drain.
+  TGarbageCollector::Collect(std::make_unique<TSlowGarbage>());
+  for (int id : {1, 2}) TGarbageCollector::Collect(std::make_unique<THandingOverGarbage>(log, id));
+  TUnitInitializer::Finalize();
+  std::lock_guard<std::mutex> guard(log.lock);
+  return log.order == std::vector<int>{101, 102};
+}
+
+TEST(GarbageCollector, ObjectsHandedOverWhileItMovesOutAreFreedWithTheRest) {
+  EXPECT_EXIT(std::exit(HandOversDuringTheLastFreeingAreFreed() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -112,6 +112,18 @@ void TActiveFormInfo::Closed(TFrameGlyph* aFrameGlyph) {
   if (aFrameGlyph && fFrameGlyph == aFrameGlyph) Reset();
 }
 
+void TActiveFormInfo::UpdateTupleEx(const TVarTuple& aTuple) {
+  Invalidate();
+  if (!fFrameFont) return;
+  TTrueTypeFontManager* manager = fFrameFont->fFontManager;
+  if (fActiveForm == TActiveForm::tafGlyph && fFrameGlyph && !(manager && manager->FontContainer().SyncCoordinates())) {
+    fFrameGlyph->UpdateTupleEx(aTuple);
+  } else {
+    fFrameFont->UpdateTupleEx(aTuple);
+    if (manager && manager->FontContainer().SyncCoordinates()) fFrameFont->InvalidateGlyphWindows();
+  }
+}
+
 void TActiveFormInfo::UpdateLayer(const TBaseLayerInstance& aLayer) {
   if (!fFrameFont) return;
   TTrueTypeFontManager* manager = fFrameFont->fFontManager;

@@ -25,6 +25,7 @@ class TGlyphLayerMaster;
 class TGlyphLayerNew;
 class TLayerInstance;
 class TTrueTypeFontManager;
+class TVarTuple;
 
 
 // The record of the window the user works in: none, a font overview or a
@@ -64,6 +65,8 @@ public:
   // when the font keeps its windows' coordinates together). Needs an active
   // overview.
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The same for a design-space location.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // The active window hands its glyph selection and layer instance to the
   // font controller.
   void SyncActiveSelection();

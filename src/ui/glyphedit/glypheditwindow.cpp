@@ -495,6 +495,17 @@ void TFrameGlyph::UpdateLayer(const TBaseLayerInstance& aLayer) {
   RefreshGlyph();
 }
 
+void TFrameGlyph::UpdateTupleEx(const TVarTuple& aTuple) {
+  TBaseLayerInstance* own = BaseLayerInstance();
+  if (!own || !fOwnController) {
+    InvalidateCanvas();
+    return;
+  }
+  if (own->Layer() && own->Layer()->GetTuple().Equals(aTuple)) return;
+  own->SetInstance(aTuple);
+  RefreshGlyph();
+}
+
 void TFrameGlyph::SyncNeeded() {
   TTrueTypeFontManager* manager = FontManager();
   if (!manager) return;

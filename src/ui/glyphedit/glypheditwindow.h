@@ -43,6 +43,7 @@ class TGlyphEditPainter;
 class TGlyphSelectionHelper;
 class TQscPaintBox;
 class TTrueTypeFontManager;
+class TVarTuple;
 
 
 // A glyph edit window: shows one glyph of its font window's font.
@@ -116,6 +117,9 @@ public:
   TBaseLayerInstance* BaseLayerInstance() const;
   // Shows aLayer's layer from now on (a refresh when it changed).
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The window shows the design-space location aTuple from now on, unless it
+  // shows that location already.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // Hands the window's glyph and layer instance to the font controller.
   void SyncNeeded();
   // Rebuilds and repaints (the overview's font-wide refresh).

@@ -168,7 +168,19 @@ void RecalculateTree(TAbstractCategory& aCategory, TFontContainer& aFontContaine
 
 }  // namespace
 
+namespace {
+
+uint64_t& CategoryRecalculationPassCounter() {
+  static uint64_t pass = 0;
+  return pass;
+}
+
+}  // namespace
+
+uint64_t TCategoryManager::RecalculationPass() { return CategoryRecalculationPassCounter(); }
+
 void TCategoryManager::RecalculateCategories(TFontContainer& aFontContainer, bool aFull) {
+  ++CategoryRecalculationPassCounter();
   RecalculateTree(*fRootItem, aFontContainer, aFull);
 }
 

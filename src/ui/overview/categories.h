@@ -185,6 +185,10 @@ public:
   // cfImplicitCalculateOutline always, those flagged cfImplicitCalculateFull
   // only when aFull.
   void RecalculateCategories(TFontContainer& aFontContainer, bool aFull);
+  // Raised at the start of every recalculation of any tree: what categories
+  // learn of the glyphs may be kept until it changes (every change of the
+  // glyphs reaches the overview as a dispatch, which recalculates).
+  static uint64_t RecalculationPass();
   const TCategoryChanged& OnChange() const { return fOnChange; }
   void SetOnChange(TCategoryChanged aHandler) { fOnChange = std::move(aHandler); }
 

@@ -1,6 +1,7 @@
 #include "ui/overview/categorycatalogue.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
@@ -37,9 +38,30 @@ TCategoryFlags Without(TCategoryFlags aFlags, TCategoryFlags aRemove) {
   return static_cast<TCategoryFlags>(aFlags & ~aRemove);
 }
 
+// The outline kind of the glyph's default master, which several categories
+// ask of every glyph in one recalculation: worked out once per glyph and
+// recalculation pass.
 TGlyphType DefaultOutlineType(TGlyphContainer& aGlyph) {
+  struct TOutlineKindMemo {
+    const TGlyphContainer* fGlyph = nullptr;
+    TGlyphType fType = TGlyphType::gtEmpty;
+  };
+  static std::vector<TOutlineKindMemo> memo;
+  static uint64_t memoPass = 0;
+  if (memoPass != TCategoryManager::RecalculationPass()) {
+    memo.clear();
+    memoPass = TCategoryManager::RecalculationPass();
+  }
+  const int32_t index = aGlyph.fGlyphIndex;
+  if (index >= 0 && static_cast<size_t>(index) < memo.size() && memo[static_cast<size_t>(index)].fGlyph == &aGlyph)
+    return memo[static_cast<size_t>(index)].fType;
   TGlyphLayerMaster* layer = aGlyph.Layers().DefaultMaster();
-  return layer ? layer->Outline().GlyphType() : TGlyphType::gtEmpty;
+  const TGlyphType type = layer ? layer->Outline().GlyphType() : TGlyphType::gtEmpty;
+  if (index >= 0 && index < (1 << 20)) {
+    if (static_cast<size_t>(index) >= memo.size()) memo.resize(static_cast<size_t>(index) + 1);
+    memo[static_cast<size_t>(index)] = {&aGlyph, type};
+  }
+  return type;
 }
 
 const TUnicodeMapping* UnicodeInfo(const TCharacterContainer& aCharacter) {

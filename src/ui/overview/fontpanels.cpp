@@ -16,6 +16,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
 #include "fontdata/namingrules.h"
+#include "fontdata/numericlists.h"
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
@@ -35,6 +36,8 @@
 #include "ui/overview/glyphpopupmenu.h"
 #include "ui/overview/resultset.h"
 #include "ui/overview/searchhelper.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -166,6 +169,23 @@ void TFrameFont::GlyphWindowClosed(TFrameGlyph* aFrameGlyph) {
   fGlyphWindows.erase(std::remove(fGlyphWindows.begin(), fGlyphWindows.end(), aFrameGlyph), fGlyphWindows.end());
 }
 
+void TFrameFont::CloseGlyphWindowsOfDeletedGlyphs() {
+  std::vector<TFrameGlyph*> closing;
+  for (TFrameGlyph* window : fGlyphWindows)
+    if (TControllerGlyph* controller = window->Controller();
+        controller && controller->InvalidateEvents().Contains(TGlyphInvalidateEvent::gieGlyphDeleted))
+      closing.push_back(window);
+  for (TFrameGlyph* window : closing) {
+    GlyphWindowClosed(window);
+    // The window may be on the stack of this dispatch (a deletion it
+    // asked for): it goes once control is back in the event loop, and
+    // shows nothing meanwhile.
+    QWidget* page = window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window);
+    page->hide();
+    page->deleteLater();
+  }
+}
+
 void TFrameFont::InvalidateGlyphWindows() {
   ++fDispatchCounts.fGlyphWindowRepaints;
   for (TFrameGlyph* window : fGlyphWindows) window->update();
@@ -188,26 +208,6 @@ int32_t TFrameFont::AlternateIndex() { return OnGetAlternateIndex ? OnGetAlterna
 
 void TFrameFont::ToggleShowMask() {
   if (OnToggleShowMask) OnToggleShowMask(*this);
-}
-
-int32_t TFrameFont::NeighbourGlyph(int32_t aGlyphIndex, int aDirection) {
-  const int count = fGlyphListView ? fGlyphListView->ItemCount() : 0;
-  const int step = aDirection < 0 ? -1 : 1;
-  auto glyphOf = [this](int aItem) {
-    TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
-    return data && data->GlyphContainer() ? data->GlyphContainer()->fGlyphIndex : -1;
-  };
-  // Several rows may show one glyph: the walk goes on past them.
-  for (int item = step > 0 ? 0 : count - 1; item >= 0 && item < count; item += step) {
-    if (glyphOf(item) != aGlyphIndex) continue;
-    const int next = item + step;
-    if (next < 0 || next >= count) {
-      QApplication::beep();
-      return aGlyphIndex;
-    }
-    if (const int32_t neighbour = glyphOf(next); neighbour != aGlyphIndex && neighbour >= 0) return neighbour;
-  }
-  return aGlyphIndex + step;
 }
 
 int TFrameFont::LimitTreeWidth(int aWidth, int aFrameWidth, int aPPI) {
@@ -249,6 +249,31 @@ bool TFrameFont::GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers) {
     return true;
   }
   return false;
+}
+
+bool TFrameFont::SelectedGlyphsUsedByOthers() {
+  if (!fFontManager || !fSelectionHelper) return false;
+  fSelectionHelper->SyncNeeded();
+  TFontContainer& font = fFontManager->FontContainer();
+  const TGlyphContainerFlags marked{TGlyphContainerFlag::gfUsedBy};
+  for (int i = 0; i < font.Count(); ++i) font.Items(i)->DoFlagChange({}, marked);
+  const TSelectedGlyphList& selection = fFontManager->SelectedGlyphList();
+  for (int i = 0; i < selection.Count(); ++i)
+    if (font.ValidGlyphId(selection.Items(i))) font.Items(selection.Items(i))->DoFlagChange(marked, {});
+  for (int i = 0; i < font.Count(); ++i)
+    if (font.Items(i)->ContainsMarkedComponent()) return true;
+  return false;
+}
+
+void TFrameFont::ShowUsedBy() {
+  if (!fFontManager || !fSelectionHelper) return;
+  fSelectionHelper->SyncNeeded();
+  const int32_t chosen = fFontManager->ShowUsedBy(fFontManager->SelectedGlyphList());
+  if (chosen >= 0) SelectGlyph(chosen);
+}
+
+int TFrameFont::TabImageIndex() const {
+  return fFontManager && fFontManager->Project().IsDirty() ? kModifiedFontImageIndex : -1;
 }
 
 void TFrameFont::SetSelectionHelper(std::unique_ptr<TFontOverViewFrmSelectionHelper> aHelper) {
@@ -294,6 +319,36 @@ void TFrameFont::ShowAddCharacter(int32_t aCodepoint) {
 
 void TFrameFont::AddCompositeGlyphMember() {
   if (fFontManager && OverviewSelectedCount(*this) > 0) fFontManager->ShowAddCompositeGlyphMember();
+}
+
+namespace {
+
+// Walks the list's items (all of them shown, in display order) from one end
+// (aStep 1: the first, -1: the last).
+int32_t OverviewNeighbourGlyph(const TFrameFont& aFrame, const TGlyphListView& aList, int32_t aIndex, int aStep) {
+  const int count = aList.ItemCount();
+  for (int i = aStep > 0 ? 0 : count - 1; i >= 0 && i < count; i += aStep) {
+    const TRow* row = aList.Row(i);
+    if (!row || row->GlyphIndex() != aIndex) continue;
+    for (int next = i + aStep; next >= 0 && next < count; next += aStep)
+      if (const TRow* other = aList.Row(next); other && other->GlyphIndex() != aIndex) return other->GlyphIndex();
+    if (aFrame.OnBeep)
+      aFrame.OnBeep(aFrame);
+    else
+      QApplication::beep();
+    return aIndex;
+  }
+  return aIndex + aStep;
+}
+
+}  // namespace
+
+int32_t TFrameFont::NextGlyph(int32_t aIndex) const {
+  return OverviewNeighbourGlyph(*this, *fGlyphListView, aIndex, 1);
+}
+
+int32_t TFrameFont::PreviousGlyph(int32_t aIndex) const {
+  return OverviewNeighbourGlyph(*this, *fGlyphListView, aIndex, -1);
 }
 
 bool TFrameFont::IsFirstGlyph(int32_t aIndex) const { return aIndex <= 0; }
@@ -438,11 +493,7 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     ~TDispatchEnd() { fFlag = false; }
   } dispatchEnd{fInDispatch};
   if (!fFontManager || !fSelectionHelper) return;
-  // A glyph window whose glyph went closes (its page goes after this event).
-  for (TFrameGlyph* window : fGlyphWindows)
-    if (TControllerGlyph* controller = window->Controller();
-        controller && controller->InvalidateEvents().Contains(TGlyphInvalidateEvent::gieGlyphDeleted))
-      if (QWidget* page = window->parentWidget()) page->deleteLater();
+  CloseGlyphWindowsOfDeletedGlyphs();
   // Any dispatch that changed glyphs repaints the glyph windows, whatever
   // else it changed.
   if (fInvalidateEvents.Contains(IE::ieGlyphsChange)) InvalidateGlyphWindows();
@@ -540,6 +591,15 @@ void TFrameFont::UpdateLayer(const TBaseLayerInstance& aLayer) {
   fGlyphListView->Repaint();
 }
 
+void TFrameFont::UpdateTupleEx(const TVarTuple& aTuple) {
+  if (!fFontManager) return;
+  TBaseLayerInstance& shown = fFontManager->FontContainer().LayerInstance();
+  if (shown.Layer() && shown.Layer()->GetTuple().Equals(aTuple)) return;
+  shown.SetInstance(aTuple);
+  fGlyphListView->SetLayerInstance(shown);
+  fGlyphListView->Repaint();
+}
+
 void TFrameFont::SelectGlyph(int32_t aIndex) {
   if (!fFontManager || aIndex < 0 || aIndex >= fFontManager->FontContainer().Count()) return;
   Find("#" + std::to_string(aIndex), sfiGlyphIndex, sflQueryChanged, TSearchScope::sscGlobal,
@@ -622,6 +682,20 @@ bool TFrameFont::DropFiles(const std::vector<std::string>& aFiles, int aItem) {
   return imported;
 }
 
+bool TFrameFont::DropSampleGlyph(TGlyphContainer& aSample, int aItem) {
+  TAbstractRowData* data = fGlyphListView->GetRowData(aItem);
+  TGlyphLayerMaster* source = aSample.Layers().DefaultMaster();
+  if (!fFontManager || !data || !data->GlyphContainer() || !source) return false;
+  TGlyphContainer& target = *data->GlyphContainer();
+  // The target's layer at the location the overview shows; a location
+  // between masters gets an interpolated layer, freed right after.
+  TLayerInstance layer(target.Layers(), fFontManager->FontContainer().LayerInstance().Layer());
+  auto* master = dynamic_cast<TGlyphLayerMaster*>(&layer.Layer());
+  if (layer.OwnsLayer() || !master) return false;
+  fFontManager->ReplaceContoursInGlyph(master, source, "Drag Sample");
+  return true;
+}
+
 void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
   // Always a copy; what cannot be used is told on the drop.
   aEvent->setDropAction(Qt::CopyAction);
@@ -629,6 +703,16 @@ void TFrameFont::dragEnterEvent(QDragEnterEvent* aEvent) {
 }
 
 void TFrameFont::dropEvent(QDropEvent* aEvent) {
+  QWidget* viewport = fGlyphListView->viewport();
+  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
+  if (auto* sample = qobject_cast<TSampleGlyphListView*>(aEvent->source())) {
+    aEvent->setDropAction(Qt::CopyAction);
+    aEvent->accept();
+    TAbstractRowData* dragged = sample->GetRowData(sample->FirstSelected());
+    if (dragged && dragged->GlyphContainer() && viewport->rect().contains(at))
+      DropSampleGlyph(*dragged->GlyphContainer(), fGlyphListView->GetItemAt(at.x(), at.y()));
+    return;
+  }
   std::vector<std::string> files;
   for (const QUrl& url : aEvent->mimeData()->urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
@@ -639,8 +723,6 @@ void TFrameFont::dropEvent(QDropEvent* aEvent) {
     return;
   }
   int item = -1;
-  QWidget* viewport = fGlyphListView->viewport();
-  const QPoint at = viewport->mapFrom(this, aEvent->position().toPoint());
   // Off the cells images cannot go anywhere; fonts still open.
   if (viewport->rect().contains(at)) item = fGlyphListView->GetItemAt(at.x(), at.y());
   DropFiles(files, item);
@@ -667,6 +749,14 @@ TFrameFont& TDockPanelFont::CreateFrameFont() {
     setFocusProxy(fFrameFont);
   }
   return *fFrameFont;
+}
+
+void TDockPanelFont::DestroyFrameFont() {
+  if (!fFrameFont) return;
+  TFrameFont* frame = fFrameFont;
+  fFrameFont = nullptr;
+  frame->Detach();
+  delete frame;
 }
 
 TTrueTypeFontManager* TDockPanelFont::FontManager() const { return fFrameFont ? fFrameFont->fFontManager : nullptr; }

@@ -38,6 +38,7 @@ class TFrameGlyph;
 class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
+class TVarTuple;
 
 // What a font panel borrows from the main window: the message box of its
 // save question and the project save.
@@ -98,6 +99,9 @@ public:
   const std::vector<TFrameGlyph*>& GlyphWindows() const { return fGlyphWindows; }
   // Repaints every glyph window of the font.
   void InvalidateGlyphWindows();
+  // Closes the glyph windows whose controller saw its glyph deleted in the
+  // dispatch that ends.
+  void CloseGlyphWindowsOfDeletedGlyphs();
   // Opens glyph windows for the first selected glyphs while fewer than
   // kMaxGlyphWindows of the font are open; the glyph editor opens each
   // through OnOpenGlyphWindow (with its place in the run). Answers how many
@@ -120,10 +124,6 @@ public:
   std::function<void(TFrameFont& aSender, TScriptLanguageInfo& aInfo)> OnGetScriptLanguageInfo;
   std::function<int32_t(TFrameFont& aSender)> OnGetAlternateIndex;
   std::function<void(TFrameFont& aSender)> OnToggleShowMask;
-  // The glyph before (aDirection < 0) or after aGlyphIndex in the list's
-  // order: at either end the same glyph again, with a beep; for a glyph the
-  // list does not show the index before or after it.
-  int32_t NeighbourGlyph(int32_t aGlyphIndex, int aDirection);
 
   // Files dropped on item aItem of the list (-1: not on a cell): font and
   // project files go to fDragFontFiles, other files are imported as images
@@ -131,6 +131,12 @@ public:
   // and every file can be read; else an error and nothing is imported.
   // True when images were imported.
   bool DropFiles(const std::vector<std::string>& aFiles, int aItem);
+  // A glyph dragged from a sample glyph list dropped on item aItem: at the
+  // master layer the overview shows, the cell's glyph takes the sample's
+  // default master contours (decomposed) and metrics, one undo step. At an
+  // interpolated location, or off the cells, nothing changes. True when the
+  // glyph changed.
+  bool DropSampleGlyph(TGlyphContainer& aSample, int aItem);
 
   // --- container events
   void BeginDispatch(TFontContainerEventManager& aSender) override;
@@ -155,6 +161,9 @@ public:
   void UpdateTheOverview();
   // The container and the list show aLayer from now on.
   void UpdateLayer(const TBaseLayerInstance& aLayer);
+  // The container and the list show the design-space location aTuple from
+  // now on, unless the container shows it already.
+  void UpdateTupleEx(const TVarTuple& aTuple);
   // Finds glyph aIndex in all glyphs and makes it the only selected item.
   void SelectGlyph(int32_t aIndex);
   // The font's display name and the tab's text ("*" marks a modified font).
@@ -179,6 +188,21 @@ public:
   // The tab's text changed.
   std::function<void(TFrameFont& aSender)> OnCaptionChanged;
 
+  // Whether any glyph of the font uses a selected glyph as a component (or
+  // colour layer); marks the selected glyphs for that question.
+  bool SelectedGlyphsUsedByOthers();
+  // The used-by dialog for the selected glyphs; the glyph it returns
+  // becomes the selection.
+  void ShowUsedBy();
+  // The main window's glyph properties panel: shown or hidden, and whether
+  // it is visible now.
+  std::function<void(TFrameFont& aSender)> OnToggleGlyphProperties;
+  std::function<bool(const TFrameFont& aSender)> fGlyphPropertiesVisible;
+  // The image of the font's tab: "modified" (208) while the project is
+  // dirty, none (-1) otherwise.
+  static constexpr int kModifiedFontImageIndex = 208;
+  int TabImageIndex() const;
+
   // The commands on the selected glyphs (null until the overview has its
   // grid); the frame owns the helper.
   TFontOverViewFrmSelectionHelper* SelectionHelper() const { return fSelectionHelper.get(); }
@@ -199,6 +223,14 @@ public:
   bool AllowPasteSpecialFromClipboard() const;
   bool AllowAddCompositeGlyphMember() const;
   bool IsFirstGlyph(int32_t aIndex) const;
+  // The glyph after (before) glyph aIndex in the list's visible order, for
+  // the glyph editor's next and previous glyph: the first item past the run
+  // of items showing aIndex; aIndex itself with a beep when that run ends
+  // the list; aIndex + 1 (- 1) when the list does not show aIndex.
+  int32_t NextGlyph(int32_t aIndex) const;
+  int32_t PreviousGlyph(int32_t aIndex) const;
+  // The beep at either end (unset: the application's).
+  std::function<void(const TFrameFont& aSender)> OnBeep;
   bool IsLastGlyph(int32_t aIndex) const;
   // Undoes or redoes aCount steps of the font's history.
   void PerformUndo(int aCount);
@@ -245,6 +277,9 @@ public:
 
   TFrameFont& CreateFrameFont();
   TFrameFont* FrameFont() const { return fFrameFont; }
+  // Closes the overview (and its glyph windows) now, so that the font's
+  // controller can go right after: nothing of the window reads it later.
+  void DestroyFrameFont();
   TTrueTypeFontManager* FontManager() const;
   void SetFontManager(TTrueTypeFontManager* aManager);
   // A modified project asks whether to save it: Yes, No and Cancel, or Yes

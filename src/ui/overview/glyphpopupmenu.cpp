@@ -35,6 +35,7 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
   using H = TFontOverViewFrmSelectionHelper;
   Add(*this, "miGlyphEdit", QStringLiteral("&Edit"), [this] { fFrame.OpenSelectedGlyphs(); });
   addSeparator();
+
   Add(*this, "miGlyphCut", QStringLiteral("Cu&t"), run([](H& h) { h.Cut(); }));
   Add(*this, "miGlyphCopy", QStringLiteral("&Copy"), run([](H& h) { h.Copy(); }));
   Add(*this, "miGlyphPaste", QStringLiteral("&Paste"), run([](H& h) { h.Paste(); }));
@@ -79,6 +80,7 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
   attach->menuAction()->setObjectName(QStringLiteral("miGlyphAutoAttach"));
   Add(*attach, "miAutoAttachEnable", QStringLiteral("&Enable"), run([](H& h) { h.CompositesAutoAttach(true); }));
   Add(*attach, "miAutoAttachDisable", QStringLiteral("&Disable"), run([](H& h) { h.CompositesAutoAttach(false); }));
+  Add(*this, "miGlyphUsedBy", QStringLiteral("Used B&y..."), [this] { fFrame.ShowUsedBy(); });
   addSeparator();
 
   fCaptionMenu = addMenu(QStringLiteral("Captio&ns"));
@@ -157,6 +159,10 @@ TGlyphPopupMenu::TGlyphPopupMenu(TFrameFont& aFrame) : QMenu(&aFrame), fFrame(aF
     const TGlyphOpenTypeType value = t.fType;
     Add(*type, t.fName, QString::fromUtf8(t.fCaption), run([value](H& h) { h.SetType(value); }));
   }
+  QAction* properties = Add(*this, "miGlyphProperties", QStringLiteral("Glyp&h Properties"), [this] {
+    if (fFrame.OnToggleGlyphProperties) fFrame.OnToggleGlyphProperties(fFrame);
+  });
+  properties->setCheckable(true);
   connect(this, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
 }
 
@@ -182,6 +188,8 @@ void TGlyphPopupMenu::UpdateItems() {
     }
   Item("miGlyphPaste")->setEnabled(paste);
   Item("miGlyphImportImage")->setEnabled(fFrame.GetSingleSelectedGlyph() != nullptr);
+  Item("miGlyphUsedBy")->setEnabled(selected > 0 && fFrame.SelectedGlyphsUsedByOthers());
+  Item("miGlyphProperties")->setChecked(fFrame.fGlyphPropertiesVisible && fFrame.fGlyphPropertiesVisible(fFrame));
   // Captions: exactly the current setting is checked.
   const TAppSettings& settings = AppSettings();
   for (QAction* item : fCaptionMenu->actions())

@@ -165,5 +165,39 @@ TEST(ActiveFormInfo, AnInterpolatedLayerIsALayerButNoPrimary) {
   EXPECT_NE(container.LayerInstance().Layer(), info.BaseLayer());
 }
 
+TEST(ActiveFormInfo, ALocationGoesToTheActiveWindowOrToTheOverviewAndTheList) {
+  TActiveRecordFont font("truetype/inter-vf/Inter-roman.var.ttf");
+  TFontContainer& container = font.fManager.FontContainer();
+  ASSERT_GT(container.VariationAxes().Count(), 0);
+  TVarTuple tuple;
+  for (int i = 0; i < container.VariationAxes().Count(); ++i) tuple.Add(0.25);
+  TActiveFormInfo info;
+
+  // The overview: the container and its list show the location.
+  info.Activate(&font.Frame());
+  int32_t counter = info.Counter();
+  info.UpdateTupleEx(tuple);
+  EXPECT_EQ(info.Counter(), counter + 1);
+  ASSERT_NE(container.LayerInstance().Layer(), nullptr);
+  EXPECT_TRUE(container.LayerInstance().Layer()->GetTuple().Equals(tuple));
+  EXPECT_TRUE(font.Frame().GlyphListView().LayerInstance().Layer()->GetTuple().Equals(tuple));
+  const TBaseLayer* shown = container.LayerInstance().Layer();
+  // The same location again changes nothing.
+  info.UpdateTupleEx(tuple);
+  EXPECT_EQ(container.LayerInstance().Layer(), shown);
+
+  // A glyph window of a font that keeps its windows apart moves alone.
+  TFrameGlyph& glyph = font.OpenGlyphWindow(container.Count() / 2);
+  info.Activate(&glyph);
+  TVarTuple other;
+  for (int i = 0; i < container.VariationAxes().Count(); ++i) other.Add(-0.5);
+  container.SetSyncCoordinates(false);
+  info.UpdateTupleEx(other);
+  ASSERT_NE(info.BaseLayer(), nullptr);
+  EXPECT_TRUE(info.BaseLayer()->GetTuple().Equals(other));
+  EXPECT_EQ(container.LayerInstance().Layer(), shown);
+  EXPECT_EQ(info.Primary(), nullptr);
+}
+
 }  // namespace
 }  // namespace vf

@@ -24,7 +24,15 @@
 #include "ui/overview/categorycatalogue.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/glyphpopupmenu.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/outlinemetrics.h"
+#include "support/undostep.h"
+#include "tools/fonttools.h"
 #include "ui/glyphedit/activeforminfo.h"
+#include "ui/glyphedit/controllerglyph.h"
 
 namespace vf {
 namespace {
@@ -53,6 +61,12 @@ protected:
     std::vector<int32_t> indexes;
     for (int item : List().SelectedItems()) indexes.push_back(List().Row(item)->GlyphIndex());
     return indexes;
+  }
+
+  int ItemShowingGlyph(int32_t aGlyphIndex) {
+    for (int item = 0; item < List().ItemCount(); ++item)
+      if (List().Row(item)->GlyphIndex() == aGlyphIndex) return item;
+    return -1;
   }
 
   TTrueTypeFontManager fManager;
@@ -252,6 +266,29 @@ TEST_F(FontOverview, ClosingTheOverviewClosesItsGlyphWindows) {
   EXPECT_TRUE(secondAlive.isNull());
 }
 
+TEST_F(FontOverview, DeletingAGlyphClosesItsGlyphWindowsAndNoOther) {
+  // Glyph windows on B (37), C (38) and B again, each with a real controller.
+  std::vector<QPointer<TDockPanelGlyph>> pages;
+  for (int32_t index : {37, 38, 37}) {
+    auto* page = new TDockPanelGlyph(*fFrame);
+    TFrameGlyph& window = page->FrameGlyph();
+    window.SelectGlyph(index);
+    auto controller = std::make_unique<TControllerGlyph>(nullptr, nullptr, &fManager);
+    controller->SetGlyphContainer(fManager.FontContainer()[index]);
+    window.SetController(std::move(controller));
+    pages.emplace_back(page);
+  }
+  fManager.SelectedGlyphList().SelectSingleGlyph(37);
+  ASSERT_TRUE(fManager.DeleteSelectedGlyphs());
+  // Both windows of B leave the list at once and go in the event loop.
+  EXPECT_EQ(fFrame->GlyphWindows(), std::vector<TFrameGlyph*>{&pages[1]->FrameGlyph()});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(pages[0].isNull());
+  EXPECT_FALSE(pages[1].isNull());
+  EXPECT_TRUE(pages[2].isNull());
+  delete pages[1].data();
+}
+
 // Records the images it is asked to import instead of importing them.
 class TDropRecordingSelection : public TFontOverViewFrmSelectionHelper {
 public:
@@ -411,6 +448,117 @@ TEST_F(FontOverview, ADirtyProjectAsksBeforeClosingAndCancelKeepsTheWindow) {
   }
   EXPECT_EQ(saves, 3);
   TDockPanelFont::SetHooks(saved);
+}
+
+// The used-by dialog, answering with a glyph to show.
+class TUsedByAnsweringTools : public TFontTools {
+public:
+  int32_t ShowUsedByForm(TFontContainer&, const TSelectedGlyphList& aSelectedGlyphList) override {
+    for (int i = 0; i < aSelectedGlyphList.Count(); ++i) fAskedFor.push_back(aSelectedGlyphList.Items(i));
+    return fAnswer;
+  }
+  std::vector<int32_t> fAskedFor;
+  int32_t fAnswer = -1;
+};
+
+TEST_F(FontOverview, UsedByIsOfferedForComponentsOnlyAndEditAndGlyphPropertiesReachTheirWindows) {
+  TGlyphPopupMenu& popup = fFrame->GlyphPopup();
+  // DejaVu Sans: A (36) is a component of Aacute and others; Aacute (131) of none.
+  fFrame->SelectGlyph(131);
+  popup.UpdateItems();
+  EXPECT_FALSE(popup.Item("miGlyphUsedBy")->isEnabled());
+  fFrame->SelectGlyph(36);
+  popup.UpdateItems();
+  EXPECT_TRUE(popup.Item("miGlyphUsedBy")->isEnabled());
+  List().ClearSelection();
+  popup.UpdateItems();
+  EXPECT_FALSE(popup.Item("miGlyphUsedBy")->isEnabled());
+  EXPECT_FALSE(popup.Item("miGlyphEdit")->isEnabled());
+
+  // The dialog's answer becomes the selection; no answer leaves it.
+  auto tools = std::make_unique<TUsedByAnsweringTools>();
+  TUsedByAnsweringTools& usedBy = *tools;
+  std::unique_ptr<TFontTools> saved = SetFontTools(std::move(tools));
+  fFrame->SelectGlyph(36);
+  popup.UpdateItems();
+  usedBy.fAnswer = 131;
+  popup.Item("miGlyphUsedBy")->trigger();
+  EXPECT_EQ(usedBy.fAskedFor, std::vector<int32_t>{36});
+  EXPECT_EQ(SelectedIndexes(), std::vector<int32_t>{131});
+  usedBy.fAnswer = -1;
+  fFrame->SelectGlyph(36);
+  popup.Item("miGlyphUsedBy")->trigger();
+  EXPECT_EQ(SelectedIndexes(), std::vector<int32_t>{36});
+  SetFontTools(std::move(saved));
+
+  // Edit opens the selected glyph; Glyph Properties follows the panel.
+  std::vector<int32_t> opened;
+  fFrame->OnOpenGlyphWindow = [&opened](TFrameFont&, int32_t aIndex, int) { opened.push_back(aIndex); };
+  popup.UpdateItems();
+  ASSERT_TRUE(popup.Item("miGlyphEdit")->isEnabled());
+  popup.Item("miGlyphEdit")->trigger();
+  EXPECT_EQ(opened, std::vector<int32_t>{36});
+  bool propertiesShown = false;
+  fFrame->fGlyphPropertiesVisible = [&propertiesShown](const TFrameFont&) { return propertiesShown; };
+  fFrame->OnToggleGlyphProperties = [&propertiesShown](TFrameFont&) { propertiesShown = !propertiesShown; };
+  popup.UpdateItems();
+  EXPECT_FALSE(popup.Item("miGlyphProperties")->isChecked());
+  popup.Item("miGlyphProperties")->trigger();
+  popup.UpdateItems();
+  EXPECT_TRUE(propertiesShown);
+  EXPECT_TRUE(popup.Item("miGlyphProperties")->isChecked());
+  fFrame->OnOpenGlyphWindow = nullptr;
+}
+
+TEST_F(FontOverview, NextAndPreviousGlyphFollowTheListAndBeepAtItsEnds) {
+  int beeps = 0;
+  fFrame->OnBeep = [&beeps](const TFrameFont&) { ++beeps; };
+  auto glyphAt = [this](int aItem) { return List().Row(aItem)->GlyphIndex(); };
+  const int last = List().ItemCount() - 1;
+  EXPECT_EQ(fFrame->NextGlyph(glyphAt(1)), glyphAt(2));
+  EXPECT_EQ(fFrame->PreviousGlyph(glyphAt(2)), glyphAt(1));
+  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(fFrame->NextGlyph(glyphAt(last)), glyphAt(last));
+  EXPECT_EQ(fFrame->PreviousGlyph(glyphAt(0)), glyphAt(0));
+  EXPECT_EQ(beeps, 2);
+  // The unmapped glyphs do not show A (36): one on in glyph order, no beep.
+  TAbstractCategory& unmapped = fFrame->FrameCategory().GetGlyphsCategory()->SubCategories()[3];
+  ASSERT_EQ(unmapped.Name(), "Unmapped");
+  fFrame->FrameCategory().FocusCategory(unmapped);
+  EXPECT_EQ(fFrame->NextGlyph(36), 37);
+  EXPECT_EQ(fFrame->PreviousGlyph(36), 35);
+  EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(FontOverview, TheTabImageMarksAModifiedProject) {
+  EXPECT_EQ(fFrame->TabImageIndex(), -1);
+  fManager.Project().FontDirtyChanged(true);
+  EXPECT_EQ(fFrame->TabImageIndex(), TFrameFont::kModifiedFontImageIndex);
+}
+
+TEST_F(FontOverview, ASampleGlyphDroppedOnACellGivesItsOutlineAsOneUndoStep) {
+  const std::string sampleFile = test::SystemFont("truetype/liberation2/LiberationSerif-Regular.ttf");
+  if (sampleFile.empty()) GTEST_SKIP() << "fonts-liberation2 is needed";
+  TSampleGlyphListView samples;
+  samples.LoadTrueTypeFontFromFile(sampleFile);
+  TGlyphContainer* sample = nullptr;
+  ASSERT_TRUE(samples.OwnFontContainer().GlyphByName("Q", sample));
+  TGlyphLayerMaster& from = *sample->Layers().DefaultMaster();
+
+  TGlyphContainer& target = *fManager.FontContainer()[37];  // B
+  TGlyphLayerMaster& to = *target.Layers().DefaultMaster();
+  const int32_t elementsBefore = to.Outline().Elements().Count();
+  const double widthBefore = to.Metrics().ValueAW();
+  ASSERT_NE(from.Metrics().ValueAW(), widthBefore);
+  // Off the cells nothing happens.
+  EXPECT_FALSE(fFrame->DropSampleGlyph(*sample, -1));
+  ASSERT_TRUE(fFrame->DropSampleGlyph(*sample, ItemShowingGlyph(37)));
+  EXPECT_EQ(to.Outline().Elements().Count(), from.Outline().Elements().Count());
+  EXPECT_EQ(to.Metrics().ValueAW(), from.Metrics().ValueAW());
+  EXPECT_NE(test::NewestUndoStep(fManager).Caption.find("Drag Sample"), std::string::npos);
+  fManager.PerformUndo(1);
+  EXPECT_EQ(to.Outline().Elements().Count(), elementsBefore);
+  EXPECT_EQ(to.Metrics().ValueAW(), widthBefore);
 }
 
 TEST(FontOverviewSplitter, TheTreeWidthStaysBetweenItsBoundsOrFoldsAway) {

@@ -1,0 +1,167 @@
+// The font overview window over Noto Sans CJK member 0 (65,535 glyphs) at
+// 1920 x 1080: one glyph's outline changed, from the container's dispatch to
+// the rebuilt list (outline categories recalculated, the shown category run
+// again, sorted, selection and place restored), with and without painting
+// the screen after it; and the process's resident memory over 100 cycles of
+// opening the font in an overview and closing it (the controller going to
+// the garbage collector), measured after the first cycle and after the last,
+// with the allocator's bytes in use beside it.
+#include <benchmark/benchmark.h>
+#include "vfpaths.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "font/fontcontainer.h"
+#include "font/glyphlists.h"
+#include "foundation/garbagecollector.h"
+#include "foundation/unicodereferencedata.h"
+#include "layout/layoutservices.h"
+#include "platform/qt/qtdrawing.h"
+#include "project/truetypefontmanager.h"
+#include "sfnt/opentypeimporter.h"
+#include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphlistview.h"
+
+namespace vf {
+namespace {
+
+const char* const kDispatchCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr int kDispatchScreenWidth = 1920, kDispatchScreenHeight = 1080;
+
+void StartDispatchBenchApplication() {
+  static bool started = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_overviewdispatch";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    InstallQtDrawing();
+    RegisterLayoutServices();
+    LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
+    return true;
+  }();
+  (void)started;
+}
+
+// One open font: its controller and its overview, shown at screen size.
+struct TDispatchBenchFont {
+  std::unique_ptr<TTrueTypeFontManager> Manager = std::make_unique<TTrueTypeFontManager>();
+  std::unique_ptr<TDockPanelFont> Panel = std::make_unique<TDockPanelFont>();
+  TDispatchBenchFont() {
+    TOpenTypeImporter(Manager->FontContainer()).ImportFromFile(kDispatchCJK, 0);
+    Panel->SetFontManager(Manager.get());
+    Panel->resize(kDispatchScreenWidth, kDispatchScreenHeight);
+    Panel->FrameFont()->Initialize();
+    Panel->show();
+    QApplication::processEvents();
+  }
+  // Closes as the main window does: the overview goes, then the controller
+  // goes to the collector.
+  void Close() {
+    Panel->DestroyFrameFont();
+    Panel.reset();
+    TGarbageCollector::Collect(std::move(Manager));
+  }
+};
+
+TDispatchBenchFont& DispatchBenchFont() {
+  StartDispatchBenchApplication();
+  static TDispatchBenchFont font;
+  return font;
+}
+
+void PaintDispatchFrame(TDispatchBenchFont& aFont, QImage& aFrame) {
+  aFont.Panel->FrameFont()->GlyphListView().viewport()->render(&aFrame);
+  benchmark::DoNotOptimize(aFrame.constBits());
+}
+
+// One glyph's outline changed (glyphs in turn), the overview rebuilding its list.
+void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
+  TDispatchBenchFont& font = DispatchBenchFont();
+  TFontContainer& container = font.Manager->FontContainer();
+  TFrameFont& frame = *font.Panel->FrameFont();
+  frame.SelectGlyph(20000);
+  const bool paint = aState.range(0) != 0;
+  QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  const int rebuildsBefore = frame.DispatchCounts().fRebuilds;
+  int32_t index = 1000;
+  for (auto _ : aState) {
+    TGlyphContainerList changed{container[index]};
+    index = index + 1 < container.Count() ? index + 1 : 1;
+    container.Events().DispatchGlyphsChanged(changed);
+    if (paint) PaintDispatchFrame(font, image);
+  }
+  aState.counters["glyphs"] = frame.GlyphListView().ItemCount();
+  aState.counters["rebuilds_per_change"] =
+      static_cast<double>(frame.DispatchCounts().fRebuilds - rebuildsBefore) / static_cast<double>(aState.iterations());
+}
+BENCHMARK(BM_OverviewOutlineChangeToRebuiltList)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Waits until the collector freed what it was given, then gives the
+// allocator's free pages back, so that the resident size shows what is held.
+void SettleAfterClose() {
+  TGarbageCollectorInstance& collector = TGarbageCollector::Instance();
+  while (collector.IsBusy()) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  QApplication::processEvents();
+  malloc_trim(0);
+}
+
+// Opening and closing the font 100 times, its first screen painted each time.
+void BM_OverviewOpenCloseResidentMemory(benchmark::State& aState) {
+  StartDispatchBenchApplication();
+  QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  double afterFirst = 0, afterLast = 0, peak = 0, heapFirst = 0, heapLast = 0;
+  auto heapMegabytes = [] { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); };
+  for (auto _ : aState) {
+    for (int cycle = 0; cycle < 100; ++cycle) {
+      {
+        TDispatchBenchFont font;
+        PaintDispatchFrame(font, image);
+        peak = std::max(peak, ResidentMegabytes());
+        font.Close();
+      }
+      SettleAfterClose();
+      if (cycle == 0) {
+        afterFirst = ResidentMegabytes();
+        heapFirst = heapMegabytes();
+      }
+    }
+    afterLast = ResidentMegabytes();
+    heapLast = heapMegabytes();
+  }
+  aState.counters["rss_after_first_MB"] = afterFirst;
+  aState.counters["rss_after_100_MB"] = afterLast;
+  aState.counters["rss_growth_MB"] = afterLast - afterFirst;
+  aState.counters["rss_open_peak_MB"] = peak;
+  // The allocator's bytes in use: growth here is held memory, growth of the
+  // resident size beyond it is fragmentation.
+  aState.counters["heap_after_first_MB"] = heapFirst;
+  aState.counters["heap_growth_MB"] = heapLast - heapFirst;
+}
+BENCHMARK(BM_OverviewOpenCloseResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace vf
