@@ -994,6 +994,14 @@ void TFrameGlyph::DropFilesOnCanvas(const std::vector<std::string>& aFiles) {
   RefreshGlyph();
 }
 
+void TFrameGlyph::DropSampleGlyphs(const TGlyphListView& aSamples) {
+  if (!fController || !fController->CanDropSampleGlyph()) return;
+  for (int item : aSamples.SelectedItems())
+    if (TAbstractRowData* data = aSamples.GetRowData(item))
+      if (data->GlyphContainer()) fController->DropSampleGlyph(data->GlyphContainer());
+  RefreshGlyph();
+}
+
 bool TFrameGlyph::CanvasDragEvent(QDropEvent& aEvent, bool aDrop) {
   // Glyphs from the samples panel add their outlines; files are imported.
   auto* samples = qobject_cast<TSampleGlyphListView*>(aEvent.source());
@@ -1008,10 +1016,7 @@ bool TFrameGlyph::CanvasDragEvent(QDropEvent& aEvent, bool aDrop) {
   if (!aDrop) return true;
   try {
     if (samples) {
-      for (int item : samples->SelectedItems())
-        if (TAbstractRowData* data = samples->GetRowData(item))
-          if (data->GlyphContainer()) fController->DropSampleGlyph(data->GlyphContainer());
-      RefreshGlyph();
+      DropSampleGlyphs(*samples);
     } else {
       std::vector<std::string> names;
       for (const QUrl& url : aEvent.mimeData()->urls())

@@ -42,6 +42,7 @@ class TDockPanelGlyph;
 class TFrameFont;
 class TGlyphContainer;
 class TGlyphEditPainter;
+class TGlyphListView;
 class TGlyphSelectionHelper;
 class TQscPaintBox;
 class TTrueTypeFontManager;
@@ -212,6 +213,9 @@ public:
   // Files dropped on the canvas: imported into the glyph; fonts and projects
   // among them go to DragFontFiles when nothing else was imported.
   void DropFilesOnCanvas(const std::vector<std::string>& aFiles);
+  // The selected glyphs of a samples list dropped on the canvas: each adds
+  // its outline (refused in colour editing).
+  void DropSampleGlyphs(const TGlyphListView& aSamples);
 
   // --- where the window asks for what other parts of the editor supply:
   // the canvas's context menu at a canvas point (null: none; unset, the
