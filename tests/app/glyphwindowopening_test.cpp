@@ -4,6 +4,7 @@
 // windows; a grab of the window in every look.
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/mainwindow.h"
+#include "app/previewpanel.h"
+#include "app/shellpanels.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
@@ -163,6 +166,30 @@ TEST_F(GlyphWindowOpening, AtMostTenWindowsPerFontAndClosingTheOverviewClosesThe
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (const QPointer<QWidget>& page : pages) EXPECT_TRUE(page.isNull());
   EXPECT_EQ(Tabs().count(), 0);
+}
+
+TEST_F(GlyphWindowOpening, TheWindowsMenuHostAndPreviewTextReachTheShell) {
+  Select({"a"});
+  fFrame->OpenSelectedGlyphs();
+  ASSERT_EQ(fFrame->GlyphWindows().size(), 1u);
+  TFrameGlyph& window = *fFrame->GlyphWindows()[0];
+  // "Open in New Window" opens the glyph in a tab after the window's own.
+  window.EditGlyph(Index("b"));
+  EXPECT_EQ(GlyphTabNames(), (std::vector<std::string>{"a", "b"}));
+  // The glyph properties panel's check and toggle.
+  auto* panel = fWindow->findChild<QDockWidget*>(QStringLiteral("dpGlyphProperties"));
+  ASSERT_NE(panel, nullptr);
+  const bool shown = panel->isVisible();
+  EXPECT_EQ(window.GlyphPropertiesVisible(), shown);
+  window.ToggleGlyphProperties();
+  EXPECT_EQ(panel->isVisible(), !shown);
+  EXPECT_EQ(window.GlyphPropertiesVisible(), !shown);
+  // The text tool's Shift+P text goes to the preview panel.
+  TPreviewFrame* preview = fWindow->ShellPanels() ? fWindow->ShellPanels()->Preview() : nullptr;
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(window.Controller()->OnSetPreviewText);
+  window.Controller()->OnSetPreviewText("Vellum", false);
+  EXPECT_EQ(preview->InputAsText(), "Vellum");
 }
 
 TEST_F(GlyphWindowOpening, GrabsOfAGlyphWindowInEveryLook) {
