@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "app/mainwindow.h"
 #include "app/previewpanel.h"
 #include "app/shellpanels.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
@@ -210,6 +212,19 @@ TEST_F(GlyphWindowOpening, GrabsOfAGlyphWindowInEveryLook) {
   fFrame->OpenSelectedGlyphs();
   QTest::qWait(150);
   test::GrabForLook(*fWindow, QString::fromStdString("glyphwindow-g-" + look));
+  // The canvas menu, and the text tool with a word typed.
+  TFrameGlyph& window = *fFrame->GlyphWindows()[0];
+  emit window.PaintBox().customContextMenuRequested(QPoint(40, 40));
+  if (auto* menu = window.findChild<QMenu*>(QStringLiteral("pmGlyph"))) {
+    QTest::qWait(50);
+    test::GrabForLook(*menu, QString::fromStdString("glyphwindow-menu-" + look));
+    menu->hide();
+  }
+  window.PaintBox().setFocus();
+  QTest::keyClick(&window.PaintBox(), Qt::Key_T);
+  QTest::keyClicks(&window.PaintBox(), QStringLiteral("ood"));
+  QTest::qWait(150);
+  test::GrabForLook(*fWindow, QString::fromStdString("glyphwindow-text-" + look));
 }
 
 }  // namespace

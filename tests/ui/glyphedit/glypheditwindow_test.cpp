@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QPointer>
@@ -536,15 +537,20 @@ TEST_F(GlyphEditWindow, HoverAndClickOnAnotherGlyphOfTheRunEditIt) {
   window.PaintBox().repaint();
   TGlyphRun* run = window.GlyphEditPainter().GlyphRun();
   ASSERT_NE(run, nullptr);
+  // The run of the frame is in device pixels; the mouse is in the canvas's.
+  QWidget& canvas = window.PaintBox();
+  const double ratio = canvas.devicePixelRatioF();
   QPoint at(-1, -1);
   for (TGlyphPositioning* r : run->Records())
     if (r->fSmartChar == text.Items(1)) {
       const TDoubleRect box = r->OutlineBoundingBox();
-      at = QPoint(static_cast<int>((box.Left + box.Right) / 2), static_cast<int>((box.Top + box.Bottom) / 2));
+      at = QPoint(static_cast<int>((box.Left + box.Right) / 2 / ratio),
+                  static_cast<int>((box.Top + box.Bottom) / 2 / ratio));
     }
-  QWidget& canvas = window.PaintBox();
   ASSERT_TRUE(canvas.rect().contains(at)) << at.x() << "," << at.y();
-  QTest::mouseMove(&canvas, at);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&canvas, &move);
   EXPECT_EQ(window.CanvasCursorNumber(), -21) << "the hand over another glyph of the run";
   QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, at);
   ASSERT_NE(c.GlyphContainer(), nullptr);
