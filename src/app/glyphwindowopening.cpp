@@ -2,6 +2,7 @@
 // document tabs, bound to the overview that opened it and to the shell's
 // status bar, tool bars, panels and dialogs.
 #include <QApplication>
+#include <QDockWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -53,9 +54,12 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
   };
   window.UpdateAllGlyphs = [&aFrame](TFrameGlyph&) { aFrame.InvalidateGlyphWindows(); };
   window.DragFontFiles = [this](TFrameGlyph&, const std::vector<std::string>& aFiles) { QueueFiles(aFiles); };
-  window.EditGlyph = [this, &aFrame](TFrameGlyph& aSender, TGlyphContainer* aGlyph) {
+  window.OnEditGlyph = [this, &aFrame](TFrameGlyph& aSender, TGlyphContainer* aGlyph) {
     if (aGlyph) OpenGlyphWindow(aFrame, aGlyph->fGlyphIndex, 0, aSender.DockPanel());
   };
+  window.OnGlyphPropertiesVisible = [this] { return dpGlyphProperties && dpGlyphProperties->isVisible(); };
+  window.OnToggleGlyphProperties = [this] { ToggleGlyphPropertiesVisiblity(); };
+  window.OnPasteIntoActiveWindow = [this] { fCommands->Paste(); };
   window.OnGetPaletteIndex = [this] { return FramePalette1 ? FramePalette1->SelectedIndex() : 0; };
   window.OnEditGuideline = [this](TGuideLineSettings& aSettings, TGuideline& aGuideline) {
     vf::EditGuideline(aSettings, &aGuideline, this);
@@ -74,6 +78,9 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
     controller->GetPrevGlyph = [&aFrame](int32_t aIndex) { return aFrame.PreviousGlyph(aIndex); };
     controller->GetNextGlyph = [&aFrame](int32_t aIndex) { return aFrame.NextGlyph(aIndex); };
     controller->GlyphChanged = [this] { UpdateMenuAndToolWindows({TModelChange::mcGlyph}); };
+    controller->OnSetPreviewText = [this](const std::string& aText, bool aAdd) {
+      if (fShellPanels && fShellPanels->Preview()) fShellPanels->Preview()->SetPreviewText(aAdd, aText);
+    };
   }
   panel->OnDestroy = [this](TDockPanelGlyph& aPanel) {
     fActiveFormInfo.Closed(&aPanel.FrameGlyph());

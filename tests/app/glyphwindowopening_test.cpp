@@ -4,6 +4,8 @@
 // windows; a grab of the window in every look.
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "app/mainwindow.h"
+#include "app/previewpanel.h"
+#include "app/shellpanels.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
@@ -165,6 +170,30 @@ TEST_F(GlyphWindowOpening, AtMostTenWindowsPerFontAndClosingTheOverviewClosesThe
   EXPECT_EQ(Tabs().count(), 0);
 }
 
+TEST_F(GlyphWindowOpening, TheWindowsMenuHostAndPreviewTextReachTheShell) {
+  Select({"a"});
+  fFrame->OpenSelectedGlyphs();
+  ASSERT_EQ(fFrame->GlyphWindows().size(), 1u);
+  TFrameGlyph& window = *fFrame->GlyphWindows()[0];
+  // "Open in New Window" opens the glyph in a tab after the window's own.
+  window.EditGlyph(Index("b"));
+  EXPECT_EQ(GlyphTabNames(), (std::vector<std::string>{"a", "b"}));
+  // The glyph properties panel's check and toggle.
+  auto* panel = fWindow->findChild<QDockWidget*>(QStringLiteral("dpGlyphProperties"));
+  ASSERT_NE(panel, nullptr);
+  const bool shown = panel->isVisible();
+  EXPECT_EQ(window.GlyphPropertiesVisible(), shown);
+  window.ToggleGlyphProperties();
+  EXPECT_EQ(panel->isVisible(), !shown);
+  EXPECT_EQ(window.GlyphPropertiesVisible(), !shown);
+  // The text tool's Shift+P text goes to the preview panel.
+  TPreviewFrame* preview = fWindow->ShellPanels() ? fWindow->ShellPanels()->Preview() : nullptr;
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(window.Controller()->OnSetPreviewText);
+  window.Controller()->OnSetPreviewText("Vellum", false);
+  EXPECT_EQ(preview->InputAsText(), "Vellum");
+}
+
 TEST_F(GlyphWindowOpening, GrabsOfAGlyphWindowInEveryLook) {
   if (!test::InChildRun() && !test::GrabsWanted()) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the window";
   const std::string look = test::RunForEveryLook();
@@ -183,6 +212,19 @@ TEST_F(GlyphWindowOpening, GrabsOfAGlyphWindowInEveryLook) {
   fFrame->OpenSelectedGlyphs();
   QTest::qWait(150);
   test::GrabForLook(*fWindow, QString::fromStdString("glyphwindow-g-" + look));
+  // The canvas menu, and the text tool with a word typed.
+  TFrameGlyph& window = *fFrame->GlyphWindows()[0];
+  emit window.PaintBox().customContextMenuRequested(QPoint(40, 40));
+  if (auto* menu = window.findChild<QMenu*>(QStringLiteral("pmGlyph"))) {
+    QTest::qWait(50);
+    test::GrabForLook(*menu, QString::fromStdString("glyphwindow-menu-" + look));
+    menu->hide();
+  }
+  window.PaintBox().setFocus();
+  QTest::keyClick(&window.PaintBox(), Qt::Key_T);
+  QTest::keyClicks(&window.PaintBox(), QStringLiteral("ood"));
+  QTest::qWait(150);
+  test::GrabForLook(*fWindow, QString::fromStdString("glyphwindow-text-" + look));
 }
 
 }  // namespace

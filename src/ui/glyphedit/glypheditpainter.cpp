@@ -508,6 +508,7 @@ void TGlyphEditPainterBase::ShapeRun(TGlyphRun& aRun) {
 void TGlyphEditPainterBase::UpdateSmartText(bool aCompensate) {
   fOutdatedGlyphRun = false;
   fGlyphRun.reset();
+  fGlyphRunScale = fScaleFactor;
   if (!fFontContainer || !fSmartText) return;
   fGlyphRun = std::make_unique<TGlyphRun>(&fFontContainer->LayoutFont());
   fGlyphRun->AddSmartText(*fSmartText, fLayer);

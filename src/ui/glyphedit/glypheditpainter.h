@@ -200,6 +200,9 @@ public:
   void InvalidateGlyphRun() { fOutdatedGlyphRun = true; }
   bool OutdatedGlyphRun() const { return fOutdatedGlyphRun; }
   TGlyphRun* GlyphRun() const { return fGlyphRun.get(); }
+  // The pixels per font unit the run was laid out at: a frame on a
+  // high-density screen lays it out in device pixels.
+  double GlyphRunScale() const { return fGlyphRunScale; }
   // Divides the run offset; 1 here.
   virtual double GetScale() const { return 1.0; }
 
@@ -323,6 +326,7 @@ protected:
   std::vector<const TBaseGlyphLayer*> fLayerScratch;
   std::unique_ptr<TGlyphRun> fGlyphRun;
   bool fOutdatedGlyphRun = true;
+  double fGlyphRunScale = 0;
   std::unique_ptr<TCanvas> fFrameCanvas;
   const TBitmap* fFrameCanvasBitmap = nullptr;
 };

@@ -2,19 +2,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -41,10 +47,13 @@
 #include "project/vellumforgeproject.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/freedraw.h"
+#include "ui/glyphedit/glyphcursors.h"
 #include "ui/glyphedit/glypheditcommon.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glyphselectionhelperbase.h"
 #include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphlistview.h"
+#include "ui/overview/resultset.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -185,6 +194,7 @@ TFrameGlyph::TFrameGlyph(TFrameFont& aFrameFont, QWidget* aParent)
 TFrameGlyph::~TFrameGlyph() {
   fDestroying = true;
   tmrAutoScroll->stop();
+  tmrCaret->stop();
   if (OnFrameGlyphDestroy) OnFrameGlyphDestroy(*this);
   fFrameFont.GlyphWindowClosed(this);
   fPaintBox->OnPaint = nullptr;
@@ -219,7 +229,10 @@ void TFrameGlyph::BuildLayout() {
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setSingleStep(kGlyphWindowSmallChange);
     bar->setPageStep(kGlyphWindowLargeChange);
-    connect(bar, &QScrollBar::valueChanged, this, [this](int) { InvalidateCanvas(); });
+    connect(bar, &QScrollBar::valueChanged, this, [this](int) {
+      if (fController && !fDestroying) fController->Scrolled();
+      InvalidateCanvas();
+    });
   }
   pnlCorner = new QWidget(this);
   pnlCorner->setObjectName(QStringLiteral("Panel3"));
@@ -290,6 +303,11 @@ void TFrameGlyph::BuildLayout() {
   tmrAutoScroll = new QTimer(this);
   tmrAutoScroll->setInterval(50);
   connect(tmrAutoScroll, &QTimer::timeout, this, [this] { AutoScroll(); });
+  tmrCaret = new QTimer(this);
+  tmrCaret->setInterval(TControllerGlyph::kCaretBlinkInterval);
+  connect(tmrCaret, &QTimer::timeout, this, [this] {
+    if (fController && !fDestroying) fController->BlinkCaret();
+  });
 
   // The canvas hands everything to the controller.
   fPaintBox->OnPaint = [this](TQscPaintBox&, QPainter& aPainter) { PaintCanvas(aPainter); };
@@ -347,8 +365,9 @@ void TFrameGlyph::BuildLayout() {
     for (char32_t c : aText.toUcs4()) fController->FormKeyPress(c);
   };
   fPaintBox->installEventFilter(this);
+  fPaintBox->setAcceptDrops(true);
   connect(fPaintBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
-    QMenu* menu = OnContextMenu ? OnContextMenu(*this, aPos) : nullptr;
+    QMenu* menu = OnContextMenu ? OnContextMenu(*this, aPos) : CanvasContextMenu(aPos);
     if (menu) menu->popup(fPaintBox->mapToGlobal(aPos));
   });
 }
@@ -365,6 +384,9 @@ bool TFrameGlyph::eventFilter(QObject* aWatched, QEvent* aEvent) {
       return true;
     }
   }
+  if (aWatched == fPaintBox && (aEvent->type() == QEvent::DragEnter || aEvent->type() == QEvent::DragMove ||
+                                aEvent->type() == QEvent::Drop))
+    return CanvasDragEvent(*static_cast<QDropEvent*>(aEvent), aEvent->type() == QEvent::Drop);
   if (aWatched == fPaintBox && aEvent->type() == QEvent::Resize) {
     // The bars over the canvas sit at its top left.
     for (QWidget* bar : {static_cast<QWidget*>(pnlMeasure), static_cast<QWidget*>(pnlFreeDraw),
@@ -889,34 +911,13 @@ void TFrameGlyph::EditGuideline(TGuideLineSettings& aSettings, TGuideline& aGuid
   if (OnEditGuideline) OnEditGuideline(aSettings, aGuideline);
 }
 
-QCursor TFrameGlyph::CursorForNumber(int aCursor) const {
-  if (OnCursorForNumber) return OnCursorForNumber(aCursor);
-  // The standard cursors by their numbers; the editor's own cursors
-  // (positive numbers) until they have images: the cross.
-  switch (aCursor) {
-    case -3: return QCursor(Qt::CrossCursor);
-    case -4: return QCursor(Qt::IBeamCursor);
-    case -6: return QCursor(Qt::SizeBDiagCursor);
-    case -7: return QCursor(Qt::SizeVerCursor);
-    case -8: return QCursor(Qt::SizeFDiagCursor);
-    case -9: return QCursor(Qt::SizeHorCursor);
-    case -11: return QCursor(Qt::WaitCursor);
-    case -12: return QCursor(Qt::DragMoveCursor);
-    case -18: return QCursor(Qt::ForbiddenCursor);
-    case -20: return QCursor(Qt::WhatsThisCursor);
-    case -21: return QCursor(Qt::OpenHandCursor);
-    case -22: return QCursor(Qt::SizeAllCursor);
-    default: return QCursor(aCursor > 0 ? Qt::CrossCursor : Qt::ArrowCursor);
-  }
-}
-
 void TFrameGlyph::SetCanvasCursor(int aCursor, bool aScreenOnly) {
   auto setScreen = [](const QCursor* aScreenCursor) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (aScreenCursor) QApplication::setOverrideCursor(*aScreenCursor);
   };
   if (aScreenOnly) {
-    const QCursor cursor = CursorForNumber(aCursor);
+    const QCursor cursor = GlyphCursor(aCursor, devicePixelRatio());
     setScreen(aCursor == 0 ? nullptr : &cursor);
     return;
   }
@@ -926,7 +927,7 @@ void TFrameGlyph::SetCanvasCursor(int aCursor, bool aScreenOnly) {
     setScreen(nullptr);
     return;
   }
-  const QCursor cursor = CursorForNumber(aCursor);
+  const QCursor cursor = GlyphCursor(aCursor, devicePixelRatio());
   if (QWidget::mouseGrabber() == nullptr) {
     fCanvasCursor = aCursor;
     fPaintBox->setCursor(cursor);
@@ -934,6 +935,109 @@ void TFrameGlyph::SetCanvasCursor(int aCursor, bool aScreenOnly) {
   } else {
     setScreen(&cursor);
   }
+}
+
+void TFrameGlyph::StartCaretTimer() { tmrCaret->start(); }
+
+void TFrameGlyph::StopCaretTimer() { tmrCaret->stop(); }
+
+bool TFrameGlyph::CaretTimerActive() const { return tmrCaret->isActive(); }
+
+// --- the canvas menus
+
+QMenu* TFrameGlyph::CanvasContextMenu(const QPoint& aCanvasPoint) {
+  if (!fController || !fController->Available()) return nullptr;
+  if (!fContextMenu) {
+    fContextMenu = new QMenu(this);
+    fContextMenu->setObjectName(QStringLiteral("pmGlyph"));
+  }
+  const TCoordinatePoint units = CanvasToUnitsPoint(
+      {static_cast<float>(aCanvasPoint.x()), static_cast<float>(aCanvasPoint.y())});
+  return FillGlyphContextMenu(*fContextMenu, *fController, *this, units) ? fContextMenu : nullptr;
+}
+
+void TFrameGlyph::EditGlyph(int32_t aGlyphIndex) {
+  TTrueTypeFontManager* manager = FontManager();
+  if (!manager || aGlyphIndex < 0 || aGlyphIndex >= manager->FontContainer().Count()) return;
+  if (OnEditGlyph) OnEditGlyph(*this, manager->FontContainer().Items(aGlyphIndex));
+}
+
+bool TFrameGlyph::GlyphPropertiesVisible() { return OnGlyphPropertiesVisible && OnGlyphPropertiesVisible(); }
+
+void TFrameGlyph::ToggleGlyphProperties() {
+  if (OnToggleGlyphProperties) OnToggleGlyphProperties();
+}
+
+void TFrameGlyph::PasteIntoActiveWindow() {
+  if (OnPasteIntoActiveWindow)
+    OnPasteIntoActiveWindow();
+  else if (fController)
+    fController->PasteSelection();
+}
+
+void TFrameGlyph::TextToolAddGlyphs() {
+  if (fController) fController->TextToolAddGlyphs();
+}
+
+bool TFrameGlyph::AskText(const std::string& aCaption, const std::string& aPrompt, std::string& aValue) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, QString::fromStdString(aCaption), QString::fromStdString(aPrompt),
+                                             QLineEdit::Normal, QString::fromStdString(aValue), &ok);
+  if (ok) aValue = text.toStdString();
+  return ok;
+}
+
+bool TFrameGlyph::ChooseColor(TAlphaColor& aColor) {
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgba(aColor), this, QString(),
+                                               QColorDialog::ShowAlphaChannel);
+  if (!chosen.isValid()) return false;
+  aColor = chosen.rgba();
+  return true;
+}
+
+// --- drops on the canvas
+
+void TFrameGlyph::DropFilesOnCanvas(const std::vector<std::string>& aFiles) {
+  if (!fController || aFiles.empty()) return;
+  std::vector<std::string> fonts;
+  const bool imported = fController->DropFiles(aFiles, fonts);
+  if (!imported && !fonts.empty() && DragFontFiles) DragFontFiles(*this, fonts);
+  RefreshGlyph();
+}
+
+void TFrameGlyph::DropSampleGlyphs(const TGlyphListView& aSamples) {
+  if (!fController || !fController->CanDropSampleGlyph()) return;
+  for (int item : aSamples.SelectedItems())
+    if (TAbstractRowData* data = aSamples.GetRowData(item))
+      if (data->GlyphContainer()) fController->DropSampleGlyph(data->GlyphContainer());
+  RefreshGlyph();
+}
+
+bool TFrameGlyph::CanvasDragEvent(QDropEvent& aEvent, bool aDrop) {
+  // Glyphs from the samples panel add their outlines; files are imported.
+  auto* samples = qobject_cast<TSampleGlyphListView*>(aEvent.source());
+  if (!samples && aEvent.source()) samples = qobject_cast<TSampleGlyphListView*>(aEvent.source()->parent());
+  const bool files = aEvent.mimeData() && aEvent.mimeData()->hasUrls();
+  const bool accept = fController && ((samples && fController->CanDropSampleGlyph()) || (!samples && files));
+  if (!accept) {
+    aEvent.ignore();
+    return true;
+  }
+  aEvent.acceptProposedAction();
+  if (!aDrop) return true;
+  try {
+    if (samples) {
+      DropSampleGlyphs(*samples);
+    } else {
+      std::vector<std::string> names;
+      for (const QUrl& url : aEvent.mimeData()->urls())
+        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+      DropFilesOnCanvas(names);
+    }
+  } catch (const Exception&) {
+    TExceptionHandler::HandleApplicationException(std::current_exception());
+  }
+  return true;
 }
 
 void TFrameGlyph::RefreshMousePosition() { QCursor::setPos(QCursor::pos()); }

@@ -18,6 +18,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "ui/glyphedit/glypheditorhosts.h"
 #include "ui/glyphedit/glyphrulers.h"
+#include "ui/glyphedit/glyphwindowmenus.h"
 
 class QCursor;
 class QLabel;
@@ -30,6 +31,7 @@ class QToolBar;
 class QAction;
 class QPushButton;
 class QWheelEvent;
+class QDropEvent;
 
 namespace vf {
 
@@ -40,6 +42,7 @@ class TDockPanelGlyph;
 class TFrameFont;
 class TGlyphContainer;
 class TGlyphEditPainter;
+class TGlyphListView;
 class TGlyphSelectionHelper;
 class TQscPaintBox;
 class TTrueTypeFontManager;
@@ -47,7 +50,7 @@ class TVarTuple;
 
 
 // A glyph edit window: shows one glyph of its font window's font.
-class TFrameGlyph : public QWidget, public IControllerGlyphActions {
+class TFrameGlyph : public QWidget, public IControllerGlyphActions, public IGlyphWindowMenuHost {
   Q_OBJECT
 public:
   // The window of a glyph of aFrameFont's font; it joins the overview's
@@ -189,15 +192,39 @@ public:
   void SetCanvasCursor(int aCursor, bool aScreenOnly) override;
   void RefreshMousePosition() override;
   int32_t GetPaletteIndex() override;
+  // The caret's blink timer (the text tool).
+  void StartCaretTimer() override;
+  void StopCaretTimer() override;
+  bool CaretTimerActive() const;
+
+  // --- IGlyphWindowMenuHost: the canvas menus' commands that reach beyond
+  // the controller (the shell binds the hooks below).
+  void EditGlyph(int32_t aGlyphIndex) override;
+  bool GlyphPropertiesVisible() override;
+  void ToggleGlyphProperties() override;
+  void PasteIntoActiveWindow() override;
+  void TextToolAddGlyphs() override;
+  bool AskText(const std::string& aCaption, const std::string& aPrompt, std::string& aValue) override;
+  bool ChooseColor(TAlphaColor& aColor) override;
+  void RefreshWindow() override { RefreshGlyph(); }
+  std::function<bool()> OnGlyphPropertiesVisible;
+  std::function<void()> OnToggleGlyphProperties;
+  // The main window's paste; unbound, the controller pastes itself.
+  std::function<void()> OnPasteIntoActiveWindow;
+  // The canvas menu for a popup at aCanvasPoint, filled by the controller's
+  // state (null: no menu opens). Kept by the window until the next popup.
+  QMenu* CanvasContextMenu(const QPoint& aCanvasPoint);
+  // Files dropped on the canvas: imported into the glyph; fonts and projects
+  // among them go to DragFontFiles when nothing else was imported.
+  void DropFilesOnCanvas(const std::vector<std::string>& aFiles);
+  // The selected glyphs of a samples list dropped on the canvas: each adds
+  // its outline (refused in colour editing).
+  void DropSampleGlyphs(const TGlyphListView& aSamples);
 
   // --- where the window asks for what other parts of the editor supply:
-  // the canvas's context menu at a canvas point (null: none), the cursor
-  // for one of the editor's cursor numbers, and the palette panel's state.
-  // Unset, there is no context menu and the cursors are Qt's standard ones.
+  // the canvas's context menu at a canvas point (null: none; unset, the
+  // window's own CanvasContextMenu) and the palette panel's state.
   std::function<QMenu*(TFrameGlyph& aSender, const QPoint& aCanvasPoint)> OnContextMenu;
-  std::function<QCursor(int aCursor)> OnCursorForNumber;
-  // The cursor a number stands for (Qt's standard shapes without a hook).
-  QCursor CursorForNumber(int aCursor) const;
   int CanvasCursorNumber() const { return fCanvasCursor; }
   std::function<int32_t()> OnGetPaletteIndex;
   // The focus went to the palette panel (the tool state is kept then).
@@ -219,7 +246,8 @@ public:
   std::function<void(TFrameGlyph& aSender, double aZoom)> UpdateZoomFacor;
   std::function<void(TFrameGlyph& aSender)> ResetToolBar;
   std::function<void(TFrameGlyph& aSender)> UpdateAllGlyphs;
-  std::function<void(TFrameGlyph& aSender, TGlyphContainer* aGlyph)> EditGlyph;
+  // Opens aGlyph in a window of its own ("Open in New Window").
+  std::function<void(TFrameGlyph& aSender, TGlyphContainer* aGlyph)> OnEditGlyph;
   std::function<void(TFrameGlyph& aSender, const std::vector<std::string>& aFiles)> DragFontFiles;
   std::function<void(TFrameGlyph& aSender)> OnTextToolChange;
   std::function<void(TFrameGlyph& aSender, TLayerChange aChange)> OnLayerChange;
@@ -240,6 +268,7 @@ protected:
   void resizeEvent(QResizeEvent* aEvent) override;
   void changeEvent(QEvent* aEvent) override;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+  bool CanvasDragEvent(QDropEvent& aEvent, bool aDrop);
 
 private:
   friend class TGlyphWindowRulerCanvas;
@@ -281,6 +310,8 @@ private:
   QAction* tbBack = nullptr;
   QAction* tbCancel = nullptr;
   QTimer* tmrAutoScroll = nullptr;
+  QTimer* tmrCaret = nullptr;
+  QMenu* fContextMenu = nullptr;
   double fActualZoomFactor = 0.2;
   int32_t fDragDist = 3;
   int32_t fSnapDist = 6;

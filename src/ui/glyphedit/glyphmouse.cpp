@@ -250,8 +250,10 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t aX, int32_t aY) {
   if (fGlyphMode != M::GM_HandStarted) fDragData->MoveTo(CursorPositionInUnits_);
   if (!fLeftMouseButtonDown) {
     if (!fControllerGlyphActions) return;
+    // Over another glyph of the text run the hand shows that a click edits it.
     if (fGlyphMode == M::GM_None && ValidGlyph())
-      fControllerGlyphActions->SetCanvasCursor(HoverCursor(aShift, aX, aY), false);
+      fControllerGlyphActions->SetCanvasCursor(ClickRunGlyph(aX, aY, false) ? -21 : HoverCursor(aShift, aX, aY),
+                                               false);
     else if (fGlyphMode == M::GM_FreehandStart)
       fControllerGlyphActions->SetCanvasCursor(15, false);
     return;
@@ -387,6 +389,9 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
       fGlyphMode = M::GM_None;
     return;
   }
+  // A click that left the idle state alone may have hit another glyph of
+  // the text run: that glyph becomes the edited one.
+  const bool idleClick = fGlyphMode == M::GM_None;
   M next = M::GM_None;
   const double tolerance = fDragDist / ActualZoomFactor();
   const TCoordinatePoint press = CanvasToUnits(StartPointObsolete.X, StartPointObsolete.Y);
@@ -501,6 +506,13 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
     GuidelineDoubleClick = false;
     GuidelineDoubleClickRelease(aX, aY);
   }
+  if (CompositeDoubleClick) {
+    // The release of a double click on a component opens its glyph.
+    CompositeDoubleClick = false;
+    EditSelectedComponent();
+  } else if (idleClick) {
+    ClickRunGlyph(aX, aY, true);
+  }
 }
 
 int TControllerGlyph::HoverCursor(TShiftState aShift, int32_t aX, int32_t aY) {
@@ -564,6 +576,8 @@ int TControllerGlyph::HoverCursorLines(TShiftState aShift, int32_t aX, int32_t a
 void TControllerGlyph::DblClick() {
   using M = TGlyphMode;
   if (!ValidLayer()) return;
+  // A double click on another glyph of the text run edits that glyph.
+  if (ClickRunGlyph(MouseMoveData.fPointFirst.X, MouseMoveData.fPointFirst.Y, true)) return;
   // On a master an anchor under the press opens its dialog.
   if (AnchorDoubleClick()) return;
   switch (fGlyphMode) {

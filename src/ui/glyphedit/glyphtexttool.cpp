@@ -147,7 +147,11 @@ bool TControllerGlyph::ClickRunGlyph(int32_t aX, int32_t aY, bool aAct) {
     PreparePainter();
   }
   TGlyphRun* run = p->GlyphRun();
-  TGlyphPositioning* hit = run ? run->GlyphAtPos(aX, aY, true) : nullptr;
+  // The canvas position in the run's pixels (device pixels after a frame on
+  // a high-density screen).
+  const double zoom = ActualZoomFactor();
+  const double k = p->GlyphRunScale() > 0 && zoom > 0 ? p->GlyphRunScale() / zoom : 1.0;
+  TGlyphPositioning* hit = run ? run->GlyphAtPos(aX * k, aY * k, true) : nullptr;
   TSmartChar* item = hit ? hit->fSmartChar : nullptr;
   if (!item || fSmartText->IndexOf(item) < 0 || item == fSmartText->CurrentChar() || !item->IsCharacter())
     return false;

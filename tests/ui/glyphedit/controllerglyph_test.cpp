@@ -940,8 +940,10 @@ TEST_F(ControllerGlyphTest, ADoubleClickTogglesElementAndPointSelectionOutsideTh
   c.MouseDown(TGlyphMouseButton::mbLeft, twice, 200, 200);
   EXPECT_EQ(c.GlyphMode(), M::GM_None);
   c.DblClick();
-  c.MouseUp(TGlyphMouseButton::mbLeft, twice, 200, 200);
   EXPECT_TRUE(c.CompositeDoubleClick);
+  // Its release takes the flag (it opens a double-clicked component).
+  c.MouseUp(TGlyphMouseButton::mbLeft, twice, 200, 200);
+  EXPECT_FALSE(c.CompositeDoubleClick);
   EXPECT_EQ(c.SelectionMode(), TElementSelectionMode::smPoint);
   c.DblClick();
   EXPECT_EQ(c.SelectionMode(), TElementSelectionMode::smElement);

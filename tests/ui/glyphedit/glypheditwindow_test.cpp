@@ -1,7 +1,8 @@
 // The glyph edit window over DejaVu Sans: captions, the canvas against the
 // painter's frame, zoom clamping and the view centre, wheel zoom and scroll,
 // scroll ranges, deactivation, the freehand Ctrl+Z, entering, device pixel
-// ratio, a deleted glyph and a painting fault.
+// ratio, a deleted glyph and a painting fault; the canvas menu, cursors,
+// caret timer, drops and text-run clicks the window wires together.
 #include "foundation/ui/qscpaintbox.h"
 #include "ui/glyphedit/glypheditwindow.h"
 
@@ -9,6 +10,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -37,9 +42,18 @@
 #include "panelharness.h"
 #include "ui/glyphedit/controllerglyph.h"
 #include "ui/glyphedit/freedraw.h"
+#include "ui/glyphedit/glyphcursors.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/palettepanel.h"
 #include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphlistview.h"
+#include "ui/overview/resultset.h"
+#include "foundation/smarttext.h"
+#include "layout/glyphrun.h"
+#include "layout/glyphpositioning.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/layerselection.h"
 
 namespace vf {
 namespace {
@@ -400,6 +414,147 @@ TEST_F(GlyphEditWindow, ARectangleDraggedOverTheCanvasSelectsEveryPointOfTheGlyp
   QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(canvas.width() - 3, canvas.height() - 3));
   EXPECT_GT(window.Controller()->NumberOfPoints(), 0);
   EXPECT_EQ(window.Controller()->NumberOfSelectedPoints(), window.Controller()->NumberOfPoints());
+}
+
+TEST_F(GlyphEditWindow, TheCanvasMenuIsFilledAtThePopupAndOpensTheSelectedComponentInANewWindow) {
+  TFrameGlyph& window = Open("Aacute");
+  TControllerGlyph& c = *window.Controller();
+  TBaseGlyphLayer& layer = *c.ActiveLayer();
+  layer.SetSelectionMode(TElementSelectionMode::smElement);
+  layer.Selection().Clear();
+  layer.Selection().AddElementSelection(1);
+  std::vector<std::string> opened;
+  window.OnEditGlyph = [&opened](TFrameGlyph&, TGlyphContainer* aGlyph) {
+    opened.push_back(aGlyph ? aGlyph->GetGlyphName() : "?");
+  };
+  bool propertiesShown = true;
+  int toggles = 0;
+  window.OnGlyphPropertiesVisible = [&propertiesShown] { return propertiesShown; };
+  window.OnToggleGlyphProperties = [&toggles] { ++toggles; };
+  emit window.PaintBox().customContextMenuRequested(QPoint(20, 20));
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("pmGlyph"));
+  ASSERT_NE(menu, nullptr) << "the controller's menu pops up";
+  EXPECT_TRUE(menu->isVisible());
+  auto* open = menu->findChild<QAction*>(QStringLiteral("miOpenInNewWindow"));
+  auto* properties = menu->findChild<QAction*>(QStringLiteral("miGlyphProperties"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(properties, nullptr);
+  EXPECT_TRUE(properties->isChecked());
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
+  EXPECT_EQ(opened, (std::vector<std::string>{"Acute"}));
+  properties->trigger();
+  EXPECT_EQ(toggles, 1);
+  menu->hide();
+  // No menu while a construction tool is under way.
+  window.SetGlyphMode(TGlyphMode::GM_FreeDrawStart);
+  EXPECT_EQ(window.CanvasContextMenu(QPoint(20, 20)), nullptr);
+}
+
+TEST_F(GlyphEditWindow, CursorNumbersShowTheEditorsOwnCursors) {
+  TFrameGlyph& window = Open("a");
+  QWidget& canvas = window.PaintBox();
+  for (int number : {7, 15, 24, -21, -6}) {
+    window.SetCanvasCursor(number, false);
+    EXPECT_EQ(window.CanvasCursorNumber(), number);
+    const QCursor expected = GlyphCursor(number, canvas.devicePixelRatio());
+    EXPECT_EQ(canvas.cursor().shape(), expected.shape()) << number;
+    if (IsDrawnGlyphCursor(number)) {
+      EXPECT_EQ(canvas.cursor().shape(), Qt::BitmapCursor) << number;
+      EXPECT_EQ(canvas.cursor().pixmap().toImage(), expected.pixmap().toImage()) << number;
+    }
+  }
+  window.SetCanvasCursor(0, false);
+  EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GlyphEditWindow, TheCaretTimerBlinksTheTextToolsCaretAndScrollingAndTypingReachTheController) {
+  TFrameGlyph& window = Open("B");
+  TControllerGlyph& c = *window.Controller();
+  QWidget& canvas = window.PaintBox();
+  canvas.setFocus();
+  QTest::keyClick(&canvas, Qt::Key_T);
+  ASSERT_EQ(c.GlyphMode(), TGlyphMode::GM_TextToolStarted);
+  EXPECT_TRUE(window.CaretTimerActive());
+  EXPECT_TRUE(c.CaretVisible());
+  // The window's timer blinks it.
+  for (int waited = 0; c.CaretVisible() && waited < 5000; waited += 50) QTest::qWait(50);
+  EXPECT_FALSE(c.CaretVisible());
+  // A scroll restarts the caret, shown.
+  window.ScrollByPixels(0, 25);
+  EXPECT_TRUE(c.CaretVisible());
+  // The text typed goes into the run (the key itself is the controller's).
+  const std::string before = c.SmartText().Text();
+  QTest::keyClick(&canvas, Qt::Key_X, Qt::NoModifier);
+  EXPECT_NE(c.SmartText().Text().find('x'), std::string::npos) << c.SmartText().Text() << " was " << before;
+  QTest::keyClick(&canvas, Qt::Key_Escape);
+  EXPECT_EQ(c.GlyphMode(), TGlyphMode::GM_None);
+  EXPECT_FALSE(window.CaretTimerActive());
+}
+
+TEST_F(GlyphEditWindow, DroppedFontFilesGoToTheShellAndDroppedSamplesAddTheirOutlines) {
+  TFrameGlyph& window = Open("a");
+  const std::string serif = test::SystemFont("truetype/dejavu/DejaVuSerif.ttf");
+  if (serif.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  std::vector<std::string> fonts;
+  window.DragFontFiles = [&fonts](TFrameGlyph&, const std::vector<std::string>& aFiles) { fonts = aFiles; };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(serif))});
+  const QPointF at(window.GetCanvasWidth() / 2.0, window.GetCanvasHeight() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window.PaintBox(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window.PaintBox(), &drop);
+  EXPECT_EQ(fonts, (std::vector<std::string>{serif}));
+
+  // A glyph of the samples list adds its contours to the edited glyph.
+  TSampleGlyphListView samples;
+  samples.LoadTrueTypeFontFromFile(serif);
+  int item = -1;
+  for (int i = 0; i < samples.ItemCount() && item < 0; ++i)
+    if (TAbstractRowData* row = samples.GetRowData(i); row && row->GlyphContainer() &&
+                                                       row->GlyphContainer()->GetGlyphName() == "o")
+      item = i;
+  ASSERT_GE(item, 0);
+  samples.ClearSelection();
+  samples.SetSelected(item, true);
+  TOutlineElements& elements = window.Controller()->ActiveLayer()->Outline().Elements();
+  const int32_t before = elements.Count();
+  window.DropSampleGlyphs(samples);
+  EXPECT_EQ(elements.Count(), before + 2) << "the two contours of the serif o";
+}
+
+TEST_F(GlyphEditWindow, HoverAndClickOnAnotherGlyphOfTheRunEditIt) {
+  TFrameGlyph& window = Open("A");
+  TControllerGlyph& c = *window.Controller();
+  TSmartText& text = c.SmartText();
+  text.SetCurrent(text.Current() + 1);
+  text.AddText("I");
+  text.SetCurrent(0);
+  window.ZoomByFactor(0.5);
+  window.RefreshGlyph();
+  window.PaintBox().repaint();
+  TGlyphRun* run = window.GlyphEditPainter().GlyphRun();
+  ASSERT_NE(run, nullptr);
+  // The run of the frame is in device pixels; the mouse is in the canvas's.
+  QWidget& canvas = window.PaintBox();
+  const double ratio = canvas.devicePixelRatioF();
+  QPoint at(-1, -1);
+  for (TGlyphPositioning* r : run->Records())
+    if (r->fSmartChar == text.Items(1)) {
+      const TDoubleRect box = r->OutlineBoundingBox();
+      at = QPoint(static_cast<int>((box.Left + box.Right) / 2 / ratio),
+                  static_cast<int>((box.Top + box.Bottom) / 2 / ratio));
+    }
+  ASSERT_TRUE(canvas.rect().contains(at)) << at.x() << "," << at.y();
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&canvas, &move);
+  EXPECT_EQ(window.CanvasCursorNumber(), -21) << "the hand over another glyph of the run";
+  QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_NE(c.GlyphContainer(), nullptr);
+  EXPECT_EQ(c.GlyphContainer()->GetGlyphName(), "I");
 }
 
 }  // namespace
