@@ -403,11 +403,13 @@ void TControllerGlyph::MouseUp(TGlyphMouseButton aButton, TShiftState aShift, in
       break;
     case M::GM_ZoomInStarted: {
       // The dragged rectangle fills the canvas along its fuller direction; a
-      // drag back to the press point has no extent and does not zoom.
+      // drag back to the press point has no extent and counts as a click.
       const double dx = std::abs(aX - StartPointObsolete.X), dy = std::abs(aY - StartPointObsolete.Y);
       const double w = fControllerGlyphActions ? fControllerGlyphActions->GetCanvasWidth() : 0;
       const double h = fControllerGlyphActions ? fControllerGlyphActions->GetCanvasHeight() : 0;
-      if ((dx > 0 || dy > 0) && w > 0 && h > 0)
+      if (dx == 0 && dy == 0)
+        ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, 1.25);
+      else if (w > 0 && h > 0)
         ZoomToolAt(StartPointObsolete.X, StartPointObsolete.Y, aX, aY, dx / w > dy / h ? w / dx : h / dy);
       next = M::GM_ZoomInStart;
       break;

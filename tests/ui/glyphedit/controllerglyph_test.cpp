@@ -917,7 +917,8 @@ TEST_F(ControllerGlyphTest, TheZoomToolZoomsInOnAClickOutAtOnceWithAltAndToADrag
   EXPECT_LE(std::abs(fHost.Pixel(left).X - 0), 1);
   EXPECT_LE(std::abs(fHost.Pixel(right).X - fHost.fWidth), 1);
 
-  // A drag back to the press point has no extent: no zoom.
+  // A drag back to the press point has no extent: it counts as a click
+  // there (x 1.25), with no division by zero.
   zoom = fHost.fZoom;
   const size_t calls = fHost.fZoomPoints.size();
   c.MouseDown(TGlyphMouseButton::mbLeft, {}, 100, 100);
@@ -925,8 +926,10 @@ TEST_F(ControllerGlyphTest, TheZoomToolZoomsInOnAClickOutAtOnceWithAltAndToADrag
   EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStarted);
   c.MouseMove({}, 100, 100);
   c.MouseUp(TGlyphMouseButton::mbLeft, {}, 100, 100);
-  EXPECT_DOUBLE_EQ(fHost.fZoom, zoom);
-  EXPECT_EQ(fHost.fZoomPoints.size(), calls);
+  EXPECT_NEAR(fHost.fZoom, zoom * 1.25, 1e-9);
+  ASSERT_EQ(fHost.fZoomPoints.size(), calls + 1);
+  EXPECT_FLOAT_EQ(fHost.fZoomPoints.back().first.X, 100);
+  EXPECT_FLOAT_EQ(fHost.fZoomPoints.back().first.Y, 100);
   EXPECT_EQ(c.GlyphMode(), M::GM_ZoomInStart);
 }
 
