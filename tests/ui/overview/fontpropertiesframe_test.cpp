@@ -38,6 +38,7 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/tag.h"
+#include "fontpropertiespeer.h"
 #include "overviewharness.h"
 #include "project/fontactions.h"
 #include "project/truetypefontmanager.h"
@@ -248,22 +249,14 @@ TEST_F(TPropertiesFrameFixture, LocalizedNamesRoundTripAndExportInTheirLanguages
   Metrics().fCodePageRange2 = 0x80000000u;
 
   const test::TScratch scratch("fontproperties_export");
-  const std::string out = scratch.fPath + "/edited.ttf";
-  TCustomTTFExportOptions options;
-  options.ExportVar = TExportVar::evSingleInstance;
-  TOpenTypeExporter(fManager.FontContainer(), options, nullptr).ExportToFile(out);
-  test::TProcessResult r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.ttf"});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
-  r = test::RunProcess({test::DebianPython(), test::FixturePath("fontproperties_peer.py"), "dump", out});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::vector<std::string> lines = test::NonEmptyLines(r.Output);
-  const auto has = [&](const std::string& aLine) { return std::find(lines.begin(), lines.end(), aLine) != lines.end(); };
-  EXPECT_TRUE(has("revision 3.007")) << r.Output;
-  EXPECT_TRUE(has("fsType 260")) << r.Output;
-  EXPECT_TRUE(has("vendor VLMF")) << r.Output;
-  EXPECT_TRUE(has("coderanges 1 2147483648")) << r.Output;
-  EXPECT_TRUE(has("name 9 1031 Gestalterin")) << r.Output;
-  EXPECT_TRUE(has("name 11 1033 https://example.org/vellum")) << r.Output;
+  const test::TFontPropertiesPeerLines peer =
+      test::ExportAndReadFontProperties(fManager.FontContainer(), TExportVar::evSingleInstance, "dump", scratch);
+  EXPECT_TRUE(peer.Has("revision 3.007")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("fsType 260")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("vendor VLMF")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("coderanges 1 2147483648")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("name 9 1031 Gestalterin")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("name 11 1033 https://example.org/vellum")) << peer.fOutput;
 }
 
 struct TLocalizedFormFixture : ::testing::Test {

@@ -34,6 +34,7 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namerecords.h"
 #include "fontdata/namingrules.h"
+#include "fontpropertiespeer.h"
 #include "overviewharness.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -500,32 +501,24 @@ TEST_F(TPropertiesPagesFixture, EditsExportAsFontToolsReadsThem) {
   fFrame->btnAxisValuesMultiAdd->click();
 
   const test::TScratch scratch("fontpropertiespages_export");
-  const std::string out = scratch.fPath + "/edited.ttf";
-  TCustomTTFExportOptions options;
-  options.ExportVar = TExportVar::evVariable;
-  TOpenTypeExporter(Font(), options, nullptr).ExportToFile(out);
-  test::TProcessResult r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.ttf"});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
-  r = test::RunProcess({test::DebianPython(), test::FixturePath("fontproperties_peer.py"), "variable", out});
-  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-  const std::vector<std::string> lines = test::NonEmptyLines(r.Output);
-  const auto has = [&](const std::string& aLine) { return std::find(lines.begin(), lines.end(), aLine) != lines.end(); };
-  EXPECT_TRUE(has("panose 2 11 5 3 3 2 2 2 3 4")) << r.Output;
-  EXPECT_TRUE(has("familyclass 8 5")) << r.Output;
-  EXPECT_TRUE(has("width 6")) << r.Output;
-  EXPECT_TRUE(has("weight 450")) << r.Output;
-  EXPECT_TRUE(has("gasp 8 10")) << r.Output;
-  EXPECT_TRUE(has("gasp 65535 15")) << r.Output;
-  EXPECT_TRUE(has("fvar axis wght 100 400 900")) << r.Output;
-  EXPECT_TRUE(has("fvar axis slnt -10 0 0")) << r.Output;
-  EXPECT_TRUE(has("fvar instances 18")) << r.Output;
-  EXPECT_TRUE(has("stat 1 0 0 100")) << r.Output;
-  EXPECT_TRUE(has("stat 2 0 0 400 650 32767.99998")) << r.Output;
-  EXPECT_TRUE(has("stat 3 2 0 400 700")) << r.Output;
-  EXPECT_TRUE(has("stat 4 0 0=400 1=-10")) << r.Output;
+  const test::TFontPropertiesPeerLines peer =
+      test::ExportAndReadFontProperties(Font(), TExportVar::evVariable, "variable", scratch);
+  EXPECT_TRUE(peer.Has("panose 2 11 5 3 3 2 2 2 3 4")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("familyclass 8 5")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("width 6")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("weight 450")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("gasp 8 10")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("gasp 65535 15")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("fvar axis wght 100 400 900")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("fvar axis slnt -10 0 0")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("fvar instances 18")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("stat 1 0 0 100")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("stat 2 0 0 400 650 32767.99998")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("stat 3 2 0 400 700")) << peer.fOutput;
+  EXPECT_TRUE(peer.Has("stat 4 0 0=400 1=-10")) << peer.fOutput;
   // ttx reads the same tables.
   for (const char* tag : {"gasp", "STAT", "fvar"}) {
-    const test::TProcessResult ttx = test::TtxTableDump(out, tag);
+    const test::TProcessResult ttx = test::TtxTableDump(peer.fFile, tag);
     EXPECT_EQ(ttx.ExitCode, 0) << tag << ttx.Errors;
   }
 }
