@@ -42,11 +42,8 @@ namespace {
 class GlyphWindowOpening : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::UseShellHome(fHome.fPath);
+    test::UseQuietShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
-    settings.FactoryDefaults = false;
-    settings.OnStartupOpenFonts = false;
-    settings.FilesFromLastTime2.clear();
     settings.Recents().Clear();
     fSavedRoutines = MainFormPositionRoutines();
     MainFormPositionRoutines().RestoreMainFormPosition = [](QWidget&) { return false; };

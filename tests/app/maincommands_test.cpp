@@ -51,11 +51,8 @@ using TCommandsSelectionFake = test::TOverviewSelectionFake;
 class MainCommands : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::UseShellHome(fHome.fPath);
+    test::UseQuietShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
-    settings.FactoryDefaults = false;
-    settings.OnStartupOpenFonts = false;
-    settings.FilesFromLastTime2.clear();
     settings.Recents().Clear();
     settings.FilledOutline = true;
     settings.GlyphFillAlpha = 26;

@@ -63,11 +63,8 @@ struct TRoutingControllerFake : test::TGlyphControllerFake {
 class MainWindowRouting : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::UseShellHome(fHome.fPath);
+    test::UseQuietShellHome(fHome.fPath);
     TAppSettings& settings = AppSettings();
-    settings.FactoryDefaults = false;
-    settings.OnStartupOpenFonts = false;
-    settings.FilesFromLastTime2.clear();
     settings.AlwaysCreateBackupCopy = false;
     settings.SaveDialogInitialDirNew.clear();
     settings.Recents().Clear();
