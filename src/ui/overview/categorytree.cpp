@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
@@ -215,13 +214,14 @@ public:
     TAbstractCategory* category = fModel.CategoryOf(aIndex);
     auto* tag = dynamic_cast<TTagCategory*>(category);
     if (tag && !tag->TagEntry()) tag = nullptr;
-    // A tag's mark stands where the other rows have their icon.
+    // A tag's mark stands where the other rows have their icon: the style
+    // keeps the icon's room for the decoration flag alone. (A blank pixmap
+    // made here would leave a new entry in the global pixmap cache on every
+    // paint.)
     if (tag) {
       option.features |= QStyleOptionViewItem::HasDecoration;
       option.decorationSize = fFrame.Tree().iconSize();
-      QPixmap blank(option.decorationSize);
-      blank.fill(Qt::transparent);
-      option.icon = QIcon(blank);
+      option.icon = QIcon();
     }
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();

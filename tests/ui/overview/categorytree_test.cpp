@@ -6,8 +6,12 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QUrl>
+
+#include <set>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -162,6 +166,49 @@ TEST(CategoryTree, AFocusedCategoryThatVanishesGivesWayToItsNextVisibleSibling) 
   overview.fFrame->RecalculateCategories(font, false);
   ASSERT_EQ(overview.fExecuted.size(), 1u);
   EXPECT_EQ(overview.fExecuted.back(), unmapped);
+}
+
+// Records the icons the rows hand to the style.
+class TCategoryTreeIconRecorder final : public QProxyStyle {
+public:
+  void drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                   const QWidget* aWidget) const override {
+    if (aElement == CE_ItemViewItem)
+      if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(aOption)) {
+        if (item->features & QStyleOptionViewItem::HasDecoration) ++fDecoratedRows;
+        if (!item->icon.isNull()) fIconKeys.insert(item->icon.cacheKey());
+      }
+    QProxyStyle::drawControl(aElement, aOption, aPainter, aWidget);
+  }
+  mutable std::set<qint64> fIconKeys;
+  mutable int fDecoratedRows = 0;
+};
+
+// Every new icon painted stays in the application-wide pixmap cache after
+// the overview is gone, so painting the same rows again hands over no new
+// icons; the tag rows keep their icon's room for their mark.
+TEST(CategoryTree, RepaintingTheTreeHandsTheStyleNoNewIcons) {
+  AppSettings().OverviewColCat = "";
+  test::TOverviewHarness overview;
+  const std::string font = test::SystemFont(kCategoryTreeDejaVu);
+  ASSERT_FALSE(font.empty());
+  overview.Open(font);
+  TFrameCategory& frame = *overview.fFrame;
+  TAbstractCategory* tags = overview.CategoryNamed("Tags");
+  ASSERT_NE(tags, nullptr);
+  ASSERT_GT(tags->SubCategories().Count(), 1);
+  auto* recorder = new TCategoryTreeIconRecorder;
+  recorder->setParent(&frame);
+  frame.Tree().setStyle(recorder);
+  frame.resize(300, 3000);
+  frame.show();
+  frame.Tree().expandAll();
+  QApplication::processEvents();
+  test::GrabOverviewImage(CategoryTreeImage(frame), "categorytree-tags");
+  ASSERT_GT(recorder->fDecoratedRows, 1) << "no tag row painted";
+  const std::set<qint64> first = recorder->fIconKeys;
+  (void)CategoryTreeImage(frame);
+  for (const qint64 key : recorder->fIconKeys) EXPECT_TRUE(first.count(key)) << "a new icon on the second paint";
 }
 
 TEST(CategoryTree, GlyphsDroppedOnNoTagLoseTheirTagsAndDroppedFilesReachTheImport) {
