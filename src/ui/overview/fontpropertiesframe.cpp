@@ -405,7 +405,10 @@ void TFontPropertiesFrame::SendImmediate(P aProperty, bool aValue) {
 }
 
 void TFontPropertiesFrame::SendImmediateInteger(P aProperty, int64_t aValue) {
-  if (IsUpdatingUI()) return;
+  if (!IsUpdatingUI()) SendIntegerChange(aProperty, aValue);
+}
+
+void TFontPropertiesFrame::SendIntegerChange(P aProperty, int64_t aValue) {
   TChangedFontData data;
   data.Init();
   data.FontProperty = aProperty;
@@ -729,15 +732,8 @@ void TFontPropertiesFrame::AddCoverageSection(QVBoxLayout* aColumn) {
 
   connect(cbAutoUpdateCharacterRanges, &QCheckBox::toggled, this,
           [this](bool aChecked) { WriteExportOption("autocharranges", aChecked); });
-  connect(cbFontLastResort, &QCheckBox::toggled, this, [this](bool aChecked) {
-    if (IsUpdatingUI()) return;
-    TChangedFontData data;
-    data.Init();
-    data.FontProperty = P::ufpFontLastResort;
-    data.PropertyType = TFontPropertyType::fptBoolean;
-    data.ValueBoolean = aChecked;
-    SendChange(data);
-  });
+  connect(cbFontLastResort, &QCheckBox::toggled, this,
+          [this](bool aChecked) { SendImmediate(P::ufpFontLastResort, aChecked); });
   connect(btnUnicodeCRToggleSort, &QToolButton::toggled, this, [this](bool aDown) {
     if (IsUpdatingUI()) return;
     fUnicodeRangesSort = AppSettings().UnicodeRangesSort = aDown;
@@ -833,12 +829,7 @@ void TFontPropertiesFrame::EditCodePageRanges() {
 
 void TFontPropertiesFrame::SendNow(P aProperty) {
   CommitPendingEdit();
-  TChangedFontData data;
-  data.Init();
-  data.FontProperty = aProperty;
-  data.PropertyType = TFontPropertyType::fptInteger;
-  data.ValueInteger = QDateTime::currentSecsSinceEpoch() + SecondsFrom1904To1970;
-  SendChange(data);
+  SendIntegerChange(aProperty, QDateTime::currentSecsSinceEpoch() + SecondsFrom1904To1970);
 }
 
 void TFontPropertiesFrame::EditLocalizedNames(P aProperty) {

@@ -234,6 +234,8 @@ private:
   void EditAxisValueCombination(bool aAdd);
   void SendImmediate(TUniversalFontProperty aProperty, bool aValue);
   void SendImmediateInteger(TUniversalFontProperty aProperty, int64_t aValue);
+  // An integer change sent whatever the frame is doing.
+  void SendIntegerChange(TUniversalFontProperty aProperty, int64_t aValue);
   bool DetermineAxesChange(QWidget* aControl, TChangedFontData& aData);
   bool DetermineMastersChange(QWidget* aControl, TChangedFontData& aData);
   bool DetermineInstancesChange(QWidget* aControl, TChangedFontData& aData);
