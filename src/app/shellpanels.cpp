@@ -142,6 +142,7 @@ TShellPanels::TShellPanels(QMainWindow& aWindow, TActiveFormInfo& aInfo)
     if (fEditPreviewText) fEditPreviewText();
   };
   fTransform->OnError = [](const std::string& aMessage) { Hooks().fInformation(aMessage); };
+  fBackground->OnError = [](const std::string& aMessage) { Hooks().fInformation(aMessage); };
   fBackground->fChoosePicture = [this] {
     return QFileDialog::getOpenFileName(&fWindow, QStringLiteral("Load Background Image"), QString(),
                                         QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.svg);;All Files (*)"))

@@ -425,10 +425,11 @@ TBackgroundFrame::TBackgroundFrame(TActiveFormInfo& aInfo, QWidget* aParent) : Q
     if (!file.empty()) LoadFile(file);
   });
   connect(btnBackgroundImagePaste, &QPushButton::clicked, this, [this, changed] {
-    TFrameGlyph* glyph = fInfo.IsGlyph() ? fInfo.fFrameGlyph : nullptr;
-    if (!glyph || !Controller()) return;
-    if (glyph->fBackgroundPaste) glyph->fBackgroundPaste(*glyph);
-    Controller()->SetBackgroundVisible(true);
+    if (!RunOnController([](TControllerGlyph& c) {
+          c.BackgroundPaste();
+          c.SetBackgroundVisible(true);
+        }))
+      return;
     SetData();
     changed();
   });
@@ -441,16 +442,24 @@ TBackgroundFrame::TBackgroundFrame(TActiveFormInfo& aInfo, QWidget* aParent) : Q
     changed();
   });
   connect(btnBackgroundImageConvertToContours, &QPushButton::clicked, this, [this, changed] {
-    TFrameGlyph* glyph = fInfo.IsGlyph() ? fInfo.fFrameGlyph : nullptr;
-    if (glyph && glyph->fConvertBackgroundImage) {
-      glyph->fConvertBackgroundImage(*glyph);
-      changed();
-    }
+    if (RunOnController([](TControllerGlyph& c) { c.ConvertBackgroundImage(); })) changed();
   });
   SetData();
 }
 
 TControllerGlyph* TBackgroundFrame::Controller() const { return fInfo.IsGlyph() ? fInfo.ControllerGlyph() : nullptr; }
+
+bool TBackgroundFrame::RunOnController(const std::function<void(TControllerGlyph&)>& aWork) {
+  TControllerGlyph* c = Controller();
+  if (!c) return false;
+  try {
+    aWork(*c);
+  } catch (const std::exception& e) {
+    if (OnError) OnError(e.what());
+    return false;
+  }
+  return true;
+}
 
 void TBackgroundFrame::SetData() {
   TControllerGlyph* c = Controller();
@@ -482,14 +491,11 @@ void TBackgroundFrame::ChooseMonoColor(const QColor& aColor) {
 }
 
 void TBackgroundFrame::LoadFile(const std::string& aFileName) {
-  TControllerGlyph* c = Controller();
-  if (!c) return;
-  TFrameGlyph* glyph = fInfo.fFrameGlyph;
-  if (glyph->fBackgroundLoad)
-    glyph->fBackgroundLoad(*glyph, aFileName);
-  else
-    c->SetBackgroundFilename(aFileName);
-  c->SetBackgroundVisible(true);
+  if (!RunOnController([&aFileName](TControllerGlyph& c) {
+        c.SetBackgroundFilename(aFileName);
+        c.SetBackgroundVisible(true);
+      }))
+    return;
   SetData();
   if (OnChanged) OnChanged();
 }

@@ -98,9 +98,14 @@ public:
   // The picture dialog: the chosen file, empty for Cancel.
   std::function<std::string()> fChoosePicture;
   std::function<void()> OnChanged;
+  // An image that could not be loaded, pasted or converted.
+  std::function<void(const std::string& aMessage)> OnError;
 
 private:
   TControllerGlyph* Controller() const;
+  // Runs aWork on the window's controller; a raised error goes to OnError
+  // and the shown values stay as they were.
+  bool RunOnController(const std::function<void(TControllerGlyph&)>& aWork);
   TActiveFormInfo& fInfo;
   bool fFilling = false;
 };

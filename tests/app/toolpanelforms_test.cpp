@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <numbers>
 
 #include "font/fontcontainer.h"
@@ -48,6 +49,8 @@ public:
   double fBackgroundX = 0, fBackgroundY = 0, fBackgroundScale = 1;
   TAlphaColor fBackgroundColor = 0xFF000000;
   std::string fBackgroundFile;
+  // Raised by the image loads and the paste when set.
+  std::string fImageError;
 
   TRecordingGlyphController() {
     fMetrics.Valid = true;
@@ -97,7 +100,15 @@ public:
     fBackgroundScale = 0.5;
   }
   std::string BackgroundFilename() const override { return fBackgroundFile; }
-  void SetBackgroundFilename(const std::string& aValue) override { fBackgroundFile = aValue; }
+  void SetBackgroundFilename(const std::string& aValue) override {
+    if (!fImageError.empty()) throw std::runtime_error(fImageError);
+    fBackgroundFile = aValue;
+  }
+  void BackgroundPaste() override {
+    if (!fImageError.empty()) throw std::runtime_error(fImageError);
+    fCalls.push_back({"paste"});
+  }
+  void ConvertBackgroundImage() override { fCalls.push_back({"convert"}); }
   bool BackgroundVisible() const override { return fBackgroundVisible; }
   void SetBackgroundVisible(bool aValue) override { fBackgroundVisible = aValue; }
   double BackgroundXPos() const override { return fBackgroundX; }
@@ -276,6 +287,34 @@ TEST_F(ToolPanels, TheBackgroundPanelEditsTheControllersValues) {
   fInfo.Closed(&fGlyphPanel->FrameGlyph());
   frame.SetData();
   EXPECT_FALSE(frame.edBackgroundScale->isEnabled());
+}
+
+TEST_F(ToolPanels, TheBackgroundButtonsReachTheControllerAndARefusedImageIsReported) {
+  TBackgroundFrame frame(fInfo, nullptr);
+  std::vector<std::string> errors;
+  frame.OnError = [&errors](const std::string& aMessage) { errors.push_back(aMessage); };
+  frame.SetData();
+  frame.btnBackgroundImagePaste->click();
+  ASSERT_FALSE(fController->fCalls.empty());
+  EXPECT_EQ(fController->fCalls.back().Name, "paste");
+  EXPECT_TRUE(fController->fBackgroundVisible);
+  EXPECT_TRUE(frame.cbBackgroundImageVisible->isChecked());
+  frame.btnBackgroundImageConvertToContours->click();
+  EXPECT_EQ(fController->fCalls.back().Name, "convert");
+  EXPECT_TRUE(errors.empty());
+
+  // A refused paste or load is reported; nothing else changes.
+  fController->fBackgroundVisible = false;
+  frame.SetData();
+  fController->fImageError = "The clipboard holds no image.";
+  const size_t calls = fController->fCalls.size();
+  frame.btnBackgroundImagePaste->click();
+  frame.LoadFile("/tmp/broken.png");
+  EXPECT_EQ(errors, (std::vector<std::string>{"The clipboard holds no image.", "The clipboard holds no image."}));
+  EXPECT_EQ(fController->fCalls.size(), calls);
+  EXPECT_FALSE(fController->fBackgroundVisible);
+  EXPECT_TRUE(fController->fBackgroundFile.empty());
+  EXPECT_FALSE(frame.cbBackgroundImageVisible->isChecked());
 }
 
 TEST_F(ToolPanels, FindKeepsAHistoryAndBlanksSearchNothing) {

@@ -174,10 +174,10 @@ public:
   virtual void SetBackgroundMonoColor(TAlphaColor aValue);
   // The clipboard's image becomes the background; without one, or with an
   // unreadable one, raises and keeps the image shown before.
-  void BackgroundPaste();
+  virtual void BackgroundPaste();
   // Traces the background (its black-and-transparent copy when monochrome)
   // into outlines through the selection helper.
-  void ConvertBackgroundImage();
+  virtual void ConvertBackgroundImage();
   // The image as loaded and the copy the painter shows.
   const TBitmap& BackgroundBitmap() const { return *fBackgroundBitmapOrg; }
   const TBitmap& BackgroundDisplayBitmap() const { return *fBackgroundDisplay; }

@@ -112,9 +112,6 @@ public:
   // set's bits or ordinal).
   std::function<void(TFrameGlyph& aSender, const std::string& aText, uint8_t aFields, uint8_t aAction, uint8_t aFlags)>
       fFind;
-  std::function<void(TFrameGlyph& aSender)> fBackgroundPaste;
-  std::function<void(TFrameGlyph& aSender)> fConvertBackgroundImage;
-  std::function<void(TFrameGlyph& aSender, const std::string& aFileName)> fBackgroundLoad;
 
   // The layer instance the window shows (the controller's).
   TBaseLayerInstance* BaseLayerInstance() const;
