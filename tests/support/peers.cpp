@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,8 +75,14 @@ TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::stri
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.TermSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.PeakResidentKB = usage.ru_maxrss;
   return result;
 }
 

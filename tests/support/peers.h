@@ -11,6 +11,11 @@ struct TProcessResult {
   int ExitCode = -1;
   std::string Output;  // standard output
   std::string Errors;  // standard error
+  // What the child cost, from wait4: user plus system CPU time, and its peak
+  // resident size. A child ended by a signal has ExitCode -1 and its number.
+  double CpuSeconds = 0;
+  long PeakResidentKB = 0;
+  int TermSignal = 0;
 };
 
 // Runs a program with an argument list (no shell), feeding aInput to it.
