@@ -74,6 +74,39 @@ std::string ToHex(int aValue, int aLength) {
   return s;
 }
 
+// The names as prefix, differing middle and suffix: a decimal middle of one
+// width, or one ASCII letter of one case.
+bool AffixedRange(std::string_view aFirst, std::string_view aLast, TLoopInfo& aInfo) {
+  if (aFirst.size() != aLast.size() || aFirst == aLast) return false;
+  size_t prefix = 0;
+  while (aFirst[prefix] == aLast[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (aFirst[aFirst.size() - 1 - suffix] == aLast[aLast.size() - 1 - suffix]) ++suffix;
+  const std::string_view first = aFirst.substr(prefix, aFirst.size() - prefix - suffix);
+  const std::string_view last = aLast.substr(prefix, aLast.size() - prefix - suffix);
+  TLoopInfo info;
+  info.vBefore = aFirst.substr(0, prefix);
+  info.vAfter = aFirst.substr(aFirst.size() - suffix);
+  int n1, n2;
+  auto letterCase = [](char c) { return c >= 'a' && c <= 'z' ? 1 : c >= 'A' && c <= 'Z' ? 2 : 0; };
+  if (ParseDigits(first, 10, n1) && ParseDigits(last, 10, n2) && n1 <= n2) {
+    info.vLoopType = TLoopType::ltNumber;
+    info.vLength = static_cast<int>(first.size());
+  } else if (first.size() == 1 && letterCase(first[0]) && letterCase(first[0]) == letterCase(last[0]) &&
+             first[0] <= last[0]) {
+    info.vLoopType = TLoopType::ltChar;
+    info.vLength = 1;
+    n1 = first[0];
+    n2 = last[0];
+  } else {
+    return false;
+  }
+  info.vFirst = n1;
+  info.vLast = n2;
+  aInfo = std::move(info);
+  return true;
+}
+
 template <class TNameAt>
 void FindRun(int aCount, const TNameAt& aNameAt, int aStart, bool aAllowHex, TGlyphNameRun& aRun) {
   aRun = TGlyphNameRun();
@@ -204,7 +237,7 @@ int GlyphNameToDigit(std::string_view aName) {
   return it == cDigitNames.end() ? -1 : static_cast<int>(it - cDigitNames.begin());
 }
 
-bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo) {
+bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo, bool aAffixed) {
   aLoopInfo.Init();
   const TGlyphNameAndSuffix first = TGlyphNameAndSuffix::FromGlyphName(aFirst);
   const TGlyphNameAndSuffix last = TGlyphNameAndSuffix::FromGlyphName(aLast);
@@ -239,6 +272,7 @@ bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoop
       info.vLast = n2;
     }
   }
+  if (!found && aAffixed) found = AffixedRange(aFirst, aLast, info);
   if (found) aLoopInfo = std::move(info);
   return found;
 }

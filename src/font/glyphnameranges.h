@@ -51,7 +51,12 @@ std::string DigitToGlyphName(char ch);
 int GlyphNameToDigit(std::string_view aName);
 
 // The range from aFirst to aLast; false (and ltNone) when they form none.
-bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo);
+// With aAffixed (the ranges of feature code), names that still form none
+// are read as a common prefix and suffix around the part where they differ:
+// decimal numbers of one width ("a.01" - "a.03", "g08" - "g11") give ltNumber,
+// one ASCII letter of one case ("Xa" - "Xd") gives ltChar.
+bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo,
+                          bool aAffixed = false);
 
 // Replaces aList by the names of the text: names and ranges separated by
 // blanks, commas, tabs or line breaks; double quotes around a name that holds
