@@ -99,26 +99,31 @@ public:
   };
 
   // A whole script into a new feature set over the same font; aFeatureSet
-  // is empty unless the compilation succeeded.
+  // is empty unless the compilation succeeded. Errors of the text (and text
+  // the tokenizer refuses) end it as failed, an abort as cancelled; any
+  // other exception passes on after the closing report ("Failed").
   void CompileFeatureSet(const std::string& aInput, std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
     aFeatureSet.reset();
-    Tokenize(aInput);
     this->BeginCompile();
-    struct TReport {
-      TAbstractOTLFCompiler* self;
-      ~TReport() { self->ReportResult(); }
-    };
     TNameSearch names(fFeatureSet->fFontContainer);
     try {
-      TReport report{this};
+      Tokenize(aInput);
       DoCompileFeatureSet(aFeatureSet);
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (const EParserException&) {
       aFeatureSet.reset();
+    } catch (const ETokenizerException& e) {
+      aFeatureSet.reset();
+      ReportTokenizerError(e);
     } catch (const ECompilerAborted&) {
       aFeatureSet.reset();
       this->SetCancelled();
+    } catch (...) {
+      aFeatureSet.reset();
+      this->ReportResult();
+      throw;
     }
+    this->ReportResult();
   }
 
   // The text of one lookup, compiled into a new lookup of the font's
@@ -127,7 +132,6 @@ public:
   void CompileLookup(const std::string& aInput, TAbstractFeatureSetLookup*& aLookup,
                      const TAbstractFeatureSetLookup* aOrgLookup) {
     aLookup = nullptr;
-    Tokenize(aInput);
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
     const int classCount = classes.Count();
@@ -137,13 +141,9 @@ public:
     if (fFeatureSet->fFontContainer)
       staged = std::make_unique<TStagedLayoutData>(*fFeatureSet->fFontContainer, anchorClasses);
     fLookupAnchors = staged ? &staged->Anchors() : nullptr;
-    struct TReport {
-      TAbstractOTLFCompiler* self;
-      ~TReport() { self->ReportResult(); }
-    };
     TNameSearch names(fFeatureSet->fFontContainer);
     try {
-      TReport report{this};
+      Tokenize(aInput);
       DoCompileLookup(aLookup);
       if (aOrgLookup && aLookup) {
         const TLookupKind was = aOrgLookup->GetLookupKind(), now = aLookup->GetLookupKind();
@@ -176,11 +176,23 @@ public:
       for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
       staged.reset();
       for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
+      // Errors of the text end here; an abort and other exceptions pass on
+      // after the closing report.
       try {
         throw;
       } catch (const EParserException&) {
+      } catch (const ETokenizerException& e) {
+        ReportTokenizerError(e);
+      } catch (const ECompilerAborted&) {
+        this->SetCancelled();
+        this->ReportResult();
+        throw;
+      } catch (...) {
+        this->ReportResult();
+        throw;
       }
     }
+    this->ReportResult();
   }
 
 protected:
@@ -219,6 +231,9 @@ protected:
 
   virtual void DoCompileLookup(TAbstractFeatureSetLookup*& aLookup) {
     std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
+    parser->fOnCheckAbort = [this] {
+      if (fOnCheckAbort) fOnCheckAbort();
+    };
     parser->SetOptions(fOptions);
     parser->fAnchorStore = fLookupAnchors;
     fParserLookup = nullptr;
@@ -233,8 +248,22 @@ protected:
   TOpenTypeFeatureSet* fFeatureSet;  // not owned
   TTokenList<T> fTokens;
 
+  // The size in bytes of the text being compiled.
+  int64_t fInputSize = 0;
+
 private:
-  void Tokenize(const std::string& aInput) { CreateTokenizer()->Tokenize(aInput, fTokens); }
+  // The tokens of the previous compilation go first.
+  void Tokenize(const std::string& aInput) {
+    fTokens.Clear();
+    fInputSize = static_cast<int64_t>(aInput.size());
+    CreateTokenizer()->Tokenize(aInput, fTokens);
+  }
+  // Text the tokenizer refuses is an error of the text at its position.
+  void ReportTokenizerError(const ETokenizerException& aError) {
+    const T at(aError.fLine, static_cast<uint32_t>(aError.fCol));
+    this->fOutput.AddError(aError.fLine > 0 ? &at : nullptr,
+                           "Syntax error: " + (aError.fReason.empty() ? std::string(aError.what()) : aError.fReason));
+  }
 
   static bool KindChangeAllowed(TLookupKind aWas, TLookupKind aNow) {
     auto markAttach = [](TLookupKind k) {
