@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 #include "font/complexglyphname.h"
@@ -75,8 +76,8 @@ std::string ToHex(int aValue, int aLength) {
 }
 
 // The names as prefix, differing middle and suffix: a decimal middle of one
-// width, or one ASCII letter of one case.
-bool AffixedRange(std::string_view aFirst, std::string_view aLast, TLoopInfo& aInfo) {
+// width (at most aMaxDigits digits), or one ASCII letter of one case.
+bool AffixedRange(std::string_view aFirst, std::string_view aLast, size_t aMaxDigits, TLoopInfo& aInfo) {
   if (aFirst.size() != aLast.size() || aFirst == aLast) return false;
   size_t prefix = 0;
   while (aFirst[prefix] == aLast[prefix]) ++prefix;
@@ -89,7 +90,7 @@ bool AffixedRange(std::string_view aFirst, std::string_view aLast, TLoopInfo& aI
   info.vAfter = aFirst.substr(aFirst.size() - suffix);
   int n1, n2;
   auto letterCase = [](char c) { return c >= 'a' && c <= 'z' ? 1 : c >= 'A' && c <= 'Z' ? 2 : 0; };
-  if (ParseDigits(first, 10, n1) && ParseDigits(last, 10, n2) && n1 <= n2) {
+  if (first.size() <= aMaxDigits && ParseDigits(first, 10, n1) && ParseDigits(last, 10, n2) && n1 <= n2) {
     info.vLoopType = TLoopType::ltNumber;
     info.vLength = static_cast<int>(first.size());
   } else if (first.size() == 1 && letterCase(first[0]) && letterCase(first[0]) == letterCase(last[0]) &&
@@ -239,10 +240,20 @@ int GlyphNameToDigit(std::string_view aName) {
 
 bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo, bool aAffixed) {
   aLoopInfo.Init();
+  TLoopInfo info;
+  // Feature code reads a short decimal or one-letter middle first, as other
+  // feature compilers do ("uni0409 - uni0411" is three names there).
+  if (aAffixed && AffixedRange(aFirst, aLast, 3, info)) {
+    aLoopInfo = std::move(info);
+    return true;
+  }
   const TGlyphNameAndSuffix first = TGlyphNameAndSuffix::FromGlyphName(aFirst);
   const TGlyphNameAndSuffix last = TGlyphNameAndSuffix::FromGlyphName(aLast);
-  if (first.Suffix != last.Suffix) return false;
-  TLoopInfo info;
+  if (first.Suffix != last.Suffix) {
+    if (!aAffixed || !AffixedRange(aFirst, aLast, SIZE_MAX, info)) return false;
+    aLoopInfo = std::move(info);
+    return true;
+  }
   info.vAfter = first.Suffix;
   const bool longNames = aFirst.size() > 4 && aLast.size() > 4;
   bool found = (longNames && (HexRange(first.Name, last.Name, "uni", 0xFFFF, 4, info) ||
@@ -272,7 +283,7 @@ bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoop
       info.vLast = n2;
     }
   }
-  if (!found && aAffixed) found = AffixedRange(aFirst, aLast, info);
+  if (!found && aAffixed) found = AffixedRange(aFirst, aLast, SIZE_MAX, info);
   if (found) aLoopInfo = std::move(info);
   return found;
 }
