@@ -14,7 +14,7 @@ public:
   virtual ~TLanguageCompilerJob() = default;
   virtual void CompileFeatureSet(const std::string& aSource, std::unique_ptr<TOpenTypeFeatureSet>& aOutput) = 0;
   virtual void CompileLookup(const std::string& aSource, TAbstractFeatureSetLookup*& aLookup,
-                             const TAbstractFeatureSetLookup* aOrgLookup) = 0;
+                             const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly) = 0;
   virtual TCompileStatus Status() const = 0;
 };
 
@@ -44,8 +44,8 @@ public:
     fCompiler.CompileFeatureSet(aSource, aOutput);
   }
   void CompileLookup(const std::string& aSource, TAbstractFeatureSetLookup*& aLookup,
-                     const TAbstractFeatureSetLookup* aOrgLookup) override {
-    fCompiler.CompileLookup(aSource, aLookup, aOrgLookup);
+                     const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly) override {
+    fCompiler.CompileLookup(aSource, aLookup, aOrgLookup, aCheckOnly);
   }
   TCompileStatus Status() const override { return fCompiler.CompileStatus(); }
 
@@ -109,7 +109,7 @@ TAbstractFeatureSetLookup* TOpenTypeCompiler::CompileLookup(TOpenTypeCompilerTyp
   std::unique_ptr<TLanguageCompilerJob> job = NewJob(aType);
   fOutput.AddStatus(std::string("Compile lookup"));
   TAbstractFeatureSetLookup* result = nullptr;
-  RunJob(*job, [&] { job->CompileLookup(aSource, result, aLookup); });
+  RunJob(*job, [&] { job->CompileLookup(aSource, result, aLookup, false); });
   if (!result) return nullptr;
   if (fStatus != TCompileStatus::csSucceeded) {
     fFeatureSet->DeleteLookup(result);
@@ -131,9 +131,9 @@ void TOpenTypeCompiler::SyntaxCheckLookup(TOpenTypeCompilerType aType, const TAb
                                           const std::string& aSource) {
   std::unique_ptr<TLanguageCompilerJob> job = NewJob(aType);
   fOutput.AddStatus(std::string("Syntax check lookup"));
+  // Checked only: the lookup, its classes and what it staged go again.
   TAbstractFeatureSetLookup* checked = nullptr;
-  RunJob(*job, [&] { job->CompileLookup(aSource, checked, aLookup); });
-  if (checked) fFeatureSet->DeleteLookup(checked);
+  RunJob(*job, [&] { job->CompileLookup(aSource, checked, aLookup, true); });
 }
 
 }  // namespace vf

@@ -128,9 +128,11 @@ public:
 
   // The text of one lookup, compiled into a new lookup of the font's
   // feature set that is to replace aOrgLookup; aLookup is nil unless the
-  // compilation succeeded.
+  // compilation succeeded. With aCheckOnly (a syntax check) a successful
+  // compilation is undone as a failed one is: the lookup, its classes and
+  // anchor classes go again and nothing staged reaches the font.
   void CompileLookup(const std::string& aInput, TAbstractFeatureSetLookup*& aLookup,
-                     const TAbstractFeatureSetLookup* aOrgLookup) {
+                     const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly = false) {
     aLookup = nullptr;
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
@@ -142,6 +144,15 @@ public:
       staged = std::make_unique<TStagedLayoutData>(*fFeatureSet->fFontContainer, anchorClasses);
     fLookupAnchors = staged ? &staged->Anchors() : nullptr;
     TNameSearch names(fFeatureSet->fFontContainer);
+    // Nothing of the compilation stays in the font's feature set.
+    auto discard = [&] {
+      if (fParserLookup) fFeatureSet->DeleteLookup(fParserLookup);
+      fParserLookup = nullptr;
+      aLookup = nullptr;
+      for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
+      staged.reset();
+      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
+    };
     try {
       Tokenize(aInput);
       DoCompileLookup(aLookup);
@@ -166,16 +177,15 @@ public:
       }
       if (aLookup) ForgetCompilerData(*aLookup);
       names.End();
-      if (staged) staged->ApplyToFont();
+      if (aCheckOnly) {
+        if (aLookup && fParserLookup != aLookup) fFeatureSet->DeleteLookup(aLookup);
+        discard();
+      } else if (staged) {
+        staged->ApplyToFont();
+      }
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (...) {
-      // Nothing of a failed compilation stays in the font's feature set.
-      if (fParserLookup) fFeatureSet->DeleteLookup(fParserLookup);
-      fParserLookup = nullptr;
-      aLookup = nullptr;
-      for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
-      staged.reset();
-      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
+      discard();
       // Errors of the text end here; an abort and other exceptions pass on
       // after the closing report.
       try {

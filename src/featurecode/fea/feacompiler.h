@@ -20,6 +20,8 @@ public:
 
   std::string fFEAPath;
   TFontContainer* fFontContainer = nullptr;  // may be nil
+  // Off: include statements are errors and no file is opened.
+  bool fFollowIncludes = true;
 
 protected:
   std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(); }
@@ -28,6 +30,7 @@ protected:
     parser->SetFEAPath(fFEAPath);
     parser->SetFontContainer(fFontContainer);
     parser->SetSourceSize(fInputSize);
+    parser->SetFollowIncludes(fFollowIncludes);
     return parser;
   }
 };

@@ -256,6 +256,7 @@ void TFEAParser::ParseInclude() {
   }
   for (char& c : name)
     if (c == '\\') c = '/';
+  if (!fFollowIncludes) fErrors->RaiseSyntaxError(keyword, "Include files are not read here: %s", {ShortTokenText(name)});
   const TFEASource* from = keyword->Source();
   const std::string path = ResolveInclude(name, from);
   fErrors->RaiseHint(keyword, "processing include file: %s", {path});

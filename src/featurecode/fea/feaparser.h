@@ -73,6 +73,8 @@ public:
   void SetFontContainer(TFontContainer* aFontContainer);
   // The size of the compiled text in bytes, which the budgets grow with.
   void SetSourceSize(int64_t aBytes) { fSourceSize = aBytes; }
+  // Off: an include statement is a located error and no file is opened.
+  void SetFollowIncludes(bool aFollow) { fFollowIncludes = aFollow; }
 
   const TLanguageSystems& LanguageSystems() const { return fLanguageSystems; }
 
@@ -173,6 +175,7 @@ private:
   static void RemoveComments(TTokenList<TFEAToken>& aTokens);
 
   int64_t fSourceSize = 0;
+  bool fFollowIncludes = true;
   int64_t fIncludedBytes = 0;
   int64_t fGlyphWork = 0;
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to

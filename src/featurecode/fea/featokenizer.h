@@ -10,7 +10,8 @@
 // to the end of the line ("#ifdef", "#ifndef" and "#endif" lines have their
 // own types); a dash is typed by the blanks around it, so that the parser
 // can tell the range dash "a - c" from the hyphen of "a-c" and the minus of
-// "-5". The tokenizer reports nothing: every text yields tokens.
+// "-5". A byte order mark that opens the text is skipped. The tokenizer
+// reports nothing but text that is no UTF-8: every other text yields tokens.
 #pragma once
 
 #include <string>
@@ -31,6 +32,12 @@ public:
   TFEATokenizer() : TTokenizer<TFEAToken>(&CreateTokenizerSettings<TFEATokenizerSettings>) {}
 
 protected:
+  // A byte order mark at the start of the text is no part of it and takes
+  // no column.
+  TFEAToken* ReadNextToken() override {
+    if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
+    return TTokenizer<TFEAToken>::ReadNextToken();
+  }
   void TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) override;
   void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override { aToken.SetValue(aWord); }
   void TokenizeKeyword(int aIndex, const std::string& aWord, TFEAToken& aToken) override {
