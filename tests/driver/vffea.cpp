@@ -8,10 +8,14 @@
 // files are looked for beside FILE.fea. Prints every message as
 // "line:col: level: text" (0:0 for a message without a position) and then
 // "status: succeeded", "failed" or "cancelled". Exits with 0 only when the
-// compilation succeeded, 1 otherwise and 2 for a wrong command line.
+// compilation succeeded, 1 otherwise and 2 for a wrong command line. Its
+// last line on standard error is "peak: N KB", the process's own peak
+// resident size (VmHWM), which the parent's wait cannot tell apart from its
+// own resident size when the child stays smaller.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -71,6 +75,12 @@ int VfFeaCheck(const std::string& aFont, const std::string& aFile) {
   return status == TCompileStatus::csSucceeded ? 0 : 1;
 }
 
+void VfFeaReportPeak() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak: %ld KB\n", std::stol(line.substr(6)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,10 +89,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n");
     return 2;
   }
+  int exitCode = 1;
   try {
-    return VfFeaCheck(argv[2], argv[3]);
+    exitCode = VfFeaCheck(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
   }
+  VfFeaReportPeak();
+  return exitCode;
 }
