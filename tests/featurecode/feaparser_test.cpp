@@ -173,6 +173,8 @@ TEST(FEAParser, MessagesAndClassesOfExampleTexts) {
       {"@y = [a b]; @x = [@y c @\"y\"];", true, "[Warning] (1: 14): Class does not contain unique glyphs: ",
        "y=a b;x=a b c a b;"},
       {"@x = [\\sub];", true, "", "x=sub;"},
+      // Keywords in any letter case name classes too (as in feaLib).
+      {"@base = [a]; @MARK = [b]; @x = [@base @MARK]; @y = @base;", true, "", "base=a;MARK=b;x=a b;y=a;"},
       {"@x = [.null];", true, "Invalid glyph name, but since it is a very special name, we will accept it.",
        "x=.null;"},
       {"@x-y:z = [a];", true, "", "x-y:z=a;"},

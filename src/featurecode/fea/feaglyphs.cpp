@@ -141,6 +141,22 @@ TGlyphClass* TFEAParser::ParseClassReference(bool aForceError) {
   return found;
 }
 
+bool TFEAParser::HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates) {
+  // A quick look first; the class's own report only for a class that has a
+  // glyph twice.
+  const std::vector<TGlyphContainer*>& glyphs = aClass.fGlyphs;
+  bool twice = false;
+  if (glyphs.size() <= 24) {
+    for (size_t i = 0; i < glyphs.size() && !twice; ++i)
+      for (size_t j = i + 1; j < glyphs.size() && !twice; ++j) twice = glyphs[i] == glyphs[j];
+  } else {
+    std::vector<TGlyphContainer*> sorted = glyphs;
+    std::sort(sorted.begin(), sorted.end());
+    twice = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  }
+  return !twice || aClass.GetIsUnique(aDuplicates);
+}
+
 void TFEAParser::AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource) {
   SpendGlyphWork(aSource.Count());
   aClass.fGlyphs.insert(aClass.fGlyphs.end(), aSource.fGlyphs.begin(), aSource.fGlyphs.end());
@@ -173,7 +189,10 @@ void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, c
 void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDuplicates) {
   for (Advance(); !PivotIs(TFEATokenType::ttBracketClose); Advance()) {
     if (PivotIs(TFEATokenType::ttAt)) {
-      if (!fWalker.NextIfType(TFEATokenType::ttQuotedText)) fWalker.NextExpectType(TFEATokenType::ttIdentifier);
+      // A class name may be a keyword in any letter case ("@base", "@MARK"),
+      // as in a class definition.
+      if (!fWalker.NextIfType(TFEATokenType::ttQuotedText) && !fWalker.NextIfType(TFEATokenType::ttKeyword))
+        fWalker.NextExpectType(TFEATokenType::ttIdentifier);
       if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(aClass, *named);
       continue;
     }
@@ -203,7 +222,7 @@ void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDupl
       Error("Class cannot be empty");
   }
   std::string duplicates;
-  if (!aDuplicates && !aClass.GetIsUnique(duplicates))
+  if (!aDuplicates && !HoldsUniqueGlyphs(aClass, duplicates))
     Error("Class does not contain unique glyphs, duplicates are not allowed: " + duplicates);
 }
 
@@ -321,7 +340,7 @@ void TFEAParser::ParseGlyphClassDefinition() {
       fErrors->RaiseSyntaxError(nameToken, std::string("Class cannot be empty"));
   }
   std::string duplicates;
-  if (!defined->GetIsUnique(duplicates))
+  if (!HoldsUniqueGlyphs(*defined, duplicates))
     fErrors->RaiseWarning(nameToken, "Class does not contain unique glyphs: " + duplicates);
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }

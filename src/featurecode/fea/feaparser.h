@@ -165,6 +165,8 @@ private:
   // A range from aFirst to aLast (both resolved) into aClass.
   void AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, const std::string& aLast, TFEAToken* aToken);
   void AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource);
+  // GetIsUnique of the class, looked at cheaply first.
+  static bool HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates);
   void MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken);
   void RenameRedefinedClass(TGlyphClass& aClass, TFEAToken* aNameToken);
   // The path an include name resolves to; an internal error when no
