@@ -77,7 +77,9 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
   if (TControllerGlyph* controller = window.Controller()) {
     controller->GetPrevGlyph = [&aFrame](int32_t aIndex) { return aFrame.PreviousGlyph(aIndex); };
     controller->GetNextGlyph = [&aFrame](int32_t aIndex) { return aFrame.NextGlyph(aIndex); };
-    controller->GlyphChanged = [this] { UpdateMenuAndToolWindows({TModelChange::mcGlyph}); };
+    // Another glyph in the window: the panels follow it, through a fresh
+    // look at the active window.
+    controller->GlyphChanged = [this] { NotifyModelChanges({TModelChange::mcGlyph}); };
     controller->OnSetPreviewText = [this](const std::string& aText, bool aAdd) {
       if (fShellPanels && fShellPanels->Preview()) fShellPanels->Preview()->SetPreviewText(aAdd, aText);
     };
