@@ -42,6 +42,7 @@
 #include "overviewharness.h"
 #include "project/fontactions.h"
 #include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -379,6 +380,37 @@ TEST_F(TPropertiesFrameFixture, PagesAsImages) {
   empty.show();
   test::GrabOverviewImage(empty.grab().toImage(), "fontproperties_nofont");
   SUCCEED();
+}
+
+// The export options' boxes show what the exporter will read from the
+// project's settings: keys absent, switched off, switched on, and a box
+// clicked.
+TEST_F(TPropertiesFrameFixture, ExportOptionBoxesShowWhatTheExporterDoes) {
+  using C = TExportAutoCalc;
+  const std::pair<QCheckBox*, C> boxes[] = {{fFrame->cbAutoUpdateModifiedTimestamp, C::eacModified},
+                                            {fFrame->cbAutoUpdateCharacterRanges, C::eacCharRanges},
+                                            {fFrame->cbAutoUpdateAdditionalMetrics, C::eacMetrics},
+                                            {fFrame->cbAutoUpdateFontFamNames, C::eacFamilyNames},
+                                            {fFrame->cbAutoUpdateExtendedNaming, C::eacExtendedNames}};
+  TMemIniFileEx& settings = fManager.Project().ExportSettings();
+  const auto expectSame = [&](const std::string& aCase) {
+    const TIniFileTTFExportOptions exporter(settings, "options.ttf");
+    for (const auto& [box, calc] : boxes)
+      EXPECT_EQ(box->isChecked(), exporter.AutoCalcs.Contains(calc)) << aCase << ": " << box->text().toStdString();
+  };
+  for (const char* text : {"", "[options]\nautometrics=1\nautomodified=0\n",
+                           "[options]\nautocharranges=0\nautocalcnaming=0\nautocalcnaming2=0\nautometrics=0\n"}) {
+    settings.LoadFromText(text);
+    fFrame->RefreshAll(2);
+    expectSame(text);
+  }
+  settings.LoadFromText("");
+  fFrame->RefreshAll(2);
+  EXPECT_FALSE(fFrame->cbAutoUpdateAdditionalMetrics->isChecked());
+  fFrame->cbAutoUpdateAdditionalMetrics->click();
+  EXPECT_TRUE(TIniFileTTFExportOptions(settings, "options.ttf").AutoCalcs.Contains(C::eacMetrics));
+  fFrame->RefreshAll(2);
+  expectSame("clicked");
 }
 
 }  // namespace
