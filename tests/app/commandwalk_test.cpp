@@ -341,6 +341,14 @@ TEST_F(CommandWalk, ExportNeedsAFont) {
     EXPECT_TRUE(Command(name)->isEnabled()) << name;
 }
 
+TEST_F(CommandWalk, AutoMetricsAndTheDesktopTestSayWhyTheyCannot) {
+  Enter(TWalkState::wsFont);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"The automatic metrics wizard is not available."});
+  EXPECT_EQ(Run("miFontTestTTFOTF"), std::vector<std::string>{"The font test window is not available."});
+  EXPECT_EQ(UndoCount(), 0);
+}
+
 }  // namespace
 }  // namespace vf
 
