@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "app/advancededitform.h"
 #include "app/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/previewpanel.h"
@@ -61,6 +62,19 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
   window.OnToggleGlyphProperties = [this] { ToggleGlyphPropertiesVisiblity(); };
   window.OnPasteIntoActiveWindow = [this] { fCommands->Paste(); };
   window.OnGetPaletteIndex = [this] { return FramePalette1 ? FramePalette1->SelectedIndex() : 0; };
+  window.OnEditText = [this](const std::string& aTitle, const std::string& aFilter, std::string& aText) {
+    TAdvancedEditForm editor(this);
+    editor.setWindowTitle(QString::fromStdString(aTitle));
+    editor.Filter = QString::fromStdString(aFilter);
+    // The first pattern's extension ("SVG Files (*.svg)|*.svg|...": svg).
+    const QString pattern = editor.Filter.section(u'|', 1, 1);
+    if (pattern.startsWith(QStringLiteral("*.")) && pattern.indexOf(u'*', 1) < 0 && !pattern.contains(u';'))
+      editor.DefaultExtension = pattern.mid(2);
+    editor.SetText(aText);
+    if (editor.exec() != QDialog::Accepted) return false;
+    aText = editor.Text();
+    return true;
+  };
   window.OnEditGuideline = [this](TGuideLineSettings& aSettings, TGuideline& aGuideline) {
     vf::EditGuideline(aSettings, &aGuideline, this);
   };

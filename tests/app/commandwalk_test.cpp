@@ -349,6 +349,46 @@ TEST_F(CommandWalk, AutoMetricsAndTheDesktopTestSayWhyTheyCannot) {
   EXPECT_EQ(UndoCount(), 0);
 }
 
+TEST_F(CommandWalk, EditSvgEditsTheGlyphsSvgDocument) {
+  Enter(TWalkState::wsGlyphContours);
+  ASSERT_FALSE(HasFatalFailure());
+  TFrameGlyph& window = *fWindow->ActiveFormInfo().FrameGlyph();
+  TControllerGlyph& glyph = *window.Controller();
+  glyph.SetSelectionMode(TElementSelectionMode::smColorSVG);
+  QMenu* menu = window.CanvasContextMenu(QPoint(100, 100));
+  ASSERT_NE(menu, nullptr);
+  QAction* edit = nullptr;
+  std::function<void(QMenu&)> look = [&](QMenu& aMenu) {
+    for (QAction* action : aMenu.actions()) {
+      if (action->objectName() == QStringLiteral("miEditSvg")) edit = action;
+      if (action->menu()) look(*action->menu());
+    }
+  };
+  look(*menu);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isEnabled());
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"0\" y=\"-700\" width=\"500\" height=\"700\"/></svg>";
+  std::string title, shownText;
+  fAnswerer->fOverride = [&](QWidget& aModal) {
+    auto* editor = qobject_cast<TAdvancedEditForm*>(&aModal);
+    if (!editor) return false;
+    title = editor->windowTitle().toStdString();
+    shownText = editor->Text();
+    editor->Memo1->setPlainText(QString::fromStdString(svg));
+    QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+    return true;
+  };
+  const std::string before = glyph.ColorSVGText();
+  const int steps = UndoCount();
+  edit->trigger();
+  Settle();
+  EXPECT_EQ(title, "Edit SVG");
+  EXPECT_EQ(shownText, before);
+  EXPECT_EQ(glyph.ColorSVGText(), svg);
+  EXPECT_EQ(UndoCount(), steps + 1);
+}
+
 }  // namespace
 }  // namespace vf
 
