@@ -1,7 +1,8 @@
-// The main window's commands as a user meets them with no font open, with
-// Noto Sans open and with a glyph window on it active, every dialog answered
-// with Cancel: the commands that were enabled and did nothing now say why
-// they cannot, work, or are disabled.
+// Every enabled command of the main window's menus and toolbars, triggered
+// as a user would with no font open, with Noto Sans open and with a glyph
+// window on it active, every dialog answered with Cancel: none ends the
+// program, and the window is still there. The commands that were enabled and
+// did nothing now say why they cannot, work, or are disabled.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -328,6 +329,14 @@ protected:
   std::unique_ptr<TWalkAnswerer> fAnswerer;
   std::unique_ptr<TMainFormVellumforge> fWindow;
 };
+
+TEST_F(CommandWalk, EveryEnabledCommandWithoutAFont) { Walk(TWalkState::wsNoFont); }
+
+TEST_F(CommandWalk, EveryEnabledCommandOnNotoSans) { Walk(TWalkState::wsFont); }
+
+TEST_F(CommandWalk, EveryEnabledCommandInAGlyphWindowWithItsPointsSelected) { Walk(TWalkState::wsGlyphPoints); }
+
+TEST_F(CommandWalk, EveryEnabledCommandInAGlyphWindowWithItsContoursSelected) { Walk(TWalkState::wsGlyphContours); }
 
 TEST_F(CommandWalk, ExportNeedsAFont) {
   Enter(TWalkState::wsNoFont);
