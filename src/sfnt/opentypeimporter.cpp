@@ -363,8 +363,10 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
       }
   }
   if (CheckAbort()) return false;
-  fFontContainer.FontMasters().ForceUniqueNames();
-  fFontContainer.FontMasters().ForceColors();
+  // The masters the variation data made have no names yet: each is named
+  // after the instance or the style values at its location, then all are
+  // made unique and coloured.
+  fFontContainer.ProcessFontMasters();
   return true;
 }
 
