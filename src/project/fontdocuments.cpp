@@ -314,7 +314,12 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
       RaiseWorkerError(aStatus);
       break;
     }
-    case TFontFileKind::fkProject: LoadFontFromProject(aStatus); break;
+    case TFontFileKind::fkProject:
+      LoadFontFromProject(aStatus);
+      // The container's errors ("Unexpected end of file" and the like) name
+      // no file; the project's own messages do.
+      if (aStatus.fInfo.find(aFileName) == std::string::npos) RaiseWorkerError(aStatus);
+      break;
     case TFontFileKind::fkLegacyBackup: {
       TMemoryStream stream;
       stream.LoadFromFile(aFileName);
