@@ -286,6 +286,39 @@ TEST_F(FontDocuments, BadInputGivesAClearStatus) {
       EXPECT_EQ(status.fInfo, c.Message);
     EXPECT_EQ(manager.FontContainer().Count(), 0);
   }
+  // Under the progress dialog a worker's failure shows in the dialog, and the
+  // status only says that it failed: the dialog's text names the file too.
+  {
+    std::string inDialog;
+    TTrueTypeFontManager::SetProgressWorkerRunner(
+        [&](TProgressThreadEx& aWorker, const std::string&, TActionStatus& aStatus) {
+          aWorker.Init();
+          aWorker.Start();
+          aWorker.WaitFor();
+          if (aWorker.FinishedState() == TProgressThreadState::tfError) {
+            inDialog = aWorker.FinishedText();
+            aStatus.Failed();
+          } else {
+            aStatus.Success();
+          }
+        });
+    struct TRunnerReset {
+      ~TRunnerReset() { TTrueTypeFontManager::SetProgressWorkerRunner(nullptr); }
+    } reset;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name + " under the dialog");
+      inDialog.clear();
+      TTrueTypeFontManager manager;
+      TActionStatus status;
+      manager.LoadFontFromFileEx(Path(c.Name), status);
+      // What the user reads: the dialog's text, or the message after it.
+      const std::string shown = status.fResult == TActionResult::arError ? status.fInfo : inDialog;
+      if (c.Message.back() == '*')
+        EXPECT_EQ(shown.substr(0, c.Message.size() - 1), c.Message.substr(0, c.Message.size() - 1)) << shown;
+      else
+        EXPECT_EQ(shown, c.Message);
+    }
+  }
 
   const std::string cjk = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
   const struct {
@@ -378,7 +411,8 @@ TEST_F(FontDocuments, PicksTheReaderByTheKindOfFileOrFolder) {
       {d + "/Sans.glyphspackage/fontinfo.plist", "glyphs", d + "/Sans.glyphspackage/fontinfo.plist has no default master."},
       {d + "/Sans.glyphspackage", "glyphs", d + "/Sans.glyphspackage has no default master."},
       {d + "/Sans.GLYPHS", "glyphs", d + "/Sans.GLYPHS has no default master."},
-      {d + "/Sans.designspace", "designspace " + d + "/Sans.designspace", "The designspace names no sources."},
+      {d + "/Sans.designspace", "designspace " + d + "/Sans.designspace",
+       "Cannot open file " + d + "/Sans.designspace. The designspace names no sources."},
       {d + "/Loose.ufo", "", d + "/Loose.ufo cannot be identified as a font folder."},
   };
   for (const auto& c : cases) {
