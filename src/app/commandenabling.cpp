@@ -314,13 +314,15 @@ void TMainCommands::ApplyConditions(const TCommandConditions& c) {
     SetE(name, c.FontOpen);
   SetC("btnFilledOutline", settings.FilledOutline);
   SetC("miViewFillOutline", settings.FilledOutline);
+  // The Standard toolbar's export buttons are the export button's items,
+  // each beside its menu item.
   for (const char* name :
        {"miViewGlyphDisplayMode", "miViewDrawModeColorAuto", "miViewDrawModeMono", "miViewDrawModeColorCOLR",
         "miViewDrawModeColorSVG", "miGlyphDisplayMode", "miFileExportSettings", "miFileExportTTF", "miFileExportWoff",
         "miFileExportExportAll", "miFileExportAllFontsTTF", "miFileExportAllFontsWoff",
-        "miFileExportAllFontsAllFormats", "miFileExportAsTTF", "miFileExportAsWOFF", "btnExport",
-        "miToolsGuideLinesOptions", "miToolsGridOptions", "miToolsMetricsOptions", "acToolsTags",
-        "miFileSaveProject", "miFileSaveProjectAs"})
+        "miFileExportAllFontsAllFormats", "miFileExportAsTTF", "miFileExportAsWOFF", "btnExportSettings",
+        "btnExportAsTTF", "btnExportAsWOFF", "btnExportAll", "miToolsGuideLinesOptions", "miToolsGridOptions",
+        "miToolsMetricsOptions", "acToolsTags", "miFileSaveProject", "miFileSaveProjectAs"})
     SetE(name, c.FontOpen);
 
   // 8: Find goes when the last font went; the design layout shows it before
@@ -387,10 +389,13 @@ void TMainCommands::ApplyConditions(const TCommandConditions& c) {
 
   // 16, 17.
   SetE("miFileSaveAll", AnyProjectModified());
-  for (const char* name : {"miFileClose", "miFileCloseAll", "miFilePrint", "acSearch", "acSearchNext",
+  // The Tools toolbar's Find button is the Find command's.
+  for (const char* name : {"miFileClose", "miFileCloseAll", "miFilePrint", "acSearch", "btnFind", "acSearchNext",
                            "acSearchPrevious"})
     SetE(name, c.FontOpen);
   ApplyTagItems(c);
+  // The Glyphs export is the UFO export's sibling and needs a font as well.
+  SetE("miFileExportAsGlyphs", c.FontOpen);
   SetE("miFileExportAsUFO", c.FontOpen);
   SetE("acFileExportDesignspace", c.FontOpen);
 

@@ -375,8 +375,8 @@ public:
   bool ActionFontAutoMetrics(bool aWholeFont, TSelectionTarget aApplyTo, TAutoMetricsOption aAutoMetricsOption,
                              const TAutoMetricsData& aAutoMetricsData);
   bool ActionFontOpticalMetrics(TSelectionTarget aApplyTo, const TCharMetricsObjectList& aCharMetricsList);
-  // The wizard, then ActionFontAutoMetrics with its choice; without a
-  // wizard (or on Cancel) nothing changes.
+  // The wizard, then ActionFontAutoMetrics with its choice; on Cancel
+  // nothing changes, and without a wizard the error hook says so.
   bool ShowAutoMetrics();
   static void SetAutoMetricsWizard(TAutoMetricsWizard aWizard);
   // --- end of the glyph and font commands
