@@ -7,6 +7,7 @@
 //   CARET <coordinate>;     the X-only coordinate reader
 //   NAME <numbers> "text";  a name record: platform, encoding, language, text
 //   AXIS <axis value>;      value, unit and position specifier
+//   METRIC <metric value>;  the masters a table metric value reaches
 //   VARIATIONBODY { ... };  the statements of a variation block's body
 // Rules: "sub <glyph> by <glyph>;" and "sub <glyph> from <class>;" add a
 // single or an alternate entry to the active lookup (a new single
@@ -95,6 +96,13 @@ protected:
       const TAxisValue value = ParseAxisValue();
       fResults.push_back(std::to_string(value.Value) + " " + std::to_string(static_cast<int>(value.UnitType)) + " " +
                          std::to_string(static_cast<int>(value.PositionSpecifier)));
+    } else if (word == "METRIC") {
+      std::string out;
+      ParseMetricValue([&](TFontMaster& aMaster, int16_t aValue) {
+        out += (out.empty() ? "" : " ") + FEAProbeMasterName(&aMaster, DefaultMaster()) + ":" + std::to_string(aValue);
+      });
+      fResults.push_back(out);
+      return;  // the metric reader ends on the ";"
     } else if (word == "VARIATIONBODY") {
       fProvider->FeatureReset();
       fWalker.NextExpectType(TFEATokenType::ttCurlyBracketOpen);

@@ -109,7 +109,14 @@ TEST_F(FEAValuesOnInter, EveryFormGivesItsValues) {
       {"NAME 1 0 010 \"N\";", "1 0 8 N", ""},
       {"NAME \"\\D83D\\DE00!\";", "3 1 1033 \xF0\x9F\x98\x80!", ""},
       {"NAME \"a\\00\";", "3 1 1033 a00", "[Warning] (5: 6): Expecting four hexadecimal numbers"},
+      // Table metric values: every master for a plain value (the font's
+      // and the staged ones), else the masters the items name.
+      {"METRIC (40 @bold:45 wght=300u:35);", "*:40 bold:45 (unnamed):35", ""},
       // Bad forms: the message at the token.
+      {"METRIC (40 41);", nullptr, "(5: 12): Syntax error: Can not set value for default instance twice"},
+      {"METRIC (40 <1>);", nullptr, "(5: 12): Syntax error: Unexpected \"<\""},
+      {"METRIC (@heavy:1);", nullptr, "(5: 10): Syntax error: Location \"heavy\" not found"},
+      {"METRIC 40", nullptr, "(5: 10): Syntax error: Declaration expected but end of file found"},
       {"ANCHOR <anchor 120 - 20>;", nullptr, "[Error] (5: 20): Syntax error: Unexpected \"-\""},
       {"ANCHOR <anchor 120 -20 <device 11 -1> <device 12 -1>>;", nullptr,
        "(5: 24): Syntax error: Anchor format C not supported"},
@@ -269,6 +276,31 @@ TEST_F(FEAValuesOnInter, LocationsSelectOrStageMasters) {
   checker.SyntaxCheckFeatureSet(TOpenTypeCompilerType::octFEA,
                                 "locationDef wght=700u @bold;\nmarkClass [uni0301] <anchor (0 @bold:10) 500> @TOP;");
   EXPECT_EQ(checker.CompileStatus(), TCompileStatus::csSucceeded);
+}
+
+// A plain table metric value reaches every master, the staged ones too;
+// without a font container the value is read and stored nowhere.
+TEST_F(FEAValuesOnInter, PlainMetricValuesReachEveryMaster) {
+  test::TFEAProbeRun run = Run("locationDef wght=700u @bold;\nVALUE (@bold:1);\nMETRIC -7;");
+  ASSERT_EQ(run.fStatus, TCompileStatus::csSucceeded) << run.fMessages;
+  ASSERT_EQ(run.fResults.size(), 2u);
+  std::string expected = "*:-7";
+  for (int i = 0; i < masters; ++i)
+    if (&InterFont().FontMasters()[i] != InterFont().FontMasters().DefaultMaster())
+      expected += " " + InterFont().FontMasters()[i].GetName() + ":-7";
+  // In the font's order, the staged master last.
+  const TFontMaster* first = &InterFont().FontMasters()[0];
+  if (first != InterFont().FontMasters().DefaultMaster()) GTEST_SKIP() << "the default master is not the first";
+  EXPECT_EQ(run.fResults[1], expected + " bold:-7");
+
+  test::TFEAProbeCompiler compiler(&InterFont().GetFeatureSet());
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+  compiler.CompileFeatureSet("METRIC (1 @nowhere:2);", set);
+  EXPECT_EQ(compiler.CompileStatus(), TCompileStatus::csFailed);
+  compiler.fResults.clear();
+  compiler.CompileFeatureSet("METRIC (1 wght=700u:2);\nMETRIC 5;", set);
+  EXPECT_EQ(compiler.CompileStatus(), TCompileStatus::csSucceeded);
+  EXPECT_EQ(compiler.fResults, (std::vector<std::string>{"", ""}));
 }
 
 // One lookup compiled into the font's own set names the font's masters

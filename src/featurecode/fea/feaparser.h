@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -198,6 +199,12 @@ protected:
   void ParseLocationDef();
   // The named location at the pivot.
   TDSLocation& FindLocation();
+  // The metric value of a table statement, from the pivot on the
+  // statement's name to its ";": a plain integer for every master (the
+  // staged ones too), or "(" items ")" per location. aStore receives each
+  // master and its value, in the text's order; it is not called while
+  // tables are ignored (no font container), and no master is named then.
+  void ParseMetricValue(const std::function<void(TFontMaster&, int16_t)>& aStore);
   // One axis value with its unit suffix from the pivot on (the tag of the
   // result stays empty).
   TAxisValue ParseAxisValue();

@@ -513,6 +513,55 @@ TDSLocation& TFEAParser::FindLocation() {
   return *found;
 }
 
+// --- table metric values
+
+void TFEAParser::ParseMetricValue(const std::function<void(TFontMaster&, int16_t)>& aStore) {
+  const bool store = !fIgnoreTables;
+  Advance();
+  if (!PivotIs(TFEATokenType::ttParenthesisOpen)) {
+    const int16_t value = ParseInteger();
+    if (store) {
+      if (fStaged) {
+        for (int32_t i = 0; i < fStaged->MasterCountWithStaged(); ++i) aStore(*fStaged->MasterWithStaged(i), value);
+      } else {
+        TFontMasters& masters = fFontContainer->FontMasters();
+        for (int i = 0; i < masters.Count(); ++i) aStore(masters[i], value);
+      }
+    }
+    fWalker.NextExpectType(TFEATokenType::ttSemicolon);
+    return;
+  }
+  bool defaultGiven = false;
+  for (Advance(); !PivotIs(TFEATokenType::ttParenthesisClose); Advance()) {
+    TFEAToken* item = Pivot();
+    TFontMaster* master = nullptr;
+    if (IsNumberStart()) {
+      if (defaultGiven) Error("Can not set value for default instance twice");
+      defaultGiven = true;
+      const int16_t value = ParseInteger();
+      if (store && fFontContainer->FontMasters().DefaultMaster())
+        aStore(*fFontContainer->FontMasters().DefaultMaster(), value);
+      continue;
+    }
+    if (PivotIs(TFEATokenType::ttAt)) {
+      Advance();
+      item = Pivot();
+      const TDSLocation& location = FindLocation();
+      if (store) master = MasterAt(location, item);
+    } else if (PivotIs(TFEATokenType::ttIdentifier)) {
+      const std::unique_ptr<TDSLocation> location = ParseLocation();
+      if (store) master = MasterAt(*location, item);
+    } else {
+      Unexpected();
+    }
+    fWalker.NextExpectType(TFEATokenType::ttColon);
+    Advance();
+    const int16_t value = ParseInteger();
+    if (master) aStore(*master, value);
+  }
+  fWalker.NextExpectType(TFEATokenType::ttSemicolon);
+}
+
 // --- name records
 
 void TFEAParser::ParseNameRecord(TFEANameRecord& aRecord) {
