@@ -409,6 +409,18 @@ FEA_SEEDS = [
     b'anon X {\n  feature a { } b;\n} X;\n@c = [c - a];\n@class0 = [a];\n',
     b'markClass [acute] <anchor 0 500> @TOP;\n@e = [];\n@f = [a zz];\n"open',
     b'\xef\xbb\xbf#ifdef X\nlanguagesystem latn dflt; language TRK exclude_dflt required;\n#endif\n',
+    b'locationDef wght=700u @bold;\nlocationDef wght=300.5u+, wdth=100d- @light;\nanchorDef 300 400 A;\n'
+    b'valueRecordDef <10 20 (30 @bold:45 wght=600u:50) 40> V;\nvalueRecordDef (30 @bold:<1 2 3 4>) W;\n'
+    b'markClass [acute] <anchor (0 @bold:10) (500 @light:<1 2>)> @TOP;\n'
+    b'markClass a <anchor 120 -20 contourpoint 5> @TOP;\nmarkClass b <anchor A> @BOT;\n',
+    b'anchorDef 1 2 <device 11 -1> A;\nvalueRecordDef <NULL> N;\nmarkClass a <anchor 120 - 20> @T;\n'
+    b'valueRecordDef 70000 X;\nvalueRecordDef $x Y;\nlocationDef wght=700 @z;\n',
+    b'languagesystem DFLT dflt;\nlanguagesystem latn TRK;\n@M = [acute];\n'
+    b'lookup L useExtension { lookupflag IgnoreMarks MarkAttachmentType @M; subtable; } L;\n'
+    b'lookup E { } E;\nfeature aalt { feature salt; feature aalt; } aalt;\n'
+    b'feature salt { lookupflag UseMarkFilteringSet [acute] 1; script latn; language TRK exclude_dflt;'
+    b' lookup L; lookup E; lookup L; } salt\n'
+    b'feature liga useExtension { lookup L useExtension; parameters 1; } ligx;\n',
 ]
 for name in ['fea_classes.fea', 'otlfd_dejavu.fea', 'otlfd_arabic.fea', 'otlfd_devanagari.fea', 'volt_dejavu.fea']:
     with open(os.path.join(fixtures, name), 'rb') as f:

@@ -13,8 +13,20 @@
 // IFeatureSetAnchors of the staged feature set, or stands beside the font's
 // own feature set while one lookup is compiled) and the glyph data keyed by
 // glyph. NewStagedFeatureSet makes a feature set over the font that sees
-// these anchors; ApplyStagedFeatureSet brings set, anchors and glyph data
-// into the font in one step. Anchors merge per glyph and class: a compiled
+// these anchors and, beside the font's masters, the staged ones;
+// ApplyStagedFeatureSet brings masters, set, anchors and glyph data into the
+// font in one step.
+//
+// Staged masters are masters made for the font's master list but kept out
+// of it: values and anchors of the compiled text refer to them as to any
+// master, the staged feature set's value font and anchor design space list
+// them after the font's own (at the positions MasterIndexAt gives), and
+// applying hands the very objects to the font, so nothing that refers to
+// them needs rewriting. Discarding the staging frees them.
+//
+// Font-wide values are staged by key; each key names a registered field
+// (RegisterFontValueField) that knows how to keep the font's present value
+// in an undo record. Anchors merge per glyph and class: a compiled
 // text replaces the positions it states and keeps the others, so anchors the
 // designer placed for composites are never lost by a compile.
 #pragma once
@@ -32,8 +44,31 @@ namespace vf {
 
 class TDSLocation;
 class TFontContainer;
+class TFontMaster;
 class TGlyphContainer;
 class TOpenTypeFeatureSet;
+class TStream;
+
+// A font-wide value a compilation may stage: its key ("hhea.Ascender") and
+// how an undo record keeps the font's present value of it and brings it
+// back.
+struct TFontValueField {
+  std::string fKey;
+  std::function<void(TFontContainer&, TStream&)> fSave;
+  std::function<void(TFontContainer&, TStream&)> fLoad;
+};
+// The code that stages a value registers its field once at start-up,
+// before any compilation; a later registration of a key replaces the
+// earlier one.
+void RegisterFontValueField(TFontValueField aField);
+const TFontValueField* FindFontValueField(const std::string& aKey);
+// The font's present values of aKeys (count, then per key its text and the
+// field's saved form, length-prefixed).
+void SaveFontValueFields(TFontContainer& aFont, const std::vector<std::string>& aKeys, TStream& aStream);
+// Reads such a record from aIn, writes the font's present values of its
+// keys to aOut in the same form, then sets the recorded ones. A damaged
+// record or an unknown key raises before anything is set.
+void ExchangeFontValueFields(TFontContainer& aFont, TStream& aIn, TStream& aOut);
 
 class TStagedLayoutData : public TFontAnchors {
 public:
@@ -43,6 +78,8 @@ public:
   ~TStagedLayoutData() override;
 
   TAnchorClassList& AnchorClasses() override { return fClasses; }
+  // The font's masters, then the staged ones.
+  TLayerDesignSpace& DesignSpace() override;
   // Staged anchors notify nobody; the font hears of them when applied.
   void AnchorsChanged(TGlyphAccess&) override {}
 
@@ -59,22 +96,38 @@ public:
   // The staged type, else the glyph's own.
   TGlyphOpenTypeType GlyphType(const TGlyphContainer* aGlyph) const;
 
-  // A font-wide value: aKey names the field ("hhea.Ascender"), aApply sets
-  // it on the font. A later value of the same key replaces an earlier one;
-  // the values are set in the order their keys first came.
+  // A font-wide value: aKey names a registered field, aApply sets it on the
+  // font. A later value of the same key replaces an earlier one; the values
+  // are set in the order their keys first came. An unregistered key raises.
   void SetFontValue(const std::string& aKey, std::function<void(TFontContainer&)> aApply);
   bool HasFontValues() const { return !fFontValues.empty(); }
-  // The index of the master at aLocation: the font's own master there, else
-  // the index a new master gets when the staged masters are applied (after
-  // the font's masters, in the order first asked for). The font's masters
-  // stay as they are until then.
+  // The staged keys, in the order they first came.
+  std::vector<std::string> FontValueKeys() const;
+
+  // The master at aLocation as ForceByLocation of the font would find it,
+  // looking through the font's masters and then the staged ones (a master of
+  // the location's name first, else the first at its coordinates); nullptr
+  // when there is none.
+  TFontMaster* FindMasterAt(const TDSLocation& aLocation) const;
+  // That master, or a new staged one (TFontMasters::NewMasterAtLocation).
+  // The font's masters stay as they are until the staged ones are applied.
+  TFontMaster* MasterAt(const TDSLocation& aLocation);
+  // The position of MasterAt's master: its own in the font, else the one it
+  // gets when the staged masters are applied (after the font's masters, in
+  // the order they were staged).
   int32_t MasterIndexAt(const TDSLocation& aLocation);
   int32_t StagedMasterCount() const { return static_cast<int32_t>(fMasters.size()); }
+  TFontMaster* StagedMaster(int32_t aIndex) const { return fMasters.at(static_cast<size_t>(aIndex)).get(); }
+  // The font's masters followed by the staged ones.
+  int32_t MasterCountWithStaged() const;
+  TFontMaster* MasterWithStaged(int32_t aIndex) const;
+  // -1 for a master of neither.
+  int32_t IndexWithStaged(const TFontMaster* aMaster) const;
 
   // ApplyMasters, the staged anchors merged into the font's anchors, then
   // ApplyGlyphData and ApplyFontValues.
   void ApplyToFont();
-  // The staged masters added to the font, in order.
+  // The staged masters handed to the font's master list, in order.
   void ApplyMasters();
   // The glyph data set on the glyphs; every glyph with staged anchors or
   // data is reported changed.
@@ -90,7 +143,8 @@ private:
   std::map<TGlyphContainer*, int32_t> fComponentCounts;
   std::map<TGlyphContainer*, std::string> fNames;
   std::vector<std::pair<std::string, std::function<void(TFontContainer&)>>> fFontValues;
-  std::vector<std::unique_ptr<TDSLocation>> fMasters;
+  std::vector<std::unique_ptr<TFontMaster>> fMasters;
+  std::unique_ptr<TLayerDesignSpace> fDesignSpace;
 };
 
 // A new, empty feature set over aFont whose anchors are staged: its
@@ -101,7 +155,7 @@ std::unique_ptr<TOpenTypeFeatureSet> NewStagedFeatureSet(TFontContainer& aFont);
 TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet);
 
 // Makes aCompiled (a set made by NewStagedFeatureSet, or any set over
-// aFont) the font's feature set: staged masters added first, then lookups,
+// aFont) the font's feature set: staged masters adopted first, then lookups,
 // classes, features and scripts replaced, anchor classes and anchors
 // merged, staged glyph data and font-wide values applied.
 void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled);

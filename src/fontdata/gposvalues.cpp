@@ -277,9 +277,16 @@ void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
     ForceMaster(font.DefaultMaster(), false).fValue.Assign(aSource[0].fValue);
     return;
   }
-  for (const auto& l : aSource.fItems)
-    if (TFontMaster* master = font.FindMasterByName(aSource.fFeatureSet->MasterName(l->fMaster)))
-      ForceMaster(master, false).fValue.Assign(l->fValue);
+  // Two views of one font (a compiled set and the font's own) share their
+  // master objects: a master of this font is taken as it is; others are
+  // found by name.
+  for (const auto& l : aSource.fItems) {
+    TFontMaster* master = nullptr;
+    for (int i = 0; i < font.MasterCount() && !master; ++i)
+      if (font.Master(i) == l->fMaster) master = l->fMaster;
+    if (!master) master = font.FindMasterByName(aSource.fFeatureSet->MasterName(l->fMaster));
+    if (master) ForceMaster(master, false).fValue.Assign(l->fValue);
+  }
 }
 
 // --- stream forms

@@ -5,9 +5,11 @@
 #include "font/stagedlayoutdata.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/integerlist.h"
 #include "foundation/stream.h"
 #include "layout/opentypefeatureset.h"
 #include "project/truetypefontmanager.h"
+#include "variation/fontmasters.h"
 
 namespace vf {
 
@@ -20,14 +22,44 @@ void TActionAssignFeatureSet::SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> a
 bool TActionAssignFeatureSet::Perform() { return fCompiled && fCompiled->fFontContainer == fFontContainer; }
 
 void TActionAssignFeatureSet::PerformFont(TStream& aStream) {
-  SaveState(aStream);
-  ApplyStagedFeatureSet(*fFontContainer, *fCompiled);
+  TFontContainer& font = *fFontContainer;
+  TMemoryStream state;
+  SaveState(state);
+  const TStagedLayoutData* staged = StagedLayoutDataOf(*fCompiled);
+  SaveFontValueFields(font, staged ? staged->FontValueKeys() : std::vector<std::string>(), state);
+  const int32_t before = font.FontMasters().Count();
+  ApplyStagedFeatureSet(font, *fCompiled);
   fCompiled.reset();
+  TIntegerList added;
+  for (int32_t i = before; i < font.FontMasters().Count(); ++i) added.Add(i);
+  added.SaveToStream(aStream);
+  state.SetPosition(0);
+  aStream.CopyFrom(state, state.Size());
 }
 
 void TActionAssignFeatureSet::UndoFont(TStream& aIn, TStream& aOut) {
+  TFontContainer& font = *fFontContainer;
+  TIntegerList added;
+  LoadCheckedIndexList(added, aIn, font.FontMasters().Count());
+  TMemoryStream after;
+  SaveState(after);
+  LoadState(aIn);
+  ExchangeFontValueFields(font, aIn, after);
+  WriteBoolean(aOut, added.Count() > 0);
+  if (added.Count() > 0) DeleteMasters(added, aOut);
+  after.SetPosition(0);
+  aOut.CopyFrom(after, after.Size());
+}
+
+void TActionAssignFeatureSet::RedoFont(TStream& aIn, TStream& aOut) {
+  if (ReadBoolean(aIn)) {
+    RestoreMasters(aIn, aOut);
+  } else {
+    TIntegerList().SaveToStream(aOut);
+  }
   SaveState(aOut);
   LoadState(aIn);
+  ExchangeFontValueFields(*fFontContainer, aIn, aOut);
 }
 
 void TActionAssignFeatureSet::SaveState(TStream& aStream) {

@@ -2,25 +2,34 @@
 // source) becomes the font's in one undoable change. The forward step records
 // the font's whole layout state (its feature set in project form, which holds
 // the anchor classes and the glyphs' anchors, then every glyph's OpenType
-// type, ligature component count and name) and applies the compiled set
-// with what it staged (ApplyStagedFeatureSet). Undo and redo write the state
-// they are about to overwrite in the same layout and read the recorded one
-// back, so the record replays any number of times.
+// type, ligature component count and name) and the present values of the
+// font-wide fields the compilation staged, and applies the compiled set with
+// what it staged (ApplyStagedFeatureSet), the masters its locations made
+// among it. Undo and redo write the state they are about to overwrite and
+// read the recorded one back, so the record replays any number of times.
+//
+// Records:
+//   undo: the positions of the masters the step added (an index list), the
+//         layout state, the font-wide values
+//   redo: a Boolean (masters were added), then the master delete routine's
+//         record, the layout state, the font-wide values
+// Undo brings the earlier layout state back before the added masters go, so
+// that the delete routine's record holds what redo finds.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "project/actionbase.h"
+#include "project/masteractions.h"
 
 namespace vf {
 
 class TOpenTypeFeatureSet;
 class TTrueTypeFontManager;
 
-class TActionAssignFeatureSet : public TActionBase {
+class TActionAssignFeatureSet : public TActionFontMastersGeneric {
 public:
-  using TActionBase::TActionBase;
+  using TActionFontMastersGeneric::TActionFontMastersGeneric;
   ~TActionAssignFeatureSet() override;
   std::string ClassName() const override { return "TActionAssignFeatureSet"; }
   // The set the forward step applies; an action without one records nothing.
@@ -28,6 +37,7 @@ public:
   bool Perform() override;
   void PerformFont(TStream& aStream) override;
   void UndoFont(TStream& aIn, TStream& aOut) override;
+  void RedoFont(TStream& aIn, TStream& aOut) override;
 
 private:
   void SaveState(TStream& aStream);

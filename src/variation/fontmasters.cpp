@@ -293,16 +293,33 @@ TFontMaster* TFontMasters::FindByLocation(const TDSLocation& aLocation, bool aSa
 
 TFontMaster& TFontMasters::ForceByLocation(const TDSLocation& aLocation, bool aSameName) {
   if (TFontMaster* found = FindByLocation(aLocation, aSameName)) return *found;
-  TFontMaster& master = AddMaster();
+  return AdoptMaster(NewMasterAtLocation(aLocation));
+}
+
+std::unique_ptr<TFontMaster> TFontMasters::NewMasterAtLocation(const TDSLocation& aLocation) {
+  if (!fDefaultMaster) RaiseError("A master needs a default master to start from");
+  auto master = std::make_unique<TFontMaster>(this);
+  master->SetTuple(fDefaultMaster->GetTuple());
+  master->fMetrics.Assign(fDefaultMaster->fMetrics);
+  master->fMetricsEx.Assign(fDefaultMaster->fMetricsEx);
   for (int i = 0; i < aLocation.Count(); ++i) {
     const TAxisValue& value = aLocation.Get(i);
     TVariationAxis* axis = nullptr;
     if (fVariationAxes.FindUsedByTag(value.Tag, axis))
-      master.fCoordinates[axis->LocationIndex()] = static_cast<float>(axis->AxisValueToDesignSpace(value));
+      master->fCoordinates[axis->LocationIndex()] = static_cast<float>(axis->AxisValueToDesignSpace(value));
   }
-  master.RecalcTuple();
-  master.fName = aLocation.Name();
+  master->RecalcTuple();
+  master->fName = aLocation.Name();
   return master;
+}
+
+TFontMaster& TFontMasters::AdoptMaster(std::unique_ptr<TFontMaster> aMaster) {
+  if (!aMaster || aMaster->fOwner != this) RaiseError("The master was made for another master list");
+  TFontMaster& result = *aMaster;
+  fItems.push_back(std::move(aMaster));
+  RebuildIds();
+  InvalidateInstance();
+  return result;
 }
 
 TFontMaster& TFontMasters::ForceMaster(TVarTuple& aTuple, bool aNeutralize) {

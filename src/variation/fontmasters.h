@@ -134,6 +134,12 @@ public:
   bool FindByID(const std::string& aID, TFontMaster*& aFontMaster) const;
   TFontMaster* FindByLocation(const TDSLocation& aLocation, bool aSameName) const;
   TFontMaster& ForceByLocation(const TDSLocation& aLocation, bool aSameName);
+  // The master ForceByLocation makes for a location, not yet in the list:
+  // at the default master's tuple with its metrics, the location's values
+  // on the used axes, its tuple recomputed and the location's name.
+  std::unique_ptr<TFontMaster> NewMasterAtLocation(const TDSLocation& aLocation);
+  // Appends a master that NewMasterAtLocation of this list made.
+  TFontMaster& AdoptMaster(std::unique_ptr<TFontMaster> aMaster);
   // With aNeutralize the caller's tuple is neutralized first.
   TFontMaster& ForceMaster(TVarTuple& aTuple, bool aNeutralize);
   void ForcePrimary(TFontMaster& aFontMaster);

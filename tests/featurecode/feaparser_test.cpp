@@ -185,15 +185,17 @@ TEST(FEAParser, MessagesAndClassesOfExampleTexts) {
       {"@x = [uni0041 - uniZZZZ];", false, "Glyph \"uniZZZZ\" not found"},
       // Statements whose readers come later stop the parse at their keyword.
       {"languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;", false,
-       "[Error] (2: 1): Syntax error: \"feature\" is not supported yet"},
-      {"lookup L { sub a by b; } L;", false, "(1: 1): Syntax error: \"lookup\" is not supported yet"},
+       "[Error] (2: 16): Syntax error: \"sub\" is not supported yet"},
+      {"lookup L { sub a by b; } L;", false, "(1: 12): Syntax error: \"sub\" is not supported yet"},
       {"table GDEF { } GDEF;", false, "(1: 1): Syntax error: \"table\" is not supported yet"},
-      {"anchorDef 1 2 A;", false, "\"anchorDef\" is not supported yet"},
-      {"valueRecordDef 10 V;", false, "\"valueRecordDef\" is not supported yet"},
-      {"locationDef wght=400 L;", false, "\"locationDef\" is not supported yet"},
       {"conditionset C { wght 1 2; } C;", false, "\"conditionset\" is not supported yet"},
       {"variation rvrn C { } rvrn;", false, "\"variation\" is not supported yet"},
-      {"markClass [acute grave] <anchor 0 500> @TOP;", false, "(1: 26): Syntax error: \"anchor\" is not supported yet"},
+      // Named values and locations, and mark classes.
+      {"anchorDef 1 2 A;", true, "[Warning] (1: 1): Unreferenced named anchor \"A\""},
+      {"valueRecordDef 10 V;", true, "[Warning] (1: 1): Unreferenced named value record \"V\""},
+      {"locationDef wght=400 @L;", false, "(1: 18): Syntax error: \"unit suffix\" expected"},
+      {"locationDef wght=400u L;", false, "(1: 23): Syntax error: \"@\" expected but \"L\" found"},
+      {"markClass [acute grave] <anchor 0 500> @TOP;", true, ""},
       {"markClass zz <anchor 0 500> @TOP;", false, "Glyph \"zz\" not found"},
       // Anonymous blocks are skipped to their closing line.
       {"anon X { feature a { } b; } X;\n@x = [a];", true,

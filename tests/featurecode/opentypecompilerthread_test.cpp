@@ -152,7 +152,7 @@ TEST(OpenTypeCompilerThread, StatusesFollowTheJobs) {
        {"Syntax check script", "*", "Succeeded"}},
       {"fea lookup", TCompilerAction::caCompileLookup, TOpenTypeCompilerType::octFEA, "lookup L { sub a by b; } L;",
        TCompileStatus::csFailed, TProgressThreadState::tfCompleted,
-       {"Compile lookup", "Syntax error: \"lookup\" is not supported yet", "*", "Failed"}},
+       {"Compile lookup", "Syntax error: \"sub\" is not supported yet", "*", "Failed"}},
       {"otlfd lookup", TCompilerAction::caCompileLookup, TOpenTypeCompilerType::octOTLFD, "lookup L { sub a -> b; }",
        TCompileStatus::csSucceeded, TProgressThreadState::tfCompleted, {"Compile lookup", "*", "Succeeded"}},
       {"otlfd lookup check", TCompilerAction::caSyntaxCheckLookup, TOpenTypeCompilerType::octOTLFD,

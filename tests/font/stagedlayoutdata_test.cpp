@@ -8,6 +8,8 @@
 #include <string>
 
 #include "font/fontcontainer.h"
+#include "fontdata/streamprimitives.h"
+#include "foundation/stream.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/dslocation.h"
 #include "variation/fontmasters.h"
@@ -23,7 +25,14 @@ TDSLocation StagedWeight(double aValue, const std::string& aName = "") {
   return location;
 }
 
+// Fields whose undo record keeps nothing, for the keys these tests stage.
+void RegisterStagedTestFields(std::initializer_list<const char*> aKeys) {
+  for (const char* key : aKeys)
+    RegisterFontValueField({key, [](TFontContainer&, TStream&) {}, [](TFontContainer&, TStream&) {}});
+}
+
 TEST(StagedLayoutData, FontValuesAndMastersWaitForTheApply) {
+  RegisterStagedTestFields({"head.FontRevision", "hhea.Ascender"});
   TFontContainer font;
   TVariationAxis& axis = font.VariationAxes().AddVariationAxis();
   axis.InitByTag(TTag("wght"));
@@ -65,6 +74,7 @@ TEST(StagedLayoutData, DiscardedStagingChangesNothing) {
   axis.InitByTag(TTag("wght"));
   axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
   font.FontMasters().AddDefault();
+  RegisterStagedTestFields({"OS/2.WeightClass"});
   bool applied = false;
   {
     std::unique_ptr<TOpenTypeFeatureSet> set = NewStagedFeatureSet(font);
@@ -74,6 +84,48 @@ TEST(StagedLayoutData, DiscardedStagingChangesNothing) {
   }
   EXPECT_EQ(font.FontMasters().Count(), 1);
   EXPECT_FALSE(applied);
+}
+
+// A staged value must name a registered field, which keeps the font's
+// present value in an undo record; the exchange of a record sets the
+// recorded values and writes the present ones, and a damaged record or an
+// unknown key raises before anything is set.
+TEST(StagedLayoutData, FontValueFieldsKeepTheirValuesInUndoRecords) {
+  TFontContainer font;
+  font.FontMasters().AddDefault();
+  std::unique_ptr<TOpenTypeFeatureSet> set = NewStagedFeatureSet(font);
+  EXPECT_THROW(StagedLayoutDataOf(*set)->SetFontValue("no.Such", [](TFontContainer&) {}), Exception);
+  static int32_t value = 0;
+  RegisterFontValueField({"test.Value", [](TFontContainer&, TStream& aOut) { WriteInteger(aOut, value); },
+                          [](TFontContainer&, TStream& aIn) { value = ReadInteger(aIn); }});
+  value = 7;
+  TMemoryStream record;
+  SaveFontValueFields(font, {"test.Value"}, record);
+  value = 9;
+  record.SetPosition(0);
+  TMemoryStream present;
+  ExchangeFontValueFields(font, record, present);
+  EXPECT_EQ(value, 7);
+  present.SetPosition(0);
+  TMemoryStream again;
+  ExchangeFontValueFields(font, present, again);
+  EXPECT_EQ(value, 9);
+  // Cut records and unknown keys leave the value alone.
+  const std::vector<uint8_t> bytes = record.Bytes();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    TMemoryStream damaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    TMemoryStream out;
+    EXPECT_ANY_THROW(ExchangeFontValueFields(font, damaged, out)) << cut;
+    EXPECT_EQ(value, 9);
+  }
+  TMemoryStream unknown;
+  WriteInteger(unknown, 1);
+  WriteUnicodeString(unknown, "no.Such");
+  WriteInteger(unknown, 0);
+  unknown.SetPosition(0);
+  TMemoryStream out;
+  EXPECT_ANY_THROW(ExchangeFontValueFields(font, unknown, out));
+  EXPECT_EQ(value, 9);
 }
 
 }  // namespace

@@ -345,20 +345,6 @@ void TFEAParser::ParseGlyphClassDefinition() {
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
 
-void TFEAParser::ParseMarkClass() {
-  // The element, then the anchor: the anchor reader comes with the value
-  // and anchor statements.
-  Advance();
-  TFEAElementOptions options;
-  options.fCopy = true;
-  options.fDuplicates = true;
-  TFEAElement element;
-  ParseGlyphOrClass(options, element);
-  fWalker.NextExpectType(TFEATokenType::ttLesserThan);
-  Advance();
-  NotSupportedYet();
-}
-
 std::string TFEAParser::ParseTag() const {
   const std::string text = GetTokenName();
   size_t pos = 0;

@@ -39,8 +39,8 @@ void TFEAParser::SetFontContainer(TFontContainer* aFontContainer) {
   fIgnoreTables = aFontContainer == nullptr;
 }
 
-void TFEAParser::NotSupportedYet() const {
-  Error(Format("\"%s\" is not supported yet", {ShortTokenText(Pivot()->Text())}));
+void TFEAParser::NotSupportedYet(const TFEAToken* aToken) const {
+  fErrors->RaiseSyntaxError(aToken, Format("\"%s\" is not supported yet", {ShortTokenText(aToken->Text())}));
 }
 
 void TFEAParser::TagNotice(const TFEAToken* aToken, const std::string& aMessage) const {
@@ -58,15 +58,29 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>*, TOpenTypeFeatureSet*)
     UpdateProgress(fWalker.GetProgress());
     fWalker.Next();
   }
+  AssembleAalt();
   // Classes left without glyphs (only unknown glyphs, under the option that
   // makes them warnings) are no part of the result.
   fFeatureSet->fGlyphClasses.DeleteIf([](const TGlyphClass& aClass) { return aClass.Count() == 0; });
   return true;
 }
 
-bool TFEAParser::DoParseLookup(TTokenList<TFEAToken>*, TAbstractFeatureSetLookup*&) {
+bool TFEAParser::DoParseLookup(TTokenList<TFEAToken>*, TAbstractFeatureSetLookup*& aLookup) {
   fWalker.NextExpectKeyword(TFEAKeyword::kwlookup);
-  NotSupportedYet();
+  // The lookup built so far is handed back also when an error stops the
+  // parse.
+  struct THandBack {
+    TFEAParser& parser;
+    TAbstractFeatureSetLookup*& lookup;
+    ~THandBack() {
+      if (parser.fLookup) lookup = parser.fLookup;
+    }
+  } handBack{*this, aLookup};
+  ParseLookupBlock();
+  if (!fLookup) Error("Failed to recompile the lookup");
+  fWalker.Next();
+  if (!PivotIs(TFEATokenType::ttEndOfData)) Error("Only 1 lookup may be defined");
+  return true;
 }
 
 void TFEAParser::ParseStatement() {
@@ -83,14 +97,14 @@ void TFEAParser::ParseStatement() {
     case TFEAKeyword::kwinclude: ParseInclude(); break;
     case TFEAKeyword::kwlanguagesystem: ParseLanguageSystem(); break;
     case TFEAKeyword::kwmarkClass: ParseMarkClass(); break;
+    case TFEAKeyword::kwanchorDef: ParseAnchorDef(); break;
+    case TFEAKeyword::kwfeature: ParseFeatureBlock(); break;
+    case TFEAKeyword::kwlocationDef: ParseLocationDef(); break;
+    case TFEAKeyword::kwlookup: ParseLookupBlock(); break;
+    case TFEAKeyword::kwvalueRecordDef: ParseValueRecordDef(); break;
     // The readers of these statements come with their own parts of the parser.
-    case TFEAKeyword::kwanchorDef:
     case TFEAKeyword::kwconditionset:
-    case TFEAKeyword::kwfeature:
-    case TFEAKeyword::kwlocationDef:
-    case TFEAKeyword::kwlookup:
     case TFEAKeyword::kwtable:
-    case TFEAKeyword::kwvalueRecordDef:
     case TFEAKeyword::kwvariation: NotSupportedYet();
     default: Unexpected();
   }
@@ -130,24 +144,44 @@ void TFEAParser::ParseLanguageSystem() {
   const std::string scriptText = Pivot()->Text();
   const uint32_t languageTag = ReadLanguageTag();
   const std::string languageText = Pivot()->Text();
-  TOpenTypeFeatureScript* script = fFeatureSet->fScripts.FindByTag(scriptTag);
-  if (!script) script = fFeatureSet->AddScript(scriptTag);
-  if (script->ContainsLanguage(languageTag)) {
-    fErrors->RaiseWarning(keyword, "Duplicate declaration of language system \"%s %s\"", {scriptText, languageText});
-  } else {
-    TOpenTypeFeatureLanguage* language = fFeatureSet->AddLanguage(*script, languageTag);
-    fLanguageSystems.fItems.push_back(language);
-    SetDeclaredData(language, keyword);
-  }
+  RegisterLanguageSystem(keyword, scriptTag, languageTag, scriptText, languageText);
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
+}
+
+void TFEAParser::RegisterLanguageSystem(TFEAToken* aToken, uint32_t aScriptTag, uint32_t aLanguageTag,
+                                        const std::string& aScriptText, const std::string& aLanguageText) {
+  TOpenTypeFeatureScript* script = fFeatureSet->fScripts.FindByTag(aScriptTag);
+  if (!script) script = fFeatureSet->AddScript(aScriptTag);
+  if (script->ContainsLanguage(aLanguageTag)) {
+    fErrors->RaiseWarning(aToken, "Duplicate declaration of language system \"%s %s\"", {aScriptText, aLanguageText});
+    return;
+  }
+  TOpenTypeFeatureLanguage* language = fFeatureSet->AddLanguage(*script, aLanguageTag);
+  fLanguageSystems.fItems.push_back(language);
+  SetDeclaredData(language, aToken);
+}
+
+void TFEAParser::ClearActiveFlags() {
+  fActiveFlags = 0;
+  fActiveAttachClass = nullptr;
+  fActiveFilterClass = nullptr;
+}
+
+void TFEAParser::ForgetActiveLookups() {
+  fActiveLookup.Clear();
+  fHelperLookup.Clear();
 }
 
 void TFEAParser::ParseScript() {
   TFEAToken* keyword = Pivot();
-  fActiveFlags = 0;
-  fActiveAttachClass = nullptr;
-  fActiveFilterClass = nullptr;
+  ClearActiveFlags();
+  // A script statement inside a named lookup block keeps the block's label
+  // for the lookups that follow.
+  TFEAToken* label = fActiveLookup.fLookupToken;
+  const std::string labelText = fActiveLookup.fLookupLabel;
   ForgetActiveLookups();
+  fActiveLookup.fLookupToken = label;
+  fActiveLookup.fLookupLabel = labelText;
   const uint32_t tag = ReadScriptTag();
   fProvider->SetActiveScript(keyword, tag);
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
@@ -155,7 +189,14 @@ void TFEAParser::ParseScript() {
 
 void TFEAParser::ParseLanguage() {
   TFEAToken* keyword = Pivot();
+  TFEAToken* label = fActiveLookup.fLookupToken;
+  const std::string labelText = fActiveLookup.fLookupLabel;
   ForgetActiveLookups();
+  fActiveLookup.fLookupToken = label;
+  fActiveLookup.fLookupLabel = labelText;
+  // A variation block declares no language systems to fall back on.
+  if (!fProvider->ActiveScript() && fInVariation)
+    Error("A language statement in a variation block needs a script statement before it");
   if (!fProvider->ActiveScript()) {
     if (fLanguageSystems.fItems.empty()) Error("No script statement found and no language systems defined");
     const TOpenTypeFeatureScript* first = fLanguageSystems.fItems.front()->fParent->fParent;
@@ -321,8 +362,11 @@ void TFEAParser::SkipBlock(const std::string& aTag) {
 // --- checks after the statements
 
 void TFEAParser::FinalChecks() {
-  // Named anchors and value records are reported here once their
-  // definitions are read.
+  for (const auto& def : fAnchorDefs.Items())
+    if (!def->fRefToken) Unreferenced(def->fDeclToken, Format("Unreferenced named anchor \"%s\"", {def->Name}));
+  for (const auto& def : fValueRecordDefs.Items())
+    if (!def->fRefToken)
+      Unreferenced(def->fDeclToken, Format("Unreferenced named value record \"%s\"", {def->Name}));
 }
 
 }  // namespace vf

@@ -7,10 +7,19 @@
 // script and language statements, include files, anonymous blocks (skipped
 // with a warning), glyph references, bracketed classes with ranges, named
 // class definitions and the rule elements and sequences the rule readers
-// use. Statements whose readers are not built yet (feature, lookup,
-// markClass, table, anchorDef, valueRecordDef, locationDef, conditionset,
-// variation) stop the parse with the located error "\"%s\" is not supported
+// use (feaglyphs.cpp); numbers, anchors, value records, locations and name
+// records, the named anchors, value records and locations, and mark classes
+// (feaparservalues.cpp); feature and lookup blocks with lookup references,
+// lookupflag, subtable and the aalt feature, and the lookups they prepare
+// for rules (feaparserblocks.cpp). Statements whose readers are not built
+// yet (the substitution and positioning rules, table, conditionset,
+// variation, the size feature's and the stylistic-set and character-variant
+// blocks) stop the parse with the located error "\"%s\" is not supported
 // yet", never silently.
+//
+// Values and anchors are kept per master. A location names a master of the
+// font, which the compilation stages (font/stagedlayoutdata.h) when the font
+// has none there yet; one compilation stages at most cMaxFEANewMasters.
 //
 // Limits, so that hostile text costs time and memory in proportion to its
 // size and the font's glyph count: include files are regular files of at
@@ -24,21 +33,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "featurecode/fea/aaltgroups.h"
+#include "featurecode/fea/activelookupdata.h"
+#include "featurecode/fea/feavalues.h"
 #include "featurecode/fea/featokenizer.h"
 #include "featurecode/fea/featurelookupprovider.h"
 #include "featurecode/otlfparserbase.h"
+#include "variation/dslocation.h"
 
 namespace vf {
 
+class TAxisValue;
+class TFontMaster;
 class TGlyphClassReferenceList;
+class TGSUBSimpleItem;
 
 inline constexpr int64_t cMaxFEAIncludeSize = int64_t{64} << 20;
 inline constexpr int cMaxFEAIncludeDepth = 32;
+// The masters one compilation may add to the font through its locations.
+inline constexpr int cMaxFEANewMasters = 64;
 
 // One rule element: a glyph's single class, a named or bracketed class, or
 // the keyword NULL. A private copy is owned by the element.
@@ -77,6 +97,9 @@ public:
   void SetFollowIncludes(bool aFollow) { fFollowIncludes = aFollow; }
 
   const TLanguageSystems& LanguageSystems() const { return fLanguageSystems; }
+  const TAnchorDefs& AnchorDefs() const { return fAnchorDefs; }
+  const TValueRecordDefs& ValueRecordDefs() const { return fValueRecordDefs; }
+  const TDSLocations& LocationDefs() const { return fLocationDefs; }
 
 protected:
   bool DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) override;
@@ -92,7 +115,8 @@ protected:
   void Advance() { fWalker.NextCheckEOF(); }
   [[noreturn]] void Unexpected() const { fErrors->RaiseUnExpectError(Pivot()); }
   [[noreturn]] void Error(const std::string& aMessage) const { fErrors->RaiseSyntaxError(Pivot(), aMessage); }
-  [[noreturn]] void NotSupportedYet() const;
+  [[noreturn]] void NotSupportedYet() const { NotSupportedYet(Pivot()); }
+  [[noreturn]] void NotSupportedYet(const TFEAToken* aToken) const;
   // A hint with loUnknownTagIsHint, else a warning.
   void TagNotice(const TFEAToken* aToken, const std::string& aMessage) const;
 
@@ -100,6 +124,9 @@ protected:
   // One statement at document level.
   virtual void ParseStatement();
   void ParseLanguageSystem();
+  // The language system of a languagesystem statement at aToken.
+  void RegisterLanguageSystem(TFEAToken* aToken, uint32_t aScriptTag, uint32_t aLanguageTag,
+                              const std::string& aScriptText, const std::string& aLanguageText);
   void ParseScript();
   void ParseLanguage();
   void ParseInclude();
@@ -110,7 +137,9 @@ protected:
   uint32_t ReadScriptTag();
   uint32_t ReadLanguageTag();
   // The rule targets of the feature and lookup blocks forget their lookups.
-  virtual void ForgetActiveLookups() {}
+  void ForgetActiveLookups();
+  // The active lookup flags and classes cleared.
+  void ClearActiveFlags();
 
   // --- glyphs and classes
   static std::string StripEscape(const std::string& aText);
@@ -142,6 +171,115 @@ protected:
   // A tag of at most four characters from the pivot.
   std::string ParseTag() const;
 
+  // --- numbers, anchors, value records, locations, names (feaparservalues.cpp)
+  // The pivot's text begins with "-" or a digit.
+  bool IsNumberStart() const;
+  // "(", a dash without a blank after it, or a digit.
+  bool IsValueStart() const;
+  // A signed decimal integer from the pivot on: a dash without a blank
+  // after it makes it negative, "$name" is 0 after a warning; the pivot
+  // ends on the number.
+  int32_t ParseSignedValue(int32_t aMin, int32_t aMax);
+  int16_t ParseInteger() { return static_cast<int16_t>(ParseSignedValue(-32768, 32767)); }
+  // An unsigned number: "0x" hexadecimal, a leading "0" octal, else
+  // decimal; the pivot moves past it.
+  uint32_t ParseNumber(uint32_t aMin, uint32_t aMax);
+  // "<anchor ...>" from "<" to ">".
+  void ParseAnchor(TVarAnchorLayers& aLayers);
+  // The inside of an anchor; NULL and named anchors only when aNamedAllowed.
+  void ParseAnchorContent(TVarAnchorLayers& aLayers, bool aNamedAllowed);
+  // X and Y, plain or per location; X alone with aXOnly.
+  void ParseAnchorCoordinates(TVarAnchorLayers& aLayers, bool aXOnly);
+  void ParseAnchorDef();
+  // A value record in any form, from its first token to its last.
+  void ParseValueRecord(TGPOSValueLayers& aValues);
+  void ParseValueRecordDef();
+  // "tag=value unit, ..." from the first tag to the last value.
+  std::unique_ptr<TDSLocation> ParseLocation();
+  void ParseLocationDef();
+  // The named location at the pivot.
+  TDSLocation& FindLocation();
+  // The metric value of a table statement, from the pivot on the
+  // statement's name to its ";": a plain integer for every master (the
+  // staged ones too), or "(" items ")" per location. aStore receives each
+  // master and its value, in the text's order; it is not called while
+  // tables are ignored (no font container), and no master is named then.
+  void ParseMetricValue(const std::function<void(TFontMaster&, int16_t)>& aStore);
+  // One axis value with its unit suffix from the pivot on (the tag of the
+  // result stays empty).
+  TAxisValue ParseAxisValue();
+  // The master a location names: the font's, or one staged for the font.
+  TFontMaster* MasterAt(const TDSLocation& aLocation, const TFEAToken* aToken);
+  TFontMaster* DefaultMaster() const;
+  // Empty value and anchor lists over the compiled set's font.
+  std::unique_ptr<TGPOSValueLayers> NewValueLayers() const;
+  std::unique_ptr<TVarAnchorLayers> NewAnchorLayers();
+  // Where anchors of glyphs go: the staging store, else the font's own.
+  TGlyphAnchors& AnchorStore() const;
+  // The numbers and text of a name record, from the pivot after its name
+  // id to the ";".
+  void ParseNameRecord(TFEANameRecord& aRecord);
+  // A quoted name string with its four-digit escapes decoded.
+  std::string ParseNameString(uint32_t aPlatform);
+  // The anchor of one glyph's mark or base side (component aComponent)
+  // stored; a second anchor warns unless it equals the first and aQuiet.
+  void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark, int32_t aComponent,
+                      const TVarAnchorLayers& aLayers, bool aQuiet);
+
+  // --- feature and lookup blocks (feaparserblocks.cpp)
+  void ParseFeatureBlock();
+  // The statements of a feature (or variation) body, from the pivot after
+  // "{" to the closing "}".
+  void ParseFeatureBody(bool aVariation);
+  // One statement of a feature body at the pivot.
+  void ParseFeatureStatement(bool aVariation);
+  void ParseAaltBody(TFEAToken* aTagToken);
+  void ParseAaltRule();
+  // The identifier statements of a feature body: featureNames and
+  // cvParameters blocks of the features that take them.
+  void ParseFeatureIdentifier(uint32_t aFeatureTag);
+  // A lookup block or, with ";" after the label, a lookup reference.
+  void ParseLookupBlock();
+  void ParseLookupFlag();
+  void ParseSubtable();
+  // A statement that feature and lookup bodies share (class definitions,
+  // named values, mark classes, include, lookupflag, subtable and the
+  // rules); false, with the pivot unmoved, for any other.
+  bool ParseBlockStatement();
+  // The substitution and positioning rules: the slot of the rule readers,
+  // which stops the parse with "not supported yet" here. aStatement is the
+  // rule's first token (enum, ignore, pos, rsub, sub and their long forms);
+  // the pivot is on it, after ignore on the pos or sub keyword that follows.
+  // A rule ends with the pivot on its ";".
+  virtual void ParseRule(TFEAToken* aStatement);
+  // The next token as a feature tag.
+  uint32_t ReadFeatureTag();
+  // The temporary name of an in-line lookup just added to the feature set.
+  std::string InlineLookupName() const;
+  // A new lookup for aData: its subtable closed, the lookup added with the
+  // active flags and filter class, named by the block label (else with a
+  // temporary in-line name), its first subtable started, attached to the
+  // current feature unless aData is in context.
+  TAbstractFeatureSetLookup* PrepareLookup(TActiveLookupData& aData, std::unique_ptr<TAbstractFeatureSetLookup> aLookup,
+                                           TFEAToken* aRuleToken);
+  void StartSubtable(TActiveLookupData& aData, TFEAToken* aHintToken);
+  void CloseSubtable(TActiveLookupData& aData);
+  void AddToLookupOrder(const TAbstractFeatureSetLookup& aLookup);
+  // After a label "lookup": the lookup of that name (a lookup reference in
+  // a rule); "lookup \"%s\" is not declared" when there is none.
+  TAbstractFeatureSetLookup* ParseLookupReference();
+  // The aalt feature's single and alternate lookups filled and attached.
+  void AssembleAalt();
+  bool InNamedLookup() const { return fActiveLookup.fLookupToken != nullptr; }
+  // False for a lookup a reference attaches to no feature: the placeholder
+  // of an empty lookup block, or a contextual lookup whose table is not
+  // known yet.
+  static bool Attachable(const TAbstractFeatureSetLookup& aLookup);
+  // Inside a lookup block (named, or the single lookup being compiled).
+  bool fInLookupBlock = false;
+  // Inside a variation block's body, which declares no language systems.
+  bool fInVariation = false;
+
   // Adds aCount to the glyph work of this parse; a located error once it
   // passes the budget.
   void SpendGlyphWork(int64_t aCount);
@@ -158,6 +296,25 @@ protected:
   TGlyphClass* fActiveAttachClass = nullptr;
   TGlyphClass* fActiveFilterClass = nullptr;
   std::unique_ptr<TFeatureLookupProvider> fProvider;
+  TActiveLookupData fActiveLookup{false};
+  TActiveLookupData fHelperLookup{true};
+  TAnchorDefs fAnchorDefs;
+  TValueRecordDefs fValueRecordDefs;
+  TDSLocations fLocationDefs;
+  // The aalt block: the features it names, the groups it collects, its
+  // feature and its two lookups.
+  std::vector<uint32_t> fAaltFeatures;
+  TAaltGroups fAaltGroups;
+  TOpenTypeFeature* fOpenTypeFeatureAalt = nullptr;
+  TAbstractFeatureSetLookup* fLookupAaltSingle = nullptr;
+  TAbstractFeatureSetLookup* fLookupAaltAlternate = nullptr;
+  TAbstractFeatureSetLookupSub* fLookupAaltSingleSub = nullptr;
+  TAbstractFeatureSetLookupSub* fLookupAaltAlternateSub = nullptr;
+  TFEAToken* fAaltToken = nullptr;
+  // The first lookup prepared in the current lookup block.
+  TAbstractFeatureSetLookup* fBlockLookup = nullptr;
+  // The names in the lookup order list.
+  std::unordered_set<std::string> fLookupOrderNames;
 
 private:
   friend class TFeatureLookupProvider;
@@ -168,6 +325,23 @@ private:
   // GetIsUnique of the class, looked at cheaply first.
   static bool HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates);
   void MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken);
+  // The anchor coordinate of aMaster's layer.
+  void SetAnchorCoordinate(TVarAnchorLayers& aLayers, TFontMaster* aMaster, bool aY, int16_t aValue);
+  // One per-location item's value: an integer or the four-value form.
+  void ParseMasterValue(TGPOSValueLayers& aValues, TFontMaster* aMaster, bool aVertical);
+  // The four values of "<" ... ">" after "<", for aMaster alone or (nil)
+  // with per-location components.
+  void ParseFourValues(TGPOSValueLayers& aValues, TFontMaster* aMaster);
+  bool VerticalFeature() const;
+  // From "{" of a lookup block to its ";".
+  void ParseLookupBody(TFEAToken* aLabelToken, const std::string& aLabel);
+  void ParseLookupStatement();
+  // The class after UseMarkFilteringSet or MarkAttachmentType; nil when a
+  // bracketed class kept no glyph.
+  TGlyphClass* ParseLookupFlagClass();
+  // One of the aalt feature's lookups, with its subtable.
+  TAbstractFeatureSetLookup* NewAaltLookup(std::unique_ptr<TAbstractFeatureSetLookup> aLookup, TFEAToken* aTagToken,
+                                           TAbstractFeatureSetLookupSub*& aSub);
   void RenameRedefinedClass(TGlyphClass& aClass, TFEAToken* aNameToken);
   // The path an include name resolves to; an internal error when no
   // candidate exists.
@@ -182,6 +356,8 @@ private:
   int64_t fGlyphWork = 0;
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
+  // The glyphs of each mark class, for adding glyphs once each.
+  std::unordered_map<const TGlyphClass*, std::unordered_set<const TGlyphContainer*>> fMarkClassGlyphs;
 };
 
 }  // namespace vf

@@ -1,0 +1,53 @@
+// TActiveLookupData: the lookup and subtable that FEA rules are added to at
+// the moment. The parser keeps two: the active one for the rules of the
+// current feature or lookup block, and the helper one (in context) that
+// pools the in-line lookups of contextual rules, whose lookups join no
+// feature. Feature and lookup blocks prepare the lookups and start their
+// subtables; the rule readers choose the lookup a rule needs.
+#pragma once
+
+#include <string>
+
+#include "layout/glyphclass.h"
+#include "layout/lookups/gsubsimpleitem.h"
+
+namespace vf {
+
+class TAbstractFeatureSetLookup;
+class TAbstractFeatureSetLookupSub;
+class TFEAToken;
+
+class TActiveLookupData {
+public:
+  explicit TActiveLookupData(bool aInContext) : fInContext(aInContext) {}
+
+  // Forgets label, lookup, subtable and item kind; the pair source and the
+  // in-context flag stay.
+  void Clear() {
+    fLookupToken = nullptr;
+    fLookupLabel.clear();
+    fLastSubtableToken = nullptr;
+    fLookup = nullptr;
+    fLookupSub = nullptr;
+    fLookupItemType = TGSUBSimpleItemType::sitInvalid;
+  }
+  bool Available() const { return fLookup != nullptr; }
+  bool InContext() const { return fInContext; }
+
+  // The label token of the enclosing named lookup block; nil outside one.
+  TFEAToken* fLookupToken = nullptr;
+  std::string fLookupLabel;
+  // Where the current subtable was started.
+  TFEAToken* fLastSubtableToken = nullptr;
+  TAbstractFeatureSetLookup* fLookup = nullptr;     // in the feature set, not owned
+  TAbstractFeatureSetLookupSub* fLookupSub = nullptr;  // nil when a new one must be found
+  // The kind of the first rule of a simple substitution lookup.
+  TGSUBSimpleItemType fLookupItemType = TGSUBSimpleItemType::sitInvalid;
+  // Pair subtables: fresh, holding enumerated pairs, or class pairs.
+  TGlyphClassSource LookupPairSource = TGlyphClassSource::gcsUndefined;
+
+private:
+  bool fInContext;
+};
+
+}  // namespace vf
