@@ -320,6 +320,10 @@ for path in ['/usr/share/fonts/truetype/inter-vf/Inter.var.ttf', '/usr/share/fon
         font.save(cut)
         with open(cut, 'rb') as f:
             seed('importer', f.read())
+# Damaged files as users open them: a font cut short and a text that is none.
+with open('/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf', 'rb') as f:
+    seed('importer', f.read()[:3000])
+seed('importer', b'This is a text file, not a font.\n')
 # The same small fonts for the light reader of the installed-font scan (a
 # leading 0: a single font), as WOFF and WOFF2 that fontTools writes, and a
 # collection of two of them (a leading 1).
@@ -397,6 +401,21 @@ VOLT_SEEDS = [
 ]
 for n, text in enumerate(OTLFD_SEEDS + VOLT_SEEDS):
     seed('featuretext', bytes([n * 37 % 256]) + text)
+# FEA texts: a byte of options, then the text; the case files and the FEA
+# twins of the compiler tests, and small texts of the statements read so far.
+FEA_SEEDS = [
+    b'languagesystem DFLT dflt;\nlanguagesystem latn TRK;\n@L = [a - c];\ninclude(x.fea);\n',
+    b'@x = [a-b a -b zero - three uni0041 - uni0042 g01 - g03];\r\n@y = [@x \\sub .null];\r@x = [@x @"y"];',
+    b'anon X {\n  feature a { } b;\n} X;\n@c = [c - a];\n@class0 = [a];\n',
+    b'markClass [acute] <anchor 0 500> @TOP;\n@e = [];\n@f = [a zz];\n"open',
+    b'\xef\xbb\xbf#ifdef X\nlanguagesystem latn dflt; language TRK exclude_dflt required;\n#endif\n',
+]
+for name in ['fea_classes.fea', 'otlfd_dejavu.fea', 'otlfd_arabic.fea', 'otlfd_devanagari.fea', 'volt_dejavu.fea']:
+    with open(os.path.join(fixtures, name), 'rb') as f:
+        FEA_SEEDS.append(f.read())
+for n, text in enumerate(FEA_SEEDS):
+    for steer in (0, 1, 6, 12):
+        seed('fea', bytes([steer ^ (n << 4 & 0xF0)]) + text)
 # VOLT projects: a byte of options, then the project; the DejaVu project
 # under each way of finding glyphs and of copying their names.
 VOLT_SEEDS.append(open(os.path.join(fixtures, 'volt_dejavu.vtp'), 'rb').read())

@@ -56,6 +56,13 @@ constexpr TSnippetRec sMastersAddAllFrom{"Masters.AddAllFrom", "All from %s"};
 
 std::string FontDefaultNameOf(const TFontContainer& aFont) { return aFont.GlobalMetrics().fFontName.GetDefaultName(); }
 
+// A font test that ended with an error says why (an export that failed, a
+// test window this build does not have); cancelled or done, nothing.
+void ReportTestStatus(const TActionStatus& aStatus) {
+  if (aStatus.fResult == TActionResult::arError && !aStatus.fInfo.empty())
+    TFontToolsCommands::Launchers().fMessage(aStatus.fInfo, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+}
+
 }  // namespace
 
 TExternalLaunchers TExternalLaunchers::Desktop() {
@@ -199,9 +206,9 @@ void TFontToolsCommands::CreateMenus(QMenuBar* aBar) {
   AddCommand(fFontMenu, "miFontProblemReport", "&Validate...", font,
              [this] { Bracketed([](TTrueTypeFontManager& m) { m.ShowProblemReport(); }); });
   AddCommand(fFontMenu, "miFontTestTTFOTF", "Test &Desktop Font (ttf/otf)", font,
-             [this] { Bracketed([](TTrueTypeFontManager& m) { m.TestFontDesktop(); }); });
+             [this] { Bracketed([](TTrueTypeFontManager& m) { ReportTestStatus(m.TestFontDesktop()); }); });
   AddCommand(fFontMenu, "miFontTestWOFF", "Test &Web Font (woff/woff2)", font,
-             [this] { Bracketed([](TTrueTypeFontManager& m) { m.TestFontWOFF(); }); });
+             [this] { Bracketed([](TTrueTypeFontManager& m) { ReportTestStatus(m.TestFontWOFF()); }); });
   AddCommand(fFontMenu, "miFontInstall", "I&nstall...", font,
              [this] { Bracketed([](TTrueTypeFontManager& m) { m.InstallFont(); }); });
 

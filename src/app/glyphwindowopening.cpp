@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "app/advancededitform.h"
 #include "app/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/previewpanel.h"
@@ -61,6 +62,19 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
   window.OnToggleGlyphProperties = [this] { ToggleGlyphPropertiesVisiblity(); };
   window.OnPasteIntoActiveWindow = [this] { fCommands->Paste(); };
   window.OnGetPaletteIndex = [this] { return FramePalette1 ? FramePalette1->SelectedIndex() : 0; };
+  window.OnEditText = [this](const std::string& aTitle, const std::string& aFilter, std::string& aText) {
+    TAdvancedEditForm editor(this);
+    editor.setWindowTitle(QString::fromStdString(aTitle));
+    editor.Filter = QString::fromStdString(aFilter);
+    // The first pattern's extension ("SVG Files (*.svg)|*.svg|...": svg).
+    const QString pattern = editor.Filter.section(u'|', 1, 1);
+    if (pattern.startsWith(QStringLiteral("*.")) && pattern.indexOf(u'*', 1) < 0 && !pattern.contains(u';'))
+      editor.DefaultExtension = pattern.mid(2);
+    editor.SetText(aText);
+    if (editor.exec() != QDialog::Accepted) return false;
+    aText = editor.Text();
+    return true;
+  };
   window.OnEditGuideline = [this](TGuideLineSettings& aSettings, TGuideline& aGuideline) {
     vf::EditGuideline(aSettings, &aGuideline, this);
   };
@@ -77,7 +91,9 @@ TDockPanelGlyph* TMainFormVellumforge::OpenGlyphWindow(TFrameFont& aFrame, int32
   if (TControllerGlyph* controller = window.Controller()) {
     controller->GetPrevGlyph = [&aFrame](int32_t aIndex) { return aFrame.PreviousGlyph(aIndex); };
     controller->GetNextGlyph = [&aFrame](int32_t aIndex) { return aFrame.NextGlyph(aIndex); };
-    controller->GlyphChanged = [this] { UpdateMenuAndToolWindows({TModelChange::mcGlyph}); };
+    // Another glyph in the window: the panels follow it, through a fresh
+    // look at the active window.
+    controller->GlyphChanged = [this] { NotifyModelChanges({TModelChange::mcGlyph}); };
     controller->OnSetPreviewText = [this](const std::string& aText, bool aAdd) {
       if (fShellPanels && fShellPanels->Preview()) fShellPanels->Preview()->SetPreviewText(aAdd, aText);
     };

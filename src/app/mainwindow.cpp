@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "app/documenttabs.h"
 #include "app/filecommands.h"
@@ -442,8 +443,10 @@ void TMainFormVellumforge::CreateToolbarContents() {
   fFileCommands->AddToolbarButtons(*tbStandard);
   tbStandard->addSeparator();
   QAction* properties = tbTools->addAction(Icon24(22), QStringLiteral("Font Properties"));
+  properties->setObjectName(QStringLiteral("btnFontProperties"));
   connect(properties, &QAction::triggered, this, [this] { TogglePanel(dpFontProperties, true); });
   QAction* search = tbTools->addAction(Icon24(9), QStringLiteral("Find"));
+  search->setObjectName(QStringLiteral("btnFind"));
   connect(search, &QAction::triggered, this, [this] { TogglePanel(dpFind, true); });
 }
 
@@ -455,11 +458,13 @@ void TMainFormVellumforge::CreateMenus() {
   fReopenMenu->setObjectName(QStringLiteral("miReopen"));
   file->addSeparator();
   QAction* close = file->addAction(QStringLiteral("&Close"));
+  close->setObjectName(QStringLiteral("miFileClose"));
   close->setShortcuts({QKeySequence(QStringLiteral("Ctrl+F4")), QKeySequence(QStringLiteral("Ctrl+W"))});
   connect(close, &QAction::triggered, this, [this] {
     if (auto* panel = qobject_cast<TDockPanelFont*>(ChromeTabs1->currentWidget())) FontPanelCloseRequest(*panel);
   });
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
+  exit->setObjectName(QStringLiteral("miFileExit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
   fFileCommands->AddMenuItems(*file, fReopenMenu->menuAction(), exit);
   fCommands->CreateEditMenu(*bar);
@@ -512,11 +517,14 @@ void TMainFormVellumforge::CreateMenus() {
   addAction(find);
   fShellPanels->AddFindActions(*this);
 
-  const std::pair<QToolBar*, const char*> toolbarToggles[] = {
-      {tbStandard, "&Standard"}, {tbTools, "&Tools"},  {tbDrawing, "&Drawing"},
-      {tbOverview, "&Overview"}, {tbGlyph, "&Glyph"}, {tbGrid, "G&rid"}, {tbAlignment, "&Align or Distribute"}};
-  for (const auto& [toolbar, caption] : toolbarToggles) {
+  const std::tuple<QToolBar*, const char*, const char*> toolbarToggles[] = {
+      {tbStandard, "acToolbarsStandard", "&Standard"}, {tbTools, "acToolbarsTools", "&Tools"},
+      {tbDrawing, "acToolbarsDrawing", "&Drawing"},    {tbOverview, "acToolbarsOverview", "&Overview"},
+      {tbGlyph, "acToolbarsGlyph", "&Glyph"},          {tbGrid, "acToolbarsGrid", "G&rid"},
+      {tbAlignment, "acToolbarsAlignment", "&Align or Distribute"}};
+  for (const auto& [toolbar, name, caption] : toolbarToggles) {
     QAction* action = toolbars->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     QToolBar* target = toolbar;
     connect(action, &QAction::triggered, this, [this, target] { ToggleToolbar(target); });
@@ -524,13 +532,16 @@ void TMainFormVellumforge::CreateMenus() {
   }
   toolbars->addSeparator();
   QAction* status = toolbars->addAction(QStringLiteral("Stat&us bar"));
+  status->setObjectName(QStringLiteral("acToolbarsStatusbar"));
   status->setCheckable(true);
   connect(status, &QAction::triggered, this, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
   QAction* tabs = toolbars->addAction(QStringLiteral("Ta&b bar"));
+  tabs->setObjectName(QStringLiteral("acToolbarsTabbar"));
   tabs->setCheckable(true);
   connect(tabs, &QAction::triggered, this, [this] { ChromeTabs1->tabBar()->setVisible(!ChromeTabs1->tabBar()->isVisible()); });
   toolbars->addSeparator();
   QAction* lock = toolbars->addAction(QStringLiteral("&Lock Docked Toolbars"));
+  lock->setObjectName(QStringLiteral("acToolbarsLock"));
   lock->setCheckable(true);
   connect(lock, &QAction::triggered, this, [this] {
     AppSettings().LockToolbars = !AppSettings().LockToolbars;
@@ -544,8 +555,10 @@ void TMainFormVellumforge::CreateMenus() {
 
   QMenu* theme = view->addMenu(QStringLiteral("T&heme"));
   const char* themeNames[] = {"&Automatic", "&Light", "&Dark", "&System"};
+  const char* themeActions[] = {"acThemeAuto", "acThemeLight", "acThemeDark", "acThemeWindows"};
   for (int mode = 0; mode < 4; ++mode) {
     QAction* action = theme->addAction(QString::fromLatin1(themeNames[mode]));
+    action->setObjectName(QString::fromLatin1(themeActions[mode]));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, mode] {
       AppSettings().ThemeMode = mode;

@@ -3,7 +3,8 @@
 // pointer on every call, so a change takes effect at once) and hands level,
 // text, line and column to one handler. Messages without a token carry line 0
 // and column 0. Also the one-line rendering of a message and the elapsed-time
-// formatter of a compilation's closing report.
+// formatter of a compilation's closing report. A message at a token read
+// from an include file begins with that file's name and ": ".
 #pragma once
 
 #include <cstdint>
@@ -88,7 +89,14 @@ private:
   bool Has(TBaseCompilerOption aOption) const { return fOptions && fOptions->Contains(aOption); }
   void Send(TCompilerMessageLevel aLevel, const std::string& aMessage, const TAbstractToken* aToken) const {
     if (!fOnMessage) return;
-    fOnMessage(aLevel, aMessage, aToken ? aToken->Line() : 0, aToken ? static_cast<int32_t>(aToken->Col()) : 0);
+    if (!aToken) {
+      fOnMessage(aLevel, aMessage, 0, 0);
+      return;
+    }
+    // Line and column of a token from an include file count in that file.
+    const std::string& source = aToken->SourceName();
+    fOnMessage(aLevel, source.empty() ? aMessage : source + ": " + aMessage, aToken->Line(),
+               static_cast<int32_t>(aToken->Col()));
   }
 
   PBaseCompilerOptions fOptions;

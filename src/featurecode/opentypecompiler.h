@@ -1,21 +1,36 @@
-// TOpenTypeCompiler: the compile driver's share that the language compilers
-// rely on: which language it compiles, the options and base options it hands
-// each compiler (240 and 7 after creation), its own output whose handler
-// every compiler's output takes over, the status it keeps, and the abort
-// path (Abort sets the aborted flag and the status csCancelled; the abort
-// check asks the OnCheckAbort handler and raises ECompilerAborted once
-// aborted). The compile operations and the worker thread come with the
-// compiler front end.
+// TOpenTypeCompiler: the one front end through which feature code in any of
+// the three languages (OTLFD, FEA, VOLT) is compiled or syntax-checked, as a
+// whole script into a new feature set or as one lookup into the front end's
+// feature set. Each job makes a new language compiler, hands it the options
+// (240), the base options (7), the front end's message handler, the progress
+// report and the abort check, writes the job's status line first, and keeps
+// the job's status.
+//
+// Statuses: csSucceeded only when the job produced its result; a cancelled
+// job is csCancelled; any failure, an exception that passes (an internal
+// error, a lookup job in VOLT) included, is csFailed. Callers take a
+// compiled set or lookup only on csSucceeded. A syntax check keeps nothing:
+// the new set is freed and the new lookup deleted again.
+//
+// Abort may come from another thread; it sets a flag that the abort check
+// of the worker reads between statements and passes, and the check then
+// marks the job cancelled and raises ECompilerAborted.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "featurecode/compileroptions.h"
 #include "featurecode/compileroutput.h"
 
 namespace vf {
+
+class TAbstractFeatureSetLookup;
+class TFontContainer;
+class TOpenTypeFeatureSet;
 
 // Raised by the driver's abort check; the script compilation absorbs it.
 class ECompilerAborted : public Exception {
@@ -28,20 +43,48 @@ enum class TOpenTypeCompilerType : uint8_t { octOTLFD, octFEA, octVOLT };
 
 class TOpenTypeCompiler : public TObjectEx {
 public:
-  explicit TOpenTypeCompiler(TOpenTypeCompilerType aType) : fCompilerType(aType) {}
+  using TOnUpdateProgress = std::function<void(const std::string& aText, int32_t aProgress)>;
 
-  TOpenTypeCompilerType fCompilerType;
+  // The front end of the feature set that new sets take their font from and
+  // that compiled lookups join.
+  explicit TOpenTypeCompiler(TOpenTypeFeatureSet* aFeatureSet);
+  // A front end without a feature set (its abort path and output alone).
+  explicit TOpenTypeCompiler(TOpenTypeCompilerType aType) : fCompilerType(aType) {}
+  ~TOpenTypeCompiler() override;
+
+  TOpenTypeCompilerType fCompilerType = TOpenTypeCompilerType::octOTLFD;
   TOTLFCompilerOptions fOptions = kDefaultOTLFCompilerOptions;
   TBaseCompilerOptions fBaseOptions = kDefaultBaseCompilerOptions;
   TCompilerOutputDing fOutput{&fBaseOptions};
   // Answers true when the user asked to stop.
   std::function<bool()> fOnCheckAbort;
+  TOnUpdateProgress fOnUpdateProgress;
+  // VOLT: glyphs by the ids of the source's definitions; group names with
+  // letter case.
+  bool fUseGlyphIds = false;
+  bool fCaseSensitive = false;
+  // FEA: the base path of include files, and the font table blocks use.
+  std::string fFEAPath;
+  TFontContainer* fFontContainer = nullptr;
 
   TOTLFCompilerOptions Options() const { return fOptions; }
   TBaseCompilerOptions BaseOptions() const { return fBaseOptions; }
   TCompileStatus CompileStatus() const { return fStatus.load(); }
+  TCompileStatus Status() const { return CompileStatus(); }
   void SetCompileStatus(TCompileStatus aStatus) { fStatus = aStatus; }
   bool Aborted() const { return fAborted.load(); }
+  TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
+
+  // A new feature set from aSource; aOutput is empty unless csSucceeded.
+  void CompileFeatureSet(TOpenTypeCompilerType aType, const std::string& aSource,
+                         std::unique_ptr<TOpenTypeFeatureSet>& aOutput);
+  // aSource as one lookup of the front end's feature set that is to replace
+  // aLookup (which may be nil); the new lookup, nil unless csSucceeded.
+  TAbstractFeatureSetLookup* CompileLookup(TOpenTypeCompilerType aType, const TAbstractFeatureSetLookup* aLookup,
+                                           const std::string& aSource);
+  void SyntaxCheckFeatureSet(TOpenTypeCompilerType aType, const std::string& aSource);
+  void SyntaxCheckLookup(TOpenTypeCompilerType aType, const TAbstractFeatureSetLookup* aLookup,
+                         const std::string& aSource);
 
   // May be called from another thread than the compilation's.
   void Abort() {
@@ -57,6 +100,13 @@ public:
   }
 
 private:
+  // A new language compiler of aType, set up as the front end is.
+  std::unique_ptr<class TLanguageCompilerJob> NewJob(TOpenTypeCompilerType aType);
+  // Runs aRun on it; the status follows the job, csFailed for an exception
+  // that passes.
+  void RunJob(TLanguageCompilerJob& aJob, const std::function<void()>& aRun);
+
+  TOpenTypeFeatureSet* fFeatureSet = nullptr;  // not owned
   std::atomic<TCompileStatus> fStatus{TCompileStatus::csInit};
   std::atomic<bool> fAborted{false};
 };

@@ -99,35 +99,41 @@ public:
   };
 
   // A whole script into a new feature set over the same font; aFeatureSet
-  // is empty unless the compilation succeeded.
+  // is empty unless the compilation succeeded. Errors of the text (and text
+  // the tokenizer refuses) end it as failed, an abort as cancelled; any
+  // other exception passes on after the closing report ("Failed").
   void CompileFeatureSet(const std::string& aInput, std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
     aFeatureSet.reset();
-    Tokenize(aInput);
     this->BeginCompile();
-    struct TReport {
-      TAbstractOTLFCompiler* self;
-      ~TReport() { self->ReportResult(); }
-    };
     TNameSearch names(fFeatureSet->fFontContainer);
     try {
-      TReport report{this};
+      Tokenize(aInput);
       DoCompileFeatureSet(aFeatureSet);
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (const EParserException&) {
       aFeatureSet.reset();
+    } catch (const ETokenizerException& e) {
+      aFeatureSet.reset();
+      ReportTokenizerError(e);
     } catch (const ECompilerAborted&) {
       aFeatureSet.reset();
       this->SetCancelled();
+    } catch (...) {
+      aFeatureSet.reset();
+      this->ReportResult();
+      throw;
     }
+    this->ReportResult();
   }
 
   // The text of one lookup, compiled into a new lookup of the font's
   // feature set that is to replace aOrgLookup; aLookup is nil unless the
-  // compilation succeeded.
+  // compilation succeeded. With aCheckOnly (a syntax check) a successful
+  // compilation is undone as a failed one is: the lookup, its classes and
+  // anchor classes go again and nothing staged reaches the font.
   void CompileLookup(const std::string& aInput, TAbstractFeatureSetLookup*& aLookup,
-                     const TAbstractFeatureSetLookup* aOrgLookup) {
+                     const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly = false) {
     aLookup = nullptr;
-    Tokenize(aInput);
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
     const int classCount = classes.Count();
@@ -137,13 +143,18 @@ public:
     if (fFeatureSet->fFontContainer)
       staged = std::make_unique<TStagedLayoutData>(*fFeatureSet->fFontContainer, anchorClasses);
     fLookupAnchors = staged ? &staged->Anchors() : nullptr;
-    struct TReport {
-      TAbstractOTLFCompiler* self;
-      ~TReport() { self->ReportResult(); }
-    };
     TNameSearch names(fFeatureSet->fFontContainer);
+    // Nothing of the compilation stays in the font's feature set.
+    auto discard = [&] {
+      if (fParserLookup) fFeatureSet->DeleteLookup(fParserLookup);
+      fParserLookup = nullptr;
+      aLookup = nullptr;
+      for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
+      staged.reset();
+      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
+    };
     try {
-      TReport report{this};
+      Tokenize(aInput);
       DoCompileLookup(aLookup);
       if (aOrgLookup && aLookup) {
         const TLookupKind was = aOrgLookup->GetLookupKind(), now = aLookup->GetLookupKind();
@@ -166,21 +177,32 @@ public:
       }
       if (aLookup) ForgetCompilerData(*aLookup);
       names.End();
-      if (staged) staged->ApplyToFont();
+      if (aCheckOnly) {
+        if (aLookup && fParserLookup != aLookup) fFeatureSet->DeleteLookup(aLookup);
+        discard();
+      } else if (staged) {
+        staged->ApplyToFont();
+      }
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (...) {
-      // Nothing of a failed compilation stays in the font's feature set.
-      if (fParserLookup) fFeatureSet->DeleteLookup(fParserLookup);
-      fParserLookup = nullptr;
-      aLookup = nullptr;
-      for (int i = classes.Count() - 1; i >= classCount; --i) classes.Delete(i);
-      staged.reset();
-      for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
+      discard();
+      // Errors of the text end here; an abort and other exceptions pass on
+      // after the closing report.
       try {
         throw;
       } catch (const EParserException&) {
+      } catch (const ETokenizerException& e) {
+        ReportTokenizerError(e);
+      } catch (const ECompilerAborted&) {
+        this->SetCancelled();
+        this->ReportResult();
+        throw;
+      } catch (...) {
+        this->ReportResult();
+        throw;
       }
     }
+    this->ReportResult();
   }
 
 protected:
@@ -219,6 +241,9 @@ protected:
 
   virtual void DoCompileLookup(TAbstractFeatureSetLookup*& aLookup) {
     std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
+    parser->fOnCheckAbort = [this] {
+      if (fOnCheckAbort) fOnCheckAbort();
+    };
     parser->SetOptions(fOptions);
     parser->fAnchorStore = fLookupAnchors;
     fParserLookup = nullptr;
@@ -233,8 +258,22 @@ protected:
   TOpenTypeFeatureSet* fFeatureSet;  // not owned
   TTokenList<T> fTokens;
 
+  // The size in bytes of the text being compiled.
+  int64_t fInputSize = 0;
+
 private:
-  void Tokenize(const std::string& aInput) { CreateTokenizer()->Tokenize(aInput, fTokens); }
+  // The tokens of the previous compilation go first.
+  void Tokenize(const std::string& aInput) {
+    fTokens.Clear();
+    fInputSize = static_cast<int64_t>(aInput.size());
+    CreateTokenizer()->Tokenize(aInput, fTokens);
+  }
+  // Text the tokenizer refuses is an error of the text at its position.
+  void ReportTokenizerError(const ETokenizerException& aError) {
+    const T at(aError.fLine, static_cast<uint32_t>(aError.fCol));
+    this->fOutput.AddError(aError.fLine > 0 ? &at : nullptr,
+                           "Syntax error: " + (aError.fReason.empty() ? std::string(aError.what()) : aError.fReason));
+  }
 
   static bool KindChangeAllowed(TLookupKind aWas, TLookupKind aNow) {
     auto markAttach = [](TLookupKind k) {

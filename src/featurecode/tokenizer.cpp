@@ -5,10 +5,13 @@ namespace vf {
 namespace {
 
 [[noreturn]] void RaiseBadText(const char* aWhat, int32_t aLine, int32_t aCol) {
-  throw ETokenizerException(Format("%s at line %d, column %d", {aWhat, aLine, aCol}));
+  throw ETokenizerException(aWhat, aLine, aCol);
 }
 
 }  // namespace
+
+ETokenizerException::ETokenizerException(const std::string& aReason, int32_t aLine, int32_t aCol)
+    : Exception(Format("%s at line %d, column %d", {aReason, aLine, aCol})), fReason(aReason), fLine(aLine), fCol(aCol) {}
 
 std::u16string FeatureTextToUtf16(std::string_view aText) {
   std::u16string out;

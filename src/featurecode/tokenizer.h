@@ -24,7 +24,13 @@
 namespace vf {
 
 class ETokenizerException : public Exception {
+public:
   using Exception::Exception;
+  // aReason at a position of the text; the message names the position.
+  ETokenizerException(const std::string& aReason, int32_t aLine, int32_t aCol);
+
+  std::string fReason;
+  int32_t fLine = 0, fCol = 0;  // 0 when unknown
 };
 
 class TAbstractToken : public TLinkedListItem {
@@ -43,6 +49,12 @@ public:
   virtual void SetValue(const std::string& aValue) = 0;
   // Appends a one-line dump of the token.
   virtual void DebugDump(std::string&) const {}
+  // The file the token was read from when that is not the compiled text
+  // itself (an include file); messages at the token name it.
+  virtual const std::string& SourceName() const {
+    static const std::string cNone;
+    return cNone;
+  }
 
 protected:
   uint32_t fCol;

@@ -15,6 +15,7 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
+#include "foundation/unicodedata.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -220,6 +221,14 @@ int32_t TGlyphContainer::FirstCodePoint() const {
   for (int32_t cp : fCodepoints)
     if (result < 0 || cp < result) result = cp;
   return result;
+}
+
+bool TGlyphContainer::IsMarkEx() const {
+  if (OTTypeUsed() == TGlyphOpenTypeType::gotMark) return true;
+  const int32_t cp = FirstCodePoint();
+  if (cp <= 0) return false;
+  const TUnicodeMapping* info = UnicodeNames().UnicodeCodePointInfo(cp);
+  return info && info->GeneralCategory == TGeneralCategory::gcNonspacingMark;
 }
 
 bool TGlyphContainer::MappedToUnicodeCodepoint() const {

@@ -116,6 +116,10 @@ public:
   int32_t LigaCompCountCalc() const { return fLigaCompCountCalc; }
   void SetLigaCompCountCalc(int32_t aValue) { fLigaCompCountCalc = aValue; }
   TGlyphOpenTypeType OTTypeUsed() const;
+  // The used type is mark, or the lowest code point is a nonspacing mark.
+  // Unlike TFontContainer::GlyphIsMark, anchors and modifier symbols do not
+  // count.
+  bool IsMarkEx() const;
   int32_t LigaCompCountUsed() const;
   TGlyphExportOptions ExportOptions() const { return fExportOptions; }
   void SetExportOptions(TGlyphExportOptions aValue);

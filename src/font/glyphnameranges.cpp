@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 #include "font/complexglyphname.h"
@@ -72,6 +73,39 @@ std::string ToHex(int aValue, int aLength) {
   } while (aValue);
   if (static_cast<int>(s.size()) < aLength) s.insert(0, static_cast<size_t>(aLength) - s.size(), '0');
   return s;
+}
+
+// The names as prefix, differing middle and suffix: a decimal middle of one
+// width (at most aMaxDigits digits), or one ASCII letter of one case.
+bool AffixedRange(std::string_view aFirst, std::string_view aLast, size_t aMaxDigits, TLoopInfo& aInfo) {
+  if (aFirst.size() != aLast.size() || aFirst == aLast) return false;
+  size_t prefix = 0;
+  while (aFirst[prefix] == aLast[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (aFirst[aFirst.size() - 1 - suffix] == aLast[aLast.size() - 1 - suffix]) ++suffix;
+  const std::string_view first = aFirst.substr(prefix, aFirst.size() - prefix - suffix);
+  const std::string_view last = aLast.substr(prefix, aLast.size() - prefix - suffix);
+  TLoopInfo info;
+  info.vBefore = aFirst.substr(0, prefix);
+  info.vAfter = aFirst.substr(aFirst.size() - suffix);
+  int n1, n2;
+  auto letterCase = [](char c) { return c >= 'a' && c <= 'z' ? 1 : c >= 'A' && c <= 'Z' ? 2 : 0; };
+  if (first.size() <= aMaxDigits && ParseDigits(first, 10, n1) && ParseDigits(last, 10, n2) && n1 <= n2) {
+    info.vLoopType = TLoopType::ltNumber;
+    info.vLength = static_cast<int>(first.size());
+  } else if (first.size() == 1 && letterCase(first[0]) && letterCase(first[0]) == letterCase(last[0]) &&
+             first[0] <= last[0]) {
+    info.vLoopType = TLoopType::ltChar;
+    info.vLength = 1;
+    n1 = first[0];
+    n2 = last[0];
+  } else {
+    return false;
+  }
+  info.vFirst = n1;
+  info.vLast = n2;
+  aInfo = std::move(info);
+  return true;
 }
 
 template <class TNameAt>
@@ -204,12 +238,22 @@ int GlyphNameToDigit(std::string_view aName) {
   return it == cDigitNames.end() ? -1 : static_cast<int>(it - cDigitNames.begin());
 }
 
-bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo) {
+bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo, bool aAffixed) {
   aLoopInfo.Init();
+  TLoopInfo info;
+  // Feature code reads a short decimal or one-letter middle first, as other
+  // feature compilers do ("uni0409 - uni0411" is three names there).
+  if (aAffixed && AffixedRange(aFirst, aLast, 3, info)) {
+    aLoopInfo = std::move(info);
+    return true;
+  }
   const TGlyphNameAndSuffix first = TGlyphNameAndSuffix::FromGlyphName(aFirst);
   const TGlyphNameAndSuffix last = TGlyphNameAndSuffix::FromGlyphName(aLast);
-  if (first.Suffix != last.Suffix) return false;
-  TLoopInfo info;
+  if (first.Suffix != last.Suffix) {
+    if (!aAffixed || !AffixedRange(aFirst, aLast, SIZE_MAX, info)) return false;
+    aLoopInfo = std::move(info);
+    return true;
+  }
   info.vAfter = first.Suffix;
   const bool longNames = aFirst.size() > 4 && aLast.size() > 4;
   bool found = (longNames && (HexRange(first.Name, last.Name, "uni", 0xFFFF, 4, info) ||
@@ -239,6 +283,7 @@ bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoop
       info.vLast = n2;
     }
   }
+  if (!found && aAffixed) found = AffixedRange(aFirst, aLast, SIZE_MAX, info);
   if (found) aLoopInfo = std::move(info);
   return found;
 }

@@ -51,7 +51,15 @@ std::string DigitToGlyphName(char ch);
 int GlyphNameToDigit(std::string_view aName);
 
 // The range from aFirst to aLast; false (and ltNone) when they form none.
-bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo);
+// With aAffixed (the ranges of feature code), the names are first read as
+// a common prefix and suffix around the part where they differ, as other
+// feature compilers read them: a decimal number of one width and at most
+// three digits ("a.01" - "a.03", "uni0409" - "uni0411": three names) gives
+// ltNumber, one ASCII letter of one case ("Xa" - "Xd", "a.sc" - "c.sc")
+// gives ltChar. Names that form none of these nor a range above are then
+// read so with longer decimal numbers too.
+bool GlyphRangeToLoopInfo(std::string_view aFirst, std::string_view aLast, TLoopInfo& aLoopInfo,
+                          bool aAffixed = false);
 
 // Replaces aList by the names of the text: names and ranges separated by
 // blanks, commas, tabs or line breaks; double quotes around a name that holds

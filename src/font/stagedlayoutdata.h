@@ -3,7 +3,9 @@
 //
 // A compiled feature set describes more than its lookups: mark and cursive
 // attachment place their coordinates in the glyph anchors, and a VOLT project
-// also sets glyph types, ligature component counts and glyph names. The
+// also sets glyph types, ligature component counts and glyph names; FEA
+// table blocks set font-wide values (revision, header metrics, OS/2 fields,
+// names) and FEA locations name masters the font may not have yet. The
 // compilers write all of it here instead of into the font, so a compilation
 // that fails, is cancelled or raises leaves the font exactly as it was.
 //
@@ -18,14 +20,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "font/fontlinks.h"
 
 namespace vf {
 
+class TDSLocation;
 class TFontContainer;
 class TGlyphContainer;
 class TOpenTypeFeatureSet;
@@ -54,11 +59,28 @@ public:
   // The staged type, else the glyph's own.
   TGlyphOpenTypeType GlyphType(const TGlyphContainer* aGlyph) const;
 
-  // The staged anchors merged into the font's anchors, then ApplyGlyphData.
+  // A font-wide value: aKey names the field ("hhea.Ascender"), aApply sets
+  // it on the font. A later value of the same key replaces an earlier one;
+  // the values are set in the order their keys first came.
+  void SetFontValue(const std::string& aKey, std::function<void(TFontContainer&)> aApply);
+  bool HasFontValues() const { return !fFontValues.empty(); }
+  // The index of the master at aLocation: the font's own master there, else
+  // the index a new master gets when the staged masters are applied (after
+  // the font's masters, in the order first asked for). The font's masters
+  // stay as they are until then.
+  int32_t MasterIndexAt(const TDSLocation& aLocation);
+  int32_t StagedMasterCount() const { return static_cast<int32_t>(fMasters.size()); }
+
+  // ApplyMasters, the staged anchors merged into the font's anchors, then
+  // ApplyGlyphData and ApplyFontValues.
   void ApplyToFont();
+  // The staged masters added to the font, in order.
+  void ApplyMasters();
   // The glyph data set on the glyphs; every glyph with staged anchors or
   // data is reported changed.
   void ApplyGlyphData();
+  // The staged font-wide values set on the font, in order.
+  void ApplyFontValues();
 
 private:
   TFontContainer& fFontRef;
@@ -67,6 +89,8 @@ private:
   std::map<TGlyphContainer*, TGlyphOpenTypeType> fTypes;
   std::map<TGlyphContainer*, int32_t> fComponentCounts;
   std::map<TGlyphContainer*, std::string> fNames;
+  std::vector<std::pair<std::string, std::function<void(TFontContainer&)>>> fFontValues;
+  std::vector<std::unique_ptr<TDSLocation>> fMasters;
 };
 
 // A new, empty feature set over aFont whose anchors are staged: its
@@ -77,8 +101,9 @@ std::unique_ptr<TOpenTypeFeatureSet> NewStagedFeatureSet(TFontContainer& aFont);
 TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet);
 
 // Makes aCompiled (a set made by NewStagedFeatureSet, or any set over
-// aFont) the font's feature set: lookups, classes, features and scripts are
-// replaced, anchor classes and anchors merged, staged glyph data applied.
+// aFont) the font's feature set: staged masters added first, then lookups,
+// classes, features and scripts replaced, anchor classes and anchors
+// merged, staged glyph data and font-wide values applied.
 void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled);
 
 }  // namespace vf

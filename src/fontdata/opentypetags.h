@@ -73,6 +73,9 @@ std::string ScriptTagToString(uint32_t aTag);      // the four characters as UTF
 std::string ScriptTagToTrimmedString(uint32_t aTag);
 std::string ScriptTagToName(uint32_t aTag);        // "Unknown" for tags without a row
 std::string ScriptTagToIdentifier(uint32_t aTag);  // "Unknown_" + trimmed tag without a row
+// The row's short name: the identifier above under the name the layout
+// editors use.
+inline std::string ScriptTagToShortName(uint32_t aTag) { return ScriptTagToIdentifier(aTag); }
 bool IsKnownScriptTag(uint32_t aTag);
 inline bool IsValidScriptTag(uint32_t aTag) { return IsKnownScriptTag(aTag); }
 inline bool ScriptTagEquals(uint32_t aTag, uint32_t aValue) { return aTag == aValue; }
@@ -104,6 +107,8 @@ std::string LanguageTagToString(uint32_t aTag);
 std::string LanguageTagToTrimmedString(uint32_t aTag);
 std::string LanguageTagToName(uint32_t aTag);  // "Default" for 0, "Unknown" without a row
 std::string LanguageTagToIdentifier(uint32_t aTag);
+// The row's short name, "Unknown_" and the trimmed tag without a row.
+inline std::string LanguageTagToShortName(uint32_t aTag) { return LanguageTagToIdentifier(aTag); }
 bool IsKnownLanguageTag(uint32_t aTag);
 inline bool LanguageTagEquals(uint32_t aTag, uint32_t aValue) { return aTag == aValue; }
 bool StringToLanguageTag(std::string_view aText, uint32_t& aTag);

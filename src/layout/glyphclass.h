@@ -171,7 +171,9 @@ public:
   TGlyphClass* GetItem(int aIndex) const { return aIndex == -1 ? fClass0.get() : (*this)[aIndex]; }
   // The class of this list at aClass's Id234 (class 0 for class 0).
   TGlyphClass* GetClass(const TGlyphClass* aClass) const;
+  // The number of classes that are not single-glyph classes.
   int NonAutoCount() const;
+  int CountNonSingleClasses() const { return NonAutoCount(); }
   // The total number of glyphs over all classes.
   int GetCount() const;
 

@@ -472,7 +472,11 @@ bool TTrueTypeFontManager::ActionFontOpticalMetrics(TSelectionTarget, const TCha
 
 bool TTrueTypeFontManager::ShowAutoMetrics() {
   const TAutoMetricsWizard& wizard = AutoMetricsWizard();
-  if (!wizard) return false;
+  if (!wizard) {
+    if (const auto& showError = FontDocumentHooks().fShowError)
+      showError("The automatic metrics wizard is not available.");
+    return false;
+  }
   TAutoMetricsChoice choice;
   if (!wizard(*this, choice)) return false;
   const bool wholeFont = choice.Option == TAutoMetricsOption::amoOpticalMetrics || choice.AllGlyphs;

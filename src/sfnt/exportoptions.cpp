@@ -43,14 +43,14 @@ TIniFileTTFExportOptions::TIniFileTTFExportOptions(const TMemIniFile& aSettings,
   ExistingFiles = Member(read("files", 0), 4, TExistingFileAction::efaRenameExisting);
   WOFFVersions = read("versions", 0);
 
-  const auto flag = [&](const char* aKey, bool aDefault, TExportAutoCalc aCalc) {
-    if (aSettings.ReadBool("options", aKey, aDefault)) AutoCalcs.Include(aCalc);
-  };
-  flag("automodified", true, TExportAutoCalc::eacModified);
-  flag("autocharranges", true, TExportAutoCalc::eacCharRanges);
-  flag("autocalcnaming", true, TExportAutoCalc::eacExtendedNames);
-  flag("autocalcnaming2", true, TExportAutoCalc::eacFamilyNames);
-  flag("autometrics", false, TExportAutoCalc::eacMetrics);
+  for (const TExportAutoCalcKey& key : kExportAutoCalcKeys)
+    if (ExportAutoCalcOn(aSettings, key.Calc)) AutoCalcs.Include(key.Calc);
+}
+
+bool ExportAutoCalcOn(const TMemIniFile& aSettings, TExportAutoCalc aCalc) {
+  for (const TExportAutoCalcKey& key : kExportAutoCalcKeys)
+    if (key.Calc == aCalc) return aSettings.ReadBool(kExportAutoCalcSection, key.Key, key.Default);
+  return false;
 }
 
 }  // namespace vf

@@ -31,6 +31,25 @@ using TExportAutoCalcs = TSet<TExportAutoCalc>;
 enum class TFontDestination : uint8_t { fdDesktop, fdWeb };
 enum class TExistingFileAction : uint8_t { efaRenameExisting, efaOverwrite, efaSkip, efaForceUnique };
 
+// The automatic updates the section "options" of a project's export
+// settings switches, each by its key, with the key's value when absent. The
+// exporter and the font properties' check boxes read them from here.
+struct TExportAutoCalcKey {
+  TExportAutoCalc Calc;
+  const char* Key;
+  bool Default;
+};
+inline constexpr const char* kExportAutoCalcSection = "options";
+inline constexpr TExportAutoCalcKey kExportAutoCalcKeys[] = {
+    {TExportAutoCalc::eacModified, "automodified", true},
+    {TExportAutoCalc::eacCharRanges, "autocharranges", true},
+    {TExportAutoCalc::eacExtendedNames, "autocalcnaming", true},
+    {TExportAutoCalc::eacFamilyNames, "autocalcnaming2", true},
+    {TExportAutoCalc::eacMetrics, "autometrics", false},
+};
+// Whether aSettings switch aCalc on.
+bool ExportAutoCalcOn(const TMemIniFile& aSettings, TExportAutoCalc aCalc);
+
 class TAbstractTTFExportOptions {
 public:
   // Every field zero or empty, except ExcludeLegacyFontData (the application

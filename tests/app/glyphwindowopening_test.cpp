@@ -1,7 +1,8 @@
 // Glyph edit windows opened through the main window on DejaVu Sans: from the
 // overview's Return key, double click and "&Edit" item, their tabs after the
 // font's, at most ten per font, closing one tab, and the overview closing its
-// windows; a grab of the window in every look.
+// windows; the Glyph Properties panel following the window's glyph; a grab
+// of the window in every look.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -30,6 +31,8 @@
 #include "support/peers.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/controllerglyph.h"
+#include "ui/glyphedit/glyphpropertiesframe.h"
+#include "ui/glyphedit/glypheditwindow.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/formposition.h"
 #include "ui/overview/glyphlistview.h"
@@ -189,6 +192,28 @@ TEST_F(GlyphWindowOpening, TheWindowsMenuHostAndPreviewTextReachTheShell) {
   ASSERT_TRUE(window.Controller()->OnSetPreviewText);
   window.Controller()->OnSetPreviewText("Vellum", false);
   EXPECT_EQ(preview->InputAsText(), "Vellum");
+}
+
+TEST_F(GlyphWindowOpening, GlyphPropertiesFollowTheWindowsGlyph) {
+  Select({"a"});
+  fFrame->OpenSelectedGlyphs();
+  ASSERT_EQ(fFrame->GlyphWindows().size(), 1u);
+  TFrameGlyph& window = *fFrame->GlyphWindows()[0];
+  QApplication::processEvents();
+  ASSERT_EQ(fWindow->ActiveFormInfo().FrameGlyph(), &window);
+  TGlyphPropertiesFrame& properties = *fWindow->GlyphPropertiesFrame();
+  EXPECT_EQ(properties.edName->text().toStdString(), "a");
+  // Alt+Right on the canvas: the next glyph, in the window and the panel.
+  QWidget& canvas = window.PaintBox();
+  canvas.setFocus();
+  QTest::keyClick(&canvas, Qt::Key_Right, Qt::AltModifier);
+  QApplication::processEvents();
+  const std::string next = window.GlyphContainer()->Name();
+  ASSERT_NE(next, "a");
+  EXPECT_EQ(properties.edName->text().toStdString(), next);
+  QTest::keyClick(&canvas, Qt::Key_Left, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(properties.edName->text().toStdString(), "a");
 }
 
 TEST_F(GlyphWindowOpening, GrabsOfAGlyphWindowInEveryLook) {

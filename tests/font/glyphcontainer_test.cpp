@@ -4,6 +4,7 @@
 
 #include "fontdata/classdefs.h"
 #include "layout/glyphclass.h"
+#include "referencedatasuite.h"
 
 namespace vf {
 namespace {
@@ -31,6 +32,36 @@ TEST(GlyphContainer, PreferredCodePoint) {
   g.fCodepoints = {0x62, 0x61};
   g.PreferredCodePoint();
   EXPECT_EQ(g.fCodepoints.First(), 0x61);  // the list is left sorted
+}
+
+using GlyphContainerMarks = test::ReferenceDataSuite;
+
+// A mark by its glyph type, or by a first code point that is a nonspacing
+// mark (Mn); spacing and enclosing marks, modifier symbols and anchors do not
+// count.
+TEST_F(GlyphContainerMarks, IsMarkByTypeOrNonspacingCodePoint) {
+  struct Case {
+    std::initializer_list<int32_t> CodePoints;
+    TGlyphOpenTypeType Type;
+    bool Mark;
+  } const cases[] = {
+      {{0x0301}, TGlyphOpenTypeType::gotUnassigned, true},        // combining acute
+      {{0x0041}, TGlyphOpenTypeType::gotUnassigned, false},
+      {{}, TGlyphOpenTypeType::gotMark, true},
+      {{0x0041}, TGlyphOpenTypeType::gotMark, true},
+      {{0x0301}, TGlyphOpenTypeType::gotBase, true},           // the code point alone suffices
+      {{0x02DC}, TGlyphOpenTypeType::gotUnassigned, false},       // small tilde, a modifier symbol
+      {{0x0903}, TGlyphOpenTypeType::gotUnassigned, false},       // a spacing mark
+      {{0x20DD}, TGlyphOpenTypeType::gotUnassigned, false},       // an enclosing mark
+      {{0x0301, 0x0041}, TGlyphOpenTypeType::gotUnassigned, false},  // the first (lowest) code point is A
+      {{}, TGlyphOpenTypeType::gotUnassigned, false},
+  };
+  for (const Case& c : cases) {
+    TGlyphContainer g;
+    for (int32_t cp : c.CodePoints) g.fCodepoints.Add(cp);
+    if (c.Type != TGlyphOpenTypeType::gotUnassigned) g.SetOTType(c.Type);
+    EXPECT_EQ(g.IsMarkEx(), c.Mark) << (c.CodePoints.size() ? *c.CodePoints.begin() : -1);
+  }
 }
 
 TEST(GlyphContainer, FeatureSetGlyphClassBecomesClassDefClass) {

@@ -64,6 +64,56 @@ TEST(GlyphNameRanges, RangeAnalysis) {
   EXPECT_EQ(GlyphNameToDigit("ten"), -1);
 }
 
+// Feature code's ranges: a short decimal or one-letter middle between a
+// common prefix and suffix first, then the ranges above, then longer
+// decimal middles.
+TEST(GlyphNameRanges, AffixedRangeAnalysis) {
+  struct TCase {
+    const char* First;
+    const char* Last;
+    TLoopType Type;
+    int Length = 0, From = 0, To = 0;
+    const char* Before = "";
+    const char* After = "";
+  } const cases[] = {
+      {"f001", "f003", TLoopType::ltNumber, 1, 1, 3, "f00", ""},
+      {"a.01", "a.03", TLoopType::ltNumber, 1, 1, 3, "a.0", ""},
+      {"g08", "g11", TLoopType::ltNumber, 2, 8, 11, "g", ""},
+      {"uni0409", "uni0411", TLoopType::ltNumber, 2, 9, 11, "uni04", ""},  // decimal, not hexadecimal
+      {"uni0041", "uni0043", TLoopType::ltNumber, 1, 1, 3, "uni004", ""},
+      {"uni0041", "uni004F", TLoopType::ltHex, 4, 0x41, 0x4F, "uni", ""},
+      {"Xa", "Xd", TLoopType::ltChar, 1, 'a', 'd', "X", ""},
+      {"a.sc", "c.sc", TLoopType::ltChar, 1, 'a', 'c', "", ".sc"},
+      {"A.alt", "C.alt", TLoopType::ltChar, 1, 'A', 'C', "", ".alt"},
+      {"one", "three", TLoopType::ltDigit, 0, 1, 3, "", ""},
+      {"a1000", "a2000", TLoopType::ltNumber, 1, 1, 2, "a", "000"},
+      {"a1234", "a5678", TLoopType::ltNumber, 4, 1234, 5678, "a", ""},  // longer than three digits
+      {"g000000001", "g999999999", TLoopType::ltNumber, 9, 1, 999999999, "g", ""},
+      {"a.sc", "c.ss01", TLoopType::ltNone},
+      {"c", "a", TLoopType::ltNone},
+      {"Ab", "Ba", TLoopType::ltNone},
+      {"aA", "aZ1", TLoopType::ltNone},
+      {"xa", "xZ", TLoopType::ltNone},
+  };
+  for (const TCase& c : cases) {
+    TLoopInfo info;
+    EXPECT_EQ(GlyphRangeToLoopInfo(c.First, c.Last, info, true), c.Type != TLoopType::ltNone) << c.First;
+    EXPECT_EQ(info.vLoopType, c.Type) << c.First;
+    if (c.Type == TLoopType::ltNone) continue;
+    EXPECT_EQ(info.vLength, c.Length) << c.First;
+    EXPECT_EQ(info.vFirst, c.From) << c.First;
+    EXPECT_EQ(info.vLast, c.To) << c.First;
+    EXPECT_EQ(info.vBefore, c.Before) << c.First;
+    EXPECT_EQ(info.vAfter, c.After) << c.First;
+    EXPECT_EQ(info.NameAt(0), c.First);
+    EXPECT_EQ(info.NameAt(info.Count() - 1), c.Last);
+  }
+  TLoopInfo info;
+  ASSERT_TRUE(GlyphRangeToLoopInfo("uni0409", "uni0411", info, true));
+  EXPECT_EQ(info.Count(), 3);
+  EXPECT_EQ(info.NameAt(1), "uni0410");
+}
+
 using GlyphNameRangeData = test::ReferenceDataSuite;
 
 TEST_F(GlyphNameRangeData, ExpandsNamesAndRanges) {

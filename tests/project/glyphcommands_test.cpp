@@ -481,7 +481,14 @@ TEST(FontCommands, AutoMetricsRunsTheWizardsChoiceAndCancelChangesNothing) {
   TGlyphLayerMaster& layerA = *runner.Font().Items(a)->Layers().DefaultMaster();
   TGlyphLayerMaster& layerB = *runner.Font().Items(b)->Layers().DefaultMaster();
   const int32_t lsbB = layerB.Metrics().IntValueLSB();
+  // Without a wizard the user is told why nothing happens.
+  std::string shown;
+  TFontDocumentHooks hooks;
+  hooks.fShowError = [&shown](const std::string& aMessage) { shown = aMessage; };
+  TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   EXPECT_FALSE(runner.Manager().ShowAutoMetrics());
+  TTrueTypeFontManager::SetFontDocumentHooks({});
+  EXPECT_EQ(shown, "The automatic metrics wizard is not available.");
   TTrueTypeFontManager::SetAutoMetricsWizard([](TTrueTypeFontManager&, TAutoMetricsChoice&) { return false; });
   EXPECT_FALSE(runner.Manager().ShowAutoMetrics());
   EXPECT_EQ(runner.UndoCount(), 0);

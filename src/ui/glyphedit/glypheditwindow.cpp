@@ -987,6 +987,10 @@ bool TFrameGlyph::AskText(const std::string& aCaption, const std::string& aPromp
   return ok;
 }
 
+bool TFrameGlyph::EditText(const std::string& aTitle, const std::string& aFilter, std::string& aText) {
+  return OnEditText && OnEditText(aTitle, aFilter, aText);
+}
+
 bool TFrameGlyph::ChooseColor(TAlphaColor& aColor) {
   const QColor chosen = QColorDialog::getColor(QColor::fromRgba(aColor), this, QString(),
                                                QColorDialog::ShowAlphaChannel);

@@ -203,11 +203,16 @@ public:
   void TextToolAddGlyphs() override;
   bool AskText(const std::string& aCaption, const std::string& aPrompt, std::string& aValue) override;
   bool ChooseColor(TAlphaColor& aColor) override;
+  // The shell's text editor (OnEditText); unbound, Cancel.
+  bool EditText(const std::string& aTitle, const std::string& aFilter, std::string& aText) override;
   void RefreshWindow() override { RefreshGlyph(); }
   std::function<bool()> OnGlyphPropertiesVisible;
   std::function<void()> OnToggleGlyphProperties;
   // The main window's paste; unbound, the controller pastes itself.
   std::function<void()> OnPasteIntoActiveWindow;
+  // A modal multi-line editor titled aTitle with aFilter for its file
+  // dialogs; true on OK with aText changed.
+  std::function<bool(const std::string& aTitle, const std::string& aFilter, std::string& aText)> OnEditText;
   // The canvas menu for a popup at aCanvasPoint, filled by the controller's
   // state (null: no menu opens). Kept by the window until the next popup.
   QMenu* CanvasContextMenu(const QPoint& aCanvasPoint);

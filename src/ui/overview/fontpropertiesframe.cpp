@@ -37,6 +37,7 @@
 #include "foundation/ui/unicoderangeform.h"
 #include "foundation/ui/vendoritemdelegate.h"
 #include "foundation/ui/weblinks.h"
+#include "sfnt/exportoptions.h"
 #include "ui/overview/codepagerangeform.h"
 #include "ui/overview/combinedfields.h"
 #include "fontdata/fontdatatypes.h"
@@ -75,7 +76,6 @@ struct TFontPropertiesFrame::TNameField {
 namespace {
 
 const char* const kFramePropertyErrorHint = "vfErrorHint";
-const char* const kExportOptionsSection = "options";
 
 
 QLineEdit* NewFrameEdit(QWidget* aParent, const char* aName) {
@@ -478,21 +478,21 @@ void TFontPropertiesFrame::EditItemLocalizedNames(P aProperty) {
 
 void TFontPropertiesFrame::RefreshExportOptions() {
   TVellumforgeProject* project = GetProject();
-  cbAutoUpdateModifiedTimestamp->setEnabled(project != nullptr);
-  cbAutoUpdateModifiedTimestamp->setChecked(project &&
-                                            project->ExportSettings().ReadBool(kExportOptionsSection, "automodified", true));
-  for (auto [box, key] : {std::pair{cbAutoUpdateCharacterRanges, "autocharranges"},
-                          std::pair{cbAutoUpdateAdditionalMetrics, "autometrics"},
-                          std::pair{cbAutoUpdateFontFamNames, "autocalcnaming2"},
-                          std::pair{cbAutoUpdateExtendedNaming, "autocalcnaming"}}) {
+  // Each box shows what the exporter will do.
+  using C = TExportAutoCalc;
+  for (auto [box, calc] : {std::pair{cbAutoUpdateModifiedTimestamp, C::eacModified},
+                           std::pair{cbAutoUpdateCharacterRanges, C::eacCharRanges},
+                           std::pair{cbAutoUpdateAdditionalMetrics, C::eacMetrics},
+                           std::pair{cbAutoUpdateFontFamNames, C::eacFamilyNames},
+                           std::pair{cbAutoUpdateExtendedNaming, C::eacExtendedNames}}) {
     box->setEnabled(project != nullptr);
-    box->setChecked(project && project->ExportSettings().ReadBool(kExportOptionsSection, key, true));
+    box->setChecked(project && ExportAutoCalcOn(project->ExportSettings(), calc));
   }
 }
 
 void TFontPropertiesFrame::WriteExportOption(const char* aKey, bool aValue) {
   if (IsUpdatingUI()) return;
-  if (TVellumforgeProject* project = GetProject()) project->ExportSettings().WriteBool(kExportOptionsSection, aKey, aValue);
+  if (TVellumforgeProject* project = GetProject()) project->ExportSettings().WriteBool(kExportAutoCalcSection, aKey, aValue);
 }
 
 void TFontPropertiesFrame::SetErrorHint(QWidget* aControl, const QString& aHint) {

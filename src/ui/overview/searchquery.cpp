@@ -65,7 +65,13 @@ void TPreparedQuery::PrepareQuery(TFontContainer* aFontContainer, const std::str
       if (fFontContainer && fFontContainer->GlyphByCodepoint(static_cast<int32_t>(fProcessChar), glyph) && glyph &&
           !glyph->Name().empty()) {
         fProcessFields = sfiGlyphName;
-        fProcessFlags = sflCaseSensitive | sflBeginsWith;
+        // The glyph's name and its variants (a, a.sc, aacute) by a
+        // case-sensitive prefix; with an exact match asked for, that name
+        // alone, its case as the caller chose.
+        if (aFlags & sflWholeWords)
+          fProcessFlags = aFlags & (sflWholeWords | sflCaseSensitive);
+        else
+          fProcessFlags = sflCaseSensitive | sflBeginsWith;
         fProcessQuery = glyph->Name();
       }
       fUpperQuery = UpperCaseText(fProcessQuery);

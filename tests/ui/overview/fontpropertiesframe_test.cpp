@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +44,7 @@
 #include "overviewharness.h"
 #include "project/fontactions.h"
 #include "project/truetypefontmanager.h"
+#include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -360,25 +363,81 @@ TEST_F(TPropertiesFrameFixture, CoverageListsRangesAndTheCodePageDialogKeepsBits
   EXPECT_EQ(PropertiesUndoCount(fManager), steps + 1);
 }
 
+// A grab of aWidget shows it: the widget's size at its pixel ratio, and more
+// than a blank background (its labels, frames and fields are drawn).
+void ExpectPropertiesGrabShows(const QWidget& aWidget, const QImage& aImage, const char* aName) {
+  SCOPED_TRACE(aName);
+  ASSERT_FALSE(aImage.isNull());
+  EXPECT_EQ(aImage.size(), aWidget.size() * aImage.devicePixelRatio());
+  std::map<QRgb, int> colours;
+  for (int y = 0; y < aImage.height(); ++y)
+    for (int x = 0; x < aImage.width(); ++x) ++colours[aImage.pixel(x, y)];
+  int background = 0;
+  for (const auto& [colour, count] : colours) background = std::max(background, count);
+  const int pixels = aImage.width() * aImage.height();
+  EXPECT_GT(colours.size(), 16u);
+  EXPECT_GT(pixels - background, pixels / 50);
+}
+
 TEST_F(TPropertiesFrameFixture, PagesAsImages) {
   fFrame->show();
   QApplication::processEvents();
-  test::GrabOverviewImage(fFrame->grab().toImage(), "fontproperties_font");
+  const QImage font = fFrame->grab().toImage();
+  ExpectPropertiesGrabShows(*fFrame, font, "font page");
+  test::GrabOverviewImage(font, "fontproperties_font");
   fFrame->sbFont->verticalScrollBar()->setValue(fFrame->sbFont->verticalScrollBar()->maximum());
   QApplication::processEvents();
-  test::GrabOverviewImage(fFrame->grab().toImage(), "fontproperties_coverage");
+  const QImage coverage = fFrame->grab().toImage();
+  ExpectPropertiesGrabShows(*fFrame, coverage, "coverage");
+  EXPECT_NE(coverage, font) << "the scrolled page shows the same";
+  test::GrabOverviewImage(coverage, "fontproperties_coverage");
   TLocalizedEditForm form;
   form.SingleNameList().Assign(Metrics().fNameCopyright);
   form.SingleNameList().AddName(1031, "Urheberrecht");
   form.Initialize();
   form.show();
   QApplication::processEvents();
-  test::GrabOverviewImage(form.grab().toImage(), "fontproperties_localized");
+  const QImage localized = form.grab().toImage();
+  ExpectPropertiesGrabShows(form, localized, "localized names");
+  test::GrabOverviewImage(localized, "fontproperties_localized");
   TFontPropertiesFrame empty(nullptr);
   empty.resize(420, 700);
   empty.show();
-  test::GrabOverviewImage(empty.grab().toImage(), "fontproperties_nofont");
-  SUCCEED();
+  QApplication::processEvents();
+  const QImage none = empty.grab().toImage();
+  ExpectPropertiesGrabShows(empty, none, "no font");
+  test::GrabOverviewImage(none, "fontproperties_nofont");
+}
+
+// The export options' boxes show what the exporter will read from the
+// project's settings: keys absent, switched off, switched on, and a box
+// clicked.
+TEST_F(TPropertiesFrameFixture, ExportOptionBoxesShowWhatTheExporterDoes) {
+  using C = TExportAutoCalc;
+  const std::pair<QCheckBox*, C> boxes[] = {{fFrame->cbAutoUpdateModifiedTimestamp, C::eacModified},
+                                            {fFrame->cbAutoUpdateCharacterRanges, C::eacCharRanges},
+                                            {fFrame->cbAutoUpdateAdditionalMetrics, C::eacMetrics},
+                                            {fFrame->cbAutoUpdateFontFamNames, C::eacFamilyNames},
+                                            {fFrame->cbAutoUpdateExtendedNaming, C::eacExtendedNames}};
+  TMemIniFileEx& settings = fManager.Project().ExportSettings();
+  const auto expectSame = [&](const std::string& aCase) {
+    const TIniFileTTFExportOptions exporter(settings, "options.ttf");
+    for (const auto& [box, calc] : boxes)
+      EXPECT_EQ(box->isChecked(), exporter.AutoCalcs.Contains(calc)) << aCase << ": " << box->text().toStdString();
+  };
+  for (const char* text : {"", "[options]\nautometrics=1\nautomodified=0\n",
+                           "[options]\nautocharranges=0\nautocalcnaming=0\nautocalcnaming2=0\nautometrics=0\n"}) {
+    settings.LoadFromText(text);
+    fFrame->RefreshAll(2);
+    expectSame(text);
+  }
+  settings.LoadFromText("");
+  fFrame->RefreshAll(2);
+  EXPECT_FALSE(fFrame->cbAutoUpdateAdditionalMetrics->isChecked());
+  fFrame->cbAutoUpdateAdditionalMetrics->click();
+  EXPECT_TRUE(TIniFileTTFExportOptions(settings, "options.ttf").AutoCalcs.Contains(C::eacMetrics));
+  fFrame->RefreshAll(2);
+  expectSame("clicked");
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ TEST_F(GlyphSearch, QueryKinds) {
   EXPECT_EQ(Find("*.sc"), (TNames{"a.sc"}));
   EXPECT_EQ(Find("*sc*"), TNames{});
   EXPECT_EQ(Find(".s"), (TNames{"a.sc"}));
-  // Exact match folds ASCII case unless case-sensitive.
+  // Exact match folds ASCII case unless case-sensitive, for one character
+  // (its glyph's name) as for a longer query.
+  EXPECT_EQ(Find("a", sflWholeWords | sflCaseSensitive), (TNames{"a"}));
+  EXPECT_EQ(Find("a", sflWholeWords), (TNames{"a"}));
+  EXPECT_EQ(Find("\u03A9", sflWholeWords), (TNames{"Omega"}));
   EXPECT_EQ(Find("ZETA", sflWholeWords), (TNames{"zeta"}));
   EXPECT_EQ(Find("ZETA", sflWholeWords | sflCaseSensitive), TNames{});
   EXPECT_EQ(Find("Zet", sflCaseSensitive), TNames{});

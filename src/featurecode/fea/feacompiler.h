@@ -1,0 +1,38 @@
+// TFEACompiler: the compiler of FEA text over the compiler base of the layout
+// languages (featurecode/otlfdcompiler.h): the FEA tokenizer and a parser
+// given the include path, the font its table blocks use and the size of the
+// text its budgets grow with.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "featurecode/fea/feaparser.h"
+#include "featurecode/otlfdcompiler.h"
+
+namespace vf {
+
+class TFEACompiler : public TAbstractOTLFCompiler<TFEAToken> {
+public:
+  using TAbstractOTLFCompiler<TFEAToken>::TAbstractOTLFCompiler;
+
+  std::string ClassName() const override { return "TFEACompiler"; }
+
+  std::string fFEAPath;
+  TFontContainer* fFontContainer = nullptr;  // may be nil
+  // Off: include statements are errors and no file is opened.
+  bool fFollowIncludes = true;
+
+protected:
+  std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(); }
+  std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
+    auto parser = std::make_unique<TFEAParser>(&fTokens, &fOutput);
+    parser->SetFEAPath(fFEAPath);
+    parser->SetFontContainer(fFontContainer);
+    parser->SetSourceSize(fInputSize);
+    parser->SetFollowIncludes(fFollowIncludes);
+    return parser;
+  }
+};
+
+}  // namespace vf

@@ -1,0 +1,100 @@
+// vf-fea: the FEA compiler driven from the command line, for integration
+// tests.
+//
+//   vf-fea check FONT FILE.fea
+//
+// Reads FONT through the importer and compiles FILE.fea (UTF-8) as a
+// script against it on the compiler thread, run in this thread; include
+// files are looked for beside FILE.fea. Prints every message as
+// "line:col: level: text" (0:0 for a message without a position) and then
+// "status: succeeded", "failed" or "cancelled". Exits with 0 only when the
+// compilation succeeded, 1 otherwise and 2 for a wrong command line. Its
+// last line on standard error is "peak: N KB", the process's own peak
+// resident size (VmHWM), which the parent's wait cannot tell apart from its
+// own resident size when the child stays smaller.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "featurecode/opentypecompilerthread.h"
+#include "font/fontcontainer.h"
+#include "foundation/serialization.h"
+#include "foundation/threadex.h"
+#include "layout/opentypefeatureset.h"
+#include "platform/mainthreadqueue.h"
+#include "sfnt/opentypeimporter.h"
+
+namespace {
+
+using namespace vf;
+
+const char* VfFeaLevelName(TCompilerMessageLevel aLevel) {
+  switch (aLevel) {
+    case TCompilerMessageLevel::cmlInfo: return "info";
+    case TCompilerMessageLevel::cmlHint: return "hint";
+    case TCompilerMessageLevel::cmlWarning: return "warning";
+    case TCompilerMessageLevel::cmlError: return "error";
+    case TCompilerMessageLevel::cmlStatus: return "status";
+    default: return "custom";
+  }
+}
+
+const char* VfFeaStatusName(TCompileStatus aStatus) {
+  switch (aStatus) {
+    case TCompileStatus::csSucceeded: return "succeeded";
+    case TCompileStatus::csFailed: return "failed";
+    case TCompileStatus::csCancelled: return "cancelled";
+    default: return "init";
+  }
+}
+
+int VfFeaCheck(const std::string& aFont, const std::string& aFile) {
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(aFont, 0);
+  TStringList lines;
+  LoadStringListUTF8(lines, aFile);
+  std::string text;
+  for (const std::string& line : lines) text.append(line).push_back('\n');
+  std::string folder = std::filesystem::absolute(aFile).parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+
+  auto thread = TThreadEx::New<TOpenTypeCompilerThread>(&font.GetFeatureSet(), &font);
+  thread->fCompilerAction = TCompilerAction::caCompileScript;
+  thread->fCompilerType = TOpenTypeCompilerType::octFEA;
+  thread->fScript = std::move(text);
+  thread->fFEAPath = folder;
+  thread->fOnMessage = [](TCompilerMessageLevel aLevel, const std::string& aMessage, int32_t aLine, int32_t aCol) {
+    std::printf("%d:%d: %s: %s\n", aLine, aCol, VfFeaLevelName(aLevel), aMessage.c_str());
+  };
+  thread->ExecuteDirect();
+  const TCompileStatus status = thread->CompilerStatus();
+  std::printf("status: %s\n", VfFeaStatusName(status));
+  return status == TCompileStatus::csSucceeded ? 0 : 1;
+}
+
+void VfFeaReportPeak() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak: %ld KB\n", std::stol(line.substr(6)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vf::TMainThreadQueue::SetMainThread();
+  if (argc != 4 || std::string(argv[1]) != "check") {
+    std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n");
+    return 2;
+  }
+  int exitCode = 1;
+  try {
+    exitCode = VfFeaCheck(argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  VfFeaReportPeak();
+  return exitCode;
+}
