@@ -266,17 +266,11 @@ protected:
   void Walk(TWalkState aState) {
     Enter(aState);
     if (HasFatalFailure()) return;
-    // Copying a real font's feature set for the designer, AutoKern and the
-    // anchor manager ends the program (a fault mended on its own branch);
-    // these wait for it.
-    const std::set<std::string> skipped = {"miOpenTypeDesigner", "btnOpenTypeDesigner", "miToolsAutoKern",
-                                           "miFontAnchorManager"};
     QPointer<QAction> exit;
     int triggered = 0;
     for (const TWalkCommand& command : Commands()) {
       if (!command.fAction) continue;
       const std::string name = command.fAction->objectName().toStdString();
-      if (skipped.count(name)) continue;
       if (name == "miFileExit") {
         exit = command.fAction;
         continue;
