@@ -3,12 +3,16 @@
 // the font, deflated and cut into chunks) and loading (chunks put together,
 // inflated, read into a new font), with the block's raw and stored sizes.
 // zlib's share is timed on its own over the same block bytes: deflate at the
-// container's level and inflate. The undo streamer records one group of
-// 5,000 items (the project records of the font's first 5,000 glyphs), and
-// undoes and redoes it.
+// container's level in one pass and inflate. The undo streamer records one
+// group of 5,000 items (the project records of the font's first 5,000
+// glyphs) and one of every glyph (a whole-font action), and undoes and
+// redoes them.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,14 +140,20 @@ void BM_ZlibInflateFontBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflateFontBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One undo group of 5,000 glyph records: recording (with the finalizing
+// One undo group of glyph records: recording (with the finalizing
 // compression and CRC), then undo and redo through a restore procedure that
-// records the opposite direction from the font.
-void BM_UndoGroup5000(benchmark::State& state) {
+// records the opposite direction from the font. The counters give the three
+// steps' own times.
+void UndoGroup(benchmark::State& state, int aItems) {
   if (Skip(state)) return;
   TFontContainer& font = *CJKFont();
-  constexpr int kItems = 5000;
+  const int items = std::min(aItems, font.Count());
   int64_t stored = 0, plain = 0;
+  double record = 0, undo = 0, redo = 0;
+  using TClock = std::chrono::steady_clock;
+  const auto seconds = [](TClock::time_point a, TClock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
   for (auto _ : state) {
     TqscUndoRedoRepeatStreamer streamer;
     TOnUndoRedoRepeat restore;
@@ -154,23 +164,41 @@ void BM_UndoGroup5000(benchmark::State& state) {
       font.Items(index)->SaveGlyphToStreamVX14(opposite);
       benchmark::DoNotOptimize(opposite.Size());
     };
+    const TClock::time_point t0 = TClock::now();
     streamer.UndoBeginUpdate("Glyphs");
     plain = 0;
-    for (int32_t i = 0; i < kItems; ++i) {
+    for (int32_t i = 0; i < items; ++i) {
       TMemoryStream& s = *streamer.Add(restore);
       s.WriteBuffer(&i, 4);
       font.Items(i)->SaveGlyphToStreamVX14(s);
       plain += s.Size();
     }
     streamer.UndoEndUpdate();
+    const TClock::time_point t1 = TClock::now();
     stored = streamer.GetSize();
     streamer.PerformUndo();
+    const TClock::time_point t2 = TClock::now();
     streamer.PerformRedo();
+    const TClock::time_point t3 = TClock::now();
+    record += seconds(t0, t1);
+    undo += seconds(t1, t2);
+    redo += seconds(t2, t3);
   }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["items"] = items;
   state.counters["plain_MB"] = static_cast<double>(plain) / 1e6;
   state.counters["stored_MB"] = static_cast<double>(stored) / 1e6;
-  state.SetItemsProcessed(state.iterations() * kItems * 3);
+  state.counters["record_s"] = record / n;
+  state.counters["undo_s"] = undo / n;
+  state.counters["redo_s"] = redo / n;
+  state.SetItemsProcessed(state.iterations() * items * 3);
 }
+
+void BM_UndoGroup5000(benchmark::State& state) { UndoGroup(state, 5000); }
 BENCHMARK(BM_UndoGroup5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A whole-font action: every glyph's record in one group.
+void BM_UndoGroupWholeFont(benchmark::State& state) { UndoGroup(state, std::numeric_limits<int>::max()); }
+BENCHMARK(BM_UndoGroupWholeFont)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

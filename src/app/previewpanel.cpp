@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -323,6 +324,8 @@ void TPreviewFrame::GetScriptLanguageInfo(TOpenTypeFeatureSet& aFeatureSet, TScr
 }
 
 void TPreviewFrame::SetData(TModelChanges aChanges) {
+  // The font or its layout may have changed: nothing shaped is used again.
+  ForgetShapedSegments();
   if (aChanges.Contains(TModelChange::mcAny) || aChanges.Contains(TModelChange::mcFontProperties)) {
     if (FontAvailable()) {
       setEnabled(true);
@@ -546,10 +549,15 @@ void TPreviewFrame::PaintPreview() {
   TFontContainer& font = manager.FontContainer();
   // The run is renewed for the active font.
   if (!fGlyphRun || fRunFont != &font) {
+    ForgetShapedSegments();
     fGlyphRun = std::make_unique<TGlyphRun>(&font.LayoutFont());
     fRunFont = &font;
   }
   TGlyphRun& run = *fGlyphRun;
+  // The last drawing's segments, shaped: those the text still has are
+  // taken over.
+  std::vector<std::unique_ptr<TScriptSegment>> previous;
+  if (!btnPreviewInstances->isChecked() && !run.fAllInstances) previous = run.TakeSegments();
   run.ClearAndInit(false);
   run.fUnderline = btnUnderline->isChecked();
   run.fStrikeThrough = btnStrikeThrough->isChecked();
@@ -637,13 +645,15 @@ void TPreviewFrame::PaintPreview() {
     GetScriptLanguageInfo(set, info);
     TOpenTypeFeatureTagRecList tags;
     tags.Assign(ActiveFeatureTags());
-    for (int i = 0; i < run.Count(); ++i) {
-      TScriptSegment& segment = *run.Items(i);
-      if (info.Script)
-        set.ApplyToRunSL(info.Script, info.Language, segment, tags, alternate, layoutMode);
-      else
-        set.ApplyToRun(segment, tags, alternate, layoutMode);
-    }
+    std::string context;
+    for (const void* p : {static_cast<const void*>(&font), static_cast<const void*>(&set),
+                          static_cast<const void*>(info.Script), static_cast<const void*>(info.Language)})
+      context.append(reinterpret_cast<const char*>(&p), sizeof p);
+    context += std::to_string(alternate) + (layoutMode ? "L" : "-") + (run.fAllInstances ? "I" : "-") + tags.SaveToString();
+    if (context != fShapingContext) previous.clear();
+    fShapingContext = context;
+    const TGlyphRun::TBatch batch(run);
+    ShapeSegments(run, std::move(previous), set, info, tags, alternate, layoutMode);
     const bool vertical = settings.PreviewWritingDirectionVertical;
     run.CalcPositions(rect, origin, drawMode, false, true, true,
                       vertical ? TWritingMode::wmVerticalRL : TWritingMode::wmHorizontalTB, true, false, scale);
@@ -674,6 +684,7 @@ void TPreviewFrame::PaintPreview() {
       for (int g = 0; g < segment.Count(); ++g) output += "/" + segment.Items(g)->GlyphName();
     }
   } catch (const std::exception&) {
+    ForgetShapedSegments();
     run.ClearAndInit(false);
     bitmap.Fill(0);
     output = kPreviewShapingFailed;
@@ -685,6 +696,49 @@ void TPreviewFrame::PaintPreview() {
   if (output == kPreviewShapingFailed) fImage.fill(QColor::fromRgba(background));
   pbPreview->update();
   edPreviewOutput->setText(PreviewQ(output));
+}
+
+void TPreviewFrame::ForgetShapedSegments() {
+  fSegmentKeys.clear();
+  fSegmentTextStarts.clear();
+  fShapingContext.clear();
+}
+
+void TPreviewFrame::ShapeSegments(TGlyphRun& aRun, std::vector<std::unique_ptr<TScriptSegment>> aPrevious,
+                                  TOpenTypeFeatureSet& aSet, const TScriptLanguageInfo& aInfo,
+                                  const TOpenTypeFeatureTagRecList& aTags, int aAlternate, bool aLayoutMode) {
+  // The earlier segments by their shaping input; each is taken over once.
+  std::unordered_multimap<std::string, size_t> earlier;
+  if (aPrevious.size() == fSegmentKeys.size())
+    for (size_t i = 0; i < aPrevious.size(); ++i)
+      if (!fSegmentKeys[i].empty()) earlier.emplace(fSegmentKeys[i], i);
+  std::vector<std::string> keys(static_cast<size_t>(aRun.Count()));
+  std::vector<int32_t> starts(keys.size(), -1);
+  fShapedSegments = 0;
+  for (int i = 0; i < aRun.Count(); ++i) {
+    TScriptSegment& segment = *aRun.Items(i);
+    std::string key = segment.ShapingInputKey();
+    const int32_t start = segment.FirstTextIndex();
+    if (const auto found = key.empty() ? earlier.end() : earlier.find(key); found != earlier.end()) {
+      std::unique_ptr<TScriptSegment>& shaped = aPrevious[found->second];
+      shaped->ShiftTextIndexes(start - fSegmentTextStarts[found->second]);
+      earlier.erase(found);
+      aRun.ReplaceSegment(i, std::move(shaped));
+    } else {
+      if (segment.Count() > 0) ++fShapedSegments;
+      if (aInfo.Script)
+        aSet.ApplyToRunSL(aInfo.Script, aInfo.Language, segment, aTags, aAlternate, aLayoutMode);
+      else
+        aSet.ApplyToRun(segment, aTags, aAlternate, aLayoutMode);
+      // Random alternates make a segment depend on the ones before it;
+      // a segment with messages is shaped again.
+      if (segment.RandomDraws() > 0 || !segment.fErrors.empty()) key.clear();
+    }
+    keys[static_cast<size_t>(i)] = std::move(key);
+    starts[static_cast<size_t>(i)] = start;
+  }
+  fSegmentKeys = std::move(keys);
+  fSegmentTextStarts = std::move(starts);
 }
 
 void TPreviewFrame::MousePress(QMouseEvent* aEvent) {

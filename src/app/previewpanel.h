@@ -34,6 +34,7 @@ class TActiveFormInfo;
 class TBaseLayer;
 class TGlyphContainer;
 class TGlyphRun;
+class TScriptSegment;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
 class TOpenTypeFeatureTagRecList;
@@ -112,6 +113,9 @@ public:
   int VerticalMargin() const { return fMarginV; }
   // A hook for the tests: raised inside the shaping step.
   std::function<void()> fShapingProbe;
+  // The script segments the last drawing shaped; the others it took over
+  // from the drawing before.
+  int ShapedSegmentCount() const { return fShapedSegments; }
 
 protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -124,6 +128,12 @@ private:
   void ControlChanged();
   void LayoutFeatureColumns();
   void PaintPreview();
+  // Shapes the run's segments, taking over the ones of the last drawing
+  // whose shaping input and settings are the same.
+  void ShapeSegments(TGlyphRun& aRun, std::vector<std::unique_ptr<TScriptSegment>> aPrevious,
+                     TOpenTypeFeatureSet& aSet, const TScriptLanguageInfo& aInfo,
+                     const TOpenTypeFeatureTagRecList& aTags, int aAlternate, bool aLayoutMode);
+  void ForgetShapedSegments();
   void MousePress(QMouseEvent* aEvent);
   void MouseMove(QMouseEvent* aEvent);
   bool Wheel(QWheelEvent* aEvent);
@@ -136,6 +146,13 @@ private:
   std::vector<TOpenTypeFeature*> fFeatureOfRow;
   // The layers of the named instances the run shows.
   std::vector<std::unique_ptr<TBaseLayerInstance>> fInstanceLayers;
+  // What the last drawing's segments were shaped from (ShapingInputKey and
+  // the first text position, in the run's order; an empty key: not to be
+  // used again) and with (the font, script, language, tags and settings).
+  std::vector<std::string> fSegmentKeys;
+  std::vector<int32_t> fSegmentTextStarts;
+  std::string fShapingContext;
+  int fShapedSegments = 0;
   bool fInUpdatePreview = false;
   bool fLoading = false;
   bool fFilling = false;

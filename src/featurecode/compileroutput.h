@@ -70,6 +70,8 @@ public:
   bool AddWarning(const TAbstractToken* aToken, std::string_view aFormat, const TFormatArgs& aArgs) {
     return AddWarning(aToken, Format(aFormat, aArgs));
   }
+  // Whether hints are sent at all: work that only finds hints can be left out.
+  bool WantsHints() const { return Has(TBaseCompilerOption::bcoOutputHints); }
   void AddHint(const TAbstractToken* aToken, const std::string& aMessage) {
     if (Has(TBaseCompilerOption::bcoOutputHints)) Send(TCompilerMessageLevel::cmlHint, aMessage, aToken);
   }

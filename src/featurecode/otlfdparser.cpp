@@ -257,7 +257,7 @@ void TOTLFDParser::ParseFeatureReference(TOpenTypeFeatureLanguage& aLanguage) {
   TOTLFDToken* featureToken = Pivot();
   ReadName();
   const std::string name = Pivot()->Value();
-  TOpenTypeFeature* feature = fFeatureSet->fFeatures.FindByName(name);
+  TOpenTypeFeature* feature = FeatureByName(name);
   if (feature) {
     if (aLanguage.fFeatures.FindByName(name)) Error(Format("Duplicate reference to feature \"%s\"", {name}));
     SetRefToken(*feature, featureToken, true);
@@ -283,7 +283,7 @@ void TOTLFDParser::ParseFeature() {
   if (!IsKnownFeatureTag(tag)) WarnOrHint(tagToken, Format("\"%s\" is not a known feature tag", {tagToken->Value()}));
   else if (IsDeprecatedFeatureTag(tag))
     fErrors->RaiseHint(tagToken, "Feature \"%s\" is deprecated", {tagToken->Value()});
-  TOpenTypeFeature* feature = fFeatureSet->fFeatures.FindByName(name);
+  TOpenTypeFeature* feature = FeatureByName(name);
   if (feature) {
     TCompilerData<TOTLFDToken>* data = GetCompilerData(feature);
     if (data->fDeclToken)
@@ -313,7 +313,7 @@ void TOTLFDParser::ParseLookupReference(TOpenTypeFeature& aFeature) {
   TOTLFDToken* lookupToken = Pivot();
   ReadName();
   const std::string name = Pivot()->Value();
-  if (TAbstractFeatureSetLookup* found = fFeatureSet->fLookups.FindByName(name)) {
+  if (TAbstractFeatureSetLookup* found = LookupByName(name)) {
     if (aFeature.fLookups.FindByName(name)) {
       fErrors->RaiseWarning(Pivot(), "Skip duplicate reference to lookup \"%s\"", {name});
     } else {
@@ -712,7 +712,7 @@ L* TOTLFDParser::PrepareLookup(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken*
     SetDeclaredData(result, aNameToken);
     fLookup = result;
   } else if (fParseMode == TParseMode::pmFeatureSet) {
-    if (TAbstractFeatureSetLookup* found = fFeatureSet->fLookups.FindByName(name)) {
+    if (TAbstractFeatureSetLookup* found = LookupByName(name)) {
       TCompilerData<TOTLFDToken>* data = GetCompilerData(found);
       if (data->fDeclToken) fErrors->RaiseSyntaxError(aNameToken, "Duplicate declaration of lookup \"%s\"", {name});
       data->fDeclToken = aNameToken;
@@ -1061,7 +1061,7 @@ void TOTLFDParser::ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOT
         if (!quoted) Expect(TOTLFTokenType::ttIdentifier);
         TOTLFDToken* nameToken = Pivot();
         const std::string name = nameToken->Value();
-        TAbstractFeatureSetLookup* called = fFeatureSet->fLookups.FindByName(name);
+        TAbstractFeatureSetLookup* called = LookupByName(name);
         if (!called) {
           if (fParseMode == TParseMode::pmLookup)
             fErrors->RaiseSyntaxError(nameToken, "Undeclared lookup \"%s\"", {name});

@@ -99,6 +99,8 @@ public:
   bool ParseFeatureSet(TTokenList<T>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
     fParseMode = TParseMode::pmFeatureSet;
     fFeatureSet = aFeatureSet;
+    fLookupNames.Reset();
+    fFeatureNames.Reset();
     struct TBracket {
       TOpenTypeFeatureSet* set;
       ~TBracket() { set->EndUpdate(); }
@@ -132,6 +134,8 @@ public:
   bool ParseLookup(TTokenList<T>* aTokens, TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup*& aLookup) {
     fParseMode = TParseMode::pmLookup;
     fFeatureSet = aFeatureSet;
+    fLookupNames.Reset();
+    fFeatureNames.Reset();
     return CatchEOF([&] {
       const bool result = DoParseLookup(aTokens, aLookup);
       if (fLookup && fLookup->IsUnknown()) {
@@ -372,11 +376,35 @@ protected:
       if (!data->fRefToken)
         Unreferenced(data->fDeclToken, Format("Unreferenced lookup \"%s\"", {DisplayLookupName(lookup->fName)}));
     }
-    for (int j = 1; j < lookups.Count(); ++j)
-      for (int i = 0; i < j; ++i)
-        if (lookups[i]->Matches(*lookups[j]))
-          fErrors->RaiseHint(GetCompilerData(lookups[j])->fDeclToken, "Identical lookups found \"%s\" and \"%s\"",
-                             {DisplayLookupName(lookups[i]->fName), DisplayLookupName(lookups[j]->fName)});
+    // Identical lookups share kind, flags, filter class and subtable count:
+    // each is compared with the earlier ones that share them, in the order
+    // of the full comparison, and only when hints are wanted.
+    if (fOutput->WantsHints()) {
+      struct TKey {
+        TLookupKind fKind;
+        uint16_t fFlags;
+        const TGlyphClass* fFilter;
+        int fSubTables;
+        bool operator==(const TKey&) const = default;
+      };
+      struct TKeyHash {
+        size_t operator()(const TKey& aKey) const {
+          return std::hash<const void*>()(aKey.fFilter) ^
+                 (static_cast<size_t>(aKey.fKind) * 0x9E3779B1u + aKey.fFlags * 65599u + static_cast<size_t>(aKey.fSubTables) * 31u);
+        }
+      };
+      std::unordered_map<TKey, std::vector<int>, TKeyHash> earlier;
+      for (int j = 0; j < lookups.Count(); ++j) {
+        const TAbstractFeatureSetLookup& lookup = *lookups[j];
+        std::vector<int>& same = earlier[TKey{lookup.GetLookupKind(), lookup.fFlags, lookup.fFilterClass,
+                                              lookup.fSubTables->Count()}];
+        for (int i : same)
+          if (lookups[i]->Matches(lookup))
+            fErrors->RaiseHint(GetCompilerData(&lookup)->fDeclToken, "Identical lookups found \"%s\" and \"%s\"",
+                               {DisplayLookupName(lookups[i]->fName), DisplayLookupName(lookup.fName)});
+        same.push_back(j);
+      }
+    }
     CheckAbort();
     for (const auto& lookup : lookups.Items())
       if (lookup->fName.compare(0, kTempLookupPrefix.size(), kTempLookupPrefix) == 0) lookup->fName.clear();
@@ -492,7 +520,7 @@ protected:
     int p = 0;
     for (const std::string& name : fLookupOrderList) {
       if (p >= lookups.Count()) break;
-      TAbstractFeatureSetLookup* found = lookups.FindByName(name);
+      TAbstractFeatureSetLookup* found = LookupByName(name);
       if (!found) continue;
       const int at = lookups.IndexOf(found);
       if (at != p) {
@@ -566,6 +594,53 @@ protected:
   std::unordered_map<const TOpenTypeFeature*, TFeatureParam*> fFeatureFeatureParamDictionary;
 
 private:
+  // The first item of each name of a feature-set list, with its position.
+  // Items appended since the last look-up are added to it; a hit is taken
+  // only while the list still holds the item at that position under that
+  // name, and a list whose last indexed item moved (items were removed,
+  // inserted or moved) is indexed again, so a stale entry is never used.
+  template <class TItem>
+  class TNameIndex {
+  public:
+    template <class TList>
+    TItem* Find(const TList& aList, const std::string& aName) {
+      const auto& items = aList.Items();
+      if (&aList != fList || items.size() < fIndexed || (fIndexed > 0 && items[fIndexed - 1].get() != fLast))
+        Restart(&aList);
+      for (; fIndexed < items.size(); ++fIndexed) {
+        TItem* item = items[fIndexed].get();
+        fLast = item;
+        fFirst.try_emplace(item->fName, TEntry{item, fIndexed});
+      }
+      const auto found = fFirst.find(aName);
+      if (found == fFirst.end()) return nullptr;
+      const TEntry& entry = found->second;
+      if (entry.fPosition < items.size() && items[entry.fPosition].get() == entry.fItem && entry.fItem->fName == aName)
+        return entry.fItem;
+      Restart(nullptr);  // the list changed under the index: it answers itself this time
+      return aList.FindByName(aName);
+    }
+    void Reset() { Restart(nullptr); }
+
+  private:
+    struct TEntry {
+      TItem* fItem;
+      size_t fPosition;
+    };
+    void Restart(const void* aList) {
+      fFirst.clear();
+      fList = aList;
+      fIndexed = 0;
+      fLast = nullptr;
+    }
+    const void* fList = nullptr;
+    size_t fIndexed = 0;
+    const TItem* fLast = nullptr;
+    std::unordered_map<std::string, TEntry> fFirst;
+  };
+  TNameIndex<TAbstractFeatureSetLookup> fLookupNames;
+  TNameIndex<TOpenTypeFeature> fFeatureNames;
+
   template <class F>
   bool CatchEOF(F aParse) {
     try {
@@ -585,6 +660,17 @@ private:
   }
 
 protected:
+  // The first lookup and the first feature of exactly that name, as the
+  // lists' FindByName answer, through an index of names kept for the parse:
+  // a statement that looks a name up costs constant time, not the count of
+  // the lookups before it. Items are named before the next look-up.
+  TAbstractFeatureSetLookup* LookupByName(const std::string& aName) {
+    return fLookupNames.Find(fFeatureSet->fLookups, aName);
+  }
+  TOpenTypeFeature* FeatureByName(const std::string& aName) {
+    return fFeatureNames.Find(fFeatureSet->fFeatures, aName);
+  }
+
   T* RefTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fRefToken; }
   T* DeclTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fDeclToken; }
 

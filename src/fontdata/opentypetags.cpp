@@ -1,6 +1,7 @@
 #include "fontdata/opentypetags.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "foundation/codepointnotation.h"
@@ -1161,11 +1162,29 @@ bool IsLetterOrDigit(char32_t c) {
   return true;
 }
 
-bool OneOf(uint32_t aTag, std::initializer_list<const char*> aTags) {
-  for (const char* t : aTags)
-    if (OTTag(t) == aTag) return true;
-  return false;
+// The tags are packed at compile time: these tests run per glyph while text
+// is shaped.
+template <size_t N>
+constexpr std::array<uint32_t, N> Tags(const char* const (&aTexts)[N]) {
+  std::array<uint32_t, N> tags{};
+  for (size_t i = 0; i < N; ++i) tags[i] = OTTag(aTexts[i]);
+  return tags;
 }
+
+template <size_t N>
+bool OneOf(uint32_t aTag, const std::array<uint32_t, N>& aTags) {
+  return std::find(aTags.begin(), aTags.end(), aTag) != aTags.end();
+}
+
+constexpr const char* kCapitalSpacingTexts[] = {"latn", "grek", "cyrl", "armn", "geor", "ogam", "runr"};
+constexpr const char* kRightToLeftTexts[] = {"arab", "syrc", "thaa", "hebr", "nko", "mand", "adlm", "samr"};
+constexpr const char* kComplexShapingTexts[] = {"arab", "syrc", "thaa", "hebr", "thai",
+                                                "deva", "dev2", "beng", "telu", "tel2"};
+constexpr const char* kJoiningFilterTexts[] = {"arab", "syrc", "hebr", "deva", "dev2", "beng"};
+constexpr auto kCapitalSpacingScripts = Tags(kCapitalSpacingTexts);
+constexpr auto kRightToLeftScripts = Tags(kRightToLeftTexts);
+constexpr auto kComplexShapingScripts = Tags(kComplexShapingTexts);
+constexpr auto kJoiningFilterScripts = Tags(kJoiningFilterTexts);
 
 }  // namespace
 
@@ -1213,18 +1232,18 @@ bool IsCommonScript(uint32_t aValue) {
 
 bool IsCapitalSpacingScript(uint32_t aValue) {
   return aValue == cScriptCommon || aValue == cScriptInherited ||
-         OneOf(aValue, {"latn", "grek", "cyrl", "armn", "geor", "ogam", "runr"});
+         OneOf(aValue, kCapitalSpacingScripts);
 }
 
 bool IsRightToLeftScript(uint32_t aTag) {
-  return OneOf(aTag, {"arab", "syrc", "thaa", "hebr", "nko", "mand", "adlm", "samr"});
+  return OneOf(aTag, kRightToLeftScripts);
 }
 
 bool IsComplexShapingScript(uint32_t aTag) {
-  return OneOf(aTag, {"arab", "syrc", "thaa", "hebr", "thai", "deva", "dev2", "beng", "telu", "tel2"});
+  return OneOf(aTag, kComplexShapingScripts);
 }
 
-bool IsJoiningFilterScript(uint32_t aTag) { return OneOf(aTag, {"arab", "syrc", "hebr", "deva", "dev2", "beng"}); }
+bool IsJoiningFilterScript(uint32_t aTag) { return OneOf(aTag, kJoiningFilterScripts); }
 
 bool ScriptFitsDirection(uint32_t aTag, int aDirection) {
   if (aDirection == 0) return !IsRightToLeftScript(aTag);

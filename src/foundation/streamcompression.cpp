@@ -8,18 +8,29 @@
 namespace vf {
 
 void CompressStreamInPlace(TMemoryStream& aStream) {
-  const std::vector<uint8_t> plain = aStream.Bytes();
-  uLongf size = compressBound(static_cast<uLong>(plain.size()));
-  std::vector<uint8_t> packed(size);
-  if (compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), Z_BEST_SPEED) != Z_OK)
+  const auto size = static_cast<size_t>(aStream.Size());
+  // A hash table no larger than the data needs (the stream and its header
+  // are those of the full one): the many small records of an undo group
+  // compress as well, without clearing zlib's full table for each.
+  int bits = 9;
+  while (bits < 15 && (size_t{1} << bits) < size) ++bits;
+  const int memLevel = std::clamp(bits - 7, 1, 8);
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Exception("CompressStreamInPlace: compression failed");
-  packed.resize(size);
+  std::vector<uint8_t> packed(4 + deflateBound(&z, static_cast<uLong>(size)));
+  z.next_in = const_cast<uint8_t*>(aStream.Memory());
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = packed.data() + 4;
+  z.avail_out = static_cast<uInt>(packed.size() - 4);
+  const int result = deflate(&z, Z_FINISH);
+  const size_t made = packed.size() - z.avail_out;
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw Exception("CompressStreamInPlace: compression failed");
+  const auto n = static_cast<uint32_t>(size);
+  for (int i = 0; i < 4; ++i) packed[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
   aStream.Clear();
-  const uint32_t n = static_cast<uint32_t>(plain.size());
-  const uint8_t header[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                             static_cast<uint8_t>(n >> 24)};
-  aStream.WriteBuffer(header, 4);
-  if (!packed.empty()) aStream.WriteBuffer(packed.data(), packed.size());
+  aStream.WriteBuffer(packed.data(), made);
 }
 
 void DecompressStreamInPlace(TMemoryStream& aStream) {

@@ -151,23 +151,24 @@ bool TUnicodeMapping::RequiresPositiveAW() const {
 
 void TCanonicals::Add(int32_t aUnicodeValue, int32_t aMapping1, int32_t aMapping2) {
   fItems.push_back(std::make_unique<TCanonical>(aUnicodeValue, aMapping1, aMapping2));
+  const TCanonical* added = fItems.back().get();
+  fByCodePoint.try_emplace(added->fUnicodeValue, added);
+  fByPair.try_emplace(PairKey(added->fDecompositionMapping1, added->fDecompositionMapping2), added);
 }
 
 const TCanonical* TCanonicals::ByCodePoint(int32_t aCodePoint) const {
-  for (const auto& c : fItems)
-    if (c->fUnicodeValue == aCodePoint) return c.get();
-  return nullptr;
+  const auto found = fByCodePoint.find(aCodePoint);
+  return found == fByCodePoint.end() ? nullptr : found->second;
 }
 
 const TCanonical* TCanonicals::Find(int32_t aDecompositionMapping1, int32_t aDecompositionMapping2) const {
-  for (const auto& c : fItems)
-    if (c->fDecompositionMapping1 == aDecompositionMapping1 && c->fDecompositionMapping2 == aDecompositionMapping2)
-      return c.get();
-  return nullptr;
+  const auto found = fByPair.find(PairKey(aDecompositionMapping1, aDecompositionMapping2));
+  return found == fByPair.end() ? nullptr : found->second;
 }
 
 void TUnicodeNames::Clear() {
   fItems.clear();
+  fCodePoints.clear();
   fCanonicals.Clear();
 }
 
@@ -190,6 +191,8 @@ void TUnicodeNames::LoadFromLines(const std::vector<std::string>& aLines) {
   }
   std::stable_sort(fItems.begin(), fItems.end(),
                    [](const auto& a, const auto& b) { return a->UnicodeValue < b->UnicodeValue; });
+  fCodePoints.reserve(fItems.size());
+  for (const auto& r : fItems) fCodePoints.push_back(r->UnicodeValue);
   for (const auto& r : fItems)
     if (r->DecompositionType == TDecompositionType::dtCanonical)
       fCanonicals.Add(r->UnicodeValue, r->DecompositionMapping1, r->DecompositionMapping2);
@@ -197,9 +200,9 @@ void TUnicodeNames::LoadFromLines(const std::vector<std::string>& aLines) {
 
 const TUnicodeMapping* TUnicodeNames::GetUnicodeCodePointInfo(int32_t aIndex) const {
   // The first of equal records: lower_bound.
-  auto it = std::lower_bound(fItems.begin(), fItems.end(), aIndex,
-                             [](const auto& r, int32_t v) { return r->UnicodeValue < v; });
-  return it != fItems.end() && (*it)->UnicodeValue == aIndex ? it->get() : nullptr;
+  const auto it = std::lower_bound(fCodePoints.begin(), fCodePoints.end(), aIndex);
+  return it != fCodePoints.end() && *it == aIndex ? fItems[static_cast<size_t>(it - fCodePoints.begin())].get()
+                                                  : nullptr;
 }
 
 const TUnicodeMapping* TUnicodeNames::UnicodeCodePointInfo(int64_t aIndex) const {

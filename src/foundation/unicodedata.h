@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/objectex.h"
@@ -100,14 +101,24 @@ public:
   int Count() const { return static_cast<int>(fItems.size()); }
   const TCanonical* Items(int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)).get(); }
   void Add(int32_t aUnicodeValue, int32_t aMapping1, int32_t aMapping2);
-  void Clear() { fItems.clear(); }
+  void Clear() {
+    fItems.clear();
+    fByCodePoint.clear();
+    fByPair.clear();
+  }
   // The first entry of that character, or nullptr.
   const TCanonical* ByCodePoint(int32_t aCodePoint) const;
   // The first entry whose decomposition starts with this pair, or nullptr.
   const TCanonical* Find(int32_t aDecompositionMapping1, int32_t aDecompositionMapping2) const;
 
 private:
+  static uint64_t PairKey(int32_t aFirst, int32_t aSecond) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(aFirst)) << 32 | static_cast<uint32_t>(aSecond);
+  }
   std::vector<std::unique_ptr<TCanonical>> fItems;
+  // The first entry by character and by decomposition pair.
+  std::unordered_map<int32_t, const TCanonical*> fByCodePoint;
+  std::unordered_map<uint64_t, const TCanonical*> fByPair;
 };
 
 class TUnicodeNames : public TObjectEx {
@@ -148,6 +159,9 @@ public:
 
 private:
   std::vector<std::unique_ptr<TUnicodeMapping>> fItems;  // ascending by UnicodeValue
+  // The records' code points in the same order, searched without visiting
+  // the records.
+  std::vector<int32_t> fCodePoints;
   TCanonicals fCanonicals;
 };
 
@@ -174,9 +188,35 @@ const TUnicodeNames& UnicodeNames();
 // into canonical order.
 template <class TItem>
 void NFCReorder(std::vector<TItem>& aList, const TUnicodeNames& aNames = UnicodeNames()) {
-  std::stable_sort(aList.begin(), aList.end(), [&aNames](const TItem& a, const TItem& b) {
-    return NFCOrderLess(aNames, a.Value, a.Index, b.Value, b.Index);
-  });
+  // NFCOrderLess's order, each item's class looked up once; the short lists
+  // of a character and its marks are sorted in place.
+  struct TKeyed {
+    int32_t Class;
+    TItem Item;
+  };
+  const auto less = [](const TKeyed& a, const TKeyed& b) {
+    const bool mark1 = a.Class != 0, mark2 = b.Class != 0;
+    if (mark1 != mark2) return !mark1;
+    if (mark1 && a.Class != b.Class) return a.Class < b.Class;
+    return a.Item.Index < b.Item.Index;
+  };
+  constexpr size_t cInPlace = 16;
+  TKeyed small[cInPlace];
+  std::vector<TKeyed> large;
+  TKeyed* keyed = small;
+  if (aList.size() > cInPlace) {
+    large.resize(aList.size());
+    keyed = large.data();
+  }
+  const size_t n = aList.size();
+  for (size_t i = 0; i < n; ++i) keyed[i] = {CombiningClassForOrdering(aNames, aList[i].Value), aList[i]};
+  if (n <= cInPlace) {
+    for (size_t i = 1; i < n; ++i)
+      for (size_t k = i; k > 0 && less(keyed[k], keyed[k - 1]); --k) std::swap(keyed[k], keyed[k - 1]);
+  } else {
+    std::stable_sort(keyed, keyed + n, less);
+  }
+  for (size_t i = 0; i < n; ++i) aList[i] = keyed[i].Item;
 }
 
 // Reorders the marks after the base (the first item) for Arabic rendering:

@@ -135,15 +135,34 @@ void TAbstractFeatureSetLookup::MergeWith(TAbstractFeatureSetLookup& aLookup) {
 
 void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment& aSegment, int aAlternateIndex) {
   if (aSegment.GetOutOfTime()) RaiseError("Shaping engine out of time");
+  const TSegmentPass pass(aSegment);
+  // Glyphs no subtable can act at are passed over; the trace records every
+  // subtable tried, so it sees them all.
+  const TGlyphBits* glyphs = aSegment.RecordsTrace() ? nullptr : &ShapingGlyphs(aSegment);
+  if (glyphs && glyphs->All()) glyphs = nullptr;
   aSegment.SetRunMode(IsRunModeReverse());
   aSegment.ResetRunIndex();
-  while (aSegment.Running()) {
+  const bool reverse = IsRunModeReverse();
+  // Nothing to do when none of the lookup's glyphs was ever in the segment.
+  if (glyphs && !glyphs->Intersects(aSegment.PresentGlyphs())) aSegment.SetRunIndex(reverse ? -1 : aSegment.Count());
+  for (;;) {
+    if (glyphs) aSegment.SetRunIndex(aSegment.NextIn(*glyphs, aSegment.RunIndex(), reverse));
+    if (!aSegment.Running()) break;
     if (aSegment.DoProcess(aSegment.GetLastFeatureTag(), aSegment.RunIndex()))
       ApplyToRun1255(aSegment, aSegment.RunIndex(), aAlternateIndex);
     aSegment.NextRunIndex();
   }
   aSegment.SetRunMode(false);
   if (GetLookupKind() == TLookupKind::lkCursiveAttachment && (fFlags & cLookupFlagRightToLeft)) aSegment.AlignCursive();
+}
+
+const TGlyphBits& TAbstractFeatureSetLookup::ShapingGlyphs(const TScriptSegment& aSegment) const {
+  return aSegment.SubtableIndex<TGlyphBits>(this, [&] {
+    auto glyphs = std::make_unique<TGlyphBits>();
+    for (int i = 0; i < fSubTables->Count() && !glyphs->All(); ++i)
+      if (!(*fSubTables)[i]->AddShapingGlyphs(*glyphs)) glyphs->AddAll();
+    return glyphs;
+  });
 }
 
 bool TAbstractFeatureSetLookup::ApplyToRun1255(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) {

@@ -120,6 +120,9 @@ public:
   void ApplyToRunFull(TScriptSegment& aSegment, int aAlternateIndex);
   // The lookup at one run index (nested lookups of context rules).
   bool ApplyToRun1255(TScriptSegment& aSegment, int aIndex, int aAlternateIndex);
+  // The glyphs at which some subtable can act (every glyph when one cannot
+  // tell), for the pass over aSegment.
+  const TGlyphBits& ShapingGlyphs(const TScriptSegment& aSegment) const;
 
   std::string GetDisplayNameEx() const override;
   bool GetEmpty() const override { return fSubTables->Count() == 0; }

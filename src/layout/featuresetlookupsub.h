@@ -23,6 +23,7 @@ class TFontMaster;
 class TAnchorClass;
 class TGlyphNameData;
 class TScriptSegment;
+class TGlyphBits;
 class TOTLFExplorerGroup;
 class TGlyphContainer;
 
@@ -61,6 +62,11 @@ public:
   virtual int GetFullItemCount() const { return -1; }
   // True when the subtable changed the run at the index.
   virtual bool ApplyToRunAt(TScriptSegment&, int /*aIndex*/, int /*aAlternateIndex*/) { return false; }
+  // For the quick test of a shaping pass: adds (at least) every glyph at
+  // whose run index ApplyToRunAt can change or record anything while no
+  // trace is recorded. False when the kind cannot tell, so that the lookup
+  // is tried at every glyph.
+  virtual bool AddShapingGlyphs(TGlyphBits&) const { return false; }
   virtual int GetMaxContext() const { return 0; }
   virtual bool GetSuggestedGlyphNameInfo(TGlyphNameData&) const { return false; }
   // Appends every glyph GetSuggestedGlyphNameInfo can answer for (more is

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <unordered_set>
 
 // Only the glyph's declaration is used: the pointer conversion to the
 // interface it implements, no code of the font library.
@@ -21,6 +24,7 @@
 #include "layout/layoutfont.h"
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypefeature.h"
+#include "layout/unicodescripts.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "variation/fontmasters.h"
@@ -28,7 +32,164 @@
 
 namespace vf {
 
+// --- what records take from glyphs and code points
+
+TLayerInstanceRef::TLayerInstanceRef(std::unique_ptr<TLayerInstance> aInstance) {
+  if (!aInstance) return;
+  fShared = new TShared{nullptr, 1};
+  fShared->Instance = aInstance.release();
+}
+
+void TLayerInstanceRef::Free() {
+  delete fShared->Instance;
+  delete fShared;
+  fShared = nullptr;
+}
+
+TGlyphFacts GlyphFactsOf(ILayoutFont& aFont, TGlyphContainer* aGlyph, const TBaseLayer* aLayer,
+                         bool aPreferredCodePoint) {
+  TGlyphFacts facts;
+  if (!aGlyph) return facts;
+  if (TGlyphLayers* layers = aFont.GlyphLayers(aGlyph))
+    facts.Instance = TLayerInstanceRef(layers->InstanceNeededEx(aLayer));
+  facts.OTType = aFont.GlyphOTTypeUsed(aGlyph);
+  if (aPreferredCodePoint) facts.PreferredCodePoint = aFont.GlyphPreferredCodePoint(aGlyph);
+  if (facts.Instance) {
+    const TOutlineMetrics& m = facts.Instance->Layer().Metrics();
+    facts.XPlacement = -static_cast<int32_t>(Round(m.HorizontalOffset()));
+    facts.LeftSideBearing = m.IntValueLSB();
+    facts.Advance = m.IntValueAW();
+  }
+  return facts;
+}
+
+TCodePointFacts CodePointFactsOf(int32_t aCodePoint) {
+  TCodePointFacts facts;
+  facts.Mapping = aCodePoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aCodePoint) : nullptr;
+  facts.Script = aCodePoint >= 0 ? UnicodeScripts().GetScript(aCodePoint) : 0;
+  const TUnicodeArabicShapingEntries& joining = ArabicShapingEntries();
+  if (joining.Count() > 0) {
+    facts.HasJoining = true;
+    facts.Joining = joining.GetArabicShapingEntry(aCodePoint);
+    if (facts.Joining == TOpenTypeJoiningTypes::OTJTUndefined) {
+      const TGeneralCategory c = facts.Mapping ? facts.Mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+      facts.Joining = c == TGeneralCategory::gcNonspacingMark || c == TGeneralCategory::gcEnclosingMark ||
+                              c == TGeneralCategory::gcFormat
+                          ? TOpenTypeJoiningTypes::OTJTTransparent
+                          : TOpenTypeJoiningTypes::OTJTNonJoining;
+    }
+  }
+  return facts;
+}
+
+namespace {
+
+constexpr size_t cGlyphSlots = 1024;      // powers of two
+constexpr size_t cCodePointSlots = 1024;
+
+size_t GlyphSlotOf(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
+  const auto h = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4) * 31;
+  return static_cast<size_t>(h >> 4 ^ h >> 14) & (cGlyphSlots - 1);
+}
+
+}  // namespace
+
+const TGlyphFacts& TShapingMemo::Glyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
+  if (fGlyphSlots.empty()) fGlyphSlots.resize(cGlyphSlots);
+  TGlyphSlot& slot = fGlyphSlots[GlyphSlotOf(aGlyph, aLayer)];
+  if (!slot.Used || slot.Glyph != aGlyph || slot.Layer != aLayer) {
+    slot.Facts = GlyphFactsOf(fFont, aGlyph, aLayer, true);
+    slot.Glyph = aGlyph;
+    slot.Layer = aLayer;
+    slot.Used = true;
+  }
+  return slot.Facts;
+}
+
+TShapingMemo::TCodePointSlot& TShapingMemo::CodePointSlot(int32_t aCodePoint) {
+  if (fCodePointSlots.empty()) fCodePointSlots.resize(cCodePointSlots);
+  const auto h = static_cast<uint32_t>(aCodePoint);
+  TCodePointSlot& slot = fCodePointSlots[(h ^ h >> 10) & (cCodePointSlots - 1)];
+  if (!slot.Used || slot.CodePoint != aCodePoint) {
+    slot.Facts = CodePointFactsOf(aCodePoint);
+    slot.CodePoint = aCodePoint;
+    slot.GlyphKnown = false;
+    slot.Glyph = nullptr;
+    slot.Used = true;
+  }
+  return slot;
+}
+
+const TCodePointFacts& TShapingMemo::CodePoint(int32_t aCodePoint) { return CodePointSlot(aCodePoint).Facts; }
+
+TGlyphContainer* TShapingMemo::GlyphByCodePoint(int32_t aCodePoint) {
+  TCodePointSlot& slot = CodePointSlot(aCodePoint);
+  if (!slot.GlyphKnown) {
+    slot.Glyph = fFont.GlyphByCodePoint(aCodePoint);
+    slot.GlyphKnown = true;
+  }
+  return slot.Glyph;
+}
+
+void TShapingMemo::Clear() {
+  // The slots stay allocated for the next batch; the layers they hold go.
+  for (TGlyphSlot& slot : fGlyphSlots) slot = TGlyphSlot();
+  for (TCodePointSlot& slot : fCodePointSlots) slot.Used = false;
+  fIndexes.clear();
+}
+
 // --- TGlyphPositioning
+
+namespace {
+
+// The thread's freed records, a stack of addresses: taking one does not
+// touch its memory, so the records to come can be fetched ahead while one is
+// being filled.
+constexpr size_t cKeptRecords = 16384;
+constexpr size_t cFetchAhead = 4;
+thread_local void** tFreeRecords = nullptr;
+thread_local size_t tFreeRecordCount = 0;
+thread_local bool tRecordPoolClosed = false;
+
+// Frees the kept records when the thread ends; records freed after that go
+// straight back to the allocator.
+struct TRecordPoolCloser {
+  ~TRecordPoolCloser() {
+    for (size_t i = 0; i < tFreeRecordCount; ++i) ::operator delete(tFreeRecords[i]);
+    delete[] tFreeRecords;
+    tFreeRecords = nullptr;
+    tFreeRecordCount = 0;
+    tRecordPoolClosed = true;
+  }
+};
+
+}  // namespace
+
+void* TGlyphPositioning::operator new(std::size_t aSize) {
+  if (aSize == sizeof(TGlyphPositioning) && tFreeRecordCount > 0) {
+    void* record = tFreeRecords[--tFreeRecordCount];
+    if (tFreeRecordCount >= cFetchAhead) {
+      const char* next = static_cast<const char*>(tFreeRecords[tFreeRecordCount - cFetchAhead]);
+      for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(next + line, 1);
+    }
+    return record;
+  }
+  return ::operator new(aSize);
+}
+
+void TGlyphPositioning::operator delete(void* aRecord, std::size_t aSize) noexcept {
+  if (!aRecord) return;
+  if (aSize == sizeof(TGlyphPositioning) && !tRecordPoolClosed && tFreeRecordCount < cKeptRecords) {
+    static thread_local TRecordPoolCloser closer;
+    (void)closer;
+    if (!tFreeRecords && !tRecordPoolClosed) tFreeRecords = new (std::nothrow) void*[cKeptRecords];
+    if (tFreeRecords && !tRecordPoolClosed) {
+      tFreeRecords[tFreeRecordCount++] = aRecord;
+      return;
+    }
+  }
+  ::operator delete(aRecord);
+}
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint,
                                      TSmartChar* aSmartChar, const TBaseLayer* aLayer, TGlyphContainer* aGlyph)
@@ -36,11 +197,24 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOr
   Init(aOriginalCodepoint, aSmartChar, aLayer);
 }
 
+namespace {
+
+TShapingMemo* MemoOf(const TScriptSegment* aSegment) {
+  return aSegment && aSegment->fRoot ? aSegment->fRoot->Memo() : nullptr;
+}
+
+}  // namespace
+
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, const TGlyphPositioning& aOrg,
                                      const TBaseLayer* aLayer, TGlyphContainer* aGlyph)
     : fScriptSegment(aScriptSegment), fGlyph(aGlyph) {
   ILayoutFont* font = aScriptSegment ? aScriptSegment->Font() : nullptr;
-  Init(font && aGlyph ? font->GlyphPreferredCodePoint(aGlyph) : -1, aOrg.fSmartChar, aLayer);
+  int32_t cp = -1;
+  if (font && aGlyph) {
+    TShapingMemo* memo = MemoOf(aScriptSegment);
+    cp = memo ? memo->Glyph(aGlyph, aLayer).PreferredCodePoint : font->GlyphPreferredCodePoint(aGlyph);
+  }
+  Init(cp, aOrg.fSmartChar, aLayer);
   fOriginalGeneralCategory = aOrg.fOriginalGeneralCategory;
   fJoiningType = aOrg.fJoiningType;
   fBidiClass = aOrg.fBidiClass;
@@ -57,30 +231,23 @@ void TGlyphPositioning::Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar,
   if (aSmartChar) aSmartChar->fDestination = this;
   fOriginalCodepoint = aOriginalCodepoint;
   ILayoutFont* font = fScriptSegment ? fScriptSegment->Font() : nullptr;
-  if (font && fGlyph)
-    if (TGlyphLayers* layers = font->GlyphLayers(fGlyph)) fInstanceObject = layers->InstanceNeededEx(aLayer);
-  fUnicodeMapping = aOriginalCodepoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aOriginalCodepoint) : nullptr;
+  TShapingMemo* memo = MemoOf(fScriptSegment);
+  if (font && fGlyph) {
+    TGlyphFacts own;
+    const TGlyphFacts& glyph = memo ? memo->Glyph(fGlyph, aLayer) : (own = GlyphFactsOf(*font, fGlyph, aLayer, false));
+    fInstanceObject = glyph.Instance;
+    fOrgOTTypeUsed = glyph.OTType;
+    fXPlacementVal = glyph.XPlacement;
+    fLeftSideBearing = glyph.LeftSideBearing;
+    fFontAdvance = glyph.Advance;
+  }
+  TCodePointFacts own;
+  const TCodePointFacts& text = memo ? memo->CodePoint(aOriginalCodepoint) : (own = CodePointFactsOf(aOriginalCodepoint));
+  fUnicodeMapping = text.Mapping;
   fBidiClass = fUnicodeMapping ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
   fOriginalGeneralCategory = fUnicodeMapping ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
-  fOrgOTTypeUsed = font && fGlyph ? font->GlyphOTTypeUsed(fGlyph) : TGlyphOpenTypeType::gotUnassigned;
   fOTType = fOrgOTTypeUsed;
-  const TUnicodeArabicShapingEntries& joining = ArabicShapingEntries();
-  if (joining.Count() > 0) {
-    fJoiningType = joining.GetArabicShapingEntry(aOriginalCodepoint);
-    if (fJoiningType == TOpenTypeJoiningTypes::OTJTUndefined) {
-      const TGeneralCategory c = fOriginalGeneralCategory;
-      fJoiningType = c == TGeneralCategory::gcNonspacingMark || c == TGeneralCategory::gcEnclosingMark ||
-                             c == TGeneralCategory::gcFormat
-                         ? TOpenTypeJoiningTypes::OTJTTransparent
-                         : TOpenTypeJoiningTypes::OTJTNonJoining;
-    }
-  }
-  if (TBaseGlyphLayer* layer = Layer()) {
-    const TOutlineMetrics& m = layer->Metrics();
-    fXPlacementVal = -static_cast<int32_t>(Round(m.HorizontalOffset()));
-    fLeftSideBearing = m.IntValueLSB();
-    fFontAdvance = m.IntValueAW();
-  }
+  if (text.HasJoining) fJoiningType = text.Joining;
   if (IsLineBreak() || fOrgOTTypeUsed == TGlyphOpenTypeType::gotMark) fFontAdvance = 0;
   fIncludeGSUB = true;
 }
@@ -90,20 +257,19 @@ void TGlyphPositioning::ReplaceGlyph(TGlyphContainer* aGlyph, const TBaseLayer* 
   ILayoutFont* font = fScriptSegment ? fScriptSegment->Font() : nullptr;
   if (!font || !aGlyph) return;
   // Category, joining type and direction stay those of the text.
-  fInstanceObject.reset();
-  if (TGlyphLayers* layers = font->GlyphLayers(aGlyph)) fInstanceObject = layers->InstanceNeededEx(aLayer);
-  fOriginalCodepoint = font->GlyphPreferredCodePoint(aGlyph);
-  fUnicodeMapping = fOriginalCodepoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(fOriginalCodepoint) : nullptr;
-  fOrgOTTypeUsed = font->GlyphOTTypeUsed(aGlyph);
+  TShapingMemo* memo = MemoOf(fScriptSegment);
+  TGlyphFacts own;
+  const TGlyphFacts& glyph = memo ? memo->Glyph(aGlyph, aLayer) : (own = GlyphFactsOf(*font, aGlyph, aLayer, true));
+  fInstanceObject = glyph.Instance;
+  fOriginalCodepoint = glyph.PreferredCodePoint;
+  fUnicodeMapping = memo ? memo->CodePoint(fOriginalCodepoint).Mapping
+                         : fOriginalCodepoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(fOriginalCodepoint)
+                                                   : nullptr;
+  fOrgOTTypeUsed = glyph.OTType;
   fOTType = fOrgOTTypeUsed;
-  fLeftSideBearing = 0;
-  fFontAdvance = 0;
-  if (TBaseGlyphLayer* layer = Layer()) {
-    const TOutlineMetrics& m = layer->Metrics();
-    fXPlacementVal = -static_cast<int32_t>(Round(m.HorizontalOffset()));
-    fLeftSideBearing = m.IntValueLSB();
-    fFontAdvance = m.IntValueAW();
-  }
+  fLeftSideBearing = glyph.LeftSideBearing;
+  fFontAdvance = glyph.Advance;
+  if (glyph.Instance) fXPlacementVal = glyph.XPlacement;
   if (IsLineBreak() || fOrgOTTypeUsed == TGlyphOpenTypeType::gotMark) fFontAdvance = 0;
   fBoundingBoxRetrieved = false;
 }
@@ -181,11 +347,21 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, const TBaseLayer* aLayer, TBidi
   fLayerInstance = fLayerInstanceObject->Layer();
   ILayoutFont* font = Font();
   if (font && font->FontMasters() && fLayerInstance) fMetricsInstance = font->FontMasters()->MetricsNeeded(*fLayerInstance);
-  if (aRoot) fDebugData = aRoot->DebugRoot().Add<TOTLFDebugData>();
+  if (aRoot && aRoot->RecordTrace()) fDebugData = aRoot->DebugRoot().Add<TOTLFDebugData>();
 }
 
 TScriptSegment::TScriptSegment() = default;
-TScriptSegment::~TScriptSegment() = default;
+TScriptSegment::~TScriptSegment() {
+  // The records go in order, the ones after fetched ahead.
+  const size_t n = fGlyphs.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 4 < n)
+      if (const TGlyphPositioning* next = fGlyphs[i + 4].get())
+        for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64)
+          __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+    fGlyphs[i].reset();
+  }
+}
 
 ILayoutFont* TScriptSegment::Font() const { return fRoot ? fRoot->Font() : nullptr; }
 
@@ -204,29 +380,29 @@ TGlyphPositioning* TScriptSegment::Add(TSmartChar* aSmartChar, TGlyphContainer* 
   glyph->fSmartChar = aSmartChar;
   glyph->fScriptSegment = this;
   glyph->fGlyph = aGlyph;
-  fGlyphs.push_back(std::move(glyph));
+  InsertRecord(Count(), std::move(glyph));
   return fGlyphs.back().get();
 }
 
 TGlyphPositioning* TScriptSegment::AddGlyphPositioning(std::unique_ptr<TGlyphPositioning> aRecord) {
-  fGlyphs.push_back(std::move(aRecord));
+  InsertRecord(Count(), std::move(aRecord));
   return fGlyphs.back().get();
 }
 
 std::unique_ptr<TGlyphPositioning> TScriptSegment::Extract(int aIndex) {
   std::unique_ptr<TGlyphPositioning> record = std::move(fGlyphs.at(static_cast<size_t>(aIndex)));
-  fGlyphs.erase(fGlyphs.begin() + aIndex);
+  EraseRecords(aIndex, aIndex + 1);
   return record;
 }
 
 void TScriptSegment::Insert(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
-  fGlyphs.insert(fGlyphs.begin() + std::clamp(aIndex, 0, Count()), std::move(aRecord));
+  InsertRecord(std::clamp(aIndex, 0, Count()), std::move(aRecord));
 }
 
 void TScriptSegment::Delete(int aIndex) {
   TGlyphPositioning* record = Items(aIndex);
   if (record->fSmartChar && record->fSmartChar->fDestination == record) record->fSmartChar->fDestination = nullptr;
-  fGlyphs.erase(fGlyphs.begin() + aIndex);
+  EraseRecords(aIndex, aIndex + 1);
 }
 
 TGlyphPositioning* TScriptSegment::GetCurrent() const {
@@ -264,8 +440,49 @@ void TScriptSegment::OverrideFeatureSettings(TOpenTypeFeatureTagRecList& aFeatur
 
 int TScriptSegment::RandomBelow(int aCount) {
   if (aCount <= 0) return 0;
+  ++fRandomDraws;
   std::uniform_int_distribution<int> pick(0, aCount - 1);
   return fRoot ? pick(fRoot->Random()) : pick(fRandom);
+}
+
+namespace {
+
+template <class T>
+void AppendKey(std::string& aKey, const T& aValue) {
+  aKey.append(reinterpret_cast<const char*>(&aValue), sizeof aValue);
+}
+
+}  // namespace
+
+int32_t TScriptSegment::FirstTextIndex() const {
+  for (const auto& r : fGlyphs)
+    if (r->fTextIndex >= 0) return r->fTextIndex;
+  return -1;
+}
+
+std::string TScriptSegment::ShapingInputKey() const {
+  if (fFeatureTagsOnly || fDebugData) return {};
+  std::string key;
+  key.reserve(24 + fGlyphs.size() * 24);
+  AppendKey(key, fScript);
+  AppendKey(key, fBidiClass);
+  AppendKey(key, fLayerInstance);
+  const int32_t base = FirstTextIndex();
+  for (const auto& r : fGlyphs) {
+    if (r->fSmartChar) return {};
+    AppendKey(key, r->fGlyph);
+    AppendKey(key, r->fOriginalCodepoint);
+    AppendKey(key, r->fTextIndex >= 0 ? r->fTextIndex - base : -1);
+    AppendKey(key, r->fBidiClass);
+    AppendKey(key, r->fIncludeGSUB);
+    AppendKey(key, r->fIsCurrent);
+  }
+  return key;
+}
+
+void TScriptSegment::ShiftTextIndexes(int32_t aDelta) {
+  for (auto& r : fGlyphs)
+    if (r->fTextIndex >= 0) r->fTextIndex += aDelta;
 }
 
 // --- the debug recorders
@@ -378,7 +595,7 @@ bool TScriptSegment::IgnoreGlyph(int aIndex, uint16_t aLookupFlags, const TGlyph
       return (aLookupFlags & cLookupFlagIgnoreLigatures) != 0;
     case TGlyphOpenTypeType::gotMark:
       if (aLookupFlags & cLookupFlagIgnoreMarks) return true;
-      if ((aLookupFlags & cLookupFlagUseMarkFilteringSet) && aFilterClass) return !aFilterClass->ContainsGlyph(p.fGlyph);
+      if ((aLookupFlags & cLookupFlagUseMarkFilteringSet) && aFilterClass) return !ClassContains(*aFilterClass, p.fGlyph);
       return false;
     default:
       return false;
@@ -397,17 +614,124 @@ int TScriptSegment::GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TG
   return -1;
 }
 
-void TScriptSegment::ResetSequence() { ++fSequenceGeneration; }
+void TScriptSegment::ResetSequence() {
+  ++fSequenceGeneration;
+  fSequenceStart = Count();
+}
 
 int TScriptSegment::SequenceIndex(int aNumber) const {
   if (aNumber < 0) return -1;
-  for (int i = 0; i < Count(); ++i)
+  for (int i = std::max(fSequenceStart, 0); i < Count(); ++i)
     if (fGlyphs[static_cast<size_t>(i)]->fSequenceMark == fSequenceGeneration && aNumber-- == 0) return i;
   return -1;
 }
 
-void TScriptSegment::SetGlyph(TGlyphPositioning& aRecord, TGlyphContainer* aGlyph) {
-  aRecord.ReplaceGlyph(aGlyph, fLayerInstance);
+void TScriptSegment::RaiseIndexError(int aIndex) const {
+  throw std::out_of_range(SafeFormat("Script segment: glyph index %d out of range", {aIndex}));
+}
+
+TShapingIndexMap& TScriptSegment::ShapingIndexes() const {
+  if (TShapingMemo* memo = fRoot ? fRoot->Memo() : nullptr) return memo->Indexes();
+  if (fPassDepth == 0) fSubtableIndexes.clear();
+  return fSubtableIndexes;
+}
+
+namespace {
+
+int32_t GlyphIndexOf(const TGlyphPositioning* aRecord) {
+  return aRecord && aRecord->fGlyph ? aRecord->fGlyph->fGlyphIndex : -1;
+}
+
+}  // namespace
+
+void TScriptSegment::NotePresent(const TGlyphPositioning* aRecord) {
+  if (aRecord) fPresentGlyphs.Add(GlyphIndexOf(aRecord));
+}
+
+int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) const {
+  const int n = Count();
+  if (aFrom < 0 || aFrom >= n) return aFrom;
+  if (aReverse) {
+    for (int i = aFrom; i >= 0; --i)
+      if (aGlyphs.Has(fGlyphIndexes[static_cast<size_t>(i)])) return i;
+    return -1;
+  }
+  for (int i = aFrom; i < n; ++i)
+    if (aGlyphs.Has(fGlyphIndexes[static_cast<size_t>(i)])) return i;
+  return n;
+}
+
+void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
+  // Records behind the position move on, which a lower bound allows.
+  if (aRecord && aRecord->fSequenceMark == fSequenceGeneration) fSequenceStart = std::min(fSequenceStart, aIndex);
+  NotePresent(aRecord.get());
+  fGlyphIndexes.insert(static_cast<size_t>(aIndex), GlyphIndexOf(aRecord.get()));
+  fGlyphs.insert(static_cast<size_t>(aIndex), std::move(aRecord));
+}
+
+void TScriptSegment::EraseRecords(int aFirst, int aLast) {
+  if (aLast <= aFirst) return;
+  if (aFirst < fSequenceStart) fSequenceStart = std::max(aFirst, fSequenceStart - (aLast - aFirst));
+  fGlyphs.erase(static_cast<size_t>(aFirst), static_cast<size_t>(aLast));
+  fGlyphIndexes.erase(static_cast<size_t>(aFirst), static_cast<size_t>(aLast));
+}
+
+void TScriptSegment::ReplaceRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
+  if (aRecord && aRecord->fSequenceMark == fSequenceGeneration) fSequenceStart = std::min(fSequenceStart, aIndex);
+  NotePresent(aRecord.get());
+  fGlyphIndexes.at(static_cast<size_t>(aIndex)) = GlyphIndexOf(aRecord.get());
+  fGlyphs.at(static_cast<size_t>(aIndex)) = std::move(aRecord);
+}
+
+namespace {
+
+// Classes up to this size are searched; larger ones get a set for the pass.
+constexpr size_t cClassSetThreshold = 8;
+
+// A class's glyphs by glyph index when every one of them is the font's
+// glyph at its index (then a glyph is in the class when its index is and it
+// is the font's glyph there), else by address.
+class TGlyphClassSet : public TShapingIndex {
+public:
+  TGlyphClassSet(const TGlyphClass& aClass, const ILayoutFont* aFont) : fFont(aFont) {
+    fByIndex = aFont != nullptr;
+    for (const TGlyphContainer* g : aClass.fGlyphs)
+      if (!g || g->fGlyphIndex < 0 || !fFont || fFont->Glyph(g->fGlyphIndex) != g) fByIndex = false;
+    if (fByIndex)
+      fBits.AddClass(aClass);
+    else
+      fGlyphs.insert(aClass.fGlyphs.begin(), aClass.fGlyphs.end());
+  }
+  bool Has(const TGlyphContainer* aGlyph) const {
+    if (!fByIndex) return fGlyphs.count(aGlyph) > 0;
+    return aGlyph && aGlyph->fGlyphIndex >= 0 && fBits.Has(aGlyph->fGlyphIndex) &&
+           fFont->Glyph(aGlyph->fGlyphIndex) == aGlyph;
+  }
+
+private:
+  const ILayoutFont* fFont;
+  bool fByIndex = false;
+  TGlyphBits fBits;
+  std::unordered_set<const TGlyphContainer*> fGlyphs;
+};
+
+}  // namespace
+
+void TGlyphBits::AddClass(const TGlyphClass& aClass) {
+  for (const TGlyphContainer* glyph : aClass.fGlyphs) Add(glyph ? glyph->fGlyphIndex : -1);
+}
+
+bool TScriptSegment::ClassContains(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) const {
+  if (aClass.fGlyphs.size() <= cClassSetThreshold) return aClass.ContainsGlyph(aGlyph);
+  return SubtableIndex<TGlyphClassSet>(&aClass, [&] { return std::make_unique<TGlyphClassSet>(aClass, Font()); })
+      .Has(aGlyph);
+}
+
+void TScriptSegment::SetGlyph(int aIndex, TGlyphContainer* aGlyph) {
+  TGlyphPositioning& record = *Items(aIndex);
+  record.ReplaceGlyph(aGlyph, fLayerInstance);
+  NotePresent(&record);
+  fGlyphIndexes[static_cast<size_t>(aIndex)] = GlyphIndexOf(&record);
 }
 
 void TScriptSegment::TakeOver(TGlyphPositioning& aTo, TGlyphPositioning& aFrom) {
@@ -442,9 +766,9 @@ TGlyphPositioning* TScriptSegment::InsertSubGlyph(int aIndex, TGlyphContainer* a
 void TScriptSegment::StoreSubstitutionSingle(int aIndex, const TGSUBSimpleItem& aItem, TGlyphContainer* aOutput,
                                              TGlyphContainer* aInput) {
   TGlyphPositioning& record = *Items(aIndex);
-  const std::string input = record.GlyphName();
-  SetGlyph(record, aOutput);
-  RecordSubstitution(aIndex, &aItem, aInput, aOutput, input, record.GlyphName());
+  const std::string input = fDebugData ? record.GlyphName() : std::string();
+  SetGlyph(aIndex, aOutput);
+  if (fDebugData) RecordSubstitution(aIndex, &aItem, aInput, aOutput, input, record.GlyphName());
   UpdateRunIndex(aIndex);
 }
 
@@ -488,16 +812,16 @@ void TScriptSegment::StoreSubstitutionMultiple(int aIndex, const TGSUBSimpleItem
     r.fFontAdvance = source.fFontAdvance;
     r.fLeftSideBearing = source.fLeftSideBearing;
     r.fActions = source.fActions;
-    SetGlyph(r, g);
-    outputText += (outputText.empty() ? "" : " ") + r.GlyphName();
+    r.ReplaceGlyph(g, fLayerInstance);
+    if (fDebugData) outputText += (outputText.empty() ? "" : " ") + r.GlyphName();
     created.push_back(std::move(p));
   }
   TSmartChar* smartChar = source.fSmartChar;
   const bool pointedBack = smartChar && smartChar->fDestination == &source;
-  fGlyphs.erase(fGlyphs.begin() + aIndex);
+  EraseRecords(aIndex, aIndex + 1);
   const int n = static_cast<int>(created.size());
   if (pointedBack) smartChar->fDestination = n > 0 ? created.back().get() : nullptr;
-  fGlyphs.insert(fGlyphs.begin() + aIndex, std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
+  for (int k = 0; k < n; ++k) InsertRecord(aIndex + k, std::move(created[static_cast<size_t>(k)]));
   if (n > 0) RecordSubstitution(aIndex, &aItem, inputGlyph, Items(aIndex)->fGlyph, input, outputText);
   // The run goes on behind the new glyphs.
   SetRunIndex(aIndex + n - 1);
@@ -507,10 +831,11 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
                                                bool aAllMarks, const std::vector<int>& aRecords) {
   TGlyphPositioning& lig = *Items(aIndex);
   std::string input;
-  for (int r : aRecords)
-    if (ValidIndex(r)) input += Items(r)->GlyphName() + " ";
+  if (fDebugData)
+    for (int r : aRecords)
+      if (ValidIndex(r)) input += Items(r)->GlyphName() + " ";
   TGlyphContainer* inputGlyph = lig.fGlyph;
-  SetGlyph(lig, aOutput);
+  SetGlyph(aIndex, aOutput);
   if (!aAllMarks) {
     lig.fLigatureIndex = ++fLastLigatureIndex;
     lig.fComponentIndex = 0;
@@ -532,19 +857,10 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
     }
   }
   for (size_t k = aRecords.size(); k-- > 1;) TakeOver(lig, *Items(aRecords[k]));
-  // The components after the first leave in one pass.
-  if (aRecords.size() > 1) {
-    size_t next = 1, to = static_cast<size_t>(aRecords[1]);
-    for (size_t from = to; from < fGlyphs.size(); ++from) {
-      if (next < aRecords.size() && static_cast<size_t>(aRecords[next]) == from) {
-        ++next;
-        continue;
-      }
-      fGlyphs[to++] = std::move(fGlyphs[from]);
-    }
-    fGlyphs.resize(to);
-  }
-  RecordSubstitution(aIndex, &aItem, inputGlyph, aOutput, input, lig.GlyphName());
+  // The components after the first leave, last first; the list's gap
+  // follows, so the cost stays with the ligature's own span.
+  for (size_t k = aRecords.size(); k-- > 1;) EraseRecords(aRecords[k], aRecords[k] + 1);
+  if (fDebugData) RecordSubstitution(aIndex, &aItem, inputGlyph, aOutput, input, lig.GlyphName());
   UpdateRunIndex(aIndex);
 }
 
@@ -661,7 +977,7 @@ int TScriptSegment::GetMarkGlyph(int aIndex, uint16_t aLookupFlags, const TGlyph
         if (!(aLookupFlags & cLookupFlagIgnoreLigatures)) return i;
         break;
       case TGlyphOpenTypeType::gotMark:
-        if (!(aLookupFlags & cLookupFlagIgnoreMarks) && (!aFilterClass || aFilterClass->ContainsGlyph(p.fGlyph)))
+        if (!(aLookupFlags & cLookupFlagIgnoreMarks) && (!aFilterClass || ClassContains(*aFilterClass, p.fGlyph)))
           return i;
         break;
       default:

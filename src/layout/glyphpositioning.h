@@ -17,7 +17,9 @@
 // through Add, and the steps that need the font do nothing.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -28,6 +30,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/lookuptypes.h"
 #include "fontdata/opentypetags.h"
+#include "foundation/gapbuffer.h"
 #include "foundation/joiningtypes.h"
 #include "foundation/smarttext.h"
 #include "foundation/unicodedata.h"
@@ -60,8 +63,70 @@ class ILayoutFont;
 
 enum class TWritingMode : uint8_t { wmHorizontalTB, wmVerticalRL, wmVerticalLR };
 
+// A layer instance shared by the records of one glyph and layer: counted
+// without atomics, since a run and its records are used by one thread at a
+// time.
+class TLayerInstanceRef {
+public:
+  TLayerInstanceRef() = default;
+  explicit TLayerInstanceRef(std::unique_ptr<TLayerInstance> aInstance);
+  TLayerInstanceRef(const TLayerInstanceRef& aOther) : fShared(aOther.fShared) {
+    if (fShared) ++fShared->Count;
+  }
+  TLayerInstanceRef(TLayerInstanceRef&& aOther) noexcept : fShared(aOther.fShared) { aOther.fShared = nullptr; }
+  TLayerInstanceRef& operator=(TLayerInstanceRef aOther) noexcept {
+    std::swap(fShared, aOther.fShared);
+    return *this;
+  }
+  ~TLayerInstanceRef() {
+    if (fShared && --fShared->Count == 0) Free();
+  }
+  TLayerInstance* get() const { return fShared ? fShared->Instance : nullptr; }
+  TLayerInstance* operator->() const { return get(); }
+  explicit operator bool() const { return fShared != nullptr; }
+
+private:
+  struct TShared {
+    TLayerInstance* Instance;  // owned
+    size_t Count;
+  };
+  void Free();
+  TShared* fShared = nullptr;
+};
+
+// What a record takes from its glyph in a layer: the layer drawn (nullptr
+// when the glyph has no layers), its metrics (0 without a layer), the
+// glyph's class in use and its preferred code point.
+struct TGlyphFacts {
+  TLayerInstanceRef Instance;
+  TGlyphOpenTypeType OTType = TGlyphOpenTypeType::gotUnassigned;
+  int32_t PreferredCodePoint = -1;
+  int32_t XPlacement = 0;
+  int32_t LeftSideBearing = 0;
+  int32_t Advance = 0;
+};
+// aPreferredCodePoint: whether PreferredCodePoint is asked for.
+TGlyphFacts GlyphFactsOf(ILayoutFont& aFont, TGlyphContainer* aGlyph, const TBaseLayer* aLayer,
+                         bool aPreferredCodePoint);
+
+// What a record takes from its code point (any value, -1 too): its Unicode
+// data, its joining type (HasJoining: only while joining data is loaded;
+// unlisted characters join by their category) and its script.
+struct TCodePointFacts {
+  const TUnicodeMapping* Mapping = nullptr;
+  bool HasJoining = false;
+  TOpenTypeJoiningTypes Joining = TOpenTypeJoiningTypes::OTJTUndefined;
+  uint32_t Script = 0;
+};
+TCodePointFacts CodePointFactsOf(int32_t aCodePoint);
+
 class TGlyphPositioning : public IGlyphPositioning {
 public:
+  // Records are made and freed by the thousand for every shaped text: freed
+  // ones are kept (up to a bound, by thread) for the next ones.
+  static void* operator new(std::size_t aSize);
+  static void operator delete(void* aRecord, std::size_t aSize) noexcept;
+
   TGlyphPositioning();
   // A record of the segment's run for the glyph in aLayer: metrics, Unicode
   // data and joining type of the original code point (-1 for none).
@@ -178,7 +243,93 @@ public:
 
 private:
   void Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer);
-  std::unique_ptr<TLayerInstance> fInstanceObject;
+  // Shared by the records of one glyph and layer made in one batch of the
+  // run (TShapingMemo).
+  TLayerInstanceRef fInstanceObject;
+};
+
+// What a subtable prepares for one pass over a segment (TScriptSegment::
+// SubtableIndex).
+class TShapingIndex {
+public:
+  virtual ~TShapingIndex() = default;
+};
+
+// A set of glyphs by glyph index, for the quick tests of a pass: whether a
+// lookup can act at a glyph at all. A set that holds every glyph (or a glyph
+// without an index) answers true for all.
+class TGlyphBits : public TShapingIndex {
+public:
+  void Add(int32_t aGlyphIndex) {
+    if (aGlyphIndex < 0) {
+      fAll = true;
+      return;
+    }
+    const auto word = static_cast<size_t>(aGlyphIndex) >> 6;
+    if (word >= fWords.size()) fWords.resize(word + 1, 0);
+    fWords[word] |= uint64_t{1} << (aGlyphIndex & 63);
+  }
+  void AddAll() { fAll = true; }
+  // Every glyph of the class.
+  void AddClass(const TGlyphClass& aClass);
+  bool All() const { return fAll; }
+  bool Has(int32_t aGlyphIndex) const {
+    if (fAll || aGlyphIndex < 0) return true;
+    const auto word = static_cast<size_t>(aGlyphIndex) >> 6;
+    return word < fWords.size() && (fWords[word] >> (aGlyphIndex & 63) & 1) != 0;
+  }
+
+  // Whether a glyph could be in both sets.
+  bool Intersects(const TGlyphBits& aOther) const {
+    if (fAll || aOther.fAll) return true;
+    const size_t n = std::min(fWords.size(), aOther.fWords.size());
+    for (size_t i = 0; i < n; ++i)
+      if ((fWords[i] & aOther.fWords[i]) != 0) return true;
+    return false;
+  }
+
+private:
+  std::vector<uint64_t> fWords;
+  bool fAll = false;
+};
+
+using TShapingIndexMap = std::unordered_map<const void*, std::unique_ptr<TShapingIndex>>;
+
+// What the records of one batch of a run (building it from a text, shaping
+// it: TGlyphRun::TBatch) take from glyphs and code points, worked out once
+// for each, and the subtables' indexes, kept for the whole batch. The font
+// and the feature set do not change within a batch; the memo forgets
+// everything when the batch ends. Small direct-mapped tables: a collision
+// only works a value out again.
+class TShapingMemo {
+public:
+  explicit TShapingMemo(ILayoutFont& aFont) : fFont(aFont) {}
+  const TGlyphFacts& Glyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer);
+  const TCodePointFacts& CodePoint(int32_t aCodePoint);
+  // The font's glyph for the code point (ILayoutFont::GlyphByCodePoint).
+  TGlyphContainer* GlyphByCodePoint(int32_t aCodePoint);
+  TShapingIndexMap& Indexes() { return fIndexes; }
+  void Clear();
+
+private:
+  struct TGlyphSlot {
+    bool Used = false;
+    TGlyphContainer* Glyph = nullptr;
+    const TBaseLayer* Layer = nullptr;
+    TGlyphFacts Facts;
+  };
+  struct TCodePointSlot {
+    bool Used = false;
+    bool GlyphKnown = false;
+    int32_t CodePoint = 0;
+    TGlyphContainer* Glyph = nullptr;
+    TCodePointFacts Facts;
+  };
+  TCodePointSlot& CodePointSlot(int32_t aCodePoint);
+  ILayoutFont& fFont;
+  std::vector<TGlyphSlot> fGlyphSlots;
+  std::vector<TCodePointSlot> fCodePointSlots;
+  TShapingIndexMap fIndexes;
 };
 
 // One script run of a shaped text: its glyphs in glyph order (owned).
@@ -192,7 +343,10 @@ public:
   TScriptSegment& operator=(const TScriptSegment&) = delete;
 
   int Count() const { return static_cast<int>(fGlyphs.size()); }
-  TGlyphPositioning* Items(int aIndex) const { return fGlyphs.at(static_cast<size_t>(aIndex)).get(); }
+  TGlyphPositioning* Items(int aIndex) const {
+    if (static_cast<size_t>(aIndex) >= fGlyphs.size()) RaiseIndexError(aIndex);
+    return fGlyphs[static_cast<size_t>(aIndex)].get();
+  }
   // Appends a bare record (no font data) that belongs to this segment.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
   // Appends a record; it belongs to the segment from now on.
@@ -220,8 +374,17 @@ public:
   bool fClearCurrentFeatureTags = false;
   TOpenTypeFeatureTagRecList fFeatureTagsInclude;
   TOpenTypeFeatureTagRecList fFeatureTagsExclude;
-  // The segment's trace (owned by the run's debug root); nullptr without a run.
+  // The segment's trace (owned by the run's debug root); nullptr without a
+  // run and while the run does not record its trace.
   TOTLFDebugData* fDebugData = nullptr;
+  // Whether the lookup trace is recorded: then every step is shown, the
+  // quick paths that pass over glyphs are not taken.
+  bool RecordsTrace() const { return fDebugData != nullptr; }
+  // Whether the texts handed to the virtual store hooks (StoreInfo,
+  // StoreRuleMatch) are worth making: while the trace records, and always
+  // for a segment of its own, whose owner may collect them by overriding a
+  // hook.
+  bool WantsTraceTexts() const { return fDebugData != nullptr || !fRoot; }
   // The layer all glyphs of the segment are drawn in, and its metrics.
   const TBaseLayer* LayerBase() const { return fLayerInstance; }
   TMetricsInstance* MetricsInstance() const { return fMetricsInstance.get(); }
@@ -341,9 +504,33 @@ public:
                  const TAbstractFeatureSetObject& aPairItem);
   // Records for the lookup debugger; no effect on shaping.
   virtual void StoreInfo(const std::string& aText);
-  // What a subtable works out once per run (the model does not change while
-  // a run is shaped), by subtable.
-  std::unordered_map<const void*, bool> fSubtableFlags;
+  // What a subtable works out once per pass over the segment (the model does
+  // not change while a segment is shaped), by subtable: built by aBuild on
+  // first use, kept while a TSegmentPass is open (the feature set opens one
+  // around a segment and around each lookup applied), otherwise only until
+  // the next call: code that holds an index while it calls on (into other
+  // subtables or the segment's class tests) opens a pass for that time.
+  // Within a batch of the run (TGlyphRun::Shape opens one) the indexes are
+  // the run's, kept for all its segments.
+  template <class T, class TBuild>
+  const T& SubtableIndex(const void* aKey, TBuild aBuild) const {
+    std::unique_ptr<TShapingIndex>& slot = ShapingIndexes()[aKey];
+    if (!slot) slot = aBuild();
+    return static_cast<const T&>(*slot);
+  }
+  // Every glyph a record of the segment has shown since it was made (or
+  // more): a lookup none of whose glyphs is here has nothing to do.
+  const TGlyphBits& PresentGlyphs() const { return fPresentGlyphs; }
+  // The glyph index of the record at aIndex (-1 for a record without a
+  // glyph), from a list kept beside the records.
+  int32_t GlyphIndexAt(int aIndex) const { return fGlyphIndexes[static_cast<size_t>(aIndex)]; }
+  // From aFrom on (back towards 0 when aReverse) the first position whose
+  // glyph is in aGlyphs: Count() (-1) for none; aFrom itself when it is
+  // outside the list.
+  int NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) const;
+  // aClass->ContainsGlyph(aGlyph), answered for a large class through a set
+  // made once per pass.
+  bool ClassContains(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) const;
   // Searching back from aIndex - 1 over glyphs the flags do not skip: the
   // glyph a glyph of that lookup kind attaches to (kinds 3 and 7: the first
   // that is not a mark; 4: the directly preceding one when it is a mark; 6:
@@ -376,7 +563,10 @@ public:
   int GetPrevCompGlyph(int aIndex, uint16_t aLookupFlags, const TGlyphClass* aFilterClass) const;
   // The in-sequence marks of the matched input.
   void ResetSequence();
-  void InSequence(int aIndex) { Items(aIndex)->fSequenceMark = fSequenceGeneration; }
+  void InSequence(int aIndex) {
+    Items(aIndex)->fSequenceMark = fSequenceGeneration;
+    fSequenceStart = std::min(fSequenceStart, aIndex);
+  }
   uint32_t SequenceGeneration() const { return fSequenceGeneration; }
   bool IsInSequence(int aIndex) const { return Items(aIndex)->fSequenceMark == fSequenceGeneration; }
   // The run index of the n-th (0-based) marked glyph; -1 when fewer are marked.
@@ -393,6 +583,21 @@ public:
   // Random alternates: a seedable generator.
   void SeedRandom(uint32_t aSeed) { fRandom.seed(aSeed); }
   int RandomBelow(int aCount);
+  // The random numbers shaping drew: a segment that drew none shapes the
+  // same whatever state the generator is in.
+  int RandomDraws() const { return fRandomDraws; }
+
+  // What shaping the segment depends on besides the font, its feature set
+  // and the shaping settings: script, direction, layer, and for every record
+  // its glyph, code point, whether substitutions may touch it, direction,
+  // cursor mark and text position (counted from FirstTextIndex). Empty when
+  // the records cannot be told apart this way: a feature-settings segment,
+  // a record of a smart text, a segment that records its trace.
+  std::string ShapingInputKey() const;
+  // The first text position a record has (-1: none).
+  int32_t FirstTextIndex() const;
+  // Moves every record's text position (those that have one) by aDelta.
+  void ShiftTextIndexes(int32_t aDelta);
 
   // --- Layout (runlayout.cpp)
   void CalcPositions(const TIntRect& aRect, const TPointF& aOrigin, bool& aIsNewLine, TGlyphDrawMode aGlyphDrawMode,
@@ -415,8 +620,26 @@ private:
                           const std::string& aInputText, const std::string& aOutputText);
   // aTo takes over what aFrom carried: actions, smart-character link, ligature data.
   void TakeOver(TGlyphPositioning& aTo, TGlyphPositioning& aFrom);
-  void SetGlyph(TGlyphPositioning& aRecord, TGlyphContainer* aGlyph);
+  // The record at aIndex shows aGlyph; a record not in the list yet takes
+  // it with ReplaceGlyph.
+  void SetGlyph(int aIndex, TGlyphContainer* aGlyph);
 
+  friend class TSegmentPass;
+  [[noreturn]] void RaiseIndexError(int aIndex) const;
+  TShapingIndexMap& ShapingIndexes() const;
+  void NotePresent(const TGlyphPositioning* aRecord);
+  TGlyphBits fPresentGlyphs;
+  // The records' glyph indexes, edited with fGlyphs.
+  TGapBuffer<int32_t> fGlyphIndexes;
+  // The record list's edits, which keep fSequenceStart a lower bound of the
+  // positions of the current sequence generation's records.
+  void InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord);
+  void EraseRecords(int aFirst, int aLast);
+  void ReplaceRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord);
+  // No record before this position carries the current sequence mark.
+  int fSequenceStart = 0;
+  int fPassDepth = 0;
+  mutable TShapingIndexMap fSubtableIndexes;
   std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::time_point::max();
   // Resetting the sequence starts a new generation instead of clearing
   // every record's mark.
@@ -425,10 +648,28 @@ private:
   int fRunIndex = 0;
   int32_t fLastLigatureIndex = 0;
   std::mt19937 fRandom{0x5EED};
+  int fRandomDraws = 0;
   std::unique_ptr<TBaseLayerInstance> fLayerInstanceObject;
   std::unique_ptr<TMetricsInstance> fMetricsInstance;
 
-  std::vector<std::unique_ptr<TGlyphPositioning>> fGlyphs;
+  // The records in glyph order; the shaping steps edit where their run index
+  // is, so the list keeps its gap there.
+  TGapBuffer<std::unique_ptr<TGlyphPositioning>> fGlyphs;
+};
+
+// A pass over a segment (shaping it, applying one lookup to it): the
+// subtables' indexes are kept until the outermost pass ends.
+class TSegmentPass {
+public:
+  explicit TSegmentPass(TScriptSegment& aSegment) : fSegment(aSegment) { ++fSegment.fPassDepth; }
+  ~TSegmentPass() {
+    if (--fSegment.fPassDepth == 0) fSegment.fSubtableIndexes.clear();
+  }
+  TSegmentPass(const TSegmentPass&) = delete;
+  TSegmentPass& operator=(const TSegmentPass&) = delete;
+
+private:
+  TScriptSegment& fSegment;
 };
 
 }  // namespace vf

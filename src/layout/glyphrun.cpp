@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 // Only the glyph's declaration is used (fields and the pointer conversion).
 #include "font/glyphcontainer.h"
@@ -77,6 +78,19 @@ std::vector<TGlyphPositioning*> TGlyphRun::Records() const {
   return records;
 }
 
+std::vector<std::unique_ptr<TScriptSegment>> TGlyphRun::TakeSegments() {
+  std::vector<std::unique_ptr<TScriptSegment>> segments = std::move(fSegments);
+  fSegments.clear();
+  return segments;
+}
+
+std::unique_ptr<TScriptSegment> TGlyphRun::ReplaceSegment(int aIndex, std::unique_ptr<TScriptSegment> aSegment) {
+  if (!aSegment || aSegment->fRoot != this) throw std::invalid_argument("TGlyphRun: not a segment of this run");
+  std::unique_ptr<TScriptSegment>& slot = fSegments.at(static_cast<size_t>(aIndex));
+  std::swap(slot, aSegment);
+  return aSegment;
+}
+
 const TBaseLayer* TGlyphRun::LayerOf(const TBaseLayer* aLayer) const {
   if (aLayer) return aLayer;
   return fFont ? fFont->CurrentLayer() : nullptr;
@@ -104,15 +118,26 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, const TBaseLayer
   return AddGlyph(aGlyph, nullptr, aLayer, true, cp);
 }
 
+TGlyphRun::TBatch::TBatch(TGlyphRun& aRun) : fRun(aRun) {
+  if (!fRun.fMemo && fRun.fFont) fRun.fMemo = std::make_unique<TShapingMemo>(*fRun.fFont);
+  ++fRun.fBatchDepth;
+}
+
+TGlyphRun::TBatch::~TBatch() {
+  if (--fRun.fBatchDepth == 0 && fRun.fMemo) fRun.fMemo->Clear();
+}
+
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar, const TBaseLayer* aLayer,
                                        bool aAllowGSUB, int32_t aOriginalCodepoint) {
   if (!aGlyph) return nullptr;
   aLayer = LayerOf(aLayer);
-  const TUnicodeMapping* mapping =
-      aOriginalCodepoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aOriginalCodepoint) : nullptr;
+  TCodePointFacts own;
+  const TCodePointFacts& text =
+      Memo() ? Memo()->CodePoint(aOriginalCodepoint) : (own = CodePointFactsOf(aOriginalCodepoint));
+  const TUnicodeMapping* mapping = text.Mapping;
   TBidiClass bidi = mapping ? mapping->BidiClass : TBidiClass::bcUnknown;
   if (aOriginalCodepoint >= '0' && aOriginalCodepoint <= '9') bidi = TBidiClass::bcLeftToRight;
-  const uint32_t script = aOriginalCodepoint >= 0 ? UnicodeScripts().GetScript(aOriginalCodepoint) : 0;
+  const uint32_t script = text.Script;
 
   TScriptSegment* segment = fSegments.empty() ? nullptr : fSegments.back().get();
   bool joins = segment && !segment->fFeatureTagsOnly && segment->LayerInstanceObject()->Matches(aLayer);
@@ -159,13 +184,15 @@ TGlyphPositioning* TGlyphRun::AddChar(char32_t aUCS4Char, TSmartChar* aSmartChar
   }
   if (cp == 9) cp = 0x20;
   if (cp == 10) return AddFallback(aSmartChar, aLayer, 10);
-  TGlyphContainer* glyph = cp > 0 && fFont ? fFont->GlyphByCodePoint(cp) : nullptr;
+  TGlyphContainer* glyph = nullptr;
+  if (cp > 0 && fFont) glyph = Memo() ? Memo()->GlyphByCodePoint(cp) : fFont->GlyphByCodePoint(cp);
   if (glyph) return AddGlyph(glyph, aSmartChar, aLayer, true, cp);
   AddMissing(cp);
   return AddFallback(aSmartChar, aLayer, cp);
 }
 
 void TGlyphRun::AddString(std::string_view aText, const TBaseLayer* aLayer) {
+  const TBatch batch(*this);
   const TDecodedText text = Decode(aText);
   for (size_t i = 0; i < text.Chars.size(); ++i) {
     if (text.Chars[i] == 13 && i + 1 < text.Chars.size() && text.Chars[i + 1] == 10) continue;
@@ -176,6 +203,7 @@ void TGlyphRun::AddString(std::string_view aText, const TBaseLayer* aLayer) {
 }
 
 void TGlyphRun::AddText(std::string_view aText, TGlyphContainer* aActiveGlyph, const TBaseLayer* aLayer) {
+  const TBatch batch(*this);
   const TDecodedText text = Decode(aText);
   const std::u32string& t = text.Chars;
   const size_t n = t.size();
@@ -276,6 +304,7 @@ void TGlyphRun::AddFeatureSettings(std::string_view aText, const TBaseLayer*) {
 }
 
 TGlyphPositioning* TGlyphRun::AddSmartText(TSmartText& aSmartText, const TBaseLayer* aLayer) {
+  const TBatch batch(*this);
   TGlyphPositioning* current = nullptr;
   const int currentIndex = aSmartText.Current();
   const bool currentValid = currentIndex >= 0 && currentIndex < aSmartText.Count();
@@ -348,6 +377,7 @@ bool TGlyphRun::OutOfTime() const {
 
 void TGlyphRun::Shape(TOpenTypeFeatureSet& aFeatureSet, const TOpenTypeFeatureTagRecList& aFeatureTags,
                       int aAlternateIndex, bool aLayoutMode) {
+  const TBatch batch(*this);
   TOpenTypeFeatureTagRecList tags;
   tags.Assign(aFeatureTags);
   for (const auto& s : fSegments) {
@@ -358,8 +388,10 @@ void TGlyphRun::Shape(TOpenTypeFeatureSet& aFeatureSet, const TOpenTypeFeatureTa
     try {
       aFeatureSet.ApplyToRun(*s, tags, aAlternateIndex, aLayoutMode);
     } catch (const std::exception& e) {
-      // Shaping reports, it does not raise: the message goes to the trace.
+      // Shaping reports, it does not raise: the message goes to the trace,
+      // to the run's own messages while the segments record none.
       s->StoreError(e.what());
+      if (!s->RecordsTrace()) fDebugRoot->StoreInformation(e.what(), TOTLFDebugMessageType::dmtError);
       if (OutOfTime()) {
         fStoppedOutOfTime = true;
         break;

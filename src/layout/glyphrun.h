@@ -18,6 +18,13 @@
 //
 // Shaping never raises: running out of time ("Shaping engine out of time")
 // and every problem the steps find are messages in the debug trace.
+//
+// The lookup trace (the segments' TOTLFDebugData with every feature, lookup,
+// rule and action) is recorded only for a caller that shows it: the lookup
+// debugger and the proofing views switch it on with SetRecordTrace, and
+// break points, which count its nodes, switch it on while enabled. The run's
+// own messages (missing characters, running out of time) and the segments'
+// warnings and errors are kept either way.
 #pragma once
 
 #include <chrono>
@@ -56,9 +63,36 @@ public:
   const std::vector<int32_t>& MissingChars() const { return fMissingChars; }
   // Every record in segment order.
   std::vector<TGlyphPositioning*> Records() const;
+  // For a caller that keeps shaped segments to use again: all segments
+  // leave the run, and a segment the run made earlier takes the place of
+  // the one at aIndex, which is returned.
+  std::vector<std::unique_ptr<TScriptSegment>> TakeSegments();
+  std::unique_ptr<TScriptSegment> ReplaceSegment(int aIndex, std::unique_ptr<TScriptSegment> aSegment);
 
-  // Empties the run (missing characters, trace, segments) and resets it.
+  // Empties the run (missing characters, trace, segments) and resets it;
+  // the trace setting stays.
   void ClearAndInit(bool aEnableBreakPoint);
+  // A batch of work on the run (building it from a text, shaping it): while
+  // one is open, what records take from glyphs and code points is worked out
+  // once per glyph and code point and the subtables' indexes are kept
+  // (TShapingMemo); the font and the feature set must not change meanwhile.
+  // Batches nest; the memo is forgotten when the outermost one ends.
+  class TBatch {
+  public:
+    explicit TBatch(TGlyphRun& aRun);
+    ~TBatch();
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+
+  private:
+    TGlyphRun& fRun;
+  };
+  // The open batch's memo; nullptr outside a batch and without a font.
+  TShapingMemo* Memo() const { return fBatchDepth > 0 ? fMemo.get() : nullptr; }
+
+  // Whether the segments made from now on record the lookup trace.
+  void SetRecordTrace(bool aRecord) { fRecordTrace = aRecord; }
+  bool RecordTrace() const { return fRecordTrace || fEnableBreakPoint; }
 
   // --- building; aLayer nullptr means the font's current layer
   void AddText(std::string_view aText, TGlyphContainer* aActiveGlyph, const TBaseLayer* aLayer);
@@ -152,6 +186,9 @@ private:
   int32_t fTextIndex = -1;
 
   ILayoutFont* fFont;
+  bool fRecordTrace = false;
+  int fBatchDepth = 0;
+  std::unique_ptr<TShapingMemo> fMemo;
   bool fEnableBreakPoint = false;
   int32_t fBreakPointIndex = -1;
   int32_t fLastInternalIndex = 0;

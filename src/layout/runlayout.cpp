@@ -269,16 +269,23 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
   const bool ltr = GetLTR();
   const bool allInstances = fRoot && fRoot->fAllInstances;
   const auto isBase = [&](int i) { return allInstances || (!Items(i)->ActsAsMark() && !Items(i)->IsSpace()); };
-  const auto move = [&](int aFrom, int aTo, double aDX, double aDY) {
-    for (int k = std::max(aFrom, 0); k <= aTo && k < n; ++k) {
+  // The records from s on (the line being filled and everything after it)
+  // owe a common move, made when their line is settled: a wrap moves them
+  // all, and moving them at every wrap would cost lines times records.
+  int s = 0, w = 0, e = -1, c = 0;
+  double oweX = 0, oweY = 0;
+  const auto left = [&](int k) { return Items(k)->fLeft + (k >= s ? oweX : 0); };
+  const auto right = [&](int k) { return Items(k)->fRight + (k >= s ? oweX : 0); };
+  // Settles [s, aTo] with the owed move and aDX more.
+  const auto settle = [&](int aTo, double aDX) {
+    for (int k = std::max(s, 0); k <= aTo && k < n; ++k) {
       TGlyphPositioning& r = *Items(k);
-      r.fLeft += aDX;
-      r.fRight += aDX;
-      r.fBase += aDY;
+      r.fLeft += oweX + aDX;
+      r.fRight += oweX + aDX;
+      r.fBase += oweY;
     }
   };
   double boxLeft = aBox.Left, boxRight = aBox.Right;
-  int s = 0, w = 0, e = -1, c = 0;
   while (c < n) {
     if (!isBase(c)) {
       if (Items(c)->IsSpace() && c > 0 && !Items(c - 1)->IsSpace()) w = c - 1;
@@ -290,7 +297,7 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
       aIsNewLine = false;
     } else {
       const double width = boxRight - boxLeft;
-      const bool overflow = ltr ? width <= Items(c)->fRight - Items(s)->fLeft : width <= Items(s)->fRight - Items(c)->fLeft;
+      const bool overflow = ltr ? width <= right(c) - left(s) : width <= right(s) - left(c);
       if (overflow) {
         aIsNewLine = true;
         aLineY += aLineHeight;
@@ -300,17 +307,17 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
           if (c > s) {
             double dx;
             if (aAlign == 0)
-              dx = ltr ? boxLeft - Items(s)->fLeft : boxLeft - Items(std::min(w, c - 1))->fLeft;
+              dx = ltr ? boxLeft - left(s) : boxLeft - left(std::min(w, c - 1));
             else
-              dx = ltr ? boxRight - Items(std::min(w, c - 1))->fRight : boxRight - Items(s)->fRight;
-            move(s, c - 1, dx, 0);
+              dx = ltr ? boxRight - right(std::min(w, c - 1)) : boxRight - right(s);
+            settle(c - 1, dx);
             s = c;
           }
         }
         boxLeft = aRect.Left;
         boxRight = aRect.Right;
-        const double dx = ltr ? aRect.Left - Items(s)->fLeft : aRect.Left - Items(s)->fRight;
-        move(s, n - 1, dx, aLineHeight);
+        oweX += ltr ? aRect.Left - left(s) : aRect.Left - right(s);
+        oweY += aLineHeight;
         c = w = s;
         e = -1;
         wrapped = true;
@@ -322,23 +329,23 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
 
   // The last line.
   const int last = n - 1;
-  double minLeft = Items(s)->fLeft, maxRight = Items(s)->fRight;
+  double minLeft = left(s), maxRight = right(s);
   for (int k = s; k <= last; ++k) {
-    minLeft = std::min(minLeft, Items(k)->fLeft);
-    maxRight = std::max(maxRight, Items(k)->fRight);
+    minLeft = std::min(minLeft, left(k));
+    maxRight = std::max(maxRight, right(k));
   }
   double nextPenX, nextRight;
   if (aAlign == 0) {
     if (ltr) {
-      if (!(aFirst && s == 0)) move(s, last, boxLeft - Items(s)->fLeft, 0);
+      settle(last, aFirst && s == 0 ? 0.0 : boxLeft - left(s));
       nextPenX = Items(last)->fRight;
     } else {
-      move(s, last, boxLeft - minLeft, 0);
+      settle(last, boxLeft - minLeft);
       nextPenX = Items(s)->fRight;
     }
     nextRight = aRect.Right;
   } else {
-    move(s, last, boxRight - maxRight, 0);
+    settle(last, boxRight - maxRight);
     nextPenX = aRect.Left;
     nextRight = ltr ? Items(s)->fLeft : Items(last)->fLeft;
   }

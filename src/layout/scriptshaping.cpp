@@ -5,6 +5,7 @@
 // data. Missing glyphs end a step quietly; problems are trace messages.
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "font/glyphcontainer.h"
 #include "fontdata/opentypetags.h"
@@ -147,13 +148,13 @@ void TScriptSegment::ScriptShapeOpenType() {
       TGlyphContainer* glyph = font->GlyphByCodePoint(static_cast<int32_t>(mirror));
       if (!glyph) glyph = notdef;
       if (!glyph || glyph == r.fGlyph) continue;
-      const std::string before = r.GlyphName();
+      const std::string before = fDebugData ? r.GlyphName() : std::string();
       // Side bearing, advance width and class stay those of the first glyph.
       const int32_t lsb = r.fLeftSideBearing, aw = r.fFontAdvance;
       const TGlyphOpenTypeType type = r.fOTType, org = r.fOrgOTTypeUsed;
       const int32_t cp = r.fOriginalCodepoint;
       const TUnicodeMapping* mapping = r.fUnicodeMapping;
-      r.ReplaceGlyph(glyph, fLayerInstance);
+      SetGlyph(i, glyph);
       r.fLeftSideBearing = lsb;
       r.fFontAdvance = aw;
       r.fOTType = type;
@@ -234,6 +235,10 @@ void TScriptSegment::ScriptShapeOpenType() {
 
   // 3. Normalization.
   if (fScript == OTTag("hebr")) return;
+  // The lists of one character and its marks, reused from one to the next.
+  std::vector<int32_t> codePoints;
+  std::vector<TOrderItem> items;
+  std::vector<TGlyphContainer*> glyphs;
   for (int start = 0; start + 1 < Count(); ++start) {
     const TGlyphPositioning& first = *Items(start);
     if (!first.IncludeGSUB() || !first.fUnicodeMapping || CombiningClass(first) != 0) continue;
@@ -241,17 +246,17 @@ void TScriptSegment::ScriptShapeOpenType() {
     while (start + taken < Count() && Eligible(*Items(start + taken)) && CombiningClass(*Items(start + taken)) > 0)
       ++taken;
     if (taken <= 1) continue;
-    std::vector<int32_t> codePoints;
+    codePoints.clear();
     if (first.fUnicodeMapping->DecompositionType == TDecompositionType::dtCanonical)
       AppendDecomposition(codePoints, first.fOriginalCodepoint);
     else
       codePoints.push_back(first.fOriginalCodepoint);
-    std::string oldText = " " + first.GlyphName();
+    std::string oldText = fDebugData ? " " + first.GlyphName() : std::string();
     for (int k = start + 1; k < start + taken; ++k) {
       codePoints.push_back(Items(k)->fOriginalCodepoint);
-      oldText += " " + Items(k)->GlyphName();
+      if (fDebugData) oldText += " " + Items(k)->GlyphName();
     }
-    std::vector<TOrderItem> items;
+    items.clear();
     for (size_t k = 0; k < codePoints.size(); ++k) items.push_back({codePoints[k], static_cast<int32_t>(k)});
     NFCReorder(items);
     if (fScript == OTTag("arab")) ArabicMarkReorder(items);
@@ -264,7 +269,7 @@ void TScriptSegment::ScriptShapeOpenType() {
       composed = true;
     }
     if (!composed) continue;
-    std::vector<TGlyphContainer*> glyphs;
+    glyphs.clear();
     for (const TOrderItem& item : items) glyphs.push_back(font->GlyphByCodePoint(item.Value));
     if (std::find(glyphs.begin(), glyphs.end(), nullptr) != glyphs.end()) continue;
     bool differs = static_cast<int>(glyphs.size()) != taken;
@@ -281,13 +286,13 @@ void TScriptSegment::ScriptShapeOpenType() {
     for (int k = 0; k < n; ++k) {
       auto r = std::make_unique<TGlyphPositioning>(this, -1, nullptr, fLayerInstance, glyphs[static_cast<size_t>(k)]);
       r->fTextIndex = textIndex;
-      newText += " " + r->GlyphName();
+      if (fDebugData) newText += " " + r->GlyphName();
       if (k < taken)
-        fGlyphs[static_cast<size_t>(start + k)] = std::move(r);
+        ReplaceRecord(start + k, std::move(r));
       else
         Insert(start + k, std::move(r));
     }
-    if (n < taken) fGlyphs.erase(fGlyphs.begin() + start + n, fGlyphs.begin() + start + taken);
+    if (n < taken) EraseRecords(start + n, start + taken);
     if (fDebugData) fDebugData->StoreNormalization(SafeFormat("Index %d : %s -> %s", {start, oldText, newText}));
   }
 }
@@ -295,11 +300,23 @@ void TScriptSegment::ScriptShapeOpenType() {
 void TScriptSegment::ValidateGlyphType() {
   ILayoutFont* font = Font();
   if (!font) return;
-  std::vector<const TGlyphContainer*> seen;
+  // Each glyph once: found by its index, else by its address.
+  std::vector<const TGlyphContainer*> seenAt;
+  std::unordered_set<const TGlyphContainer*> seen;
+  const auto firstTime = [&](const TGlyphContainer* aGlyph) {
+    const int32_t index = aGlyph->fGlyphIndex;
+    if (index >= 0 && static_cast<size_t>(index) >= seenAt.size()) seenAt.resize(static_cast<size_t>(index) + 1024);
+    const TGlyphContainer** at = index >= 0 ? &seenAt[static_cast<size_t>(index)] : nullptr;
+    if (at && *at == aGlyph) return false;
+    if (at && !*at) {
+      *at = aGlyph;
+      return true;
+    }
+    return seen.insert(aGlyph).second;
+  };
   for (int i = 0; i < Count(); ++i) {
     const TGlyphPositioning& r = *Items(i);
-    if (!r.fGlyph || std::find(seen.begin(), seen.end(), r.fGlyph) != seen.end()) continue;
-    seen.push_back(r.fGlyph);
+    if (!r.fGlyph || !firstTime(r.fGlyph)) continue;
     const int32_t cp = font->GlyphFirstCodePoint(r.fGlyph);
     const TUnicodeMapping* m = cp > 0 ? UnicodeNames().UnicodeCodePointInfo(cp) : nullptr;
     if (!m) continue;

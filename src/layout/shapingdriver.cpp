@@ -99,6 +99,7 @@ void TOpenTypeFeatureSet::ApplyToRun(TScriptSegment& aScriptSegment, const TOpen
 void TOpenTypeFeatureSet::ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLang,
                                        TScriptSegment& aScriptSegment, const TOpenTypeFeatureTagRecList& aFeatureTags,
                                        int aAlternateIndex, bool aLayoutMode) {
+  const TSegmentPass pass(aScriptSegment);
   aScriptSegment.Start();
   aScriptSegment.StoreScriptLanguage(aScript, aLang, aScriptSegment.fScript);
   if (aLayoutMode && aScript && aScriptSegment.fScript != aScript->fTag && aScriptSegment.fScript == OTTag("arab")) {

@@ -1,7 +1,10 @@
 #include "project/qscundoredorepeatstreamer.h"
 
-#include <array>
+#include <zlib.h>
 
+#include <exception>
+
+#include "foundation/parallel.h"
 #include "foundation/streamcompression.h"
 
 namespace vf {
@@ -10,17 +13,6 @@ namespace {
 
 constexpr const char* kCantPerform = "Can't perform this operation.";
 constexpr const char* kCrcMismatch = "CRC32 check: corrupted data encountered!";
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 uint32_t StoredCrc(const TMemoryStream& aStream) {
   return UpdateCrc32(0xFFFFFFFFu, aStream.Memory(), static_cast<size_t>(const_cast<TMemoryStream&>(aStream).Size()));
@@ -36,8 +28,9 @@ struct TStateScope {
 }  // namespace
 
 uint32_t UpdateCrc32(uint32_t aCrc, const uint8_t* aData, size_t aSize) {
-  for (size_t i = 0; i < aSize; ++i) aCrc = kCrcTable[(aData[i] ^ aCrc) & 0xFF] ^ (aCrc >> 8);
-  return aCrc;
+  // zlib's CRC-32 inverts the register before and after.
+  if (aSize == 0) return aCrc;
+  return ~static_cast<uint32_t>(crc32_z(~aCrc & 0xFFFFFFFFu, aData, aSize));
 }
 
 // --- TUndoRedoRepeatItem
@@ -62,10 +55,20 @@ void TUndoRedoRepeatItem::CheckCrc() const {
 
 void TUndoRedoRepeatItem::Process() {
   CheckCrc();
-  TMemoryStream plain(fStream->Bytes());
-  if (fIsCompressed) DecompressStreamInPlace(plain);
-  plain.SetPosition(0);
-  if (fProcedure) fProcedure(*this, plain);
+  const std::unique_ptr<TMemoryStream> plain = PlainCopy();
+  Run(*plain);
+}
+
+std::unique_ptr<TMemoryStream> TUndoRedoRepeatItem::PlainCopy() const {
+  auto plain = std::make_unique<TMemoryStream>(fStream->Bytes());
+  if (fIsCompressed) DecompressStreamInPlace(*plain);
+  plain->SetPosition(0);
+  return plain;
+}
+
+void TUndoRedoRepeatItem::Run(TMemoryStream& aPlain) {
+  aPlain.SetPosition(0);
+  if (fProcedure) fProcedure(*this, aPlain);
 }
 
 // --- TUndoRedoRepeatItemList
@@ -77,13 +80,55 @@ TMemoryStream& TUndoRedoRepeatItemList::AddItem(TOnUndoRedoRepeat aProcedure) {
   return result;
 }
 
+namespace {
+
+// Items are small: a thread is worth it from this many on.
+constexpr size_t kItemsPerThread = 64;
+// A batch of restored items holds at most this many plain bytes (and at
+// least one item).
+constexpr int64_t kRestoreBatchBytes = 64 << 20;
+constexpr size_t kRestoreBatchItems = 4096;
+
+int64_t PlainSize(const TUndoRedoRepeatItem& aItem) {
+  TMemoryStream& s = aItem.UndoRedoRepeatMemoryStream();
+  if (!aItem.IsCompressed() || s.Size() < 4) return s.Size();
+  const uint8_t* p = s.Memory();
+  return static_cast<int64_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
 void TUndoRedoRepeatItemList::Finalize() {
-  for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) (*it)->Finalize();
+  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->Finalize(); }, kItemsPerThread);
 }
 
 void TUndoRedoRepeatItemList::Process() {
-  for (const auto& item : fItems) item->CheckCrc();
-  for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) (*it)->Process();
+  const size_t n = fItems.size();
+  ParallelFor(n, [&](size_t i) { fItems[i]->CheckCrc(); }, kItemsPerThread);
+  // Last to first: position k of the batch is item n - 1 - (done + k).
+  size_t done = 0;
+  while (done < n) {
+    size_t count = 0;
+    int64_t bytes = 0;
+    while (done + count < n && count < kRestoreBatchItems && (count == 0 || bytes < kRestoreBatchBytes))
+      bytes += PlainSize(*fItems[n - 1 - (done + count++)]);
+    std::vector<std::unique_ptr<TMemoryStream>> plain(count);
+    std::vector<std::exception_ptr> failed(count);
+    ParallelFor(count, [&](size_t k) {
+      try {
+        plain[k] = fItems[n - 1 - (done + k)]->PlainCopy();
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
+    }, kItemsPerThread);
+    for (size_t k = 0; k < count; ++k) {
+      if (failed[k]) std::rethrow_exception(failed[k]);
+      fItems[n - 1 - (done + k)]->Run(*plain[k]);
+      plain[k].reset();
+    }
+    done += count;
+  }
 }
 
 bool TUndoRedoRepeatItemList::RemoveItem(const TMemoryStream* aStream) {

@@ -69,6 +69,10 @@ public:
   // Checks the CRC, restores the plain bytes into a copy and calls the
   // restore procedure with it.
   void Process();
+  // Process in two steps: the plain bytes (a copy; the CRC is not checked),
+  // and the restore procedure called with them.
+  std::unique_ptr<TMemoryStream> PlainCopy() const;
+  void Run(TMemoryStream& aPlain);
 
 private:
   std::unique_ptr<TMemoryStream> fStream;
@@ -84,9 +88,12 @@ public:
   explicit TUndoRedoRepeatItemList(std::string aName = {}) : fUndoRedoRepeatName(std::move(aName)) {}
 
   TMemoryStream& AddItem(TOnUndoRedoRepeat aProcedure);
-  // Finalizes the items, last to first.
+  // Finalizes the items (side by side on the machine's cores).
   void Finalize();
-  // Checks every item's CRC, then processes the items last to first.
+  // Checks every item's CRC, then processes the items last to first: the
+  // plain bytes of a batch of items are restored side by side ahead of their
+  // restore procedures, which run one after the other; a failure to restore
+  // one raises after the procedures of the items before it ran.
   void Process();
   void Clear() { fItems.clear(); }
   // Drops the item that owns aStream; false when none does.

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/parallel.h"
 #include "foundation/snippets.h"
 #include "foundation/substream.h"
 #include "foundation/systemutils.h"
@@ -85,6 +86,83 @@ void DeflateStream(TStream& aSource, TMemoryStream& aTarget) {
       aTarget.WriteBuffer(out.data(), out.size() - z.avail_out);
     } while (z.avail_out == 0);
   } while (flush != Z_FINISH);
+}
+
+// Data from this size on is deflated in pieces side by side.
+constexpr size_t kParallelDeflateFrom = 4u << 20;
+constexpr size_t kDeflatePiece = 1u << 20;
+constexpr size_t kDeflateWindow = 32u << 10;
+
+// One piece of a block deflated on its own: raw deflate data at zlib's
+// default level that carries on from the kDeflateWindow bytes before it (its
+// dictionary), so matches reach back as far as in one pass. Every piece but
+// the last ends with a sync flush (on a byte boundary, the stream open); the
+// last one ends the stream.
+struct TDeflatedPiece {
+  std::vector<uint8_t> Bytes;
+  uLong Adler = 0;
+  uLong Crc = 0;
+};
+
+TDeflatedPiece DeflatePiece(const uint8_t* aData, size_t aOffset, size_t aLength, bool aLast) {
+  TDeflatedPiece piece;
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw Exception("zlib: deflate could not start");
+  struct TEnd {
+    z_stream& z;
+    ~TEnd() { deflateEnd(&z); }
+  } end{z};
+  if (aOffset > 0) {
+    const size_t window = std::min(aOffset, kDeflateWindow);
+    if (deflateSetDictionary(&z, aData + aOffset - window, static_cast<uInt>(window)) != Z_OK)
+      throw Exception("zlib: deflate failed");
+  }
+  piece.Bytes.resize(deflateBound(&z, static_cast<uLong>(aLength)) + 16);
+  z.next_in = const_cast<uint8_t*>(aData + aOffset);
+  z.avail_in = static_cast<uInt>(aLength);
+  size_t made = 0;
+  for (;;) {
+    z.next_out = piece.Bytes.data() + made;
+    z.avail_out = static_cast<uInt>(piece.Bytes.size() - made);
+    const int result = deflate(&z, aLast ? Z_FINISH : Z_SYNC_FLUSH);
+    if (result == Z_STREAM_ERROR) throw Exception("zlib: deflate failed");
+    made = piece.Bytes.size() - z.avail_out;
+    if (aLast ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+    piece.Bytes.resize(piece.Bytes.size() * 2);
+  }
+  piece.Bytes.resize(made);
+  piece.Adler = adler32(adler32(0, nullptr, 0), aData + aOffset, static_cast<uInt>(aLength));
+  piece.Crc = crc32(crc32(0, nullptr, 0), aData + aOffset, static_cast<uInt>(aLength));
+  return piece;
+}
+
+// Deflates aSize bytes at aData into aTarget as one zlib stream at zlib's
+// default level, from kParallelDeflateFrom on in pieces on all cores: the
+// header, the pieces' deflate data in order and the Adler-32 of all the data
+// make an ordinary zlib stream, which every inflater reads. Returns the
+// data's CRC-32.
+uint32_t DeflateInPieces(const uint8_t* aData, size_t aSize, TMemoryStream& aTarget) {
+  const size_t count = (aSize + kDeflatePiece - 1) / kDeflatePiece;
+  std::vector<TDeflatedPiece> pieces(count);
+  ParallelFor(count, [&](size_t i) {
+    const size_t offset = i * kDeflatePiece;
+    pieces[i] = DeflatePiece(aData, offset, std::min(kDeflatePiece, aSize - offset), i + 1 == count);
+  });
+  const uint8_t header[2] = {0x78, 0x9C};
+  aTarget.WriteBuffer(header, 2);
+  uLong adler = adler32(0, nullptr, 0), crc = crc32(0, nullptr, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const auto length = static_cast<z_off_t>(std::min(kDeflatePiece, aSize - i * kDeflatePiece));
+    aTarget.WriteBuffer(pieces[i].Bytes.data(), pieces[i].Bytes.size());
+    adler = adler32_combine(adler, pieces[i].Adler, length);
+    crc = crc32_combine(crc, pieces[i].Crc, length);
+    std::vector<uint8_t>().swap(pieces[i].Bytes);
+  }
+  const uint8_t trailer[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                              static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+  aTarget.WriteBuffer(trailer, 4);
+  return static_cast<uint32_t>(crc);
 }
 
 // Runs zlib over aSize bytes at aData. With aTarget none the output is only
@@ -474,9 +552,14 @@ void TVellumforgeProjectFile::WritePlainBlock(TVFPFileBlock& aBlock, TDirectoryE
 void TVellumforgeProjectFile::WriteChunkedBlock(TVFPFileBlock& aBlock, TDirectoryEntry& aEntry) {
   TStream& data = aBlock.SavableStream();
   TMemoryStream z;
-  DeflateStream(data, z);
+  auto* memory = dynamic_cast<TMemoryStream*>(&data);
+  if (memory && static_cast<size_t>(memory->Size()) >= kParallelDeflateFrom) {
+    aEntry.fCrc = DeflateInPieces(memory->Memory(), static_cast<size_t>(memory->Size()), z);
+  } else {
+    DeflateStream(data, z);
+    aEntry.fCrc = StreamCrc32(&data);
+  }
   aEntry.fTag = aBlock.BlockTag();
-  aEntry.fCrc = StreamCrc32(&data);
   aEntry.fFlags = 1;
   aEntry.fOffset = CheckedSize(fStream->Position() - fStreamStartPos);
   const int64_t size = z.Size();

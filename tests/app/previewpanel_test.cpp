@@ -297,5 +297,53 @@ TEST_F(PreviewPanel, AClickOnAGlyphSelectsItAndTheGrabShowsTheRun) {
   test::GrabForLook(*fPreview, QStringLiteral("preview-panel"));
 }
 
+TEST_F(PreviewPanel, AnEditReshapesOnlyTheRunItChangedAndScrollingNone) {
+  // DejaVu Sans shapes Latin and Arabic; every line and every change of
+  // script is a run of its own.
+  if (!Open(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"))) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  fPreview->resize(400, 120);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i)
+    lines.push_back("office " + std::to_string(i) + " \u0628\u0633\u0645 \u0627\u0644\u0644\u0647 AVA");
+  const auto text = [&] {
+    std::string t;
+    for (const std::string& line : lines) t += line + " /newline ";
+    return t;
+  };
+  Shown(text());
+  TGlyphRun& run = *fPreview->GlyphRun();
+  int runs = 0;
+  for (int i = 0; i < run.Count(); ++i) runs += run.Items(i)->Count() > 0 ? 1 : 0;
+  ASSERT_GE(runs, 24);
+  EXPECT_EQ(fPreview->ShapedSegmentCount(), runs);
+  // The shaping and the drawing equal those of a full shaping of the text.
+  const auto expectAsFresh = [&](const char* aStep) {
+    const std::string shaped = fPreview->GlyphRun()->ToHarfBuzzText();
+    const QImage drawn = fPreview->PreviewImage();
+    fPreview->SetData(TModelChanges{TModelChange::mcAny});
+    EXPECT_EQ(fPreview->ShapedSegmentCount(), runs) << aStep;
+    EXPECT_EQ(shaped, fPreview->GlyphRun()->ToHarfBuzzText()) << aStep;
+    EXPECT_TRUE(drawn == fPreview->PreviewImage()) << aStep;
+  };
+
+  // A word added to the last line: its last Latin run alone is shaped again.
+  lines.back() += " fluffy";
+  Shown(text());
+  EXPECT_EQ(fPreview->ShapedSegmentCount(), 1);
+  expectAsFresh("a word at the end");
+  // A letter more in the third line's Arabic: that run is shaped again; the
+  // runs after it keep their shaping, their text positions moved on.
+  lines[2].insert(lines[2].find("\u0633"), "\u0628");
+  Shown(text());
+  EXPECT_EQ(fPreview->ShapedSegmentCount(), 1);
+  expectAsFresh("a letter in the middle");
+  // Scrolling shapes nothing; other features shape everything again.
+  ASSERT_GT(fPreview->sbPreview->maximum(), 0);
+  fPreview->sbPreview->setValue(fPreview->sbPreview->maximum());
+  EXPECT_EQ(fPreview->ShapedSegmentCount(), 0);
+  fPreview->ChooseFeaturePreset(TPreviewFrame::fpKerning);
+  EXPECT_EQ(fPreview->ShapedSegmentCount(), runs);
+}
+
 }  // namespace
 }  // namespace vf

@@ -221,6 +221,32 @@ TEST(OTLFDParser, ScriptsLanguagesAndFeatures) {
   EXPECT_EQ(liga->fLookups[0]->fName, "L");
 }
 
+// Names are looked up through an index kept while the text is read: a
+// lookup that was referenced before its declaration, and replaced then,
+// is the one later statements find, and a second declaration of it is
+// still caught.
+TEST(OTLFDParser, NamesLookedUpAfterAPlaceholderWasReplacedFindTheDeclaredLookup) {
+  TCompile c;
+  ASSERT_TRUE(c.Script("feature one ss01 { lookup later; lookup early; }\nlookup early { sub a -> b; }\n"
+                       "lookup later { sub f i -> fi; }\nfeature two ss02 { lookup later; lookup early; }\n"
+                       "feature one2 ss03 { lookup later; }"))
+      << c.text;
+  ASSERT_EQ(c.set->fLookups.Count(), 2);
+  ASSERT_EQ(c.set->fFeatures.Count(), 3);
+  for (int f = 0; f < 3; ++f)
+    EXPECT_EQ(c.set->fFeatures[f]->fLookups[0], c.Lookup("later")) << f;
+  EXPECT_EQ(c.Lookup("later")->GetLookupKind(), TLookupKind::lkLigature);
+  EXPECT_EQ(c.set->fFeatures[1]->fLookups[1], c.Lookup("early"));
+
+  TCompile again;
+  EXPECT_FALSE(again.Script("feature one ss01 { lookup later; }\nlookup later { sub a -> b; }\n"
+                            "lookup later { sub c -> d; }"));
+  EXPECT_NE(again.text.find("Duplicate declaration of lookup \"later\""), std::string::npos) << again.text;
+  TCompile features;
+  EXPECT_FALSE(features.Script("lookup L { sub a -> b; }\nfeature one ss01 { lookup L; }\nfeature one ss02 { lookup L; }"));
+  EXPECT_NE(features.text.find("Feature \"one\" already declared at: 2:9"), std::string::npos) << features.text;
+}
+
 TEST(OTLFDParser, FeatureParameters) {
   TCompile c;
   ASSERT_TRUE(c.Script("script latn { feature set1; feature sized; feature var1; }\n"

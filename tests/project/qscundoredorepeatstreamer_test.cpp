@@ -264,5 +264,51 @@ TEST(UndoStreamer, RepeatGroupFollowsTheCommandAndReplaysAgain) {
   EXPECT_FALSE(streamer.CanRepeat()) << "undo empties the repeat group";
 }
 
+// A whole-font action: one group of thousands of records, small and
+// compressed ones mixed, which are finalized and restored on all cores. Undo
+// and redo give back every record exactly, the procedures running newest
+// first; a record whose restore fails stops the replay there.
+TEST(UndoStreamer, AGroupOfThousandsOfRecordsReplaysNewestFirst) {
+  constexpr int kCount = 6000;
+  std::vector<std::string> glyphs(kCount);
+  for (int i = 0; i < kCount; ++i) glyphs[static_cast<size_t>(i)] = std::string(static_cast<size_t>(i % 700), char('a' + i % 26));
+  const std::vector<std::string> before = glyphs;
+  TqscUndoRedoRepeatStreamer streamer;
+  std::vector<int> order;
+  int failAt = -1;
+  TOnUndoRedoRepeat restore;
+  const auto record = [&](int aIndex) {
+    TMemoryStream& s = *streamer.Add(restore);
+    WriteInteger(s, aIndex);
+    WriteUnicodeString(s, glyphs[static_cast<size_t>(aIndex)]);
+  };
+  restore = [&](TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    const int index = ReadInteger(aStream);
+    if (index == failAt) throw Exception("restore failed");
+    order.push_back(index);
+    record(index);
+    glyphs[static_cast<size_t>(index)] = ReadUnicodeString(aStream);
+  };
+  streamer.UndoBeginUpdate("Whole font");
+  for (int i = 0; i < kCount; ++i) {
+    record(i);
+    glyphs[static_cast<size_t>(i)] += "!";
+  }
+  streamer.UndoEndUpdate();
+  const std::vector<std::string> after = glyphs;
+  streamer.PerformUndo();
+  EXPECT_TRUE(glyphs == before);
+  ASSERT_EQ(order.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(order[static_cast<size_t>(i)], kCount - 1 - i);
+  streamer.PerformRedo();
+  EXPECT_TRUE(glyphs == after);
+  order.clear();
+  failAt = 2000;
+  EXPECT_EQ(ExceptionMessage([&] { streamer.PerformUndo(); }), "restore failed");
+  ASSERT_EQ(order.size(), static_cast<size_t>(kCount - 1 - failAt)) << "the records after it were restored, none before";
+  EXPECT_EQ(glyphs[kCount - 1], before[kCount - 1]);
+  EXPECT_EQ(glyphs[static_cast<size_t>(failAt) - 1], after[static_cast<size_t>(failAt) - 1]);
+}
+
 }  // namespace
 }  // namespace vf::test

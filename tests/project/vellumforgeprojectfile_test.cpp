@@ -196,6 +196,38 @@ TEST(ProjectFile, PythonReaderAgrees) {
   }
 }
 
+// A block of many megabytes is deflated in pieces side by side; the pieces
+// make one zlib stream that our reader and the Python reader both inflate.
+TEST(ProjectFile, ABigBlockDeflatedInPiecesReadsBackHereAndInPython) {
+  const TBytes big = TextBytes(9'500'000, 7);
+  TScratch scratch("projectfile_pieces");
+  const std::string path = scratch.fPath + "/big.vfp";
+  {
+    TMemoryStream source(big);
+    TVellumforgeProjectFile file;
+    file.AddFileFromStream(BlockTag("FONT"), source);
+    file.SaveToFile(path);
+    file.Close();
+  }
+  TVellumforgeProjectFile reader;
+  ASSERT_TRUE(reader.LoadFromFile(path)) << reader.LastError();
+  TStream* data = reader.GetStream(BlockTag("FONT"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(StreamBytes(*data) == big);
+  reader.Close();
+  // As small as one pass at the same level would make it, within a per cent.
+  uLongf oneBound = compressBound(static_cast<uLong>(big.size()));
+  TBytes one(oneBound);
+  ASSERT_EQ(compress2(one.data(), &oneBound, big.data(), static_cast<uLong>(big.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+  const TBytes file = ReadFileBytes(path);
+  EXPECT_LT(static_cast<double>(file.size()), 1.01 * static_cast<double>(oneBound));
+
+  const TProcessResult r = RunPython(FixtureText("projectfile_peer.py"), {path, scratch.fPath});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output.find("crc-bad"), std::string::npos) << r.Output;
+  EXPECT_TRUE(ReadFileBytes(scratch.fPath + "/0_FONT.bin") == big);
+}
+
 TEST(ProjectFile, RealFontBlockRoundTrip) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSansMono.ttf");
   ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is not installed";

@@ -204,6 +204,7 @@ TEST_F(GlyphRun, DottedCircleGoesBeforeInvalidMarks) {
   for (const auto& c : cases) {
     TFontContainer& font = Font(c.Font);
     TGlyphRun run(&font.LayoutFont());
+    run.SetRecordTrace(true);
     for (char32_t ch : c.Text) run.AddChar(ch, nullptr, nullptr);
     run.Prepare(0);
     ASSERT_EQ(run.Count(), 1);
@@ -219,6 +220,7 @@ TEST_F(GlyphRun, DottedCircleGoesBeforeInvalidMarks) {
 TEST_F(GlyphRun, NormalizationComposesWhenTheFontHasTheComposite) {
   TFontContainer& font = DejaVu();
   TGlyphRun run(&font.LayoutFont());
+  run.SetRecordTrace(true);
   run.AddString("e\u0301x\u0301", nullptr);
   run.Prepare(0);
   run.Items(0)->ScriptShapeOpenType();
@@ -245,7 +247,17 @@ TEST_F(GlyphRun, JoiningFormsSkipTransparentMarks) {
 
 TEST_F(GlyphRun, TraceRecordsTheStepsAndStopsAtTheBreakPoint) {
   TFontContainer& font = DejaVu();
+  // Not asked for, the trace records nothing; the glyphs are the same.
+  TGlyphRun quiet(&font.LayoutFont());
+  quiet.AddString("office", nullptr);
+  Shape(quiet, font);
+  EXPECT_EQ(Names(quiet), "o uniFB03 c e");
+  EXPECT_EQ(quiet.DebugRoot().Count(), 0) << quiet.DebugRoot().ToText();
+  EXPECT_EQ(quiet.Items(0)->fDebugData, nullptr);
+  EXPECT_EQ(quiet.Items(0)->Items(1)->LastAction(), nullptr);
+
   TGlyphRun run(&font.LayoutFont());
+  run.SetRecordTrace(true);
   run.AddString("office", nullptr);
   Shape(run, font);
   EXPECT_EQ(Names(run), "o uniFB03 c e");

@@ -1,6 +1,11 @@
 #include "layout/lookups/contextlookupbase.h"
 
 #include <algorithm>
+#include <iterator>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -42,8 +47,75 @@ void TAbstractContextBaseLookupSub::CreatePrettyRuleNames(bool aForce) {
     if (aForce || Trim(fRules[i]->fName).empty()) fRules[i]->fName = SafeFormat("Rule %d", {i + 1});
 }
 
+namespace {
+
+// The rules of a subtable by the glyphs of their first input class, in rule
+// order: a rule can only match where its first input class holds the glyph
+// (a rule that starts with class 0 goes with every glyph; rules without
+// input never match). Built for one pass over a segment.
+class TContextRuleIndex : public TShapingIndex {
+public:
+  TContextRuleIndex(const TContextRuleList& aRules, const TGlyphClass* aClass0) {
+    const TGlyphClass* class0 = aClass0;
+    std::vector<std::pair<const TGlyphContainer*, uint32_t>> keyed;
+    std::unordered_map<const TGlyphContainer*, uint32_t> lastRule;
+    for (int i = 0; i < aRules.Count(); ++i) {
+      const TContextRule& rule = *aRules[i];
+      if (rule.fInput.Count() == 0) continue;
+      const TGlyphClass* first = rule.fInput[0];
+      if (first == class0) {
+        fAnyGlyph.push_back(static_cast<uint32_t>(i));
+        continue;
+      }
+      for (const TGlyphContainer* glyph : first->fGlyphs) {
+        const auto [last, added] = lastRule.try_emplace(glyph, static_cast<uint32_t>(i));
+        if (!added && last->second == static_cast<uint32_t>(i)) continue;
+        last->second = static_cast<uint32_t>(i);
+        keyed.emplace_back(glyph, static_cast<uint32_t>(i));
+      }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+    std::vector<uint32_t> own;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+      own.push_back(keyed[i].second);
+      if (i + 1 < keyed.size() && keyed[i + 1].first == keyed[i].first) continue;
+      const auto start = static_cast<uint32_t>(fRules.size());
+      std::merge(own.begin(), own.end(), fAnyGlyph.begin(), fAnyGlyph.end(), std::back_inserter(fRules));
+      fRanges[keyed[i].first] = {start, static_cast<uint32_t>(fRules.size()) - start};
+      own.clear();
+    }
+  }
+  // The positions of the rules that can match at aGlyph.
+  std::span<const uint32_t> Of(const TGlyphContainer* aGlyph) const {
+    const auto found = fRanges.find(aGlyph);
+    if (found == fRanges.end()) return fAnyGlyph;
+    return std::span<const uint32_t>(fRules).subspan(found->second.first, found->second.second);
+  }
+
+private:
+  std::vector<uint32_t> fAnyGlyph;
+  std::vector<uint32_t> fRules;
+  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;
+};
+
+}  // namespace
+
 bool TAbstractContextBaseLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) {
   if (aSegment.AtBreakPoint()) return false;
+  if (!aSegment.RecordsTrace()) {
+    // Without the trace, which shows every rule tried, only the rules that
+    // can match at the glyph are tried. The pass keeps the index while the
+    // rules apply nested lookups.
+    const TSegmentPass pass(aSegment);
+    const TContextRuleIndex& index =
+        aSegment.SubtableIndex<TContextRuleIndex>(this, [&] {
+          return std::make_unique<TContextRuleIndex>(fRules, fFeatureSet ? fFeatureSet->fGlyphClasses.Class0() : nullptr);
+        });
+    for (uint32_t i : index.Of(aSegment.Items(aIndex)->fGlyph))
+      if (fRules[static_cast<int>(i)]->ApplyToRunAt(*this, aSegment, aIndex, aAlternateIndex)) return true;
+    return false;
+  }
   for (int i = 0; i < fRules.Count(); ++i) {
     TContextRule& rule = *fRules[i];
     aSegment.StoreBeginContextRule(rule);
@@ -52,6 +124,16 @@ bool TAbstractContextBaseLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int a
     if (applied) return true;
   }
   return false;
+}
+
+bool TAbstractContextBaseLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
+  const TGlyphClass* class0 = fFeatureSet ? fFeatureSet->fGlyphClasses.Class0() : nullptr;
+  for (const auto& rule : fRules.Items()) {
+    if (rule->fInput.Count() == 0) continue;
+    if (rule->fInput[0] == class0 || !fFeatureSet) return false;
+    aGlyphs.AddClass(*rule->fInput[0]);
+  }
+  return true;
 }
 
 void TAbstractContextBaseLookupSub::RemoveClass(TGlyphClass* aClass) {

@@ -42,6 +42,9 @@ public:
   int GetItemCount() const override { return fRules.GetItemCount(); }
   int GetMaxContext() const override { return fRules.GetMaxContext(); }
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  // The rules' first input classes; a rule that starts with class 0 can
+  // match anywhere.
+  bool AddShapingGlyphs(TGlyphBits& aGlyphs) const override;
   // Context rules keep their classes.
   void BreakClass(TGlyphClass*) override {}
   void RemoveClass(TGlyphClass* aClass) override;

@@ -220,11 +220,20 @@ bool TContextRule::MatchesAt(const TAbstractContextBaseLookupSub& aSubTable, TSc
       (aSegment.GetOperateRangeActive() && aSegment.fOperateRangeLength < inputCount) || inputCount == 0)
     return false;
   auto glyph = [&](int aAt) { return aSegment.Items(aAt)->fGlyph; };
-  if (!fInput.ClassContainsGlyph(0, &aSubTable.fInputExcl, glyph(aIndex))) return false;
+  // Class 0 is the complement of the list's classes; any other class is
+  // asked through the segment, which keeps a set of a large class.
+  const TGlyphClass* class0 = fFeatureSet ? fFeatureSet->fGlyphClasses.Class0() : nullptr;
+  auto holds = [&](const TGlyphClassReferenceList& aList, int aPosition, const TGlyphClassReferenceList& aExcl,
+                   const TGlyphContainer* aGlyph) {
+    const TGlyphClass* member = aList[aPosition];
+    if (member == class0) return aList.ClassContainsGlyph(aPosition, &aExcl, aGlyph);
+    return aSegment.ClassContains(*member, aGlyph);
+  };
+  if (!holds(fInput, 0, aSubTable.fInputExcl, glyph(aIndex))) return false;
   int at = aIndex;
   for (int k = 0; k < fBackTrack.Count(); ++k) {
     at = aSegment.GetPrevCompGlyph(at, flags, filter);
-    if (at < 0 || !fBackTrack.ClassContainsGlyph(k, &aSubTable.fBackTrackExcl, glyph(at))) return false;
+    if (at < 0 || !holds(fBackTrack, k, aSubTable.fBackTrackExcl, glyph(at))) return false;
     aBackTrack.push_back(at);
   }
   aSegment.ResetSequence();
@@ -233,13 +242,13 @@ bool TContextRule::MatchesAt(const TAbstractContextBaseLookupSub& aSubTable, TSc
   at = aIndex;
   for (int k = 1; k < inputCount; ++k) {
     at = aSegment.GetNextCompGlyph(at, flags, filter);
-    if (at < 0 || !fInput.ClassContainsGlyph(k, &aSubTable.fInputExcl, glyph(at))) return false;
+    if (at < 0 || !holds(fInput, k, aSubTable.fInputExcl, glyph(at))) return false;
     aSegment.InSequence(at);
     aInput.push_back(at);
   }
   for (int k = 0; k < fLookAhead.Count(); ++k) {
     at = aSegment.GetNextCompGlyph(at, flags, filter);
-    if (at < 0 || !fLookAhead.ClassContainsGlyph(k, &aSubTable.fLookAheadExcl, glyph(at))) return false;
+    if (at < 0 || !holds(fLookAhead, k, aSubTable.fLookAheadExcl, glyph(at))) return false;
     aLookAhead.push_back(at);
   }
   return true;
@@ -271,7 +280,7 @@ bool TContextRule::ApplyToRunAt(const TAbstractContextBaseLookupSub& aSubTable, 
     aSegment.StoreWarning("Context depth overrun. Be aware of infinite recursion.");
     return true;
   }
-  aSegment.StoreRuleMatch(MatchText(aSegment, aIndex, backTrack, input, lookAhead));
+  if (aSegment.WantsTraceTexts()) aSegment.StoreRuleMatch(MatchText(aSegment, aIndex, backTrack, input, lookAhead));
   const int inputCount = fInput.Count();
   // A nested lookup may delete records: the list is walked by position.
   for (int i = 0; i < fSubstTables.Count(); ++i)

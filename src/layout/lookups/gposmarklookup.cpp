@@ -212,9 +212,9 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
   const TBaseLayer* layer = aSegment.fLayerInstance;
   TGlyphAnchors& anchors = Anchors();
   for (TGlyphClass* baseClass : *fBases) {
-    if (!baseClass->ContainsGlyph(base.fGlyph)) continue;
+    if (!aSegment.ClassContains(*baseClass, base.fGlyph)) continue;
     for (const auto& pair : fPairs->Items()) {
-      if (!pair->fMarkClass || !pair->fMarkClass->ContainsGlyph(mark.fGlyph)) continue;
+      if (!pair->fMarkClass || !aSegment.ClassContains(*pair->fMarkClass, mark.fGlyph)) continue;
       int k = 0;
       const auto baseInstance = anchors.InstanceNeededEx(AccessOf(base.fGlyph), pair->fAnchorClass, false, layer);
       if (kind == TLookupKind::lkMarkToLigature) {
@@ -234,6 +234,12 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
     }
   }
   return false;
+}
+
+bool TGPOSMarkToXXXLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
+  for (const auto& pair : fPairs->Items())
+    if (pair->fMarkClass) aGlyphs.AddClass(*pair->fMarkClass);
+  return true;
 }
 
 bool TGPOSMarkToXXXLookupSub::Matches(const TAbstractFeatureSetLookupSub& aOther) const {

@@ -114,6 +114,8 @@ public:
   void Clear() override;
   void AssignVX14(const TAbstractFeatureSetObject& aSource) override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  // A pair acts at a glyph of its mark class.
+  bool AddShapingGlyphs(TGlyphBits& aGlyphs) const override;
   bool Matches(const TAbstractFeatureSetLookupSub& aOther) const override;
   void AutoClass() override;
   void BreakClass(TGlyphClass* aClass) override;

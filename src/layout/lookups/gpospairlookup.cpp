@@ -405,8 +405,15 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
   const bool classBased = !fPairPosFormat1 && index.HasClassPairs();
   if (!classBased || !lastFirst) return false;
   // A format 2 subtable covers the first glyph, which ends the lookup's search.
-  aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
-                                {lastFirst->DisplayName(), aIndex, Font().GlyphName(first)}));
+  if (aSegment.WantsTraceTexts())
+    aSegment.StoreInfo(SafeFormat("Class based match for first %s - Index %d : %s",
+                                  {lastFirst->DisplayName(), aIndex, Font().GlyphName(first)}));
+  return true;
+}
+
+bool TGPOSPairLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
+  for (const auto& pair : fItems->Items())
+    if (pair->fClassFirst) aGlyphs.AddClass(*pair->fClassFirst);
   return true;
 }
 

@@ -253,6 +253,8 @@ public:
   int GetMaxContext() const override { return 2; }
   bool Matches(const TAbstractFeatureSetLookupSub& aOther) const override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  // A pair acts at a glyph of its first class.
+  bool AddShapingGlyphs(TGlyphBits& aGlyphs) const override;
   bool GetInputClass(int aIndex, TGlyphClass& aClass) override;
   void AutoClass() override;
   void BreakClass(TGlyphClass* aClass) override;

@@ -208,10 +208,16 @@ bool TGPOSSingleLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, in
   // A glyph that the lookup flags skip is not adjusted.
   if (fParent && aSegment.IgnoreGlyph(aIndex, fParent->fFlags, fParent->fFilterClass)) return false;
   TGlyphContainer* glyph = aSegment.Items(aIndex)->fGlyph;
-  TGPOSSingle* item =
-      fItems->FindFirst([&](const TGPOSSingle& s) { return s.fGlyphClass && s.fGlyphClass->ContainsGlyph(glyph); });
+  TGPOSSingle* item = fItems->FindFirst(
+      [&](const TGPOSSingle& s) { return s.fGlyphClass && aSegment.ClassContains(*s.fGlyphClass, glyph); });
   if (!item) return false;
   aSegment.StoreSingle(aIndex, *item, glyph, ValueAtSegment(*item->fLayers, aSegment));
+  return true;
+}
+
+bool TGPOSSingleLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
+  for (const auto& item : fItems->Items())
+    if (item->fGlyphClass) aGlyphs.AddClass(*item->fGlyphClass);
   return true;
 }
 

@@ -93,6 +93,8 @@ public:
   int GetItemCount() const override { return fItems->Count(); }
   int GetFullItemCount() const override;
   bool ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) override;
+  // An item acts at a glyph of its class.
+  bool AddShapingGlyphs(TGlyphBits& aGlyphs) const override;
   int GetMaxContext() const override { return 1; }
   bool Matches(const TAbstractFeatureSetLookupSub& aOther) const override;
   void AutoClass() override;

@@ -122,11 +122,14 @@ void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
 
 bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
   if (aSegment.AtBreakPoint()) return false;
+  const TSegmentPass pass(aSegment);  // keeps the index while the loop runs
   const TGlyphPositioning& r = *aSegment.Items(aIndex);
   const uint16_t flags = fParent ? fParent->Flags() : 0;
   const TGlyphClass* filter = fParent ? fParent->FilterClass() : nullptr;
   std::vector<int> records;
-  for (const auto& item : fItems->Items()) {
+  // Only the items whose first class holds the glyph can match here.
+  for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(r.fGlyph)) {
+    const TGSUBSimpleItem* item = entry.Item;
     const TGlyphClassReferenceList& input = *item->fInput;
     const int n = input.Count();
     if (!aSegment.ValidInputCount(n) || aSegment.Count() - n < aIndex) continue;
@@ -151,7 +154,7 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
     for (int k = 0; k < n && matches; ++k) {
       const TGlyphPositioning& p = *aSegment.Items(records[static_cast<size_t>(k)]);
       const TGlyphClass& cls = *input[k];
-      const int pos = GlyphPosition(cls, p.fGlyph);
+      const int pos = k == 0 ? entry.Position : GlyphPosition(cls, p.fGlyph);
       matches = p.IncludeGSUB() && pos >= 0;
       c = c * cls.Count() + pos;
       t *= cls.Count();

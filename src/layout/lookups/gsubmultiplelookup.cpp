@@ -94,14 +94,11 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
 bool TGSUBMultipleLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
   if (aSegment.AtBreakPoint() || !aSegment.Items(aIndex)->IncludeGSUB()) return false;
   const TGlyphContainer* g = aSegment.Items(aIndex)->fGlyph;
-  for (const auto& item : fItems->Items()) {
-    if (item->fInput->Count() == 0) continue;
-    const int p = GlyphPosition(*(*item->fInput)[0], g);
-    if (p < 0) continue;
-    aSegment.StoreSubstitutionMultiple(aIndex, *item, p);
-    return true;
-  }
-  return false;
+  const TSegmentPass pass(aSegment);  // keeps the index while it is used
+  const std::span<const TGSUBFirstGlyphIndex::TEntry> entries = FirstGlyphIndex(aSegment).Of(g);
+  if (entries.empty()) return false;
+  aSegment.StoreSubstitutionMultiple(aIndex, *entries.front().Item, entries.front().Position);
+  return true;
 }
 
 // --- alternate
@@ -151,10 +148,11 @@ void TGSUBAlternateLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
 bool TGSUBAlternateLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int aAlternateIndex) {
   if (aSegment.AtBreakPoint() || !aSegment.Items(aIndex)->IncludeGSUB()) return false;
   TGlyphContainer* g = aSegment.Items(aIndex)->fGlyph;
-  for (const auto& item : fItems->Items()) {
+  const TSegmentPass pass(aSegment);  // keeps the index while the loop runs
+  for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(g)) {
+    const TGSUBSimpleItem* item = entry.Item;
     if (!aSegment.ValidInputCountExact(item->fInput->Count())) continue;
-    const int p = GlyphPosition(*(*item->fInput)[0], g);
-    if (p < 0) continue;
+    const int p = entry.Position;
     if (aAlternateIndex == -1) aAlternateIndex = aSegment.RandomBelow(item->fOutput->Count());
     if (aAlternateIndex < 0 || aAlternateIndex >= item->fOutput->Count()) continue;
     const TGlyphClass& alternative = *(*item->fOutput)[aAlternateIndex];

@@ -136,20 +136,22 @@ bool TGSUBRevChainingContextLookupSub::ApplyToRunAt(TScriptSegment& aSegment, in
       if (input) break;
     }
     bool valid = input;
+    // The glyph names only go into the trace.
+    const bool trace = aSegment.WantsTraceTexts();
     std::string backTrack, lookAhead;
     int at = aIndex;
     for (int k = 0; k < rule.fBackTrack.Count(); ++k) {
       at = aSegment.GetPrevCompGlyph(at, flags, filter);
       if (at < 0) return false;
       if (!rule.fBackTrack[k]->ContainsGlyph(aSegment.Items(at)->fGlyph)) valid = false;
-      backTrack += " " + name(at);
+      if (trace) backTrack += " " + name(at);
     }
     at = aIndex;
     for (int k = 0; k < rule.fLookAhead.Count(); ++k) {
       at = aSegment.GetNextCompGlyph(at, flags, filter);
       if (at < 0) return false;
       if (!rule.fLookAhead[k]->ContainsGlyph(aSegment.Items(at)->fGlyph)) valid = false;
-      lookAhead += " " + name(at);
+      if (trace) lookAhead += " " + name(at);
     }
     if (!valid) return false;
     aSegment.ResetSequence();
@@ -157,11 +159,13 @@ bool TGSUBRevChainingContextLookupSub::ApplyToRunAt(TScriptSegment& aSegment, in
     const int depth = aSegment.fDepth;
     aSegment.fDepth = depth + 1;
     if (aSegment.fDepth < cContextMaxDepth) {
-      std::string text;
-      if (!backTrack.empty()) text += " BackTrack:" + backTrack;
-      text += " Input: " + name(aIndex);
-      if (!lookAhead.empty()) text += " LookAhead:" + lookAhead;
-      aSegment.StoreRuleMatch(SafeFormat("Match index %d :%s", {aIndex, text}));
+      if (trace) {
+        std::string text;
+        if (!backTrack.empty()) text += " BackTrack:" + backTrack;
+        text += " Input: " + name(aIndex);
+        if (!lookAhead.empty()) text += " LookAhead:" + lookAhead;
+        aSegment.StoreRuleMatch(SafeFormat("Match index %d :%s", {aIndex, text}));
+      }
       try {
         for (int i = 0; i < rule.fSubstTables.Count(); ++i) {
           rule.fSubstTables[i]->fSequence = 0;

@@ -23,6 +23,54 @@ int TAbstractGSUBSimpleLookupSub::GlyphPosition(const TGlyphClass& aClass, const
   return it == aClass.fGlyphs.end() ? -1 : static_cast<int>(it - aClass.fGlyphs.begin());
 }
 
+TGSUBFirstGlyphIndex::TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems) {
+  struct TKeyed {
+    const TGlyphContainer* Glyph;
+    TEntry Entry;
+  };
+  std::vector<TKeyed> keyed;
+  std::unordered_map<const TGlyphContainer*, const TGSUBSimpleItem*> lastItem;
+  for (const auto& item : aItems.Items()) {
+    if (item->fInput->Count() == 0) continue;
+    const TGlyphClass& first = *(*item->fInput)[0];
+    for (size_t p = 0; p < first.fGlyphs.size(); ++p) {
+      const TGlyphContainer* glyph = first.fGlyphs[p];
+      // A glyph repeated in the class counts at its first position.
+      const TGSUBSimpleItem*& last = lastItem[glyph];
+      if (last == item.get()) continue;
+      last = item.get();
+      keyed.push_back({glyph, {item.get(), static_cast<int32_t>(p)}});
+    }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const TKeyed& a, const TKeyed& b) { return std::less<const void*>()(a.Glyph, b.Glyph); });
+  fEntries.reserve(keyed.size());
+  fRanges.reserve(lastItem.size());
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    if (i == 0 || keyed[i].Glyph != keyed[i - 1].Glyph)
+      fRanges[keyed[i].Glyph] = {static_cast<uint32_t>(i), 0};
+    ++fRanges[keyed[i].Glyph].second;
+    fEntries.push_back(keyed[i].Entry);
+  }
+}
+
+std::span<const TGSUBFirstGlyphIndex::TEntry> TGSUBFirstGlyphIndex::Of(const TGlyphContainer* aGlyph) const {
+  const auto found = fRanges.find(aGlyph);
+  if (found == fRanges.end()) return {};
+  return std::span<const TEntry>(fEntries).subspan(found->second.first, found->second.second);
+}
+
+bool TAbstractGSUBSimpleLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
+  for (const auto& item : fItems->Items())
+    if (item->fInput->Count() > 0) aGlyphs.AddClass(*(*item->fInput)[0]);
+  return true;
+}
+
+const TGSUBFirstGlyphIndex& TAbstractGSUBSimpleLookupSub::FirstGlyphIndex(TScriptSegment& aSegment) const {
+  return aSegment.SubtableIndex<TGSUBFirstGlyphIndex>(
+      this, [&] { return std::make_unique<TGSUBFirstGlyphIndex>(*fItems); });
+}
+
 void TAbstractGSUBSimpleLookupSub::SeekChild(TStream& aStream, int64_t aStart, uint16_t aOffset, const char* aTable) {
   SeekSubtableChild(aStream, aStart, aOffset, aTable);
 }

@@ -8,10 +8,15 @@
 // item itself) so that undo restores the list exactly.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "layout/featuresetlookup.h"
+#include "layout/glyphpositioning.h"
 #include "layout/opentypecoveragetable.h"
 #include "layout/tableoptimizer.h"
 #include "layout/lookups/gsubsimpleitem.h"
@@ -34,6 +39,27 @@ public:
   using TAbstractGSUBLookup::TAbstractGSUBLookup;
 };
 
+// The items of a subtable by the glyphs of their first input class: for a
+// glyph, every item whose first class holds it, in list order, with the
+// glyph's first position in that class. Items without input are left out.
+// Built for one pass over a segment, during which the items do not change,
+// so that applying the subtable at a glyph looks only at the items that can
+// match there.
+class TGSUBFirstGlyphIndex : public TShapingIndex {
+public:
+  struct TEntry {
+    const TGSUBSimpleItem* Item;
+    int32_t Position;
+  };
+  explicit TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems);
+  // Empty when no item's first class holds the glyph.
+  std::span<const TEntry> Of(const TGlyphContainer* aGlyph) const;
+
+private:
+  std::vector<TEntry> fEntries;  // grouped by glyph, list order within a glyph
+  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;  // first, count
+};
+
 class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
 public:
   TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
@@ -45,6 +71,8 @@ public:
   TGSUBSimpleItem* AddItem() { return fItems->NewItem(); }
 
   bool GetEmpty() const override { return fItems->Count() == 0; }
+  // Each kind acts only at a glyph of an item's first input class.
+  bool AddShapingGlyphs(TGlyphBits& aGlyphs) const override;
   void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
   void SaveToProjectStreamVX14(TStream& aStream) override;
   void SaveToUndoStream(TStream& aStream) override;
@@ -81,6 +109,8 @@ public:
 protected:
   // The position of the glyph in the class; -1 when it is not in it.
   static int GlyphPosition(const TGlyphClass& aClass, const TGlyphContainer* aGlyph);
+  // The items by first glyph, for the pass over aSegment.
+  const TGSUBFirstGlyphIndex& FirstGlyphIndex(TScriptSegment& aSegment) const;
   const ILayoutFont& Font() const;
   // The font for the passes that set glyph flags and code points.
   ILayoutFont& MutableFont() const { return const_cast<ILayoutFont&>(Font()); }

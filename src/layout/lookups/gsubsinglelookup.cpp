@@ -133,13 +133,15 @@ void TGSUBSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
 bool TGSUBSingleLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
   if (aSegment.AtBreakPoint() || !aSegment.Items(aIndex)->IncludeGSUB()) return false;
   TGlyphContainer* g = aSegment.Items(aIndex)->fGlyph;
+  const TSegmentPass pass(aSegment);  // keeps the index while the loop runs
   // The first item for a glyph wins, as in the flat list the font gets.
-  for (const auto& item : fItems->Items()) {
-    if (item->fInput->Count() == 0 || item->fOutput->Count() == 0) continue;
+  for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(g)) {
+    const TGSUBSimpleItem* item = entry.Item;
+    if (item->fOutput->Count() == 0) continue;
     const TGlyphClass& in = *(*item->fInput)[0];
     const TGlyphClass& out = *(*item->fOutput)[0];
-    const int p = GlyphPosition(in, g);
-    if (p < 0 || out.Count() == 0) continue;
+    const int p = entry.Position;
+    if (out.Count() == 0) continue;
     const bool paired = out.Count() > 1 && p < std::min(in.Count(), out.Count());
     aSegment.StoreSubstitutionSingle(aIndex, *item, out.fGlyphs[paired ? static_cast<size_t>(p) : 0], g);
     return true;

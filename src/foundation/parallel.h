@@ -1,0 +1,20 @@
+// ParallelFor: independent pieces of one job run on the machine's cores.
+// The calling thread works too and returns when every piece is done; the
+// first exception a piece raised is raised again then (the pieces not yet
+// started are left out). Small jobs run on the calling thread alone.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace vf {
+
+// aWork(i) for every i in [0, aCount), in any order and on any of up to
+// MaxParallelWorkers() threads; aMinPerThread: the fewest pieces worth a
+// thread of their own.
+void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t aMinPerThread = 1);
+
+// The threads ParallelFor uses at most: the machine's hardware threads.
+size_t MaxParallelWorkers();
+
+}  // namespace vf
