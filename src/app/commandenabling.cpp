@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLocale>
@@ -56,6 +57,20 @@ std::string ReplaceAllOnce(std::string aText, const std::string& aFrom, const st
   return result;
 }
 
+// The window's own object of that name: the controls of the dialogs it owns
+// (the welcome dialog's Close, a progress dialog's button) are no commands
+// of the window's, whatever their names.
+template <class T>
+T* WindowObject(QWidget& aWindow, const char* aName) {
+  for (T* object : aWindow.findChildren<T*>(QString::fromLatin1(aName))) {
+    bool inDialog = false;
+    for (QObject* owner = object->parent(); owner && owner != &aWindow && !inDialog; owner = owner->parent())
+      inDialog = qobject_cast<QDialog*>(owner) != nullptr;
+    if (!inDialog) return object;
+  }
+  return nullptr;
+}
+
 bool DragInProgress(TGlyphMode aMode) {
   return aMode == TGlyphMode::GM_MovePointsStarted || aMode == TGlyphMode::GM_MoveElementsStarted ||
          aMode == TGlyphMode::GM_FreeDrawStarted;
@@ -90,7 +105,7 @@ QAction* TMainCommands::Item(const char* aName) const {
   auto found = fItems.find(aName);
   if (found != fItems.end() && found->second) return found->second;
   if (fMissing.count(aName)) return nullptr;
-  QAction* action = fWindow.findChild<QAction*>(QString::fromLatin1(aName));
+  QAction* action = WindowObject<QAction>(fWindow, aName);
   if (action)
     fItems[aName] = action;
   else
@@ -107,7 +122,7 @@ void TMainCommands::SetE(const char* aName, bool aEnabled) {
   auto found = fWidgets.find(aName);
   QWidget* widget = found != fWidgets.end() ? found->second.data() : nullptr;
   if (!widget && !fMissingWidgets.count(aName)) {
-    widget = fWindow.findChild<QWidget*>(QString::fromLatin1(aName));
+    widget = WindowObject<QWidget>(fWindow, aName);
     if (widget)
       fWidgets[aName] = widget;
     else

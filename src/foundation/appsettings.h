@@ -139,7 +139,7 @@ private:
   X_B(AutoKerningBreakGroups, false) \
   X_B(AutoKerningHarmonizeValues, false) \
   X_I(AutoKerningHarmonizeValue, 0) \
-  X_B(AutoMetricsOpticalFactor, false) \
+  X_I(AutoMetricsOpticalFactor, 0) \
   X_I(AutoMetricsOpticalFigures, 0) \
   X_S(AutoMetricsOpticalPreview, "") \
   X_I(AutoMetricsOptionIndex, 0) \

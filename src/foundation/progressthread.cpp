@@ -40,10 +40,10 @@ void TProgressThreadEx::Execute() {
     // the worker. The error report comes first, as for any caught error.
     TExceptionHandler::StoreException(SafeFormat("%s: %s", {DemangledClassName(typeid(e)), e.what()}));
     state = TProgressThreadState::tfError;
-    fFinishedText = e.what();
+    fFinishedText = fFailureText ? fFailureText(e.what()) : std::string(e.what());
   } catch (...) {
     state = TProgressThreadState::tfError;
-    fFinishedText = "Unknown error";
+    fFinishedText = fFailureText ? fFailureText("Unknown error") : std::string("Unknown error");
   }
   fFinishedState.store(state);
   Synchronize("DoFinished", [this, state] {

@@ -111,6 +111,10 @@ public:
   TProgressThreadState FinishedState() const { return fFinishedState.load(); }
   // The error's text when the job failed; read it once the job has ended.
   const std::string& FinishedText() const { return fFinishedText; }
+  // Turns the message a failure ends the job with into the error's text (an
+  // open names its file in it, say); unset, the message is the text. Set it
+  // before the job starts.
+  void SetFailureText(std::function<std::string(const std::string&)> aText) { fFailureText = std::move(aText); }
 
   // Set and called on the main thread.
   void SetOnFinished(TNotifyFinishedEvent aEvent) { fOnFinished = std::move(aEvent); }
@@ -129,6 +133,7 @@ private:
   int fProgressPercentage = 0;
   std::atomic<TProgressThreadState> fFinishedState{TProgressThreadState::tfBusy};
   std::string fFinishedText;  // written by the worker before it reports its end
+  std::function<std::string(const std::string&)> fFailureText;
   std::atomic<bool> fAborted{false};
   std::chrono::steady_clock::time_point fStopwatch;
 };

@@ -37,7 +37,7 @@ void TContourMSIManager::CheckTimeout() const {
 bool TContourMSIManager::OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation) {
   if (aSource.empty()) return false;
   std::vector<std::unique_ptr<TContour>> cleaned;
-  std::vector<const TContour*> inputs;
+  std::vector<const TContour*> inputs, originals;
   for (const TContour* c : aSource) {
     if (c->Count() == 0) continue;
     auto copy = std::make_unique<TContour>(c->BezierCurve());
@@ -45,15 +45,27 @@ bool TContourMSIManager::OverlapAdd(const std::vector<const TContour*>& aSource,
     copy->RemoveRedundantPoints(false, false, 0, 0);
     if (copy->Count() == 0) continue;
     inputs.push_back(copy.get());
+    originals.push_back(c);
     cleaned.push_back(std::move(copy));
   }
   TArrangementResult r = CombineOutlines(inputs, aOperation, [this] { CheckTimeout(); });
   if (r.TooManyCrossings) return false;
   // The result is not cleaned of redundant points again: that cleaning drops
   // the control points of short, nearly straight pieces beside a crossing,
-  // and the straightened piece then crosses its neighbour.
-  for (auto& c : r.Contours)
-    if (c->Count() >= 3) OutlineContours.Add(std::move(c));
+  // and the straightened piece then crosses its neighbour. A contour that
+  // the operation left whole is the caller's own again, with the points the
+  // cleaning took away.
+  for (size_t k = 0; k < r.Contours.size(); ++k) {
+    const TArrangementResult::TOrigin& origin = r.Origins[k];
+    if (origin.Source >= 0) {
+      auto copy = std::make_unique<TContour>(originals[size_t(origin.Source)]->BezierCurve());
+      copy->Assign(*originals[size_t(origin.Source)]);
+      if (origin.Reversed) copy->ChangeDirection();
+      OutlineContours.Add(std::move(copy));
+    } else if (r.Contours[k]->Count() >= 3) {
+      OutlineContours.Add(std::move(r.Contours[k]));
+    }
+  }
   return true;
 }
 

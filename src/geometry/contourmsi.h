@@ -231,9 +231,11 @@ public:
   TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout);
   ~TContourMSIManager();
 
-  // Appends the result contours to OutlineContours. False, with nothing
-  // appended, when aSource is empty or the crossings of a pair of contours
-  // exceed their growth limit. The caller's contours are never changed.
+  // Appends the result contours to OutlineContours, in the order of the
+  // contours they come from; one that meets no other comes out as it went in
+  // (outlinearrangement.h). False, with nothing appended, when aSource is
+  // empty or the crossings of a pair of contours exceed their growth limit.
+  // The caller's contours are never changed.
   bool OverlapAdd(const TOutlineContours& aSource, TMSIOperation aOperation);
   bool OverlapAdd(const std::vector<const TContour*>& aSource, TMSIOperation aOperation);
   TOutlineContours OutlineContours;

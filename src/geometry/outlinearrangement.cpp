@@ -189,15 +189,25 @@ private:
   void MergeCoincidentEdges();
   void Classify();
   int32_t WindingBeside(const TEdge& e, double t, bool aAlongX, int32_t aEdgeIndex) const;
+  int32_t RayWinding(V aPoint, bool aAlongX, int32_t aEdgeIndex, double aT, const std::vector<int8_t>* aDirections) const;
   bool Selected(int32_t w) const;
+  void KeepWholeContours(TArrangementResult& aResult);
   void Link(TArrangementResult& aResult);
   void Emit(const std::vector<std::pair<int32_t, bool>>& aLoop, TArrangementResult& aResult);
+  void SortBySource(TArrangementResult& aResult);
 
   TMSIOperation fOperation;
   const std::function<void()>& fCheck;
   TBezierCurve fKind = TBezierCurve::bcQuadraticTTF;
   std::vector<TSegment> fSegments;
   std::vector<int32_t> fContourPoints;  // stored point count per contour
+  // Per contour: the input it was read from, that input's position in the
+  // source, and its segments (first, end).
+  std::vector<const TContour*> fInputs;
+  std::vector<int32_t> fSourceIndex;
+  std::vector<std::pair<size_t, size_t>> fContourSegments;
+  // Per result contour: the first contour it comes from.
+  std::vector<int32_t> fResultContour;
   std::vector<TPointRecord> fRecords;
   std::vector<int32_t> fVertexOf;  // record -> vertex
   std::vector<V> fVertices;
@@ -285,6 +295,7 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
   }
   // A contour that is a single point or a line there and back adds nothing.
   if (fSegments.size() - first < 2) fSegments.resize(first);
+  fContourSegments.emplace_back(first, fSegments.size());
 }
 
 // The crossings of two curve pieces by subdivision: pieces too far apart
@@ -595,7 +606,15 @@ double SolveMonotone(const TCubic& c, int aAxis, double t0, double t1, double aV
 // The winding count just beside edge e at its point t, on the side the ray
 // goes (+X when aAlongX, else +Y), without the crossing of e itself there.
 int32_t TArrangement::WindingBeside(const TEdge& e, double t, bool aAlongX, int32_t aEdgeIndex) const {
-  const V m = e.Cubic.At(t);
+  return RayWinding(e.Cubic.At(t), aAlongX, aEdgeIndex, t, nullptr);
+}
+
+// The crossings of the ray from m (+X when aAlongX, else +Y), each counted
+// with its edge's weight, or with the edge's entry of aDirections (0: not
+// there, 1 forward, -1 backward) when given; the crossing of edge
+// aEdgeIndex at parameter aT is not counted.
+int32_t TArrangement::RayWinding(V m, bool aAlongX, int32_t aEdgeIndex, double t,
+                                 const std::vector<int8_t>* aDirections) const {
   const int across = aAlongX ? 1 : 0;  // the coordinate the ray keeps
   const int along = aAlongX ? 0 : 1;
   const double level = Coord(m, across), origin = Coord(m, along);
@@ -607,6 +626,8 @@ int32_t TArrangement::WindingBeside(const TEdge& e, double t, bool aAlongX, int3
   for (int32_t ei : buckets[bi]) {
     const TEdge& f = fEdges[ei];
     if (!f.Alive || f.Weight == 0) continue;
+    const int32_t weight = aDirections ? (*aDirections)[ei] : f.Weight;
+    if (weight == 0) continue;
     const double lo = aAlongX ? f.Box.MinY : f.Box.MinX, hi = aAlongX ? f.Box.MaxY : f.Box.MaxX;
     if (level < lo || level > hi) continue;
     if ((aAlongX ? f.Box.MaxX : f.Box.MaxY) <= origin) continue;
@@ -620,7 +641,7 @@ int32_t TArrangement::WindingBeside(const TEdge& e, double t, bool aAlongX, int3
         if (Coord(f.Cubic.At(r), along) > origin) {
           // +X ray: a downward crossing counts +1; +Y ray: a rightward one.
           const bool positive = aAlongX ? s1 < s0 : s1 > s0;
-          w += positive ? f.Weight : -f.Weight;
+          w += positive ? weight : -weight;
         }
       }
       p0 = p1;
@@ -698,6 +719,90 @@ void TArrangement::Classify() {
     const bool sl = Selected(left), sr = Selected(right);
     if (sl == sr) continue;
     fKeep[i] = (sr == fClockwise) ? 1 : -1;
+  }
+}
+
+// A contour whose segments nothing split, whose vertices no other contour
+// shares and whose edges were merged with none lies wholly inside or outside
+// every other region: its edges are kept all alike, and it is given back as
+// it came instead of being linked again from its edges. It keeps its own
+// direction where that fills what the operation selects: around an island
+// any direction fills it, a hole must run against the winding around it
+// (the result's contours about it, outer ones decided first).
+void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
+  const size_t contours = fContourSegments.size();
+  std::vector<int32_t> owner(fVertices.size(), -1);  // -2: shared
+  std::vector<std::vector<int32_t>> edgesOf(contours);
+  std::vector<bool> whole(contours, true);
+  for (int32_t i = 0; i < int32_t(fEdges.size()); ++i) {
+    const TEdge& e = fEdges[i];
+    const int32_t c = fSegments[e.Segment].Contour;
+    edgesOf[c].push_back(i);
+    if (!e.Alive || e.Weight != 1) whole[c] = false;
+    for (int32_t v : {e.V0, e.V1}) owner[v] = owner[v] == -1 || owner[v] == c ? c : -2;
+  }
+  struct TWhole {
+    size_t Contour;
+    double Area2;  // twice the signed area, forward (Y up: negative clockwise)
+  };
+  std::vector<TWhole> kept;
+  for (size_t c = 0; c < contours; ++c) {
+    const auto [first, end] = fContourSegments[c];
+    if (!whole[c] || first == end || edgesOf[c].size() != end - first) continue;
+    bool alone = true;
+    for (size_t si = first; si < end && alone; ++si) alone = fSegments[si].Splits.empty();
+    for (int32_t i : edgesOf[c])
+      alone = alone && owner[fEdges[i].V0] == int32_t(c) && owner[fEdges[i].V1] == int32_t(c) &&
+              fKeep[i] == fKeep[edgesOf[c].front()];
+    if (!alone) continue;
+    if (fKeep[edgesOf[c].front()] == 0) {
+      for (int32_t i : edgesOf[c]) fKeep[i] = 0;
+      continue;
+    }
+    double area2 = 0;
+    for (int32_t i : edgesOf[c]) {
+      const V a = fEdges[i].Cubic.C[0], b = fEdges[i].Cubic.C[1], d = fEdges[i].Cubic.C[2], f = fEdges[i].Cubic.C[3];
+      area2 += (6 * Cross(a, b) + 3 * Cross(a, d) + Cross(a, f) + 3 * Cross(b, d) + 3 * Cross(b, f) + 6 * Cross(d, f)) / 10;
+    }
+    kept.push_back({c, area2});
+  }
+  if (kept.empty()) return;
+  // An enclosing contour is larger than what it encloses.
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const TWhole& a, const TWhole& b) { return std::fabs(a.Area2) > std::fabs(b.Area2); });
+  // The result so far: the traced edges; each whole contour joins it once
+  // its direction is chosen.
+  std::vector<int8_t> directions(fKeep.begin(), fKeep.end());
+  for (const TWhole& w : kept)
+    for (int32_t i : edgesOf[w.Contour]) directions[i] = 0;
+  for (const TWhole& w : kept) {
+    const std::vector<int32_t>& edges = edgesOf[w.Contour];
+    const int8_t wanted = fKeep[edges.front()];
+    // The arrangement turns the contour so that it runs the result's way
+    // round an island, the other way round a hole.
+    const bool clockwiseForward = w.Area2 <= 0;
+    const bool island = ((wanted > 0) == clockwiseForward) == fClockwise;
+    // The winding of the rest of the result along the contour (nothing
+    // else meets it, so it is the same all along), and inside the contour
+    // when it runs forward (a +X ray counts a clockwise contour +1).
+    const int32_t around = RayWinding(fEdges[edges.front()].Cubic.At(0), true, -1, 0, &directions);
+    const int32_t forwardInside = around + (clockwiseForward ? 1 : -1);
+    const int32_t backwardInside = around - (clockwiseForward ? 1 : -1);
+    int8_t direction = wanted;
+    if (island ? forwardInside != 0 : forwardInside == 0)
+      direction = 1;
+    else if (island ? backwardInside != 0 : backwardInside == 0)
+      direction = -1;
+    for (int32_t i : edges) {
+      directions[i] = direction;
+      fKeep[i] = 0;
+    }
+    auto copy = std::make_unique<TContour>(fInputs[w.Contour]->BezierCurve());
+    copy->Assign(*fInputs[w.Contour]);
+    if (direction < 0) copy->ChangeDirection();
+    aResult.Contours.push_back(std::move(copy));
+    aResult.Origins.push_back({fSourceIndex[w.Contour], direction < 0});
+    fResultContour.push_back(int32_t(w.Contour));
   }
 }
 
@@ -864,6 +969,24 @@ void TArrangement::Emit(const std::vector<std::pair<int32_t, bool>>& aLoop, TArr
     c->AddNewPointDouble(p.x, p.y, on);
   }
   aResult.Contours.push_back(std::move(c));
+  aResult.Origins.push_back({});
+  int32_t from = fSegments[fEdges[aLoop.front().first].Segment].Contour;
+  for (const auto& he : aLoop) from = std::min(from, fSegments[fEdges[he.first].Segment].Contour);
+  fResultContour.push_back(from);
+}
+
+void TArrangement::SortBySource(TArrangementResult& aResult) {
+  std::vector<size_t> order(aResult.Contours.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fResultContour[a] < fResultContour[b]; });
+  std::vector<std::unique_ptr<TContour>> contours;
+  std::vector<TArrangementResult::TOrigin> origins;
+  for (size_t k : order) {
+    contours.push_back(std::move(aResult.Contours[k]));
+    origins.push_back(aResult.Origins[k]);
+  }
+  aResult.Contours = std::move(contours);
+  aResult.Origins = std::move(origins);
 }
 
 TArrangementResult TArrangement::Run(const std::vector<const TContour*>& aSource) {
@@ -876,15 +999,21 @@ TArrangementResult TArrangement::Run(const std::vector<const TContour*>& aSource
     haveKind = true;
   }
   int32_t index = 0;
-  for (const TContour* c : aSource)
-    if (c->Count() > 0) ReadContour(*c, index++);
+  for (size_t k = 0; k < aSource.size(); ++k)
+    if (aSource[k]->Count() > 0) {
+      fInputs.push_back(aSource[k]);
+      fSourceIndex.push_back(int32_t(k));
+      ReadContour(*aSource[k], index++);
+    }
   FindCrossings(result);
   if (result.TooManyCrossings) return result;
   BuildVertices();
   BuildEdges();
   MergeCoincidentEdges();
   Classify();
+  KeepWholeContours(result);
   Link(result);
+  SortBySource(result);
   return result;
 }
 

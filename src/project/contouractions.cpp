@@ -318,6 +318,10 @@ bool TActionOutlineContoursOperation::IncludeLayer(TBaseGlyphLayer& aLayer) { re
 void TActionOutlineContoursOperation::PerformLayerEx(TBaseGlyphLayer& aLayer, TStream& aStream) {
   StoreOutlineSnapshot(aLayer, aStream);
   TGlyphLayerSelection& selection = aLayer.GetSelection();
+  // In point mode the contours with a selected point are the selected ones;
+  // the others stay as they are.
+  if (!AlwaysSelectAll() && aLayer.SelectionMode() == TElementSelectionMode::smPoint)
+    selection.ElementSelection().FromPoints(selection.PointSelection());
   if (selection.ElementSelection().Empty()) selection.SelectAllElements();
   TElementSelection chosen;
   chosen.Assign(selection.ElementSelection());

@@ -43,13 +43,17 @@ private:
   void SplitSelfIntersectingContours(TBaseGlyphLayer& aLayer);
 };
 
-// Union, intersection or exclusion of the selected contours (all elements
-// when none is selected; components are decomposed first).
+// Union, intersection or exclusion of the selected contours (in point mode
+// the contours with a selected point; all elements when none is selected;
+// components are decomposed first). The unselected elements stay as they
+// are.
 class TActionOutlineContoursOperation : public TActionOutlineBaseEx {
 public:
   using TActionOutlineBaseEx::TActionOutlineBaseEx;
   std::string ClassName() const override { return "TActionOutlineContoursOperation"; }
-  bool GetAutoSelectAll() const override { return true; }
+  // All elements only when nothing is selected in the layer's mode, which
+  // PerformLayerEx works out.
+  bool GetAutoSelectAll() const override { return false; }
   bool IncludeLayer(TBaseGlyphLayer& aLayer) override;
   void PerformLayerEx(TBaseGlyphLayer& aLayer, TStream& aStream) override;
   void UndoLayerEx(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOut) override;

@@ -149,11 +149,20 @@ bool RunSourceExport(F aMake, const TSnippetRec& aCaption) {
   return status.IsSuccessful();
 }
 
-// The font-load worker's error becomes the exception LoadFontFromFileEx
-// names the file in.
-void RaiseWorkerError(const TActionStatus& aStatus) {
-  if (aStatus.fResult == TActionResult::arError) throw FontException(aStatus.fInfo);
-}
+constexpr const char* kCannotOpenFile = "Cannot open file %s. %s";
+
+// Holds the file being opened in aSlot for the scope's length.
+class TOpeningFile {
+public:
+  TOpeningFile(std::string& aSlot, const std::string& aFullPath) : fSlot(aSlot), fSaved(aSlot) { aSlot = aFullPath; }
+  ~TOpeningFile() { fSlot = fSaved; }
+  TOpeningFile(const TOpeningFile&) = delete;
+  TOpeningFile& operator=(const TOpeningFile&) = delete;
+
+private:
+  std::string& fSlot;
+  std::string fSaved;
+};
 
 TFontFileKind ClassifyPath(const std::string& aFileName, std::string& aTarget) {
   namespace fs = std::filesystem;
@@ -276,14 +285,22 @@ const TFontDocumentHooks& TTrueTypeFontManager::FontDocumentHooks() { return Hoo
 
 // --- opening
 
+void TTrueTypeFontManager::NameOpenedFileInFailures(TProgressThreadEx& aWorker) const {
+  if (fOpeningFile.empty()) return;
+  aWorker.SetFailureText([file = fOpeningFile](const std::string& aMessage) {
+    return aMessage.find(file) != std::string::npos ? aMessage : SafeFormat(kCannotOpenFile, {file, aMessage});
+  });
+}
+
 void TTrueTypeFontManager::LoadFontFromFileEx(const std::string& aFileName, TActionStatus& aStatus) {
   const std::string full = FullPath(aFileName);
+  const TOpeningFile opening(fOpeningFile, full);
   try {
     LoadFontFromFile(aFileName, aStatus);
   } catch (const FontExceptionComplete& e) {
     aStatus.Error(e.what());
   } catch (const FontException& e) {
-    aStatus.Error(Format("Cannot open file %s. %s", {full, std::string(e.what())}));
+    aStatus.Error(Format(kCannotOpenFile, {full, std::string(e.what())}));
   } catch (const std::bad_alloc&) {
     aStatus.Error(Format(
         "Cannot open file %s. The system is out of memory. Close some applications and try again.", {full}));
@@ -311,7 +328,6 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
       TMemoryStream stream;
       stream.LoadFromFile(aFileName);
       LoadFontFromStreamEx(stream, aStatus);
-      RaiseWorkerError(aStatus);
       break;
     }
     case TFontFileKind::fkProject: LoadFontFromProject(aStatus); break;
@@ -329,13 +345,9 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
       font.CopyFrom(stream, stream.Size() - offset);
       font.SetPosition(0);
       LoadFontFromStreamEx(font, aStatus);
-      RaiseWorkerError(aStatus);
       break;
     }
-    case TFontFileKind::fkWOFF:
-      ImportFontFromWoff(aFileName, aStatus);
-      RaiseWorkerError(aStatus);
-      break;
+    case TFontFileKind::fkWOFF: ImportFontFromWoff(aFileName, aStatus); break;
     case TFontFileKind::fkDesignspace: ImportFontFromDesignSpace(aFileName, aStatus); break;
     case TFontFileKind::fkGlyphsFile: ImportFontFromGlyphs(aFileName, aStatus); break;
     case TFontFileKind::fkGlyphsPackage: ImportFontFromGlyphsPackage(target, aStatus); break;
@@ -351,6 +363,7 @@ void TTrueTypeFontManager::LoadFontFromFile(const std::string& aFileName, TActio
 void TTrueTypeFontManager::LoadFontFromCollection(const std::string& aFileName, int32_t aIndex,
                                                   TActionStatus& aStatus) {
   const std::string full = FullPath(aFileName);
+  const TOpeningFile opening(fOpeningFile, full);
   try {
     TMemoryStream stream;
     stream.LoadFromFile(aFileName);
@@ -433,6 +446,7 @@ void TTrueTypeFontManager::LoadFontFromCollectionStream(TStream& aStream, int32_
   const bool fixAlways = AppSettings().FontOpenFriendlyGlyphNames;
   auto worker = TThreadEx::New<TFontLoadThread>(aStream, fixAlways ? TFixGlyphNames::fgnAlways : TFixGlyphNames::fgnAuto,
                                                 *fFontContainer, aIndex);
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;
   const TOpenTypeImporter& importer = worker->OpenTypeImporter();
@@ -445,6 +459,7 @@ void TTrueTypeFontManager::LoadFontFromStreamEx(TStream& aStream, TActionStatus&
   const bool fixAlways = AppSettings().FontOpenFriendlyGlyphNames;
   auto worker = TThreadEx::New<TFontLoadThread>(aStream, fixAlways ? TFixGlyphNames::fgnAlways : TFixGlyphNames::fgnAuto,
                                                 *fFontContainer);
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;
   const TOpenTypeImporter& importer = worker->OpenTypeImporter();
@@ -561,6 +576,7 @@ void TTrueTypeFontManager::ForceFont(TBezierCurve) {
 
 void TTrueTypeFontManager::LoadFontFromProject(TActionStatus& aStatus) {
   auto worker = TThreadEx::New<TProjectLoadThread>(*fProject);
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadFontProject), aStatus);
 }
 
@@ -570,6 +586,7 @@ void TTrueTypeFontManager::ImportFontFromUfo(const std::string& aFolder, TAction
   auto worker = MakeWorker([&] { return InterchangeFormats().NewUFOImporterThread(*fFontContainer, aFolder); },
                            aStatus);
   if (!worker) return;
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadUFO), aStatus);
   if (!aStatus.IsSuccessful()) return;
   fProject->SetFileName(fFontContainer->CalcFileName() + ".ufo");
@@ -587,6 +604,7 @@ void TTrueTypeFontManager::ImportFontFromDesignSpace(const std::string& aFileNam
   auto worker = MakeWorker(
       [&] { return InterchangeFormats().NewDesignSpaceImporterThread(*fFontContainer, aFileName); }, aStatus);
   if (!worker) return;
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadDesignspace), aStatus);
   if (aStatus.IsSuccessful()) CheckAutoMetricsExportFlag();
 }
@@ -609,6 +627,7 @@ void TTrueTypeFontManager::ImportFontFromGlyphsGeneric(const std::string& aCapti
     if (aKind == TCompilerMessageKind::cmkError && Hooks().fShowError)
       Hooks().fShowError(CompilerMessageText(aKind, aText, aLine, aColumn));
   };
+  NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, aCaption, aStatus);
   if (!aStatus.IsSuccessful()) return;
   TMemIniFileEx& ini = fProject->ExportSettings();

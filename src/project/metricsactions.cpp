@@ -313,7 +313,7 @@ void TActionFontAutoMetrics::Prepare() {
 bool TActionFontAutoMetrics::Perform() {
   if (fAutoMetricsOption != TAutoMetricsOption::amoOpticalMetrics) return true;
   TOpticalMetricsOptions options;
-  const int32_t factor = static_cast<int32_t>(AppSettings().AutoMetricsOpticalFactor);
+  const int32_t factor = AppSettings().AutoMetricsOpticalFactor;
   options.UpemPerc = factor / 100.0;
   options.FaultFactor1 = factor;
   options.Figures = AppSettings().AutoMetricsOpticalFigures;

@@ -19,12 +19,14 @@
 #include "project/selectedglyphlist.h"
 #include "variation/layerinstance.h"
 #include "font/rawtablelists.h"
+#include "font/stagedlayoutdata.h"
 #include "font/univarsequences.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/streamprimitives.h"
 #include "fontdata/tag.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/stream.h"
+#include "layout/layoutservices.h"
 #include "layout/opentypefeatureset.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
@@ -78,11 +80,13 @@ private:
 }  // namespace
 
 std::unique_ptr<TOpenTypeFeatureSet> TTrueTypeFontManager::CopyOfFeatureSet() const {
-  const TOpenTypeFeatureSet& own = fFontContainer->GetFeatureSet();
-  auto copy = std::make_unique<TOpenTypeFeatureSet>();
-  copy->fFontContainer = own.fFontContainer;
-  copy->fLayoutFont = own.fLayoutFont;
-  copy->AssignVX14(own);
+  // A set over the font, as the font's own set is: its GPOS values see the
+  // font's masters, and its anchors are a store of its own, so that the copy
+  // carries the anchors and what a dialog does to them stays in the copy
+  // until it is applied.
+  RegisterLayoutServices();  // the copy makes lookups by kind
+  std::unique_ptr<TOpenTypeFeatureSet> copy = NewStagedFeatureSet(*fFontContainer);
+  copy->AssignVX14(fFontContainer->GetFeatureSet());
   return copy;
 }
 

@@ -823,6 +823,9 @@ private:
   void DoDeletePaletteColor(int32_t aIndex);
   void DoSetPaletteEntry(int32_t aKind, int32_t aPaletteIndex, TAlphaColor aValue, int32_t aEntryIndex);
   bool LoadColorSVGFromStream(const std::string& aCaption, int32_t aGlyphIndex, TMemoryStream& aStream);
+  // While a file opens, a failure of a worker reading it names the file
+  // ("Cannot open file %s. %s"), in the progress dialog too.
+  void NameOpenedFileInFailures(TProgressThreadEx& aWorker) const;
   void DoDeleteCharacters(const TIntegerList& aCodepoints);
   void DoSortGlyphs(TGlyphSortBy aSorting);
   void DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster);
@@ -830,6 +833,7 @@ private:
   std::unique_ptr<TVellumforgeProject> fProject;
   std::unique_ptr<TFontContainer> fFontContainer;
   std::string fFileName;
+  std::string fOpeningFile;  // the full path of the file being opened
   int32_t fFontIndex = -1;
   TUpdateFileName fUpdateFileName;
   bool fValidInternalCopyState = false;

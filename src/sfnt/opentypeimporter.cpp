@@ -68,6 +68,18 @@ namespace {
 constexpr uint32_t kVersionOTTO = 0x4F54544F;  // "OTTO"
 constexpr uint32_t kVersionTOOT = 0x544F4F54;  // "OTTO" byte-reversed
 
+// The errors by cause: a file whose first bytes name no sfnt flavour and
+// whose directory makes no sense is no font at all; a font whose tables lie
+// past its end was cut short.
+constexpr const char* kNotAFont = "The file is not a TrueType or OpenType font.";
+constexpr const char* kCutShort = "The font is cut short: its %s table lies beyond the end of the file.";
+
+// The sfnt versions of TrueType and OpenType fonts (the Apple ones too).
+bool KnownSfntVersion(uint32_t aVersion) {
+  return aVersion == 0x00010000 || aVersion == kVersionOTTO || aVersion == kVersionTOOT ||
+         aVersion == 0x74727565 /* true */ || aVersion == 0x74797031 /* typ1 */;
+}
+
 template <class T>
 T* TableAs(const TFontTables& aTables, const char* aTag) {
   return dynamic_cast<T*>(aTables.TableByName(TTag(aTag)));
@@ -175,12 +187,18 @@ bool TOpenTypeImporter::IsValidTrueType(const std::string& aFileName) {
 
 void TOpenTypeImporter::ReadTableDirectory(TStream& aStream, int64_t aBaseOffset) {
   const int64_t size = aStream.Size();
-  if (aBaseOffset + 12 > size) RaiseError("The font's offset table is cut short.");
+  fTablesBeyondEnd.clear();
+  bool known = false;
+  if (aBaseOffset + 4 <= size) {
+    aStream.SetPosition(aBaseOffset);
+    known = KnownSfntVersion(ReadBigEndianCardinal(aStream));
+  }
+  if (aBaseOffset + 12 > size) RaiseError(known ? "The font's offset table is cut short." : kNotAFont);
   aStream.SetPosition(aBaseOffset);
   fVersion = ReadBigEndianCardinal(aStream);
   fTableCount = ReadBigEndianWord(aStream);
   const int64_t directoryEnd = aBaseOffset + 12 + 16 * int64_t{fTableCount};
-  if (directoryEnd > size) RaiseError("The font's table directory is cut short.");
+  if (directoryEnd > size) RaiseError(known ? "The font's table directory is cut short." : kNotAFont);
   fTablesCreated = 0;
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < fTableCount; ++i) {
@@ -193,6 +211,7 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream, int64_t aBaseOffset
       // A table cannot lie inside the directory that lists it.
       if (offset < 12 + 16 * int64_t{fTableCount} || offset > size) {
         Warning("Invalid table offset: %d", {offset});
+        if (offset > size) fTablesBeyondEnd.push_back(tag);
         continue;
       }
       if (length > size - offset) length = size - offset;
@@ -200,7 +219,16 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream, int64_t aBaseOffset
       ++fTablesCreated;
       Progress(Round32(20.0 * fTablesCreated / std::max(1, fTableCount)));
     }
+  // Nothing of the directory lies in the file, and its first bytes name no font.
+  if (!known && fTablesCreated == 0) RaiseError(kNotAFont);
   fFontTables.RemoveEmptyTables();
+}
+
+void TOpenTypeImporter::RaiseMissingTables(std::initializer_list<const char*> aTags, const std::string& aMessage) {
+  for (const TTag& beyond : fTablesBeyondEnd)
+    for (const char* tag : aTags)
+      if (beyond == TTag(tag)) RaiseError(kCutShort, {beyond.ToString()});
+  RaiseError(aMessage);
 }
 
 void TOpenTypeImporter::CreateTableForTag(TStream& aStream, const TTag& aTag, int64_t aOffset, int64_t aLength) {
@@ -267,9 +295,9 @@ void TOpenTypeImporter::ImportFont(TStream& aStream, TImportContext aContext, in
 
 bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t aBaseOffset) {
   ReadTableDirectory(aStream, aBaseOffset);
-  if (!FontTableHead()) RaiseError("The font is not valid, as the head table is missing.");
+  if (!FontTableHead()) RaiseMissingTables({"head"}, "The font is not valid, as the head table is missing.");
   auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
-  if (!maxp) RaiseError("The font is not valid, as the maxp table is missing.");
+  if (!maxp) RaiseMissingTables({"maxp"}, "The font is not valid, as the maxp table is missing.");
   if (const auto* post = TableAs<TTablePost>(fFontTables, "post"))
     if (post->NumberOfEntries() > 0 && post->NumberOfEntries() != maxp->fNumGlyphs)
       Warning("Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
@@ -278,8 +306,8 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
   // made: a few bytes of directory must not buy 65,535 empty glyphs.
   if (!(fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) && fVersion != kVersionOTTO &&
       fVersion != kVersionTOOT)
-    RaiseError("The font contains an unknown sfnt version (version number %d.%d).",
-               {fVersion >> 16, fVersion & 0xFFFF});
+    RaiseMissingTables({"glyf", "loca"}, Format("The font contains an unknown sfnt version (version number %d.%d).",
+                                                {fVersion >> 16, fVersion & 0xFFFF}));
   if (CheckAbort()) return false;
 
   // Glyphs the outline table has no room for would all be empty: the glyph
@@ -363,8 +391,10 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
       }
   }
   if (CheckAbort()) return false;
-  fFontContainer.FontMasters().ForceUniqueNames();
-  fFontContainer.FontMasters().ForceColors();
+  // The masters the variation data made have no names yet: each is named
+  // after the instance or the style values at its location, then all are
+  // made unique and coloured.
+  fFontContainer.ProcessFontMasters();
   return true;
 }
 
@@ -495,7 +525,8 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   const auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
   const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
   if (!loca || !glyf || !maxp || !hmtx)
-    RaiseError("The font is not valid, as maxp, glyf, loca, post and/ or hmtx table(s) are missing!");
+    RaiseMissingTables({"glyf", "loca", "maxp", "hmtx"},
+                       "The font is not valid, as maxp, glyf, loca, post and/ or hmtx table(s) are missing!");
   const auto* post = TableAs<TTablePost>(fFontTables, "post");
   TReadOnlyMemoryStream glyfStream = TableBytes(*glyf);
   const int64_t glyfSize = glyfStream.Size();
@@ -543,7 +574,8 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     // Per-glyph metrics need hmtx, so a CFF2 font needs it as well as post.
     auto* cff2 = TableAs<TTableCFF2>(fFontTables, "CFF2");
     if (!cff2 || !post || !hmtx)
-      RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+      RaiseMissingTables({"CFF ", "CFF2", "post", "hmtx"},
+                         "The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
     TReadOnlyMemoryStream bytes = TableBytes(*cff2);
     TCFF2Importer(fFontContainer).LoadFromCFF2Table(bytes);
     const int count = std::min(fFontContainer.Count(), post->NumberOfEntries());
@@ -551,7 +583,8 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     return;
   }
   if (!post || !hmtx)
-    RaiseError("The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
+    RaiseMissingTables({"post", "hmtx"},
+                       "The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
   const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap");
   const TStandardEncodingGlyph encoding = [cmap](int32_t aCode) {
     return cmap ? cmap->GetGlyphIndexFromAdobeStandardEncodingVector(aCode) : -1;

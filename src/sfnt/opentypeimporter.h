@@ -24,11 +24,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "fontdata/tag.h"
 #include "foundation/objectex.h"
 #include "foundation/progressthread.h"
 #include "sfnt/fonttables.h"
@@ -94,6 +96,9 @@ private:
   void ImportFont(TStream& aStream, TImportContext aContext, int64_t aBaseOffset);
   bool Steps(TStream& aStream, TImportContext aContext, int64_t aBaseOffset);
   void ReadTableDirectory(TStream& aStream, int64_t aBaseOffset);
+  // Raises aMessage, or that the font is cut short when one of aTags is
+  // missing because its record places it beyond the end of the file.
+  [[noreturn]] void RaiseMissingTables(std::initializer_list<const char*> aTags, const std::string& aMessage);
   void CreateTableForTag(TStream& aStream, const TTag& aTag, int64_t aOffset, int64_t aLength);
   void ImportGlobalMetrics();
   void MoveRawTablesToFont();
@@ -126,6 +131,8 @@ private:
   bool fLastResort = false;
   std::vector<std::string> fWarnings;
   int fTablesCreated = 0, fTableCount = 0;
+  // The tags of the table records that lie beyond the end of the file.
+  std::vector<TTag> fTablesBeyondEnd;
 };
 
 class TFontLoadThread : public TProgressThreadEx {

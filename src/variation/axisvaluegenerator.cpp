@@ -16,6 +16,8 @@ namespace vf {
 namespace {
 
 const TTag kWght("wght"), kWdth("wdth"), kOpsz("opsz"), kItal("ital"), kSlnt("slnt"), kCrsv("CRSV"), kYtde("YTDE");
+// The name of a style at the regular position of every axis.
+constexpr const char* kRegularName = "Regular";
 
 bool SameValue(double a, double b) { return std::abs(a - b) <= 1e-4; }
 
@@ -245,7 +247,7 @@ void TAxisValueGenerator::GenerateAxisValuesFromInstances() {
       std::string name = n;
       bool elidable = false;
       if (n.empty()) {
-        name = "Regular";
+        name = kRegularName;
         if (axis.AxisTag == kWdth && SameValue(v, 100)) name = "Normal";
         if (axis.AxisTag == kItal && SameValue(v, 0)) name = "Roman";
         if (axis.AxisTag == kYtde) name = "Default";
@@ -386,9 +388,12 @@ std::string TAxisValueGenerator::MasterNameFromAxisValues(const TFontMaster& aMa
     nothingShown = false;
   }
   if (!Trim(name).empty()) return name;
-  if (fVariationAxes.Used() == 0) return DefaultInstanceStyleName();
-  if (nothingShown) return fStyleAttributes.ElidedFallbackNames.GetDefaultName();
-  return fVariationAxes.DisplayName(aMaster.Coordinates());
+  if (fVariationAxes.Used() == 0) name = DefaultInstanceStyleName();
+  else if (nothingShown) name = fStyleAttributes.ElidedFallbackNames.GetDefaultName();
+  else name = fVariationAxes.DisplayName(aMaster.Coordinates());
+  // Where the font names nothing, the location is the regular one on every
+  // axis, and its name is the one an unnamed group of instances gets.
+  return Trim(name).empty() ? std::string(kRegularName) : name;
 }
 
 void TAxisValueGenerator::NameUnnamedMasters() {
@@ -402,7 +407,7 @@ void TAxisValueGenerator::NameUnnamedMasters() {
         name = fVarInstances[i].StyleName().GetDefaultName();
         break;
       }
-    if (name.empty()) name = MasterNameFromAxisValues(master);
+    if (Trim(name).empty()) name = MasterNameFromAxisValues(master);
     master.SetName(Trim(name));
   }
 }

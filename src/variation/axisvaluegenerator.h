@@ -125,7 +125,8 @@ public:
   // and widths, "Italic" for ital 1, and nothing for the regular positions.
   static std::string DefaultAxisValueName(const TVariationAxis& aVariationAxis, double aValue);
   // Every master without a name gets one: that of the named instance at its
-  // location, else one built axis by axis from the axis values.
+  // location, else one built axis by axis from the axis values; where these
+  // name nothing, "Regular". No master is left without a name.
   void NameUnnamedMasters();
   // NameUnnamedMasters, then unique names and the masters' colours.
   void ProcessFontMasters();

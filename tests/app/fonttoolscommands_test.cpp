@@ -20,9 +20,14 @@
 #include "app/mainwindow.h"
 #include "app/shelltest.h"
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "foundation/stream.h"
+#include "fontdata/streamprimitives.h"
+#include "layout/opentypefeatureset.h"
 #include "outline/outlineissues.h"
 #include "platform/mainthreadqueue.h"
+#include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "support/fixtures.h"
@@ -192,6 +197,43 @@ TEST_F(FontToolsCommands, ConvertToSymbolAnsweredNoChangesNothing) {
   fAnswer = TMsgDlgBtn::mbYes;
   Command("miToolsConvertFontToSymbol")->trigger();
   EXPECT_TRUE(font.IsSymbol());
+}
+
+// The designer and the anchor manager are not in this build: each command
+// says so and leaves the font as it was, on fonts with GPOS kerning and
+// mark anchors.
+TEST_F(FontToolsCommands, TheLayoutDialogsSayTheyAreNotAvailableAndChangeNothing) {
+  const TFontDocumentHooks savedHooks = TTrueTypeFontManager::FontDocumentHooks();
+  for (const char* file : {"truetype/noto/NotoSans-Regular.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
+    SCOPED_TRACE(file);
+    const std::string path = test::SystemFont(file);
+    ASSERT_FALSE(path.empty()) << file << " is not installed";
+    TMainFormVellumforge& window = OpenWindow({path});
+    std::vector<std::string> errors;
+    TFontDocumentHooks hooks = TTrueTypeFontManager::FontDocumentHooks();
+    hooks.fShowError = [&errors](const std::string& aMessage) { errors.push_back(aMessage); };
+    TTrueTypeFontManager::SetFontDocumentHooks(hooks);
+    TTrueTypeFontManager& manager = *window.ActiveFontManager();
+    TFontContainer& font = manager.FontContainer();
+    const auto state = [&font] {
+      TMemoryStream s;
+      font.GetFeatureSet().SaveToProjectStreamRecent(s);
+      for (int32_t g = 0; g < font.Count(); ++g) WriteLengthPrefixedString(s, font.Items(g)->Name());
+      return s.Bytes();
+    };
+    const std::vector<uint8_t> before = state();
+    for (const char* command : {"miOpenTypeDesigner", "miToolsAutoKern", "miFontAnchorManager"}) {
+      ASSERT_TRUE(Command(command)->isEnabled()) << command;
+      Command(command)->trigger();
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"The OpenType designer is not available.",
+                                                "The OpenType designer is not available.",
+                                                "The anchor manager is not available."}));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);
+    EXPECT_FALSE(manager.UndoRedoRepeat().Modified());
+    TTrueTypeFontManager::SetFontDocumentHooks(savedHooks);
+  }
 }
 
 TEST_F(FontToolsCommands, ExternalsStartDetachedOrOpenThroughTheDesktopAndHideWhenUnset) {

@@ -1,8 +1,9 @@
 // The preview, transform, background and find panels and the Help and
 // Developer Tools menus inside the main window: a click in the preview
 // selects the glyph in the active window, the help message without a help
-// file, the about box and the welcome dialog at the first idle pass, the
-// Samples panel's fallback, and grabs of every panel and dialog for a look.
+// file, the about box and the welcome dialog at the first idle pass (its
+// Close working after a font failed to open at start-up), the Samples
+// panel's fallback, and grabs of every panel and dialog for a look.
 #include "app/shellpanels.h"
 
 #include <QAction>
@@ -12,9 +13,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <functional>
+
 #include "vfpaths.h"
 
 #include "app/mainwindow.h"
@@ -27,6 +33,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "foundation/ui/progressdialog.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/glyphrun.h"
 #include "layout/unicodescripts.h"
@@ -108,6 +115,31 @@ protected:
   static bool OpenAndWait(TMainFormVellumforge& aWindow, const std::string& aFont) {
     aWindow.OpenFontFile(aFont, -1);
     return QTest::qWaitFor([&] { return aWindow.Tabs()->count() > 0 && !aWindow.IsBusy(); }, 60000);
+  }
+  // Runs aStart, which opens a file that fails, and answers the progress
+  // dialog showing the failure by its Close button: the open runs the dialog
+  // modally, so a timer does. Gives the dialog's text; the dialog is grabbed
+  // as aGrab when that is given and grabs are wanted.
+  static std::string AnswerFailedOpen(TMainFormVellumforge& aWindow, const std::function<void()>& aStart,
+                                      const std::string& aGrab = {}) {
+    std::string shown;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressDialog*>(top))
+          if (progress->isVisible() && progress->btnCancel->isEnabled() && !progress->lblAction->text().isEmpty()) {
+            shown = progress->lblAction->text().toStdString();
+            if (!aGrab.empty()) test::GrabForLook(*progress, QString::fromStdString(aGrab));
+            progress->btnCancel->click();
+          }
+    });
+    answer.start();
+    aStart();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && !aWindow.IsBusy(); }, 60000));
+    answer.stop();
+    QTest::qWait(50);
+    return shown;
   }
   static QAction* Item(QWidget& aWindow, const char* aName) {
     return aWindow.findChild<QAction*>(QString::fromLatin1(aName));
@@ -198,6 +230,38 @@ TEST_F(ShellPanels, TheWelcomeDialogShowsAtTheFirstIdlePassWhenTheSettingSaysSo)
   again->close();
 }
 
+// Started with a damaged font: the progress dialog names the file and the
+// cause, and once it is closed the welcome dialog's Close button still
+// works, for the window's command enabling leaves the dialog's controls alone.
+TEST_F(ShellPanels, AfterAFontFailsToOpenAtStartUpTheWelcomeDialogCloses) {
+  const std::string noto = test::SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  if (noto.empty()) GTEST_SKIP() << "fonts-noto-core is needed";
+  const std::string cut = fHome.fPath + "/NotoSans-cut.ttf";
+  std::vector<uint8_t> bytes = test::ReadFileBytes(noto);
+  ASSERT_GT(bytes.size(), 3000u);
+  bytes.resize(3000);
+  test::WriteFileBytes(cut, bytes);
+  AppSettings().OnStartupShowWelcome = true;
+  auto window = std::make_unique<TMainFormVellumforge>();
+  window->QueueFiles({cut});
+  const std::string shown = AnswerFailedOpen(*window, [&] {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+  });
+  EXPECT_EQ(shown, "Cannot open file " + cut + ". The font is cut short: its glyf table lies beyond the end of the file.");
+  EXPECT_TRUE(fMessages.empty()) << fMessages.front();
+  EXPECT_EQ(window->Tabs()->count(), 0);
+  ASSERT_EQ(fWelcomes, 1);
+  QPointer<TWelcomeForm> welcome = window->ShellPanels()->WelcomeForm();
+  ASSERT_FALSE(welcome.isNull());
+  auto* close = welcome->findChild<QPushButton*>(QStringLiteral("btnClose"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isEnabled());
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return welcome.isNull(); }, 2000));
+  window->close();
+}
+
 TEST_F(ShellPanels, AVanishedSampleFontFallsBackToTheBuiltInOne) {
   const std::string cantarell = test::SystemFont("opentype/cantarell/Cantarell-Regular.otf");
   const std::string sans = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
@@ -248,6 +312,15 @@ TEST_F(ShellPanels, GrabsOfThePanelsAndDialogs) {
   test::GrabForLook(*window, QString::fromStdString("shellpanels-window-" + look));
   for (const char* name : {"dpPreview", "dpTransform", "dpBackground", "dpFind"})
     test::GrabForLook(*window->Panel(name), QString::fromStdString(std::string(name) + "-" + look));
+  // A font that fails to open: the progress dialog names the file and why.
+  const std::string noto = test::SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  if (!noto.empty()) {
+    std::vector<uint8_t> bytes = test::ReadFileBytes(noto);
+    bytes.resize(3000);
+    test::WriteFileBytes(fHome.fPath + "/NotoSans-cut.ttf", bytes);
+    AnswerFailedOpen(*window, [&] { window->OpenFontFile(fHome.fPath + "/NotoSans-cut.ttf", -1); },
+                     "progress-failed-open-" + look);
+  }
   TWelcomeForm welcome;
   welcome.show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&welcome));

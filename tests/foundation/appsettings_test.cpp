@@ -123,6 +123,25 @@ TEST_F(AppSettings, PartialUnknownAndMistypedMembersLoadWhatFits) {
   EXPECT_TRUE(s.ShowScrollbars);
 }
 
+// The optical spacing factor is a percentage; files from before, which held a
+// Boolean there, load with the factor at its default and everything else read.
+TEST_F(AppSettings, TheOpticalFactorIsAPercentageAndOldBooleanFilesStillLoad) {
+  TAppSettings s;
+  s.AutoMetricsOpticalFactor = 25;
+  s.SaveToFile();
+  EXPECT_EQ(nlohmann::json::parse(ReadSettings().substr(3))["AutoMetricsOpticalFactor"], 25);
+  TAppSettings loaded;
+  loaded.LoadFromFile();
+  EXPECT_EQ(loaded.AutoMetricsOpticalFactor, 25);
+  for (const char* old : {"false", "true"}) {
+    WriteSettings(std::string("{\"AutoMetricsOpticalFactor\": ") + old + ", \"Language\": \"fr\"}");
+    TAppSettings fromOld;
+    fromOld.LoadFromFile();
+    EXPECT_EQ(fromOld.AutoMetricsOpticalFactor, 0) << old;
+    EXPECT_EQ(fromOld.Language, "fr") << old;
+  }
+}
+
 TEST_F(AppSettings, AMalformedFileKeepsTheDefaults) {
   for (const char* text : {"{\"Language\": \"fr\"", "", "\xEF\xBB\xBF", "[1,2,3]", "{\"Language\": 5}", "\xFF\xFE{}"}) {
     WriteSettings(text);

@@ -107,6 +107,55 @@ TEST(BooleanGlyphs, CrossingsAFewHundredthsApart) {
   }
 }
 
+// The same points in the same order from the same start point.
+bool SamePointsInOrder(const TContour& aA, const TContour& aB) {
+  if (aA.Count() != aB.Count() || aA.BezierCurve() != aB.BezierCurve()) return false;
+  for (int32_t i = 0; i < aA.Count(); ++i)
+    if (aA[i]->OnCurve != aB[i]->OnCurve || aA[i]->Coordinate.X != aB[i]->Coordinate.X ||
+        aA[i]->Coordinate.Y != aB[i]->Coordinate.Y)
+      return false;
+  return true;
+}
+
+// Every glyph of Noto Sans united with nothing new: a contour that neither
+// crosses nor touches another contour or itself comes out point for point as
+// it went in, implied on-curve points still implied, and in the place of the
+// glyph's contours it holds.
+TEST(BooleanGlyphs, NotoSansContoursThatCrossNothingComeOutAsTheyWentIn) {
+  const std::string font = SystemFont("truetype/noto/NotoSans-Regular.ttf");
+  ASSERT_FALSE(font.empty()) << "fonts-noto-core is needed";
+  int alone = 0, changed = 0;
+  std::string changedNames;
+  for (const TGlyphOutline& g : ReadGlyphs(font, 1)) {
+    const TContourRefs input = Refs(g.Contours);
+    TBooleanResult r = RunBooleanOperation(input, TMSIOperation::opUnion, 0);
+    ASSERT_TRUE(r.Succeeded()) << g.Name << ": " << r.Message;
+    bool allAlone = true;
+    for (size_t i = 0; i < input.size(); ++i) {
+      bool crosses = CrossingEdges({input[i]}, true) > 0;
+      for (size_t j = 0; j < input.size() && !crosses; ++j)
+        crosses = j != i && CrossingEdges({input[i], input[j]}, true) > CrossingEdges({input[j]}, true);
+      if (crosses) {
+        allAlone = false;
+        continue;
+      }
+      ++alone;
+      const bool kept = std::any_of(r.Contours.begin(), r.Contours.end(),
+                                    [&](const auto& c) { return SamePointsInOrder(*c, *input[i]); });
+      if (!kept) {
+        ++changed;
+        changedNames += " " + g.Name;
+      }
+    }
+    // Where nothing crosses, the result is the glyph itself, contour by contour.
+    if (allAlone && r.Contours.size() == input.size())
+      for (size_t i = 0; i < input.size(); ++i)
+        EXPECT_TRUE(SamePointsInOrder(*r.Contours[i], *input[i])) << g.Name << " contour " << i;
+  }
+  EXPECT_GT(alone, 5000);
+  EXPECT_EQ(changed, 0) << "changed:" << changedNames;
+}
+
 TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0.02); }
 TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0.02); }
 TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0.02); }

@@ -199,7 +199,7 @@ void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation,
   RasterizeBoth(aOperands, select, aResult, aUnitsPerPixel, aExpected, aGot);
 }
 
-int CrossingEdges(const TContourRefs& aContours) {
+int CrossingEdges(const TContourRefs& aContours, bool aCountTouches) {
   struct TPiece {
     TEdge E;
     int Contour, Index, Count;
@@ -231,6 +231,9 @@ int CrossingEdges(const TContourRefs& aContours) {
       const int s1 = side(a.X0, a.Y0, a.X1, a.Y1, b.X0, b.Y0), s2 = side(a.X0, a.Y0, a.X1, a.Y1, b.X1, b.Y1);
       const int s3 = side(b.X0, b.Y0, b.X1, b.Y1, a.X0, a.Y0), s4 = side(b.X0, b.Y0, b.X1, b.Y1, a.X1, a.Y1);
       if (s1 * s2 < 0 && s3 * s4 < 0) ++n;
+      // A touch: an end on the other edge, or a stretch both share (their
+      // boxes overlap, so collinear edges share a piece).
+      else if (aCountTouches && s1 * s2 <= 0 && s3 * s4 <= 0) ++n;
     }
   }
   return n;

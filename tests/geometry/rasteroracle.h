@@ -36,8 +36,8 @@ int FilledArea(const TContourRefs& aContours);
 void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation, const TContourRefs& aResult,
                         double aUnitsPerPixel, TRaster& aExpected, TRaster& aGot);
 // How often two edges of the outlines cross, within one contour or between
-// two (edges that only meet at a point do not count).
-int CrossingEdges(const TContourRefs& aContours);
+// two (edges that only meet at a point do not count, unless aCountTouches).
+int CrossingEdges(const TContourRefs& aContours, bool aCountTouches = false);
 
 struct TGlyphOutline {
   std::string Name;

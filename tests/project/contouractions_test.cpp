@@ -184,6 +184,62 @@ TEST_F(ContourActionsTest, BooleanOperationsOnSquaresAndAComponentGlyphMatchFont
   }
 }
 
+// "a" with two overlapping squares left alone and two overlapping new
+// rectangles (cubic, as the rectangle tool draws them) selected, as
+// elements or by their points: only the rectangles are united, every other
+// contour keeps its points and the selection is the union alone. With
+// nothing selected every element takes part.
+TEST_F(ContourActionsTest, OnlyTheSelectedContoursAreCombinedAndTheOthersStayAsTheyWere) {
+  const int32_t own = LayerOf("a").Outline().Elements().Count();
+  ASSERT_GT(own, 0);
+  auto rectangle = [](double aLeft, double aBottom) {
+    return ContourOf({{aLeft, aBottom}, {aLeft, aBottom + 300}, {aLeft + 300, aBottom + 300}, {aLeft + 300, aBottom}},
+                     TBezierCurve::bcCubicCFF);
+  };
+  std::vector<std::unique_ptr<TContour>> added;
+  added.push_back(SquareContour(1500, 0, 200));
+  added.push_back(SquareContour(1600, 100, 200));
+  added.push_back(rectangle(-700, 500));
+  added.push_back(rectangle(-600, 400));
+  TGlyphLayerMaster& layer = Prepare("a", std::move(added), true);
+  const int32_t first = own + 2;  // the first rectangle
+  std::vector<std::string> kept;
+  for (int32_t e = 0; e < first; ++e) kept.push_back(PointsText(PointsOf(layer, e)));
+  const std::vector<uint8_t> before = ProjectForm(layer);
+
+  for (const bool byPoints : {false, true}) {
+    SCOPED_TRACE(byPoints ? "points selected" : "elements selected");
+    TGlyphLayerSelection& selection = layer.GetSelection();
+    selection.Clear();
+    selection.SetSelectionMode(byPoints ? TElementSelectionMode::smPoint : TElementSelectionMode::smElement);
+    for (int32_t e = first; e < first + 2; ++e)
+      if (byPoints)
+        for (int32_t p = 0; p < 4; ++p) selection.AddPointSelection(e, p);
+      else
+        selection.AddElementSelection(e);
+    ASSERT_TRUE(RunAction<TActionOutlineContoursOperation>(TActionType::atOutlineOutlineContoursOperation));
+    ASSERT_EQ(layer.Outline().Elements().Count(), first + 1);
+    for (int32_t e = 0; e < first; ++e) EXPECT_EQ(PointsText(PointsOf(layer, e)), kept[static_cast<size_t>(e)]) << e;
+    EXPECT_EQ(PointsOf(layer, first).size(), 8u);
+    EXPECT_EQ(SelectedElementsOf(layer), (std::vector<int32_t>{first}));
+    ExpectUndoRedo(layer, before);
+    fManager->PerformUndo();
+    ASSERT_EQ(ProjectForm(layer), before);
+  }
+
+  // Nothing selected: the squares are united too, "a" keeps its contours.
+  for (const TElementSelectionMode mode : {TElementSelectionMode::smElement, TElementSelectionMode::smPoint}) {
+    layer.GetSelection().Clear();
+    layer.GetSelection().SetSelectionMode(mode);
+    ASSERT_TRUE(RunAction<TActionOutlineContoursOperation>(TActionType::atOutlineOutlineContoursOperation));
+    ASSERT_EQ(layer.Outline().Elements().Count(), own + 2);
+    for (int32_t e = 0; e < own; ++e) EXPECT_EQ(PointsText(PointsOf(layer, e)), kept[static_cast<size_t>(e)]) << e;
+    EXPECT_EQ(static_cast<int32_t>(SelectedElementsOf(layer).size()), own + 2);
+    fManager->PerformUndo();
+    ASSERT_EQ(ProjectForm(layer), before);
+  }
+}
+
 // --- curves, first point, direction, open contours
 
 TEST_F(ContourActionsTest, ConvertingWithNothingSelectedConvertsAllAndKeepsThemSelected) {

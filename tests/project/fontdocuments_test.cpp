@@ -237,12 +237,37 @@ TEST_F(FontDocuments, BadInputGivesAClearStatus) {
   }
   ASSERT_FALSE(woffMessage.empty()) << "the reader accepts the false sizes";
   fs::create_directory(d + "/plain.folder");
+  // Damaged files as a user meets them: a font cut short after its first
+  // tables, a text named as a font, a font of an unknown flavour, empty files
+  // and projects that are none or are cut short.
+  const std::vector<uint8_t> noto = test::ReadFileBytes(test::SystemFont("truetype/noto/NotoSans-Regular.ttf"));
+  ASSERT_GT(noto.size(), 3000u);
+  test::WriteFileBytes(d + "/cut.ttf", std::vector<uint8_t>(noto.begin(), noto.begin() + 3000));
+  test::WriteFileText(d + "/notes.otf", "This is a text file, not a font.\nIts second line.\n");
+  std::vector<uint8_t> flavour = test::ReadFileBytes(test::SystemFont("opentype/cantarell/Cantarell-Regular.otf"));
+  ASSERT_GT(flavour.size(), 12u);
+  const uint8_t version2[4] = {0, 2, 0, 0};  // sfnt version 2.0 in place of "OTTO"
+  std::copy(version2, version2 + 4, flavour.begin());
+  test::WriteFileBytes(d + "/flavour.otf", flavour);
+  test::WriteFileBytes(d + "/empty.ttf", {});
+  test::WriteFileBytes(d + "/empty.vfp", {});
+  test::WriteFileText(d + "/notes.vfp", "This is a text file, not a project.\n");
+  const std::vector<uint8_t> saved = test::ReadFileBytes(Path("saved.vfp"));
+  test::WriteFileBytes(d + "/cut.vfp", std::vector<uint8_t>(saved.begin(), saved.begin() + 30));
 
   const struct {
     std::string Name;
     std::string Message;  // the status text, or its start when it ends with "*"
   } cases[] = {
-      {"truncated.ttf", "Cannot open file " + d + "/truncated.ttf. *"},
+      {"truncated.ttf", "Cannot open file " + d + "/truncated.ttf. The font's table directory is cut short."},
+      {"cut.ttf", "Cannot open file " + d + "/cut.ttf. The font is cut short: its glyf table lies beyond the end of the file."},
+      {"notes.otf", "Cannot open file " + d + "/notes.otf. The file is not a TrueType or OpenType font."},
+      {"flavour.otf",
+       "Cannot open file " + d + "/flavour.otf. The font contains an unknown sfnt version (version number 2.0)."},
+      {"empty.ttf", "Cannot open file " + d + "/empty.ttf. Stream is empty!"},
+      {"empty.vfp", "Cannot open file " + d + "/empty.vfp. Unexpected end of file"},
+      {"cut.vfp", "Cannot open file " + d + "/cut.vfp. Unexpected end of file"},
+      {"notes.vfp", "Cannot open file " + d + "/notes.vfp. File is not a Vellumforge Project File"},
       {"far.bak", "Cannot open file " + d + "/far.bak. The backup's font data offset 16777215 lies outside the file."},
       {"false.woff", "Cannot open file " + d + "/false.woff. " + woffMessage},
       {"missing.ttf", "File not found: " + d + "/missing.ttf"},
@@ -260,6 +285,39 @@ TEST_F(FontDocuments, BadInputGivesAClearStatus) {
     else
       EXPECT_EQ(status.fInfo, c.Message);
     EXPECT_EQ(manager.FontContainer().Count(), 0);
+  }
+  // Under the progress dialog a worker's failure shows in the dialog, and the
+  // status only says that it failed: the dialog's text names the file too.
+  {
+    std::string inDialog;
+    TTrueTypeFontManager::SetProgressWorkerRunner(
+        [&](TProgressThreadEx& aWorker, const std::string&, TActionStatus& aStatus) {
+          aWorker.Init();
+          aWorker.Start();
+          aWorker.WaitFor();
+          if (aWorker.FinishedState() == TProgressThreadState::tfError) {
+            inDialog = aWorker.FinishedText();
+            aStatus.Failed();
+          } else {
+            aStatus.Success();
+          }
+        });
+    struct TRunnerReset {
+      ~TRunnerReset() { TTrueTypeFontManager::SetProgressWorkerRunner(nullptr); }
+    } reset;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name + " under the dialog");
+      inDialog.clear();
+      TTrueTypeFontManager manager;
+      TActionStatus status;
+      manager.LoadFontFromFileEx(Path(c.Name), status);
+      // What the user reads: the dialog's text, or the message after it.
+      const std::string shown = status.fResult == TActionResult::arError ? status.fInfo : inDialog;
+      if (c.Message.back() == '*')
+        EXPECT_EQ(shown.substr(0, c.Message.size() - 1), c.Message.substr(0, c.Message.size() - 1)) << shown;
+      else
+        EXPECT_EQ(shown, c.Message);
+    }
   }
 
   const std::string cjk = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
@@ -353,7 +411,8 @@ TEST_F(FontDocuments, PicksTheReaderByTheKindOfFileOrFolder) {
       {d + "/Sans.glyphspackage/fontinfo.plist", "glyphs", d + "/Sans.glyphspackage/fontinfo.plist has no default master."},
       {d + "/Sans.glyphspackage", "glyphs", d + "/Sans.glyphspackage has no default master."},
       {d + "/Sans.GLYPHS", "glyphs", d + "/Sans.GLYPHS has no default master."},
-      {d + "/Sans.designspace", "designspace " + d + "/Sans.designspace", "The designspace names no sources."},
+      {d + "/Sans.designspace", "designspace " + d + "/Sans.designspace",
+       "Cannot open file " + d + "/Sans.designspace. The designspace names no sources."},
       {d + "/Loose.ufo", "", d + "/Loose.ufo cannot be identified as a font folder."},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // The controller's dialog launchers with fake dialogs: the designer's
-// temporary glyph names come back however the dialog ends, a changed copy
-// is one undo step that undoes and redoes exactly, and deleted raw tables,
-// tags and variation sequences are recorded the same way.
+// temporary glyph names come back however the dialog ends, the dialogs of
+// real fonts get a copy equal to the font's feature set, anchors included, a
+// changed copy is one undo step that undoes and redoes exactly, and deleted
+// raw tables, tags and variation sequences are recorded the same way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +23,8 @@
 #include "layout/opentypefeatureset.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/peers.h"
 #include "support/undostep.h"
 #include "tools/fonttools.h"
 #include "ui/designer/designerforms.h"
@@ -202,6 +205,55 @@ TEST_F(ToolHandoverTest, ChangedFeatureSetIsOneStepThatUndoesAndRedoes) {
     fManager->PerformUndo();
     EXPECT_EQ(FeatureSetBytes(), before);
   }
+}
+
+// The copy holds the GPOS values over the font's masters and the anchors in
+// a store of its own: unedited it equals the font's set, so OK changes
+// nothing; edited, it is applied with the font's anchors kept, and undone
+// exactly.
+TEST_F(ToolHandoverTest, RealFontsGiveTheDialogsACopyEqualToTheirSet) {
+  const struct {
+    const char* Path;
+    int Member;
+  } fonts[] = {{"truetype/dejavu/DejaVuSans.ttf", 0},
+               {"truetype/noto/NotoSans-Regular.ttf", 0},
+               {"truetype/inter-vf/Inter.var.ttf", 0},
+               {"opentype/noto/NotoSansCJK-Regular.ttc", 0},
+               {"truetype/scheherazade/Scheherazade-Regular.ttf", 0}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.Path);
+    const std::string path = test::SystemFont(f.Path);
+    ASSERT_FALSE(path.empty()) << f.Path << " is not installed";
+    TOpenTypeImporter(Font()).ImportFromFile(path, f.Member);
+    ASSERT_GT(Font().GetFeatureSet().Lookups().Count(), 0);
+    int shown = 0;
+    fForms->fScript = [&](TOpenTypeFeatureSet* aCopy, TUniVarSequences*) {
+      ++shown;
+      EXPECT_TRUE(aCopy->EqualContent(Font().GetFeatureSet()));
+      return true;
+    };
+    EXPECT_FALSE(fManager->ShowOpenTypeDesigner(false));
+    EXPECT_FALSE(fManager->ShowAnchorManager());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(UndoCount(), 0);
+  }
+  // The last font, an Arabic one, places its marks by anchors.
+  ASSERT_TRUE(Font().GetFeatureSet().fAnchors && !Font().GetFeatureSet().fAnchors->IsEmpty());
+  const auto anchorBytes = [this] {
+    TMemoryStream s;
+    Font().GetFeatureSet().fAnchors->SaveToProjectStream(s);
+    return s.Bytes();
+  };
+  const std::vector<uint8_t> anchors = anchorBytes(), before = FeatureSetBytes();
+  fForms->fScript = [](TOpenTypeFeatureSet* aCopy, TUniVarSequences*) {
+    aCopy->AddScript(TTag('g', 'r', 'e', 'k').ToCardinal());
+    return true;
+  };
+  ASSERT_TRUE(fManager->ShowAnchorManager());
+  EXPECT_EQ(anchorBytes(), anchors);
+  EXPECT_NE(FeatureSetBytes(), before);
+  fManager->PerformUndo();
+  EXPECT_EQ(FeatureSetBytes(), before);
 }
 
 TEST_F(ToolHandoverTest, DeletingTwoRawTablesIsOneStep) {

@@ -419,6 +419,45 @@ TEST(ImportedVariableFont, InterHasFvarsAxesAndInstancesAndMastersEqualToTheInst
   EXPECT_GT(compared, static_cast<int>(sample.size()));
 }
 
+// Each master of Inter's variable fonts is named as fvar names the instance
+// at its location, and as STAT names that location: none is blank, none
+// needs a number to tell it apart.
+TEST(ImportedVariableFont, InterMastersAreNamedAsFvarAndSTATNameTheirLocations) {
+  for (const char* file : {"truetype/inter-vf/Inter.var.ttf", "truetype/inter-vf/Inter-italic.var.ttf"}) {
+    SCOPED_TRACE(file);
+    const std::string path = test::SystemFont(file);
+    ASSERT_FALSE(path.empty());
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(path);
+    const TVariationAxes& axes = font.VariationAxes();
+    const TFontMasters& masters = font.FontMasters();
+    std::vector<std::string> args{"styles", path, "0"}, locations;
+    for (int m = 0; m < masters.Count(); ++m) {
+      std::string location;
+      for (int a = 0; a < axes.Count(); ++a)
+        location += (a ? "," : "") + axes[a].AxisTag.ToString() + "=" +
+                    std::to_string(axes[a].NormalizedToUser(masters[m].GetTuple()[axes[a].LocationIndex()]));
+      args.push_back(location);
+      locations.push_back(location);
+    }
+    const test::TProcessResult r = RunPeer(args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    std::map<std::string, std::pair<std::string, std::string>> peer;
+    std::istringstream in(r.Output);
+    for (std::string line; std::getline(in, line);) {
+      const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      ASSERT_NE(tab2, std::string::npos) << line;
+      peer[line.substr(6, tab1 - 6)] = {line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)};
+    }
+    EXPECT_GE(masters.Count(), 3);
+    for (int m = 0; m < masters.Count(); ++m) {
+      const auto& [instance, stat] = peer[locations[static_cast<size_t>(m)]];
+      EXPECT_EQ(masters[m].GetName(), instance) << locations[static_cast<size_t>(m)];
+      EXPECT_EQ(masters[m].GetName(), stat) << locations[static_cast<size_t>(m)];
+    }
+  }
+}
+
 // What the peer's "facts" command tells of a font.
 struct TPeerFacts {
   std::string Family, Style;

@@ -1,6 +1,7 @@
 #include "support/peers.h"
 
 #include "support/fixtures.h"
+#include "vfpaths.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -21,14 +22,25 @@ namespace vf::test {
 
 TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::string& aInput) {
   TProcessResult result;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return result;
+  int in[2], out[2], err[2], cost[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC) || pipe2(cost, O_CLOEXEC))
+    return result;
+  // The program runs under vf-measure, which reports its own child's cost on
+  // descriptor 3; without the launcher it is spawned directly.
+  static const std::string kLauncher = std::string(VF_BINARY_TESTS_DIR) + "/vf-measure";
+  const bool measured = access(kLauncher.c_str(), X_OK) == 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  if (measured) posix_spawn_file_actions_adddup2(&actions, cost[1], 3);
   std::vector<char*> argv;
+  static char kReportFd[] = "3";
+  if (measured) {
+    argv.push_back(const_cast<char*>(kLauncher.c_str()));
+    argv.push_back(kReportFd);
+  }
   for (const auto& a : aArgs) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
@@ -37,10 +49,12 @@ TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::stri
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  close(cost[1]);
   if (rc != 0) {
     close(in[1]);
     close(out[0]);
     close(err[0]);
+    close(cost[0]);
     result.Errors = "cannot start " + aArgs[0];
     return result;
   }
@@ -83,6 +97,28 @@ TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::stri
   result.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.PeakResidentKB = usage.ru_maxrss;
+  if (measured) {
+    // The launcher ended when its child did, so its one line is complete.
+    char line[128];
+    const ssize_t n = read(cost[0], line, sizeof line - 1);
+    double cpu = 0;
+    long peak = 0;
+    int signal = 0, execError = 0;
+    if (n > 0) {
+      line[n] = 0;
+      if (std::sscanf(line, "%lf %ld %d %d", &cpu, &peak, &signal, &execError) == 4) {
+        result.CpuSeconds = cpu;
+        result.PeakResidentKB = peak;
+        result.TermSignal = signal;
+        if (signal != 0) result.ExitCode = -1;
+        if (execError != 0) {
+          result.ExitCode = -1;
+          result.Errors = "cannot start " + aArgs[0];
+        }
+      }
+    }
+  }
+  close(cost[0]);
   return result;
 }
 

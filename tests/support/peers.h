@@ -11,8 +11,9 @@ struct TProcessResult {
   int ExitCode = -1;
   std::string Output;  // standard output
   std::string Errors;  // standard error
-  // What the child cost, from wait4: user plus system CPU time, and its peak
-  // resident size. A child ended by a signal has ExitCode -1 and its number.
+  // What the child cost: user plus system CPU time and its peak resident
+  // size, its own and not the test process's (it runs under vf-measure). A
+  // child ended by a signal has ExitCode -1 and the signal's number.
   double CpuSeconds = 0;
   long PeakResidentKB = 0;
   int TermSignal = 0;

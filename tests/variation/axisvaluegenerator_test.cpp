@@ -206,6 +206,27 @@ TEST(MasterNames, AnElidedLocationTakesTheFallbackName) {
   EXPECT_EQ(flat.masters[0].GetName(), "Medium");
 }
 
+// Where neither instances nor axis values name a location, the master is
+// named as the regular style; a blank instance name names nothing.
+TEST(MasterNames, NoMasterIsLeftWithoutAName) {
+  TStatFont font({{"wght", 100, 400, 900, true}, {"wdth", 75, 100, 100, true}});
+  font.Instance(" ", {700, 100});
+  font.masters.AddDefault();
+  const auto master = [&](float aWeight, float aWidth) {
+    font.masters.AddMaster().SetCoordinates(TVarCoordinates{aWeight, aWidth});
+  };
+  master(700, 100);  // at the blank instance
+  master(900, 75);
+  TStatFont flat({});
+  flat.masters.AddDefault();
+  font.Generator().ProcessFontMasters();
+  flat.Generator().ProcessFontMasters();
+  std::vector<std::string> names;
+  for (TStatFont* f : {&font, &flat})
+    for (int i = 0; i < f->masters.Count(); ++i) names.push_back(f->masters[i].GetName());
+  EXPECT_EQ(names, (Lines{"Regular", "Bold", "Black Condensed", "Regular"}));
+}
+
 TEST(MasterNames, DefaultAxisValueNames) {
   TStatFont font({{"wght", 100, 400, 1000, true}, {"wdth", 50, 100, 200, true}, {"ital", 0, 0, 1, true},
                   {"GRAD", -1, 0, 1, true}});
