@@ -93,7 +93,10 @@ TFeaturesFrame::TFeaturesFrame(QWidget* aParent) : TQSBaseFrame(aParent) {
   fToolBar->addAction(acNewItem);
   fToolBar->addAction(acDelete);
   fToolBar->addSeparator();
-  auto* toolbarRename = new QAction(FeaturesFrameImage("Label"), acRename->text(), this);
+  // The toolbar's Rename shows the plain label where the image list has one.
+  QIcon renameImage = FeaturesFrameImage("Label");
+  if (renameImage.isNull()) renameImage = acRename->icon();
+  auto* toolbarRename = new QAction(renameImage, acRename->text(), this);
   toolbarRename->setObjectName(QStringLiteral("tbRename"));
   toolbarRename->setToolTip(acRename->toolTip());
   connect(toolbarRename, &QAction::triggered, acRename, &QAction::trigger);
