@@ -78,9 +78,5 @@ bool SelectFolder(std::string& aPath, const std::string& aTitle, QWidget* aParen
   return false;
 }
 
-void SetAllTabsVisible(QTabWidget* aPages, bool aVisible) {
-  if (!aPages) return;
-  for (int k = 0; k < aPages->count(); ++k) aPages->setTabVisible(k, aVisible);
-}
 
 }  // namespace vf

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class QTabWidget;
 class QWidget;
 
 namespace vf {
@@ -56,8 +55,6 @@ public:
 // false, as does cancelling.
 bool SelectFolder(std::string& aPath, const std::string& aTitle, QWidget* aParent = nullptr);
 
-// Shows or hides the tab of every page.
-void SetAllTabsVisible(QTabWidget* aPages, bool aVisible);
 
 class TFontLogger;
 using TOnFontLoggerChanged = std::function<void(TFontLogger* aLogger)>;

@@ -16,6 +16,7 @@
 #include "app/advancededitform.h"
 #include "app/exportfromttcthread.h"
 #include "app/settingsforms.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/appsettings.h"
 #include "foundation/languagemanager.h"
 #include "foundation/progressthread.h"

@@ -85,6 +85,8 @@
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
 #include "fontdata/numericlists.h"
+#include "ui/designer/tree/featuresettree.h"
+#include "ui/designer/tree/featuresframe.h"
 
 namespace vf {
 
@@ -366,6 +368,8 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   panelHooks.fError = [this](const std::string& aMessage) { Message(aMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); };
   TDockPanelFont::SetHooks(std::move(panelHooks));
   TFrameCategory::SetIconProvider([](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  TVirtualKerningFeatureTree::SetIconProvider([](int aIndex) { return dm().ilIcons16.Icon(aIndex); });
+  TFeaturesFrame::SetImageProvider(IconByName);
 
   const TFileVersionInfo& version = ProgramFileVersionInfo();
   fCaptionBase = version.ProductName + " " + version.Version;
@@ -408,6 +412,8 @@ TMainFormVellumforge::~TMainFormVellumforge() {
   TCommandLineArgsProcessor::SetCommandLineHandler({});
   TDockPanelFont::SetHooks({});
   TFrameCategory::SetIconProvider({});
+  TVirtualKerningFeatureTree::SetIconProvider({});
+  TFeaturesFrame::SetImageProvider({});
   RemoveFontDocumentServices();
 }
 

@@ -60,11 +60,6 @@ constexpr int kGuidelineRange = 1000000;
 
 }  // namespace
 
-void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible) {
-  // Hiding a tab itself would hide its page as well; the bar goes instead.
-  aPageControl.tabBar()->setVisible(aVisible);
-}
-
 // ---- shared part
 
 TSettingsFormBase::TSettingsFormBase(QWidget* aOwner, int aHelpContext) : TQSBaseForm(aOwner), HelpContext(aHelpContext) {

@@ -20,7 +20,6 @@
 
 class QButtonGroup;
 class QGroupBox;
-class QTabWidget;
 
 namespace vf {
 
@@ -29,9 +28,6 @@ class TGuideline;
 class TGuideLineSettings;
 class TMetricsSettings;
 class TSpTBXColorButton;
-
-// Shows or hides the tabs of every page (the pages stay reachable in code).
-void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible);
 
 // The shared part of the four dialogs: the buttons and the colour button's
 // choice through the colour dialog.

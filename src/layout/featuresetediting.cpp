@@ -367,7 +367,20 @@ void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
 // --- names and order
 
 void TOpenTypeFeatureSet::ForceFeatureLookupOrder() {
-  for (const auto& feature : fFeatures.Items()) feature->fLookups.ForceFeatureLookupOrder(fLookups);
+  // One table of positions for every feature: looking each lookup up in the
+  // lookup list per comparison made this quadratic in the lookups, and the
+  // designer's tree runs it on every rebuild.
+  std::unordered_map<const TAbstractFeatureSetLookup*, int> positions;
+  positions.reserve(static_cast<size_t>(fLookups.Count()));
+  for (int i = 0; i < fLookups.Count(); ++i) positions.emplace(fLookups[i], i);
+  auto position = [&](const TAbstractFeatureSetLookup* aLookup) {
+    auto it = positions.find(aLookup);
+    return it == positions.end() ? -1 : it->second;
+  };
+  for (const auto& feature : fFeatures.Items())
+    feature->fLookups.Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+      return position(a) < position(b);
+    });
 }
 
 void TOpenTypeFeatureSet::ForceValidNames() {

@@ -1,4 +1,5 @@
 #include "app/clipboardviewer.h"
+#include "foundation/ui/controlhelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,9 +153,9 @@ TEST_F(ClipboardViewerTest, AllTabsShowAndHideTogether) {
   QTabWidget pages;
   for (const char* name : {"General", "Metrics", "Names"}) pages.addTab(new QWidget, name);
   pages.setTabVisible(1, false);
-  SetAllTabsVisible(&pages, true);
+  SetAllTabsVisible(pages, true);
   for (int k = 0; k < pages.count(); ++k) EXPECT_TRUE(pages.isTabVisible(k)) << k;
-  SetAllTabsVisible(&pages, false);
+  SetAllTabsVisible(pages, false);
   for (int k = 0; k < pages.count(); ++k) EXPECT_FALSE(pages.isTabVisible(k)) << k;
 }
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +16,13 @@ void DrawTextInRect(QPainter& aPainter, const QString& aText, int aFlags, const 
   aPainter.setClipRect(aRect, Qt::IntersectClip);
   aPainter.drawText(aRect, aFlags, aText);
   aPainter.restore();
+}
+
+void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible) {
+  const int current = aPageControl.currentIndex();
+  for (int k = 0; k < aPageControl.count(); ++k) aPageControl.setTabVisible(k, aVisible);
+  aPageControl.tabBar()->setVisible(aVisible);
+  if (current >= 0) aPageControl.setCurrentIndex(current);
 }
 
 bool IsScreenPointInControl(const QWidget& aControl, const QPoint& aScreenPoint) {

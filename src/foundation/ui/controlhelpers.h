@@ -1,7 +1,8 @@
 // Small helpers of the windows and dialogs: text drawn into a rectangle for
 // owner-drawn cells, whether a screen point lies on a control (for sending
 // the mouse wheel to the control under the cursor), scroll-bar setup with its
-// position clamp, and paths shortened to fit a width.
+// position clamp, paths shortened to fit a width, and the tabs of a page
+// control shown or hidden together (wizards hide them).
 #pragma once
 
 #include <QRect>
@@ -14,6 +15,7 @@ class QFontMetrics;
 class QPainter;
 class QPoint;
 class QScrollBar;
+class QTabWidget;
 class QWidget;
 
 namespace vf {
@@ -39,6 +41,11 @@ int ClampScrollPosition(const QScrollBar& aBar, int aPosition);
 // page step, and the bar's position is clamped to the new range. The range
 // 0 .. 1 shows the bar disabled with nothing to scroll and position 0.
 void SetupScrollBar(QScrollBar& aBar, int aMin, int aMax, int aLargeChange, int aSmallChange, int aPageSize);
+
+// Shows or hides the tab of every page and the tab bar with them; the
+// current page stays current, and hidden pages can still be made current in
+// code.
+void SetAllTabsVisible(QTabWidget& aPageControl, bool aVisible);
 
 // aPath with its first folders replaced by ".../" until the text is at most
 // aWidth wide as aTextWidth measures it; at the end just the file name,
