@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 
@@ -150,7 +151,7 @@ TVirtualKerningFeatureTree::TVirtualKerningFeatureTree(QWidget* aParent) : QTree
   setDragDropMode(QAbstractItemView::DragDrop);
   viewport()->setAcceptDrops(true);
   setDefaultDropAction(Qt::MoveAction);
-  setDropIndicatorShown(true);
+  setDropIndicatorShown(false);  // the tree draws its own above/below mark
   setAutoScroll(true);
   setAutoExpandDelay(500);
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -610,9 +611,39 @@ void TVirtualKerningFeatureTree::dragEnterEvent(QDragEnterEvent* aEvent) {
   }
 }
 
+TVirtualKerningFeatureTree::TDropMark TVirtualKerningFeatureTree::DropMarkAt(const QPoint& aPos) const {
+  const QModelIndex index = indexAt(aPos);
+  if (!fModel->NodeOf(index)) return TDropMark::dmNowhere;
+  const QRect row = visualRect(index);
+  return aPos.y() < row.center().y() ? TDropMark::dmAbove : TDropMark::dmBelow;
+}
+
 void TVirtualKerningFeatureTree::dragMoveEvent(QDragMoveEvent* aEvent) {
   QTreeView::dragMoveEvent(aEvent);
+  const QPoint pos = aEvent->position().toPoint();
+  const TDropMark mark = IsOwnDrop(aEvent->mimeData()) ? DropMarkAt(pos) : TDropMark::dmNowhere;
+  const QRect row = mark == TDropMark::dmNowhere ? QRect() : visualRect(indexAt(pos));
+  if (mark != fDropMark || row != fDropRow) {
+    fDropMark = mark;
+    fDropRow = row;
+    viewport()->update();
+  }
   if (IsOwnDrop(aEvent->mimeData())) aEvent->accept();
+}
+
+void TVirtualKerningFeatureTree::dragLeaveEvent(QDragLeaveEvent* aEvent) {
+  QTreeView::dragLeaveEvent(aEvent);
+  fDropMark = TDropMark::dmNowhere;
+  viewport()->update();
+}
+
+void TVirtualKerningFeatureTree::paintEvent(QPaintEvent* aEvent) {
+  QTreeView::paintEvent(aEvent);
+  if (fDropMark == TDropMark::dmNowhere) return;
+  QPainter painter(viewport());
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  const int y = fDropMark == TDropMark::dmAbove ? fDropRow.top() : fDropRow.bottom();
+  painter.drawLine(fDropRow.left(), y, viewport()->width(), y);
 }
 
 void TVirtualKerningFeatureTree::dropEvent(QDropEvent* aEvent) {
@@ -630,6 +661,8 @@ void TVirtualKerningFeatureTree::dropEvent(QDropEvent* aEvent) {
     effect = Qt::MoveAction;
   aEvent->setDropAction(Qt::CopyAction);  // the drag's source removes nothing
   aEvent->accept();
+  fDropMark = TDropMark::dmNowhere;
+  viewport()->update();
   setState(NoState);
   if (target) DropLookup(target, effect);
 }

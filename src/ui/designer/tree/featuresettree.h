@@ -187,11 +187,19 @@ public:
   // The first node in display order whose ancestors are all expanded.
   TFeatureTreeNode* FirstVisibleNode();
 
+  // Where a drop at aPos (viewport coordinates) is marked: nowhere off the
+  // nodes, else above the node under it when aPos lies above the middle of
+  // its row and below it otherwise, never onto it.
+  enum class TDropMark { dmNowhere, dmAbove, dmBelow };
+  TDropMark DropMarkAt(const QPoint& aPos) const;
+
 protected:
   void startDrag(Qt::DropActions aSupportedActions) override;
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
   void dragMoveEvent(QDragMoveEvent* aEvent) override;
+  void dragLeaveEvent(QDragLeaveEvent* aEvent) override;
   void dropEvent(QDropEvent* aEvent) override;
+  void paintEvent(QPaintEvent* aEvent) override;
   void focusInEvent(QFocusEvent* aEvent) override;
   void focusOutEvent(QFocusEvent* aEvent) override;
 
@@ -212,6 +220,9 @@ private:
   // The view is being made to show the store: its signals change nothing.
   bool fShowing = false;
   bool fRebuilding = false;
+  // The drop mark drawn while a drag is over the tree.
+  TDropMark fDropMark = TDropMark::dmNowhere;
+  QRect fDropRow;
 };
 
 }  // namespace vf

@@ -396,6 +396,21 @@ TEST_F(FeatureSetTree, DraggedLookupsAreCopiedOrMoved) {
   EXPECT_TRUE(SameSet(s.fSet, before));
 }
 
+TEST_F(FeatureSetTree, ADropIsMarkedAboveOrBelowTheNodeNeverOntoIt) {
+  test::TSmallFeatureSet s;
+  fTree->Rebuild(&s.fSet, true, false);
+  fTree->show();
+  using TMark = TVirtualKerningFeatureTree::TDropMark;
+  const QRect row = fTree->visualRect(fTree->Model().IndexOf(Category(0)));
+  ASSERT_GT(row.height(), 4);
+  EXPECT_EQ(fTree->DropMarkAt({row.center().x(), row.top() + 1}), TMark::dmAbove);
+  EXPECT_EQ(fTree->DropMarkAt({row.center().x(), row.center().y() - 1}), TMark::dmAbove);
+  EXPECT_EQ(fTree->DropMarkAt({row.center().x(), row.center().y() + 1}), TMark::dmBelow);
+  EXPECT_EQ(fTree->DropMarkAt({row.center().x(), row.bottom()}), TMark::dmBelow);
+  // Below the last row lies no node.
+  EXPECT_EQ(fTree->DropMarkAt({10, fTree->viewport()->height() - 2}), TMark::dmNowhere);
+}
+
 TEST_F(FeatureSetTree, OnlyLookupNodesAreDraggedAndTheDragNamesItsTree) {
   test::TSmallFeatureSet s;
   fTree->Rebuild(&s.fSet, true, false);
