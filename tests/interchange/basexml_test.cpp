@@ -24,15 +24,6 @@ struct TSnippet {
   pugi::xml_document fDocument;
 };
 
-std::string Message(const std::function<void()>& aCall) {
-  try {
-    aCall();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 TEST(PropertyListValues, ReadersGiveTheirValuesAndRefuseOtherElements) {
   const TBaseXML x;
   const struct {
@@ -87,14 +78,14 @@ TEST(PropertyListValues, ReadersGiveTheirValuesAndRefuseOtherElements) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Xml);
     const TSnippet s(c.Xml);
-    EXPECT_EQ(Message([&] { throw Exception(c.Read(s.Root())); }), c.Expected);
+    EXPECT_EQ(test::ExceptionMessage([&] { throw Exception(c.Read(s.Root())); }), c.Expected);
   }
   // The value is the message when it is read: a table of values and refusals alike.
   // 10 March 2023 is day 44995 counted from 30 December 1899.
   EXPECT_NEAR(x.ReadDate(TSnippet("<string>2023/03/10 08:35:35</string>").Root()),
               44995 + (8 * 3600 + 35 * 60 + 35) / 86400.0, 1e-9);
   EXPECT_EQ(x.CheckRange(5, 1, 9), 5);
-  EXPECT_EQ(Message([&] { x.CheckRange(0, 1, 1000); }), "Integer out of range: 0 [1-1000]");
+  EXPECT_EQ(test::ExceptionMessage([&] { x.CheckRange(0, 1, 1000); }), "Integer out of range: 0 [1-1000]");
 }
 
 TEST(PropertyListValues, TextThatIsNoNumberFailsInTheConversion) {
@@ -141,20 +132,20 @@ TEST(PropertyListDict, PairsInDocumentOrderAndTheRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Xml);
     TRecordingDict dict;
-    const std::string message = Message([&] { dict.Process(TSnippet(c.Xml).Root()); });
+    const std::string message = test::ExceptionMessage([&] { dict.Process(TSnippet(c.Xml).Root()); });
     std::string seen;
     for (const std::string& s : dict.fSeen) seen += (seen.empty() ? "" : " ") + s;
-    EXPECT_EQ(message == "(no error)" ? seen : message, c.Expected);
-    if (message != "(no error)") {
+    EXPECT_EQ(message == "" ? seen : message, c.Expected);
+    if (message != "") {
       for (const std::string& seen : dict.fSeen) EXPECT_EQ(seen.find('='), std::string::npos) << "a pair before the refusal";
     }
   }
   const TBaseXML x;
   const TSnippet s("<glyph format=\"2\"><outline/></glyph>");
-  EXPECT_EQ(Message([&] { x.FindChildElement(s.Root(), "advance"); }), "advance not found");
-  EXPECT_EQ(Message([&] { x.FindAttribute(s.Root(), "name"); }), "name not found");
-  EXPECT_EQ(Message([&] { x.CheckElementName(s.Root(), "Glyph"); }), "Glyph not found");
-  EXPECT_EQ(Message([&] { x.CheckElementName(pugi::xml_node(), "plist"); }), "plist not found");
+  EXPECT_EQ(test::ExceptionMessage([&] { x.FindChildElement(s.Root(), "advance"); }), "advance not found");
+  EXPECT_EQ(test::ExceptionMessage([&] { x.FindAttribute(s.Root(), "name"); }), "name not found");
+  EXPECT_EQ(test::ExceptionMessage([&] { x.CheckElementName(s.Root(), "Glyph"); }), "Glyph not found");
+  EXPECT_EQ(test::ExceptionMessage([&] { x.CheckElementName(pugi::xml_node(), "plist"); }), "plist not found");
 }
 
 constexpr const char* kPlist =
@@ -172,30 +163,30 @@ TEST(UFODocuments, CutDeepAndMissingFilesFailNamingTheFile) {
   ASSERT_TRUE(LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error));
   EXPECT_STREQ(document.document_element().name(), "plist");
   // The document type is skipped, never read; outside the property lists it is refused.
-  EXPECT_EQ(Message([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtRefuse, error); }),
+  EXPECT_EQ(test::ExceptionMessage([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtRefuse, error); }),
             "Failed to import UFO " + path);
   // Cut at every byte: a clear error, or (past the root's end) the whole document.
   const size_t rootEnd = text.rfind("</plist>") + 8;
   for (size_t cut = 0; cut < text.size(); ++cut) {
     test::WriteFileText(path, text.substr(0, cut));
     const std::string message =
-        Message([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error); });
+        test::ExceptionMessage([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error); });
     if (cut < rootEnd)
       EXPECT_EQ(message, "Failed to import UFO " + path) << cut;
     else
-      EXPECT_EQ(message, "(no error)") << cut;
+      EXPECT_EQ(message, "") << cut;
   }
   std::string deep;
   for (int i = 0; i < kMaxUFONesting + 1; ++i) deep += "<array>";
   for (int i = 0; i < kMaxUFONesting + 1; ++i) deep += "</array>";
   test::WriteFileText(path, "<plist>" + deep + "</plist>");
-  EXPECT_EQ(Message([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error); }),
+  EXPECT_EQ(test::ExceptionMessage([&] { LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error); }),
             "Failed to import UFO " + path);
   EXPECT_FALSE(document.document_element());
   test::WriteFileText(path, "<plist><dict><key>a</key><array></array></dict></plist>");
   EXPECT_NO_THROW(LoadUFODocument(document, path, true, TXmlDocumentType::xdtSkip, error));
   const std::string missing = scratch.fPath + "/none.plist";
-  EXPECT_EQ(Message([&] { LoadUFODocument(document, missing, true, TXmlDocumentType::xdtSkip, error); }),
+  EXPECT_EQ(test::ExceptionMessage([&] { LoadUFODocument(document, missing, true, TXmlDocumentType::xdtSkip, error); }),
             "Required file is missing: " + missing);
   EXPECT_FALSE(LoadUFODocument(document, missing, false, TXmlDocumentType::xdtSkip, error));
 }
@@ -205,7 +196,7 @@ TEST(UFODocuments, AHugeStringCostsItsSizeAndAMessageShowsItsStart) {
   const std::string big(32 << 20, 'a');
   const TSnippet s("<string>" + big + "</string>");
   EXPECT_EQ(x.ReadString(s.Root()).size(), big.size());
-  const std::string message = Message([&] { x.ReadInteger(s.Root(), true); });
+  const std::string message = test::ExceptionMessage([&] { x.ReadInteger(s.Root(), true); });
   EXPECT_LT(message.size(), kMessageTextLimit + 40);
   EXPECT_EQ(message.rfind("Expecting an integer: string - aaa", 0), 0u);
 }

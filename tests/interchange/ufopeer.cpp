@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -26,15 +27,24 @@ std::vector<std::string> PeerFontInfoKeys() {
 }
 
 std::string PeerUFOFromFont(const std::string& aFontPath) {
+  // Shared by the test processes: made under a private name, then renamed
+  // into place, so a reader never sees half a UFO.
+  namespace fs = std::filesystem;
   static std::mutex lock;
-  static std::map<std::string, std::string> made;
-  static const std::string folder = MakeScratchFolder("ufo_fixtures");
   const std::lock_guard<std::mutex> guard(lock);
-  if (const auto it = made.find(aFontPath); it != made.end()) return it->second;
-  const std::string ufo = folder + "/" + std::filesystem::path(aFontPath).stem().string() + ".ufo";
-  const TProcessResult r = RunUFOPeer({"make", aFontPath, ufo});
+  std::error_code ec;
+  const fs::path cache = fs::temp_directory_path() / "vf-test-ufo-fixtures";
+  fs::create_directories(cache, ec);
+  const fs::path ufo = cache / (fs::path(aFontPath).stem().string() + "-" +
+                                std::to_string(fs::file_size(aFontPath, ec)) + ".ufo");
+  if (fs::exists(ufo / "metainfo.plist")) return ufo.string();
+  const fs::path part = cache / (ufo.filename().string() + "." + std::to_string(getpid()));
+  const TProcessResult r = RunUFOPeer({"make", aFontPath, part.string()});
   EXPECT_EQ(r.ExitCode, 0) << r.Errors;
-  return made[aFontPath] = r.ExitCode == 0 ? ufo : std::string();
+  if (r.ExitCode != 0) return {};
+  fs::rename(part, ufo, ec);
+  if (ec) fs::remove_all(part, ec);  // another process was first
+  return fs::exists(ufo / "metainfo.plist") ? ufo.string() : std::string();
 }
 
 std::string PeerGlyphs(const std::string& aUFO) {

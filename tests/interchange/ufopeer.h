@@ -13,8 +13,9 @@ namespace vf::test {
 TProcessResult RunUFOPeer(const std::vector<std::string>& aArgs);
 // The fontinfo.plist attributes ufoLib knows for UFO 3, sorted.
 std::vector<std::string> PeerFontInfoKeys();
-// The UFO extractor makes of a font file, normalized; made once per test
-// process (in a scratch folder) and shared. Empty when the peer failed.
+// The UFO extractor makes of a font file, normalized; made once (in a folder
+// of the temporary directory named after the font and its size) and shared
+// by every test. Empty when the peer failed.
 std::string PeerUFOFromFont(const std::string& aFontPath);
 // glifLib's reading of the UFO's default layer (ufo_peer.py glyphs).
 std::string PeerGlyphs(const std::string& aUFO);
