@@ -1,0 +1,36 @@
+// A fontinfo.plist through the UFO font info import: the bytes are the file
+// of a UFO folder, read into a new font and completed; the font is then
+// dropped, as after a failed import.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "font/fontcontainer.h"
+#include "fuzzinput.h"
+#include "interchange/ufo/ufoimporter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  using namespace vf;
+  static const std::string ufo = [] {
+    const std::string folder = "/tmp/vf-fuzz-fontinfo-" + std::to_string(getpid()) + ".ufo";
+    std::filesystem::create_directories(folder);
+    return folder;
+  }();
+  std::ofstream(ufo + "/fontinfo.plist", std::ios::binary | std::ios::trunc)
+      << std::string_view(reinterpret_cast<const char*>(aData), aSize);
+  TFontContainer font;
+  return fuzz::Read([&] {
+    TUFOReader reader(font, ufo);
+    font.BeginUpdate();
+    try {
+      reader.ReadFontInfo();
+      reader.CompleteFontInfo();
+    } catch (...) {
+      font.EndUpdate();
+      throw;
+    }
+    font.EndUpdate();
+  });
+}
