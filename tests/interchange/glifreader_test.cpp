@@ -235,6 +235,25 @@ TEST(GlifReading, EdgeCasesOfTheFormat) {
   }
 }
 
+TEST(GlifReading, AGlifCutAtAnyByteFailsNamingTheFile) {
+  const std::string text =
+      Glif("a", "<advance width=\"500\"/><unicode hex=\"0061\"/><outline>" +
+                    Contour(Pt(0, 0, "line") + Pt(1, 1) + Pt(2, 1) + Pt(3, 0, "curve")) + "</outline>");
+  const size_t rootEnd = text.rfind("</glyph>") + 8;
+  test::TScratch scratch("glif_cut");
+  const std::string ufo = WriteLayer(scratch.fPath + "/c.ufo", "glyphs", {{"a", text}});
+  const std::string file = ufo + "/glyphs/a.glif";
+  for (size_t cut = 0; cut < text.size(); ++cut) {
+    test::WriteFileText(file, text.substr(0, cut));
+    TFontContainer font;
+    const std::string message = test::ExceptionMessage([&] { ImportDefaultLayer(font, ufo); });
+    if (cut < rootEnd)
+      EXPECT_EQ(message, "Failed to import UFO " + file) << cut;
+    else
+      EXPECT_EQ(message, "") << cut;
+  }
+}
+
 TEST(GlifReading, TheWarningsOfDroppedComponents) {
   test::TScratch scratch("glif_warnings");
   const std::string ufo = WriteLayer(scratch.fPath + "/w.ufo", "glyphs",
