@@ -1,23 +1,18 @@
 // A fontinfo.plist through the UFO font info import: the bytes are the file
 // of a UFO folder, read into a new font and completed; the font is then
 // dropped, as after a failed import.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "font/fontcontainer.h"
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
+#include "ufoscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
-  static const std::string ufo = [] {
-    const std::string folder = "/tmp/vf-fuzz-fontinfo-" + std::to_string(getpid()) + ".ufo";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }();
+  static const fuzz::TUFOScratch scratch("fontinfo", "");
+  const std::string& ufo = scratch.fPath;
   std::ofstream(ufo + "/fontinfo.plist", std::ios::binary | std::ios::trunc)
       << std::string_view(reinterpret_cast<const char*>(aData), aSize);
   TFontContainer font;

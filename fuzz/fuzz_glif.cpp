@@ -4,9 +4,6 @@
 // imported; the first byte, when odd, reads the bytes as a single .glif into
 // an element list instead, as the outline import does. The font or list is
 // then dropped, as after a failed import.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,15 +11,16 @@
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "outline/outlineelements.h"
+#include "ufoscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();
   const std::string_view bytes(reinterpret_cast<const char*>(aData) + (aSize ? 1 : 0), aSize ? aSize - 1 : 0);
+  static const fuzz::TUFOScratch scratch("glif", "glyphs");
   static const std::string ufo = [] {
-    const std::string folder = "/tmp/vf-fuzz-glif-" + std::to_string(getpid()) + ".ufo";
-    std::filesystem::create_directories(folder + "/glyphs");
+    const std::string& folder = scratch.fPath;
     std::ofstream(folder + "/glyphs/contents.plist")
         << "<plist><dict><key>a</key><string>a.glif</string><key>b</key><string>b.glif</string></dict></plist>";
     std::ofstream(folder + "/glyphs/b.glif")

@@ -3,9 +3,6 @@
 // of its dict has its value read by every typed reader in turn, each reader
 // either giving a value or refusing with the program's own error. The first
 // byte, when odd, reads the same bytes as a layer's contents.plist instead.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,6 +10,7 @@
 #include "fuzzinput.h"
 #include "interchange/ufo/basexml.h"
 #include "interchange/ufo/ufoimporter.h"
+#include "ufoscratch.h"
 
 namespace {
 
@@ -42,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   const uint8_t steer = in.Byte();
   const std::string_view bytes(reinterpret_cast<const char*>(aData) + (aSize ? 1 : 0), aSize ? aSize - 1 : 0);
   if (steer & 1) {
-    static const std::string ufo = [] {
-      const std::string folder = "/tmp/vf-fuzz-plist-" + std::to_string(getpid()) + ".ufo";
-      std::filesystem::create_directories(folder + "/glyphs");
-      return folder;
-    }();
+    static const fuzz::TUFOScratch scratch("plist", "glyphs");
+    const std::string& ufo = scratch.fPath;
     std::ofstream(ufo + "/glyphs/contents.plist", std::ios::binary | std::ios::trunc) << bytes;
     TFontContainer font;
     return fuzz::Read([&] { TUFOReader(font, ufo).ReadGlyphMapping("glyphs"); });
