@@ -459,5 +459,38 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data',
 seed('compositedata', recipes)
 seed('compositedata', recipes[:recipes.index(b'</Composite>', 2000)] + b'</Composite></Composites></Data>')
 
+# UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic)
+# extracted into UFOs by the UFO judge; their property lists for the value
+# readers and the glyph mapping, their font info, and a spread of GLIF files.
+with tempfile.TemporaryDirectory() as scratch:
+    for font in ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+                 '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
+        ufo = os.path.join(scratch, os.path.basename(font) + '.ufo')
+        subprocess.run([sys.executable, os.path.join(fixtures, 'ufo_peer.py'), 'make', font, ufo], check=True)
+        for name in ['metainfo.plist', 'fontinfo.plist', 'lib.plist', 'layercontents.plist']:
+            path = os.path.join(ufo, name)
+            if os.path.exists(path):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                seed('plist', b'\x00' + data)
+                if name == 'fontinfo.plist':
+                    seed('fontinfo', data)
+        with open(os.path.join(ufo, 'glyphs', 'contents.plist'), 'rb') as f:
+            contents = f.read()
+        cut = contents.find(b'</key>', 4000)
+        seed('plist', b'\x01' + (contents[:contents.find(b'</string>', cut) + 9] + b'</dict></plist>'
+                                 if cut > 0 else contents))
+        glifs = sorted(os.listdir(os.path.join(ufo, 'glyphs')))
+        for n, name in enumerate(glifs[::max(1, len(glifs) // 24)]):
+            if name.endswith('.glif'):
+                with open(os.path.join(ufo, 'glyphs', name), 'rb') as f:
+                    seed('glif', bytes([n % 2]) + f.read())
+seed('glif', b'\x00<glyph name="a" format="1"><outline><contour><point x="250" y="700" type="move" name="top"/>'
+     b'</contour><component base="b" xScale="0.5" yOffset="10"/></outline></glyph>')
+seed('glif', b'\x00<glyph name="a" format="2"><unicode hex="0041"/><anchor x="1" y="2" name="top_ligComponent_2"/>'
+     b'<anchor name="_top"/><lib><dict><key>public.markColor</key><string>1,0,0,1</string>'
+     b'<key>public.verticalOrigin</key><real>880.5</real></dict></lib><outline><contour><point x="0" y="0"/>'
+     b'<point x="1" y="1" type="qcurve" smooth="yes"/></contour><component base="a"/></outline></glyph>')
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

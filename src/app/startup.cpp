@@ -39,6 +39,7 @@
 #include "foundation/systemutils.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/unitinitializer.h"
+#include "interchange/programinterchangeformats.h"
 #include "layout/unicodescripts.h"
 #include "outline/drawitdirect.h"
 #include "platform/folders.h"
@@ -349,6 +350,7 @@ void RunModuleInitializations() {
     RegisterSystemInfoModules();
     RegisterExtendedLocalizationHandlers();
     RegisterVOLTImport();  // fonts with VOLT source open with its lookups
+    UseProgramInterchangeFormats();  // the UFO, GLIF and other formats this build reads
     InstallQtDrawing();
     TUnitInitializer::RegisterDone();
     return true;

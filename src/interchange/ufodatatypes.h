@@ -2,6 +2,7 @@
 // of the fontinfo.plist keys and the exception class of the UFO code.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct TKeyDescFontInfo {
 // The number of keys; familyName is 1, guidelines the last. The WOFF metadata
 // keys of fontinfo.plist have no number.
 constexpr int kUFOKeyCount = 97;
+
+// A set of keys, one bit per number (bit 0, no key, unused).
+using TKeyFontInfos = std::bitset<kUFOKeyCount + 1>;
 
 // The key's name; empty for 0 and any other number not in the table.
 std::string UFOKeyToName(int aKey);

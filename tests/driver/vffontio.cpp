@@ -35,6 +35,7 @@
 #include "fontdata/lookuptypes.h"
 #include <filesystem>
 #include "fontdata/opentypetags.h"
+#include "interchange/programinterchangeformats.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/featuresetlookup.h"
 #include "layout/glyphrun.h"
@@ -264,6 +265,8 @@ int ShapeCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The workers the controller runs call back to this thread.
   vf::TMainThreadQueue::SetMainThread();
+  // The formats the program reads, as at start-up.
+  vf::UseProgramInterchangeFormats();
   if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
   const std::string command = argc > 1 ? argv[1] : "";
   const bool info = command == "info" && argc >= 3 && argc <= 4;

@@ -25,6 +25,7 @@
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
 #include "interchange/interchangeformats.h"
+#include "interchange/programinterchangeformats.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -36,6 +37,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -413,6 +415,27 @@ TEST_F(ElementActionsTest, GlifAndPdfFilesImportByTheirKind) {
     }
   }
   EXPECT_TRUE(fQuestions.empty());
+}
+
+TEST_F(ElementActionsTest, AGlifFileImportsThroughTheProgramsReader) {
+  SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>());
+  test::TScratch scratch("element_actions_glif");
+  const std::string file = scratch.fPath + "/bar.glif";
+  test::WriteFileText(file,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<glyph name=\"bar\" format=\"2\">\n<outline>\n"
+                      "<contour><point x=\"0\" y=\"0\" type=\"line\"/><point x=\"0\" y=\"300\" type=\"line\"/>"
+                      "<point x=\"40\" y=\"300\" type=\"line\"/><point x=\"40\" y=\"0\" type=\"line\"/></contour>\n"
+                      "<component base=\"o\"/>\n</outline>\n</glyph>\n");
+  const int a = Glyph("space");
+  TGlyphLayerMaster& layer = Layer(a);
+  Select({a});
+  ASSERT_TRUE(Import({file}, false));
+  // The component names a glyph the single file cannot know: only the contour comes.
+  ASSERT_EQ(layer.Outline().Elements().Count(), 1);
+  EXPECT_NEAR(Box(layer, 0).Right - Box(layer, 0).Left, 40, 1e-6);
+  EXPECT_TRUE(fErrors.empty());
+  fManager->PerformUndo();
+  EXPECT_EQ(layer.Outline().Elements().Count(), 0);
 }
 
 // --- transforming and arranging

@@ -1,0 +1,21 @@
+// The program's maker of the interchange formats: the formats this build
+// provides, the rest left to the built-in maker (EInterchangeNotAvailable).
+// Start-up puts it in use (UseProgramInterchangeFormats).
+#pragma once
+
+#include <memory>
+
+#include "interchange/interchangeformats.h"
+
+namespace vf {
+
+class TProgramInterchangeFormats : public TInterchangeFormats {
+public:
+  // The UFO importer of the font (aFolder-less: for one .glif file).
+  std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
+};
+
+// Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).
+void UseProgramInterchangeFormats();
+
+}  // namespace vf

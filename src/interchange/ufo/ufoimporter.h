@@ -1,0 +1,134 @@
+// TUFOReader: the UFO importer. It reads a layer's glyph mapping
+// (contents.plist) and GLIF files into its outline records and builds the
+// font's outlines, components, anchors, advances, code points, notes and glyph
+// library keys from them; it reads fontinfo.plist into the font's names,
+// metrics, OS/2 values, gasp ranges and revision; and it reads one .glif file
+// into a caller's element list (the font controller's outline import).
+//
+// Errors: everything wrong in a file raises EUFOException at once, with the
+// reader's message followed by the file's path in parentheses (or "Failed to
+// import UFO " and the path when the file does not load); the import ends
+// there. Recoverable problems (a component whose base is missing, a
+// background glyph the font lacks) go to Warnings(), the warning collector
+// and the log, and the import goes on.
+//
+// Safety: a GLIF file name from contents.plist must be one plain relative
+// name (no '/', '\', drive, "." or "..") and the file must resolve inside its
+// layer folder; anything else is refused.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "interchange/interchangeformats.h"
+#include "interchange/ufo/basexml.h"
+#include "interchange/ufo/ufoglyphoutlines.h"
+#include "interchange/ufodatatypes.h"
+
+namespace vf {
+
+class TFontContainer;
+class TFontMaster;
+class TGlobalMetrics;
+class TVariationMetrics;
+class TMetricsExtended;
+class TVarInstance;
+
+struct TUFOGlyphMapping {
+  std::string GlyphName;
+  std::string FileName;
+};
+
+struct TUFOGlyphAnchor {
+  int32_t GlyphIndex = -1;
+  double x = 0, y = 0;
+  std::string name;
+};
+
+class TUFOReader : public TUFOImporter, public TBaseXML {
+public:
+  // aFolder: the UFO folder (empty for a single .glif file).
+  TUFOReader(TFontContainer& aFontContainer, std::string aFolder);
+  ~TUFOReader() override;
+  std::string ClassName() const override { return "TUFOImporter"; }
+  TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EUFOException>(); }
+
+  // --- the font controller's single-file services
+  void ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphIndex, const std::string& aFileName) override;
+  // Not provided yet: raises EInterchangeNotAvailable.
+  void ReorderGlyphsFromFile(const std::string& aFileName) override;
+
+  // --- the steps of a folder import (the caller brackets the container)
+  // Replaces the mapping by the layer folder's contents.plist (none: empty).
+  void ReadGlyphMapping(const std::string& aLayerFolder);
+  // One glyph per mapping in an empty font, their GLIF files from
+  // fDirNameGlyphs, the outlines built.
+  void ImportGlyphs();
+  // The GLIF anchors collected by ImportGlyphs as font anchors.
+  void ProcessAnchors();
+  // The mapping of fDirNameMasks into the glyphs' masks.
+  void ImportBackgroundGlyphs();
+  // fontinfo.plist (none: nothing), then the version and vertical metrics
+  // completed from what the file held.
+  void ReadFontInfo();
+  void CompleteFontInfo();
+
+  TBezierCurve PreferredBezierCurve() const { return fGlyphOutlines.fPreferredBezierCurve; }
+  void SetPreferredBezierCurve(TBezierCurve aValue) { fGlyphOutlines.SetPreferredBezierCurve(aValue); }
+  bool FontWasCFF() const { return fFontWasCFF; }
+  const std::vector<std::string>& Warnings() const { return fWarnings; }
+  // Polled between files; true ends the step early.
+  std::function<bool()> OnCheckAbort;
+
+  // --- what the readers share (the dictionary handlers use them)
+  TFontContainer& fFontContainer;
+  TFontMaster* fMaster = nullptr;
+  std::vector<TUFOGlyphMapping> fGlyphMapping;
+  TUFOGlyphOutlines fGlyphOutlines;
+  std::vector<TUFOGlyphAnchor> fGlyphAnchors;
+  bool fFullImport = true;
+  TKeyFontInfos fProcessedKeys;
+  std::string fFolder;
+  uint16_t fVersionMajor = 0;
+  int16_t fVersionMinor = 0;
+  int32_t fAscender = 0, fDescender = 0;
+  int32_t fVheaCaretSlopeRise = 0, fVheaCaretSlopeRun = 0;
+  std::string fDirNameGlyphs = "glyphs";
+  std::string fDirNameMasks;
+  bool fFontWasCFF = false;
+
+  void Warning(std::string_view aFormat, const TFormatArgs& aArgs);
+  TVariationMetrics& Metrics() const;
+  TMetricsExtended& MetricsEx() const;
+  TVarInstance& Instance() const;
+  TGlobalMetrics& Global() const;
+
+private:
+  // The default master and instance, made when missing.
+  void EnsureDefaultMaster();
+  bool Aborted() const { return OnCheckAbort && OnCheckAbort(); }
+  // A GLIF file of the layer folder, checked to stay inside it.
+  std::string GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) const;
+  void LoadGlyphFile(int32_t aOutlineIndex, const std::string& aPath);
+  void ReadGlyph(int32_t aOutlineIndex, pugi::xml_node aGlyph);
+  void ReadOutline(int32_t aOutlineIndex, pugi::xml_node aOutline);
+  void ReadComponent(int32_t aOutlineIndex, pugi::xml_node aComponent);
+  void ReadContour(int32_t aOutlineIndex, pugi::xml_node aContour);
+  void ReadAnchor(int32_t aOutlineIndex, pugi::xml_node aAnchor);
+  // Builds the outlines of the layer in aLayerFolder.
+  void ProcessOutlines(const std::string& aLayerFolder);
+  void ProcessFontInfoPair(pugi::xml_node aKey, pugi::xml_node aValue);
+  // The pairs of a property-list file's dict; false when there is no file.
+  bool ReadPlistDict(const std::string& aPath, const std::function<void(pugi::xml_node, pugi::xml_node)>& aPair);
+  // Runs aRead; an error leaves as EUFOException naming aPath.
+  void ReadingFile(const std::string& aPath, const std::function<void()>& aRead);
+
+  std::vector<std::string> fWarnings;
+};
+
+}  // namespace vf
