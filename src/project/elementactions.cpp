@@ -18,6 +18,7 @@
 #include "foundation/systemutils.h"
 #include "geometry/outlinecontours.h"
 #include "interchange/interchangeformats.h"
+#include "interchange/ufodatatypes.h"
 #include "outline/glyphlayer.h"
 #include "outline/layerselection.h"
 #include "outline/outlinebase.h"
@@ -275,6 +276,9 @@ bool TActionOutlineImportFromFiles::ImportFile(const std::string& aFileName, TBa
     }
   } catch (const FontException& e) {
     // The program's own verdict on the file says best what is wrong.
+    TSystemUtils::ShowErrorMessage(e.what());
+    return false;
+  } catch (const EUFOException& e) {
     TSystemUtils::ShowErrorMessage(e.what());
     return false;
   } catch (const std::exception&) {

@@ -436,6 +436,16 @@ TEST_F(ElementActionsTest, AGlifFileImportsThroughTheProgramsReader) {
   EXPECT_TRUE(fErrors.empty());
   fManager->PerformUndo();
   EXPECT_EQ(layer.Outline().Elements().Count(), 0);
+
+  // A damaged file gets the reader's own verdict, naming it, and changes nothing.
+  const std::string cut = scratch.fPath + "/cut.glif";
+  test::WriteFileText(cut, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<glyph name=\"bar\" format=\"2\">\n<outl");
+  Import({cut}, false);
+  EXPECT_TRUE(fQuestions.empty());
+  ASSERT_EQ(fErrors.size(), 1u);
+  EXPECT_NE(fErrors[0].find("cut.glif"), std::string::npos) << fErrors[0];
+  EXPECT_EQ(fErrors[0].find("Sorry"), std::string::npos) << fErrors[0];
+  EXPECT_EQ(layer.Outline().Elements().Count(), 0);
 }
 
 // --- transforming and arranging
