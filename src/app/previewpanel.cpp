@@ -569,13 +569,17 @@ void TPreviewFrame::PaintPreview() {
   const TAppSettings& settings = AppSettings();
   const auto drawMode = static_cast<TGlyphDrawMode>(settings.GlyphDrawMode);
   TAlphaColor background, foreground;
-  if (drawMode == TGlyphDrawMode::gdmColorCOLR || drawMode == TGlyphDrawMode::gdmColorIfAvailable ||
-      drawMode == TGlyphDrawMode::gdmColorSVG) {
-    // The colour modes draw on the font's current palette's own colours
-    // (a light page without palettes).
-    const TFontPalette* drawing = font.DrawingPalette(font.ColorPaletteIndex());
-    background = drawing ? drawing->BackgroundColor : 0xFFFFFFFF;
-    foreground = drawing ? drawing->ForegroundColor : 0xFF000000;
+  // The colour modes draw on the font's current palette's own colours; a
+  // font without palettes has none, and is drawn as in monochrome (on the
+  // theme's colours, not a white page in a dark window).
+  const TFontPalette* drawing =
+      drawMode == TGlyphDrawMode::gdmColorCOLR || drawMode == TGlyphDrawMode::gdmColorIfAvailable ||
+              drawMode == TGlyphDrawMode::gdmColorSVG
+          ? font.DrawingPalette(font.ColorPaletteIndex())
+          : nullptr;
+  if (drawing) {
+    background = drawing->BackgroundColor;
+    foreground = drawing->ForegroundColor;
   } else if (settings.ForceLightGlyphBackground) {
     background = 0xFFFFFFFF;
     foreground = 0xFF000000;
