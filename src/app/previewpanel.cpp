@@ -156,7 +156,9 @@ TPreviewFrame::TPreviewFrame(TActiveFormInfo& aInfo, QWidget* aParent) : QWidget
   edPreviewText->setInsertPolicy(QComboBox::NoInsert);
   edPreviewText->setEditText(QStringLiteral("<enter preview text here>"));
   edPreviewText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  edPreviewText->setMinimumContentsLength(12);
+  // It grows with the panel; small screens at large scales keep the whole
+  // row of controls.
+  edPreviewText->setMinimumContentsLength(4);
   for (QWidget* w : std::initializer_list<QWidget*>{cbOTLFScripts, cbOTLFLanguages, cbFeatures, seAlternates,
                                                     sePreviewSize, edPreviewText})
     top->addWidget(w);
