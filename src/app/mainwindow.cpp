@@ -752,8 +752,8 @@ QSize TMainFormVellumforge::PanelContentsHint(const QDockWidget& aPanel) {
 
 void TMainFormVellumforge::FitPanelToContents(QDockWidget* aPanel) {
   if (!aPanel->isVisible() || aPanel->isFloating() || aPanel == dpFind) return;
-  // The contents' own wish, at most a third of the window across and half
-  // of it down, so that the documents keep their room.
+  // The contents' own wish, at most a fifth of the window across and a
+  // third of it down, so that the documents keep their room.
   // A panel docked beside others takes its room from them too, so they are
   // fitted again after it.
   const Qt::DockWidgetArea area = dockWidgetArea(aPanel);
@@ -764,7 +764,7 @@ void TMainFormVellumforge::FitPanelToContents(QDockWidget* aPanel) {
       panels.push_back(other);
   for (QDockWidget* panel : panels) {
     const QSize hint = PanelContentsHint(*panel);
-    const int wide = std::min(hint.width(), width() / 3), high = std::min(hint.height(), height() / 2);
+    const int wide = std::min(hint.width(), width() / 5), high = std::min(hint.height(), height() / 3);
     if (side && panel->width() < wide) resizeDocks({panel}, {wide}, Qt::Horizontal);
     if (!side && panel->height() < high) resizeDocks({panel}, {high}, Qt::Vertical);
   }

@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -53,6 +54,8 @@
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glypheditwindow.h"
 #include "ui/glyphedit/glyphrulers.h"
+#include "ui/glyphedit/glyphpropertiesframe.h"
+#include "ui/glyphedit/variationbox.h"
 #include "ui/overview/fontoverviewselection.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/formposition.h"
@@ -404,8 +407,25 @@ TEST_F(WindowFit, EveryWindowShowsItsTextsWholeAndReadable) {
     ASSERT_FALSE(font.empty()) << file << " is needed (fonts-noto-core, fonts-inter-variable)";
     OpenEverything(font);
     if (HasFatalFailure()) return;
+    const bool variable = std::string(file).find("inter") != std::string::npos;
+    if (variable) {
+      // Between the masters: the metric fields and the canvas say so.
+      auto* variations = fWindow->findChild<TVariationBox*>();
+      ASSERT_NE(variations, nullptr);
+      ASSERT_GT(variations->PanelCount(), 0);
+      variations->Panel(0).Edit()->setValue(450);
+      QTest::qWait(50);
+      fGlyph->PaintBox().repaint();
+      QApplication::processEvents();
+      ASSERT_EQ(fGlyph->GlyphEditPainter().fLastInformationTexts.size(), 1u);
+      EXPECT_EQ(fGlyph->GlyphEditPainter().fLastInformationTexts[0], "Interpolated");
+      const auto edits = fWindow->GlyphPropertiesFrame()->findChildren<QLineEdit*>();
+      EXPECT_TRUE(std::any_of(edits.begin(), edits.end(), [](const QLineEdit* aEdit) {
+        return aEdit->isVisible() && aEdit->text() == QStringLiteral("Interpolated");
+      }));
+    }
     CheckEverything(file, look);
-    const std::string name = std::string(file).find("inter") != std::string::npos ? "inter" : "noto";
+    const std::string name = variable ? "inter" : "noto";
     test::GrabForLook(*fWindow, QString::fromStdString("windowfit-main-" + name + "-" + look));
     for (QDockWidget* panel : fWindow->Panels())
       if (panel->isVisible())
