@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDateTimeEdit>
 #include <QDockWidget>
@@ -233,6 +234,24 @@ std::vector<std::string> FaintTexts(const std::vector<QWidget*>& aWindows) {
   return faint;
 }
 
+// The strongest contrast against the window colour along the edge of
+// aRect in a grab of aWidget: whether a box or a field's frame shows.
+double EdgeContrast(QWidget& aWidget, const QRect& aRect) {
+  const QImage image = aWidget.grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  const QColor window = aWidget.palette().color(QPalette::Window);
+  const QRect r(static_cast<int>(aRect.left() * ratio), static_cast<int>(aRect.top() * ratio),
+                static_cast<int>(aRect.width() * ratio), static_cast<int>(aRect.height() * ratio));
+  double best = 1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const bool edge = y - r.top() < 2 * ratio || r.bottom() - y < 2 * ratio || x - r.left() < 2 * ratio ||
+                        r.right() - x < 2 * ratio;
+      if (edge && image.rect().contains(x, y)) best = std::max(best, WindowFitContrast(image.pixelColor(x, y), window));
+    }
+  return best;
+}
+
 // How far an icon stands out from the bar behind it: the mean difference of
 // luminance, weighted by coverage, over the icon's square.
 double IconWeight(const QIcon& aIcon, QIcon::Mode aMode, const QColor& aBack) {
@@ -368,6 +387,28 @@ protected:
     }
     if (aLook == "dark") {
       for (const std::string& faint : FaintTexts(Windows())) ADD_FAILURE() << faint;
+      // Unchecked boxes and the frames of fields show on the dark window
+      // (3:1, WCAG's figure for the parts of controls).
+      int boxes = 0, fields = 0;
+      for (QWidget* window : Windows()) {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+          if (!ShownOnScreen(*box) || box->isChecked() || !box->isEnabled() || boxes >= 5) continue;
+          ++boxes;
+          QStyleOptionButton option;
+          option.initFrom(box);
+          const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+          EXPECT_GE(EdgeContrast(*box, indicator), 3.0) << WidgetName(*box);
+        }
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+          if (!ShownOnScreen(*edit) || !edit->hasFrame() || !edit->isEnabled() || edit->hasFocus() || fields >= 5 ||
+              qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+          ++fields;
+          EXPECT_GE(EdgeContrast(*edit, edit->rect()), 3.0) << WidgetName(*edit);
+        }
+      }
+      EXPECT_GT(boxes, 0);
+      EXPECT_GT(fields, 0);
       // The preview: its page against the glyphs drawn on it.
       const QImage preview = fWindow->ShellPanels()->Preview()->PreviewImage();
       ASSERT_FALSE(preview.isNull());
