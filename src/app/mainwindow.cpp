@@ -719,14 +719,16 @@ void TMainFormVellumforge::FloatDefaultPanels() {
 QRect TMainFormVellumforge::FindPanelRect(const QRect& aArea) const {
   // The size its contents ask for.
   const QSize size = dpFind->sizeHint().expandedTo(dpFind->widget()->sizeHint()).boundedTo(aArea.size());
-  // Clear of the documents (the category tree and the glyph list): over the
-  // panels right of them, else below them, else at the right of the work
-  // area; always inside it.
+  // Clear of the documents (the category tree and the glyph list): at the
+  // foot of the panels right of them (where the transform fields leave
+  // room), else below them, else at the right of the work area; always
+  // inside it.
   const QRect documents(mapToGlobal(fDocuments->geometry().topLeft()), fDocuments->geometry().size());
   const QRect frame = frameGeometry();
+  const int foot = statusBar()->isVisible() ? statusBar()->mapToGlobal(QPoint(0, 0)).y() : geometry().bottom() + 1;
   QPoint at;
   if (frame.right() - documents.right() >= size.width())
-    at = QPoint(documents.right() + 1, documents.top());
+    at = QPoint(frame.right() + 1 - size.width(), foot - size.height());
   else if (frame.bottom() - documents.bottom() >= size.height())
     at = QPoint(frame.right() + 1 - size.width(), documents.bottom() + 1);
   else

@@ -335,6 +335,13 @@ protected:
       const QRect frame = fWindow->frameGeometry();
       EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
                                         << " in " << area.width() << "x" << area.height();
+      // The floating Find panel leaves the category tree and the glyph list free.
+      QWidget* documents = fWindow->centralWidget();
+      const QRect shown(documents->mapToGlobal(QPoint(0, 0)), documents->size());
+      QDockWidget* find = fWindow->Panel("dpFind");
+      ASSERT_TRUE(find && find->isVisible() && find->isFloating());
+      EXPECT_FALSE(find->frameGeometry().intersects(shown));
+      EXPECT_TRUE(area.contains(find->frameGeometry()));
     }
     fFirstWindow = false;  // the next window takes the panels from this one's saved layout
     for (QDockWidget* panel : fWindow->Panels())
