@@ -555,7 +555,7 @@ void TMainCommands::ApplyViewButtons(const TCommandConditions& c) {
     SetE("btnPaintBucket", false);
     SetE("edZoomFactor", true);
     if (fZoomBox && !fZoomBox->hasFocus()) {
-      fZoomBox->setEditText(QString::number(info.fFrameFont->GlyphListView().FontZoomFactor()));
+      ShowZoomText(QString::number(info.fFrameFont->GlyphListView().FontZoomFactor()));
     }
     SetE("btnCenter", true);
     SetC("btnCenter", false);
@@ -574,7 +574,7 @@ void TMainCommands::ApplyViewButtons(const TCommandConditions& c) {
     SetE("btnPaintBucket", c.ColorEdit);
     SetC("btnPaintBucket", mode == TGlyphMode::GM_PaintBucket);
     SetE("edZoomFactor", true);
-    if (fZoomBox && !fZoomBox->hasFocus()) fZoomBox->setEditText(GlyphZoomText(glyph->ActualZoomFactor(), false));
+    if (fZoomBox && !fZoomBox->hasFocus()) ShowZoomText(GlyphZoomText(glyph->ActualZoomFactor(), false));
     SetE("btnCenter", true);
     SetC("btnCenter", glyph->AutoCenterAndZoomGlyph());
     SetE("btnZoomSelected", glyph->HasSelection());
@@ -583,7 +583,7 @@ void TMainCommands::ApplyViewButtons(const TCommandConditions& c) {
                              "btnZoomSelected"})
       SetE(name, false);
     for (const char* name : toolButtons) SetE(name, false);
-    if (fZoomBox) fZoomBox->setEditText(QString());
+    ShowZoomText(QString());
   }
   for (const char* name : glyphOnly) SetE(name, glyph != nullptr);
   for (const char* name : anchorPanel) SetE(name, glyph != nullptr);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <filesystem>
@@ -48,6 +49,10 @@ constexpr TSnippetRec sFileCommandFontsFolder{
     "Font menu"};
 constexpr TSnippetRec sFileCommandUFOFolderExists{"FileCommands.UFOFolderExists",
                                        "The UFO export folder already exists. Do you want to continue?"};
+
+constexpr TSnippetRec sFileCommandExported{"FileCommands.Exported", "Exported to %s: %s"};
+// How long the status bar tells where an export went (milliseconds).
+constexpr int kFileCommandExportMessageTime = 30000;
 
 // Set once the export folder of a font window was confirmed in its settings dialog.
 constexpr const char* kFileCommandExportConfirmed = "vfExportFolderConfirmed";
@@ -379,7 +384,24 @@ bool TFileCommands::ExportFont(TDockPanelFont& aPanel, bool aWeb, bool aDemandDi
     fWindow.UpdateMenuAndToolWindows({TModelChange::mcAny});
   }
   const bool exported = RunBusy([&] { return aWeb ? manager.ExportFontWoff() : manager.ExportFontDesktop(); });
+  if (exported) {
+    // Where the files went is told nowhere else.
+    const QString text = QString::fromStdString(ExportedFilesText(manager.LastExportedFiles()));
+    if (!text.isEmpty()) fWindow.statusBar()->showMessage(text, kFileCommandExportMessageTime);
+  }
   return exported;
+}
+
+std::string ExportedFilesText(const std::vector<std::string>& aFiles) {
+  if (aFiles.empty()) return {};
+  // One export writes into one folder: named first, as a long list of files
+  // may not fit the bar.
+  std::string names;
+  for (const std::string& file : aFiles) {
+    if (!names.empty()) names += ", ";
+    names += fs::path(file).filename().string();
+  }
+  return FormatSnippet(sFileCommandExported, {fs::path(aFiles.front()).parent_path().string(), names});
 }
 
 void TFileCommands::ExportActive(bool aDesktop, bool aWeb, bool aDemandDialog) {

@@ -57,6 +57,9 @@ bool ChooseTargetFolder(std::string& aFolder, const std::string& aTitle, QWidget
 // control characters and what file names cannot hold are dropped; "." and
 // ".." and an empty result become the exporter's default name.
 std::string SafeFileNameComponent(const std::string& aName);
+// What the status bar says after an export wrote aFiles: the folder, then
+// the file names; empty when nothing was written.
+std::string ExportedFilesText(const std::vector<std::string>& aFiles);
 
 // The built-in template font of a subfamily (1 Regular, 2 Italic, 3 Bold,
 // 4 Bold Italic); empty for any other value.

@@ -149,6 +149,8 @@ public:
 
   // The zoom box's list: percentages for a glyph window, else cell sizes.
   void UpdateZoomList(bool aGlyphWindow);
+  // Shows aText in the zoom box, with the matching list item as its current one.
+  void ShowZoomText(const QString& aText);
 
   // The system's default beep; replaceable for tests.
   static void SetBeep(std::function<void()> aBeep);

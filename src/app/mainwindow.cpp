@@ -16,14 +16,18 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -433,6 +437,8 @@ QDockWidget* TMainFormVellumforge::AddPanel(const char* aName, const std::string
     panel->setWidget(aContent);
   }
   panel->setProperty("caption", QString::fromStdString(aCaption));
+  // A docked panel that shows opens at the size its contents ask for.
+  panel->installEventFilter(this);
   fPanels.push_back(panel);
   return panel;
 }
@@ -699,13 +705,71 @@ void TMainFormVellumforge::FloatDefaultPanels() {
   const int h = area.height();
   dpFontProperties->setFloating(true);
   const int top = h / 10;
-  dpFontProperties->setGeometry(area.left() + w / 8, area.top() + top, 360,
+  // As wide as its fields and buttons ask, within the work area.
+  const QSize properties = PanelContentsHint(*dpFontProperties);
+  const int propertiesWidth = std::min(std::max(360, properties.width()), w - w / 8);
+  dpFontProperties->setGeometry(area.left() + w / 8, area.top() + top, propertiesWidth,
                                 static_cast<int>(std::lround(0.7 * (h - top))));
   dpFontProperties->hide();
   dpFind->setFloating(true);
-  const QSize content = dpFind->widget()->sizeHint();
-  dpFind->setGeometry(area.left() + 100, area.top() + 200, content.width() + 100, content.height() + 200);
+  dpFind->setGeometry(FindPanelRect(area));
   dpFind->show();
+}
+
+QRect TMainFormVellumforge::FindPanelRect(const QRect& aArea) const {
+  // The size its contents ask for.
+  const QSize size = dpFind->sizeHint().expandedTo(dpFind->widget()->sizeHint()).boundedTo(aArea.size());
+  // Clear of the documents (the category tree and the glyph list): at the
+  // foot of the panels right of them (where the transform fields leave
+  // room), else below them, else at the right of the work area; always
+  // inside it.
+  const QRect documents(mapToGlobal(fDocuments->geometry().topLeft()), fDocuments->geometry().size());
+  const QRect frame = frameGeometry();
+  const int foot = statusBar()->isVisible() ? statusBar()->mapToGlobal(QPoint(0, 0)).y() : geometry().bottom() + 1;
+  QPoint at;
+  if (frame.right() - documents.right() >= size.width())
+    at = QPoint(frame.right() + 1 - size.width(), foot - size.height());
+  else if (frame.bottom() - documents.bottom() >= size.height())
+    at = QPoint(frame.right() + 1 - size.width(), documents.bottom() + 1);
+  else
+    at = QPoint(aArea.right() + 1 - size.width(), aArea.bottom() + 1 - size.height());
+  // Inside the work area with room for the window frame.
+  const QRect room = aArea.adjusted(8, 8, -8, -8);
+  QRect rect(at, size.boundedTo(room.size()));
+  rect.moveLeft(std::clamp(rect.left(), room.left(), room.right() + 1 - rect.width()));
+  rect.moveTop(std::clamp(rect.top(), room.top(), room.bottom() + 1 - rect.height()));
+  return rect;
+}
+
+QSize TMainFormVellumforge::PanelContentsHint(const QDockWidget& aPanel) {
+  // A scrolling panel: what its contents ask, with the scroll bar beside.
+  const QSize own = aPanel.sizeHint();
+  auto* scroll = qobject_cast<QScrollArea*>(aPanel.widget());
+  if (!scroll || !scroll->widget()) return own;
+  const QSize contents = scroll->widget()->sizeHint();
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+  return own.expandedTo(QSize(contents.width() + bar + 2 * scroll->frameWidth() + own.width() - scroll->sizeHint().width(),
+                              contents.height() + own.height() - scroll->sizeHint().height()));
+}
+
+void TMainFormVellumforge::FitPanelToContents(QDockWidget* aPanel) {
+  if (!aPanel->isVisible() || aPanel->isFloating() || aPanel == dpFind) return;
+  // The contents' own wish, at most a fifth of the window across and a
+  // third of it down, so that the documents keep their room.
+  // A panel docked beside others takes its room from them too, so they are
+  // fitted again after it.
+  const Qt::DockWidgetArea area = dockWidgetArea(aPanel);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  std::vector<QDockWidget*> panels{aPanel};
+  for (QDockWidget* other : fPanels)
+    if (other != aPanel && other->isVisible() && !other->isFloating() && dockWidgetArea(other) == area)
+      panels.push_back(other);
+  for (QDockWidget* panel : panels) {
+    const QSize hint = PanelContentsHint(*panel);
+    const int wide = std::min(hint.width(), width() / 5), high = std::min(hint.height(), height() / 3);
+    if (side && panel->width() < wide) resizeDocks({panel}, {wide}, Qt::Horizontal);
+    if (!side && panel->height() < high) resizeDocks({panel}, {high}, Qt::Vertical);
+  }
 }
 
 bool TMainFormVellumforge::LoadDockLayout() {
@@ -879,6 +943,32 @@ void TMainFormVellumforge::showEvent(QShowEvent* aEvent) {
   ApplyToolbarLock();
   UpdateMenuAndToolWindows({TModelChange::mcAny});
   ScheduleIdlePass();
+  // The panels' sizes may make the window larger than asked; it keeps to
+  // the work area as far as it can.
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void TMainFormVellumforge::resizeEvent(QResizeEvent* aEvent) {
+  QMainWindow::resizeEvent(aEvent);
+  // Grown by what its panels need rather than by the user: back into the
+  // work area.
+  const QSize least = minimumSizeHint(), size = aEvent->size(), old = aEvent->oldSize();
+  const bool forced = (size.width() > old.width() && size.width() <= least.width()) ||
+                      (size.height() > old.height() && size.height() <= least.height());
+  if (fNotFirstShow && old.isValid() && forced) QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void TMainFormVellumforge::KeepOnScreen() {
+  if (isMaximized() || isFullScreen()) return;
+  QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (area.contains(frame)) return;
+  QPoint at = frame.topLeft();
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+  move(at);
 }
 
 void TMainFormVellumforge::DockAsTabbedDoc(QWidget* aPanel, TDockPanelFont* aFontPanel) {
@@ -1131,6 +1221,14 @@ void TMainFormVellumforge::SetAllGenericKeyPress(QWidget* aComponent) {
 
 bool TMainFormVellumforge::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aWatched == statusBar() && aEvent->type() == QEvent::Resize) LayoutStatusBar();
+  if (aEvent->type() == QEvent::Show)
+    if (auto* panel = qobject_cast<QDockWidget*>(aWatched); panel && panel->parent() == this) {
+      // Once the dock layout has placed it.
+      QPointer<QDockWidget> shown(panel);
+      QTimer::singleShot(0, this, [this, shown] {
+        if (shown) FitPanelToContents(shown);
+      });
+    }
   if (aEvent->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(aEvent);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -192,6 +192,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* aEvent) override;
+  void resizeEvent(QResizeEvent* aEvent) override;
   void closeEvent(QCloseEvent* aEvent) override;
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
   void dropEvent(QDropEvent* aEvent) override;
@@ -228,6 +229,15 @@ private:
   void RefillPanels(TModelChanges aChanges);
   void BringPanelOnScreen(QDockWidget* aPanel);
   void FloatDefaultPanels();
+  // Where the floating Find panel first shows inside aArea.
+  QRect FindPanelRect(const QRect& aArea) const;
+  // Widens (beside the documents) or heightens (below them) a docked panel
+  // to what its contents ask for.
+  void FitPanelToContents(QDockWidget* aPanel);
+  // The size a panel's contents ask for, scrolling panels included.
+  static QSize PanelContentsHint(const QDockWidget& aPanel);
+  // Moves the window into the work area when its frame reaches beyond it.
+  void KeepOnScreen();
   TMsgDlgBtn Message(const std::string& aMessage, TMsgDlgType aType, TMsgDlgButtons aButtons);
 
   // Panels, toolbars, tabs and the status bar.

@@ -156,7 +156,9 @@ TPreviewFrame::TPreviewFrame(TActiveFormInfo& aInfo, QWidget* aParent) : QWidget
   edPreviewText->setInsertPolicy(QComboBox::NoInsert);
   edPreviewText->setEditText(QStringLiteral("<enter preview text here>"));
   edPreviewText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  edPreviewText->setMinimumContentsLength(12);
+  // It grows with the panel; small screens at large scales keep the whole
+  // row of controls.
+  edPreviewText->setMinimumContentsLength(4);
   for (QWidget* w : std::initializer_list<QWidget*>{cbOTLFScripts, cbOTLFLanguages, cbFeatures, seAlternates,
                                                     sePreviewSize, edPreviewText})
     top->addWidget(w);
@@ -569,13 +571,17 @@ void TPreviewFrame::PaintPreview() {
   const TAppSettings& settings = AppSettings();
   const auto drawMode = static_cast<TGlyphDrawMode>(settings.GlyphDrawMode);
   TAlphaColor background, foreground;
-  if (drawMode == TGlyphDrawMode::gdmColorCOLR || drawMode == TGlyphDrawMode::gdmColorIfAvailable ||
-      drawMode == TGlyphDrawMode::gdmColorSVG) {
-    // The colour modes draw on the font's current palette's own colours
-    // (a light page without palettes).
-    const TFontPalette* drawing = font.DrawingPalette(font.ColorPaletteIndex());
-    background = drawing ? drawing->BackgroundColor : 0xFFFFFFFF;
-    foreground = drawing ? drawing->ForegroundColor : 0xFF000000;
+  // The colour modes draw on the font's current palette's own colours; a
+  // font without palettes has none, and is drawn as in monochrome (on the
+  // theme's colours, not a white page in a dark window).
+  const TFontPalette* drawing =
+      drawMode == TGlyphDrawMode::gdmColorCOLR || drawMode == TGlyphDrawMode::gdmColorIfAvailable ||
+              drawMode == TGlyphDrawMode::gdmColorSVG
+          ? font.DrawingPalette(font.ColorPaletteIndex())
+          : nullptr;
+  if (drawing) {
+    background = drawing->BackgroundColor;
+    foreground = drawing->ForegroundColor;
   } else if (settings.ForceLightGlyphBackground) {
     background = 0xFFFFFFFF;
     foreground = 0xFF000000;

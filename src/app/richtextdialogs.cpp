@@ -296,7 +296,9 @@ void TRichViewDialog::FitHeight() {
   const int needed = static_cast<int>(std::ceil(rvContent->document()->size().height()));
   (void)contentHidden;
   int h = std::clamp(chrome + needed, least, std::max(least, most));
-  resize(width(), h + 20);
+  // Never beyond the work area, however small the screen.
+  const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 60) : QSize(4000, 4000);
+  resize(std::min(width(), room.width()), std::min(h + 20, room.height()));
 }
 
 void TRichViewDialog::LinkClicked(int aNumber) {

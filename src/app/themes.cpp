@@ -5,6 +5,8 @@
 #include <QDBusReply>
 #include <QStyle>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleFactory>
 #include <QSvgRenderer>
 
@@ -33,7 +35,79 @@ bool IsDarkScheme(const QVariant& aValue) {
   return ok && scheme == 1;
 }
 
+bool IsDarkPalette(const QPalette& aPalette) { return aPalette.color(QPalette::Window).lightness() < 128; }
+
+// Between the window and its text: the edge of boxes and fields that must
+// show on a dark window (about 3:1 against it).
+QColor FrameColour(const QPalette& aPalette) {
+  const QColor window = aPalette.color(QPalette::Window), text = aPalette.color(QPalette::WindowText);
+  const auto mix = [](int a, int b) { return (a * 50 + b * 50) / 100; };
+  return QColor(mix(window.red(), text.red()), mix(window.green(), text.green()), mix(window.blue(), text.blue()));
+}
+
+// Fusion with what its dark look lacks, and disabled icons that recede.
+// Fusion frames check boxes, radio buttons and fields with a shade of the
+// window colour, which on a dark window is all but invisible; here they get
+// an edge between window and text colour. Disabled icons are grey at
+// reduced opacity in every look, where Fusion's lightened ones stand out on
+// a dark toolbar as if they were enabled.
+class TThemeStyle : public QProxyStyle {
+public:
+  TThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  QPixmap generatedIconPixmap(QIcon::Mode aMode, const QPixmap& aPixmap, const QStyleOption* aOption) const override {
+    if (aMode != QIcon::Disabled) return QProxyStyle::generatedIconPixmap(aMode, aPixmap, aOption);
+    QImage image = aPixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const int grey = qGray(line[x]);
+        line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 3 / 10);
+      }
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(aPixmap.devicePixelRatio());
+    return result;
+  }
+
+  void drawPrimitive(PrimitiveElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                     const QWidget* aWidget) const override {
+    QProxyStyle::drawPrimitive(aElement, aOption, aPainter, aWidget);
+    if (!aOption || !IsDarkPalette(aOption->palette) || (aOption->state & State_HasFocus)) return;
+    const bool box = aElement == PE_IndicatorCheckBox || aElement == PE_IndicatorItemViewItemCheck;
+    if (!box && aElement != PE_IndicatorRadioButton && aElement != PE_FrameLineEdit) return;
+    aPainter->save();
+    aPainter->setRenderHint(QPainter::Antialiasing, true);
+    aPainter->setPen(FrameColour(aOption->palette));
+    aPainter->setBrush(Qt::NoBrush);
+    const QRectF r = QRectF(aOption->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (aElement == PE_IndicatorRadioButton)
+      aPainter->drawEllipse(r);
+    else if (box)
+      aPainter->drawRect(r);
+    else
+      aPainter->drawRoundedRect(r, 2.0, 2.0);
+    aPainter->restore();
+  }
+
+  void drawComplexControl(ComplexControl aControl, const QStyleOptionComplex* aOption, QPainter* aPainter,
+                          const QWidget* aWidget) const override {
+    QProxyStyle::drawComplexControl(aControl, aOption, aPainter, aWidget);
+    if (aControl != CC_SpinBox || !IsDarkPalette(aOption->palette) || (aOption->state & State_HasFocus)) return;
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(aOption);
+    if (!spin || !spin->frame) return;
+    aPainter->save();
+    aPainter->setRenderHint(QPainter::Antialiasing, true);
+    aPainter->setPen(FrameColour(aOption->palette));
+    aPainter->setBrush(Qt::NoBrush);
+    aPainter->drawRoundedRect(QRectF(aOption->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+    aPainter->restore();
+  }
+};
+
 }  // namespace
+
+QStyle* CreateThemeStyle() { return new TThemeStyle; }
 
 bool SystemUsesDarkTheme(const QDBusConnection& aBus) {
   if (!aBus.isConnected()) return false;
@@ -62,7 +136,9 @@ QPalette LightPalette() {
 
 QPalette DarkPalette() {
   const QColor window(0x2b, 0x2b, 0x2e), base(0x1e, 0x1e, 0x20), text(0xe8, 0xe8, 0xea), mid(0x45, 0x45, 0x4a);
-  const QColor button(0x35, 0x35, 0x39), highlight(0x2f, 0x7f, 0xd0), muted(0x80, 0x80, 0x86);
+  // muted: placeholders and disabled texts, dimmer than text yet readable
+  // on the base and window colours (4.5:1).
+  const QColor button(0x35, 0x35, 0x39), highlight(0x2f, 0x7f, 0xd0), muted(0x92, 0x92, 0x98);
   QPalette p;
   p.setColor(QPalette::Window, window);
   p.setColor(QPalette::WindowText, text);
@@ -132,7 +208,7 @@ void TdmMedia::Apply(TThemeKind aTheme) {
     QApplication::setPalette(QApplication::style()->standardPalette());
   } else {
     fStyleName = QStringLiteral("Fusion");
-    QApplication::setStyle(QStyleFactory::create(fStyleName));
+    QApplication::setStyle(CreateThemeStyle());
     QApplication::setPalette(aTheme == TThemeKind::tkDark ? DarkPalette() : LightPalette());
   }
   emit ThemeChanged(aTheme);

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
 
 namespace vf {
 
@@ -26,6 +27,9 @@ inline constexpr int kPortalTimeoutMs = 750;
 bool SystemUsesDarkTheme(const QDBusConnection& aBus = QDBusConnection::sessionBus());
 
 TThemeKind ThemeForMode(int aThemeMode, bool aSystemDark);
+// The style of the light and dark looks: Fusion, with fields and check
+// boxes that show on dark windows and disabled icons that recede.
+QStyle* CreateThemeStyle();
 QPalette LightPalette();
 QPalette DarkPalette();
 

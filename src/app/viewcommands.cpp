@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -300,14 +301,16 @@ void TMainCommands::ZoomFactorSelected() {
     const int factor = text.trimmed().toInt(&ok);
     if (!ok) return;
     list->SetFontZoomFactor(factor);
-    info.fFrameFont->UpdateTheOverview();
+    // Through the settings, so that the overviews keep the new size.
+    info.fFrameFont->GlyphListZoomChanged();
+    ShowZoomText(QString::number(list->FontZoomFactor()));
     return;
   }
   TControllerGlyph* glyph = Glyph();
   if (!glyph) return;
   double factor = 0;
   if (!ParseGlyphZoomText(text, factor)) {
-    fZoomBox->setEditText(GlyphZoomText(glyph->ActualZoomFactor(), false));
+    ShowZoomText(GlyphZoomText(glyph->ActualZoomFactor(), false));
     CommandBeep();
     return;
   }
@@ -617,7 +620,18 @@ void TMainCommands::UpdateZoomList(bool aGlyphWindow) {
   const QString text = fZoomBox->currentText();
   fZoomBox->clear();
   fZoomBox->addItems(QString::fromLatin1(aGlyphWindow ? kGlyphZoomList : kCellZoomList).split(QLatin1Char(';')));
-  fZoomBox->setEditText(text);
+  // The whole list at once, without a scroll bar.
+  fZoomBox->setMaxVisibleItems(fZoomBox->count());
+  ShowZoomText(text);
+}
+
+void TMainCommands::ShowZoomText(const QString& aText) {
+  if (!fZoomBox) return;
+  // The list's item of the size in use is its current one, so that the
+  // opened list marks it; other sizes leave no item current.
+  const QSignalBlocker blocker(fZoomBox);
+  fZoomBox->setCurrentIndex(fZoomBox->findText(aText));
+  fZoomBox->setEditText(aText);
 }
 
 }  // namespace vf

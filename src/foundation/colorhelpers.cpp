@@ -115,6 +115,32 @@ TARGB BlendARGB(TARGB aFirst, TARGB aSecond, int aPercentage) {
   return out;
 }
 
+double ARGBRelativeLuminance(TARGB aColor) {
+  const auto channel = [aColor](int aShift) {
+    const double c = ((aColor >> aShift) & 0xFF) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+}
+
+double ARGBContrastRatio(TARGB a, TARGB b) {
+  const double la = ARGBRelativeLuminance(a), lb = ARGBRelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TARGB ARGBReadableOn(TARGB aColor, TARGB aBackground, double aMinRatio) {
+  const TARGB opaque = aColor | 0xFF000000u;
+  if (ARGBContrastRatio(opaque, aBackground) >= aMinRatio) return opaque;
+  const TARGB target = ARGBContrastRatio(0xFF000000u, aBackground) >= ARGBContrastRatio(0xFFFFFFFFu, aBackground)
+                           ? 0xFF000000u
+                           : 0xFFFFFFFFu;
+  for (int percentage = 5; percentage < 100; percentage += 5) {
+    const TARGB blended = BlendARGB(target, opaque, percentage) | 0xFF000000u;
+    if (ARGBContrastRatio(blended, aBackground) >= aMinRatio) return blended;
+  }
+  return target;
+}
+
 double ColorDistance(TColor a, TColor b) {
   const double dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
   return std::sqrt(dr * dr + dg * dg + db * db);

@@ -55,6 +55,16 @@ TARGB ARGBContrastColor(TARGB aColor);
 TARGB ARGBBlackOrWhite(TARGB aColor);
 // Each byte: (p * first + (100 - p) * second + 50) / 100.
 TARGB BlendARGB(TARGB aFirst, TARGB aSecond, int aPercentage);
+// The relative luminance of an ARGB colour's red, green and blue (0 to 1,
+// sRGB decoded; alpha ignored), and the contrast ratio of two colours by it:
+// (lighter + 0.05) / (darker + 0.05), 1 to 21.
+double ARGBRelativeLuminance(TARGB aColor);
+double ARGBContrastRatio(TARGB a, TARGB b);
+// aColor when it reaches aMinRatio against aBackground; otherwise the least
+// blend of it towards black or white (the one that contrasts more with the
+// background) that does, opaque. Text colours meant for light pages stay
+// readable on dark ones this way.
+TARGB ARGBReadableOn(TARGB aColor, TARGB aBackground, double aMinRatio = 4.5);
 double ColorDistance(TColor a, TColor b);
 double ARGBDistance(TARGB a, TARGB b);
 

@@ -799,8 +799,10 @@ bool TTrueTypeFontManager::RunFontExport(bool aWeb) {
     worker = TThreadEx::New<TWoffExportThread>(*fFontContainer, &fProject->ExportSettings());
   else
     worker = TThreadEx::New<TTrueTypeFontExportThread>(*fFontContainer, &fProject->ExportSettings());
+  fLastExportedFiles.clear();
   RunProgressWorker(*worker, GetSnippetText(sExportFontFile), status);
   if (!status.IsSuccessful()) return false;
+  fLastExportedFiles = worker->Exporter().WrittenFiles();
   CheckHinting(*worker);
   return true;
 }

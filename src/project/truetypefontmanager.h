@@ -421,6 +421,8 @@ public:
   bool SaveFontToGlyphs(const std::string& aFileName);
   bool ExportFontDesktop();
   bool ExportFontWoff();
+  // The files the last successful ExportFontDesktop or ExportFontWoff wrote.
+  const std::vector<std::string>& LastExportedFiles() const { return fLastExportedFiles; }
   // Exports a temporary copy into a private folder, hands it to the font
   // test window and deletes it afterwards.
   TActionStatus TestFontDesktop();
@@ -849,6 +851,7 @@ private:
   bool RunFontExport(bool aWeb);
   void KeepImporterReport(const TOpenTypeImporter& aImporter);
   std::string fLastTestFontName;
+  std::vector<std::string> fLastExportedFiles;
   std::vector<std::string> fLoadedTableTags;
   std::vector<std::string> fLoadWarnings;
   int32_t fUndoGroupDepth = 0;

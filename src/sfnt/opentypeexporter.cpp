@@ -265,6 +265,7 @@ void TOpenTypeExporter::NormaliseOptions(bool aSingleFile) {
 }
 
 void TOpenTypeExporter::ExportToFile(const std::string& aFilename) {
+  fWrittenFiles.clear();
   BuildVariableFontList();
   NormaliseOptions(true);
   fNumberOfExports = 1;
@@ -281,6 +282,7 @@ void TOpenTypeExporter::ExportToFile(const std::string& aFilename) {
 }
 
 void TOpenTypeExporter::ExportToFolder(const std::string& aFolder) {
+  fWrittenFiles.clear();
   BuildVariableFontList();
   NormaliseOptions(false);
   fCurrentExport = 0;
@@ -333,6 +335,7 @@ void TOpenTypeExporter::ExportToFolder(const std::string& aFolder) {
 }
 
 void TOpenTypeExporter::ExportToStream(TStream& aStream) {
+  fWrittenFiles.clear();
   BuildVariableFontList();
   NormaliseOptions(false);
   fNumberOfExports = 1;
@@ -409,6 +412,7 @@ void TOpenTypeExporter::WriteOutputFile(const std::string& aFileName) {
     const std::string target = sfnt::ExistingFileTarget(aFileName, fOptions.ExistingFiles, IsInstalledFont);
     if (target.empty()) return;
     WriteFontFile(target);
+    fWrittenFiles.push_back(target);
     return;
   }
   WriteWebFonts(aFileName);
@@ -511,7 +515,9 @@ void TOpenTypeExporter::WriteWebFonts(const std::string& aFileName) {
   const auto save = [&](const std::string& aExtension, void (TWOFFExporter::*aSave)(const std::string&)) {
     CheckAbort();
     const std::string target = sfnt::ExistingFileTarget(base + aExtension, fOptions.ExistingFiles, IsInstalledFont);
-    if (!target.empty()) (woff.*aSave)(target);
+    if (target.empty()) return;
+    (woff.*aSave)(target);
+    fWrittenFiles.push_back(target);
   };
   if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 1) save(".woff", &TWOFFExporter::SaveWOFFToFileWoff);
   if (fOptions.WOFFVersions == 0 || fOptions.WOFFVersions == 2) save(".woff2", &TWOFFExporter::SaveWOFFToFileWoff2);

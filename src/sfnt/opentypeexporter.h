@@ -139,6 +139,9 @@ public:
   // The number of files the current entry point writes, and the one being written.
   int NumberOfExports() const { return fNumberOfExports; }
   int CurrentExport() const { return fCurrentExport; }
+  // The font files the last entry point wrote, in the order written
+  // (temporary files not among them; skipped existing files neither).
+  const std::vector<std::string>& WrittenFiles() const { return fWrittenFiles; }
 
   TFontTable* Table(const char* aTag) const;
   TTableCFF* FontTableCFF() const;
@@ -274,6 +277,7 @@ private:
   int64_t fChecksumAdjust = 0;
   int64_t fTotalChecksum = 0;
   int fNumberOfExports = 1;
+  std::vector<std::string> fWrittenFiles;
   int fCurrentExport = 0;
   std::unique_ptr<TVarInstances> fVarInstances;
   // The glyf records of the glyph pass, in glyph order.

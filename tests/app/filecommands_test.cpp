@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,10 @@ TEST_F(FileCommands, AMissingExportFolderAsksFirstAndOnlyForThatFont) {
   EXPECT_EQ(fDialogs, std::vector<std::string>{"ExportSettingsForm"});
   EXPECT_EQ(asked, &Manager(1));
   EXPECT_TRUE(ExportFolderHoldsFontFile(out, ".ttf")) << "the font with a folder was exported";
+  ASSERT_EQ(Manager(0).LastExportedFiles().size(), 1u);
+  EXPECT_EQ(fWindow->statusBar()->currentMessage().toStdString(),
+            ExportedFilesText(Manager(0).LastExportedFiles()));
+  EXPECT_EQ(fs::path(Manager(0).LastExportedFiles()[0]).parent_path(), fs::path(out));
   EXPECT_FALSE(fs::exists(fHome.fPath + "/gone"));
   EXPECT_FALSE(fWindow->IsBusy());
 }
@@ -215,6 +220,13 @@ TEST_F(FileCommands, AProjectsStoredExportFolderIsConfirmedOnItsFirstExport) {
   EXPECT_EQ(fDialogs.size(), 1u);
   EXPECT_EQ(shownFolder, out);
   EXPECT_TRUE(ExportFolderHoldsFontFile(out, ".woff"));
+  // The status bar tells which file went where.
+  ASSERT_EQ(Manager(0).LastExportedFiles().size(), 1u);
+  const fs::path written = Manager(0).LastExportedFiles()[0];
+  EXPECT_TRUE(fs::exists(written)) << written;
+  EXPECT_EQ(written.extension(), ".woff");
+  EXPECT_EQ(fWindow->statusBar()->currentMessage().toStdString(),
+            "Exported to " + out + ": " + written.filename().string());
   // Confirmed once, the next export goes straight ahead.
   fWindow->FileCommands().ExportActive(false, true, false);
   EXPECT_EQ(fDialogs.size(), 1u);
@@ -222,6 +234,12 @@ TEST_F(FileCommands, AProjectsStoredExportFolderIsConfirmedOnItsFirstExport) {
   fAnswerDialog = nullptr;
   fWindow->FileCommands().ExportActive(false, true, true);
   EXPECT_EQ(fDialogs.size(), 2u);
+}
+
+TEST(FileCommandsText, ExportedFilesAreNamedAfterTheirFolder) {
+  EXPECT_EQ(ExportedFilesText({}), "");
+  EXPECT_EQ(ExportedFilesText({"/out/web/Sans-Regular.woff", "/out/web/Sans-Regular.woff2"}),
+            "Exported to /out/web: Sans-Regular.woff, Sans-Regular.woff2");
 }
 
 TEST_F(FileCommands, UfoAndDesignspaceTargetsAreCheckedBeforeAnythingIsWritten) {

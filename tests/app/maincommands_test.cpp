@@ -456,6 +456,56 @@ TEST_F(MainCommands, ClipboardCommandsActOnAFocusedTextField) {
   delete field;
 }
 
+TEST_F(MainCommands, OverviewZoomBoxAndZoomCommandsSizeTheCells) {
+  if (!OpenWindow()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  AppSettings().OverviewFontZoom = 48;
+  AppSettings().OverviewGridZoom = 1;
+  fFrame->UpdateTheOverview();
+  Refresh();
+  TGlyphListView& list = fFrame->GlyphListView();
+  QComboBox& box = *fWindow->Commands().ZoomBox();
+  // The cell sizes, all of them in the opened list, the one in use current.
+  ASSERT_EQ(box.count(), 13);
+  EXPECT_GE(box.maxVisibleItems(), box.count());
+  EXPECT_EQ(box.currentText().toStdString(), "48");
+  EXPECT_EQ(box.itemText(box.currentIndex()).toStdString(), "48");
+  const QSize cell48 = list.CellSize();
+  // A size picked from the list.
+  box.setCurrentIndex(box.findText(QStringLiteral("24")));
+  emit box.textActivated(box.currentText());
+  EXPECT_EQ(list.FontZoomFactor(), 24);
+  EXPECT_LT(list.CellSize().width(), cell48.width());
+  EXPECT_EQ(AppSettings().OverviewFontZoom, 24);
+  Refresh();
+  EXPECT_EQ(box.currentText().toStdString(), "24");
+  // A size typed with Return, outside the list: no item is current.
+  box.lineEdit()->setFocus();
+  box.setEditText(QStringLiteral("96"));
+  QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(list.FontZoomFactor(), 96);
+  EXPECT_GT(list.CellSize().width(), cell48.width());
+  fWindow->setFocus();
+  Refresh();
+  EXPECT_EQ(box.currentText().toStdString(), "96");
+  EXPECT_EQ(box.currentIndex(), -1);
+  // Beyond the largest size the box shows the size in use.
+  box.setEditText(QStringLiteral("500"));
+  fWindow->Commands().ZoomFactorSelected();
+  EXPECT_EQ(list.FontZoomFactor(), 128);
+  EXPECT_EQ(box.currentText().toStdString(), "128");
+  // View > Zoom In and Zoom Out step the size, and the box follows.
+  Item("miViewFitonScreen")->trigger();
+  EXPECT_EQ(list.FontZoomFactor(), 48);
+  EXPECT_EQ(list.CellSize(), cell48);
+  Item("miViewZoomIn")->trigger();
+  EXPECT_EQ(list.FontZoomFactor(), 49);
+  EXPECT_GT(list.CellSize().width(), cell48.width());
+  EXPECT_EQ(box.currentText().toStdString(), "49");
+  Item("miViewZoomOut")->trigger();
+  EXPECT_EQ(box.currentText().toStdString(), "48");
+  EXPECT_EQ(list.CellSize(), cell48);
+}
+
 TEST_F(MainCommands, ZoomBoxToolsAndFillLevels) {
   if (!OpenWindow()) GTEST_SKIP() << "fonts-dejavu-core is needed";
   QLocale::setDefault(QLocale::c());

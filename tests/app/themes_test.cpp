@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QThread>
@@ -141,7 +142,10 @@ TEST_F(ThemesTest, AGrabbedWindowShowsTheThemesWindowColour) {
   TdmMedia media{QDBusConnection("none")};
   for (int mode : {2, 1, 3}) {
     media.HandleThemes(mode);
-    EXPECT_EQ(QApplication::style()->name().toLower(), media.StyleName().toLower());
+    // The light and dark looks wrap Fusion in a style of their own.
+    QStyle* style = QApplication::style();
+    if (auto* proxy = qobject_cast<QProxyStyle*>(style)) style = proxy->baseStyle();
+    EXPECT_EQ(style->name().toLower(), media.StyleName().toLower());
     TSampleWindow window;
     const QImage grab = window.grab().toImage();
     const QColor corner = grab.pixelColor(2, grab.height() - 3);

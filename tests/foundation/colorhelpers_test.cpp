@@ -21,6 +21,25 @@ TEST(ColorHelpers, PackingAndChannels) {
   EXPECT_EQ(ColorToOpaqueARGB(RGBToColor(1, 2, 3)), 0xFF010203u);
 }
 
+TEST(ColorHelpers, ReadableTextColoursReachTheirContrast) {
+  // WCAG's figures: black on white 21:1, the grey #767676 on white 4.54:1.
+  EXPECT_NEAR(ARGBContrastRatio(0xFF000000u, 0xFFFFFFFFu), 21.0, 1e-9);
+  EXPECT_NEAR(ARGBContrastRatio(0xFF767676u, 0xFFFFFFFFu), 4.54, 0.01);
+  EXPECT_NEAR(ARGBContrastRatio(0xFFFFFFFFu, 0xFF767676u), 4.54, 0.01);
+  struct TCase {
+    uint32_t fColor, fBackground;
+  } cases[] = {{0xFF696969u, 0xFFFFFFFFu}, {0xFF696969u, 0xFF1E1E20u}, {0xFF000080u, 0xFF1E1E20u},
+               {0xFF808080u, 0xFFFFFFFFu}, {0xFF808080u, 0xFF808080u}, {0x00696969u, 0xFF202020u}};
+  for (const TCase& c : cases) {
+    const uint32_t readable = ARGBReadableOn(c.fColor, c.fBackground);
+    EXPECT_GE(ARGBContrastRatio(readable, c.fBackground), 4.5) << std::hex << c.fColor << " on " << c.fBackground;
+    EXPECT_EQ(readable >> 24, 0xFFu);
+  }
+  // A colour that reads already stays as it is; dark ones lighten on dark pages.
+  EXPECT_EQ(ARGBReadableOn(0xFF696969u, 0xFFFFFFFFu), 0xFF696969u);
+  EXPECT_GT(ARGBRelativeLuminance(ARGBReadableOn(0xFF000080u, 0xFF1E1E20u)), ARGBRelativeLuminance(0xFF000080u));
+}
+
 TEST(ColorHelpers, LuminanceContrastAndBlending) {
   EXPECT_EQ(ARGBLuminanceOnWhite(0x00000000u), 255);
   EXPECT_EQ(ARGBLuminanceOnWhite(0xFF000000u), 1);

@@ -298,7 +298,9 @@ void TGlyphEditPainterBase::DoPaint() {
   // A. Reference drawing.
   fCanvas->Clear(fBackgroundColor);
   fLastCaptions.Clear();
+  fLastCaptionRects.clear();
   fLastInformationTexts.clear();
+  fLastInformationRects.clear();
   fLastIndicatorCounts.fill(0);
   fGridLinesVertical = fGridLinesHorizontal = 0;
   if (fShowAll && !textTool) {
@@ -404,7 +406,7 @@ void TGlyphEditPainterBase::DrawAnchors(TBaseGlyphLayer& aLayer) {
   const float height = fCanvas->TextLineHeight(size);
   for (const TAnchorLabel& l : fLastAnchorLabels)
     fCanvas->DrawTextLine(l.vAnchorName, static_cast<float>(l.vPointUse.X), l.vPointUse.Y - height / 2, size,
-                          0xFF808080);
+                          ARGBReadableOn(0xFF808080, fBackgroundColor));
 }
 
 void TGlyphEditPainterBase::DrawSquareHandle(double aX, double aY) {
@@ -900,13 +902,25 @@ void TGlyphEditPainterBase::DrawMetricLines() {
   captions.SortM();
   const float size = static_cast<float>(DPIValue10);
   const float height = fCanvas->TextLineHeight(size);
+  const TAlphaColor colour = ARGBReadableOn(0xFF696969, fBackgroundColor);
   int32_t previous = INT32_MIN;
+  // Each caption stays inside the canvas and below the one before it, so
+  // that lines close together keep their captions readable.
+  float below = static_cast<float>(fRect.Top);
   for (const TLineCaption& c : captions.Items()) {
     int32_t centre = c.vYCanvas - DPIValue8;
     if (previous != INT32_MIN && c.vYCanvas - previous < DPIValue8) centre = c.vYCanvas;
     previous = c.vYCanvas;
     fTextScratch.assign(c.vCaption).append(" ").append(std::to_string(c.vYOrg));
-    fCanvas->DrawTextLine(fTextScratch, static_cast<float>(DPIValue4), centre - height / 2, size, 0xFF696969);
+    const float top = std::max(centre - height / 2, below);
+    below = std::ceil(top + height);
+    if (top >= fRect.Bottom) continue;
+    const float left = static_cast<float>(fRect.Left + DPIValue4);
+    fCanvas->DrawTextLine(fTextScratch, left, top, size, colour);
+    if (height > 0)
+      fLastCaptionRects.push_back({static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(std::floor(top)),
+                                   static_cast<int32_t>(std::ceil(left + fCanvas->TextLineWidth(fTextScratch, size))),
+                                   static_cast<int32_t>(std::ceil(top + height))});
   }
 }
 
@@ -916,10 +930,26 @@ void TGlyphEditPainterBase::DrawInformationTexts() {
   if (mode == TElementSelectionMode::smColorCOLR || mode == TElementSelectionMode::smColorSVG) return;
   const float size = static_cast<float>(DPIValue10);
   float y = static_cast<float>(DPIValue8);
-  const float step = std::nearbyint(fCanvas->TextLineHeight(size)) + DPIValue4;
+  const float height = fCanvas->TextLineHeight(size);
+  const float step = std::nearbyint(height) + DPIValue4;
+  const TAlphaColor colour = ARGBReadableOn(0xFF000080, fBackgroundColor);
   auto text = [&](const std::string& aText) {
-    fCanvas->DrawTextLine(aText, static_cast<float>(DPIValue8), y, size, 0xFF000080);
+    const float left = static_cast<float>(DPIValue8);
+    const float right = left + fCanvas->TextLineWidth(aText, size);
+    // Below any metric caption it would cover.
+    for (bool moved = true; moved && height > 0;) {
+      moved = false;
+      for (const TIntRect& r : fLastCaptionRects)
+        if (left < r.Right && r.Left < right && y < r.Bottom && r.Top < y + height) {
+          y = static_cast<float>(r.Bottom + DPIValue2);
+          moved = true;
+        }
+    }
+    fCanvas->DrawTextLine(aText, left, y, size, colour);
     fLastInformationTexts.push_back(aText);
+    if (height > 0)
+      fLastInformationRects.push_back({static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(std::floor(y)),
+                                       static_cast<int32_t>(std::ceil(right)), static_cast<int32_t>(std::ceil(y + height))});
     y += step;
   };
   if (!fActiveLayer->IsMaster()) text("Interpolated");

@@ -239,6 +239,8 @@ public:
   int32_t fGridLinesVertical = 0, fGridLinesHorizontal = 0;
   // The metric captions of the last frame, in drawing order.
   TLineCaptions fLastCaptions;
+  // Where those captions and the information texts were drawn (pixels).
+  std::vector<TIntRect> fLastCaptionRects, fLastInformationRects;
   // The anchor labels of the last frame, as drawn.
   std::vector<TAnchorLabel> fLastAnchorLabels;
   // The information texts of the last frame, top first.

@@ -126,6 +126,9 @@ TGlyphPropertiesFrame::TGlyphPropertiesFrame(QWidget* aParent)
                        QLabel*& aValue, QWidget* aPanel) {
     QWidget* editBox = nullptr;
     QLineEdit* edit = makeEdit(aEdit, aPanel, editBox);
+    // Wide enough for what an interpolated layer shows in it.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("Interpolated")) +
+                          2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 8);
     aValue = makeLabel(aLabel, QStringLiteral("--"), aPanel);
     aValue->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-00000")));
     aValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -63,6 +64,12 @@ void TVariationPanel::LayoutControls() {
   fEdit->setGeometry(w - kVariationEditWidth - kVariationMargin, 24, kVariationEditWidth, 24);
 }
 
+QSize TVariationPanel::minimumSizeHint() const {
+  const int label = fLabel->sizeHint().width() + 2 * kVariationMargin;
+  const int controls = kVariationEditWidth + 2 * kVariationMargin + 60;
+  return {std::max(label, controls), TVariationBox::kRowHeight};
+}
+
 void TVariationPanel::SetValues(const std::string& aName, double aMin, double aDefault, double aMax,
                                 double aValue) {
   setVisible(true);
@@ -72,6 +79,8 @@ void TVariationPanel::SetValues(const std::string& aName, double aMin, double aD
   fLabel->setText(QString::fromStdString(text));
   fLabel->adjustSize();
   LayoutControls();
+  updateGeometry();
+  fVariationBox->updateGeometry();
 
   fFactor = 1;
   while (fFactor * (aMax - aMin) < 256 && fFactor < 1000) fFactor *= 10;
@@ -120,6 +129,18 @@ TVariationBox::TVariationBox(QWidget* aOwner) : QScrollArea(aOwner), fMainPanel(
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setAlignment(Qt::AlignTop | Qt::AlignLeft);
+}
+
+QSize TVariationBox::minimumSizeHint() const {
+  int widest = 0;
+  for (const TVariationPanel* panel : fVariationPanels)
+    if (!panel->isHidden()) widest = std::max(widest, panel->minimumSizeHint().width());
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return {widest + bar + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+}
+
+QSize TVariationBox::sizeHint() const {
+  return {minimumSizeHint().width(), std::max(QScrollArea::sizeHint().height(), StackHeight())};
 }
 
 void TVariationBox::SetData(const TVarTuple& aTuple, const TVariationAxes& aAxes) {

@@ -45,6 +45,10 @@ public:
 
   std::function<void(TVariationPanel&)> fValueChanged;
 
+  // As wide as the label, and the field with a usable slider, ask.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
 protected:
   void resizeEvent(QResizeEvent* aEvent) override;
 
@@ -88,6 +92,10 @@ public:
   int StackHeight() const;
 
   std::function<void(const TVarCoordinates& aCoordinates)> OnCoordinatesChanged;
+
+  // The widest shown row and the scroll bar: the box scrolls only up and down.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
 protected:
   void wheelEvent(QWheelEvent* aEvent) override;

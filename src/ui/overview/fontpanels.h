@@ -241,6 +241,8 @@ public:
   // The insert-characters dialog, starting at aCodepoint (-1: the start).
   void ShowAddCharacter(int32_t aCodepoint);
   void AddCompositeGlyphMember();
+  // Keeps the list's zoom in the settings and updates every overview.
+  void GlyphListZoomChanged();
 
 protected:
   void dragEnterEvent(QDragEnterEvent* aEvent) override;
@@ -250,7 +252,6 @@ private:
   void CategoryChanged(TAbstractCategory& aCategory);
   bool GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers);
   void ApplyOverviewSettings();
-  void GlyphListZoomChanged();
 
   TDockPanelFont& fPanel;
   std::unique_ptr<TFontOverViewFrmSelectionHelper> fSelectionHelper;

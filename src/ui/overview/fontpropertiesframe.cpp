@@ -24,6 +24,10 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -125,8 +129,23 @@ TFontPropertiesFrame::TFontPropertiesFrame(QWidget* aParent) : QWidget(aParent) 
     aDate->setObjectName(QStringLiteral("dtFont%1Date").arg(QLatin1String(aName)));
     aDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     aDate->setCalendarPopup(true);
-    aDate->setMinimumWidth(60);
-    aDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Room for the longest date of the format (every month and weekday)
+    // beside the calendar's arrow.
+    int widest = 0;
+    const QFontMetrics metrics(aDate->font());
+    for (int month = 1; month <= 12; ++month)
+      for (int day = 22; day <= 28; ++day)
+        widest = std::max(widest, metrics.horizontalAdvance(QLocale().toString(QDate(2020, month, day),
+                                                                               aDate->displayFormat())));
+    QStyleOptionComboBox option;
+    option.initFrom(aDate);
+    option.editable = true;
+    option.frame = true;
+    option.rect = QRect(0, 0, 200, aDate->sizeHint().height());
+    const int chrome =
+        200 - aDate->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, aDate).width();
+    aDate->setMinimumWidth(widest + chrome + 6);
+    aDate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     aTime = new QTimeEdit(this);
     aTime->setObjectName(QStringLiteral("dtFont%1Time").arg(QLatin1String(aName)));
     aTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));

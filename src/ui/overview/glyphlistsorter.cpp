@@ -136,6 +136,7 @@ void TGlyphListModel::SortAll() {
         bool doDefault = true;
         return fOnItemCompare(*this, 0, group, *a, *b, doDefault) < 0;
       });
+  Changed();
 }
 
 // --- comparers

@@ -66,7 +66,10 @@ public:
   void SetResultSet(TResultSet* aResultSet) { fResultSet = aResultSet; }
 
   void BeginUpdate() { ++fUpdateCount; }
-  void EndUpdate() { --fUpdateCount; }
+  // The outermost end tells the view that the groups may have changed.
+  void EndUpdate() {
+    if (--fUpdateCount == 0) Changed();
+  }
   int UpdateCount() const { return fUpdateCount; }
   void Clear() { fGroups.clear(); }
   int AddGroup(const std::string& aCaption, TRow* aData);
@@ -80,6 +83,9 @@ public:
   // Orders the groups and the items of each group by the installed handlers
   // (stable; without a handler the order stays).
   void SortAll();
+  // Called after the groups or their order changed outside an update
+  // bracket, so that the view lays out and paints them at once.
+  std::function<void()> OnChanged;
 
 private:
   TResultSet* fResultSet = nullptr;
@@ -87,6 +93,10 @@ private:
   TItemCompareEvent fOnItemCompare;
   TGroupCompareEvent fOnGroupCompare;
   int fUpdateCount = 0;
+
+  void Changed() {
+    if (fUpdateCount == 0 && OnChanged) OnChanged();
+  }
 };
 
 class TGlyphListViewSorter;

@@ -52,6 +52,8 @@ TGlyphListView::TGlyphListView(QWidget* aParent)
   setObjectName(QStringLiteral("GlyphListView"));
   fSorter = std::make_unique<TGlyphListViewSorter>(*fModel);
   fSorter->SetComparer(std::make_unique<TGlyphListViewSortComparer>(*fSorter));
+  // Regrouping and re-sorting show at once, not with the next category.
+  fModel->OnChanged = [this] { Relayout(); };
   fPainter = std::make_unique<TGlyphListViewPainter>(*this);
   fPainter->fOnGetText = [this](int aItem, std::string& aText) { aText = GetItemCaption(aItem); };
   setFocusPolicy(Qt::StrongFocus);

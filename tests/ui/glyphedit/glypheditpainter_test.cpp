@@ -30,6 +30,7 @@
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "foundation/appsettings.h"
+#include "foundation/colorhelpers.h"
 #include "foundation/smarttext.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "layout/glyphpositioning.h"
@@ -779,6 +780,52 @@ TEST_F(GlyphEditPainter, MasterWithAnExtraPointIsMarked) {
   TBitmap frame(400, 400);
   f.Draw(frame);
   SavePainterFrame(frame, "compatibility_extra_point");
+}
+
+// Captions and information texts crowded at the top of the canvas, on a
+// dark page: each stays inside the frame, clear of the others, and its
+// drawn pixels read at 4.5:1 against the page.
+TEST_F(GlyphEditPainter, CanvasLabelsKeepClearAndReadableOnADarkPage) {
+  const std::string file = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (file.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TPainterFontFixture f(file);
+  f.Show("a");
+  f.fPainter.ColorStyleBackground = 0xFF1E1E20;
+  f.fPainter.ColorOutlineFill = 0xFFE8E8EA;
+  AppSettings().ForceLightGlyphBackground = false;
+  f.fProject.Metrics().SetLines(TMetricReferenceLines::FromBits(0xFFF));
+  TGlyphContainer& glyph = *f.fFont.Items(f.fFont.GlyphIndexByName("a"));
+  glyph.SetAutoAttach(true);
+  const int32_t winAscent = f.fFont.DefaultMaster()->Metrics().f_hcla;
+  f.fPainter.fScaleFactor = 0.2;
+  TBitmap frame(480, 400);
+  // The top lines at the very top of the frame, and a little below it.
+  for (const double top : {0.0, 3.0, 12.0, 30.0}) {
+    SCOPED_TRACE(top);
+    f.fPainter.fScrollPos = {-200, -(winAscent * 0.2 + top)};
+    f.Draw(frame);
+    std::vector<TIntRect> labels = f.fPainter.fLastCaptionRects;
+    ASSERT_GE(labels.size(), 4u);
+    ASSERT_EQ(f.fPainter.fLastInformationRects.size(), 1u);  // "Auto Attach"
+    labels.insert(labels.end(), f.fPainter.fLastInformationRects.begin(), f.fPainter.fLastInformationRects.end());
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const TIntRect& a = labels[i];
+      EXPECT_GE(a.Left, 0);
+      EXPECT_GE(a.Top, 0);
+      EXPECT_LE(a.Right, frame.Width());
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        const TIntRect& b = labels[j];
+        EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom) << i << " " << j;
+      }
+      // The strongest pixel of the label against the page.
+      double best = 1;
+      for (int y = std::max(0, a.Top); y < std::min(a.Bottom, frame.Height()); ++y)
+        for (int x = std::max(0, a.Left); x < std::min(a.Right, frame.Width()); ++x)
+          best = std::max(best, ARGBContrastRatio(frame.Pixel(x, y) | 0xFF000000u, 0xFF1E1E20));
+      EXPECT_GE(best, 4.5) << i;
+    }
+  }
+  SavePainterFrame(frame, "labels_dark");
 }
 
 // The information texts of the frame: "Auto Attach" for a glyph that

@@ -181,6 +181,37 @@ TEST_F(GlyphList, CellSizeFollowsZoomAndZoomKeepsOrResetsIt) {
   EXPECT_EQ(fList.CellSize(), QSize(84, 94));
 }
 
+TEST_F(GlyphList, RegroupingAndResortingShowAtOnce) {
+  if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TGlyphListViewSorter& sorter = fList.Sorter();
+  const int items = fList.ItemCount();
+  ASSERT_GT(items, 100);
+  // Each change is laid out by itself: no category click, no Rebuild.
+  sorter.SetGroupColumn(TGroupColumn::gcAdvanceWidth);
+  ASSERT_GT(fList.GroupCount(), 5);
+  EXPECT_EQ(fList.ItemCount(), items);
+  const int groups = fList.GroupCount();
+  const QRect lastGroup = fList.GroupHeaderRect(groups - 1);
+  EXPECT_GT(lastGroup.top(), fList.GroupHeaderRect(0).top());
+  for (int g = 0; g < groups; ++g) EXPECT_NE(fList.GroupCaption(g), "") << g;
+  sorter.SetGroupColumn(TGroupColumn::gcNone);
+  EXPECT_EQ(fList.GroupCount(), 1);
+  // Sorting by name reorders the shown items at once, and back by index.
+  const auto order = [this] {
+    std::vector<int32_t> indexes;
+    for (int i = 0; i < fList.ItemCount(); ++i) indexes.push_back(fList.Row(i)->GlyphIndex());
+    return indexes;
+  };
+  const std::vector<int32_t> byIndex = order();
+  sorter.SetSortColumn(TSortColumn::scGlyphName);
+  EXPECT_NE(order(), byIndex);
+  for (int i = 1; i < fList.ItemCount(); ++i)
+    ASSERT_LE(QString::fromStdString(fList.Row(i - 1)->Name()).toUpper(),
+              QString::fromStdString(fList.Row(i)->Name()).toUpper()) << i;
+  sorter.SetSortColumn(TSortColumn::scGlyphIndex);
+  EXPECT_EQ(order(), byIndex);
+}
+
 TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   fList.SetCaptionsVisible(false);
