@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -75,8 +76,11 @@ bool PainterInk(uint32_t aPixel) {
   return (r + g + b) / 3 < 128;
 }
 
+// Frames are kept to look at only when VF_GRAB_DIR names a folder for them.
 void SavePainterFrame(const TBitmap& aBitmap, const std::string& aName) {
-  const std::string folder = "painter_frames";
+  const char* grabs = std::getenv("VF_GRAB_DIR");
+  if (!grabs || !*grabs) return;
+  const std::string folder = std::string(grabs) + "/painter_frames";
   std::filesystem::create_directories(folder);
   QImage image(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
                aBitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
