@@ -3,8 +3,9 @@
 // main thread at a limited rate (moves of more than 4 points, or after 100 ms),
 // can be aborted, and ends as completed, aborted by the user or failed with
 // the error's text (kOutOfMemoryText when the job ran out of memory; reporting
-// never needs more memory than the text itself, and never ends the program). The progress dialog starts it and mirrors its progress;
-// TActionStatus is the outcome that commands hand back to their callers.
+// never needs more memory than the text itself, and never ends the program).
+// The progress dialog starts it and mirrors its progress; TActionStatus is
+// the outcome that commands hand back to their callers.
 // Create jobs with TThreadEx::New<TMyJob>(...).
 #pragma once
 

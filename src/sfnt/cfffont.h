@@ -32,8 +32,10 @@ namespace vf {
 class TOutlineElements;
 class TCFFFontEntry;
 
+// The operation budget of all glyphs of a font together (see above).
 constexpr int64_t kCFFBaseOperationBudget = 2'000'000;
 constexpr int64_t kCFFOperationsPerByte = 16;
+
 using TCFFFontEntryList = std::vector<std::unique_ptr<TCFFFontEntry>>;
 // Where the readers' warnings go besides the warning collector.
 using TCFFWarningSink = std::function<void(const std::string&)>;
