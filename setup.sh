@@ -14,7 +14,7 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev
   qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev
   # peers and reference data used by the tests
-  python3 python3-fonttools python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
+  python3 python3-fonttools python3-brotli python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   # the UFO judges: fonts extracted into UFOs, normalized, and read by ufoLib2
   python3-ufo-extractor ufonormalizer python3-ufolib2
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable

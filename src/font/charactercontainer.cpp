@@ -1,6 +1,8 @@
 #include "font/charactercontainer.h"
 
 #include <algorithm>
+#include <new>
+#include <unordered_map>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -99,6 +101,34 @@ TCharacterContainer* TCharacterList::Items(int aIndex) const {
 }
 
 void TCharacterList::Clear() {
+  try {
+    // The code points leaving each glyph, with how often each leaves (a list
+    // may map one code point to a glyph twice); made before anything changes.
+    std::unordered_map<TGlyphContainer*, std::vector<std::pair<int32_t, int32_t>>> leaving;
+    for (const auto& entry : fCharacterList)
+      if (entry->fCodepoint >= 0) leaving[entry->fGlyph].emplace_back(static_cast<int32_t>(entry->fCodepoint), 1);
+    for (auto& [glyph, codepoints] : leaving) {
+      std::sort(codepoints.begin(), codepoints.end());
+      size_t kept = 0;
+      for (const auto& c : codepoints) {
+        if (kept > 0 && codepoints[kept - 1].first == c.first)
+          ++codepoints[kept - 1].second;
+        else
+          codepoints[kept++] = c;
+      }
+      codepoints.resize(kept);
+    }
+    for (auto& [glyph, codepoints] : leaving)
+      glyph->fCodepoints.RemoveIf([&codepoints](int32_t aCodepoint) {
+        const auto it = std::lower_bound(codepoints.begin(), codepoints.end(), std::pair<int32_t, int32_t>(aCodepoint, 0));
+        if (it == codepoints.end() || it->first != aCodepoint || it->second == 0) return false;
+        --it->second;
+        return true;
+      });
+    for (auto& entry : fCharacterList) entry->fCodepoint = -1;  // off their glyphs already
+  } catch (const std::bad_alloc&) {
+    // Then each entry takes itself off its glyph as it is freed.
+  }
   fCharacterList.clear();
   fSortedByCodepoint = true;
 }

@@ -41,6 +41,7 @@ public:
   bool IsOvercomplete();
 
 private:
+  friend class TCharacterList;  // Clear takes every entry off its glyph at once
   void Update();
   void Touch();
 
@@ -71,7 +72,9 @@ public:
   // For code that rewrites code points in place.
   void MarkUnsorted() { fSortedByCodepoint = false; }
 
-  // Frees every entry; the list counts as sorted.
+  // Frees every entry; the list counts as sorted. Each glyph's code-point
+  // list loses the entries' code points in one pass, so the time stays
+  // linear in the entries however many a glyph has.
   void Clear();
   // Unsorted: appends. Sorted: appends after a smaller last code point,
   // else inserts where Find puts it. Returns the position.

@@ -3,6 +3,7 @@
 // forms; TDynamicIntegerArray, a fixed-size grid with tolerant edges.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ public:
   bool Contains(int32_t aValue) const { return IndexOf(aValue) >= 0; }
   void Sort();
   void Reserve(int aCount) { fItems.reserve(static_cast<size_t>(aCount)); }
+  // Removes the values aRemove answers true for in one pass; the others keep
+  // their order. Allocates nothing.
+  template <class Predicate>
+  void RemoveIf(Predicate aRemove) {
+    const auto kept = std::remove_if(fItems.begin(), fItems.end(), aRemove);
+    if (kept == fItems.end()) return;
+    fItems.erase(kept, fItems.end());
+    Notify();
+  }
 
   void Assign(const TIntegerList& aList);
   void Swap(int aIndex1, int aIndex2);

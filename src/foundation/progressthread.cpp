@@ -1,6 +1,7 @@
 #include "foundation/progressthread.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "foundation/snippets.h"
 #include "foundation/exceptionhandler.h"
@@ -37,18 +38,36 @@ void TProgressThreadEx::Execute() {
     state = TProgressThreadState::tfAbortedByUser;
   } catch (const std::exception& e) {
     // Any failure of the job ends it as failed with its text; nothing escapes
-    // the worker. The error report comes first, as for any caught error.
-    TExceptionHandler::StoreException(SafeFormat("%s: %s", {DemangledClassName(typeid(e)), e.what()}));
+    // the worker. The error report comes first, as for any caught error, and
+    // is left out when there is no memory for it.
     state = TProgressThreadState::tfError;
-    fFinishedText = fFailureText ? fFailureText(e.what()) : std::string(e.what());
+    try {
+      TExceptionHandler::StoreException(SafeFormat("%s: %s", {DemangledClassName(typeid(e)), e.what()}));
+    } catch (...) {
+    }
+    SetFinishedText(dynamic_cast<const std::bad_alloc*>(&e) ? kOutOfMemoryText : e.what());
   } catch (...) {
     state = TProgressThreadState::tfError;
-    fFinishedText = fFailureText ? fFailureText("Unknown error") : std::string("Unknown error");
+    SetFinishedText("Unknown error");
   }
   fFinishedState.store(state);
   Synchronize("DoFinished", [this, state] {
     if (fOnFinished) fOnFinished(this, state, fFinishedText);
   });
+}
+
+void TProgressThreadEx::SetFinishedText(const char* aMessage) noexcept {
+  // Memory may be short still (what the job made may not be freed yet): the
+  // out-of-memory text stands in for one that cannot be made, and no text at
+  // all for that one.
+  for (const char* message : {aMessage, kOutOfMemoryText}) {
+    try {
+      fFinishedText = fFailureText ? fFailureText(message) : std::string(message);
+      return;
+    } catch (...) {
+    }
+  }
+  fFinishedText.clear();
 }
 
 bool TProgressThreadEx::ShouldReport(int aLast, int aNew, int64_t aElapsedMs, bool aForce) {

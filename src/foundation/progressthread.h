@@ -2,8 +2,10 @@
 // Its body runs the job's Perform, reports a title and a percentage to the
 // main thread at a limited rate (moves of more than 4 points, or after 100 ms),
 // can be aborted, and ends as completed, aborted by the user or failed with
-// the error's text. The progress dialog starts it and mirrors its progress;
-// TActionStatus is the outcome that commands hand back to their callers.
+// the error's text (kOutOfMemoryText when the job ran out of memory; reporting
+// never needs more memory than the text itself, and never ends the program).
+// The progress dialog starts it and mirrors its progress; TActionStatus is
+// the outcome that commands hand back to their callers.
 // Create jobs with TThreadEx::New<TMyJob>(...).
 #pragma once
 
@@ -80,6 +82,9 @@ inline constexpr TNumberSnippetRec sGlobalTextItemsSelected{"GlobalText.ItemsSel
 // Hands the texts above to the language manager.
 void DeclareProgressSnippets();
 
+// The message of a job that ran out of memory.
+inline constexpr const char* kOutOfMemoryText = "The system is out of memory. Close some applications and try again.";
+
 class TProgressThreadEx : public TThreadEx {
 public:
   explicit TProgressThreadEx(const std::string& aName = std::string());
@@ -126,6 +131,9 @@ protected:
   void Execute() override;
 
 private:
+  // The failure text of aMessage, else of kOutOfMemoryText, else none.
+  void SetFinishedText(const char* aMessage) noexcept;
+
   TNotifyFinishedEvent fOnFinished;
   TNotifyProgressEvent fOnProgress;
   TOnCheckAbortEx fOnCheckAbort;

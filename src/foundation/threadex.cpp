@@ -71,23 +71,28 @@ void TThreadEx::Body() {
     if (!error) error = std::current_exception();
   }
   if (error) {
-    std::string text = "Unknown exception";
-    std::string className = "Exception";
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      text = e.what();
-      className = DemangledClassName(typeid(e));
-    } catch (...) {
-    }
-    try {
-      TExceptionHandler::StoreInfo(SafeFormat("TSubThread.Execute Exception %d", {TickCount()}),
-                                   SafeFormat("%s: %s", {className, text}));
-    } catch (...) {
-    }
-    // What a crash-report library would do with it: a report of its own.
-    TExceptionHandler::StoreException("Exception " + className + " in thread " + fName + "\n" + text);
+    // Kept before anything is reported: the report needs memory, which may
+    // be what ran out, and a report that fails leaves the error stored.
     fFatalException = error;
+    try {
+      std::string text = "Unknown exception";
+      std::string className = "Exception";
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        text = e.what();
+        className = DemangledClassName(typeid(e));
+      } catch (...) {
+      }
+      try {
+        TExceptionHandler::StoreInfo(SafeFormat("TSubThread.Execute Exception %d", {TickCount()}),
+                                     SafeFormat("%s: %s", {className, text}));
+      } catch (...) {
+      }
+      // What a crash-report library would do with it: a report of its own.
+      TExceptionHandler::StoreException("Exception " + className + " in thread " + fName + "\n" + text);
+    } catch (...) {
+    }
   } else {
     fFinished = true;  // before the end is signalled, so a waiter sees it
   }

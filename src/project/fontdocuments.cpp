@@ -302,8 +302,7 @@ void TTrueTypeFontManager::LoadFontFromFileEx(const std::string& aFileName, TAct
   } catch (const FontException& e) {
     aStatus.Error(Format(kCannotOpenFile, {full, std::string(e.what())}));
   } catch (const std::bad_alloc&) {
-    aStatus.Error(Format(
-        "Cannot open file %s. The system is out of memory. Close some applications and try again.", {full}));
+    aStatus.Error(Format(kCannotOpenFile, {full, std::string(kOutOfMemoryText)}));
   } catch (const EReadError&) {
     aStatus.Error(Format("Cannot read font data from file %s.", {full}));
   } catch (const std::exception&) {

@@ -177,6 +177,22 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph
   a.offsetY = fCharStrings->fCompositeCharacterCodeAOffsetY;
 }
 
+void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
+  int64_t total = 0;
+  for (int32_t g = 0; g < GetGlyphCount(); ++g) {
+    const TCFFSubroutines* local = fSubr.get();
+    // A glyph without a Font DICT is emptied when its outline is read.
+    if (fIsCID) {
+      if (g >= static_cast<int32_t>(fFDSelect->fEntries.size())) continue;
+      const int32_t fd = fFDSelect->fEntries[static_cast<size_t>(g)];
+      if (fd < 0 || fd >= fFDArray->GetCount()) continue;
+      local = fFDArray->GetItem(fd).fSubr.get();
+    }
+    total += fCharStrings->CountOperations(fCharStrings->GetItem(g), local);
+    if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
+  }
+}
+
 namespace {
 
 // String ids are 16-bit: past this many glyph names of their own (leaving
@@ -481,6 +497,7 @@ void TCFFFont::LoadFromStream(TStream& aStream) {
     entry.fFontName = names.GetString(0);
     entry.LoadFromStream(data, topDicts.GetItem(0));
     fSubrsGlobal->CalculateBias(entry.fCharStringType);
+    entry.CheckOperationBudget(kCFFBaseOperationBudget + kCFFOperationsPerByte * count);
   } catch (const EReadError&) {
     Clear();
     RaiseError("CFF data truncated");

@@ -10,7 +10,12 @@
 // FDSelect ranges) is bounded by the glyph count of the CharStrings INDEX.
 // DICTs may point many times at the same bytes (every Font DICT at one Subrs
 // INDEX): what the INDEXes and Font DICTs read takes at most 16 times the
-// table's bytes and 4 MB, else the table is refused.
+// table's bytes and 4 MB, else the table is refused. Subroutines let a few
+// bytes run many operations, so all glyphs together run at most
+// kCFFBaseOperationBudget operands and operators plus kCFFOperationsPerByte
+// a byte of the table (real fonts run under two a byte); reading checks this
+// once for every glyph before any glyph is made, and refuses the table past
+// it.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,11 @@ namespace vf {
 
 class TOutlineElements;
 class TCFFFontEntry;
+
+// The operation budget of all glyphs of a font together (see above).
+constexpr int64_t kCFFBaseOperationBudget = 2'000'000;
+constexpr int64_t kCFFOperationsPerByte = 16;
+
 using TCFFFontEntryList = std::vector<std::unique_ptr<TCFFFontEntry>>;
 // Where the readers' warnings go besides the warning collector.
 using TCFFWarningSink = std::function<void(const std::string&)>;
@@ -123,6 +133,9 @@ public:
   // four operands) becomes two components whose glyphs aStandardEncoding
   // gives; a code without a glyph raises FontException.
   void GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding, TOutlineElements& aTarget);
+  // Runs every glyph's charstring once without an outline; past aBudget
+  // operands and operators for all glyphs together raises FontException.
+  void CheckOperationBudget(int64_t aBudget);
 
   std::string fFontName, fVersion, fCopyright, fFullFontName, fFamilyName, fWeight;
   bool fIsFixedPitch = false;

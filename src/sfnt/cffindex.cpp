@@ -51,6 +51,8 @@ void TAbstractCFFIndex::LoadFromStream(TStream& aStream) {
       RaiseError("CFF INDEX offset %d points past the data", {static_cast<int64_t>(i)});
     offsets[i] = v;
   }
+  if (offsets[count] - 1 < MinimumItemSize() * count)
+    RaiseError("CFF INDEX of %d items holds only %d bytes", {static_cast<int64_t>(count), offsets[count] - 1});
   // Every item costs its bytes and a little more, so empty items count too.
   if (fParent) fParent->ChargeRead(offsets[count] - 1 + 64 * static_cast<int64_t>(count));
   PrepareItems(count);

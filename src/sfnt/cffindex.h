@@ -5,7 +5,9 @@
 // Reading an INDEX checks its count, offset size and every offset against the
 // bytes that remain before anything is allocated: offsets start at 1, never
 // fall, and the last one stays inside the data, so the items together never
-// take more memory than the input. A damaged INDEX raises FontException.
+// take more memory than the input; an INDEX whose items must hold bytes
+// (every charstring ends in endchar) holds at most one item a byte, so that
+// equal offsets buy no glyphs. A damaged INDEX raises FontException.
 #pragma once
 
 #include <array>
@@ -70,6 +72,9 @@ public:
 protected:
   // Called once the count is known and checked, before the items load.
   virtual void PrepareItems(int32_t) {}
+  // The bytes every item holds at least: an INDEX whose data is smaller
+  // than its count times this is refused before its items load.
+  virtual int64_t MinimumItemSize() const { return 0; }
 };
 
 class TCFFStreamIndex : public TAbstractCFFIndex {

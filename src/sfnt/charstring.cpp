@@ -97,9 +97,9 @@ double& TType2OperandStack::Top() {
 
 // --- reading
 
-void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
-                                          TOutlineElements& aTarget) {
-  fLayer = &aTarget;
+void TCFFCharStrings::BeginGlyph(TOutlineElements* aTarget) {
+  fLayer = aTarget;
+  fCounting = aTarget == nullptr;
   fCurrentContour = nullptr;
   CurrentCoordinate = fPreviousCoordinate = {};
   fIsComposite = false;
@@ -108,13 +108,35 @@ void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, cons
   fOperations = 0;
   fMatrix = fEntry->Matrix2;
   fIdentityMatrix = IsIdentityCM(fMatrix);
+}
+
+void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
+                                          TOutlineElements& aTarget) {
+  BeginGlyph(&aTarget);
   TType2OperandStack stack;
   InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
   CloseContour();
-  if (fReturnOutsideSubroutine) fParent->Warning("Subroutine stack misses return operand.", {});
+  if (fReturnOutsideSubroutine) Warning("Subroutine stack misses return operand.", {});
+}
+
+int64_t TCFFCharStrings::CountOperations(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal) {
+  BeginGlyph(nullptr);
+  TType2OperandStack stack;
+  try {
+    InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
+  } catch (const Exception&) {
+    // The glyph is emptied when its outline is read; what it ran counts.
+  }
+  fCounting = false;
+  return fOperations;
+}
+
+void TCFFCharStrings::Warning(std::string_view aFormat, const TFormatArgs& aArgs) const {
+  if (!fCounting) fParent->Warning(aFormat, aArgs);
 }
 
 void TCFFCharStrings::AddPoint(const TCoordinatePoint& aPoint, bool aOnCurve) {
+  if (fCounting) return;
   if (!fCurrentContour) fCurrentContour = &fLayer->AddPath(TBezierCurve::bcCubicCFF)->Contour();
   fCurrentContour->AddNewCoordinatePoint(aPoint, aOnCurve);
 }
@@ -142,7 +164,7 @@ void TCFFCharStrings::CloseContour() {
 }
 
 void TCFFCharStrings::ExpectNoMore(const TType2OperandStack& aStack) {
-  if (aStack.Count() > 0) fParent->Warning("Expected empty stack but still %d items left", {aStack.Count()});
+  if (aStack.Count() > 0) Warning("Expected empty stack but still %d items left", {aStack.Count()});
 }
 
 void TCFFCharStrings::CallSubroutine(const TCFFSubroutines& aSubrs, bool aGlobal, TType2OperandStack& s,
@@ -207,7 +229,7 @@ void TCFFCharStrings::InterpretCharString(TCFFBytes aBytes, const TCFFSubroutine
         }
         CurrentCoordinate = {CurrentCoordinate.X + dx, CurrentCoordinate.Y + dy};
         AddPoint(CurrentCoordinate, true);
-        if (s.Count() > 0) fParent->Warning("Expected no more Stack items %d", {s.Count()});
+        if (s.Count() > 0) Warning("Expected no more Stack items %d", {s.Count()});
         break;
       }
       case Op::tt2rlineto:
@@ -215,7 +237,7 @@ void TCFFCharStrings::InterpretCharString(TCFFBytes aBytes, const TCFFSubroutine
           const double dx = s.PopBottom();
           LineTo(dx, s.PopBottom());
         }
-        if (s.Count() > 0) fParent->Warning("Expected no more Stack items %d", {s.Count()});
+        if (s.Count() > 0) Warning("Expected no more Stack items %d", {s.Count()});
         break;
       case Op::tt2hlineto: case Op::tt2vlineto: {
         bool horizontal = op == Op::tt2hlineto;

@@ -5,7 +5,9 @@
 // Reading is bounded by the input: at most 48 operands, at most 10 nested
 // subroutine calls, and at most kType2OperationBudget operands and operators
 // per glyph, subroutines included, so a hostile font costs bounded time and
-// points. A glyph that breaks a rule raises FontException (an index outside a
+// points. CountOperations runs a charstring without making an outline, so
+// that the font can weigh all its glyphs against its own budget before any
+// glyph is made. A glyph that breaks a rule raises FontException (an index outside a
 // subroutine INDEX raises EListError); the caller empties that glyph and goes on.
 // Recoverable oddities (operands left over after a path operator, a return
 // outside a subroutine) are warnings.
@@ -87,6 +89,10 @@ public:
   // aLocal may be nullptr (no local subroutines).
   void LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
                            TOutlineElements& aTarget);
+  // Runs one charstring without an outline and without warnings; the
+  // operands and operators it ran, up to what stopped it when it breaks a
+  // rule.
+  int64_t CountOperations(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal);
   // With a glyph source on the font: one charstring per glyph, then the
   // INDEX; without one, the INDEX as it is.
   void SaveToStream(TStream& aStream) override;
@@ -103,6 +109,10 @@ public:
   int32_t fCompositeCharacterCodeAOffsetX = 0;
   int32_t fCompositeCharacterCodeAOffsetY = 0;
 
+protected:
+  // Every charstring ends in endchar.
+  int64_t MinimumItemSize() const override { return 1; }
+
 private:
   void InterpretCharString(TCFFBytes aBytes, const TCFFSubroutines* aLocal, TType2OperandStack& aStack);
   void CallSubroutine(const TCFFSubroutines& aSubrs, bool aGlobal, TType2OperandStack& aStack,
@@ -112,11 +122,14 @@ private:
   void CurveTo(double aDXA, double aDYA, double aDXB, double aDYB, double aDXC, double aDYC);
   void CloseContour();
   void ExpectNoMore(const TType2OperandStack& aStack);
+  void Warning(std::string_view aFormat, const TFormatArgs& aArgs) const;
+  void BeginGlyph(TOutlineElements* aTarget);
 
   TCM fMatrix{};
   bool fIdentityMatrix = true;
   bool fWidthPending = true;
   bool fReturnOutsideSubroutine = false;
+  bool fCounting = false;  // CountOperations: no outline, no warnings
   int64_t fOperations = 0;
 };
 

@@ -15,8 +15,16 @@ namespace vf {
 
 namespace {
 
-constexpr int64_t kMappingAllowance = 2 * 0x110000;
-constexpr int64_t kMappingsPerByte = 16;
+// The mappings all subtables of one table may try together. A segment or a
+// group maps any number of code points from a few bytes: a last-resort font
+// covers the whole code space with a few hundred groups, a font whose glyphs
+// follow its code points maps them all with a handful of segments. So a
+// byte buys 256 mappings and a glyph 8 (one for each of several records),
+// never more than four code spaces together.
+constexpr int64_t kMappingAllowance = 0x10000;
+constexpr int64_t kMappingsPerByte = 256;
+constexpr int64_t kMappingsPerGlyph = 8;
+constexpr int64_t kMaxTableMappings = 4 * 0x110000;
 constexpr int32_t kNotConverted = -2;
 
 // The code page of the records that store it in place of Unicode, or 0.
@@ -222,9 +230,10 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
   TCmapMappingTable records;
   uint16_t version = 0;
   const int64_t start = aStream.Position();
-  // The mappings all subtables together may try: two whole code spaces (a
-  // last-resort subtable under two records) and a few per byte beyond that.
-  int64_t budget = kMappingAllowance + kMappingsPerByte * std::max<int64_t>(aStream.Size() - start, 0);
+  // An unknown glyph count (0) may be as high as glyph indexes go.
+  const int64_t glyphs = FInitialNumGlyphs != 0 ? FInitialNumGlyphs : 0xFFFF;
+  int64_t budget = std::min(kMaxTableMappings, kMappingAllowance + kMappingsPerGlyph * glyphs +
+                                                 kMappingsPerByte * std::max<int64_t>(aStream.Size() - start, 0));
   // Each offset's subtable as decoded, before any code page conversion:
   // records that share an offset copy it, which spends the budget too.
   std::map<int64_t, TCmapEncodingSubTable> decoded;

@@ -70,8 +70,9 @@ public:
   // InitializeNumGlyphs (then reset to 0). Records or subtables outside the
   // table raise FontException; this table then keeps its records. Records
   // that share an offset share one decoding, and all subtables together try
-  // at most two code spaces of mappings plus 16 per byte of the table: what
-  // lies beyond is left out with a warning.
+  // at most 65,536 mappings plus 256 per byte of the table and 8 per glyph
+  // (65,535 glyphs when the count is not set), and never more than four code
+  // spaces: what lies beyond is left out with a warning.
   void LoadFromStream(TStream& aStream) override;
   void SaveToStream(TStream& aStream) const override;
   // Drops the records whose subtables are empty, then answers whether none is left.

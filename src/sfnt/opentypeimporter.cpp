@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "featurecode/voltimport.h"
 #include "font/stagedlayoutdata.h"
@@ -286,6 +287,15 @@ void TOpenTypeImporter::ImportFont(TStream& aStream, TImportContext aContext, in
     TWarningCollector::Clear();
     fFontContainer.ClearAll();
     Steps(aStream, aContext, aBaseOffset);
+  } catch (const std::bad_alloc&) {
+    // What was read goes first, so that the failure can be reported.
+    try {
+      fFontTables.Clear();
+      fFontContainer.ClearAll();
+    } catch (...) {
+    }
+    fFontContainer.EndUpdate();
+    throw;
   } catch (...) {
     fFontContainer.EndUpdate();
     throw;
@@ -313,9 +323,10 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
   // Glyphs the outline table has no room for would all be empty: the glyph
   // count stays within what loca or the CharStrings INDEX holds.
   int glyphCount = maxp->fNumGlyphs;
-  if (const TTableLoca* loca = FontTableLoca(); loca && fFontTables.TableByName(TTag("glyf")))
+  if (const TTableLoca* loca = FontTableLoca(); loca && fFontTables.TableByName(TTag("glyf"))) {
     glyphCount = std::min(glyphCount, std::max(0, loca->Count() - 1));
-  else if (const auto* cff = TableAs<TTableCFF>(fFontTables, "CFF "))
+    CheckSharedGlyfData(glyphCount);
+  } else if (const auto* cff = TableAs<TTableCFF>(fFontTables, "CFF "))
     glyphCount = std::min(glyphCount, std::max(0, cff->GetGlyphCount()));
   for (int i = 0; i < glyphCount; ++i) fFontContainer.AddGlyph();
   if (const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap")) {
@@ -519,6 +530,24 @@ void TOpenTypeImporter::ImportOutlines() {
     }
 }
 
+// loca may point several glyphs at the same bytes. A few bytes of flags with
+// repeat counts make tens of thousands of points, so the bytes all glyphs
+// read together stay within twice the table: sharing beyond that is refused
+// before the glyphs are made, rather than decoded again and again.
+void TOpenTypeImporter::CheckSharedGlyfData(int aCount) {
+  const TTableLoca* loca = FontTableLoca();
+  auto* glyf = TableAs<TTableGlyf>(fFontTables, "glyf");
+  if (!loca || !glyf) return;
+  const int64_t glyfSize = TableBytes(*glyf).Size();
+  int64_t read = 0;
+  for (int i = 0; i < aCount && i + 1 < loca->Count(); ++i) {
+    const int64_t start = loca->Get(i).Offset, end = loca->Get(i + 1).Offset;
+    if (end > start && end <= glyfSize) read += end - start;
+    if (read > 2 * glyfSize)
+      RaiseError("The font is not valid, as its glyphs share more glyf data than the table holds.");
+  }
+}
+
 void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   auto* loca = FontTableLoca();
   auto* glyf = TableAs<TTableGlyf>(fFontTables, "glyf");
@@ -531,12 +560,6 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   TReadOnlyMemoryStream glyfStream = TableBytes(*glyf);
   const int64_t glyfSize = glyfStream.Size();
   const int count = std::min<int>(maxp->fNumGlyphs, fFontContainer.Count());
-  // loca may point several glyphs at the same bytes. A few bytes of flags
-  // with repeat counts make tens of thousands of points, so the bytes read
-  // for all glyphs together stay within twice the table: sharing beyond
-  // that is refused rather than decoded again and again.
-  const int64_t readLimit = 2 * glyfSize;
-  int64_t read = 0;
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
@@ -548,9 +571,6 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
     if (end != start) {
       TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
       if (end > start && end <= glyfSize) {
-        read += end - start;
-        if (read > readLimit)
-          RaiseError("The font is not valid, as its glyphs share more glyf data than the table holds.");
         try {
           layer->Outline().LoadFromGlyfStream(glyfStream, i, start, end);
         } catch (const Exception&) {

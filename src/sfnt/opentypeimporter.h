@@ -106,6 +106,9 @@ private:
   void ImportInstanceProperties();
   void ImportMasterMetrics();
   void ImportOutlines();
+  // Refuses a loca that points the first aCount glyphs at more glyf bytes
+  // than twice the table holds, before any glyph is made.
+  void CheckSharedGlyfData(int aCount);
   void RetrieveOutlinesFromGlyfTable();
   void RetrieveOutlinesFromCFFTable();
   void ImportGlyphMetrics();

@@ -144,7 +144,11 @@ void ReadSimple(int16_t aContours, TStream& aPoints, TStream& aFlags, TStream& a
   std::vector<uint16_t> counts(static_cast<size_t>(aContours));
   int64_t total = 0;
   for (uint16_t& n : counts) total += n = Read255UInt16(aPoints);
+  if (total > 0xFFFF)
+    FailWOFF("A glyph of the transformed glyf table has " + std::to_string(total) +
+             " points, more than a glyph can hold.");
   if (total > aFlags.Remaining()) FailWOFF("The flag stream of the transformed glyf table is cut short.");
+  if (total > aGlyphs.Remaining()) FailWOFF("The glyph stream of the transformed glyf table is cut short.");
   int32_t x = 0, y = 0;
   for (uint16_t n : counts) {
     if (n == 0) continue;
@@ -229,6 +233,9 @@ void TWOFFImporter::LoadWOFF1(const std::vector<uint8_t>& aBytes, TSimpleTrueTyp
   if (44 + 20 * int64_t{h.numTables} > size) RaiseError("The WOFF table directory is cut short.");
   if (h.totalSfntSize > kMaxWOFFDecodedSize)
     RaiseError("The font of the WOFF file is too large (%d bytes).", {int64_t{h.totalSfntSize}});
+  if (h.totalSfntSize > MaxWOFFDecodedSize(size))
+    RaiseError("The WOFF file claims %d bytes of font data, more than its %d bytes can unpack to.",
+               {int64_t{h.totalSfntSize}, size});
   aFont.SetHeaderFields(h.Flavor, h.numTables);
   // What the tables unpack to, padded, with the sfnt directory.
   int64_t unpacked = 12 + 16 * int64_t{h.numTables};
@@ -309,6 +316,8 @@ void TWOFFImporter::LoadWOFF2(const std::vector<uint8_t>& aBytes, TSimpleTrueTyp
   }
   if ((glyfTransformed || locaTransformed) && !(glyfTransformed && locaTransformed))
     RaiseError("Invalid transformed table combination");
+  if (unpacked > MaxWOFFDecodedSize(size))
+    RaiseError("The WOFF2 file claims %d bytes of font data, more than its %d bytes can unpack to.", {unpacked, size});
 
   if (int64_t{h.totalCompressedSize} > s.Remaining()) RaiseError("The compressed data of the WOFF2 file is cut short.");
   const std::vector<uint8_t> plain =

@@ -5,14 +5,19 @@
 // the bytes that remain before anything is allocated or read, and what is
 // decompressed is bounded: WOFF 1.0 by each table's origLength and the
 // header's totalSfntSize, WOFF2 by the sum of the directory's table lengths,
-// both also by kMaxWOFFDecodedSize. A damaged, truncated or oversized file
-// raises EWOFFException and leaves the importer as it was.
+// both checked before anything is inflated against MaxWOFFDecodedSize of the
+// file's size (real fonts compress a few times, never a hundredfold). A
+// glyph of a transformed glyf table has at most 65,535 points, each of them
+// a byte of the flag stream and of the glyph stream at least. A damaged,
+// truncated or oversized file raises EWOFFException and leaves the importer
+// as it was.
 //
 // Not read: metadata and private blocks; WOFF2 collections ("WOFF2
 // collections not supported") and a transformed hmtx ("Transformed hmtx
 // table not yet supported") are refused.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +31,11 @@ namespace vf {
 
 // The most a web font may unpack to.
 constexpr int64_t kMaxWOFFDecodedSize = int64_t{256} << 20;
+// What a web font of aFileSize bytes may unpack to: a hundred times its
+// bytes and 64 KB, at most kMaxWOFFDecodedSize.
+constexpr int64_t MaxWOFFDecodedSize(int64_t aFileSize) {
+  return std::min(kMaxWOFFDecodedSize, (int64_t{64} << 10) + 100 * std::max<int64_t>(aFileSize, 0));
+}
 
 struct TWOFF1Header {
   uint32_t Flavor = 0;

@@ -2,6 +2,7 @@
 // for integration tests.
 //
 //   vf-fontio info FILE [INDEX]
+//   vf-fontio open FILE [INDEX]
 //   vf-fontio convert IN OUT [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
@@ -9,7 +10,9 @@
 // info opens FILE as the font controller opens a document (a font file, a
 // web font, a project .vfp or .bck, a legacy .bak backup, a source; INDEX:
 // the member of a collection) and prints a summary of the font and its
-// export settings. save-project opens IN through the importer and saves
+// export settings. open opens FILE as the editor's File > Open does (every
+// member of a collection, or member INDEX) and prints the glyph count of
+// each font opened. save-project opens IN through the importer and saves
 // it as the project file OUT.vfp. convert opens IN as info does and
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 #include "vfpaths.h"
@@ -187,6 +191,18 @@ int Info(const std::string& aFile, int aIndex) {
   return 0;
 }
 
+int OpenDocument(const std::string& aFile, int aIndex) {
+  std::vector<std::unique_ptr<TTrueTypeFontManager>> managers;
+  bool project = false;
+  const TActionStatus status = TTrueTypeFontManager::OpenFontDocument(aFile, aIndex, managers, project);
+  if (!status.IsSuccessful()) {
+    std::fprintf(stderr, "%s\n", status.fInfo.empty() ? "The font could not be opened." : status.fInfo.c_str());
+    return 1;
+  }
+  for (const auto& manager : managers) std::printf("glyphs: %d\n", manager->FontContainer().Count());
+  return 0;
+}
+
 int SaveProject(const std::string& aIn, const std::string& aOut, int aIndex) {
   if (!EndsWith(aOut, ".vfp")) {
     std::fprintf(stderr, "vf-fontio: OUT must end in .vfp, not %s\n", aOut.c_str());
@@ -269,11 +285,13 @@ int main(int argc, char** argv) {
   vf::UseProgramInterchangeFormats();
   if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
   const std::string command = argc > 1 ? argv[1] : "";
-  const bool info = command == "info" && argc >= 3 && argc <= 4;
+  const bool open = command == "open" && argc >= 3 && argc <= 4;
+  const bool info = (command == "info" || open) && argc >= 3 && argc <= 4;
   const bool convert = command == "convert" && argc >= 4 && argc <= 5;
   const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
   if (!info && !convert && !saveProject) {
-    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio convert IN OUT [INDEX]\n"
+    std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
+                         "       vf-fontio convert IN OUT [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n");
     return 2;
@@ -299,7 +317,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    return Info(argv[2], index);
+    return open ? OpenDocument(argv[2], index) : Info(argv[2], index);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -299,6 +300,31 @@ TEST(FontContainer, CopyKeepsIdentityGlyphsCharactersAndColour) {
   EXPECT_TRUE(copy.Items(0)->MainOutline()->GetHasOutlines());
   EXPECT_EQ(copy.Palettes()[0].GetColor(0), 0xFF112233u);
   EXPECT_EQ(copy.Items(2)->States(), TGlyphContainerStates{});
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// Clearing a character map takes off the glyphs exactly the code points of
+// its entries, duplicates counted, and leaves those of another list's
+// entries on the same glyphs.
+TEST(FontContainer, ClearingACharacterMapTakesItsCodePointsOffTheGlyphs) {
+  TFontContainer font;
+  for (int g = 0; g < 3; ++g) font.AddGlyph();
+  TCharacterList other(&font);
+  other.Add(0x41, 1);
+  const std::pair<int32_t, int32_t> entries[] = {{0x42, 1}, {0x41, 1}, {0x41, 1}, {0x43, 2}};
+  for (const auto& [codepoint, glyph] : entries) font.Characters().Add(codepoint, glyph);
+  EXPECT_EQ(font[1]->CodePoints().Items(), (std::vector<int32_t>{0x41, 0x42, 0x41, 0x41}));
+  font.Characters().Clear();
+  EXPECT_EQ(font.Characters().Count(), 0);
+  EXPECT_EQ(font[1]->CodePoints().Items(), (std::vector<int32_t>{0x41}));
+  EXPECT_TRUE(font[2]->CodePoints().Empty());
+  other.Clear();
+  EXPECT_TRUE(font[1]->CodePoints().Empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -91,6 +92,8 @@ TEST(ProgressThread, EndStates) {
        "Glyph 12 is broken"},
       {"raises std", [](TJob&) { throw std::runtime_error("out of range"); }, TProgressThreadState::tfError,
        "out of range"},
+      {"runs out of memory", [](TJob&) { throw std::bad_alloc(); }, TProgressThreadState::tfError,
+       "The system is out of memory. Close some applications and try again."},
       {"gives up", [](TJob& j) { j.RaiseAborted(); }, TProgressThreadState::tfAbortedByUser, ""},
       {"aborted but done", [](TJob& j) { j.Abort(); }, TProgressThreadState::tfAbortedByUser, ""},
   };

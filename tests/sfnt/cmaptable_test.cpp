@@ -149,9 +149,10 @@ TEST(CmapTable, Format4OverflowAddsAFormat12Record) {
 
 // A cmap whose records each have a subtable of groups over the whole code
 // space: formats 13 and 12 at their own offsets, and further records sharing
-// them. All records together stay within the table's budget (two code spaces
-// plus 16 mappings per byte): the first two subtables are read whole (format
-// 12 keeps the glyph indexes up to 0xFFFF), the later ones get the rest.
+// them. All records together stay within the table's budget (65,536 mappings,
+// 256 a byte and 8 a glyph of 65,535 at most, here 2,321,400): the first two
+// subtables are read whole (format 12 keeps the glyph indexes up to 0xFFFF),
+// the first (1,0) record gets the rest.
 TEST(CmapTable, MappingsOfAllSubtablesAreBoundedByTheTableSize) {
   struct TRecord {
     uint16_t Platform, Encoding;
@@ -181,7 +182,7 @@ TEST(CmapTable, MappingsOfAllSubtablesAreBoundedByTheTableSize) {
   int64_t total = 0;
   for (int i = 0; i < cmap.NumberOfEncodingTables(); ++i)
     total += cmap.GetCmapEncodingTableEntry(i)->CmapEncodingSubTable.CharacterToGlyphIndexMappings().Count();
-  EXPECT_LE(total, 2 * 0x110000 + 16 * static_cast<int64_t>(b.size()));
+  EXPECT_LE(total, 0x10000 + 8 * 0xFFFF + 256 * static_cast<int64_t>(b.size()));
   const auto count = [&](uint16_t aPlatform, uint16_t aEncoding) {
     return cmap.GetCmapEncodingSubTable(aPlatform, aEncoding)->CharacterToGlyphIndexMappings().Count();
   };
