@@ -17,6 +17,7 @@
 // again on failure; loading into a font with content reads into a new font
 // first and copies it over only when the whole block read.
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,16 +234,35 @@ void TFontContainer::LoadFromProjectStreamEx(TStream& aStream) {
   }
 }
 
+namespace {
+
+void CheckFontBlockSize(int64_t aSize) {
+  if (aSize < kHeaderFieldsSize + 4 * (kSectionCount - 1))
+    RaiseFontExceptionFmt("The font block of %d bytes is shorter than its header", {aSize});
+}
+
+void CheckFontBlockVersion(int32_t aVersion) {
+  if (aVersion > cFontBlockVersion) RaiseFontExceptionFmt("Unsupported font block version %d", {aVersion});
+  if (aVersion < 1) RaiseFontExceptionFmt("Invalid font block version %d", {aVersion});
+}
+
+}  // namespace
+
+void TFontContainer::CheckProjectStreamStart(const uint8_t* aData, size_t aSize, bool aWholeBlock) {
+  if (aWholeBlock || aSize < 4) CheckFontBlockSize(static_cast<int64_t>(aSize));
+  int32_t version = 0;
+  std::memcpy(&version, aData, 4);  // little-endian, as ReadInteger reads it
+  CheckFontBlockVersion(version);
+}
+
 void TFontContainer::ReadFontBlock(TStream& aStream) {
   using S = TFontBlockSection;
   const int64_t start = aStream.Position();
   const int64_t size = aStream.Size() - start;
-  if (size < kHeaderFieldsSize + 4 * (kSectionCount - 1))
-    RaiseFontExceptionFmt("The font block of %d bytes is shorter than its header", {size});
+  CheckFontBlockSize(size);
   TSubStream block(aStream, start, size);
   const int32_t version = ReadInteger(block);
-  if (version > cFontBlockVersion) RaiseFontExceptionFmt("Unsupported font block version %d", {version});
-  if (version < 1) RaiseFontExceptionFmt("Invalid font block version %d", {version});
+  CheckFontBlockVersion(version);
   fFontId = ReadCardinal(block);
   fIsSymbol = ReadBoolean(block);
   fIncludesVertical = ReadBoolean(block);
