@@ -143,7 +143,7 @@ public:
   static constexpr int cMaxBlocks = 12;
   static constexpr size_t cHeaderSize = 20;
   static constexpr size_t cDirectoryEntrySize = 17;
-  static constexpr size_t cBlockHeaderCheckSize = 64;
+  static constexpr size_t cBlockHeaderCheckSize = 128;
 
   TVellumforgeProjectFile();
   ~TVellumforgeProjectFile() override;
