@@ -32,7 +32,8 @@ const std::string& HostileFolder() {
 }
 
 // The script's case written once into the scratch folder; empty when it failed.
-std::string HostileFixture(const std::string& aScript, const std::string& aName, const std::vector<std::string>& aArgs) {
+std::string HostileFixture(const std::string& aScript, const std::string& aName,
+                           const std::vector<std::string>& aArgs) {
   const std::string file = HostileFolder() + "/" + aName;
   std::vector<std::string> args{test::DebianPython(), test::FixturePath(aScript), aArgs[0], file};
   args.insert(args.end(), aArgs.begin() + 1, aArgs.end());

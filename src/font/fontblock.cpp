@@ -262,7 +262,9 @@ void CheckSectionOffsets(const std::array<int32_t, kSectionCount>& aOffsets, int
 }
 
 // The header's section count for a block version.
-int SectionsListed(int32_t aVersion) { return aVersion >= cFontBlockSubsetsVersion ? kSectionCount : kSectionCount - 1; }
+int SectionsListed(int32_t aVersion) {
+  return aVersion >= cFontBlockSubsetsVersion ? kSectionCount : kSectionCount - 1;
+}
 
 }  // namespace
 

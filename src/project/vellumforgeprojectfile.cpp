@@ -372,7 +372,8 @@ void TVFPFileBlock::DecodeChunkedBlock() {
   for (uint32_t k = 0; k < n; ++k) {
     const int64_t length = k + 1 < n ? c : r;
     const int64_t at = static_cast<int64_t>(order[k]) * c;
-    if (s.Read(buffer.data() + at, length) != length) RaiseBlockError("Project file is corrupt: Unexpected end of stream");
+    if (s.Read(buffer.data() + at, length) != length)
+      RaiseBlockError("Project file is corrupt: Unexpected end of stream");
   }
   // The limit: a ratio to the stored bytes, within what the container has left.
   const int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
