@@ -24,6 +24,7 @@
 #include "project/vellumforgeproject.h"
 #include "project/vellumforgeprojectfile.h"
 #include "support/fixtures.h"
+#include "support/mutation.h"
 #include "support/peers.h"
 
 namespace vf::test {
@@ -71,14 +72,22 @@ std::string RefusedInPlace(const std::string& aFile) {
   return message;
 }
 
+// The project of the script's small variable font (two axes, three
+// masters), saved by the driver; empty when that failed.
+std::string VariableProject(const std::string& aFolder) {
+  const std::string font = aFolder + "/var.ttf", project = aFolder + "/var.vfp";
+  if (!MakeFixture({"varfont", font})) return {};
+  const TProcessResult saved = RunProcess({Driver(), "save-project", font, project});
+  EXPECT_EQ(saved.ExitCode, 0) << saved.Errors;
+  return saved.ExitCode == 0 ? project : std::string();
+}
+
 TEST(HostileProjects, RefusedWithinASecondAnd256MBNamingTheFile) {
   TScratch scratch("hostile_projects");
   const std::string& dir = scratch.fPath;
-  // A small variable font's project, whose first master the script changes.
-  const std::string source = dir + "/inter.vfp";
-  const TProcessResult saved =
-      RunProcess({Driver(), "save-project", SystemFont("truetype/inter-vf/Inter.var.ttf"), source});
-  ASSERT_EQ(saved.ExitCode, 0) << saved.Errors;
+  // The project whose first master the script changes.
+  const std::string source = VariableProject(dir);
+  ASSERT_FALSE(source.empty());
   const struct {
     const char* fName;
     std::vector<std::string> fArgs;  // the script's case; the file's name goes second
@@ -114,6 +123,33 @@ TEST(HostileProjects, RefusedWithinASecondAnd256MBNamingTheFile) {
     RefusedInPlace(file);
     EXPECT_TRUE(ReadFileBytes(file) == before) << c.fName;
   }
+}
+
+// Damaged FONT blocks of a variable font (axes, masters, instances and the
+// rest) are read or refused with the program's own errors, never a
+// library's; and a project whose reader meets one names the file.
+TEST(HostileProjects, DamagedVariableFontBlocksRaiseTheProgramsOwnErrors) {
+  TScratch scratch("hostile_projects_mutations");
+  const std::string source = VariableProject(scratch.fPath);
+  ASSERT_FALSE(source.empty());
+  TBytes block;
+  {
+    TVellumforgeProjectFile file;
+    ASSERT_TRUE(file.LoadFromFile(source)) << file.LastError();
+    TStream* s = file.GetStream(TBlockTagRec::FromName("FONT"));
+    ASSERT_NE(s, nullptr);
+    block.resize(static_cast<size_t>(s->Size()));
+    s->ReadBuffer(block.data(), block.size());
+    file.Close();
+  }
+  const int read = ReadMutations(block, 65, [](const TBytes& aBytes) {
+    TFontContainer font;
+    TReadOnlyMemoryStream s(aBytes.data(), static_cast<int64_t>(aBytes.size()));
+    font.LoadFromProjectStreamEx(s);
+    TMemoryStream again;
+    font.SaveToProjectStreamEx(again);
+  }, 64, 2000);
+  EXPECT_GT(read, 0);
 }
 
 // --- the container's limits, block by block
