@@ -17,6 +17,7 @@
 // again on failure; loading into a font with content reads into a new font
 // first and copies it over only when the whole block read.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,32 +234,70 @@ void TFontContainer::LoadFromProjectStreamEx(TStream& aStream) {
   }
 }
 
+namespace {
+
+void CheckFontBlockSize(int64_t aSize) {
+  if (aSize < kHeaderFieldsSize + 4 * (kSectionCount - 1))
+    RaiseFontExceptionFmt("The font block of %d bytes is shorter than its header", {aSize});
+}
+
+void CheckFontBlockVersion(int32_t aVersion) {
+  if (aVersion > cFontBlockVersion) RaiseFontExceptionFmt("Unsupported font block version %d", {aVersion});
+  if (aVersion < 1) RaiseFontExceptionFmt("Invalid font block version %d", {aVersion});
+}
+
+// Every section the header lists lies after the header and inside the
+// block (aSize none while the block's size is not known yet); the font
+// names, the default-master note and the variable-font subsets may be
+// absent (offset 0).
+void CheckSectionOffsets(const std::array<int32_t, kSectionCount>& aOffsets, int64_t aHeaderEnd,
+                         std::optional<int64_t> aSize) {
+  for (int i = 0; i < kSectionCount; ++i) {
+    const int32_t offset = aOffsets[static_cast<size_t>(i)];
+    if (offset == 0 && MayBeAbsent(static_cast<TFontBlockSection>(i))) continue;
+    if (offset < aHeaderEnd || (aSize && offset >= *aSize))
+      RaiseFontExceptionFmt("The %s section of the font block lies outside it (offset %d of %d bytes)",
+                            {kSectionNames[i], offset, aSize.value_or(-1)});
+  }
+}
+
+// The header's section count for a block version.
+int SectionsListed(int32_t aVersion) {
+  return aVersion >= cFontBlockSubsetsVersion ? kSectionCount : kSectionCount - 1;
+}
+
+}  // namespace
+
+void TFontContainer::CheckProjectStreamStart(const uint8_t* aData, size_t aSize, bool aWholeBlock) {
+  if (aWholeBlock || aSize < static_cast<size_t>(kHeaderSize)) CheckFontBlockSize(static_cast<int64_t>(aSize));
+  TReadOnlyMemoryStream header(aData, static_cast<int64_t>(aSize));
+  const int32_t version = ReadInteger(header);
+  CheckFontBlockVersion(version);
+  header.SetPosition(kHeaderFieldsSize);
+  std::array<int32_t, kSectionCount> offsets{};
+  const int listed = SectionsListed(version);
+  for (int i = 0; i < listed; ++i) offsets[static_cast<size_t>(i)] = ReadInteger(header);
+  CheckSectionOffsets(offsets, kHeaderFieldsSize + 4 * listed,
+                      aWholeBlock ? std::optional<int64_t>(static_cast<int64_t>(aSize)) : std::nullopt);
+}
+
 void TFontContainer::ReadFontBlock(TStream& aStream) {
   using S = TFontBlockSection;
   const int64_t start = aStream.Position();
   const int64_t size = aStream.Size() - start;
-  if (size < kHeaderFieldsSize + 4 * (kSectionCount - 1))
-    RaiseFontExceptionFmt("The font block of %d bytes is shorter than its header", {size});
+  CheckFontBlockSize(size);
   TSubStream block(aStream, start, size);
   const int32_t version = ReadInteger(block);
-  if (version > cFontBlockVersion) RaiseFontExceptionFmt("Unsupported font block version %d", {version});
-  if (version < 1) RaiseFontExceptionFmt("Invalid font block version %d", {version});
+  CheckFontBlockVersion(version);
   fFontId = ReadCardinal(block);
   fIsSymbol = ReadBoolean(block);
   fIncludesVertical = ReadBoolean(block);
   ReadByte(block);
   ReadByte(block);
   std::array<int32_t, kSectionCount> offsets{};
-  const int read = version >= cFontBlockSubsetsVersion ? kSectionCount : kSectionCount - 1;
+  const int read = SectionsListed(version);
   for (int i = 0; i < read; ++i) offsets[static_cast<size_t>(i)] = ReadInteger(block);
-  const int64_t headerEnd = block.Position();
-  for (int i = 0; i < kSectionCount; ++i) {
-    const int32_t offset = offsets[static_cast<size_t>(i)];
-    if (offset == 0 && MayBeAbsent(static_cast<S>(i))) continue;
-    if (offset < headerEnd || offset >= size)
-      RaiseFontExceptionFmt("The %s section of the font block lies outside it (offset %d of %d bytes)",
-                            {kSectionNames[i], offset, size});
-  }
+  CheckSectionOffsets(offsets, block.Position(), size);
   const auto present = [&](S aSection) { return offsets[static_cast<size_t>(Index(aSection))] != 0; };
   const auto at = [&](S aSection) -> TStream& {
     block.SetPosition(offsets[static_cast<size_t>(Index(aSection))]);

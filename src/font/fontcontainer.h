@@ -302,6 +302,11 @@ public:
   // leaves the font without a master raises FontException, and the font is
   // left as it was (an empty font stays empty).
   void LoadFromProjectStreamEx(TStream& aStream);
+  // Checks the first aSize bytes of such a block (at least its 80-byte
+  // header, or all of a shorter block): its size when aWholeBlock, its
+  // version and its section offsets, as LoadFromProjectStreamEx does, and
+  // raises its FontException when they cannot begin a block it reads.
+  static void CheckProjectStreamStart(const uint8_t* aData, size_t aSize, bool aWholeBlock);
   void LoadGlyphOutlinesFromStreamVX14(TStream& aStream);
   void LoadChararactersFromStream(TStream& aStream);
   void LoadUVSFromStream(TStream& aStream);

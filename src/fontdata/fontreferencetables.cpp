@@ -571,6 +571,15 @@ std::string LcidToLanguageName(int32_t aLcid) {
 }
 
 int32_t MacRomanCodeToUnicode(int32_t aCode) {
+  // By code, built once; of two entries for one code the later one counts.
+  static const std::array<int32_t, 256> table = [] {
+    std::array<int32_t, 256> t;
+    t.fill(-1);
+    for (const auto& r : kMacOrder)
+      if (r.MacCode >= 0 && r.MacCode < 256) t[static_cast<size_t>(r.MacCode)] = r.Unicode;
+    return t;
+  }();
+  if (aCode >= 0 && aCode < 256) return table[static_cast<size_t>(aCode)];
   int32_t result = -1;
   for (const auto& r : kMacOrder)
     if (r.MacCode == aCode) result = r.Unicode;

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,22 +36,34 @@ std::string NameOf(const std::string& aPath) {
   throw std::system_error(aError, std::generic_category(), aWhat);
 }
 
-// Writes aData to a fresh temporary file beside aTarget and renames it over aTarget.
+// Writes aData to a fresh temporary file beside aTarget and renames it over
+// aTarget. The temporary file stays open, and so locked, until it has been
+// renamed or removed.
 void ReplaceWithTemp(const std::string& aTarget, std::string_view aData, mode_t aMode) {
   std::string temp;
-  const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", temp);
+  const int fd = CreateTempFileFor(aTarget, temp);
   if (fd < 0) RaiseSystemError(errno, "Cannot create a temporary file for " + aTarget);
-  const bool written = fchmod(fd, aMode) == 0 && WriteAllAndSync(fd, aData);
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
+  if (!(fchmod(fd, aMode) == 0 && WriteAllAndSync(fd, aData))) {
+    const int e = errno;
     unlink(temp.c_str());
-    RaiseSystemError(written ? errno : writeError, "Cannot write " + temp);
+    close(fd);
+    RaiseSystemError(e, "Cannot write " + temp);
   }
   if (rename(temp.c_str(), aTarget.c_str()) != 0) {
     const int e = errno;
     unlink(temp.c_str());
+    close(fd);
     RaiseSystemError(e, "Cannot rename " + temp + " to " + aTarget);
   }
+  close(fd);
+}
+
+// The characters mkstemp puts in place of the six Xs.
+bool IsTempSuffix(std::string_view aText) {
+  if (aText.size() != 6) return false;
+  for (const char c : aText)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
 }
 
 }  // namespace
@@ -67,6 +81,58 @@ int CreateTempFileIn(const std::string& aFolder, const std::string& aPrefix, std
   const int fd = mkostemp(buf.data(), O_CLOEXEC);
   aName = fd >= 0 ? std::string(buf.data()) : std::string();
   return fd;
+}
+
+int RemoveStaleTempFilesOf(const std::string& aTarget) {
+  const std::string folder = FolderOf(aTarget);
+  const std::string prefix = "." + NameOf(aTarget) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
+        IsTempSuffix(name.substr(prefix.size())))
+      candidates.emplace_back(name);
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& name : candidates) {
+    const std::string path = JoinPath(folder, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A writer holds its temporary file locked until it is renamed or
+    // removed; one that can be locked was left by a writer that is gone.
+    // The name must still be the file that was locked when it goes.
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino && unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
+
+int CreateTempFileFor(const std::string& aTarget, std::string& aName) {
+  RemoveStaleTempFilesOf(aTarget);
+  for (int attempt = 0;; ++attempt) {
+    const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", aName);
+    if (fd < 0) return -1;
+    // Another writer's clean-up may have taken the new file for stale in the
+    // moment before it was locked: then its name is gone and a fresh one is
+    // made. A file system without locks leaves the file unguarded.
+    if (flock(fd, LOCK_EX) != 0) return fd;
+    struct stat opened {}, named {};
+    if (fstat(fd, &opened) == 0 && lstat(aName.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      return fd;
+    close(fd);
+    if (attempt == 8) {
+      errno = EEXIST;
+      return -1;
+    }
+  }
 }
 
 bool WriteAllAndSync(int aFd, std::string_view aData) {

@@ -20,6 +20,21 @@ int CreateExclusiveFile(const std::string& aPath, mode_t aMode = 0600);
 // descriptor; aName receives the name. -1 on failure.
 int CreateTempFileIn(const std::string& aFolder, const std::string& aPrefix, std::string& aName);
 
+// Creates the temporary file a new version of aTarget is written to before it
+// is renamed over aTarget: ".NAME.XXXXXX" in aTarget's folder, NAME being
+// aTarget's file name, held under an exclusive lock (flock) for as long as
+// the descriptor stays open. Keep it open until the file has been renamed or
+// removed, so that no one takes it for stale. Temporaries of the same target
+// left behind by a writer that was killed (no lock held on them) are removed
+// first. Returns the descriptor and the name in aName; -1 with errno set on
+// failure.
+int CreateTempFileFor(const std::string& aTarget, std::string& aName);
+
+// Removes the temporaries of aTarget (as CreateTempFileFor names them) that
+// no writer holds any more: regular files of this user, not links, that can
+// be locked. Returns how many were removed.
+int RemoveStaleTempFilesOf(const std::string& aTarget);
+
 // Writes all of aData to aFd and flushes it to the disk; false on failure.
 bool WriteAllAndSync(int aFd, std::string_view aData);
 

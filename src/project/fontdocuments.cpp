@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <unordered_set>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -30,6 +31,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
 #include "foundation/format.h"
+#include "foundation/logging.h"
 #include "foundation/snippets.h"
 #include "foundation/stream.h"
 #include "foundation/streamversions.h"
@@ -48,6 +50,7 @@
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
+#include "sfnt/collectionheader.h"
 #include "sfnt/truetypecollection.h"
 #include "sfnt/exportworkers.h"
 #include "sfnt/opentypeexporter.h"
@@ -386,11 +389,30 @@ TActionStatus TTrueTypeFontManager::OpenFontDocument(const std::string& aFileNam
   int count = 0;
   if (TTrueTypeCollection::IsValidTrueTypeCollection(aFileName, count)) {
     // Every member counts from 0 to count - 1; the collection is open when
-    // any of them loaded, whatever became of the others.
+    // any of them loaded, whatever became of the others. Opening them all
+    // opens each font once: a member whose offset table another member has
+    // already given is the same font. Past kMaxCollectionMembersOpened the
+    // rest stay closed (each can be opened by its index).
     const int32_t first = aIndex < 0 ? 0 : aIndex;
     const int32_t last = aIndex < 0 ? count - 1 : aIndex;
+    std::vector<uint32_t> offsets;
+    if (aIndex < 0) {
+      TFileStream file(aFileName, TFileMode::fmOpenRead);
+      TFontCollectionHeader header;
+      header.LoadFromStream(file);
+      for (int i = 0; i < header.Count(); ++i) offsets.push_back(header.Offset(i));
+    }
+    std::unordered_set<uint32_t> opened;
     TActionStatus lastFailure;
     for (int32_t member = first; member <= last; ++member) {
+      if (aIndex < 0) {
+        if (!opened.insert(offsets[static_cast<size_t>(member)]).second) continue;
+        if (static_cast<int>(opened.size()) > kMaxCollectionMembersOpened) {
+          TLogCollector::LogWarning("%s: only the first %d of its fonts are opened",
+                                    {aFileName, kMaxCollectionMembersOpened});
+          break;
+        }
+      }
       auto manager = std::make_unique<TTrueTypeFontManager>();
       TActionStatus status;
       manager->LoadFontFromCollection(aFileName, member, status);

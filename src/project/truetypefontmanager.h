@@ -393,6 +393,9 @@ public:
   // that loaded are returned; aIsProject tells whether the file was a
   // project or a source rather than a plain font. The status is that of the
   // whole document; a cancel stops at the member being loaded.
+  // Opening every member opens each distinct member once, the first
+  // kMaxCollectionMembersOpened of them.
+  static constexpr int kMaxCollectionMembersOpened = 64;
   static TActionStatus OpenFontDocument(const std::string& aFileName, int32_t aIndex,
                                         std::vector<std::unique_ptr<TTrueTypeFontManager>>& aManagers,
                                         bool& aIsProject);

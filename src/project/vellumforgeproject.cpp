@@ -117,8 +117,14 @@ void WriteProjectFile(const std::string& aTarget, TMemoryStream& aData, const st
   std::string folder = std::filesystem::path(aTarget).parent_path().string();
   if (folder.empty()) folder = ".";
   std::string temp;
-  const int fd = CreateTempFileIn(folder, "." + std::filesystem::path(aTarget).filename().string() + ".", temp);
+  // Temporaries of this target that a killed save left behind go first; the
+  // new one stays open, and so locked, until it is renamed or removed.
+  const int fd = CreateTempFileFor(aTarget, temp);
   if (fd < 0) RaiseFileError(errno, "Cannot create a temporary file for " + aTarget);
+  struct TClose {
+    int fd;
+    ~TClose() { close(fd); }
+  } closeAtEnd{fd};
   struct stat st {};
   const bool exists = stat(aTarget.c_str(), &st) == 0;
   const mode_t mode = exists ? (st.st_mode & 0777) : 0644;
@@ -126,9 +132,8 @@ void WriteProjectFile(const std::string& aTarget, TMemoryStream& aData, const st
       fchmod(fd, mode) == 0 &&
       WriteAllAndSync(fd, std::string_view(reinterpret_cast<const char*>(aData.Memory()),
                                            static_cast<size_t>(aData.Size())));
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    const int e = written ? errno : writeError;
+  if (!written) {
+    const int e = errno;
     unlink(temp.c_str());
     RaiseFileError(e, "Cannot write " + temp);
   }
@@ -274,6 +279,12 @@ void TVellumforgeProject::LoadFromFile() {
     fProjectIsLoading = false;
     fAborted.store(false);
   };
+  // A FONT block in the project form must begin as one; anything else is
+  // refused before the rest of it is inflated.
+  file.SetBlockHeaderCheck([&file](const TBlockTagRec& aTag, const uint8_t* aData, size_t aSize) {
+    if (aTag == cTagFONT && file.Version().VerMajor >= cFirstFontBlockFormat)
+      TFontContainer::CheckProjectStreamStart(aData, aSize, aSize < TVellumforgeProjectFile::cBlockHeaderCheckSize);
+  });
   try {
     if (!file.LoadFromFile(fFileName)) RaiseError("Could not open font project %s", {fFileName});
     fWarnings = file.Warnings();
@@ -370,6 +381,18 @@ void TVellumforgeProject::LoadFromFile() {
       if (format < cProjectFormatVersion.VerMajor) fState = TVXProjectState::psOlderProject;
       if (format < cFirstFontBlockFormat) UpgradeExportSettings();
     }
+  } catch (const Exception&) {
+    cleanUp();
+    throw;
+  } catch (const std::bad_alloc&) {
+    cleanUp();
+    throw;
+  } catch (const std::exception& e) {
+    // A library's own error (an index out of range, a length beyond its
+    // maximum) says nothing to the user: the file is named instead.
+    cleanUp();
+    LogError(std::string("Project file ") + fFileName + ": " + e.what());
+    RaiseError("Could not open font project %s", {fFileName});
   } catch (...) {
     cleanUp();
     throw;

@@ -22,8 +22,13 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 'V', 'F', 'P', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr size_t kZlibBuffer = 32 * 1024;
 constexpr size_t kCrcBuffer = 32 * 1024;
-// The inflated data of a block is handled as a signed 32-bit size.
+// The inflated data of all blocks of a container together is handled as a
+// signed 32-bit size.
 constexpr int64_t kMaxInflatedSize = std::numeric_limits<int32_t>::max();
+// A block inflates to at most this many times its stored bytes (zlib itself
+// reaches about 1032), or to kMinInflateLimit when that is more.
+constexpr int64_t kMaxInflateRatio = 1000;
+constexpr int64_t kMinInflateLimit = 1 << 20;
 
 constexpr const char* kCorrupt = "The project file is corrupt.";
 constexpr const char* kNotAProjectFile = "File is not a Vellumforge Project File";
@@ -165,52 +170,71 @@ uint32_t DeflateInPieces(const uint8_t* aData, size_t aSize, TMemoryStream& aTar
   return static_cast<uint32_t>(crc);
 }
 
-// Runs zlib over aSize bytes at aData. With aTarget none the output is only
-// counted (through a small scratch buffer); otherwise it goes straight into
-// aTarget, which must have room for all of it. Data that is no complete
-// zlib stream, or that inflates beyond the size limit, raises. Returns the
-// inflated size.
-size_t InflatePass(const uint8_t* aData, size_t aSize, uint8_t* aTarget, size_t aRoom) {
+// The first piece of inflated data holds this many times the compressed
+// bytes (within the bounds below); each further piece twice the one before.
+constexpr size_t kFirstPieceRatio = 4;
+constexpr size_t kMinPiece = 64u << 10;
+constexpr size_t kMaxFirstPiece = 64u << 20;
+constexpr size_t kMaxPiece = 256u << 20;
+
+// Inflates aSize bytes at aData, one complete zlib stream, in one pass. Data
+// that is no complete zlib stream, or that inflates to more than aLimit
+// bytes, raises; zlib stops one byte past the limit. aCheck, when set, sees
+// the first TVellumforgeProjectFile::cBlockHeaderCheckSize bytes (all of
+// them when there are fewer) as soon as they are there, and may raise. The
+// output goes into pieces that are only touched as zlib fills them and are
+// joined once at the end, so the peak is twice the inflated size at most.
+std::vector<uint8_t> Inflate(const uint8_t* aData, size_t aSize, size_t aLimit,
+                             const std::function<void(const uint8_t*, size_t)>& aCheck) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Exception("zlib: inflate could not start");
   struct TEnd {
     z_stream& z;
     ~TEnd() { inflateEnd(&z); }
   } end{z};
-  std::vector<uint8_t> scratch(aTarget == nullptr ? kZlibBuffer : 0);
+  struct TPiece {
+    std::unique_ptr<uint8_t[]> fBytes;
+    size_t fSize = 0, fUsed = 0;
+  };
+  std::vector<TPiece> pieces;
+  size_t pieceSize = std::clamp(aSize * kFirstPieceRatio, kMinPiece, kMaxFirstPiece);
   size_t produced = 0;
+  bool checked = !aCheck;
   z.next_in = const_cast<uint8_t*>(aData);
   z.avail_in = static_cast<uInt>(aSize);
   int result = Z_OK;
   while (result != Z_STREAM_END) {
-    size_t room = aTarget == nullptr ? scratch.size() : std::min<size_t>(aRoom - produced, 1u << 30);
-    uint8_t spare = 0;
-    z.next_out = aTarget == nullptr ? scratch.data() : aTarget + produced;
-    // A full target still takes one byte, so that zlib can tell its end; a
-    // byte written there is one more than was counted.
-    if (room == 0) {
-      z.next_out = &spare;
-      room = 1;
+    if (pieces.empty() || pieces.back().fUsed == pieces.back().fSize) {
+      // Room for one byte past the limit, so that data running past it shows.
+      const size_t room = std::min(pieceSize, aLimit + 1 - produced);
+      pieces.push_back({std::unique_ptr<uint8_t[]>(new uint8_t[room]), room, 0});
+      pieceSize = std::min(pieceSize * 2, kMaxPiece);
     }
+    TPiece& piece = pieces.back();
+    const size_t room = std::min<size_t>(piece.fSize - piece.fUsed, 1u << 30);
+    z.next_out = piece.fBytes.get() + piece.fUsed;
     z.avail_out = static_cast<uInt>(room);
     result = inflate(&z, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) RaiseBlockError(kCorrupt);
     const size_t made = room - z.avail_out;
+    piece.fUsed += made;
     produced += made;
-    if (produced > static_cast<size_t>(kMaxInflatedSize) || (aTarget != nullptr && produced > aRoom))
-      RaiseBlockError(kCorrupt);
+    if (produced > aLimit) RaiseBlockError("Project file is corrupt: Block data inflates past its limit");
+    // The first piece holds at least the header bytes, or all there are.
+    if (!checked && (produced >= TVellumforgeProjectFile::cBlockHeaderCheckSize || result == Z_STREAM_END)) {
+      checked = true;
+      aCheck(pieces.front().fBytes.get(),
+             std::min<size_t>(pieces.front().fUsed, TVellumforgeProjectFile::cBlockHeaderCheckSize));
+    }
     // No progress with the input used up: the stream ended early.
     if (result == Z_OK && z.avail_in == 0 && made < room) RaiseBlockError(kCorrupt);
   }
-  return produced;
-}
-
-// The inflated data of aSize bytes at aData. The size is counted first, so a
-// large block is allocated once, at its size, and zlib writes straight into
-// it: no regrowing and no copies of a hundred megabytes.
-std::vector<uint8_t> Inflate(const uint8_t* aData, size_t aSize) {
-  std::vector<uint8_t> out(InflatePass(aData, aSize, nullptr, 0));
-  if (InflatePass(aData, aSize, out.data(), out.size()) != out.size()) RaiseBlockError(kCorrupt);
+  std::vector<uint8_t> out;
+  out.reserve(produced);
+  for (TPiece& piece : pieces) {
+    out.insert(out.end(), piece.fBytes.get(), piece.fBytes.get() + piece.fUsed);
+    piece.fBytes.reset();
+  }
   return out;
 }
 
@@ -348,9 +372,19 @@ void TVFPFileBlock::DecodeChunkedBlock() {
   for (uint32_t k = 0; k < n; ++k) {
     const int64_t length = k + 1 < n ? c : r;
     const int64_t at = static_cast<int64_t>(order[k]) * c;
-    if (s.Read(buffer.data() + at, length) != length) RaiseBlockError("Project file is corrupt: Unexpected end of stream");
+    if (s.Read(buffer.data() + at, length) != length)
+      RaiseBlockError("Project file is corrupt: Unexpected end of stream");
   }
-  fDataStream = std::make_unique<TMemoryStream>(Inflate(buffer.data(), buffer.size()));
+  // The limit: a ratio to the stored bytes, within what the container has left.
+  const int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
+  std::function<void(const uint8_t*, size_t)> check;
+  if (fProject.fBlockHeaderCheck)
+    check = [this](const uint8_t* aData, size_t aSize) { fProject.fBlockHeaderCheck(fBlockTag, aData, aSize); };
+  std::vector<uint8_t> inflated =
+      Inflate(buffer.data(), buffer.size(), static_cast<size_t>(std::max<int64_t>(limit, 0)), check);
+  std::vector<uint8_t>().swap(buffer);
+  fProject.fInflateBudget -= static_cast<int64_t>(inflated.size());
+  fDataStream = std::make_unique<TMemoryStream>(std::move(inflated));
 }
 
 TVFPFileBlock* TVFPFileBlockList::Find(const TBlockTagRec& aTag) const {
@@ -423,6 +457,9 @@ bool TVellumforgeProjectFile::ReadContainer() {
     RaiseError(kUnexpectedEnd);
 
   bool result = true;
+  fInflateBudget = kMaxInflatedSize;
+  // The stored windows read so far: every range of the file is read once.
+  std::vector<std::pair<int64_t, int64_t>> windows;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = directory.data() + i * cDirectoryEntrySize;
     const TBlockTagRec tag{Le32(e)};
@@ -436,7 +473,12 @@ bool TVellumforgeProjectFile::ReadContainer() {
     auto block = std::make_unique<TVFPFileBlock>(*this, tag, flags, window.release(), true);
     TVFPFileBlock* added = block.get();
     fBlocks.Add(std::move(block));
+    const bool overlaps = size > 0 && std::any_of(windows.begin(), windows.end(), [&](const auto& w) {
+                            return offset < w.second && w.first < offset + size;
+                          });
+    if (size > 0) windows.emplace_back(offset, offset + size);
     try {
+      if (overlaps) RaiseBlockError("Project file is corrupt: Blocks share stored bytes");
       added->Initialize();
     } catch (const std::exception& e) {
       LogError(std::string("Block ") + tag.Name() + ": " + e.what());

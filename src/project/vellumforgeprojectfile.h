@@ -18,11 +18,16 @@
 // The writer keeps the short last chunk last.
 //
 // Reading trusts nothing: the header and directory must be there in full, a
-// block's window must lie inside the container, and a compressed block's
-// chunk count, chunk size, order entries and chunk bytes must agree with its
-// stored size before anything is allocated. A damaged block makes LastError
-// "The project file is corrupt." and the load false; its data is dropped.
-// The inflated data of a block stays below 2 GiB, as the container does.
+// block's window must lie inside the container and share no byte with an
+// earlier block's, and a compressed block's chunk count, chunk size, order
+// entries and chunk bytes must agree with its stored size before anything is
+// allocated. Each block is inflated once, and stops past a limit: a thousand
+// times its stored bytes (at least 1 MiB), and the inflated data of all
+// blocks together below 2 GiB, as the container is. The reader's header
+// check sees a block's first bytes as soon as they are inflated, so a block
+// that is not what its tag says is refused before the rest is made. A
+// damaged block makes LastError "The project file is corrupt." and the load
+// false; its data is dropped.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +48,11 @@ namespace vf {
 class EVellumforgeProjectException : public Exception { using Exception::Exception; };
 
 class TVellumforgeProjectFile;
+
+// Sees the first bytes of a compressed block's inflated data (at most
+// TVellumforgeProjectFile::cBlockHeaderCheckSize, fewer when the data is
+// shorter) and raises when they cannot begin that block.
+using TBlockHeaderCheck = std::function<void(const TBlockTagRec& aTag, const uint8_t* aData, size_t aSize)>;
 
 // Writes a block's data into aStream at save time; the result is not consulted.
 using TVellumforgeProjectCallback = std::function<bool(const TBlockTagRec& aTag, TStream& aStream)>;
@@ -133,6 +143,7 @@ public:
   static constexpr int cMaxBlocks = 12;
   static constexpr size_t cHeaderSize = 20;
   static constexpr size_t cDirectoryEntrySize = 17;
+  static constexpr size_t cBlockHeaderCheckSize = 128;
 
   TVellumforgeProjectFile();
   ~TVellumforgeProjectFile() override;
@@ -141,6 +152,10 @@ public:
   std::string ClassName() const override { return "TVellumforgeProjectFile"; }
   uint32_t LogTag() const override;
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<EVellumforgeProjectException>(); }
+
+  // The check of every compressed block's first bytes while it is read;
+  // Version is known by the time it is called.
+  void SetBlockHeaderCheck(TBlockHeaderCheck aCheck) { fBlockHeaderCheck = std::move(aCheck); }
 
   // Opens the file for reading and reads the container; exceptions pass.
   bool LoadFromFile(const std::string& aFileName);
@@ -209,6 +224,9 @@ private:
   std::string fLastError;
   TVFPVersionRec fVersion;
   std::mt19937 fRandom;
+  TBlockHeaderCheck fBlockHeaderCheck;
+  // What the blocks still to be read may inflate to together.
+  int64_t fInflateBudget = 0;
 };
 
 // The tags of the blocks written compressed.

@@ -22,6 +22,17 @@ const char* const kNotAFontCollection = "This is not a valid font file.";
 
 bool IsKnownVersion(uint32_t aVersion) { return aVersion == 0x00010000 || aVersion == 0x00020000; }
 
+// The members' names joined for the registry stop short of this length (at
+// a member's end), so that the name every member carries does not grow with
+// the square of the member count.
+constexpr size_t kMaxRegistryNameSize = 4096;
+// The name and OS/2 tables the members read, all together: at most this many
+// times the file's bytes, plus the allowance below. Members may share
+// tables, but a collection that lists one thousands of times names nothing
+// new, and would cost the square of its size in work and in names kept.
+constexpr int64_t kMaxNameBytesRatio = 8;
+constexpr int64_t kNameBytesAllowance = 1 << 20;
+
 }  // namespace
 
 // --- one member
@@ -62,11 +73,17 @@ void TTrueTypeCollectionFont::ReadDirectory(
 }
 
 void TTrueTypeCollectionFont::ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList) {
+  fNameBytesRead = 0;
   ReadDirectory(fsFont, [&](const TTag& tag, uint32_t offset, uint32_t length) {
     if (tag == TTag("glyf")) {
       fTrueTypeBasedOutlines = true;
     } else if ((tag == TTag("name") || tag == TTag("OS/2")) && !FontTables.TableByName(tag)) {
-      TSubStream window(fsFont, offset, length);
+      fNameBytesRead += length;
+      // Read in one piece: the table readers ask for a few bytes at a time.
+      std::vector<uint8_t> bytes(length);
+      fsFont.SetPosition(offset);
+      if (length > 0) fsFont.ReadBuffer(bytes.data(), length);
+      TReadOnlyMemoryStream window(bytes.data(), length);
       if (tag == TTag("name")) {
         auto name = std::make_unique<TTableName>();
         ReadTableData(tag, [&] { name->LoadFromStreamLight(window); });
@@ -169,15 +186,23 @@ void TTrueTypeCollection::ExtractFontInfoFromStream(TStream& fsFont) {
   TFontCollectionHeader header;
   header.LoadFromStream(fsFont);
   if (!IsKnownVersion(uint32_t{header.fMajorVersion} << 16 | header.fMinorVersion)) return;
+  const int64_t budget = kMaxNameBytesRatio * fFontDataSize + kNameBytesAllowance;
+  int64_t read = 0;
   for (int i = 0; i < header.Count(); ++i) {
     fsFont.SetPosition(header.Offset(i));
     TTrueTypeCollectionFont member;
     member.ExtractFontNameFromStream(fsFont, TheGeneralFontInfoList);
+    read += member.NameBytesRead();
+    if (read > budget)
+      RaiseError("The collection's %d fonts read their names more often than its %d bytes allow.",
+                    {header.Count(), fFontDataSize});
   }
   std::string registryName;
   for (int i = 0; i < TheGeneralFontInfoList.Count(); ++i) {
+    const std::string& name = TheGeneralFontInfoList.GetGeneralFontInfo(i).FullFontName();
+    if (registryName.size() + 3 + name.size() > kMaxRegistryNameSize) break;
     if (i > 0) registryName += " & ";
-    registryName += TheGeneralFontInfoList.GetGeneralFontInfo(i).FullFontName();
+    registryName += name;
   }
   registryName += " (TrueType)";
   for (int i = 0; i < TheGeneralFontInfoList.Count(); ++i)

@@ -28,6 +28,8 @@ public:
   // Reads the member whose offset table starts at the stream's position and
   // appends one info item for it to aList.
   void ExtractFontNameFromStream(TStream& fsFont, TGeneralFontInfoList& aList);
+  // The bytes of the name and OS/2 tables the last listing read.
+  int64_t NameBytesRead() const { return fNameBytesRead; }
   // Reads the member at the stream's position with all its tables.
   void LoadFromStream(TStream& fsFont);
   // Writes the member as a single font at the stream's position: its tables
@@ -53,6 +55,7 @@ private:
   void ReadDirectory(TStream& fsFont,
                      const std::function<void(const TTag&, uint32_t aOffset, uint32_t aLength)>& aEntry);
   int fNumberOfTables = 0;
+  int64_t fNameBytesRead = 0;
   bool fTrueTypeBasedOutlines = false;
 };
 
@@ -66,7 +69,10 @@ public:
   // Fills TheGeneralFontInfoList with one item per member. A header of another
   // tag or version leaves the list empty; a member that cannot be read raises
   // and the list keeps the members read before it. Every item's registry name
-  // is the members' full names joined by " & ", then " (TrueType)".
+  // is the members' full names joined by " & ", then " (TrueType)"; the
+  // joined names stop at a member's end before 4 KiB. The name and OS/2
+  // tables the members read may come to eight times the file's bytes plus
+  // 1 MiB; a collection whose members read more (by sharing tables) raises.
   void ExtractFontInfoFromFile(const std::string& aFilename);
   void ExtractFontInfoFromStream(TStream& fsFont);
 

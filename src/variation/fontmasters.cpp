@@ -105,10 +105,14 @@ void TFontMaster::LoadFromProjectStream(TStream& aStream, int aVersion) {
     fTuple.LoadFromStreamEx2(aStream);
   else
     fTuple.LoadFromStreamExOld(aStream);
-  if (aVersion >= 5)
-    fCoordinates.LoadFromStreamVX14(aStream);
-  else
-    RecalcCoordinates();
+  if (aVersion >= 5) fCoordinates.LoadFromStreamVX14(aStream);
+  // The location has one value for each axis in use, before anything reads
+  // it by axis.
+  const int axes = fOwner->VariationAxes().Used();
+  if (fTuple.Count() != axes || (aVersion >= 5 && fCoordinates.Count() != axes))
+    throw EReadError(Format("Font masters: the master \"%s\" has %d coordinates for %d axes",
+                            {fName, std::max(fTuple.Count(), aVersion >= 5 ? fCoordinates.Count() : 0), axes}));
+  if (aVersion < 5) RecalcCoordinates();
   fLoadedAsDefault = ReadBoolean(aStream);
   fVisible = ReadBoolean(aStream);
   fLocked = ReadBoolean(aStream);

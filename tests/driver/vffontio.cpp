@@ -6,6 +6,8 @@
 //   vf-fontio convert IN OUT [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
+//   vf-fontio scan FILE
+//   vf-fontio open-all FILE
 //
 // info opens FILE as the font controller opens a document (a font file, a
 // web font, a project .vfp or .bck, a legacy .bak backup, a source; INDEX:
@@ -20,7 +22,10 @@
 // fonts. shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph
 // run with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
-// to standard error and exits with 1 (2 for a wrong command line).
+// to standard error and exits with 1 (2 for a wrong command line). scan reads
+// FILE as the installed-font scan does and prints its faces; open-all opens
+// FILE as File > Open does, every member of a collection, and prints how
+// many documents it became.
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -49,6 +54,7 @@
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "sfnt/exportoptions.h"
+#include "sfnt/installedfonts.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "variation/fontmasters.h"
@@ -278,12 +284,43 @@ int ShapeCommand(int argc, char** argv) {
 
 }  // namespace
 
+// vf-fontio scan FILE
+int Scan(const std::string& aFile) {
+  TRegistryFontFileItem item(aFile);
+  item.ProcessFiles(false);
+  std::printf("faces: %d\n", item.Count());
+  if (!item.ErrorText().empty()) {
+    std::fprintf(stderr, "%s: %s\n", aFile.c_str(), item.ErrorText().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// vf-fontio open-all FILE
+int OpenAll(const std::string& aFile) {
+  std::vector<std::unique_ptr<TTrueTypeFontManager>> managers;
+  bool isProject = false;
+  const TActionStatus status = TTrueTypeFontManager::OpenFontDocument(aFile, -1, managers, isProject);
+  std::printf("documents: %d\n", static_cast<int>(managers.size()));
+  if (status.IsSuccessful()) return 0;
+  std::fprintf(stderr, "%s\n", status.fInfo.empty() ? "The font could not be opened." : status.fInfo.c_str());
+  return 1;
+}
+
 int main(int argc, char** argv) {
   // The workers the controller runs call back to this thread.
   vf::TMainThreadQueue::SetMainThread();
   // The formats the program reads, as at start-up.
   vf::UseProgramInterchangeFormats();
   if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
+  if (argc == 3 && (std::string(argv[1]) == "scan" || std::string(argv[1]) == "open-all")) {
+    try {
+      return std::string(argv[1]) == "scan" ? Scan(argv[2]) : OpenAll(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   const std::string command = argc > 1 ? argv[1] : "";
   const bool open = command == "open" && argc >= 3 && argc <= 4;
   const bool info = (command == "info" || open) && argc >= 3 && argc <= 4;
@@ -293,7 +330,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
                          "       vf-fontio convert IN OUT [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
-                         "       vf-fontio save-project IN OUT.vfp [INDEX]\n");
+                         "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
+                         "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n");
     return 2;
   }
   int index = -1;  // none: not a collection member

@@ -152,7 +152,9 @@ TEST_F(DejaVuBlock, OlderBlockLayoutsLoad) {
   named.insert(named.end(), noteBytes.begin(), noteBytes.end());
   TFontContainer withNames;
   LoadFontBlock(withNames, named);
-  EXPECT_EQ(withNames.VarInstances()[0].NameFontFamily().GetDefaultName(), "Old Sans");
+  // The default instance's family is the font's own family name.
+  EXPECT_EQ(withNames.GlobalMetrics().fFontName.GetDefaultName(), "Old Sans");
+  EXPECT_EQ(withNames.VarInstances()[0].NameFontFamily().GetDefaultName(), "");
   EXPECT_EQ(withNames.GlobalMetrics().fNameCopyright.GetDefaultName(), "(c) Old");
   EXPECT_EQ(withNames.FontMasters().DefaultMaster()->Note(), "drawn at 400");
   // Saving drops both legacy sections again.

@@ -98,9 +98,9 @@ inline void FillModel(TFontContainer& aFont, const TDejaVuSample& dv, int aGlyph
   TVariationAxis& axis = aFont.VariationAxes().AddVariationAxis();
   axis.InitByTag(TTag("wght"));
   axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
+  // The default master takes its location from the axes there are.
   TFontMaster& regular = aFont.FontMasters().AddDefault();
   regular.SetName("Regular");
-  aFont.FontMasters().AddVariationAxis(0);
   aFont.VarInstances().AddVariationAxis(0);
   TFontMaster& bold = aFont.FontMasters().AddMaster(TVarTuple{1});
   bold.SetName("Bold");
