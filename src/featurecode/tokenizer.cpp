@@ -1,5 +1,8 @@
 #include "featurecode/tokenizer.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vf {
 
 namespace {
@@ -12,6 +15,41 @@ namespace {
 
 ETokenizerException::ETokenizerException(const std::string& aReason, int32_t aLine, int32_t aCol)
     : Exception(Format("%s at line %d, column %d", {aReason, aLine, aCol})), fReason(aReason), fLine(aLine), fCol(aCol) {}
+
+void* TTokenStore::Allocate(size_t aSize, size_t aAlign) {
+  size_t pad = (aAlign - reinterpret_cast<uintptr_t>(fFree) % aAlign) % aAlign;
+  if (!fFree || pad + aSize > fLeft) {
+    constexpr size_t cMaxBlock = size_t{4} << 20;
+    const size_t size = std::max(fNextBlock, aSize + aAlign);
+    fBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    fFree = fBlocks.back().get();
+    fLeft = size;
+    fNextBlock = std::min(fNextBlock * 2, cMaxBlock);
+    pad = (aAlign - reinterpret_cast<uintptr_t>(fFree) % aAlign) % aAlign;
+  }
+  std::byte* result = fFree + pad;
+  fFree = result + aSize;
+  fLeft -= pad + aSize;
+  return result;
+}
+
+void TTokenStore::TakeOver(TTokenStore& aOther) {
+  if (&aOther == this) return;
+  // The other store's blocks go in front, so that this store's current
+  // block keeps serving.
+  fBlocks.insert(fBlocks.begin(), std::make_move_iterator(aOther.fBlocks.begin()),
+                 std::make_move_iterator(aOther.fBlocks.end()));
+  aOther.fBlocks.clear();
+  aOther.fFree = nullptr;
+  aOther.fLeft = 0;
+}
+
+void TTokenStore::Release() {
+  fBlocks.clear();
+  fFree = nullptr;
+  fLeft = 0;
+  fNextBlock = size_t{16} << 10;
+}
 
 std::u16string FeatureTextToUtf16(std::string_view aText) {
   std::u16string out;

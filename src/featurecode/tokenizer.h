@@ -12,10 +12,14 @@
 // length (the keyword lookup is hashed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "featurecode/linkedlist.h"
 #include "featurecode/tokenizersettings.h"
@@ -61,15 +65,72 @@ protected:
   int32_t fLine;
 };
 
+// The memory of a token list's tokens and of their texts: blocks that only
+// grow, each twice the one before up to a cap, freed all together. A token
+// placed here is never moved; freeing it runs its destructor only.
+class TTokenStore {
+public:
+  TTokenStore() = default;
+  TTokenStore(const TTokenStore&) = delete;
+  TTokenStore& operator=(const TTokenStore&) = delete;
+
+  // A new item of type T, constructed from aArgs and marked as stored.
+  template <class T, class... A>
+  T* New(A&&... aArgs) {
+    T* item = new (Allocate(sizeof(T), alignof(T))) T(std::forward<A>(aArgs)...);
+    static_cast<TLinkedListItem*>(item)->fStored = true;
+    return item;
+  }
+  // A copy of aText that lives as long as the store.
+  std::string_view Keep(std::string_view aText) {
+    if (aText.empty()) return {};
+    char* copy = static_cast<char*>(Allocate(aText.size(), 1));
+    std::memcpy(copy, aText.data(), aText.size());
+    return {copy, aText.size()};
+  }
+  // Takes over every block of aOther, which ends empty.
+  void TakeOver(TTokenStore& aOther);
+  // Frees every block; nothing placed here may be used after.
+  void Release();
+
+private:
+  void* Allocate(size_t aSize, size_t aAlign);
+
+  std::vector<std::unique_ptr<std::byte[]>> fBlocks;
+  std::byte* fFree = nullptr;
+  size_t fLeft = 0;
+  size_t fNextBlock = size_t{16} << 10;
+};
+
+// A list of tokens. The tokenizer places its tokens and their texts in the
+// list's store; such a token moves to another list only together with the
+// store (TTokenWalker::InsertTokens), and clearing the list frees both.
 template <class T>
 class TTokenList : public TLinkedList<T> {
 public:
+  TTokenList() = default;
+  ~TTokenList() override { Clear(); }
+
+  // A token in the list's store, not linked yet.
+  T* NewToken(int32_t aLine, uint32_t aCol) { return fStore.template New<T>(aLine, aCol); }
+  // A copy of aText that lives as long as the list's tokens.
+  std::string_view KeepText(std::string_view aText) { return fStore.Keep(aText); }
+  // The tokens of aOther are to move here: their store comes along.
+  void TakeStore(TTokenList& aOther) { fStore.TakeOver(aOther.fStore); }
+  void Clear() {
+    TLinkedList<T>::Clear();
+    fStore.Release();
+  }
+
   std::string DumpToString() const {
     std::string out;
     for (const TLinkedListItem* item = this->First(); item; item = item->Next())
       static_cast<const T*>(item)->DebugDump(out);
     return out;
   }
+
+private:
+  TTokenStore fStore;
 };
 
 // The UTF-16 form of a feature-code text; malformed UTF-8 or a NUL character
@@ -196,7 +257,11 @@ protected:
     fCurrentCol = 1;
     if (aChar == u'\r' && HasData() && fTokenData[static_cast<size_t>(fCurrentPos - 1)] == u'\n') ++fCurrentPos;
   }
-  T* CreateToken() const { return new T(fCurrentLine, static_cast<uint32_t>(fCurrentCol)); }
+  // In the store of the list being filled, else on the heap.
+  T* CreateToken() const {
+    const auto col = static_cast<uint32_t>(fCurrentCol);
+    return fTokens ? fTokens->NewToken(fCurrentLine, col) : new T(fCurrentLine, col);
+  }
   void SkipWhiteSpace() {
     fPrevIsSA = false;
     while (HasData()) {

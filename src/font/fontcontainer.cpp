@@ -648,7 +648,12 @@ bool TFontContainer::GlyphByName(const std::string& aName, TGlyphContainer*& aGl
 bool TFontContainer::GlyphByNameEx(const std::string& aName, const TGlyphContainer* aCurrentGlyph,
                                    TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
-  const std::string name = Trim(aName);
+  // Names arrive trimmed nearly always: no copy then.
+  const bool trimmed = !aName.empty() && static_cast<uint8_t>(aName.front()) > 0x20 &&
+                       static_cast<uint8_t>(aName.back()) > 0x20;
+  std::string trimmedCopy;
+  if (!trimmed) trimmedCopy = Trim(aName);
+  const std::string& name = trimmed ? aName : trimmedCopy;
   if (name.empty()) return false;
   UpdateIndexes();
   if (fFastGlyphNameSearchCount > 0) {
@@ -688,9 +693,9 @@ void TFontContainer::EndFastGlyphNameSearch() {
 
 bool TFontContainer::GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
+  if (GlyphByName(aText, aGlyph)) return true;
   const std::string text = Trim(aText);
   if (text.empty()) return false;
-  if (GlyphByName(text, aGlyph)) return true;
   int64_t cp = GlyphNameToCodePoint(text);
   if (cp < 0) cp = GetStandardGlyphNameUnicode(text);
   if (cp < 0) cp = IntegerValue(text);

@@ -23,7 +23,7 @@ std::vector<TFEATok> FEALex(const std::string& aText) {
   TFEATokenizer().Tokenize(aText, tokens);
   std::vector<TFEATok> out;
   for (TFEAToken* t = tokens.First(); t; t = static_cast<TFEAToken*>(t->Next()))
-    out.push_back({t->TokenType(), t->Text(), t->Line(), t->Col()});
+    out.push_back({t->TokenType(), std::string(t->Text()), t->Line(), t->Col()});
   return out;
 }
 

@@ -12,8 +12,8 @@
 
 namespace vf {
 
-std::string TFEAParser::StripEscape(const std::string& aText) {
-  return !aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText;
+std::string TFEAParser::StripEscape(std::string_view aText) {
+  return std::string(!aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText);
 }
 
 bool TFEAParser::IsValidGlyphName(const std::string& aName, bool aWarn) const {
@@ -62,7 +62,7 @@ TGlyphContainer* TFEAParser::ParseGlyphReference(std::string* aUsedName) {
   for (TFEAToken* dash = PeekToken(); dash && dash->TokenType() == TFEATokenType::ttDash;) {
     auto* piece = static_cast<TFEAToken*>(dash->Next());
     if (!piece || piece->TokenType() == TFEATokenType::ttEndOfData) break;
-    joined += "-" + piece->Text();
+    joined.append("-").append(piece->Text());
     last = piece;
     auto* next = static_cast<TFEAToken*>(piece->Next());
     dash = next && next->TokenType() != TFEATokenType::ttEndOfData ? next : nullptr;

@@ -116,7 +116,7 @@ void TFEAParser::ParseStatement() {
 uint32_t TFEAParser::ReadScriptTag() {
   fWalker.NextExpectTag("script");
   TFEAToken* token = Pivot();
-  const std::string& text = token->Text();
+  const std::string text(token->Text());
   if (text == "dflt") Error("\"dflt\" is not a valid script tag; use \"DFLT\" instead");
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <script tag> identifier", {text}));
@@ -127,7 +127,7 @@ uint32_t TFEAParser::ReadScriptTag() {
 uint32_t TFEAParser::ReadLanguageTag() {
   fWalker.NextExpectTag("language");
   TFEAToken* token = Pivot();
-  const std::string& text = token->Text();
+  const std::string text(token->Text());
   if (text == "DFLT") Error("\"DFLT\" is not a valid language tag; use \"dflt\" instead");
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <language tag> identifier", {text}));
@@ -141,9 +141,9 @@ void TFEAParser::ParseLanguageSystem() {
   if (fProcessedKeywords.Contains(TFEAKeyword::kwfeature))
     Error(Format("\"%s\" must be defined before feature blocks", {keyword->Text()}));
   const uint32_t scriptTag = ReadScriptTag();
-  const std::string scriptText = Pivot()->Text();
+  const std::string scriptText(Pivot()->Text());
   const uint32_t languageTag = ReadLanguageTag();
-  const std::string languageText = Pivot()->Text();
+  const std::string languageText(Pivot()->Text());
   RegisterLanguageSystem(keyword, scriptTag, languageTag, scriptText, languageText);
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
@@ -205,7 +205,7 @@ void TFEAParser::ParseLanguage() {
     fProvider->SetActiveScript(keyword, first->fTag);
   }
   fWalker.NextExpectType(TFEATokenType::ttIdentifier, "<language tag>");
-  const std::string text = Pivot()->Text();
+  const std::string text(Pivot()->Text());
   if (!IsValidFEAIdentifier(text)) Error(Format("\"%s\" is not a valid language name", {ShortTokenText(text)}));
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <language tag> identifier", {text}));
@@ -335,7 +335,7 @@ void TFEAParser::ParseInclude() {
 
 void TFEAParser::ParseAnonymousBlock() {
   fWalker.NextExpectType(TFEATokenType::ttIdentifier, "<tag>");
-  const std::string tag = Pivot()->Text();
+  const std::string tag(Pivot()->Text());
   if (!IsValidFEAIdentifier(tag)) Error(Format("\"%s\" is not a valid tag", {ShortTokenText(tag)}));
   fErrors->RaiseWarning(Pivot(), "Anonymous tagged blocks not supported; ignoring \"%s\"", {tag});
   SkipBlock(tag);

@@ -142,7 +142,7 @@ protected:
   void ClearActiveFlags();
 
   // --- glyphs and classes
-  static std::string StripEscape(const std::string& aText);
+  static std::string StripEscape(std::string_view aText);
   std::string GetTokenName() const { return StripEscape(Pivot()->Text()); }
   // Not empty; ".notdef", ".null" (after a warning when aWarn) or a name
   // that begins with neither "." nor a digit.

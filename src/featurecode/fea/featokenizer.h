@@ -39,14 +39,16 @@ protected:
     return TTokenizer<TFEAToken>::ReadNextToken();
   }
   void TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) override;
-  void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override { aToken.SetValue(aWord); }
+  void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override {
+    aToken.SetText(fTokens->KeepText(aWord), TFEATokenType::ttIdentifier);
+  }
   void TokenizeKeyword(int aIndex, const std::string& aWord, TFEAToken& aToken) override {
-    aToken.SetKeyword(static_cast<TFEAKeyword>(aIndex), aWord);
+    aToken.SetKeyword(static_cast<TFEAKeyword>(aIndex), fTokens->KeepText(aWord));
   }
   void TokenizeOperator(int aIndex, const std::string&, TFEAToken& aToken) override {
     aToken.SetOperand(static_cast<TFEAOperand>(aIndex));
   }
-  void TokenizeEndOfData(TFEAToken& aToken) override { aToken.SetValue(std::string(), TFEATokenType::ttEndOfData); }
+  void TokenizeEndOfData(TFEAToken& aToken) override { aToken.SetText(std::string_view(), TFEATokenType::ttEndOfData); }
 
 private:
   std::string ReadQuotedText();

@@ -83,11 +83,11 @@ const std::string& TFEAToken::SourceName() const {
 
 std::string TFEAToken::GetDescription() const {
   if (fTokenType == TFEATokenType::ttKeyword) return Format("keyword \"%s\"", {FEAKeywordText(Keyword())});
-  return "\"" + ShortTokenText(fValue) + "\"";
+  return "\"" + ShortTokenText(fText) + "\"";
 }
 
 void TFEAToken::DebugDump(std::string& aOut) const {
-  const std::string text = fTokenType == TFEATokenType::ttKeyword ? std::string(FEAKeywordText(Keyword())) : fValue;
+  const std::string text = fTokenType == TFEATokenType::ttKeyword ? std::string(FEAKeywordText(Keyword())) : std::string(fText);
   aOut += Format("[%d:%d] [%s] [%s]\r\n", {fLine, fCol, FEATokenTypeDebugName(fTokenType), text});
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -135,20 +136,27 @@ public:
   bool IsDash() const {
     return fTokenType >= TFEATokenType::ttDash && fTokenType <= TFEATokenType::ttDashSABoth;
   }
-  const std::string& Text() const { return fValue; }
+  std::string_view Text() const { return fText; }
 
+  // aText is kept by the token.
   void SetValue(const std::string& aValue, TFEATokenType aType) {
-    fValue = aValue;
+    fOwnText = aValue.empty() ? nullptr : std::make_unique<std::string>(aValue);
+    SetText(fOwnText ? std::string_view(*fOwnText) : std::string_view(), aType);
+  }
+  // aText lives at least as long as the token: static text, or text its
+  // token list keeps (TTokenList::KeepText).
+  void SetText(std::string_view aText, TFEATokenType aType) {
+    fText = aText;
     fTokenType = aType;
   }
   // A plain word: the token becomes an identifier.
   void SetValue(const std::string& aValue) override { SetValue(aValue, TFEATokenType::ttIdentifier); }
-  void SetKeyword(TFEAKeyword aKeyword, const std::string& aText) {
-    SetValue(aText, TFEATokenType::ttKeyword);
+  void SetKeyword(TFEAKeyword aKeyword, std::string_view aText) {
+    SetText(aText, TFEATokenType::ttKeyword);
     fTokenData = static_cast<uint8_t>(aKeyword);
   }
   void SetOperand(TFEAOperand aOperand) {
-    SetValue(std::string(), TFEATokenType::ttOperand);
+    SetText(std::string_view(), TFEATokenType::ttOperand);
     fTokenData = static_cast<uint8_t>(aOperand);
   }
 
@@ -156,7 +164,7 @@ public:
   void SetSource(const TFEASource* aSource) { fSource = aSource; }
   const std::string& SourceName() const override;
 
-  std::string GetValue() const override { return fValue; }
+  std::string GetValue() const override { return std::string(fText); }
   // keyword "x" for keywords, else the value in double quotes (cut short).
   std::string GetDescription() const override;
   void DebugDump(std::string& aOut) const override;
@@ -165,7 +173,8 @@ private:
   TFEATokenType fTokenType = TFEATokenType::ttUnknown;
   uint8_t fTokenData = 0;  // keyword or operand number
   const TFEASource* fSource = nullptr;  // owned by the parser that spliced the tokens in
-  std::string fValue;
+  std::string_view fText;
+  std::unique_ptr<std::string> fOwnText;  // the text when SetValue gave it
 };
 
 }  // namespace vf
