@@ -51,6 +51,17 @@ void TTokenStore::Release() {
   fNextBlock = size_t{16} << 10;
 }
 
+void AssignUtf8(std::string& aOut, std::u16string_view aText) {
+  aOut.resize(aText.size());
+  for (size_t i = 0; i < aText.size(); ++i) {
+    if (aText[i] >= 0x80) {
+      aOut = Utf16ToUtf8(aText);
+      return;
+    }
+    aOut[i] = static_cast<char>(aText[i]);
+  }
+}
+
 std::u16string FeatureTextToUtf16(std::string_view aText) {
   std::u16string out;
   out.reserve(aText.size());

@@ -136,6 +136,8 @@ private:
 // The UTF-16 form of a feature-code text; malformed UTF-8 or a NUL character
 // raises ETokenizerException naming the line and column where it stands.
 std::u16string FeatureTextToUtf16(std::string_view aText);
+// aOut becomes the UTF-8 form of aText, its memory reused.
+void AssignUtf8(std::string& aOut, std::u16string_view aText);
 
 template <class T>
 class TTokenizer : public TObjectEx {
@@ -185,7 +187,8 @@ protected:
       return token.release();
     }
     ReadWord();
-    const std::string word = Utf16ToUtf8(fBuilder);
+    AssignUtf8(fWord, fBuilder);
+    const std::string& word = fWord;
     const int keyword = fSettings->fKeywords1.IndexOf(std::u16string_view(fBuilder));
     if (keyword >= 0) {
       TokenizeKeyword(keyword, word, *token);
@@ -279,17 +282,22 @@ protected:
   }
   // Collects a word into fBuilder; a line break ends it and is consumed.
   void ReadWord() {
-    fBuilder.clear();
-    while (HasData()) {
-      const char16_t c = CurrentChar();
+    const size_t start = static_cast<size_t>(fCurrentPos - 1);
+    const size_t size = fTokenData.size();
+    size_t end = start;
+    char16_t c = 0;
+    for (; end < size; ++end) {
+      c = fTokenData[end];
       if (c < 256 && (fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) break;
-      if (c == u'\r' || c == u'\n') {
-        ++fCurrentPos;
-        NewLine(c);
-        break;
-      }
-      fBuilder += c;
-      Advance();
+      if (c == u'\r' || c == u'\n') break;
+    }
+    fBuilder.assign(fTokenData, start, end - start);
+    fCurrentPos += static_cast<int32_t>(end - start);
+    fCurrentCol += static_cast<int32_t>(end - start);
+    if (end < size && (c == u'\r' || c == u'\n') &&
+        !(fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) {
+      ++fCurrentPos;
+      NewLine(c);
     }
   }
   // The rest of the line; its line break is consumed, not collected.
@@ -316,6 +324,7 @@ protected:
   std::unique_ptr<TTokenizerSettings> fSettings;
   bool fPrevIsSA = false;
   std::u16string fBuilder;
+  std::string fWord;  // the UTF-8 form of the last word
 };
 
 }  // namespace vf

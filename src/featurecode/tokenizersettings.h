@@ -33,8 +33,15 @@ public:
   int IndexOf(std::string_view aWord) const;
 
 private:
+  // Looks up string views without making a string.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+  };
+
   std::vector<std::string> fTexts;
-  std::unordered_map<std::string, int> fIndex;  // upper-case ASCII key
+  std::unordered_map<std::string, int, THash, std::equal_to<>> fIndex;  // upper-case ASCII key
+  size_t fMaxLength = 0;  // of any text
 };
 
 class TTokenizerSettings {

@@ -19,20 +19,9 @@ namespace fs = std::filesystem;
 TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput)
     : TAbstractOTLFParser<TFEAToken>(aTokens, aOutput),
       fWalker(aTokens, fErrors.get()),
-      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {
-  // Comments never reach the grammar.
-  RemoveComments(*aTokens);
-}
+      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {}
 
 TFEAParser::~TFEAParser() = default;
-
-void TFEAParser::RemoveComments(TTokenList<TFEAToken>& aTokens) {
-  for (TFEAToken* token = aTokens.Last(); token;) {
-    auto* prev = static_cast<TFEAToken*>(token->Prev());
-    if (token->TokenType() == TFEATokenType::ttLineComment) delete token;
-    token = prev;
-  }
-}
 
 void TFEAParser::SetFontContainer(TFontContainer* aFontContainer) {
   fFontContainer = aFontContainer;
@@ -317,7 +306,7 @@ void TFEAParser::ParseInclude() {
   fSources.push_back(std::move(source));
   TTokenList<TFEAToken> tokens;
   try {
-    TFEATokenizer().Tokenize(text, tokens);
+    TFEATokenizer(false).Tokenize(text, tokens);
   } catch (const ETokenizerException& e) {
     // Located inside the include file.
     TFEAToken at(e.fLine, static_cast<uint32_t>(e.fCol));
@@ -325,7 +314,6 @@ void TFEAParser::ParseInclude() {
     fErrors->RaiseSyntaxError(e.fLine > 0 ? &at : keyword, e.fReason.empty() ? std::string(e.what()) : e.fReason);
   }
   delete tokens.Last();  // its end-of-data token
-  RemoveComments(tokens);
   for (TFEAToken* token = tokens.First(); token; token = static_cast<TFEAToken*>(token->Next()))
     token->SetSource(included);
   fWalker.InsertTokens(tokens);

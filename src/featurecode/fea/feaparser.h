@@ -78,6 +78,7 @@ struct TFEAElementOptions {
 
 class TFEAParser : public TAbstractOTLFParser<TFEAToken> {
 public:
+  // aTokens as a TFEATokenizer without comments made them (the compiler's).
   TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput);
   ~TFEAParser() override;
 
@@ -348,7 +349,6 @@ private:
   std::string ResolveInclude(const std::string& aName, const TFEASource* aFrom) const;
   // The text of an include file, checked against the limits.
   std::string ReadIncludeText(const std::string& aPath, const TFEASource* aFrom, TFEAToken* aToken);
-  static void RemoveComments(TTokenList<TFEAToken>& aTokens);
 
   int64_t fSourceSize = 0;
   bool fFollowIncludes = true;

@@ -29,14 +29,21 @@ public:
 
 class TFEATokenizer : public TTokenizer<TFEAToken> {
 public:
-  TFEATokenizer() : TTokenizer<TFEAToken>(&CreateTokenizerSettings<TFEATokenizerSettings>) {}
+  // Without aKeepComments, comment lines ("#", not "#ifdef", "#ifndef" or
+  // "#endif") are read but make no token: the parser's input.
+  explicit TFEATokenizer(bool aKeepComments = true)
+      : TTokenizer<TFEAToken>(&CreateTokenizerSettings<TFEATokenizerSettings>), fKeepComments(aKeepComments) {}
 
 protected:
   // A byte order mark at the start of the text is no part of it and takes
   // no column.
   TFEAToken* ReadNextToken() override {
     if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
-    return TTokenizer<TFEAToken>::ReadNextToken();
+    for (;;) {
+      TFEAToken* token = TTokenizer<TFEAToken>::ReadNextToken();
+      if (!token || fKeepComments || token->TokenType() != TFEATokenType::ttLineComment) return token;
+      delete token;
+    }
   }
   void TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) override;
   void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override {
@@ -52,6 +59,8 @@ protected:
 
 private:
   std::string ReadQuotedText();
+
+  bool fKeepComments;
 };
 
 // The walker's expectations raise through the parser's error handler:
