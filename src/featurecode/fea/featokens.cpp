@@ -1,5 +1,8 @@
 #include "featurecode/fea/featokens.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "foundation/format.h"
 #include "foundation/textconv.h"
 
@@ -46,6 +49,11 @@ bool IsFEAIdentifierChar(char c) {
   }
 }
 
+struct TTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+};
+
 }  // namespace
 
 const char* FEATokenTypeText(TFEATokenType aType) { return FEATableEntry(kFEATypeTexts, static_cast<size_t>(aType)); }
@@ -67,6 +75,16 @@ bool IsFEAKeyword(std::string_view aText) {
   for (const char* keyword : kFEAKeywordTexts)
     if (SameTextAscii(aText, keyword)) return true;
   return false;
+}
+
+std::string_view InternFEAText(std::string_view aText) {
+  if (aText.empty()) return {};
+  static std::mutex lock;
+  static std::unordered_set<std::string, TTextHash, std::equal_to<>> texts;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto it = texts.find(aText);
+  if (it == texts.end()) it = texts.emplace(aText).first;
+  return *it;
 }
 
 std::string ShortTokenText(std::string_view aText) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -111,6 +110,9 @@ bool IsValidFEAIdentifier(std::string_view aText);
 // One of the 44 keyword texts, in any letter case.
 bool IsFEAKeyword(std::string_view aText);
 
+// One copy of aText for the rest of the process, the same for equal texts.
+std::string_view InternFEAText(std::string_view aText);
+
 // A token's text as messages quote it: at most 64 characters, a longer
 // text cut to its first 61 and "...".
 std::string ShortTokenText(std::string_view aText);
@@ -138,11 +140,9 @@ public:
   }
   std::string_view Text() const { return fText; }
 
-  // aText is kept by the token.
-  void SetValue(const std::string& aValue, TFEATokenType aType) {
-    fOwnText = aValue.empty() ? nullptr : std::make_unique<std::string>(aValue);
-    SetText(fOwnText ? std::string_view(*fOwnText) : std::string_view(), aType);
-  }
+  // A text that is not kept elsewhere: it is interned for the process (the
+  // tokenizer's texts live in their token list instead).
+  void SetValue(const std::string& aValue, TFEATokenType aType) { SetText(InternFEAText(aValue), aType); }
   // aText lives at least as long as the token: static text, or text its
   // token list keeps (TTokenList::KeepText).
   void SetText(std::string_view aText, TFEATokenType aType) {
@@ -174,7 +174,6 @@ private:
   uint8_t fTokenData = 0;  // keyword or operand number
   const TFEASource* fSource = nullptr;  // owned by the parser that spliced the tokens in
   std::string_view fText;
-  std::unique_ptr<std::string> fOwnText;  // the text when SetValue gave it
 };
 
 }  // namespace vf
