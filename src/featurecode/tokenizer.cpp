@@ -16,21 +16,14 @@ namespace {
 ETokenizerException::ETokenizerException(const std::string& aReason, int32_t aLine, int32_t aCol)
     : Exception(Format("%s at line %d, column %d", {aReason, aLine, aCol})), fReason(aReason), fLine(aLine), fCol(aCol) {}
 
-void* TTokenStore::Allocate(size_t aSize, size_t aAlign) {
-  size_t pad = (aAlign - reinterpret_cast<uintptr_t>(fFree) % aAlign) % aAlign;
-  if (!fFree || pad + aSize > fLeft) {
-    constexpr size_t cMaxBlock = size_t{4} << 20;
-    const size_t size = std::max(fNextBlock, aSize + aAlign);
-    fBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    fFree = fBlocks.back().get();
-    fLeft = size;
-    fNextBlock = std::min(fNextBlock * 2, cMaxBlock);
-    pad = (aAlign - reinterpret_cast<uintptr_t>(fFree) % aAlign) % aAlign;
-  }
-  std::byte* result = fFree + pad;
-  fFree = result + aSize;
-  fLeft -= pad + aSize;
-  return result;
+void* TTokenStore::AllocateInNewBlock(size_t aSize, size_t aAlign) {
+  constexpr size_t cMaxBlock = size_t{4} << 20;
+  const size_t size = std::max(fNextBlock, aSize + aAlign);
+  fBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+  fFree = fBlocks.back().get();
+  fLeft = size;
+  fNextBlock = std::min(fNextBlock * 2, cMaxBlock);
+  return Allocate(aSize, aAlign);
 }
 
 void TTokenStore::TakeOver(TTokenStore& aOther) {

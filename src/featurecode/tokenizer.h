@@ -94,7 +94,16 @@ public:
   void Release();
 
 private:
-  void* Allocate(size_t aSize, size_t aAlign);
+  // aAlign is a power of two.
+  void* Allocate(size_t aSize, size_t aAlign) {
+    const size_t pad = (aAlign - (reinterpret_cast<uintptr_t>(fFree) & (aAlign - 1))) & (aAlign - 1);
+    if (!fFree || pad + aSize > fLeft) return AllocateInNewBlock(aSize, aAlign);
+    std::byte* result = fFree + pad;
+    fFree = result + aSize;
+    fLeft -= pad + aSize;
+    return result;
+  }
+  void* AllocateInNewBlock(size_t aSize, size_t aAlign);
 
   std::vector<std::unique_ptr<std::byte[]>> fBlocks;
   std::byte* fFree = nullptr;

@@ -90,18 +90,9 @@ int64_t IntegerValue(std::string_view aText) {
 
 class TGlyphNameDictionary {
 public:
-  // 32-bit FNV-1a over the name's bytes.
-  struct TNameHash {
-    size_t operator()(const std::string& aName) const noexcept {
-      uint32_t h = 0x811C9DC5u;
-      for (unsigned char c : aName) {
-        h ^= c;
-        h *= 16777619u;
-      }
-      return h;
-    }
-  };
-  std::unordered_map<std::string, TGlyphContainer*, TNameHash> fItems;
+  // The standard string hash: the map keeps each name's hash, so that a
+  // look-up compares hashes before names.
+  std::unordered_map<std::string, TGlyphContainer*> fItems;
 };
 
 TFontContainer::TFontContainer()
