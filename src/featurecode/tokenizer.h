@@ -195,14 +195,14 @@ protected:
       TokenizeCommandChar(c, *token);
       return token.release();
     }
-    ReadWord();
-    AssignUtf8(fWord, fBuilder);
+    const std::u16string_view text = ReadWord();
+    AssignUtf8(fWord, text);
     const std::string& word = fWord;
-    const int keyword = fSettings->fKeywords1.IndexOf(std::u16string_view(fBuilder));
+    const int keyword = fSettings->fKeywords1.IndexOf(text);
     if (keyword >= 0) {
       TokenizeKeyword(keyword, word, *token);
     } else {
-      const int op = fSettings->fKeywords2.IndexOf(std::u16string_view(fBuilder));
+      const int op = fSettings->fKeywords2.IndexOf(text);
       if (op >= 0) TokenizeOperator(op, word, *token);
       else TokenizeWord(word, *token);
     }
@@ -289,8 +289,9 @@ protected:
       fPrevIsSA = true;
     }
   }
-  // Collects a word into fBuilder; a line break ends it and is consumed.
-  void ReadWord() {
+  // Reads a word, which the answer shows in the text; a line break ends it
+  // and is consumed.
+  std::u16string_view ReadWord() {
     const size_t start = static_cast<size_t>(fCurrentPos - 1);
     const size_t size = fTokenData.size();
     size_t end = start;
@@ -300,7 +301,7 @@ protected:
       if (c < 256 && (fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) break;
       if (c == u'\r' || c == u'\n') break;
     }
-    fBuilder.assign(fTokenData, start, end - start);
+    const std::u16string_view word = std::u16string_view(fTokenData).substr(start, end - start);
     fCurrentPos += static_cast<int32_t>(end - start);
     fCurrentCol += static_cast<int32_t>(end - start);
     if (end < size && (c == u'\r' || c == u'\n') &&
@@ -308,6 +309,7 @@ protected:
       ++fCurrentPos;
       NewLine(c);
     }
+    return word;
   }
   // The rest of the line; its line break is consumed, not collected.
   std::string ReadLine() {

@@ -15,6 +15,10 @@ TAnsiCharSet MakeCharSet(std::string_view aChars) {
 void TKeywordList::Add(std::string aText) {
   fIndex.emplace(UpperCaseAscii(aText), Count());  // keeps the first entry
   fMaxLength = std::max(fMaxLength, aText.size());
+  if (!aText.empty() && aText.size() <= cMaxQuickLength) {
+    const auto first = static_cast<unsigned char>(aText[0]);
+    if (first < 0x80) fStarts[aText.size()].set(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first);
+  }
   fTexts.push_back(std::move(aText));
 }
 
@@ -22,13 +26,14 @@ void TKeywordList::Assign(std::initializer_list<const char*> aTexts) {
   fTexts.clear();
   fIndex.clear();
   fMaxLength = 0;
+  for (auto& starts : fStarts) starts.reset();
   for (const char* text : aTexts) Add(text);
 }
 
 int TKeywordList::IndexOf(std::u16string_view aWord) const {
   // Longer words are no keyword; the rest are keyed on the stack.
   char key[64];
-  if (fIndex.empty() || aWord.size() > fMaxLength || aWord.size() > sizeof(key)) return -1;
+  if (fIndex.empty() || aWord.empty() || !MayBeText(aWord.size(), aWord[0]) || aWord.size() > sizeof(key)) return -1;
   size_t n = 0;
   for (char16_t c : aWord) {
     if (c >= 0x80) return -1;  // keywords are ASCII

@@ -38,10 +38,20 @@ private:
     using is_transparent = void;
     size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
   };
+  static constexpr size_t cMaxQuickLength = 32;
+  // False when no text has this length and first character (ASCII upper
+  // case): most words are told apart without the look-up.
+  bool MayBeText(size_t aLength, char16_t aFirst) const {
+    if (aLength > fMaxLength) return false;
+    if (aLength > cMaxQuickLength || aFirst >= 0x80) return true;
+    const auto first = static_cast<size_t>(aFirst >= 'a' && aFirst <= 'z' ? aFirst - 'a' + 'A' : aFirst);
+    return fStarts[aLength].test(first);
+  }
 
   std::vector<std::string> fTexts;
   std::unordered_map<std::string, int, THash, std::equal_to<>> fIndex;  // upper-case ASCII key
   size_t fMaxLength = 0;  // of any text
+  std::bitset<128> fStarts[cMaxQuickLength + 1];  // per length, the first characters of texts
 };
 
 class TTokenizerSettings {
