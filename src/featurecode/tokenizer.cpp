@@ -56,8 +56,11 @@ void AssignUtf8(std::string& aOut, std::u16string_view aText) {
 }
 
 std::u16string FeatureTextToUtf16(std::string_view aText) {
+  // Never more code units than bytes: written by position, cut to size at
+  // the end.
   std::u16string out;
-  out.reserve(aText.size());
+  out.resize(aText.size());
+  char16_t* to = out.data();
   int32_t line = 1, col = 1;
   bool lastWasCR = false;
   const size_t n = aText.size();
@@ -85,11 +88,11 @@ std::u16string FeatureTextToUtf16(std::string_view aText) {
     i += len;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
       col += 2;
     } else {
-      out += static_cast<char16_t>(cp);
+      *to++ = static_cast<char16_t>(cp);
       if (cp == U'\n' && lastWasCR) {
         // counted with its CR
       } else if (cp == U'\r' || cp == U'\n') {
@@ -101,6 +104,7 @@ std::u16string FeatureTextToUtf16(std::string_view aText) {
     }
     lastWasCR = cp == U'\r';
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

@@ -182,8 +182,11 @@ void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, c
                                       "and a font of this size",
                               {ShortTokenText(aFirst), ShortTokenText(aLast), count, GlyphWorkBudget() - fGlyphWork});
   SpendGlyphWork(count);
-  for (int i = 0; i < loop.Count(); ++i)
-    if (TGlyphContainer* glyph = FindGlyph(loop.NameAt(i))) aClass.fGlyphs.push_back(glyph);
+  std::string name;
+  for (int i = 0; i < loop.Count(); ++i) {
+    loop.NameAt(i, name);
+    if (TGlyphContainer* glyph = FindGlyph(name)) aClass.fGlyphs.push_back(glyph);
+  }
 }
 
 void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDuplicates) {
