@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
+#include "foundation/flathashindex.h"
 #include "foundation/garbagecollector.h"
 #include "foundation/integerlist.h"
 #include "foundation/rounding.h"
@@ -88,11 +90,35 @@ int64_t IntegerValue(std::string_view aText) {
 
 }  // namespace
 
+// The glyphs by the names they had when the dictionary was filled; the
+// first glyph of a name wins.
 class TGlyphNameDictionary {
 public:
-  // The standard string hash: the map keeps each name's hash, so that a
-  // look-up compares hashes before names.
-  std::unordered_map<std::string, TGlyphContainer*> fItems;
+  struct TEntry {
+    std::string fName;
+    TGlyphContainer* fGlyph;
+  };
+
+  void Clear() {
+    fIndex.Clear();
+    fEntries.clear();
+  }
+  void Reserve(size_t aGlyphs) { fIndex.Reserve(aGlyphs); }
+  void Add(const std::string& aName, TGlyphContainer* aGlyph) {
+    if (Find(aName)) return;
+    fEntries.push_back(TEntry{aName, aGlyph});
+    fIndex.Add(Key(aName), &fEntries.back());
+  }
+  TGlyphContainer* Find(const std::string& aName) const {
+    const TEntry* entry = fIndex.Find(Key(aName), [&](const TEntry* e) { return e->fName == aName; });
+    return entry ? entry->fGlyph : nullptr;
+  }
+
+private:
+  static uint64_t Key(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+
+  std::deque<TEntry> fEntries;  // never moved: the index points at them
+  TFlatHashIndex<const TEntry> fIndex;
 };
 
 TFontContainer::TFontContainer()
@@ -208,7 +234,7 @@ void TFontContainer::ClearAll() {
   fUniVarSequences->Clear();
   fUnknownTables->Clear();
   fHintingTables->Clear();
-  fGlyphNameSearcher2->fItems.clear();
+  fGlyphNameSearcher2->Clear();
   fItems.clear();
   fLayerInstance->SetLayer(nullptr);
   fVarInstances->Clear();
@@ -648,8 +674,7 @@ bool TFontContainer::GlyphByNameEx(const std::string& aName, const TGlyphContain
   if (name.empty()) return false;
   UpdateIndexes();
   if (fFastGlyphNameSearchCount > 0) {
-    auto it = fGlyphNameSearcher2->fItems.find(name);
-    if (it != fGlyphNameSearcher2->fItems.end()) aGlyph = it->second;
+    aGlyph = fGlyphNameSearcher2->Find(name);
     return aGlyph != nullptr;
   }
   for (const auto& g : fItems)
@@ -667,19 +692,19 @@ int32_t TFontContainer::GlyphIndexByName(const std::string& aName) {
 
 void TFontContainer::BeginFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount++ > 0) return;
-  fGlyphNameSearcher2->fItems.clear();
+  fGlyphNameSearcher2->Clear();
   FillGlyphNameDictionary();
 }
 
 void TFontContainer::FillGlyphNameDictionary() {
-  auto& items = fGlyphNameSearcher2->fItems;
-  items.reserve(fItems.size());
-  for (const auto& g : fItems) items.try_emplace(g->fName, g.get());
+  TGlyphNameDictionary& names = *fGlyphNameSearcher2;
+  names.Reserve(fItems.size());
+  for (const auto& g : fItems) names.Add(g->fName, g.get());
 }
 
 void TFontContainer::EndFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount > 0) --fFastGlyphNameSearchCount;
-  if (fFastGlyphNameSearchCount == 0) fGlyphNameSearcher2->fItems.clear();
+  if (fFastGlyphNameSearchCount == 0) fGlyphNameSearcher2->Clear();
 }
 
 bool TFontContainer::GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) {

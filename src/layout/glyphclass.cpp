@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/flathashindex.h"
 #include "foundation/performancemanager.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -39,78 +39,6 @@ uint64_t GlyphKey(const TGlyphContainer* aGlyph) { return reinterpret_cast<uintp
 
 }  // namespace
 
-// Classes by a 64-bit key, several per key: open addressing with linear
-// probing in one array of (key, class) slots, kept at most half full. The
-// key is all the table keeps; callers check each candidate against the
-// class. A removed entry leaves a mark that look-ups step over.
-class TGlyphClassTable {
-public:
-  void Clear() {
-    if (fCount == 0 && fRemoved == 0) return;
-    std::fill(fSlots.begin(), fSlots.end(), TSlot{});
-    fCount = fRemoved = 0;
-  }
-  void Add(uint64_t aKey, TGlyphClass* aClass) {
-    if ((fCount + fRemoved + 1) * 2 > fSlots.size()) Grow();
-    Place(aKey, aClass);
-    ++fCount;
-  }
-  void Remove(uint64_t aKey, const TGlyphClass* aClass) {
-    for (size_t i = Home(aKey);; i = (i + 1) & fMask) {
-      TSlot& slot = fSlots[i];
-      if (!slot.fClass) return;
-      if (slot.fClass == aClass && slot.fKey == aKey) {
-        slot.fClass = RemovedMark();
-        --fCount;
-        ++fRemoved;
-        return;
-      }
-    }
-  }
-  // Calls aVisit with every class added under aKey.
-  template <class Visit>
-  void ForEach(uint64_t aKey, Visit aVisit) const {
-    if (fCount == 0) return;
-    for (size_t i = Home(aKey);; i = (i + 1) & fMask) {
-      const TSlot& slot = fSlots[i];
-      if (!slot.fClass) return;
-      if (slot.fKey == aKey && slot.fClass != RemovedMark()) aVisit(slot.fClass);
-    }
-  }
-
-private:
-  struct TSlot {
-    uint64_t fKey = 0;
-    TGlyphClass* fClass = nullptr;  // nil: never used
-  };
-  static TGlyphClass* RemovedMark() {
-    static char mark;
-    return reinterpret_cast<TGlyphClass*>(&mark);
-  }
-  size_t Home(uint64_t aKey) const { return static_cast<size_t>((aKey * 0x9E3779B97F4A7C15ull) >> fShift) & fMask; }
-  void Place(uint64_t aKey, TGlyphClass* aClass) {
-    size_t i = Home(aKey);
-    while (fSlots[i].fClass) i = (i + 1) & fMask;
-    fSlots[i] = TSlot{aKey, aClass};
-  }
-  void Grow() {
-    size_t size = 16;
-    while (size < (fCount + 1) * 4) size *= 2;
-    std::vector<TSlot> old = std::move(fSlots);
-    fSlots.assign(size, TSlot{});
-    fMask = size - 1;
-    fShift = 64 - static_cast<unsigned>(std::countr_zero(size));
-    fRemoved = 0;
-    for (const TSlot& slot : old)
-      if (slot.fClass && slot.fClass != RemovedMark()) Place(slot.fKey, slot.fClass);
-  }
-
-  std::vector<TSlot> fSlots;
-  size_t fMask = 0;
-  unsigned fShift = 63;
-  size_t fCount = 0, fRemoved = 0;
-};
-
 // The look-ups of a glyph class list: non-single classes by name and by
 // content, single classes by their glyph, each key a few candidates that
 // are checked before use; every class's position in the list, kept in the
@@ -126,9 +54,9 @@ struct TGlyphClassIndex {
   // Names the classes that hold their positions for this filling of the
   // index; unique in the process.
   uint64_t fEpoch = NewEpoch();
-  TGlyphClassTable fByName;
-  TGlyphClassTable fByContent;
-  TGlyphClassTable fSingles;
+  TFlatHashIndex<TGlyphClass> fByName;
+  TFlatHashIndex<TGlyphClass> fByContent;
+  TFlatHashIndex<TGlyphClass> fSingles;
   // Per prefix of numbered names, a number below which every number is taken.
   std::unordered_map<std::string, int32_t> fTakenBelow;
 
@@ -167,10 +95,11 @@ struct TGlyphClassIndex {
   }
   // The first class of the key, in list order, that passes aTest.
   template <class Test>
-  TGlyphClass* First(const TGlyphClassTable& aTable, uint64_t aKey, Test aTest) const {
+  TGlyphClass* First(const TFlatHashIndex<TGlyphClass>& aTable, uint64_t aKey, Test aTest) const {
     TGlyphClass* found = nullptr;
-    aTable.ForEach(aKey, [&](TGlyphClass* c) {
+    aTable.Find(aKey, [&](TGlyphClass* c) {
       if (aTest(*c) && (!found || c->fIndexPosition < found->fIndexPosition)) found = c;
+      return false;  // every candidate, for the first in list order
     });
     return found;
   }
