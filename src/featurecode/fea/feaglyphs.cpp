@@ -157,13 +157,13 @@ bool TFEAParser::HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates
   return !twice || aClass.GetIsUnique(aDuplicates);
 }
 
-void TFEAParser::AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource) {
+void TFEAParser::AddClassGlyphs(std::vector<TGlyphContainer*>& aGlyphs, const TGlyphClass& aSource) {
   SpendGlyphWork(aSource.Count());
-  aClass.fGlyphs.insert(aClass.fGlyphs.end(), aSource.fGlyphs.begin(), aSource.fGlyphs.end());
+  aGlyphs.insert(aGlyphs.end(), aSource.fGlyphs.begin(), aSource.fGlyphs.end());
 }
 
-void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, const std::string& aLast,
-                               TFEAToken* aToken) {
+void TFEAParser::AddGlyphRange(std::vector<TGlyphContainer*>& aGlyphs, const std::string& aFirst,
+                               const std::string& aLast, TFEAToken* aToken) {
   TLoopInfo loop;
   if (!GlyphRangeToLoopInfo(aFirst, aLast, loop, true)) {
     TLoopInfo reversed;
@@ -185,18 +185,22 @@ void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, c
   std::string name;
   for (int i = 0; i < loop.Count(); ++i) {
     loop.NameAt(i, name);
-    if (TGlyphContainer* glyph = FindGlyph(name)) aClass.fGlyphs.push_back(glyph);
+    if (TGlyphContainer* glyph = FindGlyph(name)) aGlyphs.push_back(glyph);
   }
 }
 
 void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDuplicates) {
+  // The glyphs gather in the parser's reused list; the class gets them in
+  // one allocation of their size.
+  std::vector<TGlyphContainer*>& glyphs = fBodyGlyphs;
+  glyphs.assign(aClass.fGlyphs.begin(), aClass.fGlyphs.end());
   for (Advance(); !PivotIs(TFEATokenType::ttBracketClose); Advance()) {
     if (PivotIs(TFEATokenType::ttAt)) {
       // A class name may be a keyword in any letter case ("@base", "@MARK"),
       // as in a class definition.
       if (!fWalker.NextIfType(TFEATokenType::ttQuotedText) && !fWalker.NextIfType(TFEATokenType::ttKeyword))
         fWalker.NextExpectType(TFEATokenType::ttIdentifier);
-      if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(aClass, *named);
+      if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(glyphs, *named);
       continue;
     }
     if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
@@ -209,14 +213,15 @@ void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDupl
       Advance();
       if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
       TGlyphContainer* last = ParseGlyphReference(&lastName);
-      if (first && last) AddGlyphRange(aClass, firstName, lastName, firstToken);
+      if (first && last) AddGlyphRange(glyphs, firstName, lastName, firstToken);
       continue;
     }
     if (first) {
       SpendGlyphWork(1);
-      aClass.fGlyphs.push_back(first);
+      glyphs.push_back(first);
     }
   }
+  aClass.fGlyphs.assign(glyphs.begin(), glyphs.end());
   aClass.Changed();
   if (aEmptyTest && aClass.Count() == 0) {
     if (fOptions.Contains(TOTLFCompilerOption::loMissingGlyphIsWarning))
@@ -262,7 +267,7 @@ bool TFEAParser::ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAEleme
       if (!aOptions.fClass0 && named == fFeatureSet->fGlyphClasses.Class0()) Error("Class0 reference not allowed here");
       if (aOptions.fCopy) {
         aElement.fOwned = std::make_unique<TGlyphClass>(fFeatureSet, named->fSource);
-        AddClassGlyphs(*aElement.fOwned, *named);
+        AddClassGlyphs(aElement.fOwned->fGlyphs, *named);
         aElement.fClass = aElement.fOwned.get();
       } else {
         aElement.fClass = named;
@@ -326,7 +331,7 @@ void TFEAParser::ParseGlyphClassDefinition() {
   } else {
     fWalker.NextExpectType(TFEATokenType::ttAt);
     if (!fWalker.NextIfType(TFEATokenType::ttQuotedText)) Advance();
-    if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(*glyphClass, *named);
+    if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(glyphClass->fGlyphs, *named);
   }
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
   if (TGlyphClass* existing = classes.GetClassByName(name)) {

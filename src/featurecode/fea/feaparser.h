@@ -320,9 +320,10 @@ protected:
 private:
   friend class TFeatureLookupProvider;
 
-  // A range from aFirst to aLast (both resolved) into aClass.
-  void AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, const std::string& aLast, TFEAToken* aToken);
-  void AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource);
+  // A range from aFirst to aLast (both resolved) onto aGlyphs.
+  void AddGlyphRange(std::vector<TGlyphContainer*>& aGlyphs, const std::string& aFirst, const std::string& aLast,
+                     TFEAToken* aToken);
+  void AddClassGlyphs(std::vector<TGlyphContainer*>& aGlyphs, const TGlyphClass& aSource);
   // GetIsUnique of the class, looked at cheaply first.
   static bool HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates);
   void MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken);
@@ -354,6 +355,7 @@ private:
   bool fFollowIncludes = true;
   int64_t fIncludedBytes = 0;
   int64_t fGlyphWork = 0;
+  std::vector<TGlyphContainer*> fBodyGlyphs;  // the class body being read
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
   // The glyphs of each mark class, for adding glyphs once each.
