@@ -309,16 +309,28 @@ bool TGlyphClass::TryGetPrimaryGlyph(TGlyphContainer*& aGlyph) const {
 bool TGlyphClass::GetIsUnique(std::string& aInfo) {
   if (fUniqueState == TClassUniqueState::cusUnknown) {
     aInfo.clear();
-    std::vector<const TGlyphContainer*> sorted(fGlyphs.begin(), fGlyphs.end());
-    std::sort(sorted.begin(), sorted.end());
-    fUniqueState = TClassUniqueState::cusYes;
-    // The first glyph, in the class's order, that occurs more than once.
-    for (const TGlyphContainer* g : fGlyphs)
-      if (const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), g); last - first != 1) {
-        aInfo = Font().GlyphName(g);
-        fUniqueState = TClassUniqueState::cusNo;
-        break;
-      }
+    // The first glyph, in the class's order, that occurs more than once:
+    // pair by pair in a small class, through a sorted copy in a large one.
+    const TGlyphContainer* repeated = nullptr;
+    const size_t n = fGlyphs.size();
+    if (n <= 32) {
+      for (size_t i = 0; i < n && !repeated; ++i)
+        for (size_t j = 0; j < n; ++j)
+          if (j != i && fGlyphs[j] == fGlyphs[i]) {
+            repeated = fGlyphs[i];
+            break;
+          }
+    } else {
+      std::vector<const TGlyphContainer*> sorted(fGlyphs.begin(), fGlyphs.end());
+      std::sort(sorted.begin(), sorted.end());
+      for (const TGlyphContainer* g : fGlyphs)
+        if (const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), g); last - first != 1) {
+          repeated = g;
+          break;
+        }
+    }
+    fUniqueState = repeated ? TClassUniqueState::cusNo : TClassUniqueState::cusYes;
+    if (repeated) aInfo = Font().GlyphName(repeated);
   }
   return fUniqueState == TClassUniqueState::cusYes;
 }
