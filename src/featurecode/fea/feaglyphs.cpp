@@ -324,7 +324,11 @@ void TFEAParser::ParseGlyphClassDefinition() {
   if (!IsValidGlyphName(name)) fErrors->RaiseWarning(nameToken, "Invalid class name \"%s\"", {ShortTokenText(name)});
   fWalker.NextExpectType(TFEATokenType::ttEqual);
   // The body is read before the name is taken, so that "@x = [@x y];" adds
-  // to the class x defined before.
+  // to the class x defined before. The body cannot define classes: the
+  // class of the name is sought first, which readies the look-up's memory
+  // for the add while the body is read.
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  TGlyphClass* existing = classes.GetClassByName(name);
   auto glyphClass = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsFont);
   if (fWalker.NextIfType(TFEATokenType::ttBracketOpen)) {
     ParseClassBody(*glyphClass, false, true);
@@ -333,8 +337,7 @@ void TFEAParser::ParseGlyphClassDefinition() {
     if (!fWalker.NextIfType(TFEATokenType::ttQuotedText)) Advance();
     if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(glyphClass->fGlyphs, *named);
   }
-  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
-  if (TGlyphClass* existing = classes.GetClassByName(name)) {
+  if (existing) {
     fErrors->RaiseWarning(nameToken, "Glyph class %s redefined", {ShortTokenText(name)});
     RenameRedefinedClass(*existing, nameToken);
   }
