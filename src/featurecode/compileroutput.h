@@ -97,8 +97,8 @@ private:
     }
     // Line and column of a token from an include file count in that file.
     const std::string& source = aToken->SourceName();
-    fOnMessage(aLevel, source.empty() ? aMessage : source + ": " + aMessage, aToken->Line(),
-               static_cast<int32_t>(aToken->Col()));
+    if (source.empty()) fOnMessage(aLevel, aMessage, aToken->Line(), static_cast<int32_t>(aToken->Col()));
+    else fOnMessage(aLevel, source + ": " + aMessage, aToken->Line(), static_cast<int32_t>(aToken->Col()));
   }
 
   PBaseCompilerOptions fOptions;

@@ -4,9 +4,14 @@
 // Indexed access walks from a cursor kept at the last indexed item; every
 // change of the chain invalidates the cursor, so sequential indexing in either
 // direction costs one step per call.
+//
+// An item may live in storage its list owns (a token list's store, see
+// featurecode/tokenizer.h): freeing such an item runs its destructor and
+// leaves the memory to the store, so that delete works on every item.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "foundation/exceptions.h"
 #include "foundation/objectex.h"
@@ -18,6 +23,7 @@ class ELinkedListException : public Exception {
 };
 
 class TLinkedListBase;
+class TTokenStore;
 
 class TLinkedListItem : public TObjectEx {
 public:
@@ -36,11 +42,20 @@ public:
   // follow); without a list it only clears the links.
   void Unlink();
 
+  // Destroys the item; frees its memory unless a store owns it.
+  static void operator delete(TLinkedListItem* aItem, std::destroying_delete_t) {
+    const bool stored = aItem->fStored;
+    aItem->~TLinkedListItem();
+    if (!stored) ::operator delete(aItem);
+  }
+
 private:
   friend class TLinkedListBase;
+  friend class TTokenStore;
   TLinkedListItem* fPrev = nullptr;
   TLinkedListItem* fNext = nullptr;
   TLinkedListBase* fParent = nullptr;
+  bool fStored = false;
 };
 
 // The untyped part of the list; TLinkedList<T> adds the item type.

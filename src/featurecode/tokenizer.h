@@ -12,10 +12,14 @@
 // length (the keyword lookup is hashed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "featurecode/linkedlist.h"
 #include "featurecode/tokenizersettings.h"
@@ -61,20 +65,88 @@ protected:
   int32_t fLine;
 };
 
+// The memory of a token list's tokens and of their texts: blocks that only
+// grow, each twice the one before up to a cap, freed all together. A token
+// placed here is never moved; freeing it runs its destructor only.
+class TTokenStore {
+public:
+  TTokenStore() = default;
+  TTokenStore(const TTokenStore&) = delete;
+  TTokenStore& operator=(const TTokenStore&) = delete;
+
+  // A new item of type T, constructed from aArgs and marked as stored.
+  template <class T, class... A>
+  T* New(A&&... aArgs) {
+    T* item = new (Allocate(sizeof(T), alignof(T))) T(std::forward<A>(aArgs)...);
+    static_cast<TLinkedListItem*>(item)->fStored = true;
+    return item;
+  }
+  // A copy of aText that lives as long as the store.
+  std::string_view Keep(std::string_view aText) {
+    if (aText.empty()) return {};
+    char* copy = static_cast<char*>(Allocate(aText.size(), 1));
+    std::memcpy(copy, aText.data(), aText.size());
+    return {copy, aText.size()};
+  }
+  // Takes over every block of aOther, which ends empty.
+  void TakeOver(TTokenStore& aOther);
+  // Frees every block; nothing placed here may be used after.
+  void Release();
+
+private:
+  // aAlign is a power of two.
+  void* Allocate(size_t aSize, size_t aAlign) {
+    const size_t pad = (aAlign - (reinterpret_cast<uintptr_t>(fFree) & (aAlign - 1))) & (aAlign - 1);
+    if (!fFree || pad + aSize > fLeft) return AllocateInNewBlock(aSize, aAlign);
+    std::byte* result = fFree + pad;
+    fFree = result + aSize;
+    fLeft -= pad + aSize;
+    return result;
+  }
+  void* AllocateInNewBlock(size_t aSize, size_t aAlign);
+
+  std::vector<std::unique_ptr<std::byte[]>> fBlocks;
+  std::byte* fFree = nullptr;
+  size_t fLeft = 0;
+  size_t fNextBlock = size_t{16} << 10;
+};
+
+// A list of tokens. The tokenizer places its tokens and their texts in the
+// list's store; such a token moves to another list only together with the
+// store (TTokenWalker::InsertTokens), and clearing the list frees both.
 template <class T>
 class TTokenList : public TLinkedList<T> {
 public:
+  TTokenList() = default;
+  ~TTokenList() override { Clear(); }
+
+  // A token in the list's store, not linked yet.
+  T* NewToken(int32_t aLine, uint32_t aCol) { return fStore.template New<T>(aLine, aCol); }
+  // A copy of aText that lives as long as the list's tokens.
+  std::string_view KeepText(std::string_view aText) { return fStore.Keep(aText); }
+  // The tokens of aOther are to move here: their store comes along.
+  void TakeStore(TTokenList& aOther) { fStore.TakeOver(aOther.fStore); }
+  void Clear() {
+    TLinkedList<T>::Clear();
+    fStore.Release();
+  }
+
   std::string DumpToString() const {
     std::string out;
     for (const TLinkedListItem* item = this->First(); item; item = item->Next())
       static_cast<const T*>(item)->DebugDump(out);
     return out;
   }
+
+private:
+  TTokenStore fStore;
 };
 
 // The UTF-16 form of a feature-code text; malformed UTF-8 or a NUL character
 // raises ETokenizerException naming the line and column where it stands.
 std::u16string FeatureTextToUtf16(std::string_view aText);
+// aOut becomes the UTF-8 form of aText, its memory reused.
+void AssignUtf8(std::string& aOut, std::u16string_view aText);
 
 template <class T>
 class TTokenizer : public TObjectEx {
@@ -123,13 +195,14 @@ protected:
       TokenizeCommandChar(c, *token);
       return token.release();
     }
-    ReadWord();
-    const std::string word = Utf16ToUtf8(fBuilder);
-    const int keyword = fSettings->fKeywords1.IndexOf(std::u16string_view(fBuilder));
+    const std::u16string_view text = ReadWord();
+    AssignUtf8(fWord, text);
+    const std::string& word = fWord;
+    const int keyword = fSettings->fKeywords1.IndexOf(text);
     if (keyword >= 0) {
       TokenizeKeyword(keyword, word, *token);
     } else {
-      const int op = fSettings->fKeywords2.IndexOf(std::u16string_view(fBuilder));
+      const int op = fSettings->fKeywords2.IndexOf(text);
       if (op >= 0) TokenizeOperator(op, word, *token);
       else TokenizeWord(word, *token);
     }
@@ -196,7 +269,11 @@ protected:
     fCurrentCol = 1;
     if (aChar == u'\r' && HasData() && fTokenData[static_cast<size_t>(fCurrentPos - 1)] == u'\n') ++fCurrentPos;
   }
-  T* CreateToken() const { return new T(fCurrentLine, static_cast<uint32_t>(fCurrentCol)); }
+  // In the store of the list being filled, else on the heap.
+  T* CreateToken() const {
+    const auto col = static_cast<uint32_t>(fCurrentCol);
+    return fTokens ? fTokens->NewToken(fCurrentLine, col) : new T(fCurrentLine, col);
+  }
   void SkipWhiteSpace() {
     fPrevIsSA = false;
     while (HasData()) {
@@ -212,20 +289,27 @@ protected:
       fPrevIsSA = true;
     }
   }
-  // Collects a word into fBuilder; a line break ends it and is consumed.
-  void ReadWord() {
-    fBuilder.clear();
-    while (HasData()) {
-      const char16_t c = CurrentChar();
+  // Reads a word, which the answer shows in the text; a line break ends it
+  // and is consumed.
+  std::u16string_view ReadWord() {
+    const size_t start = static_cast<size_t>(fCurrentPos - 1);
+    const size_t size = fTokenData.size();
+    size_t end = start;
+    char16_t c = 0;
+    for (; end < size; ++end) {
+      c = fTokenData[end];
       if (c < 256 && (fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) break;
-      if (c == u'\r' || c == u'\n') {
-        ++fCurrentPos;
-        NewLine(c);
-        break;
-      }
-      fBuilder += c;
-      Advance();
+      if (c == u'\r' || c == u'\n') break;
     }
+    const std::u16string_view word = std::u16string_view(fTokenData).substr(start, end - start);
+    fCurrentPos += static_cast<int32_t>(end - start);
+    fCurrentCol += static_cast<int32_t>(end - start);
+    if (end < size && (c == u'\r' || c == u'\n') &&
+        !(fSettings->fWhiteSpaceChars.test(c) || fSettings->fCommandChars.test(c))) {
+      ++fCurrentPos;
+      NewLine(c);
+    }
+    return word;
   }
   // The rest of the line; its line break is consumed, not collected.
   std::string ReadLine() {
@@ -251,6 +335,7 @@ protected:
   std::unique_ptr<TTokenizerSettings> fSettings;
   bool fPrevIsSA = false;
   std::u16string fBuilder;
+  std::string fWord;  // the UTF-8 form of the last word
 };
 
 }  // namespace vf

@@ -33,8 +33,28 @@ public:
   int IndexOf(std::string_view aWord) const;
 
 private:
+  // Looks up string views without making a string.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+  };
+  static constexpr size_t cMaxQuickLength = 32;
+  // False when no text has this length, first and last character (ASCII
+  // upper case): most words are told apart without the look-up.
+  bool MayBeText(size_t aLength, char16_t aFirst, char16_t aLast) const {
+    if (aLength > fMaxLength) return false;
+    if (aLength > cMaxQuickLength || aFirst >= 0x80 || aLast >= 0x80) return true;
+    return fStarts[aLength].test(Upper(aFirst)) && fEnds[aLength].test(Upper(aLast));
+  }
+  static size_t Upper(char16_t aChar) {
+    return static_cast<size_t>(aChar >= 'a' && aChar <= 'z' ? aChar - 'a' + 'A' : aChar);
+  }
+
   std::vector<std::string> fTexts;
-  std::unordered_map<std::string, int> fIndex;  // upper-case ASCII key
+  std::unordered_map<std::string, int, THash, std::equal_to<>> fIndex;  // upper-case ASCII key
+  size_t fMaxLength = 0;  // of any text
+  std::bitset<128> fStarts[cMaxQuickLength + 1];  // per length, the first characters of texts
+  std::bitset<128> fEnds[cMaxQuickLength + 1];    // and their last characters
 };
 
 class TTokenizerSettings {

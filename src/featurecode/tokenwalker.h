@@ -74,6 +74,7 @@ public:
   // keeping their order; aTokens ends empty. The caller frees the inserted
   // list's end-of-data token first.
   void InsertTokens(TTokenList<T>& aTokens) {
+    fTokens->TakeStore(aTokens);
     while (T* token = aTokens.Pop()) fTokens->AddAfter(fPivot, token);
     UpdateLastLine();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
+#include "foundation/flathashindex.h"
 #include "foundation/garbagecollector.h"
 #include "foundation/integerlist.h"
 #include "foundation/rounding.h"
@@ -88,20 +90,35 @@ int64_t IntegerValue(std::string_view aText) {
 
 }  // namespace
 
+// The glyphs by the names they had when the dictionary was filled; the
+// first glyph of a name wins.
 class TGlyphNameDictionary {
 public:
-  // 32-bit FNV-1a over the name's bytes.
-  struct TNameHash {
-    size_t operator()(const std::string& aName) const noexcept {
-      uint32_t h = 0x811C9DC5u;
-      for (unsigned char c : aName) {
-        h ^= c;
-        h *= 16777619u;
-      }
-      return h;
-    }
+  struct TEntry {
+    std::string fName;
+    TGlyphContainer* fGlyph;
   };
-  std::unordered_map<std::string, TGlyphContainer*, TNameHash> fItems;
+
+  void Clear() {
+    fIndex.Clear();
+    fEntries.clear();
+  }
+  void Reserve(size_t aGlyphs) { fIndex.Reserve(aGlyphs); }
+  void Add(const std::string& aName, TGlyphContainer* aGlyph) {
+    if (Find(aName)) return;
+    fEntries.push_back(TEntry{aName, aGlyph});
+    fIndex.Add(Key(aName), &fEntries.back());
+  }
+  TGlyphContainer* Find(const std::string& aName) const {
+    const TEntry* entry = fIndex.Find(Key(aName), [&](const TEntry* e) { return e->fName == aName; });
+    return entry ? entry->fGlyph : nullptr;
+  }
+
+private:
+  static uint64_t Key(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+
+  std::deque<TEntry> fEntries;  // never moved: the index points at them
+  TFlatHashIndex<const TEntry> fIndex;
 };
 
 TFontContainer::TFontContainer()
@@ -217,7 +234,7 @@ void TFontContainer::ClearAll() {
   fUniVarSequences->Clear();
   fUnknownTables->Clear();
   fHintingTables->Clear();
-  fGlyphNameSearcher2->fItems.clear();
+  fGlyphNameSearcher2->Clear();
   fItems.clear();
   fLayerInstance->SetLayer(nullptr);
   fVarInstances->Clear();
@@ -648,12 +665,16 @@ bool TFontContainer::GlyphByName(const std::string& aName, TGlyphContainer*& aGl
 bool TFontContainer::GlyphByNameEx(const std::string& aName, const TGlyphContainer* aCurrentGlyph,
                                    TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
-  const std::string name = Trim(aName);
+  // Names arrive trimmed nearly always: no copy then.
+  const bool trimmed = !aName.empty() && static_cast<uint8_t>(aName.front()) > 0x20 &&
+                       static_cast<uint8_t>(aName.back()) > 0x20;
+  std::string trimmedCopy;
+  if (!trimmed) trimmedCopy = Trim(aName);
+  const std::string& name = trimmed ? aName : trimmedCopy;
   if (name.empty()) return false;
   UpdateIndexes();
   if (fFastGlyphNameSearchCount > 0) {
-    auto it = fGlyphNameSearcher2->fItems.find(name);
-    if (it != fGlyphNameSearcher2->fItems.end()) aGlyph = it->second;
+    aGlyph = fGlyphNameSearcher2->Find(name);
     return aGlyph != nullptr;
   }
   for (const auto& g : fItems)
@@ -671,26 +692,26 @@ int32_t TFontContainer::GlyphIndexByName(const std::string& aName) {
 
 void TFontContainer::BeginFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount++ > 0) return;
-  fGlyphNameSearcher2->fItems.clear();
+  fGlyphNameSearcher2->Clear();
   FillGlyphNameDictionary();
 }
 
 void TFontContainer::FillGlyphNameDictionary() {
-  auto& items = fGlyphNameSearcher2->fItems;
-  items.reserve(fItems.size());
-  for (const auto& g : fItems) items.try_emplace(g->fName, g.get());
+  TGlyphNameDictionary& names = *fGlyphNameSearcher2;
+  names.Reserve(fItems.size());
+  for (const auto& g : fItems) names.Add(g->fName, g.get());
 }
 
 void TFontContainer::EndFastGlyphNameSearch() {
   if (fFastGlyphNameSearchCount > 0) --fFastGlyphNameSearchCount;
-  if (fFastGlyphNameSearchCount == 0) fGlyphNameSearcher2->fItems.clear();
+  if (fFastGlyphNameSearchCount == 0) fGlyphNameSearcher2->Clear();
 }
 
 bool TFontContainer::GlyphFromDefinition(const std::string& aText, TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
+  if (GlyphByName(aText, aGlyph)) return true;
   const std::string text = Trim(aText);
   if (text.empty()) return false;
-  if (GlyphByName(text, aGlyph)) return true;
   int64_t cp = GlyphNameToCodePoint(text);
   if (cp < 0) cp = GetStandardGlyphNameUnicode(text);
   if (cp < 0) cp = IntegerValue(text);

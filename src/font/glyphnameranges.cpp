@@ -214,19 +214,30 @@ bool NextToken(const std::string& aText, size_t& aPos, TToken& aToken) {
 }  // namespace
 
 std::string TLoopInfo::NameAt(int aIndex) const {
+  std::string name;
+  NameAt(aIndex, name);
+  return name;
+}
+
+void TLoopInfo::NameAt(int aIndex, std::string& aName) const {
   const int v = vFirst + aIndex;
-  std::string value;
+  aName.clear();
+  if (vLoopType == TLoopType::ltNone) return;
+  aName += vBefore;
   switch (vLoopType) {
-    case TLoopType::ltNone: return {};
-    case TLoopType::ltChar: value = CodePointToUtf8(static_cast<char32_t>(v)); break;
-    case TLoopType::ltDigit: value = DigitToGlyphName(static_cast<char>('0' + v)); break;
-    case TLoopType::ltNumber:
-      value = std::to_string(v);
-      if (static_cast<int>(value.size()) < vLength) value.insert(0, static_cast<size_t>(vLength) - value.size(), '0');
+    case TLoopType::ltNone: break;
+    case TLoopType::ltChar: AppendUtf8(aName, static_cast<char32_t>(v)); break;
+    case TLoopType::ltDigit: aName += DigitToGlyphName(static_cast<char>('0' + v)); break;
+    case TLoopType::ltNumber: {
+      char digits[16];
+      const int n = static_cast<int>(std::to_chars(digits, digits + sizeof(digits), v).ptr - digits);
+      if (n < vLength) aName.append(static_cast<size_t>(vLength - n), '0');
+      aName.append(digits, static_cast<size_t>(n));
       break;
-    case TLoopType::ltHex: value = ToHex(v, vLength); break;
+    }
+    case TLoopType::ltHex: aName += ToHex(v, vLength); break;
   }
-  return vBefore + value + vAfter;
+  aName += vAfter;
 }
 
 std::string DigitToGlyphName(char ch) {

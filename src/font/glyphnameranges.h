@@ -35,6 +35,8 @@ struct TLoopInfo {
   int Count() const { return vLoopType == TLoopType::ltNone ? 0 : vLast - vFirst + 1; }
   // The name of the value vFirst + aIndex.
   std::string NameAt(int aIndex) const;
+  // The same into aName, its memory reused.
+  void NameAt(int aIndex, std::string& aName) const;
 };
 
 // The run of entries a range can stand for: its kind (ltNone without a run)

@@ -219,6 +219,11 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, e));
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<uint8_t>(s[b]) <= 0x20) ++b;
+  while (e > b && static_cast<uint8_t>(s[e - 1]) <= 0x20) --e;
+  return std::string(s.substr(b, e - b));
+}
 
 }  // namespace vf

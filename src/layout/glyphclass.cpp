@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
+#include "foundation/flathashindex.h"
 #include "foundation/performancemanager.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -32,23 +34,29 @@ size_t ContentKey(const std::vector<TGlyphContainer*>& aGlyphs) {
   return key;
 }
 
+uint64_t NameKey(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+uint64_t GlyphKey(const TGlyphContainer* aGlyph) { return reinterpret_cast<uintptr_t>(aGlyph); }
+
 }  // namespace
 
 // The look-ups of a glyph class list: non-single classes by name and by
 // content, single classes by their glyph, each key a few candidates that
 // are checked before use; every class's position in the list, kept in the
-// class, picks the first of several that match. One node per class and
-// look-up, nothing more: readers make a class per glyph, and a large
-// font's layout makes hundreds of thousands.
+// class, picks the first of several that match. One slot per class and
+// look-up in a flat table, nothing more: readers make a class per glyph,
+// and a large font's layout makes hundreds of thousands. The content
+// look-up is filled only once a class is sought by its glyphs: readers of
+// named classes never do.
 struct TGlyphClassIndex {
   std::mutex fLock;
   bool fValid = false;
+  bool fContentValid = false;
   // Names the classes that hold their positions for this filling of the
   // index; unique in the process.
   uint64_t fEpoch = NewEpoch();
-  std::unordered_multimap<std::string, TGlyphClass*> fByName;
-  std::unordered_multimap<size_t, TGlyphClass*> fByContent;
-  std::unordered_multimap<const TGlyphContainer*, TGlyphClass*> fSingles;
+  TFlatHashIndex<TGlyphClass> fByName;
+  TFlatHashIndex<TGlyphClass> fByContent;
+  TFlatHashIndex<TGlyphClass> fSingles;
   // Per prefix of numbered names, a number below which every number is taken.
   std::unordered_map<std::string, int32_t> fTakenBelow;
 
@@ -58,11 +66,12 @@ struct TGlyphClassIndex {
   }
   void Clear() {
     fValid = false;
+    fContentValid = false;
     fEpoch = NewEpoch();
     fTakenBelow.clear();
-    fByName.clear();
-    fByContent.clear();
-    fSingles.clear();
+    fByName.Clear();
+    fByContent.Clear();
+    fSingles.Clear();
   }
   // The class is in this filling of the index.
   bool Holds(const TGlyphClass& aClass) const { return aClass.fIndexed && aClass.fIndexEpoch == fEpoch; }
@@ -71,21 +80,27 @@ struct TGlyphClassIndex {
     aClass.fIndexEpoch = fEpoch;
     aClass.fIndexPosition = static_cast<uint32_t>(aPosition);
     if (aClass.IsSingleClass()) {
-      if (!aClass.fGlyphs.empty()) fSingles.emplace(aClass.fGlyphs.front(), &aClass);
+      if (!aClass.fGlyphs.empty()) fSingles.Add(GlyphKey(aClass.fGlyphs.front()), &aClass);
       return;
     }
-    fByName.emplace(aClass.fName, &aClass);
-    fByContent.emplace(ContentKey(aClass.fGlyphs), &aClass);
+    fByName.Add(NameKey(aClass.fName), &aClass);
+    if (fContentValid) fByContent.Add(ContentKey(aClass.fGlyphs), &aClass);
+  }
+  // The content look-up over the classes the index holds.
+  void FillContent(const std::vector<std::unique_ptr<TGlyphClass>>& aItems) {
+    if (fContentValid) return;
+    for (const auto& c : aItems)
+      if (!c->IsSingleClass()) fByContent.Add(ContentKey(c->fGlyphs), c.get());
+    fContentValid = true;
   }
   // The first class of the key, in list order, that passes aTest.
-  template <class Map, class Key, class Test>
-  TGlyphClass* First(const Map& aMap, const Key& aKey, Test aTest) const {
+  template <class Test>
+  TGlyphClass* First(const TFlatHashIndex<TGlyphClass>& aTable, uint64_t aKey, Test aTest) const {
     TGlyphClass* found = nullptr;
-    const auto [begin, end] = aMap.equal_range(aKey);
-    for (auto it = begin; it != end; ++it) {
-      TGlyphClass* c = it->second;
+    aTable.Find(aKey, [&](TGlyphClass* c) {
       if (aTest(*c) && (!found || c->fIndexPosition < found->fIndexPosition)) found = c;
-    }
+      return false;  // every candidate, for the first in list order
+    });
     return found;
   }
 };
@@ -294,15 +309,28 @@ bool TGlyphClass::TryGetPrimaryGlyph(TGlyphContainer*& aGlyph) const {
 bool TGlyphClass::GetIsUnique(std::string& aInfo) {
   if (fUniqueState == TClassUniqueState::cusUnknown) {
     aInfo.clear();
-    TGlyphCounts counts;
-    CountGlyphs(counts, fGlyphs);
-    fUniqueState = TClassUniqueState::cusYes;
-    for (const TGlyphContainer* g : fGlyphs)
-      if (counts[g] != 1) {
-        aInfo = Font().GlyphName(g);
-        fUniqueState = TClassUniqueState::cusNo;
-        break;
-      }
+    // The first glyph, in the class's order, that occurs more than once:
+    // pair by pair in a small class, through a sorted copy in a large one.
+    const TGlyphContainer* repeated = nullptr;
+    const size_t n = fGlyphs.size();
+    if (n <= 32) {
+      for (size_t i = 0; i < n && !repeated; ++i)
+        for (size_t j = 0; j < n; ++j)
+          if (j != i && fGlyphs[j] == fGlyphs[i]) {
+            repeated = fGlyphs[i];
+            break;
+          }
+    } else {
+      std::vector<const TGlyphContainer*> sorted(fGlyphs.begin(), fGlyphs.end());
+      std::sort(sorted.begin(), sorted.end());
+      for (const TGlyphContainer* g : fGlyphs)
+        if (const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), g); last - first != 1) {
+          repeated = g;
+          break;
+        }
+    }
+    fUniqueState = repeated ? TClassUniqueState::cusNo : TClassUniqueState::cusYes;
+    if (repeated) aInfo = Font().GlyphName(repeated);
   }
   return fUniqueState == TClassUniqueState::cusYes;
 }
@@ -421,7 +449,7 @@ int TGlyphClassList::GetCount() const {
 TGlyphClass* TGlyphClassList::GetClassByName(const std::string& aName) const {
   if (aName == "class0") return fClass0.get();
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  return Index().First(Index().fByName, aName,
+  return Index().First(Index().fByName, NameKey(aName),
                        [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == aName; });
 }
 
@@ -430,7 +458,7 @@ TGlyphClass* TGlyphClassList::GetClassByFullName(const std::string& aName) const
   if (aName.empty() || aName[0] != '@') return nullptr;
   const std::string name = aName.substr(1);
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  return Index().First(Index().fByName, name,
+  return Index().First(Index().fByName, NameKey(name),
                        [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == name; });
 }
 
@@ -443,7 +471,7 @@ TGlyphClass* TGlyphClassList::GetClassByNameCI(const std::string& aName) const {
 
 bool TGlyphClassList::FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& aClass) const {
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  aClass = Index().First(Index().fSingles, aGlyph, [&](const TGlyphClass& c) { return c.Matches(aGlyph); });
+  aClass = Index().First(Index().fSingles, GlyphKey(aGlyph), [&](const TGlyphClass& c) { return c.Matches(aGlyph); });
   return aClass != nullptr;
 }
 
@@ -452,7 +480,7 @@ bool TGlyphClassList::FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const {
   const ILayoutFont& font = fClass0->Font();
   if (!font.ValidGlyphId(aGlyphId)) return false;
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  aClass = Index().First(Index().fSingles, static_cast<const TGlyphContainer*>(font.Glyph(aGlyphId)),
+  aClass = Index().First(Index().fSingles, GlyphKey(static_cast<const TGlyphContainer*>(font.Glyph(aGlyphId))),
                          [&](const TGlyphClass& c) {
                            return c.IsSingleClass() && c.Count() > 0 && c.PrimaryGlyphIndex() == aGlyphId;
                          });
@@ -473,7 +501,9 @@ bool TGlyphClassList::FindByGlyphName(const std::string& aGlyphName, TGlyphClass
 
 bool TGlyphClassList::FindByClass(const TGlyphClass& aSearchClass, TGlyphClass*& aFoundClass) const {
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  aFoundClass = Index().First(Index().fByContent, ContentKey(aSearchClass.fGlyphs), [&](const TGlyphClass& c) {
+  TGlyphClassIndex& index = Index();
+  index.FillContent(fItems);
+  aFoundClass = index.First(index.fByContent, ContentKey(aSearchClass.fGlyphs), [&](const TGlyphClass& c) {
     return !c.IsSingleClass() && c.Matches(aSearchClass);
   });
   return aFoundClass != nullptr;
@@ -564,7 +594,7 @@ void TGlyphClassList::ItemAdded(TGlyphClass& aClass) {
 
 bool TGlyphClassList::NameTaken(const std::string& aName) const {
   std::lock_guard<std::mutex> guard(fIndex->fLock);
-  return Index().First(Index().fByName, aName,
+  return Index().First(Index().fByName, NameKey(aName),
                        [&](const TGlyphClass& c) { return !c.IsSingleClass() && c.fName == aName; }) != nullptr;
 }
 
@@ -572,14 +602,9 @@ void TGlyphClassList::Rename(TGlyphClass& aClass, const std::string& aName) {
   std::lock_guard<std::mutex> guard(fIndex->fLock);
   TGlyphClassIndex& index = *fIndex;
   if (index.fValid && index.Holds(aClass) && !aClass.IsSingleClass()) {
-    const auto [begin, end] = index.fByName.equal_range(aClass.fName);
-    for (auto it = begin; it != end; ++it)
-      if (it->second == &aClass) {
-        index.fByName.erase(it);
-        break;
-      }
+    index.fByName.Remove(NameKey(aClass.fName), &aClass);
     if (!aClass.fName.empty()) index.fTakenBelow.clear();  // a numbered name may have come free
-    index.fByName.emplace(aName, &aClass);
+    index.fByName.Add(NameKey(aName), &aClass);
   } else if (aClass.fIndexed) {
     index.Clear();
   }

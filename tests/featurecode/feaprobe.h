@@ -70,7 +70,7 @@ protected:
     // Keywords are known in any letter case: ANCHOR is the keyword anchor.
     if (!PivotIs(TFEATokenType::ttIdentifier) && !PivotIs(TFEATokenType::ttKeyword))
       return TFEAParser::ParseStatement();
-    const std::string word = Pivot()->Text();
+    const std::string word(Pivot()->Text());
     if (word == "VALUE") {
       Advance();
       ProbeValue();

@@ -18,12 +18,12 @@ struct TFEATok {
   unsigned col;
 };
 
-std::vector<TFEATok> FEALex(const std::string& aText) {
+std::vector<TFEATok> FEALex(const std::string& aText, bool aKeepComments = true) {
   TTokenList<TFEAToken> tokens;
-  TFEATokenizer().Tokenize(aText, tokens);
+  TFEATokenizer(aKeepComments).Tokenize(aText, tokens);
   std::vector<TFEATok> out;
   for (TFEAToken* t = tokens.First(); t; t = static_cast<TFEAToken*>(t->Next()))
-    out.push_back({t->TokenType(), t->Text(), t->Line(), t->Col()});
+    out.push_back({t->TokenType(), std::string(t->Text()), t->Line(), t->Col()});
   return out;
 }
 
@@ -86,6 +86,25 @@ TEST(FEATokenizer, TokensTheirTextsAndPositions) {
 }
 
 // The dash is typed by the blanks around it.
+// The parser's tokenizer leaves comment lines out and nothing else: every
+// other token keeps its text and position.
+TEST(FEATokenizer, CommentsLeftOutForTheParser) {
+  for (const std::string text : {"a # x ; y\n#ifdef V\n# z\n#endif\nb", "# only", "@c1 = [a - c]; # end\r\n-1 #\n"}) {
+    SCOPED_TRACE(text);
+    std::vector<TFEATok> want;
+    for (const TFEATok& t : FEALex(text))
+      if (t.type != FT::ttLineComment) want.push_back(t);
+    const std::vector<TFEATok> got = FEALex(text, false);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].type, want[i].type) << i;
+      EXPECT_EQ(got[i].text, want[i].text) << i;
+      EXPECT_EQ(got[i].line, want[i].line) << i;
+      EXPECT_EQ(got[i].col, want[i].col) << i;
+    }
+  }
+}
+
 TEST(FEATokenizer, DashesByTheirBlanks) {
   using V = std::vector<FT>;
   EXPECT_EQ(FEATypes("a-c"), (V{FT::ttIdentifier, FT::ttDash, FT::ttIdentifier, FT::ttEndOfData}));

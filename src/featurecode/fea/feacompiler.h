@@ -24,7 +24,8 @@ public:
   bool fFollowIncludes = true;
 
 protected:
-  std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(); }
+  // Comments never reach the grammar.
+  std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(false); }
   std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
     auto parser = std::make_unique<TFEAParser>(&fTokens, &fOutput);
     parser->SetFEAPath(fFEAPath);

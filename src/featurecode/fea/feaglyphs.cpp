@@ -12,8 +12,8 @@
 
 namespace vf {
 
-std::string TFEAParser::StripEscape(const std::string& aText) {
-  return !aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText;
+std::string TFEAParser::StripEscape(std::string_view aText) {
+  return std::string(!aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText);
 }
 
 bool TFEAParser::IsValidGlyphName(const std::string& aName, bool aWarn) const {
@@ -62,7 +62,7 @@ TGlyphContainer* TFEAParser::ParseGlyphReference(std::string* aUsedName) {
   for (TFEAToken* dash = PeekToken(); dash && dash->TokenType() == TFEATokenType::ttDash;) {
     auto* piece = static_cast<TFEAToken*>(dash->Next());
     if (!piece || piece->TokenType() == TFEATokenType::ttEndOfData) break;
-    joined += "-" + piece->Text();
+    joined.append("-").append(piece->Text());
     last = piece;
     auto* next = static_cast<TFEAToken*>(piece->Next());
     dash = next && next->TokenType() != TFEATokenType::ttEndOfData ? next : nullptr;
@@ -157,13 +157,13 @@ bool TFEAParser::HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates
   return !twice || aClass.GetIsUnique(aDuplicates);
 }
 
-void TFEAParser::AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource) {
+void TFEAParser::AddClassGlyphs(std::vector<TGlyphContainer*>& aGlyphs, const TGlyphClass& aSource) {
   SpendGlyphWork(aSource.Count());
-  aClass.fGlyphs.insert(aClass.fGlyphs.end(), aSource.fGlyphs.begin(), aSource.fGlyphs.end());
+  aGlyphs.insert(aGlyphs.end(), aSource.fGlyphs.begin(), aSource.fGlyphs.end());
 }
 
-void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, const std::string& aLast,
-                               TFEAToken* aToken) {
+void TFEAParser::AddGlyphRange(std::vector<TGlyphContainer*>& aGlyphs, const std::string& aFirst,
+                               const std::string& aLast, TFEAToken* aToken) {
   TLoopInfo loop;
   if (!GlyphRangeToLoopInfo(aFirst, aLast, loop, true)) {
     TLoopInfo reversed;
@@ -182,18 +182,25 @@ void TFEAParser::AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, c
                                       "and a font of this size",
                               {ShortTokenText(aFirst), ShortTokenText(aLast), count, GlyphWorkBudget() - fGlyphWork});
   SpendGlyphWork(count);
-  for (int i = 0; i < loop.Count(); ++i)
-    if (TGlyphContainer* glyph = FindGlyph(loop.NameAt(i))) aClass.fGlyphs.push_back(glyph);
+  std::string name;
+  for (int i = 0; i < loop.Count(); ++i) {
+    loop.NameAt(i, name);
+    if (TGlyphContainer* glyph = FindGlyph(name)) aGlyphs.push_back(glyph);
+  }
 }
 
 void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDuplicates) {
+  // The glyphs gather in the parser's reused list; the class gets them in
+  // one allocation of their size.
+  std::vector<TGlyphContainer*>& glyphs = fBodyGlyphs;
+  glyphs.assign(aClass.fGlyphs.begin(), aClass.fGlyphs.end());
   for (Advance(); !PivotIs(TFEATokenType::ttBracketClose); Advance()) {
     if (PivotIs(TFEATokenType::ttAt)) {
       // A class name may be a keyword in any letter case ("@base", "@MARK"),
       // as in a class definition.
       if (!fWalker.NextIfType(TFEATokenType::ttQuotedText) && !fWalker.NextIfType(TFEATokenType::ttKeyword))
         fWalker.NextExpectType(TFEATokenType::ttIdentifier);
-      if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(aClass, *named);
+      if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(glyphs, *named);
       continue;
     }
     if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
@@ -206,14 +213,15 @@ void TFEAParser::ParseClassBody(TGlyphClass& aClass, bool aEmptyTest, bool aDupl
       Advance();
       if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
       TGlyphContainer* last = ParseGlyphReference(&lastName);
-      if (first && last) AddGlyphRange(aClass, firstName, lastName, firstToken);
+      if (first && last) AddGlyphRange(glyphs, firstName, lastName, firstToken);
       continue;
     }
     if (first) {
       SpendGlyphWork(1);
-      aClass.fGlyphs.push_back(first);
+      glyphs.push_back(first);
     }
   }
+  aClass.fGlyphs.assign(glyphs.begin(), glyphs.end());
   aClass.Changed();
   if (aEmptyTest && aClass.Count() == 0) {
     if (fOptions.Contains(TOTLFCompilerOption::loMissingGlyphIsWarning))
@@ -259,7 +267,7 @@ bool TFEAParser::ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAEleme
       if (!aOptions.fClass0 && named == fFeatureSet->fGlyphClasses.Class0()) Error("Class0 reference not allowed here");
       if (aOptions.fCopy) {
         aElement.fOwned = std::make_unique<TGlyphClass>(fFeatureSet, named->fSource);
-        AddClassGlyphs(*aElement.fOwned, *named);
+        AddClassGlyphs(aElement.fOwned->fGlyphs, *named);
         aElement.fClass = aElement.fOwned.get();
       } else {
         aElement.fClass = named;
@@ -316,17 +324,20 @@ void TFEAParser::ParseGlyphClassDefinition() {
   if (!IsValidGlyphName(name)) fErrors->RaiseWarning(nameToken, "Invalid class name \"%s\"", {ShortTokenText(name)});
   fWalker.NextExpectType(TFEATokenType::ttEqual);
   // The body is read before the name is taken, so that "@x = [@x y];" adds
-  // to the class x defined before.
+  // to the class x defined before. The body cannot define classes: the
+  // class of the name is sought first, which readies the look-up's memory
+  // for the add while the body is read.
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  TGlyphClass* existing = classes.GetClassByName(name);
   auto glyphClass = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsFont);
   if (fWalker.NextIfType(TFEATokenType::ttBracketOpen)) {
     ParseClassBody(*glyphClass, false, true);
   } else {
     fWalker.NextExpectType(TFEATokenType::ttAt);
     if (!fWalker.NextIfType(TFEATokenType::ttQuotedText)) Advance();
-    if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(*glyphClass, *named);
+    if (TGlyphClass* named = ParseClassReference(false)) AddClassGlyphs(glyphClass->fGlyphs, *named);
   }
-  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
-  if (TGlyphClass* existing = classes.GetClassByName(name)) {
+  if (existing) {
     fErrors->RaiseWarning(nameToken, "Glyph class %s redefined", {ShortTokenText(name)});
     RenameRedefinedClass(*existing, nameToken);
   }

@@ -19,20 +19,9 @@ namespace fs = std::filesystem;
 TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput)
     : TAbstractOTLFParser<TFEAToken>(aTokens, aOutput),
       fWalker(aTokens, fErrors.get()),
-      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {
-  // Comments never reach the grammar.
-  RemoveComments(*aTokens);
-}
+      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {}
 
 TFEAParser::~TFEAParser() = default;
-
-void TFEAParser::RemoveComments(TTokenList<TFEAToken>& aTokens) {
-  for (TFEAToken* token = aTokens.Last(); token;) {
-    auto* prev = static_cast<TFEAToken*>(token->Prev());
-    if (token->TokenType() == TFEATokenType::ttLineComment) delete token;
-    token = prev;
-  }
-}
 
 void TFEAParser::SetFontContainer(TFontContainer* aFontContainer) {
   fFontContainer = aFontContainer;
@@ -116,7 +105,7 @@ void TFEAParser::ParseStatement() {
 uint32_t TFEAParser::ReadScriptTag() {
   fWalker.NextExpectTag("script");
   TFEAToken* token = Pivot();
-  const std::string& text = token->Text();
+  const std::string text(token->Text());
   if (text == "dflt") Error("\"dflt\" is not a valid script tag; use \"DFLT\" instead");
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <script tag> identifier", {text}));
@@ -127,7 +116,7 @@ uint32_t TFEAParser::ReadScriptTag() {
 uint32_t TFEAParser::ReadLanguageTag() {
   fWalker.NextExpectTag("language");
   TFEAToken* token = Pivot();
-  const std::string& text = token->Text();
+  const std::string text(token->Text());
   if (text == "DFLT") Error("\"DFLT\" is not a valid language tag; use \"dflt\" instead");
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <language tag> identifier", {text}));
@@ -141,9 +130,9 @@ void TFEAParser::ParseLanguageSystem() {
   if (fProcessedKeywords.Contains(TFEAKeyword::kwfeature))
     Error(Format("\"%s\" must be defined before feature blocks", {keyword->Text()}));
   const uint32_t scriptTag = ReadScriptTag();
-  const std::string scriptText = Pivot()->Text();
+  const std::string scriptText(Pivot()->Text());
   const uint32_t languageTag = ReadLanguageTag();
-  const std::string languageText = Pivot()->Text();
+  const std::string languageText(Pivot()->Text());
   RegisterLanguageSystem(keyword, scriptTag, languageTag, scriptText, languageText);
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
@@ -205,7 +194,7 @@ void TFEAParser::ParseLanguage() {
     fProvider->SetActiveScript(keyword, first->fTag);
   }
   fWalker.NextExpectType(TFEATokenType::ttIdentifier, "<language tag>");
-  const std::string text = Pivot()->Text();
+  const std::string text(Pivot()->Text());
   if (!IsValidFEAIdentifier(text)) Error(Format("\"%s\" is not a valid language name", {ShortTokenText(text)}));
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <language tag> identifier", {text}));
@@ -317,7 +306,7 @@ void TFEAParser::ParseInclude() {
   fSources.push_back(std::move(source));
   TTokenList<TFEAToken> tokens;
   try {
-    TFEATokenizer().Tokenize(text, tokens);
+    TFEATokenizer(false).Tokenize(text, tokens);
   } catch (const ETokenizerException& e) {
     // Located inside the include file.
     TFEAToken at(e.fLine, static_cast<uint32_t>(e.fCol));
@@ -325,7 +314,6 @@ void TFEAParser::ParseInclude() {
     fErrors->RaiseSyntaxError(e.fLine > 0 ? &at : keyword, e.fReason.empty() ? std::string(e.what()) : e.fReason);
   }
   delete tokens.Last();  // its end-of-data token
-  RemoveComments(tokens);
   for (TFEAToken* token = tokens.First(); token; token = static_cast<TFEAToken*>(token->Next()))
     token->SetSource(included);
   fWalker.InsertTokens(tokens);
@@ -335,7 +323,7 @@ void TFEAParser::ParseInclude() {
 
 void TFEAParser::ParseAnonymousBlock() {
   fWalker.NextExpectType(TFEATokenType::ttIdentifier, "<tag>");
-  const std::string tag = Pivot()->Text();
+  const std::string tag(Pivot()->Text());
   if (!IsValidFEAIdentifier(tag)) Error(Format("\"%s\" is not a valid tag", {ShortTokenText(tag)}));
   fErrors->RaiseWarning(Pivot(), "Anonymous tagged blocks not supported; ignoring \"%s\"", {tag});
   SkipBlock(tag);

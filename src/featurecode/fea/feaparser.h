@@ -78,6 +78,7 @@ struct TFEAElementOptions {
 
 class TFEAParser : public TAbstractOTLFParser<TFEAToken> {
 public:
+  // aTokens as a TFEATokenizer without comments made them (the compiler's).
   TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput);
   ~TFEAParser() override;
 
@@ -142,7 +143,7 @@ protected:
   void ClearActiveFlags();
 
   // --- glyphs and classes
-  static std::string StripEscape(const std::string& aText);
+  static std::string StripEscape(std::string_view aText);
   std::string GetTokenName() const { return StripEscape(Pivot()->Text()); }
   // Not empty; ".notdef", ".null" (after a warning when aWarn) or a name
   // that begins with neither "." nor a digit.
@@ -319,9 +320,10 @@ protected:
 private:
   friend class TFeatureLookupProvider;
 
-  // A range from aFirst to aLast (both resolved) into aClass.
-  void AddGlyphRange(TGlyphClass& aClass, const std::string& aFirst, const std::string& aLast, TFEAToken* aToken);
-  void AddClassGlyphs(TGlyphClass& aClass, const TGlyphClass& aSource);
+  // A range from aFirst to aLast (both resolved) onto aGlyphs.
+  void AddGlyphRange(std::vector<TGlyphContainer*>& aGlyphs, const std::string& aFirst, const std::string& aLast,
+                     TFEAToken* aToken);
+  void AddClassGlyphs(std::vector<TGlyphContainer*>& aGlyphs, const TGlyphClass& aSource);
   // GetIsUnique of the class, looked at cheaply first.
   static bool HoldsUniqueGlyphs(TGlyphClass& aClass, std::string& aDuplicates);
   void MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken);
@@ -348,12 +350,12 @@ private:
   std::string ResolveInclude(const std::string& aName, const TFEASource* aFrom) const;
   // The text of an include file, checked against the limits.
   std::string ReadIncludeText(const std::string& aPath, const TFEASource* aFrom, TFEAToken* aToken);
-  static void RemoveComments(TTokenList<TFEAToken>& aTokens);
 
   int64_t fSourceSize = 0;
   bool fFollowIncludes = true;
   int64_t fIncludedBytes = 0;
   int64_t fGlyphWork = 0;
+  std::vector<TGlyphContainer*> fBodyGlyphs;  // the class body being read
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
   // The glyphs of each mark class, for adding glyphs once each.

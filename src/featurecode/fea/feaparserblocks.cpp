@@ -49,7 +49,7 @@ bool IsRuleKeyword(TFEAKeyword aKeyword) {
 uint32_t TFEAParser::ReadFeatureTag() {
   Advance();
   if (!PivotIs(TFEATokenType::ttIdentifier) && !Pivot()->IsKeyword(TFEAKeyword::kwmark)) Unexpected();
-  const std::string& text = Pivot()->Text();
+  const std::string_view text = Pivot()->Text();
   uint32_t tag = 0;
   if (!TryTagFromText(text, tag)) Error(Format("\"%s\" is not a valid <feature tag> identifier", {ShortTokenText(text)}));
   return tag;
@@ -102,7 +102,7 @@ void TFEAParser::ParseFeatureBlock() {
   }
   const uint32_t tag = ReadFeatureTag();
   TFEAToken* tagToken = Pivot();
-  const std::string tagText = tagToken->Text();
+  const std::string tagText(tagToken->Text());
   if (!IsKnownFeatureTag(tag)) TagNotice(tagToken, Format("\"%s\" is not a known feature tag", {tagText}));
   else if (IsDeprecatedFeatureTag(tag)) fErrors->RaiseHint(tagToken, "Feature \"%s\" is deprecated", {tagText});
   fProvider->FeatureStart(tagToken, tag);
@@ -237,7 +237,7 @@ void TFEAParser::ParseLookupBody(TFEAToken* aLabelToken, const std::string& aLab
     CheckAbort();
   }
   Advance();
-  const std::string closing = PivotIs(TFEATokenType::ttIdentifier) ? ParseClassName() : Pivot()->Text();
+  const std::string closing = PivotIs(TFEATokenType::ttIdentifier) ? ParseClassName() : std::string(Pivot()->Text());
   if (closing != aLabel) Error(Format("Lookup label mismatch \"%s\" \"%s\"", {ShortTokenText(aLabel), ShortTokenText(closing)}));
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
   if (!fBlockLookup) {
@@ -312,7 +312,7 @@ void TFEAParser::ParseLookupFlag() {
   TFEAToken* attachToken = nullptr;
   TGlyphClass* attach = nullptr;
   while (fWalker.NextIfType(TFEATokenType::ttIdentifier)) {
-    const std::string word = Pivot()->Text();
+    const std::string word(Pivot()->Text());
     const auto named = std::find_if(std::begin(cLookupFlagNames), std::end(cLookupFlagNames),
                                     [&](const TLookupFlagName& aFlag) { return word == aFlag.fName; });
     if (named != std::end(cLookupFlagNames)) {

@@ -66,7 +66,7 @@ constexpr TValueFormat kFEAValueFields[] = {TValueFormat::vfXPlacement, TValueFo
 // --- numbers
 
 bool TFEAParser::IsNumberStart() const {
-  const std::string& text = Pivot()->Text();
+  const std::string_view text = Pivot()->Text();
   return !text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
 }
 
@@ -74,7 +74,7 @@ bool TFEAParser::IsValueStart() const {
   if (PivotIs(TFEATokenType::ttParenthesisOpen) || PivotIs(TFEATokenType::ttDash) ||
       PivotIs(TFEATokenType::ttDashSALeft))
     return true;
-  const std::string& text = Pivot()->Text();
+  const std::string_view text = Pivot()->Text();
   return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
@@ -84,7 +84,7 @@ int32_t TFEAParser::ParseSignedValue(int32_t aMin, int32_t aMax) {
     negative = true;
     fWalker.NextExpectType(TFEATokenType::ttIdentifier);
   }
-  const std::string& text = Pivot()->Text();
+  const std::string_view text = Pivot()->Text();
   if (!text.empty() && text[0] == '$') {
     fErrors->RaiseWarning(Pivot(), "Ignore unoffical fea code \"%s\"", {ShortTokenText(text)});
     return 0;
@@ -98,7 +98,7 @@ int32_t TFEAParser::ParseSignedValue(int32_t aMin, int32_t aMax) {
 }
 
 uint32_t TFEAParser::ParseNumber(uint32_t aMin, uint32_t aMax) {
-  const std::string& text = Pivot()->Text();
+  const std::string_view text = Pivot()->Text();
   int base = 10;
   std::string_view digits = text;
   if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

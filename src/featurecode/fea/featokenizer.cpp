@@ -1,5 +1,7 @@
 #include "featurecode/fea/featokenizer.h"
 
+#include <array>
+
 #include "foundation/textconv.h"
 
 namespace vf {
@@ -9,6 +11,21 @@ TFEATokenizerSettings::TFEATokenizerSettings() {
   fCommandChars = MakeCharSet("\"#'(),-:;<=>@[]{}");
   for (int i = 0; i < kFEAKeywordCount; ++i) fKeywords1.Add(FEAKeywordText(static_cast<TFEAKeyword>(i)));
 }
+
+namespace {
+
+// The one-character text of a command character, which every token of it
+// shares.
+std::string_view CharText(char16_t aChar) {
+  static const auto cChars = [] {
+    std::array<char, 256> chars{};
+    for (size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
+    return chars;
+  }();
+  return {&cChars[aChar & 0xFF], 1};
+}
+
+}  // namespace
 
 std::string TFEATokenizer::ReadQuotedText() {
   std::string text;
@@ -28,7 +45,7 @@ void TFEATokenizer::TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) {
   switch (aChar) {
     case u'"':
       Advance();
-      aToken.SetValue(ReadQuotedText(), TFEATokenType::ttQuotedText);
+      aToken.SetText(fTokens->KeepText(ReadQuotedText()), TFEATokenType::ttQuotedText);
       return;
     case u'#': {
       const std::string line = ReadLine();
@@ -36,7 +53,7 @@ void TFEATokenizer::TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) {
       else if (line.starts_with("#ifndef")) type = TFEATokenType::ttIfNotDef;
       else if (line.starts_with("#endif")) type = TFEATokenType::ttEndIf;
       else type = TFEATokenType::ttLineComment;
-      aToken.SetValue(line, type);
+      aToken.SetText(fTokens->KeepText(line), type);
       return;
     }
     case u'-': {
@@ -49,7 +66,7 @@ void TFEATokenizer::TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) {
       }
       type = before ? (after ? TFEATokenType::ttDashSABoth : TFEATokenType::ttDashSALeft)
                     : (after ? TFEATokenType::ttDashSARight : TFEATokenType::ttDash);
-      aToken.SetValue("-", type);
+      aToken.SetText("-", type);
       return;
     }
     case u'\'': type = TFEATokenType::ttContextual; break;
@@ -69,7 +86,7 @@ void TFEATokenizer::TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) {
     default: break;
   }
   Advance();
-  aToken.SetValue(std::string(1, static_cast<char>(aChar)), type);
+  aToken.SetText(CharText(aChar), type);
 }
 
 template <class TPred>

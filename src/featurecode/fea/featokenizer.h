@@ -29,27 +29,38 @@ public:
 
 class TFEATokenizer : public TTokenizer<TFEAToken> {
 public:
-  TFEATokenizer() : TTokenizer<TFEAToken>(&CreateTokenizerSettings<TFEATokenizerSettings>) {}
+  // Without aKeepComments, comment lines ("#", not "#ifdef", "#ifndef" or
+  // "#endif") are read but make no token: the parser's input.
+  explicit TFEATokenizer(bool aKeepComments = true)
+      : TTokenizer<TFEAToken>(&CreateTokenizerSettings<TFEATokenizerSettings>), fKeepComments(aKeepComments) {}
 
 protected:
   // A byte order mark at the start of the text is no part of it and takes
   // no column.
   TFEAToken* ReadNextToken() override {
     if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
-    return TTokenizer<TFEAToken>::ReadNextToken();
+    for (;;) {
+      TFEAToken* token = TTokenizer<TFEAToken>::ReadNextToken();
+      if (!token || fKeepComments || token->TokenType() != TFEATokenType::ttLineComment) return token;
+      delete token;
+    }
   }
   void TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) override;
-  void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override { aToken.SetValue(aWord); }
+  void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override {
+    aToken.SetText(fTokens->KeepText(aWord), TFEATokenType::ttIdentifier);
+  }
   void TokenizeKeyword(int aIndex, const std::string& aWord, TFEAToken& aToken) override {
-    aToken.SetKeyword(static_cast<TFEAKeyword>(aIndex), aWord);
+    aToken.SetKeyword(static_cast<TFEAKeyword>(aIndex), fTokens->KeepText(aWord));
   }
   void TokenizeOperator(int aIndex, const std::string&, TFEAToken& aToken) override {
     aToken.SetOperand(static_cast<TFEAOperand>(aIndex));
   }
-  void TokenizeEndOfData(TFEAToken& aToken) override { aToken.SetValue(std::string(), TFEATokenType::ttEndOfData); }
+  void TokenizeEndOfData(TFEAToken& aToken) override { aToken.SetText(std::string_view(), TFEATokenType::ttEndOfData); }
 
 private:
   std::string ReadQuotedText();
+
+  bool fKeepComments;
 };
 
 // The walker's expectations raise through the parser's error handler:

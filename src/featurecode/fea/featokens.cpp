@@ -1,5 +1,8 @@
 #include "featurecode/fea/featokens.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "foundation/format.h"
 #include "foundation/textconv.h"
 
@@ -46,6 +49,11 @@ bool IsFEAIdentifierChar(char c) {
   }
 }
 
+struct TTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+};
+
 }  // namespace
 
 const char* FEATokenTypeText(TFEATokenType aType) { return FEATableEntry(kFEATypeTexts, static_cast<size_t>(aType)); }
@@ -69,6 +77,16 @@ bool IsFEAKeyword(std::string_view aText) {
   return false;
 }
 
+std::string_view InternFEAText(std::string_view aText) {
+  if (aText.empty()) return {};
+  static std::mutex lock;
+  static std::unordered_set<std::string, TTextHash, std::equal_to<>> texts;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto it = texts.find(aText);
+  if (it == texts.end()) it = texts.emplace(aText).first;
+  return *it;
+}
+
 std::string ShortTokenText(std::string_view aText) {
   constexpr size_t cMax = 64, cKept = 61;
   if (aText.size() <= cMax || Utf8Length(aText) <= cMax) return std::string(aText);
@@ -83,11 +101,11 @@ const std::string& TFEAToken::SourceName() const {
 
 std::string TFEAToken::GetDescription() const {
   if (fTokenType == TFEATokenType::ttKeyword) return Format("keyword \"%s\"", {FEAKeywordText(Keyword())});
-  return "\"" + ShortTokenText(fValue) + "\"";
+  return "\"" + ShortTokenText(fText) + "\"";
 }
 
 void TFEAToken::DebugDump(std::string& aOut) const {
-  const std::string text = fTokenType == TFEATokenType::ttKeyword ? std::string(FEAKeywordText(Keyword())) : fValue;
+  const std::string text = fTokenType == TFEATokenType::ttKeyword ? std::string(FEAKeywordText(Keyword())) : std::string(fText);
   aOut += Format("[%d:%d] [%s] [%s]\r\n", {fLine, fCol, FEATokenTypeDebugName(fTokenType), text});
 }
 

@@ -110,6 +110,9 @@ bool IsValidFEAIdentifier(std::string_view aText);
 // One of the 44 keyword texts, in any letter case.
 bool IsFEAKeyword(std::string_view aText);
 
+// One copy of aText for the rest of the process, the same for equal texts.
+std::string_view InternFEAText(std::string_view aText);
+
 // A token's text as messages quote it: at most 64 characters, a longer
 // text cut to its first 61 and "...".
 std::string ShortTokenText(std::string_view aText);
@@ -135,20 +138,25 @@ public:
   bool IsDash() const {
     return fTokenType >= TFEATokenType::ttDash && fTokenType <= TFEATokenType::ttDashSABoth;
   }
-  const std::string& Text() const { return fValue; }
+  std::string_view Text() const { return fText; }
 
-  void SetValue(const std::string& aValue, TFEATokenType aType) {
-    fValue = aValue;
+  // A text that is not kept elsewhere: it is interned for the process (the
+  // tokenizer's texts live in their token list instead).
+  void SetValue(const std::string& aValue, TFEATokenType aType) { SetText(InternFEAText(aValue), aType); }
+  // aText lives at least as long as the token: static text, or text its
+  // token list keeps (TTokenList::KeepText).
+  void SetText(std::string_view aText, TFEATokenType aType) {
+    fText = aText;
     fTokenType = aType;
   }
   // A plain word: the token becomes an identifier.
   void SetValue(const std::string& aValue) override { SetValue(aValue, TFEATokenType::ttIdentifier); }
-  void SetKeyword(TFEAKeyword aKeyword, const std::string& aText) {
-    SetValue(aText, TFEATokenType::ttKeyword);
+  void SetKeyword(TFEAKeyword aKeyword, std::string_view aText) {
+    SetText(aText, TFEATokenType::ttKeyword);
     fTokenData = static_cast<uint8_t>(aKeyword);
   }
   void SetOperand(TFEAOperand aOperand) {
-    SetValue(std::string(), TFEATokenType::ttOperand);
+    SetText(std::string_view(), TFEATokenType::ttOperand);
     fTokenData = static_cast<uint8_t>(aOperand);
   }
 
@@ -156,7 +164,7 @@ public:
   void SetSource(const TFEASource* aSource) { fSource = aSource; }
   const std::string& SourceName() const override;
 
-  std::string GetValue() const override { return fValue; }
+  std::string GetValue() const override { return std::string(fText); }
   // keyword "x" for keywords, else the value in double quotes (cut short).
   std::string GetDescription() const override;
   void DebugDump(std::string& aOut) const override;
@@ -165,7 +173,7 @@ private:
   TFEATokenType fTokenType = TFEATokenType::ttUnknown;
   uint8_t fTokenData = 0;  // keyword or operand number
   const TFEASource* fSource = nullptr;  // owned by the parser that spliced the tokens in
-  std::string fValue;
+  std::string_view fText;
 };
 
 }  // namespace vf
