@@ -10,7 +10,7 @@
 // "line:col: level: text" (0:0 for a message without a position) and then
 // "status: succeeded", "failed" or "cancelled". build then puts the
 // compiled set in place of the font's own and exports the font to OUT
-// (TrueType outlines, the glyph names kept). Exits with 0 only when the
+// (TrueType outlines, the glyph names and all glyphs kept). Exits with 0 only when the
 // compilation (and the export) succeeded, 1 otherwise and 2 for a wrong
 // command line. Its
 // last line on standard error is "peak: N KB", the process's own peak
@@ -25,7 +25,9 @@
 
 #include "featurecode/opentypecompilerthread.h"
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
+#include "foundation/appsettings.h"
 #include "foundation/serialization.h"
 #include "foundation/threadex.h"
 #include "layout/opentypefeatureset.h"
@@ -89,6 +91,9 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+  options.ExportOption = TGlyphExportOption::eoDesktop;
+  // The font keeps all its glyphs, as the compiled tables may name any.
+  AppSettings().FontExportExcludeUnusedGlyphs = false;
   TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(aOut);
   std::printf("written: %s\n", aOut.c_str());
   return 0;
