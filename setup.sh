@@ -16,7 +16,7 @@ PACKAGES=(
   # peers and reference data used by the tests
   python3 python3-fonttools python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
-  fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter
+  fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
   fontforge-nox python3-fontforge
   # renders the web font test page in the tests

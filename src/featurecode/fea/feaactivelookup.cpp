@@ -303,8 +303,10 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
       CloseSubtable(data);
       StartSubtable(data, aToken);
       sub = data.LookupPair();
-      data.LookupPairSource = TGlyphClassSource::gcsFont;
     }
+    // Class pairs mark their subtable, fresh ones too, so that enumerated
+    // pairs after them start a glyph-pair subtable of their own.
+    if (classKind) data.LookupPairSource = TGlyphClassSource::gcsFont;
   }
   SetDeclaredData(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
