@@ -377,7 +377,11 @@ protected:
   struct TSubtableIndex {
     struct TPairHash {
       size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aPair) const {
-        return std::hash<const void*>()(aPair.first) * 31 + std::hash<const void*>()(aPair.second);
+        // Addresses share their low bits: mixed, so that buckets spread.
+        uint64_t h = reinterpret_cast<uintptr_t>(aPair.first) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<uintptr_t>(aPair.second) + (h >> 29);
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32));
       }
     };
     std::unordered_map<std::pair<const TGlyphClass*, const TGlyphClass*>, const TGPOSPair*, TPairHash> fGlyphPairs;
