@@ -333,6 +333,38 @@ TEST(FEARules, CaseFilesBuildAsFeaLibBuildsThem) {
   }
 }
 
+// Texts of feature and lookup blocks (flags, filter sets, references,
+// script and language statements, features written twice) with their
+// rules: the scripts, features and lookups are those of feaLib's build.
+// Not here: a language with include_dflt after a script statement takes
+// only the lookups written after that statement (feaLib: those before it
+// too).
+const char* const kFEABlockTexts[] = {
+    "feature liga { sub a by b; lookupflag IgnoreMarks; sub c by d; lookupflag 0; sub e by f; } liga;",
+    "@M = [acute];\nfeature liga { lookupflag UseMarkFilteringSet @M; sub a by b; lookupflag IgnoreLigatures "
+    "UseMarkFilteringSet [grave]; sub c by d; } liga;",
+    "lookup L { sub a by b; } L;\nfeature liga { lookup L; sub c by d; } liga;\nfeature dlig { lookup L; } dlig;",
+    "languagesystem DFLT dflt; languagesystem latn dflt;\nfeature liga { sub a by b; } liga;\n"
+    "feature liga { sub c by d; } liga;",
+    "feature liga { sub a by b; script latn; sub c by d; language TRK exclude_dflt; sub e by f; } liga;",
+    "languagesystem DFLT dflt; languagesystem latn dflt; languagesystem latn TRK;\nfeature liga { sub a by b; "
+    "script latn; language TRK; sub e by f; } liga;",
+    "languagesystem DFLT dflt; languagesystem latn dflt;\nfeature liga { lookup L { sub a by b; script latn; "
+    "sub c by d; } L; } liga;",
+};
+
+TEST(FEARules, BlockTextsBuildAsFeaLibBuildsThem) {
+  const std::string base = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(base.empty()) << "DejaVu Sans is not installed";
+  for (const char* text : kFEABlockTexts) {
+    SCOPED_TRACE(text);
+    const test::TScratch scratch("fearules_blocks");
+    const std::string fea = scratch.fPath + "/blocks.fea";
+    test::WriteFileText(fea, std::string(text) + "\n");
+    ExpectTwinOfFeaLib(scratch, base, fea, "abcdef\n", "liga,dlig,-kern");
+  }
+}
+
 struct TFEAFontCase {
   const char* font;    // below /usr/share/fonts
   // Words of its scripts with marks. Arabic is left out: without the

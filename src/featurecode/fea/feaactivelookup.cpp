@@ -53,9 +53,10 @@ void TFEAParser::SpendRuleEntries(const TGlyphClassReferenceList& aClasses, TFEA
 void TFEAParser::PrepareRuleLookup(TActiveLookupData& aData, std::unique_ptr<TAbstractFeatureSetLookup> aLookup,
                                    TFEAToken* aToken) {
   // A named block is one lookup: a rule that needs another kind of lookup
-  // would otherwise make a second lookup of the same label, which no
-  // reference reaches.
-  if (aData.fLookupToken && fBlockLookup)
+  // than the block's current one would otherwise make a second lookup of
+  // the same label, which no reference reaches. (A script or language
+  // statement in the block ends its lookup on purpose.)
+  if (aData.fLookupToken && aData.fLookup)
     fErrors->RaiseSyntaxError(aToken, std::string("Lookup type different from previous rules in this lookup block"));
   PrepareLookup(aData, std::move(aLookup), aToken);
 }
