@@ -198,6 +198,32 @@ TEST(FEARules, UnknownGlyphsAsWarningsDropTheirRules) {
   }
 }
 
+// One lookup compiled on its own takes every rule kind, a contextual one
+// with its helper lookups, but no reverse chaining rule.
+TEST(FEARules, OneLookupTakesItsRulesButNoReverseChaining) {
+  struct TCase {
+    const char* text;
+    int kind;  // of the compiled lookup; 0 when the compile fails
+    const char* error;
+  };
+  for (const TCase& c : {TCase{"lookup L { sub f i by f_i; sub a by b; } L;", 14, ""},
+                         TCase{"lookup L { pos a b -50; pos [c d] e 10; } L;", 2, ""},
+                         TCase{"lookup L { sub x a' by b; } L;", 15, ""},
+                         TCase{"lookup L { rsub a b' c by d; } L;", 0,
+                               "Can not compile reverse chaining single substitution while editing a single lookup"}}) {
+    SCOPED_TRACE(c.text);
+    TFEARuleFont font;
+    TOpenTypeCompiler compiler(&font.font.GetFeatureSet());
+    std::string error;
+    compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t, int32_t) {
+      if (l == TCompilerMessageLevel::cmlError && error.empty()) error = m;
+    });
+    TAbstractFeatureSetLookup* lookup = compiler.CompileLookup(TOpenTypeCompilerType::octFEA, nullptr, c.text);
+    EXPECT_EQ(lookup ? static_cast<int>(lookup->GetLookupKind()) : 0, c.kind) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 TEST(FEARules, ExpandedEntriesHaveABudget) {
   // Classes of every glyph of a big font would make billions of entries.
   TFontContainer font;
