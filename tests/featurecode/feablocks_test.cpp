@@ -6,12 +6,14 @@
 // lookup is named here by the input glyph of its first entry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "feaprobe.h"
 #include "featurecode/opentypecompiler.h"
 #include "font/glyphcontainer.h"
+#include "layout/featuresetoptimizer.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "support/fixtures.h"
@@ -92,7 +94,16 @@ struct TFEABlockCase {
   const char* message;        // a substring of the messages; empty for no warning expected
 };
 
+// The registrations as the parser makes them, before the optimizer (which
+// another test of the same process may have installed) drops empty features.
+struct TNoOptimizer {
+  TNoOptimizer() : fSaved(RegisterFeatureSetOptimizer(nullptr)) {}
+  ~TNoOptimizer() { RegisterFeatureSetOptimizer(std::move(fSaved)); }
+  std::unique_ptr<IFeatureSetOptimizer> fSaved;
+};
+
 TEST(FEABlocks, FeatureAndLookupBlocksAttachLookupsToLanguageSystems) {
+  const TNoOptimizer noOptimizer;
   const TFEABlockCase cases[] = {
       // Before any languagesystem statement a block declares DFLT dflt.
       {"feature liga { sub a by b; } liga;", "DFLT/dflt:liga=a", ""},
