@@ -9,6 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
@@ -42,6 +46,26 @@ int Read(TRead&& aRead) {
   } catch (const Exception&) {
   }
   return 0;
+}
+
+// A folder of the process's own under the temporary folder, for the readers
+// that take a file name; made on first use, removed when the process ends.
+inline const std::string& ScratchFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vf-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
+    return pattern;
+  }();
+  return folder;
+}
+
+// Writes aSize bytes to aName in the scratch folder; returns the file's path.
+inline std::string WriteScratchFile(const std::string& aName, const uint8_t* aData, size_t aSize) {
+  const std::string path = ScratchFolder() + "/" + aName;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
+  return path;
 }
 
 }  // namespace vf::fuzz
