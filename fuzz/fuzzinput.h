@@ -51,10 +51,14 @@ int Read(TRead&& aRead) {
 // A folder of the process's own under the temporary folder, for the readers
 // that take a file name; made on first use, removed when the process ends.
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vf-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
+  // Never destroyed: the clean-up at exit still needs the name.
+  static const std::string& folder = *[] {
+    auto pattern = new std::string((std::filesystem::temp_directory_path() / "vf-fuzz-XXXXXX").string());
+    if (!mkdtemp(pattern->data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchFolder(), ignored);
+    });
     return pattern;
   }();
   return folder;
