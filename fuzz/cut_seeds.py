@@ -542,6 +542,7 @@ if shutil.which('ttfautohint') and smallest:
         # DejaVu Sans cut to a few Latin letters; the smallest font has none.
         latin = os.path.join(scratch, 'latin.ttf')
         options = subset.Options(notdef_outline=True)
+        options.drop_tables += ['FFTM']
         font = subset.load_font(FONTS + 'dejavu/DejaVuSans.ttf', options)
         subsetter = subset.Subsetter(options)
         subsetter.populate(text='Hamburgefonstiv')
