@@ -495,8 +495,27 @@ seed('glif', b'\x00<glyph name="a" format="2"><unicode hex="0041"/><anchor x="1"
      b'<key>public.verticalOrigin</key><real>880.5</real></dict></lib><outline><contour><point x="0" y="0"/>'
      b'<point x="1" y="1" type="qcurve" smooth="yes"/></contour><component base="a"/></outline></glyph>')
 
+
+# DejaVu Sans cut to a few Latin letters: a small font of a common script.
+def latin_subset():
+    options = subset.Options(notdef_outline=True)
+    options.drop_tables += ['FFTM']
+    font = subset.load_font(FONTS + 'dejavu/DejaVuSans.ttf', options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text='Hamburgefonstiv')
+    subsetter.subset(font)
+    with tempfile.TemporaryDirectory() as scratch:
+        cut = os.path.join(scratch, 'latin.ttf')
+        font.save(cut)
+        with open(cut, 'rb') as f:
+            return f.read()
+
+
+LATIN = latin_subset()
+
 # Backups of old versions: a header whose second word is the font data's
-# offset, then the smallest fonts of the packages.
+# offset, then the Latin cut and the smallest fonts of the packages.
+seed('legacybackup', b'VXBK' + struct.pack('<LL', 12, 0) + LATIN)
 for path in smallest[:2]:
     with open(path, 'rb') as f:
         seed('legacybackup', b'VXBK' + struct.pack('<LL', 12, 0) + f.read())
@@ -539,15 +558,10 @@ seed('referencedata', bytes([REFERENCE_FILES.index('vendor.dat')]) +
 # in the chunks the pipe delivers, after an options line and an exit code.
 if shutil.which('ttfautohint') and smallest:
     with tempfile.TemporaryDirectory() as scratch:
-        # DejaVu Sans cut to a few Latin letters; the smallest font has none.
+        # The Latin cut; the smallest font has no letter the hinter knows.
         latin = os.path.join(scratch, 'latin.ttf')
-        options = subset.Options(notdef_outline=True)
-        options.drop_tables += ['FFTM']
-        font = subset.load_font(FONTS + 'dejavu/DejaVuSans.ttf', options)
-        subsetter = subset.Subsetter(options)
-        subsetter.populate(text='Hamburgefonstiv')
-        subsetter.subset(font)
-        font.save(latin)
+        with open(latin, 'wb') as f:
+            f.write(LATIN)
         hinted = os.path.join(scratch, 'hinted.ttf')
         for source, options in [(latin, ['--verbose']), (latin, ['--verbose', '--hinting-limit=100', '--stem-width-mode=nnn']),
                                 (smallest[0], ['--verbose'])]:
