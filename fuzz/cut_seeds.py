@@ -462,13 +462,23 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data',
 seed('compositedata', recipes)
 seed('compositedata', recipes[:recipes.index(b'</Composite>', 2000)] + b'</Composite></Composites></Data>')
 
-# UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic)
-# extracted into UFOs by the UFO judge; their property lists for the value
-# readers and the glyph mapping, their font info, and a spread of GLIF files.
+# UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic),
+# each cut to Latin-1 by the subsetter (the whole of DejaVu Sans takes the
+# UFO judge seconds), extracted into UFOs by the UFO judge; their property
+# lists for the value readers and the glyph mapping, their font info, and a
+# spread of GLIF files.
 with tempfile.TemporaryDirectory() as scratch:
-    for font in ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
-                 '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
-        ufo = os.path.join(scratch, os.path.basename(font) + '.ufo')
+    for source in ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+                   '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
+        options = subset.Options(glyph_names=True, notdef_outline=True, name_IDs=['*'], name_languages=['*'])
+        options.drop_tables += ['FFTM']
+        cut = subset.load_font(source, options)
+        subsetter = subset.Subsetter(options)
+        subsetter.populate(unicodes=range(0x20, 0x100))
+        subsetter.subset(cut)
+        font = os.path.join(scratch, os.path.basename(source))
+        cut.save(font)
+        ufo = font + '.ufo'
         subprocess.run([sys.executable, os.path.join(fixtures, 'ufo_peer.py'), 'make', font, ufo], check=True)
         for name in ['metainfo.plist', 'fontinfo.plist', 'lib.plist', 'layercontents.plist']:
             path = os.path.join(ufo, name)

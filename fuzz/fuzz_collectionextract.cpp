@@ -7,7 +7,8 @@
 #include "sfnt/truetypecollection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-  const std::string folder = vf::fuzz::ScratchFolder() + "/members/";
+  static const vf::fuzz::TScratchFolder scratch("collectionextract");
+  const std::string folder = scratch.fPath + "/members/";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   vf::TReadOnlyMemoryStream s(aData, static_cast<int64_t>(aSize));

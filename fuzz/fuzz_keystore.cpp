@@ -9,7 +9,8 @@
 #include "platform/keystore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-  const std::string file = vf::fuzz::WriteScratchFile("keys.json", aData, aSize);
+  static const vf::fuzz::TScratchFolder scratch("keystore");
+  const std::string file = scratch.WriteFile("keys.json", aData, aSize);
   vf::TKeyStore store(file);
   const std::string key = "Software\\Quillstone\\Vellumforge\\15.0\\Position\\Main Window";
   std::vector<std::string> names = store.ValueNames(key);

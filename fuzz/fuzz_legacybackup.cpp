@@ -5,7 +5,8 @@
 #include "project/truetypefontmanager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-  const std::string file = vf::fuzz::WriteScratchFile("backup.bak", aData, aSize);
+  static const vf::fuzz::TScratchFolder scratch("legacybackup");
+  const std::string file = scratch.WriteFile("backup.bak", aData, aSize);
   return vf::fuzz::Read([&] {
     vf::TTrueTypeFontManager manager;
     vf::TActionStatus status;

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     return true;
   }();
   (void)answered;
-  const std::string file = vf::fuzz::WriteScratchFile("project.vfp", aData, aSize);
+  static const vf::fuzz::TScratchFolder scratch("projectload");
+  const std::string file = scratch.WriteFile("project.vfp", aData, aSize);
   return vf::fuzz::Read([&] {
     vf::TFontContainer font;
     vf::TVellumforgeProject project(&font);

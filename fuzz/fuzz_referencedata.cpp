@@ -22,8 +22,9 @@ constexpr size_t cReferenceDataFileCount = sizeof cReferenceDataFiles / sizeof c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  static const vf::fuzz::TScratchFolder scratch("referencedata");
   static const std::string settings = [] {
-    setenv("XDG_CONFIG_HOME", vf::fuzz::ScratchFolder().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch.fPath.c_str(), 1);
     const std::string folder = vf::TSystemUtils::GetSettingsFolder();
     std::filesystem::create_directories(folder + "Unicode");
     return folder;
@@ -32,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   const size_t chosen = in.Byte() % cReferenceDataFileCount;
   for (const char* name : cReferenceDataFiles) std::filesystem::remove(settings + name);
   const size_t rest = aSize > 0 ? aSize - 1 : 0;
-  vf::fuzz::WriteScratchFile(std::filesystem::relative(settings + cReferenceDataFiles[chosen],
-                                                       vf::fuzz::ScratchFolder()).string(),
-                             aData + (aSize - rest), rest);
+  scratch.WriteFile(std::filesystem::relative(settings + cReferenceDataFiles[chosen], scratch.fPath).string(),
+                    aData + (aSize - rest), rest);
   return vf::fuzz::Read([&] {
     vf::TUnicodeScripts scripts;
     vf::TdmGlobalNon module(scripts);

@@ -7,9 +7,10 @@
 // limit, a time-out) is a finding.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,28 +49,35 @@ int Read(TRead&& aRead) {
   return 0;
 }
 
-// A folder of the process's own under the temporary folder, for the readers
-// that take a file name; made on first use, removed when the process ends.
-inline const std::string& ScratchFolder() {
-  // Never destroyed: the clean-up at exit still needs the name.
-  static const std::string& folder = *[] {
-    auto pattern = new std::string((std::filesystem::temp_directory_path() / "vf-fuzz-XXXXXX").string());
-    if (!mkdtemp(pattern->data())) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(ScratchFolder(), ignored);
-    });
-    return pattern;
-  }();
-  return folder;
-}
+// A folder of the process's own in the temporary folder, for the readers
+// that take file names: "vf-fuzz-<target>-<process id><suffix>", with
+// aSubfolder made inside (none when empty). It goes with the object, so a
+// target keeps a static one, removed when the process ends.
+class TScratchFolder {
+public:
+  explicit TScratchFolder(const std::string& aTarget, const std::string& aSubfolder = std::string(),
+                          const std::string& aSuffix = std::string())
+      : fPath((std::filesystem::temp_directory_path() /
+               ("vf-fuzz-" + aTarget + "-" + std::to_string(getpid()) + aSuffix))
+                  .string()) {
+    std::filesystem::create_directories(aSubfolder.empty() ? fPath : fPath + "/" + aSubfolder);
+  }
+  ~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
 
-// Writes aSize bytes to aName in the scratch folder; returns the file's path.
-inline std::string WriteScratchFile(const std::string& aName, const uint8_t* aData, size_t aSize) {
-  const std::string path = ScratchFolder() + "/" + aName;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
-  return path;
-}
+  // Writes aSize bytes to aName (a path inside the folder); returns its path.
+  std::string WriteFile(const std::string& aName, const uint8_t* aData, size_t aSize) const {
+    const std::string path = fPath + "/" + aName;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
+    return path;
+  }
+
+  const std::string fPath;
+};
 
 }  // namespace vf::fuzz
