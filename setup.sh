@@ -31,6 +31,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)
+  clang-16 libclang-rt-16-dev
 )
 
 install_missing() {

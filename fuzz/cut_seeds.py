@@ -3,6 +3,7 @@
 # target reads it (leading parameter bytes, then the table bytes).
 #   cut_seeds.py OUT
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -347,7 +348,9 @@ if len(smallest) >= 2:
         ttc = os.path.join(scratch, 'fonts.ttc')
         collection.save(ttc)
         with open(ttc, 'rb') as f:
-            seed('opentypelight', b'\1' + f.read())
+            data = f.read()
+        seed('opentypelight', b'\1' + data)
+        seed('collectionextract', data)
 # Kerning class files (a leading byte: 1 strict, 0 lenient).
 classes = '\ufeffA_left;left;A,\u00c0,O\nB_right;right;B,C,comma\n"quoted; name";left;@A_left,eacute\n'
 for strict in [0, 1]:
@@ -471,13 +474,23 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data',
 seed('compositedata', recipes)
 seed('compositedata', recipes[:recipes.index(b'</Composite>', 2000)] + b'</Composite></Composites></Data>')
 
-# UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic)
-# extracted into UFOs by the UFO judge; their property lists for the value
-# readers and the glyph mapping, their font info, and a spread of GLIF files.
+# UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic),
+# each cut to Latin-1 by the subsetter (the whole of DejaVu Sans takes the
+# UFO judge seconds), extracted into UFOs by the UFO judge; their property
+# lists for the value readers and the glyph mapping, their font info, and a
+# spread of GLIF files.
 with tempfile.TemporaryDirectory() as scratch:
-    for font in ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
-                 '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
-        ufo = os.path.join(scratch, os.path.basename(font) + '.ufo')
+    for source in ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+                   '/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf']:
+        options = subset.Options(glyph_names=True, notdef_outline=True, name_IDs=['*'], name_languages=['*'])
+        options.drop_tables += ['FFTM']
+        cut = subset.load_font(source, options)
+        subsetter = subset.Subsetter(options)
+        subsetter.populate(unicodes=range(0x20, 0x100))
+        subsetter.subset(cut)
+        font = os.path.join(scratch, os.path.basename(source))
+        cut.save(font)
+        ufo = font + '.ufo'
         subprocess.run([sys.executable, os.path.join(fixtures, 'ufo_peer.py'), 'make', font, ufo], check=True)
         for name in ['metainfo.plist', 'fontinfo.plist', 'lib.plist', 'layercontents.plist']:
             path = os.path.join(ufo, name)
@@ -503,6 +516,90 @@ seed('glif', b'\x00<glyph name="a" format="2"><unicode hex="0041"/><anchor x="1"
      b'<anchor name="_top"/><lib><dict><key>public.markColor</key><string>1,0,0,1</string>'
      b'<key>public.verticalOrigin</key><real>880.5</real></dict></lib><outline><contour><point x="0" y="0"/>'
      b'<point x="1" y="1" type="qcurve" smooth="yes"/></contour><component base="a"/></outline></glyph>')
+
+
+# DejaVu Sans cut to a few Latin letters: a small font of a common script.
+def latin_subset():
+    options = subset.Options(notdef_outline=True)
+    options.drop_tables += ['FFTM']
+    font = subset.load_font(FONTS + 'dejavu/DejaVuSans.ttf', options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text='Hamburgefonstiv')
+    subsetter.subset(font)
+    with tempfile.TemporaryDirectory() as scratch:
+        cut = os.path.join(scratch, 'latin.ttf')
+        font.save(cut)
+        with open(cut, 'rb') as f:
+            return f.read()
+
+
+LATIN = latin_subset()
+
+# Backups of old versions: a header whose second word is the font data's
+# offset, then the Latin cut and the smallest fonts of the packages.
+seed('legacybackup', b'VXBK' + struct.pack('<LL', 12, 0) + LATIN)
+for path in smallest[:2]:
+    with open(path, 'rb') as f:
+        seed('legacybackup', b'VXBK' + struct.pack('<LL', 12, 0) + f.read())
+seed('legacybackup', b'VXBK' + struct.pack('<L', 8))
+
+# Translation files in the form the translation tools write: UTF-8 with and
+# without a byte-order mark, and UTF-16 (little-endian) with one.
+TRANSLATION = ('_meta.for = "Vellumforge";\r\n_meta.author = "A. Translator";\r\n'
+               '_meta.language = "Deutsch";\r\n_meta.locale = "de";\r\n_meta.pluralforms = "form2a";\r\n'
+               '; a comment\r\nForms.TfrmMain.Caption = "Vellumforge \\"Test\\"";\r\n'
+               'Forms.TfrmMain.btnOk.Hint = "Drücken";\r\nForms.TfrmMain.lstKinds.Items[0] = "Glyphe";\r\n'
+               'Forms.TfrmMain.lvGlyphs.Columns[1] = "Name";\r\nSnippets.sOpenFont = "Schrift öffnen\\nzweite Zeile";\r\n'
+               'NumberSnippets.sGlyphs.Forms[0] = "%d Glyphe";\r\nNumberSnippets.sGlyphs.Forms[1] = "%d Glyphen";\r\n'
+               'Forms.TfrmMain.edtName.TextPrompt = "Name";\r\nbroken line\r\n')
+seed('translation', b'\xef\xbb\xbf' + TRANSLATION.encode('utf-8'))
+seed('translation', TRANSLATION.replace('\r\n', '\n').encode('utf-8'))
+seed('translation', b'\xff\xfe' + TRANSLATION.encode('utf-16-le'))
+
+# The reference data files as the program finds them at start-up (a leading
+# byte choosing the file): the Unicode character database of Debian's
+# unicode-data, cut to its first lines, and the program's own data files.
+REFERENCE_FILES = ['preview.txt', 'Scripts.txt', 'ArabicShaping.txt', 'UnicodeData.txt', 'Blocks.txt',
+                   'vendor.dat', 'glyphlist.dat', 'glyphnameslegacy.dat', 'glyphnamesnew.dat']
+data = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data')
+seed('referencedata', bytes([0]) + 'The quick brown fox\nÄrger über Öl\n\u0627\u0644\u0639\u0631\u0628\u064a\u0629\n'.encode('utf-8'))
+for name in ['Scripts.txt', 'ArabicShaping.txt', 'UnicodeData.txt', 'Blocks.txt']:
+    path = '/usr/share/unicode/' + name
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            seed('referencedata', bytes([REFERENCE_FILES.index(name)]) + b''.join(f.readlines()[:600]))
+for name, kept in [('glyphlist.dat', 400), ('glyphnameslegacy.dat', 400), ('glyphlist.dat', 60)]:
+    with open(os.path.join(data, name), 'rb') as f:
+        lines = f.readlines()
+    target = name if kept > 60 else 'glyphnamesnew.dat'
+    seed('referencedata', bytes([REFERENCE_FILES.index(target)]) + b''.join(lines[:kept]))
+seed('referencedata', bytes([REFERENCE_FILES.index('vendor.dat')]) +
+     b'ADBE\tAdobe\thttps://www.adobe.com/\r\nQSTN\tQuillstone\t\r\nMS  \tMicrosoft\r\n')
+
+# What ttfautohint writes while it hints a small font: its real output, read
+# in the chunks the pipe delivers, after an options line and an exit code.
+if shutil.which('ttfautohint') and smallest:
+    with tempfile.TemporaryDirectory() as scratch:
+        # The Latin cut; the smallest font has no letter the hinter knows.
+        latin = os.path.join(scratch, 'latin.ttf')
+        with open(latin, 'wb') as f:
+            f.write(LATIN)
+        hinted = os.path.join(scratch, 'hinted.ttf')
+        for source, options in [(latin, ['--verbose']), (latin, ['--verbose', '--hinting-limit=100', '--stem-width-mode=nnn']),
+                                (smallest[0], ['--verbose'])]:
+            run = subprocess.Popen(['ttfautohint'] + options + [source, hinted], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+            chunks = []
+            while True:
+                chunk = os.read(run.stdout.fileno(), 2048)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+            code = run.wait()
+            seed('autohintoutput', ' '.join(options[1:]).encode() + b'\n' + bytes([code & 0xFF]) + b'\0'.join(chunks))
+    # Output that is no font's: an error message and a failed run.
+    seed('autohintoutput', b'--symbol "--fallback-script=latn" ""\n\x01' +
+         b'\0'.join([b' 10%', b'\n', b'33%', b'\r\n', b' 50% 60%', b'An error with code 0x17 occurred']))
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

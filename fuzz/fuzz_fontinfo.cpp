@@ -7,11 +7,10 @@
 #include "font/fontcontainer.h"
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
-#include "ufoscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
-  static const fuzz::TUFOScratch scratch("fontinfo", "");
+  static const fuzz::TScratchFolder scratch("fontinfo", "", ".ufo");
   const std::string& ufo = scratch.fPath;
   std::ofstream(ufo + "/fontinfo.plist", std::ios::binary | std::ios::trunc)
       << std::string_view(reinterpret_cast<const char*>(aData), aSize);

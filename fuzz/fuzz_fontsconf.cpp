@@ -2,8 +2,6 @@
 // folders without walking them. Each input is the main configuration file in
 // a private scratch folder, which is also the home and the XDG folders, so
 // that relative and "xdg" names stay inside it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,13 +12,14 @@
 namespace {
 
 const std::string& Scratch() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/vf_fuzz_fontsconf_XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::setenv(variable, name, 1);
-    return std::string(name);
+  static const vf::fuzz::TScratchFolder folder("fontsconf");
+  static const bool homed = [] {
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      ::setenv(variable, folder.fPath.c_str(), 1);
+    return true;
   }();
-  return folder;
+  (void)homed;
+  return folder.fPath;
 }
 
 }  // namespace

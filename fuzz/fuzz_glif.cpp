@@ -11,14 +11,13 @@
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "outline/outlineelements.h"
-#include "ufoscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();
   const std::string_view bytes(reinterpret_cast<const char*>(aData) + (aSize ? 1 : 0), aSize ? aSize - 1 : 0);
-  static const fuzz::TUFOScratch scratch("glif", "glyphs");
+  static const fuzz::TScratchFolder scratch("glif", "glyphs", ".ufo");
   static const std::string ufo = [] {
     const std::string& folder = scratch.fPath;
     std::ofstream(folder + "/glyphs/contents.plist")

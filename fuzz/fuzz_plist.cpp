@@ -10,7 +10,6 @@
 #include "fuzzinput.h"
 #include "interchange/ufo/basexml.h"
 #include "interchange/ufo/ufoimporter.h"
-#include "ufoscratch.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   const uint8_t steer = in.Byte();
   const std::string_view bytes(reinterpret_cast<const char*>(aData) + (aSize ? 1 : 0), aSize ? aSize - 1 : 0);
   if (steer & 1) {
-    static const fuzz::TUFOScratch scratch("plist", "glyphs");
+    static const fuzz::TScratchFolder scratch("plist", "glyphs", ".ufo");
     const std::string& ufo = scratch.fPath;
     std::ofstream(ufo + "/glyphs/contents.plist", std::ios::binary | std::ios::trunc) << bytes;
     TFontContainer font;

@@ -7,8 +7,13 @@
 // limit, a time-out) is a finding.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
@@ -43,5 +48,36 @@ int Read(TRead&& aRead) {
   }
   return 0;
 }
+
+// A folder of the process's own in the temporary folder, for the readers
+// that take file names: "vf-fuzz-<target>-<process id><suffix>", with
+// aSubfolder made inside (none when empty). It goes with the object, so a
+// target keeps a static one, removed when the process ends.
+class TScratchFolder {
+public:
+  explicit TScratchFolder(const std::string& aTarget, const std::string& aSubfolder = std::string(),
+                          const std::string& aSuffix = std::string())
+      : fPath((std::filesystem::temp_directory_path() /
+               ("vf-fuzz-" + aTarget + "-" + std::to_string(getpid()) + aSuffix))
+                  .string()) {
+    std::filesystem::create_directories(aSubfolder.empty() ? fPath : fPath + "/" + aSubfolder);
+  }
+  ~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+  // Writes aSize bytes to aName (a path inside the folder); returns its path.
+  std::string WriteFile(const std::string& aName, const uint8_t* aData, size_t aSize) const {
+    const std::string path = fPath + "/" + aName;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
+    return path;
+  }
+
+  const std::string fPath;
+};
 
 }  // namespace vf::fuzz
