@@ -16,7 +16,7 @@ constexpr size_t kFirstBlockSize = 16;
 
 size_t TPointStore::Capacity() const {
   size_t n = 0;
-  for (const TBlock& b : fBlocks) n += b.Size;
+  ForEachBlock([&](const TBlock& b) { n += b.Size; });
   return n;
 }
 
@@ -25,7 +25,10 @@ void TPointStore::AddBlock(size_t aSize) {
   TBlock block;
   block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aSize);
   block.Size = static_cast<uint32_t>(aSize);
-  fBlocks.push_back(std::move(block));
+  if (fFirst.Size == 0)
+    fFirst = std::move(block);
+  else
+    fMore.push_back(std::move(block));
 }
 
 TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
@@ -34,9 +37,8 @@ TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
     p = fFree.back();
     fFree.pop_back();
   } else {
-    if (fBlocks.empty() || fBlocks.back().Used == fBlocks.back().Size)
-      AddBlock(std::max(kFirstBlockSize, Capacity()));
-    TBlock& b = fBlocks.back();
+    if (OpenBlock().Used == OpenBlock().Size) AddBlock(std::max(kFirstBlockSize, Capacity()));
+    TBlock& b = OpenBlock();
     p = &b.Points[b.Used++];
   }
   *p = aValue;
@@ -45,32 +47,40 @@ TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
 
 bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
   const std::less<const TTrueTypePoint*> before;
-  for (const TBlock& b : fBlocks)
-    if (!before(aPoint, b.Points.get()) && before(aPoint, b.Points.get() + b.Size)) return true;
-  return false;
+  bool held = false;
+  ForEachBlock([&](const TBlock& b) {
+    held = held || (!before(aPoint, b.Points.get()) && before(aPoint, b.Points.get() + b.Size));
+  });
+  return held;
 }
 
 void TPointStore::Reserve(size_t aCount) {
   if (aCount <= fFree.size()) return;
-  if (!fBlocks.empty() && fBlocks.back().Size - fBlocks.back().Used >= aCount - fFree.size()) return;
-  // The free places are left for later points; the new ones go side by side.
+  const TBlock& open = OpenBlock();
+  if (open.Size - open.Used >= aCount - fFree.size()) return;
+  // The free places are left unused; the new points go side by side.
   fFree.clear();
-  if (!fBlocks.empty()) fBlocks.back().Used = fBlocks.back().Size;
+  OpenBlock().Used = OpenBlock().Size;
   AddBlock(aCount);
 }
 
 void TPointStore::TakeOver(TPointStore& aOther) {
   if (&aOther == this) return;
-  // The open block stays the last one, so that new points keep filling it.
-  auto at = fBlocks.empty() ? fBlocks.end() : fBlocks.end() - 1;
-  fBlocks.insert(at, std::make_move_iterator(aOther.fBlocks.begin()), std::make_move_iterator(aOther.fBlocks.end()));
+  auto take = [this](TBlock& aBlock) {
+    if (aBlock.Size == 0) return;
+    if (fFirst.Size == 0)
+      fFirst = std::move(aBlock);
+    else
+      fMore.push_back(std::move(aBlock));
+  };
+  take(aOther.fFirst);
+  for (TBlock& b : aOther.fMore) take(b);
   fFree.insert(fFree.end(), aOther.fFree.begin(), aOther.fFree.end());
-  aOther.fBlocks.clear();
-  aOther.fFree.clear();
+  aOther.Clear();
 }
 
 void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
-  if (fBlocks.size() == 1 && fFree.empty() && fBlocks[0].Size == aPoints.size()) return;
+  if (fMore.empty() && fFree.empty() && fFirst.Size == aPoints.size()) return;
   TBlock block;
   if (!aPoints.empty()) {
     block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aPoints.size());
@@ -81,11 +91,12 @@ void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
     }
   }
   Clear();
-  if (block.Size > 0) fBlocks.push_back(std::move(block));
+  fFirst = std::move(block);
 }
 
 void TPointStore::Clear() {
-  fBlocks.clear();
+  fFirst = {};
+  fMore.clear();
   fFree.clear();
 }
 

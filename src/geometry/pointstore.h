@@ -46,8 +46,17 @@ private:
   };
   void AddBlock(size_t aSize);
   size_t Capacity() const;
+  // The block new points go to: the last one.
+  TBlock& OpenBlock() { return fMore.empty() ? fFirst : fMore.back(); }
+  template <class F>
+  void ForEachBlock(F aVisit) const {
+    if (fFirst.Size > 0) aVisit(fFirst);
+    for (const TBlock& b : fMore) aVisit(b);
+  }
 
-  std::vector<TBlock> fBlocks;
+  // Most contours need one block: it lives in the store itself.
+  TBlock fFirst;
+  std::vector<TBlock> fMore;
   std::vector<TTrueTypePoint*> fFree;
 };
 
