@@ -135,7 +135,7 @@ void TBaseGlyphLayer::SetContourSelectionMode(TContourSelectionMode aValue) {
 }
 
 void TBaseGlyphLayer::InvalidateAllSelectionBoxes() {
-  for (int32_t i = 0; i < fOwner->Count(); ++i) fOwner->Items(i).SelectionBoundingBoxes().Invalidate();
+  for (int32_t i = 0; i < fOwner->Count(); ++i) static_cast<TBaseGlyphLayer&>(fOwner->Items(i)).InvalidateSelectionBoxes();
   InvalidateSelectionBoxes();
 }
 
