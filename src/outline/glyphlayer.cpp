@@ -135,7 +135,8 @@ void TBaseGlyphLayer::SetContourSelectionMode(TContourSelectionMode aValue) {
 }
 
 void TBaseGlyphLayer::InvalidateAllSelectionBoxes() {
-  for (int32_t i = 0; i < fOwner->Count(); ++i) static_cast<TBaseGlyphLayer&>(fOwner->Items(i)).InvalidateSelectionBoxes();
+  for (int32_t i = 0; i < fOwner->Count(); ++i)
+    static_cast<TBaseGlyphLayer&>(fOwner->Items(i)).InvalidateSelectionBoxes();
   InvalidateSelectionBoxes();
 }
 
