@@ -20,6 +20,13 @@ size_t TPointStore::Capacity() const {
   return n;
 }
 
+TPointStore::TSpill& TPointStore::Spill() {
+  if (!fSpill) fSpill = std::make_unique<TSpill>();
+  return *fSpill;
+}
+
+void TPointStore::Release(TTrueTypePoint* aPoint) { Spill().Free.push_back(aPoint); }
+
 void TPointStore::AddBlock(size_t aSize) {
   if (aSize > std::numeric_limits<uint32_t>::max()) throw EListError("Too many points in one contour");
   TBlock block;
@@ -28,14 +35,14 @@ void TPointStore::AddBlock(size_t aSize) {
   if (fFirst.Size == 0)
     fFirst = std::move(block);
   else
-    fMore.push_back(std::move(block));
+    Spill().More.push_back(std::move(block));
 }
 
 TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
   TTrueTypePoint* p;
-  if (!fFree.empty()) {
-    p = fFree.back();
-    fFree.pop_back();
+  if (FreeCount() > 0) {
+    p = fSpill->Free.back();
+    fSpill->Free.pop_back();
   } else {
     if (OpenBlock().Used == OpenBlock().Size) AddBlock(std::max(kFirstBlockSize, Capacity()));
     TBlock& b = OpenBlock();
@@ -55,11 +62,12 @@ bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
 }
 
 void TPointStore::Reserve(size_t aCount) {
-  if (aCount <= fFree.size()) return;
+  const size_t free = FreeCount();
+  if (aCount <= free) return;
   const TBlock& open = OpenBlock();
-  if (open.Size - open.Used >= aCount - fFree.size()) return;
+  if (open.Size - open.Used >= aCount - free) return;
   // The free places are left unused; the new points go side by side.
-  fFree.clear();
+  if (fSpill) fSpill->Free.clear();
   OpenBlock().Used = OpenBlock().Size;
   AddBlock(aCount);
 }
@@ -71,16 +79,19 @@ void TPointStore::TakeOver(TPointStore& aOther) {
     if (fFirst.Size == 0)
       fFirst = std::move(aBlock);
     else
-      fMore.push_back(std::move(aBlock));
+      Spill().More.push_back(std::move(aBlock));
   };
   take(aOther.fFirst);
-  for (TBlock& b : aOther.fMore) take(b);
-  fFree.insert(fFree.end(), aOther.fFree.begin(), aOther.fFree.end());
+  if (aOther.fSpill) {
+    for (TBlock& b : aOther.fSpill->More) take(b);
+    if (!aOther.fSpill->Free.empty())
+      Spill().Free.insert(Spill().Free.end(), aOther.fSpill->Free.begin(), aOther.fSpill->Free.end());
+  }
   aOther.Clear();
 }
 
 void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
-  if (fMore.empty() && fFree.empty() && fFirst.Size == aPoints.size()) return;
+  if ((!fSpill || (fSpill->More.empty() && fSpill->Free.empty())) && fFirst.Size == aPoints.size()) return;
   TBlock block;
   if (!aPoints.empty()) {
     block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aPoints.size());
@@ -96,8 +107,7 @@ void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
 
 void TPointStore::Clear() {
   fFirst = {};
-  fMore.clear();
-  fFree.clear();
+  fSpill.reset();
 }
 
 }  // namespace vf

@@ -25,7 +25,7 @@ public:
   // A place for a new point holding aValue.
   TTrueTypePoint* New(const TTrueTypePoint& aValue);
   // Gives the place of a point of this store back for reuse.
-  void Release(TTrueTypePoint* aPoint) { fFree.push_back(aPoint); }
+  void Release(TTrueTypePoint* aPoint);
   bool Holds(const TTrueTypePoint* aPoint) const;
   // Room for aCount more points in one block, so that they lie side by side.
   void Reserve(size_t aCount);
@@ -44,20 +44,28 @@ private:
     uint32_t Size = 0;
     uint32_t Used = 0;
   };
+  // Further blocks and freed places: most contours, read once and never
+  // edited, have neither.
+  struct TSpill {
+    std::vector<TBlock> More;
+    std::vector<TTrueTypePoint*> Free;
+  };
   void AddBlock(size_t aSize);
   size_t Capacity() const;
+  size_t FreeCount() const { return fSpill ? fSpill->Free.size() : 0; }
+  TSpill& Spill();
   // The block new points go to: the last one.
-  TBlock& OpenBlock() { return fMore.empty() ? fFirst : fMore.back(); }
+  TBlock& OpenBlock() { return fSpill && !fSpill->More.empty() ? fSpill->More.back() : fFirst; }
   template <class F>
   void ForEachBlock(F aVisit) const {
     if (fFirst.Size > 0) aVisit(fFirst);
-    for (const TBlock& b : fMore) aVisit(b);
+    if (fSpill)
+      for (const TBlock& b : fSpill->More) aVisit(b);
   }
 
   // Most contours need one block: it lives in the store itself.
   TBlock fFirst;
-  std::vector<TBlock> fMore;
-  std::vector<TTrueTypePoint*> fFree;
+  std::unique_ptr<TSpill> fSpill;
 };
 
 }  // namespace vf
