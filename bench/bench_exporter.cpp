@@ -1,7 +1,8 @@
 // A full export of member 0 of Noto Sans CJK (65,535 CFF glyphs) through the
 // export sequence into a memory stream, as TrueType outlines (the cubic
 // outlines made quadratic, every table built, the sfnt container written),
-// from a font container opened once. In the same run fontTools opens the
+// from a font container opened once, and the member opened and written with
+// CFF outlines, as the fontTools peer does. In the same run fontTools opens the
 // member, decompiles it and saves it, and FontForge opens it and generates a
 // .ttf (bench_exporter_peer.py, manual time), as the peers' figures. The
 // WOFF2 of the member is timed the same way: our web export (the export
@@ -56,6 +57,29 @@ void BM_ExportFont(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_ExportFont)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole of what the fontTools peer does: the member opened from the file,
+// then written again with CFF outlines.
+void BM_OpenExportOtf(benchmark::State& state) {
+  state.SetLabel(std::string(kFont) + " member 0 opened and written as .otf");
+  if (test::ReadFileBytes(kFont).empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  int64_t size = 0;
+  for (auto _ : state) {
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(kFont, 0);
+    TCustomTTFExportOptions options;
+    options.ExportAsCFF = true;
+    TOpenTypeExporter exporter(font, options, nullptr);
+    TMemoryStream stream;
+    exporter.ExportToStream(stream);
+    size = stream.Size();
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_OpenExportOtf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExportWoff2(benchmark::State& state) {
   state.SetLabel(std::string(kFont) + " member 0 as WOFF2");

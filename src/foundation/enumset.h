@@ -1,4 +1,6 @@
-// TSet<E>: a bit set over a scoped enumeration, member n at bit n.
+// TSet<E>: a bit set over a scoped enumeration, member n at bit n. TBits is
+// the word the bits are kept in; a set stored in great numbers may take a
+// smaller one that still holds every member.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 
 namespace vf {
 
-template <class E>
+template <class E, class TBits = uint64_t>
 class TSet {
 public:
   constexpr TSet() = default;
@@ -16,17 +18,17 @@ public:
   }
   static constexpr TSet FromBits(uint64_t aBits) {
     TSet s;
-    s.fBits = aBits;
+    s.fBits = static_cast<TBits>(aBits);
     return s;
   }
 
   constexpr bool Contains(E m) const { return (fBits >> Ord(m)) & 1u; }
   constexpr TSet& Include(E m) {
-    fBits |= uint64_t{1} << Ord(m);
+    fBits |= TBits{1} << Ord(m);
     return *this;
   }
   constexpr TSet& Exclude(E m) {
-    fBits &= ~(uint64_t{1} << Ord(m));
+    fBits &= static_cast<TBits>(~(TBits{1} << Ord(m)));
     return *this;
   }
   constexpr void Clear() { fBits = 0; }
@@ -44,7 +46,7 @@ public:
 
 private:
   static constexpr unsigned Ord(E m) { return static_cast<unsigned>(static_cast<std::underlying_type_t<E>>(m)); }
-  uint64_t fBits = 0;
+  TBits fBits = 0;
 };
 
 }  // namespace vf

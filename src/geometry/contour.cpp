@@ -18,8 +18,58 @@ TContour::TContour(TBezierCurve aBezierCurve) : TPointObjectList(aBezierCurve) {
 
 TContour::~TContour() { Clear(); }
 
+// The list's own Add and Insert bring points from outside; the contour's own
+// appends and inserts take their points from the store and bypass them.
 void TContour::Notify(TTrueTypePoint* aItem, TListNotification aAction) {
-  if (aAction == TListNotification::lnDeleted && fOwnsObjects) delete aItem;
+  switch (aAction) {
+    case TListNotification::lnAdded:
+      if (!fStore.Holds(aItem)) ++fForeignPoints;
+      break;
+    case TListNotification::lnExtracted:
+    case TListNotification::lnDeleted:
+      if (fForeignPoints == 0 || fStore.Holds(aItem)) {
+        fStore.Release(aItem);
+        break;
+      }
+      --fForeignPoints;
+      if (aAction == TListNotification::lnDeleted && fOwnsObjects) delete aItem;
+      break;
+  }
+}
+
+TTrueTypePoint* TContour::NewPoint(const TTrueTypePoint& aValue) {
+  if (fItems.size() == fItems.capacity()) fItems.reserve(std::max<size_t>(16, fItems.size() * 2));
+  return fStore.New(aValue);
+}
+
+void TContour::Clear() {
+  if (fForeignPoints > 0 && fOwnsObjects)
+    for (TTrueTypePoint* p : fItems)
+      if (!fStore.Holds(p)) delete p;
+  fForeignPoints = 0;
+  fItems.clear();
+  fStore.Clear();
+}
+
+void TContour::Reserve(int32_t aCount) {
+  if (aCount <= 0) return;
+  fItems.reserve(fItems.size() + aCount);
+  fStore.Reserve(static_cast<size_t>(aCount));
+}
+
+void TContour::PackPoints() {
+  if (fForeignPoints > 0) return;
+  fStore.Pack(fItems);
+  fItems.shrink_to_fit();
+}
+
+TTrueTypePoint* TContour::Extract(int32_t aIndex) {
+  TTrueTypePoint* item = Items(aIndex);
+  if (fForeignPoints > 0 && !fStore.Holds(item)) return TPointObjectList::Extract(aIndex);
+  // The store keeps the place for the next point; the caller gets a copy.
+  auto copy = std::make_unique<TTrueTypePoint>(*item);
+  TPointObjectList::Extract(aIndex);
+  return copy.release();
 }
 
 // --- construction and copying
@@ -29,7 +79,8 @@ void TContour::Assign(const TContour& aSource) {
   Clear();
   fBezierCurve = aSource.BezierCurve();
   fClosed = aSource.Closed();
-  for (int32_t i = 0; i < aSource.Count(); ++i) AddCopy(*aSource[i]);
+  Reserve(aSource.Count());
+  for (const TTrueTypePoint* p : aSource.fItems) fItems.push_back(fStore.New(*p));
 }
 
 bool TContour::Equals(const TContour& aOther) const {
@@ -60,14 +111,13 @@ TTrueTypePoint* TContour::AddNewPointDouble(double aX, double aY, bool aOnCurve)
 }
 TTrueTypePoint* TContour::AddNewCoordinatePoint(const TCoordinatePoint& aPoint, bool aOnCurve,
                                                 TTrueTypePointFlags aFlags) {
-  auto* p = new TTrueTypePoint(aPoint, aOnCurve);
-  p->Flags = aFlags;
-  Add(p);
-  return p;
+  TTrueTypePoint value(aPoint, aOnCurve);
+  value.Flags = aFlags;
+  return AddCopy(value);
 }
 TTrueTypePoint* TContour::AddCopy(const TTrueTypePoint& aValue) {
-  auto* p = new TTrueTypePoint(aValue);
-  Add(p);
+  TTrueTypePoint* p = NewPoint(aValue);
+  fItems.push_back(p);
   return p;
 }
 void TContour::AddCubic(const TBezierCubic& c) {
@@ -83,9 +133,13 @@ void TContour::AddCubicABC(const TBezierCubic& c) {
 
 void TContour::AddFromContour(TContour& aContour) {
   if (&aContour == this) return;
-  for (TTrueTypePoint* p : aContour.fItems) Add(p);
+  // The points keep their places: the blocks they lie in change hands.
+  fItems.insert(fItems.end(), aContour.fItems.begin(), aContour.fItems.end());
+  fStore.TakeOver(aContour.fStore);
+  fForeignPoints += aContour.fForeignPoints;
+  aContour.fForeignPoints = 0;
+  aContour.fItems.clear();
   aContour.fOwnsObjects = false;
-  while (aContour.Count() > 0) aContour.Extract(aContour.Count() - 1);
 }
 
 void TContour::MoveRangeTo(TContour& aContour, int32_t aStart, int32_t aEnd) {
@@ -104,9 +158,10 @@ TTrueTypePoint* TContour::InsertNewPointDouble(int32_t aIndex, double aX, double
   return InsertNewCoordinatePoint(aIndex, {aX, aY}, aOnCurve);
 }
 TTrueTypePoint* TContour::InsertNewCoordinatePoint(int32_t aIndex, const TCoordinatePoint& aPoint, bool aOnCurve) {
-  auto p = std::make_unique<TTrueTypePoint>(aPoint, aOnCurve);
-  Insert(aIndex, p.get());  // raises for a position outside 0..Count
-  return p.release();
+  if (aIndex < 0 || aIndex > Count()) throw EArgumentOutOfRangeException("Argument out of range");
+  TTrueTypePoint* p = NewPoint(TTrueTypePoint(aPoint, aOnCurve));
+  fItems.insert(fItems.begin() + aIndex, p);
+  return p;
 }
 TTrueTypePoint* TContour::InsertNewOnCurveCoordinatePoint(int32_t aIndex, const TCoordinatePoint& aPoint) {
   return InsertNewCoordinatePoint(aIndex, aPoint, true);
@@ -317,8 +372,8 @@ void TContour::Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTyp
   Clear();
   fBezierCurve = aKind;
   fClosed = aClosed;
-  fItems.reserve(aPoints.size());
-  for (const TTrueTypePoint& p : aPoints) AddCopy(p);
+  Reserve(static_cast<int32_t>(aPoints.size()));
+  for (const TTrueTypePoint& p : aPoints) fItems.push_back(fStore.New(p));
 }
 
 template class TPointObjectList<TTrueTypePoint>;

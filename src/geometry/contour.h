@@ -1,5 +1,8 @@
 // TContour: one closed or open contour of a glyph outline, an ordered list of
-// points that it owns, with a curve kind. Quadratic contours follow the
+// points that it owns, with a curve kind. The points it makes itself live as
+// plain values in its point store (pointstore.h), not one allocation a point;
+// a point object handed in from outside (Add, Insert) is owned as it is. A
+// point keeps its address while it belongs to the contour. Quadratic contours follow the
 // TrueType rules (an on-curve point is implied between two off-curve points);
 // valid cubic contours have exactly two off-curve points between on-curve
 // points. Geometry works segment by segment (GetSegment, IterateSegments).
@@ -25,6 +28,7 @@
 #include "geometry/coordinatelist.h"
 #include "geometry/pointactions.h"
 #include "geometry/pointobjectlist.h"
+#include "geometry/pointstore.h"
 #include "geometry/selectionservices.h"
 #include "geometry/truetypepoint.h"
 
@@ -76,6 +80,15 @@ public:
 
   // --- construction and copying
   void Assign(const TContour& aSource);
+  // Removes every point at once.
+  void Clear();
+  // Room for aCount more points side by side.
+  void Reserve(int32_t aCount);
+  // Moves the points into one array of exactly their number, for a contour
+  // just built (by a reader) whose point addresses no one holds yet.
+  void PackPoints();
+  // Removes the point; the caller takes it as an object of its own.
+  TTrueTypePoint* Extract(int32_t aIndex);
   bool Equals(const TContour& aOther) const;
 
   // --- appending and inserting
@@ -266,6 +279,10 @@ protected:
 
 private:
   void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
+  TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
+  TPointStore fStore;
+  // Points in the list that were handed in from outside, not from the store.
+  int32_t fForeignPoints = 0;
   bool fOwnsObjects = true;
   bool fClosed = true;
   TContourDirection fContourDirectionTmp = TContourDirection::cdNotCalculated;

@@ -200,47 +200,69 @@ TDoubleRect TOutlineContours::VisualBoundingBoxSkewed(int32_t aIndex, const TSke
   return (*this)[aIndex]->VisualBoundingBoxSkewed(aSkewRecord);
 }
 
-TDoubleRect TOutlineContours::CalculateContourGlyfBoundings() const {
+namespace {
+
+// The boxes over a list of contours (owned or not), for the list's own
+// queries and for outlines that hand their contours over without a copy.
+template <class TList>
+TDoubleRect GlyfBoundings(const TList& aContours) {
   TBoxUnion u;
-  for (const auto& c : fItems)
+  for (const auto& c : aContours)
     if (c->Count() > 0) u.Add(c->CalculateFullBoundingBox());
   return u.Box;
 }
 
-TDoubleRect TOutlineContours::CalculateContourVisualBoundings() const {
+template <class TList>
+TDoubleRect VisualBoundings(const TList& aContours) {
   TBoxUnion u;
-  for (const auto& c : fItems)
+  for (const auto& c : aContours)
     if (c->Count() >= 2) u.Add(c->CalculateVisualBoundingBox());
   return u.Box;
 }
 
-TDoubleRect TOutlineContours::CalculateContourOnBoundings() const {
+template <class TList>
+TDoubleRect OnBoundings(const TList& aContours) {
   TBoxUnion u;
-  for (const auto& c : fItems)
+  for (const auto& c : aContours)
     if (c->Count() > 0) u.Add(c->CalculateBoundingBoxOn());
   return u.Box;
 }
 
-TDoubleRect TOutlineContours::CalculateContourRevSlantedBoundings(double aAngle) const {
+template <class TList>
+TDoubleRect RevSlantedBoundings(const TList& aContours, double aAngle) {
   TSkewRecord skew;
   skew.PerformPoint = {0, 0};
   skew.AngleX = aAngle;
   skew.AngleY = 0;
   TBoxUnion u;
-  for (const auto& c : fItems)
+  for (const auto& c : aContours)
     if (c->Count() > 2) u.Add(c->VisualBoundingBoxSkewed(skew));
   return u.Box;
 }
 
-TBoundingRects TOutlineContours::CalcBoundings(double aAngle) const {
+template <class TList>
+TBoundingRects AllBoundings(const TList& aContours, double aAngle) {
   TBoundingRects r;
-  r.BoundingBoxPoint = CalculateContourGlyfBoundings();
-  r.BoundingBoxInk = CalculateContourVisualBoundings();
-  r.BoundingBoxOn = CalculateContourOnBoundings();
+  r.BoundingBoxPoint = GlyfBoundings(aContours);
+  r.BoundingBoxInk = VisualBoundings(aContours);
+  r.BoundingBoxOn = OnBoundings(aContours);
   r.BoundingBoxRevSlanted = std::fabs(aAngle) < kZeroAngle
                                 ? r.BoundingBoxInk
-                                : CalculateContourRevSlantedBoundings(aAngle * std::numbers::pi / 180);
+                                : RevSlantedBoundings(aContours, aAngle * std::numbers::pi / 180);
   return r;
+}
+
+}  // namespace
+
+TDoubleRect TOutlineContours::CalculateContourGlyfBoundings() const { return GlyfBoundings(fItems); }
+TDoubleRect TOutlineContours::CalculateContourVisualBoundings() const { return VisualBoundings(fItems); }
+TDoubleRect TOutlineContours::CalculateContourOnBoundings() const { return OnBoundings(fItems); }
+TDoubleRect TOutlineContours::CalculateContourRevSlantedBoundings(double aAngle) const {
+  return RevSlantedBoundings(fItems, aAngle);
+}
+TBoundingRects TOutlineContours::CalcBoundings(double aAngle) const { return AllBoundings(fItems, aAngle); }
+TBoundingRects TOutlineContours::CalcBoundings(const std::vector<TContour*>& aContours, double aAngle) {
+  return AllBoundings(aContours, aAngle);
 }
 
 bool TOutlineContours::VisualBoundingBoxRange(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount) const {

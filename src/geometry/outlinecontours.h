@@ -108,6 +108,8 @@ public:
   TDoubleRect CalculateContourOnBoundings() const;
   TDoubleRect CalculateContourRevSlantedBoundings(double aAngle) const;  // radians
   TBoundingRects CalcBoundings(double aAngle) const;                     // degrees
+  // The same over contours held elsewhere.
+  static TBoundingRects CalcBoundings(const std::vector<TContour*>& aContours, double aAngle);
   // aIndex = 0 and aCount = 0 select all contours; false (box unchanged) for
   // a bad range or when no contour of more than 2 points lies in it.
   bool VisualBoundingBoxRange(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount) const;

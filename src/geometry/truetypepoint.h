@@ -31,7 +31,10 @@ enum class TTrueTypePointFlag : uint8_t {
   ttpfAlign,
   ttpfCustom
 };
-using TTrueTypePointFlags = TSet<TTrueTypePointFlag>;
+// A contour holds millions of points in a large font: the flags take a 32-bit
+// word, which keeps a point at 24 bytes.
+using TTrueTypePointFlags = TSet<TTrueTypePointFlag, uint32_t>;
+static_assert(static_cast<int>(TTrueTypePointFlag::ttpfCustom) < 32);
 
 class TAbstractPoint {
 public:

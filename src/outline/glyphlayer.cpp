@@ -59,22 +59,49 @@ TLinkedMetricsFont* TOutlineData::LinkedFont() const { return fOwner->GetGlyph()
 
 // --- TBaseGlyphLayer
 
-TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner)
-    : fOwner(aOwner),
-      fMain(std::make_unique<TOutlineData>(this)),
-      fSelection(std::make_unique<TGlyphLayerSelection>(this)),
-      fSelectionBoundingBoxes(std::make_unique<TSelectionBoundingBoxes>(this)),
-      fIssues(std::make_unique<TOutlineIssues>(this)),
-      fTagObject(std::make_unique<TTagObject>(aOwner->GlyphObject()->TagSettings())) {
-  fSelection->fOnChange = [this] { SelectionChanged(); };
-  fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
-  fTagObject->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
-}
+TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner) : fOwner(aOwner), fMain(std::make_unique<TOutlineData>(this)) {}
 
 TBaseGlyphLayer::~TBaseGlyphLayer() {
-  fSelection->fOnChange = nullptr;
-  fSelectionBoundingBoxes->fOnChange = nullptr;
-  fTagObject->fOnChange = nullptr;
+  if (fSelection) fSelection->fOnChange = nullptr;
+  if (fSelectionBoundingBoxes) fSelectionBoundingBoxes->fOnChange = nullptr;
+  if (fTagObject) fTagObject->fOnChange = nullptr;
+}
+
+TGlyphLayerSelection& TBaseGlyphLayer::OwnSelection() {
+  if (!fSelection) {
+    fSelection = std::make_unique<TGlyphLayerSelection>(this);
+    fSelection->fOnChange = [this] { SelectionChanged(); };
+  }
+  return *fSelection;
+}
+
+TSelectionBoundingBoxes& TBaseGlyphLayer::SelectionBoundingBoxes() {
+  if (!fSelectionBoundingBoxes) {
+    fSelectionBoundingBoxes = std::make_unique<TSelectionBoundingBoxes>(this);
+    fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
+  }
+  return *fSelectionBoundingBoxes;
+}
+
+TOutlineIssues& TBaseGlyphLayer::Issues() {
+  if (!fIssues) fIssues = std::make_unique<TOutlineIssues>(this);
+  return *fIssues;
+}
+
+TTagObject& TBaseGlyphLayer::TagObject() {
+  if (!fTagObject) {
+    fTagObject = std::make_unique<TTagObject>(fOwner->GlyphObject()->TagSettings());
+    fTagObject->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
+  }
+  return *fTagObject;
+}
+
+void TBaseGlyphLayer::SaveTagToStream(TStream& aStream) {
+  if (fTagObject) {
+    fTagObject->SaveToStream(aStream);
+    return;
+  }
+  TTagObject(fOwner->GlyphObject()->TagSettings()).SaveToStream(aStream);
 }
 
 TLayerGlyph* TBaseGlyphLayer::GetGlyph() const { return fOwner->GetGlyph(); }
@@ -108,12 +135,13 @@ void TBaseGlyphLayer::SetContourSelectionMode(TContourSelectionMode aValue) {
 }
 
 void TBaseGlyphLayer::InvalidateAllSelectionBoxes() {
-  for (int32_t i = 0; i < fOwner->Count(); ++i) fOwner->Items(i).SelectionBoundingBoxes().Invalidate();
+  for (int32_t i = 0; i < fOwner->Count(); ++i)
+    static_cast<TBaseGlyphLayer&>(fOwner->Items(i)).InvalidateSelectionBoxes();
   InvalidateSelectionBoxes();
 }
 
 void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
-  fTagObject->SaveToStream(aStream);
+  SaveTagToStream(aStream);
   fMain->SaveToUniversalStream(aStream);
   Metrics().SaveToUniversalStream(aStream);
 }
@@ -246,7 +274,7 @@ TDoubleRect TBaseGlyphLayer::BoundingBoxByMode(TGlyphDrawMode aMode) {
 }
 
 void TBaseGlyphLayer::SaveToStreamTTF(TStream& aStreamData, bool aIncludeHinting, bool aCalcOverlap) {
-  const bool overlap = aCalcOverlap && !fIssues->IntersectingElements().Empty();
+  const bool overlap = aCalcOverlap && !Issues().IntersectingElements().Empty();
   Outline().SaveToStreamTTF(aStreamData, overlap, aIncludeHinting, false);
 }
 
@@ -286,7 +314,7 @@ bool TBaseGlyphLayer::ContoursOperation(const TElementSelection& aSelection, TMS
 }
 
 bool TBaseGlyphLayer::RemoveOverlap(std::string* aMessage) {
-  if (fIssues->ContoursOverlapping().Empty()) return true;
+  if (Issues().ContoursOverlapping().Empty()) return true;
   TOutlineElements& e = Outline().Elements();
   TElementSelection all;
   for (int32_t i = 0; i < e.Count(); ++i) all.AddSelection(i);
@@ -338,7 +366,7 @@ std::vector<TSelectedNode> SelectedNodes(TOutlineElements& aElements, const TPoi
 void TBaseGlyphLayer::GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue,
                                            double& YValue, bool& OnCurve, TDoubleRect& aBoundingBox) {
   if (SelectionMode() != TElementSelectionMode::smPoint) return;
-  aBoundingBox = fSelectionBoundingBoxes->Point();
+  aBoundingBox = SelectionBoundingBoxes().Point();
   SameX = SameY = SameCurveType = true;
   const auto nodes = SelectedNodes(Outline().Elements(), GetSelection().PointSelection());
   if (nodes.empty()) return;
@@ -478,15 +506,31 @@ bool TBaseGlyphLayer::ColorGlyphInkBox(int32_t aIndex, TDoubleRect& aBox) {
 
 // --- TGlyphLayerNew
 
-TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner)
-    : TBaseGlyphLayer(aOwner), fMask(std::make_unique<TOutlineData>(this)) {}
+TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner) : TBaseGlyphLayer(aOwner) {}
 
 TGlyphLayerNew::~TGlyphLayerNew() = default;
 
-void TGlyphLayerNew::ClearMask() { fMask->Outline().Clear(); }
+TOutlineData& TGlyphLayerNew::Mask() {
+  if (!fMask) fMask = std::make_unique<TOutlineData>(this);
+  return *fMask;
+}
+
+void TGlyphLayerNew::SaveMaskToStream(TStream& aStream) {
+  if (fMask) {
+    fMask->Outline().PreciseSaveToStreamEx(aStream);
+    return;
+  }
+  // Without a mask the layer writes what an empty one writes.
+  TOutlineData empty(this);
+  empty.Outline().PreciseSaveToStreamEx(aStream);
+}
+
+void TGlyphLayerNew::ClearMask() {
+  if (fMask) fMask->Outline().Clear();
+}
 
 void TGlyphLayerNew::CopyToMask(bool aAdd) {
-  TOutlineElements& mask = fMask->Outline().Elements();
+  TOutlineElements& mask = Mask().Outline().Elements();
   if (!aAdd) fMask->Outline().Clear();
   const TOutlineElements& main = Outline().Elements();
   const TElementSelection& selection = GetSelection().ElementSelection();
@@ -499,7 +543,7 @@ void TGlyphLayerNew::CopyToMask(bool aAdd) {
 }
 
 void TGlyphLayerNew::SwapWithMask() {
-  fMain->SwapOutline(*fMask);
+  fMain->SwapOutline(Mask());
   GetSelection().Clear();
   OutlineChanged(&Outline());
 }
@@ -530,7 +574,7 @@ TInterpolationIssuesExtended TGlyphLayerNew::CalcCompatibilityIssuesExtended(TGl
 void TGlyphLayerNew::DecomposeComponentsMarkedForDeletion() {
   Outline().DecomposeComponentsMarkedForDeletion();
   GetSelection().ClearElementSelection();
-  fMask->Outline().DecomposeComponentsMarkedForDeletion();
+  if (fMask) fMask->Outline().DecomposeComponentsMarkedForDeletion();
 }
 
 void TGlyphLayerNew::MakeCompatible(TGlyphLayerNew* aMain) {
@@ -556,16 +600,16 @@ void TGlyphLayerNew::SetHasMemberRemoveHinting() {
 }
 
 void TGlyphLayerNew::SaveToStreamVX14(TStream& aStream) {
-  fTagObject->SaveToStream(aStream);
+  SaveTagToStream(aStream);
   Outline().PreciseSaveToStreamEx(aStream);
-  fMask->Outline().PreciseSaveToStreamEx(aStream);
+  SaveMaskToStream(aStream);
   Metrics().SaveToStreamVX14(aStream);
 }
 
 void TGlyphLayerNew::LoadFromStreamVX14(TStream& aStream, uint32_t aVersion) {
-  fTagObject->LoadFromStream(aStream);
+  TagObject().LoadFromStream(aStream);
   Outline().PreciseLoadFromStreamEx(aStream, aVersion);
-  if (aVersion > 9) fMask->Outline().PreciseLoadFromStreamEx(aStream, aVersion);
+  if (aVersion > 9) Mask().Outline().PreciseLoadFromStreamEx(aStream, aVersion);
   Metrics().LoadFromStreamVX14(aStream, static_cast<int>(aVersion));
   GetSelection().Clear();
 }
@@ -581,7 +625,7 @@ void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
   for (int32_t v : offsets) WriteInteger(aStream, v);
   auto mark = [&](int aEntry) { offsets[aEntry] = static_cast<int32_t>(aStream.Position() - start); };
   mark(0);
-  fTagObject->SaveToStream(aStream);
+  SaveTagToStream(aStream);
   mark(1);
   fMain->SaveToUniversalStream(aStream);
   if (Outline().HasComposites()) {
@@ -596,7 +640,12 @@ void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
     offsets[2] = offsets[1];
   }
   mark(3);
-  fMask->SaveToUniversalStream(aStream);
+  if (fMask) {
+    fMask->SaveToUniversalStream(aStream);
+  } else {
+    TOutlineData empty(this);
+    empty.SaveToUniversalStream(aStream);
+  }
   mark(4);
   Metrics().SaveToUniversalStream(aStream);
   StreamWriteAt(aStream, offsets.data(), kLayerHeaderSize, start);
@@ -618,9 +667,9 @@ void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, d
     TTagObject tag(GetGlyph()->TagSettings());
     tag.LoadFromStream(aStream);
     if (tag.GetTagType() == TTagType::ttIndex && GetGlyph()->TagSettings()) {
-      fTagObject->SetTagIndex(GetGlyph()->TagSettings()->ForceColor(tag.GetTagColor()));
+      TagObject().SetTagIndex(GetGlyph()->TagSettings()->ForceColor(tag.GetTagColor()));
     } else {
-      fTagObject->Assign(tag);
+      TagObject().Assign(tag);
     }
   }
   if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpOutline)) {
@@ -630,7 +679,7 @@ void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, d
   }
   if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpMask) && offsets[3] > 0) {
     seek(3);
-    fMask->LoadFromUniversalStream(aStream, aSameFont, aScale);
+    Mask().LoadFromUniversalStream(aStream, aSameFont, aScale);
   }
   seek(4);
   Metrics().LoadFromUniversalStream(aStream, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);
@@ -646,7 +695,7 @@ const TBaseLayer* TGlyphLayerMaster::GetBaseLayer() const { return DesignSpace()
 void TGlyphLayerMaster::OutlineChanged(const void* aSender) {
   if (aSender == &Outline() && !fStates.Contains(TLayerState::lsInterpolating)) fOwner->InvalidateInstance();
   InvalidateSelectionBoxes();
-  fIssues->Invalidate();
+  InvalidateIssues();
   fStates.Include(TLayerState::lsOutlineChanged);
   fOwner->Changed();
 }
@@ -667,7 +716,7 @@ void TGlyphLayerMaster::SelectionChanged() {
 TGlyphLayerSelection& TGlyphLayerMaster::GetSelection() {
   if (fOwner->CompatibleLayers())
     if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
-  return *fSelection;
+  return OwnSelection();
 }
 
 // --- TGlyphLayerIntermediate
@@ -682,7 +731,7 @@ void TGlyphLayerIntermediate::SelectionChanged() {
 
 TGlyphLayerSelection& TGlyphLayerIntermediate::GetSelection() {
   if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
-  return *fSelection;
+  return OwnSelection();
 }
 
 }  // namespace vf

@@ -4,6 +4,10 @@
 // other locations are temporary: interpolated for a location on demand, or a
 // scratch copy made by an editor.
 //
+// A layer makes its selection, selection boxes, issues, tag and mask when
+// they are first asked for: a font of tens of thousands of glyphs opens
+// without them, and a part not made yet counts as empty and not calculated.
+//
 // Change flow: an outline change reaches OutlineChanged, a metrics change
 // MarkOutlineChanged, a selection change SelectionChanged. Master layers pass
 // outline changes on to their list, which drops its cached results and the
@@ -121,15 +125,15 @@ public:
   // The font that owns the glyph, nullptr for a glyph outside a font.
   TFontAccess* GetFontContainer() const;
   TLayerDesignSpace& DesignSpace() const;
-  TTagObject& TagObject() { return *fTagObject; }
+  TTagObject& TagObject();
   std::string DisplayName() const;
   TOutlineData& Main() { return *fMain; }
   TOutlineBase& Outline() const { return fMain->Outline(); }
   TOutlineMetrics& Metrics() const { return fMain->Metrics(); }
-  TOutlineIssues& Issues() { return *fIssues; }
+  TOutlineIssues& Issues();
   TGlyphLayerSelection& Selection() { return GetSelection(); }
-  TGlyphLayerSelection& OwnSelection() { return *fSelection; }
-  TSelectionBoundingBoxes& SelectionBoundingBoxes() { return *fSelectionBoundingBoxes; }
+  TGlyphLayerSelection& OwnSelection();
+  TSelectionBoundingBoxes& SelectionBoundingBoxes();
   TLayerStates States() const { return fStates; }
   void SetStates(TLayerStates aValue) { fStates = aValue; }
   int32_t GlyphIndex() const;
@@ -266,7 +270,14 @@ public:
   bool ColorGlyphInkBox(int32_t aIndex, TDoubleRect& aBox) override;
 
 protected:
-  void InvalidateSelectionBoxes() { fSelectionBoundingBoxes->Invalidate(); }
+  void InvalidateSelectionBoxes() {
+    if (fSelectionBoundingBoxes) fSelectionBoundingBoxes->Invalidate();
+  }
+  void InvalidateIssues() {
+    if (fIssues) fIssues->Invalidate();
+  }
+  // The tag as saved: the layer's own, or an untouched one while it has none.
+  void SaveTagToStream(TStream& aStream);
   void InvalidateAllSelectionBoxes();
 
   TGlyphLayers* fOwner;
@@ -283,7 +294,7 @@ public:
   explicit TGlyphLayerNew(TGlyphLayers* aOwner);
   ~TGlyphLayerNew() override;
 
-  TOutlineData& Mask() { return *fMask; }
+  TOutlineData& Mask();
   bool Ignore() const { return fIgnore; }
   void SetIgnore(bool aValue) { fIgnore = aValue; }
   TInterpolationIssues CompatibilityIssues() const { return fCompatibilityIssues; }
@@ -292,8 +303,8 @@ public:
   void ClearMask();
   void CopyToMask(bool aAdd);
   void SwapWithMask();
-  void LoadMaskFromStream(TStream& aStream) { fMask->Outline().PreciseLoadFromStreamEx(aStream, 20); }
-  void SaveMaskToStream(TStream& aStream) { fMask->Outline().PreciseSaveToStreamEx(aStream); }
+  void LoadMaskFromStream(TStream& aStream) { Mask().Outline().PreciseLoadFromStreamEx(aStream, 20); }
+  void SaveMaskToStream(TStream& aStream);
   void DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
                         const TOutlinePositionScaleTransformData& aTransform);
   bool CompatibleOutlines() const;

@@ -62,7 +62,7 @@ void TBaseGlyphLayer::DrawCanvas(TBitmap& aTarget, const TIntRect& aDestRect,
 
 void TGlyphLayerNew::DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
                                       const TOutlinePositionScaleTransformData& aTransform) {
-  if (ModeNormalized(aOutlineDrawOptions.GlyphDrawMode) != TGlyphDrawMode::gdmMonochrome) return;
+  if (!fMask || ModeNormalized(aOutlineDrawOptions.GlyphDrawMode) != TGlyphDrawMode::gdmMonochrome) return;
   fMask->Outline().DrawOnBitmap(aCanvas, aOutlineDrawOptions, aTransform);
 }
 

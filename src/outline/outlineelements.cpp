@@ -741,11 +741,9 @@ void TOutlineElements::CopyPathContours(TOutlineContours& aDest) {
 }
 
 TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
+  if (OutlineComponents().Count() == 0) return TOutlineContours::CalcBoundings(OutlineContours(), aAngle);
   TOutlineContours contours;
-  if (OutlineComponents().Count() == 0)
-    CopyPathContours(contours);
-  else
-    for (const auto& e : fItems) e->CopyDecomposed(contours);
+  for (const auto& e : fItems) e->CopyDecomposed(contours);
   return contours.CalcBoundings(aAngle);
 }
 

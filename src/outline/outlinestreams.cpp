@@ -1,5 +1,6 @@
 // The stream forms of an outline: TrueType glyf records, the composite data of
 // the WOFF2 glyf transform, the project forms old and new, and the universal form.
+#include <algorithm>
 #include <cmath>
 
 #include "fontdata/fontinfo.h"
@@ -143,6 +144,11 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
     if (!current || (i > endPts[contour] && contour + 1 < endPts.size())) {
       if (current) ++contour;
       current = &fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+      // The points up to the contour's end point (the last contour takes the
+      // rest) go into one array of their number.
+      const size_t end =
+          contour + 1 < endPts.size() ? std::min<size_t>(endPts[contour], flags.size() - 1) : flags.size() - 1;
+      if (end >= i) current->Reserve(static_cast<int32_t>(end - i + 1));
     }
     current->AddNewPoint(xs[i], ys[i], (flags[i] & kOnCurvePoint) != 0);
   }

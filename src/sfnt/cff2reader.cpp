@@ -159,6 +159,7 @@ private:
   void Close() {
     if (!fContour) return;
     fContour->DeleteLastPointIfEqualToFirst();
+    fContour->PackPoints();
     fContour = nullptr;
   }
 

@@ -160,6 +160,7 @@ void TCFFCharStrings::CloseContour() {
   if (!fCurrentContour) return;
   fCurrentContour->DeleteLastPointIfEqualToFirst();
   if (!fIdentityMatrix) fCurrentContour->TransMatrix(fMatrix);
+  fCurrentContour->PackPoints();
   fCurrentContour = nullptr;
 }
 

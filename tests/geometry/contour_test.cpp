@@ -78,6 +78,53 @@ TEST(Contour, AddFromContourHandsThePointsOver) {
   EXPECT_EQ(moved->Coordinate, (TCoordinatePoint{1, 2}));  // still alive
 }
 
+// Editing code holds point pointers across inserts and deletes of other
+// points; the points live in blocks that grow, so this crosses several.
+TEST(ContourPoints, KeepTheirAddressesWhileOthersComeAndGo) {
+  TContour c(TBezierCurve::bcQuadraticTTF);
+  std::vector<TTrueTypePoint*> made;
+  for (int i = 0; i < 100; ++i) made.push_back(c.AddNewPointDouble(i, 0, true));
+  for (int i = 0; i < 50; ++i) c.InsertNewCoordinatePoint(0, {-1.0 - i, 1}, false);
+  for (int i = 99; i >= 0; i -= 3) c.Delete(c.IndexOf(made[i]));
+  for (int i = 0; i < 30; ++i) c.AddNewPointDouble(1000 + i, 2, true);  // reuse the freed places
+  for (int i = 0; i < 100; ++i) {
+    if (i % 3 == 0) continue;
+    ASSERT_GE(c.IndexOf(made[i]), 0) << i;
+    EXPECT_EQ(made[i]->Coordinate, (TCoordinatePoint{double(i), 0})) << i;
+  }
+  EXPECT_EQ(c.Count(), 100 + 50 - 34 + 30);
+  // What leaves the contour is the caller's own object.
+  std::unique_ptr<TTrueTypePoint> out(c.Extract(c.IndexOf(made[1])));
+  c.AddNewPointDouble(7, 7, true);
+  EXPECT_EQ(out->Coordinate, (TCoordinatePoint{1, 0}));
+  // A point object handed in stays that object and goes with the contour.
+  auto* handed = new TTrueTypePoint({5, 5}, true);
+  c.Insert(0, handed);
+  EXPECT_EQ(c[0], handed);
+  c.Delete(0);
+  c.Insert(0, new TTrueTypePoint({6, 6}, false));
+}
+
+TEST(ContourPoints, PackingLeavesOneArrayWithTheSameValues) {
+  TContour c(TBezierCurve::bcCubicCFF);
+  for (int i = 0; i < 40; ++i) c.AddNewPointDouble(i, -i, i % 3 == 0)->MarkVirtual();
+  c.Delete(5);
+  c.InsertNewCoordinatePoint(2, {0.5, 0.5}, true);
+  std::vector<TTrueTypePoint> before;
+  for (int32_t i = 0; i < c.Count(); ++i) before.push_back(*c[i]);
+  c.PackPoints();
+  ASSERT_EQ(c.Count(), static_cast<int32_t>(before.size()));
+  for (int32_t i = 0; i < c.Count(); ++i) {
+    EXPECT_TRUE(c[i]->IsEqual(before[i]) && c[i]->Flags == before[i].Flags) << i;
+    if (i > 0) {
+      EXPECT_EQ(c[i], c[i - 1] + 1) << i;
+    }
+  }
+  TContour copy(TBezierCurve::bcQuadraticTTF);
+  copy.Assign(c);
+  EXPECT_TRUE(copy.Equals(c));
+}
+
 TEST(ContourStreams, RoundTripByteForByte) {
   TContour c(TBezierCurve::bcCubicCFF);
   Fill(c, {{0.25, -1}, {10.5, 20, false}, {30, 40.125, false}, {50, 0}});

@@ -129,6 +129,34 @@ TEST(GlyphLayers, ALayerWithoutComponentsStoresOneOffsetForBothOutlines) {
   EXPECT_NE(ReadInteger(m), ReadInteger(m));
 }
 
+// The selection, boxes, issues, tag and mask of a layer are made when first
+// asked for; until then the layer reads and writes as one that has them empty.
+TEST(GlyphLayers, PartsNotYetMadeWriteAsEmptyOnes) {
+  TwoMasters f;
+  TGlyphLayerMaster& fresh = f.base->fLayers[0];
+  TMemoryStream project, universal;
+  fresh.SaveToStreamVX14(project);
+  fresh.SaveToUniversalStream(universal);
+  EXPECT_EQ(fresh.Selection().PointSelection().Count(), 0);
+  EXPECT_TRUE(fresh.Issues().ContoursOverlapping().Empty());
+  EXPECT_EQ(fresh.Mask().Outline().NumberOfContours(), 0);
+  EXPECT_EQ(fresh.TagObject().GetTagType(), TTagType::ttNone);
+  fresh.SelectionBoundingBoxes().Invalidate();
+  TMemoryStream projectAfter, universalAfter;
+  fresh.SaveToStreamVX14(projectAfter);
+  fresh.SaveToUniversalStream(universalAfter);
+  EXPECT_EQ(projectAfter.Bytes(), project.Bytes());
+  EXPECT_EQ(universalAfter.Bytes(), universal.Bytes());
+  // And a glyph read from that form gets no mask contours or tag.
+  TLayerTestGlyph* copy = f.font.Add("copy");
+  copy->fLayers.AddMaster(f.font.fDesign.DefaultMaster());
+  project.SetPosition(0);
+  copy->fLayers[0].LoadFromStreamVX14(project, 20);
+  EXPECT_EQ(copy->fLayers[0].Outline().NumberOfContours(), 1);
+  EXPECT_EQ(copy->fLayers[0].Mask().Outline().NumberOfContours(), 0);
+  EXPECT_EQ(copy->fLayers[0].TagObject().GetTagType(), TTagType::ttNone);
+}
+
 TEST(GlyphLayers, DefaultMasterSkipsIgnoredLayers) {
   TwoMasters f;
   TGlyphLayers& layers = f.acute->fLayers;

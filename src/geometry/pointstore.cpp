@@ -1,0 +1,113 @@
+#include "geometry/pointstore.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "foundation/exceptions.h"
+
+namespace vf {
+
+namespace {
+
+constexpr size_t kFirstBlockSize = 16;
+
+}  // namespace
+
+size_t TPointStore::Capacity() const {
+  size_t n = 0;
+  ForEachBlock([&](const TBlock& b) { n += b.Size; });
+  return n;
+}
+
+TPointStore::TSpill& TPointStore::Spill() {
+  if (!fSpill) fSpill = std::make_unique<TSpill>();
+  return *fSpill;
+}
+
+void TPointStore::Release(TTrueTypePoint* aPoint) { Spill().Free.push_back(aPoint); }
+
+void TPointStore::AddBlock(size_t aSize) {
+  if (aSize > std::numeric_limits<uint32_t>::max()) throw EListError("Too many points in one contour");
+  TBlock block;
+  block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aSize);
+  block.Size = static_cast<uint32_t>(aSize);
+  if (fFirst.Size == 0)
+    fFirst = std::move(block);
+  else
+    Spill().More.push_back(std::move(block));
+}
+
+TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
+  TTrueTypePoint* p;
+  if (FreeCount() > 0) {
+    p = fSpill->Free.back();
+    fSpill->Free.pop_back();
+  } else {
+    if (OpenBlock().Used == OpenBlock().Size) AddBlock(std::max(kFirstBlockSize, Capacity()));
+    TBlock& b = OpenBlock();
+    p = &b.Points[b.Used++];
+  }
+  *p = aValue;
+  return p;
+}
+
+bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
+  const std::less<const TTrueTypePoint*> before;
+  bool held = false;
+  ForEachBlock([&](const TBlock& b) {
+    held = held || (!before(aPoint, b.Points.get()) && before(aPoint, b.Points.get() + b.Size));
+  });
+  return held;
+}
+
+void TPointStore::Reserve(size_t aCount) {
+  const size_t free = FreeCount();
+  if (aCount <= free) return;
+  const TBlock& open = OpenBlock();
+  if (open.Size - open.Used >= aCount - free) return;
+  // The free places are left unused; the new points go side by side.
+  if (fSpill) fSpill->Free.clear();
+  OpenBlock().Used = OpenBlock().Size;
+  AddBlock(aCount);
+}
+
+void TPointStore::TakeOver(TPointStore& aOther) {
+  if (&aOther == this) return;
+  auto take = [this](TBlock& aBlock) {
+    if (aBlock.Size == 0) return;
+    if (fFirst.Size == 0)
+      fFirst = std::move(aBlock);
+    else
+      Spill().More.push_back(std::move(aBlock));
+  };
+  take(aOther.fFirst);
+  if (aOther.fSpill) {
+    for (TBlock& b : aOther.fSpill->More) take(b);
+    if (!aOther.fSpill->Free.empty())
+      Spill().Free.insert(Spill().Free.end(), aOther.fSpill->Free.begin(), aOther.fSpill->Free.end());
+  }
+  aOther.Clear();
+}
+
+void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
+  if ((!fSpill || (fSpill->More.empty() && fSpill->Free.empty())) && fFirst.Size == aPoints.size()) return;
+  TBlock block;
+  if (!aPoints.empty()) {
+    block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aPoints.size());
+    block.Size = block.Used = static_cast<uint32_t>(aPoints.size());
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+      block.Points[i] = *aPoints[i];
+      aPoints[i] = &block.Points[i];
+    }
+  }
+  Clear();
+  fFirst = std::move(block);
+}
+
+void TPointStore::Clear() {
+  fFirst = {};
+  fSpill.reset();
+}
+
+}  // namespace vf

@@ -1,0 +1,71 @@
+// TPointStore: the memory a contour keeps its points in. Points are plain
+// values in a few blocks the store owns; a block never moves, so a point keeps
+// its address for as long as it belongs to the contour, whatever else is
+// inserted or deleted. A freed place is reused by the next new point. Blocks
+// grow by doubling; Pack moves everything into one block of exactly the
+// number of points (a contour read from a file ends up as one array), and
+// freeing the store frees its few blocks at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/truetypepoint.h"
+
+namespace vf {
+
+class TPointStore {
+public:
+  TPointStore() = default;
+  TPointStore(const TPointStore&) = delete;
+  TPointStore& operator=(const TPointStore&) = delete;
+
+  // A place for a new point holding aValue.
+  TTrueTypePoint* New(const TTrueTypePoint& aValue);
+  // Gives the place of a point of this store back for reuse.
+  void Release(TTrueTypePoint* aPoint);
+  bool Holds(const TTrueTypePoint* aPoint) const;
+  // Room for aCount more points in one block, so that they lie side by side.
+  void Reserve(size_t aCount);
+  // Takes over aOther's blocks with the points in them; aOther is left empty.
+  void TakeOver(TPointStore& aOther);
+  // Copies the points of aPoints into one new block of exactly their number,
+  // points aPoints at the copies and frees the old blocks. Only for points
+  // that all belong to this store, and when no one holds their addresses.
+  void Pack(std::vector<TTrueTypePoint*>& aPoints);
+  // Frees every block; the points in them are gone.
+  void Clear();
+
+private:
+  struct TBlock {
+    std::unique_ptr<TTrueTypePoint[]> Points;
+    uint32_t Size = 0;
+    uint32_t Used = 0;
+  };
+  // Further blocks and freed places: most contours, read once and never
+  // edited, have neither.
+  struct TSpill {
+    std::vector<TBlock> More;
+    std::vector<TTrueTypePoint*> Free;
+  };
+  void AddBlock(size_t aSize);
+  size_t Capacity() const;
+  size_t FreeCount() const { return fSpill ? fSpill->Free.size() : 0; }
+  TSpill& Spill();
+  // The block new points go to: the last one.
+  TBlock& OpenBlock() { return fSpill && !fSpill->More.empty() ? fSpill->More.back() : fFirst; }
+  template <class F>
+  void ForEachBlock(F aVisit) const {
+    if (fFirst.Size > 0) aVisit(fFirst);
+    if (fSpill)
+      for (const TBlock& b : fSpill->More) aVisit(b);
+  }
+
+  // Most contours need one block: it lives in the store itself.
+  TBlock fFirst;
+  std::unique_ptr<TSpill> fSpill;
+};
+
+}  // namespace vf
