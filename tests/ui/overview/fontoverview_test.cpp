@@ -67,6 +67,14 @@ protected:
     return indexes;
   }
 
+  // The list's screen as the window paints it.
+  QImage RenderList() {
+    QImage image(List().viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    List().viewport()->render(&image);
+    return image;
+  }
+  void FocusAllGlyphs() { fFrame->FrameCategory().FocusCategory(*fFrame->FrameCategory().GetGlyphsCategory()); }
+
   int ItemShowingGlyph(int32_t aGlyphIndex) {
     for (int item = 0; item < List().ItemCount(); ++item)
       if (List().Row(item)->GlyphIndex() == aGlyphIndex) return item;
@@ -301,16 +309,33 @@ TEST_F(FontOverview, OutlineChangesKeepTheCountsOfAFullRecalculationAndRebuildWh
   EXPECT_EQ(after.fInPlaceUpdates, before.fInPlaceUpdates);
   EXPECT_EQ(List().ItemCount(), shown - 1);
   EXPECT_LT(ItemShowingGlyph(b), 0);
-  std::vector<std::pair<std::string, int32_t>> kept;
-  CollectCounts(categories.RootItem(), kept);
 
   // A change that keeps the shown glyphs redraws in place.
   font.Events().DispatchGlyphsChanged(TGlyphContainerList{font[a]});
   EXPECT_EQ(fFrame->DispatchCounts().fInPlaceUpdates, after.fInPlaceUpdates + 1);
   EXPECT_EQ(fFrame->DispatchCounts().fRebuilds, after.fRebuilds);
 
+  // Drawn in place, the list shows what drawing every cell afresh shows:
+  // "Aacute", which draws "A" as a component, loses it with "A".
+  FocusAllGlyphs();
+  const int32_t aacute = font.GlyphIndexByName("Aacute");
+  ASSERT_GE(aacute, 0);
+  fFrame->SelectGlyph(aacute);
+  ASSERT_TRUE(List().IsItemInView(ItemShowingGlyph(aacute), false));
+  const QImage unchanged = RenderList();
+  font[a]->Layers().DefaultMaster()->Outline().Clear();
+  const int inPlace = fFrame->DispatchCounts().fInPlaceUpdates;
+  font.Events().DispatchGlyphsChanged(TGlyphContainerList{font[a]});
+  EXPECT_EQ(fFrame->DispatchCounts().fInPlaceUpdates, inPlace + 1);
+  const QImage drawnInPlace = RenderList();
+  EXPECT_FALSE(drawnInPlace == unchanged);
+  test::GrabOverviewImage(drawnInPlace, "outlinechangeinplace");
+  List().Repaint();
+  EXPECT_TRUE(drawnInPlace == RenderList());
+
   // The counts followed the changed glyphs as a full walk finds them.
-  std::vector<std::pair<std::string, int32_t>> full;
+  std::vector<std::pair<std::string, int32_t>> kept, full;
+  CollectCounts(categories.RootItem(), kept);
   categories.RecalculateCategories(font, true);
   CollectCounts(categories.RootItem(), full);
   EXPECT_EQ(kept, full);
