@@ -2,7 +2,8 @@
 // 1920 x 1080: one glyph's outline changed, from the container's dispatch to
 // the list showing it (outline categories recalculated, the list rebuilt
 // only when the shown category gains or loses the glyph), with and without painting
-// the screen after it; and the process's resident memory over 100 cycles of
+// the screen after it; the first screen of an overview opened on the font
+// already read; and the process's resident memory over 100 cycles of
 // opening the font in an overview and closing it (the controller going to
 // the garbage collector), measured after the first cycle and after the last,
 // with the allocator's bytes in use beside it.
@@ -141,6 +142,35 @@ void SettleAfterClose() {
   QApplication::processEvents();
   malloc_trim(0);
 }
+
+// The overview opened on a font already read: from handing the controller to
+// the window to its first screen painted (the tree built and counted, all
+// glyphs listed, sorted and drawn).
+void BM_OverviewFirstScreenAfterRead(benchmark::State& aState) {
+  StartDispatchBenchApplication();
+  QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    auto manager = std::make_unique<TTrueTypeFontManager>();
+    TOpenTypeImporter(manager->FontContainer()).ImportFromFile(kDispatchCJK, 0);
+    aState.ResumeTiming();
+    auto panel = std::make_unique<TDockPanelFont>();
+    panel->SetFontManager(manager.get());
+    panel->resize(kDispatchScreenWidth, kDispatchScreenHeight);
+    panel->FrameFont()->Initialize();
+    panel->show();
+    QApplication::processEvents();
+    panel->FrameFont()->GlyphListView().viewport()->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+    aState.PauseTiming();
+    panel->DestroyFrameFont();
+    panel.reset();
+    TGarbageCollector::Collect(std::move(manager));
+    SettleAfterClose();
+    aState.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OverviewFirstScreenAfterRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening and closing the font 100 times, its first screen painted each time.
 void BM_OverviewOpenCloseResidentMemory(benchmark::State& aState) {
