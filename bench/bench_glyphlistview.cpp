@@ -1,6 +1,7 @@
 // The glyph list over Noto Sans CJK member 0 (65,535 glyphs) at 1920 x 1080:
 // the first screenful after the all-glyph result set is handed to the list,
-// scrolling by one screen (every frame new cells), and a repaint of a screen
+// scrolling by one screen (every frame new cells, with the frames' median
+// and 95th percentile), and a repaint of a screen
 // already painted, each frame painted into an image as the window would.
 // The heap counter is what the process holds more after a third pass over
 // the same screens than after the second (glibc's statistics): scrolled-past
@@ -17,8 +18,11 @@
 #include <QScrollBar>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "platform/drawing.h"
@@ -100,11 +104,20 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   bar.setValue(0);
   PaintGlyphListFrame(bench);
   int64_t frames = 0;
+  std::vector<double> frameMs;
   for (auto _ : aState) {
+    const auto start = std::chrono::steady_clock::now();
     bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
     PaintGlyphListFrame(bench);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++frames;
   }
+  std::sort(frameMs.begin(), frameMs.end());
+  const auto percentile = [&](double aShare) {
+    return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];
+  };
+  aState.counters["p50_ms"] = percentile(0.50);
+  aState.counters["p95_ms"] = percentile(0.95);
   // Two more passes over the same screens, the list's cell images in the
   // same state at the end of each: what the second adds is what stays behind.
   auto pass = [&] {

@@ -1,8 +1,9 @@
 // The font overview window over Noto Sans CJK member 0 (65,535 glyphs) at
 // 1920 x 1080: one glyph's outline changed, from the container's dispatch to
-// the rebuilt list (outline categories recalculated, the shown category run
-// again, sorted, selection and place restored), with and without painting
-// the screen after it; and the process's resident memory over 100 cycles of
+// the list showing it (outline categories recalculated, the list rebuilt
+// only when the shown category gains or loses the glyph), with and without painting
+// the screen after it; the first screen of an overview opened on the font
+// already read; and the process's resident memory over 100 cycles of
 // opening the font in an overview and closing it (the controller going to
 // the garbage collector), measured after the first cycle and after the last,
 // with the allocator's bytes in use beside it.
@@ -16,10 +17,12 @@
 #include <QImage>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
@@ -85,7 +88,9 @@ void PaintDispatchFrame(TDispatchBenchFont& aFont, QImage& aFrame) {
   benchmark::DoNotOptimize(aFrame.constBits());
 }
 
-// One glyph's outline changed (glyphs in turn), the overview rebuilding its list.
+// One glyph's outline changed (glyphs in turn), from the dispatch to the
+// overview showing it (its list rebuilt, or only the changed cells redrawn
+// when the shown category keeps its rows), with the 95th percentile.
 void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
   TDispatchBenchFont& font = DispatchBenchFont();
   TFontContainer& container = font.Manager->FontContainer();
@@ -94,16 +99,25 @@ void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
   const bool paint = aState.range(0) != 0;
   QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
   const int rebuildsBefore = frame.DispatchCounts().fRebuilds;
+  const int inPlaceBefore = frame.DispatchCounts().fInPlaceUpdates;
   int32_t index = 1000;
+  std::vector<double> changeMs;
   for (auto _ : aState) {
+    const auto start = std::chrono::steady_clock::now();
     TGlyphContainerList changed{container[index]};
     index = index + 1 < container.Count() ? index + 1 : 1;
     container.Events().DispatchGlyphsChanged(changed);
     if (paint) PaintDispatchFrame(font, image);
+    changeMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  std::sort(changeMs.begin(), changeMs.end());
+  aState.counters["p95_ms"] =
+      changeMs.empty() ? 0.0 : changeMs[std::min(changeMs.size() - 1, static_cast<size_t>(0.95 * changeMs.size()))];
   aState.counters["glyphs"] = frame.GlyphListView().ItemCount();
   aState.counters["rebuilds_per_change"] =
       static_cast<double>(frame.DispatchCounts().fRebuilds - rebuildsBefore) / static_cast<double>(aState.iterations());
+  aState.counters["in_place_per_change"] = static_cast<double>(frame.DispatchCounts().fInPlaceUpdates - inPlaceBefore) /
+                                           static_cast<double>(aState.iterations());
 }
 BENCHMARK(BM_OverviewOutlineChangeToRebuiltList)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
@@ -128,6 +142,35 @@ void SettleAfterClose() {
   QApplication::processEvents();
   malloc_trim(0);
 }
+
+// The overview opened on a font already read: from handing the controller to
+// the window to its first screen painted (the tree built and counted, all
+// glyphs listed, sorted and drawn).
+void BM_OverviewFirstScreenAfterRead(benchmark::State& aState) {
+  StartDispatchBenchApplication();
+  QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    auto manager = std::make_unique<TTrueTypeFontManager>();
+    TOpenTypeImporter(manager->FontContainer()).ImportFromFile(kDispatchCJK, 0);
+    aState.ResumeTiming();
+    auto panel = std::make_unique<TDockPanelFont>();
+    panel->SetFontManager(manager.get());
+    panel->resize(kDispatchScreenWidth, kDispatchScreenHeight);
+    panel->FrameFont()->Initialize();
+    panel->show();
+    QApplication::processEvents();
+    panel->FrameFont()->GlyphListView().viewport()->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+    aState.PauseTiming();
+    panel->DestroyFrameFont();
+    panel.reset();
+    TGarbageCollector::Collect(std::move(manager));
+    SettleAfterClose();
+    aState.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OverviewFirstScreenAfterRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening and closing the font 100 times, its first screen painted each time.
 void BM_OverviewOpenCloseResidentMemory(benchmark::State& aState) {

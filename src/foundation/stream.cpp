@@ -90,6 +90,13 @@ void TMemoryStream::SetSize(int64_t aSize) {
   Sync();
 }
 
+void TMemoryStream::Assign(std::vector<uint8_t> aBytes) {
+  fData = std::move(aBytes);
+  fDirectSize = static_cast<int64_t>(fData.size());
+  fDirectPos = 0;
+  Sync();
+}
+
 void TMemoryStream::Clear() {
   fData.clear();
   fData.shrink_to_fit();

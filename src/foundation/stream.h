@@ -86,6 +86,8 @@ public:
   void SetSize(int64_t aSize) override;
 
   void Clear();
+  // The stream holds aBytes from now on, positioned at its start.
+  void Assign(std::vector<uint8_t> aBytes);
   const uint8_t* Memory() const { return fData.data(); }
   std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(fData.begin(), fData.begin() + fDirectSize); }
   void LoadFromFile(const std::string& aFileName);

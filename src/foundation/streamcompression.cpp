@@ -33,36 +33,34 @@ void CompressStreamInPlace(TMemoryStream& aStream) {
   aStream.WriteBuffer(packed.data(), made);
 }
 
-void DecompressStreamInPlace(TMemoryStream& aStream) {
-  std::vector<uint8_t> all = aStream.Bytes();
-  if (all.size() < 4) throw EZDecompressionError("DecompressStreamInPlace: no size");
-  const uint32_t stated = static_cast<uint32_t>(all[0]) | static_cast<uint32_t>(all[1]) << 8 |
-                          static_cast<uint32_t>(all[2]) << 16 | static_cast<uint32_t>(all[3]) << 24;
+std::vector<uint8_t> DecompressedBytes(const uint8_t* aData, size_t aSize) {
+  if (aSize < 4) throw EZDecompressionError("DecompressStreamInPlace: no size");
+  const uint32_t stated = static_cast<uint32_t>(aData[0]) | static_cast<uint32_t>(aData[1]) << 8 |
+                          static_cast<uint32_t>(aData[2]) << 16 | static_cast<uint32_t>(aData[3]) << 24;
+  // The stated size is trusted for the allocation only as far as deflate can
+  // expand the bytes at hand (at most 1032 to 1); more cannot be there.
+  if (stated > (aSize - 4) * size_t{1032})
+    throw EZDecompressionError("DecompressStreamInPlace: the data does not hold the stated size");
+  std::vector<uint8_t> plain(stated);
+  if (stated == 0) return plain;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw EZDecompressionError("DecompressStreamInPlace: inflate failed");
-  z.next_in = all.data() + 4;
-  z.avail_in = static_cast<uInt>(all.size() - 4);
-  // The stated size is trusted for the allocation only as far as deflate can
-  // expand the bytes at hand (at most 1032 to 1); beyond that the output
-  // grows as it is produced.
-  std::vector<uint8_t> plain;
-  plain.reserve(std::min<size_t>(stated, (all.size() - 4) * 1032));
-  uint8_t chunk[65536];
-  int result = Z_OK;
-  while (plain.size() < stated && result != Z_STREAM_END) {
-    z.next_out = chunk;
-    z.avail_out = static_cast<uInt>(std::min<size_t>(sizeof chunk, stated - plain.size()));
-    result = inflate(&z, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_STREAM_END) break;
-    plain.insert(plain.end(), chunk, z.next_out);
-    if (result == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // the data ended early
-  }
+  // The whole output in one call: zlib writes straight into it and needs no
+  // window of its own. Data beyond the stated size is not read.
+  z.next_in = const_cast<uint8_t*>(aData + 4);
+  z.avail_in = static_cast<uInt>(aSize - 4);
+  z.next_out = plain.data();
+  z.avail_out = static_cast<uInt>(stated);
+  const int result = inflate(&z, Z_FINISH);
+  const size_t made = stated - z.avail_out;
   inflateEnd(&z);
-  if (plain.size() != stated)
+  if ((result != Z_STREAM_END && result != Z_BUF_ERROR) || made != stated)
     throw EZDecompressionError("DecompressStreamInPlace: the data does not hold the stated size");
-  aStream.Clear();
-  if (!plain.empty()) aStream.WriteBuffer(plain.data(), plain.size());
-  aStream.SetPosition(0);
+  return plain;
+}
+
+void DecompressStreamInPlace(TMemoryStream& aStream) {
+  aStream.Assign(DecompressedBytes(aStream.Memory(), static_cast<size_t>(aStream.Size())));
 }
 
 }  // namespace vf

@@ -60,10 +60,10 @@ void TUndoRedoRepeatItem::Process() {
 }
 
 std::unique_ptr<TMemoryStream> TUndoRedoRepeatItem::PlainCopy() const {
-  auto plain = std::make_unique<TMemoryStream>(fStream->Bytes());
-  if (fIsCompressed) DecompressStreamInPlace(*plain);
-  plain->SetPosition(0);
-  return plain;
+  if (fIsCompressed)
+    return std::make_unique<TMemoryStream>(
+        DecompressedBytes(fStream->Memory(), static_cast<size_t>(fStream->Size())));
+  return std::make_unique<TMemoryStream>(fStream->Bytes());
 }
 
 void TUndoRedoRepeatItem::Run(TMemoryStream& aPlain) {

@@ -1,6 +1,7 @@
 #include "ui/overview/categories.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -135,7 +136,93 @@ void TExecutableCategory::CalculateCount(TFontContainer& aFontContainer) {
   fCount = 0;
   if (HasFlag(cfSymbolMode)) fVisible = aFontContainer.IsSymbol();
   if (HasFlag(cfUnicodeMode)) fVisible = !aFontContainer.IsSymbol();
-  Walk(aFontContainer, [this](TGlyphContainer&) { ++fCount; }, [this](TCharacterContainer&) { ++fCount; });
+  fGlyphMatches.clear();
+  fCountedGlyphs.clear();
+  fRecountPass = 0;
+  fCharacterMatches.clear();
+  fCountedCharacters.clear();
+  if (CountsByCharacterAlone()) {
+    TCharacterList& characters = aFontContainer.Characters();
+    const int count = characters.Count();
+    fCharacterMatches.assign(static_cast<size_t>(count), 0);
+    fCountedCharacters.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      TCharacterContainer& character = *characters[i];
+      fCountedCharacters[static_cast<size_t>(i)] = &character;
+      CountCharacter(character, fCharacterMatches[static_cast<size_t>(i)]);
+    }
+    return;
+  }
+  if (!CountsByGlyphAlone()) {
+    Walk(aFontContainer, [this](TGlyphContainer&) { ++fCount; }, [this](TCharacterContainer&) { ++fCount; });
+    return;
+  }
+  const int count = aFontContainer.Count();
+  fGlyphMatches.assign(static_cast<size_t>(count), 0);
+  fCountedGlyphs.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    bool stop = false;
+    TGlyphContainer& glyph = *aFontContainer[i];
+    fCountedGlyphs[static_cast<size_t>(i)] = &glyph;
+    if (MatchesGlyph(glyph, stop)) {
+      fGlyphMatches[static_cast<size_t>(i)] = 1;
+      ++fCount;
+    }
+  }
+}
+
+void TExecutableCategory::CountCharacter(TCharacterContainer& aCharacter, uint8_t& aState) {
+  bool stop = false;
+  const bool matches = MatchesCharacter(aCharacter, stop);
+  fCount += (matches ? 1 : 0) - (aState & 1);
+  aState = static_cast<uint8_t>((matches ? 1 : 0) | (CharacterMatchReachesOtherGlyphs(aCharacter) ? 2 : 0));
+}
+
+bool TExecutableCategory::RecountChangedCharacters(TFontContainer& aFontContainer,
+                                                   const std::vector<TGlyphContainer*>& aGlyphs) {
+  TCharacterList& characters = aFontContainer.Characters();
+  const int count = characters.Count();
+  if (fCountedCharacters.size() != static_cast<size_t>(count)) return false;
+  for (int i = 0; i < count; ++i)
+    if (characters[i] != fCountedCharacters[static_cast<size_t>(i)]) return false;
+  const std::unordered_set<const TGlyphContainer*> changed(aGlyphs.begin(), aGlyphs.end());
+  for (int i = 0; i < count; ++i) {
+    uint8_t& state = fCharacterMatches[static_cast<size_t>(i)];
+    TCharacterContainer& character = *characters[i];
+    if ((state & 2) || changed.count(character.Glyph())) CountCharacter(character, state);
+  }
+  return true;
+}
+
+bool TExecutableCategory::RecountChangedGlyphs(TFontContainer& aFontContainer,
+                                               const std::vector<TGlyphContainer*>& aGlyphs) {
+  if (CountsByCharacterAlone()) return RecountChangedCharacters(aFontContainer, aGlyphs);
+  if (!CountsByGlyphAlone() || fCountedGlyphs.size() != static_cast<size_t>(aFontContainer.Count())) return false;
+  for (TGlyphContainer* glyph : aGlyphs) {
+    const int32_t index = glyph ? glyph->fGlyphIndex : -1;
+    if (index < 0 || static_cast<size_t>(index) >= fCountedGlyphs.size() ||
+        fCountedGlyphs[static_cast<size_t>(index)] != glyph || aFontContainer[index] != glyph)
+      return false;
+  }
+  fRecountMoved = false;
+  for (TGlyphContainer* glyph : aGlyphs) {
+    bool stop = false;
+    const uint8_t matches = MatchesGlyph(*glyph, stop) ? 1 : 0;
+    uint8_t& matched = fGlyphMatches[static_cast<size_t>(glyph->fGlyphIndex)];
+    fCount += matches - matched;
+    if (matches != matched) fRecountMoved = true;
+    matched = matches;
+  }
+  fRecountPass = TCategoryManager::RecalculationPass();
+  return true;
+}
+
+bool TExecutableCategory::KeepsRowsAfterChangeOf(const std::vector<TGlyphContainer*>&) const {
+  if (HasFlag(cfExplicitCalculate)) return false;
+  if (MatchesEveryGlyph()) return true;
+  // A count that followed the changed glyphs in this pass knows whether one
+  // of them came or went.
+  return CountsByGlyphAlone() && fRecountPass == TCategoryManager::RecalculationPass() && !fRecountMoved;
 }
 
 void TExecutableCategory::DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) {
@@ -159,11 +246,15 @@ TCategoryManager::~TCategoryManager() = default;
 
 namespace {
 
-void RecalculateTree(TAbstractCategory& aCategory, TFontContainer& aFontContainer, bool aFull) {
-  if (aCategory.HasFlag(cfImplicitCalculateOutline) || (aFull && aCategory.HasFlag(cfImplicitCalculateFull)))
-    aCategory.Recalculate(aFontContainer);
+void RecalculateTree(TAbstractCategory& aCategory, TFontContainer& aFontContainer, bool aFull,
+                     const std::vector<TGlyphContainer*>* aChanged = nullptr) {
+  if (aCategory.HasFlag(cfImplicitCalculateOutline) || (aFull && aCategory.HasFlag(cfImplicitCalculateFull))) {
+    auto* executable = aChanged ? dynamic_cast<TExecutableCategory*>(&aCategory) : nullptr;
+    if (!executable || !executable->RecountChangedGlyphs(aFontContainer, *aChanged))
+      aCategory.Recalculate(aFontContainer);
+  }
   for (int i = 0; i < aCategory.SubCategories().Count(); ++i)
-    RecalculateTree(aCategory.SubCategories()[i], aFontContainer, aFull);
+    RecalculateTree(aCategory.SubCategories()[i], aFontContainer, aFull, aChanged);
 }
 
 }  // namespace
@@ -182,6 +273,12 @@ uint64_t TCategoryManager::RecalculationPass() { return CategoryRecalculationPas
 void TCategoryManager::RecalculateCategories(TFontContainer& aFontContainer, bool aFull) {
   ++CategoryRecalculationPassCounter();
   RecalculateTree(*fRootItem, aFontContainer, aFull);
+}
+
+void TCategoryManager::RecalculateCategoriesForChangedGlyphs(TFontContainer& aFontContainer,
+                                                             const std::vector<TGlyphContainer*>& aGlyphs) {
+  ++CategoryRecalculationPassCounter();
+  RecalculateTree(*fRootItem, aFontContainer, false, &aGlyphs);
 }
 
 }  // namespace vf

@@ -149,6 +149,25 @@ public:
   // Both bases stop at once and match nothing.
   virtual bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop);
   virtual bool MatchesCharacter(TCharacterContainer& aCharacter, bool& aStop);
+  // True when whether a glyph matches depends on that glyph alone, the glyph
+  // walk never stops and no character matches: the count can then follow a
+  // few changed glyphs without walking the font.
+  virtual bool CountsByGlyphAlone() const { return false; }
+  // True when no glyph matches, the character walk never stops and whether
+  // a character matches depends on that character and its glyph, and only
+  // where CharacterMatchReachesOtherGlyphs says so on other glyphs too.
+  virtual bool CountsByCharacterAlone() const { return false; }
+  virtual bool CharacterMatchReachesOtherGlyphs(TCharacterContainer&) { return true; }
+  // The count brought up to date after only aGlyphs changed (their outlines
+  // or data, none inserted or deleted), by testing those glyphs again; false
+  // when this category must walk the font for it.
+  bool RecountChangedGlyphs(TFontContainer& aFontContainer, const std::vector<TGlyphContainer*>& aGlyphs);
+  // True when every glyph matches, whatever it holds, and no character does.
+  virtual bool MatchesEveryGlyph() const { return false; }
+  // After only aGlyphs changed and the outline recalculation ran: true when
+  // executing this category again gives the rows its last execution gave;
+  // false when that is not known.
+  bool KeepsRowsAfterChangeOf(const std::vector<TGlyphContainer*>& aGlyphs) const;
 
 protected:
   int32_t fCount = 0;
@@ -158,6 +177,20 @@ private:
   // goes to aOnGlyph or aOnCharacter.
   void Walk(TFontContainer& aFontContainer, const std::function<void(TGlyphContainer&)>& aOnGlyph,
             const std::function<void(TCharacterContainer&)>& aOnCharacter);
+  // Per glyph index, whether it matched at the last count (categories that
+  // count by glyph alone), and the glyphs counted then.
+  std::vector<uint8_t> fGlyphMatches;
+  std::vector<const TGlyphContainer*> fCountedGlyphs;
+  // The same per character (categories that count by character alone):
+  // bit 0 matched, bit 1 the match reaches other glyphs.
+  // The recalculation pass that last brought the count up to date glyph by
+  // glyph, and whether a glyph's match changed then.
+  uint64_t fRecountPass = 0;
+  bool fRecountMoved = false;
+  std::vector<uint8_t> fCharacterMatches;
+  std::vector<const TCharacterContainer*> fCountedCharacters;
+  void CountCharacter(TCharacterContainer& aCharacter, uint8_t& aState);
+  bool RecountChangedCharacters(TFontContainer& aFontContainer, const std::vector<TGlyphContainer*>& aGlyphs);
 };
 
 class TDynamicParentCategory : public TExecutableCategory {
@@ -185,6 +218,10 @@ public:
   // cfImplicitCalculateOutline always, those flagged cfImplicitCalculateFull
   // only when aFull.
   void RecalculateCategories(TFontContainer& aFontContainer, bool aFull);
+  // The outline recalculation after only aGlyphs changed: categories that
+  // count by glyph alone test those glyphs again, the others walk the font.
+  void RecalculateCategoriesForChangedGlyphs(TFontContainer& aFontContainer,
+                                             const std::vector<TGlyphContainer*>& aGlyphs);
   // Raised at the start of every recalculation of any tree: what categories
   // learn of the glyphs may be kept until it changes (every change of the
   // glyphs reaches the overview as a dispatch, which recalculates).

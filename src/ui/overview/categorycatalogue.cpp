@@ -101,6 +101,13 @@ bool TIncompleteCharsCategory::MatchesCharacter(TCharacterContainer& aCharacter,
   return aCharacter.IsIncomplete();
 }
 
+bool TIncompleteCharsCategory::CharacterMatchReachesOtherGlyphs(TCharacterContainer& aCharacter) {
+  TGlyphLayerMaster* layer = aCharacter.Glyph() ? aCharacter.Glyph()->Layers().DefaultMaster() : nullptr;
+  if (!layer) return false;
+  const TGlyphType type = layer->Outline().GlyphType();
+  return type == TGlyphType::gtComposite || type == TGlyphType::gtHybrid;
+}
+
 bool TInvalidCharsCategory::MatchesCharacter(TCharacterContainer& aCharacter, bool&) {
   return aCharacter.IsInvalid();
 }

@@ -66,6 +66,9 @@ public:
   using TTroubleShootingCategory::TTroubleShootingCategory;
   std::string GetName() const override { return "Incomplete Characters"; }
   bool MatchesCharacter(TCharacterContainer& aCharacter, bool& aStop) override;
+  bool CountsByCharacterAlone() const override { return true; }
+  // Through the components of its glyph.
+  bool CharacterMatchReachesOtherGlyphs(TCharacterContainer& aCharacter) override;
 };
 
 class TInvalidCharsCategory : public TTroubleShootingCategory {
@@ -73,12 +76,15 @@ public:
   using TTroubleShootingCategory::TTroubleShootingCategory;
   std::string GetName() const override { return "Invalid Characters"; }
   bool MatchesCharacter(TCharacterContainer& aCharacter, bool& aStop) override;
+  bool CountsByCharacterAlone() const override { return true; }
+  bool CharacterMatchReachesOtherGlyphs(TCharacterContainer&) override { return false; }
 };
 
 class TGlyphConflictsCategory : public TTroubleShootingCategory {
 public:
   using TTroubleShootingCategory::TTroubleShootingCategory;
   std::string GetName() const override { return "Glyph Conflicts"; }
+  bool CountsByGlyphAlone() const override { return true; }
 };
 
 class TCompatibilityIssueCategory : public TTroubleShootingCategory {
@@ -86,6 +92,7 @@ public:
   using TTroubleShootingCategory::TTroubleShootingCategory;
   std::string GetName() const override { return "Compatibility Issues"; }
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
+  bool CountsByGlyphAlone() const override { return true; }
 };
 
 class TValidationIssueCategory : public TTroubleShootingCategory {
@@ -93,6 +100,7 @@ public:
   using TTroubleShootingCategory::TTroubleShootingCategory;
   std::string GetName() const override { return "Validation Issues"; }
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
+  bool CountsByGlyphAlone() const override { return true; }
 };
 
 // --- glyphs
@@ -102,6 +110,7 @@ public:
   TAllGlyphCategory(TAbstractCategory* aParent, TCategoryManager* aManager);
   std::string GetName() const override { return "Glyphs"; }
   bool MatchesGlyph(TGlyphContainer&, bool&) override { return true; }
+  bool MatchesEveryGlyph() const override { return true; }
 };
 
 class TGlyphTypeVirtualCategory : public TVirtualCategory {
@@ -118,6 +127,7 @@ public:
   bool MatchesGlyph(TGlyphContainer& aGlyph, bool& aStop) override;
   TGlyphType GlyphType() const { return fGlyphType; }
 
+  bool CountsByGlyphAlone() const override { return true; }
 private:
   TGlyphType fGlyphType;
 };

@@ -497,17 +497,38 @@ void TFrameCategory::RecalculateCategories(TFontContainer& aFontContainer, bool 
   fCatMgr->RecalculateCategories(aFontContainer, aFull);
   const QModelIndex focused = fTree->currentIndex();
   UpdateTreeVisibility();
+  ShowAfterRecalculation(focused);
+}
+
+void TFrameCategory::ShowAfterRecalculation(const QModelIndex& aFocused) {
   QModelIndex show;
-  if (!focused.isValid()) {
+  if (!aFocused.isValid()) {
     const QModelIndex first = fModel->index(0, 0, {});
     if (first.isValid()) show = ReplacementOf(first);
-  } else if (fTree->isRowHidden(focused.row(), focused.parent())) {
-    fTree->selectionModel()->select(focused, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    show = ReplacementOf(focused);
+  } else if (fTree->isRowHidden(aFocused.row(), aFocused.parent())) {
+    fTree->selectionModel()->select(aFocused, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    show = ReplacementOf(aFocused);
   } else {
-    show = focused;
+    show = aFocused;
   }
   SelectAndFocus(show);
+}
+
+TAbstractCategory* TFrameCategory::RecalculateCategoriesForChangedGlyphs(
+    TFontContainer& aFontContainer, const std::vector<TGlyphContainer*>& aGlyphs,
+    const std::function<void()>& aBeforeShow) {
+  fCatMgr->RecalculateCategoriesForChangedGlyphs(aFontContainer, aGlyphs);
+  const QModelIndex focused = fTree->currentIndex();
+  UpdateTreeVisibility();
+  if (focused.isValid() && !fTree->isRowHidden(focused.row(), focused.parent())) {
+    if (TAbstractCategory* category = fModel->CategoryOf(focused)) {
+      fTree->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return category;
+    }
+  }
+  if (aBeforeShow) aBeforeShow();
+  ShowAfterRecalculation(focused);
+  return nullptr;
 }
 
 void TFrameCategory::FocusCategory(TAbstractCategory& aCategory) { SelectAndFocus(fModel->IndexOf(aCategory)); }

@@ -32,6 +32,7 @@ class TCategoryManager;
 class TCategoryTreeModel;
 class TCategoryTreeView;
 class TFontContainer;
+class TGlyphContainer;
 class TFontOverViewFrmSelectionHelper;
 class TFrameCategory;
 
@@ -70,6 +71,14 @@ public:
   // Builds the tree from the catalogue.
   void Initialize();
   void RecalculateCategories(TFontContainer& aFontContainer, bool aFull);
+  // The outline recalculation after only aGlyphs changed. When the focused
+  // category stays shown it is selected again and returned, not executed
+  // (the caller decides whether its glyphs changed); otherwise aBeforeShow
+  // runs, the tree moves on as RecalculateCategories does, executing the
+  // category it shows then, and nullptr is returned.
+  TAbstractCategory* RecalculateCategoriesForChangedGlyphs(TFontContainer& aFontContainer,
+                                                          const std::vector<TGlyphContainer*>& aGlyphs,
+                                                          const std::function<void()>& aBeforeShow);
   TAbstractCategory* GetSelectedCategory() const;
   // The first top-level all-glyphs category.
   TAbstractCategory* GetGlyphsCategory() const;
@@ -120,6 +129,10 @@ private:
   // The next, else the previous visible sibling, else the default node.
   QModelIndex ReplacementOf(const QModelIndex& aIndex) const;
   void SelectAndFocus(const QModelIndex& aIndex);
+  // After a recalculation: the category that was focused when still shown,
+  // else its replacement (the first one's without a focus), selected and
+  // focused, which executes it.
+  void ShowAfterRecalculation(const QModelIndex& aFocused);
 
   std::unique_ptr<TCategoryManager> fCatMgr;
   TCategoryTreeModel* fModel = nullptr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 #include "font/fontcontainer.h"
 #include "font/glyphlists.h"
@@ -20,6 +21,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/colorhelpers.h"
 #include "foundation/format.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/snippets.h"
 #include "layout/opentypefeature.h"
 #include "project/clipboardaccess.h"
@@ -412,14 +414,19 @@ void TFrameFont::GlyphListZoomChanged() {
   if (OnUpdateAllOverviewForms) OnUpdateAllOverviewForms(*this);
 }
 
-void TFrameFont::CategoryChanged(TAbstractCategory& aCategory) {
+void TFrameFont::CategoryChanged(TAbstractCategory& aCategory) { ShowCategory(aCategory, nullptr); }
+
+void TFrameFont::ShowCategory(TAbstractCategory& aCategory, std::unique_ptr<TResultSet> aExecuted) {
   fInvalidateEvents.Exclude(IE::ieGlyphs);
   if (!aCategory.HasFlag(cfExecutable) || !fFontManager) return;
-  auto set = std::make_unique<TResultSet>();
+  auto set = aExecuted ? std::move(aExecuted) : std::make_unique<TResultSet>();
+  const bool execute = set->Count() == 0;
   fGlyphListView->BeginUpdate();
   try {
-    aCategory.Execute(*set, fFontManager->FontContainer());
+    if (execute) aCategory.Execute(*set, fFontManager->FontContainer());
     fGlyphListView->SetResultSet(std::move(set));
+    fShownCategory = &aCategory;
+    fShownGeneration = fGlyphListView->ResultSetGeneration();
   } catch (...) {
     fGlyphListView->EndUpdate();
     throw;
@@ -439,6 +446,7 @@ void TFrameFont::CategoryChanged(TAbstractCategory& aCategory) {
 void TFrameFont::BeginDispatch(TFontContainerEventManager&) {
   fInDispatch = true;
   fInvalidateEvents = {};
+  fChangedGlyphs.clear();
 }
 
 void TFrameFont::FontChanged(TFontContainerEventManager&, TFontChangeStates aStates) {
@@ -461,7 +469,8 @@ void TFrameFont::GlyphsInserted(TFontContainerEventManager&, const TGlyphContain
   if (fPosition) fPosition->Store(true);
 }
 
-void TFrameFont::GlyphsChanged(TFontContainerEventManager&, const TGlyphContainerList&) {
+void TFrameFont::GlyphsChanged(TFontContainerEventManager&, const TGlyphContainerList& aGlyphs) {
+  fChangedGlyphs.insert(fChangedGlyphs.end(), aGlyphs.begin(), aGlyphs.end());
   fInvalidateEvents |=
       TFontInvalidateEvents{IE::ieGlyphs, IE::ieGlyphsChange, IE::ieMenuItems, IE::ieCategoriesOutlines, IE::iePosition};
   if (fPosition) fPosition->Store(false);
@@ -505,18 +514,59 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
   }
   TGlyphListView& list = *fGlyphListView;
   const int offset = list.VerticalOffset();
-  list.BeginUpdate();
-  try {
-    fInvalidateEvents.Include(IE::ieGlyphSelection);
+  // Glyphs that changed and nothing else: when the shown category keeps its
+  // rows, the list stays as it is and only their cells are drawn again.
+  bool inPlace = OutlineChangeMayStayInPlace();
+  bool inBracket = false;
+  const auto beginRebuild = [&] {
+    if (inBracket) return;
+    inBracket = true;
+    list.BeginUpdate();
     fSelectionHelper->Store(true);
-    TFontContainer& font = fFontManager->FontContainer();
-    if (fInvalidateEvents.Contains(IE::ieCategoriesFull)) {
-      ++fDispatchCounts.fFullRecalculations;
-      fFrameCategory->RecalculateCategories(font, true);
-    } else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines)) {
-      ++fDispatchCounts.fOutlineRecalculations;
-      fFrameCategory->RecalculateCategories(font, false);
+  };
+  struct TBracketEnd {
+    TGlyphListView& fList;
+    bool& fOpen;
+    ~TBracketEnd() {
+      if (fOpen) fList.EndUpdate();
     }
+  } bracketEnd{list, inBracket};
+  fInvalidateEvents.Include(IE::ieGlyphSelection);
+  if (!inPlace) beginRebuild();
+  TFontContainer& font = fFontManager->FontContainer();
+  if (fInvalidateEvents.Contains(IE::ieCategoriesFull)) {
+    ++fDispatchCounts.fFullRecalculations;
+    fFrameCategory->RecalculateCategories(font, true);
+  } else if (fInvalidateEvents.Contains(IE::ieCategoriesOutlines)) {
+    ++fDispatchCounts.fOutlineRecalculations;
+    if (!inPlace) {
+      fFrameCategory->RecalculateCategories(font, false);
+    } else if (TAbstractCategory* shown =
+                   fFrameCategory->RecalculateCategoriesForChangedGlyphs(font, fChangedGlyphs, beginRebuild)) {
+      // The recalculation executes the shown category again; the list keeps
+      // its rows when that gives the same ones, which the category may know
+      // without executing.
+      auto* executable = dynamic_cast<TExecutableCategory*>(shown);
+      if (executable && shown == fShownCategory && fShownGeneration == list.ResultSetGeneration() &&
+          executable->KeepsRowsAfterChangeOf(fChangedGlyphs)) {
+        FinishOutlineChangeInPlace();
+        return;
+      }
+      auto set = std::make_unique<TResultSet>();
+      if (shown->HasFlag(cfExecutable)) shown->Execute(*set, font);
+      if (!shown->HasFlag(cfExecutable) || SameRows(*set, list.ResultSet())) {
+        if (set->Count() > 0) TGarbageCollector::Collect(std::move(set));
+        FinishOutlineChangeInPlace();
+        return;
+      }
+      beginRebuild();
+      ShowCategory(*shown, std::move(set));
+    } else {
+      inPlace = false;
+    }
+  }
+  beginRebuild();
+  {
     if (fInvalidateEvents.Contains(IE::ieGlyphs)) list.Sorter().Refresh();
     list.Rebuild();
     ++fDispatchCounts.fRebuilds;
@@ -528,11 +578,52 @@ void TFrameFont::EndDispatch(TFontContainerEventManager&) {
     if (!changes.Empty() && OnFontChanged) OnFontChanged(*this, changes);
     if (fInvalidateEvents.Contains(IE::ieCaption)) InvalidateCaption();
     if (fInvalidateEvents.Contains(IE::iePosition) && fPosition) fPosition->Restore();
-  } catch (...) {
-    list.EndUpdate();
-    throw;
   }
-  list.EndUpdate();
+}
+
+bool TFrameFont::OutlineChangeMayStayInPlace() const {
+  const TFontInvalidateEvents allowed{IE::ieGlyphs,           IE::ieGlyphsChange, IE::ieMenuItems,
+                                      IE::ieCategoriesOutlines, IE::iePosition,   IE::ieElementSelection};
+  if (fChangedGlyphs.empty() || !fInvalidateEvents.Contains(IE::ieCategoriesOutlines) ||
+      !(fInvalidateEvents - allowed).Empty())
+    return false;
+  // An order or grouping that follows the metrics can move the changed glyphs.
+  const TGlyphListViewSorter& sorter = fGlyphListView->Sorter();
+  const TSortColumn sort = sorter.SortColumn();
+  const TGroupColumn group = sorter.GroupColumn();
+  if (sort != TSortColumn::scGlyphIndex && sort != TSortColumn::scCodePoint && sort != TSortColumn::scGlyphName)
+    return false;
+  if (group != TGroupColumn::gcNone && group != TGroupColumn::gcDefaultGroup) return false;
+  return sorter.Comparer() && typeid(*sorter.Comparer()) == typeid(TGlyphListViewSortComparer);
+}
+
+bool TFrameFont::SameRows(const TResultSet& aSet, const TResultSet* aShown) {
+  if (!aShown || aSet.Count() != aShown->Count() || aSet.Caption() != aShown->Caption()) return false;
+  const auto& groups = aSet.Groups().Captions();
+  const auto& shownGroups = aShown->Groups().Captions();
+  if (groups.size() != shownGroups.size()) return false;
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (groups[i].Id != shownGroups[i].Id || groups[i].Caption != shownGroups[i].Caption) return false;
+  for (int i = 0; i < aSet.Count(); ++i) {
+    const TRow& a = *aSet.Rows()[static_cast<size_t>(i)];
+    const TRow& b = *aShown->Rows()[static_cast<size_t>(i)];
+    const TAbstractRowData& da = a.RowData();
+    const TAbstractRowData& db = b.RowData();
+    if (a.GroupId() != b.GroupId() || da.GlyphContainer() != db.GlyphContainer() ||
+        da.GetCharacterContainer() != db.GetCharacterContainer() || da.GetId() != db.GetId() ||
+        typeid(da) != typeid(db))
+      return false;
+  }
+  return true;
+}
+
+void TFrameFont::FinishOutlineChangeInPlace() {
+  ++fDispatchCounts.fInPlaceUpdates;
+  fGlyphListView->RepaintGlyphs(fChangedGlyphs);
+  TModelChanges changes;
+  if (fInvalidateEvents.Contains(IE::ieMenuItems)) changes.Include(TModelChange::mcGlyph);
+  if (!changes.Empty() && OnFontChanged) OnFontChanged(*this, changes);
+  if (fInvalidateEvents.Contains(IE::iePosition) && fPosition) fPosition->Restore();
 }
 
 std::string TFrameFont::FontDisplayName() const {

@@ -56,6 +56,8 @@ struct TOverviewDispatchCounts {
   int fFullRecalculations = 0;
   int fOutlineRecalculations = 0;
   int fGlyphWindowRepaints = 0;
+  // Outline changes that left the list as it was, only the cells drawn again.
+  int fInPlaceUpdates = 0;
 };
 
 // The font overview window.
@@ -250,6 +252,14 @@ protected:
 
 private:
   void CategoryChanged(TAbstractCategory& aCategory);
+  // Shows the category's rows: aExecuted when it holds the category's rows
+  // already, else the category executed afresh.
+  void ShowCategory(TAbstractCategory& aCategory, std::unique_ptr<TResultSet> aExecuted);
+  // The end of a dispatch that changed glyphs only, in a list whose order
+  // does not follow their metrics.
+  bool OutlineChangeMayStayInPlace() const;
+  static bool SameRows(const TResultSet& aSet, const TResultSet* aShown);
+  void FinishOutlineChangeInPlace();
   bool GlyphListKey(int aKey, Qt::KeyboardModifiers aModifiers);
   void ApplyOverviewSettings();
 
@@ -263,6 +273,12 @@ private:
   class TGlyphPopupMenu* fGlyphPopup = nullptr;
   TFontContainer* fListenedFont = nullptr;
   TFontInvalidateEvents fInvalidateEvents;
+  // The glyphs the dispatch reported changed.
+  std::vector<TGlyphContainer*> fChangedGlyphs;
+  // The category whose rows the list shows, and the list's result set
+  // generation when it got them.
+  TAbstractCategory* fShownCategory = nullptr;
+  uint64_t fShownGeneration = 0;
   TOverviewDispatchCounts fDispatchCounts;
   std::vector<TFrameGlyph*> fGlyphWindows;
   bool fInDispatch = false;

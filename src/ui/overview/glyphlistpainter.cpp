@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
+#include <unordered_set>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -119,6 +121,23 @@ void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
 void TGlyphListViewPainter::InvalidateCells() {
   fCells.clear();
   fOlderCells.clear();
+}
+
+void TGlyphListViewPainter::InvalidateCellsOf(const std::vector<TGlyphContainer*>& aGlyphs) {
+  fFirstPaint = true;
+  const std::unordered_set<const TGlyphContainer*> changed(aGlyphs.begin(), aGlyphs.end());
+  const auto stale = [&](const TCellKey& aKey) {
+    const TGlyphContainer* glyph = aKey.Row->RowData().GlyphContainer();
+    if (!glyph || changed.count(glyph)) return true;
+    TGlyphLayers& layers = glyph->Layers();
+    for (int32_t i = 0; i < layers.Count(); ++i) {
+      const TGlyphType type = layers[i].Outline().GlyphType();
+      if (type == TGlyphType::gtComposite || type == TGlyphType::gtHybrid) return true;
+    }
+    return false;
+  };
+  for (auto* cells : {&fCells, &fOlderCells})
+    for (auto it = cells->begin(); it != cells->end();) it = stale(it->first) ? cells->erase(it) : std::next(it);
 }
 
 bool TGlyphListViewPainter::SetSampleFontFile(const std::string& aFileName, int aFaceIndex, std::string& aError) {

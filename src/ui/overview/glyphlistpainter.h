@@ -29,6 +29,7 @@ namespace vf {
 class TBitmap;
 class TFontCharacterMappings;
 class TFreeTypeFace;
+class TGlyphContainer;
 class TGlyphListView;
 class TRow;
 
@@ -68,6 +69,10 @@ public:
   }
   // Drops the glyph images kept of painted cells.
   void InvalidateCells();
+  // Drops the kept images of cells showing one of aGlyphs, and of cells
+  // whose glyph has components (they may draw one of them); the next cell
+  // re-reads the font-wide values.
+  void InvalidateCellsOf(const std::vector<TGlyphContainer*>& aGlyphs);
   // At most twice this many glyph images are kept (two generations).
   void SetCellCacheCapacity(size_t aValue) { fCellCacheCapacity = aValue; }
   size_t CachedCells() const { return fCells.size() + fOlderCells.size(); }

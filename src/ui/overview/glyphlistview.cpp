@@ -76,6 +76,11 @@ void TGlyphListView::Repaint() {
   viewport()->update();
 }
 
+void TGlyphListView::RepaintGlyphs(const std::vector<TGlyphContainer*>& aGlyphs) {
+  fPainter->InvalidateCellsOf(aGlyphs);
+  viewport()->update();
+}
+
 int TGlyphListView::PPI() const { return logicalDpiY() > 0 ? logicalDpiY() : 96; }
 
 // ---- content
@@ -99,6 +104,7 @@ void TGlyphListView::SetResultSet(std::unique_ptr<TResultSet> aValue) {
   fItems.clear();
   if (fResultSet) TGarbageCollector::Collect(std::move(fResultSet));
   fResultSet = std::move(aValue);
+  ++fResultSetGeneration;
   ClearSelection();
   fFocused = fAnchor = -1;
   fHotItem = -1;

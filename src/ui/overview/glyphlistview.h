@@ -24,6 +24,7 @@ namespace vf {
 class TAbstractRowData;
 class TBaseLayerInstance;
 class TFontContainer;
+class TGlyphContainer;
 class TGlyphListModel;
 class TGlyphListViewPainter;
 class TGlyphListViewSorter;
@@ -59,6 +60,8 @@ public:
   TResultSet* ResultSet() const { return fResultSet.get(); }
   // The list takes the set over; the previous one goes to the garbage collector.
   void SetResultSet(std::unique_ptr<TResultSet> aValue);
+  // Counts the result sets handed to the list.
+  uint64_t ResultSetGeneration() const { return fResultSetGeneration; }
   TGlyphListViewSorter& Sorter() const { return *fSorter; }
   TGlyphListViewPainter& Painter() const { return *fPainter; }
   const TBaseLayerInstance& LayerInstance() const { return *fLayerInstance; }
@@ -154,6 +157,9 @@ public:
   // Repaints every cell afresh (the painter's cell images are dropped).
   void Invalidate() { Repaint(); }
   void Repaint();
+  // Repaints the cells of aGlyphs and of the glyphs that may draw them (as
+  // components); the other cells keep their images.
+  void RepaintGlyphs(const std::vector<TGlyphContainer*>& aGlyphs);
 
   // --- captions and hints
   std::string GetItemCaption(int aItem) const;
@@ -212,6 +218,7 @@ private:
   TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
   TFontContainer* fFontContainer = nullptr;
   std::unique_ptr<TResultSet> fResultSet;
+  uint64_t fResultSetGeneration = 0;
   bool fShowSamples = false;
   std::unique_ptr<TGlyphListModel> fModel;
   std::unique_ptr<TGlyphListViewSorter> fSorter;

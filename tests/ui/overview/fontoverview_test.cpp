@@ -1,7 +1,9 @@
 // The font overview window on DejaVu Sans: the tree beside the list, the
 // changes of one dispatch applied once at its end (inserted glyphs end
 // selected, an outline-selection change leaves the list alone, changed
-// outlines rebuild it keeping the selection), and glyph selection by index.
+// outlines redraw their cells in place, or rebuild the list keeping the
+// selection when the shown category gains or loses them, the counts those
+// of a full recalculation), and glyph selection by index.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,8 +24,10 @@
 #include "project/selectedglyphlist.h"
 #include "project/vellumforgeproject.h"
 #include "ui/overview/categorycatalogue.h"
+#include "ui/overview/categorytree.h"
 #include "ui/overview/fontpanels.h"
 #include "ui/overview/glyphpopupmenu.h"
+#include "ui/overview/resultset.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
@@ -62,6 +66,14 @@ protected:
     for (int item : List().SelectedItems()) indexes.push_back(List().Row(item)->GlyphIndex());
     return indexes;
   }
+
+  // The list's screen as the window paints it.
+  QImage RenderList() {
+    QImage image(List().viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    List().viewport()->render(&image);
+    return image;
+  }
+  void FocusAllGlyphs() { fFrame->FrameCategory().FocusCategory(*fFrame->FrameCategory().GetGlyphsCategory()); }
 
   int ItemShowingGlyph(int32_t aGlyphIndex) {
     for (int item = 0; item < List().ItemCount(); ++item)
@@ -106,7 +118,7 @@ TEST_F(FontOverview, InsertedGlyphsEndSelectedAfterTheDispatch) {
   EXPECT_EQ(fFrame->FrameCategory().GetGlyphsCategory()->Count(), before + 2);
 }
 
-TEST_F(FontOverview, AnOutlineSelectionChangeLeavesTheListAndChangedOutlinesRebuildIt) {
+TEST_F(FontOverview, AnOutlineSelectionChangeLeavesTheListAndChangedOutlinesKeepItsRows) {
   fFrame->SelectGlyph(40);
   TResultSet* shown = List().ResultSet();
   const int offset = List().VerticalOffset();
@@ -118,8 +130,9 @@ TEST_F(FontOverview, AnOutlineSelectionChangeLeavesTheListAndChangedOutlinesRebu
   EXPECT_TRUE(fChanges.empty());
 
   fManager.FontContainer().Events().DispatchGlyphsChanged(glyphs);
-  // The shown category ran again into a new set; selection and place kept.
-  EXPECT_NE(List().ResultSet(), shown);
+  // All glyphs still show every glyph: the list keeps its rows, selection
+  // and place.
+  EXPECT_EQ(List().ResultSet(), shown);
   EXPECT_EQ(SelectedIndexes(), std::vector<int32_t>{40});
   EXPECT_EQ(List().VerticalOffset(), offset);
   ASSERT_EQ(fChanges.size(), 1u);
@@ -206,12 +219,16 @@ TEST_F(FontOverview, EachDispatchRebuildsOnceAndChangedGlyphsRepaintTheGlyphWind
   const int offset = List().VerticalOffset();
   TOverviewDispatchCounts before = fFrame->DispatchCounts();
 
-  // Changed outlines: one rebuild, only the outline categories, the glyph
+  // Changed outlines in the list of all glyphs: the list keeps its rows (no
+  // rebuild), only the outline categories are recalculated, the glyph
   // windows repainted; selection and place kept.
+  const TResultSet* rows = List().ResultSet();
   TGlyphContainerList glyphs{fManager.FontContainer()[300], fManager.FontContainer()[301]};
   fManager.FontContainer().Events().DispatchGlyphsChanged(glyphs);
   TOverviewDispatchCounts after = fFrame->DispatchCounts();
-  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds);
+  EXPECT_EQ(after.fInPlaceUpdates, before.fInPlaceUpdates + 1);
+  EXPECT_EQ(List().ResultSet(), rows);
   EXPECT_EQ(after.fOutlineRecalculations, before.fOutlineRecalculations + 1);
   EXPECT_EQ(after.fFullRecalculations, before.fFullRecalculations);
   EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
@@ -253,6 +270,75 @@ TEST_F(FontOverview, EachDispatchRebuildsOnceAndChangedGlyphsRepaintTheGlyphWind
   EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
   EXPECT_EQ(after.fGlyphWindowRepaints, before.fGlyphWindowRepaints + 1);
   EXPECT_EQ(List().ItemCount(), count - 1);
+}
+
+// Every executable category of the tree with its count.
+void CollectCounts(const TAbstractCategory& aCategory, std::vector<std::pair<std::string, int32_t>>& aCounts) {
+  if (aCategory.HasFlag(cfExecutable)) aCounts.emplace_back(aCategory.CaptionKey(), aCategory.Count());
+  for (int i = 0; i < aCategory.SubCategories().Count(); ++i) CollectCounts(aCategory.SubCategories()[i], aCounts);
+}
+
+TAbstractCategory* FindCategory(TAbstractCategory& aCategory, const std::function<bool(TAbstractCategory&)>& aWhich) {
+  if (aWhich(aCategory)) return &aCategory;
+  for (int i = 0; i < aCategory.SubCategories().Count(); ++i)
+    if (TAbstractCategory* found = FindCategory(aCategory.SubCategories()[i], aWhich)) return found;
+  return nullptr;
+}
+
+TEST_F(FontOverview, OutlineChangesKeepTheCountsOfAFullRecalculationAndRebuildWhenTheShownCategoryChanges) {
+  TFontContainer& font = fManager.FontContainer();
+  TCategoryManager& categories = fFrame->FrameCategory().CategoryManager();
+  auto* simple = dynamic_cast<TGlyphTypeCategory*>(FindCategory(categories.RootItem(), [](TAbstractCategory& c) {
+    auto* type = dynamic_cast<TGlyphTypeCategory*>(&c);
+    return type && type->GlyphType() == TGlyphType::gtSimple;
+  }));
+  ASSERT_NE(simple, nullptr);
+  fFrame->FrameCategory().FocusCategory(*simple);
+  const int shown = List().ItemCount();
+  // "B" loses its outline (then no longer simple, its character incomplete);
+  // "A" stays simple; "Aacute" draws "A" as a component.
+  const int32_t b = font.GlyphIndexByName("B"), a = font.GlyphIndexByName("A");
+  ASSERT_GE(b, 0);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(ItemShowingGlyph(b), 0);
+  font[b]->Layers().DefaultMaster()->Outline().Clear();
+  TOverviewDispatchCounts before = fFrame->DispatchCounts();
+  font.Events().DispatchGlyphsChanged(TGlyphContainerList{font[b], font[a]});
+  TOverviewDispatchCounts after = fFrame->DispatchCounts();
+  EXPECT_EQ(after.fRebuilds, before.fRebuilds + 1);
+  EXPECT_EQ(after.fInPlaceUpdates, before.fInPlaceUpdates);
+  EXPECT_EQ(List().ItemCount(), shown - 1);
+  EXPECT_LT(ItemShowingGlyph(b), 0);
+
+  // A change that keeps the shown glyphs redraws in place.
+  font.Events().DispatchGlyphsChanged(TGlyphContainerList{font[a]});
+  EXPECT_EQ(fFrame->DispatchCounts().fInPlaceUpdates, after.fInPlaceUpdates + 1);
+  EXPECT_EQ(fFrame->DispatchCounts().fRebuilds, after.fRebuilds);
+
+  // Drawn in place, the list shows what drawing every cell afresh shows:
+  // "Aacute", which draws "A" as a component, loses it with "A".
+  FocusAllGlyphs();
+  const int32_t aacute = font.GlyphIndexByName("Aacute");
+  ASSERT_GE(aacute, 0);
+  fFrame->SelectGlyph(aacute);
+  ASSERT_TRUE(List().IsItemInView(ItemShowingGlyph(aacute), false));
+  const QImage unchanged = RenderList();
+  font[a]->Layers().DefaultMaster()->Outline().Clear();
+  const int inPlace = fFrame->DispatchCounts().fInPlaceUpdates;
+  font.Events().DispatchGlyphsChanged(TGlyphContainerList{font[a]});
+  EXPECT_EQ(fFrame->DispatchCounts().fInPlaceUpdates, inPlace + 1);
+  const QImage drawnInPlace = RenderList();
+  EXPECT_FALSE(drawnInPlace == unchanged);
+  test::GrabOverviewImage(drawnInPlace, "outlinechangeinplace");
+  List().Repaint();
+  EXPECT_TRUE(drawnInPlace == RenderList());
+
+  // The counts followed the changed glyphs as a full walk finds them.
+  std::vector<std::pair<std::string, int32_t>> kept, full;
+  CollectCounts(categories.RootItem(), kept);
+  categories.RecalculateCategories(font, true);
+  CollectCounts(categories.RootItem(), full);
+  EXPECT_EQ(kept, full);
 }
 
 TEST_F(FontOverview, ClosingTheOverviewClosesItsGlyphWindows) {
