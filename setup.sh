@@ -18,7 +18,7 @@ PACKAGES=(
   # the UFO judges: fonts extracted into UFOs, normalized, and read by ufoLib2
   python3-ufo-extractor ufonormalizer python3-ufolib2
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
-  fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter
+  fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
   fontforge-nox python3-fontforge
   # renders the web font test page in the tests
