@@ -402,7 +402,8 @@ VOLT_SEEDS = [
 for n, text in enumerate(OTLFD_SEEDS + VOLT_SEEDS):
     seed('featuretext', bytes([n * 37 % 256]) + text)
 # FEA texts: a byte of options, then the text; the case files and the FEA
-# twins of the compiler tests, and small texts of the statements read so far.
+# twins of the compiler tests, and small texts of the statements and rule
+# forms.
 FEA_SEEDS = [
     b'languagesystem DFLT dflt;\nlanguagesystem latn TRK;\n@L = [a - c];\ninclude(x.fea);\n',
     b'@x = [a-b a -b zero - three uni0041 - uni0042 g01 - g03];\r\n@y = [@x \\sub .null];\r@x = [@x @"y"];',
@@ -421,6 +422,17 @@ FEA_SEEDS = [
     b'feature salt { lookupflag UseMarkFilteringSet [acute] 1; script latn; language TRK exclude_dflt;'
     b' lookup L; lookup E; lookup L; } salt\n'
     b'feature liga useExtension { lookup L useExtension; parameters 1; } ligx;\n',
+    # the rule forms
+    b'languagesystem DFLT dflt;\n@A = [a b];\nlookup S { sub a by b; sub f i by fi; } S;\n'
+    b'feature liga { sub a by b; sub c by d e; sub f i by fi; sub a from [b c]; sub a by NULL; sub a b by c d; } liga;\n'
+    b'feature calt { sub a b\' c\' d by e; sub a\' lookup S NULL\' lookup S b; ignore sub a b\', c\' d;'
+    b' sub a\' lookup S by b; } calt;\nfeature rclt { rsub a b\' c by d; rsub a b\' c by d; rsub a\' lookup S; } rclt;\n',
+    b'markClass [acute] <anchor 0 500> @TOP;\nlookup P { pos a 10; } P;\n'
+    b'feature kern { pos a b -50; pos a -50 b; pos a <0 0 -50 0> b <0 0 10 0>; pos @A @A 20; enum pos a [b c] 10;'
+    b' pos [a b] 10; pos T\' -30 o; pos x a\' 10 b\' 20 c; pos a\' lookup P NULL\' lookup P b; pos a b c 10; } kern;\n'
+    b'feature mark { pos cursive [a b] <anchor 0 0> <anchor NULL>; pos base [a e] <anchor 250 450> mark @TOP;'
+    b' pos ligature fi <anchor 1 2> mark @TOP ligComponent <anchor NULL>; pos mark acute <anchor 0 700> mark @TOP; } mark;\n'
+    b'lookup K { sub a by b; pos a 10; } K;\nfeature liga { sub @A @A @A by a; enum pos @A @A 10; sub a by b } liga;\n',
 ]
 for name in ['fea_classes.fea', 'otlfd_dejavu.fea', 'otlfd_arabic.fea', 'otlfd_devanagari.fea', 'volt_dejavu.fea']:
     with open(os.path.join(fixtures, name), 'rb') as f:

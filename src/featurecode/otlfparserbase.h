@@ -447,7 +447,8 @@ protected:
   // reverse chaining one, by the lookups its rules call.
   virtual bool ResolveContextLookup(TAbstractFeatureSetLookup*& aLookup, bool aForce) {
     auto* placeholder = static_cast<TCompilerLookupContext*>(aLookup);
-    TLookupContextType table = TLookupContextType::ctUnknown;
+    // A grammar may know the table already (an ignore rule calls nothing).
+    TLookupContextType table = placeholder->fLookupContextType;
     if (placeholder->fParserIsReverse) {
       table = TLookupContextType::ctGSUB;
     } else {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fontdata/streamprimitives.h"
@@ -220,6 +222,21 @@ public:
   void Sort(Less aLess) {
     std::stable_sort(fItems.begin(), fItems.end(),
                      [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return aLess(a.get(), b.get()); });
+    ItemsReordered();
+  }
+  // A stable sort by aKeyOf (item), a value with operator<, computed once
+  // per item.
+  template <class KeyOf>
+  void SortByKey(KeyOf aKeyOf) {
+    using TKey = std::decay_t<decltype(aKeyOf(std::declval<const T&>()))>;
+    std::vector<std::pair<TKey, size_t>> keys;
+    keys.reserve(fItems.size());
+    for (size_t i = 0; i < fItems.size(); ++i) keys.emplace_back(aKeyOf(*fItems[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<T>> sorted;
+    sorted.reserve(fItems.size());
+    for (const auto& key : keys) sorted.push_back(std::move(fItems[key.second]));
+    fItems = std::move(sorted);
     ItemsReordered();
   }
   const std::vector<std::unique_ptr<T>>& Items() const { return fItems; }

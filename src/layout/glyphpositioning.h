@@ -215,6 +215,7 @@ public:
 
   // The layer that is drawn; nullptr for a record made without a font.
   TBaseGlyphLayer* Layer() const;
+  TBaseGlyphLayer* GetLayer() const { return Layer(); }
   std::string GlyphName() const;
   // The name of the glyph's class in use ("Unassigned", "Base", ...).
   std::string GlyphType() const;

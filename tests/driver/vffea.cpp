@@ -2,14 +2,18 @@
 // tests.
 //
 //   vf-fea check FONT FILE.fea
+//   vf-fea build FONT FILE.fea OUT
 //   vf-fea write FONT OUT.fea
 //
 // Reads FONT through the importer and compiles FILE.fea (UTF-8) as a
 // script against it on the compiler thread, run in this thread; include
 // files are looked for beside FILE.fea. Prints every message as
 // "line:col: level: text" (0:0 for a message without a position) and then
-// "status: succeeded", "failed" or "cancelled". Exits with 0 only when the
-// compilation succeeded, 1 otherwise and 2 for a wrong command line. Its
+// "status: succeeded", "failed" or "cancelled". build then puts the
+// compiled set in place of the font's own and exports the font to OUT
+// (TrueType outlines, the glyph names and all glyphs kept). Exits with 0 only when the
+// compilation (and the export) succeeded, 1 otherwise and 2 for a wrong
+// command line. Its
 // last line on standard error is "peak: N KB", the process's own peak
 // resident size (VmHWM), which the parent's wait cannot tell apart from its
 // own resident size when the child stays smaller.
@@ -27,11 +31,17 @@
 #include "featurecode/opentypecompilerthread.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/stagedlayoutdata.h"
+#include "foundation/appsettings.h"
 #include "foundation/serialization.h"
 #include "foundation/threadex.h"
 #include "layout/opentypefeatureset.h"
 #include "platform/mainthreadqueue.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
+#include "variation/fontmasters.h"
 
 namespace {
 
@@ -57,7 +67,8 @@ const char* VfFeaStatusName(TCompileStatus aStatus) {
   }
 }
 
-int VfFeaCheck(const std::string& aFont, const std::string& aFile) {
+// aOut empty: check only.
+int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::string& aOut) {
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(aFont, 0);
   TStringList lines;
@@ -78,7 +89,20 @@ int VfFeaCheck(const std::string& aFont, const std::string& aFile) {
   thread->ExecuteDirect();
   const TCompileStatus status = thread->CompilerStatus();
   std::printf("status: %s\n", VfFeaStatusName(status));
-  return status == TCompileStatus::csSucceeded ? 0 : 1;
+  if (status != TCompileStatus::csSucceeded) return 1;
+  if (aOut.empty()) return 0;
+  std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
+  thread.reset();  // closes the font's update bracket
+  ApplyStagedFeatureSet(font, *compiled);
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+  options.ExportOption = TGlyphExportOption::eoDesktop;
+  // The font keeps all its glyphs, as the compiled tables may name any.
+  AppSettings().FontExportExcludeUnusedGlyphs = false;
+  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(aOut);
+  std::printf("written: %s\n", aOut.c_str());
+  return 0;
 }
 
 int VfFeaWrite(const std::string& aFont, const std::string& aOut) {
@@ -117,13 +141,15 @@ void VfFeaReportPeak() {
 int main(int argc, char** argv) {
   vf::TMainThreadQueue::SetMainThread();
   const std::string command = argc > 1 ? argv[1] : "";
-  if (argc != 4 || (command != "check" && command != "write")) {
-    std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n       vf-fea write FONT OUT.fea\n");
+  if (!((argc == 4 && (command == "check" || command == "write")) || (argc == 5 && command == "build"))) {
+    std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n       vf-fea build FONT FILE.fea OUT\n"
+                         "       vf-fea write FONT OUT.fea\n");
     return 2;
   }
   int exitCode = 1;
   try {
-    exitCode = command == "write" ? VfFeaWrite(argv[2], argv[3]) : VfFeaCheck(argv[2], argv[3]);
+    exitCode = command == "write" ? VfFeaWrite(argv[2], argv[3])
+                                  : VfFeaCompile(argv[2], argv[3], argc == 5 ? argv[4] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

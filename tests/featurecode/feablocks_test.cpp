@@ -295,13 +295,20 @@ TEST(FEABlocks, AaltRefusesOtherRules) {
   }
 }
 
-// Until the rule readers come, a rule in a block stops the parse with a
-// located "not supported yet" at its keyword.
-TEST(FEABlocks, RulesAreNotSupportedYet) {
+// The rule readers take the rules of both blocks; an ignore rule without
+// a marked glyph is a located error.
+TEST(FEABlocks, RulesOfBlocksReachTheRuleReaders) {
   TFEABlockFont font;
-  for (const char* text : {"feature liga { sub a by b; } liga;", "lookup L { pos a 5; } L;",
-                           "feature liga { lookup L { ignore sub a; } L; } liga;"}) {
-    SCOPED_TRACE(text);
+  struct TCase {
+    const char* text;
+    bool compiles;
+    const char* message;
+  };
+  for (const TCase& c : {TCase{"feature liga { sub a by b; } liga;", true, "Succeeded"},
+                         TCase{"lookup L { pos a 5; } L;", true, "Unreferenced lookup \"L\""},
+                         TCase{"feature liga { lookup L { ignore sub a; } L; } liga;", false,
+                               "(1: 39): Syntax error: \"<contextual>\" expected but \";\" found"}}) {
+    SCOPED_TRACE(c.text);
     TOpenTypeCompiler compiler(&font.font.GetFeatureSet());
     compiler.fFontContainer = &font.font;
     std::string messages;
@@ -309,9 +316,9 @@ TEST(FEABlocks, RulesAreNotSupportedYet) {
       messages += FormatCompilerMessage(l, m, line, col) + "\n";
     });
     std::unique_ptr<TOpenTypeFeatureSet> set;
-    compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, text, set);
-    EXPECT_FALSE(set);
-    EXPECT_NE(messages.find("is not supported yet"), std::string::npos) << messages;
+    compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, c.text, set);
+    EXPECT_EQ(static_cast<bool>(set), c.compiles) << messages;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
   }
 }
 

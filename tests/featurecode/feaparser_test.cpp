@@ -183,10 +183,10 @@ TEST(FEAParser, MessagesAndClassesOfExampleTexts) {
       {"@x = [a;", false, "Unexpected \";\""},
       {"@x = [a - ];", false, "Unexpected \"]\""},
       {"@x = [uni0041 - uniZZZZ];", false, "Glyph \"uniZZZZ\" not found"},
-      // Statements whose readers come later stop the parse at their keyword.
-      {"languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;", false,
-       "[Error] (2: 16): Syntax error: \"sub\" is not supported yet"},
-      {"lookup L { sub a by b; } L;", false, "(1: 12): Syntax error: \"sub\" is not supported yet"},
+      // The rules compile; statements whose readers come later stop the
+      // parse at their keyword.
+      {"languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;", true, ""},
+      {"lookup L { sub a by b; } L;", true, "(1: 8): Unreferenced lookup \"L\""},
       {"table GDEF { } GDEF;", false, "(1: 1): Syntax error: \"table\" is not supported yet"},
       {"conditionset C { wght 1 2; } C;", false, "\"conditionset\" is not supported yet"},
       {"variation rvrn C { } rvrn;", false, "\"variation\" is not supported yet"},

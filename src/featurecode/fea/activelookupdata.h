@@ -13,9 +13,22 @@
 
 namespace vf {
 
+class TAbstractContextBaseLookupSub;
 class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
+class TAbstractGSUBSimpleLookupSub;
 class TFEAToken;
+class TGPOSCursiveLookupSub;
+class TGPOSMarkToLigatureLookupSub;
+class TGPOSMarkToXXXLookupSub;
+class TGPOSPairLookupSub;
+class TGPOSSingleLookupSub;
+class TGSUBRevChainingContextLookupSub;
+
+// The answer of the conflict tests of a new entry against the entries of
+// the current subtable: it may join, it conflicts (a new subtable or lookup
+// must take it), or an equal entry is there already.
+enum class TEntryFitValue : uint8_t { fvAllow, fvRefuse, fvDuplicate };
 
 class TActiveLookupData {
 public:
@@ -33,6 +46,25 @@ public:
   }
   bool Available() const { return fLookup != nullptr; }
   bool InContext() const { return fInContext; }
+
+  // The current subtable as the kind a rule needs; nil when there is none
+  // or it is of another kind.
+  TAbstractGSUBSimpleLookupSub* LookupSimple() const;
+  TAbstractContextBaseLookupSub* LookupContext() const;
+  TGSUBRevChainingContextLookupSub* LookupReverseContext() const;
+  TGPOSSingleLookupSub* LookupSingle() const;
+  TGPOSPairLookupSub* LookupPair() const;
+  TGPOSCursiveLookupSub* LookupCursive() const;
+  TGPOSMarkToXXXLookupSub* LookupMarkTo() const;
+  TGPOSMarkToXXXLookupSub* LookupMarkToBase() const;
+  TGPOSMarkToLigatureLookupSub* LookupMarkToLigature() const;
+  TGPOSMarkToXXXLookupSub* LookupMarkToMark() const;
+  // The lookup is a contextual placeholder of that table.
+  bool IsLookupContextGPOS() const;
+  bool IsLookupContextGSUB() const;
+  // The lookup's last subtable deleted; the one before it, if any, is
+  // current then.
+  void DeleteLastSub();
 
   // The label token of the enclosing named lookup block; nil outside one.
   TFEAToken* fLookupToken = nullptr;

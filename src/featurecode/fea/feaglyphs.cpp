@@ -277,12 +277,14 @@ bool TFEAParser::ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAEleme
   }
 }
 
-bool TFEAParser::ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aDuplicates) {
+bool TFEAParser::ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aDuplicates, int* aCount) {
   aList.Clear();
   bool complete = true;
   TFEAElementOptions options;
   options.fDuplicates = aDuplicates;
+  if (aCount) *aCount = 0;
   for (;;) {
+    if (aCount) ++*aCount;
     TFEAElement element;
     if (!ParseGlyphOrClass(options, element)) complete = false;
     else if (element.fClass) aList.Add(element.fClass);

@@ -11,11 +11,12 @@
 // records, the named anchors, value records and locations, and mark classes
 // (feaparservalues.cpp); feature and lookup blocks with lookup references,
 // lookupflag, subtable and the aalt feature, and the lookups they prepare
-// for rules (feaparserblocks.cpp). Statements whose readers are not built
-// yet (the substitution and positioning rules, table, conditionset,
-// variation, the size feature's and the stylistic-set and character-variant
-// blocks) stop the parse with the located error "\"%s\" is not supported
-// yet", never silently.
+// for rules (feaparserblocks.cpp); the substitution and positioning rules
+// (feaparserrules.cpp) and their placing into lookups and subtables
+// (feaactivelookup.cpp). Statements whose readers are not built yet (table,
+// conditionset, variation, the size feature's and the stylistic-set and
+// character-variant blocks) stop the parse with the located error "\"%s\" is
+// not supported yet", never silently.
 //
 // Values and anchors are kept per master. A location names a master of the
 // font, which the compilation stages (font/stagedlayoutdata.h) when the font
@@ -28,8 +29,9 @@
 // never including a file that is already open on the include chain; the
 // glyphs that class bodies, class copies and ranges add count against a
 // budget of 64 per byte of text, 64 per glyph of the font and 4M, and a
-// range that alone would pass it is refused before it runs. Passing a limit
-// is a located error.
+// range that alone would pass it is refused before it runs. The entries
+// the rules expand to (the product of their class sizes) count against a
+// second budget of the same size. Passing a limit is a located error.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,11 @@
 namespace vf {
 
 class TAxisValue;
+class TContextRule;
 class TFontMaster;
 class TGlyphClassReferenceList;
+class TGPOSPair;
+class TGPOSSingle;
 class TGSUBSimpleItem;
 
 inline constexpr int64_t cMaxFEAIncludeSize = int64_t{64} << 20;
@@ -164,8 +169,9 @@ protected:
   // true with fNull set.
   bool ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAElement& aElement);
   // Elements while the pivot can start one; false when one did not resolve.
-  // The pivot ends on the first token after the sequence.
-  bool ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aDuplicates);
+  // The pivot ends on the first token after the sequence. aCount, when
+  // given, receives the number of elements the text holds, resolved or not.
+  bool ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aDuplicates, int* aCount = nullptr);
   void ParseGlyphClassDefinition();
   void ParseMarkClass();
   // A tag of at most four characters from the pivot.
@@ -246,12 +252,61 @@ protected:
   // named values, mark classes, include, lookupflag, subtable and the
   // rules); false, with the pivot unmoved, for any other.
   bool ParseBlockStatement();
-  // The substitution and positioning rules: the slot of the rule readers,
-  // which stops the parse with "not supported yet" here. aStatement is the
-  // rule's first token (enum, ignore, pos, rsub, sub and their long forms);
-  // the pivot is on it, after ignore on the pos or sub keyword that follows.
-  // A rule ends with the pivot on its ";".
+  // The substitution and positioning rules (feaparserrules.cpp).
+  // aStatement is the rule's first token (enum, ignore, pos, rsub, sub and
+  // their long forms); the pivot is on it, after ignore on the pos or sub
+  // keyword that follows. A rule ends with the pivot on its ";".
   virtual void ParseRule(TFEAToken* aStatement);
+  void ParseSubstitution();
+  // After "from": the alternates of the one element of aInput.
+  std::unique_ptr<TGSUBSimpleItem> ParseAlternates(const TGlyphClassReferenceList& aInput);
+  // From the first "'" of a substitution; aSequence was read before it.
+  void ParseContextSubstitution(const TGlyphClassReferenceList& aSequence, bool aComplete);
+  void ParseIgnore(TLookupContextType aTable);
+  void ParseReverseSubstitution();
+  void ParsePosition();
+  void ParseEnumPosition();
+  void ParsePairOrSingle(TFEAToken* aKeywordToken, bool aEnumerated);
+  // From the first "'" of a positioning rule.
+  void ParseContextPosition(const TGlyphClassReferenceList& aSequence, bool aComplete);
+  void ParseCursive();
+  void ParseMarkAttachment(TFEAToken* aKeywordToken);
+  // A context rule over aSequence: its last element the first input, the
+  // elements before it the backtrack (nearest first).
+  std::unique_ptr<TContextRule> NewContextRule(const TGlyphClassReferenceList& aSequence, TFEAToken* aToken,
+                                               bool aComplete);
+  // A lookup reference inside a contextual rule, checked against the table.
+  TAbstractFeatureSetLookup* ParseContextLookupReference(TLookupContextType aTable);
+
+  // --- placing rules into lookups (feaactivelookup.cpp)
+  // Each makes sure aData's current subtable is of the kind the rule needs,
+  // else prepares a new lookup of that kind; aToken is the rule's token.
+  void ForceSimpleLookup(TActiveLookupData& aData, const TGSUBSimpleItem& aEntry, TFEAToken* aToken);
+  void ForceContextLookup(TActiveLookupData& aData, TLookupContextType aTable, TFEAToken* aToken);
+  void ForceReverseLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForceSingleLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForcePairLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForceCursiveLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForceMarkToBaseLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForceMarkToLigatureLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  void ForceMarkToMarkLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  // A new lookup for a rule: in a named lookup block that already has its
+  // lookup, a rule of another kind is refused.
+  void PrepareRuleLookup(TActiveLookupData& aData, std::unique_ptr<TAbstractFeatureSetLookup> aLookup,
+                         TFEAToken* aToken);
+  void AddSimple(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aEntry);
+  // The entry added to the helper lookups; the lookup that performs it.
+  TAbstractFeatureSetLookup* AddHelperSimple(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aEntry);
+  void AddContextRule(std::unique_ptr<TContextRule> aRule, TLookupContextType aTable, TFEAToken* aToken);
+  void AddSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);
+  // The value added to the helper lookups; the lookup that applies it.
+  TAbstractFeatureSetLookup* AddHelperSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);
+  void AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond, const TGPOSValueLayers& aFirstValues,
+               const TGPOSValueLayers& aSecondValues, bool aEnumerated);
+  TEntryFitValue HasSimpleInputConflict(const TActiveLookupData& aData, const TGSUBSimpleItem& aEntry) const;
+  TEntryFitValue HasMarkToConflict(const TActiveLookupData& aData, const TGlyphClass& aMark) const;
+  // Counts the entries a rule expands to against the budget of the parse.
+  void SpendRuleEntries(const TGlyphClassReferenceList& aClasses, TFEAToken* aToken);
   // The next token as a feature tag.
   uint32_t ReadFeatureTag();
   // The temporary name of an in-line lookup just added to the feature set.
@@ -315,6 +370,30 @@ protected:
   TAbstractFeatureSetLookup* fBlockLookup = nullptr;
   // The names in the lookup order list.
   std::unordered_set<std::string> fLookupOrderNames;
+
+  // What the duplicate and overlap tests of one subtable look up, so that a
+  // rule costs constant time beside the entries of real classes: entries
+  // of single-glyph classes by their classes, the others listed in order.
+  struct TSubtableIndex {
+    struct TPairHash {
+      size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aPair) const {
+        // Addresses share their low bits: mixed, so that buckets spread.
+        uint64_t h = reinterpret_cast<uintptr_t>(aPair.first) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<uintptr_t>(aPair.second) + (h >> 29);
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+      }
+    };
+    std::unordered_map<std::pair<const TGlyphClass*, const TGlyphClass*>, const TGPOSPair*, TPairHash> fGlyphPairs;
+    std::vector<const TGPOSPair*> fClassPairs;
+    std::unordered_map<const TGlyphClass*, const TGPOSSingle*> fGlyphSingles;
+    std::vector<const TGPOSSingle*> fClassSingles;
+    std::unordered_set<const TGlyphClass*> fBases;
+  };
+  TSubtableIndex& IndexOf(const TAbstractFeatureSetLookupSub* aSub) { return fSubtableIndex[aSub]; }
+  std::unordered_map<const TAbstractFeatureSetLookupSub*, TSubtableIndex> fSubtableIndex;
+  // The entries the rules expanded to so far, against GlyphWorkBudget.
+  int64_t fRuleEntries = 0;
 
 private:
   friend class TFeatureLookupProvider;

@@ -89,8 +89,6 @@ bool TFEAParser::ParseBlockStatement() {
   }
 }
 
-void TFEAParser::ParseRule(TFEAToken* aStatement) { NotSupportedYet(aStatement); }
-
 // --- feature blocks
 
 void TFEAParser::ParseFeatureBlock() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fontdata/gposvalues.h"
@@ -103,26 +104,25 @@ void RegisterGPOSLookups();
 // Sorts by aKey (a totally ordered value per item), then by fItemIndex; of
 // several items with one key all but the lowest fItemIndex are marked -1.
 // The marked ones sort last among them, so that numbering the items again
-// before another sort keeps the first added one first.
+// before another sort keeps the first added one first. The keys are
+// computed once per item and sort (glyph indexes go through the font).
 template <class T, class Key>
 void SortMarkingDuplicates(TFeatureSetObjectList<T>& aList, Key aKey) {
-  const auto order = [](const T* a) { return a->fItemIndex == -1 ? INT32_MAX : a->fItemIndex; };
-  const auto less = [&](const T* a, const T* b) {
-    const auto ka = aKey(*a), kb = aKey(*b);
-    return ka != kb ? ka < kb : order(a) < order(b);
-  };
-  aList.Sort(less);
+  const auto order = [](const T& a) { return a.fItemIndex == -1 ? INT32_MAX : a.fItemIndex; };
+  const auto keyAndOrder = [&](const T& a) { return std::make_pair(aKey(a), order(a)); };
+  aList.SortByKey(keyAndOrder);
   for (int i = 0; i < aList.Count();) {
     const auto key = aKey(*aList[i]);
     bool kept = false;
-    for (; i < aList.Count() && aKey(*aList[i]) == key; ++i) {
+    for (; i < aList.Count(); ++i) {
       T& item = *aList[i];
+      if (!(aKey(item) == key)) break;
       if (item.fItemIndex == -1) continue;
       if (kept) item.fItemIndex = -1;
       kept = true;
     }
   }
-  aList.Sort(less);
+  aList.SortByKey(keyAndOrder);
 }
 
 // Undo of a deletion: a count, then the position and project form of every

@@ -1,5 +1,7 @@
 #include "layout/lookups/gsubrevchaininglookup.h"
 
+#include <unordered_set>
+
 #include <cctype>
 
 #include "foundation/stream.h"
@@ -93,6 +95,11 @@ void TGSUBRevChainingContextLookupSub::PrepareForExport() {
 void TGSUBRevChainingContextLookupSub::BuildFlatList() {
   if (!fFeatureSet->fLayoutFont) RaiseError("Reverse chaining subtable: the feature set has no font");
   fList = std::make_unique<TFlatItemList>(*fFeatureSet->fLayoutFont);
+  // A helper lookup may serve several rules: only the rule's own input
+  // glyphs belong to this subtable.
+  std::unordered_set<const TGlyphContainer*> input;
+  if (fRule->fInput.Count() > 0 && fRule->fInput[0])
+    input.insert(fRule->fInput[0]->fGlyphs.begin(), fRule->fInput[0]->fGlyphs.end());
   for (const auto& record : fRule->fSubstTables.Items()) {
     auto* single = dynamic_cast<TGSUBSingleLookup*>(record->fTable);
     if (!single) {
@@ -102,7 +109,8 @@ void TGSUBRevChainingContextLookupSub::BuildFlatList() {
     for (int i = 0; i < single->SubTables().Count(); ++i) {
       TFlatItemList flat(*fFeatureSet->fLayoutFont);
       static_cast<TGSUBSingleLookupSub&>(*single->SubTables()[i]).GetFlatList(flat);
-      for (const TFlatListItem& item : flat.fItems) fList->AddUnique(item.Left, item.Right);
+      for (const TFlatListItem& item : flat.fItems)
+        if (input.empty() || input.count(item.Left)) fList->AddUnique(item.Left, item.Right);
     }
   }
   fList->SortByGlyphId();
