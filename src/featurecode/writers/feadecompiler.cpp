@@ -392,6 +392,14 @@ void TFEADecompiler::PrepareUsage() {
   }
   // e.
   set.UpdateReferenceCounters();
+  // A name that escaping changes names no glyph when it is read back.
+  if (TFontContainer* font = Font())
+    for (int g = 0; g < font->GlyphCount(); ++g) {
+      const std::string& name = font->Items(g)->GetGlyphName();
+      if (IsFEAKeyword(name)) continue;
+      const std::string written = EscapeName(name);
+      if (written != name) AddWarning("The glyph name \"" + name + "\" is written as \"" + written + "\"");
+    }
 }
 
 // --- document
