@@ -376,6 +376,53 @@ INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
                          testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/inter-vf/Inter-roman.var.ttf"),
                          [](const testing::TestParamInfo<const char*>& aInfo) { return TestNameOf(aInfo.param); });
 
+// feaLib builds the written text into the font (without its own layout
+// tables) and HarfBuzz shapes a sample per script to the glyphs and
+// positions of the original.
+struct TFEAPeerCase {
+  const char* font;
+  std::vector<const char*> samples;
+};
+
+class FEAWriterPeer : public testing::TestWithParam<TFEAPeerCase> {};
+
+TEST_P(FEAWriterPeer, FeaLibBuildShapesAsTheOriginal) {
+  const std::string path = SystemFont(GetParam().font);
+  ASSERT_FALSE(path.empty()) << GetParam().font;
+  test::TScratch scratch("feawriter_peer");
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  const std::string fea = scratch.fPath + "/features.fea", twin = scratch.fPath + "/twin.ttf";
+  test::WriteFileText(fea, WriteFEA(font));
+  const test::TProcessResult build =
+      test::RunProcess({test::DebianPython(), test::FixturePath("otlfd_twin_peer.py"), path, fea, twin});
+  ASSERT_EQ(build.ExitCode, 0) << build.Errors;
+  for (const char* sample : GetParam().samples) {
+    const std::vector<test::THbGlyph> original = test::HbShapeGlyphs(path, sample);
+    const std::vector<test::THbGlyph> ours = test::HbShapeGlyphs(twin, sample);
+    ASSERT_FALSE(original.empty()) << sample;
+    ASSERT_EQ(ours.size(), original.size()) << sample;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_EQ(ours[i].Gid, original[i].Gid) << sample << " #" << i;
+      EXPECT_EQ(ours[i].XAdvance, original[i].XAdvance) << sample << " #" << i;
+      EXPECT_EQ(ours[i].XOffset, original[i].XOffset) << sample << " #" << i;
+      EXPECT_EQ(ours[i].YOffset, original[i].YOffset) << sample << " #" << i;
+    }
+  }
+}
+
+const TFEAPeerCase kFEAPeerCases[] = {
+    {"truetype/noto/NotoSans-Regular.ttf", {"AVAToWa fi ffl 1/2", "Vá ǭ̃ ṩ̂ Ŏ̈", "Ѓ АВТО ѝ", "ΆΥΛΟ ᾅ"}},
+    {"truetype/liberation2/LiberationSans-Regular.ttf", {"AVATAR Wo Ty fi", "Тест"}},
+    {"opentype/inter/Inter-Regular.otf", {"Tỳ AV fi ffi 1/2 -> x", "Ǻ ą̃ 10:30"}},
+    {"truetype/noto/NotoSansArabic-Regular.ttf", {"بِسْمِ اللَّهِ الرَّحْمَٰنِ", "لا ﻻ ٣٤"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterPeer, testing::ValuesIn(kFEAPeerCases),
+                         [](const testing::TestParamInfo<TFEAPeerCase>& aInfo) {
+                           return TestNameOf(aInfo.param.font);
+                         });
+
 TEST(FEAWriter, VariableValuesNameTheirLocations) {
   const std::string path = SystemFont("truetype/inter-vf/Inter-roman.var.ttf");
   ASSERT_FALSE(path.empty());
