@@ -7,6 +7,7 @@
 // font with its per-location values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -269,6 +270,31 @@ TEST(FEAWriter, GlyphTypesBecomeTheClassesOfGDEF) {
       << written;
 }
 
+TEST(FEAWriter, GlyphsPiecesAreTheDocumentsParts) {
+  TFEAWriterFont f;
+  ASSERT_EQ(CompileInto(f.font, std::string(kSystems) + "@X = [a b c]; markClass acute <anchor 0 500> @top;"
+                                    "feature liga { sub @X by d; } liga;"
+                                    "feature mark { pos base a <anchor 250 450> mark @top; } mark;"),
+            "");
+  TFEADecompiler writer(&f.font.GetFeatureSet(), "Dummy", "Dummy");
+  writer.GlyphsPrepare();
+  std::string code, name;
+  writer.GlyphsDecompileLanguagesystems(code);
+  EXPECT_EQ(code,
+            "languagesystem latn dflt; # Latin default\r\nlanguagesystem latn TRK;  # Latin Turkish\r\n"
+            "languagesystem cyrl dflt; # Cyrillic default\r\n");
+  writer.GlyphsDecompileGlobalMarks(code);
+  EXPECT_NE(code.find("markClass acute <anchor 0 500> @top;"), std::string::npos) << code;
+  ASSERT_EQ(writer.FeaturesAll().fItems.size(), 2u);
+  writer.GlyphsDecompileFeature(*writer.FeaturesAll().fItems[0], code);
+  EXPECT_NE(code.find("\r\nsub @X by d;"), std::string::npos) << code;
+  writer.GlyphsDecompileFeature(*writer.FeaturesAll().fItems[1], code);
+  EXPECT_NE(code.find("\r\npos base a <anchor 250 450> mark @top;"), std::string::npos) << code;
+  writer.GlyphsDecompileClass(*f.font.GetFeatureSet().fGlyphClasses.GetClassByName("X"), name, code);
+  EXPECT_EQ(name, "X");
+  EXPECT_EQ(code, "a-c");
+}
+
 // --- bad names and data
 
 TEST(FEAWriter, KeywordGlyphNamesAndBlanksAreEscaped) {
@@ -372,6 +398,30 @@ TEST_P(FEAWriterFonts, WrittenSetReadsBack) {
   ExpectReadBack(font, written);
 }
 
+TEST(FEAWriter, LigatureOfOneGlyphIsReported) {
+  // Linux Libertine's ligature lookup maps U+2215 alone to the slash.
+  const std::string path = SystemFont("opentype/linux-libertine/LinLibertine_R.otf");
+  ASSERT_FALSE(path.empty());
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  std::string warnings;
+  const std::string written = WriteFEA(font, &warnings);
+  EXPECT_NE(written.find("    sub uni2215 by slash;\r\n"), std::string::npos);
+  EXPECT_NE(warnings.find("holds a ligature of one glyph (uni2215)"), std::string::npos) << warnings.substr(0, 2000);
+}
+
+TEST(FEAWriter, MarkClassWiderThanItsSubtableIsReported) {
+  // Some mark to base lookups of DejaVu Sans attach only some of the
+  // combining marks that carry a "top" anchor.
+  const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty());
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  std::string warnings;
+  WriteFEA(font, &warnings);
+  EXPECT_NE(warnings.find("attaches only some marks of @top (not "), std::string::npos) << warnings.substr(0, 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
                          testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/inter-vf/Inter-roman.var.ttf"),
                          [](const testing::TestParamInfo<const char*>& aInfo) { return TestNameOf(aInfo.param); });
@@ -451,6 +501,54 @@ TEST(FEAWriter, VariableValuesNameTheirLocations) {
   EXPECT_NE(written.find(" @Mark1:"), std::string::npos);
   EXPECT_EQ(written.find("@UNKNOWN:"), std::string::npos);
   ExpectReadBack(font, written);
+}
+
+// Every pair of every pair adjustment lookup with its values master by
+// master: "a b|Regular:0 0 -10 0 Bold:0 0 -20 0|...", sorted.
+std::vector<std::string> PairValues(const TOpenTypeFeatureSet& aSet) {
+  auto glyphs = [](const TGlyphClass* aClass) {
+    std::string text;
+    if (aClass)
+      for (const TGlyphContainer* glyph : aClass->fGlyphs) text += glyph->GetGlyphName() + " ";
+    return text;
+  };
+  auto values = [](const TGPOSValueLayers& aLayers) {
+    std::vector<std::string> layers;
+    for (int i = 0; i < aLayers.Count(); ++i) {
+      const TOTGPOSValue& v = aLayers[i].fValue;
+      layers.push_back(aLayers[i].fMaster->GetName() + ":" + std::to_string(v.fXPlacement) + " " +
+                       std::to_string(v.fYPlacement) + " " + std::to_string(v.fXAdvance) + " " +
+                       std::to_string(v.fYAdvance));
+    }
+    std::sort(layers.begin(), layers.end());
+    std::string text;
+    for (const std::string& layer : layers) text += layer + " ";
+    return text;
+  };
+  std::vector<std::string> pairs;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TGPOSPairLookupSub*>(aSet.fLookups[l]->SubTables()[s]))
+        for (int i = 0; i < sub->Items().Count(); ++i) {
+          const TGPOSPair& pair = *sub->Items()[i];
+          pairs.push_back(glyphs(pair.fClassFirst) + "|" + glyphs(pair.fClassSecond) + "|" +
+                          values(*pair.fLayersFirst) + "|" + values(*pair.fLayersSecond));
+        }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+TEST(FEAWriter, VariableKerningReadsBackMasterByMaster) {
+  const std::string path = SystemFont("truetype/inter-vf/Inter-roman.var.ttf");
+  ASSERT_FALSE(path.empty());
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  const std::vector<std::string> before = PairValues(font.GetFeatureSet());
+  ASSERT_GT(before.size(), 1000u);
+  std::string messages;
+  std::unique_ptr<TOpenTypeFeatureSet> again = CompileApart(font, WithoutUnreadBlocks(WriteFEA(font)), messages);
+  ASSERT_TRUE(again) << messages;
+  EXPECT_EQ(test::LineDifference(before, PairValues(*again)), "");
 }
 
 TEST(FEAWriter, SecondValueOfAPairCountsInEveryMaster) {

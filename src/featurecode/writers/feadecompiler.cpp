@@ -557,6 +557,7 @@ void TFEADecompiler::WriteMarkClass(TAnchorClass& aAnchorClass) {
   if (!font) return;
   TGlyphAnchors& anchors = font->GlyphAnchors();
   bool written = false;
+  std::vector<const TGlyphContainer*> members;
   const int count = font->GlyphCount();
   const std::string className = " @" + EscapeName(aAnchorClass.fName) + ";";
   for (int g = 0; g < count; ++g) {
@@ -564,12 +565,15 @@ void TFEADecompiler::WriteMarkClass(TAnchorClass& aAnchorClass) {
     TVarAnchorSet* set = anchors.FindAnchorSetMark(glyph, &aAnchorClass);
     if (!set) continue;
     WriteLine("markClass " + EscapeName(glyph->GetGlyphName()) + " " + AnchorText(set->Layers(), 0) + className);
+    members.push_back(glyph);
     written = true;
   }
   RequestEmptyLine();
   if (written && std::find(fActiveMarkClasses.begin(), fActiveMarkClasses.end(), &aAnchorClass) ==
-                     fActiveMarkClasses.end())
+                     fActiveMarkClasses.end()) {
     fActiveMarkClasses.push_back(&aAnchorClass);
+    fMarkClassGlyphs.emplace_back(&aAnchorClass, std::move(members));
+  }
 }
 
 void TFEADecompiler::WriteGlobalLookups() {
@@ -1113,6 +1117,24 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int) 
       continue;
     if (std::find(handled.begin(), handled.end(), anchorClass) != handled.end()) continue;
     handled.push_back(anchorClass);
+    // A mark class stands for every glyph with a mark anchor of its anchor
+    // class; a subtable that attaches only some of them reads back
+    // attaching all.
+    for (const auto& entry : fMarkClassGlyphs) {
+      if (entry.first != anchorClass) continue;
+      for (const TGlyphContainer* mark : entry.second) {
+        bool attached = false;
+        for (int q = 0; q < pairs.Count() && !attached; ++q)
+          attached = pairs[q]->fAnchorClass == anchorClass && pairs[q]->fMarkClass &&
+                     pairs[q]->fMarkClass->ContainsGlyph(mark);
+        if (!attached) {
+          AddWarning("The lookup " + (sub->fParent ? sub->fParent->Name() : std::string()) + " attaches " +
+                     "only some marks of @" + anchorClass->fName + " (not " + mark->GetGlyphName() +
+                     "); the text attaches all of them");
+          break;
+        }
+      }
+    }
     const std::string markPart = " mark @" + EscapeName(anchorClass->fName);
     for (TGlyphClass* baseClass : *sub->fBases) {
       if (!baseClass) continue;
@@ -1176,6 +1198,10 @@ void TFEADecompiler::WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, i
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0) continue;
+    if (item.Input().Count() == 1 && item.Input()[0] && sub->fParent &&
+        sub->fParent->GetLookupKind() == TLookupKind::lkLigature)
+      AddWarning("The ligature lookup " + sub->fParent->Name() + " holds a ligature of one glyph (" +
+                 ClassReference(*item.Input()[0], false) + "), which FEA writes as a single substitution");
     std::string line = "sub";
     for (TGlyphClass* input : item.Input()) line += " " + ClassText(input);
     line += " by";

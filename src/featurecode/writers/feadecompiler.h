@@ -198,6 +198,8 @@ private:
   uint16_t fActiveFlags = 0;
   const TGlyphClass* fActiveFilterClass = nullptr;
   std::vector<const TAnchorClass*> fActiveMarkClasses;
+  // The glyphs of each written mark class, by anchor class.
+  std::vector<std::pair<const TAnchorClass*, std::vector<const TGlyphContainer*>>> fMarkClassGlyphs;
   uint32_t fCurrentScript = 0;
   bool fScriptOpen = false;
   bool fLocationsBuilt = false;
