@@ -20,7 +20,9 @@
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "fontdata/gposvalues.h"
+#include "fontdata/opentypetags.h"
 #include "layout/featuresetlookup.h"
+#include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/opentypefeatureset.h"
@@ -293,6 +295,35 @@ TEST(FEAWriter, GlyphsPiecesAreTheDocumentsParts) {
   writer.GlyphsDecompileClass(*f.font.GetFeatureSet().fGlyphClasses.GetClassByName("X"), name, code);
   EXPECT_EQ(name, "X");
   EXPECT_EQ(code, "a-c");
+}
+
+TEST(FEAWriter, SubstitutionsOfOneFeatureShareAVariationBlock) {
+  TFEAWriterFont f;
+  ASSERT_EQ(CompileInto(f.font, "languagesystem DFLT dflt; lookup L1 { sub a by b; } L1; lookup L2 { sub c by d; } L2;"
+                                "feature rvrn { lookup L1; } rvrn;"),
+            "");
+  TOpenTypeFeatureSet& set = f.font.GetFeatureSet();
+  TOpenTypeFeature* from = set.fFeatures.FindByTag(OTTag("rvrn"));
+  ASSERT_TRUE(from);
+  TOpenTypeFeature* toFirst = set.AddVarFeature(OTTag("rvrn"));
+  TOpenTypeFeature* toSecond = set.AddVarFeature(OTTag("rvrn"));
+  toFirst->fLookups.Add(set.fLookups.FindByName("L2"));
+  toSecond->fLookups.Add(set.fLookups.FindByName("L1"));
+  toSecond->fLookups.Add(set.fLookups.FindByName("L2"));
+  auto variation = std::make_unique<TOpenTypeFeatureVariation>(&set);
+  // A condition whose axis the font lacks.
+  variation->fConditions.Add(std::make_unique<TVarCondition>(&set, nullptr, 0.0, 1.0));
+  variation->fSubstitutions.Add(std::make_unique<TVarFeatureSubstitution>(&set, from, toFirst));
+  variation->fSubstitutions.Add(std::make_unique<TVarFeatureSubstitution>(&set, from, toSecond));
+  set.fVariations.Add(std::move(variation));
+  set.fVariations.RebuildIds();
+  std::string warnings;
+  const std::string written = WriteFEA(f.font, &warnings);
+  EXPECT_NE(written.find("conditionset ConditionSet1 {\r\n} ConditionSet1;\r\n\r\nvariation rvrn ConditionSet1 { # "),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n    lookup L2;\r\n    lookup L1;\r\n} rvrn;\r\n"), std::string::npos) << written;
+  EXPECT_NE(warnings.find("without an axis"), std::string::npos) << warnings;
 }
 
 // --- bad names and data
