@@ -3,6 +3,7 @@
 //
 //   vf-fea check FONT FILE.fea
 //   vf-fea build FONT FILE.fea OUT
+//   vf-fea write FONT OUT.fea
 //
 // Reads FONT through the importer and compiles FILE.fea (UTF-8) as a
 // script against it on the compiler thread, run in this thread; include
@@ -16,6 +17,10 @@
 // last line on standard error is "peak: N KB", the process's own peak
 // resident size (VmHWM), which the parent's wait cannot tell apart from its
 // own resident size when the child stays smaller.
+//
+// write reads FONT the same way and writes its feature set as FEA to
+// OUT.fea; the writer's warnings go to standard error, one a line, each
+// behind "warning: ".
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,6 +29,7 @@
 #include <string>
 
 #include "featurecode/opentypecompilerthread.h"
+#include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
@@ -99,6 +105,31 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   return 0;
 }
 
+int VfFeaWrite(const std::string& aFont, const std::string& aOut) {
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(aFont, 0);
+  std::string warnings;
+  const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(
+      TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), std::filesystem::path(aFont).filename().string(), "",
+      &warnings);
+  std::ofstream out(aOut, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: can not be written\n", aOut.c_str());
+    return 1;
+  }
+  size_t start = 0;
+  while (start < warnings.size()) {
+    size_t end = warnings.find('\n', start);
+    if (end == std::string::npos) end = warnings.size();
+    std::fprintf(stderr, "warning: %s\n", warnings.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  std::printf("written: %s\n", aOut.c_str());
+  return 0;
+}
+
 void VfFeaReportPeak() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -110,13 +141,15 @@ void VfFeaReportPeak() {
 int main(int argc, char** argv) {
   vf::TMainThreadQueue::SetMainThread();
   const std::string command = argc > 1 ? argv[1] : "";
-  if (!((argc == 4 && command == "check") || (argc == 5 && command == "build"))) {
-    std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n       vf-fea build FONT FILE.fea OUT\n");
+  if (!((argc == 4 && (command == "check" || command == "write")) || (argc == 5 && command == "build"))) {
+    std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n       vf-fea build FONT FILE.fea OUT\n"
+                         "       vf-fea write FONT OUT.fea\n");
     return 2;
   }
   int exitCode = 1;
   try {
-    exitCode = VfFeaCompile(argv[2], argv[3], argc == 5 ? argv[4] : "");
+    exitCode = command == "write" ? VfFeaWrite(argv[2], argv[3])
+                                  : VfFeaCompile(argv[2], argv[3], argc == 5 ? argv[4] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

@@ -1,0 +1,209 @@
+// TFEADecompiler: writes a feature set as an FEA feature file that our FEA
+// reader (and, for fonts without variable values, other FEA compilers) read
+// back.
+//
+// Usage analysis decides where each lookup goes: a lookup used in exactly
+// one place is written inline there (as bare rules when it is the only
+// lookup of its list, else as a named block), a lookup used in several
+// places, nowhere, as a nested lookup or by a feature variation is written
+// once in "Global lookup definitions" and referred to by name. Lookups that
+// every language system of a feature uses are written once at the top of the
+// feature; a language that holds all of its script's default-language
+// lookups includes them, any other excludes them.
+//
+// What the reader could not read back is left out or commented out with a
+// warning (Warnings()): empty named classes and the rules that use them,
+// values of a master without a named location, lookups of an unknown kind or
+// unresolved extension lookups (written as a block holding a comment).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "featurecode/writers/abstractdecompiler.h"
+#include "layout/featuresetlookup.h"
+#include "layout/opentypefeature.h"
+
+namespace vf {
+
+class TAnchorClass;
+class TFontContainer;
+class TFontMaster;
+class TGlyphClass;
+class TGlyphContainer;
+class TGlyphClassReferenceList;
+class TGPOSValueLayers;
+class TVarAnchorLayers;
+class TContextRule;
+
+enum class TLookupExposure : uint8_t { leStandalone, leInlineSingle, leInlineMultiple };
+
+class TScriptLanguageUsage : public TObjectEx {
+public:
+  TScriptLanguageUsage(uint32_t aScript, uint32_t aLanguage)
+      : fScript(aScript), fLanguage(aLanguage), fIsDefault(aLanguage == 0) {}
+  std::string ClassName() const override { return "TScriptLanguageUsage"; }
+  uint32_t fScript;
+  uint32_t fLanguage;
+  TLookupList fLookups;
+  bool fIsDefault;
+  bool fIncludeDefault = true;
+  void ReferenceLookups();
+};
+
+class TScriptLanguageUsageList {
+public:
+  std::vector<std::unique_ptr<TScriptLanguageUsage>> fItems;
+  TScriptLanguageUsage* Find(uint32_t aScript, uint32_t aLanguage) const;
+  TScriptLanguageUsage& Force(uint32_t aScript, uint32_t aLanguage);
+  // Scripts DFLT, latn, then the others by tag; the default language first,
+  // then the languages by tag.
+  void SortByFea();
+  void CalcIncludeDefault();
+};
+
+class TFeatureUsage : public TObjectEx {
+public:
+  explicit TFeatureUsage(uint32_t aTag) : fFeature(aTag) {}
+  std::string ClassName() const override { return "TFeatureUsage"; }
+  uint32_t fFeature;
+  TScriptLanguageUsageList fUsageList;
+  TLookupList fMutualLookups;
+  int fLowestLookupId = -1;
+  void IncludeLookup(const TOpenTypeFeatureLanguage& aLanguage, TAbstractFeatureSetLookup* aLookup);
+  void CalcUsage(const TLanguageSystems& aLanguageSystems);
+  void ReferenceLookups();
+};
+
+class TFeatureLanguageUsageList {
+public:
+  std::vector<std::unique_ptr<TFeatureUsage>> fItems;
+  TFeatureUsage& ForceFeature(uint32_t aTag);
+  void AddLookupUsage(uint32_t aTag, const TOpenTypeFeatureLanguage& aLanguage, TAbstractFeatureSetLookup* aLookup);
+  void SortByLookupId();
+  void CalcUsage(const TLanguageSystems& aLanguageSystems);
+  void ReferenceLookups();
+};
+
+struct TFontLocation {
+  std::string fName;
+  std::string fLocation;
+  TFontMaster* fMaster = nullptr;
+};
+
+class TFontLocations {
+public:
+  std::vector<TFontLocation> fItems;
+  void AddLocation(const std::string& aName, const std::string& aLocation, TFontMaster* aMaster);
+  // "UNKNOWN" for a master without a location.
+  std::string ByMaster(const TFontMaster* aMaster) const;
+  TFontMaster* ByName(const std::string& aName) const;
+  bool HasName(const std::string& aName) const;
+  // The name, or the name followed by 1, 2, 3 ..., the first not yet used.
+  std::string ForceUnique(const std::string& aName) const;
+  void PrettySort();
+};
+
+class TFEADecompiler : public TAbstractOpenTypeDecompiler {
+public:
+  TFEADecompiler(TOpenTypeFeatureSet* aFeatureSet, const std::string& aFontName, const std::string& aCopyright);
+  ~TFEADecompiler() override;
+  std::string ClassName() const override { return "TFEADecompiler"; }
+
+  TFeatureLanguageUsageList& FeaturesAll() { return fFeaturesAll; }
+  TLookupList& GlobalLookups() { return fGlobalLookups; }
+
+  // A name as FEA text: a keyword (in any letter case) behind a backslash,
+  // anything else trimmed with blanks as "_".
+  static std::string EscapeName(const std::string& aText);
+  std::string ClassReference(const TGlyphClass& aClass, bool aForce) const;
+  std::string ClassContentText(const TGlyphClass& aClass) const;
+
+  // --- the pieces the Glyphs source writer asks for
+  void GlyphsPrepare();
+  void GlyphsDecompileLanguagesystems(std::string& aCode);
+  void GlyphsDecompileGlobalClasses(std::string& aCode);
+  void GlyphsDecompileGlobalMarks(std::string& aCode);
+  void GlyphsDecompileGlobalLookups(std::string& aCode);
+  void GlyphsDecompileFeature(TFeatureUsage& aFeatureUsage, std::string& aCode);
+  void GlyphsDecompileClass(const TGlyphClass& aClass, std::string& aName, std::string& aCode) const;
+
+protected:
+  void EndLookup(TAbstractFeatureSetLookup& aLookup) override;
+  void BeginLookup(TAbstractFeatureSetLookup& aLookup) override;
+  void BeginSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  bool WriteLookupDirect(TAbstractFeatureSetLookup& aLookup) override;
+  void WriteSinglePos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WritePairPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteCursivePos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteContextPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteAlternateSubst(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteContextSubst(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteReverseSubst(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void WriteFeatureSet() override;
+
+private:
+  void PrepareUsage();
+  void AddGlobalLookup(TAbstractFeatureSetLookup* aLookup);
+  void BuildLocations();
+  void WriteHeader();
+  void WriteHeading(const std::string& aTitle);
+  void WriteLocations();
+  void WriteLanguageSystems();
+  std::string LanguageSystemText(const TOpenTypeFeatureLanguage& aLanguage) const;
+  void WriteGlobalClasses();
+  void WriteMarkClasses();
+  void WriteMarkClass(TAnchorClass& aAnchorClass);
+  void WriteGlobalLookups();
+  void WriteFeatures();
+  void WriteFeatureBody(TFeatureUsage& aUsage);
+  void WriteFeatureParameters(uint32_t aTag);
+  void WriteNameRecord(const std::string& aKeyword, int32_t aLanguageID, const std::string& aText);
+  void SwitchScript(uint32_t aScript);
+  void CloseScript();
+  void WriteLookupList(const TLookupList& aLookups);
+  void WriteVariations();
+  void WriteGDEF();
+  void WriteLookupFlags(const TAbstractFeatureSetLookup& aLookup);
+  void ResetActiveFlags();
+  // A statement line; commented out (with a warning) when it names an empty
+  // class.
+  void WriteStatement(const std::string& aText);
+  void WriteContextStatement(const TContextRule& aRule, const char* aKeyword);
+  std::string ClassText(const TGlyphClass* aClass);
+  std::string ValueText(const TGPOSValueLayers& aValue);
+  std::string VariableList(const TGPOSValueLayers& aValue, int aField);
+  std::string AnchorText(const TVarAnchorLayers& aLayers, int aComponent);
+  // The entry of a master in a variable list: " @name:"; false (with a
+  // warning) when the master has no named location.
+  bool LocationPrefix(const TFontMaster* aMaster, std::string& aText);
+  TFontContainer* Font() const;
+  bool IsEmptyNamedClass(const TGlyphClass* aClass) const;
+
+  TFontLocations fLocations;
+  TLanguageSystems fLanguageSystems;
+  TFeatureLanguageUsageList fFeaturesAll;
+  std::vector<uint32_t> fFeaturesGPOS;
+  std::vector<uint32_t> fFeaturesGSUB;
+  TLookupList fLookupsGSUB;
+  TLookupList fLookupsGPOS;
+  TLookupList fGlobalLookups;
+  uint32_t fActiveFeature = 0;
+  bool fIsVertical = false;
+  TLookupExposure fInline = TLookupExposure::leStandalone;
+  uint16_t fActiveFlags = 0;
+  const TGlyphClass* fActiveFilterClass = nullptr;
+  std::vector<const TAnchorClass*> fActiveMarkClasses;
+  // The glyphs of each written mark class, by anchor class.
+  std::vector<std::pair<const TAnchorClass*, std::vector<const TGlyphContainer*>>> fMarkClassGlyphs;
+  uint32_t fCurrentScript = 0;
+  bool fScriptOpen = false;
+  bool fLocationsBuilt = false;
+  bool fStatementUsesEmptyClass = false;
+};
+
+}  // namespace vf
