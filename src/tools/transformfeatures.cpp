@@ -300,7 +300,8 @@ void TBaseTransformFeature::Perform(TFontContainer& aFontContainer, int32_t aGly
   TGlyphLayers& layers = glyph.Layers();
   switch (aTarget) {
     case TSelectionTarget::stActiveLayer:
-      if (TGlyphLayerMaster* layer = layers.FindByLayer(aLayer)) RunOnLayer(aFontContainer, glyph, *layer);
+      if (TGlyphLayerMaster* layer = aLayer ? layers.FindByLayer(aLayer) : nullptr)
+        RunOnLayer(aFontContainer, glyph, *layer);
       break;
     case TSelectionTarget::stAllLayers:
       for (int32_t i = 0; i < layers.Count(); ++i) RunOnLayer(aFontContainer, glyph, layers.Items(i));
