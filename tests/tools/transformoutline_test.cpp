@@ -194,9 +194,10 @@ TEST(TransformOutline, OnOffCurveJoinAndRound) {
   EXPECT_EQ(e.Outline().Elements().Count(), 0);
 }
 
-TEST(TransformOutline, ActiveLayerWithoutALayerDoesNothing) {
+TEST(TransformOutline, PerformRunsOnTheLayersTheTargetNames) {
   TBoxFont f;
-  f.Font.FontMasters().DefaultMaster()->SetVisible(true);
+  TFontMaster* master = f.Font.FontMasters().DefaultMaster();
+  master->SetVisible(false);
   TTransformFeatureOutlineMove move;
   move.SetHorizontal(10);
   move.Perform(f.Font, f.Index, TSelectionTarget::stActiveLayer, nullptr);
@@ -204,7 +205,12 @@ TEST(TransformOutline, ActiveLayerWithoutALayerDoesNothing) {
   move.Perform(f.Font, f.Index, TSelectionTarget::stGlyphs, nullptr);
   EXPECT_DOUBLE_EQ(f.Ink().Left, 40);
   move.Perform(f.Font, f.Index, TSelectionTarget::stVisibleLayers, nullptr);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 40);  // the master is hidden
+  master->SetVisible(true);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stVisibleLayers, nullptr);
   EXPECT_DOUBLE_EQ(f.Ink().Left, 50);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stActiveLayer, master);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 60);
   EXPECT_THROW(move.Perform(f.Font, f.Font.Count()), Exception);
 }
 
