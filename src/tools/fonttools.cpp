@@ -2,14 +2,8 @@
 
 #include <utility>
 
-#include "font/fontcontainer.h"
-#include "font/glyphcontainer.h"
 #include "foundation/format.h"
 #include "foundation/progressthread.h"
-#include "outline/glyphlayer.h"
-#include "outline/glyphlayerlist.h"
-#include "outline/outlinebase.h"
-#include "outline/outlinemetrics.h"
 
 namespace vf {
 
@@ -23,23 +17,6 @@ std::unique_ptr<TFontTools>& ToolsInUse() {
   static std::unique_ptr<TFontTools> tools = std::make_unique<TFontTools>();
   return tools;
 }
-
-// Scales every layer of the glyph, outline and advances, around the fixed
-// point (the only kind of centre this transform knows).
-class TBuiltInOutlineScale : public TTransformFeatureOutlineScale {
-public:
-  void Perform(TFontContainer& aFontContainer, int32_t aGlyphIndex) override {
-    TGlyphLayers& layers = aFontContainer.Items(aGlyphIndex)->Layers();
-    const double x = fHorizontal / 100.0, y = fVertical / 100.0;
-    for (int32_t i = 0; i < layers.Count(); ++i) {
-      TGlyphLayerMaster& layer = layers.Items(i);
-      layer.Outline().DoTransformScale(x, y, fAroundPoint);
-      TOutlineMetrics& metrics = layer.Metrics();
-      metrics.InitAW(metrics.ValueAW() * x);
-      metrics.InitAH(metrics.ValueAH() * y);
-    }
-  }
-};
 
 }  // namespace
 
@@ -90,7 +67,7 @@ std::unique_ptr<TProgressThreadEx> TFontTools::NewTransformationThread(TTrueType
 }
 
 std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransform() {
-  return std::make_unique<TBuiltInOutlineScale>();
+  return std::make_unique<TTransformFeatureOutlineScale>();
 }
 
 bool TFontTools::RunOpticalMetrics(TFontContainer&, const TBaseLayer*, const TOpticalMetricsOptions&,

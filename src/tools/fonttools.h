@@ -14,6 +14,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
+#include "tools/transformoutline.h"
 
 namespace vf {
 
@@ -31,25 +32,6 @@ class TVellumforgeProject;
 
 // A tool that this build does not provide.
 class EFontToolNotAvailable : public Exception { using Exception::Exception; };
-
-// The outline-scale transform: scales a glyph's outlines by percentages
-// around (0, 0), or around a fixed point.
-class TTransformFeatureOutlineScale {
-public:
-  virtual ~TTransformFeatureOutlineScale() = default;
-  // 2: around the fixed point given to SetAroundPoint ((0, 0) unless set).
-  void SetAroundType(int32_t aAroundType) { fAroundType = aAroundType; }
-  void SetAroundPoint(const TCoordinatePoint& aPoint) { fAroundPoint = aPoint; }
-  void SetHorizontal(double aPercent) { fHorizontal = aPercent; }
-  void SetVertical(double aPercent) { fVertical = aPercent; }
-  virtual void Perform(TFontContainer& aFontContainer, int32_t aGlyphIndex) = 0;
-
-protected:
-  int32_t fAroundType = 0;
-  TCoordinatePoint fAroundPoint{0, 0};
-  double fHorizontal = 100;
-  double fVertical = 100;
-};
 
 // The optical side bearings of one character.
 struct TCharMetrics {
@@ -201,7 +183,7 @@ public:
   // and records into the job's stream.
   virtual std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
                                                                      TTransformationJob& aJob);
-  // The built-in transform scales each layer's outline and advances.
+  // The outline scale step, which the font conversion runs on every glyph.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
   // Runs the optical side-bearing engine for the font at aLayer under the
   // modal progress dialog ("Generating kerning") and fills aList; false when

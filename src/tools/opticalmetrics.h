@@ -1,0 +1,197 @@
+// The optical metrics engine: rasterizes the glyphs of one layer at 200
+// pixels per em, keeps each glyph's left and right side profiles (the first
+// and last ink pixel of every raster row), and finds for a pair of glyphs by
+// bisection the offset at which the white between the first glyph's right
+// profile and the second glyph's left profile reaches the glyph spacing
+// factor. Rasters are cached per glyph and pairs per glyph pair; neither
+// follows changes of the font (Clear does).
+//
+// An engine serves one font and one layer, on one thread at a time; a
+// drawing engine must be installed (platform/drawing.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/fontdatatypes.h"
+#include "foundation/exceptions.h"
+#include "platform/drawing.h"
+
+namespace vf {
+
+class TFontContainer;
+class TBaseLayer;
+class TBaseLayerInstance;
+
+// A font the engine cannot measure (units per em of 0, a raster too large).
+class EOpticalMetricsError : public Exception { using Exception::Exception; };
+
+using TProgressEvent = std::function<void(void* aSender, const std::string& aAction, double aProgress)>;
+using TCheckTerminatedEvent = std::function<void(void* aSender, bool& aDoTerminate)>;
+
+struct TRasterPoint {
+  int32_t X = 0;  // column
+  int32_t Y = 0;  // row, 0 at the top
+};
+
+struct TCloseByInfo {
+  bool Found = false;
+  TRasterPoint Coordinate;  // the nearest edge pixel of the other glyph
+  double Distance = 0;      // pixels
+  double Angle = 0;         // not filled
+};
+
+class TEdgeInfo {
+public:
+  TRasterPoint Coordinate;
+  TCloseByInfo CloseBy;
+
+  void Reset() { CloseBy.Found = false; }
+  // Keeps aOther when nothing is kept yet or aDistance is strictly smaller.
+  void ProcessMatch(const TEdgeInfo& aOther, double aDistance);
+  bool FoundBetween(double aMinDist, double aMaxDist) const {
+    return CloseBy.Found && aMinDist <= CloseBy.Distance && CloseBy.Distance < aMaxDist;
+  }
+};
+
+using TSideCoordinateList = std::vector<TEdgeInfo>;
+
+struct TPairMetrics {
+  bool Found = false;
+  int32_t KernValue = 0;
+  uint32_t Counter = 0;         // not filled
+  uint32_t IterationCount = 0;  // not filled
+};
+
+// The profiles of one glyph.
+class TCharacterRaster {
+public:
+  TCharacterRaster(int32_t aGlyphIndex, int32_t aUnitsPerEm);
+
+  int32_t GlyphIndex() const { return fGlyphIndex; }
+  int32_t UnitsPerEm() const { return fUnitsPerEm; }
+  int32_t ActualHeight() const { return fActualHeight; }
+  int32_t CharWidth() const { return fCharWidth; }
+  double OutlineWidth() const { return fOutlineWidth; }
+  double Symmetric() const { return fSymmetric; }
+  const TSideCoordinateList& SideCoordinatesLeft() const { return fSideCoordinatesLeft; }
+  const TSideCoordinateList& SideCoordinatesRight() const { return fSideCoordinatesRight; }
+
+  void Clear();
+  // Draws the glyph's layer at aLayer into aBitmap (aHeight rows, aScaleFactor
+  // pixels per unit), then Build.
+  void PrepareOutline(TFontContainer& aFontContainer, const TBaseLayer* aLayer, TBitmap& aBitmap, int32_t aHeight,
+                      double aScaleFactor);
+  // Takes the size, scans the profiles and scores the symmetry.
+  void Build(const TBitmap& aBitmap);
+  // Self is the left glyph, aChar the right one.
+  TPairMetrics CalculateOpticalDistance(TCharacterRaster& aChar, double aScaleFactor, double aFaultFactor1);
+
+private:
+  struct TMeasure {
+    bool Found = false;
+    double Value = 0;
+  };
+  TMeasure MeasureAt(TCharacterRaster& aChar, double aScaleFactor, double aGap);
+
+  int32_t fGlyphIndex;
+  int32_t fUnitsPerEm;
+  int32_t fActualHeight = 0;
+  int32_t fCharWidth = 0;
+  double fOutlineWidth = 0;
+  double fSymmetric = 0;
+  std::vector<int32_t> fExtremesLeft, fExtremesRight;
+  TSideCoordinateList fSideCoordinatesLeft;
+  TSideCoordinateList fSideCoordinatesRight;
+};
+
+struct TKernPair {
+  bool Found = false;
+  int32_t CodePointLeft = 0;
+  int32_t CodePointRight = 0;
+  int32_t GlyphIndexLeft = -1;
+  int32_t GlyphIndexRight = -1;
+  int32_t Value = 0;  // the optical distance in font units; 0 when not found
+};
+
+class TOpticalMetrics {
+public:
+  static constexpr int32_t kRasterHeight = 400;
+
+  // Raises EOpticalMetricsError for a font whose units per em are not positive.
+  TOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer);
+  ~TOpticalMetrics();
+  TOpticalMetrics(const TOpticalMetrics&) = delete;
+  TOpticalMetrics& operator=(const TOpticalMetrics&) = delete;
+
+  TFontContainer& FontContainer() const { return fFontContainer; }
+  void Clear();
+  // Ensures a raster for the glyph; nothing for -1 or a cached one. An index
+  // outside the font raises the glyph list's range error.
+  void BuildChar(int32_t aGlyphIndex);
+  // The cached raster of the glyph, or nullptr.
+  TCharacterRaster* RasterOf(int32_t aGlyphIndex) const;
+  // The cached or newly measured pair; never nullptr, owned by the engine.
+  TKernPair* KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_t aGlyphIndex2, int32_t aUnicodeValue1,
+                                     int32_t aUnicodeValue2);
+  // nullptr when a code point has no glyph (or, with UseBaseGlyphMetrics, a
+  // glyph has no layer for the engine's layer).
+  TKernPair* KernValueOfChars(int32_t aUnicodeValue1, int32_t aUnicodeValue2);
+
+  int32_t RasterHeight() const { return fBitmapHeight; }
+  // Always 400 rows at 200 pixels per em; the caches are kept.
+  void SetRasterHeight(int32_t aValue);
+  double ScaleFactor() const { return fScaleFactor; }
+  double UpemPerc() const { return fUpemPerc; }
+  void SetUpemPerc(double aValue);
+  double MarginPerc() const { return fMarginPerc; }
+  void SetMarginPerc(double aValue);
+  double FaultFactor1() const { return fFaultFactor1; }
+  void SetFaultFactor1(double aValue);
+  double FaultFactor2() const { return fFaultFactor2; }
+  void SetFaultFactor2(double aValue);
+  int32_t Figures() const { return fFigures; }
+  void SetFigures(int32_t aValue) { fFigures = aValue; }
+  bool UseBaseGlyphMetrics() const { return fUseBaseGlyphMetrics; }
+  void SetUseBaseGlyphMetrics(bool aValue) { fUseBaseGlyphMetrics = aValue; }
+  bool ExcludeLowerUpper() const { return fExcludeLowerUpper; }
+  void SetExcludeLowerUpper(bool aValue) { fExcludeLowerUpper = aValue; }
+  bool ExcludeLowerLower() const { return fExcludeLowerLower; }
+  void SetExcludeLowerLower(bool aValue) { fExcludeLowerLower = aValue; }
+  int32_t TrimValue() const { return fTrimValue; }
+  void SetTrimValue(int32_t aValue) { fTrimValue = aValue; }
+  const TProgressEvent& ProgressEvent() const { return fProgressEvent; }
+  void SetProgressEvent(TProgressEvent aValue) { fProgressEvent = std::move(aValue); }
+  const TCheckTerminatedEvent& CheckTerminatedEvent() const { return fCheckTerminatedEvent; }
+  void SetCheckTerminatedEvent(TCheckTerminatedEvent aValue) { fCheckTerminatedEvent = std::move(aValue); }
+  int32_t PairCount() const { return static_cast<int32_t>(fKerningPairs.size()); }
+  int32_t RasterCount() const { return static_cast<int32_t>(fCharacterRasterObjectList.size()); }
+
+private:
+  void ClearPairs() { fKerningPairs.clear(); }
+  TKernPair* CachedPair(int32_t aGlyphIndex1, int32_t aGlyphIndex2) const;
+
+  TFontContainer& fFontContainer;
+  std::unique_ptr<TBaseLayerInstance> fLayerInstance;
+  std::vector<std::unique_ptr<TKernPair>> fKerningPairs;
+  int32_t fBitmapHeight = kRasterHeight;
+  double fScaleFactor = 0;
+  double fUpemPerc = 0.27;
+  double fMarginPerc = 0.08;
+  double fFaultFactor1 = 0.0;
+  double fFaultFactor2 = 0.3;
+  TProgressEvent fProgressEvent;
+  TCheckTerminatedEvent fCheckTerminatedEvent;
+  int32_t fFigures = 0;
+  bool fUseBaseGlyphMetrics = false;
+  bool fExcludeLowerUpper = false;
+  int32_t fTrimValue = 0;
+  bool fExcludeLowerLower = false;
+  std::vector<std::unique_ptr<TCharacterRaster>> fCharacterRasterObjectList;
+  TBitmap fBitmap;
+};
+
+}  // namespace vf

@@ -1,0 +1,360 @@
+// The outline geometry steps: the stated cases on small glyphs, and on every
+// glyph of DejaVu Sans against fontTools' TransformPointPen with the same
+// matrix and python3-booleanoperations' union for Join Contours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "geometry/contour.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "outline/outlinemetrics.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/contourarea.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "tools/transformoutline.h"
+#include "variation/fontmasters.h"
+
+namespace vf {
+namespace {
+
+void AddBox(TOutlineBase& aOutline, double aLeft, double aBottom, double aRight, double aTop,
+            TBezierCurve aCurve = TBezierCurve::bcQuadraticTTF) {
+  TContour& c = aOutline.Elements().AddPath(aCurve)->Contour();
+  c.AddNewPointDouble(aLeft, aBottom, true);
+  c.AddNewPointDouble(aLeft, aTop, true);
+  c.AddNewPointDouble(aRight, aTop, true);
+  c.AddNewPointDouble(aRight, aBottom, true);
+  aOutline.Changed();
+}
+
+// A font of one glyph: a box from (40, 0) to (140, 100), bearings 40 and 60.
+struct TBoxFont {
+  TBoxFont() {
+    Font.Init(false, 8);
+    Glyph = Font.AddGlyph();
+    Index = Font.Count() - 1;
+    Glyph->SetName("box");
+    AddBox(Outline(), 40, 0, 140, 100);
+    Layer().Metrics().InitSB(40, 60);
+  }
+  TGlyphLayerMaster& Layer() { return *Glyph->Layers().DefaultMaster(); }
+  TOutlineBase& Outline() { return Layer().Outline(); }
+  TDoubleRect Ink() { return Outline().BoundingBoxInk(); }
+  TContour& Contour(int i = 0) { return *Outline().Elements().OutlineContours().at(static_cast<size_t>(i)); }
+  void Run(TBaseTransformFeature& aStep) { aStep.Perform(Font, Index); }
+  TFontContainer Font;
+  TGlyphContainer* Glyph = nullptr;
+  int32_t Index = 0;
+};
+
+TEST(TransformOutline, PositionMovesTheChosenCornerToTheGivenPlace) {
+  TBoxFont f;
+  f.Outline().MoveOutline(-20, 0);  // ink from x = 20
+  TTransformFeatureOutlinePosition position;
+  position.SetCoverage(1);
+  position.SetAroundCorner(TCornerKind::ckLeftBottom);
+  position.SetHorizontal(50);
+  position.SetVertical(999);
+  f.Run(position);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 50);
+  EXPECT_DOUBLE_EQ(f.Ink().Top, 0);  // the lower edge: not moved vertically
+}
+
+TEST(TransformOutline, RotateTurnsAboutTheFixedPointAndLeavesComponents) {
+  TBoxFont f;
+  TGlyphContainer* other = f.Font.AddGlyph();
+  AddBox(other->Layers().DefaultMaster()->Outline(), 0, 0, 10, 10);
+  TCompositeMember& member = f.Outline().Elements().AddComponent()->Component();
+  member.SetGlyph(other);
+  member.SetMatrix({1, 0, 300, 0, 1, 0, 0, 0, 1});
+  f.Contour().AddNewPointDouble(100, 0, true);
+  TTransformFeatureOutlineRotate rotate;
+  rotate.SetAngle(-90);  // typed as 90
+  rotate.SetAroundType(2);
+  f.Run(rotate);
+  const TTrueTypePoint* p = f.Contour()[f.Contour().Count() - 1];
+  EXPECT_NEAR(p->Coordinate.X, 0, 1e-9);
+  EXPECT_NEAR(p->Coordinate.Y, 100, 1e-9);
+  EXPECT_EQ(member.GetMatrix()[2], 300);
+  EXPECT_EQ(rotate.ToFullString(), "Rotate 90.00 deg. (0, 0)");
+}
+
+TEST(TransformOutline, ScaleAndMirrorSetTheBearings) {
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TBaseTransformFeature>()> Step;
+    int Lsb, Rsb;
+    double InkWidth, InkHeight;
+  };
+  const TCase cases[] = {
+      {"scale 50 % preserving",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineScale>();
+         s->SetAroundType(1);
+         s->SetHorizontal(50);
+         s->SetVertical(50);
+         s->SetPreserveBearings(true);
+         return s;
+       },
+       40, 60, 50, 50},
+      {"scale 50 %",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineScale>();
+         s->SetAroundType(1);
+         s->SetHorizontal(50);
+         s->SetVertical(50);
+         return s;
+       },
+       20, 30, 50, 50},
+      {"scale each contour",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineScale>();
+         s->SetAroundType(3);
+         s->SetHorizontal(200);
+         s->SetPreserveBearings(true);
+         return s;
+       },
+       40, 60, 200, 100},
+      {"mirror horizontal", [] { return std::make_unique<TTransformFeatureOutlineMirror>(); }, 60, 40, 100, 100},
+      {"mirror vertical",
+       [] {
+         auto m = std::make_unique<TTransformFeatureOutlineMirror>();
+         m->SetHorizontal(false);
+         m->SetVertical(true);
+         return m;
+       },
+       40, 60, 100, 100},
+  };
+  for (const TCase& c : cases) {
+    TBoxFont f;
+    f.Layer().Metrics().InitSB(40, 60);
+    f.Run(*c.Step());
+    EXPECT_EQ(f.Layer().Metrics().IntValueLSB(), c.Lsb) << c.Name;
+    EXPECT_EQ(f.Layer().Metrics().IntValueRSB(), c.Rsb) << c.Name;
+    EXPECT_DOUBLE_EQ(f.Ink().Right - f.Ink().Left, c.InkWidth) << c.Name;
+    EXPECT_DOUBLE_EQ(f.Ink().Bottom - f.Ink().Top, c.InkHeight) << c.Name;
+  }
+}
+
+TEST(TransformOutline, SkewAnglesAreLimitedWhenApplied) {
+  const struct {
+    double Angle, Applied;
+  } cases[] = {{350, -10}, {85, 80}, {-100, -80}, {20, 20}};
+  for (const auto& c : cases) {
+    TBoxFont f;
+    TTransformFeatureOutlineSkew skew;
+    skew.SetAroundType(2);
+    skew.ReadXMLProperties(pugi::xml_node());  // no properties: the angle stays as stored below
+    pugi::xml_document doc;
+    doc.load_string(("<s><Horizontal3>" + std::to_string(c.Angle) + "</Horizontal3></s>").c_str());
+    skew.ReadXMLProperties(doc.child("s"));
+    f.Run(skew);
+    // The box's corner (40, 100) moves by tan(angle) x 100.
+    const TTrueTypePoint* p = f.Contour()[1];
+    EXPECT_NEAR(p->Coordinate.X, 40 + std::tan(c.Applied * std::numbers::pi / 180) * 100, 1e-9) << c.Angle;
+    EXPECT_NEAR(p->Coordinate.Y, 100, 1e-9) << c.Angle;
+  }
+}
+
+TEST(TransformOutline, OnOffCurveJoinAndRound) {
+  TBoxFont f;
+  AddBox(f.Outline(), 0, 0, 10, 10, TBezierCurve::bcCubicCFF);
+  TTransformFeatureOutlineOnOffCurve off;
+  f.Run(off);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(f.Contour(0)[i]->OnCurve);
+    EXPECT_TRUE(f.Contour(1)[i]->OnCurve);
+  }
+  // Two overlapping squares become one contour.
+  TBoxFont j;
+  AddBox(j.Outline(), 90, 50, 190.4, 150.6);
+  TTransformFeatureOutlineJoinContours join;
+  j.Run(join);
+  ASSERT_EQ(j.Outline().Elements().OutlineContours().size(), 1u);
+  EXPECT_NEAR(std::fabs(test::SignedArea(j.Contour())), 10000 + 100.4 * 100.6 - 2500, 1e-6);
+  TTransformFeatureOutlineRound round;
+  j.Run(round);
+  for (int i = 0; i < j.Contour().Count(); ++i)
+    EXPECT_EQ(j.Contour()[i]->Coordinate.X, std::round(j.Contour()[i]->Coordinate.X));
+  // Nothing to unite: the layer is left alone.
+  TBoxFont e;
+  e.Outline().Elements().ClearPaths();
+  e.Run(join);
+  EXPECT_EQ(e.Outline().Elements().Count(), 0);
+}
+
+TEST(TransformOutline, PerformRunsOnTheLayersTheTargetNames) {
+  TBoxFont f;
+  TFontMaster* master = f.Font.FontMasters().DefaultMaster();
+  master->SetVisible(false);
+  TTransformFeatureOutlineMove move;
+  move.SetHorizontal(10);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stActiveLayer, nullptr);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 40);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stGlyphs, nullptr);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 40);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stVisibleLayers, nullptr);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 40);  // the master is hidden
+  master->SetVisible(true);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stVisibleLayers, nullptr);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 50);
+  move.Perform(f.Font, f.Index, TSelectionTarget::stActiveLayer, master);
+  EXPECT_DOUBLE_EQ(f.Ink().Left, 60);
+  EXPECT_THROW(move.Perform(f.Font, f.Font.Count()), Exception);
+}
+
+// fontTools transforms the glyph as the glyf table stores it; for each line
+// "kind name x y x y ..." of ours it prints the glyphs that differ. Scale
+// and mirror may add one horizontal shift per glyph (the bearings).
+const char* kTransformScript = R"PY(
+import math, sys
+from fontTools.ttLib import TTFont
+from fontTools.misc.transform import Transform
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import RecordingPen, RecordingPointPen, replayRecording
+from fontTools.pens.transformPen import TransformPointPen
+font = TTFont(sys.argv[1]); glyf = font['glyf']
+bad = []; seen = 0
+for line in open(sys.argv[2]):
+    kind, name, *rest = line.split()
+    ours = [(float(rest[i]), float(rest[i + 1])) for i in range(0, len(rest), 2)]
+    if kind == 'rotate': t = Transform().translate(37, -11).rotate(math.radians(30)).translate(-37, 11)
+    elif kind == 'skew': t = Transform().translate(37, -11).skew(math.radians(20), math.radians(-5)).translate(-37, 11)
+    elif kind == 'scale': t = Transform().scale(0.625, 1.5)
+    else:
+        # The ink box: lone points and lines (markers some glyphs carry) have no ink.
+        rec = RecordingPen(); glyf[name].draw(rec, glyf); b = BoundsPen(glyf); contour = []
+        for op in rec.value:
+            contour.append(op)
+            if op[0] in ('closePath', 'endPath'):
+                if sum(len(o[1]) for o in contour) > 2: replayRecording(contour, b)
+                contour = []
+        if b.bounds is None: seen += 1; continue  # no ink at all
+        cx, cy = (b.bounds[0] + b.bounds[2]) / 2, (b.bounds[1] + b.bounds[3]) / 2
+        t = Transform().translate(cx, cy).scale(-1, -1).translate(-cx, -cy)
+    rec = RecordingPointPen()
+    glyf[name].drawPoints(TransformPointPen(rec, t), glyf)
+    peer = [v[1][0] for v in rec.value if v[0] == 'addPoint']
+    seen += 1
+    if len(peer) != len(ours): bad.append((kind, name, 'count')); continue
+    dx = ours[0][0] - peer[0][0] if kind in ('scale', 'mirror') else 0
+    off = max(max(abs(o[0] - p[0] - dx), abs(o[1] - p[1])) for o, p in zip(ours, peer))
+    if off > 0.001: bad.append((kind, name, round(off, 4)))
+print('OK %d' % seen if not bad else 'BAD %d %r' % (len(bad), bad[:3] + bad[-3:]))
+)PY";
+
+std::unique_ptr<TBaseTransformFeature> PeerStep(const std::string& aKind) {
+  if (aKind == "rotate") {
+    auto s = std::make_unique<TTransformFeatureOutlineRotate>();
+    s->SetAroundType(2);
+    s->SetAroundPoint({37, -11});
+    s->SetAngle(-30);
+    return s;
+  }
+  if (aKind == "skew") {
+    auto s = std::make_unique<TTransformFeatureOutlineSkew>();
+    s->SetAroundType(2);
+    s->SetAroundPoint({37, -11});
+    s->SetHorizontal(20);
+    s->SetVertical(5);
+    return s;
+  }
+  if (aKind == "scale") {
+    auto s = std::make_unique<TTransformFeatureOutlineScale>();
+    s->SetAroundType(2);
+    s->SetHorizontal(62.5);
+    s->SetVertical(150);
+    return s;
+  }
+  auto m = std::make_unique<TTransformFeatureOutlineMirror>();
+  m->SetVertical(true);
+  return m;
+}
+
+TEST(TransformOutline, DejaVuSansAgreesWithFontToolsTransformPen) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is needed";
+  test::TScratch scratch("transformoutline");
+  const std::string listing = scratch.fPath + "/points.txt";
+  std::ofstream out(listing);
+  out.precision(12);
+  int glyphs = 0;
+  for (const char* kind : {"rotate", "skew", "scale", "mirror"}) {
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(path);
+    const std::unique_ptr<TBaseTransformFeature> step = PeerStep(kind);
+    for (int32_t g = 0; g < font.Count(); ++g) {
+      TOutlineBase& outline = font.Items(g)->Layers().DefaultMaster()->Outline();
+      if (outline.HasComposites() || !outline.HasContours()) continue;
+      step->Perform(font, g);
+      out << kind << ' ' << font.Items(g)->GetGlyphName();
+      for (const TContour* c : outline.Elements().OutlineContours())
+        for (int32_t i = 0; i < c->Count(); ++i) out << ' ' << (*c)[i]->Coordinate.X << ' ' << (*c)[i]->Coordinate.Y;
+      out << '\n';
+      ++glyphs;
+    }
+  }
+  out.close();
+  ASSERT_GT(glyphs, 4 * 2000);
+  const test::TProcessResult r = test::RunPython(kTransformScript, {path, listing});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "OK " + std::to_string(glyphs) + "\n");
+}
+
+// The simple glyphs of geometry_boolean_areas.txt, each united with a copy of itself
+// moved by (37, 22.2), fill the area python3-booleanoperations gives.
+TEST(TransformOutline, JoinContoursOfDejaVuSansFillsThePeersArea) {
+  const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is needed";
+  std::map<std::string, double> expected;
+  std::istringstream in(test::FixtureText("geometry_boolean_areas.txt"));
+  std::string name;
+  double area;
+  while (in >> name >> area) expected[name] = area;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  TTransformFeatureOutlineJoinContours join;
+  int compared = 0, merged = 0;
+  std::string off;
+  for (int32_t g = 0; g < font.Count(); ++g) {
+    const auto it = expected.find(font.Items(g)->GetGlyphName());
+    if (it == expected.end()) continue;
+    TOutlineBase& outline = font.Items(g)->Layers().DefaultMaster()->Outline();
+    // The glyphs drawn with components are left to the decomposition's own tests.
+    if (outline.HasComposites()) continue;
+    const size_t before = outline.Elements().OutlineContours().size();
+    std::vector<const TContour*> originals(outline.Elements().OutlineContours().begin(),
+                                           outline.Elements().OutlineContours().end());
+    for (const TContour* c : originals) {
+      auto copy = std::make_unique<TContour>(c->BezierCurve());
+      copy->Assign(*c);
+      copy->MovePoints(37, 22.2);
+      outline.Elements().AddPath(std::move(copy));
+    }
+    outline.Changed();
+    join.Perform(font, g);
+    double joined = 0;
+    for (const TContour* c : outline.Elements().OutlineContours()) joined += test::SignedArea(*c);
+    if (outline.Elements().OutlineContours().size() < 2 * before) ++merged;
+    ++compared;
+    if (std::fabs(std::fabs(joined) - it->second) > 0.001 * it->second)
+      off += " " + it->first + " (" + std::to_string(joined) + " against " + std::to_string(it->second) + ")";
+  }
+  EXPECT_GT(compared, 150);
+  EXPECT_GT(merged, 140);
+  EXPECT_TRUE(off.empty()) << off;
+}
+
+}  // namespace
+}  // namespace vf
