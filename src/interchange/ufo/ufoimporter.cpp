@@ -23,21 +23,6 @@ namespace {
 // Coordinates and offsets beyond this are no font's.
 constexpr double kMaxUFOCoordinate = 2147483647.0;
 
-// A dict of a property-list file, its pairs handed to a function.
-class TDictPairs : public TBaseDict {
-public:
-  TDictPairs(TExceptionClass aError, std::function<void(pugi::xml_node, pugi::xml_node)> aPair)
-      : fError(aError), fPair(std::move(aPair)) {}
-  TExceptionClass ExceptionClass() const override { return fError; }
-
-protected:
-  void ProcessPair(pugi::xml_node aKey, pugi::xml_node aValue) override { fPair(aKey, aValue); }
-
-private:
-  TExceptionClass fError;
-  std::function<void(pugi::xml_node, pugi::xml_node)> fPair;
-};
-
 // The glyph library keys the program reads.
 class TDictGlyphLib : public TBaseDictUFO {
 public:
@@ -84,13 +69,12 @@ int32_t HexCodePoint(const std::string& aText) {
   return static_cast<int32_t>(v);
 }
 
-// One plain file name: not empty, no folder separator, drive, "." or "..".
+}  // namespace
+
 bool IsPlainFileName(const std::string& aName) {
   return !aName.empty() && aName != "." && aName != ".." && aName.find_first_of("/\\:") == std::string::npos &&
          aName.find('\0') == std::string::npos;
 }
-
-}  // namespace
 
 TUFOReader::TUFOReader(TFontContainer& aFontContainer, std::string aFolder)
     : fFontContainer(aFontContainer), fGlyphOutlines(aFontContainer), fFolder(std::move(aFolder)) {}
@@ -377,10 +361,6 @@ void TUFOReader::ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphI
     throw;
   }
   fFontContainer.EndUpdate();
-}
-
-void TUFOReader::ReorderGlyphsFromFile(const std::string&) {
-  throw EInterchangeNotAvailable(NotAvailableText("Glyph reordering from a property list"));
 }
 
 }  // namespace vf
