@@ -392,7 +392,9 @@ TEST(GlifReading, OneGlifFileIntoTheCallersList) {
   // stays an open path, and nothing else of the file reaches the font.
   EXPECT_EQ(dump, (std::vector<std::string>{"path closed cubic 0,0,on 0,50,on 50,50,on", "path open cubic 7,8,on"}));
   EXPECT_EQ(font.GlyphIndexByCodepoint(0x78), -1);
-  EXPECT_THROW(importer->ReorderGlyphsFromFile(file), EInterchangeNotAvailable);
+  // A GLIF file is no glyph-order file.
+  EXPECT_NE(test::ExceptionMessage([&] { importer->ReorderGlyphsFromFile(file); }).find("plist not found"),
+            std::string::npos);
   test::WriteFileText(file, Glif("x", "", "3"));
   EXPECT_THROW(importer->ProcessSingleGlyph(elements, 1, file), EUFOException);
 }

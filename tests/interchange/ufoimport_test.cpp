@@ -21,6 +21,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ufopeer.h"
+#include "vfpaths.h"
 
 namespace vf {
 namespace {
@@ -269,6 +270,61 @@ TEST(UFOImport, BadAndUnsafeInputIsRefusedByName) {
       EXPECT_NE(std::string(e.what()).find(c.fMessage), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(UFOImport, OversizedFilesCostTheirSize) {
+  {
+    // contents.plist naming one file for 65,536 glyphs: refused at the second.
+    std::string contents = "<dict>";
+    for (int i = 0; i < 65536; ++i) contents += "<key>g" + std::to_string(i) + "</key><string>A.glif</string>";
+    const std::string ufo = SmallUFO("onefile", {});
+    test::WriteFileText(ufo + "/glyphs/contents.plist",
+                        "<?xml version=\"1.0\"?><plist version=\"1.0\">" + contents + "</dict></plist>");
+    TFontContainer font;
+    EXPECT_NE(test::ExceptionMessage([&] { TUFOReader(font, ufo).Import(false, false); })
+                  .find("Glyph file named twice: A.glif"),
+              std::string::npos);
+  }
+  {
+    // Groups holding every glyph many times: read in one pass.
+    std::string groups = "<dict>";
+    for (int g = 0; g < 200; ++g) {
+      groups += "<key>group" + std::to_string(g) + "</key><array>";
+      for (int i = 0; i < 500; ++i) groups += "<string>A</string><string>V</string><string>acute</string>";
+      groups += "</array>";
+    }
+    TFontContainer font;
+    TUFOReader(font, SmallUFO("biggroups", {{"groups.plist", groups + "</dict>"}})).Import(false, false);
+    const TGlyphClass* group = font.GetFeatureSet().GlyphClasses().GetClassByName("group199");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Count(), 1500);
+  }
+}
+
+// The font controller opens the UFO (vf-fontio convert); the font built from
+// it passes ots-sanitize and kerns a Latin text as the font the UFO came from.
+TEST(UFOImport, TheControllerOpensAUFOThatBuildsTheOriginalsKerning) {
+  const std::string original = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  const std::string ufo = test::PeerUFOFromFont(original);
+  ASSERT_FALSE(ufo.empty());
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string built = TempPath("fromufo.ttf");
+  const test::TProcessResult convert = test::RunProcess({driver, "convert", ufo, built});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const test::TProcessResult ots = test::RunProcess({"ots-sanitize", built});
+  EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
+  const std::string text = "AVATAR To Wa, Ty. LT F. P, \"Yo\" kerning";
+  const std::vector<test::THbGlyph> a = test::HbShapeGlyphs(built, text), b = test::HbShapeGlyphs(original, text);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_FALSE(a.empty());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].XAdvance, b[i].XAdvance) << "glyph " << i;
+    EXPECT_EQ(a[i].Cluster, b[i].Cluster) << "glyph " << i;
+  }
+  // A folder that is no UFO fails.
+  const std::string notUFO = TempPath("empty.ufo");
+  fs::create_directories(notUFO);
+  EXPECT_NE(test::RunProcess({driver, "convert", notUFO, TempPath("none.ttf")}).ExitCode, 0);
 }
 
 TEST(UFOImport, CancelEndsTheWorkerAsAborted) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <unordered_set>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -115,9 +116,13 @@ void TUFOReader::ReadingFile(const std::string& aPath, const std::function<void(
 void TUFOReader::ReadGlyphMapping(const std::string& aLayerFolder) {
   fGlyphMapping.clear();
   const std::string path = (std::filesystem::path(fFolder) / aLayerFolder / "contents.plist").string();
-  ReadPlistDict(path, [this](pugi::xml_node aKey, pugi::xml_node aValue) {
+  std::unordered_set<std::string> fileNames;
+  ReadPlistDict(path, [&](pugi::xml_node aKey, pugi::xml_node aValue) {
     std::string fileName = ReadString(aValue);
     if (!IsPlainFileName(fileName)) RaiseError("Invalid glyph file name: %s", {fileName});
+    // Each glyph has a file of its own: one file named again is refused, so
+    // that no file is read more than once.
+    if (!fileNames.insert(fileName).second) RaiseError("Glyph file named twice: %s", {fileName});
     fGlyphMapping.push_back({NodeText(aKey), std::move(fileName)});
   });
 }
