@@ -139,15 +139,30 @@ bool TUFOReader::ReadPlistDict(const std::string& aPath,
   return true;
 }
 
-std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) const {
+std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(fFolder) / aLayerFolder;
   const fs::path file = folder / aFileName;
   std::error_code ec;
-  const fs::path realFolder = fs::weakly_canonical(folder, ec);
-  const fs::path realFile = ec ? fs::path() : fs::weakly_canonical(file, ec);
-  if (ec || realFile.parent_path() != realFolder)
-    RaiseError("Invalid glyph file name: %s", {file.string()});
+  // The layer folder resolved once per layer: inside the UFO folder (when
+  // there is one) and without links leading out of it.
+  if (fResolvedLayer != aLayerFolder || fResolvedLayerPath.empty()) {
+    fResolvedLayerPath = fs::weakly_canonical(folder, ec);
+    if (!ec && !fFolder.empty()) {
+      const fs::path root = fs::weakly_canonical(fFolder, ec);
+      if (!ec && fResolvedLayerPath.parent_path() != root) ec = std::make_error_code(std::errc::invalid_argument);
+    }
+    if (ec) {
+      fResolvedLayerPath.clear();
+      RaiseError("Invalid glyph file name: %s", {file.string()});
+    }
+    fResolvedLayer = aLayerFolder;
+  }
+  // A plain name inside the resolved folder stays there unless it is a link.
+  if (fs::is_symlink(fs::symlink_status(file, ec))) {
+    const fs::path realFile = fs::weakly_canonical(file, ec);
+    if (ec || realFile.parent_path() != fResolvedLayerPath) RaiseError("Invalid glyph file name: %s", {file.string()});
+  }
   return file.string();
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,7 +143,7 @@ private:
   // The default master and instance, made when missing.
   void EnsureDefaultMaster();
   // A GLIF file of the layer folder, checked to stay inside it.
-  std::string GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) const;
+  std::string GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName);
   void LoadGlyphFile(int32_t aOutlineIndex, const std::string& aPath);
   void ReadGlyph(int32_t aOutlineIndex, pugi::xml_node aGlyph);
   void ReadOutline(int32_t aOutlineIndex, pugi::xml_node aOutline);
@@ -169,6 +170,8 @@ private:
   void ReadingFile(const std::string& aPath, const std::function<void()>& aRead);
 
   std::vector<std::string> fWarnings;
+  std::string fResolvedLayer;  // the layer folder GlyphFilePath resolved last
+  std::filesystem::path fResolvedLayerPath;
   TGPOSPairLookup* fKerning = nullptr;
   TGPOSPairLookupSub* fKerningSub1 = nullptr;
   TGPOSPairLookupSub* fKerningSub2 = nullptr;
