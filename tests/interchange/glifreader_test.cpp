@@ -330,6 +330,17 @@ TEST(GlifReading, GlyphFileNamesStayInsideTheirLayerFolder) {
   test::WriteFileText(ufo + "/glyphs/contents.plist", "<plist><dict><key>a</key><string>a.glif</string></dict></plist>");
   TFontContainer font;
   EXPECT_EQ(test::ExceptionMessage([&] { ImportDefaultLayer(font, ufo); }).rfind("Invalid glyph file name: ", 0), 0u);
+  // So is a layer folder that is a link out of the UFO folder.
+  const std::string linked = scratch.fPath + "/k.ufo";
+  std::filesystem::create_directories(linked);
+  std::filesystem::create_directories(scratch.fPath + "/elsewhere");
+  test::WriteFileText(scratch.fPath + "/elsewhere/a.glif", Glif("a", ""));
+  test::WriteFileText(scratch.fPath + "/elsewhere/contents.plist",
+                      "<plist><dict><key>a</key><string>a.glif</string></dict></plist>");
+  std::filesystem::create_directory_symlink(scratch.fPath + "/elsewhere", linked + "/glyphs");
+  TFontContainer other;
+  EXPECT_EQ(test::ExceptionMessage([&] { ImportDefaultLayer(other, linked); }).rfind("Invalid layer folder name: ", 0),
+            0u);
 }
 
 TEST(GlifReading, BackgroundGlyphsGoToTheMasksAndMissingOnesAreSkipped) {

@@ -115,7 +115,7 @@ void TUFOReader::ReadingFile(const std::string& aPath, const std::function<void(
 
 void TUFOReader::ReadGlyphMapping(const std::string& aLayerFolder) {
   fGlyphMapping.clear();
-  const std::string path = (std::filesystem::path(fFolder) / aLayerFolder / "contents.plist").string();
+  const std::string path = (ResolvedLayerFolder(aLayerFolder) / "contents.plist").string();
   std::unordered_set<std::string> fileNames;
   ReadPlistDict(path, [&](pugi::xml_node aKey, pugi::xml_node aValue) {
     std::string fileName = ReadString(aValue);
@@ -139,29 +139,33 @@ bool TUFOReader::ReadPlistDict(const std::string& aPath,
   return true;
 }
 
+const std::filesystem::path& TUFOReader::ResolvedLayerFolder(const std::string& aLayerFolder) {
+  namespace fs = std::filesystem;
+  if (fResolvedLayer == aLayerFolder && !fResolvedLayerPath.empty()) return fResolvedLayerPath;
+  const fs::path folder = fs::path(fFolder) / aLayerFolder;
+  std::error_code ec;
+  fResolvedLayerPath = fs::weakly_canonical(folder, ec);
+  if (!ec && !fFolder.empty()) {
+    const fs::path root = fs::weakly_canonical(fFolder, ec);
+    if (!ec && fResolvedLayerPath.parent_path() != root) ec = std::make_error_code(std::errc::invalid_argument);
+  }
+  if (ec) {
+    fResolvedLayerPath.clear();
+    RaiseError("Invalid layer folder name: %s", {folder.string()});
+  }
+  fResolvedLayer = aLayerFolder;
+  return fResolvedLayerPath;
+}
+
 std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(fFolder) / aLayerFolder;
-  const fs::path file = folder / aFileName;
-  std::error_code ec;
-  // The layer folder resolved once per layer: inside the UFO folder (when
-  // there is one) and without links leading out of it.
-  if (fResolvedLayer != aLayerFolder || fResolvedLayerPath.empty()) {
-    fResolvedLayerPath = fs::weakly_canonical(folder, ec);
-    if (!ec && !fFolder.empty()) {
-      const fs::path root = fs::weakly_canonical(fFolder, ec);
-      if (!ec && fResolvedLayerPath.parent_path() != root) ec = std::make_error_code(std::errc::invalid_argument);
-    }
-    if (ec) {
-      fResolvedLayerPath.clear();
-      RaiseError("Invalid glyph file name: %s", {file.string()});
-    }
-    fResolvedLayer = aLayerFolder;
-  }
+  const fs::path& folder = ResolvedLayerFolder(aLayerFolder);
+  const fs::path file = fs::path(fFolder) / aLayerFolder / aFileName;
   // A plain name inside the resolved folder stays there unless it is a link.
+  std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(file, ec))) {
     const fs::path realFile = fs::weakly_canonical(file, ec);
-    if (ec || realFile.parent_path() != fResolvedLayerPath) RaiseError("Invalid glyph file name: %s", {file.string()});
+    if (ec || realFile.parent_path() != folder) RaiseError("Invalid glyph file name: %s", {file.string()});
   }
   return file.string();
 }

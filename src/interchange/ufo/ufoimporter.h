@@ -144,6 +144,9 @@ private:
   void EnsureDefaultMaster();
   // A GLIF file of the layer folder, checked to stay inside it.
   std::string GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName);
+  // The layer folder resolved (once per layer), refused when it leads out of
+  // the UFO folder.
+  const std::filesystem::path& ResolvedLayerFolder(const std::string& aLayerFolder);
   void LoadGlyphFile(int32_t aOutlineIndex, const std::string& aPath);
   void ReadGlyph(int32_t aOutlineIndex, pugi::xml_node aGlyph);
   void ReadOutline(int32_t aOutlineIndex, pugi::xml_node aOutline);
