@@ -11,6 +11,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/univarsequences.h"
+#include "fontdata/globalmetrics.h"
 #include "interchange/programinterchangeformats.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "layout/glyphclass.h"
@@ -185,10 +186,10 @@ TEST(UFOImport, GroupsKerningAndTheKernFeature) {
     const std::string ufo = SmallUFO("badfeature", files);
     test::WriteFileText(ufo + "/features.fea", "feature kern { pos A V -50 } kern;\n");
     TFontContainer font;
-    TUFOReader reader(font, ufo);
-    reader.Import(false, false);
-    ASSERT_EQ(reader.Warnings().size(), 1u);
-    EXPECT_NE(reader.Warnings()[0].find("features.fea"), std::string::npos) << reader.Warnings()[0];
+    auto worker = RunImport(font, ufo);
+    ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
+    ASSERT_EQ(worker->fWarnings.size(), 1u);
+    EXPECT_NE(worker->fWarnings[0].find("features.fea"), std::string::npos) << worker->fWarnings[0];
     EXPECT_NE(font.GetFeatureSet().GlyphClasses().GetClassByName("kern1.A"), nullptr);
   }
 }
@@ -200,7 +201,9 @@ TEST(UFOImport, TheLibraryKeysAndTheGlyphOrderFile) {
       "<key>public.openTypeCategories</key><dict><key>acute</key><string>mark</string>"
       "<key>A</key><string>unassigned</string></dict>"
       "<key>public.unicodeVariationSequences</key><dict><key>FE00</key><dict><key>0041</key>"
-      "<string>A</string></dict></dict></dict>";
+      "<string>A</string></dict></dict>"
+      "<key>public.openTypeMeta</key><dict><key>dlng</key><array><string>Latn</string><string>Grek</string></array>"
+      "<key>slng</key><string>not an array</string></dict></dict>";
   TFontContainer font;
   TUFOReader(font, SmallUFO("lib", {{"lib.plist", lib}})).Import(false, false);
   EXPECT_EQ(DumpLayout(font), "order acute A V\n");
@@ -213,6 +216,8 @@ TEST(UFOImport, TheLibraryKeysAndTheGlyphOrderFile) {
   ASSERT_TRUE(font.GlyphByName("A", glyph));
   EXPECT_EQ(glyph->OTType(), unlistedBefore);
   EXPECT_EQ(font.UniVarSequences().Count(), 1);
+  EXPECT_EQ(font.GlobalMetrics().fDataDlng, "Latn, Grek");
+  EXPECT_EQ(font.GlobalMetrics().fDataSlng, "");
 
   // A glyph-order file: the glyphs it names at their list index, the others
   // keep theirs as sort key; only the glyph order acts.

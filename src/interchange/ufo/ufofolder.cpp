@@ -10,6 +10,7 @@
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "font/univarsequences.h"
+#include "fontdata/globalmetrics.h"
 #include "fontdata/opentypetags.h"
 #include "foundation/textconv.h"
 #include "interchange/ufo/ufoimporter.h"
@@ -234,7 +235,16 @@ void TUFOReader::ProcessLibPair(pugi::xml_node aKey, pugi::xml_node aValue) {
   }
   if (!fFullImport) return;
   TFastGlyphNames names(fFontContainer);
-  if (key == "public.openTypeCategories") {
+  if (key == "public.openTypeMeta") {
+    TDictPairs(ExceptionClass(), [&](pugi::xml_node aTag, pugi::xml_node aLanguages) {
+      const std::string tag = NodeText(aTag);
+      if (tag != "dlng" && tag != "slng") return;
+      std::string text;
+      if (std::string_view(aLanguages.name()) == "array")
+        for (pugi::xml_node child : ChildNodes(aLanguages)) text += (text.empty() ? "" : ", ") + ReadString(child);
+      (tag == "dlng" ? Global().fDataDlng : Global().fDataSlng) = std::move(text);
+    }).Process(aValue);
+  } else if (key == "public.openTypeCategories") {
     TDictPairs(ExceptionClass(), [&](pugi::xml_node aGlyph, pugi::xml_node aCategory) {
       TGlyphContainer* glyph = nullptr;
       if (!fFontContainer.GlyphByName(NodeText(aGlyph), glyph)) return;
