@@ -154,6 +154,10 @@ const std::filesystem::path& TUFOReader::ResolvedLayerFolder(const std::string& 
     RaiseError("Invalid layer folder name: %s", {folder.string()});
   }
   fResolvedLayer = aLayerFolder;
+  // The links in the folder, from one read of its entries.
+  fLayerLinks.clear();
+  for (fs::directory_iterator it(fResolvedLayerPath, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_symlink(ec)) fLayerLinks.insert(it->path().filename().string());
   return fResolvedLayerPath;
 }
 
@@ -163,7 +167,7 @@ std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std
   const fs::path file = fs::path(fFolder) / aLayerFolder / aFileName;
   // A plain name inside the resolved folder stays there unless it is a link.
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(file, ec))) {
+  if (fLayerLinks.count(aFileName) > 0) {
     const fs::path realFile = fs::weakly_canonical(file, ec);
     if (ec || realFile.parent_path() != folder) RaiseError("Invalid glyph file name: %s", {file.string()});
   }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -175,6 +176,7 @@ private:
   std::vector<std::string> fWarnings;
   std::string fResolvedLayer;  // the layer folder GlyphFilePath resolved last
   std::filesystem::path fResolvedLayerPath;
+  std::unordered_set<std::string> fLayerLinks;  // the names of the links in it
   TGPOSPairLookup* fKerning = nullptr;
   TGPOSPairLookupSub* fKerningSub1 = nullptr;
   TGPOSPairLookupSub* fKerningSub2 = nullptr;
