@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
@@ -63,6 +64,9 @@ public:
   TFontContainer& fFontContainer;
   const std::string fFolder;
   bool fFontWasCFF = false;  // the UFO held cubic (CFF-style) outlines
+  // What the import left out or could not use, for the controller to show
+  // after a successful import; read it once the job has ended.
+  std::vector<std::string> fWarnings;
 };
 
 // Imports a designspace file and its sources into the (empty) container.

@@ -1,11 +1,17 @@
 #include "interchange/programinterchangeformats.h"
 
 #include "interchange/ufo/ufoimporter.h"
+#include "interchange/ufo/ufoimporterthread.h"
 
 namespace vf {
 
 std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontContainer& aFontContainer) {
   return std::make_unique<TUFOReader>(aFontContainer, std::string());
+}
+
+std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
+                                                                                   const std::string& aFolder) {
+  return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

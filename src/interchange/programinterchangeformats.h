@@ -13,6 +13,8 @@ class TProgramInterchangeFormats : public TInterchangeFormats {
 public:
   // The UFO importer of the font (aFolder-less: for one .glif file).
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
+  std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
+                                                           const std::string& aFolder) override;
 };
 
 // Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).

@@ -610,6 +610,7 @@ void TTrueTypeFontManager::ImportFontFromUfo(const std::string& aFolder, TAction
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadUFO), aStatus);
   if (!aStatus.IsSuccessful()) return;
+  fLoadWarnings = worker->fWarnings;
   fProject->SetFileName(fFontContainer->CalcFileName() + ".ufo");
   CheckAutoMetricsExportFlag();
   if (worker->fFontWasCFF) {

@@ -330,6 +330,17 @@ TEST(GlifReading, GlyphFileNamesStayInsideTheirLayerFolder) {
   test::WriteFileText(ufo + "/glyphs/contents.plist", "<plist><dict><key>a</key><string>a.glif</string></dict></plist>");
   TFontContainer font;
   EXPECT_EQ(test::ExceptionMessage([&] { ImportDefaultLayer(font, ufo); }).rfind("Invalid glyph file name: ", 0), 0u);
+  // So is a layer folder that is a link out of the UFO folder.
+  const std::string linked = scratch.fPath + "/k.ufo";
+  std::filesystem::create_directories(linked);
+  std::filesystem::create_directories(scratch.fPath + "/elsewhere");
+  test::WriteFileText(scratch.fPath + "/elsewhere/a.glif", Glif("a", ""));
+  test::WriteFileText(scratch.fPath + "/elsewhere/contents.plist",
+                      "<plist><dict><key>a</key><string>a.glif</string></dict></plist>");
+  std::filesystem::create_directory_symlink(scratch.fPath + "/elsewhere", linked + "/glyphs");
+  TFontContainer other;
+  EXPECT_EQ(test::ExceptionMessage([&] { ImportDefaultLayer(other, linked); }).rfind("Invalid layer folder name: ", 0),
+            0u);
 }
 
 TEST(GlifReading, BackgroundGlyphsGoToTheMasksAndMissingOnesAreSkipped) {
@@ -392,7 +403,9 @@ TEST(GlifReading, OneGlifFileIntoTheCallersList) {
   // stays an open path, and nothing else of the file reaches the font.
   EXPECT_EQ(dump, (std::vector<std::string>{"path closed cubic 0,0,on 0,50,on 50,50,on", "path open cubic 7,8,on"}));
   EXPECT_EQ(font.GlyphIndexByCodepoint(0x78), -1);
-  EXPECT_THROW(importer->ReorderGlyphsFromFile(file), EInterchangeNotAvailable);
+  // A GLIF file is no glyph-order file.
+  EXPECT_NE(test::ExceptionMessage([&] { importer->ReorderGlyphsFromFile(file); }).find("plist not found"),
+            std::string::npos);
   test::WriteFileText(file, Glif("x", "", "3"));
   EXPECT_THROW(importer->ProcessSingleGlyph(elements, 1, file), EUFOException);
 }

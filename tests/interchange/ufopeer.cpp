@@ -59,4 +59,10 @@ std::string PeerFontInfo(const std::string& aUFO) {
   return r.Output;
 }
 
+std::string PeerLayout(const std::string& aUFO) {
+  const TProcessResult r = RunUFOPeer({"layout", aUFO});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  return r.Output;
+}
+
 }  // namespace vf::test

@@ -22,4 +22,7 @@ std::string PeerGlyphs(const std::string& aUFO);
 // ufoLib2's reading of the UFO's fontinfo.plist as JSON text.
 std::string PeerFontInfo(const std::string& aUFO);
 
+// ufoLib2's glyph order, groups and kerning (ufo_peer.py layout).
+std::string PeerLayout(const std::string& aUFO);
+
 }  // namespace vf::test

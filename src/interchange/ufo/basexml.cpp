@@ -128,15 +128,21 @@ bool LoadUFODocument(pugi::xml_document& aDocument, const std::string& aPath, bo
                      TXmlDocumentType aDocumentType, TExceptionClass aError) {
   const std::source_location here = std::source_location::current();
   aDocument.reset();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(aPath, ec)) {
-    if (aRequired) aError("Required file is missing: " + aPath, here);
-    return false;
-  }
   const std::string failed = "Failed to import UFO " + aPath;
   std::string bytes;
+  // Read first, ask whether the file is there only when that fails: one
+  // system call less per file of a large layer.
   try {
     bytes = ReadFileLimited(aPath, kMaxUFOFileSize, aError);
+  } catch (const std::exception&) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(aPath, ec)) {
+      if (aRequired) aError("Required file is missing: " + aPath, here);
+      return false;
+    }
+    aError(failed, here);
+  }
+  try {
     LoadXmlDocument(aDocument, bytes, aPath, aError, aDocumentType);
   } catch (const std::exception&) {
     aDocument.reset();

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,21 @@ protected:
   virtual void BeforeDict() {}
   virtual void AfterDict() {}
   virtual void ProcessPair(pugi::xml_node aKey, pugi::xml_node aValue) = 0;
+};
+
+// A dict whose pairs go to a function; its errors have aError's class.
+class TDictPairs : public TBaseDict {
+public:
+  TDictPairs(TExceptionClass aError, std::function<void(pugi::xml_node, pugi::xml_node)> aPair)
+      : fError(aError), fPair(std::move(aPair)) {}
+  TExceptionClass ExceptionClass() const override { return fError; }
+
+protected:
+  void ProcessPair(pugi::xml_node aKey, pugi::xml_node aValue) override { fPair(aKey, aValue); }
+
+private:
+  TExceptionClass fError;
+  std::function<void(pugi::xml_node, pugi::xml_node)> fPair;
 };
 
 // A dict handler of the UFO importer that created it.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <unordered_set>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -22,21 +23,6 @@ namespace {
 
 // Coordinates and offsets beyond this are no font's.
 constexpr double kMaxUFOCoordinate = 2147483647.0;
-
-// A dict of a property-list file, its pairs handed to a function.
-class TDictPairs : public TBaseDict {
-public:
-  TDictPairs(TExceptionClass aError, std::function<void(pugi::xml_node, pugi::xml_node)> aPair)
-      : fError(aError), fPair(std::move(aPair)) {}
-  TExceptionClass ExceptionClass() const override { return fError; }
-
-protected:
-  void ProcessPair(pugi::xml_node aKey, pugi::xml_node aValue) override { fPair(aKey, aValue); }
-
-private:
-  TExceptionClass fError;
-  std::function<void(pugi::xml_node, pugi::xml_node)> fPair;
-};
 
 // The glyph library keys the program reads.
 class TDictGlyphLib : public TBaseDictUFO {
@@ -84,13 +70,12 @@ int32_t HexCodePoint(const std::string& aText) {
   return static_cast<int32_t>(v);
 }
 
-// One plain file name: not empty, no folder separator, drive, "." or "..".
+}  // namespace
+
 bool IsPlainFileName(const std::string& aName) {
   return !aName.empty() && aName != "." && aName != ".." && aName.find_first_of("/\\:") == std::string::npos &&
          aName.find('\0') == std::string::npos;
 }
-
-}  // namespace
 
 TUFOReader::TUFOReader(TFontContainer& aFontContainer, std::string aFolder)
     : fFontContainer(aFontContainer), fGlyphOutlines(aFontContainer), fFolder(std::move(aFolder)) {}
@@ -130,10 +115,14 @@ void TUFOReader::ReadingFile(const std::string& aPath, const std::function<void(
 
 void TUFOReader::ReadGlyphMapping(const std::string& aLayerFolder) {
   fGlyphMapping.clear();
-  const std::string path = (std::filesystem::path(fFolder) / aLayerFolder / "contents.plist").string();
-  ReadPlistDict(path, [this](pugi::xml_node aKey, pugi::xml_node aValue) {
+  const std::string path = (ResolvedLayerFolder(aLayerFolder) / "contents.plist").string();
+  std::unordered_set<std::string> fileNames;
+  ReadPlistDict(path, [&](pugi::xml_node aKey, pugi::xml_node aValue) {
     std::string fileName = ReadString(aValue);
     if (!IsPlainFileName(fileName)) RaiseError("Invalid glyph file name: %s", {fileName});
+    // Each glyph has a file of its own: one file named again is refused, so
+    // that no file is read more than once.
+    if (!fileNames.insert(fileName).second) RaiseError("Glyph file named twice: %s", {fileName});
     fGlyphMapping.push_back({NodeText(aKey), std::move(fileName)});
   });
 }
@@ -150,15 +139,38 @@ bool TUFOReader::ReadPlistDict(const std::string& aPath,
   return true;
 }
 
-std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) const {
+const std::filesystem::path& TUFOReader::ResolvedLayerFolder(const std::string& aLayerFolder) {
   namespace fs = std::filesystem;
+  if (fResolvedLayer == aLayerFolder && !fResolvedLayerPath.empty()) return fResolvedLayerPath;
   const fs::path folder = fs::path(fFolder) / aLayerFolder;
-  const fs::path file = folder / aFileName;
   std::error_code ec;
-  const fs::path realFolder = fs::weakly_canonical(folder, ec);
-  const fs::path realFile = ec ? fs::path() : fs::weakly_canonical(file, ec);
-  if (ec || realFile.parent_path() != realFolder)
-    RaiseError("Invalid glyph file name: %s", {file.string()});
+  fResolvedLayerPath = fs::weakly_canonical(folder, ec);
+  if (!ec && !fFolder.empty()) {
+    const fs::path root = fs::weakly_canonical(fFolder, ec);
+    if (!ec && fResolvedLayerPath.parent_path() != root) ec = std::make_error_code(std::errc::invalid_argument);
+  }
+  if (ec) {
+    fResolvedLayerPath.clear();
+    RaiseError("Invalid layer folder name: %s", {folder.string()});
+  }
+  fResolvedLayer = aLayerFolder;
+  // The links in the folder, from one read of its entries.
+  fLayerLinks.clear();
+  for (fs::directory_iterator it(fResolvedLayerPath, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_symlink(ec)) fLayerLinks.insert(it->path().filename().string());
+  return fResolvedLayerPath;
+}
+
+std::string TUFOReader::GlyphFilePath(const std::string& aLayerFolder, const std::string& aFileName) {
+  namespace fs = std::filesystem;
+  const fs::path& folder = ResolvedLayerFolder(aLayerFolder);
+  const fs::path file = fs::path(fFolder) / aLayerFolder / aFileName;
+  // A plain name inside the resolved folder stays there unless it is a link.
+  std::error_code ec;
+  if (fLayerLinks.count(aFileName) > 0) {
+    const fs::path realFile = fs::weakly_canonical(file, ec);
+    if (ec || realFile.parent_path() != folder) RaiseError("Invalid glyph file name: %s", {file.string()});
+  }
   return file.string();
 }
 
@@ -377,10 +389,6 @@ void TUFOReader::ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphI
     throw;
   }
   fFontContainer.EndUpdate();
-}
-
-void TUFOReader::ReorderGlyphsFromFile(const std::string&) {
-  throw EInterchangeNotAvailable(NotAvailableText("Glyph reordering from a property list"));
 }
 
 }  // namespace vf

@@ -1,0 +1,73 @@
+// Opening a synthesized UFO of 65,000 glyphs (outlines, advances, code
+// points, glyph order, groups and kerning) with the whole import sequence,
+// beside ufoLib2 opening it with every glyph read (bench_ufoimport_peer.py,
+// manual time, in the same run). Both report the peak resident size of their
+// process in KB ("peak_kb"); ours is read after the first import, before
+// the peer runs.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "benchpeer.h"
+#include "font/fontcontainer.h"
+#include "interchange/ufo/ufoimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "vfpaths.h"
+
+namespace {
+
+using namespace vf;
+
+constexpr int kGlyphs = 65000;
+
+const std::string& SyntheticUFO() {
+  static const std::string ufo = [] {
+    const std::string path = test::MakeScratchFolder("bench_ufoimport") + "/Synthetic.ufo";
+    const test::TProcessResult r =
+        test::RunProcess({test::DebianPython(), std::string(VF_SOURCE_DIR) + "/bench/bench_ufoimport_peer.py", "make",
+                          path, std::to_string(kGlyphs)});
+    return r.ExitCode == 0 ? path : std::string();
+  }();
+  return ufo;
+}
+
+double PeakKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+void BM_OpenSyntheticUFO(benchmark::State& state) {
+  if (SyntheticUFO().empty()) {
+    state.SkipWithError("the UFO could not be made");
+    return;
+  }
+  int glyphs = 0;
+  for (auto _ : state) {
+    TFontContainer font;
+    TUFOReader(font, SyntheticUFO()).Import(false, false);
+    glyphs = font.Count();
+  }
+  state.counters["glyphs"] = glyphs;
+  state.counters["peak_kb"] = PeakKB();
+}
+BENCHMARK(BM_OpenSyntheticUFO)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UfoLib2OpenSyntheticUFO(benchmark::State& state) {
+  if (SyntheticUFO().empty()) {
+    state.SkipWithError("the UFO could not be made");
+    return;
+  }
+  const std::vector<double> figures =
+      bench::TimePeer(state, "bench_ufoimport_peer.py", {"open", SyntheticUFO()}, "ufoLib2 could not open the UFO");
+  if (figures.size() > 2) {
+    state.counters["glyphs"] = figures[1];
+    state.counters["peak_kb"] = figures[2];
+  }
+}
+BENCHMARK(BM_UfoLib2OpenSyntheticUFO)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
