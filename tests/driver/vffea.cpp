@@ -88,6 +88,7 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
   thread.reset();  // closes the font's update bracket
   ApplyStagedFeatureSet(font, *compiled);
+  compiled.reset();  // the font holds its copy; the export makes one more
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
