@@ -239,6 +239,15 @@ public:
     fItems = std::move(sorted);
     ItemsReordered();
   }
+  // Puts the item at aFrom[i] at place i; aFrom is a permutation of the
+  // places.
+  void Permute(const std::vector<size_t>& aFrom) {
+    std::vector<std::unique_ptr<T>> sorted;
+    sorted.reserve(fItems.size());
+    for (size_t from : aFrom) sorted.push_back(std::move(fItems[from]));
+    fItems = std::move(sorted);
+    ItemsReordered();
+  }
   const std::vector<std::unique_ptr<T>>& Items() const { return fItems; }
 
   virtual void ClearReferences() {

@@ -71,10 +71,13 @@ const char* VfFeaStatusName(TCompileStatus aStatus) {
 int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::string& aOut) {
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(aFont, 0);
-  TStringList lines;
-  LoadStringListUTF8(lines, aFile);
   std::string text;
-  for (const std::string& line : lines) text.append(line).push_back('\n');
+  {
+    // The lines go before the compilation, which needs the text only.
+    TStringList lines;
+    LoadStringListUTF8(lines, aFile);
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+  }
   std::string folder = std::filesystem::absolute(aFile).parent_path().string();
   if (folder.empty() || folder.back() != '/') folder.push_back('/');
 
@@ -94,6 +97,7 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
   thread.reset();  // closes the font's update bracket
   ApplyStagedFeatureSet(font, *compiled);
+  compiled.reset();  // the font holds its copy; the export makes one more
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;

@@ -248,6 +248,13 @@ TAbstractFeatureSetLookup* TFEAParser::AddHelperSingle(TFEAToken* aToken, TGlyph
   return fHelperLookup.fLookup;
 }
 
+const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst,
+                                                           const TGlyphClass* aSecond) const {
+  return fGlyphPairs.Find(PairKey(aFirst, aSecond), [&](const TGPOSPair* aPair) {
+    return aPair->fClassFirst == aFirst && aPair->fClassSecond == aSecond;
+  });
+}
+
 void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond,
                          const TGPOSValueLayers& aFirstValues, const TGPOSValueLayers& aSecondValues, bool aEnumerated) {
   TGlyphClassReferenceList classes(fFeatureSet);
@@ -264,8 +271,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
     const TSubtableIndex& index = IndexOf(sub);
     const TGPOSPair* existing = nullptr;
     if (glyphPair) {
-      const auto found = index.fGlyphPairs.find({aFirst, aSecond});
-      if (found != index.fGlyphPairs.end()) existing = found->second;
+      existing = index.FindGlyphPair(aFirst, aSecond);
     }
     for (size_t i = 0; i < index.fClassPairs.size() && !existing; ++i) {
       const TGPOSPair* other = index.fClassPairs[i];
@@ -311,7 +317,8 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
   }
   SetDeclaredData(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
-  if (glyphPair) index.fGlyphPairs.emplace(std::make_pair(aFirst, aSecond), pair.get());
+  if (glyphPair && !index.FindGlyphPair(aFirst, aSecond))
+    index.fGlyphPairs.Add(TSubtableIndex::PairKey(aFirst, aSecond), pair.get());
   else index.fClassPairs.push_back(pair.get());
   sub->Items().Add(std::move(pair));
 }

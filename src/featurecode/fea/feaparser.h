@@ -48,6 +48,7 @@
 #include "featurecode/fea/featokenizer.h"
 #include "featurecode/fea/featurelookupprovider.h"
 #include "featurecode/otlfparserbase.h"
+#include "foundation/flathashindex.h"
 #include "variation/dslocation.h"
 
 namespace vf {
@@ -376,16 +377,18 @@ protected:
   // rule costs constant time beside the entries of real classes: entries
   // of single-glyph classes by their classes, the others listed in order.
   struct TSubtableIndex {
-    struct TPairHash {
-      size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aPair) const {
-        // Addresses share their low bits: mixed, so that buckets spread.
-        uint64_t h = reinterpret_cast<uintptr_t>(aPair.first) * 0x9E3779B97F4A7C15ull;
-        h ^= reinterpret_cast<uintptr_t>(aPair.second) + (h >> 29);
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<size_t>(h ^ (h >> 32));
-      }
-    };
-    std::unordered_map<std::pair<const TGlyphClass*, const TGlyphClass*>, const TGPOSPair*, TPairHash> fGlyphPairs;
+    // The key of a pair of classes in fGlyphPairs. Addresses share their
+    // low bits: mixed, so that the slots spread.
+    static uint64_t PairKey(const TGlyphClass* aFirst, const TGlyphClass* aSecond) {
+      uint64_t h = reinterpret_cast<uintptr_t>(aFirst) * 0x9E3779B97F4A7C15ull;
+      h ^= reinterpret_cast<uintptr_t>(aSecond) + (h >> 29);
+      h *= 0xBF58476D1CE4E5B9ull;
+      return h ^ (h >> 32);
+    }
+    // The first pair of each two single-glyph classes, by PairKey; a flat
+    // table, as a kerning file adds one entry per pair.
+    TFlatHashIndex<const TGPOSPair> fGlyphPairs;
+    const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond) const;
     std::vector<const TGPOSPair*> fClassPairs;
     std::unordered_map<const TGlyphClass*, const TGPOSSingle*> fGlyphSingles;
     std::vector<const TGPOSSingle*> fClassSingles;

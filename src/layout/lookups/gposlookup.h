@@ -9,7 +9,9 @@
 // store. Reading goes through TGPOSValueLayers::ReadValueRecord.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,28 +103,56 @@ void RegisterGPOSLookups();
 // --- what the positioning item lists share. Their items carry fItemIndex
 // (the position after renumbering, -1 for a duplicate) and a project form.
 
-// Sorts by aKey (a totally ordered value per item), then by fItemIndex; of
-// several items with one key all but the lowest fItemIndex are marked -1.
-// The marked ones sort last among them, so that numbering the items again
-// before another sort keeps the first added one first. The keys are
-// computed once per item and sort (glyph indexes go through the font).
+// Sorts by aKey (a totally ordered value per item), then by fItemIndex;
+// of several items with one key all but the lowest fItemIndex are marked
+// -1. The marked ones sort last among them, so that numbering the items
+// again before another sort keeps the first added one first. The keys are
+// computed once per item (glyph indexes go through the font); a list that
+// is in order already is left as it is.
 template <class T, class Key>
 void SortMarkingDuplicates(TFeatureSetObjectList<T>& aList, Key aKey) {
+  using TKey = std::decay_t<decltype(aKey(std::declval<const T&>()))>;
   const auto order = [](const T& a) { return a.fItemIndex == -1 ? INT32_MAX : a.fItemIndex; };
-  const auto keyAndOrder = [&](const T& a) { return std::make_pair(aKey(a), order(a)); };
-  aList.SortByKey(keyAndOrder);
-  for (int i = 0; i < aList.Count();) {
-    const auto key = aKey(*aList[i]);
+  struct TEntry {
+    TKey Value;
+    int32_t Order;
+    size_t At;
+  };
+  const int count = aList.Count();
+  std::vector<TEntry> entries;
+  entries.reserve(static_cast<size_t>(count));
+  bool inOrder = true;
+  for (int i = 0; i < count; ++i) {
+    const T& item = *aList[i];
+    entries.push_back({aKey(item), order(item), static_cast<size_t>(i)});
+    if (i > 0) {
+      const TEntry& a = entries[entries.size() - 2];
+      const TEntry& b = entries.back();
+      inOrder = inOrder && (a.Value < b.Value || (!(b.Value < a.Value) && a.Order <= b.Order));
+    }
+  }
+  // A stable sort by key and number. Within one key the kept item comes
+  // first and the marked ones keep their order after it, so marking does
+  // not change the order.
+  if (!inOrder) {
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+      return a.Value < b.Value || (!(b.Value < a.Value) && a.Order < b.Order);
+    });
+    std::vector<size_t> permutation;
+    permutation.reserve(entries.size());
+    for (const TEntry& e : entries) permutation.push_back(e.At);
+    aList.Permute(permutation);
+  }
+  for (size_t i = 0; i < entries.size();) {
+    const TKey& key = entries[i].Value;
     bool kept = false;
-    for (; i < aList.Count(); ++i) {
-      T& item = *aList[i];
-      if (!(aKey(item) == key)) break;
+    for (; i < entries.size() && !(key < entries[i].Value); ++i) {
+      T& item = *aList[static_cast<int>(i)];
       if (item.fItemIndex == -1) continue;
       if (kept) item.fItemIndex = -1;
       kept = true;
     }
   }
-  aList.SortByKey(keyAndOrder);
 }
 
 // Undo of a deletion: a count, then the position and project form of every
