@@ -6,7 +6,9 @@
 // blocks into seeds/projectsettings, glyph clipboard streams of DejaVu Sans
 // glyphs into seeds/glyphstream and their contour clipboard data into
 // seeds/contourstream, and the settings file, the key store and the recent
-// files into seeds/appsettings, seeds/keystore and seeds/recentfiles.
+// files into seeds/appsettings, seeds/keystore and seeds/recentfiles, and
+// transform scripts (every step kind together and each alone) into
+// seeds/transformscript.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "anchorblock.h"
+#include "everystep.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "fontdata/streamprimitives.h"
@@ -32,6 +35,7 @@
 #include "project/vellumforgeprojectfile.h"
 #include "project/vellumforgeprojectsettings.h"
 #include "sfnt/opentypeimporter.h"
+#include "tools/transformoutline.h"
 
 namespace {
 
@@ -232,6 +236,28 @@ void WriteSettingsSeeds(const std::filesystem::path& aSeeds) {
   store.WriteString("Software\\Quillstone\\Vellumforge\\15.0\\Toolbars", "Main", "visible");
 }
 
+// Transform scripts as the script file's writer saves them: an empty one,
+// one step of every kind (none with its defaults), and each kind alone with
+// its defaults.
+void WriteTransformScriptSeeds(const std::filesystem::path& aSeeds) {
+  const auto text = [](const TTransformProgram& aProgram) {
+    const std::string saved = aProgram.SaveToText();
+    return std::vector<uint8_t>(saved.begin(), saved.end());
+  };
+  const std::filesystem::path folder = aSeeds / "transformscript";
+  WriteSeed(folder, "empty.xml", text(TTransformProgram()));
+  TTransformProgram every;
+  test::AddEveryStep(every);
+  WriteSeed(folder, "every.xml", text(every));
+  while (every.Count() > 0) {
+    TTransformProgram alone;
+    const std::string name = every.Items(0)->GetName();
+    alone.Add(NewTransformFeature(every.Items(0)->Feature()));
+    every.Remove(every.Items(0));
+    WriteSeed(folder, name + ".xml", text(alone));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +284,7 @@ int main(int argc, char** argv) {
     WriteSeed(seeds / "projectload", "oldernote.vfp", OlderProject(file, container, false));
   }
   WriteSettingsSeeds(seeds);
+  WriteTransformScriptSeeds(seeds);
   const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (std::filesystem::exists(dejavu)) {
     WriteSeed(seeds / "glyphstream", "abc.bin", GlyphStream(dejavu, {"A", "B", "C"}));

@@ -1,6 +1,8 @@
 // The outline geometry steps: the stated cases on small glyphs, and on every
 // glyph of DejaVu Sans against fontTools' TransformPointPen with the same
-// matrix and python3-booleanoperations' union for Join Contours.
+// matrix and python3-booleanoperations' union for Join Contours; the
+// decomposed composites of DejaVu Sans and Noto Sans against fontTools'
+// DecomposingRecordingPen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,7 +314,89 @@ TEST(TransformOutline, DejaVuSansAgreesWithFontToolsTransformPen) {
   EXPECT_EQ(r.Output, "OK " + std::to_string(glyphs) + "\n");
 }
 
-// The simple glyphs of geometry_boolean_areas.txt, each united with a copy of itself
+// Every composite glyph of the font, decomposed, against fontTools'
+// DecomposingRecordingPen: the same contours in the same order, each with the
+// same points, on- and off-curve, in the same direction (the start may differ).
+const char* kDecomposeScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.pointPen import SegmentToPointPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen, RecordingPointPen
+font = TTFont(sys.argv[1]); glyf = font['glyf']
+class Outlines:
+    """The glyf outlines as stored. A component is placed by its offset
+    alone: the base glyph's own left side bearing moves it only where it is
+    drawn by itself (as FreeType, HarfBuzz and fontTools' getCoordinates do;
+    the glyph set of older fontTools also shifts components by lsb - xMin)."""
+    class Glyph:
+        def __init__(self, name): self.name = name
+        def draw(self, pen): glyf[self.name].draw(pen, glyf)
+    def __getitem__(self, name): return Outlines.Glyph(name)
+    def __contains__(self, name): return name in glyf
+glyph_set = Outlines()
+def cycles(contours):
+    return [[(round(x, 6), round(y, 6), on) for x, y, on in c] for c in contours]
+def same_cycle(a, b):
+    return len(a) == len(b) and (not a or any(a[i:] + a[:i] == b for i in range(len(a))))
+bad = []; seen = 0
+for line in open(sys.argv[2]):
+    name, *rest = line.split()
+    ours, at = [], 0
+    while at < len(rest):
+        n = int(rest[at]); at += 1
+        ours.append([(float(rest[at + 3 * k]), float(rest[at + 3 * k + 1]), rest[at + 3 * k + 2] == '1') for k in range(n)])
+        at += 3 * n
+    rec = DecomposingRecordingPen(glyph_set); glyph_set[name].draw(rec)
+    points = RecordingPointPen(); rec.replay(SegmentToPointPen(points))
+    peer, contour = [], None
+    for op, args, kwargs in points.value:
+        if op == 'beginPath': contour = []
+        elif op == 'addPoint': contour.append((args[0][0], args[0][1], args[1] is not None))
+        elif op == 'endPath': peer.append(contour)
+    seen += 1
+    a, b = cycles(ours), cycles(peer)
+    if len(a) != len(b) or not all(same_cycle(x, y) for x, y in zip(a, b)): bad.append(name)
+print('OK %d' % seen if not bad else 'BAD %d %r' % (len(bad), bad[:8]))
+)PY";
+
+// DejaVu Sans places its components by offsets alone (some nested, some
+// drawn from glyphs whose side bearing is not their left edge); Noto Sans
+// also scales, turns and mirrors them.
+TEST(TransformOutline, DecomposedCompositesMatchFontTools) {
+  for (const char* file : {"truetype/dejavu/DejaVuSans.ttf", "truetype/noto/NotoSans-Regular.ttf"}) {
+    SCOPED_TRACE(file);
+    const std::string path = test::SystemFont(file);
+    ASSERT_FALSE(path.empty()) << "fonts-dejavu-core and fonts-noto-core are needed";
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(path);
+    test::TScratch scratch("decomposecomposites");
+    const std::string listing = scratch.fPath + "/points.txt";
+    std::ofstream out(listing);
+    out.precision(12);
+    int glyphs = 0;
+    for (int32_t g = 0; g < font.Count(); ++g) {
+      TOutlineBase& outline = font.Items(g)->Layers().DefaultMaster()->Outline();
+      if (!outline.HasComposites()) continue;
+      outline.Decompose();
+      ASSERT_FALSE(outline.HasComposites()) << font.Items(g)->GetGlyphName();
+      out << font.Items(g)->GetGlyphName();
+      for (const TContour* c : outline.Elements().OutlineContours()) {
+        out << ' ' << c->Count();
+        for (int32_t i = 0; i < c->Count(); ++i)
+          out << ' ' << (*c)[i]->Coordinate.X << ' ' << (*c)[i]->Coordinate.Y << ' ' << ((*c)[i]->OnCurve ? 1 : 0);
+      }
+      out << '\n';
+      ++glyphs;
+    }
+    out.close();
+    EXPECT_GT(glyphs, 1000);
+    const test::TProcessResult r = test::RunPython(kDecomposeScript, {path, listing});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_EQ(r.Output, "OK " + std::to_string(glyphs) + "\n");
+  }
+}
+
+// The glyphs of geometry_boolean_areas.txt, each united with a copy of itself
 // moved by (37, 22.2), fill the area python3-booleanoperations gives.
 TEST(TransformOutline, JoinContoursOfDejaVuSansFillsThePeersArea) {
   const std::string path = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
@@ -324,6 +408,12 @@ TEST(TransformOutline, JoinContoursOfDejaVuSansFillsThePeersArea) {
   while (in >> name >> area) expected[name] = area;
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
+  // The composites are decomposed before any glyph is joined: joining first
+  // would change the glyphs they are drawn from.
+  for (int32_t g = 0; g < font.Count(); ++g) {
+    TOutlineBase& outline = font.Items(g)->Layers().DefaultMaster()->Outline();
+    if (expected.count(font.Items(g)->GetGlyphName()) && outline.HasComposites()) outline.Decompose();
+  }
   TTransformFeatureOutlineJoinContours join;
   int compared = 0, merged = 0;
   std::string off;
@@ -331,8 +421,6 @@ TEST(TransformOutline, JoinContoursOfDejaVuSansFillsThePeersArea) {
     const auto it = expected.find(font.Items(g)->GetGlyphName());
     if (it == expected.end()) continue;
     TOutlineBase& outline = font.Items(g)->Layers().DefaultMaster()->Outline();
-    // The glyphs drawn with components are left to the decomposition's own tests.
-    if (outline.HasComposites()) continue;
     const size_t before = outline.Elements().OutlineContours().size();
     std::vector<const TContour*> originals(outline.Elements().OutlineContours().begin(),
                                            outline.Elements().OutlineContours().end());
@@ -351,8 +439,8 @@ TEST(TransformOutline, JoinContoursOfDejaVuSansFillsThePeersArea) {
     if (std::fabs(std::fabs(joined) - it->second) > 0.001 * it->second)
       off += " " + it->first + " (" + std::to_string(joined) + " against " + std::to_string(it->second) + ")";
   }
-  EXPECT_GT(compared, 150);
-  EXPECT_GT(merged, 140);
+  EXPECT_EQ(compared, static_cast<int>(expected.size()));
+  EXPECT_GT(merged, 300);
   EXPECT_TRUE(off.empty()) << off;
 }
 
