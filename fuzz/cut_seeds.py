@@ -481,11 +481,13 @@ def ufo_import_part(data):
     return b'\x00\x00' if data is None else struct.pack('>H', len(data) + 1) + data
 
 
-def ufo_import_seed(ufo, pair, lib_keys, features=None):
+def ufo_import_seed(ufo, pair, lib_keys, features=None, background=False):
     """The files of a UFO cut to two glyphs, as fuzz_ufoimport reads them: the
     glyphs as a.glif and b.glif, the groups and kerning cut to what names
-    them, the glyph order reversed, without the font info's name records and
-    the TrueType instructions; lib_keys adds the other library keys."""
+    them, the glyph order reversed, the font info's name records cut to three
+    and its licence text to a line, without the TrueType instructions;
+    lib_keys adds the other library keys, background makes the default layer
+    the background layer too and gives the glyphs a mark anchor pair."""
     def read(name):
         path = os.path.join(ufo, name)
         if not os.path.exists(path):
@@ -513,13 +515,20 @@ def ufo_import_seed(ufo, pair, lib_keys, features=None):
         lib['public.unicodeVariationSequences'] = {'FE00': {'0041': pair[1]}}
         lib['public.openTypeMeta'] = {'dlng': ['Latn'], 'slng': ['Latn', 'Grek']}
     info = plist('fontinfo.plist')
-    for key in ['openTypeNameRecords', 'openTypeNameLicense']:
-        info.pop(key, None)
+    if 'openTypeNameRecords' in info:
+        info['openTypeNameRecords'] = info['openTypeNameRecords'][:3]
+    if 'openTypeNameLicense' in info:
+        info['openTypeNameLicense'] = info['openTypeNameLicense'][:80]
+    layers = plist('layercontents.plist')
+    glifs = [read('glyphs/' + contents[name]) for name in pair]
+    if background:
+        layers.append(['public.background', 'glyphs'])
+        for n, anchor in enumerate([b'<anchor x="600" y="1500" name="top"/>', b'<anchor x="0" y="0" name="_top"/>']):
+            glifs[n] = glifs[n].replace(b'<outline>', anchor + b'<outline>', 1)
     dump = lambda value: None if not value else plistlib.dumps(value)
     seed('ufoimport', b''.join(ufo_import_part(data) for data in [
-        read('metainfo.plist'), read('layercontents.plist'),
-        plistlib.dumps({pair[0]: 'a.glif', pair[1]: 'b.glif'}),
-        read('glyphs/' + contents[pair[0]]), read('glyphs/' + contents[pair[1]]),
+        read('metainfo.plist'), plistlib.dumps(layers),
+        plistlib.dumps({pair[0]: 'a.glif', pair[1]: 'b.glif'}), glifs[0], glifs[1],
         plistlib.dumps(info), dump(groups), dump(kerning), plistlib.dumps(lib), features]))
 
 
@@ -566,6 +575,7 @@ with tempfile.TemporaryDirectory() as scratch:
                              b'@A = [A Aacute];\nfeature kern { pos A @A -40; } kern;\n',
                              b'feature liga { sub A by missing; } liga;\n']:
                 ufo_import_seed(ufo, ('A', 'Aacute'), False, features)
+            ufo_import_seed(ufo, ('A', 'Aacute'), True, background=True)
 seed('glif', b'\x00<glyph name="a" format="1"><outline><contour><point x="250" y="700" type="move" name="top"/>'
      b'</contour><component base="b" xScale="0.5" yOffset="10"/></outline></glyph>')
 seed('glif', b'\x00<glyph name="a" format="2"><unicode hex="0041"/><anchor x="1" y="2" name="top_ligComponent_2"/>'
