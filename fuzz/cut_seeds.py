@@ -3,6 +3,7 @@
 # target reads it (leading parameter bytes, then the table bytes).
 #   cut_seeds.py OUT
 import os
+import plistlib
 import shutil
 import struct
 import subprocess
@@ -474,6 +475,63 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data',
 seed('compositedata', recipes)
 seed('compositedata', recipes[:recipes.index(b'</Composite>', 2000)] + b'</Composite></Composites></Data>')
 
+
+def ufo_import_part(data):
+    """A file of a fuzz_ufoimport input: its length plus one, then its bytes; None is an absent file."""
+    return b'\x00\x00' if data is None else struct.pack('>H', len(data) + 1) + data
+
+
+def ufo_import_seed(ufo, pair, lib_keys, features=None, background=False):
+    """The files of a UFO cut to two glyphs, as fuzz_ufoimport reads them: the
+    glyphs as a.glif and b.glif, the groups and kerning cut to what names
+    them, the glyph order reversed, the font info's name records cut to three
+    and its licence text to a line, without the TrueType instructions;
+    lib_keys adds the other library keys, background makes the default layer
+    the background layer too and gives the glyphs a mark anchor pair."""
+    def read(name):
+        path = os.path.join(ufo, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def plist(name):
+        data = read(name)
+        return None if data is None else plistlib.loads(data)
+
+    contents = plist('glyphs/contents.plist')
+    groups = {k: [g for g in v if g in pair] for k, v in (plist('groups.plist') or {}).items()
+              if set(v) & set(pair)}
+    sides = set(pair) | set(groups)
+    kerning = {k: {r: v for r, v in rights.items() if r in sides}
+               for k, rights in (plist('kerning.plist') or {}).items() if k in sides}
+    kerning = {k: v for k, v in kerning.items() if v}
+    lib = plist('lib.plist') or {}
+    lib.pop('public.truetype.instructions', None)
+    lib['public.glyphOrder'] = [g for g in lib.get('public.glyphOrder', []) if g in pair][::-1]
+    if lib_keys:
+        lib['public.openTypeCategories'] = {pair[0]: 'base', pair[1]: 'mark'}
+        lib['public.skipExportGlyphs'] = [pair[1]]
+        lib['public.unicodeVariationSequences'] = {'FE00': {'0041': pair[1]}}
+        lib['public.openTypeMeta'] = {'dlng': ['Latn'], 'slng': ['Latn', 'Grek']}
+    info = plist('fontinfo.plist')
+    if 'openTypeNameRecords' in info:
+        info['openTypeNameRecords'] = info['openTypeNameRecords'][:3]
+    if 'openTypeNameLicense' in info:
+        info['openTypeNameLicense'] = info['openTypeNameLicense'][:80]
+    layers = plist('layercontents.plist')
+    glifs = [read('glyphs/' + contents[name]) for name in pair]
+    if background:
+        layers.append(['public.background', 'glyphs'])
+        for n, anchor in enumerate([b'<anchor x="600" y="1500" name="top"/>', b'<anchor x="0" y="0" name="_top"/>']):
+            glifs[n] = glifs[n].replace(b'<outline>', anchor + b'<outline>', 1)
+    dump = lambda value: None if not value else plistlib.dumps(value)
+    seed('ufoimport', b''.join(ufo_import_part(data) for data in [
+        read('metainfo.plist'), plistlib.dumps(layers),
+        plistlib.dumps({pair[0]: 'a.glif', pair[1]: 'b.glif'}), glifs[0], glifs[1],
+        plistlib.dumps(info), dump(groups), dump(kerning), plistlib.dumps(lib), features]))
+
+
 # UFO files: DejaVu Sans (quadratic, with components) and Cantarell (cubic),
 # each cut to Latin-1 by the subsetter (the whole of DejaVu Sans takes the
 # UFO judge seconds), extracted into UFOs by the UFO judge; their property
@@ -510,6 +568,14 @@ with tempfile.TemporaryDirectory() as scratch:
             if name.endswith('.glif'):
                 with open(os.path.join(ufo, 'glyphs', name), 'rb') as f:
                     seed('glif', bytes([n % 2]) + f.read())
+        for pair in [('A', 'Aacute'), ('A', 'V')]:
+            ufo_import_seed(ufo, pair, os.path.basename(source).startswith('Cantarell'))
+        if os.path.basename(source).startswith('DejaVu'):
+            for features in [b'languagesystem DFLT dflt;\nfeature liga { sub A V by Aacute; } liga;\n',
+                             b'@A = [A Aacute];\nfeature kern { pos A @A -40; } kern;\n',
+                             b'feature liga { sub A by missing; } liga;\n']:
+                ufo_import_seed(ufo, ('A', 'Aacute'), False, features)
+            ufo_import_seed(ufo, ('A', 'Aacute'), True, background=True)
 seed('glif', b'\x00<glyph name="a" format="1"><outline><contour><point x="250" y="700" type="move" name="top"/>'
      b'</contour><component base="b" xScale="0.5" yOffset="10"/></outline></glyph>')
 seed('glif', b'\x00<glyph name="a" format="2"><unicode hex="0041"/><anchor x="1" y="2" name="top_ligComponent_2"/>'

@@ -163,6 +163,9 @@ TEST(FEAParser, MessagesAndClassesOfExampleTexts) {
       {"@X = [];", false, "(1: 2): Syntax error: Class cannot be empty"},
       {"@X = [];", true, "[Warning] (1: 2): Class is empty as it does not contain known glyphs", "",
        kFEAMissingIsWarning},
+      // A kerning pair of such a class goes with the class.
+      {"@X = [zz]; feature kern { pos a @X -40; } kern;", true, "Glyph \"zz\" not found", "",
+       kFEAMissingIsWarning},
       {"@x = [a zz];", false, "(1: 9): Syntax error: Glyph \"zz\" not found"},
       {"@x = [a zz];", true, "[Warning] (1: 9): Glyph \"zz\" not found", "x=a;", kFEAMissingIsWarning},
       {"@x = [a a];", true, "[Warning] (1: 2): Class does not contain unique glyphs: ", "x=a a;"},

@@ -49,7 +49,10 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>*, TOpenTypeFeatureSet*)
   }
   AssembleAalt();
   // Classes left without glyphs (only unknown glyphs, under the option that
-  // makes them warnings) are no part of the result.
+  // makes them warnings) are no part of the result; the rules that use them
+  // (a kerning pair of such a class) go first, so that none points to a
+  // deleted class.
+  fFeatureSet->fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.RemoveInvalidItems(); });
   fFeatureSet->fGlyphClasses.DeleteIf([](const TGlyphClass& aClass) { return aClass.Count() == 0; });
   return true;
 }

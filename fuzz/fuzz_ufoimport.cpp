@@ -1,0 +1,51 @@
+// A whole UFO folder through the folder import, as the import worker runs it:
+// the bytes are split into the folder's files, each a big-endian word n and
+// then the file's bytes (none when n is 0, the file then absent; else n - 1
+// bytes, cut short where the input ends), in the order of kFiles. The
+// default layer is glyphs/ with two GLIF files, a.glif and b.glif, so that a
+// contents.plist naming them can reach components, anchors and kerning
+// between two glyphs. The import runs on the calling thread, as the
+// worker's job does. The font is then dropped, as after a failed import.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "font/fontcontainer.h"
+#include "fuzzinput.h"
+#include "interchange/ufo/ufoimporter.h"
+#include "platform/mainthreadqueue.h"
+
+namespace {
+
+constexpr std::array<const char*, 10> kFiles = {
+    "metainfo.plist", "layercontents.plist", "glyphs/contents.plist", "glyphs/a.glif", "glyphs/b.glif",
+    "fontinfo.plist", "groups.plist",        "kerning.plist",         "lib.plist",     "features.fea"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+  using namespace vf;
+  // The feature file's compiler reports to the main thread: the fuzzer's own.
+  static const bool mainThread = [] {
+    TMainThreadQueue::SetMainThread();
+    return true;
+  }();
+  (void)mainThread;
+  static const fuzz::TScratchFolder scratch("ufoimport", "glyphs", ".ufo");
+  size_t at = 0;
+  for (const char* name : kFiles) {
+    const size_t length = at + 2 <= aSize ? size_t{aData[at]} << 8 | aData[at + 1] : 0;
+    at = std::min(at + 2, aSize);
+    if (length == 0) {
+      std::error_code ignored;
+      std::filesystem::remove(scratch.fPath + "/" + name, ignored);
+      continue;
+    }
+    const size_t bytes = std::min(length - 1, aSize - at);
+    scratch.WriteFile(name, aData + at, bytes);
+    at += bytes;
+  }
+  TFontContainer font;
+  return fuzz::Read([&] { TUFOReader(font, scratch.fPath).Import(false, false); });
+}
