@@ -300,6 +300,9 @@ protected:
   // The entry added to the helper lookups; the lookup that performs it.
   TAbstractFeatureSetLookup* AddHelperSimple(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aEntry);
   void AddContextRule(std::unique_ptr<TContextRule> aRule, TLookupContextType aTable, TFEAToken* aToken);
+  void AddContextRuleWithStatements(std::unique_ptr<TContextRule> aRule, TLookupContextType aTable,
+                                    TFEAToken* aToken);
+  void AppendMarkedOrLookAhead(TContextRule& aRule, TGlyphClassReferenceList& aSequence);
   void AddSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);
   // The value added to the helper lookups; the lookup that applies it.
   TAbstractFeatureSetLookup* AddHelperSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);

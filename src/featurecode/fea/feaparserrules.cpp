@@ -171,17 +171,28 @@ void TFEAParser::ParseContextSubstitution(const TGlyphClassReferenceList& aSeque
       }
     }
     complete = ParseGlyphSequence(sequence, true) && complete;
-    if (PivotIs(TFEATokenType::ttContextual)) {
-      Advance();
-      AppendClasses(rule->fInput, sequence);
-    } else {
-      AppendClasses(rule->fLookAhead, sequence);
-    }
+    AppendMarkedOrLookAhead(*rule, sequence);
   }
   if (!complete) return;
-  const bool empty = rule->fSubstTables.Count() == 0;
-  AddContextRule(std::move(rule), TLookupContextType::ctGSUB, firstMark);
-  if (empty) fErrors->RaiseSyntaxError(firstMark, std::string("Missing contextual statements"));
+  AddContextRuleWithStatements(std::move(rule), TLookupContextType::ctGSUB, firstMark);
+}
+
+// A marked sequence joins the rule's input, an unmarked one after it its look-ahead.
+void TFEAParser::AppendMarkedOrLookAhead(TContextRule& aRule, TGlyphClassReferenceList& aSequence) {
+  if (PivotIs(TFEATokenType::ttContextual)) {
+    Advance();
+    AppendClasses(aRule.fInput, aSequence);
+  } else {
+    AppendClasses(aRule.fLookAhead, aSequence);
+  }
+}
+
+// A contextual rule that is not an ignore rule must name what it does.
+void TFEAParser::AddContextRuleWithStatements(std::unique_ptr<TContextRule> aRule, TLookupContextType aTable,
+                                              TFEAToken* aToken) {
+  const bool empty = aRule->fSubstTables.Count() == 0;
+  AddContextRule(std::move(aRule), aTable, aToken);
+  if (empty) fErrors->RaiseSyntaxError(aToken, std::string("Missing contextual statements"));
 }
 
 void TFEAParser::ParseIgnore(TLookupContextType aTable) {
@@ -195,12 +206,7 @@ void TFEAParser::ParseIgnore(TLookupContextType aTable) {
     std::unique_ptr<TContextRule> rule = NewContextRule(sequence, mark, complete);
     while (!PivotIs(TFEATokenType::ttSemicolon) && !PivotIs(TFEATokenType::ttComma)) {
       complete = ParseGlyphSequence(sequence, true) && complete;
-      if (PivotIs(TFEATokenType::ttContextual)) {
-        Advance();
-        AppendClasses(rule->fInput, sequence);
-      } else {
-        AppendClasses(rule->fLookAhead, sequence);
-      }
+      AppendMarkedOrLookAhead(*rule, sequence);
     }
     if (complete) AddContextRule(std::move(rule), aTable, mark);
   } while (!PivotIs(TFEATokenType::ttSemicolon));
@@ -382,17 +388,10 @@ void TFEAParser::ParseContextPosition(const TGlyphClassReferenceList& aSequence,
       continue;
     }
     complete = ParseGlyphSequence(sequence, false) && complete;
-    if (PivotIs(TFEATokenType::ttContextual)) {
-      Advance();
-      AppendClasses(rule->fInput, sequence);
-    } else {
-      AppendClasses(rule->fLookAhead, sequence);
-    }
+    AppendMarkedOrLookAhead(*rule, sequence);
   }
   if (!complete) return;
-  const bool empty = rule->fSubstTables.Count() == 0;
-  AddContextRule(std::move(rule), TLookupContextType::ctGPOS, firstMark);
-  if (empty) fErrors->RaiseSyntaxError(firstMark, std::string("Missing contextual statements"));
+  AddContextRuleWithStatements(std::move(rule), TLookupContextType::ctGPOS, firstMark);
 }
 
 void TFEAParser::ParseCursive() {
