@@ -60,15 +60,15 @@ TEST_F(FeatureBuilder, NamedGlyphsGiveTheirLookupsAndShapeThroughFeaLib) {
   }
   EXPECT_EQ(LookupNames(set), (Lines{"latn_locl_TRK", "latn_liga", "latn_dlig", "latn_cv01", "common_sinf",
                                             "common_subs", "aalt_substitutes", "aalt_alternates"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "latn_liga")), (Lines{"c t -> c_t", "f i -> f_i"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "latn_dlig")), (Lines{"c t -> c_t.dlig"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "latn_locl_TRK")), (Lines{"i -> i.loclTRK"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "latn_cv01")), (Lines{"a -> [a.cv01 a.cv01.alt]"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "common_sinf")), (Lines{"two -> twoinferior"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "common_subs")), (Lines{"two -> twoinferior"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_liga"), (Lines{"c t -> c_t", "f i -> f_i"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_dlig"), (Lines{"c t -> c_t.dlig"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_locl_TRK"), (Lines{"i -> i.loclTRK"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_cv01"), (Lines{"a -> [a.cv01 a.cv01.alt]"}));
+  EXPECT_EQ(test::LinesOf(set, "common_sinf"), (Lines{"two -> twoinferior"}));
+  EXPECT_EQ(test::LinesOf(set, "common_subs"), (Lines{"two -> twoinferior"}));
   // Every alternate of "a" reaches aalt, not only the first.
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "aalt_alternates")), (Lines{"a -> [a.cv01 a.cv01.alt]"}));
-  EXPECT_EQ(LookupLines(*LookupNamed(set, "aalt_substitutes")), (Lines{"i -> i.loclTRK", "two -> twoinferior"}));
+  EXPECT_EQ(test::LinesOf(set, "aalt_alternates"), (Lines{"a -> [a.cv01 a.cv01.alt]"}));
+  EXPECT_EQ(test::LinesOf(set, "aalt_substitutes"), (Lines{"i -> i.loclTRK", "two -> twoinferior"}));
   EXPECT_EQ(FeatureLookups(set, "latn", "", "liga"), (Lines{"latn_liga"}));
   EXPECT_EQ(FeatureLookups(set, "latn", "TRK", "liga"), (Lines{"latn_liga"}));
   EXPECT_TRUE((FeatureLookups(set, "latn", "", "locl")).empty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "featurecode/opentypecompiler.h"
+#include "font/referencedatasuite.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -34,11 +35,18 @@
 
 namespace vf::test {
 
-// The Unicode data (categories, decompositions, scripts) for a suite.
-class TFeatureBuilderSuite : public testing::Test {
+// The reference data for a suite: Unicode categories, decompositions and
+// scripts, and the glyph-name lists that tell a name's code point.
+class TFeatureBuilderSuite : public ReferenceDataSuite {
 public:
-  static void SetUpTestSuite() { LoadUnicodeScriptData(); }
-  static void TearDownTestSuite() { ClearUnicodeScriptData(); }
+  static void SetUpTestSuite() {
+    ReferenceDataSuite::SetUpTestSuite();
+    LoadUnicodeScriptData();
+  }
+  static void TearDownTestSuite() {
+    ClearUnicodeScriptData();
+    ReferenceDataSuite::TearDownTestSuite();
+  }
 };
 
 // A font of named glyphs, each "name" or "name:XXXX" (a hexadecimal code
@@ -121,6 +129,12 @@ inline TAbstractFeatureSetLookup* LookupNamed(TOpenTypeFeatureSet& aSet, const s
   return aSet.fLookups.FindByName(aName);
 }
 
+// The lines of the lookup of that name; one line naming it when it is missing.
+inline std::vector<std::string> LinesOf(TOpenTypeFeatureSet& aSet, const std::string& aName) {
+  TAbstractFeatureSetLookup* lookup = LookupNamed(aSet, aName);
+  return lookup ? LookupLines(*lookup) : std::vector<std::string>{"no lookup " + aName};
+}
+
 // The lookups the feature of the tag in that language system holds, by
 // name; "-" when the script or language system is missing.
 inline std::vector<std::string> FeatureLookups(TOpenTypeFeatureSet& aSet, const std::string& aScript,
@@ -145,6 +159,14 @@ inline std::vector<std::string> LookupNames(TOpenTypeFeatureSet& aSet) {
   return names;
 }
 
+// The font file read with the glyph names it has (the feature code written
+// from it must name the file's glyphs).
+inline void ImportKeepingNames(TFontContainer& aFont, const std::string& aPath) {
+  TOpenTypeImporter importer(aFont);
+  importer.FixGlyphNames = TFixGlyphNames::fgnNever;
+  importer.ImportFromFile(aPath, 0);
+}
+
 // A font file built by featurebuilder_font.py from the spec lines, read
 // into aFont; the feature set keeps the anchors and glyph types the file's
 // layout tables gave and loses their lookups. The file's path.
@@ -156,14 +178,16 @@ inline std::string MakeBuilderFont(const std::string& aFolder, const std::vector
   WriteFileText(spec, text);
   const TProcessResult built = RunProcess({DebianPython(), FixturePath("featurebuilder_font.py"), spec, path});
   EXPECT_EQ(built.ExitCode, 0) << built.Errors;
-  TOpenTypeImporter(aFont).ImportFromFile(path, 0);
+  ImportKeepingNames(aFont, path);
   aFont.GetFeatureSet().Clear(false);
   return path;
 }
 
 // The feature set written as FEA and built by feaLib into the base font
-// (without its own layout tables); the new font's path.
-inline std::string BuildWithFeaLib(TOpenTypeFeatureSet& aSet, const std::string& aBase, const std::string& aFolder) {
+// (without its own layout tables); the new font's path. The writer's
+// warnings go to aWarnings, or must be none.
+inline std::string BuildWithFeaLib(TOpenTypeFeatureSet& aSet, const std::string& aBase, const std::string& aFolder,
+                                   std::string* aWarnings = nullptr) {
   std::string warnings;
   const std::string text =
       TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, aSet, "Test", "", &warnings);
@@ -171,7 +195,10 @@ inline std::string BuildWithFeaLib(TOpenTypeFeatureSet& aSet, const std::string&
   WriteFileText(fea, text);
   const TProcessResult built = RunProcess({DebianPython(), FixturePath("otlfd_twin_peer.py"), aBase, fea, twin});
   EXPECT_EQ(built.ExitCode, 0) << built.Errors << "\n" << text;
-  EXPECT_EQ(warnings, "") << text;
+  if (aWarnings)
+    *aWarnings = warnings;
+  else
+    EXPECT_EQ(warnings, "") << text;
   return twin;
 }
 
