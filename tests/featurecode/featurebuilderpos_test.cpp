@@ -13,6 +13,7 @@
 #include "featurebuilderprobe.h"
 #include "font/stagedlayoutdata.h"
 #include "layout/lookups/gpossinglelookup.h"
+#include "layout/lookups/gsubsinglelookup.h"
 
 namespace vf {
 namespace {
@@ -198,6 +199,331 @@ TEST_F(FeatureBuilderPositioning, LinuxLibertineFromTheAnchorsItsGposGave) {
       EXPECT_EQ(ours[i].YOffset, original[i].YOffset) << text << " #" << i;
     }
   }
+}
+
+
+// --- the generators' cases on fonts of named glyphs with anchors
+
+struct TPositioningCase {
+  const char* name;
+  std::vector<std::string> glyphs;   // "name[:XXXX][=b|=l|=m]"
+  std::vector<std::string> anchors;  // "glyph top", "glyph _top", "glyph entry"
+  std::function<void(TOpenTypeFeatureBuilder&)> run;
+  std::vector<std::pair<std::string, Lines>> lookups;  // name, LookupLines
+  std::vector<std::string> absent;
+  std::vector<std::pair<std::string, int>> flags;
+};
+
+class FeatureBuilderPositioningCases : public FeatureBuilderPositioning,
+                                       public testing::WithParamInterface<TPositioningCase> {};
+
+TEST_P(FeatureBuilderPositioningCases, MakeTheirLookups) {
+  const TPositioningCase& c = GetParam();
+  TFontContainer font;
+  test::AddNamedGlyphs(font, c.glyphs);
+  test::AddAnchors(font, c.anchors);
+  {
+    TOpenTypeFeatureBuilder builder(font);
+    c.run(builder);
+  }
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  for (const auto& [name, lines] : c.lookups)
+    EXPECT_EQ(test::LinesOf(set, name), lines) << testing::PrintToString(LookupNames(set));
+  for (const std::string& name : c.absent) EXPECT_EQ(LookupNamed(set, name), nullptr) << name;
+  for (const auto& [name, flags] : c.flags) {
+    ASSERT_NE(LookupNamed(set, name), nullptr) << name;
+    EXPECT_EQ(LookupNamed(set, name)->Flags(), flags) << name;
+  }
+}
+
+const auto kAnchors = [](TOpenTypeFeatureBuilder& b) { b.AddAnchorBased(); };
+const auto kCapitals = [](const char* aFirst, const char* aSecond) {
+  return [aFirst, aSecond](TOpenTypeFeatureBuilder& b) {
+    b.AddCapitals(OTTag(aFirst));
+    b.AddCapitals(OTTag(aSecond));
+  };
+};
+
+const TPositioningCase kPositioningCases[] = {
+    {"ClassesStartingWithHashAreSkipped",
+     {"a:61=b", "x:78=b", "acutecomb:301=m"},
+     {"x #top", "acutecomb _#top"},
+     kAnchors,
+     {},
+     {"latn_mark_#top"},
+     {}},
+    {"InheritedMarksOnLatinBases",
+     {"x:78=b", "acutecomb:301=m"},
+     {"x top", "acutecomb _top"},
+     kAnchors,
+     {{"latn_mark_top", {"@latn_base_top[x] | @latn_mark_top[acutecomb] @top"}}},
+     {"latn_mkmk_top", "latn_mklg_top"},
+     {{"latn_mark_top", 0}}},
+    {"CommonAndInheritedGlyphsAloneGetNone",
+     {"a:61=b", "one:31=b", "acutecomb:301=m"},
+     {"one top", "acutecomb _top"},
+     kAnchors,
+     {},
+     {"latn_mark_top"},
+     {}},
+    {"MarksOnMarks",
+     {"x:78=b", "acutecomb:301=m", "gravecomb:300=m"},
+     {"x top", "acutecomb _top", "gravecomb _top", "gravecomb top"},
+     kAnchors,
+     {{"latn_mkmk_top", {"@latn_mkmk_base_top[gravecomb] | @latn_mkmk_mark_top[acutecomb gravecomb] @top"}}},
+     {},
+     {}},
+    {"MarksOnLigatures",
+     {"f:66=b", "i:69=b", "f_i=l", "acutecomb:301=m"},
+     {"f_i top", "acutecomb _top"},
+     kAnchors,
+     {{"latn_mklg_top", {"@latn_liga_top[f_i] | @latn_mark_top[acutecomb] @top"}}},
+     {"latn_mark_top"},
+     {{"latn_mklg_top", 0}}},
+    {"ArabicRightToLeft",
+     {"beh:628=b", "lam:644=b", "alef:627=b", "lam_alef=l", "fatha:64E=m"},
+     {"beh top", "lam_alef top", "fatha _top"},
+     kAnchors,
+     {},
+     {},
+     {{"arab_mark_top", cLookupFlagRightToLeft}, {"arab_mklg_top", cLookupFlagRightToLeft}}},
+    {"HebrewLigaturesLeftToRight",
+     {"bet:5D1=b", "bet_bet=l", "hiriq:5B4=m"},
+     {"bet top", "bet_bet top", "hiriq _top"},
+     kAnchors,
+     {},
+     {},
+     {{"hebr_mark_top", cLookupFlagRightToLeft}, {"hebr_mklg_top", 0}}},
+    {"DotlessBeforeTopMarks",
+     {"i:69=b", "dotlessi:131=b", "j:6A=b", "acutecomb:301=m"},
+     {"i top", "acutecomb _top"},
+     kAnchors,
+     {{"latn_ccmp_todotless_ref", {"i -> dotlessi"}},
+      {"latn_ccmp_todotless",
+       {" | @latn_base_todotless[i] | @latn_mark_top[acutecomb] -> latn_ccmp_todotless_ref"}}},
+     {},
+     {{"latn_ccmp_todotless", cLookupFlagUseMarkFilteringSet}}},
+    {"NoDotlessWithoutTopMarks",
+     {"i:69=b", "dotlessi:131=b", "acutecomb:301=m"},
+     {"i above", "acutecomb _above"},
+     kAnchors,
+     {{"latn_mark_above", {"@latn_base_above[i] | @latn_mark_above[acutecomb] @above"}}},
+     {"latn_ccmp_todotless", "latn_ccmp_todotless_ref"},
+     {}},
+    {"StackedMarks",
+     {"a:61=b", "acutecomb:301=m", "gravecomb:300=m", "acutecomb_gravecomb=m"},
+     {},
+     kAnchors,
+     {{"latn_ccmp_mark_stacked", {"acutecomb gravecomb -> acutecomb_gravecomb"}}},
+     {},
+     {}},
+    {"ArabicMarksStackInEitherOrder",
+     {"beh:628=b", "fatha:64E=m", "shadda:651=m", "dammatan:64C=m", "fatha_shadda=m", "uniFC5E:FC5E=m"},
+     {},
+     kAnchors,
+     {{"arab_ccmp_mark_stacked",
+       {"fatha shadda -> fatha_shadda", "shadda fatha -> fatha_shadda", "shadda dammatan -> uniFC5E",
+        "dammatan shadda -> uniFC5E"}}},
+     {},
+     {{"arab_ccmp_mark_stacked", cLookupFlagRightToLeft}}},
+    {"CaseMarksAfterCapitals",
+     {"a:61=b", "A:41=b", "acutecomb:301=m", "acutecomb.case=m"},
+     {},
+     kAnchors,
+     {{"latn_ccmp_tocase_ref", {"acutecomb -> acutecomb.case"}},
+      {"latn_ccmp_tocase", {"@latn_base_case[A] | @latn_mark_tocase[acutecomb] |  -> latn_ccmp_tocase_ref"}}},
+     {},
+     {{"latn_ccmp_tocase", cLookupFlagUseMarkFilteringSet}}},
+    {"CapitalMarksAfterSmallCapitals",
+     {"a:61=b", "A:41=b", "a.sc=b", "acutecomb:301=m", "acutecomb.cap=m"},
+     {},
+     kAnchors,
+     {{"latn_ccmp_tocap", {"@latn_base_cap[a.sc] | @latn_mark_tocap[acutecomb] |  -> latn_ccmp_tocap_ref"}},
+      {"latn_ccmp_tocase", {"@latn_base_case[A a.sc] | @latn_mark_tocase[acutecomb] |  -> latn_ccmp_tocase_ref"}},
+      {"latn_ccmp_tocase_ref", {"acutecomb -> acutecomb.cap"}}},
+     {},
+     {}},
+    {"CursiveEntriesAndExits",
+     {"e:65=b", "f:66=b", "acutecomb:301=m"},
+     {"e entry", "e exit", "f exit", "acutecomb entry"},
+     [](TOpenTypeFeatureBuilder& b) { b.AddCursivePositioning(); },
+     {{"latn_curs", {"e f | e"}}},
+     {},
+     {{"latn_curs", cLookupFlagIgnoreMarks}}},
+    {"ArabicCursiveTakesCommonGlyphs",
+     {"beh:628=b", "tatweel:640=b"},
+     {"beh entry", "beh exit", "tatweel entry", "tatweel exit"},
+     [](TOpenTypeFeatureBuilder& b) { b.AddCursivePositioning(); },
+     {{"arab_curs", {"beh tatweel | beh tatweel"}}},
+     {},
+     {{"arab_curs", cLookupFlagIgnoreMarks | cLookupFlagRightToLeft}}},
+    {"SmallFormOfTheLowerCaseServesTheCapital",
+     {"A:41", "a:61", "a.sc"},
+     {},
+     kCapitals("c2sc", "smcp"),
+     {{"latn_c2sc", {"A -> a.sc"}}, {"latn_smcp", {"a -> a.sc"}}},
+     {},
+     {}},
+    {"ToUpperPassComesFirst",
+     {"A:41", "a:61", "a.sc", "A.sc"},
+     {},
+     kCapitals("c2sc", "smcp"),
+     {{"latn_c2sc", {"A -> a.sc"}}, {"latn_smcp", {"a -> a.sc"}}},
+     {},
+     {}},
+    {"DotlessITakesTheSmallI",
+     {"i:69", "idotless:131", "i.sc"},
+     {},
+     kCapitals("c2sc", "smcp"),
+     {{"latn_smcp", {"i -> i.sc", "idotless -> i.sc"}}},
+     {},
+     {}},
+    {"PetiteCapitals",
+     {"A:41", "a:61", "a.pc"},
+     {},
+     kCapitals("c2pc", "pcap"),
+     {{"latn_c2pc", {"A -> a.pc"}}, {"latn_pcap", {"a -> a.pc"}}},
+     {},
+     {}},
+    {"AlternativeFractionsByTheirNames",
+     {"one:31", "two:32", "three:33", "slash:2F", "oneovertwo.afrc", "twentyonethirtyseconds.afrc"},
+     {},
+     [](TOpenTypeFeatureBuilder& b) { b.AddAltFractions(); },
+     {{"latn_afrc", {"one slash two -> oneovertwo.afrc", "two one slash three two -> twentyonethirtyseconds.afrc"}}},
+     {},
+     {}},
+    {"BasicOrdinalsWithoutOrdinalGlyphsGiveOnlyNumero",
+     {"N:4E", "o:6F", "period:2E", "numero:2116", "A:41", "a:61", "one:31"},
+     {},
+     [](TOpenTypeFeatureBuilder& b) { b.AddOrdinals(false); },
+     {{"latn_ordn_numero", {"N o period -> numero", "N o -> numero"}}},
+     {"latn_ordn_toordn", "latn_ordn_toordn_ref"},
+     {}},
+    {"ExtendedOrdinals",
+     {"one:31", "s:73", "t:74", "s.ordn", "t.ordn"},
+     {},
+     [](TOpenTypeFeatureBuilder& b) { b.AddOrdinals(true); },
+     {{"latn_ordn_toordn_ref", {"s -> s.ordn", "t -> t.ordn"}},
+      {"latn_ordn_toordn",
+       {"@latn_ordn_figures[one] | @latn_ordn_alpha[s t] |  -> latn_ordn_toordn_ref",
+        "@latn_ordn[s.ordn t.ordn] | @latn_ordn_alpha[s t] |  -> latn_ordn_toordn_ref"}}},
+     {},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FeatureBuilder, FeatureBuilderPositioningCases, testing::ValuesIn(kPositioningCases),
+                         [](const testing::TestParamInfo<TPositioningCase>& aInfo) { return aInfo.param.name; });
+
+// --- fractions
+
+const char* const kDigits[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+
+// The digits, each with the forms of the suffixes (".numr", "superior")
+// that are given, the first aMissing digits without the first suffix.
+std::vector<std::string> FractionGlyphs(const std::vector<std::string>& aSuffixes, int aMissing = 0) {
+  std::vector<std::string> glyphs = {"a:61", "slash:2F", "space:20"};
+  for (int d = 0; d < 10; ++d) {
+    glyphs.push_back(std::string(kDigits[d]) + ":" + std::to_string(30 + d));
+    for (size_t s = 0; s < aSuffixes.size(); ++s)
+      if (s > 0 || d >= aMissing) glyphs.push_back(kDigits[d] + aSuffixes[s]);
+  }
+  return glyphs;
+}
+
+TEST_F(FeatureBuilderPositioning, FractionsTakeTheFirstCompleteFamily) {
+  TFontContainer font;
+  std::vector<std::string> glyphs = FractionGlyphs({".numr", ".sups", ".dnom"}, 1);
+  glyphs.push_back("fraction:2044");
+  test::AddNamedGlyphs(font, glyphs);
+  TOpenTypeFeatureBuilder(font).AddFractions(false);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  const Lines numerators = test::LinesOf(set, "latn_frac_figurestonumr");
+  ASSERT_EQ(numerators.size(), 10u);
+  EXPECT_EQ(numerators[0], "zero -> zero.sups");
+  EXPECT_EQ(numerators[1], "one -> one.sups");
+  EXPECT_EQ(FeatureLookups(set, "latn", "", "frac"),
+            (Lines{"latn_frac_fraction", "latn_frac_figurestonumr", "latn_frac_numrtodnom"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_fraction"), (Lines{"slash -> fraction"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_numrtodnom").size(), 2u);
+  EXPECT_EQ(FeatureLookups(set, "latn", "", "numr"), (Lines{"common_numr"}));
+  EXPECT_EQ(FeatureLookups(set, "latn", "", "dnom"), (Lines{"common_dnom"}));
+}
+
+TEST_F(FeatureBuilderPositioning, FractionsFallBackToPrecomposedForms) {
+  // Without a complete family of numerators, and without the fraction slash.
+  for (bool fractionSlash : {true, false}) {
+    TFontContainer font;
+    std::vector<std::string> glyphs = FractionGlyphs(fractionSlash ? std::vector<std::string>{".numr", ".dnom"}
+                                                                   : std::vector<std::string>{".dnom", ".numr"},
+                                                     fractionSlash ? 1 : 0);
+    for (const char* extra : {"onehalf:BD", "threequarters:BE"}) glyphs.push_back(extra);
+    if (fractionSlash) glyphs.push_back("fraction:2044");
+    test::AddNamedGlyphs(font, glyphs);
+    TOpenTypeFeatureBuilder(font).AddFractions(true);
+    TOpenTypeFeatureSet& set = font.GetFeatureSet();
+    EXPECT_EQ(test::LinesOf(set, "latn_frac"), (Lines{"one slash two -> onehalf", "three slash four -> threequarters"}));
+    EXPECT_EQ(FeatureLookups(set, "latn", "", "frac"), (Lines{"latn_frac"}));
+    EXPECT_EQ(LookupNamed(set, "latn_frac_fraction"), nullptr);
+  }
+}
+
+TEST_F(FeatureBuilderPositioning, MathFractionsWithParentheses) {
+  TFontContainer font;
+  std::vector<std::string> glyphs = FractionGlyphs({".numr", ".dnom"});
+  for (const char* extra : {"fraction:2044", "parenleft:28", "parenright:29", "parenleft.numr", "parenleft.dnom",
+                            "parenright.numr", "parenright.dnom", "uni2009:2009"})
+    glyphs.push_back(extra);
+  test::AddNamedGlyphs(font, glyphs);
+  TOpenTypeFeatureBuilder(font).AddFractions(true);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  EXPECT_EQ(FeatureLookups(set, "latn", "", "frac"),
+            (Lines{"latn_frac_numrparen", "latn_frac_basic", "latn_frac_dnomparen", "latn_frac_spacetothin"}));
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_numrparen").size(), 15u);
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_basic").size(), 42u);
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_dnomparen").size(), 26u);
+  EXPECT_EQ(test::LinesOf(set, "latn_frac_spacetothin_ref"), (Lines{"space -> uni2009"}));
+  const Lines basic = test::LinesOf(set, "latn_frac_basic");
+  // The blocking rules of dates first; the backtrack nearest the input first.
+  EXPECT_EQ(basic[0].substr(0, 40), " | @latn_figures[zero one two three four");
+  EXPECT_EQ(basic.back().rfind("@latn_denominators[", 0), 0u);
+  EXPECT_NE(basic.back().find("-> latn_frac_figurestodnom"), std::string::npos);
+}
+
+// --- earlier lookups and bad input
+
+TEST_F(FeatureBuilderPositioning, NothingFoundLeavesEarlierCapitalsAndSpacing) {
+  TFontContainer font;
+  test::AddNamedGlyphs(font, {"a:61", "b:62"});
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  auto* smcp = set.AddLookup<TGSUBSingleLookup>();
+  smcp->SetName("latn_smcp");
+  auto* cpsp = set.AddLookup<TGPOSSingleLookup>();
+  cpsp->SetName("latn_cpsp");
+  TOpenTypeFeatureBuilder builder(font);
+  builder.AddCapitals(OTTag("smcp"));
+  builder.AddCapitalSpacing(0, 0.05);
+  builder.AddCapitalSpacing(1, 0.05);
+  EXPECT_EQ(LookupNamed(set, "latn_smcp"), smcp);
+  EXPECT_EQ(LookupNamed(set, "latn_cpsp"), cpsp);
+}
+
+TEST_F(FeatureBuilderPositioning, GlyphsWithoutCodePointsMakeOnlyWhatTheirNamesSay) {
+  std::vector<std::string> glyphs = {"a", "A", "a.sc", "i", "i.sc", "acutecomb", "gravecomb", "acutecomb_gravecomb",
+                                     "acutecomb.case", "slash", "fraction", "onehalf", "N", "o", "s.ordn"};
+  for (const std::string& glyph : FractionGlyphs({".numr", ".dnom"}))
+    if (glyph != "a:61") glyphs.push_back(glyph.substr(0, glyph.find(':')));
+  TFontContainer font;
+  test::AddNamedGlyphs(font, glyphs);
+  test::AddAnchors(font, {"a top", "acutecomb _top", "a entry", "A exit"});
+  {
+    TOpenTypeFeatureBuilder builder(font);
+    RunCapitalsAndPositioning(builder);
+    builder.AddOrdinals(true);
+  }
+  // No script is known: no positioning; the names alone give the small
+  // capitals, whose letters the names' code points tell.
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  EXPECT_EQ(LookupNames(set), (Lines{"latn_c2sc", "latn_smcp"})) << testing::PrintToString(LookupNames(set));
 }
 
 }  // namespace

@@ -49,18 +49,55 @@ public:
   }
 };
 
-// A font of named glyphs, each "name" or "name:XXXX" (a hexadecimal code
-// point), with one master and no outlines.
+// A font of named glyphs, each "name", "name:XXXX" (a hexadecimal code
+// point), either followed by "=b", "=l" or "=m" (base, ligature or mark
+// glyph type), with one master and no outlines.
 inline void AddNamedGlyphs(TFontContainer& aFont, const std::vector<std::string>& aGlyphs) {
   if (aFont.FontMasters().Count() == 0) aFont.FontMasters().AddDefault();
   aFont.BeginUpdate();
-  for (const std::string& glyph : aGlyphs) {
+  for (std::string glyph : aGlyphs) {
+    TGlyphOpenTypeType type = TGlyphOpenTypeType::gotAuto;
+    if (const size_t equals = glyph.find('='); equals != std::string::npos && equals + 1 < glyph.size()) {
+      const char kind = glyph[equals + 1];
+      type = kind == 'm' ? TGlyphOpenTypeType::gotMark
+                         : kind == 'l' ? TGlyphOpenTypeType::gotLigature : TGlyphOpenTypeType::gotBase;
+      glyph.resize(equals);
+    }
     const size_t colon = glyph.find(':');
     TGlyphContainer* g = aFont.AddGlyph();
     g->SetName(glyph.substr(0, colon));
+    if (type != TGlyphOpenTypeType::gotAuto) g->SetOTType(type);
     if (colon != std::string::npos) aFont.AddCharacter(std::stoi(glyph.substr(colon + 1), nullptr, 16), g->GlyphIndex());
   }
   aFont.EndUpdate(false);
+}
+
+inline TGlyphContainer* GlyphNamed(TFontContainer& aFont, const std::string& aName);
+
+// Anchors of the default master, each "glyph what": a base anchor of the
+// class ("x top"), a mark anchor ("acutecomb _top"), a cursive "entry" or
+// "exit".
+inline void AddAnchors(TFontContainer& aFont, const std::vector<std::string>& aAnchors) {
+  TGlyphAnchors& anchors = aFont.GlyphAnchors();
+  TFontMaster* master = aFont.FontMasters().DefaultMaster();
+  for (const std::string& line : aAnchors) {
+    const size_t blank = line.find(' ');
+    TGlyphContainer* glyph = GlyphNamed(aFont, line.substr(0, blank));
+    ASSERT_NE(glyph, nullptr) << line;
+    const std::string what = line.substr(blank + 1);
+    TOTGPOSAnchor* anchor = nullptr;
+    if (what == "entry") {
+      anchor = &anchors.ForceEntry(glyph, master);
+    } else if (what == "exit") {
+      anchor = &anchors.ForceExit(glyph, master);
+    } else {
+      const bool mark = what[0] == '_';
+      TAnchorClass& anchorClass = aFont.GetFeatureSet().fAnchorClasses.ForceClass(mark ? what.substr(1) : what);
+      anchor = &anchors.ForceAnchor(glyph, &anchorClass, mark, 0, master);
+    }
+    anchor->fXCoord = 100;
+    anchor->fYCoord = 500;
+  }
 }
 
 inline TGlyphContainer* GlyphNamed(TFontContainer& aFont, const std::string& aName) {
