@@ -6,16 +6,15 @@
 // adds (VmHWM after minus VmRSS before, the high-water mark reset first).
 // No peer builds these features from glyph names, so there is none here.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "featurecode/opentypefeaturebuilder.h"
@@ -83,7 +82,6 @@ TFontContainer* BenchFont(int aIndex) {
   }
   return font.get();
 }
-
 
 using TGenerator = std::function<void(TOpenTypeFeatureBuilder&)>;
 

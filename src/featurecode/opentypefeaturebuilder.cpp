@@ -146,9 +146,21 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureBuilder::PlaceNewLookup(std::unique_p
 void TOpenTypeFeatureBuilder::DeleteLookup(TAbstractFeatureSetLookup* aLookup) { FeatureSet().DeleteLookup(aLookup); }
 
 bool TOpenTypeFeatureBuilder::KeepWhenFilled(TAbstractFeatureSetLookup* aLookup) {
-  if (!aLookup->SubTables()[0]->GetEmpty()) return true;
-  DeleteLookup(aLookup);
-  return false;
+  if (aLookup->SubTables()[0]->GetEmpty()) {
+    DeleteLookup(aLookup);
+    return false;
+  }
+  aLookup->SortItems();
+  return true;
+}
+
+void TOpenTypeFeatureBuilder::PlaceWhenFilled(TAbstractFeatureSetLookup* aLookup, uint32_t aScript,
+                                              uint32_t aFeatureTag, bool aInclude) {
+  if (!aInclude) {
+    DeleteLookup(aLookup);
+    return;
+  }
+  if (KeepWhenFilled(aLookup)) AddToFeature(aScript, aFeatureTag, aLookup);
 }
 
 TGlyphClass* TOpenTypeFeatureBuilder::ForceNewClass(const std::string& aName) {
@@ -161,6 +173,13 @@ TGlyphClass* TOpenTypeFeatureBuilder::ForceNewClass(const std::string& aName) {
   std::unique_ptr<TGlyphClass> fresh = classes.AddGlyphClass(TGlyphClassSource::gcsFont, aName);
   if (at >= 0 && at < classes.Count()) return classes.Insert(at, std::move(fresh));
   return classes.Add(std::move(fresh));
+}
+
+TGlyphClass* TOpenTypeFeatureBuilder::ForceNewClass(const std::string& aName,
+                                                    const std::vector<TGlyphContainer*>& aGlyphs) {
+  TGlyphClass* fresh = ForceNewClass(aName);
+  FillClass(*fresh, aGlyphs, false);
+  return fresh;
 }
 
 TGlyphClass* TOpenTypeFeatureBuilder::NamedClass(const std::string& aName) {
@@ -184,13 +203,11 @@ void TOpenTypeFeatureBuilder::FillClass(TGlyphClass& aClass, const std::vector<T
       aClass.AddGlyph(glyph);
 }
 
-void TOpenTypeFeatureBuilder::AddToFeature(uint32_t aScript, uint32_t aFeatureTag,
-                                           TAbstractFeatureSetLookup* aLookup) {
+void TOpenTypeFeatureBuilder::AddToFeature(uint32_t aScript, uint32_t aFeatureTag, TAbstractFeatureSetLookup* aLookup) {
   FeatureSet().AddLookupToFeature(aScript, aFeatureTag, aLookup, false);
 }
 
-void TOpenTypeFeatureBuilder::SetScriptFlags(TAbstractFeatureSetLookup& aLookup, uint32_t aScript,
-                                             bool aIgnoreMarks) {
+void TOpenTypeFeatureBuilder::SetScriptFlags(TAbstractFeatureSetLookup& aLookup, uint32_t aScript, bool aIgnoreMarks) {
   uint16_t flags = aIgnoreMarks ? cLookupFlagIgnoreMarks : 0;
   if (IsRightToLeftScript(aScript)) flags |= cLookupFlagRightToLeft;
   aLookup.SetFlags(flags);
@@ -223,8 +240,8 @@ TOpenTypeFeature* TOpenTypeFeatureBuilder::AddLoclLookupToLanguage(uint32_t aScr
   return feature;
 }
 
-void TOpenTypeFeatureBuilder::ShareLoclFeature(uint32_t aScript, uint32_t aLanguage,
-                                               TAbstractFeatureSetLookup* aLookup, TOpenTypeFeature* aFeature) {
+void TOpenTypeFeatureBuilder::ShareLoclFeature(uint32_t aScript, uint32_t aLanguage, TAbstractFeatureSetLookup* aLookup,
+                                               TOpenTypeFeature* aFeature) {
   TOpenTypeFeatureLanguage& language = ForceLoclLanguage(aScript, aLanguage);
   if (TOpenTypeFeature* own = language.fFeatures.FindByTag(OTTag("locl")))
     own->fLookups.AddUnique(aLookup);
@@ -240,8 +257,7 @@ void TOpenTypeFeatureBuilder::AddPair(TGSUBSimpleList& aItems, TGlyphContainer* 
   item->fOutput->Add(SingleClass(aTarget));
 }
 
-void TOpenTypeFeatureBuilder::AddPairById(TGSUBSimpleList& aItems, TGlyphContainer* aSource,
-                                          TGlyphContainer* aTarget) {
+void TOpenTypeFeatureBuilder::AddPairById(TGSUBSimpleList& aItems, TGlyphContainer* aSource, TGlyphContainer* aTarget) {
   TGSUBSimpleItem* item = aItems.NewItem();
   item->fInput->Add(SingleClassById(aSource));
   item->fOutput->Add(SingleClassById(aTarget));

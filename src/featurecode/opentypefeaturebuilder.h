@@ -178,8 +178,15 @@ private:
   TAbstractFeatureSetLookup* PlaceNewLookup(std::unique_ptr<TAbstractFeatureSetLookup> aLookup,
                                             const std::string& aName);
   void DeleteLookup(TAbstractFeatureSetLookup* aLookup);
-  // Deleted when its first subtable is empty; true when it stays.
+  // Deleted when its first subtable is empty; true when it stays, its
+  // items sorted.
   bool KeepWhenFilled(TAbstractFeatureSetLookup* aLookup);
+  // With aInclude and rules in its first subtable: sorted and put into the
+  // feature of the script; otherwise deleted.
+  void PlaceWhenFilled(TAbstractFeatureSetLookup* aLookup, uint32_t aScript, uint32_t aFeatureTag,
+                       bool aInclude = true);
+  // A fresh class of the name holding the glyphs.
+  TGlyphClass* ForceNewClass(const std::string& aName, const std::vector<TGlyphContainer*>& aGlyphs);
   // A new empty class of the name, at the place of an earlier class of
   // that name (which leaves every lookup that used it).
   TGlyphClass* ForceNewClass(const std::string& aName);
@@ -227,8 +234,7 @@ private:
   bool AddGlyphNameLigature(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph, const TComplexGlyphName& aName,
                             int aPartCount, bool aExact);
   // The same from any parts, as long as every part has a glyph.
-  bool AddGlyphNameLigatureUnchecked(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph,
-                                     const TComplexGlyphName& aName);
+  bool AddGlyphNameLigatureUnchecked(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph, const TComplexGlyphName& aName);
   // A rule written backtrack [aBackTrack] input [aInput] lookahead
   // [aLookAhead] -> aCall (nothing called when aCall is nullptr).
   TContextRule* AddRule(TAbstractFeatureSetLookup& aLookup, const TClassList& aBackTrack, const TClassList& aInput,

@@ -29,7 +29,7 @@ bool IsCategoryOf(const TUnicodeMapping* aInfo, TGeneralCategory aCategory) {
 }
 
 const std::array<const char*, 10> cDigitNames = {"zero", "one", "two",   "three", "four",
-                                                  "five", "six", "seven", "eight", "nine"};
+                                                 "five", "six", "seven", "eight", "nine"};
 
 // The code points of the decimal digits of a number.
 std::vector<int32_t> DigitCodePoints(int aNumber) {
@@ -40,11 +40,11 @@ std::vector<int32_t> DigitCodePoints(int aNumber) {
 
 // "twentyone": a cardinal number below 100 in English words.
 std::string Cardinal(int aNumber) {
-  static const char* const cOnes[] = {"",        "one",     "two",       "three",    "four",
-                                      "five",    "six",     "seven",     "eight",    "nine",
-                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-  static const char* const cTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+  static const char* const cOnes[] = {"",         "one",     "two",     "three",     "four",     "five",    "six",
+                                      "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                                      "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+  static const char* const cTens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                      "fifty", "sixty", "seventy", "eighty", "ninety"};
   if (aNumber < 20) return cOnes[aNumber];
   return std::string(cTens[aNumber / 10]) + cOnes[aNumber % 10];
 }
@@ -52,17 +52,28 @@ std::string Cardinal(int aNumber) {
 // "thirtysecond": the ordinal of a fraction's denominator.
 std::string Ordinal(int aNumber) {
   switch (aNumber) {
-    case 3: return "third";
-    case 5: return "fifth";
-    case 6: return "sixth";
-    case 7: return "seventh";
-    case 8: return "eighth";
-    case 9: return "ninth";
-    case 10: return "tenth";
-    case 16: return "sixteenth";
-    case 32: return "thirtysecond";
-    case 64: return "sixtyfourth";
-    default: return Cardinal(aNumber) + "th";
+    case 3:
+      return "third";
+    case 5:
+      return "fifth";
+    case 6:
+      return "sixth";
+    case 7:
+      return "seventh";
+    case 8:
+      return "eighth";
+    case 9:
+      return "ninth";
+    case 10:
+      return "tenth";
+    case 16:
+      return "sixteenth";
+    case 32:
+      return "thirtysecond";
+    case 64:
+      return "sixtyfourth";
+    default:
+      return Cardinal(aNumber) + "th";
   }
 }
 
@@ -73,8 +84,8 @@ struct TAltFraction {
 
 // The alternative fractions in the order they are tried.
 std::vector<TAltFraction> AltFractions() {
-  std::vector<TAltFraction> list = {{1, 2, "onehalf"}, {1, 3, ""}, {2, 3, ""}, {1, 4, "onequarter"},
-                                    {1, 2, "oneovertwo"}, {3, 4, "threequarters"}};
+  std::vector<TAltFraction> list = {{1, 2, "onehalf"},    {1, 3, ""},           {2, 3, ""},
+                                    {1, 4, "onequarter"}, {1, 2, "oneovertwo"}, {3, 4, "threequarters"}};
   const auto add = [&](int aDenominator, std::initializer_list<int> aNumerators) {
     for (int n : aNumerators) list.push_back({n, aDenominator, ""});
   };
@@ -110,8 +121,8 @@ void TOpenTypeFeatureBuilder::AddCapitals(uint32_t aFeatureTag) {
 void TOpenTypeFeatureBuilder::AddCapitalPairs(uint32_t aFeatureTag, TGlyphPairs& aPairs) {
   const bool petite = aFeatureTag == OTTag("c2pc") || aFeatureTag == OTTag("pcap");
   const bool fromCapitals = aFeatureTag == OTTag("c2sc") || aFeatureTag == OTTag("c2pc");
-  std::array<std::string, 3> suffixes = petite ? std::array<std::string, 3>{"c2pc", "pcap", "pc"}
-                                               : std::array<std::string, 3>{"c2sc", "smcp", "sc"};
+  std::array<std::string, 3> suffixes =
+      petite ? std::array<std::string, 3>{"c2pc", "pcap", "pc"} : std::array<std::string, 3>{"c2sc", "smcp", "sc"};
   if (!fromCapitals) std::swap(suffixes[0], suffixes[1]);
   std::unordered_set<const TGlyphContainer*> taken;
   // Pass 1 (capitals to small forms): the small form of a lower-case
@@ -158,10 +169,9 @@ void TOpenTypeFeatureBuilder::AddCapitalPairs(uint32_t aFeatureTag, TGlyphPairs&
 void TOpenTypeFeatureBuilder::AddFractions(bool aMathProof) {
   TUpdateBracket bracket(FeatureSet());
   // Rebuilt at the end of the lookup list every time.
-  for (const char* name :
-       {"latn_frac_fraction", "latn_frac_figurestonumr", "latn_frac_figurestodnom", "latn_frac_numrparen",
-        "latn_frac_basic", "latn_frac_dnomparen", "latn_frac_numrtodnom_ref", "latn_frac_numrtodnom",
-        "latn_frac_spacetothin_ref", "latn_frac_spacetothin", "latn_frac"})
+  for (const char* name : {"latn_frac_fraction", "latn_frac_figurestonumr", "latn_frac_figurestodnom",
+                           "latn_frac_numrparen", "latn_frac_basic", "latn_frac_dnomparen", "latn_frac_numrtodnom_ref",
+                           "latn_frac_numrtodnom", "latn_frac_spacetothin_ref", "latn_frac_spacetothin", "latn_frac"})
     DeleteLookup(FeatureSet().fLookups.FindByName(name));
   AddGenericSubst(OTTag("dnom"));
   AddGenericSubst(OTTag("numr"));
@@ -215,12 +225,9 @@ bool TOpenTypeFeatureBuilder::AddContextualFractions(bool aMathProof) {
   TGlyphContainer* fractionSlash = GlyphOf(0x2044);
   if (!slash || !fractionSlash || figures.empty()) return false;
 
-  TGlyphClass* F = ForceNewClass("latn_figures");
-  TGlyphClass* N = ForceNewClass("latn_numerators");
-  TGlyphClass* D = ForceNewClass("latn_denominators");
-  FillClass(*F, figures, false);
-  FillClass(*N, numerators, false);
-  FillClass(*D, denominators, false);
+  TGlyphClass* F = ForceNewClass("latn_figures", figures);
+  TGlyphClass* N = ForceNewClass("latn_numerators", numerators);
+  TGlyphClass* D = ForceNewClass("latn_denominators", denominators);
   TGlyphClass* S = SingleClass(slash);
   TGlyphClass* FS = SingleClass(fractionSlash);
   const auto substitution = [&](const char* aName, const std::vector<TGlyphContainer*>& aFrom,
@@ -319,9 +326,7 @@ void TOpenTypeFeatureBuilder::AddPrecomposedFractions() {
     for (int32_t d : DigitCodePoints(f.Denominator)) input.push_back(d);
     AddCodePointItem(ItemsOf(*lookup), input, f.Target, false);
   }
-  if (!KeepWhenFilled(lookup)) return;
-  lookup->SortItems();
-  AddToFeature(cLatn, cFrac, lookup);
+  PlaceWhenFilled(lookup, cLatn, cFrac);
 }
 
 void TOpenTypeFeatureBuilder::AddAltFractions() {
@@ -341,9 +346,7 @@ void TOpenTypeFeatureBuilder::AddAltFractions() {
         break;
       }
   }
-  if (!KeepWhenFilled(lookup)) return;
-  lookup->SortItems();
-  AddToFeature(cLatn, OTTag("afrc"), lookup);
+  PlaceWhenFilled(lookup, cLatn, OTTag("afrc"));
 }
 
 // --- ordinals
@@ -355,14 +358,12 @@ void TOpenTypeFeatureBuilder::AddOrdinals(bool aOrdinalsExt) {
     auto* numero = ForceNewLookup<TGSUBLigatureLookup>("latn_ordn_numero");
     AddCodePointItem(ItemsOf(*numero), {'N', 'o', '.'}, 0x2116, false);
     AddCodePointItem(ItemsOf(*numero), {'N', 'o'}, 0x2116, false);
-    if (KeepWhenFilled(numero)) {
-      numero->SortItems();
-      AddToFeature(cLatn, ordn, numero);
-    }
+    PlaceWhenFilled(numero, cLatn, ordn);
   }
   TGlyphPairs pairs;
   if (!aOrdinalsExt) {
-    for (auto [letter, ordinal] : {std::pair<int32_t, int32_t>{'A', 0x00AA}, {'a', 0x00AA}, {'O', 0x00BA}, {'o', 0x00BA}}) {
+    for (auto [letter, ordinal] :
+         {std::pair<int32_t, int32_t>{'A', 0x00AA}, {'a', 0x00AA}, {'O', 0x00BA}, {'o', 0x00BA}}) {
       TGlyphContainer* source = GlyphOf(letter);
       TGlyphContainer* target = GlyphOf(ordinal);
       if (source && target) pairs.push_back({source, target});
@@ -379,12 +380,9 @@ void TOpenTypeFeatureBuilder::AddOrdinals(bool aOrdinalsExt) {
     sources.push_back(pair.Source);
     targets.push_back(pair.Target);
   }
-  TGlyphClass* figureClass = ForceNewClass("latn_ordn_figures");
-  TGlyphClass* alpha = ForceNewClass("latn_ordn_alpha");
-  TGlyphClass* ordinals = ForceNewClass("latn_ordn");
-  FillClass(*figureClass, figures, false);
-  FillClass(*alpha, sources, false);
-  FillClass(*ordinals, targets, false);
+  TGlyphClass* figureClass = ForceNewClass("latn_ordn_figures", figures);
+  TGlyphClass* alpha = ForceNewClass("latn_ordn_alpha", sources);
+  TGlyphClass* ordinals = ForceNewClass("latn_ordn", targets);
   auto* toOrdinals = ForceNewLookup<TGSUBSingleLookup>("latn_ordn_toordn_ref");
   AddPairs(ItemsOf(*toOrdinals), pairs);
   auto* lookup = ForceNewLookup<TGSUBChainedContextLookup>("latn_ordn_toordn");

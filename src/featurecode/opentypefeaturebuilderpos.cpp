@@ -260,9 +260,7 @@ void TOpenTypeFeatureBuilder::AddStackedMarks(uint32_t aScript) {
     AddCodePointItem(items, {first, second}, glyph, false);
     AddCodePointItem(items, {second, first}, glyph, false);
   }
-  if (!KeepWhenFilled(lookup)) return;
-  lookup->SortItems();
-  AddToFeature(aScript, OTTag("ccmp"), lookup);
+  PlaceWhenFilled(lookup, aScript, OTTag("ccmp"));
 }
 
 // --- cursive attachment

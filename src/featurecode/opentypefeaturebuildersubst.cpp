@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "featurecode/opentypefeaturebuilder.h"
 #include "font/colorglyphs.h"
@@ -19,10 +19,10 @@
 #include "foundation/unicodedata.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutfont.h"
+#include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
-#include "layout/lookups/chainedcontextlookup.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -60,8 +60,10 @@ void TOpenTypeFeatureBuilder::AddLigatures(uint32_t aFeatureTag, bool aInclude) 
     TGSUBSimpleList& items = ItemsOf(*lookup);
     if (script == cLatn && aFeatureTag == OTTag("liga")) {
       // The precomposed ligatures, else the glyphs named after their parts.
-      if (!AddCodePointItem(items, {'f', 'f', 'i'}, 0xFB03, true)) AddCodePointItem(items, {'f', 'f', 'i'}, "f_f_i", true);
-      if (!AddCodePointItem(items, {'f', 'f', 'l'}, 0xFB04, true)) AddCodePointItem(items, {'f', 'f', 'l'}, "f_f_l", true);
+      if (!AddCodePointItem(items, {'f', 'f', 'i'}, 0xFB03, true))
+        AddCodePointItem(items, {'f', 'f', 'i'}, "f_f_i", true);
+      if (!AddCodePointItem(items, {'f', 'f', 'l'}, 0xFB04, true))
+        AddCodePointItem(items, {'f', 'f', 'l'}, "f_f_l", true);
       if (!AddCodePointItem(items, {'f', 'f'}, 0xFB00, true)) AddCodePointItem(items, {'f', 'f'}, "f_f", true);
       if (!AddCodePointItem(items, {'f', 'i'}, 0xFB01, true)) AddCodePointItem(items, {'f', 'i'}, "f_i", true);
       if (!AddCodePointItem(items, {'f', 'l'}, 0xFB02, true)) AddCodePointItem(items, {'f', 'l'}, "f_l", true);
@@ -77,12 +79,7 @@ void TOpenTypeFeatureBuilder::AddLigatures(uint32_t aFeatureTag, bool aInclude) 
       name.RemoveLastSuffix();
       if (AddGlyphNameLigature(items, glyph, name, 2, false)) fLigatures.AddUnique(glyph);
     }
-    if (aInclude && items.Count() > 0) {
-      lookup->SortItems();
-      AddToFeature(script, aFeatureTag, lookup);
-    } else {
-      DeleteLookup(lookup);
-    }
+    PlaceWhenFilled(lookup, script, aFeatureTag, aInclude);
   }
 }
 
@@ -103,12 +100,7 @@ void TOpenTypeFeatureBuilder::AddLigaturesHlig(bool aInclude) {
       continue;
     if (!InWorkList(glyph) && AddGlyphNameLigature(items, glyph, name, 2, false)) fLigatures.AddUnique(glyph);
   }
-  if (aInclude && items.Count() > 0) {
-    lookup->SortItems();
-    AddToFeature(cLatn, OTTag("hlig"), lookup);
-  } else {
-    DeleteLookup(lookup);
-  }
+  PlaceWhenFilled(lookup, cLatn, OTTag("hlig"), aInclude);
 }
 
 void TOpenTypeFeatureBuilder::AddHist(bool aInclude) {
@@ -124,12 +116,7 @@ void TOpenTypeFeatureBuilder::AddHist(bool aInclude) {
     name.RemoveLastSuffix();
     if (!InWorkList(glyph) && AddGlyphNameLigature(items, glyph, name, 1, true)) fLigatures.AddUnique(glyph);
   }
-  if (aInclude && items.Count() > 0) {
-    lookup->SortItems();
-    AddToFeature(cLatn, OTTag("hist"), lookup);
-  } else {
-    DeleteLookup(lookup);
-  }
+  PlaceWhenFilled(lookup, cLatn, OTTag("hist"), aInclude);
 }
 
 // --- localized forms
@@ -149,10 +136,7 @@ void TOpenTypeFeatureBuilder::AddLoclCommon() {
     AddCodePointItem(items, {0x00ED, 'j'}, "iacute_j_acutecomb", false);
     AddCodePointItem(items, {'I', 'J'}, 0x0132, false);
     AddCodePointItem(items, {'i', 'j'}, 0x0133, false);
-    if (KeepWhenFilled(lookup)) {
-      lookup->SortItems();
-      AddLoclLookupToLanguage(cLatn, OTTag("NLD"), lookup);
-    }
+    if (KeepWhenFilled(lookup)) AddLoclLookupToLanguage(cLatn, OTTag("NLD"), lookup);
   }
   // Romanian comma accents, shared with Moldavian.
   {
@@ -163,7 +147,6 @@ void TOpenTypeFeatureBuilder::AddLoclCommon() {
     AddCodePointItem(items, {0x0162}, 0x021A, false);
     AddCodePointItem(items, {0x0163}, 0x021B, false);
     if (KeepWhenFilled(lookup)) {
-      lookup->SortItems();
       TOpenTypeFeature* feature = AddLoclLookupToLanguage(cLatn, OTTag("ROM"), lookup);
       ShareLoclFeature(cLatn, OTTag("MOL"), lookup, feature);
     }
@@ -173,7 +156,6 @@ void TOpenTypeFeatureBuilder::AddLoclCommon() {
     auto* lookup = ForceNewLookup<TGSUBSingleLookup>("latn_locl_TRK_cmn");
     AddCodePointItem(ItemsOf(*lookup), {'i'}, "i.dotaccent", false);
     if (KeepWhenFilled(lookup)) {
-      lookup->SortItems();
       TOpenTypeFeature* feature = AddLoclLookupToLanguage(cLatn, OTTag("TRK"), lookup);
       for (const char* language : {"AZE", "CRT", "KAZ", "TAT"})
         ShareLoclFeature(cLatn, OTTag(language), lookup, feature);
@@ -234,9 +216,14 @@ void TOpenTypeFeatureBuilder::AddLoclCustom() {
     const std::string lookupName = ScriptTagToString(script) + "_locl_" + Trim(text);
     TAbstractFeatureSetLookup* lookup = nullptr;
     switch (items.GetItemType()) {
-      case TGSUBSimpleItemType::sitSingle: lookup = ForceNewLookup<TGSUBSingleLookup>(lookupName); break;
-      case TGSUBSimpleItemType::sitLigature: lookup = ForceNewLookup<TGSUBLigatureLookup>(lookupName); break;
-      default: continue;
+      case TGSUBSimpleItemType::sitSingle:
+        lookup = ForceNewLookup<TGSUBSingleLookup>(lookupName);
+        break;
+      case TGSUBSimpleItemType::sitLigature:
+        lookup = ForceNewLookup<TGSUBLigatureLookup>(lookupName);
+        break;
+      default:
+        continue;
     }
     ItemsOf(*lookup).AssignMove(items);
     lookup->SortItems();
@@ -308,7 +295,8 @@ void TOpenTypeFeatureBuilder::GenericSubstForScript(uint32_t aScript, uint32_t a
     circled('a', 'z', 0x24D0);
   }
   if (pairs.empty()) return;
-  const bool own = std::any_of(pairs.begin(), pairs.end(), [&](const TGlyphPair& p) { return ScriptOf(p.Source) == aScript; });
+  const bool own =
+      std::any_of(pairs.begin(), pairs.end(), [&](const TGlyphPair& p) { return ScriptOf(p.Source) == aScript; });
   auto* lookup =
       ForceNewLookup<TGSUBSingleLookup>((own ? ScriptTagToTrimmedString(aScript) : std::string("common")) + "_" + tag);
   AddPairs(ItemsOf(*lookup), pairs);
@@ -357,7 +345,6 @@ void TOpenTypeFeatureBuilder::AddCharacterVariants() {
       item->fOutput->Add(SingleClass(Glyph(index)));
     }
     if (!KeepWhenFilled(lookup)) continue;
-    lookup->SortItems();
     for (int i = 0; i < items.Count(); ++i) items[i]->fOutput->SortByGlyphName();
     AddToFeature(cLatn, OTTag(tag), lookup);
   }
@@ -405,10 +392,7 @@ void TOpenTypeFeatureBuilder::AddIMF(uint32_t aFeatureTag) {
           ScriptMatchesComplexFilter(script, ScriptOf(glyph)))
         AddPairById(items, source, glyph);
     }
-    if (KeepWhenFilled(lookup)) {
-      lookup->SortItems();
-      AddToFeature(script, aFeatureTag, lookup);
-    }
+    PlaceWhenFilled(lookup, script, aFeatureTag);
   }
 }
 
@@ -488,10 +472,9 @@ void TOpenTypeFeatureBuilder::AddAalt() {
       item->fFlags.Exclude(TGSUBSimpleItemFlag::sifMarkedAsAlternate);
       singles.Add(std::move(item));
     }
-  for (TAbstractFeatureSetLookup* lookup : {static_cast<TAbstractFeatureSetLookup*>(substitutes),
-                                            static_cast<TAbstractFeatureSetLookup*>(alternates)}) {
+  for (TAbstractFeatureSetLookup* lookup :
+       {static_cast<TAbstractFeatureSetLookup*>(substitutes), static_cast<TAbstractFeatureSetLookup*>(alternates)}) {
     if (!KeepWhenFilled(lookup)) continue;
-    lookup->SortItems();
     set.AddLookupToFeature(OTTag("aalt"), lookup);
   }
 }

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "featurecode/opentypefeaturebuilder.h"
 #include "featurebuilderprobe.h"
+#include "featurecode/opentypefeaturebuilder.h"
 #include "font/stagedlayoutdata.h"
 #include "layout/lookups/gsubligaturelookup.h"
 
@@ -43,11 +43,13 @@ void RunSubstitutions(TOpenTypeFeatureBuilder& aBuilder) {
   aBuilder.AddAalt();
 }
 
-const std::vector<std::string> kNamedGlyphs = {
-    "glyph space 20 250",      "glyph a 61 500 base",         "glyph c 63 500 base",       "glyph f 66 400 base",
-    "glyph i 69 250 base",     "glyph t 74 350 base",         "glyph two 32 500 base",     "glyph f_i - 600 ligature",
-    "glyph c_t - 800 ligature", "glyph c_t.dlig - 800 ligature", "glyph i.loclTRK - 250 base", "glyph twoinferior - 300 base",
-    "glyph a.cv01 - 500 base", "glyph a.cv01.alt - 500 base"};
+const std::vector<std::string> kNamedGlyphs = {"glyph space 20 250",         "glyph a 61 500 base",
+                                               "glyph c 63 500 base",        "glyph f 66 400 base",
+                                               "glyph i 69 250 base",        "glyph t 74 350 base",
+                                               "glyph two 32 500 base",      "glyph f_i - 600 ligature",
+                                               "glyph c_t - 800 ligature",   "glyph c_t.dlig - 800 ligature",
+                                               "glyph i.loclTRK - 250 base", "glyph twoinferior - 300 base",
+                                               "glyph a.cv01 - 500 base",    "glyph a.cv01.alt - 500 base"};
 
 TEST_F(FeatureBuilder, NamedGlyphsGiveTheirLookupsAndShapeThroughFeaLib) {
   test::TScratch scratch("featurebuilder_named");
@@ -59,7 +61,7 @@ TEST_F(FeatureBuilder, NamedGlyphsGiveTheirLookupsAndShapeThroughFeaLib) {
     RunSubstitutions(builder);
   }
   EXPECT_EQ(LookupNames(set), (Lines{"latn_locl_TRK", "latn_liga", "latn_dlig", "latn_cv01", "common_sinf",
-                                            "common_subs", "aalt_substitutes", "aalt_alternates"}));
+                                     "common_subs", "aalt_substitutes", "aalt_alternates"}));
   EXPECT_EQ(test::LinesOf(set, "latn_liga"), (Lines{"c t -> c_t", "f i -> f_i"}));
   EXPECT_EQ(test::LinesOf(set, "latn_dlig"), (Lines{"c t -> c_t.dlig"}));
   EXPECT_EQ(test::LinesOf(set, "latn_locl_TRK"), (Lines{"i -> i.loclTRK"}));
@@ -136,7 +138,11 @@ const auto kGeneric = [](const char* aTag) {
 
 const TBuilderCase kBuilderCases[] = {
     {"LigatureOfPartsWithoutPrecomposedGlyph", {"f:66", "i:69", "f_i"}, kLiga, {{"latn_liga", {"f i -> f_i"}}}, {}},
-    {"PrecomposedLigatureWins", {"f:66", "i:69", "f_i", "uniFB01:FB01"}, kLiga, {{"latn_liga", {"f i -> uniFB01"}}}, {}},
+    {"PrecomposedLigatureWins",
+     {"f:66", "i:69", "f_i", "uniFB01:FB01"},
+     kLiga,
+     {{"latn_liga", {"f i -> uniFB01"}}},
+     {}},
     {"DiscretionaryLigatureFromItsSuffix",
      {"c:63", "t:74", "c_t", "c_t.dlig"},
      [](TOpenTypeFeatureBuilder& b) {
@@ -204,7 +210,11 @@ const TBuilderCase kBuilderCases[] = {
      {{"latn_ss01", {"a -> a.ss01"}}, {"latn_salt", {"b -> b.salt"}}},
      {}},
     {"LocalizedSingleForm", {"i:69", "i.loclTRK"}, kLocl, {{"latn_locl_TRK", {"i -> i.loclTRK"}}}, {}},
-    {"LocalizedFormTakesItsScriptFromItsGlyphs", {"a:61", "a.loclAZE"}, kLocl, {{"latn_locl_AZE", {"a -> a.loclAZE"}}}, {}},
+    {"LocalizedFormTakesItsScriptFromItsGlyphs",
+     {"a:61", "a.loclAZE"},
+     kLocl,
+     {{"latn_locl_AZE", {"a -> a.loclAZE"}}},
+     {}},
     {"LocalizedFormTakesTheLanguagesScript", {"b:62", "b.loclSRB"}, kLocl, {{"cyrl_locl_SRB", {"b -> b.loclSRB"}}}, {}},
     {"LocalizedLigature", {"f:66", "i:69", "f_i.loclNLD"}, kLocl, {{"latn_locl_NLD", {"f i -> f_i.loclNLD"}}}, {}},
     {"LocalizedFormsForTwoLanguages",
@@ -213,8 +223,8 @@ const TBuilderCase kBuilderCases[] = {
      {{"cyrl_locl_SRB", {"a -> a.loclSRB_MKD"}}, {"latn_locl_MKD", {"a -> a.loclSRB_MKD"}}},
      {}},
     {"CommonLocalizedForms",
-     {"I:49", "J:4A", "i:69", "j:6A", "IJ:132", "ij:133", "L:4C", "l:6C", "periodcentered:B7", "Ldot:13F",
-      "ldot:140", "Scedilla:15E", "Scommaaccent:218", "i.dotaccent"},
+     {"I:49", "J:4A", "i:69", "j:6A", "IJ:132", "ij:133", "L:4C", "l:6C", "periodcentered:B7", "Ldot:13F", "ldot:140",
+      "Scedilla:15E", "Scommaaccent:218", "i.dotaccent"},
      [](TOpenTypeFeatureBuilder& b) { b.AddLoclCommon(); },
      {{"latn_locl_CAT_cmn_ref", {"L periodcentered -> Ldot", "l periodcentered -> ldot"}},
       {"latn_locl_CAT_cmn",
@@ -357,10 +367,38 @@ TEST_F(FeatureBuilder, OddNamesMakeNoLookups) {
   // Empty suffixes and parts, names starting with "_", ligatures of missing
   // glyphs, language tags that are none, numbers that name no feature.
   TFontContainer font;
-  test::AddNamedGlyphs(font, {"a:61", "f:66", "i:69", "x:78", "two:32", "a..liga", "a.", ".liga", "f_.liga",
-                              "_f_i.liga", "f__i.liga", "_", "__", "_.", "q_z.liga", "f_q.dlig", "x.locl", "x.locl_",
-                              "x.loclTOOLONG", "x.locl_ _", "a.cv", "a.cv1", "a.cv100", "a.ss100", ".", "-latn.liga",
-                              "-", "inferior", "superior", ".inferior", "a.ornm.", "_twoinferior"});
+  test::AddNamedGlyphs(font, {"a:61",
+                              "f:66",
+                              "i:69",
+                              "x:78",
+                              "two:32",
+                              "a..liga",
+                              "a.",
+                              ".liga",
+                              "f_.liga",
+                              "_f_i.liga",
+                              "f__i.liga",
+                              "_",
+                              "__",
+                              "_.",
+                              "q_z.liga",
+                              "f_q.dlig",
+                              "x.locl",
+                              "x.locl_",
+                              "x.loclTOOLONG",
+                              "x.locl_ _",
+                              "a.cv",
+                              "a.cv1",
+                              "a.cv100",
+                              "a.ss100",
+                              ".",
+                              "-latn.liga",
+                              "-",
+                              "inferior",
+                              "superior",
+                              ".inferior",
+                              "a.ornm.",
+                              "_twoinferior"});
   {
     TOpenTypeFeatureBuilder builder(font);
     RunSubstitutions(builder);

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <functional>
 
-#include "featurecode/opentypefeaturebuilder.h"
 #include "featurebuilderprobe.h"
+#include "featurecode/opentypefeaturebuilder.h"
 #include "font/stagedlayoutdata.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/lookups/gsubsinglelookup.h"
@@ -44,17 +44,25 @@ void RunCapitalsAndPositioning(TOpenTypeFeatureBuilder& aBuilder) {
 bool IsFractionLookup(const std::string& aName) { return aName.rfind("latn_frac", 0) == 0; }
 
 std::vector<std::string> PositioningFontSpec() {
-  std::vector<std::string> spec = {
-      "glyph space 20 250",          "glyph H 48 600 base",          "glyph e 65 500 base",
-      "glyph i 69 250 base",         "glyph i.sc - 300 base",        "glyph l 6C 90 base",
-      "glyph x 78 500 base",         "glyph idotless 131 250 base",  "glyph acutecomb 301 0 mark",
-      "glyph gravecomb 300 0 mark",  "glyph acutecomb.narrow - 0 mark", "glyph acutecomb_gravecomb - 0 mark",
-      "glyph slash 2F 300 base",     "glyph fraction 2044 300 base",
-      "fea markClass acutecomb <anchor 100 450> @top;",
-      "fea markClass gravecomb <anchor 120 450> @top;",
-      "fea feature mark { pos base [x H i idotless l] <anchor 250 500> mark @top; } mark;",
-      "fea feature mkmk { pos mark gravecomb <anchor 120 700> mark @top; } mkmk;",
-      "fea feature curs { pos cursive e <anchor 0 200> <anchor 500 200>; } curs;"};
+  std::vector<std::string> spec = {"glyph space 20 250",
+                                   "glyph H 48 600 base",
+                                   "glyph e 65 500 base",
+                                   "glyph i 69 250 base",
+                                   "glyph i.sc - 300 base",
+                                   "glyph l 6C 90 base",
+                                   "glyph x 78 500 base",
+                                   "glyph idotless 131 250 base",
+                                   "glyph acutecomb 301 0 mark",
+                                   "glyph gravecomb 300 0 mark",
+                                   "glyph acutecomb.narrow - 0 mark",
+                                   "glyph acutecomb_gravecomb - 0 mark",
+                                   "glyph slash 2F 300 base",
+                                   "glyph fraction 2044 300 base",
+                                   "fea markClass acutecomb <anchor 100 450> @top;",
+                                   "fea markClass gravecomb <anchor 120 450> @top;",
+                                   "fea feature mark { pos base [x H i idotless l] <anchor 250 500> mark @top; } mark;",
+                                   "fea feature mkmk { pos mark gravecomb <anchor 120 700> mark @top; } mkmk;",
+                                   "fea feature curs { pos cursive e <anchor 0 200> <anchor 500 200>; } curs;"};
   const char* digits[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   for (int d = 0; d < 10; ++d) {
     spec.push_back("glyph " + std::string(digits[d]) + " " + std::to_string(30 + d) + " 500 base");
@@ -177,8 +185,7 @@ TEST_F(FeatureBuilderPositioning, LinuxLibertineFromTheAnchorsItsGposGave) {
             (Lines{"A -> ordfeminine", "a -> ordfeminine", "O -> ordmasculine", "o -> ordmasculine"}));
   const int width = test::GlyphNamed(font, "A")->DefaultMetrics()->IntValueAW();
   const int space = static_cast<int>(std::nearbyint(0.05 * width * 0.5));
-  EXPECT_EQ(test::LinesOf(set, "latn_cpsp")[0],
-            "A " + std::to_string(space) + " " + std::to_string(2 * space));
+  EXPECT_EQ(test::LinesOf(set, "latn_cpsp")[0], "A " + std::to_string(space) + " " + std::to_string(2 * space));
 
   // Built by feaLib, the marks sit where the font's own tables put them.
   // (Glyphs with mark anchors that are no marks, as rhookturned, stay out
@@ -186,7 +193,8 @@ TEST_F(FeatureBuilderPositioning, LinuxLibertineFromTheAnchorsItsGposGave) {
   std::string warnings;
   const std::string twin = test::BuildWithFeaLib(set, path, scratch.fPath, &warnings);
   EXPECT_NE(warnings.find("The lookup latn_mark_top attaches only some marks of @top (not rhookturned)"),
-            std::string::npos) << warnings;
+            std::string::npos)
+      << warnings;
   EXPECT_EQ(test::ShapedNames(font, twin, "Hi", {"--features=smcp"}), (Lines{"H", "i.sc"}));
   EXPECT_EQ(test::ShapedNames(font, twin, "1/2", {"--features=frac"}), (Lines{"onehalf"}));
   for (const char* text : {"x\u0301", "A\u0308", "g\u0323"}) {
@@ -200,7 +208,6 @@ TEST_F(FeatureBuilderPositioning, LinuxLibertineFromTheAnchorsItsGposGave) {
     }
   }
 }
-
 
 // --- the generators' cases on fonts of named glyphs with anchors
 
@@ -299,8 +306,7 @@ const TPositioningCase kPositioningCases[] = {
      {"i top", "acutecomb _top"},
      kAnchors,
      {{"latn_ccmp_todotless_ref", {"i -> dotlessi"}},
-      {"latn_ccmp_todotless",
-       {" | @latn_base_todotless[i] | @latn_mark_top[acutecomb] -> latn_ccmp_todotless_ref"}}},
+      {"latn_ccmp_todotless", {" | @latn_base_todotless[i] | @latn_mark_top[acutecomb] -> latn_ccmp_todotless_ref"}}},
      {},
      {{"latn_ccmp_todotless", cLookupFlagUseMarkFilteringSet}}},
     {"NoDotlessWithoutTopMarks",
@@ -453,15 +459,16 @@ TEST_F(FeatureBuilderPositioning, FractionsFallBackToPrecomposedForms) {
   // Without a complete family of numerators, and without the fraction slash.
   for (bool fractionSlash : {true, false}) {
     TFontContainer font;
-    std::vector<std::string> glyphs = FractionGlyphs(fractionSlash ? std::vector<std::string>{".numr", ".dnom"}
-                                                                   : std::vector<std::string>{".dnom", ".numr"},
-                                                     fractionSlash ? 1 : 0);
+    std::vector<std::string> glyphs = FractionGlyphs(
+        fractionSlash ? std::vector<std::string>{".numr", ".dnom"} : std::vector<std::string>{".dnom", ".numr"},
+        fractionSlash ? 1 : 0);
     for (const char* extra : {"onehalf:BD", "threequarters:BE"}) glyphs.push_back(extra);
     if (fractionSlash) glyphs.push_back("fraction:2044");
     test::AddNamedGlyphs(font, glyphs);
     TOpenTypeFeatureBuilder(font).AddFractions(true);
     TOpenTypeFeatureSet& set = font.GetFeatureSet();
-    EXPECT_EQ(test::LinesOf(set, "latn_frac"), (Lines{"one slash two -> onehalf", "three slash four -> threequarters"}));
+    EXPECT_EQ(test::LinesOf(set, "latn_frac"),
+              (Lines{"one slash two -> onehalf", "three slash four -> threequarters"}));
     EXPECT_EQ(FeatureLookups(set, "latn", "", "frac"), (Lines{"latn_frac"}));
     EXPECT_EQ(LookupNamed(set, "latn_frac_fraction"), nullptr);
   }
@@ -508,8 +515,9 @@ TEST_F(FeatureBuilderPositioning, NothingFoundLeavesEarlierCapitalsAndSpacing) {
 }
 
 TEST_F(FeatureBuilderPositioning, GlyphsWithoutCodePointsMakeOnlyWhatTheirNamesSay) {
-  std::vector<std::string> glyphs = {"a", "A", "a.sc", "i", "i.sc", "acutecomb", "gravecomb", "acutecomb_gravecomb",
-                                     "acutecomb.case", "slash", "fraction", "onehalf", "N", "o", "s.ordn"};
+  std::vector<std::string> glyphs = {
+      "a",     "A",        "a.sc",    "i", "i.sc", "acutecomb", "gravecomb", "acutecomb_gravecomb", "acutecomb.case",
+      "slash", "fraction", "onehalf", "N", "o",    "s.ordn"};
   for (const std::string& glyph : FractionGlyphs({".numr", ".dnom"}))
     if (glyph != "a:61") glyphs.push_back(glyph.substr(0, glyph.find(':')));
   TFontContainer font;

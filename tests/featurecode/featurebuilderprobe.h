@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "featurecode/opentypecompiler.h"
-#include "font/referencedatasuite.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/referencedatasuite.h"
 #include "fontdata/opentypetags.h"
 #include "layout/featuresetlookup.h"
 #include "layout/glyphclass.h"
@@ -59,15 +59,17 @@ inline void AddNamedGlyphs(TFontContainer& aFont, const std::vector<std::string>
     TGlyphOpenTypeType type = TGlyphOpenTypeType::gotAuto;
     if (const size_t equals = glyph.find('='); equals != std::string::npos && equals + 1 < glyph.size()) {
       const char kind = glyph[equals + 1];
-      type = kind == 'm' ? TGlyphOpenTypeType::gotMark
-                         : kind == 'l' ? TGlyphOpenTypeType::gotLigature : TGlyphOpenTypeType::gotBase;
+      type = kind == 'm'   ? TGlyphOpenTypeType::gotMark
+             : kind == 'l' ? TGlyphOpenTypeType::gotLigature
+                           : TGlyphOpenTypeType::gotBase;
       glyph.resize(equals);
     }
     const size_t colon = glyph.find(':');
     TGlyphContainer* g = aFont.AddGlyph();
     g->SetName(glyph.substr(0, colon));
     if (type != TGlyphOpenTypeType::gotAuto) g->SetOTType(type);
-    if (colon != std::string::npos) aFont.AddCharacter(std::stoi(glyph.substr(colon + 1), nullptr, 16), g->GlyphIndex());
+    if (colon != std::string::npos)
+      aFont.AddCharacter(std::stoi(glyph.substr(colon + 1), nullptr, 16), g->GlyphIndex());
   }
   aFont.EndUpdate(false);
 }
@@ -138,15 +140,15 @@ inline std::vector<std::string> LookupLines(const TAbstractFeatureSetLookup& aLo
     } else if (auto* context = dynamic_cast<TAbstractContextBaseLookupSub*>(sub)) {
       for (int r = 0; r < context->fRules.Count(); ++r) {
         const TContextRule& rule = *context->fRules[r];
-        std::string line = ListText(rule.fBackTrack) + " | " + ListText(rule.fInput) + " | " + ListText(rule.fLookAhead);
+        std::string line =
+            ListText(rule.fBackTrack) + " | " + ListText(rule.fInput) + " | " + ListText(rule.fLookAhead);
         for (int t = 0; t < rule.fSubstTables.Count(); ++t)
           line += " -> " + (rule.fSubstTables[t]->fTable ? rule.fSubstTables[t]->fTable->fName : std::string("?"));
         lines.push_back(line);
       }
     } else if (auto* marks = dynamic_cast<TGPOSMarkToXXXLookupSub*>(sub)) {
       std::string line = ListText(*marks->fBases) + " | " + ListText(*marks->fMarks);
-      for (int p = 0; p < marks->fPairs->Count(); ++p)
-        line += " @" + (*marks->fPairs)[p]->fAnchorClass->fName;
+      for (int p = 0; p < marks->fPairs->Count(); ++p) line += " @" + (*marks->fPairs)[p]->fAnchorClass->fName;
       lines.push_back(line);
     } else if (auto* cursive = dynamic_cast<TGPOSXXXLookupSub*>(sub)) {
       lines.push_back(ListText(*cursive->fBases) + " | " + ListText(*cursive->fMarks));
@@ -178,8 +180,8 @@ inline std::vector<std::string> FeatureLookups(TOpenTypeFeatureSet& aSet, const 
                                                const std::string& aLanguage, const std::string& aFeature) {
   TOpenTypeFeatureScript* script = aSet.fScripts.FindByTag(OTTag(aScript));
   if (!script) return {"-"};
-  TOpenTypeFeatureLanguage* language = aLanguage.empty() ? script->fDefaultLanguage.get()
-                                                         : script->fLanguages.FindByTag(OTTag(aLanguage));
+  TOpenTypeFeatureLanguage* language =
+      aLanguage.empty() ? script->fDefaultLanguage.get() : script->fLanguages.FindByTag(OTTag(aLanguage));
   if (!language) return {"-"};
   std::vector<std::string> names;
   for (int f = 0; f < language->fFeatures.Count(); ++f) {
