@@ -138,7 +138,15 @@ void TGlyphsParser::Nest() {
     fErrors->RaiseSyntaxError(fWalker->Pivot(), "Nesting deeper than %d levels", {kMaxGlyphsNesting});
 }
 
-void TGlyphsParser::ParseDictionary(TGlyphsItem& aItem) {
+void TGlyphsParser::ParseDictionary(TGlyphsItem& aItem) { ReadDictionary(&aItem); }
+
+void TGlyphsParser::ParseKeyValue(TGlyphsItem& aItem, const TGlyphsToken& aKeyToken, std::string aKey) {
+  ReadKeyValue(&aItem, aKeyToken, std::move(aKey));
+}
+
+void TGlyphsParser::ParseList(TGlyphsItem& aItem, bool aDefer) { ReadList(&aItem, aDefer); }
+
+void TGlyphsParser::ReadDictionary(TGlyphsItem* aItem) {
   const TGlyphsNesting level(fDepth);
   Nest();
   for (;;) {
@@ -148,10 +156,10 @@ void TGlyphsParser::ParseDictionary(TGlyphsItem& aItem) {
       case TGlyphsTokenType::ttCurlyBracketClose:
         return;
       case TGlyphsTokenType::ttIdentifier:
-        ParseKeyValue(aItem, token, token.Text());
+        ReadKeyValue(aItem, token, aItem ? token.Text() : std::string());
         break;
       case TGlyphsTokenType::ttQuotedText:
-        ParseKeyValue(aItem, token, GlyphsUnquoted(token.Text()));
+        ReadKeyValue(aItem, token, aItem ? GlyphsUnquoted(token.Text()) : std::string());
         break;
       default:
         fErrors->RaiseUnExpectError(&token);
@@ -159,28 +167,28 @@ void TGlyphsParser::ParseDictionary(TGlyphsItem& aItem) {
   }
 }
 
-void TGlyphsParser::ParseKeyValue(TGlyphsItem& aItem, const TGlyphsToken& aKeyToken, std::string aKey) {
+void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyToken, std::string aKey) {
   // The key token goes with the next step: the child takes its position now.
-  TGlyphsItem& child = aItem.AddChild(std::move(aKey), &aKeyToken);
+  TGlyphsItem* child = aItem ? &aItem->AddChild(std::move(aKey), &aKeyToken) : nullptr;
   fWalker->NextCheckEOF();
   fWalker->CheckPivotType(TGlyphsTokenType::ttEqual, "=");
   fWalker->NextCheckEOF();
   const TGlyphsToken& value = *fWalker->Pivot();
   switch (value.TokenType()) {
     case TGlyphsTokenType::ttCurlyBracketOpen:
-      ParseDictionary(child);
+      ReadDictionary(child);
       break;
     case TGlyphsTokenType::ttParenthesisOpen:
-      ParseList(child, fSource && &aItem == fRoot.get() && child.Key() == "glyphs");
+      ReadList(child, fSource && aItem == fRoot.get() && child->Key() == "glyphs");
       break;
     case TGlyphsTokenType::ttLesserThan:
       SkipData();
       break;
     case TGlyphsTokenType::ttIdentifier:
-      child.SetValue(value.Text());
+      if (child) child->SetValue(value.Text());
       break;
     case TGlyphsTokenType::ttQuotedText:
-      child.SetValue(GlyphsUnquoted(value.Text()));
+      if (child) child->SetValue(GlyphsUnquoted(value.Text()));
       break;
     default:
       fErrors->RaiseUnExpectError(&value);
@@ -189,7 +197,7 @@ void TGlyphsParser::ParseKeyValue(TGlyphsItem& aItem, const TGlyphsToken& aKeyTo
   fWalker->CheckPivotType(TGlyphsTokenType::ttSemicolon, ";");
 }
 
-void TGlyphsParser::ParseList(TGlyphsItem& aItem, bool aDefer) {
+void TGlyphsParser::ReadList(TGlyphsItem* aItem, bool aDefer) {
   const TGlyphsNesting level(fDepth);
   Nest();
   fWalker->NextCheckEOF();
@@ -200,24 +208,26 @@ void TGlyphsParser::ParseList(TGlyphsItem& aItem, bool aDefer) {
       case TGlyphsTokenType::ttParenthesisClose:
         return;
       case TGlyphsTokenType::ttCurlyBracketOpen: {
-        TGlyphsItem& element = aItem.AddChild(std::string(), &token);
-        TGlyphsSpan span{token.Offset(), 0, token.Line(), static_cast<int32_t>(token.Col())};
-        ParseDictionary(element);
+        TGlyphsItem* element = aItem ? &aItem->AddChild(std::string(), &token) : nullptr;
         if (aDefer) {
+          // Checked now, kept as its place in the text.
+          TGlyphsSpan span{token.Offset(), 0, token.Line(), static_cast<int32_t>(token.Col())};
+          ReadDictionary(nullptr);
           span.End = fWalker->Pivot()->Offset() + 1;
-          element.Clear();
-          fDeferred[&element] = span;
+          fDeferred[element] = span;
+        } else {
+          ReadDictionary(element);
         }
         break;
       }
       case TGlyphsTokenType::ttParenthesisOpen:
-        ParseList(aItem.AddChild(std::string(), &token));
+        ReadList(aItem ? &aItem->AddChild(std::string(), &token) : nullptr);
         break;
       case TGlyphsTokenType::ttIdentifier:
-        aItem.AddChild(std::string(), &token).SetValue(token.Text());
+        if (aItem) aItem->AddChild(std::string(), &token).SetValue(token.Text());
         break;
       case TGlyphsTokenType::ttQuotedText:
-        aItem.AddChild(std::string(), &token).SetValue(GlyphsUnquoted(token.Text()));
+        if (aItem) aItem->AddChild(std::string(), &token).SetValue(GlyphsUnquoted(token.Text()));
         break;
       default:
         fErrors->RaiseUnExpectError(&token);

@@ -151,6 +151,10 @@ private:
   TFontContainer& Font() const;
   // The syntax error for nesting past the cap, at the pivot.
   void Nest();
+  // The tree's procedures; without an item they only check the syntax.
+  void ReadDictionary(TGlyphsItem* aItem);
+  void ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyToken, std::string aKey);
+  void ReadList(TGlyphsItem* aItem, bool aDefer = false);
 
   TTokenList<TGlyphsToken>* fTokens;  // not owned; nullptr while streaming
   TCompilerOutput<TGlyphsToken>* fOutput;  // not owned

@@ -252,9 +252,7 @@ TGlyphsTokenWalker::TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHa
   EnsureNext();
 }
 
-void TGlyphsTokenWalker::EnsureNext() {
-  if (!fSource || fSource->Finished()) return;
-  if (fPivot ? fPivot->Next() != nullptr : fTokens->First() != nullptr) return;
+void TGlyphsTokenWalker::Refill() {
   // The pivot is the last token of its batch: the next batch begins with a
   // copy of it, and the old batch goes.
   auto batch = std::make_unique<TTokenList<TGlyphsToken>>();

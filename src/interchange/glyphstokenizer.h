@@ -120,7 +120,11 @@ public:
 
 private:
   // A streamed batch is refilled when the pivot is its last token.
-  void EnsureNext();
+  void EnsureNext() {
+    if (fSource && (fPivot ? fPivot->Next() == nullptr : fTokens->First() == nullptr) && !fSource->Finished())
+      Refill();
+  }
+  void Refill();
   void StepNotEOF();
   template <class Pred>
   bool NextIf(Pred aPred);
