@@ -65,6 +65,7 @@ void TGlyphsParser::ParseTree() {
   ParseDictionary(*fRoot);
   // The text stays for reading the dropped dictionaries again.
   if (fSource) {
+    fWalker->Drain();
     std::u16string text = fSource->TakeText();
     if (!fDeferred.empty()) fText = std::move(text);
   }

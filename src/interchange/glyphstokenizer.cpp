@@ -278,6 +278,13 @@ bool TGlyphsTokenWalker::Next() {
   return fPivot && fPivot->Next();
 }
 
+void TGlyphsTokenWalker::Drain() {
+  while (fSource && !fSource->Finished()) {
+    TTokenList<TGlyphsToken> rest;
+    fSource->TokenizeSome(rest, fBatchSize);
+  }
+}
+
 void TGlyphsTokenWalker::StepNotEOF() {
   if (!Next()) RaiseEOF();
 }

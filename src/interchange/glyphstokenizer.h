@@ -101,6 +101,9 @@ public:
   void NextCheckEOF() {
     if (!Next()) RaiseEOF();
   }
+  // Tokenizes the rest of a streamed text without keeping it, so that its
+  // errors are raised as they would be for a whole list.
+  void Drain();
   // The stream's progress in per cent; the pivot's line otherwise.
   int32_t GetProgress() const;
 
