@@ -22,7 +22,13 @@ public:
   // The pair (left, right) of code points measures aValue; std::nullopt: it
   // is asked for but not found. Pairs not in the table give nullptr, as a
   // code point without glyph does.
-  void Set(int32_t aLeft, int32_t aRight, std::optional<int32_t> aValue) { fTable[{aLeft, aRight}] = aValue; }
+  void Set(int32_t aLeft, int32_t aRight, std::optional<int32_t> aValue) {
+    fTable[{aLeft, aRight}] = aValue;
+    if (const auto asked = fPairs.find({aLeft, aRight}); asked != fPairs.end()) {
+      asked->second->Found = aValue.has_value();
+      asked->second->Value = aValue.value_or(0);
+    }
+  }
   int Asked() const { return fAsked; }
 
   void Clear() override {
