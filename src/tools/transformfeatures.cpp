@@ -309,7 +309,8 @@ void TBaseTransformFeature::RunOnLayer(TFontContainer& aFontContainer, TGlyphCon
     ~TReset() { Self->fMetricsInstance = nullptr; }
   } reset{this};
   ApplyToLayer();
-  aLayer.Selection().Clear();
+  // Without comparing the changed outline with every other master's.
+  aLayer.ClearShownSelection();
 }
 
 void TBaseTransformFeature::Perform(TFontContainer& aFontContainer, int32_t aGlyphIndex) {
