@@ -277,6 +277,28 @@ TEST(TransformMetrics, SummariesAndDefaults) {
   EXPECT_TRUE(static_cast<TTransformFeatureGlyphInsertGlyphs*>(program.Items(4))->Ranges());
 }
 
+// A step leaves no selection on the glyph, also where compatible masters
+// share the default master's.
+TEST(TransformMetrics, AStepClearsTheSelectionTheLayersShow) {
+  TMetricFont f;
+  TFontMaster& bold = f.Font.FontMasters().AddMaster();
+  TGlyphLayerMaster& boldLayer = f.Glyph->Layers().ForceMaster(&bold, false);
+  TContour& c = boldLayer.Outline().Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {130.0, 120.0}, {130.0, 0.0}})
+    c.AddNewPointDouble(x, y, true);
+  boldLayer.Outline().Changed();
+  for (TBaseGlyphLayer* layer : {static_cast<TBaseGlyphLayer*>(&f.Layer()), static_cast<TBaseGlyphLayer*>(&boldLayer)}) {
+    layer->Selection().SelectAllElements();
+    layer->OwnSelection().SelectAllElements();
+  }
+  ASSERT_GT(boldLayer.Selection().ElementSelection().Count(), 0);
+  TTransformFeatureEffectsItalic italic;
+  italic.Perform(f.Font, f.Index, TSelectionTarget::stActiveLayer, &bold);
+  EXPECT_EQ(boldLayer.Selection().ElementSelection().Count(), 0);
+  EXPECT_EQ(boldLayer.OwnSelection().ElementSelection().Count(), 0);
+  EXPECT_EQ(f.Layer().Selection().ElementSelection().Count(), 0);
+}
+
 // Texts with line breaks and the characters the file encodes or escapes
 // come back as they were, each line break as CR LF.
 TEST(TransformMetrics, TextPropertiesReadBackAsWritten) {
