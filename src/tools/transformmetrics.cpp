@@ -326,44 +326,16 @@ std::string TTransformFeatureEffectsRandomMovePoints::AddToXMLString(std::string
 
 // --- glyph steps
 
-void TTransformFeatureGlyphOverrideRangeByCodepoints::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (IsScriptProperty(aNode, "Characters")) fCharacters = ReadXMLScriptText(aNode);
+void TTransformFeatureGlyphText::ReadXMLProperty(const pugi::xml_node& aNode) {
+  if (IsScriptProperty(aNode, fTextName)) fText = ReadXMLScriptText(aNode);
+  else if (fFlagName && IsScriptProperty(aNode, fFlagName)) fFlag = ReadXMLBool(aNode);
   else RaiseUnknownProperty(aNode);
 }
 
-std::string TTransformFeatureGlyphOverrideRangeByCodepoints::AddToXMLString(std::string aXMLString) const {
-  return AddScriptProperty(std::move(aXMLString), "Characters", EncodeScriptText(fCharacters));
-}
-
-void TTransformFeatureGlyphOverrideRangeByGlyphNames::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (IsScriptProperty(aNode, "GlyphNames")) fGlyphNames = ReadXMLScriptText(aNode);
-  else RaiseUnknownProperty(aNode);
-}
-
-std::string TTransformFeatureGlyphOverrideRangeByGlyphNames::AddToXMLString(std::string aXMLString) const {
-  return AddScriptProperty(std::move(aXMLString), "GlyphNames", EncodeScriptText(fGlyphNames));
-}
-
-void TTransformFeatureGlyphInsertGlyphs::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (IsScriptProperty(aNode, "GlyphNames")) fGlyphNames = ReadXMLScriptText(aNode);
-  else if (IsScriptProperty(aNode, "Ranges")) fRanges = ReadXMLBool(aNode);
-  else RaiseUnknownProperty(aNode);
-}
-
-std::string TTransformFeatureGlyphInsertGlyphs::AddToXMLString(std::string aXMLString) const {
-  aXMLString = AddScriptProperty(std::move(aXMLString), "GlyphNames", EncodeScriptText(fGlyphNames));
-  return AddScriptBoolProperty(std::move(aXMLString), "Ranges", fRanges);
-}
-
-void TTransformFeatureGlyphInsertCharacters::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (IsScriptProperty(aNode, "Characters")) fCharacters = ReadXMLScriptText(aNode);
-  else if (IsScriptProperty(aNode, "OverrideRange")) fOverrideRange = ReadXMLBool(aNode);
-  else RaiseUnknownProperty(aNode);
-}
-
-std::string TTransformFeatureGlyphInsertCharacters::AddToXMLString(std::string aXMLString) const {
-  aXMLString = AddScriptProperty(std::move(aXMLString), "Characters", EncodeScriptText(fCharacters));
-  return AddScriptBoolProperty(std::move(aXMLString), "OverrideRange", fOverrideRange);
+std::string TTransformFeatureGlyphText::AddToXMLString(std::string aXMLString) const {
+  aXMLString = AddScriptProperty(std::move(aXMLString), fTextName, EncodeScriptText(fText));
+  if (!fFlagName) return aXMLString;
+  return AddScriptBoolProperty(std::move(aXMLString), fFlagName, fFlag);
 }
 
 TCompleteCompositesAction TTransformFeatureGlyphCompleteComposites::Mechanism() const {

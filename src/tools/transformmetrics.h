@@ -215,16 +215,27 @@ public:
   TTransformFeatureEffectsRandomOnOffCurve() : TTransformFeatureNoSettings(TFeature::fEffectsRandomOnOffCurve) {}
 };
 
-// The base of the steps holding a character or glyph-name text, written in
-// the script text encoding.
+// The base of the steps holding a character or glyph-name text (the
+// property aTextName, written in the script text encoding) and perhaps a
+// flag (the property aFlagName).
 class TTransformFeatureGlyphText : public TBaseTransformFeature {
 public:
-  std::string ToFullString() const override { return Caption() + " " + Text(); }
+  void ReadXMLProperty(const pugi::xml_node& aNode) override;
+  std::string ToFullString() const override { return Caption() + " " + fText; }
   std::string GetName() const override { return std::string(GetFeatureElementName(fFeature)); }
+  std::string AddToXMLString(std::string aXMLString) const override;
 
 protected:
-  using TBaseTransformFeature::TBaseTransformFeature;
-  virtual const std::string& Text() const = 0;
+  TTransformFeatureGlyphText(TFeature aFeature, const char* aTextName, const char* aFlagName = nullptr,
+                             bool aFlag = false)
+      : TBaseTransformFeature(aFeature), fFlag(aFlag), fTextName(aTextName), fFlagName(aFlagName) {}
+
+  std::string fText;
+  bool fFlag;
+
+private:
+  const char* fTextName;
+  const char* fFlagName;
 };
 
 // The glyphs mapped to the code points of Characters (a character selection
@@ -232,18 +243,9 @@ protected:
 class TTransformFeatureGlyphOverrideRangeByCodepoints : public TTransformFeatureGlyphText {
 public:
   TTransformFeatureGlyphOverrideRangeByCodepoints()
-      : TTransformFeatureGlyphText(TFeature::fGlyphOverrideRangeByCodepoints) {}
-  const std::string& Characters() const { return fCharacters; }
-  void SetCharacters(const std::string& aValue) { fCharacters = aValue; }
-
-  void ReadXMLProperty(const pugi::xml_node& aNode) override;
-  std::string AddToXMLString(std::string aXMLString) const override;
-
-protected:
-  const std::string& Text() const override { return fCharacters; }
-
-private:
-  std::string fCharacters;
+      : TTransformFeatureGlyphText(TFeature::fGlyphOverrideRangeByCodepoints, "Characters") {}
+  const std::string& Characters() const { return fText; }
+  void SetCharacters(const std::string& aValue) { fText = aValue; }
 };
 
 // The glyphs named in GlyphNames (separated by blanks, commas or line
@@ -251,18 +253,9 @@ private:
 class TTransformFeatureGlyphOverrideRangeByGlyphNames : public TTransformFeatureGlyphText {
 public:
   TTransformFeatureGlyphOverrideRangeByGlyphNames()
-      : TTransformFeatureGlyphText(TFeature::fGlyphOverrideRangeByGlyphNames) {}
-  const std::string& GlyphNames() const { return fGlyphNames; }
-  void SetGlyphNames(const std::string& aValue) { fGlyphNames = aValue; }
-
-  void ReadXMLProperty(const pugi::xml_node& aNode) override;
-  std::string AddToXMLString(std::string aXMLString) const override;
-
-protected:
-  const std::string& Text() const override { return fGlyphNames; }
-
-private:
-  std::string fGlyphNames;
+      : TTransformFeatureGlyphText(TFeature::fGlyphOverrideRangeByGlyphNames, "GlyphNames") {}
+  const std::string& GlyphNames() const { return fText; }
+  void SetGlyphNames(const std::string& aValue) { fText = aValue; }
 };
 
 // Appends a glyph per definition of GlyphNames (one or more per line) that
@@ -270,21 +263,12 @@ private:
 // glyphs become the range of the following steps.
 class TTransformFeatureGlyphInsertGlyphs : public TTransformFeatureGlyphText {
 public:
-  TTransformFeatureGlyphInsertGlyphs() : TTransformFeatureGlyphText(TFeature::fGlyphInsertGlyphs) {}
-  const std::string& GlyphNames() const { return fGlyphNames; }
-  bool Ranges() const { return fRanges; }
-  void SetGlyphNames(const std::string& aValue) { fGlyphNames = aValue; }
-  void SetRanges(bool aValue) { fRanges = aValue; }
-
-  void ReadXMLProperty(const pugi::xml_node& aNode) override;
-  std::string AddToXMLString(std::string aXMLString) const override;
-
-protected:
-  const std::string& Text() const override { return fGlyphNames; }
-
-private:
-  std::string fGlyphNames;
-  bool fRanges = true;
+  TTransformFeatureGlyphInsertGlyphs()
+      : TTransformFeatureGlyphText(TFeature::fGlyphInsertGlyphs, "GlyphNames", "Ranges", true) {}
+  const std::string& GlyphNames() const { return fText; }
+  bool Ranges() const { return fFlag; }
+  void SetGlyphNames(const std::string& aValue) { fText = aValue; }
+  void SetRanges(bool aValue) { fFlag = aValue; }
 };
 
 // Appends a glyph for each code point of Characters that no glyph is mapped
@@ -292,21 +276,12 @@ private:
 // steps.
 class TTransformFeatureGlyphInsertCharacters : public TTransformFeatureGlyphText {
 public:
-  TTransformFeatureGlyphInsertCharacters() : TTransformFeatureGlyphText(TFeature::fGlyphInsertCharacters) {}
-  const std::string& Characters() const { return fCharacters; }
-  bool OverrideRange() const { return fOverrideRange; }
-  void SetCharacters(const std::string& aValue) { fCharacters = aValue; }
-  void SetOverrideRange(bool aValue) { fOverrideRange = aValue; }
-
-  void ReadXMLProperty(const pugi::xml_node& aNode) override;
-  std::string AddToXMLString(std::string aXMLString) const override;
-
-protected:
-  const std::string& Text() const override { return fCharacters; }
-
-private:
-  std::string fCharacters;
-  bool fOverrideRange = false;
+  TTransformFeatureGlyphInsertCharacters()
+      : TTransformFeatureGlyphText(TFeature::fGlyphInsertCharacters, "Characters", "OverrideRange", false) {}
+  const std::string& Characters() const { return fText; }
+  bool OverrideRange() const { return fFlag; }
+  void SetCharacters(const std::string& aValue) { fText = aValue; }
+  void SetOverrideRange(bool aValue) { fFlag = aValue; }
 };
 
 // Completes the composite glyphs of the range with the mechanism chosen.
