@@ -263,6 +263,8 @@ private:
                     bool aOuterIsLeft, int32_t aAverage, double aProgressStart, double aProgressEnd, TMean aMean);
   bool IsSimilarGlyph(TGlyphContainer* aGlyph1, TGlyphContainer* aGlyph2, const TCharList& aChars,
                       bool aRequireSameBearings, bool aLeft);
+  TGlyphClass* FindMatchingGlyphClass(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
+                                      const TCharList& aChars, bool aRequireSameBearings, bool aLeft);
   TKernPair* CachedPair(int32_t aGlyphIndex1, int32_t aGlyphIndex2) const;
 
   TFontContainer& fFontContainer;

@@ -266,28 +266,28 @@ bool TOpticalMetrics::IsSimilarGlyphRight(TGlyphContainer* aGlyph1, TGlyphContai
   return IsSimilarGlyph(aGlyph1, aGlyph2, aChars, aRequireSameBearings, false);
 }
 
-TGlyphClass* TOpticalMetrics::FindMatchingGlyphClassLeft(const std::vector<TGlyphClass*>& aGlyphClasses,
-                                                         TGlyphContainer* aGlyph, const TCharList& aChars,
-                                                         bool aRequireSameBearings) {
+TGlyphClass* TOpticalMetrics::FindMatchingGlyphClass(const std::vector<TGlyphClass*>& aGlyphClasses,
+                                                     TGlyphContainer* aGlyph, const TCharList& aChars,
+                                                     bool aRequireSameBearings, bool aLeft) {
   for (TGlyphClass* glyphClass : aGlyphClasses) {
     TGlyphContainer* primary = nullptr;
     if (glyphClass && glyphClass->TryGetPrimaryGlyph(primary) &&
-        IsSimilarGlyphLeft(primary, aGlyph, aChars, aRequireSameBearings))
+        IsSimilarGlyph(primary, aGlyph, aChars, aRequireSameBearings, aLeft))
       return glyphClass;
   }
   return nullptr;
 }
 
+TGlyphClass* TOpticalMetrics::FindMatchingGlyphClassLeft(const std::vector<TGlyphClass*>& aGlyphClasses,
+                                                         TGlyphContainer* aGlyph, const TCharList& aChars,
+                                                         bool aRequireSameBearings) {
+  return FindMatchingGlyphClass(aGlyphClasses, aGlyph, aChars, aRequireSameBearings, true);
+}
+
 TGlyphClass* TOpticalMetrics::FindMatchingGlyphClassRight(const std::vector<TGlyphClass*>& aGlyphClasses,
                                                           TGlyphContainer* aGlyph, const TCharList& aChars,
                                                           bool aRequireSameBearings) {
-  for (TGlyphClass* glyphClass : aGlyphClasses) {
-    TGlyphContainer* primary = nullptr;
-    if (glyphClass && glyphClass->TryGetPrimaryGlyph(primary) &&
-        IsSimilarGlyphRight(primary, aGlyph, aChars, aRequireSameBearings))
-      return glyphClass;
-  }
-  return nullptr;
+  return FindMatchingGlyphClass(aGlyphClasses, aGlyph, aChars, aRequireSameBearings, false);
 }
 
 }  // namespace vf
