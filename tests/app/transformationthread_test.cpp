@@ -338,7 +338,7 @@ TEST_F(TransformationThread, RangesInsertedGlyphsAndCharacters) {
 TEST_F(TransformationThread, ItalicUpdatesAngleCaretSlopeAndStyleNames) {
   ASSERT_NO_FATAL_FAILURE(Open("truetype/inter-vf/Inter-roman.var.ttf"));
   TFontMasters& masters = Font().FontMasters();
-  ASSERT_GE(masters.Count(), 2);
+  ASSERT_GE(masters.Count(), 3);
   // Named as the cases need: a regular, a bold and one already italic.
   std::vector<std::string> names = {"Regular", "Bold", "Bold Italic"};
   for (int i = 0; i < masters.Count(); ++i) masters[i].SetName(names[static_cast<size_t>(std::min(i, 2))]);
