@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vf {
@@ -57,6 +60,54 @@ std::vector<uint8_t> DecompressedBytes(const uint8_t* aData, size_t aSize) {
   if ((result != Z_STREAM_END && result != Z_BUF_ERROR) || made != stated)
     throw EZDecompressionError("DecompressStreamInPlace: the data does not hold the stated size");
   return plain;
+}
+
+void InflateBounded(const uint8_t* aData, size_t aSize, size_t aLimit, std::vector<uint8_t>& aOut, bool aGzip) {
+  z_stream z{};
+  if (inflateInit2(&z, aGzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
+    throw EZDecompressionError("The compressed data cannot be inflated.");
+  const size_t start = aOut.size();
+  const auto fail = [&](const std::string& aMessage) {
+    inflateEnd(&z);
+    aOut.resize(start);
+    throw EZDecompressionError(aMessage);
+  };
+  // One byte of room beyond the limit tells a stream that ends exactly there
+  // from one that goes on.
+  const size_t cap = aLimit == SIZE_MAX ? aLimit : aLimit + 1;
+  size_t room = std::min(cap, aSize > SIZE_MAX / 4 ? SIZE_MAX : std::max<size_t>(size_t{4096}, aSize * 4));
+  size_t made = 0;
+  const uint8_t* next = aData;
+  size_t left = aSize;
+  aOut.resize(start + room);
+  for (;;) {
+    if (z.avail_in == 0 && left > 0) {
+      const size_t feed = std::min<size_t>(left, UINT_MAX);
+      z.next_in = const_cast<uint8_t*>(next);
+      z.avail_in = static_cast<uInt>(feed);
+      next += feed;
+      left -= feed;
+    }
+    if (made == room) {
+      if (room == cap) fail("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
+      room = room > cap / 2 ? cap : room * 2;
+      aOut.resize(start + room);
+    }
+    const size_t space = std::min<size_t>(room - made, UINT_MAX);
+    z.next_out = aOut.data() + start + made;
+    z.avail_out = static_cast<uInt>(space);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    made += space - z.avail_out;
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) fail("The compressed data ends early.");
+    if (rc != Z_OK && rc != Z_BUF_ERROR) fail("The compressed data is damaged.");
+  }
+  inflateEnd(&z);
+  if (made > aLimit) {
+    aOut.resize(start);
+    throw EZDecompressionError("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
+  }
+  aOut.resize(start + made);
 }
 
 void DecompressStreamInPlace(TMemoryStream& aStream) {

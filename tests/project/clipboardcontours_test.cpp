@@ -253,6 +253,10 @@ public:
       fOwner.fRead = "pdf " + std::to_string(ReadFileText(aFileName).size());
       TheBoundingBoxValid = fOwner.fValidBox;
     }
+    void LoadFromStream(TMemoryStream& aStream) override {
+      fOwner.fRead = "pdf " + std::to_string(aStream.Size());
+      TheBoundingBoxValid = fOwner.fValidBox;
+    }
     TMemoryStream& ContentsStream() override { return fContents; }
     TMemoryStream& IllustratorStream() override { return fContents; }
     TContourClipFormats& fOwner;
