@@ -667,5 +667,16 @@ if shutil.which('ttfautohint') and smallest:
     seed('autohintoutput', b'--symbol "--fallback-script=latn" ""\n\x01' +
          b'\0'.join([b' 10%', b'\n', b'33%', b'\r\n', b' 50% 60%', b'An error with code 0x17 occurred']))
 
+# The PDF, Illustrator and EPS files of the vector readers' tests (but
+# Ghostscript's rewritten EPS, whose prolog alone is 160 KB).
+vector = os.path.join(fixtures, 'vector')
+for name in sorted(os.listdir(vector)):
+    target = 'pdf' if name.endswith(('.pdf', '.ai')) else 'eps' if name.endswith('.eps') else None
+    if target and name != 'ghostscript.eps':
+        with open(os.path.join(vector, name), 'rb') as f:
+            seed(target, f.read())
+seed('eps', b'%!PS-Adobe-3.0\n%AI12_CompressedData' + zlib.compress(
+    b'%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%EndSetup\n0 0 m 9 0 L 9 9 4 9 0 0 C f\n%%EOF\n'))
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

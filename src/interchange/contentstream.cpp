@@ -237,9 +237,9 @@ bool TContentStack::GoToNextOperator() {
 namespace {
 
 // A coordinate far beyond any drawing: the contour is passed over.
-constexpr double kMaxCoordinate = 1e15;
+constexpr double kMaxDrawingCoordinate = 1e15;
 // The graphics-state saves the interpreter keeps matrices for.
-constexpr size_t kMaxSaves = 100;
+constexpr size_t kMaxDrawingSaves = 100;
 
 class TContentInterpreter {
 public:
@@ -274,7 +274,7 @@ private:
     if (!aContour || aContour->Count() < 3) return;
     for (int32_t i = 0; i < aContour->Count(); ++i) {
       const TCoordinatePoint& p = (*aContour)[i]->Coordinate;
-      if (!(std::fabs(p.X) <= kMaxCoordinate && std::fabs(p.Y) <= kMaxCoordinate)) return;
+      if (!(std::fabs(p.X) <= kMaxDrawingCoordinate && std::fabs(p.Y) <= kMaxDrawingCoordinate)) return;
     }
     aContour->PackPoints();
     fContours.Add(std::move(aContour));
@@ -311,7 +311,7 @@ private:
         fPainted = false;
         break;
       case TOperatorType::otGraphicsStateSave:
-        if (fSaved.size() < kMaxSaves)
+        if (fSaved.size() < kMaxDrawingSaves)
           fSaved.push_back(fMatrix);
         else
           ++fUnsaved;

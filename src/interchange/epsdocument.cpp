@@ -8,7 +8,7 @@ namespace {
 
 // Compressed Illustrator data inside compressed Illustrator data, at most
 // this deep.
-constexpr int kMaxCompressedDepth = 4;
+constexpr int kMaxAICompressedDepth = 4;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void TEPSDocumentReader::ReadDocument(const TPSBytes& aBytes, int aDepth) {
   // Illustrator's compressed data holds the document itself.
   const int64_t compressed = FindInStream(aBytes, 0, "%AI12_CompressedData", true);
   if (compressed > 0) {
-    if (aDepth >= kMaxCompressedDepth) return;
+    if (aDepth >= kMaxAICompressedDepth) return;
     std::vector<uint8_t> inflated;
     InflateRange(aBytes, inflated, compressed + 20, aBytes.Size - compressed - 20, fBudget);
     fBudget -= inflated.size();

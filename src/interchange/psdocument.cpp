@@ -12,14 +12,14 @@ namespace vf {
 namespace {
 
 // Nesting of arrays and dictionaries in one value.
-constexpr int kMaxValueDepth = 64;
+constexpr int kMaxPDFValueDepth = 64;
 // Objects whose loading needs another object loaded first (a Length by
 // reference, a compressed object's stream).
-constexpr int kMaxLoadDepth = 16;
+constexpr int kMaxPDFLoadDepth = 16;
 // Cross-reference sections one document may chain.
-constexpr int kMaxSections = 1024;
+constexpr int kMaxPDFSections = 1024;
 // Levels of the page tree above the first page.
-constexpr int kMaxPageTreeDepth = 256;
+constexpr int kMaxPDFPageTreeDepth = 256;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ public:
 
   // The value at aPos; false when none stands there (aPos then where it failed).
   bool ReadValue(int64_t& aPos, TObjectValue& aValue, int aDepth) {
-    if (aDepth > kMaxValueDepth) return false;
+    if (aDepth > kMaxPDFValueDepth) return false;
     const uint8_t c = fBytes.At(aPos);
     if (aPos >= fBytes.Size) return false;
     if (c == '<' && fBytes.At(aPos + 1) == '<') return ReadDictionaryValue(aPos, aValue, aDepth);
@@ -314,7 +314,7 @@ namespace {
 // The position after aKey in the dictionary that starts at aPos (at its own
 // level, not in nested dictionaries); -1 when the dictionary ends first.
 // Strings are not skipped.
-int64_t FindTrailerKey(const TPSBytes& aBytes, int64_t aPos, std::string_view aKey) {
+int64_t FindPDFTrailerKey(const TPSBytes& aBytes, int64_t aPos, std::string_view aKey) {
   int level = 0;
   for (int64_t at = aPos; at < aBytes.Size; ++at) {
     const uint8_t c = aBytes.Data[at];
@@ -335,7 +335,7 @@ int64_t FindTrailerKey(const TPSBytes& aBytes, int64_t aPos, std::string_view aK
 }
 
 // White space and an unsigned integer.
-bool ReadSeparatedInteger(const TPSBytes& aBytes, int64_t& aPos, int32_t& aValue) {
+bool ReadPDFSeparatedInteger(const TPSBytes& aBytes, int64_t& aPos, int32_t& aValue) {
   TNumberObject number;
   if (!SkipWhiteSpace(aBytes, aPos) || aBytes.At(aPos) < '0' || aBytes.At(aPos) > '9' ||
       !ReadNumberObject(aBytes, aPos, number) || !number.IsInteger)
@@ -345,9 +345,9 @@ bool ReadSeparatedInteger(const TPSBytes& aBytes, int64_t& aPos, int32_t& aValue
 }
 
 // A reference after a trailer key: " n g R".
-bool ReadTrailerReference(const TPSBytes& aBytes, int64_t aPos, TObjectInfo& aReference) {
+bool ReadPDFTrailerReference(const TPSBytes& aBytes, int64_t aPos, TObjectInfo& aReference) {
   int32_t number = 0, generation = 0;
-  if (!ReadSeparatedInteger(aBytes, aPos, number) || !ReadSeparatedInteger(aBytes, aPos, generation)) return false;
+  if (!ReadPDFSeparatedInteger(aBytes, aPos, number) || !ReadPDFSeparatedInteger(aBytes, aPos, generation)) return false;
   if (!SkipWhiteSpace(aBytes, aPos) || !ReadKeyword(aBytes, aPos, "R")) return false;
   aReference = {number, generation};
   return true;
@@ -366,12 +366,12 @@ void TPSDocumentReader::ReadDocument() {
   if (at < 0) return;
   at += 9;
   int32_t offset = 0;
-  if (!ReadSeparatedInteger(fDocument, at, offset)) return;
+  if (!ReadPDFSeparatedInteger(fDocument, at, offset)) return;
 
   // The sections from the newest to the oldest; each offset once.
   std::unordered_set<int64_t> visited;
   int64_t next = offset;
-  while (next >= 0 && static_cast<int>(visited.size()) < kMaxSections && visited.insert(next).second) {
+  while (next >= 0 && static_cast<int>(visited.size()) < kMaxPDFSections && visited.insert(next).second) {
     int64_t header = next, previous = -1;
     int32_t number = 0, generation = 0;
     const bool ok = ReadObjectHeader(header, number, generation) ? ReadCrossReferenceStream(next, previous)
@@ -414,15 +414,15 @@ bool TPSDocumentReader::ReadCrossReferenceTable(int64_t aOffset, int64_t& aPrevi
   if (!ReadKeyword(fDocument, at, "trailer")) return false;
   SkipWhiteSpace(fDocument, at);
   TObjectInfo reference;
-  int64_t key = FindTrailerKey(fDocument, at, "/Root");
+  int64_t key = FindPDFTrailerKey(fDocument, at, "/Root");
   // The newest trailer that names them wins.
-  if (key >= 0 && FRoot.ObjectID == -1 && ReadTrailerReference(fDocument, key, reference)) FRoot = reference;
-  key = FindTrailerKey(fDocument, at, "/Encrypt");
+  if (key >= 0 && FRoot.ObjectID == -1 && ReadPDFTrailerReference(fDocument, key, reference)) FRoot = reference;
+  key = FindPDFTrailerKey(fDocument, at, "/Encrypt");
   if (key >= 0 && FEncrypt.ObjectID == -1)
-    FEncrypt = ReadTrailerReference(fDocument, key, reference) ? reference : TObjectInfo{0, 0};
-  key = FindTrailerKey(fDocument, at, "/Prev");
+    FEncrypt = ReadPDFTrailerReference(fDocument, key, reference) ? reference : TObjectInfo{0, 0};
+  key = FindPDFTrailerKey(fDocument, at, "/Prev");
   int32_t previous = 0;
-  if (key >= 0 && ReadSeparatedInteger(fDocument, key, previous)) aPrevious = previous;
+  if (key >= 0 && ReadPDFSeparatedInteger(fDocument, key, previous)) aPrevious = previous;
   return true;
 }
 
@@ -522,7 +522,7 @@ TPSObject* TPSDocumentReader::ResolveReference(const TObjectInfo& aReference) {
 
 void TPSDocumentReader::ValueRequired(TPSObject& aObject) {
   if (aObject.Kind() != TObjectKind::okNotRead || aObject.FObjectValue) return;
-  if (fLoadDepth >= kMaxLoadDepth) return;
+  if (fLoadDepth >= kMaxPDFLoadDepth) return;
   ++fLoadDepth;
   try {
     if (aObject.fEntryType == TEntryType::etInUse)
@@ -614,7 +614,7 @@ bool TPSDocumentReader::Spend(size_t aCount) {
 namespace {
 
 // The ASCII base-85 data up to its "~>"; empty without one.
-std::vector<uint8_t> DecodeASCII85(const std::vector<uint8_t>& aData) {
+std::vector<uint8_t> DecodePDFASCII85(const std::vector<uint8_t>& aData) {
   std::vector<uint8_t> out;
   const TPSBytes bytes(aData);
   const int64_t end = FindInStream(bytes, 0, "~>", true);
@@ -650,7 +650,7 @@ std::vector<uint8_t> DecodeASCII85(const std::vector<uint8_t>& aData) {
 }
 
 // The PNG predictors: rows of aColumns bytes, each after its filter type.
-bool UndoPNGPredictor(std::vector<uint8_t>& aData, int32_t aColumns) {
+bool UndoPDFPNGPredictor(std::vector<uint8_t>& aData, int32_t aColumns) {
   if (aColumns < 1) return false;
   const auto columns = static_cast<size_t>(aColumns);
   const size_t rows = aData.size() / (columns + 1);
@@ -707,10 +707,10 @@ bool TPSDocumentReader::ApplyFilter(const std::string& aFilter, int32_t aPredict
     aData = std::move(inflated);
     if (aPredictor < 10) return true;
     if (aPredictor > 15) return false;
-    return UndoPNGPredictor(aData, aColumns);
+    return UndoPDFPNGPredictor(aData, aColumns);
   }
   if (aFilter == "ASCII85Decode" || aFilter == "A85") {
-    std::vector<uint8_t> decoded = DecodeASCII85(aData);
+    std::vector<uint8_t> decoded = DecodePDFASCII85(aData);
     if (!Spend(decoded.size())) return false;
     aData = std::move(decoded);
     return true;
@@ -764,13 +764,13 @@ void TPSDocumentReader::LoadCompressed(TPSObject& aObject) {
 
 namespace {
 
-const TDictionary* DictionaryOf(const TPSObject* aObject) {
+const TDictionary* PDFDictionaryOf(const TPSObject* aObject) {
   if (!aObject || !aObject->FObjectValue) return nullptr;
   const TObjectValue& value = *aObject->FObjectValue;
   return value.ObjectType == TObjectKind::okDictionary ? value.ValueDictionary.get() : nullptr;
 }
 
-bool HasType(const TDictionary& aDictionary, std::string_view aType) {
+bool PDFHasType(const TDictionary& aDictionary, std::string_view aType) {
   std::string type;
   return aDictionary.ValueAsName("Type", type) && type == aType;
 }
@@ -780,16 +780,16 @@ bool HasType(const TDictionary& aDictionary, std::string_view aType) {
 const TDictionary* TPSDocumentReader::FirstPage(const TDictionary& aPages) {
   const TDictionary* node = &aPages;
   std::unordered_set<const TDictionary*> visited;
-  for (int depth = 0; depth < kMaxPageTreeDepth && visited.insert(node).second; ++depth) {
+  for (int depth = 0; depth < kMaxPDFPageTreeDepth && visited.insert(node).second; ++depth) {
     int32_t count = 0;
     const TArrayObject* kids = node->ValueAsArray("Kids");
     if (!node->ValueAsInteger("Count", count) || count <= 0 || !kids || kids->GetCount() == 0 ||
         kids->Get(0).ObjectType != TObjectKind::okReference)
       return nullptr;
-    const TDictionary* kid = DictionaryOf(ResolveReference(kids->Get(0).IndirectObject));
+    const TDictionary* kid = PDFDictionaryOf(ResolveReference(kids->Get(0).IndirectObject));
     if (!kid) return nullptr;
-    if (HasType(*kid, "Page")) return kid;
-    if (!HasType(*kid, "Pages")) return nullptr;
+    if (PDFHasType(*kid, "Page")) return kid;
+    if (!PDFHasType(*kid, "Pages")) return nullptr;
     node = kid;
   }
   return nullptr;
@@ -811,12 +811,12 @@ bool TPSDocumentReader::AppendStream(const TObjectInfo& aReference, std::vector<
 }
 
 void TPSDocumentReader::ReadPage() {
-  const TDictionary* catalog = DictionaryOf(ResolveReference(FRoot));
+  const TDictionary* catalog = PDFDictionaryOf(ResolveReference(FRoot));
   TObjectInfo pagesReference;
-  if (!catalog || !HasType(*catalog, "Catalog") || !catalog->ValueAsIndirectReference("Pages", pagesReference))
+  if (!catalog || !PDFHasType(*catalog, "Catalog") || !catalog->ValueAsIndirectReference("Pages", pagesReference))
     return;
-  const TDictionary* pages = DictionaryOf(ResolveReference(pagesReference));
-  if (!pages || !HasType(*pages, "Pages")) return;
+  const TDictionary* pages = PDFDictionaryOf(ResolveReference(pagesReference));
+  if (!pages || !PDFHasType(*pages, "Pages")) return;
   const TDictionary* page = FirstPage(*pages);
   if (!page) return;
 
@@ -837,11 +837,11 @@ void TPSDocumentReader::ReadPage() {
   if (const TDictionary* pieceInfo = page->ValueAsDictionary("PieceInfo")) {
     TObjectInfo reference;
     const TDictionary* application =
-        pieceInfo->ValueAsIndirectReference("Illustrator", reference) ? DictionaryOf(ResolveReference(reference))
+        pieceInfo->ValueAsIndirectReference("Illustrator", reference) ? PDFDictionaryOf(ResolveReference(reference))
                                                                        : nullptr;
     const TDictionary* privateData =
         application && application->ValueAsIndirectReference("Private", reference)
-            ? DictionaryOf(ResolveReference(reference))
+            ? PDFDictionaryOf(ResolveReference(reference))
             : nullptr;
     int32_t blocks = -1;
     if (privateData && privateData->ValueAsInteger("NumBlock", blocks) && blocks >= 0) {

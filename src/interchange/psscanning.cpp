@@ -83,7 +83,7 @@ bool ReadKeyword(const TPSBytes& aBytes, int64_t& aPos, std::string_view aKeywor
 
 namespace {
 
-bool IsDigit(uint8_t aByte) { return aByte >= '0' && aByte <= '9'; }
+bool IsPSDigit(uint8_t aByte) { return aByte >= '0' && aByte <= '9'; }
 
 }  // namespace
 
@@ -93,13 +93,13 @@ bool ReadNumberObject(const TPSBytes& aBytes, int64_t& aPos, TNumberObject& aNum
   const uint8_t sign = aBytes.Data[p];
   if (sign == '-' || sign == '+') ++p;
   const int64_t digits = p;
-  while (p < aBytes.Size && IsDigit(aBytes.Data[p])) ++p;
+  while (p < aBytes.Size && IsPSDigit(aBytes.Data[p])) ++p;
   const bool whole = p > digits;
   bool point = false, fraction = false;
   if (p < aBytes.Size && aBytes.Data[p] == '.') {
     point = true;
     const int64_t after = ++p;
-    while (p < aBytes.Size && IsDigit(aBytes.Data[p])) ++p;
+    while (p < aBytes.Size && IsPSDigit(aBytes.Data[p])) ++p;
     fraction = p > after;
   }
   if (!whole && !fraction) return false;

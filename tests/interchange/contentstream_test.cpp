@@ -14,7 +14,7 @@ namespace vf {
 namespace {
 
 // "x y" for on-curve points, "(x y)" for off-curve ones, contours apart by " | ".
-std::string Described(const TOutlineContours& aContours, int32_t aFirst = 0) {
+std::string DrawingDescribed(const TOutlineContours& aContours, int32_t aFirst = 0) {
   std::string text;
   char point[64];
   for (int32_t c = aFirst; c < aContours.Count(); ++c) {
@@ -30,14 +30,14 @@ std::string Described(const TOutlineContours& aContours, int32_t aFirst = 0) {
   return text;
 }
 
-std::string Interpreted(const std::string& aStream, bool aRelative = false) {
+std::string DrawingInterpreted(const std::string& aStream, bool aRelative = false) {
   TMemoryStream stream(std::vector<uint8_t>(aStream.begin(), aStream.end()));
   TOutlineContours contours;
   ContentStreamToContours(stream, contours, aRelative);
-  return Described(contours);
+  return DrawingDescribed(contours);
 }
 
-std::string Repeated(const std::string& aText, int aCount) {
+std::string DrawingRepeated(const std::string& aText, int aCount) {
   std::string out;
   for (int i = 0; i < aCount; ++i) out += aText;
   return out;
@@ -88,7 +88,7 @@ TEST(ContentStream, OperatorsBuildTheContoursOfTheDrawing) {
       {"numbers as the PDF standard writes them", ".5 .5 m 4. 0 l +4 4 l h f", false, "0.5 0.5, 4 0, 4 4"},
       {"a missing operand reads as 0", "5 m 10 0 l 10 10 l f", false, "0 5, 10 0, 10 10"},
       {"more than 48 operands empty the stack", operands + "m 70 0 l 70 70 l h f", false, "59 60, 70 0, 70 70"},
-      {"more than 100 nested saves", Repeated("q 2 0 0 2 0 0 cm ", 120) + Repeated("Q ", 120) +
+      {"more than 100 nested saves", DrawingRepeated("q 2 0 0 2 0 0 cm ", 120) + DrawingRepeated("Q ", 120) +
                                          "0 0 m 10 0 l 10 10 l f", false, "0 0, 10 0, 10 10"},
       {"strings, names, dictionaries and comments are passed over",
        "/GS1 gs (a (b) c\\) m) Tj <</MCID 0>> BDC <~87cURD]i,\"Ebo80~> % 1 2 m\n[1 2 3] pop 0 0 m 10 0 l 10 10 l f EMC",
@@ -98,7 +98,7 @@ TEST(ContentStream, OperatorsBuildTheContoursOfTheDrawing) {
       {"unknown operators and words are passed over", "0 0 m foo 10 0 l bar 10 10 l 1.2.3 showpage f", false,
        "0 0, 10 0, 10 10"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Interpreted(c.Stream, c.Relative), c.Contours) << c.Name;
+  for (const auto& c : cases) EXPECT_EQ(DrawingInterpreted(c.Stream, c.Relative), c.Contours) << c.Name;
 }
 
 TEST(ContentStream, ContoursJoinTheResultAndAClipLeavesWhatWasThere) {
@@ -109,7 +109,7 @@ TEST(ContentStream, ContoursJoinTheResultAndAClipLeavesWhatWasThere) {
   TMemoryStream second(std::vector<uint8_t>(clip.begin(), clip.end()));
   ContentStreamToContours(second, contours, false);
   ASSERT_EQ(contours.Count(), 2);
-  EXPECT_EQ(Described(contours), "0 0, 9 0, 9 9, 0 9 | 0 0, 10 0, 10 10");
+  EXPECT_EQ(DrawingDescribed(contours), "0 0, 9 0, 9 9, 0 9 | 0 0, 10 0, 10 10");
   EXPECT_EQ(contours[0]->BezierCurve(), TBezierCurve::bcCubicCFF);
 }
 

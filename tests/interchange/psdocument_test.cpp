@@ -36,15 +36,15 @@ using test::FixturePath;
 
 std::string VectorFixture(const std::string& aName) { return FixturePath("vector/" + aName); }
 
-TMemoryStream StreamOf(const std::string& aBytes) {
+TMemoryStream VectorStreamOf(const std::string& aBytes) {
   return TMemoryStream(std::vector<uint8_t>(aBytes.begin(), aBytes.end()));
 }
 
-std::string TextOf(TMemoryStream& aStream) {
+std::string VectorTextOf(TMemoryStream& aStream) {
   return std::string(reinterpret_cast<const char*>(aStream.Memory()), static_cast<size_t>(aStream.Size()));
 }
 
-std::string Deflated(const std::string& aText) {
+std::string VectorDeflated(const std::string& aText) {
   uLongf size = compressBound(static_cast<uLong>(aText.size()));
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(aText.data()),
@@ -54,7 +54,7 @@ std::string Deflated(const std::string& aText) {
 }
 
 // The contours as the ink peer reads them, in page units.
-std::string ContourText(const TOutlineContours& aContours) {
+std::string VectorContourText(const TOutlineContours& aContours) {
   std::string text;
   char line[160];
   for (int32_t c = 0; c < aContours.Count(); ++c) {
@@ -84,7 +84,7 @@ std::string ContourText(const TOutlineContours& aContours) {
 
 // --- what the outline import reads of each kind of file
 
-struct TRead {
+struct TVectorRead {
   bool BoxValid = false;
   double Box[4] = {};  // left, bottom, right, top
   bool Relative = false;
@@ -94,7 +94,7 @@ struct TRead {
 
 // As the import does: a PDF's page content, or an Illustrator file's private
 // data read as EPS, or an EPS file.
-void ReadLikeTheImport(const std::string& aPath, TRead& aRead) {
+void ReadLikeTheImport(const std::string& aPath, TVectorRead& aRead) {
   TProgramInterchangeFormats formats;
   const bool eps = aPath.size() > 4 && aPath.compare(aPath.size() - 4, 4, ".eps") == 0;
   std::unique_ptr<TEPSDocument> document;
@@ -108,7 +108,7 @@ void ReadLikeTheImport(const std::string& aPath, TRead& aRead) {
       aRead.Box[1] = pdf->Bottom;
       aRead.Box[2] = pdf->Right;
       aRead.Box[3] = pdf->Top;
-      aRead.Contents = TextOf(pdf->ContentsStream());
+      aRead.Contents = VectorTextOf(pdf->ContentsStream());
       formats.ContentStreamToContours(pdf->ContentsStream(), aRead.Contours, {}, false);
       return;
     }
@@ -124,11 +124,11 @@ void ReadLikeTheImport(const std::string& aPath, TRead& aRead) {
   aRead.Box[2] = document->Right;
   aRead.Box[3] = document->Top;
   aRead.Relative = document->ProcessRelativeCurve;
-  aRead.Contents = TextOf(document->ContentsStream());
+  aRead.Contents = VectorTextOf(document->ContentsStream());
   formats.ContentStreamToContours(document->ContentsStream(), aRead.Contours, {}, document->ProcessRelativeCurve);
 }
 
-struct TFixtureCase {
+struct TVectorFixtureCase {
   const char* File;
   double Box[4];
   const char* Rendered;  // the PDF poppler renders: the file, or Ghostscript's of the EPS
@@ -136,7 +136,7 @@ struct TFixtureCase {
   bool Relative;
 };
 
-const TFixtureCase kFixtures[] = {
+const TVectorFixtureCase kVectorFixtures[] = {
     {"classic.pdf", {0, 0, 200, 100}, "classic.pdf", {0, 0, 200, 100}, false},
     {"incremental.pdf", {0, 0, 200, 100}, "incremental.pdf", {0, 0, 200, 100}, false},
     // The CropBox wins; poppler shows the MediaBox.
@@ -153,9 +153,9 @@ const TFixtureCase kFixtures[] = {
 
 TEST(VectorReaders, EachFixtureGivesItsBoxAndTheDrawingPopplerRenders) {
   const test::TScratch scratch("vectorreaders");
-  for (const TFixtureCase& c : kFixtures) {
+  for (const TVectorFixtureCase& c : kVectorFixtures) {
     SCOPED_TRACE(c.File);
-    TRead read;
+    TVectorRead read;
     ReadLikeTheImport(VectorFixture(c.File), read);
     ASSERT_TRUE(read.BoxValid);
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(read.Box[i], c.Box[i]) << "edge " << i;
@@ -166,7 +166,7 @@ TEST(VectorReaders, EachFixtureGivesItsBoxAndTheDrawingPopplerRenders) {
     const test::TProcessResult rendered = test::PdfToGrayPng(VectorFixture(c.Rendered), png, 216);
     ASSERT_EQ(rendered.ExitCode, 0) << rendered.Errors;
     const std::string contours = scratch.fPath + "/contours.txt";
-    test::WriteFileText(contours, ContourText(read.Contours));
+    test::WriteFileText(contours, VectorContourText(read.Contours));
     const test::TProcessResult judged = test::ContourInkOverlap(contours, png + ".png", c.RenderedBox);
     ASSERT_EQ(judged.ExitCode, 0) << judged.Errors;
     double overlap = 0, ours = 0, theirs = 0;
@@ -189,12 +189,12 @@ TEST(VectorReaders, EachFixtureGivesItsBoxAndTheDrawingPopplerRenders) {
 
 TEST(VectorReaders, StructuresOfTheFixturesReadAsWritten) {
   // The newest section of an incremental update wins.
-  TRead incremental;
+  TVectorRead incremental;
   ReadLikeTheImport(VectorFixture("incremental.pdf"), incremental);
   EXPECT_EQ(incremental.Contents, "10 10 m 190 10 l 100 60 l h f\n20 70 m 60 70 l 40 95 l h f\n");
   // The two streams of a Contents array join with a line break between them;
   // ASCII85 then Flate gives the same drawing as Flate alone.
-  TRead classic, ascii85;
+  TVectorRead classic, ascii85;
   ReadLikeTheImport(VectorFixture("classic.pdf"), classic);
   ReadLikeTheImport(VectorFixture("ascii85.pdf"), ascii85);
   const size_t half = classic.Contents.find("Q\nq .5");
@@ -203,7 +203,7 @@ TEST(VectorReaders, StructuresOfTheFixturesReadAsWritten) {
   // The Illustrator data: AIMetaData, then private data blocks 1 and 2.
   TPSDocumentReader ai;
   ai.LoadFromFile(VectorFixture("illustrator.ai"));
-  const std::string data = TextOf(ai.IllustratorStream());
+  const std::string data = VectorTextOf(ai.IllustratorStream());
   EXPECT_EQ(data.rfind("%!PS-Adobe-3.0 \r%%Creator:", 0), 0u);
   EXPECT_NE(data.find("%%EndComments\r%AI12_CompressedData"), std::string::npos);
   EXPECT_EQ(ai.FHeader, "%PDF-1.4");
@@ -282,31 +282,31 @@ std::string BuildPDF(const std::map<int, std::string>& aObjects, std::string aTr
   return out;
 }
 
-std::string Stream(const std::string& aDictionary, const std::string& aData) {
+std::string PDFStream(const std::string& aDictionary, const std::string& aData) {
   return "<<" + aDictionary + " /Length " + std::to_string(aData.size()) + ">>\nstream\n" + aData + "\nendstream";
 }
 
-const char* const kSquare = "0 0 m 100 0 l 100 100 l 0 100 l h f\n";
+const char* const kPDFSquare = "0 0 m 100 0 l 100 100 l 0 100 l h f\n";
 
 // Catalog, page tree and a page with the contents entry and the extra page
 // entries; the drawing in object 4.
-std::map<int, std::string> Page(const std::string& aContents = "4 0 R", const std::string& aPageExtra = "") {
+std::map<int, std::string> PDFPage(const std::string& aContents = "4 0 R", const std::string& aPageExtra = "") {
   return {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
           {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " + aContents + aPageExtra + " >>"},
-          {4, Stream("", kSquare)}};
+          {4, PDFStream("", kPDFSquare)}};
 }
 
-struct TOutcome {
+struct TVectorOutcome {
   bool BoxValid = false;
   std::string Contents;
   std::string Illustrator;
   std::string Error;  // the program's own error, when it raised one
 };
 
-TOutcome ReadPDF(const std::string& aBytes) {
-  TOutcome outcome;
-  TMemoryStream stream = StreamOf(aBytes);
+TVectorOutcome ReadPDF(const std::string& aBytes) {
+  TVectorOutcome outcome;
+  TMemoryStream stream = VectorStreamOf(aBytes);
   TPSDocumentReader document;
   try {
     document.LoadFromStream(stream);
@@ -315,31 +315,31 @@ TOutcome ReadPDF(const std::string& aBytes) {
     return outcome;
   }
   outcome.BoxValid = document.TheBoundingBoxValid;
-  outcome.Contents = TextOf(document.ContentsStream());
-  outcome.Illustrator = TextOf(document.IllustratorStream());
+  outcome.Contents = VectorTextOf(document.ContentsStream());
+  outcome.Illustrator = VectorTextOf(document.IllustratorStream());
   return outcome;
 }
 
 TEST(VectorReaders, PDFStructuresAndFilters) {
   // ASCII85: "z" gives four zero bytes, a final group of four characters
   // three bytes.
-  TOutcome a85 = ReadPDF(BuildPDF([] {
-    auto page = Page();
-    page[4] = Stream("/Filter /A85", "z9jqo\n~>");
+  TVectorOutcome a85 = ReadPDF(BuildPDF([] {
+    auto page = PDFPage();
+    page[4] = PDFStream("/Filter /A85", "z9jqo\n~>");
     return page;
   }()));
   EXPECT_EQ(a85.Contents, std::string(4, '\0') + "Man");
   // A Filter array: each in turn; an unknown filter fails the stream.
   EXPECT_EQ(ReadPDF(BuildPDF([] {
-              auto page = Page();
-              page[4] = Stream("/Filter [/FlateDecode]", Deflated(kSquare));
+              auto page = PDFPage();
+              page[4] = PDFStream("/Filter [/FlateDecode]", VectorDeflated(kPDFSquare));
               return page;
             }()))
                 .Contents,
-            kSquare);
-  TOutcome lzw = ReadPDF(BuildPDF([] {
-    auto page = Page();
-    page[4] = Stream("/Filter /LZWDecode", kSquare);
+            kPDFSquare);
+  TVectorOutcome lzw = ReadPDF(BuildPDF([] {
+    auto page = PDFPage();
+    page[4] = PDFStream("/Filter /LZWDecode", kPDFSquare);
     return page;
   }()));
   EXPECT_TRUE(lzw.BoxValid);
@@ -347,35 +347,35 @@ TEST(VectorReaders, PDFStructuresAndFilters) {
   // A Length given by reference; a dictionary with an empty string, a null
   // and a name after them.
   EXPECT_EQ(ReadPDF(BuildPDF([] {
-              auto page = Page();
+              auto page = PDFPage();
               page[1] = "<< /Title () /Lang null /Type /Catalog /Pages 2 0 R >>";
-              page[4] = std::string("<< /Length 5 0 R >>\nstream\n") + kSquare + "endstream";
-              page[5] = std::to_string(std::string(kSquare).size());
+              page[4] = std::string("<< /Length 5 0 R >>\nstream\n") + kPDFSquare + "endstream";
+              page[5] = std::to_string(std::string(kPDFSquare).size());
               return page;
             }()))
                 .Contents,
-            kSquare);
+            kPDFSquare);
   // A Contents array with an element that is no reference gives nothing.
-  const TOutcome direct = ReadPDF(BuildPDF(Page("[4 0 R (x)]")));
+  const TVectorOutcome direct = ReadPDF(BuildPDF(PDFPage("[4 0 R (x)]")));
   EXPECT_TRUE(direct.BoxValid);
   EXPECT_EQ(direct.Contents, "");
   // A Contents reference to an array of streams.
   EXPECT_EQ(ReadPDF(BuildPDF([] {
-              auto page = Page("5 0 R");
+              auto page = PDFPage("5 0 R");
               page[5] = "[4 0 R 4 0 R]";
               return page;
             }()))
                 .Contents,
-            std::string(kSquare) + "\n" + kSquare);
+            std::string(kPDFSquare) + "\n" + kPDFSquare);
   // An encrypted document gives no box.
-  EXPECT_FALSE(ReadPDF(BuildPDF(Page(), "/Root 1 0 R /Encrypt 9 0 R")).BoxValid);
+  EXPECT_FALSE(ReadPDF(BuildPDF(PDFPage(), "/Root 1 0 R /Encrypt 9 0 R")).BoxValid);
   // Illustrator data: blocks 0 to NumBlock, all of them or nothing.
-  auto ai = Page("4 0 R", " /PieceInfo << /Illustrator 5 0 R >>");
+  auto ai = PDFPage("4 0 R", " /PieceInfo << /Illustrator 5 0 R >>");
   ai[5] = "<< /Private 6 0 R >>";
   ai[6] = "<< /NumBlock 2 /AIMetaData 7 0 R /AIPrivateData1 8 0 R /AIPrivateData2 9 0 R >>";
-  ai[7] = Stream("", "meta;");
-  ai[8] = Stream("", "one;");
-  ai[9] = Stream("/Filter /FlateDecode", Deflated("two"));
+  ai[7] = PDFStream("", "meta;");
+  ai[8] = PDFStream("", "one;");
+  ai[9] = PDFStream("/Filter /FlateDecode", VectorDeflated("two"));
   EXPECT_EQ(ReadPDF(BuildPDF(ai)).Illustrator, "meta;one;two");
   ai[6] = "<< /NumBlock 3 /AIMetaData 7 0 R /AIPrivateData1 8 0 R /AIPrivateData2 9 0 R >>";
   EXPECT_EQ(ReadPDF(BuildPDF(ai)).Illustrator, "");
@@ -398,7 +398,7 @@ std::string BuildObjectStreamPDF(const std::string& aHeader = "", const std::str
   if (!aHeader.empty()) header = aHeader;
   std::string out = "%PDF-1.5\n";
   const size_t four = out.size();
-  out += "4 0 obj\n" + Stream("", kSquare) + "\nendobj\n";
+  out += "4 0 obj\n" + PDFStream("", kPDFSquare) + "\nendobj\n";
   const size_t five = out.size();
   // Extra entries that give a Length replace the stream's own.
   const std::string data = header + body;
@@ -419,22 +419,22 @@ std::string BuildObjectStreamPDF(const std::string& aHeader = "", const std::str
     entries += static_cast<char>((row[2] >> 8) & 255);
     entries += static_cast<char>(row[2] & 255);
   }
-  out += "6 0 obj\n" + Stream("/Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R", entries) + "\nendobj\n";
+  out += "6 0 obj\n" + PDFStream("/Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R", entries) + "\nendobj\n";
   out += "startxref\n" + std::to_string(six) + "\n%%EOF\n";
   return out;
 }
 
 TEST(VectorReaders, ObjectStreamsThroughACrossReferenceStream) {
-  const TOutcome read = ReadPDF(BuildObjectStreamPDF());
+  const TVectorOutcome read = ReadPDF(BuildObjectStreamPDF());
   EXPECT_TRUE(read.BoxValid);
-  EXPECT_EQ(read.Contents, kSquare);
+  EXPECT_EQ(read.Contents, kPDFSquare);
 }
 
 // Each hostile file ends in an invalid box or one of the program's errors,
 // quickly, and what it makes is bounded.
 TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
   const std::string zeros(80 << 20, '\0');
-  const std::string bomb = Deflated(zeros);
+  const std::string bomb = VectorDeflated(zeros);
   std::string manyReferences = "[";
   for (int i = 0; i < 40000; ++i) manyReferences += "4 0 R ";
   manyReferences += "]";
@@ -445,17 +445,17 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
     bool BoxValid;
     bool Raises;
   } cases[] = {
-      {"a /Prev cycle", BuildPDF(Page(), "/Root 1 0 R /Prev %XREF%"), true, false},
+      {"a /Prev cycle", BuildPDF(PDFPage(), "/Root 1 0 R /Prev %XREF%"), true, false},
       {"a page tree that is its own kid",
        BuildPDF([] {
-         auto page = Page();
+         auto page = PDFPage();
          page[2] = "<< /Type /Pages /Kids [2 0 R] /Count 1 >>";
          return page;
        }()),
        false, false},
       {"two page tree nodes that are each other's kid",
        BuildPDF([] {
-         auto page = Page();
+         auto page = PDFPage();
          page[2] = "<< /Type /Pages /Kids [5 0 R] /Count 1 >>";
          page[5] = "<< /Type /Pages /Kids [2 0 R] /Count 1 >>";
          return page;
@@ -463,21 +463,21 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
        false, false},
       {"Length past the end",
        BuildPDF([] {
-         auto page = Page();
+         auto page = PDFPage();
          page[4] = "<< /Length 100000 >>\nstream\n0 0 m";
          return page;
        }()),
        true, false},
       {"a Length that is the stream itself",
        BuildPDF([] {
-         auto page = Page();
-         page[4] = std::string("<< /Length 4 0 R >>\nstream\n") + kSquare + "endstream";
+         auto page = PDFPage();
+         page[4] = std::string("<< /Length 4 0 R >>\nstream\n") + kPDFSquare + "endstream";
          return page;
        }()),
        true, false},
       {"an offset beyond the file",
        [] {
-         std::string pdf = BuildPDF(Page());
+         std::string pdf = BuildPDF(PDFPage());
          const size_t at = pdf.find(" 00000 n", pdf.find("xref")) - 10;
          pdf.replace(at, 10, "0999999999");
          return pdf;
@@ -485,7 +485,7 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
        false, false},
       {"a truncated cross-reference table",
        [] {
-         std::string pdf = BuildPDF(Page());
+         std::string pdf = BuildPDF(PDFPage());
          const size_t xref = pdf.find("xref\n");
          const size_t cut = pdf.find("n \n", xref) + 3;
          return pdf.substr(0, cut) + "0000000009 00000\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -493,18 +493,18 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
        false, false},
       {"an inflate bomb",
        BuildPDF([&] {
-         auto page = Page();
-         page[4] = Stream("/Filter /FlateDecode", bomb);
+         auto page = PDFPage();
+         page[4] = PDFStream("/Filter /FlateDecode", bomb);
          return page;
        }()),
        true, false},
       {"one stream referred to 40000 times", BuildPDF([&] {
-         auto page = Page(manyReferences);
-         page[4] = Stream("/Filter /FlateDecode", Deflated(std::string(4000, ' ')));
+         auto page = PDFPage(manyReferences);
+         page[4] = PDFStream("/Filter /FlateDecode", VectorDeflated(std::string(4000, ' ')));
          return page;
        }()),
        true, false},
-      {"deeply nested arrays", BuildPDF(Page("4 0 R /Junk " + nested)), true, false},
+      {"deeply nested arrays", BuildPDF(PDFPage("4 0 R /Junk " + nested)), true, false},
       {"an object stream that holds itself", BuildObjectStreamPDF("5 0 5 0 5 0 "), false, false},
       {"an object stream whose Length is one of its objects", BuildObjectStreamPDF("", " /Length 1 0 R"), false,
        false},
@@ -519,16 +519,16 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
        false, true},
       {"an integer beyond 32 bits",
        BuildPDF([] {
-         auto page = Page();
+         auto page = PDFPage();
          page[2] = "<< /Type /Pages /Kids [3 0 R] /Count 99999999999 >>";
          return page;
        }()),
        false, true},
-      {"no %PDF", BuildPDF(Page()).substr(5), false, false},
+      {"no %PDF", BuildPDF(PDFPage()).substr(5), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TOutcome read = ReadPDF(c.Bytes);
+    const TVectorOutcome read = ReadPDF(c.Bytes);
     EXPECT_EQ(!read.Error.empty(), c.Raises) << read.Error;
     EXPECT_EQ(read.BoxValid, c.BoxValid);
     if (std::string(c.Name) == "an inflate bomb" || std::string(c.Name) == "one stream referred to 40000 times") {
@@ -564,9 +564,9 @@ TEST(VectorReaders, FilesCutAtAnyByteAreReadOrRefused) {
 
 // --- EPS documents
 
-TOutcome ReadEPS(const std::string& aBytes, bool* aRelative = nullptr) {
-  TOutcome outcome;
-  TMemoryStream stream = StreamOf(aBytes);
+TVectorOutcome ReadEPS(const std::string& aBytes, bool* aRelative = nullptr) {
+  TVectorOutcome outcome;
+  TMemoryStream stream = VectorStreamOf(aBytes);
   TEPSDocumentReader document;
   try {
     document.LoadFromStream(stream);
@@ -575,14 +575,14 @@ TOutcome ReadEPS(const std::string& aBytes, bool* aRelative = nullptr) {
     return outcome;
   }
   outcome.BoxValid = document.TheBoundingBoxValid;
-  outcome.Contents = TextOf(document.ContentsStream());
+  outcome.Contents = VectorTextOf(document.ContentsStream());
   if (aRelative) *aRelative = document.ProcessRelativeCurve;
   return outcome;
 }
 
 TEST(VectorReaders, EPSBoxesDrawingPartsAndCompressedData) {
   TEPSDocumentReader eps;
-  TMemoryStream stream = StreamOf("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n0 0 m\n");
+  TMemoryStream stream = VectorStreamOf("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n0 0 m\n");
   eps.LoadFromStream(stream);
   EXPECT_TRUE(eps.TheBoundingBoxValid);
   EXPECT_EQ(eps.FHeader, "%!PS-Adobe-3.0");
@@ -590,7 +590,7 @@ TEST(VectorReaders, EPSBoxesDrawingPartsAndCompressedData) {
   EXPECT_DOUBLE_EQ(eps.Bottom, 0);
   EXPECT_DOUBLE_EQ(eps.Right, 100);
   EXPECT_DOUBLE_EQ(eps.Top, 50);
-  EXPECT_EQ(TextOf(eps.ContentsStream()), "\n0 0 m\n");
+  EXPECT_EQ(VectorTextOf(eps.ContentsStream()), "\n0 0 m\n");
   // The deferred box, and no signature: nothing.
   EXPECT_FALSE(ReadEPS("%!PS-Adobe-3.0\n%%BoundingBox: (atend)\n0 0 m\n%%Trailer\n%%BoundingBox: 0 0 9 9\n").BoxValid);
   EXPECT_FALSE(ReadEPS("%!PS\n%%BoundingBox: 0 0 9 9\n").BoxValid);
@@ -604,15 +604,15 @@ TEST(VectorReaders, EPSBoxesDrawingPartsAndCompressedData) {
   EXPECT_TRUE(relative);
   // Illustrator's compressed data holds the document.
   const std::string inner = "%!PS-Adobe-3.0\n%%BoundingBox: 1 2 3 4\n%%EndSetup\n0 0 m\n%%EOF\n";
-  EXPECT_EQ(ReadEPS("%!PS-Adobe-3.0 \r%AI12_CompressedData" + Deflated(inner)).Contents, "%%EndSetup\n0 0 m\n");
+  EXPECT_EQ(ReadEPS("%!PS-Adobe-3.0 \r%AI12_CompressedData" + VectorDeflated(inner)).Contents, "%%EndSetup\n0 0 m\n");
   // Nested deeper than four levels: refused as no box; damaged or inflating
   // beyond the budget: the inflate's error.
   std::string nestedDocument = inner;
-  for (int i = 0; i < 6; ++i) nestedDocument = "%!PS-Adobe-3.0\n%AI12_CompressedData" + Deflated(nestedDocument);
+  for (int i = 0; i < 6; ++i) nestedDocument = "%!PS-Adobe-3.0\n%AI12_CompressedData" + VectorDeflated(nestedDocument);
   EXPECT_FALSE(ReadEPS(nestedDocument).BoxValid);
-  const TOutcome damaged = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedDataxxxxxxxxxx");
+  const TVectorOutcome damaged = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedDataxxxxxxxxxx");
   EXPECT_EQ(damaged.Error, "The compressed data is damaged.");
-  const TOutcome bomb = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedData" + Deflated(std::string(80 << 20, ' ')));
+  const TVectorOutcome bomb = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedData" + VectorDeflated(std::string(80 << 20, ' ')));
   EXPECT_NE(bomb.Error.find("inflates beyond"), std::string::npos) << bomb.Error;
 }
 
@@ -623,17 +623,17 @@ TEST(VectorReaders, TwoDocumentsReadAtOnceDoNotMeet) {
                                VectorFixture("relative.eps"), VectorFixture("classic.pdf")};
   std::string expected[4];
   for (int i = 0; i < 4; ++i) {
-    TRead read;
+    TVectorRead read;
     ReadLikeTheImport(files[i], read);
-    expected[i] = read.Contents + ContourText(read.Contours);
+    expected[i] = read.Contents + VectorContourText(read.Contours);
   }
   std::atomic<int> mismatches{0};
   const auto reader = [&](int aFirst) {
     for (int round = 0; round < 40; ++round) {
       const int i = (aFirst + round) % 4;
-      TRead read;
+      TVectorRead read;
       ReadLikeTheImport(files[i], read);
-      if (read.Contents + ContourText(read.Contours) != expected[i]) ++mismatches;
+      if (read.Contents + VectorContourText(read.Contours) != expected[i]) ++mismatches;
     }
   };
   std::thread one(reader, 0), two(reader, 1);
