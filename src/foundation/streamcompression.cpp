@@ -67,47 +67,38 @@ void InflateBounded(const uint8_t* aData, size_t aSize, size_t aLimit, std::vect
   if (inflateInit2(&z, aGzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
     throw EZDecompressionError("The compressed data cannot be inflated.");
   const size_t start = aOut.size();
-  const auto fail = [&](const std::string& aMessage) {
-    inflateEnd(&z);
-    aOut.resize(start);
-    throw EZDecompressionError(aMessage);
-  };
-  // One byte of room beyond the limit tells a stream that ends exactly there
-  // from one that goes on.
-  const size_t cap = aLimit == SIZE_MAX ? aLimit : aLimit + 1;
-  size_t room = std::min(cap, aSize > SIZE_MAX / 4 ? SIZE_MAX : std::max<size_t>(size_t{4096}, aSize * 4));
-  size_t made = 0;
+  const auto fail = [](const std::string& aMessage) { throw EZDecompressionError(aMessage); };
+  // The output collects through a small buffer: the result grows as the
+  // vector grows and never holds room it was not given (no zeroed guess).
+  uint8_t buffer[65536];
   const uint8_t* next = aData;
   size_t left = aSize;
-  aOut.resize(start + room);
-  for (;;) {
-    if (z.avail_in == 0 && left > 0) {
-      const size_t feed = std::min<size_t>(left, UINT_MAX);
-      z.next_in = const_cast<uint8_t*>(next);
-      z.avail_in = static_cast<uInt>(feed);
-      next += feed;
-      left -= feed;
+  try {
+    for (;;) {
+      if (z.avail_in == 0 && left > 0) {
+        const size_t feed = std::min<size_t>(left, UINT_MAX);
+        z.next_in = const_cast<uint8_t*>(next);
+        z.avail_in = static_cast<uInt>(feed);
+        next += feed;
+        left -= feed;
+      }
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      const size_t got = sizeof buffer - z.avail_out;
+      if (got > aLimit - (aOut.size() - start))
+        fail("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
+      aOut.insert(aOut.end(), buffer, buffer + got);
+      if (rc == Z_STREAM_END) break;
+      if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) fail("The compressed data ends early.");
+      if (rc != Z_OK && rc != Z_BUF_ERROR) fail("The compressed data is damaged.");
     }
-    if (made == room) {
-      if (room == cap) fail("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
-      room = room > cap / 2 ? cap : room * 2;
-      aOut.resize(start + room);
-    }
-    const size_t space = std::min<size_t>(room - made, UINT_MAX);
-    z.next_out = aOut.data() + start + made;
-    z.avail_out = static_cast<uInt>(space);
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    made += space - z.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) fail("The compressed data ends early.");
-    if (rc != Z_OK && rc != Z_BUF_ERROR) fail("The compressed data is damaged.");
+  } catch (...) {
+    inflateEnd(&z);
+    aOut.resize(start);
+    throw;
   }
   inflateEnd(&z);
-  if (made > aLimit) {
-    aOut.resize(start);
-    throw EZDecompressionError("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
-  }
-  aOut.resize(start + made);
 }
 
 void DecompressStreamInPlace(TMemoryStream& aStream) {

@@ -1,5 +1,6 @@
 #include "interchange/contentstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "fontdata/geometryhelpers.h"
 #include "foundation/codepointnotation.h"
+#include "interchange/psscanning.h"
 
 namespace vf {
 
@@ -174,59 +176,37 @@ bool TContentStack::GoToNextOperator() {
   fToken.clear();
   while (Offset < fSize) {
     const uint8_t c = fData[Offset++];
-    switch (c) {
-      case 0:
-      case 9:
-      case 10:
-      case 12:
-      case 13:
-      case 32:
-        if (EndToken()) return true;
-        break;
-      case '%':
-      case '(':
-      case ')':
-      case '/':
-      case '<':
-      case '>':
-      case '[':
-      case ']':
-      case '{':
-      case '}': {
-        if (EndToken()) {
-          // The delimiter is read again with the next operator.
-          --Offset;
-          return true;
-        }
-        if (c == '%') {
-          SkipComment();
-        } else if (c == '(') {
-          SkipString();
-        } else if (c == '/') {
-          while (Offset < fSize) {
-            const uint8_t b = fData[Offset];
-            if (b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32) break;
-            ++Offset;
-          }
-        } else if (c == '<') {
-          if (PeekNextChar() == '>') {
-            ++Offset;
-          } else if (PeekNextChar() == '~') {
-            while (Offset < fSize && !(fData[Offset] == '~' && Offset + 1 < fSize && fData[Offset + 1] == '>'))
-              ++Offset;
-            Offset = std::min(Offset + 2, fSize);
-          } else {
-            while (Offset < fSize && fData[Offset] != '>') ++Offset;
-            if (Offset < fSize) ++Offset;
-          }
-        } else if (c == '[') {
-          Clear();
-        }
-        break;
+    if (IsPSWhiteSpace(c)) {
+      if (EndToken()) return true;
+      continue;
+    }
+    if (!IsPSDelimiter(c)) {
+      fToken.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (EndToken()) {
+      // The delimiter is read again with the next operator.
+      --Offset;
+      return true;
+    }
+    if (c == '%') {
+      SkipComment();
+    } else if (c == '(') {
+      SkipString();
+    } else if (c == '/') {
+      while (Offset < fSize && !IsPSWhiteSpace(fData[Offset])) ++Offset;
+    } else if (c == '<') {
+      if (PeekNextChar() == '>') {
+        ++Offset;
+      } else if (PeekNextChar() == '~') {
+        while (Offset < fSize && !(fData[Offset] == '~' && Offset + 1 < fSize && fData[Offset + 1] == '>')) ++Offset;
+        Offset = std::min(Offset + 2, fSize);
+      } else {
+        while (Offset < fSize && fData[Offset] != '>') ++Offset;
+        if (Offset < fSize) ++Offset;
       }
-      default:
-        fToken.push_back(static_cast<char>(c));
-        break;
+    } else if (c == '[') {
+      Clear();
     }
   }
   return EndToken();

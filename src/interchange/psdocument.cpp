@@ -569,32 +569,51 @@ void TPSDocumentReader::LoadInUse(TPSObject& aObject) {
 
 void TPSDocumentReader::DecodeStream(TPSObject& aObject, const TDictionary& aDictionary, int64_t aDataOffset,
                                      int32_t aLength) {
-  std::vector<uint8_t> data;
-  bool ok = Spend(static_cast<size_t>(aLength));
-  if (ok) data.assign(fDocument.Data + aDataOffset, fDocument.Data + aDataOffset + aLength);
+  // The filters in turn, each with its parameters: a name with those of a
+  // direct DecodeParms dictionary, or the names of an array, each with the
+  // dictionary beside it when DecodeParms is an array too.
+  struct TFilterStep {
+    std::string Name;
+    int32_t Predictor = 1, Columns = 1;
+  };
+  std::vector<TFilterStep> steps;
   std::string filter;
-  if (ok && aDictionary.ValueAsName("Filter", filter)) {
-    int32_t predictor = 1, columns = 1;
+  const TArrayObject* filters = nullptr;
+  if (aDictionary.ValueAsName("Filter", filter)) {
+    TFilterStep& step = steps.emplace_back();
+    step.Name = filter;
     if (const TDictionary* parameters = aDictionary.ValueAsDictionary("DecodeParms")) {
-      parameters->ValueAsInteger("Predictor", predictor);
-      parameters->ValueAsInteger("Columns", columns);
+      parameters->ValueAsInteger("Predictor", step.Predictor);
+      parameters->ValueAsInteger("Columns", step.Columns);
     }
-    ok = ApplyFilter(filter, predictor, columns, data);
-  } else if (const TArrayObject* filters = ok ? aDictionary.ValueAsArray("Filter") : nullptr) {
-    // Each name in turn, each with its own parameters when DecodeParms is an
-    // array beside it.
+  } else if ((filters = aDictionary.ValueAsArray("Filter")) != nullptr) {
     const TArrayObject* parameterList = aDictionary.ValueAsArray("DecodeParms");
-    for (int32_t i = 0; ok && i < filters->GetCount(); ++i) {
+    for (int32_t i = 0; i < filters->GetCount(); ++i) {
       const TObjectValue& name = filters->Get(i);
       if (name.ObjectType != TObjectKind::okName) continue;
-      int32_t predictor = 1, columns = 1;
+      TFilterStep& step = steps.emplace_back();
+      step.Name = name.ValueName;
       if (parameterList && i < parameterList->GetCount() &&
           parameterList->Get(i).ObjectType == TObjectKind::okDictionary) {
-        parameterList->Get(i).ValueDictionary->ValueAsInteger("Predictor", predictor);
-        parameterList->Get(i).ValueDictionary->ValueAsInteger("Columns", columns);
+        parameterList->Get(i).ValueDictionary->ValueAsInteger("Predictor", step.Predictor);
+        parameterList->Get(i).ValueDictionary->ValueAsInteger("Columns", step.Columns);
       }
-      ok = ApplyFilter(name.ValueName, predictor, columns, data);
     }
+  }
+  const uint8_t* raw = fDocument.Data + aDataOffset;
+  std::vector<uint8_t> data;
+  bool ok = true;
+  if (!filters && steps.empty()) {
+    ok = Spend(static_cast<size_t>(aLength));
+    if (ok) data.assign(raw, raw + aLength);
+  }
+  // The first filter reads the document's bytes themselves.
+  for (size_t i = 0; ok && i < steps.size(); ++i) {
+    std::vector<uint8_t> decoded;
+    ok = i == 0 ? ApplyFilter(steps[i].Name, steps[i].Predictor, steps[i].Columns, raw, static_cast<size_t>(aLength),
+                              decoded)
+                : ApplyFilter(steps[i].Name, steps[i].Predictor, steps[i].Columns, data.data(), data.size(), decoded);
+    data = std::move(decoded);
   }
   if (!ok) {
     aObject.FObjectValue->ObjectType = TObjectKind::okFailedStream;
@@ -614,9 +633,9 @@ bool TPSDocumentReader::Spend(size_t aCount) {
 namespace {
 
 // The ASCII base-85 data up to its "~>"; empty without one.
-std::vector<uint8_t> DecodePDFASCII85(const std::vector<uint8_t>& aData) {
+std::vector<uint8_t> DecodePDFASCII85(const uint8_t* aData, size_t aSize) {
   std::vector<uint8_t> out;
-  const TPSBytes bytes(aData);
+  const TPSBytes bytes(aData, static_cast<int64_t>(aSize));
   const int64_t end = FindInStream(bytes, 0, "~>", true);
   if (end <= 0) return out;
   out.reserve(static_cast<size_t>(end) / 5 * 4 + 4);
@@ -632,7 +651,7 @@ std::vector<uint8_t> DecodePDFASCII85(const std::vector<uint8_t>& aData) {
     bad = false;
   };
   for (int64_t i = 0; i < end; ++i) {
-    const uint8_t c = aData[static_cast<size_t>(i)];
+    const uint8_t c = aData[i];
     if (c == 13 || c == 10) continue;
     if (c == 'z' && count == 0) {
       out.insert(out.end(), 4, 0);
@@ -695,25 +714,21 @@ bool UndoPDFPNGPredictor(std::vector<uint8_t>& aData, int32_t aColumns) {
 }  // namespace
 
 bool TPSDocumentReader::ApplyFilter(const std::string& aFilter, int32_t aPredictor, int32_t aColumns,
-                                    std::vector<uint8_t>& aData) {
+                                    const uint8_t* aData, size_t aSize, std::vector<uint8_t>& aOut) {
   if (aFilter == "FlateDecode" || aFilter == "Fl") {
-    std::vector<uint8_t> inflated;
     try {
-      InflateBounded(aData.data(), aData.size(), fBudget, inflated);
+      InflateBounded(aData, aSize, fBudget, aOut);
     } catch (const EZDecompressionError&) {
       return false;
     }
-    fBudget -= inflated.size();
-    aData = std::move(inflated);
+    fBudget -= aOut.size();
     if (aPredictor < 10) return true;
     if (aPredictor > 15) return false;
-    return UndoPDFPNGPredictor(aData, aColumns);
+    return UndoPDFPNGPredictor(aOut, aColumns);
   }
   if (aFilter == "ASCII85Decode" || aFilter == "A85") {
-    std::vector<uint8_t> decoded = DecodePDFASCII85(aData);
-    if (!Spend(decoded.size())) return false;
-    aData = std::move(decoded);
-    return true;
+    aOut = DecodePDFASCII85(aData, aSize);
+    return Spend(aOut.size());
   }
   return false;
 }

@@ -175,7 +175,8 @@ private:
   void LoadInUse(TPSObject& aObject);
   void LoadCompressed(TPSObject& aObject);
   void DecodeStream(TPSObject& aObject, const TDictionary& aDictionary, int64_t aDataOffset, int32_t aLength);
-  bool ApplyFilter(const std::string& aFilter, int32_t aPredictor, int32_t aColumns, std::vector<uint8_t>& aData);
+  bool ApplyFilter(const std::string& aFilter, int32_t aPredictor, int32_t aColumns, const uint8_t* aData,
+                   size_t aSize, std::vector<uint8_t>& aOut);
   void ReadObjectStreamHeader(TPSObject& aObject, const TDictionary& aDictionary);
   // Takes aCount decoded bytes from the budget; false when it has not got them.
   bool Spend(size_t aCount);
