@@ -20,6 +20,8 @@ constexpr int kMaxPDFLoadDepth = 16;
 constexpr int kMaxPDFSections = 1024;
 // Levels of the page tree above the first page.
 constexpr int kMaxPDFPageTreeDepth = 256;
+// How far a trailer's keys are looked for after "trailer".
+constexpr int64_t kMaxPDFTrailerScan = 65536;
 
 }  // namespace
 
@@ -269,6 +271,7 @@ void TPSDocumentReader::LoadFromStream(TMemoryStream& aStream) {
   // A listed object needs some bytes of its own in the file, a compressed one
   // in its (decoded) object stream and in the cross-reference stream.
   fMaxObjects = static_cast<size_t>(fDocument.Size / 2) + 4096;
+  fTableBudget = 4 * fDocument.Size + (int64_t{1} << 20);
   fLoadDepth = 0;
   ReadDocument();
   fContentsStream.SetPosition(0);
@@ -316,7 +319,8 @@ namespace {
 // Strings are not skipped.
 int64_t FindPDFTrailerKey(const TPSBytes& aBytes, int64_t aPos, std::string_view aKey) {
   int level = 0;
-  for (int64_t at = aPos; at < aBytes.Size; ++at) {
+  const int64_t end = std::min(aBytes.Size, aPos + kMaxPDFTrailerScan);
+  for (int64_t at = aPos; at < end; ++at) {
     const uint8_t c = aBytes.Data[at];
     if (c == '<' && aBytes.At(at + 1) == '<') {
       ++level;
@@ -388,6 +392,8 @@ bool TPSDocumentReader::ReadCrossReferenceTable(int64_t aOffset, int64_t& aPrevi
   int64_t at = aOffset;
   if (!ReadKeyword(fDocument, at, "xref")) return true;
   if (!SkipWhiteSpace(fDocument, at)) return false;
+  // Sections may overlap: what the tables read in all is bounded.
+  const int64_t from = at;
   for (;;) {
     int64_t subsection = at;
     TNumberObject first, count;
@@ -397,6 +403,7 @@ bool TPSDocumentReader::ReadCrossReferenceTable(int64_t aOffset, int64_t& aPrevi
       break;
     at = subsection;
     for (int64_t i = 0; i < count.ValueAsInteger; ++i) {
+      if (at - from > fTableBudget) return false;
       TNumberObject offset, generation;
       std::string type;
       if (!ReadNumberObject(fDocument, at, offset) || !offset.IsInteger || !SkipWhiteSpace(fDocument, at) ||
@@ -411,6 +418,7 @@ bool TPSDocumentReader::ReadCrossReferenceTable(int64_t aOffset, int64_t& aPrevi
         Register(static_cast<int32_t>(id), TEntryType::etFree, generation.ValueAsInteger, 0);
     }
   }
+  fTableBudget -= at - from + std::min(kMaxPDFTrailerScan, fDocument.Size - at);
   if (!ReadKeyword(fDocument, at, "trailer")) return false;
   SkipWhiteSpace(fDocument, at);
   TObjectInfo reference;

@@ -191,6 +191,7 @@ private:
   TMemoryStream fIllustratorStream;
   size_t fBudget = 0;
   size_t fMaxObjects = 0;
+  int64_t fTableBudget = 0;  // bytes the cross-reference tables may still read
   int fLoadDepth = 0;
 };
 

@@ -433,7 +433,7 @@ TEST(VectorReaders, ObjectStreamsThroughACrossReferenceStream) {
 // Each hostile file ends in an invalid box or one of the program's errors,
 // quickly, and what it makes is bounded.
 TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
-  const std::string zeros(80 << 20, '\0');
+  const std::string zeros(65 << 20, '\0');
   const std::string bomb = VectorDeflated(zeros);
   std::string manyReferences = "[";
   for (int i = 0; i < 40000; ++i) manyReferences += "4 0 R ";
@@ -446,6 +446,19 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
     bool Raises;
   } cases[] = {
       {"a /Prev cycle", BuildPDF(PDFPage(), "/Root 1 0 R /Prev %XREF%"), true, false},
+      {"a chain of 3000 updates",
+       [] {
+         std::string pdf = BuildPDF(PDFPage());
+         size_t previous = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+         for (int i = 0; i < 3000; ++i) {
+           const size_t at = pdf.size();
+           pdf += "xref\n0 0\ntrailer\n<< /Root 1 0 R /Prev " + std::to_string(previous) + " >>\n";
+           previous = at;
+         }
+         // Beyond the sections one document may chain, the first one is not reached.
+         return pdf + "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+       }(),
+       false, false},
       {"a page tree that is its own kid",
        BuildPDF([] {
          auto page = PDFPage();
@@ -612,7 +625,7 @@ TEST(VectorReaders, EPSBoxesDrawingPartsAndCompressedData) {
   EXPECT_FALSE(ReadEPS(nestedDocument).BoxValid);
   const TVectorOutcome damaged = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedDataxxxxxxxxxx");
   EXPECT_EQ(damaged.Error, "The compressed data is damaged.");
-  const TVectorOutcome bomb = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedData" + VectorDeflated(std::string(80 << 20, ' ')));
+  const TVectorOutcome bomb = ReadEPS("%!PS-Adobe-3.0\n%AI12_CompressedData" + VectorDeflated(std::string(65 << 20, ' ')));
   EXPECT_NE(bomb.Error.find("inflates beyond"), std::string::npos) << bomb.Error;
 }
 
