@@ -695,6 +695,16 @@ for text in GLYPHS_TEXTS:
     seed('glyphstokenizer', b'\x02' + text)
     seed('glyphsparser', text)
     seed('glyphsimport', text)
+# The PDF, Illustrator and EPS files of the vector readers' tests (but
+# Ghostscript's rewritten EPS, whose prolog alone is 160 KB).
+vector = os.path.join(fixtures, 'vector')
+for name in sorted(os.listdir(vector)):
+    target = 'pdf' if name.endswith(('.pdf', '.ai')) else 'eps' if name.endswith('.eps') else None
+    if target and name != 'ghostscript.eps':
+        with open(os.path.join(vector, name), 'rb') as f:
+            seed(target, f.read())
+seed('eps', b'%!PS-Adobe-3.0\n%AI12_CompressedData' + zlib.compress(
+    b'%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%EndSetup\n0 0 m 9 0 L 9 9 4 9 0 0 C f\n%%EOF\n'))
 
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

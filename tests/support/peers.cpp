@@ -273,6 +273,12 @@ bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]) {
                      &aBox[3]) == 4;
 }
 
+TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]) {
+  std::vector<std::string> args{aContoursPath, aPng};
+  for (const double edge : aBox) args.push_back(std::to_string(edge));
+  return RunPython(FixtureText("vector_ink_peer.py"), args);
+}
+
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath) {
   return RunProcess({"/usr/bin/rsvg-convert", "-f", "eps", "-o", aEpsPath, aSvgPath});
 }

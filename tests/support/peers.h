@@ -91,6 +91,12 @@ TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles);
 // The "%%HiResBoundingBox:" of such a run as left, bottom, right, top;
 // false when the run printed none.
 bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]);
+// Contours against a rendered page: cairo fills the contours of
+// aContoursPath (lines "M x y", "L x y", "C x1 y1 x2 y2 x3 y3", "Z" in page
+// units) on the pixel grid of the greyscale page image aPng, which shows the
+// page box aBox (left, bottom, right, top); the output's first line is the
+// intersection over union of the two ink masks, then the ink pixels of each.
+TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]);
 // librsvg's renderer: the SVG file as EPS (one point per 4/3 pixels).
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath);
 // The path of an installed font file, or empty when it is not installed.
