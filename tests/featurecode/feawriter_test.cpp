@@ -238,17 +238,16 @@ TEST(FEAWriter, LineModelGivesOneEmptyLinePerRunOfRequests) {
 
 TEST(FEAWriter, DispatchAnswersForEveryLanguage) {
   TFEAWriterFont f;
+  ASSERT_EQ(CompileInto(f.font, "languagesystem DFLT dflt; feature liga { sub f i by f_i; } liga;"), "");
   EXPECT_EQ(TOpenTypeDecompiler::DecompileFeatureSet(static_cast<TOpenTypeCompilerType>(3), f.font.GetFeatureSet(),
                                                      "", ""),
             "# Decompiling not supported");
-  EXPECT_EQ(ExceptionMessage([&] {
-              TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT, f.font.GetFeatureSet(), "", "");
-            }),
-            "The VOLT writer is not available.");
-  EXPECT_EQ(ExceptionMessage([&] {
-              TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, f.font.GetFeatureSet(), "", "");
-            }),
-            "The OTLFD writer is not available.");
+  const std::string volt =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT, f.font.GetFeatureSet(), "", "");
+  EXPECT_NE(volt.find("SUB GLYPH \"f\" GLYPH \"i\"\r\nWITH GLYPH \"f_i\"\r\nEND_SUB"), std::string::npos) << volt;
+  const std::string otlfd =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, f.font.GetFeatureSet(), "", "");
+  EXPECT_NE(otlfd.find("sub f i -> f_i;"), std::string::npos) << otlfd;
 }
 
 TEST(FEAWriter, OneLookupIsItsBlockWithoutALineBreakAfterIt) {
