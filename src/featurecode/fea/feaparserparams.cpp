@@ -202,7 +202,8 @@ void TFEAParser::ParseVariation() {
   CloseSubtable(fActiveLookup);
   CloseSubtable(fHelperLookup);
 
-  TOpenTypeFeature* replacement = fFeatureSet->AddVarFeature(tag);
+  // A replacement is a feature of the set that no language system lists.
+  TOpenTypeFeature* replacement = fFeatureSet->AddFeature(tag, false);
   SetDeclaredData(replacement, tagToken)->fRefToken = tagToken;
   for (TAbstractFeatureSetLookup* lookup : fProvider->Lookups()) {
     TCompilerData<TFEAToken>* data = GetCompilerData(lookup);

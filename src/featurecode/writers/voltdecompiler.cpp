@@ -6,6 +6,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/gposvalues.h"
 #include "fontdata/opentypetags.h"
+#include "foundation/format.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featuresetlookupsub.h"
 #include "layout/glyphclass.h"
@@ -250,8 +251,10 @@ void TVOLTDecompiler::WriteGlyphs() {
       if (codes.Count() == 1) {
         line += " UNICODE " + VoltInt(static_cast<int>(codes[0]));
       } else if (codes.Count() > 1) {
+        // VOLT's own form, "U+" and four or more hexadecimal digits each.
         line += " UNICODEVALUES \"";
-        for (int c = 0; c < codes.Count(); ++c) line += (c ? "," : "") + VoltInt(static_cast<int>(codes[c]));
+        for (int c = 0; c < codes.Count(); ++c)
+          line += (c ? "," : "") + Format("U+%.4X", {static_cast<uint32_t>(codes[c])});
         line += "\"";
       }
       switch (glyph.OTTypeUsed()) {
