@@ -1,6 +1,7 @@
 #include "featurecode/writers/otlfddecompiler.h"
 
 #include <algorithm>
+#include <set>
 
 #include "featurecode/otlfdtokens.h"
 #include "font/fontcontainer.h"
@@ -103,7 +104,25 @@ std::string TOTLFDDecompiler::AnchorText(const TVarAnchorSet* aSet, int aCompone
 
 // --- the document
 
+std::string TOTLFDDecompiler::FeatureName(const TOpenTypeFeature* aFeature) const {
+  const auto found = fFeatureNames.find(aFeature);
+  return found == fFeatureNames.end() ? aFeature->fName : found->second;
+}
+
 void TOTLFDDecompiler::WriteFeatureSet() {
+  fFeatureNames.clear();
+  std::set<std::string> used;
+  for (const auto& feature : fFeatureSet->fFeatures.Items()) used.insert(feature->fName);
+  std::set<std::string> taken;
+  for (const auto& feature : fFeatureSet->fFeatures.Items()) {
+    if (!feature->fName.empty() && taken.insert(feature->fName).second) continue;
+    const std::string base = feature->fName.empty() ? "Feature_" + TrimRight(TTag::FromMemoryOrder(feature->fTag).ToString())
+                                                   : feature->fName;
+    std::string name = base;
+    for (int n = 2; used.count(name) || taken.count(name); ++n) name = base + "_" + OtlfdInt(n);
+    taken.insert(name);
+    fFeatureNames[feature.get()] = name;
+  }
   WriteScripts();
   WriteClasses();
   WriteFeatures();
@@ -114,7 +133,7 @@ void TOTLFDDecompiler::WriteFeatureSet() {
 void TOTLFDDecompiler::WriteScripts() {
   auto features = [&](const TOpenTypeFeatureLanguage& aLanguage) {
     for (TOpenTypeFeature* feature : aLanguage.fFeatures)
-      if (feature) WriteLine("feature " + EscapeName(feature->fName) + ";");
+      if (feature) WriteLine("feature " + EscapeName(FeatureName(feature)) + ";");
   };
   for (const auto& script : fFeatureSet->fScripts.Items()) {
     WriteLine("script " + EscapeName(TTag::FromMemoryOrder(script->fTag).ToString()) + " {");
@@ -160,7 +179,7 @@ void TOTLFDDecompiler::WriteFeatures() {
   TFeatureParams& params = fFeatureSet->fFeatureParams;
   for (const auto& feature : fFeatureSet->fFeatures.Items()) {
     const std::string tag = TTag::FromMemoryOrder(feature->fTag).ToString();
-    WriteLine("feature " + EscapeName(feature->fName) + " " + TrimRight(tag) + " {");
+    WriteLine("feature " + EscapeName(FeatureName(feature.get())) + " " + TrimRight(tag) + " {");
     Indent();
     const bool numbered = tag.size() == 4 && std::isdigit(static_cast<unsigned char>(tag[2])) &&
                           std::isdigit(static_cast<unsigned char>(tag[3]));

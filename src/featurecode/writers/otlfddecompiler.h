@@ -7,6 +7,7 @@
 // of the default master; feature variations are not written.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "featurecode/writers/abstractdecompiler.h"
@@ -18,6 +19,7 @@ class TGlyphClass;
 class TGlyphContainer;
 class TAnchorClass;
 class TContextRule;
+class TOpenTypeFeature;
 class TGPOSValueLayers;
 class TGlyphClassReferenceList;
 class TVarAnchorSet;
@@ -60,8 +62,13 @@ private:
   // The default master's anchor k of the set, or "NULL".
   std::string AnchorText(const TVarAnchorSet* aSet, int aComponent) const;
   TFontContainer* Font() const;
+  // The name a feature is written and referred to by.
+  std::string FeatureName(const TOpenTypeFeature* aFeature) const;
 
   bool fSubSyntaxAdded = false;
+  // Features are referred to by name: one without a name, or with the name
+  // of another, is written under a name of its own for this call.
+  std::map<const TOpenTypeFeature*, std::string> fFeatureNames;
 };
 
 }  // namespace vf

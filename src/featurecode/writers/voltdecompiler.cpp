@@ -566,8 +566,11 @@ void TVOLTDecompiler::WriteAnchors() {
           if (glyphName.find('"') != std::string::npos) fNameFault = true;
           const TOTGPOSAnchor* anchor = list.FindAnchor(a);
           if (anchor && anchor->Exists()) {
-            if (anchor->fXCoord != 0) line += " DX " + VoltInt(anchor->fXCoord);
-            if (anchor->fYCoord != 0) line += " DY " + VoltInt(anchor->fYCoord);
+            // Ligature carets are positions along the advance, as the VOLT
+            // reader takes them back.
+            const bool caret = set.AnchorType() == TAnchorType::atBase && set.AnchorClass()->fName == "caret";
+            if (anchor->fXCoord != 0) line += (caret ? " ADV " : " DX ") + VoltInt(anchor->fXCoord);
+            if (anchor->fYCoord != 0 && !caret) line += " DY " + VoltInt(anchor->fYCoord);
           }
           WriteLine(line + " END_POS END_ANCHOR");
         });
