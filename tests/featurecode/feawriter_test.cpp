@@ -401,19 +401,11 @@ TEST(FEAWriter, ControlCharactersOfTheCopyrightBecomeOneBlank) {
 
 // --- whole fonts
 
-std::string WithoutUnreadBlocks(const std::string& aText) {
-  // Blocks our compiler does not read yet: the GDEF table, feature names
-  // and character-variant parameters.
-  std::string text = std::regex_replace(aText, std::regex("table GDEF \\{[\\s\\S]*?\\} GDEF;"), "");
-  text = std::regex_replace(text, std::regex("featureNames \\{[\\s\\S]*?\\n *\\};"), "");
-  return std::regex_replace(text, std::regex("cvParameters \\{[\\s\\S]*?\\n    \\};"), "");
-}
-
-// Our compiler reads the whole text (apart from the blocks it does not read
-// yet) without an error.
+// Our compiler reads the whole text without an error, its GDEF table,
+// feature names and character-variant parameters included.
 void ExpectReadBack(TFontContainer& aFont, const std::string& aWritten) {
   std::string messages;
-  EXPECT_TRUE(CompileApart(aFont, WithoutUnreadBlocks(aWritten), messages)) << messages;
+  EXPECT_TRUE(CompileApart(aFont, aWritten, messages)) << messages;
 }
 
 class FEAWriterFonts : public testing::TestWithParam<const char*> {};
@@ -576,7 +568,7 @@ TEST(FEAWriter, VariableKerningReadsBackMasterByMaster) {
   const std::vector<std::string> before = PairValues(font.GetFeatureSet());
   ASSERT_GT(before.size(), 1000u);
   std::string messages;
-  std::unique_ptr<TOpenTypeFeatureSet> again = CompileApart(font, WithoutUnreadBlocks(WriteFEA(font)), messages);
+  std::unique_ptr<TOpenTypeFeatureSet> again = CompileApart(font, WriteFEA(font), messages);
   ASSERT_TRUE(again) << messages;
   EXPECT_EQ(test::LineDifference(before, PairValues(*again)), "");
 }

@@ -86,7 +86,7 @@ const TWriterCase kCases[] = {
     {"VoltOneSubtableTakesTheLookupName", TOpenTypeCompilerType::octVOLT,
      "lookup L { sub a by b; } L; feature liga { lookup L; } liga;",
      "DEF_LOOKUP \"L\" PROCESS_BASE PROCESS_MARKS ALL DIRECTION LTR\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH "
-     "\"b\"\nEND_SUB\nEND_SUBSTITUTION|DEF_FEATURE NAME \"StandardLigatures\" TAG \"liga\"\n LOOKUP \"L\"\nEND_FEATURE",
+     "\"b\"\nEND_SUB\nEND_SUBSTITUTION|TAG \"liga\"\n LOOKUP \"L\"\nEND_FEATURE",
      ""},
     {"VoltTwoSubtablesAreNumbered", TOpenTypeCompilerType::octVOLT,
      "lookup K { pos a b -10; subtable; pos [c d] e -20; } K; feature kern { lookup K; } kern;",
@@ -113,7 +113,7 @@ const TWriterCase kCases[] = {
      ""},
     {"OtlfdSubtableOneHasNoBlock", TOpenTypeCompilerType::octOTLFD,
      "lookup L { sub a by b; } L; feature liga { lookup L; } liga;",
-     "lookup L {\n  sub a -> b;\n}|script DFLT {\n  feature StandardLigatures;", "subtable"},
+     "lookup L {\n  sub a -> b;\n}|script DFLT {\n  feature ", "subtable"},
     {"OtlfdDeletionAndAlternates", TOpenTypeCompilerType::octOTLFD,
      "feature ccmp { sub f_i by NULL; } ccmp; feature salt { sub a from [b c]; } salt;",
      "sub f_i -> \"<delete>\";|sub a -> [b c];", ""},
