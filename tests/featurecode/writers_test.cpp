@@ -236,19 +236,13 @@ void Export(TFontContainer& aFont, const std::string& aPath) {
 }
 
 std::string LayoutDump(const std::string& aFont, const std::string& aTag) {
-  const test::TProcessResult dump = test::RunPython(test::FixtureText("fea_layout_dump.py"), {aFont, aTag});
+  const test::TProcessResult dump = test::LayoutTableDump(aFont, aTag);
   EXPECT_EQ(dump.ExitCode, 0) << dump.Errors;
   return dump.Output;
 }
 
-std::string FirstDifference(const std::string& aOurs, const std::string& aTheirs) {
-  std::istringstream a(aOurs), b(aTheirs);
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
-    if (!ha && !hb) return {};
-    if (la != lb || ha != hb) return "line " + std::to_string(line) + "\n original: " + lb + "\n again:    " + la;
-  }
+std::string FirstDifference(const std::string& aActual, const std::string& aExpected) {
+  return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
 }
 
 struct TWriterFontCase {

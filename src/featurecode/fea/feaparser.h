@@ -174,6 +174,8 @@ protected:
   // False when the element did not resolve (reported already); NULL gives
   // true with fNull set.
   bool ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAElement& aElement);
+  // The same as a private copy, a glyph allowed twice.
+  bool ParseElementCopy(TFEAElement& aElement);
   // Elements while the pivot can start one; false when one did not resolve.
   // The pivot ends on the first token after the sequence. aCount, when
   // given, receives the number of elements the text holds, resolved or not.
@@ -241,6 +243,10 @@ protected:
   // The numbers and text of a name record, from the pivot after its name
   // id to the ";".
   void ParseNameRecord(TFEANameRecord& aRecord);
+  // From the pivot on the keyword before a name record to its ";": false,
+  // after the obsolete-platform warning, for a record of a platform other
+  // than 3.
+  bool ParseWindowsName(TFEANameRecord& aRecord);
   // A quoted name string with its four-digit escapes decoded.
   std::string ParseNameString(uint32_t aPlatform);
   // The anchor of one glyph's mark or base side (component aComponent)

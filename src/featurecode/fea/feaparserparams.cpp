@@ -70,12 +70,8 @@ void TFEAParser::ParseSizeBody(TFEAToken* aTagToken) {
       continue;
     }
     if (PivotIs(TFEATokenType::ttIdentifier) && Pivot()->Text() == "sizemenuname") {
-      TFEAToken* keyword = Pivot();
-      Advance();
       TFEANameRecord record;
-      ParseNameRecord(record);
-      if (record.PlatformId != 3) fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
-      else size.fNames.AddName(static_cast<int32_t>(record.LanguageId), 0, record.Content);
+      if (ParseWindowsName(record)) size.fNames.AddName(static_cast<int32_t>(record.LanguageId), 0, record.Content);
       continue;
     }
     Unexpected();
@@ -89,12 +85,8 @@ void TFEAParser::ParseNamesBlock(TNameInfoList& aNames, int32_t aNameId) {
   for (Advance(); !PivotIs(TFEATokenType::ttCurlyBracketClose); Advance()) {
     CheckAbort();
     if (!PivotIs(TFEATokenType::ttIdentifier) || Pivot()->Text() != "name") Unexpected();
-    TFEAToken* keyword = Pivot();
-    Advance();
     TFEANameRecord record;
-    ParseNameRecord(record);
-    if (record.PlatformId != 3) fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
-    else aNames.AddName(static_cast<int32_t>(record.LanguageId), aNameId, record.Content);
+    if (ParseWindowsName(record)) aNames.AddName(static_cast<int32_t>(record.LanguageId), aNameId, record.Content);
   }
 }
 

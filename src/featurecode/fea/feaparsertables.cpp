@@ -286,9 +286,6 @@ void TFEAParser::ParseGlyphClassDef() {
   TFontContainer* font = fStaged ? &fStaged->Font() : fFeatureSet->fFontContainer;
   std::vector<TGlyphOpenTypeType> types(font ? static_cast<size_t>(font->GlyphCount()) : 0,
                                         TGlyphOpenTypeType::gotAuto);
-  TFEAElementOptions options;
-  options.fCopy = true;
-  options.fDuplicates = true;
   Advance();
   for (int position = 0; position < 4; ++position) {
     if (position > 0) {
@@ -298,7 +295,7 @@ void TFEAParser::ParseGlyphClassDef() {
     if (PivotIs(TFEATokenType::ttComma) || PivotIs(TFEATokenType::ttSemicolon)) continue;
     TFEAToken* at = Pivot();
     TFEAElement element;
-    const bool resolved = ParseGlyphOrClass(options, element);
+    const bool resolved = ParseElementCopy(element);
     Advance();
     if (!resolved || !element.fClass || !font) continue;
     for (TGlyphContainer* glyph : element.fClass->fGlyphs) {
@@ -322,11 +319,8 @@ void TFEAParser::ParseGlyphClassDef() {
 void TFEAParser::ParseLigatureCarets() {
   TFEAToken* keyword = Pivot();
   Advance();
-  TFEAElementOptions options;
-  options.fCopy = true;
-  options.fDuplicates = true;
   TFEAElement element;
-  const bool resolved = ParseGlyphOrClass(options, element);
+  const bool resolved = ParseElementCopy(element);
   std::vector<std::unique_ptr<TVarAnchorLayers>> carets;
   for (Advance(); !PivotIs(TFEATokenType::ttSemicolon); Advance()) {
     if (carets.size() >= 256) Error("Too many ligature carets (more than 256)");
@@ -371,12 +365,8 @@ void TFEAParser::ParseSTATNames(TFEANames& aNames) {
   for (Advance(); !PivotIs(TFEATokenType::ttCurlyBracketClose); Advance()) {
     CheckAbort();
     if (!FEAIsIdentifier(Pivot(), "name")) Unexpected();
-    TFEAToken* keyword = Pivot();
-    Advance();
     TFEANameRecord record;
-    ParseNameRecord(record);
-    if (record.PlatformId != 3) fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
-    else aNames.emplace_back(static_cast<int32_t>(record.LanguageId), record.Content);
+    if (ParseWindowsName(record)) aNames.emplace_back(static_cast<int32_t>(record.LanguageId), record.Content);
   }
 }
 
@@ -464,12 +454,8 @@ void TFEAParser::ParseSTATAxisValue() {
       continue;
     }
     if (statement == "name") {
-      TFEAToken* keyword = Pivot();
-      Advance();
       TFEANameRecord record;
-      ParseNameRecord(record);
-      if (record.PlatformId != 3) fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
-      else value.fNames.emplace_back(static_cast<int32_t>(record.LanguageId), record.Content);
+      if (ParseWindowsName(record)) value.fNames.emplace_back(static_cast<int32_t>(record.LanguageId), record.Content);
       continue;
     }
     if (statement != "location") Unexpected();

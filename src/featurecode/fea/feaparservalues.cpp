@@ -639,6 +639,15 @@ void TFEAParser::ParseNameRecord(TFEANameRecord& aRecord) {
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
 
+bool TFEAParser::ParseWindowsName(TFEANameRecord& aRecord) {
+  TFEAToken* keyword = Pivot();
+  Advance();
+  ParseNameRecord(aRecord);
+  if (aRecord.PlatformId == 3) return true;
+  fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
+  return false;
+}
+
 std::string TFEAParser::ParseNameString(uint32_t) {
   if (!PivotIs(TFEATokenType::ttQuotedText)) Unexpected();
   const std::string text = ReadQuotedText(Pivot());
@@ -708,11 +717,8 @@ void TFEAParser::SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorCl
 void TFEAParser::ParseMarkClass() {
   TFEAToken* keyword = Pivot();
   Advance();
-  TFEAElementOptions options;
-  options.fCopy = true;
-  options.fDuplicates = true;
   TFEAElement element;
-  const bool resolved = ParseGlyphOrClass(options, element);
+  const bool resolved = ParseElementCopy(element);
   fWalker.NextExpectType(TFEATokenType::ttLesserThan);
   std::unique_ptr<TVarAnchorLayers> layers = NewAnchorLayers();
   ParseAnchor(*layers);
