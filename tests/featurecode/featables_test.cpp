@@ -140,6 +140,23 @@ std::string Carets(TFEATableRun& r) {
   return text;
 }
 
+// The carets of f_f_i master by master: "Regular: 300 600, wght 700: - 640".
+std::string MasterCarets(TFEATableRun& r) {
+  TAnchorClass* caret = r.font.GetFeatureSet().fAnchorClasses.FindClass("caret");
+  TVarAnchorSet* set = caret ? r.font.GlyphAnchors().FindAnchorSetBase(r.Glyph("f_f_i"), caret) : nullptr;
+  if (!set) return "none";
+  std::string text;
+  for (int l = 0; l < set->Layers().Count(); ++l) {
+    const TVarAnchorLayerPrimary& layer = set->Layers()[l];
+    text += std::string(l ? ", " : "") + (layer.Master() == r.font.FontMasters().DefaultMaster() ? "default" : "other") + ":";
+    for (int k = 0; k < 2; ++k) {
+      const TOTGPOSAnchor* anchor = layer.Anchors().FindAnchor(k);
+      text += " " + (anchor && anchor->Exists() ? std::to_string(anchor->fXCoord) : std::string("-"));
+    }
+  }
+  return text;
+}
+
 std::string Types(TFEATableRun& r) {
   std::string text;
   for (const char* name : {"a", "f_i", "acute", "b"}) text += std::to_string(static_cast<int>(r.Glyph(name)->OTType()));
@@ -220,6 +237,9 @@ const TFEATableCase kCases[] = {
     {"table GDEF { GlyphClassDef , [f_i f_f_i], , ; LigatureCaretByPos f_i 300; LigatureCaretByPos f_f_i 300 600;"
      " } GDEF;",
      true, "", Carets, "f_i: 300 f_f_i: 300 600 "},
+    {"locationDef wght=700u @bold;\ntable GDEF { GlyphClassDef , [f_f_i], , ; LigatureCaretByPos f_f_i 300 (600 @bold:640); "
+     "} GDEF;",
+     true, "", MasterCarets, "default: 300 600, other: - 640"},
     {"table GDEF { LigatureCaretByPos a 300; } GDEF;", true, "Unexpected ligature caret for a", nullptr, ""},
     {"table GDEF { Attach a 1; } GDEF;", true, "Ignore unsupported Attach", nullptr, ""},
     {"table STAT { ElidedFallbackName { name \"Roman\"; }; DesignAxis ital 1 { name \"Italic\"; };"
