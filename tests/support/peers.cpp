@@ -143,6 +143,10 @@ TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTa
   return RunProcess({DebianPython(), "-m", "fontTools.ttx", "-q", "-t", aTag, "-o", "-", aFontPath});
 }
 
+TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag) {
+  return RunPython(FixtureText("fea_layout_dump.py"), {aFontPath, aTag});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"

@@ -34,6 +34,9 @@ std::string MakeColourFont(const std::string& aFolder, int aVersion);
 
 // fontTools' ttx dump of one table of the font file to standard output.
 TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTag);
+// The GSUB, GPOS or GDEF table of the font file normalised for comparison
+// (fixtures/fea_layout_dump.py).
+TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag);
 
 // HarfBuzz's OpenType shaper on the text in the font: hb-shape with glyph
 // ids (no names) and the extra options given; the output's first line is the
