@@ -207,17 +207,25 @@ void TPrintFontOverviewThread::PrintOverview() {
     }
     aborted = CheckTerminated();
   } catch (...) {
-    fPrinter.abort();
-    painter.end();
+    AbortJob(painter);
     throw;
   }
   if (aborted) {
-    fPrinter.abort();
-    painter.end();
+    AbortJob(painter);
     return;
   }
   if (!painter.end() || fPrinter.printerState() == QPrinter::Error)
     throw Exception(Format("The printer could not finish printing the overview of %s.", {name}));
+}
+
+void TPrintFontOverviewThread::AbortJob(QPainter& aPainter) {
+  // Printing to a file cannot be aborted as such: the file is taken away.
+  const bool aborted = fPrinter.abort();
+  aPainter.end();
+  if (!aborted && !fPrinter.outputFileName().isEmpty()) {
+    std::error_code error;
+    std::filesystem::remove(fPrinter.outputFileName().toStdString(), error);
+  }
 }
 
 void TPrintFontOverviewThread::DrawHeader(QPainter& aPainter, int32_t aPage, int32_t aPages) {

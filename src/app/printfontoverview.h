@@ -87,6 +87,8 @@ protected:
 
 private:
   void PrintOverview();
+  // Ends the job without a document.
+  void AbortJob(QPainter& aPainter);
   void DrawHeader(QPainter& aPainter, int32_t aPage, int32_t aPages);
   void DrawCell(QPainter& aPainter, TCanvas& aCanvas, int32_t aGlyphIndex, int32_t aLeft, int32_t aTop);
   void Progress(int32_t aGlyph, int32_t aPage, int32_t aPages, bool aForced);
