@@ -29,6 +29,7 @@
 #include "project/truetypefontmanager.h"
 #include "support/peers.h"
 #include "tools/fonttools.h"
+#include "variation/fontmasters.h"
 
 namespace vf {
 namespace {
