@@ -116,7 +116,8 @@ void TTextSamples::LoadFromStream(TStream& aStream) {
   fCurrentTitle = ReadSampleString(aStream);
   fCurrentText = ReadSampleText(aStream);
   const uint16_t count = ReadBigEndianWord(aStream);
-  fItemIndex = itemIndex;
+  // A chosen index that names none of the samples read chooses none.
+  auto chooseRead = [&] { fItemIndex = itemIndex >= -1 && itemIndex < Count() ? itemIndex : -1; };
   try {
     for (uint16_t i = 0; i < count; ++i) {
       auto sample = std::make_unique<TTextSample>();
@@ -125,11 +126,10 @@ void TTextSamples::LoadFromStream(TStream& aStream) {
       fItems.push_back(std::move(sample));
     }
   } catch (...) {
-    // A chosen index past the samples that were read chooses none.
-    if (fItemIndex >= Count()) fItemIndex = -1;
+    chooseRead();
     throw;
   }
-  if (fItemIndex < -1 || fItemIndex >= Count()) fItemIndex = -1;
+  chooseRead();
 }
 
 std::string TTextSamples::CheckFitsFile() const {

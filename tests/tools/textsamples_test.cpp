@@ -172,6 +172,7 @@ TEST(TextSamples, ADamagedFileGivesWhatWasReadBeforeTheDamage) {
       {"a title longer than the file", Hex("0001 0000 FFFE 0041"), true, 0, -1},
       {"65535 samples in a short file", Hex("0001 0000 0000 0000 FFFF 0002 0041 0000"), true, 1, 0},
       {"a chosen index past the samples", Hex("0001 0007 0000 0000 0000"), false, 0, -1},
+      {"a negative chosen index in a cut file", Hex("0001 FF0C 0000 0000 0002 0002 0041 0000"), true, 1, -1},
   };
   for (const TCase& c : cases) {
     bool failed = false;
