@@ -40,18 +40,6 @@ void DeclareFontTestSnippets() {
 
 }  // namespace
 
-std::vector<std::string> TextSampleLines(const QString& aText) {
-  std::vector<std::string> lines;
-  for (const QString& line : aText.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
-  return lines;
-}
-
-QString TextSampleQText(const std::vector<std::string>& aLines) {
-  QStringList lines;
-  for (const std::string& line : aLines) lines << QString::fromStdString(line);
-  return lines.join(QLatin1Char('\n'));
-}
-
 TFontTestForm::TFontTestForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   DeclareFontTestSnippets();
   setObjectName("FontTestForm");

@@ -114,11 +114,6 @@ private:
   bool fPlaced = false;
 };
 
-// The text of a text box as sample lines (split at line breaks, an empty box
-// being one empty line), and back.
-std::vector<std::string> TextSampleLines(const QString& aText);
-QString TextSampleQText(const std::vector<std::string>& aLines);
-
 // The test window for the font (the caller's order: create, the font name,
 // the caption, the colour warning, Initialize, shown modally, Finalize).
 void ShowFontTestWindow(QWidget* aOwner, const std::string& aCaption, const std::string& aFontName,

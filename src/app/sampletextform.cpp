@@ -27,14 +27,6 @@ namespace {
 constexpr const char* kSampleTextFileFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 constexpr int kSampleTitleLength = 100;
 
-QString SampleQText(const std::vector<std::string>& aLines) {
-  QStringList lines;
-  for (const std::string& line : aLines) lines << QString::fromStdString(line);
-  return lines.join(QLatin1Char('\n'));
-}
-
-std::vector<std::string> SampleLines(const QString& aText) { return SplitTextLines(aText.toStdString()); }
-
 bool ChooseSampleTextFile(QWidget* aOwner, bool aSave, const std::string& aFilter, const std::string& aFolder,
                           std::string& aFileName) {
   QFileDialog dialog(aOwner, aSave ? "Save As" : "Open", QString::fromStdString(aFolder));
@@ -48,6 +40,18 @@ bool ChooseSampleTextFile(QWidget* aOwner, bool aSave, const std::string& aFilte
 }
 
 }  // namespace
+
+std::vector<std::string> TextSampleLines(const QString& aText) {
+  std::vector<std::string> lines;
+  for (const QString& line : aText.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+  return lines;
+}
+
+QString TextSampleQText(const std::vector<std::string>& aLines) {
+  QStringList lines;
+  for (const std::string& line : aLines) lines << QString::fromStdString(line);
+  return lines.join(QLatin1Char('\n'));
+}
 
 // --- the list
 
@@ -200,7 +204,7 @@ TSampleTextForm::TSampleTextForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   connect(mmTextSample, &QPlainTextEdit::textChanged, this, [this] {
     TTextSample* sample = SelectedSample();
     if (!sample || fUpdating) return;
-    sample->Text = SampleLines(mmTextSample->toPlainText());
+    sample->Text = TextSampleLines(mmTextSample->toPlainText());
     if (vtTextSamples->SelectedIndex() == TheTextSamples.ItemIndex()) TheTextSamples.SetCurrentText(sample->Text);
   });
   connect(btnAdd, &QPushButton::clicked, this, [this] { AddSample(); });
@@ -243,7 +247,7 @@ void TSampleTextForm::UpdateControls() {
   mmTextSample->setEnabled(sample);
   btnDelete->setEnabled(sample);
   edTextSampleTitle->setText(sample ? QString::fromStdString(sample->Title) : QString());
-  mmTextSample->setPlainText(sample ? SampleQText(sample->Text) : QString());
+  mmTextSample->setPlainText(sample ? TextSampleQText(sample->Text) : QString());
   fUpdating = false;
   btnMoveUp->setEnabled(sample && index > 0);
   btnMoveDown->setEnabled(sample && index + 1 < vtTextSamples->topLevelItemCount());
@@ -289,15 +293,27 @@ void TSampleTextForm::DeleteSample() {
 void TSampleTextForm::LoadText() {
   std::string fileName;
   if (!fChooseOpenFile || !fChooseOpenFile(kSampleTextFileFilter, fFolder, fileName)) return;
-  TFileStream stream(fileName, TFileMode::fmOpenRead);
-  mmTextSample->setPlainText(SampleQText(ReadTextLines(stream, TTextDefaultEncoding::tdeUtf8)));
+  // A file that cannot be read is reported here: an error leaving a Qt
+  // event handler would end the program.
+  try {
+    TFileStream stream(fileName, TFileMode::fmOpenRead);
+    mmTextSample->setPlainText(TextSampleQText(ReadTextLines(stream, TTextDefaultEncoding::tdeUtf8)));
+  } catch (const std::exception& e) {
+    if (fShowError) fShowError(e.what());
+    return;
+  }
   fFolder = std::filesystem::path(fileName).parent_path().string();
 }
 
 void TSampleTextForm::SaveText() {
   std::string fileName;
   if (!fChooseSaveFile || !fChooseSaveFile(kSampleTextFileFilter, fFolder, fileName)) return;
-  SaveTextLinesUtf16(fileName, SampleLines(mmTextSample->toPlainText()));
+  try {
+    SaveTextLinesUtf16(fileName, TextSampleLines(mmTextSample->toPlainText()));
+  } catch (const std::exception& e) {
+    if (fShowError) fShowError(e.what());
+    return;
+  }
   fFolder = std::filesystem::path(fileName).parent_path().string();
 }
 

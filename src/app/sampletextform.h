@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/ui/baseform.h"
 #include "tools/textsamples.h"
@@ -62,7 +63,8 @@ public:
   // them.
   std::function<bool(const std::string& aFilter, const std::string& aFolder, std::string& aFileName)> fChooseOpenFile;
   std::function<bool(const std::string& aFilter, const std::string& aFolder, std::string& aFileName)> fChooseSaveFile;
-  // Shows why OK was refused; tests replace it.
+  // Shows why OK was refused, or why a text file could not be loaded or
+  // saved; tests replace it.
   std::function<void(const std::string& aMessage)> fShowError;
 
   // The sample's title, its text, then the move and delete buttons, follow
@@ -97,6 +99,11 @@ private:
   bool fUpdating = false;
   std::string fFolder;  // where the next text file dialog starts
 };
+
+// The text of a text box as sample lines (split at line breaks, an empty box
+// being one empty line), and back.
+std::vector<std::string> TextSampleLines(const QString& aText);
+QString TextSampleQText(const std::vector<std::string>& aLines);
 
 // Writes aLines as UTF-16 little-endian with a byte-order mark, each line
 // followed by CR LF, replacing the file only once it is complete. Raises on

@@ -332,6 +332,16 @@ TEST_F(SampleTextEditor, TextFilesAreLoadedAndSavedAsUtf16) {
   EXPECT_EQ(fForm.TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
   fForm.btnSave->click();
   EXPECT_EQ(startedIn, folder);
+  // A file that cannot be read is reported and changes nothing.
+  std::vector<std::string> shown;
+  fForm.fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
+  fForm.fChooseOpenFile = [&](const std::string&, const std::string&, std::string& aFileName) {
+    aFileName = folder + "/missing.txt";
+    return true;
+  };
+  fForm.btnLoad->click();
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
   EXPECT_EQ(test::ReadFileBytes(folder + "/out.txt"),
             (std::vector<uint8_t>{0xFF, 0xFE, 'c', 0, 'a', 0, 'f', 0, 0xE9, 0, '\r', 0, '\n', 0, 'l', 0, 'i', 0, 'n', 0,
                                   'e', 0, '\r', 0, '\n', 0}));
