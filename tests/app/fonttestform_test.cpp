@@ -28,6 +28,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "tools/fonttools.h"
+#include "ui/overview/formposition.h"
 
 namespace vf {
 namespace {
@@ -150,6 +151,25 @@ TEST_F(FontTestForm, SizeStyleAndReadingOrderAreRemembered) {
   EXPECT_TRUE(again->mmFontTest->font().underline());
   EXPECT_TRUE(again->miRightToLeft->isChecked());
   EXPECT_EQ(again->mmFontTest->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+}
+
+TEST_F(FontTestForm, ThePlacementIsKeptUnderTheTestWindowsKey) {
+  std::string stored;
+  {
+    const auto form = NewForm();
+    form->resize(700, 400);
+    form->show();
+    QTest::qWait(20);
+    form->reject();
+  }
+  ASSERT_TRUE(ReadUserRegistryString(kFontTestPositionKey, "Position", stored));
+  EXPECT_EQ(kFontTestPositionKey, std::string("Software\\Quillstone\\Vellumforge\\15.0\\Position\\Test Window"));
+  EXPECT_NE(stored.find("700,400"), std::string::npos) << stored;
+  const auto again = NewForm();
+  again->show();
+  QTest::qWait(20);
+  EXPECT_EQ(again->size(), QSize(700, 400));
+  again->reject();
 }
 
 TEST_F(FontTestForm, AColourFontShowsTheWarningInRed) {
