@@ -1,5 +1,7 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/bitmaptocontours.h"
+#include "interchange/svgconverter.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
 
@@ -12,6 +14,15 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TSVGConverter> TProgramInterchangeFormats::NewSVGConverter() {
+  return std::make_unique<TSVGDocumentConverter>();
+}
+
+std::unique_ptr<TBitmapToContours> TProgramInterchangeFormats::NewBitmapToContours(TBitmap aBitmap,
+                                                                                   const TBitmapTraceOptions& aOptions) {
+  return TThreadEx::New<TBitmapTracer>(std::move(aBitmap), aOptions);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -15,6 +15,8 @@ public:
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
                                                            const std::string& aFolder) override;
+  std::unique_ptr<TSVGConverter> NewSVGConverter() override;
+  std::unique_ptr<TBitmapToContours> NewBitmapToContours(TBitmap aBitmap, const TBitmapTraceOptions& aOptions) override;
 };
 
 // Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).
