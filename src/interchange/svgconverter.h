@@ -67,6 +67,8 @@ public:
   void LoadFromText(std::string_view aBytes, const std::string& aWhat);
 
   TInitialCoordinateSystem InitialCoordinateSystem() const { return fInitialCoordinateSystem; }
+  // The placement applied to every contour after its own matrix.
+  const TCM& RepositionMatrix() const { return fRepositionMatrix; }
 
 private:
   // --- the document
