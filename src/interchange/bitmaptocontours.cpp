@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "fontdata/geometryhelpers.h"
@@ -76,7 +77,7 @@ public:
     if (!(farthest > 0)) return {true, true, {std::nearbyint(s.X), std::nearbyint(s.Y)}};
     TCoordinatePoint start{std::nearbyint(far.X), std::nearbyint(far.Y)};
     double step = static_cast<double>(Wrap(aEnd - aStart, fCount) + 1) / 2;
-    TEvaluation best = Evaluate(start);
+    TEvaluation best = Evaluate(start, std::numeric_limits<double>::infinity());
     TCoordinatePoint bestPoint = start;
     static constexpr std::array<std::array<int, 2>, 8> kOffsets{
         {{1, 1}, {0, 1}, {1, 0}, {-1, 1}, {1, -1}, {-1, 0}, {0, -1}, {-1, -1}}};
@@ -84,8 +85,8 @@ public:
       const TCoordinatePoint from = bestPoint;
       for (const auto& o : kOffsets) {
         const TCoordinatePoint candidate{from.X + o[0] * step, from.Y + o[1] * step};
-        const TEvaluation trial = Evaluate(candidate);
-        if (trial.AverageError < best.AverageError) {
+        const TEvaluation trial = Evaluate(candidate, best.AverageError);
+        if (!trial.Abandoned && trial.AverageError < best.AverageError) {
           best = trial;
           bestPoint = candidate;
         }
@@ -99,6 +100,7 @@ public:
 
 private:
   struct TEvaluation {
+    bool Abandoned = false;  // its average error reached the limit it was given
     double AverageError = 0;
     double MaxError = 0;
     double MaxErrorRun = 0;
@@ -124,7 +126,9 @@ private:
     } while (Wrap(fStart + k, fCount) != end);
   }
 
-  TEvaluation Evaluate(const TCoordinatePoint& aControl) const {
+  // The errors of the control point; abandoned as soon as its average error
+  // can no longer come below aLimit (the weighted errors only add up).
+  TEvaluation Evaluate(const TCoordinatePoint& aControl, double aLimit) const {
     const TCoordinatePoint s = At(fStart), e = At(fEnd);
     TEvaluation r;
     r.Control = {std::clamp(aControl.X, std::min(s.X, e.X), std::max(s.X, e.X)),
@@ -141,10 +145,12 @@ private:
       return (a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y);
     };
     const int64_t span = Wrap(fEnd - fStart, fCount) == 0 ? fCount : Wrap(fEnd - fStart, fCount);
+    const int64_t visited = span == 1 ? fCount : span - 1;
+    const double denominator = static_cast<double>((visited + 1) * (visited + 1));
     double t = 0, sum = 0, run = 0;
-    int64_t count = 0;
     r.MaxError = -1;
     VisitInner([&](int64_t k, const TCoordinatePoint& q) {
+      if (r.Abandoned) return;
       double best = kFitNoDistance, bestU = -1, u = t;
       bool taken = false;
       while (u <= 1) {
@@ -165,9 +171,9 @@ private:
       if (k == 1 || k == span - 1) weighted *= 3;
       if (k == 2 || k == span - 2) weighted *= 2;
       sum += weighted;
-      ++count;
+      if (sum / denominator >= aLimit) r.Abandoned = true;
     });
-    r.AverageError = sum / static_cast<double>((count + 1) * (count + 1));
+    r.AverageError = sum / denominator;
     return r;
   }
 
