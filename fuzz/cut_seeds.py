@@ -667,6 +667,35 @@ if shutil.which('ttfautohint') and smallest:
     seed('autohintoutput', b'--symbol "--fallback-script=latn" ""\n\x01' +
          b'\0'.join([b' 10%', b'\n', b'33%', b'\r\n', b' 50% 60%', b'An error with code 0x17 occurred']))
 
+# Glyphs sources: the test fixtures that glyphsLib wrote (formats 2 and 3),
+# and small texts with escapes, comments, data and nesting.
+GLYPHS_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures')
+for name in sorted(os.listdir(GLYPHS_FIXTURES)):
+    if name.startswith('glyphs_') and name.endswith('.glyphs'):
+        with open(os.path.join(GLYPHS_FIXTURES, name), 'rb') as f:
+            source = f.read()
+        for target in ('glyphsparser', 'glyphsimport'):
+            seed(target, source)
+        seed('glyphstokenizer', bytes([len(source) % 256]) + source[:8192])
+GLYPHS_TEXTS = [b'{key = value; "quoted key" = "A \\"B\\" \\012 \\U00E9";}',
+                b'{a = (1, 2,); b = ({x = 1;}{y = 2;}); c = <ab>; d = ((1,2),(3)); e = ();}',
+                b'{a = 1; # comment\n}', b'{\"open', b'"\\0', b"{a = '[@]:';}",
+                b'{.formatVersion = 3; familyName = F; unitsPerEm = 1000; versionMajor = 1; versionMinor = 5; '
+                b'glyphs = ({glyphname = A; layers = ({layerId = m; width = 500;});}); '
+                b'axes = ({name = Weight; tag = wght; hidden = 1;}); '
+                b'customParameters = ({name = "Axis Mappings"; value = {wght = {100 = 20; 900 = 200;};};}, '
+                b'{name = codePageRanges; value = (1252, "bit 29");}, {name = winDescent; value = 250;}, '
+                b'{name = "Color Palettes"; value = (((255,0,0,255),(128,255)));}); '
+                b'fontMaster = ({id = m; axesValues = (20); metricValues = ({pos = 750;});}); '
+                b'metrics = ({type = ascender;}); instances = ({name = Bold; weightClass = Bold; '
+                b'widthClass = SemiExpanded; properties = ({key = familyNames; value = "F Condensed";});}); '
+                b'properties = ({key = familyNames; values = ({language = dflt; value = F;}, '
+                b'{language = DEU; value = G;});});}']
+for text in GLYPHS_TEXTS:
+    seed('glyphstokenizer', b'\x02' + text)
+    seed('glyphsparser', text)
+    seed('glyphsimport', text)
+
 # SVG documents: the hand-made drawings of the SVG import's tests, and glyphs
 # of DejaVu Sans written by fontTools' SVGPathPen in the three placements.
 for name in sorted(os.listdir(os.path.join(fixtures, 'svgimport'))):
