@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/stream.h"
 #include "interchange/programinterchangeformats.h"
 #include "interchange/svgconverter.h"
+#include "support/fixtures.h"
 #include "svgtesthelpers.h"
 
 namespace vf {
