@@ -33,6 +33,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # fills imported PDF and EPS outlines to compare with poppler's page
+  python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)
   clang-16 libclang-rt-16-dev
 )
