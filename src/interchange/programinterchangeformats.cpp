@@ -1,5 +1,6 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
 
@@ -12,6 +13,13 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,
+                                                                               const std::string& aFolder,
+                                                                               const TMemIniFile* aExportSettings,
+                                                                               TFontMaster* aDefaultMaster) {
+  return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -66,6 +66,47 @@ bool IsTempSuffix(std::string_view aText) {
   return true;
 }
 
+// Of the temporaries named aNames in aFolder, removes those no writer holds.
+int RemoveStaleTemps(const std::string& aFolder, const std::vector<std::string>& aNames) {
+  int removed = 0;
+  for (const std::string& name : aNames) {
+    const std::string path = JoinPath(aFolder, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A writer holds its temporary file locked until it is renamed or
+    // removed; one that can be locked was left by a writer that is gone.
+    // The name must still be the file that was locked when it goes.
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino && unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
+
+// A fresh temporary file for aTarget, locked (see CreateTempFileFor).
+int CreateLockedTempFor(const std::string& aTarget, std::string& aName) {
+  for (int attempt = 0;; ++attempt) {
+    const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", aName);
+    if (fd < 0) return -1;
+    // Another writer's clean-up may have taken the new file for stale in the
+    // moment before it was locked: then its name is gone and a fresh one is
+    // made. A file system without locks leaves the file unguarded.
+    if (flock(fd, LOCK_EX) != 0) return fd;
+    struct stat opened {}, named {};
+    if (fstat(fd, &opened) == 0 && lstat(aName.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      return fd;
+    close(fd);
+    if (attempt == 8) {
+      errno = EEXIST;
+      return -1;
+    }
+  }
+}
+
 }  // namespace
 
 std::string SystemErrorText(int aError) { return std::generic_category().message(aError); }
@@ -96,43 +137,12 @@ int RemoveStaleTempFilesOf(const std::string& aTarget) {
       candidates.emplace_back(name);
   }
   closedir(dir);
-  int removed = 0;
-  for (const std::string& name : candidates) {
-    const std::string path = JoinPath(folder, name);
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {}, named {};
-    // A writer holds its temporary file locked until it is renamed or
-    // removed; one that can be locked was left by a writer that is gone.
-    // The name must still be the file that was locked when it goes.
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino && unlink(path.c_str()) == 0)
-      ++removed;
-    close(fd);
-  }
-  return removed;
+  return RemoveStaleTemps(folder, candidates);
 }
 
 int CreateTempFileFor(const std::string& aTarget, std::string& aName) {
   RemoveStaleTempFilesOf(aTarget);
-  for (int attempt = 0;; ++attempt) {
-    const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", aName);
-    if (fd < 0) return -1;
-    // Another writer's clean-up may have taken the new file for stale in the
-    // moment before it was locked: then its name is gone and a fresh one is
-    // made. A file system without locks leaves the file unguarded.
-    if (flock(fd, LOCK_EX) != 0) return fd;
-    struct stat opened {}, named {};
-    if (fstat(fd, &opened) == 0 && lstat(aName.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
-      return fd;
-    close(fd);
-    if (attempt == 8) {
-      errno = EEXIST;
-      return -1;
-    }
-  }
+  return CreateLockedTempFor(aTarget, aName);
 }
 
 bool WriteAllAndSync(int aFd, std::string_view aData) {
@@ -217,6 +227,125 @@ std::string FileMd5Hex(const std::string& aPath) {
     out += kHex[digest[i] & 15];
   }
   return out;
+}
+
+// --- TFileBatchWriter
+
+namespace {
+
+// The replacements that wait for one flush; kept below the usual limit of
+// open files.
+constexpr size_t kMaxPendingReplacements = 256;
+
+bool WriteAll(int aFd, std::string_view aData) {
+  size_t done = 0;
+  while (done < aData.size()) {
+    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+TFileBatchWriter::~TFileBatchWriter() {
+  try {
+    Commit();
+  } catch (const std::exception&) {
+    // Commit reports errors to callers that ask; the targets keep their old contents.
+  }
+  for (auto& [name, folder] : fFolders)
+    if (folder.fFd >= 0) close(folder.fFd);
+}
+
+TFileBatchWriter::TFolder& TFileBatchWriter::FolderFor(const std::string& aFolder) {
+  auto [it, added] = fFolders.try_emplace(aFolder);
+  TFolder& folder = it->second;
+  if (!added) return folder;
+  folder.fFd = open(aFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fFd < 0) {
+    const int e = errno;
+    fFolders.erase(it);
+    RaiseSystemError(e, "Cannot open the folder " + aFolder);
+  }
+  if (DIR* dir = opendir(aFolder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      folder.fNames.emplace(name);
+      // ".NAME.XXXXXX": a temporary of NAME.
+      if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.' && IsTempSuffix(name.substr(name.size() - 6)))
+        folder.fTemps[std::string(name.substr(1, name.size() - 8))].emplace_back(name);
+    }
+    closedir(dir);
+  }
+  return folder;
+}
+
+void TFileBatchWriter::Write(const std::string& aPath, std::string_view aData, mode_t aMode) {
+  const std::string folderName = FolderOf(aPath);
+  const std::string name = NameOf(aPath);
+  TFolder& folder = FolderFor(folderName);
+  folder.fDirty = true;
+  if (const auto temps = folder.fTemps.find(name); temps != folder.fTemps.end()) {
+    RemoveStaleTemps(folderName, temps->second);
+    folder.fTemps.erase(temps);
+  }
+  if (!folder.fNames.count(name)) {
+    // No previous file: written in place.
+    const int fd = open(aPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, aMode);
+    if (fd >= 0) {
+      folder.fNames.insert(name);
+      const bool written = WriteAll(fd, aData);
+      const int e = errno;
+      if (close(fd) != 0 || !written) RaiseSystemError(written ? errno : e, "Cannot write " + aPath);
+      return;
+    }
+    if (errno != EEXIST) RaiseSystemError(errno, "Cannot create " + aPath);
+    folder.fNames.insert(name);
+  }
+  if (fPending.size() >= kMaxPendingReplacements) Commit();
+  std::string temp;
+  const int fd = CreateLockedTempFor(aPath, temp);
+  if (fd < 0) RaiseSystemError(errno, "Cannot create a temporary file for " + aPath);
+  if (!(fchmod(fd, aMode) == 0 && WriteAll(fd, aData))) {
+    const int e = errno;
+    unlink(temp.c_str());
+    close(fd);
+    RaiseSystemError(e, "Cannot write " + temp);
+  }
+  fPending.push_back({fd, std::move(temp), aPath});
+}
+
+void TFileBatchWriter::Commit() {
+  int error = 0;
+  std::string what;
+  for (auto& [name, folder] : fFolders) {
+    if (!folder.fDirty) continue;
+    folder.fDirty = false;
+    if (syncfs(folder.fFd) != 0 && error == 0) {
+      error = errno;
+      what = "Cannot flush the files of " + name;
+    }
+  }
+  // Contents that may not be on the disk replace nothing.
+  const bool synced = error == 0;
+  std::vector<TPending> pending = std::move(fPending);
+  fPending.clear();
+  for (TPending& p : pending) {
+    if (!synced || rename(p.fTemp.c_str(), p.fTarget.c_str()) != 0) {
+      if (error == 0) {
+        error = errno;
+        what = "Cannot rename " + p.fTemp + " to " + p.fTarget;
+      }
+      unlink(p.fTemp.c_str());
+    }
+    close(p.fFd);
+  }
+  if (error != 0) RaiseSystemError(error, what);
 }
 
 }  // namespace vf

@@ -19,6 +19,7 @@
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 
@@ -346,6 +347,7 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
   ReadLib();
   fFontContainer.InitPalette();
   if (fAutoNameGlyphs) fFontContainer.AutoNameGlyphs();
+  fFontContainer.LayerInstance().SetLayer(fFontContainer.FontMasters().DefaultMaster());
 }
 
 }  // namespace vf
