@@ -233,10 +233,6 @@ std::string FileMd5Hex(const std::string& aPath) {
 
 namespace {
 
-// The replacements that wait for one flush; kept below the usual limit of
-// open files.
-constexpr size_t kMaxPendingReplacements = 256;
-
 bool WriteAll(int aFd, std::string_view aData) {
   size_t done = 0;
   while (done < aData.size()) {
@@ -248,6 +244,27 @@ bool WriteAll(int aFd, std::string_view aData) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The file (not a link) holds exactly aData.
+bool SameContents(int aFolder, const std::string& aName, std::string_view aData) {
+  const int fd = openat(aFolder, aName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == aData.size();
+  if (same) {
+    std::string read(aData.size(), '\0');
+    size_t done = 0;
+    while (done < read.size()) {
+      const ssize_t n = ::read(fd, read.data() + done, read.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    same = done == read.size() && read == aData;
+  }
+  close(fd);
+  return same;
 }
 
 }  // namespace
@@ -289,14 +306,13 @@ void TFileBatchWriter::Write(const std::string& aPath, std::string_view aData, m
   const std::string folderName = FolderOf(aPath);
   const std::string name = NameOf(aPath);
   TFolder& folder = FolderFor(folderName);
-  folder.fDirty = true;
   if (const auto temps = folder.fTemps.find(name); temps != folder.fTemps.end()) {
     RemoveStaleTemps(folderName, temps->second);
     folder.fTemps.erase(temps);
   }
   if (!folder.fNames.count(name)) {
     // No previous file: written in place.
-    const int fd = open(aPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, aMode);
+    const int fd = openat(folder.fFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, aMode);
     if (fd >= 0) {
       folder.fNames.insert(name);
       const bool written = WriteAll(fd, aData);
@@ -307,25 +323,28 @@ void TFileBatchWriter::Write(const std::string& aPath, std::string_view aData, m
     if (errno != EEXIST) RaiseSystemError(errno, "Cannot create " + aPath);
     folder.fNames.insert(name);
   }
-  if (fPending.size() >= kMaxPendingReplacements) Commit();
+  if (SameContents(folder.fFd, name, aData)) return;
   std::string temp;
-  const int fd = CreateLockedTempFor(aPath, temp);
+  const int fd = CreateTempFileIn(folderName, "." + name + ".", temp);
   if (fd < 0) RaiseSystemError(errno, "Cannot create a temporary file for " + aPath);
-  if (!(fchmod(fd, aMode) == 0 && WriteAll(fd, aData))) {
-    const int e = errno;
+  const bool written = fchmod(fd, aMode) == 0 && WriteAll(fd, aData);
+  const int e = errno;
+  if (close(fd) != 0 || !written) {
     unlink(temp.c_str());
-    close(fd);
-    RaiseSystemError(e, "Cannot write " + temp);
+    RaiseSystemError(written ? errno : e, "Cannot write " + temp);
   }
-  fPending.push_back({fd, std::move(temp), aPath});
+  folder.fDirty = true;
+  fPending.push_back({std::move(temp), aPath});
 }
 
 void TFileBatchWriter::Commit() {
   int error = 0;
   std::string what;
+  // Only replacements wait for the disk: a new file loses nothing.
   for (auto& [name, folder] : fFolders) {
     if (!folder.fDirty) continue;
     folder.fDirty = false;
+    if (fPending.empty()) continue;
     if (syncfs(folder.fFd) != 0 && error == 0) {
       error = errno;
       what = "Cannot flush the files of " + name;
@@ -336,14 +355,12 @@ void TFileBatchWriter::Commit() {
   std::vector<TPending> pending = std::move(fPending);
   fPending.clear();
   for (TPending& p : pending) {
-    if (!synced || rename(p.fTemp.c_str(), p.fTarget.c_str()) != 0) {
-      if (error == 0) {
-        error = errno;
-        what = "Cannot rename " + p.fTemp + " to " + p.fTarget;
-      }
-      unlink(p.fTemp.c_str());
+    if (synced && rename(p.fTemp.c_str(), p.fTarget.c_str()) == 0) continue;
+    if (error == 0) {
+      error = errno;
+      what = "Cannot rename " + p.fTemp + " to " + p.fTarget;
     }
-    close(p.fFd);
+    unlink(p.fTemp.c_str());
   }
   if (error != 0) RaiseSystemError(error, what);
 }

@@ -46,20 +46,24 @@ bool WriteAllAndSync(int aFd, std::string_view aData);
 // std::system_error on failure (the temporary file is removed).
 void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode = 0644);
 
-// Writes many files, each replacing one of the same name as
-// WriteFileReplacing does (a locked temporary file beside it, renamed over it
-// once its contents are on the disk), at a cost that grows with the files
-// written rather than with the folder: a folder is listed once, on its first
-// file, for its names and for the stale temporaries of the targets written;
-// a name the folder does not have yet is written in place, as there is no
-// previous file to lose; and the disk is flushed once per batch of
-// replacements (syncfs) instead of once per file. A target holds its old or
-// its new contents at any moment; a new file may be partly written after a
-// crash. Errors raise std::system_error naming the file.
+// Writes many files, each replacing one of the same name through a
+// temporary file beside it that is renamed over it once its contents are on
+// the disk, at a cost that grows with the files written rather than with the
+// folder: a folder is listed once, on its first file, for its names and for
+// the stale temporaries of the targets written; a name the folder does not
+// have yet is written in place, as there is no previous file to lose; a
+// file that already holds the contents is left as it is; the temporaries
+// are written and closed at once, and Commit flushes the disk once (syncfs)
+// before it renames them all. A target holds its old or its
+// new contents at any moment; a new file may be partly written after a
+// crash. The temporaries are not held locked: another writer's clean-up of
+// the same target in the meantime makes Commit fail, never a file lost.
+// Errors raise std::system_error naming the file.
 class TFileBatchWriter {
 public:
   TFileBatchWriter() = default;
-  // Commits what is pending; errors are dropped (call Commit to see them).
+  // Commits what is pending; errors are dropped (call Commit to see them),
+  // the targets then keeping their old contents.
   ~TFileBatchWriter();
   TFileBatchWriter(const TFileBatchWriter&) = delete;
   TFileBatchWriter& operator=(const TFileBatchWriter&) = delete;
@@ -71,13 +75,12 @@ public:
 private:
   struct TFolder {
     int fFd = -1;  // the folder, for syncfs
-    bool fDirty = false;
+    bool fDirty = false;  // a replacement waits in it
     std::unordered_set<std::string> fNames;
     // Temporaries left in the folder, by the name of their target.
     std::unordered_map<std::string, std::vector<std::string>> fTemps;
   };
   struct TPending {
-    int fFd = -1;
     std::string fTemp, fTarget;
   };
   TFolder& FolderFor(const std::string& aFolder);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,7 +187,8 @@ TEST(UFOExport, FontmakeBuildsTheSavedUFOAsTheInput) {
   }
   ASSERT_EQ(runs[0].size(), runs[1].size());
   ASSERT_FALSE(runs[0].empty());
-  int kerned = 0, marked = 0;
+  int marked = 0;
+  std::map<int, std::set<int>> advances;  // by glyph: kerning gives one glyph several
   for (size_t i = 0; i < runs[0].size(); ++i) {
     const test::THbGlyph& a = runs[0][i];
     const test::THbGlyph& b = runs[1][i];
@@ -194,10 +197,10 @@ TEST(UFOExport, FontmakeBuildsTheSavedUFOAsTheInput) {
     EXPECT_EQ(b.XOffset, a.XOffset) << "glyph " << i;
     EXPECT_EQ(b.YOffset, a.YOffset) << "glyph " << i;
     if (a.XOffset != 0 || a.YOffset != 0) ++marked;
-    if (i + 1 < runs[0].size() && a.Cluster == 0) ++kerned;
+    advances[a.Gid].insert(a.XAdvance);
   }
   EXPECT_GE(marked, 4);  // the marks and the cursive hyphens moved
-  EXPECT_GT(kerned, 0);
+  EXPECT_TRUE(std::any_of(advances.begin(), advances.end(), [](const auto& a) { return a.second.size() > 1; }));
   // The marks stay marks: the mark anchors kept their "_".
   TFontContainer again;
   ASSERT_EQ(ImportOnWorker(again, output)->FinishedState(), TProgressThreadState::tfCompleted);
