@@ -36,6 +36,20 @@ std::string NameOf(const std::string& aPath) {
   throw std::system_error(aError, std::generic_category(), aWhat);
 }
 
+// Writes all of aData to aFd.
+bool WriteAll(int aFd, std::string_view aData) {
+  size_t done = 0;
+  while (done < aData.size()) {
+    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // Writes aData to a fresh temporary file beside aTarget and renames it over
 // aTarget. The temporary file stays open, and so locked, until it has been
 // renamed or removed.
@@ -145,18 +159,7 @@ int CreateTempFileFor(const std::string& aTarget, std::string& aName) {
   return CreateLockedTempFor(aTarget, aName);
 }
 
-bool WriteAllAndSync(int aFd, std::string_view aData) {
-  size_t done = 0;
-  while (done < aData.size()) {
-    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return fsync(aFd) == 0;
-}
+bool WriteAllAndSync(int aFd, std::string_view aData) { return WriteAll(aFd, aData) && fsync(aFd) == 0; }
 
 void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode) {
   ReplaceWithTemp(aPath, aData, aMode);
@@ -232,19 +235,6 @@ std::string FileMd5Hex(const std::string& aPath) {
 // --- TFileBatchWriter
 
 namespace {
-
-bool WriteAll(int aFd, std::string_view aData) {
-  size_t done = 0;
-  while (done < aData.size()) {
-    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // The file (not a link) holds exactly aData.
 bool SameContents(int aFolder, const std::string& aName, std::string_view aData) {

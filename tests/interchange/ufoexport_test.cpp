@@ -36,6 +36,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ufopeer.h"
+#include "ufoworkers.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 #include "variation/layerinstance.h"
@@ -51,26 +52,6 @@ namespace fs = std::filesystem;
 std::string ExportScratch(const std::string& aName) {
   static test::TScratch scratch("ufo_export");
   return scratch.fPath + "/" + aName;
-}
-
-std::unique_ptr<TUFOImporterThread> ImportOnWorker(TFontContainer& aFont, const std::string& aUFO) {
-  TProgramInterchangeFormats formats;
-  std::unique_ptr<TUFOImporterThread> worker = formats.NewUFOImporterThread(aFont, aUFO);
-  worker->Start();
-  worker->WaitFor();
-  return worker;
-}
-
-// The program's UFO export worker writing aFont's default master to aUFO.
-std::unique_ptr<TUFOExportThread> ExportOnWorker(TFontContainer& aFont, const std::string& aUFO,
-                                            std::function<void(TUFOExportThread&)> aBeforeStart = {}) {
-  TProgramInterchangeFormats formats;
-  std::unique_ptr<TUFOExportThread> worker =
-      formats.NewUFOExportThread(aFont, aUFO, nullptr, aFont.FontMasters().DefaultMaster());
-  if (aBeforeStart) aBeforeStart(*worker);
-  worker->Start();
-  worker->WaitFor();
-  return worker;
 }
 
 std::string ReadText(const std::string& aPath) { return test::ReadFileText(aPath); }
@@ -124,12 +105,12 @@ TEST(UFOExport, RealUFOsSaveAsValidUFO3ThatReadsBackTheSame) {
     const std::string input = test::PeerUFOFromFont(test::SystemFont(source));
     ASSERT_FALSE(input.empty());
     TFontContainer font;
-    auto imported = ImportOnWorker(font, input);
+    auto imported = test::RunUFOImportWorker(font, input);
     ASSERT_EQ(imported->FinishedState(), TProgressThreadState::tfCompleted) << imported->FinishedText();
     const std::string output = ExportScratch(fs::path(input).stem().string() + "-saved.ufo");
     fs::remove_all(output);
     int lastPercentage = -1;
-    auto exported = ExportOnWorker(font, output, [&](TUFOExportThread& aWorker) {
+    auto exported = test::RunUFOExportWorker(font, output, [&](TUFOExportThread& aWorker) {
       aWorker.SetOnProgress([&](TProgressThreadEx*, const std::string&, int aPercentage) {
         EXPECT_GE(aPercentage, lastPercentage);
         lastPercentage = aPercentage;
@@ -148,10 +129,10 @@ TEST(UFOExport, RealUFOsSaveAsValidUFO3ThatReadsBackTheSame) {
     EXPECT_GT(shared, 40u);
     // Opened again and saved again, the font writes the same folder.
     TFontContainer again;
-    ASSERT_EQ(ImportOnWorker(again, output)->FinishedState(), TProgressThreadState::tfCompleted);
+    ASSERT_EQ(test::RunUFOImportWorker(again, output)->FinishedState(), TProgressThreadState::tfCompleted);
     const std::string second = ExportScratch(fs::path(input).stem().string() + "-again.ufo");
     fs::remove_all(second);
-    ASSERT_EQ(ExportOnWorker(again, second)->FinishedState(), TProgressThreadState::tfCompleted);
+    ASSERT_EQ(test::RunUFOExportWorker(again, second)->FinishedState(), TProgressThreadState::tfCompleted);
     for (const char* file : {"fontinfo.plist", "lib.plist", "glyphs/contents.plist", "groups.plist", "kerning.plist",
                              "features.fea"})
       ExpectSameLines(ReadText(second + "/" + file), ReadText(output + "/" + file), file,
@@ -169,10 +150,10 @@ TEST(UFOExport, FontmakeBuildsTheSavedUFOAsTheInput) {
       test::RunUFOPeer({"marked", test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), input});
   ASSERT_EQ(made.ExitCode, 0) << made.Errors;
   TFontContainer font;
-  ASSERT_EQ(ImportOnWorker(font, input)->FinishedState(), TProgressThreadState::tfCompleted);
+  ASSERT_EQ(test::RunUFOImportWorker(font, input)->FinishedState(), TProgressThreadState::tfCompleted);
   const std::string output = ExportScratch("marked-saved.ufo");
   fs::remove_all(output);
-  ASSERT_EQ(ExportOnWorker(font, output)->FinishedState(), TProgressThreadState::tfCompleted);
+  ASSERT_EQ(test::RunUFOExportWorker(font, output)->FinishedState(), TProgressThreadState::tfCompleted);
   ExpectValid(output);
   std::vector<std::vector<test::THbGlyph>> runs;
   const std::string text = "AVATAR To Wa, \"Yo\" a\xCC\x81 e\xCC\x80 O\xCC\x81 u\xCC\x80 a-b--c";
@@ -203,7 +184,7 @@ TEST(UFOExport, FontmakeBuildsTheSavedUFOAsTheInput) {
   EXPECT_TRUE(std::any_of(advances.begin(), advances.end(), [](const auto& a) { return a.second.size() > 1; }));
   // The marks stay marks: the mark anchors kept their "_".
   TFontContainer again;
-  ASSERT_EQ(ImportOnWorker(again, output)->FinishedState(), TProgressThreadState::tfCompleted);
+  ASSERT_EQ(test::RunUFOImportWorker(again, output)->FinishedState(), TProgressThreadState::tfCompleted);
   TGlyphContainer* acute = nullptr;
   ASSERT_TRUE(again.GlyphByName("acutecomb", acute));
   TVarAnchorSetList* sets = nullptr;
@@ -495,10 +476,10 @@ TEST(UFOExport, CancelEndsTheWorkerAsAbortedWithTheFilesWrittenSoFar) {
   const std::string input = test::PeerUFOFromFont(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
   ASSERT_FALSE(input.empty());
   TFontContainer font;
-  ASSERT_EQ(ImportOnWorker(font, input)->FinishedState(), TProgressThreadState::tfCompleted);
+  ASSERT_EQ(test::RunUFOImportWorker(font, input)->FinishedState(), TProgressThreadState::tfCompleted);
   const std::string ufo = ExportScratch("cancelled.ufo");
   fs::remove_all(ufo);
-  auto worker = ExportOnWorker(font, ufo, [](TUFOExportThread& aWorker) {
+  auto worker = test::RunUFOExportWorker(font, ufo, [](TUFOExportThread& aWorker) {
     aWorker.SetOnProgress([](TProgressThreadEx* aSender, const std::string&, int aPercentage) {
       if (aPercentage >= 40) aSender->Abort();
     });
@@ -515,7 +496,7 @@ TEST(UFOExport, AnUnwritableTargetEndsInTheErrorStateNamingTheFile) {
   // A folder that cannot be made (its parent is a file).
   const std::string file = ExportScratch("plainfile");
   test::WriteFileText(file, "not a folder");
-  auto worker = ExportOnWorker(f.Font, file + "/Font.ufo");
+  auto worker = test::RunUFOExportWorker(f.Font, file + "/Font.ufo");
   EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(worker->FinishedText().find(file), std::string::npos) << worker->FinishedText();
   // A glyph file that cannot be replaced (a folder holds its name): the
@@ -523,7 +504,7 @@ TEST(UFOExport, AnUnwritableTargetEndsInTheErrorStateNamingTheFile) {
   const std::string ufo = ExportScratch("blocked.ufo");
   fs::remove_all(ufo);
   fs::create_directories(ufo + "/glyphs/A_.glif");
-  auto second = ExportOnWorker(f.Font, ufo);
+  auto second = test::RunUFOExportWorker(f.Font, ufo);
   EXPECT_EQ(second->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(second->FinishedText().find("A_.glif"), std::string::npos) << second->FinishedText();
   EXPECT_TRUE(fs::exists(ufo + "/metainfo.plist"));

@@ -50,31 +50,6 @@ std::string CutToBytes(std::string aText, size_t aBytes) {
   return aText;
 }
 
-std::string IntText(int64_t aValue) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, aValue).ptr);
-}
-
-std::string HexCodePoint(uint32_t aValue) {
-  char text[16];
-  std::string hex(text, std::to_chars(text, text + sizeof text, aValue, 16).ptr);
-  for (char& c : hex) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-  if (hex.size() < 4) hex.insert(0, 4 - hex.size(), '0');
-  return hex;
-}
-
-// The font's update bracket for a scope, closed also by an error.
-class TUpdateBracket {
-public:
-  explicit TUpdateBracket(TFontContainer& aFont) : fFont(aFont) { fFont.BeginUpdate(); }
-  ~TUpdateBracket() { fFont.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-  TFontContainer& fFont;
-};
-
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
 // "public.kern1.A").
@@ -103,7 +78,7 @@ public:
       key = fGroups[same->second].first;
     } else {
       key = GroupName(aClass.Name(), fSide);
-      for (int n = 1; !fNames.insert(key).second; ++n) key = GroupName(aClass.Name(), fSide) + "." + IntText(n);
+      for (int n = 1; !fNames.insert(key).second; ++n) key = GroupName(aClass.Name(), fSide) + "." + FormatUFOInteger(n);
       std::vector<const TGlyphContainer*> members;
       for (const TGlyphContainer* g : aClass.fGlyphs)
         if (fGrouped.insert(g).second) members.push_back(g);
@@ -174,7 +149,7 @@ void TUFOExporter::Prepare(TFontContainer& aFontContainer, const TBaseLayer* aLa
   TVarTuple tuple = aLayer->GetTuple();
   RegisterLayoutServices();  // the copy makes lookups by kind
   {
-    TUpdateBracket bracket(*fFontContainer);
+    TFontUpdateScope bracket(*fFontContainer);
     fFontContainer->AssignVX14(aFontContainer);
     TFontMasters& masters = fFontContainer->FontMasters();
     fLayer = fLayerIsMaster ? &masters[masterIndex] : &masters.ForceMaster(tuple, false);
@@ -188,7 +163,7 @@ void TUFOExporter::Prepare(TFontContainer& aFontContainer, const TBaseLayer* aLa
     fFontContainer->GetFeatureSet().CleanUp();
   }
   {
-    TUpdateBracket bracket(*fFontContainer);
+    TFontUpdateScope bracket(*fFontContainer);
     TFontMaster& master = fLayer->AsMaster();
     if (master.GetName().empty())
       master.SetName(fFontContainer->VariationAxes().DisplayName(master.GetTuple()));
@@ -210,7 +185,7 @@ void TUFOExporter::PrepareGlyphFileNames() {
     if (used.count(name)) {
       const std::string base = CutToBytes(name, kMaxNumberedFileNameBytes);
       for (int64_t counter = 1;; ++counter) {
-        std::string digits = IntText(counter);
+        std::string digits = FormatUFOInteger(counter);
         name = base + std::string(15 - std::min<size_t>(15, digits.size()), '0') + digits;
         if (!used.count(name)) break;
       }
@@ -285,12 +260,12 @@ void TUFOExporter::ExportGlyph(const std::string& aFileName, TGlyphContainer& aG
   TStringList lines;
   lines.emplace_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   lines.push_back("<glyph name=\"" + EscapeUFOText(aGlyph.Name()) + "\" format=\"2\">");
-  std::string advance = "  <advance width=\"" + IntText(layer.Metrics().IntValueAW()) + "\"";
+  std::string advance = "  <advance width=\"" + FormatUFOInteger(layer.Metrics().IntValueAW()) + "\"";
   if (fFontContainer->IncludesVertical() && layer.Metrics().IntValueAH() != 0)
-    advance += " height=\"" + IntText(layer.Metrics().IntValueAH()) + "\"";
+    advance += " height=\"" + FormatUFOInteger(layer.Metrics().IntValueAH()) + "\"";
   lines.push_back(advance + "/>");
   for (int32_t cp : aGlyph.CodePoints())
-    lines.push_back("  <unicode hex=\"" + HexCodePoint(static_cast<uint32_t>(cp)) + "\"/>");
+    lines.push_back("  <unicode hex=\"" + FormatUFOHex(static_cast<uint32_t>(cp)) + "\"/>");
   if (!aGlyph.fGlyphNote.empty()) lines.push_back("  <note>" + EscapeUFOText(aGlyph.fGlyphNote) + "</note>");
   ExportGlyphAnchors(lines, aGlyph);
   const TOutlineElements& elements = layer.Outline().Elements();
@@ -324,10 +299,10 @@ void TUFOExporter::ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGly
       else if (set.Mark())
         name = "_" + anchorClass.fName;
       else if (ligature)
-        name = anchorClass.fName + "_ligComponent_" + IntText(i + 1);
+        name = anchorClass.fName + "_ligComponent_" + FormatUFOInteger(i + 1);
       else
         name = anchorClass.fName;
-      aLines.push_back("  <anchor x=\"" + IntText(anchor->fXCoord) + "\" y=\"" + IntText(anchor->fYCoord) +
+      aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor->fXCoord) + "\" y=\"" + FormatUFOInteger(anchor->fYCoord) +
                        "\" name=\"" + EscapeUFOText(name) + "\"/>");
     }
   }
@@ -436,7 +411,7 @@ void TUFOExporter::ExportGroupsAndKerning() {
     body.emplace_back("  <dict>");
     for (const auto& [right, value] : pairs) {
       body.push_back("    <key>" + EscapeUFOText(right) + "</key>");
-      body.push_back("    <integer>" + IntText(value) + "</integer>");
+      body.push_back("    <integer>" + FormatUFOInteger(value) + "</integer>");
     }
     body.emplace_back("  </dict>");
   }

@@ -41,6 +41,7 @@ class TFontContainer;
 class TGlyphContainer;
 class TMetricsInstance;
 class TGlyphLayerNew;
+class TUFOFontInfoList;
 
 class TUFOExporter : public TBaseExporter {
 public:
@@ -81,6 +82,8 @@ private:
   void ExportGroupsAndKerning();
   // A property list of the UFO folder: the framing around aBody.
   void SavePlist(const std::string& aName, const TStringList& aBody);
+  // A dict of the list's entries as the property list aName.
+  void SaveInfoList(const std::string& aName, TUFOFontInfoList& aList);
   void Save(const std::string& aPath, const TStringList& aLines);
   std::string PathOf(const std::string& aName) const;
 

@@ -48,16 +48,20 @@ void StyleMapNames(TFontContainer& aFont, TVarInstance& aInstance, std::string& 
 
 }  // namespace
 
+void TUFOExporter::SaveInfoList(const std::string& aName, TUFOFontInfoList& aList) {
+  TStringList body{"<dict>"};
+  aList.Export(body);
+  body.emplace_back("</dict>");
+  SavePlist(aName, body);
+}
+
 void TUFOExporter::ExportMetaInfo() {
   if (fAbort) return;
   DoProgress("Exporting meta info", 24);
   TUFOFontInfoList list;
   list.AddPair(std::string("creator"), std::string(kCreator));
   list.AddPair(std::string("formatVersion"), int64_t{3});
-  TStringList body{"<dict>"};
-  list.Export(body);
-  body.emplace_back("</dict>");
-  SavePlist("metainfo.plist", body);
+  SaveInfoList("metainfo.plist", list);
 }
 
 void TUFOExporter::ExportFontInfo() {
@@ -155,10 +159,7 @@ void TUFOExporter::ExportFontInfo() {
   name("postscriptFontName", instance.NamePostScript());
   integer("postscriptUnderlineThickness", metrics.f_unds);
   integer("postscriptUnderlinePosition", metrics.f_undo);
-  TStringList body{"<dict>"};
-  list.Export(body);
-  body.emplace_back("</dict>");
-  SavePlist("fontinfo.plist", body);
+  SaveInfoList("fontinfo.plist", list);
 }
 
 void TUFOExporter::ExportLib() {
@@ -170,10 +171,7 @@ void TUFOExporter::ExportLib() {
   list.AddOpenTypeCategories(*fFontContainer);
   list.AddSkipExportGlyphs(*fFontContainer);
   list.AddUnicodeVariationSequences(*fFontContainer);
-  TStringList body{"<dict>"};
-  list.Export(body);
-  body.emplace_back("</dict>");
-  SavePlist("lib.plist", body);
+  SaveInfoList("lib.plist", list);
 }
 
 }  // namespace vf

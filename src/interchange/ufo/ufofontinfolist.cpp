@@ -18,23 +18,18 @@
 
 namespace vf {
 
-namespace {
-
-std::string Upper4Hex(uint32_t aValue) {
+std::string FormatUFOHex(uint32_t aValue) {
   char text[16];
-  const auto end = std::to_chars(text, text + sizeof text, aValue, 16).ptr;
-  std::string hex(text, end);
+  std::string hex(text, std::to_chars(text, text + sizeof text, aValue, 16).ptr);
   for (char& c : hex) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
   if (hex.size() < 4) hex.insert(0, 4 - hex.size(), '0');
   return hex;
 }
 
-std::string IntegerText(int64_t aValue) {
+std::string FormatUFOInteger(int64_t aValue) {
   char text[24];
   return std::string(text, std::to_chars(text, text + sizeof text, aValue).ptr);
 }
-
-}  // namespace
 
 std::string FormatUFOGeneral(double aValue) {
   if (aValue == 0) return "0";  // no "-0"
@@ -46,7 +41,7 @@ std::string FormatUFOGeneral(double aValue) {
 std::string FormatPlistNumber(double aValue) {
   const double rounded = std::nearbyint(aValue);
   if (std::fabs(aValue - rounded) <= 1e-7 && std::fabs(rounded) < 9.2e18)
-    return "<integer>" + IntegerText(static_cast<int64_t>(rounded)) + "</integer>";
+    return "<integer>" + FormatUFOInteger(static_cast<int64_t>(rounded)) + "</integer>";
   return "<real>" + FormatUFOGeneral(aValue) + "</real>";
 }
 
@@ -107,7 +102,7 @@ void TUFOFontInfoBase::StringLine(std::string_view aText) {
   Line("<string>" + EscapeUFOText(aText) + "</string>");
 }
 
-void TUFOFontInfoBase::IntegerLine(int64_t aValue) { Line("<integer>" + IntegerText(aValue) + "</integer>"); }
+void TUFOFontInfoBase::IntegerLine(int64_t aValue) { Line("<integer>" + FormatUFOInteger(aValue) + "</integer>"); }
 
 void TUFOFontInfoBase::BitNumbersLines(const uint32_t (&aWords)[4]) {
   Open("<array>");
@@ -202,10 +197,10 @@ void TUFOLibUnicodeVariationSequences::ExportValue() {
   for (int i = 0; i < sequences.Count(); ++i) bySelector[sequences.Items(i).Selector].push_back(&sequences.Items(i));
   Open("<dict>");
   for (const auto& [selector, list] : bySelector) {
-    KeyLine(Upper4Hex(static_cast<uint32_t>(selector)));
+    KeyLine(FormatUFOHex(static_cast<uint32_t>(selector)));
     Open("<dict>");
     for (const TUniVarSequence* s : list) {
-      KeyLine(Upper4Hex(static_cast<uint32_t>(s->Base)));
+      KeyLine(FormatUFOHex(static_cast<uint32_t>(s->Base)));
       StringLine(s->Glyph ? s->Glyph->Name() : std::string());
     }
     Close("</dict>");
@@ -248,23 +243,12 @@ void TUFOLibSkipExportGlyphs::ExportValue() {
 // --- the list
 
 void TUFOFontInfoList::AddPair(int aKey, const std::string& aValue) {
-  if (aValue.empty()) return;
-  auto& entry = Append<TUFOFontInfoString>();
-  entry.SetKeyFontInfo(aKey);
-  entry.Value = aValue;
+  if (!aValue.empty()) Keyed<TUFOFontInfoString>(aKey).Value = aValue;
 }
 
-void TUFOFontInfoList::AddPair(int aKey, int64_t aValue) {
-  auto& entry = Append<TUFOFontInfoInteger>();
-  entry.SetKeyFontInfo(aKey);
-  entry.Value = aValue;
-}
+void TUFOFontInfoList::AddPair(int aKey, int64_t aValue) { Keyed<TUFOFontInfoInteger>(aKey).Value = aValue; }
 
-void TUFOFontInfoList::AddPair(int aKey, double aValue) {
-  auto& entry = Append<TUFOFontInfoDouble>();
-  entry.SetKeyFontInfo(aKey);
-  entry.Value = aValue;
-}
+void TUFOFontInfoList::AddPair(int aKey, double aValue) { Keyed<TUFOFontInfoDouble>(aKey).Value = aValue; }
 
 void TUFOFontInfoList::AddPair(const std::string& aKey, const std::string& aValue) {
   auto& entry = Append<TUFOFontInfoString>();
@@ -279,14 +263,12 @@ void TUFOFontInfoList::AddPair(const std::string& aKey, int64_t aValue) {
 }
 
 void TUFOFontInfoList::AddBitNumbers(int aKey, uint32_t aValue) {
-  auto& entry = Append<TUFOFontInfoBitNumbers>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoBitNumbers>(aKey);
   entry.Value1 = aValue;
 }
 
 void TUFOFontInfoList::AddUnicodeRanges(int aKey, const TGlobalMetrics& aGlobal) {
-  auto& entry = Append<TUFOFontInfoBitNumbers>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoBitNumbers>(aKey);
   entry.Value1 = aGlobal.fUnicodeRange1;
   entry.Value2 = aGlobal.fUnicodeRange2;
   entry.Value3 = aGlobal.fUnicodeRange3;
@@ -294,34 +276,29 @@ void TUFOFontInfoList::AddUnicodeRanges(int aKey, const TGlobalMetrics& aGlobal)
 }
 
 void TUFOFontInfoList::AddCodePageRanges(int aKey, const TGlobalMetrics& aGlobal) {
-  auto& entry = Append<TUFOFontInfoBitNumbers>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoBitNumbers>(aKey);
   entry.Value1 = aGlobal.fCodePageRange1;
   entry.Value2 = aGlobal.fCodePageRange2;
 }
 
 void TUFOFontInfoList::AddDateTime(int aKey, double aDateTime) {
-  auto& entry = Append<TUFOFontInfoString>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoString>(aKey);
   entry.Value = FormatDateTime("yyyy/mm/dd hh:nn:ss", aDateTime);
 }
 
 void TUFOFontInfoList::AddFamilyClass(int aKey, int16_t aFamilyClass) {
-  auto& entry = Append<TUFOFontInfoFamilyClass>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoFamilyClass>(aKey);
   entry.FamilyClass = aFamilyClass;
 }
 
 void TUFOFontInfoList::AddPanose(int aKey, const TPanose& aPanose) {
-  auto& entry = Append<TUFOFontInfoPanose>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoPanose>(aKey);
   entry.Panose = aPanose;
 }
 
 void TUFOFontInfoList::AddGaspRangeRecords(int aKey, const TGaspRanges& aRanges, const TVariationMetrics& aMetrics) {
   if (aRanges.Count() == 0) return;
-  auto& entry = Append<TUFOFontInfoGaspRangeRecords>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoGaspRangeRecords>(aKey);
   entry.Value().Assign(aRanges);
   entry.Value().ProcessMetrics(aMetrics);
 }
@@ -331,8 +308,7 @@ void TUFOFontInfoList::AddNameRecords(int aKey, TFontContainer& aFont) {
   for (int32_t id = 0; id <= 25; ++id)
     if (const TSingleNameList* list = aFont.GetSingleNameListByNameID(id)) records.AddNonDefault(*list, id);
   if (records.Count() == 0) return;
-  auto& entry = Append<TUFOFontInfoNameRecords>();
-  entry.SetKeyFontInfo(aKey);
+  auto& entry = Keyed<TUFOFontInfoNameRecords>(aKey);
   entry.NameInfoList().Assign(records);
 }
 

@@ -26,6 +26,9 @@ class TGlobalMetrics;
 class TGlyphContainer;
 class TVariationMetrics;
 
+// Upper-case hexadecimal with at least four digits ("00E9", "1F600").
+std::string FormatUFOHex(uint32_t aValue);
+std::string FormatUFOInteger(int64_t aValue);
 // A double in the general format with 15 significant digits ("0.5", "-12.5",
 // "1e+20"), as the writer puts reals and colour channels.
 std::string FormatUFOGeneral(double aValue);
@@ -247,6 +250,13 @@ private:
   T& Append(A&... aArgs) {
     fItems.push_back(std::make_unique<T>(aArgs...));
     return static_cast<T&>(*fItems.back());
+  }
+  // A new entry of a fontinfo.plist key.
+  template <class T>
+  T& Keyed(int aKey) {
+    T& entry = Append<T>();
+    entry.SetKeyFontInfo(aKey);
+    return entry;
   }
   std::vector<std::unique_ptr<TUFOFontInfoBase>> fItems;
 };
