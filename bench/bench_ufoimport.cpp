@@ -4,8 +4,8 @@
 // every glyph read and saving it (bench_ufoimport_peer.py, manual time, in
 // the same run). All report the peak resident size of their process in KB
 // ("peak_kb"); ours is read after the benchmark's iterations, before the
-// peer runs. Ours saves into a new folder, and over the folder it wrote
-// before (every file replaced).
+// peer runs. Both save into a new folder; ours also over the folder it
+// wrote before, whose files already hold what is written and stay.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -7,7 +7,7 @@
         opens it with every glyph read (not lazily); prints the seconds that
         took, the glyph count and the process's peak resident size in KB
     /usr/bin/python3 bench_ufoimport_peer.py save UFO OUT
-        opens it as open does, then saves it as OUT (replaced); prints the
+        opens it as open does, removes OUT, then saves it as OUT; prints the
         seconds the save took, the glyph count and the peak resident size
 """
 import resource
@@ -44,7 +44,9 @@ if cmd == "make":
             font.kerning[("public.kern1.L%d" % g, "public.kern2.R%d" % h)] = -(g + h) % 90 - 5
     font.save(ufo, overwrite=True)
 elif cmd == "save":
+    import shutil
     font = ufoLib2.Font.open(ufo, lazy=False)
+    shutil.rmtree(sys.argv[3], ignore_errors=True)
     start = time.perf_counter()
     font.save(sys.argv[3], overwrite=True)
     elapsed = time.perf_counter() - start
