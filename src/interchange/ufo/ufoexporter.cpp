@@ -208,15 +208,20 @@ void TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, const TBaseLay
   fs::create_directories(PathOf("glyphs"), ec);
   if (ec) throw EWriteError("Cannot create the folder " + PathOf("glyphs") + ": " + ec.message());
   fWriter = std::make_unique<TFileBatchWriter>();
-  PrepareGlyphFileNames();
-  ExportMetaInfo();
-  ExportFontInfo();
-  ExportContents();
-  ExportGlyphs();
-  ExportLib();
-  ExportLayerContents();
-  ExportFeatures();
-  fWriter->Commit();
+  try {
+    PrepareGlyphFileNames();
+    ExportMetaInfo();
+    ExportFontInfo();
+    ExportContents();
+    ExportGlyphs();
+    ExportLib();
+    ExportLayerContents();
+    ExportFeatures();
+    fWriter->Commit();
+  } catch (...) {
+    fWriter.reset();  // what was written before the error takes its place
+    throw;
+  }
   fWriter.reset();
 }
 
