@@ -19,6 +19,8 @@ PACKAGES=(
   python3-ufo-extractor ufonormalizer python3-ufolib2
   # builds the UFOs we write into fonts
   fontmake
+  # the Glyphs judge: glyphsLib reads the Glyphs sources the tests import
+  python3-glyphslib
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
   fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
@@ -33,6 +35,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # fills imported PDF and EPS outlines to compare with poppler's page
+  python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)
   clang-16 libclang-rt-16-dev
 )
