@@ -1,6 +1,7 @@
 #include "interchange/ufo/ufoexportthread.h"
 
 #include "interchange/ufo/ufoexporter.h"
+#include "variation/fontmasters.h"
 
 namespace vf {
 
