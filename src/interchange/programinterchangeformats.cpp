@@ -1,8 +1,10 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/bitmaptocontours.h"
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
+#include "interchange/svgconverter.h"
 #include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
@@ -36,6 +38,15 @@ std::unique_ptr<TEPSDocument> TProgramInterchangeFormats::NewEPSDocument() {
 void TProgramInterchangeFormats::ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                                          const TDoubleRect&, bool aRelativeCurves) {
   vf::ContentStreamToContours(aContentStream, aContours, aRelativeCurves);
+}
+
+std::unique_ptr<TSVGConverter> TProgramInterchangeFormats::NewSVGConverter() {
+  return std::make_unique<TSVGDocumentConverter>();
+}
+
+std::unique_ptr<TBitmapToContours> TProgramInterchangeFormats::NewBitmapToContours(TBitmap aBitmap,
+                                                                                   const TBitmapTraceOptions& aOptions) {
+  return TThreadEx::New<TBitmapTracer>(std::move(aBitmap), aOptions);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -23,6 +23,8 @@ public:
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;
   void ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                const TDoubleRect& aBoundingBox, bool aRelativeCurves) override;
+  std::unique_ptr<TSVGConverter> NewSVGConverter() override;
+  std::unique_ptr<TBitmapToContours> NewBitmapToContours(TBitmap aBitmap, const TBitmapTraceOptions& aOptions) override;
 };
 
 // Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).
