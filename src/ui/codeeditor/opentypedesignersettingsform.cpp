@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPixmap>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -86,6 +87,12 @@ TSpTBXColorButton* TFormOpenTypeDesignerSettings::CreateColorButton(QWidget* aPa
   connect(button, &QToolButton::clicked, this, [this, button] {
     QColorDialog dialog(this);
     if (ExecuteColorDialog(dialog, button->ColorActive())) button->SetColorActive(dialog.currentColor());
+  });
+  // The whole face shows the colour.
+  connect(button, &TSpTBXColorButton::ColorActiveChanged, button, [button](const QColor& aColor) {
+    QPixmap swatch(button->iconSize());
+    swatch.fill(aColor.isValid() ? aColor : QColor(Qt::transparent));
+    button->SetBaseIcon(QIcon(swatch));
   });
   return button;
 }

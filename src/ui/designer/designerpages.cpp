@@ -128,6 +128,8 @@ TDesignerPairPage::TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParen
   lblFirstGlyphName = PageLabel("lblFirstGlyphName", "", header);
   lblSecondGlyph = PageLabel("lblSecondGlyph", "&Second:", header);
   lblSecondGlyphName = PageLabel("lblSecondGlyphName", "", header);
+  lblFirstGlyph->setBuddy(lbKerningPairs);
+  lblSecondGlyph->setBuddy(lbKerningPairs);
   row->addWidget(lblFirstGlyph);
   row->addWidget(lblFirstGlyphName);
   row->addSpacing(16);
@@ -267,7 +269,7 @@ TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* 
     : TDesignerEditorPage(aData, "tsSimple", aParent), fSimple(aData) {
   MakeSplitPage(*this, "Simple", fListPanel, fVisualArea);
   lbSubSingle = AddList(fListPanel, "lbSubSingle");
-  lbSubSingle->SetItemHeight(40);
+  lbSubSingle->SetItemHeight(32);
 }
 
 void TDesignerSimplePage::RefreshPage() {

@@ -117,8 +117,15 @@ double TAbstractGlyphPainter::GlyphScale() const { return fItemHeight * 0.65 / U
 int TAbstractGlyphPainter::Baseline() const { return PainterRound(fItemHeight * 0.7); }
 
 TAlphaColor TAbstractGlyphPainter::Ink(TAlphaColor aColor) const {
-  if (aColor != cPainterBlack || !fDarkList || fSelectedItem) return aColor;
-  return fTextColor.rgba();
+  if (!fDarkList || fSelectedItem) return aColor;
+  // On a dark list the same meanings in colours that stand out from it.
+  switch (aColor) {
+    case cPainterBlack: return fTextColor.rgba();
+    case cPainterRed: return 0xFFFF6060;
+    case cPainterDarkGreen: return 0xFF5CD65C;
+    case cPainterDarkBlue: return 0xFF7F9CFF;
+    default: return aColor;
+  }
 }
 
 void TAbstractGlyphPainter::PaintItem(QPainter& aPainter, const QRect& aRect, int aIndex, bool aSelected) {
@@ -200,6 +207,7 @@ const TAbstractGlyphPainter::TGlyphPicture* TAbstractGlyphPainter::GlyphPicture(
   picture.Image = QImage(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
                          bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied)
                       .copy();
+  picture.Image.setDevicePixelRatio(fRatio);
   picture.OriginX = -left;
   return &fPictures.insert_or_assign(key, std::move(picture)).first->second;
 }
@@ -209,13 +217,11 @@ void TAbstractGlyphPainter::DrawGlyph(QPainter& aPainter, TGlyphContainer* aGlyp
   if (!aGlyph) return;
   const TGlyphPicture* picture = GlyphPicture(aGlyph, Ink(aColor));
   if (!picture) return;
-  // The picture's baseline is the item's; other baselines shift it.
+  // The picture's baseline is the item's; other baselines shift it. Its
+  // pixels meet the item's device pixels exactly.
   const double x = aOriginX - picture->OriginX / fRatio;
   const double y = aBaselineY - Baseline();
-  aPainter.save();
-  aPainter.resetTransform();
-  aPainter.drawImage(QPoint(PainterRound(x * fRatio), PainterRound(y * fRatio)), picture->Image);
-  aPainter.restore();
+  aPainter.drawImage(QPointF(x, y), picture->Image);
 }
 
 void TAbstractGlyphPainter::DrawCaption(QPainter& aPainter, int aX, int aY, const std::string& aText,

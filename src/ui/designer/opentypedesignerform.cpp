@@ -85,7 +85,8 @@ std::string PluralText(const std::string& aWord, int aCount) {
 // --- zoom texts
 
 std::string ZoomFactorText(double aFactor) {
-  const QLocale locale;
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
   const double percent = aFactor * 100;
   const QString number = aFactor >= 9.99 ? locale.toString(percent, 'f', 0) : locale.toString(percent, 'f', 2);
   return (number + QStringLiteral("%")).toStdString();
@@ -129,10 +130,9 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   CreateControls();
   SetMainPage(tsDesign);
   FillMasters();
-  if (!fFontContainer.IsVariable()) {
-    SpTBXSplitter2->hide();
-    pnlVariations->hide();
-  }
+  // A font that is not variable has no masters list and no sliders (the
+  // splitter hides its handle with them).
+  if (!fFontContainer.IsVariable()) pnlVariations->hide();
   HookTreeEvents();
   CreatePainters();
   fGUISettings.Load();
@@ -305,7 +305,8 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   lblSubtables->setObjectName("lblSubtables");
   cmbSubTable = new QComboBox(pnlVisualDesignerTop);
   cmbSubTable->setObjectName("cmbSubTable");
-  cmbSubTable->setMinimumWidth(200);
+  cmbSubTable->setMinimumContentsLength(16);
+  cmbSubTable->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   spbManageSubtables = new QPushButton("Manage subtables", pnlVisualDesignerTop);
   spbManageSubtables->setObjectName("spbManageSubtables");
   btnClearSubtable = new QPushButton("Clear Subtable", pnlVisualDesignerTop);
@@ -338,8 +339,6 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   first->addWidget(cmbSubTable, 1);
   first->addWidget(spbManageSubtables);
   first->addWidget(btnClearSubtable);
-  first->addStretch(0);
-  first->addWidget(tbMain);
   rows->addLayout(first);
 
   auto* second = new QHBoxLayout;
@@ -361,7 +360,6 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   lblMarkFilteringSet->setObjectName("lblMarkFilteringSet");
   cbMarkFilter = new QComboBox(pnlVisualDesignerTop);
   cbMarkFilter->setObjectName("cbMarkFilter");
-  cbMarkFilter->setMinimumWidth(140);
   cbMarkFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbMarkFilter->setMinimumContentsLength(14);
   cbPairPosFormat1 = new QCheckBox("Pair Pos Format 1", pnlVisualDesignerTop);
@@ -369,14 +367,18 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   cbPairPosFormat1->setEnabled(false);
   for (QWidget* w : std::initializer_list<QWidget*>{cbRightToLeft, cbIgnoreBase, cbIgnoreLigatures, cbIgnoreMarks})
     second->addWidget(w);
-  second->addSpacing(12);
-  second->addWidget(lblProcessMarks);
-  second->addWidget(cbMarkAttachNM);
-  second->addWidget(lblMarkFilteringSet);
-  second->addWidget(cbMarkFilter);
   second->addStretch(1);
   second->addWidget(cbPairPosFormat1);
   rows->addLayout(second);
+  auto* third = new QHBoxLayout;
+  third->addWidget(lblProcessMarks);
+  third->addWidget(cbMarkAttachNM);
+  third->addSpacing(12);
+  third->addWidget(lblMarkFilteringSet);
+  third->addWidget(cbMarkFilter, 1);
+  third->addSpacing(12);
+  third->addWidget(tbMain);
+  rows->addLayout(third);
 
   connect(cbMarkAttachNM, &QComboBox::activated, this, [this] { ApplyLookupFlags(); });
   connect(cbMarkFilter, &QComboBox::activated, this, [this] { ApplyLookupFlags(); });
@@ -629,8 +631,11 @@ void TOpenTypeDesignerFrm::Initialize() {
     SetZoomFactor(1);
     double zoom = AppSettings().OpenTypeDesignerZoomFactor;
     if (!(zoom > 0) || !std::isfinite(zoom)) {
+      // Fit: the em fills half the edit area. The area is not laid out
+      // before the window shows; half the window's height stands for it.
       const int upm = std::max(16, fFontContainer.GlobalMetrics().fUnitsPerEm);
-      zoom = std::round(std::max(120, pbEditArea->height()) / 2.0 / upm * 100) / 100;
+      const int areaHeight = std::max(pbEditArea->height(), height() / 2);
+      zoom = std::round(areaHeight / 2.0 / upm * 100) / 100;
     }
     SetZoomFactor(zoom);
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
@@ -1401,8 +1406,8 @@ void TOpenTypeDesignerFrm::RestoreLayout() {
   auto sized = [](QSplitter* aSplitter, int aPanel, int aSize) {
     QList<int> sizes = aSplitter->sizes();
     if (sizes.size() != 2 || aSize < 0) return;
-    const int total = std::max(1, sizes[0] + sizes[1]);
-    aSize = std::min(aSize, total);
+    // A splitter not laid out yet gives the rest to its stretching side later.
+    const int total = std::max(sizes[0] + sizes[1], aSize + 400);
     sizes[aPanel] = aSize;
     sizes[1 - aPanel] = total - aSize;
     aSplitter->setSizes(sizes);
