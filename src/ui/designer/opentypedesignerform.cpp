@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "font/fontcontainer.h"
+#include "font/stagedlayoutdata.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/opentypetags.h"
 #include "foundation/appsettings.h"
@@ -639,6 +640,14 @@ void TOpenTypeDesignerFrm::Initialize() {
     }
     SetZoomFactor(zoom);
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
+    try {
+      fUnchanged = NewStagedFeatureSet(fFontContainer);
+      fUnchanged->AssignVX14(fFeatureSet);
+    } catch (const std::exception&) {
+      // A set the model cannot copy (a lookup of a kind only reading
+      // knows): every difference from the font's set counts as an edit.
+      fUnchanged.reset();
+    }
     fReadyToRock = true;
   } catch (...) {
     EndUpdate(true);
@@ -648,6 +657,13 @@ void TOpenTypeDesignerFrm::Initialize() {
 }
 
 bool TOpenTypeDesignerFrm::ShowModal() { return exec() == QDialog::Accepted; }
+
+bool TOpenTypeDesignerFrm::HasEdits() { return !fUnchanged || !fFeatureSet.EqualContent(*fUnchanged); }
+
+void TOpenTypeDesignerFrm::Finalize() {
+  if (!HasEdits() && fFontManager.OpenTypeDesignerChanges(fFeatureSet))
+    fFeatureSet.AssignVX14(fFontContainer.GetFeatureSet());
+}
 
 void TOpenTypeDesignerFrm::showEvent(QShowEvent* aEvent) {
   TQSBaseForm::showEvent(aEvent);
@@ -667,7 +683,9 @@ void TOpenTypeDesignerFrm::done(int aResult) {
 }
 
 bool TOpenTypeDesignerFrm::CanCloseDesigner() {
-  if (!AppSettings().WarnBeforeCloseOpenTypeDesigner || !fFontManager.OpenTypeDesignerChanges(fFeatureSet)) return true;
+  if (!AppSettings().WarnBeforeCloseOpenTypeDesigner || !fFontManager.OpenTypeDesignerChanges(fFeatureSet) ||
+      !HasEdits())
+    return true;
   const std::string caption = GetSnippetText(sDialogsConfirmCloseCaption);
   const std::string message = GetSnippetText(sDialogsConfirmCloseMessage);
   bool showAgain = true;
@@ -683,7 +701,9 @@ bool TOpenTypeDesignerFrm::CanCloseDesigner() {
 }
 
 void TOpenTypeDesignerFrm::ApplyClick() {
-  const bool changed = fFontManager.ApplyChangesOpenTypeDesigner(fFeatureSet);
+  // The order the tree shows things in is no change of the user's.
+  const bool changed = HasEdits() && fFontManager.ApplyChangesOpenTypeDesigner(fFeatureSet);
+  if (changed && fUnchanged) fUnchanged->AssignVX14(fFeatureSet);
   MessageDlgLocalized(changed ? "The changes have been applied." : "No changes have been found.",
                       TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0, this);
 }

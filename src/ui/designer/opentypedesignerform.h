@@ -114,7 +114,12 @@ public:
   // --- the controller's side
   void Initialize() override;
   bool ShowModal() override;
-  void Finalize() override {}
+  // After OK: a copy the user did not edit gets the font's own set back, so
+  // that the controller records nothing (the tree puts scripts, languages and
+  // the lookups of features in its own order when it shows them).
+  void Finalize() override;
+  // The copy differs from what the window opened with (or last applied).
+  bool HasEdits();
 
   // --- brackets
   void BeginUpdate();
@@ -302,6 +307,8 @@ private:
   TOpenTypeFeatureSet& fFeatureSet;
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
+  // The copy as the window first showed it, and after each Apply.
+  std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;
   TAbstractFeatureSetLookup* fActiveLookup = nullptr;
   TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;

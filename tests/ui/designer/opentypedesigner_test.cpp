@@ -190,6 +190,37 @@ TEST_F(OpenTypeDesigner, OpensOnACopyAndPicksThePageByLookupKind) {
   EXPECT_EQ(UndoCount(), 0);
 }
 
+// The tree shows scripts, languages and each feature's lookups in its own
+// order, which rearranges the copy of fonts like Noto Sans: that is no edit.
+// Closing asks nothing, OK and Apply record nothing, an edit is one step.
+TEST_F(OpenTypeDesigner, TheTreesOrderIsNoEditOnRealFonts) {
+  for (const char* file : {"truetype/noto/NotoSans-Regular.ttf", "truetype/inter-vf/Inter.var.ttf",
+                           "truetype/scheherazade/Scheherazade-Regular.ttf"}) {
+    SCOPED_TRACE(file);
+    fManager = std::make_unique<TTrueTypeFontManager>();
+    TActionStatus status;
+    fManager->LoadFontFromFileEx(test::SystemFont(file), status);
+    ASSERT_TRUE(status.IsSuccessful()) << status.fInfo;
+    EXPECT_FALSE(RunDesigner([](TOpenTypeDesignerFrm& aForm) { aForm.reject(); }));
+    EXPECT_TRUE(fConfirms.empty());
+    fMessages.clear();
+    EXPECT_FALSE(RunDesigner([](TOpenTypeDesignerFrm& aForm) {
+      aForm.btnApply->click();
+      aForm.accept();
+    }));
+    EXPECT_EQ(fMessages, std::vector<std::string>{"No changes have been found."});
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_TRUE(RunDesigner([](TOpenTypeDesignerFrm& aForm) {
+      aForm.Tree().SetActiveLookupInLookupsCategory(aForm.FeatureSet().Lookups()[0]);
+      aForm.cbIgnoreLigatures->click();
+      aForm.reject();  // asks; answered Yes
+      EXPECT_FALSE(aForm.isVisible());
+    }) == false);
+    EXPECT_EQ(fConfirms.size(), 1u);
+    fConfirms.clear();
+  }
+}
+
 TEST_F(OpenTypeDesigner, OKAfterAnEditIsOneStepThatUndoesAlsoAcrossAProjectSave) {
   std::unique_ptr<TOpenTypeFeatureSet> original = Copy();
   // OK without edits adds nothing.
