@@ -22,6 +22,6 @@ void InstallDesignerForms(QWidget* aMainWindow, TShellPanels* aPanels) {
   InstallOpenTypeDesignerForms(aMainWindow, std::move(hooks));
 }
 
-void RemoveDesignerForms() { SetDesignerForms(nullptr); }
+void RemoveDesignerForms(QWidget* aMainWindow) { RemoveOpenTypeDesignerForms(aMainWindow); }
 
 }  // namespace vf

@@ -11,7 +11,8 @@ class TShellPanels;
 
 // The designer's dialogs owned by aMainWindow; aPanels gives the help.
 void InstallDesignerForms(QWidget* aMainWindow, TShellPanels* aPanels);
-// The built-in dialogs again (the controller then says they are missing).
-void RemoveDesignerForms();
+// The built-in dialogs again when aMainWindow's are in use (the controller
+// then says they are missing).
+void RemoveDesignerForms(QWidget* aMainWindow);
 
 }  // namespace vf

@@ -420,7 +420,7 @@ TMainFormVellumforge::~TMainFormVellumforge() {
   TFrameCategory::SetIconProvider({});
   TVirtualKerningFeatureTree::SetIconProvider({});
   TFeaturesFrame::SetImageProvider({});
-  RemoveDesignerForms();
+  RemoveDesignerForms(this);
   RemoveFontDocumentServices();
 }
 

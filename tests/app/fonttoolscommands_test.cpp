@@ -246,7 +246,8 @@ TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChan
     }
     answerer.stop();
     const std::string designer = "[OpenTypeDesignerForm]";
-    EXPECT_EQ(shown, (std::vector<std::string>{designer, designer, "The kern wizard is not available."}));
+    // The kern wizard's message comes as the second designer shows.
+    EXPECT_EQ(shown, (std::vector<std::string>{designer, "The kern wizard is not available.", designer}));
     EXPECT_EQ(errors, (std::vector<std::string>{"The anchor manager is not available."}));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);

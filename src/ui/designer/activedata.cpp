@@ -143,6 +143,18 @@ bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaste
   return aColumn == 0 && fSingle && ActiveValuesHaveMaster(fSingle->fLayers.get(), aMaster);
 }
 
+void TActiveGPOSSingleData::AddLayer(TFontMaster* aMaster) {
+  if (!fSingle || !aMaster) return;
+  fSingle->fLayers->ForceMaster(aMaster, true);
+  ForceRepaint();
+}
+
+void TActiveGPOSSingleData::DeleteLayer(TFontMaster* aMaster) {
+  if (!fSingle || !aMaster) return;
+  fSingle->fLayers->DeleteMaster(aMaster);
+  ForceRepaint();
+}
+
 // --- pair adjustment
 
 int TActiveGPOSPairData::ItemCount() const {
@@ -166,6 +178,20 @@ bool TActiveGPOSPairData::MasterHasData(int aColumn, const TFontMaster* aMaster)
   const bool rtl = (Flags() & cLookupFlagRightToLeft) != 0;
   const bool first = (aColumn == 0) != rtl;
   return ActiveValuesHaveMaster(first ? fPair->fLayersFirst.get() : fPair->fLayersSecond.get(), aMaster);
+}
+
+void TActiveGPOSPairData::AddLayer(TFontMaster* aMaster) {
+  if (!fPair || !aMaster) return;
+  fPair->fLayersFirst->ForceMaster(aMaster, true);
+  fPair->fLayersSecond->ForceMaster(aMaster, true);
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
+  if (!fPair || !aMaster) return;
+  fPair->fLayersFirst->DeleteMaster(aMaster);
+  fPair->fLayersSecond->DeleteMaster(aMaster);
+  ForceRepaint();
 }
 
 // --- mark and cursive attachment

@@ -111,6 +111,9 @@ public:
   std::string ClassName() const override { return "TActiveGPOSSingleData"; }
   void Init() override;
   bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  // The selected adjustment gets (loses) values of its own for the master.
+  void AddLayer(TFontMaster* aMaster) override;
+  void DeleteLayer(TFontMaster* aMaster) override;
 
   // The subtable's single adjustments; none without a single subtable.
   int ItemCount() const;
@@ -124,6 +127,10 @@ public:
   std::string ClassName() const override { return "TActiveGPOSPairData"; }
   void Init() override;
   bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  // Both glyphs of the selected pair get (lose) values of their own for the
+  // master.
+  void AddLayer(TFontMaster* aMaster) override;
+  void DeleteLayer(TFontMaster* aMaster) override;
 
   int ItemCount() const;
   TGPOSPair* Item(int aIndex) const;

@@ -42,6 +42,15 @@ void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QW
   layout->addWidget(splitter);
 }
 
+// The items of a data object's subtable, as list objects.
+template <class TData>
+std::vector<void*> PageItemObjects(const TData& aData) {
+  std::vector<void*> items;
+  items.reserve(static_cast<size_t>(aData.ItemCount()));
+  for (int i = 0; i < aData.ItemCount(); ++i) items.push_back(aData.Item(i));
+  return items;
+}
+
 QLabel* PageLabel(const char* aName, const char* aText, QWidget* aParent) {
   auto* label = new QLabel(aText, aParent);
   label->setObjectName(aName);
@@ -98,10 +107,7 @@ TDesignerSinglePage::TDesignerSinglePage(TActiveGPOSSingleData& aData, QWidget* 
 }
 
 void TDesignerSinglePage::RefreshPage() {
-  std::vector<void*> items;
-  items.reserve(static_cast<size_t>(fSingle.ItemCount()));
-  for (int i = 0; i < fSingle.ItemCount(); ++i) items.push_back(fSingle.Item(i));
-  ShowItems(*lbKerningSingle, std::move(items), fSingle.fSingle);
+  ShowItems(*lbKerningSingle, PageItemObjects(fSingle), fSingle.fSingle);
 }
 
 void TDesignerSinglePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
@@ -140,10 +146,7 @@ TDesignerPairPage::TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParen
 }
 
 void TDesignerPairPage::RefreshPage() {
-  std::vector<void*> items;
-  items.reserve(static_cast<size_t>(fPair.ItemCount()));
-  for (int i = 0; i < fPair.ItemCount(); ++i) items.push_back(fPair.Item(i));
-  ShowItems(*lbKerningPairs, std::move(items), fPair.fPair);
+  ShowItems(*lbKerningPairs, PageItemObjects(fPair), fPair.fPair);
   const TGPOSPair* pair = fPair.fPair;
   lblFirstGlyphName->setText(pair && pair->fClassFirst ? QString::fromStdString(pair->fClassFirst->GetDisplayName())
                                                        : QString());
@@ -273,10 +276,7 @@ TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* 
 }
 
 void TDesignerSimplePage::RefreshPage() {
-  std::vector<void*> items;
-  items.reserve(static_cast<size_t>(fSimple.ItemCount()));
-  for (int i = 0; i < fSimple.ItemCount(); ++i) items.push_back(fSimple.Item(i));
-  ShowItems(*lbSubSingle, std::move(items), fSimple.fItem);
+  ShowItems(*lbSubSingle, PageItemObjects(fSimple), fSimple.fItem);
 }
 
 void TDesignerSimplePage::ItemClicked(TGlyphListBox& aList, int aIndex) {

@@ -1514,4 +1514,9 @@ void InstallOpenTypeDesignerForms(QWidget* aMainWindow, TDesignerShellHooks aHoo
   SetDesignerForms(std::make_unique<TOpenTypeDesignerForms>(aMainWindow, std::move(aHooks)));
 }
 
+void RemoveOpenTypeDesignerForms(QWidget* aMainWindow) {
+  auto* forms = dynamic_cast<TOpenTypeDesignerForms*>(&DesignerForms());
+  if (forms && forms->Owner() == aMainWindow) SetDesignerForms(nullptr);
+}
+
 }  // namespace vf

@@ -361,6 +361,7 @@ public:
   TOpenTypeDesignerForms(QWidget* aOwner, TDesignerShellHooks aHooks);
   std::unique_ptr<TOpenTypeDesignerForm> NewOpenTypeDesignerForm(TOpenTypeFeatureSet& aFeatureSet,
                                                                  TTrueTypeFontManager& aManager) override;
+  QWidget* Owner() const { return fOwner; }
 
 private:
   QPointer<QWidget> fOwner;
@@ -369,5 +370,8 @@ private:
 
 // Puts the designer's dialogs in use, owned by aMainWindow.
 void InstallOpenTypeDesignerForms(QWidget* aMainWindow, TDesignerShellHooks aHooks);
+// The built-in dialogs again, when the ones in use are aMainWindow's (a
+// window that goes after another was made leaves the other's in use).
+void RemoveOpenTypeDesignerForms(QWidget* aMainWindow);
 
 }  // namespace vf

@@ -48,20 +48,6 @@
 namespace vf {
 namespace {
 
-QPalette DesignerDarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(45, 45, 48));
-  dark.setColor(QPalette::Base, QColor(30, 30, 30));
-  dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
-  dark.setColor(QPalette::WindowText, Qt::white);
-  dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, QColor(55, 55, 58));
-  dark.setColor(QPalette::ButtonText, Qt::white);
-  dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  return dark;
-}
-
 class OpenTypeDesigner : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -178,7 +164,7 @@ TEST_F(OpenTypeDesigner, OpensOnACopyAndPicksThePageByLookupKind) {
     ASSERT_NE(ligatures, nullptr);
     aForm.Tree().SetActiveLookupInLookupsCategory(ligatures);
     Grab(aForm, "designer_dejavu_ligatures");
-    aForm.setPalette(DesignerDarkPalette());
+    aForm.setPalette(test::FeatureTreeDarkPalette());
     aForm.Tree().SetActiveLookupInLookupsCategory(pairs);
     Grab(aForm, "designer_dejavu_pairs_dark");
     aForm.setPalette(QPalette());
@@ -517,11 +503,27 @@ TEST_F(OpenTypeDesigner, VariableFontsShowTheirMastersAndTheSlidersMoveTheLayer)
   EXPECT_EQ(form->LayerInstance().Layer(), &masters[1]);
   EXPECT_EQ(form->Data(TOpenTypeDesignerFrm::tsPair).Layer(), &masters[1]);
   EXPECT_EQ(form->PairPainter().Layer(), &masters[1]);
+  // The selected pair gets values of its own for master 1, and loses them.
+  auto& pairs = static_cast<TActiveGPOSPairData&>(form->Data(TOpenTypeDesignerFrm::tsPair));
+  ASSERT_NE(pairs.fPair, nullptr);
+  pairs.fPair->fLayersFirst->DeleteMaster(&masters[1]);
+  pairs.fPair->fLayersSecond->DeleteMaster(&masters[1]);
+  form->ForceRepaintAll(false);
+  EXPECT_EQ(form->vstMasters->topLevelItem(1)->text(0), "");
+  form->acLayerAdd->trigger();
+  EXPECT_NE(pairs.fPair->fLayersFirst->FindByLayer(&masters[1]), nullptr);
+  EXPECT_EQ(form->vstMasters->topLevelItem(1)->text(0), "V");
+  EXPECT_EQ(form->vstMasters->topLevelItem(1)->text(1), "V");
+  form->acLayerDelete->trigger();
+  EXPECT_EQ(pairs.fPair->fLayersFirst->FindByLayer(&masters[1]), nullptr);
+  EXPECT_EQ(form->vstMasters->topLevelItem(1)->text(0), "");
   // Delete refuses the default master.
   for (int i = 0; i < masters.Count(); ++i)
     if (&masters[i] == masters.DefaultMaster()) form->vstMasters->setCurrentItem(form->vstMasters->topLevelItem(i));
+  const int defaultLayers = pairs.fPair->fLayersFirst->Count();
   form->acLayerDelete->trigger();
   EXPECT_EQ(form->LayerInstance().Layer(), masters.DefaultMaster());
+  EXPECT_EQ(pairs.fPair->fLayersFirst->Count(), defaultLayers);
 }
 
 }  // namespace
