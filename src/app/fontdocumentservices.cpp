@@ -11,10 +11,12 @@
 
 #include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
+#include "app/transformationthread.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
 #include "project/truetypefontmanager.h"
+#include "tools/opticalmetrics.h"
 
 namespace vf {
 
@@ -38,6 +40,16 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
 
 bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
+}
+
+std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,
+                                                                            TTransformationJob& aJob) {
+  return TThreadEx::New<TTransformationThread>(aManager, aJob);
+}
+
+std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContainer& aFontContainer,
+                                                                    const TBaseLayer* aLayer) {
+  return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
 }
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {

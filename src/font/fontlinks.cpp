@@ -75,6 +75,10 @@ const TBaseLayer* TFontLayoutLink::CurrentLayer() const { return fFont.LayerInst
 TFontMasters* TFontLayoutLink::FontMasters() const { return &fFont.FontMasters(); }
 TGlyphLayers* TFontLayoutLink::GlyphLayers(const TGlyphContainer* aGlyph) const { return &aGlyph->Layers(); }
 
+uint32_t TFontLayoutLink::GlyphScriptEnum(const TGlyphContainer* aGlyph) const {
+  return const_cast<TGlyphContainer*>(aGlyph)->GetScriptEnum();
+}
+
 int32_t TFontLayoutLink::GlyphPreferredCodePoint(const TGlyphContainer* aGlyph) const {
   // Shaping only reads the font: the glyph's list stays as it is.
   return aGlyph->PreferredCodePointOfCopy();

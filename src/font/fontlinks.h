@@ -39,6 +39,9 @@ public:
   bool GlyphIsUsed(const TGlyphContainer* aGlyph) const override;
   bool GlyphIsAccessible(const TGlyphContainer* aGlyph) const override;
   TGlyphOpenTypeType GlyphOTTypeUsed(const TGlyphContainer* aGlyph) const override;
+  // The glyph's cached script (filled on first use: call it where the model
+  // is changed, not from a reading worker).
+  uint32_t GlyphScriptEnum(const TGlyphContainer* aGlyph) const override;
   TGlyphOpenTypeType GlyphOTTypeCalc(const TGlyphContainer* aGlyph) const override;
   void GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) override;
   void GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) override;

@@ -1,5 +1,7 @@
 #include "foundation/datetime.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -8,6 +10,62 @@ namespace vf {
 
 namespace {
 constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as a date-time
+
+std::string_view TrimBlanks(std::string_view aText) {
+  size_t b = 0, e = aText.size();
+  while (b < e && static_cast<unsigned char>(aText[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(aText[e - 1]) <= ' ') --e;
+  return aText.substr(b, e - b);
+}
+
+// Days since 30 December 1899 of a proleptic Gregorian date.
+int64_t DaysSince1899(int64_t aYear, int64_t aMonth, int64_t aDay) {
+  aYear -= aMonth <= 2;
+  const int64_t era = (aYear >= 0 ? aYear : aYear - 399) / 400;
+  const int64_t yoe = aYear - era * 400;
+  const int64_t doy = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;  // 25569: 1970-01-01 counted from 1899-12-30
+}
+
+bool IsLeapYear(int64_t aYear) { return (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0; }
+
+// Numbers separated by aSeparator, each 1 to 4 digits.
+bool SplitNumbers(std::string_view aText, char aSeparator, std::array<int64_t, 3>& aParts) {
+  size_t part = 0, start = 0;
+  for (size_t i = 0; i <= aText.size(); ++i) {
+    if (i < aText.size() && aText[i] != aSeparator) continue;
+    if (part >= aParts.size()) return false;
+    const std::string_view digits = aText.substr(start, i - start);
+    if (digits.empty() || digits.size() > 4) return false;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), aParts[part], 10);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+    ++part;
+    start = i + 1;
+  }
+  return part == aParts.size();
+}
+}  // namespace
+
+bool TryTextToDateTime(std::string_view aText, char aDateSeparator, bool aTextAfterTime, TDateTime& aValue) {
+  const std::string_view t = TrimBlanks(aText);
+  const size_t blank = t.find(' ');
+  std::array<int64_t, 3> date{}, time{};
+  if (!SplitNumbers(t.substr(0, blank), aDateSeparator, date)) return false;
+  if (blank != std::string_view::npos) {
+    std::string_view rest = TrimBlanks(t.substr(blank));
+    if (aTextAfterTime) rest = rest.substr(0, rest.find(' '));
+    if (!SplitNumbers(rest, ':', time)) return false;
+  }
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int64_t year = date[0], month = date[1], day = date[2];
+  if (!(year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+        day <= kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) && time[0] < 24 && time[1] < 60 &&
+        time[2] < 60))
+    return false;
+  aValue = static_cast<double>(DaysSince1899(year, month, day)) +
+           static_cast<double>(time[0] * 3600 + time[1] * 60 + time[2]) / 86400.0;
+  return true;
 }
 
 TDateTime UnixMsToLocalDateTime(int64_t aMs) {

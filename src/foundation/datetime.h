@@ -20,4 +20,11 @@ TDateTime UnixMsToLocalDateTime(int64_t aMs);
 // character is copied.
 std::string FormatDateTime(std::string_view aFormat, TDateTime aValue);
 
+// A date with aDateSeparator between year, month and day (1 to 4 digits
+// each), optionally a blank and a time hh:nn:ss, blanks around ignored: the
+// date-time, false for anything else or a day that does not exist. With
+// aTextAfterTime, anything after a blank behind the time (a time zone) is
+// passed over.
+bool TryTextToDateTime(std::string_view aText, char aDateSeparator, bool aTextAfterTime, TDateTime& aValue);
+
 }  // namespace vf

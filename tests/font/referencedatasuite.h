@@ -14,6 +14,7 @@
 #include "fontdata/unicodeglyphnames.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/unicodescripts.h"
+#include "support/unicodedata.h"
 
 namespace vf::test {
 
@@ -24,21 +25,10 @@ protected:
     MutableUnicodeNames().LoadFromFile(folder + "/UnicodeData.txt");
     TUnicodeScripts scripts;
     scripts.LoadFromFile(folder + "/Scripts.txt");
-    auto standard = std::make_unique<TGlyphNames>();
-    standard->LoadFromText(BuiltInStandardGlyphList);
-    SetStandardGlyphNames(std::move(standard));
-    const TUnicodeNames& names = UnicodeNames();
-    const TGlyphNameSources sources{&names, StandardGlyphNames(), &scripts};
-    auto suggested = std::make_unique<TGlyphNames>();
-    for (int i = 0; i < names.Count(); ++i) {
-      const std::string name = SuggestedGlyphName(*names.Items(i), sources);
-      if (!name.empty()) suggested->AddName(names.Items(i)->UnicodeValue, name, false);
-    }
-    SetSuggestedGlyphNames(std::move(suggested));
+    LoadGlyphNameLists(scripts);
   }
   static void TearDownTestSuite() {
-    SetSuggestedGlyphNames(nullptr);
-    SetStandardGlyphNames(nullptr);
+    ClearGlyphNameLists();
     MutableUnicodeNames().Clear();
   }
 };

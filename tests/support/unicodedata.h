@@ -2,8 +2,11 @@
 // loaded from the build's data folder for a test suite and cleared after it.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "fontdata/glyphnames.h"
+#include "fontdata/unicodeglyphnames.h"
 #include "foundation/unicodereferencedata.h"
 #include "layout/unicodescripts.h"
 #include "vfpaths.h"
@@ -21,6 +24,28 @@ inline void ClearUnicodeScriptData() {
   LoadUnicodeReferenceData([](const std::string&, std::string&) { return false; });
   MutableUnicodeScripts().Clear();
   MutableUnicodeOMPL().Clear();
+}
+
+// The built-in standard glyph names and the suggested names derived from
+// them as the start-up loader derives them, over the Unicode data and the
+// scripts of aScripts; removed again by ClearGlyphNameLists.
+inline void LoadGlyphNameLists(const TUnicodeScripts& aScripts) {
+  auto standard = std::make_unique<TGlyphNames>();
+  standard->LoadFromText(BuiltInStandardGlyphList);
+  SetStandardGlyphNames(std::move(standard));
+  const TUnicodeNames& names = UnicodeNames();
+  const TGlyphNameSources sources{&names, StandardGlyphNames(), &aScripts};
+  auto suggested = std::make_unique<TGlyphNames>();
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string name = SuggestedGlyphName(*names.Items(i), sources);
+    if (!name.empty()) suggested->AddName(names.Items(i)->UnicodeValue, name, false);
+  }
+  SetSuggestedGlyphNames(std::move(suggested));
+}
+
+inline void ClearGlyphNameLists() {
+  SetSuggestedGlyphNames(nullptr);
+  SetStandardGlyphNames(nullptr);
 }
 
 }  // namespace vf::test

@@ -891,7 +891,13 @@ void TFEADecompiler::WriteGDEF() {
 
 void TFEADecompiler::BeginLookup(TAbstractFeatureSetLookup& aLookup) {
   if (fInline != TLookupExposure::leInlineSingle) {
-    ResetActiveFlags();
+    // Outside a feature a lookup block starts without flags. Inside one,
+    // feaLib and makeotf start it with the flags in force, other readers
+    // without: the block states its flags unless both readings agree.
+    if (!fActiveFeature || (fActiveFlags == 0 && !fActiveFilterClass))
+      ResetActiveFlags();
+    else
+      fActiveFlags = cFlagsUnknown;
     WriteLine("lookup " + EscapeName(aLookup.Name()) + " { # " + (aLookup.IsGPOS() ? "GPOS" : "GSUB") +
               " lookup type " + aLookup.LookupTypeDescription());
     Indent();

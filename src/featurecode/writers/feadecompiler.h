@@ -195,6 +195,8 @@ private:
   uint32_t fActiveFeature = 0;
   bool fIsVertical = false;
   TLookupExposure fInline = TLookupExposure::leStandalone;
+  // The flags the reader has in force; cFlagsUnknown when readers differ.
+  static constexpr uint16_t cFlagsUnknown = 0xFFFF;
   uint16_t fActiveFlags = 0;
   const TGlyphClass* fActiveFilterClass = nullptr;
   std::vector<const TAnchorClass*> fActiveMarkClasses;

@@ -94,34 +94,6 @@ int32_t RoundedInteger(double aValue, const std::string& aText) {
   return static_cast<int32_t>(r);
 }
 
-// Days since 30 December 1899 of a proleptic Gregorian date.
-int64_t DaysSince1899(int64_t aYear, int64_t aMonth, int64_t aDay) {
-  aYear -= aMonth <= 2;
-  const int64_t era = (aYear >= 0 ? aYear : aYear - 399) / 400;
-  const int64_t yoe = aYear - era * 400;
-  const int64_t doy = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;  // 25569: 1970-01-01 counted from 1899-12-30
-}
-
-bool IsLeapYear(int64_t aYear) { return (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0; }
-
-// Numbers separated by aSeparator, each 1 to 4 digits.
-bool SplitNumbers(std::string_view aText, char aSeparator, std::array<int64_t, 3>& aParts) {
-  size_t part = 0, start = 0;
-  for (size_t i = 0; i <= aText.size(); ++i) {
-    if (i < aText.size() && aText[i] != aSeparator) continue;
-    if (part >= aParts.size()) return false;
-    const std::string_view digits = aText.substr(start, i - start);
-    if (digits.empty() || digits.size() > 4) return false;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), aParts[part], 10);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return false;
-    ++part;
-    start = i + 1;
-  }
-  return part == aParts.size();
-}
-
 }  // namespace
 
 bool LoadUFODocument(pugi::xml_document& aDocument, const std::string& aPath, bool aRequired,
@@ -247,21 +219,10 @@ TDateTime TBaseXML::ReadDate(pugi::xml_node aValue) const {
   if (aValue.type() != pugi::node_element || std::string_view(aValue.name()) != "string")
     RaiseValueError("Expecting a string: %s - %s", aValue);
   const std::string text = NodeText(aValue);
-  const std::string_view t = TrimView(text);
-  const size_t blank = t.find(' ');
-  std::array<int64_t, 3> date{}, time{};
-  bool valid = SplitNumbers(t.substr(0, blank), '/', date);
-  if (valid && blank != std::string_view::npos) valid = SplitNumbers(TrimView(t.substr(blank)), ':', time);
-  if (valid) {
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int64_t year = date[0], month = date[1], day = date[2];
-    valid = year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
-            day <= kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) && time[0] < 24 && time[1] < 60 &&
-            time[2] < 60;
-  }
-  if (!valid) throw EConvertError(SafeFormat("'%s' is not a valid date and time", {MessageText(text)}));
-  return static_cast<double>(DaysSince1899(date[0], date[1], date[2])) +
-         static_cast<double>(time[0] * 3600 + time[1] * 60 + time[2]) / 86400.0;
+  TDateTime value = 0;
+  if (!TryTextToDateTime(text, '/', false, value))
+    throw EConvertError(SafeFormat("'%s' is not a valid date and time", {MessageText(text)}));
+  return value;
 }
 
 uint32_t TBaseXML::ReadBitSet(pugi::xml_node aValue) const {

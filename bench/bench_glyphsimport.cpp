@@ -1,0 +1,80 @@
+// Parsing and importing a synthesized Glyphs source of some 30 MB (format 3:
+// 3,000 glyphs over 5 masters, bench_glyphsimport_peer.py) with the whole
+// import sequence, beside glyphsLib loading it into its GSFont (manual time,
+// in the same run). Both report the peak resident size of their process in
+// KB ("peak_kb"); ours is read after the first import, before the peer runs.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "benchpeer.h"
+#include "featurecode/compileroutput.h"
+#include "font/fontcontainer.h"
+#include "interchange/glyphsparser.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+#include "vfpaths.h"
+
+namespace {
+
+using namespace vf;
+
+const std::string& SyntheticSource() {
+  static const std::string path = [] {
+    const std::string file = test::MakeScratchFolder("bench_glyphsimport") + "/Synthetic.glyphs";
+    const test::TProcessResult r = test::RunProcess(
+        {test::DebianPython(), std::string(VF_SOURCE_DIR) + "/bench/bench_glyphsimport_peer.py", "make", file});
+    return r.ExitCode == 0 ? file : std::string();
+  }();
+  return path;
+}
+
+double PeakKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+void BM_ImportSyntheticGlyphsSource(benchmark::State& state) {
+  if (SyntheticSource().empty()) {
+    state.SkipWithError("the source could not be made");
+    return;
+  }
+  int masters = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = test::ReadFileText(SyntheticSource());
+    bytes = text.size();
+    const TBaseCompilerOptions options = kDefaultBaseCompilerOptions;
+    TCompilerOutput<TGlyphsToken> output(&options);
+    TGlyphsTokenizer tokenizer;
+    tokenizer.Begin(text);
+    TGlyphsParser parser(tokenizer, &output);
+    TFontContainer font;
+    parser.ParseFont(font);
+    masters = font.FontMasters().Count();
+  }
+  state.counters["masters"] = masters;
+  state.counters["mb"] = static_cast<double>(bytes) / (1 << 20);
+  state.counters["peak_kb"] = PeakKB();
+}
+BENCHMARK(BM_ImportSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GlyphsLibLoadSyntheticGlyphsSource(benchmark::State& state) {
+  if (SyntheticSource().empty()) {
+    state.SkipWithError("the source could not be made");
+    return;
+  }
+  const std::vector<double> figures = bench::TimePeer(state, "bench_glyphsimport_peer.py", {"open", SyntheticSource()},
+                                                      "glyphsLib could not load the source");
+  if (figures.size() > 2) {
+    state.counters["glyphs"] = figures[1];
+    state.counters["peak_kb"] = figures[2];
+  }
+}
+BENCHMARK(BM_GlyphsLibLoadSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,179 @@
+// TGlyphsParser: reads the tokens of a Glyphs source (format 2 or 3) into an
+// item tree (TGlyphsItem) and imports the tree into a font container.
+//
+// Structure. The first token must be '{'; the root dictionary is read and
+// nothing after its '}'. A dictionary is entries "key = value;" (a key is a
+// word or a quoted text); a value is a dictionary, a list, a data block
+// "<...>" (at most one word, not kept), a word or a quoted text; a list is
+// "( ... )" whose elements are separated by commas, or follow each other
+// directly when of the same kind, with a trailing comma allowed. Anything
+// else is a syntax error at its token. Nesting deeper than kMaxGlyphsNesting
+// is refused with a syntax error where it begins, so no input exhausts the
+// stack.
+//
+// Errors. Syntax errors go to the compiler output and raise EParserException
+// ("TParserErrorHandler<TGlyphsToken>.Syntax error line L at position C ...");
+// the end of data inside a construct raises ETokenWalkerEOFException
+// ("TGlyphsTokenWalker.Unexpected EOF"); a missing needed key raises the
+// item readers' key error; a value that does not convert their EConvertError.
+// The import stops at the first error; the container's update bracket is
+// closed in every case, and what was imported so far stays (the caller drops
+// the font).
+//
+// Budgets. The source may have at most kMaxGlyphsMasters masters; past that
+// the import stops with an error naming the cap. When the tokens are
+// streamed, each dictionary of the root's "glyphs" list is read (and so
+// checked) and then dropped, keeping only where it stands in the text: the
+// import reads a glyph again with Expand while it works on it and drops it
+// with Collapse, so the tree never holds more than one glyph's layers.
+//
+// Import order (ImportFont): the font-wide keys and custom parameters and the
+// axes, the masters, the instances, then the finishing passes of the
+// container, with progress 10 to 99 titled "Parsing" and an abort check
+// between the stages (OnCheckAbort raises to abort).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "featurecode/compileroutput.h"
+#include "featurecode/otlfparserbase.h"
+#include "featurecode/parsererrors.h"
+#include "fontdata/fontdatatypes.h"
+#include "fontdata/tag.h"
+#include "interchange/glyphsitems.h"
+#include "interchange/glyphstokenizer.h"
+
+namespace vf {
+
+class TFontContainer;
+class TFontMaster;
+class TVarInstance;
+class TGlyphClassList;
+class TSingleNameList;
+
+// Deeper than any Glyphs source nests (a glyph's layer's shape's node is 6).
+inline constexpr int kMaxGlyphsNesting = 128;
+// More masters than any design space needs.
+inline constexpr int kMaxGlyphsMasters = 256;
+
+class TGlyphsParser : public TAbstractTokenParser<TGlyphsToken> {
+public:
+  using TOnUpdateProgress = std::function<void(TObjectEx* aSender, const std::string& aTitle, int32_t aProgress)>;
+  using TOnCheckAbort = std::function<void()>;
+
+  // On a whole token list (not owned) and an output (not owned).
+  TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<TGlyphsToken>* aOutput);
+  // On the tokens aSource streams (its text given with Begin).
+  TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput);
+  ~TGlyphsParser() override;
+  std::string ClassName() const override { return "TGlyphsParser"; }
+
+  // Empties the container and imports the source into it, inside its update
+  // bracket; true (every failure raises).
+  bool ParseFont(TFontContainer& aFontContainer);
+  // The root dictionary read into the tree, then ImportFont.
+  void ParseRoot();
+  // Only the tree (the import's first part), for readers of the notation.
+  void ParseTree();
+
+  TGlyphsItem& Root() const { return *fRoot; }
+  const std::string& Path() const { return fPath; }
+  void SetPath(std::string aPath) { fPath = std::move(aPath); }
+  bool AsPackage() const { return fAsPackage; }
+  void SetAsPackage(bool aValue) { fAsPackage = aValue; }
+  TOnUpdateProgress OnUpdateProgress;
+  TOnCheckAbort OnCheckAbort;
+
+  void UpdateProgress(int32_t aProgress);
+  void CheckAbort();
+
+  // --- building the tree (the pivot on the opening token)
+  void ParseDictionary(TGlyphsItem& aItem);
+  void ParseKeyValue(TGlyphsItem& aItem, const TGlyphsToken& aKeyToken, std::string aKey);
+  // aDefer: the list's dictionaries are checked and dropped (see Budgets).
+  void ParseList(TGlyphsItem& aItem, bool aDefer = false);
+  void SkipData();
+  // A dropped dictionary read again (nothing for any other item), and
+  // dropped again.
+  TGlyphsItem& Expand(TGlyphsItem& aItem);
+  void Collapse(TGlyphsItem& aItem);
+  bool IsDeferred(const TGlyphsItem& aItem) const { return fDeferred.count(&aItem) > 0; }
+
+  // --- font-wide data
+  void ImportFont();
+  // The value of the first entry named aName, unless that entry is disabled.
+  static bool FindParameter(const TGlyphsItem& aList, std::string_view aName, TGlyphsItem*& aValue);
+  void SetDefaultMetrics(int32_t aUnitsPerEm, double aSlant);
+  void ImportAxes(TGlyphsItem& aList);
+  void ImportAxesParameter(TGlyphsItem& aList);
+  void ImportAxisMappings(TGlyphsItem& aDictionary);
+  void ImportFontParameters(TGlyphsItem& aList);
+  void ImportProperties(TGlyphsItem& aList);
+  void ImportCodePageRanges(TGlyphsItem& aList);
+  void ImportUnicodeRanges(TGlyphsItem& aList);
+  void ImportPalettes(TGlyphsItem& aList);
+  static void ReadLocalizedNames(TGlyphsItem& aEntry, TSingleNameList& aNames);
+  static void ReadSingleName(TGlyphsItem& aEntry, TSingleNameList& aNames);
+
+  // --- masters and instances
+  void ImportMasters(TGlyphsItem& aList);
+  void ImportMaster(TGlyphsItem& aEntry);
+  void ImportMasterMetricValues(TGlyphsItem& aList, TFontMaster& aMaster);
+  void ImportMasterParameters(TGlyphsItem& aList, TFontMaster& aMaster);
+  void ImportInstances(TGlyphsItem& aList);
+  void ImportInstance(TGlyphsItem& aEntry);
+  void ImportInstanceParameters(TGlyphsItem& aList, TVarInstance& aInstance);
+  void ImportInstanceProperties(TGlyphsItem& aList, TVarInstance& aInstance);
+
+  // --- the import's state
+  bool IsFormat2() const { return fFormatVersion == 2; }
+  int32_t fFormatVersion = 2;
+  std::string fVariableFontOrigin;
+  std::string fNote;
+  int32_t fHheaAscender = 0, fHheaDescender = 0, fHheaLineGap = 0, fTypoAscender = 0, fTypoDescender = 0,
+          fTypoLineGap = 0, fWinAscent = 0, fWinDescent = 0, fCapHeight = 0, fxHeight = 0, fSubscriptXSize = 0,
+          fSubscriptYSize = 0, fSubscriptXOffset = 0, fSubscriptYOffset = 0, fSuperscriptXSize = 0,
+          fSuperscriptYSize = 0, fSuperscriptXOffset = 0, fSuperscriptYOffset = 0, fUnderlineThickness = 0,
+          fUnderlinePosition = 0, fStrikeoutSize = 0, fStrikeoutPosition = 0;
+  TPanose fPanose;
+  std::string fFeatureScript;
+  TTag fFeatureEnum{'r', 'v', 'r', 'n'};
+  TBezierCurve fFallbackBezierCurve = TBezierCurve::bcCubicCFF;
+  int32_t fColorIndex = 0;
+  std::unique_ptr<TGlyphClassList> fKernClasses;
+
+private:
+  TFontContainer& Font() const;
+  // The syntax error for nesting past the cap, at the pivot.
+  void Nest();
+  // The tree's procedures; without an item they only check the syntax.
+  void ReadDictionary(TGlyphsItem* aItem);
+  void ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyToken, std::string aKey);
+  void ReadList(TGlyphsItem* aItem, bool aDefer = false);
+
+  TTokenList<TGlyphsToken>* fTokens;  // not owned; nullptr while streaming
+  TCompilerOutput<TGlyphsToken>* fOutput;  // not owned
+  std::unique_ptr<TParserErrorHandler<TGlyphsToken>> fErrors;
+  std::unique_ptr<TGlyphsTokenWalker> fWalker;
+  std::unique_ptr<TGlyphsItem> fRoot;
+  // Where a dropped dictionary stands: its '{' to after its '}'.
+  struct TGlyphsSpan {
+    uint32_t Begin = 0, End = 0;
+    int32_t Line = 0, Col = 0;
+  };
+  TGlyphsTokenizer* fSource = nullptr;  // not owned; while streaming
+  std::u16string fText;                 // the streamed text, while dictionaries are dropped
+  std::unordered_map<const TGlyphsItem*, TGlyphsSpan> fDeferred;
+  TFontContainer* fFontContainer = nullptr;
+  std::string fPath;
+  bool fAsPackage = false;
+  int32_t fLastProgress = -1;
+  int fDepth = 0;
+};
+
+}  // namespace vf
