@@ -20,6 +20,7 @@
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeatureset.h"
 #include "platform/qt/qtdrawing.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
