@@ -3,6 +3,7 @@
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
+#include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
 
@@ -15,6 +16,13 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,
+                                                                               const std::string& aFolder,
+                                                                               const TMemIniFile* aExportSettings,
+                                                                               TFontMaster* aDefaultMaster) {
+  return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
 }
 
 std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {
