@@ -31,6 +31,9 @@ public:
                          int32_t aPointSize) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The font validation wizard (validationwizardform.cpp), owned by the
+  // active window.
+  void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

@@ -1,13 +1,17 @@
 #include "ui/glyphedit/problemreport.h"
 
+#include <system_error>
+
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/format.h"
+#include "foundation/textconv.h"
 #include "geometry/contour.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "platform/files.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -107,6 +111,24 @@ std::vector<std::string> TRecurReportList::ReportLines() const {
   std::vector<std::string> lines;
   AppendLines(lines, 0);
   return lines;
+}
+
+bool SaveReportToTextFile(const TRecurReportList& aReport, const std::string& aFileName, std::string& aError) {
+  std::u16string text(1, u'\xFEFF');
+  for (const std::string& line : aReport.ReportLines()) text += Utf8ToUtf16(line) + u"\r\n";
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  try {
+    WriteFileReplacing(aFileName, bytes);
+  } catch (const std::system_error& e) {
+    aError = "The validation report could not be saved to \"" + aFileName + "\": " + e.what();
+    return false;
+  }
+  return true;
 }
 
 // ---- TProblemReportBuilder ----
