@@ -42,6 +42,7 @@
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
 #include "support/fixtures.h"
+#include "support/layerpoints.h"
 #include "support/peers.h"
 #include "ui/glyphedit/problemreport.h"
 #include "ui/overview/formposition.h"
@@ -82,19 +83,6 @@ std::vector<std::vector<uint8_t>> WizardLayerBytes(TTrueTypeFontManager& aManage
     }
   }
   return all;
-}
-
-std::vector<std::vector<std::pair<double, double>>> WizardContourPoints(TGlyphLayerMaster& aLayer) {
-  std::vector<std::vector<std::pair<double, double>>> contours;
-  TOutlineElements& elements = aLayer.Outline().Elements();
-  for (int32_t e = 0; e < elements.Count(); ++e) {
-    auto* path = dynamic_cast<TOutlinePath*>(elements.Items(e));
-    if (!path) continue;
-    auto& points = contours.emplace_back();
-    for (int32_t p = 0; p < path->Contour().Count(); ++p)
-      points.emplace_back(path->Contour().Items(p)->Coordinate.X, path->Contour().Items(p)->Coordinate.Y);
-  }
-  return contours;
 }
 
 // A one-point contour added to the glyph's outline.
@@ -395,8 +383,8 @@ TEST_F(ValidationWizard, BrokenGlyphsAreReportedThenRepairedInOneUndoStepThatRes
   EXPECT_EQ(WizardLayer(manager, sans.fDot).Outline().Elements().Count(), 1);
   auto original = LoadWizardFont(test::SystemFont(kWizardSans));
   // "o" runs as it was shipped again (its instructions went with the repair).
-  EXPECT_EQ(WizardContourPoints(WizardLayer(manager, sans.fReversed)),
-            WizardContourPoints(WizardLayer(*original, WizardGlyph(*original, "o"))));
+  EXPECT_EQ(test::LayerContourPoints(WizardLayer(manager, sans.fReversed)),
+            test::LayerContourPoints(WizardLayer(*original, WizardGlyph(*original, "o"))));
   const std::vector<std::vector<uint8_t>> repaired = WizardLayerBytes(manager);
   size_t changed = 0;
   for (size_t i = 0; i < broken.size(); ++i) changed += broken[i] != repaired[i];
