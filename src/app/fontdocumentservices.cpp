@@ -11,11 +11,13 @@
 
 #include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
+#include "app/transformationthread.h"
 #include "app/validationwizardform.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
 #include "project/truetypefontmanager.h"
+#include "tools/opticalmetrics.h"
 
 namespace vf {
 
@@ -43,6 +45,16 @@ bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
 
 void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
   ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
+}
+
+std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,
+                                                                            TTransformationJob& aJob) {
+  return TThreadEx::New<TTransformationThread>(aManager, aJob);
+}
+
+std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContainer& aFontContainer,
+                                                                    const TBaseLayer* aLayer) {
+  return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
 }
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {

@@ -14,8 +14,9 @@
 namespace vf {
 
 // Adds a test font to this application's font database (no other program
-// sees it) and takes it away again; the other hand-overs stay those of the
-// built-in tools.
+// sees it) and takes it away again, prints, and makes the glyph
+// transformer's worker and the optical metrics engine; the other hand-overs
+// stay those of the built-in tools.
 class TShellFontTools : public TFontTools {
 public:
   ~TShellFontTools() override;
@@ -34,6 +35,11 @@ public:
   // The font validation wizard (validationwizardform.cpp), owned by the
   // active window.
   void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
+  // The glyph transformer's worker (transformationthread.h).
+  std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
+                                                             TTransformationJob& aJob) override;
+  // The optical metrics engine (tools/opticalmetrics.h).
+  std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

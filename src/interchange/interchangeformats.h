@@ -150,6 +150,8 @@ class TPSDocument {
 public:
   virtual ~TPSDocument() = default;
   virtual void LoadFromFile(const std::string& aFileName) = 0;
+  // PDF data from the clipboard; aStream must outlive the reading.
+  virtual void LoadFromStream(TMemoryStream& aStream);
   virtual TMemoryStream& ContentsStream() = 0;
   virtual TMemoryStream& IllustratorStream() = 0;
   bool TheBoundingBoxValid = false;

@@ -1,5 +1,9 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/contentstream.h"
+#include "interchange/epsdocument.h"
+#include "interchange/psdocument.h"
+#include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
 
@@ -12,6 +16,26 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,
+                                                                               const std::string& aFolder,
+                                                                               const TMemIniFile* aExportSettings,
+                                                                               TFontMaster* aDefaultMaster) {
+  return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
+}
+
+std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {
+  return std::make_unique<TPSDocumentReader>();
+}
+
+std::unique_ptr<TEPSDocument> TProgramInterchangeFormats::NewEPSDocument() {
+  return std::make_unique<TEPSDocumentReader>();
+}
+
+void TProgramInterchangeFormats::ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
+                                                         const TDoubleRect&, bool aRelativeCurves) {
+  vf::ContentStreamToContours(aContentStream, aContours, aRelativeCurves);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -760,10 +760,16 @@ void TGlyphAnchors::LoadFromUniversalStream(TStream& aStream, TGlyphAccess* aGly
     for (int32_t l = 0; l < layers; ++l)
       s.Layers().ForceMaster(DesignSpace().ForceMasterByLocation(aStream), false).LoadFromUniversalStream(aStream, aScale);
   }
-  DeleteByGlyph(aGlyph);
-  if (staged->Sets().Count() == 0) return;
+  if (staged->Sets().Count() == 0) {
+    DeleteByGlyph(aGlyph);
+    return;
+  }
+  // The glyph keeps its place in the list, so that restoring a glyph's
+  // anchors gives back the very list it was taken from.
+  const int32_t index = IndexOfGlyph(aGlyph);
   fByGlyph[aGlyph] = staged.get();
-  fItems.push_back(std::move(staged));
+  if (index >= 0) fItems[static_cast<size_t>(index)] = std::move(staged);
+  else fItems.push_back(std::move(staged));
 }
 
 void TGlyphAnchors::SaveToUniversalStreamInstance(TStream& aStream, const TGlyphAccess* aGlyph,

@@ -67,6 +67,11 @@ TBaseGlyphLayer::~TBaseGlyphLayer() {
   if (fTagObject) fTagObject->fOnChange = nullptr;
 }
 
+void TBaseGlyphLayer::ClearOwnSelection() {
+  // A selection not made yet is empty.
+  if (fSelection) fSelection->Clear();
+}
+
 TGlyphLayerSelection& TBaseGlyphLayer::OwnSelection() {
   if (!fSelection) {
     fSelection = std::make_unique<TGlyphLayerSelection>(this);
@@ -611,7 +616,7 @@ void TGlyphLayerNew::LoadFromStreamVX14(TStream& aStream, uint32_t aVersion) {
   Outline().PreciseLoadFromStreamEx(aStream, aVersion);
   if (aVersion > 9) Mask().Outline().PreciseLoadFromStreamEx(aStream, aVersion);
   Metrics().LoadFromStreamVX14(aStream, static_cast<int>(aVersion));
-  GetSelection().Clear();
+  ClearShownSelection();
 }
 
 namespace {
@@ -717,6 +722,12 @@ TGlyphLayerSelection& TGlyphLayerMaster::GetSelection() {
   if (fOwner->CompatibleLayers())
     if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
   return OwnSelection();
+}
+
+void TGlyphLayerMaster::ClearShownSelection() {
+  ClearOwnSelection();
+  if (TGlyphLayerMaster* main = fOwner ? fOwner->DefaultMaster() : nullptr; main && main != this)
+    main->ClearOwnSelection();
 }
 
 // --- TGlyphLayerIntermediate

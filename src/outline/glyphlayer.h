@@ -133,6 +133,12 @@ public:
   TOutlineIssues& Issues();
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection();
+  // Clears the selection the layer shows without working out whether the
+  // glyph's masters are compatible (their layers then share the default
+  // master's selection): a master's layer clears its own and the default
+  // master's.
+  virtual void ClearShownSelection() { ClearOwnSelection(); }
+  void ClearOwnSelection();
   TSelectionBoundingBoxes& SelectionBoundingBoxes();
   TLayerStates States() const { return fStates; }
   void SetStates(TLayerStates aValue) { fStates = aValue; }
@@ -344,6 +350,7 @@ public:
   void MarkOutlineChanged() override;
   void SelectionChanged() override;
   TGlyphLayerSelection& GetSelection() override;
+  void ClearShownSelection() override;
 
 private:
   TFontMaster* fMaster;

@@ -1,22 +1,7 @@
 // The glyph transformer hand-over: the transform wizard and worker run
 // under the progress dialog, and their record becomes one undo step (or,
 // when the run did not succeed, is replayed at once to take the changes
-// back).
-//
-// Transformer record (little-endian; offsets from the record's first byte):
-//   header (33 bytes): u8 added flag (1: the added glyphs are the font's
-//   last glyphs and go; 0: the record holds glyphs to append), i32 offsets
-//   of the masters block and the glyph list, i32 added count, i32 offsets of
-//   the glyph data, the added glyphs, the characters (0: none), selection A
-//   (made current by the replay) and selection B.
-//   masters block: master index list, each listed master's undo stream,
-//   then every named instance's style name list.
-//   glyph list: glyph index list.
-//   glyph data, per listed glyph: i32 index, u8 auto attach, the layer
-//   stream of each of its layers on a listed master (in layer order), its
-//   anchors.
-//   added glyphs: one glyph stream each. characters: the character stream.
-//   selections: selected glyph list streams.
+// back). The record is laid out in project/transformrecord.h.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -42,6 +27,7 @@
 #include "outline/outlinebase.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
+#include "project/transformrecord.h"
 #include "project/truetypefontmanager.h"
 #include "tools/fonttools.h"
 #include "variation/baselayer.h"
@@ -54,35 +40,6 @@ namespace vf {
 namespace {
 
 inline constexpr TSnippetRec sPerformTransformation{"Dialogs.PerformTransformation", "Performing transformation"};
-
-constexpr int64_t cTransformHeaderSize = 33;
-
-struct TTransformRecordHeader {
-  bool Added = false;
-  int32_t Masters = 0, Glyphs = 0, AddedCount = 0, GlyphData = 0, AddedGlyphs = 0, Characters = 0, SelectionA = 0,
-          SelectionB = 0;
-};
-
-TTransformRecordHeader ReadTransformHeader(TStream& aStream) {
-  TTransformRecordHeader h;
-  h.Added = ReadBoolean(aStream);
-  h.Masters = ReadInteger(aStream);
-  h.Glyphs = ReadInteger(aStream);
-  h.AddedCount = ReadInteger(aStream);
-  h.GlyphData = ReadInteger(aStream);
-  h.AddedGlyphs = ReadInteger(aStream);
-  h.Characters = ReadInteger(aStream);
-  h.SelectionA = ReadInteger(aStream);
-  h.SelectionB = ReadInteger(aStream);
-  return h;
-}
-
-void WriteTransformHeader(TStream& aStream, const TTransformRecordHeader& h) {
-  WriteBoolean(aStream, h.Added);
-  for (const int32_t v :
-       {h.Masters, h.Glyphs, h.AddedCount, h.GlyphData, h.AddedGlyphs, h.Characters, h.SelectionA, h.SelectionB})
-    WriteInteger(aStream, v);
-}
 
 // An offset of the record, checked against its size.
 void SeekTransformOffset(TStream& aStream, int64_t aBase, int32_t aOffset) {

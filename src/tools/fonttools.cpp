@@ -4,6 +4,7 @@
 
 #include "foundation/format.h"
 #include "foundation/progressthread.h"
+#include "tools/opticalmetrics.h"
 
 namespace vf {
 
@@ -70,6 +71,10 @@ std::unique_ptr<TTransformFeatureOutlineScale> TFontTools::NewOutlineScaleTransf
   return std::make_unique<TTransformFeatureOutlineScale>();
 }
 
+std::unique_ptr<TOpticalMetrics> TFontTools::NewOpticalMetrics(TFontContainer&, const TBaseLayer*) {
+  RaiseNotAvailable("The optical metrics engine");
+}
+
 bool TFontTools::RunOpticalMetrics(TFontContainer&, const TBaseLayer*, const TOpticalMetricsOptions&,
                                    TCharMetricsObjectList&) {
   RaiseNotAvailable("Optical metrics");
@@ -96,6 +101,24 @@ const TCharMetrics* TCharMetricsObjectList::CharMetricsByCodePoint(int32_t aCode
   for (const TCharMetrics& item : fItems)
     if (item.CodePoint == aCodePoint) return &item;
   return nullptr;
+}
+
+TCharMetrics* TCharMetricsObjectList::CharMetricsByCodePoint(int32_t aCodePoint) {
+  for (TCharMetrics& item : fItems)
+    if (item.CodePoint == aCodePoint) return &item;
+  return nullptr;
+}
+
+void TCharMetricsObjectList::SetLSB(int32_t aCodePoint, int32_t aValue) {
+  TCharMetrics* item = CharMetricsByCodePoint(aCodePoint);
+  if (!item) item = &fItems.emplace_back(TCharMetrics{aCodePoint, 0, 0});
+  item->lsb = aValue;
+}
+
+void TCharMetricsObjectList::SetRSB(int32_t aCodePoint, int32_t aValue) {
+  TCharMetrics* item = CharMetricsByCodePoint(aCodePoint);
+  if (!item) item = &fItems.emplace_back(TCharMetrics{aCodePoint, 0, 0});
+  item->rsb = aValue;
 }
 
 TFontTools& FontTools() { return *ToolsInUse(); }

@@ -23,6 +23,7 @@ class TCanvas;
 struct TTag;
 class TTagSettings;
 class TMemoryStream;
+class TOpticalMetrics;
 class TProgressThreadEx;
 class TTrueTypeFontManager;
 enum class TOpenContours : uint8_t;
@@ -40,14 +41,21 @@ struct TCharMetrics {
   int32_t rsb = 0;
 };
 
+// At most one entry per code point, in the order of first setting.
 class TCharMetricsObjectList {
 public:
   int Count() const { return static_cast<int>(fItems.size()); }
   void Clear() { fItems.clear(); }
   void Add(const TCharMetrics& aMetrics) { fItems.push_back(aMetrics); }
   const TCharMetrics& operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
+  TCharMetrics& operator[](int aIndex) { return fItems.at(static_cast<size_t>(aIndex)); }
   // By linear search; nullptr when the code point has no entry.
   const TCharMetrics* CharMetricsByCodePoint(int32_t aCodePoint) const;
+  TCharMetrics* CharMetricsByCodePoint(int32_t aCodePoint);
+  // Sets one side of the code point's entry, made (with 0 on the other
+  // side) when there is none.
+  void SetLSB(int32_t aCodePoint, int32_t aValue);
+  void SetRSB(int32_t aCodePoint, int32_t aValue);
 
 private:
   std::vector<TCharMetrics> fItems;
@@ -104,13 +112,10 @@ struct TTransformationJob {
   // A copy of the selected glyphs; the worker leaves the selection after
   // the transformation in it.
   TSelectedGlyphList* SelectedGlyphList = nullptr;
-  // The worker writes its undo record here, before it changes the font:
-  // a 33-byte header (Boolean added flag; Int32 offsets of the masters
-  // block and the glyph list; Int32 added count; Int32 offsets of the glyph
-  // data, the added glyphs, the characters (0: none), selection A (made
-  // current on undo) and selection B), then the blocks the offsets name,
-  // all little-endian and relative to the record's first byte. The added
-  // flag is 1 when the worker appended the added glyphs at the end.
+  // The worker's undo record (laid out in project/transformrecord.h): a
+  // complete record is here before the worker changes the font, and it is
+  // completed whether the run ends, is cancelled or fails, so that it always
+  // takes back everything the run changed.
   TMemoryStream* Stream = nullptr;
 };
 
@@ -185,6 +190,11 @@ public:
                                                                      TTransformationJob& aJob);
   // The outline scale step, which the font conversion runs on every glyph.
   virtual std::unique_ptr<TTransformFeatureOutlineScale> NewOutlineScaleTransform();
+  // The optical metrics engine on the font's layer (nullptr: the default
+  // master), for the callers that measure glyph pairs optically, such as the
+  // automatic kerning; each caller makes its own and frees it after its run.
+  virtual std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer,
+                                                             const TBaseLayer* aLayer);
   // Runs the optical side-bearing engine for the font at aLayer under the
   // modal progress dialog ("Generating kerning") and fills aList; false when
   // the user cancelled or the run failed.

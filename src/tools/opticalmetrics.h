@@ -6,8 +6,15 @@
 // factor. Rasters are cached per glyph and pairs per glyph pair; neither
 // follows changes of the font (Clear does).
 //
+// Over many pairs the engine turns optical distances into side bearings for
+// whole character sets, equalizes the digits for tabular figures, and tells
+// whether two glyphs behave alike on one side, which puts them into one
+// kerning class.
+//
 // An engine serves one font and one layer, on one thread at a time; a
-// drawing engine must be installed (platform/drawing.h).
+// drawing engine must be installed (platform/drawing.h). Callers that
+// measure kerning get theirs from FontTools().NewOpticalMetrics; the pair
+// lookups are virtual, so that a stand-in can answer them from a table.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +26,15 @@
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
 #include "platform/drawing.h"
+#include "tools/fonttools.h"
 
 namespace vf {
 
 class TFontContainer;
 class TBaseLayer;
 class TBaseLayerInstance;
+class TGlyphClass;
+class TGlyphContainer;
 
 // A font the engine cannot measure (units per em of 0, a raster too large).
 class EOpticalMetricsError : public Exception { using Exception::Exception; };
@@ -117,29 +127,99 @@ struct TKernPair {
   int32_t Value = 0;  // the optical distance in font units; 0 when not found
 };
 
+// Code points in the order they were added, repeats allowed.
+class TCharList {
+public:
+  int Count() const { return static_cast<int>(fItems.size()); }
+  int32_t operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
+  void Add(int32_t aCodePoint) { fItems.push_back(aCodePoint); }
+  void Clear() { fItems.clear(); }
+  // Appends aStart to aEnd inclusive; nothing when aEnd < aStart.
+  void AddRange(int32_t aStart, int32_t aEnd);
+  // The list becomes aStart to aEnd.
+  void NewRange(int32_t aStart, int32_t aEnd);
+  std::vector<int32_t>::const_iterator begin() const { return fItems.begin(); }
+  std::vector<int32_t>::const_iterator end() const { return fItems.end(); }
+
+private:
+  std::vector<int32_t> fItems;
+};
+
 class TOpticalMetrics {
 public:
   static constexpr int32_t kRasterHeight = 400;
 
   // Raises EOpticalMetricsError for a font whose units per em are not positive.
   TOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer);
-  ~TOpticalMetrics();
+  virtual ~TOpticalMetrics();
   TOpticalMetrics(const TOpticalMetrics&) = delete;
   TOpticalMetrics& operator=(const TOpticalMetrics&) = delete;
 
   TFontContainer& FontContainer() const { return fFontContainer; }
-  void Clear();
+  // The layer every raster and metrics lookup uses.
+  const TBaseLayer* Layer() const;
+  // Empties the raster and the pair caches.
+  virtual void Clear();
   // Ensures a raster for the glyph; nothing for -1 or a cached one. An index
   // outside the font raises the glyph list's range error.
   void BuildChar(int32_t aGlyphIndex);
   // The cached raster of the glyph, or nullptr.
   TCharacterRaster* RasterOf(int32_t aGlyphIndex) const;
   // The cached or newly measured pair; never nullptr, owned by the engine.
-  TKernPair* KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_t aGlyphIndex2, int32_t aUnicodeValue1,
-                                     int32_t aUnicodeValue2);
+  virtual TKernPair* KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_t aGlyphIndex2, int32_t aUnicodeValue1,
+                                             int32_t aUnicodeValue2);
   // nullptr when a code point has no glyph (or, with UseBaseGlyphMetrics, a
   // glyph has no layer for the engine's layer).
-  TKernPair* KernValueOfChars(int32_t aUnicodeValue1, int32_t aUnicodeValue2);
+  virtual TKernPair* KernValueOfChars(int32_t aUnicodeValue1, int32_t aUnicodeValue2);
+
+  // --- bearings over character sets. The lists are walked in order; before
+  // each pair the progress event gets "Analyzing character: %s" (the
+  // character whose bearing is computed) and a progress from aProgressStart
+  // to aProgressEnd, and the check-terminated event may stop the operation
+  // (the bearings set so far stay). Only found pairs count.
+  // Half the mean distance over all pairs left by right, truncated; 0 when
+  // none counts or the operation was stopped.
+  int32_t CalcAvgRSBByKernMetrics(TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft,
+                                  const TCharList& aCharsRight, double aProgressStart, double aProgressEnd);
+  // The left bearing of each character X of aCharsRight from the pairs (L, X)
+  // over aCharsLeft: their mean without the outliers, less aAvgRSB; in whole
+  // numbers, or (the Freq forms) in real numbers rounded at the end.
+  void CalcLSB(TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft, const TCharList& aCharsRight,
+               int32_t aAvgRSB, double aProgressStart, double aProgressEnd);
+  void CalcFreqLSB(TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft,
+                   const TCharList& aCharsRight, int32_t aAvgRSB, double aProgressStart, double aProgressEnd);
+  // The mirror image: the right bearing of each X of aCharsLeft from the
+  // pairs (X, R) over aCharsRight, less aAvgLSB.
+  void CalcRSB(TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft, const TCharList& aCharsRight,
+               int32_t aAvgLSB, double aProgressStart, double aProgressEnd);
+  void CalcFreqRSB(TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft,
+                   const TCharList& aCharsRight, int32_t aAvgLSB, double aProgressStart, double aProgressEnd);
+  // The truncated mean bearing of the listed code points that have an
+  // entry; 0 when none has.
+  static int32_t CalcAvgLSB(const TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsRight);
+  static int32_t CalcAvgRSB(const TCharMetricsObjectList& aCharMetricsList, const TCharList& aCharsLeft);
+  // Gives the digits 0 to 9 of the list one advance: their mean, or 0.9 of
+  // the widest when the mean is not above that.
+  void CalculateTabularFigures(TCharMetricsObjectList& aCharMetricsList);
+
+  // --- similar glyphs, for kerning classes
+  // Whether the two glyphs behave alike on their right side (as the left
+  // glyph of a pair): both have a layer on the engine's layer (and, with
+  // aRequireSameBearings, equal right bearings), their first code points
+  // share a general category, and over the pairs (glyph, c) for c of
+  // aChars found for both, no two values differ by more than 2.5 % of the
+  // em and the differences spread less than 1 % of the em about their mean.
+  bool IsSimilarGlyphLeft(TGlyphContainer* aGlyph1, TGlyphContainer* aGlyph2, const TCharList& aChars,
+                          bool aRequireSameBearings);
+  // The mirror image: the pairs (c, glyph), and equal left bearings.
+  bool IsSimilarGlyphRight(TGlyphContainer* aGlyph1, TGlyphContainer* aGlyph2, const TCharList& aChars,
+                           bool aRequireSameBearings);
+  // The first class whose primary (first) glyph is similar to aGlyph, or
+  // nullptr.
+  TGlyphClass* FindMatchingGlyphClassLeft(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
+                                          const TCharList& aChars, bool aRequireSameBearings);
+  TGlyphClass* FindMatchingGlyphClassRight(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
+                                           const TCharList& aChars, bool aRequireSameBearings);
 
   int32_t RasterHeight() const { return fBitmapHeight; }
   // Always 400 rows at 200 pixels per em; the caches are kept.
@@ -172,6 +252,19 @@ public:
 
 private:
   void ClearPairs() { fKerningPairs.clear(); }
+  // Reports the pair about to be measured; false when the operation stops.
+  bool ContinueWith(int32_t aCodePoint, double aProgress);
+  // The counted values of the pairs (aOuter, inner) for aLeftOfPair, else
+  // (inner, aOuter); false when the operation was stopped.
+  bool PairValues(int32_t aOuter, const TCharList& aInner, bool aOuterIsLeft, int aOuterIndex, int aOuterCount,
+                  double aProgressStart, double aProgressEnd, std::vector<int32_t>& aValues);
+  template <class TMean>
+  void CalcBearings(TCharMetricsObjectList& aCharMetricsList, const TCharList& aOuter, const TCharList& aInner,
+                    bool aOuterIsLeft, int32_t aAverage, double aProgressStart, double aProgressEnd, TMean aMean);
+  bool IsSimilarGlyph(TGlyphContainer* aGlyph1, TGlyphContainer* aGlyph2, const TCharList& aChars,
+                      bool aRequireSameBearings, bool aLeft);
+  TGlyphClass* FindMatchingGlyphClass(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
+                                      const TCharList& aChars, bool aRequireSameBearings, bool aLeft);
   TKernPair* CachedPair(int32_t aGlyphIndex1, int32_t aGlyphIndex2) const;
 
   TFontContainer& fFontContainer;

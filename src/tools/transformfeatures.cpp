@@ -227,6 +227,30 @@ std::string AddScriptLine(std::string aText, std::string_view aLine) {
   return aText;
 }
 
+std::string ScriptFormat(std::string_view aFormat, const TFormatArgs& aArgs) {
+  return Format(aFormat, aArgs, TFormatSettings{});
+}
+
+std::string AddScriptProperty(std::string aText, std::string_view aName, const std::string& aValue) {
+  return AddScriptLine(std::move(aText), ScriptFormat("      <%s>%s</%s>", {aName, aValue, aName}));
+}
+
+std::string AddScriptIntProperty(std::string aText, std::string_view aName, int64_t aValue) {
+  return AddScriptProperty(std::move(aText), aName, std::to_string(aValue));
+}
+
+std::string AddScriptFloatProperty(std::string aText, std::string_view aName, double aValue, int aDecimals) {
+  return AddScriptProperty(std::move(aText), aName, ScriptFormat("%." + std::to_string(aDecimals) + "f", {aValue}));
+}
+
+std::string AddScriptBoolProperty(std::string aText, std::string_view aName, bool aValue) {
+  return AddScriptProperty(std::move(aText), aName, BoolToScriptText(aValue));
+}
+
+bool IsScriptProperty(const pugi::xml_node& aNode, std::string_view aName) {
+  return SameTextIgnoringCase(aNode.name(), aName);
+}
+
 // --- TBaseTransformFeature
 
 TBaseTransformFeature::~TBaseTransformFeature() = default;
@@ -285,7 +309,8 @@ void TBaseTransformFeature::RunOnLayer(TFontContainer& aFontContainer, TGlyphCon
     ~TReset() { Self->fMetricsInstance = nullptr; }
   } reset{this};
   ApplyToLayer();
-  aLayer.Selection().Clear();
+  // Without comparing the changed outline with every other master's.
+  aLayer.ClearShownSelection();
 }
 
 void TBaseTransformFeature::Perform(TFontContainer& aFontContainer, int32_t aGlyphIndex) {

@@ -24,6 +24,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 
 namespace vf {
 
@@ -94,6 +95,19 @@ std::string ReadXMLScriptText(const pugi::xml_node& aNode);
 // aText followed by aLine and CR LF.
 std::string AddScriptLine(std::string aText, std::string_view aLine);
 
+// --- property lines of the steps
+// Numbers in the file (and in the summaries that say so) take '.' whatever
+// the user's locale.
+std::string ScriptFormat(std::string_view aFormat, const TFormatArgs& aArgs);
+// aText followed by the line "      <aName>aValue</aName>".
+std::string AddScriptProperty(std::string aText, std::string_view aName, const std::string& aValue);
+std::string AddScriptIntProperty(std::string aText, std::string_view aName, int64_t aValue);
+// With aDecimals decimals.
+std::string AddScriptFloatProperty(std::string aText, std::string_view aName, double aValue, int aDecimals = 4);
+std::string AddScriptBoolProperty(std::string aText, std::string_view aName, bool aValue);
+// Whether the property element is named aName, ignoring case.
+bool IsScriptProperty(const pugi::xml_node& aNode, std::string_view aName);
+
 class TBaseTransformFeature {
 public:
   virtual ~TBaseTransformFeature();
@@ -141,8 +155,8 @@ private:
   void RunOnLayer(TFontContainer& aFontContainer, TGlyphContainer& aGlyph, TGlyphLayerMaster& aLayer);
 };
 
-// A new step of the kind with its defaults; nullptr for kinds this build
-// does not run.
+// A new step of the kind with its defaults; nullptr for fNone and values
+// outside the enumeration.
 std::unique_ptr<TBaseTransformFeature> NewTransformFeature(TFeature aFeature);
 
 class TTransformProgram {

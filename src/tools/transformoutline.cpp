@@ -1,5 +1,7 @@
 #include "tools/transformoutline.h"
 
+#include "tools/transformmetrics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -19,31 +21,6 @@ namespace vf {
 namespace {
 
 constexpr const char* kCornerLetters[9] = {"LT", "T", "RT", "L", "M", "R", "LB", "B", "RB"};
-
-// Numbers in files and summaries take '.' whatever the user's locale.
-std::string DotFormat(std::string_view aFormat, const TFormatArgs& aArgs) {
-  return Format(aFormat, aArgs, TFormatSettings{});
-}
-
-std::string Line(std::string aText, std::string_view aName, const std::string& aValue) {
-  return AddScriptLine(std::move(aText), DotFormat("      <%s>%s</%s>", {aName, aValue, aName}));
-}
-std::string IntLine(std::string aText, std::string_view aName, int64_t aValue) {
-  return Line(std::move(aText), aName, std::to_string(aValue));
-}
-std::string FloatLine(std::string aText, std::string_view aName, double aValue) {
-  return Line(std::move(aText), aName, DotFormat("%.4f", {aValue}));
-}
-std::string BoolLine(std::string aText, std::string_view aName, bool aValue) {
-  return Line(std::move(aText), aName, BoolToScriptText(aValue));
-}
-
-bool Is(const pugi::xml_node& aNode, std::string_view aName) {
-  const std::string_view n = aNode.name();
-  return n.size() == aName.size() && std::equal(n.begin(), n.end(), aName.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 TCornerKind CornerOf(int32_t aValue) {
   return aValue >= 0 && aValue <= 8 ? static_cast<TCornerKind>(aValue) : TCornerKind::ckLeftTop;
@@ -79,16 +56,16 @@ std::string TTransformFeatureAround::AroundString() const {
   switch (fAroundType) {
     case 0: return "Center";
     case 1: return CornerLetters(fAroundCorner);
-    case 2: return DotFormat("(%d, %d)", {fAroundXPos, fAroundYPos});
+    case 2: return ScriptFormat("(%d, %d)", {fAroundXPos, fAroundYPos});
     default: return {};
   }
 }
 
 bool TTransformFeatureAround::ReadAroundProperty(const pugi::xml_node& aNode) {
-  if (Is(aNode, "AroundType")) fAroundType = ReadXMLInteger(aNode);
-  else if (Is(aNode, "AroundCorner")) fAroundCorner = CornerOf(ReadXMLInteger(aNode));
-  else if (Is(aNode, "AroundXPos")) fAroundXPos = ReadXMLInteger(aNode);
-  else if (Is(aNode, "AroundYPos")) fAroundYPos = ReadXMLInteger(aNode);
+  if (IsScriptProperty(aNode, "AroundType")) fAroundType = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "AroundCorner")) fAroundCorner = CornerOf(ReadXMLInteger(aNode));
+  else if (IsScriptProperty(aNode, "AroundXPos")) fAroundXPos = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "AroundYPos")) fAroundYPos = ReadXMLInteger(aNode);
   else return false;
   return true;
 }
@@ -98,10 +75,10 @@ void TTransformFeatureAround::ReadXMLProperty(const pugi::xml_node& aNode) {
 }
 
 std::string TTransformFeatureAround::AddToXMLString(std::string aXMLString) const {
-  aXMLString = IntLine(std::move(aXMLString), "AroundType", fAroundType);
-  aXMLString = IntLine(std::move(aXMLString), "AroundCorner", static_cast<int>(fAroundCorner));
-  aXMLString = IntLine(std::move(aXMLString), "AroundXPos", fAroundXPos);
-  return IntLine(std::move(aXMLString), "AroundYPos", fAroundYPos);
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "AroundType", fAroundType);
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "AroundCorner", static_cast<int>(fAroundCorner));
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "AroundXPos", fAroundXPos);
+  return AddScriptIntProperty(std::move(aXMLString), "AroundYPos", fAroundYPos);
 }
 
 TCoordinatePoint TTransformFeatureAround::Pivot() const {
@@ -137,10 +114,10 @@ TCoverageKind TTransformFeatureOutlinePosition::CoverageKind() const {
 std::string TTransformFeatureOutlinePosition::AroundString() const { return CornerLetters(fAroundCorner); }
 
 void TTransformFeatureOutlinePosition::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (Is(aNode, "Coverage")) fCoverage = ReadXMLInteger(aNode);
-  else if (Is(aNode, "Horizontal")) fHorizontal = ReadXMLInteger(aNode);
-  else if (Is(aNode, "Vertical")) fVertical = ReadXMLInteger(aNode);
-  else if (Is(aNode, "AroundCorner")) fAroundCorner = CornerOf(ReadXMLInteger(aNode));
+  if (IsScriptProperty(aNode, "Coverage")) fCoverage = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "Horizontal")) fHorizontal = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "Vertical")) fVertical = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "AroundCorner")) fAroundCorner = CornerOf(ReadXMLInteger(aNode));
   else RaiseUnknownProperty(aNode);
 }
 
@@ -157,38 +134,38 @@ void TTransformFeatureOutlinePosition::ApplyToLayer() {
 
 std::string TTransformFeatureOutlinePosition::ToFullString() const {
   switch (fCoverage) {
-    case 0: return DotFormat("%s (%d, %d) %s", {Caption(), fHorizontal, fVertical, AroundString()});
-    case 1: return DotFormat("%s (%d, -) %s", {Caption(), fHorizontal, AroundString()});
-    case 2: return DotFormat("%s (-, %d) %s", {Caption(), fVertical, AroundString()});
+    case 0: return ScriptFormat("%s (%d, %d) %s", {Caption(), fHorizontal, fVertical, AroundString()});
+    case 1: return ScriptFormat("%s (%d, -) %s", {Caption(), fHorizontal, AroundString()});
+    case 2: return ScriptFormat("%s (-, %d) %s", {Caption(), fVertical, AroundString()});
     default: return {};
   }
 }
 
 std::string TTransformFeatureOutlinePosition::AddToXMLString(std::string aXMLString) const {
-  aXMLString = IntLine(std::move(aXMLString), "Coverage", fCoverage);
-  aXMLString = IntLine(std::move(aXMLString), "Horizontal", fHorizontal);
-  aXMLString = IntLine(std::move(aXMLString), "Vertical", fVertical);
-  return IntLine(std::move(aXMLString), "AroundCorner", static_cast<int>(fAroundCorner));
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "Coverage", fCoverage);
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "Horizontal", fHorizontal);
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "Vertical", fVertical);
+  return AddScriptIntProperty(std::move(aXMLString), "AroundCorner", static_cast<int>(fAroundCorner));
 }
 
 
 // --- move
 
 void TTransformFeatureOutlineMove::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (Is(aNode, "Horizontal")) fHorizontal = ReadXMLInteger(aNode);
-  else if (Is(aNode, "Vertical")) fVertical = ReadXMLInteger(aNode);
+  if (IsScriptProperty(aNode, "Horizontal")) fHorizontal = ReadXMLInteger(aNode);
+  else if (IsScriptProperty(aNode, "Vertical")) fVertical = ReadXMLInteger(aNode);
   else RaiseUnknownProperty(aNode);
 }
 
 void TTransformFeatureOutlineMove::ApplyToLayer() { fGlyphLayer->Outline().MoveOutline(fHorizontal, fVertical); }
 
 std::string TTransformFeatureOutlineMove::ToFullString() const {
-  return DotFormat("%s (%d, %d)", {Caption(), fHorizontal, fVertical});
+  return ScriptFormat("%s (%d, %d)", {Caption(), fHorizontal, fVertical});
 }
 
 std::string TTransformFeatureOutlineMove::AddToXMLString(std::string aXMLString) const {
-  aXMLString = IntLine(std::move(aXMLString), "Horizontal", fHorizontal);
-  return IntLine(std::move(aXMLString), "Vertical", fVertical);
+  aXMLString = AddScriptIntProperty(std::move(aXMLString), "Horizontal", fHorizontal);
+  return AddScriptIntProperty(std::move(aXMLString), "Vertical", fVertical);
 }
 
 
@@ -196,8 +173,8 @@ std::string TTransformFeatureOutlineMove::AddToXMLString(std::string aXMLString)
 
 void TTransformFeatureOutlineRotate::ReadXMLProperty(const pugi::xml_node& aNode) {
   if (ReadAroundProperty(aNode)) return;
-  if (Is(aNode, "Angle2")) fAngle = ReadXMLFloat(aNode);
-  else if (Is(aNode, "Angle")) fAngle = ReadXMLInteger(aNode) / 100.0;  // older files: hundredths of a degree
+  if (IsScriptProperty(aNode, "Angle2")) fAngle = ReadXMLFloat(aNode);
+  else if (IsScriptProperty(aNode, "Angle")) fAngle = ReadXMLInteger(aNode) / 100.0;  // older files: hundredths of a degree
   else RaiseUnknownProperty(aNode);
 }
 
@@ -211,12 +188,12 @@ TCM TTransformFeatureOutlineRotate::Matrix() const {
 void TTransformFeatureOutlineRotate::ApplyToLayer() { TransformPaths(*fGlyphLayer, Matrix()); }
 
 std::string TTransformFeatureOutlineRotate::ToFullString() const {
-  return DotFormat("%s %.2f deg. ", {Caption(), -fAngle}) + AroundString();
+  return ScriptFormat("%s %.2f deg. ", {Caption(), -fAngle}) + AroundString();
 }
 
 std::string TTransformFeatureOutlineRotate::AddToXMLString(std::string aXMLString) const {
   aXMLString = TTransformFeatureAround::AddToXMLString(std::move(aXMLString));
-  return FloatLine(std::move(aXMLString), "Angle2", fAngle);
+  return AddScriptFloatProperty(std::move(aXMLString), "Angle2", fAngle);
 }
 
 
@@ -224,9 +201,9 @@ std::string TTransformFeatureOutlineRotate::AddToXMLString(std::string aXMLStrin
 
 void TTransformFeatureOutlineScale::ReadXMLProperty(const pugi::xml_node& aNode) {
   if (ReadAroundProperty(aNode)) return;
-  if (Is(aNode, "Horizontal")) fHorizontal = ReadXMLFloat(aNode);
-  else if (Is(aNode, "Vertical")) fVertical = ReadXMLFloat(aNode);
-  else if (Is(aNode, "PreserveBearings")) fPreserveBearings = ReadXMLBool(aNode);
+  if (IsScriptProperty(aNode, "Horizontal")) fHorizontal = ReadXMLFloat(aNode);
+  else if (IsScriptProperty(aNode, "Vertical")) fVertical = ReadXMLFloat(aNode);
+  else if (IsScriptProperty(aNode, "PreserveBearings")) fPreserveBearings = ReadXMLBool(aNode);
   else RaiseUnknownProperty(aNode);
 }
 
@@ -243,24 +220,24 @@ void TTransformFeatureOutlineScale::ApplyToLayer() {
 }
 
 std::string TTransformFeatureOutlineScale::ToFullString() const {
-  return DotFormat("%s (%.2f, %.2f) ", {Caption(), fHorizontal, fVertical}) + AroundString() +
+  return ScriptFormat("%s (%.2f, %.2f) ", {Caption(), fHorizontal, fVertical}) + AroundString() +
          (fPreserveBearings ? " preserve bearings" : "");
 }
 
 std::string TTransformFeatureOutlineScale::AddToXMLString(std::string aXMLString) const {
   aXMLString = TTransformFeatureAround::AddToXMLString(std::move(aXMLString));
-  aXMLString = FloatLine(std::move(aXMLString), "Horizontal", fHorizontal);
-  aXMLString = FloatLine(std::move(aXMLString), "Vertical", fVertical);
-  return BoolLine(std::move(aXMLString), "PreserveBearings", fPreserveBearings);
+  aXMLString = AddScriptFloatProperty(std::move(aXMLString), "Horizontal", fHorizontal);
+  aXMLString = AddScriptFloatProperty(std::move(aXMLString), "Vertical", fVertical);
+  return AddScriptBoolProperty(std::move(aXMLString), "PreserveBearings", fPreserveBearings);
 }
 
 
 // --- mirror
 
 void TTransformFeatureOutlineMirror::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (Is(aNode, "Horizontal")) fHorizontal = ReadXMLBool(aNode);
-  else if (Is(aNode, "Vertical")) fVertical = ReadXMLBool(aNode);
-  else if (Is(aNode, "PreserveBearings")) fPreserveBearings = ReadXMLBool(aNode);
+  if (IsScriptProperty(aNode, "Horizontal")) fHorizontal = ReadXMLBool(aNode);
+  else if (IsScriptProperty(aNode, "Vertical")) fVertical = ReadXMLBool(aNode);
+  else if (IsScriptProperty(aNode, "PreserveBearings")) fPreserveBearings = ReadXMLBool(aNode);
   else RaiseUnknownProperty(aNode);
 }
 
@@ -280,9 +257,9 @@ std::string TTransformFeatureOutlineMirror::ToFullString() const {
 }
 
 std::string TTransformFeatureOutlineMirror::AddToXMLString(std::string aXMLString) const {
-  aXMLString = BoolLine(std::move(aXMLString), "Horizontal", fHorizontal);
-  aXMLString = BoolLine(std::move(aXMLString), "Vertical", fVertical);
-  return BoolLine(std::move(aXMLString), "PreserveBearings", fPreserveBearings);
+  aXMLString = AddScriptBoolProperty(std::move(aXMLString), "Horizontal", fHorizontal);
+  aXMLString = AddScriptBoolProperty(std::move(aXMLString), "Vertical", fVertical);
+  return AddScriptBoolProperty(std::move(aXMLString), "PreserveBearings", fPreserveBearings);
 }
 
 
@@ -294,12 +271,12 @@ void TTransformFeatureOutlineSkew::SetHorizontal(double aValue) { fHorizontal = 
 void TTransformFeatureOutlineSkew::ReadXMLProperty(const pugi::xml_node& aNode) {
   if (ReadAroundProperty(aNode)) return;
   // Older files held slopes: times 100 as whole numbers, or as real numbers.
-  if (Is(aNode, "Horizontal3")) fHorizontal = ReadXMLFloat(aNode);
-  else if (Is(aNode, "Vertical3")) fVertical = ReadXMLFloat(aNode);
-  else if (Is(aNode, "Horizontal2")) fHorizontal = SkewAngleOfSlope(ReadXMLFloat(aNode));
-  else if (Is(aNode, "Vertical2")) fVertical = SkewAngleOfSlope(ReadXMLFloat(aNode));
-  else if (Is(aNode, "Horizontal")) fHorizontal = SkewAngleOfSlope(ReadXMLInteger(aNode) / 100.0);
-  else if (Is(aNode, "Vertical")) fVertical = SkewAngleOfSlope(ReadXMLInteger(aNode) / 100.0);
+  if (IsScriptProperty(aNode, "Horizontal3")) fHorizontal = ReadXMLFloat(aNode);
+  else if (IsScriptProperty(aNode, "Vertical3")) fVertical = ReadXMLFloat(aNode);
+  else if (IsScriptProperty(aNode, "Horizontal2")) fHorizontal = SkewAngleOfSlope(ReadXMLFloat(aNode));
+  else if (IsScriptProperty(aNode, "Vertical2")) fVertical = SkewAngleOfSlope(ReadXMLFloat(aNode));
+  else if (IsScriptProperty(aNode, "Horizontal")) fHorizontal = SkewAngleOfSlope(ReadXMLInteger(aNode) / 100.0);
+  else if (IsScriptProperty(aNode, "Vertical")) fVertical = SkewAngleOfSlope(ReadXMLInteger(aNode) / 100.0);
   else RaiseUnknownProperty(aNode);
 }
 
@@ -314,20 +291,20 @@ TCM TTransformFeatureOutlineSkew::Matrix() const {
 void TTransformFeatureOutlineSkew::ApplyToLayer() { TransformPaths(*fGlyphLayer, Matrix()); }
 
 std::string TTransformFeatureOutlineSkew::ToFullString() const {
-  return DotFormat("%s (%.2f, %.2f) ", {Caption(), fHorizontal, fVertical}) + AroundString();
+  return ScriptFormat("%s (%.2f, %.2f) ", {Caption(), fHorizontal, fVertical}) + AroundString();
 }
 
 std::string TTransformFeatureOutlineSkew::AddToXMLString(std::string aXMLString) const {
   aXMLString = TTransformFeatureAround::AddToXMLString(std::move(aXMLString));
-  aXMLString = FloatLine(std::move(aXMLString), "Horizontal3", fHorizontal);
-  return FloatLine(std::move(aXMLString), "Vertical3", fVertical);
+  aXMLString = AddScriptFloatProperty(std::move(aXMLString), "Horizontal3", fHorizontal);
+  return AddScriptFloatProperty(std::move(aXMLString), "Vertical3", fVertical);
 }
 
 
 // --- on/off curve
 
 void TTransformFeatureOutlineOnOffCurve::ReadXMLProperty(const pugi::xml_node& aNode) {
-  if (Is(aNode, "OnCurve")) fOnCurve = ReadXMLBool(aNode);
+  if (IsScriptProperty(aNode, "OnCurve")) fOnCurve = ReadXMLBool(aNode);
   else RaiseUnknownProperty(aNode);
 }
 
@@ -344,7 +321,7 @@ std::string TTransformFeatureOutlineOnOffCurve::ToFullString() const {
 }
 
 std::string TTransformFeatureOutlineOnOffCurve::AddToXMLString(std::string aXMLString) const {
-  return BoolLine(std::move(aXMLString), "OnCurve", fOnCurve);
+  return AddScriptBoolProperty(std::move(aXMLString), "OnCurve", fOnCurve);
 }
 
 
@@ -397,6 +374,25 @@ std::unique_ptr<TBaseTransformFeature> NewTransformFeature(TFeature aFeature) {
     case TFeature::fOutlineFixContourDirection: return std::make_unique<TTransformFeatureOutlineFixContourDirection>();
     case TFeature::fOutlineRound: return std::make_unique<TTransformFeatureOutlineRound>();
     case TFeature::fOutlineJoinContours: return std::make_unique<TTransformFeatureOutlineJoinContours>();
+    case TFeature::fGlyphOverrideRangeByCodepoints:
+      return std::make_unique<TTransformFeatureGlyphOverrideRangeByCodepoints>();
+    case TFeature::fGlyphOverrideRangeByGlyphNames:
+      return std::make_unique<TTransformFeatureGlyphOverrideRangeByGlyphNames>();
+    case TFeature::fGlyphInsertGlyphs: return std::make_unique<TTransformFeatureGlyphInsertGlyphs>();
+    case TFeature::fGlyphInsertCharacters: return std::make_unique<TTransformFeatureGlyphInsertCharacters>();
+    case TFeature::fGlyphCompleteComposites: return std::make_unique<TTransformFeatureGlyphCompleteComposites>();
+    case TFeature::fMetricsLeftSideBearing: return std::make_unique<TTransformFeatureMetricsLeftSideBearing>();
+    case TFeature::fMetricsWidth: return std::make_unique<TTransformFeatureMetricsWidth>();
+    case TFeature::fMetricsBearings: return std::make_unique<TTransformFeatureMetricsBearings>();
+    case TFeature::fMetricsCenterGlyph: return std::make_unique<TTransformFeatureMetricsCenterGlyph>();
+    case TFeature::fEffectsItalic: return std::make_unique<TTransformFeatureEffectsItalic>();
+    case TFeature::fEffectsBold: return std::make_unique<TTransformFeatureEffectsBold>();
+    case TFeature::fEffectsThin: return std::make_unique<TTransformFeatureEffectsThin>();
+    case TFeature::fEffectsHollow: return std::make_unique<TTransformFeatureEffectsHollow>();
+    case TFeature::fEffectsInverse: return std::make_unique<TTransformFeatureEffectsInverse>();
+    case TFeature::fEffectsRandomPointMovement: return std::make_unique<TTransformFeatureEffectsRandomMovePoints>();
+    case TFeature::fEffectsRandomOnOffCurve: return std::make_unique<TTransformFeatureEffectsRandomOnOffCurve>();
+    case TFeature::fOtherComments: return std::make_unique<TTransformFeatureOtherComments>();
     default: return nullptr;
   }
 }

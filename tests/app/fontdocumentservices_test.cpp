@@ -18,8 +18,11 @@
 #include "instancetest.h"
 #include "platform/folders.h"
 #include "platform/mainthreadqueue.h"
+#include "platform/qt/qtdrawing.h"
+#include "sfnt/opentypeimporter.h"
 #include "project/truetypefontmanager.h"
 #include "support/peers.h"
+#include "tools/opticalmetrics.h"
 
 namespace vf {
 namespace {
@@ -79,6 +82,23 @@ TEST(ShellFontDocuments, AddressesOpenThroughTheDesktop) {
   QDesktopServices::unsetUrlHandler("file");
   RemoveFontDocumentServices();
   EXPECT_FALSE(TTrueTypeFontManager::FontDocumentHooks().fOpenAddress);
+}
+
+// The shell's tools make the real optical metrics engine: it measures pairs
+// of DejaVu Sans, round letters closer than straight ones.
+TEST(ShellFontDocuments, TheOpticalMetricsEngineMeasuresRealGlyphs) {
+  InstallQtDrawing();
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
+  TShellFontTools tools;
+  const std::unique_ptr<TOpticalMetrics> engine = tools.NewOpticalMetrics(font, nullptr);
+  ASSERT_NE(engine, nullptr);
+  engine->SetFaultFactor1(25);
+  const TKernPair* hh = engine->KernValueOfChars('H', 'H');
+  ASSERT_NE(hh, nullptr);
+  EXPECT_TRUE(hh->Found);
+  EXPECT_GT(hh->Value, 0);
+  EXPECT_LT(engine->KernValueOfChars('o', 'o')->Value, hh->Value);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 //
 //   vf-fontio info FILE [INDEX]
 //   vf-fontio open FILE [INDEX]
-//   vf-fontio convert IN OUT [INDEX]
+//   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo} [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
 //   vf-fontio scan FILE
@@ -19,8 +19,9 @@
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
 // font is always written with TrueType outlines), .woff and .woff2 web
-// fonts. shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph
-// run with the default features and prints the run on one line as
+// fonts, .ufo the default master as a UFO folder (IN may be one too).
+// shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph run
+// with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
 // to standard error and exits with 1 (2 for a wrong command line). scan reads
 // FILE as the installed-font scan does and prints its faces; open-all opens
@@ -140,7 +141,37 @@ bool Open(TTrueTypeFontManager& aManager, const std::string& aFile, int aIndex) 
   return false;
 }
 
+// Saves the opened font's default master as the UFO folder aOut through the
+// controller; a failure's text goes to standard error.
+int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
+  TTrueTypeFontManager manager;
+  if (!Open(manager, aIn, aIndex)) return 1;
+  std::string failure;
+  TTrueTypeFontManager::SetProgressWorkerRunner(
+      [&failure](TProgressThreadEx& aWorker, const std::string&, TActionStatus& aStatus) {
+        aWorker.Init();
+        aWorker.Start();
+        aWorker.WaitFor();
+        if (aWorker.FinishedState() == TProgressThreadState::tfCompleted) {
+          aStatus.Success();
+          return;
+        }
+        failure = aWorker.FinishedText();
+        aStatus.Failed();
+      });
+  const bool saved = manager.SaveFontToUFO(aOut);
+  TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
+  if (!saved) {
+    std::fprintf(stderr, "%s\n", failure.empty() ? "The UFO could not be written." : failure.c_str());
+    return 1;
+  }
+  std::printf("written: %s\n", aOut.c_str());
+  std::printf("glyphs: %d\n", manager.FontContainer().Count());
+  return 0;
+}
+
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
+  if (EndsWith(aOut, ".ufo")) return ConvertToUFO(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
     options.ExportAsCFF = true;
@@ -151,7 +182,7 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
     options.FontDestination = TFontDestination::fdWeb;
     options.WOFFVersions = 2;
   } else if (!EndsWith(aOut, ".ttf")) {
-    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff or .woff2, not %s\n", aOut.c_str());
+    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2 or .ufo, not %s\n", aOut.c_str());
     return 2;
   }
   if (options.FontDestination == TFontDestination::fdWeb) {
@@ -328,7 +359,7 @@ int main(int argc, char** argv) {
   const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
   if (!info && !convert && !saveProject) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
-                         "       vf-fontio convert IN OUT [INDEX]\n"
+                         "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo} [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
                          "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n");

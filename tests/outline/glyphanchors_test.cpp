@@ -278,6 +278,25 @@ TEST_F(GlyphAnchorsTest, UniversalStreamPastesByNameAndLocation) {
   EXPECT_EQ(other.fAnchors.ByGlyph(target), nullptr);
 }
 
+// Restoring a glyph's anchors from its own stream (as undo does) keeps its
+// place in the font's list, so the project form comes back byte for byte.
+TEST_F(GlyphAnchorsTest, UniversalStreamRestoresTheGlyphInItsPlace) {
+  Force(fA, fTop, false, 1, 2);
+  Force(fB, fBottom, false, 3, 4);
+  Force(fAcute, fTop, true, 5, 6);
+  TMemoryStream before;
+  Anchors().SaveToProjectStream(before);
+  TMemoryStream saved;
+  Anchors().SaveToUniversalStream(saved, fA);
+  Force(fA, fTop, false, 70, 80);
+  saved.SetPosition(0);
+  Anchors().LoadFromUniversalStream(saved, fA, 1.0);
+  EXPECT_EQ(Anchors().IndexOfGlyph(fA), 0);
+  TMemoryStream after;
+  Anchors().SaveToProjectStream(after);
+  EXPECT_EQ(after.Bytes(), before.Bytes());
+}
+
 TEST_F(GlyphAnchorsTest, UniversalStreamBadInputKeepsTheGlyphsAnchors) {
   Force(fA, fTop, false, 1, 2);
   TMemoryStream stream;

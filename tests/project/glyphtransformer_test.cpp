@@ -22,6 +22,7 @@
 #include "outline/outlinemetrics.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
+#include "project/transformrecord.h"
 #include "project/truetypefontmanager.h"
 #include "support/undostep.h"
 #include "tools/fonttools.h"
@@ -37,17 +38,17 @@ namespace {
 void WriteTransformerTestRecord(TFontContainer& aFont, const TIntegerList& aGlyphs, int32_t aAddedCount,
                                 const TSelectedGlyphList& aBefore, const TSelectedGlyphList& aAfter,
                                 TStream& aStream) {
-  std::vector<int32_t> offsets(8, 0);
-  aStream.SetPosition(33);
+  TTransformRecordHeader header;
+  aStream.SetPosition(cTransformHeaderSize);
   const TIntegerList masters{0};
-  offsets[0] = static_cast<int32_t>(aStream.Position());
+  header.Masters = static_cast<int32_t>(aStream.Position());
   masters.SaveToStream(aStream);
   aFont.FontMasters()[0].SaveToUndoStream(aStream);
   for (int i = 0; i < aFont.VarInstances().Count(); ++i) aFont.VarInstances()[i].StyleName().SaveToStream(aStream);
-  offsets[1] = static_cast<int32_t>(aStream.Position());
+  header.Glyphs = static_cast<int32_t>(aStream.Position());
   aGlyphs.SaveToStream(aStream);
-  offsets[2] = aAddedCount;
-  offsets[3] = static_cast<int32_t>(aStream.Position());
+  header.AddedCount = aAddedCount;
+  header.GlyphData = static_cast<int32_t>(aStream.Position());
   for (int i = 0; i < aGlyphs.Count(); ++i) {
     TGlyphContainer& glyph = *aFont.Items(aGlyphs[i]);
     WriteInteger(aStream, aGlyphs[i]);
@@ -56,13 +57,13 @@ void WriteTransformerTestRecord(TFontContainer& aFont, const TIntegerList& aGlyp
       if (aFont.MasterIndex(glyph.Layers().Items(l).Master()) == 0) glyph.Layers().Items(l).SaveToStreamVX14(aStream);
     aFont.GlyphAnchors().SaveToUniversalStream(aStream, &glyph);
   }
-  offsets[6] = static_cast<int32_t>(aStream.Position());
+  header.SelectionA = static_cast<int32_t>(aStream.Position());
   aBefore.SaveToStream(aStream);
-  offsets[7] = static_cast<int32_t>(aStream.Position());
+  header.SelectionB = static_cast<int32_t>(aStream.Position());
   aAfter.SaveToStream(aStream);
+  header.Added = aAddedCount > 0;
   aStream.SetPosition(0);
-  WriteBoolean(aStream, aAddedCount > 0);
-  for (const int32_t v : offsets) WriteInteger(aStream, v);
+  WriteTransformHeader(aStream, header);
   aStream.Seek(0, TSeekOrigin::soEnd);
 }
 

@@ -143,6 +143,10 @@ TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTa
   return RunProcess({DebianPython(), "-m", "fontTools.ttx", "-q", "-t", aTag, "-o", "-", aFontPath});
 }
 
+TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag) {
+  return RunPython(FixtureText("fea_layout_dump.py"), {aFontPath, aTag});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"
@@ -271,6 +275,12 @@ bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]) {
   if (at == std::string::npos) return false;
   return std::sscanf(aOutput.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &aBox[0], &aBox[1], &aBox[2],
                      &aBox[3]) == 4;
+}
+
+TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]) {
+  std::vector<std::string> args{aContoursPath, aPng};
+  for (const double edge : aBox) args.push_back(std::to_string(edge));
+  return RunPython(FixtureText("vector_ink_peer.py"), args);
 }
 
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath) {

@@ -4,11 +4,12 @@
 
 #include <memory>
 
+#include "tools/transformmetrics.h"
 #include "tools/transformoutline.h"
 
 namespace vf::test {
 
-// One step of every kind this build runs, none with its defaults.
+// One step of every kind, none with its defaults.
 inline void AddEveryStep(TTransformProgram& aProgram) {
   auto position = std::make_unique<TTransformFeatureOutlinePosition>();
   position->SetCoverage(1);
@@ -52,6 +53,63 @@ inline void AddEveryStep(TTransformProgram& aProgram) {
   aProgram.Add(std::make_unique<TTransformFeatureOutlineRound>());
   aProgram.Add(std::make_unique<TTransformFeatureOutlineJoinContours>());
   aProgram.Add(std::make_unique<TTransformFeatureGlyphDecomposeComposites>());
+  auto byCodepoints = std::make_unique<TTransformFeatureGlyphOverrideRangeByCodepoints>();
+  byCodepoints->SetCharacters("0041-005A, 0061");
+  aProgram.Add(std::move(byCodepoints));
+  auto byNames = std::make_unique<TTransformFeatureGlyphOverrideRangeByGlyphNames>();
+  byNames->SetGlyphNames("A-C, f_i & <x> 50%");
+  aProgram.Add(std::move(byNames));
+  auto insertGlyphs = std::make_unique<TTransformFeatureGlyphInsertGlyphs>();
+  insertGlyphs->SetGlyphNames("a.alt b.sc-d.sc");
+  insertGlyphs->SetRanges(false);
+  aProgram.Add(std::move(insertGlyphs));
+  auto insertCharacters = std::make_unique<TTransformFeatureGlyphInsertCharacters>();
+  insertCharacters->SetCharacters("00C0-00C5");
+  insertCharacters->SetOverrideRange(true);
+  aProgram.Add(std::move(insertCharacters));
+  auto complete = std::make_unique<TTransformFeatureGlyphCompleteComposites>();
+  complete->SetMechanism(TCompleteCompositesAction::ccAnchorBasedReposition);
+  aProgram.Add(std::move(complete));
+  aProgram.Add(std::make_unique<TTransformFeatureMetricsLeftSideBearing>());
+  auto width = std::make_unique<TTransformFeatureMetricsWidth>();
+  width->SetWidthType(3);
+  width->SetWidth(87.25);
+  width->SetAdjust(2);
+  aProgram.Add(std::move(width));
+  auto bearings = std::make_unique<TTransformFeatureMetricsBearings>();
+  bearings->SetLeftSideType(4);
+  bearings->SetLeftSideValue(150);
+  bearings->SetRightSideType(2);
+  bearings->SetRightSideValue(-7);
+  aProgram.Add(std::move(bearings));
+  aProgram.Add(std::make_unique<TTransformFeatureMetricsCenterGlyph>());
+  auto italic = std::make_unique<TTransformFeatureEffectsItalic>();
+  italic->SetAngle(-9.8765);
+  italic->SetUpdateMetrics(true);
+  italic->SetPreserveBearings(true);
+  aProgram.Add(std::move(italic));
+  auto bold = std::make_unique<TTransformFeatureEffectsBold>();
+  bold->SetHorizontal(31);
+  bold->SetVertical(-3);
+  bold->SetUpdateMetrics(true);
+  aProgram.Add(std::move(bold));
+  auto thin = std::make_unique<TTransformFeatureEffectsThin>();
+  thin->SetPreserveBearings(true);
+  thin->SetVertical(4);
+  aProgram.Add(std::move(thin));
+  auto hollow = std::make_unique<TTransformFeatureEffectsHollow>();
+  hollow->SetHorizontal(12);
+  aProgram.Add(std::move(hollow));
+  aProgram.Add(std::make_unique<TTransformFeatureEffectsInverse>());
+  auto random = std::make_unique<TTransformFeatureEffectsRandomMovePoints>();
+  random->SetMoveType(2);
+  random->SetMaxHorizontal(7);
+  random->SetMaxVertical(0);
+  aProgram.Add(std::move(random));
+  aProgram.Add(std::make_unique<TTransformFeatureEffectsRandomOnOffCurve>());
+  auto comments = std::make_unique<TTransformFeatureOtherComments>();
+  comments->SetContent("Slants \"everything\" & keeps <bearings>\r\nat 12\u00b0 or 'so'.");
+  aProgram.Add(std::move(comments));
 }
 
 }  // namespace vf::test

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "font/fontcontainer.h"
 #include "tools/fonttools.h"
+#include "tools/opticalmetrics.h"
 #include "support/fixtures.h"
 
 namespace vf {
@@ -24,6 +26,11 @@ TEST(FontTools, MissingToolsSayTheyAreNotAvailable) {
       {"The font test window is not available.", [&] { tools.ShowFontTestForm("Test", "Test", false); }},
       {"The font installation wizard is not available.",
        [&] { tools.ShowFontInstallWizard(nullptr); }},
+      {"The optical metrics engine is not available.",
+       [&] {
+         TFontContainer font;
+         tools.NewOpticalMetrics(font, nullptr);
+       }},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(c.Call(), EFontToolNotAvailable) << c.Message;
