@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "app/documentdialogs.h"
 #include "app/dpiscaling.h"
 #include "app/imagelists.h"
@@ -295,7 +297,16 @@ void TValidationWizardForm::NextClick() {
       ShowPage(pgSettings);
       break;
     case pgSettings:
-      if (!RunValidation()) return;
+      try {
+        if (!RunValidation()) return;
+      } catch (const std::exception& e) {
+        // The run itself reports through the progress dialog; what fails
+        // around it (the font's listeners, say) is told here.
+        fProblemReportList->Clear();
+        vstReport->clear();
+        if (fShowError) fShowError(e.what());
+        return;
+      }
       ShowPage(pgReport);
       btnCancel->setEnabled(false);
       btnNext->setText(QString::fromStdString(GetSnippetText(sGlobalMsgDlgClose)));
