@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDateTimeEdit>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,12 +47,14 @@
 #include "app/richtextdialogs.h"
 #include "app/shellpanels.h"
 #include "app/themes.h"
+#include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glypheditwindow.h"
 #include "ui/glyphedit/glyphrulers.h"
