@@ -657,16 +657,17 @@ void TGlyphsParser::ImportComponent3(TGlyphsItem& aShape, TOutlineElements& aEle
     aX = GlyphsNumber(aItem.Children()[0]);
     aY = GlyphsNumber(aItem.Children()[1]);
   };
+  // A point is scaled, then rotated, then moved (as glyphsLib composes it).
   double x = 0, y = 0;
   if (keys.Find("pos", item)) {
     pair(*item, "A component's pos", x, y);
     TranslateCM(matrix, x, y);
   }
+  if (keys.Find("angle", item)) RotateCM(matrix, GlyphsNumber(*item) * std::numbers::pi / 180);
   if (keys.Find("scale", item)) {
     pair(*item, "A component's scale", x, y);
     ScaleCM(matrix, x, y);
   }
-  if (keys.Find("angle", item)) RotateCM(matrix, GlyphsNumber(*item) * std::numbers::pi / 180);
   TCompositeMember& member = aElements.AddComponent()->Component();
   member.SetGlyph(glyph);
   member.SetMatrix(matrix);

@@ -25,5 +25,15 @@ void ImportGlyphsText(TFontContainer& aFont, const std::string& aText, std::vect
 // The font's font-wide data in the notation of glyphs_peer.py dump.
 std::string GlyphsFontData(TFontContainer& aFont);
 
+// What glyphsLib's glyphs2ufo makes of the file (glyphs_peer.py ufo).
+std::string PeerGlyphsGlyphData(const std::string& aPath);
+// The font's glyphs, layers, groups, kerning and classes in the notation of
+// glyphs_peer.py ufo (the alternate glyphs of colour and bracket layers and
+// the masters the source does not name left out), sorted.
+std::string GlyphsGlyphData(TFontContainer& aFont);
+// The file (or package folder) read by the compiler as the worker reads it.
+void ImportGlyphsFile(TFontContainer& aFont, const std::string& aPath, bool aPackage = false,
+                      std::vector<std::string>* aMessages = nullptr);
+
 }  // namespace test
 }  // namespace vf
