@@ -164,6 +164,15 @@ void TGlyphsParser::ImportKerning(TGlyphsItem& aKerning, bool aRightToLeft) {
     return side;
   };
   std::map<std::tuple<TGPOSPairLookupSub*, TGlyphClass*, TGlyphClass*>, TGPOSPair*> pairs;
+  // What each master states, by the sides' texts, and where each pair came
+  // from, so that a master that leaves a pair out gets what its own kerning
+  // gives for it.
+  std::map<TFontMaster*, std::map<std::pair<std::string, std::string>, int16_t>> stated;
+  struct TSource {
+    TGPOSPair* Pair;
+    std::string Left, Right;
+  };
+  std::vector<TSource> sources;
   const auto isGroup = [](const std::string& aSide, const TGlyphClass& aClass) {
     return aSide.size() > 1 && aSide[0] == '@' && aClass.Name().rfind("MMK_", 0) == 0;
   };
@@ -184,7 +193,11 @@ void TGlyphsParser::ImportKerning(TGlyphsItem& aKerning, bool aRightToLeft) {
         TGPOSPairLookupSub* subtable =
             isGroup(leftEntry->Key(), *left) && isGroup(rightEntry->Key(), *right) ? classPairs : glyphPairs;
         TGPOSPair*& pair = pairs[{subtable, left, right}];
-        if (!pair) pair = subtable->AddPair(left, right);
+        if (!pair) {
+          pair = subtable->AddPair(left, right);
+          sources.push_back({pair, leftEntry->Key(), rightEntry->Key()});
+        }
+        stated[master].emplace(std::make_pair(leftEntry->Key(), rightEntry->Key()), static_cast<int16_t>(rounded));
         TOTGPOSValue& value = pair->fLayersFirst->ForceMaster(master, false).fValue;
         value.fXAdvance = static_cast<int16_t>(rounded);
         if (aRightToLeft) value.fXPlacement = static_cast<int16_t>(rounded);
@@ -192,6 +205,39 @@ void TGlyphsParser::ImportKerning(TGlyphsItem& aKerning, bool aRightToLeft) {
       }
     }
   }
+  // A glyph's pair falls back to its groups' pairs, as the master's kerning
+  // is read glyph first: glyph-glyph, glyph-group, group-glyph, group-group.
+  const auto group = [&](const std::string& aSide, bool aLeft) -> std::string {
+    if (aSide.empty() || aSide[0] == '@') return {};
+    const auto found = fKerningGroups.find(aSide);
+    if (found == fKerningGroups.end()) return {};
+    const std::string& name = aLeft ? found->second.first : found->second.second;
+    return name.empty() ? std::string() : (aLeft ? "@MMK_L_" : "@MMK_R_") + name;
+  };
+  const auto fallback = [&](TFontMaster* aMaster, const std::string& aLeft, const std::string& aRight) -> int16_t {
+    const auto table = stated.find(aMaster);
+    if (table == stated.end()) return 0;
+    const std::string leftGroup = group(aLeft, true), rightGroup = group(aRight, false);
+    const std::pair<std::string, std::string> tries[] = {
+        {aLeft, rightGroup}, {leftGroup, aRight}, {leftGroup, rightGroup}};
+    for (const auto& key : tries) {
+      if (key.first.empty() || key.second.empty()) continue;
+      const auto found = table->second.find(key);
+      if (found != table->second.end()) return found->second;
+    }
+    return 0;
+  };
+  TFontMasters& masters = font.FontMasters();
+  for (const TSource& source : sources)
+    for (int m = 0; m < masters.Count(); ++m) {
+      TFontMaster* master = &masters[m];
+      if (master->ID().empty() || source.Pair->fLayersFirst->FindByLayer(master)) continue;
+      const int16_t value = fallback(master, source.Left, source.Right);
+      TOTGPOSValue& record = source.Pair->fLayersFirst->ForceMaster(master, false).fValue;
+      record.fXAdvance = value;
+      if (aRightToLeft) record.fXPlacement = value;
+      source.Pair->fLayersSecond->ForceMaster(master, false);
+    }
   lookup->RemoveEmptySubTables();
   if (lookup->SubTables().Count() == 0) {
     features.DeleteLookup(lookup);

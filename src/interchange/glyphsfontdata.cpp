@@ -134,6 +134,8 @@ void TGlyphsParser::ImportFont() {
   CheckAbort();
   UpdateProgress(65);
   ImportGlyphLayers(*fGlyphsItem);
+  // The glyphs of colour and bracket layers take their types too.
+  if (font.Count() > fGlyphsItem->ChildCount()) font.UpdateUsageFlags(true);
 
   CheckAbort();
   UpdateProgress(75);

@@ -232,8 +232,12 @@ void TGlyphsParser::LoadPackageGlyphs(int32_t aFirstProgress, int32_t aLastProgr
   for (int32_t i = 0; i < n; ++i) {
     CheckAbort();
     UpdateProgress(aFirstProgress + static_cast<int32_t>(std::lround((i + 1) * double(aLastProgress - aFirstProgress) / n)));
-    std::string name = names[static_cast<size_t>(i)];
-    name = DequoteString(GlyphsSplit(name, '\n').front(), '"');
+    std::string_view trimmed = names[static_cast<size_t>(i)];
+    while (!trimmed.empty() && std::string_view(" \t\r\n").find(trimmed.front()) != std::string_view::npos)
+      trimmed.remove_prefix(1);
+    while (!trimmed.empty() && std::string_view(" \t\r\n").find(trimmed.back()) != std::string_view::npos)
+      trimmed.remove_suffix(1);
+    const std::string name = DequoteString(trimmed, '"');
     // The file name comes only from the safe form of the glyph name.
     const std::string file = GlyphNameToFileName(name) + ".glyph";
     if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos || file == "." ||
@@ -376,8 +380,14 @@ void TGlyphsParser::ImportGlyph(TGlyphsItem& aEntry, TGlyphContainer& aGlyph) {
   // A glyph's left group kerns it as the right side of a pair.
   const char* const left = IsFormat2() ? "leftKerningGroup" : "kernLeft";
   const char* const right = IsFormat2() ? "rightKerningGroup" : "kernRight";
-  if (keys.Find(left, item)) fKernClasses->ForceByName("MMK_R_" + item->Value())->AddUniqueByGlyph(&aGlyph);
-  if (keys.Find(right, item)) fKernClasses->ForceByName("MMK_L_" + item->Value())->AddUniqueByGlyph(&aGlyph);
+  if (keys.Find(left, item)) {
+    fKernClasses->ForceByName("MMK_R_" + item->Value())->AddUniqueByGlyph(&aGlyph);
+    fKerningGroups[aGlyph.Name()].second = item->Value();
+  }
+  if (keys.Find(right, item)) {
+    fKernClasses->ForceByName("MMK_L_" + item->Value())->AddUniqueByGlyph(&aGlyph);
+    fKerningGroups[aGlyph.Name()].first = item->Value();
+  }
   if (IsFormat2()) {
     for (const TGlyphsMetricKey& key : kGlyphsMetricKeys2)
       if (key.Metric != TExpressionDestination::edAW && keys.Find(key.Key, item))

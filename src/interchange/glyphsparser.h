@@ -263,6 +263,9 @@ private:
   // The feature variations of axis rules made so far and their lists.
   std::vector<std::pair<TOpenTypeFeatureVariation*, TGSUBSimpleList*>> fRuleVariations;
   bool fAxesValuesReady = false;
+  // The kerning groups of each glyph by name: as the left side of a pair
+  // (its right group) and as the right side (its left group).
+  std::unordered_map<std::string, std::pair<std::string, std::string>> fKerningGroups;
   // The glyphs by name (the first of a name), the new ones included.
   std::unordered_map<std::string, TGlyphContainer*> fGlyphsByName;
   // The alternate glyphs of the glyph being read, by rule set, and the
