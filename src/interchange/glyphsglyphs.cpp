@@ -307,7 +307,8 @@ void TGlyphsParser::ScanCurveKind(TGlyphsItem& aGlyph) {
       if (kinds == 0) continue;
       fCurveKindDecided = true;
       if (kinds == (kGlyphsCubic | kGlyphsQuadratic)) {
-        fCurveKindError = nodes->Debug() + kGlyphsMixedCurves;
+        fCurveKindError = nodes->Debug() + kGlyphsMixedCurves + " (glyph " +
+                          aGlyph.Children().ValueAsTextDef("glyphname", std::to_string(aGlyph.Line())) + ")";
         return;
       }
       fFallbackBezierCurve = kinds == kGlyphsQuadratic ? TBezierCurve::bcQuadraticTTF : TBezierCurve::bcCubicCFF;
