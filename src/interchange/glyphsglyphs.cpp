@@ -104,20 +104,36 @@ uint8_t GlyphsNodeKind(std::string_view aType) {
   return 0;
 }
 
-// The node's type word: the third element of a format 3 node, the third
-// part of a format 2 node text.
-std::string GlyphsNodeType(TGlyphsItem& aNode, bool aFormat2) {
-  if (aFormat2) {
-    const std::vector<std::string> parts = GlyphsSplit(aNode.Value(), ' ');
-    return parts.size() >= 3 ? parts[2] : std::string();
+// The first character of a node's type word: the third element of a format
+// 3 node, the third blank-separated part of a format 2 node text; 0 when
+// there is none.
+char GlyphsNodeTypeStart(TGlyphsItem& aNode, bool aFormat2) {
+  if (!aFormat2) {
+    if (aNode.ChildCount() < 3) return 0;
+    const std::string& type = aNode.Children()[2].Value();
+    return type.empty() ? 0 : type[0];
   }
-  return aNode.ChildCount() >= 3 ? aNode.Children()[2].Value() : std::string();
+  const std::string& text = aNode.Value();
+  int part = 0;
+  bool inPart = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t') {
+      inPart = false;
+    } else if (!inPart) {
+      inPart = true;
+      if (++part == 3) return c;
+    }
+  }
+  return 0;
 }
 
 // The kinds a path's nodes ask for.
 uint8_t GlyphsPathKinds(TGlyphsItem& aNodes, bool aFormat2) {
   uint8_t kinds = 0;
-  for (const auto& node : aNodes.Children()) kinds |= GlyphsNodeKind(GlyphsNodeType(*node, aFormat2));
+  for (const auto& node : aNodes.Children()) {
+    const char c = GlyphsNodeTypeStart(*node, aFormat2);
+    kinds |= GlyphsNodeKind(std::string_view(&c, c ? 1 : 0));
+  }
   return kinds;
 }
 
@@ -271,12 +287,16 @@ void TGlyphsParser::DeferGlyphText(TGlyphsItem& aElement, TGlyphsTokenizer& aTok
     span.Begin = open.Offset();
     span.Line = open.Line();
     span.Col = static_cast<int32_t>(open.Col());
+    fRecording = &span;
+    fRecordDepth = fDepth + 1;
     ReadDictionary(nullptr);
+    fRecording = nullptr;
     span.End = fWalker->Pivot()->Offset() + 1;
     fWalker->Drain();
   } catch (...) {
     std::swap(fWalker, walker);
     fDepth = depth;
+    fRecording = nullptr;
     throw;
   }
   std::swap(fWalker, walker);
@@ -285,7 +305,12 @@ void TGlyphsParser::DeferGlyphText(TGlyphsItem& aElement, TGlyphsTokenizer& aTok
   const std::u16string text = aTokenizer.TakeText();
   const size_t base = fText.size();
   fText.append(text, span.Begin, span.End - span.Begin);
-  span.End = static_cast<uint32_t>(base + (span.End - span.Begin));
+  const auto moved = [&](uint32_t aOffset) { return static_cast<uint32_t>(base + (aOffset - span.Begin)); };
+  if (span.LayersEnd > 0) {
+    span.LayersBegin = moved(span.LayersBegin);
+    span.LayersEnd = moved(span.LayersEnd);
+  }
+  span.End = moved(span.End);
   span.Begin = static_cast<uint32_t>(base);
   fDeferred[&aElement] = span;
 }
@@ -340,7 +365,8 @@ void TGlyphsParser::ImportGlyphs(TGlyphsItem& aGlyphs) {
     TGlyphsItem& entry = aGlyphs.Children()[i];
     TGlyphContainer& glyph = *font.AddGlyph();
     InGlyph(entry, std::string(), [&] {
-      Expand(entry);
+      // The layers only while they may still decide the curve kind.
+      Expand(entry, fCurveKindDecided);
       ImportGlyph(entry, glyph);
       // The curve kind is decided while the glyph is at hand; the paths that
       // mix kinds are reported with the layers.

@@ -134,8 +134,8 @@ public:
   void ParseList(TGlyphsItem& aItem, bool aDefer = false);
   void SkipData();
   // A dropped dictionary read again (nothing for any other item), and
-  // dropped again.
-  TGlyphsItem& Expand(TGlyphsItem& aItem);
+  // dropped again; aWithoutLayers: a glyph's "layers" entry stays empty.
+  TGlyphsItem& Expand(TGlyphsItem& aItem, bool aWithoutLayers = false);
   void Collapse(TGlyphsItem& aItem);
   bool IsDeferred(const TGlyphsItem& aItem) const { return fDeferred.count(&aItem) > 0; }
 
@@ -248,10 +248,20 @@ private:
   struct TGlyphsSpan {
     uint32_t Begin = 0, End = 0;
     int32_t Line = 0, Col = 0;
+    // The glyph's "layers" list, from its '(' to after its ')', and where
+    // both stand; LayersEnd 0 without one.
+    uint32_t LayersBegin = 0, LayersEnd = 0;
+    int32_t LayersLine = 0, LayersCol = 0, LayersEndLine = 0, LayersEndCol = 0;
   };
+  // The span whose layers list the syntax check notes, and the depth of its
+  // dictionary.
+  TGlyphsSpan* fRecording = nullptr;
+  int fRecordDepth = 0;
   TGlyphsTokenizer* fSource = nullptr;  // not owned; while streaming
   std::u16string fText;                 // the streamed text, while dictionaries are dropped
   std::unordered_map<const TGlyphsItem*, TGlyphsSpan> fDeferred;
+  // The glyph whose layers Expand leaves out.
+  TGlyphsItem* fWithoutLayers = nullptr;
   // The glyph file of each package glyph element.
   std::unordered_map<const TGlyphsItem*, std::string> fGlyphFiles;
   // The "glyphs" list read: the root's, or the package's.
