@@ -8,16 +8,11 @@
 #include "font/fontcontainer.h"
 #include "fuzzinput.h"
 #include "interchange/glyphsparser.h"
-#include "platform/mainthreadqueue.h"
+#include "mainthread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
-  // The feature code's compiler reports to the main thread: the fuzzer's own.
-  static const bool mainThread = [] {
-    TMainThreadQueue::SetMainThread();
-    return true;
-  }();
-  (void)mainThread;
+  fuzz::UseAsMainThread();
   const std::string text(reinterpret_cast<const char*>(aData), aSize);
   const TBaseCompilerOptions options = kDefaultBaseCompilerOptions;
   TCompilerOutput<TGlyphsToken> output(&options);

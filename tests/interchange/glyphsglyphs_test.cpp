@@ -101,16 +101,10 @@ TOTGPOSAnchor* AnchorOf(TFontContainer& aFont, const std::string& aGlyph, TAncho
   return list && aIndex < list->Count() ? list->FindAnchor(aIndex) : nullptr;
 }
 
-struct TGlyphsRule {
-  const char* fWhat;
-  std::string fSource;
-  std::function<void(TFontContainer&)> fCheck;
-};
-
 TEST(GlyphsGlyphs, TheRulesOfGlyphsLayersAndLayout) {
   const std::string qs = "shapes = ({closed = 1; nodes = ((0,0,l),(100,0,o),(100,100,qs));}, "
                          "{closed = 1; nodes = ((0,0,l),(10,10,l),(20,0,l));}, {nodes = ();});";
-  const TGlyphsRule cases[] = {
+  const std::vector<test::TGlyphsRuleCase> cases = {
       {"format 2 code points", GlyphsSource(GlyphsGlyph("A", "unicode = \"0041,00C0\";"), {}, 2),
        [](TFontContainer& f) {
          EXPECT_EQ(f.GlyphIndexByCodepoint(0x41), 0);
@@ -308,17 +302,7 @@ TEST(GlyphsGlyphs, TheRulesOfGlyphsLayersAndLayout) {
          EXPECT_EQ(features.Features().FindByTag(OTTag("salt")), nullptr);
        }},
   };
-  for (const TGlyphsRule& c : cases) {
-    SCOPED_TRACE(c.fWhat);
-    TFontContainer font;
-    try {
-      test::ImportGlyphsText(font, c.fSource);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    c.fCheck(font);
-  }
+  test::CheckGlyphsRuleCases(cases);
 }
 
 TEST(GlyphsGlyphs, TheFeatureTextIsPutTogetherInOrder) {

@@ -127,6 +127,20 @@ void ImportGlyphsText(TFontContainer& aFont, const std::string& aText, std::vect
   parser.ParseFont(aFont);
 }
 
+void CheckGlyphsRuleCases(const std::vector<TGlyphsRuleCase>& aCases) {
+  for (const TGlyphsRuleCase& c : aCases) {
+    SCOPED_TRACE(c.fWhat);
+    TFontContainer font;
+    try {
+      ImportGlyphsText(font, c.fSource);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    c.fCheck(font);
+  }
+}
+
 std::string GlyphsFontData(TFontContainer& aFont) {
   const TGlobalMetrics& global = aFont.GlobalMetrics();
   std::vector<std::string> out;
