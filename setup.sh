@@ -17,9 +17,11 @@ PACKAGES=(
   python3 python3-fonttools python3-brotli python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   # the UFO judges: fonts extracted into UFOs, normalized, and read by ufoLib2
   python3-ufo-extractor ufonormalizer python3-ufolib2
-  # the Glyphs judges: glyphsLib reads the Glyphs sources the tests import,
-  # fontmake builds the fonts their exports are shaped beside
-  python3-glyphslib fontmake
+  # builds the UFOs we write into fonts, and the Glyphs sources our imports
+  # are exported and shaped beside
+  fontmake
+  # the Glyphs judge: glyphsLib reads the Glyphs sources the tests import
+  python3-glyphslib
   unicode-data fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-inter-variable
   fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
@@ -34,6 +36,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # fills imported PDF and EPS outlines to compare with poppler's page
+  python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)
   clang-16 libclang-rt-16-dev
 )

@@ -437,8 +437,23 @@ FEA_SEEDS = [
     b'feature mark { pos cursive [a b] <anchor 0 0> <anchor NULL>; pos base [a e] <anchor 250 450> mark @TOP;'
     b' pos ligature fi <anchor 1 2> mark @TOP ligComponent <anchor NULL>; pos mark acute <anchor 0 700> mark @TOP; } mark;\n'
     b'lookup K { sub a by b; pos a 10; } K;\nfeature liga { sub @A @A @A by a; enum pos @A @A 10; sub a by b } liga;\n',
+    # parameters, condition sets and variations, with their bad forms
+    b'feature size { parameters 10.0 0 80 139; sizemenuname 3 1 0x409 "T"; } size;\nfeature size { parameters 100 1; } size;\n'
+    b'feature cv01 { cvParameters { ParamUILabelNameID { name "\\0000"; }; Character 0x41 66 } cv01;\n'
+    b'conditionset C { wght 1000 -5; wght - 5 7; wdth 1 2; } C;\nconditionset C { } C;\n'
+    b'variation rvrn C { sub a by b; } rvrn\nfeature ss01 { featureNames { name "x"; name 1 "m"; } } ss01;\n'
+    b'variation rvrn D { } rvrn;\nfeature cv02 { cvParameters { FeatUILabelNameID { name "L"; ',
+    # table blocks, with their bad forms
+    b'table name { nameid 9 "d"; nameid 0x0100 "x"; nameid 0400 "y"; nameid 5 "v"; nameid 70000 "x"; } name;\n'
+    b'table OS/2 { winDescent 480; UnicodeRange 0 31 32 127 128; Vendor "TOOLONG"; Panose 1 2 3 4 5 6 7 8 9; } OS/2;\n'
+    b'table vmtx { VertOriginY a 10; } vmtx;\ntable BASE { } BASE;\ntable zzzz { } zzzz;\ntable hhea { Ascender 1',
+    b'table GDEF { GlyphClassDef [a b], [fi], [acute a],; LigatureCaretByPos fi 300 (600 @bold:640); Attach a 1; } GDEF;\n'
+    b'table STAT { ElidedFallbackNameID 9; ElidedFallbackName { name "R"; } DesignAxis ital 1 { name "I"; } '
+    b'AxisValue { location ital 0 1 2; location wght 400 300; flag X OlderSiblingFontAttribute; name "U"; }; } STAT;\n'
+    b'table head { FontRevision 1.5; } head;\ntable vhea { VertTypoAscender 1 } vhea;\n',
 ]
-for name in ['fea_classes.fea', 'otlfd_dejavu.fea', 'otlfd_arabic.fea', 'otlfd_devanagari.fea', 'volt_dejavu.fea']:
+for name in ['fea_classes.fea', 'otlfd_dejavu.fea', 'otlfd_arabic.fea', 'otlfd_devanagari.fea', 'volt_dejavu.fea',
+             'fea_tables_dejavu.fea', 'fea_tables_inter.fea']:
     with open(os.path.join(fixtures, name), 'rb') as f:
         FEA_SEEDS.append(f.read())
 for n, text in enumerate(FEA_SEEDS):
@@ -695,6 +710,45 @@ for text in GLYPHS_TEXTS:
     seed('glyphstokenizer', b'\x02' + text)
     seed('glyphsparser', text)
     seed('glyphsimport', text)
+# The PDF, Illustrator and EPS files of the vector readers' tests (but
+# Ghostscript's rewritten EPS, whose prolog alone is 160 KB).
+vector = os.path.join(fixtures, 'vector')
+for name in sorted(os.listdir(vector)):
+    target = 'pdf' if name.endswith(('.pdf', '.ai')) else 'eps' if name.endswith('.eps') else None
+    if target and name != 'ghostscript.eps':
+        with open(os.path.join(vector, name), 'rb') as f:
+            seed(target, f.read())
+seed('eps', b'%!PS-Adobe-3.0\n%AI12_CompressedData' + zlib.compress(
+    b'%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%EndSetup\n0 0 m 9 0 L 9 9 4 9 0 0 C f\n%%EOF\n'))
+
+# SVG documents: the hand-made drawings of the SVG import's tests, and glyphs
+# of DejaVu Sans written by fontTools' SVGPathPen in the three placements.
+for name in sorted(os.listdir(os.path.join(fixtures, 'svgimport'))):
+    with open(os.path.join(fixtures, 'svgimport', name), 'rb') as f:
+        seed('svgconverter', f.read())
+from fontTools.pens.svgPathPen import SVGPathPen
+DEJAVU = TTFont(FONTS + 'dejavu/DejaVuSans.ttf')
+for name, root in [('a', 'viewBox="0 -400 1400 2000"'), ('ampersand', 'height="2000"'),
+                   ('Aring', 'width="1400"><inkscape:clipboard min="0,0" max="1400,1600"/')]:
+    pen = SVGPathPen(DEJAVU.getGlyphSet())
+    DEJAVU.getGlyphSet()[name].draw(pen)
+    seed('svgconverter', ('<svg xmlns="http://www.w3.org/2000/svg" %s><g transform="translate(10 20) scale(1 -1)">'
+                          '<path d="%s"/></g></svg>' % (root, pen.getCommands())).encode())
+
+# Images to trace: width, height, threshold, a byte of modes and resize, the
+# amount to grow or shrink the ink, the reference point, then one grey byte
+# a pixel (see fuzz_bitmaptracer.cpp): a square, and DejaVu Sans letters
+# rendered by FreeType with their grey edges.
+seed('bitmaptracer', bytes([20, 20, 128, 0, 0, 6]) + b''.join(
+    bytes(0 if 5 <= x < 15 and 5 <= y < 15 else 255 for x in range(20)) for y in range(20)))
+import freetype
+FACE = freetype.Face(FONTS + 'dejavu/DejaVuSans.ttf')
+FACE.set_pixel_sizes(0, 40)
+for letter, modes, erode in [('a', 0x00, 0), ('g', 0x05, 1), ('B', 0x1A, 0xFF), ('at', 0x84, 0)]:
+    FACE.load_glyph(DEJAVU.getGlyphID(letter), freetype.FT_LOAD_RENDER)
+    bitmap = FACE.glyph.bitmap
+    pixels = bytes(255 - bitmap.buffer[y * bitmap.pitch + x] for y in range(bitmap.rows) for x in range(bitmap.width))
+    seed('bitmaptracer', bytes([bitmap.width, bitmap.rows, 192, modes, erode, 6]) + pixels)
 
 # Glyphs packages: the files of fuzz_glyphspackage (fontinfo.plist,
 # order.plist, a.glyph, b.glyph, A_.glyph), each after its length plus one

@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vf {
@@ -57,6 +60,45 @@ std::vector<uint8_t> DecompressedBytes(const uint8_t* aData, size_t aSize) {
   if ((result != Z_STREAM_END && result != Z_BUF_ERROR) || made != stated)
     throw EZDecompressionError("DecompressStreamInPlace: the data does not hold the stated size");
   return plain;
+}
+
+void InflateBounded(const uint8_t* aData, size_t aSize, size_t aLimit, std::vector<uint8_t>& aOut, bool aGzip) {
+  z_stream z{};
+  if (inflateInit2(&z, aGzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
+    throw EZDecompressionError("The compressed data cannot be inflated.");
+  const size_t start = aOut.size();
+  const auto fail = [](const std::string& aMessage) { throw EZDecompressionError(aMessage); };
+  // The output collects through a small buffer: the result grows as the
+  // vector grows and never holds room it was not given (no zeroed guess).
+  uint8_t buffer[65536];
+  const uint8_t* next = aData;
+  size_t left = aSize;
+  try {
+    for (;;) {
+      if (z.avail_in == 0 && left > 0) {
+        const size_t feed = std::min<size_t>(left, UINT_MAX);
+        z.next_in = const_cast<uint8_t*>(next);
+        z.avail_in = static_cast<uInt>(feed);
+        next += feed;
+        left -= feed;
+      }
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      const size_t got = sizeof buffer - z.avail_out;
+      if (got > aLimit - (aOut.size() - start))
+        fail("The compressed data inflates beyond " + std::to_string(aLimit) + " bytes.");
+      aOut.insert(aOut.end(), buffer, buffer + got);
+      if (rc == Z_STREAM_END) break;
+      if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) fail("The compressed data ends early.");
+      if (rc != Z_OK && rc != Z_BUF_ERROR) fail("The compressed data is damaged.");
+    }
+  } catch (...) {
+    inflateEnd(&z);
+    aOut.resize(start);
+    throw;
+  }
+  inflateEnd(&z);
 }
 
 void DecompressStreamInPlace(TMemoryStream& aStream) {

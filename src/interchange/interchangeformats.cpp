@@ -109,6 +109,8 @@ std::unique_ptr<TEPSDocument> TInterchangeFormats::NewEPSDocument() { RaiseNotAv
 
 std::unique_ptr<TPSDocument> TInterchangeFormats::NewPSDocument() { RaiseNotAvailable("PDF import"); }
 
+void TPSDocument::LoadFromStream(TMemoryStream&) { RaiseNotAvailable("PDF import"); }
+
 std::unique_ptr<TUFOImporter> TInterchangeFormats::NewUFOImporter(TFontContainer&) {
   RaiseNotAvailable("GLIF import");
 }

@@ -5,10 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -143,31 +140,6 @@ std::unique_ptr<TContour> StartedOnCurve(const TContour& aContour) {
   copy->StartWithON();
   return copy;
 }
-
-// The temporary file a reader that takes only files gets the clipboard's
-// bytes in; removed with the object.
-class TClipboardTempFile {
-public:
-  TClipboardTempFile(const std::string& aBytes, const char* aExtension) {
-    static int counter = 0;
-    fPath = std::filesystem::temp_directory_path() /
-            ("vellumforge-clipboard-" + std::to_string(static_cast<long long>(::getpid())) + "-" +
-             std::to_string(++counter) + aExtension);
-    std::ofstream out(fPath, std::ios::binary | std::ios::trunc);
-    out.write(aBytes.data(), static_cast<std::streamsize>(aBytes.size()));
-    if (!out) throw Exception("The clipboard data could not be written to a temporary file.");
-  }
-  ~TClipboardTempFile() {
-    std::error_code ignored;
-    std::filesystem::remove(fPath, ignored);
-  }
-  TClipboardTempFile(const TClipboardTempFile&) = delete;
-  TClipboardTempFile& operator=(const TClipboardTempFile&) = delete;
-  std::string Path() const { return fPath.string(); }
-
-private:
-  std::filesystem::path fPath;
-};
 
 }  // namespace
 
@@ -510,10 +482,7 @@ bool TTrueTypeFontManager::ImportPDFFromClipBoard() {
   if (!ReadVectorData(
           [&] {
             pdf = InterchangeFormats().NewPSDocument();
-            // The reader takes files only.
-            const TClipboardTempFile file(
-                std::string(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())), ".pdf");
-            pdf->LoadFromFile(file.Path());
+            pdf->LoadFromStream(data);
           },
           kBadVectorDataMessage))
     return false;

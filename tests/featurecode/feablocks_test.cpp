@@ -203,9 +203,8 @@ TEST(FEABlocks, FeatureAndLookupBlocksAttachLookupsToLanguageSystems) {
       {"feature liga { foo sub a by b; } liga;", "DFLT/dflt:liga=a", ""},
       {"feature liga { foo; } liga;", nullptr, "(1: 19): Syntax error: Unexpected \";\""},
       {"feature ss01 { foo; } ss01;", nullptr, "(1: 16): Syntax error: Unexpected \"foo\""},
-      {"feature ss01 { featureNames { name \"x\"; }; } ss01;", nullptr,
-       "(1: 16): Syntax error: \"featureNames\" is not supported yet"},
-      {"feature size { } size;", nullptr, "(1: 9): Syntax error: \"size\" is not supported yet"},
+      {"feature ss01 { featureNames { name \"x\"; }; } ss01;", "DFLT/dflt:ss01=", ""},
+      {"feature size { } size;", "DFLT/dflt:size=", ""},
       {"feature liga { #ifdef X\n sub a by b;\n#endif\n sub c by d; } liga;", "DFLT/dflt:liga=c",
        "[Warning] (1: 16): ifdef and ifndef not supported yet"},
       // Without the ";" after the closing tag the next statement is kept.

@@ -186,13 +186,13 @@ TEST(FEAParser, MessagesAndClassesOfExampleTexts) {
       {"@x = [a;", false, "Unexpected \";\""},
       {"@x = [a - ];", false, "Unexpected \"]\""},
       {"@x = [uni0041 - uniZZZZ];", false, "Glyph \"uniZZZZ\" not found"},
-      // The rules compile; statements whose readers come later stop the
-      // parse at their keyword.
+      // The rules compile; table, conditionset and variation statements
+      // are read.
       {"languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;", true, ""},
       {"lookup L { sub a by b; } L;", true, "(1: 8): Unreferenced lookup \"L\""},
-      {"table GDEF { } GDEF;", false, "(1: 1): Syntax error: \"table\" is not supported yet"},
-      {"conditionset C { wght 1 2; } C;", false, "\"conditionset\" is not supported yet"},
-      {"variation rvrn C { } rvrn;", false, "\"variation\" is not supported yet"},
+      {"table GDEF { } GDEF;", true, ""},
+      {"conditionset C { wght 1 2; } C;", true, "[Warning] (1: 18): Axis wght not found"},
+      {"variation rvrn C { } rvrn;", false, "(1: 16): Syntax error: Condition set \"C\" not defined"},
       // Named values and locations, and mark classes.
       {"anchorDef 1 2 A;", true, "[Warning] (1: 1): Unreferenced named anchor \"A\""},
       {"valueRecordDef 10 V;", true, "[Warning] (1: 1): Unreferenced named value record \"V\""},

@@ -253,7 +253,7 @@ TEST(FEARules, ExpandedEntriesHaveABudget) {
 std::string VfFea() { return std::string(VF_BINARY_TESTS_DIR) + "/vf-fea"; }
 
 std::string LayoutDump(const std::string& aFont, const std::string& aTag) {
-  const test::TProcessResult dump = test::RunPython(test::FixtureText("fea_layout_dump.py"), {aFont, aTag});
+  const test::TProcessResult dump = test::LayoutTableDump(aFont, aTag);
   EXPECT_EQ(dump.ExitCode, 0) << dump.Errors;
   return dump.Output;
 }

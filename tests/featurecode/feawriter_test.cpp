@@ -238,17 +238,16 @@ TEST(FEAWriter, LineModelGivesOneEmptyLinePerRunOfRequests) {
 
 TEST(FEAWriter, DispatchAnswersForEveryLanguage) {
   TFEAWriterFont f;
+  ASSERT_EQ(CompileInto(f.font, "languagesystem DFLT dflt; feature liga { sub f i by f_i; } liga;"), "");
   EXPECT_EQ(TOpenTypeDecompiler::DecompileFeatureSet(static_cast<TOpenTypeCompilerType>(3), f.font.GetFeatureSet(),
                                                      "", ""),
             "# Decompiling not supported");
-  EXPECT_EQ(ExceptionMessage([&] {
-              TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT, f.font.GetFeatureSet(), "", "");
-            }),
-            "The VOLT writer is not available.");
-  EXPECT_EQ(ExceptionMessage([&] {
-              TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, f.font.GetFeatureSet(), "", "");
-            }),
-            "The OTLFD writer is not available.");
+  const std::string volt =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT, f.font.GetFeatureSet(), "", "");
+  EXPECT_NE(volt.find("SUB GLYPH \"f\" GLYPH \"i\"\r\nWITH GLYPH \"f_i\"\r\nEND_SUB"), std::string::npos) << volt;
+  const std::string otlfd =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, f.font.GetFeatureSet(), "", "");
+  EXPECT_NE(otlfd.find("sub f i -> f_i;"), std::string::npos) << otlfd;
 }
 
 TEST(FEAWriter, OneLookupIsItsBlockWithoutALineBreakAfterIt) {
@@ -402,19 +401,11 @@ TEST(FEAWriter, ControlCharactersOfTheCopyrightBecomeOneBlank) {
 
 // --- whole fonts
 
-std::string WithoutUnreadBlocks(const std::string& aText) {
-  // Blocks our compiler does not read yet: the GDEF table, feature names
-  // and character-variant parameters.
-  std::string text = std::regex_replace(aText, std::regex("table GDEF \\{[\\s\\S]*?\\} GDEF;"), "");
-  text = std::regex_replace(text, std::regex("featureNames \\{[\\s\\S]*?\\n *\\};"), "");
-  return std::regex_replace(text, std::regex("cvParameters \\{[\\s\\S]*?\\n    \\};"), "");
-}
-
-// Our compiler reads the whole text (apart from the blocks it does not read
-// yet) without an error.
+// Our compiler reads the whole text without an error, its GDEF table,
+// feature names and character-variant parameters included.
 void ExpectReadBack(TFontContainer& aFont, const std::string& aWritten) {
   std::string messages;
-  EXPECT_TRUE(CompileApart(aFont, WithoutUnreadBlocks(aWritten), messages)) << messages;
+  EXPECT_TRUE(CompileApart(aFont, aWritten, messages)) << messages;
 }
 
 class FEAWriterFonts : public testing::TestWithParam<const char*> {};
@@ -577,7 +568,7 @@ TEST(FEAWriter, VariableKerningReadsBackMasterByMaster) {
   const std::vector<std::string> before = PairValues(font.GetFeatureSet());
   ASSERT_GT(before.size(), 1000u);
   std::string messages;
-  std::unique_ptr<TOpenTypeFeatureSet> again = CompileApart(font, WithoutUnreadBlocks(WriteFEA(font)), messages);
+  std::unique_ptr<TOpenTypeFeatureSet> again = CompileApart(font, WriteFEA(font), messages);
   ASSERT_TRUE(again) << messages;
   EXPECT_EQ(test::LineDifference(before, PairValues(*again)), "");
 }

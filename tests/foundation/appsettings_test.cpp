@@ -248,5 +248,46 @@ TEST(StreamCompression, CompressesInPlaceAndRefusesBadData) {
   EXPECT_THROW(DecompressStreamInPlace(lie), EZDecompressionError);
 }
 
+TEST(StreamCompression, TheBoundedInflateStopsAtItsLimit) {
+  // A zlib stream of 5000 "a" (the in-place form after its size word).
+  TMemoryStream packed(std::vector<uint8_t>(5000, 'a'));
+  CompressStreamInPlace(packed);
+  const std::vector<uint8_t> whole = packed.Bytes();
+  const std::vector<uint8_t> zlib(whole.begin() + 4, whole.end());
+  std::vector<uint8_t> out{'x'};
+  InflateBounded(zlib.data(), zlib.size(), 5000, out);
+  ASSERT_EQ(out.size(), 5001u);
+  EXPECT_EQ(out[0], 'x');
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 1, out.end()), std::vector<uint8_t>(5000, 'a'));
+  // One byte beyond the limit, data cut short, damaged data: the error, and
+  // the output as it was.
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Data;
+    size_t Limit;
+    const char* Message;
+  } refused[] = {
+      {"beyond the limit", zlib, 4999, "The compressed data inflates beyond 4999 bytes."},
+      {"cut short", std::vector<uint8_t>(zlib.begin(), zlib.end() - 3), 10000, "The compressed data ends early."},
+      {"damaged", {0x78, 0x9C, 0xFF, 0xFF, 0xFF}, 10000, "The compressed data is damaged."},
+  };
+  for (const auto& c : refused) {
+    out = {'x'};
+    try {
+      InflateBounded(c.Data.data(), c.Data.size(), c.Limit, out);
+      ADD_FAILURE() << c.Name;
+    } catch (const EZDecompressionError& e) {
+      EXPECT_STREQ(e.what(), c.Message) << c.Name;
+    }
+    EXPECT_EQ(out, std::vector<uint8_t>{'x'}) << c.Name;
+  }
+  // A gzip stream when asked for one; bytes after the stream are not read.
+  const std::vector<uint8_t> gzip = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x03, 0x4B, 0x4C, 0x4A, 0x06,
+                                     0x00, 0xC2, 0x41, 0x24, 0x35, 0x03, 0, 0, 0, 'z', 'z'};
+  out.clear();
+  InflateBounded(gzip.data(), gzip.size(), 3, out, true);
+  EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
 }  // namespace
 }  // namespace vf

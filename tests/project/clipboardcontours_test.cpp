@@ -18,6 +18,7 @@
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
 #include "interchange/interchangeformats.h"
+#include "interchange/programinterchangeformats.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
@@ -253,6 +254,10 @@ public:
       fOwner.fRead = "pdf " + std::to_string(ReadFileText(aFileName).size());
       TheBoundingBoxValid = fOwner.fValidBox;
     }
+    void LoadFromStream(TMemoryStream& aStream) override {
+      fOwner.fRead = "pdf " + std::to_string(aStream.Size());
+      TheBoundingBoxValid = fOwner.fValidBox;
+    }
     TMemoryStream& ContentsStream() override { return fContents; }
     TMemoryStream& IllustratorStream() override { return fContents; }
     TContourClipFormats& fOwner;
@@ -357,6 +362,43 @@ TEST_F(ContourClipboard, TheColourDocumentGoesOutAndComesBackAsOneStep) {
   EXPECT_EQ(font.UndoCount(), 1);
   font.Undo();
   EXPECT_EQ(ReplayDifference(before, ReplayState(font.Font())), "");
+}
+
+// The program's own readers: its EPS copy of a glyph's contours comes back
+// through the EPS reader, and a PDF's page through the PDF reader, read from
+// the clipboard's bytes.
+TEST_F(ContourClipboard, TheProgramsReadersTakeItsOwnEPSCopyAndAPDFPage) {
+  std::unique_ptr<TInterchangeFormats> saved = SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>());
+  TFontActionRunner font("truetype/dejavu/DejaVuSans.ttf");
+  const int o = font.Glyph("O");
+  SelectAllContourClipElements(font, o);
+  ASSERT_TRUE(font.Manager().CopySelectedContours());
+  const std::string eps = fClipboard.Data(kMimeEPS);
+  const int glyph = font.Glyph("space");
+  const struct {
+    const char* Format;
+    std::string Data;
+    int32_t Contours;
+  } cases[] = {{kMimeEPS, eps, ContourClipElements(font, o).Count()},
+               {kMimePDF, ReadFileText(FixturePath("vector/classic.pdf")), 5}};
+  for (const auto& c : cases) {
+    fClipboard.fData = {{c.Format, c.Data}};
+    font.Select({glyph});
+    const TReplayState before = ReplayState(font.Font());
+    ASSERT_TRUE(font.Manager().ImportGlyphOutlineFromClipBoard()) << c.Format;
+    EXPECT_TRUE(fMessages.empty()) << c.Format;
+    TOutlineElements& imported = ContourClipElements(font, glyph);
+    ASSERT_EQ(imported.Count(), c.Contours) << c.Format;
+    if (c.Format == std::string(kMimeEPS)) {
+      // The same outline, in the import's scale: boxes of the same shape.
+      const TDoubleRect from = ContourClipElements(font, o)[0]->VisualBoundingBox();
+      const TDoubleRect to = imported[0]->VisualBoundingBox();
+      EXPECT_NEAR(to.Width() / to.Height(), from.Width() / from.Height(), 1e-3);
+    }
+    font.Undo();
+    EXPECT_EQ(ReplayDifference(before, ReplayState(font.Font())), "") << c.Format;
+  }
+  SetInterchangeFormats(std::move(saved));
 }
 
 // --- the glyph dialogs

@@ -448,6 +448,35 @@ TEST_F(ElementActionsTest, AGlifFileImportsThroughTheProgramsReader) {
   EXPECT_EQ(layer.Outline().Elements().Count(), 0);
 }
 
+TEST_F(ElementActionsTest, PdfIllustratorAndEpsFilesImportThroughTheProgramsReaders) {
+  SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>());
+  const int a = Glyph("space");
+  TGlyphLayerMaster& layer = Layer(a);
+  Select({a});
+  // The page's contours, the Illustrator data's, and each EPS drawing's.
+  const struct {
+    const char* File;
+    int32_t Elements;
+  } cases[] = {{"classic.pdf", 5}, {"illustrator.ai", 5}, {"relative.eps", 3}, {"cairo.eps", 4}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Import({test::FixturePath(std::string("vector/") + c.File)}, false)) << c.File;
+    EXPECT_EQ(layer.Outline().Elements().Count(), c.Elements) << c.File;
+    fManager->PerformUndo();
+    EXPECT_EQ(layer.Outline().Elements().Count(), 0) << c.File;
+  }
+  EXPECT_TRUE(fErrors.empty());
+  EXPECT_TRUE(fQuestions.empty());
+  // A damaged file is neither PDF nor EPS: the layer stays as it was.
+  test::TScratch scratch("element_actions_pdf");
+  const std::string cut = scratch.fPath + "/cut.pdf";
+  const std::string pdf = test::ReadFileText(test::FixturePath("vector/classic.pdf"));
+  test::WriteFileText(cut, pdf.substr(0, pdf.size() / 2));
+  Import({cut}, false);
+  EXPECT_EQ(layer.Outline().Elements().Count(), 0);
+  EXPECT_EQ(fErrors, (std::vector<std::string>{
+                         "Vector data format is either not valid or contains unsupported features."}));
+}
+
 // --- transforming and arranging
 
 TEST_F(ElementActionsTest, ASingularTransformStoresTheElementsThemselves) {

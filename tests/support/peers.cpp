@@ -143,6 +143,10 @@ TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTa
   return RunProcess({DebianPython(), "-m", "fontTools.ttx", "-q", "-t", aTag, "-o", "-", aFontPath});
 }
 
+TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag) {
+  return RunPython(FixtureText("fea_layout_dump.py"), {aFontPath, aTag});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"
@@ -273,8 +277,20 @@ bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]) {
                      &aBox[3]) == 4;
 }
 
+TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]) {
+  std::vector<std::string> args{aContoursPath, aPng};
+  for (const double edge : aBox) args.push_back(std::to_string(edge));
+  return RunPython(FixtureText("vector_ink_peer.py"), args);
+}
+
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath) {
   return RunProcess({"/usr/bin/rsvg-convert", "-f", "eps", "-o", aEpsPath, aSvgPath});
+}
+
+TProcessResult RsvgToPng(const std::string& aSvgPath, const std::string& aPngPath, double aZoom) {
+  char zoom[32];
+  std::snprintf(zoom, sizeof zoom, "%g", aZoom);
+  return RunProcess({"/usr/bin/rsvg-convert", "-f", "png", "-z", zoom, "-o", aPngPath, aSvgPath});
 }
 
 TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,

@@ -34,6 +34,9 @@ std::string MakeColourFont(const std::string& aFolder, int aVersion);
 
 // fontTools' ttx dump of one table of the font file to standard output.
 TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTag);
+// The GSUB, GPOS or GDEF table of the font file normalised for comparison
+// (fixtures/fea_layout_dump.py).
+TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag);
 
 // HarfBuzz's OpenType shaper on the text in the font: hb-shape with glyph
 // ids (no names) and the extra options given; the output's first line is the
@@ -91,8 +94,17 @@ TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles);
 // The "%%HiResBoundingBox:" of such a run as left, bottom, right, top;
 // false when the run printed none.
 bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]);
+// Contours against a rendered page: cairo fills the contours of
+// aContoursPath (lines "M x y", "L x y", "C x1 y1 x2 y2 x3 y3", "Z" in page
+// units) on the pixel grid of the greyscale page image aPng, which shows the
+// page box aBox (left, bottom, right, top); the output's first line is the
+// intersection over union of the two ink masks, then the ink pixels of each.
+TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]);
 // librsvg's renderer: the SVG file as EPS (one point per 4/3 pixels).
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath);
+// librsvg's renderer: the SVG file as a PNG of its own size times aZoom,
+// transparent where nothing is drawn.
+TProcessResult RsvgToPng(const std::string& aSvgPath, const std::string& aPngPath, double aZoom = 1);
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 // fontTools' ReverseContourPen: aTarget is aFont with contour aContour of

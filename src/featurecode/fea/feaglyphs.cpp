@@ -255,6 +255,13 @@ bool TFEAParser::ParseInlineClass(const TFEAElementOptions& aOptions, TFEAElemen
   return true;
 }
 
+bool TFEAParser::ParseElementCopy(TFEAElement& aElement) {
+  TFEAElementOptions options;
+  options.fCopy = true;
+  options.fDuplicates = true;
+  return ParseGlyphOrClass(options, aElement);
+}
+
 bool TFEAParser::ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAElement& aElement) {
   aElement = TFEAElement();
   switch (Pivot()->TokenType()) {

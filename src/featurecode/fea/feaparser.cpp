@@ -19,17 +19,16 @@ namespace fs = std::filesystem;
 TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput)
     : TAbstractOTLFParser<TFEAToken>(aTokens, aOutput),
       fWalker(aTokens, fErrors.get()),
-      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {}
+      fProvider(std::make_unique<TFeatureLookupProvider>(*this)) {
+  // The keys the table blocks stage under, with their undo forms.
+  RegisterFEATableValueFields();
+}
 
 TFEAParser::~TFEAParser() = default;
 
 void TFEAParser::SetFontContainer(TFontContainer* aFontContainer) {
   fFontContainer = aFontContainer;
   fIgnoreTables = aFontContainer == nullptr;
-}
-
-void TFEAParser::NotSupportedYet(const TFEAToken* aToken) const {
-  fErrors->RaiseSyntaxError(aToken, Format("\"%s\" is not supported yet", {ShortTokenText(aToken->Text())}));
 }
 
 void TFEAParser::TagNotice(const TFEAToken* aToken, const std::string& aMessage) const {
@@ -94,10 +93,9 @@ void TFEAParser::ParseStatement() {
     case TFEAKeyword::kwlocationDef: ParseLocationDef(); break;
     case TFEAKeyword::kwlookup: ParseLookupBlock(); break;
     case TFEAKeyword::kwvalueRecordDef: ParseValueRecordDef(); break;
-    // The readers of these statements come with their own parts of the parser.
-    case TFEAKeyword::kwconditionset:
-    case TFEAKeyword::kwtable:
-    case TFEAKeyword::kwvariation: NotSupportedYet();
+    case TFEAKeyword::kwconditionset: ParseConditionSet(); break;
+    case TFEAKeyword::kwtable: ParseTable(); break;
+    case TFEAKeyword::kwvariation: ParseVariation(); break;
     default: Unexpected();
   }
   fProcessedKeywords.Include(keyword);

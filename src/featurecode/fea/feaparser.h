@@ -13,10 +13,10 @@
 // lookupflag, subtable and the aalt feature, and the lookups they prepare
 // for rules (feaparserblocks.cpp); the substitution and positioning rules
 // (feaparserrules.cpp) and their placing into lookups and subtables
-// (feaactivelookup.cpp). Statements whose readers are not built yet (table,
-// conditionset, variation, the size feature's and the stylistic-set and
-// character-variant blocks) stop the parse with the located error "\"%s\" is
-// not supported yet", never silently.
+// (feaactivelookup.cpp); the size feature's parameters, stylistic-set names,
+// character-variant parameters, condition sets and variation blocks
+// (feaparserparams.cpp); and the table blocks (feaparsertables.cpp), whose
+// font-wide values are staged with the compilation.
 //
 // Values and anchors are kept per master. A location names a master of the
 // font, which the compilation stages (font/stagedlayoutdata.h) when the font
@@ -44,6 +44,8 @@
 
 #include "featurecode/fea/aaltgroups.h"
 #include "featurecode/fea/activelookupdata.h"
+#include "featurecode/fea/feaconditions.h"
+#include "featurecode/fea/featablevalues.h"
 #include "featurecode/fea/feavalues.h"
 #include "featurecode/fea/featokenizer.h"
 #include "featurecode/fea/featurelookupprovider.h"
@@ -60,11 +62,15 @@ class TGlyphClassReferenceList;
 class TGPOSPair;
 class TGPOSSingle;
 class TGSUBSimpleItem;
+class TNameInfoList;
+class TVariationAxis;
 
 inline constexpr int64_t cMaxFEAIncludeSize = int64_t{64} << 20;
 inline constexpr int cMaxFEAIncludeDepth = 32;
 // The masters one compilation may add to the font through its locations.
 inline constexpr int cMaxFEANewMasters = 64;
+inline constexpr const char* kFEAObsoletePlatform =
+    "Ignoring obsolete name platform; only Windows platform (3) is used";
 
 // One rule element: a glyph's single class, a named or bracketed class, or
 // the keyword NULL. A private copy is owned by the element.
@@ -122,8 +128,6 @@ protected:
   void Advance() { fWalker.NextCheckEOF(); }
   [[noreturn]] void Unexpected() const { fErrors->RaiseUnExpectError(Pivot()); }
   [[noreturn]] void Error(const std::string& aMessage) const { fErrors->RaiseSyntaxError(Pivot(), aMessage); }
-  [[noreturn]] void NotSupportedYet() const { NotSupportedYet(Pivot()); }
-  [[noreturn]] void NotSupportedYet(const TFEAToken* aToken) const;
   // A hint with loUnknownTagIsHint, else a warning.
   void TagNotice(const TFEAToken* aToken, const std::string& aMessage) const;
 
@@ -170,6 +174,8 @@ protected:
   // False when the element did not resolve (reported already); NULL gives
   // true with fNull set.
   bool ParseGlyphOrClass(const TFEAElementOptions& aOptions, TFEAElement& aElement);
+  // The same as a private copy, a glyph allowed twice.
+  bool ParseElementCopy(TFEAElement& aElement);
   // Elements while the pivot can start one; false when one did not resolve.
   // The pivot ends on the first token after the sequence. aCount, when
   // given, receives the number of elements the text holds, resolved or not.
@@ -192,6 +198,16 @@ protected:
   // An unsigned number: "0x" hexadecimal, a leading "0" octal, else
   // decimal; the pivot moves past it.
   uint32_t ParseNumber(uint32_t aMin, uint32_t aMax);
+  // A decimal number with "." as the separator from the pivot on: a dash
+  // without a blank after it negates it; the pivot ends on the number.
+  double ParseDecimalNumber();
+  // The same, with a warning (the value kept) outside aLower..aUpper.
+  double ParseBoundedNumber(double aLower, double aUpper);
+  // A size in decipoints at the pivot: "10.0" is ten times the point size
+  // (rounded, halves to even), "100" decipoints as written.
+  uint16_t ParseDecipoints();
+  // A code point at the pivot, decimal or "0x" hexadecimal.
+  uint32_t ParseCodePoint();
   // "<anchor ...>" from "<" to ">".
   void ParseAnchor(TVarAnchorLayers& aLayers);
   // The inside of an anchor; NULL and named anchors only when aNamedAllowed.
@@ -227,6 +243,10 @@ protected:
   // The numbers and text of a name record, from the pivot after its name
   // id to the ";".
   void ParseNameRecord(TFEANameRecord& aRecord);
+  // From the pivot on the keyword before a name record to its ";": false,
+  // after the obsolete-platform warning, for a record of a platform other
+  // than 3.
+  bool ParseWindowsName(TFEANameRecord& aRecord);
   // A quoted name string with its four-digit escapes decoded.
   std::string ParseNameString(uint32_t aPlatform);
   // The anchor of one glyph's mark or base side (component aComponent)
@@ -248,6 +268,53 @@ protected:
   void ParseFeatureIdentifier(uint32_t aFeatureTag);
   // A lookup block or, with ";" after the label, a lookup reference.
   void ParseLookupBlock();
+
+  // --- feature parameters, condition sets, variations (feaparserparams.cpp)
+  // The font whose axes conditions and STAT values name.
+  TFontContainer* AxisFont() const;
+  TVariationAxis* FindAxis(const std::string& aTag) const;
+  // The parameter record of that name, made with its type when missing; it
+  // becomes the current block's record.
+  TFeatureParam& FeatureParamFor(TFEAToken* aToken, const std::string& aName, TFeatureParamType aType);
+  // After a block's "}" (the pivot): its ";", or a warning and the token
+  // left for the next statement.
+  void ExpectBlockEnd(const char* aWhat);
+  // From the pivot after "{" of the size feature to its "}".
+  void ParseSizeBody(TFEAToken* aTagToken);
+  // "{" name statements "}" from the pivot before "{"; platform 3 names go
+  // to aNames with aNameId.
+  void ParseNamesBlock(TNameInfoList& aNames, int32_t aNameId);
+  void ParseFeatureNames(uint32_t aFeatureTag);
+  void ParseCVParameters(uint32_t aFeatureTag);
+  void ParseConditionSet();
+  void ParseVariation();
+
+  // --- table blocks (feaparsertables.cpp)
+  void ParseTable();
+  // Table values are staged for the font only with a font container and a
+  // staging store.
+  bool StoresTables() const { return !fIgnoreTables && fStaged; }
+  void StageFontValue(const std::string& aKey, std::function<void(TFontContainer&)> aApply);
+  TFEATableStaging& TableStaging();
+  // After a statement's last token (the pivot): its ";", or a warning and
+  // the token left for the next statement.
+  void ExpectStatementEnd(const char* aWhat);
+  // One statement of a table body at the pivot; aTable is the tag.
+  void ParseHeadStatement(const std::string& aTable);
+  void ParseMetricStatement(const std::string& aTable);
+  void ParseNameStatement(const std::string& aTable);
+  void ParseOS2Statement(const std::string& aTable);
+  void ParseGDEFStatement(const std::string& aTable);
+  void ParseSTATStatement(const std::string& aTable);
+  // A name id at the pivot: "0x" hexadecimal, a leading "0" octal, else
+  // decimal, 0..65535; the pivot moves past it.
+  int32_t ParseNameId();
+  void ParseGlyphClassDef();
+  void ParseLigatureCarets();
+  void BeginSTAT();
+  void ParseSTATNames(TFEANames& aNames);
+  TFEATableStaging::TElided* ElidedStaging();
+  void ParseSTATAxisValue();
   void ParseLookupFlag();
   void ParseSubtable();
   // A statement that feature and lookup bodies share (class definitions,
@@ -361,6 +428,8 @@ protected:
   TAnchorDefs fAnchorDefs;
   TValueRecordDefs fValueRecordDefs;
   TDSLocations fLocationDefs;
+  TConditionSets fConditionSets;
+  std::unique_ptr<TFEATableStaging> fTableStaging;
   // The aalt block: the features it names, the groups it collects, its
   // feature and its two lookups.
   std::vector<uint32_t> fAaltFeatures;

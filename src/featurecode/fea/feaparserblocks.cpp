@@ -110,9 +110,8 @@ void TFEAParser::ParseFeatureBlock() {
   }
   fWalker.NextExpectType(TFEATokenType::ttCurlyBracketOpen);
   Advance();
-  // The size feature's parameters come with their own part of the parser.
-  if (tag == cSizeTag) NotSupportedYet(tagToken);
-  if (tag == cAaltTag) ParseAaltBody(tagToken);
+  if (tag == cSizeTag) ParseSizeBody(tagToken);
+  else if (tag == cAaltTag) ParseAaltBody(tagToken);
   else ParseFeatureBody(false);
   Advance();
   TFEAToken* closing = Pivot();
@@ -179,8 +178,8 @@ void TFEAParser::ParseFeatureIdentifier(uint32_t aFeatureTag) {
   // In other features a stray identifier is passed over.
   if (!block) return;
   if (Pivot()->Text() != block) Unexpected();
-  // The parameter blocks come with their own part of the parser.
-  NotSupportedYet();
+  if (block[0] == 'f') ParseFeatureNames(aFeatureTag);
+  else ParseCVParameters(aFeatureTag);
 }
 
 // --- lookup blocks and references

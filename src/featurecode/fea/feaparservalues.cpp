@@ -16,6 +16,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
+#include "foundation/format.h"
 #include "foundation/textconv.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
@@ -124,6 +125,67 @@ uint32_t TFEAParser::ParseNumber(uint32_t aMin, uint32_t aMax) {
   if (!valid || !PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
   if (tooLarge || value < aMin || value > aMax) Error(Format("Value out of bounds (%d..%d)", {aMin, aMax}));
   Advance();
+  return static_cast<uint32_t>(value);
+}
+
+// The number reader of condition sets and table blocks: a dash written
+// directly before the number negates it.
+double TFEAParser::ParseDecimalNumber() {
+  bool negative = false;
+  if (PivotIs(TFEATokenType::ttDash) || PivotIs(TFEATokenType::ttDashSALeft)) {
+    negative = true;
+    fWalker.NextExpectType(TFEATokenType::ttIdentifier);
+  }
+  if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
+  double value = 0;
+  if (!FEAAxisNumber(Pivot()->Text(), value)) Unexpected();
+  return negative ? -value : value;
+}
+
+double TFEAParser::ParseBoundedNumber(double aLower, double aUpper) {
+  TFEAToken* first = Pivot();
+  const double value = ParseDecimalNumber();
+  if (value < aLower || value > aUpper)
+    fErrors->RaiseWarning(first, "Value (%f) out of bounds (%f..%f)", {value, aLower, aUpper});
+  return value;
+}
+
+uint16_t TFEAParser::ParseDecipoints() {
+  if (!PivotIs(TFEATokenType::ttIdentifier)) Unexpected();
+  const std::string_view text = Pivot()->Text();
+  double value = 0;
+  if (text.find('.') != std::string_view::npos) {
+    if (!FEAAxisNumber(text, value)) Unexpected();
+    // Ten times the point size, halves to the even neighbour.
+    value = std::nearbyint(value * 10.0);
+  } else {
+    int64_t integer = 0;
+    bool tooLarge = false;
+    if (!FEADecimal(text, integer, tooLarge)) Unexpected();
+    value = tooLarge ? 1e12 : static_cast<double>(integer);
+  }
+  if (value < 0 || value > 65535) Error("Value out of bounds (0..65535)");
+  return static_cast<uint16_t>(value);
+}
+
+uint32_t TFEAParser::ParseCodePoint() {
+  const std::string_view text = Pivot()->Text();
+  uint64_t value = 0;
+  bool valid = PivotIs(TFEATokenType::ttIdentifier);
+  if (valid && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    for (char c : text.substr(2)) {
+      const int digit = FEAHexDigit(c);
+      if (digit < 0) valid = false;
+      value = std::min<uint64_t>(value * 16 + static_cast<uint64_t>(digit < 0 ? 0 : digit), 0xFFFFFFFFu);
+    }
+  } else {
+    int64_t integer = 0;
+    bool tooLarge = false;
+    valid = valid && FEADecimal(text, integer, tooLarge);
+    value = tooLarge ? 0xFFFFFFFFu : static_cast<uint64_t>(integer);
+  }
+  if (!valid) Unexpected();
+  if (value > 0x10FFFF) Error("Value out of bounds (0..1114111)");
   return static_cast<uint32_t>(value);
 }
 
@@ -577,6 +639,15 @@ void TFEAParser::ParseNameRecord(TFEANameRecord& aRecord) {
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
 
+bool TFEAParser::ParseWindowsName(TFEANameRecord& aRecord) {
+  TFEAToken* keyword = Pivot();
+  Advance();
+  ParseNameRecord(aRecord);
+  if (aRecord.PlatformId == 3) return true;
+  fErrors->RaiseWarning(keyword, std::string(kFEAObsoletePlatform));
+  return false;
+}
+
 std::string TFEAParser::ParseNameString(uint32_t) {
   if (!PivotIs(TFEATokenType::ttQuotedText)) Unexpected();
   const std::string text = ReadQuotedText(Pivot());
@@ -646,11 +717,8 @@ void TFEAParser::SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorCl
 void TFEAParser::ParseMarkClass() {
   TFEAToken* keyword = Pivot();
   Advance();
-  TFEAElementOptions options;
-  options.fCopy = true;
-  options.fDuplicates = true;
   TFEAElement element;
-  const bool resolved = ParseGlyphOrClass(options, element);
+  const bool resolved = ParseElementCopy(element);
   fWalker.NextExpectType(TFEATokenType::ttLesserThan);
   std::unique_ptr<TVarAnchorLayers> layers = NewAnchorLayers();
   ParseAnchor(*layers);

@@ -57,6 +57,8 @@ public:
   // The block's feature parameter record; nil when none.
   TFeatureParam* FeatureParam() const { return fFeatureParam; }
   void SetFeatureParam(TFeatureParam* aParam) { fFeatureParam = aParam; }
+  // The lookups added before any script statement, in order.
+  const std::vector<TAbstractFeatureSetLookup*>& Lookups() const { return fLookups; }
 
   // FeatureReset, then an entry for every declared language system.
   void FeatureStart(TFEAToken* aToken, uint32_t aFeatureTag);

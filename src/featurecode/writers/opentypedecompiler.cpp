@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "featurecode/writers/feadecompiler.h"
-#include "foundation/format.h"
+#include "featurecode/writers/otlfddecompiler.h"
+#include "featurecode/writers/voltdecompiler.h"
 #include "layout/featuresetlookup.h"
 
 namespace vf {
@@ -12,18 +13,15 @@ namespace {
 
 constexpr const char* kNotSupported = "# Decompiling not supported";
 
-// The writer of the language; nullptr for a value outside the three. VOLT
-// and OTLFD have no writer yet.
+// The writer of the language; nullptr for a value outside the three.
 std::unique_ptr<TAbstractOpenTypeDecompiler> CreateDecompiler(TOpenTypeCompilerType aType,
                                                               TOpenTypeFeatureSet* aFeatureSet,
                                                               const std::string& aFontName,
                                                               const std::string& aCopyright) {
   switch (aType) {
     case TOpenTypeCompilerType::octFEA: return std::make_unique<TFEADecompiler>(aFeatureSet, aFontName, aCopyright);
-    case TOpenTypeCompilerType::octOTLFD:
-      throw std::runtime_error(Format("%s is not available.", {std::string("The OTLFD writer")}));
-    case TOpenTypeCompilerType::octVOLT:
-      throw std::runtime_error(Format("%s is not available.", {std::string("The VOLT writer")}));
+    case TOpenTypeCompilerType::octOTLFD: return std::make_unique<TOTLFDDecompiler>(aFeatureSet, aFontName, aCopyright);
+    case TOpenTypeCompilerType::octVOLT: return std::make_unique<TVOLTDecompiler>(aFeatureSet, aFontName, aCopyright);
   }
   return nullptr;
 }

@@ -1,8 +1,7 @@
 // TOpenTypeDecompiler: the feature set, or one lookup, as feature code of
 // one language. The text comes back whole; the writer's warnings (one a
 // line, empty when there are none) go to the caller, which decides how to
-// show them. Languages whose writer is not part of this build raise
-// "<language> is not available.".
+// show them.
 #pragma once
 
 #include <string>

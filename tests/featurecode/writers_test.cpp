@@ -1,0 +1,342 @@
+// The VOLT and OTLFD writers: a small font's set written as each Part's
+// cases say, and Debian's fonts written, read back by our compilers (and, for
+// VOLT, by fontTools' voltLib) and exported to the layout tables, the glyph
+// classes and the shaping of the original's export.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "featurecode/opentypecompiler.h"
+#include "featurecode/otlfdcompiler.h"
+#include "featurecode/voltcompiler.h"
+#include "featurecode/writers/opentypedecompiler.h"
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/stagedlayoutdata.h"
+#include "foundation/appsettings.h"
+#include "foundation/textconv.h"
+#include "layout/featureparams.h"
+#include "layout/glyphclass.h"
+#include "layout/opentypefeatureset.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
+#include "variation/fontmasters.h"
+
+namespace vf {
+namespace {
+
+struct TWriterFont {
+  TWriterFont() {
+    font.FontMasters().AddDefault();
+    font.BeginUpdate();
+    for (const char* name : {".notdef", "a", "b", "c", "d", "e", "f", "i", "x", "f_i", "acute", "grave"})
+      font.AddGlyph()->SetName(name);
+    font.EndUpdate(false);
+    font.AddCharacter(65, 1);
+    font.AddCharacter(97, 1);
+  }
+  // FEA text compiled into the font's set.
+  void Compile(const std::string& aText) {
+    TOpenTypeCompiler compiler(&font.GetFeatureSet());
+    std::string messages;
+    compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+      if (l == TCompilerMessageLevel::cmlError) messages += FormatCompilerMessage(l, m, line, col);
+    });
+    std::unique_ptr<TOpenTypeFeatureSet> set;
+    compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, "languagesystem DFLT dflt;\n" + aText, set);
+    ASSERT_TRUE(set) << messages;
+    ApplyStagedFeatureSet(font, *set);
+  }
+  std::string Write(TOpenTypeCompilerType aType, std::string* aWarnings = nullptr) {
+    std::string text = TOpenTypeDecompiler::DecompileFeatureSet(aType, font.GetFeatureSet(), "Test", "", aWarnings);
+    return std::regex_replace(text, std::regex("\r\n"), "\n");
+  }
+  TFontContainer font;
+};
+
+// Our compiler of the language on aText over aFont; the messages of errors.
+std::unique_ptr<TOpenTypeFeatureSet> ReadBack(TFontContainer& aFont, TOpenTypeCompilerType aType,
+                                              const std::string& aText, std::string& aErrors) {
+  TOpenTypeCompiler compiler(&aFont.GetFeatureSet());
+  compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+    if (l == TCompilerMessageLevel::cmlError) aErrors += FormatCompilerMessage(l, m, line, col) + "\n";
+  });
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+  compiler.CompileFeatureSet(aType, aText, set);
+  return set;
+}
+
+struct TWriterCase {
+  const char* name;
+  TOpenTypeCompilerType type;
+  const char* fea;       // compiled into the small font first
+  const char* expected;  // parts of the written text ("\n" line breaks), "|" between them
+  const char* absent;    // a part it must not hold, or empty
+};
+
+const TWriterCase kCases[] = {
+    {"VoltOneSubtableTakesTheLookupName", TOpenTypeCompilerType::octVOLT,
+     "lookup L { sub a by b; } L; feature liga { lookup L; } liga;",
+     "DEF_LOOKUP \"L\" PROCESS_BASE PROCESS_MARKS ALL DIRECTION LTR\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH "
+     "\"b\"\nEND_SUB\nEND_SUBSTITUTION|TAG \"liga\"\n LOOKUP \"L\"\nEND_FEATURE",
+     ""},
+    {"VoltTwoSubtablesAreNumbered", TOpenTypeCompilerType::octVOLT,
+     "lookup K { pos a b -10; subtable; pos [c d] e -20; } K; feature kern { lookup K; } kern;",
+     "DEF_LOOKUP \"K\\1_PPF1\"|DEF_LOOKUP \"K\\2_PPF2\"| LOOKUP \"K\\1_PPF1\" LOOKUP \"K\\2_PPF2\"|ADJUST_PAIR\n FIRST "
+     "GLYPH \"a\"\n SECOND GLYPH \"b\"\n 1 1 BY POS ADV -10 END_POS POS END_POS\nEND_ADJUST",
+     ""},
+    {"VoltValueWithPlacementOnly", TOpenTypeCompilerType::octVOLT,
+     "feature cpsp { pos a <10 0 0 0>; pos b <0 0 5 7>; } cpsp;",
+     "GLYPH \"a\" BY POS DX 10 END_POS|GLYPH \"b\" BY POS ADV 5 Bummer; no support for YAdvance END_POS", ""},
+    {"VoltExceptionBeforeItsRuleIsOneLookup", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub a by b; } S; lookup C { ignore sub x a'; sub c a' lookup S; } C; feature calt { lookup C; } calt;",
+     "DEF_LOOKUP \"C\" PROCESS_BASE PROCESS_MARKS ALL DIRECTION LTR\nEXCEPT_CONTEXT\nLEFT GLYPH \"x\"\nEND_CONTEXT\n"
+     "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"b\"\nEND_SUB\n"
+     "END_SUBSTITUTION",
+     "DEF_LOOKUP \"S\""},
+    {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
+     "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
+    {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
+     "markClass acute <anchor 0 500> @top; feature mark { pos base b <anchor 250 450> mark @top; } mark;",
+     "DEF_GLYPH \"a\" ID 1 UNICODEVALUES \"U+0041,U+0061\" END_GLYPH|ATTACH GLYPH \"b\"\nTO GROUP \"top\" AT ANCHOR "
+     "\"top\"\nEND_ATTACH|DEF_ANCHOR \"top\" ON 2 GLYPH b COMPONENT 1 AT POS DX 250 DY 450 END_POS END_ANCHOR|"
+     "DEF_ANCHOR \"MARK_top\" ON 10 GLYPH acute COMPONENT 1 AT POS DY 500 END_POS END_ANCHOR\nCOMPILER_"
+     "USEEXTENSIONLOOKUPS\nEND",
+     ""},
+    {"OtlfdSubtableOneHasNoBlock", TOpenTypeCompilerType::octOTLFD,
+     "lookup L { sub a by b; } L; feature liga { lookup L; } liga;",
+     "lookup L {\n  sub a -> b;\n}|script DFLT {\n  feature ", "subtable"},
+    {"OtlfdDeletionAndAlternates", TOpenTypeCompilerType::octOTLFD,
+     "feature ccmp { sub f_i by NULL; } ccmp; feature salt { sub a from [b c]; } salt;",
+     "sub f_i -> \"<delete>\";|sub a -> [b c];", ""},
+    {"OtlfdPairsAndMarks", TOpenTypeCompilerType::octOTLFD,
+     "markClass acute <anchor 0 500> @top; feature kern { pos a b -10; pos [c d] e <1 2 3 4>; } kern;"
+     "feature mark { pos base b <anchor 250 450> mark @top; } mark;",
+     "class @CG_1 [c d];|pos a b <0 0 -10 0> <0>;\n  pos @CG_1 e <1 2 3 4> <0>;|anchor top;\n  mark acute 0 500;\n"
+     "  pos b mark 250 450;",
+     ""},
+    {"OtlfdContextRules", TOpenTypeCompilerType::octOTLFD,
+     "lookup S { sub a by b; } S; lookup C { ignore sub x a'; sub c d a' lookup S e; } C; feature calt { lookup C; } calt;"
+     "feature rclt { rsub x a' by b; } rclt;",
+     "ignore context (x) a;|context (c d) a (e);\n  sub 0 S;|reverse context (x);\n  sub ", ""},
+};
+
+class WriterCases : public testing::TestWithParam<TWriterCase> {};
+
+TEST_P(WriterCases, WriteAndReadBack) {
+  const TWriterCase& c = GetParam();
+  TWriterFont f;
+  f.Compile(c.fea);
+  std::string warnings;
+  const std::string text = f.Write(c.type, &warnings);
+  std::string expected = c.expected;
+  for (size_t start = 0; start < expected.size();) {
+    size_t end = expected.find('|', start);
+    if (end == std::string::npos) end = expected.size();
+    EXPECT_NE(text.find(expected.substr(start, end - start)), std::string::npos)
+        << "missing:\n" << expected.substr(start, end - start) << "\nin:\n" << text;
+    start = end + 1;
+  }
+  if (*c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  EXPECT_EQ(warnings, "");
+  // No line break after the last line.
+  EXPECT_NE(text.back(), '\n');
+  if (text.find("Bummer") != std::string::npos) return;
+  std::string errors;
+  EXPECT_TRUE(ReadBack(f.font, c.type, text, errors)) << errors << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TWriterCase>& aInfo) { return aInfo.param.name; });
+
+TEST(VOLTWriter, ClassNamesDifferingInCaseOnlyAreNumberedForTheCall) {
+  TWriterFont f;
+  f.Compile("@Caps = [a b]; @caps = [c d]; feature liga { sub @Caps by x; sub @caps by x; } liga;");
+  const std::string text = f.Write(TOpenTypeCompilerType::octVOLT);
+  const TGlyphClassList& classes = f.font.GetFeatureSet().fGlyphClasses;
+  ASSERT_TRUE(classes.GetClassByName("Caps"));
+  ASSERT_TRUE(classes.GetClassByName("caps"));
+  std::vector<std::string> groups;
+  const std::regex group("DEF_GROUP \"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it)
+    groups.push_back((*it)[1]);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_NE(LowerCaseAscii(groups[0]), LowerCaseAscii(groups[1]));
+  std::string errors;
+  EXPECT_TRUE(ReadBack(f.font, TOpenTypeCompilerType::octVOLT, text, errors)) << errors;
+}
+
+// A name with a double quote would end VOLT's quoted text early: what names
+// one is written as a "Bummer; " line, with a warning, and the rest reads
+// back.
+TEST(VOLTWriter, NamesWithADoubleQuoteBecomeBummerLines) {
+  TWriterFont f;
+  f.Compile("lookup L { sub a by b; } L; lookup M { sub c by d; } M; feature liga { lookup L; lookup M; } liga;");
+  f.font.Items(4)->SetName("d\"");
+  std::string warnings;
+  const std::string text = f.Write(TOpenTypeCompilerType::octVOLT, &warnings);
+  EXPECT_NE(text.find("Bummer; Glyph 4 names a name with a double quote"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bummer; The lookup 2 names a name with a double quote"), std::string::npos) << text;
+  EXPECT_NE(text.find(" LOOKUP \"L\"\n"), std::string::npos) << text;
+  EXPECT_NE(warnings.find("The lookup 2 is left out"), std::string::npos) << warnings;
+  std::string kept = std::regex_replace(text, std::regex("Bummer;[^\n]*\n"), "");
+  std::string errors;
+  EXPECT_TRUE(ReadBack(f.font, TOpenTypeCompilerType::octVOLT, kept, errors)) << errors << kept;
+}
+
+TEST(OTLFDWriter, NamesAreQuotedWhereTheyMustBe) {
+  TWriterFont f;
+  f.Compile("@X = [a b]; feature liga { sub @X by c; sub e by x; } liga;");
+  f.font.Items(5)->SetName("e x");
+  f.font.Items(8)->SetName("mark");
+  const std::string text = f.Write(TOpenTypeCompilerType::octOTLFD);
+  EXPECT_NE(text.find("sub \"e x\" -> \"mark\";"), std::string::npos) << text;
+  std::string errors;
+  EXPECT_TRUE(ReadBack(f.font, TOpenTypeCompilerType::octOTLFD, text, errors)) << errors << text;
+}
+
+TEST(OTLFDWriter, CharacterVariantNamesKeepTheirNumbers) {
+  TWriterFont f;
+  f.Compile("feature cv01 { cvParameters { FeatUILabelNameID { name \"Label\"; }; ParamUILabelNameID { name \"\"; };"
+            " ParamUILabelNameID { name \"\"; }; ParamUILabelNameID { name \"Third\"; }; Character 65; }; sub a by b; "
+            "} cv01;");
+  TCharacterVariant& variant = f.font.GetFeatureSet().fFeatureParams.fOTLFFeatureParamCharacterVariants.Items(0);
+  for (int32_t id : {100, 101}) variant.fNames.DeleteByLanguageName(1033, id);
+  const std::string text = f.Write(TOpenTypeCompilerType::octOTLFD);
+  EXPECT_NE(text.find("params FeatureParams_cv01 cvarparams {\n  label {\n    name 1033 \"Label\"; # en\n  }\n  "
+                      "variant {} # 1\n  variant {} # 2\n  variant {\n    name 1033 Third; # en\n  }\n  characters "
+                      "[65];\n}"),
+            std::string::npos)
+      << text;
+  std::string errors;
+  std::unique_ptr<TOpenTypeFeatureSet> back = ReadBack(f.font, TOpenTypeCompilerType::octOTLFD, text, errors);
+  ASSERT_TRUE(back) << errors;
+  const TCharacterVariant& read = back->fFeatureParams.fOTLFFeatureParamCharacterVariants.Items(0);
+  ASSERT_TRUE(read.fNames.FindByLangName(1033, 102));
+  EXPECT_EQ(read.fNames.FindByLangName(1033, 102)->NameString, "Third");
+}
+
+// --- Debian's fonts
+
+void Export(TFontContainer& aFont, const std::string& aPath) {
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+  options.ExportOption = TGlyphExportOption::eoDesktop;
+  AppSettings().FontExportExcludeUnusedGlyphs = false;
+  TOpenTypeExporter(aFont, options, aFont.FontMasters().DefaultMaster()).ExportToFile(aPath);
+}
+
+std::string LayoutDump(const std::string& aFont, const std::string& aTag) {
+  const test::TProcessResult dump = test::LayoutTableDump(aFont, aTag);
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Errors;
+  return dump.Output;
+}
+
+std::string FirstDifference(const std::string& aActual, const std::string& aExpected) {
+  return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
+}
+
+struct TWriterFontCase {
+  const char* name;
+  const char* font;
+  const char* words;  // shaped in both exports, one a line
+};
+
+const TWriterFontCase kFonts[] = {
+    {"dejavu", "truetype/dejavu/DejaVuSans.ttf", "AVATAR Wo Ty\nfi ffl office\nVá ǭ̃ ṩ̂ Ŏ̈\nЃ АВТО ѝ\nΆΥΛΟ ᾅ\n"},
+    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n"},
+    {"scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf",
+     "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n"},
+};
+
+class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
+
+// OTLFD holds the whole set: the export of what it reads back holds the
+// original's GSUB, GPOS and GDEF.
+TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
+  const TWriterFontCase& c = GetParam();
+  const std::string path = test::SystemFont(c.font);
+  ASSERT_FALSE(path.empty()) << c.font;
+  test::TScratch scratch(std::string("otlfdwriter_") + c.name);
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
+  Export(font, original);
+  std::string warnings;
+  const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD,
+                                                                    font.GetFeatureSet(), "", "", &warnings);
+  EXPECT_EQ(warnings, "");
+  std::string errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octOTLFD, text, errors);
+  ASSERT_TRUE(set) << errors;
+  ApplyStagedFeatureSet(font, *set);
+  Export(font, again);
+  for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+    SCOPED_TRACE(tag);
+    std::string expected = LayoutDump(original, tag);
+    // DejaVu Sans has a feature tagged " RQD", whose leading blank OTLFD
+    // has no way to write: it reads back as "RQD ".
+    expected = std::regex_replace(expected, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
+    const std::string actual = LayoutDump(again, tag);
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+}
+
+// VOLT splits contextual lookups into one lookup per rule, so its tables
+// are laid out otherwise; what they do is the same: voltLib reads the text,
+// our compiler builds it, and the export shapes as the original's and has
+// its glyph classes, carets and mark sets.
+TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
+  const TWriterFontCase& c = GetParam();
+  const std::string path = test::SystemFont(c.font);
+  ASSERT_FALSE(path.empty()) << c.font;
+  test::TScratch scratch(std::string("voltwriter_") + c.name);
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
+  Export(font, original);
+  std::string warnings;
+  const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT,
+                                                                    font.GetFeatureSet(), "", "", &warnings);
+  EXPECT_EQ(warnings, "");
+  EXPECT_EQ(text.find("Bummer"), std::string::npos);
+  const std::string project = scratch.fPath + "/project.vtp";
+  test::WriteFileText(project, text);
+  const test::TProcessResult peer = test::RunPython(test::FixtureText("volt_peer.py"), {project});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors.substr(0, 2000);
+  EXPECT_NE(peer.Output.find("\"lookups\""), std::string::npos);
+  std::string errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octVOLT, text, errors);
+  ASSERT_TRUE(set) << errors;
+  ApplyStagedFeatureSet(font, *set);
+  Export(font, again);
+  {
+    SCOPED_TRACE("GDEF");
+    const std::string expected = LayoutDump(original, "GDEF"), actual = LayoutDump(again, "GDEF");
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+  const std::string words = scratch.fPath + "/words.txt";
+  test::WriteFileText(words, c.words);
+  auto shape = [&](const std::string& aFont) {
+    const test::TProcessResult shaped = test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + words, aFont});
+    EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
+    return shaped.Output;
+  };
+  const std::string expected = shape(original), actual = shape(again);
+  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts),
+                         [](const testing::TestParamInfo<TWriterFontCase>& aInfo) { return std::string(aInfo.param.name); });
+
+}  // namespace
+}  // namespace vf
