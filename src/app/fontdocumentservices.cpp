@@ -18,6 +18,7 @@
 #include "app/fonttestform.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/validationwizardform.h"
 #include "foundation/consoleapprunner.h"
 #include "foundation/format.h"
 #include "foundation/logging.h"
@@ -118,6 +119,10 @@ void TShellFontTools::ShowFontTestForm(const std::string& aCaption, const std::s
 
 bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
+}
+
+void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
+  ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
 }
 
 std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,

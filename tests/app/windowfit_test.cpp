@@ -337,7 +337,7 @@ protected:
     if (fFirstWindow) {
       // Panels widen to their contents and the window keeps itself on screen
       // from queued events; on a busy machine these can come after the wait.
-      QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
+      (void)QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
       const QRect frame = fWindow->frameGeometry();
       EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
                                         << " in " << area.width() << "x" << area.height();
