@@ -244,124 +244,125 @@ class SampleTextEditor : public ::testing::Test {
 protected:
   void SetUp() override {
     test::EnsureShellApplication();
-    fForm.TheTextSamples.RebuildTextSamples();
-    fForm.TheTextSamples.SetItemIndex(2);
-    fForm.Initialize();
+    fForm = std::make_unique<TSampleTextForm>();
+    fForm->TheTextSamples.RebuildTextSamples();
+    fForm->TheTextSamples.SetItemIndex(2);
+    fForm->Initialize();
   }
   void Select(int aRow) {
-    fForm.vtTextSamples->clearSelection();
-    fForm.vtTextSamples->topLevelItem(aRow)->setSelected(true);
+    fForm->vtTextSamples->clearSelection();
+    fForm->vtTextSamples->topLevelItem(aRow)->setSelected(true);
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
-    for (int32_t i = 0; i < fForm.TheTextSamples.Count(); ++i) titles.push_back(fForm.TheTextSamples.GetTextSample(i).Title);
+    for (int32_t i = 0; i < fForm->TheTextSamples.Count(); ++i) titles.push_back(fForm->TheTextSamples.GetTextSample(i).Title);
     return titles;
   }
-  TSampleTextForm fForm;
+  std::unique_ptr<TSampleTextForm> fForm;
 };
 
 TEST_F(SampleTextEditor, TheMoveButtonsFollowTheSelection) {
-  EXPECT_EQ(fForm.vtTextSamples->SelectedIndex(), 0);
-  EXPECT_FALSE(fForm.btnMoveUp->isEnabled());
-  EXPECT_TRUE(fForm.btnMoveDown->isEnabled());
-  EXPECT_EQ(fForm.edTextSampleTitle->text().toStdString(), "Default");
+  EXPECT_EQ(fForm->vtTextSamples->SelectedIndex(), 0);
+  EXPECT_FALSE(fForm->btnMoveUp->isEnabled());
+  EXPECT_TRUE(fForm->btnMoveDown->isEnabled());
+  EXPECT_EQ(fForm->edTextSampleTitle->text().toStdString(), "Default");
   Select(5);
-  EXPECT_TRUE(fForm.btnMoveUp->isEnabled());
-  EXPECT_FALSE(fForm.btnMoveDown->isEnabled());
-  fForm.vtTextSamples->clearSelection();
-  EXPECT_FALSE(fForm.btnDelete->isEnabled());
-  EXPECT_FALSE(fForm.edTextSampleTitle->isEnabled());
-  EXPECT_TRUE(fForm.mmTextSample->toPlainText().isEmpty());
+  EXPECT_TRUE(fForm->btnMoveUp->isEnabled());
+  EXPECT_FALSE(fForm->btnMoveDown->isEnabled());
+  fForm->vtTextSamples->clearSelection();
+  EXPECT_FALSE(fForm->btnDelete->isEnabled());
+  EXPECT_FALSE(fForm->edTextSampleTitle->isEnabled());
+  EXPECT_TRUE(fForm->mmTextSample->toPlainText().isEmpty());
 }
 
 TEST_F(SampleTextEditor, TheChosenSampleFollowsTheMoves) {
   // The chosen one (Pangrams, 2) down by one: still chosen, at 3.
   Select(2);
-  fForm.btnMoveDown->click();
-  EXPECT_EQ(fForm.TheTextSamples.ItemIndex(), 3);
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(3).Title, "Pangrams");
-  EXPECT_EQ(fForm.vtTextSamples->topLevelItem(3)->text(0).toStdString(), "Pangrams");
-  EXPECT_EQ(fForm.vtTextSamples->SelectedIndex(), 3);
+  fForm->btnMoveDown->click();
+  EXPECT_EQ(fForm->TheTextSamples.ItemIndex(), 3);
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(3).Title, "Pangrams");
+  EXPECT_EQ(fForm->vtTextSamples->topLevelItem(3)->text(0).toStdString(), "Pangrams");
+  EXPECT_EQ(fForm->vtTextSamples->SelectedIndex(), 3);
   // The one above it (Lorem Ipsum, 1) moved below it: the chosen index drops.
   Select(1);
-  fForm.btnMoveDown->click();
-  fForm.btnMoveDown->click();
-  fForm.btnMoveDown->click();
-  EXPECT_EQ(fForm.TheTextSamples.ItemIndex(), 2);
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(2).Title, "Pangrams");
+  fForm->btnMoveDown->click();
+  fForm->btnMoveDown->click();
+  fForm->btnMoveDown->click();
+  EXPECT_EQ(fForm->TheTextSamples.ItemIndex(), 2);
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(2).Title, "Pangrams");
   // And back above it: it rises again.
-  fForm.btnMoveUp->click();
-  fForm.btnMoveUp->click();
-  fForm.btnMoveUp->click();
-  EXPECT_EQ(fForm.TheTextSamples.ItemIndex(), 3);
+  fForm->btnMoveUp->click();
+  fForm->btnMoveUp->click();
+  fForm->btnMoveUp->click();
+  EXPECT_EQ(fForm->TheTextSamples.ItemIndex(), 3);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Default", "Lorem Ipsum", "From Any to Zanily", "Pangrams", "Greek",
                                                 "Geometric Shapes"}));
-  EXPECT_EQ(fForm.TheTextSamples.CurrentTitle(), "Pangrams");
+  EXPECT_EQ(fForm->TheTextSamples.CurrentTitle(), "Pangrams");
 }
 
 TEST_F(SampleTextEditor, DeletingTheChosenSampleKeepsItsTextAsAFreeEdit) {
   Select(0);
-  fForm.btnDelete->click();  // below the chosen one
-  EXPECT_EQ(fForm.TheTextSamples.ItemIndex(), 1);
+  fForm->btnDelete->click();  // below the chosen one
+  EXPECT_EQ(fForm->TheTextSamples.ItemIndex(), 1);
   Select(1);
-  fForm.btnDelete->click();
-  EXPECT_EQ(fForm.TheTextSamples.ItemIndex(), -1);
-  EXPECT_EQ(fForm.TheTextSamples.CurrentTitle(), "Pangrams*");
-  EXPECT_EQ(fForm.TheTextSamples.CurrentText().size(), 5u);
+  fForm->btnDelete->click();
+  EXPECT_EQ(fForm->TheTextSamples.ItemIndex(), -1);
+  EXPECT_EQ(fForm->TheTextSamples.CurrentTitle(), "Pangrams*");
+  EXPECT_EQ(fForm->TheTextSamples.CurrentText().size(), 5u);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Lorem Ipsum", "From Any to Zanily", "Greek", "Geometric Shapes"}));
   // The next row is selected.
-  EXPECT_EQ(fForm.vtTextSamples->SelectedIndex(), 1);
-  EXPECT_EQ(fForm.edTextSampleTitle->text().toStdString(), "From Any to Zanily");
+  EXPECT_EQ(fForm->vtTextSamples->SelectedIndex(), 1);
+  EXPECT_EQ(fForm->edTextSampleTitle->text().toStdString(), "From Any to Zanily");
 }
 
 TEST_F(SampleTextEditor, EditsChangeTheSampleAndTheChosenOnesText) {
-  fForm.btnAdd->click();
-  EXPECT_EQ(fForm.TheTextSamples.Count(), 7);
-  EXPECT_EQ(fForm.vtTextSamples->SelectedIndex(), 6);
-  EXPECT_EQ(fForm.edTextSampleTitle->text().toStdString(), "New sample text");
-  QTest::keyClicks(fForm.edTextSampleTitle, "!");
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(6).Title, "New sample text!");
-  EXPECT_EQ(fForm.vtTextSamples->topLevelItem(6)->text(0).toStdString(), "New sample text!");
-  EXPECT_EQ(fForm.TheTextSamples.CurrentTitle(), "Pangrams");  // the title edit leaves it
+  fForm->btnAdd->click();
+  EXPECT_EQ(fForm->TheTextSamples.Count(), 7);
+  EXPECT_EQ(fForm->vtTextSamples->SelectedIndex(), 6);
+  EXPECT_EQ(fForm->edTextSampleTitle->text().toStdString(), "New sample text");
+  QTest::keyClicks(fForm->edTextSampleTitle, "!");
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(6).Title, "New sample text!");
+  EXPECT_EQ(fForm->vtTextSamples->topLevelItem(6)->text(0).toStdString(), "New sample text!");
+  EXPECT_EQ(fForm->TheTextSamples.CurrentTitle(), "Pangrams");  // the title edit leaves it
   Select(2);
-  fForm.mmTextSample->setPlainText("one\ntwo");
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(2).Text, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(fForm.TheTextSamples.CurrentText(), (std::vector<std::string>{"one", "two"}));
+  fForm->mmTextSample->setPlainText("one\ntwo");
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(2).Text, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(fForm->TheTextSamples.CurrentText(), (std::vector<std::string>{"one", "two"}));
   Select(3);
-  fForm.mmTextSample->setPlainText("three");
-  EXPECT_EQ(fForm.TheTextSamples.CurrentText(), (std::vector<std::string>{"one", "two"}));
+  fForm->mmTextSample->setPlainText("three");
+  EXPECT_EQ(fForm->TheTextSamples.CurrentText(), (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(SampleTextEditor, TextFilesAreLoadedAndSavedAsUtf16) {
   const std::string folder = test::MakeScratchFolder("sampletexts");
   test::WriteFileText(folder + "/in.txt", "caf\xC3\xA9\r\nline\n");
   std::string startedIn;
-  fForm.fChooseOpenFile = [&](const std::string&, const std::string& aFolder, std::string& aFileName) {
+  fForm->fChooseOpenFile = [&](const std::string&, const std::string& aFolder, std::string& aFileName) {
     startedIn = aFolder;
     aFileName = folder + "/in.txt";
     return true;
   };
-  fForm.fChooseSaveFile = [&](const std::string& aFilter, const std::string& aFolder, std::string& aFileName) {
+  fForm->fChooseSaveFile = [&](const std::string& aFilter, const std::string& aFolder, std::string& aFileName) {
     EXPECT_EQ(aFilter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     startedIn = aFolder;
     aFileName = folder + "/out.txt";
     return true;
   };
   Select(1);
-  fForm.btnLoad->click();
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
-  fForm.btnSave->click();
+  fForm->btnLoad->click();
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
+  fForm->btnSave->click();
   EXPECT_EQ(startedIn, folder);
   // A file that cannot be read is reported and changes nothing.
   std::vector<std::string> shown;
-  fForm.fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
-  fForm.fChooseOpenFile = [&](const std::string&, const std::string&, std::string& aFileName) {
+  fForm->fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
+  fForm->fChooseOpenFile = [&](const std::string&, const std::string&, std::string& aFileName) {
     aFileName = folder + "/missing.txt";
     return true;
   };
-  fForm.btnLoad->click();
+  fForm->btnLoad->click();
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(fForm.TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
+  EXPECT_EQ(fForm->TheTextSamples.GetTextSample(1).Text, (std::vector<std::string>{"caf\u00E9", "line"}));
   EXPECT_EQ(test::ReadFileBytes(folder + "/out.txt"),
             (std::vector<uint8_t>{0xFF, 0xFE, 'c', 0, 'a', 0, 'f', 0, 0xE9, 0, '\r', 0, '\n', 0, 'l', 0, 'i', 0, 'n', 0,
                                   'e', 0, '\r', 0, '\n', 0}));
@@ -369,16 +370,16 @@ TEST_F(SampleTextEditor, TextFilesAreLoadedAndSavedAsUtf16) {
 
 TEST_F(SampleTextEditor, OkIsRefusedForASampleTooLongForTheFile) {
   std::vector<std::string> shown;
-  fForm.fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
+  fForm->fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
   Select(3);
-  fForm.mmTextSample->setPlainText(QString(33000, QLatin1Char('y')));
-  fForm.btnOK->click();
+  fForm->mmTextSample->setPlainText(QString(33000, QLatin1Char('y')));
+  fForm->btnOK->click();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("The text sample \"From Any to Zanily\" has 33002 characters"), std::string::npos) << shown[0];
-  EXPECT_NE(fForm.result(), QDialog::Accepted);
-  fForm.mmTextSample->setPlainText("short");
-  fForm.btnOK->click();
-  EXPECT_EQ(fForm.result(), QDialog::Accepted);
+  EXPECT_NE(fForm->result(), QDialog::Accepted);
+  fForm->mmTextSample->setPlainText("short");
+  fForm->btnOK->click();
+  EXPECT_EQ(fForm->result(), QDialog::Accepted);
 }
 
 // The window with a font installed for the test, through the controller's
