@@ -262,7 +262,10 @@ void TFontInstallWizardForm::ComputeNames() {
   TVarInstance* instance = font.GetDefaultVarInstance();
   if (fProject.ExportSettings().ReadBool("options", "autocalcnaming", true)) {
     const std::string family = Trim(font.GlobalMetrics().fFontName.GetDefaultName());
-    if (font.IsVariable()) {
+    if (family.empty()) {
+      // A style alone names no font.
+      fFontRegistryName = fFontPostScriptName = "Undefined";
+    } else if (font.IsVariable()) {
       fFontRegistryName = family;
       fFontPostScriptName = MakePostScriptName(family, "");
     } else {

@@ -88,8 +88,8 @@ public:
   QPushButton* btnNext;
   QPushButton* btnCancel;
 
-protected:
-  // Cancel, Escape and the close box end here.
+  // Cancel, Escape and the close box end here: during the export the
+  // export is cancelled first.
   void reject() override;
 
 private:
