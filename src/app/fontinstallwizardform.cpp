@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/fontinstaller.h"
+#include "app/themes.h"
 #include "font/fontcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingrules.h"
@@ -170,7 +171,12 @@ TFontInstallWizardForm::TFontInstallWizardForm(QWidget* aOwner, TVellumforgeProj
   buttons->addWidget(btnNext);
   buttons->addSpacing(8);
   buttons->addWidget(btnCancel);
+  auto* header = new QLabel(this);
+  header->setObjectName("imHeader");
+  header->setPixmap(TdmMedia::WizardImage().pixmap(QSize(560, 90), devicePixelRatioF()));
+  header->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(header);
   layout->addWidget(pcWizard, 1);
   layout->addLayout(buttons);
   connect(btnNext, &QPushButton::clicked, this, [this] { NextClick(); });
@@ -199,7 +205,7 @@ TFontInstallWizardForm::TFontInstallWizardForm(QWidget* aOwner, TVellumforgeProj
   fListener = std::make_shared<TProgressListener>(*this);
   fApplicationProgress.AddListener(fListener);
   ApplySystemFontToControl(this, 0);
-  resize(560, 380);
+  resize(600, 470);
 }
 
 TFontInstallWizardForm::~TFontInstallWizardForm() {

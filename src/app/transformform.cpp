@@ -147,6 +147,7 @@ TCornerPicker::TCornerPicker(QWidget* aParent) : QWidget(aParent), fGroup(new QB
     grid->addWidget(button, k / 3, k % 3);
   }
   fGroup->button(0)->setChecked(true);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 TCornerKind TCornerPicker::Corner() const { return static_cast<TCornerKind>(std::max(0, fGroup->checkedId())); }
@@ -166,10 +167,12 @@ TTransformForm::TTransformForm(QWidget* aOwner) : TQSBaseForm(aOwner), fTransfor
   tvAvailableFeatures = new QTreeWidget(gbCompose);
   tvAvailableFeatures->setHeaderHidden(true);
   tvAvailableFeatures->setObjectName("tvAvailableFeatures");
+  tvAvailableFeatures->setMinimumWidth(230);
   available->setBuddy(tvAvailableFeatures);
   lbScript = new QLabel("Script", gbCompose);
   lbProgram = new QListWidget(gbCompose);
   lbProgram->setObjectName("lbProgram");
+  lbProgram->setMinimumWidth(230);
   lbProgram->setAcceptDrops(true);
   lbProgram->viewport()->setAcceptDrops(true);
   lbProgram->viewport()->installEventFilter(this);
@@ -299,7 +302,7 @@ TTransformForm::TTransformForm(QWidget* aOwner) : TQSBaseForm(aOwner), fTransfor
   };
 
   ApplySystemFontToControl(this, 0);
-  resize(900, 560);
+  resize(1000, 580);
 }
 
 TTransformForm::~TTransformForm() = default;
@@ -547,8 +550,10 @@ void TTransformForm::BuildPages() {
     const QStringList types = {"Set To", "Increase By", "Decrease By", "Do  Nothing", "Percentage"};
     cbLeftSideType = Choices(p.Group, types);
     seLeftSideValue = IntSpin(p.Group, -32768, 32767);
+    seLeftSideValue->setMinimumWidth(90);
     cbRightSideType = Choices(p.Group, types);
     seRightSideValue = IntSpin(p.Group, -32768, 32767);
+    seRightSideValue->setMinimumWidth(90);
     auto side = [&p](QComboBox* aType, QSpinBox* aValue) {
       auto* row = new QHBoxLayout;
       row->addWidget(aType, 1);
