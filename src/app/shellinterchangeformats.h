@@ -18,6 +18,11 @@ public:
   std::unique_ptr<TGlyphPropertiesExporter> NewGlyphPropertiesExporter(const TExportOptions& aOptions,
                                                                        TBlockNameFunc aBlockOf,
                                                                        TScriptNameFunc aScriptOf) override;
+  // Through Qt's image plugins onto white; an image that cannot be read
+  // raises FontException naming it.
+  void LoadImageFileToBitmap(TBitmap& aBitmap, const std::string& aFileName) override;
+  // "Import Raster Image" (convertbitmaptocontoursform.h) on the file.
+  bool ExecuteImageTracingDialog(const std::string& aFileName, TImageTracingChoices& aChoices) override;
 };
 
 // Puts a TShellInterchangeFormats in use (see SetInterchangeFormats).

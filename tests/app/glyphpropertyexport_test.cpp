@@ -15,6 +15,7 @@
 #include "app/shellinterchangeformats.h"
 #include "app/shelltest.h"
 #include "foundation/codepointnotation.h"
+#include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "support/mapclipboard.h"
 #include "support/peers.h"
@@ -31,6 +32,7 @@ std::string ReadBytes(const std::string& aPath) {
 
 TEST(GlyphPropertyExport, TablesOfDejaVuSansMatchFontToolsCmapAndAdvances) {
   test::EnsureShellApplication();
+  TMainThreadQueue::SetMainThread();
   const std::string font = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
   auto manager = std::make_unique<TTrueTypeFontManager>();
   TActionStatus status;
