@@ -14,6 +14,7 @@
 #include "app/transformationthread.h"
 #include "app/transformform.h"
 #include "app/fontinstallwizardform.h"
+#include "app/validationwizardform.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
@@ -42,6 +43,10 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
 
 bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
+}
+
+void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
+  ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
 }
 
 std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,
