@@ -15,9 +15,12 @@
 #include <filesystem>
 
 #include "app/documentdialogs.h"
+#include "app/fontinstaller.h"
 #include "app/fonttestform.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/transformform.h"
+#include "app/fontinstallwizardform.h"
 #include "app/validationwizardform.h"
 #include "foundation/consoleapprunner.h"
 #include "foundation/format.h"
@@ -38,17 +41,11 @@ namespace {
 // The longest fc-cache may take over the user fonts folder.
 constexpr uint32_t kFontCacheTimeoutMs = 60000;
 
-// fc-cache over the user fonts folder, so that the fonts put there or taken
-// away are known to every program at once. The windows keep painting while
-// it runs; false with aError set when it failed.
-bool RefreshUserFontCache(const std::string& aFontsFolder, std::string& aError) {
-  const std::string program = FindProgram("fc-cache");
-  if (program.empty()) {
-    aError = "fc-cache not found";
-    return false;
-  }
-  auto runner = TThreadEx::New<TThreadedConsoleAppRunner>(program);
-  runner->Parameters() = {aFontsFolder};
+// fc-cache over the user fonts folder (the installer's runner), so that the
+// fonts put there or taken away are known to every program at once. The
+// windows keep painting while it runs; false with aError set when it failed.
+bool RefreshUserFontCache(std::string& aError) {
+  const std::unique_ptr<TThreadedConsoleAppRunner> runner = TFontInstaller::NewFontCacheRunner();
   runner->Start();
   QElapsedTimer clock;
   clock.start();
@@ -77,9 +74,9 @@ void TShellFontTools::AddFontResource(const std::string& aFileName) {
   auto fail = [&](const std::string& aReason) {
     return EFontToolNotAvailable(Format("The test font %s could not be installed: %s", {aFileName, aReason}));
   };
-  const std::string fonts = TSystemUtils::FontsFolderEx();
-  if (fonts.empty() || !ForceFolders(fonts)) throw fail("there is no fonts folder for the user");
-  std::string folder = JoinPath(fonts, "vellumforge-test-XXXXXX");
+  std::string reason;
+  if (!TFontInstaller::PrepareFontsFolder(reason)) throw fail(reason);
+  std::string folder = JoinPath(TFontInstaller::FontsFolder(), "vellumforge-test-XXXXXX");
   if (!mkdtemp(folder.data())) throw fail(SystemErrorText(errno));
   TTestFontInstall install;
   install.Folder = folder;
@@ -90,7 +87,7 @@ void TShellFontTools::AddFontResource(const std::string& aFileName) {
     install.FontId = QFontDatabase::addApplicationFont(QString::fromStdString(target));
     if (install.FontId < 0) throw fail("the font cannot be read");
     std::string cacheError;
-    if (!RefreshUserFontCache(fonts, cacheError))
+    if (!RefreshUserFontCache(cacheError))
       TLogCollector::LogWarning("fc-cache failed for the test font: %s", {cacheError});
   } catch (...) {
     if (install.FontId >= 0) QFontDatabase::removeApplicationFont(install.FontId);
@@ -108,7 +105,7 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
   QFontDatabase::removeApplicationFont(install.FontId);
   RemoveTestFontFolder(install.Folder);
   std::string cacheError;
-  if (!RefreshUserFontCache(TSystemUtils::FontsFolderEx(), cacheError))
+  if (!RefreshUserFontCache(cacheError))
     TLogCollector::LogWarning("fc-cache failed after the test font: %s", {cacheError});
 }
 
@@ -133,6 +130,27 @@ std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTru
 std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContainer& aFontContainer,
                                                                     const TBaseLayer* aLayer) {
   return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
+}
+
+bool TShellFontTools::ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                        TTransformationJob& aJob) {
+  TTransformForm form(QApplication::activeWindow());
+  form.SelectedGlyphListCount = aSelectedGlyphCount;
+  form.fFontContainer = &aFontContainer;
+  form.Initialize();
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  aJob.TransformProgram = form.TransformProgram().SaveToText();
+  aJob.UseRangeSelection = form.UseRangeSelection();
+  aJob.Target = form.GetTarget();
+  return true;
+}
+
+void TShellFontTools::ShowFontInstallWizard(TVellumforgeProject* aProject) {
+  if (!aProject) return;
+  TFontInstallWizardForm wizard(QApplication::activeWindow(), *aProject);
+  wizard.Initialize();
+  wizard.exec();
 }
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {

@@ -51,6 +51,11 @@ public:
                                                              TTransformationJob& aJob) override;
   // The optical metrics engine (tools/opticalmetrics.h).
   std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
+  // The transform wizard (transformform.h), owned by the active window.
+  bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                         TTransformationJob& aJob) override;
+  // The font installation wizard (fontinstallwizardform.h), likewise.
+  void ShowFontInstallWizard(TVellumforgeProject* aProject) override;
 
 private:
   struct TTestFontInstall {

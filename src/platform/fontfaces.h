@@ -34,6 +34,13 @@ struct TInstalledFontStyle {
 // once. Empty when fontconfig cannot be used.
 std::vector<TInstalledFontStyle> ListScalableFontStyles();
 
+// The installed font files with a face named aName: its full name, its
+// family and style joined by a blank, or for a variable face its family
+// (case is ignored; named instances do not count). Read through a
+// configuration of its own, so files installed since the program started
+// count too. Sorted, without duplicates.
+std::vector<std::string> FindInstalledFontFiles(const std::string& aName);
+
 // One FreeType face of a font file, kept open for drawing.
 class TFreeTypeFace {
 public:
