@@ -40,8 +40,6 @@ PACKAGES=(
   poppler-utils
   # reads the rich text the clipboard writer makes back to plain text
   unrtf
-  # fontconfig's tools: the test font window's fc-cache, and fc-list as its judge
-  fontconfig
   # fills imported PDF and EPS outlines to compare with poppler's page
   python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)
