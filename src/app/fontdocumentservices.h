@@ -37,6 +37,10 @@ public:
                                                              TTransformationJob& aJob) override;
   // The optical metrics engine (tools/opticalmetrics.h).
   std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
+  // The optical metrics worker (tools/opticalmetricsthread.h) on its own
+  // engine, under the controller's progress dialog.
+  bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                         const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id
