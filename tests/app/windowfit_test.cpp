@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -46,11 +47,13 @@
 #include "app/richtextdialogs.h"
 #include "app/shellpanels.h"
 #include "app/themes.h"
+#include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "shelltest.h"
+#include "support/peers.h"
 #include "support/fixtures.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glypheditwindow.h"
