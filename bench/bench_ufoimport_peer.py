@@ -6,6 +6,9 @@
     /usr/bin/python3 bench_ufoimport_peer.py open UFO
         opens it with every glyph read (not lazily); prints the seconds that
         took, the glyph count and the process's peak resident size in KB
+    /usr/bin/python3 bench_ufoimport_peer.py save UFO OUT
+        opens it as open does, removes OUT, then saves it as OUT; prints the
+        seconds the save took, the glyph count and the peak resident size
 """
 import resource
 import sys
@@ -40,6 +43,14 @@ if cmd == "make":
         for h in range(0, 100, 10):
             font.kerning[("public.kern1.L%d" % g, "public.kern2.R%d" % h)] = -(g + h) % 90 - 5
     font.save(ufo, overwrite=True)
+elif cmd == "save":
+    import shutil
+    font = ufoLib2.Font.open(ufo, lazy=False)
+    shutil.rmtree(sys.argv[3], ignore_errors=True)
+    start = time.perf_counter()
+    font.save(sys.argv[3], overwrite=True)
+    elapsed = time.perf_counter() - start
+    print(elapsed, len(font), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 elif cmd == "open":
     start = time.perf_counter()
     font = ufoLib2.Font.open(ufo, lazy=False)

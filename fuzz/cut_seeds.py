@@ -721,5 +721,34 @@ for name in sorted(os.listdir(vector)):
 seed('eps', b'%!PS-Adobe-3.0\n%AI12_CompressedData' + zlib.compress(
     b'%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%EndSetup\n0 0 m 9 0 L 9 9 4 9 0 0 C f\n%%EOF\n'))
 
+# SVG documents: the hand-made drawings of the SVG import's tests, and glyphs
+# of DejaVu Sans written by fontTools' SVGPathPen in the three placements.
+for name in sorted(os.listdir(os.path.join(fixtures, 'svgimport'))):
+    with open(os.path.join(fixtures, 'svgimport', name), 'rb') as f:
+        seed('svgconverter', f.read())
+from fontTools.pens.svgPathPen import SVGPathPen
+DEJAVU = TTFont(FONTS + 'dejavu/DejaVuSans.ttf')
+for name, root in [('a', 'viewBox="0 -400 1400 2000"'), ('ampersand', 'height="2000"'),
+                   ('Aring', 'width="1400"><inkscape:clipboard min="0,0" max="1400,1600"/')]:
+    pen = SVGPathPen(DEJAVU.getGlyphSet())
+    DEJAVU.getGlyphSet()[name].draw(pen)
+    seed('svgconverter', ('<svg xmlns="http://www.w3.org/2000/svg" %s><g transform="translate(10 20) scale(1 -1)">'
+                          '<path d="%s"/></g></svg>' % (root, pen.getCommands())).encode())
+
+# Images to trace: width, height, threshold, a byte of modes and resize, the
+# amount to grow or shrink the ink, the reference point, then one grey byte
+# a pixel (see fuzz_bitmaptracer.cpp): a square, and DejaVu Sans letters
+# rendered by FreeType with their grey edges.
+seed('bitmaptracer', bytes([20, 20, 128, 0, 0, 6]) + b''.join(
+    bytes(0 if 5 <= x < 15 and 5 <= y < 15 else 255 for x in range(20)) for y in range(20)))
+import freetype
+FACE = freetype.Face(FONTS + 'dejavu/DejaVuSans.ttf')
+FACE.set_pixel_sizes(0, 40)
+for letter, modes, erode in [('a', 0x00, 0), ('g', 0x05, 1), ('B', 0x1A, 0xFF), ('at', 0x84, 0)]:
+    FACE.load_glyph(DEJAVU.getGlyphID(letter), freetype.FT_LOAD_RENDER)
+    bitmap = FACE.glyph.bitmap
+    pixels = bytes(255 - bitmap.buffer[y * bitmap.pitch + x] for y in range(bitmap.rows) for x in range(bitmap.width))
+    seed('bitmaptracer', bytes([bitmap.width, bitmap.rows, 192, modes, erode, 6]) + pixels)
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

@@ -707,4 +707,17 @@ private:
   std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 };
 
+// The font's update bracket for a scope, closed with dispatch also when an
+// error leaves the scope.
+class TFontUpdateScope {
+public:
+  explicit TFontUpdateScope(TFontContainer& aFont) : fFont(aFont) { fFont.BeginUpdate(); }
+  ~TFontUpdateScope() { fFont.EndUpdate(); }
+  TFontUpdateScope(const TFontUpdateScope&) = delete;
+  TFontUpdateScope& operator=(const TFontUpdateScope&) = delete;
+
+private:
+  TFontContainer& fFont;
+};
+
 }  // namespace vf

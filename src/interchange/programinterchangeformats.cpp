@@ -1,8 +1,11 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/bitmaptocontours.h"
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
+#include "interchange/svgconverter.h"
+#include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
 
@@ -17,6 +20,13 @@ std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterTh
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
 }
 
+std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,
+                                                                               const std::string& aFolder,
+                                                                               const TMemIniFile* aExportSettings,
+                                                                               TFontMaster* aDefaultMaster) {
+  return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
+}
+
 std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {
   return std::make_unique<TPSDocumentReader>();
 }
@@ -28,6 +38,15 @@ std::unique_ptr<TEPSDocument> TProgramInterchangeFormats::NewEPSDocument() {
 void TProgramInterchangeFormats::ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                                          const TDoubleRect&, bool aRelativeCurves) {
   vf::ContentStreamToContours(aContentStream, aContours, aRelativeCurves);
+}
+
+std::unique_ptr<TSVGConverter> TProgramInterchangeFormats::NewSVGConverter() {
+  return std::make_unique<TSVGDocumentConverter>();
+}
+
+std::unique_ptr<TBitmapToContours> TProgramInterchangeFormats::NewBitmapToContours(TBitmap aBitmap,
+                                                                                   const TBitmapTraceOptions& aOptions) {
+  return TThreadEx::New<TBitmapTracer>(std::move(aBitmap), aOptions);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -15,11 +15,16 @@ public:
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
                                                            const std::string& aFolder) override;
+  std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
+                                                       const TMemIniFile* aExportSettings,
+                                                       TFontMaster* aDefaultMaster) override;
   // The PDF and EPS readers and the drawing interpreter.
   std::unique_ptr<TPSDocument> NewPSDocument() override;
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;
   void ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                const TDoubleRect& aBoundingBox, bool aRelativeCurves) override;
+  std::unique_ptr<TSVGConverter> NewSVGConverter() override;
+  std::unique_ptr<TBitmapToContours> NewBitmapToContours(TBitmap aBitmap, const TBitmapTraceOptions& aOptions) override;
 };
 
 // Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).

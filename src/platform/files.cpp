@@ -36,6 +36,20 @@ std::string NameOf(const std::string& aPath) {
   throw std::system_error(aError, std::generic_category(), aWhat);
 }
 
+// Writes all of aData to aFd.
+bool WriteAll(int aFd, std::string_view aData) {
+  size_t done = 0;
+  while (done < aData.size()) {
+    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // Writes aData to a fresh temporary file beside aTarget and renames it over
 // aTarget. The temporary file stays open, and so locked, until it has been
 // renamed or removed.
@@ -64,6 +78,47 @@ bool IsTempSuffix(std::string_view aText) {
   for (const char c : aText)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
+}
+
+// Of the temporaries named aNames in aFolder, removes those no writer holds.
+int RemoveStaleTemps(const std::string& aFolder, const std::vector<std::string>& aNames) {
+  int removed = 0;
+  for (const std::string& name : aNames) {
+    const std::string path = JoinPath(aFolder, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A writer holds its temporary file locked until it is renamed or
+    // removed; one that can be locked was left by a writer that is gone.
+    // The name must still be the file that was locked when it goes.
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino && unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
+
+// A fresh temporary file for aTarget, locked (see CreateTempFileFor).
+int CreateLockedTempFor(const std::string& aTarget, std::string& aName) {
+  for (int attempt = 0;; ++attempt) {
+    const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", aName);
+    if (fd < 0) return -1;
+    // Another writer's clean-up may have taken the new file for stale in the
+    // moment before it was locked: then its name is gone and a fresh one is
+    // made. A file system without locks leaves the file unguarded.
+    if (flock(fd, LOCK_EX) != 0) return fd;
+    struct stat opened {}, named {};
+    if (fstat(fd, &opened) == 0 && lstat(aName.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      return fd;
+    close(fd);
+    if (attempt == 8) {
+      errno = EEXIST;
+      return -1;
+    }
+  }
 }
 
 }  // namespace
@@ -96,57 +151,15 @@ int RemoveStaleTempFilesOf(const std::string& aTarget) {
       candidates.emplace_back(name);
   }
   closedir(dir);
-  int removed = 0;
-  for (const std::string& name : candidates) {
-    const std::string path = JoinPath(folder, name);
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {}, named {};
-    // A writer holds its temporary file locked until it is renamed or
-    // removed; one that can be locked was left by a writer that is gone.
-    // The name must still be the file that was locked when it goes.
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino && unlink(path.c_str()) == 0)
-      ++removed;
-    close(fd);
-  }
-  return removed;
+  return RemoveStaleTemps(folder, candidates);
 }
 
 int CreateTempFileFor(const std::string& aTarget, std::string& aName) {
   RemoveStaleTempFilesOf(aTarget);
-  for (int attempt = 0;; ++attempt) {
-    const int fd = CreateTempFileIn(FolderOf(aTarget), "." + NameOf(aTarget) + ".", aName);
-    if (fd < 0) return -1;
-    // Another writer's clean-up may have taken the new file for stale in the
-    // moment before it was locked: then its name is gone and a fresh one is
-    // made. A file system without locks leaves the file unguarded.
-    if (flock(fd, LOCK_EX) != 0) return fd;
-    struct stat opened {}, named {};
-    if (fstat(fd, &opened) == 0 && lstat(aName.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
-      return fd;
-    close(fd);
-    if (attempt == 8) {
-      errno = EEXIST;
-      return -1;
-    }
-  }
+  return CreateLockedTempFor(aTarget, aName);
 }
 
-bool WriteAllAndSync(int aFd, std::string_view aData) {
-  size_t done = 0;
-  while (done < aData.size()) {
-    const ssize_t n = write(aFd, aData.data() + done, aData.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return fsync(aFd) == 0;
-}
+bool WriteAllAndSync(int aFd, std::string_view aData) { return WriteAll(aFd, aData) && fsync(aFd) == 0; }
 
 void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode) {
   ReplaceWithTemp(aPath, aData, aMode);
@@ -217,6 +230,129 @@ std::string FileMd5Hex(const std::string& aPath) {
     out += kHex[digest[i] & 15];
   }
   return out;
+}
+
+// --- TFileBatchWriter
+
+namespace {
+
+// The file (not a link) holds exactly aData.
+bool SameContents(int aFolder, const std::string& aName, std::string_view aData) {
+  const int fd = openat(aFolder, aName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == aData.size();
+  if (same) {
+    std::string read(aData.size(), '\0');
+    size_t done = 0;
+    while (done < read.size()) {
+      const ssize_t n = ::read(fd, read.data() + done, read.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    same = done == read.size() && read == aData;
+  }
+  close(fd);
+  return same;
+}
+
+}  // namespace
+
+TFileBatchWriter::~TFileBatchWriter() {
+  try {
+    Commit();
+  } catch (const std::exception&) {
+    // Commit reports errors to callers that ask; the targets keep their old contents.
+  }
+  for (auto& [name, folder] : fFolders)
+    if (folder.fFd >= 0) close(folder.fFd);
+}
+
+TFileBatchWriter::TFolder& TFileBatchWriter::FolderFor(const std::string& aFolder) {
+  auto [it, added] = fFolders.try_emplace(aFolder);
+  TFolder& folder = it->second;
+  if (!added) return folder;
+  folder.fFd = open(aFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fFd < 0) {
+    const int e = errno;
+    fFolders.erase(it);
+    RaiseSystemError(e, "Cannot open the folder " + aFolder);
+  }
+  if (DIR* dir = opendir(aFolder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      folder.fNames.emplace(name);
+      // ".NAME.XXXXXX": a temporary of NAME.
+      if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.' && IsTempSuffix(name.substr(name.size() - 6)))
+        folder.fTemps[std::string(name.substr(1, name.size() - 8))].emplace_back(name);
+    }
+    closedir(dir);
+  }
+  return folder;
+}
+
+void TFileBatchWriter::Write(const std::string& aPath, std::string_view aData, mode_t aMode) {
+  const std::string folderName = FolderOf(aPath);
+  const std::string name = NameOf(aPath);
+  TFolder& folder = FolderFor(folderName);
+  if (const auto temps = folder.fTemps.find(name); temps != folder.fTemps.end()) {
+    RemoveStaleTemps(folderName, temps->second);
+    folder.fTemps.erase(temps);
+  }
+  if (!folder.fNames.count(name)) {
+    // No previous file: written in place.
+    const int fd = openat(folder.fFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, aMode);
+    if (fd >= 0) {
+      folder.fNames.insert(name);
+      const bool written = WriteAll(fd, aData);
+      const int e = errno;
+      if (close(fd) != 0 || !written) RaiseSystemError(written ? errno : e, "Cannot write " + aPath);
+      return;
+    }
+    if (errno != EEXIST) RaiseSystemError(errno, "Cannot create " + aPath);
+    folder.fNames.insert(name);
+  }
+  if (SameContents(folder.fFd, name, aData)) return;
+  std::string temp;
+  const int fd = CreateTempFileIn(folderName, "." + name + ".", temp);
+  if (fd < 0) RaiseSystemError(errno, "Cannot create a temporary file for " + aPath);
+  const bool written = fchmod(fd, aMode) == 0 && WriteAll(fd, aData);
+  const int e = errno;
+  if (close(fd) != 0 || !written) {
+    unlink(temp.c_str());
+    RaiseSystemError(written ? errno : e, "Cannot write " + temp);
+  }
+  folder.fDirty = true;
+  fPending.push_back({std::move(temp), aPath});
+}
+
+void TFileBatchWriter::Commit() {
+  int error = 0;
+  std::string what;
+  // Only replacements wait for the disk: a new file loses nothing.
+  for (auto& [name, folder] : fFolders) {
+    if (!folder.fDirty) continue;
+    folder.fDirty = false;
+    if (fPending.empty()) continue;
+    if (syncfs(folder.fFd) != 0 && error == 0) {
+      error = errno;
+      what = "Cannot flush the files of " + name;
+    }
+  }
+  // Contents that may not be on the disk replace nothing.
+  const bool synced = error == 0;
+  std::vector<TPending> pending = std::move(fPending);
+  fPending.clear();
+  for (TPending& p : pending) {
+    if (synced && rename(p.fTemp.c_str(), p.fTarget.c_str()) == 0) continue;
+    if (error == 0) {
+      error = errno;
+      what = "Cannot rename " + p.fTemp + " to " + p.fTarget;
+    }
+    unlink(p.fTemp.c_str());
+  }
+  if (error != 0) RaiseSystemError(error, what);
 }
 
 }  // namespace vf

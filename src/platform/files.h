@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace vf {
 
@@ -42,6 +45,48 @@ bool WriteAllAndSync(int aFd, std::string_view aData);
 // it over aPath, so aPath holds either the old or the new contents. Raises
 // std::system_error on failure (the temporary file is removed).
 void WriteFileReplacing(const std::string& aPath, std::string_view aData, mode_t aMode = 0644);
+
+// Writes many files, each replacing one of the same name through a
+// temporary file beside it that is renamed over it once its contents are on
+// the disk, at a cost that grows with the files written rather than with the
+// folder: a folder is listed once, on its first file, for its names and for
+// the stale temporaries of the targets written; a name the folder does not
+// have yet is written in place, as there is no previous file to lose; a
+// file that already holds the contents is left as it is; the temporaries
+// are written and closed at once, and Commit flushes the disk once (syncfs)
+// before it renames them all. A target holds its old or its
+// new contents at any moment; a new file may be partly written after a
+// crash. The temporaries are not held locked: another writer's clean-up of
+// the same target in the meantime makes Commit fail, never a file lost.
+// Errors raise std::system_error naming the file.
+class TFileBatchWriter {
+public:
+  TFileBatchWriter() = default;
+  // Commits what is pending; errors are dropped (call Commit to see them),
+  // the targets then keeping their old contents.
+  ~TFileBatchWriter();
+  TFileBatchWriter(const TFileBatchWriter&) = delete;
+  TFileBatchWriter& operator=(const TFileBatchWriter&) = delete;
+
+  void Write(const std::string& aPath, std::string_view aData, mode_t aMode = 0644);
+  // Flushes to the disk and renames every pending temporary over its target.
+  void Commit();
+
+private:
+  struct TFolder {
+    int fFd = -1;  // the folder, for syncfs
+    bool fDirty = false;  // a replacement waits in it
+    std::unordered_set<std::string> fNames;
+    // Temporaries left in the folder, by the name of their target.
+    std::unordered_map<std::string, std::vector<std::string>> fTemps;
+  };
+  struct TPending {
+    std::string fTemp, fTarget;
+  };
+  TFolder& FolderFor(const std::string& aFolder);
+  std::unordered_map<std::string, TFolder> fFolders;
+  std::vector<TPending> fPending;
+};
 
 // Moves aSource over aDestination in one step. Across file systems the source
 // is first copied to a temporary file beside the destination, which is then

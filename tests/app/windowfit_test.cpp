@@ -18,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@
 #include "shelltest.h"
 #include "support/peers.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glypheditwindow.h"
 #include "ui/glyphedit/glyphrulers.h"
@@ -337,7 +339,7 @@ protected:
     if (fFirstWindow) {
       // Panels widen to their contents and the window keeps itself on screen
       // from queued events; on a busy machine these can come after the wait.
-      QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
+      (void)QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
       const QRect frame = fWindow->frameGeometry();
       EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
                                         << " in " << area.width() << "x" << area.height();

@@ -22,6 +22,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ufopeer.h"
+#include "ufoworkers.h"
 #include "vfpaths.h"
 
 namespace vf {
@@ -74,17 +75,6 @@ std::string DumpLayout(TFontContainer& aFont) {
   return text;
 }
 
-// Runs the program's UFO import worker over aUFO into aFont.
-std::unique_ptr<TUFOImporterThread> RunImport(TFontContainer& aFont, const std::string& aUFO,
-                                              std::function<void(TUFOImporterThread&)> aBeforeStart = {}) {
-  TProgramInterchangeFormats formats;
-  std::unique_ptr<TUFOImporterThread> worker = formats.NewUFOImporterThread(aFont, aUFO);
-  if (aBeforeStart) aBeforeStart(*worker);
-  worker->Start();
-  worker->WaitFor();
-  return worker;
-}
-
 TEST(UFOImport, RealUFOsOpenOnTheWorkerAsUfoLib2ReadsThem) {
   // The extractor takes DejaVu Sans' class kerning; Cantarell's UFO has none.
   for (const auto& [font, kerned] : {std::pair{"truetype/dejavu/DejaVuSans.ttf", true},
@@ -94,7 +84,7 @@ TEST(UFOImport, RealUFOsOpenOnTheWorkerAsUfoLib2ReadsThem) {
     ASSERT_FALSE(ufo.empty());
     TFontContainer container;
     int lastPercentage = -1;
-    auto worker = RunImport(container, ufo, [&](TUFOImporterThread& aWorker) {
+    auto worker = test::RunUFOImportWorker(container, ufo, [&](TUFOImporterThread& aWorker) {
       aWorker.SetOnProgress([&](TProgressThreadEx*, const std::string&, int aPercentage) {
         EXPECT_GE(aPercentage, lastPercentage);
         lastPercentage = aPercentage;
@@ -186,7 +176,7 @@ TEST(UFOImport, GroupsKerningAndTheKernFeature) {
     const std::string ufo = SmallUFO("badfeature", files);
     test::WriteFileText(ufo + "/features.fea", "feature kern { pos A V -50 } kern;\n");
     TFontContainer font;
-    auto worker = RunImport(font, ufo);
+    auto worker = test::RunUFOImportWorker(font, ufo);
     ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
     ASSERT_EQ(worker->fWarnings.size(), 1u);
     EXPECT_NE(worker->fWarnings[0].find("features.fea"), std::string::npos) << worker->fWarnings[0];
@@ -336,13 +326,13 @@ TEST(UFOImport, CancelEndsTheWorkerAsAborted) {
   const std::string ufo = test::PeerUFOFromFont(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
   ASSERT_FALSE(ufo.empty());
   TFontContainer font;
-  auto worker = RunImport(font, ufo, [](TUFOImporterThread& aWorker) {
+  auto worker = test::RunUFOImportWorker(font, ufo, [](TUFOImporterThread& aWorker) {
     aWorker.SetOnProgress([](TProgressThreadEx* aSender, const std::string&, int) { aSender->Abort(); });
   });
   EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfAbortedByUser);
   // A folder that is not there ends in the error state with the file's name.
   TFontContainer other;
-  auto failed = RunImport(other, TempPath("missing.ufo"));
+  auto failed = test::RunUFOImportWorker(other, TempPath("missing.ufo"));
   EXPECT_EQ(failed->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(failed->FinishedText().find("metainfo.plist"), std::string::npos);
 }

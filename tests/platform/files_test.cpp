@@ -87,5 +87,56 @@ TEST(Files, Md5OfAFileMatchesTheKnownDigest) {
   EXPECT_EQ(FileMd5Hex(dir + "/missing"), "");
 }
 
+TEST(Files, ABatchWritesNewFilesReplacesChangedOnesAndLeavesTheSameAlone) {
+  const std::string dir = test::MakeScratchFolder("batch");
+  WriteFileReplacing(dir + "/same", "same");
+  WriteFileReplacing(dir + "/changed", "old");
+  WriteFileReplacing(dir + "/elsewhere", "not to be written through");
+  ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (dir + "/link").c_str()), 0);
+  // A temporary a killed writer left behind, and one another writer holds.
+  WriteFileReplacing(dir + "/.changed.Ab12Cd", "stale");
+  std::string heldName;
+  const int held = CreateTempFileFor(dir + "/same", heldName);
+  ASSERT_GE(held, 0);
+  struct stat before {};
+  ASSERT_EQ(stat((dir + "/same").c_str(), &before), 0);
+  {
+    TFileBatchWriter writer;
+    writer.Write(dir + "/new", "new");
+    writer.Write(dir + "/same", "same");
+    writer.Write(dir + "/changed", "new contents");
+    writer.Write(dir + "/link", "a file now");
+    // Replacements wait for the commit; the new file is there at once.
+    EXPECT_EQ(ReadText(dir + "/changed"), "old");
+    EXPECT_EQ(ReadText(dir + "/new"), "new");
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadText(dir + "/changed"), "new contents");
+  EXPECT_EQ(ReadText(dir + "/link"), "a file now");
+  EXPECT_FALSE(fs::is_symlink(dir + "/link"));
+  EXPECT_EQ(ReadText(dir + "/elsewhere"), "not to be written through");
+  struct stat after {};
+  ASSERT_EQ(stat((dir + "/same").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged file is left as it is";
+  EXPECT_FALSE(fs::exists(dir + "/.changed.Ab12Cd"));
+  int temporaries = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) temporaries += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(temporaries, 1) << "only the held one";
+  close(held);
+  // A batch that ends without Commit still replaces what it wrote.
+  {
+    TFileBatchWriter writer;
+    writer.Write(dir + "/changed", "again");
+  }
+  EXPECT_EQ(ReadText(dir + "/changed"), "again");
+  // A target that cannot be replaced raises on Commit and keeps its place.
+  fs::create_directories(dir + "/folder/inside");
+  TFileBatchWriter writer;
+  writer.Write(dir + "/folder", "not a folder");
+  EXPECT_THROW(writer.Commit(), std::system_error);
+  EXPECT_TRUE(fs::is_directory(dir + "/folder/inside"));
+  EXPECT_THROW(writer.Write(dir + "/missing/x", "x"), std::system_error);
+}
+
 }  // namespace
 }  // namespace vf

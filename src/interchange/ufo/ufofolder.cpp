@@ -19,6 +19,7 @@
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 
@@ -34,18 +35,6 @@ int32_t HexKey(const std::string& aText) {
   if (v > 0x10FFFF) throw EConvertError(SafeFormat("Code point out of range: %s", {aText}));
   return static_cast<int32_t>(v);
 }
-
-// The font's update bracket for a scope, closed also by an error.
-class TFontUpdate {
-public:
-  explicit TFontUpdate(TFontContainer& aFont) : fFont(aFont) { fFont.BeginUpdate(); }
-  ~TFontUpdate() { fFont.EndUpdate(); }
-  TFontUpdate(const TFontUpdate&) = delete;
-  TFontUpdate& operator=(const TFontUpdate&) = delete;
-
-private:
-  TFontContainer& fFont;
-};
 
 // Glyph look-ups by name through the font's name dictionary for a scope.
 class TFastGlyphNames {
@@ -260,7 +249,7 @@ void TUFOReader::ProcessLibPair(pugi::xml_node aKey, pugi::xml_node aValue) {
     }).Process(aValue);
   } else if (key == "public.skipExportGlyphs" && !fDesignSpace) {
     if (std::string_view(aValue.name()) != "array") RaiseValueError("Expecting an array: %s", aValue);
-    TFontUpdate update(fFontContainer);
+    TFontUpdateScope update(fFontContainer);
     for (pugi::xml_node child : ChildNodes(aValue)) {
       TGlyphContainer* glyph = nullptr;
       if (fFontContainer.GlyphByName(ReadString(child), glyph))
@@ -305,7 +294,7 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
   fFullImport = true;
   fAutoNameGlyphs = aAutoNameGlyphs;
   fDesignSpace = aDesignSpace;
-  TFontUpdate update(fFontContainer);
+  TFontUpdateScope update(fFontContainer);
   EnsureDefaultMaster();
   ReadMetaInfo();
   if (Aborted()) return;
@@ -346,6 +335,7 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
   ReadLib();
   fFontContainer.InitPalette();
   if (fAutoNameGlyphs) fFontContainer.AutoNameGlyphs();
+  fFontContainer.LayerInstance().SetLayer(fFontContainer.FontMasters().DefaultMaster());
 }
 
 }  // namespace vf

@@ -299,7 +299,13 @@ void TUFOGlyphOutlines::ImportAnchor(int32_t aGlyphIndex, const std::string& aNa
   std::string className = aName;
   int32_t componentIndex = 0;
   bool mark = false;
-  if (aName.empty()) {
+  TGlyphAnchors& anchors = fFontContainer.GlyphAnchors();
+  TAnchorClass* anchorClass = nullptr;
+  if (aName == "entry" || aName == "exit") {
+    // Cursive attachment: entry sets carry the mark flag, exit sets not.
+    anchorClass = &anchors.AnchorClasses().EntryExitClass();
+    mark = aName == "entry";
+  } else if (aName.empty()) {
     className = "noname";
   } else if (aName == "_") {
     className = "noname";
@@ -324,9 +330,8 @@ void TUFOGlyphOutlines::ImportAnchor(int32_t aGlyphIndex, const std::string& aNa
       }
     }
   }
-  TGlyphAnchors& anchors = fFontContainer.GlyphAnchors();
-  TAnchorClass& anchorClass = anchors.AnchorClasses().ForceClass(className);
-  TOTGPOSAnchor& anchor = anchors.ForceAnchor(&glyph, &anchorClass, mark, componentIndex,
+  if (!anchorClass) anchorClass = &anchors.AnchorClasses().ForceClass(className);
+  TOTGPOSAnchor& anchor = anchors.ForceAnchor(&glyph, anchorClass, mark, componentIndex,
                                               fFontContainer.FontMasters().DefaultMaster());
   anchor.fXCoord = AnchorCoordinate(aX);
   anchor.fYCoord = AnchorCoordinate(aY);

@@ -131,7 +131,8 @@ public:
   // the number built. An error leaves Building() at the record it met.
   int32_t ProcessOutlines();
   int32_t Building() const { return fBuilding; }
-  // The font anchor of a GLIF anchor or of a GLIF 1 one-point contour.
+  // The font anchor of a GLIF anchor or of a GLIF 1 one-point contour; the
+  // names entry and exit stand for the cursive entry and exit anchors.
   void ImportAnchor(int32_t aGlyphIndex, const std::string& aName, double aX, double aY);
   void SetPreferredBezierCurve(TBezierCurve aValue) {
     fPreferredBezierCurve = aValue;
