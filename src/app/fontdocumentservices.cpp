@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/autometricsform.h"
 #include "app/documentdialogs.h"
 #include "app/fontinstaller.h"
 #include "app/fonttestform.h"
@@ -26,6 +27,7 @@
 #include "foundation/format.h"
 #include "foundation/logging.h"
 #include "foundation/systemutils.h"
+#include "foundation/snippets.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
 #include "platform/files.h"
@@ -33,6 +35,7 @@
 #include "platform/process.h"
 #include "project/truetypefontmanager.h"
 #include "tools/opticalmetrics.h"
+#include "tools/opticalmetricsthread.h"
 
 namespace vf {
 
@@ -153,6 +156,20 @@ void TShellFontTools::ShowFontInstallWizard(TVellumforgeProject* aProject) {
   wizard.exec();
 }
 
+bool TShellFontTools::RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                                        const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) {
+  std::unique_ptr<TOpticalMetrics> engine = NewOpticalMetrics(aFontContainer, aLayer);
+  engine->SetUpemPerc(aOptions.UpemPerc);
+  engine->SetFaultFactor1(aOptions.FaultFactor1);
+  engine->SetFigures(aOptions.Figures);
+  std::unique_ptr<TOpticalMetricsThread> worker = TThreadEx::New<TOpticalMetricsThread>();
+  worker->OpticalMetrics = engine.get();
+  worker->vCharMetricsList = &aList;
+  TActionStatus status;
+  TTrueTypeFontManager::RunProgressWorker(*worker, GetSnippetText(sMetricsGeneratingKerning), status);
+  return status.IsSuccessful();
+}
+
 void InstallFontDocumentServices(QWidget* aMainWindow) {
   QPointer<QWidget> owner(aMainWindow);
   TTrueTypeFontManager::SetProgressWorkerRunner(
@@ -183,6 +200,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   InstallDocumentDialogs(aMainWindow);
+  InstallAutoMetricsWizard(aMainWindow);
   SetFontTools(std::make_unique<TShellFontTools>());
   static TShellClipboard clipboard;
   TTrueTypeFontManager::SetClipboard(&clipboard);
@@ -190,6 +208,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
 
 void RemoveFontDocumentServices() {
   RemoveDocumentDialogs();
+  RemoveAutoMetricsWizard();
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
   TTrueTypeFontManager::SetClipboard(nullptr);

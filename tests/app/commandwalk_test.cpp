@@ -344,12 +344,12 @@ TEST_F(CommandWalk, ExportNeedsAFont) {
     EXPECT_TRUE(Command(name)->isEnabled()) << name;
 }
 
-// The automatic metrics say why they cannot; the desktop test opens its
-// window on the font installed under its test name.
-TEST_F(CommandWalk, AutoMetricsSayWhyTheyCannotAndTheDesktopTestOpensItsWindow) {
+// The automatic metrics open their wizard (cancelled: nothing changes); the
+// desktop test opens its window on the font installed under its test name.
+TEST_F(CommandWalk, AutoMetricsAndTheDesktopTestOpenTheirWindows) {
   Enter(TWalkState::wsFont);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"The automatic metrics wizard is not available."});
+  EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"[Automatic Metrics Wizard]"});
   const std::vector<std::string> shown = Run("miFontTestTTFOTF");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("[Noto Sans1", 0), 0u) << shown[0];
