@@ -631,6 +631,8 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   boxes->addWidget(options);
   boxes->addWidget(scope);
   findLayout->addLayout(boxes, 2, 0, 1, 3);
+  // The boxes take the width the labels leave.
+  findLayout->setColumnStretch(1, 1);
 
   pnFreeText = new QWidget(this);
   meNames = new QPlainTextEdit(pnFreeText);

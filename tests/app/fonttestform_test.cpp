@@ -385,6 +385,7 @@ TEST_F(SampleTextEditor, OkIsRefusedForASampleTooLongForTheFile) {
 // The window with a font installed for the test, through the controller's
 // test command, and the editor, for a look.
 TEST(FontTestWindow, GrabsOfTheTestWindowAndTheEditor) {
+  test::EnsureShellApplication();
   bool skip = false;
   const std::string look = test::GrabLookOrRunChildren(skip);
   if (skip) GTEST_SKIP() << "set VF_SHELL_GRAB_DIR to grab the windows";
