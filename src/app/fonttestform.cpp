@@ -38,6 +38,15 @@ void DeclareFontTestSnippets() {
   (void)declared;
 }
 
+// The selection stays visible when the box loses the focus.
+void KeepSelectionVisible(QPlainTextEdit& aBox) {
+  QPalette palette = aBox.palette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  aBox.setPalette(palette);
+}
+
 }  // namespace
 
 TFontTestForm::TFontTestForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
@@ -96,12 +105,7 @@ TFontTestForm::TFontTestForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   mmFontTest->setContextMenuPolicy(Qt::CustomContextMenu);
   mmFontTest->viewport()->installEventFilter(this);
   mmFontTest->installEventFilter(this);
-  // The selection stays visible when the box loses the focus.
-  QPalette palette = mmFontTest->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  mmFontTest->setPalette(palette);
+  KeepSelectionVisible(*mmFontTest);
 
   sbStatus = new QStatusBar(this);
   sbStatus->setSizeGripEnabled(true);
@@ -359,13 +363,7 @@ bool TFontTestForm::eventFilter(QObject* aObject, QEvent* aEvent) {
 
 void TFontTestForm::changeEvent(QEvent* aEvent) {
   TQSBaseForm::changeEvent(aEvent);
-  if (aEvent->type() == QEvent::PaletteChange) {
-    QPalette palette = mmFontTest->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    mmFontTest->setPalette(palette);
-  }
+  if (aEvent->type() == QEvent::PaletteChange) KeepSelectionVisible(*mmFontTest);
 }
 
 void ShowFontTestWindow(QWidget* aOwner, const std::string& aCaption, const std::string& aFontName,
