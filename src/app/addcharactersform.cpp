@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -80,7 +81,10 @@ std::u16string CodePointToUtf16(int32_t aCodePoint) {
 
 std::vector<std::string> InstalledFontFamilies() {
   std::vector<std::string> families;
-  for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+  // Qt tells families of several foundries apart as "Family [Foundry]"; the
+  // installed-face lookup knows the family name alone.
+  static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+  for (QString family : QFontDatabase::families()) families.push_back(family.remove(foundry).toStdString());
   return families;
 }
 
@@ -465,14 +469,16 @@ void TAddCharactersForm::UpdateHeader() {
     cbUnicodeBlock->setCurrentIndex(entry);
     fUpdating = was;
   }
-  const int topRow = std::max(0, dgCharacters->rowAt(0));
+  // Scrolled by whole rows: the scroll position is the top row.
+  const int topRow = std::max(0, dgCharacters->verticalScrollBar()->value());
   const QColor text = palette().color(QPalette::WindowText);
+  const QColor blue = text.lightness() > 128 ? QColor(120, 170, 255) : QColor(Qt::blue);
   for (int i = 0; i < kVisibleRows; ++i) {
     const int32_t codePoint = CellToCodePoint(int64_t{topRow + i} * kColumns);
     lbRows[i]->setText(codePoint < 0 ? QString() : QString::fromStdString(CodePointToStr(codePoint)));
     const bool inside = codePoint >= cells.FirstCode && codePoint <= cells.LastCode;
     QPalette p = lbRows[i]->palette();
-    p.setColor(QPalette::WindowText, inside ? QColor(Qt::blue) : text);
+    p.setColor(QPalette::WindowText, inside ? blue : text);
     lbRows[i]->setPalette(p);
   }
   const TUnicodePlanes& planes = UnicodePlanes();

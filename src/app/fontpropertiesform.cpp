@@ -57,8 +57,10 @@ std::vector<std::string> TableHexLines(const uint8_t* aData, int64_t aSize) {
         std::snprintf(buffer, sizeof buffer, "%2.2X", byte);
         line += buffer;
         if (i == 7) line += ' ';
-        // Bytes 0x80 to 0xFF stand for U+0080 to U+00FF.
-        if (byte < 32)
+        // Bytes 0xA0 to 0xFF stand for U+00A0 to U+00FF; control characters
+        // (below 32, and 0x7F to 0x9F, which would break the view's lines)
+        // show as blanks.
+        if (byte < 32 || (byte >= 0x7F && byte < 0xA0))
           characters += ' ';
         else if (byte < 0x80)
           characters += static_cast<char>(byte);

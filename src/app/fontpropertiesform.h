@@ -25,7 +25,8 @@ class TFontContainer;
 
 // The hex view's lines for the first min(aSize, 4096) bytes, 16 a line:
 // offset, the bytes in hex (a gap after the eighth), padded to 38
-// characters, a blank, then the bytes as characters (below 32 a blank).
+// characters, a blank, then the bytes as characters (control characters as
+// blanks).
 std::vector<std::string> TableHexLines(const uint8_t* aData, int64_t aSize);
 
 class TFontPropertiesForm : public TQSBaseForm {

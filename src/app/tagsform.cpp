@@ -62,7 +62,11 @@ QIcon SwatchIcon(const QColor& aColor, const QSize& aSize, qreal aRatio) {
   painter.setBrush(aColor);
   painter.drawRect(QRectF(0.5, 0.5, aSize.width() - 1, aSize.height() - 1));
   painter.end();
-  return QIcon(pixmap);
+  // A disabled button shows its colour too.
+  QIcon icon;
+  icon.addPixmap(pixmap, QIcon::Normal);
+  icon.addPixmap(pixmap, QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace
