@@ -470,8 +470,8 @@ bool TTrueTypeFontManager::TraceImportedBitmap(const TBitmap& aBitmap) {
   options.fResize = settings.ImportImageResize;
   options.fErode = settings.ImportImageErode;
   options.fThreshold = settings.ImportImageThreshold;
-  options.fSmoothFilter = settings.ImportImageSmoothFilter ? 1 : 0;
-  options.fPixelTrace = settings.ImportImageImportMode;
+  options.fSmoothFilter = std::clamp(settings.ImportImageSmoothFilter, 0, 2);
+  options.fPixelTrace = settings.ImportImageImportMode == 1;
   options.fInvertBitmap = settings.ImportImageInvertBitmap;
   options.fMultiplier = settings.ImportImageMultiplier;
   options.fGlyphPosition = TIntPoint{settings.ImportImageGlyphPositionX, settings.ImportImageGlyphPositionY};
