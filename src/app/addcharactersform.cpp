@@ -27,6 +27,7 @@
 #include "foundation/codepointnotation.h"
 #include "foundation/textconv.h"
 #include "foundation/ui/advancedglyphdrawgrid.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "foundation/unicodeblocks.h"
 #include "foundation/unicodedata.h"
@@ -210,18 +211,9 @@ TAddCharactersForm::TAddCharactersForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   miCopy = pmGrid->addAction("Copy to Clipboard");
   miCopy->setObjectName("miCopy");
 
-  btnOK = new QPushButton("OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  btnHelp = new QPushButton("&Help", this);
-  btnHelp->setObjectName("btnHelp");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  buttons->addWidget(btnHelp);
+  btnOK = CreateDialogButton(this, "OK", "btnOK", true);
+  btnCancel = CreateDialogButton(this, "Cancel", "btnCancel");
+  btnHelp = CreateDialogButton(this, "&Help", "btnHelp");
 
   auto* top = new QHBoxLayout;
   top->addWidget(gbDisplayFont, 1);
@@ -233,7 +225,7 @@ TAddCharactersForm::TAddCharactersForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   layout->addLayout(top);
   layout->addLayout(middle, 1);
   layout->addWidget(gbCodePoints);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
 
   dgCharacters->SetOnDrawCell([this](TAdvancedGlyphDrawGrid&, QPainter& aPainter, int aCol, int aRow,
                                      const QRect& aRect, TAdvancedGlyphDrawGrid::TDrawCellState) {

@@ -115,19 +115,12 @@ TFontPropertiesForm::TFontPropertiesForm(QWidget* aOwner) : TQSBaseForm(aOwner) 
   tablesLayout->addWidget(meHex, 1);
   pcPages->addTab(tables, "Unsupported Tables");
 
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnHelp = new QPushButton("&Help", this);
-  btnHelp->setObjectName("btnHelp");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnHelp);
+  btnOK = CreateDialogButton(this, "&OK", "btnOK", true);
+  btnHelp = CreateDialogButton(this, "&Help", "btnHelp");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lbFileName);
   layout->addWidget(pcPages, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnHelp}));
 
   connect(lvCalculated, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* aItem) { CalculatedRowDoubleClicked(lvCalculated->indexOfTopLevelItem(aItem)); });

@@ -19,6 +19,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/codepointnotation.h"
 #include "foundation/format.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "tools/fonttools.h"
 
@@ -188,21 +189,12 @@ TFormInsertGlyphs::TFormInsertGlyphs(QWidget* aOwner) : TQSBaseForm(aOwner) {
   numberLayout->addRow("Glyph(s)", seNumberOfGlyphs);
   pcInsert->addTab(byNumber, "By Number");
 
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("&Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  btnHelp = new QPushButton("&Help", this);
-  btnHelp->setObjectName("btnHelp");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  buttons->addWidget(btnHelp);
+  btnOK = CreateDialogButton(this, "&OK", "btnOK", true);
+  btnCancel = CreateDialogButton(this, "&Cancel", "btnCancel");
+  btnHelp = CreateDialogButton(this, "&Help", "btnHelp");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pcInsert, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
 
   connect(btnValidate, &QToolButton::clicked, this, [this] { btnValidateClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });

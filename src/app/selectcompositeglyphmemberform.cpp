@@ -10,6 +10,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/appsettings.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/anchorclasses.h"
@@ -94,23 +95,14 @@ TSelectCompositeGlyphMemberForm::TSelectCompositeGlyphMemberForm(QWidget* aOwner
     pmCaption->popup(fGlyphListView->viewport()->mapToGlobal(aPos));
   });
 
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
+  btnOK = CreateDialogButton(this, "&OK", "btnOK", true);
   btnOK->setEnabled(false);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  btnHelp = new QPushButton("&Help", this);
-  btnHelp->setObjectName("btnHelp");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  buttons->addWidget(btnHelp);
+  btnCancel = CreateDialogButton(this, "Cancel", "btnCancel");
+  btnHelp = CreateDialogButton(this, "&Help", "btnHelp");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(fGlyphListView, 1);
   layout->addLayout(filters);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
 
   fGlyphListView->OnSelectionChanged = [this](TGlyphListView& aList) { btnOK->setEnabled(aList.SelectedCount() > 0); };
   fGlyphListView->OnItemDoubleClick = [this](TGlyphListView&, int) {

@@ -14,6 +14,7 @@
 #include "font/fontcontainer.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/ui/colordialog.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 
 namespace vf {
@@ -123,21 +124,14 @@ TTagsForm::TTagsForm(QWidget* aOwner) : TQSBaseForm(aOwner), fTags(std::make_uni
   editRow->addWidget(colorButton);
   editRow->addWidget(cbName, 1);
 
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("&Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
+  btnOK = CreateDialogButton(this, "&OK", "btnOK", true);
+  btnCancel = CreateDialogButton(this, "&Cancel", "btnCancel");
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tbTags);
   layout->addWidget(lvTags, 1);
   layout->addLayout(editRow);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel}));
 
   connect(acAdd, &QAction::triggered, this, [this] { AddTagClick(); });
   connect(acDelete, &QAction::triggered, this, [this] { DeleteClick(); });

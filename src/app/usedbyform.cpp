@@ -8,6 +8,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "project/selectedglyphlist.h"
 #include "ui/designer/glyphlistbox.h"
@@ -44,18 +45,11 @@ TUsedByForm::TUsedByForm(QWidget* aOwner, TFontContainer* aFontContainer)
   fPainter->fOriginalPaint = [this](QPainter& aPainter, const QRect& aRect, int aIndex) {
     PaintRow(aPainter, aRect, aIndex);
   };
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
+  btnOK = CreateDialogButton(this, "&OK", "btnOK", true);
+  btnCancel = CreateDialogButton(this, "Cancel", "btnCancel");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lbGlyphs, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel}));
   connect(lbGlyphs, &QAbstractItemView::clicked, this, [this](const QModelIndex& aIndex) { ItemClick(aIndex.row()); });
   connect(lbGlyphs, &TGlyphListBox::Clicked, this, [this] { ItemClick(lbGlyphs->ItemIndex()); });
   connect(lbGlyphs, &QAbstractItemView::doubleClicked, this, [this] { ItemDoubleClick(); });

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/documentdialogs.h"
 #include "app/fontdocumentservices.h"
 #include "app/fontpropertiesform.h"
 #include "app/insertglyphform.h"
@@ -35,6 +36,7 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/tag.h"
 #include "fontdata/tagsettings.h"
+#include "layout/opentypefeatureset.h"
 #include "foundation/appsettings.h"
 #include "foundation/unicodereferencedata.h"
 #include "platform/mainthreadqueue.h"
@@ -45,6 +47,7 @@
 #include "support/undostep.h"
 #include "tools/fonttools.h"
 #include "ui/designer/glyphlistbox.h"
+#include "ui/overview/resultset.h"
 #include "variation/layerinstance.h"
 #include "vfpaths.h"
 
@@ -624,6 +627,23 @@ TEST_F(GlyphToolDialogs, TablesAreDeletedInTheDialogAndByTheControllerAfterOK) {
   ASSERT_EQ(font.UnknownTables().Count(), 2);
   EXPECT_EQ(font.UnknownTables().TableByTag(tags[0]), nullptr);
   EXPECT_EQ(test::NewestUndoStep(manager).Caption, "Delete Tables");
+}
+
+// --- the formula
+
+TEST_F(GlyphToolDialogs, TheFormulaDialogStartsWithTheSelectedGlyphsFormula) {
+  std::unique_ptr<TTrueTypeFontManager> sans = LoadSans();
+  const int32_t agrave = Glyph(*sans, "Agrave");
+  sans->SelectedGlyphList().SetSelected(agrave, true);
+  const std::string expected = sans->FontContainer().Items(agrave)->ToFormula();
+  ASSERT_FALSE(expected.empty());
+  std::string shown;
+  AnswerModal<TFormulaForm>([&](TFormulaForm& f) {
+    shown = f.edFormula->text().toStdString();
+    f.btnCancel->click();
+  });
+  EXPECT_FALSE(sans->CustomFormula());
+  EXPECT_EQ(shown, expected);
 }
 
 // --- grabs
