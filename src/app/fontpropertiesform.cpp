@@ -98,6 +98,7 @@ TFontPropertiesForm::TFontPropertiesForm(QWidget* aOwner) : TQSBaseForm(aOwner) 
 
   auto* tables = new QWidget(pcPages);
   lvTables = ReportList(tables, "lvTables", {"Tag", "Size", "Description"}, {60, 60, 230});
+  lvTables->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   btnDelete = new QPushButton("&Delete", tables);
   btnDelete->setObjectName("btnDelete");
   btnDelete->setEnabled(false);

@@ -34,6 +34,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"
+#include "support/unicodedata.h"
 #include "tools/fonttools.h"
 #include "vfpaths.h"
 
@@ -47,10 +48,7 @@ protected:
   static void SetUpTestSuite() {
     test::EnsureShellApplication();
     TMainThreadQueue::SetMainThread();
-    LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
-    auto names = std::make_unique<TGlyphNames>();
-    names->LoadFromText(BuiltInStandardGlyphList);
-    SetStandardGlyphNames(std::move(names));
+    test::LoadUnicodeDataAndStandardGlyphNames();
   }
   static void TearDownTestSuite() { SetStandardGlyphNames(nullptr); }
   void SetUp() override {

@@ -45,6 +45,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"
+#include "support/unicodedata.h"
 #include "tools/fonttools.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/overview/resultset.h"
@@ -61,10 +62,7 @@ protected:
   static void SetUpTestSuite() {
     test::EnsureShellApplication();
     TMainThreadQueue::SetMainThread();
-    LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
-    auto names = std::make_unique<TGlyphNames>();
-    names->LoadFromText(BuiltInStandardGlyphList);
-    SetStandardGlyphNames(std::move(names));
+    test::LoadUnicodeDataAndStandardGlyphNames();
   }
   static void TearDownTestSuite() { SetStandardGlyphNames(nullptr); }
   void SetUp() override {
