@@ -176,6 +176,7 @@ TFeatureParamSizePage::TFeatureParamSizePage(QWidget* aParent, TParamPageContext
   layout->addWidget(group);
   auto* box = new QVBoxLayout(group);
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   seDesignSize = NewSizeBox(group, "seDesignSize");
   seSubfamilyValue = new QSpinBox(group);
   seSubfamilyValue->setObjectName(QStringLiteral("seSubfamilyValue"));
