@@ -41,15 +41,6 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxFileNameBytes = 248;
 constexpr size_t kMaxNumberedFileNameBytes = 235;
 
-// aText cut to at most aBytes bytes, never inside a UTF-8 sequence.
-std::string CutToBytes(std::string aText, size_t aBytes) {
-  if (aText.size() <= aBytes) return aText;
-  size_t end = aBytes;
-  while (end > 0 && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) --end;
-  aText.resize(end);
-  return aText;
-}
-
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
 // "public.kern1.A").
