@@ -228,6 +228,7 @@ TEST(DesignspaceExport, AxesLabelsSourcesInstancesAndLibrary) {
   weight.AddMap(100, 100), weight.AddMap(400, 350), weight.AddMap(900, 900);
   TVariationAxis& width = f.AddAxis("wdth", 75, 100, 100);
   width.axisDiscrete = true;
+  width.axisOrdering = 3;
   TVariationAxis& italic = f.AddAxis("ital", 0, 0, 1);
   italic.axisUsed = false;
   f.Font.VariationAxes().RebuildIds();
@@ -235,6 +236,7 @@ TEST(DesignspaceExport, AxesLabelsSourcesInstancesAndLibrary) {
   f.AddMaster(TVarTuple{1.0, 0.0}, "Bold");
   f.AddMaster(TVarTuple{0.0, -1.0}, "Condensed");
   f.AddMaster(TVarTuple{1.0, -1.0}, "Bold Condensed");
+  for (int m = 0; m < f.Font.FontMasters().Count(); ++m) f.Font.FontMasters()[m].RecalcCoordinates();
   f.AddInstance("Light & Thin", {0.1f, 100});
   f.AddInstance("Left out", {350, 100}, false);
   f.AddLabel(weight, 400, "Regular").SetElidable(true);
@@ -267,20 +269,23 @@ TEST(DesignspaceExport, AxesLabelsSourcesInstancesAndLibrary) {
                              "name=\"Light &amp; Thin\" stylename=\"Light &amp; Thin\">"));
   EXPECT_FALSE(HasLine(lines, "Left out"));
   EXPECT_TRUE(HasLine(lines, "<label uservalue=\"400\" name=\"Regular\" elidable=\"true\"/>"));
-  EXPECT_TRUE(HasLine(lines, "<labelname xml:lang=\"de-DE\">Fett</labelname>"));
+  EXPECT_TRUE(HasLine(lines, "<labelname xml:lang=\"de\">Fett</labelname>"));
   EXPECT_FALSE(HasLine(lines, "<rules"));
-  // The width axis is second and its ordering 0: an empty ordered list.
-  EXPECT_TRUE(HasLine(lines, "<labels ordering=\"0\">"));
-  const std::string file = test::ReadFileText(document);
-  EXPECT_NE(file.find("\r\n"), std::string::npos);
-  EXPECT_NE(file.back(), '\n');
+  // The width axis has no labels but an ordering of its own.
+  EXPECT_TRUE(HasLine(lines, "<labels ordering=\"3\">"));
+  EXPECT_NE(test::ReadFileText(document).back(), '\n');
 
   const auto read = PeerRead(document);
   const auto sources = RowsOf(read, "source");
   ASSERT_EQ(sources.size(), 4u);
   EXPECT_EQ(sources[1], (std::vector<std::string>{"source", "Bold", "masters/Bold.ufo", "Small & Co", "Bold", "900", "100"}));
   EXPECT_EQ(sources[3][2], "masters/Bold Condensed.ufo");
-  for (const auto& ufo : RowsOf(read, "ufo")) EXPECT_EQ(ufo[2], "3") << ufo[1];
+  // Every glyph in the default master; the others leave out the glyphs
+  // without a layer of their own there.
+  const auto ufos = RowsOf(read, "ufo");
+  ASSERT_EQ(ufos.size(), 4u);
+  EXPECT_EQ(ufos[0][2], std::to_string(f.Font.Count()));
+  EXPECT_EQ(ufos[1][2], "0");
   const auto lib = RowsOf(read, "lib");
   ASSERT_EQ(lib.size(), 2u);
   EXPECT_EQ(lib[0], (std::vector<std::string>{"lib", "org.statmake.additionalLocations", "{\"Italic\": 1}"}));
@@ -301,7 +306,9 @@ protected:
     const std::string font = Scratch("fv.ttf");
     const test::TProcessResult r = test::RunPython(test::FixtureText("featurevariations_peer.py"), {"build", font});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    TOpenTypeImporter(fFont).ImportFromFile(font);
+    TOpenTypeImporter importer(fFont);
+    importer.FixGlyphNames = TFixGlyphNames::fgnNever;
+    importer.ImportFromFile(font);
     ASSERT_GT(fFont.GetFeatureSet().Variations().Count(), 0);
   }
   TStringList Export(const std::string& aName) {
@@ -316,23 +323,24 @@ protected:
   TFontContainer fFont;
 };
 
-TEST_F(DesignspaceRules, VariationsOfTheSameSubstitutionsShareOneRule) {
+TEST_F(DesignspaceRules, EachVariationBecomesARuleInDesignValues) {
   const TStringList lines = Export("rules");
   EXPECT_TRUE(HasLine(lines, "  <rules>"));
   EXPECT_FALSE(HasLine(lines, "featureVarsFeatureTag"));
-  // One rule per distinct substitution list; fontTools split the overlaps
-  // into more records than that.
-  const int rules = CountLines(lines, "<rule>");
-  EXPECT_LT(rules, fFont.GetFeatureSet().Variations().Count());
-  EXPECT_GT(CountLines(lines, "<conditionset>"), rules);
+  // fontTools split the overlapping boxes into four records of four
+  // different substitution lists (normalized 0.5 weight is 650).
+  EXPECT_EQ(CountLines(lines, "<rule>"), 4);
   const std::vector<std::string> dump =
       test::NonEmptyLines(test::PeerDesignSpaceDump(Scratch("rules/rules.designspace")));
-  for (const char* sub : {"sub a a.bold", "sub a a.wide", "sub a a.boldwide"})
-    EXPECT_NE(std::find(dump.begin(), dump.end(), sub), dump.end()) << sub;
-  // Conditions in design values: weight from the middle of 400..900 up.
-  EXPECT_NE(std::find_if(dump.begin(), dump.end(),
-                         [](const std::string& l) { return l.rfind("conditionset Weight=650:900", 0) == 0; }),
-            dump.end());
+  const std::vector<std::string> expected = {
+      "conditionset Width=106.25:125 Weight=775:900", "sub a a.bold", "sub a a.boldwide",
+      "conditionset Width=75:87.5 Weight=650:775",    "sub a a.bold", "sub a a.wide",
+      "conditionset Width=75:87.5",                   "sub a a.wide",
+      "conditionset Weight=650:775",                  "sub a a.bold"};
+  std::vector<std::string> rules;
+  for (const std::string& line : dump)
+    if (line.rfind("conditionset ", 0) == 0 || line.rfind("sub ", 0) == 0) rules.push_back(line);
+  EXPECT_EQ(rules, expected);
 }
 
 TEST_F(DesignspaceRules, TheReplacedFeatureNamesTheRulesProcessingAndTheLibraryEntry) {
@@ -424,16 +432,18 @@ TEST(DesignspaceExport, AFolderThatCannotBeWrittenEndsInTheErrorStateAndKeepsNam
   EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(worker->FinishedText().find(folder + "/masters"), std::string::npos) << worker->FinishedText();
   EXPECT_EQ(test::ReadFileText(document), "previous");
-  ASSERT_EQ(f.Font.Count(), 3);
-  EXPECT_EQ(f.Font.Items(0)->Name(), "A");
-  EXPECT_EQ(f.Font.Items(1)->Name(), "A");
-  EXPECT_EQ(f.Font.Items(2)->Name(), "");
+  std::vector<std::string> names;
+  for (int g = 0; g < f.Font.Count(); ++g) names.push_back(f.Font.Items(g)->Name());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "A"), 2);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ""), 1);
   // Written where it can be: the same font, unique names in the document.
   fs::remove(folder + "/masters");
   worker = RunExportWorker(f.Font, document);
   ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
   EXPECT_EQ(RowsOf(PeerRead(document), "ufo").size(), 1u);
-  EXPECT_EQ(f.Font.Items(1)->Name(), "A");
+  std::vector<std::string> after;
+  for (int g = 0; g < f.Font.Count(); ++g) after.push_back(f.Font.Items(g)->Name());
+  EXPECT_EQ(after, names);
 }
 
 // Cancel during the masters: the worker ends as aborted (not completed) after

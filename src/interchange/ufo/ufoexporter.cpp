@@ -16,6 +16,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/textconv.h"
 #include "interchange/ufo/ufofontinfolist.h"
+#include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
@@ -160,6 +161,13 @@ void TUFOExporter::Prepare(TFontContainer& aFontContainer, const TBaseLayer* aLa
       master.SetName(fFontContainer->VariationAxes().DisplayName(master.GetTuple()));
     fFontContainer->ForceDefault(&master);
     fFontContainer->ForceSingleInstance();
+    // A UFO holds one master: the copy becomes a static font at it, so the
+    // feature code holds that master's values and no design-space syntax
+    // (named locations, condition sets) that a UFO's compiler cannot read;
+    // a designspace carries the axes and the feature variations itself.
+    fFontContainer->RemoveVar();
+    fFontContainer->GetFeatureSet().Variations().Clear();
+    for (int a = fFontContainer->VariationAxes().Count() - 1; a >= 0; --a) fFontContainer->DeleteVariationAxis(a);
   }
   fMetricsInstance = fFontContainer->FontMasters().MetricsNeeded(*fLayer);
 }
