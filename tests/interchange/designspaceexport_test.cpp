@@ -280,12 +280,10 @@ TEST(DesignspaceExport, AxesLabelsSourcesInstancesAndLibrary) {
   ASSERT_EQ(sources.size(), 4u);
   EXPECT_EQ(sources[1], (std::vector<std::string>{"source", "Bold", "masters/Bold.ufo", "Small & Co", "Bold", "900", "100"}));
   EXPECT_EQ(sources[3][2], "masters/Bold Condensed.ufo");
-  // Every glyph in the default master; the others leave out the glyphs
-  // without a layer of their own there.
+  // Every glyph in every master, so that their feature code compiles alike.
   const auto ufos = RowsOf(read, "ufo");
   ASSERT_EQ(ufos.size(), 4u);
-  EXPECT_EQ(ufos[0][2], std::to_string(f.Font.Count()));
-  EXPECT_EQ(ufos[1][2], "0");
+  for (const auto& ufo : ufos) EXPECT_EQ(ufo[2], std::to_string(f.Font.Count())) << ufo[1];
   const auto lib = RowsOf(read, "lib");
   ASSERT_EQ(lib.size(), 2u);
   EXPECT_EQ(lib[0], (std::vector<std::string>{"lib", "org.statmake.additionalLocations", "{\"Italic\": 1}"}));

@@ -614,7 +614,10 @@ void TDesignSpaceExporter::ExportMasters(const std::string& aFolder) {
     fMasterIndex = i;
     TUFOExporter exporter;
     exporter.OnProgress = [this](const std::string& aText, int aPosition) { ReportMasterProgress(aText, aPosition); };
-    exporter.SetIncludeAll(false);
+    // Every glyph in every master (one without a layer of its own there is
+    // interpolated), so that the masters' feature code, which names the
+    // glyphs, compiles to the same lookups and the masters merge.
+    exporter.SetIncludeAll(true);
     const std::string path = (fs::path(aFolder) / fSourceFileNames[static_cast<size_t>(i)]).string();
     // The master by its place in the list: names may repeat.
     exporter.ExportToFolder(*fFontContainer, &masters[i], path);

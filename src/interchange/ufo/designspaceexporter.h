@@ -2,7 +2,8 @@
 // (format 5.0) with one UFO folder per master beside it:
 //
 //   Family.designspace
-//   masters/<master>.ufo     one per master, through TUFOExporter
+//   masters/<master>.ufo     one per master, through TUFOExporter, each a
+//                            static font at its master holding every glyph
 //
 // The document holds the used axes with their maps and single-axis STAT
 // labels, the STAT values of format 4 as location labels, the masters as
