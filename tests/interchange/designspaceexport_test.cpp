@@ -192,6 +192,12 @@ struct TSmallFont {
     Font.VarInstances().AddVariationAxis(Font.VariationAxes().Count() - 1);
     return axis;
   }
+  // A weight axis of 100 to 900, and the default master's name.
+  void AddWeight(const std::string& aDefaultName) {
+    AddAxis("wght", 100, 400, 900);
+    Font.VariationAxes().RebuildIds();
+    Font.FontMasters().DefaultMaster()->SetName(aDefaultName);
+  }
   TFontMaster& AddMaster(const TVarTuple& aTuple, const std::string& aName) {
     TFontMaster& master = Font.FontMasters().AddMaster(aTuple);
     master.SetName(aName);
@@ -341,6 +347,25 @@ TEST_F(DesignspaceRules, EachVariationBecomesARuleInDesignValues) {
   EXPECT_EQ(rules, expected);
 }
 
+TEST_F(DesignspaceRules, VariationsOfTheSameSubstitutionsShareOneRule) {
+  TOpenTypeFeatureVariationList& variations = fFont.GetFeatureSet().Variations();
+  const TOpenTypeFeatureVariation& last = *variations[variations.Count() - 1];
+  TOpenTypeFeatureVariation& again = *variations.AddVariation();
+  for (int s = 0; s < last.fSubstitutions.Count(); ++s)
+    again.fSubstitutions.AddSubstitution(last.fSubstitutions[s]->fFeatureFrom, last.fSubstitutions[s]->fFeatureTo);
+  again.fConditions.AddConditionUser(fFont.VariationAxes().FindByTag(TTag("wdth")), 115, 125);
+  const TStringList lines = Export("groups");
+  EXPECT_EQ(CountLines(lines, "<rule>"), 4);
+  EXPECT_EQ(CountLines(lines, "<conditionset>"), 5);
+  const std::vector<std::string> dump =
+      test::NonEmptyLines(test::PeerDesignSpaceDump(Scratch("groups/groups.designspace")));
+  const auto at = std::find(dump.begin(), dump.end(), "conditionset Weight=650:775");
+  ASSERT_NE(at, dump.end());
+  ASSERT_LT(at + 2, dump.end());
+  EXPECT_EQ(*(at + 1), "conditionset Width=115:125");
+  EXPECT_EQ(*(at + 2), "sub a a.bold");
+}
+
 TEST_F(DesignspaceRules, TheReplacedFeatureNamesTheRulesProcessingAndTheLibraryEntry) {
   RulesFeature().fTag = OTTag("calt");
   TStringList lines = Export("calt");
@@ -373,14 +398,12 @@ TEST_F(DesignspaceRules, AConditionOverTheWholeAxisKeepsBothLimits) {
 TEST(DesignspaceExport, MasterAndInstanceNamesBecomeUniqueFileNamesInsideTheFolder) {
   TSmallFont f({"A"});
   f.Font.BeginUpdate();
-  f.AddAxis("wght", 100, 400, 900);
-  f.Font.VariationAxes().RebuildIds();
-  f.Font.FontMasters().DefaultMaster()->SetName("Bold");
-  const char* names[] = {"bold", "../../escape", "a/b\\c", "..", "CON", ".hidden"};
+  f.AddWeight("Bold");
+  const char* names[] = {"bold", "../../escape", "a/b\\c", "..", "CON", ".hidden", ""};
   double peak = 0.15;
   for (const char* name : names) {
     f.AddMaster(TVarTuple{peak}, name);
-    peak += 0.15;
+    peak += 0.125;
   }
   f.AddInstance("../up", {500});
   f.AddInstance("../up", {600});
@@ -395,7 +418,7 @@ TEST(DesignspaceExport, MasterAndInstanceNamesBecomeUniqueFileNamesInsideTheFold
   EXPECT_FALSE(fs::exists(Scratch("up.ufo")));
   const auto read = PeerRead(document);  // fails for a source outside the folder
   const auto sources = RowsOf(read, "source");
-  ASSERT_EQ(sources.size(), 7u);
+  ASSERT_EQ(sources.size(), 8u);
   std::set<std::string> lower;
   for (const auto& source : sources) {
     const std::string& file = source[2];
@@ -449,9 +472,7 @@ TEST(DesignspaceExport, AFolderThatCannotBeWrittenEndsInTheErrorStateAndKeepsNam
 TEST(DesignspaceExport, CancelEndsTheWorkerAsAbortedAndLeavesThePreviousDocument) {
   TSmallFont f({"A"});
   f.Font.BeginUpdate();
-  f.AddAxis("wght", 100, 400, 900);
-  f.Font.VariationAxes().RebuildIds();
-  f.Font.FontMasters().DefaultMaster()->SetName("Regular");
+  f.AddWeight("Regular");
   f.AddMaster(TVarTuple{1.0}, "Bold");
   f.Font.EndUpdate();
   const std::string folder = FreshFolder("cancelled");
