@@ -26,6 +26,8 @@ public:
 protected:
   // Comments never reach the grammar.
   std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(false); }
+  // The parser frees the tokens of the statements behind it.
+  size_t StreamBatch() const override { return 8192; }
   std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
     auto parser = std::make_unique<TFEAParser>(&fTokens, &fOutput);
     parser->SetFEAPath(fFEAPath);

@@ -119,7 +119,7 @@ std::string TFEAParser::ParseClassName() {
 void TFEAParser::MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken) {
   if (fParseMode == TParseMode::pmLookup || &aClass == fFeatureSet->fGlyphClasses.Class0()) return;
   if (auto* data = dynamic_cast<TCompilerData<TFEAToken>*>(aClass.fUserData.get()))
-    if (!data->fRefToken) data->fRefToken = aToken;
+    if (!data->fRefToken) data->fRefToken = KeepToken(aToken);
 }
 
 TGlyphClass* TFEAParser::ParseClassReference(bool aForceError) {
@@ -249,7 +249,7 @@ bool TFEAParser::ParseInlineClass(const TFEAElementOptions& aOptions, TFEAElemen
   TGlyphClass* result = nullptr;
   if (classes.ForceByClass(std::move(glyphClass), result)) {
     classes.CreateUniqueContextClassName(*result);
-    SetDeclaredData(result, open)->fRefToken = open;
+    SetDeclaredData(result, open)->fRefToken = KeepToken(open);
   }
   aElement.fClass = result;
   return true;
