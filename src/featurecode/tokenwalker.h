@@ -88,6 +88,13 @@ public:
     UpdateLastLine();
   }
 
+  // The token after aToken, nil at the end; a list filled while it is
+  // walked reads its next batch first when aToken ends what is read.
+  T* TokenAfter(const T* aToken) const {
+    if (!aToken->Next()) fTokens->Feed();
+    return static_cast<T*>(aToken->Next());
+  }
+
   // Frees the tokens before the pivot, of a list filled while it is walked
   // (nothing otherwise). The parser calls it between statements, holding no
   // token behind the pivot but kept copies.
@@ -108,13 +115,17 @@ protected:
     if (!next && fTokens->Feed()) next = fPivot ? fPivot->Next() : fTokens->First();
     return static_cast<T*>(const_cast<TLinkedListItem*>(next));
   }
-  // The pivot becomes aToken; reaching a batch's refill mark reads the next.
+  // The pivot becomes aToken. A pivot that ends what is read, or reaches a
+  // batch's refill mark, has the next batch read: the pivot's successor is
+  // always there when the text has one.
   void MoveTo(T* aToken) {
     fPivot = aToken;
-    if (aToken && aToken->HasMark(TAbstractToken::kRefillMark)) {
+    if (!aToken) return;
+    if (aToken->HasMark(TAbstractToken::kRefillMark)) {
       aToken->ClearMark(TAbstractToken::kRefillMark);
       fTokens->Feed();
     }
+    if (!aToken->Next()) fTokens->Feed();
   }
   // Moves as Next and raises "Unexpected EOF" on the end-of-data token.
   void NextNotEOF() {

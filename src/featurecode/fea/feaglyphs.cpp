@@ -60,11 +60,11 @@ TGlyphContainer* TFEAParser::ParseGlyphReference(std::string* aUsedName) {
   std::string joined = name;
   TFEAToken* last = first;
   for (TFEAToken* dash = PeekToken(); dash && dash->TokenType() == TFEATokenType::ttDash;) {
-    auto* piece = static_cast<TFEAToken*>(dash->Next());
+    TFEAToken* piece = fWalker.TokenAfter(dash);
     if (!piece || piece->TokenType() == TFEATokenType::ttEndOfData) break;
     joined.append("-").append(piece->Text());
     last = piece;
-    auto* next = static_cast<TFEAToken*>(piece->Next());
+    TFEAToken* next = fWalker.TokenAfter(piece);
     dash = next && next->TokenType() != TFEATokenType::ttEndOfData ? next : nullptr;
   }
   TGlyphContainer* glyph = nullptr;

@@ -356,7 +356,7 @@ void TFEAParser::SkipBlock(const std::string& aTag) {
     const TFEAToken* close = Pivot();
     const TFEAToken* tag = PeekToken();
     if (!tag || tag->Line() != close->Line() || tag->Source() != close->Source() || tag->Text() != aTag) continue;
-    const auto* end = static_cast<const TFEAToken*>(tag->Next());
+    const TFEAToken* end = fWalker.TokenAfter(tag);
     if (!end || end->TokenType() != TFEATokenType::ttSemicolon || end->Line() != close->Line() ||
         end->Source() != close->Source())
       continue;
