@@ -2,7 +2,7 @@
 pairs over DejaVu Sans' glyph names (with SPLIT, in an extension lookup with
 a subtable break every SPLIT pairs), or builds one into the font with feaLib
 (build) or with afdko's makeotf (makeotf) and prints the seconds the build
-took (makeotf: its processes' CPU time) and the peak memory in KB; -1 when
+took (CPU time; makeotf: its processes') and the peak memory in KB; -1 when
 makeotf did not build the file.
 
     /usr/bin/python3 bench_fearules_peer.py write FONT OUT.fea COUNT [SPLIT]
@@ -45,14 +45,16 @@ def write(font_path, out, count, split):
 
 
 def build(font_path, fea, out):
-    start = time.perf_counter()
+    # CPU time, as ours and makeotf's are counted: a loaded machine does not
+    # stretch it.
+    start = time.process_time()
     font = TTFont(font_path)
     for tag in ("GSUB", "GPOS", "GDEF"):
         if tag in font:
             del font[tag]
     addOpenTypeFeatures(font, fea)
     font.save(out)
-    elapsed = time.perf_counter() - start
+    elapsed = time.process_time() - start
     print(elapsed, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 
 
