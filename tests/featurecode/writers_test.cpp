@@ -26,6 +26,7 @@
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/featuresetcompare.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
@@ -260,9 +261,10 @@ const TWriterFontCase kFonts[] = {
 
 class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
 
-// OTLFD holds the whole set: the export of what it reads back holds the
-// original's GSUB, GPOS and GDEF.
-TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
+// OTLFD holds the whole set: what it reads back is the original set in all
+// that OTLFD states (test::BringToOTLFDForm says what it does not), and its
+// export holds the original's GSUB, GPOS and GDEF.
+TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   const TWriterFontCase& c = GetParam();
   const std::string path = test::SystemFont(c.font);
   ASSERT_FALSE(path.empty()) << c.font;
@@ -288,6 +290,22 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
     expected = std::regex_replace(expected, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
     const std::string actual = LayoutDump(again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+  {
+    // A font of its own, as bringing the sets to one form changes them. The
+    // fonts have one master: the default master's content is all. (The
+    // writer sorts the names of feature parameters in the set itself.)
+    TFontContainer unchanged;
+    TOpenTypeImporter(unchanged).ImportFromFile(path, 0);
+    TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
+    EXPECT_EQ(TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, before, "", ""), text);
+    std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octOTLFD, text, errors);
+    ASSERT_TRUE(read) << errors;
+    EXPECT_FALSE(before.EqualContent(*read));
+    test::BringToOTLFDForm(before);
+    test::BringToOTLFDForm(*read);
+    EXPECT_EQ(test::DifferingSections(before, *read), "");
+    EXPECT_TRUE(before.EqualContent(*read));
   }
 }
 
