@@ -55,16 +55,18 @@ struct TFEAWriterFont {
   TFontContainer font;
 };
 
-// Compiles aText into the font's feature set; the messages of a failed
-// compile, empty when it succeeded.
-std::string CompileInto(TFontContainer& aFont, const std::string& aText) {
+// Compiles aText (FEA, or OTLFD, which gives each mark lookup its own marks
+// and each subtable its own place) into the font's feature set; the
+// messages of a failed compile, empty when it succeeded.
+std::string CompileInto(TFontContainer& aFont, const std::string& aText,
+                        TOpenTypeCompilerType aType = TOpenTypeCompilerType::octFEA) {
   TOpenTypeCompiler compiler(&aFont.GetFeatureSet());
   std::string messages;
   compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
     if (l == TCompilerMessageLevel::cmlError) messages += FormatCompilerMessage(l, m, line, col) + "\n";
   });
   std::unique_ptr<TOpenTypeFeatureSet> set;
-  compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, aText, set);
+  compiler.CompileFeatureSet(aType, aText, set);
   if (!set) return messages.empty() ? std::string("no feature set") : messages;
   ApplyStagedFeatureSet(aFont, *set);
   return {};
@@ -97,6 +99,17 @@ std::string Body(const std::string& aText) {
   const size_t at3 = text.find("# Feature definitions");
   size_t from = std::min({at, at2, at3});
   return from == std::string::npos ? text : text.substr(from);
+}
+
+// Each part of aParts ("|" between them) stands in aText.
+void ExpectParts(const std::string& aText, const std::string& aParts) {
+  for (size_t start = 0; start < aParts.size();) {
+    size_t end = aParts.find('|', start);
+    if (end == std::string::npos) end = aParts.size();
+    const std::string part = aParts.substr(start, end - start);
+    EXPECT_NE(aText.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << aText;
+    start = end + 1;
+  }
 }
 
 struct TFEAWriterCase {
@@ -187,14 +200,7 @@ TEST_P(FEAWriterCases, WritesTheSetAsItsPartsSayAndReadsBack) {
   std::string warnings;
   const std::string written = WriteFEA(f.font, &warnings);
   const std::string body = Body(written);
-  std::string expected = c.expected;
-  for (size_t start = 0; start < expected.size();) {
-    size_t end = expected.find('|', start);
-    if (end == std::string::npos) end = expected.size();
-    const std::string part = expected.substr(start, end - start);
-    EXPECT_NE(body.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << body;
-    start = end + 1;
-  }
+  ExpectParts(body, c.expected);
   if (*c.absent) {
     EXPECT_EQ(body.find(c.absent), std::string::npos) << body;
   }
@@ -403,22 +409,6 @@ TEST(FEAWriter, ControlCharactersOfTheCopyrightBecomeOneBlank) {
 
 // --- what one FEA lookup cannot hold
 
-// aText compiled into the font's set as OTLFD, which gives each mark lookup
-// its own marks and each subtable its own place; the messages of a failed
-// compile, empty when it succeeded.
-std::string CompileOTLFDInto(TFontContainer& aFont, const std::string& aText) {
-  TOpenTypeCompiler compiler(&aFont.GetFeatureSet());
-  std::string messages;
-  compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
-    if (l == TCompilerMessageLevel::cmlError) messages += FormatCompilerMessage(l, m, line, col) + "\n";
-  });
-  std::unique_ptr<TOpenTypeFeatureSet> set;
-  compiler.CompileFeatureSet(TOpenTypeCompilerType::octOTLFD, aText, set);
-  if (!set) return messages.empty() ? std::string("no feature set") : messages;
-  ApplyStagedFeatureSet(aFont, *set);
-  return {};
-}
-
 // feaLib's build of aFea over a font of aFont's glyph names: one summary
 // line per lookup (fixtures/fea_glyphs_peer.py), or "error" and its message.
 std::string FeaLibLookups(TFontContainer& aFont, const std::string& aFea) {
@@ -431,16 +421,6 @@ std::string FeaLibLookups(TFontContainer& aFont, const std::string& aFea) {
                                                     {scratch.fPath + "/names.txt", scratch.fPath + "/features.fea"});
   EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
   return peer.Output;
-}
-
-void ExpectParts(const std::string& aText, const std::string& aParts) {
-  for (size_t start = 0; start < aParts.size();) {
-    size_t end = aParts.find('|', start);
-    if (end == std::string::npos) end = aParts.size();
-    const std::string part = aParts.substr(start, end - start);
-    EXPECT_NE(aText.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << aText;
-    start = end + 1;
-  }
 }
 
 struct TFEASplitCase {
@@ -488,9 +468,7 @@ class FEAWriterSplits : public testing::TestWithParam<TFEASplitCase> {};
 TEST_P(FEAWriterSplits, WrittenSoThatFeaLibBuildsTheSameLookups) {
   const TFEASplitCase& c = GetParam();
   TFEAWriterFont f;
-  ASSERT_EQ(c.type == TOpenTypeCompilerType::octFEA ? CompileInto(f.font, c.text) : CompileOTLFDInto(f.font, c.text),
-            "")
-      << c.text;
+  ASSERT_EQ(CompileInto(f.font, c.text, c.type), "") << c.text;
   std::string warnings;
   const std::string written = WriteFEA(f.font, &warnings);
   ExpectParts(std::regex_replace(written, std::regex("\r\n"), "\n"), c.expected);
