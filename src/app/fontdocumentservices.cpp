@@ -12,6 +12,9 @@
 #include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/transformform.h"
+#include "app/fontinstallwizardform.h"
+#include "app/validationwizardform.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
@@ -42,6 +45,10 @@ bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
 }
 
+void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
+  ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
+}
+
 std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,
                                                                             TTransformationJob& aJob) {
   return TThreadEx::New<TTransformationThread>(aManager, aJob);
@@ -50,6 +57,27 @@ std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTru
 std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContainer& aFontContainer,
                                                                     const TBaseLayer* aLayer) {
   return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
+}
+
+bool TShellFontTools::ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                        TTransformationJob& aJob) {
+  TTransformForm form(QApplication::activeWindow());
+  form.SelectedGlyphListCount = aSelectedGlyphCount;
+  form.fFontContainer = &aFontContainer;
+  form.Initialize();
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  aJob.TransformProgram = form.TransformProgram().SaveToText();
+  aJob.UseRangeSelection = form.UseRangeSelection();
+  aJob.Target = form.GetTarget();
+  return true;
+}
+
+void TShellFontTools::ShowFontInstallWizard(TVellumforgeProject* aProject) {
+  if (!aProject) return;
+  TFontInstallWizardForm wizard(QApplication::activeWindow(), *aProject);
+  wizard.Initialize();
+  wizard.exec();
 }
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {

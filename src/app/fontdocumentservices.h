@@ -32,11 +32,19 @@ public:
                          int32_t aPointSize) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The font validation wizard (validationwizardform.cpp), owned by the
+  // active window.
+  void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
   // The glyph transformer's worker (transformationthread.h).
   std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
                                                              TTransformationJob& aJob) override;
   // The optical metrics engine (tools/opticalmetrics.h).
   std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
+  // The transform wizard (transformform.h), owned by the active window.
+  bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                         TTransformationJob& aJob) override;
+  // The font installation wizard (fontinstallwizardform.h), likewise.
+  void ShowFontInstallWizard(TVellumforgeProject* aProject) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

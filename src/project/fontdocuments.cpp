@@ -46,6 +46,7 @@
 #include "platform/folders.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
+#include "project/testfolder.h"
 #include "project/elementactions.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -80,6 +81,8 @@ inline constexpr TSnippetRec sExportGlyphsFile{"Dialogs.ExportGlyphsFile", "Expo
 inline constexpr TSnippetRec sTestPrepareFont{"Dialogs.TestPrepareFont", "Preparing font for testing"};
 inline constexpr TSnippetRec sImportGlyphsFile{"Dialogs.ImportGlyphsFile", "Importing glyphs file"};
 inline constexpr TSnippetRec sImportGlyphsPackage{"Dialogs.ImportGlyphsPackage", "Importing glyphs package"};
+inline constexpr TSnippetRec sImportGlyphsErrors{"Dialogs.ImportGlyphsErrors",
+                                                 "The Glyphs source was opened, but parts of it have errors:"};
 
 constexpr const char* cSectionOptions = "options";
 constexpr const char* cSectionTTF = "options.ttf";
@@ -237,23 +240,6 @@ std::string CutCharacters(const std::string& aText, size_t aCount) {
     ++characters;
   }
   return aText.substr(0, bytes);
-}
-
-// A new private folder for one test: under the runtime folder (the
-// temporary folder when there is none), mode 0700.
-std::string MakeTestFolder() {
-  std::string base = RuntimeFolder();
-  if (base.empty() || !FolderExists(base)) base = TempFolder();
-  std::string pattern = JoinPath(base, "vellumforge-test-XXXXXX");
-  if (!mkdtemp(pattern.data()))
-    throw EWriteError(Format("Cannot create a folder for the test font: %s", {SystemErrorText(errno)}));
-  return pattern;
-}
-
-// Deletes the test folder and what the test left in it.
-void RemoveTestFolder(const std::string& aFolder) {
-  std::error_code error;
-  std::filesystem::remove_all(aFolder, error);
 }
 
 // Creates aName in the private folder with O_EXCL (refusing one that is
@@ -645,13 +631,22 @@ void TTrueTypeFontManager::ImportFontFromGlyphsGeneric(const std::string& aCapti
   if (!worker) return;
   worker->fSource = aSource;
   worker->fAsPackage = aPackage;
-  worker->OnMessage = [](TCompilerMessageKind aKind, const std::string& aText, uint32_t aLine, uint32_t aColumn) {
-    if (aKind == TCompilerMessageKind::cmkError && Hooks().fShowError)
-      Hooks().fShowError(CompilerMessageText(aKind, aText, aLine, aColumn));
+  // The errors of a source that still imports (feature code that does not
+  // compile) are shown together once the import has ended.
+  std::vector<std::string> errors;
+  worker->OnMessage = [&errors](TCompilerMessageKind aKind, const std::string& aText, uint32_t aLine,
+                                uint32_t aColumn) {
+    if (aKind == TCompilerMessageKind::cmkError) errors.push_back(CompilerMessageText(aKind, aText, aLine, aColumn));
   };
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, aCaption, aStatus);
   if (!aStatus.IsSuccessful()) return;
+  fLoadWarnings = errors;
+  if (!errors.empty() && Hooks().fShowError) {
+    std::string text = GetSnippetText(sImportGlyphsErrors);
+    for (const std::string& error : errors) text += "\n" + error;
+    Hooks().fShowError(text);
+  }
   TMemIniFileEx& ini = fProject->ExportSettings();
   ini.BeginUpdate();
   ini.WriteInteger(cSectionTTF, "contours", 0);

@@ -224,6 +224,11 @@ std::string SystemFont(const std::string& aRelativePath) {
   return std::filesystem::exists(path) ? path : std::string();
 }
 
+TProcessResult CheckGlyphPropertyTable(const std::string& aFontPath, const std::string& aTablePath,
+                                       const std::string& aDelimiter) {
+  return RunProcess({DebianPython(), FixturePath("glyphproperties_peer.py"), aFontPath, aTablePath, aDelimiter});
+}
+
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
   std::vector<std::string> args = {"/usr/bin/env"};
   if (!aConfigFile.empty()) {

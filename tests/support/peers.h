@@ -88,6 +88,12 @@ struct TFontconfigFace {
 // the relative includes) or the system's when empty.
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile = {});
 
+// Python's csv module and fontTools judge a glyph-property table (columns
+// Glyph index, Code-point in decimal, Character, Glyph name, AW; aDelimiter
+// "tab" or one character) against the font's cmap and advances.
+TProcessResult CheckGlyphPropertyTable(const std::string& aFontPath, const std::string& aTablePath,
+                                       const std::string& aDelimiter);
+
 // Ghostscript's bounding-box device over the PostScript files in order
 // (a prolog first, then the document); the box lines are on standard error.
 TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles);
