@@ -45,6 +45,10 @@ public:
                          TTransformationJob& aJob) override;
   // The font installation wizard (fontinstallwizardform.h), likewise.
   void ShowFontInstallWizard(TVellumforgeProject* aProject) override;
+  // The optical metrics worker (tools/opticalmetricsthread.h) on its own
+  // engine, under the controller's progress dialog.
+  bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                         const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

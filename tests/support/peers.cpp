@@ -303,4 +303,9 @@ TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& 
   return RunPython(FixtureText("reverse_contour_peer.py"), {aFont, aTarget, aGlyph, std::to_string(aContour)});
 }
 
+TProcessResult SubsetFont(const std::string& aFont, const std::string& aTarget, const std::string& aUnicodes) {
+  return RunProcess({DebianPython(), "-m", "fontTools.subset", aFont, "--output-file=" + aTarget,
+                     "--unicodes=" + aUnicodes, "--notdef-outline"});
+}
+
 }  // namespace vf::test

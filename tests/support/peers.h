@@ -117,5 +117,8 @@ std::string SystemFont(const std::string& aRelativePath);
 // glyph aGlyph reversed (its start point kept).
 TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
                                    int aContour);
+// fontTools' subsetter: aTarget is aFont cut to the code points listed
+// ("U+0020-007E,U+00A9" as its --unicodes option takes them).
+TProcessResult SubsetFont(const std::string& aFont, const std::string& aTarget, const std::string& aUnicodes);
 
 }  // namespace vf::test
