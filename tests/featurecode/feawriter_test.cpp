@@ -455,6 +455,13 @@ const TFEASplitCase kFEASplitCases[] = {
      "    lookup L_2 { # GSUB lookup type Ligature\n        sub x by y;\n    } L_2;\n",
      "The ligatures of one glyph of the lookup L are written as the single substitution lookup L_2 after it",
      "GSUB 0 type 4 f,i>f_i\n|GSUB 1 type 1 x>y\n"},
+    // A lookup that one feature names is written inline, one that two name
+    // standalone: inline before the standalone one it would be built after it.
+    {"LookupsAreDefinedInLookupOrder", TOpenTypeCompilerType::octFEA,
+     "languagesystem DFLT dflt; lookup A { sub a by b; } A; lookup B { sub c by d; } B;"
+     "feature liga { lookup A; } liga; feature dlig { lookup B; } dlig; feature salt { lookup B; } salt;",
+     "lookup A { # GSUB lookup type SingleSubstitution\n    sub a by b;\n} A;\n\nlookup B {", "",
+     "GSUB 0 type 1 a>b\n|GSUB 1 type 1 c>d\n"},
     {"AaltHoldsTheLookupsOfEveryLanguageSystem", TOpenTypeCompilerType::octOTLFD,
      "script DFLT { feature B; } script latn { feature A; } feature B liga { lookup L; } feature A aalt { lookup S; }"
      "lookup L { sub f i -> f_i; } lookup S { sub a -> a.alt; }",

@@ -246,6 +246,26 @@ std::string FirstDifference(const std::string& aActual, const std::string& aExpe
   return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
 }
 
+// The export aAgain has the GDEF table of aOriginal and shapes aWords (one
+// a line) as it does.
+void ExpectSameGDEFAndShaping(const std::string& aOriginal, const std::string& aAgain, const std::string& aWords,
+                              const std::string& aFolder) {
+  {
+    SCOPED_TRACE("GDEF");
+    const std::string expected = LayoutDump(aOriginal, "GDEF"), actual = LayoutDump(aAgain, "GDEF");
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+  const std::string words = aFolder + "/words.txt";
+  test::WriteFileText(words, aWords);
+  auto shape = [&](const std::string& aFont) {
+    const test::TProcessResult shaped = test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + words, aFont});
+    EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
+    return shaped.Output;
+  };
+  const std::string expected = shape(aOriginal), actual = shape(aAgain);
+  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+}
+
 struct TWriterFontCase {
   const char* name;
   const char* font;
@@ -337,20 +357,31 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   ASSERT_TRUE(set) << errors;
   ApplyStagedFeatureSet(font, *set);
   Export(font, again);
-  {
-    SCOPED_TRACE("GDEF");
-    const std::string expected = LayoutDump(original, "GDEF"), actual = LayoutDump(again, "GDEF");
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
-  }
-  const std::string words = scratch.fPath + "/words.txt";
-  test::WriteFileText(words, c.words);
-  auto shape = [&](const std::string& aFont) {
-    const test::TProcessResult shaped = test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + words, aFont});
-    EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
-    return shaped.Output;
-  };
-  const std::string expected = shape(original), actual = shape(again);
-  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  ExpectSameGDEFAndShaping(original, again, c.words, scratch.fPath);
+}
+
+// Our compiler reads the FEA text back, and the export shapes as the
+// original's and has its glyph classes, carets and mark sets. (The tables
+// themselves differ: FEA builds aalt of its own, gives marks of two classes
+// lookups of their own, and our compiler orders the lookups by their first
+// use in the feature blocks.)
+TEST_P(WriterFonts, FEAReadsBackToTheSameShaping) {
+  const TWriterFontCase& c = GetParam();
+  const std::string path = test::SystemFont(c.font);
+  ASSERT_FALSE(path.empty()) << c.font;
+  test::TScratch scratch(std::string("feawriter_") + c.name);
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
+  Export(font, original);
+  const std::string text =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), "", "");
+  std::string errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octFEA, text, errors);
+  ASSERT_TRUE(set) << errors;
+  ApplyStagedFeatureSet(font, *set);
+  Export(font, again);
+  ExpectSameGDEFAndShaping(original, again, c.words, scratch.fPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts),

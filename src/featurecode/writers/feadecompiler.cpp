@@ -1,6 +1,7 @@
 #include "featurecode/writers/feadecompiler.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <ctime>
 #include <set>
@@ -395,6 +396,7 @@ void TFEADecompiler::PrepareUsage() {
     if (lookup->fRefCount == 1 || (isNested && lookup->fRefCount == 0)) continue;
     AddGlobalLookup(lookup);
   }
+  OrderLookupDefinitions();
   // e.
   set.UpdateReferenceCounters();
   // A name that escaping changes names no glyph when it is read back.
@@ -405,6 +407,63 @@ void TFEADecompiler::PrepareUsage() {
       const std::string written = EscapeName(name);
       if (written != name) AddWarning("The glyph name \"" + name + "\" is written as \"" + written + "\"");
     }
+}
+
+void TFEADecompiler::OrderLookupDefinitions() {
+  TOpenTypeFeatureSet& set = *fFeatureSet;
+  set.fLookups.RebuildIds();
+  // The lookups the feature blocks name, in writing order; the rules of
+  // aalt make lookups of the compiler's own.
+  std::vector<TAbstractFeatureSetLookup*> written;
+  for (const auto& usage : fFeaturesAll.fItems) {
+    if (usage->fFeature == OTTag("aalt")) continue;
+    auto add = [&](const TLookupList& aList) {
+      for (TAbstractFeatureSetLookup* lookup : aList.fItems)
+        if (std::find(written.begin(), written.end(), lookup) == written.end()) written.push_back(lookup);
+    };
+    add(usage->fMutualLookups);
+    for (const auto& entry : usage->fUsageList.fItems) add(entry->fLookups);
+  }
+  // Only the order of the lookups that features apply counts, and only
+  // within a table (where a lookup that rules call stands is of no
+  // matter); the standalone lookups come first.
+  for (bool moved = true; moved;) {
+    moved = false;
+    int32_t last[2] = {-1, -1};
+    for (TAbstractFeatureSetLookup* lookup : fGlobalLookups.fItems)
+      if (std::find(written.begin(), written.end(), lookup) != written.end())
+        last[lookup->IsGPOS()] = std::max(last[lookup->IsGPOS()], lookup->fId234);
+    for (TAbstractFeatureSetLookup* lookup : written) {
+      if (fGlobalLookups.Contains(lookup)) continue;
+      int32_t& before = last[lookup->IsGPOS()];
+      if (lookup->fId234 < before) {
+        AddGlobalLookup(lookup);
+        moved = true;
+      } else {
+        before = lookup->fId234;
+      }
+    }
+  }
+  // Lookup order, the called lookups first.
+  std::vector<TAbstractFeatureSetLookup*> ordered, pending(fGlobalLookups.fItems);
+  std::sort(pending.begin(), pending.end(),
+            [](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) { return a->fId234 < b->fId234; });
+  std::function<void(TAbstractFeatureSetLookup*, int)> place = [&](TAbstractFeatureSetLookup* aLookup, int aDepth) {
+    if (std::find(ordered.begin(), ordered.end(), aLookup) != ordered.end()) return;
+    if (aDepth < 6) {
+      TLookupList used;
+      aLookup->GetUsedLookups(used, 2);
+      std::vector<TAbstractFeatureSetLookup*> called;
+      for (TAbstractFeatureSetLookup* lookup : used.fItems)
+        if (lookup != aLookup && fGlobalLookups.Contains(lookup)) called.push_back(lookup);
+      std::sort(called.begin(), called.end(), [](const TAbstractFeatureSetLookup* a,
+                                                 const TAbstractFeatureSetLookup* b) { return a->fId234 < b->fId234; });
+      for (TAbstractFeatureSetLookup* lookup : called) place(lookup, aDepth + 1);
+    }
+    ordered.push_back(aLookup);
+  };
+  for (TAbstractFeatureSetLookup* lookup : pending) place(lookup, 0);
+  fGlobalLookups.fItems = std::move(ordered);
 }
 
 // --- document

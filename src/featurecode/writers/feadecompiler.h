@@ -160,6 +160,11 @@ protected:
 private:
   void PrepareUsage();
   void AddGlobalLookup(TAbstractFeatureSetLookup* aLookup);
+  // FEA compilers build the lookups in the order the text defines them:
+  // the standalone lookups stand in lookup order, each after the lookups it
+  // calls, and a lookup that would be defined inline out of that order is
+  // made standalone.
+  void OrderLookupDefinitions();
   void BuildLocations();
   void WriteHeader();
   void WriteHeading(const std::string& aTitle);
