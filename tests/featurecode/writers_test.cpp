@@ -281,18 +281,33 @@ const TWriterFontCase kFonts[] = {
 
 class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
 
+// A case's font read, and exported as it is to `original`.
+struct TRoundTripFont {
+  TRoundTripFont(const TWriterFontCase& aCase, const std::string& aScratch)
+      : path(test::SystemFont(aCase.font)), scratch(aScratch + aCase.name) {
+    if (path.empty()) return;
+    TOpenTypeImporter(font).ImportFromFile(path, 0);
+    Export(font, original);
+  }
+  // The set read back, applied to the font and exported to `again`.
+  void ExportAgain(TOpenTypeFeatureSet& aSet) {
+    ApplyStagedFeatureSet(font, aSet);
+    Export(font, again);
+  }
+  std::string path;
+  test::TScratch scratch;
+  TFontContainer font;
+  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
+};
+
 // OTLFD holds the whole set: what it reads back is the original set in all
 // that OTLFD states (test::BringToOTLFDForm says what it does not), and its
 // export holds the original's GSUB, GPOS and GDEF.
 TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   const TWriterFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.font);
-  ASSERT_FALSE(path.empty()) << c.font;
-  test::TScratch scratch(std::string("otlfdwriter_") + c.name);
-  TFontContainer font;
-  TOpenTypeImporter(font).ImportFromFile(path, 0);
-  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
-  Export(font, original);
+  TRoundTripFont f(c, "otlfdwriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
   std::string warnings;
   const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD,
                                                                     font.GetFeatureSet(), "", "", &warnings);
@@ -300,15 +315,14 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   std::string errors;
   std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octOTLFD, text, errors);
   ASSERT_TRUE(set) << errors;
-  ApplyStagedFeatureSet(font, *set);
-  Export(font, again);
+  f.ExportAgain(*set);
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    std::string expected = LayoutDump(original, tag);
+    std::string expected = LayoutDump(f.original, tag);
     // DejaVu Sans has a feature tagged " RQD", whose leading blank OTLFD
     // has no way to write: it reads back as "RQD ".
     expected = std::regex_replace(expected, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
-    const std::string actual = LayoutDump(again, tag);
+    const std::string actual = LayoutDump(f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
   {
@@ -316,7 +330,7 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
     // fonts have one master: the default master's content is all. (The
     // writer sorts the names of feature parameters in the set itself.)
     TFontContainer unchanged;
-    TOpenTypeImporter(unchanged).ImportFromFile(path, 0);
+    TOpenTypeImporter(unchanged).ImportFromFile(f.path, 0);
     TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
     EXPECT_EQ(TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, before, "", ""), text);
     std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octOTLFD, text, errors);
@@ -335,19 +349,15 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
 // its glyph classes, carets and mark sets.
 TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   const TWriterFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.font);
-  ASSERT_FALSE(path.empty()) << c.font;
-  test::TScratch scratch(std::string("voltwriter_") + c.name);
-  TFontContainer font;
-  TOpenTypeImporter(font).ImportFromFile(path, 0);
-  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
-  Export(font, original);
+  TRoundTripFont f(c, "voltwriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
   std::string warnings;
   const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT,
                                                                     font.GetFeatureSet(), "", "", &warnings);
   EXPECT_EQ(warnings, "");
   EXPECT_EQ(text.find("Bummer"), std::string::npos);
-  const std::string project = scratch.fPath + "/project.vtp";
+  const std::string project = f.scratch.fPath + "/project.vtp";
   test::WriteFileText(project, text);
   const test::TProcessResult peer = test::RunPython(test::FixtureText("volt_peer.py"), {project});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors.substr(0, 2000);
@@ -355,9 +365,8 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   std::string errors;
   std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octVOLT, text, errors);
   ASSERT_TRUE(set) << errors;
-  ApplyStagedFeatureSet(font, *set);
-  Export(font, again);
-  ExpectSameGDEFAndShaping(original, again, c.words, scratch.fPath);
+  f.ExportAgain(*set);
+  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
 }
 
 // Our compiler reads the FEA text back, and the export shapes as the
@@ -367,21 +376,16 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
 // use in the feature blocks.)
 TEST_P(WriterFonts, FEAReadsBackToTheSameShaping) {
   const TWriterFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.font);
-  ASSERT_FALSE(path.empty()) << c.font;
-  test::TScratch scratch(std::string("feawriter_") + c.name);
-  TFontContainer font;
-  TOpenTypeImporter(font).ImportFromFile(path, 0);
-  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
-  Export(font, original);
+  TRoundTripFont f(c, "feawriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
   const std::string text =
       TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), "", "");
   std::string errors;
   std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octFEA, text, errors);
   ASSERT_TRUE(set) << errors;
-  ApplyStagedFeatureSet(font, *set);
-  Export(font, again);
-  ExpectSameGDEFAndShaping(original, again, c.words, scratch.fPath);
+  f.ExportAgain(*set);
+  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts),
