@@ -374,7 +374,9 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
 // themselves differ: FEA builds aalt of its own, gives marks of two classes
 // lookups of their own, and our compiler orders the lookups by their first
 // use in the feature blocks.)
-TEST_P(WriterFonts, FEAReadsBackToTheSameShaping) {
+class FEARoundTripFonts : public testing::TestWithParam<TWriterFontCase> {};
+
+TEST_P(FEARoundTripFonts, ReadBackToTheSameShaping) {
   const TWriterFontCase& c = GetParam();
   TRoundTripFont f(c, "feawriter_");
   ASSERT_FALSE(f.path.empty()) << c.font;
@@ -388,8 +390,15 @@ TEST_P(WriterFonts, FEAReadsBackToTheSameShaping) {
   ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts),
-                         [](const testing::TestParamInfo<TWriterFontCase>& aInfo) { return std::string(aInfo.param.name); });
+std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { return aInfo.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
+// Inter's variable font too, its values given per location.
+INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
+                         testing::Values(kFonts[0], kFonts[1], kFonts[2],
+                                         TWriterFontCase{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
+                                                         "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace vf
