@@ -545,8 +545,9 @@ INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
                          [](const testing::TestParamInfo<const char*>& aInfo) { return TestNameOf(aInfo.param); });
 
 // feaLib builds the written text into the font (without its own layout
-// tables) and HarfBuzz shapes a sample per script to the glyphs and
-// positions of the original.
+// tables) with the lookups that features apply in the original's order, and
+// HarfBuzz shapes a sample per script to the glyphs and positions of the
+// original.
 struct TFEAPeerCase {
   const char* font;
   std::vector<const char*> samples;
@@ -565,6 +566,11 @@ TEST_P(FEAWriterPeer, FeaLibBuildShapesAsTheOriginal) {
   const test::TProcessResult build =
       test::RunProcess({test::DebianPython(), test::FixturePath("otlfd_twin_peer.py"), path, fea, twin});
   ASSERT_EQ(build.ExitCode, 0) << build.Errors;
+  // The lookups that features apply keep their order.
+  const test::TProcessResult order = test::RunProcess(
+      {test::DebianPython(), test::FixturePath("fea_lookup_order_peer.py"), path, twin});
+  ASSERT_EQ(order.ExitCode, 0) << order.Errors;
+  EXPECT_FALSE(std::regex_search(order.Output, std::regex("[0-9],[0-9]"))) << order.Output;
   for (const char* sample : GetParam().samples) {
     const std::vector<test::THbGlyph> original = test::HbShapeGlyphs(path, sample);
     const std::vector<test::THbGlyph> ours = test::HbShapeGlyphs(twin, sample);
