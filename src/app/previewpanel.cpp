@@ -56,49 +56,9 @@ constexpr int kPreviewFeatureColumnWidth = 70;
 
 int PreviewScaled(int aPixels, double aPpi) { return static_cast<int>(std::lround(aPixels * aPpi / 96.0)); }
 
-std::string PreviewTextsFile() { return TSystemUtils::GetUserDataFolder() + "preview.txt"; }
-
 QString PreviewQ(const std::string& aText) { return QString::fromStdString(aText); }
 
 }  // namespace
-
-TOpenTypeFeatureTagRecList& ActiveFeatureTags() {
-  static TOpenTypeFeatureTagRecList tags = [] {
-    TOpenTypeFeatureTagRecList list;
-    list.AddDefaultFeatures();
-    return list;
-  }();
-  return tags;
-}
-
-std::vector<std::string>& SharedPreviewTexts() {
-  static std::vector<std::string> texts;
-  return texts;
-}
-
-bool LoadSharedPreviewTexts() {
-  std::ifstream in(PreviewTextsFile(), std::ios::binary);
-  if (!in) return false;
-  std::vector<std::string> texts;
-  std::string line;
-  // A text longer than this is not a preview text; the file is refused.
-  constexpr size_t kLongestText = 64 * 1024;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (texts.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (line.size() > kLongestText || texts.size() > 10000) return false;
-    if (!line.empty()) texts.push_back(line);
-  }
-  SharedPreviewTexts() = std::move(texts);
-  return true;
-}
-
-bool SaveSharedPreviewTexts() {
-  std::ofstream out(PreviewTextsFile(), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& text : SharedPreviewTexts()) out << text << "\r\n";
-  return static_cast<bool>(out);
-}
 
 // --- frame
 

@@ -1,5 +1,7 @@
 #include "ui/designer/activedata.h"
 
+#include "font/glyphcontainer.h"
+#include "fontdata/gposvalues.h"
 #include "layout/featuresetlookup.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/contextlookupbase.h"
@@ -12,6 +14,7 @@
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "variation/baselayer.h"
 #include "variation/fontmasters.h"
+#include "outline/glyphlayerlist.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -124,6 +127,19 @@ bool ActiveValuesHaveMaster(const TGPOSValueLayers* aLayers, const TFontMaster* 
 
 }  // namespace
 
+// The value list's value at the layer (nil without a layer or values).
+static std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueLayers* aLayers, TBaseLayer* aLayer) {
+  if (!aLayers || !aLayer || aLayers->Count() == 0) return nullptr;
+  return aLayer->IsMaster() ? aLayers->InstanceNeededEx(&aLayer->AsMaster()) : aLayers->InstanceNeededEx(aLayer->GetTuple());
+}
+
+static std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+  return aGlyph && aLayer ? aGlyph->Layers().InstanceNeededEx(aLayer) : nullptr;
+}
+
+TActiveGPOSSingleData::TActiveGPOSSingleData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
+TActiveGPOSSingleData::~TActiveGPOSSingleData() = default;
+
 int TActiveGPOSSingleData::ItemCount() const {
   TGPOSSingleLookupSub* sub = ActiveSingleSub(fLookupSub);
   return sub ? sub->Items().Count() : 0;
@@ -136,8 +152,68 @@ TGPOSSingle* TActiveGPOSSingleData::Item(int aIndex) const {
 
 void TActiveGPOSSingleData::Init() {
   TActiveData::Init();
-  fSingle = Item(0);
+  fSingle = nullptr;
+  fGlyph = nullptr;
+  SetSingle(Item(0));
+  RebuildInstances();
 }
+
+void TActiveGPOSSingleData::SetSingle(TGPOSSingle* aSingle) {
+  if (aSingle == fSingle) return;
+  fSingle = aSingle;
+  TGlyphContainer* glyph = nullptr;
+  if (aSingle && aSingle->fGlyphClass) aSingle->fGlyphClass->TryGetPrimaryGlyph(glyph);
+  SetGlyph(glyph);
+  ForceRepaint();
+}
+
+void TActiveGPOSSingleData::SetGlyph(TGlyphContainer* aGlyph) {
+  if (aGlyph == fGlyph && fLayerInstance) return;
+  fGlyph = aGlyph;
+  RebuildInstances();
+  ForceRepaint();
+}
+
+void TActiveGPOSSingleData::RebuildInstances() {
+  fLayerInstance.reset();
+  fGPOSLayerInstance.reset();
+  if (!fGlyph) return;
+  fLayerInstance = ActiveOutlineInstance(fGlyph, Layer());
+  if (fSingle) fGPOSLayerInstance = ActiveValueInstance(fSingle->fLayers.get(), Layer());
+}
+
+void TActiveGPOSSingleData::UpdateTuple(TBaseLayer* aLayer) {
+  TActiveData::UpdateTuple(aLayer);
+  RebuildInstances();
+}
+
+TBaseGlyphLayer* TActiveGPOSSingleData::GlyphLayer() const { return fLayerInstance ? &fLayerInstance->Layer() : nullptr; }
+
+TOTGPOSValue* TActiveGPOSSingleData::Value() const {
+  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer ? &fGPOSLayerInstance->fLayer->fValue : nullptr;
+}
+
+bool TActiveGPOSSingleData::IsMaster() const {
+  TBaseLayer* layer = Layer();
+  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer && !fGPOSLayerInstance->fOwnsLayer && layer &&
+         layer->IsMaster();
+}
+
+void TActiveGPOSSingleData::SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                          int16_t aYPlacement) {
+  TOTGPOSValue* value = Value();
+  if (!value) return;
+  if (value->fXAdvance == aXAdvance && value->fYAdvance == aYAdvance && value->fXPlacement == aXPlacement &&
+      value->fYPlacement == aYPlacement)
+    return;
+  value->fXAdvance = aXAdvance;
+  value->fYAdvance = aYAdvance;
+  value->fXPlacement = aXPlacement;
+  value->fYPlacement = aYPlacement;
+  ForceRepaint();
+}
+
+std::string TActiveGPOSSingleData::SelectionToPreviewText() { return fGlyph ? "/" + fGlyph->Name() : std::string(); }
 
 bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaster) const {
   return aColumn == 0 && fSingle && ActiveValuesHaveMaster(fSingle->fLayers.get(), aMaster);
@@ -146,16 +222,21 @@ bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaste
 void TActiveGPOSSingleData::AddLayer(TFontMaster* aMaster) {
   if (!fSingle || !aMaster) return;
   fSingle->fLayers->ForceMaster(aMaster, true);
+  RebuildInstances();
   ForceRepaint();
 }
 
 void TActiveGPOSSingleData::DeleteLayer(TFontMaster* aMaster) {
   if (!fSingle || !aMaster) return;
   fSingle->fLayers->DeleteMaster(aMaster);
+  RebuildInstances();
   ForceRepaint();
 }
 
 // --- pair adjustment
+
+TActiveGPOSPairData::TActiveGPOSPairData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
+TActiveGPOSPairData::~TActiveGPOSPairData() = default;
 
 int TActiveGPOSPairData::ItemCount() const {
   TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub);
@@ -169,7 +250,141 @@ TGPOSPair* TActiveGPOSPairData::Item(int aIndex) const {
 
 void TActiveGPOSPairData::Init() {
   TActiveData::Init();
-  fPair = Item(0);
+  fPair = nullptr;
+  fGlyphFirst = fGlyphSecond = nullptr;
+  fRecalcIsBasic = true;
+  SetPair(Item(0));
+  RebuildSide(true);
+  RebuildSide(false);
+}
+
+void TActiveGPOSPairData::SetFlags(uint16_t aValue) {
+  TActiveData::SetFlags(aValue);
+  RebuildSide(true);
+  RebuildSide(false);
+  fRecalcIsBasic = true;
+}
+
+bool TActiveGPOSPairData::RightToLeft() const { return (Flags() & cLookupFlagRightToLeft) != 0; }
+
+void TActiveGPOSPairData::SetPair(TGPOSPair* aPair) {
+  if (aPair == fPair) return;
+  fPair = aPair;
+  TGlyphContainer* first = nullptr;
+  TGlyphContainer* second = nullptr;
+  if (aPair && aPair->fClassFirst && aPair->fClassSecond && aPair->fClassFirst->TryGetPrimaryGlyph(first) &&
+      aPair->fClassSecond->TryGetPrimaryGlyph(second))
+    SetGlyphs(first, second);
+  else
+    SetGlyphs(nullptr, nullptr);
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphs(TGlyphContainer* aFirst, TGlyphContainer* aSecond) {
+  fGlyphFirst = aFirst;
+  fGlyphSecond = aSecond;
+  RebuildSide(true);
+  RebuildSide(false);
+  fRecalcIsBasic = true;
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::RebuildSide(bool aFirst) {
+  std::unique_ptr<TLayerInstance>& outline = aFirst ? fLayerInstanceFirst : fLayerInstanceSecond;
+  std::unique_ptr<TGPOSLayerInstance>& value = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  outline.reset();
+  value.reset();
+  if (!fGlyphFirst || !fGlyphSecond) return;
+  outline = ActiveOutlineInstance(aFirst ? fGlyphFirst : fGlyphSecond, Layer());
+  if (fPair) value = ActiveValueInstance(aFirst ? fPair->fLayersFirst.get() : fPair->fLayersSecond.get(), Layer());
+}
+
+void TActiveGPOSPairData::UpdateTuple(TBaseLayer* aLayer) {
+  TActiveData::UpdateTuple(aLayer);
+  RebuildSide(true);
+  RebuildSide(false);
+}
+
+TBaseGlyphLayer* TActiveGPOSPairData::LayerLeft() const {
+  const auto& instance = RightToLeft() ? fLayerInstanceSecond : fLayerInstanceFirst;
+  return instance ? &instance->Layer() : nullptr;
+}
+
+TBaseGlyphLayer* TActiveGPOSPairData::LayerRight() const {
+  const auto& instance = RightToLeft() ? fLayerInstanceFirst : fLayerInstanceSecond;
+  return instance ? &instance->Layer() : nullptr;
+}
+
+TOTGPOSValue* TActiveGPOSPairData::ValueLeft() const {
+  const auto& instance = RightToLeft() ? fGPOSLayerInstanceSecond : fGPOSLayerInstanceFirst;
+  return instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
+}
+
+TOTGPOSValue* TActiveGPOSPairData::ValueRight() const {
+  const auto& instance = RightToLeft() ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  return instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
+}
+
+bool TActiveGPOSPairData::IsMasterLeft() const {
+  TBaseLayer* layer = Layer();
+  return layer && layer->IsMaster();
+}
+
+bool TActiveGPOSPairData::IsBasic() {
+  if (fRecalcIsBasic) {
+    fRecalcIsBasic = false;
+    fIsBasic = true;
+    const bool rtl = RightToLeft();
+    for (int i = 0; i < ItemCount() && fIsBasic; ++i) fIsBasic = Item(i)->IsBasic(rtl);
+  }
+  return fIsBasic;
+}
+
+void TActiveGPOSPairData::ForceMaster(bool aFirst) {
+  TBaseLayer* layer = Layer();
+  if (!fPair || !layer || !layer->IsMaster()) return;
+  TGPOSValueLayers& layers = aFirst ? *fPair->fLayersFirst : *fPair->fLayersSecond;
+  if (layers.FindByLayer(&layer->AsMaster())) return;
+  layers.ForceMaster(&layer->AsMaster(), true);
+  RebuildSide(aFirst);
+}
+
+void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                        int16_t aYPlacement) {
+  ForceMaster(aFirst);
+  const auto& instance = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  TOTGPOSValue* value = instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
+  if (!value) return;
+  if (value->fXAdvance == aXAdvance && value->fYAdvance == aYAdvance && value->fXPlacement == aXPlacement &&
+      value->fYPlacement == aYPlacement)
+    return;
+  value->fXAdvance = aXAdvance;
+  value->fYAdvance = aYAdvance;
+  value->fXPlacement = aXPlacement;
+  value->fYPlacement = aYPlacement;
+  // A basic subtable stays basic while the selected pair does; a write to a
+  // subtable that was not may have made it one.
+  if (!fRecalcIsBasic) {
+    if (fIsBasic)
+      fIsBasic = fPair->IsBasic(RightToLeft());
+    else
+      fRecalcIsBasic = true;
+  }
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetValueLeftCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                            int16_t aYPlacement) {
+  SetValueCoord(!RightToLeft(), aXAdvance, aYAdvance, aXPlacement, aYPlacement);
+}
+
+void TActiveGPOSPairData::SetValueRightCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                             int16_t aYPlacement) {
+  SetValueCoord(RightToLeft(), aXAdvance, aYAdvance, aXPlacement, aYPlacement);
+}
+
+std::string TActiveGPOSPairData::SelectionToPreviewText() {
+  return fGlyphFirst && fGlyphSecond ? "/" + fGlyphFirst->Name() + "/" + fGlyphSecond->Name() : std::string();
 }
 
 bool TActiveGPOSPairData::MasterHasData(int aColumn, const TFontMaster* aMaster) const {
@@ -184,6 +399,8 @@ void TActiveGPOSPairData::AddLayer(TFontMaster* aMaster) {
   if (!fPair || !aMaster) return;
   fPair->fLayersFirst->ForceMaster(aMaster, true);
   fPair->fLayersSecond->ForceMaster(aMaster, true);
+  RebuildSide(true);
+  RebuildSide(false);
   ForceRepaint();
 }
 
@@ -191,6 +408,8 @@ void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
   if (!fPair || !aMaster) return;
   fPair->fLayersFirst->DeleteMaster(aMaster);
   fPair->fLayersSecond->DeleteMaster(aMaster);
+  RebuildSide(true);
+  RebuildSide(false);
   ForceRepaint();
 }
 

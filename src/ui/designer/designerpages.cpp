@@ -113,10 +113,7 @@ void TDesignerSinglePage::RefreshPage() {
 void TDesignerSinglePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
   auto* single = static_cast<TGPOSSingle*>(aList.Object(aIndex));
   if (!single || single == fSingle.fSingle || !fUpdate) return;
-  fUpdate([&] {
-    fSingle.fSingle = single;
-    fSingle.ForceRepaint();
-  });
+  fUpdate([&] { fSingle.SetSingle(single); });
 }
 
 // --- pair adjustment
@@ -158,10 +155,7 @@ void TDesignerPairPage::RefreshPage() {
 void TDesignerPairPage::ItemClicked(TGlyphListBox& aList, int aIndex) {
   auto* pair = static_cast<TGPOSPair*>(aList.Object(aIndex));
   if (!pair || pair == fPair.fPair || !fUpdate) return;
-  fUpdate([&] {
-    fPair.fPair = pair;
-    fPair.ForceRepaint();
-  });
+  fUpdate([&] { fPair.SetPair(pair); });
 }
 
 // --- mark and cursive attachment

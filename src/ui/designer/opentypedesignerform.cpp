@@ -44,9 +44,14 @@
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/designerpreview.h"
+#include "ui/designer/editarea.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "ui/designer/designertarget.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
+#include "ui/designer/kerning/classmanagerform.h"
+#include "ui/designer/kerning/kerningdialogs.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 #include "ui/designer/tree/featuresettree.h"
 #include "ui/designer/tree/featuresframe.h"
@@ -145,6 +150,7 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
 TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
+  if (fReadyToRock) fPreview->StoreSettings();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
   fSinglePainter.reset();
@@ -246,17 +252,18 @@ void TOpenTypeDesignerFrm::CreateControls() {
   auto* area = new QGridLayout(pnlEditArea);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
-  pbEditArea = new QWidget(pnlEditArea);
-  pbEditArea->setObjectName("pbEditArea");
-  pbEditArea->setAutoFillBackground(true);
-  pbEditArea->setMinimumSize(120, 120);
-  sbHorizontal = new QScrollBar(Qt::Horizontal, pnlEditArea);
-  sbHorizontal->setObjectName("sbHorizontal");
-  sbVertical = new QScrollBar(Qt::Vertical, pnlEditArea);
-  sbVertical->setObjectName("sbVertical");
-  area->addWidget(pbEditArea, 0, 0);
-  area->addWidget(sbVertical, 0, 1);
-  area->addWidget(sbHorizontal, 1, 0);
+  pbKerningMark = new TQscPaintBox(pnlEditArea);
+  pbKerningMark->setObjectName("pbKerningMark");
+  pbKerningMark->setFocusPolicy(Qt::NoFocus);
+  pbKerningMark->setMinimumSize(120, 120);
+  ScrollBarWidth = new QScrollBar(Qt::Horizontal, pnlEditArea);
+  ScrollBarWidth->setObjectName("ScrollBarWidth");
+  ScrollBarHeight = new QScrollBar(Qt::Vertical, pnlEditArea);
+  ScrollBarHeight->setObjectName("ScrollBarHeight");
+  area->addWidget(pbKerningMark, 0, 0);
+  area->addWidget(ScrollBarHeight, 0, 1);
+  area->addWidget(ScrollBarWidth, 1, 0);
+  fEditArea = new TDesignerEditArea(*this, *pbKerningMark, *ScrollBarWidth, *ScrollBarHeight);
   pnlEditArea->hide();
 
   splContent->addWidget(splTop);
@@ -393,13 +400,9 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
     if (aIndex >= 0 && aIndex < static_cast<int>(std::size(cZoomChoices))) SetZoomFactor(cZoomChoices[aIndex].second);
   });
   connect(edZoomFactor->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomTextEntered(); });
-  connect(acZoom, &QAction::triggered, this, [this] { pbEditArea->update(); });
-  connect(acZoomReset, &QAction::triggered, this, [this] {
-    const TGlobalMetrics& metrics = fFontContainer.GlobalMetrics();
-    const int upm = std::max(16, metrics.fUnitsPerEm);
-    SetZoomFactor(std::round(std::max(120, pbEditArea->height()) / 2.0 / upm * 100) / 100);
-  });
-  connect(acClassManager, &QAction::triggered, this, [this] { NotAvailable("The class manager"); });
+  connect(acZoom, &QAction::triggered, this, [this] { pbKerningMark->update(); });
+  connect(acZoomReset, &QAction::triggered, this, [this] { fEditArea->ZoomReset(); });
+  connect(acClassManager, &QAction::triggered, this, [this] { ShowClassManager(nullptr); });
   connect(acCodeEditor, &QAction::triggered, this, [this] {
     if (fActiveLookup && fActiveLookup->SubTables().Count() > 0) NotAvailable("The code editor");
   });
@@ -420,13 +423,14 @@ QWidget* TOpenTypeDesignerFrm::CreatePreviewPanel(QWidget* aParent) {
   layout->setContentsMargins(0, 0, 0, 0);
   SpTBXSplitter2 = new QSplitter(Qt::Horizontal, pnlPreview);
   SpTBXSplitter2->setObjectName("SpTBXSplitter2");
-  pnlPreviewPreview = new QWidget(pnlPreview);
-  pnlPreviewPreview->setObjectName("pnlPreviewPreview");
-  auto* preview = new QVBoxLayout(pnlPreviewPreview);
-  auto* label = new QLabel("The preview is not available.", pnlPreviewPreview);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  preview->addWidget(label);
+  fPreview = new TDesignerPreview(fFontManager, fFeatureSet, *fBaseLayerInstance, pnlPreview);
+  pnlPreviewPreview = fPreview->pnlPreviewPreview;
+  fPreview->fCanPaint = [this] { return fReadyToRock; };
+  fPreview->OnGoToDebugNode = [this](const TOTLFDebugBase* aNode) { GoToDebugNode(aNode); };
+  fPreview->OnSelectionToPreviewText = [this]() -> std::string {
+    TActiveData* data = GetActiveData();
+    return data ? data->SelectionToPreviewText() : std::string();
+  };
   pnlVariations = new QWidget(pnlPreview);
   pnlVariations->setObjectName("pnlVariations");
   auto* variations = new QVBoxLayout(pnlVariations);
@@ -456,7 +460,7 @@ QWidget* TOpenTypeDesignerFrm::CreatePreviewPanel(QWidget* aParent) {
   variations->addWidget(tbLayers);
   variations->addWidget(vstMasters, 1);
   variations->addWidget(pnlSliders, 1);
-  SpTBXSplitter2->addWidget(pnlPreviewPreview);
+  SpTBXSplitter2->addWidget(fPreview);
   SpTBXSplitter2->addWidget(pnlVariations);
   SpTBXSplitter2->setStretchFactor(0, 1);
   SpTBXSplitter2->setStretchFactor(1, 0);
@@ -543,6 +547,11 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
     RefreshAllPages();
   };
   tree.fOnOpenTypeDataChange = [this](TVirtualKerningFeatureTree&) { RefreshAllPages(); };
+  // The copy's scripts may have changed: the preview's lists are refilled,
+  // keeping the current choices.
+  tree.fOnRebuildDone = [this](TVirtualKerningFeatureTree&) {
+    if (fReadyToRock) fPreview->FillScriptCombo({}, {});
+  };
   tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { NotAvailable("The proofing window"); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
@@ -635,11 +644,15 @@ void TOpenTypeDesignerFrm::Initialize() {
       // Fit: the em fills half the edit area. The area is not laid out
       // before the window shows; half the window's height stands for it.
       const int upm = std::max(16, fFontContainer.GlobalMetrics().fUnitsPerEm);
-      const int areaHeight = std::max(pbEditArea->height(), height() / 2);
+      const int areaHeight = std::max(pbKerningMark->height(), height() / 2);
       zoom = std::round(areaHeight / 2.0 / upm * 100) / 100;
     }
     SetZoomFactor(zoom);
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
+    {
+      const int upm = std::max(1, fFontContainer.GlobalMetrics().fUnitsPerEm);
+      fEditArea->CenterOn(upm / 4, upm / 3);
+    }
     try {
       fUnchanged = NewStagedFeatureSet(fFontContainer);
       fUnchanged->AssignVX14(fFeatureSet);
@@ -648,6 +661,8 @@ void TOpenTypeDesignerFrm::Initialize() {
       // knows): every difference from the font's set counts as an edit.
       fUnchanged.reset();
     }
+    fPreview->LoadSettings();
+    fPreview->FillScriptCombo(AppSettings().OpenTypeDesignerPreviewScript, AppSettings().OpenTypeDesignerPreviewLanguage);
     fReadyToRock = true;
   } catch (...) {
     EndUpdate(true);
@@ -1011,7 +1026,7 @@ void TOpenTypeDesignerFrm::RefreshActivePage(bool aChanged) {
 void TOpenTypeDesignerFrm::RebuildPreview() {
   if (!fReadyToRock) return;
   ++fPreviewRebuildCount;
-  pnlPreviewPreview->update();
+  fPreview->UpdatePreview(true, true);
 }
 
 // --- the flag row
@@ -1165,7 +1180,7 @@ void TOpenTypeDesignerFrm::ForceRepaintAll(bool aChanged) {
   for (int i : {static_cast<int>(tsSingle), static_cast<int>(tsPair), static_cast<int>(tsMarkToBase),
                 static_cast<int>(tsSimple), static_cast<int>(tsChainedContext)})
     Data(i).ForceRepaint();
-  pbEditArea->update();
+  pbKerningMark->update();
   EndUpdate(aChanged);
 }
 
@@ -1231,6 +1246,22 @@ void TOpenTypeDesignerFrm::GoToTarget(const TDesignerTarget& aTarget, bool aDebu
   EndUpdate(false);
 }
 
+// --- the preview
+
+void TOpenTypeDesignerFrm::UpdatePreview(bool aComplete, bool aBreakpoint) {
+  fPreview->UpdatePreview(aComplete, aBreakpoint);
+}
+
+void TOpenTypeDesignerFrm::GetPreviewScriptLanguage(TScriptLanguageInfo& aInfo) const {
+  fPreview->GetPreviewScriptLanguage(aInfo);
+}
+
+void TOpenTypeDesignerFrm::SetProofingBreakPoint(const TOTLFDebugBase* aDebugItem) {
+  fPreview->SetProofingBreakPoint(aDebugItem);
+}
+
+void TOpenTypeDesignerFrm::SelectProofingItem(const TOTLFDebugBase* aDebugItem) { GoToDebugNode(aDebugItem); }
+
 // --- zoom
 
 void TOpenTypeDesignerFrm::SetZoomFactor(double aFactor) {
@@ -1239,16 +1270,17 @@ void TOpenTypeDesignerFrm::SetZoomFactor(double aFactor) {
     const double factor = std::clamp(std::isfinite(aFactor) ? aFactor : 1.0, cMinZoomFactor, cMaxZoomFactor);
     const double old = fActualZoomFactor > 0 ? fActualZoomFactor : 1;
     fActualZoomFactor = factor;
-    // The scroll ranges follow the zoomed em; the positions keep their place.
-    const int upm = std::max(16, fFontContainer.GlobalMetrics().fUnitsPerEm);
-    const int extent = static_cast<int>(std::min(1e8, std::ceil(upm * 3 * factor)));
-    for (QScrollBar* bar : {sbHorizontal, sbVertical}) {
+    // The scroll positions keep their place in font units; the ranges
+    // follow the zoomed em.
+    for (QScrollBar* bar : {ScrollBarWidth, ScrollBarHeight}) {
+      const QSignalBlocker block(bar);
       const int position = static_cast<int>(std::lround(bar->value() * factor / old));
-      bar->setRange(0, std::max(0, extent));
-      bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+      bar->setRange(std::min(bar->minimum(), position), std::max(bar->maximum(), position));
+      bar->setValue(position);
     }
+    fEditArea->UpdateScrollRanges();
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
-    pbEditArea->update();
+    pbKerningMark->update();
   });
 }
 
@@ -1481,6 +1513,55 @@ void TOpenTypeDesignerFrm::PrepareScreenshot(int aIndex) {
 }
 
 // --- shared with the pages
+
+bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowClass0) {
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  form.fOnHelp = fHooks.fShowHelp;
+  form.SetGlyphType(TFilterGlyphType::fgtAll);
+  form.Initialize(TKerningNewSingleFormStyle::knsfItemSelect, false, aAllowClass0);
+  form.SetSelected(aClass);
+  aClass = nullptr;
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  TKernListBoxItem* item = form.GetSelected();
+  if (!item) return false;
+  aClass = ForceClassOfItem(fFeatureSet, *item);
+  return aClass != nullptr;
+}
+
+bool TOpenTypeDesignerFrm::ShowClassManager(TGlyphClass* aClass) {
+  TClassManagerForm manager(fFontManager, fFeatureSet, this);
+  manager.fOnHelp = fHooks.fShowHelp;
+  manager.fActiveGroup = aClass;
+  manager.Initialize();
+  if (manager.exec() != QDialog::Accepted) return false;
+  // The copy is assigned anew: the lookup and subtable shown are found again
+  // by their places.
+  TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
+  const int lookup = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
+  const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
+  BeginLookupChange();
+  try {
+    fActiveLookup = nullptr;
+    fActiveLookupSub = nullptr;
+    for (int i = tsSingle; i <= tsRevChainContext; ++i) Data(i).SetSubTable(nullptr, nullptr);
+    manager.Finalize();
+    RebuildTree(true, false);
+    TAbstractFeatureSetLookup* again = lookups.ValidIndex(lookup) ? lookups[lookup] : nullptr;
+    if (again) Tree().SetActiveLookupInLookupsCategory(again);
+    LookupChanged(nullptr, again);
+    if (again && again->SubTables().ValidIndex(sub)) {
+      LookupSubChanged(again, again->SubTables()[sub]);
+      RefreshSubTableCombo();
+    }
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+  RefreshAllPages();
+  return true;
+}
 
 bool TOpenTypeDesignerFrm::CanEditClass(const TGlyphClass* aClass) const {
   return aClass && aClass->fSource != TGlyphClassSource::gcsSingle;

@@ -56,6 +56,9 @@ class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TBaseLayerInstance;
 class TCharacterVariant;
+class TDesignerEditArea;
+class TDesignerPreview;
+class TQscPaintBox;
 class TDesignerChainPage;
 class TDesignerEditorPage;
 class TDesignerMarkPage;
@@ -79,6 +82,7 @@ class TVarCoordinates;
 class TVariationBox;
 class TVirtualKerningFeatureTree;
 struct TDesignerTarget;
+struct TScriptLanguageInfo;
 
 // What the designer borrows from the shell.
 struct TDesignerShellHooks {
@@ -170,6 +174,16 @@ public:
   void GoToExplorerNode(const TOTLFExplorerBase* aNode);
   void GoToTarget(const TDesignerTarget& aTarget, bool aDebug);
 
+  // --- the glyph edit area and the preview
+  TDesignerEditArea& EditArea() const { return *fEditArea; }
+  TDesignerPreview& Preview() const { return *fPreview; }
+  // Repaints the preview (aComplete) and reshapes its break point run.
+  void UpdatePreview(bool aComplete, bool aBreakpoint);
+  void GetPreviewScriptLanguage(TScriptLanguageInfo& aInfo) const;
+  // The proofing window's break point and its choice of a debug node.
+  void SetProofingBreakPoint(const TOTLFDebugBase* aDebugItem);
+  void SelectProofingItem(const TOTLFDebugBase* aDebugItem);
+
   // --- zoom
   double ZoomFactor() const { return fActualZoomFactor; }
   void SetZoomFactor(double aFactor);
@@ -190,6 +204,13 @@ public:
   void PrepareScreenshot(int aIndex);
 
   // --- shared with the pages
+  // The glyph-or-class picker preselected with aClass: true with the picked
+  // class (a picked glyph gives its one-glyph class of the copy), false with
+  // nil on Cancel.
+  bool PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowClass0);
+  // The class manager on the copy's classes, opened on aClass; on OK the
+  // copy takes the edited classes, and tree, pages and preview follow.
+  bool ShowClassManager(TGlyphClass* aClass);
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
@@ -245,10 +266,11 @@ public:
   QStackedWidget* pcEditor;
   // The glyph picture shared by the lookup pages, with its scroll bars.
   QWidget* pnlEditArea;
-  QWidget* pbEditArea;
-  QScrollBar* sbHorizontal;
-  QScrollBar* sbVertical;
+  TQscPaintBox* pbKerningMark;
+  QScrollBar* ScrollBarWidth;
+  QScrollBar* ScrollBarHeight;
   QWidget* pnlPreview;
+  // The preview's picture panel (the preview's own).
   QWidget* pnlPreviewPreview;
   QSplitter* SpTBXSplitter2;
   QWidget* pnlVariations;
@@ -310,6 +332,8 @@ private:
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;
+  TDesignerPreview* fPreview = nullptr;
+  TDesignerEditArea* fEditArea = nullptr;
   TAbstractFeatureSetLookup* fActiveLookup = nullptr;
   TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;
   TOpenTypeFeatureVariation* fActiveVariation = nullptr;
