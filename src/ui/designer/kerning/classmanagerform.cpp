@@ -74,7 +74,7 @@ TKerningSetGroupTree::TKerningSetGroupTree(QWidget* aOwner, TOpenTypeFeatureSet&
 
 std::string TKerningSetGroupTree::NodeText(const TGlyphClass& aClass) {
   return Format(aClass.fRefCount == 0 ? "%s (%d) <- not used!" : "%s (%d)",
-                {aClass.fName, std::to_string(aClass.Count())});
+                {aClass.fName, aClass.Count()});
 }
 
 std::string TKerningSetGroupTree::NodeHint(const TGlyphClass& aClass) {
@@ -119,12 +119,22 @@ void TKerningSetGroupTree::RefreshTexts() {
 }
 
 void TKerningSetGroupTree::SortByName() {
+  // Taking the nodes out drops their selection: it is put back after.
+  const bool rebuilding = fRebuilding;
+  fRebuilding = true;
+  std::vector<TGlyphClass*> selected;
+  GetSelection(selected);
+  TGlyphClass* focused = GetNodeData(currentItem());
   std::vector<QTreeWidgetItem*> nodes;
   while (topLevelItemCount() > 0) nodes.push_back(takeTopLevelItem(0));
   std::stable_sort(nodes.begin(), nodes.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
     return NaturalCompareStr(GetNodeData(a)->fName, GetNodeData(b)->fName) < 0;
   });
   for (QTreeWidgetItem* node : nodes) addTopLevelItem(node);
+  if (QTreeWidgetItem* node = NodeOf(focused)) setCurrentItem(node, 0, QItemSelectionModel::NoUpdate);
+  for (TGlyphClass* c : selected)
+    if (QTreeWidgetItem* node = NodeOf(c)) node->setSelected(true);
+  fRebuilding = rebuilding;
 }
 
 void TKerningSetGroupTree::Rebuild(bool aKeepSelection, const TGlyphClass* aGlyphClass) {
@@ -407,7 +417,7 @@ void TClassManagerForm::showEvent(QShowEvent* aEvent) {
 void TClassManagerForm::Finalize() { fOriginalSet.AssignVX14(*fFeatureSet); }
 
 void TClassManagerForm::ShowMembers(bool aKeepSelection) {
-  gbClasses->setTitle(ManagerText(Format(" Classes (%d) ", {std::to_string(fFeatureSet->GlyphClasses().CountNonSingleClasses())})));
+  gbClasses->setTitle(ManagerText(Format(" Classes (%d) ", {fFeatureSet->GlyphClasses().CountNonSingleClasses()})));
   const std::vector<int> selected = aKeepSelection ? lbGlyphsMembers->SelectedIndexes() : std::vector<int>{};
   const int current = lbGlyphsMembers->ItemIndex();
   lbGlyphsMembers->SetCount(fWorkingGroup ? fWorkingGroup->Count() : 0);
