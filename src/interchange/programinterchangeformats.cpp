@@ -1,5 +1,6 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/glyphscompiler.h"
 #include "interchange/bitmaptocontours.h"
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
@@ -18,6 +19,11 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TGlyphsCompilerThread> TProgramInterchangeFormats::NewGlyphsCompilerThread(
+    TFontContainer& aFontContainer) {
+  return TThreadEx::New<TGlyphsReaderThread>(aFontContainer);
 }
 
 std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,

@@ -15,6 +15,7 @@ public:
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
                                                            const std::string& aFolder) override;
+  std::unique_ptr<TGlyphsCompilerThread> NewGlyphsCompilerThread(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;

@@ -147,6 +147,17 @@ bool Open(TTrueTypeFontManager& aManager, const std::string& aFile, int aIndex) 
   return false;
 }
 
+void LoadShapingData();
+
+// The character data the editor loads at start-up, which a Glyphs source's
+// import uses to type its glyphs (marks, ligatures) for the layout it builds.
+void LoadCharacterDataForSource(const std::string& aFile) {
+  std::string path = aFile;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (EndsWith(path, ".glyphs") || EndsWith(path, ".glyphspackage") || EndsWith(path, "fontinfo.plist"))
+    LoadShapingData();
+}
+
 // Saves the opened font's default master as the UFO folder aOut through the
 // controller; a failure's text goes to standard error.
 int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
@@ -177,6 +188,7 @@ int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
 }
 
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
+  LoadCharacterDataForSource(aIn);
   if (EndsWith(aOut, ".ufo")) return ConvertToUFO(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
@@ -212,6 +224,7 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
 }
 
 int Info(const std::string& aFile, int aIndex) {
+  LoadCharacterDataForSource(aFile);
   TTrueTypeFontManager manager;
   std::printf("file: %s\n", aFile.c_str());
   if (!Open(manager, aFile, aIndex)) return 1;
