@@ -379,15 +379,7 @@ void TPreviewFrame::LayoutFeatureColumns() {
 }
 
 void TPreviewFrame::ChooseFeaturePreset(int aIndex) {
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  AppSettings().OpenTypeDesignerLayoutMode = aIndex == fpDefault;
-  switch (aIndex) {
-    case fpDefault: tags.Clear(); tags.AddDefaultFeatures(); break;
-    case fpKerning: tags.Clear(); tags.AddKernFeature(); break;
-    case fpNone: tags.Clear(); break;
-    case fpAllKnown: tags.Clear(); tags.AddAllKnownFeatures(); break;
-    default: break;
-  }
+  ApplyPreviewFeaturePreset(aIndex);
   if (cbFeatures->currentIndex() != aIndex) {
     fFilling = true;
     cbFeatures->setCurrentIndex(aIndex);
@@ -403,17 +395,16 @@ void TPreviewFrame::FeatureItemChanged(QListWidgetItem*) {
   fFilling = true;
   cbFeatures->setCurrentIndex(fpCustom);
   fFilling = false;
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  tags.Clear();
+  std::vector<uint32_t> tags;
   bool shaper = false;
   for (int row = 0; row < clbFeatures->count(); ++row) {
     if (clbFeatures->item(row)->checkState() != Qt::Checked) continue;
     if (TOpenTypeFeature* feature = fFeatureOfRow[static_cast<size_t>(row)])
-      tags.AddFeature(TOpenTypeFeatureTagRec::FromSignature(feature->fTag));
+      tags.push_back(feature->fTag);
     else
       shaper = true;
   }
-  AppSettings().OpenTypeDesignerLayoutMode = shaper;
+  SetPreviewFeatures(tags, shaper);
   UpdatePreview(TModelChanges{TModelChange::mcAny});
   if (OnRepaintGlyphWindows) OnRepaintGlyphWindows();
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "foundation/appsettings.h"
 #include "foundation/systemutils.h"
 
 namespace vf {
@@ -19,6 +20,25 @@ TOpenTypeFeatureTagRecList& ActiveFeatureTags() {
     return list;
   }();
   return tags;
+}
+
+void ApplyPreviewFeaturePreset(int aPreset) {
+  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
+  AppSettings().OpenTypeDesignerLayoutMode = aPreset == pfpDefault;
+  switch (aPreset) {
+    case pfpDefault: tags.Clear(); tags.AddDefaultFeatures(); break;
+    case pfpKerning: tags.Clear(); tags.AddKernFeature(); break;
+    case pfpNone: tags.Clear(); break;
+    case pfpAllKnown: tags.Clear(); tags.AddAllKnownFeatures(); break;
+    default: break;
+  }
+}
+
+void SetPreviewFeatures(const std::vector<uint32_t>& aTags, bool aShaper) {
+  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
+  tags.Clear();
+  for (uint32_t tag : aTags) tags.AddFeature(TOpenTypeFeatureTagRec::FromSignature(tag));
+  AppSettings().OpenTypeDesignerLayoutMode = aShaper;
 }
 
 std::vector<std::string>& SharedPreviewTexts() {

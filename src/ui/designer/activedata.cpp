@@ -133,6 +133,19 @@ static std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueL
   return aLayer->IsMaster() ? aLayers->InstanceNeededEx(&aLayer->AsMaster()) : aLayers->InstanceNeededEx(aLayer->GetTuple());
 }
 
+// The four fields into the value; false for no value or equal fields.
+static bool StoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                       int16_t aYPlacement) {
+  if (!aValue || (aValue->fXAdvance == aXAdvance && aValue->fYAdvance == aYAdvance &&
+                  aValue->fXPlacement == aXPlacement && aValue->fYPlacement == aYPlacement))
+    return false;
+  aValue->fXAdvance = aXAdvance;
+  aValue->fYAdvance = aYAdvance;
+  aValue->fXPlacement = aXPlacement;
+  aValue->fYPlacement = aYPlacement;
+  return true;
+}
+
 static std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
   return aGlyph && aLayer ? aGlyph->Layers().InstanceNeededEx(aLayer) : nullptr;
 }
@@ -201,16 +214,7 @@ bool TActiveGPOSSingleData::IsMaster() const {
 
 void TActiveGPOSSingleData::SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
                                           int16_t aYPlacement) {
-  TOTGPOSValue* value = Value();
-  if (!value) return;
-  if (value->fXAdvance == aXAdvance && value->fYAdvance == aYAdvance && value->fXPlacement == aXPlacement &&
-      value->fYPlacement == aYPlacement)
-    return;
-  value->fXAdvance = aXAdvance;
-  value->fYAdvance = aYAdvance;
-  value->fXPlacement = aXPlacement;
-  value->fYPlacement = aYPlacement;
-  ForceRepaint();
+  if (StoreValue(Value(), aXAdvance, aYAdvance, aXPlacement, aYPlacement)) ForceRepaint();
 }
 
 std::string TActiveGPOSSingleData::SelectionToPreviewText() { return fGlyph ? "/" + fGlyph->Name() : std::string(); }
@@ -353,15 +357,9 @@ void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t 
                                         int16_t aYPlacement) {
   ForceMaster(aFirst);
   const auto& instance = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
-  TOTGPOSValue* value = instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
-  if (!value) return;
-  if (value->fXAdvance == aXAdvance && value->fYAdvance == aYAdvance && value->fXPlacement == aXPlacement &&
-      value->fYPlacement == aYPlacement)
+  if (!StoreValue(instance && instance->fLayer ? &instance->fLayer->fValue : nullptr, aXAdvance, aYAdvance,
+                  aXPlacement, aYPlacement))
     return;
-  value->fXAdvance = aXAdvance;
-  value->fYAdvance = aYAdvance;
-  value->fXPlacement = aXPlacement;
-  value->fYPlacement = aYPlacement;
   // A basic subtable stays basic while the selected pair does; a write to a
   // subtable that was not may have made it one.
   if (!fRecalcIsBasic) {

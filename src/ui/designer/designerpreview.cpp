@@ -383,15 +383,7 @@ void TDesignerPreview::GetPreviewScriptLanguage(TScriptLanguageInfo& aInfo) cons
 }
 
 void TDesignerPreview::ChooseFeaturePreset(int aPreset) {
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  AppSettings().OpenTypeDesignerLayoutMode = aPreset == fpDefault;
-  switch (aPreset) {
-    case fpDefault: tags.Clear(); tags.AddDefaultFeatures(); break;
-    case fpKerning: tags.Clear(); tags.AddKernFeature(); break;
-    case fpNone: tags.Clear(); break;
-    case fpAllKnown: tags.Clear(); tags.AddAllKnownFeatures(); break;
-    default: break;
-  }
+  ApplyPreviewFeaturePreset(aPreset);
   if (cbFeatures->currentIndex() != aPreset) {
     const bool filling = fFilling;
     fFilling = true;
@@ -407,17 +399,16 @@ void TDesignerPreview::FeatureItemChanged(QListWidgetItem*) {
   fFilling = true;
   cbFeatures->setCurrentIndex(fpCustom);
   fFilling = false;
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  tags.Clear();
+  std::vector<uint32_t> tags;
   bool shaper = false;
   for (int row = 0; row < clbFeatures->count(); ++row) {
     if (clbFeatures->item(row)->checkState() != Qt::Checked) continue;
     if (TOpenTypeFeature* feature = fFeatureOfRow[static_cast<size_t>(row)])
-      tags.AddFeature(TOpenTypeFeatureTagRec::FromSignature(feature->fTag));
+      tags.push_back(feature->fTag);
     else
       shaper = true;
   }
-  AppSettings().OpenTypeDesignerLayoutMode = shaper;
+  SetPreviewFeatures(tags, shaper);
   UpdatePreview(true, true);
 }
 

@@ -290,7 +290,9 @@ TEST_F(KerningDialogsTest, TheClassManagerEditsAWorkingCopyAndRefusesBadNames) {
   EXPECT_EQ(copy.GlyphClasses().CountNonSingleClasses(), classes - 1);
   EXPECT_FALSE(copy.EqualContent(*before));
   // The designer still shows a lookup of the new copy.
-  if (form.ActiveLookup()) EXPECT_GE(copy.Lookups().IndexOf(form.ActiveLookup()), 0);
+  if (form.ActiveLookup()) {
+    EXPECT_GE(copy.Lookups().IndexOf(form.ActiveLookup()), 0);
+  }
 }
 
 TEST_F(KerningDialogsTest, TheClassTreeTellsUnusedClassesAndSourcesAndSortsByName) {

@@ -23,6 +23,7 @@
 #include "project/truetypefontmanager.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
+#include "ui/designer/kerning/kerningdialogs.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 #include "variation/fontmasters.h"
 
@@ -215,16 +216,7 @@ TDeleteKernGroupForm::TDeleteKernGroupForm(QWidget* aOwner) : TQSBaseForm(aOwner
   options->addWidget(rbDelete);
   options->addWidget(rbBreak);
   layout->addWidget(rgOptions);
-  auto* buttons = new QHBoxLayout;
-  btnOk = new QPushButton("&OK", this);
-  btnOk->setObjectName("btnOk");
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton("&Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  AddKernDialogButtons(*this, *layout, btnOk, btnCancel, nullptr, "&OK", "&Cancel");
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -336,19 +328,8 @@ void TClassManagerForm::CreateControls() {
   columns->addLayout(right, 1);
   layout->addLayout(columns, 1);
 
-  auto* buttons = new QHBoxLayout;
-  btnHelp = new QPushButton("&Help", this);
-  btnHelp->setObjectName("btnHelp");
-  btnOk = new QPushButton("&OK", this);
-  btnOk->setObjectName("btnOk");
-  btnCancel = new QPushButton("&Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  for (QPushButton* b : {btnHelp, btnOk, btnCancel}) b->setAutoDefault(false);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  AddKernDialogButtons(*this, *layout, btnOk, btnCancel, &btnHelp, "&OK", "&Cancel");
+  btnOk->setDefault(false);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] {

@@ -125,10 +125,27 @@ std::unique_ptr<TGlyphClass> NewTempGroup(TOpenTypeFeatureSet& aSet) {
 QPushButton* DialogButton(QWidget* aParent, const char* aName, const char* aCaption) {
   auto* button = new QPushButton(aCaption, aParent);
   button->setObjectName(aName);
+  button->setAutoDefault(false);
   return button;
 }
 
 }  // namespace
+
+void AddKernDialogButtons(QWidget& aDialog, QBoxLayout& aLayout, QPushButton*& aOk, QPushButton*& aCancel,
+                          QPushButton** aHelp, const char* aOkCaption, const char* aCancelCaption) {
+  auto* buttons = new QHBoxLayout;
+  if (aHelp) {
+    *aHelp = DialogButton(&aDialog, "btnHelp", "&Help");
+    buttons->addWidget(*aHelp);
+  }
+  buttons->addStretch(1);
+  aOk = DialogButton(&aDialog, "btnOk", aOkCaption);
+  aOk->setDefault(true);
+  aCancel = DialogButton(&aDialog, "btnCancel", aCancelCaption);
+  buttons->addWidget(aOk);
+  buttons->addWidget(aCancel);
+  aLayout.addLayout(buttons);
+}
 
 TGlyphClass* ForceClassOfItem(TOpenTypeFeatureSet& aFeatureSet, const TKernListBoxItem& aItem) {
   if (aItem.fClass) return aItem.fClass;
@@ -171,16 +188,7 @@ TKerningNewPairForm::TKerningNewPairForm(QWidget* aOwner, TFontContainer& aFontC
   lblInformation = new QLabel(this);
   lblInformation->setObjectName("lblInformation");
   layout->addWidget(lblInformation);
-  auto* buttons = new QHBoxLayout;
-  btnHelp = DialogButton(this, "btnHelp", "&Help");
-  btnOk = DialogButton(this, "btnOk", "OK");
-  btnCancel = DialogButton(this, "btnCancel", "Cancel");
-  btnOk->setDefault(true);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  AddKernDialogButtons(*this, *layout, btnOk, btnCancel, &btnHelp, "OK", "Cancel");
   fLeft.fPainter = SidePainter(fLeft, fFontContainer, *fTempGroup);
   fRight.fPainter = SidePainter(fRight, fFontContainer, *fTempGroup);
   for (TKernPickerSide* side : {&fLeft, &fRight}) {
@@ -315,16 +323,7 @@ TKerningNewSingleForm::TKerningNewSingleForm(QWidget* aOwner, TFontContainer& aF
   cbGlyphType = fSide.cbGlyphType;
   lbGlyphs = fSide.lbGlyphs;
   layout->addLayout(grid, 1);
-  auto* buttons = new QHBoxLayout;
-  btnHelp = DialogButton(this, "btnHelp", "&Help");
-  btnOk = DialogButton(this, "btnOk", "&OK");
-  btnCancel = DialogButton(this, "btnCancel", "&Cancel");
-  btnOk->setDefault(true);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  AddKernDialogButtons(*this, *layout, btnOk, btnCancel, &btnHelp, "&OK", "&Cancel");
   fSide.fPainter = SidePainter(fSide, fFontContainer, *fTempGroup);
   connect(edFilter, &QLineEdit::textChanged, this, [this] { Build(true); });
   connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { Build(true); });

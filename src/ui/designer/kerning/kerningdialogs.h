@@ -11,6 +11,7 @@
 // the choice.
 #pragma once
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,11 @@ private:
   TKernPickerSide fSide;
   std::unique_ptr<TGlyphClass> fTempGroup;
 };
+
+// The button row of the kerning dialogs: "&Help" (when aHelp is given) on
+// the left, OK and Cancel on the right, added to aLayout.
+void AddKernDialogButtons(QWidget& aDialog, QBoxLayout& aLayout, QPushButton*& aOk, QPushButton*& aCancel,
+                          QPushButton** aHelp, const char* aOkCaption, const char* aCancelCaption);
 
 // The class a picked item stands for in aFeatureSet: its class, or for a glyph
 // its one-glyph class (created when missing).
