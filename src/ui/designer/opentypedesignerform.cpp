@@ -29,6 +29,10 @@
 #include "foundation/format.h"
 #include "foundation/snippets.h"
 #include "foundation/textconv.h"
+#include "foundation/progressthread.h"
+#include "foundation/ui/progressdialog.h"
+#include "tools/fonttools.h"
+#include "tools/opticalmetrics.h"
 #include "layout/featureparams.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featurevariations.h"
@@ -50,8 +54,10 @@
 #include "ui/designer/designertarget.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
+#include "ui/designer/kerning/autokernform.h"
 #include "ui/designer/kerning/classmanagerform.h"
 #include "ui/designer/kerning/kerningdialogs.h"
+#include "ui/designer/kerning/opticalkerningthread.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 #include "ui/designer/tree/featuresettree.h"
 #include "ui/designer/tree/featuresframe.h"
@@ -502,7 +508,7 @@ QWidget* TOpenTypeDesignerFrm::CreateButtons(QWidget* aParent) {
   connect(btnExport, &QPushButton::clicked, this, [this] { NotAvailable("Exporting feature code"); });
   connect(btnClear, &QPushButton::clicked, this, [this] { NotAvailable("Clearing the layout features"); });
   connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { NotAvailable("The code editor"); });
-  connect(btnKernWizard, &QPushButton::clicked, this, [this] { NotAvailable("The kern wizard"); });
+  connect(btnKernWizard, &QPushButton::clicked, this, [this] { DoAutoKern(nullptr); });
   connect(btnHelp, &QPushButton::clicked, this, [this] {
     if (fHooks.fShowHelp) fHooks.fShowHelp(HelpContext());
   });
@@ -531,7 +537,9 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   tree.fOnVariationChange = [this](TVirtualKerningFeatureTree& aTree, TOpenTypeFeatureVariation* aVariation) {
     VariationChanged(&aTree, aVariation);
   };
-  tree.fOnDoAutokern = [this](TAbstractFeatureSetLookup*) { NotAvailable("Automatic kerning"); };
+  tree.fOnDoAutokern = [this](TAbstractFeatureSetLookup* aLookup) {
+    if (aLookup && aLookup->GetLookupKind() == TLookupKind::lkPairAdjustment) DoAutoKern(aLookup);
+  };
   tree.fOnDoOpenInCodeEditor = [this](TAbstractFeatureSetLookup* aLookup) {
     if (aLookup && aLookup->SubTables().Count() > 0) NotAvailable("The code editor");
   };
@@ -687,7 +695,7 @@ void TOpenTypeDesignerFrm::showEvent(QShowEvent* aEvent) {
   if (AppSettings().OpenTypeDesignerPreviewHeight >= 0) RestoreLayout();
   Tree().SelectFirstLookup();
   QTimer::singleShot(0, this, [this] {
-    if (fStartAutoKern) NotAvailable("The kern wizard");
+    if (fStartAutoKern) DoAutoKern(nullptr);
   });
 }
 
@@ -1527,6 +1535,96 @@ bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowCla
   if (!item) return false;
   aClass = ForceClassOfItem(fFeatureSet, *item);
   return aClass != nullptr;
+}
+
+bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
+  auto* existing = dynamic_cast<TGPOSPairLookup*>(aExisting);
+  if (aExisting && (!existing || existing->SubTables().Count() == 0)) return false;
+  TAutoKernExForm wizard(this, fFontManager);
+  wizard.PerformOnExistingLookup = existing != nullptr;
+  wizard.OnHelp = fHooks.fShowHelp;
+  wizard.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(wizard) : wizard.exec();
+  if (result != QDialog::Accepted) return false;
+  wizard.Finalize();
+
+  std::unique_ptr<TOpticalMetrics> engine;
+  try {
+    engine = FontTools().NewOpticalMetrics(fFontContainer, fFontContainer.FontMasters().DefaultMaster());
+  } catch (const std::exception& e) {
+    MessageDlgLocalized(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    return false;
+  }
+  const int factor = wizard.seOpticalFactor->value();
+  engine->SetUpemPerc(factor / 100.0);
+  engine->SetFaultFactor1(factor);
+  engine->SetFigures(0);
+  engine->SetExcludeLowerUpper(wizard.cbExcludeLowerUpper->isChecked());
+  engine->SetExcludeLowerLower(wizard.cbExcludeLowerLower->isChecked());
+  engine->SetUseBaseGlyphMetrics(wizard.cbUseGlyphMetrics->isChecked());
+  engine->SetTrimValue(wizard.seTrimValue->value());
+
+  std::unique_ptr<TAbstractFeatureSetLookup> created;
+  TGPOSPairLookup* lookup = existing;
+  if (!lookup) {
+    created = fFeatureSet.CreateLookup(TLookupKind::lkPairAdjustment);
+    created->fName = "latn_kern";
+    created->AddSubTable();
+    lookup = static_cast<TGPOSPairLookup*>(created.get());
+  }
+  std::unique_ptr<TOpticalKerningThread> worker = TThreadEx::New<TOpticalKerningThread>();
+  worker->PerformOnExistingLookup = existing != nullptr;
+  worker->Lookup = lookup;
+  worker->OpticalMetrics = engine.get();
+  TActionStatus status;
+  // The pages show nothing of the lookup while the worker changes it.
+  BeginLookupChange();
+  fFontContainer.BeginUpdate();
+  try {
+    ShowProgressDialog(this, *worker, GetSnippetText(sMetricsGeneratingKerning), status);
+  } catch (...) {
+    fFontContainer.EndUpdate(false);
+    EndLookupChange();
+    throw;
+  }
+  fFontContainer.EndUpdate(false);
+  EndLookupChange();
+  worker.reset();
+  engine.reset();
+  if (!status.IsSuccessful()) {
+    if (!status.fInfo.empty()) MessageDlgLocalized(status.fInfo, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    // A stopped recompute keeps the values it wrote.
+    if (existing) RefreshAllPages();
+    return false;
+  }
+  if (existing) {
+    Updating([&] { Data(tsPair).Init(); });
+    RefreshAllPages();
+    return true;
+  }
+  // The new lookup replaces any of its name and joins latn/kern.
+  BeginLookupChange();
+  try {
+    fActiveLookup = nullptr;
+    fActiveLookupSub = nullptr;
+    for (int i = tsSingle; i <= tsRevChainContext; ++i) Data(i).SetSubTable(nullptr, nullptr);
+    while (fFeatureSet.Lookups().FindByName("latn_kern")) fFeatureSet.DeleteLookup("latn_kern");
+    TAbstractFeatureSetLookup* added = fFeatureSet.Lookups().Add(std::move(created));
+    fFeatureSet.AddLookupToFeature(OTTag("latn"), OTTag("kern"), added, false);
+    RebuildTree(true, false);
+    Tree().SetActiveLookupInLookupsCategory(added);
+    LookupChanged(nullptr, added);
+    if (added->SubTables().Count() > 0) {
+      LookupSubChanged(added, added->SubTables()[0]);
+      RefreshSubTableCombo();
+    }
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+  RefreshAllPages();
+  return true;
 }
 
 bool TOpenTypeDesignerFrm::ShowClassManager(TGlyphClass* aClass) {

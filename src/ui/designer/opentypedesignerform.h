@@ -92,6 +92,9 @@ struct TDesignerShellHooks {
       fConfirm;
   // Shows the help topic (nothing without it).
   std::function<void(int aHelpContext)> fShowHelp;
+  // Runs a modal dialog of the designer's (the kerning wizard, the progress
+  // of its run) in place of exec; the dialog's result.
+  std::function<int(QDialog& aDialog)> fExecDialog;
 };
 
 // The zoom box's text of a factor: factor times 100 with no decimals from
@@ -211,6 +214,10 @@ public:
   // The class manager on the copy's classes, opened on aClass; on OK the
   // copy takes the edited classes, and tree, pages and preview follow.
   bool ShowClassManager(TGlyphClass* aClass);
+  // The automatic kerning wizard and its run: with aExisting nil into a new
+  // lookup "latn_kern" of latn/kern (replacing any lookup of that name),
+  // else measuring aExisting's pairs again. False on Cancel or failure.
+  bool DoAutoKern(TAbstractFeatureSetLookup* aExisting);
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
