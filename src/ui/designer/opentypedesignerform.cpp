@@ -1540,14 +1540,7 @@ bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowCla
 bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
   auto* existing = dynamic_cast<TGPOSPairLookup*>(aExisting);
   if (aExisting && (!existing || existing->SubTables().Count() == 0)) return false;
-  TAutoKernExForm wizard(this, fFontManager);
-  wizard.PerformOnExistingLookup = existing != nullptr;
-  wizard.OnHelp = fHooks.fShowHelp;
-  wizard.Initialize();
-  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(wizard) : wizard.exec();
-  if (result != QDialog::Accepted) return false;
-  wizard.Finalize();
-
+  // Without an engine there is nothing to measure: said before the wizard.
   std::unique_ptr<TOpticalMetrics> engine;
   try {
     engine = FontTools().NewOpticalMetrics(fFontContainer, fFontContainer.FontMasters().DefaultMaster());
@@ -1555,6 +1548,13 @@ bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
     MessageDlgLocalized(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
     return false;
   }
+  TAutoKernExForm wizard(this, fFontManager);
+  wizard.PerformOnExistingLookup = existing != nullptr;
+  wizard.OnHelp = fHooks.fShowHelp;
+  wizard.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(wizard) : wizard.exec();
+  if (result != QDialog::Accepted) return false;
+  wizard.Finalize();
   const int factor = wizard.seOpticalFactor->value();
   engine->SetUpemPerc(factor / 100.0);
   engine->SetFaultFactor1(factor);

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "tools/fonttools.h"
+#include "tools/opticalmetrics.h"
 #include "tree/featuretreeharness.h"
 #include "ui/designer/opentypedesignerform.h"
 
@@ -46,6 +48,12 @@ public:
     if (fCancel) return false;
     aChosen = fChosen;
     return true;
+  }
+  // The optical metrics engines the designer asks for (the real one unless
+  // set).
+  std::function<std::unique_ptr<TOpticalMetrics>(TFontContainer&, const TBaseLayer*)> fNewEngine;
+  std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFont, const TBaseLayer* aLayer) override {
+    return fNewEngine ? fNewEngine(aFont, aLayer) : std::make_unique<TOpticalMetrics>(aFont, aLayer);
   }
 };
 
@@ -89,11 +97,11 @@ protected:
   }
   TFontContainer& Font() { return fManager->FontContainer(); }
   // A designer on a fresh copy of the font's set, shown and laid out.
-  TOpenTypeDesignerFrm& Open() {
+  TOpenTypeDesignerFrm& Open(TDesignerShellHooks aHooks = {}) {
     fForm.reset();
     fCopy = NewStagedFeatureSet(Font());
     fCopy->AssignVX14(Font().GetFeatureSet());
-    fForm = std::make_unique<TOpenTypeDesignerFrm>(nullptr, *fCopy, *fManager);
+    fForm = std::make_unique<TOpenTypeDesignerFrm>(nullptr, *fCopy, *fManager, std::move(aHooks));
     fForm->resize(1100, 760);
     fForm->Initialize();
     fForm->show();

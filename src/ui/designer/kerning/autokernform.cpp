@@ -50,7 +50,11 @@ TAutoKernExForm::TAutoKernExForm(QWidget* aOwner, TTrueTypeFontManager& aFontMan
   setObjectName("AutoKernExForm");
   setWindowTitle("Automatic Kerning Wizard");
   fLayerInstance->SetLayer(fFontContainer.FontMasters().DefaultMaster());
-  fOpticalMetrics = FontTools().NewOpticalMetrics(fFontContainer, fLayerInstance->Layer());
+  try {
+    fOpticalMetrics = FontTools().NewOpticalMetrics(fFontContainer, fLayerInstance->Layer());
+  } catch (const std::exception&) {
+    // Without an engine the preview stays empty.
+  }
   fFeatureTags.AddKernFeature();
 
   pcKerning = Named(new QStackedWidget(this), "pcKerning");
