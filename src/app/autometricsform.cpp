@@ -350,7 +350,7 @@ void TAutoMetricsForm::RenderPreview() {
   fOpticalMetrics->SetUpemPerc(factor / 100.0 * 1.1);
   fOpticalMetrics->SetFaultFactor1(factor);
   fOpticalMetrics->Clear();
-  fPreviewImage = RenderOpticalPreview(*imgPreview, fFontManager, *fOpticalMetrics, fLayerInstance->Layer(),
+  fPreviewImage = RenderOpticalPreview(*this, fFontManager, *fOpticalMetrics, fLayerInstance->Layer(),
                                        fFeatureTags, edPreview->text().toStdString(),
                                        QSize(kPreviewWidth, kPreviewHeight), [this](TGlyphRun& aRun) {
                                          aRun.TabularFigures(cmbFigures->currentIndex(), fOpticalMetrics->UpemPerc());

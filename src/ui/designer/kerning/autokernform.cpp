@@ -224,7 +224,7 @@ void TAutoKernExForm::UpdatePreview() {
   fOpticalMetrics->SetUpemPerc(factor / 100.0 * 1.15);
   fOpticalMetrics->SetFaultFactor1(factor);
   fOpticalMetrics->Clear();
-  fPreviewImage = RenderOpticalPreview(*imPreview, fFontManager, *fOpticalMetrics, fLayerInstance->Layer(),
+  fPreviewImage = RenderOpticalPreview(*this, fFontManager, *fOpticalMetrics, fLayerInstance->Layer(),
                                        fFeatureTags, edPreview->text().toStdString());
   imPreview->setPixmap(QPixmap::fromImage(fPreviewImage));
   ++fPreviewCount;
