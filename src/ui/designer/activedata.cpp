@@ -1,5 +1,7 @@
 #include "ui/designer/activedata.h"
 
+#include <algorithm>
+
 #include "font/glyphcontainer.h"
 #include "fontdata/gposvalues.h"
 #include "layout/featuresetlookup.h"
@@ -242,6 +244,13 @@ void TActiveGPOSSingleData::DeleteLayer(TFontMaster* aMaster) {
 TActiveGPOSPairData::TActiveGPOSPairData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
 TActiveGPOSPairData::~TActiveGPOSPairData() = default;
 
+void TActiveGPOSPairData::ClearChanges() {
+  TActiveData::ClearChanges();
+  fRequiredAdditionalUpdatesUI.Clear();
+}
+
+TGPOSPairLookupSub* TActiveGPOSPairData::SubTable() const { return fLookup ? ActivePairSub(fLookupSub) : nullptr; }
+
 int TActiveGPOSPairData::ItemCount() const {
   TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub);
   return sub ? sub->fItems->Count() : 0;
@@ -254,25 +263,45 @@ TGPOSPair* TActiveGPOSPairData::Item(int aIndex) const {
 
 void TActiveGPOSPairData::Init() {
   TActiveData::Init();
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox)
+      .Include(TPairDataChange::pdcRebuildPairCombos)
+      .Include(TPairDataChange::pdcValueLeft)
+      .Include(TPairDataChange::pdcValueRight);
   fPair = nullptr;
   fGlyphFirst = fGlyphSecond = nullptr;
-  fRecalcIsBasic = true;
   SetPair(Item(0));
   RebuildSide(true);
   RebuildSide(false);
+  fRecalcIsBasic = true;
 }
 
 void TActiveGPOSPairData::SetFlags(uint16_t aValue) {
+  const uint16_t old = Flags();
   TActiveData::SetFlags(aValue);
+  if (!Valid() || Flags() == old) return;
   RebuildSide(true);
   RebuildSide(false);
+  ResetSnapshot();
   fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox)
+      .Include(TPairDataChange::pdcRebuildPairCombos);
 }
 
 bool TActiveGPOSPairData::RightToLeft() const { return (Flags() & cLookupFlagRightToLeft) != 0; }
 
+TGlyphClass* TActiveGPOSPairData::GroupLeft() const {
+  if (!fPair) return nullptr;
+  return RightToLeft() ? fPair->fClassSecond : fPair->fClassFirst;
+}
+
+TGlyphClass* TActiveGPOSPairData::GroupRight() const {
+  if (!fPair) return nullptr;
+  return RightToLeft() ? fPair->fClassFirst : fPair->fClassSecond;
+}
+
 void TActiveGPOSPairData::SetPair(TGPOSPair* aPair) {
   if (aPair == fPair) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
   fPair = aPair;
   TGlyphContainer* first = nullptr;
   TGlyphContainer* second = nullptr;
@@ -285,11 +314,41 @@ void TActiveGPOSPairData::SetPair(TGPOSPair* aPair) {
 }
 
 void TActiveGPOSPairData::SetGlyphs(TGlyphContainer* aFirst, TGlyphContainer* aSecond) {
+  if (aFirst == fGlyphFirst && aSecond == fGlyphSecond) {
+    // The same glyphs of another pair: that pair's values.
+    RebuildSide(true);
+    RebuildSide(false);
+    ResetSnapshot();
+    fRecalcIsBasic = true;
+    return;
+  }
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphLeft).Include(TPairDataChange::pdcGlyphRight);
   fGlyphFirst = aFirst;
   fGlyphSecond = aSecond;
   RebuildSide(true);
   RebuildSide(false);
+  ResetSnapshot();
   fRecalcIsBasic = true;
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphLeft(TGlyphContainer* aGlyph) {
+  if (aGlyph == GlyphLeft()) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphLeft);
+  const bool first = !RightToLeft();
+  (first ? fGlyphFirst : fGlyphSecond) = aGlyph;
+  RebuildSide(first);
+  ResetSnapshot();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphRight(TGlyphContainer* aGlyph) {
+  if (aGlyph == GlyphRight()) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphRight);
+  const bool first = RightToLeft();
+  (first ? fGlyphFirst : fGlyphSecond) = aGlyph;
+  RebuildSide(first);
+  ResetSnapshot();
   ForceRepaint();
 }
 
@@ -303,10 +362,24 @@ void TActiveGPOSPairData::RebuildSide(bool aFirst) {
   if (fPair) value = ActiveValueInstance(aFirst ? fPair->fLayersFirst.get() : fPair->fLayersSecond.get(), Layer());
 }
 
+void TActiveGPOSPairData::ResetSnapshot() {
+  auto value = [](const std::unique_ptr<TGPOSLayerInstance>& aInstance) {
+    return aInstance && aInstance->fLayer ? &aInstance->fLayer->fValue : nullptr;
+  };
+  TOTGPOSValue* first = value(fGPOSLayerInstanceFirst);
+  TOTGPOSValue* second = value(fGPOSLayerInstanceSecond);
+  if (!first || !second) return;
+  if (!fResetFirst) fResetFirst = std::make_unique<TOTGPOSValue>();
+  if (!fResetSecond) fResetSecond = std::make_unique<TOTGPOSValue>();
+  fResetFirst->Assign(*first);
+  fResetSecond->Assign(*second);
+}
+
 void TActiveGPOSPairData::UpdateTuple(TBaseLayer* aLayer) {
   TActiveData::UpdateTuple(aLayer);
   RebuildSide(true);
   RebuildSide(false);
+  ResetSnapshot();
 }
 
 TBaseGlyphLayer* TActiveGPOSPairData::LayerLeft() const {
@@ -355,6 +428,7 @@ void TActiveGPOSPairData::ForceMaster(bool aFirst) {
 
 void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
                                         int16_t aYPlacement) {
+  // The master gets its own value even when the numbers stay.
   ForceMaster(aFirst);
   const auto& instance = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
   if (!StoreValue(instance && instance->fLayer ? &instance->fLayer->fValue : nullptr, aXAdvance, aYAdvance,
@@ -368,6 +442,9 @@ void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t 
     else
       fRecalcIsBasic = true;
   }
+  fRequiredAdditionalUpdatesUI.Include(aFirst != RightToLeft() ? TPairDataChange::pdcValueLeft
+                                                               : TPairDataChange::pdcValueRight);
+  if (TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub)) sub->fItems->Changed();
   ForceRepaint();
 }
 
@@ -379,6 +456,71 @@ void TActiveGPOSPairData::SetValueLeftCoord(int16_t aXAdvance, int16_t aYAdvance
 void TActiveGPOSPairData::SetValueRightCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
                                              int16_t aYPlacement) {
   SetValueCoord(RightToLeft(), aXAdvance, aYAdvance, aXPlacement, aYPlacement);
+}
+
+void TActiveGPOSPairData::ClearValues() {
+  SetValueLeftCoord(0, 0, 0, 0);
+  SetValueRightCoord(0, 0, 0, 0);
+}
+
+void TActiveGPOSPairData::ResetValues() {
+  TOTGPOSValue* left = ValueLeft();
+  TOTGPOSValue* right = ValueRight();
+  if (!left || !right || !fResetFirst || !fResetSecond) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  TOTGPOSValue* first = RightToLeft() ? right : left;
+  TOTGPOSValue* second = RightToLeft() ? left : right;
+  first->Assign(*fResetFirst);
+  second->Assign(*fResetSecond);
+  fRecalcIsBasic = true;
+  if (TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub)) sub->fItems->Changed();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::AddPair(std::unique_ptr<TGPOSPair> aPair) {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub || !aPair) return;
+  TGPOSPair* added = sub->fItems->Add(std::move(aPair));
+  sub->SortItems();
+  SetPair(added);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::DeletePair() {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub || !fPair) return;
+  const int index = sub->fItems->IndexOf(fPair);
+  if (index < 0) return;
+  fPair = nullptr;
+  sub->fItems->Delete(index);
+  const int count = sub->fItems->Count();
+  SetPair(count == 0 ? nullptr : (*sub->fItems)[std::min(index, count - 1)]);
+  if (!fPair) SetGlyphs(nullptr, nullptr);
+  fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SelectionDelete() {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub) return;
+  fPair = nullptr;
+  std::vector<const TAbstractFeatureSetObject*> doomed(fSelection.begin(), fSelection.end());
+  sub->fItems->DeleteIf([&](const TGPOSPair& aPair) {
+    return std::find(doomed.begin(), doomed.end(), &aPair) != doomed.end();
+  });
+  fSelection.clear();
+  SetPair(nullptr);
+  SetGlyphs(nullptr, nullptr);
+  fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
 }
 
 std::string TActiveGPOSPairData::SelectionToPreviewText() {
@@ -394,18 +536,22 @@ bool TActiveGPOSPairData::MasterHasData(int aColumn, const TFontMaster* aMaster)
 }
 
 void TActiveGPOSPairData::AddLayer(TFontMaster* aMaster) {
-  if (!fPair || !aMaster) return;
-  fPair->fLayersFirst->ForceMaster(aMaster, true);
-  fPair->fLayersSecond->ForceMaster(aMaster, true);
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  if (fPair && aMaster) {
+    fPair->fLayersFirst->ForceMaster(aMaster, true);
+    fPair->fLayersSecond->ForceMaster(aMaster, true);
+  }
   RebuildSide(true);
   RebuildSide(false);
   ForceRepaint();
 }
 
 void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
-  if (!fPair || !aMaster) return;
-  fPair->fLayersFirst->DeleteMaster(aMaster);
-  fPair->fLayersSecond->DeleteMaster(aMaster);
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  if (fPair && aMaster) {
+    fPair->fLayersFirst->DeleteMaster(aMaster);
+    fPair->fLayersSecond->DeleteMaster(aMaster);
+  }
   RebuildSide(true);
   RebuildSide(false);
   ForceRepaint();

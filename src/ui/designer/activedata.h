@@ -37,6 +37,7 @@ class TBaseGlyphLayer;
 class TGlyphContainer;
 class TGPOSLayerInstance;
 class TGPOSPair;
+class TGPOSPairLookupSub;
 class TGPOSSingle;
 class TGSUBSimpleItem;
 class TLayerInstance;
@@ -154,12 +155,25 @@ private:
   std::unique_ptr<TGPOSLayerInstance> fGPOSLayerInstance;
 };
 
+// What the pair page must rebuild beyond the common part.
+enum class TPairDataChange : uint8_t {
+  pdcRebuildPairListBox,
+  pdcRebuildPairCombos,
+  pdcHideSettings,
+  pdcGlyphLeft,
+  pdcGlyphRight,
+  pdcValueLeft,
+  pdcValueRight,
+};
+using TPairDataChanges = TSet<TPairDataChange>;
+
 // The pair page's state: the selected pair, one glyph of each class, and the
 // glyphs' outlines and the pair's two values at the page's layer. The
 // picture and the controls run left to right: left is the first glyph, or
 // the second when the lookup runs right to left. Writing a value on a master
 // first gives that side a value of its own for the master (interpolated from
-// the others).
+// the others). "Reset" returns the values to what they were when the pair, a
+// glyph, the layer or the lookup flags were last chosen.
 class TActiveGPOSPairData : public TActiveData {
 public:
   explicit TActiveGPOSPairData(TBaseLayer* aLayer);
@@ -169,20 +183,35 @@ public:
   void SetFlags(uint16_t aValue) override;
   void UpdateTuple(TBaseLayer* aLayer) override;
   bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  bool HasChanges() const override { return TActiveData::HasChanges() || !fRequiredAdditionalUpdatesUI.Empty(); }
+  void ClearChanges() override;
   // Both glyphs of the selected pair get (lose) values of their own for the
   // master.
   void AddLayer(TFontMaster* aMaster) override;
   void DeleteLayer(TFontMaster* aMaster) override;
   std::string SelectionToPreviewText() override;
+  // Removes every pair of the selection from the subtable; no pair stays
+  // selected.
+  void SelectionDelete() override;
 
+  TPairDataChanges fRequiredAdditionalUpdatesUI;
+
+  // The edited pair subtable (nil without one or without lookup).
+  TGPOSPairLookupSub* SubTable() const;
   int ItemCount() const;
   TGPOSPair* Item(int aIndex) const;
   // Selects the pair and its classes' primary glyphs.
   void SetPair(TGPOSPair* aPair);
   void SetGlyphs(TGlyphContainer* aFirst, TGlyphContainer* aSecond);
+  // The glyph shown on the left (right) side: the first (second) glyph, or
+  // right to left the second (first).
+  void SetGlyphLeft(TGlyphContainer* aGlyph);
+  void SetGlyphRight(TGlyphContainer* aGlyph);
   bool RightToLeft() const;
   TGlyphContainer* GlyphLeft() const { return RightToLeft() ? fGlyphSecond : fGlyphFirst; }
   TGlyphContainer* GlyphRight() const { return RightToLeft() ? fGlyphFirst : fGlyphSecond; }
+  TGlyphClass* GroupLeft() const;
+  TGlyphClass* GroupRight() const;
   TBaseGlyphLayer* LayerLeft() const;
   TBaseGlyphLayer* LayerRight() const;
   TOTGPOSValue* ValueLeft() const;
@@ -196,6 +225,17 @@ public:
   // X advance, Y advance, X placement, Y placement of the left (right) value.
   void SetValueLeftCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
   void SetValueRightCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
+  // Zero on both sides.
+  void ClearValues();
+  // Back to the reset snapshot (only when both values exist).
+  void ResetValues();
+  // Appends the pair to the subtable, sorts it and selects the pair.
+  void AddPair(std::unique_ptr<TGPOSPair> aPair);
+  // Deletes the selected pair; the pair now at its place (or the new last
+  // one) is selected.
+  void DeletePair();
+  void ForceRebuildPairListBox() { fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox); }
+  void ForceHideSettingsFlag() { fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcHideSettings); }
 
   TGPOSPair* fPair = nullptr;
   TGlyphContainer* fGlyphFirst = nullptr;
@@ -203,10 +243,13 @@ public:
 
 private:
   void RebuildSide(bool aFirst);
+  void ResetSnapshot();
+  // The value side shown left (right) is made a master's own.
   void ForceMaster(bool aFirst);
   void SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
   std::unique_ptr<TLayerInstance> fLayerInstanceFirst, fLayerInstanceSecond;
   std::unique_ptr<TGPOSLayerInstance> fGPOSLayerInstanceFirst, fGPOSLayerInstanceSecond;
+  std::unique_ptr<TOTGPOSValue> fResetFirst, fResetSecond;
   bool fIsBasic = true;
   bool fRecalcIsBasic = true;
 };

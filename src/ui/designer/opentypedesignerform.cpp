@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "fontdata/globalmetrics.h"
@@ -251,6 +252,18 @@ void TOpenTypeDesignerFrm::CreateControls() {
     };
     for (TGlyphListBox* list : fPages[i]->Lists()) list->viewport()->installEventFilter(this);
   }
+  {
+    auto* pair = static_cast<TDesignerPairPage*>(fPages[tsPair]);
+    pair->fIsBusy = [this] { return fIsUpdating || IsUpdatingView(); };
+    pair->fOnAddPair = [this] { AddPairClick(); };
+    pair->fFindGlyph = [this](const std::string& aText) -> TGlyphContainer* {
+      TGlyphContainer* glyph = nullptr;
+      if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
+      const int32_t cp = SingleCodePoint(aText);
+      TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
+      return c ? c->Glyph() : nullptr;
+    };
+  }
 
   // The glyph picture the lookup pages share (its drawing is the edit area's).
   pnlEditArea = new QWidget(tsDesignPage);
@@ -379,6 +392,14 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   cbPairPosFormat1 = new QCheckBox("Pair Pos Format 1", pnlVisualDesignerTop);
   cbPairPosFormat1->setObjectName("cbPairPosFormat1");
   cbPairPosFormat1->setEnabled(false);
+  connect(cbPairPosFormat1, &QCheckBox::clicked, this, [this](bool aChecked) {
+    TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
+    if (!sub || fIsUpdating || IsUpdatingView()) return;
+    Updating([&] {
+      sub->fPairPosFormat1 = aChecked;
+      fActiveGPOSPair->ForceInvalidateTree();
+    });
+  });
   for (QWidget* w : std::initializer_list<QWidget*>{cbRightToLeft, cbIgnoreBase, cbIgnoreLigatures, cbIgnoreMarks})
     second->addWidget(w);
   second->addStretch(1);
@@ -1027,6 +1048,13 @@ void TOpenTypeDesignerFrm::RefreshActivePage(bool aChanged) {
     data.ClearChanges();
     --fUpdatingViewCount;
   }
+  if (page == tsPair) {
+    if (TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable()) {
+      const QSignalBlocker block(cbPairPosFormat1);
+      cbPairPosFormat1->setEnabled(true);
+      cbPairPosFormat1->setChecked(sub->fPairPosFormat1);
+    }
+  }
   btnClearSubtable->setEnabled(cmbSubTable->currentIndex() >= 0);
   if (aChanged) RebuildPreview();
 }
@@ -1535,6 +1563,32 @@ bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowCla
   if (!item) return false;
   aClass = ForceClassOfItem(fFeatureSet, *item);
   return aClass != nullptr;
+}
+
+void TOpenTypeDesignerFrm::AddPairClick() {
+  TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
+  if (!sub) return;
+  TKerningNewPairForm form(this, fFontContainer, fFeatureSet, sub);
+  if (cbRightToLeft->isChecked()) form.fTextDirection = TTextDirection::tdRightToLeft;
+  form.fActiveGPOSPairData = fActiveGPOSPair.get();
+  form.fOnHelp = fHooks.fShowHelp;
+  form.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(form) : form.exec();
+  if (result != QDialog::Accepted) return;
+  form.Finalize();
+  TKernListBoxItem* first = form.GetLeftSelected();
+  TKernListBoxItem* second = form.GetRightSelected();
+  if (!first || !second) return;
+  Updating([&] {
+    TGlyphClass* firstClass = ForceClassOfItem(fFeatureSet, *first);
+    TGlyphClass* secondClass = ForceClassOfItem(fFeatureSet, *second);
+    if (!firstClass || !secondClass) return;
+    auto pair = std::make_unique<TGPOSPair>(&fFeatureSet, firstClass, secondClass);
+    TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+    pair->fLayersFirst->AddMaster(master);
+    pair->fLayersSecond->AddMaster(master);
+    fActiveGPOSPair->AddPair(std::move(pair));
+  });
 }
 
 bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {

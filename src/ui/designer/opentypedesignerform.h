@@ -218,6 +218,9 @@ public:
   // lookup "latn_kern" of latn/kern (replacing any lookup of that name),
   // else measuring aExisting's pairs again. False on Cancel or failure.
   bool DoAutoKern(TAbstractFeatureSetLookup* aExisting);
+  // The new-pair dialog of the pair page; on OK the pair of the two picks
+  // joins the subtable, selected.
+  void AddPairClick();
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
