@@ -176,6 +176,13 @@ TEST_F(PairPageTest, RightToLeftSwapsSidesAndCaptions) {
   TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu));
   TDesignerPairPage& page = Page();
   TGlyphContainer* first = data.fGlyphFirst;
+  // Right to left a plain kerning value is an X placement equal to the X
+  // advance: the pairs are made so first.
+  for (int i = 0; i < data.ItemCount(); ++i)
+    for (int m = 0; m < data.Item(i)->fLayersFirst->Count(); ++m) {
+      TOTGPOSValue& v = (*data.Item(i)->fLayersFirst)[m].fValue;
+      v.fXPlacement = v.fXAdvance;
+    }
   QTest::mouseClick(fForm->cbRightToLeft, Qt::LeftButton);
   ASSERT_TRUE(data.RightToLeft());
   EXPECT_EQ(page.lblFirstGlyph->text().toStdString(), "&Second:");
@@ -225,7 +232,7 @@ TEST_F(PairPageTest, AddPairsThroughTheNewPairDialog) {
 }
 
 TEST_F(PairPageTest, AnEditOnAMasterWithoutValuesCreatesItsLayer) {
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont("truetype/inter/Inter.var.ttf"));
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont("truetype/inter-vf/Inter-roman.var.ttf"));
   TDesignerPairPage& page = Page();
   TFontMasters& masters = Font().FontMasters();
   ASSERT_GT(masters.Count(), 1);
