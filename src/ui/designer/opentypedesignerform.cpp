@@ -1657,19 +1657,29 @@ bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
     return true;
   }
   // The new lookup replaces any of its name and joins latn/kern.
+  ChangeLookupsAndShow([&](int& aSub) {
+    while (fFeatureSet.Lookups().FindByName("latn_kern")) fFeatureSet.DeleteLookup("latn_kern");
+    TAbstractFeatureSetLookup* added = fFeatureSet.Lookups().Add(std::move(created));
+    fFeatureSet.AddLookupToFeature(OTTag("latn"), OTTag("kern"), added, false);
+    aSub = 0;
+    return added;
+  });
+  return true;
+}
+
+void TOpenTypeDesignerFrm::ChangeLookupsAndShow(const std::function<TAbstractFeatureSetLookup*(int& aSub)>& aChange) {
   BeginLookupChange();
   try {
     fActiveLookup = nullptr;
     fActiveLookupSub = nullptr;
     for (int i = tsSingle; i <= tsRevChainContext; ++i) Data(i).SetSubTable(nullptr, nullptr);
-    while (fFeatureSet.Lookups().FindByName("latn_kern")) fFeatureSet.DeleteLookup("latn_kern");
-    TAbstractFeatureSetLookup* added = fFeatureSet.Lookups().Add(std::move(created));
-    fFeatureSet.AddLookupToFeature(OTTag("latn"), OTTag("kern"), added, false);
+    int sub = -1;
+    TAbstractFeatureSetLookup* shown = aChange(sub);
     RebuildTree(true, false);
-    Tree().SetActiveLookupInLookupsCategory(added);
-    LookupChanged(nullptr, added);
-    if (added->SubTables().Count() > 0) {
-      LookupSubChanged(added, added->SubTables()[0]);
+    if (shown) Tree().SetActiveLookupInLookupsCategory(shown);
+    LookupChanged(nullptr, shown);
+    if (shown && shown->SubTables().ValidIndex(sub)) {
+      LookupSubChanged(shown, shown->SubTables()[sub]);
       RefreshSubTableCombo();
     }
   } catch (...) {
@@ -1678,7 +1688,6 @@ bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
   }
   EndLookupChange();
   RefreshAllPages();
-  return true;
 }
 
 bool TOpenTypeDesignerFrm::ShowClassManager(TGlyphClass* aClass) {
@@ -1692,26 +1701,11 @@ bool TOpenTypeDesignerFrm::ShowClassManager(TGlyphClass* aClass) {
   TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
   const int lookup = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
   const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
-  BeginLookupChange();
-  try {
-    fActiveLookup = nullptr;
-    fActiveLookupSub = nullptr;
-    for (int i = tsSingle; i <= tsRevChainContext; ++i) Data(i).SetSubTable(nullptr, nullptr);
+  ChangeLookupsAndShow([&](int& aSub) {
     manager.Finalize();
-    RebuildTree(true, false);
-    TAbstractFeatureSetLookup* again = lookups.ValidIndex(lookup) ? lookups[lookup] : nullptr;
-    if (again) Tree().SetActiveLookupInLookupsCategory(again);
-    LookupChanged(nullptr, again);
-    if (again && again->SubTables().ValidIndex(sub)) {
-      LookupSubChanged(again, again->SubTables()[sub]);
-      RefreshSubTableCombo();
-    }
-  } catch (...) {
-    EndLookupChange();
-    throw;
-  }
-  EndLookupChange();
-  RefreshAllPages();
+    aSub = sub;
+    return lookups.ValidIndex(lookup) ? lookups[lookup] : nullptr;
+  });
   return true;
 }
 

@@ -324,6 +324,10 @@ private:
   void RestoreLayout();
   void StoreLayout();
   void NotAvailable(const std::string& aWhat);
+  // The pages let go of the shown lookup, aChange changes the copy's lookups
+  // and names the lookup (and in aSub its subtable) to show, and tree and
+  // pages follow.
+  void ChangeLookupsAndShow(const std::function<TAbstractFeatureSetLookup*(int& aSub)>& aChange);
   void OpenFileTimer();
   // Runs aEdit inside the update bracket, closed as changed.
   void Updating(const std::function<void()>& aEdit);

@@ -2,12 +2,13 @@
 // that kern alike and their pairs for a new lookup, the trim value, the two
 // exclusions, digits and other scripts left out, a run stopped half-way that
 // leaves the feature set as it was, and the recompute of a lookup edited by
-// hand.
+// hand; and a whole run of the real engine over DejaVu Sans' letters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
 #include "platform/mainthreadqueue.h"
+#include "platform/qt/qtdrawing.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
 #include "support/tableopticalmetrics.h"
 #include "support/unicodedata.h"
 #include "ui/designer/kerning/opticalkerningthread.h"
@@ -257,6 +262,67 @@ TEST_F(OpticalKerningThread, RecomputeMeasuresEveryPairWithAFirstGlyphAndKeepsTh
   EXPECT_EQ(pairs[1]->fLayersFirst->DefaultMaster()->fValue.fXAdvance, -40 - 70);
   EXPECT_EQ(pairs[2]->fLayersFirst->DefaultMaster()->fValue.fXAdvance, 7);
   EXPECT_EQ(pairs[3]->fLayersFirst->DefaultMaster()->fValue.fXAdvance, 2);
+}
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// The real engine on the worker's own thread, as the progress dialog runs
+// it, over DejaVu Sans cut to the ASCII letters (some 2,700 pairs measured,
+// about 2 seconds).
+TEST(OpticalKerningThreadRealEngine, DejaVuSansLettersGetClassesAndPlausibleKerning) {
+  test::LoadUnicodeScriptData();
+  InstallQtDrawing();
+  TMainThreadQueue::SetMainThread();
+  test::TScratch scratch("opticalkerningthread");
+  const std::string file = scratch.fPath + "/cut.ttf";
+  const test::TProcessResult cut =
+      test::SubsetFont(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), file, "U+0041-005A,U+0061-007A");
+  ASSERT_EQ(cut.ExitCode, 0) << cut.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(file);
+  TOpticalMetrics engine(font, nullptr);
+  engine.SetUpemPerc(0.25);
+  engine.SetFaultFactor1(25);
+  engine.SetTrimValue(5);
+  TGPOSPairLookup lookup(&font.GetFeatureSet());
+  lookup.AddSubTable();
+  auto worker = TThreadEx::New<TOpticalKerningThread>();
+  worker->Lookup = &lookup;
+  worker->OpticalMetrics = &engine;
+  worker->Start();
+  worker->WaitFor();
+  ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
+  TGPOSPairList& pairs = *static_cast<TGPOSPairLookupSub*>(lookup.SubTables()[0])->fItems;
+  ASSERT_GT(pairs.Count(), 100);
+  auto glyph = [&](char c) { return font.CharacterByCodepoint(c)->Glyph(); };
+  auto value = [&](char aFirst, char aSecond) -> std::optional<int> {
+    for (int i = 0; i < pairs.Count(); ++i)
+      if (pairs[i]->fClassFirst->ContainsGlyph(glyph(aFirst)) && pairs[i]->fClassSecond->ContainsGlyph(glyph(aSecond)))
+        return pairs[i]->fLayersFirst->DefaultMaster()->fValue.fXAdvance;
+    return std::nullopt;
+  };
+  // T over a round lower case letter kerns in; every pair passes the trim.
+  ASSERT_TRUE(value('T', 'o').has_value());
+  EXPECT_LT(*value('T', 'o'), -50);
+  EXPECT_LT(*value('T', 'o'), value('o', 'o').value_or(0));
+  for (int i = 0; i < pairs.Count(); ++i)
+    EXPECT_GE(std::abs(pairs[i]->fLayersFirst->DefaultMaster()->fValue.fXAdvance), 5);
+  // Fewer classes than letters: alike glyphs share theirs.
+  int first = 0, second = 0;
+  TGlyphClassList& classes = font.GetFeatureSet().GlyphClasses();
+  for (int i = 0; i < classes.Count(); ++i) {
+    first += classes[i]->fName.rfind("Kern_First", 0) == 0;
+    second += classes[i]->fName.rfind("Kern_Second", 0) == 0;
+  }
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 52);
+  EXPECT_GT(second, 0);
+  EXPECT_LT(second, 52);
+  test::ClearUnicodeScriptData();
 }
 
 }  // namespace
