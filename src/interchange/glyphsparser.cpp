@@ -192,6 +192,8 @@ void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyTok
   TGlyphsItem* child = aItem ? &aItem->AddChild(std::move(aKey), &aKeyToken) : nullptr;
   // A glyph read for its own keys only: its layers are checked, not kept.
   if (child && aItem == fWithoutLayers && child->Key() == "layers") child = nullptr;
+  // Whether a recorded glyph's layers start here, asked before the token goes.
+  const bool recordLayers = !aItem && fRecording && fDepth == fRecordDepth && aKeyToken.Text() == "layers";
   fWalker->NextCheckEOF();
   fWalker->CheckPivotType(TGlyphsTokenType::ttEqual, "=");
   fWalker->NextCheckEOF();
@@ -201,7 +203,7 @@ void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyTok
       ReadDictionary(child);
       break;
     case TGlyphsTokenType::ttParenthesisOpen:
-      if (!aItem && fRecording && fDepth == fRecordDepth && aKeyToken.Text() == "layers") {
+      if (recordLayers) {
         // Where a checked glyph's layers stand, to leave them out later.
         TGlyphsSpan& span = *fRecording;
         span.LayersBegin = value.Offset();
