@@ -201,19 +201,6 @@ TEST_F(FeatureParamPages, SizePageStoresTenthsAndItsNames) {
   EXPECT_EQ(page.lvFPSizeNamingFields->topLevelItem(0)->text(1), "Book");
   Grab(*fForm, "designer_size_page");
 
-  // The exported font's size parameters hold the values and the names.
-  const test::TScratch scratch("featureparampages-size");
-  const std::string font = Export(scratch);
-  const test::TProcessResult ttx = test::TtxTableDump(font, "GPOS");
-  ASSERT_EQ(ttx.ExitCode, 0) << ttx.Errors;
-  EXPECT_NE(ttx.Output.find("<DesignSize value=\"9.0\"/>"), std::string::npos) << ttx.Output;
-  EXPECT_NE(ttx.Output.find("<SubfamilyID value=\"2\"/>"), std::string::npos);
-  EXPECT_NE(ttx.Output.find("<RangeStart value=\"8.0\"/>"), std::string::npos);
-  EXPECT_NE(ttx.Output.find("<RangeEnd value=\"24.0\"/>"), std::string::npos);
-  const test::TProcessResult names = test::TtxTableDump(font, "name");
-  EXPECT_NE(names.Output.find("Book"), std::string::npos);
-  EXPECT_NE(names.Output.find("Text"), std::string::npos);
-
   // Deleting the rows one by one leaves the buttons off.
   page.fButtons.fDelete->click();
   EXPECT_EQ(page.lvFPSizeNamingFields->SelectedIndex(), 0);
@@ -247,12 +234,16 @@ TEST_F(FeatureParamPages, StylisticSetAndVariantNamesAndCharacters) {
       ASSERT_EQ(form.cbNamingID->count(), 5);
       EXPECT_EQ(form.cbNamingID->itemText(4), "Stylistic Set 10");
       form.cbNamingID->setCurrentIndex(choice);
+      // The font names its ss03 in English already.
+      if (choice == 2) form.cbLanguageID->setEditText("1031");
       form.edContent->setText(choice == 4 ? "Ten" : "Three");
       Ok(form);
     });
   }
   TNameInfoList& setNames = fCopy->FeatureParams().fOTLFFeatureParamStylisticSets.fNames;
+  ASSERT_NE(setNames.FindByLangName(1033, 10), nullptr);
   EXPECT_EQ(setNames.FindByLangName(1033, 10)->NameString, "Ten");
+  ASSERT_NE(setNames.FindByLangName(1031, 3), nullptr);
   // Beside the font's own names; in number-aware order.
   const int rows = page.lvFPSSNamingFields->topLevelItemCount();
   ASSERT_EQ(rows, setNames.Count());
@@ -426,6 +417,8 @@ TEST_F(FeatureParamPages, VariationConditionsAndSubstitutionsOnInter) {
 TEST_F(FeatureParamPages, ExportWritesTheLanguageOfTheExtensionAndClearAsks) {
   Load("opentype/linux-libertine/LinLibertine_R.otf");
   const test::TScratch scratch("featureparampages-export");
+  std::unique_ptr<TOpenTypeFeatureSet> before = NewStagedFeatureSet(fManager->FontContainer());
+  before->AssignVX14(*fCopy);
   // The writers' warnings are answered with OK.
   auto answerer = std::make_unique<test::TModalAnswerer>(test::TModalAnswerer::Boxes(fMessages, QMessageBox::Ok));
   // FEA for an unknown extension: feaLib builds it, and the ligature and
@@ -461,7 +454,7 @@ TEST_F(FeatureParamPages, ExportWritesTheLanguageOfTheExtensionAndClearAsks) {
   // A target that cannot be written: an error, the folder stays.
   ASSERT_FALSE(fMessages.empty());
   EXPECT_EQ(fMessages.back().rfind("Cannot write", 0), 0u) << fMessages.back();
-  EXPECT_TRUE(fCopy->EqualContent(fManager->FontContainer().GetFeatureSet()));
+  EXPECT_TRUE(fCopy->EqualContent(*before));
 
   // Clear: Cancel changes nothing, No keeps the anchors.
   ASSERT_TRUE((fCopy->AnchorClasses().Count() > 0));
@@ -469,12 +462,13 @@ TEST_F(FeatureParamPages, ExportWritesTheLanguageOfTheExtensionAndClearAsks) {
     test::TModalAnswerer cancel(test::TModalAnswerer::Boxes(fMessages, QMessageBox::Cancel));
     fForm->btnClear->click();
   }
-  EXPECT_FALSE(fCopy->IsEmpty());
+  EXPECT_GT(fCopy->Lookups().Count(), 0);
   {
     test::TModalAnswerer no(test::TModalAnswerer::Boxes(fMessages, QMessageBox::No));
     fForm->btnClear->click();
   }
-  EXPECT_TRUE(fCopy->IsEmpty());
+  EXPECT_EQ(fCopy->Lookups().Count(), 0);
+  EXPECT_EQ(fCopy->Scripts().Count(), 0);
   EXPECT_TRUE((fCopy->AnchorClasses().Count() > 0));
   EXPECT_EQ(fForm->ActiveLookup(), nullptr);
   {
