@@ -258,6 +258,9 @@ private:
   TGlyphsSpan* fRecording = nullptr;
   int fRecordDepth = 0;
   TGlyphsTokenizer* fSource = nullptr;  // not owned; while streaming
+  // What reads dropped dictionaries again (Expand), kept for its memory.
+  std::unique_ptr<TGlyphsTokenizer> fPart;
+  std::unique_ptr<TGlyphsTokenWalker> fPartWalker;
   std::u16string fText;                 // the streamed text, while dictionaries are dropped
   std::unordered_map<const TGlyphsItem*, TGlyphsSpan> fDeferred;
   // The glyph whose layers Expand leaves out.

@@ -89,7 +89,8 @@ void TGlyphsTokenizer::TokenizeSome(TTokenList<TGlyphsToken>& aTokens, int aCoun
     TokenizeEndOfData(*eod);
     aTokens.Add(eod);
     fFinished = true;
-    fUsedText = std::move(fTokenData);
+    // The used text's memory serves the next text.
+    fUsedText.swap(fTokenData);
     fTokenData.clear();
   }
   fTokens = nullptr;
@@ -108,27 +109,32 @@ void TGlyphsTokenizer::TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken)
       return;
     case u'#':
       // From the '#' itself to the end of the line; the line end is consumed.
-      aToken.SetValue(ReadLine(), TGlyphsTokenType::ttLineComment);
+      aToken.SetText(KeepTokenText(ReadLine()), TGlyphsTokenType::ttLineComment);
       return;
     case u'\'':
       Advance();
-      aToken.SetValue("'", TGlyphsTokenType::ttContextual);
+      aToken.SetText(KeepTokenText("'"), TGlyphsTokenType::ttContextual);
       return;
     default:
       aToken.SetOffset(static_cast<uint32_t>(fCurrentPos - 1));
       Advance();
-      aToken.SetValue(std::string(1, static_cast<char>(aChar)), GlyphsCommandCharType(aChar));
+      const char text = static_cast<char>(aChar);
+      aToken.SetText(KeepTokenText({&text, 1}), GlyphsCommandCharType(aChar));
       return;
   }
 }
 
+std::string_view TGlyphsTokenizer::KeepTokenText(std::string_view aText) const {
+  return fTokens ? fTokens->KeepText(aText) : InternFEAText(aText);
+}
+
 void TGlyphsTokenizer::TokenizeKeyword(int aIndex, const std::string& aWord, TGlyphsToken& aToken) {
-  aToken.SetValue(aWord, TGlyphsTokenType::ttKeyword);
+  aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttKeyword);
   aToken.SetKeyword(static_cast<TGlyphsKeyword>(aIndex));
 }
 
 void TGlyphsTokenizer::TokenizeOperator(int aIndex, const std::string& aWord, TGlyphsToken& aToken) {
-  aToken.SetValue(aWord, TGlyphsTokenType::ttOperand);
+  aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttOperand);
   aToken.SetOperand(static_cast<TGlyphsOperand>(aIndex));
 }
 
@@ -163,8 +169,7 @@ void TGlyphsTokenizer::ReadQuotedText(TGlyphsToken& aToken) {
   }
   FlushPendingHigh();
   fQuoted += '"';
-  aToken.SetValue(std::move(fQuoted), TGlyphsTokenType::ttQuotedText);
-  fQuoted = std::string();
+  aToken.SetText(KeepTokenText(fQuoted), TGlyphsTokenType::ttQuotedText);
 }
 
 void TGlyphsTokenizer::FlushPendingHigh() {
@@ -244,30 +249,37 @@ void TGlyphsTokenizer::AppendDecoded(uint32_t aValue) {
 
 TGlyphsTokenWalker::TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHandler<TGlyphsToken>* aErrors,
                                        int aBatch)
-    : TTokenWalker<TGlyphsToken>(nullptr, aErrors),
-      fSource(&aSource),
-      fBatch(std::make_unique<TTokenList<TGlyphsToken>>()),
-      fBatchSize(aBatch < 1 ? 1 : aBatch) {
-  fTokens = fBatch.get();
+    : TTokenWalker<TGlyphsToken>(nullptr, aErrors), fSource(&aSource), fBatchSize(aBatch < 1 ? 1 : aBatch) {
+  fTokens = &fBatches[fCurrent];
+  EnsureNext();
+}
+
+void TGlyphsTokenWalker::Restart() {
+  if (!fSource) return;
+  fPivot = nullptr;
+  fBatches[0].Clear();
+  fBatches[1].Clear();
+  fTokens = &fBatches[fCurrent];
   EnsureNext();
 }
 
 void TGlyphsTokenWalker::Refill() {
-  // The pivot is the last token of its batch: the next batch begins with a
-  // copy of it, and the old batch goes.
-  auto batch = std::make_unique<TTokenList<TGlyphsToken>>();
+  // The pivot is the last token of its batch: the next batch, made of the
+  // one before, begins with a copy of it.
+  TTokenList<TGlyphsToken>& batch = fBatches[1 - fCurrent];
+  batch.Clear();
   TGlyphsToken* pivot = nullptr;
   if (fPivot) {
-    pivot = batch->NewToken(fPivot->Line(), fPivot->Col());
-    pivot->SetValue(fPivot->Text(), fPivot->TokenType());
+    pivot = batch.NewToken(fPivot->Line(), fPivot->Col());
+    pivot->SetText(batch.KeepText(fPivot->Text()), fPivot->TokenType());
     pivot->SetOffset(fPivot->Offset());
-    batch->Add(pivot);
+    batch.Add(pivot);
   }
-  while (!fSource->Finished() && (pivot ? pivot->Next() == nullptr : batch->First() == nullptr))
-    fSource->TokenizeSome(*batch, fBatchSize);
+  while (!fSource->Finished() && (pivot ? pivot->Next() == nullptr : batch.First() == nullptr))
+    fSource->TokenizeSome(batch, fBatchSize);
   fPivot = pivot;
-  fBatch = std::move(batch);
-  fTokens = fBatch.get();
+  fCurrent = 1 - fCurrent;
+  fTokens = &batch;
 }
 
 bool TGlyphsTokenWalker::Next() {
@@ -279,8 +291,9 @@ bool TGlyphsTokenWalker::Next() {
 }
 
 void TGlyphsTokenWalker::Drain() {
+  TTokenList<TGlyphsToken> rest;
   while (fSource && !fSource->Finished()) {
-    TTokenList<TGlyphsToken> rest;
+    rest.Clear();
     fSource->TokenizeSome(rest, fBatchSize);
   }
 }

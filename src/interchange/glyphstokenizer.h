@@ -15,8 +15,10 @@
 //
 // The whole text becomes a token list through the framework's Tokenize. For
 // large sources the walker can instead stream the tokens from the tokenizer
-// in batches (Begin, TokenizeSome), keeping only the batch it walks: the
-// memory for tokens then stays the same whatever the size of the text.
+// in batches (Begin, TokenizeSome), keeping only the batch it walks and the
+// one before: the memory for tokens then stays the same whatever the size of
+// the text. Tokens and their texts live in their list's store, which a
+// batch frees all together.
 #pragma once
 
 #include <memory>
@@ -62,16 +64,19 @@ public:
 protected:
   void TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken) override;
   void TokenizeWord(const std::string& aWord, TGlyphsToken& aToken) override {
-    aToken.SetValue(aWord, TGlyphsTokenType::ttIdentifier);
+    aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttIdentifier);
   }
   void TokenizeEndOfData(TGlyphsToken& aToken) override {
-    aToken.SetValue(std::string(), TGlyphsTokenType::ttEndOfData);
+    aToken.SetText(std::string_view(), TGlyphsTokenType::ttEndOfData);
   }
   // Never reached: the notation has no keywords and no operators.
   void TokenizeKeyword(int aIndex, const std::string& aWord, TGlyphsToken& aToken) override;
   void TokenizeOperator(int aIndex, const std::string& aWord, TGlyphsToken& aToken) override;
 
 private:
+  // A copy of aText in the store of the list being filled (interned without
+  // one), for a token's text.
+  std::string_view KeepTokenText(std::string_view aText) const;
   void ReadQuotedText(TGlyphsToken& aToken);
   // After a backslash: decodes one escape into fBuilder.
   void ReadEscape();
@@ -93,6 +98,9 @@ public:
       : TTokenWalker<TGlyphsToken>(aTokens, aErrors) {}
   // On the tokens aSource streams (Begin called), aBatch tokens at a time.
   TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHandler<TGlyphsToken>* aErrors, int aBatch = 4096);
+  // Streaming: starts over on the source's new text (Begin or BeginPart
+  // called again), without a pivot.
+  void Restart();
 
   std::string ClassName() const override { return "TGlyphsTokenWalker"; }
 
@@ -133,7 +141,10 @@ private:
   bool NextIf(Pred aPred);
 
   TGlyphsTokenizer* fSource = nullptr;  // not owned; streaming only
-  std::unique_ptr<TTokenList<TGlyphsToken>> fBatch;
+  // The batch being walked (fTokens) and the one before it, which the next
+  // refill empties and fills.
+  TTokenList<TGlyphsToken> fBatches[2];
+  int fCurrent = 0;
   int fBatchSize = 0;
 };
 

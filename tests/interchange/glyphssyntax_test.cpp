@@ -19,8 +19,8 @@ std::string GlyphsTokenDump(const TTokenList<TGlyphsToken>& aTokens) {
   for (const TLinkedListItem* item = aTokens.First(); item; item = item->Next()) {
     const auto* t = static_cast<const TGlyphsToken*>(item);
     if (!out.empty()) out += " | ";
-    out += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + t->Text() + "@" + std::to_string(t->Line()) + ":" +
-           std::to_string(t->Col());
+    out += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + std::string(t->Text()) + "@" +
+           std::to_string(t->Line()) + ":" + std::to_string(t->Col());
   }
   return out;
 }
@@ -137,7 +137,7 @@ TEST(GlyphsSyntax, StreamedTokensAreTheWholeLists) {
       more = walker.Next();
       const TGlyphsToken* t = walker.Pivot();
       if (!streamed.empty()) streamed += " | ";
-      streamed += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + t->Text() + "@" +
+      streamed += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + std::string(t->Text()) + "@" +
                   std::to_string(t->Line()) + ":" + std::to_string(t->Col());
     }
     EXPECT_EQ(streamed, expected) << batch;
