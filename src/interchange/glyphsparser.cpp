@@ -25,11 +25,11 @@ TGlyphsParser::TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<
       fWalker(std::make_unique<TGlyphsTokenWalker>(aTokens, fErrors.get())),
       fRoot(std::make_unique<TGlyphsItem>(nullptr)) {}
 
-TGlyphsParser::TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput)
+TGlyphsParser::TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput, int aBatch)
     : fTokens(nullptr),
       fOutput(aOutput),
       fErrors(std::make_unique<TParserErrorHandler<TGlyphsToken>>(aOutput)),
-      fWalker(std::make_unique<TGlyphsTokenWalker>(aSource, fErrors.get())),
+      fWalker(std::make_unique<TGlyphsTokenWalker>(aSource, fErrors.get(), aBatch)),
       fRoot(std::make_unique<TGlyphsItem>(nullptr)),
       fSource(&aSource) {}
 
@@ -254,15 +254,28 @@ void TGlyphsParser::ReadList(TGlyphsItem* aItem, bool aDefer) {
         if (aDefer) {
           // Checked now, kept as its place in the text.
           TGlyphsSpan span{token.Offset(), 0, token.Line(), static_cast<int32_t>(token.Col())};
-          fRecording = &span;
-          fRecordDepth = fDepth + 1;
-          try {
-            ReadDictionary(nullptr);
-          } catch (...) {
+          TGlyphsScannedDictionary scanned;
+          if (fWalker->SkipDictionary(kMaxGlyphsNesting - fDepth, scanned)) {
+            // Plain as the text shows it: no tokens needed until its '}'.
+            fWalker->NextCheckEOF();
+            fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketClose, "}");
+            span.LayersBegin = scanned.LayersBegin;
+            span.LayersEnd = scanned.LayersEnd;
+            span.LayersLine = scanned.LayersLine;
+            span.LayersCol = scanned.LayersCol;
+            span.LayersEndLine = scanned.LayersEndLine;
+            span.LayersEndCol = scanned.LayersEndCol;
+          } else {
+            fRecording = &span;
+            fRecordDepth = fDepth + 1;
+            try {
+              ReadDictionary(nullptr);
+            } catch (...) {
+              fRecording = nullptr;
+              throw;
+            }
             fRecording = nullptr;
-            throw;
           }
-          fRecording = nullptr;
           span.End = fWalker->Pivot()->Offset() + 1;
           fDeferred[element] = span;
         } else {

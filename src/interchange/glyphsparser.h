@@ -103,8 +103,9 @@ public:
 
   // On a whole token list (not owned) and an output (not owned).
   TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<TGlyphsToken>* aOutput);
-  // On the tokens aSource streams (its text given with Begin).
-  TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput);
+  // On the tokens aSource streams (its text given with Begin), aBatch tokens
+  // at a time.
+  TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput, int aBatch = 4096);
   ~TGlyphsParser() override;
   std::string ClassName() const override { return "TGlyphsParser"; }
 

@@ -42,6 +42,191 @@ int GlyphsHexDigit(char16_t aChar) {
 
 bool GlyphsIsOctalDigit(char16_t aChar) { return aChar >= u'0' && aChar <= u'7'; }
 
+// Reads a dictionary's structure straight from the text, as the tokens and
+// the parser would, with the same lines and columns; it gives up (false) at
+// whatever it does not read plainly, for the tokens to read it instead.
+class TGlyphsScanner {
+public:
+  TGlyphsScanner(std::u16string_view aText, size_t aPos, int32_t aLine, int32_t aCol)
+      : fText(aText), fPos(aPos), fLine(aLine), fCol(aCol) {}
+
+  // After the '{'; stops on its '}', which Close names.
+  bool Dictionary(int aLevels, TGlyphsScannedDictionary* aTop) {
+    if (aLevels < 1) return false;
+    for (;;) {
+      const char16_t c = Peek();
+      if (c == u'}') {
+        NoteClose();
+        Step();
+        return true;
+      }
+      bool layers = false;
+      if (c == u'"') {
+        if (!Quoted()) return false;
+      } else if (IsWordChar(c)) {
+        const size_t begin = fPos;
+        Word();
+        layers = aTop && fText.substr(begin, fPos - begin) == u"layers";
+      } else {
+        return false;
+      }
+      if (Peek() != u'=') return false;
+      Step();
+      switch (Peek()) {
+        case u'{':
+          Step();
+          if (!Dictionary(aLevels - 1, nullptr)) return false;
+          break;
+        case u'(': {
+          const auto open = static_cast<uint32_t>(fPos);
+          const int32_t line = fLine, col = fCol;
+          Step();
+          if (!List(aLevels - 1)) return false;
+          if (layers) {
+            aTop->LayersBegin = open;
+            aTop->LayersLine = line;
+            aTop->LayersCol = col;
+            aTop->LayersEnd = fClose + 1;
+            aTop->LayersEndLine = fCloseLine;
+            aTop->LayersEndCol = fCloseCol;
+          }
+          break;
+        }
+        case u'<':
+          Step();
+          if (Peek() != u'>') {
+            if (!IsWordChar(Peek())) return false;
+            Word();
+            if (Peek() != u'>') return false;
+          }
+          Step();
+          break;
+        case u'"':
+          if (!Quoted()) return false;
+          break;
+        default:
+          if (!IsWordChar(Peek())) return false;
+          Word();
+      }
+      if (Peek() != u';') return false;
+      Step();
+    }
+  }
+
+  uint32_t Close() const { return fClose; }
+  int32_t CloseLine() const { return fCloseLine; }
+  int32_t CloseCol() const { return fCloseCol; }
+
+private:
+  // After the '('; past its ')', which Close names. An element is followed
+  // by the ')', a comma, or an element of its own kind.
+  bool List(int aLevels) {
+    if (aLevels < 1) return false;
+    char16_t c = Peek();
+    for (;;) {
+      if (c == u')') break;
+      const char16_t kind = Kind(c);
+      if (c == u'{') {
+        Step();
+        if (!Dictionary(aLevels - 1, nullptr)) return false;
+      } else if (c == u'(') {
+        Step();
+        if (!List(aLevels - 1)) return false;
+      } else if (c == u'"') {
+        if (!Quoted()) return false;
+      } else if (IsWordChar(c)) {
+        Word();
+      } else {
+        return false;
+      }
+      c = Peek();
+      if (c == u')') break;
+      if (c == u',') {
+        Step();
+        c = Peek();
+      } else if (Kind(c) != kind) {
+        return false;
+      }
+    }
+    NoteClose();
+    Step();
+    return true;
+  }
+
+  static bool IsWordChar(char16_t aChar) {
+    switch (aChar) {
+      case 0: case u'\t': case u' ': case u'\r': case u'\n':
+      case u'"': case u'#': case u'\'': case u'(': case u')': case u',': case u':': case u';':
+      case u'<': case u'=': case u'>': case u'@': case u'[': case u']': case u'{': case u'}':
+        return false;
+      default:
+        return true;
+    }
+  }
+  // What an element beginning with aChar is: a dictionary, a list, a quoted
+  // text or a word (0 for none).
+  static char16_t Kind(char16_t aChar) {
+    if (aChar == u'{' || aChar == u'(' || aChar == u'"') return aChar;
+    return IsWordChar(aChar) ? u'w' : 0;
+  }
+  // Past blanks and line breaks: the next character, 0 at the end of the
+  // text (which the text itself never holds).
+  char16_t Peek() {
+    while (fPos < fText.size()) {
+      const char16_t c = fText[fPos];
+      if (c == u' ' || c == u'\t') {
+        ++fPos;
+        ++fCol;
+      } else if (c == u'\r' || c == u'\n') {
+        ++fPos;
+        NewLine(c);
+      } else {
+        return c;
+      }
+    }
+    return 0;
+  }
+  void Step() {
+    ++fPos;
+    ++fCol;
+  }
+  void NewLine(char16_t aChar) {
+    ++fLine;
+    fCol = 1;
+    if (aChar == u'\r' && fPos < fText.size() && fText[fPos] == u'\n') ++fPos;
+  }
+  void NoteClose() {
+    fClose = static_cast<uint32_t>(fPos);
+    fCloseLine = fLine;
+    fCloseCol = fCol;
+  }
+  void Word() {
+    while (fPos < fText.size() && IsWordChar(fText[fPos])) Step();
+  }
+  // From the opening quote past the closing one; false at an escape or
+  // when the text ends first.
+  bool Quoted() {
+    Step();
+    while (fPos < fText.size()) {
+      const char16_t c = fText[fPos++];
+      if (c == u'"') {
+        ++fCol;
+        return true;
+      }
+      if (c == u'\\') return false;
+      if (c == u'\r' || c == u'\n') NewLine(c);
+      else ++fCol;
+    }
+    return false;
+  }
+
+  std::u16string_view fText;
+  size_t fPos;
+  int32_t fLine, fCol;
+  uint32_t fClose = 0;
+  int32_t fCloseLine = 0, fCloseCol = 0;
+};
+
 
 }  // namespace
 
@@ -100,6 +285,24 @@ int TGlyphsTokenizer::Progress() const {
   if (fFinished) return 100;
   if (fTokenData.empty()) return 0;
   return static_cast<int>(static_cast<int64_t>(fCurrentPos - 1) * 100 / static_cast<int64_t>(fTokenData.size()));
+}
+
+bool TGlyphsTokenizer::ScanDictionary(uint32_t aOpen, int32_t aLine, int32_t aCol, int aLevels,
+                                      TGlyphsScannedDictionary& aResult) const {
+  if (fFinished || aOpen >= fTokenData.size() || fTokenData[aOpen] != u'{') return false;
+  TGlyphsScanner scanner(fTokenData, aOpen + 1, aLine, aCol + 1);
+  aResult = TGlyphsScannedDictionary();
+  if (!scanner.Dictionary(aLevels, &aResult)) return false;
+  aResult.Close = scanner.Close();
+  aResult.CloseLine = scanner.CloseLine();
+  aResult.CloseCol = scanner.CloseCol();
+  return true;
+}
+
+void TGlyphsTokenizer::ResumeAt(uint32_t aOffset, int32_t aLine, int32_t aCol) {
+  fCurrentPos = static_cast<int32_t>(aOffset) + 1;
+  fCurrentLine = aLine;
+  fCurrentCol = aCol;
 }
 
 void TGlyphsTokenizer::TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken) {
@@ -288,6 +491,18 @@ bool TGlyphsTokenWalker::Next() {
   TTokenWalker<TGlyphsToken>::Next();
   EnsureNext();
   return fPivot && fPivot->Next();
+}
+
+bool TGlyphsTokenWalker::SkipDictionary(int aLevels, TGlyphsScannedDictionary& aResult) {
+  if (!fSource || fSource->Finished() || !fPivot || fPivot->TokenType() != TGlyphsTokenType::ttCurlyBracketOpen)
+    return false;
+  if (!fSource->ScanDictionary(fPivot->Offset(), fPivot->Line(), static_cast<int32_t>(fPivot->Col()), aLevels,
+                               aResult))
+    return false;
+  // The tokens read ahead go; the next batch begins at the '}'.
+  while (TLinkedListItem* ahead = fPivot->Next()) delete ahead;
+  fSource->ResumeAt(aResult.Close, aResult.CloseLine, aResult.CloseCol);
+  return true;
 }
 
 void TGlyphsTokenWalker::Drain() {

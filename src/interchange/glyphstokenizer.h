@@ -37,6 +37,17 @@ extern template class TTokenizer<TGlyphsToken>;
 extern template class TParserErrorHandler<TGlyphsToken>;
 extern template class TTokenWalker<TGlyphsToken>;
 
+// A dictionary checked on the text itself (TGlyphsTokenizer::ScanDictionary):
+// where its '}' stands, and its own "layers" list, from the list's '(' to
+// after its ')' (LayersEnd 0 without one). Offsets count UTF-16 code units
+// from 0.
+struct TGlyphsScannedDictionary {
+  uint32_t Close = 0;
+  int32_t CloseLine = 0, CloseCol = 0;
+  uint32_t LayersBegin = 0, LayersEnd = 0;
+  int32_t LayersLine = 0, LayersCol = 0, LayersEndLine = 0, LayersEndCol = 0;
+};
+
 class TGlyphsTokenizerSettings : public TTokenizerSettings {
 public:
   TGlyphsTokenizerSettings();
@@ -60,6 +71,16 @@ public:
   bool Finished() const { return fFinished; }
   // How far the text has been read, in per cent.
   int Progress() const;
+  // Streaming: checks the dictionary whose '{' stands at aOpen (at aLine,
+  // aCol) in the text without making tokens, where aLevels more levels of
+  // nesting may open (its own the first). True when it holds only entries that read without fault, as
+  // far as its '}' (which the tokens would then read the same); false, for
+  // the tokens to read it and name the fault, at anything else (a comment,
+  // an escape in a quoted text, the end of the text, too deep nesting).
+  bool ScanDictionary(uint32_t aOpen, int32_t aLine, int32_t aCol, int aLevels,
+                      TGlyphsScannedDictionary& aResult) const;
+  // Streaming: reading goes on at aOffset of the text, at aLine and aCol.
+  void ResumeAt(uint32_t aOffset, int32_t aLine, int32_t aCol);
 
 protected:
   void TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken) override;
@@ -112,6 +133,11 @@ public:
   // Tokenizes the rest of a streamed text without keeping it, so that its
   // errors are raised as they would be for a whole list.
   void Drain();
+  // Streaming, on a dictionary's '{' with aLevels levels of nesting left: when the
+  // text shows it without fault (TGlyphsTokenizer::ScanDictionary), the
+  // tokens read ahead go, the next token is its '}' and the answer is true;
+  // otherwise nothing moves.
+  bool SkipDictionary(int aLevels, TGlyphsScannedDictionary& aResult);
   // The stream's progress in per cent; the pivot's line otherwise.
   int32_t GetProgress() const;
 
