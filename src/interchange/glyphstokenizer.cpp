@@ -460,6 +460,7 @@ TGlyphsTokenWalker::TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHa
 void TGlyphsTokenWalker::Restart() {
   if (!fSource) return;
   fPivot = nullptr;
+  fShortRefill = false;
   fBatches[0].Clear();
   fBatches[1].Clear();
   fTokens = &fBatches[fCurrent];
@@ -478,8 +479,11 @@ void TGlyphsTokenWalker::Refill() {
     pivot->SetOffset(fPivot->Offset());
     batch.Add(pivot);
   }
+  constexpr int cShortBatch = 8;
+  const int size = fShortRefill ? std::min(cShortBatch, fBatchSize) : fBatchSize;
+  fShortRefill = false;
   while (!fSource->Finished() && (pivot ? pivot->Next() == nullptr : batch.First() == nullptr))
-    fSource->TokenizeSome(batch, fBatchSize);
+    fSource->TokenizeSome(batch, size);
   fPivot = pivot;
   fCurrent = 1 - fCurrent;
   fTokens = &batch;
@@ -502,6 +506,8 @@ bool TGlyphsTokenWalker::SkipDictionary(int aLevels, TGlyphsScannedDictionary& a
   // The tokens read ahead go; the next batch begins at the '}'.
   while (TLinkedListItem* ahead = fPivot->Next()) delete ahead;
   fSource->ResumeAt(aResult.Close, aResult.CloseLine, aResult.CloseCol);
+  // A short one: what follows is often the next such dictionary.
+  fShortRefill = true;
   return true;
 }
 

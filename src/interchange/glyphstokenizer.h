@@ -172,6 +172,7 @@ private:
   TTokenList<TGlyphsToken> fBatches[2];
   int fCurrent = 0;
   int fBatchSize = 0;
+  bool fShortRefill = false;  // the next batch after a skipped dictionary
 };
 
 }  // namespace vf
