@@ -9,15 +9,26 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/addcharactersform.h"
+#include "app/autometricsform.h"
 #include "app/documentdialogs.h"
+#include "app/fontpropertiesform.h"
+#include "app/insertglyphform.h"
+#include "app/selectcompositeglyphmemberform.h"
+#include "app/tagsform.h"
+#include "app/usedbyform.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/transformform.h"
+#include "app/fontinstallwizardform.h"
 #include "app/validationwizardform.h"
 #include "foundation/format.h"
+#include "foundation/snippets.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
 #include "project/truetypefontmanager.h"
 #include "tools/opticalmetrics.h"
+#include "tools/opticalmetricsthread.h"
 
 namespace vf {
 
@@ -43,6 +54,34 @@ bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
 }
 
+bool TShellFontTools::ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags) {
+  return ShowTagsDialog(QApplication::activeWindow(), aFontContainer, aTags);
+}
+
+bool TShellFontTools::ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice) {
+  return ShowInsertGlyphsDialog(QApplication::activeWindow(), aFontContainer, aChoice);
+}
+
+bool TShellFontTools::ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                                         std::vector<int32_t>& aChosen) {
+  return ShowSelectCompositeGlyphMemberDialog(QApplication::activeWindow(), aRequest, aChosen);
+}
+
+int32_t TShellFontTools::ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList) {
+  return ShowUsedByDialog(QApplication::activeWindow(), aFontContainer, aSelectedGlyphList);
+}
+
+bool TShellFontTools::ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                                             std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex) {
+  return ShowFontPropertiesDialog(QApplication::activeWindow(), aFontContainer, aFileName, aDeletedTableTags,
+                                  aSelectGlyphIndex);
+}
+
+bool TShellFontTools::ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                                            std::vector<int32_t>& aCodepoints) {
+  return ShowAddCharactersDialog(QApplication::activeWindow(), aFontContainer, aStartCodepoint, aCodepoints);
+}
+
 void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
   ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
 }
@@ -55,6 +94,41 @@ std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTru
 std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContainer& aFontContainer,
                                                                     const TBaseLayer* aLayer) {
   return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
+}
+
+bool TShellFontTools::ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                        TTransformationJob& aJob) {
+  TTransformForm form(QApplication::activeWindow());
+  form.SelectedGlyphListCount = aSelectedGlyphCount;
+  form.fFontContainer = &aFontContainer;
+  form.Initialize();
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  aJob.TransformProgram = form.TransformProgram().SaveToText();
+  aJob.UseRangeSelection = form.UseRangeSelection();
+  aJob.Target = form.GetTarget();
+  return true;
+}
+
+void TShellFontTools::ShowFontInstallWizard(TVellumforgeProject* aProject) {
+  if (!aProject) return;
+  TFontInstallWizardForm wizard(QApplication::activeWindow(), *aProject);
+  wizard.Initialize();
+  wizard.exec();
+}
+
+bool TShellFontTools::RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                                        const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) {
+  std::unique_ptr<TOpticalMetrics> engine = NewOpticalMetrics(aFontContainer, aLayer);
+  engine->SetUpemPerc(aOptions.UpemPerc);
+  engine->SetFaultFactor1(aOptions.FaultFactor1);
+  engine->SetFigures(aOptions.Figures);
+  std::unique_ptr<TOpticalMetricsThread> worker = TThreadEx::New<TOpticalMetricsThread>();
+  worker->OpticalMetrics = engine.get();
+  worker->vCharMetricsList = &aList;
+  TActionStatus status;
+  TTrueTypeFontManager::RunProgressWorker(*worker, GetSnippetText(sMetricsGeneratingKerning), status);
+  return status.IsSuccessful();
 }
 
 void InstallFontDocumentServices(QWidget* aMainWindow) {
@@ -87,6 +161,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   InstallDocumentDialogs(aMainWindow);
+  InstallAutoMetricsWizard(aMainWindow);
   SetFontTools(std::make_unique<TShellFontTools>());
   static TShellClipboard clipboard;
   TTrueTypeFontManager::SetClipboard(&clipboard);
@@ -94,6 +169,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
 
 void RemoveFontDocumentServices() {
   RemoveDocumentDialogs();
+  RemoveAutoMetricsWizard();
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
   TTrueTypeFontManager::SetClipboard(nullptr);

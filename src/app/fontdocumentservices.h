@@ -32,6 +32,20 @@ public:
                          int32_t aPointSize) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The glyph tool dialogs, owned by the active window: tags options
+  // (tagsform.h), insert glyphs (insertglyphform.h), the glyph chooser
+  // (selectcompositeglyphmemberform.h), used by (usedbyform.h) and font
+  // information (fontpropertiesform.h).
+  bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags) override;
+  bool ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice) override;
+  bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                          std::vector<int32_t>& aChosen) override;
+  int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList) override;
+  bool ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                              std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex) override;
+  // The insert characters dialog (addcharactersform.h).
+  bool ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                             std::vector<int32_t>& aCodepoints) override;
   // The font validation wizard (validationwizardform.cpp), owned by the
   // active window.
   void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
@@ -40,6 +54,15 @@ public:
                                                              TTransformationJob& aJob) override;
   // The optical metrics engine (tools/opticalmetrics.h).
   std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
+  // The transform wizard (transformform.h), owned by the active window.
+  bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                         TTransformationJob& aJob) override;
+  // The font installation wizard (fontinstallwizardform.h), likewise.
+  void ShowFontInstallWizard(TVellumforgeProject* aProject) override;
+  // The optical metrics worker (tools/opticalmetricsthread.h) on its own
+  // engine, under the controller's progress dialog.
+  bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                         const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

@@ -1,6 +1,7 @@
 // Dialog launchers and tool hand-over: the controller opens the designer's
 // and the font tools' dialogs on copies of font data and turns what they
 // hand back into undo steps.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "foundation/format.h"
 #include "foundation/snippets.h"
 #include "interchange/interchangeformats.h"
 #include "outline/glyphlayer.h"
@@ -350,6 +352,20 @@ bool TTrueTypeFontManager::ShowInsertGlyphs() {
     HandoverShowError(e.what());
     return false;
   }
+  // A font holds at most 65,535 glyphs; new glyphs before or after each
+  // selected glyph come once per selected glyph.
+  int64_t added = 0;
+  if (choice.Operation == TInsertGlyphOperation::igoByName) {
+    added = static_cast<int64_t>(choice.GlyphNames.size());
+  } else {
+    const bool perSelected =
+        choice.Target == TInsertGlyphTarget::igtBefore || choice.Target == TInsertGlyphTarget::igtAfter;
+    added = int64_t{std::max(0, choice.NumberOfGlyphs)} * (perSelected ? fSelectedGlyphList->Count() : 1);
+  }
+  if (fFontContainer->Count() + added > kMaxFontGlyphCount) {
+    HandoverShowError(Format(kTooManyGlyphsMessage, {std::to_string(fFontContainer->Count())}));
+    return false;
+  }
   switch (choice.Operation) {
     case TInsertGlyphOperation::igoByName: return InsertGlyphsByDefinition(choice.Target, choice.GlyphNames);
     case TInsertGlyphOperation::igoByNumber: return ActionFontGlyphNew(choice.Target, choice.NumberOfGlyphs);
@@ -454,8 +470,8 @@ bool TTrueTypeFontManager::TraceImportedBitmap(const TBitmap& aBitmap) {
   options.fResize = settings.ImportImageResize;
   options.fErode = settings.ImportImageErode;
   options.fThreshold = settings.ImportImageThreshold;
-  options.fSmoothFilter = settings.ImportImageSmoothFilter ? 1 : 0;
-  options.fPixelTrace = settings.ImportImageImportMode;
+  options.fSmoothFilter = std::clamp(settings.ImportImageSmoothFilter, 0, 2);
+  options.fPixelTrace = settings.ImportImageImportMode == 1;
   options.fInvertBitmap = settings.ImportImageInvertBitmap;
   options.fMultiplier = settings.ImportImageMultiplier;
   options.fGlyphPosition = TIntPoint{settings.ImportImageGlyphPositionX, settings.ImportImageGlyphPositionY};
