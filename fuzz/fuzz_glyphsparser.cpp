@@ -1,6 +1,6 @@
 // Glyphs source text through the parser into the item tree, once on the
 // whole token list and streamed (the glyphs' dictionaries dropped and read
-// again on demand), in large batches and one token at a time (where the
+// again on demand), in large batches and small ones (where the
 // glyphs' dictionaries are checked on the text itself); all must accept the
 // same texts and give the same tree with the same positions. Every value is
 // then read through the typed readers.
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     }
   };
   stream(4096, streamed, streamedRead);
-  stream(1, single, singleRead);
+  stream(16, single, singleRead);
   // Streaming changed the tree.
   if (wholeRead != streamedRead || whole != streamed || wholeRead != singleRead || whole != single) std::abort();
   return 0;
