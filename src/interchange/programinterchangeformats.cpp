@@ -6,6 +6,7 @@
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
 #include "interchange/svgconverter.h"
+#include "interchange/ufo/designspaceexportthread.h"
 #include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
@@ -31,6 +32,11 @@ std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread
                                                                                const TMemIniFile* aExportSettings,
                                                                                TFontMaster* aDefaultMaster) {
   return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
+}
+
+std::unique_ptr<TDesignspaceExportThread> TProgramInterchangeFormats::NewDesignspaceExportThread(
+    TFontContainer& aFontContainer, const std::string& aFolder, const TMemIniFile* aExportSettings) {
+  return TThreadEx::New<TDesignspaceWriterThread>(aFontContainer, aFolder, aExportSettings);
 }
 
 std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {

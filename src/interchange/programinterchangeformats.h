@@ -19,6 +19,10 @@ public:
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;
+  // aFolder: the designspace file; the master UFOs go beside it.
+  std::unique_ptr<TDesignspaceExportThread> NewDesignspaceExportThread(TFontContainer& aFontContainer,
+                                                                       const std::string& aFolder,
+                                                                       const TMemIniFile* aExportSettings) override;
   // The PDF and EPS readers and the drawing interpreter.
   std::unique_ptr<TPSDocument> NewPSDocument() override;
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;
