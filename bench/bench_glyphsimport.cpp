@@ -4,7 +4,8 @@
 // anchor-based positioning), as the import worker reads the file, beside
 // glyphsLib loading it into its GSFont and glyphsLib's glyphs2ufo converting
 // it to UFOs (manual time, in the same run). Both report the peak resident size of their process in
-// KB ("peak_kb"); ours is read after the first import, before the peer runs.
+// KB ("peak_kb"); ours is read after the first import, before the peer runs. The peer's manual time
+// is its wall time; its CPU seconds are the counter "cpu_s", beside our own CPU time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -71,9 +72,10 @@ void BM_GlyphsLibLoadSyntheticGlyphsSource(benchmark::State& state) {
   }
   const std::vector<double> figures = bench::TimePeer(state, "bench_glyphsimport_peer.py", {"open", SyntheticSource()},
                                                       "glyphsLib could not load the source");
-  if (figures.size() > 2) {
+  if (figures.size() > 3) {
     state.counters["glyphs"] = figures[1];
     state.counters["peak_kb"] = figures[2];
+    state.counters["cpu_s"] = figures[3];
   }
 }
 BENCHMARK(BM_GlyphsLibLoadSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -86,9 +88,10 @@ void BM_GlyphsLibGlyphs2ufoSyntheticGlyphsSource(benchmark::State& state) {
   const std::vector<double> figures = bench::TimePeer(state, "bench_glyphsimport_peer.py",
                                                       {"glyphs2ufo", SyntheticSource()},
                                                       "glyphsLib could not convert the source");
-  if (figures.size() > 2) {
+  if (figures.size() > 3) {
     state.counters["glyphs"] = figures[1];
     state.counters["peak_kb"] = figures[2];
+    state.counters["cpu_s"] = figures[3];
   }
 }
 BENCHMARK(BM_GlyphsLibGlyphs2ufoSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
