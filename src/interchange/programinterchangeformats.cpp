@@ -3,6 +3,7 @@
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
+#include "interchange/ufo/designspaceimporterthread.h"
 #include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
@@ -16,6 +17,11 @@ std::unique_ptr<TUFOImporter> TProgramInterchangeFormats::NewUFOImporter(TFontCo
 std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterThread(TFontContainer& aFontContainer,
                                                                                    const std::string& aFolder) {
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
+}
+
+std::unique_ptr<TDesignSpaceImporterThread> TProgramInterchangeFormats::NewDesignSpaceImporterThread(
+    TFontContainer& aFontContainer, const std::string& aFileName) {
+  return TThreadEx::New<TDesignSpaceReaderThread>(aFontContainer, aFileName);
 }
 
 std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,

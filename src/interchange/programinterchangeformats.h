@@ -15,6 +15,8 @@ public:
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
                                                            const std::string& aFolder) override;
+  std::unique_ptr<TDesignSpaceImporterThread> NewDesignSpaceImporterThread(TFontContainer& aFontContainer,
+                                                                           const std::string& aFileName) override;
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;

@@ -170,7 +170,18 @@ int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
   return 0;
 }
 
+void LoadShapingData();
+
+// A UFO folder, designspace or Glyphs source.
+bool IsSource(const std::string& aIn) {
+  return EndsWith(aIn, ".ufo") || EndsWith(aIn, ".ufo/") || EndsWith(aIn, ".designspace") ||
+         EndsWith(aIn, ".glyphs") || EndsWith(aIn, ".glyphspackage");
+}
+
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
+  // A source's import builds layout from the glyphs' scripts, which come
+  // from the character data the program loads at start-up.
+  if (IsSource(aIn)) LoadShapingData();
   if (EndsWith(aOut, ".ufo")) return ConvertToUFO(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
