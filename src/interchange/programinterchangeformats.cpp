@@ -2,6 +2,7 @@
 
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
+#include "interchange/glyphsexportthread.h"
 #include "interchange/psdocument.h"
 #include "interchange/ufo/designspaceimporterthread.h"
 #include "interchange/ufo/ufoexportthread.h"
@@ -29,6 +30,11 @@ std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread
                                                                                const TMemIniFile* aExportSettings,
                                                                                TFontMaster* aDefaultMaster) {
   return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
+}
+
+std::unique_ptr<TGlyphsExportThread> TProgramInterchangeFormats::NewGlyphsExportThread(
+    TFontContainer& aFontContainer, const std::string& aFileName, const TMemIniFile* aExportSettings) {
+  return TThreadEx::New<TGlyphsWriterThread>(aFontContainer, aFileName, aExportSettings);
 }
 
 std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {

@@ -20,6 +20,8 @@ public:
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;
+  std::unique_ptr<TGlyphsExportThread> NewGlyphsExportThread(TFontContainer& aFontContainer, const std::string& aFileName,
+                                                             const TMemIniFile* aExportSettings) override;
   // The PDF and EPS readers and the drawing interpreter.
   std::unique_ptr<TPSDocument> NewPSDocument() override;
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;

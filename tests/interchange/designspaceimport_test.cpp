@@ -335,5 +335,290 @@ TEST(DesignSpaceImport, TheFirstSourceAtTheDefaultIsTheDefaultMaster) {
     EXPECT_EQ(font.FontMasters().DefaultMaster(), &font.FontMasters()[0]);
   }
 }
+
+// The default font with the text given as its designspace (the sources l, r
+// and h of SmallDesignSpace are there); the import's error text, empty when
+// it went through.
+std::string ImportSmall(TFontContainer& aFont, const std::string& aBody,
+                        std::vector<std::string>* aWarnings = nullptr) {
+  try {
+    TDesignSpaceImporter importer(aFont, SmallDesignSpace("small", aBody));
+    importer.Import();
+    if (aWarnings) *aWarnings = importer.Warnings();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+const std::string kThreeSources =
+    "<sources>" + Source("l.ufo", "L", At(20)) + Source("r.ufo", "R", At(80)) + Source("h.ufo", "H", At(200)) +
+    "</sources>";
+
+std::string Instance(const std::string& aStyle, const std::string& aDimension) {
+  return "<instance familyname=\"F\" stylename=\"" + aStyle + "\"><location><dimension name=\"Weight\" " +
+         aDimension + "/></location></instance>";
+}
+
+TEST(DesignSpaceImport, LocationsAxesAndInstancesAsTheDocumentGivesThem) {
+  TFontContainer font;
+  ASSERT_EQ(ImportSmall(font, std::string(kWeightAxis) + "<instances>" + Instance("User", "uservalue=\"400\"") +
+                                  Instance("Design", "xvalue=\"140\"") + Instance("Mapped", "uservalue=\"649.6\"") +
+                                  "<instance stylename=\"Unplaced\"/>"
+                                  "<instance><location><dimension name=\"Weight\" xvalue=\"30\"/></location>"
+                                  "</instance>"
+                                  "<instance stylename=\"Elsewhere\"><location><dimension name=\"Width\" "
+                                  "xvalue=\"3\"/><dimension name=\"Weight\" xvalue=\"30\"/></location>"
+                                  "</instance>"
+                                  "</instances>" + kThreeSources),
+            "");
+  std::map<std::string, std::pair<double, int>> placed;  // style: design coordinate, weight class
+  const TVarInstances& instances = font.VarInstances();
+  for (int i = 0; i < instances.Count(); ++i)
+    if (instances[i].Include())
+      placed[instances[i].StyleName().GetDefaultName()] = {instances[i].Coordinates()[0], instances[i].WeightClass()};
+  // uservalue 400 maps to 80; a dimension of an unknown axis is passed
+  // over; no style name, no instance.
+  EXPECT_EQ(placed["User"].first, 80);
+  EXPECT_EQ(placed["User"].second, 400);
+  EXPECT_EQ(placed["Design"].first, 140);
+  EXPECT_EQ(placed["Mapped"].second, 650);
+  EXPECT_FLOAT_EQ(placed["Mapped"].first, static_cast<float>(80 + (649.6 - 400) * 120 / 500));
+  EXPECT_EQ(placed["Elsewhere"].first, 30);
+  EXPECT_EQ(placed.count("Unplaced"), 0u);
+  EXPECT_EQ(placed.size(), 4u);
+  for (int i = 0; i < instances.Count(); ++i) EXPECT_FALSE(instances[i].StyleName().GetDefaultName().empty());
+
+  // A dimension without either value; discrete and hidden axes.
+  TFontContainer bad;
+  EXPECT_EQ(ImportSmall(bad, std::string(kWeightAxis) + "<sources>" +
+                                 Source("l.ufo", "L", "<location><dimension name=\"Weight\"/></location>") +
+                                 "</sources>"),
+            "xvalue not found");
+  TFontContainer axes;
+  ASSERT_EQ(ImportSmall(axes, "<axes><axis tag=\"wght\" name=\"Weight\" values=\"300 100 200\" default=\"100\" "
+                              "hidden=\"true\"/><axis tag=\"ital\" name=\"Italic\" values=\"0 1\" default=\"0\" "
+                              "hidden=\"1\"/></axes>"),
+            "");
+  ASSERT_EQ(axes.VariationAxes().Count(), 2);
+  EXPECT_EQ(axes.VariationAxes()[0].minValue, 100);
+  EXPECT_EQ(axes.VariationAxes()[0].maxValue, 300);
+  EXPECT_FALSE(axes.VariationAxes()[0].axisHidden);
+  EXPECT_TRUE(axes.VariationAxes()[1].axisHidden);
+}
+
+// Each rule: its condition sets in design space, on the axis of that name.
+std::string Rule(const std::string& aConditions, const std::string& aSubs = "<sub name=\"A\" with=\"B\"/>") {
+  return "<rule name=\"r\">" + aConditions + aSubs + "</rule>";
+}
+
+TEST(DesignSpaceImport, RulesBecomeFeatureVariations) {
+  const std::string weightOnly = std::string(kWeightAxis) + kThreeSources;
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    const char* Tag;
+    std::string Dump;  // the condition sets and substitutions
+    size_t Warnings;
+  };
+  const std::vector<TCase> cases = {
+      {"design values and the axis ends",
+       "<rules>" + Rule("<conditionset><condition name=\"Weight\" minimum=\"140\"/></conditionset>"
+                        "<conditionset><condition name=\"Weight\" maximum=\"50\"/></conditionset>") +
+           "</rules>",
+       "rvrn", "conditionset Weight=140:200\nconditionset Weight=20:50\nsub A B\n", 0},
+      {"conditions straight in the rule",
+       "<rules processing=\"last\">" + Rule("<condition name=\"Weight\" minimum=\"30\" maximum=\"90\"/>") + "</rules>",
+       "rclt", "conditionset Weight=30:90\nsub A B\n", 0},
+      {"an unknown axis drops its set",
+       "<rules>" + Rule("<conditionset><condition name=\"wght\" minimum=\"140\"/></conditionset>"
+                        "<conditionset><condition name=\"Weight\" minimum=\"150\"/></conditionset>") +
+           "</rules>",
+       "rvrn", "conditionset Weight=150:200\nsub A B\n", 1},
+      {"the library's feature tag",
+       "<lib><dict><key>com.github.fonttools.varLib.featureVarsFeatureTag</key><string>calt</string></dict></lib>"
+       "<rules>" + Rule("<conditionset><condition name=\"Weight\" minimum=\"140\"/></conditionset>") + "</rules>",
+       "calt", "conditionset Weight=140:200\nsub A B\n", 0},
+      {"missing glyphs make no variation",
+       "<rules>" + Rule("<conditionset><condition name=\"Weight\" minimum=\"140\"/></conditionset>",
+                        "<sub name=\"A\" with=\"Z\"/><sub name=\"Y\" with=\"B\"/>") + "</rules>",
+       "rvrn", "", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontContainer font;
+    std::vector<std::string> warnings;
+    ASSERT_EQ(ImportSmall(font, weightOnly + c.Body, &warnings), "");
+    EXPECT_EQ(warnings.size(), c.Warnings);
+    const std::string dump = DumpDesignSpace(font);
+    EXPECT_EQ(dump.substr(std::min(dump.find("conditionset"), dump.size())), c.Dump);
+    // A rule is one lookup and two features of the tag, the first in the
+    // language systems.
+    TOpenTypeFeatureSet& features = font.GetFeatureSet();
+    int tagged = 0;
+    for (int f = 0; f < features.Features().Count(); ++f)
+      if (features.Features()[f]->fTag == OTTag(c.Tag)) ++tagged;
+    EXPECT_EQ(tagged, 2);
+    ASSERT_GT(features.Scripts().Count(), 0);
+    EXPECT_TRUE(features.Scripts()[0]->fDefaultLanguage->ContainsFeature(OTTag(c.Tag)));
+  }
+}
+
+TEST(DesignSpaceImport, TheLibraryKeysTheProgramKnows) {
+  TFontContainer font;
+  ASSERT_EQ(ImportSmall(font, std::string(kWeightAxis) + kThreeSources +
+                                  "<lib><dict><key>public.skipExportGlyphs</key><array><string>B</string>"
+                                  "<string>none</string></array>"
+                                  "<key>org.statmake.additionalLocations</key><dict><key>Italic</key>"
+                                  "<integer>1</integer></dict>"
+                                  "<key>com.github.googlei18n.ufo2ft.featureWriters</key><array><dict><key>class"
+                                  "</key><string>KernFeatureWriter</string></dict></array></dict></lib>"),
+            "");
+  TGlyphContainer* b = nullptr;
+  ASSERT_TRUE(font.GlyphByName("B", b));
+  EXPECT_TRUE(b->ExportOptions().Contains(TGlyphExportOption::eoNone));
+  ASSERT_EQ(font.VariationAxes().Count(), 2);
+  const TVariationAxis& italic = font.VariationAxes()[1];
+  EXPECT_FALSE(italic.axisUsed);
+  EXPECT_EQ(italic.AxisTag, TTag("ital"));
+  const TStatAxisValues& values = font.StyleAttributes().StatAxisValues;
+  ASSERT_EQ(values.Count(), 1);
+  EXPECT_EQ(values[0].format, 1);
+  EXPECT_EQ(values[0].ValueNames.GetDefaultName(), "Italic");
+  // 0.5 is neither roman nor italic; a writer that is no dict is refused.
+  TFontContainer half;
+  ASSERT_EQ(ImportSmall(half, std::string(kWeightAxis) +
+                                  "<lib><dict><key>org.statmake.additionalLocations</key><dict><key>Italic</key>"
+                                  "<real>0.5</real></dict></dict></lib>"),
+            "");
+  EXPECT_EQ(half.VariationAxes().Count(), 1);
+  TFontContainer refused;
+  EXPECT_EQ(ImportSmall(refused, std::string(kWeightAxis) +
+                                     "<lib><dict><key>com.github.googlei18n.ufo2ft.featureWriters</key><array>"
+                                     "<string>x</string></array></dict></lib>"),
+            "dict not found");
+}
+
+TEST(DesignSpaceImport, BadInputIsRefusedNamingTheFile) {
+  SmallUFO("noinfo.ufo", 100);
+  fs::remove(TempPath("noinfo.ufo/metainfo.plist"));
+  test::WriteFileText(TempPath("plain.ufo"), "not a folder");
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::vector<std::string> Named;  // what the error names
+  };
+  const std::vector<TCase> cases = {
+      {"a missing source", std::string(kWeightAxis) + "<sources>" + Source("missing.ufo", "M", At(80)) + "</sources>",
+       {"missing.ufo", "not a UFO folder"}},
+      {"a file for a source", std::string(kWeightAxis) + "<sources>" + Source("plain.ufo", "P", "") + "</sources>",
+       {"plain.ufo", "not a UFO folder"}},
+      {"a broken source", std::string(kWeightAxis) + "<sources>" + Source("r.ufo", "R", "") +
+                              Source("noinfo.ufo", "N", At(20)) + "</sources>",
+       {"noinfo.ufo", "metainfo.plist"}},
+      {"a source without a file", std::string(kWeightAxis) + "<sources><source name=\"x\"/></sources>", {"filename"}},
+      {"an axis without a tag", "<axes><axis name=\"Weight\" minimum=\"1\" maximum=\"2\" default=\"1\"/></axes>",
+       {"tag not found"}},
+      {"a number that is none", "<axes><axis tag=\"wght\" name=\"W\" minimum=\"1\" maximum=\"x2\" default=\"1\"/></axes>",
+       {"'x2'"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontContainer font;
+    const std::string error = ImportSmall(font, c.Body);
+    ASSERT_FALSE(error.empty());
+    for (const std::string& named : c.Named) EXPECT_NE(error.find(named), std::string::npos) << error;
+  }
+  // The controller drops the font and names the source (vf-fontio convert).
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string missing =
+      SmallDesignSpace("missing", std::string(kWeightAxis) + "<sources>" + Source("gone/missing.ufo", "M", "") +
+                                      "</sources>");
+  const test::TProcessResult convert = test::RunProcess({driver, "convert", missing, TempPath("missing.ttf")});
+  EXPECT_EQ(convert.ExitCode, 1);
+  EXPECT_NE(convert.Errors.find("gone/missing.ufo"), std::string::npos) << convert.Errors;
+  EXPECT_FALSE(fs::exists(TempPath("missing.ttf")));
+  TFontContainer font;
+  auto worker = RunDesignSpaceWorker(font, missing);
+  EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfError);
+  EXPECT_NE(worker->FinishedText().find("gone/missing.ufo"), std::string::npos);
+}
+
+TEST(DesignSpaceImport, ADocumentCutShortOrNestedTooDeepIsRefused) {
+  const std::string whole = test::ReadFileText(SmallDesignSpace(
+      "whole", std::string(kWeightAxis) + "<instances>" + Instance("Bold", "uservalue=\"700\"") + "</instances>" +
+                   kThreeSources));
+  const size_t end = whole.rfind("</designspace>") + std::string("</designspace>").size();
+  const std::string cut = TempPath("cut.designspace");
+  for (size_t length = 0; length < end; ++length) {
+    test::WriteFileText(cut, whole.substr(0, length));
+    TFontContainer font;
+    try {
+      TDesignSpaceImporter(font, cut).Import();
+      ADD_FAILURE() << "cut at " << length << " was read";
+    } catch (const std::exception& e) {
+      ASSERT_EQ(std::string(e.what()), "Failed to import UFO " + cut) << "cut at " << length;
+    }
+  }
+  test::WriteFileText(cut, whole.substr(0, end));
+  TFontContainer font;
+  TDesignSpaceImporter(font, cut).Import();
+  EXPECT_EQ(font.FontMasters().Count(), 3);
+  // The wrong document element, and nesting past the cap.
+  TFontContainer other;
+  test::WriteFileText(cut, "<?xml version=\"1.0\"?><designspaces/>");
+  EXPECT_EQ(test::ExceptionMessage([&] { TDesignSpaceImporter(other, cut).Import(); }), "designspace not found");
+  std::string deep = "<?xml version=\"1.0\"?><designspace><lib><dict><key>k</key>";
+  for (int i = 0; i < 200; ++i) deep += "<array>";
+  for (int i = 0; i < 200; ++i) deep += "</array>";
+  test::WriteFileText(cut, deep + "</dict></lib></designspace>");
+  EXPECT_EQ(test::ExceptionMessage([&] { TDesignSpaceImporter(other, cut).Import(); }), "Failed to import UFO " + cut);
+  // No document type is read.
+  test::WriteFileText(cut, "<?xml version=\"1.0\"?><!DOCTYPE designspace [<!ENTITY x \"y\">]><designspace/>");
+  EXPECT_EQ(test::ExceptionMessage([&] { TDesignSpaceImporter(other, cut).Import(); }), "Failed to import UFO " + cut);
+}
+
+TEST(DesignSpaceImport, TextsComeThroughUnchanged) {
+  const std::string style = "Semi \"Bold\", @1 <a> & b\\c\td\ne";
+  TFontContainer font;
+  ASSERT_EQ(ImportSmall(font, std::string(kWeightAxis) + "<instances>" +
+                                  Instance("Semi &quot;Bold&quot;, @1 &lt;a&gt; &amp; b\\c&#9;d&#10;e",
+                                           "uservalue=\"700\"") +
+                                  "</instances>" + kThreeSources),
+            "");
+  bool found = false;
+  for (int i = 0; i < font.VarInstances().Count(); ++i)
+    found = found || font.VarInstances()[i].StyleName().GetDefaultName() == style;
+  EXPECT_TRUE(found);
+}
+
+// Sources that name one UFO share its reading: its warning comes once, and
+// the work grows with the sources, not with the sources times the UFO.
+TEST(DesignSpaceImport, TenThousandSourcesOfOneUFOReadItOnce) {
+  SmallUFO("shared.ufo", 100, "nothere");
+  std::string sources = "<sources>";
+  for (int i = 0; i < 10000; ++i) sources += Source("shared.ufo", "S" + std::to_string(i), At(i * 0.01));
+  TFontContainer font;
+  std::vector<std::string> warnings;
+  ASSERT_EQ(ImportSmall(font,
+                        "<axes><axis tag=\"wght\" name=\"Weight\" minimum=\"0\" maximum=\"100\" default=\"0\"/></axes>" +
+                            sources + "</sources>",
+                        &warnings),
+            "");
+  EXPECT_EQ(font.FontMasters().Count(), 10000);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("nothere"), std::string::npos);
+}
+
+TEST(DesignSpaceImport, CancelEndsTheWorkerAsAborted) {
+  TFontContainer font;
+  auto worker = RunDesignSpaceWorker(
+      font, SmallDesignSpace("cancelled", std::string(kWeightAxis) + kThreeSources),
+      [](TDesignSpaceImporterThread& aWorker) {
+        aWorker.SetOnProgress([](TProgressThreadEx* aSender, const std::string&, int) { aSender->Abort(); });
+      });
+  EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfAbortedByUser);
+  EXPECT_LT(font.FontMasters().Count(), 3);
+}
 }  // namespace
 }  // namespace vf

@@ -14,6 +14,7 @@
 #include "fontdata/namingrules.h"
 #include "fontdata/opentypetags.h"
 #include "fontdata/tagsettings.h"
+#include "foundation/codepointnotation.h"
 #include "foundation/textconv.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "layout/featurevariations.h"
