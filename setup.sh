@@ -17,7 +17,8 @@ PACKAGES=(
   python3 python3-fonttools python3-brotli python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   # the UFO judges: fonts extracted into UFOs, normalized, and read by ufoLib2
   python3-ufo-extractor ufonormalizer python3-ufolib2
-  # builds the UFOs we write into fonts
+  # builds the UFOs we write into fonts, and the Glyphs sources our imports
+  # are exported and shaped beside
   fontmake
   # the Glyphs judge: glyphsLib reads the Glyphs sources the tests import
   python3-glyphslib

@@ -8,6 +8,9 @@
     /usr/bin/python3 bench_glyphsimport_peer.py open FILE
         loads it into glyphsLib's GSFont; prints the seconds that took, the
         glyph count and the process's peak resident size in KB
+    /usr/bin/python3 bench_glyphsimport_peer.py glyphs2ufo FILE
+        loads it and converts it to one UFO per master (glyphsLib's
+        glyphs2ufo, in memory); the same three figures
 """
 import resource
 import sys
@@ -53,6 +56,13 @@ if cmd == "make":
                'unitsPerEm = 1000;\nversionMajor = 1;\nversionMinor = 5;\n}\n')
     with open(path, "w") as f:
         f.write(''.join(out))
+elif cmd == "glyphs2ufo":
+    import glyphsLib
+    start = time.perf_counter()
+    font = glyphsLib.GSFont(path)
+    ufos = glyphsLib.to_ufos(font)
+    elapsed = time.perf_counter() - start
+    print(elapsed, len(ufos[0]), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 elif cmd == "open":
     import glyphsLib
     start = time.perf_counter()

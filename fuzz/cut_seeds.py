@@ -753,5 +753,67 @@ for name in sorted(os.listdir(vector)):
 seed('eps', b'%!PS-Adobe-3.0\n%AI12_CompressedData' + zlib.compress(
     b'%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%EndSetup\n0 0 m 9 0 L 9 9 4 9 0 0 C f\n%%EOF\n'))
 
+# SVG documents: the hand-made drawings of the SVG import's tests, and glyphs
+# of DejaVu Sans written by fontTools' SVGPathPen in the three placements.
+for name in sorted(os.listdir(os.path.join(fixtures, 'svgimport'))):
+    with open(os.path.join(fixtures, 'svgimport', name), 'rb') as f:
+        seed('svgconverter', f.read())
+from fontTools.pens.svgPathPen import SVGPathPen
+DEJAVU = TTFont(FONTS + 'dejavu/DejaVuSans.ttf')
+for name, root in [('a', 'viewBox="0 -400 1400 2000"'), ('ampersand', 'height="2000"'),
+                   ('Aring', 'width="1400"><inkscape:clipboard min="0,0" max="1400,1600"/')]:
+    pen = SVGPathPen(DEJAVU.getGlyphSet())
+    DEJAVU.getGlyphSet()[name].draw(pen)
+    seed('svgconverter', ('<svg xmlns="http://www.w3.org/2000/svg" %s><g transform="translate(10 20) scale(1 -1)">'
+                          '<path d="%s"/></g></svg>' % (root, pen.getCommands())).encode())
+
+# Images to trace: width, height, threshold, a byte of modes and resize, the
+# amount to grow or shrink the ink, the reference point, then one grey byte
+# a pixel (see fuzz_bitmaptracer.cpp): a square, and DejaVu Sans letters
+# rendered by FreeType with their grey edges.
+seed('bitmaptracer', bytes([20, 20, 128, 0, 0, 6]) + b''.join(
+    bytes(0 if 5 <= x < 15 and 5 <= y < 15 else 255 for x in range(20)) for y in range(20)))
+import freetype
+FACE = freetype.Face(FONTS + 'dejavu/DejaVuSans.ttf')
+FACE.set_pixel_sizes(0, 40)
+for letter, modes, erode in [('a', 0x00, 0), ('g', 0x05, 1), ('B', 0x1A, 0xFF), ('at', 0x84, 0)]:
+    FACE.load_glyph(DEJAVU.getGlyphID(letter), freetype.FT_LOAD_RENDER)
+    bitmap = FACE.glyph.bitmap
+    pixels = bytes(255 - bitmap.buffer[y * bitmap.pitch + x] for y in range(bitmap.rows) for x in range(bitmap.width))
+    seed('bitmaptracer', bytes([bitmap.width, bitmap.rows, 192, modes, erode, 6]) + pixels)
+
+# Glyphs packages: the files of fuzz_glyphspackage (fontinfo.plist,
+# order.plist, a.glyph, b.glyph, A_.glyph), each after its length plus one
+# as a big-endian word.
+def package_seed(files):
+    data = b''
+    for part in files:
+        data += b'\0\0' if part is None else struct.pack('>H', len(part) + 1) + part
+    seed('glyphspackage', data)
+
+
+PACKAGE_INFO = (b'{.formatVersion = 3; familyName = P; unitsPerEm = 1000; versionMajor = 1; versionMinor = 0; '
+                b'axes = ({name = Weight; tag = wght;}); fontMaster = ({id = m1; axesValues = (100);}, '
+                b'{id = m2; axesValues = (700);}); classes = ({name = C; code = "a b";}); '
+                b'features = ({tag = liga; code = "sub a b by A;";}); '
+                b'kerningLTR = {m1 = {"@MMK_L_a" = {b = -20;}; a = {"@MMK_R_b" = 5;};};}; '
+                b'customParameters = ({name = "Color Palettes"; value = (((255,0,0,255)));});}')
+PACKAGE_GLYPHS = [
+    b'{glyphname = a; kernRight = a; unicode = 97; layers = ({layerId = m1; width = 500; anchors = ({name = top; '
+    b'pos = (250,500);}); shapes = ({closed = 1; nodes = ((0,0,l),(100,0,o),(200,100,o),(200,200,cs));});}, '
+    b'{layerId = m2; width = 520; shapes = ({ref = b; pos = (10,0); angle = 15; scale = (1,-1);});}, '
+    b'{associatedMasterId = m2; layerId = x; attr = {axisRules = ({min = 400;});}; width = 9;});}',
+    b'{glyphname = b; kernLeft = b; unicode = (98, 99); layers = ({layerId = m1; width = 400; anchors = '
+    b'({name = _top; pos = (100,400);}, {name = "#exit"; pos = (0,0);}); shapes = ({nodes = ((0,0,l),(1,1,q),'
+    b'(2,2,o));});}, {associatedMasterId = m1; layerId = c; attr = {colorPalette = 0;}; width = 400;}, '
+    b'{associatedMasterId = m1; layerId = i; attr = {coordinates = (400);}; width = 450;});}',
+    b'{glyphname = A; unicode = 65; layers = ({layerId = m1; width = 600; shapes = ({ref = a;}, {ref = b;});}, '
+    b'{layerId = m2; width = 640; background = {shapes = ({ref = a;});};});}']
+package_seed([PACKAGE_INFO, b'(a, b, "A")'] + PACKAGE_GLYPHS)
+package_seed([PACKAGE_INFO, b'(a, b, A, "../x")'] + PACKAGE_GLYPHS[:2] + [None])
+package_seed([PACKAGE_INFO.replace(b'.formatVersion = 3; ', b''), b'(a)',
+              b'{glyphname = a; layers = ({layerId = m1; paths = ({nodes = ("0 0 LINE", "1 1 QCURVE");});});}',
+              None, None])
+
 for target in sorted(counts):
     print('%s: %d seeds' % (target, counts[target]))

@@ -14,7 +14,7 @@
 #include "font/fontcontainer.h"
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
-#include "platform/mainthreadqueue.h"
+#include "mainthread.h"
 
 namespace {
 
@@ -26,26 +26,9 @@ constexpr std::array<const char*, 10> kFiles = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   using namespace vf;
-  // The feature file's compiler reports to the main thread: the fuzzer's own.
-  static const bool mainThread = [] {
-    TMainThreadQueue::SetMainThread();
-    return true;
-  }();
-  (void)mainThread;
+  fuzz::UseAsMainThread();
   static const fuzz::TScratchFolder scratch("ufoimport", "glyphs", ".ufo");
-  size_t at = 0;
-  for (const char* name : kFiles) {
-    const size_t length = at + 2 <= aSize ? size_t{aData[at]} << 8 | aData[at + 1] : 0;
-    at = std::min(at + 2, aSize);
-    if (length == 0) {
-      std::error_code ignored;
-      std::filesystem::remove(scratch.fPath + "/" + name, ignored);
-      continue;
-    }
-    const size_t bytes = std::min(length - 1, aSize - at);
-    scratch.WriteFile(name, aData + at, bytes);
-    at += bytes;
-  }
+  scratch.WriteParts(aData, aSize, kFiles);
   TFontContainer font;
   return fuzz::Read([&] { TUFOReader(font, scratch.fPath).Import(false, false); });
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,26 @@ public:
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
     return path;
+  }
+
+  // Writes the files of aNames in order from the input: each a big-endian
+  // word n and then the file's bytes (none when n is 0, the file then
+  // removed; else n - 1 bytes, cut short where the input ends).
+  template <class Names>
+  void WriteParts(const uint8_t* aData, size_t aSize, const Names& aNames) const {
+    size_t at = 0;
+    for (const char* name : aNames) {
+      const size_t length = at + 2 <= aSize ? size_t{aData[at]} << 8 | aData[at + 1] : 0;
+      at = std::min(at + 2, aSize);
+      if (length == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(fPath + "/" + name, ignored);
+        continue;
+      }
+      const size_t bytes = std::min(length - 1, aSize - at);
+      WriteFile(name, aData + at, bytes);
+      at += bytes;
+    }
   }
 
   const std::string fPath;

@@ -768,8 +768,6 @@ QStringList DialogNameFilters(const std::string& aFilter) {
   return filters;
 }
 
-namespace {
-
 bool ChooseDocumentSaveFile(QWidget* aOwner, const std::string& aTitle, const std::string& aFilter,
                             const std::string& aDefaultExt, std::string& aFileName) {
   QFileDialog dialog(aOwner, DialogText(aTitle));
@@ -782,8 +780,6 @@ bool ChooseDocumentSaveFile(QWidget* aOwner, const std::string& aTitle, const st
   aFileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
   return true;
 }
-
-}  // namespace
 
 void InstallDocumentDialogs(QWidget* aMainWindow) {
   QPointer<QWidget> owner(aMainWindow);

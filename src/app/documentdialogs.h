@@ -192,6 +192,12 @@ public:
 // "Name|*.a;*.b|Other|*.c" as Qt's name filters ("Name (*.a *.b)").
 QStringList DialogNameFilters(const std::string& aFilter);
 
+// A save dialog owned by aOwner with its title, filter (as above), default
+// extension (without the dot) and initial file name, asking before it
+// overwrites; true with the chosen file's absolute path on OK.
+bool ChooseDocumentSaveFile(QWidget* aOwner, const std::string& aTitle, const std::string& aFilter,
+                            const std::string& aDefaultExt, std::string& aFileName);
+
 // The formula dialog started with aFormula; true on OK with the field's text.
 bool ShowFormulaDialog(QWidget* aOwner, std::string& aFormula);
 

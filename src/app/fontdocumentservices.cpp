@@ -12,6 +12,7 @@
 #include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/validationwizardform.h"
 #include "foundation/format.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
@@ -40,6 +41,10 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
 
 bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
+}
+
+void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {
+  ShowValidationWizardForm(QApplication::activeWindow(), aManager, aFileName);
 }
 
 std::unique_ptr<TProgressThreadEx> TShellFontTools::NewTransformationThread(TTrueTypeFontManager& aManager,

@@ -32,6 +32,9 @@ public:
                          int32_t aPointSize) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The font validation wizard (validationwizardform.cpp), owned by the
+  // active window.
+  void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
   // The glyph transformer's worker (transformationthread.h).
   std::unique_ptr<TProgressThreadEx> NewTransformationThread(TTrueTypeFontManager& aManager,
                                                              TTransformationJob& aJob) override;

@@ -41,6 +41,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "app/designerhooks.h"
 #include "app/documenttabs.h"
 #include "app/filecommands.h"
 #include "app/shellpanels.h"
@@ -364,6 +365,7 @@ TMainFormVellumforge::TMainFormVellumforge(QWidget* aParent) : QMainWindow(aPare
   TCommandLineArgsProcessor::SetCommandLineHandler(
       [this](TCommandLineArgsSource aSource, const std::vector<std::string>& aArgs) { HandleCommandLine(aSource, aArgs); });
   InstallFontDocumentServices(this);
+  InstallDesignerForms(this, fShellPanels);
   TFontPanelHooks panelHooks;
   panelHooks.fAsk = [this](const std::string& aMessage, TMsgDlgButtons aButtons) {
     return Message(aMessage, TMsgDlgType::mtConfirmation, aButtons);
@@ -418,6 +420,7 @@ TMainFormVellumforge::~TMainFormVellumforge() {
   TFrameCategory::SetIconProvider({});
   TVirtualKerningFeatureTree::SetIconProvider({});
   TFeaturesFrame::SetImageProvider({});
+  RemoveDesignerForms(this);
   RemoveFontDocumentServices();
 }
 

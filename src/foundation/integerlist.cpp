@@ -167,15 +167,12 @@ bool TDynamicIntegerArray::Tolerated(int r, int c) const {
                                      ") is outside the grid");
 }
 
-int32_t TDynamicIntegerArray::GetValue(int r, int c) const {
-  if (Tolerated(r, c)) return fOutOfBoundingValue;
-  return fMatrix[static_cast<size_t>(r) * fColumns + c];
+int32_t TDynamicIntegerArray::GetOutside(int r, int c) const {
+  Tolerated(r, c);
+  return fOutOfBoundingValue;
 }
 
-void TDynamicIntegerArray::SetValue(int r, int c, int32_t aValue) {
-  if (Tolerated(r, c)) return;
-  fMatrix[static_cast<size_t>(r) * fColumns + c] = aValue;
-}
+void TDynamicIntegerArray::SetOutside(int r, int c, int32_t) { Tolerated(r, c); }
 
 // --- integer text
 

@@ -81,8 +81,18 @@ class TDynamicIntegerArray {
 public:
   TDynamicIntegerArray(int aRows, int aColumns, int32_t aInitialValue);
 
-  int32_t GetValue(int aRow, int aColumn) const;
-  void SetValue(int aRow, int aColumn, int32_t aValue);
+  // Cells inside the grid are answered inline; the rest go through the
+  // edge rules below.
+  int32_t GetValue(int aRow, int aColumn) const {
+    if (Inside(aRow, aColumn)) return fMatrix[static_cast<size_t>(aRow) * fColumns + aColumn];
+    return GetOutside(aRow, aColumn);
+  }
+  void SetValue(int aRow, int aColumn, int32_t aValue) {
+    if (Inside(aRow, aColumn))
+      fMatrix[static_cast<size_t>(aRow) * fColumns + aColumn] = aValue;
+    else
+      SetOutside(aRow, aColumn, aValue);
+  }
 
   int Rows() const { return fRows; }
   int Columns() const { return fColumns; }
@@ -94,6 +104,12 @@ public:
   void SetOutOfBoundingValue(int32_t aValue) { fOutOfBoundingValue = aValue; }
 
 private:
+  bool Inside(int aRow, int aColumn) const {
+    return static_cast<unsigned>(aRow) < static_cast<unsigned>(fRows) &&
+           static_cast<unsigned>(aColumn) < static_cast<unsigned>(fColumns);
+  }
+  int32_t GetOutside(int aRow, int aColumn) const;
+  void SetOutside(int aRow, int aColumn, int32_t aValue);
   // 1: a tolerated outside cell, 0: inside; raises for any other outside cell.
   bool Tolerated(int aRow, int aColumn) const;
   std::vector<int32_t> fMatrix;

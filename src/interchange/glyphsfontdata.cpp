@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "featurecode/opentypefeaturebuilder.h"
 #include "font/fontcontainer.h"
 #include "font/palettes.h"
 #include "fontdata/fontreferencetables.h"
@@ -11,6 +12,8 @@
 #include "foundation/codepointnotation.h"
 #include "foundation/integerlist.h"
 #include "interchange/glyphsparser.h"
+#include "layout/glyphclass.h"
+#include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
 #include "variation/styleattributes.h"
 #include "variation/variationaxes.h"
@@ -99,10 +102,14 @@ void TGlyphsParser::ImportFont() {
 
   CheckAbort();
   UpdateProgress(20);
-  if (!fAsPackage) root.Needed("glyphs");
+  if (fAsPackage)
+    LoadPackageGlyphs(20, 35);
+  else
+    fGlyphsItem = &root.Needed("glyphs");
 
   CheckAbort();
   UpdateProgress(35);
+  ImportGlyphs(*fGlyphsItem);
 
   CheckAbort();
   UpdateProgress(40);
@@ -113,14 +120,22 @@ void TGlyphsParser::ImportFont() {
 
   CheckAbort();
   UpdateProgress(45);
+  fFeatureScript.clear();
+  if (root.Find("classes", item)) ImportClasses(*item);
+  if (root.Find("featurePrefixes", item)) ImportFeaturePrefixes(*item);
+  if (root.Find("features", item)) ImportFeatures(*item);
 
   CheckAbort();
   UpdateProgress(55);
   if (IsFormat2()) font.VarInstances().ForceAxisMappings();
+  CompileFeatureScript();
   font.UpdateUsageFlags(true);
 
   CheckAbort();
   UpdateProgress(65);
+  ImportGlyphLayers(*fGlyphsItem);
+  // The glyphs of colour and bracket layers take their types too.
+  if (font.Count() > fGlyphsItem->ChildCount()) font.UpdateUsageFlags(true);
 
   CheckAbort();
   UpdateProgress(75);
@@ -142,9 +157,22 @@ void TGlyphsParser::ImportFont() {
 
   CheckAbort();
   UpdateProgress(80);
+  TOpenTypeFeatureSet& features = font.GetFeatureSet();
+  features.GlyphClasses().Merge(*fKernClasses);
+  if (IsFormat2()) {
+    if (root.Find("kerning", item)) ImportKerning(*item, false);
+  } else {
+    if (root.Find("kerningLTR", item)) ImportKerning(*item, false);
+    if (root.Find("kerningRTL", item)) ImportKerning(*item, true);
+  }
 
   CheckAbort();
   UpdateProgress(85);
+  {
+    TOpenTypeFeatureBuilder builder(font);
+    builder.AddCursivePositioning();
+    builder.AddAnchorBased();
+  }
 
   UpdateProgress(95);
   font.CalcCaretOffsets();

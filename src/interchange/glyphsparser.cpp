@@ -1,5 +1,7 @@
 #include "interchange/glyphsparser.h"
 
+#include <algorithm>
+
 #include "font/fontcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/tagsettings.h"
@@ -71,16 +73,31 @@ void TGlyphsParser::ParseTree() {
   }
 }
 
-TGlyphsItem& TGlyphsParser::Expand(TGlyphsItem& aItem) {
+TGlyphsItem& TGlyphsParser::Expand(TGlyphsItem& aItem, bool aWithoutLayers) {
   const auto found = fDeferred.find(&aItem);
   if (found == fDeferred.end() || aItem.ChildCount() > 0) return aItem;
   const TGlyphsSpan& span = found->second;
   TGlyphsTokenizer part;
-  part.BeginPart(fText, span.Begin, span.End, span.Line, span.Col);
+  if (aWithoutLayers && span.LayersEnd > span.LayersBegin) {
+    // The glyph's text with its layers list emptied: the lines and columns
+    // after it stay where they were.
+    std::u16string text(fText, span.Begin, span.LayersBegin + 1 - span.Begin);
+    if (span.LayersEndLine > span.LayersLine) {
+      text.append(static_cast<size_t>(span.LayersEndLine - span.LayersLine), u'\n');
+      text.append(static_cast<size_t>(std::max(span.LayersEndCol - 1, 0)), u' ');
+    } else {
+      text.append(static_cast<size_t>(std::max(span.LayersEndCol - span.LayersCol - 1, 0)), u' ');
+    }
+    text.append(fText, span.LayersEnd - 1, span.End - (span.LayersEnd - 1));
+    part.BeginPart(text, 0, text.size(), span.Line, span.Col);
+  } else {
+    part.BeginPart(fText, span.Begin, span.End, span.Line, span.Col);
+  }
   std::unique_ptr<TGlyphsTokenWalker> walker = std::make_unique<TGlyphsTokenWalker>(part, fErrors.get());
   std::swap(fWalker, walker);
   const int depth = fDepth;
   fDepth = 2;  // the root and the list it stands in
+  fWithoutLayers = aWithoutLayers ? &aItem : nullptr;
   try {
     fWalker->NextCheckEOF();
     fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketOpen, "{");
@@ -88,11 +105,13 @@ TGlyphsItem& TGlyphsParser::Expand(TGlyphsItem& aItem) {
   } catch (...) {
     std::swap(fWalker, walker);
     fDepth = depth;
+    fWithoutLayers = nullptr;
     aItem.Clear();
     throw;
   }
   std::swap(fWalker, walker);
   fDepth = depth;
+  fWithoutLayers = nullptr;
   return aItem;
 }
 
@@ -171,6 +190,8 @@ void TGlyphsParser::ReadDictionary(TGlyphsItem* aItem) {
 void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyToken, std::string aKey) {
   // The key token goes with the next step: the child takes its position now.
   TGlyphsItem* child = aItem ? &aItem->AddChild(std::move(aKey), &aKeyToken) : nullptr;
+  // A glyph read for its own keys only: its layers are checked, not kept.
+  if (child && aItem == fWithoutLayers && child->Key() == "layers") child = nullptr;
   fWalker->NextCheckEOF();
   fWalker->CheckPivotType(TGlyphsTokenType::ttEqual, "=");
   fWalker->NextCheckEOF();
@@ -180,6 +201,19 @@ void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyTok
       ReadDictionary(child);
       break;
     case TGlyphsTokenType::ttParenthesisOpen:
+      if (!aItem && fRecording && fDepth == fRecordDepth && aKeyToken.Text() == "layers") {
+        // Where a checked glyph's layers stand, to leave them out later.
+        TGlyphsSpan& span = *fRecording;
+        span.LayersBegin = value.Offset();
+        span.LayersLine = value.Line();
+        span.LayersCol = static_cast<int32_t>(value.Col());
+        ReadList(nullptr);
+        const TGlyphsToken& close = *fWalker->Pivot();
+        span.LayersEnd = close.Offset() + 1;
+        span.LayersEndLine = close.Line();
+        span.LayersEndCol = static_cast<int32_t>(close.Col());
+        break;
+      }
       ReadList(child, fSource && aItem == fRoot.get() && child->Key() == "glyphs");
       break;
     case TGlyphsTokenType::ttLesserThan:
@@ -213,7 +247,15 @@ void TGlyphsParser::ReadList(TGlyphsItem* aItem, bool aDefer) {
         if (aDefer) {
           // Checked now, kept as its place in the text.
           TGlyphsSpan span{token.Offset(), 0, token.Line(), static_cast<int32_t>(token.Col())};
-          ReadDictionary(nullptr);
+          fRecording = &span;
+          fRecordDepth = fDepth + 1;
+          try {
+            ReadDictionary(nullptr);
+          } catch (...) {
+            fRecording = nullptr;
+            throw;
+          }
+          fRecording = nullptr;
           span.End = fWalker->Pivot()->Offset() + 1;
           fDeferred[element] = span;
         } else {

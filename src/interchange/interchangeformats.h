@@ -175,7 +175,7 @@ public:
 
 struct TBitmapTraceOptions {
   double fResize = 1.0;
-  int32_t fErode = 0;  // < 0 dilates
+  int32_t fErode = 0;  // > 0 grows the ink, < 0 grows the paper
   int32_t fThreshold = 192;
   int32_t fSmoothFilter = 1;
   bool fPixelTrace = false;
@@ -184,6 +184,8 @@ struct TBitmapTraceOptions {
   TIntPoint fGlyphPosition{0, 0};
   int32_t fBitmapPositionOrigin = 6;  // 0..8: left top .. right bottom
   int32_t fBitmapPositionType = 0;
+  // Traced polygons with more points are dropped (trace mode).
+  int32_t fMaximumPointsInCountour = 100000;
 };
 
 // What the user chose in the image-tracing dialog ("Import Raster Image"),
@@ -204,14 +206,24 @@ struct TImageTracingChoices {
   TBitmap fBitmap;
 };
 
-// Traces a copy of the bitmap into fContours.
+// Traces a copy of the bitmap into fContours. Init (on the main thread,
+// before the job) prepares the scaled image; the job traces it.
 class TBitmapToContours : public TProgressThreadEx {
 public:
   TBitmapToContours(TBitmap aBitmap, const TBitmapTraceOptions& aOptions);
   ~TBitmapToContours() override { TerminateAndWait(); }
+  // The black-and-white image that tracing uses (ink black, paper white) at
+  // the scaled size, empty when the image scales to nothing; the tracer
+  // keeps it. Works without a run, as often as asked.
+  virtual const TBitmap& PreviewContours() = 0;
+  // Init and the job on the calling thread; a failure raises.
+  virtual void ExecuteWithoutMultiThreadingEx() = 0;
   TBitmap FConversionBitmapOrg;
   TBitmapTraceOptions fOptions;
   TOutlineContours fContours;
+  // The box of the traced contours scaled by the multiplier, in pixels with
+  // y downward, once the job has placed them.
+  TDoubleRect CountoursBoundingRectangle;
 };
 
 // --- glyph-property tables

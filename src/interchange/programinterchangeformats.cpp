@@ -1,10 +1,13 @@
 #include "interchange/programinterchangeformats.h"
 
+#include "interchange/glyphscompiler.h"
+#include "interchange/bitmaptocontours.h"
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 #include "interchange/glyphsexportthread.h"
 #include "interchange/psdocument.h"
 #include "interchange/ufo/designspaceimporterthread.h"
+#include "interchange/svgconverter.h"
 #include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
@@ -23,6 +26,11 @@ std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterTh
 std::unique_ptr<TDesignSpaceImporterThread> TProgramInterchangeFormats::NewDesignSpaceImporterThread(
     TFontContainer& aFontContainer, const std::string& aFileName) {
   return TThreadEx::New<TDesignSpaceReaderThread>(aFontContainer, aFileName);
+}
+
+std::unique_ptr<TGlyphsCompilerThread> TProgramInterchangeFormats::NewGlyphsCompilerThread(
+    TFontContainer& aFontContainer) {
+  return TThreadEx::New<TGlyphsReaderThread>(aFontContainer);
 }
 
 std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread(TFontContainer& aFontContainer,
@@ -48,6 +56,15 @@ std::unique_ptr<TEPSDocument> TProgramInterchangeFormats::NewEPSDocument() {
 void TProgramInterchangeFormats::ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                                          const TDoubleRect&, bool aRelativeCurves) {
   vf::ContentStreamToContours(aContentStream, aContours, aRelativeCurves);
+}
+
+std::unique_ptr<TSVGConverter> TProgramInterchangeFormats::NewSVGConverter() {
+  return std::make_unique<TSVGDocumentConverter>();
+}
+
+std::unique_ptr<TBitmapToContours> TProgramInterchangeFormats::NewBitmapToContours(TBitmap aBitmap,
+                                                                                   const TBitmapTraceOptions& aOptions) {
+  return TThreadEx::New<TBitmapTracer>(std::move(aBitmap), aOptions);
 }
 
 void UseProgramInterchangeFormats() { SetInterchangeFormats(std::make_unique<TProgramInterchangeFormats>()); }

@@ -17,6 +17,7 @@ public:
                                                            const std::string& aFolder) override;
   std::unique_ptr<TDesignSpaceImporterThread> NewDesignSpaceImporterThread(TFontContainer& aFontContainer,
                                                                            const std::string& aFileName) override;
+  std::unique_ptr<TGlyphsCompilerThread> NewGlyphsCompilerThread(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;
@@ -27,6 +28,8 @@ public:
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;
   void ContentStreamToContours(TMemoryStream& aContentStream, TOutlineContours& aContours,
                                const TDoubleRect& aBoundingBox, bool aRelativeCurves) override;
+  std::unique_ptr<TSVGConverter> NewSVGConverter() override;
+  std::unique_ptr<TBitmapToContours> NewBitmapToContours(TBitmap aBitmap, const TBitmapTraceOptions& aOptions) override;
 };
 
 // Puts a TProgramInterchangeFormats in use (see SetInterchangeFormats).

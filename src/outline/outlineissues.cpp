@@ -24,19 +24,37 @@ void TOutlineIssues::SetValidationParameters(const TValidationParameters& aValue
 }
 
 void TOutlineIssues::Invalidate() {
-  fFieldsCalculated = false;
-  fIncomplete = false;
+  fFieldsCalculated = fIntersectionsCalculated = false;
+  fIncomplete = fIntersectionsIncomplete = false;
   ClearLists();
+  ClearIntersections();
 }
 
 void TOutlineIssues::ClearLists() {
-  for (TElementSelection* s : {&fIntersectingElements, &fIntersectingComponents, &fOneAndTwoPointsContours,
-                               &fContoursWrongDirection, &fContoursOverlapping, &fDuplicateGlyphs, &fEmptyComposites,
-                               &fScaledComponents, &fDuplicateContours})
+  for (TElementSelection* s : {&fOneAndTwoPointsContours, &fContoursWrongDirection, &fContoursOverlapping,
+                               &fDuplicateGlyphs, &fEmptyComposites, &fScaledComponents, &fDuplicateContours})
     s->ClearItems();
   for (TPointSelection* s : {&fDuplicateKnots, &fRedundantPoints, &fSuspiciousPoints}) s->ClearItems();
-  for (TCoordinateList* s : {&fIntersectingContoursPoints, &fIntersectingComponentsPoints, &fOffCurveExtremePoints})
-    s->clear();
+  fOffCurveExtremePoints.clear();
+}
+
+void TOutlineIssues::ClearIntersections() {
+  fIntersectingElements.ClearItems();
+  fIntersectingComponents.ClearItems();
+  fIntersectingContoursPoints.clear();
+  fIntersectingComponentsPoints.clear();
+}
+
+void TOutlineIssues::CalculateIntersections() {
+  // Set first, as for the other lists.
+  fIntersectionsCalculated = true;
+  fIntersectionsIncomplete = true;
+  ClearIntersections();
+  fOwner->Outline().CheckIntersectingElements(fIntersectingElements, fIntersectingComponents,
+                                              &fIntersectingContoursPoints, &fIntersectingComponentsPoints);
+  fIntersectingContoursPoints.SortHorizontal();
+  fIntersectingComponentsPoints.SortHorizontal();
+  fIntersectionsIncomplete = false;
 }
 
 void TOutlineIssues::Calculate() {
@@ -46,11 +64,6 @@ void TOutlineIssues::Calculate() {
   ClearLists();
   const TValidationParameters p = ValidationParameters();
   TOutlineBase& outline = fOwner->Outline();
-
-  outline.CheckIntersectingElements(fIntersectingElements, fIntersectingComponents, &fIntersectingContoursPoints,
-                                    &fIntersectingComponentsPoints);
-  fIntersectingContoursPoints.SortHorizontal();
-  fIntersectingComponentsPoints.SortHorizontal();
 
   outline.CheckDuplicateKnots(fDuplicateKnots);
   fDuplicateKnots.SortByIndex();

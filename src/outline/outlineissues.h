@@ -1,9 +1,12 @@
 // TOutlineIssues: the validation results of one glyph layer's outline. The
-// fifteen lists are computed together on the first read after an
-// invalidation, by the outline's checks in a fixed order, and emptied by the
-// invalidation; the layer invalidates them whenever its outline changes.
+// eleven lists of the plain checks are computed together on the first read
+// of any of them after an invalidation, by the outline's checks in a fixed
+// order; the four overlap lists (intersecting elements and components and
+// their points), whose check costs more than all the others together, on
+// the first read of one of them. The invalidation empties both; the layer
+// invalidates them whenever its outline changes.
 //
-// A check that raises stops the calculation: the exception reaches the
+// A check that raises stops its calculation: the exception reaches the
 // reader, the lists keep what the earlier checks found and Incomplete() says
 // so until the next invalidation, so a panel can tell a partial result from a
 // clean one.
@@ -40,13 +43,14 @@ public:
 
   void Invalidate();
   bool Calculated() const { return fFieldsCalculated; }
-  // The last calculation was stopped by a failing check.
-  bool Incomplete() const { return fIncomplete; }
+  bool IntersectionsCalculated() const { return fIntersectionsCalculated; }
+  // A calculation since the last invalidation was stopped by a failing check.
+  bool Incomplete() const { return fIncomplete || fIntersectionsIncomplete; }
 
-  const TElementSelection& IntersectingElements() { return Ready(fIntersectingElements); }
-  const TCoordinateList& IntersectingContoursPoints() { return Ready(fIntersectingContoursPoints); }
-  const TElementSelection& IntersectingComponents() { return Ready(fIntersectingComponents); }
-  const TCoordinateList& IntersectingComponentsPoints() { return Ready(fIntersectingComponentsPoints); }
+  const TElementSelection& IntersectingElements() { return Overlaps(fIntersectingElements); }
+  const TCoordinateList& IntersectingContoursPoints() { return Overlaps(fIntersectingContoursPoints); }
+  const TElementSelection& IntersectingComponents() { return Overlaps(fIntersectingComponents); }
+  const TCoordinateList& IntersectingComponentsPoints() { return Overlaps(fIntersectingComponentsPoints); }
   const TPointSelection& DuplicateKnots() { return Ready(fDuplicateKnots); }
   const TCoordinateList& OffCurveExtremePoints() { return Ready(fOffCurveExtremePoints); }
   const TPointSelection& RedundantPoints() { return Ready(fRedundantPoints); }
@@ -65,12 +69,21 @@ private:
     if (!fFieldsCalculated) Calculate();
     return aList;
   }
+  template <class T>
+  const T& Overlaps(const T& aList) {
+    if (!fIntersectionsCalculated) CalculateIntersections();
+    return aList;
+  }
   void Calculate();
+  void CalculateIntersections();
   void ClearLists();
+  void ClearIntersections();
 
   TBaseGlyphLayer* fOwner;
   bool fFieldsCalculated = false;
   bool fIncomplete = false;
+  bool fIntersectionsCalculated = false;
+  bool fIntersectionsIncomplete = false;
   TElementSelection fIntersectingElements;
   TCoordinateList fIntersectingContoursPoints;
   TElementSelection fIntersectingComponents;

@@ -14,6 +14,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/appsettings.h"
 #include "foundation/format.h"
+#include "foundation/snippets.h"
 #include "foundation/stream.h"
 #include "foundation/systemutils.h"
 #include "geometry/outlinecontours.h"
@@ -396,9 +397,11 @@ bool TActionOutlineImportFromFiles::ImportRaster(const std::string& aFileName, T
     formats.LoadImageFileToBitmap(bitmap, aFileName);
   }
   std::unique_ptr<TBitmapToContours> tracer = formats.NewBitmapToContours(bitmap, options);
-  tracer->Start();
-  tracer->WaitFor();
-  if (tracer->FinishedState() != TProgressThreadState::tfCompleted) return false;
+  // Under the progress dialog, which prepares the image, shows the progress
+  // and a failure, and offers Cancel.
+  TActionStatus status;
+  TTrueTypeFontManager::RunProgressWorker(*tracer, GetSnippetText(sImportFromImage), status);
+  if (!status.IsSuccessful()) return false;
   aElements.AddContours(tracer->fContours);
   return true;
 }

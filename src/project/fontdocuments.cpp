@@ -80,6 +80,8 @@ inline constexpr TSnippetRec sExportGlyphsFile{"Dialogs.ExportGlyphsFile", "Expo
 inline constexpr TSnippetRec sTestPrepareFont{"Dialogs.TestPrepareFont", "Preparing font for testing"};
 inline constexpr TSnippetRec sImportGlyphsFile{"Dialogs.ImportGlyphsFile", "Importing glyphs file"};
 inline constexpr TSnippetRec sImportGlyphsPackage{"Dialogs.ImportGlyphsPackage", "Importing glyphs package"};
+inline constexpr TSnippetRec sImportGlyphsErrors{"Dialogs.ImportGlyphsErrors",
+                                                 "The Glyphs source was opened, but parts of it have errors:"};
 
 constexpr const char* cSectionOptions = "options";
 constexpr const char* cSectionTTF = "options.ttf";
@@ -647,13 +649,22 @@ void TTrueTypeFontManager::ImportFontFromGlyphsGeneric(const std::string& aCapti
   if (!worker) return;
   worker->fSource = aSource;
   worker->fAsPackage = aPackage;
-  worker->OnMessage = [](TCompilerMessageKind aKind, const std::string& aText, uint32_t aLine, uint32_t aColumn) {
-    if (aKind == TCompilerMessageKind::cmkError && Hooks().fShowError)
-      Hooks().fShowError(CompilerMessageText(aKind, aText, aLine, aColumn));
+  // The errors of a source that still imports (feature code that does not
+  // compile) are shown together once the import has ended.
+  std::vector<std::string> errors;
+  worker->OnMessage = [&errors](TCompilerMessageKind aKind, const std::string& aText, uint32_t aLine,
+                                uint32_t aColumn) {
+    if (aKind == TCompilerMessageKind::cmkError) errors.push_back(CompilerMessageText(aKind, aText, aLine, aColumn));
   };
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, aCaption, aStatus);
   if (!aStatus.IsSuccessful()) return;
+  fLoadWarnings = errors;
+  if (!errors.empty() && Hooks().fShowError) {
+    std::string text = GetSnippetText(sImportGlyphsErrors);
+    for (const std::string& error : errors) text += "\n" + error;
+    Hooks().fShowError(text);
+  }
   TMemIniFileEx& ini = fProject->ExportSettings();
   ini.BeginUpdate();
   ini.WriteInteger(cSectionTTF, "contours", 0);

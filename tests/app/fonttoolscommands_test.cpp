@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -199,17 +201,17 @@ TEST_F(FontToolsCommands, ConvertToSymbolAnsweredNoChangesNothing) {
   EXPECT_TRUE(font.IsSymbol());
 }
 
-// The designer and the anchor manager are not in this build: each command
-// says so and leaves the font as it was, on fonts with GPOS kerning and
-// mark anchors.
-TEST_F(FontToolsCommands, TheLayoutDialogsSayTheyAreNotAvailableAndChangeNothing) {
+// The designer opens on the font (a cancel without edits changes nothing);
+// its kern wizard and the anchor manager are not in this build and say so;
+// on fonts with GPOS kerning and mark anchors.
+TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChangeNothing) {
   const TFontDocumentHooks savedHooks = TTrueTypeFontManager::FontDocumentHooks();
   for (const char* file : {"truetype/noto/NotoSans-Regular.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
     SCOPED_TRACE(file);
     const std::string path = test::SystemFont(file);
     ASSERT_FALSE(path.empty()) << file << " is not installed";
     TMainFormVellumforge& window = OpenWindow({path});
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, shown;
     TFontDocumentHooks hooks = TTrueTypeFontManager::FontDocumentHooks();
     hooks.fShowError = [&errors](const std::string& aMessage) { errors.push_back(aMessage); };
     TTrueTypeFontManager::SetFontDocumentHooks(hooks);
@@ -222,13 +224,31 @@ TEST_F(FontToolsCommands, TheLayoutDialogsSayTheyAreNotAvailableAndChangeNothing
       return s.Bytes();
     };
     const std::vector<uint8_t> before = state();
+    // The designer is closed as soon as it shows (after what it says at once).
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->property("vfAnswered").toBool()) return;
+      modal->setProperty("vfAnswered", true);
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        shown.push_back(box->text().toStdString());
+        QAbstractButton* button = box->buttons().value(0);
+        QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+      } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        shown.push_back("[" + dialog->objectName().toStdString() + "]");
+        QTimer::singleShot(50, dialog, [dialog] { dialog->reject(); });
+      }
+    });
+    answerer.start(5);
     for (const char* command : {"miOpenTypeDesigner", "miToolsAutoKern", "miFontAnchorManager"}) {
       ASSERT_TRUE(Command(command)->isEnabled()) << command;
       Command(command)->trigger();
     }
-    EXPECT_EQ(errors, (std::vector<std::string>{"The OpenType designer is not available.",
-                                                "The OpenType designer is not available.",
-                                                "The anchor manager is not available."}));
+    answerer.stop();
+    const std::string designer = "[OpenTypeDesignerForm]";
+    // The kern wizard's message comes as the second designer shows.
+    EXPECT_EQ(shown, (std::vector<std::string>{designer, "The kern wizard is not available.", designer}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"The anchor manager is not available."}));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);
     EXPECT_FALSE(manager.UndoRedoRepeat().Modified());

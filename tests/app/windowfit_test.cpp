@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDateTimeEdit>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,12 +47,14 @@
 #include "app/richtextdialogs.h"
 #include "app/shellpanels.h"
 #include "app/themes.h"
+#include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/ui/qscpaintbox.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "shelltest.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 #include "ui/glyphedit/glypheditpainter.h"
 #include "ui/glyphedit/glypheditwindow.h"
 #include "ui/glyphedit/glyphrulers.h"
@@ -334,7 +337,7 @@ protected:
     if (fFirstWindow) {
       // Panels widen to their contents and the window keeps itself on screen
       // from queued events; on a busy machine these can come after the wait.
-      QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
+      (void)QTest::qWaitFor([&] { return area.contains(fWindow->frameGeometry()); }, 2000);
       const QRect frame = fWindow->frameGeometry();
       EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
                                         << " in " << area.width() << "x" << area.height();

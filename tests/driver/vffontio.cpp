@@ -8,6 +8,7 @@
 //   vf-fontio save-project IN OUT.vfp [INDEX]
 //   vf-fontio scan FILE
 //   vf-fontio open-all FILE
+//   vf-fontio trace IMAGE OUT.svg
 //
 // info opens FILE as the font controller opens a document (a font file, a
 // web font, a project .vfp or .bck, a legacy .bak backup, a source; INDEX:
@@ -26,7 +27,11 @@
 // to standard error and exits with 1 (2 for a wrong command line). scan reads
 // FILE as the installed-font scan does and prints its faces; open-all opens
 // FILE as File > Open does, every member of a collection, and prints how
-// many documents it became.
+// many documents it became. trace traces a black-and-white image (PBM,
+// PNG or any other format Qt reads; black ink on white) with the image
+// tracing dialog's default settings and writes the contours as one SVG path
+// in the image's pixel coordinates (y down, the image's size as the view box).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -51,6 +56,7 @@
 #include "layout/glyphrun.h"
 #include "layout/unicodescripts.h"
 #include "layout/opentypefeatureset.h"
+#include "platform/files.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -141,6 +147,20 @@ bool Open(TTrueTypeFontManager& aManager, const std::string& aFile, int aIndex) 
   return false;
 }
 
+void LoadShapingData();
+
+// The character data the editor loads at start-up, which a source's import
+// uses to type its glyphs (marks, ligatures) and find their scripts for the
+// layout it builds (a Glyphs source, a UFO's or designspace's mark and
+// cursive attachment from the anchors).
+void LoadCharacterDataForSource(const std::string& aFile) {
+  std::string path = aFile;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (EndsWith(path, ".glyphs") || EndsWith(path, ".glyphspackage") || EndsWith(path, "fontinfo.plist") ||
+      EndsWith(path, ".ufo") || EndsWith(path, ".designspace"))
+    LoadShapingData();
+}
+
 // Saves the opened font's default master as the UFO folder aOut through the
 // controller; a failure's text goes to standard error.
 int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
@@ -170,18 +190,8 @@ int ConvertToUFO(const std::string& aIn, const std::string& aOut, int aIndex) {
   return 0;
 }
 
-void LoadShapingData();
-
-// A UFO folder, designspace or Glyphs source.
-bool IsSource(const std::string& aIn) {
-  return EndsWith(aIn, ".ufo") || EndsWith(aIn, ".ufo/") || EndsWith(aIn, ".designspace") ||
-         EndsWith(aIn, ".glyphs") || EndsWith(aIn, ".glyphspackage");
-}
-
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
-  // A source's import builds layout from the glyphs' scripts, which come
-  // from the character data the program loads at start-up.
-  if (IsSource(aIn)) LoadShapingData();
+  LoadCharacterDataForSource(aIn);
   if (EndsWith(aOut, ".ufo")) return ConvertToUFO(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
@@ -217,6 +227,7 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
 }
 
 int Info(const std::string& aFile, int aIndex) {
+  LoadCharacterDataForSource(aFile);
   TTrueTypeFontManager manager;
   std::printf("file: %s\n", aFile.c_str());
   if (!Open(manager, aFile, aIndex)) return 1;
@@ -349,12 +360,74 @@ int OpenAll(const std::string& aFile) {
   return 1;
 }
 
+#ifdef VF_FONTIO_IMAGES
+#include <QImage>
+#include <QString>
+
+#include "support/svgpathdata.h"
+
+// vf-fontio trace IMAGE OUT.svg
+int Trace(const std::string& aImage, const std::string& aOut) {
+  QImage image(QString::fromStdString(aImage));
+  if (image.isNull()) {
+    std::fprintf(stderr, "%s: not an image that can be read\n", aImage.c_str());
+    return 1;
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  TBitmap bitmap(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), image.width(), bitmap.ScanLine(y));
+  // The dialog's defaults; one font unit per pixel with the image's bottom
+  // left at the origin, so that y = height - y gives the pixel back.
+  TBitmapTraceOptions options;
+  options.fResize = 1;
+  options.fErode = 0;
+  options.fThreshold = 192;
+  options.fSmoothFilter = 0;
+  options.fPixelTrace = false;
+  options.fInvertBitmap = false;
+  options.fMultiplier = 1;
+  options.fGlyphPosition = {0, 0};
+  options.fBitmapPositionOrigin = static_cast<int32_t>(TBitmapPositionOrigin::bpoLeftBottom);
+  options.fBitmapPositionType = static_cast<int32_t>(TBitmapPositionType::bptImage);
+  std::unique_ptr<TBitmapToContours> tracer = InterchangeFormats().NewBitmapToContours(std::move(bitmap), options);
+  tracer->Init();
+  tracer->Start();
+  tracer->WaitFor();
+  if (tracer->FinishedState() != TProgressThreadState::tfCompleted) {
+    std::fprintf(stderr, "%s: %s\n", aImage.c_str(), tracer->FinishedText().c_str());
+    return 1;
+  }
+  const std::string width = std::to_string(image.width()), height = std::to_string(image.height());
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+                          "\" viewBox=\"0 0 " + width + " " + height + "\">\n<path d=\"" +
+                          test::SvgPathData(tracer->fContours, {1, 0, 0, 0, -1, double(image.height()), 0, 0, 1}) +
+                          "\"/>\n</svg>\n";
+  WriteFileReplacing(aOut, svg);
+  return 0;
+}
+#endif
+
 int main(int argc, char** argv) {
   // The workers the controller runs call back to this thread.
   vf::TMainThreadQueue::SetMainThread();
   // The formats the program reads, as at start-up.
   vf::UseProgramInterchangeFormats();
   if (argc > 1 && std::string(argv[1]) == "shape") return ShapeCommand(argc, argv);
+#ifdef VF_FONTIO_IMAGES
+  if (argc > 1 && std::string(argv[1]) == "trace") {
+    if (argc != 4) {
+      std::fprintf(stderr, "usage: vf-fontio trace IMAGE OUT.svg\n");
+      return 2;
+    }
+    try {
+      return Trace(argv[2], argv[3]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
+#endif
   if (argc == 3 && (std::string(argv[1]) == "scan" || std::string(argv[1]) == "open-all")) {
     try {
       return std::string(argv[1]) == "scan" ? Scan(argv[2]) : OpenAll(argv[2]);
@@ -373,7 +446,8 @@ int main(int argc, char** argv) {
                          "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo} [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
-                         "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n");
+                         "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n"
+                         "       vf-fontio trace IMAGE OUT.svg\n");
     return 2;
   }
   int index = -1;  // none: not a collection member

@@ -72,17 +72,11 @@ std::string GlyphsWith(std::string aSource, const std::string& aFrom, const std:
   return aSource.replace(aSource.find(aFrom), aFrom.size(), aTo);
 }
 
-struct TGlyphsRuleCase {
-  const char* fWhat;
-  std::string fSource;
-  std::function<void(TFontContainer&)> fCheck;
-};
-
 TEST(GlyphsImport, TheRulesOfTheKeys) {
   const auto metrics = [](TFontContainer& f, int i) -> TVariationMetrics& { return f.FontMasters()[i].Metrics(); };
   const auto global = [](TFontContainer& f) -> TGlobalMetrics& { return f.GlobalMetrics(); };
   const std::string twoAxes = "axes = ({name = Weight; tag = wght;}, {name = Width; tag = wdth; hidden = 1;});";
-  const TGlyphsRuleCase cases[] = {
+  const std::vector<test::TGlyphsRuleCase> cases = {
       {"minor 5", GlyphsWith(GlyphsMini(""), "versionMinor = 0", "versionMinor = 5"),
        [&](TFontContainer& f) { EXPECT_EQ(global(f).fFontRevision.Minor, 328); }},
       {"minor 1000", GlyphsWith(GlyphsMini(""), "versionMinor = 0", "versionMinor = 1000"),
@@ -237,17 +231,7 @@ TEST(GlyphsImport, TheRulesOfTheKeys) {
          EXPECT_EQ(global(f).fModified, 3639388810);
        }},
   };
-  for (const TGlyphsRuleCase& c : cases) {
-    SCOPED_TRACE(c.fWhat);
-    TFontContainer font;
-    try {
-      test::ImportGlyphsText(font, c.fSource);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    c.fCheck(font);
-  }
+  test::CheckGlyphsRuleCases(cases);
 }
 
 TEST(GlyphsImport, MissingKeysAndBadValuesAreNamed) {

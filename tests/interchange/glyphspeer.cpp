@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <string_view>
 
 #include "featurecode/compileroutput.h"
 #include "font/fontcontainer.h"
 #include "fontdata/globalmetrics.h"
+#include "font/charactercontainer.h"
+#include "font/glyphcontainer.h"
+#include "geometry/contour.h"
+#include "interchange/glyphscompiler.h"
 #include "interchange/glyphsparser.h"
+#include "layout/glyphclass.h"
+#include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/glyphanchors.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "support/fixtures.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
@@ -46,6 +63,46 @@ std::string GlyphsPeerCoordinates(const TVarCoordinates& aCoordinates) {
   return out;
 }
 
+// A number rounded to four places, as %g.
+std::string GlyphsPeerRound(double aValue) {
+  return GlyphsPeerNumber(std::round(aValue * 10000) / 10000 + 0.0);
+}
+
+void GlyphsPeerElements(const std::string& aPrefix, const TOutlineElements& aElements, std::vector<std::string>& aOut) {
+  for (int32_t e = 0; e < aElements.Count(); ++e) {
+    if (const TOutlineComponent* c = aElements[e]->AsComponent()) {
+      const TCompositeMember& m = c->Component();
+      aOut.push_back("component " + aPrefix + " " + m.GlyphName() + " " + GlyphsPeerRound(m.xScale) + " " +
+                     GlyphsPeerRound(m.scale01) + " " + GlyphsPeerRound(m.scale10) + " " + GlyphsPeerRound(m.yScale) +
+                     " " + GlyphsPeerRound(m.offsetX) + " " + GlyphsPeerRound(m.offsetY));
+      continue;
+    }
+    const TContour& contour = aElements[e]->AsPath()->Contour();
+    bool allOn = true;
+    std::vector<std::string> points;
+    for (int32_t i = 0; i < contour.Count(); ++i) {
+      const TTrueTypePoint* p = contour[i];
+      allOn = allOn && p->OnCurve;
+      points.push_back(" " + GlyphsPeerRound(p->Coordinate.X) + "," + GlyphsPeerRound(p->Coordinate.Y) +
+                       (p->OnCurve ? ",on" : ",off"));
+    }
+    // A closed contour starts at its last node in the peer's order.
+    if (contour.Closed() && !points.empty()) std::rotate(points.rbegin(), points.rbegin() + 1, points.rend());
+    std::string text;
+    for (const std::string& point : points) text += point;
+    const std::string kind = allOn ? "line" : contour.BezierCurve() == TBezierCurve::bcCubicCFF ? "cubic" : "quad";
+    aOut.push_back("path " + aPrefix + " " + (contour.Closed() ? "closed " : "open ") + kind + text);
+  }
+}
+
+// A kerning side in the peer's notation.
+std::string GlyphsPeerSide(const TGlyphClass& aClass) {
+  const std::string& name = aClass.Name();
+  if (name.rfind("MMK_L_", 0) == 0) return "@kern1." + name.substr(6);
+  if (name.rfind("MMK_R_", 0) == 0) return "@kern2." + name.substr(6);
+  return aClass.Count() > 0 ? aClass.Glyph(0)->Name() : name;
+}
+
 }  // namespace
 
 TProcessResult RunGlyphsPeer(const std::vector<std::string>& aArgs) {
@@ -68,6 +125,20 @@ void ImportGlyphsText(TFontContainer& aFont, const std::string& aText, std::vect
   tokenizer.Begin(aText);
   TGlyphsParser parser(tokenizer, &output);
   parser.ParseFont(aFont);
+}
+
+void CheckGlyphsRuleCases(const std::vector<TGlyphsRuleCase>& aCases) {
+  for (const TGlyphsRuleCase& c : aCases) {
+    SCOPED_TRACE(c.fWhat);
+    TFontContainer font;
+    try {
+      ImportGlyphsText(font, c.fSource);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    c.fCheck(font);
+  }
 }
 
 std::string GlyphsFontData(TFontContainer& aFont) {
@@ -132,6 +203,112 @@ std::string GlyphsFontData(TFontContainer& aFont) {
   std::string text;
   for (const std::string& line : out) text += line + "\n";
   return text;
+}
+
+std::string PeerGlyphsGlyphData(const std::string& aPath) {
+  const TProcessResult r = RunGlyphsPeer({"ufo", aPath});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  return r.Output;
+}
+
+std::string GlyphsGlyphData(TFontContainer& aFont) {
+  std::map<int32_t, std::vector<int32_t>> codePoints;
+  for (int i = 0; i < aFont.Characters().Count(); ++i) {
+    const TCharacterContainer* c = aFont.Characters()[i];
+    codePoints[c->Glyph()->GetGlyphIndex()].push_back(static_cast<int32_t>(c->Codepoint()));
+  }
+  const std::regex alternate(R"(\.BRACKET(\.\d+)?$|\.clr\d+$)");
+  std::vector<std::string> out;
+  TFontMasters& masters = aFont.FontMasters();
+  TGlyphAnchors& anchors = aFont.GlyphAnchors();
+  TAnchorClassList& classes = anchors.AnchorClasses();
+  for (int m = 0; m < masters.Count(); ++m) {
+    TFontMaster& master = masters[m];
+    if (master.ID().empty()) continue;
+    const std::string id = master.ID();
+    for (int32_t g = 0; g < aFont.Count(); ++g) {
+      TGlyphContainer& glyph = *aFont[g];
+      if (std::regex_search(glyph.Name(), alternate)) continue;
+      const TGlyphLayerMaster* layer = glyph.Layers().FindByMaster(&master);
+      if (!layer) continue;
+      const std::string prefix = id + " " + glyph.Name();
+      std::string line = "glyph " + prefix + " " + GlyphsPeerNumber(layer->Metrics().ValueAW());
+      std::vector<int32_t>& mapped = codePoints[g];
+      std::sort(mapped.begin(), mapped.end());
+      for (int32_t cp : mapped) {
+        char u[16];
+        std::snprintf(u, sizeof u, " U+%04X", static_cast<unsigned>(cp));
+        line += u;
+      }
+      out.push_back(line);
+      GlyphsPeerElements(prefix, layer->Outline().Elements(), out);
+      std::vector<TAnchorClass*> all{&classes.EntryExitClass()};
+      for (int c = 0; c < classes.Count(); ++c) all.push_back(&classes[c]);
+      for (TAnchorClass* anchorClass : all)
+        for (const bool mark : {false, true}) {
+          TOTGPOSAnchorList* list = anchors.FindAnchors(&glyph, anchorClass, mark, &master);
+          if (!list) continue;
+          const bool cursive = anchorClass == &classes.EntryExitClass();
+          for (int i = 0; i < list->Count(); ++i) {
+            const TOTGPOSAnchor* anchor = list->FindAnchor(i);
+            if (!anchor || !anchor->Exists()) continue;
+            out.push_back("anchor " + prefix + " " + (cursive ? std::string("<entryexit>") : anchorClass->fName) +
+                          " " + std::to_string(i) + " " + (mark ? "1" : "0") + " " + std::to_string(anchor->fXCoord) +
+                          " " + std::to_string(anchor->fYCoord));
+          }
+        }
+    }
+  }
+  TOpenTypeFeatureSet& features = aFont.GetFeatureSet();
+  for (const auto& item : features.GlyphClasses().Items()) {
+    const TGlyphClass& glyphClass = *item;
+    if (glyphClass.IsSingleClass()) continue;
+    std::vector<std::string> members;
+    for (int i = 0; i < glyphClass.Count(); ++i) members.push_back(glyphClass.Glyph(i)->Name());
+    const std::string& name = glyphClass.Name();
+    std::string line;
+    if (name.rfind("MMK_L_", 0) == 0 || name.rfind("MMK_R_", 0) == 0) {
+      std::sort(members.begin(), members.end());
+      line = std::string("group ") + (name[4] == 'L' ? "kern1 " : "kern2 ") + name.substr(6);
+    } else {
+      line = "class " + name;
+    }
+    for (const std::string& member : members) line += " " + member;
+    out.push_back(line);
+  }
+  for (const auto& lookup : features.Lookups().Items()) {
+    const auto* pairs = dynamic_cast<const TGPOSPairLookup*>(lookup.get());
+    if (!pairs || (pairs->Name() != "Kerning1" && pairs->Name() != "Kerning2")) continue;
+    const bool rtl = pairs->Name() == "Kerning2";
+    for (int s = 0; s < pairs->SubTables().Count(); ++s) {
+      const auto& subtable = static_cast<const TGPOSPairLookupSub&>(*pairs->SubTables()[s]);
+      for (const auto& pair : subtable.Items().Items()) {
+        for (int l = 0; l < pair->fLayersFirst->Count(); ++l) {
+          const TGPOSValueLayerMasterPrimary& value = (*pair->fLayersFirst)[l];
+          out.push_back(std::string(rtl ? "kernrtl " : "kern ") + value.fMaster->ID() + " " +
+                        GlyphsPeerSide(*pair->fClassFirst) + " " + GlyphsPeerSide(*pair->fClassSecond) + " " +
+                        std::to_string(value.fValue.fXAdvance));
+        }
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  std::string text;
+  for (const std::string& line : out) text += line + "\n";
+  return text;
+}
+
+void ImportGlyphsFile(TFontContainer& aFont, const std::string& aPath, bool aPackage,
+                      std::vector<std::string>* aMessages) {
+  TGlyphsCompiler compiler(aFont);
+  compiler.Output().SetOnMessage(
+      [&](TCompilerMessageLevel aLevel, const std::string& aMessage, int32_t aLine, int32_t aCol) {
+        if (aMessages) aMessages->push_back(FormatCompilerMessage(aLevel, aMessage, aLine, aCol));
+      });
+  if (aPackage)
+    compiler.CompileFontPackage(aPath);
+  else
+    compiler.CompileFont(aPath);
 }
 
 }  // namespace vf::test

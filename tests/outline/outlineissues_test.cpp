@@ -76,6 +76,31 @@ TEST(OutlineIssues, OneReadComputesEveryListAndAnOutlineChangeDropsThem) {
   EXPECT_EQ(Indexes(issues.OneAndTwoPointsContours()), std::vector<int32_t>{2});
 }
 
+// The overlap check costs more than the others together: it runs only for a
+// reader of its lists.
+TEST(OutlineIssues, TheOverlapListsAreComputedOnlyWhenOneOfThemIsRead) {
+  OneGlyph g;
+  TOutlineBase& o = g.layer.Outline();
+  AddPolygon(o, {{0, 0}, {0, 500}, {500, 500}, {500, 0}});
+  AddPolygon(o, {{2000, 0}, {2000, 500}, {2500, 0}, {2500, 500}});  // crosses itself
+  g.layer.Issues().Invalidate();
+  TOutlineIssues& issues = g.layer.Issues();
+  EXPECT_TRUE(issues.ContoursWrongDirection().Empty() || !issues.ContoursWrongDirection().SelectionExists(0));
+  EXPECT_TRUE(issues.Calculated());
+  EXPECT_FALSE(issues.IntersectionsCalculated());
+  EXPECT_EQ(Indexes(issues.IntersectingElements()), std::vector<int32_t>{1});
+  EXPECT_TRUE(issues.IntersectionsCalculated());
+  ASSERT_EQ(issues.IntersectingContoursPoints().size(), 1u);
+  EXPECT_DOUBLE_EQ(issues.IntersectingContoursPoints()[0].X, 2250);
+  o.MoveOutline(10, 0);
+  EXPECT_FALSE(issues.Calculated());
+  EXPECT_FALSE(issues.IntersectionsCalculated());
+  ASSERT_EQ(issues.IntersectingContoursPoints().size(), 1u);
+  EXPECT_DOUBLE_EQ(issues.IntersectingContoursPoints()[0].X, 2260);
+  EXPECT_FALSE(issues.Calculated());
+  EXPECT_FALSE(issues.Incomplete());
+}
+
 TEST(OutlineIssues, TheRedundancyDistancesReachTheCheckForTheirOwnPointKind) {
   ParametersGuard guard;
   struct Case {

@@ -393,6 +393,47 @@ public:
   TMadeWorkers& fMade;
 };
 
+// A Glyphs source that imports, with errors in its feature code, reported
+// on the main thread as the real worker reports them.
+class TFakeGlyphsWithErrors : public TGlyphsCompilerThread {
+public:
+  using TGlyphsCompilerThread::TGlyphsCompilerThread;
+  void Perform() override {
+    fFontContainer.Init(false, 8);
+    for (const char* text : {"Feature code (1: 5): first", "Feature code (2: 7): second"})
+      Synchronize("DoOnMessage", [&] { OnMessage(TCompilerMessageKind::cmkError, text, 0, 0); });
+    Synchronize("DoOnMessage", [&] { OnMessage(TCompilerMessageKind::cmkWarning, "left out", 0, 0); });
+  }
+};
+
+class TFakeGlyphsFormats : public TInterchangeFormats {
+public:
+  std::unique_ptr<TGlyphsCompilerThread> NewGlyphsCompilerThread(TFontContainer& aFont) override {
+    return TThreadEx::New<TFakeGlyphsWithErrors>(aFont);
+  }
+};
+
+TEST_F(FontDocuments, ASourcesErrorsAreShownTogetherAfterItsImport) {
+  const std::string file = fScratch->fPath + "/Errors.glyphs";
+  std::ofstream(file) << "x";
+  auto previous = SetInterchangeFormats(std::make_unique<TFakeGlyphsFormats>());
+  std::vector<std::string> shown;
+  TFontDocumentHooks hooks;
+  hooks.fShowError = [&](const std::string& aMessage) { shown.push_back(aMessage); };
+  TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
+  TTrueTypeFontManager manager;
+  TActionStatus status;
+  manager.LoadFontFromFileEx(file, status);
+  TTrueTypeFontManager::SetFontDocumentHooks({});
+  SetInterchangeFormats(std::move(previous));
+  EXPECT_TRUE(status.IsSuccessful()) << status.fInfo;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "The Glyphs source was opened, but parts of it have errors:\n[Error] : Feature code (1: 5): first\n"
+            "[Error] : Feature code (2: 7): second");
+  EXPECT_EQ(manager.LoadWarnings().size(), 2u);
+}
+
 TEST_F(FontDocuments, PicksTheReaderByTheKindOfFileOrFolder) {
   const std::string& d = fScratch->fPath;
   for (const char* folder : {"/Sans.ufo", "/Sans.glyphspackage", "/Loose.ufo"}) fs::create_directory(d + folder);

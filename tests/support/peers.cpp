@@ -287,6 +287,12 @@ TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPat
   return RunProcess({"/usr/bin/rsvg-convert", "-f", "eps", "-o", aEpsPath, aSvgPath});
 }
 
+TProcessResult RsvgToPng(const std::string& aSvgPath, const std::string& aPngPath, double aZoom) {
+  char zoom[32];
+  std::snprintf(zoom, sizeof zoom, "%g", aZoom);
+  return RunProcess({"/usr/bin/rsvg-convert", "-f", "png", "-z", zoom, "-o", aPngPath, aSvgPath});
+}
+
 TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
                                    int aContour) {
   return RunPython(FixtureText("reverse_contour_peer.py"), {aFont, aTarget, aGlyph, std::to_string(aContour)});

@@ -102,6 +102,9 @@ bool ParseHiResBoundingBox(const std::string& aOutput, double (&aBox)[4]);
 TProcessResult ContourInkOverlap(const std::string& aContoursPath, const std::string& aPng, const double (&aBox)[4]);
 // librsvg's renderer: the SVG file as EPS (one point per 4/3 pixels).
 TProcessResult RsvgToEps(const std::string& aSvgPath, const std::string& aEpsPath);
+// librsvg's renderer: the SVG file as a PNG of its own size times aZoom,
+// transparent where nothing is drawn.
+TProcessResult RsvgToPng(const std::string& aSvgPath, const std::string& aPngPath, double aZoom = 1);
 // The path of an installed font file, or empty when it is not installed.
 std::string SystemFont(const std::string& aRelativePath);
 // fontTools' ReverseContourPen: aTarget is aFont with contour aContour of

@@ -1,6 +1,7 @@
 #include "ui/glyphedit/glypheditservices.h"
 #include "ui/glyphedit/glyphcursors.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -20,6 +21,12 @@ void EnableControlTree(QWidget* aControl, bool aEnabled) {
   // A child that was disabled on its own stays disabled while its parent is;
   // switching every child as well makes the whole tree follow.
   for (QWidget* child : aControl->findChildren<QWidget*>()) child->setEnabled(aEnabled);
+}
+
+void SetCheckBoxesCheckedRecursive(QWidget* aControl, bool aChecked) {
+  if (!aControl) return;
+  if (auto* box = qobject_cast<QCheckBox*>(aControl)) box->setChecked(aChecked);
+  for (QCheckBox* box : aControl->findChildren<QCheckBox*>()) box->setChecked(aChecked);
 }
 
 QCursor ProgramCursor(int aCursor) { return GlyphCursor(aCursor); }

@@ -21,6 +21,9 @@ namespace vf {
 
 // Enables or disables aControl and every control inside it (nothing for null).
 void EnableControlTree(QWidget* aControl, bool aEnabled);
+// Checks or unchecks every check box inside aControl, aControl included when
+// it is one (nothing for null).
+void SetCheckBoxesCheckedRecursive(QWidget* aControl, bool aChecked);
 
 // The tool states (TGlyphMode), selection modes (TElementSelectionMode) and
 // the align and distribute actions are the font model's types.

@@ -1,13 +1,17 @@
 #include "ui/glyphedit/problemreport.h"
 
+#include <system_error>
+
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/format.h"
+#include "foundation/textconv.h"
 #include "geometry/contour.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "platform/files.h"
 #include "variation/fontmasters.h"
 
 namespace vf {
@@ -109,6 +113,24 @@ std::vector<std::string> TRecurReportList::ReportLines() const {
   return lines;
 }
 
+bool SaveReportToTextFile(const TRecurReportList& aReport, const std::string& aFileName, std::string& aError) {
+  std::u16string text(1, u'\xFEFF');
+  for (const std::string& line : aReport.ReportLines()) text += Utf8ToUtf16(line) + u"\r\n";
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  try {
+    WriteFileReplacing(aFileName, bytes);
+  } catch (const std::system_error& e) {
+    aError = "The validation report could not be saved to \"" + aFileName + "\": " + e.what();
+    return false;
+  }
+  return true;
+}
+
 // ---- TProblemReportBuilder ----
 
 namespace {
@@ -196,22 +218,23 @@ void TProblemReportBuilder::ValidateLayer(TGlyphLayerNew& aLayer, TRecurReportLi
   auto report = [&](const std::string& aCaption, TValidationReportType aType, const TValidationDetails& aDetails) {
     Finding(aLayer, aList, aCaption, aType).AddValidationDetails(aDetails);
   };
-  auto elements = [&](bool aSwitch, const TElementSelection& aList2, const char* aCaption,
-                      TValidationReportType aType, bool aComponents) {
-    if (!aSwitch || aList2.Empty()) return;
+  // Each issue list is asked for only when its test is on: the lists are
+  // made on first use, and some (the overlaps) cost far more than the rest.
+  auto elements = [&](const TElementSelection& aList2, const char* aCaption, TValidationReportType aType,
+                      bool aComponents) {
+    if (aList2.Empty()) return;
     TValidationDetails details;
     ReportElementDetails(details, aList2, aComponents);
     report(aCaption, aType, details);
   };
-  auto points = [&](bool aSwitch, const TPointSelection& aList2, const char* aCaption, TValidationReportType aType) {
-    if (!aSwitch || aList2.Empty()) return;
+  auto points = [&](const TPointSelection& aList2, const char* aCaption, TValidationReportType aType) {
+    if (aList2.Empty()) return;
     TValidationDetails details;
     ReportPointDetails(details, aList2, outline);
     report(aCaption, aType, details);
   };
-  auto coordinates = [&](bool aSwitch, const TCoordinateList& aList2, const char* aCaption,
-                         TValidationReportType aType) {
-    if (!aSwitch || aList2.empty()) return;
+  auto coordinates = [&](const TCoordinateList& aList2, const char* aCaption, TValidationReportType aType) {
+    if (aList2.empty()) return;
     TValidationDetails details;
     ReportCoordinateDetails(details, aList2);
     report(aCaption, aType, details);
@@ -219,29 +242,34 @@ void TProblemReportBuilder::ValidateLayer(TGlyphLayerNew& aLayer, TRecurReportLi
 
   if (fTestIncompatibleLayers && LayerIncompatible(aLayer))
     Finding(aLayer, aList, "Interpolation issues", TValidationReportType::vrtIncompatibleLayer);
-  elements(TestContoursWithIncorrectDirection, issues.ContoursWrongDirection(), "Contours with incorrect direction",
-           TValidationReportType::vrtIncorrectContourDirection, false);
-  elements(TestDuplicateComponents, issues.DuplicateGlyphs(), "Duplicate components",
-           TValidationReportType::vrtDuplicateContour, true);
-  elements(TestEmptyComponents, issues.EmptyComposites(), "Empty components",
-           TValidationReportType::vrtContourFewPoints, true);
-  elements(fTestScaledComponents, issues.ScaledComponents(), "Scaled components", TValidationReportType::vrtScaled,
-           true);
-  elements(TestDuplicateContours, issues.DuplicateContours(), "Duplicate contours",
-           TValidationReportType::vrtDuplicateContour, false);
-  elements(TestContoursWithOneOrTwoPoints, issues.OneAndTwoPointsContours(), "Contours with one or two points",
-           TValidationReportType::vrtContourFewPoints, false);
-  coordinates(TestOffCurveExtremeCoordinates, issues.OffCurveExtremePoints(), "Off-curve extreme coordinates",
-              TValidationReportType::vrtMissingExtremes);
-  points(TestRedundantPoints, issues.RedundantPoints(), "Redundant points", TValidationReportType::vrtRedundantPoints);
-  points(TestSuspiciousPoints, issues.SuspiciousPoints(), "Suspicious points",
-         TValidationReportType::vrtRedundantPoints);
-  points(TestDuplicateKnots, issues.DuplicateKnots(), "Duplicate knots", TValidationReportType::vrtDuplicateKnots);
-  coordinates(TestIntersectingComponents && !issues.IntersectingComponents().Empty(),
-              issues.IntersectingComponentsPoints(), "Overlapping components",
-              TValidationReportType::vrtIntersecting);
-  coordinates(TestIntersectingContours, issues.IntersectingContoursPoints(), "Intersecting coordinates",
-              TValidationReportType::vrtIntersecting);
+  if (TestContoursWithIncorrectDirection)
+    elements(issues.ContoursWrongDirection(), "Contours with incorrect direction",
+             TValidationReportType::vrtIncorrectContourDirection, false);
+  if (TestDuplicateComponents)
+    elements(issues.DuplicateGlyphs(), "Duplicate components", TValidationReportType::vrtDuplicateContour, true);
+  if (TestEmptyComponents)
+    elements(issues.EmptyComposites(), "Empty components", TValidationReportType::vrtContourFewPoints, true);
+  if (fTestScaledComponents)
+    elements(issues.ScaledComponents(), "Scaled components", TValidationReportType::vrtScaled, true);
+  if (TestDuplicateContours)
+    elements(issues.DuplicateContours(), "Duplicate contours", TValidationReportType::vrtDuplicateContour, false);
+  if (TestContoursWithOneOrTwoPoints)
+    elements(issues.OneAndTwoPointsContours(), "Contours with one or two points",
+             TValidationReportType::vrtContourFewPoints, false);
+  if (TestOffCurveExtremeCoordinates)
+    coordinates(issues.OffCurveExtremePoints(), "Off-curve extreme coordinates",
+                TValidationReportType::vrtMissingExtremes);
+  if (TestRedundantPoints)
+    points(issues.RedundantPoints(), "Redundant points", TValidationReportType::vrtRedundantPoints);
+  if (TestSuspiciousPoints)
+    points(issues.SuspiciousPoints(), "Suspicious points", TValidationReportType::vrtRedundantPoints);
+  if (TestDuplicateKnots) points(issues.DuplicateKnots(), "Duplicate knots", TValidationReportType::vrtDuplicateKnots);
+  if (TestIntersectingComponents && !issues.IntersectingComponents().Empty())
+    coordinates(issues.IntersectingComponentsPoints(), "Overlapping components",
+                TValidationReportType::vrtIntersecting);
+  if (TestIntersectingContours)
+    coordinates(issues.IntersectingContoursPoints(), "Intersecting coordinates",
+                TValidationReportType::vrtIntersecting);
 }
 
 bool TProblemReportBuilder::FixLayer(TGlyphLayerNew& aLayer) {

@@ -78,6 +78,13 @@ private:
   void AppendLines(std::vector<std::string>& aLines, int aDepth) const;
 };
 
+// Writes aReport's ReportLines as UTF-16LE text with a byte-order mark and
+// CR LF after every line, through a temporary file renamed over the target;
+// false with the reason in aError when it could not be written (nothing is
+// left behind). The validation panel and the font validation wizard save
+// their reports through it.
+bool SaveReportToTextFile(const TRecurReportList& aReport, const std::string& aFileName, std::string& aError);
+
 class TProblemReportBuilder {
 public:
   explicit TProblemReportBuilder(TFontContainer* aFontContainer = nullptr) : FontContainer(aFontContainer) {}

@@ -12,7 +12,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <system_error>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -22,7 +21,6 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
-#include "platform/files.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "ui/glyphedit/activeforminfo.h"
@@ -309,22 +307,7 @@ std::string TFrameValidation::EmptyTreeText() const {
 }
 
 bool TFrameValidation::SaveReportToFile(const std::string& aFileName, std::string& aError) const {
-  std::u16string text(1, u'\xFEFF');
-  for (const std::string& line : fProblemReport->ReportLines())
-    text += QString::fromStdString(line).toStdU16String() + u"\r\n";
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  try {
-    WriteFileReplacing(aFileName, bytes);
-  } catch (const std::system_error& e) {
-    aError = "The validation report could not be saved to \"" + aFileName + "\": " + e.what();
-    return false;
-  }
-  return true;
+  return SaveReportToTextFile(*fProblemReport, aFileName, aError);
 }
 
 void TFrameValidation::SaveReport() {

@@ -28,6 +28,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "support/fixtures.h"
+#include "support/layerpoints.h"
 #include "support/peers.h"
 #include "panelgrab.h"
 #include "ui/glyphedit/activeforminfo.h"
@@ -59,19 +60,6 @@ void TripleFirstComponent(TGlyphLayerMaster& aLayer) {
   elements.AddElement(*elements.Items(0));
   elements.AddElement(*elements.Items(0));
   aLayer.Issues().Invalidate();
-}
-
-std::vector<std::vector<std::pair<double, double>>> ValidationContourPoints(TGlyphLayerMaster& aLayer) {
-  std::vector<std::vector<std::pair<double, double>>> contours;
-  TOutlineElements& elements = aLayer.Outline().Elements();
-  for (int32_t e = 0; e < elements.Count(); ++e) {
-    auto* path = dynamic_cast<TOutlinePath*>(elements.Items(e));
-    if (!path) continue;
-    auto& points = contours.emplace_back();
-    for (int32_t p = 0; p < path->Contour().Count(); ++p)
-      points.emplace_back(path->Contour().Items(p)->Coordinate.X, path->Contour().Items(p)->Coordinate.Y);
-  }
-  return contours;
 }
 
 std::string GlyphShown(TTrueTypeFontManager& aManager, const std::string& aGlyph) {
@@ -173,7 +161,7 @@ TEST(ProblemReport, AContourReversedByFontToolsIsFlaggedAndRepairedToTheOriginal
 
   builder.FixValidations = true;
   EXPECT_TRUE(builder.FixLayer(layer));
-  EXPECT_EQ(ValidationContourPoints(layer), ValidationContourPoints(ValidationLayerOf(*original, "o")));
+  EXPECT_EQ(test::LayerContourPoints(layer), test::LayerContourPoints(ValidationLayerOf(*original, "o")));
   report.Clear();
   layer.Issues().Invalidate();
   builder.AddLayerReport(layer, report);

@@ -71,16 +71,7 @@ TEST_F(FeaturesFrame, DejaVuSansImages) {
   EXPECT_NE(Tree().fActiveLookup, nullptr);
   test::GrabFeatureTreeWidget(*fFrame, "designer_features_dejavu");
   const QPalette light = QApplication::palette();
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(45, 45, 48));
-  dark.setColor(QPalette::Base, QColor(30, 30, 30));
-  dark.setColor(QPalette::WindowText, Qt::white);
-  dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, QColor(55, 55, 58));
-  dark.setColor(QPalette::ButtonText, Qt::white);
-  dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  QApplication::setPalette(dark);
+  QApplication::setPalette(test::FeatureTreeDarkPalette());
   QApplication::processEvents();
   EXPECT_EQ(Tree().palette().color(QPalette::Base), QColor(30, 30, 30));
   test::GrabFeatureTreeWidget(*fFrame, "designer_features_dejavu_dark");

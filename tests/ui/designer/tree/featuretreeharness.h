@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -48,6 +49,20 @@ inline void GrabFeatureTreeWidget(QWidget& aWidget, const std::string& aName) {
   const char* folder = std::getenv("VF_GRAB_DIR");
   if (!folder || !*folder) return;
   aWidget.grab().save(QString::fromStdString(std::string(folder) + "/" + aName + ".png"));
+}
+
+// The dark palette the images of the designer's widgets are also made in.
+inline QPalette FeatureTreeDarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(55, 55, 58));
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  return dark;
 }
 
 // A font's feature set as the importer reads it.

@@ -1,0 +1,189 @@
+// The editing state of the visual designer's lookup pages. Every page keeps
+// its state in an active data object (a TActiveData): the lookup and subtable
+// being edited, the item selected in it, the layer whose values are shown,
+// and change flags. A user action changes the data object only; the object
+// records in its flags what the page must rebuild, and the designer's one
+// refresh pass at the outer end of its update bracket hands the flags of the
+// visible page to that page, which rebuilds the flagged controls and clears
+// the flags. Plain C++ (no widgets): the flag logic is tested on its own.
+//
+// An object is in one of three states: no lookup (not Valid), a lookup
+// without subtable, a lookup with a subtable. SetLookup, SetSubTable,
+// SetLookupSub, Invalidate and ClearLookupSub move between them and always
+// end in Init, which resets the selection to the first item of the subtable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontdata/lookuptypes.h"
+#include "foundation/enumset.h"
+#include "foundation/objectex.h"
+
+namespace vf {
+
+class TAbstractFeatureSetLookup;
+class TAbstractFeatureSetLookupSub;
+class TAbstractFeatureSetObject;
+class TBaseLayer;
+class TBaseLayerInstance;
+class TContextRule;
+class TFontMaster;
+class TGlyphClass;
+class TGlyphClassReferenceList;
+class TGPOSPair;
+class TGPOSSingle;
+class TGSUBSimpleItem;
+
+enum class TCommonDataChange : uint8_t {
+  cdcRepaintEditArea,
+  cdcRebuildSubTableList,
+  cdcInvalidateTree,
+  cdcFlags,
+  cdcFilterClass,
+  cdcRebuildFilterClass,
+};
+using TCommonDataChanges = TSet<TCommonDataChange>;
+
+// The editor page of a lookup kind: 1 single, 2 pair, 3 mark and cursive, 4
+// chained context, 5 simple substitution, 6 reverse chaining, 0 every other
+// kind (unknown, extension, the plain context kinds).
+int EditorPageOfLookupKind(TLookupKind aKind);
+
+// The flag word after the four flag boxes (aBoxes, bits 0 to 3) were
+// applied to aFlags: bits 0 to 3 from the boxes, UseMarkFilteringSet exactly
+// when a filter class is set, every other bit (the mark attachment type,
+// reserved bits) as it was.
+uint16_t ApplyLookupFlagBoxes(uint16_t aFlags, uint16_t aBoxes, bool aHasFilterClass);
+
+class TActiveData : public TObjectEx {
+public:
+  explicit TActiveData(TBaseLayer* aLayer);
+  ~TActiveData() override;
+  std::string ClassName() const override { return "TActiveData"; }
+
+  TCommonDataChanges fRequiredUpdatesUI;
+  TAbstractFeatureSetLookup* fLookup = nullptr;
+  TAbstractFeatureSetLookupSub* fLookupSub = nullptr;
+  std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
+  // Items chosen for a group operation (not owned).
+  std::vector<TAbstractFeatureSetObject*> fSelection;
+
+  bool Valid() const { return fLookup != nullptr; }
+  TCommonDataChanges RequiredUpdatesUI() const { return fRequiredUpdatesUI; }
+  TAbstractFeatureSetLookup* Lookup() const { return fLookup; }
+  TAbstractFeatureSetLookupSub* LookupSub() const { return fLookupSub; }
+  TBaseLayer* Layer() const;
+  // The lookup's flag word (0 without a lookup).
+  uint16_t Flags() const;
+  virtual void SetFlags(uint16_t aValue);
+  TGlyphClass* FilterClass() const;
+  void SetFilterClass(TGlyphClass* aClass);
+  // Pending changes, the common ones or a page's own.
+  virtual bool HasChanges() const { return !fRequiredUpdatesUI.Empty(); }
+
+  void SetLookup(TAbstractFeatureSetLookup* aLookup);
+  void Invalidate();
+  void SetSubTable(TAbstractFeatureSetLookup* aLookup, TAbstractFeatureSetLookupSub* aSub);
+  void SetLookupSub(TAbstractFeatureSetLookupSub* aSub);
+  void ClearLookupSub();
+  void ForceInvalidateTree() { fRequiredUpdatesUI.Include(TCommonDataChange::cdcInvalidateTree); }
+  void ForceRepaint() { fRequiredUpdatesUI.Include(TCommonDataChange::cdcRepaintEditArea); }
+
+  virtual void ClearChanges() { fRequiredUpdatesUI.Clear(); }
+  virtual void Init();
+  virtual void UpdateTuple(TBaseLayer* aLayer);
+  virtual void AddLayer(TFontMaster*) {}
+  virtual void DeleteLayer(TFontMaster*) {}
+  virtual std::string SelectionToPreviewText() { return {}; }
+  virtual void SelectionDelete() {}
+
+  // The masters list's marks: the selected item has values of its own for
+  // the master in column 0 or 1 (none in the base).
+  virtual bool MasterHasData(int /*aColumn*/, const TFontMaster* /*aMaster*/) const { return false; }
+};
+
+class TActiveGPOSSingleData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveGPOSSingleData"; }
+  void Init() override;
+  bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  // The selected adjustment gets (loses) values of its own for the master.
+  void AddLayer(TFontMaster* aMaster) override;
+  void DeleteLayer(TFontMaster* aMaster) override;
+
+  // The subtable's single adjustments; none without a single subtable.
+  int ItemCount() const;
+  TGPOSSingle* Item(int aIndex) const;
+  TGPOSSingle* fSingle = nullptr;
+};
+
+class TActiveGPOSPairData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveGPOSPairData"; }
+  void Init() override;
+  bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  // Both glyphs of the selected pair get (lose) values of their own for the
+  // master.
+  void AddLayer(TFontMaster* aMaster) override;
+  void DeleteLayer(TFontMaster* aMaster) override;
+
+  int ItemCount() const;
+  TGPOSPair* Item(int aIndex) const;
+  TGPOSPair* fPair = nullptr;
+};
+
+class TActiveGPOSMarkData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveGPOSMarkData"; }
+  void Init() override;
+
+  // The base (first) and mark (second) classes of the subtable.
+  TGlyphClassReferenceList* FirstClasses() const;
+  TGlyphClassReferenceList* SecondClasses() const;
+  TGlyphClass* fFirstClass = nullptr;
+  TGlyphClass* fSecondClass = nullptr;
+};
+
+class TActiveChainedContextData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveChainedContextData"; }
+  void Init() override;
+
+  int RuleCount() const;
+  TContextRule* Rule() const;
+  // The six lists of the page: the selected rule's backtrack, input and
+  // look-ahead classes and the subtable's three exclusion lists.
+  enum class TContextList : uint8_t { clBacktrack, clBacktrackExcl, clInput, clInputExcl, clLookahead, clLookaheadExcl };
+  TGlyphClassReferenceList* List(TContextList aList) const;
+  int fRuleIndex = -1;
+};
+
+class TActiveGSUBSimpleData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveGSUBSimpleData"; }
+  void Init() override;
+
+  int ItemCount() const;
+  TGSUBSimpleItem* Item(int aIndex) const;
+  TGSUBSimpleItem* fItem = nullptr;
+};
+
+class TActiveGSUBReverseData : public TActiveData {
+public:
+  using TActiveData::TActiveData;
+  std::string ClassName() const override { return "TActiveGSUBReverseData"; }
+
+  // The backtrack and look-ahead classes of the subtable's rule.
+  TGlyphClassReferenceList* Backtrack() const;
+  TGlyphClassReferenceList* Lookahead() const;
+};
+
+}  // namespace vf
