@@ -452,6 +452,14 @@ void TGlyphsDictionaryRoot::AddFeatureData(TFontContainer& aFont) {
     prefix.AddPair("code", code);
     prefix.AddPair("automatic", int64_t{1});
   }
+  // The variable values of the feature code name their masters' locations,
+  // which the code defines first.
+  decompiler->GlyphsDecompileLocations(code);
+  if (!code.empty()) {
+    TGlyphsDictionaryBase& prefix = prefixes.AddDict();
+    prefix.AddPair("name", "Locations");
+    prefix.AddPair("code", code);
+  }
   if (decompiler->GlobalLookups().Count() > 0) {
     const std::pair<const char*, void (TFEADecompiler::*)(std::string&)> parts[] = {
         {"Classes", &TFEADecompiler::GlyphsDecompileGlobalClasses},
@@ -603,7 +611,8 @@ void TGlyphsDictionaryLayer::Decompose(TFontContainer& aFont, TGlyphContainer& a
                                        TGlyphsDecompiler& aWriter) {
   TFontMaster* master = aLayer.Master();
   AddMasterID("layerId", MasterIndex(aFont, master));
-  AddPairOptional("width", static_cast<double>(aLayer.Metrics().IntValueAW()), 0.0);
+  // Always, also 0: readers take a layer without a width for 600 wide.
+  AddPair("width", static_cast<double>(aLayer.Metrics().IntValueAW()));
   if (master && !master->IsPrimary()) {
     AddMasterID("associatedMasterId", MasterIndex(aFont, aFont.FontMasters().DefaultMaster()));
     AddPairOptional("name", master->GetName(), std::string());
@@ -676,7 +685,8 @@ void TGlyphsDictionaryLayer::Decompose(TFontContainer& aFont, TGlyphContainer& a
 }
 
 void TGlyphsDictionaryShape::DecomposePath(const TContour& aContour) {
-  if (aContour.Closed()) AddPair("closed", int64_t{1});
+  // Also 0: readers take a path without the key for closed.
+  AddPair("closed", aContour.Closed());
   auto& nodes = Append(std::make_unique<TGlyphsStorageNodes>("nodes"));
   nodes.Assign(aContour);
 }
@@ -710,7 +720,12 @@ std::string TGlyphsDecompiler::ExportToText(TFontContainer& aFontContainer) {
   }
   DoProgress("Exporting glyphs file", 26);
   TGlyphsDictionaryRoot root;
-  root.AddPair(".appVersion", TSystemUtils::AppName() + TSystemUtils::AppVersion());
+  // The readers of the format take the writer's version for a whole number
+  // (glyphsLib refuses a file whose version is none): ours as major x 100
+  // plus minor.
+  uint16_t major = 0, minor = 0, build = 0;
+  TSystemUtils::AppVersion(major, minor, build);
+  root.AddPair(".appVersion", std::to_string(major * 100 + minor));
   root.AddPair(".formatVersion", int64_t{3});
   TGlobalMetrics& global = font.GlobalMetrics();
   root.AddPair("unitsPerEm", int64_t{global.fUnitsPerEm});

@@ -12,10 +12,10 @@
 // each control character as an octal escape (\012 for a line feed), which is
 // how the reader decodes them, so every text reads back as it was.
 //
-// Components: the reader builds a component's matrix as translation, then
-// scale, then rotation; the writer splits the matrix in that order
-// (SplitCMToPosScaleAngle). A matrix that split cannot express (a skew) is
-// written as the component's outline, with a warning.
+// Components: the reader builds a component's matrix from pos, angle and
+// scale (a point scaled, then rotated, then moved); the writer splits the
+// matrix in that order (SplitCMToPosScaleAngle). A matrix that split cannot
+// express (a skew) is written as the component's outline, with a warning.
 #pragma once
 
 #include <cstdint>
