@@ -13,6 +13,8 @@ PACKAGES=(
   zlib1g-dev libbrotli-dev libssl-dev libpugixml-dev nlohmann-json3-dev libharfbuzz-dev
   libfontconfig-dev libfreetype-dev
   qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev
+  # TIFF and other image formats for raster import; fc-cache and fc-list for installing fonts
+  qt6-image-formats-plugins fontconfig
   # peers and reference data used by the tests
   python3 python3-fonttools python3-brotli python3-freetype python3-booleanoperations opentype-sanitizer libharfbuzz-bin woff2 ttfautohint
   # the UFO judges: fonts extracted into UFOs, normalized, and read by ufoLib2

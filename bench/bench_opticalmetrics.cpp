@@ -1,6 +1,7 @@
 // The optical metrics engine: all 26 x 26 lowercase pairs of DejaVu Sans at
 // the spacing factor 25, each iteration from a cold cache (a new engine):
-// total time, time per pair and per raster.
+// total time, time per pair and per raster; and the automatic metrics'
+// whole optical run over Noto Sans.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,7 +12,12 @@
 #include "font/glyphcontainer.h"
 #include "platform/qt/qtdrawing.h"
 #include "sfnt/opentypeimporter.h"
+#include "foundation/unicodereferencedata.h"
+#include "layout/unicodescripts.h"
+#include "platform/mainthreadqueue.h"
 #include "tools/opticalmetrics.h"
+#include "tools/opticalmetricsthread.h"
+#include "vfpaths.h"
 
 namespace {
 
@@ -50,5 +56,39 @@ void LowercaseRasters(benchmark::State& state) {
       benchmark::Counter(26, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(LowercaseRasters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The automatic metrics' optical run over the Latin letters, digits and
+// punctuation of Noto Sans: the worker's whole job on a cold engine, total
+// time and pairs measured per second.
+namespace {
+
+void AutoMetricsNotoSansLatin(benchmark::State& state) {
+  vf::InstallQtDrawing();
+  vf::TMainThreadQueue::SetMainThread();
+  const std::string data = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
+  vf::LoadUnicodeReferenceData(data);
+  vf::MutableUnicodeScripts().LoadFromFile(data + "/Scripts.txt");
+  vf::TFontContainer font;
+  vf::TOpenTypeImporter(font).ImportFromFile("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+  int32_t pairs = 0, entries = 0;
+  for (auto _ : state) {
+    vf::TOpticalMetrics engine(font, nullptr);
+    engine.SetUpemPerc(0.25);
+    engine.SetFaultFactor1(25);
+    vf::TCharMetricsObjectList list;
+    auto worker = vf::TThreadEx::New<vf::TOpticalMetricsThread>();
+    worker->OpticalMetrics = &engine;
+    worker->vCharMetricsList = &list;
+    worker->ExecuteByPenmarrow();
+    pairs = engine.PairCount();
+    entries = list.Count();
+  }
+  state.counters["pairs"] = pairs;
+  state.counters["characters"] = entries;
+  state.counters["pairs_per_second"] = benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(AutoMetricsNotoSansLatin)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

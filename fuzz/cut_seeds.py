@@ -782,6 +782,25 @@ for letter, modes, erode in [('a', 0x00, 0), ('g', 0x05, 1), ('B', 0x1A, 0xFF), 
     pixels = bytes(255 - bitmap.buffer[y * bitmap.pitch + x] for y in range(bitmap.rows) for x in range(bitmap.width))
     seed('bitmaptracer', bytes([bitmap.width, bitmap.rows, 192, modes, erode, 6]) + pixels)
 
+# Image files for the same target (they go through the image loader first):
+# a PNG and a BMP of a grey square with a transparent frame.
+import struct
+import zlib
+
+
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+rows = b''.join(b'\x00' + b''.join(bytes([60, 60, 60, 255]) if 6 <= x < 18 and 6 <= y < 18 else bytes(4)
+                                   for x in range(24)) for y in range(24))
+seed('bitmaptracer', b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', struct.pack('>IIBBBBB', 24, 24, 8, 6, 0, 0, 0)) +
+     png_chunk(b'IDAT', zlib.compress(rows)) + png_chunk(b'IEND', b''))
+pixels = b''.join(b''.join(b'\x3c\x3c\x3c' if 6 <= x < 18 and 6 <= y < 18 else b'\xff\xff\xff' for x in range(24))
+                  for y in range(24))
+seed('bitmaptracer', b'BM' + struct.pack('<IHHI', 54 + len(pixels), 0, 0, 54) +
+     struct.pack('<IiiHHIIiiII', 40, 24, 24, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels)
+
 # Glyphs packages: the files of fuzz_glyphspackage (fontinfo.plist,
 # order.plist, a.glyph, b.glyph, A_.glyph), each after its length plus one
 # as a big-endian word.

@@ -7,12 +7,20 @@
 // (white where the input ends). The preview is made first, then the run on
 // the calling thread. Resizing draws through a stand-in canvas that samples
 // the nearest pixel, since the fuzz build has no drawing engine.
+//
+// Input that starts like an image file (PNG, JPEG, GIF, BMP or TIFF) is an
+// image file instead: it goes through the image loader (Qt's image plugins,
+// onto white) and is then traced with the default settings.
 #include <algorithm>
 #include <array>
+
+#include <string>
+#include <string_view>
 
 #include "fuzzinput.h"
 #include "interchange/bitmaptocontours.h"
 #include "platform/mainthreadqueue.h"
+#include "platform/qt/imagefiles.h"
 
 namespace {
 
@@ -40,6 +48,19 @@ private:
   vf::TBitmap& fBitmap;
 };
 
+bool LooksLikeAnImageFile(const uint8_t* aData, size_t aSize) {
+  using namespace std::string_view_literals;
+  static constexpr std::string_view kSignatures[] = {"\x89PNG"sv, "\xFF\xD8\xFF"sv, "GIF8"sv,
+                                                     "BM"sv,      "II*\0"sv,       "MM\0*"sv};
+  const std::string_view input(reinterpret_cast<const char*>(aData), aSize);
+  for (const std::string_view signature : kSignatures)
+    if (input.substr(0, signature.size()) == signature) return true;
+  return false;
+}
+
+// Images larger than this are loaded but not traced, to keep runs short.
+constexpr int64_t kMaxTracedImagePixels = 1 << 20;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
@@ -50,6 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     return true;
   }();
   (void)ready;
+  if (LooksLikeAnImageFile(aData, aSize)) {
+    TBitmap image;
+    try {
+      LoadImageBytesToBitmap(image, std::string(reinterpret_cast<const char*>(aData), aSize), "fuzz input");
+    } catch (const EImageFileError&) {
+      return 0;  // refused with its message
+    }
+    if (int64_t{image.Width()} * image.Height() > kMaxTracedImagePixels) return 0;
+    const auto tracer = TThreadEx::New<TBitmapTracer>(std::move(image), TBitmapTraceOptions{});
+    return fuzz::Read([&] {
+      tracer->PreviewContours();
+      tracer->ExecuteWithoutMultiThreadingEx();
+    });
+  }
   fuzz::TFuzzInput in(aData, aSize);
   const int32_t width = in.Byte(), height = in.Byte();
   TBitmapTraceOptions options;

@@ -9,15 +9,20 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/autometricsform.h"
 #include "app/documentdialogs.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
+#include "app/transformform.h"
+#include "app/fontinstallwizardform.h"
 #include "app/validationwizardform.h"
 #include "foundation/format.h"
+#include "foundation/snippets.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/ui/progressdialog.h"
 #include "project/truetypefontmanager.h"
 #include "tools/opticalmetrics.h"
+#include "tools/opticalmetricsthread.h"
 
 namespace vf {
 
@@ -57,6 +62,41 @@ std::unique_ptr<TOpticalMetrics> TShellFontTools::NewOpticalMetrics(TFontContain
   return std::make_unique<TOpticalMetrics>(aFontContainer, aLayer);
 }
 
+bool TShellFontTools::ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                                        TTransformationJob& aJob) {
+  TTransformForm form(QApplication::activeWindow());
+  form.SelectedGlyphListCount = aSelectedGlyphCount;
+  form.fFontContainer = &aFontContainer;
+  form.Initialize();
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  aJob.TransformProgram = form.TransformProgram().SaveToText();
+  aJob.UseRangeSelection = form.UseRangeSelection();
+  aJob.Target = form.GetTarget();
+  return true;
+}
+
+void TShellFontTools::ShowFontInstallWizard(TVellumforgeProject* aProject) {
+  if (!aProject) return;
+  TFontInstallWizardForm wizard(QApplication::activeWindow(), *aProject);
+  wizard.Initialize();
+  wizard.exec();
+}
+
+bool TShellFontTools::RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                                        const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) {
+  std::unique_ptr<TOpticalMetrics> engine = NewOpticalMetrics(aFontContainer, aLayer);
+  engine->SetUpemPerc(aOptions.UpemPerc);
+  engine->SetFaultFactor1(aOptions.FaultFactor1);
+  engine->SetFigures(aOptions.Figures);
+  std::unique_ptr<TOpticalMetricsThread> worker = TThreadEx::New<TOpticalMetricsThread>();
+  worker->OpticalMetrics = engine.get();
+  worker->vCharMetricsList = &aList;
+  TActionStatus status;
+  TTrueTypeFontManager::RunProgressWorker(*worker, GetSnippetText(sMetricsGeneratingKerning), status);
+  return status.IsSuccessful();
+}
+
 void InstallFontDocumentServices(QWidget* aMainWindow) {
   QPointer<QWidget> owner(aMainWindow);
   TTrueTypeFontManager::SetProgressWorkerRunner(
@@ -87,6 +127,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
   };
   TTrueTypeFontManager::SetFontDocumentHooks(std::move(hooks));
   InstallDocumentDialogs(aMainWindow);
+  InstallAutoMetricsWizard(aMainWindow);
   SetFontTools(std::make_unique<TShellFontTools>());
   static TShellClipboard clipboard;
   TTrueTypeFontManager::SetClipboard(&clipboard);
@@ -94,6 +135,7 @@ void InstallFontDocumentServices(QWidget* aMainWindow) {
 
 void RemoveFontDocumentServices() {
   RemoveDocumentDialogs();
+  RemoveAutoMetricsWizard();
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   TTrueTypeFontManager::SetFontDocumentHooks({});
   TTrueTypeFontManager::SetClipboard(nullptr);

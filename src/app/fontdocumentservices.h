@@ -40,6 +40,15 @@ public:
                                                              TTransformationJob& aJob) override;
   // The optical metrics engine (tools/opticalmetrics.h).
   std::unique_ptr<TOpticalMetrics> NewOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer) override;
+  // The transform wizard (transformform.h), owned by the active window.
+  bool ShowTransformForm(TFontContainer& aFontContainer, int32_t aSelectedGlyphCount,
+                         TTransformationJob& aJob) override;
+  // The font installation wizard (fontinstallwizardform.h), likewise.
+  void ShowFontInstallWizard(TVellumforgeProject* aProject) override;
+  // The optical metrics worker (tools/opticalmetricsthread.h) on its own
+  // engine, under the controller's progress dialog.
+  bool RunOpticalMetrics(TFontContainer& aFontContainer, const TBaseLayer* aLayer,
+                         const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) override;
 
 private:
   std::map<std::string, int> fFontIds;  // file -> application font id

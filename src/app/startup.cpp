@@ -39,7 +39,7 @@
 #include "foundation/systemutils.h"
 #include "foundation/ui/baseform.h"
 #include "foundation/unitinitializer.h"
-#include "interchange/programinterchangeformats.h"
+#include "app/shellinterchangeformats.h"
 #include "layout/unicodescripts.h"
 #include "outline/drawitdirect.h"
 #include "platform/folders.h"
@@ -350,7 +350,7 @@ void RunModuleInitializations() {
     RegisterSystemInfoModules();
     RegisterExtendedLocalizationHandlers();
     RegisterVOLTImport();  // fonts with VOLT source open with its lookups
-    UseProgramInterchangeFormats();  // the UFO, GLIF and other formats this build reads
+    UseShellInterchangeFormats();  // the UFO, GLIF and other formats this build reads, with the shell's own
     InstallQtDrawing();
     TUnitInitializer::RegisterDone();
     return true;

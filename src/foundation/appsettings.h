@@ -177,8 +177,8 @@ private:
   X_I(ImportImageGlyphPositionY, 0) \
   X_E(ImportImageBitmapPositionOrigin, TBitmapPositionOrigin, 9, 6) \
   X_E(ImportImageBitmapPositionType, TBitmapPositionType, 2, 1) \
-  X_B(ImportImageImportMode, false) \
-  X_B(ImportImageSmoothFilter, false) \
+  X_I(ImportImageImportMode, 0) \
+  X_I(ImportImageSmoothFilter, 0) \
   X_I(ExchangeOutlineFormat, 1) \
   X_B(DefaultNamingCopyrightIncluded, false) \
   X_B(DefaultNamingTrademarkIncluded, false) \

@@ -85,6 +85,50 @@ bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic,
   return found;
 }
 
+std::vector<std::string> FindInstalledFontFiles(const std::string& aName) {
+  std::vector<std::string> files;
+  if (aName.empty()) return files;
+  std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return files;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_VARIABLE, static_cast<char*>(nullptr));
+  FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  const auto same = [&aName](const std::string& aText) { return strcasecmp(aText.c_str(), aName.c_str()) == 0; };
+  const auto strings = [](FcPattern* aFont, const char* aObject) {
+    std::vector<std::string> values;
+    FcChar8* value = nullptr;
+    for (int n = 0; FcPatternGetString(aFont, aObject, n, &value) == FcResultMatch; ++n)
+      values.emplace_back(reinterpret_cast<const char*>(value));
+    return values;
+  };
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch && (index >> 16) != 0) continue;
+    FcBool variable = FcFalse;
+    FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
+    bool found = false;
+    for (const std::string& full : strings(font, FC_FULLNAME)) found = found || same(full);
+    const std::vector<std::string> families = strings(font, FC_FAMILY);
+    for (const std::string& family : families) {
+      if (variable && same(family)) found = true;
+      for (const std::string& style : strings(font, FC_STYLE)) found = found || same(family + " " + style);
+    }
+    if (found) files.emplace_back(reinterpret_cast<const char*>(file));
+  }
+  if (set) FcFontSetDestroy(set);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
 struct TFreeTypeFace::TImpl {
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vf {
 
@@ -20,6 +21,13 @@ bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic,
 // Whether aFolder is one of the font folders fontconfig lists (a trailing
 // slash and symbolic links do not matter).
 bool IsFontconfigFontFolder(const std::string& aFolder);
+
+// The installed font files with a face named aName: its full name, its
+// family and style joined by a blank, or for a variable face its family
+// (case is ignored; named instances do not count). Read through a
+// configuration of its own, so files installed since the program started
+// count too. Sorted, without duplicates.
+std::vector<std::string> FindInstalledFontFiles(const std::string& aName);
 
 // One FreeType face of a font file, kept open for drawing.
 class TFreeTypeFace {

@@ -2,6 +2,7 @@
 // registration of the whole element-action family.
 #include "project/elementactions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -387,8 +388,8 @@ bool TActionOutlineImportFromFiles::ImportRaster(const std::string& aFileName, T
     options.fResize = settings.ImportImageResize;
     options.fErode = settings.ImportImageErode;
     options.fThreshold = settings.ImportImageThreshold;
-    options.fSmoothFilter = settings.ImportImageSmoothFilter ? 1 : 0;
-    options.fPixelTrace = settings.ImportImageImportMode;
+    options.fSmoothFilter = std::clamp(settings.ImportImageSmoothFilter, 0, 2);
+    options.fPixelTrace = settings.ImportImageImportMode == 1;
     options.fInvertBitmap = settings.ImportImageInvertBitmap;
     options.fMultiplier = settings.ImportImageMultiplier;
     options.fGlyphPosition = {settings.ImportImageGlyphPositionX, settings.ImportImageGlyphPositionY};

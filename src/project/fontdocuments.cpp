@@ -46,6 +46,7 @@
 #include "platform/folders.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/selectedglyphlist.h"
+#include "project/testfolder.h"
 #include "project/elementactions.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
@@ -239,23 +240,6 @@ std::string CutCharacters(const std::string& aText, size_t aCount) {
     ++characters;
   }
   return aText.substr(0, bytes);
-}
-
-// A new private folder for one test: under the runtime folder (the
-// temporary folder when there is none), mode 0700.
-std::string MakeTestFolder() {
-  std::string base = RuntimeFolder();
-  if (base.empty() || !FolderExists(base)) base = TempFolder();
-  std::string pattern = JoinPath(base, "vellumforge-test-XXXXXX");
-  if (!mkdtemp(pattern.data()))
-    throw EWriteError(Format("Cannot create a folder for the test font: %s", {SystemErrorText(errno)}));
-  return pattern;
-}
-
-// Deletes the test folder and what the test left in it.
-void RemoveTestFolder(const std::string& aFolder) {
-  std::error_code error;
-  std::filesystem::remove_all(aFolder, error);
 }
 
 // Creates aName in the private folder with O_EXCL (refusing one that is

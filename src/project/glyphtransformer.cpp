@@ -60,7 +60,8 @@ bool TTrueTypeFontManager::Transform() {
   std::unique_ptr<TProgressThreadEx> worker;
   try {
     if (!FontTools().ShowTransformForm(*fFontContainer, fSelectedGlyphList->Count(), job)) return false;
-    job.Layer = fSelectedLayerInstance->Layer();
+    // The layer shown, the default master before any other was chosen.
+    job.Layer = ShownLayer();
     worker = FontTools().NewTransformationThread(*this, job);
   } catch (const EFontToolNotAvailable& e) {
     const TFontDocumentHooks& hooks = FontDocumentHooks();

@@ -1,6 +1,7 @@
 // Dialog launchers and tool hand-over: the controller opens the designer's
 // and the font tools' dialogs on copies of font data and turns what they
 // hand back into undo steps.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -454,8 +455,8 @@ bool TTrueTypeFontManager::TraceImportedBitmap(const TBitmap& aBitmap) {
   options.fResize = settings.ImportImageResize;
   options.fErode = settings.ImportImageErode;
   options.fThreshold = settings.ImportImageThreshold;
-  options.fSmoothFilter = settings.ImportImageSmoothFilter ? 1 : 0;
-  options.fPixelTrace = settings.ImportImageImportMode;
+  options.fSmoothFilter = std::clamp(settings.ImportImageSmoothFilter, 0, 2);
+  options.fPixelTrace = settings.ImportImageImportMode == 1;
   options.fInvertBitmap = settings.ImportImageInvertBitmap;
   options.fMultiplier = settings.ImportImageMultiplier;
   options.fGlyphPosition = TIntPoint{settings.ImportImageGlyphPositionX, settings.ImportImageGlyphPositionY};

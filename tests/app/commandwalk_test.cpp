@@ -344,10 +344,11 @@ TEST_F(CommandWalk, ExportNeedsAFont) {
     EXPECT_TRUE(Command(name)->isEnabled()) << name;
 }
 
-TEST_F(CommandWalk, AutoMetricsAndTheDesktopTestSayWhyTheyCannot) {
+TEST_F(CommandWalk, AutoMetricsOpensItsWizardAndTheDesktopTestSaysWhyItCannot) {
   Enter(TWalkState::wsFont);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"The automatic metrics wizard is not available."});
+  // The wizard, cancelled: nothing changes.
+  EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"[Automatic Metrics Wizard]"});
   EXPECT_EQ(Run("miFontTestTTFOTF"), std::vector<std::string>{"The font test window is not available."});
   EXPECT_EQ(UndoCount(), 0);
 }

@@ -3,6 +3,7 @@
 // font's, at most ten per font, closing one tab, and the overview closing its
 // windows; the Glyph Properties panel following the window's glyph; a grab
 // of the window in every look.
+#include <QLineEdit>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -53,6 +54,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 #include "shelltest.h"
+#include "support/peers.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "ui/glyphedit/glypheditpainter.h"

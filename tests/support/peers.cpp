@@ -224,6 +224,11 @@ std::string SystemFont(const std::string& aRelativePath) {
   return std::filesystem::exists(path) ? path : std::string();
 }
 
+TProcessResult CheckGlyphPropertyTable(const std::string& aFontPath, const std::string& aTablePath,
+                                       const std::string& aDelimiter) {
+  return RunProcess({DebianPython(), FixturePath("glyphproperties_peer.py"), aFontPath, aTablePath, aDelimiter});
+}
+
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
   std::vector<std::string> args = {"/usr/bin/env"};
   if (!aConfigFile.empty()) {
@@ -296,6 +301,11 @@ TProcessResult RsvgToPng(const std::string& aSvgPath, const std::string& aPngPat
 TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
                                    int aContour) {
   return RunPython(FixtureText("reverse_contour_peer.py"), {aFont, aTarget, aGlyph, std::to_string(aContour)});
+}
+
+TProcessResult SubsetFont(const std::string& aFont, const std::string& aTarget, const std::string& aUnicodes) {
+  return RunProcess({DebianPython(), "-m", "fontTools.subset", aFont, "--output-file=" + aTarget,
+                     "--unicodes=" + aUnicodes, "--notdef-outline"});
 }
 
 }  // namespace vf::test

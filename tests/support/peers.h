@@ -88,6 +88,12 @@ struct TFontconfigFace {
 // the relative includes) or the system's when empty.
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile = {});
 
+// Python's csv module and fontTools judge a glyph-property table (columns
+// Glyph index, Code-point in decimal, Character, Glyph name, AW; aDelimiter
+// "tab" or one character) against the font's cmap and advances.
+TProcessResult CheckGlyphPropertyTable(const std::string& aFontPath, const std::string& aTablePath,
+                                       const std::string& aDelimiter);
+
 // Ghostscript's bounding-box device over the PostScript files in order
 // (a prolog first, then the document); the box lines are on standard error.
 TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles);
@@ -111,5 +117,8 @@ std::string SystemFont(const std::string& aRelativePath);
 // glyph aGlyph reversed (its start point kept).
 TProcessResult ReverseGlyphContour(const std::string& aFont, const std::string& aTarget, const std::string& aGlyph,
                                    int aContour);
+// fontTools' subsetter: aTarget is aFont cut to the code points listed
+// ("U+0020-007E,U+00A9" as its --unicodes option takes them).
+TProcessResult SubsetFont(const std::string& aFont, const std::string& aTarget, const std::string& aUnicodes);
 
 }  // namespace vf::test
