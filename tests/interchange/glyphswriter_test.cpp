@@ -193,7 +193,8 @@ public:
 TEST_F(GlyphsWriterWithCharacterData, TheFixturesReadBackAsTheyWereRead) {
   // (The layout fixture's bracket and colour layers are glyphs of their own
   // in the font, and are written so.)
-  for (const char* name : {"glyphs_dejavu_v3.glyphs", "glyphs_cantarell_v3.glyphs", "glyphs_inter_v3.glyphs"}) {
+  for (const char* name : {"glyphs_dejavu_v3.glyphs", "glyphs_cantarell_v3.glyphs", "glyphs_inter_v3.glyphs",
+                           "glyphs_layout_v3.glyphs"}) {
     SCOPED_TRACE(name);
     TFontContainer font;
     test::ImportGlyphsFile(font, test::FixturePath(name));
@@ -294,6 +295,46 @@ TEST(GlyphsWriter, ASkewedComponentIsWrittenAsItsOutline) {
   ASSERT_NE(glyph, std::string::npos);
   EXPECT_EQ(text.find("ref = A;", glyph), std::string::npos);
   EXPECT_NE(text.find("nodes = (\n(10,0,l),\n(60,100,l),\n(160,100,l),\n(110,0,l)\n);"), std::string::npos) << text;
+}
+
+// Standalone lookups go into the prefixes Classes, Marks and Lookups, with
+// no class list; a stylistic set's names become its labels. Both read back.
+TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
+  TFontContainer font;
+  std::vector<std::string> messages;
+  test::ImportGlyphsText(
+      font,
+      "{.formatVersion = 3; familyName = F; unitsPerEm = 1000; versionMajor = 1; versionMinor = 0; "
+      "fontMaster = ({id = m;}); glyphs = ("
+      "{glyphname = a; unicode = 97; layers = ({layerId = m; width = 500;});},"
+      "{glyphname = a.alt; layers = ({layerId = m; width = 500;});},"
+      "{glyphname = b; unicode = 98; layers = ({layerId = m; width = 500;});},"
+      "{glyphname = b.alt; layers = ({layerId = m; width = 500;});});"
+      "classes = ({name = Alts; code = \"a.alt b.alt\";});"
+      "featurePrefixes = ({name = p; code = \"lookup Swap { sub [a b] by @Alts; } Swap;\";});"
+      "features = ({tag = ss01; code = \"sub b by b.alt;\"; labels = ({language = dflt; value = \"Round\";}, "
+      "{language = FRA; value = \"Rond\";});}, {tag = calt; code = \"lookup Swap;\";}, {tag = salt; code = \"lookup Swap;\";});}",
+      &messages);
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  TGlyphsDecompiler writer;
+  const std::string text = writer.ExportToText(font);
+  size_t last = 0;
+  for (const char* name : {"name = Classes;", "name = Marks;", "name = Lookups;"}) {
+    const size_t at = text.find(name, last);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << text;
+    last = at;
+  }
+  EXPECT_EQ(text.find("\nclasses = "), std::string::npos);
+  EXPECT_NE(text.find("labels = (\n{\nlanguage = dflt;\nvalue = Round;\n},\n{\nlanguage = fra;\nvalue = Rond;\n}\n);"),
+            std::string::npos)
+      << text;
+  const std::string file = TempPath("lookups.glyphs");
+  ASSERT_EQ(RunGlyphsExportWorker(font, file)->FinishedState(), TProgressThreadState::tfCompleted);
+  TFontContainer again;
+  test::ImportGlyphsFile(again, file, false, &messages);
+  for (const std::string& m : messages)
+    if (m.rfind("[Error]", 0) == 0 || m.rfind("[Warning]", 0) == 0) ADD_FAILURE() << m;
+  EXPECT_EQ(FeatureText(again), FeatureText(font));
 }
 
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
