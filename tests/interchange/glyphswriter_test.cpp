@@ -155,18 +155,29 @@ std::vector<std::string> WrittenGlyphData(const std::string& aData) {
 }
 
 // Written, then read by glyphsLib and by our reader: both find what the
-// font held. The masters are named by their place in the file. (glyphsLib
-// gives a font without axes a weight and a width axis: aFontDataByGlyphsLib
-// false leaves its reading of the font-wide data out.)
-void ExpectReadBack(TFontContainer& aFont, const std::string& aName, bool aFontDataByGlyphsLib = true) {
+// font held. The masters are named by their place in the file.
+struct TReadBack {
+  // glyphsLib gives a font without axes a weight and a width axis: false
+  // leaves its reading of the font-wide data out.
+  bool FontDataByGlyphsLib = true;
+  // False leaves glyphsLib out, for a font whose intermediate masters it
+  // reads as brace layers and whose alternate glyphs of bracket and colour
+  // layers the notation leaves out on one side only.
+  bool ByGlyphsLib = true;
+  // False leaves the feature code out, for a font with feature variations
+  // (bracket layers), which the file does not carry as code.
+  bool Features = true;
+};
+void ExpectReadBack(TFontContainer& aFont, const std::string& aName, TReadBack aWhat = {}) {
   for (int m = 0; m < aFont.FontMasters().Count(); ++m) aFont.FontMasters()[m].SetID(GlyphsMasterID(m));
   const std::string file = TempPath(aName);
   auto worker = RunGlyphsExportWorker(aFont, file);
   ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
   const std::vector<std::string> ours = WrittenGlyphData(test::GlyphsGlyphData(aFont));
   ASSERT_GT(ours.size(), 5u);
-  EXPECT_EQ(test::LineDifference(ours, WrittenGlyphData(test::PeerGlyphsGlyphData(file))), "") << "glyphsLib";
-  if (aFontDataByGlyphsLib)
+  if (aWhat.ByGlyphsLib)
+    EXPECT_EQ(test::LineDifference(ours, WrittenGlyphData(test::PeerGlyphsGlyphData(file))), "") << "glyphsLib";
+  if (aWhat.ByGlyphsLib && aWhat.FontDataByGlyphsLib)
     EXPECT_EQ(test::LineDifference(WrittenFontData(test::GlyphsFontData(aFont)),
                                    WrittenFontData(test::PeerGlyphsFontData(file))),
               "")
@@ -176,12 +187,13 @@ void ExpectReadBack(TFontContainer& aFont, const std::string& aName, bool aFontD
   test::ImportGlyphsFile(again, file, false, &messages);
   for (const std::string& m : messages)
     if (m.rfind("[Error]", 0) == 0) ADD_FAILURE() << m;
+  for (int m = 0; m < again.FontMasters().Count(); ++m) again.FontMasters()[m].SetID(GlyphsMasterID(m));
   EXPECT_EQ(test::LineDifference(ours, WrittenGlyphData(test::GlyphsGlyphData(again))), "") << "our reader";
   EXPECT_EQ(test::LineDifference(WrittenFontData(test::GlyphsFontData(aFont)),
                                  WrittenFontData(test::GlyphsFontData(again))),
             "")
       << "our reader";
-  EXPECT_EQ(FeatureText(again), FeatureText(aFont));
+  if (aWhat.Features) EXPECT_EQ(FeatureText(again), FeatureText(aFont));
 }
 
 class GlyphsWriterWithCharacterData : public ::testing::Test {
@@ -191,15 +203,19 @@ public:
 };
 
 TEST_F(GlyphsWriterWithCharacterData, TheFixturesReadBackAsTheyWereRead) {
-  // (The layout fixture's bracket and colour layers are glyphs of their own
-  // in the font, and are written so.)
-  for (const char* name : {"glyphs_dejavu_v3.glyphs", "glyphs_cantarell_v3.glyphs", "glyphs_inter_v3.glyphs",
-                           "glyphs_layout_v3.glyphs"}) {
+  for (const char* name : {"glyphs_dejavu_v3.glyphs", "glyphs_cantarell_v3.glyphs", "glyphs_inter_v3.glyphs"}) {
     SCOPED_TRACE(name);
     TFontContainer font;
     test::ImportGlyphsFile(font, test::FixturePath(name));
     ExpectReadBack(font, std::string("out-") + name);
   }
+  // The layout fixture's intermediate master is written as brace layers;
+  // its bracket and colour layers are glyphs of their own in the font, and
+  // are written so, without the feature variation that chose the bracket
+  // glyph.
+  TFontContainer font;
+  test::ImportGlyphsFile(font, test::FixturePath("glyphs_layout_v3.glyphs"));
+  ExpectReadBack(font, "out-glyphs_layout_v3.glyphs", {.ByGlyphsLib = false, .Features = false});
 }
 
 // The feature code glyphsLib takes from our file builds with fontmake into a
@@ -252,7 +268,7 @@ TEST_F(GlyphsWriterWithCharacterData, ComponentsAnchorsAndTextsReadBack) {
   std::vector<std::string> messages;
   test::ImportGlyphsText(font, source, &messages);
   ASSERT_TRUE(messages.empty()) << messages.front();
-  ExpectReadBack(font, "components.glyphs", false);
+  ExpectReadBack(font, "components.glyphs", {.FontDataByGlyphsLib = false});
   // A mirrored component keeps its scale and has no angle; one at the
   // origin without scale names only its glyph.
   const std::string text = test::ReadFileText(TempPath("components.glyphs"));
