@@ -21,6 +21,7 @@
 #include "foundation/systemutils.h"
 #include "geometry/contour.h"
 #include "geometry/outlinecontours.h"
+#include "interchange/sourceanchors.h"
 #include "layout/featureparams.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
@@ -623,31 +624,12 @@ void TGlyphsDictionaryLayer::Decompose(TFontContainer& aFont, TGlyphContainer& a
     if (aLayer.Metrics().Target(metric) == TExpressionTarget::etLayer)
       AddPairOptional(key, aLayer.Metrics().Expression(metric), std::string());
 
-  TVarAnchorSetList* sets = nullptr;
-  if (aFont.GlyphAnchors().FindByGlyph(&aGlyph, sets) && sets) {
-    TGlyphsStorageList& anchors = AddPairList("anchors");
-    const bool ligature = aGlyph.OTTypeUsed() == TGlyphOpenTypeType::gotLigature;
-    for (int32_t s = 0; s < sets->Count(); ++s) {
-      TVarAnchorSet& set = (*sets)[s];
-      const std::unique_ptr<TVarAnchorLayerInstance> instance = set.Layers().InstanceNeededEx(master);
-      const TAnchorClass& anchorClass = *set.AnchorClass();
-      const int32_t count = set.UsedAnchorCount();
-      for (int32_t i = 0; i < count; ++i) {
-        TOTGPOSAnchor* anchor = nullptr;
-        if (!instance->Anchors().ValidAnchor(i, anchor) || !anchor) continue;
-        std::string name;
-        if (anchorClass.fIsCursive)
-          name = set.Mark() ? "entry" : "exit";
-        else if (set.Mark())
-          name = "_" + anchorClass.fName;
-        else if (ligature)
-          name = anchorClass.fName + "_" + std::to_string(i + 1);
-        else
-          name = anchorClass.fName;
-        TGlyphsDictionaryBase& entry = anchors.AddDict();
-        entry.AddPair("name", name);
-        entry.AddTuple2("pos", int64_t{anchor->fXCoord}, int64_t{anchor->fYCoord});
-      }
+  if (const auto anchors = SourceAnchors(aFont, aGlyph, master, "_")) {
+    TGlyphsStorageList& list = AddPairList("anchors");
+    for (const TSourceAnchor& anchor : *anchors) {
+      TGlyphsDictionaryBase& entry = list.AddDict();
+      entry.AddPair("name", anchor.Name);
+      entry.AddTuple2("pos", int64_t{anchor.X}, int64_t{anchor.Y});
     }
   }
 
