@@ -19,6 +19,7 @@
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
 #include "foundation/format.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
@@ -28,15 +29,6 @@ namespace vf {
 namespace {
 
 QString DialogText(const std::string& aText) { return QString::fromStdString(aText); }
-
-QHBoxLayout* DialogButtonRow(QPushButton* aOK, QPushButton* aCancel, QPushButton* aHelp) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(aOK);
-  row->addWidget(aCancel);
-  if (aHelp) row->addWidget(aHelp);
-  return row;
-}
 
 // A check box with the controls that depend on it indented below.
 QWidget* IndentedBelow(QWidget* aParent, std::initializer_list<QWidget*> aWidgets, bool aInRow = false) {
@@ -115,7 +107,7 @@ TPasteSpecialForm::TPasteSpecialForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   groups->addWidget(data, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(groups);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbSelectedGlyphs, rbSameName, rbNewGlyphs,
@@ -328,7 +320,7 @@ TExportGlyphPropertiesForm::TExportGlyphPropertiesForm(QWidget* aOwner) : TQSBas
   columns->addLayout(right, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, nullptr));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel}));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QRadioButton* b : {rbFlatList, rbCondensed, rbClipboard, rbFile})
@@ -563,7 +555,7 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   lists->addWidget(lvGlyphs, 2);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(lbInformation, 1);
-  bottom->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  bottom->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pnFindReplace);
   layout->addLayout(lists, 1);
@@ -729,7 +721,7 @@ TFormulaForm::TFormulaForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   layout->addWidget(label);
   layout->addWidget(edFormula);
   layout->addStretch(1);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   fShowError = [this](const std::string& aMessage) {

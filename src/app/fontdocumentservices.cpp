@@ -9,8 +9,14 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "app/addcharactersform.h"
 #include "app/autometricsform.h"
 #include "app/documentdialogs.h"
+#include "app/fontpropertiesform.h"
+#include "app/insertglyphform.h"
+#include "app/selectcompositeglyphmemberform.h"
+#include "app/tagsform.h"
+#include "app/usedbyform.h"
 #include "app/shellclipboard.h"
 #include "app/transformationthread.h"
 #include "app/transformform.h"
@@ -46,6 +52,34 @@ void TShellFontTools::RemoveFontResource(const std::string& aFileName) {
 
 bool TShellFontTools::ShowFormulaForm(std::string& aFormula) {
   return ShowFormulaDialog(QApplication::activeWindow(), aFormula);
+}
+
+bool TShellFontTools::ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags) {
+  return ShowTagsDialog(QApplication::activeWindow(), aFontContainer, aTags);
+}
+
+bool TShellFontTools::ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice) {
+  return ShowInsertGlyphsDialog(QApplication::activeWindow(), aFontContainer, aChoice);
+}
+
+bool TShellFontTools::ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                                         std::vector<int32_t>& aChosen) {
+  return ShowSelectCompositeGlyphMemberDialog(QApplication::activeWindow(), aRequest, aChosen);
+}
+
+int32_t TShellFontTools::ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList) {
+  return ShowUsedByDialog(QApplication::activeWindow(), aFontContainer, aSelectedGlyphList);
+}
+
+bool TShellFontTools::ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                                             std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex) {
+  return ShowFontPropertiesDialog(QApplication::activeWindow(), aFontContainer, aFileName, aDeletedTableTags,
+                                  aSelectGlyphIndex);
+}
+
+bool TShellFontTools::ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                                            std::vector<int32_t>& aCodepoints) {
+  return ShowAddCharactersDialog(QApplication::activeWindow(), aFontContainer, aStartCodepoint, aCodepoints);
 }
 
 void TShellFontTools::ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) {

@@ -32,6 +32,20 @@ public:
                          int32_t aPointSize) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The glyph tool dialogs, owned by the active window: tags options
+  // (tagsform.h), insert glyphs (insertglyphform.h), the glyph chooser
+  // (selectcompositeglyphmemberform.h), used by (usedbyform.h) and font
+  // information (fontpropertiesform.h).
+  bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags) override;
+  bool ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice) override;
+  bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                          std::vector<int32_t>& aChosen) override;
+  int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList) override;
+  bool ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                              std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex) override;
+  // The insert characters dialog (addcharactersform.h).
+  bool ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                             std::vector<int32_t>& aCodepoints) override;
   // The font validation wizard (validationwizardform.cpp), owned by the
   // active window.
   void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;

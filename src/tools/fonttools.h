@@ -119,6 +119,11 @@ struct TTransformationJob {
   TMemoryStream* Stream = nullptr;
 };
 
+// The most glyphs a font can hold, and what the insert glyphs dialog and the
+// controller say when an insertion would pass it ("%s": the font's count).
+inline constexpr int32_t kMaxFontGlyphCount = 65535;
+inline constexpr const char* kTooManyGlyphsMessage = "A font can hold at most 65,535 glyphs; the font has %s.";
+
 // What the insert glyphs dialog hands back on OK.
 struct TInsertGlyphsChoice {
   TInsertGlyphOperation Operation = TInsertGlyphOperation::igoByName;
