@@ -133,7 +133,12 @@ std::string GlyphsMasterID(int aIndex) {
 
 std::string GlyphsLanguageCode(int32_t aLanguageID) {
   if (aLanguageID == DefaultNameLanguage) return "dflt";
-  return LcidToGlyphsLangCode(aLanguageID);
+  // In capitals, as the format's own files have them: glyphsLib knows a
+  // language by its capital code only (our reader takes either).
+  std::string code = LcidToGlyphsLangCode(aLanguageID);
+  for (char& c : code)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return code;
 }
 
 // --- value nodes

@@ -187,7 +187,7 @@ private:
 // "m000": the master ID of a master's place in the font's masters.
 std::string GlyphsMasterID(int aIndex);
 // The language code of a Windows language id: "dflt" for 1033, else the
-// Glyphs code; empty when it has none.
+// Glyphs code in capitals (FRA); empty when it has none.
 std::string GlyphsLanguageCode(int32_t aLanguageID);
 // A text in the notation: bare or quoted and escaped, as described above.
 std::string GlyphsText(const std::string& aText, bool aAlwaysQuoted);

@@ -341,7 +341,7 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
     last = at;
   }
   EXPECT_EQ(text.find("\nclasses = "), std::string::npos);
-  EXPECT_NE(text.find("labels = (\n{\nlanguage = dflt;\nvalue = Round;\n},\n{\nlanguage = fra;\nvalue = Rond;\n}\n);"),
+  EXPECT_NE(text.find("labels = (\n{\nlanguage = dflt;\nvalue = Round;\n},\n{\nlanguage = FRA;\nvalue = Rond;\n}\n);"),
             std::string::npos)
       << text;
   const std::string file = TempPath("lookups.glyphs");
@@ -351,6 +351,16 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
   for (const std::string& m : messages)
     if (m.rfind("[Error]", 0) == 0 || m.rfind("[Warning]", 0) == 0) ADD_FAILURE() << m;
   EXPECT_EQ(FeatureText(again), FeatureText(font));
+  // glyphsLib takes the labels and the code: fontmake builds the set's names.
+  const std::string built = TempPath("lookups.ttf");
+  const test::TProcessResult r = test::RunProcess(
+      {"fontmake", "-g", file, "-o", "ttf", "--master-dir", TempPath("lookups-masters"), "--output-path", built});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const test::TProcessResult name = test::TtxTableDump(built, "name");
+  ASSERT_EQ(name.ExitCode, 0) << name.Errors;
+  const size_t french = name.Output.find("langID=\"0x40c\">");
+  ASSERT_NE(french, std::string::npos) << name.Output;
+  EXPECT_EQ(name.Output.find("Rond", french), name.Output.find_first_not_of(" \n", name.Output.find('>', french) + 1));
 }
 
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
