@@ -7,7 +7,6 @@
 // read after the benchmark's iterations, before the peer runs.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "benchpeer.h"
@@ -36,13 +35,6 @@ const std::string& SyntheticDesignSpace() {
   return file;
 }
 
-double PeakKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  return 0;
-}
-
 void BM_OpenSyntheticDesignSpace(benchmark::State& state) {
   if (SyntheticDesignSpace().empty()) {
     state.SkipWithError("the designspace could not be made");
@@ -57,7 +49,7 @@ void BM_OpenSyntheticDesignSpace(benchmark::State& state) {
   }
   state.counters["glyphs"] = glyphs;
   state.counters["masters"] = masters;
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_OpenSyntheticDesignSpace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
