@@ -38,6 +38,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # reads the rich text the clipboard writer makes back to plain text
+  unrtf
   # fills imported PDF and EPS outlines to compare with poppler's page
   python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)

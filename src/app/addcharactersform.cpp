@@ -1,9 +1,7 @@
 #include "app/addcharactersform.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -19,6 +16,8 @@
 #include <cmath>
 
 #include "app/imagelists.h"
+#include "app/richtextclipboard.h"
+#include "app/shellclipboard.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -34,6 +33,7 @@
 #include "foundation/unicodereferencedata.h"
 #include "platform/drawing.h"
 #include "platform/fontfaces.h"
+#include "tools/enumfonts.h"
 
 namespace vf {
 
@@ -82,10 +82,8 @@ std::u16string CodePointToUtf16(int32_t aCodePoint) {
 
 std::vector<std::string> InstalledFontFamilies() {
   std::vector<std::string> families;
-  // Qt tells families of several foundries apart as "Family [Foundry]"; the
-  // installed-face lookup knows the family name alone.
-  static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
-  for (QString family : QFontDatabase::families()) families.push_back(family.remove(foundry).toStdString());
+  const TEnumFonts fonts;
+  for (int i = 0; i < fonts.FontCount(); ++i) families.push_back(fonts.EnumFont(i).FaceName);
   return families;
 }
 
@@ -264,10 +262,17 @@ TAddCharactersForm::TAddCharactersForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   fShowMessage = [this](const std::string& aMessage, TMsgDlgType aType) {
     MessageDlgLocalized(aMessage, aType, {TMsgDlgBtn::mbOK}, 0, this);
   };
-  // Until the rich-text writer is there the character goes on the clipboard
-  // as plain text.
-  fCopyToClipboard = [](const std::u16string& aText, const std::string&, bool, bool) {
-    QApplication::clipboard()->setText(QString::fromStdU16String(aText));
+  // As rich text in the display font at 12 points, and as plain text.
+  fCopyToClipboard = [this](const std::u16string& aText, const std::string& aFontName, bool aBold, bool aItalic) {
+    TFontStyles styles;
+    if (aBold) styles.Include(TFontStyle::fsBold);
+    if (aItalic) styles.Include(TFontStyle::fsItalic);
+    TShellClipboard clipboard;
+    try {
+      CopyTextToClipboard(clipboard, Utf16ToUtf8(aText), true, aFontName, styles, false, 12);
+    } catch (const std::exception& e) {
+      if (fShowMessage) fShowMessage(e.what(), TMsgDlgType::mtError);
+    }
   };
 
   // The cells of the blocks, one after another.

@@ -181,7 +181,9 @@ private:
   int fDisplayFontStatus = TFontCharacterMappings::kNoFontData;
 };
 
-// The installed font families the dialog offers, in the system's order.
+// The installed font families the dialog offers: the families of the
+// installed fonts list (tools/enumfonts.h), sorted ignoring case, one entry
+// per style.
 std::vector<std::string> InstalledFontFamilies();
 
 // The dialog owned by aOwner for the font, started at aStartCodepoint (0 or

@@ -146,8 +146,9 @@ class TFontTools {
 public:
   virtual ~TFontTools() = default;
 
-  // Makes the font file usable by this process under its family name, for
-  // testing (no other program sees it), and takes it away again.
+  // Installs the font file for the user under its family name while it is
+  // tested, so that this and every other program can use it, and takes it
+  // away again.
   virtual void AddFontResource(const std::string& aFileName);
   virtual void RemoveFontResource(const std::string& aFileName);
   // The font test window for a font added above: shown modally with the

@@ -6,6 +6,9 @@
 // or has no character map, the settings kept on Cancel, the controller's
 // insertion in one undo step, and grabs (VF_SHELL_GRAB_DIR).
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "support/unicodedata.h"
+#include "tools/enumfonts.h"
 #include "tools/fonttools.h"
 #include "vfpaths.h"
 
@@ -298,6 +302,31 @@ TEST_F(AddCharacters, CollectedCodePointsBecomeTheSelection) {
   fForm->miCopy->trigger();
   EXPECT_EQ(copied, std::u16string(u"\U0001D400"));
   EXPECT_EQ(copiedFont, fForm->DisplayFontName());
+}
+
+// The font list is the installed fonts list's families, and "Copy to
+// Clipboard" puts the character there as rich text in the display font at
+// 12 points, beside the plain text.
+TEST_F(AddCharacters, TheFontsAreTheInstalledFamiliesAndACopyIsRichText) {
+  fForm->Initialize(0x20AC);
+  const TEnumFonts installed;
+  std::vector<std::string> families;
+  for (int i = 0; i < installed.FontCount(); ++i)
+    if (families.empty() || families.back() != installed.EnumFont(i).FaceName)
+      families.push_back(installed.EnumFont(i).FaceName);
+  std::vector<std::string> listed;
+  for (int i = 0; i < fForm->cbDisplayFont->count(); ++i) listed.push_back(fForm->cbDisplayFont->itemText(i).toStdString());
+  EXPECT_EQ(listed, families);
+  fForm->btnBold->setChecked(true);
+  fForm->miCopy->trigger();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text().toStdString(), "\u20AC");
+  const QByteArray rtf = data->data("text/rtf");
+  EXPECT_EQ(std::string(rtf.constData(), static_cast<size_t>(rtf.size())),
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 " + fForm->DisplayFontName() +
+                ";}}\r\n\\pard\\b\\f0\\fs24 \\u8364\\'3f}");
+  EXPECT_TRUE(fShown.empty());
 }
 
 TEST_F(AddCharacters, CancelStillStoresTheDisplayFontAndTheLastCodePoint) {

@@ -5,6 +5,7 @@
 // and the fonts folder, and the custom items.
 #include "app/fonttoolscommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
