@@ -28,6 +28,8 @@ PACKAGES=(
   fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
   fontforge-nox python3-fontforge
+  # the second peer the FEA build benchmark times beside ours (makeotf)
+  afdko
   # renders the web font test page in the tests
   chromium
   # desktop-file check, a display server and a clipboard client for the shell tests

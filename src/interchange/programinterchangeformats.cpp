@@ -8,6 +8,7 @@
 #include "interchange/psdocument.h"
 #include "interchange/ufo/designspaceimporterthread.h"
 #include "interchange/svgconverter.h"
+#include "interchange/ufo/designspaceexportthread.h"
 #include "interchange/ufo/ufoexportthread.h"
 #include "interchange/ufo/ufoimporter.h"
 #include "interchange/ufo/ufoimporterthread.h"
@@ -43,6 +44,11 @@ std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread
 std::unique_ptr<TGlyphsExportThread> TProgramInterchangeFormats::NewGlyphsExportThread(
     TFontContainer& aFontContainer, const std::string& aFileName, const TMemIniFile* aExportSettings) {
   return TThreadEx::New<TGlyphsWriterThread>(aFontContainer, aFileName, aExportSettings);
+}
+
+std::unique_ptr<TDesignspaceExportThread> TProgramInterchangeFormats::NewDesignspaceExportThread(
+    TFontContainer& aFontContainer, const std::string& aFolder, const TMemIniFile* aExportSettings) {
+  return TThreadEx::New<TDesignspaceWriterThread>(aFontContainer, aFolder, aExportSettings);
 }
 
 std::unique_ptr<TPSDocument> TProgramInterchangeFormats::NewPSDocument() {

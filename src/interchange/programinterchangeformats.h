@@ -23,6 +23,10 @@ public:
                                                        TFontMaster* aDefaultMaster) override;
   std::unique_ptr<TGlyphsExportThread> NewGlyphsExportThread(TFontContainer& aFontContainer, const std::string& aFileName,
                                                              const TMemIniFile* aExportSettings) override;
+  // aFolder: the designspace file; the master UFOs go beside it.
+  std::unique_ptr<TDesignspaceExportThread> NewDesignspaceExportThread(TFontContainer& aFontContainer,
+                                                                       const std::string& aFolder,
+                                                                       const TMemIniFile* aExportSettings) override;
   // The PDF and EPS readers and the drawing interpreter.
   std::unique_ptr<TPSDocument> NewPSDocument() override;
   std::unique_ptr<TEPSDocument> NewEPSDocument() override;

@@ -3,7 +3,7 @@
 //
 //   vf-fontio info FILE [INDEX]
 //   vf-fontio open FILE [INDEX]
-//   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,glyphs} [INDEX]
+//   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
 //   vf-fontio scan FILE
@@ -20,8 +20,10 @@
 // exports it through the export sequence to OUT, the flavour taken from
 // OUT's extension: .ttf TrueType outlines, .otf CFF outlines (a variable
 // font is always written with TrueType outlines), .woff and .woff2 web
-// fonts, .ufo the default master as a UFO folder (IN may be one too), .glyphs
-// the whole font as a Glyphs file (IN may be a designspace or Glyphs source).
+// fonts, .ufo the default master as a UFO folder (IN may be one too),
+// .designspace the designspace document with one UFO per master in the
+// folder masters beside it, .glyphs the whole font as a Glyphs file (IN may
+// be a designspace or Glyphs source).
 // shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph run
 // with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
@@ -162,11 +164,12 @@ void LoadCharacterDataForSource(const std::string& aFile) {
     LoadShapingData();
 }
 
-// Saves the opened font through the controller as a source: the default
-// master as the UFO folder aOut, or the whole font as the Glyphs file aOut;
-// a failure's text goes to standard error.
+// Saves the opened font through the controller as a source: a UFO folder
+// (its default master), a designspace with one UFO per master beside it, or
+// the whole font as a Glyphs file, by aOut's extension; a failure's text goes
+// to standard error.
 int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex) {
-  const bool glyphs = EndsWith(aOut, ".glyphs");
+  const bool designspace = EndsWith(aOut, ".designspace"), glyphs = EndsWith(aOut, ".glyphs");
   TTrueTypeFontManager manager;
   if (!Open(manager, aIn, aIndex)) return 1;
   std::string failure;
@@ -182,11 +185,15 @@ int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex)
         failure = aWorker.FinishedText();
         aStatus.Failed();
       });
-  const bool saved = glyphs ? manager.SaveFontToGlyphs(aOut) : manager.SaveFontToUFO(aOut);
+  const bool saved = designspace ? manager.SaveFontToDesignspace(aOut)
+                     : glyphs    ? manager.SaveFontToGlyphs(aOut)
+                                 : manager.SaveFontToUFO(aOut);
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   if (!saved) {
-    const char* generic = glyphs ? "The Glyphs file could not be written." : "The UFO could not be written.";
-    std::fprintf(stderr, "%s\n", failure.empty() ? generic : failure.c_str());
+    const char* what = designspace ? "The designspace could not be written."
+                       : glyphs    ? "The Glyphs file could not be written."
+                                   : "The UFO could not be written.";
+    std::fprintf(stderr, "%s\n", failure.empty() ? what : failure.c_str());
     return 1;
   }
   std::printf("written: %s\n", aOut.c_str());
@@ -196,7 +203,8 @@ int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex)
 
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   LoadCharacterDataForSource(aIn);
-  if (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".glyphs")) return ConvertToSource(aIn, aOut, aIndex);
+  if (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs"))
+    return ConvertToSource(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
     options.ExportAsCFF = true;
@@ -207,7 +215,8 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
     options.FontDestination = TFontDestination::fdWeb;
     options.WOFFVersions = 2;
   } else if (!EndsWith(aOut, ".ttf")) {
-    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2, .ufo or .glyphs, not %s\n", aOut.c_str());
+    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2, .ufo, .designspace or .glyphs, not %s\n",
+                 aOut.c_str());
     return 2;
   }
   if (options.FontDestination == TFontDestination::fdWeb) {
@@ -447,7 +456,7 @@ int main(int argc, char** argv) {
   const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
   if (!info && !convert && !saveProject) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
-                         "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,glyphs} [INDEX]\n"
+                         "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
                          "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n"

@@ -17,6 +17,7 @@
 #include "foundation/textconv.h"
 #include "interchange/sourceanchors.h"
 #include "interchange/ufo/ufofontinfolist.h"
+#include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
@@ -41,15 +42,6 @@ namespace fs = std::filesystem;
 // extension and a counter.
 constexpr size_t kMaxFileNameBytes = 248;
 constexpr size_t kMaxNumberedFileNameBytes = 235;
-
-// aText cut to at most aBytes bytes, never inside a UTF-8 sequence.
-std::string CutToBytes(std::string aText, size_t aBytes) {
-  if (aText.size() <= aBytes) return aText;
-  size_t end = aBytes;
-  while (end > 0 && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) --end;
-  aText.resize(end);
-  return aText;
-}
 
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
@@ -170,6 +162,13 @@ void TUFOExporter::Prepare(TFontContainer& aFontContainer, const TBaseLayer* aLa
       master.SetName(fFontContainer->VariationAxes().DisplayName(master.GetTuple()));
     fFontContainer->ForceDefault(&master);
     fFontContainer->ForceSingleInstance();
+    // A UFO holds one master: the copy becomes a static font at it, so the
+    // feature code holds that master's values and no design-space syntax
+    // (named locations, condition sets) that a UFO's compiler cannot read;
+    // a designspace carries the axes and the feature variations itself.
+    fFontContainer->RemoveVar();
+    fFontContainer->GetFeatureSet().Variations().Clear();
+    for (int a = fFontContainer->VariationAxes().Count() - 1; a >= 0; --a) fFontContainer->DeleteVariationAxis(a);
   }
   fMetricsInstance = fFontContainer->FontMasters().MetricsNeeded(*fLayer);
 }
