@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "benchpeer.h"
@@ -35,13 +34,6 @@ const std::string& SyntheticSource() {
   return path;
 }
 
-double PeakKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  return 0;
-}
-
 void BM_ImportSyntheticGlyphsSource(benchmark::State& state) {
   if (SyntheticSource().empty()) {
     state.SkipWithError("the source could not be made");
@@ -61,7 +53,7 @@ void BM_ImportSyntheticGlyphsSource(benchmark::State& state) {
   state.counters["masters"] = masters;
   state.counters["glyphs"] = glyphs;
   state.counters["mb"] = static_cast<double>(bytes) / (1 << 20);
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_ImportSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->Iterations(3);
 
