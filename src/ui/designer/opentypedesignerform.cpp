@@ -1,5 +1,7 @@
 #include "ui/designer/opentypedesignerform.h"
 
+#include "ui/codeeditor/codeeditorform.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -401,7 +403,7 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   });
   connect(acClassManager, &QAction::triggered, this, [this] { NotAvailable("The class manager"); });
   connect(acCodeEditor, &QAction::triggered, this, [this] {
-    if (fActiveLookup && fActiveLookup->SubTables().Count() > 0) NotAvailable("The code editor");
+    EditLookupInCodeEditor(fActiveLookup, true);
   });
   connect(acAnchorCloud, &QAction::toggled, this, [this](bool aChecked) {
     if (IsUpdatingView()) return;
@@ -497,7 +499,7 @@ QWidget* TOpenTypeDesignerFrm::CreateButtons(QWidget* aParent) {
   connect(btnImport, &QPushButton::clicked, this, [this] { NotAvailable("Importing feature code"); });
   connect(btnExport, &QPushButton::clicked, this, [this] { NotAvailable("Exporting feature code"); });
   connect(btnClear, &QPushButton::clicked, this, [this] { NotAvailable("Clearing the layout features"); });
-  connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { NotAvailable("The code editor"); });
+  connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { EditScriptInCodeEditor(); });
   connect(btnKernWizard, &QPushButton::clicked, this, [this] { NotAvailable("The kern wizard"); });
   connect(btnHelp, &QPushButton::clicked, this, [this] {
     if (fHooks.fShowHelp) fHooks.fShowHelp(HelpContext());
@@ -529,7 +531,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   };
   tree.fOnDoAutokern = [this](TAbstractFeatureSetLookup*) { NotAvailable("Automatic kerning"); };
   tree.fOnDoOpenInCodeEditor = [this](TAbstractFeatureSetLookup* aLookup) {
-    if (aLookup && aLookup->SubTables().Count() > 0) NotAvailable("The code editor");
+    EditLookupInCodeEditor(aLookup, true);
   };
   tree.fOnDoClearLookup = [this](TAbstractFeatureSetLookup* aLookup) { DoClearLookup(aLookup); };
   tree.fOnDoBreakClasses = [this](TAbstractFeatureSetLookup* aLookup) {
@@ -1329,6 +1331,75 @@ void TOpenTypeDesignerFrm::DoClearLookup(TAbstractFeatureSetLookup* aLookup) {
   RefreshAllPages();
 }
 
+void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string& aFileName) {
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.fFilename = aFileName;
+  try {
+    editor.Initialize();
+  } catch (const std::exception& e) {
+    MessageDlgLocalized(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    return;
+  }
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
+  if (!output) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.AssignVX14(*output);
+    RebuildTree(false, true);
+    LookupChanged(nullptr, nullptr);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
+void TOpenTypeDesignerFrm::EditScriptInCodeEditor() {
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.Initialize();
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
+  if (!output) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.Merge(*output);
+    RebuildTree(false, false);
+    LookupChanged(nullptr, nullptr);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
+void TOpenTypeDesignerFrm::EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect) {
+  if (!aLookup || aLookup->SubTables().Count() == 0) return;
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.fActiveLookup = aLookup;
+  editor.Initialize();
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  TAbstractFeatureSetLookup* made = editor.LookupOutput();
+  if (!made || made == aLookup) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.ReplaceLookup(aLookup, made, true, true);
+    Tree().ReplaceLookup(aLookup, made);
+    const bool wasActive = fActiveLookup == aLookup;
+    if (wasActive) fActiveLookup = nullptr;
+    fFeatureSet.DeleteLookup(aLookup);
+    Tree().viewport()->update();
+    if (aSelect || wasActive) LookupChanged(nullptr, made);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
 void TOpenTypeDesignerFrm::ManageSubtables() {
   if (!fActiveLookup) return;
   TSubLookupMgr manager(this, *fActiveLookup);
@@ -1365,7 +1436,7 @@ void TOpenTypeDesignerFrm::OpenFileTimer() {
   tmrOpenFiles->stop();
   const std::string file = std::move(FileToBeOpened_);
   FileToBeOpened_.clear();
-  if (!file.empty()) NotAvailable("The code editor");
+  if (!file.empty()) OpenInCodeEditor(file);
 }
 
 void TOpenTypeDesignerFrm::dragEnterEvent(QDragEnterEvent* aEvent) {

@@ -184,6 +184,12 @@ public:
   void ClearSubtable();
   void ManageSubtables();
   void DoClearLookup(TAbstractFeatureSetLookup* aLookup);
+  // The three ways into the feature-code editor: a feature file (its set
+  // replaces the copy), the whole copy (its set is merged in) and one lookup
+  // with subtables (the compiled lookup replaces it; aSelect shows it).
+  void OpenInCodeEditor(const std::string& aFileName);
+  void EditScriptInCodeEditor();
+  void EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect);
   // A feature-code file dropped on the window (other files are refused).
   static bool IsFeatureCodeFile(const std::string& aFileName);
   void DropFile(const std::string& aFileName);
