@@ -46,6 +46,7 @@
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/opentypedesignerproofingform.h"
 #include "ui/designer/designertarget.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
@@ -138,6 +139,9 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   if (!fFontContainer.IsVariable()) pnlVariations->hide();
   HookTreeEvents();
   CreatePainters();
+  fProofing = std::make_unique<TOpenTypeDesignerProofingForm>(this, *fBaseLayerInstance, fFontManager);
+  fProofing->setWindowTitle(DesignerText("OpenType Layout Feature Proofing - " + fFontManager.Project().Name()));
+  fProofing->fDebugDataOnSelectItem = [this](const TOTLFDebugBase* aNode) { GoToDebugNode(aNode); };
   fGUISettings.Load();
   // The window's place as the user left it, inside a screen's work area.
   RestoreFormPosition(*this, DesignerPositionKey(), true);
@@ -147,6 +151,7 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
 TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
+  fProofing.reset();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
   fSinglePainter.reset();
@@ -546,7 +551,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   };
   tree.fOnOpenTypeDataChange = [this](TVirtualKerningFeatureTree&) { RefreshAllPages(); };
   tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
-  FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { NotAvailable("The proofing window"); };
+  FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
 }
@@ -678,9 +683,15 @@ void TOpenTypeDesignerFrm::showEvent(QShowEvent* aEvent) {
   });
 }
 
+void TOpenTypeDesignerFrm::ToggleProofing() {
+  fProofing->setVisible(!fProofing->isVisible());
+  if (fProofing->isVisible()) fProofing->raise();
+}
+
 void TOpenTypeDesignerFrm::done(int aResult) {
   // Any close but OK asks first when there are edits the font lacks.
   if (aResult != QDialog::Accepted && !CanCloseDesigner()) return;
+  fProofing->hide();
   TQSBaseForm::done(aResult);
 }
 

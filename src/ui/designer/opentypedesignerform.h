@@ -73,6 +73,7 @@ class TOTLFDebugBase;
 class TOTLFExplorerBase;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
+class TOpenTypeDesignerProofingForm;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -164,6 +165,11 @@ public:
   void LayerDelete();
   void MasterSelected(int aIndex);
   void VariationCoordinatesChanged(const TVarCoordinates& aCoordinates);
+
+  // --- the proofing window: made with the designer, shown and hidden by the
+  // features frame's proofing button
+  TOpenTypeDesignerProofingForm& ProofingForm() const { return *fProofing; }
+  void ToggleProofing();
 
   // --- jumps from the proofing and search windows
   void GoToDebugNode(const TOTLFDebugBase* aNode);
@@ -313,6 +319,7 @@ private:
   TOpenTypeFeatureSet& fFeatureSet;
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
+  std::unique_ptr<TOpenTypeDesignerProofingForm> fProofing;
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;
