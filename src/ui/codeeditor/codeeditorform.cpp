@@ -22,6 +22,7 @@
 #include "featurecode/opentypecompilerthread.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
+#include "font/stagedlayoutdata.h"
 #include "font/glyphcontainer.h"
 #include "font/glyphnameranges.h"
 #include "fontdata/globalmetrics.h"
@@ -550,6 +551,7 @@ bool TCodeEditorForm::JumpToOutputLine(int aRow) {
 void TCodeEditorForm::DropLookupOutput() {
   if (fLookupOutput) fFeatureSet.DeleteLookup(fLookupOutput);
   fLookupOutput = nullptr;
+  fLookupStaging.reset();
 }
 
 bool TCodeEditorForm::RunJob(bool aCheckOnly) {
@@ -574,6 +576,7 @@ bool TCodeEditorForm::RunJob(bool aCheckOnly) {
   thread->fIgnoreUnknownGlyphs = acCodeIgnoreUnknownGlyphs->isChecked();
   thread->fCaseSensitive = acCodeCaseSensitive->isChecked();
   thread->fLookupInput = fActiveLookup;
+  thread->fKeepLookupStaging = true;
   const char* caption = lookupMode ? (aCheckOnly ? "Syntax check lookup" : "Compiling lookup")
                                    : (aCheckOnly ? "Syntax check script" : "Compiling script");
   TActionStatus status;
@@ -587,6 +590,7 @@ bool TCodeEditorForm::RunJob(bool aCheckOnly) {
       TAbstractFeatureSetLookup* made = thread->LookupOutput();
       if (made != fLookupOutput) DropLookupOutput();
       fLookupOutput = made;
+      fLookupStaging = thread->TakeLookupStaging();
     } else {
       fFeatureSetOutput = thread->TakeFeatureSetOutput();
     }
@@ -595,6 +599,8 @@ bool TCodeEditorForm::RunJob(bool aCheckOnly) {
 }
 
 std::unique_ptr<TOpenTypeFeatureSet> TCodeEditorForm::TakeFeatureSetOutput() { return std::move(fFeatureSetOutput); }
+
+std::unique_ptr<TStagedLayoutData> TCodeEditorForm::TakeLookupStaging() { return std::move(fLookupStaging); }
 
 void TCodeEditorForm::done(int aResult) {
   if (aResult == QDialog::Accepted) {

@@ -9,8 +9,10 @@
 // Jobs run on the compiler thread under the progress dialog. A lookup
 // compile puts its lookup into the edited set at once; the window keeps only
 // the newest one: the one before goes when a later compile succeeds, and the
-// last one goes when the window is cancelled. What FEA table blocks set is
-// staged with the compiled set and reaches the font only with the result.
+// last one goes when the window is cancelled. What a compile stages for the
+// font (FEA table blocks, anchors, glyph data) travels with its result only:
+// with the compiled set, or for a lookup in TakeLookupStaging; Cancel drops
+// it, so the open font never changes during the editor's session.
 //
 // TTextSearchDialog and TTextReplaceDialog ask for the search options; the
 // options, texts and histories are shared by every editor of the process.
@@ -44,6 +46,7 @@ namespace vf {
 
 class TAbstractFeatureSetLookup;
 class TOpenTypeFeatureSet;
+class TStagedLayoutData;
 class TTrueTypeFontManager;
 
 // Feature files above this size are not opened.
@@ -109,6 +112,10 @@ public:
   std::unique_ptr<TOpenTypeFeatureSet> TakeFeatureSetOutput();
   // The lookup of the last successful lookup compile (in the edited set).
   TAbstractFeatureSetLookup* LookupOutput() const { return fLookupOutput; }
+  // What the newest compiled lookup staged for the font (its anchors, glyph
+  // data and font-wide values); empty when it staged nothing and after
+  // Cancel. The caller applies it with the lookup.
+  std::unique_ptr<TStagedLayoutData> TakeLookupStaging();
   TOpenTypeCompilerType CompilerType() const { return fCompilerType; }
 
   // A compile (or with aCheckOnly a syntax check) of the whole text; true
@@ -175,6 +182,7 @@ private:
   TOpenTypeCompilerType fCompilerType = TOpenTypeCompilerType::octFEA;
   std::string fActiveScript;
   TAbstractFeatureSetLookup* fLookupOutput = nullptr;
+  std::unique_ptr<TStagedLayoutData> fLookupStaging;
   std::unique_ptr<TOpenTypeFeatureSet> fFeatureSetOutput;
   std::unique_ptr<TOpenTypeFeatureEditorSettings> fCodeSettings;
   bool fSearchFromCaret = false;

@@ -1395,6 +1395,14 @@ void TOpenTypeDesignerFrm::EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLo
   editor.Finalize();
   TAbstractFeatureSetLookup* made = editor.LookupOutput();
   if (!made || made == aLookup) return;
+  // What the lookup staged joins the copy's staging, so that it reaches the
+  // font with the designer's result (a copy without staging takes it now).
+  if (std::unique_ptr<TStagedLayoutData> staging = editor.TakeLookupStaging()) {
+    if (TStagedLayoutData* own = StagedLayoutDataOf(fFeatureSet))
+      staging->MergeInto(*own);
+    else
+      staging->ApplyToFont();
+  }
   BeginLookupChange();
   try {
     fFeatureSet.ReplaceLookup(aLookup, made, true, true);

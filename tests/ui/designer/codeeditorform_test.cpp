@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QTimer>
+#include <QPushButton>
+#include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "font/fontcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "foundation/appsettings.h"
 #include "layout/featuresetlookup.h"
 #include "fontdata/opentypetags.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/glyphanchors.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "support/fixtures.h"
@@ -58,6 +65,11 @@ protected:
   std::string WriteFile(const std::string& aName, const std::string& aText) {
     const std::string path = fHome.fPath + "/" + aName;
     std::ofstream(path, std::ios::binary) << aText;
+    return path;
+  }
+  std::string MakeFolder(const std::string& aName) {
+    const std::string path = fHome.fPath + "/" + aName;
+    std::filesystem::create_directories(path);
     return path;
   }
   std::vector<std::string> Output(TCodeEditorForm& aEditor) {
@@ -158,6 +170,8 @@ TEST_F(CodeEditor, AFileReadsItsIncludesBesideItAndBadFilesAreRefused) {
       {fHome.fPath + "/missing.fea", "missing.fea"},
       {WriteFile("binary.fea", std::string("feature\0\x01\x02", 10)), "not a text file"},
       {big, "too large"},
+      // A folder opens but does not read: the reading error names it.
+      {MakeFolder("folder.fea"), "folder.fea"},
   };
   for (const auto& [file, says] : bad) {
     auto other = Editor();
@@ -195,6 +209,89 @@ TEST_F(CodeEditor, OnlyTheNewestCompiledLookupStaysAndCancelLeavesNone) {
   editor->show();
   editor->btnCancel->click();
   EXPECT_EQ(fCopy->fLookups.Count(), before);
+}
+
+TEST_F(CodeEditor, ACompiledLookupsAnchorsWaitForTheResultAndCancelDropsThem) {
+  AppSettings().OpenTypeCompilerType = 1;
+  TAbstractFeatureSetLookup* lookup = nullptr;
+  for (int i = 0; i < fCopy->fLookups.Count() && !lookup; ++i)
+    if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == TLookupKind::lkMarkToBase)
+      lookup = fCopy->fLookups[i];
+  ASSERT_NE(lookup, nullptr);
+  // The lookup's text places a mark class of its own, which the font lacks.
+  const std::string text = "lookup " + lookup->fName + " {\n  markClass [gravecomb] <anchor 0 1400> @VF_TOP;\n" +
+                           "  pos base [A] <anchor 612 1543> mark @VF_TOP;\n} " + lookup->fName + ";\n";
+  TFontContainer& font = fManager->FontContainer();
+  auto fontHasIt = [&] { return font.GlyphAnchors().AnchorClasses().FindClass("VF_TOP") != nullptr; };
+  ASSERT_FALSE(fontHasIt());
+  for (const bool cancel : {true, false}) {
+    auto editor = Editor();
+    editor->fActiveLookup = lookup;
+    editor->Initialize();
+    editor->mmoSource->setText(QString::fromStdString(text));
+    ASSERT_TRUE(editor->RunJob(false)) << testing::PrintToString(Output(*editor));
+    ASSERT_TRUE(editor->RunJob(false));
+    // Compiled twice: the font is untouched while the editor is open.
+    EXPECT_FALSE(fontHasIt());
+    if (cancel) {
+      editor->show();
+      editor->btnCancel->click();
+      EXPECT_EQ(editor->TakeLookupStaging(), nullptr);
+    } else {
+      // The result carries the anchors; the font gets them when the caller
+      // applies them.
+      std::unique_ptr<TStagedLayoutData> staging = editor->TakeLookupStaging();
+      ASSERT_NE(staging, nullptr);
+      EXPECT_GT(staging->Anchors().Count(), 0);
+      EXPECT_FALSE(fontHasIt());
+      staging->ApplyToFont();
+    }
+    EXPECT_EQ(fontHasIt(), !cancel);
+  }
+}
+
+TEST_F(CodeEditor, AVoltLookupCompileFailsWithTheInternalErrorAndLeavesTheSet) {
+  AppSettings().OpenTypeCompilerType = 2;
+  TAbstractFeatureSetLookup* lookup = nullptr;
+  for (int i = 0; i < fCopy->fLookups.Count() && !lookup; ++i)
+    if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == TLookupKind::lkLigature)
+      lookup = fCopy->fLookups[i];
+  ASSERT_NE(lookup, nullptr);
+  const int before = fCopy->fLookups.Count();
+  // The progress dialog keeps the job's error until its button (now
+  // "Close") is clicked.
+  test::TModalAnswerer answerer(test::TModalAnswerer::Boxes(fMessages, QMessageBox::Ok, [](QWidget& aDialog) {
+    QPointer<QWidget> dialog(&aDialog);
+    auto* timer = new QTimer(&aDialog);
+    QObject::connect(timer, &QTimer::timeout, [dialog] {
+      if (!dialog) return;
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isEnabled() && button->text().contains("Close")) button->click();
+    });
+    timer->start(5);
+  }));
+  auto editor = Editor();
+  editor->fActiveLookup = lookup;
+  editor->Initialize();
+  ASSERT_EQ(editor->CompilerType(), TOpenTypeCompilerType::octVOLT);
+  EXPECT_FALSE(editor->RunJob(false));
+  const std::vector<std::string> output = Output(*editor);
+  EXPECT_TRUE(std::any_of(output.begin(), output.end(), [](const std::string& aLine) {
+    return aLine.find("Compiling single lookups is not supported for VOLT scripts") != std::string::npos;
+  })) << testing::PrintToString(output) << testing::PrintToString(fMessages);
+  EXPECT_EQ(editor->LookupOutput(), nullptr);
+  EXPECT_EQ(editor->TakeLookupStaging(), nullptr);
+  EXPECT_EQ(fCopy->fLookups.Count(), before);
+}
+
+TEST_F(CodeEditor, AHundredThousandLineFileOpensWhole) {
+  std::string text = "languagesystem DFLT dflt;\n";
+  for (int i = 1; i < 100000; ++i) text += i % 10 == 0 ? "# note\n" : "  pos A V -" + std::to_string(i % 97) + ";\n";
+  auto editor = Editor();
+  editor->fFilename = WriteFile("long.fea", text);
+  editor->Initialize();
+  EXPECT_EQ(editor->mmoSource->lines(), 100001);
+  EXPECT_EQ(editor->mmoSource->text(99999).toStdString(), "  pos A V -" + std::to_string(99999 % 97) + ";\n");
 }
 
 TEST_F(CodeEditor, ADeclinedSwitchKeepsTextAndLanguage) {
