@@ -2,7 +2,8 @@
 // of single and ligature substitutions and pair positions, classes,
 // comments, language systems): opening the file in the editor with every
 // line coloured, and one keystroke in the middle of the text with the shown
-// lines coloured again. No peer does this work.
+// lines coloured again; each with the editor's line wrapping on (its
+// default, argument 1) and off (0). No peer does this work.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
 #include "ui/codeeditor/codeeditorform.h"
+#include "ui/codeeditor/codesettings.h"
 
 namespace {
 
@@ -74,9 +76,13 @@ std::string GeneratedFeaFile() {
 }
 
 struct TEditorBench {
-  TEditorBench() {
+  explicit TEditorBench(bool aWrap) {
     CodeEditorBenchApplication();
     AppSettings().OpenTypeCompilerType = 1;
+    TOpenTypeFeatureEditorSettings settings;
+    settings.LoadFromSettings();
+    settings.fUseLineWrapping = aWrap;
+    settings.SaveToSettings();
     TActionStatus status;
     manager.LoadFontFromFileEx("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", status);
     if (!status.IsSuccessful()) throw std::runtime_error(status.fInfo);
@@ -96,7 +102,7 @@ struct TEditorBench {
 };
 
 void BM_CodeEditorOpenAndHighlight(benchmark::State& aState) {
-  TEditorBench bench;
+  TEditorBench bench(aState.range(0) != 0);
   const std::string file = GeneratedFeaFile();
   for (auto _ : aState) {
     std::unique_ptr<TCodeEditorForm> editor = bench.Open(file);
@@ -107,10 +113,10 @@ void BM_CodeEditorOpenAndHighlight(benchmark::State& aState) {
   }
   aState.counters["lines"] = kLines;
 }
-BENCHMARK(BM_CodeEditorOpenAndHighlight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeEditorOpenAndHighlight)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CodeEditorKeystroke(benchmark::State& aState) {
-  TEditorBench bench;
+  TEditorBench bench(aState.range(0) != 0);
   std::unique_ptr<TCodeEditorForm> editor = bench.Open(GeneratedFeaFile());
   editor->resize(900, 640);
   editor->show();
@@ -128,6 +134,6 @@ void BM_CodeEditorKeystroke(benchmark::State& aState) {
   }
   aState.counters["lines"] = kLines;
 }
-BENCHMARK(BM_CodeEditorKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodeEditorKeystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -77,26 +77,35 @@ void TSynCustomHighlighter::styleText(int aStart, int aEnd) {
   QsciScintilla* text = editor();
   if (!text || aEnd <= aStart) return;
   // Every line scans on its own, so styling starts at the first line's start
-  // and runs to the last line's end.
+  // and runs to the last line's end. The range's text is read in one piece
+  // and its styles are set in one call: a call per token makes the editor
+  // handle a change per token, which is slow over a long file.
   const long firstLine = text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(aStart));
   const long lastLine = text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(aEnd - 1));
   const long from = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-  startStyling(static_cast<int>(from));
-  std::string line;
-  for (long index = firstLine; index <= lastLine; ++index) {
-    const long lineStart = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
-    const long lineEnd = index + 1 < text->lines()
-                             ? text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(index + 1))
-                             : text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    line.assign(static_cast<size_t>(lineEnd - lineStart) + 1, '\0');
-    text->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, lineStart, lineEnd, line.data());
-    line.resize(static_cast<size_t>(lineEnd - lineStart));
-    fScanner.SetLine(line);
+  const long to = lastLine + 1 < text->lines()
+                      ? text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
+                      : text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  if (to <= from) return;
+  std::string range(static_cast<size_t>(to - from) + 1, '\0');
+  text->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, range.data());
+  range.resize(static_cast<size_t>(to - from));
+  std::string styles;
+  styles.reserve(range.size());
+  for (size_t lineStart = 0; lineStart < range.size();) {
+    const size_t newline = range.find('\n', lineStart);
+    const size_t lineEnd = newline == std::string::npos ? range.size() : newline + 1;
+    fScanner.SetLine(std::string_view(range).substr(lineStart, lineEnd - lineStart));
     for (fScanner.Next(); !fScanner.GetEol(); fScanner.Next()) {
       const int attribute = AttributeOf(fScanner.GetTokenKind());
-      setStyling(static_cast<int>(fScanner.GetTokenLen()), attribute < 0 ? atIdentifier : attribute);
+      styles.append(fScanner.GetTokenLen(), static_cast<char>(attribute < 0 ? atIdentifier : attribute));
     }
+    // Whatever the scanner left (it never should) keeps the plain style.
+    styles.resize(lineEnd, static_cast<char>(atIdentifier));
+    lineStart = lineEnd;
   }
+  startStyling(static_cast<int>(from));
+  text->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
 }
 
 }  // namespace vf

@@ -164,6 +164,7 @@ void TOpenTypeDesignerProofingForm::CreateControls() {
   vstProofing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   vstProofing->setUniformRowHeights(true);
   vstProofing->installEventFilter(this);
+  vstProofing->viewport()->installEventFilter(this);
   upper->addWidget(vstProofing);
 
   pnlPreview = new QWidget(splContent);
@@ -593,6 +594,11 @@ bool TOpenTypeDesignerProofingForm::eventFilter(QObject* aWatched, QEvent* aEven
       default:
         break;
     }
+  } else if (aWatched == vstProofing->viewport() && aEvent->type() == QEvent::Wheel &&
+             (static_cast<QWheelEvent*>(aEvent)->modifiers() & Qt::ControlModifier)) {
+    // Ctrl and the wheel size the picture anywhere in the window.
+    wheelEvent(static_cast<QWheelEvent*>(aEvent));
+    return true;
   } else if (aWatched == vstProofing && aEvent->type() == QEvent::KeyPress &&
              static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Space) {
     acBreakpoint->trigger();

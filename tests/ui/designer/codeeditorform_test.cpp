@@ -67,6 +67,13 @@ protected:
     std::ofstream(path, std::ios::binary) << aText;
     return path;
   }
+  // The copy's first lookup of the kind that has subtables.
+  TAbstractFeatureSetLookup* FirstLookupOf(TLookupKind aKind) {
+    for (int i = 0; i < fCopy->fLookups.Count(); ++i)
+      if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == aKind)
+        return fCopy->fLookups[i];
+    return nullptr;
+  }
   std::string MakeFolder(const std::string& aName) {
     const std::string path = fHome.fPath + "/" + aName;
     std::filesystem::create_directories(path);
@@ -192,10 +199,7 @@ TEST_F(CodeEditor, AFileReadsItsIncludesBesideItAndBadFilesAreRefused) {
 }
 
 TEST_F(CodeEditor, OnlyTheNewestCompiledLookupStaysAndCancelLeavesNone) {
-  TAbstractFeatureSetLookup* lookup = nullptr;
-  for (int i = 0; i < fCopy->fLookups.Count() && !lookup; ++i)
-    if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == TLookupKind::lkLigature)
-      lookup = fCopy->fLookups[i];
+  TAbstractFeatureSetLookup* lookup = FirstLookupOf(TLookupKind::lkLigature);
   ASSERT_NE(lookup, nullptr);
   const int before = fCopy->fLookups.Count();
   auto editor = Editor();
@@ -213,10 +217,7 @@ TEST_F(CodeEditor, OnlyTheNewestCompiledLookupStaysAndCancelLeavesNone) {
 
 TEST_F(CodeEditor, ACompiledLookupsAnchorsWaitForTheResultAndCancelDropsThem) {
   AppSettings().OpenTypeCompilerType = 1;
-  TAbstractFeatureSetLookup* lookup = nullptr;
-  for (int i = 0; i < fCopy->fLookups.Count() && !lookup; ++i)
-    if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == TLookupKind::lkMarkToBase)
-      lookup = fCopy->fLookups[i];
+  TAbstractFeatureSetLookup* lookup = FirstLookupOf(TLookupKind::lkMarkToBase);
   ASSERT_NE(lookup, nullptr);
   // The lookup's text places a mark class of its own, which the font lacks.
   const std::string text = "lookup " + lookup->fName + " {\n  markClass [gravecomb] <anchor 0 1400> @VF_TOP;\n" +
@@ -252,10 +253,7 @@ TEST_F(CodeEditor, ACompiledLookupsAnchorsWaitForTheResultAndCancelDropsThem) {
 
 TEST_F(CodeEditor, AVoltLookupCompileFailsWithTheInternalErrorAndLeavesTheSet) {
   AppSettings().OpenTypeCompilerType = 2;
-  TAbstractFeatureSetLookup* lookup = nullptr;
-  for (int i = 0; i < fCopy->fLookups.Count() && !lookup; ++i)
-    if (fCopy->fLookups[i]->SubTables().Count() > 0 && fCopy->fLookups[i]->GetLookupKind() == TLookupKind::lkLigature)
-      lookup = fCopy->fLookups[i];
+  TAbstractFeatureSetLookup* lookup = FirstLookupOf(TLookupKind::lkLigature);
   ASSERT_NE(lookup, nullptr);
   const int before = fCopy->fLookups.Count();
   // The progress dialog keeps the job's error until its button (now

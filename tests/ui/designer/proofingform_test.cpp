@@ -130,11 +130,8 @@ protected:
   }
   // The screen position of the break-point run's glyph, in the picture.
   QPoint GlyphCentre(int aIndex) const {
-    const std::vector<TGlyphPositioning*> records = fBreakpoint->Records();
-    const TGlyphPositioning& g = *records.at(static_cast<size_t>(aIndex));
     const double ratio = std::max(1.0, fForm->imPreview->devicePixelRatioF());
     const TDrawRunGlyph drawn = fBreakpoint->Glyph(0, aIndex);
-    (void)g;
     const double advance = drawn.AdvanceWidth * fBreakpoint->Scale();
     return QPoint(static_cast<int>((drawn.DrawPos.X + advance / 2) / ratio),
                   static_cast<int>((drawn.DrawPos.Y - 8 * ratio) / ratio));
