@@ -28,6 +28,8 @@ PACKAGES=(
   fonts-sil-scheherazade fonts-noto-cjk fonts-unifont fonts-cantarell fonts-inter fonts-linuxlibertine
   # the peer the boolean-operation benchmark times beside ours
   fontforge-nox python3-fontforge
+  # the second peer the FEA build benchmark times beside ours (makeotf)
+  afdko
   # renders the web font test page in the tests
   chromium
   # desktop-file check, a display server and a clipboard client for the shell tests
@@ -38,6 +40,8 @@ PACKAGES=(
   openssl
   # judge the print-to-PDF output in the shell tests
   poppler-utils
+  # reads the rich text the clipboard writer makes back to plain text
+  unrtf
   # fills imported PDF and EPS outlines to compare with poppler's page
   python3-cairo
   # the compiler and libFuzzer of the fuzz preset (cmake --preset fuzz)

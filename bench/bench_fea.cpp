@@ -7,6 +7,7 @@
 // peer's figure, its peak memory measured the same way.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -105,6 +106,62 @@ void BM_CompileFEA(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_CompileFEA)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The oversized inputs the compiler refuses once its budgets are passed:
+// 0, a class doubled thirty times (a billion glyphs if expanded); 1, a
+// range whose loop spans a billion names; 2, an include file of 100 MB.
+// Time to the located error and the peak memory the compilation adds.
+void BM_CompileFEAOversized(benchmark::State& state) {
+  TFontContainer font;
+  font.BeginUpdate();
+  for (const std::string& name : BenchFEANames()) font.AddGlyph()->SetName(name);
+  font.AddGlyph()->SetName("g000000001");
+  font.AddGlyph()->SetName("g999999999");
+  font.EndUpdate(false);
+  const std::string folder = test::MakeScratchFolder("bench-fea-oversized");
+  std::string text;
+  switch (state.range(0)) {
+    case 0:
+      text = "@A0 = [a b];\n";
+      for (int i = 1; i <= 30; ++i)
+        text += "@A" + std::to_string(i) + " = [@A" + std::to_string(i - 1) + " @A" + std::to_string(i - 1) + "];\n";
+      break;
+    case 1: text = "@B = [g000000001 - g999999999];\n"; break;
+    default: {
+      std::ofstream big(folder + "/big.fea", std::ios::binary);
+      const std::string line = "@x = [a b c d e f];\n";
+      for (size_t written = 0; written < (size_t{100} << 20); written += line.size()) big << line;
+      text = "languagesystem DFLT dflt;\ninclude(big.fea);\n";
+    }
+  }
+  long peakKB = 0;
+  std::string error;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = BenchFEAKB("VmRSS:");
+    state.ResumeTiming();
+    TFEACompiler compiler(&font.GetFeatureSet());
+    compiler.fFontContainer = &font;
+    compiler.fFEAPath = folder + "/";
+    error.clear();
+    compiler.Output().SetOnMessage([&](TCompilerMessageLevel aLevel, const std::string& aText, int32_t, int32_t) {
+      if (aLevel == TCompilerMessageLevel::cmlError && error.empty()) error = aText;
+    });
+    std::unique_ptr<TOpenTypeFeatureSet> set;
+    compiler.CompileFeatureSet(text, set);
+    state.PauseTiming();
+    peakKB = std::max(peakKB, BenchFEAKB("VmHWM:") - before);
+    if (set || error.empty()) {
+      state.SkipWithError("the oversized text was not refused");
+      return;
+    }
+    state.ResumeTiming();
+  }
+  state.SetLabel(error.substr(0, 60));
+  state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024;
+}
+BENCHMARK(BM_CompileFEAOversized)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FeaLibParser(benchmark::State& state) {
   const std::string folder = test::MakeScratchFolder("bench-fea");

@@ -8,7 +8,8 @@
 // seeds/contourstream, and the settings file, the key store and the recent
 // files into seeds/appsettings, seeds/keystore and seeds/recentfiles, and
 // transform scripts (every step kind together and each alone) into
-// seeds/transformscript.
+// seeds/transformscript, and text samples files (the built-in samples, and
+// a free edit with no sample chosen) into seeds/textsamples.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "project/vellumforgeprojectfile.h"
 #include "project/vellumforgeprojectsettings.h"
 #include "sfnt/opentypeimporter.h"
+#include "tools/textsamples.h"
 #include "tools/transformoutline.h"
 
 namespace {
@@ -258,6 +260,23 @@ void WriteTransformScriptSeeds(const std::filesystem::path& aSeeds) {
   }
 }
 
+// Text samples files as the test window saves them.
+void WriteTextSamplesSeeds(const std::filesystem::path& aSeeds) {
+  const auto bytes = [](const TTextSamples& aSamples) {
+    TMemoryStream stream;
+    aSamples.SaveToStream(stream);
+    return stream.Bytes();
+  };
+  TTextSamples samples;
+  samples.RebuildTextSamples();
+  WriteSeed(aSeeds / "textsamples", "builtin.dat", bytes(samples));
+  samples.SetItemIndex(-1);
+  samples.SetCurrentTitle("Pangrams*");
+  samples.SetCurrentText({"Sphinx of black quartz,", "", "judge my vow. \u20AC"});
+  samples.Delete(2);
+  WriteSeed(aSeeds / "textsamples", "freeedit.dat", bytes(samples));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +304,7 @@ int main(int argc, char** argv) {
   }
   WriteSettingsSeeds(seeds);
   WriteTransformScriptSeeds(seeds);
+  WriteTextSamplesSeeds(seeds);
   const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (std::filesystem::exists(dejavu)) {
     WriteSeed(seeds / "glyphstream", "abc.bin", GlyphStream(dejavu, {"A", "B", "C"}));

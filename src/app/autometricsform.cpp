@@ -31,6 +31,7 @@
 #include "project/truetypefontmanager.h"
 #include "tools/opticalmetrics.h"
 #include "ui/glyphedit/glypheditservices.h"
+#include "ui/glyphedit/opticalpreview.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
 #include "variation/variationmetrics.h"
@@ -41,11 +42,7 @@ namespace {
 
 // The help contexts of the three pages.
 constexpr int kHelpContexts[] = {212, 181, 0};
-// The preview's shaping limit.
-constexpr int32_t kPreviewShapingLimitMs = 2000;
-// The preview's text size at 96 pixels per inch, and its margins.
-constexpr int kPreviewTextSize = 28, kPreviewMarginH = 16, kPreviewMarginV = 12;
-constexpr int kPreviewWidth = 560, kPreviewHeight = 130;
+constexpr int kPreviewWidth = cOpticalPreviewWidth, kPreviewHeight = cOpticalPreviewHeight;
 
 QSpinBox* NewSpin(QWidget* aParent, const char* aName, int aMin, int aMax) {
   auto* spin = new QSpinBox(aParent);
@@ -350,90 +347,14 @@ bool TAutoMetricsForm::event(QEvent* aEvent) {
 void TAutoMetricsForm::RenderPreview() {
   const int factor = seGlyphSpacing->value();
   lblExplanation->setText(Q(Format(GetSnippetText(sMetricsPreviewBasedOn), {factor})));
-
-  // In device pixels, so that the preview stays sharp on scaled screens.
-  const double dpr = std::max(1.0, imgPreview->devicePixelRatioF());
-  const double ppi = (logicalDpiX() > 0 ? logicalDpiX() : 96) * dpr;
-  const auto scaled = [ppi](double aPixels) { return static_cast<int>(std::lround(aPixels * ppi / 96.0)); };
-  const int width = scaled(kPreviewWidth), height = scaled(kPreviewHeight);
-  const QColor window = palette().color(QPalette::Window), text = palette().color(QPalette::WindowText);
-
-  TOutlineDrawOptions options;
-  fFontManager.InitOutlineDrawOptions(options, static_cast<int32_t>(std::lround(ppi)), false);
-  options.GlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
-  options.GlyphOutlineMode = TGlyphOutlineMode::gomFMX_Winding;
-  options.FillOutline = true;
-  options.DrawLine = false;
-  options.PenWidth = 1;
-  options.LineColor = options.FillColor = text.rgba();
-  options.FillBackground = false;
-
-  std::string previewText = edPreview->text().trimmed().toStdString();
-  if (previewText.empty()) previewText = "Preview Text";
-
   fOpticalMetrics->SetUpemPerc(factor / 100.0 * 1.1);
   fOpticalMetrics->SetFaultFactor1(factor);
   fOpticalMetrics->Clear();
-
-  const int upem = std::max(1, fFontContainer.GlobalMetrics().fUnitsPerEm);
-  const double size = scaled(kPreviewTextSize);
-  const double scale = size * 96.0 / (72.0 * upem);
-  TBitmap bitmap(width, height);
-  bitmap.Fill(window.rgba());
-  const int marginH = scaled(kPreviewMarginH), marginV = scaled(kPreviewMarginV);
-  const TIntRect rect{marginH, marginV, width - marginH, height - marginV};
-  try {
-    const TBaseLayer* layer = fLayerInstance->Layer();
-    TGlyphRun run(&fFontContainer.LayoutFont());
-    run.AddText(previewText, nullptr, layer);
-    run.Prepare(kPreviewShapingLimitMs);
-    TOpenTypeFeatureSet& set = fFontContainer.GetFeatureSet();
-    for (int i = 0; i < run.Count(); ++i) set.ApplyToRun(*run.Items(i), fFeatureTags, 0, AppSettings().OpenTypeDesignerLayoutMode);
-    TGlyphRunColors colors;
-    colors.UseOptionsColor = true;
-    const auto lineOut = [&](float aTop) {
-      run.CalcPositions(rect, TPointF{static_cast<float>(marginH), aTop}, TGlyphDrawMode::gdmMonochrome, true, true,
-                        true, TWritingMode::wmHorizontalTB, false, true, scale);
-      DrawGlyphRunOnBitmap(bitmap, run, nullptr, colors, options, scale);
-    };
-    // The font as it is: its metrics and kerning.
-    lineOut(static_cast<float>(marginV));
-
-    // Each pair at its optical distance: the ink-to-ink space of the pair
-    // becomes what the engine measured.
-    run.ResetPositions();
-    for (int s = 0; s < run.Count(); ++s) {
-      TScriptSegment& segment = *run.Items(s);
-      for (int i = 0; i + 1 < segment.Count(); ++i) {
-        TGlyphPositioning& left = *segment.Items(i);
-        TGlyphPositioning& right = *segment.Items(i + 1);
-        const TKernPair* pair = fOpticalMetrics->KernValueOfChars(left.fOriginalCodepoint, right.fOriginalCodepoint);
-        if (!pair || !pair->Found) continue;
-        TBaseGlyphLayer* leftLayer = left.Layer();
-        TBaseGlyphLayer* rightLayer = right.Layer();
-        if (!leftLayer || !rightLayer) continue;
-        left.fXAdvance = static_cast<int16_t>(left.fXAdvance + pair->Value - leftLayer->Metrics().IntValueRSB() -
-                                              rightLayer->Metrics().IntValueLSB());
-      }
-    }
-    run.TabularFigures(cmbFigures->currentIndex(), fOpticalMetrics->UpemPerc());
-    const std::unique_ptr<TMetricsInstance> metrics = fFontContainer.FontMasters().MetricsNeeded(*layer);
-    lineOut(static_cast<float>(marginV + Round(metrics->Metrics().f_hcla * 1.25 * scale)));
-  } catch (const std::exception&) {
-    // A text the font cannot set leaves the preview empty.
-    bitmap.Fill(window.rgba());
-  }
-  QImage image(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
-               bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-  fPreviewImage = image.copy();
-  {
-    // The raised edge along the top.
-    QPainter painter(&fPreviewImage);
-    const int edge = std::max(1, static_cast<int>(std::lround(dpr)));
-    painter.fillRect(0, 0, width, edge, palette().color(QPalette::Light));
-    painter.fillRect(0, edge, width, edge, palette().color(QPalette::Mid));
-  }
-  fPreviewImage.setDevicePixelRatio(dpr);
+  fPreviewImage = RenderOpticalPreview(*this, fFontManager, *fOpticalMetrics, fLayerInstance->Layer(),
+                                       fFeatureTags, edPreview->text().toStdString(),
+                                       QSize(kPreviewWidth, kPreviewHeight), [this](TGlyphRun& aRun) {
+                                         aRun.TabularFigures(cmbFigures->currentIndex(), fOpticalMetrics->UpemPerc());
+                                       });
   imgPreview->setPixmap(QPixmap::fromImage(fPreviewImage));
 }
 

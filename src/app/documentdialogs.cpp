@@ -1,5 +1,6 @@
 #include "app/documentdialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -7,18 +8,31 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "app/anchorforms.h"
 #include "app/widewarningform.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "fontdata/globalmetrics.h"
+#include "outline/drawitdirect.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlinemetrics.h"
+#include "platform/qt/qtdrawing.h"
 #include "foundation/appsettings.h"
 #include "foundation/format.h"
+#include "foundation/snippets.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/guimetrics.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
@@ -28,15 +42,6 @@ namespace vf {
 namespace {
 
 QString DialogText(const std::string& aText) { return QString::fromStdString(aText); }
-
-QHBoxLayout* DialogButtonRow(QPushButton* aOK, QPushButton* aCancel, QPushButton* aHelp) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(aOK);
-  row->addWidget(aCancel);
-  if (aHelp) row->addWidget(aHelp);
-  return row;
-}
 
 // A check box with the controls that depend on it indented below.
 QWidget* IndentedBelow(QWidget* aParent, std::initializer_list<QWidget*> aWidgets, bool aInRow = false) {
@@ -115,7 +120,7 @@ TPasteSpecialForm::TPasteSpecialForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   groups->addWidget(data, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(groups);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbSelectedGlyphs, rbSameName, rbNewGlyphs,
@@ -328,7 +333,7 @@ TExportGlyphPropertiesForm::TExportGlyphPropertiesForm(QWidget* aOwner) : TQSBas
   columns->addLayout(right, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, nullptr));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel}));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QRadioButton* b : {rbFlatList, rbCondensed, rbClipboard, rbFile})
@@ -470,6 +475,94 @@ void TExportGlyphPropertiesForm::StoreSettings() const {
 namespace {
 
 constexpr int kGlyphNameHistoryLength = 15;
+constexpr int kGlyphNameRowHeight = 28;  // at 96 pixels per inch
+
+constexpr TSnippetRec sFormGlyphNamesEdit{"FormGlyphNamesEdit", "Edit Glyph Names"};
+constexpr TSnippetRec sFormGlyphNamesFindReplace{"FormGlyphNamesFindReplace", "Find and Replace Glyph Names"};
+constexpr TSnippetRec sFormGlyphNamesEditing{"FormGlyphNamesEditing", "Editing %d glyph names"};
+constexpr TSnippetRec sFormGlyphNamesChanging{"FormGlyphNamesChanging", "Changing %d out of %d"};
+
+void DeclareGlyphNameSnippets() {
+  static const bool declared = [] {
+    for (const TSnippetRec* snippet :
+         {&sFormGlyphNamesEdit, &sFormGlyphNamesFindReplace, &sFormGlyphNamesEditing, &sFormGlyphNamesChanging})
+      DeclareSnippet(*snippet);
+    return true;
+  }();
+  (void)declared;
+}
+
+// The "Index" column: the glyph's default-master layer drawn in the row's
+// text colour, then its index.
+class TGlyphNameIndexDelegate : public QStyledItemDelegate {
+public:
+  TGlyphNameIndexDelegate(QTreeWidget* aList, const TFontContainer* const* aFont, const std::vector<int32_t>* aRows)
+      : QStyledItemDelegate(aList), fList(aList), fFont(aFont), fRows(aRows) {}
+
+  void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
+    QStyleOptionViewItem option = aOption;
+    initStyleOption(&option, aIndex);
+    const QString text = option.text;
+    option.text.clear();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
+    const bool highlighted = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_HasFocus ||
+                                                                          fList->hasFocus());
+    const QColor colour = option.palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text);
+    const QRect cell = option.rect;
+    const double ppiScale = fList->logicalDpiX() / 96.0;
+    int textLeft = cell.left() + static_cast<int>(std::lround(4 * ppiScale));
+    const int row = aIndex.row();
+    const TFontContainer* font = *fFont;
+    if (font && row >= 0 && static_cast<size_t>(row) < fRows->size()) {
+      TGlyphContainer* glyph = font->Items((*fRows)[static_cast<size_t>(row)]);
+      TGlyphLayerMaster* layer = glyph ? glyph->Layers().DefaultMaster() : nullptr;
+      const int32_t unitsPerEm = font->GlobalMetrics().fUnitsPerEm;
+      if (layer && unitsPerEm > 0) {
+        const double scale = cell.height() * 0.75 / unitsPerEm;
+        const double inkLeft = layer->Outline().HasOutlines() ? layer->Outline().BoundingBoxInk().Left : 0.0;
+        const double left = cell.left() + std::lround(8 * ppiScale) + 2;
+        TOutlineDrawOptions o;
+        const_cast<TFontContainer*>(font)->InitOutlineDrawOptions(o, fList->logicalDpiX(), false, true,
+                                                                  TGlyphOutlineMode::gomFMX_Winding,
+                                                                  TGlyphDrawMode::gdmColorIfAvailable);
+        o.DrawLine = false;
+        o.FillColor = colour.rgba();
+        TOutlinePositionScaleTransformData transform;
+        transform.Layer = layer->GetBaseLayer();
+        transform.Origin = {static_cast<float>(left - inkLeft * scale),
+                            static_cast<float>(cell.top() + std::lround(cell.height() * 0.7))};
+        transform.Scale = scale;
+        aPainter->save();
+        aPainter->setClipRect(cell);
+        {
+          const std::unique_ptr<TCanvas> canvas = CreateQtPainterCanvas(*aPainter, cell.right() + 1, cell.bottom() + 1);
+          TCanvasScene scene(*canvas);
+          layer->DrawOnBitmap(*canvas, o, transform);
+        }
+        aPainter->restore();
+        const int advance = static_cast<int>(std::lround(layer->Metrics().ValueAW() * scale)) + 4;
+        textLeft = static_cast<int>(left) + std::max(static_cast<int>(std::lround(32 * ppiScale)), advance);
+      }
+    }
+    aPainter->save();
+    aPainter->setPen(colour);
+    aPainter->drawText(QRect(textLeft, cell.top(), std::max(0, cell.right() - textLeft), cell.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    aPainter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
+    QSize size = QStyledItemDelegate::sizeHint(aOption, aIndex);
+    size.setHeight(static_cast<int>(std::lround(kGlyphNameRowHeight * fList->logicalDpiY() / 96.0)));
+    return size;
+  }
+
+private:
+  QTreeWidget* fList;
+  const TFontContainer* const* fFont;
+  const std::vector<int32_t>* fRows;
+};
 
 QStringList GlyphNameHistory(const std::string& aLines) {
   return QString::fromStdString(aLines).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -491,6 +584,7 @@ std::string StoreGlyphNameHistory(QComboBox* aBox) {
 }  // namespace
 
 TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
+  DeclareGlyphNameSnippets();
   setObjectName("GlyphNameForm");
   setWindowTitle("Change Glyph Names");
   pnFindReplace = new QWidget(this);
@@ -529,6 +623,8 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   boxes->addWidget(options);
   boxes->addWidget(scope);
   findLayout->addLayout(boxes, 2, 0, 1, 3);
+  // The boxes take the width the labels leave.
+  findLayout->setColumnStretch(1, 1);
 
   pnFreeText = new QWidget(this);
   meNames = new QPlainTextEdit(pnFreeText);
@@ -552,6 +648,8 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   lvGlyphs->setColumnWidth(1, 170);
   lvGlyphs->setColumnWidth(2, 170);
   lvGlyphs->setMinimumWidth(80 + 170 + 170 + 24);
+  lvGlyphs->setUniformRowHeights(true);
+  lvGlyphs->setItemDelegateForColumn(0, new TGlyphNameIndexDelegate(lvGlyphs, &fFontContainer, &fRows));
   lbInformation = new QLabel(this);
   btnOK = new QPushButton("&OK", this);
   btnOK->setDefault(true);
@@ -563,7 +661,7 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   lists->addWidget(lvGlyphs, 2);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(lbInformation, 1);
-  bottom->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  bottom->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pnFindReplace);
   layout->addLayout(lists, 1);
@@ -572,15 +670,17 @@ TGlyphNameForm::TGlyphNameForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   resize(760, 480);
 
   auto* patterns = new QMenu(this);
+  pmPatterns = patterns;
   const std::pair<const char*, const char*> items[] = {{"start of line ^", "^"},
                                                         {"end of line $", "$"},
                                                         {"matches every vowel [aeiou]", "[aeiou]"},
-                                                        {"anything but a,c,e and 0..9 [^ace0..9]", "[^aei0-9]"},
+                                                        {"anything but a,c,e and 0..9 [^ace0..9]", "[^ace0-9]"},
                                                         {"whitespace \\s", "\\s"},
                                                         {"dot \\.", "\\."}};
   for (const auto& [caption, text] : items)
     patterns->addAction(caption, this, [this, t = QString(text)] {
       cbFind->setEditText(cbFind->currentText() + t);
+      btnPattern->setEnabled(cbRegularExpressions->isChecked());
       UpdateNewNames();
     });
   connect(btnPattern, &QPushButton::clicked, this,
@@ -618,7 +718,7 @@ void TGlyphNameForm::Initialize(TFontContainer* aFontContainer, TSelectedGlyphLi
   pnFindReplace->setVisible(!aUseFreeText);
   pnFreeText->setVisible(aUseFreeText);
   lbInstruction->setVisible(aUseFreeText);
-  setWindowTitle(aUseFreeText ? "Edit Glyph Names" : "Find and Replace Glyph Names");
+  setWindowTitle(DialogText(GetSnippetText(aUseFreeText ? sFormGlyphNamesEdit : sFormGlyphNamesFindReplace)));
   if (!aUseFreeText) resize(lvGlyphs->minimumWidth() + 40, height());
   (aGlyphList && aGlyphList->Count() > 1 ? rbSelected : rbGlobal)->setChecked(true);
   btnPattern->setEnabled(cbRegularExpressions->isChecked());
@@ -689,8 +789,8 @@ void TGlyphNameForm::UpdateNewNames() {
     }
   }
   const int rows = static_cast<int>(fRows.size());
-  lbInformation->setText(changes > 0 ? DialogText(Format("Changing %d out of %d", {changes, rows}))
-                                     : DialogText(Format("Editing %d glyph names", {rows})));
+  lbInformation->setText(changes > 0 ? DialogText(FormatSnippet(sFormGlyphNamesChanging, {changes, rows}))
+                                     : DialogText(FormatSnippet(sFormGlyphNamesEditing, {rows})));
 }
 
 void TGlyphNameForm::GetNewGlyphNames(std::vector<int32_t>& aGlyphs, std::vector<std::string>& aNames) const {
@@ -729,7 +829,7 @@ TFormulaForm::TFormulaForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   layout->addWidget(label);
   layout->addWidget(edFormula);
   layout->addStretch(1);
-  layout->addLayout(DialogButtonRow(btnOK, btnCancel, btnHelp));
+  layout->addLayout(DialogButtonRow({btnOK, btnCancel, btnHelp}));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   fShowError = [this](const std::string& aMessage) {

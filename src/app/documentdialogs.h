@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -153,7 +154,8 @@ public:
   QWidget* pnFreeText;
   QPlainTextEdit* meNames;
   QLabel* lbInstruction;
-  QTreeWidget* lvGlyphs;  // Index, Original, New
+  QMenu* pmPatterns;      // the "+" button's patterns
+  QTreeWidget* lvGlyphs;  // Index (the glyph drawn, then its index), Original, New
   QLabel* lbInformation;
   QPushButton* btnOK;
   QPushButton* btnCancel;

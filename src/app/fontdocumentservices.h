@@ -1,7 +1,7 @@
 // What the shell lends the font controller's document operations: the modal
 // progress dialog for their workers, the message boxes they ask, the
-// desktop that opens addresses and test pages, and a font tool that makes a
-// test font usable by this process only.
+// desktop that opens addresses and test pages, and a font tool that installs
+// a test font for the user while it is tested.
 #pragma once
 
 #include <QWidget>
@@ -13,16 +13,23 @@
 
 namespace vf {
 
-// Adds a test font to this application's font database (no other program
-// sees it) and takes it away again, prints, and makes the glyph
+// Installs a test font for the user while it is tested and takes it away
+// again, shows the font test window, prints, and makes the glyph
 // transformer's worker and the optical metrics engine; the other hand-overs
 // stay those of the built-in tools.
 class TShellFontTools : public TFontTools {
 public:
   ~TShellFontTools() override;
-  // A file Qt cannot read raises EFontToolNotAvailable with the reason.
+  // Copies the file into a new private folder (mkdtemp, mode 0700) in the
+  // user fonts folder, refreshes fontconfig's cache (fc-cache) so that other
+  // programs see it, and adds it to this application's font database. A
+  // file that cannot be installed raises EFontToolNotAvailable with the
+  // reason, leaving nothing behind.
   void AddFontResource(const std::string& aFileName) override;
+  // Undoes all of it: the folder goes with what is in it.
   void RemoveFontResource(const std::string& aFileName) override;
+  // The font test window (fonttestform.h).
+  void ShowFontTestForm(const std::string& aCaption, const std::string& aFontName, bool aShowColorWarning) override;
   // Printing on the shell's printer (shellprinting.cpp); the dialogs are
   // owned by the active window.
   bool ShowPrintGlyphDialog(bool aAllowSelection, TPrintGlyphOptions& aOptions) override;
@@ -30,8 +37,26 @@ public:
   std::unique_ptr<TPrintDocument> BeginPrintDocument(const std::string& aTitle, int32_t aDotsPerInch) override;
   void PrintTextDocument(const std::string& aTitle, const std::string& aText, const std::string& aFontFamily,
                          int32_t aPointSize) override;
+  // On a worker under the print abort window (printfontoverview.h); a job
+  // that fails raises EFontToolNotAvailable with the reason.
+  void PrintFontOverview(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList,
+                         const std::string& aFileName, const TPrintOverviewOptions& aOptions) override;
   // The composite formula dialog (documentdialogs.cpp).
   bool ShowFormulaForm(std::string& aFormula) override;
+  // The glyph tool dialogs, owned by the active window: tags options
+  // (tagsform.h), insert glyphs (insertglyphform.h), the glyph chooser
+  // (selectcompositeglyphmemberform.h), used by (usedbyform.h) and font
+  // information (fontpropertiesform.h).
+  bool ShowTagsForm(TFontContainer& aFontContainer, TTagSettings& aTags) override;
+  bool ShowInsertGlyphsForm(TFontContainer& aFontContainer, TInsertGlyphsChoice& aChoice) override;
+  bool ShowSelectCompositeGlyphMemberForm(const TCompositeMemberRequest& aRequest,
+                                          std::vector<int32_t>& aChosen) override;
+  int32_t ShowUsedByForm(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList) override;
+  bool ShowFontPropertiesForm(TFontContainer& aFontContainer, const std::string& aFileName,
+                              std::vector<TTag>& aDeletedTableTags, int32_t& aSelectGlyphIndex) override;
+  // The insert characters dialog (addcharactersform.h).
+  bool ShowAddCharactersForm(TFontContainer& aFontContainer, int32_t aStartCodepoint,
+                             std::vector<int32_t>& aCodepoints) override;
   // The font validation wizard (validationwizardform.cpp), owned by the
   // active window.
   void ShowValidationWizard(TTrueTypeFontManager& aManager, const std::string& aFileName) override;
@@ -51,7 +76,11 @@ public:
                          const TOpticalMetricsOptions& aOptions, TCharMetricsObjectList& aList) override;
 
 private:
-  std::map<std::string, int> fFontIds;  // file -> application font id
+  struct TTestFontInstall {
+    std::string Folder;  // the private folder in the user fonts folder
+    int FontId = -1;     // the application font
+  };
+  std::map<std::string, TTestFontInstall> fTestFonts;  // by the file handed in
 };
 
 // Runs the controller's workers under the progress dialog owned by

@@ -56,49 +56,9 @@ constexpr int kPreviewFeatureColumnWidth = 70;
 
 int PreviewScaled(int aPixels, double aPpi) { return static_cast<int>(std::lround(aPixels * aPpi / 96.0)); }
 
-std::string PreviewTextsFile() { return TSystemUtils::GetUserDataFolder() + "preview.txt"; }
-
 QString PreviewQ(const std::string& aText) { return QString::fromStdString(aText); }
 
 }  // namespace
-
-TOpenTypeFeatureTagRecList& ActiveFeatureTags() {
-  static TOpenTypeFeatureTagRecList tags = [] {
-    TOpenTypeFeatureTagRecList list;
-    list.AddDefaultFeatures();
-    return list;
-  }();
-  return tags;
-}
-
-std::vector<std::string>& SharedPreviewTexts() {
-  static std::vector<std::string> texts;
-  return texts;
-}
-
-bool LoadSharedPreviewTexts() {
-  std::ifstream in(PreviewTextsFile(), std::ios::binary);
-  if (!in) return false;
-  std::vector<std::string> texts;
-  std::string line;
-  // A text longer than this is not a preview text; the file is refused.
-  constexpr size_t kLongestText = 64 * 1024;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (texts.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (line.size() > kLongestText || texts.size() > 10000) return false;
-    if (!line.empty()) texts.push_back(line);
-  }
-  SharedPreviewTexts() = std::move(texts);
-  return true;
-}
-
-bool SaveSharedPreviewTexts() {
-  std::ofstream out(PreviewTextsFile(), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& text : SharedPreviewTexts()) out << text << "\r\n";
-  return static_cast<bool>(out);
-}
 
 // --- frame
 
@@ -419,15 +379,7 @@ void TPreviewFrame::LayoutFeatureColumns() {
 }
 
 void TPreviewFrame::ChooseFeaturePreset(int aIndex) {
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  AppSettings().OpenTypeDesignerLayoutMode = aIndex == fpDefault;
-  switch (aIndex) {
-    case fpDefault: tags.Clear(); tags.AddDefaultFeatures(); break;
-    case fpKerning: tags.Clear(); tags.AddKernFeature(); break;
-    case fpNone: tags.Clear(); break;
-    case fpAllKnown: tags.Clear(); tags.AddAllKnownFeatures(); break;
-    default: break;
-  }
+  ApplyPreviewFeaturePreset(aIndex);
   if (cbFeatures->currentIndex() != aIndex) {
     fFilling = true;
     cbFeatures->setCurrentIndex(aIndex);
@@ -443,17 +395,16 @@ void TPreviewFrame::FeatureItemChanged(QListWidgetItem*) {
   fFilling = true;
   cbFeatures->setCurrentIndex(fpCustom);
   fFilling = false;
-  TOpenTypeFeatureTagRecList& tags = ActiveFeatureTags();
-  tags.Clear();
+  std::vector<uint32_t> tags;
   bool shaper = false;
   for (int row = 0; row < clbFeatures->count(); ++row) {
     if (clbFeatures->item(row)->checkState() != Qt::Checked) continue;
     if (TOpenTypeFeature* feature = fFeatureOfRow[static_cast<size_t>(row)])
-      tags.AddFeature(TOpenTypeFeatureTagRec::FromSignature(feature->fTag));
+      tags.push_back(feature->fTag);
     else
       shaper = true;
   }
-  AppSettings().OpenTypeDesignerLayoutMode = shaper;
+  SetPreviewFeatures(tags, shaper);
   UpdatePreview(TModelChanges{TModelChange::mcAny});
   if (OnRepaintGlyphWindows) OnRepaintGlyphWindows();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "fontdata/previewsamples.h"
 
 class QComboBox;
 class QLineEdit;
@@ -41,13 +42,6 @@ class TOpenTypeFeatureTagRecList;
 class TQscPaintBox;
 class TBaseLayerInstance;
 struct TScriptLanguageInfo;
-
-// The feature tags the preview and the glyph windows shape with.
-TOpenTypeFeatureTagRecList& ActiveFeatureTags();
-// The shared preview texts ("preview.txt" in the user data folder, one a line).
-std::vector<std::string>& SharedPreviewTexts();
-bool LoadSharedPreviewTexts();
-bool SaveSharedPreviewTexts();
 
 class TPreviewFrame : public QWidget {
   Q_OBJECT

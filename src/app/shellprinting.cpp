@@ -8,10 +8,15 @@
 #include <optional>
 
 #include "app/fontdocumentservices.h"
+#include "app/printfontoverview.h"
 #include "app/printforms.h"
+#include "font/fontcontainer.h"
 #include "foundation/format.h"
 #include "platform/drawing.h"
 #include "platform/qt/qtdrawing.h"
+#include "project/selectedglyphlist.h"
+#include "variation/fontmasters.h"
+#include "variation/layerinstance.h"
 
 namespace vf {
 
@@ -105,6 +110,26 @@ void TShellFontTools::PrintTextDocument(const std::string& aTitle, const std::st
   document.setDefaultFont(font);
   document.setPlainText(QString::fromStdString(aText));
   document.print(&printer);
+}
+
+void TShellFontTools::PrintFontOverview(TFontContainer& aFontContainer, const TSelectedGlyphList& aSelectedGlyphList,
+                                        const std::string& aFileName, const TPrintOverviewOptions& aOptions) {
+  std::vector<int32_t> glyphs;
+  if (aOptions.PrintSelection) {
+    for (int i = 0; i < aSelectedGlyphList.Count(); ++i) glyphs.push_back(aSelectedGlyphList.Items(i));
+  } else {
+    for (int32_t i = 0; i < aFontContainer.Count(); ++i) glyphs.push_back(i);
+  }
+  // Nothing to print starts no job.
+  if (glyphs.empty()) return;
+  const TBaseLayer* layer = aFontContainer.LayerInstance().Layer();
+  if (!layer) layer = aFontContainer.DefaultMaster();
+  TPrintAbortForm form(QApplication::activeWindow());
+  form.ThePrintFontOverviewThread = TThreadEx::New<TPrintFontOverviewThread>(
+      ShellPrinter(), aFontContainer, std::move(glyphs), layer, aFileName, aOptions.PrintSelection);
+  form.exec();
+  if (!form.Error().empty())
+    throw EFontToolNotAvailable(Format("The glyph overview could not be printed: %s", {form.Error()}));
 }
 
 }  // namespace vf

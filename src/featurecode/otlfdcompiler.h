@@ -107,7 +107,7 @@ public:
     this->BeginCompile();
     TNameSearch names(fFeatureSet->fFontContainer);
     try {
-      Tokenize(aInput);
+      Tokenize(aInput, StreamBatch());
       DoCompileFeatureSet(aFeatureSet);
       this->fStatus = TCompileStatus::csSucceeded;
     } catch (const EParserException&) {
@@ -158,7 +158,7 @@ public:
       for (int i = anchorClasses.Count() - 1; i >= anchorClassCount; --i) anchorClasses.Remove(&anchorClasses[i]);
     };
     try {
-      Tokenize(aInput);
+      Tokenize(aInput, 0);
       DoCompileLookup(aLookup);
       if (aOrgLookup && aLookup) {
         const TLookupKind was = aOrgLookup->GetLookupKind(), now = aLookup->GetLookupKind();
@@ -214,6 +214,9 @@ public:
 protected:
   virtual std::unique_ptr<TTokenizer<T>> CreateTokenizer() = 0;
   virtual std::unique_ptr<TAbstractOTLFParser<T>> CreateParser() = 0;
+  // A language whose parser frees the tokens behind it reads a whole script
+  // in batches of about this many tokens as it is parsed; 0: all at once.
+  virtual size_t StreamBatch() const { return 0; }
 
   virtual void DoCompileFeatureSet(std::unique_ptr<TOpenTypeFeatureSet>& aFeatureSet) {
     std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();
@@ -262,17 +265,29 @@ protected:
   }
 
   TOpenTypeFeatureSet* fFeatureSet;  // not owned
+  // The tokenizer that fills fTokens while they are parsed; declared first,
+  // so that the list, which calls it, goes before it.
+  std::unique_ptr<TTokenizer<T>> fTokenizer;
   TTokenList<T> fTokens;
 
   // The size in bytes of the text being compiled.
   int64_t fInputSize = 0;
 
 private:
-  // The tokens of the previous compilation go first.
-  void Tokenize(const std::string& aInput) {
+  // The tokens of the previous compilation go first. With aBatch the list
+  // is filled while it is parsed, by a tokenizer that lives as long as the
+  // list feeds; the text is checked at once all the same.
+  void Tokenize(const std::string& aInput, size_t aBatch) {
     fTokens.Clear();
+    fTokenizer.reset();
     fInputSize = static_cast<int64_t>(aInput.size());
-    CreateTokenizer()->Tokenize(aInput, fTokens);
+    fTokenizer = CreateTokenizer();
+    if (aBatch > 0) {
+      fTokenizer->Stream(aInput, fTokens, aBatch);
+    } else {
+      fTokenizer->Tokenize(aInput, fTokens);
+      fTokenizer.reset();
+    }
   }
   // Text the tokenizer refuses is an error of the text at its position.
   void ReportTokenizerError(const ETokenizerException& aError) {

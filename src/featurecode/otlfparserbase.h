@@ -287,6 +287,10 @@ protected:
   virtual bool DoParseLookup(TTokenList<T>*, TAbstractFeatureSetLookup*&) { return false; }
   virtual bool DoParseFeatureSet(TTokenList<T>*, TOpenTypeFeatureSet*) { return false; }
   virtual T* GetCurrentToken() const = 0;
+  // A token that stays valid while the parser frees the tokens behind it:
+  // what compiler data and other records that outlive a statement hold. A
+  // parser that frees nothing answers aToken itself.
+  virtual T* KeepToken(T* aToken) { return aToken; }
 
   // The glyph of that name in the feature set's font.
   virtual TGlyphContainer* FindGlyph(const std::string& aName) {
@@ -654,7 +658,7 @@ private:
   TCompilerData<T>* AttachData(TAbstractFeatureSetObject* aObject, T* aToken, TCompilerDataState aState) {
     if (aObject->fUserData)
       this->RaiseError("Object already has userdata assigned! Assigning it again will cause a memory leak!");
-    auto data = std::make_unique<TCompilerData<T>>(aToken, aState, aObject);
+    auto data = std::make_unique<TCompilerData<T>>(KeepToken(aToken), aState, aObject);
     TCompilerData<T>* result = data.get();
     aObject->fUserData = std::move(data);
     return result;

@@ -10,11 +10,19 @@
 // later stage sees clean text. Every token list made by Tokenize ends with
 // exactly one end-of-data token. Each token costs time proportional to its own
 // length (the keyword lookup is hashed).
+//
+// A list can also be filled while it is walked (TTokenizer::Stream): the
+// tokenizer then adds a batch of tokens whenever the walker comes near the
+// end of what it has read, and the parser may free the tokens behind it
+// (TTokenList::ReleaseBefore), so that a long text never has all its tokens
+// alive at once. What must outlive that (where an object was declared, for
+// the messages of the post-passes) is a kept copy (TTokenList::NewKeptToken).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +61,16 @@ public:
   virtual void SetValue(const std::string& aValue) = 0;
   // Appends a one-line dump of the token.
   virtual void DebugDump(std::string&) const {}
+
+  // Marks a token list sets on its tokens while it is filled as it is walked.
+  enum : uint8_t {
+    kRefillMark = 1,  // the walker reaching it has the next batch read
+    kStoreEndMark = 2,  // the last token, in list order, of one of the list's stores
+    kKeptMark = 4,  // a kept copy, which no release frees
+  };
+  bool HasMark(uint8_t aMark) const { return (fMarks & aMark) != 0; }
+  void SetMark(uint8_t aMark) { fMarks |= aMark; }
+  void ClearMark(uint8_t aMark) { fMarks &= static_cast<uint8_t>(~aMark); }
   // The file the token was read from when that is not the compiled text
   // itself (an include file); messages at the token name it.
   virtual const std::string& SourceName() const {
@@ -63,6 +81,7 @@ public:
 protected:
   uint32_t fCol;
   int32_t fLine;
+  uint8_t fMarks = 0;
 };
 
 // The memory of a token list's tokens and of their texts: blocks that only
@@ -114,9 +133,17 @@ private:
 // A list of tokens. The tokenizer places its tokens and their texts in the
 // list's store; such a token moves to another list only together with the
 // store (TTokenWalker::InsertTokens), and clearing the list frees both.
+//
+// A list with a feeder is filled while it is walked: Feed adds the next
+// batch, each batch in a store of its own, and ReleaseBefore frees the
+// tokens ahead of a token together with every store whose tokens are all
+// gone. Kept copies live in a store of their own until the list is cleared.
 template <class T>
 class TTokenList : public TLinkedList<T> {
 public:
+  // Adds the next tokens at the end; false once nothing more will come.
+  using TFeeder = std::function<bool(TTokenList&)>;
+
   TTokenList() = default;
   ~TTokenList() override { Clear(); }
 
@@ -126,9 +153,75 @@ public:
   std::string_view KeepText(std::string_view aText) { return fStore.Keep(aText); }
   // The tokens of aOther are to move here: their store comes along.
   void TakeStore(TTokenList& aOther) { fStore.TakeOver(aOther.fStore); }
+  // The same for tokens that are to stand before aLast, the last of them in
+  // list order: their store is freed once a release passes aLast.
+  void TakeStore(TTokenList& aOther, T* aLast) {
+    if (!aLast) {
+      TakeStore(aOther);
+      return;
+    }
+    auto store = std::make_unique<TTokenStore>();
+    store->TakeOver(aOther.fStore);
+    aLast->SetMark(TAbstractToken::kStoreEndMark);
+    fSealed.emplace_back(aLast, std::move(store));
+  }
+
+  // A token that no release frees: in the kept store, not linked.
+  T* NewKeptToken(int32_t aLine, uint32_t aCol) {
+    T* token = fKept.template New<T>(aLine, aCol);
+    token->SetMark(TAbstractToken::kKeptMark);
+    return token;
+  }
+  // A copy of aText that lives as long as the kept tokens.
+  std::string_view KeepKeptText(std::string_view aText) { return fKept.Keep(aText); }
+
+  // The list is to be filled while it is walked; aLastLine is the line
+  // progress counts towards.
+  void SetFeeder(TFeeder aFeeder, int32_t aLastLine) {
+    fFeeder = std::move(aFeeder);
+    fExpectedLastLine = aLastLine;
+  }
+  bool Streaming() const { return static_cast<bool>(fFeeder) || fStreamed; }
+  // Every token of the text is in the list (or was, before a release).
+  bool Complete() const { return !fFeeder; }
+  int32_t ExpectedLastLine() const { return fExpectedLastLine; }
+  // Adds the next batch; false when nothing was left to add.
+  bool Feed() {
+    if (!fFeeder) return false;
+    fStreamed = true;
+    T* before = this->Last();
+    TFeeder feeder = fFeeder;  // the feeder may clear itself
+    const bool more = feeder(*this);
+    if (!more) fFeeder = nullptr;
+    T* last = this->Last();
+    if (last && last != before) {
+      // The batch's store stays until a release passes its last token.
+      auto store = std::make_unique<TTokenStore>();
+      store->TakeOver(fStore);
+      last->SetMark(TAbstractToken::kStoreEndMark);
+      fSealed.emplace_back(last, std::move(store));
+    }
+    return last != before;
+  }
+  // Frees every token before aToken (which stays) and each store whose
+  // last token goes with them.
+  void ReleaseBefore(const T* aToken) {
+    while (T* first = this->First()) {
+      if (first == aToken) break;
+      const bool storeEnd = first->HasMark(TAbstractToken::kStoreEndMark);
+      delete first;
+      if (storeEnd) FreeSealed(first);
+    }
+  }
+
   void Clear() {
     TLinkedList<T>::Clear();
     fStore.Release();
+    fSealed.clear();
+    fKept.Release();
+    fFeeder = nullptr;
+    fStreamed = false;
+    fExpectedLastLine = 0;
   }
 
   std::string DumpToString() const {
@@ -139,7 +232,22 @@ public:
   }
 
 private:
+  // aLast is gone: only its address is compared.
+  void FreeSealed(const T* aLast) {
+    for (auto it = fSealed.begin(); it != fSealed.end(); ++it)
+      if (it->first == aLast) {
+        fSealed.erase(it);
+        return;
+      }
+  }
+
   TTokenStore fStore;
+  // The stores of batches and inserted lists, each with its last token.
+  std::vector<std::pair<const T*, std::unique_ptr<TTokenStore>>> fSealed;
+  TTokenStore fKept;
+  TFeeder fFeeder;
+  bool fStreamed = false;
+  int32_t fExpectedLastLine = 0;
 };
 
 // The UTF-16 form of a feature-code text; malformed UTF-8 or a NUL character
@@ -161,6 +269,7 @@ public:
 
   void Reset() {
     fTokens = nullptr;
+    fEnded = false;
     fTokenData.clear();
     fCurrentCol = 1;
     fCurrentLine = 1;
@@ -170,19 +279,61 @@ public:
   // Appends the tokens of aString to aTokens (not cleared first), ending
   // with one end-of-data token.
   void Tokenize(std::string_view aString, TTokenList<T>& aTokens) {
+    Begin(aString, aTokens);
+    while (More(SIZE_MAX)) {
+    }
+  }
+
+  // The same while aTokens is walked: the text is checked at once (raising
+  // as Tokenize does), its tokens come in batches of about aBatch as the
+  // walker needs them. The tokenizer must live as long as the list feeds.
+  void Stream(std::string_view aString, TTokenList<T>& aTokens, size_t aBatch) {
+    Begin(aString, aTokens);
+    int32_t lines = 1;
+    for (size_t i = 0; i < fTokenData.size(); ++i) {
+      const char16_t c = fTokenData[i];
+      if (c == u'\n' || (c == u'\r' && (i + 1 == fTokenData.size() || fTokenData[i + 1] != u'\n'))) ++lines;
+    }
+    aTokens.SetFeeder(
+        [this, aBatch](TTokenList<T>&) {
+          const bool more = More(aBatch);
+          // The walker asks for the next batch a little before it runs out,
+          // so that looking a few tokens ahead never meets the end of a batch.
+          constexpr int cLookAhead = 64;
+          TLinkedListItem* mark = fTokens->Last();
+          for (int i = 0; mark && i < cLookAhead; ++i) mark = mark->Prev();
+          if (more && mark) static_cast<T*>(mark)->SetMark(TAbstractToken::kRefillMark);
+          return more;
+        },
+        lines);
+  }
+
+protected:
+  void Begin(std::string_view aString, TTokenList<T>& aTokens) {
     std::u16string text = FeatureTextToUtf16(aString);
     Reset();
     fTokenData = std::move(text);
     fTokens = &aTokens;
-    while (HasData()) {
-      T* token = ReadNextToken();
-      if (!token) break;
-      aTokens.Add(token);
+  }
+  // Adds up to aCount tokens; false once the end-of-data token is added.
+  bool More(size_t aCount) {
+    if (!fTokens || fEnded) return false;
+    for (size_t n = 0; n < aCount; ++n) {
+      T* token = HasData() ? ReadNextToken() : nullptr;
+      if (!token) {
+        fEnded = true;
+        break;
+      }
+      fTokens->Add(token);
     }
+    if (!fEnded) return true;
     T* eod = CreateToken();
     TokenizeEndOfData(*eod);
-    aTokens.Add(eod);
+    fTokens->Add(eod);
+    return false;
   }
+
+public:
 
 protected:
   // Reads one token; nil when only blanks were left.
@@ -329,6 +480,7 @@ protected:
 
   std::u16string fTokenData;
   TTokenList<T>* fTokens = nullptr;  // not owned
+  bool fEnded = false;  // the end-of-data token is added
   int32_t fCurrentCol = 1;
   int32_t fCurrentLine = 1;
   int32_t fCurrentPos = 1;

@@ -1,9 +1,12 @@
 #include "fontdata/tagsettings.h"
 
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/colorhelpers.h"
+#include "foundation/exceptions.h"
 #include "foundation/stream.h"
 
 namespace vf {
@@ -65,6 +68,23 @@ void TTagSettings::InitGlyphs() { Fill(std::begin(kGlyphsLabelColors), std::end(
 TTagEntry& TTagSettings::AddTag() {
   fItems.push_back(std::make_unique<TTagEntry>());
   return *fItems.back();
+}
+
+namespace {
+void CheckTagIndex(const TTagSettings& aTags, int aIndex) {
+  if (!aTags.ValidIndex(aIndex)) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+}
+}  // namespace
+
+void TTagSettings::Delete(int aIndex) {
+  CheckTagIndex(*this, aIndex);
+  fItems.erase(fItems.begin() + aIndex);
+}
+
+void TTagSettings::Exchange(int aIndex1, int aIndex2) {
+  CheckTagIndex(*this, aIndex1);
+  CheckTagIndex(*this, aIndex2);
+  std::swap(fItems[static_cast<size_t>(aIndex1)], fItems[static_cast<size_t>(aIndex2)]);
 }
 
 int TTagSettings::ForceColor(TAlphaColor aColor) {

@@ -70,6 +70,10 @@ public:
   void DeleteLast() {
     if (!fItems.empty()) fItems.pop_back();
   }
+  // Removes (and frees) the tag at aIndex; raises outside 0..Count()-1.
+  void Delete(int aIndex);
+  // Swaps two tags; raises for an index outside 0..Count()-1.
+  void Exchange(int aIndex1, int aIndex2);
   // The first tag of exactly aColor, else a new tag of that colour named after
   // the nearest named colour (or "Tag <index>"); returns its index.
   int ForceColor(TAlphaColor aColor);

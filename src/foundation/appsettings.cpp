@@ -175,6 +175,10 @@ void TAppSettings::Assign(const nlohmann::json& aObject) {
 #undef VF_TAKE
 #undef VF_TAKE_C
 #undef VF_TAKE_E
+  // The spacing factor was once stored as a Boolean: true and false read as
+  // the factors 1 and 0.
+  if (auto it = aObject.find("AutoMetricsOpticalFactor"); it != aObject.end() && it->is_boolean())
+    AutoMetricsOpticalFactor = it->get<bool>() ? 1 : 0;
 }
 
 void TAppSettings::Store(nlohmann::ordered_json& aObject) const {

@@ -20,6 +20,7 @@
 // the names once per call instead.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,11 @@ public:
   // The very same class objects in the same order.
   bool Matches(const TAnchorClassList& aOther) const;
   void RebuildIds();
+  // A stable sort of the classes (ids follow at the next RebuildIds).
+  template <class Less>
+  void Sort(Less aLess) {
+    std::stable_sort(fItems.begin(), fItems.end(), aLess);
+  }
   void ClearReferences();
   void ForceValidNames();
 

@@ -115,7 +115,9 @@ void TVarAnchorSetList::Merge(const TVarAnchorSetList& aSource) {
 
 void TVarAnchorSetList::SortByAnchorClass() {
   std::stable_sort(fItems.begin(), fItems.end(), [](const auto& a, const auto& b) {
-    return AnchorClassId(*a->AnchorClass()) < AnchorClassId(*b->AnchorClass());
+    const int32_t idA = AnchorClassId(*a->AnchorClass()), idB = AnchorClassId(*b->AnchorClass());
+    if (idA != idB) return idA < idB;
+    return !a->Mark() && b->Mark();
   });
 }
 

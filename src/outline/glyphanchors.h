@@ -137,7 +137,7 @@ public:
   // missing), masters by position.
   void Assign(const TVarAnchorSetList& aSource);
   void Merge(const TVarAnchorSetList& aSource);
-  // By ascending anchor-class id, ties keeping their order.
+  // By class id, the base or exit set before the mark or entry set of a class.
   void SortByAnchorClass();
   void SaveToProjectStream(TStream& aStream) const;
   // Forces each set read and reads its layers into it.
@@ -292,7 +292,7 @@ public:
   // Glyphs matched by index, classes by name, masters by position.
   void Assign(const TGlyphAnchors& aSource);
   void Merge(const TGlyphAnchors& aSource);
-  // Containers by glyph index, sets by class id.
+  // Containers by glyph index, sets by class id (SortByAnchorClass).
   void SortEx();
 
   // --- composite auto-attach (offsets in font units)

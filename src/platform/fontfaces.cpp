@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <strings.h>
 
 #include "platform/drawing.h"
@@ -83,6 +85,33 @@ bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic,
     FcPatternDestroy(match);
   }
   return found;
+}
+
+std::vector<TInstalledFontStyle> ListScalableFontStyles() {
+  std::vector<TInstalledFontStyle> styles;
+  std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config && !FcInit()) return styles;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
+  FcFontSet* faces = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!faces) return styles;
+  std::set<std::pair<std::string, std::string>> listed;
+  for (int i = 0; i < faces->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcChar8* style = nullptr;
+    if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    TInstalledFontStyle entry;
+    entry.Family = reinterpret_cast<const char*>(family);
+    if (FcPatternGetString(faces->fonts[i], FC_STYLE, 0, &style) == FcResultMatch)
+      entry.Style = reinterpret_cast<const char*>(style);
+    if (listed.emplace(entry.Family, entry.Style).second) styles.push_back(std::move(entry));
+  }
+  FcFontSetDestroy(faces);
+  return styles;
 }
 
 std::vector<std::string> FindInstalledFontFiles(const std::string& aName) {

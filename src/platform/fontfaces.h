@@ -1,6 +1,7 @@
 // Installed fonts and their glyphs outside our own font model: fontconfig
-// finds the file of an installed family, FreeType draws a glyph of a font
-// file by glyph index (the glyph list's samples of characters a font lacks).
+// finds the file of an installed family and lists the installed families
+// with their styles, FreeType draws a glyph of a font file by glyph index
+// (the glyph list's samples of characters a font lacks).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,17 @@ bool FindInstalledFontFace(const std::string& aFamily, bool aBold, bool aItalic,
 // Whether aFolder is one of the font folders fontconfig lists (a trailing
 // slash and symbolic links do not matter).
 bool IsFontconfigFontFolder(const std::string& aFolder);
+
+// One style of an installed family as fontconfig names it: the first of
+// its family names and the first of its style names.
+struct TInstalledFontStyle {
+  std::string Family;
+  std::string Style;
+};
+// Every scalable face fontconfig lists (the named instances of variable
+// fonts too), as family and style, in fontconfig's order; a pair is listed
+// once. Empty when fontconfig cannot be used.
+std::vector<TInstalledFontStyle> ListScalableFontStyles();
 
 // The installed font files with a face named aName: its full name, its
 // family and style joined by a blank, or for a variable face its family

@@ -11,6 +11,7 @@
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/appsettings.h"
+#include "foundation/format.h"
 #include "foundation/snippets.h"
 #include "interchange/interchangeformats.h"
 #include "outline/glyphlayer.h"
@@ -349,6 +350,20 @@ bool TTrueTypeFontManager::ShowInsertGlyphs() {
     if (!FontTools().ShowInsertGlyphsForm(*fFontContainer, choice)) return false;
   } catch (const EFontToolNotAvailable& e) {
     HandoverShowError(e.what());
+    return false;
+  }
+  // A font holds at most 65,535 glyphs; new glyphs before or after each
+  // selected glyph come once per selected glyph.
+  int64_t added = 0;
+  if (choice.Operation == TInsertGlyphOperation::igoByName) {
+    added = static_cast<int64_t>(choice.GlyphNames.size());
+  } else {
+    const bool perSelected =
+        choice.Target == TInsertGlyphTarget::igtBefore || choice.Target == TInsertGlyphTarget::igtAfter;
+    added = int64_t{std::max(0, choice.NumberOfGlyphs)} * (perSelected ? fSelectedGlyphList->Count() : 1);
+  }
+  if (fFontContainer->Count() + added > kMaxFontGlyphCount) {
+    HandoverShowError(Format(kTooManyGlyphsMessage, {std::to_string(fFontContainer->Count())}));
     return false;
   }
   switch (choice.Operation) {

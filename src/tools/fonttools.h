@@ -119,6 +119,11 @@ struct TTransformationJob {
   TMemoryStream* Stream = nullptr;
 };
 
+// The most glyphs a font can hold, and what the insert glyphs dialog and the
+// controller say when an insertion would pass it ("%s": the font's count).
+inline constexpr int32_t kMaxFontGlyphCount = 65535;
+inline constexpr const char* kTooManyGlyphsMessage = "A font can hold at most 65,535 glyphs; the font has %s.";
+
 // What the insert glyphs dialog hands back on OK.
 struct TInsertGlyphsChoice {
   TInsertGlyphOperation Operation = TInsertGlyphOperation::igoByName;
@@ -141,8 +146,9 @@ class TFontTools {
 public:
   virtual ~TFontTools() = default;
 
-  // Makes the font file usable by this process under its family name, for
-  // testing (no other program sees it), and takes it away again.
+  // Installs the font file for the user under its family name while it is
+  // tested, so that this and every other program can use it, and takes it
+  // away again.
   virtual void AddFontResource(const std::string& aFileName);
   virtual void RemoveFontResource(const std::string& aFileName);
   // The font test window for a font added above: shown modally with the

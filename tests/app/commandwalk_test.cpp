@@ -344,12 +344,15 @@ TEST_F(CommandWalk, ExportNeedsAFont) {
     EXPECT_TRUE(Command(name)->isEnabled()) << name;
 }
 
-TEST_F(CommandWalk, AutoMetricsOpensItsWizardAndTheDesktopTestSaysWhyItCannot) {
+// The automatic metrics open their wizard (cancelled: nothing changes); the
+// desktop test opens its window on the font installed under its test name.
+TEST_F(CommandWalk, AutoMetricsAndTheDesktopTestOpenTheirWindows) {
   Enter(TWalkState::wsFont);
   ASSERT_FALSE(HasFatalFailure());
-  // The wizard, cancelled: nothing changes.
   EXPECT_EQ(Run("miToolsAutoMetrics"), std::vector<std::string>{"[Automatic Metrics Wizard]"});
-  EXPECT_EQ(Run("miFontTestTTFOTF"), std::vector<std::string>{"The font test window is not available."});
+  const std::vector<std::string> shown = Run("miFontTestTTFOTF");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("[Noto Sans1", 0), 0u) << shown[0];
   EXPECT_EQ(UndoCount(), 0);
 }
 

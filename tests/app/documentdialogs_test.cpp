@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -223,6 +224,44 @@ TEST_F(DocumentDialogs, GlyphNamesAreFoundReplacedOrTyped) {
   const std::string history = AppSettings().GlyphNamesHistorySearch;
   EXPECT_EQ(history.substr(0, 3), "0\n1");
   EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 14);
+}
+
+// The "+" menu appends its pattern to the search text; the fourth item once
+// inserted "[^aei0-9]" under its caption "[^ace0..9]". The rows are 28
+// pixels high at 96 pixels per inch, and a broken pattern changes nothing.
+TEST_F(DocumentDialogs, GlyphNamePatternsAreAppendedAsTheirCaptionsSay) {
+  TFontContainer font;
+  font.Init(false, 0);
+  while (font.Count() < 4) font.AddGlyph();
+  const std::vector<std::string> names = {"a1", "b2", "e3", "x9"};
+  for (int32_t i = 0; i < font.Count(); ++i) font.Items(i)->SetName(names[static_cast<size_t>(i)]);
+  TSelectedGlyphList none;
+  TGlyphNameForm form;
+  form.Initialize(&font, &none, false);
+  form.cbRegularExpressions->setChecked(true);
+  EXPECT_TRUE(form.btnPattern->isEnabled());
+  const QList<QAction*> items = form.pmPatterns->actions();
+  ASSERT_EQ(items.size(), 6);
+  const char* const appended[] = {"^", "$", "[aeiou]", "[^ace0-9]", "\\s", "\\."};
+  std::string expected;
+  for (int i = 0; i < 6; ++i) {
+    items[i]->trigger();
+    expected += appended[i];
+    EXPECT_EQ(form.cbFind->currentText().toStdString(), expected) << items[i]->text().toStdString();
+  }
+  EXPECT_EQ(items[3]->text().toStdString(), "anything but a,c,e and 0..9 [^ace0..9]");
+  form.cbFind->setEditText("[^ace0-9]");
+  form.cbReplace->setEditText("_");
+  std::vector<int32_t> glyphs;
+  std::vector<std::string> newNames;
+  form.GetNewGlyphNames(glyphs, newNames);
+  EXPECT_EQ(glyphs, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(newNames, (std::vector<std::string>{"_2", "_9"}));
+  form.cbFind->setEditText("[");
+  form.GetNewGlyphNames(glyphs, newNames);
+  EXPECT_TRUE(glyphs.empty());
+  const int rowHeight = form.lvGlyphs->sizeHintForRow(0);
+  EXPECT_EQ(rowHeight, static_cast<int>(std::lround(28 * form.lvGlyphs->logicalDpiY() / 96.0)));
 }
 
 TEST_F(DocumentDialogs, AnEmptyFormulaIsRefusedAndBlanksAreNot) {

@@ -5,6 +5,7 @@
 // and the fonts folder, and the custom items.
 #include "app/fonttoolscommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -202,8 +203,10 @@ TEST_F(FontToolsCommands, ConvertToSymbolAnsweredNoChangesNothing) {
 }
 
 // The designer opens on the font (a cancel without edits changes nothing);
-// its kern wizard and the anchor manager are not in this build and say so;
-// on fonts with GPOS kerning and mark anchors.
+// the auto-kern command opens it with its kern wizard (or, where the shell's
+// tools are not installed, the word that there is no optical metrics
+// engine), which a Cancel leaves without a change; the anchor manager is not in this build and says so; on fonts with GPOS
+// kerning and mark anchors.
 TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChangeNothing) {
   const TFontDocumentHooks savedHooks = TTrueTypeFontManager::FontDocumentHooks();
   for (const char* file : {"truetype/noto/NotoSans-Regular.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
@@ -246,8 +249,12 @@ TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChan
     }
     answerer.stop();
     const std::string designer = "[OpenTypeDesignerForm]";
-    // The kern wizard's message comes as the second designer shows.
-    EXPECT_EQ(shown, (std::vector<std::string>{designer, "The kern wizard is not available.", designer}));
+    // The kern wizard comes up as the second designer shows.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], designer);
+    EXPECT_TRUE(shown[1] == "[AutoKernExForm]" || shown[1] == "The optical metrics engine is not available.")
+        << shown[1];
+    EXPECT_EQ(shown[2], designer);
     EXPECT_EQ(errors, (std::vector<std::string>{"The anchor manager is not available."}));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "featurecode/fea/feacompiler.h"
 #include "featurecode/fea/featokenizer.h"
 #include "featurecode/opentypecompiler.h"
 #include "font/fontcontainer.h"
@@ -18,6 +19,7 @@
 #include "fontdata/opentypetags.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
+#include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
 #include "support/mutation.h"
 #include "variation/fontmasters.h"
@@ -491,6 +493,71 @@ TEST(FEAParser, OversizedIncludeIsRefused) {
   EXPECT_FALSE(compile.Script("languagesystem DFLT dflt;\n include(big.fea);"));
   EXPECT_NE(compile.text.find("(2: 2): Syntax error: Include file too large: " + big), std::string::npos)
       << compile.text;
+}
+
+// The parser frees the tokens behind it while the tokenizer reads them in
+// batches: over the case files and a text with an include file, unknown
+// glyphs as warnings, errors late in the text and the post-passes' notices
+// at tokens long gone, every batch size gives the messages and the feature
+// set of the text read whole.
+TEST(FEAParser, TokensReadInBatchesCompileAsTheWholeText) {
+  const std::string fontPath = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(fontPath.empty()) << "DejaVu Sans is not installed";
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(fontPath);
+  const test::TScratch scratch("fea-batches");
+  test::WriteFileText(scratch.fPath + "/marks.fea",
+                      "markClass [gravecomb acutecomb] <anchor 0 500> @TOP;\n@UNUSED = [x y];\n");
+  const std::string own =
+      "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
+      "include(marks.fea);\n@LC = [a - e]; @UC = [A - E];\nvalueRecordDef <1 2 3 4> V; anchorDef 10 20 ANC;\n"
+      "lookup L1 { sub a by A; subtable; } L1;\nlookup EMPTY { } EMPTY;\n"
+      "feature smcp { sub @LC by @UC; script latn; language TRK; sub x by X; lookup L1; } smcp;\n"
+      "feature kern { pos A V -80; pos T o <V>; subtable; enum pos [L P] [T Y] -60; pos @LC @UC -5; pos [a - c] d 1;\n"
+      "  pos missing1 a 3; pos x' 10 y; } kern;\n"
+      "feature mark { pos base [a e o] <anchor 250 480> mark @TOP; } mark;\n"
+      "feature aalt { feature smcp; } aalt;\n"
+      "feature liga { lookup INNER { sub f i by fi; } INNER; sub c' lookup L1 d; } liga;\n";
+  struct TCase {
+    std::string name, text;
+  } cases[] = {{"own", own},
+               {"own, an error at its end", own + "feature zzzz { sub a by nosuchglyph nosuch; } zzzz;\n"},
+               {"own, an unterminated string at its end", own + "table name { nameid 9 \"x; } name;\nfeature liga { sub a by b; } liga;\n"},
+               {"fea_classes.fea", test::FixtureText("fea_classes.fea")},
+               {"fea_tables_dejavu.fea", test::FixtureText("fea_tables_dejavu.fea")},
+               {"otlfd_dejavu.fea", test::FixtureText("otlfd_dejavu.fea")},
+               {"volt_dejavu.fea", test::FixtureText("volt_dejavu.fea")}};
+  auto compile = [&](const std::string& aText, size_t aBatch) {
+    TFEACompiler compiler(&font.GetFeatureSet());
+    compiler.fFontContainer = &font;
+    compiler.fFEAPath = scratch.fPath + "/";
+    compiler.fStreamBatch = aBatch;
+    compiler.fOptions.Include(TFEAOpt::loMissingGlyphIsWarning);
+    std::string out;
+    compiler.Output().SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+      if (l != TCompilerMessageLevel::cmlInfo && l != TCompilerMessageLevel::cmlStatus)
+        out += FormatCompilerMessage(l, m, line, col) + "\n";
+    });
+    std::unique_ptr<TOpenTypeFeatureSet> set;
+    compiler.CompileFeatureSet(aText, set);
+    if (!set) return out + "(failed)\n";
+    for (const auto& lookup : set->fLookups.Items()) {
+      out += lookup->fName + " " + std::to_string(static_cast<int>(lookup->GetLookupKind())) + ":";
+      for (const auto& sub : lookup->fSubTables->Items()) out += " " + std::to_string(sub->GetItemCount());
+      out += "\n";
+    }
+    for (const auto& feature : set->fFeatures.Items())
+      out += feature->fName + " " + std::to_string(feature->fLookups.Count()) + "\n";
+    for (const auto& glyphClass : set->fGlyphClasses.Items())
+      if (!glyphClass->IsSingleClass()) out += glyphClass->fName + "=" + std::to_string(glyphClass->Count()) + " ";
+    return out;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = compile(c.text, 0);
+    EXPECT_NE(whole.find("\n"), std::string::npos);
+    for (size_t batch : {1, 2, 5, 64, 8192}) EXPECT_EQ(compile(c.text, batch), whole) << "batch " << batch;
+  }
 }
 
 }  // namespace

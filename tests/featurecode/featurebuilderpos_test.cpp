@@ -189,12 +189,19 @@ TEST_F(FeatureBuilderPositioning, LinuxLibertineFromTheAnchorsItsGposGave) {
 
   // Built by feaLib, the marks sit where the font's own tables put them.
   // (Glyphs with mark anchors that are no marks, as rhookturned, stay out
-  // of the mark classes: the writer says so.)
+  // of the mark classes: the writer gives the marks the lookup attaches a
+  // mark class of their own.)
   std::string warnings;
   const std::string twin = test::BuildWithFeaLib(set, path, scratch.fPath, &warnings);
-  EXPECT_NE(warnings.find("The lookup latn_mark_top attaches only some marks of @top (not rhookturned)"),
-            std::string::npos)
-      << warnings;
+  EXPECT_EQ(warnings.find("attaches only some marks"), std::string::npos) << warnings;
+  {
+    // Which the font's own tables attach as a mark.
+    const std::vector<test::THbGlyph> ours = test::HbShapeGlyphs(twin, "x\u027B");
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(ours[1].XOffset, 0);
+    EXPECT_EQ(ours[1].YOffset, 0);
+    EXPECT_NE(test::HbShapeGlyphs(path, "x\u027B")[1].YOffset, 0);
+  }
   EXPECT_EQ(test::ShapedNames(font, twin, "Hi", {"--features=smcp"}), (Lines{"H", "i.sc"}));
   EXPECT_EQ(test::ShapedNames(font, twin, "1/2", {"--features=frac"}), (Lines{"onehalf"}));
   for (const char* text : {"x\u0301", "A\u0308", "g\u0323"}) {

@@ -55,16 +55,18 @@ struct TFEAWriterFont {
   TFontContainer font;
 };
 
-// Compiles aText into the font's feature set; the messages of a failed
-// compile, empty when it succeeded.
-std::string CompileInto(TFontContainer& aFont, const std::string& aText) {
+// Compiles aText (FEA, or OTLFD, which gives each mark lookup its own marks
+// and each subtable its own place) into the font's feature set; the
+// messages of a failed compile, empty when it succeeded.
+std::string CompileInto(TFontContainer& aFont, const std::string& aText,
+                        TOpenTypeCompilerType aType = TOpenTypeCompilerType::octFEA) {
   TOpenTypeCompiler compiler(&aFont.GetFeatureSet());
   std::string messages;
   compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
     if (l == TCompilerMessageLevel::cmlError) messages += FormatCompilerMessage(l, m, line, col) + "\n";
   });
   std::unique_ptr<TOpenTypeFeatureSet> set;
-  compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, aText, set);
+  compiler.CompileFeatureSet(aType, aText, set);
   if (!set) return messages.empty() ? std::string("no feature set") : messages;
   ApplyStagedFeatureSet(aFont, *set);
   return {};
@@ -97,6 +99,17 @@ std::string Body(const std::string& aText) {
   const size_t at3 = text.find("# Feature definitions");
   size_t from = std::min({at, at2, at3});
   return from == std::string::npos ? text : text.substr(from);
+}
+
+// Each part of aParts ("|" between them) stands in aText.
+void ExpectParts(const std::string& aText, const std::string& aParts) {
+  for (size_t start = 0; start < aParts.size();) {
+    size_t end = aParts.find('|', start);
+    if (end == std::string::npos) end = aParts.size();
+    const std::string part = aParts.substr(start, end - start);
+    EXPECT_NE(aText.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << aText;
+    start = end + 1;
+  }
 }
 
 struct TFEAWriterCase {
@@ -162,6 +175,8 @@ const TFEAWriterCase kFEAWriterCases[] = {
      "lookup M1 { lookupflag IgnoreMarks; sub a by b; } M1; lookup M2 { sub c by d; } M2;"
      "feature liga { script latn; lookup M1; language TRK; lookup M2; } liga;",
      "            lookupflag 0;\n            sub c by d;\n", ""},
+    {"LanguageTakingOnlyTheDefaultLookupsIsNamed", VF_L1_L2 "feature liga { lookup L2; script latn; lookup L1; } liga;",
+     "    script latn; # Latin\n        sub a by b;\n\n        language TRK; # Turkish\n} liga;", "script cyrl"},
     {"BlockWithoutFlagsHasNoFlagStatement", VF_L1_L2 "feature liga { lookup L1; } liga; feature dlig { lookup L1; } dlig;", "",
      "lookupflag"},
     {"SingleAdjustment", "feature cpsp { pos a <10 0 20 0>; pos b 30; } cpsp;", "pos a <10 0 20 0>;|pos b 30;", ""},
@@ -185,14 +200,7 @@ TEST_P(FEAWriterCases, WritesTheSetAsItsPartsSayAndReadsBack) {
   std::string warnings;
   const std::string written = WriteFEA(f.font, &warnings);
   const std::string body = Body(written);
-  std::string expected = c.expected;
-  for (size_t start = 0; start < expected.size();) {
-    size_t end = expected.find('|', start);
-    if (end == std::string::npos) end = expected.size();
-    const std::string part = expected.substr(start, end - start);
-    EXPECT_NE(body.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << body;
-    start = end + 1;
-  }
+  ExpectParts(body, c.expected);
   if (*c.absent) {
     EXPECT_EQ(body.find(c.absent), std::string::npos) << body;
   }
@@ -399,6 +407,90 @@ TEST(FEAWriter, ControlCharactersOfTheCopyrightBecomeOneBlank) {
   EXPECT_NE(written.find("\r\n# Font name: Name X\r\n"), std::string::npos) << written;
 }
 
+// --- what one FEA lookup cannot hold
+
+// feaLib's build of aFea over a font of aFont's glyph names: one summary
+// line per lookup (fixtures/fea_glyphs_peer.py), or "error" and its message.
+std::string FeaLibLookups(TFontContainer& aFont, const std::string& aFea) {
+  test::TScratch scratch("feawriter_glyphs");
+  std::string names;
+  for (int i = 0; i < aFont.GlyphCount(); ++i) names += aFont.Items(i)->GetGlyphName() + "\n";
+  test::WriteFileText(scratch.fPath + "/names.txt", names);
+  test::WriteFileText(scratch.fPath + "/features.fea", aFea);
+  const test::TProcessResult peer = test::RunPython(test::FixtureText("fea_glyphs_peer.py"),
+                                                    {scratch.fPath + "/names.txt", scratch.fPath + "/features.fea"});
+  EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
+  return peer.Output;
+}
+
+struct TFEASplitCase {
+  const char* name;
+  TOpenTypeCompilerType type;  // of text
+  const char* text;            // compiled into the font
+  const char* expected;        // parts of the written text, "|" between them
+  const char* warning;         // part of the warnings, or empty for none
+  const char* feaLib;          // parts of feaLib's lookup summaries, "|" between them
+};
+
+const TFEASplitCase kFEASplitCases[] = {
+    {"MarksOfASubtableWithoutTheRestOfTheirClassGetAClassOfTheirOwn", TOpenTypeCompilerType::octOTLFD,
+     "script DFLT { feature F; } feature F mark { lookup M1; lookup M2; }"
+     "lookup M1 { anchor top; mark acute 0 500; mark grave 0 510; pos a mark 250 450; }"
+     "lookup M2 { anchor top; mark acute 0 500; pos b mark 300 460; }",
+     "markClass acute <anchor 0 500> @top;\nmarkClass grave <anchor 0 510> @top;\n\n"
+     "markClass acute <anchor 0 500> @top_1;\n|pos base a <anchor 250 450> mark @top;|"
+     "pos base b <anchor 300 460> mark @top_1;",
+     "", "GPOS 0 type 4 sub 0 marks acute:0 grave:0 bases a\n|GPOS 1 type 4 sub 0 marks acute:0 bases b\n"},
+    {"MarkGivenTwoClassesSplitsTheLookupLaterSubtablesFirst", TOpenTypeCompilerType::octOTLFD,
+     "script DFLT { feature F; } feature F mark { lookup M; }"
+     "lookup M { subtable { anchor top; mark acute 0 500; mark grave 0 510; pos a mark 250 450; }"
+     " subtable { anchor hook; mark acute 0 600; pos b mark 300 700; } }",
+     "    lookup M_2 { # GPOS lookup type MarkToBase\n        pos base b <anchor 300 700> mark @hook;\n    } M_2;\n\n"
+     "    lookup M { # GPOS lookup type MarkToBase\n        pos base a <anchor 250 450> mark @top;\n    } M;\n",
+     "The lookup M gives a mark two classes in its subtables",
+     "GPOS 0 type 4 sub 0 marks acute:0 bases b\n|GPOS 1 type 4 sub 0 marks acute:0 grave:0 bases a\n"},
+    {"LigatureOfOneGlyphFollowsAsASingleSubstitution", TOpenTypeCompilerType::octFEA,
+     "languagesystem DFLT dflt; lookup L { sub f i by f_i; sub x by y; } L; feature liga { lookup L; } liga;",
+     "    lookup L { # GSUB lookup type Ligature\n        sub f i by f_i;\n    } L;\n\n"
+     "    lookup L_2 { # GSUB lookup type Ligature\n        sub x by y;\n    } L_2;\n",
+     "The ligatures of one glyph of the lookup L are written as the single substitution lookup L_2 after it",
+     "GSUB 0 type 4 f,i>f_i\n|GSUB 1 type 1 x>y\n"},
+    // A lookup that one feature names is written inline, one that two name
+    // standalone: inline before the standalone one it would be built after it.
+    {"LookupsAreDefinedInLookupOrder", TOpenTypeCompilerType::octFEA,
+     "languagesystem DFLT dflt; lookup A { sub a by b; } A; lookup B { sub c by d; } B;"
+     "feature liga { lookup A; } liga; feature dlig { lookup B; } dlig; feature salt { lookup B; } salt;",
+     "lookup A { # GSUB lookup type SingleSubstitution\n    sub a by b;\n} A;\n\nlookup B {", "",
+     "GSUB 0 type 1 a>b\n|GSUB 1 type 1 c>d\n"},
+    {"AaltHoldsTheLookupsOfEveryLanguageSystem", TOpenTypeCompilerType::octOTLFD,
+     "script DFLT { feature B; } script latn { feature A; } feature B liga { lookup L; } feature A aalt { lookup S; }"
+     "lookup L { sub f i -> f_i; } lookup S { sub a -> a.alt; }",
+     "feature aalt { # Access All Alternates\n    sub a by a.alt;\n} aalt;", "", "type 1 a>a.alt\n"},
+};
+
+class FEAWriterSplits : public testing::TestWithParam<TFEASplitCase> {};
+
+// feaLib builds the text to the lookups of the model; our compiler reads it
+// back to a set written alike.
+TEST_P(FEAWriterSplits, WrittenSoThatFeaLibBuildsTheSameLookups) {
+  const TFEASplitCase& c = GetParam();
+  TFEAWriterFont f;
+  ASSERT_EQ(CompileInto(f.font, c.text, c.type), "") << c.text;
+  std::string warnings;
+  const std::string written = WriteFEA(f.font, &warnings);
+  ExpectParts(std::regex_replace(written, std::regex("\r\n"), "\n"), c.expected);
+  if (*c.warning)
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+  else
+    EXPECT_EQ(warnings, "");
+  ExpectParts(FeaLibLookups(f.font, written), c.feaLib);
+  TFEAWriterFont g;
+  ASSERT_EQ(CompileInto(g.font, written), "") << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterSplits, testing::ValuesIn(kFEASplitCases),
+                         [](const testing::TestParamInfo<TFEASplitCase>& aInfo) { return aInfo.param.name; });
+
 // --- whole fonts
 
 // Our compiler reads the whole text without an error, its GDEF table,
@@ -432,16 +524,20 @@ TEST(FEAWriter, LigatureOfOneGlyphIsReported) {
   EXPECT_NE(warnings.find("holds a ligature of one glyph (uni2215)"), std::string::npos) << warnings.substr(0, 2000);
 }
 
-TEST(FEAWriter, MarkClassWiderThanItsSubtableIsReported) {
+TEST(FEAWriter, MarksASubtableAttachesApartFromTheirClassKeepTheirSubtable) {
   // Some mark to base lookups of DejaVu Sans attach only some of the
-  // combining marks that carry a "top" anchor.
+  // combining marks that carry a "top" anchor, and one gives the marks that
+  // go over digits a class of their own beside their "top" class.
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   ASSERT_FALSE(path.empty());
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path, 0);
   std::string warnings;
-  WriteFEA(font, &warnings);
-  EXPECT_NE(warnings.find("attaches only some marks of @top (not "), std::string::npos) << warnings.substr(0, 2000);
+  const std::string written = WriteFEA(font, &warnings);
+  EXPECT_NE(written.find(" @top_1;\r\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(written, std::regex("\n +lookup MarkToBase6_2;\r\n +lookup MarkToBase6;\r\n")));
+  EXPECT_EQ(warnings.find("attaches only some marks"), std::string::npos) << warnings.substr(0, 2000);
+  EXPECT_NE(warnings.find("The lookup MarkToBase6 gives a mark two classes"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
@@ -449,8 +545,9 @@ INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
                          [](const testing::TestParamInfo<const char*>& aInfo) { return TestNameOf(aInfo.param); });
 
 // feaLib builds the written text into the font (without its own layout
-// tables) and HarfBuzz shapes a sample per script to the glyphs and
-// positions of the original.
+// tables) with the lookups that features apply in the original's order, and
+// HarfBuzz shapes a sample per script to the glyphs and positions of the
+// original.
 struct TFEAPeerCase {
   const char* font;
   std::vector<const char*> samples;
@@ -469,6 +566,11 @@ TEST_P(FEAWriterPeer, FeaLibBuildShapesAsTheOriginal) {
   const test::TProcessResult build =
       test::RunProcess({test::DebianPython(), test::FixturePath("otlfd_twin_peer.py"), path, fea, twin});
   ASSERT_EQ(build.ExitCode, 0) << build.Errors;
+  // The lookups that features apply keep their order.
+  const test::TProcessResult order = test::RunProcess(
+      {test::DebianPython(), test::FixturePath("fea_lookup_order_peer.py"), path, twin});
+  ASSERT_EQ(order.ExitCode, 0) << order.Errors;
+  EXPECT_FALSE(std::regex_search(order.Output, std::regex("[0-9],[0-9]"))) << order.Output;
   for (const char* sample : GetParam().samples) {
     const std::vector<test::THbGlyph> original = test::HbShapeGlyphs(path, sample);
     const std::vector<test::THbGlyph> ours = test::HbShapeGlyphs(twin, sample);
@@ -488,6 +590,13 @@ const TFEAPeerCase kFEAPeerCases[] = {
     {"truetype/liberation2/LiberationSans-Regular.ttf", {"AVATAR Wo Ty fi", "Тест"}},
     {"opentype/inter/Inter-Regular.otf", {"Tỳ AV fi ffi 1/2 -> x", "Ǻ ą̃ 10:30"}},
     {"truetype/noto/NotoSansArabic-Regular.ttf", {"بِسْمِ اللَّهِ الرَّحْمَٰنِ", "لا ﻻ ٣٤"}},
+    // Marks over digits and Hebrew marks, which some subtables attach apart
+    // from the rest of their class.
+    {"truetype/dejavu/DejaVuSans.ttf",
+     {"AVATAR Wo Ty fi ffl", "Vá ǭ̃ ṩ̂ Ŏ̈ 1̀ 2́ 3̉", "Ѓ АВТО ѝ", "ΆΥΛΟ ᾅ", "בְּ שָׁ אֵ", "ﻻ بِسْمِ"}},
+    {"opentype/linux-libertine/LinLibertine_R.otf", {"office ffi Th Qu", "1/2 3/4", "Ǳ ‼ ⁇ ą̃"}},
+    // A mark over a blank, which two subtables of one lookup attach.
+    {"truetype/scheherazade/Scheherazade-Regular.ttf", {"بِسْمِ اللَّهِ الرَّحْمَٰنِ", "لا ﻻ ٣٤ ۴", "کی گی ہے", " ٰ"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterPeer, testing::ValuesIn(kFEAPeerCases),

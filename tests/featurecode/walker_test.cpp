@@ -95,6 +95,65 @@ TEST(TokenWalker, InsertTokensBehindThePivot) {
   EXPECT_EQ(single.walker.LastLine(), 3);  // c now ends the text
 }
 
+// A list filled while it is walked, in batches of every size: the walker
+// meets the tokens Tokenize makes, in order and with their positions; what
+// it looks ahead at is read on demand; tokens behind it go with their
+// batches' stores, inserted ones too, and kept copies stay.
+TEST(TokenWalker, StreamedListsReadAsTheyAreWalkedAndFreeWhatIsBehind) {
+  const std::string text = "lookup a -> b;\nscript latn\n  x y z\n\nfeature 12 \"q r\" ;";
+  TTokenList<TOTLFDToken> whole;
+  TOTLFDTokenizer().Tokenize(text, whole);
+  std::string expected;
+  for (TOTLFDToken* t = whole.First(); t; t = static_cast<TOTLFDToken*>(t->Next()))
+    expected += t->Value() + "@" + std::to_string(t->Line()) + ":" + std::to_string(t->Col()) + " ";
+  for (size_t batch : {1, 2, 3, 7, 100}) {
+    SCOPED_TRACE(batch);
+    TBaseCompilerOptions options = kDefaultBaseCompilerOptions;
+    TCompilerOutput<TOTLFDToken> output(&options);
+    TParserErrorHandler<TOTLFDToken> errors(&output);
+    TTokenList<TOTLFDToken> tokens;
+    TOTLFDTokenizer tokenizer;
+    tokenizer.Stream(text, tokens, batch);
+    EXPECT_TRUE(tokens.Streaming());
+    EXPECT_EQ(tokens.Count(), 0);  // nothing read before the walk
+    TOTLFDTokenWalker walker(&tokens, &errors);
+    EXPECT_EQ(walker.LastLine(), 5);
+    std::string walked;
+    TOTLFDToken* kept = nullptr;
+    int inserted = 0;
+    for (bool more = walker.Next();; more = walker.Next()) {
+      TOTLFDToken* t = walker.Pivot();
+      walked += t->Value() + "@" + std::to_string(t->Line()) + ":" + std::to_string(t->Col()) + " ";
+      if (!more) break;
+      if (t->Value() == "script") {
+        kept = tokens.NewKeptToken(t->Line(), t->Col());
+        TOTLFDToken* after = walker.TokenAfter(t);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->Value(), "latn");
+      }
+      if (t->Value() == "y" && !inserted++) {
+        TTokenList<TOTLFDToken> include;
+        TOTLFDTokenizer().Tokenize("i j", include);
+        delete include.Last();
+        walker.InsertTokens(include);
+        walker.Next();
+        walker.Next();
+        walked += "(i j) ";
+      }
+      walker.ReleaseBehind();
+      EXPECT_EQ(tokens.First(), walker.Pivot());
+    }
+    std::string withInclude = expected;
+    withInclude.replace(withInclude.find("z@"), 0, "(i j) ");
+    EXPECT_EQ(walked, withInclude);
+    EXPECT_TRUE(tokens.Complete());
+    EXPECT_EQ(tokens.Count(), 2);  // the last token and the end-of-data token
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Line(), 2);
+    EXPECT_TRUE(kept->HasMark(TAbstractToken::kKeptMark));
+  }
+}
+
 TEST(TokenWalker, CancelledWalkerRaisesOnEveryMove) {
   TWalkFixture f("a b");
   f.walker.Next();

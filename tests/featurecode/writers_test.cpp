@@ -26,6 +26,7 @@
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
+#include "support/featuresetcompare.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
@@ -245,6 +246,26 @@ std::string FirstDifference(const std::string& aActual, const std::string& aExpe
   return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
 }
 
+// The export aAgain has the GDEF table of aOriginal and shapes aWords (one
+// a line) as it does.
+void ExpectSameGDEFAndShaping(const std::string& aOriginal, const std::string& aAgain, const std::string& aWords,
+                              const std::string& aFolder) {
+  {
+    SCOPED_TRACE("GDEF");
+    const std::string expected = LayoutDump(aOriginal, "GDEF"), actual = LayoutDump(aAgain, "GDEF");
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+  const std::string words = aFolder + "/words.txt";
+  test::WriteFileText(words, aWords);
+  auto shape = [&](const std::string& aFont) {
+    const test::TProcessResult shaped = test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + words, aFont});
+    EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
+    return shaped.Output;
+  };
+  const std::string expected = shape(aOriginal), actual = shape(aAgain);
+  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+}
+
 struct TWriterFontCase {
   const char* name;
   const char* font;
@@ -260,17 +281,33 @@ const TWriterFontCase kFonts[] = {
 
 class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
 
-// OTLFD holds the whole set: the export of what it reads back holds the
-// original's GSUB, GPOS and GDEF.
-TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
-  const TWriterFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.font);
-  ASSERT_FALSE(path.empty()) << c.font;
-  test::TScratch scratch(std::string("otlfdwriter_") + c.name);
+// A case's font read, and exported as it is to `original`.
+struct TRoundTripFont {
+  TRoundTripFont(const TWriterFontCase& aCase, const std::string& aScratch)
+      : path(test::SystemFont(aCase.font)), scratch(aScratch + aCase.name) {
+    if (path.empty()) return;
+    TOpenTypeImporter(font).ImportFromFile(path, 0);
+    Export(font, original);
+  }
+  // The set read back, applied to the font and exported to `again`.
+  void ExportAgain(TOpenTypeFeatureSet& aSet) {
+    ApplyStagedFeatureSet(font, aSet);
+    Export(font, again);
+  }
+  std::string path;
+  test::TScratch scratch;
   TFontContainer font;
-  TOpenTypeImporter(font).ImportFromFile(path, 0);
   const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
-  Export(font, original);
+};
+
+// OTLFD holds the whole set: what it reads back is the original set in all
+// that OTLFD states (test::BringToOTLFDForm says what it does not), and its
+// export holds the original's GSUB, GPOS and GDEF.
+TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
+  const TWriterFontCase& c = GetParam();
+  TRoundTripFont f(c, "otlfdwriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
   std::string warnings;
   const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD,
                                                                     font.GetFeatureSet(), "", "", &warnings);
@@ -278,16 +315,31 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
   std::string errors;
   std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octOTLFD, text, errors);
   ASSERT_TRUE(set) << errors;
-  ApplyStagedFeatureSet(font, *set);
-  Export(font, again);
+  f.ExportAgain(*set);
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    std::string expected = LayoutDump(original, tag);
+    std::string expected = LayoutDump(f.original, tag);
     // DejaVu Sans has a feature tagged " RQD", whose leading blank OTLFD
     // has no way to write: it reads back as "RQD ".
     expected = std::regex_replace(expected, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
-    const std::string actual = LayoutDump(again, tag);
+    const std::string actual = LayoutDump(f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+  {
+    // A font of its own, as bringing the sets to one form changes them. The
+    // fonts have one master: the default master's content is all. (The
+    // writer sorts the names of feature parameters in the set itself.)
+    TFontContainer unchanged;
+    TOpenTypeImporter(unchanged).ImportFromFile(f.path, 0);
+    TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
+    EXPECT_EQ(TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, before, "", ""), text);
+    std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octOTLFD, text, errors);
+    ASSERT_TRUE(read) << errors;
+    EXPECT_FALSE(before.EqualContent(*read));
+    test::BringToOTLFDForm(before);
+    test::BringToOTLFDForm(*read);
+    EXPECT_EQ(test::DifferingSections(before, *read), "");
+    EXPECT_TRUE(before.EqualContent(*read));
   }
 }
 
@@ -297,19 +349,15 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameTables) {
 // its glyph classes, carets and mark sets.
 TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   const TWriterFontCase& c = GetParam();
-  const std::string path = test::SystemFont(c.font);
-  ASSERT_FALSE(path.empty()) << c.font;
-  test::TScratch scratch(std::string("voltwriter_") + c.name);
-  TFontContainer font;
-  TOpenTypeImporter(font).ImportFromFile(path, 0);
-  const std::string original = scratch.fPath + "/original.ttf", again = scratch.fPath + "/again.ttf";
-  Export(font, original);
+  TRoundTripFont f(c, "voltwriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
   std::string warnings;
   const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octVOLT,
                                                                     font.GetFeatureSet(), "", "", &warnings);
   EXPECT_EQ(warnings, "");
   EXPECT_EQ(text.find("Bummer"), std::string::npos);
-  const std::string project = scratch.fPath + "/project.vtp";
+  const std::string project = f.scratch.fPath + "/project.vtp";
   test::WriteFileText(project, text);
   const test::TProcessResult peer = test::RunPython(test::FixtureText("volt_peer.py"), {project});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors.substr(0, 2000);
@@ -317,26 +365,40 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   std::string errors;
   std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octVOLT, text, errors);
   ASSERT_TRUE(set) << errors;
-  ApplyStagedFeatureSet(font, *set);
-  Export(font, again);
-  {
-    SCOPED_TRACE("GDEF");
-    const std::string expected = LayoutDump(original, "GDEF"), actual = LayoutDump(again, "GDEF");
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
-  }
-  const std::string words = scratch.fPath + "/words.txt";
-  test::WriteFileText(words, c.words);
-  auto shape = [&](const std::string& aFont) {
-    const test::TProcessResult shaped = test::RunProcess({"hb-shape", "--shapers=ot", "--text-file=" + words, aFont});
-    EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
-    return shaped.Output;
-  };
-  const std::string expected = shape(original), actual = shape(again);
-  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  f.ExportAgain(*set);
+  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts),
-                         [](const testing::TestParamInfo<TWriterFontCase>& aInfo) { return std::string(aInfo.param.name); });
+// Our compiler reads the FEA text back, and the export shapes as the
+// original's and has its glyph classes, carets and mark sets. (The tables
+// themselves differ: FEA builds aalt of its own, gives marks of two classes
+// lookups of their own, and our compiler orders the lookups by their first
+// use in the feature blocks.)
+class FEARoundTripFonts : public testing::TestWithParam<TWriterFontCase> {};
+
+TEST_P(FEARoundTripFonts, ReadBackToTheSameShaping) {
+  const TWriterFontCase& c = GetParam();
+  TRoundTripFont f(c, "feawriter_");
+  ASSERT_FALSE(f.path.empty()) << c.font;
+  TFontContainer& font = f.font;
+  const std::string text =
+      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), "", "");
+  std::string errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octFEA, text, errors);
+  ASSERT_TRUE(set) << errors;
+  f.ExportAgain(*set);
+  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
+}
+
+std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { return aInfo.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
+// Inter's variable font too, its values given per location.
+INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
+                         testing::Values(kFonts[0], kFonts[1], kFonts[2],
+                                         TWriterFontCase{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
+                                                         "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace vf

@@ -133,11 +133,11 @@ TEST_F(AppSettings, TheOpticalFactorIsAPercentageAndOldBooleanFilesStillLoad) {
   TAppSettings loaded;
   loaded.LoadFromFile();
   EXPECT_EQ(loaded.AutoMetricsOpticalFactor, 25);
-  for (const char* old : {"false", "true"}) {
+  for (const auto& [old, factor] : {std::pair{"false", 0}, std::pair{"true", 1}}) {
     WriteSettings(std::string("{\"AutoMetricsOpticalFactor\": ") + old + ", \"Language\": \"fr\"}");
     TAppSettings fromOld;
     fromOld.LoadFromFile();
-    EXPECT_EQ(fromOld.AutoMetricsOpticalFactor, 0) << old;
+    EXPECT_EQ(fromOld.AutoMetricsOpticalFactor, factor) << old;
     EXPECT_EQ(fromOld.Language, "fr") << old;
   }
 }

@@ -272,7 +272,7 @@ std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
     args.push_back("FONTCONFIG_FILE=" + aConfigFile);
     args.push_back("FONTCONFIG_PATH=" + std::filesystem::path(aConfigFile).parent_path().string());
   }
-  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\t%{family[0]}\\t%{style[0]}\\t%{weight}\\t%{slant}\\n"});
+  args.insert(args.end(), {"fc-list", "--format", "%{file}\\t%{index}\\t%{family[0]}\\t%{style[0]}\\t%{weight}\\t%{slant}\\t%{scalable}\\n"});
   const TProcessResult listed = RunProcess(args);
   std::vector<TFontconfigFace> faces;
   std::istringstream lines(listed.Output);
@@ -292,6 +292,7 @@ std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile) {
     const auto number = [](const std::string& aField) { return std::atoi(aField.c_str() + (aField.rfind('[', 0) == 0)); };
     if (fields.size() > 4) face.Weight = number(fields[4]);
     if (fields.size() > 5) face.Slant = number(fields[5]);
+    face.Scalable = fields.size() > 6 && fields[6] == "True";
     faces.push_back(face);
   }
   return faces;
@@ -301,9 +302,14 @@ TProcessResult PdfToText(const std::string& aPdfPath) {
   return RunProcess({"/usr/bin/pdftotext", "-layout", aPdfPath, "-"});
 }
 
-TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi) {
-  return RunProcess({"/usr/bin/pdftoppm", "-png", "-gray", "-singlefile", "-f", "1", "-l", "1", "-r",
+TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi, int aPage) {
+  const std::string page = std::to_string(aPage);
+  return RunProcess({"/usr/bin/pdftoppm", "-png", "-gray", "-singlefile", "-f", page, "-l", page, "-r",
                      std::to_string(aDpi), aPdfPath, aPngPrefix});
+}
+
+TProcessResult UnrtfText(const std::string& aRtfPath) {
+  return RunProcess({DebianPython(), FixturePath("unrtf_text_peer.py"), aRtfPath});
 }
 
 TProcessResult GhostscriptBoundingBox(const std::vector<std::string>& aFiles) {

@@ -84,9 +84,9 @@ TProcessResult CheckExtractedCollectionMembers(const std::string& aCollection, c
 // poppler's pdftotext: the PDF's text with its layout kept, on standard
 // output.
 TProcessResult PdfToText(const std::string& aPdfPath);
-// poppler's pdftoppm: the PDF's first page as a greyscale PNG at aDpi,
-// written to aPngPrefix + ".png".
-TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi);
+// poppler's pdftoppm: page aPage (from 1) of the PDF as a greyscale PNG at
+// aDpi, written to aPngPrefix + ".png".
+TProcessResult PdfToGrayPng(const std::string& aPdfPath, const std::string& aPngPrefix, int aDpi, int aPage = 1);
 // One face that fontconfig lists: its file, face index (the named-instance
 // number in the high 16 bits left out) and first family and style names.
 struct TFontconfigFace {
@@ -97,10 +97,15 @@ struct TFontconfigFace {
   bool NamedInstance = false;  // a named instance of a variable font
   int Weight = 0;              // fontconfig's weight (80 regular, 200 bold), the low end of a range
   int Slant = 0;               // 0 roman, 100 italic, 110 oblique
+  bool Scalable = false;       // an outline font, not a bitmap one
 };
 // fc-list's faces, with aConfigFile as the configuration (its folder holds
 // the relative includes) or the system's when empty.
 std::vector<TFontconfigFace> FontconfigFaces(const std::string& aConfigFile = {});
+
+// unrtf's reading of an RTF file, as the plain text its HTML translation
+// shows (paragraphs as lines), on standard output.
+TProcessResult UnrtfText(const std::string& aRtfPath);
 
 // Python's csv module and fontTools judge a glyph-property table (columns
 // Glyph index, Code-point in decimal, Character, Glyph name, AW; aDelimiter

@@ -26,13 +26,25 @@ inline void ClearUnicodeScriptData() {
   MutableUnicodeOMPL().Clear();
 }
 
+// The built-in standard glyph names; removed again by ClearGlyphNameLists.
+inline void LoadStandardGlyphNames() {
+  auto standard = std::make_unique<TGlyphNames>();
+  standard->LoadFromText(BuiltInStandardGlyphList);
+  SetStandardGlyphNames(std::move(standard));
+}
+
+// The Unicode reference data (blocks, planes, names) and the standard glyph
+// names, as the dialogs that search names and code points read them.
+inline void LoadUnicodeDataAndStandardGlyphNames() {
+  LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
+  LoadStandardGlyphNames();
+}
+
 // The built-in standard glyph names and the suggested names derived from
 // them as the start-up loader derives them, over the Unicode data and the
 // scripts of aScripts; removed again by ClearGlyphNameLists.
 inline void LoadGlyphNameLists(const TUnicodeScripts& aScripts) {
-  auto standard = std::make_unique<TGlyphNames>();
-  standard->LoadFromText(BuiltInStandardGlyphList);
-  SetStandardGlyphNames(std::move(standard));
+  LoadStandardGlyphNames();
   const TUnicodeNames& names = UnicodeNames();
   const TGlyphNameSources sources{&names, StandardGlyphNames(), &aScripts};
   auto suggested = std::make_unique<TGlyphNames>();

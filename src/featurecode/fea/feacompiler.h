@@ -22,10 +22,15 @@ public:
   TFontContainer* fFontContainer = nullptr;  // may be nil
   // Off: include statements are errors and no file is opened.
   bool fFollowIncludes = true;
+  // A script's tokens are read in batches of about this many as it is
+  // parsed, and the parser frees those behind it; 0 reads them all first.
+  size_t fStreamBatch = 8192;
 
 protected:
   // Comments never reach the grammar.
   std::unique_ptr<TTokenizer<TFEAToken>> CreateTokenizer() override { return std::make_unique<TFEATokenizer>(false); }
+  // The parser frees the tokens of the statements behind it.
+  size_t StreamBatch() const override { return fStreamBatch; }
   std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
     auto parser = std::make_unique<TFEAParser>(&fTokens, &fOutput);
     parser->SetFEAPath(fFEAPath);

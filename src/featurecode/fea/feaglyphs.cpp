@@ -60,11 +60,11 @@ TGlyphContainer* TFEAParser::ParseGlyphReference(std::string* aUsedName) {
   std::string joined = name;
   TFEAToken* last = first;
   for (TFEAToken* dash = PeekToken(); dash && dash->TokenType() == TFEATokenType::ttDash;) {
-    auto* piece = static_cast<TFEAToken*>(dash->Next());
+    TFEAToken* piece = fWalker.TokenAfter(dash);
     if (!piece || piece->TokenType() == TFEATokenType::ttEndOfData) break;
     joined.append("-").append(piece->Text());
     last = piece;
-    auto* next = static_cast<TFEAToken*>(piece->Next());
+    TFEAToken* next = fWalker.TokenAfter(piece);
     dash = next && next->TokenType() != TFEATokenType::ttEndOfData ? next : nullptr;
   }
   TGlyphContainer* glyph = nullptr;
@@ -119,7 +119,7 @@ std::string TFEAParser::ParseClassName() {
 void TFEAParser::MarkReferenced(TGlyphClass& aClass, TFEAToken* aToken) {
   if (fParseMode == TParseMode::pmLookup || &aClass == fFeatureSet->fGlyphClasses.Class0()) return;
   if (auto* data = dynamic_cast<TCompilerData<TFEAToken>*>(aClass.fUserData.get()))
-    if (!data->fRefToken) data->fRefToken = aToken;
+    if (!data->fRefToken) data->fRefToken = KeepToken(aToken);
 }
 
 TGlyphClass* TFEAParser::ParseClassReference(bool aForceError) {
@@ -249,7 +249,7 @@ bool TFEAParser::ParseInlineClass(const TFEAElementOptions& aOptions, TFEAElemen
   TGlyphClass* result = nullptr;
   if (classes.ForceByClass(std::move(glyphClass), result)) {
     classes.CreateUniqueContextClassName(*result);
-    SetDeclaredData(result, open)->fRefToken = open;
+    SetDeclaredData(result, open)->fRefToken = KeepToken(open);
   }
   aElement.fClass = result;
   return true;

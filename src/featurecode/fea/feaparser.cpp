@@ -31,6 +31,23 @@ void TFEAParser::SetFontContainer(TFontContainer* aFontContainer) {
   fIgnoreTables = aFontContainer == nullptr;
 }
 
+TFEAToken* TFEAParser::KeepToken(TFEAToken* aToken) {
+  if (!aToken || aToken->HasMark(TAbstractToken::kKeptMark) || !fTokens->Streaming()) return aToken;
+  if (aToken == fKeptFrom) return fKept;
+  TFEAToken* copy = fTokens->NewKeptToken(aToken->Line(), aToken->Col());
+  copy->CopyFrom(*aToken, fTokens->KeepKeptText(aToken->Text()));
+  fKeptFrom = aToken;
+  fKept = copy;
+  return copy;
+}
+
+void TFEAParser::ReleaseTokens() {
+  if (!fTokens->Streaming()) return;
+  fWalker.ReleaseBehind();
+  fKeptFrom = nullptr;
+  fKept = nullptr;
+}
+
 void TFEAParser::TagNotice(const TFEAToken* aToken, const std::string& aMessage) const {
   if (fOptions.Contains(TOTLFCompilerOption::loUnknownTagIsHint)) fErrors->RaiseHint(aToken, aMessage);
   else fErrors->RaiseWarning(aToken, aMessage);
@@ -44,6 +61,7 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>*, TOpenTypeFeatureSet*)
     ParseStatement();
     CheckAbort();
     UpdateProgress(fWalker.GetProgress());
+    ReleaseTokens();
     fWalker.Next();
   }
   AssembleAalt();
@@ -338,7 +356,7 @@ void TFEAParser::SkipBlock(const std::string& aTag) {
     const TFEAToken* close = Pivot();
     const TFEAToken* tag = PeekToken();
     if (!tag || tag->Line() != close->Line() || tag->Source() != close->Source() || tag->Text() != aTag) continue;
-    const auto* end = static_cast<const TFEAToken*>(tag->Next());
+    const TFEAToken* end = fWalker.TokenAfter(tag);
     if (!end || end->TokenType() != TFEATokenType::ttSemicolon || end->Line() != close->Line() ||
         end->Source() != close->Source())
       continue;

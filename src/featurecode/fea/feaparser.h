@@ -118,6 +118,13 @@ protected:
   bool DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) override;
   bool DoParseLookup(TTokenList<TFEAToken>* aTokens, TAbstractFeatureSetLookup*& aLookup) override;
   TFEAToken* GetCurrentToken() const override { return fWalker.Pivot(); }
+  // While the tokens are read as they are parsed, a copy that the list keeps
+  // until it is cleared; the token itself otherwise.
+  TFEAToken* KeepToken(TFEAToken* aToken) override;
+  // Between two statements (the pivot on the last token of the one before):
+  // the tokens before the pivot are freed when the list is read as it is
+  // parsed. Only kept copies may be held across it.
+  void ReleaseTokens();
   TGlyphContainer* FindGlyph(const std::string& aName) override;
   void FinalChecks() override;
 
@@ -507,6 +514,10 @@ private:
 
   int64_t fSourceSize = 0;
   bool fFollowIncludes = true;
+  // The last token KeepToken copied and its copy; forgotten at every
+  // release, as a freed token's address comes again.
+  const TFEAToken* fKeptFrom = nullptr;
+  TFEAToken* fKept = nullptr;
   int64_t fIncludedBytes = 0;
   int64_t fGlyphWork = 0;
   std::vector<TGlyphContainer*> fBodyGlyphs;  // the class body being read

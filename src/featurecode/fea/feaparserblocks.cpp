@@ -99,7 +99,8 @@ void TFEAParser::ParseFeatureBlock() {
     fProcessedKeywords.Include(TFEAKeyword::kwlanguagesystem);
   }
   const uint32_t tag = ReadFeatureTag();
-  TFEAToken* tagToken = Pivot();
+  // Held across the statements of the body.
+  TFEAToken* tagToken = KeepToken(Pivot());
   const std::string tagText(tagToken->Text());
   if (!IsKnownFeatureTag(tag)) TagNotice(tagToken, Format("\"%s\" is not a known feature tag", {tagText}));
   else if (IsDeprecatedFeatureTag(tag)) fErrors->RaiseHint(tagToken, "Feature \"%s\" is deprecated", {tagText});
@@ -143,6 +144,7 @@ void TFEAParser::ParseFeatureBody(bool aVariation) {
   for (; !PivotIs(TFEATokenType::ttCurlyBracketClose); Advance()) {
     ParseFeatureStatement(aVariation);
     CheckAbort();
+    ReleaseTokens();
   }
 }
 
@@ -197,7 +199,8 @@ void TFEAParser::ParseLookupBlock() {
   ForgetActiveLookups();
   ClearActiveFlags();
   fWalker.NextExpectType(TFEATokenType::ttIdentifier, "<label>");
-  TFEAToken* labelToken = Pivot();
+  // Held across the statements of the body.
+  TFEAToken* labelToken = KeepToken(Pivot());
   const std::string label = ParseClassName();
   TAbstractFeatureSetLookup* existing = fFeatureSet->fLookups.FindByName(label);
   TFEAToken* extension = fWalker.NextIfKeyword(TFEAKeyword::kwuseExtension) ? Pivot() : nullptr;
@@ -232,6 +235,7 @@ void TFEAParser::ParseLookupBody(TFEAToken* aLabelToken, const std::string& aLab
   for (Advance(); !PivotIs(TFEATokenType::ttCurlyBracketClose); Advance()) {
     ParseLookupStatement();
     CheckAbort();
+    ReleaseTokens();
   }
   Advance();
   const std::string closing = PivotIs(TFEATokenType::ttIdentifier) ? ParseClassName() : std::string(Pivot()->Text());
@@ -385,7 +389,7 @@ TAbstractFeatureSetLookup* TFEAParser::PrepareLookup(TActiveLookupData& aData,
     if (!fBlockLookup) fBlockLookup = lookup;
   } else {
     lookup->fName = InlineLookupName();
-    SetDeclaredData(lookup, aRuleToken)->fRefToken = Pivot();
+    SetDeclaredData(lookup, aRuleToken)->fRefToken = KeepToken(Pivot());
   }
   aData.fLookup = lookup;
   aData.fLookupItemType = TGSUBSimpleItemType::sitInvalid;
@@ -403,7 +407,7 @@ TAbstractFeatureSetLookup* TFEAParser::PrepareLookup(TActiveLookupData& aData,
 void TFEAParser::StartSubtable(TActiveLookupData& aData, TFEAToken* aHintToken) {
   TAbstractFeatureSetLookupSub* sub = aData.fLookup->AddSubTable();
   aData.fLookupSub = sub;
-  aData.fLastSubtableToken = Pivot();
+  aData.fLastSubtableToken = KeepToken(Pivot());
   SetDeclaredData(sub, Pivot());
   aData.LookupPairSource = TGlyphClassSource::gcsUndefined;
   if (aHintToken) fErrors->RaiseHint(aHintToken, std::string("A new subtable has been started"));
@@ -426,7 +430,7 @@ TAbstractFeatureSetLookup* TFEAParser::NewAaltLookup(std::unique_ptr<TAbstractFe
                                                      TFEAToken* aTagToken, TAbstractFeatureSetLookupSub*& aSub) {
   TAbstractFeatureSetLookup* lookup = fFeatureSet->fLookups.Add(std::move(aLookup));
   lookup->fName = InlineLookupName();
-  SetDeclaredData(lookup, aTagToken)->fRefToken = aTagToken;
+  SetDeclaredData(lookup, aTagToken)->fRefToken = KeepToken(aTagToken);
   aSub = lookup->AddSubTable();
   SetDeclaredData(aSub, aTagToken);
   return lookup;
@@ -434,9 +438,9 @@ TAbstractFeatureSetLookup* TFEAParser::NewAaltLookup(std::unique_ptr<TAbstractFe
 
 void TFEAParser::ParseAaltBody(TFEAToken* aTagToken) {
   if (!fOpenTypeFeatureAalt) {
-    fAaltToken = aTagToken;
+    fAaltToken = KeepToken(aTagToken);
     fOpenTypeFeatureAalt = fFeatureSet->AddFeature(cAaltTag, false);
-    SetDeclaredData(fOpenTypeFeatureAalt, aTagToken)->fRefToken = aTagToken;
+    SetDeclaredData(fOpenTypeFeatureAalt, aTagToken)->fRefToken = KeepToken(aTagToken);
     for (TOpenTypeFeatureLanguage* language : fLanguageSystems.fItems) language->fFeatures.Add(fOpenTypeFeatureAalt);
     fLookupAaltSingle = NewAaltLookup(std::make_unique<TGSUBSingleLookup>(fFeatureSet), aTagToken, fLookupAaltSingleSub);
     fLookupAaltAlternate =

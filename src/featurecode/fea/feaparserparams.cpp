@@ -30,7 +30,7 @@ TFeatureParam& TFEAParser::FeatureParamFor(TFEAToken* aToken, const std::string&
   if (!param) {
     param = fFeatureParamList.AddFeatureParam(fFeatureSet, aName);
     param->SetFeatureParamType(aType);
-    SetDeclaredData(param, aToken)->fRefToken = aToken;
+    SetDeclaredData(param, aToken)->fRefToken = KeepToken(aToken);
   }
   fProvider->SetFeatureParam(param);
   return *param;
@@ -171,7 +171,8 @@ void TFEAParser::ParseConditionSet() {
 void TFEAParser::ParseVariation() {
   ClearActiveFlags();
   const uint32_t tag = ReadFeatureTag();
-  TFEAToken* tagToken = Pivot();
+  // Held across the statements of the body.
+  TFEAToken* tagToken = KeepToken(Pivot());
   const std::string tagText(tagToken->Text());
   if (!IsKnownFeatureTag(tag)) TagNotice(tagToken, Format("\"%s\" is not a known feature tag", {tagText}));
   else if (IsDeprecatedFeatureTag(tag)) fErrors->RaiseHint(tagToken, "Feature \"%s\" is deprecated", {tagText});

@@ -67,7 +67,7 @@ TAbstractFeatureSetLookup* TFEAParser::ParseContextLookupReference(TLookupContex
   if (gsub ? !lookup->IsGSUB() && !placeholderGSUB : !lookup->IsGPOS())
     Error(Format(gsub ? "lookup \"%s\" is not GSUB based" : "lookup \"%s\" is not GPOS based",
                  {ShortTokenText(DisplayLookupName(lookup->fName))}));
-  if (fParseMode == TParseMode::pmFeatureSet) GetCompilerData(lookup)->fRefToken = Pivot();
+  if (fParseMode == TParseMode::pmFeatureSet) GetCompilerData(lookup)->fRefToken = KeepToken(Pivot());
   return lookup;
 }
 

@@ -265,7 +265,7 @@ void TFEAParser::ParseAnchorContent(TVarAnchorLayers& aLayers, bool aNamedAllowe
   const std::string name = ParseClassName();
   TAnchorDef* def = fAnchorDefs.ByName(name);
   if (!def) fErrors->RaiseSyntaxError(nameToken, "Named anchor \"%s\" not found", {ShortTokenText(name)});
-  if (!def->fRefToken) def->fRefToken = nameToken;
+  if (!def->fRefToken) def->fRefToken = KeepToken(nameToken);
   CopyFEAAnchorLayers(*def->AnchorsLayers, aLayers);
 }
 
@@ -346,7 +346,7 @@ void TFEAParser::ParseAnchorDef() {
     fErrors->RaiseWarning(Pivot(), "Redefining named anchor \"%s\"", {ShortTokenText(name)});
     existing->AnchorsLayers = std::move(layers);
   } else {
-    fAnchorDefs.AddAnchor(name, std::move(layers)).fDeclToken = keyword;
+    fAnchorDefs.AddAnchor(name, std::move(layers)).fDeclToken = KeepToken(keyword);
   }
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }
@@ -468,7 +468,7 @@ void TFEAParser::ParseValueRecord(TGPOSValueLayers& aValues) {
   const std::string name = ParseClassName();
   TValueRecordDef* def = fValueRecordDefs.ByName(name);
   if (!def) fErrors->RaiseSyntaxError(nameToken, "Named value record \"%s\" not found", {ShortTokenText(name)});
-  if (!def->fRefToken) def->fRefToken = nameToken;
+  if (!def->fRefToken) def->fRefToken = KeepToken(nameToken);
   CopyFEAValueLayers(*def->ValueLayers, aValues);
   fWalker.NextExpectType(TFEATokenType::ttGreaterThan);
 }
@@ -487,7 +487,7 @@ void TFEAParser::ParseValueRecordDef() {
     fErrors->RaiseWarning(Pivot(), "Redefining named value record \"%s\"", {ShortTokenText(name)});
     existing->ValueLayers = std::move(values);
   } else {
-    fValueRecordDefs.AddValueRecord(name, std::move(values)).fDeclToken = keyword;
+    fValueRecordDefs.AddValueRecord(name, std::move(values)).fDeclToken = KeepToken(keyword);
   }
   fWalker.NextExpectType(TFEATokenType::ttSemicolon);
 }

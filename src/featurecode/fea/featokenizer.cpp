@@ -94,7 +94,7 @@ bool TFEATokenWalker::NextIf(TPred aPred) {
   CheckCancelled();
   TFEAToken* next = PeekNextToken();
   if (!next || !aPred(*next)) return false;
-  fPivot = next;
+  MoveTo(next);
   return true;
 }
 

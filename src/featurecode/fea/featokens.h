@@ -160,6 +160,15 @@ public:
     fTokenData = static_cast<uint8_t>(aOperand);
   }
 
+  // Type, keyword or operand, text (aText, a copy of aToken's) and source of
+  // aToken: a kept copy of it.
+  void CopyFrom(const TFEAToken& aToken, std::string_view aText) {
+    fTokenType = aToken.fTokenType;
+    fTokenData = aToken.fTokenData;
+    fSource = aToken.fSource;
+    fText = aText;
+  }
+
   const TFEASource* Source() const { return fSource; }
   void SetSource(const TFEASource* aSource) { fSource = aSource; }
   const std::string& SourceName() const override;

@@ -41,7 +41,7 @@ void TFeatureLookupProvider::FeatureStart(TFEAToken* aToken, uint32_t aFeatureTa
     TScriptLookups& script = ForceScriptEntry(language->fParent->fParent->fTag);
     ForceLanguageEntry(script, *language).fIsLanguageSystem = true;
   }
-  fFeatureToken = aToken;
+  fFeatureToken = fParser.KeepToken(aToken);
   fFeatureTag = aFeatureTag;
 }
 

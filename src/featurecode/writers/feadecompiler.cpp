@@ -1,8 +1,10 @@
 #include "featurecode/writers/feadecompiler.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <ctime>
+#include <set>
 
 #include "featurecode/fea/featokens.h"
 #include "fontdata/fontreferencetables.h"
@@ -150,15 +152,19 @@ void TFeatureUsage::CalcUsage(const TLanguageSystems& aLanguageSystems) {
   fUsageList.SortByFea();
   if (fUsageList.fItems.empty()) return;
   const TScriptLanguageUsage& first = *fUsageList.fItems.front();
-  const bool aalt = fFeature == OTTag("aalt");
+  if (fFeature == OTTag("aalt")) {
+    // FEA's aalt has no script or language statements: it holds the
+    // lookups of every language system, whichever has them.
+    for (const auto& entry : fUsageList.fItems)
+      for (TAbstractFeatureSetLookup* lookup : entry->fLookups.fItems) fMutualLookups.AddUnique(lookup);
+  }
   for (TAbstractFeatureSetLookup* lookup : first.fLookups.fItems) {
     bool everywhere = true;
-    if (!aalt)
-      for (const auto& entry : fUsageList.fItems)
-        if (!entry->fLookups.Contains(lookup)) {
-          everywhere = false;
-          break;
-        }
+    for (const auto& entry : fUsageList.fItems)
+      if (!entry->fLookups.Contains(lookup)) {
+        everywhere = false;
+        break;
+      }
     if (everywhere) fMutualLookups.AddUnique(lookup);
   }
   for (const auto& entry : fUsageList.fItems) entry->fLookups.RemoveRange(fMutualLookups);
@@ -390,6 +396,7 @@ void TFEADecompiler::PrepareUsage() {
     if (lookup->fRefCount == 1 || (isNested && lookup->fRefCount == 0)) continue;
     AddGlobalLookup(lookup);
   }
+  OrderLookupDefinitions();
   // e.
   set.UpdateReferenceCounters();
   // A name that escaping changes names no glyph when it is read back.
@@ -400,6 +407,63 @@ void TFEADecompiler::PrepareUsage() {
       const std::string written = EscapeName(name);
       if (written != name) AddWarning("The glyph name \"" + name + "\" is written as \"" + written + "\"");
     }
+}
+
+void TFEADecompiler::OrderLookupDefinitions() {
+  TOpenTypeFeatureSet& set = *fFeatureSet;
+  set.fLookups.RebuildIds();
+  // The lookups the feature blocks name, in writing order; the rules of
+  // aalt make lookups of the compiler's own.
+  std::vector<TAbstractFeatureSetLookup*> written;
+  for (const auto& usage : fFeaturesAll.fItems) {
+    if (usage->fFeature == OTTag("aalt")) continue;
+    auto add = [&](const TLookupList& aList) {
+      for (TAbstractFeatureSetLookup* lookup : aList.fItems)
+        if (std::find(written.begin(), written.end(), lookup) == written.end()) written.push_back(lookup);
+    };
+    add(usage->fMutualLookups);
+    for (const auto& entry : usage->fUsageList.fItems) add(entry->fLookups);
+  }
+  // Only the order of the lookups that features apply counts, and only
+  // within a table (where a lookup that rules call stands is of no
+  // matter); the standalone lookups come first.
+  for (bool moved = true; moved;) {
+    moved = false;
+    int32_t last[2] = {-1, -1};
+    for (TAbstractFeatureSetLookup* lookup : fGlobalLookups.fItems)
+      if (std::find(written.begin(), written.end(), lookup) != written.end())
+        last[lookup->IsGPOS()] = std::max(last[lookup->IsGPOS()], lookup->fId234);
+    for (TAbstractFeatureSetLookup* lookup : written) {
+      if (fGlobalLookups.Contains(lookup)) continue;
+      int32_t& before = last[lookup->IsGPOS()];
+      if (lookup->fId234 < before) {
+        AddGlobalLookup(lookup);
+        moved = true;
+      } else {
+        before = lookup->fId234;
+      }
+    }
+  }
+  // Lookup order, the called lookups first.
+  std::vector<TAbstractFeatureSetLookup*> ordered, pending(fGlobalLookups.fItems);
+  std::sort(pending.begin(), pending.end(),
+            [](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) { return a->fId234 < b->fId234; });
+  std::function<void(TAbstractFeatureSetLookup*, int)> place = [&](TAbstractFeatureSetLookup* aLookup, int aDepth) {
+    if (std::find(ordered.begin(), ordered.end(), aLookup) != ordered.end()) return;
+    if (aDepth < 6) {
+      TLookupList used;
+      aLookup->GetUsedLookups(used, 2);
+      std::vector<TAbstractFeatureSetLookup*> called;
+      for (TAbstractFeatureSetLookup* lookup : used.fItems)
+        if (lookup != aLookup && fGlobalLookups.Contains(lookup)) called.push_back(lookup);
+      std::sort(called.begin(), called.end(), [](const TAbstractFeatureSetLookup* a,
+                                                 const TAbstractFeatureSetLookup* b) { return a->fId234 < b->fId234; });
+      for (TAbstractFeatureSetLookup* lookup : called) place(lookup, aDepth + 1);
+    }
+    ordered.push_back(aLookup);
+  };
+  for (TAbstractFeatureSetLookup* lookup : pending) place(lookup, 0);
+  fGlobalLookups.fItems = std::move(ordered);
 }
 
 // --- document
@@ -548,7 +612,91 @@ void TFEADecompiler::WriteMarkClasses() {
   TAnchorClassList& anchorClasses = fFeatureSet->fAnchorClasses;
   for (int i = 0; i < anchorClasses.Count(); ++i)
     if (!anchorClasses[i].fIsCursive) WriteMarkClass(anchorClasses[i]);
+  WriteSubsetMarkClasses(nullptr);
   RequestEmptyLine();
+}
+
+const std::vector<const TGlyphContainer*>* TFEADecompiler::GlobalMarkClass(const TAnchorClass* aAnchorClass) const {
+  for (const auto& entry : fMarkClassGlyphs)
+    if (entry.first == aAnchorClass) return &entry.second;
+  return nullptr;
+}
+
+std::vector<TFEADecompiler::TFEAMarkGroup> TFEADecompiler::MarkGroups(const TGPOSMarkToXXXLookupSub& aSubTable) {
+  std::vector<TFEAMarkGroup> groups;
+  TFontContainer* font = Font();
+  if (!font) return groups;
+  const TMarkBaseSetAnchorPairList& pairs = *aSubTable.fPairs;
+  // The groups in the order of the pairs; anchor classes without "markClass"
+  // statements (cursive ones, names beginning with "#", classes no mark
+  // carries) have none.
+  for (int p = 0; p < pairs.Count(); ++p) {
+    const TAnchorClass* anchorClass = pairs[p]->fAnchorClass;
+    if (!anchorClass || !GlobalMarkClass(anchorClass)) continue;
+    if (std::none_of(groups.begin(), groups.end(),
+                     [&](const TFEAMarkGroup& aGroup) { return aGroup.fAnchorClass == anchorClass; }))
+      groups.push_back({anchorClass, {}, {}});
+  }
+  TGlyphClass marks(fFeatureSet);
+  aSubTable.fMarks->GetFlatClass(marks, true);
+  marks.SortByGlyphId();
+  TGlyphAnchors& anchors = font->GlyphAnchors();
+  for (const TGlyphContainer* mark : marks.fGlyphs) {
+    const TAnchorClass* anchorClass = pairs.AnchorClassByGlyph(mark);
+    for (TFEAMarkGroup& group : groups)
+      if (group.fAnchorClass == anchorClass && anchors.FindAnchorSetMark(mark, anchorClass)) group.fMarks.push_back(mark);
+  }
+  for (TFEAMarkGroup& group : groups) {
+    const std::vector<const TGlyphContainer*>& all = *GlobalMarkClass(group.fAnchorClass);
+    if (group.fMarks.empty() || group.fMarks == all) {
+      group.fClassName = EscapeName(group.fAnchorClass->fName);
+      continue;
+    }
+    // Fewer marks than the anchor class has: a mark class of exactly these.
+    auto found = std::find_if(fSubsetMarkClasses.begin(), fSubsetMarkClasses.end(), [&](const TSubsetMarkClass& c) {
+      return c.fAnchorClass == group.fAnchorClass && c.fMarks == group.fMarks;
+    });
+    if (found == fSubsetMarkClasses.end()) {
+      std::string name;
+      for (int n = 1;; ++n) {
+        name = group.fAnchorClass->fName + "_" + IntText(n);
+        if (!fFeatureSet->fGlyphClasses.GetClassByName(name) && !fFeatureSet->fAnchorClasses.FindClass(name) &&
+            std::none_of(fSubsetMarkClasses.begin(), fSubsetMarkClasses.end(),
+                         [&](const TSubsetMarkClass& c) { return c.fName == name; }))
+          break;
+      }
+      fSubsetMarkClasses.push_back({group.fAnchorClass, group.fMarks, name});
+      found = fSubsetMarkClasses.end() - 1;
+    }
+    group.fClassName = EscapeName(found->fName);
+  }
+  groups.erase(std::remove_if(groups.begin(), groups.end(), [](const TFEAMarkGroup& g) { return g.fMarks.empty(); }),
+               groups.end());
+  return groups;
+}
+
+void TFEADecompiler::WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup) {
+  TFontContainer* font = Font();
+  if (!font) return;
+  auto collect = [&](TAbstractFeatureSetLookup& aItem) {
+    for (int s = 0; s < aItem.SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aItem.SubTables()[s])) MarkGroups(*sub);
+  };
+  if (aLookup)
+    collect(*aLookup);
+  else
+    for (int i = 0; i < fFeatureSet->fLookups.Count(); ++i) collect(*fFeatureSet->fLookups[i]);
+  TGlyphAnchors& anchors = font->GlyphAnchors();
+  for (TSubsetMarkClass& subset : fSubsetMarkClasses) {
+    if (subset.fWritten) continue;
+    subset.fWritten = true;
+    const std::string className = " @" + EscapeName(subset.fName) + ";";
+    for (const TGlyphContainer* mark : subset.fMarks) {
+      TVarAnchorSet* set = anchors.FindAnchorSetMark(mark, subset.fAnchorClass);
+      WriteLine("markClass " + EscapeName(mark->GetGlyphName()) + " " + AnchorText(set->Layers(), 0) + className);
+    }
+    RequestEmptyLine();
+  }
 }
 
 void TFEADecompiler::WriteMarkClass(TAnchorClass& aAnchorClass) {
@@ -581,7 +729,7 @@ void TFEADecompiler::WriteGlobalLookups() {
   WriteHeading("Global lookup definitions");
   for (TAbstractFeatureSetLookup* lookup : fGlobalLookups.fItems) {
     fInline = TLookupExposure::leStandalone;
-    WriteLookup(*lookup);
+    WriteLookupParts(*lookup);
   }
   RequestEmptyLine();
 }
@@ -639,7 +787,14 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
         WriteLookupList(entry->fLookups);
         continue;
       }
-      if (entry->fLookups.fItems.empty() && entry->fIncludeDefault) continue;
+      // A language that only takes its script's default lookups goes
+      // unsaid, unless those lookups are written under the script
+      // statement: FEA compilers register them for the languages that the
+      // feature names.
+      if (entry->fLookups.fItems.empty() && entry->fIncludeDefault) {
+        const TScriptLanguageUsage* defaultEntry = aUsage.fUsageList.Find(entry->fScript, 0);
+        if (!defaultEntry || defaultEntry->fLookups.fItems.empty()) continue;
+      }
       SwitchScript(entry->fScript);
       WriteLine("language " + Trim(TagText(entry->fLanguage)) + (entry->fIncludeDefault ? "" : " exclude_dflt") +
                 "; # " + LanguageTagToName(entry->fLanguage));
@@ -741,11 +896,113 @@ void TFEADecompiler::WriteLookupList(const TLookupList& aLookups) {
     else if (aLookups.Count() >= 2) fInline = TLookupExposure::leInlineMultiple;
     else fInline = TLookupExposure::leInlineSingle;
     if (fInline == TLookupExposure::leStandalone) {
-      WriteLine("lookup " + EscapeName(lookup->Name()) + ";");
+      for (const TFEALookupPart& part : LookupParts(*lookup)) WriteLine("lookup " + EscapeName(part.fName) + ";");
       continue;
     }
-    WriteLookup(*lookup);
+    WriteLookupParts(*lookup);
   }
+}
+
+std::string TFEADecompiler::UniqueLookupName(const std::string& aBase) {
+  auto taken = [&](const std::string& aName) {
+    for (int i = 0; i < fFeatureSet->fLookups.Count(); ++i)
+      if (fFeatureSet->fLookups[i]->Name() == aName) return true;
+    return std::find(fPartNames.begin(), fPartNames.end(), aName) != fPartNames.end();
+  };
+  std::string name = aBase;
+  for (int n = 2; taken(name); ++n) name = aBase + "_" + IntText(n);
+  fPartNames.push_back(name);
+  return name;
+}
+
+const std::vector<TFEADecompiler::TFEALookupPart>& TFEADecompiler::LookupParts(TAbstractFeatureSetLookup& aLookup) {
+  const auto cached = fLookupParts.find(&aLookup);
+  if (cached != fLookupParts.end()) return cached->second;
+  std::vector<TFEALookupPart> parts;
+  const int count = aLookup.SubTables().Count();
+  const TLookupKind kind = aLookup.GetLookupKind();
+  const bool mark = kind == TLookupKind::lkMarkToBase || kind == TLookupKind::lkMarkToMark ||
+                    kind == TLookupKind::lkMarkToLigature;
+  // One lookup is asked for when a single lookup is written.
+  if (fDecompilerMode != TDecompilerMode::dmFeatureSet || count == 0) {
+  } else if (mark) {
+    // A new lookup wherever a subtable gives a mark another class than the
+    // subtables before it in the same lookup.
+    std::map<const TGlyphContainer*, std::string> classOf;
+    int first = 0;
+    for (int s = 0; s < count; ++s) {
+      auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aLookup.SubTables()[s]);
+      if (!sub) continue;
+      const std::vector<TFEAMarkGroup> groups = MarkGroups(*sub);
+      bool clash = false;
+      for (const TFEAMarkGroup& group : groups)
+        for (const TGlyphContainer* m : group.fMarks) {
+          const auto it = classOf.find(m);
+          clash = clash || (it != classOf.end() && it->second != group.fClassName);
+        }
+      if (clash) {
+        parts.push_back({{}, first, s - 1, 0});
+        first = s;
+        classOf.clear();
+      }
+      for (const TFEAMarkGroup& group : groups)
+        for (const TGlyphContainer* m : group.fMarks) classOf.emplace(m, group.fClassName);
+    }
+    parts.push_back({{}, first, count - 1, 0});
+  } else if (kind == TLookupKind::lkLigature) {
+    // Ligatures of one glyph are single substitutions in FEA, which one
+    // lookup cannot mix with ligatures.
+    bool single = false, longer = false;
+    for (int s = 0; s < count; ++s)
+      if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(aLookup.SubTables()[s]))
+        for (int i = 0; i < sub->Items().Count(); ++i) {
+          const int inputs = sub->Items()[i]->Input().Count();
+          single = single || inputs == 1;
+          longer = longer || inputs > 1;
+        }
+    if (single && longer) {
+      parts.push_back({{}, 0, count - 1, 1});
+      parts.push_back({{}, 0, count - 1, 2});
+    }
+  }
+  if (parts.empty()) parts.push_back({{}, 0, std::max(0, count - 1), 0});
+  parts[0].fName = aLookup.Name();
+  for (size_t i = 1; i < parts.size(); ++i)
+    parts[i].fName = UniqueLookupName(aLookup.Name() + "_" + IntText(static_cast<int>(i) + 1));
+  if (kind == TLookupKind::lkLigature && parts.size() > 1)
+    AddWarning("The ligatures of one glyph of the lookup " + aLookup.Name() + " are written as the single " +
+               "substitution lookup " + parts[1].fName + " after it");
+  if (mark && parts.size() > 1) {
+    // In one lookup the first subtable that holds a base and a mark
+    // attaches them; of several lookups the last one does. So the later
+    // subtables come first.
+    std::reverse(parts.begin(), parts.end());
+    AddWarning("The lookup " + aLookup.Name() + " gives a mark two classes in its subtables, which one FEA lookup " +
+               "cannot hold: it is written as " + IntText(static_cast<int>(parts.size())) + " lookups, the last " +
+               "subtables first");
+  }
+  return fLookupParts.emplace(&aLookup, std::move(parts)).first->second;
+}
+
+void TFEADecompiler::WriteLookupParts(TAbstractFeatureSetLookup& aLookup) {
+  const std::vector<TFEALookupPart>& parts = LookupParts(aLookup);
+  if (parts.size() == 1) {
+    WriteLookup(aLookup);
+    return;
+  }
+  // Bare rules would be one lookup: each part is a block of its own.
+  const TLookupExposure exposure = fInline;
+  if (fInline == TLookupExposure::leInlineSingle) fInline = TLookupExposure::leInlineMultiple;
+  for (const TFEALookupPart& part : parts) {
+    fPart = &part;
+    WriteLookup(aLookup);
+  }
+  fPart = nullptr;
+  fInline = exposure;
+}
+
+bool TFEADecompiler::InPart(int aSubTable) const {
+  return !fPart || (aSubTable >= fPart->fFirst && aSubTable <= fPart->fLast);
 }
 
 void TFEADecompiler::WriteVariations() {
@@ -774,7 +1031,8 @@ void TFEADecompiler::WriteVariations() {
     TLookupList collected;
     auto close = [&]() {
       if (!open) return;
-      for (TAbstractFeatureSetLookup* lookup : collected.fItems) WriteLine("lookup " + EscapeName(lookup->Name()) + ";");
+      for (TAbstractFeatureSetLookup* lookup : collected.fItems)
+        for (const TFEALookupPart& part : LookupParts(*lookup)) WriteLine("lookup " + EscapeName(part.fName) + ";");
       collected.fItems.clear();
       Unindent();
       WriteLine("} " + TagText(openTag) + ";");
@@ -898,7 +1156,7 @@ void TFEADecompiler::BeginLookup(TAbstractFeatureSetLookup& aLookup) {
       ResetActiveFlags();
     else
       fActiveFlags = cFlagsUnknown;
-    WriteLine("lookup " + EscapeName(aLookup.Name()) + " { # " + (aLookup.IsGPOS() ? "GPOS" : "GSUB") +
+    WriteLine("lookup " + EscapeName(fPart ? fPart->fName : aLookup.Name()) + " { # " + (aLookup.IsGPOS() ? "GPOS" : "GSUB") +
               " lookup type " + aLookup.LookupTypeDescription());
     Indent();
   }
@@ -915,7 +1173,7 @@ void TFEADecompiler::BeginLookup(TAbstractFeatureSetLookup& aLookup) {
 void TFEADecompiler::EndLookup(TAbstractFeatureSetLookup& aLookup) {
   if (fInline != TLookupExposure::leInlineSingle) {
     Unindent();
-    WriteLine("} " + EscapeName(aLookup.Name()) + ";");
+    WriteLine("} " + EscapeName(fPart ? fPart->fName : aLookup.Name()) + ";");
   }
   RequestEmptyLine();
 }
@@ -1096,10 +1354,10 @@ void TFEADecompiler::WriteCursivePos(TAbstractFeatureSetLookupSub& aSubTable, in
   }
 }
 
-void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int) {
+void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) {
   auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(&aSubTable);
   TFontContainer* font = Font();
-  if (!sub || !font) return;
+  if (!sub || !font || !InPart(aIndex)) return;
   const TLookupKind kind = sub->fParent ? sub->fParent->GetLookupKind() : TLookupKind::lkMarkToBase;
   const bool ligature = kind == TLookupKind::lkMarkToLigature;
   const char* word = kind == TLookupKind::lkMarkToMark ? "mark" : ligature ? "ligature" : "base";
@@ -1113,35 +1371,12 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int) 
       done.push_back(anchorClass);
       WriteMarkClass(*anchorClass);
     }
+    WriteSubsetMarkClasses(sub->fParent);
   }
   TGlyphAnchors& anchors = font->GlyphAnchors();
-  std::vector<const TAnchorClass*> handled;
-  for (int p = 0; p < pairs.Count(); ++p) {
-    const TAnchorClass* anchorClass = pairs[p]->fAnchorClass;
-    if (!anchorClass) continue;
-    if (std::find(fActiveMarkClasses.begin(), fActiveMarkClasses.end(), anchorClass) == fActiveMarkClasses.end())
-      continue;
-    if (std::find(handled.begin(), handled.end(), anchorClass) != handled.end()) continue;
-    handled.push_back(anchorClass);
-    // A mark class stands for every glyph with a mark anchor of its anchor
-    // class; a subtable that attaches only some of them reads back
-    // attaching all.
-    for (const auto& entry : fMarkClassGlyphs) {
-      if (entry.first != anchorClass) continue;
-      for (const TGlyphContainer* mark : entry.second) {
-        bool attached = false;
-        for (int q = 0; q < pairs.Count() && !attached; ++q)
-          attached = pairs[q]->fAnchorClass == anchorClass && pairs[q]->fMarkClass &&
-                     pairs[q]->fMarkClass->ContainsGlyph(mark);
-        if (!attached) {
-          AddWarning("The lookup " + (sub->fParent ? sub->fParent->Name() : std::string()) + " attaches " +
-                     "only some marks of @" + anchorClass->fName + " (not " + mark->GetGlyphName() +
-                     "); the text attaches all of them");
-          break;
-        }
-      }
-    }
-    const std::string markPart = " mark @" + EscapeName(anchorClass->fName);
+  for (const TFEAMarkGroup& group : MarkGroups(*sub)) {
+    const TAnchorClass* anchorClass = group.fAnchorClass;
+    const std::string markPart = " mark @" + group.fClassName;
     for (TGlyphClass* baseClass : *sub->fBases) {
       if (!baseClass) continue;
       for (TGlyphContainer* glyph : baseClass->fGlyphs) {
@@ -1174,7 +1409,8 @@ void TFEADecompiler::WriteContextStatement(const TContextRule& aRule, const char
     std::string text;
     for (int r = 0; r < aRule.fSubstTables.Count(); ++r) {
       const TContextSubstTable& record = *aRule.fSubstTables[r];
-      if (record.fSequence == aPosition && record.fTable) text += " lookup " + EscapeName(record.fTable->Name());
+      if (record.fSequence == aPosition && record.fTable)
+        for (const TFEALookupPart& part : LookupParts(*record.fTable)) text += " lookup " + EscapeName(part.fName);
     }
     return text;
   };
@@ -1204,8 +1440,11 @@ void TFEADecompiler::WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, i
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0) continue;
-    if (item.Input().Count() == 1 && item.Input()[0] && sub->fParent &&
-        sub->fParent->GetLookupKind() == TLookupKind::lkLigature)
+    const bool oneGlyphLigature = item.Input().Count() == 1 && sub->fParent &&
+                                  sub->fParent->GetLookupKind() == TLookupKind::lkLigature;
+    if (fPart && ((fPart->fLigatures == 1 && oneGlyphLigature) || (fPart->fLigatures == 2 && !oneGlyphLigature)))
+      continue;
+    if (oneGlyphLigature && item.Input()[0])
       AddWarning("The ligature lookup " + sub->fParent->Name() + " holds a ligature of one glyph (" +
                  ClassReference(*item.Input()[0], false) + "), which FEA writes as a single substitution");
     std::string line = "sub";
@@ -1263,6 +1502,14 @@ void TFEADecompiler::GlyphsDecompileLanguagesystems(std::string& aCode) {
   aCode.clear();
   for (const TOpenTypeFeatureLanguage* language : fLanguageSystems.fItems)
     aCode += LanguageSystemText(*language) + "\r\n";
+}
+
+void TFEADecompiler::GlyphsDecompileLocations(std::string& aCode) {
+  ClearOutput();
+  // Only values that differ by master name locations: a font of one master
+  // has none to define.
+  if (Font() && Font()->FontMasters().Count() > 1) WriteLocations();
+  aCode = Output();
 }
 
 void TFEADecompiler::GlyphsDecompileGlobalClasses(std::string& aCode) {

@@ -15,9 +15,19 @@
 // warning (Warnings()): empty named classes and the rules that use them,
 // values of a master without a named location, lookups of an unknown kind or
 // unresolved extension lookups (written as a block holding a comment).
+//
+// FEA has one mark class per anchor class, while a subtable of the model may
+// attach only some of the marks of an anchor class: such a set of marks is
+// written as a mark class of its own ("top_1"), once for all subtables that
+// attach it. An FEA mark lookup gives each mark one class, and a ligature
+// substitution takes two glyphs at least: a mark lookup whose subtables give
+// a mark two classes is written as several lookups, one per run of subtables
+// without such a clash, and a ligature lookup's ligatures of one glyph as a
+// single substitution lookup after it; every reference names all of them.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +44,7 @@ class TFontMaster;
 class TGlyphClass;
 class TGlyphContainer;
 class TGlyphClassReferenceList;
+class TGPOSMarkToXXXLookupSub;
 class TGPOSValueLayers;
 class TVarAnchorLayers;
 class TContextRule;
@@ -124,6 +135,9 @@ public:
   // --- the pieces the Glyphs source writer asks for
   void GlyphsPrepare();
   void GlyphsDecompileLanguagesystems(std::string& aCode);
+  // The named locations the variable values of the other pieces refer to;
+  // empty for a font of one master, which has no such values.
+  void GlyphsDecompileLocations(std::string& aCode);
   void GlyphsDecompileGlobalClasses(std::string& aCode);
   void GlyphsDecompileGlobalMarks(std::string& aCode);
   void GlyphsDecompileGlobalLookups(std::string& aCode);
@@ -149,6 +163,11 @@ protected:
 private:
   void PrepareUsage();
   void AddGlobalLookup(TAbstractFeatureSetLookup* aLookup);
+  // FEA compilers build the lookups in the order the text defines them:
+  // the standalone lookups stand in lookup order, each after the lookups it
+  // calls, and a lookup that would be defined inline out of that order is
+  // made standalone.
+  void OrderLookupDefinitions();
   void BuildLocations();
   void WriteHeader();
   void WriteHeading(const std::string& aTitle);
@@ -166,6 +185,29 @@ private:
   void SwitchScript(uint32_t aScript);
   void CloseScript();
   void WriteLookupList(const TLookupList& aLookups);
+  // One lookup of the model as the FEA lookups it is written as.
+  struct TFEALookupPart {
+    std::string fName;
+    int fFirst = 0, fLast = 0;  // the subtables it holds
+    // 0 every item, 1 the items but ligatures of one glyph, 2 only those.
+    int fLigatures = 0;
+  };
+  const std::vector<TFEALookupPart>& LookupParts(TAbstractFeatureSetLookup& aLookup);
+  void WriteLookupParts(TAbstractFeatureSetLookup& aLookup);
+  bool InPart(int aSubTable) const;
+  // The marks the subtable attaches, by anchor class in order of first use,
+  // each with the FEA mark class that holds exactly them.
+  struct TFEAMarkGroup {
+    const TAnchorClass* fAnchorClass = nullptr;
+    std::vector<const TGlyphContainer*> fMarks;
+    std::string fClassName;  // without "@", escaped
+  };
+  std::vector<TFEAMarkGroup> MarkGroups(const TGPOSMarkToXXXLookupSub& aSubTable);
+  // The mark classes of marks that subtables attach without the rest of
+  // their anchor class's marks; aLookup alone, or every lookup when nil.
+  void WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup);
+  const std::vector<const TGlyphContainer*>* GlobalMarkClass(const TAnchorClass* aAnchorClass) const;
+  std::string UniqueLookupName(const std::string& aBase);
   void WriteVariations();
   void WriteGDEF();
   void WriteLookupFlags(const TAbstractFeatureSetLookup& aLookup);
@@ -202,6 +244,16 @@ private:
   std::vector<const TAnchorClass*> fActiveMarkClasses;
   // The glyphs of each written mark class, by anchor class.
   std::vector<std::pair<const TAnchorClass*, std::vector<const TGlyphContainer*>>> fMarkClassGlyphs;
+  struct TSubsetMarkClass {
+    const TAnchorClass* fAnchorClass;
+    std::vector<const TGlyphContainer*> fMarks;  // in glyph order
+    std::string fName;
+    bool fWritten = false;
+  };
+  std::vector<TSubsetMarkClass> fSubsetMarkClasses;
+  std::map<const TAbstractFeatureSetLookup*, std::vector<TFEALookupPart>> fLookupParts;
+  std::vector<std::string> fPartNames;
+  const TFEALookupPart* fPart = nullptr;
   uint32_t fCurrentScript = 0;
   bool fScriptOpen = false;
   bool fLocationsBuilt = false;

@@ -1,7 +1,9 @@
 #include "foundation/ui/controlhelpers.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -93,6 +95,20 @@ QString ShortenPath(const QFontMetrics& aMetrics, int aWidth, const QString& aPa
     return aMetrics.horizontalAdvance(QString::fromStdString(aText));
   };
   return QString::fromStdString(ShortenPath(width, aWidth, aPath.toStdString()));
+}
+
+QPushButton* CreateDialogButton(QWidget* aParent, const QString& aCaption, const char* aName, bool aDefault) {
+  auto* button = new QPushButton(aCaption, aParent);
+  button->setObjectName(aName);
+  button->setDefault(aDefault);
+  return button;
+}
+
+QHBoxLayout* DialogButtonRow(std::initializer_list<QPushButton*> aButtons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton* button : aButtons) row->addWidget(button);
+  return row;
 }
 
 }  // namespace vf

@@ -2,18 +2,22 @@
 // owner-drawn cells, whether a screen point lies on a control (for sending
 // the mouse wheel to the control under the cursor), scroll-bar setup with its
 // position clamp, paths shortened to fit a width, and the tabs of a page
-// control shown or hidden together (wizards hide them).
+// control shown or hidden together (wizards hide them), and the buttons at
+// the foot of a dialog.
 #pragma once
 
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class QFontMetrics;
+class QHBoxLayout;
 class QPainter;
 class QPoint;
+class QPushButton;
 class QScrollBar;
 class QTabWidget;
 class QWidget;
@@ -54,5 +58,11 @@ std::string ShortenPath(const std::function<int(const std::string&)>& aTextWidth
                         const std::string& aPath);
 // Measured in the font of aMetrics.
 QString ShortenPath(const QFontMetrics& aMetrics, int aWidth, const QString& aPath);
+
+// A dialog button named aName (its object name); the default button with
+// aDefault.
+QPushButton* CreateDialogButton(QWidget* aParent, const QString& aCaption, const char* aName, bool aDefault = false);
+// The row of buttons at the foot of a dialog, to the right.
+QHBoxLayout* DialogButtonRow(std::initializer_list<QPushButton*> aButtons);
 
 }  // namespace vf

@@ -15,7 +15,9 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
 #include "foundation/textconv.h"
+#include "interchange/sourceanchors.h"
 #include "interchange/ufo/ufofontinfolist.h"
+#include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
@@ -40,15 +42,6 @@ namespace fs = std::filesystem;
 // extension and a counter.
 constexpr size_t kMaxFileNameBytes = 248;
 constexpr size_t kMaxNumberedFileNameBytes = 235;
-
-// aText cut to at most aBytes bytes, never inside a UTF-8 sequence.
-std::string CutToBytes(std::string aText, size_t aBytes) {
-  if (aText.size() <= aBytes) return aText;
-  size_t end = aBytes;
-  while (end > 0 && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) --end;
-  aText.resize(end);
-  return aText;
-}
 
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
@@ -169,6 +162,13 @@ void TUFOExporter::Prepare(TFontContainer& aFontContainer, const TBaseLayer* aLa
       master.SetName(fFontContainer->VariationAxes().DisplayName(master.GetTuple()));
     fFontContainer->ForceDefault(&master);
     fFontContainer->ForceSingleInstance();
+    // A UFO holds one master: the copy becomes a static font at it, so the
+    // feature code holds that master's values and no design-space syntax
+    // (named locations, condition sets) that a UFO's compiler cannot read;
+    // a designspace carries the axes and the feature variations itself.
+    fFontContainer->RemoveVar();
+    fFontContainer->GetFeatureSet().Variations().Clear();
+    for (int a = fFontContainer->VariationAxes().Count() - 1; a >= 0; --a) fFontContainer->DeleteVariationAxis(a);
   }
   fMetricsInstance = fFontContainer->FontMasters().MetricsNeeded(*fLayer);
 }
@@ -285,32 +285,11 @@ void TUFOExporter::ExportGlyph(const std::string& aFileName, TGlyphContainer& aG
 }
 
 void TUFOExporter::ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGlyph) {
-  TVarAnchorSetList* sets = nullptr;
-  if (!fFontContainer->GlyphAnchors().FindByGlyph(&aGlyph, sets) || !sets) return;
-  const bool ligature = aGlyph.OTTypeUsed() == TGlyphOpenTypeType::gotLigature;
-  for (int32_t s = 0; s < sets->Count(); ++s) {
-    TVarAnchorSet& set = (*sets)[s];
-    const std::unique_ptr<TVarAnchorLayerInstance> anchors = set.Layers().InstanceNeededEx(fLayer);
-    const TAnchorClass& anchorClass = *set.AnchorClass();
-    const int32_t count = set.UsedAnchorCount();
-    for (int32_t i = 0; i < count; ++i) {
-      TOTGPOSAnchor* anchor = nullptr;
-      if (!anchors->Anchors().ValidAnchor(i, anchor) || !anchor) continue;
-      // Marks carry "_" in front of the class name; the components of a
-      // ligature are counted from 1; the cursive class gives entry and exit.
-      std::string name;
-      if (anchorClass.fIsCursive)
-        name = set.Mark() ? "entry" : "exit";
-      else if (set.Mark())
-        name = "_" + anchorClass.fName;
-      else if (ligature)
-        name = anchorClass.fName + "_ligComponent_" + FormatUFOInteger(i + 1);
-      else
-        name = anchorClass.fName;
-      aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor->fXCoord) + "\" y=\"" + FormatUFOInteger(anchor->fYCoord) +
-                       "\" name=\"" + EscapeUFOText(name) + "\"/>");
-    }
-  }
+  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, "_ligComponent_");
+  if (!anchors) return;
+  for (const TSourceAnchor& anchor : *anchors)
+    aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor.X) + "\" y=\"" + FormatUFOInteger(anchor.Y) +
+                     "\" name=\"" + EscapeUFOText(anchor.Name) + "\"/>");
 }
 
 void TUFOExporter::ExportGlyphLib(TStringList& aLines, TGlyphContainer& aGlyph, TGlyphLayerNew& aLayer) {

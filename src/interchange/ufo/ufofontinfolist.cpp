@@ -45,6 +45,14 @@ std::string FormatPlistNumber(double aValue) {
   return "<real>" + FormatUFOGeneral(aValue) + "</real>";
 }
 
+std::string CutToBytes(std::string aText, size_t aBytes) {
+  if (aText.size() <= aBytes) return aText;
+  size_t end = aBytes;
+  while (end > 0 && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) --end;
+  aText.resize(end);
+  return aText;
+}
+
 std::string EscapeUFOText(std::string_view aText) {
   const auto invalid = [](char c) {
     const auto u = static_cast<unsigned char>(c);

@@ -38,6 +38,9 @@ std::string FormatPlistNumber(double aValue);
 // The text escaped for XML; characters XML 1.0 does not allow (controls
 // other than tab, line feed and carriage return) are left out.
 std::string EscapeUFOText(std::string_view aText);
+// aText cut to at most aBytes bytes, never inside a UTF-8 sequence (file
+// names of the UFO and designspace writers).
+std::string CutToBytes(std::string aText, size_t aBytes);
 
 // The property-list framing: the XML declaration, the DOCTYPE and the plist
 // element's start, and its end.

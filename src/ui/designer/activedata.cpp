@@ -1,5 +1,9 @@
 #include "ui/designer/activedata.h"
 
+#include <algorithm>
+
+#include "font/glyphcontainer.h"
+#include "fontdata/gposvalues.h"
 #include "layout/featuresetlookup.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/contextlookupbase.h"
@@ -12,6 +16,7 @@
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "variation/baselayer.h"
 #include "variation/fontmasters.h"
+#include "outline/glyphlayerlist.h"
 #include "variation/layerinstance.h"
 
 namespace vf {
@@ -124,6 +129,32 @@ bool ActiveValuesHaveMaster(const TGPOSValueLayers* aLayers, const TFontMaster* 
 
 }  // namespace
 
+// The value list's value at the layer (nil without a layer or values).
+static std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueLayers* aLayers, TBaseLayer* aLayer) {
+  if (!aLayers || !aLayer || aLayers->Count() == 0) return nullptr;
+  return aLayer->IsMaster() ? aLayers->InstanceNeededEx(&aLayer->AsMaster()) : aLayers->InstanceNeededEx(aLayer->GetTuple());
+}
+
+// The four fields into the value; false for no value or equal fields.
+static bool StoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                       int16_t aYPlacement) {
+  if (!aValue || (aValue->fXAdvance == aXAdvance && aValue->fYAdvance == aYAdvance &&
+                  aValue->fXPlacement == aXPlacement && aValue->fYPlacement == aYPlacement))
+    return false;
+  aValue->fXAdvance = aXAdvance;
+  aValue->fYAdvance = aYAdvance;
+  aValue->fXPlacement = aXPlacement;
+  aValue->fYPlacement = aYPlacement;
+  return true;
+}
+
+static std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+  return aGlyph && aLayer ? aGlyph->Layers().InstanceNeededEx(aLayer) : nullptr;
+}
+
+TActiveGPOSSingleData::TActiveGPOSSingleData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
+TActiveGPOSSingleData::~TActiveGPOSSingleData() = default;
+
 int TActiveGPOSSingleData::ItemCount() const {
   TGPOSSingleLookupSub* sub = ActiveSingleSub(fLookupSub);
   return sub ? sub->Items().Count() : 0;
@@ -136,8 +167,59 @@ TGPOSSingle* TActiveGPOSSingleData::Item(int aIndex) const {
 
 void TActiveGPOSSingleData::Init() {
   TActiveData::Init();
-  fSingle = Item(0);
+  fSingle = nullptr;
+  fGlyph = nullptr;
+  SetSingle(Item(0));
+  RebuildInstances();
 }
+
+void TActiveGPOSSingleData::SetSingle(TGPOSSingle* aSingle) {
+  if (aSingle == fSingle) return;
+  fSingle = aSingle;
+  TGlyphContainer* glyph = nullptr;
+  if (aSingle && aSingle->fGlyphClass) aSingle->fGlyphClass->TryGetPrimaryGlyph(glyph);
+  SetGlyph(glyph);
+  ForceRepaint();
+}
+
+void TActiveGPOSSingleData::SetGlyph(TGlyphContainer* aGlyph) {
+  if (aGlyph == fGlyph && fLayerInstance) return;
+  fGlyph = aGlyph;
+  RebuildInstances();
+  ForceRepaint();
+}
+
+void TActiveGPOSSingleData::RebuildInstances() {
+  fLayerInstance.reset();
+  fGPOSLayerInstance.reset();
+  if (!fGlyph) return;
+  fLayerInstance = ActiveOutlineInstance(fGlyph, Layer());
+  if (fSingle) fGPOSLayerInstance = ActiveValueInstance(fSingle->fLayers.get(), Layer());
+}
+
+void TActiveGPOSSingleData::UpdateTuple(TBaseLayer* aLayer) {
+  TActiveData::UpdateTuple(aLayer);
+  RebuildInstances();
+}
+
+TBaseGlyphLayer* TActiveGPOSSingleData::GlyphLayer() const { return fLayerInstance ? &fLayerInstance->Layer() : nullptr; }
+
+TOTGPOSValue* TActiveGPOSSingleData::Value() const {
+  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer ? &fGPOSLayerInstance->fLayer->fValue : nullptr;
+}
+
+bool TActiveGPOSSingleData::IsMaster() const {
+  TBaseLayer* layer = Layer();
+  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer && !fGPOSLayerInstance->fOwnsLayer && layer &&
+         layer->IsMaster();
+}
+
+void TActiveGPOSSingleData::SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                          int16_t aYPlacement) {
+  if (StoreValue(Value(), aXAdvance, aYAdvance, aXPlacement, aYPlacement)) ForceRepaint();
+}
+
+std::string TActiveGPOSSingleData::SelectionToPreviewText() { return fGlyph ? "/" + fGlyph->Name() : std::string(); }
 
 bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaster) const {
   return aColumn == 0 && fSingle && ActiveValuesHaveMaster(fSingle->fLayers.get(), aMaster);
@@ -146,16 +228,28 @@ bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaste
 void TActiveGPOSSingleData::AddLayer(TFontMaster* aMaster) {
   if (!fSingle || !aMaster) return;
   fSingle->fLayers->ForceMaster(aMaster, true);
+  RebuildInstances();
   ForceRepaint();
 }
 
 void TActiveGPOSSingleData::DeleteLayer(TFontMaster* aMaster) {
   if (!fSingle || !aMaster) return;
   fSingle->fLayers->DeleteMaster(aMaster);
+  RebuildInstances();
   ForceRepaint();
 }
 
 // --- pair adjustment
+
+TActiveGPOSPairData::TActiveGPOSPairData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
+TActiveGPOSPairData::~TActiveGPOSPairData() = default;
+
+void TActiveGPOSPairData::ClearChanges() {
+  TActiveData::ClearChanges();
+  fRequiredAdditionalUpdatesUI.Clear();
+}
+
+TGPOSPairLookupSub* TActiveGPOSPairData::SubTable() const { return fLookup ? ActivePairSub(fLookupSub) : nullptr; }
 
 int TActiveGPOSPairData::ItemCount() const {
   TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub);
@@ -169,7 +263,268 @@ TGPOSPair* TActiveGPOSPairData::Item(int aIndex) const {
 
 void TActiveGPOSPairData::Init() {
   TActiveData::Init();
-  fPair = Item(0);
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox)
+      .Include(TPairDataChange::pdcRebuildPairCombos)
+      .Include(TPairDataChange::pdcValueLeft)
+      .Include(TPairDataChange::pdcValueRight);
+  fPair = nullptr;
+  fGlyphFirst = fGlyphSecond = nullptr;
+  SetPair(Item(0));
+  RebuildSide(true);
+  RebuildSide(false);
+  fRecalcIsBasic = true;
+}
+
+void TActiveGPOSPairData::SetFlags(uint16_t aValue) {
+  const uint16_t old = Flags();
+  TActiveData::SetFlags(aValue);
+  if (!Valid() || Flags() == old) return;
+  RebuildSide(true);
+  RebuildSide(false);
+  ResetSnapshot();
+  fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox)
+      .Include(TPairDataChange::pdcRebuildPairCombos);
+}
+
+bool TActiveGPOSPairData::RightToLeft() const { return (Flags() & cLookupFlagRightToLeft) != 0; }
+
+TGlyphClass* TActiveGPOSPairData::GroupLeft() const {
+  if (!fPair) return nullptr;
+  return RightToLeft() ? fPair->fClassSecond : fPair->fClassFirst;
+}
+
+TGlyphClass* TActiveGPOSPairData::GroupRight() const {
+  if (!fPair) return nullptr;
+  return RightToLeft() ? fPair->fClassFirst : fPair->fClassSecond;
+}
+
+void TActiveGPOSPairData::SetPair(TGPOSPair* aPair) {
+  if (aPair == fPair) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
+  fPair = aPair;
+  TGlyphContainer* first = nullptr;
+  TGlyphContainer* second = nullptr;
+  if (aPair && aPair->fClassFirst && aPair->fClassSecond && aPair->fClassFirst->TryGetPrimaryGlyph(first) &&
+      aPair->fClassSecond->TryGetPrimaryGlyph(second))
+    SetGlyphs(first, second);
+  else
+    SetGlyphs(nullptr, nullptr);
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphs(TGlyphContainer* aFirst, TGlyphContainer* aSecond) {
+  if (aFirst == fGlyphFirst && aSecond == fGlyphSecond) {
+    // The same glyphs of another pair: that pair's values.
+    RebuildSide(true);
+    RebuildSide(false);
+    ResetSnapshot();
+    fRecalcIsBasic = true;
+    return;
+  }
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphLeft).Include(TPairDataChange::pdcGlyphRight);
+  fGlyphFirst = aFirst;
+  fGlyphSecond = aSecond;
+  RebuildSide(true);
+  RebuildSide(false);
+  ResetSnapshot();
+  fRecalcIsBasic = true;
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphLeft(TGlyphContainer* aGlyph) {
+  if (aGlyph == GlyphLeft()) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphLeft);
+  const bool first = !RightToLeft();
+  (first ? fGlyphFirst : fGlyphSecond) = aGlyph;
+  RebuildSide(first);
+  ResetSnapshot();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetGlyphRight(TGlyphContainer* aGlyph) {
+  if (aGlyph == GlyphRight()) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcGlyphRight);
+  const bool first = RightToLeft();
+  (first ? fGlyphFirst : fGlyphSecond) = aGlyph;
+  RebuildSide(first);
+  ResetSnapshot();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::RebuildSide(bool aFirst) {
+  std::unique_ptr<TLayerInstance>& outline = aFirst ? fLayerInstanceFirst : fLayerInstanceSecond;
+  std::unique_ptr<TGPOSLayerInstance>& value = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  outline.reset();
+  value.reset();
+  if (!fGlyphFirst || !fGlyphSecond) return;
+  outline = ActiveOutlineInstance(aFirst ? fGlyphFirst : fGlyphSecond, Layer());
+  if (fPair) value = ActiveValueInstance(aFirst ? fPair->fLayersFirst.get() : fPair->fLayersSecond.get(), Layer());
+}
+
+void TActiveGPOSPairData::ResetSnapshot() {
+  auto value = [](const std::unique_ptr<TGPOSLayerInstance>& aInstance) {
+    return aInstance && aInstance->fLayer ? &aInstance->fLayer->fValue : nullptr;
+  };
+  TOTGPOSValue* first = value(fGPOSLayerInstanceFirst);
+  TOTGPOSValue* second = value(fGPOSLayerInstanceSecond);
+  if (!first || !second) return;
+  if (!fResetFirst) fResetFirst = std::make_unique<TOTGPOSValue>();
+  if (!fResetSecond) fResetSecond = std::make_unique<TOTGPOSValue>();
+  fResetFirst->Assign(*first);
+  fResetSecond->Assign(*second);
+}
+
+void TActiveGPOSPairData::UpdateTuple(TBaseLayer* aLayer) {
+  TActiveData::UpdateTuple(aLayer);
+  RebuildSide(true);
+  RebuildSide(false);
+  ResetSnapshot();
+}
+
+TBaseGlyphLayer* TActiveGPOSPairData::LayerLeft() const {
+  const auto& instance = RightToLeft() ? fLayerInstanceSecond : fLayerInstanceFirst;
+  return instance ? &instance->Layer() : nullptr;
+}
+
+TBaseGlyphLayer* TActiveGPOSPairData::LayerRight() const {
+  const auto& instance = RightToLeft() ? fLayerInstanceFirst : fLayerInstanceSecond;
+  return instance ? &instance->Layer() : nullptr;
+}
+
+TOTGPOSValue* TActiveGPOSPairData::ValueLeft() const {
+  const auto& instance = RightToLeft() ? fGPOSLayerInstanceSecond : fGPOSLayerInstanceFirst;
+  return instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
+}
+
+TOTGPOSValue* TActiveGPOSPairData::ValueRight() const {
+  const auto& instance = RightToLeft() ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  return instance && instance->fLayer ? &instance->fLayer->fValue : nullptr;
+}
+
+bool TActiveGPOSPairData::IsMasterLeft() const {
+  TBaseLayer* layer = Layer();
+  return layer && layer->IsMaster();
+}
+
+bool TActiveGPOSPairData::IsBasic() {
+  if (fRecalcIsBasic) {
+    fRecalcIsBasic = false;
+    fIsBasic = true;
+    const bool rtl = RightToLeft();
+    for (int i = 0; i < ItemCount() && fIsBasic; ++i) fIsBasic = Item(i)->IsBasic(rtl);
+  }
+  return fIsBasic;
+}
+
+void TActiveGPOSPairData::ForceMaster(bool aFirst) {
+  TBaseLayer* layer = Layer();
+  if (!fPair || !layer || !layer->IsMaster()) return;
+  TGPOSValueLayers& layers = aFirst ? *fPair->fLayersFirst : *fPair->fLayersSecond;
+  if (layers.FindByLayer(&layer->AsMaster())) return;
+  layers.ForceMaster(&layer->AsMaster(), true);
+  RebuildSide(aFirst);
+}
+
+void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                        int16_t aYPlacement) {
+  // The master gets its own value even when the numbers stay.
+  ForceMaster(aFirst);
+  const auto& instance = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
+  if (!StoreValue(instance && instance->fLayer ? &instance->fLayer->fValue : nullptr, aXAdvance, aYAdvance,
+                  aXPlacement, aYPlacement))
+    return;
+  // A basic subtable stays basic while the selected pair does; a write to a
+  // subtable that was not may have made it one.
+  if (!fRecalcIsBasic) {
+    if (fIsBasic)
+      fIsBasic = fPair->IsBasic(RightToLeft());
+    else
+      fRecalcIsBasic = true;
+  }
+  fRequiredAdditionalUpdatesUI.Include(aFirst != RightToLeft() ? TPairDataChange::pdcValueLeft
+                                                               : TPairDataChange::pdcValueRight);
+  if (TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub)) sub->fItems->Changed();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SetValueLeftCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                            int16_t aYPlacement) {
+  SetValueCoord(!RightToLeft(), aXAdvance, aYAdvance, aXPlacement, aYPlacement);
+}
+
+void TActiveGPOSPairData::SetValueRightCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                                             int16_t aYPlacement) {
+  SetValueCoord(RightToLeft(), aXAdvance, aYAdvance, aXPlacement, aYPlacement);
+}
+
+void TActiveGPOSPairData::ClearValues() {
+  SetValueLeftCoord(0, 0, 0, 0);
+  SetValueRightCoord(0, 0, 0, 0);
+}
+
+void TActiveGPOSPairData::ResetValues() {
+  TOTGPOSValue* left = ValueLeft();
+  TOTGPOSValue* right = ValueRight();
+  if (!left || !right || !fResetFirst || !fResetSecond) return;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  TOTGPOSValue* first = RightToLeft() ? right : left;
+  TOTGPOSValue* second = RightToLeft() ? left : right;
+  first->Assign(*fResetFirst);
+  second->Assign(*fResetSecond);
+  fRecalcIsBasic = true;
+  if (TGPOSPairLookupSub* sub = ActivePairSub(fLookupSub)) sub->fItems->Changed();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::AddPair(std::unique_ptr<TGPOSPair> aPair) {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub || !aPair) return;
+  TGPOSPair* added = sub->fItems->Add(std::move(aPair));
+  sub->SortItems();
+  SetPair(added);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::DeletePair() {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub || !fPair) return;
+  const int index = sub->fItems->IndexOf(fPair);
+  if (index < 0) return;
+  fPair = nullptr;
+  sub->fItems->Delete(index);
+  const int count = sub->fItems->Count();
+  SetPair(count == 0 ? nullptr : (*sub->fItems)[std::min(index, count - 1)]);
+  if (!fPair) SetGlyphs(nullptr, nullptr);
+  fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
+}
+
+void TActiveGPOSPairData::SelectionDelete() {
+  TGPOSPairLookupSub* sub = SubTable();
+  if (!sub) return;
+  fPair = nullptr;
+  std::vector<const TAbstractFeatureSetObject*> doomed(fSelection.begin(), fSelection.end());
+  sub->fItems->DeleteIf([&](const TGPOSPair& aPair) {
+    return std::find(doomed.begin(), doomed.end(), &aPair) != doomed.end();
+  });
+  fSelection.clear();
+  SetPair(nullptr);
+  SetGlyphs(nullptr, nullptr);
+  fRecalcIsBasic = true;
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairCombos);
+  ForceRebuildPairListBox();
+  ForceInvalidateTree();
+  ForceRepaint();
+}
+
+std::string TActiveGPOSPairData::SelectionToPreviewText() {
+  return fGlyphFirst && fGlyphSecond ? "/" + fGlyphFirst->Name() + "/" + fGlyphSecond->Name() : std::string();
 }
 
 bool TActiveGPOSPairData::MasterHasData(int aColumn, const TFontMaster* aMaster) const {
@@ -181,16 +536,24 @@ bool TActiveGPOSPairData::MasterHasData(int aColumn, const TFontMaster* aMaster)
 }
 
 void TActiveGPOSPairData::AddLayer(TFontMaster* aMaster) {
-  if (!fPair || !aMaster) return;
-  fPair->fLayersFirst->ForceMaster(aMaster, true);
-  fPair->fLayersSecond->ForceMaster(aMaster, true);
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  if (fPair && aMaster) {
+    fPair->fLayersFirst->ForceMaster(aMaster, true);
+    fPair->fLayersSecond->ForceMaster(aMaster, true);
+  }
+  RebuildSide(true);
+  RebuildSide(false);
   ForceRepaint();
 }
 
 void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
-  if (!fPair || !aMaster) return;
-  fPair->fLayersFirst->DeleteMaster(aMaster);
-  fPair->fLayersSecond->DeleteMaster(aMaster);
+  fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcValueLeft).Include(TPairDataChange::pdcValueRight);
+  if (fPair && aMaster) {
+    fPair->fLayersFirst->DeleteMaster(aMaster);
+    fPair->fLayersSecond->DeleteMaster(aMaster);
+  }
+  RebuildSide(true);
+  RebuildSide(false);
   ForceRepaint();
 }
 

@@ -33,9 +33,15 @@ class TContextRule;
 class TFontMaster;
 class TGlyphClass;
 class TGlyphClassReferenceList;
+class TBaseGlyphLayer;
+class TGlyphContainer;
+class TGPOSLayerInstance;
 class TGPOSPair;
+class TGPOSPairLookupSub;
 class TGPOSSingle;
 class TGSUBSimpleItem;
+class TLayerInstance;
+class TOTGPOSValue;
 
 enum class TCommonDataChange : uint8_t {
   cdcRepaintEditArea,
@@ -105,36 +111,147 @@ public:
   virtual bool MasterHasData(int /*aColumn*/, const TFontMaster* /*aMaster*/) const { return false; }
 };
 
+// The single adjustment page's state: the selected adjustment, the glyph of
+// its class shown, and the outline and value of that glyph and adjustment at
+// the page's layer (instances rebuilt with every change of adjustment, glyph
+// or layer). A value is written only where it is shown: on a master with a
+// stored value that is the master's own value.
 class TActiveGPOSSingleData : public TActiveData {
 public:
-  using TActiveData::TActiveData;
+  explicit TActiveGPOSSingleData(TBaseLayer* aLayer);
+  ~TActiveGPOSSingleData() override;
   std::string ClassName() const override { return "TActiveGPOSSingleData"; }
   void Init() override;
+  void UpdateTuple(TBaseLayer* aLayer) override;
   bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
   // The selected adjustment gets (loses) values of its own for the master.
   void AddLayer(TFontMaster* aMaster) override;
   void DeleteLayer(TFontMaster* aMaster) override;
+  std::string SelectionToPreviewText() override;
 
   // The subtable's single adjustments; none without a single subtable.
   int ItemCount() const;
   TGPOSSingle* Item(int aIndex) const;
+  // Selects the adjustment and its class's primary glyph.
+  void SetSingle(TGPOSSingle* aSingle);
+  void SetGlyph(TGlyphContainer* aGlyph);
+  TGlyphContainer* Glyph() const { return fGlyph; }
+  // The glyph's outline and the adjustment's value at the layer (nil
+  // without instance).
+  TBaseGlyphLayer* GlyphLayer() const;
+  TOTGPOSValue* Value() const;
+  // The adjustment has a stored value for the layer, which is a master.
+  bool IsMaster() const;
+  bool ValidSingle() const { return fSingle && fGlyph; }
+  // X advance, Y advance, X placement, Y placement into Value.
+  void SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
+
   TGPOSSingle* fSingle = nullptr;
+  TGlyphContainer* fGlyph = nullptr;
+
+private:
+  void RebuildInstances();
+  std::unique_ptr<TLayerInstance> fLayerInstance;
+  std::unique_ptr<TGPOSLayerInstance> fGPOSLayerInstance;
 };
 
+// What the pair page must rebuild beyond the common part.
+enum class TPairDataChange : uint8_t {
+  pdcRebuildPairListBox,
+  pdcRebuildPairCombos,
+  pdcHideSettings,
+  pdcGlyphLeft,
+  pdcGlyphRight,
+  pdcValueLeft,
+  pdcValueRight,
+};
+using TPairDataChanges = TSet<TPairDataChange>;
+
+// The pair page's state: the selected pair, one glyph of each class, and the
+// glyphs' outlines and the pair's two values at the page's layer. The
+// picture and the controls run left to right: left is the first glyph, or
+// the second when the lookup runs right to left. Writing a value on a master
+// first gives that side a value of its own for the master (interpolated from
+// the others). "Reset" returns the values to what they were when the pair, a
+// glyph, the layer or the lookup flags were last chosen.
 class TActiveGPOSPairData : public TActiveData {
 public:
-  using TActiveData::TActiveData;
+  explicit TActiveGPOSPairData(TBaseLayer* aLayer);
+  ~TActiveGPOSPairData() override;
   std::string ClassName() const override { return "TActiveGPOSPairData"; }
   void Init() override;
+  void SetFlags(uint16_t aValue) override;
+  void UpdateTuple(TBaseLayer* aLayer) override;
   bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
+  bool HasChanges() const override { return TActiveData::HasChanges() || !fRequiredAdditionalUpdatesUI.Empty(); }
+  void ClearChanges() override;
   // Both glyphs of the selected pair get (lose) values of their own for the
   // master.
   void AddLayer(TFontMaster* aMaster) override;
   void DeleteLayer(TFontMaster* aMaster) override;
+  std::string SelectionToPreviewText() override;
+  // Removes every pair of the selection from the subtable; no pair stays
+  // selected.
+  void SelectionDelete() override;
 
+  TPairDataChanges fRequiredAdditionalUpdatesUI;
+
+  // The edited pair subtable (nil without one or without lookup).
+  TGPOSPairLookupSub* SubTable() const;
   int ItemCount() const;
   TGPOSPair* Item(int aIndex) const;
+  // Selects the pair and its classes' primary glyphs.
+  void SetPair(TGPOSPair* aPair);
+  void SetGlyphs(TGlyphContainer* aFirst, TGlyphContainer* aSecond);
+  // The glyph shown on the left (right) side: the first (second) glyph, or
+  // right to left the second (first).
+  void SetGlyphLeft(TGlyphContainer* aGlyph);
+  void SetGlyphRight(TGlyphContainer* aGlyph);
+  bool RightToLeft() const;
+  TGlyphContainer* GlyphLeft() const { return RightToLeft() ? fGlyphSecond : fGlyphFirst; }
+  TGlyphContainer* GlyphRight() const { return RightToLeft() ? fGlyphFirst : fGlyphSecond; }
+  TGlyphClass* GroupLeft() const;
+  TGlyphClass* GroupRight() const;
+  TBaseGlyphLayer* LayerLeft() const;
+  TBaseGlyphLayer* LayerRight() const;
+  TOTGPOSValue* ValueLeft() const;
+  TOTGPOSValue* ValueRight() const;
+  // The page's layer is a master (values are edited only there).
+  bool IsMasterLeft() const;
+  bool IsMasterRight() const { return IsMasterLeft(); }
+  bool ValidPair() const { return fPair && fGlyphFirst && fGlyphSecond; }
+  // Every pair of the subtable is a plain kerning value (cached).
+  bool IsBasic();
+  // X advance, Y advance, X placement, Y placement of the left (right) value.
+  void SetValueLeftCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
+  void SetValueRightCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
+  // Zero on both sides.
+  void ClearValues();
+  // Back to the reset snapshot (only when both values exist).
+  void ResetValues();
+  // Appends the pair to the subtable, sorts it and selects the pair.
+  void AddPair(std::unique_ptr<TGPOSPair> aPair);
+  // Deletes the selected pair; the pair now at its place (or the new last
+  // one) is selected.
+  void DeletePair();
+  void ForceRebuildPairListBox() { fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcRebuildPairListBox); }
+  void ForceHideSettingsFlag() { fRequiredAdditionalUpdatesUI.Include(TPairDataChange::pdcHideSettings); }
+
   TGPOSPair* fPair = nullptr;
+  TGlyphContainer* fGlyphFirst = nullptr;
+  TGlyphContainer* fGlyphSecond = nullptr;
+
+private:
+  void RebuildSide(bool aFirst);
+  void ResetSnapshot();
+  // The value side shown left (right) is made a master's own.
+  void ForceMaster(bool aFirst);
+  void SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
+  std::unique_ptr<TLayerInstance> fLayerInstanceFirst, fLayerInstanceSecond;
+  std::unique_ptr<TGPOSLayerInstance> fGPOSLayerInstanceFirst, fGPOSLayerInstanceSecond;
+  std::unique_ptr<TOTGPOSValue> fResetFirst, fResetSecond;
+  bool fIsBasic = true;
+  bool fRecalcIsBasic = true;
 };
 
 class TActiveGPOSMarkData : public TActiveData {

@@ -6,11 +6,18 @@
 // its update bracket, after the part common to every page.
 #pragma once
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vf {
@@ -23,6 +30,7 @@ class TActiveGPOSSingleData;
 class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TGlyphClassReferenceList;
+class TGlyphContainer;
 class TGlyphListBox;
 
 class TDesignerEditorPage : public QWidget {
@@ -67,20 +75,70 @@ private:
   TActiveGPOSSingleData& fSingle;
 };
 
+// The pair page: the pair list with its filter and the Add and Delete
+// actions, a glyph of each class in two combos, and the two values of the
+// page's layer, as one kerning value while the whole subtable is plain
+// kerning, else (or on request) as eight numbers.
 class TDesignerPairPage : public TDesignerEditorPage {
   Q_OBJECT
 public:
   TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParent);
   void RefreshPage() override;
   void ItemClicked(TGlyphListBox& aList, int aIndex) override;
+  // The filter's glyph: the font's glyph of that name, or of that one
+  // character; nil when there is none.
+  std::function<TGlyphContainer*(const std::string& aText)> fFindGlyph;
+  // The new-pair dialog (acPairAdd).
+  std::function<void()> fOnAddPair;
+  // The window updates or refreshes: the value handlers do nothing.
+  std::function<bool()> fIsBusy;
+
+  QLineEdit* edFilterPair;
+  QToolBar* tbPairs;
+  QAction* acPairAdd;
+  QAction* acPairDelete;
   TGlyphListBox* lbKerningPairs;
   QLabel* lblFirstGlyph;
   QLabel* lblSecondGlyph;
-  QLabel* lblFirstGlyphName;
-  QLabel* lblSecondGlyphName;
+  QComboBox* cmbPairLeft;
+  QComboBox* cmbPairRight;
+  QWidget* pnlPairValuesBasic;
+  QSpinBox* seKerning;
+  QWidget* pnlPairValuesAdvanced;
+  QLabel* lblPairValuesLeft;
+  QLabel* lblPairValuesRight;
+  QSpinBox* seLeftXAdvance;
+  QSpinBox* seLeftYAdvance;
+  QSpinBox* seLeftXPlacement;
+  QSpinBox* seLeftYPlacement;
+  QSpinBox* seRightXAdvance;
+  QSpinBox* seRightYAdvance;
+  QSpinBox* seRightXPlacement;
+  QSpinBox* seRightYPlacement;
+  QCheckBox* cbPairShowAdvanced;
+  QPushButton* btnPairReset;
+  QPushButton* btnPairClear;
+  QLabel* lblWarnPairBehaviour;
+
+  // Whether the eight numbers show (else the one kerning value).
+  bool AdvancedMode() const { return fAdvanced; }
+
+protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+  void RebuildPairList();
+  void RebuildCombos();
+  void ShowValues();
+  void UpdateEnabled();
+  void FilterChanged();
+  void ApplyAdvanced();
+  void ApplyBasic();
+  // aEdit in the update bracket, unless the window is busy.
+  void Edit(const std::function<void()>& aEdit);
+
   TActiveGPOSPairData& fPair;
+  bool fAdvanced = false;
 };
 
 class TDesignerMarkPage : public TDesignerEditorPage {

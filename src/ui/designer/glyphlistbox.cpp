@@ -63,6 +63,31 @@ void TGlyphListBox::SetItemIndex(int aIndex) {
   fSettingIndex = was;
 }
 
+void TGlyphListBox::SetMultiSelect(bool aMulti) {
+  setSelectionMode(aMulti ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TGlyphListBox::Selected(int aIndex) const {
+  return aIndex >= 0 && aIndex < Count() && selectionModel()->isSelected(fModel->index(aIndex));
+}
+
+void TGlyphListBox::SetSelected(int aIndex, bool aSelected) {
+  if (aIndex < 0 || aIndex >= Count()) return;
+  const bool was = fSettingIndex;
+  fSettingIndex = true;
+  selectionModel()->select(fModel->index(aIndex),
+                           aSelected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  fSettingIndex = was;
+  viewport()->update();
+}
+
+std::vector<int> TGlyphListBox::SelectedIndexes() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 int TGlyphListBox::ItemAtPos(const QPoint& aPos) const {
   const QModelIndex index = indexAt(aPos);
   return index.isValid() ? index.row() : -1;

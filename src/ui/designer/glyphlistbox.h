@@ -40,6 +40,13 @@ public:
   // The selected item, -1 for none; setting it fires no click.
   int ItemIndex() const;
   void SetItemIndex(int aIndex);
+  // Several selected items (extended selection with Shift and Ctrl).
+  void SetMultiSelect(bool aMulti);
+  bool Selected(int aIndex) const;
+  void SetSelected(int aIndex, bool aSelected);
+  // The selected items in ascending order.
+  std::vector<int> SelectedIndexes() const;
+  int SelCount() const { return static_cast<int>(SelectedIndexes().size()); }
   // The item under a point of the viewport, -1 below the last one.
   int ItemAtPos(const QPoint& aPos) const;
   QRect ItemRect(int aIndex) const;

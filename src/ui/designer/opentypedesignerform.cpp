@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "fontdata/globalmetrics.h"
@@ -31,6 +32,10 @@
 #include "foundation/format.h"
 #include "foundation/snippets.h"
 #include "foundation/textconv.h"
+#include "foundation/progressthread.h"
+#include "foundation/ui/progressdialog.h"
+#include "tools/fonttools.h"
+#include "tools/opticalmetrics.h"
 #include "layout/featureparams.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featurevariations.h"
@@ -47,9 +52,16 @@
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
 #include "ui/designer/opentypedesignerproofingform.h"
+#include "ui/designer/designerpreview.h"
+#include "ui/designer/editarea.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "ui/designer/designertarget.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
+#include "ui/designer/kerning/autokernform.h"
+#include "ui/designer/kerning/classmanagerform.h"
+#include "ui/designer/kerning/kerningdialogs.h"
+#include "ui/designer/kerning/opticalkerningthread.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 #include "ui/designer/tree/featuresettree.h"
 #include "ui/designer/tree/featuresframe.h"
@@ -141,7 +153,14 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   CreatePainters();
   fProofing = std::make_unique<TOpenTypeDesignerProofingForm>(this, *fBaseLayerInstance, fFontManager);
   fProofing->setWindowTitle(DesignerText("OpenType Layout Feature Proofing - " + fFontManager.Project().Name()));
-  fProofing->fDebugDataOnSelectItem = [this](const TOTLFDebugBase* aNode) { GoToDebugNode(aNode); };
+  fProofing->fDebugDataOnSelectItem = [this](const TOTLFDebugBase* aNode) { SelectProofingItem(aNode); };
+  fProofing->fDebugDataOnSetBreakPoint = [this](const TOTLFDebugBase* aNode) { SetProofingBreakPoint(aNode); };
+  fProofing->fOnHoverGlyph = [](QWidget& aControl, double aX, double aY, TGlyphRun& aRun) {
+    UpdateHoverGlyph(aControl, aX, aY, aRun);
+  };
+  // The preview hands both runs over; the window catches up when shown.
+  fPreview->OnUpdateGlyphRunComplete = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunComplete(&aRun); };
+  fPreview->OnUpdateGlyphRunBreakPoint = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunBreakPoint(&aRun); };
   fGUISettings.Load();
   // The window's place as the user left it, inside a screen's work area.
   RestoreFormPosition(*this, DesignerPositionKey(), true);
@@ -151,6 +170,7 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
 TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
+  if (fReadyToRock) fPreview->StoreSettings();
   fProofing.reset();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
@@ -246,6 +266,18 @@ void TOpenTypeDesignerFrm::CreateControls() {
     };
     for (TGlyphListBox* list : fPages[i]->Lists()) list->viewport()->installEventFilter(this);
   }
+  {
+    auto* pair = static_cast<TDesignerPairPage*>(fPages[tsPair]);
+    pair->fIsBusy = [this] { return fIsUpdating || IsUpdatingView(); };
+    pair->fOnAddPair = [this] { AddPairClick(); };
+    pair->fFindGlyph = [this](const std::string& aText) -> TGlyphContainer* {
+      TGlyphContainer* glyph = nullptr;
+      if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
+      const int32_t cp = SingleCodePoint(aText);
+      TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
+      return c ? c->Glyph() : nullptr;
+    };
+  }
 
   // The glyph picture the lookup pages share (its drawing is the edit area's).
   pnlEditArea = new QWidget(tsDesignPage);
@@ -253,17 +285,18 @@ void TOpenTypeDesignerFrm::CreateControls() {
   auto* area = new QGridLayout(pnlEditArea);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
-  pbEditArea = new QWidget(pnlEditArea);
-  pbEditArea->setObjectName("pbEditArea");
-  pbEditArea->setAutoFillBackground(true);
-  pbEditArea->setMinimumSize(120, 120);
-  sbHorizontal = new QScrollBar(Qt::Horizontal, pnlEditArea);
-  sbHorizontal->setObjectName("sbHorizontal");
-  sbVertical = new QScrollBar(Qt::Vertical, pnlEditArea);
-  sbVertical->setObjectName("sbVertical");
-  area->addWidget(pbEditArea, 0, 0);
-  area->addWidget(sbVertical, 0, 1);
-  area->addWidget(sbHorizontal, 1, 0);
+  pbKerningMark = new TQscPaintBox(pnlEditArea);
+  pbKerningMark->setObjectName("pbKerningMark");
+  pbKerningMark->setFocusPolicy(Qt::NoFocus);
+  pbKerningMark->setMinimumSize(120, 120);
+  ScrollBarWidth = new QScrollBar(Qt::Horizontal, pnlEditArea);
+  ScrollBarWidth->setObjectName("ScrollBarWidth");
+  ScrollBarHeight = new QScrollBar(Qt::Vertical, pnlEditArea);
+  ScrollBarHeight->setObjectName("ScrollBarHeight");
+  area->addWidget(pbKerningMark, 0, 0);
+  area->addWidget(ScrollBarHeight, 0, 1);
+  area->addWidget(ScrollBarWidth, 1, 0);
+  fEditArea = new TDesignerEditArea(*this, *pbKerningMark, *ScrollBarWidth, *ScrollBarHeight);
   pnlEditArea->hide();
 
   splContent->addWidget(splTop);
@@ -373,6 +406,14 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   cbPairPosFormat1 = new QCheckBox("Pair Pos Format 1", pnlVisualDesignerTop);
   cbPairPosFormat1->setObjectName("cbPairPosFormat1");
   cbPairPosFormat1->setEnabled(false);
+  connect(cbPairPosFormat1, &QCheckBox::clicked, this, [this](bool aChecked) {
+    TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
+    if (!sub || fIsUpdating || IsUpdatingView()) return;
+    Updating([&] {
+      sub->fPairPosFormat1 = aChecked;
+      fActiveGPOSPair->ForceInvalidateTree();
+    });
+  });
   for (QWidget* w : std::initializer_list<QWidget*>{cbRightToLeft, cbIgnoreBase, cbIgnoreLigatures, cbIgnoreMarks})
     second->addWidget(w);
   second->addStretch(1);
@@ -400,13 +441,9 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
     if (aIndex >= 0 && aIndex < static_cast<int>(std::size(cZoomChoices))) SetZoomFactor(cZoomChoices[aIndex].second);
   });
   connect(edZoomFactor->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomTextEntered(); });
-  connect(acZoom, &QAction::triggered, this, [this] { pbEditArea->update(); });
-  connect(acZoomReset, &QAction::triggered, this, [this] {
-    const TGlobalMetrics& metrics = fFontContainer.GlobalMetrics();
-    const int upm = std::max(16, metrics.fUnitsPerEm);
-    SetZoomFactor(std::round(std::max(120, pbEditArea->height()) / 2.0 / upm * 100) / 100);
-  });
-  connect(acClassManager, &QAction::triggered, this, [this] { NotAvailable("The class manager"); });
+  connect(acZoom, &QAction::triggered, this, [this] { pbKerningMark->update(); });
+  connect(acZoomReset, &QAction::triggered, this, [this] { fEditArea->ZoomReset(); });
+  connect(acClassManager, &QAction::triggered, this, [this] { ShowClassManager(nullptr); });
   connect(acCodeEditor, &QAction::triggered, this, [this] {
     EditLookupInCodeEditor(fActiveLookup, true);
   });
@@ -427,13 +464,14 @@ QWidget* TOpenTypeDesignerFrm::CreatePreviewPanel(QWidget* aParent) {
   layout->setContentsMargins(0, 0, 0, 0);
   SpTBXSplitter2 = new QSplitter(Qt::Horizontal, pnlPreview);
   SpTBXSplitter2->setObjectName("SpTBXSplitter2");
-  pnlPreviewPreview = new QWidget(pnlPreview);
-  pnlPreviewPreview->setObjectName("pnlPreviewPreview");
-  auto* preview = new QVBoxLayout(pnlPreviewPreview);
-  auto* label = new QLabel("The preview is not available.", pnlPreviewPreview);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  preview->addWidget(label);
+  fPreview = new TDesignerPreview(fFontManager, fFeatureSet, *fBaseLayerInstance, pnlPreview);
+  pnlPreviewPreview = fPreview->pnlPreviewPreview;
+  fPreview->fCanPaint = [this] { return fReadyToRock; };
+  fPreview->OnGoToDebugNode = [this](const TOTLFDebugBase* aNode) { GoToDebugNode(aNode); };
+  fPreview->OnSelectionToPreviewText = [this]() -> std::string {
+    TActiveData* data = GetActiveData();
+    return data ? data->SelectionToPreviewText() : std::string();
+  };
   pnlVariations = new QWidget(pnlPreview);
   pnlVariations->setObjectName("pnlVariations");
   auto* variations = new QVBoxLayout(pnlVariations);
@@ -463,7 +501,7 @@ QWidget* TOpenTypeDesignerFrm::CreatePreviewPanel(QWidget* aParent) {
   variations->addWidget(tbLayers);
   variations->addWidget(vstMasters, 1);
   variations->addWidget(pnlSliders, 1);
-  SpTBXSplitter2->addWidget(pnlPreviewPreview);
+  SpTBXSplitter2->addWidget(fPreview);
   SpTBXSplitter2->addWidget(pnlVariations);
   SpTBXSplitter2->setStretchFactor(0, 1);
   SpTBXSplitter2->setStretchFactor(1, 0);
@@ -505,7 +543,7 @@ QWidget* TOpenTypeDesignerFrm::CreateButtons(QWidget* aParent) {
   connect(btnExport, &QPushButton::clicked, this, [this] { NotAvailable("Exporting feature code"); });
   connect(btnClear, &QPushButton::clicked, this, [this] { NotAvailable("Clearing the layout features"); });
   connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { EditScriptInCodeEditor(); });
-  connect(btnKernWizard, &QPushButton::clicked, this, [this] { NotAvailable("The kern wizard"); });
+  connect(btnKernWizard, &QPushButton::clicked, this, [this] { DoAutoKern(nullptr); });
   connect(btnHelp, &QPushButton::clicked, this, [this] {
     if (fHooks.fShowHelp) fHooks.fShowHelp(HelpContext());
   });
@@ -534,7 +572,9 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   tree.fOnVariationChange = [this](TVirtualKerningFeatureTree& aTree, TOpenTypeFeatureVariation* aVariation) {
     VariationChanged(&aTree, aVariation);
   };
-  tree.fOnDoAutokern = [this](TAbstractFeatureSetLookup*) { NotAvailable("Automatic kerning"); };
+  tree.fOnDoAutokern = [this](TAbstractFeatureSetLookup* aLookup) {
+    if (aLookup && aLookup->GetLookupKind() == TLookupKind::lkPairAdjustment) DoAutoKern(aLookup);
+  };
   tree.fOnDoOpenInCodeEditor = [this](TAbstractFeatureSetLookup* aLookup) {
     EditLookupInCodeEditor(aLookup, true);
   };
@@ -550,6 +590,11 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
     RefreshAllPages();
   };
   tree.fOnOpenTypeDataChange = [this](TVirtualKerningFeatureTree&) { RefreshAllPages(); };
+  // The copy's scripts may have changed: the preview's lists are refilled,
+  // keeping the current choices.
+  tree.fOnRebuildDone = [this](TVirtualKerningFeatureTree&) {
+    if (fReadyToRock) fPreview->FillScriptCombo({}, {});
+  };
   tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
@@ -642,11 +687,15 @@ void TOpenTypeDesignerFrm::Initialize() {
       // Fit: the em fills half the edit area. The area is not laid out
       // before the window shows; half the window's height stands for it.
       const int upm = std::max(16, fFontContainer.GlobalMetrics().fUnitsPerEm);
-      const int areaHeight = std::max(pbEditArea->height(), height() / 2);
+      const int areaHeight = std::max(pbKerningMark->height(), height() / 2);
       zoom = std::round(areaHeight / 2.0 / upm * 100) / 100;
     }
     SetZoomFactor(zoom);
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
+    {
+      const int upm = std::max(1, fFontContainer.GlobalMetrics().fUnitsPerEm);
+      fEditArea->CenterOn(upm / 4, upm / 3);
+    }
     try {
       fUnchanged = NewStagedFeatureSet(fFontContainer);
       fUnchanged->AssignVX14(fFeatureSet);
@@ -655,6 +704,8 @@ void TOpenTypeDesignerFrm::Initialize() {
       // knows): every difference from the font's set counts as an edit.
       fUnchanged.reset();
     }
+    fPreview->LoadSettings();
+    fPreview->FillScriptCombo(AppSettings().OpenTypeDesignerPreviewScript, AppSettings().OpenTypeDesignerPreviewLanguage);
     fReadyToRock = true;
   } catch (...) {
     EndUpdate(true);
@@ -679,7 +730,7 @@ void TOpenTypeDesignerFrm::showEvent(QShowEvent* aEvent) {
   if (AppSettings().OpenTypeDesignerPreviewHeight >= 0) RestoreLayout();
   Tree().SelectFirstLookup();
   QTimer::singleShot(0, this, [this] {
-    if (fStartAutoKern) NotAvailable("The kern wizard");
+    if (fStartAutoKern) DoAutoKern(nullptr);
   });
 }
 
@@ -1017,6 +1068,13 @@ void TOpenTypeDesignerFrm::RefreshActivePage(bool aChanged) {
     data.ClearChanges();
     --fUpdatingViewCount;
   }
+  if (page == tsPair) {
+    if (TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable()) {
+      const QSignalBlocker block(cbPairPosFormat1);
+      cbPairPosFormat1->setEnabled(true);
+      cbPairPosFormat1->setChecked(sub->fPairPosFormat1);
+    }
+  }
   btnClearSubtable->setEnabled(cmbSubTable->currentIndex() >= 0);
   if (aChanged) RebuildPreview();
 }
@@ -1024,7 +1082,7 @@ void TOpenTypeDesignerFrm::RefreshActivePage(bool aChanged) {
 void TOpenTypeDesignerFrm::RebuildPreview() {
   if (!fReadyToRock) return;
   ++fPreviewRebuildCount;
-  pnlPreviewPreview->update();
+  fPreview->UpdatePreview(true, true);
 }
 
 // --- the flag row
@@ -1178,7 +1236,7 @@ void TOpenTypeDesignerFrm::ForceRepaintAll(bool aChanged) {
   for (int i : {static_cast<int>(tsSingle), static_cast<int>(tsPair), static_cast<int>(tsMarkToBase),
                 static_cast<int>(tsSimple), static_cast<int>(tsChainedContext)})
     Data(i).ForceRepaint();
-  pbEditArea->update();
+  pbKerningMark->update();
   EndUpdate(aChanged);
 }
 
@@ -1244,6 +1302,22 @@ void TOpenTypeDesignerFrm::GoToTarget(const TDesignerTarget& aTarget, bool aDebu
   EndUpdate(false);
 }
 
+// --- the preview
+
+void TOpenTypeDesignerFrm::UpdatePreview(bool aComplete, bool aBreakpoint) {
+  fPreview->UpdatePreview(aComplete, aBreakpoint);
+}
+
+void TOpenTypeDesignerFrm::GetPreviewScriptLanguage(TScriptLanguageInfo& aInfo) const {
+  fPreview->GetPreviewScriptLanguage(aInfo);
+}
+
+void TOpenTypeDesignerFrm::SetProofingBreakPoint(const TOTLFDebugBase* aDebugItem) {
+  fPreview->SetProofingBreakPoint(aDebugItem);
+}
+
+void TOpenTypeDesignerFrm::SelectProofingItem(const TOTLFDebugBase* aDebugItem) { GoToDebugNode(aDebugItem); }
+
 // --- zoom
 
 void TOpenTypeDesignerFrm::SetZoomFactor(double aFactor) {
@@ -1252,16 +1326,17 @@ void TOpenTypeDesignerFrm::SetZoomFactor(double aFactor) {
     const double factor = std::clamp(std::isfinite(aFactor) ? aFactor : 1.0, cMinZoomFactor, cMaxZoomFactor);
     const double old = fActualZoomFactor > 0 ? fActualZoomFactor : 1;
     fActualZoomFactor = factor;
-    // The scroll ranges follow the zoomed em; the positions keep their place.
-    const int upm = std::max(16, fFontContainer.GlobalMetrics().fUnitsPerEm);
-    const int extent = static_cast<int>(std::min(1e8, std::ceil(upm * 3 * factor)));
-    for (QScrollBar* bar : {sbHorizontal, sbVertical}) {
+    // The scroll positions keep their place in font units; the ranges
+    // follow the zoomed em.
+    for (QScrollBar* bar : {ScrollBarWidth, ScrollBarHeight}) {
+      const QSignalBlocker block(bar);
       const int position = static_cast<int>(std::lround(bar->value() * factor / old));
-      bar->setRange(0, std::max(0, extent));
-      bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+      bar->setRange(std::min(bar->minimum(), position), std::max(bar->maximum(), position));
+      bar->setValue(position);
     }
+    fEditArea->UpdateScrollRanges();
     edZoomFactor->setEditText(DesignerText(ZoomFactorText(fActualZoomFactor)));
-    pbEditArea->update();
+    pbKerningMark->update();
   });
 }
 
@@ -1571,6 +1646,165 @@ void TOpenTypeDesignerFrm::PrepareScreenshot(int aIndex) {
 }
 
 // --- shared with the pages
+
+bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowClass0) {
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  form.fOnHelp = fHooks.fShowHelp;
+  form.SetGlyphType(TFilterGlyphType::fgtAll);
+  form.Initialize(TKerningNewSingleFormStyle::knsfItemSelect, false, aAllowClass0);
+  form.SetSelected(aClass);
+  aClass = nullptr;
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Finalize();
+  TKernListBoxItem* item = form.GetSelected();
+  if (!item) return false;
+  aClass = ForceClassOfItem(fFeatureSet, *item);
+  return aClass != nullptr;
+}
+
+void TOpenTypeDesignerFrm::AddPairClick() {
+  TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
+  if (!sub) return;
+  TKerningNewPairForm form(this, fFontContainer, fFeatureSet, sub);
+  if (cbRightToLeft->isChecked()) form.fTextDirection = TTextDirection::tdRightToLeft;
+  form.fActiveGPOSPairData = fActiveGPOSPair.get();
+  form.fOnHelp = fHooks.fShowHelp;
+  form.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(form) : form.exec();
+  if (result != QDialog::Accepted) return;
+  form.Finalize();
+  TKernListBoxItem* first = form.GetLeftSelected();
+  TKernListBoxItem* second = form.GetRightSelected();
+  if (!first || !second) return;
+  Updating([&] {
+    TGlyphClass* firstClass = ForceClassOfItem(fFeatureSet, *first);
+    TGlyphClass* secondClass = ForceClassOfItem(fFeatureSet, *second);
+    if (!firstClass || !secondClass) return;
+    auto pair = std::make_unique<TGPOSPair>(&fFeatureSet, firstClass, secondClass);
+    TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+    pair->fLayersFirst->AddMaster(master);
+    pair->fLayersSecond->AddMaster(master);
+    fActiveGPOSPair->AddPair(std::move(pair));
+  });
+}
+
+bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
+  auto* existing = dynamic_cast<TGPOSPairLookup*>(aExisting);
+  if (aExisting && (!existing || existing->SubTables().Count() == 0)) return false;
+  // Without an engine there is nothing to measure: said before the wizard.
+  std::unique_ptr<TOpticalMetrics> engine;
+  try {
+    engine = FontTools().NewOpticalMetrics(fFontContainer, fFontContainer.FontMasters().DefaultMaster());
+  } catch (const std::exception& e) {
+    MessageDlgLocalized(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    return false;
+  }
+  TAutoKernExForm wizard(this, fFontManager);
+  wizard.PerformOnExistingLookup = existing != nullptr;
+  wizard.OnHelp = fHooks.fShowHelp;
+  wizard.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(wizard) : wizard.exec();
+  if (result != QDialog::Accepted) return false;
+  wizard.Finalize();
+  const int factor = wizard.seOpticalFactor->value();
+  engine->SetUpemPerc(factor / 100.0);
+  engine->SetFaultFactor1(factor);
+  engine->SetFigures(0);
+  engine->SetExcludeLowerUpper(wizard.cbExcludeLowerUpper->isChecked());
+  engine->SetExcludeLowerLower(wizard.cbExcludeLowerLower->isChecked());
+  engine->SetUseBaseGlyphMetrics(wizard.cbUseGlyphMetrics->isChecked());
+  engine->SetTrimValue(wizard.seTrimValue->value());
+
+  std::unique_ptr<TAbstractFeatureSetLookup> created;
+  TGPOSPairLookup* lookup = existing;
+  if (!lookup) {
+    created = fFeatureSet.CreateLookup(TLookupKind::lkPairAdjustment);
+    created->fName = "latn_kern";
+    created->AddSubTable();
+    lookup = static_cast<TGPOSPairLookup*>(created.get());
+  }
+  std::unique_ptr<TOpticalKerningThread> worker = TThreadEx::New<TOpticalKerningThread>();
+  worker->PerformOnExistingLookup = existing != nullptr;
+  worker->Lookup = lookup;
+  worker->OpticalMetrics = engine.get();
+  TActionStatus status;
+  // The pages show nothing of the lookup while the worker changes it.
+  BeginLookupChange();
+  fFontContainer.BeginUpdate();
+  try {
+    ShowProgressDialog(this, *worker, GetSnippetText(sMetricsGeneratingKerning), status);
+  } catch (...) {
+    fFontContainer.EndUpdate(false);
+    EndLookupChange();
+    throw;
+  }
+  fFontContainer.EndUpdate(false);
+  EndLookupChange();
+  worker.reset();
+  engine.reset();
+  if (!status.IsSuccessful()) {
+    if (!status.fInfo.empty()) MessageDlgLocalized(status.fInfo, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    // A stopped recompute keeps the values it wrote.
+    if (existing) RefreshAllPages();
+    return false;
+  }
+  if (existing) {
+    Updating([&] { Data(tsPair).Init(); });
+    RefreshAllPages();
+    return true;
+  }
+  // The new lookup replaces any of its name and joins latn/kern.
+  ChangeLookupsAndShow([&](int& aSub) {
+    while (fFeatureSet.Lookups().FindByName("latn_kern")) fFeatureSet.DeleteLookup("latn_kern");
+    TAbstractFeatureSetLookup* added = fFeatureSet.Lookups().Add(std::move(created));
+    fFeatureSet.AddLookupToFeature(OTTag("latn"), OTTag("kern"), added, false);
+    aSub = 0;
+    return added;
+  });
+  return true;
+}
+
+void TOpenTypeDesignerFrm::ChangeLookupsAndShow(const std::function<TAbstractFeatureSetLookup*(int& aSub)>& aChange) {
+  BeginLookupChange();
+  try {
+    fActiveLookup = nullptr;
+    fActiveLookupSub = nullptr;
+    for (int i = tsSingle; i <= tsRevChainContext; ++i) Data(i).SetSubTable(nullptr, nullptr);
+    int sub = -1;
+    TAbstractFeatureSetLookup* shown = aChange(sub);
+    RebuildTree(true, false);
+    if (shown) Tree().SetActiveLookupInLookupsCategory(shown);
+    LookupChanged(nullptr, shown);
+    if (shown && shown->SubTables().ValidIndex(sub)) {
+      LookupSubChanged(shown, shown->SubTables()[sub]);
+      RefreshSubTableCombo();
+    }
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+  RefreshAllPages();
+}
+
+bool TOpenTypeDesignerFrm::ShowClassManager(TGlyphClass* aClass) {
+  TClassManagerForm manager(fFontManager, fFeatureSet, this);
+  manager.fOnHelp = fHooks.fShowHelp;
+  manager.fActiveGroup = aClass;
+  manager.Initialize();
+  if (manager.exec() != QDialog::Accepted) return false;
+  // The copy is assigned anew: the lookup and subtable shown are found again
+  // by their places.
+  TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
+  const int lookup = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
+  const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
+  ChangeLookupsAndShow([&](int& aSub) {
+    manager.Finalize();
+    aSub = sub;
+    return lookups.ValidIndex(lookup) ? lookups[lookup] : nullptr;
+  });
+  return true;
+}
 
 bool TOpenTypeDesignerFrm::CanEditClass(const TGlyphClass* aClass) const {
   return aClass && aClass->fSource != TGlyphClassSource::gcsSingle;

@@ -56,6 +56,9 @@ class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TBaseLayerInstance;
 class TCharacterVariant;
+class TDesignerEditArea;
+class TDesignerPreview;
+class TQscPaintBox;
 class TDesignerChainPage;
 class TDesignerEditorPage;
 class TDesignerMarkPage;
@@ -80,6 +83,7 @@ class TVarCoordinates;
 class TVariationBox;
 class TVirtualKerningFeatureTree;
 struct TDesignerTarget;
+struct TScriptLanguageInfo;
 
 // What the designer borrows from the shell.
 struct TDesignerShellHooks {
@@ -89,6 +93,9 @@ struct TDesignerShellHooks {
       fConfirm;
   // Shows the help topic (nothing without it).
   std::function<void(int aHelpContext)> fShowHelp;
+  // Runs a modal dialog of the designer's (the kerning wizard, the progress
+  // of its run) in place of exec; the dialog's result.
+  std::function<int(QDialog& aDialog)> fExecDialog;
 };
 
 // The zoom box's text of a factor: factor times 100 with no decimals from
@@ -176,6 +183,16 @@ public:
   void GoToExplorerNode(const TOTLFExplorerBase* aNode);
   void GoToTarget(const TDesignerTarget& aTarget, bool aDebug);
 
+  // --- the glyph edit area and the preview
+  TDesignerEditArea& EditArea() const { return *fEditArea; }
+  TDesignerPreview& Preview() const { return *fPreview; }
+  // Repaints the preview (aComplete) and reshapes its break point run.
+  void UpdatePreview(bool aComplete, bool aBreakpoint);
+  void GetPreviewScriptLanguage(TScriptLanguageInfo& aInfo) const;
+  // The proofing window's break point and its choice of a debug node.
+  void SetProofingBreakPoint(const TOTLFDebugBase* aDebugItem);
+  void SelectProofingItem(const TOTLFDebugBase* aDebugItem);
+
   // --- zoom
   double ZoomFactor() const { return fActualZoomFactor; }
   void SetZoomFactor(double aFactor);
@@ -202,6 +219,20 @@ public:
   void PrepareScreenshot(int aIndex);
 
   // --- shared with the pages
+  // The glyph-or-class picker preselected with aClass: true with the picked
+  // class (a picked glyph gives its one-glyph class of the copy), false with
+  // nil on Cancel.
+  bool PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowClass0);
+  // The class manager on the copy's classes, opened on aClass; on OK the
+  // copy takes the edited classes, and tree, pages and preview follow.
+  bool ShowClassManager(TGlyphClass* aClass);
+  // The automatic kerning wizard and its run: with aExisting nil into a new
+  // lookup "latn_kern" of latn/kern (replacing any lookup of that name),
+  // else measuring aExisting's pairs again. False on Cancel or failure.
+  bool DoAutoKern(TAbstractFeatureSetLookup* aExisting);
+  // The new-pair dialog of the pair page; on OK the pair of the two picks
+  // joins the subtable, selected.
+  void AddPairClick();
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
@@ -257,10 +288,11 @@ public:
   QStackedWidget* pcEditor;
   // The glyph picture shared by the lookup pages, with its scroll bars.
   QWidget* pnlEditArea;
-  QWidget* pbEditArea;
-  QScrollBar* sbHorizontal;
-  QScrollBar* sbVertical;
+  TQscPaintBox* pbKerningMark;
+  QScrollBar* ScrollBarWidth;
+  QScrollBar* ScrollBarHeight;
   QWidget* pnlPreview;
+  // The preview's picture panel (the preview's own).
   QWidget* pnlPreviewPreview;
   QSplitter* SpTBXSplitter2;
   QWidget* pnlVariations;
@@ -304,6 +336,10 @@ private:
   void RestoreLayout();
   void StoreLayout();
   void NotAvailable(const std::string& aWhat);
+  // The pages let go of the shown lookup, aChange changes the copy's lookups
+  // and names the lookup (and in aSub its subtable) to show, and tree and
+  // pages follow.
+  void ChangeLookupsAndShow(const std::function<TAbstractFeatureSetLookup*(int& aSub)>& aChange);
   void OpenFileTimer();
   // Runs aEdit inside the update bracket, closed as changed.
   void Updating(const std::function<void()>& aEdit);
@@ -323,6 +359,8 @@ private:
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;
+  TDesignerPreview* fPreview = nullptr;
+  TDesignerEditArea* fEditArea = nullptr;
   TAbstractFeatureSetLookup* fActiveLookup = nullptr;
   TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;
   TOpenTypeFeatureVariation* fActiveVariation = nullptr;

@@ -23,6 +23,7 @@
 #include "font/fontcontainer.h"
 #include "foundation/appsettings.h"
 #include "layout/glyphrun.h"
+#include "layout/layoutfont.h"
 #include "layout/otlfdebug.h"
 #include "project/truetypefontmanager.h"
 #include "ui/designer/tree/featuresettree.h"

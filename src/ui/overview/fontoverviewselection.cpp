@@ -219,9 +219,9 @@ void TFontOverViewFrmSelectionHelper::SelectedGlyphsConvertGlyphOutlines(TBezier
   if (Synced()) fFontManager->ActionConvertCurves(aConvertTo, TSelectionTarget::stGlyphs);
 }
 
-// The metric formula dialog belongs to the controller's dialog hand-over,
-// which does not offer it yet; the selection is synced for it.
-void TFontOverViewFrmSelectionHelper::CustomFormula() { Synced(); }
+void TFontOverViewFrmSelectionHelper::CustomFormula() {
+  if (Synced()) fFontManager->CustomFormula();
+}
 
 void TFontOverViewFrmSelectionHelper::Transform() {
   if (Synced()) fFontManager->Transform();

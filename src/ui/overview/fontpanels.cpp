@@ -23,6 +23,7 @@
 #include "foundation/format.h"
 #include "foundation/garbagecollector.h"
 #include "foundation/snippets.h"
+#include "foundation/unicodeblocks.h"
 #include "layout/opentypefeature.h"
 #include "project/clipboardaccess.h"
 #include "project/selectedglyphlist.h"
@@ -100,14 +101,17 @@ TFrameFont::TFrameFont(TDockPanelFont& aPanel) : QWidget(&aPanel), fPanel(aPanel
     auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
     aEnabled = aAction == TCategoryPopupAction::cpaCompleteCategory && block && !block->Complete();
   };
-  // Completing a Unicode block adds its missing characters; the dialog that
-  // adds characters from the block's first code point belongs to the
-  // controller's dialog hand-over, which does not offer it yet.
+  // Completing a Unicode block adds its missing characters; adding
+  // characters opens the insert characters dialog at the block's first code
+  // point.
   fFrameCategory->OnCategoryPopupClick = [this](TFrameCategory&, TAbstractCategory& aCategory,
                                                 TCategoryPopupAction aAction) {
     auto* block = dynamic_cast<TUnicodeBlockCategory*>(&aCategory);
-    if (block && fFontManager && aAction == TCategoryPopupAction::cpaCompleteCategory)
+    if (!block || !fFontManager) return;
+    if (aAction == TCategoryPopupAction::cpaCompleteCategory)
       fFontManager->CompleteUnicodeBlock(block->UnicodeBlock());
+    else if (aAction == TCategoryPopupAction::cpaAddCharacters)
+      fFontManager->ShowAddCharacter(block->UnicodeBlock().StartCode);
   };
   fGlyphListView->OnSelectionChanged = [this](TGlyphListView&) {
     if (OnGlyphSelectionChanged) OnGlyphSelectionChanged(*this);

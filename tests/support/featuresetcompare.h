@@ -1,0 +1,158 @@
+// A feature set beside what a feature-code text of it reads back as: both
+// brought to one form in what the language cannot carry, then compared
+// section by section as EqualContent compares them.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "font/fontlinks.h"
+#include "fontdata/tag.h"
+#include "outline/glyphanchors.h"
+#include "font/glyphcontainer.h"
+#include "foundation/serialization.h"
+#include "layout/featuresetanchors.h"
+#include "layout/featuresetlookup.h"
+#include "layout/featuresetlookupsub.h"
+#include "layout/glyphclass.h"
+#include "layout/glyphclassreferencelist.h"
+#include "layout/lookups/gposcursivelookup.h"
+#include "layout/opentypefeature.h"
+#include "layout/opentypefeatureset.h"
+
+namespace vf::test {
+
+// The sections of EqualContent in which the two sets differ, by name
+// ("classes lookups"); empty when they are equal.
+inline std::string DifferingSections(TOpenTypeFeatureSet& aOne, TOpenTypeFeatureSet& aOther) {
+  aOne.RebuildIds();
+  aOther.RebuildIds();
+  using TWriter = std::function<void(TOpenTypeFeatureSet&, TStream&)>;
+  const std::pair<const char*, TWriter> sections[] = {
+      {"anchor-classes", [](TOpenTypeFeatureSet& s, TStream& t) { s.fAnchorClasses.SaveToStreamVX14(t); }},
+      {"anchors", [](TOpenTypeFeatureSet& s, TStream& t) { if (s.fAnchors) s.fAnchors->SaveToProjectStream(t); }},
+      {"classes", [](TOpenTypeFeatureSet& s, TStream& t) { s.fGlyphClasses.SaveToProjectStream(t); }},
+      {"features", [](TOpenTypeFeatureSet& s, TStream& t) { s.fFeatures.SaveToProjectStream(t); }},
+      {"scripts", [](TOpenTypeFeatureSet& s, TStream& t) { s.fScripts.SaveToProjectStream(t); }},
+      {"params", [](TOpenTypeFeatureSet& s, TStream& t) { s.fFeatureParams.SaveToProjectStream(t); }},
+      {"variations", [](TOpenTypeFeatureSet& s, TStream& t) { s.fVariations.SaveToProjectStream(t); }},
+      {"lookups", [](TOpenTypeFeatureSet& s, TStream& t) { s.fLookups.SaveToProjectStream(t); }},
+  };
+  std::string differing;
+  for (const auto& [name, write] : sections) {
+    TMemoryStream one, other;
+    write(aOne, one);
+    write(aOther, other);
+    if (!SameMemoryStreams(one, other)) differing += (differing.empty() ? "" : " ") + std::string(name);
+  }
+  return differing;
+}
+
+// The anchors of the set's glyphs by glyph, each glyph's by anchor class,
+// base before mark: the order in which a reader meets them is not theirs.
+inline void SortAnchors(TOpenTypeFeatureSet& aSet) {
+  aSet.RebuildIds();
+  if (auto* anchors = dynamic_cast<TFontAnchors*>(aSet.fAnchors.get())) anchors->Anchors().SortEx();
+}
+
+// The items of every subtable in the order the compilers leave them in
+// (pairs and single values by glyph, substitutions by their input), which
+// is not the order a font's tables give them.
+inline void SortItems(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s) aSet.fLookups[l]->SubTables()[s]->SortItems();
+}
+
+// The glyph classes other than single-glyph ones as a text declares them:
+// a text has no word for where a class came from.
+inline void DeclaredClasses(TOpenTypeFeatureSet& aSet) {
+  for (int i = 0; i < aSet.fGlyphClasses.Count(); ++i) {
+    TGlyphClass& glyphClass = *aSet.fGlyphClasses[i];
+    if (glyphClass.IsSingleClass() || glyphClass.fSource == TGlyphClassSource::gcsFont) continue;
+    glyphClass.fSource = TGlyphClassSource::gcsFont;
+    glyphClass.Changed();
+  }
+}
+
+// The glyphs of cursive attachment as single-glyph classes: a text names
+// them one by one, and a reader may gather a run of them into a class. A
+// class so broken that nothing uses any more goes.
+inline void CursiveGlyphsAlone(TOpenTypeFeatureSet& aSet) {
+  std::vector<TGlyphClass*> broken;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TGPOSCursiveLookupSub*>(aSet.fLookups[l]->SubTables()[s]))
+        for (TGlyphClassReferenceList* list : {sub->fBases.get(), sub->fMarks.get()}) {
+          std::vector<TGlyphClass*> named;
+          for (TGlyphClass* glyphClass : *list)
+            if (glyphClass && !glyphClass->IsSingleClass()) named.push_back(glyphClass);
+          for (TGlyphClass* glyphClass : named) {
+            sub->BreakClass(glyphClass);
+            broken.push_back(glyphClass);
+          }
+        }
+  if (broken.empty()) return;
+  aSet.fGlyphClasses.ClearReferences();
+  aSet.fLookups.ReferenceClasses(true);
+  for (int i = aSet.fGlyphClasses.Count() - 1; i >= 0; --i)
+    if (aSet.fGlyphClasses[i]->fRefCount == 0 &&
+        std::find(broken.begin(), broken.end(), aSet.fGlyphClasses[i]) != broken.end())
+      aSet.fGlyphClasses.Delete(i);
+}
+
+// The lookup flags a text states: the four flags and whether marks are
+// filtered; the mark attachment type of the upper byte has no statement of
+// its own (a lookup's attachment class is its filter class).
+inline void StatedFlags(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    aSet.fLookups[l]->SetFlags(static_cast<uint16_t>(aSet.fLookups[l]->Flags() & 0x1F));
+}
+
+// What an OTLFD text cannot carry, brought to one form:
+// - a tag's leading blanks: the text writes the tag trimmed, which reads
+//   back padded at its end;
+// - the order of the features: the reader makes each where a script names
+//   it first, so they stand here by name;
+// - the order of the glyph classes and the single-glyph classes no lookup
+//   uses: the text declares the named classes, in their order, and the
+//   reader makes a glyph's class where a rule names it first; so the
+//   single-glyph classes follow the named ones by glyph;
+// - the order of the anchor classes, made where a lookup names them first:
+//   here by name;
+// - ligature carets, which OTLFD has no statement for: the anchor class
+//   "caret" and its anchors go;
+// - the order of the anchors (SortAnchors), of the items of a subtable
+//   (SortItems), where a class came from (DeclaredClasses) and the classes
+//   of cursive attachment (CursiveGlyphsAlone);
+// - the mark attachment type of a lookup's flags (StatedFlags).
+inline void BringToOTLFDForm(TOpenTypeFeatureSet& aSet) {
+  for (int i = 0; i < aSet.fFeatures.Count(); ++i) {
+    TOpenTypeFeature& feature = *aSet.fFeatures[i];
+    std::string tag = TTag::FromMemoryOrder(feature.fTag).ToString();
+    const size_t first = tag.find_first_not_of(' ');
+    if (first != 0 && first != std::string::npos) {
+      tag = tag.substr(first) + std::string(first, ' ');
+      feature.fTag = TTag(tag).ToMemoryOrder();
+    }
+  }
+  aSet.fFeatures.Sort([](const TOpenTypeFeature* a, const TOpenTypeFeature* b) { return a->fName < b->fName; });
+  CursiveGlyphsAlone(aSet);
+  aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
+  aSet.fGlyphClasses.Sort([](const TGlyphClass* a, const TGlyphClass* b) {
+    if (a->IsSingleClass() != b->IsSingleClass()) return !a->IsSingleClass();
+    return a->IsSingleClass() && a->PrimaryGlyphIndex() < b->PrimaryGlyphIndex();
+  });
+  if (TAnchorClass* caret = aSet.fAnchorClasses.FindClass("caret")) {
+    if (aSet.fAnchors) aSet.fAnchors->DeleteClassReferences(caret);
+    aSet.fAnchorClasses.Remove(caret);
+  }
+  aSet.fAnchorClasses.Sort([](const TAnchorClass* a, const TAnchorClass* b) { return a->fName < b->fName; });
+  SortAnchors(aSet);
+  SortItems(aSet);
+  DeclaredClasses(aSet);
+  StatedFlags(aSet);
+}
+
+}  // namespace vf::test
