@@ -42,8 +42,9 @@ constexpr const char* kText = "office affine";
 
 class Proofing : public ::testing::Test {
 protected:
+  // The scripts stay loaded for the suites after this one: the Unicode data
+  // they share is loaded once for the whole program.
   static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
-  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
 
   void SetUp() override {
     test::FeatureTreeApplication();
