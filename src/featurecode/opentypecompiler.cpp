@@ -3,6 +3,7 @@
 #include "featurecode/fea/feacompiler.h"
 #include "featurecode/otlfdcompiler.h"
 #include "featurecode/voltcompiler.h"
+#include "font/stagedlayoutdata.h"
 #include "layout/featuresetlookup.h"
 #include "layout/opentypefeatureset.h"
 
@@ -16,6 +17,7 @@ public:
   virtual void CompileLookup(const std::string& aSource, TAbstractFeatureSetLookup*& aLookup,
                              const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly) = 0;
   virtual TCompileStatus Status() const = 0;
+  virtual std::unique_ptr<TStagedLayoutData> TakeLookupStaging() = 0;
 };
 
 namespace {
@@ -24,6 +26,7 @@ template <class C>
 class TLanguageCompilerJobOf : public TLanguageCompilerJob {
 public:
   explicit TLanguageCompilerJobOf(TOpenTypeCompiler& aFrontEnd) : fCompiler(aFrontEnd.FeatureSet()) {
+    fCompiler.fKeepLookupStaging = aFrontEnd.fKeepLookupStaging;
     fCompiler.SetOptions(aFrontEnd.fOptions);
     fCompiler.SetBaseOptions(aFrontEnd.fBaseOptions);
     fCompiler.Output().SetOnMessage(aFrontEnd.fOutput.OnMessage());
@@ -48,6 +51,7 @@ public:
     fCompiler.CompileLookup(aSource, aLookup, aOrgLookup, aCheckOnly);
   }
   TCompileStatus Status() const override { return fCompiler.CompileStatus(); }
+  std::unique_ptr<TStagedLayoutData> TakeLookupStaging() override { return fCompiler.TakeLookupStaging(); }
 
   C fCompiler;
 };
@@ -55,6 +59,8 @@ public:
 }  // namespace
 
 TOpenTypeCompiler::TOpenTypeCompiler(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+
+TOpenTypeCompiler::TOpenTypeCompiler(TOpenTypeCompilerType aType) : fCompilerType(aType) {}
 
 TOpenTypeCompiler::~TOpenTypeCompiler() = default;
 
@@ -108,6 +114,7 @@ TAbstractFeatureSetLookup* TOpenTypeCompiler::CompileLookup(TOpenTypeCompilerTyp
                                                             const std::string& aSource) {
   std::unique_ptr<TLanguageCompilerJob> job = NewJob(aType);
   fOutput.AddStatus(std::string("Compile lookup"));
+  fLookupStaging.reset();
   TAbstractFeatureSetLookup* result = nullptr;
   RunJob(*job, [&] { job->CompileLookup(aSource, result, aLookup, false); });
   if (!result) return nullptr;
@@ -115,10 +122,13 @@ TAbstractFeatureSetLookup* TOpenTypeCompiler::CompileLookup(TOpenTypeCompilerTyp
     fFeatureSet->DeleteLookup(result);
     return nullptr;
   }
+  fLookupStaging = job->TakeLookupStaging();
   result->CreatePrettySubTableNames(true);
   result->SortItems();
   return result;
 }
+
+std::unique_ptr<TStagedLayoutData> TOpenTypeCompiler::TakeLookupStaging() { return std::move(fLookupStaging); }
 
 void TOpenTypeCompiler::SyntaxCheckFeatureSet(TOpenTypeCompilerType aType, const std::string& aSource) {
   std::unique_ptr<TLanguageCompilerJob> job = NewJob(aType);

@@ -31,6 +31,7 @@ namespace vf {
 class TAbstractFeatureSetLookup;
 class TFontContainer;
 class TOpenTypeFeatureSet;
+class TStagedLayoutData;
 
 // Raised by the driver's abort check; the script compilation absorbs it.
 class ECompilerAborted : public Exception {
@@ -49,7 +50,7 @@ public:
   // that compiled lookups join.
   explicit TOpenTypeCompiler(TOpenTypeFeatureSet* aFeatureSet);
   // A front end without a feature set (its abort path and output alone).
-  explicit TOpenTypeCompiler(TOpenTypeCompilerType aType) : fCompilerType(aType) {}
+  explicit TOpenTypeCompiler(TOpenTypeCompilerType aType);
   ~TOpenTypeCompiler() override;
 
   TOpenTypeCompilerType fCompilerType = TOpenTypeCompilerType::octOTLFD;
@@ -80,8 +81,12 @@ public:
                          std::unique_ptr<TOpenTypeFeatureSet>& aOutput);
   // aSource as one lookup of the front end's feature set that is to replace
   // aLookup (which may be nil); the new lookup, nil unless csSucceeded.
+  // What it staged (anchors, glyph data, font-wide values) reaches the
+  // font at once, or with fKeepLookupStaging waits in TakeLookupStaging.
   TAbstractFeatureSetLookup* CompileLookup(TOpenTypeCompilerType aType, const TAbstractFeatureSetLookup* aLookup,
                                            const std::string& aSource);
+  bool fKeepLookupStaging = false;
+  std::unique_ptr<TStagedLayoutData> TakeLookupStaging();
   void SyntaxCheckFeatureSet(TOpenTypeCompilerType aType, const std::string& aSource);
   void SyntaxCheckLookup(TOpenTypeCompilerType aType, const TAbstractFeatureSetLookup* aLookup,
                          const std::string& aSource);
@@ -107,6 +112,7 @@ private:
   void RunJob(TLanguageCompilerJob& aJob, const std::function<void()>& aRun);
 
   TOpenTypeFeatureSet* fFeatureSet = nullptr;  // not owned
+  std::unique_ptr<TStagedLayoutData> fLookupStaging;
   std::atomic<TCompileStatus> fStatus{TCompileStatus::csInit};
   std::atomic<bool> fAborted{false};
 };

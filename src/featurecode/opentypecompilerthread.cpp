@@ -1,6 +1,7 @@
 #include "featurecode/opentypecompilerthread.h"
 
 #include "font/fontcontainer.h"
+#include "font/stagedlayoutdata.h"
 #include "layout/opentypefeatureset.h"
 
 namespace vf {
@@ -32,6 +33,12 @@ TAbstractFeatureSetLookup* TOpenTypeCompilerThread::LookupOutput() const {
   return CompilerStatus() == TCompileStatus::csSucceeded ? fLookupOutput : nullptr;
 }
 
+std::unique_ptr<TStagedLayoutData> TOpenTypeCompilerThread::TakeLookupStaging() {
+  std::unique_ptr<TStagedLayoutData> staging = fOpenTypeCompiler->TakeLookupStaging();
+  if (CompilerStatus() != TCompileStatus::csSucceeded) staging.reset();
+  return staging;
+}
+
 void TOpenTypeCompilerThread::Forward(TCompilerMessageLevel aLevel, const std::string& aMessage, int32_t aLine,
                                       int32_t aCol) {
   Synchronize("DoOnMessage", [&] {
@@ -55,6 +62,7 @@ void TOpenTypeCompilerThread::Perform() {
   compiler.fCaseSensitive = fCaseSensitive;
   compiler.fFEAPath = fFEAPath;
   compiler.fFontContainer = fFontContainer;
+  compiler.fKeepLookupStaging = fKeepLookupStaging;
   fFeatureSetOutput.reset();
   fLookupOutput = nullptr;
   try {

@@ -26,6 +26,7 @@ namespace vf {
 class TAbstractFeatureSetLookup;
 class TFontContainer;
 class TOpenTypeFeatureSet;
+class TStagedLayoutData;
 
 enum class TCompilerAction : uint8_t { caCompileScript, caCompileLookup, caSyntaxCheckScript, caSyntaxCheckLookup };
 
@@ -46,6 +47,9 @@ public:
   bool fUseGlyphIds = false;
   bool fIgnoreUnknownGlyphs = false;
   bool fCaseSensitive = false;
+  // A compiled lookup's staging (anchors, glyph data, font-wide values)
+  // waits in TakeLookupStaging instead of reaching the font at once.
+  bool fKeepLookupStaging = false;
   TOnCompilerMessage fOnMessage;
 
   // The front end, for its options before the job runs.
@@ -55,6 +59,9 @@ public:
   std::unique_ptr<TOpenTypeFeatureSet> TakeFeatureSetOutput();
   // The lookup of a compiled lookup (in the feature set); nil unless csSucceeded.
   TAbstractFeatureSetLookup* LookupOutput() const;
+  // With fKeepLookupStaging: what the compiled lookup staged; empty unless
+  // csSucceeded. The caller owns it.
+  std::unique_ptr<TStagedLayoutData> TakeLookupStaging();
 
   // The job in the calling thread, messages forwarded the same way.
   void ExecuteDirect();

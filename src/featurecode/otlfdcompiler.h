@@ -130,10 +130,14 @@ public:
   // feature set that is to replace aOrgLookup; aLookup is nil unless the
   // compilation succeeded. With aCheckOnly (a syntax check) a successful
   // compilation is undone as a failed one is: the lookup, its classes and
-  // anchor classes go again and nothing staged reaches the font.
+  // anchor classes go again and nothing staged reaches the font. What a
+  // successful compilation staged (anchors, glyph data, font-wide values)
+  // is applied to the font, or with fKeepLookupStaging kept for the caller
+  // (TakeLookupStaging), who applies or drops it with the lookup.
   void CompileLookup(const std::string& aInput, TAbstractFeatureSetLookup*& aLookup,
                      const TAbstractFeatureSetLookup* aOrgLookup, bool aCheckOnly = false) {
     aLookup = nullptr;
+    fLookupStaging.reset();
     this->BeginCompile();
     TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
     const int classCount = classes.Count();
@@ -180,6 +184,8 @@ public:
       if (aCheckOnly) {
         if (aLookup && fParserLookup != aLookup) fFeatureSet->DeleteLookup(aLookup);
         discard();
+      } else if (staged && fKeepLookupStaging) {
+        fLookupStaging = std::move(staged);
       } else if (staged) {
         staged->ApplyToFont();
       }
@@ -308,6 +314,14 @@ private:
     for (const auto& sub : aLookup.fSubTables->Items()) sub->fUserData.reset();
   }
 
+public:
+  bool fKeepLookupStaging = false;
+  // The staging of the last successful lookup compilation with
+  // fKeepLookupStaging (empty otherwise).
+  std::unique_ptr<TStagedLayoutData> TakeLookupStaging() { return std::move(fLookupStaging); }
+
+protected:
+  std::unique_ptr<TStagedLayoutData> fLookupStaging;
   TAbstractFeatureSetLookup* fParserLookup = nullptr;  // made in the font's set by the last lookup parse
   TGlyphAnchors* fLookupAnchors = nullptr;             // the staged anchors of the lookup being compiled
 };

@@ -229,6 +229,22 @@ void TStagedLayoutData::ApplyToFont() {
   ApplyFontValues();
 }
 
+void TStagedLayoutData::MergeInto(TStagedLayoutData& aTarget) {
+  if (&aTarget == this) return;
+  for (auto& master : fMasters) aTarget.fMasters.push_back(std::move(master));
+  fMasters.clear();
+  aTarget.Anchors().Merge(Anchors());
+  Anchors().Clear();
+  for (const auto& [glyph, type] : fTypes) aTarget.fTypes[glyph] = type;
+  for (const auto& [glyph, count] : fComponentCounts) aTarget.fComponentCounts[glyph] = count;
+  for (const auto& [glyph, name] : fNames) aTarget.fNames[glyph] = name;
+  fTypes.clear();
+  fComponentCounts.clear();
+  fNames.clear();
+  for (auto& [key, apply] : fFontValues) aTarget.SetFontValue(key, std::move(apply));
+  fFontValues.clear();
+}
+
 void TStagedLayoutData::ApplyGlyphData() {
   for (const auto& [glyph, type] : fTypes) glyph->SetOTType(type);
   for (const auto& [glyph, count] : fComponentCounts) glyph->SetLigaCompCount(count);

@@ -127,6 +127,11 @@ public:
   // ApplyMasters, the staged anchors merged into the font's anchors, then
   // ApplyGlyphData and ApplyFontValues.
   void ApplyToFont();
+  // Everything staged here handed to aTarget (a staging over the same font
+  // and anchor classes) as if it had been staged there: masters after
+  // aTarget's own, anchors merged, glyph data and font-wide values replacing
+  // aTarget's for the same glyph or key. This staging is empty afterwards.
+  void MergeInto(TStagedLayoutData& aTarget);
   // The staged masters handed to the font's master list, in order.
   void ApplyMasters();
   // The glyph data set on the glyphs; every glyph with staged anchors or

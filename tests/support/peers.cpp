@@ -219,6 +219,43 @@ std::vector<THbGlyph> HbShapeGlyphs(const std::string& aFontPath, const std::str
   return glyphs;
 }
 
+std::vector<THbTraceLookup> HbShapeTrace(const std::string& aFontPath, const std::string& aText,
+                                         const std::vector<std::string>& aOptions) {
+  std::vector<std::string> options{"--trace"};
+  options.insert(options.end(), aOptions.begin(), aOptions.end());
+  const TProcessResult shaped = HbShape(aFontPath, aText, options);
+  std::vector<THbTraceLookup> lookups;
+  if (shaped.ExitCode != 0) return lookups;
+  // "trace: start table GSUB\tbuffer: [...]", "trace: start lookup 12
+  // feature 'liga'\tbuffer: [...]", "trace: end lookup 12 ...".
+  std::istringstream lines(shaped.Output);
+  std::string table;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("trace: ", 0) != 0) continue;
+    const size_t tab = line.find("\tbuffer: ");
+    if (tab == std::string::npos) continue;
+    const std::string what = line.substr(7, tab - 7);
+    const std::string buffer = line.substr(tab + 9);
+    if (what.rfind("start table ", 0) == 0) table = what.substr(12);
+    const bool start = what.rfind("start lookup ", 0) == 0, end = what.rfind("end lookup ", 0) == 0;
+    if (!start && !end) continue;
+    const std::string rest = what.substr(start ? 13 : 11);
+    const int index = std::stoi(rest);
+    if (start) {
+      THbTraceLookup lookup;
+      lookup.Table = table;
+      lookup.Lookup = index;
+      if (const size_t q = rest.find('\''); q != std::string::npos)
+        lookup.Feature = rest.substr(q + 1, rest.find('\'', q + 1) - q - 1);
+      lookup.Before = buffer;
+      lookups.push_back(lookup);
+    } else if (!lookups.empty() && lookups.back().Lookup == index) {
+      lookups.back().After = buffer;
+    }
+  }
+  return lookups;
+}
+
 std::string SystemFont(const std::string& aRelativePath) {
   const std::string path = "/usr/share/fonts/" + aRelativePath;
   return std::filesystem::exists(path) ? path : std::string();

@@ -56,6 +56,20 @@ struct THbGlyph {
 std::vector<THbGlyph> HbShapeGlyphs(const std::string& aFontPath, const std::string& aText,
                                     const std::vector<std::string>& aOptions = {});
 
+// One lookup as hb-shape --trace reports it: its table ("GSUB", "GPOS"),
+// index and feature tag, and the buffer ("[gid=cluster+advance|...]", no
+// positions in GSUB) when it started and when it ended.
+struct THbTraceLookup {
+  std::string Table;
+  int Lookup = -1;
+  std::string Feature;
+  std::string Before, After;
+};
+// The lookups hb-shape applies to the text in the font, in order (glyph ids,
+// the extra options given); empty when the shaper failed.
+std::vector<THbTraceLookup> HbShapeTrace(const std::string& aFontPath, const std::string& aText,
+                                         const std::vector<std::string>& aOptions = {});
+
 // Builds a font collection of the given fonts with fontTools (tables the
 // members share are stored once); the run's outcome.
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts);

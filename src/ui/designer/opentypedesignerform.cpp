@@ -1,5 +1,7 @@
 #include "ui/designer/opentypedesignerform.h"
 
+#include "ui/codeeditor/codeeditorform.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -54,6 +56,7 @@
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
 #include "ui/designer/designerparampages.h"
+#include "ui/designer/opentypedesignerproofingform.h"
 #include "ui/designer/designerpreview.h"
 #include "ui/designer/editarea.h"
 #include "foundation/ui/qscpaintbox.h"
@@ -153,6 +156,16 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   if (!fFontContainer.IsVariable()) pnlVariations->hide();
   HookTreeEvents();
   CreatePainters();
+  fProofing = std::make_unique<TOpenTypeDesignerProofingForm>(this, *fBaseLayerInstance, fFontManager);
+  fProofing->setWindowTitle(DesignerText("OpenType Layout Feature Proofing - " + fFontManager.Project().Name()));
+  fProofing->fDebugDataOnSelectItem = [this](const TOTLFDebugBase* aNode) { SelectProofingItem(aNode); };
+  fProofing->fDebugDataOnSetBreakPoint = [this](const TOTLFDebugBase* aNode) { SetProofingBreakPoint(aNode); };
+  fProofing->fOnHoverGlyph = [](QWidget& aControl, double aX, double aY, TGlyphRun& aRun) {
+    UpdateHoverGlyph(aControl, aX, aY, aRun);
+  };
+  // The preview hands both runs over; the window catches up when shown.
+  fPreview->OnUpdateGlyphRunComplete = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunComplete(&aRun); };
+  fPreview->OnUpdateGlyphRunBreakPoint = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunBreakPoint(&aRun); };
   fGUISettings.Load();
   // The window's place as the user left it, inside a screen's work area.
   RestoreFormPosition(*this, DesignerPositionKey(), true);
@@ -163,6 +176,7 @@ TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
   if (fReadyToRock) fPreview->StoreSettings();
+  fProofing.reset();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
   fSinglePainter.reset();
@@ -448,7 +462,7 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   connect(acZoomReset, &QAction::triggered, this, [this] { fEditArea->ZoomReset(); });
   connect(acClassManager, &QAction::triggered, this, [this] { ShowClassManager(nullptr); });
   connect(acCodeEditor, &QAction::triggered, this, [this] {
-    if (fActiveLookup && fActiveLookup->SubTables().Count() > 0) NotAvailable("The code editor");
+    EditLookupInCodeEditor(fActiveLookup, true);
   });
   connect(acAnchorCloud, &QAction::toggled, this, [this](bool aChecked) {
     if (IsUpdatingView()) return;
@@ -545,7 +559,7 @@ QWidget* TOpenTypeDesignerFrm::CreateButtons(QWidget* aParent) {
   connect(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
   connect(btnExport, &QPushButton::clicked, this, [this] { ExportClick(); });
   connect(btnClear, &QPushButton::clicked, this, [this] { ClearClick(); });
-  connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { NotAvailable("The code editor"); });
+  connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { EditScriptInCodeEditor(); });
   connect(btnKernWizard, &QPushButton::clicked, this, [this] { DoAutoKern(nullptr); });
   connect(btnHelp, &QPushButton::clicked, this, [this] {
     if (fHooks.fShowHelp) fHooks.fShowHelp(HelpContext());
@@ -579,7 +593,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
     if (aLookup && aLookup->GetLookupKind() == TLookupKind::lkPairAdjustment) DoAutoKern(aLookup);
   };
   tree.fOnDoOpenInCodeEditor = [this](TAbstractFeatureSetLookup* aLookup) {
-    if (aLookup && aLookup->SubTables().Count() > 0) NotAvailable("The code editor");
+    EditLookupInCodeEditor(aLookup, true);
   };
   tree.fOnDoClearLookup = [this](TAbstractFeatureSetLookup* aLookup) { DoClearLookup(aLookup); };
   tree.fOnDoBreakClasses = [this](TAbstractFeatureSetLookup* aLookup) {
@@ -599,7 +613,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
     if (fReadyToRock) fPreview->FillScriptCombo({}, {});
   };
   tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
-  FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { NotAvailable("The proofing window"); };
+  FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
 }
@@ -737,9 +751,15 @@ void TOpenTypeDesignerFrm::showEvent(QShowEvent* aEvent) {
   });
 }
 
+void TOpenTypeDesignerFrm::ToggleProofing() {
+  fProofing->setVisible(!fProofing->isVisible());
+  if (fProofing->isVisible()) fProofing->raise();
+}
+
 void TOpenTypeDesignerFrm::done(int aResult) {
   // Any close but OK asks first when there are edits the font lacks.
   if (aResult != QDialog::Accepted && !CanCloseDesigner()) return;
+  fProofing->hide();
   TQSBaseForm::done(aResult);
 }
 
@@ -1401,8 +1421,6 @@ void TOpenTypeDesignerFrm::ClearSubtable() {
 
 // --- import, export, clear
 
-void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string&) { NotAvailable("The code editor"); }
-
 void TOpenTypeDesignerFrm::ImportClick() {
   if (!fFeatureSet.IsEmpty() &&
       MessageDlgLocalized("This will overwrite all your existing scripts, languages, features, lookups, anchors, and "
@@ -1534,6 +1552,83 @@ void TOpenTypeDesignerFrm::DoClearLookup(TAbstractFeatureSetLookup* aLookup) {
   RefreshAllPages();
 }
 
+void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string& aFileName) {
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.fFilename = aFileName;
+  try {
+    editor.Initialize();
+  } catch (const std::exception& e) {
+    MessageDlgLocalized(e.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    return;
+  }
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
+  if (!output) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.AssignVX14(*output);
+    RebuildTree(false, true);
+    LookupChanged(nullptr, nullptr);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
+void TOpenTypeDesignerFrm::EditScriptInCodeEditor() {
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.Initialize();
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
+  if (!output) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.Merge(*output);
+    RebuildTree(false, false);
+    LookupChanged(nullptr, nullptr);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
+void TOpenTypeDesignerFrm::EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect) {
+  if (!aLookup || aLookup->SubTables().Count() == 0) return;
+  TCodeEditorForm editor(this, fFeatureSet, fFontManager);
+  editor.fActiveLookup = aLookup;
+  editor.Initialize();
+  if (editor.exec() != QDialog::Accepted) return;
+  editor.Finalize();
+  TAbstractFeatureSetLookup* made = editor.LookupOutput();
+  if (!made || made == aLookup) return;
+  // What the lookup staged joins the copy's staging, so that it reaches the
+  // font with the designer's result (a copy without staging takes it now).
+  if (std::unique_ptr<TStagedLayoutData> staging = editor.TakeLookupStaging()) {
+    if (TStagedLayoutData* own = StagedLayoutDataOf(fFeatureSet))
+      staging->MergeInto(*own);
+    else
+      staging->ApplyToFont();
+  }
+  BeginLookupChange();
+  try {
+    fFeatureSet.ReplaceLookup(aLookup, made, true, true);
+    Tree().ReplaceLookup(aLookup, made);
+    const bool wasActive = fActiveLookup == aLookup;
+    if (wasActive) fActiveLookup = nullptr;
+    fFeatureSet.DeleteLookup(aLookup);
+    Tree().viewport()->update();
+    if (aSelect || wasActive) LookupChanged(nullptr, made);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
+}
+
 void TOpenTypeDesignerFrm::ManageSubtables() {
   if (!fActiveLookup) return;
   TSubLookupMgr manager(this, *fActiveLookup);
@@ -1570,7 +1665,7 @@ void TOpenTypeDesignerFrm::OpenFileTimer() {
   tmrOpenFiles->stop();
   const std::string file = std::move(FileToBeOpened_);
   FileToBeOpened_.clear();
-  if (!file.empty()) NotAvailable("The code editor");
+  if (!file.empty()) OpenInCodeEditor(file);
 }
 
 void TOpenTypeDesignerFrm::dragEnterEvent(QDragEnterEvent* aEvent) {

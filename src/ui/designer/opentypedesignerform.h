@@ -80,6 +80,7 @@ class TOTLFDebugBase;
 class TOTLFExplorerBase;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
+class TOpenTypeDesignerProofingForm;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -176,6 +177,11 @@ public:
   void MasterSelected(int aIndex);
   void VariationCoordinatesChanged(const TVarCoordinates& aCoordinates);
 
+  // --- the proofing window: made with the designer, shown and hidden by the
+  // features frame's proofing button
+  TOpenTypeDesignerProofingForm& ProofingForm() const { return *fProofing; }
+  void ToggleProofing();
+
   // --- jumps from the proofing and search windows
   void GoToDebugNode(const TOTLFDebugBase* aNode);
   void GoToExplorerNode(const TOTLFExplorerBase* aNode);
@@ -206,7 +212,6 @@ public:
   // Import: after a confirmation when the copy is not empty, a chosen file
   // opens in the code editor.
   void ImportClick();
-  void OpenInCodeEditor(const std::string& aFileName);
   // Export: the copy as feature code of the language the chosen file's
   // extension names (.otlfd, .vtp, else FEA); false, after an error box, when
   // the file cannot be written (a file there is left as it was).
@@ -216,6 +221,12 @@ public:
   void ClearClick();
   void ManageSubtables();
   void DoClearLookup(TAbstractFeatureSetLookup* aLookup);
+  // The three ways into the feature-code editor: a feature file (its set
+  // replaces the copy), the whole copy (its set is merged in) and one lookup
+  // with subtables (the compiled lookup replaces it; aSelect shows it).
+  void OpenInCodeEditor(const std::string& aFileName);
+  void EditScriptInCodeEditor();
+  void EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect);
   // A feature-code file dropped on the window (other files are refused).
   static bool IsFeatureCodeFile(const std::string& aFileName);
   void DropFile(const std::string& aFileName);
@@ -363,6 +374,7 @@ private:
   TOpenTypeFeatureSet& fFeatureSet;
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
+  std::unique_ptr<TOpenTypeDesignerProofingForm> fProofing;
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;

@@ -40,6 +40,8 @@
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
 #include "ui/designer/opentypedesignerform.h"
+#include "ui/designer/opentypedesignerproofingform.h"
+#include "ui/designer/tree/featuresframe.h"
 #include "ui/designer/tree/featuresettree.h"
 #include "ui/overview/formposition.h"
 #include "variation/fontmasters.h"
@@ -524,6 +526,24 @@ TEST_F(OpenTypeDesigner, VariableFontsShowTheirMastersAndTheSlidersMoveTheLayer)
   form->acLayerDelete->trigger();
   EXPECT_EQ(form->LayerInstance().Layer(), masters.DefaultMaster());
   EXPECT_EQ(pairs.fPair->fLayersFirst->Count(), defaultLayers);
+}
+
+TEST_F(OpenTypeDesigner, TheProofingButtonShowsAndHidesTheProofingWindow) {
+  std::unique_ptr<TOpenTypeFeatureSet> copy = Copy();
+  auto form = Open(*copy);
+  TOpenTypeDesignerProofingForm& proofing = form->ProofingForm();
+  EXPECT_FALSE(proofing.isVisible());
+  EXPECT_EQ(proofing.windowTitle().toStdString(),
+            "OpenType Layout Feature Proofing - " + fManager->Project().Name());
+  form->FeaturesFrame1->acProofing->trigger();
+  EXPECT_TRUE(proofing.isVisible());
+  EXPECT_TRUE(fMessages.empty());
+  form->FeaturesFrame1->acProofing->trigger();
+  EXPECT_FALSE(proofing.isVisible());
+  // Closing the designer takes the window with it.
+  form->FeaturesFrame1->acProofing->trigger();
+  form->accept();
+  EXPECT_FALSE(proofing.isVisible());
 }
 
 }  // namespace
