@@ -40,6 +40,46 @@ void SetBitmapSize(TBitmap& aBitmap, int32_t aWidth, int32_t aHeight) {
   aBitmap.SetSize(aWidth, aHeight);
 }
 
+// The nearest edge of aOthers (sorted by row) to the edge at aIndex of
+// aOwn, over squared distances, ties to the lower index; -1 when aOthers is
+// empty. aOwnIsRight tells which list holds the first glyph's right
+// profile: the distance is always taken from the right-profile edge r to
+// the left-profile edge l as (l.X - r.X) + aWidth + aGap and r.Y - l.Y. Rows are
+// visited outward from aOwn's row and a direction ends once the row distance
+// alone exceeds the best match, which leaves the result as over every row.
+int32_t NearestEdge(const TSideCoordinateList& aOwn, size_t aIndex, const TSideCoordinateList& aOthers,
+                    bool aOwnIsRight, double aWidth, double aGap, double& aBest) {
+  const TRasterPoint& p = aOwn[aIndex].Coordinate;
+  auto squared = [&](const TRasterPoint& aOther) {
+    const TRasterPoint& r = aOwnIsRight ? p : aOther;
+    const TRasterPoint& l = aOwnIsRight ? aOther : p;
+    const double dx = (l.X - r.X) + aWidth + aGap;
+    const double dy = r.Y - l.Y;
+    return dx * dx + dy * dy;
+  };
+  const auto start = std::lower_bound(aOthers.begin(), aOthers.end(), p.Y,
+                                      [](const TEdgeInfo& e, int32_t y) { return e.Coordinate.Y < y; });
+  const size_t s = static_cast<size_t>(start - aOthers.begin());
+  int32_t match = -1;
+  double best = 0;
+  auto visit = [&](size_t j) {
+    const double dy = static_cast<double>(aOthers[j].Coordinate.Y - p.Y);
+    if (match >= 0 && dy * dy > best) return false;
+    const double d2 = squared(aOthers[j].Coordinate);
+    if (match < 0 || d2 < best || (d2 == best && static_cast<int32_t>(j) < match)) {
+      best = d2;
+      match = static_cast<int32_t>(j);
+    }
+    return true;
+  };
+  for (size_t j = s; j < aOthers.size(); ++j)
+    if (!visit(j)) break;
+  for (size_t j = s; j-- > 0;)
+    if (!visit(j)) break;
+  aBest = best;
+  return match;
+}
+
 struct TBand {
   int32_t Count = 0;
   double Sum = 0;
@@ -140,31 +180,19 @@ TCharacterRaster::TMeasure TCharacterRaster::MeasureAt(TCharacterRaster& aChar, 
   for (TEdgeInfo& e : left) e.Reset();
   const double w = fOutlineWidth * aScaleFactor;
   // Nearest matches on squared distances; the roots are taken afterwards.
-  std::vector<double> bestLeft(left.size(), 0);
-  std::vector<int32_t> matchLeft(left.size(), -1);
   double dmin2 = 1234567.0 * 1234567.0;
-  for (TEdgeInfo& r : right) {
+  for (size_t i = 0; i < right.size(); ++i) {
     double best = 0;
-    int32_t match = -1;
-    for (size_t j = 0; j < left.size(); ++j) {
-      const TEdgeInfo& l = left[j];
-      const double dx = (l.Coordinate.X - r.Coordinate.X) + w + aGap;
-      const double dy = r.Coordinate.Y - l.Coordinate.Y;
-      const double d2 = dx * dx + dy * dy;
-      if (match < 0 || d2 < best) {
-        best = d2;
-        match = static_cast<int32_t>(j);
-      }
-      if (matchLeft[j] < 0 || d2 < bestLeft[j]) {
-        bestLeft[j] = d2;
-        matchLeft[j] = static_cast<int32_t>(&r - right.data());
-      }
-      dmin2 = std::min(dmin2, d2);
-    }
-    if (match >= 0) r.ProcessMatch(left[static_cast<size_t>(match)], std::sqrt(best));
+    const int32_t match = NearestEdge(right, i, left, true, w, aGap, best);
+    if (match < 0) continue;
+    right[i].ProcessMatch(left[static_cast<size_t>(match)], std::sqrt(best));
+    dmin2 = std::min(dmin2, best);
   }
-  for (size_t j = 0; j < left.size(); ++j)
-    if (matchLeft[j] >= 0) left[j].ProcessMatch(right[static_cast<size_t>(matchLeft[j])], std::sqrt(bestLeft[j]));
+  for (size_t j = 0; j < left.size(); ++j) {
+    double best = 0;
+    const int32_t match = NearestEdge(left, j, right, false, w, aGap, best);
+    if (match >= 0) left[j].ProcessMatch(right[static_cast<size_t>(match)], std::sqrt(best));
+  }
   const double dmin = std::sqrt(dmin2);
 
   int32_t count = 0;
@@ -225,7 +253,19 @@ TOpticalMetrics::~TOpticalMetrics() = default;
 
 void TOpticalMetrics::Clear() {
   fCharacterRasterObjectList.clear();
+  fRasterIndex.clear();
+  ClearPairs();
+}
+
+void TOpticalMetrics::ClearPairs() {
   fKerningPairs.clear();
+  fPairIndex.clear();
+}
+
+bool TOpticalMetrics::StopRequested() const {
+  bool stop = false;
+  if (fCheckTerminatedEvent) fCheckTerminatedEvent(const_cast<TOpticalMetrics*>(this), stop);
+  return stop;
 }
 
 void TOpticalMetrics::SetRasterHeight(int32_t) {
@@ -260,9 +300,8 @@ void TOpticalMetrics::SetFaultFactor2(double aValue) {
 }
 
 TCharacterRaster* TOpticalMetrics::RasterOf(int32_t aGlyphIndex) const {
-  for (const auto& r : fCharacterRasterObjectList)
-    if (r->GlyphIndex() == aGlyphIndex) return r.get();
-  return nullptr;
+  const auto found = fRasterIndex.find(aGlyphIndex);
+  return found == fRasterIndex.end() ? nullptr : found->second;
 }
 
 void TOpticalMetrics::BuildChar(int32_t aGlyphIndex) {
@@ -270,13 +309,13 @@ void TOpticalMetrics::BuildChar(int32_t aGlyphIndex) {
   fFontContainer.Items(aGlyphIndex);  // the range error, before anything is cached
   auto raster = std::make_unique<TCharacterRaster>(aGlyphIndex, fFontContainer.GlobalMetrics().fUnitsPerEm);
   raster->PrepareOutline(fFontContainer, fLayerInstance->Layer(), fBitmap, fBitmapHeight, fScaleFactor);
+  fRasterIndex.emplace(aGlyphIndex, raster.get());
   fCharacterRasterObjectList.push_back(std::move(raster));
 }
 
 TKernPair* TOpticalMetrics::CachedPair(int32_t aGlyphIndex1, int32_t aGlyphIndex2) const {
-  for (const auto& p : fKerningPairs)
-    if (p->GlyphIndexLeft == aGlyphIndex1 && p->GlyphIndexRight == aGlyphIndex2) return p.get();
-  return nullptr;
+  const auto found = fPairIndex.find(PairKey(aGlyphIndex1, aGlyphIndex2));
+  return found == fPairIndex.end() ? nullptr : found->second;
 }
 
 TKernPair* TOpticalMetrics::KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_t aGlyphIndex2,
@@ -295,6 +334,8 @@ TKernPair* TOpticalMetrics::KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_
     pair->Found = m.Found;
     pair->Value = m.Found ? m.KernValue : 0;
   }
+  // The first pair of the two glyphs answers later asks.
+  fPairIndex.emplace(PairKey(aGlyphIndex1, aGlyphIndex2), pair.get());
   fKerningPairs.push_back(std::move(pair));
   return fKerningPairs.back().get();
 }
