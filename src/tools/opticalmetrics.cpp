@@ -40,42 +40,72 @@ void SetBitmapSize(TBitmap& aBitmap, int32_t aWidth, int32_t aHeight) {
   aBitmap.SetSize(aWidth, aHeight);
 }
 
-// The nearest edge of aOthers (sorted by row) to the edge at aIndex of
-// aOwn, over squared distances, ties to the lower index; -1 when aOthers is
-// empty. aOwnIsRight tells which list holds the first glyph's right
-// profile: the distance is always taken from the right-profile edge r to
-// the left-profile edge l as (l.X - r.X) + aWidth + aGap and r.Y - l.Y. Rows are
-// visited outward from aOwn's row and a direction ends once the row distance
-// alone exceeds the best match, which leaves the result as over every row.
+// The blocks of kEdgeBlockSize consecutive edges of a profile.
+constexpr size_t kEdgeBlockSize = 8;
+
+TEdgeBlockList MakeEdgeBlocks(const TSideCoordinateList& aEdges) {
+  TEdgeBlockList blocks;
+  for (size_t first = 0; first < aEdges.size(); first += kEdgeBlockSize) {
+    TEdgeBlock b;
+    b.First = first;
+    b.Last = std::min(aEdges.size(), first + kEdgeBlockSize) - 1;
+    b.MinX = b.MaxX = aEdges[first].Coordinate.X;
+    b.MinY = b.MaxY = aEdges[first].Coordinate.Y;
+    for (size_t k = first; k <= b.Last; ++k) {
+      const TRasterPoint& c = aEdges[k].Coordinate;
+      b.MinX = std::min(b.MinX, c.X);
+      b.MaxX = std::max(b.MaxX, c.X);
+      b.MinY = std::min(b.MinY, c.Y);
+      b.MaxY = std::max(b.MaxY, c.Y);
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+// The nearest edge of aOthers to the edge at aIndex of aOwn, over squared
+// distances, ties to the lower index; -1 when aOthers is empty. aOwnIsRight
+// tells which list holds the first glyph's right profile: the distance is
+// always taken from the right-profile edge r to the left-profile edge l as
+// (l.X - r.X) + aWidth + aGap and r.Y - l.Y. The block holding aOwn's row
+// goes first; a block whose bounds alone are farther than the best match is
+// skipped. The bounds are computed with the same arithmetic as the
+// distances, so the result is as over every edge.
 int32_t NearestEdge(const TSideCoordinateList& aOwn, size_t aIndex, const TSideCoordinateList& aOthers,
-                    bool aOwnIsRight, double aWidth, double aGap, double& aBest) {
+                    const TEdgeBlockList& aBlocks, bool aOwnIsRight, double aWidth, double aGap, double& aBest) {
   const TRasterPoint& p = aOwn[aIndex].Coordinate;
-  auto squared = [&](const TRasterPoint& aOther) {
-    const TRasterPoint& r = aOwnIsRight ? p : aOther;
-    const TRasterPoint& l = aOwnIsRight ? aOther : p;
-    const double dx = (l.X - r.X) + aWidth + aGap;
-    const double dy = r.Y - l.Y;
-    return dx * dx + dy * dy;
+  auto dxOf = [&](int32_t aOtherX) {
+    return aOwnIsRight ? (aOtherX - p.X) + aWidth + aGap : (p.X - aOtherX) + aWidth + aGap;
   };
-  const auto start = std::lower_bound(aOthers.begin(), aOthers.end(), p.Y,
-                                      [](const TEdgeInfo& e, int32_t y) { return e.Coordinate.Y < y; });
-  const size_t s = static_cast<size_t>(start - aOthers.begin());
   int32_t match = -1;
   double best = 0;
-  auto visit = [&](size_t j) {
-    const double dy = static_cast<double>(aOthers[j].Coordinate.Y - p.Y);
-    if (match >= 0 && dy * dy > best) return false;
-    const double d2 = squared(aOthers[j].Coordinate);
-    if (match < 0 || d2 < best || (d2 == best && static_cast<int32_t>(j) < match)) {
-      best = d2;
-      match = static_cast<int32_t>(j);
+  auto scan = [&](const TEdgeBlock& b) {
+    if (match >= 0) {
+      // dx grows with the left edge's x and shrinks with the right edge's.
+      double lo = dxOf(b.MinX), hi = dxOf(b.MaxX);
+      if (lo > hi) std::swap(lo, hi);
+      const double bx = lo > 0 ? lo : hi < 0 ? -hi : 0.0;
+      const double by = p.Y < b.MinY ? b.MinY - p.Y : p.Y > b.MaxY ? p.Y - b.MaxY : 0;
+      if (bx * bx + by * by > best) return;
     }
-    return true;
+    for (size_t j = b.First; j <= b.Last; ++j) {
+      const TRasterPoint& o = aOthers[j].Coordinate;
+      const double dx = dxOf(o.X);
+      const double dy = aOwnIsRight ? p.Y - o.Y : o.Y - p.Y;
+      const double d2 = dx * dx + dy * dy;
+      if (match < 0 || d2 < best || (d2 == best && static_cast<int32_t>(j) < match)) {
+        best = d2;
+        match = static_cast<int32_t>(j);
+      }
+    }
   };
-  for (size_t j = s; j < aOthers.size(); ++j)
-    if (!visit(j)) break;
-  for (size_t j = s; j-- > 0;)
-    if (!visit(j)) break;
+  if (aBlocks.empty()) return -1;
+  const auto start = std::lower_bound(aBlocks.begin(), aBlocks.end(), p.Y,
+                                      [](const TEdgeBlock& b, int32_t y) { return b.MaxY < y; });
+  const size_t s = std::min(static_cast<size_t>(start - aBlocks.begin()), aBlocks.size() - 1);
+  scan(aBlocks[s]);
+  for (size_t k = 0; k < aBlocks.size(); ++k)
+    if (k != s) scan(aBlocks[k]);
   aBest = best;
   return match;
 }
@@ -158,6 +188,8 @@ void TCharacterRaster::Build(const TBitmap& aBitmap) {
     fSideCoordinatesLeft.push_back({{first, row}, {}});
     fSideCoordinatesRight.push_back({{last, row}, {}});
   }
+  fBlocksLeft = MakeEdgeBlocks(fSideCoordinatesLeft);
+  fBlocksRight = MakeEdgeBlocks(fSideCoordinatesRight);
   fSymmetric = 0;
   const size_t rows = fSideCoordinatesLeft.size();
   if (rows == 0 || fUnitsPerEm <= 0) return;
@@ -183,14 +215,14 @@ TCharacterRaster::TMeasure TCharacterRaster::MeasureAt(TCharacterRaster& aChar, 
   double dmin2 = 1234567.0 * 1234567.0;
   for (size_t i = 0; i < right.size(); ++i) {
     double best = 0;
-    const int32_t match = NearestEdge(right, i, left, true, w, aGap, best);
+    const int32_t match = NearestEdge(right, i, left, aChar.fBlocksLeft, true, w, aGap, best);
     if (match < 0) continue;
     right[i].ProcessMatch(left[static_cast<size_t>(match)], std::sqrt(best));
     dmin2 = std::min(dmin2, best);
   }
   for (size_t j = 0; j < left.size(); ++j) {
     double best = 0;
-    const int32_t match = NearestEdge(left, j, right, false, w, aGap, best);
+    const int32_t match = NearestEdge(left, j, right, fBlocksRight, false, w, aGap, best);
     if (match >= 0) left[j].ProcessMatch(right[static_cast<size_t>(match)], std::sqrt(best));
   }
   const double dmin = std::sqrt(dmin2);

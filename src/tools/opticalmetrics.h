@@ -70,6 +70,14 @@ public:
 
 using TSideCoordinateList = std::vector<TEdgeInfo>;
 
+// The bounds of a run of consecutive profile edges, for skipping the run in
+// a nearest-edge search.
+struct TEdgeBlock {
+  size_t First = 0, Last = 0;  // edge indexes, inclusive
+  int32_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+};
+using TEdgeBlockList = std::vector<TEdgeBlock>;
+
 struct TPairMetrics {
   bool Found = false;
   int32_t KernValue = 0;
@@ -117,6 +125,7 @@ private:
   std::vector<int32_t> fExtremesLeft, fExtremesRight;
   TSideCoordinateList fSideCoordinatesLeft;
   TSideCoordinateList fSideCoordinatesRight;
+  TEdgeBlockList fBlocksLeft, fBlocksRight;
 };
 
 struct TKernPair {
