@@ -4,11 +4,11 @@
 // anchor-based positioning), as the import worker reads the file, beside
 // glyphsLib loading it into its GSFont and glyphsLib's glyphs2ufo converting
 // it to UFOs (manual time, in the same run). Both report the peak resident size of their process in
-// KB ("peak_kb"); ours is read after the first import, before the peer runs.
+// KB ("peak_kb"); ours is read after the first import, before the peer runs. The peer's manual time
+// is its wall time; its CPU seconds are the counter "cpu_s", beside our own CPU time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "benchpeer.h"
@@ -34,13 +34,6 @@ const std::string& SyntheticSource() {
   return path;
 }
 
-double PeakKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  return 0;
-}
-
 void BM_ImportSyntheticGlyphsSource(benchmark::State& state) {
   if (SyntheticSource().empty()) {
     state.SkipWithError("the source could not be made");
@@ -60,7 +53,7 @@ void BM_ImportSyntheticGlyphsSource(benchmark::State& state) {
   state.counters["masters"] = masters;
   state.counters["glyphs"] = glyphs;
   state.counters["mb"] = static_cast<double>(bytes) / (1 << 20);
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_ImportSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -71,9 +64,10 @@ void BM_GlyphsLibLoadSyntheticGlyphsSource(benchmark::State& state) {
   }
   const std::vector<double> figures = bench::TimePeer(state, "bench_glyphsimport_peer.py", {"open", SyntheticSource()},
                                                       "glyphsLib could not load the source");
-  if (figures.size() > 2) {
+  if (figures.size() > 3) {
     state.counters["glyphs"] = figures[1];
     state.counters["peak_kb"] = figures[2];
+    state.counters["cpu_s"] = figures[3];
   }
 }
 BENCHMARK(BM_GlyphsLibLoadSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -86,9 +80,10 @@ void BM_GlyphsLibGlyphs2ufoSyntheticGlyphsSource(benchmark::State& state) {
   const std::vector<double> figures = bench::TimePeer(state, "bench_glyphsimport_peer.py",
                                                       {"glyphs2ufo", SyntheticSource()},
                                                       "glyphsLib could not convert the source");
-  if (figures.size() > 2) {
+  if (figures.size() > 3) {
     state.counters["glyphs"] = figures[1];
     state.counters["peak_kb"] = figures[2];
+    state.counters["cpu_s"] = figures[3];
   }
 }
 BENCHMARK(BM_GlyphsLibGlyphs2ufoSyntheticGlyphsSource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

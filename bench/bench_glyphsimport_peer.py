@@ -7,10 +7,11 @@
         for every tenth glyph, a component), some 30 MB
     /usr/bin/python3 bench_glyphsimport_peer.py open FILE
         loads it into glyphsLib's GSFont; prints the seconds that took, the
-        glyph count and the process's peak resident size in KB
+        glyph count, the process's peak resident size in KB and the CPU
+        seconds the loading took
     /usr/bin/python3 bench_glyphsimport_peer.py glyphs2ufo FILE
         loads it and converts it to one UFO per master (glyphsLib's
-        glyphs2ufo, in memory); the same three figures
+        glyphs2ufo, in memory); the same four figures
 """
 import resource
 import sys
@@ -58,14 +59,14 @@ if cmd == "make":
         f.write(''.join(out))
 elif cmd == "glyphs2ufo":
     import glyphsLib
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     font = glyphsLib.GSFont(path)
     ufos = glyphsLib.to_ufos(font)
-    elapsed = time.perf_counter() - start
-    print(elapsed, len(ufos[0]), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+    elapsed, cpu = time.perf_counter() - start, time.process_time() - cpu
+    print(elapsed, len(ufos[0]), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, cpu)
 elif cmd == "open":
     import glyphsLib
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     font = glyphsLib.GSFont(path)
-    elapsed = time.perf_counter() - start
-    print(elapsed, len(font.glyphs), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+    elapsed, cpu = time.perf_counter() - start, time.process_time() - cpu
+    print(elapsed, len(font.glyphs), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, cpu)

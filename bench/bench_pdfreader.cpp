@@ -7,7 +7,6 @@
 // of its own process.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "benchpeer.h"
@@ -37,13 +36,6 @@ const std::string& FiftyMBPDF() {
   return pdf;
 }
 
-double PeakKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  return 0;
-}
-
 void BM_ReadFiftyMBPDF(benchmark::State& state) {
   if (FiftyMBPDF().empty()) {
     state.SkipWithError("the PDF could not be made");
@@ -57,7 +49,7 @@ void BM_ReadFiftyMBPDF(benchmark::State& state) {
     contents = static_cast<double>(document.ContentsStream().Size());
   }
   state.counters["contents_mb"] = contents / 1e6;
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_ReadFiftyMBPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -75,7 +67,7 @@ void BM_InterpretFiftyMBPDF(benchmark::State& state) {
     count = contours.Count();
   }
   state.counters["contours"] = count;
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_InterpretFiftyMBPDF)->Unit(benchmark::kMillisecond)->Iterations(1);
 

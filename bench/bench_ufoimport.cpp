@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -39,13 +38,6 @@ const std::string& SyntheticUFO() {
   return ufo;
 }
 
-double PeakKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  return 0;
-}
-
 void BM_OpenSyntheticUFO(benchmark::State& state) {
   if (SyntheticUFO().empty()) {
     state.SkipWithError("the UFO could not be made");
@@ -58,7 +50,7 @@ void BM_OpenSyntheticUFO(benchmark::State& state) {
     glyphs = font.Count();
   }
   state.counters["glyphs"] = glyphs;
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_OpenSyntheticUFO)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -111,7 +103,7 @@ void SaveSyntheticUFO(benchmark::State& state, bool aOver) {
     exporter.ExportToFolder(font, font.FontMasters().DefaultMaster(), target);
   }
   state.counters["glyphs"] = font.Count();
-  state.counters["peak_kb"] = PeakKB();
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 
 void BM_SaveSyntheticUFO(benchmark::State& state) { SaveSyntheticUFO(state, false); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "vfpaths.h"
 
 namespace vf::bench {
+
+// The peak resident size of this process in KB (VmHWM), for the "peak_kb"
+// counter beside the peer's own figure.
+inline double PeakKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
 
 // The figures the script printed, run with Debian's Python with aArgs after
 // it; empty when it failed or printed no number.

@@ -710,6 +710,38 @@ for text in GLYPHS_TEXTS:
     seed('glyphstokenizer', b'\x02' + text)
     seed('glyphsparser', text)
     seed('glyphsimport', text)
+# Designspace documents over the fuzz target's two UFOs, a.ufo and b.ufo:
+# axes with maps and labels, global labels, instances, sources at the
+# default and beside it, the library keys, rules and variable fonts, and a
+# document of the older format with conditions straight in a rule.
+DESIGNSPACE_AXES = (b'<axes elidedfallbackname="Regular"><axis tag="wght" name="Weight" minimum="100" maximum="900" '
+                    b'default="400"><labelname xml:lang="fr">Graisse</labelname><map input="100" output="20"/>'
+                    b'<map input="400" output="80"/><map input="900" output="200"/><labels ordering="0">'
+                    b'<label uservalue="400" name="Regular" elidable="true" linkeduservalue="700"/>'
+                    b'<label uservalue="500" userminimum="450" usermaximum="550" name="Medium"/></labels></axis>'
+                    b'<axis tag="ital" name="Italic" values="0 1" default="0" hidden="1"/></axes>')
+DESIGNSPACE_SOURCES = (b'<sources><source filename="a.ufo" name="A" stylename="Regular"><location>'
+                       b'<dimension name="Weight" xvalue="80"/></location></source>'
+                       b'<source filename="b.ufo" name="B" stylename="Black"><location>'
+                       b'<dimension name="Weight" xvalue="200"/></location></source></sources>')
+seed('designspace', b'<?xml version="1.0" encoding="UTF-8"?><designspace format="5.0">' + DESIGNSPACE_AXES +
+     b'<labels><label name="Book"><location><dimension name="Weight" uservalue="350"/></location></label></labels>'
+     b'<instances><instance familyname="F" stylename="Bold"><location><dimension name="Weight" uservalue="700"/>'
+     b'</location></instance><instance stylename="Light"><location><dimension name="Weight" xvalue="40"/>'
+     b'</location></instance></instances>' + DESIGNSPACE_SOURCES +
+     b'<lib><dict><key>public.skipExportGlyphs</key><array><string>B</string></array>'
+     b'<key>com.github.fonttools.varLib.featureVarsFeatureTag</key><string>calt</string>'
+     b'<key>org.statmake.additionalLocations</key><dict><key>Italic</key><integer>1</integer></dict></dict></lib>'
+     b'<rules processing="last"><rule name="r"><conditionset><condition name="Weight" minimum="140"/>'
+     b'</conditionset><sub name="A" with="B"/></rule></rules>'
+     b'<variable-fonts><variable-font name="V" filename="V.ttf"><axis-subsets><axis-subset name="Weight" '
+     b'userminimum="100" usermaximum="700"/><axis-subset name="Italic" uservalue="0"/></axis-subsets>'
+     b'</variable-font></variable-fonts></designspace>')
+seed('designspace', b'<?xml version="1.0"?><designspace format="3"><axes><axis tag="wght" name="weight" '
+     b'minimum="0" maximum="1000" default="0"/></axes><rules><rule name="r"><condition name="weight" '
+     b'minimum="500"/><sub name="B" with="A"/></rule></rules><sources><source filename="b.ufo"/>'
+     b'<source filename="a.ufo"><location><dimension name="weight" xvalue="1000"/></location></source>'
+     b'</sources></designspace>')
 # The PDF, Illustrator and EPS files of the vector readers' tests (but
 # Ghostscript's rewritten EPS, whose prolog alone is 160 KB).
 vector = os.path.join(fixtures, 'vector')

@@ -1,7 +1,9 @@
 // Glyphs source text through the parser into the item tree, once on the
-// whole token list and once streamed (the glyphs' dictionaries dropped and
-// read again on demand); both must accept the same texts and give the same
-// tree. Every value is then read through the typed readers.
+// whole token list and streamed (the glyphs' dictionaries dropped and read
+// again on demand), in large batches and small ones (where the
+// glyphs' dictionaries are checked on the text itself); all must accept the
+// same texts and give the same tree with the same positions. Every value is
+// then read through the typed readers.
 #include <cstdlib>
 #include <string>
 
@@ -16,7 +18,7 @@ namespace {
 // goes through the readers, which may refuse it.
 std::string GlyphsFuzzTree(vf::TGlyphsParser& aParser, vf::TGlyphsItem& aItem, const vf::TVariationAxes& aAxes) {
   using namespace vf;
-  std::string out = aItem.Key() + "=" + aItem.Value() + "{";
+  std::string out = aItem.Debug() + aItem.Key() + "=" + aItem.Value() + "{";
   TGlyphsItem& item = aParser.Expand(aItem);
   fuzz::Read([&] { item.ValueAsInteger(); });
   fuzz::Read([&] { item.ValueAsFloat(); });
@@ -46,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   TCompilerOutput<TGlyphsToken> output(&options);
   TVariationAxes axes;
   for (int i = 0; i < 2; ++i) axes.AddVariationAxis();
-  std::string whole, streamed;
-  bool wholeRead = true, streamedRead = true;
+  std::string whole, streamed, single;
+  bool wholeRead = true, streamedRead = true, singleRead = true;
   try {
     TTokenList<TGlyphsToken> tokens;
     TGlyphsTokenizer().Tokenize(text, tokens);
@@ -57,15 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   } catch (const Exception&) {
     wholeRead = false;
   }
-  try {
-    TGlyphsTokenizer tokenizer;
-    tokenizer.Begin(text);
-    TGlyphsParser parser(tokenizer, &output);
-    parser.ParseTree();
-    streamed = GlyphsFuzzTree(parser, parser.Root(), axes);
-  } catch (const Exception&) {
-    streamedRead = false;
-  }
-  if (wholeRead != streamedRead || whole != streamed) std::abort();  // streaming changed the tree
+  const auto stream = [&](int aBatch, std::string& aTree, bool& aRead) {
+    try {
+      TGlyphsTokenizer tokenizer;
+      tokenizer.Begin(text);
+      TGlyphsParser parser(tokenizer, &output, aBatch);
+      parser.ParseTree();
+      aTree = GlyphsFuzzTree(parser, parser.Root(), axes);
+    } catch (const Exception&) {
+      aRead = false;
+    }
+  };
+  stream(4096, streamed, streamedRead);
+  stream(16, single, singleRead);
+  // Streaming changed the tree.
+  if (wholeRead != streamedRead || whole != streamed || wholeRead != singleRead || whole != single) std::abort();
   return 0;
 }

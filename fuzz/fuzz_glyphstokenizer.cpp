@@ -12,7 +12,7 @@ namespace {
 
 std::string GlyphsFuzzDump(const vf::TGlyphsToken& aToken) {
   return std::to_string(static_cast<int>(aToken.TokenType())) + ":" + std::to_string(aToken.Line()) + ":" +
-         std::to_string(aToken.Col()) + ":" + aToken.Text() + "\n";
+         std::to_string(aToken.Col()) + ":" + std::string(aToken.Text()) + "\n";
 }
 
 }  // namespace

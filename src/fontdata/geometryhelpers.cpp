@@ -118,6 +118,33 @@ void DecomposeCM(const TCM& m, double& tx, double& ty, double& sx, double& sy, d
   }
 }
 
+bool SplitCMToPosScaleAngle(const TCM& m, double& tx, double& ty, double& sx, double& sy, double& angle) {
+  tx = m[2];
+  ty = m[5];
+  sx = std::hypot(m[0], m[3]);
+  if (FuzzyEqual(sx, 0)) {
+    // The first column is empty: the rotation comes from the second.
+    sx = 0;
+    sy = std::hypot(m[1], m[4]);
+    angle = FuzzyEqual(sy, 0) ? 0 : std::atan2(-m[1], m[4]);
+    return true;
+  }
+  // Column 0 is sx (cos, sin), column 1 sy (-sin, cos).
+  angle = std::atan2(m[3], m[0]);
+  const double c = std::cos(angle), s = std::sin(angle);
+  sy = m[4] * c - m[1] * s;
+  const double scale = std::max({1.0, std::fabs(sx), std::fabs(sy)});
+  // Matrices read from files carry a few decimals only: a skew below that
+  // is none (a hundredth of a unit over a thousand units).
+  const bool exact = std::fabs(m[1] + sy * s) + std::fabs(m[4] - sy * c) <= 1e-5 * scale;
+  if (std::fabs(std::fabs(angle) - std::numbers::pi) < 1e-12) {
+    angle = 0;
+    sx = -sx;
+    sy = -sy;
+  }
+  return exact;
+}
+
 // --- points
 
 TCoordinatePoint CoordinateMidPoint(const TCoordinatePoint& a, const TCoordinatePoint& b) {

@@ -54,6 +54,14 @@ bool IsDefaultFontMatrixCM(const TCM& m);
 bool SameCM(const TCM& a, const TCM& b);
 void DecomposeCM(const TCM& m, double& aTranslateX, double& aTranslateY, double& aScaleX, double& aScaleY,
                  double& aRotation, double& aSkew);
+// The split in the order the Glyphs reader composes a component's matrix
+// from its pos, angle and scale: a point is scaled, then rotated (radians),
+// then moved: m = T(tx, ty) x R(angle) x S(sx, sy). A mirror on both axes
+// comes as a scale of -1, -1 and no rotation, a horizontal mirror as scale
+// -1, 1. False when m holds a skew that order cannot express (its columns
+// are not orthogonal); the values are then the nearest such matrix's.
+bool SplitCMToPosScaleAngle(const TCM& m, double& aTranslateX, double& aTranslateY, double& aScaleX,
+                            double& aScaleY, double& aAngle);
 
 // --- points
 inline TCoordinatePoint MakeCoordinatePoint(double x, double y) { return {x, y}; }

@@ -128,6 +128,9 @@ void TGlyphsParser::ImportFont() {
   CheckAbort();
   UpdateProgress(55);
   if (IsFormat2()) font.VarInstances().ForceAxisMappings();
+  // The feature code's locations name masters by their place on the axes,
+  // whose ranges follow from the masters.
+  font.UpdateAxesValues();
   CompileFeatureScript();
   font.UpdateUsageFlags(true);
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "featurecode/fea/featokens.h"
 #include "featurecode/parsererrors.h"
@@ -63,26 +65,35 @@ float GlyphsToSingle(double aValue, const std::string& aText) {
   return static_cast<float>(aValue);
 }
 
-const TGlyphsItems& GlyphsEmptyItems() {
-  static const TGlyphsItems cEmpty(nullptr);
-  return cEmpty;
-}
-
 }  // namespace
 
 // --- TGlyphsItem
 
 TGlyphsItem::TGlyphsItem(TGlyphsItems* aParent) : fParent(aParent) {}
-TGlyphsItem::~TGlyphsItem() = default;
 
-TGlyphsItems& TGlyphsItem::Children() {
-  if (!fChildren) fChildren = std::make_unique<TGlyphsItems>(this);
-  return *fChildren;
+TGlyphsItem::~TGlyphsItem() {
+  // The children go before the store that may hold them.
+  fChildren.Clear();
 }
 
-const TGlyphsItems& TGlyphsItem::Children() const { return fChildren ? *fChildren : GlyphsEmptyItems(); }
+TGlyphsItems& TGlyphsItem::Children() { return fChildren; }
 
-int TGlyphsItem::ChildCount() const { return fChildren ? fChildren->Count() : 0; }
+const TGlyphsItems& TGlyphsItem::Children() const { return fChildren; }
+
+int TGlyphsItem::ChildCount() const { return fChildren.Count(); }
+
+TGlyphsItemStore& TGlyphsItem::Store() {
+  if (!fStore) OwnStore();
+  return *fStore;
+}
+
+void TGlyphsItem::OwnStore() {
+  if (fOwnStore) return;
+  fChildren.Clear();
+  // Blocks that grow from 64 KB: a glyph's subtree takes some hundred.
+  fOwnStore = std::make_unique<TGlyphsItemStore>(size_t{64} << 10);
+  fStore = fOwnStore.get();
+}
 
 const std::string& TGlyphsItem::Value() {
   fFound = true;
@@ -103,16 +114,22 @@ std::string TGlyphsItem::Path() const {
   return ownerPath.empty() ? fKey : ownerPath + " -> " + fKey;
 }
 
-void TGlyphsItem::Clear() { fChildren.reset(); }
+void TGlyphsItem::Clear() {
+  fChildren.Clear();
+  // The whole subtree was in the own store.
+  if (fOwnStore) fOwnStore->release();
+}
 
 TGlyphsItem& TGlyphsItem::AddChild(std::string aKey, const TGlyphsToken* aToken) {
-  auto item = std::make_unique<TGlyphsItem>(&Children());
+  TGlyphsItemStore& store = Store();
+  auto* item = new (store.allocate(sizeof(TGlyphsItem), alignof(TGlyphsItem))) TGlyphsItem(&fChildren);
+  item->fStore = &store;
   item->fKey = std::move(aKey);
   if (aToken) {
     item->fLine = aToken->Line();
     item->fCol = static_cast<int32_t>(aToken->Col());
   }
-  return fChildren->Add(std::move(item));
+  return fChildren.Add(item, store);
 }
 
 int32_t TGlyphsItem::ValueAsInteger() { return GlyphsToInteger(Value()); }
@@ -165,7 +182,7 @@ TAlphaColor TGlyphsItem::ValueAsColor() {
   const int n = ChildCount();
   if (n != 2 && n != 4) return 0xFF000000u;
   uint32_t c[4];
-  for (int i = 0; i < n; ++i) c[i] = static_cast<uint32_t>((*fChildren)[i].ValueAsInteger()) & 0xFF;
+  for (int i = 0; i < n; ++i) c[i] = static_cast<uint32_t>(fChildren[i].ValueAsInteger()) & 0xFF;
   if (n == 2) return c[1] << 24 | c[0] << 16 | c[0] << 8 | c[0];
   return c[3] << 24 | c[0] << 16 | c[1] << 8 | c[2];
 }
@@ -196,7 +213,7 @@ TPanose TGlyphsItem::AsPanose() {
   uint8_t* bytes[10] = {&panose.FamilyType, &panose.SerifStyle, &panose.Weight,          &panose.Proportion,
                         &panose.Contrast,   &panose.StrokeVariation, &panose.ArmStyle, &panose.Letterform,
                         &panose.Midline,    &panose.XHeight};
-  for (int i = 0; i < 10; ++i) *bytes[i] = static_cast<uint8_t>((*fChildren)[i].ValueAsInteger());
+  for (int i = 0; i < 10; ++i) *bytes[i] = static_cast<uint8_t>(fChildren[i].ValueAsInteger());
   return panose;
 }
 
@@ -213,16 +230,36 @@ bool TGlyphsItem::TryValueAsCoordinates(const TVariationAxes& aVariationAxes, TV
 
 TExceptionClass TGlyphsItems::ExceptionClass() const { return ExceptionClassOf<EInternalParserError>(); }
 
-TGlyphsItem& TGlyphsItems::Add(std::unique_ptr<TGlyphsItem> aItem) {
-  fItems.push_back(std::move(aItem));
-  return *fItems.back();
+TGlyphsItem& TGlyphsItems::operator[](int aIndex) const {
+  if (aIndex < 0 || static_cast<uint32_t>(aIndex) >= fCount)
+    throw std::out_of_range(SafeFormat("Item index %d out of range 0..%d", {aIndex, Count() - 1}));
+  return *fItems[aIndex];
+}
+
+void TGlyphsItems::Clear() {
+  // Items placed in a store: their destructors run, their memory stays.
+  for (uint32_t i = 0; i < fCount; ++i) fItems[i]->~TGlyphsItem();
+  fItems = nullptr;
+  fCount = fCapacity = 0;
+}
+
+TGlyphsItem& TGlyphsItems::Add(TGlyphsItem* aItem, TGlyphsItemStore& aStore) {
+  if (fCount == fCapacity) {
+    const uint32_t capacity = fCapacity < 4 ? 4 : fCapacity * 2;
+    auto** items = static_cast<TGlyphsItem**>(aStore.allocate(capacity * sizeof(TGlyphsItem*), alignof(TGlyphsItem*)));
+    if (fCount > 0) std::memcpy(items, fItems, fCount * sizeof(TGlyphsItem*));
+    fItems = items;
+    fCapacity = capacity;
+  }
+  fItems[fCount++] = aItem;
+  return *aItem;
 }
 
 bool TGlyphsItems::Find(std::string_view aKey, TGlyphsItem*& aItem) const {
-  for (const auto& item : fItems)
+  for (TGlyphsItem* item : *this)
     if (item->Key() == aKey) {
       item->MarkFound();
-      aItem = item.get();
+      aItem = item;
       return true;
     }
   aItem = nullptr;

@@ -3,6 +3,12 @@
 // need not be unique). The import reads the source only through these items
 // and their typed readers.
 //
+// Storage. The items of a tree and their lists of children live in the
+// store (an arena that frees only all at once) of the item that owns the tree: a root
+// item (made on its own), or an item given a store of its own (OwnStore),
+// whose subtree is then freed all together when it is cleared. Clearing any
+// other item destroys its children; their memory goes with its owner's.
+//
 // Readers. Every keyed reader finds the first child with exactly that key;
 // a needed key that is missing raises EInternalParserError ("Key %s not found
 // in %s. (%s)" with the owner's path and description, or "Key %s not found."
@@ -13,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +30,59 @@
 
 namespace vf {
 
-class TGlyphsItems;
+class TGlyphsItem;
 class TGlyphsToken;
+
+// Where a tree's items and their lists of children live (see Storage).
+using TGlyphsItemStore = std::pmr::monotonic_buffer_resource;
 
 // The largest coordinate magnitude a source may hold.
 inline constexpr double kMaxGlyphsCoordinate = 1e9;
 class TVariationAxes;
 class TVarCoordinates;
+
+class TGlyphsItems : public TObjectEx {
+public:
+  explicit TGlyphsItems(TGlyphsItem* aParent) : fParent(aParent) {}
+  std::string ClassName() const override { return "TGlyphsItems"; }
+  TExceptionClass ExceptionClass() const override;
+
+  // The item that owns the list.
+  TGlyphsItem* Parent() const { return fParent; }
+  int Count() const { return static_cast<int>(fCount); }
+  // Raises std::out_of_range outside 0..Count-1.
+  TGlyphsItem& operator[](int aIndex) const;
+  TGlyphsItem* const* begin() const { return fItems; }
+  TGlyphsItem* const* end() const { return fItems + fCount; }
+  // Destroys every item (their memory stays in the store).
+  void Clear();
+  // Appends aItem, which lives in aStore, growing the list there.
+  TGlyphsItem& Add(TGlyphsItem* aItem, TGlyphsItemStore& aStore);
+
+  // The first child with exactly aKey, marked found.
+  bool Find(std::string_view aKey, TGlyphsItem*& aItem) const;
+  TGlyphsItem* Find(std::string_view aKey) const {
+    TGlyphsItem* item = nullptr;
+    return Find(aKey, item) ? item : nullptr;
+  }
+  // Raises the key error when missing.
+  TGlyphsItem& Needed(std::string_view aKey) const;
+  const std::string& ValueAsText(std::string_view aKey) const;
+  std::string ValueAsTextDef(std::string_view aKey, const std::string& aDefault) const;
+  TTag ValueAsTag(std::string_view aKey) const;
+  int32_t ValueAsInteger(std::string_view aKey) const;
+  int32_t ValueAsIntegerDef(std::string_view aKey, int32_t aDefault) const;
+  // The found child's coordinates; without one, 100 for the first two used
+  // axes and 0 for the others.
+  bool ValueAsCoordinates(std::string_view aKey, const TVariationAxes& aVariationAxes,
+                          TVarCoordinates& aCoordinates) const;
+
+private:
+  TGlyphsItem* fParent;  // not owned
+  // In the owner's store; the list is made anew there, twice as long, when full.
+  TGlyphsItem** fItems = nullptr;
+  uint32_t fCount = 0, fCapacity = 0;
+};
 
 class TGlyphsItem : public TObjectEx {
 public:
@@ -67,6 +120,9 @@ public:
   void Clear();
   // A new last child with that key, at aToken's position when given.
   TGlyphsItem& AddChild(std::string aKey, const TGlyphsToken* aToken);
+  // From now on the item keeps its children in a store of its own, which
+  // Clear frees (see Storage).
+  void OwnStore();
 
   // --- the value readers
   int32_t ValueAsInteger();
@@ -101,50 +157,18 @@ public:
   bool TryValueAsCoordinates(const TVariationAxes& aVariationAxes, TVarCoordinates& aCoordinates);
 
 private:
+  // The store the children go to: the own one (made with the first child
+  // of an item that has no owner) or the owner's.
+  TGlyphsItemStore& Store();
+
   TGlyphsItems* fParent;
-  std::unique_ptr<TGlyphsItems> fChildren;  // made with the first child
+  TGlyphsItems fChildren{this};
+  TGlyphsItemStore* fStore = nullptr;  // the own one or the owner's
+  std::unique_ptr<TGlyphsItemStore> fOwnStore;
   std::string fKey;
   std::string fValue;
   int32_t fLine = 0, fCol = 0;
   bool fFound = false;
-};
-
-class TGlyphsItems : public TObjectEx {
-public:
-  explicit TGlyphsItems(TGlyphsItem* aParent) : fParent(aParent) {}
-  std::string ClassName() const override { return "TGlyphsItems"; }
-  TExceptionClass ExceptionClass() const override;
-
-  // The item that owns the list.
-  TGlyphsItem* Parent() const { return fParent; }
-  int Count() const { return static_cast<int>(fItems.size()); }
-  TGlyphsItem& operator[](int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
-  auto begin() const { return fItems.begin(); }
-  auto end() const { return fItems.end(); }
-  void Clear() { fItems.clear(); }
-  TGlyphsItem& Add(std::unique_ptr<TGlyphsItem> aItem);
-
-  // The first child with exactly aKey, marked found.
-  bool Find(std::string_view aKey, TGlyphsItem*& aItem) const;
-  TGlyphsItem* Find(std::string_view aKey) const {
-    TGlyphsItem* item = nullptr;
-    return Find(aKey, item) ? item : nullptr;
-  }
-  // Raises the key error when missing.
-  TGlyphsItem& Needed(std::string_view aKey) const;
-  const std::string& ValueAsText(std::string_view aKey) const;
-  std::string ValueAsTextDef(std::string_view aKey, const std::string& aDefault) const;
-  TTag ValueAsTag(std::string_view aKey) const;
-  int32_t ValueAsInteger(std::string_view aKey) const;
-  int32_t ValueAsIntegerDef(std::string_view aKey, int32_t aDefault) const;
-  // The found child's coordinates; without one, 100 for the first two used
-  // axes and 0 for the others.
-  bool ValueAsCoordinates(std::string_view aKey, const TVariationAxes& aVariationAxes,
-                          TVarCoordinates& aCoordinates) const;
-
-private:
-  TGlyphsItem* fParent;  // not owned
-  std::vector<std::unique_ptr<TGlyphsItem>> fItems;
 };
 
 }  // namespace vf

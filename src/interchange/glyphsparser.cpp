@@ -12,8 +12,8 @@ namespace vf {
 namespace {
 
 // A quoted text's value without its quotes.
-std::string GlyphsUnquoted(const std::string& aText) {
-  return aText.size() >= 2 ? aText.substr(1, aText.size() - 2) : std::string();
+std::string_view GlyphsUnquoted(std::string_view aText) {
+  return aText.size() >= 2 ? aText.substr(1, aText.size() - 2) : std::string_view();
 }
 
 }  // namespace
@@ -25,11 +25,11 @@ TGlyphsParser::TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<
       fWalker(std::make_unique<TGlyphsTokenWalker>(aTokens, fErrors.get())),
       fRoot(std::make_unique<TGlyphsItem>(nullptr)) {}
 
-TGlyphsParser::TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput)
+TGlyphsParser::TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput, int aBatch)
     : fTokens(nullptr),
       fOutput(aOutput),
       fErrors(std::make_unique<TParserErrorHandler<TGlyphsToken>>(aOutput)),
-      fWalker(std::make_unique<TGlyphsTokenWalker>(aSource, fErrors.get())),
+      fWalker(std::make_unique<TGlyphsTokenWalker>(aSource, fErrors.get(), aBatch)),
       fRoot(std::make_unique<TGlyphsItem>(nullptr)),
       fSource(&aSource) {}
 
@@ -77,7 +77,10 @@ TGlyphsItem& TGlyphsParser::Expand(TGlyphsItem& aItem, bool aWithoutLayers) {
   const auto found = fDeferred.find(&aItem);
   if (found == fDeferred.end() || aItem.ChildCount() > 0) return aItem;
   const TGlyphsSpan& span = found->second;
-  TGlyphsTokenizer part;
+  // Read again and again: the subtree is freed all together each time.
+  aItem.OwnStore();
+  if (!fPart) fPart = std::make_unique<TGlyphsTokenizer>();
+  TGlyphsTokenizer& part = *fPart;
   if (aWithoutLayers && span.LayersEnd > span.LayersBegin) {
     // The glyph's text with its layers list emptied: the lines and columns
     // after it stay where they were.
@@ -93,7 +96,9 @@ TGlyphsItem& TGlyphsParser::Expand(TGlyphsItem& aItem, bool aWithoutLayers) {
   } else {
     part.BeginPart(fText, span.Begin, span.End, span.Line, span.Col);
   }
-  std::unique_ptr<TGlyphsTokenWalker> walker = std::make_unique<TGlyphsTokenWalker>(part, fErrors.get());
+  if (fPartWalker) fPartWalker->Restart();
+  else fPartWalker = std::make_unique<TGlyphsTokenWalker>(part, fErrors.get());
+  std::unique_ptr<TGlyphsTokenWalker>& walker = fPartWalker;
   std::swap(fWalker, walker);
   const int depth = fDepth;
   fDepth = 2;  // the root and the list it stands in
@@ -176,10 +181,10 @@ void TGlyphsParser::ReadDictionary(TGlyphsItem* aItem) {
       case TGlyphsTokenType::ttCurlyBracketClose:
         return;
       case TGlyphsTokenType::ttIdentifier:
-        ReadKeyValue(aItem, token, aItem ? token.Text() : std::string());
+        ReadKeyValue(aItem, token, aItem ? std::string(token.Text()) : std::string());
         break;
       case TGlyphsTokenType::ttQuotedText:
-        ReadKeyValue(aItem, token, aItem ? GlyphsUnquoted(token.Text()) : std::string());
+        ReadKeyValue(aItem, token, aItem ? std::string(GlyphsUnquoted(token.Text())) : std::string());
         break;
       default:
         fErrors->RaiseUnExpectError(&token);
@@ -188,12 +193,12 @@ void TGlyphsParser::ReadDictionary(TGlyphsItem* aItem) {
 }
 
 void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyToken, std::string aKey) {
-  // The key token goes with the next step: the child takes its position now.
+  // The key token goes with the next steps: the child takes its position
+  // now, and the check below its text.
   TGlyphsItem* child = aItem ? &aItem->AddChild(std::move(aKey), &aKeyToken) : nullptr;
+  const bool layersKey = !aItem && fRecording && fDepth == fRecordDepth && aKeyToken.Text() == "layers";
   // A glyph read for its own keys only: its layers are checked, not kept.
   if (child && aItem == fWithoutLayers && child->Key() == "layers") child = nullptr;
-  // Whether a recorded glyph's layers start here, asked before the token goes.
-  const bool recordLayers = !aItem && fRecording && fDepth == fRecordDepth && aKeyToken.Text() == "layers";
   fWalker->NextCheckEOF();
   fWalker->CheckPivotType(TGlyphsTokenType::ttEqual, "=");
   fWalker->NextCheckEOF();
@@ -203,7 +208,7 @@ void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyTok
       ReadDictionary(child);
       break;
     case TGlyphsTokenType::ttParenthesisOpen:
-      if (recordLayers) {
+      if (layersKey) {
         // Where a checked glyph's layers stand, to leave them out later.
         TGlyphsSpan& span = *fRecording;
         span.LayersBegin = value.Offset();
@@ -222,10 +227,10 @@ void TGlyphsParser::ReadKeyValue(TGlyphsItem* aItem, const TGlyphsToken& aKeyTok
       SkipData();
       break;
     case TGlyphsTokenType::ttIdentifier:
-      if (child) child->SetValue(value.Text());
+      if (child) child->SetValue(std::string(value.Text()));
       break;
     case TGlyphsTokenType::ttQuotedText:
-      if (child) child->SetValue(GlyphsUnquoted(value.Text()));
+      if (child) child->SetValue(std::string(GlyphsUnquoted(value.Text())));
       break;
     default:
       fErrors->RaiseUnExpectError(&value);
@@ -249,15 +254,28 @@ void TGlyphsParser::ReadList(TGlyphsItem* aItem, bool aDefer) {
         if (aDefer) {
           // Checked now, kept as its place in the text.
           TGlyphsSpan span{token.Offset(), 0, token.Line(), static_cast<int32_t>(token.Col())};
-          fRecording = &span;
-          fRecordDepth = fDepth + 1;
-          try {
-            ReadDictionary(nullptr);
-          } catch (...) {
+          TGlyphsScannedDictionary scanned;
+          if (fWalker->SkipDictionary(kMaxGlyphsNesting - fDepth, scanned)) {
+            // Plain as the text shows it: no tokens needed until its '}'.
+            fWalker->NextCheckEOF();
+            fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketClose, "}");
+            span.LayersBegin = scanned.LayersBegin;
+            span.LayersEnd = scanned.LayersEnd;
+            span.LayersLine = scanned.LayersLine;
+            span.LayersCol = scanned.LayersCol;
+            span.LayersEndLine = scanned.LayersEndLine;
+            span.LayersEndCol = scanned.LayersEndCol;
+          } else {
+            fRecording = &span;
+            fRecordDepth = fDepth + 1;
+            try {
+              ReadDictionary(nullptr);
+            } catch (...) {
+              fRecording = nullptr;
+              throw;
+            }
             fRecording = nullptr;
-            throw;
           }
-          fRecording = nullptr;
           span.End = fWalker->Pivot()->Offset() + 1;
           fDeferred[element] = span;
         } else {
@@ -269,10 +287,10 @@ void TGlyphsParser::ReadList(TGlyphsItem* aItem, bool aDefer) {
         ReadList(aItem ? &aItem->AddChild(std::string(), &token) : nullptr);
         break;
       case TGlyphsTokenType::ttIdentifier:
-        if (aItem) aItem->AddChild(std::string(), &token).SetValue(token.Text());
+        if (aItem) aItem->AddChild(std::string(), &token).SetValue(std::string(token.Text()));
         break;
       case TGlyphsTokenType::ttQuotedText:
-        if (aItem) aItem->AddChild(std::string(), &token).SetValue(GlyphsUnquoted(token.Text()));
+        if (aItem) aItem->AddChild(std::string(), &token).SetValue(std::string(GlyphsUnquoted(token.Text())));
         break;
       default:
         fErrors->RaiseUnExpectError(&token);

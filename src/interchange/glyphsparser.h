@@ -103,8 +103,9 @@ public:
 
   // On a whole token list (not owned) and an output (not owned).
   TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<TGlyphsToken>* aOutput);
-  // On the tokens aSource streams (its text given with Begin).
-  TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput);
+  // On the tokens aSource streams (its text given with Begin), aBatch tokens
+  // at a time.
+  TGlyphsParser(TGlyphsTokenizer& aSource, TCompilerOutput<TGlyphsToken>* aOutput, int aBatch = 4096);
   ~TGlyphsParser() override;
   std::string ClassName() const override { return "TGlyphsParser"; }
 
@@ -258,6 +259,9 @@ private:
   TGlyphsSpan* fRecording = nullptr;
   int fRecordDepth = 0;
   TGlyphsTokenizer* fSource = nullptr;  // not owned; while streaming
+  // What reads dropped dictionaries again (Expand), kept for its memory.
+  std::unique_ptr<TGlyphsTokenizer> fPart;
+  std::unique_ptr<TGlyphsTokenWalker> fPartWalker;
   std::u16string fText;                 // the streamed text, while dictionaries are dropped
   std::unordered_map<const TGlyphsItem*, TGlyphsSpan> fDeferred;
   // The glyph whose layers Expand leaves out.

@@ -42,6 +42,191 @@ int GlyphsHexDigit(char16_t aChar) {
 
 bool GlyphsIsOctalDigit(char16_t aChar) { return aChar >= u'0' && aChar <= u'7'; }
 
+// Reads a dictionary's structure straight from the text, as the tokens and
+// the parser would, with the same lines and columns; it gives up (false) at
+// whatever it does not read plainly, for the tokens to read it instead.
+class TGlyphsScanner {
+public:
+  TGlyphsScanner(std::u16string_view aText, size_t aPos, int32_t aLine, int32_t aCol)
+      : fText(aText), fPos(aPos), fLine(aLine), fCol(aCol) {}
+
+  // After the '{'; stops on its '}', which Close names.
+  bool Dictionary(int aLevels, TGlyphsScannedDictionary* aTop) {
+    if (aLevels < 1) return false;
+    for (;;) {
+      const char16_t c = Peek();
+      if (c == u'}') {
+        NoteClose();
+        Step();
+        return true;
+      }
+      bool layers = false;
+      if (c == u'"') {
+        if (!Quoted()) return false;
+      } else if (IsWordChar(c)) {
+        const size_t begin = fPos;
+        Word();
+        layers = aTop && fText.substr(begin, fPos - begin) == u"layers";
+      } else {
+        return false;
+      }
+      if (Peek() != u'=') return false;
+      Step();
+      switch (Peek()) {
+        case u'{':
+          Step();
+          if (!Dictionary(aLevels - 1, nullptr)) return false;
+          break;
+        case u'(': {
+          const auto open = static_cast<uint32_t>(fPos);
+          const int32_t line = fLine, col = fCol;
+          Step();
+          if (!List(aLevels - 1)) return false;
+          if (layers) {
+            aTop->LayersBegin = open;
+            aTop->LayersLine = line;
+            aTop->LayersCol = col;
+            aTop->LayersEnd = fClose + 1;
+            aTop->LayersEndLine = fCloseLine;
+            aTop->LayersEndCol = fCloseCol;
+          }
+          break;
+        }
+        case u'<':
+          Step();
+          if (Peek() != u'>') {
+            if (!IsWordChar(Peek())) return false;
+            Word();
+            if (Peek() != u'>') return false;
+          }
+          Step();
+          break;
+        case u'"':
+          if (!Quoted()) return false;
+          break;
+        default:
+          if (!IsWordChar(Peek())) return false;
+          Word();
+      }
+      if (Peek() != u';') return false;
+      Step();
+    }
+  }
+
+  uint32_t Close() const { return fClose; }
+  int32_t CloseLine() const { return fCloseLine; }
+  int32_t CloseCol() const { return fCloseCol; }
+
+private:
+  // After the '('; past its ')', which Close names. An element is followed
+  // by the ')', a comma, or an element of its own kind.
+  bool List(int aLevels) {
+    if (aLevels < 1) return false;
+    char16_t c = Peek();
+    for (;;) {
+      if (c == u')') break;
+      const char16_t kind = Kind(c);
+      if (c == u'{') {
+        Step();
+        if (!Dictionary(aLevels - 1, nullptr)) return false;
+      } else if (c == u'(') {
+        Step();
+        if (!List(aLevels - 1)) return false;
+      } else if (c == u'"') {
+        if (!Quoted()) return false;
+      } else if (IsWordChar(c)) {
+        Word();
+      } else {
+        return false;
+      }
+      c = Peek();
+      if (c == u')') break;
+      if (c == u',') {
+        Step();
+        c = Peek();
+      } else if (Kind(c) != kind) {
+        return false;
+      }
+    }
+    NoteClose();
+    Step();
+    return true;
+  }
+
+  static bool IsWordChar(char16_t aChar) {
+    switch (aChar) {
+      case 0: case u'\t': case u' ': case u'\r': case u'\n':
+      case u'"': case u'#': case u'\'': case u'(': case u')': case u',': case u':': case u';':
+      case u'<': case u'=': case u'>': case u'@': case u'[': case u']': case u'{': case u'}':
+        return false;
+      default:
+        return true;
+    }
+  }
+  // What an element beginning with aChar is: a dictionary, a list, a quoted
+  // text or a word (0 for none).
+  static char16_t Kind(char16_t aChar) {
+    if (aChar == u'{' || aChar == u'(' || aChar == u'"') return aChar;
+    return IsWordChar(aChar) ? u'w' : 0;
+  }
+  // Past blanks and line breaks: the next character, 0 at the end of the
+  // text (which the text itself never holds).
+  char16_t Peek() {
+    while (fPos < fText.size()) {
+      const char16_t c = fText[fPos];
+      if (c == u' ' || c == u'\t') {
+        ++fPos;
+        ++fCol;
+      } else if (c == u'\r' || c == u'\n') {
+        ++fPos;
+        NewLine(c);
+      } else {
+        return c;
+      }
+    }
+    return 0;
+  }
+  void Step() {
+    ++fPos;
+    ++fCol;
+  }
+  void NewLine(char16_t aChar) {
+    ++fLine;
+    fCol = 1;
+    if (aChar == u'\r' && fPos < fText.size() && fText[fPos] == u'\n') ++fPos;
+  }
+  void NoteClose() {
+    fClose = static_cast<uint32_t>(fPos);
+    fCloseLine = fLine;
+    fCloseCol = fCol;
+  }
+  void Word() {
+    while (fPos < fText.size() && IsWordChar(fText[fPos])) Step();
+  }
+  // From the opening quote past the closing one; false at an escape or
+  // when the text ends first.
+  bool Quoted() {
+    Step();
+    while (fPos < fText.size()) {
+      const char16_t c = fText[fPos++];
+      if (c == u'"') {
+        ++fCol;
+        return true;
+      }
+      if (c == u'\\') return false;
+      if (c == u'\r' || c == u'\n') NewLine(c);
+      else ++fCol;
+    }
+    return false;
+  }
+
+  std::u16string_view fText;
+  size_t fPos;
+  int32_t fLine, fCol;
+  uint32_t fClose = 0;
+  int32_t fCloseLine = 0, fCloseCol = 0;
+};
+
 
 }  // namespace
 
@@ -89,7 +274,8 @@ void TGlyphsTokenizer::TokenizeSome(TTokenList<TGlyphsToken>& aTokens, int aCoun
     TokenizeEndOfData(*eod);
     aTokens.Add(eod);
     fFinished = true;
-    fUsedText = std::move(fTokenData);
+    // The used text's memory serves the next text.
+    fUsedText.swap(fTokenData);
     fTokenData.clear();
   }
   fTokens = nullptr;
@@ -101,6 +287,24 @@ int TGlyphsTokenizer::Progress() const {
   return static_cast<int>(static_cast<int64_t>(fCurrentPos - 1) * 100 / static_cast<int64_t>(fTokenData.size()));
 }
 
+bool TGlyphsTokenizer::ScanDictionary(uint32_t aOpen, int32_t aLine, int32_t aCol, int aLevels,
+                                      TGlyphsScannedDictionary& aResult) const {
+  if (fFinished || aOpen >= fTokenData.size() || fTokenData[aOpen] != u'{') return false;
+  TGlyphsScanner scanner(fTokenData, aOpen + 1, aLine, aCol + 1);
+  aResult = TGlyphsScannedDictionary();
+  if (!scanner.Dictionary(aLevels, &aResult)) return false;
+  aResult.Close = scanner.Close();
+  aResult.CloseLine = scanner.CloseLine();
+  aResult.CloseCol = scanner.CloseCol();
+  return true;
+}
+
+void TGlyphsTokenizer::ResumeAt(uint32_t aOffset, int32_t aLine, int32_t aCol) {
+  fCurrentPos = static_cast<int32_t>(aOffset) + 1;
+  fCurrentLine = aLine;
+  fCurrentCol = aCol;
+}
+
 void TGlyphsTokenizer::TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken) {
   switch (aChar) {
     case u'"':
@@ -108,27 +312,32 @@ void TGlyphsTokenizer::TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken)
       return;
     case u'#':
       // From the '#' itself to the end of the line; the line end is consumed.
-      aToken.SetValue(ReadLine(), TGlyphsTokenType::ttLineComment);
+      aToken.SetText(KeepTokenText(ReadLine()), TGlyphsTokenType::ttLineComment);
       return;
     case u'\'':
       Advance();
-      aToken.SetValue("'", TGlyphsTokenType::ttContextual);
+      aToken.SetText(KeepTokenText("'"), TGlyphsTokenType::ttContextual);
       return;
     default:
       aToken.SetOffset(static_cast<uint32_t>(fCurrentPos - 1));
       Advance();
-      aToken.SetValue(std::string(1, static_cast<char>(aChar)), GlyphsCommandCharType(aChar));
+      const char text = static_cast<char>(aChar);
+      aToken.SetText(KeepTokenText({&text, 1}), GlyphsCommandCharType(aChar));
       return;
   }
 }
 
+std::string_view TGlyphsTokenizer::KeepTokenText(std::string_view aText) const {
+  return fTokens ? fTokens->KeepText(aText) : InternFEAText(aText);
+}
+
 void TGlyphsTokenizer::TokenizeKeyword(int aIndex, const std::string& aWord, TGlyphsToken& aToken) {
-  aToken.SetValue(aWord, TGlyphsTokenType::ttKeyword);
+  aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttKeyword);
   aToken.SetKeyword(static_cast<TGlyphsKeyword>(aIndex));
 }
 
 void TGlyphsTokenizer::TokenizeOperator(int aIndex, const std::string& aWord, TGlyphsToken& aToken) {
-  aToken.SetValue(aWord, TGlyphsTokenType::ttOperand);
+  aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttOperand);
   aToken.SetOperand(static_cast<TGlyphsOperand>(aIndex));
 }
 
@@ -163,8 +372,7 @@ void TGlyphsTokenizer::ReadQuotedText(TGlyphsToken& aToken) {
   }
   FlushPendingHigh();
   fQuoted += '"';
-  aToken.SetValue(std::move(fQuoted), TGlyphsTokenType::ttQuotedText);
-  fQuoted = std::string();
+  aToken.SetText(KeepTokenText(fQuoted), TGlyphsTokenType::ttQuotedText);
 }
 
 void TGlyphsTokenizer::FlushPendingHigh() {
@@ -244,30 +452,41 @@ void TGlyphsTokenizer::AppendDecoded(uint32_t aValue) {
 
 TGlyphsTokenWalker::TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHandler<TGlyphsToken>* aErrors,
                                        int aBatch)
-    : TTokenWalker<TGlyphsToken>(nullptr, aErrors),
-      fSource(&aSource),
-      fBatch(std::make_unique<TTokenList<TGlyphsToken>>()),
-      fBatchSize(aBatch < 1 ? 1 : aBatch) {
-  fTokens = fBatch.get();
+    : TTokenWalker<TGlyphsToken>(nullptr, aErrors), fSource(&aSource), fBatchSize(aBatch < 1 ? 1 : aBatch) {
+  fTokens = &fBatches[fCurrent];
+  EnsureNext();
+}
+
+void TGlyphsTokenWalker::Restart() {
+  if (!fSource) return;
+  fPivot = nullptr;
+  fShortRefill = false;
+  fBatches[0].Clear();
+  fBatches[1].Clear();
+  fTokens = &fBatches[fCurrent];
   EnsureNext();
 }
 
 void TGlyphsTokenWalker::Refill() {
-  // The pivot is the last token of its batch: the next batch begins with a
-  // copy of it, and the old batch goes.
-  auto batch = std::make_unique<TTokenList<TGlyphsToken>>();
+  // The pivot is the last token of its batch: the next batch, made of the
+  // one before, begins with a copy of it.
+  TTokenList<TGlyphsToken>& batch = fBatches[1 - fCurrent];
+  batch.Clear();
   TGlyphsToken* pivot = nullptr;
   if (fPivot) {
-    pivot = batch->NewToken(fPivot->Line(), fPivot->Col());
-    pivot->SetValue(fPivot->Text(), fPivot->TokenType());
+    pivot = batch.NewToken(fPivot->Line(), fPivot->Col());
+    pivot->SetText(batch.KeepText(fPivot->Text()), fPivot->TokenType());
     pivot->SetOffset(fPivot->Offset());
-    batch->Add(pivot);
+    batch.Add(pivot);
   }
-  while (!fSource->Finished() && (pivot ? pivot->Next() == nullptr : batch->First() == nullptr))
-    fSource->TokenizeSome(*batch, fBatchSize);
+  constexpr int cShortBatch = 8;
+  const int size = fShortRefill ? std::min(cShortBatch, fBatchSize) : fBatchSize;
+  fShortRefill = false;
+  while (!fSource->Finished() && (pivot ? pivot->Next() == nullptr : batch.First() == nullptr))
+    fSource->TokenizeSome(batch, size);
   fPivot = pivot;
-  fBatch = std::move(batch);
-  fTokens = fBatch.get();
+  fCurrent = 1 - fCurrent;
+  fTokens = &batch;
 }
 
 bool TGlyphsTokenWalker::Next() {
@@ -278,9 +497,24 @@ bool TGlyphsTokenWalker::Next() {
   return fPivot && fPivot->Next();
 }
 
+bool TGlyphsTokenWalker::SkipDictionary(int aLevels, TGlyphsScannedDictionary& aResult) {
+  if (!fSource || fSource->Finished() || !fPivot || fPivot->TokenType() != TGlyphsTokenType::ttCurlyBracketOpen)
+    return false;
+  if (!fSource->ScanDictionary(fPivot->Offset(), fPivot->Line(), static_cast<int32_t>(fPivot->Col()), aLevels,
+                               aResult))
+    return false;
+  // The tokens read ahead go; the next batch begins at the '}'.
+  while (TLinkedListItem* ahead = fPivot->Next()) delete ahead;
+  fSource->ResumeAt(aResult.Close, aResult.CloseLine, aResult.CloseCol);
+  // A short one: what follows is often the next such dictionary.
+  fShortRefill = true;
+  return true;
+}
+
 void TGlyphsTokenWalker::Drain() {
+  TTokenList<TGlyphsToken> rest;
   while (fSource && !fSource->Finished()) {
-    TTokenList<TGlyphsToken> rest;
+    rest.Clear();
     fSource->TokenizeSome(rest, fBatchSize);
   }
 }

@@ -15,8 +15,10 @@
 //
 // The whole text becomes a token list through the framework's Tokenize. For
 // large sources the walker can instead stream the tokens from the tokenizer
-// in batches (Begin, TokenizeSome), keeping only the batch it walks: the
-// memory for tokens then stays the same whatever the size of the text.
+// in batches (Begin, TokenizeSome), keeping only the batch it walks and the
+// one before: the memory for tokens then stays the same whatever the size of
+// the text. Tokens and their texts live in their list's store, which a
+// batch frees all together.
 #pragma once
 
 #include <memory>
@@ -34,6 +36,17 @@ extern template class TTokenList<TGlyphsToken>;
 extern template class TTokenizer<TGlyphsToken>;
 extern template class TParserErrorHandler<TGlyphsToken>;
 extern template class TTokenWalker<TGlyphsToken>;
+
+// A dictionary checked on the text itself (TGlyphsTokenizer::ScanDictionary):
+// where its '}' stands, and its own "layers" list, from the list's '(' to
+// after its ')' (LayersEnd 0 without one). Offsets count UTF-16 code units
+// from 0.
+struct TGlyphsScannedDictionary {
+  uint32_t Close = 0;
+  int32_t CloseLine = 0, CloseCol = 0;
+  uint32_t LayersBegin = 0, LayersEnd = 0;
+  int32_t LayersLine = 0, LayersCol = 0, LayersEndLine = 0, LayersEndCol = 0;
+};
 
 class TGlyphsTokenizerSettings : public TTokenizerSettings {
 public:
@@ -58,20 +71,33 @@ public:
   bool Finished() const { return fFinished; }
   // How far the text has been read, in per cent.
   int Progress() const;
+  // Streaming: checks the dictionary whose '{' stands at aOpen (at aLine,
+  // aCol) in the text without making tokens, where aLevels more levels of
+  // nesting may open (its own the first). True when it holds only entries that read without fault, as
+  // far as its '}' (which the tokens would then read the same); false, for
+  // the tokens to read it and name the fault, at anything else (a comment,
+  // an escape in a quoted text, the end of the text, too deep nesting).
+  bool ScanDictionary(uint32_t aOpen, int32_t aLine, int32_t aCol, int aLevels,
+                      TGlyphsScannedDictionary& aResult) const;
+  // Streaming: reading goes on at aOffset of the text, at aLine and aCol.
+  void ResumeAt(uint32_t aOffset, int32_t aLine, int32_t aCol);
 
 protected:
   void TokenizeCommandChar(char16_t aChar, TGlyphsToken& aToken) override;
   void TokenizeWord(const std::string& aWord, TGlyphsToken& aToken) override {
-    aToken.SetValue(aWord, TGlyphsTokenType::ttIdentifier);
+    aToken.SetText(KeepTokenText(aWord), TGlyphsTokenType::ttIdentifier);
   }
   void TokenizeEndOfData(TGlyphsToken& aToken) override {
-    aToken.SetValue(std::string(), TGlyphsTokenType::ttEndOfData);
+    aToken.SetText(std::string_view(), TGlyphsTokenType::ttEndOfData);
   }
   // Never reached: the notation has no keywords and no operators.
   void TokenizeKeyword(int aIndex, const std::string& aWord, TGlyphsToken& aToken) override;
   void TokenizeOperator(int aIndex, const std::string& aWord, TGlyphsToken& aToken) override;
 
 private:
+  // A copy of aText in the store of the list being filled (interned without
+  // one), for a token's text.
+  std::string_view KeepTokenText(std::string_view aText) const;
   void ReadQuotedText(TGlyphsToken& aToken);
   // After a backslash: decodes one escape into fBuilder.
   void ReadEscape();
@@ -93,6 +119,9 @@ public:
       : TTokenWalker<TGlyphsToken>(aTokens, aErrors) {}
   // On the tokens aSource streams (Begin called), aBatch tokens at a time.
   TGlyphsTokenWalker(TGlyphsTokenizer& aSource, TParserErrorHandler<TGlyphsToken>* aErrors, int aBatch = 4096);
+  // Streaming: starts over on the source's new text (Begin or BeginPart
+  // called again), without a pivot.
+  void Restart();
 
   std::string ClassName() const override { return "TGlyphsTokenWalker"; }
 
@@ -104,6 +133,11 @@ public:
   // Tokenizes the rest of a streamed text without keeping it, so that its
   // errors are raised as they would be for a whole list.
   void Drain();
+  // Streaming, on a dictionary's '{' with aLevels levels of nesting left: when the
+  // text shows it without fault (TGlyphsTokenizer::ScanDictionary), the
+  // tokens read ahead go, the next token is its '}' and the answer is true;
+  // otherwise nothing moves.
+  bool SkipDictionary(int aLevels, TGlyphsScannedDictionary& aResult);
   // The stream's progress in per cent; the pivot's line otherwise.
   int32_t GetProgress() const;
 
@@ -133,8 +167,12 @@ private:
   bool NextIf(Pred aPred);
 
   TGlyphsTokenizer* fSource = nullptr;  // not owned; streaming only
-  std::unique_ptr<TTokenList<TGlyphsToken>> fBatch;
+  // The batch being walked (fTokens) and the one before it, which the next
+  // refill empties and fills.
+  TTokenList<TGlyphsToken> fBatches[2];
+  int fCurrent = 0;
   int fBatchSize = 0;
+  bool fShortRefill = false;  // the next batch after a skipped dictionary
 };
 
 }  // namespace vf

@@ -33,10 +33,14 @@ const char* GlyphsTokenTypeName(TGlyphsTokenType aType) {
   return i < std::size(kGlyphsTypeNames) ? kGlyphsTypeNames[i] : "";
 }
 
-std::string TGlyphsToken::GetDescription() const { return "\"" + ShortTokenText(fValue) + "\""; }
+void TGlyphsToken::SetValue(std::string_view aValue, TGlyphsTokenType aType) {
+  SetText(InternFEAText(aValue), aType);
+}
+
+std::string TGlyphsToken::GetDescription() const { return "\"" + ShortTokenText(fText) + "\""; }
 
 void TGlyphsToken::DebugDump(std::string& aOut) const {
-  aOut += Format("[%d:%d] [%s] [%s]\r\n", {fLine, fCol, GlyphsTokenTypeName(fTokenType), fValue});
+  aOut += Format("[%d:%d] [%s] [%s]\r\n", {fLine, fCol, GlyphsTokenTypeName(fTokenType), std::string(fText)});
 }
 
 }  // namespace vf

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "featurecode/tokenizer.h"
 
@@ -60,7 +61,9 @@ public:
   void SetKeyword(TGlyphsKeyword aKeyword) { fTokenData.Keyword = aKeyword; }
   void SetOperand(TGlyphsOperand aOperand) { fTokenData.Operand = aOperand; }
   // The value without copying it; a quoted text's value holds its quotes.
-  const std::string& Text() const { return fValue; }
+  // It lives as long as the token: in its token list's store (see
+  // featurecode/tokenizer.h), or static.
+  std::string_view Text() const { return fText; }
   // Where a one-character token stands in the tokenizer's text (UTF-16
   // code units from 0); 0 for the others.
   uint32_t Offset() const { return fOffset; }
@@ -68,11 +71,15 @@ public:
 
   // The value in double quotes (cut short when long).
   std::string GetDescription() const override;
-  std::string GetValue() const override { return fValue; }
+  std::string GetValue() const override { return std::string(fText); }
   // Stores the value and makes the token an identifier.
   void SetValue(const std::string& aValue) override { SetValue(aValue, TGlyphsTokenType::ttIdentifier); }
-  void SetValue(std::string aValue, TGlyphsTokenType aType) {
-    fValue = std::move(aValue);
+  // A value kept nowhere else: it is interned for the process.
+  void SetValue(std::string_view aValue, TGlyphsTokenType aType);
+  // aText lives at least as long as the token: static text, or text its
+  // token list keeps (TTokenList::KeepText).
+  void SetText(std::string_view aText, TGlyphsTokenType aType) {
+    fText = aText;
     fTokenType = aType;
   }
   // "[line:column] [name] [value]" and CR LF.
@@ -82,7 +89,7 @@ private:
   TGlyphsTokenType fTokenType = TGlyphsTokenType::ttUnknown;
   TGlyphsTokenData fTokenData;
   uint32_t fOffset = 0;
-  std::string fValue;
+  std::string_view fText;
 };
 
 }  // namespace vf

@@ -76,6 +76,9 @@ public:
   ~TDesignSpaceImporterThread() override { TerminateAndWait(); }
   TFontContainer& fFontContainer;
   const std::string fFileName;
+  // What the import (and its sources' imports) left out, for the controller
+  // to show after a successful import; read it once the job has ended.
+  std::vector<std::string> fWarnings;
 };
 
 // Reads a Glyphs file, or a Glyphs package folder, into the (empty) container;

@@ -4,7 +4,9 @@
 #include "interchange/bitmaptocontours.h"
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
+#include "interchange/glyphsexportthread.h"
 #include "interchange/psdocument.h"
+#include "interchange/ufo/designspaceimporterthread.h"
 #include "interchange/svgconverter.h"
 #include "interchange/ufo/designspaceexportthread.h"
 #include "interchange/ufo/ufoexportthread.h"
@@ -22,6 +24,11 @@ std::unique_ptr<TUFOImporterThread> TProgramInterchangeFormats::NewUFOImporterTh
   return TThreadEx::New<TUFOReaderThread>(aFontContainer, aFolder);
 }
 
+std::unique_ptr<TDesignSpaceImporterThread> TProgramInterchangeFormats::NewDesignSpaceImporterThread(
+    TFontContainer& aFontContainer, const std::string& aFileName) {
+  return TThreadEx::New<TDesignSpaceReaderThread>(aFontContainer, aFileName);
+}
+
 std::unique_ptr<TGlyphsCompilerThread> TProgramInterchangeFormats::NewGlyphsCompilerThread(
     TFontContainer& aFontContainer) {
   return TThreadEx::New<TGlyphsReaderThread>(aFontContainer);
@@ -32,6 +39,11 @@ std::unique_ptr<TUFOExportThread> TProgramInterchangeFormats::NewUFOExportThread
                                                                                const TMemIniFile* aExportSettings,
                                                                                TFontMaster* aDefaultMaster) {
   return TThreadEx::New<TUFOWriterThread>(aFontContainer, aFolder, aExportSettings, aDefaultMaster);
+}
+
+std::unique_ptr<TGlyphsExportThread> TProgramInterchangeFormats::NewGlyphsExportThread(
+    TFontContainer& aFontContainer, const std::string& aFileName, const TMemIniFile* aExportSettings) {
+  return TThreadEx::New<TGlyphsWriterThread>(aFontContainer, aFileName, aExportSettings);
 }
 
 std::unique_ptr<TDesignspaceExportThread> TProgramInterchangeFormats::NewDesignspaceExportThread(

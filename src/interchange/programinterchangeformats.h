@@ -15,10 +15,14 @@ public:
   std::unique_ptr<TUFOImporter> NewUFOImporter(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOImporterThread> NewUFOImporterThread(TFontContainer& aFontContainer,
                                                            const std::string& aFolder) override;
+  std::unique_ptr<TDesignSpaceImporterThread> NewDesignSpaceImporterThread(TFontContainer& aFontContainer,
+                                                                           const std::string& aFileName) override;
   std::unique_ptr<TGlyphsCompilerThread> NewGlyphsCompilerThread(TFontContainer& aFontContainer) override;
   std::unique_ptr<TUFOExportThread> NewUFOExportThread(TFontContainer& aFontContainer, const std::string& aFolder,
                                                        const TMemIniFile* aExportSettings,
                                                        TFontMaster* aDefaultMaster) override;
+  std::unique_ptr<TGlyphsExportThread> NewGlyphsExportThread(TFontContainer& aFontContainer, const std::string& aFileName,
+                                                             const TMemIniFile* aExportSettings) override;
   // aFolder: the designspace file; the master UFOs go beside it.
   std::unique_ptr<TDesignspaceExportThread> NewDesignspaceExportThread(TFontContainer& aFontContainer,
                                                                        const std::string& aFolder,

@@ -614,7 +614,9 @@ void TTrueTypeFontManager::ImportFontFromDesignSpace(const std::string& aFileNam
   if (!worker) return;
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadDesignspace), aStatus);
-  if (aStatus.IsSuccessful()) CheckAutoMetricsExportFlag();
+  if (!aStatus.IsSuccessful()) return;
+  fLoadWarnings = worker->fWarnings;
+  CheckAutoMetricsExportFlag();
 }
 
 void TTrueTypeFontManager::ImportFontFromGlyphs(const std::string& aFileName, TActionStatus& aStatus) {

@@ -3,7 +3,7 @@
 //
 //   vf-fontio info FILE [INDEX]
 //   vf-fontio open FILE [INDEX]
-//   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace} [INDEX]
+//   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
 //   vf-fontio scan FILE
@@ -22,7 +22,8 @@
 // font is always written with TrueType outlines), .woff and .woff2 web
 // fonts, .ufo the default master as a UFO folder (IN may be one too),
 // .designspace the designspace document with one UFO per master in the
-// folder masters beside it.
+// folder masters beside it, .glyphs the whole font as a Glyphs file (IN may
+// be a designspace or Glyphs source).
 // shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph run
 // with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
@@ -151,19 +152,24 @@ bool Open(TTrueTypeFontManager& aManager, const std::string& aFile, int aIndex) 
 
 void LoadShapingData();
 
-// The character data the editor loads at start-up, which a Glyphs source's
-// import uses to type its glyphs (marks, ligatures) for the layout it builds.
+// The character data the editor loads at start-up, which a source's import
+// uses to type its glyphs (marks, ligatures) and find their scripts for the
+// layout it builds (a Glyphs source, a UFO's or designspace's mark and
+// cursive attachment from the anchors).
 void LoadCharacterDataForSource(const std::string& aFile) {
   std::string path = aFile;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (EndsWith(path, ".glyphs") || EndsWith(path, ".glyphspackage") || EndsWith(path, "fontinfo.plist"))
+  if (EndsWith(path, ".glyphs") || EndsWith(path, ".glyphspackage") || EndsWith(path, "fontinfo.plist") ||
+      EndsWith(path, ".ufo") || EndsWith(path, ".designspace"))
     LoadShapingData();
 }
 
-// Saves the opened font through the controller as a UFO folder (its default
-// master) or as a designspace with one UFO per master beside it; a failure's
-// text goes to standard error.
-int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex, bool aDesignspace) {
+// Saves the opened font through the controller as a source: a UFO folder
+// (its default master), a designspace with one UFO per master beside it, or
+// the whole font as a Glyphs file, by aOut's extension; a failure's text goes
+// to standard error.
+int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex) {
+  const bool designspace = EndsWith(aOut, ".designspace"), glyphs = EndsWith(aOut, ".glyphs");
   TTrueTypeFontManager manager;
   if (!Open(manager, aIn, aIndex)) return 1;
   std::string failure;
@@ -179,10 +185,14 @@ int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex,
         failure = aWorker.FinishedText();
         aStatus.Failed();
       });
-  const bool saved = aDesignspace ? manager.SaveFontToDesignspace(aOut) : manager.SaveFontToUFO(aOut);
+  const bool saved = designspace ? manager.SaveFontToDesignspace(aOut)
+                     : glyphs    ? manager.SaveFontToGlyphs(aOut)
+                                 : manager.SaveFontToUFO(aOut);
   TTrueTypeFontManager::SetProgressWorkerRunner(nullptr);
   if (!saved) {
-    const char* what = aDesignspace ? "The designspace could not be written." : "The UFO could not be written.";
+    const char* what = designspace ? "The designspace could not be written."
+                       : glyphs    ? "The Glyphs file could not be written."
+                                   : "The UFO could not be written.";
     std::fprintf(stderr, "%s\n", failure.empty() ? what : failure.c_str());
     return 1;
   }
@@ -193,8 +203,8 @@ int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex,
 
 int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   LoadCharacterDataForSource(aIn);
-  if (EndsWith(aOut, ".ufo")) return ConvertToSource(aIn, aOut, aIndex, false);
-  if (EndsWith(aOut, ".designspace")) return ConvertToSource(aIn, aOut, aIndex, true);
+  if (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs"))
+    return ConvertToSource(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
     options.ExportAsCFF = true;
@@ -205,7 +215,8 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
     options.FontDestination = TFontDestination::fdWeb;
     options.WOFFVersions = 2;
   } else if (!EndsWith(aOut, ".ttf")) {
-    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2, .ufo or .designspace, not %s\n", aOut.c_str());
+    std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2, .ufo, .designspace or .glyphs, not %s\n",
+                 aOut.c_str());
     return 2;
   }
   if (options.FontDestination == TFontDestination::fdWeb) {
@@ -445,7 +456,7 @@ int main(int argc, char** argv) {
   const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
   if (!info && !convert && !saveProject) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
-                         "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace} [INDEX]\n"
+                         "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
                          "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n"

@@ -65,6 +65,45 @@ TEST(Matrix, DecomposeFoldsMirrorsIntoNegativeScales) {
   EXPECT_TRUE(IsDefaultFontMatrixCM({0.001, 0, 0, 0, 0.001, 0, 0, 0, 1}));
 }
 
+// The split in the order the Glyphs reader builds a component's matrix: every
+// translation, scale and rotation comes back, unevenly scaled and mirrored
+// ones included; a skew does not split.
+TEST(Matrix, SplitInTheGlyphsReaderOrder) {
+  struct TCase {
+    double Tx, Ty, Sx, Sy, Degrees;
+  };
+  const TCase cases[] = {{0, 0, 1, 1, 0},      {5, -6, 2, 0.5, 30},  {100, 20, -1, 1, 0},  {0, 0, 1, -1, 0},
+                         {0, 0, -1, -1, 0},    {7, 8, 0.3, 3, -135}, {0, 0, 1, 1, 90},     {1, 2, 2, -0.5, 170},
+                         {0, 0, 0, 2, 45}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Sx << " " << c.Sy << " " << c.Degrees);
+    TCM m = kIdentityCM;
+    TranslateCM(m, c.Tx, c.Ty);
+    RotateCM(m, c.Degrees * std::numbers::pi / 180);
+    ScaleCM(m, c.Sx, c.Sy);
+    double tx, ty, sx, sy, angle;
+    ASSERT_TRUE(SplitCMToPosScaleAngle(m, tx, ty, sx, sy, angle));
+    TCM again = kIdentityCM;
+    TranslateCM(again, tx, ty);
+    RotateCM(again, angle);
+    ScaleCM(again, sx, sy);
+    EXPECT_TRUE(SameCM(again, m));
+    EXPECT_NEAR(tx, c.Tx, 1e-12);
+    EXPECT_NEAR(ty, c.Ty, 1e-12);
+  }
+  double tx, ty, sx, sy, angle;
+  ASSERT_TRUE(SplitCMToPosScaleAngle({-1, 0, 0, 0, 1, 0, 0, 0, 1}, tx, ty, sx, sy, angle));
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(sx, -1);
+  EXPECT_EQ(sy, 1);
+  EXPECT_FALSE(SplitCMToPosScaleAngle({1, 0.5, 0, 0, 1, 0, 0, 0, 1}, tx, ty, sx, sy, angle));
+  // The order matters: scaled after the rotation, no split of this order.
+  TCM m = kIdentityCM;
+  ScaleCM(m, 2, 0.5);
+  RotateCM(m, 0.5);
+  EXPECT_FALSE(SplitCMToPosScaleAngle(m, tx, ty, sx, sy, angle));
+}
+
 TEST(Matrix, RoundCMKeepsFiveDecimals) {
   TCM m{0.707106781, 1.000004, 0, 0, 1, 0, 0, 0, 1};
   RoundCM(m);

@@ -184,7 +184,8 @@ TEST(GlyphsCompiler, AnExportShapesLikeFontmakesBuild) {
   test::TScratch scratch("glyphs_shaping");
   const std::string file = test::FixturePath("glyphs_layout_v3.glyphs");
   const test::TProcessResult built =
-      test::RunProcess({"fontmake", "-g", file, "-o", "variable", "--output-dir", scratch.fPath + "/fontmake"});
+      test::RunProcess({"fontmake", "-g", file, "-o", "variable", "--master-dir", scratch.fPath + "/master_ufo", "--output-dir",
+                        scratch.fPath + "/fontmake"});
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
   const std::string peer = scratch.fPath + "/fontmake/LayoutSans-VF.ttf";
   const std::string ours = scratch.fPath + "/ours.ttf";

@@ -19,8 +19,8 @@ std::string GlyphsTokenDump(const TTokenList<TGlyphsToken>& aTokens) {
   for (const TLinkedListItem* item = aTokens.First(); item; item = item->Next()) {
     const auto* t = static_cast<const TGlyphsToken*>(item);
     if (!out.empty()) out += " | ";
-    out += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + t->Text() + "@" + std::to_string(t->Line()) + ":" +
-           std::to_string(t->Col());
+    out += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + std::string(t->Text()) + "@" +
+           std::to_string(t->Line()) + ":" + std::to_string(t->Col());
   }
   return out;
 }
@@ -137,7 +137,7 @@ TEST(GlyphsSyntax, StreamedTokensAreTheWholeLists) {
       more = walker.Next();
       const TGlyphsToken* t = walker.Pivot();
       if (!streamed.empty()) streamed += " | ";
-      streamed += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + t->Text() + "@" +
+      streamed += std::string(GlyphsTokenTypeName(t->TokenType())) + " " + std::string(t->Text()) + "@" +
                   std::to_string(t->Line()) + ":" + std::to_string(t->Col());
     }
     EXPECT_EQ(streamed, expected) << batch;
@@ -257,6 +257,86 @@ TEST(GlyphsSyntax, GlyphDictionariesAreDroppedAndReadAgain) {
   // A syntax error in a glyph is found while the tree is read.
   EXPECT_EQ(GlyphsParseTree("{glyphs = ({glyphname = A}); }"),
             "TParserErrorHandler<TGlyphsToken>.Syntax error line 1 at position 26 \";\" expected but \"}\" found");
+}
+
+// The tree with every item's position, the glyphs' dictionaries read again,
+// once more without their layers when aWithoutLayers.
+std::string GlyphsPositionDump(TGlyphsParser& aParser, TGlyphsItem& aItem, bool aWithoutLayers) {
+  std::string out;
+  for (const auto& child : aItem.Children()) {
+    const bool glyph = aParser.IsDeferred(*child);
+    out += child->Debug() + child->Key() + "=" + child->Value() + "{";
+    out += GlyphsPositionDump(aParser, aParser.Expand(*child), aWithoutLayers) + "}";
+    aParser.Collapse(*child);
+    if (glyph && aWithoutLayers) {
+      out += "-{" + GlyphsPositionDump(aParser, aParser.Expand(*child, true), false) + "}";
+      aParser.Collapse(*child);
+    }
+  }
+  return out;
+}
+
+// The tree of a source whose glyphs list holds aGlyphs, or the error's
+// message: on the whole token list (aBatch 0), or streamed aBatch tokens at
+// a time, the glyphs also without their layers when aWithoutLayers.
+std::string GlyphsGlyphListDump(const std::string& aGlyphs, int aBatch, bool aWithoutLayers = false) {
+  const std::string text = "{a = 1;\r\nglyphs = (" + aGlyphs + "\r\n);\r\nz = \"after\";\r\n}\r\n";
+  const TBaseCompilerOptions options = kDefaultBaseCompilerOptions;
+  TCompilerOutput<TGlyphsToken> output(&options);
+  try {
+    if (aBatch == 0) {
+      TTokenList<TGlyphsToken> tokens;
+      TGlyphsTokenizer().Tokenize(text, tokens);
+      TGlyphsParser parser(&tokens, &output);
+      parser.ParseTree();
+      return GlyphsPositionDump(parser, parser.Root(), false);
+    }
+    TGlyphsTokenizer tokenizer;
+    tokenizer.Begin(text);
+    TGlyphsParser parser(tokenizer, &output, aBatch);
+    parser.ParseTree();
+    return GlyphsPositionDump(parser, parser.Root(), aWithoutLayers);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+TEST(GlyphsSyntax, GlyphDictionariesCheckedOnTheTextReadAsTheTokens) {
+  // Streamed a few tokens at a time, a glyph's dictionary is checked on the
+  // text itself; what that does not read plainly (comments, escapes, faults)
+  // the tokens read. Either way the tree, its positions, the layers left out
+  // and the errors are those of the whole token list.
+  const char* const cases[] = {
+      "{glyphname = A; layers = ({width = 5;});}",
+      "{glyphname = A;}, {glyphname = B; layers = (\r\n{shapes = ({nodes = (\r\n(1,2,l),\r\n(3,4,o)\r\n);});}\r\n);}",
+      "{glyphname = \"é\tx\"; note = \"two\r\nlines\nand\r\rmore\"; unicode = (0041,0042,);\tlayers = ();}",
+      "{glyphname = \"𝔄b\"; x = <ab>; y = <>; l = ({a=1;}{b=2;}); m = ((1,2)(3)); n = (\"p\" \"q\"); o = (a b);}",
+      "{\"layers\" = (x); layers = (a); layers = (b, c); layers = 1;}\n,\n{glyphname=C;}",
+      "{glyphname = \"x\\\"y\"; layers = ({width = 1;});}",
+      "{glyphname = A; # a comment\n}",
+      "{glyphname = A}",
+      "{glyphname = A; layers = ([1]);}",
+      "{glyphname = A; layers = (x, ,);}",
+      "{glyphname = A; layers = (x \"y\");}",
+      "{glyphname = <x y>;}",
+      "{glyphname == A;}",
+      "{(a) = 1;}",
+      "{glyphname = \"open;}",
+      "{glyphname = A; layers = (",
+  };
+  for (const char* c : cases) {
+    const std::string whole = GlyphsGlyphListDump(c, 0);
+    EXPECT_EQ(GlyphsGlyphListDump(c, 1), whole) << c;
+    EXPECT_EQ(GlyphsGlyphListDump(c, 4096), whole) << c;
+    const std::string withoutLayers = GlyphsGlyphListDump(c, 4096, true);
+    EXPECT_EQ(GlyphsGlyphListDump(c, 1, true), withoutLayers) << c;
+    EXPECT_EQ(GlyphsGlyphListDump(c, 2, true), withoutLayers) << c;
+  }
+  // Nesting past the cap inside a glyph.
+  std::string deep = "{a = ";
+  for (int i = 0; i < kMaxGlyphsNesting; ++i) deep += "(";
+  EXPECT_EQ(GlyphsGlyphListDump(deep, 1), GlyphsGlyphListDump(deep, 0));
+  EXPECT_NE(GlyphsGlyphListDump(deep, 1).find("Nesting deeper than"), std::string::npos);
 }
 
 }  // namespace

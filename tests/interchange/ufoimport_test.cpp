@@ -18,9 +18,11 @@
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/glyphanchors.h"
 #include "fontdata/opentypetags.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/unicodedata.h"
 #include "ufopeer.h"
 #include "ufoworkers.h"
 #include "vfpaths.h"
@@ -320,6 +322,80 @@ TEST(UFOImport, TheControllerOpensAUFOThatBuildsTheOriginalsKerning) {
   const std::string notUFO = TempPath("empty.ufo");
   fs::create_directories(notUFO);
   EXPECT_NE(test::RunProcess({driver, "convert", notUFO, TempPath("none.ttf")}).ExitCode, 0);
+}
+
+// A UFO whose glyphs carry anchors attaches its marks and joins its cursive
+// glyphs as fontmake's build of it does; a feature file that positions marks
+// itself keeps its own lookups and gets none from the anchors.
+// With the character data the program loads at start-up: the builder takes
+// the glyphs' scripts from it.
+class UFOImportWithCharacterData : public ::testing::Test {
+public:
+  static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
+};
+
+TEST_F(UFOImportWithCharacterData, AnchorsGiveMarkAndCursiveAttachmentUnlessTheFeaturesPositionMarks) {
+  const std::string ufo = TempPath("anchored.ufo");
+  const test::TProcessResult made =
+      test::RunUFOPeer({"marked", test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), ufo});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  // b joins b as a cursive letter.
+  std::string b = test::ReadFileText(ufo + "/glyphs/b.glif");
+  const size_t advance = b.find("<advance");
+  ASSERT_NE(advance, std::string::npos);
+  b.insert(advance, "<anchor x=\"0\" y=\"500\" name=\"entry\"/><anchor x=\"1300\" y=\"530\" name=\"exit\"/>");
+  test::WriteFileText(ufo + "/glyphs/b.glif", b);
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string ours = TempPath("anchored.ttf"), peer = TempPath("anchored-fontmake.ttf");
+  const test::TProcessResult convert = test::RunProcess({driver, "convert", ufo, ours});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const test::TProcessResult build =
+      test::RunProcess({"fontmake", "-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", peer});
+  ASSERT_EQ(build.ExitCode, 0) << build.Errors;
+  const test::TProcessResult ots = test::RunProcess({"ots-sanitize", ours, ours + ".clean"});
+  EXPECT_EQ(ots.ExitCode, 0) << ots.Output << ots.Errors;
+  // Our export leaves out glyphs no text reaches, so glyph ids differ.
+  const std::string text = "a\xCC\x81 e\xCC\x80 O\xCC\x81 u\xCC\x80\xCC\x81 A\xCC\x80 bbb";
+  const std::vector<test::THbGlyph> a = test::HbShapeGlyphs(ours, text), p = test::HbShapeGlyphs(peer, text);
+  ASSERT_EQ(a.size(), p.size());
+  ASSERT_FALSE(a.empty());
+  int moved = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].Cluster, p[i].Cluster) << "glyph " << i;
+    EXPECT_EQ(a[i].XAdvance, p[i].XAdvance) << "glyph " << i;
+    EXPECT_EQ(a[i].XOffset, p[i].XOffset) << "glyph " << i;
+    EXPECT_EQ(a[i].YOffset, p[i].YOffset) << "glyph " << i;
+    if (a[i].XOffset != 0 || a[i].YOffset != 0) ++moved;
+  }
+  EXPECT_GE(moved, 8);  // six marks and two joined letters
+  const auto built = [](TOpenTypeFeatureSet& aFeatures) {
+    int count = 0;
+    for (int l = 0; l < aFeatures.Lookups().Count(); ++l)
+      if (aFeatures.Lookups()[l]->fName.rfind("latn_", 0) == 0) ++count;
+    return count;
+  };
+  {
+    TFontContainer font;
+    TUFOReader(font, ufo).Import(false, false);
+    TOpenTypeFeatureSet& features = font.GetFeatureSet();
+    EXPECT_NE(features.Features().FindByTag(OTTag("mark")), nullptr);
+    EXPECT_NE(features.Features().FindByTag(OTTag("curs")), nullptr);
+    EXPECT_GE(built(features), 2);
+  }
+  // A mark feature of the feature file: its lookup, none from the anchors.
+  test::WriteFileText(ufo + "/features.fea",
+                      "markClass acutecomb <anchor 0 0> @TOP;\n"
+                      "feature mark { pos base a <anchor 100 500> mark @TOP; } mark;\n");
+  TFontContainer font;
+  TUFOReader reader(font, ufo);
+  reader.Import(false, false);
+  EXPECT_TRUE(reader.Warnings().empty());
+  TOpenTypeFeatureSet& features = font.GetFeatureSet();
+  EXPECT_EQ(features.Features().FindByTag(OTTag("curs")), nullptr);
+  EXPECT_NE(features.Features().FindByTag(OTTag("mark")), nullptr);
+  EXPECT_EQ(built(features), 0);
+  EXPECT_GT(font.GlyphAnchors().Count(), 0);  // the anchors are read all the same
 }
 
 TEST(UFOImport, CancelEndsTheWorkerAsAborted) {

@@ -106,7 +106,7 @@ TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
   test::TProcessResult r = test::RunProcess({driver, "convert", source, scratch.fPath + "/x.pdf"});
   EXPECT_EQ(r.ExitCode, 2);
-  EXPECT_NE(r.Errors.find(".ttf, .otf, .woff, .woff2, .ufo or .designspace"), std::string::npos);
+  EXPECT_NE(r.Errors.find(".ttf, .otf, .woff, .woff2, .ufo, .designspace or .glyphs"), std::string::npos);
   r = test::RunProcess({driver, "convert", scratch.fPath + "/missing.ttf", scratch.fPath + "/x.ttf"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_FALSE(r.Errors.empty());

@@ -1504,6 +1504,14 @@ void TFEADecompiler::GlyphsDecompileLanguagesystems(std::string& aCode) {
     aCode += LanguageSystemText(*language) + "\r\n";
 }
 
+void TFEADecompiler::GlyphsDecompileLocations(std::string& aCode) {
+  ClearOutput();
+  // Only values that differ by master name locations: a font of one master
+  // has none to define.
+  if (Font() && Font()->FontMasters().Count() > 1) WriteLocations();
+  aCode = Output();
+}
+
 void TFEADecompiler::GlyphsDecompileGlobalClasses(std::string& aCode) {
   ClearOutput();
   WriteGlobalClasses();

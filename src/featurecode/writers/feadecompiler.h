@@ -135,6 +135,9 @@ public:
   // --- the pieces the Glyphs source writer asks for
   void GlyphsPrepare();
   void GlyphsDecompileLanguagesystems(std::string& aCode);
+  // The named locations the variable values of the other pieces refer to;
+  // empty for a font of one master, which has no such values.
+  void GlyphsDecompileLocations(std::string& aCode);
   void GlyphsDecompileGlobalClasses(std::string& aCode);
   void GlyphsDecompileGlobalMarks(std::string& aCode);
   void GlyphsDecompileGlobalLookups(std::string& aCode);

@@ -15,6 +15,7 @@
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
 #include "foundation/textconv.h"
+#include "interchange/sourceanchors.h"
 #include "interchange/ufo/ufofontinfolist.h"
 #include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
@@ -284,32 +285,11 @@ void TUFOExporter::ExportGlyph(const std::string& aFileName, TGlyphContainer& aG
 }
 
 void TUFOExporter::ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGlyph) {
-  TVarAnchorSetList* sets = nullptr;
-  if (!fFontContainer->GlyphAnchors().FindByGlyph(&aGlyph, sets) || !sets) return;
-  const bool ligature = aGlyph.OTTypeUsed() == TGlyphOpenTypeType::gotLigature;
-  for (int32_t s = 0; s < sets->Count(); ++s) {
-    TVarAnchorSet& set = (*sets)[s];
-    const std::unique_ptr<TVarAnchorLayerInstance> anchors = set.Layers().InstanceNeededEx(fLayer);
-    const TAnchorClass& anchorClass = *set.AnchorClass();
-    const int32_t count = set.UsedAnchorCount();
-    for (int32_t i = 0; i < count; ++i) {
-      TOTGPOSAnchor* anchor = nullptr;
-      if (!anchors->Anchors().ValidAnchor(i, anchor) || !anchor) continue;
-      // Marks carry "_" in front of the class name; the components of a
-      // ligature are counted from 1; the cursive class gives entry and exit.
-      std::string name;
-      if (anchorClass.fIsCursive)
-        name = set.Mark() ? "entry" : "exit";
-      else if (set.Mark())
-        name = "_" + anchorClass.fName;
-      else if (ligature)
-        name = anchorClass.fName + "_ligComponent_" + FormatUFOInteger(i + 1);
-      else
-        name = anchorClass.fName;
-      aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor->fXCoord) + "\" y=\"" + FormatUFOInteger(anchor->fYCoord) +
-                       "\" name=\"" + EscapeUFOText(name) + "\"/>");
-    }
-  }
+  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, "_ligComponent_");
+  if (!anchors) return;
+  for (const TSourceAnchor& anchor : *anchors)
+    aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor.X) + "\" y=\"" + FormatUFOInteger(anchor.Y) +
+                     "\" name=\"" + EscapeUFOText(anchor.Name) + "\"/>");
 }
 
 void TUFOExporter::ExportGlyphLib(TStringList& aLines, TGlyphContainer& aGlyph, TGlyphLayerNew& aLayer) {

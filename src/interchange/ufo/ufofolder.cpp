@@ -1,11 +1,13 @@
 // The folder-wide steps of the UFO import: metainfo.plist,
 // layercontents.plist, groups.plist, kerning.plist, lib.plist, features.fea
-// and the import sequence that runs them with the glyph and font-info steps.
+// and the import sequence that runs them with the glyph and font-info steps
+// and the mark and cursive attachment built from the anchors.
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
 #include "featurecode/opentypecompilerthread.h"
+#include "featurecode/opentypefeaturebuilder.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
@@ -320,6 +322,16 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
       TGlyphClass* c = classes[i];
       if (c->Name().size() >= 7 && SameTextAscii(std::string_view(c->Name()).substr(0, 7), "public.")) c->SetName(c->Name().substr(7));
     }
+  }
+  // Mark and cursive attachment from the anchors, unless the feature file
+  // positions marks itself.
+  if (!features.Features().FindByTag(OTTag("mark")) && !features.Features().FindByTag(OTTag("curs"))) {
+    // The builder reads the glyphs' layout types, which the open update
+    // bracket has not worked out yet.
+    fFontContainer.UpdateUsageFlags(true);
+    TOpenTypeFeatureBuilder builder(fFontContainer);
+    builder.AddCursivePositioning();
+    builder.AddAnchorBased();
   }
   if (Aborted()) return;
   if (!fDirNameMasks.empty()) {

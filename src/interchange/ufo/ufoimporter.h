@@ -77,10 +77,11 @@ public:
   // The whole folder import into the (empty) container, in an update
   // bracket: metainfo.plist, layercontents.plist (UFO 3 and later), the
   // default layer's glyphs, features.fea, the GLIF anchors, groups.plist and
-  // kerning.plist unless the features define 'kern', the background layer,
-  // fontinfo.plist and lib.plist. Stops early, keeping what it read, when
-  // OnCheckAbort answers true; a feature file that does not compile is left
-  // out with its errors in Warnings().
+  // kerning.plist unless the features define 'kern', mark and cursive
+  // attachment from the anchors unless they define 'mark' or 'curs', the
+  // background layer, fontinfo.plist and lib.plist. Stops early, keeping
+  // what it read, when OnCheckAbort answers true; a feature file that does
+  // not compile is left out with its errors in Warnings().
   void Import(bool aAutoNameGlyphs, bool aDesignSpace);
   bool Aborted() const { return OnCheckAbort && OnCheckAbort(); }
 
