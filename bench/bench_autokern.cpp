@@ -56,8 +56,9 @@ vf::TFontContainer& Font(const char* aPath) {
     return true;
   }();
   (void)ready;
-  static std::map<std::string, std::unique_ptr<vf::TFontContainer>> fonts;
-  std::unique_ptr<vf::TFontContainer>& font = fonts[aPath];
+  // Kept to the end of the process, as the worker threads' fonts.
+  static auto* fonts = new std::map<std::string, std::unique_ptr<vf::TFontContainer>>;
+  std::unique_ptr<vf::TFontContainer>& font = (*fonts)[aPath];
   if (!font) {
     font = std::make_unique<vf::TFontContainer>();
     vf::TOpenTypeImporter(*font).ImportFromFile(aPath);
