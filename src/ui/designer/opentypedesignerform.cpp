@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "featurecode/writers/opentypedecompiler.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/stagedlayoutdata.h"
@@ -44,11 +47,13 @@
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
+#include "platform/files.h"
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/designerparampages.h"
 #include "ui/designer/designerpreview.h"
 #include "ui/designer/editarea.h"
 #include "foundation/ui/qscpaintbox.h"
@@ -223,10 +228,22 @@ void TOpenTypeDesignerFrm::CreateControls() {
   pcEditor->setObjectName("pcEditor");
   design->addWidget(pcEditor, 1);
   pcMain->addWidget(tsDesignPage);
-  placeholder("tsFPSZ", "Editing the size feature's parameters is not available.");
-  placeholder("tsFPSS", "Editing stylistic set parameters is not available.");
-  placeholder("tsFPCV", "Editing character variant parameters is not available.");
-  placeholder("tsVariations", "Editing feature variations is not available.");
+  TParamPageContext context;
+  context.fFeatureSet = &fFeatureSet;
+  context.fFontContainer = &fFontContainer;
+  context.fBeginUpdateFeature = [this] { BeginUpdateFeature(); };
+  context.fEndUpdateFeature = [this] { EndUpdateFeature(); };
+  context.fIsUpdatingFeature = [this] { return IsUpdatingFeature(); };
+  context.fVariationEdited = [this] {
+    Tree().viewport()->update();
+    RebuildPreview();
+  };
+  fSizePage = new TFeatureParamSizePage(pcMain, context);
+  fStylisticSetPage = new TFeatureParamStylisticSetPage(pcMain, context);
+  fCharacterVariantPage = new TFeatureParamCharacterVariantPage(pcMain, context);
+  fVariationPage = new TFeatureVariationPage(pcMain, context);
+  for (QWidget* page : std::initializer_list<QWidget*>{fSizePage, fStylisticSetPage, fCharacterVariantPage, fVariationPage})
+    pcMain->addWidget(page);
 
   // The editor pages.
   auto* none = new QWidget(pcEditor);
@@ -525,9 +542,9 @@ QWidget* TOpenTypeDesignerFrm::CreateButtons(QWidget* aParent) {
   for (QPushButton* b : {btnImport, btnExport, btnClear, btnCodeEditorScript, btnKernWizard}) row->addWidget(b);
   row->addStretch(1);
   for (QPushButton* b : {btnHelp, btnCancel, btnOk, btnApply}) row->addWidget(b);
-  connect(btnImport, &QPushButton::clicked, this, [this] { NotAvailable("Importing feature code"); });
-  connect(btnExport, &QPushButton::clicked, this, [this] { NotAvailable("Exporting feature code"); });
-  connect(btnClear, &QPushButton::clicked, this, [this] { NotAvailable("Clearing the layout features"); });
+  connect(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
+  connect(btnExport, &QPushButton::clicked, this, [this] { ExportClick(); });
+  connect(btnClear, &QPushButton::clicked, this, [this] { ClearClick(); });
   connect(btnCodeEditorScript, &QPushButton::clicked, this, [this] { NotAvailable("The code editor"); });
   connect(btnKernWizard, &QPushButton::clicked, this, [this] { DoAutoKern(nullptr); });
   connect(btnHelp, &QPushButton::clicked, this, [this] {
@@ -930,6 +947,9 @@ void TOpenTypeDesignerFrm::FeatureChanged(TVirtualKerningFeatureTree*, TOpenType
     }
   }
   SetMainPage(page);
+  if (page == tsFPSZ) fSizePage->ShowPage();
+  if (page == tsFPSS) fStylisticSetPage->FillStylisticSetNames();
+  if (page == tsFPCV) fCharacterVariantPage->ShowPage(fActiveCharacterVariant);
   FeaturesFrame1->FeaturesUpdateActions();
 }
 
@@ -937,6 +957,7 @@ void TOpenTypeDesignerFrm::VariationChanged(TVirtualKerningFeatureTree*, TOpenTy
   if (aVariation) {
     fActiveVariation = aVariation;
     SetMainPage(tsVariations);
+    fVariationPage->FillVariation(aVariation);
   } else {
     SetMainPage(tsDesign);
   }
@@ -1376,6 +1397,122 @@ void TOpenTypeDesignerFrm::ClearSubtable() {
     fActiveLookupSub->Clear();
     RefreshAllPages();
   });
+}
+
+// --- import, export, clear
+
+void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string&) { NotAvailable("The code editor"); }
+
+void TOpenTypeDesignerFrm::ImportClick() {
+  if (!fFeatureSet.IsEmpty() &&
+      MessageDlgLocalized("This will overwrite all your existing scripts, languages, features, lookups, anchors, and "
+                          "classes. Do you want to continue? ",
+                          TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0,
+                          this) != TMsgDlgBtn::mbYes)
+    return;
+  QFileDialog dialog(this, QStringLiteral("Import Script"),
+                     QString::fromStdString(AppSettings().OpenDialogInitialDirOpenTypeScripts));
+  dialog.setObjectName(QStringLiteral("odImportScript"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("fea"));
+  dialog.setNameFilters({QStringLiteral("All script files (*.fea *.otlfd *.ot *.vtp)"),
+                         QStringLiteral("AFDKO Feature file (*.fea)"),
+                         QStringLiteral("OpenType Layout Feature Definition (*.otlfd)"),
+                         QStringLiteral("OTComp script (*.ot)"), QStringLiteral("VOLT Project file (*.vtp)"),
+                         QStringLiteral("All files (*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QFileInfo file(dialog.selectedFiles().first());
+  AppSettings().OpenDialogInitialDirOpenTypeScripts = file.absolutePath().toStdString();
+  fExportFileName = file.fileName().toStdString();
+  OpenInCodeEditor(file.absoluteFilePath().toStdString());
+}
+
+void TOpenTypeDesignerFrm::ExportClick() {
+  QFileDialog dialog(this, QStringLiteral("Export Script"),
+                     QString::fromStdString(AppSettings().OpenDialogInitialDirOpenTypeScripts));
+  dialog.setObjectName(QStringLiteral("sdExportScript"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("fea"));
+  dialog.setNameFilters({QStringLiteral("AFDKO Feature file (*.fea)"), QStringLiteral("VOLT Project file (*.vtp)"),
+                         QStringLiteral("OpenType Layout Feature Definition (*.otlfd)")});
+  if (!fExportFileName.empty()) dialog.selectFile(QString::fromStdString(fExportFileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QFileInfo file(dialog.selectedFiles().first());
+  if (!ExportToFile(file.absoluteFilePath().toStdString())) return;
+  AppSettings().OpenDialogInitialDirOpenTypeScripts = file.absolutePath().toStdString();
+  fExportFileName = file.fileName().toStdString();
+}
+
+bool TOpenTypeDesignerFrm::ExportToFile(const std::string& aFileName) {
+  const std::string extension = UpperCaseText(QFileInfo(QString::fromStdString(aFileName)).suffix().toStdString());
+  const TOpenTypeCompilerType type = extension == "OTLFD" ? TOpenTypeCompilerType::octOTLFD
+                                     : extension == "VTP" ? TOpenTypeCompilerType::octVOLT
+                                                          : TOpenTypeCompilerType::octFEA;
+  std::string warnings;
+  const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(
+      type, fFeatureSet, fFontContainer.GetDisplayName(),
+      fFontContainer.GlobalMetrics().fNameCopyright.GetDefaultName(), &warnings);
+  // Lines end in CR LF; VOLT text is ASCII, everything else UTF-8, OTLFD
+  // text with a byte-order mark (FEA compilers refuse one).
+  const bool ascii = type == TOpenTypeCompilerType::octVOLT;
+  std::string data = type == TOpenTypeCompilerType::octOTLFD ? std::string("\xEF\xBB\xBF") : std::string();
+  std::set<char32_t> dropped;
+  const std::u32string characters = QString::fromStdString(text).toStdU32String();
+  for (size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    if (c == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') continue;
+    if (c == '\n') {
+      data += "\r\n";
+    } else if (c < 0x80) {
+      data += static_cast<char>(c);
+    } else if (ascii) {
+      dropped.insert(c);
+      data += '?';
+    } else {
+      data += QString::fromStdU32String(std::u32string(1, c)).toStdString();
+    }
+  }
+  if (!text.empty() && text.back() != '\n') data += "\r\n";
+  if (!dropped.empty()) {
+    std::string list;
+    for (char32_t c : dropped) {
+      if (!list.empty()) list += ", ";
+      list += QString::fromStdU32String(std::u32string(1, c)).toStdString() + " (U+" +
+              QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, '0').toStdString() + ")";
+    }
+    if (!warnings.empty() && warnings.back() != '\n') warnings += '\n';
+    warnings += "VOLT text is ASCII; these characters are written as \"?\": " + list;
+  }
+  try {
+    WriteFileReplacing(aFileName, data);
+  } catch (const std::exception& e) {
+    MessageDlgLocalized(SafeFormat("Cannot write \"%s\": %s", {aFileName, std::string(e.what())}),
+                        TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, this);
+    return false;
+  }
+  if (!warnings.empty())
+    MessageDlgLocalized(Trim(warnings), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0, this);
+  return true;
+}
+
+void TOpenTypeDesignerFrm::ClearClick() {
+  const TMsgDlgBtn answer = MessageDlgLocalized(
+      "This will clear all your OpenType layout features. Do you also want to remove all anchor data?",
+      TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, 0, this);
+  if (answer != TMsgDlgBtn::mbYes && answer != TMsgDlgBtn::mbNo) return;
+  BeginLookupChange();
+  try {
+    fFeatureSet.Clear(answer == TMsgDlgBtn::mbYes);
+    RebuildTree(false, true);
+    LookupChanged(nullptr, nullptr);
+  } catch (...) {
+    EndLookupChange();
+    throw;
+  }
+  EndLookupChange();
 }
 
 void TOpenTypeDesignerFrm::DoClearLookup(TAbstractFeatureSetLookup* aLookup) {

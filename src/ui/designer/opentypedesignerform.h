@@ -63,6 +63,10 @@ class TDesignerChainPage;
 class TDesignerEditorPage;
 class TDesignerMarkPage;
 class TDesignerPairPage;
+class TFeatureParamCharacterVariantPage;
+class TFeatureParamSizePage;
+class TFeatureParamStylisticSetPage;
+class TFeatureVariationPage;
 class TDesignerReversePage;
 class TDesignerSimplePage;
 class TDesignerSinglePage;
@@ -199,6 +203,17 @@ public:
   int HelpContext() const;
   void ShowSettings();
   void ClearSubtable();
+  // Import: after a confirmation when the copy is not empty, a chosen file
+  // opens in the code editor.
+  void ImportClick();
+  void OpenInCodeEditor(const std::string& aFileName);
+  // Export: the copy as feature code of the language the chosen file's
+  // extension names (.otlfd, .vtp, else FEA); false, after an error box, when
+  // the file cannot be written (a file there is left as it was).
+  void ExportClick();
+  bool ExportToFile(const std::string& aFileName);
+  // Clear: everything, the anchors too unless the answer was No.
+  void ClearClick();
   void ManageSubtables();
   void DoClearLookup(TAbstractFeatureSetLookup* aLookup);
   // A feature-code file dropped on the window (other files are refused).
@@ -274,6 +289,11 @@ public:
   QAction* acAnchorCloud;
   QAction* acSettings;
   QStackedWidget* pcEditor;
+  // pcMain's pages 2 to 5.
+  TFeatureParamSizePage* fSizePage;
+  TFeatureParamStylisticSetPage* fStylisticSetPage;
+  TFeatureParamCharacterVariantPage* fCharacterVariantPage;
+  TFeatureVariationPage* fVariationPage;
   // The glyph picture shared by the lookup pages, with its scroll bars.
   QWidget* pnlEditArea;
   TQscPaintBox* pbKerningMark;
@@ -386,6 +406,8 @@ private:
   bool fReadyToRock = false;
   bool fShown = false;
   std::string FileToBeOpened_;
+  // The name the export dialog proposes (the last import's or export's).
+  std::string fExportFileName;
   bool fPendingChanged = false;
   int fRefreshCount = 0;
   int fPreviewRebuildCount = 0;
