@@ -2,11 +2,14 @@
 // its own thread, is told to stop after 200 ms, and the time from Abort to
 // the worker's end is measured. Once with a table engine whose every pair
 // costs 1 ms (a slow measurement, as a big raster would be), once with the
-// real engine over DejaVu Sans; the real engine's whole run over DejaVu
-// Sans' Latin letters beside it.
+// real engine over DejaVu Sans and Linux Libertine; the real engine's whole
+// run over each font's Latin glyphs beside it, and python3-fontforge's
+// autoKern on the same glyphs in the same run (bench_autokern_peer.py; its
+// counters are peer_*).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "platform/mainthreadqueue.h"
 #include "platform/qt/qtdrawing.h"
 #include "sfnt/opentypeimporter.h"
+#include "benchpeer.h"
 #include "support/tableopticalmetrics.h"
 #include "tools/opticalmetrics.h"
 #include "ui/designer/kerning/opticalkerningthread.h"
@@ -38,19 +42,31 @@ public:
   }
 };
 
-vf::TFontContainer& DejaVu() {
-  static vf::TFontContainer* font = [] {
+const char* const cDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const cLibertine = "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf";
+
+// The font, imported once per path.
+vf::TFontContainer& Font(const char* aPath) {
+  static const bool ready = [] {
     vf::InstallQtDrawing();
     vf::TMainThreadQueue::SetMainThread();
     const std::string data = std::string(VF_BUILD_DATA_DIR) + "/Unicode";
     vf::LoadUnicodeReferenceData(data);
     vf::MutableUnicodeScripts().LoadFromFile(data + "/Scripts.txt");
-    auto* made = new vf::TFontContainer;
-    vf::TOpenTypeImporter(*made).ImportFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    return made;
+    return true;
   }();
+  (void)ready;
+  // Kept to the end of the process, as the worker threads' fonts.
+  static auto* fonts = new std::map<std::string, std::unique_ptr<vf::TFontContainer>>;
+  std::unique_ptr<vf::TFontContainer>& font = (*fonts)[aPath];
+  if (!font) {
+    font = std::make_unique<vf::TFontContainer>();
+    vf::TOpenTypeImporter(*font).ImportFromFile(aPath);
+  }
   return *font;
 }
+
+vf::TFontContainer& DejaVu() { return Font(cDejaVuSans); }
 
 std::unique_ptr<vf::TGPOSPairLookup> NewLookup(vf::TFontContainer& aFont) {
   auto lookup = std::make_unique<vf::TGPOSPairLookup>(&aFont.GetFeatureSet());
@@ -89,23 +105,29 @@ void BM_AutoKernCancelSlowTableEngine(benchmark::State& aState) {
 }
 BENCHMARK(BM_AutoKernCancelSlowTableEngine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_AutoKernCancelRealEngine(benchmark::State& aState) {
-  vf::TOpticalMetrics engine(DejaVu(), nullptr);
-  engine.SetUpemPerc(0.25);
-  engine.SetFaultFactor1(25);
+void ConfigureEngine(vf::TOpticalMetrics& aEngine) {
+  aEngine.SetUpemPerc(0.25);
+  aEngine.SetFaultFactor1(25);
+  aEngine.SetTrimValue(5);
+}
+
+void BM_AutoKernCancelRealEngine(benchmark::State& aState, const char* aPath) {
+  vf::TOpticalMetrics engine(Font(aPath), nullptr);
+  ConfigureEngine(engine);
   CancelDelay(aState, engine);
 }
-BENCHMARK(BM_AutoKernCancelRealEngine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AutoKernCancelRealEngine, DejaVuSans, cDejaVuSans)
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AutoKernCancelRealEngine, LinuxLibertine, cLibertine)
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The real engine's whole new-lookup run over DejaVu Sans.
-void BM_AutoKernRealEngineDejaVuSans(benchmark::State& aState) {
-  vf::TFontContainer& font = DejaVu();
+// The real engine's whole new-lookup run over the font's Latin glyphs.
+void BM_AutoKernRealEngine(benchmark::State& aState, const char* aPath) {
+  vf::TFontContainer& font = Font(aPath);
   int pairs = 0, classes = 0;
   for (auto _ : aState) {
     vf::TOpticalMetrics engine(font, nullptr);
-    engine.SetUpemPerc(0.25);
-    engine.SetFaultFactor1(25);
-    engine.SetTrimValue(5);
+    ConfigureEngine(engine);
     auto lookup = NewLookup(font);
     const int before = font.GetFeatureSet().GlyphClasses().Count();
     auto worker = vf::TThreadEx::New<vf::TOpticalKerningThread>();
@@ -119,6 +141,21 @@ void BM_AutoKernRealEngineDejaVuSans(benchmark::State& aState) {
   aState.counters["pairs"] = pairs;
   aState.counters["classes"] = classes;
 }
-BENCHMARK(BM_AutoKernRealEngineDejaVuSans)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_AutoKernRealEngine, DejaVuSans, cDejaVuSans)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_AutoKernRealEngine, LinuxLibertine, cLibertine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// python3-fontforge's autoKern on the same Latin glyphs: its own time.
+void BM_AutoKernPeerFontForge(benchmark::State& aState, const char* aPath) {
+  const std::vector<double> figures =
+      vf::bench::TimePeer(aState, "bench_autokern_peer.py", {aPath}, "python3-fontforge did not run");
+  if (figures.size() >= 3) {
+    aState.counters["peer_glyphs"] = figures[1];
+    aState.counters["peer_pairs"] = figures[2];
+  }
+}
+BENCHMARK_CAPTURE(BM_AutoKernPeerFontForge, DejaVuSans, cDejaVuSans)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_AutoKernPeerFontForge, LinuxLibertine, cLibertine)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -40,6 +40,76 @@ void SetBitmapSize(TBitmap& aBitmap, int32_t aWidth, int32_t aHeight) {
   aBitmap.SetSize(aWidth, aHeight);
 }
 
+// The blocks of kEdgeBlockSize consecutive edges of a profile.
+constexpr size_t kEdgeBlockSize = 8;
+
+TEdgeBlockList MakeEdgeBlocks(const TSideCoordinateList& aEdges) {
+  TEdgeBlockList blocks;
+  for (size_t first = 0; first < aEdges.size(); first += kEdgeBlockSize) {
+    TEdgeBlock b;
+    b.First = first;
+    b.Last = std::min(aEdges.size(), first + kEdgeBlockSize) - 1;
+    b.MinX = b.MaxX = aEdges[first].Coordinate.X;
+    b.MinY = b.MaxY = aEdges[first].Coordinate.Y;
+    for (size_t k = first; k <= b.Last; ++k) {
+      const TRasterPoint& c = aEdges[k].Coordinate;
+      b.MinX = std::min(b.MinX, c.X);
+      b.MaxX = std::max(b.MaxX, c.X);
+      b.MinY = std::min(b.MinY, c.Y);
+      b.MaxY = std::max(b.MaxY, c.Y);
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+// The nearest edge of aOthers to the edge at aIndex of aOwn, over squared
+// distances, ties to the lower index; -1 when aOthers is empty. aOwnIsRight
+// tells which list holds the first glyph's right profile: the distance is
+// always taken from the right-profile edge r to the left-profile edge l as
+// (l.X - r.X) + aWidth + aGap and r.Y - l.Y. The block holding aOwn's row
+// goes first; a block whose bounds alone are farther than the best match is
+// skipped. The bounds are computed with the same arithmetic as the
+// distances, so the result is as over every edge.
+int32_t NearestEdge(const TSideCoordinateList& aOwn, size_t aIndex, const TSideCoordinateList& aOthers,
+                    const TEdgeBlockList& aBlocks, bool aOwnIsRight, double aWidth, double aGap, double& aBest) {
+  const TRasterPoint& p = aOwn[aIndex].Coordinate;
+  auto dxOf = [&](int32_t aOtherX) {
+    return aOwnIsRight ? (aOtherX - p.X) + aWidth + aGap : (p.X - aOtherX) + aWidth + aGap;
+  };
+  int32_t match = -1;
+  double best = 0;
+  auto scan = [&](const TEdgeBlock& b) {
+    if (match >= 0) {
+      // dx grows with the left edge's x and shrinks with the right edge's.
+      double lo = dxOf(b.MinX), hi = dxOf(b.MaxX);
+      if (lo > hi) std::swap(lo, hi);
+      const double bx = lo > 0 ? lo : hi < 0 ? -hi : 0.0;
+      const double by = p.Y < b.MinY ? b.MinY - p.Y : p.Y > b.MaxY ? p.Y - b.MaxY : 0;
+      if (bx * bx + by * by > best) return;
+    }
+    for (size_t j = b.First; j <= b.Last; ++j) {
+      const TRasterPoint& o = aOthers[j].Coordinate;
+      const double dx = dxOf(o.X);
+      const double dy = aOwnIsRight ? p.Y - o.Y : o.Y - p.Y;
+      const double d2 = dx * dx + dy * dy;
+      if (match < 0 || d2 < best || (d2 == best && static_cast<int32_t>(j) < match)) {
+        best = d2;
+        match = static_cast<int32_t>(j);
+      }
+    }
+  };
+  if (aBlocks.empty()) return -1;
+  const auto start = std::lower_bound(aBlocks.begin(), aBlocks.end(), p.Y,
+                                      [](const TEdgeBlock& b, int32_t y) { return b.MaxY < y; });
+  const size_t s = std::min(static_cast<size_t>(start - aBlocks.begin()), aBlocks.size() - 1);
+  scan(aBlocks[s]);
+  for (size_t k = 0; k < aBlocks.size(); ++k)
+    if (k != s) scan(aBlocks[k]);
+  aBest = best;
+  return match;
+}
+
 struct TBand {
   int32_t Count = 0;
   double Sum = 0;
@@ -118,6 +188,8 @@ void TCharacterRaster::Build(const TBitmap& aBitmap) {
     fSideCoordinatesLeft.push_back({{first, row}, {}});
     fSideCoordinatesRight.push_back({{last, row}, {}});
   }
+  fBlocksLeft = MakeEdgeBlocks(fSideCoordinatesLeft);
+  fBlocksRight = MakeEdgeBlocks(fSideCoordinatesRight);
   fSymmetric = 0;
   const size_t rows = fSideCoordinatesLeft.size();
   if (rows == 0 || fUnitsPerEm <= 0) return;
@@ -140,31 +212,19 @@ TCharacterRaster::TMeasure TCharacterRaster::MeasureAt(TCharacterRaster& aChar, 
   for (TEdgeInfo& e : left) e.Reset();
   const double w = fOutlineWidth * aScaleFactor;
   // Nearest matches on squared distances; the roots are taken afterwards.
-  std::vector<double> bestLeft(left.size(), 0);
-  std::vector<int32_t> matchLeft(left.size(), -1);
   double dmin2 = 1234567.0 * 1234567.0;
-  for (TEdgeInfo& r : right) {
+  for (size_t i = 0; i < right.size(); ++i) {
     double best = 0;
-    int32_t match = -1;
-    for (size_t j = 0; j < left.size(); ++j) {
-      const TEdgeInfo& l = left[j];
-      const double dx = (l.Coordinate.X - r.Coordinate.X) + w + aGap;
-      const double dy = r.Coordinate.Y - l.Coordinate.Y;
-      const double d2 = dx * dx + dy * dy;
-      if (match < 0 || d2 < best) {
-        best = d2;
-        match = static_cast<int32_t>(j);
-      }
-      if (matchLeft[j] < 0 || d2 < bestLeft[j]) {
-        bestLeft[j] = d2;
-        matchLeft[j] = static_cast<int32_t>(&r - right.data());
-      }
-      dmin2 = std::min(dmin2, d2);
-    }
-    if (match >= 0) r.ProcessMatch(left[static_cast<size_t>(match)], std::sqrt(best));
+    const int32_t match = NearestEdge(right, i, left, aChar.fBlocksLeft, true, w, aGap, best);
+    if (match < 0) continue;
+    right[i].ProcessMatch(left[static_cast<size_t>(match)], std::sqrt(best));
+    dmin2 = std::min(dmin2, best);
   }
-  for (size_t j = 0; j < left.size(); ++j)
-    if (matchLeft[j] >= 0) left[j].ProcessMatch(right[static_cast<size_t>(matchLeft[j])], std::sqrt(bestLeft[j]));
+  for (size_t j = 0; j < left.size(); ++j) {
+    double best = 0;
+    const int32_t match = NearestEdge(left, j, right, fBlocksRight, false, w, aGap, best);
+    if (match >= 0) left[j].ProcessMatch(right[static_cast<size_t>(match)], std::sqrt(best));
+  }
   const double dmin = std::sqrt(dmin2);
 
   int32_t count = 0;
@@ -225,7 +285,19 @@ TOpticalMetrics::~TOpticalMetrics() = default;
 
 void TOpticalMetrics::Clear() {
   fCharacterRasterObjectList.clear();
+  fRasterIndex.clear();
+  ClearPairs();
+}
+
+void TOpticalMetrics::ClearPairs() {
   fKerningPairs.clear();
+  fPairIndex.clear();
+}
+
+bool TOpticalMetrics::StopRequested() const {
+  bool stop = false;
+  if (fCheckTerminatedEvent) fCheckTerminatedEvent(const_cast<TOpticalMetrics*>(this), stop);
+  return stop;
 }
 
 void TOpticalMetrics::SetRasterHeight(int32_t) {
@@ -260,9 +332,8 @@ void TOpticalMetrics::SetFaultFactor2(double aValue) {
 }
 
 TCharacterRaster* TOpticalMetrics::RasterOf(int32_t aGlyphIndex) const {
-  for (const auto& r : fCharacterRasterObjectList)
-    if (r->GlyphIndex() == aGlyphIndex) return r.get();
-  return nullptr;
+  const auto found = fRasterIndex.find(aGlyphIndex);
+  return found == fRasterIndex.end() ? nullptr : found->second;
 }
 
 void TOpticalMetrics::BuildChar(int32_t aGlyphIndex) {
@@ -270,13 +341,13 @@ void TOpticalMetrics::BuildChar(int32_t aGlyphIndex) {
   fFontContainer.Items(aGlyphIndex);  // the range error, before anything is cached
   auto raster = std::make_unique<TCharacterRaster>(aGlyphIndex, fFontContainer.GlobalMetrics().fUnitsPerEm);
   raster->PrepareOutline(fFontContainer, fLayerInstance->Layer(), fBitmap, fBitmapHeight, fScaleFactor);
+  fRasterIndex.emplace(aGlyphIndex, raster.get());
   fCharacterRasterObjectList.push_back(std::move(raster));
 }
 
 TKernPair* TOpticalMetrics::CachedPair(int32_t aGlyphIndex1, int32_t aGlyphIndex2) const {
-  for (const auto& p : fKerningPairs)
-    if (p->GlyphIndexLeft == aGlyphIndex1 && p->GlyphIndexRight == aGlyphIndex2) return p.get();
-  return nullptr;
+  const auto found = fPairIndex.find(PairKey(aGlyphIndex1, aGlyphIndex2));
+  return found == fPairIndex.end() ? nullptr : found->second;
 }
 
 TKernPair* TOpticalMetrics::KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_t aGlyphIndex2,
@@ -295,6 +366,8 @@ TKernPair* TOpticalMetrics::KernValueOfGlyphIndexes(int32_t aGlyphIndex1, int32_
     pair->Found = m.Found;
     pair->Value = m.Found ? m.KernValue : 0;
   }
+  // The first pair of the two glyphs answers later asks.
+  fPairIndex.emplace(PairKey(aGlyphIndex1, aGlyphIndex2), pair.get());
   fKerningPairs.push_back(std::move(pair));
   return fKerningPairs.back().get();
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -69,6 +70,14 @@ public:
 
 using TSideCoordinateList = std::vector<TEdgeInfo>;
 
+// The bounds of a run of consecutive profile edges, for skipping the run in
+// a nearest-edge search.
+struct TEdgeBlock {
+  size_t First = 0, Last = 0;  // edge indexes, inclusive
+  int32_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+};
+using TEdgeBlockList = std::vector<TEdgeBlock>;
+
 struct TPairMetrics {
   bool Found = false;
   int32_t KernValue = 0;
@@ -116,6 +125,7 @@ private:
   std::vector<int32_t> fExtremesLeft, fExtremesRight;
   TSideCoordinateList fSideCoordinatesLeft;
   TSideCoordinateList fSideCoordinatesRight;
+  TEdgeBlockList fBlocksLeft, fBlocksRight;
 };
 
 struct TKernPair {
@@ -215,7 +225,8 @@ public:
   bool IsSimilarGlyphRight(TGlyphContainer* aGlyph1, TGlyphContainer* aGlyph2, const TCharList& aChars,
                            bool aRequireSameBearings);
   // The first class whose primary (first) glyph is similar to aGlyph, or
-  // nullptr.
+  // nullptr; also nullptr once the check-terminated event asks to stop,
+  // which it is asked before each class.
   TGlyphClass* FindMatchingGlyphClassLeft(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
                                           const TCharList& aChars, bool aRequireSameBearings);
   TGlyphClass* FindMatchingGlyphClassRight(const std::vector<TGlyphClass*>& aGlyphClasses, TGlyphContainer* aGlyph,
@@ -251,7 +262,12 @@ public:
   int32_t RasterCount() const { return static_cast<int32_t>(fCharacterRasterObjectList.size()); }
 
 private:
-  void ClearPairs() { fKerningPairs.clear(); }
+  void ClearPairs();
+  // Whether the check-terminated event asks the operation to stop.
+  bool StopRequested() const;
+  static uint64_t PairKey(int32_t aGlyphIndex1, int32_t aGlyphIndex2) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(aGlyphIndex1)) << 32) | static_cast<uint32_t>(aGlyphIndex2);
+  }
   // Reports the pair about to be measured; false when the operation stops.
   bool ContinueWith(int32_t aCodePoint, double aProgress);
   // The counted values of the pairs (aOuter, inner) for aLeftOfPair, else
@@ -270,6 +286,9 @@ private:
   TFontContainer& fFontContainer;
   std::unique_ptr<TBaseLayerInstance> fLayerInstance;
   std::vector<std::unique_ptr<TKernPair>> fKerningPairs;
+  // The pairs and the rasters by glyph indexes.
+  std::unordered_map<uint64_t, TKernPair*> fPairIndex;
+  std::unordered_map<int32_t, TCharacterRaster*> fRasterIndex;
   int32_t fBitmapHeight = kRasterHeight;
   double fScaleFactor = 0;
   double fUpemPerc = 0.27;

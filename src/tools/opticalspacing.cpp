@@ -270,6 +270,7 @@ TGlyphClass* TOpticalMetrics::FindMatchingGlyphClass(const std::vector<TGlyphCla
                                                      TGlyphContainer* aGlyph, const TCharList& aChars,
                                                      bool aRequireSameBearings, bool aLeft) {
   for (TGlyphClass* glyphClass : aGlyphClasses) {
+    if (StopRequested()) return nullptr;
     TGlyphContainer* primary = nullptr;
     if (glyphClass && glyphClass->TryGetPrimaryGlyph(primary) &&
         IsSimilarGlyph(primary, aGlyph, aChars, aRequireSameBearings, aLeft))

@@ -28,6 +28,9 @@
 #include "platform/mainthreadqueue.h"
 #include "platform/qt/qtdrawing.h"
 #include "sfnt/opentypeimporter.h"
+#include "fontdata/opentypetags.h"
+#include "sfnt/opentypeexporter.h"
+#include "sfnt/exportoptions.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/tableopticalmetrics.h"
@@ -232,6 +235,27 @@ TEST_F(OpticalKerningThread, StoppedRunLeavesNoClassesAndNoPairs) {
   EXPECT_TRUE(Classes("Kern_").empty());
 }
 
+// A stop request ends the search for a similar class before the next class
+// is compared, so that Cancel is not held up by a long class list.
+TEST_F(OpticalKerningThread, ClassSearchGivesUpOnAStopRequest) {
+  TAskedMetrics engine(Font, nullptr);
+  AddFont(engine);
+  auto glyph = [&](char c) { return Font.CharacterByCodepoint(c)->Glyph(); };
+  std::unique_ptr<TGlyphClass> alike = Set().GlyphClasses().AddGlyphClass(TGlyphClassSource::gcsAuto, std::string());
+  alike->AddGlyph(glyph('e'));
+  TCharList chars;
+  for (char c : std::string("TVeoai")) chars.Add(c);
+  const std::vector<TGlyphClass*> classes{alike.get()};
+  EXPECT_EQ(engine.FindMatchingGlyphClassLeft(classes, glyph('o'), chars, true), alike.get());
+  EXPECT_EQ(engine.FindMatchingGlyphClassRight(classes, glyph('o'), chars, true), alike.get());
+  int asked = 0;
+  engine.fOnAsked = [&] { ++asked; };
+  engine.SetCheckTerminatedEvent([](void*, bool& aStop) { aStop = true; });
+  EXPECT_EQ(engine.FindMatchingGlyphClassLeft(classes, glyph('o'), chars, true), nullptr);
+  EXPECT_EQ(engine.FindMatchingGlyphClassRight(classes, glyph('o'), chars, true), nullptr);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(OpticalKerningThread, RecomputeMeasuresEveryPairWithAFirstGlyphAndKeepsTheRest) {
   TAskedMetrics engine(Font, nullptr);
   AddFont(engine);
@@ -264,11 +288,21 @@ TEST_F(OpticalKerningThread, RecomputeMeasuresEveryPairWithAFirstGlyphAndKeepsTh
   EXPECT_EQ(pairs[3]->fLayersFirst->DefaultMaster()->fValue.fXAdvance, 2);
 }
 
+// The engine's classes and values over DejaVu Sans cut to a few letters
+// with accents, as one text: the pairs in order, each "first/second value"
+// by the classes' glyph names, as the engine gave them before its pair and
+// raster caches were indexed and its nearest-edge search pruned.
 }  // namespace
 }  // namespace vf
 
 namespace vf {
 namespace {
+
+// The blocks of Latin letters (the worker takes their Latin code points);
+// the default run takes the ASCII letters only: over all of them a run
+// measures far more pairs, minutes of CPU.
+const char* const cLatinBlocks = "U+0041-005A,U+0061-007A,U+00AA,U+00BA,U+00C0-024F,U+1E00-1EFF";
+const char* const cAsciiLetters = "U+0041-005A,U+0061-007A";
 
 // The real engine on the worker's own thread, as the progress dialog runs
 // it, over DejaVu Sans cut to the ASCII letters (some 2,700 pairs measured,
@@ -322,6 +356,93 @@ TEST(OpticalKerningThreadRealEngine, DejaVuSansLettersGetClassesAndPlausibleKern
   EXPECT_LT(first, 52);
   EXPECT_GT(second, 0);
   EXPECT_LT(second, 52);
+  test::ClearUnicodeScriptData();
+}
+
+// The engine's classes and values over DejaVu Sans cut to a few letters
+// with accents, as one text: the pairs in order, each "first/second value"
+// by the classes' glyph names, as the engine gave them before its pair and
+// raster caches were indexed and its nearest-edge search pruned.
+TEST(OpticalKerningThreadRealEngine, CutDejaVuSansGivesTheSameClassesAndValues) {
+  test::LoadUnicodeScriptData();
+  InstallQtDrawing();
+  TMainThreadQueue::SetMainThread();
+  test::TScratch scratch("opticalkerningthread-pin");
+  const std::string file = scratch.fPath + "/cut.ttf";
+  const test::TProcessResult cut = test::SubsetFont(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), file,
+                                                    "U+0041,U+0054,U+0056,U+0057,U+0059,U+0061,U+0065,U+006F,"
+                                                    "U+0076,U+0077,U+0079,U+00C0,U+00C5,U+00E9,U+00F6,U+0106");
+  ASSERT_EQ(cut.ExitCode, 0) << cut.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(file);
+  TOpticalMetrics engine(font, nullptr);
+  engine.SetUpemPerc(0.25);
+  engine.SetFaultFactor1(25);
+  engine.SetTrimValue(5);
+  TGPOSPairLookup lookup(&font.GetFeatureSet());
+  lookup.AddSubTable();
+  auto worker = TThreadEx::New<TOpticalKerningThread>();
+  worker->Lookup = &lookup;
+  worker->OpticalMetrics = &engine;
+  worker->Run();
+  TGPOSPairList& pairs = *static_cast<TGPOSPairLookupSub*>(lookup.SubTables()[0])->fItems;
+  auto names = [](const TGlyphClass& aClass) {
+    std::string text;
+    for (int i = 0; i < aClass.Count(); ++i) text += (i ? "," : "") + aClass.Glyph(i)->Name();
+    return text;
+  };
+  std::string text;
+  for (int i = 0; i < pairs.Count(); ++i)
+    text += names(*pairs[i]->fClassFirst) + "/" + names(*pairs[i]->fClassSecond) + " " +
+            std::to_string(pairs[i]->fLayersFirst->DefaultMaster()->fValue.fXAdvance) + "\n";
+  EXPECT_EQ(text, test::FixtureText("autokern_dejavu_cut_pairs.txt"));
+  test::ClearUnicodeScriptData();
+}
+
+// The real engine on the worker's own thread over DejaVu Sans' Latin
+// glyphs (under VF_FULL_SWEEP=1 all of them, else the ASCII letters), the
+// font's own layout removed: the new lookup joins kern of latn,
+// the font is exported and HarfBuzz kerns "AV" and "To" closer than without
+// the feature.
+TEST(OpticalKerningThreadRealEngine, DejaVuSansLatinNewLookupMakesHarfBuzzKernAVAndTo) {
+  test::LoadUnicodeScriptData();
+  InstallQtDrawing();
+  TMainThreadQueue::SetMainThread();
+  test::TScratch scratch("opticalkerningthread-export");
+  const std::string file = scratch.fPath + "/latin.ttf", exported = scratch.fPath + "/kerned.ttf";
+  const test::TProcessResult cut = test::SubsetFont(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), file,
+                                                    test::FullSweep() ? cLatinBlocks : cAsciiLetters);
+  ASSERT_EQ(cut.ExitCode, 0) << cut.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(file);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  set.Clear(true);
+  TOpticalMetrics engine(font, nullptr);
+  engine.SetUpemPerc(0.25);
+  engine.SetFaultFactor1(25);
+  engine.SetTrimValue(5);
+  auto* lookup = set.AddLookup<TGPOSPairLookup>();
+  lookup->fName = "latn_kern";
+  lookup->AddSubTable();
+  auto worker = TThreadEx::New<TOpticalKerningThread>();
+  worker->Lookup = lookup;
+  worker->OpticalMetrics = &engine;
+  worker->Start();
+  worker->WaitFor();
+  ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
+  ASSERT_GT(static_cast<TGPOSPairLookupSub*>(lookup->SubTables()[0])->fItems->Count(), 100);
+  set.AddLookupToFeature(OTTag("latn"), OTTag("kern"), lookup, true);
+  TCustomTTFExportOptions options;
+  options.ExportVar = TExportVar::evSingleInstance;
+  TOpenTypeExporter(font, options, nullptr).ExportToFile(exported);
+  for (const char* text : {"AV", "To"}) {
+    SCOPED_TRACE(text);
+    const std::vector<test::THbGlyph> kerned = test::HbShapeGlyphs(exported, text);
+    const std::vector<test::THbGlyph> plain = test::HbShapeGlyphs(exported, text, {"--features=-kern"});
+    ASSERT_EQ(kerned.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_LT(kerned[0].XAdvance, plain[0].XAdvance - 20);
+  }
   test::ClearUnicodeScriptData();
 }
 

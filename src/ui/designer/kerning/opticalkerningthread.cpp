@@ -135,6 +135,8 @@ void TOpticalKerningThread::NewLookupRun(TOpenTypeFeatureSet& aFeatureSet) {
       Progress(chars[i], aStart + 25.0 * i / chars.Count());
       TGlyphClass* match = aLeft ? e.FindMatchingGlyphClassLeft(view, glyph, reference, true)
                                  : e.FindMatchingGlyphClassRight(view, glyph, reference, true);
+      // The search gives up on a stop request.
+      if (Terminated() || Aborted()) RaiseAborted();
       if (match) {
         match->AddUniqueByGlyph(glyph);
         continue;
