@@ -1563,12 +1563,15 @@ void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string& aFileName) {
   }
   if (editor.exec() != QDialog::Accepted) return;
   editor.Finalize();
-  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
-  if (!output) return;
+  if (std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput()) TakeCodeEditorSet(*output, true);
+}
+
+void TOpenTypeDesignerFrm::TakeCodeEditorSet(const TOpenTypeFeatureSet& aOutput, bool aReplace) {
   BeginLookupChange();
   try {
-    fFeatureSet.AssignVX14(*output);
-    RebuildTree(false, true);
+    if (aReplace) fFeatureSet.AssignVX14(aOutput);
+    else fFeatureSet.Merge(aOutput);
+    RebuildTree(false, aReplace);
     LookupChanged(nullptr, nullptr);
   } catch (...) {
     EndLookupChange();
@@ -1582,18 +1585,7 @@ void TOpenTypeDesignerFrm::EditScriptInCodeEditor() {
   editor.Initialize();
   if (editor.exec() != QDialog::Accepted) return;
   editor.Finalize();
-  std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput();
-  if (!output) return;
-  BeginLookupChange();
-  try {
-    fFeatureSet.Merge(*output);
-    RebuildTree(false, false);
-    LookupChanged(nullptr, nullptr);
-  } catch (...) {
-    EndLookupChange();
-    throw;
-  }
-  EndLookupChange();
+  if (std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput()) TakeCodeEditorSet(*output, false);
 }
 
 void TOpenTypeDesignerFrm::EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect) {
