@@ -232,6 +232,13 @@ seed('univarsequences', b'\0# Unicode Variation Sequences\n# Base Selector Glyph
      b'0x2A6B2 0xE0100 g3\n$845B 65024 g7\r\n0x1 0x2  g9\n#0x30 0xFE00 g1\n0x30 0xFE00 g63 more\n')
 seed('univarsequences', b'\1' + struct.pack('>L', 3) + struct.pack('>LLL', 0x845B, 0xE0100, 5) +
      struct.pack('>LLL', 0x30, 0xFE00, 63) + struct.pack('>LLL', 0x31, 0xFE00, 64))
+# Byte-order marks (UTF-8, UTF-16 both ways) and values past U+10FFFF and 32 bits.
+uvs_lines = '0x845B 0xE0100 g3\r\n0x110000 0xFE00 g4\r\n4294967296 0xFE00 g5\r\n0x10FFFF 0xE01EF g6\r\n'
+seed('univarsequences', b'\0\xef\xbb\xbf' + uvs_lines.encode('utf-8'))
+seed('univarsequences', b'\0\xff\xfe' + uvs_lines.encode('utf-16-le'))
+seed('univarsequences', b'\0\xfe\xff' + uvs_lines.encode('utf-16-be'))
+seed('univarsequences', b'\1' + struct.pack('>L', 2) + struct.pack('>LLL', 0xFFFFFFFF, 0x110000, 1) +
+     struct.pack('>LLL', 0x41, 0xFE00, 0xFFFFFFFF))
 
 # Palette files: version 1 (big-endian, system colours) and 2 (ARGB).
 colours = [0xFF0000FF, 0x80FF0000, 0x00000000]

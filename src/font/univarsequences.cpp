@@ -10,6 +10,8 @@
 #include "foundation/exceptions.h"
 #include "foundation/integerlist.h"
 #include "foundation/textconv.h"
+#include "foundation/textlines.h"
+#include "platform/files.h"
 
 namespace vf {
 
@@ -27,15 +29,16 @@ std::string FileCodePointToStr(int32_t aCodePoint) {
   return CurrentCodePointNotation() == cpnBareHex ? "0x" + text : text;
 }
 
-// A non-negative decimal, or hexadecimal after "$" or "0x"; -1 otherwise.
-int32_t ParseFileCodePoint(std::string_view aPiece) {
-  const std::string text = Trim(aPiece);
-  int32_t value = -1;
-  if (text.empty() || text[0] == '-' || text[0] == '+' || !TryStrToInt(text, value)) return -1;
-  return value;
-}
+constexpr int32_t cMaxCodePoint = 0x10FFFF;
 
 }  // namespace
+
+int32_t TUniVarSequences::ParseCodePoint(std::string_view aText) {
+  const std::string text = Trim(aText);
+  int32_t value = -1;
+  if (text.empty() || text[0] == '-' || text[0] == '+' || !TryStrToInt(text, value)) return -1;
+  return value >= 0 && value <= cMaxCodePoint ? value : -1;
+}
 
 TUniVarSequence& TUniVarSequences::Items(int aIndex) const {
   if (aIndex < 0 || aIndex >= Count())
@@ -161,14 +164,13 @@ void TUniVarSequences::LoadFromText(const std::string& aText) {
 }
 
 void TUniVarSequences::LoadLines(const std::string& aText) {
+  // A byte-order mark chooses UTF-8 or UTF-16; without one the text is the
+  // names' UTF-8 bytes, as the writer puts them.
+  TReadOnlyMemoryStream bytes(aText.data(), static_cast<int64_t>(aText.size()));
+  const std::vector<std::string> lines = ReadTextLines(bytes, TTextDefaultEncoding::tdeUtf8);
   fItems.clear();
-  size_t lineStart = 0;
-  while (lineStart < aText.size()) {
-    size_t lineEnd = aText.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = aText.size();
-    std::string_view line(aText.data() + lineStart, lineEnd - lineStart);
-    lineStart = lineEnd + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string& text : lines) {
+    const std::string_view line(text);
     // Pieces split at single blanks: two blanks in a row make an empty piece.
     const size_t first = line.find(' ');
     if (first == std::string_view::npos) continue;
@@ -176,8 +178,8 @@ void TUniVarSequences::LoadLines(const std::string& aText) {
     if (basePiece.empty() || basePiece[0] == '#') continue;
     const size_t second = line.find(' ', first + 1);
     if (second == std::string_view::npos) continue;
-    const int32_t base = ParseFileCodePoint(basePiece);
-    const int32_t selector = ParseFileCodePoint(line.substr(first + 1, second - first - 1));
+    const int32_t base = ParseCodePoint(basePiece);
+    const int32_t selector = ParseCodePoint(line.substr(first + 1, second - first - 1));
     if (base < 0 || selector < 0) continue;
     std::string_view rest = line.substr(second + 1);
     const std::string name(rest.substr(0, rest.find(' ')));
@@ -187,13 +189,15 @@ void TUniVarSequences::LoadLines(const std::string& aText) {
 }
 
 void TUniVarSequences::SaveToFile(const std::string& aFileName) const {
-  const std::string text = SaveToText();
-  TFileStream file(aFileName, TFileMode::fmCreate);
-  file.WriteBuffer(text.data(), text.size());
+  // Through a temporary file: a failed write leaves the old file as it was.
+  WriteFileReplacing(aFileName, SaveToText());
 }
 
 void TUniVarSequences::LoadFromFile(const std::string& aFileName) {
   TFileStream file(aFileName, TFileMode::fmOpenRead);
+  if (file.Size() > cMaxFileSize)
+    throw EReadError("The variation sequence file " + aFileName + " is larger than " +
+                     std::to_string(cMaxFileSize) + " bytes.");
   std::string text(static_cast<size_t>(file.Size()), '\0');
   if (!text.empty()) file.ReadBuffer(text.data(), text.size());
   LoadFromText(text);

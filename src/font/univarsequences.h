@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vf {
@@ -60,10 +61,18 @@ public:
   // sequence with the code points in the program-wide notation (bare
   // hexadecimal gets a "0x" prefix so that the reader takes it as hex).
   void SaveToFile(const std::string& aFileName) const;
-  // Replaces the list; lines that do not parse or name no glyph of the font
-  // are skipped. Raises EFOpenError when the file cannot be opened.
+  // Replaces the list; lines that do not parse, hold a code point above
+  // U+10FFFF or name no glyph of the font are skipped. A UTF-8 or UTF-16
+  // byte-order mark is honoured. Raises EFOpenError when the file cannot be
+  // opened and EReadError, with the list unchanged, for a file larger than
+  // cMaxFileSize.
   void LoadFromFile(const std::string& aFileName);
   void LoadFromText(const std::string& aText);
+  static constexpr int64_t cMaxFileSize = 16 << 20;
+  // A code point as the file and the sequence dialog take it: the trimmed
+  // text in decimal, or hexadecimal after "$" or "0x", from 0 to U+10FFFF;
+  // -1 for anything else.
+  static int32_t ParseCodePoint(std::string_view aText);
   std::string SaveToText() const;
 
 private:

@@ -80,6 +80,73 @@ TEST(UniVarSequences, TextFileWrittenAsSpecifiedAndBadLinesSkipped) {
   EXPECT_EQ(f.Listing(), "66/65025:g3 67/65025:g1 ");
 }
 
+// UTF-16 bytes of an ASCII-and-Latin-1 text, with its byte-order mark.
+std::string Utf16WithMark(const std::string& aLatin1, bool aBigEndian) {
+  std::string out = aBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : aLatin1) {
+    const char units[2] = {aBigEndian ? '\0' : c, aBigEndian ? c : '\0'};
+    out.append(units, 2);
+  }
+  return out;
+}
+
+TEST(UniVarSequences, TextFilesWithByteOrderMarksAreRead) {
+  TSequenceFont f;
+  f.Font.Items(3)->SetName("g\xC3\xA9");  // "gé"
+  const std::string lines = "65 65024 g1\r\n66 65025 g\xE9\r\n";  // Latin-1 "é" for the UTF-16 cases
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"UTF-8", "\xEF\xBB\xBF" "65 65024 g1\r\n66 65025 g\xC3\xA9\r\n"},
+      {"UTF-16 LE", Utf16WithMark(lines, false)},
+      {"UTF-16 BE", Utf16WithMark(lines, true)},
+      {"no mark", "65 65024 g1\n66 65025 g\xC3\xA9\n"},
+  };
+  test::TScratch scratch("uvsbom");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = scratch.fPath + "/bom.uvs";
+    test::WriteFileText(path, c.Bytes);
+    f.Seq().LoadFromFile(path);
+    EXPECT_EQ(f.Listing(), "65/65024:g1 66/65025:g\xC3\xA9 ");
+  }
+  // The non-ASCII name goes out as UTF-8 and comes back.
+  const std::string saved = scratch.fPath + "/saved.uvs";
+  f.Seq().SaveToFile(saved);
+  f.Seq().Clear();
+  f.Seq().LoadFromFile(saved);
+  EXPECT_EQ(f.Listing(), "65/65024:g1 66/65025:g\xC3\xA9 ");
+}
+
+TEST(UniVarSequences, BadLinesAreSkippedAndTheRestKept) {
+  TSequenceFont f;
+  f.Seq().LoadFromText(
+      "0x110000 0xFE00 g1\n"     // base above U+10FFFF
+      "65 0x110000 g1\n"         // selector above U+10FFFF
+      "4294967295 65024 g1\n"    // past 32 bits
+      "0x10FFFF 0xE01EF g2\n"    // the largest code point is taken
+      "\x01\xFF\xFE\x02 zz\n"     // binary
+      "66 65025 g3\n"
+      "67 650");                  // cut mid-line
+  EXPECT_EQ(f.Listing(), "1114111/917999:g2 66/65025:g3 ");
+}
+
+TEST(UniVarSequences, FilePastTheSizeCapIsRefusedAndTheListKept) {
+  TSequenceFont f;
+  const std::string before = f.Listing();
+  test::TScratch scratch("uvsbig");
+  const std::string path = scratch.fPath + "/huge.uvs";
+  test::WriteFileText(path, std::string(static_cast<size_t>(TUniVarSequences::cMaxFileSize) + 1, '\x01'));
+  try {
+    f.Seq().LoadFromFile(path);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(f.Listing(), before);
+}
+
 TEST(UniVarSequences, StreamRoundTripsByteForByteAndDropsUnknownGlyphs) {
   TSequenceFont f;
   TMemoryStream saved;

@@ -577,38 +577,6 @@ void TActiveGPOSMarkData::Init() {
   fSecondClass = second && second->Count() > 0 ? second->Items(0) : nullptr;
 }
 
-// --- chained context
-
-int TActiveChainedContextData::RuleCount() const {
-  auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fLookupSub);
-  return sub ? sub->fRules.Count() : 0;
-}
-
-TContextRule* TActiveChainedContextData::Rule() const {
-  auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fLookupSub);
-  return sub && sub->fRules.ValidIndex(fRuleIndex) ? sub->fRules[fRuleIndex] : nullptr;
-}
-
-TGlyphClassReferenceList* TActiveChainedContextData::List(TContextList aList) const {
-  auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fLookupSub);
-  if (!sub) return nullptr;
-  TContextRule* rule = Rule();
-  switch (aList) {
-    case TContextList::clBacktrack: return rule ? &rule->fBackTrack : nullptr;
-    case TContextList::clInput: return rule ? &rule->fInput : nullptr;
-    case TContextList::clLookahead: return rule ? &rule->fLookAhead : nullptr;
-    case TContextList::clBacktrackExcl: return &sub->fBackTrackExcl;
-    case TContextList::clInputExcl: return &sub->fInputExcl;
-    case TContextList::clLookaheadExcl: return &sub->fLookAheadExcl;
-  }
-  return nullptr;
-}
-
-void TActiveChainedContextData::Init() {
-  TActiveData::Init();
-  fRuleIndex = RuleCount() > 0 ? 0 : -1;
-}
-
 // --- simple substitution
 
 int TActiveGSUBSimpleData::ItemCount() const {

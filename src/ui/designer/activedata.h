@@ -267,21 +267,6 @@ public:
   TGlyphClass* fSecondClass = nullptr;
 };
 
-class TActiveChainedContextData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveChainedContextData"; }
-  void Init() override;
-
-  int RuleCount() const;
-  TContextRule* Rule() const;
-  // The six lists of the page: the selected rule's backtrack, input and
-  // look-ahead classes and the subtable's three exclusion lists.
-  enum class TContextList : uint8_t { clBacktrack, clBacktrackExcl, clInput, clInputExcl, clLookahead, clLookaheadExcl };
-  TGlyphClassReferenceList* List(TContextList aList) const;
-  int fRuleIndex = -1;
-};
-
 class TActiveGSUBSimpleData : public TActiveData {
 public:
   using TActiveData::TActiveData;

@@ -508,61 +508,6 @@ void TDesignerMarkPage::ItemClicked(TGlyphListBox& aList, int aIndex) {
   });
 }
 
-// --- chained context
-
-TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsChainedContext", aParent), fChain(aData) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  lblRule = PageLabel("lblRule", "", this);
-  layout->addWidget(lblRule);
-  fListPanel = new QWidget(this);
-  fListPanel->setObjectName("pnlChainLists");
-  auto* grid = new QGridLayout(fListPanel);
-  grid->setContentsMargins(0, 0, 0, 0);
-  const struct {
-    TGlyphListBox** List;
-    const char* Name;
-    const char* Caption;
-    int Row, Column;
-  } lists[] = {{&lbBacktrack, "lbBacktrack", "Backtrack", 0, 0},
-               {&lbInput, "lbInput", "Input", 0, 1},
-               {&lbLookahead, "lbLookahead", "Lookahead", 0, 2},
-               {&lbBacktrackExcl, "lbBacktrackExcl", "Backtrack (excluded)", 2, 0},
-               {&lbInputExcl, "lbInputExcl", "Input (excluded)", 2, 1},
-               {&lbLookaheadExcl, "lbLookaheadExcl", "Lookahead (excluded)", 2, 2}};
-  for (const auto& l : lists) {
-    auto* caption = new QLabel(l.Caption, fListPanel);
-    auto* list = new TGlyphListBox(fListPanel);
-    list->setObjectName(l.Name);
-    list->SetItemHeight(32);
-    caption->setBuddy(list);
-    grid->addWidget(caption, l.Row, l.Column);
-    grid->addWidget(list, l.Row + 1, l.Column);
-    connect(list, &TGlyphListBox::Clicked, this, [this, list] { ItemClicked(*list, list->ItemIndex()); });
-    fLists.push_back(list);
-    *l.List = list;
-  }
-  layout->addWidget(fListPanel, 1);
-}
-
-void TDesignerChainPage::RefreshPage() {
-  using L = TActiveChainedContextData::TContextList;
-  const int rules = fChain.RuleCount();
-  lblRule->setText(rules > 0 ? QStringLiteral("Rule %1 of %2").arg(fChain.fRuleIndex + 1).arg(rules)
-                             : QStringLiteral("No rules"));
-  const std::pair<TGlyphListBox*, L> lists[] = {{lbBacktrack, L::clBacktrack},         {lbInput, L::clInput},
-                                                {lbLookahead, L::clLookahead},         {lbBacktrackExcl, L::clBacktrackExcl},
-                                                {lbInputExcl, L::clInputExcl},         {lbLookaheadExcl, L::clLookaheadExcl}};
-  for (const auto& [list, which] : lists) {
-    std::vector<void*> objects = ClassObjects(fChain.List(which));
-    // A backtrack shows its classes in reading order: the rule keeps the
-    // one nearest to the input first.
-    if (which == L::clBacktrack || which == L::clBacktrackExcl) std::reverse(objects.begin(), objects.end());
-    ShowItems(*list, std::move(objects), nullptr);
-  }
-}
-
 // --- simple substitution
 
 TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent)

@@ -162,23 +162,6 @@ private:
   TActiveGPOSMarkData& fMark;
 };
 
-class TDesignerChainPage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerChainPage(TActiveChainedContextData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  QLabel* lblRule;
-  TGlyphListBox* lbBacktrack;
-  TGlyphListBox* lbBacktrackExcl;
-  TGlyphListBox* lbInput;
-  TGlyphListBox* lbInputExcl;
-  TGlyphListBox* lbLookahead;
-  TGlyphListBox* lbLookaheadExcl;
-
-private:
-  TActiveChainedContextData& fChain;
-};
-
 class TDesignerSimplePage : public TDesignerEditorPage {
   Q_OBJECT
 public:

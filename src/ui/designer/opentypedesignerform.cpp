@@ -53,7 +53,10 @@
 #include "project/truetypefontmanager.h"
 #include "project/vellumforgeproject.h"
 #include "ui/codeeditor/opentypedesignersettingsform.h"
+#include "ui/designer/activechaineddata.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/anchormanagerform.h"
+#include "ui/designer/designerchainpage.h"
 #include "ui/designer/designerpages.h"
 #include "ui/designer/designerparampages.h"
 #include "ui/designer/opentypedesignerproofingform.h"
@@ -70,6 +73,7 @@
 #include "ui/designer/tree/featuresetitemdialogs.h"
 #include "ui/designer/tree/featuresettree.h"
 #include "ui/designer/tree/featuresframe.h"
+#include "ui/designer/uvsform.h"
 #include "ui/glyphedit/variationbox.h"
 #include "ui/overview/formposition.h"
 #include "variation/fontmasters.h"
@@ -283,6 +287,7 @@ void TOpenTypeDesignerFrm::CreateControls() {
     };
     for (TGlyphListBox* list : fPages[i]->Lists()) list->viewport()->installEventFilter(this);
   }
+  static_cast<TDesignerChainPage*>(fPages[tsChainedContext])->ConnectDesigner(*this);
   {
     auto* pair = static_cast<TDesignerPairPage*>(fPages[tsPair]);
     pair->fIsBusy = [this] { return fIsUpdating || IsUpdatingView(); };
@@ -658,12 +663,12 @@ void TOpenTypeDesignerFrm::CreatePainters() {
   fMarkPainterLeft = classes(mark->lbMarkFirst);
   fMarkPainterRight = classes(mark->lbMarkSecond);
   auto* chain = static_cast<TDesignerChainPage*>(fPages[tsChainedContext]);
-  fChainPainterBacktrack = classes(chain->lbBacktrack);
-  fChainPainterBacktrackExcl = classes(chain->lbBacktrackExcl);
-  fChainPainterInput = classes(chain->lbInput);
-  fChainPainterInputExcl = classes(chain->lbInputExcl);
-  fChainPainterLookahead = classes(chain->lbLookahead);
-  fChainPainterLookaheadExcl = classes(chain->lbLookaheadExcl);
+  fChainPainterBacktrack = classes(chain->lbChainBack);
+  fChainPainterBacktrackExcl = classes(chain->lbChainBackExcl);
+  fChainPainterInput = classes(chain->lbChainInput);
+  fChainPainterInputExcl = classes(chain->lbChainInputExcl);
+  fChainPainterLookahead = classes(chain->lbChainAhead);
+  fChainPainterLookaheadExcl = classes(chain->lbChainAheadExcl);
   auto* reverse = static_cast<TDesignerReversePage*>(fPages[tsRevChainContext]);
   fRevChainPainterBacktrack = classes(reverse->lbRevBacktrack);
   fRevChainPainterLookahead = classes(reverse->lbRevLookahead);
@@ -1959,6 +1964,18 @@ std::unique_ptr<TOpenTypeDesignerForm> TOpenTypeDesignerForms::NewOpenTypeDesign
     TOpenTypeFeatureSet& aFeatureSet, TTrueTypeFontManager& aManager) {
   QWidget* owner = fOwner ? fOwner.data() : QApplication::activeWindow();
   return std::make_unique<TOpenTypeDesignerFrm>(owner, aFeatureSet, aManager, fHooks);
+}
+
+std::unique_ptr<TAnchorManagerForm> TOpenTypeDesignerForms::NewAnchorManagerForm() {
+  QWidget* owner = fOwner ? fOwner.data() : QApplication::activeWindow();
+  return std::make_unique<TAnchorManagerFrm>(owner);
+}
+
+std::unique_ptr<TUVSForm> TOpenTypeDesignerForms::NewUVSForm(TFontContainer& aFontContainer) {
+  QWidget* owner = fOwner ? fOwner.data() : QApplication::activeWindow();
+  auto form = std::make_unique<TUVSFrm>(owner, aFontContainer);
+  form->fOnHelp = fHooks.fShowHelp;
+  return form;
 }
 
 void InstallOpenTypeDesignerForms(QWidget* aMainWindow, TDesignerShellHooks aHooks) {

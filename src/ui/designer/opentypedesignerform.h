@@ -430,12 +430,14 @@ private:
 };
 
 // The designer library's dialogs, put in use by the shell at start-up: the
-// OpenType designer; the other designer dialogs are not built yet.
+// OpenType designer, the anchor manager and the variation sequence dialog.
 class TOpenTypeDesignerForms : public TDesignerForms {
 public:
   TOpenTypeDesignerForms(QWidget* aOwner, TDesignerShellHooks aHooks);
   std::unique_ptr<TOpenTypeDesignerForm> NewOpenTypeDesignerForm(TOpenTypeFeatureSet& aFeatureSet,
                                                                  TTrueTypeFontManager& aManager) override;
+  std::unique_ptr<TAnchorManagerForm> NewAnchorManagerForm() override;
+  std::unique_ptr<TUVSForm> NewUVSForm(TFontContainer& aFontContainer) override;
   QWidget* Owner() const { return fOwner; }
 
 private:
