@@ -51,6 +51,8 @@ constexpr TClassListSpec cClassLists[6] = {
 QAction* NewAction(QObject* aParent, const char* aName, const char* aCaption) {
   auto* action = new QAction(aCaption, aParent);
   action->setObjectName(aName);
+  // Toolbar buttons show the caption as it stands, "..." included.
+  action->setIconText(aCaption);
   return action;
 }
 
@@ -119,7 +121,7 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   chooser->addWidget(spbManageChainRules);
   rules->addLayout(chooser);
   auto* ruleLists = new QHBoxLayout;
-  rules->addLayout(ruleLists, 1);
+  rules->addLayout(ruleLists, 3);
   auto* includes = new QHBoxLayout(tsChainedContextIncludes);
   includes->setContentsMargins(4, 4, 4, 4);
 
@@ -149,12 +151,17 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
     connect(actions.Add, &QAction::triggered, this, [this, i] { AddClick(i); });
     connect(actions.Delete, &QAction::triggered, this, [this, i] { DeleteClick(i); });
     if (spec.MoveUp) {
+      // The second row of the toolbar, so that every action stays in view.
+      auto* moves = new QToolBar(tab);
+      moves->setObjectName((std::string("tb") + (spec.List + 2) + "Moves").c_str());
+      moves->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      column->insertWidget(2, moves);
       actions.MoveUp = NewAction(this, spec.MoveUp, "Move Up");
       actions.MoveDown = NewAction(this, spec.MoveDown, "Move Down");
       actions.EditClass = NewAction(this, spec.EditClass, "Edit Class");
-      bar->addAction(actions.MoveUp);
-      bar->addAction(actions.MoveDown);
-      bar->addAction(actions.EditClass);
+      moves->addAction(actions.MoveUp);
+      moves->addAction(actions.MoveDown);
+      moves->addAction(actions.EditClass);
       connect(actions.MoveUp, &QAction::triggered, this, [this, i] { MoveClick(i, true); });
       connect(actions.MoveDown, &QAction::triggered, this, [this, i] { MoveClick(i, false); });
       connect(actions.EditClass, &QAction::triggered, this, [this, i] { EditClassClick(i); });
@@ -178,7 +185,8 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   acSubstMoveDown = NewAction(this, "acSubstMoveDown", "Move Down");
   acSubstSelect = NewAction(this, "acSubstSelect", "Go to");
   acSubstCodeEditor = NewAction(this, "acSubstCodeEditor", "Open in Code Editor");
-  for (QAction* a : {acSubstAdd, acSubstDelete, acSubstMoveUp, acSubstMoveDown, acSubstSelect}) substBar->addAction(a);
+  for (QAction* a : {acSubstAdd, acSubstDelete, acSubstMoveUp, acSubstMoveDown, acSubstSelect, acSubstCodeEditor})
+    substBar->addAction(a);
   lbChainSubst = new QListWidget(tsChainedContextRules);
   lbChainSubst->setObjectName("lbChainSubst");
   lbChainSubst->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -192,9 +200,11 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   seSequenceIndex->setRange(0, 65535);
   lblSequenceIndex->setBuddy(seSequenceIndex);
   sequence->addWidget(lblSequenceIndex);
-  sequence->addWidget(seSequenceIndex, 1);
+  sequence->addWidget(seSequenceIndex);
+  sequence->addStretch(1);
   substColumn->addLayout(sequence);
-  ruleLists->addLayout(substColumn, 1);
+  // The references below the three class lists, across the page.
+  rules->addLayout(substColumn, 2);
 
   // The shared context menu.
   pmContext = new QMenu(this);

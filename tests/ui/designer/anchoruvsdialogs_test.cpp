@@ -312,11 +312,20 @@ TEST_F(AnchorUVSDialogsTest, ControllerStepUndoAndTheExportedCmap) {
       "for t in f['cmap'].tables:\n"
       "    if t.format == 14:\n"
       "        for uvs, pairs in t.uvsDict.items():\n"
-      "            rows += ['%X/%X:%s' % (uv, uvs, name) for uv, name in pairs]\n"
+      "            rows += ['%X/%X:%d' % (uv, uvs, f.getGlyphID(name)) for uv, name in pairs]\n"
       "print(' '.join(sorted(rows)))\n",
       {fManager->LastExportedFiles().front()});
   ASSERT_EQ(dump.ExitCode, 0) << dump.Errors;
-  EXPECT_EQ(dump.Output, "2A6B2/E0100:A 30/FE00:one 41/FE00:B\n");
+  // By glyph: the export writes production names in its own glyph order.
+  const test::TProcessResult names = test::RunPython(
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "f = TTFont(sys.argv[1])\n"
+      "cmap = f.getBestCmap()\n"
+      "print('2A6B2/E0100:%d 30/FE00:%d 41/FE00:%d' % tuple(f.getGlyphID(cmap[c]) for c in (0x41, 0x31, 0x42)))\n",
+      {fManager->LastExportedFiles().front()});
+  ASSERT_EQ(names.ExitCode, 0) << names.Errors;
+  EXPECT_EQ(dump.Output, names.Output);
 
   fManager->PerformUndo();
   EXPECT_EQ(Font().UniVarSequences().Count(), 0);

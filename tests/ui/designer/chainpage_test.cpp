@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "foundation/inifile.h"
 #include "project/vellumforgeproject.h"
@@ -145,24 +146,43 @@ TEST_F(ChainPageTest, BacktrackInReadingOrderExportedNearestFirstAndShaped) {
   fManager->Project().ExportSettings().WriteString("options.ttf", "path", scratch.fPath);
   ASSERT_TRUE(fManager->ExportFontDesktop());
   const std::string ttf = fManager->LastExportedFiles().front();
+  // The exported font's own names and glyph ids (the export writes
+  // production names and its own glyph order).
+  auto fontFacts = [](const std::string& aFont) {
+    const test::TProcessResult facts = test::RunPython(
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "f = TTFont(sys.argv[1])\n"
+        "cmap = f.getBestCmap()\n"
+        "print(cmap[0x31], cmap[0x32], f.getGlyphID('uni0601.2'), f.getGlyphID('uni0601.4'))\n",
+        {aFont});
+    EXPECT_EQ(facts.ExitCode, 0) << facts.Errors;
+    std::istringstream in(facts.Output);
+    std::vector<std::string> values(4);
+    for (std::string& v : values) in >> v;
+    return values;
+  };
+  const std::vector<std::string> exported = fontFacts(ttf);
   const test::TProcessResult dump = test::TtxTableDump(ttf, "GSUB");
   ASSERT_EQ(dump.ExitCode, 0) << dump.Errors;
   const std::string text = std::regex_replace(dump.Output, std::regex("\\s+"), "");
-  EXPECT_NE(text.find("<BacktrackGlyphCount value=\"2\"/>"), std::string::npos);
-  EXPECT_NE(text.find("<BacktrackCoverageindex=\"0\"><Glyphvalue=\"two\"/></BacktrackCoverage>"
-                      "<BacktrackCoverageindex=\"1\"><Glyphvalue=\"one\"/></BacktrackCoverage>"),
+  EXPECT_NE(text.find("<!--BacktrackGlyphCount=2--><BacktrackCoverageindex=\"0\"><Glyphvalue=\"" + exported[1] +
+                      "\"/></BacktrackCoverage><BacktrackCoverageindex=\"1\"><Glyphvalue=\"" + exported[0] +
+                      "\"/></BacktrackCoverage>"),
             std::string::npos);
-  // "1 2" then the sign takes the four-digit form now; "2 1" still the two-digit one.
+  // "1 2" then the sign takes the four-digit form now; "2 1" still the
+  // two-digit one (hb-shape's run starts with the sign, right to left).
   auto signOf = [&](const std::string& aFont, const std::string& aText) {
     const test::TProcessResult shaped = test::HbShape(aFont, aText);
     EXPECT_EQ(shaped.ExitCode, 0) << shaped.Errors;
-    return shaped.Output.substr(0, shaped.Output.find('\n'));
+    const std::string run = shaped.Output.substr(0, shaped.Output.find('\n'));
+    return run.substr(1, run.find('=') - 1);
   };
   const std::string original = test::SystemFont(cScheherazade);
-  auto gid = [&](const std::string& aName) { return "[" + std::to_string(Glyph(aName)->GlyphIndex()) + "="; };
-  EXPECT_EQ(signOf(original, "12\u0601").rfind(gid("uni0601.2"), 0), 0u) << signOf(original, "12\u0601");
-  EXPECT_EQ(signOf(ttf, "12\u0601").rfind(gid("uni0601.4"), 0), 0u) << signOf(ttf, "12\u0601");
-  EXPECT_EQ(signOf(ttf, "21\u0601").rfind(gid("uni0601.2"), 0), 0u) << signOf(ttf, "21\u0601");
+  const std::vector<std::string> source = fontFacts(original);
+  EXPECT_EQ(signOf(original, "12\u0601"), source[2]);
+  EXPECT_EQ(signOf(ttf, "12\u0601"), exported[3]);
+  EXPECT_EQ(signOf(ttf, "21\u0601"), exported[2]);
 }
 
 TEST_F(ChainPageTest, LookupReferencesThroughThePickerAndTheSequenceIndex) {
