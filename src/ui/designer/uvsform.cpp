@@ -54,6 +54,19 @@ QPushButton* DialogButton(QWidget* aParent, const char* aName, const char* aText
   return button;
 }
 
+// OK (the default), Cancel and Help in a button box.
+QDialogButtonBox* OkCancelHelp(QWidget* aParent, QPushButton*& aOK, QPushButton*& aCancel, QPushButton*& aHelp) {
+  auto* box = new QDialogButtonBox(aParent);
+  aOK = box->addButton("OK", QDialogButtonBox::AcceptRole);
+  aOK->setObjectName("btnOK");
+  aOK->setDefault(true);
+  aCancel = box->addButton("Cancel", QDialogButtonBox::RejectRole);
+  aCancel->setObjectName("btnCancel");
+  aHelp = box->addButton("&Help", QDialogButtonBox::HelpRole);
+  aHelp->setObjectName("btnHelp");
+  return box;
+}
+
 void ShowMessage(QWidget* aParent, const std::string& aText) {
   MessageDlgLocalized(aText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0, aParent);
 }
@@ -85,15 +98,7 @@ TAddUVSForm::TAddUVSForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   form->addRow(lblSelector, edSelector);
   form->addRow(lblGlyphName, edGlyphName);
   layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(this);
-  btnOK = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-  btnCancel->setObjectName("btnCancel");
-  btnHelp = buttons->addButton("&Help", QDialogButtonBox::HelpRole);
-  btnHelp->setObjectName("btnHelp");
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelHelp(this, btnOK, btnCancel, btnHelp));
   connect(btnOK, &QPushButton::clicked, this, [this] {
     if (CanClose()) accept();
   });
@@ -274,15 +279,7 @@ TUVSFrm::TUVSFrm(QWidget* aOwner, TFontContainer& aFontContainer)
   lblInfo = new QLabel(this);
   lblInfo->setObjectName("lblInfo");
   bottom->addWidget(lblInfo, 1);
-  auto* box = new QDialogButtonBox(this);
-  btnOK = box->addButton("OK", QDialogButtonBox::AcceptRole);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = box->addButton("Cancel", QDialogButtonBox::RejectRole);
-  btnCancel->setObjectName("btnCancel");
-  btnHelp = box->addButton("&Help", QDialogButtonBox::HelpRole);
-  btnHelp->setObjectName("btnHelp");
-  bottom->addWidget(box);
+  bottom->addWidget(OkCancelHelp(this, btnOK, btnCancel, btnHelp));
   layout->addLayout(bottom);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });

@@ -330,6 +330,21 @@ TEST_F(ChainPageTest, ContextMenuShowsTheListsActions) {
   const int count = page.lbChainBack->Count();
   page.miDeleteItem->trigger();
   EXPECT_EQ(page.lbChainBack->Count(), count - 1);
+
+  // The rule manager, however it closes, leaves the designer on the
+  // lookup's first subtable.
+  bool managed = false;
+  test::TModalAnswerer answerer([&](QWidget& aWidget) {
+    auto* manager = qobject_cast<TRuleMgr*>(&aWidget);
+    if (!manager) return false;
+    managed = manager->fList->count() == 1;
+    QMetaObject::invokeMethod(manager, "reject", Qt::QueuedConnection);
+    return true;
+  });
+  page.spbManageChainRules->click();
+  EXPECT_TRUE(managed);
+  EXPECT_EQ(fForm->ActiveLookupSub(), fLookup->SubTables()[0]);
+  EXPECT_EQ(Data().SubTable(), fLookup->SubTables()[0]);
 }
 
 }  // namespace
