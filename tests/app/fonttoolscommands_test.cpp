@@ -207,7 +207,7 @@ TEST_F(FontToolsCommands, ConvertToSymbolAnsweredNoChangesNothing) {
 // tools are not installed, the word that there is no optical metrics
 // engine), which a Cancel leaves without a change; the anchor manager is not in this build and says so; on fonts with GPOS
 // kerning and mark anchors.
-TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChangeNothing) {
+TEST_F(FontToolsCommands, TheDesignerAndTheAnchorManagerOpenAndCancelledChangeNothing) {
   const TFontDocumentHooks savedHooks = TTrueTypeFontManager::FontDocumentHooks();
   for (const char* file : {"truetype/noto/NotoSans-Regular.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
     SCOPED_TRACE(file);
@@ -250,12 +250,13 @@ TEST_F(FontToolsCommands, TheDesignerOpensAndTheMissingLayoutDialogsSaySoAndChan
     answerer.stop();
     const std::string designer = "[OpenTypeDesignerForm]";
     // The kern wizard comes up as the second designer shows.
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], designer);
     EXPECT_TRUE(shown[1] == "[AutoKernExForm]" || shown[1] == "The optical metrics engine is not available.")
         << shown[1];
     EXPECT_EQ(shown[2], designer);
-    EXPECT_EQ(errors, (std::vector<std::string>{"The anchor manager is not available."}));
+    EXPECT_EQ(shown[3], "[AnchorManagerForm]");
+    EXPECT_TRUE(errors.empty());
     EXPECT_EQ(state(), before);
     EXPECT_EQ(manager.UndoRedoRepeat().UndoCount(), 0);
     EXPECT_FALSE(manager.UndoRedoRepeat().Modified());
