@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "font/glyphcontainer.h"
 #include "fontdata/anchors.h"
 #include "layout/glyphclass.h"
@@ -54,9 +56,14 @@ TDesignerMarkPage::TDesignerMarkPage(TActiveGPOSMarkData& aData, QWidget* aParen
     aAdd->setObjectName(aAddName);
     aDelete = aBar->addAction("Delete");
     aDelete->setObjectName(aDeleteName);
-    aEdit = aBar->addAction("Edit Class");
-    aEdit->setObjectName(aEditName);
     box->addWidget(aBar);
+    // "Edit Class" on a row of its own, so that a narrow column shows all.
+    auto* classBar = new QToolBar(panel);
+    classBar->setObjectName(QStringLiteral("%1Class").arg(aToolbar));
+    aEdit = classBar->addAction("Edit Class");
+    aEdit->setObjectName(aEditName);
+    box->addWidget(classBar);
+    panel->setMinimumWidth(std::max(aBar->sizeHint().width(), classBar->sizeHint().width()));
     TGlyphListBox* list = AddList(panel, aList);
     list->SetItemHeight(32);
     list->installEventFilter(this);
@@ -222,18 +229,20 @@ TDesignerMarkPage::TDesignerMarkPage(TActiveGPOSMarkData& aData, QWidget* aParen
 void TDesignerMarkPage::SetCaptions(int aLookupKind) {
   const char* first = "Base";
   const char* second = "Mark";
+  const char* firstGlyph = "Base";
+  const char* secondGlyph = "Mark";
   switch (aLookupKind) {
-    case 4: first = "First Mark", second = "Second Mark"; break;
-    case 6: first = "Ligature"; break;
-    case 7: first = "Exit", second = "Entry"; break;
+    case 4: first = "First Mark", second = "Second Mark", firstGlyph = "First", secondGlyph = "Second"; break;
+    case 6: first = firstGlyph = "Ligature"; break;
+    case 7: first = firstGlyph = "Exit", second = secondGlyph = "Entry"; break;
     default: break;
   }
   lblMarkGroupFirst->setText(first);
   lblMarkGroupSecond->setText(second);
   lblMarkValuesFirst->setText(first);
   lblMarkValuesSecond->setText(second);
-  lblMarkFirst->setText(QString(first) + ":");
-  lblMarkSecond->setText(QString(second) + ":");
+  lblMarkFirst->setText(firstGlyph);
+  lblMarkSecond->setText(secondGlyph);
   lblCompIndex->setVisible(aLookupKind == 6);
   cmbMarkCompIndex->setVisible(aLookupKind == 6);
 }

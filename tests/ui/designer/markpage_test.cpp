@@ -3,7 +3,10 @@
 // "Lock", "All Same" and stepping; a mark class deleted keeps the other
 // classes' anchor pairings; ligature components; classes without pairings
 // and glyphs without anchors; and Scheherazade's cursive entry and exit.
+#include <QMouseEvent>
 #include <QTest>
+
+#include "foundation/ui/qscpaintbox.h"
 
 #include "fontdata/anchors.h"
 #include "layout/glyphclass.h"
@@ -11,6 +14,7 @@
 #include "layout/lookups/gposmarklookup.h"
 #include "outline/glyphanchors.h"
 #include "sfnt/exportoptions.h"
+#include "ui/designer/designerforms.h"
 #include "sfnt/opentypeexporter.h"
 #include "ui/designer/activemarkdata.h"
 #include "ui/designer/designerharness.h"
@@ -77,6 +81,13 @@ protected:
     emit combo->activated(index);
     QApplication::processEvents();
     ASSERT_EQ(aFirst ? Data().GlyphLeft() : Data().GlyphRight(), aGlyph);
+  }
+  void Drag(const QPoint& aFrom, const QPoint& aTo) {
+    TQscPaintBox& box = *fForm->pbKerningMark;
+    QTest::mousePress(&box, Qt::LeftButton, {}, aFrom);
+    QMouseEvent move(QEvent::MouseMove, aTo, box.mapToGlobal(aTo), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&box, &move);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, aTo);
   }
   static void Type(QSpinBox* aSpin, int aValue) {
     aSpin->setValue(aValue);
@@ -233,6 +244,40 @@ TEST_F(MarkPageTest, NullAllSameLockAndStepping) {
   EXPECT_EQ(data.GlyphRight(), lastMarks->Glyph(lastMarks->Count() - 1));
 }
 
+TEST_F(MarkPageTest, DraggingTheAnchorMovesTheMarkAlongUnlessLocked) {
+  Load(test::SystemFont(cMarkDejaVu));
+  Open();
+  TGlyphContainer* x = Glyph("x");
+  TGlyphContainer* acute = Glyph("acutecomb");
+  ASSERT_TRUE(ShowSubtable(TLookupKind::lkMarkToBase, x, acute));
+  TDesignerMarkPage& page = Page();
+  TActiveGPOSMarkData& data = Data();
+  Choose(true, x);
+  Choose(false, acute);
+  fForm->SetZoomFactor(0.5);
+  fForm->EditArea().CenterToAnchor();
+  QApplication::processEvents();
+  fForm->pbKerningMark->repaint();
+  const QPoint marker = fForm->EditArea().AnchorObject().fPosition.toPoint();
+  // 40 pixels right and 20 up at zoom 0.5: 80 and 40 font units.
+  Drag(marker, marker + QPoint(40, -20));
+  EXPECT_EQ(data.ValueLeft()->fXCoord, 610 + 80);
+  EXPECT_EQ(data.ValueLeft()->fYCoord, 1147 + 40);
+  EXPECT_EQ(data.ValueRight()->fXCoord, -512 + 80);
+  EXPECT_EQ(data.ValueRight()->fYCoord, 1147 + 40);
+  EXPECT_EQ(page.seMarkLeftX->value(), 690);
+  // With the second column locked only the first anchor moves.
+  QTest::mouseClick(page.cbAnchorSecondLock, Qt::LeftButton);
+  fForm->pbKerningMark->repaint();
+  const QPoint moved = fForm->EditArea().AnchorObject().fPosition.toPoint();
+  Drag(moved, moved + QPoint(-20, 0));
+  EXPECT_EQ(data.ValueLeft()->fXCoord, 690 - 40);
+  EXPECT_EQ(data.ValueRight()->fXCoord, -512 + 80);
+  // A plain click edits nothing.
+  Drag(moved, moved + QPoint(2, 2));
+  EXPECT_EQ(data.ValueLeft()->fXCoord, 690 - 40);
+}
+
 // Deleting a mark class removed the pairing at the class's position, but a
 // pairing appended later need not sit there.
 TEST_F(MarkPageTest, DeletingAMarkClassKeepsTheOtherPairings) {
@@ -308,6 +353,42 @@ TEST_F(MarkPageTest, ClassesWithoutPairingsAndGlyphsWithoutAnchors) {
   emit page.cmbAnchor->activated(anchor);
   EXPECT_EQ(data.Pairs()->FindAnchor(data.GroupRight()), &fForm->FeatureSet().AnchorClasses()[0]);
   EXPECT_EQ(data.AnchorClass(), &fForm->FeatureSet().AnchorClasses()[0]);
+}
+
+// The anchor manager works on the designer's copy; on OK the page starts
+// afresh.
+class TFakeAnchorManager final : public TAnchorManagerForm {
+public:
+  TOpenTypeFeatureSet** fSet;
+  explicit TFakeAnchorManager(TOpenTypeFeatureSet** aSet) : fSet(aSet) {}
+  void Initialize(TOpenTypeFeatureSet& aFeatureSet) override { *fSet = &aFeatureSet; }
+  bool ShowModal() override { return true; }
+  void Finalize() override {
+    TAnchorClassList& classes = (*fSet)->AnchorClasses();
+    if (classes.Count() > 0) classes[0].SetName("renamed");
+  }
+};
+class TFakeForms final : public TDesignerForms {
+public:
+  TOpenTypeFeatureSet* fSet = nullptr;
+  std::unique_ptr<TAnchorManagerForm> NewAnchorManagerForm() override {
+    return std::make_unique<TFakeAnchorManager>(&fSet);
+  }
+};
+
+TEST_F(MarkPageTest, TheAnchorManagerButton) {
+  Load(test::SystemFont(cMarkDejaVu));
+  Open();
+  ASSERT_TRUE(ShowSubtable(TLookupKind::lkMarkToBase, Glyph("x"), Glyph("acutecomb")));
+  auto forms = std::make_unique<TFakeForms>();
+  TFakeForms* fake = forms.get();
+  std::unique_ptr<TDesignerForms> saved = SetDesignerForms(std::move(forms));
+  TDesignerMarkPage& page = Page();
+  QTest::mouseClick(page.btnAnchorManager, Qt::LeftButton);
+  EXPECT_EQ(fake->fSet, &fForm->FeatureSet());
+  EXPECT_GE(page.cmbAnchor->findText("renamed"), 0);
+  EXPECT_EQ(Data().GroupLeft(), Data().FirstClasses()->Items(0));
+  SetDesignerForms(std::move(saved));
 }
 
 TEST_F(MarkPageTest, LigatureComponents) {
