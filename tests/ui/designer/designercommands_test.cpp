@@ -142,15 +142,13 @@ TEST_F(DesignerCommands, ImportRefusesBadFilesAndAFileWithErrorsLeavesTheCopy) {
 // same GSUB, but mark-to-base records left empty (NULL anchors) come back
 // with coordinates, as anchors are kept once per glyph and anchor class; FEA
 // lists aalt in more language systems, merges two duplicate feature records
-// and gives GSUB GPOS's "math" script; VOLT moves one lookup. The exact
-// comparison of OTLFD's GSUB (fontTools' dump, some forty seconds) runs with
-// VF_FULL_SWEEP=1.
+// and gives GSUB GPOS's "math" script; VOLT moves one lookup. OTLFD's GSUB
+// is compared whole (fontTools' normalised dump).
 TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
-  const bool full = std::getenv("VF_FULL_SWEEP") != nullptr;
   Load(test::cLibertine);
   Open();
   const std::string original = ExportedFont("original.otf");
-  const std::string layout = full ? LayoutDump(original, "GSUB") : std::string();
+  const std::string layout = LayoutDump(original, "GSUB");
   const char* const samples[][2] = {{"ffi office", ""}, {"Quiz 1/2", "--features=smcp,frac"}};
   for (const char* extension : {"fea", "otlfd", "vtp"}) {
     SCOPED_TRACE(extension);
@@ -173,7 +171,7 @@ TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
       EXPECT_EQ(test::HbShape(back, sample[0], options).Output, test::HbShape(original, sample[0], options).Output)
           << sample[0];
     }
-    if (full && std::string(extension) == "otlfd") EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+    if (std::string(extension) == "otlfd") EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
   }
 }
 

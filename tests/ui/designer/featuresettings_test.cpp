@@ -2,7 +2,7 @@
 // a first use shows the defaults, the enabling rule and "All", choices are
 // stored in the settings on OK only; on Linux Libertine with its layout
 // cleared, generating builds ligatures, small capitals and fractions that
-// HarfBuzz applies in the exported font, a rerun changes nothing, an
+// HarfBuzz applies in the exported font, reruns regenerate in place, an
 // unticked standard ligature option takes the earlier ligatures away, and
 // the font's own set stays as it was until OK or Apply. Images go to
 // VF_GRAB_DIR when it is set.
@@ -160,7 +160,7 @@ std::vector<std::string> LookupNames(TOpenTypeFeatureSet& aSet) {
   return names;
 }
 
-TEST_F(FeatureSettings, GeneratedLibertineShapesAsExpectedAndARerunChangesNothing) {
+TEST_F(FeatureSettings, GeneratedLibertineShapesAndRerunsRegenerateInPlace) {
   OpenLibertine();
   std::unique_ptr<TOpenTypeFeatureSet> own = NewStagedFeatureSet(Font());
   own->AssignVX14(Font().GetFeatureSet());
