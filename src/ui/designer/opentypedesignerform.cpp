@@ -25,6 +25,7 @@
 #include <cmath>
 #include <set>
 
+#include "featurecode/opentypefeaturebuilder.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -70,6 +71,7 @@
 #include "ui/designer/glyphpainters.h"
 #include "ui/designer/kerning/autokernform.h"
 #include "ui/designer/kerning/classmanagerform.h"
+#include "ui/designer/kerning/featuresettingsform.h"
 #include "ui/designer/kerning/kerningdialogs.h"
 #include "ui/designer/kerning/opticalkerningthread.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
@@ -613,7 +615,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   tree.fOnRebuildDone = [this](TVirtualKerningFeatureTree&) {
     if (fReadyToRock) fPreview->FillScriptCombo({}, {});
   };
-  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
+  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { DoGenerateAndUpdate(); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
@@ -1879,6 +1881,41 @@ void TOpenTypeDesignerFrm::AddPairClick() {
     pair->fLayersSecond->AddMaster(master);
     fActiveGPOSPair->AddPair(std::move(pair));
   });
+}
+
+bool TOpenTypeDesignerFrm::DoGenerateAndUpdate() {
+  TFeatureSettingsForm form(this);
+  form.fOnHelp = fHooks.fShowHelp;
+  form.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(form) : form.exec();
+  if (result != QDialog::Accepted) return false;
+  form.Finalize();
+  // A regenerated lookup is a new object in the old one's place: the lookup
+  // shown is found again by its name (else by its place).
+  TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
+  const std::string shownName = fActiveLookup ? fActiveLookup->fName : std::string();
+  const int shownIndex = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
+  const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ChangeLookupsAndShow([&](int& aSub) {
+      {
+        TOpenTypeFeatureBuilder builder(fFontContainer);
+        builder.SetFeatureSet(fFeatureSet);
+        GenerateChosenFeatures(builder, AppSettings());
+      }
+      fFeatureSet.UpdateReferenceCounters();
+      TAbstractFeatureSetLookup* shown = shownName.empty() ? nullptr : lookups.FindByName(shownName);
+      if (!shown && shownIndex >= 0 && lookups.ValidIndex(shownIndex)) shown = lookups[shownIndex];
+      aSub = sub;
+      return shown;
+    });
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  return true;
 }
 
 bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {

@@ -250,6 +250,9 @@ public:
   // lookup "latn_kern" of latn/kern (replacing any lookup of that name),
   // else measuring aExisting's pairs again. False on Cancel or failure.
   bool DoAutoKern(TAbstractFeatureSetLookup* aExisting);
+  // The automatic features: the settings dialog, and on OK the feature
+  // builder on the copy with the chosen generators. False on Cancel.
+  bool DoGenerateAndUpdate();
   // The new-pair dialog of the pair page; on OK the pair of the two picks
   // joins the subtable, selected.
   void AddPairClick();
