@@ -13,7 +13,7 @@ namespace {
 // The entry at aIndex one place towards the front (aMoveUp) or the back;
 // the new place, or -1 when it cannot move.
 template <class TList>
-int MoveEntry(TList& aList, int aIndex, bool aMoveUp) {
+int MoveChainEntry(TList& aList, int aIndex, bool aMoveUp) {
   const int target = aMoveUp ? aIndex - 1 : aIndex + 1;
   if (!aList.ValidIndex(aIndex) || !aList.ValidIndex(target)) return -1;
   auto* item = aList[aIndex];
@@ -22,7 +22,7 @@ int MoveEntry(TList& aList, int aIndex, bool aMoveUp) {
   return target;
 }
 
-int FirstOf(int aCount) { return aCount > 0 ? 0 : -1; }
+int FirstIndexOf(int aCount) { return aCount > 0 ? 0 : -1; }
 
 }  // namespace
 
@@ -99,13 +99,13 @@ void TActiveChainedContextData::SetSelectedRuleIndex(int aIndex) {
   ForceRebuildListBoxes();
   if (aIndex < 0) return;
   auto count = [](const auto* aList) { return aList ? aList->Count() : 0; };
-  fSelectedBackTrack = FirstOf(count(BackTrack()));
-  fSelectedBackTrackExcl = FirstOf(count(BackTrackExcl()));
-  fSelectedInput = FirstOf(count(Input()));
-  fSelectedInputExcl = FirstOf(count(InputExcl()));
-  fSelectedLookAhead = FirstOf(count(LookAhead()));
-  fSelectedLookAheadExcl = FirstOf(count(LookAheadExcl()));
-  fSelectedSubstTable = FirstOf(count(SubstTables()));
+  fSelectedBackTrack = FirstIndexOf(count(BackTrack()));
+  fSelectedBackTrackExcl = FirstIndexOf(count(BackTrackExcl()));
+  fSelectedInput = FirstIndexOf(count(Input()));
+  fSelectedInputExcl = FirstIndexOf(count(InputExcl()));
+  fSelectedLookAhead = FirstIndexOf(count(LookAhead()));
+  fSelectedLookAheadExcl = FirstIndexOf(count(LookAheadExcl()));
+  fSelectedSubstTable = FirstIndexOf(count(SubstTables()));
 }
 
 int TActiveChainedContextData::SelectedBackTrackReversed() const {
@@ -162,7 +162,7 @@ void TActiveChainedContextData::DeleteClass(TGlyphClassReferenceList* aList, int
 
 void TActiveChainedContextData::MoveClass(TGlyphClassReferenceList* aList, int aIndex, bool aMoveUp, int& aSelected) {
   if (!aList) return;
-  const int moved = MoveEntry(*aList, aIndex, aMoveUp);
+  const int moved = MoveChainEntry(*aList, aIndex, aMoveUp);
   if (moved >= 0) aSelected = moved;
   ForceRebuildListBoxes();
 }

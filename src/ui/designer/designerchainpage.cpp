@@ -48,7 +48,7 @@ constexpr TClassListSpec cClassLists[6] = {
     {"lbChainAheadExcl", "Lookahead", "acLookaheadExclAdd", "acLookaheadExclDel", nullptr, nullptr, nullptr, false},
 };
 
-QAction* NewAction(QObject* aParent, const char* aName, const char* aCaption) {
+QAction* ChainAction(QObject* aParent, const char* aName, const char* aCaption) {
   auto* action = new QAction(aCaption, aParent);
   action->setObjectName(aName);
   // Toolbar buttons show the caption as it stands, "..." included.
@@ -57,7 +57,7 @@ QAction* NewAction(QObject* aParent, const char* aName, const char* aCaption) {
 }
 
 // A column of the page: caption, toolbar and list.
-QVBoxLayout* NewColumn(QWidget* aParent, QLabel* aCaption, QToolBar*& aToolBar, const char* aToolBarName) {
+QVBoxLayout* ChainColumn(QWidget* aParent, QLabel* aCaption, QToolBar*& aToolBar, const char* aToolBarName) {
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(aCaption);
@@ -68,7 +68,7 @@ QVBoxLayout* NewColumn(QWidget* aParent, QLabel* aCaption, QToolBar*& aToolBar, 
   return column;
 }
 
-std::vector<void*> Objects(const TGlyphClassReferenceList* aList, bool aReversed) {
+std::vector<void*> ChainRowObjects(const TGlyphClassReferenceList* aList, bool aReversed) {
   std::vector<void*> objects;
   if (!aList) return objects;
   objects.reserve(static_cast<size_t>(aList->Count()));
@@ -77,7 +77,7 @@ std::vector<void*> Objects(const TGlyphClassReferenceList* aList, bool aReversed
 }
 
 // The list shows aObjects (kept when they are the same) with row aRow chosen.
-void ShowRows(TGlyphListBox& aList, std::vector<void*> aObjects, int aRow) {
+void ShowChainRows(TGlyphListBox& aList, std::vector<void*> aObjects, int aRow) {
   if (aObjects != aList.Objects()) aList.SetObjects(std::move(aObjects));
   if (aRow >= aList.Count()) aRow = -1;
   if (aRow != aList.ItemIndex()) aList.SetItemIndex(aRow);
@@ -130,7 +130,7 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
     QWidget* tab = i < 3 ? tsChainedContextRules : tsChainedContextIncludes;
     auto* caption = new QLabel(spec.Caption, tab);
     QToolBar* bar = nullptr;
-    QVBoxLayout* column = NewColumn(tab, caption, bar, (std::string("tb") + (spec.List + 2)).c_str());
+    QVBoxLayout* column = ChainColumn(tab, caption, bar, (std::string("tb") + (spec.List + 2)).c_str());
     auto* list = new TGlyphListBox(tab);
     list->setObjectName(spec.List);
     list->SetItemHeight(40);
@@ -144,8 +144,8 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
     fLists.push_back(list);
     fClassLists[static_cast<size_t>(i)] = list;
     TListActions& actions = fActions[static_cast<size_t>(i)];
-    actions.Add = NewAction(this, spec.Add, "Add...");
-    actions.Delete = NewAction(this, spec.Delete, "Delete");
+    actions.Add = ChainAction(this, spec.Add, "Add...");
+    actions.Delete = ChainAction(this, spec.Delete, "Delete");
     bar->addAction(actions.Add);
     bar->addAction(actions.Delete);
     connect(actions.Add, &QAction::triggered, this, [this, i] { AddClick(i); });
@@ -156,9 +156,9 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
       moves->setObjectName((std::string("tb") + (spec.List + 2) + "Moves").c_str());
       moves->setToolButtonStyle(Qt::ToolButtonTextOnly);
       column->insertWidget(2, moves);
-      actions.MoveUp = NewAction(this, spec.MoveUp, "Move Up");
-      actions.MoveDown = NewAction(this, spec.MoveDown, "Move Down");
-      actions.EditClass = NewAction(this, spec.EditClass, "Edit Class");
+      actions.MoveUp = ChainAction(this, spec.MoveUp, "Move Up");
+      actions.MoveDown = ChainAction(this, spec.MoveDown, "Move Down");
+      actions.EditClass = ChainAction(this, spec.EditClass, "Edit Class");
       moves->addAction(actions.MoveUp);
       moves->addAction(actions.MoveDown);
       moves->addAction(actions.EditClass);
@@ -178,13 +178,13 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   lblChainTables = new QLabel("Tables", tsChainedContextRules);
   lblChainTables->setObjectName("lblChainTables");
   QToolBar* substBar = nullptr;
-  QVBoxLayout* substColumn = NewColumn(tsChainedContextRules, lblChainTables, substBar, "tbChainSubst");
-  acSubstAdd = NewAction(this, "acSubstAdd", "Add...");
-  acSubstDelete = NewAction(this, "acSubstDelete", "Delete");
-  acSubstMoveUp = NewAction(this, "acSubstMoveUp", "Move Up");
-  acSubstMoveDown = NewAction(this, "acSubstMoveDown", "Move Down");
-  acSubstSelect = NewAction(this, "acSubstSelect", "Go to");
-  acSubstCodeEditor = NewAction(this, "acSubstCodeEditor", "Open in Code Editor");
+  QVBoxLayout* substColumn = ChainColumn(tsChainedContextRules, lblChainTables, substBar, "tbChainSubst");
+  acSubstAdd = ChainAction(this, "acSubstAdd", "Add...");
+  acSubstDelete = ChainAction(this, "acSubstDelete", "Delete");
+  acSubstMoveUp = ChainAction(this, "acSubstMoveUp", "Move Up");
+  acSubstMoveDown = ChainAction(this, "acSubstMoveDown", "Move Down");
+  acSubstSelect = ChainAction(this, "acSubstSelect", "Go to");
+  acSubstCodeEditor = ChainAction(this, "acSubstCodeEditor", "Open in Code Editor");
   for (QAction* a : {acSubstAdd, acSubstDelete, acSubstMoveUp, acSubstMoveDown, acSubstSelect, acSubstCodeEditor})
     substBar->addAction(a);
   lbChainSubst = new QListWidget(tsChainedContextRules);
@@ -209,12 +209,12 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   // The shared context menu.
   pmContext = new QMenu(this);
   pmContext->setObjectName("pmContext");
-  miSelectItem = NewAction(pmContext, "miSelectItem", "");
-  miCodeEditor = NewAction(pmContext, "miCodeEditor", "");
-  miAddItem = NewAction(pmContext, "miAddItem", "");
-  miDeleteItem = NewAction(pmContext, "miDeleteItem", "");
-  miMoveItemUp = NewAction(pmContext, "miMoveItemUp", "");
-  miMoveItemDown = NewAction(pmContext, "miMoveItemDown", "");
+  miSelectItem = ChainAction(pmContext, "miSelectItem", "");
+  miCodeEditor = ChainAction(pmContext, "miCodeEditor", "");
+  miAddItem = ChainAction(pmContext, "miAddItem", "");
+  miDeleteItem = ChainAction(pmContext, "miDeleteItem", "");
+  miMoveItemUp = ChainAction(pmContext, "miMoveItemUp", "");
+  miMoveItemDown = ChainAction(pmContext, "miMoveItemDown", "");
   for (QAction* item : {miSelectItem, miCodeEditor, miAddItem, miDeleteItem, miMoveItemUp, miMoveItemDown}) {
     pmContext->addAction(item);
     connect(item, &QAction::triggered, this, [item] {
@@ -364,12 +364,12 @@ void TDesignerChainPage::RebuildChainLists() {
                             QVariant::fromValue<void*>(sub->fRules[i]));
     cbChainRules->setCurrentIndex(fChain.SelectedRuleIndex() < rules ? fChain.SelectedRuleIndex() : -1);
   }
-  ShowRows(*lbChainBack, Objects(fChain.BackTrack(), true), fChain.SelectedBackTrackReversed());
-  ShowRows(*lbChainInput, Objects(fChain.Input(), false), fChain.fSelectedInput);
-  ShowRows(*lbChainAhead, Objects(fChain.LookAhead(), false), fChain.fSelectedLookAhead);
-  ShowRows(*lbChainBackExcl, Objects(fChain.BackTrackExcl(), false), fChain.fSelectedBackTrackExcl);
-  ShowRows(*lbChainInputExcl, Objects(fChain.InputExcl(), false), fChain.fSelectedInputExcl);
-  ShowRows(*lbChainAheadExcl, Objects(fChain.LookAheadExcl(), false), fChain.fSelectedLookAheadExcl);
+  ShowChainRows(*lbChainBack, ChainRowObjects(fChain.BackTrack(), true), fChain.SelectedBackTrackReversed());
+  ShowChainRows(*lbChainInput, ChainRowObjects(fChain.Input(), false), fChain.fSelectedInput);
+  ShowChainRows(*lbChainAhead, ChainRowObjects(fChain.LookAhead(), false), fChain.fSelectedLookAhead);
+  ShowChainRows(*lbChainBackExcl, ChainRowObjects(fChain.BackTrackExcl(), false), fChain.fSelectedBackTrackExcl);
+  ShowChainRows(*lbChainInputExcl, ChainRowObjects(fChain.InputExcl(), false), fChain.fSelectedInputExcl);
+  ShowChainRows(*lbChainAheadExcl, ChainRowObjects(fChain.LookAheadExcl(), false), fChain.fSelectedLookAheadExcl);
   const int table = fLookupTable ? fLookupTable() : -1;
   lblChainTables->setText(table == 1 ? "Substitution Tables" : table == 0 ? "Positioning Tables" : "Tables");
   const QSignalBlocker block(lbChainSubst);

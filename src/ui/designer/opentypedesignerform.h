@@ -73,6 +73,7 @@ class TDesignerSinglePage;
 class TFeaturesFrame;
 class TFontContainer;
 class TGlyphClass;
+class TGlyphContainer;
 class TKerningNewSingleForm;
 enum class TFilterGlyphType : uint8_t;
 enum class TKerningNewSingleFormStyle : uint8_t;

@@ -39,7 +39,7 @@ constexpr int cUVSHelpContext = 358;
 constexpr TNumberSnippetRec sFormUVSInfo{"FormUVSInfo", "The font contains %d UVS", "The font contains %d UVSes"};
 const QString cUVSFilter = QStringLiteral("Unicode Variation Sequences Files (*.uvs)");
 
-void PrepareDialog(QDialog& aDialog, const char* aName, const char* aCaption) {
+void PrepareUVSDialog(QDialog& aDialog, const char* aName, const char* aCaption) {
   aDialog.setObjectName(aName);
   aDialog.setWindowTitle(aCaption);
   QFont font = aDialog.font();
@@ -47,7 +47,7 @@ void PrepareDialog(QDialog& aDialog, const char* aName, const char* aCaption) {
   aDialog.setFont(font);
 }
 
-QPushButton* DialogButton(QWidget* aParent, const char* aName, const char* aText) {
+QPushButton* UVSButton(QWidget* aParent, const char* aName, const char* aText) {
   auto* button = new QPushButton(aText, aParent);
   button->setObjectName(aName);
   button->setAutoDefault(false);
@@ -55,7 +55,7 @@ QPushButton* DialogButton(QWidget* aParent, const char* aName, const char* aText
 }
 
 // OK (the default), Cancel and Help in a button box.
-QDialogButtonBox* OkCancelHelp(QWidget* aParent, QPushButton*& aOK, QPushButton*& aCancel, QPushButton*& aHelp) {
+QDialogButtonBox* UVSOkCancelHelp(QWidget* aParent, QPushButton*& aOK, QPushButton*& aCancel, QPushButton*& aHelp) {
   auto* box = new QDialogButtonBox(aParent);
   aOK = box->addButton("OK", QDialogButtonBox::AcceptRole);
   aOK->setObjectName("btnOK");
@@ -67,7 +67,7 @@ QDialogButtonBox* OkCancelHelp(QWidget* aParent, QPushButton*& aOK, QPushButton*
   return box;
 }
 
-void ShowMessage(QWidget* aParent, const std::string& aText) {
+void ShowUVSMessage(QWidget* aParent, const std::string& aText) {
   MessageDlgLocalized(aText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0, aParent);
 }
 
@@ -76,7 +76,7 @@ void ShowMessage(QWidget* aParent, const std::string& aText) {
 // --- the add/modify dialog
 
 TAddUVSForm::TAddUVSForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
-  PrepareDialog(*this, "AddUVSForm", "Add Unicode Variation Sequence");
+  PrepareUVSDialog(*this, "AddUVSForm", "Add Unicode Variation Sequence");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   auto edit = [this](const char* aName) {
@@ -98,7 +98,7 @@ TAddUVSForm::TAddUVSForm(QWidget* aOwner) : TQSBaseForm(aOwner) {
   form->addRow(lblSelector, edSelector);
   form->addRow(lblGlyphName, edGlyphName);
   layout->addLayout(form);
-  layout->addWidget(OkCancelHelp(this, btnOK, btnCancel, btnHelp));
+  layout->addWidget(UVSOkCancelHelp(this, btnOK, btnCancel, btnHelp));
   connect(btnOK, &QPushButton::clicked, this, [this] {
     if (CanClose()) accept();
   });
@@ -132,20 +132,20 @@ bool TAddUVSForm::CanClose() {
   const int32_t base = GetBase();
   const int32_t selector = GetSelector();
   if (base < 0) {
-    ShowMessage(this, "Please provide a valid code point for the base.");
+    ShowUVSMessage(this, "Please provide a valid code point for the base.");
     return false;
   }
   if (selector < 0) {
-    ShowMessage(this, "Please provide a valid code point for the selector.");
+    ShowUVSMessage(this, "Please provide a valid code point for the selector.");
     return false;
   }
   if (!GetGlyph()) {
-    ShowMessage(this, "Glyph not found in the font. Please provide a valid glyph name.");
+    ShowUVSMessage(this, "Glyph not found in the font. Please provide a valid glyph name.");
     return false;
   }
   if (UniVarSequence && UniVarSequence->IsSame(base, selector)) return true;
   if (UniVarSequences && UniVarSequences->Exists(base, selector)) {
-    ShowMessage(this, "This sequence already exists. Please provide a unique combination of base and selector.");
+    ShowUVSMessage(this, "This sequence already exists. Please provide a unique combination of base and selector.");
     return false;
   }
   return true;
@@ -238,7 +238,7 @@ private:
 
 TUVSFrm::TUVSFrm(QWidget* aOwner, TFontContainer& aFontContainer)
     : TQSBaseForm(aOwner), fFontContainer(aFontContainer) {
-  PrepareDialog(*this, "UVSForm", "Unicode Variation Sequences");
+  PrepareUVSDialog(*this, "UVSForm", "Unicode Variation Sequences");
   resize(640, 460);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -257,12 +257,12 @@ TUVSFrm::TUVSFrm(QWidget* aOwner, TFontContainer& aFontContainer)
   vstGlyphNames->setItemDelegate(fDelegate);
   top->addWidget(vstGlyphNames, 1);
   auto* buttons = new QVBoxLayout;
-  btnAdd = DialogButton(this, "btnAdd", "&Add...");
-  btnModify = DialogButton(this, "btnModify", "&Modify...");
-  btnDelete = DialogButton(this, "btnDelete", "&Delete");
-  btnLoad = DialogButton(this, "btnLoad", "&Load...");
-  btnSave = DialogButton(this, "btnSave", "&Save...");
-  btnClear = DialogButton(this, "btnClear", "&Clear");
+  btnAdd = UVSButton(this, "btnAdd", "&Add...");
+  btnModify = UVSButton(this, "btnModify", "&Modify...");
+  btnDelete = UVSButton(this, "btnDelete", "&Delete");
+  btnLoad = UVSButton(this, "btnLoad", "&Load...");
+  btnSave = UVSButton(this, "btnSave", "&Save...");
+  btnClear = UVSButton(this, "btnClear", "&Clear");
   for (QPushButton* b : {btnAdd, btnModify, btnDelete}) buttons->addWidget(b);
   buttons->addSpacing(12);
   for (QPushButton* b : {btnLoad, btnSave}) buttons->addWidget(b);
@@ -279,7 +279,7 @@ TUVSFrm::TUVSFrm(QWidget* aOwner, TFontContainer& aFontContainer)
   lblInfo = new QLabel(this);
   lblInfo->setObjectName("lblInfo");
   bottom->addWidget(lblInfo, 1);
-  bottom->addWidget(OkCancelHelp(this, btnOK, btnCancel, btnHelp));
+  bottom->addWidget(UVSOkCancelHelp(this, btnOK, btnCancel, btnHelp));
   layout->addLayout(bottom);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
