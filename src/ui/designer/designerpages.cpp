@@ -22,9 +22,6 @@
 
 namespace vf {
 
-namespace {
-
-// A page split into its list panel (left) and visual area (right).
 void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QWidget*& aVisualArea) {
   auto* layout = new QHBoxLayout(&aPage);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +42,8 @@ void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QW
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter);
 }
+
+namespace {
 
 // The items of a data object's subtable, as list objects.
 template <class TData>
@@ -561,57 +560,6 @@ void TDesignerChainPage::RefreshPage() {
     if (which == L::clBacktrack || which == L::clBacktrackExcl) std::reverse(objects.begin(), objects.end());
     ShowItems(*list, std::move(objects), nullptr);
   }
-}
-
-// --- simple substitution
-
-TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsSimple", aParent), fSimple(aData) {
-  MakeSplitPage(*this, "Simple", fListPanel, fVisualArea);
-  lbSubSingle = AddList(fListPanel, "lbSubSingle");
-  lbSubSingle->SetItemHeight(32);
-}
-
-void TDesignerSimplePage::RefreshPage() {
-  ShowItems(*lbSubSingle, PageItemObjects(fSimple), fSimple.fItem);
-}
-
-void TDesignerSimplePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
-  auto* item = static_cast<TGSUBSimpleItem*>(aList.Object(aIndex));
-  if (!item || item == fSimple.fItem || !fUpdate) return;
-  fUpdate([&] {
-    fSimple.fItem = item;
-    fSimple.ForceRepaint();
-  });
-}
-
-// --- reverse chaining
-
-TDesignerReversePage::TDesignerReversePage(TActiveGSUBReverseData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsRevChainContext", aParent), fReverse(aData) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  fListPanel = new QWidget(this);
-  fListPanel->setObjectName("pnlRevChainLists");
-  auto* lists = new QHBoxLayout(fListPanel);
-  lists->setContentsMargins(0, 0, 0, 0);
-  for (auto [target, name, caption] : {std::tuple{&lbRevBacktrack, "lbRevBacktrack", "Backtrack"},
-                                       std::tuple{&lbRevLookahead, "lbRevLookahead", "Lookahead"}}) {
-    auto* column = new QWidget(fListPanel);
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 0, 0, 0);
-    *target = AddList(column, name, new QLabel(caption, column));
-    (*target)->SetItemHeight(32);
-    lists->addWidget(column);
-  }
-  layout->addWidget(fListPanel, 1);
-}
-
-void TDesignerReversePage::RefreshPage() {
-  std::vector<void*> backtrack = ClassObjects(fReverse.Backtrack());
-  std::reverse(backtrack.begin(), backtrack.end());
-  ShowItems(*lbRevBacktrack, std::move(backtrack), nullptr);
-  ShowItems(*lbRevLookahead, ClassObjects(fReverse.Lookahead()), nullptr);
 }
 
 }  // namespace vf

@@ -33,6 +33,10 @@ class TGlyphClassReferenceList;
 class TGlyphContainer;
 class TGlyphListBox;
 
+// A page split into its list panel (left) and visual area (right), the
+// splitter, panels and area named after aPrefix.
+void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QWidget*& aVisualArea);
+
 class TDesignerEditorPage : public QWidget {
   Q_OBJECT
 public:
@@ -177,30 +181,6 @@ public:
 
 private:
   TActiveChainedContextData& fChain;
-};
-
-class TDesignerSimplePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  void ItemClicked(TGlyphListBox& aList, int aIndex) override;
-  TGlyphListBox* lbSubSingle;
-
-private:
-  TActiveGSUBSimpleData& fSimple;
-};
-
-class TDesignerReversePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerReversePage(TActiveGSUBReverseData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  TGlyphListBox* lbRevBacktrack;
-  TGlyphListBox* lbRevLookahead;
-
-private:
-  TActiveGSUBReverseData& fReverse;
 };
 
 }  // namespace vf

@@ -23,6 +23,7 @@
 #include "platform/drawing.h"
 #include "project/truetypefontmanager.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/activesimpledata.h"
 #include "ui/designer/opentypedesignerform.h"
 #include "variation/baselayer.h"
 #include "variation/layerinstance.h"
@@ -356,7 +357,7 @@ void TDesignerEditArea::PaintMark(QPainter& aPainter) {
 
 void TDesignerEditArea::PaintSimple(QPainter& aPainter) {
   auto& data = static_cast<TActiveGSUBSimpleData&>(fForm.Data(TOpenTypeDesignerFrm::tsSimple));
-  TGSUBSimpleItem* item = data.fItem;
+  TGSUBSimpleItem* item = data.SelectedItem();
   if (!item) return;
   const int kind = LookupKind();
   auto primary = [](TGlyphClass* aClass) -> TGlyphContainer* {
