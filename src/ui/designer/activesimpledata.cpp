@@ -83,6 +83,15 @@ void TActiveGSUBSimpleData::SetSelectedItem(TGSUBSimpleItem* aItem) {
   SetGlyphOutput(aItem ? FirstPrimaryGlyph(*aItem->fOutput) : nullptr);
 }
 
+void TActiveGSUBSimpleData::SelectNoItem() {
+  fSelectedItem = nullptr;
+  fRequiredAdditionalUpdatesUI.Include(TSubSingleDataChange::dcSelectedItem)
+      .Include(TSubSingleDataChange::dcRebuildPairCombos);
+  InvalidateSingleSubsList();
+  SetGlyphInput(nullptr);
+  SetGlyphOutput(nullptr);
+}
+
 void TActiveGSUBSimpleData::SetGlyphInput(TGlyphContainer* aGlyph) {
   fGlyphInput = aGlyph;
   fRequiredAdditionalUpdatesUI.Include(TSubSingleDataChange::dcGlyphInput);
@@ -138,13 +147,8 @@ void TActiveGSUBSimpleData::DeleteSelectedItem() {
   TGSUBSimpleItem* next = count == 0 ? nullptr : sub->Items()[std::min(index, count - 1)];
   if (next)
     SetSelectedItem(next);
-  else {
-    fRequiredAdditionalUpdatesUI.Include(TSubSingleDataChange::dcSelectedItem)
-        .Include(TSubSingleDataChange::dcRebuildPairCombos);
-    InvalidateSingleSubsList();
-    SetGlyphInput(nullptr);
-    SetGlyphOutput(nullptr);
-  }
+  else
+    SelectNoItem();
   ForceRebuildListBox();
   ForceInvalidateTree();
 }
@@ -158,11 +162,7 @@ void TActiveGSUBSimpleData::SelectionDelete() {
     return std::find(doomed.begin(), doomed.end(), &aItem) != doomed.end();
   });
   fSelection.clear();
-  fRequiredAdditionalUpdatesUI.Include(TSubSingleDataChange::dcSelectedItem)
-      .Include(TSubSingleDataChange::dcRebuildPairCombos);
-  InvalidateSingleSubsList();
-  SetGlyphInput(nullptr);
-  SetGlyphOutput(nullptr);
+  SelectNoItem();
   ForceRebuildListBox();
   ForceInvalidateTree();
 }

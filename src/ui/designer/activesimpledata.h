@@ -82,6 +82,8 @@ public:
 
 private:
   void BuildSingleSubsList();
+  // No item selected (after the selected one went).
+  void SelectNoItem();
 
   bool fValidSingleSubsList = false;
   std::vector<TFlatListItem> fSingleSubsList;

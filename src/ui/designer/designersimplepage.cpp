@@ -359,8 +359,12 @@ void TDesignerSimplePage::ApplyClasses(bool aInput, const std::vector<TGlyphClas
   QLabel* label = aInput ? lblSubInput2 : lblSubOutput2;
   label->setPalette(palette());
   (aInput ? lblSimpleHintInput : lblSimpleHintOutput)->hide();
+  TGlyphClassReferenceList& list = aInput ? *item->fInput : *item->fOutput;
+  bool same = list.Count() == static_cast<int>(aClasses.size());
+  for (int i = 0; same && i < list.Count(); ++i) same = list.Items(i) == aClasses[static_cast<size_t>(i)];
+  // Leaving a box whose text says what the item holds changes nothing.
+  if (same) return;
   Edit([&] {
-    TGlyphClassReferenceList& list = aInput ? *item->fInput : *item->fOutput;
     list.Clear();
     for (TGlyphClass* c : aClasses) list.Add(c);
     TGlyphContainer* last = aClasses.empty() ? nullptr : PrimaryGlyphOf(aClasses.back());

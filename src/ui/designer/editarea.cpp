@@ -18,6 +18,7 @@
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gsubsimpleitem.h"
+#include "outline/drawitdirect.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "platform/drawing.h"

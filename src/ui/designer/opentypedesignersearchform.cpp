@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <vector>
 
 #include "layout/featuresetexplorer.h"
 #include "layout/featuresetlookup.h"
@@ -81,9 +82,19 @@ TOpenTypeDesignerSearchForm::TOpenTypeDesignerSearchForm(QWidget* aOwner, TOpenT
 
   connect(edSearch, &QComboBox::editTextChanged, this, [this] { UpdateExplorer(); });
   connect(vstExplorer, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* aCurrent) {
-    if (fFilling || !aCurrent) return;
-    if (const TOTLFExplorerBase* node = ExplorerNodeOf(aCurrent))
-      if (fExplorerDataOnSelectItem) fExplorerDataOnSelectItem(node);
+    if (fFilling || fJumping || !aCurrent) return;
+    const TOTLFExplorerBase* node = ExplorerNodeOf(aCurrent);
+    if (!node || !fExplorerDataOnSelectItem) return;
+    // A jump edits nothing: the result stays as it is (and its nodes alive)
+    // while the designer shows the item.
+    fJumping = true;
+    try {
+      fExplorerDataOnSelectItem(node);
+    } catch (...) {
+      fJumping = false;
+      throw;
+    }
+    fJumping = false;
   });
   RestoreFormPosition(*this, SearchPositionKey());
 }
@@ -96,6 +107,7 @@ const TOTLFExplorerBase* TOpenTypeDesignerSearchForm::ExplorerNodeOf(const QTree
 }
 
 void TOpenTypeDesignerSearchForm::UpdateExplorer() {
+  if (fJumping) return;
   if (isVisible()) {
     FillExplorer();
     return;
@@ -108,12 +120,25 @@ void TOpenTypeDesignerSearchForm::UpdateExplorer() {
 }
 
 void TOpenTypeDesignerSearchForm::FillExplorer() {
+  // The focused node's place, found again in the new result.
+  std::vector<int> path;
+  for (QTreeWidgetItem* item = vstExplorer->currentItem(); item; item = item->parent())
+    path.insert(path.begin(), item->parent() ? item->parent()->indexOfChild(item)
+                                             : vstExplorer->indexOfTopLevelItem(item));
   fFilling = true;
   vstExplorer->setUpdatesEnabled(false);
   vstExplorer->clear();
   fOpenTypeExplorer->SetSearchString(edSearch->currentText().toStdString());
   fOpenTypeExplorer->Update();
   for (const auto& node : fOpenTypeExplorer->Items()) AddExplorerNode(node.get(), nullptr);
+  QTreeWidgetItem* current = nullptr;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const int row = path[i];
+    QTreeWidgetItem* next = i == 0 ? vstExplorer->topLevelItem(row) : current->child(row);
+    if (!next) break;
+    current = next;
+  }
+  if (current) vstExplorer->setCurrentItem(current);
   vstExplorer->setUpdatesEnabled(true);
   fFilling = false;
   DoFilter();

@@ -61,6 +61,7 @@ private:
   TOpenTypeFeatureSet& fFeatureSet;
   std::unique_ptr<TOTLFExplorerRoot> fOpenTypeExplorer;
   bool fFilling = false;
+  bool fJumping = false;
 };
 
 }  // namespace vf

@@ -12,8 +12,6 @@
 #include "layout/lookups/contextrule.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
-#include "sfnt/exportoptions.h"
-#include "sfnt/opentypeexporter.h"
 #include "ui/designer/activereversedata.h"
 #include "ui/designer/designercontextmenu.h"
 #include "ui/designer/designerharness.h"
@@ -176,19 +174,14 @@ TEST_F(ReversePageTest, ThePickerOffersUnreferencedSingleSubstitutionsAndTheExpo
   page.acRevSubstDelete->trigger();
   EXPECT_EQ(Rows(*page.lbRevChainSubst), std::vector<std::string>{"rev_x"});
   fForm->accept();
-  fManager->ApplyChangesOpenTypeDesigner(*fCopy);
   const test::TScratch scratch("reverse-page-export");
   const std::string out = scratch.fPath + "/libertine.otf";
-  TCustomTTFExportOptions options;
-  options.ExportVar = TExportVar::evSingleInstance;
-  TOpenTypeExporter(Font(), options, nullptr).ExportToFile(out);
+  ExportFont(out);
   const test::TProcessResult ttx = test::TtxTableDump(out, "GSUB");
   ASSERT_EQ(ttx.ExitCode, 0) << ttx.Errors;
   EXPECT_NE(ttx.Output.find("<ReverseChainSingleSubst"), std::string::npos);
   EXPECT_NE(ttx.Output.find("<Substitute index=\"0\" value=\"y\"/>"), std::string::npos);
-  const test::TProcessResult shaped =
-      test::RunProcess({"hb-shape", "--features=rclt", "--no-positions", "--no-clusters", out, "axb xb"});
-  EXPECT_EQ(shaped.Output, "[a|y|b|space|x|b]\n") << shaped.Errors;
+  EXPECT_EQ(ShapedNames(out, "axb xb", "rclt"), (std::vector<std::string>{"a", "y", "b", "space", "x", "b"}));
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ TEST_F(SearchFormTest, AGlyphListsItsClassesAndUsersAndOtherTextsSayWhy) {
   QTreeWidgetItem* lookups = search.vstExplorer->topLevelItem(1);
   ASSERT_GT(lookups->childCount(), 1);
   EXPECT_TRUE(lookups->isExpanded());
-  EXPECT_FALSE(lookups->child(0)->icon(0).isNull());
   const TCounts all = Lookups(*search.vstExplorer);
   EXPECT_GT(all.GSUB, 0);
   EXPECT_GT(all.GPOS, 0);

@@ -10,8 +10,6 @@
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
-#include "sfnt/exportoptions.h"
-#include "sfnt/opentypeexporter.h"
 #include "ui/designer/activesimpledata.h"
 #include "ui/designer/designerharness.h"
 #include "ui/designer/designersimplepage.h"
@@ -51,13 +49,20 @@ protected:
     QApplication::processEvents();
     ASSERT_EQ(fForm->pcEditor->currentIndex(), TOpenTypeDesignerFrm::tsSimple);
   }
+  // The feature's lookup of that kind with the most items.
   TAbstractFeatureSetLookup* FeatureLookup(const char* aTag, TLookupKind aKind) {
     TOpenTypeFeatureList& features = fForm->FeatureSet().Features();
+    TAbstractFeatureSetLookup* best = nullptr;
+    int most = -1;
     for (int i = 0; i < features.Count(); ++i)
       if (features[i]->fTag == OTTag(aTag))
-        for (int k = 0; k < features[i]->fLookups.Count(); ++k)
-          if (features[i]->fLookups[k]->GetLookupKind() == aKind) return features[i]->fLookups[k];
-    return nullptr;
+        for (int k = 0; k < features[i]->fLookups.Count(); ++k) {
+          TAbstractFeatureSetLookup* lookup = features[i]->fLookups[k];
+          if (lookup->GetLookupKind() != aKind || lookup->SubTables().Count() == 0) continue;
+          const int items = lookup->SubTables().First()->GetItemCount();
+          if (items > most) best = lookup, most = items;
+        }
+    return best;
   }
   // The item of the shown subtable whose first input class holds the glyph.
   TGSUBSimpleItem* ItemOf(const std::string& aGlyph) {
@@ -240,13 +245,6 @@ TEST_F(SimplePageTest, AnEditedSmallCapitalShapesInTheExportedFont) {
   Load(test::cLibertine);
   Open();
   Show(FeatureLookup("smcp", TLookupKind::lkSingleSubstitution));
-  // The small capitals' lookup with "a".
-  TAbstractFeatureSetLookup* lookup = nullptr;
-  for (int i = 0; i < fForm->FeatureSet().Lookups().Count() && !ItemOf("a"); ++i) {
-    lookup = fForm->FeatureSet().Lookups()[i];
-    if (lookup->GetLookupKind() != TLookupKind::lkSingleSubstitution) continue;
-    Show(lookup);
-  }
   TGSUBSimpleItem* item = ItemOf("a");
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->fInput->Items(0)->IsSingleClass());
@@ -255,15 +253,10 @@ TEST_F(SimplePageTest, AnEditedSmallCapitalShapesInTheExportedFont) {
   TypeOutput("b.sc");
   EXPECT_EQ(Names(*item->fOutput), std::vector<std::string>{"b.sc"});
   fForm->accept();
-  fManager->ApplyChangesOpenTypeDesigner(*fCopy);
   const test::TScratch scratch("simple-page-export");
   const std::string out = scratch.fPath + "/libertine.otf";
-  TCustomTTFExportOptions options;
-  options.ExportVar = TExportVar::evSingleInstance;
-  TOpenTypeExporter(Font(), options, nullptr).ExportToFile(out);
-  const test::TProcessResult shaped =
-      test::RunProcess({"hb-shape", "--features=smcp", "--no-positions", "--no-clusters", out, "ab"});
-  EXPECT_EQ(shaped.Output, "[b.sc|b.sc]\n") << shaped.Errors;
+  ExportFont(out);
+  EXPECT_EQ(ShapedNames(out, "ab", "smcp"), (std::vector<std::string>{"b.sc", "b.sc"}));
 }
 
 }  // namespace
