@@ -259,8 +259,16 @@ void TDesignerSimplePage::RebuildSimpleOutputCombo() {
   cbSubSingleOutput->setCurrentIndex(selected);
 }
 
+void TDesignerSimplePage::SetLabelRed(QLabel* aLabel, bool aRed) {
+  aLabel->setProperty("refused", aRed);
+  QPalette p = palette();
+  if (aRed) p.setColor(QPalette::WindowText, cHintColor);
+  aLabel->setPalette(p);
+}
+
 void TDesignerSimplePage::ResetLabelColours() {
-  for (QLabel* label : {lblSubInput2, lblSubOutput2}) label->setPalette(palette());
+  // A theme change keeps a refusal's colour.
+  for (QLabel* label : {lblSubInput2, lblSubOutput2}) SetLabelRed(label, label->property("refused").toBool());
   for (QLabel* hint : {lblSimpleHintInput, lblSimpleHintOutput}) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, cHintColor);
@@ -276,9 +284,7 @@ void TDesignerSimplePage::changeEvent(QEvent* aEvent) {
 void TDesignerSimplePage::ShowHint(QLabel* aHint, QLabel* aLabel, const char* aText, bool aRed) {
   aHint->setText(aText);
   aHint->show();
-  QPalette p = palette();
-  if (aRed) p.setColor(QPalette::WindowText, cHintColor);
-  aLabel->setPalette(p);
+  SetLabelRed(aLabel, aRed);
 }
 
 bool TDesignerSimplePage::LabelIsRed(const QLabel* aLabel) {
@@ -316,7 +322,7 @@ void TDesignerSimplePage::ShowTexts(bool aInput, bool aOutput) {
     acSubSingleOutputAdd->setEnabled(type == cMultiple || type == cAlternate);
     cbSubSingleOutput->setVisible(type == cSingle || type == cAlternate);
   }
-  for (QLabel* label : {lblSubInput2, lblSubOutput2}) label->setPalette(palette());
+  for (QLabel* label : {lblSubInput2, lblSubOutput2}) SetLabelRed(label, false);
   lblSubOutput->setVisible(cbSubSingleOutput->isVisibleTo(this));
   lbSubSingle->InvalidateItems();
 }
@@ -356,8 +362,7 @@ bool TDesignerSimplePage::ResolveNames(const std::vector<std::string>& aNames, s
 
 void TDesignerSimplePage::ApplyClasses(bool aInput, const std::vector<TGlyphClass*>& aClasses) {
   TGSUBSimpleItem* item = fSimple.SelectedItem();
-  QLabel* label = aInput ? lblSubInput2 : lblSubOutput2;
-  label->setPalette(palette());
+  SetLabelRed(aInput ? lblSubInput2 : lblSubOutput2, false);
   (aInput ? lblSimpleHintInput : lblSimpleHintOutput)->hide();
   TGlyphClassReferenceList& list = aInput ? *item->fInput : *item->fOutput;
   bool same = list.Count() == static_cast<int>(aClasses.size());

@@ -67,6 +67,7 @@ private:
   void ShowTexts(bool aInput, bool aOutput);
   void ShowHint(QLabel* aHint, QLabel* aLabel, const char* aText, bool aRed);
   void ResetLabelColours();
+  void SetLabelRed(QLabel* aLabel, bool aRed);
   void OutputComboChanged(int aIndex);
   // The classes of the names (a glyph's one-glyph class made when missing);
   // false for no names or a name that is neither a glyph nor "@" a class.

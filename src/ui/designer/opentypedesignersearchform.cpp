@@ -40,7 +40,7 @@ TOpenTypeDesignerSearchForm::TOpenTypeDesignerSearchForm(QWidget* aOwner, TOpenT
   setModal(false);
   setWindowFlag(Qt::Tool, aOwner != nullptr);
   setSizeGripEnabled(true);
-  resize(420, 560);
+  resize(480, 560);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ TOpenTypeDesignerSearchForm::TOpenTypeDesignerSearchForm(QWidget* aOwner, TOpenT
   edSearch->setObjectName("edSearch");
   edSearch->setEditable(true);
   edSearch->setInsertPolicy(QComboBox::InsertAtTop);
-  edSearch->setMinimumContentsLength(18);
+  edSearch->setMinimumContentsLength(14);
   edSearch->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   edSearch->lineEdit()->setPlaceholderText("Glyph name or @class");
   edSearch->lineEdit()->setClearButtonEnabled(true);
