@@ -8,6 +8,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "foundation/ui/qscpaintbox.h"
 #include "foundation/textconv.h"
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
@@ -177,7 +178,10 @@ TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, TOpenType
   connect(acSubSingleOutputAdd, &QAction::triggered, this, [this] { PickSimpleClass(false, true); });
   connect(cbSubSingleInput, &QComboBox::activated, this, [this](int aIndex) {
     auto* glyph = static_cast<TGlyphContainer*>(cbSubSingleInput->itemData(aIndex).value<void*>());
-    Edit([&] { fSimple.SetGlyphInput(glyph); });
+    Edit([&] {
+      fSimple.SetGlyphInput(glyph);
+      fSimple.ForceRepaint();
+    });
   });
   connect(cbSubSingleOutput, &QComboBox::activated, this, [this](int aIndex) { OutputComboChanged(aIndex); });
 }
@@ -325,6 +329,7 @@ void TDesignerSimplePage::ShowTexts(bool aInput, bool aOutput) {
   for (QLabel* label : {lblSubInput2, lblSubOutput2}) SetLabelRed(label, false);
   lblSubOutput->setVisible(cbSubSingleOutput->isVisibleTo(this));
   lbSubSingle->InvalidateItems();
+  fDesigner.pbKerningMark->update();
 }
 
 void TDesignerSimplePage::RefreshPage() {
