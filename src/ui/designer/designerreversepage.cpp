@@ -130,15 +130,7 @@ TDesignerReversePage::TDesignerReversePage(TActiveGSUBReverseData& aData, TOpenT
 }
 
 void TDesignerReversePage::Edit(const std::function<void()>& aEdit, bool aChanged) {
-  if (fDesigner.IsUpdating() || fDesigner.IsUpdatingView()) return;
-  fDesigner.BeginUpdate();
-  try {
-    aEdit();
-  } catch (...) {
-    fDesigner.EndUpdate(aChanged);
-    throw;
-  }
-  fDesigner.EndUpdate(aChanged);
+  fDesigner.PageEdit(aEdit, aChanged);
 }
 
 void TDesignerReversePage::ListClicked(QWidget* aList) {

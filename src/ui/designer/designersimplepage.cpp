@@ -202,17 +202,7 @@ void TDesignerSimplePage::OutputComboChanged(int aIndex) {
   });
 }
 
-void TDesignerSimplePage::Edit(const std::function<void()>& aEdit) {
-  if (fDesigner.IsUpdating() || fDesigner.IsUpdatingView()) return;
-  fDesigner.BeginUpdate();
-  try {
-    aEdit();
-  } catch (...) {
-    fDesigner.EndUpdate(true);
-    throw;
-  }
-  fDesigner.EndUpdate(true);
-}
+void TDesignerSimplePage::Edit(const std::function<void()>& aEdit) { fDesigner.PageEdit(aEdit); }
 
 void TDesignerSimplePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
   auto* item = static_cast<TGSUBSimpleItem*>(aList.Object(aIndex));

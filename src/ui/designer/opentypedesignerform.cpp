@@ -1995,6 +1995,18 @@ void TOpenTypeDesignerFrm::SelectComboObject(QComboBox& aCombo, const void* aObj
     }
 }
 
+void TOpenTypeDesignerFrm::PageEdit(const std::function<void()>& aEdit, bool aChanged) {
+  if (fIsUpdating || IsUpdatingView()) return;
+  BeginUpdate();
+  try {
+    aEdit();
+  } catch (...) {
+    EndUpdate(aChanged);
+    throw;
+  }
+  EndUpdate(aChanged);
+}
+
 int TOpenTypeDesignerFrm::ExecDialog(QDialog& aDialog) {
   return fHooks.fExecDialog ? fHooks.fExecDialog(aDialog) : aDialog.exec();
 }

@@ -257,6 +257,9 @@ public:
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
+  // A page's edit: aEdit inside the update bracket, closed as aChanged;
+  // nothing while the window updates or refreshes its pages.
+  void PageEdit(const std::function<void()>& aEdit, bool aChanged = true);
   // Runs a modal dialog of the pages (through the shell's hook when set).
   int ExecDialog(QDialog& aDialog);
 
