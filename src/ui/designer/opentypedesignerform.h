@@ -84,6 +84,7 @@ class TOTLFExplorerBase;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
 class TOpenTypeDesignerProofingForm;
+class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -184,6 +185,9 @@ public:
   // features frame's proofing button
   TOpenTypeDesignerProofingForm& ProofingForm() const { return *fProofing; }
   void ToggleProofing();
+  // The search window ("OpenType Explorer"), likewise the explorer button's.
+  TOpenTypeDesignerSearchForm& SearchForm() const { return *fSearch; }
+  void ToggleExplorer();
 
   // --- jumps from the proofing and search windows
   void GoToDebugNode(const TOTLFDebugBase* aNode);
@@ -265,6 +269,11 @@ public:
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
+  // A page's edit: aEdit inside the update bracket, closed as aChanged;
+  // nothing while the window updates or refreshes its pages.
+  void PageEdit(const std::function<void()>& aEdit, bool aChanged = true);
+  // Runs a modal dialog of the pages (through the shell's hook when set).
+  int ExecDialog(QDialog& aDialog);
 
   TTrueTypeFontManager& FontManager() const { return fFontManager; }
   TOpenTypeFeatureSet& FeatureSet() const { return fFeatureSet; }
@@ -394,6 +403,7 @@ private:
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
   std::unique_ptr<TOpenTypeDesignerProofingForm> fProofing;
+  std::unique_ptr<TOpenTypeDesignerSearchForm> fSearch;
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;
