@@ -541,9 +541,9 @@ TEST(FEAWriter, MarksASubtableAttachesApartFromTheirClassKeepTheirSubtable) {
 }
 
 // Each mark-to-base lookup of DejaVu Sans written alone (its mark classes
-// inside the block) compiles alone back to a lookup that is written alike;
-// the one whose six subtables give a mark two classes comes back as the
-// lookup of its first subtables.
+// inside the block) compiles alone back to a lookup, written alike where
+// the lookup has one subtable (FEA writes no subtable breaks in mark
+// lookups, so the six of MarkToBase6 come back merged).
 TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   ASSERT_FALSE(path.empty());
