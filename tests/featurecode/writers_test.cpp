@@ -103,6 +103,11 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"b\"\nEND_SUB\n"
      "END_SUBSTITUTION",
      "DEF_LOOKUP \"S\""},
+    {"VoltRulesCallingOneLookupShareADefinition", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub a by b; } S; lookup C { sub c a' lookup S; sub d a' lookup S; } C; feature calt { lookup C; } calt;",
+     "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
+     "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
+     "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,

@@ -560,6 +560,10 @@ TEST_F(OpenTypeDesigner, TableValuesCompiledInTheCodeEditorReachTheFontWithOK) {
   TFontContainer& font = fManager->FontContainer();
   const std::string vendor = font.GlobalMetrics().fVendID.ToString();
   ASSERT_NE(vendor, "VFGE");
+  // Two glyphs of one name: the designer works with unique names, which the
+  // font must not keep, also after undo and redo.
+  font.Items(2)->SetName(font.Items(1)->Name());
+  const std::string sharedName = font.Items(1)->Name();
   std::vector<std::string> output;
   EXPECT_TRUE(RunDesigner([&](TOpenTypeDesignerFrm& aForm) {
     TCodeEditorForm editor(&aForm, aForm.FeatureSet(), *fManager);
@@ -578,8 +582,7 @@ TEST_F(OpenTypeDesigner, TableValuesCompiledInTheCodeEditorReachTheFontWithOK) {
   EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), "VFGE");
   ASSERT_EQ(UndoCount(), 1);
   EXPECT_EQ(test::NewestUndoStep(*fManager).Caption, "OpenType Designer Changes");
-  // The glyph names stay the user's, also after undo and redo.
-  const std::string firstName = font.Items(1)->Name();
+  EXPECT_EQ(font.Items(2)->Name(), sharedName);
 
   // The export carries the values.
   const std::string exported = fHome.fPath + "/tables.ttf";
@@ -598,10 +601,10 @@ TEST_F(OpenTypeDesigner, TableValuesCompiledInTheCodeEditorReachTheFontWithOK) {
   for (int pass = 0; pass < 2; ++pass) {
     fManager->PerformUndo();
     EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), vendor);
-    EXPECT_EQ(font.Items(1)->Name(), firstName);
+    EXPECT_EQ(font.Items(2)->Name(), sharedName);
     fManager->PerformRedo();
     EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), "VFGE");
-    EXPECT_EQ(font.Items(1)->Name(), firstName);
+    EXPECT_EQ(font.Items(2)->Name(), sharedName);
   }
 }
 
