@@ -25,6 +25,7 @@
 #include <cmath>
 #include <set>
 
+#include "featurecode/opentypefeaturebuilder.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -45,6 +46,7 @@
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypefeature.h"
@@ -54,7 +56,11 @@
 #include "project/vellumforgeproject.h"
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/activemarkdata.h"
+#include "ui/designer/activesingledata.h"
+#include "ui/designer/designermarkpage.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/designersinglepage.h"
 #include "ui/designer/designerparampages.h"
 #include "ui/designer/opentypedesignerproofingform.h"
 #include "ui/designer/designerpreview.h"
@@ -65,6 +71,7 @@
 #include "ui/designer/glyphpainters.h"
 #include "ui/designer/kerning/autokernform.h"
 #include "ui/designer/kerning/classmanagerform.h"
+#include "ui/designer/kerning/featuresettingsform.h"
 #include "ui/designer/kerning/kerningdialogs.h"
 #include "ui/designer/kerning/opticalkerningthread.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
@@ -145,6 +152,7 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   fActiveGPOSSingle = std::make_unique<TActiveGPOSSingleData>(master);
   fActiveGPOSPair = std::make_unique<TActiveGPOSPairData>(master);
   fActiveGPOSMark = std::make_unique<TActiveGPOSMarkData>(master);
+  fActiveGPOSMark->fAnchorClasses = &fFeatureSet.AnchorClasses();
   fActiveChain = std::make_unique<TActiveChainedContextData>(master);
   fActiveGSUBSimple = std::make_unique<TActiveGSUBSimpleData>(master);
   fActiveReverse = std::make_unique<TActiveGSUBReverseData>(master);
@@ -287,14 +295,9 @@ void TOpenTypeDesignerFrm::CreateControls() {
     auto* pair = static_cast<TDesignerPairPage*>(fPages[tsPair]);
     pair->fIsBusy = [this] { return fIsUpdating || IsUpdatingView(); };
     pair->fOnAddPair = [this] { AddPairClick(); };
-    pair->fFindGlyph = [this](const std::string& aText) -> TGlyphContainer* {
-      TGlyphContainer* glyph = nullptr;
-      if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
-      const int32_t cp = SingleCodePoint(aText);
-      TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
-      return c ? c->Glyph() : nullptr;
-    };
+    pair->fFindGlyph = [this](const std::string& aText) { return FilterGlyph(aText); };
   }
+  CreatePositioningPageHooks();
 
   // The glyph picture the lookup pages share (its drawing is the edit area's).
   pnlEditArea = new QWidget(tsDesignPage);
@@ -612,7 +615,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   tree.fOnRebuildDone = [this](TVirtualKerningFeatureTree&) {
     if (fReadyToRock) fPreview->FillScriptCombo({}, {});
   };
-  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
+  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { DoGenerateAndUpdate(); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
   FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
@@ -655,8 +658,8 @@ void TOpenTypeDesignerFrm::CreatePainters() {
     return painter;
   };
   auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
-  fMarkPainterLeft = classes(mark->lbMarkFirst);
-  fMarkPainterRight = classes(mark->lbMarkSecond);
+  fMarkPainterLeft = classes(mark->lbKerningMarkLeft);
+  fMarkPainterRight = classes(mark->lbKerningMarkRight);
   auto* chain = static_cast<TDesignerChainPage*>(fPages[tsChainedContext]);
   fChainPainterBacktrack = classes(chain->lbBacktrack);
   fChainPainterBacktrackExcl = classes(chain->lbBacktrackExcl);
@@ -1030,34 +1033,8 @@ void TOpenTypeDesignerFrm::SelectEditorPage() {
         }
         pnlEditArea->show();
       }
-      if (page == tsMarkToBase) {
-        auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
-        const char* first = "Base";
-        const char* second = "Mark";
-        const char* firstLabel = "Base";
-        const char* secondLabel = "Mark";
-        bool component = false;
-        switch (kind) {
-          case TLookupKind::lkMarkToMark:
-            first = "First Mark", second = "Second Mark", firstLabel = "First", secondLabel = "Second";
-            break;
-          case TLookupKind::lkMarkToLigature:
-            first = "Ligature", firstLabel = "Ligature", component = true;
-            break;
-          case TLookupKind::lkCursiveAttachment:
-            first = "Exit", second = "Entry", firstLabel = "Exit", secondLabel = "Entry";
-            break;
-          default: break;
-        }
-        mark->lblMarkGroupFirst->setText(first);
-        mark->lblMarkGroupSecond->setText(second);
-        mark->lblMarkValuesFirst->setText(first);
-        mark->lblMarkValuesSecond->setText(second);
-        mark->lblMarkFirst->setText(firstLabel);
-        mark->lblMarkSecond->setText(secondLabel);
-        mark->lblCompIndex->setVisible(component);
-        mark->cmbMarkCompIndex->setVisible(component);
-      }
+      if (page == tsMarkToBase)
+        static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase])->SetCaptions(static_cast<int>(kind));
       if (page == tsSimple) fSubSinglePainter->fLookupType = static_cast<int>(kind);
       if (page > tsNone) SetMainPage(tsDesign);
     } else {
@@ -1801,6 +1778,97 @@ bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowCla
   return aClass != nullptr;
 }
 
+TGlyphContainer* TOpenTypeDesignerFrm::FilterGlyph(const std::string& aText) {
+  TGlyphContainer* glyph = nullptr;
+  if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
+  const int32_t cp = SingleCodePoint(aText);
+  TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
+  return c ? c->Glyph() : nullptr;
+}
+
+void TOpenTypeDesignerFrm::CreatePositioningPageHooks() {
+  auto busy = [this] { return fIsUpdating || IsUpdatingView(); };
+  auto* single = static_cast<TDesignerSinglePage*>(fPages[tsSingle]);
+  single->fIsBusy = busy;
+  single->fFindGlyph = [this](const std::string& aText) { return FilterGlyph(aText); };
+  single->fOnAddSingle = [this] { AddSingleClick(); };
+  auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
+  mark->fIsBusy = busy;
+  mark->fOnAdd = [this](bool aFirst) { AddMarkClassClick(aFirst); };
+  mark->fOnEditClass = [this](TGlyphClass* aClass) { ShowClassManager(aClass); };
+  mark->fOnAnchorManager = [this] { AnchorManagerClick(); };
+  mark->fOnLock = [this] { ApplyLookupFlags(); };
+  mark->fConfirm = [this](const std::string& aQuestion) {
+    return MessageDlgLocalized(aQuestion, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0,
+                               this) == TMsgDlgBtn::mbYes;
+  };
+}
+
+// The single-item dialog on a subtable: the chosen class, or the one-glyph
+// class of the chosen glyph; nil when cancelled.
+TGlyphClass* TOpenTypeDesignerFrm::PickItemClass(TKerningNewSingleForm& aForm, TFilterGlyphType aGlyphType,
+                                                 TKerningNewSingleFormStyle aStyle, TGlyphClass* aSelected) {
+  aForm.fOnHelp = fHooks.fShowHelp;
+  aForm.SetGlyphType(aGlyphType);
+  aForm.Initialize(aStyle, false, false);
+  if (aSelected) aForm.SetSelected(aSelected);
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(aForm) : aForm.exec();
+  if (result != QDialog::Accepted) return nullptr;
+  aForm.Finalize();
+  TKernListBoxItem* item = aForm.GetSelected();
+  return item ? ForceClassOfItem(fFeatureSet, *item) : nullptr;
+}
+
+void TOpenTypeDesignerFrm::AddSingleClick() {
+  TGPOSSingleLookupSub* sub = fActiveGPOSSingle->SubTable();
+  if (!sub) return;
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  form.fSubSingle = sub;
+  TGlyphClass* selected = fActiveGPOSSingle->GlyphClass();
+  Updating([&] {
+    TGlyphClass* chosen = PickItemClass(form, TFilterGlyphType::fgtBase, TKerningNewSingleFormStyle::knsfSingleEntry,
+                                        selected);
+    if (!chosen) return;
+    auto single = std::make_unique<TGPOSSingle>(&fFeatureSet, chosen);
+    single->fLayers->AddMaster(fFontContainer.FontMasters().DefaultMaster());
+    fActiveGPOSSingle->AddSingle(std::move(single));
+  });
+}
+
+void TOpenTypeDesignerFrm::AddMarkClassClick(bool aFirst) {
+  TGPOSXXXLookupSub* sub = fActiveGPOSMark->SubTable();
+  if (!sub || !fActiveLookup) return;
+  const TLookupKind kind = fActiveLookup->GetLookupKind();
+  TFilterGlyphType type = TFilterGlyphType::fgtMark;
+  if (aFirst) {
+    type = kind == TLookupKind::lkMarkToMark       ? TFilterGlyphType::fgtMark
+           : kind == TLookupKind::lkMarkToLigature ? TFilterGlyphType::fgtLigature
+                                                   : TFilterGlyphType::fgtBase;
+  } else if (kind == TLookupKind::lkCursiveAttachment) {
+    type = TFilterGlyphType::fgtBase;
+  }
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  (aFirst ? form.fSubBase : form.fSubMark) = sub;
+  TGlyphClass* selected = aFirst ? fActiveGPOSMark->GroupLeft() : fActiveGPOSMark->GroupRight();
+  Updating([&] {
+    TGlyphClass* chosen = PickItemClass(form, type, TKerningNewSingleFormStyle::knsfItemSelect, selected);
+    if (!chosen) return;
+    aFirst ? fActiveGPOSMark->AddBase(chosen) : fActiveGPOSMark->AddMark(chosen);
+  });
+}
+
+void TOpenTypeDesignerFrm::AnchorManagerClick() {
+  std::unique_ptr<TAnchorManagerForm> form = DesignerForms().NewAnchorManagerForm();
+  if (!form) {
+    NotAvailable("The anchor manager");
+    return;
+  }
+  form->Initialize(fFeatureSet);
+  if (!form->ShowModal()) return;
+  form->Finalize();
+  Updating([this] { fActiveGPOSMark->Init(); });
+}
+
 void TOpenTypeDesignerFrm::AddPairClick() {
   TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
   if (!sub) return;
@@ -1825,6 +1893,41 @@ void TOpenTypeDesignerFrm::AddPairClick() {
     pair->fLayersSecond->AddMaster(master);
     fActiveGPOSPair->AddPair(std::move(pair));
   });
+}
+
+bool TOpenTypeDesignerFrm::DoGenerateAndUpdate() {
+  TFeatureSettingsForm form(this);
+  form.fOnHelp = fHooks.fShowHelp;
+  form.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(form) : form.exec();
+  if (result != QDialog::Accepted) return false;
+  form.Finalize();
+  // A regenerated lookup is a new object in the old one's place: the lookup
+  // shown is found again by its name (else by its place).
+  TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
+  const std::string shownName = fActiveLookup ? fActiveLookup->fName : std::string();
+  const int shownIndex = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
+  const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ChangeLookupsAndShow([&](int& aSub) {
+      {
+        TOpenTypeFeatureBuilder builder(fFontContainer);
+        builder.SetFeatureSet(fFeatureSet);
+        GenerateChosenFeatures(builder, AppSettings());
+      }
+      fFeatureSet.UpdateReferenceCounters();
+      TAbstractFeatureSetLookup* shown = shownName.empty() ? nullptr : lookups.FindByName(shownName);
+      if (!shown && shownIndex >= 0 && lookups.ValidIndex(shownIndex)) shown = lookups[shownIndex];
+      aSub = sub;
+      return shown;
+    });
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  return true;
 }
 
 bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
