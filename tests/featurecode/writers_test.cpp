@@ -104,6 +104,11 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"b\"\nEND_SUB\n"
      "END_SUBSTITUTION",
      "DEF_LOOKUP \"S\""},
+    {"VoltRulesCallingOneLookupShareADefinition", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub a by b; } S; lookup C { sub c a' lookup S; sub d a' lookup S; } C; feature calt { lookup C; } calt;",
+     "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
+     "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
+     "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
@@ -271,13 +276,23 @@ struct TWriterFontCase {
   const char* name;
   const char* font;
   const char* words;  // shaped in both exports, one a line
+  // The layout tables that read back from VOLT as they were (feature
+  // parameters aside, which VOLT does not hold).
+  std::vector<const char*> voltTables = {};
 };
 
+// What VOLT cannot hold of the others (their exports shape alike all the
+// same): DejaVu Sans' GSUB has context subtables of class rules, which VOLT
+// gives a subtable per rule, and an alternate substitution of one alternate
+// a glyph, which VOLT holds as a single substitution; its GPOS has lookups
+// that ignore ligatures, a flag VOLT lacks, and a mark-to-ligature lookup on
+// a glyph of the base type, which VOLT reads as mark to base. Linux
+// Libertine's GSUB has a context subtable of class rules.
 const TWriterFontCase kFonts[] = {
     {"dejavu", "truetype/dejavu/DejaVuSans.ttf", "AVATAR Wo Ty\nfi ffl office\nVá ǭ̃ ṩ̂ Ŏ̈\nЃ АВТО ѝ\nΆΥΛΟ ᾅ\n"},
-    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n"},
+    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n", {"GPOS"}},
     {"scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf",
-     "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n"},
+     "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n", {"GSUB", "GPOS"}},
 };
 
 class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
@@ -344,11 +359,12 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   }
 }
 
-// VOLT splits contextual lookups into one lookup per rule, so its tables
-// are laid out otherwise; what they do is the same: voltLib reads the text,
-// our compiler builds it, and the export shapes as the original's and has
-// its glyph classes, carets and mark sets.
-TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
+// voltLib reads the text, our compiler builds it, and the export shapes as
+// the original's and has its glyph classes, carets and mark sets; the
+// tables VOLT holds whole are the original's (the lookups of contextual
+// rules that call one lookup among them: the fault mended wrote a VOLT
+// lookup per rule, which read back as a lookup per rule).
+TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
   const TWriterFontCase& c = GetParam();
   TRoundTripFont f(c, "voltwriter_");
   ASSERT_FALSE(f.path.empty()) << c.font;
@@ -368,6 +384,27 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   ASSERT_TRUE(set) << errors;
   f.ExportAgain(*set);
   ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
+  // The feature parameters' elements, from their opening line to their
+  // closing one, left out.
+  auto withoutParams = [](const std::string& aDump) {
+    std::string kept;
+    bool inside = false;
+    for (const std::string& line : test::NonEmptyLines(aDump)) {
+      const size_t start = line.find_first_not_of(' ');
+      const std::string_view text = start == std::string::npos ? "" : std::string_view(line).substr(start);
+      if (text.rfind("<FeatureParams", 0) == 0 && text.find("/>") == std::string::npos) inside = true;
+      if (text.rfind("<FeatureParams", 0) == 0 && !inside) continue;
+      if (!inside) kept += line + "\n";
+      if (text.rfind("</FeatureParams", 0) == 0) inside = false;
+    }
+    return kept;
+  };
+  for (const char* tag : c.voltTables) {
+    SCOPED_TRACE(tag);
+    const std::string expected = withoutParams(LayoutDump(f.original, tag));
+    const std::string actual = withoutParams(LayoutDump(f.again, tag));
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
 }
 
 // Our compiler reads the FEA text back, and the export shapes as the

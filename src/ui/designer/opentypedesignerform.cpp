@@ -749,7 +749,10 @@ void TOpenTypeDesignerFrm::Initialize() {
 
 bool TOpenTypeDesignerFrm::ShowModal() { return exec() == QDialog::Accepted; }
 
-bool TOpenTypeDesignerFrm::HasEdits() { return !fUnchanged || !fFeatureSet.EqualContent(*fUnchanged); }
+bool TOpenTypeDesignerFrm::HasEdits() {
+  const TStagedLayoutData* staged = StagedLayoutDataOf(fFeatureSet);
+  return !fUnchanged || (staged && staged->HasFontData()) || !fFeatureSet.EqualContent(*fUnchanged);
+}
 
 void TOpenTypeDesignerFrm::Finalize() {
   if (!HasEdits() && fFontManager.OpenTypeDesignerChanges(fFeatureSet))
@@ -1593,7 +1596,16 @@ void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string& aFileName) {
   if (std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput()) TakeCodeEditorSet(*output, true);
 }
 
-void TOpenTypeDesignerFrm::TakeCodeEditorSet(const TOpenTypeFeatureSet& aOutput, bool aReplace) {
+void TOpenTypeDesignerFrm::TakeCodeEditorSet(TOpenTypeFeatureSet& aOutput, bool aReplace) {
+  // Table values, masters and glyph data the compilation staged join the
+  // copy's staging, so that they reach the font with the designer's result
+  // (a copy without staging takes them now); the anchors come with the set.
+  if (TStagedLayoutData* staging = StagedLayoutDataOf(aOutput)) {
+    if (TStagedLayoutData* own = StagedLayoutDataOf(fFeatureSet))
+      staging->MergeAllButAnchorsInto(*own);
+    else
+      staging->ApplyToFont();
+  }
   BeginLookupChange();
   try {
     if (aReplace) fFeatureSet.AssignVX14(aOutput);

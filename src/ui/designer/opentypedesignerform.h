@@ -236,7 +236,7 @@ public:
   void EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect);
   // A file's set replaces the copy (scrolled into view), the whole set's is
   // merged in; the tree and pages follow in one lookup change.
-  void TakeCodeEditorSet(const TOpenTypeFeatureSet& aOutput, bool aReplace);
+  void TakeCodeEditorSet(TOpenTypeFeatureSet& aOutput, bool aReplace);
   // A feature-code file dropped on the window (other files are refused).
   static bool IsFeatureCodeFile(const std::string& aFileName);
   void DropFile(const std::string& aFileName);
