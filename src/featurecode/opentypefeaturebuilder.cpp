@@ -14,6 +14,7 @@
 #include "font/glyphcontainer.h"
 #include "font/opentypescripts.h"
 #include "fontdata/opentypetags.h"
+#include "foundation/appsettings.h"
 #include "foundation/unicodedata.h"
 #include "layout/glyphclass.h"
 #include "layout/layoutfont.h"
@@ -362,6 +363,58 @@ void TOpenTypeFeatureBuilder::CollectSuffixPairs(const std::string& aSuffix, uin
     if (!source || !PassesMask(source, aMask) || !taken.insert(source).second) continue;
     aPairs.push_back({source, Glyph(index)});
   }
+}
+
+// --- the designer's choice of generators
+
+void GenerateChosenFeatures(TOpenTypeFeatureBuilder& aBuilder, const TAppSettings& aChoices) {
+  const TAppSettings& c = aChoices;
+  if (c.OpenTypeGeneratorIncludeLoclCustom) aBuilder.AddLoclCustom();
+  if (c.OpenTypeGeneratorIncludeLoclCommon) aBuilder.AddLoclCommon();
+  aBuilder.AddLigaturesLiga(c.OpenTypeGeneratorIncludeLiga);
+  aBuilder.AddHist(c.OpenTypeGeneratorIncludeHlig);
+  aBuilder.AddLigaturesHlig(c.OpenTypeGeneratorIncludeHlig);
+  if (c.OpenTypeGeneratorIncludeDlig) aBuilder.AddLigaturesDlig();
+  if (c.OpenTypeGeneratorIncludeAnchorBased) aBuilder.AddAnchorBased();
+  if (c.OpenTypeGeneratorIncludeFractions) aBuilder.AddFractions(c.OpenTypeGeneratorIncludeFractionsAdv);
+  if (c.OpenTypeGeneratorIncludeAltFractions) aBuilder.AddAltFractions();
+  if (c.OpenTypeGeneratorIncludeOrnaments) aBuilder.AddOrnaments();
+  if (c.OpenTypeGeneratorIncludeCapitalSpacing)
+    aBuilder.AddCapitalSpacing(c.OpenTypeGeneratorCPSPKind, c.OpenTypeGeneratorCPSPPerc / 100);
+  if (c.OpenTypeGeneratorIncludeSmallCapitals) {
+    aBuilder.AddCapitals(OTTag("c2sc"));
+    aBuilder.AddCapitals(OTTag("smcp"));
+  }
+  if (c.OpenTypeGeneratorIncludePetiteCapitals) {
+    aBuilder.AddCapitals(OTTag("c2pc"));
+    aBuilder.AddCapitals(OTTag("pcap"));
+  }
+  if (c.OpenTypeGeneratorIncludeStylisticSets) aBuilder.AddStylisticSets();
+  if (c.OpenTypeGeneratorIncludeSalt) aBuilder.AddSalt();
+  if (c.OpenTypeGeneratorIncludeCharacterVariants) aBuilder.AddCharacterVariants();
+  if (c.OpenTypeGeneratorIncludeOrdinals) aBuilder.AddOrdinals(c.OpenTypeGeneratorIncludeOrdinalsExt);
+  if (c.OpenTypeGeneratorIncludeSwsh) aBuilder.AddSwash();
+  const struct {
+    bool fInclude;
+    const char* fTag;
+  } generic[] = {{c.OpenTypeGeneratorIncludeSinf, "sinf"}, {c.OpenTypeGeneratorIncludeZero, "zero"},
+                 {c.OpenTypeGeneratorIncludeNalt, "nalt"}, {c.OpenTypeGeneratorIncludeCase, "case"},
+                 {c.OpenTypeGeneratorIncludeSubs, "subs"}, {c.OpenTypeGeneratorIncludeSups, "sups"},
+                 {c.OpenTypeGeneratorIncludeTitl, "titl"}, {c.OpenTypeGeneratorIncludeLnum, "lnum"},
+                 {c.OpenTypeGeneratorIncludeOnum, "onum"}, {c.OpenTypeGeneratorIncludePnum, "pnum"},
+                 {c.OpenTypeGeneratorIncludeTnum, "tnum"}};
+  for (const auto& g : generic)
+    if (g.fInclude) aBuilder.AddGenericSubst(OTTag(g.fTag));
+  if (c.OpenTypeGeneratorIncludeCursive) aBuilder.AddCursivePositioning();
+  if (c.OpenTypeGeneratorIncludeInit) aBuilder.AddIMF(OTTag("init"));
+  if (c.OpenTypeGeneratorIncludeMedi) {
+    aBuilder.AddIMF(OTTag("medi"));
+    aBuilder.AddIMF(OTTag("med2"));
+  }
+  if (c.OpenTypeGeneratorIncludeFina)
+    for (const char* tag : {"fina", "fin2", "fin3"}) aBuilder.AddIMF(OTTag(tag));
+  if (c.OpenTypeGeneratorIncludeIsol) aBuilder.AddIMF(OTTag("isol"));
+  if (c.OpenTypeGeneratorIncludeAalt) aBuilder.AddAalt();
 }
 
 }  // namespace vf

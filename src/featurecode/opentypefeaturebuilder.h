@@ -44,6 +44,7 @@ namespace vf {
 
 class TAbstractFeatureSetLookup;
 class TAnchorClass;
+class TAppSettings;
 class TComplexGlyphName;
 class TContextRule;
 class TFontContainer;
@@ -274,5 +275,15 @@ private:
   std::vector<std::unique_ptr<TComplexGlyphName>> fNames;
   std::unordered_map<std::string, std::vector<int>> fByLastSuffix;
 };
+
+// The generators that the OpenTypeGenerator... settings choose, in their
+// fixed order: localized forms, ligatures and historical forms, anchors,
+// fractions, ornaments, capital spacing, capitals, sets and variants,
+// ordinals, swashes, the suffix features, cursive and positional forms, and
+// aalt last, so that it collects every substitution made before it.
+// Standard and historical ligatures and historical forms always run, an
+// unticked one deleting what an earlier run generated; an unticked other
+// option leaves its earlier lookups alone.
+void GenerateChosenFeatures(TOpenTypeFeatureBuilder& aBuilder, const TAppSettings& aChoices);
 
 }  // namespace vf

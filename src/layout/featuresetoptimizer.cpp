@@ -169,7 +169,10 @@ void TOpenTypeFeatureSetOptimizer::DeleteEmptyFeatures() {
     for (int f = set.fFeatures.Count() - 1; f >= 0; --f) {
       TOpenTypeFeature* feature = set.fFeatures[f];
       if (!feature->GetEmpty()) continue;
-      if (feature->fTag == OTTag("size") && opticalSize) continue;
+      // A size feature lives by its parameters: the set's own, or (in the
+      // table sets a split makes, which hold no parameters of their own)
+      // the bytes the feature already carries.
+      if (feature->fTag == OTTag("size") && (opticalSize || feature->fFeatureParams.Size() > 0)) continue;
       if (set.fVariations.FeatureInUse(feature)) continue;
       set.DeleteFeature(feature);
     }

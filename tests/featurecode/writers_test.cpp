@@ -4,6 +4,7 @@
 // classes and the shaping of the original's export.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -370,24 +371,99 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
 }
 
 // Our compiler reads the FEA text back, and the export shapes as the
-// original's and has its glyph classes, carets and mark sets. (The tables
-// themselves differ: FEA builds aalt of its own, gives marks of two classes
-// lookups of their own, and our compiler orders the lookups by their first
-// use in the feature blocks.)
-class FEARoundTripFonts : public testing::TestWithParam<TWriterFontCase> {};
+// original's and has its glyph classes, carets and mark sets; without aalt
+// (test::WithoutAalt says why) the export of Inter's variable font holds
+// the original's GPOS table, variable values included.
+//
+// The rest of the tables and the sets themselves still differ (see
+// DISABLED_DifferencesOfTheSets): our compiler orders the lookups by their
+// first use in feature blocks and names features of its own, bare rules
+// lose their lookup's name, the subtables of other than pair lookups merge,
+// mark lookups that give a mark two classes come back split, and inline,
+// mark and GDEF classes come back as named classes.
+struct TFEARoundTrip {
+  explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
+    if (f.path.empty()) return;
+    text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, f.font.GetFeatureSet(), "", "");
+    set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
+  }
+  // The original and the set read back, both without aalt, exported.
+  void ExportWithoutAalt() {
+    test::WithoutAalt(f.font.GetFeatureSet());
+    Export(f.font, f.original);
+    test::WithoutAalt(*set);
+    f.ExportAgain(*set);
+  }
+  TRoundTripFont f;
+  std::string text, errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+};
 
-TEST_P(FEARoundTripFonts, ReadBackToTheSameShaping) {
-  const TWriterFontCase& c = GetParam();
-  TRoundTripFont f(c, "feawriter_");
-  ASSERT_FALSE(f.path.empty()) << c.font;
-  TFontContainer& font = f.font;
-  const std::string text =
-      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), "", "");
-  std::string errors;
-  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octFEA, text, errors);
-  ASSERT_TRUE(set) << errors;
-  f.ExportAgain(*set);
-  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
+struct TFEARoundTripCase {
+  TWriterFontCase font;
+  std::vector<const char*> sameTables;  // the tables the exports hold alike, GDEF aside
+};
+
+class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
+
+TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
+  const TWriterFontCase& c = GetParam().font;
+  TFEARoundTrip r(c);
+  ASSERT_FALSE(r.f.path.empty()) << c.font;
+  ASSERT_TRUE(r.set) << r.errors;
+  r.f.ExportAgain(*r.set);
+  ExpectSameGDEFAndShaping(r.f.original, r.f.again, c.words, r.f.scratch.fPath);
+  if (GetParam().sameTables.empty()) return;
+  r.ExportWithoutAalt();
+  for (const char* tag : GetParam().sameTables) {
+    SCOPED_TRACE(tag);
+    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+}
+
+// The text OTLFD writes of aSet: it states the whole set, so two sets
+// differ where their texts do.
+std::string SetText(TOpenTypeFeatureSet& aSet) {
+  return TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, aSet, "", "");
+}
+
+// Not a check but the tool for the differences that remain: for each font,
+// the first differences of GSUB, GPOS and GDEF (ttx, normalised, without
+// aalt) and of the two sets brought to one form (as OTLFD text); with
+// VF_FEA_ROUNDTRIP_DUMP=folder the texts and dumps are written there for a
+// diff. Run with --gtest_also_run_disabled_tests.
+TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
+  const TWriterFontCase& c = GetParam().font;
+  TFEARoundTrip r(c);
+  ASSERT_FALSE(r.f.path.empty()) << c.font;
+  ASSERT_TRUE(r.set) << r.errors;
+  r.ExportWithoutAalt();
+  const char* folder = getenv("VF_FEA_ROUNDTRIP_DUMP");
+  const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
+  for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+    SCOPED_TRACE(tag);
+    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
+    if (folder) {
+      test::WriteFileText(prefix + tag + "_original.ttx", expected);
+      test::WriteFileText(prefix + tag + "_again.ttx", actual);
+    }
+  }
+  TFontContainer unchanged;
+  TOpenTypeImporter(unchanged).ImportFromFile(r.f.path, 0);
+  TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
+  std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
+  ASSERT_TRUE(read) << r.errors;
+  test::BringToFEAForm(before);
+  test::BringToFEAForm(*read);
+  const std::string original = SetText(before), again = SetText(*read);
+  EXPECT_EQ(test::DifferingSections(before, *read), "") << FirstDifference(again, original).substr(0, 3000);
+  if (folder) {
+    test::WriteFileText(prefix + "written.fea", r.text);
+    test::WriteFileText(prefix + "original.otlfd", original);
+    test::WriteFileText(prefix + "again.otlfd", again);
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { return aInfo.param.name; }
@@ -395,10 +471,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(kFonts[0], kFonts[1], kFonts[2],
-                                         TWriterFontCase{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
-                                                         "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"}),
-                         CaseName);
+                         testing::Values(TFEARoundTripCase{kFonts[0], {}}, TFEARoundTripCase{kFonts[1], {}},
+                                         TFEARoundTripCase{kFonts[2], {}},
+                                         TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
+                                                            "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
+                                                           {"GPOS"}}),
+                         [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace
 }  // namespace vf

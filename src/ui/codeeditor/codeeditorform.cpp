@@ -294,6 +294,9 @@ void TCodeEditorForm::BuildWindow() {
   auto* outputLayout = new QVBoxLayout(outputBox);
   lbOutput = new QListWidget(outputBox);
   lbOutput->setObjectName("lbOutput");
+  // One line per message: rows of one height keep a run of thousands of
+  // warnings from laying out the whole list again on every message.
+  lbOutput->setUniformItemSizes(true);
   lbOutput->setContextMenuPolicy(Qt::CustomContextMenu);
   outputLayout->addWidget(lbOutput);
   layout->addWidget(outputBox, 1);
@@ -386,6 +389,9 @@ void TCodeEditorForm::Initialize() {
     const QString suffix = QFileInfo(Q(fFilename)).suffix().toLower();
     if (suffix == "vtp") fCompilerType = TOpenTypeCompilerType::octVOLT;
     else if (suffix == "fea") fCompilerType = TOpenTypeCompilerType::octFEA;
+    // The designer exports OTLFD as .otlfd: such a file reads back as OTLFD
+    // whatever language the editor was last used in.
+    else if (suffix == "otlfd") fCompilerType = TOpenTypeCompilerType::octOTLFD;
     cbCompilerSyntax->setCurrentIndex(IndexOfType(fCompilerType));
     cbCompilerSyntax->setVisible(false);
     for (QAction* a : tbMain->actions())

@@ -111,33 +111,15 @@ void TActiveData::Init() {
 
 void TActiveData::UpdateTuple(TBaseLayer* aLayer) { fBaseLayerInstance->SetLayer(aLayer); }
 
-// --- single adjustment
+// --- shared by the positioning pages
 
-namespace {
-
-TGPOSSingleLookupSub* ActiveSingleSub(TAbstractFeatureSetLookupSub* aSub) {
-  return dynamic_cast<TGPOSSingleLookupSub*>(aSub);
-}
-TGPOSPairLookupSub* ActivePairSub(TAbstractFeatureSetLookupSub* aSub) {
-  return dynamic_cast<TGPOSPairLookupSub*>(aSub);
-}
-
-// The master's own layer of a value list (a master without one shows none).
-bool ActiveValuesHaveMaster(const TGPOSValueLayers* aLayers, const TFontMaster* aMaster) {
-  return aLayers && aMaster && aLayers->FindByLayer(aMaster) != nullptr;
-}
-
-}  // namespace
-
-// The value list's value at the layer (nil without a layer or values).
-static std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueLayers* aLayers, TBaseLayer* aLayer) {
+std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueLayers* aLayers, TBaseLayer* aLayer) {
   if (!aLayers || !aLayer || aLayers->Count() == 0) return nullptr;
   return aLayer->IsMaster() ? aLayers->InstanceNeededEx(&aLayer->AsMaster()) : aLayers->InstanceNeededEx(aLayer->GetTuple());
 }
 
-// The four fields into the value; false for no value or equal fields.
-static bool StoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
-                       int16_t aYPlacement) {
+bool ActiveStoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                      int16_t aYPlacement) {
   if (!aValue || (aValue->fXAdvance == aXAdvance && aValue->fYAdvance == aYAdvance &&
                   aValue->fXPlacement == aXPlacement && aValue->fYPlacement == aYPlacement))
     return false;
@@ -148,96 +130,22 @@ static bool StoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvanc
   return true;
 }
 
-static std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
   return aGlyph && aLayer ? aGlyph->Layers().InstanceNeededEx(aLayer) : nullptr;
 }
 
-TActiveGPOSSingleData::TActiveGPOSSingleData(TBaseLayer* aLayer) : TActiveData(aLayer) {}
-TActiveGPOSSingleData::~TActiveGPOSSingleData() = default;
+namespace {
 
-int TActiveGPOSSingleData::ItemCount() const {
-  TGPOSSingleLookupSub* sub = ActiveSingleSub(fLookupSub);
-  return sub ? sub->Items().Count() : 0;
+TGPOSPairLookupSub* ActivePairSub(TAbstractFeatureSetLookupSub* aSub) {
+  return dynamic_cast<TGPOSPairLookupSub*>(aSub);
 }
 
-TGPOSSingle* TActiveGPOSSingleData::Item(int aIndex) const {
-  TGPOSSingleLookupSub* sub = ActiveSingleSub(fLookupSub);
-  return sub && sub->Items().ValidIndex(aIndex) ? sub->Items()[aIndex] : nullptr;
+// The master's own layer of a value list (a master without one shows none).
+bool ActiveValuesHaveMaster(const TGPOSValueLayers* aLayers, const TFontMaster* aMaster) {
+  return aLayers && aMaster && aLayers->FindByLayer(aMaster) != nullptr;
 }
 
-void TActiveGPOSSingleData::Init() {
-  TActiveData::Init();
-  fSingle = nullptr;
-  fGlyph = nullptr;
-  SetSingle(Item(0));
-  RebuildInstances();
-}
-
-void TActiveGPOSSingleData::SetSingle(TGPOSSingle* aSingle) {
-  if (aSingle == fSingle) return;
-  fSingle = aSingle;
-  TGlyphContainer* glyph = nullptr;
-  if (aSingle && aSingle->fGlyphClass) aSingle->fGlyphClass->TryGetPrimaryGlyph(glyph);
-  SetGlyph(glyph);
-  ForceRepaint();
-}
-
-void TActiveGPOSSingleData::SetGlyph(TGlyphContainer* aGlyph) {
-  if (aGlyph == fGlyph && fLayerInstance) return;
-  fGlyph = aGlyph;
-  RebuildInstances();
-  ForceRepaint();
-}
-
-void TActiveGPOSSingleData::RebuildInstances() {
-  fLayerInstance.reset();
-  fGPOSLayerInstance.reset();
-  if (!fGlyph) return;
-  fLayerInstance = ActiveOutlineInstance(fGlyph, Layer());
-  if (fSingle) fGPOSLayerInstance = ActiveValueInstance(fSingle->fLayers.get(), Layer());
-}
-
-void TActiveGPOSSingleData::UpdateTuple(TBaseLayer* aLayer) {
-  TActiveData::UpdateTuple(aLayer);
-  RebuildInstances();
-}
-
-TBaseGlyphLayer* TActiveGPOSSingleData::GlyphLayer() const { return fLayerInstance ? &fLayerInstance->Layer() : nullptr; }
-
-TOTGPOSValue* TActiveGPOSSingleData::Value() const {
-  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer ? &fGPOSLayerInstance->fLayer->fValue : nullptr;
-}
-
-bool TActiveGPOSSingleData::IsMaster() const {
-  TBaseLayer* layer = Layer();
-  return fGPOSLayerInstance && fGPOSLayerInstance->fLayer && !fGPOSLayerInstance->fOwnsLayer && layer &&
-         layer->IsMaster();
-}
-
-void TActiveGPOSSingleData::SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
-                                          int16_t aYPlacement) {
-  if (StoreValue(Value(), aXAdvance, aYAdvance, aXPlacement, aYPlacement)) ForceRepaint();
-}
-
-std::string TActiveGPOSSingleData::SelectionToPreviewText() { return fGlyph ? "/" + fGlyph->Name() : std::string(); }
-
-bool TActiveGPOSSingleData::MasterHasData(int aColumn, const TFontMaster* aMaster) const {
-  return aColumn == 0 && fSingle && ActiveValuesHaveMaster(fSingle->fLayers.get(), aMaster);
-}
-
-void TActiveGPOSSingleData::AddLayer(TFontMaster* aMaster) {
-  if (!fSingle || !aMaster) return;
-  fSingle->fLayers->ForceMaster(aMaster, true);
-  RebuildInstances();
-  ForceRepaint();
-}
-
-void TActiveGPOSSingleData::DeleteLayer(TFontMaster* aMaster) {
-  if (!fSingle || !aMaster) return;
-  fSingle->fLayers->DeleteMaster(aMaster);
-  RebuildInstances();
-  ForceRepaint();
-}
+}  // namespace
 
 // --- pair adjustment
 
@@ -431,7 +339,7 @@ void TActiveGPOSPairData::SetValueCoord(bool aFirst, int16_t aXAdvance, int16_t 
   // The master gets its own value even when the numbers stay.
   ForceMaster(aFirst);
   const auto& instance = aFirst ? fGPOSLayerInstanceFirst : fGPOSLayerInstanceSecond;
-  if (!StoreValue(instance && instance->fLayer ? &instance->fLayer->fValue : nullptr, aXAdvance, aYAdvance,
+  if (!ActiveStoreValue(instance && instance->fLayer ? &instance->fLayer->fValue : nullptr, aXAdvance, aYAdvance,
                   aXPlacement, aYPlacement))
     return;
   // A basic subtable stays basic while the selected pair does; a write to a
@@ -557,26 +465,6 @@ void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
   ForceRepaint();
 }
 
-// --- mark and cursive attachment
-
-TGlyphClassReferenceList* TActiveGPOSMarkData::FirstClasses() const {
-  auto* sub = dynamic_cast<TGPOSXXXLookupSub*>(fLookupSub);
-  return sub ? sub->fBases.get() : nullptr;
-}
-
-TGlyphClassReferenceList* TActiveGPOSMarkData::SecondClasses() const {
-  auto* sub = dynamic_cast<TGPOSXXXLookupSub*>(fLookupSub);
-  return sub ? sub->fMarks.get() : nullptr;
-}
-
-void TActiveGPOSMarkData::Init() {
-  TActiveData::Init();
-  TGlyphClassReferenceList* first = FirstClasses();
-  TGlyphClassReferenceList* second = SecondClasses();
-  fFirstClass = first && first->Count() > 0 ? first->Items(0) : nullptr;
-  fSecondClass = second && second->Count() > 0 ? second->Items(0) : nullptr;
-}
-
 // --- chained context
 
 int TActiveChainedContextData::RuleCount() const {
@@ -607,35 +495,6 @@ TGlyphClassReferenceList* TActiveChainedContextData::List(TContextList aList) co
 void TActiveChainedContextData::Init() {
   TActiveData::Init();
   fRuleIndex = RuleCount() > 0 ? 0 : -1;
-}
-
-// --- simple substitution
-
-int TActiveGSUBSimpleData::ItemCount() const {
-  auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(fLookupSub);
-  return sub ? sub->Items().Count() : 0;
-}
-
-TGSUBSimpleItem* TActiveGSUBSimpleData::Item(int aIndex) const {
-  auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(fLookupSub);
-  return sub && sub->Items().ValidIndex(aIndex) ? sub->Items()[aIndex] : nullptr;
-}
-
-void TActiveGSUBSimpleData::Init() {
-  TActiveData::Init();
-  fItem = Item(0);
-}
-
-// --- reverse chaining
-
-TGlyphClassReferenceList* TActiveGSUBReverseData::Backtrack() const {
-  auto* sub = dynamic_cast<TGSUBRevChainingContextLookupSub*>(fLookupSub);
-  return sub && sub->fRule ? &sub->fRule->fBackTrack : nullptr;
-}
-
-TGlyphClassReferenceList* TActiveGSUBReverseData::Lookahead() const {
-  auto* sub = dynamic_cast<TGSUBRevChainingContextLookupSub*>(fLookupSub);
-  return sub && sub->fRule ? &sub->fRule->fLookAhead : nullptr;
 }
 
 }  // namespace vf

@@ -39,6 +39,7 @@ class TGPOSLayerInstance;
 class TGPOSPair;
 class TGPOSPairLookupSub;
 class TGPOSSingle;
+class TGPOSValueLayers;
 class TGSUBSimpleItem;
 class TLayerInstance;
 class TOTGPOSValue;
@@ -63,6 +64,14 @@ int EditorPageOfLookupKind(TLookupKind aKind);
 // when a filter class is set, every other bit (the mark attachment type,
 // reserved bits) as it was.
 uint16_t ApplyLookupFlagBoxes(uint16_t aFlags, uint16_t aBoxes, bool aHasFilterClass);
+
+// The glyph's outline at the layer (nil without glyph or layer).
+std::unique_ptr<TLayerInstance> ActiveOutlineInstance(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+// The value list's value at the layer (nil without a layer or values).
+std::unique_ptr<TGPOSLayerInstance> ActiveValueInstance(const TGPOSValueLayers* aLayers, TBaseLayer* aLayer);
+// The four fields into the value; false for no value or equal fields.
+bool ActiveStoreValue(TOTGPOSValue* aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
+                      int16_t aYPlacement);
 
 class TActiveData : public TObjectEx {
 public:
@@ -109,50 +118,6 @@ public:
   // The masters list's marks: the selected item has values of its own for
   // the master in column 0 or 1 (none in the base).
   virtual bool MasterHasData(int /*aColumn*/, const TFontMaster* /*aMaster*/) const { return false; }
-};
-
-// The single adjustment page's state: the selected adjustment, the glyph of
-// its class shown, and the outline and value of that glyph and adjustment at
-// the page's layer (instances rebuilt with every change of adjustment, glyph
-// or layer). A value is written only where it is shown: on a master with a
-// stored value that is the master's own value.
-class TActiveGPOSSingleData : public TActiveData {
-public:
-  explicit TActiveGPOSSingleData(TBaseLayer* aLayer);
-  ~TActiveGPOSSingleData() override;
-  std::string ClassName() const override { return "TActiveGPOSSingleData"; }
-  void Init() override;
-  void UpdateTuple(TBaseLayer* aLayer) override;
-  bool MasterHasData(int aColumn, const TFontMaster* aMaster) const override;
-  // The selected adjustment gets (loses) values of its own for the master.
-  void AddLayer(TFontMaster* aMaster) override;
-  void DeleteLayer(TFontMaster* aMaster) override;
-  std::string SelectionToPreviewText() override;
-
-  // The subtable's single adjustments; none without a single subtable.
-  int ItemCount() const;
-  TGPOSSingle* Item(int aIndex) const;
-  // Selects the adjustment and its class's primary glyph.
-  void SetSingle(TGPOSSingle* aSingle);
-  void SetGlyph(TGlyphContainer* aGlyph);
-  TGlyphContainer* Glyph() const { return fGlyph; }
-  // The glyph's outline and the adjustment's value at the layer (nil
-  // without instance).
-  TBaseGlyphLayer* GlyphLayer() const;
-  TOTGPOSValue* Value() const;
-  // The adjustment has a stored value for the layer, which is a master.
-  bool IsMaster() const;
-  bool ValidSingle() const { return fSingle && fGlyph; }
-  // X advance, Y advance, X placement, Y placement into Value.
-  void SetValueCoord(int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement, int16_t aYPlacement);
-
-  TGPOSSingle* fSingle = nullptr;
-  TGlyphContainer* fGlyph = nullptr;
-
-private:
-  void RebuildInstances();
-  std::unique_ptr<TLayerInstance> fLayerInstance;
-  std::unique_ptr<TGPOSLayerInstance> fGPOSLayerInstance;
 };
 
 // What the pair page must rebuild beyond the common part.
@@ -254,19 +219,6 @@ private:
   bool fRecalcIsBasic = true;
 };
 
-class TActiveGPOSMarkData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveGPOSMarkData"; }
-  void Init() override;
-
-  // The base (first) and mark (second) classes of the subtable.
-  TGlyphClassReferenceList* FirstClasses() const;
-  TGlyphClassReferenceList* SecondClasses() const;
-  TGlyphClass* fFirstClass = nullptr;
-  TGlyphClass* fSecondClass = nullptr;
-};
-
 class TActiveChainedContextData : public TActiveData {
 public:
   using TActiveData::TActiveData;
@@ -280,27 +232,6 @@ public:
   enum class TContextList : uint8_t { clBacktrack, clBacktrackExcl, clInput, clInputExcl, clLookahead, clLookaheadExcl };
   TGlyphClassReferenceList* List(TContextList aList) const;
   int fRuleIndex = -1;
-};
-
-class TActiveGSUBSimpleData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveGSUBSimpleData"; }
-  void Init() override;
-
-  int ItemCount() const;
-  TGSUBSimpleItem* Item(int aIndex) const;
-  TGSUBSimpleItem* fItem = nullptr;
-};
-
-class TActiveGSUBReverseData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveGSUBReverseData"; }
-
-  // The backtrack and look-ahead classes of the subtable's rule.
-  TGlyphClassReferenceList* Backtrack() const;
-  TGlyphClassReferenceList* Lookahead() const;
 };
 
 }  // namespace vf

@@ -22,8 +22,6 @@
 
 namespace vf {
 
-namespace {
-
 // A page split into its list panel (left) and visual area (right).
 void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QWidget*& aVisualArea) {
   auto* layout = new QHBoxLayout(&aPage);
@@ -46,6 +44,8 @@ void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QW
   layout->addWidget(splitter);
 }
 
+namespace {
+
 // The items of a data object's subtable, as list objects.
 template <class TData>
 std::vector<void*> PageItemObjects(const TData& aData) {
@@ -55,13 +55,13 @@ std::vector<void*> PageItemObjects(const TData& aData) {
   return items;
 }
 
+}  // namespace
+
 QLabel* PageLabel(const char* aName, const char* aText, QWidget* aParent) {
   auto* label = new QLabel(aText, aParent);
   label->setObjectName(aName);
   return label;
 }
-
-}  // namespace
 
 TDesignerEditorPage::TDesignerEditorPage(TActiveData& aData, const char* aName, QWidget* aParent)
     : QWidget(aParent), fData(aData) {
@@ -101,30 +101,9 @@ std::vector<void*> TDesignerEditorPage::ClassObjects(const TGlyphClassReferenceL
   return objects;
 }
 
-// --- single adjustment
-
-TDesignerSinglePage::TDesignerSinglePage(TActiveGPOSSingleData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsSingle", aParent), fSingle(aData) {
-  MakeSplitPage(*this, "Single", fListPanel, fVisualArea);
-  lbKerningSingle = AddList(fListPanel, "lbKerningSingle");
-  lbKerningSingle->SetItemHeight(32);
-}
-
-void TDesignerSinglePage::RefreshPage() {
-  ShowItems(*lbKerningSingle, PageItemObjects(fSingle), fSingle.fSingle);
-}
-
-void TDesignerSinglePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
-  auto* single = static_cast<TGPOSSingle*>(aList.Object(aIndex));
-  if (!single || single == fSingle.fSingle || !fUpdate) return;
-  fUpdate([&] { fSingle.SetSingle(single); });
-}
-
 // --- pair adjustment
 
-namespace {
-
-QSpinBox* PairSpin(const char* aName, QWidget* aParent) {
+QSpinBox* PageSpin(const char* aName, QWidget* aParent) {
   auto* spin = new QSpinBox(aParent);
   spin->setObjectName(aName);
   spin->setRange(-32768, 32767);
@@ -151,7 +130,6 @@ void FillGlyphCombo(QComboBox& aCombo, const TGlyphClass* aClass, const TGlyphCo
   aCombo.setCurrentIndex(aCombo.findData(QVariant::fromValue<void*>(const_cast<TGlyphContainer*>(aSelected))));
 }
 
-}  // namespace
 
 TDesignerPairPage::TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParent)
     : TDesignerEditorPage(aData, "tsPair", aParent), fPair(aData) {
@@ -202,7 +180,7 @@ TDesignerPairPage::TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParen
   pnlPairValuesBasic->setObjectName("pnlPairValuesBasic");
   auto* basic = new QHBoxLayout(pnlPairValuesBasic);
   basic->setContentsMargins(0, 0, 0, 0);
-  seKerning = PairSpin("seKerning", pnlPairValuesBasic);
+  seKerning = PageSpin("seKerning", pnlPairValuesBasic);
   auto* kerningLabel = PageLabel("lblKerning", "&Kerning value", pnlPairValuesBasic);
   kerningLabel->setBuddy(seKerning);
   basic->addWidget(kerningLabel);
@@ -217,14 +195,14 @@ TDesignerPairPage::TDesignerPairPage(TActiveGPOSPairData& aData, QWidget* aParen
   lblPairValuesRight = PageLabel("lblPairValuesRight", "Second", pnlPairValuesAdvanced);
   grid->addWidget(lblPairValuesLeft, 1, 0);
   grid->addWidget(lblPairValuesRight, 2, 0);
-  seLeftXAdvance = PairSpin("seLeftXAdvance", pnlPairValuesAdvanced);
-  seLeftYAdvance = PairSpin("seLeftYAdvance", pnlPairValuesAdvanced);
-  seLeftXPlacement = PairSpin("seLeftXPlacement", pnlPairValuesAdvanced);
-  seLeftYPlacement = PairSpin("seLeftYPlacement", pnlPairValuesAdvanced);
-  seRightXAdvance = PairSpin("seRightXAdvance", pnlPairValuesAdvanced);
-  seRightYAdvance = PairSpin("seRightYAdvance", pnlPairValuesAdvanced);
-  seRightXPlacement = PairSpin("seRightXPlacement", pnlPairValuesAdvanced);
-  seRightYPlacement = PairSpin("seRightYPlacement", pnlPairValuesAdvanced);
+  seLeftXAdvance = PageSpin("seLeftXAdvance", pnlPairValuesAdvanced);
+  seLeftYAdvance = PageSpin("seLeftYAdvance", pnlPairValuesAdvanced);
+  seLeftXPlacement = PageSpin("seLeftXPlacement", pnlPairValuesAdvanced);
+  seLeftYPlacement = PageSpin("seLeftYPlacement", pnlPairValuesAdvanced);
+  seRightXAdvance = PageSpin("seRightXAdvance", pnlPairValuesAdvanced);
+  seRightYAdvance = PageSpin("seRightYAdvance", pnlPairValuesAdvanced);
+  seRightXPlacement = PageSpin("seRightXPlacement", pnlPairValuesAdvanced);
+  seRightYPlacement = PageSpin("seRightYPlacement", pnlPairValuesAdvanced);
   QSpinBox* left[] = {seLeftXAdvance, seLeftYAdvance, seLeftXPlacement, seLeftYPlacement};
   QSpinBox* right[] = {seRightXAdvance, seRightYAdvance, seRightXPlacement, seRightYPlacement};
   for (int c = 0; c < 4; ++c) {
@@ -461,53 +439,6 @@ void TDesignerPairPage::ItemClicked(TGlyphListBox& aList, int aIndex) {
   fUpdate([&] { fPair.SetPair(pair); });
 }
 
-// --- mark and cursive attachment
-
-TDesignerMarkPage::TDesignerMarkPage(TActiveGPOSMarkData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsMarkToBase", aParent), fMark(aData) {
-  MakeSplitPage(*this, "Mark", fListPanel, fVisualArea);
-  lblMarkGroupFirst = PageLabel("lblMarkGroupFirst", "Base", fListPanel);
-  lbMarkFirst = AddList(fListPanel, "lbMarkFirst", lblMarkGroupFirst);
-  lblMarkGroupSecond = PageLabel("lblMarkGroupSecond", "Mark", fListPanel);
-  lbMarkSecond = AddList(fListPanel, "lbMarkSecond", lblMarkGroupSecond);
-  for (TGlyphListBox* list : {lbMarkFirst, lbMarkSecond}) list->SetItemHeight(32);
-  auto* header = new QWidget(fVisualArea);
-  header->setObjectName("pnlMarkHeader");
-  auto* grid = new QGridLayout(header);
-  grid->setContentsMargins(4, 2, 4, 2);
-  lblMarkFirst = PageLabel("lblMarkFirst", "Base", header);
-  lblMarkSecond = PageLabel("lblMarkSecond", "Mark", header);
-  lblMarkValuesFirst = PageLabel("lblMarkValuesFirst", "Base", header);
-  lblMarkValuesSecond = PageLabel("lblMarkValuesSecond", "Mark", header);
-  lblCompIndex = PageLabel("lblCompIndex", "Component:", header);
-  cmbMarkCompIndex = new QComboBox(header);
-  cmbMarkCompIndex->setObjectName("cmbMarkCompIndex");
-  grid->addWidget(lblMarkFirst, 0, 0);
-  grid->addWidget(lblMarkSecond, 0, 1);
-  grid->addWidget(lblCompIndex, 0, 2);
-  grid->addWidget(cmbMarkCompIndex, 0, 3);
-  grid->addWidget(lblMarkValuesFirst, 1, 0);
-  grid->addWidget(lblMarkValuesSecond, 1, 1);
-  grid->setColumnStretch(4, 1);
-  static_cast<QBoxLayout*>(fVisualArea->layout())->addWidget(header);
-}
-
-void TDesignerMarkPage::RefreshPage() {
-  ShowItems(*lbMarkFirst, ClassObjects(fMark.FirstClasses()), fMark.fFirstClass);
-  ShowItems(*lbMarkSecond, ClassObjects(fMark.SecondClasses()), fMark.fSecondClass);
-}
-
-void TDesignerMarkPage::ItemClicked(TGlyphListBox& aList, int aIndex) {
-  auto* group = static_cast<TGlyphClass*>(aList.Object(aIndex));
-  if (!group || !fUpdate) return;
-  TGlyphClass*& target = &aList == lbMarkFirst ? fMark.fFirstClass : fMark.fSecondClass;
-  if (target == group) return;
-  fUpdate([&] {
-    target = group;
-    fMark.ForceRepaint();
-  });
-}
-
 // --- chained context
 
 TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget* aParent)
@@ -561,57 +492,6 @@ void TDesignerChainPage::RefreshPage() {
     if (which == L::clBacktrack || which == L::clBacktrackExcl) std::reverse(objects.begin(), objects.end());
     ShowItems(*list, std::move(objects), nullptr);
   }
-}
-
-// --- simple substitution
-
-TDesignerSimplePage::TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsSimple", aParent), fSimple(aData) {
-  MakeSplitPage(*this, "Simple", fListPanel, fVisualArea);
-  lbSubSingle = AddList(fListPanel, "lbSubSingle");
-  lbSubSingle->SetItemHeight(32);
-}
-
-void TDesignerSimplePage::RefreshPage() {
-  ShowItems(*lbSubSingle, PageItemObjects(fSimple), fSimple.fItem);
-}
-
-void TDesignerSimplePage::ItemClicked(TGlyphListBox& aList, int aIndex) {
-  auto* item = static_cast<TGSUBSimpleItem*>(aList.Object(aIndex));
-  if (!item || item == fSimple.fItem || !fUpdate) return;
-  fUpdate([&] {
-    fSimple.fItem = item;
-    fSimple.ForceRepaint();
-  });
-}
-
-// --- reverse chaining
-
-TDesignerReversePage::TDesignerReversePage(TActiveGSUBReverseData& aData, QWidget* aParent)
-    : TDesignerEditorPage(aData, "tsRevChainContext", aParent), fReverse(aData) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  fListPanel = new QWidget(this);
-  fListPanel->setObjectName("pnlRevChainLists");
-  auto* lists = new QHBoxLayout(fListPanel);
-  lists->setContentsMargins(0, 0, 0, 0);
-  for (auto [target, name, caption] : {std::tuple{&lbRevBacktrack, "lbRevBacktrack", "Backtrack"},
-                                       std::tuple{&lbRevLookahead, "lbRevLookahead", "Lookahead"}}) {
-    auto* column = new QWidget(fListPanel);
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 0, 0, 0);
-    *target = AddList(column, name, new QLabel(caption, column));
-    (*target)->SetItemHeight(32);
-    lists->addWidget(column);
-  }
-  layout->addWidget(fListPanel, 1);
-}
-
-void TDesignerReversePage::RefreshPage() {
-  std::vector<void*> backtrack = ClassObjects(fReverse.Backtrack());
-  std::reverse(backtrack.begin(), backtrack.end());
-  ShowItems(*lbRevBacktrack, std::move(backtrack), nullptr);
-  ShowItems(*lbRevLookahead, ClassObjects(fReverse.Lookahead()), nullptr);
 }
 
 }  // namespace vf

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,9 +30,22 @@ class TActiveGPOSPairData;
 class TActiveGPOSSingleData;
 class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
+class TGlyphClass;
 class TGlyphClassReferenceList;
 class TGlyphContainer;
 class TGlyphListBox;
+
+// Pieces the pages are built of.
+// A page split into its list panel (left) and visual area (right).
+void MakeSplitPage(QWidget& aPage, const char* aPrefix, QWidget*& aListPanel, QWidget*& aVisualArea);
+QLabel* PageLabel(const char* aName, const char* aText, QWidget* aParent);
+// A signed 16-bit value edit.
+QSpinBox* PageSpin(const char* aName, QWidget* aParent);
+int16_t SpinValue(const QSpinBox* aSpin);
+// The value and state without a change signal.
+void SetSpin(QSpinBox* aSpin, int aValue, bool aEnabled);
+// The class's glyphs by name, aSelected chosen (none when not listed).
+void FillGlyphCombo(QComboBox& aCombo, const TGlyphClass* aClass, const TGlyphContainer* aSelected);
 
 class TDesignerEditorPage : public QWidget {
   Q_OBJECT
@@ -61,18 +75,6 @@ protected:
   QWidget* fVisualArea = nullptr;
   QWidget* fListPanel = nullptr;
   std::vector<TGlyphListBox*> fLists;
-};
-
-class TDesignerSinglePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerSinglePage(TActiveGPOSSingleData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  void ItemClicked(TGlyphListBox& aList, int aIndex) override;
-  TGlyphListBox* lbKerningSingle;
-
-private:
-  TActiveGPOSSingleData& fSingle;
 };
 
 // The pair page: the pair list with its filter and the Add and Delete
@@ -141,27 +143,6 @@ private:
   bool fAdvanced = false;
 };
 
-class TDesignerMarkPage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerMarkPage(TActiveGPOSMarkData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  void ItemClicked(TGlyphListBox& aList, int aIndex) override;
-  QLabel* lblMarkGroupFirst;
-  QLabel* lblMarkGroupSecond;
-  QLabel* lblMarkValuesFirst;
-  QLabel* lblMarkValuesSecond;
-  QLabel* lblMarkFirst;
-  QLabel* lblMarkSecond;
-  QLabel* lblCompIndex;
-  QComboBox* cmbMarkCompIndex;
-  TGlyphListBox* lbMarkFirst;
-  TGlyphListBox* lbMarkSecond;
-
-private:
-  TActiveGPOSMarkData& fMark;
-};
-
 class TDesignerChainPage : public TDesignerEditorPage {
   Q_OBJECT
 public:
@@ -177,30 +158,6 @@ public:
 
 private:
   TActiveChainedContextData& fChain;
-};
-
-class TDesignerSimplePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  void ItemClicked(TGlyphListBox& aList, int aIndex) override;
-  TGlyphListBox* lbSubSingle;
-
-private:
-  TActiveGSUBSimpleData& fSimple;
-};
-
-class TDesignerReversePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerReversePage(TActiveGSUBReverseData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  TGlyphListBox* lbRevBacktrack;
-  TGlyphListBox* lbRevLookahead;
-
-private:
-  TActiveGSUBReverseData& fReverse;
 };
 
 }  // namespace vf

@@ -22,7 +22,15 @@
 #include "outline/glyphlayerlist.h"
 #include "platform/drawing.h"
 #include "project/truetypefontmanager.h"
+#include "outline/anchorlayers.h"
+#include "outline/drawitdirect.h"
+#include "outline/glyphanchors.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/activemarkdata.h"
+#include "ui/designer/activesimpledata.h"
+#include "ui/designer/activesingledata.h"
+#include "ui/designer/designermarkpage.h"
+#include "ui/designer/designersinglepage.h"
 #include "ui/designer/opentypedesignerform.h"
 #include "variation/baselayer.h"
 #include "variation/layerinstance.h"
@@ -84,6 +92,8 @@ const QColor cBearingNavy(0, 0, 128);
 const QColor cBearingGreen(0, 128, 0);
 const QColor cBearingRed(255, 0, 0);
 constexpr int cBarHeight = 8;
+
+bool IsMarkKind(int aKind) { return aKind == 3 || aKind == 4 || aKind == 6 || aKind == 7; }
 
 QColor AreaColor(uint32_t aArgb) { return QColor::fromRgba(aArgb | (aArgb >> 24 ? 0 : 0xFF000000u)); }
 
@@ -180,14 +190,25 @@ void TDesignerEditArea::ZoomReset() {
   fForm.EndUpdate(false);
 }
 
-void TDesignerEditArea::CenterToAnchor() {}
+void TDesignerEditArea::CenterToAnchor() {
+  auto& data = static_cast<TActiveGPOSMarkData&>(fForm.Data(TOpenTypeDesignerFrm::tsMarkToBase));
+  const TOTGPOSAnchor* anchor = data.ValueLeft();
+  if (!anchor || !anchor->Exists()) return;
+  fForm.BeginUpdate();
+  try {
+    CenterOn(anchor->fXCoord, anchor->fYCoord);
+  } catch (...) {
+    fForm.EndUpdate(false);
+    throw;
+  }
+  fForm.EndUpdate(false);
+}
 
 uint16_t TDesignerEditArea::EditMask(bool aLeft) const {
   if (fEditMask) return fEditMask(aLeft);
   switch (LookupKind()) {
     case 1: {
-      auto& single = static_cast<TActiveGPOSSingleData&>(fForm.Data(TOpenTypeDesignerFrm::tsSingle));
-      return single.ValidSingle() && single.IsMaster() ? 0x000F : 0;
+      return static_cast<TDesignerSinglePage&>(fForm.Page(TOpenTypeDesignerFrm::tsSingle)).EditMask();
     }
     case 2: {
       auto& pair = static_cast<TActiveGPOSPairData&>(fForm.Data(TOpenTypeDesignerFrm::tsPair));
@@ -348,15 +369,71 @@ void TDesignerEditArea::PaintPair(QPainter& aPainter) {
 }
 
 void TDesignerEditArea::PaintMark(QPainter& aPainter) {
-  // The mark page's anchors come with its own data; until a pair of glyphs
-  // is shown the picture stays empty in white.
-  aPainter.fillRect(QRectF(0, 0, fBox.width(), fBox.height()), Qt::white);
+  auto& data = static_cast<TActiveGPOSMarkData&>(fForm.Data(TOpenTypeDesignerFrm::tsMarkToBase));
+  TBaseGlyphLayer* left = data.LayerLeft();
+  TBaseGlyphLayer* right = data.LayerRight();
   fAnchorObject.fVisible = false;
+  if (!left || !right) {
+    aPainter.fillRect(QRectF(0, 0, fBox.width(), fBox.height()), Qt::white);
+    return;
+  }
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  const TOTGPOSAnchor* a = data.ValueLeft();
+  const TOTGPOSAnchor* b = data.ValueRight();
+  if (a && b && a->Exists() && b->Exists()) ax = a->fXCoord, ay = a->fYCoord, bx = b->fXCoord, by = b->fYCoord;
+  const TLayerShape l = ShapeOf(*left), r = ShapeOf(*right);
+  const double o = l.OriginOffset();
+  const int kind = LookupKind();
+  PaintGrid(aPainter);
+  PaintBearings(aPainter, o, o + l.Advance, o + l.Advance, l.Advance, true);
+  if (kind == 7) {
+    const double x0 = o + ax - bx;
+    PaintBearings(aPainter, x0, x0 + r.Advance, x0 + r.Advance, r.Advance, false);
+  }
+  PaintBaseline(aPainter);
+  const bool rtlCursive = kind == 7 && (data.Flags() & cLookupFlagRightToLeft) != 0;
+  fGlyphLeftOriginCanvas = rtlCursive ? Canvas(o, by - ay) : Canvas(o, 0);
+  fGlyphRightOriginCanvas = rtlCursive ? Canvas(o + ax - bx, 0) : Canvas(o + ax - bx, ay - by);
+  PaintLayer(aPainter, *left, fGlyphLeftOriginCanvas);
+  TVarAnchorLayerInstance* leftAnchors = data.AnchorLayerLeft();
+  TGlyphAnchors* anchors = data.Anchors();
+  TBaseLayer* layer = fForm.LayerInstance().Layer();
+  const int components = std::max(1, data.ComponentCount());
+  // The existing anchors of the first glyph's components.
+  auto componentAnchor = [&](int aIndex) -> const TOTGPOSAnchor* {
+    const TOTGPOSAnchor* anchor = leftAnchors ? leftAnchors->Anchors().FindAnchor(aIndex) : nullptr;
+    return anchor && anchor->Exists() ? anchor : nullptr;
+  };
+  if (fForm.GUISettings().fAnchorCloudEnabled && leftAnchors && anchors && data.GroupRight() && data.AnchorClass()) {
+    const uint32_t cloud = (fForm.GUISettings().fAnchorCloudColor & 0x00FFFFFFu) | 0x20000000u;
+    TGlyphClass* marks = data.GroupRight();
+    for (int i = 0; i < marks->Count(); ++i) {
+      TGlyphContainer* glyph = marks->Glyph(i);
+      if (!glyph || glyph == data.GlyphRight()) continue;
+      std::unique_ptr<TVarAnchorLayerInstance> mark = anchors->InstanceNeededEx(glyph, data.AnchorClass(), true, layer);
+      const TOTGPOSAnchor* g = mark ? mark->Anchors().FindAnchor(0) : nullptr;
+      if (!g || !g->Exists()) continue;
+      std::unique_ptr<TLayerInstance> outline = ActiveOutlineInstance(glyph, layer);
+      if (!outline) continue;
+      for (int k = 0; k < components; ++k)
+        if (const TOTGPOSAnchor* ak = componentAnchor(k))
+          PaintLayer(aPainter, outline->Layer(), Canvas(o + ak->fXCoord - g->fXCoord, ak->fYCoord - g->fYCoord),
+                     0xFF000080u, cloud);
+    }
+  }
+  if (kind == 6 && b && b->Exists())
+    for (int k = 0; k < components; ++k)
+      if (const TOTGPOSAnchor* ak = componentAnchor(k); ak && k != data.ComponentIndex())
+        PaintLayer(aPainter, *right, Canvas(o + ak->fXCoord - bx, ak->fYCoord - by), 0xFFC0C0C0u, 0xFFC0C0C0u);
+  PaintLayer(aPainter, *right, fGlyphRightOriginCanvas);
+  fAnchorObject.fPosition = Canvas(o + ax, ay);
+  fAnchorObject.fVisible = true;
+  fAnchorObject.Draw(aPainter);
 }
 
 void TDesignerEditArea::PaintSimple(QPainter& aPainter) {
   auto& data = static_cast<TActiveGSUBSimpleData&>(fForm.Data(TOpenTypeDesignerFrm::tsSimple));
-  TGSUBSimpleItem* item = data.fItem;
+  TGSUBSimpleItem* item = data.SelectedItem();
   if (!item) return;
   const int kind = LookupKind();
   auto primary = [](TGlyphClass* aClass) -> TGlyphContainer* {
@@ -369,13 +446,22 @@ void TDesignerEditArea::PaintSimple(QPainter& aPainter) {
   auto add = [&](std::vector<TGlyphContainer*>& aRow, TGlyphClass* aClass) {
     if (TGlyphContainer* g = primary(aClass)) aRow.push_back(g);
   };
-  if (in.Count() > 0) add(inputs, in.Items(0));
+  // A single substitution shows the page's pair of glyphs, an alternate one
+  // the page's output glyph; the others their classes' primary glyphs.
+  if (kind == 11) {
+    if (data.GlyphInput()) inputs.push_back(data.GlyphInput());
+  } else if (in.Count() > 0) {
+    add(inputs, in.Items(0));
+  }
   if (kind == 14)
     for (int i = 1; i < in.Count(); ++i) add(inputs, in.Items(i));
-  if (kind == 12)
+  if (kind == 12) {
     for (int i = 0; i < out.Count(); ++i) add(outputs, out.Items(i));
-  else if (out.Count() > 0)
+  } else if (kind == 11 || kind == 13) {
+    if (data.GlyphOutput()) outputs.push_back(data.GlyphOutput());
+  } else if (out.Count() > 0) {
     add(outputs, out.Items(0));
+  }
   TBaseLayer* layerBase = fForm.LayerInstance().Layer();
   struct TPlaced {
     std::unique_ptr<TLayerInstance> Instance;
@@ -480,6 +566,18 @@ TUserActionKerning TDesignerEditArea::HitTest(const QPointF& aPoint, Qt::Keyboar
       if (rtl && (right & cEditXAdvance)) return A::UA_KerningMoveRightAdvanceStart;
       return A::UA_KerningNone;
     }
+    case 3:
+    case 4:
+    case 6:
+    case 7: {
+      auto& data = static_cast<TActiveGPOSMarkData&>(fForm.Data(TOpenTypeDesignerFrm::tsMarkToBase));
+      auto& page = static_cast<TDesignerMarkPage&>(fForm.Page(TOpenTypeDesignerFrm::tsMarkToBase));
+      if (!data.ValueLeft() || !data.ValueRight()) return A::UA_KerningNone;
+      if (!page.cbAnchorSecondLock->isChecked() && onOutline(data.LayerRight(), fGlyphRightOriginCanvas))
+        return A::UA_KerningMoveLeftPlacementStart;
+      if (page.cbAnchorFirstLock->isChecked()) return A::UA_KerningNone;
+      return fAnchorObject.HitTest(aPoint) ? A::UA_MarkMoveAnchorStart : A::UA_KerningNone;
+    }
     default: return A::UA_KerningNone;
   }
 }
@@ -502,6 +600,15 @@ void TDesignerEditArea::MouseDown(QMouseEvent& aEvent) {
   } else if (LookupKind() == 2) {
     auto& pair = static_cast<TActiveGPOSPairData&>(fForm.Data(TOpenTypeDesignerFrm::tsPair));
     value = right ? pair.ValueRight() : pair.ValueLeft();
+  }
+  if (IsMarkKind(LookupKind())) {
+    auto& mark = static_cast<TActiveGPOSMarkData&>(fForm.Data(TOpenTypeDesignerFrm::tsMarkToBase));
+    auto coords = [](const TOTGPOSAnchor* aAnchor) {
+      return aAnchor ? std::pair<int, int>{aAnchor->fXCoord, aAnchor->fYCoord} : std::pair<int, int>{0, 0};
+    };
+    fInitialKerningValueLeft = coords(mark.ValueLeft());
+    fInitialKerningValueRight = coords(mark.ValueRight());
+    return;
   }
   TOTGPOSValue initial;
   if (value) initial.Assign(*value);
@@ -542,6 +649,18 @@ void TDesignerEditArea::MouseMove(QMouseEvent& aEvent) {
         v.fYPlacement = clamp16(mask & cEditYPlacement ? iy - dy : iy);
       }
       data.SetValueCoord(v.fXAdvance, v.fYAdvance, v.fXPlacement, v.fYPlacement);
+    } else if (IsMarkKind(LookupKind())) {
+      auto& data = static_cast<TActiveGPOSMarkData&>(fForm.Data(TOpenTypeDesignerFrm::tsMarkToBase));
+      auto& page = static_cast<TDesignerMarkPage&>(fForm.Page(TOpenTypeDesignerFrm::tsMarkToBase));
+      const auto [lx, ly] = fInitialKerningValueLeft;
+      const auto [rx, ry] = fInitialKerningValueRight;
+      if (fUserAction == A::UA_KerningMoveLeftPlacementStarted) {
+        // The mark glyph follows the pointer.
+        data.SetValueRightCoord(clamp16(rx - dx), clamp16(ry + dy));
+      } else if (fUserAction == A::UA_MarkMoveAnchorStarted) {
+        data.SetValueLeftCoord(clamp16(lx + dx), clamp16(ly - dy));
+        if (!page.cbAnchorSecondLock->isChecked()) data.SetValueRightCoord(clamp16(rx + dx), clamp16(ry - dy));
+      }
     } else if (LookupKind() == 2) {
       auto& data = static_cast<TActiveGPOSPairData&>(fForm.Data(TOpenTypeDesignerFrm::tsPair));
       const bool right =

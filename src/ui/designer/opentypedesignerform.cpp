@@ -25,6 +25,7 @@
 #include <cmath>
 #include <set>
 
+#include "featurecode/opentypefeaturebuilder.h"
 #include "featurecode/writers/opentypedecompiler.h"
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -45,6 +46,7 @@
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gpossinglelookup.h"
 #include "layout/lookups/gsubsimpleitem.h"
 #include "layout/opentypefeature.h"
@@ -54,9 +56,21 @@
 #include "project/vellumforgeproject.h"
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/activemarkdata.h"
+#include "ui/designer/activereversedata.h"
+#include "ui/designer/activesimpledata.h"
+#include "ui/designer/activesingledata.h"
+#include "ui/designer/designermarkpage.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/designerreversepage.h"
+#include "ui/designer/designersimplepage.h"
+#include "ui/designer/designersinglepage.h"
 #include "ui/designer/designerparampages.h"
 #include "ui/designer/opentypedesignerproofingform.h"
+#include "ui/designer/opentypedesignersearchform.h"
+#include "layout/featuresetexplorer.h"
+#include "layout/lookups/gposmarklookup.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "ui/designer/designerpreview.h"
 #include "ui/designer/editarea.h"
 #include "foundation/ui/qscpaintbox.h"
@@ -65,6 +79,7 @@
 #include "ui/designer/glyphpainters.h"
 #include "ui/designer/kerning/autokernform.h"
 #include "ui/designer/kerning/classmanagerform.h"
+#include "ui/designer/kerning/featuresettingsform.h"
 #include "ui/designer/kerning/kerningdialogs.h"
 #include "ui/designer/kerning/opticalkerningthread.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
@@ -145,6 +160,7 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   fActiveGPOSSingle = std::make_unique<TActiveGPOSSingleData>(master);
   fActiveGPOSPair = std::make_unique<TActiveGPOSPairData>(master);
   fActiveGPOSMark = std::make_unique<TActiveGPOSMarkData>(master);
+  fActiveGPOSMark->fAnchorClasses = &fFeatureSet.AnchorClasses();
   fActiveChain = std::make_unique<TActiveChainedContextData>(master);
   fActiveGSUBSimple = std::make_unique<TActiveGSUBSimpleData>(master);
   fActiveReverse = std::make_unique<TActiveGSUBReverseData>(master);
@@ -166,6 +182,9 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   // The preview hands both runs over; the window catches up when shown.
   fPreview->OnUpdateGlyphRunComplete = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunComplete(&aRun); };
   fPreview->OnUpdateGlyphRunBreakPoint = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunBreakPoint(&aRun); };
+  fSearch = std::make_unique<TOpenTypeDesignerSearchForm>(this, fFeatureSet, fFontManager);
+  fSearch->fExplorerDataOnSelectItem = [this](const TOTLFExplorerBase* aNode) { GoToExplorerNode(aNode); };
+  fPreview->OnUpdateExplorer = [this] { fSearch->UpdateExplorer(); };
   fGUISettings.Load();
   // The window's place as the user left it, inside a screen's work area.
   RestoreFormPosition(*this, DesignerPositionKey(), true);
@@ -176,6 +195,8 @@ TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
   if (fReadyToRock) fPreview->StoreSettings();
+  fPreview->OnUpdateExplorer = nullptr;
+  fSearch.reset();
   fProofing.reset();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
@@ -267,8 +288,8 @@ void TOpenTypeDesignerFrm::CreateControls() {
   fPages[tsPair] = new TDesignerPairPage(*fActiveGPOSPair, pcEditor);
   fPages[tsMarkToBase] = new TDesignerMarkPage(*fActiveGPOSMark, pcEditor);
   fPages[tsChainedContext] = new TDesignerChainPage(*fActiveChain, pcEditor);
-  fPages[tsSimple] = new TDesignerSimplePage(*fActiveGSUBSimple, pcEditor);
-  fPages[tsRevChainContext] = new TDesignerReversePage(*fActiveReverse, pcEditor);
+  fPages[tsSimple] = new TDesignerSimplePage(*fActiveGSUBSimple, *this, pcEditor);
+  fPages[tsRevChainContext] = new TDesignerReversePage(*fActiveReverse, *this, pcEditor);
   for (int i = tsSingle; i <= tsRevChainContext; ++i) {
     pcEditor->addWidget(fPages[i]);
     fPages[i]->fUpdate = [this](const std::function<void()>& aEdit) {
@@ -287,14 +308,9 @@ void TOpenTypeDesignerFrm::CreateControls() {
     auto* pair = static_cast<TDesignerPairPage*>(fPages[tsPair]);
     pair->fIsBusy = [this] { return fIsUpdating || IsUpdatingView(); };
     pair->fOnAddPair = [this] { AddPairClick(); };
-    pair->fFindGlyph = [this](const std::string& aText) -> TGlyphContainer* {
-      TGlyphContainer* glyph = nullptr;
-      if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
-      const int32_t cp = SingleCodePoint(aText);
-      TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
-      return c ? c->Glyph() : nullptr;
-    };
+    pair->fFindGlyph = [this](const std::string& aText) { return FilterGlyph(aText); };
   }
+  CreatePositioningPageHooks();
 
   // The glyph picture the lookup pages share (its drawing is the edit area's).
   pnlEditArea = new QWidget(tsDesignPage);
@@ -612,9 +628,9 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   tree.fOnRebuildDone = [this](TVirtualKerningFeatureTree&) {
     if (fReadyToRock) fPreview->FillScriptCombo({}, {});
   };
-  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { NotAvailable("Generating features"); };
+  tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { DoGenerateAndUpdate(); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
-  FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
+  FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { ToggleExplorer(); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
 }
 
@@ -655,8 +671,8 @@ void TOpenTypeDesignerFrm::CreatePainters() {
     return painter;
   };
   auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
-  fMarkPainterLeft = classes(mark->lbMarkFirst);
-  fMarkPainterRight = classes(mark->lbMarkSecond);
+  fMarkPainterLeft = classes(mark->lbKerningMarkLeft);
+  fMarkPainterRight = classes(mark->lbKerningMarkRight);
   auto* chain = static_cast<TDesignerChainPage*>(fPages[tsChainedContext]);
   fChainPainterBacktrack = classes(chain->lbBacktrack);
   fChainPainterBacktrackExcl = classes(chain->lbBacktrackExcl);
@@ -665,8 +681,8 @@ void TOpenTypeDesignerFrm::CreatePainters() {
   fChainPainterLookahead = classes(chain->lbLookahead);
   fChainPainterLookaheadExcl = classes(chain->lbLookaheadExcl);
   auto* reverse = static_cast<TDesignerReversePage*>(fPages[tsRevChainContext]);
-  fRevChainPainterBacktrack = classes(reverse->lbRevBacktrack);
-  fRevChainPainterLookahead = classes(reverse->lbRevLookahead);
+  fRevChainPainterBacktrack = classes(reverse->lbRevChainedBackTrack);
+  fRevChainPainterLookahead = classes(reverse->lbRevChainedLookahead);
   auto* simple = static_cast<TDesignerSimplePage*>(fPages[tsSimple]);
   fSubSinglePainter = std::make_unique<TListBoxGlyphPainterSubSingle>(simple->lbSubSingle, font, layer);
   fSubSinglePainter->OnGetSubSingle = [this, simple](TListBoxGlyphPainterSubSingle&, int aIndex,
@@ -756,10 +772,16 @@ void TOpenTypeDesignerFrm::ToggleProofing() {
   if (fProofing->isVisible()) fProofing->raise();
 }
 
+void TOpenTypeDesignerFrm::ToggleExplorer() {
+  fSearch->setVisible(!fSearch->isVisible());
+  if (fSearch->isVisible()) fSearch->raise();
+}
+
 void TOpenTypeDesignerFrm::done(int aResult) {
   // Any close but OK asks first when there are edits the font lacks.
   if (aResult != QDialog::Accepted && !CanCloseDesigner()) return;
   fProofing->hide();
+  fSearch->hide();
   TQSBaseForm::done(aResult);
 }
 
@@ -1027,34 +1049,8 @@ void TOpenTypeDesignerFrm::SelectEditorPage() {
         }
         pnlEditArea->show();
       }
-      if (page == tsMarkToBase) {
-        auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
-        const char* first = "Base";
-        const char* second = "Mark";
-        const char* firstLabel = "Base";
-        const char* secondLabel = "Mark";
-        bool component = false;
-        switch (kind) {
-          case TLookupKind::lkMarkToMark:
-            first = "First Mark", second = "Second Mark", firstLabel = "First", secondLabel = "Second";
-            break;
-          case TLookupKind::lkMarkToLigature:
-            first = "Ligature", firstLabel = "Ligature", component = true;
-            break;
-          case TLookupKind::lkCursiveAttachment:
-            first = "Exit", second = "Entry", firstLabel = "Exit", secondLabel = "Entry";
-            break;
-          default: break;
-        }
-        mark->lblMarkGroupFirst->setText(first);
-        mark->lblMarkGroupSecond->setText(second);
-        mark->lblMarkValuesFirst->setText(first);
-        mark->lblMarkValuesSecond->setText(second);
-        mark->lblMarkFirst->setText(firstLabel);
-        mark->lblMarkSecond->setText(secondLabel);
-        mark->lblCompIndex->setVisible(component);
-        mark->cmbMarkCompIndex->setVisible(component);
-      }
+      if (page == tsMarkToBase)
+        static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase])->SetCaptions(static_cast<int>(kind));
       if (page == tsSimple) fSubSinglePainter->fLookupType = static_cast<int>(kind);
       if (page > tsNone) SetMainPage(tsDesign);
     } else {
@@ -1289,7 +1285,38 @@ void TOpenTypeDesignerFrm::GoToDebugNode(const TOTLFDebugBase* aNode) {
 void TOpenTypeDesignerFrm::GoToExplorerNode(const TOTLFExplorerBase* aNode) {
   TDesignerTarget target;
   target.FromExplorerNode(aNode);
-  GoToTarget(target, false);
+  if (!target.Lookup) return;
+  BeginUpdate();
+  try {
+    GoToTarget(target, false);
+    // An item node: its page shows the item (the explorer sees the copy the
+    // pages edit).
+    const bool onSub = target.LookupSub && target.LookupSub == fActiveLookupSub;
+    if (onSub && dynamic_cast<const TOTLFExplorerAction*>(aNode)) {
+      if (const auto* simple = dynamic_cast<const TOTLFExplorerGSUBSimple*>(aNode)) {
+        fActiveGSUBSimple->SetSelectedItem(const_cast<TGSUBSimpleItem*>(simple->fGSUBSimple));
+      } else if (const auto* single = dynamic_cast<const TOTLFExplorerGPOSSingle*>(aNode)) {
+        fActiveGPOSSingle->SetSingle(const_cast<TGPOSSingle*>(single->fGPOSSingle));
+      } else if (const auto* pair = dynamic_cast<const TOTLFExplorerGPOSPair*>(aNode)) {
+        fActiveGPOSPair->SetPair(const_cast<TGPOSPair*>(pair->fGPOSPair));
+      } else if (const auto* mark = dynamic_cast<const TOTLFExplorerGPOSXXX*>(aNode)) {
+        if (mark->fGlyphClassFirst) fActiveGPOSMark->SetGroupLeft(const_cast<TGlyphClass*>(mark->fGlyphClassFirst));
+        if (mark->fGlyphClassSecond)
+          fActiveGPOSMark->SetGroupRight(const_cast<TGlyphClass*>(mark->fGlyphClassSecond));
+        fActiveGPOSMark->ForceRepaint();
+      } else if (const auto* rule = dynamic_cast<const TOTLFExplorerContextRule*>(aNode)) {
+        if (auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fActiveLookupSub)) {
+          const int index = sub->fRules.IndexOf(rule->fContextRule);
+          if (index >= 0) fActiveChain->fRuleIndex = index;
+          fActiveChain->ForceRepaint();
+        }
+      }
+    }
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
 }
 
 void TOpenTypeDesignerFrm::GoToTarget(const TDesignerTarget& aTarget, bool aDebug) {
@@ -1789,6 +1816,97 @@ bool TOpenTypeDesignerFrm::PickGlyphOrClass(TGlyphClass*& aClass, bool aAllowCla
   return aClass != nullptr;
 }
 
+TGlyphContainer* TOpenTypeDesignerFrm::FilterGlyph(const std::string& aText) {
+  TGlyphContainer* glyph = nullptr;
+  if (fFontContainer.GlyphByName(aText, glyph) && glyph) return glyph;
+  const int32_t cp = SingleCodePoint(aText);
+  TCharacterContainer* c = cp >= 0 ? fFontContainer.CharacterByCodepoint(cp) : nullptr;
+  return c ? c->Glyph() : nullptr;
+}
+
+void TOpenTypeDesignerFrm::CreatePositioningPageHooks() {
+  auto busy = [this] { return fIsUpdating || IsUpdatingView(); };
+  auto* single = static_cast<TDesignerSinglePage*>(fPages[tsSingle]);
+  single->fIsBusy = busy;
+  single->fFindGlyph = [this](const std::string& aText) { return FilterGlyph(aText); };
+  single->fOnAddSingle = [this] { AddSingleClick(); };
+  auto* mark = static_cast<TDesignerMarkPage*>(fPages[tsMarkToBase]);
+  mark->fIsBusy = busy;
+  mark->fOnAdd = [this](bool aFirst) { AddMarkClassClick(aFirst); };
+  mark->fOnEditClass = [this](TGlyphClass* aClass) { ShowClassManager(aClass); };
+  mark->fOnAnchorManager = [this] { AnchorManagerClick(); };
+  mark->fOnLock = [this] { ApplyLookupFlags(); };
+  mark->fConfirm = [this](const std::string& aQuestion) {
+    return MessageDlgLocalized(aQuestion, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0,
+                               this) == TMsgDlgBtn::mbYes;
+  };
+}
+
+// The single-item dialog on a subtable: the chosen class, or the one-glyph
+// class of the chosen glyph; nil when cancelled.
+TGlyphClass* TOpenTypeDesignerFrm::PickItemClass(TKerningNewSingleForm& aForm, TFilterGlyphType aGlyphType,
+                                                 TKerningNewSingleFormStyle aStyle, TGlyphClass* aSelected) {
+  aForm.fOnHelp = fHooks.fShowHelp;
+  aForm.SetGlyphType(aGlyphType);
+  aForm.Initialize(aStyle, false, false);
+  if (aSelected) aForm.SetSelected(aSelected);
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(aForm) : aForm.exec();
+  if (result != QDialog::Accepted) return nullptr;
+  aForm.Finalize();
+  TKernListBoxItem* item = aForm.GetSelected();
+  return item ? ForceClassOfItem(fFeatureSet, *item) : nullptr;
+}
+
+void TOpenTypeDesignerFrm::AddSingleClick() {
+  TGPOSSingleLookupSub* sub = fActiveGPOSSingle->SubTable();
+  if (!sub) return;
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  form.fSubSingle = sub;
+  TGlyphClass* selected = fActiveGPOSSingle->GlyphClass();
+  Updating([&] {
+    TGlyphClass* chosen = PickItemClass(form, TFilterGlyphType::fgtBase, TKerningNewSingleFormStyle::knsfSingleEntry,
+                                        selected);
+    if (!chosen) return;
+    auto single = std::make_unique<TGPOSSingle>(&fFeatureSet, chosen);
+    single->fLayers->AddMaster(fFontContainer.FontMasters().DefaultMaster());
+    fActiveGPOSSingle->AddSingle(std::move(single));
+  });
+}
+
+void TOpenTypeDesignerFrm::AddMarkClassClick(bool aFirst) {
+  TGPOSXXXLookupSub* sub = fActiveGPOSMark->SubTable();
+  if (!sub || !fActiveLookup) return;
+  const TLookupKind kind = fActiveLookup->GetLookupKind();
+  TFilterGlyphType type = TFilterGlyphType::fgtMark;
+  if (aFirst) {
+    type = kind == TLookupKind::lkMarkToMark       ? TFilterGlyphType::fgtMark
+           : kind == TLookupKind::lkMarkToLigature ? TFilterGlyphType::fgtLigature
+                                                   : TFilterGlyphType::fgtBase;
+  } else if (kind == TLookupKind::lkCursiveAttachment) {
+    type = TFilterGlyphType::fgtBase;
+  }
+  TKerningNewSingleForm form(this, fFontContainer, fFeatureSet);
+  (aFirst ? form.fSubBase : form.fSubMark) = sub;
+  TGlyphClass* selected = aFirst ? fActiveGPOSMark->GroupLeft() : fActiveGPOSMark->GroupRight();
+  Updating([&] {
+    TGlyphClass* chosen = PickItemClass(form, type, TKerningNewSingleFormStyle::knsfItemSelect, selected);
+    if (!chosen) return;
+    aFirst ? fActiveGPOSMark->AddBase(chosen) : fActiveGPOSMark->AddMark(chosen);
+  });
+}
+
+void TOpenTypeDesignerFrm::AnchorManagerClick() {
+  std::unique_ptr<TAnchorManagerForm> form = DesignerForms().NewAnchorManagerForm();
+  if (!form) {
+    NotAvailable("The anchor manager");
+    return;
+  }
+  form->Initialize(fFeatureSet);
+  if (!form->ShowModal()) return;
+  form->Finalize();
+  Updating([this] { fActiveGPOSMark->Init(); });
+}
+
 void TOpenTypeDesignerFrm::AddPairClick() {
   TGPOSPairLookupSub* sub = fActiveGPOSPair->SubTable();
   if (!sub) return;
@@ -1813,6 +1931,41 @@ void TOpenTypeDesignerFrm::AddPairClick() {
     pair->fLayersSecond->AddMaster(master);
     fActiveGPOSPair->AddPair(std::move(pair));
   });
+}
+
+bool TOpenTypeDesignerFrm::DoGenerateAndUpdate() {
+  TFeatureSettingsForm form(this);
+  form.fOnHelp = fHooks.fShowHelp;
+  form.Initialize();
+  const int result = fHooks.fExecDialog ? fHooks.fExecDialog(form) : form.exec();
+  if (result != QDialog::Accepted) return false;
+  form.Finalize();
+  // A regenerated lookup is a new object in the old one's place: the lookup
+  // shown is found again by its name (else by its place).
+  TFeatureSetLookupList& lookups = fFeatureSet.Lookups();
+  const std::string shownName = fActiveLookup ? fActiveLookup->fName : std::string();
+  const int shownIndex = fActiveLookup ? lookups.IndexOf(fActiveLookup) : -1;
+  const int sub = fActiveLookup && fActiveLookupSub ? fActiveLookup->SubTables().IndexOf(fActiveLookupSub) : -1;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ChangeLookupsAndShow([&](int& aSub) {
+      {
+        TOpenTypeFeatureBuilder builder(fFontContainer);
+        builder.SetFeatureSet(fFeatureSet);
+        GenerateChosenFeatures(builder, AppSettings());
+      }
+      fFeatureSet.UpdateReferenceCounters();
+      TAbstractFeatureSetLookup* shown = shownName.empty() ? nullptr : lookups.FindByName(shownName);
+      if (!shown && shownIndex >= 0 && lookups.ValidIndex(shownIndex)) shown = lookups[shownIndex];
+      aSub = sub;
+      return shown;
+    });
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  return true;
 }
 
 bool TOpenTypeDesignerFrm::DoAutoKern(TAbstractFeatureSetLookup* aExisting) {
@@ -1943,6 +2096,22 @@ void TOpenTypeDesignerFrm::SelectComboObject(QComboBox& aCombo, const void* aObj
       aCombo.setCurrentIndex(i);
       return;
     }
+}
+
+void TOpenTypeDesignerFrm::PageEdit(const std::function<void()>& aEdit, bool aChanged) {
+  if (fIsUpdating || IsUpdatingView()) return;
+  BeginUpdate();
+  try {
+    aEdit();
+  } catch (...) {
+    EndUpdate(aChanged);
+    throw;
+  }
+  EndUpdate(aChanged);
+}
+
+int TOpenTypeDesignerFrm::ExecDialog(QDialog& aDialog) {
+  return fHooks.fExecDialog ? fHooks.fExecDialog(aDialog) : aDialog.exec();
 }
 
 int32_t TOpenTypeDesignerFrm::SingleCodePoint(const std::string& aText) {

@@ -73,6 +73,9 @@ class TDesignerSinglePage;
 class TFeaturesFrame;
 class TFontContainer;
 class TGlyphClass;
+class TKerningNewSingleForm;
+enum class TFilterGlyphType : uint8_t;
+enum class TKerningNewSingleFormStyle : uint8_t;
 class TListBoxGlyphPainterPairGroup;
 class TListBoxGlyphPainterSingleGroup;
 class TListBoxGlyphPainterSubSingle;
@@ -81,6 +84,7 @@ class TOTLFExplorerBase;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
 class TOpenTypeDesignerProofingForm;
+class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -181,6 +185,9 @@ public:
   // features frame's proofing button
   TOpenTypeDesignerProofingForm& ProofingForm() const { return *fProofing; }
   void ToggleProofing();
+  // The search window ("OpenType Explorer"), likewise the explorer button's.
+  TOpenTypeDesignerSearchForm& SearchForm() const { return *fSearch; }
+  void ToggleExplorer();
 
   // --- jumps from the proofing and search windows
   void GoToDebugNode(const TOTLFDebugBase* aNode);
@@ -247,12 +254,26 @@ public:
   // lookup "latn_kern" of latn/kern (replacing any lookup of that name),
   // else measuring aExisting's pairs again. False on Cancel or failure.
   bool DoAutoKern(TAbstractFeatureSetLookup* aExisting);
+  // The automatic features: the settings dialog, and on OK the feature
+  // builder on the copy with the chosen generators. False on Cancel.
+  bool DoGenerateAndUpdate();
   // The new-pair dialog of the pair page; on OK the pair of the two picks
   // joins the subtable, selected.
   void AddPairClick();
+  void AddSingleClick();
+  // The add dialog of the mark page's first (second) list.
+  void AddMarkClassClick(bool aFirst);
+  void AnchorManagerClick();
+  // The glyph a list filter names: by name, else by its one character.
+  TGlyphContainer* FilterGlyph(const std::string& aText);
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
+  // A page's edit: aEdit inside the update bracket, closed as aChanged;
+  // nothing while the window updates or refreshes its pages.
+  void PageEdit(const std::function<void()>& aEdit, bool aChanged = true);
+  // Runs a modal dialog of the pages (through the shell's hook when set).
+  int ExecDialog(QDialog& aDialog);
 
   TTrueTypeFontManager& FontManager() const { return fFontManager; }
   TOpenTypeFeatureSet& FeatureSet() const { return fFeatureSet; }
@@ -358,6 +379,10 @@ private:
   void RestoreLayout();
   void StoreLayout();
   void NotAvailable(const std::string& aWhat);
+  // The single and mark pages' dialogs and hooks.
+  void CreatePositioningPageHooks();
+  TGlyphClass* PickItemClass(TKerningNewSingleForm& aForm, TFilterGlyphType aGlyphType,
+                             TKerningNewSingleFormStyle aStyle, TGlyphClass* aSelected);
   // The pages let go of the shown lookup, aChange changes the copy's lookups
   // and names the lookup (and in aSub its subtable) to show, and tree and
   // pages follow.
@@ -378,6 +403,7 @@ private:
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
   std::unique_ptr<TOpenTypeDesignerProofingForm> fProofing;
+  std::unique_ptr<TOpenTypeDesignerSearchForm> fSearch;
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;

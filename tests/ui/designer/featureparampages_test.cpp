@@ -25,6 +25,7 @@
 #include "foundation/codepointnotation.h"
 #include "foundation/format.h"
 #include "layout/featureparams.h"
+#include "fontdata/namerecords.h"
 #include "layout/featurevariations.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
@@ -200,6 +201,20 @@ TEST_F(FeatureParamPages, SizePageStoresTenthsAndItsNames) {
   EXPECT_EQ(size.fNames.FindByLangName(1033, 0)->NameString, "Book");
   EXPECT_EQ(page.lvFPSizeNamingFields->topLevelItem(0)->text(1), "Book");
   Grab(*fForm, "designer_size_page");
+  // The font had no size feature: the exported GPOS holds the one added
+  // here with its parameters, in the DFLT script's feature list too, and
+  // the subfamily names reach the name table.
+  {
+    const test::TScratch scratch("featureparampages-size");
+    const std::string font = Export(scratch);
+    const test::TProcessResult gpos = test::RunProcess({test::DebianPython(), test::FixturePath("feature_params_dump.py"), font, "GPOS"});
+    ASSERT_EQ(gpos.ExitCode, 0) << gpos.Errors;
+    EXPECT_NE(gpos.Output.find("DFLT dflt size"), std::string::npos) << gpos.Output;
+    EXPECT_NE(gpos.Output.find("latn dflt size"), std::string::npos) << gpos.Output;
+    EXPECT_NE(gpos.Output.find("size DesignSize=9.0 SubfamilyID=2 RangeStart=8.0 RangeEnd=24.0 Subfamily=Book"),
+              std::string::npos)
+        << gpos.Output;
+  }
 
   // Deleting the rows one by one leaves the buttons off.
   page.fButtons.fDelete->click();
@@ -316,6 +331,13 @@ TEST_F(FeatureParamPages, StylisticSetAndVariantNamesAndCharacters) {
   ASSERT_EQ(variant.fCharacters.Count(), 1);
   Grab(*fForm, "designer_character_variant_page");
 
+  TCharacterVariant& first = fCopy->FeatureParams().fOTLFFeatureParamCharacterVariants.Items(0);
+  first.fNames.Clear();
+  first.fNames.AddName(1033, cCVNameLabel, "Flat-topped one");
+  first.fNames.AddName(1033, cCVNameFirstParameter, "Hooked");
+  first.fCharacters.Clear();
+  first.fCharacters.AddUnique(0x31);
+
   // The exported font names the font's own set with the new name.
   const test::TScratch scratch("featureparampages-names");
   const std::string font = Export(scratch);
@@ -324,6 +346,13 @@ TEST_F(FeatureParamPages, StylisticSetAndVariantNamesAndCharacters) {
   EXPECT_NE(gsub.Output.find("FeatureParamsStylisticSet"), std::string::npos);
   const test::TProcessResult names = test::TtxTableDump(font, "name");
   EXPECT_NE(names.Output.find("Three"), std::string::npos);
+  // New names and characters of a character variant with lookups reach its
+  // FeatureParams, the names the name table.
+  const test::TProcessResult params = test::RunProcess({test::DebianPython(), test::FixturePath("feature_params_dump.py"), font, "GSUB"});
+  ASSERT_EQ(params.ExitCode, 0) << params.Errors;
+  EXPECT_NE(params.Output.find("cv01 Label=Flat-topped one Tooltip=- Sample=- Parameters=[Hooked] Characters=[0x31]"),
+            std::string::npos)
+      << params.Output;
 }
 
 TEST_F(FeatureParamPages, VariationConditionsAndSubstitutionsOnInter) {
