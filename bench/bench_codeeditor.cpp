@@ -2,8 +2,10 @@
 // of single and ligature substitutions and pair positions, classes,
 // comments, language systems): opening the file in the editor with every
 // line coloured, and one keystroke in the middle of the text with the shown
-// lines coloured again; each with the editor's line wrapping on (its
-// default, argument 1) and off (0). No peer does this work.
+// lines coloured again; each with the editor's line-wrapping setting on
+// (its default, argument 1) and off (0). A text this long is shown
+// unwrapped either way, so the two should take the same time. No peer does
+// this work.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

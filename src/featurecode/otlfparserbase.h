@@ -380,9 +380,12 @@ protected:
       if (!data->fRefToken)
         Unreferenced(data->fDeclToken, Format("Unreferenced lookup \"%s\"", {DisplayLookupName(lookup->fName)}));
     }
-    // Identical lookups share kind, flags, filter class and subtable count:
-    // each is compared with the earlier ones that share them, in the order
-    // of the full comparison, and only when hints are wanted.
+    // Identical lookups share kind, flags, filter class and subtable count.
+    // The comparison is an equality of content, so the earlier lookups that
+    // share them fall into sets of identical ones: each lookup is compared
+    // with the first of each set only and joins the set it matches, and the
+    // hints name every earlier member of that set in lookup order (the order
+    // of comparing it with each earlier lookup). Only when hints are wanted.
     if (fOutput->WantsHints()) {
       struct TKey {
         TLookupKind fKind;
@@ -397,16 +400,37 @@ protected:
                  (static_cast<size_t>(aKey.fKind) * 0x9E3779B1u + aKey.fFlags * 65599u + static_cast<size_t>(aKey.fSubTables) * 31u);
         }
       };
-      std::unordered_map<TKey, std::vector<int>, TKeyHash> earlier;
+      // The sets of one key, each in lookup order.
+      std::unordered_map<TKey, std::vector<std::vector<int>>, TKeyHash> earlier;
+      // The display names of the lookups in a set of more than one.
+      std::vector<std::string> names(static_cast<size_t>(lookups.Count()));
       for (int j = 0; j < lookups.Count(); ++j) {
         const TAbstractFeatureSetLookup& lookup = *lookups[j];
-        std::vector<int>& same = earlier[TKey{lookup.GetLookupKind(), lookup.fFlags, lookup.fFilterClass,
-                                              lookup.fSubTables->Count()}];
-        for (int i : same)
-          if (lookups[i]->Matches(lookup))
-            fErrors->RaiseHint(GetCompilerData(&lookup)->fDeclToken, "Identical lookups found \"%s\" and \"%s\"",
-                               {DisplayLookupName(lookups[i]->fName), DisplayLookupName(lookup.fName)});
-        same.push_back(j);
+        std::vector<std::vector<int>>& sets = earlier[TKey{lookup.GetLookupKind(), lookup.fFlags, lookup.fFilterClass,
+                                                           lookup.fSubTables->Count()}];
+        std::vector<int>* same = nullptr;
+        for (std::vector<int>& set : sets)
+          if (lookups[set.front()]->Matches(lookup)) {
+            same = &set;
+            break;
+          }
+        if (!same) {
+          sets.push_back({j});
+          continue;
+        }
+        // The message of each pair: "Identical lookups found \"%s\" and \"%s\"".
+        if (same->size() == 1) names[static_cast<size_t>(same->front())] = DisplayLookupName(lookups[same->front()]->fName);
+        names[static_cast<size_t>(j)] = DisplayLookupName(lookup.fName);
+        const std::string tail = "\" and \"" + names[static_cast<size_t>(j)] + "\"";
+        T* token = GetCompilerData(&lookup)->fDeclToken;
+        std::string message;
+        for (int i : *same) {
+          message.assign("Identical lookups found \"");
+          message += names[static_cast<size_t>(i)];
+          message += tail;
+          fErrors->RaiseHint(token, message);
+        }
+        same->push_back(j);
       }
     }
     CheckAbort();

@@ -231,10 +231,15 @@ void TStagedLayoutData::ApplyToFont() {
 
 void TStagedLayoutData::MergeInto(TStagedLayoutData& aTarget) {
   if (&aTarget == this) return;
-  for (auto& master : fMasters) aTarget.fMasters.push_back(std::move(master));
-  fMasters.clear();
   aTarget.Anchors().Merge(Anchors());
   Anchors().Clear();
+  MergeAllButAnchorsInto(aTarget);
+}
+
+void TStagedLayoutData::MergeAllButAnchorsInto(TStagedLayoutData& aTarget) {
+  if (&aTarget == this) return;
+  for (auto& master : fMasters) aTarget.fMasters.push_back(std::move(master));
+  fMasters.clear();
   for (const auto& [glyph, type] : fTypes) aTarget.fTypes[glyph] = type;
   for (const auto& [glyph, count] : fComponentCounts) aTarget.fComponentCounts[glyph] = count;
   for (const auto& [glyph, name] : fNames) aTarget.fNames[glyph] = name;
@@ -269,14 +274,18 @@ TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet) {
   return dynamic_cast<TStagedLayoutData*>(aFeatureSet.fAnchors.get());
 }
 
-void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled) {
+void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace) {
   RegisterLayoutServices();  // the copies make lookups by kind
   TOpenTypeFeatureSet& own = aFont.GetFeatureSet();
   TStagedLayoutData* staged = StagedLayoutDataOf(aCompiled);
   // The masters the anchors may use come first.
   if (staged) staged->ApplyMasters();
-  // Lists replaced; anchor classes and anchors merged by name and glyph.
-  own.Merge(aCompiled);
+  // Lists replaced; anchor classes and anchors merged by name and glyph,
+  // or replaced with the rest.
+  if (aReplace)
+    own.AssignVX14(aCompiled);
+  else
+    own.Merge(aCompiled);
   if (staged) {
     staged->ApplyGlyphData();
     staged->ApplyFontValues();

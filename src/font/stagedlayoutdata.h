@@ -132,6 +132,11 @@ public:
   // aTarget's own, anchors merged, glyph data and font-wide values replacing
   // aTarget's for the same glyph or key. This staging is empty afterwards.
   void MergeInto(TStagedLayoutData& aTarget);
+  // As MergeInto, but the anchors stay here: for a set whose anchors are
+  // copied with its lists.
+  void MergeAllButAnchorsInto(TStagedLayoutData& aTarget);
+  // Masters, glyph data or font-wide values wait here (anchors aside).
+  bool HasFontData() const { return !fMasters.empty() || HasGlyphData() || HasFontValues(); }
   // The staged masters handed to the font's master list, in order.
   void ApplyMasters();
   // The glyph data set on the glyphs; every glyph with staged anchors or
@@ -162,7 +167,9 @@ TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet);
 // Makes aCompiled (a set made by NewStagedFeatureSet, or any set over
 // aFont) the font's feature set: staged masters adopted first, then lookups,
 // classes, features and scripts replaced, anchor classes and anchors
-// merged, staged glyph data and font-wide values applied.
-void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled);
+// merged, staged glyph data and font-wide values applied. aReplace: the
+// anchor classes and anchors are replaced too, for a set that holds the
+// font's whole layout (the designer's copy).
+void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace = false);
 
 }  // namespace vf

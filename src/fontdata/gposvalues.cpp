@@ -115,26 +115,47 @@ void TGPOSLayerInstance::Interpolate(const TGPOSValueLayers& aLayers, const TVar
 
 // --- value layers
 
+TGPOSValueLayerMasterPrimary& TGPOSValueLayerStore::push_back(TFontMaster* aMaster) {
+  if (!fHasFirst) {
+    fFirst = TGPOSValueLayerMasterPrimary(aMaster);
+    fHasFirst = true;
+    return fFirst;
+  }
+  if (!fMore) fMore = std::make_unique<std::vector<std::unique_ptr<TGPOSValueLayerMasterPrimary>>>();
+  fMore->push_back(std::make_unique<TGPOSValueLayerMasterPrimary>(aMaster));
+  return *fMore->back();
+}
+
+void TGPOSValueLayerStore::clear() { Truncate(0); }
+
+void TGPOSValueLayerStore::Truncate(size_t aCount) {
+  if (aCount == 0) {
+    fHasFirst = false;
+    fFirst = TGPOSValueLayerMasterPrimary(nullptr);
+    fMore.reset();
+  } else if (fMore) {
+    fMore->resize(aCount - 1);
+    if (fMore->empty()) fMore.reset();
+  }
+}
+
 TGPOSValueLayerMasterPrimary& TGPOSValueLayers::operator[](int aIndex) const {
   if (aIndex < 0 || aIndex >= Count())
     throw EArgumentOutOfRangeException(SafeFormat("Argument out of range: layer %d, count %d", {aIndex, Count()}));
-  return *fItems[static_cast<size_t>(aIndex)];
+  return fItems[static_cast<size_t>(aIndex)];
 }
 
-TGPOSValueLayerMasterPrimary& TGPOSValueLayers::AddMaster(TFontMaster* aMaster) {
-  fItems.push_back(std::make_unique<TGPOSValueLayerMasterPrimary>(aMaster));
-  return *fItems.back();
-}
+TGPOSValueLayerMasterPrimary& TGPOSValueLayers::AddMaster(TFontMaster* aMaster) { return fItems.push_back(aMaster); }
 
 TGPOSValueLayerMasterPrimary* TGPOSValueLayers::FindByLayer(const TFontMaster* aLayer) const {
-  for (const auto& l : fItems)
-    if (l->fMaster == aLayer) return l.get();
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i].fMaster == aLayer) return &fItems[i];
   return nullptr;
 }
 
 TGPOSValueLayerMasterPrimary* TGPOSValueLayers::DefaultMaster() const {
   if (TGPOSValueLayerMasterPrimary* l = FindByLayer(fFeatureSet->DefaultMaster())) return l;
-  return fItems.empty() ? nullptr : fItems.front().get();
+  return fItems.empty() ? nullptr : &fItems[0];
 }
 
 TGPOSValueLayerMasterPrimary& TGPOSValueLayers::ForceMaster(TFontMaster* aMaster, bool aInterpolate) {
@@ -198,12 +219,12 @@ std::unique_ptr<TGPOSLayerInstance> TGPOSValueLayers::InstanceNeededEx(const TVa
 }
 
 void TGPOSValueLayers::DeleteMaster(const TFontMaster* aFontMaster) {
-  std::erase_if(fItems, [&](const auto& l) { return l->fMaster == aFontMaster; });
+  fItems.erase_if([&](const TGPOSValueLayerMasterPrimary& l) { return l.fMaster == aFontMaster; });
 }
 
 void TGPOSValueLayers::DeleteVarLayers() {
   const TFontMaster* def = fFeatureSet->DefaultMaster();
-  std::erase_if(fItems, [&](const auto& l) { return l->fMaster != def; });
+  fItems.erase_if([&](const TGPOSValueLayerMasterPrimary& l) { return l.fMaster != def; });
 }
 
 void TGPOSValueLayers::SetEmpty() {
@@ -212,26 +233,26 @@ void TGPOSValueLayers::SetEmpty() {
 }
 
 void TGPOSValueLayers::ClearValues() {
-  for (auto& l : fItems) l->fValue.Clear();
+  for (size_t i = 0; i < fItems.size(); ++i) fItems[i].fValue.Clear();
 }
 
 void TGPOSValueLayers::LayersToDefault() {
   const TGPOSValueLayerMasterPrimary* def = DefaultMaster();
   if (!def) return;
-  for (auto& l : fItems)
-    if (l.get() != def) l->fValue.Assign(def->fValue);
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (&fItems[i] != def) fItems[i].fValue.Assign(def->fValue);
 }
 
 bool TGPOSValueLayers::AllEmpty() const {
-  for (const auto& l : fItems)
-    if (!l->fValue.Empty()) return false;
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (!fItems[i].fValue.Empty()) return false;
   return true;
 }
 
 TDeleteRange TGPOSValueLayers::ContainsMasterMarkedForDeletion() const {
   int marked = 0;
-  for (const auto& l : fItems)
-    if (fFeatureSet->MasterMarkedForDeletion(l->fMaster)) ++marked;
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fFeatureSet->MasterMarkedForDeletion(fItems[i].fMaster)) ++marked;
   if (marked == Count()) return TDeleteRange::drAll;
   return marked ? TDeleteRange::drSome : TDeleteRange::drNone;
 }
@@ -245,9 +266,9 @@ TValueFormats TGPOSValueLayers::GetValueFormats() const {
       {TValueFormat::vfYPlacement, TValueFormat::vfYPlaDevice},
       {TValueFormat::vfXAdvance, TValueFormat::vfXAdvDevice},
       {TValueFormat::vfYAdvance, TValueFormat::vfYAdvDevice}};
-  for (const auto& l : fItems)
+  for (size_t i = 0; i < fItems.size(); ++i)
     for (const auto& [field, device] : cDevices)
-      if (l->fValue.ValueByFormat(field) != def->fValue.ValueByFormat(field)) formats.Include(device);
+      if (fItems[i].fValue.ValueByFormat(field) != def->fValue.ValueByFormat(field)) formats.Include(device);
   return formats;
 }
 
@@ -266,10 +287,11 @@ void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
   Clear();
   IGPOSValueFont& font = *fFeatureSet;
   if (aSource.fFeatureSet == fFeatureSet) {
-    for (const auto& l : aSource.fItems) {
+    for (size_t k = 0; k < aSource.fItems.size(); ++k) {
+      const TGPOSValueLayerMasterPrimary& l = aSource.fItems[k];
       bool known = false;
-      for (int i = 0; i < font.MasterCount() && !known; ++i) known = font.Master(i) == l->fMaster;
-      if (known) ForceMaster(l->fMaster, false).fValue.Assign(l->fValue);
+      for (int i = 0; i < font.MasterCount() && !known; ++i) known = font.Master(i) == l.fMaster;
+      if (known) ForceMaster(l.fMaster, false).fValue.Assign(l.fValue);
     }
     return;
   }
@@ -280,12 +302,13 @@ void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
   // Two views of one font (a compiled set and the font's own) share their
   // master objects: a master of this font is taken as it is; others are
   // found by name.
-  for (const auto& l : aSource.fItems) {
+  for (size_t k = 0; k < aSource.fItems.size(); ++k) {
+    const TGPOSValueLayerMasterPrimary& l = aSource.fItems[k];
     TFontMaster* master = nullptr;
     for (int i = 0; i < font.MasterCount() && !master; ++i)
-      if (font.Master(i) == l->fMaster) master = l->fMaster;
-    if (!master) master = font.FindMasterByName(aSource.fFeatureSet->MasterName(l->fMaster));
-    if (master) ForceMaster(master, false).fValue.Assign(l->fValue);
+      if (font.Master(i) == l.fMaster) master = l.fMaster;
+    if (!master) master = font.FindMasterByName(aSource.fFeatureSet->MasterName(l.fMaster));
+    if (master) ForceMaster(master, false).fValue.Assign(l.fValue);
   }
 }
 
@@ -317,9 +340,10 @@ void TGPOSValueLayers::ReadValueRecord(TStream& aStream, int64_t aParentTableSta
   for (const TVarValValueRecord& r : records) {
     // The device field names the value field it varies (bit 4 varies bit 0 ...).
     const auto field = static_cast<TValueFormat>(static_cast<int>(r.ValueFormat) - 4);
-    for (auto& l : fItems) {
-      const int32_t delta = fFeatureSet->GetDelta(l->GetTuple(*fFeatureSet), r.deltaSetOuterIndex, r.deltaSetInnerIndex);
-      if (delta) l->fValue.SetValueByFormat(field, static_cast<int16_t>(l->fValue.ValueByFormat(field) + delta));
+    for (size_t i = 0; i < fItems.size(); ++i) {
+      TGPOSValueLayerMasterPrimary& l = fItems[i];
+      const int32_t delta = fFeatureSet->GetDelta(l.GetTuple(*fFeatureSet), r.deltaSetOuterIndex, r.deltaSetInnerIndex);
+      if (delta) l.fValue.SetValueByFormat(field, static_cast<int16_t>(l.fValue.ValueByFormat(field) + delta));
     }
   }
   aStream.SetPosition(position);
@@ -361,9 +385,9 @@ void TGPOSValueLayers::LoadFromStreamVX14(TStream& aStream) {
 
 void TGPOSValueLayers::SaveToStreamVX14(TStream& aStream) const {
   WriteInteger(aStream, Count());
-  for (const auto& l : fItems) {
-    WriteInteger(aStream, fFeatureSet->MasterItemIndex(l->fMaster));
-    l->fValue.SaveToStreamVX14(aStream);
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    WriteInteger(aStream, fFeatureSet->MasterItemIndex(fItems[i].fMaster));
+    fItems[i].fValue.SaveToStreamVX14(aStream);
   }
 }
 

@@ -179,6 +179,45 @@ struct TVarValValueRecord {
 };
 using TVarValValueRecordList = std::vector<TVarValValueRecord>;
 
+// The layers of a value list in order: the first kept in place (the one
+// layer of a font without variations, so the kerning of such a font costs
+// no allocation per value), the others on the heap. Adding a layer moves
+// none; removing one may move the layers after it.
+class TGPOSValueLayerStore {
+public:
+  TGPOSValueLayerStore() = default;
+  TGPOSValueLayerStore(const TGPOSValueLayerStore&) = delete;
+  TGPOSValueLayerStore& operator=(const TGPOSValueLayerStore&) = delete;
+
+  size_t size() const { return fHasFirst ? 1 + (fMore ? fMore->size() : 0) : 0; }
+  bool empty() const { return !fHasFirst; }
+  TGPOSValueLayerMasterPrimary& operator[](size_t aIndex) const {
+    return aIndex == 0 ? const_cast<TGPOSValueLayerMasterPrimary&>(fFirst) : *(*fMore)[aIndex - 1];
+  }
+  TGPOSValueLayerMasterPrimary& push_back(TFontMaster* aMaster);
+  void clear();
+  // Removes every layer for which aWhich answers true; the others keep
+  // their order.
+  template <class Which>
+  void erase_if(Which aWhich) {
+    size_t kept = 0;
+    const size_t count = size();
+    for (size_t i = 0; i < count; ++i) {
+      TGPOSValueLayerMasterPrimary& layer = (*this)[i];
+      if (aWhich(layer)) continue;
+      if (kept != i) (*this)[kept] = layer;
+      ++kept;
+    }
+    Truncate(kept);
+  }
+
+private:
+  void Truncate(size_t aCount);
+  TGPOSValueLayerMasterPrimary fFirst{nullptr};
+  std::unique_ptr<std::vector<std::unique_ptr<TGPOSValueLayerMasterPrimary>>> fMore;
+  bool fHasFirst = false;
+};
+
 class TGPOSValueLayers : public TObjectEx {
 public:
   explicit TGPOSValueLayers(IGPOSValueFont* aFeatureSet) : fFeatureSet(aFeatureSet) {}
@@ -239,7 +278,7 @@ private:
   void FillInterpolated(TGPOSValueLayerMasterPrimary& aLayer, bool aAlways = false);
   void ProcessVarValValue(TStream& aStream, int64_t aParentTableStartPos, uint16_t aOffset, TValueFormat aField,
                           TVarValValueRecordList& aRecords);
-  std::vector<std::unique_ptr<TGPOSValueLayerMasterPrimary>> fItems;
+  TGPOSValueLayerStore fItems;
 };
 
 }  // namespace vf

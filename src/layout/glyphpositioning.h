@@ -344,8 +344,9 @@ public:
   TScriptSegment& operator=(const TScriptSegment&) = delete;
 
   int Count() const { return static_cast<int>(fGlyphs.size()); }
-  TGlyphPositioning* Items(int aIndex) const {
-    if (static_cast<size_t>(aIndex) >= fGlyphs.size()) RaiseIndexError(aIndex);
+  // Inlined everywhere: the lookups' inner loops go through it.
+  [[gnu::always_inline]] TGlyphPositioning* Items(int aIndex) const {
+    if (static_cast<size_t>(aIndex) >= fGlyphs.size()) [[unlikely]] RaiseIndexError(aIndex);
     return fGlyphs[static_cast<size_t>(aIndex)].get();
   }
   // Appends a bare record (no font data) that belongs to this segment.

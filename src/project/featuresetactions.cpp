@@ -15,8 +15,10 @@ namespace vf {
 
 TActionAssignFeatureSet::~TActionAssignFeatureSet() = default;
 
-void TActionAssignFeatureSet::SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled) {
+void TActionAssignFeatureSet::SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled, bool aWholeSet) {
   fCompiled = std::move(aCompiled);
+  fReplace = aWholeSet;
+  fRecordNames = !aWholeSet;
 }
 
 bool TActionAssignFeatureSet::Perform() { return fCompiled && fCompiled->fFontContainer == fFontContainer; }
@@ -24,11 +26,11 @@ bool TActionAssignFeatureSet::Perform() { return fCompiled && fCompiled->fFontCo
 void TActionAssignFeatureSet::PerformFont(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
   TMemoryStream state;
-  SaveState(state);
+  SaveState(state, fRecordNames);
   const TStagedLayoutData* staged = StagedLayoutDataOf(*fCompiled);
   SaveFontValueFields(font, staged ? staged->FontValueKeys() : std::vector<std::string>(), state);
   const int32_t before = font.FontMasters().Count();
-  ApplyStagedFeatureSet(font, *fCompiled);
+  ApplyStagedFeatureSet(font, *fCompiled, fReplace);
   fCompiled.reset();
   TIntegerList added;
   for (int32_t i = before; i < font.FontMasters().Count(); ++i) added.Add(i);
@@ -42,7 +44,7 @@ void TActionAssignFeatureSet::UndoFont(TStream& aIn, TStream& aOut) {
   TIntegerList added;
   LoadCheckedIndexList(added, aIn, font.FontMasters().Count());
   TMemoryStream after;
-  SaveState(after);
+  SaveState(after, RecordsNames(aIn));
   LoadState(aIn);
   ExchangeFontValueFields(font, aIn, after);
   WriteBoolean(aOut, added.Count() > 0);
@@ -57,25 +59,34 @@ void TActionAssignFeatureSet::RedoFont(TStream& aIn, TStream& aOut) {
   } else {
     TIntegerList().SaveToStream(aOut);
   }
-  SaveState(aOut);
+  SaveState(aOut, RecordsNames(aIn));
   LoadState(aIn);
   ExchangeFontValueFields(*fFontContainer, aIn, aOut);
 }
 
-void TActionAssignFeatureSet::SaveState(TStream& aStream) {
+bool TActionAssignFeatureSet::RecordsNames(TStream& aStream) {
+  const int64_t at = aStream.Position();
+  const bool names = ReadBoolean(aStream);
+  aStream.SetPosition(at);
+  return names;
+}
+
+void TActionAssignFeatureSet::SaveState(TStream& aStream, bool aNames) {
   TFontContainer& font = *fFontContainer;
+  WriteBoolean(aStream, aNames);
   font.GetFeatureSet().SaveToProjectStreamEx(aStream);
   WriteInteger(aStream, font.Count());
   for (int32_t i = 0; i < font.Count(); ++i) {
     const TGlyphContainer& glyph = *font.Items(i);
     WriteByte(aStream, static_cast<uint8_t>(glyph.OTType()));
     WriteInteger(aStream, glyph.LigaCompCount());
-    WriteLengthPrefixedString(aStream, glyph.Name());
+    if (aNames) WriteLengthPrefixedString(aStream, glyph.Name());
   }
 }
 
 void TActionAssignFeatureSet::LoadState(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
+  const bool names = ReadBoolean(aStream);
   font.GetFeatureSet().LoadFromProjectStreamEx(aStream);
   const int32_t count = ReadInteger(aStream);
   if (count != font.Count())
@@ -86,9 +97,10 @@ void TActionAssignFeatureSet::LoadState(TStream& aStream) {
     if (type > static_cast<uint8_t>(TGlyphOpenTypeType::gotAuto))
       RaiseError("The undo record holds the glyph type %d", {static_cast<int>(type)});
     const int32_t components = ReadInteger(aStream);
-    const std::string name = ReadLengthPrefixedString(aStream);
     glyph.SetOTType(static_cast<TGlyphOpenTypeType>(type));
     glyph.SetLigaCompCount(components);
+    if (!names) continue;
+    const std::string name = ReadLengthPrefixedString(aStream);
     if (glyph.Name() != name) glyph.SetName(name);
   }
   font.GetFeatureSet().Recount();
@@ -103,14 +115,14 @@ void RegisterFeatureSetActionClasses() {
 }
 
 bool AssignCompiledFeatureSet(TTrueTypeFontManager& aManager, std::unique_ptr<TOpenTypeFeatureSet> aCompiled,
-                              const std::string& aCaption) {
+                              const std::string& aCaption, bool aWholeSet) {
   if (!aCompiled || aCompiled->fFontContainer != &aManager.FontContainer()) return false;
   TTrueTypeFontManager::RegisterBuiltInActionClasses();
   std::unique_ptr<TActionBase> action =
       aManager.CreateAction(TActionType::atFontAssignFeatureSet, TSelectionTarget::stFont);
   auto* assign = dynamic_cast<TActionAssignFeatureSet*>(action.get());
   if (!assign) return false;
-  assign->SetCompiled(std::move(aCompiled));
+  assign->SetCompiled(std::move(aCompiled), aWholeSet);
   if (!aCaption.empty()) assign->SetName(aCaption);
   aManager.PerformSelectionAction(*assign);
   return true;

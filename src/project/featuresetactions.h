@@ -1,8 +1,9 @@
 // TActionAssignFeatureSet: a compiled feature set (feature code, VOLT
 // source) becomes the font's in one undoable change. The forward step records
-// the font's whole layout state (its feature set in project form, which holds
-// the anchor classes and the glyphs' anchors, then every glyph's OpenType
-// type, ligature component count and name) and the present values of the
+// the font's whole layout state (a Boolean saying whether it holds names, its
+// feature set in project form, which holds the anchor classes and the
+// glyphs' anchors, then every glyph's OpenType type, ligature component count
+// and name, if held) and the present values of the
 // font-wide fields the compilation staged, and applies the compiled set with
 // what it staged (ApplyStagedFeatureSet), the masters its locations made
 // among it. Undo and redo write the state they are about to overwrite and
@@ -33,24 +34,32 @@ public:
   ~TActionAssignFeatureSet() override;
   std::string ClassName() const override { return "TActionAssignFeatureSet"; }
   // The set the forward step applies; an action without one records nothing.
-  void SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled);
+  // aWholeSet: the set is a copy of the font's whole set (the designer's),
+  // which replaces the font's anchor classes and anchors instead of merging
+  // into them; the glyph names are then left out of the records, as the
+  // designer's are a passing state of the font.
+  void SetCompiled(std::unique_ptr<TOpenTypeFeatureSet> aCompiled, bool aWholeSet = false);
   bool Perform() override;
   void PerformFont(TStream& aStream) override;
   void UndoFont(TStream& aIn, TStream& aOut) override;
   void RedoFont(TStream& aIn, TStream& aOut) override;
 
 private:
-  void SaveState(TStream& aStream);
+  void SaveState(TStream& aStream, bool aNames);
   void LoadState(TStream& aStream);
+  // Whether the layout state about to be read from aStream holds names.
+  static bool RecordsNames(TStream& aStream);
   std::unique_ptr<TOpenTypeFeatureSet> fCompiled;
+  bool fReplace = false;
+  bool fRecordNames = true;
 };
 
 void RegisterFeatureSetActionClasses();
 
 // Makes aCompiled (a set over the manager's font, as the compilers hand it
 // back) the font's feature set as one undo step named aCaption; false when
-// there is nothing to apply.
+// there is nothing to apply. aWholeSet as for SetCompiled.
 bool AssignCompiledFeatureSet(TTrueTypeFontManager& aManager, std::unique_ptr<TOpenTypeFeatureSet> aCompiled,
-                              const std::string& aCaption = {});
+                              const std::string& aCaption = {}, bool aWholeSet = false);
 
 }  // namespace vf

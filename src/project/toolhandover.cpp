@@ -31,6 +31,7 @@
 #include "layout/layoutservices.h"
 #include "layout/opentypefeatureset.h"
 #include "project/qscundoredorepeatstreamer.h"
+#include "project/featuresetactions.h"
 #include "project/truetypefontmanager.h"
 #include "tools/fonttools.h"
 #include "ui/designer/designerforms.h"
@@ -152,10 +153,23 @@ bool TTrueTypeFontManager::ShowAnchorManager() {
 }
 
 bool TTrueTypeFontManager::OpenTypeDesignerChanges(TOpenTypeFeatureSet& aFeatureSet) {
-  return !fFontContainer->GetFeatureSet().EqualContent(aFeatureSet);
+  const TStagedLayoutData* staged = StagedLayoutDataOf(aFeatureSet);
+  return (staged && staged->HasFontData()) || !fFontContainer->GetFeatureSet().EqualContent(aFeatureSet);
 }
 
 bool TTrueTypeFontManager::ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet& aFeatureSet) {
+  TStagedLayoutData* staged = StagedLayoutDataOf(aFeatureSet);
+  if (staged && staged->HasFontData()) {
+    // Compilations in the designer staged font-wide values, masters or glyph
+    // data: they come with the set in one step, which also undoes them.
+    std::unique_ptr<TOpenTypeFeatureSet> compiled = NewStagedFeatureSet(*fFontContainer);
+    staged->MergeAllButAnchorsInto(*StagedLayoutDataOf(*compiled));
+    compiled->AssignVX14(aFeatureSet);
+    if (!AssignCompiledFeatureSet(*this, std::move(compiled), "OpenType Designer Changes", true)) return false;
+    fFontContainer->ClearAnchorSelections();
+    fFontContainer->OpenTypeFeaturesChanged();
+    return true;
+  }
   if (!OpenTypeDesignerChanges(aFeatureSet)) return false;
   UndoBeginUpdate("OpenType Designer Changes");
   try {

@@ -540,6 +540,37 @@ TEST(FEAWriter, MarksASubtableAttachesApartFromTheirClassKeepTheirSubtable) {
   EXPECT_NE(warnings.find("The lookup MarkToBase6 gives a mark two classes"), std::string::npos);
 }
 
+// Each mark-to-base lookup of DejaVu Sans written alone (its mark classes
+// inside the block) compiles alone back to a lookup, written alike where
+// the lookup has one subtable (FEA writes no subtable breaks in mark
+// lookups, so the six of MarkToBase6 come back merged).
+TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
+  const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(path.empty());
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path, 0);
+  TOpenTypeFeatureSet& set = font.GetFeatureSet();
+  std::vector<TAbstractFeatureSetLookup*> marks;
+  for (int l = 0; l < set.fLookups.Count(); ++l)
+    if (set.fLookups[l]->GetLookupKind() == TLookupKind::lkMarkToBase) marks.push_back(set.fLookups[l]);
+  ASSERT_EQ(marks.size(), 6u);
+  for (TAbstractFeatureSetLookup* lookup : marks) {
+    SCOPED_TRACE(lookup->Name());
+    const std::string text = TOpenTypeDecompiler::DecompileLookup(TOpenTypeCompilerType::octFEA, *lookup);
+    EXPECT_NE(text.find("\r\n    pos base "), std::string::npos) << text.substr(0, 1000);
+    TOpenTypeCompiler compiler(&set);
+    std::string messages;
+    compiler.fOutput.SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+      if (l == TCompilerMessageLevel::cmlError) messages += FormatCompilerMessage(l, m, line, col) + "\n";
+    });
+    TAbstractFeatureSetLookup* back = compiler.CompileLookup(TOpenTypeCompilerType::octFEA, lookup, text);
+    ASSERT_TRUE(back) << messages;
+    if (lookup->SubTables().Count() == 1)
+      EXPECT_EQ(TOpenTypeDecompiler::DecompileLookup(TOpenTypeCompilerType::octFEA, *back), text);
+    set.DeleteLookup(back);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterFonts,
                          testing::Values("truetype/dejavu/DejaVuSans.ttf", "truetype/inter-vf/Inter-roman.var.ttf"),
                          [](const testing::TestParamInfo<const char*>& aInfo) { return TestNameOf(aInfo.param); });

@@ -182,6 +182,25 @@ TEST(Placeholders, LookupOrderExchanges) {
   }
 }
 
+// Two sets of identical lookups, interleaved, with one lookup like neither:
+// each lookup is reported with every earlier one of its own set, in lookup
+// order, and with no other.
+TEST(Placeholders, IdenticalLookupsBySet) {
+  TFixture f;
+  EXPECT_EQ(f.Parse([](TBuildParser& p) {
+    p.Single("a1");
+    p.Entry(*p.Single("b1"), {"c"}, {"f"});
+    p.Single("a2");
+    p.Entry(*p.Single("x"), {"i"}, {"o"});
+    p.Entry(*p.Single("b2"), {"c"}, {"f"});
+    p.Single("a3");
+  }), "");
+  EXPECT_EQ(f.text, "[Hint] (1: 1): Identical lookups found \"a1\" and \"a2\"\n"
+                    "[Hint] (1: 1): Identical lookups found \"b1\" and \"b2\"\n"
+                    "[Hint] (1: 1): Identical lookups found \"a1\" and \"a3\"\n"
+                    "[Hint] (1: 1): Identical lookups found \"a2\" and \"a3\"\n");
+}
+
 TEST(Placeholders, UnreferencedAndUndeclaredItems) {
   for (bool asWarning : {true, false}) {
     TFixture f(asWarning ? kDefaultOTLFCompilerOptions : TOTLFCompilerOptions());

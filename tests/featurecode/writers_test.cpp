@@ -4,6 +4,7 @@
 // classes and the shaping of the original's export.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -103,6 +104,11 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"b\"\nEND_SUB\n"
      "END_SUBSTITUTION",
      "DEF_LOOKUP \"S\""},
+    {"VoltRulesCallingOneLookupShareADefinition", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub a by b; } S; lookup C { sub c a' lookup S; sub d a' lookup S; } C; feature calt { lookup C; } calt;",
+     "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
+     "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
+     "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
@@ -270,13 +276,23 @@ struct TWriterFontCase {
   const char* name;
   const char* font;
   const char* words;  // shaped in both exports, one a line
+  // The layout tables that read back from VOLT as they were (feature
+  // parameters aside, which VOLT does not hold).
+  std::vector<const char*> voltTables = {};
 };
 
+// What VOLT cannot hold of the others (their exports shape alike all the
+// same): DejaVu Sans' GSUB has context subtables of class rules, which VOLT
+// gives a subtable per rule, and an alternate substitution of one alternate
+// a glyph, which VOLT holds as a single substitution; its GPOS has lookups
+// that ignore ligatures, a flag VOLT lacks, and a mark-to-ligature lookup on
+// a glyph of the base type, which VOLT reads as mark to base. Linux
+// Libertine's GSUB has a context subtable of class rules.
 const TWriterFontCase kFonts[] = {
     {"dejavu", "truetype/dejavu/DejaVuSans.ttf", "AVATAR Wo Ty\nfi ffl office\nVá ǭ̃ ṩ̂ Ŏ̈\nЃ АВТО ѝ\nΆΥΛΟ ᾅ\n"},
-    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n"},
+    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n", {"GPOS"}},
     {"scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf",
-     "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n"},
+     "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n", {"GSUB", "GPOS"}},
 };
 
 class WriterFonts : public testing::TestWithParam<TWriterFontCase> {};
@@ -343,11 +359,12 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   }
 }
 
-// VOLT splits contextual lookups into one lookup per rule, so its tables
-// are laid out otherwise; what they do is the same: voltLib reads the text,
-// our compiler builds it, and the export shapes as the original's and has
-// its glyph classes, carets and mark sets.
-TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
+// voltLib reads the text, our compiler builds it, and the export shapes as
+// the original's and has its glyph classes, carets and mark sets; the
+// tables VOLT holds whole are the original's (the lookups of contextual
+// rules that call one lookup among them: the fault mended wrote a VOLT
+// lookup per rule, which read back as a lookup per rule).
+TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
   const TWriterFontCase& c = GetParam();
   TRoundTripFont f(c, "voltwriter_");
   ASSERT_FALSE(f.path.empty()) << c.font;
@@ -367,27 +384,123 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShaping) {
   ASSERT_TRUE(set) << errors;
   f.ExportAgain(*set);
   ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
+  // The feature parameters' elements, from their opening line to their
+  // closing one, left out.
+  auto withoutParams = [](const std::string& aDump) {
+    std::string kept;
+    bool inside = false;
+    for (const std::string& line : test::NonEmptyLines(aDump)) {
+      const size_t start = line.find_first_not_of(' ');
+      const std::string_view text = start == std::string::npos ? "" : std::string_view(line).substr(start);
+      if (text.rfind("<FeatureParams", 0) == 0 && text.find("/>") == std::string::npos) inside = true;
+      if (text.rfind("<FeatureParams", 0) == 0 && !inside) continue;
+      if (!inside) kept += line + "\n";
+      if (text.rfind("</FeatureParams", 0) == 0) inside = false;
+    }
+    return kept;
+  };
+  for (const char* tag : c.voltTables) {
+    SCOPED_TRACE(tag);
+    const std::string expected = withoutParams(LayoutDump(f.original, tag));
+    const std::string actual = withoutParams(LayoutDump(f.again, tag));
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
 }
 
 // Our compiler reads the FEA text back, and the export shapes as the
-// original's and has its glyph classes, carets and mark sets. (The tables
-// themselves differ: FEA builds aalt of its own, gives marks of two classes
-// lookups of their own, and our compiler orders the lookups by their first
-// use in the feature blocks.)
-class FEARoundTripFonts : public testing::TestWithParam<TWriterFontCase> {};
+// original's and has its glyph classes, carets and mark sets; without aalt
+// (test::WithoutAalt says why) the export of Inter's variable font holds
+// the original's GPOS table, variable values included.
+//
+// The rest of the tables and the sets themselves still differ (see
+// DISABLED_DifferencesOfTheSets): our compiler orders the lookups by their
+// first use in feature blocks and names features of its own, bare rules
+// lose their lookup's name, the subtables of other than pair lookups merge,
+// mark lookups that give a mark two classes come back split, and inline,
+// mark and GDEF classes come back as named classes.
+struct TFEARoundTrip {
+  explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
+    if (f.path.empty()) return;
+    text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, f.font.GetFeatureSet(), "", "");
+    set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
+  }
+  // The original and the set read back, both without aalt, exported.
+  void ExportWithoutAalt() {
+    test::WithoutAalt(f.font.GetFeatureSet());
+    Export(f.font, f.original);
+    test::WithoutAalt(*set);
+    f.ExportAgain(*set);
+  }
+  TRoundTripFont f;
+  std::string text, errors;
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+};
 
-TEST_P(FEARoundTripFonts, ReadBackToTheSameShaping) {
-  const TWriterFontCase& c = GetParam();
-  TRoundTripFont f(c, "feawriter_");
-  ASSERT_FALSE(f.path.empty()) << c.font;
-  TFontContainer& font = f.font;
-  const std::string text =
-      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), "", "");
-  std::string errors;
-  std::unique_ptr<TOpenTypeFeatureSet> set = ReadBack(font, TOpenTypeCompilerType::octFEA, text, errors);
-  ASSERT_TRUE(set) << errors;
-  f.ExportAgain(*set);
-  ExpectSameGDEFAndShaping(f.original, f.again, c.words, f.scratch.fPath);
+struct TFEARoundTripCase {
+  TWriterFontCase font;
+  std::vector<const char*> sameTables;  // the tables the exports hold alike, GDEF aside
+};
+
+class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
+
+TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
+  const TWriterFontCase& c = GetParam().font;
+  TFEARoundTrip r(c);
+  ASSERT_FALSE(r.f.path.empty()) << c.font;
+  ASSERT_TRUE(r.set) << r.errors;
+  r.f.ExportAgain(*r.set);
+  ExpectSameGDEFAndShaping(r.f.original, r.f.again, c.words, r.f.scratch.fPath);
+  if (GetParam().sameTables.empty()) return;
+  r.ExportWithoutAalt();
+  for (const char* tag : GetParam().sameTables) {
+    SCOPED_TRACE(tag);
+    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+}
+
+// The text OTLFD writes of aSet: it states the whole set, so two sets
+// differ where their texts do.
+std::string SetText(TOpenTypeFeatureSet& aSet) {
+  return TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, aSet, "", "");
+}
+
+// Not a check but the tool for the differences that remain: for each font,
+// the first differences of GSUB, GPOS and GDEF (ttx, normalised, without
+// aalt) and of the two sets brought to one form (as OTLFD text); with
+// VF_FEA_ROUNDTRIP_DUMP=folder the texts and dumps are written there for a
+// diff. Run with --gtest_also_run_disabled_tests.
+TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
+  const TWriterFontCase& c = GetParam().font;
+  TFEARoundTrip r(c);
+  ASSERT_FALSE(r.f.path.empty()) << c.font;
+  ASSERT_TRUE(r.set) << r.errors;
+  r.ExportWithoutAalt();
+  const char* folder = getenv("VF_FEA_ROUNDTRIP_DUMP");
+  const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
+  for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+    SCOPED_TRACE(tag);
+    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
+    if (folder) {
+      test::WriteFileText(prefix + tag + "_original.ttx", expected);
+      test::WriteFileText(prefix + tag + "_again.ttx", actual);
+    }
+  }
+  TFontContainer unchanged;
+  TOpenTypeImporter(unchanged).ImportFromFile(r.f.path, 0);
+  TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
+  std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
+  ASSERT_TRUE(read) << r.errors;
+  test::BringToFEAForm(before);
+  test::BringToFEAForm(*read);
+  const std::string original = SetText(before), again = SetText(*read);
+  EXPECT_EQ(test::DifferingSections(before, *read), "") << FirstDifference(again, original).substr(0, 3000);
+  if (folder) {
+    test::WriteFileText(prefix + "written.fea", r.text);
+    test::WriteFileText(prefix + "original.otlfd", original);
+    test::WriteFileText(prefix + "again.otlfd", again);
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { return aInfo.param.name; }
@@ -395,10 +508,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(kFonts[0], kFonts[1], kFonts[2],
-                                         TWriterFontCase{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
-                                                         "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"}),
-                         CaseName);
+                         testing::Values(TFEARoundTripCase{kFonts[0], {}}, TFEARoundTripCase{kFonts[1], {}},
+                                         TFEARoundTripCase{kFonts[2], {}},
+                                         TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
+                                                            "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
+                                                           {"GPOS"}}),
+                         [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace
 }  // namespace vf

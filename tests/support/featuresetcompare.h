@@ -155,4 +155,38 @@ inline void BringToOTLFDForm(TOpenTypeFeatureSet& aSet) {
   StatedFlags(aSet);
 }
 
+// Without the aalt feature and the lookups only it applies: an FEA compiler
+// builds aalt by rule from the features it names (one single and one
+// alternate lookup, in every language system), so the aalt of a text is
+// not the aalt it was written from.
+inline void WithoutAalt(TOpenTypeFeatureSet& aSet) {
+  const uint32_t aalt = TTag("aalt").ToMemoryOrder();
+  std::vector<TAbstractFeatureSetLookup*> lookups;
+  for (int i = aSet.fFeatures.Count() - 1; i >= 0; --i) {
+    TOpenTypeFeature* feature = aSet.fFeatures[i];
+    if (feature->fTag != aalt) continue;
+    for (TAbstractFeatureSetLookup* lookup : feature->fLookups) lookups.push_back(lookup);
+    aSet.DeleteFeature(feature);
+  }
+  aSet.ClearReferences();
+  for (int i = 0; i < aSet.fLookups.Count(); ++i) aSet.fLookups[i]->ReferenceLookups(true);
+  for (int i = 0; i < aSet.fFeatures.Count(); ++i)
+    for (TAbstractFeatureSetLookup* lookup : aSet.fFeatures[i]->fLookups) lookup->Reference();
+  for (TAbstractFeatureSetLookup* lookup : lookups)
+    if (aSet.fLookups.IndexOf(lookup) >= 0 && lookup->fRefCount == 0) aSet.DeleteLookup(lookup);
+  aSet.UpdateReferenceCounters();
+}
+
+// What an FEA text cannot carry, brought to one form: the order of the
+// anchors (SortAnchors), of the items of a subtable (SortItems), where a
+// class came from (DeclaredClasses), the mark attachment type of a
+// lookup's flags (StatedFlags) and aalt (WithoutAalt).
+inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
+  WithoutAalt(aSet);
+  SortAnchors(aSet);
+  SortItems(aSet);
+  DeclaredClasses(aSet);
+  StatedFlags(aSet);
+}
+
 }  // namespace vf::test

@@ -123,6 +123,14 @@ std::string TVOLTDecompiler::SubTableLookupName(TAbstractFeatureSetLookup& aLook
   return name;
 }
 
+bool TVOLTDecompiler::CallsSameBody(const TContextRule& aPrevious, const TContextRule& aRule) {
+  auto hasContext = [](const TContextRule& r) { return r.fBackTrack.Count() > 0 || r.fLookAhead.Count() > 0; };
+  return aPrevious.fSubstTables.Count() == 1 && aRule.fSubstTables.Count() == 1 &&
+         aPrevious.fSubstTables[0]->fSequence == 0 && aRule.fSubstTables[0]->fSequence == 0 &&
+         aPrevious.fSubstTables[0]->fTable && aPrevious.fSubstTables[0]->fTable == aRule.fSubstTables[0]->fTable &&
+         hasContext(aPrevious) && hasContext(aRule) && aPrevious.fInput.Matches(aRule.fInput);
+}
+
 const std::vector<TVOLTDecompiler::TRulePlan>& TVOLTDecompiler::PlanContextLookup(TAbstractFeatureSetLookup& aLookup) {
   if (const auto found = fPlans.find(&aLookup); found != fPlans.end()) return found->second;
   std::vector<TRulePlan>& plans = fPlans[&aLookup];
@@ -145,6 +153,9 @@ const std::vector<TVOLTDecompiler::TRulePlan>& TVOLTDecompiler::PlanContextLooku
       if (previous && previous->fSubstTables.Count() == 0) {
         if (previous->fInput.Matches(rule.fInput)) plan.fContinues = true;
         else plan.fNonMatchingException = true;
+      } else if (previous && CallsSameBody(*previous, rule)) {
+        // One definition holds both contexts, so that they call one lookup.
+        plan.fContinues = true;
       }
       previous = &rule;
       if (plan.fContinues) {
@@ -377,7 +388,9 @@ void TVOLTDecompiler::WriteContextLines(const TContextRule& aRule, const char* a
 }
 
 void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
-  for (const TRulePlan& plan : PlanContextLookup(aLookup)) {
+  const std::vector<TRulePlan>& plans = PlanContextLookup(aLookup);
+  for (size_t p = 0; p < plans.size(); ++p) {
+    const TRulePlan& plan = plans[p];
     const TContextRule& rule = *plan.fRule;
     if (plan.fNonMatchingException)
       WriteLine("Bummer; VOLT does not support non-matching exceptions within a contextual lookup");
@@ -385,6 +398,8 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
     const bool exception = rule.fSubstTables.Count() == 0;
     WriteContextLines(rule, exception ? "EXCEPT_CONTEXT" : "IN_CONTEXT");
     if (exception) continue;
+    // The body follows the last context of the definition.
+    if (p + 1 < plans.size() && plans[p + 1].fContinues && plans[p + 1].fRule->fSubstTables.Count() > 0) continue;
     if (rule.fSubstTables.Count() > 1) {
       WriteLine("Bummer; VOLT does not support multiple substitution lookups within a contextual lookup");
       continue;

@@ -2,8 +2,9 @@
 // list of glyph, script, group, lookup and anchor definitions that the VOLT
 // compiler (featurecode/voltcompiler.h) reads back. A contextual lookup
 // becomes one VOLT lookup per context rule, with the nested lookup's rules
-// embedded in it; lookups used only inside contextual lookups appear only
-// there. Values and anchors are those of the default master.
+// embedded in it, except that consecutive rules calling one lookup share a
+// VOLT lookup (so that they still call one lookup when read back); lookups
+// used only inside contextual lookups appear only there. Values and anchors are those of the default master.
 //
 // What VOLT cannot hold is written as a line starting "Bummer; " in its
 // place. Names are written between double quotes as they are; a name that
@@ -57,6 +58,10 @@ private:
     bool fNonMatchingException = false;
     std::string fName;
   };
+  // Consecutive rules with context that call one lookup (at the first
+  // input, over equal inputs) share a definition, whose body is written
+  // once after its contexts.
+  static bool CallsSameBody(const TContextRule& aPrevious, const TContextRule& aRule);
   // Computed once per lookup, so that references and definitions agree.
   const std::vector<TRulePlan>& PlanContextLookup(TAbstractFeatureSetLookup& aLookup);
   // The VOLT lookup names a feature's reference to aLookup gives.

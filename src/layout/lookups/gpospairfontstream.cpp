@@ -51,6 +51,21 @@ void OptimizeDuplicates(std::vector<TPairSetTable>& aTables) {
       }
 }
 
+// The PairSet tables of a sorted list of glyph pairs: one per run of one
+// first glyph, duplicates marked.
+std::vector<TPairSetTable> PairSetTables(const TGPOSPairList& aPairs) {
+  std::vector<TPairSetTable> tables;
+  int previous = -2;
+  for (const auto& p : aPairs.Items()) {
+    const int first = p->fClassFirst->PrimaryGlyphIndex();
+    if (first != previous) tables.emplace_back();
+    tables.back().fPairs.push_back(p.get());
+    previous = first;
+  }
+  OptimizeDuplicates(tables);
+  return tables;
+}
+
 void CheckCount(int aCount, const char* aWhat) {
   if (aCount > 0xFFFF) RaiseFontExceptionFmt("Pair positioning: %d %s do not fit", {aCount, std::string(aWhat)});
 }
@@ -177,10 +192,14 @@ void TGPOSPairLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOp
   });
 }
 
-void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer) {
+void TGPOSPairLookupSub::PrepareFormat1() {
   BreakAllItems();
   SortItems();
   fItems->RemoveDuplicates();
+}
+
+void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer) {
+  PrepareFormat1();
   const int64_t start = aStream.Position();
   const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
   TOpenTypeCoverageTable coverage(fFeatureSet);
@@ -192,15 +211,7 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
   WriteBigEndianWord(aStream, ValueFormatsToWord(format2));
   WriteBigEndianWord(aStream, static_cast<uint16_t>(coverage.Count()));
 
-  std::vector<TPairSetTable> tables;
-  int previous = -2;
-  for (const auto& p : fItems->Items()) {
-    const int first = p->fClassFirst->PrimaryGlyphIndex();
-    if (first != previous) tables.emplace_back();
-    tables.back().fPairs.push_back(p.get());
-    previous = first;
-  }
-  OptimizeDuplicates(tables);
+  std::vector<TPairSetTable> tables = PairSetTables(*fItems);
 
   const int64_t offsets = aStream.Position();
   for (size_t i = 0; i < tables.size(); ++i) WriteBigEndianWord(aStream, 0);
@@ -310,6 +321,30 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
 }
 
 int64_t TGPOSPairLookupSub::MeasureFontSize() {
+  if (fSaveFormat != TPairLookupSaveFormat::plsfClasses) {
+    // Glyph pairs without device tables: the size follows from the counts
+    // of what SaveFormat1 writes (header, PairSet offsets, the PairSet
+    // tables that share no earlier one's bytes, the coverage behind them),
+    // with no trial write.
+    PrepareFormat1();
+    const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+    if (((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0) {
+      TOpenTypeCoverageTable coverage(fFeatureSet);
+      fItems->BuildCoverageTable(coverage);
+      CheckCount(coverage.Count(), "first glyphs");
+      TMemoryStream coverageBytes;
+      coverage.SaveToStream(coverageBytes);
+      const std::vector<TPairSetTable> tables = PairSetTables(*fItems);
+      const int64_t record = 2 + ValueFormatSize(format1) + ValueFormatSize(format2);
+      int64_t size = 10 + 2 * static_cast<int64_t>(tables.size()) + coverageBytes.Size();
+      for (const TPairSetTable& table : tables) {
+        if (table.fUse) continue;
+        CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
+        size += 2 + record * static_cast<int64_t>(table.fPairs.size());
+      }
+      return size;
+    }
+  }
   TMemoryStream scratch;
   TTableOptimizer optimizer(scratch, 0);
   optimizer.fDummyMode = true;

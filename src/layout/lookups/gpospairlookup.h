@@ -316,6 +316,9 @@ public:
 private:
   void LoadFormat1(TStream& aStream, int64_t aStart);
   void LoadFormat2(TStream& aStream, int64_t aStart);
+  // Class pairs broken into glyph pairs, sorted, duplicates removed: what
+  // format 1 writes.
+  void PrepareFormat1();
   void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
   // One split into two by the halves of the first classes, so that no first

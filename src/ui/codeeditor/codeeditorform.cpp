@@ -426,6 +426,8 @@ void TCodeEditorForm::FillEditor() {
     if (text.empty()) text = "script latn {\n}";
   }
   fFilling = true;
+  // Wrapping is settled before the text comes, so it is laid out once.
+  fLongText = std::count(text.begin(), text.end(), '\n') >= kMaxCodeEditorWrappedLines;
   SetLanguage(fCompilerType);
   mmoSource->setText(Q(text));
   mmoSource->setModified(false);
@@ -472,7 +474,7 @@ void TCodeEditorForm::ApplyCodeSettings() {
   mmoSource->setMarginsFont(font);
   mmoSource->setMarginsForegroundColor(ToQColor(settings.fLineForeColor));
   mmoSource->setMarginsBackgroundColor(ToQColor(settings.fLineBackColor));
-  mmoSource->setWrapMode(settings.fUseLineWrapping ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+  mmoSource->setWrapMode(settings.fUseLineWrapping && !fLongText ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
   QPalette palette = lbOutput->palette();
   palette.setColor(QPalette::Base, back);
   palette.setColor(QPalette::Text, fore);

@@ -51,6 +51,9 @@ class TTrueTypeFontManager;
 
 // Feature files above this size are not opened.
 inline constexpr int64_t kMaxCodeEditorFileSize = 64ll * 1024 * 1024;
+// Texts of more lines are shown unwrapped whatever the settings say: laying
+// out every line for wrapping would make opening them slow.
+inline constexpr int kMaxCodeEditorWrappedLines = 20000;
 
 // The search options, texts and histories all code editors share.
 struct TCodeSearchState {
@@ -188,6 +191,8 @@ private:
   bool fSearchFromCaret = false;
   bool fAutoJumpToFirstError = false;
   bool fFilling = false;
+  // The text shown has more than kMaxCodeEditorWrappedLines lines.
+  bool fLongText = false;
   std::unique_ptr<TSynOTLFDSyn> fOTLFDSyn;
   std::unique_ptr<TSynFEASyn> fFEASyn;
   std::unique_ptr<TSynVoltSyn> fVOLTSyn;

@@ -465,33 +465,4 @@ void TActiveGPOSPairData::DeleteLayer(TFontMaster* aMaster) {
   ForceRepaint();
 }
 
-// --- simple substitution
-
-int TActiveGSUBSimpleData::ItemCount() const {
-  auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(fLookupSub);
-  return sub ? sub->Items().Count() : 0;
-}
-
-TGSUBSimpleItem* TActiveGSUBSimpleData::Item(int aIndex) const {
-  auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(fLookupSub);
-  return sub && sub->Items().ValidIndex(aIndex) ? sub->Items()[aIndex] : nullptr;
-}
-
-void TActiveGSUBSimpleData::Init() {
-  TActiveData::Init();
-  fItem = Item(0);
-}
-
-// --- reverse chaining
-
-TGlyphClassReferenceList* TActiveGSUBReverseData::Backtrack() const {
-  auto* sub = dynamic_cast<TGSUBRevChainingContextLookupSub*>(fLookupSub);
-  return sub && sub->fRule ? &sub->fRule->fBackTrack : nullptr;
-}
-
-TGlyphClassReferenceList* TActiveGSUBReverseData::Lookahead() const {
-  auto* sub = dynamic_cast<TGSUBRevChainingContextLookupSub*>(fLookupSub);
-  return sub && sub->fRule ? &sub->fRule->fLookAhead : nullptr;
-}
-
 }  // namespace vf

@@ -219,25 +219,4 @@ private:
   bool fRecalcIsBasic = true;
 };
 
-class TActiveGSUBSimpleData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveGSUBSimpleData"; }
-  void Init() override;
-
-  int ItemCount() const;
-  TGSUBSimpleItem* Item(int aIndex) const;
-  TGSUBSimpleItem* fItem = nullptr;
-};
-
-class TActiveGSUBReverseData : public TActiveData {
-public:
-  using TActiveData::TActiveData;
-  std::string ClassName() const override { return "TActiveGSUBReverseData"; }
-
-  // The backtrack and look-ahead classes of the subtable's rule.
-  TGlyphClassReferenceList* Backtrack() const;
-  TGlyphClassReferenceList* Lookahead() const;
-};
-
 }  // namespace vf

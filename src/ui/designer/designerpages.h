@@ -143,28 +143,4 @@ private:
   bool fAdvanced = false;
 };
 
-class TDesignerSimplePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerSimplePage(TActiveGSUBSimpleData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  void ItemClicked(TGlyphListBox& aList, int aIndex) override;
-  TGlyphListBox* lbSubSingle;
-
-private:
-  TActiveGSUBSimpleData& fSimple;
-};
-
-class TDesignerReversePage : public TDesignerEditorPage {
-  Q_OBJECT
-public:
-  TDesignerReversePage(TActiveGSUBReverseData& aData, QWidget* aParent);
-  void RefreshPage() override;
-  TGlyphListBox* lbRevBacktrack;
-  TGlyphListBox* lbRevLookahead;
-
-private:
-  TActiveGSUBReverseData& fReverse;
-};
-
 }  // namespace vf

@@ -28,6 +28,7 @@
 #include "outline/glyphanchors.h"
 #include "ui/designer/activedata.h"
 #include "ui/designer/activemarkdata.h"
+#include "ui/designer/activesimpledata.h"
 #include "ui/designer/activesingledata.h"
 #include "ui/designer/designermarkpage.h"
 #include "ui/designer/designersinglepage.h"
@@ -433,7 +434,7 @@ void TDesignerEditArea::PaintMark(QPainter& aPainter) {
 
 void TDesignerEditArea::PaintSimple(QPainter& aPainter) {
   auto& data = static_cast<TActiveGSUBSimpleData&>(fForm.Data(TOpenTypeDesignerFrm::tsSimple));
-  TGSUBSimpleItem* item = data.fItem;
+  TGSUBSimpleItem* item = data.SelectedItem();
   if (!item) return;
   const int kind = LookupKind();
   auto primary = [](TGlyphClass* aClass) -> TGlyphContainer* {
@@ -446,13 +447,22 @@ void TDesignerEditArea::PaintSimple(QPainter& aPainter) {
   auto add = [&](std::vector<TGlyphContainer*>& aRow, TGlyphClass* aClass) {
     if (TGlyphContainer* g = primary(aClass)) aRow.push_back(g);
   };
-  if (in.Count() > 0) add(inputs, in.Items(0));
+  // A single substitution shows the page's pair of glyphs, an alternate one
+  // the page's output glyph; the others their classes' primary glyphs.
+  if (kind == 11) {
+    if (data.GlyphInput()) inputs.push_back(data.GlyphInput());
+  } else if (in.Count() > 0) {
+    add(inputs, in.Items(0));
+  }
   if (kind == 14)
     for (int i = 1; i < in.Count(); ++i) add(inputs, in.Items(i));
-  if (kind == 12)
+  if (kind == 12) {
     for (int i = 0; i < out.Count(); ++i) add(outputs, out.Items(i));
-  else if (out.Count() > 0)
+  } else if (kind == 11 || kind == 13) {
+    if (data.GlyphOutput()) outputs.push_back(data.GlyphOutput());
+  } else if (out.Count() > 0) {
     add(outputs, out.Items(0));
+  }
   TBaseLayer* layerBase = fForm.LayerInstance().Layer();
   struct TPlaced {
     std::unique_ptr<TLayerInstance> Instance;

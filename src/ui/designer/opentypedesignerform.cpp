@@ -60,12 +60,20 @@
 #include "ui/designer/anchormanagerform.h"
 #include "ui/designer/designerchainpage.h"
 #include "ui/designer/activemarkdata.h"
+#include "ui/designer/activereversedata.h"
+#include "ui/designer/activesimpledata.h"
 #include "ui/designer/activesingledata.h"
 #include "ui/designer/designermarkpage.h"
 #include "ui/designer/designerpages.h"
+#include "ui/designer/designerreversepage.h"
+#include "ui/designer/designersimplepage.h"
 #include "ui/designer/designersinglepage.h"
 #include "ui/designer/designerparampages.h"
 #include "ui/designer/opentypedesignerproofingform.h"
+#include "ui/designer/opentypedesignersearchform.h"
+#include "layout/featuresetexplorer.h"
+#include "layout/lookups/gposmarklookup.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "ui/designer/designerpreview.h"
 #include "ui/designer/editarea.h"
 #include "foundation/ui/qscpaintbox.h"
@@ -178,6 +186,9 @@ TOpenTypeDesignerFrm::TOpenTypeDesignerFrm(QWidget* aOwner, TOpenTypeFeatureSet&
   // The preview hands both runs over; the window catches up when shown.
   fPreview->OnUpdateGlyphRunComplete = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunComplete(&aRun); };
   fPreview->OnUpdateGlyphRunBreakPoint = [this](TGlyphRun& aRun) { fProofing->UpdateGlyphRunBreakPoint(&aRun); };
+  fSearch = std::make_unique<TOpenTypeDesignerSearchForm>(this, fFeatureSet, fFontManager);
+  fSearch->fExplorerDataOnSelectItem = [this](const TOTLFExplorerBase* aNode) { GoToExplorerNode(aNode); };
+  fPreview->OnUpdateExplorer = [this] { fSearch->UpdateExplorer(); };
   fGUISettings.Load();
   // The window's place as the user left it, inside a screen's work area.
   RestoreFormPosition(*this, DesignerPositionKey(), true);
@@ -188,6 +199,8 @@ TOpenTypeDesignerFrm::~TOpenTypeDesignerFrm() {
   StoreFormPosition(*this, DesignerPositionKey(), true);
   StoreLayout();
   if (fReadyToRock) fPreview->StoreSettings();
+  fPreview->OnUpdateExplorer = nullptr;
+  fSearch.reset();
   fProofing.reset();
   // The painters leave their lists before the lists go.
   fPairPainter.reset();
@@ -279,8 +292,8 @@ void TOpenTypeDesignerFrm::CreateControls() {
   fPages[tsPair] = new TDesignerPairPage(*fActiveGPOSPair, pcEditor);
   fPages[tsMarkToBase] = new TDesignerMarkPage(*fActiveGPOSMark, pcEditor);
   fPages[tsChainedContext] = new TDesignerChainPage(*fActiveChain, pcEditor);
-  fPages[tsSimple] = new TDesignerSimplePage(*fActiveGSUBSimple, pcEditor);
-  fPages[tsRevChainContext] = new TDesignerReversePage(*fActiveReverse, pcEditor);
+  fPages[tsSimple] = new TDesignerSimplePage(*fActiveGSUBSimple, *this, pcEditor);
+  fPages[tsRevChainContext] = new TDesignerReversePage(*fActiveReverse, *this, pcEditor);
   for (int i = tsSingle; i <= tsRevChainContext; ++i) {
     pcEditor->addWidget(fPages[i]);
     fPages[i]->fUpdate = [this](const std::function<void()>& aEdit) {
@@ -622,7 +635,7 @@ void TOpenTypeDesignerFrm::HookTreeEvents() {
   };
   tree.fOnDoGenerateAndUpdate = [this](TVirtualKerningFeatureTree&) { DoGenerateAndUpdate(); };
   FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame&) { ToggleProofing(); };
-  FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { NotAvailable("The OpenType Explorer"); };
+  FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame&) { ToggleExplorer(); };
   connect(FeaturesFrame1->acSettings, &QAction::triggered, this, [this] { ShowSettings(); });
 }
 
@@ -673,8 +686,8 @@ void TOpenTypeDesignerFrm::CreatePainters() {
   fChainPainterLookahead = classes(chain->lbChainAhead);
   fChainPainterLookaheadExcl = classes(chain->lbChainAheadExcl);
   auto* reverse = static_cast<TDesignerReversePage*>(fPages[tsRevChainContext]);
-  fRevChainPainterBacktrack = classes(reverse->lbRevBacktrack);
-  fRevChainPainterLookahead = classes(reverse->lbRevLookahead);
+  fRevChainPainterBacktrack = classes(reverse->lbRevChainedBackTrack);
+  fRevChainPainterLookahead = classes(reverse->lbRevChainedLookahead);
   auto* simple = static_cast<TDesignerSimplePage*>(fPages[tsSimple]);
   fSubSinglePainter = std::make_unique<TListBoxGlyphPainterSubSingle>(simple->lbSubSingle, font, layer);
   fSubSinglePainter->OnGetSubSingle = [this, simple](TListBoxGlyphPainterSubSingle&, int aIndex,
@@ -741,7 +754,10 @@ void TOpenTypeDesignerFrm::Initialize() {
 
 bool TOpenTypeDesignerFrm::ShowModal() { return exec() == QDialog::Accepted; }
 
-bool TOpenTypeDesignerFrm::HasEdits() { return !fUnchanged || !fFeatureSet.EqualContent(*fUnchanged); }
+bool TOpenTypeDesignerFrm::HasEdits() {
+  const TStagedLayoutData* staged = StagedLayoutDataOf(fFeatureSet);
+  return !fUnchanged || (staged && staged->HasFontData()) || !fFeatureSet.EqualContent(*fUnchanged);
+}
 
 void TOpenTypeDesignerFrm::Finalize() {
   if (!HasEdits() && fFontManager.OpenTypeDesignerChanges(fFeatureSet))
@@ -764,10 +780,16 @@ void TOpenTypeDesignerFrm::ToggleProofing() {
   if (fProofing->isVisible()) fProofing->raise();
 }
 
+void TOpenTypeDesignerFrm::ToggleExplorer() {
+  fSearch->setVisible(!fSearch->isVisible());
+  if (fSearch->isVisible()) fSearch->raise();
+}
+
 void TOpenTypeDesignerFrm::done(int aResult) {
   // Any close but OK asks first when there are edits the font lacks.
   if (aResult != QDialog::Accepted && !CanCloseDesigner()) return;
   fProofing->hide();
+  fSearch->hide();
   TQSBaseForm::done(aResult);
 }
 
@@ -1271,7 +1293,38 @@ void TOpenTypeDesignerFrm::GoToDebugNode(const TOTLFDebugBase* aNode) {
 void TOpenTypeDesignerFrm::GoToExplorerNode(const TOTLFExplorerBase* aNode) {
   TDesignerTarget target;
   target.FromExplorerNode(aNode);
-  GoToTarget(target, false);
+  if (!target.Lookup) return;
+  BeginUpdate();
+  try {
+    GoToTarget(target, false);
+    // An item node: its page shows the item (the explorer sees the copy the
+    // pages edit).
+    const bool onSub = target.LookupSub && target.LookupSub == fActiveLookupSub;
+    if (onSub && dynamic_cast<const TOTLFExplorerAction*>(aNode)) {
+      if (const auto* simple = dynamic_cast<const TOTLFExplorerGSUBSimple*>(aNode)) {
+        fActiveGSUBSimple->SetSelectedItem(const_cast<TGSUBSimpleItem*>(simple->fGSUBSimple));
+      } else if (const auto* single = dynamic_cast<const TOTLFExplorerGPOSSingle*>(aNode)) {
+        fActiveGPOSSingle->SetSingle(const_cast<TGPOSSingle*>(single->fGPOSSingle));
+      } else if (const auto* pair = dynamic_cast<const TOTLFExplorerGPOSPair*>(aNode)) {
+        fActiveGPOSPair->SetPair(const_cast<TGPOSPair*>(pair->fGPOSPair));
+      } else if (const auto* mark = dynamic_cast<const TOTLFExplorerGPOSXXX*>(aNode)) {
+        if (mark->fGlyphClassFirst) fActiveGPOSMark->SetGroupLeft(const_cast<TGlyphClass*>(mark->fGlyphClassFirst));
+        if (mark->fGlyphClassSecond)
+          fActiveGPOSMark->SetGroupRight(const_cast<TGlyphClass*>(mark->fGlyphClassSecond));
+        fActiveGPOSMark->ForceRepaint();
+      } else if (const auto* rule = dynamic_cast<const TOTLFExplorerContextRule*>(aNode)) {
+        if (auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fActiveLookupSub)) {
+          const int index = sub->fRules.IndexOf(rule->fContextRule);
+          if (index >= 0) fActiveChain->fRuleIndex = index;
+          fActiveChain->ForceRepaint();
+        }
+      }
+    }
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
 }
 
 void TOpenTypeDesignerFrm::GoToTarget(const TDesignerTarget& aTarget, bool aDebug) {
@@ -1548,7 +1601,16 @@ void TOpenTypeDesignerFrm::OpenInCodeEditor(const std::string& aFileName) {
   if (std::unique_ptr<TOpenTypeFeatureSet> output = editor.TakeFeatureSetOutput()) TakeCodeEditorSet(*output, true);
 }
 
-void TOpenTypeDesignerFrm::TakeCodeEditorSet(const TOpenTypeFeatureSet& aOutput, bool aReplace) {
+void TOpenTypeDesignerFrm::TakeCodeEditorSet(TOpenTypeFeatureSet& aOutput, bool aReplace) {
+  // Table values, masters and glyph data the compilation staged join the
+  // copy's staging, so that they reach the font with the designer's result
+  // (a copy without staging takes them now); the anchors come with the set.
+  if (TStagedLayoutData* staging = StagedLayoutDataOf(aOutput)) {
+    if (TStagedLayoutData* own = StagedLayoutDataOf(fFeatureSet))
+      staging->MergeAllButAnchorsInto(*own);
+    else
+      staging->ApplyToFont();
+  }
   BeginLookupChange();
   try {
     if (aReplace) fFeatureSet.AssignVX14(aOutput);
@@ -2051,6 +2113,22 @@ void TOpenTypeDesignerFrm::SelectComboObject(QComboBox& aCombo, const void* aObj
       aCombo.setCurrentIndex(i);
       return;
     }
+}
+
+void TOpenTypeDesignerFrm::PageEdit(const std::function<void()>& aEdit, bool aChanged) {
+  if (fIsUpdating || IsUpdatingView()) return;
+  BeginUpdate();
+  try {
+    aEdit();
+  } catch (...) {
+    EndUpdate(aChanged);
+    throw;
+  }
+  EndUpdate(aChanged);
+}
+
+int TOpenTypeDesignerFrm::ExecDialog(QDialog& aDialog) {
+  return fHooks.fExecDialog ? fHooks.fExecDialog(aDialog) : aDialog.exec();
 }
 
 int32_t TOpenTypeDesignerFrm::SingleCodePoint(const std::string& aText) {

@@ -85,6 +85,7 @@ class TOTLFExplorerBase;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
 class TOpenTypeDesignerProofingForm;
+class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVarCoordinates;
@@ -185,6 +186,9 @@ public:
   // features frame's proofing button
   TOpenTypeDesignerProofingForm& ProofingForm() const { return *fProofing; }
   void ToggleProofing();
+  // The search window ("OpenType Explorer"), likewise the explorer button's.
+  TOpenTypeDesignerSearchForm& SearchForm() const { return *fSearch; }
+  void ToggleExplorer();
 
   // --- jumps from the proofing and search windows
   void GoToDebugNode(const TOTLFDebugBase* aNode);
@@ -233,7 +237,7 @@ public:
   void EditLookupInCodeEditor(TAbstractFeatureSetLookup* aLookup, bool aSelect);
   // A file's set replaces the copy (scrolled into view), the whole set's is
   // merged in; the tree and pages follow in one lookup change.
-  void TakeCodeEditorSet(const TOpenTypeFeatureSet& aOutput, bool aReplace);
+  void TakeCodeEditorSet(TOpenTypeFeatureSet& aOutput, bool aReplace);
   // A feature-code file dropped on the window (other files are refused).
   static bool IsFeatureCodeFile(const std::string& aFileName);
   void DropFile(const std::string& aFileName);
@@ -266,6 +270,11 @@ public:
   bool CanEditClass(const TGlyphClass* aClass) const;
   static void SelectComboObject(QComboBox& aCombo, const void* aObject);
   static int32_t SingleCodePoint(const std::string& aText);
+  // A page's edit: aEdit inside the update bracket, closed as aChanged;
+  // nothing while the window updates or refreshes its pages.
+  void PageEdit(const std::function<void()>& aEdit, bool aChanged = true);
+  // Runs a modal dialog of the pages (through the shell's hook when set).
+  int ExecDialog(QDialog& aDialog);
 
   TTrueTypeFontManager& FontManager() const { return fFontManager; }
   TOpenTypeFeatureSet& FeatureSet() const { return fFeatureSet; }
@@ -395,6 +404,7 @@ private:
   TDesignerShellHooks fHooks;
   std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
   std::unique_ptr<TOpenTypeDesignerProofingForm> fProofing;
+  std::unique_ptr<TOpenTypeDesignerSearchForm> fSearch;
   // The copy as the window first showed it, and after each Apply.
   std::unique_ptr<TOpenTypeFeatureSet> fUnchanged;
   TVariationBox* fVariationBox = nullptr;

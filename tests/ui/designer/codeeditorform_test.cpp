@@ -35,6 +35,7 @@
 #include "support/peers.h"
 #include "tree/featuretreeharness.h"
 #include "ui/codeeditor/codeeditorform.h"
+#include "ui/codeeditor/codesettings.h"
 
 namespace vf {
 namespace {
@@ -282,7 +283,11 @@ TEST_F(CodeEditor, AVoltLookupCompileFailsWithTheInternalErrorAndLeavesTheSet) {
   EXPECT_EQ(fCopy->fLookups.Count(), before);
 }
 
-TEST_F(CodeEditor, AHundredThousandLineFileOpensWhole) {
+TEST_F(CodeEditor, AHundredThousandLineFileOpensWholeAndUnwrapped) {
+  TOpenTypeFeatureEditorSettings settings;
+  settings.LoadFromSettings();
+  settings.fUseLineWrapping = true;
+  settings.SaveToSettings();
   std::string text = "languagesystem DFLT dflt;\n";
   for (int i = 1; i < 100000; ++i) text += i % 10 == 0 ? "# note\n" : "  pos A V -" + std::to_string(i % 97) + ";\n";
   auto editor = Editor();
@@ -290,6 +295,12 @@ TEST_F(CodeEditor, AHundredThousandLineFileOpensWhole) {
   editor->Initialize();
   EXPECT_EQ(editor->mmoSource->lines(), 100001);
   EXPECT_EQ(editor->mmoSource->text(99999).toStdString(), "  pos A V -" + std::to_string(99999 % 97) + ";\n");
+  // Wrapping so long a text would make it slow to open; a short one wraps.
+  EXPECT_EQ(editor->mmoSource->wrapMode(), QsciScintilla::WrapNone);
+  auto shortOne = Editor();
+  shortOne->fFilename = WriteFile("short.fea", text.substr(0, 2000));
+  shortOne->Initialize();
+  EXPECT_EQ(shortOne->mmoSource->wrapMode(), QsciScintilla::WrapWord);
 }
 
 TEST_F(CodeEditor, ADeclinedSwitchKeepsTextAndLanguage) {

@@ -24,6 +24,8 @@
 #include "layout/opentypefeatureset.h"
 #include "platform/mainthreadqueue.h"
 #include "project/truetypefontmanager.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "tools/fonttools.h"
@@ -111,6 +113,23 @@ protected:
   static void Grab(QWidget& aWidget, const std::string& aName) {
     QApplication::processEvents();
     GrabFeatureTreeWidget(aWidget, aName);
+  }
+  // The font with the copy applied as the controller does on OK, exported to
+  // aPath (a single instance of a variable font).
+  void ExportFont(const std::string& aPath) {
+    fManager->ApplyChangesOpenTypeDesigner(*fCopy);
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evSingleInstance;
+    TOpenTypeExporter(Font(), options, nullptr).ExportToFile(aPath);
+  }
+  // HarfBuzz's glyphs of the text in the font file (an exported font keeps
+  // the glyph order but names no glyphs) as the names of this font's glyphs.
+  std::vector<std::string> ShapedNames(const std::string& aFile, const std::string& aText,
+                                       const std::string& aFeatures) {
+    std::vector<std::string> names;
+    for (const THbGlyph& g : HbShapeGlyphs(aFile, aText, {"--features=" + aFeatures}))
+      names.push_back(g.Gid >= 0 && g.Gid < Font().Count() ? Font().Items(g.Gid)->Name() : "?");
+    return names;
   }
   TAbstractFeatureSetLookup* FirstOfKind(TOpenTypeFeatureSet& aSet, TLookupKind aKind) {
     for (int i = 0; i < aSet.Lookups().Count(); ++i)

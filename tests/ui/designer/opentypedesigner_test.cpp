@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
+#include "fontdata/globalmetrics.h"
 #include "foundation/appsettings.h"
 #include "layout/featuresetlookup.h"
 #include "layout/glyphclass.h"
@@ -31,10 +34,13 @@
 #include "platform/mainthreadqueue.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/vellumforgeproject.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/undostep.h"
 #include "tree/featuretreeharness.h"
+#include "ui/codeeditor/codeeditorform.h"
 #include "ui/designer/activedata.h"
 #include "ui/designer/designerpages.h"
 #include "ui/designer/glyphlistbox.h"
@@ -544,6 +550,62 @@ TEST_F(OpenTypeDesigner, TheProofingButtonShowsAndHidesTheProofingWindow) {
   form->FeaturesFrame1->acProofing->trigger();
   form->accept();
   EXPECT_FALSE(proofing.isVisible());
+}
+
+
+// The fault mended: the designer took a code editor's set by its lists
+// alone, so the table values its compilation staged never reached the font.
+TEST_F(OpenTypeDesigner, TableValuesCompiledInTheCodeEditorReachTheFontWithOK) {
+  AppSettings().OpenTypeCompilerType = 1;
+  TFontContainer& font = fManager->FontContainer();
+  const std::string vendor = font.GlobalMetrics().fVendID.ToString();
+  ASSERT_NE(vendor, "VFGE");
+  // Two glyphs of one name: the designer works with unique names, which the
+  // font must not keep, also after undo and redo.
+  font.Items(2)->SetName(font.Items(1)->Name());
+  const std::string sharedName = font.Items(1)->Name();
+  std::vector<std::string> output;
+  EXPECT_TRUE(RunDesigner([&](TOpenTypeDesignerFrm& aForm) {
+    TCodeEditorForm editor(&aForm, aForm.FeatureSet(), *fManager);
+    editor.Initialize();
+    editor.mmoSource->append("\ntable OS/2 { Vendor \"VFGE\"; winAscent 2100; } OS/2;\n"
+                             "table hhea { Ascender 1999; } hhea;\n");
+    const bool compiled = editor.RunJob(false);
+    for (int i = 0; i < editor.lbOutput->count(); ++i) output.push_back(editor.lbOutput->item(i)->text().toStdString());
+    std::unique_ptr<TOpenTypeFeatureSet> set = editor.TakeFeatureSetOutput();
+    if (compiled && set) aForm.TakeCodeEditorSet(*set, false);
+    // The font waits for the designer's OK.
+    EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), vendor);
+    EXPECT_TRUE(aForm.HasEdits());
+    aForm.accept();
+  })) << testing::PrintToString(output);
+  EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), "VFGE");
+  ASSERT_EQ(UndoCount(), 1);
+  EXPECT_EQ(test::NewestUndoStep(*fManager).Caption, "OpenType Designer Changes");
+  EXPECT_EQ(font.Items(2)->Name(), sharedName);
+
+  // The export carries the values.
+  const std::string exported = fHome.fPath + "/tables.ttf";
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(exported);
+  const test::TProcessResult os2 = test::TtxTableDump(exported, "OS/2");
+  ASSERT_EQ(os2.ExitCode, 0) << os2.Errors;
+  EXPECT_NE(os2.Output.find("<achVendID value=\"VFGE\"/>"), std::string::npos) << os2.Output;
+  EXPECT_NE(os2.Output.find("<usWinAscent value=\"2100\"/>"), std::string::npos) << os2.Output;
+  const test::TProcessResult hhea = test::TtxTableDump(exported, "hhea");
+  ASSERT_EQ(hhea.ExitCode, 0) << hhea.Errors;
+  EXPECT_NE(hhea.Output.find("<ascent value=\"1999\"/>"), std::string::npos) << hhea.Output;
+
+  for (int pass = 0; pass < 2; ++pass) {
+    fManager->PerformUndo();
+    EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), vendor);
+    EXPECT_EQ(font.Items(2)->Name(), sharedName);
+    fManager->PerformRedo();
+    EXPECT_EQ(font.GlobalMetrics().fVendID.ToString(), "VFGE");
+    EXPECT_EQ(font.Items(2)->Name(), sharedName);
+  }
 }
 
 }  // namespace

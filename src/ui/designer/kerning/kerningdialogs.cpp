@@ -19,6 +19,7 @@
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeatureset.h"
 #include "ui/designer/activedata.h"
+#include "ui/designer/activesimpledata.h"
 #include "ui/designer/glyphlistbox.h"
 #include "ui/designer/glyphpainters.h"
 #include "variation/fontmasters.h"
@@ -233,8 +234,8 @@ void TKerningNewPairForm::Initialize() {
   if (fActiveGPOSPairData && fActiveGPOSPairData->fPair) {
     left = rtl ? fActiveGPOSPairData->fPair->fClassSecond : fActiveGPOSPairData->fPair->fClassFirst;
     right = rtl ? fActiveGPOSPairData->fPair->fClassFirst : fActiveGPOSPairData->fPair->fClassSecond;
-  } else if (fActiveGSUBSimple && fActiveGSUBSimple->fItem) {
-    TGSUBSimpleItem& item = *fActiveGSUBSimple->fItem;
+  } else if (fActiveGSUBSimple && fActiveGSUBSimple->SelectedItem()) {
+    TGSUBSimpleItem& item = *fActiveGSUBSimple->SelectedItem();
     left = item.fInput->Count() > 0 ? item.fInput->Items(0) : nullptr;
     right = item.fOutput->Count() > 0 ? item.fOutput->Items(0) : nullptr;
   }
