@@ -1315,7 +1315,7 @@ void TOpenTypeDesignerFrm::GoToExplorerNode(const TOTLFExplorerBase* aNode) {
       } else if (const auto* rule = dynamic_cast<const TOTLFExplorerContextRule*>(aNode)) {
         if (auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(fActiveLookupSub)) {
           const int index = sub->fRules.IndexOf(rule->fContextRule);
-          if (index >= 0) fActiveChain->fRuleIndex = index;
+          if (index >= 0) fActiveChain->SetSelectedRuleIndex(index);
           fActiveChain->ForceRepaint();
         }
       }
