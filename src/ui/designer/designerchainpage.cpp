@@ -1,5 +1,7 @@
 #include "ui/designer/designerchainpage.h"
 
+#include "ui/designer/designercontextmenu.h"
+
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -139,8 +141,9 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
     column->addWidget(list, 1);
     (i < 3 ? ruleLists : includes)->addLayout(column, 1);
     connect(list, &TGlyphListBox::Clicked, this, [this, list] { ItemClicked(*list, list->ItemIndex()); });
-    connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& aAt) { PrepareContextMenu(list)->popup(list->mapToGlobal(aAt)); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& aAt) {
+      if (QMenu* menu = PrepareContextMenu(list)) menu->popup(list->mapToGlobal(aAt));
+    });
     fLists.push_back(list);
     fClassLists[static_cast<size_t>(i)] = list;
     TListActions& actions = fActions[static_cast<size_t>(i)];
@@ -206,21 +209,8 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
   // The references below the three class lists, across the page.
   rules->addLayout(substColumn, 2);
 
-  // The shared context menu.
-  pmContext = new QMenu(this);
-  pmContext->setObjectName("pmContext");
-  miSelectItem = ChainAction(pmContext, "miSelectItem", "");
-  miCodeEditor = ChainAction(pmContext, "miCodeEditor", "");
-  miAddItem = ChainAction(pmContext, "miAddItem", "");
-  miDeleteItem = ChainAction(pmContext, "miDeleteItem", "");
-  miMoveItemUp = ChainAction(pmContext, "miMoveItemUp", "");
-  miMoveItemDown = ChainAction(pmContext, "miMoveItemDown", "");
-  for (QAction* item : {miSelectItem, miCodeEditor, miAddItem, miDeleteItem, miMoveItemUp, miMoveItemDown}) {
-    pmContext->addAction(item);
-    connect(item, &QAction::triggered, this, [item] {
-      if (auto* target = item->data().value<QAction*>()) target->trigger();
-    });
-  }
+  // The context menu the designer's lists share.
+  fContextMenu = new TDesignerContextMenu(this);
 
   connect(cbChainRules, &QComboBox::activated, this, [this](int aIndex) {
     if (!fFilling) Edit([&] { fChain.SetSelectedRuleIndex(aIndex); });
@@ -229,7 +219,7 @@ TDesignerChainPage::TDesignerChainPage(TActiveChainedContextData& aData, QWidget
     if (!fFilling) Edit([&] { fChain.fSelectedSubstTable = aRow; });
   });
   connect(lbChainSubst, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) {
-    PrepareContextMenu(lbChainSubst)->popup(lbChainSubst->viewport()->mapToGlobal(aAt));
+    if (QMenu* menu = PrepareContextMenu(lbChainSubst)) menu->popup(lbChainSubst->viewport()->mapToGlobal(aAt));
   });
   connect(lbChainSubst, &QListWidget::itemDoubleClicked, this, [this] { GoToSubstClick(); });
   connect(seSequenceIndex, &QSpinBox::valueChanged, this, [this](int aValue) {
@@ -520,24 +510,15 @@ void TDesignerChainPage::ManageRulesClick() {
 }
 
 QMenu* TDesignerChainPage::PrepareContextMenu(QWidget* aList) {
-  std::array<QAction*, 6> targets{};
-  for (int i = 0; i < 6; ++i)
-    if (aList == fClassLists[static_cast<size_t>(i)]) {
-      const TListActions& a = fActions[static_cast<size_t>(i)];
-      targets = {a.EditClass, nullptr, a.Add, a.Delete, a.MoveUp, a.MoveDown};
+  TContextMenuActions actions;
+  for (size_t i = 0; i < fClassLists.size(); ++i)
+    if (aList == fClassLists[i]) {
+      const TListActions& a = fActions[i];
+      actions = {a.EditClass, nullptr, a.Add, a.Delete, a.MoveUp, a.MoveDown};
     }
   if (aList == lbChainSubst)
-    targets = {acSubstSelect, acSubstCodeEditor, acSubstAdd, acSubstDelete, acSubstMoveUp, acSubstMoveDown};
-  const std::array<QAction*, 6> items = {miSelectItem, miCodeEditor, miAddItem,
-                                         miDeleteItem, miMoveItemUp, miMoveItemDown};
-  for (size_t i = 0; i < items.size(); ++i) {
-    QAction* target = targets[i];
-    items[i]->setData(QVariant::fromValue(target));
-    items[i]->setVisible(target != nullptr);
-    items[i]->setText(target ? target->text() : QString());
-    items[i]->setEnabled(target && target->isEnabled());
-  }
-  return pmContext;
+    actions = {acSubstSelect, acSubstCodeEditor, acSubstAdd, acSubstDelete, acSubstMoveUp, acSubstMoveDown};
+  return fContextMenu->ContextPopup(actions) ? fContextMenu->pmContext : nullptr;
 }
 
 }  // namespace vf

@@ -2,8 +2,8 @@
 // Tab "Rules" shows the rule chooser, the selected rule's backtrack (in
 // reading order), input and lookahead classes and its lookup references with
 // their sequence index; tab "Includes" the subtable's three include lists.
-// Every list has a toolbar of its actions, and each list's context menu
-// (pmContext) shows the actions of the list it opened on. Edits run in the
+// Every list has a toolbar of its actions, and the designer's shared list
+// menu shows the actions of the list it opened on. Edits run in the
 // designer's update bracket; the page's refresh rebuilds what the data
 // object flagged.
 #pragma once
@@ -27,6 +27,7 @@
 namespace vf {
 
 class TAbstractFeatureSetLookup;
+class TDesignerContextMenu;
 class TActiveChainedContextData;
 class TGlyphClass;
 class TOpenTypeDesignerFrm;
@@ -40,8 +41,8 @@ public:
   void RefreshPage() override;
   void ItemClicked(TGlyphListBox& aList, int aIndex) override;
 
-  // Fills pmContext with the actions of aList (any list of the page) and
-  // returns it; an entry without an action is hidden.
+  // Fills the shared list menu with the actions of aList (any list of the
+  // page) and returns it; none when the list has no actions.
   QMenu* PrepareContextMenu(QWidget* aList);
 
   // --- the designer's side (set by ConnectDesigner)
@@ -107,13 +108,7 @@ public:
   QAction* acSubstMoveDown;
   QAction* acSubstSelect;
   QAction* acSubstCodeEditor;
-  QMenu* pmContext;
-  QAction* miSelectItem;
-  QAction* miCodeEditor;
-  QAction* miAddItem;
-  QAction* miDeleteItem;
-  QAction* miMoveItemUp;
-  QAction* miMoveItemDown;
+  TDesignerContextMenu* fContextMenu;
 
 private:
   void RebuildChainLists();

@@ -315,20 +315,21 @@ TEST_F(ChainPageTest, ContextMenuShowsTheListsActions) {
   auto shown = [](QMenu* aMenu) {
     std::string out;
     for (QAction* item : aMenu->actions())
-      if (item->isVisible()) out += item->objectName().toStdString() + "=" + item->text().toStdString() + " ";
+      if (item->isVisible()) out += item->text().toStdString() + "; ";
     return out;
   };
-  EXPECT_EQ(shown(page.PrepareContextMenu(page.lbChainBack)),
-            "miSelectItem=Edit Class miAddItem=Add... miDeleteItem=Delete miMoveItemUp=Move Up "
-            "miMoveItemDown=Move Down ");
-  EXPECT_EQ(shown(page.PrepareContextMenu(page.lbChainAheadExcl)), "miAddItem=Add... miDeleteItem=Delete ");
+  EXPECT_EQ(shown(page.PrepareContextMenu(page.lbChainBack)), "Edit Class; Add...; Delete; Move Up; Move Down; ");
+  EXPECT_EQ(shown(page.PrepareContextMenu(page.lbChainAheadExcl)), "Add...; Delete; ");
   EXPECT_EQ(shown(page.PrepareContextMenu(page.lbChainSubst)),
-            "miSelectItem=Go to miCodeEditor=Open in Code Editor miAddItem=Add... miDeleteItem=Delete "
-            "miMoveItemUp=Move Up miMoveItemDown=Move Down ");
+            "Go to; Open in Code Editor; Add...; Delete; Move Up; Move Down; ");
   // An item runs its list's action.
-  page.PrepareContextMenu(page.lbChainBack);
+  QMenu* menu = page.PrepareContextMenu(page.lbChainBack);
   const int count = page.lbChainBack->Count();
-  page.miDeleteItem->trigger();
+  QAction* deleteItem = nullptr;
+  for (QAction* item : menu->actions())
+    if (item->text() == "Delete") deleteItem = item;
+  ASSERT_NE(deleteItem, nullptr);
+  deleteItem->trigger();
   EXPECT_EQ(page.lbChainBack->Count(), count - 1);
 
   // The rule manager, however it closes, leaves the designer on the
