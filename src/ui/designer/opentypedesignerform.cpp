@@ -404,6 +404,8 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   acZoom->setObjectName("acZoom");
   acZoomReset = tbMain->addAction("Reset Zoom");
   acZoomReset->setObjectName("acZoomReset");
+  acZoomAnchor = tbMain->addAction("Center to anchor");
+  acZoomAnchor->setObjectName("acZoomAnchor");
   tbMain->addSeparator();
   acClassManager = tbMain->addAction("&Class Manager");
   acClassManager->setObjectName("acClassManager");
@@ -481,6 +483,10 @@ QWidget* TOpenTypeDesignerFrm::CreateFlagsRow(QWidget* aParent) {
   connect(edZoomFactor->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomTextEntered(); });
   connect(acZoom, &QAction::triggered, this, [this] { pbKerningMark->update(); });
   connect(acZoomReset, &QAction::triggered, this, [this] { fEditArea->ZoomReset(); });
+  // Centres the view on the mark page's first anchor.
+  connect(acZoomAnchor, &QAction::triggered, this, [this] {
+    if (pcMain->currentIndex() == tsDesign && EditorPageIndex() == tsMarkToBase) fEditArea->CenterToAnchor();
+  });
   connect(acClassManager, &QAction::triggered, this, [this] { ShowClassManager(nullptr); });
   connect(acCodeEditor, &QAction::triggered, this, [this] {
     EditLookupInCodeEditor(fActiveLookup, true);

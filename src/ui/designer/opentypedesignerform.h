@@ -320,6 +320,7 @@ public:
   QComboBox* edZoomFactor;
   QAction* acZoom;
   QAction* acZoomReset;
+  QAction* acZoomAnchor;
   QAction* acClassManager;
   QAction* acCodeEditor;
   QAction* acAnchorCloud;

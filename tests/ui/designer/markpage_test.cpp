@@ -156,7 +156,7 @@ TEST_F(MarkPageTest, NullAllSameLockAndStepping) {
   // Lock: the first box keeps the anchor marker from moving, the second
   // the mark glyph.
   TDesignerEditArea& area = fForm->EditArea();
-  fForm->EditArea().CenterToAnchor();
+  fForm->acZoomAnchor->trigger();  // "Center to anchor"
   QApplication::processEvents();
   const QPointF marker = area.AnchorObject().fPosition;
   EXPECT_EQ(area.HitTest(marker, Qt::NoModifier), TUserActionKerning::UA_MarkMoveAnchorStart);
