@@ -12,23 +12,13 @@
 
 #include <cstdlib>
 
+#include "codeeditorapp.h"
 #include "foundation/appsettings.h"
-#include "platform/qt/qtdrawing.h"
 #include "ui/codeeditor/opentypedesignersettingsform.h"
 #include "ui/glyphedit/colorbutton.h"
 
 namespace vf {
 namespace {
-
-QApplication& SettingsFormApplication() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static int argc = 1;
-  static char name[] = "test_ui_codeeditor";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  InstallQtDrawing();
-  return *app;
-}
 
 void GrabSettingsForm(QWidget& aWidget, const std::string& aName) {
   const char* folder = std::getenv("VF_GRAB_DIR");
@@ -38,7 +28,7 @@ void GrabSettingsForm(QWidget& aWidget, const std::string& aName) {
 class DesignerSettingsForm : public ::testing::Test {
 protected:
   DesignerSettingsForm() {
-    SettingsFormApplication();
+    test::CodeEditorApplication();
     fSaved = AppSettings().SaveToJsonText();
     AppSettings().OTLFEditorSettings.clear();
   }

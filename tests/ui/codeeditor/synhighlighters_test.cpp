@@ -12,21 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/qtdrawing.h"
+#include "codeeditorapp.h"
 #include "ui/codeeditor/synhighlighters.h"
 
 namespace vf {
 namespace {
-
-QApplication& LexerApplication() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static int argc = 1;
-  static char name[] = "test_ui_codeeditor";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  InstallQtDrawing();
-  return *app;
-}
 
 // The style of every byte of the editor's text, one letter per attribute
 // (C, #, D, I, F, S, Y) in the attributes' order.
@@ -51,7 +41,7 @@ struct TEditorWithLexer {
 };
 
 TEST(SynHighlighters, EveryCharacterCarriesItsTokensStyle) {
-  LexerApplication();
+  test::CodeEditorApplication();
   struct TCase {
     TSynCustomHighlighter* Lexer;
     const char* Text;
@@ -71,7 +61,7 @@ TEST(SynHighlighters, EveryCharacterCarriesItsTokensStyle) {
 }
 
 TEST(SynHighlighters, AnEditRestylesTheLineItChanges) {
-  LexerApplication();
+  test::CodeEditorApplication();
   TEditorWithLexer editor(new TSynFEASyn);
   editor.Editor.setText("lookup a {\nsub x by y;");
   EXPECT_EQ(StyleLetters(editor.Editor), "SSSSSSIIIY" "I" "DDDIIIDDIIY");
@@ -81,7 +71,7 @@ TEST(SynHighlighters, AnEditRestylesTheLineItChanges) {
 }
 
 TEST(SynHighlighters, AttributesHaveTheirNamesFacesAndColours) {
-  LexerApplication();
+  test::CodeEditorApplication();
   TSynFEASyn lexer;
   struct TLook {
     int Attribute;
@@ -115,7 +105,7 @@ TEST(SynHighlighters, AttributesHaveTheirNamesFacesAndColours) {
 TEST(SynHighlighters, PicturesOfTheThreeLanguages) {
   const char* folder = std::getenv("VF_GRAB_DIR");
   if (!folder || !*folder) GTEST_SKIP() << "set VF_GRAB_DIR to grab the lexers";
-  LexerApplication();
+  test::CodeEditorApplication();
   struct TPicture {
     TSynCustomHighlighter* Lexer;
     const char* Name;
