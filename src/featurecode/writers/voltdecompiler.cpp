@@ -417,6 +417,11 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
       WriteLine("Bummer; VOLT does not support empty lookups within a contextual lookup");
     } else if (nested->SubTables().Count() == 1) {
       WriteLine(nested->IsGPOS() ? "AS_POSITION" : "AS_SUBSTITUTION");
+      struct TAdmit {
+        const TGlyphClass*& fField;
+        ~TAdmit() { fField = nullptr; }
+      } admit{fAdmitted};
+      fAdmitted = rule.fInput.Count() > 0 ? rule.fInput[0] : nullptr;
       WriteSubTableStatements(*nested, 0);
       WriteLine(nested->IsGPOS() ? "END_POSITION" : "END_SUBSTITUTION");
     } else {
@@ -495,12 +500,45 @@ void TVOLTDecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int)
   WriteLine("END_ATTACH");
 }
 
+namespace {
+
+// How many of aClass's glyphs aAdmitted holds: 0 none, 1 some, 2 all (also
+// when nothing restricts).
+int AdmittedPart(const TGlyphClass* aAdmitted, const TGlyphClass* aClass) {
+  if (!aAdmitted || !aClass) return 2;
+  int held = 0;
+  for (const TGlyphContainer* glyph : aClass->fGlyphs)
+    if (aAdmitted->ContainsGlyph(glyph)) ++held;
+  return held == 0 ? 0 : held == aClass->Count() ? 2 : 1;
+}
+
+}  // namespace
+
+bool TVOLTDecompiler::WriteAdmittedSingles(const TGSUBSimpleItem& aItem, TLookupKind aKind) {
+  if (aKind != TLookupKind::lkSingleSubstitution || aItem.Input().Count() != 1 || aItem.Output().Count() != 1)
+    return false;
+  const TGlyphClass* input = aItem.Input()[0];
+  const TGlyphClass* output = aItem.Output()[0];
+  if (!input || !output || (output->Count() != 1 && output->Count() != input->Count())) return false;
+  for (int g = 0; g < input->Count(); ++g) {
+    if (!fAdmitted->ContainsGlyph(input->fGlyphs[static_cast<size_t>(g)])) continue;
+    const TGlyphContainer* to = output->fGlyphs[static_cast<size_t>(output->Count() == 1 ? 0 : g)];
+    WriteLine("SUB GLYPH " + Quoted(input->fGlyphs[static_cast<size_t>(g)]->GetGlyphName()));
+    WriteLine("WITH GLYPH " + Quoted(to->GetGlyphName()));
+    WriteLine("END_SUB");
+  }
+  return true;
+}
+
 void TVOLTDecompiler::WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, int) {
   auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(&aSubTable);
   if (!sub) return;
+  const TLookupKind kind = sub->fParent ? sub->fParent->GetLookupKind() : TLookupKind::lkSingleSubstitution;
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0 || item.Output().Count() == 0) continue;
+    const int admitted = AdmittedPart(fAdmitted, item.Input()[0]);
+    if (admitted == 0 || (admitted == 1 && WriteAdmittedSingles(item, kind))) continue;
     std::string line = "SUB";
     for (TGlyphClass* input : item.Input()) line += Reference(input);
     WriteLine(line);
@@ -517,6 +555,7 @@ void TVOLTDecompiler::WriteAlternateSubst(TAbstractFeatureSetLookupSub& aSubTabl
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0 || item.Output().Count() == 0) continue;
+    if (AdmittedPart(fAdmitted, item.Input()[0]) == 0) continue;
     std::string input = "SUB";
     for (TGlyphClass* c : item.Input()) input += Reference(c);
     for (TGlyphClass* output : item.Output()) {

@@ -138,17 +138,22 @@ TEST_F(DesignerCommands, ImportRefusesBadFilesAndAFileWithErrorsLeavesTheCopy) {
 }
 
 // Each language's export compiles back without a message and shapes as the
-// copy did. None gives the tables back byte for byte yet: OTLFD gives the
-// same GSUB, but mark-to-base records left empty (NULL anchors) come back
-// with coordinates, as anchors are kept once per glyph and anchor class; FEA
-// lists aalt in more language systems, merges two duplicate feature records
-// and gives GSUB GPOS's "math" script; VOLT moves one lookup. OTLFD's GSUB
-// is compared whole (fontTools' normalised dump).
+// copy did. OTLFD gives GSUB and GPOS back whole (fontTools' normalised
+// dump), VOLT too once both fonts are in the shape a VOLT project states
+// layout in (NormaliseVoltLayout: each context its own definition with its
+// substitution inside, so one rule a subtable, an input no wider than that
+// substitution and shared lookups as copies). FEA lists aalt in more
+// language systems, merges two duplicate feature records and gives GSUB
+// GPOS's "math" script.
 TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
   Load(test::cLibertine);
   Open();
   const std::string original = ExportedFont("original.otf");
   const std::string layout = LayoutDump(original, "GSUB");
+  const std::string positions = LayoutDump(original, "GPOS");
+  const std::string voltShaped = fHome.fPath + "/original_volt.otf";
+  const test::TProcessResult normalised = test::NormaliseVoltLayout(original, voltShaped);
+  ASSERT_EQ(normalised.ExitCode, 0) << normalised.Errors;
   const char* const samples[][2] = {{"ffi office", ""}, {"Quiz 1/2", "--features=smcp,frac"}};
   for (const char* extension : {"fea", "otlfd", "vtp"}) {
     SCOPED_TRACE(extension);
@@ -171,7 +176,15 @@ TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
       EXPECT_EQ(test::HbShape(back, sample[0], options).Output, test::HbShape(original, sample[0], options).Output)
           << sample[0];
     }
-    if (std::string(extension) == "otlfd") EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+    if (std::string(extension) == "otlfd") {
+      EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+      EXPECT_EQ(LayoutDump(back, "GPOS"), positions);
+    } else if (std::string(extension) == "vtp") {
+      const std::string shaped = fHome.fPath + "/roundtrip_volt.otf";
+      const test::TProcessResult made = test::NormaliseVoltLayout(back, shaped);
+      ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+      for (const char* table : {"GSUB", "GPOS"}) EXPECT_EQ(LayoutDump(shaped, table), LayoutDump(voltShaped, table)) << table;
+    }
   }
 }
 
