@@ -418,10 +418,11 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
     } else if (nested->SubTables().Count() == 1) {
       WriteLine(nested->IsGPOS() ? "AS_POSITION" : "AS_SUBSTITUTION");
       struct TAdmit {
-        const TGlyphClass*& fField;
-        ~TAdmit() { fField = nullptr; }
+        std::optional<std::unordered_set<const TGlyphContainer*>>& fField;
+        ~TAdmit() { fField.reset(); }
       } admit{fAdmitted};
-      fAdmitted = rule.fInput.Count() > 0 ? rule.fInput[0] : nullptr;
+      if (rule.fInput.Count() > 0 && rule.fInput[0])
+        fAdmitted.emplace(rule.fInput[0]->fGlyphs.begin(), rule.fInput[0]->fGlyphs.end());
       WriteSubTableStatements(*nested, 0);
       WriteLine(nested->IsGPOS() ? "END_POSITION" : "END_SUBSTITUTION");
     } else {
@@ -504,11 +505,12 @@ namespace {
 
 // How many of aClass's glyphs aAdmitted holds: 0 none, 1 some, 2 all (also
 // when nothing restricts).
-int AdmittedPart(const TGlyphClass* aAdmitted, const TGlyphClass* aClass) {
+int AdmittedPart(const std::optional<std::unordered_set<const TGlyphContainer*>>& aAdmitted,
+                 const TGlyphClass* aClass) {
   if (!aAdmitted || !aClass) return 2;
   int held = 0;
   for (const TGlyphContainer* glyph : aClass->fGlyphs)
-    if (aAdmitted->ContainsGlyph(glyph)) ++held;
+    if (aAdmitted->count(glyph)) ++held;
   return held == 0 ? 0 : held == aClass->Count() ? 2 : 1;
 }
 
@@ -521,7 +523,7 @@ bool TVOLTDecompiler::WriteAdmittedSingles(const TGSUBSimpleItem& aItem, TLookup
   const TGlyphClass* output = aItem.Output()[0];
   if (!input || !output || (output->Count() != 1 && output->Count() != input->Count())) return false;
   for (int g = 0; g < input->Count(); ++g) {
-    if (!fAdmitted->ContainsGlyph(input->fGlyphs[static_cast<size_t>(g)])) continue;
+    if (!fAdmitted->count(input->fGlyphs[static_cast<size_t>(g)])) continue;
     const TGlyphContainer* to = output->fGlyphs[static_cast<size_t>(output->Count() == 1 ? 0 : g)];
     WriteLine("SUB GLYPH " + Quoted(input->fGlyphs[static_cast<size_t>(g)]->GetGlyphName()));
     WriteLine("WITH GLYPH " + Quoted(to->GetGlyphName()));
@@ -614,18 +616,19 @@ void TVOLTDecompiler::WriteAnchors() {
       }
       const TOTGPOSAnchorList& list = layer->Anchors();
       for (int a = 0; a < list.Count(); ++a) {
+        // VOLT has no empty anchor: one left out reads back empty, where a
+        // position without offsets would read back as an anchor at 0, 0.
+        const TOTGPOSAnchor* anchor = list.FindAnchor(a);
+        if (!anchor || !anchor->Exists()) continue;
         Guarded("An anchor of glyph " + VoltInt(index), [&] {
           std::string line = "DEF_ANCHOR " + Quoted(name) + " ON " + VoltInt(index) + " GLYPH " + glyphName +
                              " COMPONENT " + VoltInt(a + 1) + " AT POS";
           if (glyphName.find('"') != std::string::npos) fNameFault = true;
-          const TOTGPOSAnchor* anchor = list.FindAnchor(a);
-          if (anchor && anchor->Exists()) {
-            // Ligature carets are positions along the advance, as the VOLT
-            // reader takes them back.
-            const bool caret = set.AnchorType() == TAnchorType::atBase && set.AnchorClass()->fName == "caret";
-            if (anchor->fXCoord != 0) line += (caret ? " ADV " : " DX ") + VoltInt(anchor->fXCoord);
-            if (anchor->fYCoord != 0 && !caret) line += " DY " + VoltInt(anchor->fYCoord);
-          }
+          // Ligature carets are positions along the advance, as the VOLT
+          // reader takes them back.
+          const bool caret = set.AnchorType() == TAnchorType::atBase && set.AnchorClass()->fName == "caret";
+          if (anchor->fXCoord != 0) line += (caret ? " ADV " : " DX ") + VoltInt(anchor->fXCoord);
+          if (anchor->fYCoord != 0 && !caret) line += " DY " + VoltInt(anchor->fYCoord);
           WriteLine(line + " END_POS END_ANCHOR");
         });
       }

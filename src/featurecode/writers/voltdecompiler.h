@@ -16,8 +16,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "featurecode/writers/abstractdecompiler.h"
@@ -29,6 +31,7 @@ class TContextRule;
 class TFontContainer;
 class TFontMaster;
 class TGlyphClass;
+class TGlyphContainer;
 class TGPOSValueLayers;
 class TGSUBSimpleItem;
 
@@ -103,7 +106,7 @@ private:
   // context's first input admits. A context applies its lookup only to
   // them, while a VOLT context takes its input from the substitutions
   // written inside it; so only what they reach is written.
-  const TGlyphClass* fAdmitted = nullptr;
+  std::optional<std::unordered_set<const TGlyphContainer*>> fAdmitted;
   std::set<std::string> fUsedLookupNames;
   std::map<const TAbstractFeatureSetLookup*, std::vector<TRulePlan>> fPlans;
   // Lookups whose definitions name a name with a double quote.
