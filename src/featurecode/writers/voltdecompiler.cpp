@@ -594,15 +594,33 @@ void TVOLTDecompiler::WriteAnchors() {
   TFontContainer* font = Font();
   if (!font) return;
   TGlyphAnchors& anchors = *FeatureSetAnchors();
-  anchors.SortEx();
+  // In glyph order, each glyph's sets by anchor class (cursive first, a base
+  // before its mark), as the store sorts them, but without reordering it:
+  // writing leaves the feature set as it was.
+  std::map<const TAnchorClass*, int> classOrder;
+  for (int i = 0; i < anchors.AnchorClasses().Count(); ++i) classOrder.emplace(&anchors.AnchorClasses()[i], i);
+  auto orderOf = [&](const TVarAnchorSet& aSet) {
+    const TAnchorClass* anchorClass = aSet.AnchorClass();
+    const auto found = classOrder.find(anchorClass);
+    return std::pair{anchorClass->fIsCursive ? -1 : found == classOrder.end() ? -2 : found->second, aSet.Mark()};
+  };
+  std::vector<TAnchorContainer*> containers;
+  for (int32_t i = 0; i < anchors.Count(); ++i) containers.push_back(&anchors[i]);
+  std::stable_sort(containers.begin(), containers.end(), [](const TAnchorContainer* a, const TAnchorContainer* b) {
+    return a->Glyph()->GetGlyphIndex() < b->Glyph()->GetGlyphIndex();
+  });
   const TFontMaster* defaultMaster = font->FontMasters().DefaultMaster();
-  for (int32_t i = 0; i < anchors.Count(); ++i) {
-    TAnchorContainer& container = anchors[i];
+  for (TAnchorContainer* containerPtr : containers) {
+    TAnchorContainer& container = *containerPtr;
     const int index = container.Glyph()->GetGlyphIndex();
     if (!font->ValidGlyphId(index)) continue;
     const std::string glyphName = font->Items(index)->GetGlyphName();
-    for (int32_t k = 0; k < container.Sets().Count(); ++k) {
-      const TVarAnchorSet& set = container.Sets()[k];
+    std::vector<const TVarAnchorSet*> sets;
+    for (int32_t k = 0; k < container.Sets().Count(); ++k) sets.push_back(&container.Sets()[k]);
+    std::stable_sort(sets.begin(), sets.end(),
+                     [&](const TVarAnchorSet* a, const TVarAnchorSet* b) { return orderOf(*a) < orderOf(*b); });
+    for (const TVarAnchorSet* setPtr : sets) {
+      const TVarAnchorSet& set = *setPtr;
       const TVarAnchorLayers& layers = set.Layers();
       const TVarAnchorLayerPrimary* layer = defaultMaster ? layers.FindByMaster(defaultMaster) : nullptr;
       if (!layer && layers.Count() > 0) layer = &layers[0];
