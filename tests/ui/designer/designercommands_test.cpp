@@ -20,7 +20,11 @@
 #include "designerharness.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
+#include "outline/glyphanchors.h"
 #include "support/unicodedata.h"
+#include "variation/fontmasters.h"
 #include "ui/codeeditor/codeeditorform.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 
@@ -185,6 +189,43 @@ TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
       ASSERT_EQ(made.ExitCode, 0) << made.Errors;
       for (const char* table : {"GSUB", "GPOS"}) EXPECT_EQ(LayoutDump(shaped, table), LayoutDump(voltShaped, table)) << table;
     }
+  }
+}
+
+// The copy's own anchors are what the designer exports: a base anchor the
+// copy has emptied (the font's still has coordinates) stays empty through
+// an export and import in OTLFD and then in VOLT, and its neighbour keeps
+// its coordinates.
+TEST_F(DesignerCommands, AnAnchorEmptiedInTheCopyStaysEmptyThroughExportAndImport) {
+  Load(test::cLibertine);
+  Open();
+  TGlyphAccess* emptied = nullptr;
+  TGlyphAccess* kept = nullptr;
+  ASSERT_TRUE(Font().GlyphByName("B", emptied) && Font().GlyphByName("C", kept));
+  // The copy's anchor of aGlyph in the class "Anchor_1", nullptr when it has none.
+  auto anchorOf = [this](TGlyphAccess* aGlyph) -> const TOTGPOSAnchor* {
+    TAnchorClass* anchorClass = fCopy->AnchorClasses().FindClass("Anchor_1");
+    TVarAnchorSet* set = anchorClass ? fCopy->fLayoutFont->GlyphAnchors()->FindAnchorSetBase(aGlyph, anchorClass) : nullptr;
+    TVarAnchorLayerPrimary* layer = set ? set->Layers().FindByMaster(Font().FontMasters().DefaultMaster()) : nullptr;
+    const TOTGPOSAnchor* anchor = layer ? layer->Anchors().FindAnchor(0) : nullptr;
+    return anchor && anchor->Exists() ? anchor : nullptr;
+  };
+  ASSERT_NE(anchorOf(emptied), nullptr);
+  const TOTGPOSAnchor* neighbour = anchorOf(kept);
+  ASSERT_NE(neighbour, nullptr);
+  const std::pair<int, int> position{neighbour->fXCoord, neighbour->fYCoord};
+  const_cast<TOTGPOSAnchor*>(anchorOf(emptied))->fIsNULL = true;
+  for (const char* extension : {"otlfd", "vtp"}) {
+    SCOPED_TRACE(extension);
+    const std::string file = fHome.fPath + "/emptied." + extension;
+    {
+      test::TModalAnswerer answerer = Answerer();
+      ASSERT_TRUE(fForm->ExportToFile(file));
+      fForm->OpenInCodeEditor(file);
+    }
+    EXPECT_EQ(anchorOf(emptied), nullptr);
+    ASSERT_NE(anchorOf(kept), nullptr);
+    EXPECT_EQ((std::pair<int, int>{anchorOf(kept)->fXCoord, anchorOf(kept)->fYCoord}), position);
   }
 }
 
