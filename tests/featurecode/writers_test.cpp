@@ -112,6 +112,14 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
      "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
      "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
+    // The context applies S only to a and b: VOLT, which takes a context's
+    // input from the substitution inside it, gets only those two.
+    {"VoltContextWritesOnlyWhatItsInputAdmits", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub [a b c] by [d e x]; } S; lookup C { sub f [a b]' lookup S; } C; feature calt { lookup C; } calt;"
+     "feature sinf { lookup S; } sinf;",
+     "IN_CONTEXT\nLEFT GLYPH \"f\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"d\"\nEND_SUB\nSUB GLYPH "
+     "\"b\"\nWITH GLYPH \"e\"\nEND_SUB\nEND_SUBSTITUTION",
+     ""},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
