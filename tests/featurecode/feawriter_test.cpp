@@ -151,10 +151,24 @@ const TFEAWriterCase kFEAWriterCases[] = {
      "    pos a b <0 0 0 -50>;\n", ""},
     {"PairWithTwoValues", "feature kern { pos a <1 2 3 4> b <5 6 7 8>; } kern;", "pos a <1 2 3 4> b <5 6 7 8>;",
      ""},
-    {"SubtableBreaksOfPairLookupsOnly",
+    {"SubtableBreaksOfPairLookups",
      "lookup K { pos a b -10; subtable; pos c d -20; subtable; pos e f -30; } K; feature kern { lookup K; } kern;"
      "lookup S { sub a by b; } S; feature liga { lookup S; } liga;",
      "pos a b -10;\n    subtable;\n    pos c d -20;\n    subtable;\n    pos e f -30;", ""},
+    // Every lookup keeps its subtables: a break between each two that
+    // hold rules (feaLib ignores those of single, cursive and mark
+    // attachment lookups, with a warning, and builds the file).
+    {"SubtableBreaksOfEveryLookupKind",
+     "lookup S { sub a by b; subtable; sub c by d; subtable; sub e by f; } S;"
+     "lookup C { sub x a' lookup S; subtable; sub y c' lookup S; } C;"
+     "lookup P { pos a 10; subtable; pos b 20; } P;"
+     "lookup R { pos cursive a <anchor 0 0> <anchor 500 10>; subtable; pos cursive b <anchor 0 0> <anchor 9 9>; } R;"
+     "markClass acute <anchor 0 500> @top; markClass grave <anchor 0 510> @top2;"
+     "lookup M { pos base a <anchor 250 450> mark @top; subtable; pos base b <anchor 300 450> mark @top2; } M;"
+     "feature liga { lookup S; lookup C; } liga; feature kern { lookup P; lookup R; lookup M; } kern;",
+     "    sub a by b;\n    subtable;\n    sub c by d;\n    subtable;\n    sub e by f;\n|"
+     "lookup S;\n        subtable;\n        sub y c' lookup S;\n|pos a 10;\n        subtable;\n        pos b 20;\n|"
+     "<anchor 500 10>;\n        subtable;\n        pos cursive b|mark @top;\n        subtable;\n", ""},
     {"Deletion", "feature liga { sub a by NULL; } liga;", "    sub a by NULL;\n", ""},
     {"MultipleAndLigature", "feature liga { sub f i by f_i; } liga; feature ccmp { sub f_i by f i; } ccmp;",
      "sub f i by f_i;|sub f_i by f i;", ""},
@@ -542,8 +556,8 @@ TEST(FEAWriter, MarksASubtableAttachesApartFromTheirClassKeepTheirSubtable) {
 
 // Each mark-to-base lookup of DejaVu Sans written alone (its mark classes
 // inside the block) compiles alone back to a lookup, written alike where
-// the lookup has one subtable (FEA writes no subtable breaks in mark
-// lookups, so the six of MarkToBase6 come back merged).
+// the lookup has one subtable, and with its subtables (six of MarkToBase6,
+// each after a break; the reread mark classes of those are named apart).
 TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   ASSERT_FALSE(path.empty());
@@ -565,6 +579,7 @@ TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
     });
     TAbstractFeatureSetLookup* back = compiler.CompileLookup(TOpenTypeCompilerType::octFEA, lookup, text);
     ASSERT_TRUE(back) << messages;
+    EXPECT_EQ(back->SubTables().Count(), lookup->SubTables().Count());
     if (lookup->SubTables().Count() == 1)
       EXPECT_EQ(TOpenTypeDecompiler::DecompileLookup(TOpenTypeCompilerType::octFEA, *back), text);
     set.DeleteLookup(back);

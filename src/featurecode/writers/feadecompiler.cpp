@@ -1179,7 +1179,27 @@ void TFEADecompiler::EndLookup(TAbstractFeatureSetLookup& aLookup) {
 }
 
 void TFEADecompiler::BeginSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub&, int aIndex) {
+  if (aIndex == 0 || (fPart && aIndex == fPart->fFirst)) fSubTableRules = false;
   if (aLookup.GetLookupKind() == TLookupKind::lkPairAdjustment && aIndex > 0) WriteLine("subtable;");
+  fSubTableStart = fOutput.size();
+  fSubTableIndent = fIndent;
+}
+
+// A lookup's subtables are its own: the reader starts a new one at each
+// break, so a lookup reads back with the subtables it had. (Pair lookups
+// write a break before each subtable but the first. A reverse chaining
+// subtable holds one rule, and the reader starts one for each.) feaLib
+// honours the break in substitution and contextual lookups and ignores it,
+// with a warning, in single, cursive and mark attachment lookups.
+void TFEADecompiler::EndSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub&, int) {
+  if (fOutput.size() == fSubTableStart) return;
+  const TLookupKind kind = aLookup.GetLookupKind();
+  if (fSubTableRules && kind != TLookupKind::lkPairAdjustment && kind != TLookupKind::lkReverseChainingContext) {
+    // The subtable's first line has not ended the line before it yet.
+    const bool lineOpen = fOutput.compare(fSubTableStart, 2, "\r\n") == 0;
+    fOutput.insert(fSubTableStart, lineOpen ? "\r\n" + fSubTableIndent + "subtable;" : fSubTableIndent + "subtable;\r\n");
+  }
+  fSubTableRules = true;
 }
 
 bool TFEADecompiler::WriteLookupDirect(TAbstractFeatureSetLookup& aLookup) {

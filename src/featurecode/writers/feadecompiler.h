@@ -148,6 +148,7 @@ protected:
   void EndLookup(TAbstractFeatureSetLookup& aLookup) override;
   void BeginLookup(TAbstractFeatureSetLookup& aLookup) override;
   void BeginSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void EndSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
   bool WriteLookupDirect(TAbstractFeatureSetLookup& aLookup) override;
   void WriteSinglePos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
   void WritePairPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
@@ -254,6 +255,12 @@ private:
   std::map<const TAbstractFeatureSetLookup*, std::vector<TFEALookupPart>> fLookupParts;
   std::vector<std::string> fPartNames;
   const TFEALookupPart* fPart = nullptr;
+  // Where the subtable being written starts, and whether a subtable of the
+  // lookup block before it wrote rules: a break goes between two subtables
+  // that write rules.
+  size_t fSubTableStart = 0;
+  std::string fSubTableIndent;
+  bool fSubTableRules = false;
   uint32_t fCurrentScript = 0;
   bool fScriptOpen = false;
   bool fLocationsBuilt = false;
