@@ -580,8 +580,9 @@ TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
     TAbstractFeatureSetLookup* back = compiler.CompileLookup(TOpenTypeCompilerType::octFEA, lookup, text);
     ASSERT_TRUE(back) << messages;
     EXPECT_EQ(back->SubTables().Count(), lookup->SubTables().Count());
-    if (lookup->SubTables().Count() == 1)
+    if (lookup->SubTables().Count() == 1) {
       EXPECT_EQ(TOpenTypeDecompiler::DecompileLookup(TOpenTypeCompilerType::octFEA, *back), text);
+    }
     set.DeleteLookup(back);
   }
 }

@@ -409,24 +409,29 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
 
 // Our compiler reads the FEA text back, and the export shapes as the
 // original's and has its glyph classes, carets and mark sets; without aalt
-// (test::WithoutAalt says why) the export of Inter's variable font holds
-// the original's GPOS table, variable values included.
+// (test::WithoutAalt says why) and with the original's ligatures of one
+// glyph apart (test::OneGlyphLigaturesApart), the exports of DejaVu Sans
+// (GSUB), Linux Libertine and Inter's variable font (GSUB and GPOS,
+// variable values included) hold the original's tables.
 //
 // The rest of the tables and the sets themselves still differ (see
-// DISABLED_DifferencesOfTheSets): our compiler orders the lookups by their
-// first use in feature blocks and names features of its own, bare rules
-// lose their lookup's name, the subtables of other than pair lookups merge,
-// mark lookups that give a mark two classes come back split, and inline,
-// mark and GDEF classes come back as named classes.
+// DISABLED_DifferencesOfTheSets): mark lookups that give a mark two
+// classes come back split (DejaVu's GPOS); Scheherazade's features of one
+// tag in several language systems come back in another order, which FEA
+// has no way to state; our compiler names features of its own, bare rules
+// lose their lookup's name, and inline, mark and GDEF classes come back as
+// named classes.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
     text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, f.font.GetFeatureSet(), "", "");
     set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
   }
-  // The original and the set read back, both without aalt, exported.
+  // The original and the set read back, both without aalt, exported; the
+  // original's ligatures of one glyph apart, as FEA writes them.
   void ExportWithoutAalt() {
     test::WithoutAalt(f.font.GetFeatureSet());
+    test::OneGlyphLigaturesApart(f.font.GetFeatureSet());
     Export(f.font, f.original);
     test::WithoutAalt(*set);
     f.ExportAgain(*set);
@@ -443,6 +448,12 @@ struct TFEARoundTripCase {
 
 class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
 
+// DejaVu Sans has a feature tagged " RQD": an FEA tag has no leading
+// blank, and the writer writes it trimmed, which reads back as "RQD ".
+std::string WrittenTags(const std::string& aDump) {
+  return std::regex_replace(aDump, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
+}
+
 TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   const TWriterFontCase& c = GetParam().font;
   TFEARoundTrip r(c);
@@ -454,7 +465,7 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   r.ExportWithoutAalt();
   for (const char* tag : GetParam().sameTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
 }
@@ -480,7 +491,7 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
     if (folder) {
       test::WriteFileText(prefix + tag + "_original.ttx", expected);
@@ -508,11 +519,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(TFEARoundTripCase{kFonts[0], {}}, TFEARoundTripCase{kFonts[1], {}},
+                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB"}},
+                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{kFonts[2], {}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
-                                                           {"GPOS"}}),
+                                                           {"GSUB", "GPOS"}}),
                          [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 
@@ -174,6 +175,44 @@ inline void WithoutAalt(TOpenTypeFeatureSet& aSet) {
     for (TAbstractFeatureSetLookup* lookup : aSet.fFeatures[i]->fLookups) lookup->Reference();
   for (TAbstractFeatureSetLookup* lookup : lookups)
     if (aSet.fLookups.IndexOf(lookup) >= 0 && lookup->fRefCount == 0) aSet.DeleteLookup(lookup);
+  aSet.UpdateReferenceCounters();
+}
+
+// The ligatures of one glyph of every ligature lookup that also holds
+// longer ones, moved to a single substitution lookup of the same flags
+// right after it, named as the FEA writer names it, that the lookup's
+// features apply after it: FEA has no ligature of one glyph (the rule is a
+// single substitution), and feaLib refuses single and ligature rules in
+// one lookup block, so the writer writes them so.
+inline void OneGlyphLigaturesApart(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) {
+    TAbstractFeatureSetLookup* lookup = aSet.fLookups[l];
+    if (lookup->GetLookupKind() != TLookupKind::lkLigature) continue;
+    bool single = false, longer = false;
+    for (int s = 0; s < lookup->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables()[s]))
+        for (int i = 0; i < sub->Items().Count(); ++i) {
+          single = single || sub->Items()[i]->Input().Count() == 1;
+          longer = longer || sub->Items()[i]->Input().Count() > 1;
+        }
+    if (!single || !longer) continue;
+    TAbstractFeatureSetLookup* apart =
+        aSet.fLookups.Insert(l + 1, aSet.CreateLookup(TLookupKind::lkSingleSubstitution));
+    apart->fName = lookup->fName + "_2";
+    apart->SetFlags(lookup->Flags());
+    apart->SetFilterClass(lookup->FilterClass());
+    auto* to = static_cast<TAbstractGSUBSimpleLookupSub*>(apart->SubTables().Add(apart->CreateSubTable()));
+    for (int s = 0; s < lookup->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables()[s]))
+        for (int i = sub->Items().Count() - 1; i >= 0; --i)
+          if (sub->Items()[i]->Input().Count() == 1) to->Items().Insert(0, sub->Items().Extract(i));
+    for (int f = 0; f < aSet.fFeatures.Count(); ++f) {
+      TOpenTypeFeature& feature = *aSet.fFeatures[f];
+      const int at = feature.fLookups.IndexOf(lookup);
+      if (at >= 0) feature.fLookups.Insert(at + 1, apart);
+    }
+    ++l;
+  }
   aSet.UpdateReferenceCounters();
 }
 

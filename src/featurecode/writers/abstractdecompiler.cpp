@@ -1,6 +1,9 @@
 #include "featurecode/writers/abstractdecompiler.h"
 
+#include "font/fontcontainer.h"
+#include "font/fontlinks.h"
 #include "fontdata/fontreferencetables.h"
+#include "layout/opentypefeatureset.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featuresetlookupsub.h"
 
@@ -68,6 +71,11 @@ void TAbstractOpenTypeDecompiler::Unindent() {
 void TAbstractOpenTypeDecompiler::AddWarning(const std::string& aText) {
   fWarnings.append(aText);
   fWarnings.push_back('\n');
+}
+
+TGlyphAnchors& TAbstractOpenTypeDecompiler::SetAnchors() const {
+  if (auto* anchors = dynamic_cast<TFontAnchors*>(fFeatureSet->fAnchors.get())) return anchors->Anchors();
+  return fFeatureSet->fFontContainer->GlyphAnchors();
 }
 
 std::string TAbstractOpenTypeDecompiler::WriteLookup(TAbstractFeatureSetLookup& aLookup) {

@@ -22,6 +22,7 @@
 
 namespace vf {
 
+class TGlyphAnchors;
 class TOpenTypeFeatureSet;
 class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
@@ -102,6 +103,9 @@ protected:
   void ClearOutput() { fOutput.clear(); }
   const std::string& Output() const { return fOutput; }
   void AddWarning(const std::string& aText);
+  // The anchors the feature set sees: the font's own, or those of a staged
+  // copy (the designer's), which the font does not hold yet.
+  TGlyphAnchors& SetAnchors() const;
 
   TDecompilerOptions fOptions;
   TOpenTypeFeatureSet* fFeatureSet;  // not owned

@@ -640,7 +640,7 @@ std::vector<TFEADecompiler::TFEAMarkGroup> TFEADecompiler::MarkGroups(const TGPO
   TGlyphClass marks(fFeatureSet);
   aSubTable.fMarks->GetFlatClass(marks, true);
   marks.SortByGlyphId();
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   for (const TGlyphContainer* mark : marks.fGlyphs) {
     const TAnchorClass* anchorClass = pairs.AnchorClassByGlyph(mark);
     for (TFEAMarkGroup& group : groups)
@@ -686,7 +686,7 @@ void TFEADecompiler::WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup) 
     collect(*aLookup);
   else
     for (int i = 0; i < fFeatureSet->fLookups.Count(); ++i) collect(*fFeatureSet->fLookups[i]);
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   for (TSubsetMarkClass& subset : fSubsetMarkClasses) {
     if (subset.fWritten) continue;
     subset.fWritten = true;
@@ -703,7 +703,7 @@ void TFEADecompiler::WriteMarkClass(TAnchorClass& aAnchorClass) {
   if (!aAnchorClass.fName.empty() && aAnchorClass.fName[0] == '#') return;
   TFontContainer* font = Font();
   if (!font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   bool written = false;
   std::vector<const TGlyphContainer*> members;
   const int count = font->GlyphCount();
@@ -1103,7 +1103,7 @@ void TFEADecompiler::WriteGDEF() {
               (has[2] ? " @MARK" : "") + "," + (has[3] ? " @COMP" : "") + ";");
   }
   if (TAnchorClass* caret = fFeatureSet->fAnchorClasses.FindClass("caret")) {
-    TGlyphAnchors& anchors = font->GlyphAnchors();
+    TGlyphAnchors& anchors = SetAnchors();
     for (int g = 0; g < font->GlyphCount(); ++g) {
       TGlyphContainer* glyph = font->Items(g);
       TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, caret);
@@ -1354,7 +1354,7 @@ void TFEADecompiler::WriteCursivePos(TAbstractFeatureSetLookupSub& aSubTable, in
   auto* sub = dynamic_cast<TGPOSXXXLookupSub*>(&aSubTable);
   TFontContainer* font = Font();
   if (!sub || !font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   std::vector<TGlyphContainer*> glyphs;
   auto collect = [&](const TGlyphClassReferenceList& aList) {
     for (TGlyphClass* glyphClass : aList)
@@ -1393,7 +1393,7 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
     }
     WriteSubsetMarkClasses(sub->fParent);
   }
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   for (const TFEAMarkGroup& group : MarkGroups(*sub)) {
     const TAnchorClass* anchorClass = group.fAnchorClass;
     const std::string markPart = " mark @" + group.fClassName;

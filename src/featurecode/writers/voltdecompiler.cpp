@@ -552,7 +552,7 @@ void TVOLTDecompiler::WriteReverseSubst(TAbstractFeatureSetLookupSub& aSubTable,
 void TVOLTDecompiler::WriteAnchors() {
   TFontContainer* font = Font();
   if (!font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = SetAnchors();
   anchors.SortEx();
   const TFontMaster* defaultMaster = font->FontMasters().DefaultMaster();
   for (int32_t i = 0; i < anchors.Count(); ++i) {

@@ -20,6 +20,7 @@
 #include "designerharness.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
+#include "support/featuresetcompare.h"
 #include "support/unicodedata.h"
 #include "ui/codeeditor/codeeditorform.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
@@ -172,6 +173,39 @@ TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
           << sample[0];
     }
     if (std::string(extension) == "otlfd") EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+  }
+}
+
+// FEA exported and imported again gives the copy's GSUB and GPOS, aalt
+// left out on both sides (test::WithoutAalt says why) and the copy's
+// ligature of one glyph in a lookup of its own, as FEA writes it
+// (test::OneGlyphLigaturesApart). The fault mended: the export wrote the
+// copy's mark lookups empty, as the writers took the anchors from the font
+// instead of the copy.
+TEST_F(DesignerCommands, FEAExportThenImportGivesTheTablesBackWithoutAalt) {
+  Load(test::cLibertine);
+  Open();
+  const std::string file = fHome.fPath + "/features.fea";
+  {
+    test::TModalAnswerer answerer = Answerer();
+    ASSERT_TRUE(fForm->ExportToFile(file));
+  }
+  test::WithoutAalt(*fCopy);
+  test::OneGlyphLigaturesApart(*fCopy);
+  const std::string original = ExportedFont("original.otf");
+  fMessages.clear();
+  {
+    test::TModalAnswerer answerer = Answerer();
+    fForm->OpenInCodeEditor(file);
+  }
+  EXPECT_TRUE(fMessages.empty()) << testing::PrintToString(fMessages);
+  test::WithoutAalt(*fCopy);
+  const std::string back = ExportedFont("back.otf");
+  for (const char* table : {"GSUB", "GPOS"}) {
+    SCOPED_TRACE(table);
+    const std::string expected = LayoutDump(original, table), actual = LayoutDump(back, table);
+    EXPECT_TRUE(actual == expected)
+        << test::LineDifference(test::NonEmptyLines(expected), test::NonEmptyLines(actual)).substr(0, 3000);
   }
 }
 
