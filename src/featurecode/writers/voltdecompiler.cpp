@@ -1,6 +1,7 @@
 #include "featurecode/writers/voltdecompiler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -552,16 +553,29 @@ void TVOLTDecompiler::WriteReverseSubst(TAbstractFeatureSetLookupSub& aSubTable,
 void TVOLTDecompiler::WriteAnchors() {
   TFontContainer* font = Font();
   if (!font) return;
+  // By glyph, each glyph's by anchor class, base before mark; the set's
+  // anchors keep their order (writing changes nothing).
   TGlyphAnchors& anchors = SetAnchors();
-  anchors.SortEx();
+  anchors.AnchorClasses().RebuildIds();
+  std::vector<const TAnchorContainer*> containers;
+  for (int32_t i = 0; i < anchors.Count(); ++i) containers.push_back(&anchors[i]);
+  std::stable_sort(containers.begin(), containers.end(), [](const TAnchorContainer* a, const TAnchorContainer* b) {
+    return a->Glyph()->GetGlyphIndex() < b->Glyph()->GetGlyphIndex();
+  });
   const TFontMaster* defaultMaster = font->FontMasters().DefaultMaster();
-  for (int32_t i = 0; i < anchors.Count(); ++i) {
-    TAnchorContainer& container = anchors[i];
-    const int index = container.Glyph()->GetGlyphIndex();
+  for (const TAnchorContainer* container : containers) {
+    const int index = container->Glyph()->GetGlyphIndex();
     if (!font->ValidGlyphId(index)) continue;
     const std::string glyphName = font->Items(index)->GetGlyphName();
-    for (int32_t k = 0; k < container.Sets().Count(); ++k) {
-      const TVarAnchorSet& set = container.Sets()[k];
+    std::vector<const TVarAnchorSet*> sets;
+    for (int32_t k = 0; k < container->Sets().Count(); ++k) sets.push_back(&container->Sets()[k]);
+    std::stable_sort(sets.begin(), sets.end(), [](const TVarAnchorSet* a, const TVarAnchorSet* b) {
+      const int32_t idA = AnchorClassId(*a->AnchorClass()), idB = AnchorClassId(*b->AnchorClass());
+      if (idA != idB) return idA < idB;
+      return !a->Mark() && b->Mark();
+    });
+    for (const TVarAnchorSet* entry : sets) {
+      const TVarAnchorSet& set = *entry;
       const TVarAnchorLayers& layers = set.Layers();
       const TVarAnchorLayerPrimary* layer = defaultMaster ? layers.FindByMaster(defaultMaster) : nullptr;
       if (!layer && layers.Count() > 0) layer = &layers[0];
