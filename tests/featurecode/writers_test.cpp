@@ -409,18 +409,19 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
 
 // Our compiler reads the FEA text back, and the export shapes as the
 // original's and has its glyph classes, carets and mark sets; without aalt
-// (test::WithoutAalt says why) and with the original's ligatures of one
-// glyph apart (test::OneGlyphLigaturesApart), the exports of DejaVu Sans
-// (GSUB), Linux Libertine and Inter's variable font (GSUB and GPOS,
-// variable values included) hold the original's tables.
+// (test::WithoutAalt says why), with the original's ligatures of one glyph
+// apart (test::OneGlyphLigaturesApart) and the parts of mark lookups that
+// give a mark two classes joined again (test::MarkLookupPartsJoined), the
+// exports of DejaVu Sans, Linux Libertine and Inter's variable font hold
+// the original's GSUB and GPOS (Inter's variable values included).
 //
 // The rest of the tables and the sets themselves still differ (see
-// DISABLED_DifferencesOfTheSets): mark lookups that give a mark two
-// classes come back split (DejaVu's GPOS); Scheherazade's features of one
-// tag in several language systems come back in another order, which FEA
-// has no way to state; our compiler names features of its own, bare rules
-// lose their lookup's name, and inline, mark and GDEF classes come back as
-// named classes.
+// DISABLED_DifferencesOfTheSets): Scheherazade's features whose own
+// lookups in one language system come before those of every language
+// system read back in another order, and the in-line values of its
+// contextual positioning pool into fewer lookups; our compiler names
+// features of its own, bare rules lose their lookup's name, and inline,
+// mark and GDEF classes come back as named classes.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
@@ -428,12 +429,14 @@ struct TFEARoundTrip {
     set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
   }
   // The original and the set read back, both without aalt, exported; the
-  // original's ligatures of one glyph apart, as FEA writes them.
+  // original's ligatures of one glyph apart, as FEA writes them, and the
+  // parts of mark lookups read back joined.
   void ExportWithoutAalt() {
     test::WithoutAalt(f.font.GetFeatureSet());
     test::OneGlyphLigaturesApart(f.font.GetFeatureSet());
     Export(f.font, f.original);
     test::WithoutAalt(*set);
+    test::MarkLookupPartsJoined(*set);
     f.ExportAgain(*set);
   }
   TRoundTripFont f;
@@ -519,7 +522,7 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB"}},
+                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{kFonts[2], {}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",

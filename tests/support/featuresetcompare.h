@@ -216,6 +216,34 @@ inline void OneGlyphLigaturesApart(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// A mark attachment lookup that gives a mark two classes in its subtables
+// is written as several lookups, the later subtables first, named after it
+// with "_2", "_3" and so on: a mark has one class in a lookup that feaLib
+// reads. The parts read back are joined here into the lookup of the name,
+// its subtables in their first order.
+inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
+  auto isMark = [](const TAbstractFeatureSetLookup& aLookup) {
+    const TLookupKind kind = aLookup.GetLookupKind();
+    return kind == TLookupKind::lkMarkToBase || kind == TLookupKind::lkMarkToMark ||
+           kind == TLookupKind::lkMarkToLigature;
+  };
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) {
+    TAbstractFeatureSetLookup* lookup = aSet.fLookups[l];
+    if (!isMark(*lookup)) continue;
+    for (int k = 2;; ++k) {
+      TAbstractFeatureSetLookup* part = aSet.fLookups.FindByName(lookup->fName + "_" + std::to_string(k));
+      if (!part || part->GetLookupKind() != lookup->GetLookupKind()) break;
+      while (part->SubTables().Count() > 0) {
+        std::unique_ptr<TAbstractFeatureSetLookupSub> sub = part->SubTables().Extract(0);
+        sub->fParent = lookup;
+        lookup->SubTables().Add(std::move(sub));
+      }
+      aSet.DeleteLookup(part);
+    }
+  }
+  aSet.UpdateReferenceCounters();
+}
+
 // What an FEA text cannot carry, brought to one form: the order of the
 // anchors (SortAnchors), of the items of a subtable (SortItems), where a
 // class came from (DeclaredClasses), the mark attachment type of a
