@@ -431,10 +431,17 @@ struct TFEARoundTrip {
   // The original and the set read back, both without aalt, exported; the
   // original's ligatures of one glyph apart, as FEA writes them, and the
   // parts of mark lookups read back joined.
+  // The original comes from the font file again, as ExportAgain gives
+  // the font the set read back; the text is read again too, as an export
+  // names the lookups of the set.
   void ExportWithoutAalt() {
-    test::WithoutAalt(f.font.GetFeatureSet());
-    test::OneGlyphLigaturesApart(f.font.GetFeatureSet());
-    Export(f.font, f.original);
+    TFontContainer unchanged;
+    TOpenTypeImporter(unchanged).ImportFromFile(f.path, 0);
+    test::WithoutAalt(unchanged.GetFeatureSet());
+    test::OneGlyphLigaturesApart(unchanged.GetFeatureSet());
+    Export(unchanged, f.original);
+    set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
+    ASSERT_TRUE(set) << errors;
     test::WithoutAalt(*set);
     test::MarkLookupPartsJoined(*set);
     f.ExportAgain(*set);
