@@ -244,12 +244,57 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// The order of the scripts, of the languages of a script and of the
+// features of a language system by tag, the features of the set by tag and
+// the first language system that has them, and names by place: an FEA text
+// states none of them (the reader makes the language systems in the order
+// it declares them, a language's features in the order of their blocks,
+// features under names of its own, and the rules of a feature block make a
+// lookup without a name).
+inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
+  auto tagLess = [](uint32_t a, uint32_t b) {
+    return TTag::FromMemoryOrder(a).ToString() < TTag::FromMemoryOrder(b).ToString();
+  };
+  aSet.fScripts.Sort([&](const TOpenTypeFeatureScript* a, const TOpenTypeFeatureScript* b) {
+    return tagLess(a->fTag, b->fTag);
+  });
+  std::vector<TOpenTypeFeature*> seen;
+  for (int s = 0; s < aSet.fScripts.Count(); ++s) {
+    TOpenTypeFeatureScript& script = *aSet.fScripts[s];
+    script.fLanguages.Sort([&](const TOpenTypeFeatureLanguage* a, const TOpenTypeFeatureLanguage* b) {
+      return tagLess(a->fTag, b->fTag);
+    });
+    std::vector<TOpenTypeFeatureLanguage*> languages;
+    if (script.fDefaultLanguage) languages.push_back(script.fDefaultLanguage.get());
+    for (int l = 0; l < script.fLanguages.Count(); ++l) languages.push_back(script.fLanguages[l]);
+    for (TOpenTypeFeatureLanguage* language : languages) {
+      language->fFeatures.Sort([&](const TOpenTypeFeature* a, const TOpenTypeFeature* b) {
+        return tagLess(a->fTag, b->fTag);
+      });
+      for (int f = 0; f < language->fFeatures.Count(); ++f)
+        if (std::find(seen.begin(), seen.end(), language->fFeatures[f]) == seen.end())
+          seen.push_back(language->fFeatures[f]);
+    }
+  }
+  auto rank = [&](const TOpenTypeFeature* aFeature) {
+    return std::find(seen.begin(), seen.end(), aFeature) - seen.begin();
+  };
+  aSet.fFeatures.Sort([&](const TOpenTypeFeature* a, const TOpenTypeFeature* b) {
+    if (a->fTag != b->fTag) return tagLess(a->fTag, b->fTag);
+    return rank(a) < rank(b);
+  });
+  for (int f = 0; f < aSet.fFeatures.Count(); ++f) aSet.fFeatures[f]->fName = "Feature" + std::to_string(f + 1);
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) aSet.fLookups[l]->fName = "Lookup" + std::to_string(l + 1);
+}
+
 // What an FEA text cannot carry, brought to one form: the order of the
 // anchors (SortAnchors), of the items of a subtable (SortItems), where a
 // class came from (DeclaredClasses), the mark attachment type of a
-// lookup's flags (StatedFlags) and aalt (WithoutAalt).
+// lookup's flags (StatedFlags), aalt (WithoutAalt) and the orders and names
+// of FEAOrderAndNames.
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
   WithoutAalt(aSet);
+  FEAOrderAndNames(aSet);
   SortAnchors(aSet);
   SortItems(aSet);
   DeclaredClasses(aSet);
