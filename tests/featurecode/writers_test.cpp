@@ -513,6 +513,8 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
   std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
   ASSERT_TRUE(read) << r.errors;
+  test::OneGlyphLigaturesApart(before);
+  test::MarkLookupPartsJoined(*read);
   test::BringToFEAForm(before);
   test::BringToFEAForm(*read);
   const std::string original = SetText(before), again = SetText(*read);

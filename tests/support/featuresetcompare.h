@@ -201,7 +201,7 @@ inline void OneGlyphLigaturesApart(TOpenTypeFeatureSet& aSet) {
     apart->fName = lookup->fName + "_2";
     apart->SetFlags(lookup->Flags());
     apart->SetFilterClass(lookup->FilterClass());
-    auto* to = static_cast<TAbstractGSUBSimpleLookupSub*>(apart->SubTables().Add(apart->CreateSubTable()));
+    auto* to = static_cast<TAbstractGSUBSimpleLookupSub*>(apart->AddSubTable());
     for (int s = 0; s < lookup->SubTables().Count(); ++s)
       if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables()[s]))
         for (int i = sub->Items().Count() - 1; i >= 0; --i)
@@ -247,7 +247,8 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
 // The order of the scripts, of the languages of a script and of the
 // features of a language system by tag, the features of the set by tag and
 // the first language system that has them, and names by place: an FEA text
-// states none of them (the reader makes the language systems in the order
+// states none of them, nor the order of the lookups of one table beside
+// those of the other (the reader makes the language systems in the order
 // it declares them, a language's features in the order of their blocks,
 // features under names of its own, and the rules of a feature block make a
 // lookup without a name).
@@ -284,6 +285,11 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
     return rank(a) < rank(b);
   });
   for (int f = 0; f < aSet.fFeatures.Count(); ++f) aSet.fFeatures[f]->fName = "Feature" + std::to_string(f + 1);
+  // One list holds the lookups of both tables; the text says only where
+  // each stands among those of its table.
+  aSet.fLookups.Sort([](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return !a->IsGPOS() && b->IsGPOS();
+  });
   for (int l = 0; l < aSet.fLookups.Count(); ++l) aSet.fLookups[l]->fName = "Lookup" + std::to_string(l + 1);
 }
 
