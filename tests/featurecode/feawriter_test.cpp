@@ -139,6 +139,13 @@ const TFEAWriterCase kFEAWriterCases[] = {
      "# Global lookup definitions|lookup L1 { # GSUB lookup type SingleSubstitution\n    sub a by b;\n} L1;|"
      "feature liga { # |\n    lookup L1;\n} liga;|\n    lookup L1;\n} dlig;",
      ""},
+    // The lookup common to all language systems stays with the language
+    // that excludes its script's default lookups (written at the top, TRK
+    // would lose it), and the feature is written language by language.
+    {"LanguageExcludingTheDefaultKeepsTheCommonLookups",
+     VF_L1_L2 "lookup L3 { sub e by f; } L3;"
+     "feature liga { lookup L1; script latn; lookup L2; language TRK exclude_dflt; lookup L1; lookup L3; } liga;",
+     "language TRK exclude_dflt; # Turkish\n            lookup L1;\n            lookup L3 {", ""},
     {"UnusedLookupIsStandalone", VF_L1_L2 "feature liga { lookup L1; } liga;", "lookup L2 {", ""},
     {"TwoLookupsInOneListAreNamedBlocks", VF_L1_L2 "feature liga { lookup L1; lookup L2; } liga;",
      "    lookup L1 { # GSUB|    } L1;\n\n    lookup L2 {", ""},

@@ -533,7 +533,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseNa
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
                          testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
-                                         TFEARoundTripCase{kFonts[2], {}},
+                                         TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
                                                            {"GSUB", "GPOS"}}),

@@ -151,6 +151,8 @@ void TFeatureUsage::CalcUsage(const TLanguageSystems& aLanguageSystems) {
     fUsageList.Force(ScriptOf(*language), language->fTag);
   fUsageList.SortByFea();
   if (fUsageList.fItems.empty()) return;
+  std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> full;
+  for (const auto& entry : fUsageList.fItems) full.emplace_back(entry.get(), entry->fLookups);
   const TScriptLanguageUsage& first = *fUsageList.fItems.front();
   if (fFeature == OTTag("aalt")) {
     // FEA's aalt has no script or language statements: it holds the
@@ -169,9 +171,48 @@ void TFeatureUsage::CalcUsage(const TLanguageSystems& aLanguageSystems) {
   }
   for (const auto& entry : fUsageList.fItems) entry->fLookups.RemoveRange(fMutualLookups);
   fUsageList.CalcIncludeDefault();
+  if (fFeature != OTTag("aalt")) CheckByLanguage(std::move(full));
+}
+
+void TFeatureUsage::CheckByLanguage(std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> aFull) {
+  // What a reader makes of the usual form: a default language gets the
+  // common lookups and its own, another language including the default
+  // ones the common lookups, its default language's own and its own, one
+  // excluding them only its own.
+  for (const auto& [entry, lookups] : aFull) {
+    TLookupList read = entry->fIncludeDefault || entry->fIsDefault ? fMutualLookups : TLookupList();
+    if (!entry->fIsDefault && entry->fIncludeDefault)
+      if (const TScriptLanguageUsage* defaultEntry = fUsageList.Find(entry->fScript, 0))
+        read.fItems.insert(read.fItems.end(), defaultEntry->fLookups.fItems.begin(), defaultEntry->fLookups.fItems.end());
+    read.fItems.insert(read.fItems.end(), entry->fLookups.fItems.begin(), entry->fLookups.fItems.end());
+    fByLanguage = fByLanguage || read.fItems != lookups.fItems;
+  }
+  if (!fByLanguage) return;
+  // Language by language: each time the one that names the lowest lookup
+  // not named yet; those that name none new after them, in their order.
+  std::vector<const TAbstractFeatureSetLookup*> named;
+  auto lowestNew = [&](const TLookupList& aLookups) {
+    int32_t lowest = INT32_MAX;
+    for (const TAbstractFeatureSetLookup* lookup : aLookups.fItems)
+      if (std::find(named.begin(), named.end(), lookup) == named.end()) lowest = std::min(lowest, lookup->fId234);
+    return lowest;
+  };
+  while (!aFull.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < aFull.size(); ++i)
+      if (lowestNew(aFull[i].second) < lowestNew(aFull[best].second)) best = i;
+    for (const TAbstractFeatureSetLookup* lookup : aFull[best].second.fItems) named.push_back(lookup);
+    fByLanguageLists.push_back(std::move(aFull[best]));
+    aFull.erase(aFull.begin() + static_cast<std::ptrdiff_t>(best));
+  }
 }
 
 void TFeatureUsage::ReferenceLookups() {
+  if (fByLanguage) {
+    for (const auto& [entry, lookups] : fByLanguageLists)
+      for (TAbstractFeatureSetLookup* lookup : lookups.fItems) lookup->Reference();
+    return;
+  }
   for (TAbstractFeatureSetLookup* lookup : fMutualLookups.fItems) lookup->Reference();
   for (const auto& entry : fUsageList.fItems) entry->ReferenceLookups();
 }
@@ -421,6 +462,10 @@ void TFEADecompiler::OrderLookupDefinitions() {
       for (TAbstractFeatureSetLookup* lookup : aList.fItems)
         if (std::find(written.begin(), written.end(), lookup) == written.end()) written.push_back(lookup);
     };
+    if (usage->fByLanguage) {
+      for (const auto& [entry, lookups] : usage->fByLanguageLists) add(lookups);
+      continue;
+    }
     add(usage->fMutualLookups);
     for (const auto& entry : usage->fUsageList.fItems) add(entry->fLookups);
   }
@@ -758,6 +803,7 @@ void TFEADecompiler::ResetActiveFlags() {
 void TFEADecompiler::CloseScript() {
   if (!fScriptOpen) return;
   fScriptOpen = false;
+  fLanguageOpen = false;
   Unindent();
   RequestEmptyLine();
 }
@@ -778,6 +824,10 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
   ResetActiveFlags();
   fScriptOpen = false;
   WriteFeatureParameters(aUsage.fFeature);
+  if (aUsage.fByLanguage) {
+    WriteFeatureByLanguage(aUsage);
+    return;
+  }
   WriteLookupList(aUsage.fMutualLookups);
   if (aUsage.fFeature != OTTag("aalt")) {
     for (const auto& entry : aUsage.fUsageList.fItems) {
@@ -804,6 +854,48 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
     }
     CloseScript();
   }
+}
+
+// Each language system with all its lookups; a language other than the
+// default one excludes the default lookups. A language without lookups of
+// a script whose default language has none goes unsaid.
+void TFEADecompiler::WriteFeatureByLanguage(TFeatureUsage& aUsage) {
+  auto toScript = [&](uint32_t aScript) {
+    if (fScriptOpen && fCurrentScript != aScript && fLanguageOpen) {
+      Unindent();
+      fLanguageOpen = false;
+    }
+    SwitchScript(aScript);
+  };
+  for (const auto& [entry, lookups] : aUsage.fByLanguageLists) {
+    if (entry->fIsDefault) {
+      if (lookups.fItems.empty()) continue;
+      if (fScriptOpen && fCurrentScript == entry->fScript && fLanguageOpen) {
+        Unindent();
+        WriteLine("language dflt; # Default");
+        fLanguageOpen = false;
+      }
+      toScript(entry->fScript);
+      WriteLookupList(lookups);
+      continue;
+    }
+    if (lookups.fItems.empty()) {
+      const TScriptLanguageUsage* defaultEntry = aUsage.fUsageList.Find(entry->fScript, 0);
+      const bool defaultHasLookups = std::any_of(
+          aUsage.fByLanguageLists.begin(), aUsage.fByLanguageLists.end(),
+          [&](const auto& aItem) { return aItem.first == defaultEntry && !aItem.second.fItems.empty(); });
+      if (!defaultHasLookups) continue;
+    }
+    toScript(entry->fScript);
+    if (fLanguageOpen) Unindent();
+    WriteLine("language " + Trim(TagText(entry->fLanguage)) + " exclude_dflt; # " + LanguageTagToName(entry->fLanguage));
+    Indent();
+    fLanguageOpen = true;
+    WriteLookupList(lookups);
+  }
+  if (fLanguageOpen) Unindent();
+  fLanguageOpen = false;
+  CloseScript();
 }
 
 void TFEADecompiler::WriteNameRecord(const std::string& aKeyword, int32_t aLanguageID, const std::string& aText) {
