@@ -268,6 +268,12 @@ TEST(FEABlocks, AaltCollectsTheFeaturesAfterIt) {
   EXPECT_EQ(FEABlockEntries(*set.fLookups[1]), "a>b k c>d e h>i j");
   EXPECT_EQ(set.fLookups[0]->GetLookupKind(), TLookupKind::lkSingleSubstitution);
   EXPECT_EQ(set.fLookups[1]->GetLookupKind(), TLookupKind::lkAlternate);
+  // The alternates after "from" in aalt are taken glyph by glyph: the
+  // bracketed class [i j] is no class of the set.
+  for (int i = 0; i < set.fGlyphClasses.Count(); ++i) {
+    const std::vector<TGlyphContainer*>& glyphs = set.fGlyphClasses[i]->fGlyphs;
+    EXPECT_FALSE(glyphs.size() == 2 && glyphs[0]->GetGlyphName() == "i") << set.fGlyphClasses[i]->Name();
+  }
 
   // Placed after the features it names, aalt has only its own rules.
   run = test::RunFEAProbe(font.font,

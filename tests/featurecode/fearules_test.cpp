@@ -43,6 +43,7 @@ struct TFEARuleResult {
   std::string lookups;
   std::string messages;
   std::string error;
+  std::string classes;  // the names of the set's classes other than single-glyph ones
 };
 
 TFEARuleResult CompileFEARules(const std::string& aText, bool aMissingGlyphIsWarning = false) {
@@ -58,6 +59,8 @@ TFEARuleResult CompileFEARules(const std::string& aText, bool aMissingGlyphIsWar
   std::unique_ptr<TOpenTypeFeatureSet> set;
   compiler.CompileFeatureSet(TOpenTypeCompilerType::octFEA, "languagesystem DFLT dflt;\n" + aText, set);
   if (!set) return result;
+  for (int i = 0; i < set->fGlyphClasses.Count(); ++i)
+    if (!set->fGlyphClasses[i]->IsSingleClass()) result.classes += " " + set->fGlyphClasses[i]->Name();
   for (int i = 0; i < set->fLookups.Count(); ++i) {
     const TAbstractFeatureSetLookup& lookup = *set->fLookups[i];
     result.lookups += (i ? " " : "") + std::to_string(static_cast<int>(lookup.GetLookupKind())) + "/";
@@ -195,6 +198,8 @@ TEST(FEARules, UnknownGlyphsAsWarningsDropTheirRules) {
     EXPECT_EQ(result.lookups, kLookups[i]) << result.messages;
     EXPECT_NE(result.messages.find("Glyph \"nosuch\" not found"), std::string::npos) << result.messages;
     EXPECT_TRUE(result.error.empty()) << result.error;
+    // A dropped rule leaves no class of its own in the set.
+    EXPECT_EQ(result.classes.find("CG_"), std::string::npos) << result.classes;
   }
 }
 

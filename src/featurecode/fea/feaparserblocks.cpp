@@ -499,8 +499,11 @@ void TFEAParser::ParseAaltRule() {
     if (entry->Output().Count() > 1) fErrors->RaiseSyntaxError(output, std::string("Multiple substitution not allowed in aalt"));
   } else if (Pivot()->IsKeyword(TFEAKeyword::kwfrom)) {
     Advance();
+    // The alternates are taken glyph by glyph: a bracketed class here is
+    // not a class of the set.
     TFEAElement alternates;
     TFEAElementOptions options;
+    options.fCopy = true;
     options.fDuplicates = true;
     if (!ParseGlyphOrClass(options, alternates) || !alternates.fClass) complete = false;
     else

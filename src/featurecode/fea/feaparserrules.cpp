@@ -98,8 +98,11 @@ void TFEAParser::ParseSubstitution() {
       fWalker.CheckPivotType(TFEATokenType::ttSemicolon);
       if (entry) AddSimple(keyword, std::move(entry));
     } else {
+      // The rule is dropped: read as the alternates of a kept rule are,
+      // leaving no class in the set.
       Advance();
       TFEAElementOptions options;
+      options.fCopy = true;
       options.fDuplicates = true;
       TFEAElement alternates;
       ParseGlyphOrClass(options, alternates);
