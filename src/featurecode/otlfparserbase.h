@@ -592,19 +592,26 @@ protected:
     TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
     const int count = lookups.Count();
     if (fLookupOrderList.empty() || count == 0) return;
-    std::vector<int> order(static_cast<size_t>(count)), place(static_cast<size_t>(count));
-    std::unordered_map<std::string_view, std::vector<int>> named;
-    for (int i = 0; i < count; ++i) {
+    // Per name its first lookup; the others of that name follow in a chain.
+    std::vector<int> order(static_cast<size_t>(count)), place(static_cast<size_t>(count)),
+        next(static_cast<size_t>(count), -1);
+    std::unordered_map<std::string_view, int> named;
+    named.reserve(static_cast<size_t>(count));
+    for (int i = count - 1; i >= 0; --i) {
       order[static_cast<size_t>(i)] = place[static_cast<size_t>(i)] = i;
-      named[lookups[i]->fName].push_back(i);
+      auto [entry, added] = named.try_emplace(lookups[i]->fName, i);
+      if (!added) {
+        next[static_cast<size_t>(i)] = entry->second;
+        entry->second = i;
+      }
     }
     int p = 0;
     for (const std::string& name : fLookupOrderList) {
       if (p >= count) break;
       const auto found = named.find(name);
       if (found == named.end()) continue;
-      int first = found->second.front();
-      for (int n : found->second)
+      int first = found->second;
+      for (int n = next[static_cast<size_t>(first)]; n >= 0; n = next[static_cast<size_t>(n)])
         if (place[static_cast<size_t>(n)] < place[static_cast<size_t>(first)]) first = n;
       const int at = place[static_cast<size_t>(first)];
       if (at != p) {
