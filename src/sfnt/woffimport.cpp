@@ -22,10 +22,6 @@ constexpr TTag kLocaTag('l', 'o', 'c', 'a');
 constexpr TTag kHmtxTag('h', 'm', 't', 'x');
 constexpr size_t kChunk = 1 << 16;
 
-// composite glyph flags
-constexpr uint16_t kMoreComponents = 0x0020;
-constexpr uint16_t kWeHaveInstructions = 0x0100;
-
 [[noreturn]] void FailWOFF(const std::string& aMessage) { throw EWOFFException(aMessage); }
 
 void SetBytes(TMemoryStream& aTarget, const uint8_t* aData, size_t aCount) {
