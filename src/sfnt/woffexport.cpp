@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontdata/geometryhelpers.h"
+#include "fontdata/glyfflags.h"
 #include "fontdata/streamprimitives.h"
 #include "platform/files.h"
 
@@ -255,7 +256,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         if (at >= end) return false;
         const uint8_t f = glyfData[at++];
         int run = 1;
-        if (f & kGlyfRepeat) {
+        if (f & glyf::kRepeatFlag) {
           if (at >= end) return false;
           run += glyfData[at++];
         }
@@ -265,8 +266,8 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       }
       xValues.resize(static_cast<size_t>(points));
       for (int axis = 0; axis < 2; ++axis) {
-        const uint8_t isShort = axis == 0 ? kGlyfXShort : kGlyfYShort;
-        const uint8_t sameOrPositive = axis == 0 ? kGlyfXSameOrPositive : kGlyfYSameOrPositive;
+        const uint8_t isShort = axis == 0 ? glyf::kXShortVector : glyf::kYShortVector;
+        const uint8_t sameOrPositive = axis == 0 ? glyf::kXIsSameOrPositive : glyf::kYIsSameOrPositive;
         int32_t v = 0;
         for (int32_t k = 0; k < points; ++k) {
           const uint8_t f = flagBytes[static_cast<size_t>(k)];
@@ -302,7 +303,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       }
       for (int32_t k = 0; k < points; ++k) {
         const int32_t x = xValues[static_cast<size_t>(k)], y = yValues[static_cast<size_t>(k)];
-        WriteTriplet(flags, glyphs, (flagBytes[static_cast<size_t>(k)] & kGlyfOnCurve) != 0, x - lastX, y - lastY);
+        WriteTriplet(flags, glyphs, (flagBytes[static_cast<size_t>(k)] & glyf::kOnCurvePoint) != 0, x - lastX, y - lastY);
         lastX = x;
         lastY = y;
         pointBox[0] = static_cast<int16_t>(std::min<int32_t>(pointBox[0], x));
@@ -327,9 +328,9 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       componentFlags = word(at);
       const uint16_t glyphIndex = word(at + 2);
       at += 4;
-      const bool xy = (componentFlags & kArgsAreXYValues) != 0;
+      const bool xy = (componentFlags & glyf::kArgsAreXYValues) != 0;
       int32_t arg1, arg2;
-      if (componentFlags & kArg1And2AreWords) {
+      if (componentFlags & glyf::kArg1And2AreWords) {
         if (at + 4 > end) return false;
         arg1 = xy ? static_cast<int16_t>(word(at)) : word(at);
         arg2 = xy ? static_cast<int16_t>(word(at + 2)) : word(at + 2);
@@ -341,9 +342,9 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         at += 2;
       }
       double xScale = 1, yScale = 1, scale01 = 0, scale10 = 0;
-      const int scaleWords = (componentFlags & kWeHaveAScale)         ? 1
-                             : (componentFlags & kWeHaveAnXAndYScale) ? 2
-                             : (componentFlags & kWeHaveATwoByTwo)    ? 4
+      const int scaleWords = (componentFlags & glyf::kWeHaveAScale)         ? 1
+                             : (componentFlags & glyf::kWeHaveAnXAndYScale) ? 2
+                             : (componentFlags & glyf::kWeHaveATwoByTwo)    ? 4
                                                                       : 0;
       if (at + 2 * scaleWords > end) return false;
       if (scaleWords == 1) {
@@ -358,36 +359,36 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         yScale = F2Dot14ToDouble(word(at + 6));
       }
       at += 2 * scaleWords;
-      const bool more = (componentFlags & kMoreComponents) != 0;
-      uint16_t out = componentFlags & (kRoundXYToGrid | kUseMyMetrics | kScaledComponentOffset |
-                                       kUnscaledComponentOffset | kArgsAreXYValues | kMoreComponents);
-      if (xy ? !FitsShortInt(arg1) || !FitsShortInt(arg2) : arg1 > 255 || arg2 > 255) out |= kArg1And2AreWords;
+      const bool more = (componentFlags & glyf::kMoreComponents) != 0;
+      uint16_t out = componentFlags & (glyf::kRoundXYToGrid | glyf::kUseMyMetrics | glyf::kScaledComponentOffset |
+                                       glyf::kUnscaledComponentOffset | glyf::kArgsAreXYValues | glyf::kMoreComponents);
+      if (xy ? !FitsShortInt(arg1) || !FitsShortInt(arg2) : arg1 > 255 || arg2 > 255) out |= glyf::kArg1And2AreWords;
       const bool twoByTwo = !FuzzyEqual(scale01, 0) || !FuzzyEqual(scale10, 0);
       if (twoByTwo)
-        out |= kWeHaveATwoByTwo;
+        out |= glyf::kWeHaveATwoByTwo;
       else if (!(xScale == 1 && yScale == 1))
-        out |= xScale == yScale ? kWeHaveAScale : kWeHaveAnXAndYScale;
+        out |= xScale == yScale ? glyf::kWeHaveAScale : glyf::kWeHaveAnXAndYScale;
       if (!more) lastComponent = record.size();
       put16(out);
       put16(glyphIndex);
-      if (out & kArg1And2AreWords) {
+      if (out & glyf::kArg1And2AreWords) {
         put16(static_cast<uint16_t>(arg1));
         put16(static_cast<uint16_t>(arg2));
       } else {
         record.push_back(static_cast<uint8_t>(arg1));
         record.push_back(static_cast<uint8_t>(arg2));
       }
-      if (out & kWeHaveATwoByTwo) {
+      if (out & glyf::kWeHaveATwoByTwo) {
         for (const double v : {xScale, scale01, scale10, yScale}) put16(DoubleToF2Dot14(v));
-      } else if (out & kWeHaveAScale) {
+      } else if (out & glyf::kWeHaveAScale) {
         put16(DoubleToF2Dot14(xScale));
-      } else if (out & kWeHaveAnXAndYScale) {
+      } else if (out & glyf::kWeHaveAnXAndYScale) {
         put16(DoubleToF2Dot14(xScale));
         put16(DoubleToF2Dot14(yScale));
       }
-    } while (componentFlags & kMoreComponents);
+    } while (componentFlags & glyf::kMoreComponents);
     int64_t codeLength = 0;
-    if (componentFlags & kWeHaveInstructions) {
+    if (componentFlags & glyf::kWeHaveInstructions) {
       if (at + 2 > end) return false;
       codeLength = word(at);
       at += 2;
@@ -395,7 +396,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
     }
     if (codeLength > 0) {
       // The last record says that instructions follow.
-      record[lastComponent] = static_cast<uint8_t>(record[lastComponent] | (kWeHaveInstructions >> 8));
+      record[lastComponent] = static_cast<uint8_t>(record[lastComponent] | (glyf::kWeHaveInstructions >> 8));
       Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
       instructions.WriteBuffer(glyfData + at, static_cast<size_t>(codeLength));
     }

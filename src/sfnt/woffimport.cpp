@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fontdata/glyfflags.h"
 #include "fontdata/streamprimitives.h"
 #include "outline/outlinebase.h"
 #include "platform/files.h"
@@ -129,8 +130,8 @@ void ReadComposite(TStream& aComposites, TStream& aGlyphs, TStream& aCode, TOutl
   uint16_t flags;
   do {
     flags = ReadGlyfComponentRecord(aComposites, aOutline.Elements().AddComponent()->Component());
-  } while (flags & kMoreComponents);
-  if (flags & kWeHaveInstructions) ReadInstructions(aGlyphs, aCode, aOutline);
+  } while (flags & glyf::kMoreComponents);
+  if (flags & glyf::kWeHaveInstructions) ReadInstructions(aGlyphs, aCode, aOutline);
 }
 
 void ReadSimple(int16_t aContours, TStream& aPoints, TStream& aFlags, TStream& aGlyphs, TStream& aCode,
