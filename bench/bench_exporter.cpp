@@ -84,6 +84,16 @@ void BM_OpenExportOtf(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenExportOtf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The options of a web export as WOFF2 alone.
+TCustomTTFExportOptions WebOptions() {
+  TCustomTTFExportOptions options;
+  options.FontDestination = TFontDestination::fdWeb;
+  options.WOFFVersions = 2;
+  options.ExcludeLegacyFontData = options.ExcludeDSIG = true;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  return options;
+}
+
 void BM_ExportWoff2(benchmark::State& state) {
   state.SetLabel(std::string(kFont) + " member 0 as WOFF2");
   if (test::ReadFileBytes(kFont).empty()) {
@@ -93,11 +103,7 @@ void BM_ExportWoff2(benchmark::State& state) {
   TFontContainer& font = *Source();
   const test::TScratch scratch("bench_exporter_woff2");
   for (auto _ : state) {
-    TCustomTTFExportOptions options;
-    options.FontDestination = TFontDestination::fdWeb;
-    options.WOFFVersions = 2;
-    options.ExcludeLegacyFontData = options.ExcludeDSIG = true;
-    options.ExistingFiles = TExistingFileAction::efaOverwrite;
+    TCustomTTFExportOptions options = WebOptions();
     TOpenTypeExporter exporter(font, options, nullptr);
     exporter.ExportToFile(scratch.fPath + "/out.woff2");
   }
@@ -251,11 +257,7 @@ void BM_OpenExportWoff2(benchmark::State& state, const char* aPath) {
   for (auto _ : state) {
     TFontContainer font;
     TOpenTypeImporter(font).ImportFromFile(aPath, 0);
-    TCustomTTFExportOptions options;
-    options.FontDestination = TFontDestination::fdWeb;
-    options.WOFFVersions = 2;
-    options.ExcludeLegacyFontData = options.ExcludeDSIG = true;
-    options.ExistingFiles = TExistingFileAction::efaOverwrite;
+    TCustomTTFExportOptions options = WebOptions();
     TOpenTypeExporter exporter(font, options, nullptr);
     exporter.ExportToFile(scratch.fPath + "/out.woff2");
   }
