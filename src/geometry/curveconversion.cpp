@@ -83,13 +83,14 @@ double QuadraticApproximationError(const TBezierQuadratic& q, const TBezierCubic
   static constexpr double kIntervals[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2},
                                               {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
   double error = 0;
+  const bool straight = TIntersecting::NearlyStraightQuadratic(q);
   for (const auto& interval : kIntervals) {
     if (error >= aLimit) break;
     // Steps of 0.02 counted from the start, with a little slack for rounding.
     for (int k = 0;; ++k) {
       const double t = interval[0] + k * 0.02;
       if (t > interval[1] + 1e-12 || error >= aLimit) break;
-      const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, CubicPointAt(c, t), 0, 1, aLimit, {});
+      const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, straight, CubicPointAt(c, t), aLimit, {});
       if (!r.Found) error = 9999;
       else if (r.Distance > error) error = r.Distance;
     }

@@ -100,8 +100,18 @@ TNearestPointOnLineResult TIntersecting::FindNearestPointOnLine(const TLineDoubl
   return r;
 }
 
+bool TIntersecting::NearlyStraightQuadratic(const TBezierQuadratic& q) {
+  return FindNearestPointOnLine({q.PointA, q.PointC}, q.PointB, 0.5, {}).Found;
+}
+
 TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMargin(
     const TBezierQuadratic& q, const TCoordinatePoint& p, double, double, double aMargin,
+    const TNearestPointOnBezierQuadraticResult& aResult) {
+  return FindNearestPointOnBezierMargin(q, NearlyStraightQuadratic(q), p, aMargin, aResult);
+}
+
+TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMargin(
+    const TBezierQuadratic& q, bool aNearlyStraight, const TCoordinatePoint& p, double aMargin,
     const TNearestPointOnBezierQuadraticResult& aResult) {
   TNearestPointOnBezierQuadraticResult best = aResult;
   best.Distance = 9999;
@@ -115,7 +125,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
     }
   };
   const TLineDouble chord{q.PointA, q.PointC};
-  if (FindNearestPointOnLine(chord, q.PointB, 0.5, {}).Found) {
+  if (aNearlyStraight) {
     const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, p, aMargin, {});
     if (onChord.Found) {
       offer(onChord.PointOnCurve, 0.5, onChord.Distance);
