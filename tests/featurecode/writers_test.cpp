@@ -472,8 +472,12 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
 // lookups in one language system come before those of every language
 // system read back in another order, and the in-line values of its
 // contextual positioning pool into fewer lookups; our compiler names
-// features of its own, bare rules lose their lookup's name, and inline,
-// mark and GDEF classes come back as named classes.
+// features of its own, bare rules lose their lookup's name, and puts the
+// lookups in the order the feature blocks first name them (not the
+// original's); each mark class comes back as a glyph class named after its
+// anchor class, with the bases of mark attachment as single-glyph classes,
+// and the classes the GDEF block is written with (BASE, LIGA, MARK) as
+// named classes.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
