@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,11 @@ public:
                  const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
 private:
-  std::unique_ptr<TContour> fContour;
+  // A path made for a curve kind holds its contour in itself, one allocation
+  // an element; a contour handed in stays the object it was.
+  std::optional<TContour> fOwnContour;
+  std::unique_ptr<TContour> fHandedIn;
+  TContour* fContour;
 };
 
 class TOutlineComponent : public TOutlineElement {

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "geometry/truetypepoint.h"
 #include "sfnt/cffindex.h"
 
 namespace vf {
@@ -99,6 +101,8 @@ public:
 
   double fTransientArray[kType2TransientArraySize] = {};
   TOutlineElements* fLayer = nullptr;
+  // The contour being drawn; its points gather in fContourPoints and go to it
+  // in one piece when it closes.
   TContour* fCurrentContour = nullptr;
   TCoordinatePoint CurrentCoordinate;
   TCoordinatePoint fPreviousCoordinate;
@@ -121,6 +125,8 @@ private:
   void LineTo(double aDX, double aDY);
   void CurveTo(double aDXA, double aDYA, double aDXB, double aDYB, double aDXC, double aDYC);
   void CloseContour();
+  // Hands the gathered points to the current contour as they are.
+  void FlushContourPoints();
   void ExpectNoMore(const TType2OperandStack& aStack);
   void Warning(std::string_view aFormat, const TFormatArgs& aArgs) const;
   void BeginGlyph(TOutlineElements* aTarget);
@@ -131,6 +137,7 @@ private:
   bool fReturnOutsideSubroutine = false;
   bool fCounting = false;  // CountOperations: no outline, no warnings
   int64_t fOperations = 0;
+  std::vector<TTrueTypePoint> fContourPoints;
 };
 
 // The writer of one glyph's charstring.
