@@ -1,11 +1,15 @@
 #include "sfnt/cfffont.h"
 
+#include <algorithm>
+#include <atomic>
 #include <unordered_set>
+#include <vector>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
 #include "fontdata/fontinfo.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "outline/outlineelements.h"
 #include "sfnt/cffdict.h"
@@ -178,19 +182,32 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph
 }
 
 void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
-  int64_t total = 0;
-  for (int32_t g = 0; g < GetGlyphCount(); ++g) {
-    const TCFFSubroutines* local = fSubr.get();
-    // A glyph without a Font DICT is emptied when its outline is read.
-    if (fIsCID) {
-      if (g >= static_cast<int32_t>(fFDSelect->fEntries.size())) continue;
-      const int32_t fd = fFDSelect->fEntries[static_cast<size_t>(g)];
-      if (fd < 0 || fd >= fFDArray->GetCount()) continue;
-      local = fFDArray->GetItem(fd).fSubr.get();
+  // The glyphs are counted in runs on the machine's cores, each run by an
+  // interpreter of its own (counting reads the font and writes nothing else);
+  // the runs stop once the glyphs counted so far exceed the budget.
+  constexpr int32_t kGlyphsPerRun = 512;
+  const int32_t count = GetGlyphCount();
+  const size_t runs = static_cast<size_t>((count + kGlyphsPerRun - 1) / kGlyphsPerRun);
+  std::atomic<int64_t> total{0};
+  ParallelFor(runs, [&](size_t aRun) {
+    TCFFCharStrings counter(fParent, this);
+    const int32_t first = static_cast<int32_t>(aRun) * kGlyphsPerRun;
+    const int32_t last = std::min(count, first + kGlyphsPerRun);
+    int64_t run = 0;
+    for (int32_t g = first; g < last && total.load(std::memory_order_relaxed) + run <= aBudget; ++g) {
+      const TCFFSubroutines* local = fSubr.get();
+      // A glyph without a Font DICT is emptied when its outline is read.
+      if (fIsCID) {
+        if (g >= static_cast<int32_t>(fFDSelect->fEntries.size())) continue;
+        const int32_t fd = fFDSelect->fEntries[static_cast<size_t>(g)];
+        if (fd < 0 || fd >= fFDArray->GetCount()) continue;
+        local = fFDArray->GetItem(fd).fSubr.get();
+      }
+      run += counter.CountOperations(fCharStrings->GetItem(g), local);
     }
-    total += fCharStrings->CountOperations(fCharStrings->GetItem(g), local);
-    if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
-  }
+    total += run;
+  }, 4);
+  if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "fontdata/namingtable.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/exceptions.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/substream.h"
@@ -627,11 +628,33 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   }
 }
 
+namespace {
+
+// The outline boxes the glyph metrics are measured against, worked out on
+// all cores beforehand. An outline of paths alone reads nothing but itself
+// and its font's settings; an outline with components reads its components'
+// outlines, so it is left to the metrics, which work in glyph order.
+void PrepareOutlineBoxes(TFontContainer& aFont) {
+  ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t aIndex) {
+    TGlyphLayerMaster* layer = aFont[static_cast<int>(aIndex)]->Layers().DefaultMaster();
+    if (!layer) return;
+    const TOutlineElements& elements = layer->Outline().Elements();
+    for (int32_t i = 0; i < elements.Count(); ++i)
+      if (elements[i]->ElementType() != TElementType::etPath) return;
+    layer->Outline().BoundingBoxInk();
+  }, 1024);
+}
+
+}  // namespace
+
 void TOpenTypeImporter::ImportGlyphMetrics() {
   const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
   if (!hmtx) return;
   const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
-  GlyphMetricsImport(*hmtx, TableAs<TTableVmtx>(fFontTables, "vmtx"), advanceOnly, fFontContainer);
+  const auto* vmtx = TableAs<TTableVmtx>(fFontTables, "vmtx");
+  // Vertical metrics and side bearings are measured against the outlines.
+  if (vmtx || !advanceOnly) PrepareOutlineBoxes(fFontContainer);
+  GlyphMetricsImport(*hmtx, vmtx, advanceOnly, fFontContainer);
 }
 
 void TOpenTypeImporter::ImportItalicAngles() {
