@@ -164,11 +164,16 @@ int32_t TCFFFontEntry::GetGlyphCount() const { return fCharStrings->GetCount(); 
 
 void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding,
                                     TOutlineElements& aTarget) {
+  GetGlyphOutlineWith(*fCharStrings, aIndex, aStandardEncoding, aTarget);
+}
+
+void TCFFFontEntry::GetGlyphOutlineWith(TCFFCharStrings& aReader, int32_t aIndex,
+                                        const TStandardEncodingGlyph& aStandardEncoding, TOutlineElements& aTarget) {
   const TCFFSubroutines* local = fSubr.get();
   if (fIsCID) local = fFDArray->GetItem(fFDSelect->GetItem(aIndex)).fSubr.get();
-  fCharStrings->LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
-  if (!fCharStrings->fIsComposite) return;
-  const int32_t accent = fCharStrings->fCompositeCharacterCodeA, base = fCharStrings->fCompositeCharacterCodeB;
+  aReader.LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
+  if (!aReader.fIsComposite) return;
+  const int32_t accent = aReader.fCompositeCharacterCodeA, base = aReader.fCompositeCharacterCodeB;
   const int32_t accentGlyph = aStandardEncoding ? aStandardEncoding(accent) : -1;
   const int32_t baseGlyph = aStandardEncoding ? aStandardEncoding(base) : -1;
   if (accentGlyph < 0 || baseGlyph < 0)
@@ -177,8 +182,8 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph
   b.GlyphIndexOrg = static_cast<uint16_t>(baseGlyph);
   TCompositeMember& a = aTarget.AddComponent()->Component();
   a.GlyphIndexOrg = static_cast<uint16_t>(accentGlyph);
-  a.offsetX = fCharStrings->fCompositeCharacterCodeAOffsetX;
-  a.offsetY = fCharStrings->fCompositeCharacterCodeAOffsetY;
+  a.offsetX = aReader.fCompositeCharacterCodeAOffsetX;
+  a.offsetY = aReader.fCompositeCharacterCodeAOffsetY;
 }
 
 void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {

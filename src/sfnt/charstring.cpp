@@ -139,7 +139,11 @@ int64_t TCFFCharStrings::CountOperations(const TMemoryStream& aCharString, const
 }
 
 void TCFFCharStrings::Warning(std::string_view aFormat, const TFormatArgs& aArgs) const {
-  if (!fCounting) fParent->Warning(aFormat, aArgs);
+  if (fCounting) return;
+  if (fWarningSink)
+    fWarningSink->push_back(SafeFormat(aFormat, aArgs));
+  else
+    fParent->Warning(aFormat, aArgs);
 }
 
 void TCFFCharStrings::AddPoint(const TCoordinatePoint& aPoint, bool aOnCurve) {

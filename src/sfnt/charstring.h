@@ -112,6 +112,10 @@ public:
   int32_t fCompositeCharacterCodeB = 0;  // base
   int32_t fCompositeCharacterCodeAOffsetX = 0;
   int32_t fCompositeCharacterCodeAOffsetY = 0;
+  // While set, the warnings of the glyphs read gather here as texts instead
+  // of going to the font: a reader on another thread keeps them so that the
+  // font hears them in glyph order.
+  std::vector<std::string>* fWarningSink = nullptr;
 
 protected:
   // Every charstring ends in endchar.

@@ -611,15 +611,35 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     return cmap ? cmap->GetGlyphIndexFromAdobeStandardEncodingVector(aCode) : -1;
   };
   const int count = std::min(fFontContainer.Count(), cff->GetGlyphCount());
+  // The charstrings are read on all cores, each glyph straight into its
+  // layer's element list, unhooked meanwhile so that nothing outside the
+  // list hears of it; then, in glyph order, the list is hooked again and
+  // tells its outline once of what it got, the glyph's warnings are passed
+  // on, a glyph that broke a rule is emptied, and the glyph is named.
+  std::vector<TOutlineElements*> targets(static_cast<size_t>(count));
+  std::vector<std::function<void(TOutlineElements*)>> hooks(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TOutlineElements& elements = fFontContainer[i]->Layers().DefaultMaster()->Outline().Elements();
+    targets[i] = &elements;
+    hooks[i] = std::move(elements.fOnChange);
+    elements.fOnChange = nullptr;
+  }
+  std::vector<TTableCFF::TGlyphRead> reads;
+  try {
+    reads = cff->ReadGlyphOutlines(encoding, targets);
+  } catch (...) {
+    for (int i = 0; i < count; ++i) targets[i]->fOnChange = std::move(hooks[i]);
+    throw;
+  }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
     TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
-    try {
-      cff->GetGlyphOutlines(i, encoding, layer->Outline().Elements());
-    } catch (const Exception&) {
-      layer->Outline().Clear();
-    }
+    TOutlineElements& elements = *targets[i];
+    elements.fOnChange = std::move(hooks[i]);
+    if (elements.Count() > 0 && elements.fOnChange) elements.fOnChange(&elements);
+    for (const std::string& warning : reads[i].Warnings) cff->PassOnWarning(warning);
+    if (reads[i].Failed) layer->Outline().Clear();
     std::string name = post->GetPostScriptName(i);
     if (name.empty()) name = cff->GetGlyphName(i);
     glyph.SetName(name);
