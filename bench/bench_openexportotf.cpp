@@ -72,14 +72,8 @@ BENCHMARK(BM_OpenExportOtfFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Times the peer command (its output's last line is its seconds) writing
 // aOut, and checks the glyphs of what it wrote against ours.
 void TimePeerWriting(benchmark::State& state, const std::vector<std::string>& aCommand, const std::string& aOut) {
-  for (auto _ : state) {
-    const test::TProcessResult r = test::RunProcess(aCommand);
-    if (r.ExitCode != 0) {
-      state.SkipWithError(("the peer failed: " + r.Errors.substr(0, 200)).c_str());
-      return;
-    }
-    state.SetIterationTime(std::stod(r.Output.substr(r.Output.find_last_of('\n', r.Output.size() - 2) + 1)));
-  }
+  bench::TimePeerCommand(state, aCommand);
+  if (state.error_occurred()) return;
   const int glyphs = SfntGlyphCount(aOut);
   state.counters["glyphs"] = glyphs;
   if (gOurGlyphs > 0 && glyphs < gOurGlyphs)
