@@ -49,10 +49,17 @@ void TOutlineElement::NotifyChanged() {
 // --- TOutlinePath
 
 TOutlinePath::TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve)
-    : TOutlineElement(aParent), fOwnContour(std::in_place, aBezierCurve), fContour(&*fOwnContour) {}
+    : TOutlineElement(aParent), fInline(aBezierCurve), fContour(&fInline) {}
 
 TOutlinePath::TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour)
-    : TOutlineElement(aParent), fHandedIn(std::move(aContour)), fContour(fHandedIn.get()) {}
+    : TOutlineElement(aParent), fContour(aContour.release()) {}
+
+TOutlinePath::~TOutlinePath() {
+  if (fContour == &fInline)
+    fInline.~TContour();
+  else
+    delete fContour;
+}
 
 void TOutlinePath::LoadFromStream(TStream& s) {
   fContour->LoadFromProjectStream(s, kElementContourVersion);

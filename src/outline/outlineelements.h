@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +146,9 @@ public:
   TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve);
   // Takes ownership of the contour.
   TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour);
+  ~TOutlinePath() override;
+  TOutlinePath(const TOutlinePath&) = delete;
+  TOutlinePath& operator=(const TOutlinePath&) = delete;
   std::string ClassName() const override { return "TOutlinePath"; }
 
   TContour& Contour() const { return *fContour; }
@@ -181,10 +183,12 @@ public:
                  const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
 private:
-  // A path made for a curve kind holds its contour in itself, one allocation
-  // an element; a contour handed in stays the object it was.
-  std::optional<TContour> fOwnContour;
-  std::unique_ptr<TContour> fHandedIn;
+  // A path made for a curve kind holds its contour in itself (fInline, one
+  // allocation an element); a contour handed in stays the object it was and
+  // is owned through fContour.
+  union {
+    TContour fInline;
+  };
   TContour* fContour;
 };
 

@@ -188,8 +188,10 @@ void TCFFFontEntry::GetGlyphOutlineWith(TCFFCharStrings& aReader, int32_t aIndex
 
 void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
   // The glyphs are counted in runs on the machine's cores, each run by an
-  // interpreter of its own (counting reads the font and writes nothing else);
-  // the runs stop once the glyphs counted so far exceed the budget.
+  // interpreter of its own (counting reads the font and writes nothing else).
+  // Every glyph adds to the one total at once, so that all runs stop as soon
+  // as the glyphs counted so far exceed the budget: a hostile font costs no
+  // more than the budget and a glyph a core.
   constexpr int32_t kGlyphsPerRun = 512;
   const int32_t count = GetGlyphCount();
   const size_t runs = static_cast<size_t>((count + kGlyphsPerRun - 1) / kGlyphsPerRun);
@@ -198,8 +200,7 @@ void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
     TCFFCharStrings counter(fParent, this);
     const int32_t first = static_cast<int32_t>(aRun) * kGlyphsPerRun;
     const int32_t last = std::min(count, first + kGlyphsPerRun);
-    int64_t run = 0;
-    for (int32_t g = first; g < last && total.load(std::memory_order_relaxed) + run <= aBudget; ++g) {
+    for (int32_t g = first; g < last && total.load(std::memory_order_relaxed) <= aBudget; ++g) {
       const TCFFSubroutines* local = fSubr.get();
       // A glyph without a Font DICT is emptied when its outline is read.
       if (fIsCID) {
@@ -208,9 +209,8 @@ void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
         if (fd < 0 || fd >= fFDArray->GetCount()) continue;
         local = fFDArray->GetItem(fd).fSubr.get();
       }
-      run += counter.CountOperations(fCharStrings->GetItem(g), local);
+      total += counter.CountOperations(fCharStrings->GetItem(g), local);
     }
-    total += run;
   }, 4);
   if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
 }
