@@ -24,6 +24,9 @@
 #include "layout/featureparams.h"
 #include "layout/glyphclass.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
+#include "outline/glyphanchors.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -109,6 +112,14 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
      "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
      "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
+    // The context applies S only to a and b: VOLT, which takes a context's
+    // input from the substitution inside it, gets only those two.
+    {"VoltContextWritesOnlyWhatItsInputAdmits", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub [a b c] by [d e x]; } S; lookup C { sub f [a b]' lookup S; } C; feature calt { lookup C; } calt;"
+     "feature sinf { lookup S; } sinf;",
+     "IN_CONTEXT\nLEFT GLYPH \"f\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"d\"\nEND_SUB\nSUB GLYPH "
+     "\"b\"\nWITH GLYPH \"e\"\nEND_SUB\nEND_SUBSTITUTION",
+     ""},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
@@ -281,16 +292,19 @@ struct TWriterFontCase {
   std::vector<const char*> voltTables = {};
 };
 
-// What VOLT cannot hold of the others (their exports shape alike all the
-// same): DejaVu Sans' GSUB has context subtables of class rules, which VOLT
-// gives a subtable per rule, and an alternate substitution of one alternate
-// a glyph, which VOLT holds as a single substitution; its GPOS has lookups
-// that ignore ligatures, a flag VOLT lacks, and a mark-to-ligature lookup on
-// a glyph of the base type, which VOLT reads as mark to base. Linux
-// Libertine's GSUB has a context subtable of class rules.
+// The tables are compared in the shape a VOLT project states layout in
+// (test::NormaliseVoltLayout: a subtable per context rule, a context's
+// input no wider than the substitution written inside it, a lookup that
+// contexts share as a copy each). What VOLT cannot hold of the others
+// (their exports shape alike all the same): DejaVu Sans' GSUB has an
+// alternate substitution of one alternate a glyph, which VOLT holds as a
+// single substitution; its GPOS has lookups that ignore ligatures, a flag
+// VOLT lacks, and a mark-to-ligature lookup on a glyph of the base type,
+// which VOLT reads as mark to base.
 const TWriterFontCase kFonts[] = {
     {"dejavu", "truetype/dejavu/DejaVuSans.ttf", "AVATAR Wo Ty\nfi ffl office\nVá ǭ̃ ṩ̂ Ŏ̈\nЃ АВТО ѝ\nΆΥΛΟ ᾅ\n"},
-    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n", {"GPOS"}},
+    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n",
+     {"GSUB", "GPOS"}},
     {"scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf",
      "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n", {"GSUB", "GPOS"}},
 };
@@ -399,24 +413,66 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
     }
     return kept;
   };
+  const std::string original = f.scratch.fPath + "/original_volt.ttf", again = f.scratch.fPath + "/again_volt.ttf";
+  for (const auto& [from, to] : {std::pair{f.original, original}, std::pair{f.again, again}}) {
+    const test::TProcessResult made = test::NormaliseVoltLayout(from, to);
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  }
   for (const char* tag : c.voltTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = withoutParams(LayoutDump(f.original, tag));
-    const std::string actual = withoutParams(LayoutDump(f.again, tag));
+    const std::string expected = withoutParams(LayoutDump(original, tag));
+    const std::string actual = withoutParams(LayoutDump(again, tag));
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+}
+
+// A mark-to-base record left empty (a NULL anchor) stays empty through
+// OTLFD and VOLT: OTLFD writes it "NULL", VOLT leaves it out (it has no
+// empty anchor), and the other records keep their places.
+TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
+  TRoundTripFont f(kFonts[2], "emptyanchor_");
+  ASSERT_FALSE(f.path.empty());
+  TFontContainer& font = f.font;
+  // The first base anchor of the font emptied.
+  TGlyphAnchors& anchors = font.GlyphAnchors();
+  TOTGPOSAnchorList* emptied = nullptr;
+  for (int32_t i = 0; i < anchors.Count() && !emptied; ++i)
+    for (int32_t k = 0; k < anchors[i].Sets().Count() && !emptied; ++k)
+      if (anchors[i].Sets()[k].AnchorType() == TAnchorType::atBase)
+        if (TVarAnchorLayerPrimary* layer = anchors[i].Sets()[k].Layers().FindByMaster(font.FontMasters().DefaultMaster()))
+          if (layer->Anchors().ValidAnchor(0)) emptied = &layer->Anchors();
+  ASSERT_NE(emptied, nullptr);
+  emptied->DeleteAnchor(0);
+  Export(font, f.original);
+  const std::string expected = LayoutDump(f.original, "GPOS");
+  ASSERT_TRUE(std::regex_search(expected, std::regex("<BaseAnchor index=\"[0-9]+\" empty=\"1\"/>")));
+  // Each language reads back what the one before gave.
+  for (const TOpenTypeCompilerType type : {TOpenTypeCompilerType::octOTLFD, TOpenTypeCompilerType::octVOLT}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(type, font.GetFeatureSet(), "", "");
+    std::string errors;
+    std::unique_ptr<TOpenTypeFeatureSet> back = ReadBack(font, type, text, errors);
+    ASSERT_TRUE(back) << errors;
+    f.ExportAgain(*back);
+    const std::string actual = LayoutDump(f.again, "GPOS");
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
 }
 
 // Our compiler reads the FEA text back, and the export shapes as the
 // original's and has its glyph classes, carets and mark sets; without aalt
-// (test::WithoutAalt says why) the export of Inter's variable font holds
-// the original's GPOS table, variable values included.
+// (test::WithoutAalt says why), with the original's ligatures of one glyph
+// apart (test::OneGlyphLigaturesApart) and the parts of mark lookups that
+// give a mark two classes joined again (test::MarkLookupPartsJoined), the
+// exports of DejaVu Sans, Linux Libertine and Inter's variable font hold
+// the original's GSUB and GPOS (Inter's variable values included).
 //
 // The rest of the tables and the sets themselves still differ (see
-// DISABLED_DifferencesOfTheSets): our compiler orders the lookups by their
-// first use in feature blocks and names features of its own, bare rules
-// lose their lookup's name, the subtables of other than pair lookups merge,
-// mark lookups that give a mark two classes come back split, and inline,
+// DISABLED_DifferencesOfTheSets): Scheherazade's features whose own
+// lookups in one language system come before those of every language
+// system read back in another order, and the in-line values of its
+// contextual positioning pool into fewer lookups; our compiler names
+// features of its own, bare rules lose their lookup's name, and inline,
 // mark and GDEF classes come back as named classes.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
@@ -424,11 +480,22 @@ struct TFEARoundTrip {
     text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, f.font.GetFeatureSet(), "", "");
     set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
   }
-  // The original and the set read back, both without aalt, exported.
+  // The original and the set read back, both without aalt, exported; the
+  // original's ligatures of one glyph apart, as FEA writes them, and the
+  // parts of mark lookups read back joined.
+  // The original comes from the font file again, as ExportAgain gives
+  // the font the set read back; the text is read again too, as an export
+  // names the lookups of the set.
   void ExportWithoutAalt() {
-    test::WithoutAalt(f.font.GetFeatureSet());
-    Export(f.font, f.original);
+    TFontContainer unchanged;
+    TOpenTypeImporter(unchanged).ImportFromFile(f.path, 0);
+    test::WithoutAalt(unchanged.GetFeatureSet());
+    test::OneGlyphLigaturesApart(unchanged.GetFeatureSet());
+    Export(unchanged, f.original);
+    set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
+    ASSERT_TRUE(set) << errors;
     test::WithoutAalt(*set);
+    test::MarkLookupPartsJoined(*set);
     f.ExportAgain(*set);
   }
   TRoundTripFont f;
@@ -443,6 +510,12 @@ struct TFEARoundTripCase {
 
 class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
 
+// DejaVu Sans has a feature tagged " RQD": an FEA tag has no leading
+// blank, and the writer writes it trimmed, which reads back as "RQD ".
+std::string WrittenTags(const std::string& aDump) {
+  return std::regex_replace(aDump, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
+}
+
 TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   const TWriterFontCase& c = GetParam().font;
   TFEARoundTrip r(c);
@@ -454,7 +527,7 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   r.ExportWithoutAalt();
   for (const char* tag : GetParam().sameTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
 }
@@ -480,7 +553,7 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
     if (folder) {
       test::WriteFileText(prefix + tag + "_original.ttx", expected);
@@ -492,6 +565,8 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
   std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
   ASSERT_TRUE(read) << r.errors;
+  test::OneGlyphLigaturesApart(before);
+  test::MarkLookupPartsJoined(*read);
   test::BringToFEAForm(before);
   test::BringToFEAForm(*read);
   const std::string original = SetText(before), again = SetText(*read);
@@ -508,11 +583,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(TFEARoundTripCase{kFonts[0], {}}, TFEARoundTripCase{kFonts[1], {}},
-                                         TFEARoundTripCase{kFonts[2], {}},
+                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
-                                                           {"GPOS"}}),
+                                                           {"GSUB", "GPOS"}}),
                          [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace
