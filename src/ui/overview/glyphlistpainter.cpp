@@ -189,14 +189,20 @@ struct TGlyphListViewPainter::TRecordedCell {
 // The recorded cells of one paint, drawn on up to eight threads of Qt's
 // global pool (see DrawCellOnPoolThread: fills on a pool thread keep to it)
 // as they are recorded, while the painting thread records the rest and then
-// paints the cells in order, each once its image is there. The threads hold
-// the drawing, never the painter or the font.
+// paints the cells in order, each once its image is there. A thread that
+// finds no recorded cell waiting goes back to the pool rather than wait in
+// it (the painting thread may need the pool meanwhile); recording starts
+// threads again. The threads hold the drawing, never the painter or the font.
 class TGlyphListViewPainter::TCellDrawing {
 public:
   // At most aMost cells are added.
   explicit TCellDrawing(size_t aMost) : fMost(aMost), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
     fCells.reserve(aMost);
     for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    fThreads = pool ? std::min({pool->maxThreadCount(), 8, static_cast<int>((aMost + 7) / 8)}) : 0;
+    // One thread: the cells are drawn once all are recorded.
+    if (fThreads <= 1 || pool->contains(QThread::currentThread())) fThreads = 0;
   }
 
   // The painting thread: one more recorded cell, drawn from now on.
@@ -206,16 +212,25 @@ public:
     if (i >= d.fMost) throw std::logic_error("More cells recorded than announced");
     d.fIndex.emplace(aCell.fKey, i);
     d.fCells.push_back(std::move(aCell));
-    d.fState.store(i + 1, std::memory_order_release);
-    d.fState.notify_all();
-    if (!d.fStarted) Start(aDrawing);
+    d.fRecorded.store(i + 1);
+    if (d.fThreads > 0 && d.fActive.load() < d.fThreads) {
+      ++d.fActive;
+      ++d.fTasks;
+      QThreadPool::globalInstance()->start([aDrawing] {
+        aDrawing->Work();
+        aDrawing->fDone.release();
+      });
+    }
   }
 
-  // The painting thread: no more cells; the threads end once all are drawn.
+  // The painting thread: no more cells.
   void Close() {
-    fState.fetch_or(kClosed, std::memory_order_acq_rel);
-    fState.notify_all();
-    if (fOnThisThread) DrawCellOnPoolThread([this] { Work(); });
+    if (fClosed) return;
+    fClosed = true;
+    if (fThreads == 0 && !fCells.empty()) {
+      fActive = 1;
+      DrawCellOnPoolThread([this] { Work(); });
+    }
   }
 
   size_t Count() const { return fCells.size(); }
@@ -235,9 +250,9 @@ public:
   // Closes, waits for every thread and hands the images not taken to aKeep.
   template <typename TKeep>
   void Finish(const TKeep& aKeep) {
-    if (!(fState.load() & kClosed)) Close();
-    if (fThreads > 0) fDone.acquire(fThreads);
-    fThreads = 0;
+    Close();
+    if (fTasks > 0) fDone.acquire(fTasks);
+    fTasks = 0;
     for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].fImage));
     fIndex.clear();
   }
@@ -245,72 +260,62 @@ public:
   std::exception_ptr Error() const { return fError; }
 
 private:
-  static constexpr size_t kClosed = size_t(1) << (sizeof(size_t) * 8 - 1);
-
-  static void Start(const std::shared_ptr<TCellDrawing>& aDrawing) {
-    TCellDrawing& d = *aDrawing;
-    d.fStarted = true;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool ? std::min({pool->maxThreadCount(), 8, static_cast<int>((d.fMost + 7) / 8)}) : 0;
-    // One thread: the cells are drawn once all are recorded.
-    if (threads <= 1 || pool->contains(QThread::currentThread())) {
-      d.fOnThisThread = true;
-      return;
-    }
-    d.fThreads = threads;
-    for (int i = 0; i < threads; ++i)
-      pool->start([aDrawing] {
-        aDrawing->Work();
-        aDrawing->fDone.release();
-      });
-  }
-
-  // The index of the next cell to draw once it is recorded; false when the
-  // drawing closed without it.
-  bool NextCell(size_t& aIndex) {
-    aIndex = fNext++;
-    for (size_t state = fState.load(std::memory_order_acquire);; state = fState.load(std::memory_order_acquire)) {
-      if (aIndex < (state & ~kClosed)) return true;
-      if (state & kClosed) return false;
-      fState.wait(state, std::memory_order_acquire);
-    }
+  // Claims the next recorded cell not claimed yet.
+  bool ClaimCell(size_t& aIndex) {
+    size_t next = fNext.load();
+    while (next < fRecorded.load())
+      if (fNext.compare_exchange_weak(next, next + 1)) {
+        aIndex = next;
+        return true;
+      }
+    return false;
   }
 
   void Work() {
     TBitmap bitmap;
-    TRecordedCell* cells = fCells.data();
-    for (size_t i = 0; NextCell(i);) {
-      TRecordedCell& cell = cells[i];
-      try {
-        bitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
-        {
-          std::unique_ptr<TCanvas> canvas = CreateCanvas(bitmap);
-          cell.fCanvas.Play(*canvas);
-        }
-        QImage image(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
-                     bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-        cell.fImage = image.copy();
-        // Opaque pixels are painted as such: copied, not blended.
-        if (cell.fCanvas.EndsOpaque()) cell.fImage.reinterpretAsFormat(QImage::Format_RGB32);
-        cell.fImage.setDevicePixelRatio(cell.fRatio);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(fErrorLock);
-        if (!fError) fError = std::current_exception();
+    for (;;) {
+      for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+      // Leaving: a cell recorded since is drawn here unless another
+      // thread is (or will be) at work.
+      --fActive;
+      if (fNext.load() >= fRecorded.load()) return;
+      if (++fActive > fThreads) {
+        --fActive;
+        return;
       }
-      fReady[i] = true;
-      fReady[i].notify_all();
     }
+  }
+
+  void Draw(size_t aIndex, TBitmap& aBitmap) {
+    TRecordedCell& cell = fCells.data()[aIndex];
+    try {
+      aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
+      {
+        std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
+        cell.fCanvas.Play(*canvas);
+      }
+      const QImage image(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
+                         aBitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+      cell.fImage = image.copy();
+      // Opaque pixels are painted as such: copied, not blended.
+      if (cell.fCanvas.EndsOpaque()) cell.fImage.reinterpretAsFormat(QImage::Format_RGB32);
+      cell.fImage.setDevicePixelRatio(cell.fRatio);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(fErrorLock);
+      if (!fError) fError = std::current_exception();
+    }
+    fReady[aIndex] = true;
+    fReady[aIndex].notify_all();
   }
 
   const size_t fMost;
   std::vector<TRecordedCell> fCells;  // reserved: never moves while drawn
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
-  // The cells recorded, with kClosed once no more come.
-  std::atomic<size_t> fState{0};
-  std::atomic<size_t> fNext{0};
-  bool fStarted = false, fOnThisThread = false;
-  int fThreads = 0;
+  std::atomic<size_t> fRecorded{0}, fNext{0};
+  std::atomic<int> fActive{0};
+  int fThreads = 0, fTasks = 0;
+  bool fClosed = false;
   QSemaphore fDone;
   std::mutex fErrorLock;
   std::exception_ptr fError;
