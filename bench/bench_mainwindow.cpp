@@ -6,6 +6,7 @@
 // glyph list's first screen painted), with the resident memory beside it.
 #include <benchmark/benchmark.h>
 #include "vfpaths.h"
+#include "benchmemory.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -96,15 +97,6 @@ void BM_DeferredSelectionPassAllGlyphsSelected(benchmark::State& aState) {
 }
 BENCHMARK(BM_DeferredSelectionPassAllGlyphsSelected)->Unit(benchmark::kMicrosecond);
 
-double ResidentMegabytes() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // An empty main window of its own, at a full-HD size, past its first idle pass.
 vf::TMainFormVellumforge& EmptyMainWindow() {
   static std::unique_ptr<vf::TMainFormVellumforge> window = [] {
@@ -151,7 +143,7 @@ void BM_FontReadToFirstOverviewScreen(benchmark::State& aState) {
       return;
     }
     malloc_trim(0);
-    modelMB = ResidentMegabytes();
+    modelMB = vf::ResidentMegabytes();
     aState.ResumeTiming();
     vf::TDockPanelFont* panel = window.CreateFontWindow(std::move(managers.front()), false);
     QApplication::processEvents();
@@ -161,7 +153,7 @@ void BM_FontReadToFirstOverviewScreen(benchmark::State& aState) {
     list.viewport()->render(&frame);
     benchmark::DoNotOptimize(frame.constBits());
     aState.PauseTiming();
-    shownMB = ResidentMegabytes();
+    shownMB = vf::ResidentMegabytes();
     aState.counters["glyphs"] = list.ItemCount();
     window.CloseAllFonts(false, true);
     while (vf::TGarbageCollector::Instance().IsBusy()) {
