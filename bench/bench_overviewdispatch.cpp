@@ -80,8 +80,10 @@ struct TDispatchBenchFont {
 
 TDispatchBenchFont& DispatchBenchFont() {
   StartDispatchBenchApplication();
-  static TDispatchBenchFont font;
-  return font;
+  // Kept to the end of the process: a window destroyed by the exit handlers
+  // would outlive what Qt tears down before them.
+  static TDispatchBenchFont* font = new TDispatchBenchFont;
+  return *font;
 }
 
 void PaintDispatchFrame(TDispatchBenchFont& aFont, QImage& aFrame) {
