@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <iterator>
@@ -210,6 +211,13 @@ public:
     TCellDrawing& d = *aDrawing;
     const size_t i = d.fCells.size();
     if (i >= d.fMost) throw std::logic_error("More cells recorded than announced");
+    // The image is made here and only filled on the pool: the painting
+    // thread frees it later, and memory of its own frees without waiting
+    // for the pool threads' allocators. Opaque pixels are painted as such:
+    // copied, not blended.
+    aCell.fImage = QImage(aCell.fCanvas.Width(), aCell.fCanvas.Height(),
+                          aCell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    aCell.fImage.setDevicePixelRatio(aCell.fRatio);
     d.fIndex.emplace(aCell.fKey, i);
     d.fCells.push_back(std::move(aCell));
     d.fRecorded.store(i + 1);
@@ -294,12 +302,11 @@ private:
         std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
         cell.fCanvas.Play(*canvas);
       }
-      const QImage image(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
-                         aBitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-      cell.fImage = image.copy();
-      // Opaque pixels are painted as such: copied, not blended.
-      if (cell.fCanvas.EndsOpaque()) cell.fImage.reinterpretAsFormat(QImage::Format_RGB32);
-      cell.fImage.setDevicePixelRatio(cell.fRatio);
+      QImage& image = cell.fImage;
+      if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
+        throw std::logic_error("A cell image of the wrong size");
+      const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
+      for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(fErrorLock);
       if (!fError) fError = std::current_exception();
