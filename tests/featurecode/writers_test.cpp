@@ -24,6 +24,9 @@
 #include "layout/featureparams.h"
 #include "layout/glyphclass.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
+#include "outline/glyphanchors.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
@@ -109,6 +112,14 @@ const TWriterCase kCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "
      "\"a\"\nWITH GLYPH \"b\"\nEND_SUB\nEND_SUBSTITUTION",
      "LEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION"},
+    // The context applies S only to a and b: VOLT, which takes a context's
+    // input from the substitution inside it, gets only those two.
+    {"VoltContextWritesOnlyWhatItsInputAdmits", TOpenTypeCompilerType::octVOLT,
+     "lookup S { sub [a b c] by [d e x]; } S; lookup C { sub f [a b]' lookup S; } C; feature calt { lookup C; } calt;"
+     "feature sinf { lookup S; } sinf;",
+     "IN_CONTEXT\nLEFT GLYPH \"f\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"d\"\nEND_SUB\nSUB GLYPH "
+     "\"b\"\nWITH GLYPH \"e\"\nEND_SUB\nEND_SUBSTITUTION",
+     ""},
     {"VoltDeletionWritesNothing", TOpenTypeCompilerType::octVOLT, "feature ccmp { sub f_i by NULL; sub x by f i; } ccmp;",
      "SUB GLYPH \"x\"\nWITH GLYPH \"f\" GLYPH \"i\"\nEND_SUB", "SUB GLYPH \"f_i\""},
     {"VoltGlyphsWithTheirCodePointsAndTypes", TOpenTypeCompilerType::octVOLT,
@@ -281,16 +292,19 @@ struct TWriterFontCase {
   std::vector<const char*> voltTables = {};
 };
 
-// What VOLT cannot hold of the others (their exports shape alike all the
-// same): DejaVu Sans' GSUB has context subtables of class rules, which VOLT
-// gives a subtable per rule, and an alternate substitution of one alternate
-// a glyph, which VOLT holds as a single substitution; its GPOS has lookups
-// that ignore ligatures, a flag VOLT lacks, and a mark-to-ligature lookup on
-// a glyph of the base type, which VOLT reads as mark to base. Linux
-// Libertine's GSUB has a context subtable of class rules.
+// The tables are compared in the shape a VOLT project states layout in
+// (test::NormaliseVoltLayout: a subtable per context rule, a context's
+// input no wider than the substitution written inside it, a lookup that
+// contexts share as a copy each). What VOLT cannot hold of the others
+// (their exports shape alike all the same): DejaVu Sans' GSUB has an
+// alternate substitution of one alternate a glyph, which VOLT holds as a
+// single substitution; its GPOS has lookups that ignore ligatures, a flag
+// VOLT lacks, and a mark-to-ligature lookup on a glyph of the base type,
+// which VOLT reads as mark to base.
 const TWriterFontCase kFonts[] = {
     {"dejavu", "truetype/dejavu/DejaVuSans.ttf", "AVATAR Wo Ty\nfi ffl office\nVá ǭ̃ ṩ̂ Ŏ̈\nЃ АВТО ѝ\nΆΥΛΟ ᾅ\n"},
-    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n", {"GPOS"}},
+    {"libertine", "opentype/linux-libertine/LinLibertine_R.otf", "office ffi Th Qu\n1/2 3/4 ½\nĳ Ǳ ‼ ⁇\n",
+     {"GSUB", "GPOS"}},
     {"scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf",
      "بِسْمِ اللَّهِ الرَّحْمَٰنِ\nلا ﻻ ٣٤ ۴\nکی گی ہے\n", {"GSUB", "GPOS"}},
 };
@@ -399,10 +413,48 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
     }
     return kept;
   };
+  const std::string original = f.scratch.fPath + "/original_volt.ttf", again = f.scratch.fPath + "/again_volt.ttf";
+  for (const auto& [from, to] : {std::pair{f.original, original}, std::pair{f.again, again}}) {
+    const test::TProcessResult made = test::NormaliseVoltLayout(from, to);
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  }
   for (const char* tag : c.voltTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = withoutParams(LayoutDump(f.original, tag));
-    const std::string actual = withoutParams(LayoutDump(f.again, tag));
+    const std::string expected = withoutParams(LayoutDump(original, tag));
+    const std::string actual = withoutParams(LayoutDump(again, tag));
+    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  }
+}
+
+// A mark-to-base record left empty (a NULL anchor) stays empty through
+// OTLFD and VOLT: OTLFD writes it "NULL", VOLT leaves it out (it has no
+// empty anchor), and the other records keep their places.
+TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
+  TRoundTripFont f(kFonts[2], "emptyanchor_");
+  ASSERT_FALSE(f.path.empty());
+  TFontContainer& font = f.font;
+  // The first base anchor of the font emptied.
+  TGlyphAnchors& anchors = font.GlyphAnchors();
+  TOTGPOSAnchorList* emptied = nullptr;
+  for (int32_t i = 0; i < anchors.Count() && !emptied; ++i)
+    for (int32_t k = 0; k < anchors[i].Sets().Count() && !emptied; ++k)
+      if (anchors[i].Sets()[k].AnchorType() == TAnchorType::atBase)
+        if (TVarAnchorLayerPrimary* layer = anchors[i].Sets()[k].Layers().FindByMaster(font.FontMasters().DefaultMaster()))
+          if (layer->Anchors().ValidAnchor(0)) emptied = &layer->Anchors();
+  ASSERT_NE(emptied, nullptr);
+  emptied->DeleteAnchor(0);
+  Export(font, f.original);
+  const std::string expected = LayoutDump(f.original, "GPOS");
+  ASSERT_TRUE(std::regex_search(expected, std::regex("<BaseAnchor index=\"[0-9]+\" empty=\"1\"/>")));
+  // Each language reads back what the one before gave.
+  for (const TOpenTypeCompilerType type : {TOpenTypeCompilerType::octOTLFD, TOpenTypeCompilerType::octVOLT}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(type, font.GetFeatureSet(), "", "");
+    std::string errors;
+    std::unique_ptr<TOpenTypeFeatureSet> back = ReadBack(font, type, text, errors);
+    ASSERT_TRUE(back) << errors;
+    f.ExportAgain(*back);
+    const std::string actual = LayoutDump(f.again, "GPOS");
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
 }

@@ -147,6 +147,10 @@ TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& 
   return RunPython(FixtureText("fea_layout_dump.py"), {aFontPath, aTag});
 }
 
+TProcessResult NormaliseVoltLayout(const std::string& aFontPath, const std::string& aTarget) {
+  return RunProcess({DebianPython(), FixturePath("volt_layout_normalise.py"), aFontPath, aTarget});
+}
+
 TProcessResult MakeFontCollection(const std::string& aTarget, const std::vector<std::string>& aFonts) {
   static const char* const kScript =
       "import sys\n"

@@ -37,6 +37,12 @@ TProcessResult TtxTableDump(const std::string& aFontPath, const std::string& aTa
 // The GSUB, GPOS or GDEF table of the font file normalised for comparison
 // (fixtures/fea_layout_dump.py).
 TProcessResult LayoutTableDump(const std::string& aFontPath, const std::string& aTag);
+// The font with its GSUB and GPOS written in the shape a VOLT project gives
+// them back in (fixtures/volt_layout_normalise.py: contexts one rule a
+// subtable, a context's single substitution narrowed to its input, shared
+// lookups as one), saved as aTarget; LayoutTableDump then compares it with a
+// font built from the exported project.
+TProcessResult NormaliseVoltLayout(const std::string& aFontPath, const std::string& aTarget);
 
 // HarfBuzz's OpenType shaper on the text in the font: hb-shape with glyph
 // ids (no names) and the extra options given; the output's first line is the

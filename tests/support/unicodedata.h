@@ -26,6 +26,15 @@ inline void ClearUnicodeScriptData() {
   MutableUnicodeOMPL().Clear();
 }
 
+// For a program whose application loads the reference data once for all its
+// tests: the script data cleared and the reference data loaded again, so that
+// the suites after this one find what they would find in a process of their
+// own.
+inline void ClearUnicodeScriptDataKeepingReferenceData() {
+  ClearUnicodeScriptData();
+  LoadUnicodeReferenceData(std::string(VF_BUILD_DATA_DIR) + "/Unicode");
+}
+
 // The built-in standard glyph names; removed again by ClearGlyphNameLists.
 inline void LoadStandardGlyphNames() {
   auto standard = std::make_unique<TGlyphNames>();

@@ -1,6 +1,9 @@
 #include "featurecode/writers/abstractdecompiler.h"
 
+#include "font/fontcontainer.h"
 #include "fontdata/fontreferencetables.h"
+#include "layout/layoutfont.h"
+#include "layout/opentypefeatureset.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featuresetlookupsub.h"
 
@@ -68,6 +71,13 @@ void TAbstractOpenTypeDecompiler::Unindent() {
 void TAbstractOpenTypeDecompiler::AddWarning(const std::string& aText) {
   fWarnings.append(aText);
   fWarnings.push_back('\n');
+}
+
+TGlyphAnchors* TAbstractOpenTypeDecompiler::FeatureSetAnchors() const {
+  if (!fFeatureSet) return nullptr;
+  if (fFeatureSet->fLayoutFont)
+    if (TGlyphAnchors* own = fFeatureSet->fLayoutFont->GlyphAnchors()) return own;
+  return fFeatureSet->fFontContainer ? &fFeatureSet->fFontContainer->GlyphAnchors() : nullptr;
 }
 
 std::string TAbstractOpenTypeDecompiler::WriteLookup(TAbstractFeatureSetLookup& aLookup) {

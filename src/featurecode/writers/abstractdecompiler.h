@@ -22,6 +22,7 @@
 
 namespace vf {
 
+class TGlyphAnchors;
 class TOpenTypeFeatureSet;
 class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
@@ -102,6 +103,10 @@ protected:
   void ClearOutput() { fOutput.clear(); }
   const std::string& Output() const { return fOutput; }
   void AddWarning(const std::string& aText);
+  // The glyph anchors the feature set's mark and cursive lookups use: its
+  // own store for a set kept apart from the font (the designer's copy, a
+  // compiled set), else the font's; nullptr without a font.
+  TGlyphAnchors* FeatureSetAnchors() const;
 
   TDecompilerOptions fOptions;
   TOpenTypeFeatureSet* fFeatureSet;  // not owned

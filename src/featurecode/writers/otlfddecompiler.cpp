@@ -338,7 +338,7 @@ void TOTLFDDecompiler::WriteCursivePos(TAbstractFeatureSetLookupSub& aSubTable, 
   auto* sub = dynamic_cast<TGPOSXXXLookupSub*>(&aSubTable);
   TFontContainer* font = Font();
   if (!sub || !font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   for (TGlyphClass* entry : *sub->fMarks)
     if (entry)
       for (TGlyphContainer* glyph : entry->fGlyphs)
@@ -354,7 +354,7 @@ void TOTLFDDecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int
   TFontContainer* font = Font();
   if (!sub || !font) return;
   const TLookupKind kind = sub->fParent ? sub->fParent->GetLookupKind() : TLookupKind::lkMarkToBase;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   TMarkBaseSetAnchorPairList& pairs = *sub->fPairs;
   for (TGlyphClass* markClass : *sub->fMarks) {
     if (!markClass) continue;

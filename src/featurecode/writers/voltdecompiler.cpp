@@ -417,6 +417,12 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
       WriteLine("Bummer; VOLT does not support empty lookups within a contextual lookup");
     } else if (nested->SubTables().Count() == 1) {
       WriteLine(nested->IsGPOS() ? "AS_POSITION" : "AS_SUBSTITUTION");
+      struct TAdmit {
+        std::optional<std::unordered_set<const TGlyphContainer*>>& fField;
+        ~TAdmit() { fField.reset(); }
+      } admit{fAdmitted};
+      if (rule.fInput.Count() > 0 && rule.fInput[0])
+        fAdmitted.emplace(rule.fInput[0]->fGlyphs.begin(), rule.fInput[0]->fGlyphs.end());
       WriteSubTableStatements(*nested, 0);
       WriteLine(nested->IsGPOS() ? "END_POSITION" : "END_SUBSTITUTION");
     } else {
@@ -495,12 +501,46 @@ void TVOLTDecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int)
   WriteLine("END_ATTACH");
 }
 
+namespace {
+
+// How many of aClass's glyphs aAdmitted holds: 0 none, 1 some, 2 all (also
+// when nothing restricts).
+int AdmittedPart(const std::optional<std::unordered_set<const TGlyphContainer*>>& aAdmitted,
+                 const TGlyphClass* aClass) {
+  if (!aAdmitted || !aClass) return 2;
+  int held = 0;
+  for (const TGlyphContainer* glyph : aClass->fGlyphs)
+    if (aAdmitted->count(glyph)) ++held;
+  return held == 0 ? 0 : held == aClass->Count() ? 2 : 1;
+}
+
+}  // namespace
+
+bool TVOLTDecompiler::WriteAdmittedSingles(const TGSUBSimpleItem& aItem, TLookupKind aKind) {
+  if (aKind != TLookupKind::lkSingleSubstitution || aItem.Input().Count() != 1 || aItem.Output().Count() != 1)
+    return false;
+  const TGlyphClass* input = aItem.Input()[0];
+  const TGlyphClass* output = aItem.Output()[0];
+  if (!input || !output || (output->Count() != 1 && output->Count() != input->Count())) return false;
+  for (int g = 0; g < input->Count(); ++g) {
+    if (!fAdmitted->count(input->fGlyphs[static_cast<size_t>(g)])) continue;
+    const TGlyphContainer* to = output->fGlyphs[static_cast<size_t>(output->Count() == 1 ? 0 : g)];
+    WriteLine("SUB GLYPH " + Quoted(input->fGlyphs[static_cast<size_t>(g)]->GetGlyphName()));
+    WriteLine("WITH GLYPH " + Quoted(to->GetGlyphName()));
+    WriteLine("END_SUB");
+  }
+  return true;
+}
+
 void TVOLTDecompiler::WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, int) {
   auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(&aSubTable);
   if (!sub) return;
+  const TLookupKind kind = sub->fParent ? sub->fParent->GetLookupKind() : TLookupKind::lkSingleSubstitution;
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0 || item.Output().Count() == 0) continue;
+    const int admitted = AdmittedPart(fAdmitted, item.Input()[0]);
+    if (admitted == 0 || (admitted == 1 && WriteAdmittedSingles(item, kind))) continue;
     std::string line = "SUB";
     for (TGlyphClass* input : item.Input()) line += Reference(input);
     WriteLine(line);
@@ -517,6 +557,7 @@ void TVOLTDecompiler::WriteAlternateSubst(TAbstractFeatureSetLookupSub& aSubTabl
   for (int i = 0; i < sub->Items().Count(); ++i) {
     const TGSUBSimpleItem& item = *sub->Items()[i];
     if (item.Input().Count() == 0 || item.Output().Count() == 0) continue;
+    if (AdmittedPart(fAdmitted, item.Input()[0]) == 0) continue;
     std::string input = "SUB";
     for (TGlyphClass* c : item.Input()) input += Reference(c);
     for (TGlyphClass* output : item.Output()) {
@@ -552,16 +593,34 @@ void TVOLTDecompiler::WriteReverseSubst(TAbstractFeatureSetLookupSub& aSubTable,
 void TVOLTDecompiler::WriteAnchors() {
   TFontContainer* font = Font();
   if (!font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
-  anchors.SortEx();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
+  // In glyph order, each glyph's sets by anchor class (cursive first, a base
+  // before its mark), as the store sorts them, but without reordering it:
+  // writing leaves the feature set as it was.
+  std::map<const TAnchorClass*, int> classOrder;
+  for (int i = 0; i < anchors.AnchorClasses().Count(); ++i) classOrder.emplace(&anchors.AnchorClasses()[i], i);
+  auto orderOf = [&](const TVarAnchorSet& aSet) {
+    const TAnchorClass* anchorClass = aSet.AnchorClass();
+    const auto found = classOrder.find(anchorClass);
+    return std::pair{anchorClass->fIsCursive ? -1 : found == classOrder.end() ? -2 : found->second, aSet.Mark()};
+  };
+  std::vector<TAnchorContainer*> containers;
+  for (int32_t i = 0; i < anchors.Count(); ++i) containers.push_back(&anchors[i]);
+  std::stable_sort(containers.begin(), containers.end(), [](const TAnchorContainer* a, const TAnchorContainer* b) {
+    return a->Glyph()->GetGlyphIndex() < b->Glyph()->GetGlyphIndex();
+  });
   const TFontMaster* defaultMaster = font->FontMasters().DefaultMaster();
-  for (int32_t i = 0; i < anchors.Count(); ++i) {
-    TAnchorContainer& container = anchors[i];
+  for (TAnchorContainer* containerPtr : containers) {
+    TAnchorContainer& container = *containerPtr;
     const int index = container.Glyph()->GetGlyphIndex();
     if (!font->ValidGlyphId(index)) continue;
     const std::string glyphName = font->Items(index)->GetGlyphName();
-    for (int32_t k = 0; k < container.Sets().Count(); ++k) {
-      const TVarAnchorSet& set = container.Sets()[k];
+    std::vector<const TVarAnchorSet*> sets;
+    for (int32_t k = 0; k < container.Sets().Count(); ++k) sets.push_back(&container.Sets()[k]);
+    std::stable_sort(sets.begin(), sets.end(),
+                     [&](const TVarAnchorSet* a, const TVarAnchorSet* b) { return orderOf(*a) < orderOf(*b); });
+    for (const TVarAnchorSet* setPtr : sets) {
+      const TVarAnchorSet& set = *setPtr;
       const TVarAnchorLayers& layers = set.Layers();
       const TVarAnchorLayerPrimary* layer = defaultMaster ? layers.FindByMaster(defaultMaster) : nullptr;
       if (!layer && layers.Count() > 0) layer = &layers[0];
@@ -575,18 +634,19 @@ void TVOLTDecompiler::WriteAnchors() {
       }
       const TOTGPOSAnchorList& list = layer->Anchors();
       for (int a = 0; a < list.Count(); ++a) {
+        // VOLT has no empty anchor: one left out reads back empty, where a
+        // position without offsets would read back as an anchor at 0, 0.
+        const TOTGPOSAnchor* anchor = list.FindAnchor(a);
+        if (!anchor || !anchor->Exists()) continue;
         Guarded("An anchor of glyph " + VoltInt(index), [&] {
           std::string line = "DEF_ANCHOR " + Quoted(name) + " ON " + VoltInt(index) + " GLYPH " + glyphName +
                              " COMPONENT " + VoltInt(a + 1) + " AT POS";
           if (glyphName.find('"') != std::string::npos) fNameFault = true;
-          const TOTGPOSAnchor* anchor = list.FindAnchor(a);
-          if (anchor && anchor->Exists()) {
-            // Ligature carets are positions along the advance, as the VOLT
-            // reader takes them back.
-            const bool caret = set.AnchorType() == TAnchorType::atBase && set.AnchorClass()->fName == "caret";
-            if (anchor->fXCoord != 0) line += (caret ? " ADV " : " DX ") + VoltInt(anchor->fXCoord);
-            if (anchor->fYCoord != 0 && !caret) line += " DY " + VoltInt(anchor->fYCoord);
-          }
+          // Ligature carets are positions along the advance, as the VOLT
+          // reader takes them back.
+          const bool caret = set.AnchorType() == TAnchorType::atBase && set.AnchorClass()->fName == "caret";
+          if (anchor->fXCoord != 0) line += (caret ? " ADV " : " DX ") + VoltInt(anchor->fXCoord);
+          if (anchor->fYCoord != 0 && !caret) line += " DY " + VoltInt(anchor->fYCoord);
           WriteLine(line + " END_POS END_ANCHOR");
         });
       }

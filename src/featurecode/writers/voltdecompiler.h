@@ -16,11 +16,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "featurecode/writers/abstractdecompiler.h"
+#include "fontdata/lookuptypes.h"
 
 namespace vf {
 
@@ -28,7 +31,9 @@ class TContextRule;
 class TFontContainer;
 class TFontMaster;
 class TGlyphClass;
+class TGlyphContainer;
 class TGPOSValueLayers;
+class TGSUBSimpleItem;
 
 class TVOLTDecompiler : public TAbstractOpenTypeDecompiler {
 public:
@@ -78,6 +83,10 @@ private:
   // The statements of one subtable of aLookup's kind.
   void WriteSubTableStatements(TAbstractFeatureSetLookup& aLookup, int aIndex);
   void WriteContextLines(const TContextRule& aRule, const char* aClause);
+  // Of an item whose first input glyphs fAdmitted holds only in part, the
+  // single substitution glyph by glyph for the glyphs it holds; false when
+  // the item is no such single substitution.
+  bool WriteAdmittedSingles(const TGSUBSimpleItem& aItem, TLookupKind aKind);
   // A name between double quotes; a name holding one marks the text being
   // written as faulty.
   std::string Quoted(const std::string& aName);
@@ -93,6 +102,11 @@ private:
   int fSubIndex = 0;
   std::vector<std::string> fOrgClassNames;
   bool fNameFault = false;
+  // While the substitution inside a context is written: the glyphs the
+  // context's first input admits. A context applies its lookup only to
+  // them, while a VOLT context takes its input from the substitutions
+  // written inside it; so only what they reach is written.
+  std::optional<std::unordered_set<const TGlyphContainer*>> fAdmitted;
   std::set<std::string> fUsedLookupNames;
   std::map<const TAbstractFeatureSetLookup*, std::vector<TRulePlan>> fPlans;
   // Lookups whose definitions name a name with a double quote.

@@ -35,7 +35,7 @@ int Kerning(int32_t aLeft, int32_t aRight) {
 class AutoKern : public test::DesignerTest {
 protected:
   static void SetUpTestSuite() { test::LoadUnicodeScriptData(); }
-  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptDataKeepingReferenceData(); }
   void SetUp() override {
     DesignerTest::SetUp();
     const std::string cut = fHome.fPath + "/cut.ttf";

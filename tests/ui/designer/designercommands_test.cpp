@@ -20,7 +20,11 @@
 #include "designerharness.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
+#include "outline/glyphanchors.h"
 #include "support/unicodedata.h"
+#include "variation/fontmasters.h"
 #include "ui/codeeditor/codeeditorform.h"
 #include "ui/designer/tree/featuresetitemdialogs.h"
 
@@ -138,17 +142,22 @@ TEST_F(DesignerCommands, ImportRefusesBadFilesAndAFileWithErrorsLeavesTheCopy) {
 }
 
 // Each language's export compiles back without a message and shapes as the
-// copy did. None gives the tables back byte for byte yet: OTLFD gives the
-// same GSUB, but mark-to-base records left empty (NULL anchors) come back
-// with coordinates, as anchors are kept once per glyph and anchor class; FEA
-// lists aalt in more language systems, merges two duplicate feature records
-// and gives GSUB GPOS's "math" script; VOLT moves one lookup. OTLFD's GSUB
-// is compared whole (fontTools' normalised dump).
+// copy did. OTLFD gives GSUB and GPOS back whole (fontTools' normalised
+// dump), VOLT too once both fonts are in the shape a VOLT project states
+// layout in (NormaliseVoltLayout: each context its own definition with its
+// substitution inside, so one rule a subtable, an input no wider than that
+// substitution and shared lookups as copies). FEA lists aalt in more
+// language systems, merges two duplicate feature records and gives GSUB
+// GPOS's "math" script.
 TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
   Load(test::cLibertine);
   Open();
   const std::string original = ExportedFont("original.otf");
   const std::string layout = LayoutDump(original, "GSUB");
+  const std::string positions = LayoutDump(original, "GPOS");
+  const std::string voltShaped = fHome.fPath + "/original_volt.otf";
+  const test::TProcessResult normalised = test::NormaliseVoltLayout(original, voltShaped);
+  ASSERT_EQ(normalised.ExitCode, 0) << normalised.Errors;
   const char* const samples[][2] = {{"ffi office", ""}, {"Quiz 1/2", "--features=smcp,frac"}};
   for (const char* extension : {"fea", "otlfd", "vtp"}) {
     SCOPED_TRACE(extension);
@@ -171,7 +180,52 @@ TEST_F(DesignerCommands, ExportThenImportInEachLanguageGivesTheLayoutBack) {
       EXPECT_EQ(test::HbShape(back, sample[0], options).Output, test::HbShape(original, sample[0], options).Output)
           << sample[0];
     }
-    if (std::string(extension) == "otlfd") EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+    if (std::string(extension) == "otlfd") {
+      EXPECT_EQ(LayoutDump(back, "GSUB"), layout);
+      EXPECT_EQ(LayoutDump(back, "GPOS"), positions);
+    } else if (std::string(extension) == "vtp") {
+      const std::string shaped = fHome.fPath + "/roundtrip_volt.otf";
+      const test::TProcessResult made = test::NormaliseVoltLayout(back, shaped);
+      ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+      for (const char* table : {"GSUB", "GPOS"}) EXPECT_EQ(LayoutDump(shaped, table), LayoutDump(voltShaped, table)) << table;
+    }
+  }
+}
+
+// The copy's own anchors are what the designer exports: a base anchor the
+// copy has emptied (the font's still has coordinates) stays empty through
+// an export and import in OTLFD and then in VOLT, and its neighbour keeps
+// its coordinates.
+TEST_F(DesignerCommands, AnAnchorEmptiedInTheCopyStaysEmptyThroughExportAndImport) {
+  Load(test::cLibertine);
+  Open();
+  TGlyphAccess* emptied = nullptr;
+  TGlyphAccess* kept = nullptr;
+  ASSERT_TRUE(Font().GlyphByName("B", emptied) && Font().GlyphByName("C", kept));
+  // The copy's anchor of aGlyph in the class "Anchor_1", nullptr when it has none.
+  auto anchorOf = [this](TGlyphAccess* aGlyph) -> const TOTGPOSAnchor* {
+    TAnchorClass* anchorClass = fCopy->AnchorClasses().FindClass("Anchor_1");
+    TVarAnchorSet* set = anchorClass ? fCopy->fLayoutFont->GlyphAnchors()->FindAnchorSetBase(aGlyph, anchorClass) : nullptr;
+    TVarAnchorLayerPrimary* layer = set ? set->Layers().FindByMaster(Font().FontMasters().DefaultMaster()) : nullptr;
+    const TOTGPOSAnchor* anchor = layer ? layer->Anchors().FindAnchor(0) : nullptr;
+    return anchor && anchor->Exists() ? anchor : nullptr;
+  };
+  ASSERT_NE(anchorOf(emptied), nullptr);
+  const TOTGPOSAnchor* neighbour = anchorOf(kept);
+  ASSERT_NE(neighbour, nullptr);
+  const std::pair<int, int> position{neighbour->fXCoord, neighbour->fYCoord};
+  const_cast<TOTGPOSAnchor*>(anchorOf(emptied))->fIsNULL = true;
+  for (const char* extension : {"otlfd", "vtp"}) {
+    SCOPED_TRACE(extension);
+    const std::string file = fHome.fPath + "/emptied." + extension;
+    {
+      test::TModalAnswerer answerer = Answerer();
+      ASSERT_TRUE(fForm->ExportToFile(file));
+      fForm->OpenInCodeEditor(file);
+    }
+    EXPECT_EQ(anchorOf(emptied), nullptr);
+    ASSERT_NE(anchorOf(kept), nullptr);
+    EXPECT_EQ((std::pair<int, int>{anchorOf(kept)->fXCoord, anchorOf(kept)->fYCoord}), position);
   }
 }
 

@@ -65,7 +65,7 @@ protected:
     test::LoadUnicodeScriptData();
     TMainThreadQueue::SetMainThread();
   }
-  static void TearDownTestSuite() { test::ClearUnicodeScriptData(); }
+  static void TearDownTestSuite() { test::ClearUnicodeScriptDataKeepingReferenceData(); }
 
   OpticalKerningThread() {
     Font.Init(false, 8);
@@ -356,7 +356,7 @@ TEST(OpticalKerningThreadRealEngine, DejaVuSansLettersGetClassesAndPlausibleKern
   EXPECT_LT(first, 52);
   EXPECT_GT(second, 0);
   EXPECT_LT(second, 52);
-  test::ClearUnicodeScriptData();
+  test::ClearUnicodeScriptDataKeepingReferenceData();
 }
 
 // The engine's classes and values over DejaVu Sans cut to a few letters
@@ -396,7 +396,7 @@ TEST(OpticalKerningThreadRealEngine, CutDejaVuSansGivesTheSameClassesAndValues) 
     text += names(*pairs[i]->fClassFirst) + "/" + names(*pairs[i]->fClassSecond) + " " +
             std::to_string(pairs[i]->fLayersFirst->DefaultMaster()->fValue.fXAdvance) + "\n";
   EXPECT_EQ(text, test::FixtureText("autokern_dejavu_cut_pairs.txt"));
-  test::ClearUnicodeScriptData();
+  test::ClearUnicodeScriptDataKeepingReferenceData();
 }
 
 // The real engine on the worker's own thread over DejaVu Sans' Latin
@@ -443,7 +443,7 @@ TEST(OpticalKerningThreadRealEngine, DejaVuSansLatinNewLookupMakesHarfBuzzKernAV
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_LT(kerned[0].XAdvance, plain[0].XAdvance - 20);
   }
-  test::ClearUnicodeScriptData();
+  test::ClearUnicodeScriptDataKeepingReferenceData();
 }
 
 }  // namespace
