@@ -77,9 +77,13 @@ std::string OTLFDScript(size_t aKilobytes) {
 
 // The whole compilation of that script into a new feature set over a small
 // font: tokenizing, parsing (names looked up, duplicates checked) and the
-// checks after it.
+// checks after it. The second argument 0 turns the hints off: the script's
+// blocks repeat the same lookups, and each identical lookup is hinted with
+// every earlier one of its kind, so with hints the messages alone grow with
+// the square of the blocks.
 void BM_CompileOTLFD(benchmark::State& state) {
   const std::string text = OTLFDScript(static_cast<size_t>(state.range(0)));
+  const bool hints = state.range(1) != 0;
   TFontContainer font;
   font.FontMasters().AddDefault();
   font.BeginUpdate();
@@ -90,6 +94,7 @@ void BM_CompileOTLFD(benchmark::State& state) {
   int64_t lookups = 0;
   const auto compile = [&] {
     TOTLFDCompiler compiler(&font.GetFeatureSet());
+    if (!hints) compiler.SetBaseOptions(compiler.BaseOptions().Exclude(TBaseCompilerOption::bcoOutputHints));
     std::string messages;
     compiler.Output().SetOnMessage([&](TCompilerMessageLevel aLevel, const std::string& aMessage, int32_t aLine,
                                        int32_t aCol) {
@@ -115,9 +120,16 @@ void BM_CompileOTLFD(benchmark::State& state) {
   state.counters["lookups"] = static_cast<double>(lookups);
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
-// At 100 KB and 1 MB: the resolution of the lookups after the parse and
-// the search for identical lookups still cost time quadratic in their count.
-BENCHMARK(BM_CompileOTLFD)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// At 100 KB, 1 MB and 10 MB, with and without hints (10 MB with hints would send
+// about 1.5 billion hints, so it is left out).
+BENCHMARK(BM_CompileOTLFD)
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_FeaLibLexer(benchmark::State& state) {
   const std::vector<double> figures =

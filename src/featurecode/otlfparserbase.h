@@ -484,7 +484,7 @@ protected:
         auto& context = static_cast<TAbstractContextBaseLookupSub&>(*sub);
         for (const auto& rule : context.fRules.Items())
           for (const auto& call : rule->fSubstTables.Items()) {
-            const TAbstractFeatureSetLookup* called = call->fTable;
+            const TAbstractFeatureSetLookup* called = Current(call->fTable);
             if (!called || called->IsUnknown()) continue;
             const TLookupContextType seen = called->IsGPOS() ? TLookupContextType::ctGPOS : TLookupContextType::ctGSUB;
             if (table != TLookupContextType::ctUnknown && table != seen)
@@ -499,6 +499,12 @@ protected:
       }
     }
     placeholder->SetLookupContextType(table);
+    // Every replacement drops the context subtables without rules; the
+    // deferred ones have not done it yet.
+    if (fReplacedAny)
+      for (int s = placeholder->fSubTables->Count() - 1; s >= 0; --s)
+        if (static_cast<TAbstractContextBaseLookupSub&>(*(*placeholder->fSubTables)[s]).fRules.Count() == 0)
+          placeholder->fSubTables->Delete(s);
     TAbstractFeatureSetLookup* target = nullptr;
     // The copies find their classes and lookups by position.
     fFeatureSet->fLookups.RebuildIds();
@@ -528,37 +534,95 @@ protected:
       auto* placeholder = dynamic_cast<TCompilerLookup*>(lookups[i]);
       if (placeholder && placeholder->fCompilerLookupType == TCompilerLookupType::cltEmpty) fFeatureSet->DeleteLookup(placeholder);
     }
-    bool force = false;
-    for (;;) {
-      int unresolved = 0, resolved = 0;
-      for (int i = lookups.Count() - 1; i >= 0; --i) {
-        if (i >= lookups.Count()) continue;  // the list shrank behind us
-        TAbstractFeatureSetLookup* lookup = lookups[i];
-        if (!lookup->IsUnknown()) continue;
-        if (ResolveLookup(lookup, force)) ++resolved;
-        else ++unresolved;
+    // The lookups that take a placeholder's place take it in the lookup
+    // list at once; the references move to them in one walk at the end.
+    fDeferReplacements = true;
+    fReplacedAny = false;
+    try {
+      bool force = false;
+      for (;;) {
+        int unresolved = 0, resolved = 0;
+        for (int i = lookups.Count() - 1; i >= 0; --i) {
+          if (i >= lookups.Count()) continue;  // the list shrank behind us
+          TAbstractFeatureSetLookup* lookup = lookups[i];
+          if (!lookup->IsUnknown()) continue;
+          fResolving = i;
+          if (ResolveLookup(lookup, force)) ++resolved;
+          else ++unresolved;
+        }
+        if (unresolved == 0) break;
+        force = resolved == 0;
       }
-      if (unresolved == 0) break;
-      force = resolved == 0;
+    } catch (...) {
+      FlushReplacements();
+      fDeferReplacements = false;
+      throw;
     }
+    FlushReplacements();
+    fDeferReplacements = false;
   }
 
-  // Puts the lookups named in the order list first, by exchange.
+  // The lookup that has taken aLookup's place, while the references wait.
+  const TAbstractFeatureSetLookup* Current(const TAbstractFeatureSetLookup* aLookup) const {
+    for (auto found = fReplacements.find(aLookup); found != fReplacements.end(); found = fReplacements.find(aLookup))
+      aLookup = found->second;
+    return aLookup;
+  }
+
+  // Every reference to a replaced lookup goes to the lookup that has its
+  // place now (at the end of a chain of replacements); the replaced ones
+  // are freed.
+  void FlushReplacements() {
+    if (fReplacements.empty()) return;
+    TLookupReplacements final;
+    final.reserve(fReplacements.size());
+    for (const auto& entry : fReplacements)
+      final.emplace(entry.first, const_cast<TAbstractFeatureSetLookup*>(Current(entry.second)));
+    fFeatureSet->ReplaceLookups(final);
+    fReplacements.clear();
+    fReplaced.clear();
+  }
+
+  // Puts the lookups named in the order list first, by exchange: the first
+  // lookup of each name (in the order of the moment) changes places with
+  // the one at the next place. The exchanges are made on the lookups'
+  // numbers, with each number's place and each name's lookups at hand, and
+  // the list takes the order at the end.
   void ApplyLookupOrder() {
     TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    const int count = lookups.Count();
+    if (fLookupOrderList.empty() || count == 0) return;
+    // Per name its first lookup; the others of that name follow in a chain.
+    std::vector<int> order(static_cast<size_t>(count)), place(static_cast<size_t>(count)),
+        next(static_cast<size_t>(count), -1);
+    std::unordered_map<std::string_view, int> named;
+    named.reserve(static_cast<size_t>(count));
+    for (int i = count - 1; i >= 0; --i) {
+      order[static_cast<size_t>(i)] = place[static_cast<size_t>(i)] = i;
+      auto [entry, added] = named.try_emplace(lookups[i]->fName, i);
+      if (!added) {
+        next[static_cast<size_t>(i)] = entry->second;
+        entry->second = i;
+      }
+    }
     int p = 0;
     for (const std::string& name : fLookupOrderList) {
-      if (p >= lookups.Count()) break;
-      TAbstractFeatureSetLookup* found = LookupByName(name);
-      if (!found) continue;
-      const int at = lookups.IndexOf(found);
+      if (p >= count) break;
+      const auto found = named.find(name);
+      if (found == named.end()) continue;
+      int first = found->second;
+      for (int n = next[static_cast<size_t>(first)]; n >= 0; n = next[static_cast<size_t>(n)])
+        if (place[static_cast<size_t>(n)] < place[static_cast<size_t>(first)]) first = n;
+      const int at = place[static_cast<size_t>(first)];
       if (at != p) {
-        const int first = std::min(at, p), last = std::max(at, p);
-        lookups.Move(last, first);
-        lookups.Move(first + 1, last);
+        const int other = order[static_cast<size_t>(p)];
+        std::swap(order[static_cast<size_t>(at)], order[static_cast<size_t>(p)]);
+        place[static_cast<size_t>(first)] = p;
+        place[static_cast<size_t>(other)] = at;
       }
       ++p;
     }
+    lookups.Permute(order);
   }
 
   void CheckPairLookup(TGPOSPairLookup& aLookup) {
@@ -759,9 +823,36 @@ protected:
     aNew.fUserData = std::move(aOld.fUserData);
     if (auto* data = dynamic_cast<TCompilerData<T>*>(aNew.fUserData.get())) data->fSetObject = &aNew;
     if (fLookup == &aOld) fLookup = &aNew;
+    if (fDeferReplacements) {
+      // The new lookup was added last: it takes the old one's place in the
+      // list, as the exchange and the deletion below would leave it.
+      TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+      const int last = lookups.Count() - 1;
+      int at = fResolving >= 0 && fResolving < last && lookups[fResolving] == &aOld ? fResolving : -1;
+      if (at < 0 && last >= 0 && lookups[last] == &aNew) at = lookups.IndexOf(&aOld);
+      if (at >= 0 && at < last && lookups[last] == &aNew) {
+        fReplaced.push_back(lookups.ReplaceByLast(at));
+        // The copies made by position find the new lookup at the old one's.
+        aOld.fId234 = at;
+        fReplacements.emplace(&aOld, &aNew);
+        fReplacedAny = true;
+        return;
+      }
+      FlushReplacements();
+      fReplacedAny = true;
+    }
     fFeatureSet->ReplaceLookup(&aOld, &aNew, true, true);
     fFeatureSet->DeleteLookup(&aOld);
   }
+
+  // While placeholders are resolved: replacements whose references wait,
+  // the replaced lookups kept until then, and the position of the lookup
+  // being resolved.
+  bool fDeferReplacements = false;
+  bool fReplacedAny = false;
+  std::unordered_map<const TAbstractFeatureSetLookup*, const TAbstractFeatureSetLookup*> fReplacements;
+  std::vector<std::unique_ptr<TAbstractFeatureSetLookup>> fReplaced;
+  int fResolving = -1;
 };
 
 }  // namespace vf

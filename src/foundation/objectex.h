@@ -45,6 +45,8 @@ public:
   virtual TExceptionClass ExceptionClass() const { return ExceptionClassOf<Exception>(); }
 
   void LogDebug(std::string_view, const TFormatArgs&) const {}
+  // Debug messages are wanted: a caller builds their arguments only then.
+  bool LogsDebug() const { return false; }
   void LogNotice(std::string_view, const TFormatArgs&) const {}
   void CheckValidInstance() const {}
 

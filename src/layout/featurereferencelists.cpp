@@ -1,5 +1,9 @@
 #include "layout/featurereferencelists.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "foundation/stream.h"
 #include "layout/opentypefeatureset.h"
 
@@ -66,6 +70,27 @@ void TFeatureSetLookupReferenceList::ForceFeatureLookupOrder(const TFeatureSetLo
   Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
     return aLookups.IndexOf(a) < aLookups.IndexOf(b);
   });
+}
+
+void TFeatureSetLookupReferenceList::ReplaceLookups(const TLookupReplacements& aMap) {
+  const auto old = [&](const TAbstractFeatureSetLookup* aLookup) { return aMap.find(aLookup) != aMap.end(); };
+  if (std::none_of(fItems.begin(), fItems.end(), old)) return;
+  // The new lookups are fresh ones that no other old one turns into, so
+  // each is in the list only where its old one was first, or already was.
+  std::unordered_set<const TAbstractFeatureSetLookup*> present, replaced;
+  for (const TAbstractFeatureSetLookup* lookup : fItems)
+    if (!old(lookup)) present.insert(lookup);
+  std::vector<TAbstractFeatureSetLookup*> items;
+  items.reserve(fItems.size());
+  for (TAbstractFeatureSetLookup* lookup : fItems) {
+    const auto found = aMap.find(lookup);
+    if (found == aMap.end()) {
+      items.push_back(lookup);
+    } else if (replaced.insert(lookup).second && present.insert(found->second).second) {
+      items.push_back(found->second);
+    }
+  }
+  fItems = std::move(items);
 }
 
 void TFeatureSetLookupReferenceList::SortByType() {

@@ -35,6 +35,10 @@ public:
   void SortByType();
   // The lookups the members call.
   void ReferenceLookups(bool aIncludeRev);
+  // As a replacement of the first place of each old lookup of the map by its
+  // new one (unless the new one is in the list already) and the removal of
+  // every other place of it, one old lookup after the other.
+  void ReplaceLookups(const TLookupReplacements& aMap);
 
   void LoadFromProjectStream(TStream& aStream, int aVersion) override;
 };

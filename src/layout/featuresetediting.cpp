@@ -227,9 +227,7 @@ void TOpenTypeFeatureSet::ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeatur
 void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew,
                                         bool aRecursive, bool aSwap) {
   if (!aOld || !aNew || aOld == aNew) return;
-  LogDebug("Replacing lookup! OLD: %s (%s) at %.8x   NEW: %s (%s) at %.8x",
-           {aOld->fName, aOld->ClassName(), static_cast<int64_t>(reinterpret_cast<uintptr_t>(aOld)), aNew->fName,
-            aNew->ClassName(), static_cast<int64_t>(reinterpret_cast<uintptr_t>(aNew))});
+  LogReplacement(*aOld, *aNew);
   if (aSwap) {
     const int i = fLookups.IndexOf(aOld), j = fLookups.IndexOf(aNew);
     if (i >= 0 && j >= 0) {
@@ -240,8 +238,34 @@ void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstra
   }
   for (TOpenTypeFeatureList* features : {&fFeatures, &fVariationFeatures})
     for (const auto& feature : features->Items()) ReplaceFirst(feature->fLookups, aOld, aNew);
-  if (aRecursive) fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.ReplaceLookup(aOld, aNew); });
-  LogDebug("Replaced lookup!", {});
+  if (aRecursive) {
+    const TLookupReplacements map{{aOld, aNew}};
+    fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.ReplaceLookups(map); });
+  }
+  if (LogsDebug()) LogDebug("Replaced lookup!", {});
+}
+
+void TOpenTypeFeatureSet::ReplaceLookups(const TLookupReplacements& aMap) {
+  if (aMap.empty()) return;
+  if (LogsDebug())
+    for (const auto& [old, replacement] : aMap) LogReplacement(*old, *replacement);
+  for (TOpenTypeFeatureList* features : {&fFeatures, &fVariationFeatures})
+    for (const auto& feature : features->Items()) feature->fLookups.ReplaceLookups(aMap);
+  fLookups.ForEach([&](TAbstractFeatureSetLookup& aLookup) { aLookup.ReplaceLookups(aMap); });
+  // The lookups of the list call no old lookup now: a removal of one drops
+  // only the context subtables without rules, as the removal of each would.
+  fLookups.RemoveLookup(const_cast<TAbstractFeatureSetLookup*>(aMap.begin()->first));
+  // The reverse copies lose the rules that call an old lookup.
+  if (fTempRevLookups.Count() > 0)
+    for (const auto& entry : aMap) fTempRevLookups.RemoveLookup(const_cast<TAbstractFeatureSetLookup*>(entry.first));
+  Recount();
+}
+
+void TOpenTypeFeatureSet::LogReplacement(const TAbstractFeatureSetLookup& aOld, const TAbstractFeatureSetLookup& aNew) const {
+  if (!LogsDebug()) return;
+  LogDebug("Replacing lookup! OLD: %s (%s) at %.8x   NEW: %s (%s) at %.8x",
+           {aOld.fName, aOld.ClassName(), static_cast<int64_t>(reinterpret_cast<uintptr_t>(&aOld)), aNew.fName,
+            aNew.ClassName(), static_cast<int64_t>(reinterpret_cast<uintptr_t>(&aNew))});
 }
 
 namespace {

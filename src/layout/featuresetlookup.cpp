@@ -326,6 +326,15 @@ void TFeatureSetLookupList::RemoveClass(TGlyphClass* aClass) {
   for (auto& lookup : fItems) lookup->RemoveClass(aClass);
 }
 
+std::unique_ptr<TAbstractFeatureSetLookup> TFeatureSetLookupList::ReplaceByLast(int aIndex) {
+  const size_t at = Check(aIndex);
+  std::unique_ptr<TAbstractFeatureSetLookup> replaced = std::move(fItems[at]);
+  if (at + 1 < fItems.size()) fItems[at] = std::move(fItems.back());
+  fItems.pop_back();
+  ItemsRemoved();
+  return replaced;
+}
+
 void TFeatureSetLookupList::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
   for (auto& lookup : fItems) lookup->RemoveLookup(aLookup);
 }

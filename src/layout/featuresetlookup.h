@@ -100,8 +100,8 @@ public:
   void RemoveAnchorClass(TAnchorClass* aAnchorClass) {
     ForSubTables([&](auto& s) { s.RemoveAnchorClass(aAnchorClass); });
   }
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
-    ForSubTables([&](auto& s) { s.ReplaceLookup(aOld, aNew); });
+  void ReplaceLookups(const TLookupReplacements& aMap) {
+    ForSubTables([&](auto& s) { s.ReplaceLookups(aMap); });
   }
   void LoadFromUndoStreamMasters(TStream& aStream) { ForSubTables([&](auto& s) { s.LoadFromUndoStreamMasters(aStream); }); }
   void SaveToUndoStreamMasters(TStream& aStream) { ForSubTables([&](auto& s) { s.SaveToUndoStreamMasters(aStream); }); }
@@ -162,6 +162,10 @@ public:
   void ReferenceLookups(bool aIncludeRev);
   void RemoveClass(TGlyphClass* aClass);
   void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
+  // The last lookup takes the place of the one at aIndex, which leaves the
+  // list and is handed back: as an exchange of the two, then the removal of
+  // the last.
+  std::unique_ptr<TAbstractFeatureSetLookup> ReplaceByLast(int aIndex);
   void ResolveReferences(const TLookupList* aLookups);
   void DeleteEmptySubTables();
   // Lookups without subtables, last to first, with every reference to them.

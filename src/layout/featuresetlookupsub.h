@@ -92,7 +92,8 @@ public:
   virtual void RemoveDuplicates() {}
   virtual void RemoveAnchorClass(TAnchorClass*) {}
   virtual void ReplaceAnchorClass(TAnchorClass*, TAnchorClass*) {}
-  virtual void ReplaceLookup(TAbstractFeatureSetLookup*, TAbstractFeatureSetLookup*) {}
+  // Each call of a lookup of the map calls its new one.
+  virtual void ReplaceLookups(const TLookupReplacements&) {}
   // Stored lookup indexes turned into lookups after loading.
   virtual void ResolveReferences(const TLookupList*) {}
   virtual int MarkGlyphFlags() { return 0; }

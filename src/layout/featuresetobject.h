@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ namespace vf {
 class TStream;
 class TOpenTypeFeatureSet;
 class TTableOptimizer;
+class TAbstractFeatureSetLookup;
+
+// Lookups that take the place of others: old to new.
+using TLookupReplacements = std::unordered_map<const TAbstractFeatureSetLookup*, TAbstractFeatureSetLookup*>;
 
 // The exception class of the feature set and its items.
 class EFeatureSetException : public Exception {
@@ -208,6 +213,15 @@ public:
     fItems = std::move(kept);
     if (removed > 0) ItemsRemoved();
     return removed;
+  }
+  // Item i becomes the item that was at aFrom[i]; aFrom holds every
+  // position once.
+  void Permute(const std::vector<int>& aFrom) {
+    if (aFrom.size() != fItems.size()) RaiseListIndexError(static_cast<int>(aFrom.size()), Count());
+    std::vector<std::unique_ptr<T>> items(fItems.size());
+    for (size_t i = 0; i < aFrom.size(); ++i) items[i] = std::move(fItems[Check(aFrom[i])]);
+    fItems = std::move(items);
+    ItemsReordered();
   }
   void Move(int aFrom, int aTo) {
     std::unique_ptr<T> item = Extract(aFrom);

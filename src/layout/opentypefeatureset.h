@@ -262,6 +262,11 @@ public:
   // lookup list, with aRecursive also in the lookups that call aOld; aOld
   // stays in the lookup list.
   void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew, bool aRecursive, bool aSwap);
+  // For every old lookup of the map, in one walk of the set: what
+  // ReplaceLookup(old, new, true, false) and then RemoveLookup(old) do. The
+  // old lookups are out of the lookup list already and no new one is an old
+  // one of the map.
+  void ReplaceLookups(const TLookupReplacements& aMap);
   // For classes other than single classes: the lookups stop using the
   // class, which is then deleted; or they use its glyphs instead.
   void RemoveClass(TGlyphClass* aClass);
@@ -316,6 +321,8 @@ private:
   template <class Pass>
   void RunOptimizerPass(Pass aPass);
   void AssignLists(const TOpenTypeFeatureSet& aSource, bool aMerge);
+  // The debug line of one replacement, when debug messages are wanted.
+  void LogReplacement(const TAbstractFeatureSetLookup& aOld, const TAbstractFeatureSetLookup& aNew) const;
   // Empties the lists that point into others (GDEF classes, scripts,
   // variations, features) and the lookups, holders before what they hold.
   void ClearReferringLists();

@@ -139,6 +139,13 @@ const TFEAWriterCase kFEAWriterCases[] = {
      "# Global lookup definitions|lookup L1 { # GSUB lookup type SingleSubstitution\n    sub a by b;\n} L1;|"
      "feature liga { # |\n    lookup L1;\n} liga;|\n    lookup L1;\n} dlig;",
      ""},
+    // The lookup common to all language systems stays with the language
+    // that excludes its script's default lookups (written at the top, TRK
+    // would lose it), and the feature is written language by language.
+    {"LanguageExcludingTheDefaultKeepsTheCommonLookups",
+     VF_L1_L2 "lookup L3 { sub e by f; } L3;"
+     "feature liga { lookup L1; script latn; lookup L2; language TRK exclude_dflt; lookup L1; lookup L3; } liga;",
+     "language TRK exclude_dflt; # Turkish\n            lookup L1;\n            lookup L3 {", ""},
     {"UnusedLookupIsStandalone", VF_L1_L2 "feature liga { lookup L1; } liga;", "lookup L2 {", ""},
     {"TwoLookupsInOneListAreNamedBlocks", VF_L1_L2 "feature liga { lookup L1; lookup L2; } liga;",
      "    lookup L1 { # GSUB|    } L1;\n\n    lookup L2 {", ""},
@@ -151,10 +158,24 @@ const TFEAWriterCase kFEAWriterCases[] = {
      "    pos a b <0 0 0 -50>;\n", ""},
     {"PairWithTwoValues", "feature kern { pos a <1 2 3 4> b <5 6 7 8>; } kern;", "pos a <1 2 3 4> b <5 6 7 8>;",
      ""},
-    {"SubtableBreaksOfPairLookupsOnly",
+    {"SubtableBreaksOfPairLookups",
      "lookup K { pos a b -10; subtable; pos c d -20; subtable; pos e f -30; } K; feature kern { lookup K; } kern;"
      "lookup S { sub a by b; } S; feature liga { lookup S; } liga;",
      "pos a b -10;\n    subtable;\n    pos c d -20;\n    subtable;\n    pos e f -30;", ""},
+    // Every lookup keeps its subtables: a break between each two that
+    // hold rules (feaLib ignores those of single, cursive and mark
+    // attachment lookups, with a warning, and builds the file).
+    {"SubtableBreaksOfEveryLookupKind",
+     "lookup S { sub a by b; subtable; sub c by d; subtable; sub e by f; } S;"
+     "lookup C { sub x a' lookup S; subtable; sub y c' lookup S; } C;"
+     "lookup P { pos a 10; subtable; pos b 20; } P;"
+     "lookup R { pos cursive a <anchor 0 0> <anchor 500 10>; subtable; pos cursive b <anchor 0 0> <anchor 9 9>; } R;"
+     "markClass acute <anchor 0 500> @top; markClass grave <anchor 0 510> @top2;"
+     "lookup M { pos base a <anchor 250 450> mark @top; subtable; pos base b <anchor 300 450> mark @top2; } M;"
+     "feature liga { lookup S; lookup C; } liga; feature kern { lookup P; lookup R; lookup M; } kern;",
+     "    sub a by b;\n    subtable;\n    sub c by d;\n    subtable;\n    sub e by f;\n|"
+     "lookup S;\n        subtable;\n        sub y c' lookup S;\n|pos a 10;\n        subtable;\n        pos b 20;\n|"
+     "<anchor 500 10>;\n        subtable;\n        pos cursive b|mark @top;\n        subtable;\n", ""},
     {"Deletion", "feature liga { sub a by NULL; } liga;", "    sub a by NULL;\n", ""},
     {"MultipleAndLigature", "feature liga { sub f i by f_i; } liga; feature ccmp { sub f_i by f i; } ccmp;",
      "sub f i by f_i;|sub f_i by f i;", ""},
@@ -542,8 +563,8 @@ TEST(FEAWriter, MarksASubtableAttachesApartFromTheirClassKeepTheirSubtable) {
 
 // Each mark-to-base lookup of DejaVu Sans written alone (its mark classes
 // inside the block) compiles alone back to a lookup, written alike where
-// the lookup has one subtable (FEA writes no subtable breaks in mark
-// lookups, so the six of MarkToBase6 come back merged).
+// the lookup has one subtable, and with its subtables (six of MarkToBase6,
+// each after a break; the reread mark classes of those are named apart).
 TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   ASSERT_FALSE(path.empty());
@@ -565,8 +586,10 @@ TEST(FEAWriter, MarkLookupsWrittenAloneReadBackAlone) {
     });
     TAbstractFeatureSetLookup* back = compiler.CompileLookup(TOpenTypeCompilerType::octFEA, lookup, text);
     ASSERT_TRUE(back) << messages;
-    if (lookup->SubTables().Count() == 1)
+    EXPECT_EQ(back->SubTables().Count(), lookup->SubTables().Count());
+    if (lookup->SubTables().Count() == 1) {
       EXPECT_EQ(TOpenTypeDecompiler::DecompileLookup(TOpenTypeCompilerType::octFEA, *back), text);
+    }
     set.DeleteLookup(back);
   }
 }

@@ -287,6 +287,51 @@ TEST(Placeholders, ContextPlaceholdersTakeTheirCalledTable) {
   }
 }
 
+// Simple placeholders that a feature lists (one twice) and a context
+// placeholder calls: each resolved lookup takes its placeholder's place in
+// the list, the feature lists each once, and the context, resolved in the
+// pass after theirs, sees the resolved kinds and calls the resolved lookups;
+// its subtable without rules is dropped.
+TEST(Placeholders, ResolvedLookupsTakeEveryPlaceOfTheirPlaceholders) {
+  TFixture f;
+  ASSERT_EQ(f.Parse([](TBuildParser& p) {
+    TCompilerLookup* first = p.Placeholder("first", TCompilerLookupType::cltSimpleGSUB);
+    p.Entry(*first, {"a"}, {"b"});
+    TCompilerLookup* second = p.Placeholder("second", TCompilerLookupType::cltSimpleGSUB);
+    p.Entry(*second, {"f", "i"}, {"fi"});
+    auto* context = p.Set().AddLookup<TCompilerLookupContext>();
+    context->fName = "ctx";
+    p.SetDeclaredData(context, p.fAt)->fRefToken = p.fAt;
+    auto& sub = static_cast<TAbstractContextBaseLookupSub&>(*context->AddSubTable());
+    TContextRule* rule = sub.fRules.Add(std::make_unique<TContextRule>(&p.Set()));
+    p.SetDeclaredData(rule, p.fAt)->fRefToken = p.fAt;
+    rule->fInput.Add(p.Glyph("a"));
+    rule->fSubstTables.Add(first, 0);
+    rule->fSubstTables.Add(second, 0);
+    static_cast<TAbstractContextBaseLookupSub&>(*context->AddSubTable()).fRules.Clear();
+    TOpenTypeFeature* feature = p.Set().AddFeature(OTTag("liga"), false);
+    feature->fName = "liga";
+    p.SetDeclaredData(feature, p.fAt)->fRefToken = p.fAt;
+    for (TAbstractFeatureSetLookup* l : {static_cast<TAbstractFeatureSetLookup*>(first), static_cast<TAbstractFeatureSetLookup*>(second),
+                                         static_cast<TAbstractFeatureSetLookup*>(first)})
+      feature->fLookups.Add(l);
+  }), "") << f.text;
+  TOpenTypeFeatureSet& set = f.font.GetFeatureSet();
+  EXPECT_EQ(f.Names(), "first,second,ctx");
+  EXPECT_EQ(set.fLookups[0]->GetLookupKind(), TLookupKind::lkSingleSubstitution);
+  EXPECT_EQ(set.fLookups[1]->GetLookupKind(), TLookupKind::lkLigature);
+  TAbstractFeatureSetLookup* context = set.fLookups[2];
+  EXPECT_EQ(context->GetLookupKind(), TLookupKind::lkChainingContext);
+  ASSERT_EQ(context->fSubTables->Count(), 1);
+  const TContextRule& rule = *static_cast<TAbstractContextBaseLookupSub&>(*context->fSubTables->First()).fRules.First();
+  ASSERT_EQ(rule.fSubstTables.Count(), 2);
+  EXPECT_EQ(rule.fSubstTables[0]->fTable, set.fLookups[0]);
+  EXPECT_EQ(rule.fSubstTables[1]->fTable, set.fLookups[1]);
+  ASSERT_EQ(set.fFeatures[0]->fLookups.Count(), 2);
+  EXPECT_EQ(set.fFeatures[0]->fLookups[0], set.fLookups[0]);
+  EXPECT_EQ(set.fFeatures[0]->fLookups[1], set.fLookups[1]);
+}
+
 TEST(Placeholders, ContextCallingContextSettlesInALaterPass) {
   for (bool callerFirst : {true, false}) {
     TFixture f;

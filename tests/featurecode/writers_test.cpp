@@ -461,14 +461,18 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
 
 // Our compiler reads the FEA text back, and the export shapes as the
 // original's and has its glyph classes, carets and mark sets; without aalt
-// (test::WithoutAalt says why) the export of Inter's variable font holds
-// the original's GPOS table, variable values included.
+// (test::WithoutAalt says why), with the original's ligatures of one glyph
+// apart (test::OneGlyphLigaturesApart) and the parts of mark lookups that
+// give a mark two classes joined again (test::MarkLookupPartsJoined), the
+// exports of DejaVu Sans, Linux Libertine and Inter's variable font hold
+// the original's GSUB and GPOS (Inter's variable values included).
 //
 // The rest of the tables and the sets themselves still differ (see
-// DISABLED_DifferencesOfTheSets): our compiler orders the lookups by their
-// first use in feature blocks and names features of its own, bare rules
-// lose their lookup's name, the subtables of other than pair lookups merge,
-// mark lookups that give a mark two classes come back split, and inline,
+// DISABLED_DifferencesOfTheSets): Scheherazade's features whose own
+// lookups in one language system come before those of every language
+// system read back in another order, and the in-line values of its
+// contextual positioning pool into fewer lookups; our compiler names
+// features of its own, bare rules lose their lookup's name, and inline,
 // mark and GDEF classes come back as named classes.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
@@ -476,11 +480,22 @@ struct TFEARoundTrip {
     text = TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octFEA, f.font.GetFeatureSet(), "", "");
     set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
   }
-  // The original and the set read back, both without aalt, exported.
+  // The original and the set read back, both without aalt, exported; the
+  // original's ligatures of one glyph apart, as FEA writes them, and the
+  // parts of mark lookups read back joined.
+  // The original comes from the font file again, as ExportAgain gives
+  // the font the set read back; the text is read again too, as an export
+  // names the lookups of the set.
   void ExportWithoutAalt() {
-    test::WithoutAalt(f.font.GetFeatureSet());
-    Export(f.font, f.original);
+    TFontContainer unchanged;
+    TOpenTypeImporter(unchanged).ImportFromFile(f.path, 0);
+    test::WithoutAalt(unchanged.GetFeatureSet());
+    test::OneGlyphLigaturesApart(unchanged.GetFeatureSet());
+    Export(unchanged, f.original);
+    set = ReadBack(f.font, TOpenTypeCompilerType::octFEA, text, errors);
+    ASSERT_TRUE(set) << errors;
     test::WithoutAalt(*set);
+    test::MarkLookupPartsJoined(*set);
     f.ExportAgain(*set);
   }
   TRoundTripFont f;
@@ -495,6 +510,12 @@ struct TFEARoundTripCase {
 
 class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
 
+// DejaVu Sans has a feature tagged " RQD": an FEA tag has no leading
+// blank, and the writer writes it trimmed, which reads back as "RQD ".
+std::string WrittenTags(const std::string& aDump) {
+  return std::regex_replace(aDump, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
+}
+
 TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   const TWriterFontCase& c = GetParam().font;
   TFEARoundTrip r(c);
@@ -506,7 +527,7 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   r.ExportWithoutAalt();
   for (const char* tag : GetParam().sameTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
 }
@@ -532,7 +553,7 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    const std::string expected = LayoutDump(r.f.original, tag), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
     if (folder) {
       test::WriteFileText(prefix + tag + "_original.ttx", expected);
@@ -544,6 +565,8 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
   std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
   ASSERT_TRUE(read) << r.errors;
+  test::OneGlyphLigaturesApart(before);
+  test::MarkLookupPartsJoined(*read);
   test::BringToFEAForm(before);
   test::BringToFEAForm(*read);
   const std::string original = SetText(before), again = SetText(*read);
@@ -560,11 +583,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(TFEARoundTripCase{kFonts[0], {}}, TFEARoundTripCase{kFonts[1], {}},
-                                         TFEARoundTripCase{kFonts[2], {}},
+                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
-                                                           {"GPOS"}}),
+                                                           {"GSUB", "GPOS"}}),
                          [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace

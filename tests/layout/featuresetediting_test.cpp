@@ -286,6 +286,76 @@ TEST_F(FeatureSetEditing, ReplaceLookupInFeaturesListAndRules) {
   ExpectRoundTrip();
 }
 
+// The replacements of several lookups in one walk leave the set that one
+// ReplaceLookup and RemoveLookup after the other leave: the first place of
+// an old lookup in a feature takes its new one and its other places go, the
+// rules call the new ones, and a context subtable without rules goes.
+TEST_F(FeatureSetEditing, ReplaceLookupsInOneWalkAsOneAfterTheOther) {
+  struct TBuilt {
+    TOpenTypeFeatureSet set;
+    std::vector<TAbstractFeatureSetLookup*> lookups;  // A B C ctx X Y
+  };
+  const auto build = [&](TBuilt& aBuilt) {
+    TOpenTypeFeatureSet& set = aBuilt.set;
+    set.fLayoutFont = &fFont;
+    for (const char* name : {"A", "B", "C"}) {
+      TAbstractFeatureSetLookup* lookup = set.AddLookup(TLookupKind::lkSingleSubstitution);
+      lookup->fName = name;
+      TGSUBSimpleItem* item = static_cast<TGSUBSingleLookupSub&>(*lookup->AddSubTable()).AddItem();
+      item->fInput->Add(test::TestClass(set, fFont, {"a"}));
+      item->fOutput->Add(test::TestClass(set, fFont, {name[0] == 'A' ? "b" : "c"}));
+      aBuilt.lookups.push_back(lookup);
+    }
+    TAbstractFeatureSetLookup* context = set.AddLookup(TLookupKind::lkChainingContext);
+    context->fName = "ctx";
+    auto& sub = static_cast<TAbstractContextBaseLookupSub&>(*context->AddSubTable());
+    TContextRule* rule = sub.fRules.Add(std::make_unique<TContextRule>(&set));
+    rule->fInput.Add(test::TestClass(set, fFont, {"a"}));
+    rule->fSubstTables.Add(aBuilt.lookups[0], 0);
+    rule->fSubstTables.Add(aBuilt.lookups[1], 0);
+    static_cast<TAbstractContextBaseLookupSub&>(*context->AddSubTable()).fRules.Clear();
+    aBuilt.lookups.push_back(context);
+    for (const char* name : {"X", "Y"}) {
+      TAbstractFeatureSetLookup* lookup = set.AddLookup(TLookupKind::lkSingleSubstitution);
+      lookup->fName = name;
+      aBuilt.lookups.push_back(lookup);
+    }
+    const auto feature = [&](const char* aName, std::initializer_list<int> aLookups) {
+      TOpenTypeFeature* f = set.AddFeature(OTTag("liga"), false);
+      f->fName = aName;
+      for (int l : aLookups) f->fLookups.Add(aBuilt.lookups[static_cast<size_t>(l)]);
+    };
+    feature("one", {0, 1, 0, 2});
+    feature("two", {2, 1});
+    feature("three", {2});
+  };
+  const auto saved = [](TOpenTypeFeatureSet& aSet) {
+    TMemoryStream stream;
+    aSet.SaveToProjectStreamEx(stream);
+    return stream.Bytes();
+  };
+  TBuilt one, all;
+  build(one);
+  build(all);
+  // A by X and B by Y, each in turn.
+  for (int l : {0, 1}) {
+    one.set.ReplaceLookup(one.lookups[static_cast<size_t>(l)], one.lookups[static_cast<size_t>(l) + 4], true, false);
+    one.set.DeleteLookup(one.lookups[static_cast<size_t>(l)]);
+  }
+  // The same in one walk, the old lookups taken out of the list first.
+  std::vector<std::unique_ptr<TAbstractFeatureSetLookup>> taken;
+  taken.push_back(all.set.fLookups.Extract(1));
+  taken.push_back(all.set.fLookups.Extract(0));
+  all.set.ReplaceLookups({{all.lookups[0], all.lookups[4]}, {all.lookups[1], all.lookups[5]}});
+  EXPECT_EQ(LookupNames(all.set.fFeatures[0]->fLookups), "X Y C");
+  EXPECT_EQ(LookupNames(all.set.fFeatures[1]->fLookups), "C Y");
+  const auto& rules = static_cast<TAbstractContextBaseLookupSub&>(*all.lookups[3]->fSubTables->First()).fRules;
+  EXPECT_EQ(rules.First()->fSubstTables[0]->fTable, all.lookups[4]);
+  EXPECT_EQ(rules.First()->fSubstTables[1]->fTable, all.lookups[5]);
+  EXPECT_EQ(all.lookups[3]->fSubTables->Count(), 1);
+  EXPECT_EQ(saved(all.set), saved(one.set));
+}
+
 TEST_F(FeatureSetEditing, OrderAndNames) {
   TAbstractFeatureSetLookup* a = SingleSubst("", {"a"}, {"b"});
   TAbstractFeatureSetLookup* b = SingleSubst("keep", {"b"}, {"c"});

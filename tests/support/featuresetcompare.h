@@ -19,6 +19,7 @@
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 
@@ -177,12 +178,129 @@ inline void WithoutAalt(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// The ligatures of one glyph of every ligature lookup that also holds
+// longer ones, moved to a single substitution lookup of the same flags
+// right after it, named as the FEA writer names it, that the lookup's
+// features apply after it: FEA has no ligature of one glyph (the rule is a
+// single substitution), and feaLib refuses single and ligature rules in
+// one lookup block, so the writer writes them so.
+inline void OneGlyphLigaturesApart(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) {
+    TAbstractFeatureSetLookup* lookup = aSet.fLookups[l];
+    if (lookup->GetLookupKind() != TLookupKind::lkLigature) continue;
+    bool single = false, longer = false;
+    for (int s = 0; s < lookup->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables()[s]))
+        for (int i = 0; i < sub->Items().Count(); ++i) {
+          single = single || sub->Items()[i]->Input().Count() == 1;
+          longer = longer || sub->Items()[i]->Input().Count() > 1;
+        }
+    if (!single || !longer) continue;
+    TAbstractFeatureSetLookup* apart =
+        aSet.fLookups.Insert(l + 1, aSet.CreateLookup(TLookupKind::lkSingleSubstitution));
+    apart->fName = lookup->fName + "_2";
+    apart->SetFlags(lookup->Flags());
+    apart->SetFilterClass(lookup->FilterClass());
+    auto* to = static_cast<TAbstractGSUBSimpleLookupSub*>(apart->AddSubTable());
+    for (int s = 0; s < lookup->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->SubTables()[s]))
+        for (int i = sub->Items().Count() - 1; i >= 0; --i)
+          if (sub->Items()[i]->Input().Count() == 1) to->Items().Insert(0, sub->Items().Extract(i));
+    for (int f = 0; f < aSet.fFeatures.Count(); ++f) {
+      TOpenTypeFeature& feature = *aSet.fFeatures[f];
+      const int at = feature.fLookups.IndexOf(lookup);
+      if (at >= 0) feature.fLookups.Insert(at + 1, apart);
+    }
+    ++l;
+  }
+  aSet.UpdateReferenceCounters();
+}
+
+// A mark attachment lookup that gives a mark two classes in its subtables
+// is written as several lookups, the later subtables first, named after it
+// with "_2", "_3" and so on: a mark has one class in a lookup that feaLib
+// reads. The parts read back are joined here into the lookup of the name,
+// its subtables in their first order.
+inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
+  auto isMark = [](const TAbstractFeatureSetLookup& aLookup) {
+    const TLookupKind kind = aLookup.GetLookupKind();
+    return kind == TLookupKind::lkMarkToBase || kind == TLookupKind::lkMarkToMark ||
+           kind == TLookupKind::lkMarkToLigature;
+  };
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) {
+    TAbstractFeatureSetLookup* lookup = aSet.fLookups[l];
+    if (!isMark(*lookup)) continue;
+    for (int k = 2;; ++k) {
+      TAbstractFeatureSetLookup* part = aSet.fLookups.FindByName(lookup->fName + "_" + std::to_string(k));
+      if (!part || part->GetLookupKind() != lookup->GetLookupKind()) break;
+      while (part->SubTables().Count() > 0) {
+        std::unique_ptr<TAbstractFeatureSetLookupSub> sub = part->SubTables().Extract(0);
+        sub->fParent = lookup;
+        lookup->SubTables().Add(std::move(sub));
+      }
+      aSet.DeleteLookup(part);
+    }
+  }
+  aSet.UpdateReferenceCounters();
+}
+
+// The order of the scripts, of the languages of a script and of the
+// features of a language system by tag, the features of the set by tag and
+// the first language system that has them, and names by place: an FEA text
+// states none of them, nor the order of the lookups of one table beside
+// those of the other (the reader makes the language systems in the order
+// it declares them, a language's features in the order of their blocks,
+// features under names of its own, and the rules of a feature block make a
+// lookup without a name).
+inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
+  auto tagLess = [](uint32_t a, uint32_t b) {
+    return TTag::FromMemoryOrder(a).ToString() < TTag::FromMemoryOrder(b).ToString();
+  };
+  aSet.fScripts.Sort([&](const TOpenTypeFeatureScript* a, const TOpenTypeFeatureScript* b) {
+    return tagLess(a->fTag, b->fTag);
+  });
+  std::vector<TOpenTypeFeature*> seen;
+  for (int s = 0; s < aSet.fScripts.Count(); ++s) {
+    TOpenTypeFeatureScript& script = *aSet.fScripts[s];
+    script.fLanguages.Sort([&](const TOpenTypeFeatureLanguage* a, const TOpenTypeFeatureLanguage* b) {
+      return tagLess(a->fTag, b->fTag);
+    });
+    std::vector<TOpenTypeFeatureLanguage*> languages;
+    if (script.fDefaultLanguage) languages.push_back(script.fDefaultLanguage.get());
+    for (int l = 0; l < script.fLanguages.Count(); ++l) languages.push_back(script.fLanguages[l]);
+    for (TOpenTypeFeatureLanguage* language : languages) {
+      language->fFeatures.Sort([&](const TOpenTypeFeature* a, const TOpenTypeFeature* b) {
+        return tagLess(a->fTag, b->fTag);
+      });
+      for (int f = 0; f < language->fFeatures.Count(); ++f)
+        if (std::find(seen.begin(), seen.end(), language->fFeatures[f]) == seen.end())
+          seen.push_back(language->fFeatures[f]);
+    }
+  }
+  auto rank = [&](const TOpenTypeFeature* aFeature) {
+    return std::find(seen.begin(), seen.end(), aFeature) - seen.begin();
+  };
+  aSet.fFeatures.Sort([&](const TOpenTypeFeature* a, const TOpenTypeFeature* b) {
+    if (a->fTag != b->fTag) return tagLess(a->fTag, b->fTag);
+    return rank(a) < rank(b);
+  });
+  for (int f = 0; f < aSet.fFeatures.Count(); ++f) aSet.fFeatures[f]->fName = "Feature" + std::to_string(f + 1);
+  // One list holds the lookups of both tables; the text says only where
+  // each stands among those of its table.
+  aSet.fLookups.Sort([](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return !a->IsGPOS() && b->IsGPOS();
+  });
+  for (int l = 0; l < aSet.fLookups.Count(); ++l) aSet.fLookups[l]->fName = "Lookup" + std::to_string(l + 1);
+}
+
 // What an FEA text cannot carry, brought to one form: the order of the
 // anchors (SortAnchors), of the items of a subtable (SortItems), where a
 // class came from (DeclaredClasses), the mark attachment type of a
-// lookup's flags (StatedFlags) and aalt (WithoutAalt).
+// lookup's flags (StatedFlags), aalt (WithoutAalt) and the orders and names
+// of FEAOrderAndNames.
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
   WithoutAalt(aSet);
+  FEAOrderAndNames(aSet);
   SortAnchors(aSet);
   SortItems(aSet);
   DeclaredClasses(aSet);

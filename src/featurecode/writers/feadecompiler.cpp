@@ -151,6 +151,8 @@ void TFeatureUsage::CalcUsage(const TLanguageSystems& aLanguageSystems) {
     fUsageList.Force(ScriptOf(*language), language->fTag);
   fUsageList.SortByFea();
   if (fUsageList.fItems.empty()) return;
+  std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> full;
+  for (const auto& entry : fUsageList.fItems) full.emplace_back(entry.get(), entry->fLookups);
   const TScriptLanguageUsage& first = *fUsageList.fItems.front();
   if (fFeature == OTTag("aalt")) {
     // FEA's aalt has no script or language statements: it holds the
@@ -169,9 +171,48 @@ void TFeatureUsage::CalcUsage(const TLanguageSystems& aLanguageSystems) {
   }
   for (const auto& entry : fUsageList.fItems) entry->fLookups.RemoveRange(fMutualLookups);
   fUsageList.CalcIncludeDefault();
+  if (fFeature != OTTag("aalt")) CheckByLanguage(std::move(full));
+}
+
+void TFeatureUsage::CheckByLanguage(std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> aFull) {
+  // What a reader makes of the usual form: a default language gets the
+  // common lookups and its own, another language including the default
+  // ones the common lookups, its default language's own and its own, one
+  // excluding them only its own.
+  for (const auto& [entry, lookups] : aFull) {
+    TLookupList read = entry->fIncludeDefault || entry->fIsDefault ? fMutualLookups : TLookupList();
+    if (!entry->fIsDefault && entry->fIncludeDefault)
+      if (const TScriptLanguageUsage* defaultEntry = fUsageList.Find(entry->fScript, 0))
+        read.fItems.insert(read.fItems.end(), defaultEntry->fLookups.fItems.begin(), defaultEntry->fLookups.fItems.end());
+    read.fItems.insert(read.fItems.end(), entry->fLookups.fItems.begin(), entry->fLookups.fItems.end());
+    fByLanguage = fByLanguage || read.fItems != lookups.fItems;
+  }
+  if (!fByLanguage) return;
+  // Language by language: each time the one that names the lowest lookup
+  // not named yet; those that name none new after them, in their order.
+  std::vector<const TAbstractFeatureSetLookup*> named;
+  auto lowestNew = [&](const TLookupList& aLookups) {
+    int32_t lowest = INT32_MAX;
+    for (const TAbstractFeatureSetLookup* lookup : aLookups.fItems)
+      if (std::find(named.begin(), named.end(), lookup) == named.end()) lowest = std::min(lowest, lookup->fId234);
+    return lowest;
+  };
+  while (!aFull.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < aFull.size(); ++i)
+      if (lowestNew(aFull[i].second) < lowestNew(aFull[best].second)) best = i;
+    for (const TAbstractFeatureSetLookup* lookup : aFull[best].second.fItems) named.push_back(lookup);
+    fByLanguageLists.push_back(std::move(aFull[best]));
+    aFull.erase(aFull.begin() + static_cast<std::ptrdiff_t>(best));
+  }
 }
 
 void TFeatureUsage::ReferenceLookups() {
+  if (fByLanguage) {
+    for (const auto& [entry, lookups] : fByLanguageLists)
+      for (TAbstractFeatureSetLookup* lookup : lookups.fItems) lookup->Reference();
+    return;
+  }
   for (TAbstractFeatureSetLookup* lookup : fMutualLookups.fItems) lookup->Reference();
   for (const auto& entry : fUsageList.fItems) entry->ReferenceLookups();
 }
@@ -421,6 +462,10 @@ void TFEADecompiler::OrderLookupDefinitions() {
       for (TAbstractFeatureSetLookup* lookup : aList.fItems)
         if (std::find(written.begin(), written.end(), lookup) == written.end()) written.push_back(lookup);
     };
+    if (usage->fByLanguage) {
+      for (const auto& [entry, lookups] : usage->fByLanguageLists) add(lookups);
+      continue;
+    }
     add(usage->fMutualLookups);
     for (const auto& entry : usage->fUsageList.fItems) add(entry->fLookups);
   }
@@ -640,7 +685,7 @@ std::vector<TFEADecompiler::TFEAMarkGroup> TFEADecompiler::MarkGroups(const TGPO
   TGlyphClass marks(fFeatureSet);
   aSubTable.fMarks->GetFlatClass(marks, true);
   marks.SortByGlyphId();
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   for (const TGlyphContainer* mark : marks.fGlyphs) {
     const TAnchorClass* anchorClass = pairs.AnchorClassByGlyph(mark);
     for (TFEAMarkGroup& group : groups)
@@ -686,7 +731,7 @@ void TFEADecompiler::WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup) 
     collect(*aLookup);
   else
     for (int i = 0; i < fFeatureSet->fLookups.Count(); ++i) collect(*fFeatureSet->fLookups[i]);
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   for (TSubsetMarkClass& subset : fSubsetMarkClasses) {
     if (subset.fWritten) continue;
     subset.fWritten = true;
@@ -703,7 +748,7 @@ void TFEADecompiler::WriteMarkClass(TAnchorClass& aAnchorClass) {
   if (!aAnchorClass.fName.empty() && aAnchorClass.fName[0] == '#') return;
   TFontContainer* font = Font();
   if (!font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   bool written = false;
   std::vector<const TGlyphContainer*> members;
   const int count = font->GlyphCount();
@@ -758,6 +803,7 @@ void TFEADecompiler::ResetActiveFlags() {
 void TFEADecompiler::CloseScript() {
   if (!fScriptOpen) return;
   fScriptOpen = false;
+  fLanguageOpen = false;
   Unindent();
   RequestEmptyLine();
 }
@@ -778,6 +824,10 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
   ResetActiveFlags();
   fScriptOpen = false;
   WriteFeatureParameters(aUsage.fFeature);
+  if (aUsage.fByLanguage) {
+    WriteFeatureByLanguage(aUsage);
+    return;
+  }
   WriteLookupList(aUsage.fMutualLookups);
   if (aUsage.fFeature != OTTag("aalt")) {
     for (const auto& entry : aUsage.fUsageList.fItems) {
@@ -804,6 +854,48 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
     }
     CloseScript();
   }
+}
+
+// Each language system with all its lookups; a language other than the
+// default one excludes the default lookups. A language without lookups of
+// a script whose default language has none goes unsaid.
+void TFEADecompiler::WriteFeatureByLanguage(TFeatureUsage& aUsage) {
+  auto toScript = [&](uint32_t aScript) {
+    if (fScriptOpen && fCurrentScript != aScript && fLanguageOpen) {
+      Unindent();
+      fLanguageOpen = false;
+    }
+    SwitchScript(aScript);
+  };
+  for (const auto& [entry, lookups] : aUsage.fByLanguageLists) {
+    if (entry->fIsDefault) {
+      if (lookups.fItems.empty()) continue;
+      if (fScriptOpen && fCurrentScript == entry->fScript && fLanguageOpen) {
+        Unindent();
+        WriteLine("language dflt; # Default");
+        fLanguageOpen = false;
+      }
+      toScript(entry->fScript);
+      WriteLookupList(lookups);
+      continue;
+    }
+    if (lookups.fItems.empty()) {
+      const TScriptLanguageUsage* defaultEntry = aUsage.fUsageList.Find(entry->fScript, 0);
+      const bool defaultHasLookups = std::any_of(
+          aUsage.fByLanguageLists.begin(), aUsage.fByLanguageLists.end(),
+          [&](const auto& aItem) { return aItem.first == defaultEntry && !aItem.second.fItems.empty(); });
+      if (!defaultHasLookups) continue;
+    }
+    toScript(entry->fScript);
+    if (fLanguageOpen) Unindent();
+    WriteLine("language " + Trim(TagText(entry->fLanguage)) + " exclude_dflt; # " + LanguageTagToName(entry->fLanguage));
+    Indent();
+    fLanguageOpen = true;
+    WriteLookupList(lookups);
+  }
+  if (fLanguageOpen) Unindent();
+  fLanguageOpen = false;
+  CloseScript();
 }
 
 void TFEADecompiler::WriteNameRecord(const std::string& aKeyword, int32_t aLanguageID, const std::string& aText) {
@@ -1103,7 +1195,7 @@ void TFEADecompiler::WriteGDEF() {
               (has[2] ? " @MARK" : "") + "," + (has[3] ? " @COMP" : "") + ";");
   }
   if (TAnchorClass* caret = fFeatureSet->fAnchorClasses.FindClass("caret")) {
-    TGlyphAnchors& anchors = font->GlyphAnchors();
+    TGlyphAnchors& anchors = *FeatureSetAnchors();
     for (int g = 0; g < font->GlyphCount(); ++g) {
       TGlyphContainer* glyph = font->Items(g);
       TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, caret);
@@ -1179,7 +1271,27 @@ void TFEADecompiler::EndLookup(TAbstractFeatureSetLookup& aLookup) {
 }
 
 void TFEADecompiler::BeginSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub&, int aIndex) {
+  if (aIndex == 0 || (fPart && aIndex == fPart->fFirst)) fSubTableRules = false;
   if (aLookup.GetLookupKind() == TLookupKind::lkPairAdjustment && aIndex > 0) WriteLine("subtable;");
+  fSubTableStart = fOutput.size();
+  fSubTableIndent = fIndent;
+}
+
+// A lookup's subtables are its own: the reader starts a new one at each
+// break, so a lookup reads back with the subtables it had. (Pair lookups
+// write a break before each subtable but the first. A reverse chaining
+// subtable holds one rule, and the reader starts one for each.) feaLib
+// honours the break in substitution and contextual lookups and ignores it,
+// with a warning, in single, cursive and mark attachment lookups.
+void TFEADecompiler::EndSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub&, int) {
+  if (fOutput.size() == fSubTableStart) return;
+  const TLookupKind kind = aLookup.GetLookupKind();
+  if (fSubTableRules && kind != TLookupKind::lkPairAdjustment && kind != TLookupKind::lkReverseChainingContext) {
+    // The subtable's first line has not ended the line before it yet.
+    const bool lineOpen = fOutput.compare(fSubTableStart, 2, "\r\n") == 0;
+    fOutput.insert(fSubTableStart, lineOpen ? "\r\n" + fSubTableIndent + "subtable;" : fSubTableIndent + "subtable;\r\n");
+  }
+  fSubTableRules = true;
 }
 
 bool TFEADecompiler::WriteLookupDirect(TAbstractFeatureSetLookup& aLookup) {
@@ -1334,7 +1446,7 @@ void TFEADecompiler::WriteCursivePos(TAbstractFeatureSetLookupSub& aSubTable, in
   auto* sub = dynamic_cast<TGPOSXXXLookupSub*>(&aSubTable);
   TFontContainer* font = Font();
   if (!sub || !font) return;
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   std::vector<TGlyphContainer*> glyphs;
   auto collect = [&](const TGlyphClassReferenceList& aList) {
     for (TGlyphClass* glyphClass : aList)
@@ -1373,7 +1485,7 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
     }
     WriteSubsetMarkClasses(sub->fParent);
   }
-  TGlyphAnchors& anchors = font->GlyphAnchors();
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
   for (const TFEAMarkGroup& group : MarkGroups(*sub)) {
     const TAnchorClass* anchorClass = group.fAnchorClass;
     const std::string markPart = " mark @" + group.fClassName;

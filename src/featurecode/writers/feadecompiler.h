@@ -83,9 +83,21 @@ public:
   TScriptLanguageUsageList fUsageList;
   TLookupList fMutualLookups;
   int fLowestLookupId = -1;
+  // Set when the lookups common to all language systems at the top and each
+  // language's own below would read back in another order, or lose the
+  // common ones in a language that excludes its script's default ones: the
+  // feature is then written language by language, each with all its
+  // lookups in their order (fByLanguage), in an order of languages that
+  // names the lookups first in the order of the lookup list as far as it
+  // can.
+  bool fByLanguage = false;
+  std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> fByLanguageLists;
   void IncludeLookup(const TOpenTypeFeatureLanguage& aLanguage, TAbstractFeatureSetLookup* aLookup);
   void CalcUsage(const TLanguageSystems& aLanguageSystems);
   void ReferenceLookups();
+
+private:
+  void CheckByLanguage(std::vector<std::pair<TScriptLanguageUsage*, TLookupList>> aFull);
 };
 
 class TFeatureLanguageUsageList {
@@ -148,6 +160,7 @@ protected:
   void EndLookup(TAbstractFeatureSetLookup& aLookup) override;
   void BeginLookup(TAbstractFeatureSetLookup& aLookup) override;
   void BeginSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
+  void EndSubTable(TAbstractFeatureSetLookup& aLookup, TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
   bool WriteLookupDirect(TAbstractFeatureSetLookup& aLookup) override;
   void WriteSinglePos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
   void WritePairPos(TAbstractFeatureSetLookupSub& aSubTable, int aIndex) override;
@@ -180,6 +193,7 @@ private:
   void WriteGlobalLookups();
   void WriteFeatures();
   void WriteFeatureBody(TFeatureUsage& aUsage);
+  void WriteFeatureByLanguage(TFeatureUsage& aUsage);
   void WriteFeatureParameters(uint32_t aTag);
   void WriteNameRecord(const std::string& aKeyword, int32_t aLanguageID, const std::string& aText);
   void SwitchScript(uint32_t aScript);
@@ -254,8 +268,15 @@ private:
   std::map<const TAbstractFeatureSetLookup*, std::vector<TFEALookupPart>> fLookupParts;
   std::vector<std::string> fPartNames;
   const TFEALookupPart* fPart = nullptr;
+  // Where the subtable being written starts, and whether a subtable of the
+  // lookup block before it wrote rules: a break goes between two subtables
+  // that write rules.
+  size_t fSubTableStart = 0;
+  std::string fSubTableIndent;
+  bool fSubTableRules = false;
   uint32_t fCurrentScript = 0;
   bool fScriptOpen = false;
+  bool fLanguageOpen = false;  // a language statement since the script statement
   bool fLocationsBuilt = false;
   bool fStatementUsesEmptyClass = false;
 };

@@ -54,9 +54,7 @@ public:
   void RemoveInvalidItems() override;
   void ReferenceClasses(bool aIncludeSingle) override;
   void ReferenceLookups(bool aIncludeRev) override { fRules.ReferenceLookups(aIncludeRev); }
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) override {
-    fRules.ReplaceLookup(aOld, aNew);
-  }
+  void ReplaceLookups(const TLookupReplacements& aMap) override { fRules.ReplaceLookups(aMap); }
   void ResolveReferences(const TLookupList* aLookups) override { fRules.ResolveLookupReferences(aLookups); }
   void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
 

@@ -128,9 +128,12 @@ void TContextSubstTableList::RemoveByTable(const TAbstractFeatureSetLookup* aTab
     }
 }
 
-void TContextSubstTableList::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
-  for (auto& record : fItems)
-    if (record->fTable == aOld) record->fTable = aNew;
+void TContextSubstTableList::ReplaceLookups(const TLookupReplacements& aMap) {
+  for (auto& record : fItems) {
+    if (!record->fTable) continue;
+    const auto found = aMap.find(record->fTable);
+    if (found != aMap.end()) record->fTable = found->second;
+  }
 }
 
 void TContextSubstTableList::ResolveLookupReferences(const TLookupList* aLookupList) {
@@ -401,8 +404,8 @@ void TContextRuleList::RemoveInvalidClasses() {
   for (auto& rule : fItems) rule->RemoveInvalidClasses();
 }
 
-void TContextRuleList::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
-  for (auto& rule : fItems) rule->ReplaceLookup(aOld, aNew);
+void TContextRuleList::ReplaceLookups(const TLookupReplacements& aMap) {
+  for (auto& rule : fItems) rule->ReplaceLookups(aMap);
 }
 
 void TContextRuleList::ResolveLookupReferences(const TLookupList* aLookupList) {

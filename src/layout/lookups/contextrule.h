@@ -75,7 +75,7 @@ public:
   void ReferenceLookups(bool aIncludeRev);
   // The last record that refers to aTable (one at most).
   void RemoveByTable(const TAbstractFeatureSetLookup* aTable);
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
+  void ReplaceLookups(const TLookupReplacements& aMap);
   // Unresolved records take the lookup at their number in aLookupList (the
   // feature set's lookups when none); a number outside drops the record.
   void ResolveLookupReferences(const TLookupList* aLookupList);
@@ -103,9 +103,7 @@ public:
   void RemoveInvalidClasses();
   void ReferenceClasses(bool aIncludeSingle);
   void ReferenceLookups(bool aIncludeRev) { fSubstTables.ReferenceLookups(aIncludeRev); }
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
-    fSubstTables.ReplaceLookup(aOld, aNew);
-  }
+  void ReplaceLookups(const TLookupReplacements& aMap) { fSubstTables.ReplaceLookups(aMap); }
   void ResolveLookupReferences(const TLookupList* aLookupList) {
     fSubstTables.ResolveLookupReferences(aLookupList);
   }
@@ -169,7 +167,7 @@ public:
   void ReferenceClasses(bool aIncludeSingle);
   void ReferenceLookups(bool aIncludeRev);
   void RemoveInvalidClasses();
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
+  void ReplaceLookups(const TLookupReplacements& aMap);
   void ResolveLookupReferences(const TLookupList* aLookupList);
   // Every rule with a record that refers to the lookup is deleted.
   void RemoveLookup(const TAbstractFeatureSetLookup* aLookup);

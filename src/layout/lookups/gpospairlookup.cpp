@@ -126,10 +126,10 @@ void TGPOSPairList::CollectClasses(TGlyphClassReferenceList& aFirstClasses,
   aFirstClasses.Add(class0);
   aSecondClasses.Add(class0);
   // A class object is compared with the members once.
-  std::unordered_map<const TGlyphClass*, bool> seenFirst, seenSecond;
+  std::unordered_set<const TGlyphClass*> seenFirst, seenSecond;
   for (const auto& p : fItems) {
-    if (p->fClassFirst && seenFirst.emplace(p->fClassFirst, true).second) aFirstClasses.AddUnique(p->fClassFirst);
-    if (p->fClassSecond && seenSecond.emplace(p->fClassSecond, true).second) aSecondClasses.AddUnique(p->fClassSecond);
+    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) aFirstClasses.AddUnique(p->fClassFirst);
+    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) aSecondClasses.AddUnique(p->fClassSecond);
   }
 }
 

@@ -76,9 +76,9 @@ void TGSUBRevChainingContextLookupSub::ReferenceLookups(bool aIncludeRev) {
   if (aIncludeRev) fRule->ReferenceLookups(true);
 }
 
-void TGSUBRevChainingContextLookupSub::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) {
-  TAbstractFeatureSetLookupSub::ReplaceLookup(aOld, aNew);
-  fRule->ReplaceLookup(aOld, aNew);
+void TGSUBRevChainingContextLookupSub::ReplaceLookups(const TLookupReplacements& aMap) {
+  TAbstractFeatureSetLookupSub::ReplaceLookups(aMap);
+  fRule->ReplaceLookups(aMap);
 }
 
 void TGSUBRevChainingContextLookupSub::ResolveReferences(const TLookupList* aLookups) {

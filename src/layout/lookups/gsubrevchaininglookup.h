@@ -53,7 +53,7 @@ public:
   void DeleteMarkedGlyphs() override;
   void ReferenceClasses(bool aIncludeSingle) override;
   void ReferenceLookups(bool aIncludeRev) override;
-  void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) override;
+  void ReplaceLookups(const TLookupReplacements& aMap) override;
   void ResolveReferences(const TLookupList* aLookups) override;
   void BuildExplorer(TOTLFExplorerGroup& aGroup, const TGlyphContainer* aGlyph, const TGlyphClass* aGlyphClass) override;
   bool UsesLookup(const TAbstractFeatureSetLookup* aLookup) const { return fRule->UsesLookup(aLookup); }

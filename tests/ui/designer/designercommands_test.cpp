@@ -23,6 +23,7 @@
 #include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
 #include "outline/glyphanchors.h"
+#include "support/featuresetcompare.h"
 #include "support/unicodedata.h"
 #include "variation/fontmasters.h"
 #include "ui/codeeditor/codeeditorform.h"
@@ -226,6 +227,39 @@ TEST_F(DesignerCommands, AnAnchorEmptiedInTheCopyStaysEmptyThroughExportAndImpor
     EXPECT_EQ(anchorOf(emptied), nullptr);
     ASSERT_NE(anchorOf(kept), nullptr);
     EXPECT_EQ((std::pair<int, int>{anchorOf(kept)->fXCoord, anchorOf(kept)->fYCoord}), position);
+  }
+}
+
+// FEA exported and imported again gives the copy's GSUB and GPOS, aalt
+// left out on both sides (test::WithoutAalt says why) and the copy's
+// ligature of one glyph in a lookup of its own, as FEA writes it
+// (test::OneGlyphLigaturesApart). The fault mended: the export wrote the
+// copy's mark lookups empty, as the writers took the anchors from the font
+// instead of the copy.
+TEST_F(DesignerCommands, FEAExportThenImportGivesTheTablesBackWithoutAalt) {
+  Load(test::cLibertine);
+  Open();
+  const std::string file = fHome.fPath + "/features.fea";
+  {
+    test::TModalAnswerer answerer = Answerer();
+    ASSERT_TRUE(fForm->ExportToFile(file));
+  }
+  test::WithoutAalt(*fCopy);
+  test::OneGlyphLigaturesApart(*fCopy);
+  const std::string original = ExportedFont("original.otf");
+  fMessages.clear();
+  {
+    test::TModalAnswerer answerer = Answerer();
+    fForm->OpenInCodeEditor(file);
+  }
+  EXPECT_TRUE(fMessages.empty()) << testing::PrintToString(fMessages);
+  test::WithoutAalt(*fCopy);
+  const std::string back = ExportedFont("back.otf");
+  for (const char* table : {"GSUB", "GPOS"}) {
+    SCOPED_TRACE(table);
+    const std::string expected = LayoutDump(original, table), actual = LayoutDump(back, table);
+    EXPECT_TRUE(actual == expected)
+        << test::LineDifference(test::NonEmptyLines(expected), test::NonEmptyLines(actual)).substr(0, 3000);
   }
 }
 
