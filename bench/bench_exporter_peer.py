@@ -25,8 +25,11 @@ def fonttools(path, member, out):
 def fontforge_(path, member, out):
     import fontforge
     start = time.perf_counter()
-    names = fontforge.fontsInFile(path)
-    font = fontforge.open("%s(%s)" % (path, names[member]))
+    if path.endswith((".ttc", ".otc")):
+        names = fontforge.fontsInFile(path)
+        font = fontforge.open("%s(%s)" % (path, names[member]))
+    else:
+        font = fontforge.open(path)
     font.generate(out)
     return time.perf_counter() - start
 

@@ -2,10 +2,19 @@
 // tables): TWOFFExporter from the sfnt bytes in memory to the WOFF2 bytes,
 // and woff2_compress converting the same sfnt file in the same run (manual
 // time of the whole process). The counters give both output sizes.
+//
+// The same for Noto Sans and Noto Sans Sign Writing (TrueType outlines, the
+// glyf transform), with both peak memories, and brotli alone at the same
+// settings on the very bytes our WOFF2 compresses (its data block read back
+// from our output): what is left of our time beside it is ours.
 #include <benchmark/benchmark.h>
+#include <brotli/decode.h>
+#include <brotli/encode.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +24,7 @@
 #include "sfnt/woffexport.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "benchpeer.h"
 
 namespace {
 
@@ -111,5 +121,124 @@ void BM_Woff2CompressOfNotoSansCJK(benchmark::State& state) {
   state.counters["woff2_bytes"] = static_cast<double>(std::filesystem::file_size(out));
 }
 BENCHMARK(BM_Woff2CompressOfNotoSansCJK)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Our peak resident size is measured from here on (the kernel's high-water
+// mark set back to the present size).
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+const char* const kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const char* const kSignWriting = "/usr/share/fonts/truetype/noto/NotoSansSignWriting-Regular.ttf";
+
+// The font file as it is on disk, or member 0 of the CJK collection.
+const std::vector<uint8_t>& FontBytes(const char* aPath) {
+  if (std::string(aPath) == kCollection) return MemberFont().Bytes;
+  static std::map<std::string, std::vector<uint8_t>> loaded;
+  auto [it, added] = loaded.try_emplace(aPath);
+  if (added) it->second = test::ReadFileBytes(aPath);
+  return it->second;
+}
+
+std::vector<uint8_t> OurWoff2(const std::vector<uint8_t>& aFont) {
+  TReadOnlyMemoryStream in(aFont.data(), static_cast<int64_t>(aFont.size()));
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromStream(in);
+  TMemoryStream out;
+  exporter.SaveWOFFToStreamWoff2(out);
+  return out.Bytes();
+}
+
+void BM_Woff2(benchmark::State& state, const char* aPath) {
+  const std::vector<uint8_t>& font = FontBytes(aPath);
+  if (font.empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  state.SetLabel(aPath);
+  ResetPeak();
+  size_t size = 0;
+  for (auto _ : state) size = OurWoff2(font).size();
+  state.counters["woff2_bytes"] = static_cast<double>(size);
+  state.counters["peak_kb"] = bench::PeakKB();
+}
+BENCHMARK_CAPTURE(BM_Woff2, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Woff2, NotoSansSignWriting, kSignWriting)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Woff2, NotoSansCJK, kCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// woff2_compress on the same file: its time and its own peak memory.
+void BM_Woff2Compress(benchmark::State& state, const char* aPath) {
+  const std::vector<uint8_t>& font = FontBytes(aPath);
+  if (font.empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  state.SetLabel(aPath);
+  static const test::TScratch scratch("benchwoffpeer");
+  const std::string input = scratch.fPath + "/" + std::filesystem::path(aPath).stem().string() + ".ttf";
+  test::WriteFileBytes(input, font);
+  const std::string out = input.substr(0, input.size() - 4) + ".woff2";
+  long peak = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const test::TProcessResult r = test::RunProcess({"woff2_compress", input});
+    const auto end = std::chrono::steady_clock::now();
+    if (r.ExitCode != 0) {
+      state.SkipWithError("woff2_compress failed");
+      return;
+    }
+    peak = r.PeakResidentKB;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["woff2_bytes"] = static_cast<double>(std::filesystem::file_size(out));
+  state.counters["peak_kb"] = static_cast<double>(peak);
+}
+BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSans, kNotoSans)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSansSignWriting, kSignWriting)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Brotli alone at our settings (quality 11, window 2^24, font mode) on the
+// data block of our WOFF2 of the font.
+void BM_BrotliAlone(benchmark::State& state, const char* aPath) {
+  const std::vector<uint8_t>& font = FontBytes(aPath);
+  if (font.empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  state.SetLabel(aPath);
+  const std::vector<uint8_t> woff2 = OurWoff2(font);
+  const auto at = [&](size_t i) {
+    return static_cast<size_t>(woff2[i]) << 24 | static_cast<size_t>(woff2[i + 1]) << 16 |
+           static_cast<size_t>(woff2[i + 2]) << 8 | woff2[i + 3];
+  };
+  // The data block ends the file, padded to a multiple of 4 bytes.
+  const size_t packed = at(20);
+  std::vector<uint8_t> plain(at(16) + 1024);
+  size_t made = 0;
+  for (size_t pad = 0; pad < 4 && made == 0 && packed + pad + 48 <= woff2.size(); ++pad) {
+    size_t size = plain.size();
+    if (BrotliDecoderDecompress(packed, woff2.data() + woff2.size() - pad - packed, &size, plain.data()) ==
+        BROTLI_DECODER_RESULT_SUCCESS)
+      made = size;
+  }
+  if (made == 0) {
+    state.SkipWithError("our WOFF2 does not read back");
+    return;
+  }
+  plain.resize(made);
+  size_t size = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()));
+    size = out.size();
+    BrotliEncoderCompress(11, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_FONT, plain.size(), plain.data(), &size,
+                          out.data());
+  }
+  state.counters["plain_bytes"] = static_cast<double>(plain.size());
+  state.counters["brotli_bytes"] = static_cast<double>(size);
+}
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansSignWriting, kSignWriting)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansCJK, kCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

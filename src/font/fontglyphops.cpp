@@ -7,6 +7,7 @@
 // The loops are meant to run inside an update bracket, so that their
 // changes reach the listeners once.
 #include <algorithm>
+#include <vector>
 
 #include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
@@ -16,6 +17,8 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
+#include "geometry/contour.h"
+#include "geometry/curveconversion.h"
 #include "layout/featuresetobject.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -61,7 +64,25 @@ void TFontContainer::ForceCubicBezierCurves() {
 }
 
 void TFontContainer::ForceQuadraticBezierCurves() {
-  for (const auto& g : fItems) g->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, 0.5);
+  constexpr double kTolerance = 0.5;
+  // The costly part, the quadratic pieces of each cubic segment, is worked
+  // out ahead for a batch of glyphs on all cores; the glyphs then convert
+  // one by one, taking the pieces from the memo.
+  constexpr size_t kBatch = 2048;
+  for (size_t first = 0; first < fItems.size(); first += kBatch) {
+    const size_t last = std::min(fItems.size(), first + kBatch);
+    std::vector<const TContour*> cubic;
+    for (size_t i = first; i < last; ++i) {
+      TGlyphLayers& layers = fItems[i]->Layers();
+      for (int32_t l = 0; l < layers.Count(); ++l)
+        for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
+          if (c->BezierCurve() == TBezierCurve::bcCubicCFF) cubic.push_back(c);
+    }
+    TQuadraticPieceMemo memo;
+    memo.Precompute(cubic, kTolerance);
+    for (size_t i = first; i < last; ++i)
+      fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+  }
 }
 
 void TFontContainer::DecomposeHybrids() {

@@ -12,14 +12,17 @@ namespace vf {
 
 void CompressStreamInPlace(TMemoryStream& aStream) {
   const auto size = static_cast<size_t>(aStream.Size());
-  // A hash table no larger than the data needs (the stream and its header
-  // are those of the full one): the many small records of an undo group
-  // compress as well, without clearing zlib's full table for each.
+  // A window and a hash table no larger than the data needs: the many small
+  // records of an undo group compress as well, without zlib allocating and
+  // clearing its full tables for each. The window holds the whole data and
+  // zlib's look-ahead margin, so every match of the full window is found;
+  // the header still states the full window (a decoder only needs at least
+  // the window the data uses), so the stored form is that of the full one.
   int bits = 9;
-  while (bits < 15 && (size_t{1} << bits) < size) ++bits;
+  while (bits < 15 && (size_t{1} << bits) < size + 262) ++bits;
   const int memLevel = std::clamp(bits - 7, 1, 8);
   z_stream z{};
-  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, bits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Exception("CompressStreamInPlace: compression failed");
   std::vector<uint8_t> packed(4 + deflateBound(&z, static_cast<uLong>(size)));
   z.next_in = const_cast<uint8_t*>(aStream.Memory());
@@ -30,6 +33,8 @@ void CompressStreamInPlace(TMemoryStream& aStream) {
   const size_t made = packed.size() - z.avail_out;
   deflateEnd(&z);
   if (result != Z_STREAM_END) throw Exception("CompressStreamInPlace: compression failed");
+  packed[4] = 0x78;  // deflate, 32 KB window
+  packed[5] = 0x01;  // fastest level, no dictionary, check bits
   const auto n = static_cast<uint32_t>(size);
   for (int i = 0; i < 4; ++i) packed[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
   aStream.Clear();

@@ -154,6 +154,7 @@ void TCanonicals::Add(int32_t aUnicodeValue, int32_t aMapping1, int32_t aMapping
   const TCanonical* added = fItems.back().get();
   fByCodePoint.try_emplace(added->fUnicodeValue, added);
   fByPair.try_emplace(PairKey(added->fDecompositionMapping1, added->fDecompositionMapping2), added);
+  fFirsts.insert(added->fDecompositionMapping1);
 }
 
 const TCanonical* TCanonicals::ByCodePoint(int32_t aCodePoint) const {

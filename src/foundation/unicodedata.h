@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/objectex.h"
@@ -105,11 +106,17 @@ public:
     fItems.clear();
     fByCodePoint.clear();
     fByPair.clear();
+    fFirsts.clear();
   }
   // The first entry of that character, or nullptr.
   const TCanonical* ByCodePoint(int32_t aCodePoint) const;
   // The first entry whose decomposition starts with this pair, or nullptr.
   const TCanonical* Find(int32_t aDecompositionMapping1, int32_t aDecompositionMapping2) const;
+  // Whether some entry's decomposition starts with the character (Find can
+  // only answer for a pair that starts with one).
+  bool StartsDecomposition(int32_t aDecompositionMapping1) const {
+    return fFirsts.count(aDecompositionMapping1) > 0;
+  }
 
 private:
   static uint64_t PairKey(int32_t aFirst, int32_t aSecond) {
@@ -119,6 +126,7 @@ private:
   // The first entry by character and by decomposition pair.
   std::unordered_map<int32_t, const TCanonical*> fByCodePoint;
   std::unordered_map<uint64_t, const TCanonical*> fByPair;
+  std::unordered_set<int32_t> fFirsts;
 };
 
 class TUnicodeNames : public TObjectEx {

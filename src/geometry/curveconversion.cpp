@@ -1,8 +1,10 @@
 #include "geometry/curveconversion.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "fontdata/geometryhelpers.h"
+#include "foundation/parallel.h"
 #include "geometry/contour.h"
 
 namespace vf {
@@ -81,13 +83,14 @@ double QuadraticApproximationError(const TBezierQuadratic& q, const TBezierCubic
   static constexpr double kIntervals[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2},
                                               {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
   double error = 0;
+  const bool straight = TIntersecting::NearlyStraightQuadratic(q);
   for (const auto& interval : kIntervals) {
     if (error >= aLimit) break;
     // Steps of 0.02 counted from the start, with a little slack for rounding.
     for (int k = 0;; ++k) {
       const double t = interval[0] + k * 0.02;
       if (t > interval[1] + 1e-12 || error >= aLimit) break;
-      const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, CubicPointAt(c, t), 0, 1, aLimit, {});
+      const auto r = TIntersecting::FindNearestPointOnBezierMargin(q, straight, CubicPointAt(c, t), aLimit, {});
       if (!r.Found) error = 9999;
       else if (r.Distance > error) error = r.Distance;
     }
@@ -184,19 +187,95 @@ void AddCubicAsQuadratics(TContour& aContour, const TBezierCubic& aCubic, double
   AddCubicRange(aContour, aCubic, aTolerance, 0, 1, 0);
 }
 
-int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
-  std::vector<TQuadraticApproximation> results;
+namespace {
+
+// The search of QuadraticPieceCount; aResults holds the approximations of
+// the pieces of the count it gives.
+int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<TQuadraticApproximation>& aResults) {
   for (int n = 1; n <= kMaxPieces; ++n)
-    if (AllApproximated(EqualPieces(aCubic, n), aTolerance, results)) return n;
+    if (AllApproximated(EqualPieces(aCubic, n), aTolerance, aResults)) return n;
   return kMaxPieces + 1;
+}
+
+std::vector<TQuadraticApproximation> ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance) {
+  std::vector<TQuadraticApproximation> results;
+  for (const TBezierCubic& p : aPieces) results.push_back(ApproximateCubicByQuadratic(p, aTolerance));
+  return results;
+}
+
+thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
+
+}  // namespace
+
+int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
+  if (const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance)) return known->Pieces;
+  std::vector<TQuadraticApproximation> results;
+  return SearchPieceCount(aCubic, aTolerance, results);
 }
 
 void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces, double aTolerance) {
   if (aPieces < 1) return;
   const auto pieces = EqualPieces(aCubic, aPieces);
-  std::vector<TQuadraticApproximation> results;
-  for (const TBezierCubic& p : pieces) results.push_back(ApproximateCubicByQuadratic(p, aTolerance));
-  AddPieces(aContour, pieces, results);
+  const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance);
+  if (known && known->Pieces == aPieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      aContour.AddNewCoordinatePoint(pieces[i].PointA, true);
+      aContour.AddNewCoordinatePoint(known->Controls[i], false);
+    }
+    return;
+  }
+  AddPieces(aContour, pieces, ApproximatePieces(pieces, aTolerance));
+}
+
+// --- TQuadraticPieceMemo
+
+TQuadraticPieceMemo::TQuadraticPieceMemo() : fPrevious(tActiveMemo) { tActiveMemo = this; }
+
+TQuadraticPieceMemo::~TQuadraticPieceMemo() { tActiveMemo = fPrevious; }
+
+bool TQuadraticPieceMemo::TKey::operator==(const TKey& aOther) const {
+  return std::memcmp(Bits, aOther.Bits, sizeof Bits) == 0;
+}
+
+size_t TQuadraticPieceMemo::TKeyHash::operator()(const TKey& aKey) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (const uint64_t b : aKey.Bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull, h ^= h >> 29;
+  return static_cast<size_t>(h);
+}
+
+TQuadraticPieceMemo::TKey TQuadraticPieceMemo::KeyOf(const TBezierCubic& aCubic, double aTolerance) {
+  const double values[9] = {aCubic.PointA.X, aCubic.PointA.Y, aCubic.PointB.X, aCubic.PointB.Y, aCubic.PointC.X,
+                            aCubic.PointC.Y, aCubic.PointD.X, aCubic.PointD.Y, aTolerance};
+  TKey key;
+  std::memcpy(key.Bits, values, sizeof key.Bits);
+  return key;
+}
+
+const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::Find(const TBezierCubic& aCubic, double aTolerance) {
+  if (!tActiveMemo || tActiveMemo->fEntries.empty()) return nullptr;
+  const auto it = tActiveMemo->fEntries.find(KeyOf(aCubic, aTolerance));
+  return it == tActiveMemo->fEntries.end() ? nullptr : &it->second;
+}
+
+void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContours, double aTolerance) {
+  std::vector<std::vector<std::pair<TKey, TEntry>>> found(aContours.size());
+  ParallelFor(aContours.size(), [&](size_t i) {
+    const TContour& contour = *aContours[i];
+    if (!contour.Closed()) return;
+    contour.IterateSegments([&](const TContourSegment& s, bool&) {
+      if (s.SegmentType != TSegmentType::stCubic) return;
+      const TBezierCubic cubic = s.ToBezierRecCubic();
+      std::vector<TQuadraticApproximation> results;
+      TEntry entry;
+      entry.Pieces = SearchPieceCount(cubic, aTolerance, results);
+      if (entry.Pieces > kMaxPieces) results = ApproximatePieces(EqualPieces(cubic, entry.Pieces), aTolerance);
+      entry.Controls.reserve(results.size());
+      for (const TQuadraticApproximation& r : results) entry.Controls.push_back(r.Control);
+      found[i].emplace_back(KeyOf(cubic, aTolerance), std::move(entry));
+    });
+  }, 16);
+  for (auto& list : found)
+    for (auto& [key, entry] : list) fEntries.try_emplace(key, std::move(entry));
 }
 
 }  // namespace vf

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/bezier.h"
 #include "geometry/intersecting.h"
@@ -40,5 +43,42 @@ void AddCubicAsQuadratics(TContour& aContour, const TBezierCubic& aCubic, double
 // cubic within the tolerance; 21 when none does.
 int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance);
 void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces, double aTolerance);
+
+// The pieces of many cubic segments worked out ahead on the machine's cores,
+// so that converting a whole font's outlines does the costly search once per
+// segment and in parallel. While a memo lives it is its thread's active one:
+// QuadraticPieceCount and AddCubicAsQuadraticPieces on that thread take what
+// it holds for the very same segment and tolerance (the same figures the
+// search would give), and search as before for any other.
+class TQuadraticPieceMemo {
+public:
+  TQuadraticPieceMemo();
+  ~TQuadraticPieceMemo();
+  TQuadraticPieceMemo(const TQuadraticPieceMemo&) = delete;
+  TQuadraticPieceMemo& operator=(const TQuadraticPieceMemo&) = delete;
+  // Every cubic segment of the closed contours; the contours are only read,
+  // and nothing else may change them meanwhile.
+  void Precompute(const std::vector<const TContour*>& aContours, double aTolerance);
+  size_t Count() const { return fEntries.size(); }
+
+  struct TKey {
+    uint64_t Bits[9];  // the cubic's eight coordinates and the tolerance
+    bool operator==(const TKey& aOther) const;
+  };
+  struct TKeyHash {
+    size_t operator()(const TKey& aKey) const;
+  };
+  struct TEntry {
+    int Pieces = 0;
+    std::vector<TCoordinatePoint> Controls;  // one per piece
+  };
+  static TKey KeyOf(const TBezierCubic& aCubic, double aTolerance);
+  // The active memo's entry for the segment, or none.
+  static const TEntry* Find(const TBezierCubic& aCubic, double aTolerance);
+
+private:
+  std::unordered_map<TKey, TEntry, TKeyHash> fEntries;
+  TQuadraticPieceMemo* fPrevious;
+};
 
 }  // namespace vf

@@ -228,6 +228,13 @@ public:
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
       const TBezierQuadratic& aBezier, const TCoordinatePoint& aPoint, double aTStart, double aTEnd, double aMargin,
       const TNearestPointOnBezierQuadraticResult& aResult);
+  // The same for many points on one quadratic: whether it is measured as its
+  // chord (its control within half a unit of the chord) is told once, by
+  // NearlyStraightQuadratic.
+  static bool NearlyStraightQuadratic(const TBezierQuadratic& aBezier);
+  static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
+      const TBezierQuadratic& aBezier, bool aNearlyStraight, const TCoordinatePoint& aPoint, double aMargin,
+      const TNearestPointOnBezierQuadraticResult& aResult);
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezier(
       const TBezierQuadratic& aBezier, const TCoordinatePoint& aPoint, double aTStart, double aTEnd,
       const TNearestPointOnBezierQuadraticResult& aResult);

@@ -34,6 +34,16 @@ void AddCubicExtremes(TExtremes& aExtremes, double p0, double p1, double p2, dou
     if (TIntersecting::ValueBetween(t, 0, 1, false)) aExtremes.push_back(t);
 }
 
+// Whether the two points lie surely farther apart than aLimit (>= 0): the
+// squared distance against the squared limit with room for rounding, so
+// that the distance itself (a correctly rounded hypot) is only worked out
+// for a point that may be within the limit.
+bool SurelyFartherThan(const TCoordinatePoint& a, const TCoordinatePoint& b, double aLimit) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  const double limit = aLimit * (1 + 1e-9) + 1e-300;
+  return dx * dx + dy * dy > limit * limit;
+}
+
 }  // namespace
 
 // --- subdivision
@@ -80,6 +90,7 @@ TNearestPointOnLineResult TIntersecting::FindNearestPointOnLine(const TLineDoubl
   TCoordinatePoint foot;
   if (!IntersectingFullLines(l, {p, {p.X - dy, p.Y + dx}}, foot)) return aResult;
   if (aMargin >= 0 && !PointInRectMargin(MakeBoundingBox(l[0], l[1]), p, aMargin)) return aResult;
+  if (aMargin >= 0 && SurelyFartherThan(p, foot, aMargin)) return aResult;
   const double d = CoordinateDistance(p, foot);
   if (aMargin >= 0 && d > aMargin) return aResult;
   TNearestPointOnLineResult r = aResult;
@@ -89,8 +100,18 @@ TNearestPointOnLineResult TIntersecting::FindNearestPointOnLine(const TLineDoubl
   return r;
 }
 
+bool TIntersecting::NearlyStraightQuadratic(const TBezierQuadratic& q) {
+  return FindNearestPointOnLine({q.PointA, q.PointC}, q.PointB, 0.5, {}).Found;
+}
+
 TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMargin(
     const TBezierQuadratic& q, const TCoordinatePoint& p, double, double, double aMargin,
+    const TNearestPointOnBezierQuadraticResult& aResult) {
+  return FindNearestPointOnBezierMargin(q, NearlyStraightQuadratic(q), p, aMargin, aResult);
+}
+
+TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMargin(
+    const TBezierQuadratic& q, bool aNearlyStraight, const TCoordinatePoint& p, double aMargin,
     const TNearestPointOnBezierQuadraticResult& aResult) {
   TNearestPointOnBezierQuadraticResult best = aResult;
   best.Distance = 9999;
@@ -104,7 +125,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
     }
   };
   const TLineDouble chord{q.PointA, q.PointC};
-  if (FindNearestPointOnLine(chord, q.PointB, 0.5, {}).Found) {
+  if (aNearlyStraight) {
     const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, p, aMargin, {});
     if (onChord.Found) {
       offer(onChord.PointOnCurve, 0.5, onChord.Distance);
@@ -119,6 +140,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
   for (double t : roots) {
     t = std::clamp(t, 0.0, 1.0);
     const TCoordinatePoint c = QuadraticPointAt(q, t);
+    if (aMargin >= 0 && SurelyFartherThan(c, p, aMargin)) continue;  // offer would refuse it
     offer(c, t, CoordinateDistance(c, p));
   }
   return best;

@@ -147,6 +147,9 @@ namespace {
 // being filled.
 constexpr size_t cKeptRecords = 16384;
 constexpr size_t cFetchAhead = 4;
+// Records start at a cache line, so that the fields the shaping passes read
+// share one line.
+constexpr std::align_val_t cRecordAlignment{64};
 thread_local void** tFreeRecords = nullptr;
 thread_local size_t tFreeRecordCount = 0;
 thread_local bool tRecordPoolClosed = false;
@@ -155,7 +158,7 @@ thread_local bool tRecordPoolClosed = false;
 // straight back to the allocator.
 struct TRecordPoolCloser {
   ~TRecordPoolCloser() {
-    for (size_t i = 0; i < tFreeRecordCount; ++i) ::operator delete(tFreeRecords[i]);
+    for (size_t i = 0; i < tFreeRecordCount; ++i) ::operator delete(tFreeRecords[i], cRecordAlignment);
     delete[] tFreeRecords;
     tFreeRecords = nullptr;
     tFreeRecordCount = 0;
@@ -174,7 +177,7 @@ void* TGlyphPositioning::operator new(std::size_t aSize) {
     }
     return record;
   }
-  return ::operator new(aSize);
+  return ::operator new(aSize, cRecordAlignment);
 }
 
 void TGlyphPositioning::operator delete(void* aRecord, std::size_t aSize) noexcept {
@@ -188,12 +191,12 @@ void TGlyphPositioning::operator delete(void* aRecord, std::size_t aSize) noexce
       return;
     }
   }
-  ::operator delete(aRecord);
+  ::operator delete(aRecord, cRecordAlignment);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint,
                                      TSmartChar* aSmartChar, const TBaseLayer* aLayer, TGlyphContainer* aGlyph)
-    : fScriptSegment(aScriptSegment), fGlyph(aGlyph) {
+    : fGlyph(aGlyph), fScriptSegment(aScriptSegment) {
   Init(aOriginalCodepoint, aSmartChar, aLayer);
 }
 
@@ -207,7 +210,7 @@ TShapingMemo* MemoOf(const TScriptSegment* aSegment) {
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, const TGlyphPositioning& aOrg,
                                      const TBaseLayer* aLayer, TGlyphContainer* aGlyph)
-    : fScriptSegment(aScriptSegment), fGlyph(aGlyph) {
+    : fGlyph(aGlyph), fScriptSegment(aScriptSegment) {
   ILayoutFont* font = aScriptSegment ? aScriptSegment->Font() : nullptr;
   int32_t cp = -1;
   if (font && aGlyph) {
@@ -352,12 +355,13 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, const TBaseLayer* aLayer, TBidi
 
 TScriptSegment::TScriptSegment() = default;
 TScriptSegment::~TScriptSegment() {
-  // The records go in order, the ones after fetched ahead.
+  // The records go in order, the ones after fetched ahead: freeing a record
+  // reads and writes only its first two cache lines.
   const size_t n = fGlyphs.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + 4 < n)
       if (const TGlyphPositioning* next = fGlyphs[i + 4].get())
-        for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64)
+        for (size_t line = 0; line < 128; line += 64)
           __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
     fGlyphs[i].reset();
   }
@@ -662,9 +666,13 @@ int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) 
 }
 
 void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
+  // A record taken from another segment belongs to this one now: the other
+  // may go while this one is kept (a run's reused segments).
+  if (aRecord) aRecord->fScriptSegment = this;
   // Records behind the position move on, which a lower bound allows.
   if (aRecord && aRecord->fSequenceMark == fSequenceGeneration) fSequenceStart = std::min(fSequenceStart, aIndex);
   NotePresent(aRecord.get());
+  JoiningInputChanged();
   fGlyphIndexes.insert(static_cast<size_t>(aIndex), GlyphIndexOf(aRecord.get()));
   fGlyphs.insert(static_cast<size_t>(aIndex), std::move(aRecord));
 }
@@ -672,13 +680,16 @@ void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning>
 void TScriptSegment::EraseRecords(int aFirst, int aLast) {
   if (aLast <= aFirst) return;
   if (aFirst < fSequenceStart) fSequenceStart = std::max(aFirst, fSequenceStart - (aLast - aFirst));
+  JoiningInputChanged();
   fGlyphs.erase(static_cast<size_t>(aFirst), static_cast<size_t>(aLast));
   fGlyphIndexes.erase(static_cast<size_t>(aFirst), static_cast<size_t>(aLast));
 }
 
 void TScriptSegment::ReplaceRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
+  if (aRecord) aRecord->fScriptSegment = this;
   if (aRecord && aRecord->fSequenceMark == fSequenceGeneration) fSequenceStart = std::min(fSequenceStart, aIndex);
   NotePresent(aRecord.get());
+  JoiningInputChanged();
   fGlyphIndexes.at(static_cast<size_t>(aIndex)) = GlyphIndexOf(aRecord.get());
   fGlyphs.at(static_cast<size_t>(aIndex)) = std::move(aRecord);
 }
@@ -729,7 +740,10 @@ bool TScriptSegment::ClassContains(const TGlyphClass& aClass, const TGlyphContai
 
 void TScriptSegment::SetGlyph(int aIndex, TGlyphContainer* aGlyph) {
   TGlyphPositioning& record = *Items(aIndex);
+  const bool wasMark = record.ActsAsMark();
+  const TOpenTypeJoiningTypes joining = record.fJoiningType;
   record.ReplaceGlyph(aGlyph, fLayerInstance);
+  if (record.ActsAsMark() != wasMark || record.fJoiningType != joining) JoiningInputChanged();
   NotePresent(&record);
   fGlyphIndexes[static_cast<size_t>(aIndex)] = GlyphIndexOf(&record);
 }
@@ -836,6 +850,7 @@ void TScriptSegment::StoreSubstitutionLigature(int aIndex, const TGSUBSimpleItem
       if (ValidIndex(r)) input += Items(r)->GlyphName() + " ";
   TGlyphContainer* inputGlyph = lig.fGlyph;
   SetGlyph(aIndex, aOutput);
+  JoiningInputChanged();
   if (!aAllMarks) {
     lig.fLigatureIndex = ++fLastLigatureIndex;
     lig.fComponentIndex = 0;

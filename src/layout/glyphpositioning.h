@@ -141,31 +141,71 @@ public:
   TGlyphPositioning(const TGlyphPositioning&) = delete;
   TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
 
-  TSmartChar* fSmartChar = nullptr;          // not owned
-  TScriptSegment* fScriptSegment = nullptr;  // the segment it was created for
-  TGlyphContainer* fGlyph = nullptr;         // not owned: the font owns its glyphs
+  // The fields are ordered by use: those the shaping passes read of every
+  // record first (one cache line), then the layout's, then the rest.
+  TGlyphContainer* fGlyph = nullptr;  // not owned: the font owns its glyphs
+  const TUnicodeMapping* fUnicodeMapping = nullptr;
   // The code point it came from; -1 for glyphs inserted by shaping or added
   // by name without a code point; 10 marks a line break.
   int32_t fOriginalCodepoint = -1;
   // The position of its character in the text the run was built from (the
   // first of a ligature's); -1 for none.
   int32_t fTextIndex = -1;
-  // The glyph at the cursor of a smart text.
-  bool fIsCurrent = false;
   // The ligature this glyph is (or, for a mark, follows) and the component
   // of that ligature a mark belongs to; 0 for none.
   int32_t fLigatureIndex = 0;
   int32_t fComponentIndex = 0;
-  bool fIncludeGSUB = true;
-  // The glyph's OpenType class in use (follows substitutions), and its class
-  // when the record was made.
+  // Marks the glyphs matched by the input of the context rule being applied:
+  // the segment's sequence generation when the record was marked.
+  uint32_t fSequenceMark = 0;
+  // The advance and the placement offsets in font units, as the positioning
+  // lookups leave them.
+  int32_t fXAdvance = 0;
+  int32_t fXPlacementVal = 0;
+  // The glyph's own advance width in font units (0 for a line break and for
+  // a glyph that was a mark when the record was made); the advance the glyph
+  // takes in the run is this plus fXAdvance.
+  int32_t fFontAdvance = 0;
+  // The glyph's OpenType class in use (follows substitutions).
   TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotUnassigned;
-  TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
-  const TUnicodeMapping* fUnicodeMapping = nullptr;
-  TBidiClass fBidiClass = TBidiClass::bcUnknown;
+  bool fIncludeGSUB = true;
   TOpenTypeJoiningTypes fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
+  TBidiClass fBidiClass = TBidiClass::bcUnknown;
   TGeneralCategory fOriginalGeneralCategory = TGeneralCategory::gcUnassigned;
+  // The glyph at the cursor of a smart text.
+  bool fIsCurrent = false;
+  bool fAttachCursive = false;
+  // Next (a second line): what a substitution writes besides, and the rest
+  // of the positioning.
+  TScriptSegment* fScriptSegment = nullptr;  // the segment that holds it
+
+private:
+  // Shared by the records of one glyph and layer made in one batch of the
+  // run (TShapingMemo).
+  TLayerInstanceRef fInstanceObject;
+
+public:
   int32_t fLeftSideBearing = 0;
+  // The glyph's class when the record was made.
+  TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
+  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+  bool fBoundingBoxRetrieved = false;
+  int32_t fYAdvance = 0;
+  int32_t fYPlacementVal = 0;
+  // The run position this glyph is attached to (-1: none): a mark to its
+  // base, a cursive glyph to the neighbour it aligns with vertically.
+  int fAttachTo = -1;
+  // The debug actions that touched the glyph.
+  TOTLFDebugActionList fActions;
+
+  // --- layout (runlayout.cpp): the laid-out box in pixels.
+  double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
+  double fScale = 1;
+  int32_t fLineHeight = 0;
+  // The glyph a pair adjustment positioned this one after (not owned).
+  TGlyphPositioning* fPairedWith = nullptr;
+  TSmartChar* fSmartChar = nullptr;  // not owned
+  TDoubleRect fOutlineBoundingBox;
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
@@ -178,39 +218,10 @@ public:
     return fBidiClass == TBidiClass::bcLeftToRight || fBidiClass == TBidiClass::bcRightToLeft ||
            fBidiClass == TBidiClass::bcArabicLetter;
   }
-  // Marks the glyphs matched by the input of the context rule being applied:
-  // the segment's sequence generation when the record was marked.
-  uint32_t fSequenceMark = 0;
-  // The advance and the placement offsets in font units, as the positioning
-  // lookups leave them.
-  int32_t fXAdvance = 0;
-  int32_t fYAdvance = 0;
-  int32_t fXPlacementVal = 0;
-  int32_t fYPlacementVal = 0;
-  // The glyph a pair adjustment positioned this one after (not owned).
-  TGlyphPositioning* fPairedWith = nullptr;
-  // The glyph's own advance width in font units (0 for a line break and for
-  // a glyph that was a mark when the record was made); the advance the glyph
-  // takes in the run is this plus fXAdvance.
-  int32_t fFontAdvance = 0;
   int32_t GetAdvanceWidth() const { return fFontAdvance + fXAdvance; }
   int32_t AdvanceWidth() const { return fFontAdvance; }
   int32_t LeftSideBearing() const { return ActsAsMark() ? 0 : fLeftSideBearing; }
-  // The run position this glyph is attached to (-1: none): a mark to its
-  // base, a cursive glyph to the neighbour it aligns with vertically.
-  int fAttachTo = -1;
-  bool fAttachCursive = false;
 
-  // --- layout (runlayout.cpp): the laid-out box in pixels.
-  double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
-  int32_t fLineHeight = 0;
-  double fScale = 1;
-  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
-  bool fBoundingBoxRetrieved = false;
-  TDoubleRect fOutlineBoundingBox;
-
-  // The debug actions that touched the glyph.
-  TOTLFDebugActionList fActions;
   TOTLFDebugBase* LastAction() const { return fActions.empty() ? nullptr : fActions.back(); }
 
   // The layer that is drawn; nullptr for a record made without a font.
@@ -244,9 +255,6 @@ public:
 
 private:
   void Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer);
-  // Shared by the records of one glyph and layer made in one batch of the
-  // run (TShapingMemo).
-  TLayerInstanceRef fInstanceObject;
 };
 
 // What a subtable prepares for one pass over a segment (TScriptSegment::
@@ -614,7 +622,8 @@ public:
 
 private:
   void HorizontalLinePass(const TIntRect& aRect, const TPointF& aOrigin, bool& aIsNewLine, int aAlign, bool aAutoWrap,
-                          bool aSingleLine, bool aFirst, TDoubleRect& aBox, double& aLineY, int32_t aLineHeight);
+                          bool aSingleLine, bool aFirst, TDoubleRect& aBox, double& aLineY, int32_t aLineHeight,
+                          int32_t aAscent, int32_t aDescent);
   void VerticalLinePass(const TIntRect& aRect, int aAlign, bool aAutoWrap, bool aSingleLine, bool& aIsNewLine,
                         TDoubleRect& aBox, double& aLineY, int32_t aLineHeight, int32_t aAscent, double aScale);
   // The records' substitution recorded in the trace and on the record.
@@ -627,6 +636,13 @@ private:
   void SetGlyph(int aIndex, TGlyphContainer* aGlyph);
 
   friend class TSegmentPass;
+  // The joining forms of all records, worked out in one sweep for the
+  // positional features and kept while a pass is open, until a record is
+  // added, removed or changes between mark and non-mark.
+  mutable std::vector<int8_t> fJoiningForms;
+  mutable bool fJoiningFormsValid = false;
+  void ComputeJoiningForms() const;
+  void JoiningInputChanged() { fJoiningFormsValid = false; }
   [[noreturn]] void RaiseIndexError(int aIndex) const;
   TShapingIndexMap& ShapingIndexes() const;
   void NotePresent(const TGlyphPositioning* aRecord);
@@ -665,7 +681,10 @@ class TSegmentPass {
 public:
   explicit TSegmentPass(TScriptSegment& aSegment) : fSegment(aSegment) { ++fSegment.fPassDepth; }
   ~TSegmentPass() {
-    if (--fSegment.fPassDepth == 0) fSegment.fSubtableIndexes.clear();
+    if (--fSegment.fPassDepth == 0) {
+      fSegment.fSubtableIndexes.clear();
+      fSegment.fJoiningFormsValid = false;
+    }
   }
   TSegmentPass(const TSegmentPass&) = delete;
   TSegmentPass& operator=(const TSegmentPass&) = delete;

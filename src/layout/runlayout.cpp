@@ -129,7 +129,7 @@ bool TGlyphPositioning::GlyphInRect(const TIntRect& aRect) {
 void TGlyphRun::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin, TGlyphDrawMode aGlyphDrawMode,
                               bool aForceLeftJustify, bool aFixBaseLine, bool aActiveMetrics, TWritingMode aWritingMode,
                               bool aAutoWrap, bool aSingleLine, double aScale) {
-  for (TGlyphPositioning* r : Records()) r->fBoundingBoxRetrieved = false;
+  // Every segment with records resets their boxes as it places them.
   if (fSegments.empty()) return;
   const TScriptSegment::TLayoutMetrics metrics = fSegments.front()->LayoutMetrics();
   fScale = aScale;
@@ -183,14 +183,17 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
   double penX = aCurrentPos.Left;
   const double baseline = aCurrentPos.Top;
   double lineY = aCurrentPos.Top;
-  for (auto& r : fGlyphs) {
-    r->fScale = aScale;
-    r->fGlyphDrawMode = aGlyphDrawMode;
-    r->fBoundingBoxRetrieved = false;
-  }
+  const auto prepare = [&](TGlyphPositioning& r) {
+    r.fScale = aScale;
+    r.fGlyphDrawMode = aGlyphDrawMode;
+    r.fBoundingBoxRetrieved = false;
+  };
+  const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
 
-  // First pass: along the pen.
+  // First pass: along the pen; horizontal text takes its right edges in the
+  // same pass.
   if (allInstances) {
+    for (auto& r : fGlyphs) prepare(*r);
     TGlyphPositioning& r = *Items(0);
     double inkLeft = 0;
     if (TBaseGlyphLayer* layer = r.Layer()) inkLeft = Normalized(layer->BoundingBoxByMode(aGlyphDrawMode)).Left;
@@ -200,6 +203,7 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
     bool rtl = !GetLTR();
     for (auto& p : fGlyphs) {
       TGlyphPositioning& r = *p;
+      prepare(r);
       if (r.IsStrong()) rtl = r.fBidiClass != TBidiClass::bcLeftToRight;
       const double advance = (r.fFontAdvance + r.fXAdvance) * aScale;
       const bool ltrPlaced =
@@ -218,13 +222,16 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
       // Placements count from the glyph's own pen position.
       r.fLeft += r.fXPlacementVal * aScale;
       r.fBase -= r.fYPlacementVal * aScale;
+      if (!vertical) {
+        r.fRight = r.fLeft + (r.fFontAdvance + r.fXAdvance) * aScale;
+        r.fLineHeight = lineHeight;
+      }
     }
   }
 
-  // Second pass: the right edges (and the vertical boxes).
+  // Second pass: the right edges of the other modes (and the vertical boxes).
   double runningY = aCurrentPos.Top;
-  const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
-  for (auto& p : fGlyphs) {
+  if (allInstances || vertical) for (auto& p : fGlyphs) {
     TGlyphPositioning& r = *p;
     if (allInstances) {
       double inkWidth = 0;
@@ -240,19 +247,14 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
           height = layer->Metrics().ValueAH();
       r.fBottom = r.fTop + height * aScale;
       runningY = r.fBottom;
-    } else {
-      r.fRight = r.fLeft + (r.fFontAdvance + r.fXAdvance) * aScale;
     }
     r.fLineHeight = lineHeight;
   }
 
   TDoubleRect box = aCurrentPos;
   if (aWritingMode == TWritingMode::wmHorizontalTB) {
-    HorizontalLinePass(aRect, aOrigin, aIsNewLine, aAlign, aAutoWrap, aSingleLine, aFirst, box, lineY, lineHeight);
-    for (auto& r : fGlyphs) {
-      r->fTop = r->fBase - ascent;
-      r->fBottom = r->fBase - descent;
-    }
+    HorizontalLinePass(aRect, aOrigin, aIsNewLine, aAlign, aAutoWrap, aSingleLine, aFirst, box, lineY, lineHeight,
+                       ascent, descent);
   } else if (aWritingMode == TWritingMode::wmVerticalRL) {
     VerticalLinePass(aRect, aAlign, aAutoWrap, aSingleLine, aIsNewLine, box, lineY, lineHeight, ascent, aScale);
   } else {
@@ -264,7 +266,7 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
 
 void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aOrigin, bool& aIsNewLine, int aAlign,
                                         bool aAutoWrap, bool aSingleLine, bool aFirst, TDoubleRect& aBox,
-                                        double& aLineY, int32_t aLineHeight) {
+                                        double& aLineY, int32_t aLineHeight, int32_t aAscent, int32_t aDescent) {
   const int n = Count();
   const bool ltr = GetLTR();
   const bool allInstances = fRoot && fRoot->fAllInstances;
@@ -276,13 +278,16 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
   double oweX = 0, oweY = 0;
   const auto left = [&](int k) { return Items(k)->fLeft + (k >= s ? oweX : 0); };
   const auto right = [&](int k) { return Items(k)->fRight + (k >= s ? oweX : 0); };
-  // Settles [s, aTo] with the owed move and aDX more.
+  // Settles [s, aTo] with the owed move and aDX more; every record is
+  // settled once, and takes its line's top and bottom then.
   const auto settle = [&](int aTo, double aDX) {
     for (int k = std::max(s, 0); k <= aTo && k < n; ++k) {
       TGlyphPositioning& r = *Items(k);
       r.fLeft += oweX + aDX;
       r.fRight += oweX + aDX;
       r.fBase += oweY;
+      r.fTop = r.fBase - aAscent;
+      r.fBottom = r.fBase - aDescent;
     }
   };
   double boxLeft = aBox.Left, boxRight = aBox.Right;

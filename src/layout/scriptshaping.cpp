@@ -246,6 +246,11 @@ void TScriptSegment::ScriptShapeOpenType() {
     while (start + taken < Count() && Eligible(*Items(start + taken)) && CombiningClass(*Items(start + taken)) > 0)
       ++taken;
     if (taken <= 1) continue;
+    // A character that is not decomposed stays first whatever the order of
+    // its marks, so when no composition starts with it nothing composes.
+    if (first.fUnicodeMapping->DecompositionType != TDecompositionType::dtCanonical &&
+        !UnicodeNames().Canonicals().StartsDecomposition(first.fOriginalCodepoint))
+      continue;
     codePoints.clear();
     if (first.fUnicodeMapping->DecompositionType == TDecompositionType::dtCanonical)
       AppendDecomposition(codePoints, first.fOriginalCodepoint);
@@ -335,31 +340,23 @@ void TScriptSegment::ValidateGlyphType() {
 
 // --- joining forms and positional features
 
-TGlyphPositioning* TScriptSegment::GetNonMarkGlyphPrev(int aIndex) const {
-  for (int i = aIndex - 1; i >= 0; --i) {
-    TGlyphPositioning* r = Items(i);
-    if (!r->ActsAsMark() && r->fJoiningType != TOpenTypeJoiningTypes::OTJTTransparent) return r;
-  }
-  return nullptr;
+
+namespace {
+
+// Whether a record takes part in joining (neither a mark nor transparent).
+bool Joins(const TGlyphPositioning& aRecord) {
+  return !aRecord.ActsAsMark() && aRecord.fJoiningType != TOpenTypeJoiningTypes::OTJTTransparent;
 }
 
-TGlyphPositioning* TScriptSegment::GetNonMarkGlyphNext(int aIndex) const {
-  for (int i = aIndex + 1; i < Count(); ++i) {
-    TGlyphPositioning* r = Items(i);
-    if (!r->ActsAsMark() && r->fJoiningType != TOpenTypeJoiningTypes::OTJTTransparent) return r;
-  }
-  return nullptr;
-}
-
-int TScriptSegment::JoiningForm(int aIndex) const {
+// The form of a record of joining type aOwn between the joining records
+// aPrev and aNext (nullptr for none).
+int JoiningFormOf(TOpenTypeJoiningTypes aOwn, const TGlyphPositioning* aPrev, const TGlyphPositioning* aNext) {
   using J = TOpenTypeJoiningTypes;
-  const TGlyphPositioning* prev = GetNonMarkGlyphPrev(aIndex);
-  const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
-  const J p = prev ? prev->fJoiningType : J::OTJTUndefined;
-  const J n = next ? next->fJoiningType : J::OTJTUndefined;
+  const J p = aPrev ? aPrev->fJoiningType : J::OTJTUndefined;
+  const J n = aNext ? aNext->fJoiningType : J::OTJTUndefined;
   const bool prevJoins = p == J::OTJTLeftJoining || p == J::OTJTDualJoining || p == J::OTJTJoinCausing;
   const bool nextJoins = n == J::OTJTRightJoining || n == J::OTJTDualJoining || n == J::OTJTJoinCausing;
-  switch (Items(aIndex)->fJoiningType) {
+  switch (aOwn) {
     case J::OTJTRightJoining:
       return prevJoins ? 5 : 2;
     case J::OTJTLeftJoining:
@@ -375,6 +372,50 @@ int TScriptSegment::JoiningForm(int aIndex) const {
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+TGlyphPositioning* TScriptSegment::GetNonMarkGlyphPrev(int aIndex) const {
+  for (int i = aIndex - 1; i >= 0; --i)
+    if (TGlyphPositioning* r = Items(i); Joins(*r)) return r;
+  return nullptr;
+}
+
+TGlyphPositioning* TScriptSegment::GetNonMarkGlyphNext(int aIndex) const {
+  for (int i = aIndex + 1; i < Count(); ++i)
+    if (TGlyphPositioning* r = Items(i); Joins(*r)) return r;
+  return nullptr;
+}
+
+void TScriptSegment::ComputeJoiningForms() const {
+  const int n = Count();
+  fJoiningForms.assign(static_cast<size_t>(n), 0);
+  // Backwards: the next joining record of each; forwards: the previous one.
+  std::vector<const TGlyphPositioning*> next(static_cast<size_t>(n), nullptr);
+  const TGlyphPositioning* after = nullptr;
+  for (int i = n - 1; i >= 0; --i) {
+    next[static_cast<size_t>(i)] = after;
+    if (const TGlyphPositioning* r = Items(i); Joins(*r)) after = r;
+  }
+  const TGlyphPositioning* before = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const TGlyphPositioning* r = Items(i);
+    fJoiningForms[static_cast<size_t>(i)] =
+        static_cast<int8_t>(JoiningFormOf(r->fJoiningType, before, next[static_cast<size_t>(i)]));
+    if (Joins(*r)) before = r;
+  }
+  fJoiningFormsValid = true;
+}
+
+int TScriptSegment::JoiningForm(int aIndex) const {
+  // Within a pass the records change only through the segment, which drops
+  // the forms when a change can touch them.
+  if (fPassDepth > 0 && ValidIndex(aIndex)) {
+    if (!fJoiningFormsValid) ComputeJoiningForms();
+    return fJoiningForms[static_cast<size_t>(aIndex)];
+  }
+  return JoiningFormOf(Items(aIndex)->fJoiningType, GetNonMarkGlyphPrev(aIndex), GetNonMarkGlyphNext(aIndex));
 }
 
 bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int aIndex) {

@@ -4,21 +4,15 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "font/fontcontainer.h"
-#include "font/glyphcontainer.h"
+#include "fontdata/geometryhelpers.h"
+#include "fontdata/glyfflags.h"
 #include "fontdata/streamprimitives.h"
-#include "foundation/rounding.h"
-#include "outline/glyphlayer.h"
-#include "outline/glyphlayerlist.h"
-#include "outline/outlinebase.h"
 #include "platform/files.h"
-#include "sfnt/opentypeimporter.h"
 
 namespace vf {
 
@@ -27,6 +21,7 @@ namespace {
 constexpr TTag kHead('h', 'e', 'a', 'd');
 constexpr TTag kGlyf('g', 'l', 'y', 'f');
 constexpr TTag kLoca('l', 'o', 'c', 'a');
+constexpr TTag kMaxp('m', 'a', 'x', 'p');
 // The largest window of a standard brotli stream (2^24 bytes): larger ones
 // need the large-window extension, which browsers and decoders refuse.
 constexpr int kBrotliWindow = BROTLI_MAX_WINDOW_BITS;
@@ -48,14 +43,6 @@ void WriteBytes(TStream& s, const std::vector<uint8_t>& aBytes) {
 void WriteStream(TStream& s, TMemoryStream& aSource) {
   if (aSource.Size() > 0) s.WriteBuffer(aSource.Memory(), static_cast<size_t>(aSource.Size()));
 }
-
-// A glyph coordinate as the glyf table holds it.
-int32_t GlyfCoordinate(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(RoundHalfEven(v), -32768, 32767));
-}
-
-int16_t BoxValue(double v) { return static_cast<int16_t>(GlyfCoordinate(v)); }
 
 // One point of a simple glyph in the triplet encoding: the flag byte (bit 7
 // for an off-curve point) and 1 to 4 data bytes, from the first entry of the
@@ -115,18 +102,10 @@ void TWOFFExporter::LoadTTFFromFile(const std::string& aFileName) {
 void TWOFFExporter::LoadTTFFromStream(TStream& aStream) {
   TMemoryStream bytes;
   bytes.CopyFrom(aStream, 0);
-  auto container = std::make_unique<TFontContainer>();
-  auto importer = std::make_unique<TOpenTypeImporter>(*container);
-  // The outlines stay where glyf has them, whatever hmtx says: the glyf
-  // transform must carry every point unchanged.
-  importer->AllowNonZeroOffset = true;
   bytes.SetPosition(0);
-  importer->ImportFromStream(bytes, TImportContext::ForWoffExport);
   TSimpleTrueTypeFont light;
   light.LoadFromStream(bytes);
   fFontLight = std::move(light);
-  fImporter = std::move(importer);
-  fFontContainer = std::move(container);
 }
 
 void TWOFFExporter::CheckHead() const {
@@ -200,11 +179,12 @@ bool TWOFFExporter::BuildTransformedGlyf() {
   TTrueTypeTableInfo* loca = tables.GetTableByTag(kLoca);
   TTrueTypeTableInfo* glyf = tables.GetTableByTag(kGlyf);
   if (!loca) RaiseError("Input font does not contain a (valid) loca table");
-  if (!fFontContainer || !head || !glyf) return false;
+  TTrueTypeTableInfo* maxp = tables.GetTableByTag(kMaxp);
+  if (!head || !glyf || !maxp || maxp->fStream.Size() < 6) return false;
   TMemoryStream& glyfBytes = glyf->fStream;
   TMemoryStream& locaBytes = loca->fStream;
   const int16_t indexFormat = static_cast<int16_t>(WordAt(head->fStream, 50));
-  const int numGlyphs = fFontContainer->Count();
+  const int numGlyphs = WordAt(maxp->fStream, 4);
   if ((indexFormat != 0 && indexFormat != 1) || numGlyphs > 0xFFFF) return false;
   // The decoder rebuilds loca with one entry per glyph and one more: the
   // input's loca must have that size, or the rebuilt font would differ.
@@ -227,79 +207,201 @@ bool TWOFFExporter::BuildTransformedGlyf() {
     for (int k = 0; k < 4; ++k) aBox[k] = static_cast<int16_t>(WordAt(glyfBytes, aStart + 2 + 2 * k));
     return true;
   };
+  const uint8_t* glyfData = glyfBytes.Memory();
+  const int64_t glyfSize = glyfBytes.Size();
+  const auto word = [&](int64_t aAt) { return static_cast<uint16_t>((glyfData[aAt] << 8) | glyfData[aAt + 1]); };
+  std::vector<uint16_t> ends;
+  std::vector<uint8_t> flagBytes, record;
+  std::vector<int32_t> xValues, yValues;
+  const auto put16 = [&](uint16_t v) {
+    record.push_back(static_cast<uint8_t>(v >> 8));
+    record.push_back(static_cast<uint8_t>(v));
+  };
   for (int i = 0; i < numGlyphs; ++i) {
-    TGlyphLayerMaster* layer = (*fFontContainer)[i]->Layers().DefaultMaster();
-    TOutlineBase* outline = layer ? &layer->Outline() : nullptr;
-    const TGlyphType type = outline ? outline->GlyphType() : TGlyphType::gtEmpty;
-    const int64_t dataLength = offset(i + 1) - offset(i);
-    switch (type) {
-      case TGlyphType::gtEmpty:
-        // More than a bare header that the import did not keep: the
-        // transform would lose the glyph.
-        if (dataLength > 10) return false;
-        WriteBigEndianSmallInt(nContours, 0);
-        break;
-      case TGlyphType::gtSimple: {
-        std::vector<const TContour*> contours;
-        int64_t total = 0;
-        for (const TContour* c : outline->Elements().OutlineContours())
-          if (c->Count() > 0) {
-            contours.push_back(c);
-            total += c->Count();
-          }
-        if (contours.size() > 32767 || total > 0xFFFF) return false;
-        if (contours.empty()) {
-          WriteBigEndianSmallInt(nContours, 0);
-          break;
-        }
-        WriteBigEndianSmallInt(nContours, static_cast<int16_t>(contours.size()));
-        int32_t lastX = 0, lastY = 0;  // deltas run on across contours
-        int16_t pointBox[4] = {32767, 32767, -32768, -32768};
-        for (const TContour* c : contours) {
-          Write255UInt16(nPoints, static_cast<uint16_t>(c->Count()));
-          for (int32_t k = 0; k < c->Count(); ++k) {
-            const TTrueTypePoint* p = c->Items(k);
-            const int32_t x = GlyfCoordinate(p->Coordinate.X), y = GlyfCoordinate(p->Coordinate.Y);
-            WriteTriplet(flags, glyphs, p->OnCurve, x - lastX, y - lastY);
-            lastX = x;
-            lastY = y;
-            pointBox[0] = static_cast<int16_t>(std::min<int32_t>(pointBox[0], x));
-            pointBox[1] = static_cast<int16_t>(std::min<int32_t>(pointBox[1], y));
-            pointBox[2] = static_cast<int16_t>(std::max<int32_t>(pointBox[2], x));
-            pointBox[3] = static_cast<int16_t>(std::max<int32_t>(pointBox[3], y));
-          }
-        }
-        int16_t box[4];
-        if (storedBox(offset(i), dataLength, box) && !std::equal(box, box + 4, pointBox)) writeBox(i, box);
-        TMemoryStream& code = outline->InstructionStream();
-        if (code.Size() > 0xFFFF) return false;
-        Write255UInt16(glyphs, static_cast<uint16_t>(code.Size()));
-        WriteStream(instructions, code);
-        break;
-      }
-      case TGlyphType::gtComposite: {
-        WriteBigEndianSmallInt(nContours, -1);
-        outline->SaveToStreamWoffComposite(composites);
-        TMemoryStream& code = outline->InstructionStream();
-        if (code.Size() > 0xFFFF) return false;
-        if (code.Size() > 0) {
-          Write255UInt16(glyphs, static_cast<uint16_t>(code.Size()));
-          WriteStream(instructions, code);
-        }
-        int16_t box[4];
-        if (!storedBox(offset(i), dataLength, box)) {
-          const TDoubleRect& r = outline->BoundingBox();
-          box[0] = BoxValue(r.Left);
-          box[1] = BoxValue(r.Top);
-          box[2] = BoxValue(r.Right);
-          box[3] = BoxValue(r.Bottom);
-        }
-        writeBox(i, box);
-        break;
-      }
-      case TGlyphType::gtHybrid:
-        return false;
+    const int64_t start = offset(i);
+    const int64_t dataLength = offset(i + 1) - start;
+    if (dataLength < 0 || start + dataLength > glyfSize) return false;
+    const int16_t contourCount = dataLength < 10 ? 0 : static_cast<int16_t>(word(start));
+    if (contourCount == 0) {
+      // More than a bare header: the transform would lose the glyph.
+      if (dataLength > 10) return false;
+      WriteBigEndianSmallInt(nContours, 0);
+      continue;
     }
+    const int64_t end = start + dataLength;
+    int64_t at = start + 10;
+    int16_t box[4];
+    storedBox(start, dataLength, box);
+    if (contourCount > 0) {
+      // The contours' end points, then the instructions, the flags and the
+      // two coordinate arrays, each point's value a delta to the last one.
+      if (at + 2 * int64_t{contourCount} + 2 > end) return false;
+      ends.clear();
+      int32_t last = -1;
+      for (int c = 0; c < contourCount; ++c, at += 2) {
+        const int32_t e = word(at);
+        if (e < last) return false;
+        if (e > last) ends.push_back(static_cast<uint16_t>(e));  // a contour without points is left out
+        last = e;
+      }
+      const int64_t codeLength = word(at);
+      at += 2;
+      if (at + codeLength > end) return false;
+      const int64_t codeStart = at;
+      at += codeLength;
+      const int32_t points = last + 1;
+      if (points > 0xFFFF) return false;
+      flagBytes.resize(static_cast<size_t>(points));
+      for (int32_t k = 0; k < points;) {
+        if (at >= end) return false;
+        const uint8_t f = glyfData[at++];
+        int run = 1;
+        if (f & glyf::kRepeatFlag) {
+          if (at >= end) return false;
+          run += glyfData[at++];
+        }
+        if (run > points - k) return false;
+        std::fill_n(flagBytes.begin() + k, run, f);
+        k += run;
+      }
+      xValues.resize(static_cast<size_t>(points));
+      for (int axis = 0; axis < 2; ++axis) {
+        const uint8_t isShort = axis == 0 ? glyf::kXShortVector : glyf::kYShortVector;
+        const uint8_t sameOrPositive = axis == 0 ? glyf::kXIsSameOrPositive : glyf::kYIsSameOrPositive;
+        int32_t v = 0;
+        for (int32_t k = 0; k < points; ++k) {
+          const uint8_t f = flagBytes[static_cast<size_t>(k)];
+          if (f & isShort) {
+            if (at >= end) return false;
+            v += (f & sameOrPositive) ? glyfData[at] : -int32_t{glyfData[at]};
+            ++at;
+          } else if (!(f & sameOrPositive)) {
+            if (at + 2 > end) return false;
+            v += static_cast<int16_t>(word(at));
+            at += 2;
+          }
+          // The glyf table holds 16-bit coordinates.
+          const int32_t stored = static_cast<int16_t>(static_cast<uint16_t>(v));
+          if (axis == 0)
+            xValues[static_cast<size_t>(k)] = stored;
+          else
+            yValues[static_cast<size_t>(k)] = stored;
+        }
+        if (axis == 0) yValues.resize(static_cast<size_t>(points));
+      }
+      if (ends.empty()) {
+        WriteBigEndianSmallInt(nContours, 0);
+        continue;
+      }
+      WriteBigEndianSmallInt(nContours, static_cast<int16_t>(ends.size()));
+      int32_t lastX = 0, lastY = 0;  // deltas run on across contours
+      int16_t pointBox[4] = {32767, 32767, -32768, -32768};
+      int32_t first = 0;
+      for (const uint16_t e : ends) {
+        Write255UInt16(nPoints, static_cast<uint16_t>(e + 1 - first));
+        first = e + 1;
+      }
+      for (int32_t k = 0; k < points; ++k) {
+        const int32_t x = xValues[static_cast<size_t>(k)], y = yValues[static_cast<size_t>(k)];
+        WriteTriplet(flags, glyphs, (flagBytes[static_cast<size_t>(k)] & glyf::kOnCurvePoint) != 0, x - lastX, y - lastY);
+        lastX = x;
+        lastY = y;
+        pointBox[0] = static_cast<int16_t>(std::min<int32_t>(pointBox[0], x));
+        pointBox[1] = static_cast<int16_t>(std::min<int32_t>(pointBox[1], y));
+        pointBox[2] = static_cast<int16_t>(std::max<int32_t>(pointBox[2], x));
+        pointBox[3] = static_cast<int16_t>(std::max<int32_t>(pointBox[3], y));
+      }
+      if (!std::equal(box, box + 4, pointBox)) writeBox(i, box);
+      Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
+      if (codeLength > 0) instructions.WriteBuffer(glyfData + codeStart, static_cast<size_t>(codeLength));
+      continue;
+    }
+    // A composite glyph: its component records in the form the glyf writer
+    // gives them (the overlap bit and unknown bits dropped, each value in
+    // its shortest form), then its instructions and its stored box.
+    WriteBigEndianSmallInt(nContours, -1);
+    record.clear();
+    size_t lastComponent = 0;
+    uint16_t componentFlags;
+    do {
+      if (at + 4 > end) return false;
+      componentFlags = word(at);
+      const uint16_t glyphIndex = word(at + 2);
+      at += 4;
+      const bool xy = (componentFlags & glyf::kArgsAreXYValues) != 0;
+      int32_t arg1, arg2;
+      if (componentFlags & glyf::kArg1And2AreWords) {
+        if (at + 4 > end) return false;
+        arg1 = xy ? static_cast<int16_t>(word(at)) : word(at);
+        arg2 = xy ? static_cast<int16_t>(word(at + 2)) : word(at + 2);
+        at += 4;
+      } else {
+        if (at + 2 > end) return false;
+        arg1 = xy ? static_cast<int8_t>(glyfData[at]) : glyfData[at];
+        arg2 = xy ? static_cast<int8_t>(glyfData[at + 1]) : glyfData[at + 1];
+        at += 2;
+      }
+      double xScale = 1, yScale = 1, scale01 = 0, scale10 = 0;
+      const int scaleWords = (componentFlags & glyf::kWeHaveAScale)         ? 1
+                             : (componentFlags & glyf::kWeHaveAnXAndYScale) ? 2
+                             : (componentFlags & glyf::kWeHaveATwoByTwo)    ? 4
+                                                                      : 0;
+      if (at + 2 * scaleWords > end) return false;
+      if (scaleWords == 1) {
+        xScale = yScale = F2Dot14ToDouble(word(at));
+      } else if (scaleWords == 2) {
+        xScale = F2Dot14ToDouble(word(at));
+        yScale = F2Dot14ToDouble(word(at + 2));
+      } else if (scaleWords == 4) {
+        xScale = F2Dot14ToDouble(word(at));
+        scale01 = F2Dot14ToDouble(word(at + 2));
+        scale10 = F2Dot14ToDouble(word(at + 4));
+        yScale = F2Dot14ToDouble(word(at + 6));
+      }
+      at += 2 * scaleWords;
+      const bool more = (componentFlags & glyf::kMoreComponents) != 0;
+      uint16_t out = componentFlags & (glyf::kRoundXYToGrid | glyf::kUseMyMetrics | glyf::kScaledComponentOffset |
+                                       glyf::kUnscaledComponentOffset | glyf::kArgsAreXYValues | glyf::kMoreComponents);
+      if (xy ? !FitsShortInt(arg1) || !FitsShortInt(arg2) : arg1 > 255 || arg2 > 255) out |= glyf::kArg1And2AreWords;
+      const bool twoByTwo = !FuzzyEqual(scale01, 0) || !FuzzyEqual(scale10, 0);
+      if (twoByTwo)
+        out |= glyf::kWeHaveATwoByTwo;
+      else if (!(xScale == 1 && yScale == 1))
+        out |= xScale == yScale ? glyf::kWeHaveAScale : glyf::kWeHaveAnXAndYScale;
+      if (!more) lastComponent = record.size();
+      put16(out);
+      put16(glyphIndex);
+      if (out & glyf::kArg1And2AreWords) {
+        put16(static_cast<uint16_t>(arg1));
+        put16(static_cast<uint16_t>(arg2));
+      } else {
+        record.push_back(static_cast<uint8_t>(arg1));
+        record.push_back(static_cast<uint8_t>(arg2));
+      }
+      if (out & glyf::kWeHaveATwoByTwo) {
+        for (const double v : {xScale, scale01, scale10, yScale}) put16(DoubleToF2Dot14(v));
+      } else if (out & glyf::kWeHaveAScale) {
+        put16(DoubleToF2Dot14(xScale));
+      } else if (out & glyf::kWeHaveAnXAndYScale) {
+        put16(DoubleToF2Dot14(xScale));
+        put16(DoubleToF2Dot14(yScale));
+      }
+    } while (componentFlags & glyf::kMoreComponents);
+    int64_t codeLength = 0;
+    if (componentFlags & glyf::kWeHaveInstructions) {
+      if (at + 2 > end) return false;
+      codeLength = word(at);
+      at += 2;
+      if (at + codeLength > end) return false;
+    }
+    if (codeLength > 0) {
+      // The last record says that instructions follow.
+      record[lastComponent] = static_cast<uint8_t>(record[lastComponent] | (glyf::kWeHaveInstructions >> 8));
+      Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
+      instructions.WriteBuffer(glyfData + at, static_cast<size_t>(codeLength));
+    }
+    composites.WriteBuffer(record.data(), record.size());
+    writeBox(i, box);
   }
 
   WriteBigEndianWord(fTransformGlyf, 0);  // reserved

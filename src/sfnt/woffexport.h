@@ -2,21 +2,20 @@
 // (each table compressed with zlib on its own) and WOFF2 (all tables in one
 // brotli stream, glyf and loca transformed when that is not larger).
 //
-// The input is read twice: by the OpenType importer into the exporter's own
-// font container (the glyph outlines the glyf transform writes; the import
-// also refuses a font it cannot read) and as a light table list whose bytes
-// go into the web font. Both web forms are built in memory; the file forms
-// write them to a temporary file beside the target and rename it over it.
+// The input is read once, as a light table list whose bytes go into the web
+// font; the glyf transform reads the glyph records straight from its glyf
+// and loca tables (a glyph it cannot read whole leaves glyf and loca as they
+// are). Both web forms are built in memory; the file forms write them to a
+// temporary file beside the target and rename it over it.
 //
 // Errors: "Input font does not contain a (valid) HEAD table", "Input font
-// does not contain a (valid) loca table" (EWOFFException) and the importer's
-// own errors. Abort (from any thread) makes the running conversion end with
+// does not contain a (valid) loca table" (EWOFFException) and the light
+// font's own. Abort (from any thread) makes the running conversion end with
 // EWOFFExportAborted before the next WOFF2 directory entry or header.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "foundation/objectex.h"
@@ -26,8 +25,6 @@
 
 namespace vf {
 
-class TFontContainer;
-class TOpenTypeImporter;
 
 class TWOFFExporter : public TObjectEx {
 public:
@@ -59,13 +56,11 @@ private:
   void BuildWoff();
   void BuildWoff2();
   // Fills fTransformGlyf; false when the input's glyphs cannot be carried
-  // over whole (glyph count, loca or glyph data the import did not keep).
+  // over whole (glyph count, loca, or glyph data it cannot read or keep).
   bool BuildTransformedGlyf();
   void WriteOutput(const std::string& aFileName);
 
   std::atomic<bool> fAborted{false};
-  std::unique_ptr<TFontContainer> fFontContainer;
-  std::unique_ptr<TOpenTypeImporter> fImporter;
   TSimpleTrueTypeFont fFontLight;
   TMemoryStream fWOFFStream;
   TMemoryStream fTableStream;

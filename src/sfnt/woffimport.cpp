@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fontdata/glyfflags.h"
 #include "fontdata/streamprimitives.h"
 #include "outline/outlinebase.h"
 #include "platform/files.h"
@@ -21,10 +22,6 @@ constexpr TTag kGlyfTag('g', 'l', 'y', 'f');
 constexpr TTag kLocaTag('l', 'o', 'c', 'a');
 constexpr TTag kHmtxTag('h', 'm', 't', 'x');
 constexpr size_t kChunk = 1 << 16;
-
-// composite glyph flags
-constexpr uint16_t kMoreComponents = 0x0020;
-constexpr uint16_t kWeHaveInstructions = 0x0100;
 
 [[noreturn]] void FailWOFF(const std::string& aMessage) { throw EWOFFException(aMessage); }
 
@@ -133,8 +130,8 @@ void ReadComposite(TStream& aComposites, TStream& aGlyphs, TStream& aCode, TOutl
   uint16_t flags;
   do {
     flags = ReadGlyfComponentRecord(aComposites, aOutline.Elements().AddComponent()->Component());
-  } while (flags & kMoreComponents);
-  if (flags & kWeHaveInstructions) ReadInstructions(aGlyphs, aCode, aOutline);
+  } while (flags & glyf::kMoreComponents);
+  if (flags & glyf::kWeHaveInstructions) ReadInstructions(aGlyphs, aCode, aOutline);
 }
 
 void ReadSimple(int16_t aContours, TStream& aPoints, TStream& aFlags, TStream& aGlyphs, TStream& aCode,

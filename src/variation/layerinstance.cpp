@@ -26,6 +26,7 @@ void TBaseLayerInstance::Assign(const TBaseLayerInstance& aSource) {
 }
 
 bool TBaseLayerInstance::Matches(const TBaseLayer* aLayer) const {
+  if (aLayer && aLayer == fLayer) return true;
   if (!aLayer || !fLayer || aLayer->GetLayerType() != fLayer->GetLayerType()) return false;
   if (aLayer->GetLayerType() == TLayerType::ltInterpolated) return aLayer->GetTuple().Equals(fLayer->GetTuple());
   return aLayer == fLayer;

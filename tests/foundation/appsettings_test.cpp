@@ -248,6 +248,34 @@ TEST(StreamCompression, CompressesInPlaceAndRefusesBadData) {
   EXPECT_THROW(DecompressStreamInPlace(lie), EZDecompressionError);
 }
 
+// Sizes about the windows the compressor picks (it fits the window to the
+// data): every stored form has the full window's header, reads back whole,
+// and as the plain zlib stream it is.
+TEST(StreamCompression, EverySizeReadsBackWithTheFullWindowsHeader) {
+  for (const size_t size : {size_t{255}, size_t{256}, size_t{511 - 262}, size_t{512 - 262}, size_t{4096},
+                            size_t{32768 - 262}, size_t{32768}, size_t{100000}}) {
+    // Text with repeats both near and a window's length apart.
+    std::vector<uint8_t> plain(size);
+    uint32_t state = 7;
+    for (size_t i = 0; i < size; ++i) {
+      state = state * 1103515245u + 12345u;
+      plain[i] = i >= 200 && (state >> 16) % 3 != 0 ? plain[i - ((state >> 8) % 2 ? 200 : i / 2 + 1)]
+                                                    : static_cast<uint8_t>('a' + (state >> 16) % 26);
+    }
+    TMemoryStream stream(plain);
+    CompressStreamInPlace(stream);
+    const std::vector<uint8_t> stored = stream.Bytes();
+    ASSERT_GT(stored.size(), 6u);
+    EXPECT_EQ(stored[4], 0x78) << size;
+    EXPECT_EQ(stored[5], 0x01) << size;
+    std::vector<uint8_t> inflated;
+    InflateBounded(stored.data() + 4, stored.size() - 4, size, inflated);
+    EXPECT_EQ(inflated, plain) << size;
+    DecompressStreamInPlace(stream);
+    EXPECT_EQ(stream.Bytes(), plain) << size;
+  }
+}
+
 TEST(StreamCompression, TheBoundedInflateStopsAtItsLimit) {
   // A zlib stream of 5000 "a" (the in-place form after its size word).
   TMemoryStream packed(std::vector<uint8_t>(5000, 'a'));

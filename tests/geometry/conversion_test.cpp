@@ -3,7 +3,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "contourtesthelpers.h"
 #include "geometry/curveconversion.h"
@@ -90,6 +94,61 @@ TEST(CurveConversion, PieceCountsAgainstCu2qu) {
   EXPECT_GT(sumOurs / cases, sumTheirs / cases - 3);  // about 2.5 fewer on average
   std::printf("piece counts: %d of %d equal to cu2qu's, mean %.2f against %.2f\n", same, cases, sumOurs / cases,
               sumTheirs / cases);
+}
+
+// The memo a whole-font conversion fills ahead on all cores gives exactly
+// what the search gives, for the cubics it holds at its tolerance; any other
+// cubic or tolerance is searched as before, and only the thread that holds
+// the memo sees it.
+TEST(CurveConversion, TheMemoGivesWhatTheSearchGives) {
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  std::vector<TBezierCubic> cubics;
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
+    cubics.push_back(c);
+  }
+  ASSERT_EQ(cubics.size(), 300u);
+  const auto pieces = [](const TBezierCubic& c, double aTolerance) {
+    const int n = QuadraticPieceCount(c, aTolerance);
+    TContour q(TBezierCurve::bcQuadraticTTF);
+    AddCubicAsQuadraticPieces(q, c, n, aTolerance);
+    std::vector<double> values{static_cast<double>(n)};
+    for (int32_t i = 0; i < q.Count(); ++i)
+      values.insert(values.end(), {q[i]->Coordinate.X, q[i]->Coordinate.Y, q[i]->OnCurve ? 1.0 : 0.0});
+    return values;
+  };
+  std::vector<std::vector<double>> searched, searchedFiner;
+  for (const TBezierCubic& c : cubics) {
+    searched.push_back(pieces(c, 0.5));
+    searchedFiner.push_back(pieces(c, 0.25));
+  }
+  // Each cubic closed by a line, as a glyph's contour.
+  std::vector<std::unique_ptr<TContour>> contours;
+  std::vector<const TContour*> all;
+  for (const TBezierCubic& c : cubics) {
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
+    contour->AddNewCoordinatePoint(c.PointA, true);
+    contour->AddCubic(c);
+    contour->SetClosed(true);
+    all.push_back(contour.get());
+    contours.push_back(std::move(contour));
+  }
+  TQuadraticPieceMemo memo;
+  memo.Precompute(all, 0.5);
+  std::unordered_set<TQuadraticPieceMemo::TKey, TQuadraticPieceMemo::TKeyHash> distinct;
+  for (const TBezierCubic& c : cubics) distinct.insert(TQuadraticPieceMemo::KeyOf(c, 0.5));
+  EXPECT_EQ(memo.Count(), distinct.size());  // the fixture has each cubic at two tolerances
+  for (size_t i = 0; i < cubics.size(); ++i) {
+    ASSERT_NE(TQuadraticPieceMemo::Find(cubics[i], 0.5), nullptr) << i;
+    EXPECT_EQ(pieces(cubics[i], 0.5), searched[i]) << i;
+    EXPECT_EQ(TQuadraticPieceMemo::Find(cubics[i], 0.25), nullptr) << i;
+    EXPECT_EQ(pieces(cubics[i], 0.25), searchedFiner[i]) << i;
+  }
+  bool seenElsewhere = true;
+  std::thread([&] { seenElsewhere = TQuadraticPieceMemo::Find(cubics[0], 0.5) != nullptr; }).join();
+  EXPECT_FALSE(seenElsewhere);
 }
 
 }  // namespace

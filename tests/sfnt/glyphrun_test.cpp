@@ -245,6 +245,44 @@ TEST_F(GlyphRun, JoiningFormsSkipTransparentMarks) {
   }
 }
 
+TEST_F(GlyphRun, JoiningFormsWithinAPassFollowTheEdits) {
+  TFontContainer& font = Font("truetype/noto/NotoNaskhArabic-Regular.ttf");
+  TGlyphRun run(&font.LayoutFont());
+  for (char32_t ch : std::u32string(U"\u0628\u0628\u0628")) run.AddChar(ch, nullptr, nullptr);
+  run.Prepare(0);
+  TScriptSegment& s = *run.Items(0);
+  // Within a pass the forms are worked out once and kept until an edit.
+  const TSegmentPass pass(s);
+  EXPECT_EQ(s.JoiningForm(0), 3);
+  EXPECT_EQ(s.JoiningForm(1), 4);
+  EXPECT_EQ(s.JoiningForm(2), 5);
+  s.Delete(2);  // the middle letter ends the word now
+  EXPECT_EQ(s.JoiningForm(1), 5);
+  TGlyphContainer* fatha = nullptr;
+  ASSERT_TRUE(font.GlyphByCodepoint(0x064E, fatha));
+  s.InsertSubGlyph(1, fatha, nullptr);  // a mark between the letters is passed over
+  ASSERT_TRUE(s.Items(1)->ActsAsMark());
+  EXPECT_EQ(s.JoiningForm(0), 3);
+  EXPECT_EQ(s.JoiningForm(2), 5);
+  s.InsertSubGlyph(3, s.Items(0)->fGlyph, s.Items(0));
+  EXPECT_EQ(s.JoiningForm(2), 4);
+  EXPECT_EQ(s.JoiningForm(3), 5);
+}
+
+TEST_F(GlyphRun, SpacesThatMoveToTheNextSegmentBelongToIt) {
+  TFontContainer& font = DejaVu();
+  TGlyphRun run(&font.LayoutFont());
+  run.AddString("\u0628  ab", nullptr);
+  ASSERT_EQ(run.Count(), 2);
+  TScriptSegment& latin = *run.Items(1);
+  ASSERT_EQ(latin.Count(), 4);
+  // The segment the spaces were added to may go while this one is kept.
+  for (int i = 0; i < latin.Count(); ++i) EXPECT_EQ(latin.Items(i)->fScriptSegment, &latin) << i;
+  std::vector<std::unique_ptr<TScriptSegment>> segments = run.TakeSegments();
+  segments.front().reset();
+  EXPECT_EQ(latin.Items(0)->GlyphName(), "space");
+}
+
 TEST_F(GlyphRun, TraceRecordsTheStepsAndStopsAtTheBreakPoint) {
   TFontContainer& font = DejaVu();
   // Not asked for, the trace records nothing; the glyphs are the same.

@@ -271,6 +271,47 @@ TEST_F(SmallWebFont, Woff2KeepsGlyfWhenTheTransformIsLarger) {
   test::ExpectSameFont(Path("long.ttf"), Path("back.ttf"));
 }
 
+// A glyph record the transform cannot read whole (its last contour ends at
+// a point far past the data it holds): glyf and loca go as they are, byte
+// for byte, and the rest of the font with them.
+TEST_F(SmallWebFont, Woff2KeepsGlyfWithAGlyphItCannotRead) {
+  TSimpleTrueTypeFont font;
+  font.LoadFromFile(fFont);
+  TMemoryStream& glyf = font.Tables().GetTableByTag(TTag("glyf"))->fStream;
+  TMemoryStream& loca = font.Tables().GetTableByTag(TTag("loca"))->fStream;
+  TMemoryStream& head = font.Tables().GetTableByTag(TTag("head"))->fStream;
+  const TBytes headBytes = StreamBytes(head);
+  const bool longOffsets = headBytes[50] != 0 || headBytes[51] != 0;
+  TBytes glyfBytes = StreamBytes(glyf);
+  const TBytes locaBytes = StreamBytes(loca);
+  const auto offset = [&](size_t i) {
+    return longOffsets ? Cardinal(locaBytes, 4 * i) : 2u * ((locaBytes[2 * i] << 8) | locaBytes[2 * i + 1]);
+  };
+  size_t broken = 0;
+  for (size_t i = 0; offset(i + 1) <= glyfBytes.size() && broken == 0; ++i)
+    if (offset(i + 1) > offset(i) && glyfBytes[offset(i)] < 0x80 && (glyfBytes[offset(i)] | glyfBytes[offset(i) + 1]))
+      broken = i + 1;
+  ASSERT_NE(broken, 0u) << "no simple glyph";
+  const size_t at = offset(broken - 1);
+  const size_t contours = (glyfBytes[at] << 8) | glyfBytes[at + 1];
+  glyfBytes[at + 10 + 2 * contours - 2] = 0xFF;  // the last end point
+  glyfBytes[at + 10 + 2 * contours - 1] = 0xF0;
+  glyf.Clear();
+  glyf.WriteBuffer(glyfBytes.data(), glyfBytes.size());
+  font.SetHeaderFields(0x00010000, static_cast<uint16_t>(font.Tables().Count()));
+  font.SaveToFile(Path("broken.ttf"));
+
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromFile(Path("broken.ttf"));
+  TMemoryStream out;
+  exporter.SaveWOFFToStreamWoff2(out);
+  EXPECT_FALSE(exporter.GlyfTransformed());
+  TSimpleTrueTypeFont back = ReadBack(out.Bytes());
+  EXPECT_EQ(StreamBytes(back.Tables().GetTableByTag(TTag("glyf"))->fStream), glyfBytes);
+  EXPECT_EQ(StreamBytes(back.Tables().GetTableByTag(TTag("loca"))->fStream), locaBytes);
+  EXPECT_EQ(back.Tables().Count(), font.Tables().Count());
+}
+
 TEST_F(SmallWebFont, AbortEndsTheConversion) {
   TWOFFExporter exporter;
   exporter.LoadTTFFromFile(fFont);

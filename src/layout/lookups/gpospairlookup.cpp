@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "font/glyphcontainer.h"
 #include "foundation/stream.h"
 #include "layout/flattoclass.h"
 #include "layout/glyphpositioning.h"
@@ -211,6 +212,14 @@ TGPOSPairIndex::TGPOSPairIndex(const TGPOSPairList& aPairs)
       fList(&aPairs),
       fChangeCount(aPairs.ChangeCount()),
       fClassGeneration(TGlyphClass::Generation()) {
+  {
+    std::unordered_set<const TGlyphClass*> firsts;
+    std::unordered_set<const TGlyphContainer*> glyphs;
+    for (const auto& p : aPairs.Items())
+      if (p->fClassFirst && firsts.insert(p->fClassFirst).second)
+        for (const TGlyphContainer* g : p->fClassFirst->fGlyphs)
+          if (glyphs.insert(g).second) fFirstClassGlyphs.push_back(g);
+  }
   std::unordered_set<const TGlyphClass*> listed;
   std::unordered_map<const TGlyphClass*, uint32_t> numbers[2];  // as first, as second class
   std::unordered_map<const TGlyphContainer*, TFirstGlyph> firstGlyphs;
@@ -412,8 +421,10 @@ bool TGPOSPairLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int)
 }
 
 bool TGPOSPairLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
-  for (const auto& pair : fItems->Items())
-    if (pair->fClassFirst) aGlyphs.AddClass(*pair->fClassFirst);
+  // From the pair index, which is kept while the pairs and their classes
+  // stay as they are; the glyphs' indexes are read now.
+  const TGPOSPairIndex& index = const_cast<TGPOSPairLookupSub*>(this)->PairIndex();
+  for (const TGlyphContainer* glyph : index.FirstClassGlyphs()) aGlyphs.Add(glyph ? glyph->fGlyphIndex : -1);
   return true;
 }
 

@@ -143,6 +143,8 @@ public:
   bool ClassesCurrent() const;
   // TGlyphClass::Generation when the index was built.
   uint64_t ClassGeneration() const { return fClassGeneration; }
+  // Every glyph of the pairs' first classes, once.
+  const std::vector<const TGlyphContainer*>& FirstClassGlyphs() const { return fFirstClassGlyphs; }
 
 private:
   struct TClassState {
@@ -211,6 +213,7 @@ private:
   uint64_t fChangeCount;
   uint64_t fClassGeneration;
   std::vector<TClassState> fClasses;
+  std::vector<const TGlyphContainer*> fFirstClassGlyphs;
 };
 
 extern template class TFeatureSetReferenceList<TGPOSPair>;

@@ -126,7 +126,8 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
   const TGlyphPositioning& r = *aSegment.Items(aIndex);
   const uint16_t flags = fParent ? fParent->Flags() : 0;
   const TGlyphClass* filter = fParent ? fParent->FilterClass() : nullptr;
-  std::vector<int> records;
+  // The components' positions, in a list kept for the next call.
+  static thread_local std::vector<int> records;
   // Only the items whose first class holds the glyph can match here.
   for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(r.fGlyph)) {
     const TGSUBSimpleItem* item = entry.Item;

@@ -1,7 +1,9 @@
 #include "layout/lookups/gsubsimplelookupsub.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "font/glyphcontainer.h"
 #include "foundation/stream.h"
 #include "layout/layoutfont.h"
 #include "layout/lookups/subtablestream.h"
@@ -52,9 +54,36 @@ TGSUBFirstGlyphIndex::TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems) {
     ++fRanges[keyed[i].Glyph].second;
     fEntries.push_back(keyed[i].Entry);
   }
+  // A table by glyph index when the indexes lie close enough together.
+  int32_t low = INT32_MAX, high = -1;
+  for (const auto& [glyph, range] : fRanges)
+    if (glyph && glyph->fGlyphIndex >= 0) {
+      low = std::min(low, glyph->fGlyphIndex);
+      high = std::max(high, glyph->fGlyphIndex);
+    }
+  if (high < 0 || static_cast<size_t>(high - low) > 8 * fRanges.size() + 1024) return;
+  fFirstIndex = low;
+  fDense.resize(static_cast<size_t>(high - low) + 1);
+  std::vector<bool> shared(fDense.size(), false);
+  for (const auto& [glyph, range] : fRanges) {
+    if (!glyph || glyph->fGlyphIndex < 0) continue;
+    const auto at = static_cast<size_t>(glyph->fGlyphIndex - low);
+    if (fDense[at].Glyph) shared[at] = true;
+    fDense[at] = {glyph, range.first, range.second};
+  }
+  // Glyphs that share an index are found by address only.
+  for (size_t at = 0; at < fDense.size(); ++at)
+    if (shared[at]) fDense[at] = TDense();
 }
 
 std::span<const TGSUBFirstGlyphIndex::TEntry> TGSUBFirstGlyphIndex::Of(const TGlyphContainer* aGlyph) const {
+  if (aGlyph && !fDense.empty()) {
+    const int32_t index = aGlyph->fGlyphIndex;
+    if (index >= fFirstIndex && static_cast<size_t>(index - fFirstIndex) < fDense.size()) {
+      const TDense& d = fDense[static_cast<size_t>(index - fFirstIndex)];
+      if (d.Glyph == aGlyph) return std::span<const TEntry>(fEntries).subspan(d.First, d.Count);
+    }
+  }
   const auto found = fRanges.find(aGlyph);
   if (found == fRanges.end()) return {};
   return std::span<const TEntry>(fEntries).subspan(found->second.first, found->second.second);

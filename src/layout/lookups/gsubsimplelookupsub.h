@@ -58,6 +58,14 @@ public:
 private:
   std::vector<TEntry> fEntries;  // grouped by glyph, list order within a glyph
   std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;  // first, count
+  // The ranges again by glyph index from fFirstIndex on, for the glyphs that
+  // are alone at their index (the others are only in fRanges).
+  struct TDense {
+    const TGlyphContainer* Glyph = nullptr;
+    uint32_t First = 0, Count = 0;
+  };
+  std::vector<TDense> fDense;
+  int32_t fFirstIndex = 0;
 };
 
 class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
