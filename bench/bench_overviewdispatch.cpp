@@ -9,6 +9,7 @@
 // with the allocator's bytes in use beside it.
 #include <benchmark/benchmark.h>
 #include "vfpaths.h"
+#include "benchmemory.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -79,8 +80,10 @@ struct TDispatchBenchFont {
 
 TDispatchBenchFont& DispatchBenchFont() {
   StartDispatchBenchApplication();
-  static TDispatchBenchFont font;
-  return font;
+  // Kept to the end of the process: a window destroyed by the exit handlers
+  // would outlive what Qt tears down before them.
+  static TDispatchBenchFont* font = new TDispatchBenchFont;
+  return *font;
 }
 
 void PaintDispatchFrame(TDispatchBenchFont& aFont, QImage& aFrame) {
@@ -121,15 +124,6 @@ void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
 }
 BENCHMARK(BM_OverviewOutlineChangeToRebuiltList)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
-
-double ResidentMegabytes() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Waits until the collector freed what it was given, then gives the
 // allocator's free pages back, so that the resident size shows what is held.

@@ -10,9 +10,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <iterator>
+#include <mutex>
 #include <unordered_set>
 
 #include "font/charactercontainer.h"
@@ -93,12 +97,243 @@ void DrawCellOnPoolThread(const std::function<void()>& aDraw) {
 
 }  // namespace
 
+// A canvas that keeps the paths drawn on it, to be drawn on a real canvas
+// later: recording reads the font on the painting thread, playing it back
+// touches only the pixels and may run on any thread. Whatever is not a path
+// (bitmaps, text, SVG) marks the recording as unplayable.
+class TGlyphCellRecordingCanvas final : public TCanvas {
+public:
+  TGlyphCellRecordingCanvas(int32_t aWidth, int32_t aHeight) : fWidth(aWidth), fHeight(aHeight) {}
+  int32_t Width() const override { return fWidth; }
+  int32_t Height() const override { return fHeight; }
+  bool BeginScene() override {
+    if (fWidth <= 0 || fHeight <= 0) return false;
+    fSteps.push_back(TStep(TStep::kBegin));
+    return true;
+  }
+  void EndScene() override { fSteps.push_back(TStep(TStep::kEnd)); }
+  void Clear(uint32_t aColor) override { fSteps.push_back(TStep(TStep::kClear, aColor)); }
+  void FillPath(const TPathData& aPath, TFillRule aFillRule, uint32_t aColor, float aOpacity) override {
+    TStep& step = fSteps.emplace_back(TStep::kFill, aColor, aOpacity);
+    step.fPath = aPath;
+    step.fRule = aFillRule;
+  }
+  void StrokePath(const TPathData& aPath, const TStrokeStyle& aStyle, uint32_t aColor, float aOpacity) override {
+    TStep& step = fSteps.emplace_back(TStep::kStroke, aColor, aOpacity);
+    step.fPath = aPath;
+    step.fStyle = aStyle;
+  }
+  void DrawBitmap(const TBitmap&, float, float, float, float, bool) override { fPlayable = false; }
+  void DrawBitmapCopies(const TBitmap&, const TPathPoint*, size_t) override { fPlayable = false; }
+  float DrawTextLine(const std::string&, float, float, float, uint32_t) override { return Unplayable(); }
+  float TextLineHeight(float) override { return Unplayable(); }
+  float TextLineAscent(float) override { return Unplayable(); }
+  float TextLineWidth(const std::string&, float) override { return Unplayable(); }
+  bool DrawSvgDocument(const std::string&, float, float, float, float) override {
+    fPlayable = false;
+    return false;
+  }
+
+  bool Playable() const { return fPlayable; }
+  // Every pixel ends opaque: the last clear in a scene was to an opaque
+  // colour, and all after it blends over it.
+  bool EndsOpaque() const {
+    int depth = 0;
+    bool opaque = false;
+    for (const TStep& step : fSteps) {
+      if (step.fKind == TStep::kBegin) ++depth;
+      if (step.fKind == TStep::kEnd && depth > 0) --depth;
+      if (step.fKind == TStep::kClear && depth > 0) opaque = (step.fColor >> 24) == 0xFF;
+    }
+    return opaque;
+  }
+  void Play(TCanvas& aCanvas) const {
+    for (const TStep& step : fSteps) switch (step.fKind) {
+        case TStep::kBegin: aCanvas.BeginScene(); break;
+        case TStep::kEnd: aCanvas.EndScene(); break;
+        case TStep::kClear: aCanvas.Clear(step.fColor); break;
+        case TStep::kFill: aCanvas.FillPath(step.fPath, step.fRule, step.fColor, step.fOpacity); break;
+        case TStep::kStroke: aCanvas.StrokePath(step.fPath, step.fStyle, step.fColor, step.fOpacity); break;
+      }
+  }
+
+private:
+  float Unplayable() {
+    fPlayable = false;
+    return 0;
+  }
+  struct TStep {
+    enum TKind : uint8_t { kBegin, kEnd, kClear, kFill, kStroke };
+    explicit TStep(TKind aKind, uint32_t aColor = 0, float aOpacity = 1)
+        : fKind(aKind), fColor(aColor), fOpacity(aOpacity) {}
+    TKind fKind;
+    TPathData fPath;
+    TFillRule fRule = TFillRule::frNonZero;
+    TStrokeStyle fStyle;
+    uint32_t fColor = 0;
+    float fOpacity = 1;
+  };
+  int32_t fWidth, fHeight;
+  std::vector<TStep> fSteps;
+  bool fPlayable = true;
+};
+
+// A cell's glyph recorded on the painting thread, drawn into its image on a
+// pool thread.
+struct TGlyphListViewPainter::TRecordedCell {
+  TCellKey fKey;
+  double fRatio;
+  TGlyphCellRecordingCanvas fCanvas;
+  QImage fImage;
+};
+
+// The recorded cells of one paint, drawn on up to eight threads of Qt's
+// global pool (see DrawCellOnPoolThread: fills on a pool thread keep to it)
+// as they are recorded, while the painting thread records the rest and then
+// paints the cells in order, each once its image is there. A thread that
+// finds no recorded cell waiting goes back to the pool rather than wait in
+// it (the painting thread may need the pool meanwhile); recording starts
+// threads again. The threads hold the drawing, never the painter or the font.
+class TGlyphListViewPainter::TCellDrawing {
+public:
+  // At most aMost cells are added.
+  explicit TCellDrawing(size_t aMost) : fMost(aMost), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
+    fCells.reserve(aMost);
+    for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    fThreads = pool ? std::min({pool->maxThreadCount(), 8, static_cast<int>((aMost + 7) / 8)}) : 0;
+    // One thread: the cells are drawn once all are recorded.
+    if (fThreads <= 1 || pool->contains(QThread::currentThread())) fThreads = 0;
+  }
+
+  // The painting thread: one more recorded cell, drawn from now on.
+  static void Add(const std::shared_ptr<TCellDrawing>& aDrawing, TRecordedCell aCell) {
+    TCellDrawing& d = *aDrawing;
+    const size_t i = d.fCells.size();
+    if (i >= d.fMost) throw std::logic_error("More cells recorded than announced");
+    // The image is made here and only filled on the pool: the painting
+    // thread frees it later, and memory of its own frees without waiting
+    // for the pool threads' allocators. Opaque pixels are painted as such:
+    // copied, not blended.
+    aCell.fImage = QImage(aCell.fCanvas.Width(), aCell.fCanvas.Height(),
+                          aCell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    aCell.fImage.setDevicePixelRatio(aCell.fRatio);
+    d.fIndex.emplace(aCell.fKey, i);
+    d.fCells.push_back(std::move(aCell));
+    d.fRecorded.store(i + 1);
+    if (d.fThreads > 0 && d.fActive.load() < d.fThreads) {
+      ++d.fActive;
+      ++d.fTasks;
+      QThreadPool::globalInstance()->start([aDrawing] {
+        aDrawing->Work();
+        aDrawing->fDone.release();
+      });
+    }
+  }
+
+  // The painting thread: no more cells.
+  void Close() {
+    if (fClosed) return;
+    fClosed = true;
+    if (fThreads == 0 && !fCells.empty()) {
+      fActive = 1;
+      DrawCellOnPoolThread([this] { Work(); });
+    }
+  }
+
+  size_t Count() const { return fCells.size(); }
+
+  // The image of the cell of aKey, taken over once drawn; false when the
+  // drawing has no such cell.
+  bool Take(const TCellKey& aKey, QImage& aImage) {
+    const auto found = fIndex.find(aKey);
+    if (found == fIndex.end()) return false;
+    const size_t i = found->second;
+    fIndex.erase(found);
+    fReady[i].wait(false);
+    aImage = std::move(fCells[i].fImage);
+    return true;
+  }
+
+  // Closes, waits for every thread and hands the images not taken to aKeep.
+  template <typename TKeep>
+  void Finish(const TKeep& aKeep) {
+    Close();
+    if (fTasks > 0) fDone.acquire(fTasks);
+    fTasks = 0;
+    for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].fImage));
+    fIndex.clear();
+  }
+
+  std::exception_ptr Error() const { return fError; }
+
+private:
+  // Claims the next recorded cell not claimed yet.
+  bool ClaimCell(size_t& aIndex) {
+    size_t next = fNext.load();
+    while (next < fRecorded.load())
+      if (fNext.compare_exchange_weak(next, next + 1)) {
+        aIndex = next;
+        return true;
+      }
+    return false;
+  }
+
+  void Work() {
+    TBitmap bitmap;
+    for (;;) {
+      for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+      // Leaving: a cell recorded since is drawn here unless another
+      // thread is (or will be) at work.
+      --fActive;
+      if (fNext.load() >= fRecorded.load()) return;
+      if (++fActive > fThreads) {
+        --fActive;
+        return;
+      }
+    }
+  }
+
+  void Draw(size_t aIndex, TBitmap& aBitmap) {
+    TRecordedCell& cell = fCells.data()[aIndex];
+    try {
+      aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
+      {
+        std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
+        cell.fCanvas.Play(*canvas);
+      }
+      QImage& image = cell.fImage;
+      if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
+        throw std::logic_error("A cell image of the wrong size");
+      const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
+      for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(fErrorLock);
+      if (!fError) fError = std::current_exception();
+    }
+    fReady[aIndex] = true;
+    fReady[aIndex].notify_all();
+  }
+
+  const size_t fMost;
+  std::vector<TRecordedCell> fCells;  // reserved: never moves while drawn
+  std::unique_ptr<std::atomic<bool>[]> fReady;
+  std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
+  std::atomic<size_t> fRecorded{0}, fNext{0};
+  std::atomic<int> fActive{0};
+  int fThreads = 0, fTasks = 0;
+  bool fClosed = false;
+  QSemaphore fDone;
+  std::mutex fErrorLock;
+  std::exception_ptr fError;
+};
+
 TGlyphListViewPainter::TGlyphListViewPainter(TGlyphListView& aListView)
     : fListView(aListView),
       fFontCharacterMappings(std::make_unique<TFontCharacterMappings>()),
       fPaintBitmap(std::make_unique<TBitmap>()) {}
 
-TGlyphListViewPainter::~TGlyphListViewPainter() = default;
+TGlyphListViewPainter::~TGlyphListViewPainter() { DropPreparedCells(); }
 
 TAlphaColor TGlyphListViewPainter::ContrastLineColor(TAlphaColor aBackground) {
   // ARGBBlackOrWhite answers black for a dark colour; the line must stand out.
@@ -119,11 +354,13 @@ void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
 }
 
 void TGlyphListViewPainter::InvalidateCells() {
+  DropPreparedCells();
   fCells.clear();
   fOlderCells.clear();
 }
 
 void TGlyphListViewPainter::InvalidateCellsOf(const std::vector<TGlyphContainer*>& aGlyphs) {
+  DropPreparedCells();
   fFirstPaint = true;
   const std::unordered_set<const TGlyphContainer*> changed(aGlyphs.begin(), aGlyphs.end());
   const auto stale = [&](const TCellKey& aKey) {
@@ -232,15 +469,50 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
 }
 
 void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio) {
-  DrawCellOnPoolThread([&] {
-    QPoint at;
-    for (const auto& [item, rect] : aCells)
-      if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at);
-  });
+  FinishPreparedCells();
+  // The glyphs are recorded here, where the font is read, and drawn side by
+  // side on the pool meanwhile.
+  fDrawing = std::make_shared<TCellDrawing>(aCells.size());
+  QPoint at;
+  for (const auto& [item, rect] : aCells)
+    if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at, true);
+  fDrawing->Close();
+  const size_t count = fDrawing->Count();
+  if (count == 0) {
+    fDrawing.reset();
+    return;
+  }
+  // The new images start a generation when they would not fit in this one,
+  // so that the screen's images stay together.
+  if (!fCells.empty() && fCells.size() + count > fCellCacheCapacity) {
+    fOlderCells = std::move(fCells);
+    fCells.clear();
+  }
+}
+
+void TGlyphListViewPainter::FinishPreparedCells() {
+  if (!fDrawing) return;
+  const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
+  drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
+  if (drawing->Error()) std::rethrow_exception(drawing->Error());
+}
+
+void TGlyphListViewPainter::DropPreparedCells() {
+  if (!fDrawing) return;
+  const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
+  drawing->Finish([](const TCellKey&, QImage) {});
+}
+
+const QImage* TGlyphListViewPainter::KeepCellImage(const TCellKey& aKey, QImage aImage) {
+  if (fCells.size() >= fCellCacheCapacity) {
+    fOlderCells = std::move(fCells);
+    fCells.clear();
+  }
+  return &fCells.insert_or_assign(aKey, std::move(aImage)).first->second;
 }
 
 const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
-                                               QPoint& aAt) {
+                                               QPoint& aAt, bool aRecord) {
   TFontContainer* font = fListView.FontContainer();
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
   if (!font || !glyph) return nullptr;
@@ -276,8 +548,10 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     }
   }
   if (cached != fCells.end()) return &cached->second;
-  fPaintBitmap->SetSize(static_cast<int32_t>(std::ceil(A.width() * ratio)),
-                        static_cast<int32_t>(std::ceil(A.height() * ratio)));
+  if (QImage prepared; !aRecord && fDrawing && fDrawing->Take(key, prepared))
+    return KeepCellImage(key, std::move(prepared));
+  const int32_t bitmapWidth = static_cast<int32_t>(std::ceil(A.width() * ratio));
+  const int32_t bitmapHeight = static_cast<int32_t>(std::ceil(A.height() * ratio));
 
   const TGlyphDrawMode mode = glyph->ModeNormalized(fGlyphDrawMode);
   const auto* colorRow = dynamic_cast<const TRowColorGlyphData*>(&aRow.RowData());
@@ -365,20 +639,26 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   t.Layer = fListView.LayerInstance().Layer();
   t.Origin = {static_cast<float>(x0 * ratio), static_cast<float>(y0 * ratio)};
   t.Scale = s * ratio;
+  const bool sample = missing && fListView.ShowSamples();
+  if (aRecord && fDrawing && !sample) {
+    TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}};
+    if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
+    if (cell.fCanvas.Playable()) {
+      TCellDrawing::Add(fDrawing, std::move(cell));
+      return nullptr;
+    }
+  }
+  fPaintBitmap->SetSize(bitmapWidth, bitmapHeight);
   DrawCellOnPoolThread([&] {
     layer.DrawAlpha(*fPaintBitmap, o, t);
     instance.reset();
-    if (missing && fListView.ShowSamples()) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
+    if (sample) DrawSample(*fPaintBitmap, aState, aRow, CellRoundHalfEven(y0 * ratio), ratio);
   });
   const QImage image(reinterpret_cast<const uchar*>(fPaintBitmap->ScanLine(0)), fPaintBitmap->Width(),
                      fPaintBitmap->Height(), fPaintBitmap->BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
   QImage shown = image.copy();
   shown.setDevicePixelRatio(ratio);
-  if (fCells.size() >= fCellCacheCapacity) {
-    fOlderCells = std::move(fCells);
-    fCells.clear();
-  }
-  return &fCells.insert_or_assign(key, std::move(shown)).first->second;
+  return KeepCellImage(key, std::move(shown));
 }
 
 bool TGlyphListViewPainter::DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline,

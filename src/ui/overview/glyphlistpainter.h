@@ -81,10 +81,13 @@ public:
 
   // One cell: R is the item's rectangle in aPainter's coordinates.
   void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn);
-  // Draws the glyph images of the cells not drawn yet (items with their cell
-  // rectangles, at aRatio device pixels per pixel) in one go, off the
-  // painter, so that painting them finds them ready.
+  // Starts drawing the glyph images of the cells not drawn yet (items with
+  // their cell rectangles, at aRatio device pixels per pixel) off the
+  // painter, side by side; painting a cell waits for its image.
   void PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio);
+  // Waits for the images PrepareCells started, keeps those not painted, and
+  // hands on what drawing them raised.
+  void FinishPreparedCells();
   TCellState CellState(int aItem) const;
   // The caption strip's text with the export marks.
   std::string CaptionText(int aItem) const;
@@ -99,10 +102,19 @@ public:
   uint64_t DrawnSamples() const { return fDrawnSamples; }
 
 private:
+  struct TCellKey;
+  struct TRecordedCell;
+  class TCellDrawing;
+  // Waits for the images PrepareCells started and forgets them.
+  void DropPreparedCells();
   void DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow);
   // The glyph image of a cell, drawn when not kept yet; null for none.
-  // aAt receives where it goes.
-  const QImage* CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio, QPoint& aAt);
+  // aAt receives where it goes. With aRecord, a glyph that draws only
+  // paths is recorded for the prepared cells instead (null answered).
+  const QImage* CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio, QPoint& aAt,
+                          bool aRecord = false);
+  // Keeps a drawn glyph image; the kept one is answered.
+  const QImage* KeepCellImage(const TCellKey& aKey, QImage aImage);
   void DrawCaption(QPainter& aPainter, const QRect& R, TCellState aState, int aItem);
   void DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);
@@ -149,6 +161,8 @@ private:
   };
   std::unordered_map<TCellKey, QImage, TCellKeyHash> fCells, fOlderCells;
   size_t fCellCacheCapacity = 1024;
+  // The images PrepareCells started drawing, until the paint ends.
+  std::shared_ptr<TCellDrawing> fDrawing;
   uint64_t fDrawnSamples = 0;
 };
 

@@ -671,6 +671,7 @@ void TGlyphListView::paintEvent(QPaintEvent*) {
   fPainter->PrepareCells(prepared, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
   for (const TCellInView& cell : cells) fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
+  fPainter->FinishPreparedCells();
 }
 
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {

@@ -266,6 +266,54 @@ TEST_F(GlyphList, CellsMatchFreeTypeRenderings) {
   sheet.save(QString::fromStdString(scratch.fPath + "/cells.png"));
 }
 
+// A painted screen draws its cells' glyphs side by side on the pool; each
+// cell must come out as when drawn alone, light and dark, selected or not,
+// composites, tags, notes and samples included.
+TEST_F(GlyphList, CellsPaintedSideBySideMatchCellsDrawnAlone) {
+  if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  fFont.Items(fFont.GlyphIndexByCodepoint('C'))->TagObject().SetTagColor(0xFFE07020);
+  fFont.Items(fFont.GlyphIndexByCodepoint('D'))->fGlyphNote = "check the bowl";
+  fList.SetSampleFont("Cantarell");
+  fList.SetShowSamples(true);
+  fFont.AddGlyph()->SetName("uni0041.missing");
+  fList.SetResultSet(GlyphListAllGlyphs(fFont));
+  fList.resize(900, 640);
+  fList.show();
+  if (fList.devicePixelRatioF() != 1) GTEST_SKIP() << "the cells alone are drawn at one pixel a pixel";
+  for (const bool dark : {false, true}) {
+    if (dark) fList.setPalette(GlyphListDarkPalette());
+    fList.BeginUpdate();
+    for (int i : {36, 37, 38}) fList.SetSelected(i, true);
+    fList.EndUpdate();
+    for (const int item : {0, 30, fList.ItemCount() - 1}) {
+      fList.SetVerticalOffset(fList.GetItemRect(item).top());
+      fList.Painter().InvalidateCells();
+      const QImage screen = fList.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      ASSERT_GT(fList.Painter().CachedCells(), 8u);
+      int compared = 0;
+      for (int i = 0; i < fList.ItemCount(); ++i) {
+        const QRect rect = fList.GetItemRect(i).translated(0, -fList.VerticalOffset());
+        if (!QRect(QPoint(0, 0), screen.size()).contains(rect)) continue;
+        // The cell alone where the screen has it (gradients follow the place).
+        fList.Painter().InvalidateCells();
+        QImage alone(screen.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(fList.palette().color(QPalette::Base));
+        {
+          QPainter painter(&alone);
+          fList.Painter().ItemImageDraw(painter, rect, i, rect.left() == 0);
+        }
+        // Inside the cell's own grid lines.
+        for (int y = 1; y < rect.height() - 1; ++y)
+          for (int x = 1; x < rect.width() - 1; ++x)
+            ASSERT_EQ(screen.pixel(rect.left() + x, rect.top() + y), alone.pixel(rect.left() + x, rect.top() + y))
+                << "item " << i << " at " << x << ", " << y << (dark ? " dark" : " light");
+        ++compared;
+      }
+      EXPECT_GE(compared, 40);
+    }
+  }
+}
+
 TEST_F(GlyphList, CaptionsMarksGridLinesAndTagBars) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   const int item = GlyphListItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('A'));
