@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "benchpeer.h"
 #include "font/fontcontainer.h"
 #include "foundation/stream.h"
 #include "sfnt/exportoptions.h"
@@ -112,14 +113,7 @@ void BM_ExportWoff2(benchmark::State& state) {
 BENCHMARK(BM_ExportWoff2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void RunPeer(benchmark::State& state, const std::vector<std::string>& aCommand) {
-  for (auto _ : state) {
-    const test::TProcessResult r = test::RunProcess(aCommand);
-    if (r.ExitCode != 0) {
-      state.SkipWithError(("the peer failed: " + r.Errors.substr(0, 200)).c_str());
-      return;
-    }
-    state.SetIterationTime(std::stod(r.Output.substr(r.Output.find_last_of('\n', r.Output.size() - 2) + 1)));
-  }
+  bench::TimePeerCommand(state, aCommand);
 }
 
 void BM_FontToolsSaveFont(benchmark::State& state) {

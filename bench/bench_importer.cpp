@@ -1,14 +1,18 @@
 // Opening whole fonts through the importer: member 0 of Noto Sans CJK
 // (65,535 CFF glyphs) and unifont.otf (57,088 CFF glyphs), from the file's
-// bytes in memory to a filled font container. fontTools opening the same
-// font and decompiling every table and charstring is timed in the same run
-// (bench_importer_peer.py, manual time) as the peer's figure.
+// bytes in memory to a filled font container, the container freed again.
+// fontTools opening the same font and decompiling every table and
+// charstring is timed in the same run (bench_importer_peer.py, manual time)
+// as the peer's figure; both report their peak resident size (peak_kb). The
+// peer's figure counts only when it read as many glyphs as we did.
 #include <benchmark/benchmark.h>
 #include "vfpaths.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "benchpeer.h"
 #include "font/fontcontainer.h"
 #include "foundation/stream.h"
 #include "sfnt/opentypeimporter.h"
@@ -23,6 +27,9 @@ struct TBenchFont {
   const char* Path;
   int Member;
 };
+
+// The glyphs our importer read, by font, for the peer's check.
+std::map<int64_t, int> gOurGlyphs;
 
 const TBenchFont kFonts[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
                              {"/usr/share/fonts/opentype/unifont/unifont.otf", 0}};
@@ -43,23 +50,24 @@ void BM_ImportFont(benchmark::State& state) {
     importer.ImportFromStream(stream, TImportContext::Normal, f.Member);
     glyphs = font.Count();
   }
+  gOurGlyphs[state.range(0)] = glyphs;
   state.counters["glyphs"] = glyphs;
+  state.counters["peak_kb"] = bench::PeakKB();
 }
 BENCHMARK(BM_ImportFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_FontToolsDecompileFont(benchmark::State& state) {
   const TBenchFont& f = kFonts[state.range(0)];
   state.SetLabel(f.Path);
-  for (auto _ : state) {
-    const test::TProcessResult r = test::RunProcess({test::DebianPython(),
-                                                     std::string(VF_SOURCE_DIR) + "/bench/bench_importer_peer.py",
-                                                     f.Path, std::to_string(f.Member)});
-    if (r.ExitCode != 0) {
-      state.SkipWithError("fontTools could not decompile the font");
-      return;
-    }
-    state.SetIterationTime(std::stod(r.Output));
-  }
+  const std::vector<double> figures = bench::TimePeer(state, "bench_importer_peer.py",
+                                                      {f.Path, std::to_string(f.Member)},
+                                                      "fontTools could not decompile the font");
+  if (figures.size() < 3) return;
+  state.counters["peak_kb"] = figures[1];
+  state.counters["glyphs"] = figures[2];
+  const auto ours = gOurGlyphs.find(state.range(0));
+  if (ours != gOurGlyphs.end() && ours->second != static_cast<int>(figures[2]))
+    state.SkipWithError("fontTools cannot do this work: it read another number of glyphs");
 }
 BENCHMARK(BM_FontToolsDecompileFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

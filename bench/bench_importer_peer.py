@@ -1,9 +1,11 @@
 """fontTools' figure for bench_importer: opens a font (a member of a
 collection) and decompiles every table, the CFF charstrings included;
-prints the seconds that took.
+prints the seconds that took, the peak resident size in KB and the glyph
+count of the font it read.
 
     /usr/bin/python3 bench_importer_peer.py FONT MEMBER
 """
+import resource
 import sys
 import time
 
@@ -16,4 +18,6 @@ if 'CFF ' in font:
     top = font['CFF '].cff.topDictIndex[0]
     for name in top.charset:
         top.CharStrings[name].decompile()
-print(time.perf_counter() - start)
+seconds = time.perf_counter() - start
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+print(seconds, peak, len(font.getGlyphOrder()))

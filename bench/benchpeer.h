@@ -53,4 +53,18 @@ inline std::vector<double> TimePeer(benchmark::State& aState, const std::string&
   return figures;
 }
 
+// Times every iteration of a manual-time benchmark by a peer command that
+// prints its seconds on its last line of output (FontForge's scripts print
+// other lines before it); the run is marked failed when the command failed.
+inline void TimePeerCommand(benchmark::State& aState, const std::vector<std::string>& aCommand) {
+  for (auto _ : aState) {
+    const test::TProcessResult r = test::RunProcess(aCommand);
+    if (r.ExitCode != 0) {
+      aState.SkipWithError(("the peer failed: " + r.Errors.substr(0, 200)).c_str());
+      return;
+    }
+    aState.SetIterationTime(std::stod(r.Output.substr(r.Output.find_last_of('\n', r.Output.size() - 2) + 1)));
+  }
+}
+
 }  // namespace vf::bench

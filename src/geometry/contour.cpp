@@ -63,6 +63,12 @@ void TContour::PackPoints() {
   fItems.shrink_to_fit();
 }
 
+void TContour::AddPoints(const TTrueTypePoint* aPoints, int32_t aCount) {
+  if (aCount <= 0) return;
+  Reserve(aCount);
+  for (int32_t i = 0; i < aCount; ++i) fItems.push_back(fStore.New(aPoints[i]));
+}
+
 TTrueTypePoint* TContour::Extract(int32_t aIndex) {
   TTrueTypePoint* item = Items(aIndex);
   if (fForeignPoints > 0 && !fStore.Holds(item)) return TPointObjectList::Extract(aIndex);

@@ -87,6 +87,10 @@ public:
   // Moves the points into one array of exactly their number, for a contour
   // just built (by a reader) whose point addresses no one holds yet.
   void PackPoints();
+  // Appends aCount points given as values; an empty contour takes them in one
+  // block of exactly their number. How a reader hands over a contour it has
+  // built point by point.
+  void AddPoints(const TTrueTypePoint* aPoints, int32_t aCount);
   // Removes the point; the caller takes it as an object of its own.
   TTrueTypePoint* Extract(int32_t aIndex);
   bool Equals(const TContour& aOther) const;

@@ -25,10 +25,20 @@ void TOutlineElement::MoveElement(double aX, double aY) {
   TransMatrix(m);
 }
 
-TOutlinePath* TOutlineElement::AsPath() { return dynamic_cast<TOutlinePath*>(this); }
-TOutlineComponent* TOutlineElement::AsComponent() { return dynamic_cast<TOutlineComponent*>(this); }
-const TOutlinePath* TOutlineElement::AsPath() const { return dynamic_cast<const TOutlinePath*>(this); }
-const TOutlineComponent* TOutlineElement::AsComponent() const { return dynamic_cast<const TOutlineComponent*>(this); }
+// The element type names the one class of each kind, so a plain cast does:
+// these run for every element of every glyph on the font-wide passes.
+TOutlinePath* TOutlineElement::AsPath() {
+  return ElementType() == TElementType::etPath ? static_cast<TOutlinePath*>(this) : nullptr;
+}
+TOutlineComponent* TOutlineElement::AsComponent() {
+  return ElementType() == TElementType::etComponent ? static_cast<TOutlineComponent*>(this) : nullptr;
+}
+const TOutlinePath* TOutlineElement::AsPath() const {
+  return ElementType() == TElementType::etPath ? static_cast<const TOutlinePath*>(this) : nullptr;
+}
+const TOutlineComponent* TOutlineElement::AsComponent() const {
+  return ElementType() == TElementType::etComponent ? static_cast<const TOutlineComponent*>(this) : nullptr;
+}
 
 const TBaseLayer* TOutlineElement::BaseLayer() const { return fParent ? fParent->BaseLayer() : nullptr; }
 
@@ -39,10 +49,17 @@ void TOutlineElement::NotifyChanged() {
 // --- TOutlinePath
 
 TOutlinePath::TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve)
-    : TOutlineElement(aParent), fContour(std::make_unique<TContour>(aBezierCurve)) {}
+    : TOutlineElement(aParent), fInline(aBezierCurve), fContour(&fInline) {}
 
 TOutlinePath::TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour)
-    : TOutlineElement(aParent), fContour(std::move(aContour)) {}
+    : TOutlineElement(aParent), fContour(aContour.release()) {}
+
+TOutlinePath::~TOutlinePath() {
+  if (fContour == &fInline)
+    fInline.~TContour();
+  else
+    delete fContour;
+}
 
 void TOutlinePath::LoadFromStream(TStream& s) {
   fContour->LoadFromProjectStream(s, kElementContourVersion);
@@ -104,7 +121,7 @@ void TOutlinePath::OptimizeContour(double aTolerance) {
 }
 
 const TContour* TOutlinePath::PointInElement(const TCoordinatePoint& aPoint, double aMargin) const {
-  return fContour->PointInContour(aPoint, aMargin) ? fContour.get() : nullptr;
+  return fContour->PointInContour(aPoint, aMargin) ? fContour : nullptr;
 }
 
 bool TOutlinePath::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) const {

@@ -146,6 +146,9 @@ public:
   TOutlinePath(TOutlineElements* aParent, TBezierCurve aBezierCurve);
   // Takes ownership of the contour.
   TOutlinePath(TOutlineElements* aParent, std::unique_ptr<TContour> aContour);
+  ~TOutlinePath() override;
+  TOutlinePath(const TOutlinePath&) = delete;
+  TOutlinePath& operator=(const TOutlinePath&) = delete;
   std::string ClassName() const override { return "TOutlinePath"; }
 
   TContour& Contour() const { return *fContour; }
@@ -180,7 +183,13 @@ public:
                  const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
 private:
-  std::unique_ptr<TContour> fContour;
+  // A path made for a curve kind holds its contour in itself (fInline, one
+  // allocation an element); a contour handed in stays the object it was and
+  // is owned through fContour.
+  union {
+    TContour fInline;
+  };
+  TContour* fContour;
 };
 
 class TOutlineComponent : public TOutlineElement {

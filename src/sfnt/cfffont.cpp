@@ -1,11 +1,15 @@
 #include "sfnt/cfffont.h"
 
+#include <algorithm>
+#include <atomic>
 #include <unordered_set>
+#include <vector>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
 #include "fontdata/fontinfo.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "outline/outlineelements.h"
 #include "sfnt/cffdict.h"
@@ -160,11 +164,16 @@ int32_t TCFFFontEntry::GetGlyphCount() const { return fCharStrings->GetCount(); 
 
 void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding,
                                     TOutlineElements& aTarget) {
+  GetGlyphOutlineWith(*fCharStrings, aIndex, aStandardEncoding, aTarget);
+}
+
+void TCFFFontEntry::GetGlyphOutlineWith(TCFFCharStrings& aReader, int32_t aIndex,
+                                        const TStandardEncodingGlyph& aStandardEncoding, TOutlineElements& aTarget) {
   const TCFFSubroutines* local = fSubr.get();
   if (fIsCID) local = fFDArray->GetItem(fFDSelect->GetItem(aIndex)).fSubr.get();
-  fCharStrings->LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
-  if (!fCharStrings->fIsComposite) return;
-  const int32_t accent = fCharStrings->fCompositeCharacterCodeA, base = fCharStrings->fCompositeCharacterCodeB;
+  aReader.LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
+  if (!aReader.fIsComposite) return;
+  const int32_t accent = aReader.fCompositeCharacterCodeA, base = aReader.fCompositeCharacterCodeB;
   const int32_t accentGlyph = aStandardEncoding ? aStandardEncoding(accent) : -1;
   const int32_t baseGlyph = aStandardEncoding ? aStandardEncoding(base) : -1;
   if (accentGlyph < 0 || baseGlyph < 0)
@@ -173,24 +182,37 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph
   b.GlyphIndexOrg = static_cast<uint16_t>(baseGlyph);
   TCompositeMember& a = aTarget.AddComponent()->Component();
   a.GlyphIndexOrg = static_cast<uint16_t>(accentGlyph);
-  a.offsetX = fCharStrings->fCompositeCharacterCodeAOffsetX;
-  a.offsetY = fCharStrings->fCompositeCharacterCodeAOffsetY;
+  a.offsetX = aReader.fCompositeCharacterCodeAOffsetX;
+  a.offsetY = aReader.fCompositeCharacterCodeAOffsetY;
 }
 
 void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
-  int64_t total = 0;
-  for (int32_t g = 0; g < GetGlyphCount(); ++g) {
-    const TCFFSubroutines* local = fSubr.get();
-    // A glyph without a Font DICT is emptied when its outline is read.
-    if (fIsCID) {
-      if (g >= static_cast<int32_t>(fFDSelect->fEntries.size())) continue;
-      const int32_t fd = fFDSelect->fEntries[static_cast<size_t>(g)];
-      if (fd < 0 || fd >= fFDArray->GetCount()) continue;
-      local = fFDArray->GetItem(fd).fSubr.get();
+  // The glyphs are counted in runs on the machine's cores, each run by an
+  // interpreter of its own (counting reads the font and writes nothing else).
+  // Every glyph adds to the one total at once, so that all runs stop as soon
+  // as the glyphs counted so far exceed the budget: a hostile font costs no
+  // more than the budget and a glyph a core.
+  constexpr int32_t kGlyphsPerRun = 512;
+  const int32_t count = GetGlyphCount();
+  const size_t runs = static_cast<size_t>((count + kGlyphsPerRun - 1) / kGlyphsPerRun);
+  std::atomic<int64_t> total{0};
+  ParallelFor(runs, [&](size_t aRun) {
+    TCFFCharStrings counter(fParent, this);
+    const int32_t first = static_cast<int32_t>(aRun) * kGlyphsPerRun;
+    const int32_t last = std::min(count, first + kGlyphsPerRun);
+    for (int32_t g = first; g < last && total.load(std::memory_order_relaxed) <= aBudget; ++g) {
+      const TCFFSubroutines* local = fSubr.get();
+      // A glyph without a Font DICT is emptied when its outline is read.
+      if (fIsCID) {
+        if (g >= static_cast<int32_t>(fFDSelect->fEntries.size())) continue;
+        const int32_t fd = fFDSelect->fEntries[static_cast<size_t>(g)];
+        if (fd < 0 || fd >= fFDArray->GetCount()) continue;
+        local = fFDArray->GetItem(fd).fSubr.get();
+      }
+      total += counter.CountOperations(fCharStrings->GetItem(g), local);
     }
-    total += fCharStrings->CountOperations(fCharStrings->GetItem(g), local);
-    if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
-  }
+  }, 4);
+  if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
 }
 
 namespace {

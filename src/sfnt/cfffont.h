@@ -133,6 +133,10 @@ public:
   // four operands) becomes two components whose glyphs aStandardEncoding
   // gives; a code without a glyph raises FontException.
   void GetGlyphOutline(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding, TOutlineElements& aTarget);
+  // The same with aReader, a charstring reader of this font entry's own
+  // (one a thread: a reader keeps the state of the glyph it reads).
+  void GetGlyphOutlineWith(TCFFCharStrings& aReader, int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding,
+                           TOutlineElements& aTarget);
   // Runs every glyph's charstring once without an outline; past aBudget
   // operands and operators for all glyphs together raises FontException.
   void CheckOperationBudget(int64_t aBudget);

@@ -1,6 +1,9 @@
 #include "sfnt/cfftable.h"
 
+#include <algorithm>
+
 #include "fontdata/streamprimitives.h"
+#include "foundation/parallel.h"
 #include "sfnt/cfffont.h"
 
 namespace vf {
@@ -47,6 +50,30 @@ void TTableCFF::GetGlyphOutlines(int32_t aIndex, const TStandardEncodingGlyph& a
                                  TOutlineElements& aTarget) const {
   if (!fFirstFont) RaiseFontException("The CFF table holds no font");
   fFirstFont->GetGlyphOutline(aIndex, aStandardEncoding, aTarget);
+}
+
+std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardEncodingGlyph& aStandardEncoding,
+                                                                const std::vector<TOutlineElements*>& aTargets) const {
+  if (!fFirstFont) RaiseFontException("The CFF table holds no font");
+  std::vector<TGlyphRead> reads(aTargets.size());
+  constexpr size_t kGlyphsPerRun = 256;
+  ParallelFor((aTargets.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
+    TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
+    const size_t last = std::min(aTargets.size(), (aRun + 1) * kGlyphsPerRun);
+    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+      reader.fWarningSink = &reads[g].Warnings;
+      try {
+        fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
+      } catch (const Exception&) {
+        reads[g].Failed = true;
+      }
+    }
+  }, 2);
+  return reads;
+}
+
+void TTableCFF::PassOnWarning(const std::string& aText) const {
+  if (fCFFFont) fCFFFont->Warning("%s", {aText});
 }
 
 }  // namespace vf

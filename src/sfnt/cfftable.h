@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fonttable.h"
 #include "sfnt/charstring.h"
@@ -37,6 +38,20 @@ public:
   // The first font's outline of glyph aIndex (TCFFFontEntry::GetGlyphOutline).
   void GetGlyphOutlines(int32_t aIndex, const TStandardEncodingGlyph& aStandardEncoding,
                         TOutlineElements& aTarget) const;
+  // One glyph as ReadGlyphOutlines read it: whether its charstring broke a
+  // rule (the outline then holds what it drew up to the fault) and the
+  // warnings it gave, which the caller passes on in glyph order.
+  struct TGlyphRead {
+    bool Failed = false;
+    std::vector<std::string> Warnings;
+  };
+  // The outlines of glyphs 0 .. aTargets.size() - 1, glyph i into
+  // *aTargets[i], read on all cores, each run of glyphs by a reader of its
+  // own. The targets must be lists nothing else reads or hooks meanwhile.
+  std::vector<TGlyphRead> ReadGlyphOutlines(const TStandardEncodingGlyph& aStandardEncoding,
+                                            const std::vector<TOutlineElements*>& aTargets) const;
+  // Hands a warning ReadGlyphOutlines kept to the font's warning sinks.
+  void PassOnWarning(const std::string& aText) const;
 
   TCFFFont& CFFFont() const { return *fCFFFont; }
 

@@ -101,6 +101,7 @@ void TCFFCharStrings::BeginGlyph(TOutlineElements* aTarget) {
   fLayer = aTarget;
   fCounting = aTarget == nullptr;
   fCurrentContour = nullptr;
+  fContourPoints.clear();
   CurrentCoordinate = fPreviousCoordinate = {};
   fIsComposite = false;
   fWidthPending = true;
@@ -114,7 +115,13 @@ void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, cons
                                           TOutlineElements& aTarget) {
   BeginGlyph(&aTarget);
   TType2OperandStack stack;
-  InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
+  try {
+    InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
+  } catch (...) {
+    // The glyph keeps what it drew up to the fault, as drawn.
+    FlushContourPoints();
+    throw;
+  }
   CloseContour();
   if (fReturnOutsideSubroutine) Warning("Subroutine stack misses return operand.", {});
 }
@@ -132,13 +139,22 @@ int64_t TCFFCharStrings::CountOperations(const TMemoryStream& aCharString, const
 }
 
 void TCFFCharStrings::Warning(std::string_view aFormat, const TFormatArgs& aArgs) const {
-  if (!fCounting) fParent->Warning(aFormat, aArgs);
+  if (fCounting) return;
+  if (fWarningSink)
+    fWarningSink->push_back(SafeFormat(aFormat, aArgs));
+  else
+    fParent->Warning(aFormat, aArgs);
 }
 
 void TCFFCharStrings::AddPoint(const TCoordinatePoint& aPoint, bool aOnCurve) {
   if (fCounting) return;
   if (!fCurrentContour) fCurrentContour = &fLayer->AddPath(TBezierCurve::bcCubicCFF)->Contour();
-  fCurrentContour->AddNewCoordinatePoint(aPoint, aOnCurve);
+  fContourPoints.emplace_back(aPoint, aOnCurve);
+}
+
+void TCFFCharStrings::FlushContourPoints() {
+  if (fCurrentContour) fCurrentContour->AddPoints(fContourPoints.data(), static_cast<int32_t>(fContourPoints.size()));
+  fContourPoints.clear();
 }
 
 void TCFFCharStrings::LineTo(double aDX, double aDY) {
@@ -158,9 +174,15 @@ void TCFFCharStrings::CurveTo(double aDXA, double aDYA, double aDXB, double aDYB
 
 void TCFFCharStrings::CloseContour() {
   if (!fCurrentContour) return;
-  fCurrentContour->DeleteLastPointIfEqualToFirst();
-  if (!fIdentityMatrix) fCurrentContour->TransMatrix(fMatrix);
-  fCurrentContour->PackPoints();
+  // The closing point that repeats the start goes (as
+  // TContour::DeleteLastPointIfEqualToFirst decides), before the points are
+  // handed over in one block.
+  std::vector<TTrueTypePoint>& p = fContourPoints;
+  if (p.size() > 1 && p.front().OnCurve && p.back().OnCurve && p.front().Coordinate.IsEqual(p.back().Coordinate))
+    p.pop_back();
+  if (!fIdentityMatrix)
+    for (TTrueTypePoint& point : p) point.TransMatrix(fMatrix);
+  FlushContourPoints();
   fCurrentContour = nullptr;
 }
 

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "geometry/truetypepoint.h"
 #include "sfnt/cffindex.h"
 
 namespace vf {
@@ -99,6 +101,8 @@ public:
 
   double fTransientArray[kType2TransientArraySize] = {};
   TOutlineElements* fLayer = nullptr;
+  // The contour being drawn; its points gather in fContourPoints and go to it
+  // in one piece when it closes.
   TContour* fCurrentContour = nullptr;
   TCoordinatePoint CurrentCoordinate;
   TCoordinatePoint fPreviousCoordinate;
@@ -108,6 +112,10 @@ public:
   int32_t fCompositeCharacterCodeB = 0;  // base
   int32_t fCompositeCharacterCodeAOffsetX = 0;
   int32_t fCompositeCharacterCodeAOffsetY = 0;
+  // While set, the warnings of the glyphs read gather here as texts instead
+  // of going to the font: a reader on another thread keeps them so that the
+  // font hears them in glyph order.
+  std::vector<std::string>* fWarningSink = nullptr;
 
 protected:
   // Every charstring ends in endchar.
@@ -121,6 +129,8 @@ private:
   void LineTo(double aDX, double aDY);
   void CurveTo(double aDXA, double aDYA, double aDXB, double aDYB, double aDXC, double aDYC);
   void CloseContour();
+  // Hands the gathered points to the current contour as they are.
+  void FlushContourPoints();
   void ExpectNoMore(const TType2OperandStack& aStack);
   void Warning(std::string_view aFormat, const TFormatArgs& aArgs) const;
   void BeginGlyph(TOutlineElements* aTarget);
@@ -131,6 +141,7 @@ private:
   bool fReturnOutsideSubroutine = false;
   bool fCounting = false;  // CountOperations: no outline, no warnings
   int64_t fOperations = 0;
+  std::vector<TTrueTypePoint> fContourPoints;
 };
 
 // The writer of one glyph's charstring.

@@ -15,6 +15,7 @@
 #include "fontdata/namingtable.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/exceptions.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/substream.h"
@@ -610,15 +611,35 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     return cmap ? cmap->GetGlyphIndexFromAdobeStandardEncodingVector(aCode) : -1;
   };
   const int count = std::min(fFontContainer.Count(), cff->GetGlyphCount());
+  // The charstrings are read on all cores, each glyph straight into its
+  // layer's element list, unhooked meanwhile so that nothing outside the
+  // list hears of it; then, in glyph order, the list is hooked again and
+  // tells its outline once of what it got, the glyph's warnings are passed
+  // on, a glyph that broke a rule is emptied, and the glyph is named.
+  std::vector<TOutlineElements*> targets(static_cast<size_t>(count));
+  std::vector<std::function<void(TOutlineElements*)>> hooks(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TOutlineElements& elements = fFontContainer[i]->Layers().DefaultMaster()->Outline().Elements();
+    targets[i] = &elements;
+    hooks[i] = std::move(elements.fOnChange);
+    elements.fOnChange = nullptr;
+  }
+  std::vector<TTableCFF::TGlyphRead> reads;
+  try {
+    reads = cff->ReadGlyphOutlines(encoding, targets);
+  } catch (...) {
+    for (int i = 0; i < count; ++i) targets[i]->fOnChange = std::move(hooks[i]);
+    throw;
+  }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
     TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
-    try {
-      cff->GetGlyphOutlines(i, encoding, layer->Outline().Elements());
-    } catch (const Exception&) {
-      layer->Outline().Clear();
-    }
+    TOutlineElements& elements = *targets[i];
+    elements.fOnChange = std::move(hooks[i]);
+    if (elements.Count() > 0 && elements.fOnChange) elements.fOnChange(&elements);
+    for (const std::string& warning : reads[i].Warnings) cff->PassOnWarning(warning);
+    if (reads[i].Failed) layer->Outline().Clear();
     std::string name = post->GetPostScriptName(i);
     if (name.empty()) name = cff->GetGlyphName(i);
     glyph.SetName(name);
@@ -627,11 +648,33 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   }
 }
 
+namespace {
+
+// The outline boxes the glyph metrics are measured against, worked out on
+// all cores beforehand. An outline of paths alone reads nothing but itself
+// and its font's settings; an outline with components reads its components'
+// outlines, so it is left to the metrics, which work in glyph order.
+void PrepareOutlineBoxes(TFontContainer& aFont) {
+  ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t aIndex) {
+    TGlyphLayerMaster* layer = aFont[static_cast<int>(aIndex)]->Layers().DefaultMaster();
+    if (!layer) return;
+    const TOutlineElements& elements = layer->Outline().Elements();
+    for (int32_t i = 0; i < elements.Count(); ++i)
+      if (elements[i]->ElementType() != TElementType::etPath) return;
+    layer->Outline().BoundingBoxInk();
+  }, 1024);
+}
+
+}  // namespace
+
 void TOpenTypeImporter::ImportGlyphMetrics() {
   const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
   if (!hmtx) return;
   const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
-  GlyphMetricsImport(*hmtx, TableAs<TTableVmtx>(fFontTables, "vmtx"), advanceOnly, fFontContainer);
+  const auto* vmtx = TableAs<TTableVmtx>(fFontTables, "vmtx");
+  // Vertical metrics and side bearings are measured against the outlines.
+  if (vmtx || !advanceOnly) PrepareOutlineBoxes(fFontContainer);
+  GlyphMetricsImport(*hmtx, vmtx, advanceOnly, fFontContainer);
 }
 
 void TOpenTypeImporter::ImportItalicAngles() {

@@ -11,6 +11,7 @@
 #include "outline/outlineelements.h"
 #include "sfnt/cffdict.h"
 #include "sfnt/cfffont.h"
+#include "sfnt/cfftable.h"
 #include "support/fixtures.h"
 
 namespace vf::test {
@@ -134,6 +135,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharstringRead, testing::ValuesIn(kReadCases), [
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
 });
+
+// The glyphs read on all cores come out as read one by one: the same
+// outline, the same warnings kept with each glyph (and passed on as they
+// are), a broken glyph marked. The font repeats the cases above over runs of
+// glyphs on several threads.
+TEST(CharstringParallelRead, EveryGlyphComesOutAsReadAlone) {
+  TSmallCFF cff;
+  cff.fCharStrings.clear();
+  for (int g = 0; g < 700; ++g) cff.fCharStrings.push_back(kReadCases[g % std::size(kReadCases)].fCharString);
+  const TBytes bytes = cff.Build();
+  TTableCFF table(TTag('C', 'F', 'F', ' '));
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  table.LoadFromStream(stream);
+  ASSERT_EQ(table.GetGlyphCount(), 700);
+  std::vector<std::string>* heard = nullptr;
+  table.CFFFont().fOnWarning = [&](const std::string& aText) { heard->push_back(aText); };
+
+  std::vector<std::unique_ptr<TOutlineElements>> outlines;
+  std::vector<TOutlineElements*> targets;
+  for (int g = 0; g < 700; ++g) targets.push_back(outlines.emplace_back(std::make_unique<TOutlineElements>(nullptr)).get());
+  const std::vector<TTableCFF::TGlyphRead> reads = table.ReadGlyphOutlines(nullptr, targets);
+  ASSERT_EQ(reads.size(), 700u);
+  for (int g = 0; g < 700; ++g) {
+    SCOPED_TRACE(g);
+    std::vector<std::string> alone;
+    heard = &alone;
+    TOutlineElements outline(nullptr);
+    const std::string error = ExceptionMessage([&] { table.GetGlyphOutlines(g, nullptr, outline); });
+    EXPECT_EQ(reads[g].Failed, !error.empty());
+    EXPECT_EQ(reads[g].Warnings, alone);
+    EXPECT_EQ(Points(OutlineToPeerGlyph(0, "-", *targets[g])), Points(OutlineToPeerGlyph(0, "-", outline)));
+    std::vector<std::string> passed;
+    heard = &passed;
+    for (const std::string& w : reads[g].Warnings) table.PassOnWarning(w);
+    EXPECT_EQ(passed, alone);
+  }
+}
 
 // Subroutine k calls subroutine k + 1; the last one returns.
 TSmallCFF SubroutineChain(int aSubroutines, bool aGlobal) {
