@@ -361,6 +361,9 @@ void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
   aSource.fLayers->SaveToStreamVX14(layers);
   layers.SetPosition(0);
   fLayers->LoadGlyphFromStreamVX14(layers, 10);
+  // The stream form keeps a component's glyph, matrix and direction only.
+  if (fLayers->Count() == aSource.fLayers->Count())
+    for (int32_t i = 0; i < fLayers->Count(); ++i) fLayers->Items(i).AssignComponentRecordFlags(aSource.fLayers->Items(i));
   fColorGlyphs->Clear();
   for (int32_t i = 0; i < aSource.fColorGlyphs->Count(); ++i) {
     const TColorGlyph& c = aSource.fColorGlyphs->Items(i);

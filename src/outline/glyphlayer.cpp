@@ -530,6 +530,11 @@ void TGlyphLayerNew::SaveMaskToStream(TStream& aStream) {
   empty.Outline().PreciseSaveToStreamEx(aStream);
 }
 
+void TGlyphLayerNew::AssignComponentRecordFlags(TGlyphLayerNew& aSource) {
+  Outline().Elements().AssignComponentRecordFlags(aSource.Outline().Elements());
+  if (aSource.fMask) Mask().Outline().Elements().AssignComponentRecordFlags(aSource.fMask->Outline().Elements());
+}
+
 void TGlyphLayerNew::ClearMask() {
   if (fMask) fMask->Outline().Clear();
 }

@@ -311,6 +311,9 @@ public:
   void SwapWithMask();
   void LoadMaskFromStream(TStream& aStream) { Mask().Outline().PreciseLoadFromStreamEx(aStream, 20); }
   void SaveMaskToStream(TStream& aStream);
+  // The component record flags of aSource's outline and mask, after this
+  // layer was read from aSource's stream form.
+  void AssignComponentRecordFlags(TGlyphLayerNew& aSource);
   void DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
                         const TOutlinePositionScaleTransformData& aTransform);
   bool CompatibleOutlines() const;

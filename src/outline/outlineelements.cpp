@@ -501,6 +501,15 @@ void TOutlineElements::Assign(const TOutlineElements& aSource) {
   NotifyChanged();
 }
 
+void TOutlineElements::AssignComponentRecordFlags(const TOutlineElements& aSource) {
+  if (&aSource == this || aSource.Count() != Count()) return;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TOutlineComponent* source = aSource.fItems[i]->AsComponent();
+    const TOutlineComponent* target = fItems[i]->AsComponent();
+    if (source && target) target->Component().AssignRecordFlags(source->Component());
+  }
+}
+
 void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
   if (&aSource == this) return;
   if (GetFontContainer() == aSource.GetFontContainer()) {

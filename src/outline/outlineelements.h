@@ -287,6 +287,9 @@ public:
   void AddContours(const TOutlineContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
+  // After this list was read from aSource's stream form: gives each component
+  // the record flags and point numbers of aSource's component at its place.
+  void AssignComponentRecordFlags(const TOutlineElements& aSource);
   // Moves every element of aSource to the end of this list.
   void TakeFrom(TOutlineElements& aSource);
   void ClearPaths();

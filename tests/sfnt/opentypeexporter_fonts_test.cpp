@@ -99,6 +99,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TExportCase{kCJK, 0, ".otf", "hani", {""}, true}),
     [](const auto& aInfo) { return test::TestNameOf(std::string(aInfo.param.Path) + aInfo.param.Extension); });
 
+// Every component keeps its glyph, its placement (offsets, or the two point
+// numbers of a point-matched one) and the flags that describe it, and every
+// composite's points land where fontTools places the source's.
+struct TComponentCase {
+  const char* Name;
+  int Components;  // in the source's composites
+};
+
+void PrintTo(const TComponentCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class ExportedComponents : public ::testing::TestWithParam<TComponentCase> {};
+
+TEST_P(ExportedComponents, KeepTheSourceRecordsAndPlacement) {
+  const TComponentCase& c = GetParam();
+  const test::TScratch scratch("exporter_components_" + test::TestNameOf(c.Name));
+  std::string source = test::SystemFont(kDejaVu);
+  if (std::string(c.Name) == "pointmatched") {
+    source = scratch.fPath + "/source.ttf";
+    const test::TProcessResult made = RunExporterPeer({"pointmatched", source});
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  }
+  ASSERT_FALSE(source.empty());
+  const std::string out = scratch.fPath + "/export.ttf";
+  test::TProcessResult r =
+      test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.bin"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  r = RunExporterPeer({"components", source, out});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Output, "components " + std::to_string(c.Components) + "\ndecomposed 0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ExportedComponents,
+                         ::testing::Values(TComponentCase{"DejaVuSans", 5130}, TComponentCase{"pointmatched", 4}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
 TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   const std::string source = test::SystemFont(kDejaVu);
   ASSERT_FALSE(source.empty());
