@@ -114,5 +114,9 @@ private:
 // arguments, scale) into aMember and gives its flags; 0x20 says another
 // record follows, 0x100 that instructions follow the last one.
 uint16_t ReadGlyfComponentRecord(TStream& aStream, TCompositeMember& aMember);
+// Writes aMember as one such record in its shortest form: its own flags,
+// and of aFlags only 0x20 (another record follows), 0x100 (instructions
+// follow) and 0x400 (overlapping compound).
+void WriteGlyfComponentRecord(TStream& aStream, const TCompositeMember& aMember, uint16_t aFlags);
 
 }  // namespace vf

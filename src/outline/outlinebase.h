@@ -253,7 +253,6 @@ public:
 
   // --- streams
   void LoadFromGlyfStream(TStream& aStreamData, int32_t aGlyphId, int64_t aStartPos, int64_t aEndPos);
-  void SaveToStreamWoffComposite(TStream& aStreamData);
   void WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax);
   void PreciseSaveToStreamEx(TStream& aStream);
   void PreciseLoadFromStreamEx(TStream& aStream, uint32_t aVersion);

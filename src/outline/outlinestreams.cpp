@@ -267,66 +267,68 @@ void TOutlineBase::SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHin
   if (!yBytes.empty()) s.WriteBuffer(yBytes.data(), yBytes.size());
 }
 
+void WriteGlyfComponentRecord(TStream& s, const TCompositeMember& m, uint16_t aFlags) {
+  uint16_t flags = aFlags & (kMoreComponents | kWeHaveInstructions | kOverlapCompound);
+  int32_t arg1, arg2;
+  if (m.AreXYValues) {
+    // XY offsets
+    flags |= kArgsAreXYValues;
+    arg1 = static_cast<int32_t>(RoundDouble(m.offsetX));
+    arg2 = static_cast<int32_t>(RoundDouble(m.offsetY));
+    if (!FitsShortInt(arg1) || !FitsShortInt(arg2)) flags |= kArg1And2AreWords;
+  } else {
+    // A point-matched placement stays one: written as offsets it would move.
+    arg1 = m.Match1;
+    arg2 = m.Match2;
+    if (arg1 > 255 || arg2 > 255) flags |= kArg1And2AreWords;
+  }
+  if (m.UseRound) flags |= kRoundXYToGrid;
+  const bool twoByTwo = !FuzzyEqual(m.scale01, 0) || !FuzzyEqual(m.scale10, 0);
+  if (twoByTwo)
+    flags |= kWeHaveATwoByTwo;
+  else if (!(m.xScale == 1 && m.yScale == 1))
+    flags |= m.xScale == m.yScale ? kWeHaveAScale : kWeHaveAnXAndYScale;
+  if (m.UseMetrics) flags |= kUseMyMetrics;
+  if (m.ScaledComponentOffset) flags |= kScaledComponentOffset;
+  if (m.UnscaledComponentOffset) flags |= kUnscaledComponentOffset;
+  WriteBigEndianWord(s, flags);
+  WriteBigEndianWord(s, m.fGlyph ? static_cast<uint16_t>(m.fGlyph->GetGlyphIndex()) : m.GlyphIndexOrg);
+  if (flags & kArg1And2AreWords) {
+    WriteBigEndianWord(s, static_cast<uint16_t>(arg1));
+    WriteBigEndianWord(s, static_cast<uint16_t>(arg2));
+  } else {
+    WriteByte(s, static_cast<uint8_t>(arg1));
+    WriteByte(s, static_cast<uint8_t>(arg2));
+  }
+  if (flags & kWeHaveATwoByTwo) {
+    WriteBigEndianF2Dot14(s, m.xScale);
+    WriteBigEndianF2Dot14(s, m.scale01);
+    WriteBigEndianF2Dot14(s, m.scale10);
+    WriteBigEndianF2Dot14(s, m.yScale);
+  } else if (flags & kWeHaveAScale) {
+    WriteBigEndianF2Dot14(s, m.xScale);
+  } else if (flags & kWeHaveAnXAndYScale) {
+    WriteBigEndianF2Dot14(s, m.xScale);
+    WriteBigEndianF2Dot14(s, m.yScale);
+  }
+}
+
 void TOutlineBase::SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting) {
   if (aWithHeader) WriteGlyfHeader(s, -1);
   const TOutlineComponents& members = fElements->OutlineComponents();
   const bool instructions = aIncludeHinting && fInstructionStream.Size() > 0;
   for (int32_t i = 0; i < members.Count(); ++i) {
-    const TCompositeMember& m = *members[i];
-    uint16_t flags = 0;
-    int32_t arg1, arg2;
-    if (m.AreXYValues) {
-      // XY offsets
-      flags |= kArgsAreXYValues;
-      arg1 = static_cast<int32_t>(RoundDouble(m.offsetX));
-      arg2 = static_cast<int32_t>(RoundDouble(m.offsetY));
-      if (!FitsShortInt(arg1) || !FitsShortInt(arg2)) flags |= kArg1And2AreWords;
-    } else {
-      // A point-matched placement stays one: written as offsets it would move.
-      arg1 = m.Match1;
-      arg2 = m.Match2;
-      if (arg1 > 255 || arg2 > 255) flags |= kArg1And2AreWords;
-    }
-    if (m.UseRound) flags |= kRoundXYToGrid;
-    const bool twoByTwo = !FuzzyEqual(m.scale01, 0) || !FuzzyEqual(m.scale10, 0);
-    if (twoByTwo)
-      flags |= kWeHaveATwoByTwo;
-    else if (!(m.xScale == 1 && m.yScale == 1))
-      flags |= m.xScale == m.yScale ? kWeHaveAScale : kWeHaveAnXAndYScale;
-    if (i + 1 < members.Count()) flags |= kMoreComponents;
-    if (i + 1 == members.Count() && instructions) flags |= kWeHaveInstructions;
-    if (m.UseMetrics) flags |= kUseMyMetrics;
-    if (i == 0 && aHasOverlap) flags |= kOverlapCompound;
-    if (m.ScaledComponentOffset) flags |= kScaledComponentOffset;
-    if (m.UnscaledComponentOffset) flags |= kUnscaledComponentOffset;
-    WriteBigEndianWord(s, flags);
-    WriteBigEndianWord(s, m.fGlyph ? static_cast<uint16_t>(m.fGlyph->GetGlyphIndex()) : m.GlyphIndexOrg);
-    if (flags & kArg1And2AreWords) {
-      WriteBigEndianWord(s, static_cast<uint16_t>(arg1));
-      WriteBigEndianWord(s, static_cast<uint16_t>(arg2));
-    } else {
-      WriteByte(s, static_cast<uint8_t>(arg1));
-      WriteByte(s, static_cast<uint8_t>(arg2));
-    }
-    if (flags & kWeHaveATwoByTwo) {
-      WriteBigEndianF2Dot14(s, m.xScale);
-      WriteBigEndianF2Dot14(s, m.scale01);
-      WriteBigEndianF2Dot14(s, m.scale10);
-      WriteBigEndianF2Dot14(s, m.yScale);
-    } else if (flags & kWeHaveAScale) {
-      WriteBigEndianF2Dot14(s, m.xScale);
-    } else if (flags & kWeHaveAnXAndYScale) {
-      WriteBigEndianF2Dot14(s, m.xScale);
-      WriteBigEndianF2Dot14(s, m.yScale);
-    }
+    uint16_t more = 0;
+    if (i + 1 < members.Count()) more |= kMoreComponents;
+    if (i + 1 == members.Count() && instructions) more |= kWeHaveInstructions;
+    if (i == 0 && aHasOverlap) more |= kOverlapCompound;
+    WriteGlyfComponentRecord(s, *members[i], more);
   }
   if (aWithHeader && instructions) {
     WriteBigEndianWord(s, static_cast<uint16_t>(fInstructionStream.Size()));
     s.WriteBuffer(fInstructionStream.Memory(), static_cast<size_t>(fInstructionStream.Size()));
   }
 }
-
-void TOutlineBase::SaveToStreamWoffComposite(TStream& s) { SaveCompositeGlyf(s, false, false, true); }
 
 void TOutlineBase::WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax) {
   fBoxes.BoundingBoxPoint = {static_cast<double>(axMin), static_cast<double>(ayMin), static_cast<double>(axMax),

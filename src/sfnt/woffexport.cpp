@@ -12,6 +12,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/glyfflags.h"
 #include "fontdata/streamprimitives.h"
+#include "outline/compositemember.h"
 #include "platform/files.h"
 
 namespace vf {
@@ -211,12 +212,9 @@ bool TWOFFExporter::BuildTransformedGlyf() {
   const int64_t glyfSize = glyfBytes.Size();
   const auto word = [&](int64_t aAt) { return static_cast<uint16_t>((glyfData[aAt] << 8) | glyfData[aAt + 1]); };
   std::vector<uint16_t> ends;
-  std::vector<uint8_t> flagBytes, record;
+  std::vector<uint8_t> flagBytes;
   std::vector<int32_t> xValues, yValues;
-  const auto put16 = [&](uint16_t v) {
-    record.push_back(static_cast<uint8_t>(v >> 8));
-    record.push_back(static_cast<uint8_t>(v));
-  };
+  std::vector<TCompositeMember> members;
   for (int i = 0; i < numGlyphs; ++i) {
     const int64_t start = offset(i);
     const int64_t dataLength = offset(i + 1) - start;
@@ -316,12 +314,11 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       if (codeLength > 0) instructions.WriteBuffer(glyfData + codeStart, static_cast<size_t>(codeLength));
       continue;
     }
-    // A composite glyph: its component records in the form the glyf writer
-    // gives them (the overlap bit and unknown bits dropped, each value in
-    // its shortest form), then its instructions and its stored box.
+    // A composite glyph: its component records as the glyf writer writes
+    // them (the overlap bit and unknown bits dropped, each value in its
+    // shortest form), then its instructions and its stored box.
     WriteBigEndianSmallInt(nContours, -1);
-    record.clear();
-    size_t lastComponent = 0;
+    members.clear();
     uint16_t componentFlags;
     do {
       if (at + 4 > end) return false;
@@ -359,33 +356,24 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         yScale = F2Dot14ToDouble(word(at + 6));
       }
       at += 2 * scaleWords;
-      const bool more = (componentFlags & glyf::kMoreComponents) != 0;
-      uint16_t out = componentFlags & (glyf::kRoundXYToGrid | glyf::kUseMyMetrics | glyf::kScaledComponentOffset |
-                                       glyf::kUnscaledComponentOffset | glyf::kArgsAreXYValues | glyf::kMoreComponents);
-      if (xy ? !FitsShortInt(arg1) || !FitsShortInt(arg2) : arg1 > 255 || arg2 > 255) out |= glyf::kArg1And2AreWords;
-      const bool twoByTwo = !FuzzyEqual(scale01, 0) || !FuzzyEqual(scale10, 0);
-      if (twoByTwo)
-        out |= glyf::kWeHaveATwoByTwo;
-      else if (!(xScale == 1 && yScale == 1))
-        out |= xScale == yScale ? glyf::kWeHaveAScale : glyf::kWeHaveAnXAndYScale;
-      if (!more) lastComponent = record.size();
-      put16(out);
-      put16(glyphIndex);
-      if (out & glyf::kArg1And2AreWords) {
-        put16(static_cast<uint16_t>(arg1));
-        put16(static_cast<uint16_t>(arg2));
+      TCompositeMember& member = members.emplace_back();
+      member.GlyphIndexOrg = glyphIndex;
+      member.AreXYValues = xy;
+      if (xy) {
+        member.offsetX = arg1;
+        member.offsetY = arg2;
       } else {
-        record.push_back(static_cast<uint8_t>(arg1));
-        record.push_back(static_cast<uint8_t>(arg2));
+        member.Match1 = static_cast<uint16_t>(arg1);
+        member.Match2 = static_cast<uint16_t>(arg2);
       }
-      if (out & glyf::kWeHaveATwoByTwo) {
-        for (const double v : {xScale, scale01, scale10, yScale}) put16(DoubleToF2Dot14(v));
-      } else if (out & glyf::kWeHaveAScale) {
-        put16(DoubleToF2Dot14(xScale));
-      } else if (out & glyf::kWeHaveAnXAndYScale) {
-        put16(DoubleToF2Dot14(xScale));
-        put16(DoubleToF2Dot14(yScale));
-      }
+      member.UseRound = (componentFlags & glyf::kRoundXYToGrid) != 0;
+      member.UseMetrics = (componentFlags & glyf::kUseMyMetrics) != 0;
+      member.ScaledComponentOffset = (componentFlags & glyf::kScaledComponentOffset) != 0;
+      member.UnscaledComponentOffset = (componentFlags & glyf::kUnscaledComponentOffset) != 0;
+      member.xScale = xScale;
+      member.yScale = yScale;
+      member.scale01 = scale01;
+      member.scale10 = scale10;
     } while (componentFlags & glyf::kMoreComponents);
     int64_t codeLength = 0;
     if (componentFlags & glyf::kWeHaveInstructions) {
@@ -394,13 +382,15 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       at += 2;
       if (at + codeLength > end) return false;
     }
+    for (size_t k = 0; k < members.size(); ++k)
+      WriteGlyfComponentRecord(composites, members[k],
+                               k + 1 < members.size() ? glyf::kMoreComponents
+                               : codeLength > 0       ? glyf::kWeHaveInstructions
+                                                      : 0);
     if (codeLength > 0) {
-      // The last record says that instructions follow.
-      record[lastComponent] = static_cast<uint8_t>(record[lastComponent] | (glyf::kWeHaveInstructions >> 8));
       Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
       instructions.WriteBuffer(glyfData + at, static_cast<size_t>(codeLength));
     }
-    composites.WriteBuffer(record.data(), record.size());
     writeBox(i, box);
   }
 
