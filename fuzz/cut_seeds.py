@@ -328,10 +328,16 @@ for path in ['/usr/share/fonts/truetype/inter-vf/Inter.var.ttf', '/usr/share/fon
         cut = os.path.join(scratch, 'cut.font')
         font.save(cut)
         with open(cut, 'rb') as f:
-            seed('importer', f.read())
+            data = f.read()
+        seed('importer', data)
+        # The TrueType one also for the web-font writer's glyf transform.
+        if 'glyf' in font:
+            seed('woffexport', data)
 # Damaged files as users open them: a font cut short and a text that is none.
 with open('/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf', 'rb') as f:
-    seed('importer', f.read()[:3000])
+    cut_short = f.read()[:3000]
+seed('importer', cut_short)
+seed('woffexport', cut_short)
 seed('importer', b'This is a text file, not a font.\n')
 # The same small fonts for the light reader of the installed-font scan (a
 # leading 0: a single font), as WOFF and WOFF2 that fontTools writes, and a
