@@ -187,6 +187,9 @@ public:
 
   // Reads the FontSet at the stream's position to the end of the stream.
   void LoadFromStream(TStream& aStream);
+  // Reads the FontSet of aSize bytes at aData; the bytes need to last only
+  // for the call.
+  void LoadFromBytes(const uint8_t* aData, int64_t aSize);
   // Writes one font; its glyphs come from fGlyphSource.
   void SaveToStream(TStream& aStream);
   TCFFFontEntry& AddEntry();

@@ -18,13 +18,15 @@ TTableCFF::~TTableCFF() = default;
 void TTableCFF::LoadFromStream(TStream& aStream) {
   fFirstFont = nullptr;
   fLoadedBytes.reset();
-  const int64_t start = aStream.Position();
+  // The table's bytes are read once: the font reads them where they are
+  // kept for writing the table back unchanged.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, aStream.Remaining())));
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
+  auto loaded = std::make_unique<TMemoryStream>(std::move(bytes));
   fCFFFont->fUnitsPerEm = fUnitsPerEm;
-  fCFFFont->LoadFromStream(aStream);
+  fCFFFont->LoadFromBytes(loaded->Memory(), loaded->Size());
   if (fCFFFont->Count() > 0) fFirstFont = &fCFFFont->GetItem(0);
-  fLoadedBytes = std::make_unique<TMemoryStream>();
-  aStream.SetPosition(start);
-  fLoadedBytes->CopyFrom(aStream, aStream.Remaining());
+  fLoadedBytes = std::move(loaded);
 }
 
 void TTableCFF::SaveToStream(TStream& aStream) const {
