@@ -4,6 +4,7 @@
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/parallel.h"
+#include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
 
 namespace vf {
@@ -66,6 +67,11 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
       reader.fWarningSink = &reads[g].Warnings;
       try {
         fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
+        const TOutlineElements& elements = *aTargets[g];
+        bool pathsOnly = true;
+        for (int32_t e = 0; pathsOnly && e < elements.Count(); ++e)
+          pathsOnly = !elements[e]->AsComponent() && !elements[e]->IsInvalid();
+        reads[g].PathsOnly = pathsOnly;
       } catch (const Exception&) {
         reads[g].Failed = true;
       }

@@ -647,8 +647,12 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     if (name.empty()) name = cff->GetGlyphName(i);
     glyph.SetName(name);
     // A charstring's components (seac) are placed by offsets, so each glyph
-    // is connected to them at once.
-    layer->Outline().Elements().InitCompositeConnections();
+    // is connected to them at once; an outline of paths alone only hears
+    // that it changed, as connecting it would tell it.
+    if (reads[i].PathsOnly)
+      elements.NotifyChanged();
+    else
+      layer->Outline().Elements().InitCompositeConnections();
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }
