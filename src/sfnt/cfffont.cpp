@@ -495,13 +495,24 @@ void TCFFFont::LoadFromStream(TStream& aStream) {
   LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-void TCFFFont::LoadFromBytes(const uint8_t* aData, int64_t aSize) {
+void TCFFFont::LoadFromBytes(const uint8_t* aData, int64_t aSize, bool aKeepsBytes) {
   Clear();
+  struct TInPlace {
+    TCFFFont& Font;
+    ~TInPlace() {
+      Font.fInPlaceStream = nullptr;
+      Font.fInPlaceBytes = nullptr;
+    }
+  } inPlace{*this};
   try {
     const int64_t count = aSize;
     if (count < 4) RaiseError("Invalid CFF header");
     fReadBudget = 16 * count + (int64_t{4} << 20);
     TReadOnlyMemoryStream data(aData, count);
+    if (aKeepsBytes) {
+      fInPlaceStream = &data;
+      fInPlaceBytes = aData;
+    }
     const uint8_t major = ReadByte(data);
     ReadByte(data);
     const uint8_t headerSize = ReadByte(data);

@@ -97,15 +97,21 @@ void TAbstractCFFIndex::SaveToStream(TStream& aStream) {
 void TCFFStreamIndex::Clear() {
   fItems.clear();
   fBytes.clear();
+  fData = nullptr;
 }
 
 void TCFFStreamIndex::PrepareItems(int32_t aCount) { fItems.reserve(static_cast<size_t>(aCount)); }
 
 void TCFFStreamIndex::LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets) {
   const int64_t total = aOffsets.back() - 1;
-  fBytes.resize(static_cast<size_t>(total));
-  aStream.SetPosition(aDataStart);
-  if (total > 0) aStream.ReadBuffer(fBytes.data(), fBytes.size());
+  if (const uint8_t* bytes = fParent ? fParent->InPlaceBytes(aStream) : nullptr) {
+    fData = bytes + aDataStart;
+  } else {
+    fBytes.resize(static_cast<size_t>(total));
+    aStream.SetPosition(aDataStart);
+    if (total > 0) aStream.ReadBuffer(fBytes.data(), fBytes.size());
+    fData = fBytes.data();
+  }
   for (size_t i = 0; i + 1 < aOffsets.size(); ++i) fItems.push_back({aOffsets[i] - 1, aOffsets[i + 1] - aOffsets[i], nullptr});
 }
 
@@ -114,7 +120,7 @@ std::span<const uint8_t> TCFFStreamIndex::ItemBytes(int32_t aIndex) const {
     RaiseExceptionOf<EListError>(SafeFormat("List index out of bounds (%d)", {aIndex}), std::source_location::current());
   const TItem& item = fItems[static_cast<size_t>(aIndex)];
   if (item.Owned) return {item.Owned->Memory(), static_cast<size_t>(item.Owned->Size())};
-  return {fBytes.data() + item.Offset, static_cast<size_t>(item.Size)};
+  return {fData + item.Offset, static_cast<size_t>(item.Size)};
 }
 
 int64_t TCFFStreamIndex::GetItemSize(int32_t aIndex) const { return static_cast<int64_t>(ItemBytes(aIndex).size()); }

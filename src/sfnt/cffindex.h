@@ -82,8 +82,10 @@ protected:
   virtual int64_t MinimumItemSize() const { return 0; }
 };
 
-// The items of a read INDEX are spans over one copy of the INDEX's data,
-// read in one piece; items added for writing are streams of their own.
+// The items of a read INDEX are spans over the INDEX's data: in place in
+// the font's bytes when they stay as long as the font (TCFFFont::
+// LoadFromBytes), else over one copy read in one piece. Items added for
+// writing are streams of their own.
 class TCFFStreamIndex : public TAbstractCFFIndex {
 public:
   using TAbstractCFFIndex::TAbstractCFFIndex;
@@ -107,12 +109,13 @@ protected:
 
 private:
   struct TItem {
-    int64_t Offset = 0;  // into fBytes, when Owned is empty
+    int64_t Offset = 0;  // into fData, when Owned is empty
     int64_t Size = 0;
     std::unique_ptr<TMemoryStream> Owned;
   };
   std::vector<TItem> fItems;
   std::vector<uint8_t> fBytes;
+  const uint8_t* fData = nullptr;  // the read items' data: fBytes or the font's bytes
 };
 
 class TCFFTopDictIndex : public TCFFStreamIndex {

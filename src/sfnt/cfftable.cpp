@@ -19,13 +19,13 @@ TTableCFF::~TTableCFF() = default;
 void TTableCFF::LoadFromStream(TStream& aStream) {
   fFirstFont = nullptr;
   fLoadedBytes.reset();
-  // The table's bytes are read once: the font reads them where they are
-  // kept for writing the table back unchanged.
+  // The table's bytes are read once: the font reads its INDEXes in place
+  // in the bytes kept for writing the table back unchanged.
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, aStream.Remaining())));
   if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
   auto loaded = std::make_unique<TMemoryStream>(std::move(bytes));
   fCFFFont->fUnitsPerEm = fUnitsPerEm;
-  fCFFFont->LoadFromBytes(loaded->Memory(), loaded->Size());
+  fCFFFont->LoadFromBytes(loaded->Memory(), loaded->Size(), true);
   if (fCFFFont->Count() > 0) fFirstFont = &fCFFFont->GetItem(0);
   fLoadedBytes = std::move(loaded);
 }

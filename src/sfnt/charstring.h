@@ -92,6 +92,11 @@ public:
   // aLocal may be nullptr (no local subroutines).
   void LoadGlyphFromStream(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal,
                            TOutlineElements& aTarget);
+  void LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
+                           TOutlineElements& aTarget) {
+    LoadGlyphFromStream({aCharString.Memory(), static_cast<size_t>(const_cast<TMemoryStream&>(aCharString).Size())},
+                        aLocal, aTarget);
+  }
   // Runs one charstring without an outline and without warnings; the
   // operands and operators it ran, up to what stopped it when it breaks a
   // rule.
