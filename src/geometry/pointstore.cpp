@@ -52,6 +52,15 @@ TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
   return p;
 }
 
+TTrueTypePoint* TPointStore::NewRun(size_t aCount) {
+  if (aCount == 0) return nullptr;
+  if (OpenBlock().Size - OpenBlock().Used < aCount) AddBlock(aCount);
+  TBlock& b = OpenBlock();
+  TTrueTypePoint* first = &b.Points[b.Used];
+  b.Used += static_cast<uint32_t>(aCount);
+  return first;
+}
+
 bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
   const std::less<const TTrueTypePoint*> before;
   bool held = false;

@@ -29,6 +29,10 @@ public:
   bool Holds(const TTrueTypePoint* aPoint) const;
   // Room for aCount more points in one block, so that they lie side by side.
   void Reserve(size_t aCount);
+  // aCount new places side by side, in the open block when it has room,
+  // else in a new block of exactly aCount; the first of them (nullptr for
+  // none). The caller fills them.
+  TTrueTypePoint* NewRun(size_t aCount);
   // Takes over aOther's blocks with the points in them; aOther is left empty.
   void TakeOver(TPointStore& aOther);
   // Copies the points of aPoints into one new block of exactly their number,
