@@ -59,7 +59,7 @@ void TContour::Reserve(int32_t aCount) {
 
 void TContour::PackPoints() {
   if (fForeignPoints > 0 || fItems.IsRun()) return;
-  fStore.Pack(fItems.Mutable());
+  fStore.Pack(fItems.MutableData(), fItems.size());
   fItems.shrink_to_fit();
   HoldAsRun();
 }

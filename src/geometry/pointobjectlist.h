@@ -57,10 +57,15 @@ public:
   };
   using iterator = const_iterator;
 
-  size_t size() const { return fRun ? fRunCount : fList.size(); }
-  bool empty() const { return size() == 0; }
-  size_t capacity() const { return fRun ? fRunCount : fList.capacity(); }
-  T* operator[](size_t aIndex) const { return fRun ? fRun + aIndex : fList[aIndex]; }
+  TPointRefs() { fList = nullptr; }
+  TPointRefs(const TPointRefs&) = delete;
+  TPointRefs& operator=(const TPointRefs&) = delete;
+  ~TPointRefs() { FreeList(); }
+
+  size_t size() const { return fSize; }
+  bool empty() const { return fSize == 0; }
+  size_t capacity() const { return IsRun() ? fSize : fCapacity; }
+  T* operator[](size_t aIndex) const { return IsRun() ? fRun + aIndex : fList[aIndex]; }
   T* at(size_t aIndex) const {
     if (aIndex >= size()) throw std::out_of_range("TPointRefs::at");
     return (*this)[aIndex];
@@ -70,57 +75,98 @@ public:
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, static_cast<std::ptrdiff_t>(size())}; }
   // Whether the items are held as one run.
-  bool IsRun() const { return fRun != nullptr; }
+  bool IsRun() const { return fCapacity == kRun; }
 
   // The list becomes the aCount objects from aFirst on.
   void AssignRun(T* aFirst, size_t aCount) {
-    fList = {};
-    fRun = aCount > 0 ? aFirst : nullptr;
-    fRunCount = aCount > 0 ? aCount : 0;
+    FreeList();
+    if (aCount == 0) return;
+    if (aCount >= kRun) throw std::length_error("TPointRefs: too many items");
+    fRun = aFirst;
+    fSize = static_cast<uint32_t>(aCount);
+    fCapacity = kRun;
   }
-  // The pointers as a vector to change in place (a run becomes one).
-  std::vector<T*>& Mutable() {
-    if (fRun) {
-      std::vector<T*> list;
-      list.reserve(fRunCount);
-      for (size_t i = 0; i < fRunCount; ++i) list.push_back(fRun + i);
-      fList = std::move(list);
-      fRun = nullptr;
-      fRunCount = 0;
-    }
+  // The pointers to change in place, size() of them (a run becomes a list).
+  T** MutableData() {
+    Materialize();
     return fList;
   }
-  void push_back(T* aItem) { Mutable().push_back(aItem); }
-  void insert(const_iterator aPos, T* aItem) {
-    const std::ptrdiff_t at = aPos - begin();
-    std::vector<T*>& list = Mutable();
-    list.insert(list.begin() + at, aItem);
+  void push_back(T* aItem) {
+    Materialize();
+    if (fSize == fCapacity) Grow(std::max<size_t>(4, size_t(fCapacity) * 2));
+    fList[fSize++] = aItem;
   }
+  void insert(const_iterator aPos, T* aItem) { InsertAt(static_cast<size_t>(aPos - begin()), &aItem, 1); }
   void insert(const_iterator aPos, const_iterator aFirst, const_iterator aLast) {
-    const std::ptrdiff_t at = aPos - begin();
-    std::vector<T*> items(aFirst, aLast);
-    std::vector<T*>& list = Mutable();
-    list.insert(list.begin() + at, items.begin(), items.end());
+    const std::vector<T*> items(aFirst, aLast);
+    InsertAt(static_cast<size_t>(aPos - begin()), items.data(), items.size());
   }
   void erase(const_iterator aPos) {
-    const std::ptrdiff_t at = aPos - begin();
-    std::vector<T*>& list = Mutable();
-    list.erase(list.begin() + at);
+    const size_t at = static_cast<size_t>(aPos - begin());
+    Materialize();
+    std::copy(fList + at + 1, fList + fSize, fList + at);
+    --fSize;
   }
-  void reserve(size_t aCount) { Mutable().reserve(aCount); }
+  void reserve(size_t aCount) {
+    Materialize();
+    if (aCount > fCapacity) Grow(aCount);
+  }
   void shrink_to_fit() {
-    if (!fRun) fList.shrink_to_fit();
+    if (IsRun() || fCapacity == fSize) return;
+    if (fSize == 0) {
+      FreeList();
+      return;
+    }
+    Grow(fSize);
   }
   void clear() {
-    fRun = nullptr;
-    fRunCount = 0;
-    fList.clear();
+    if (IsRun()) {
+      fList = nullptr;
+      fCapacity = 0;
+    }
+    fSize = 0;
   }
 
 private:
-  std::vector<T*> fList;
-  T* fRun = nullptr;
-  size_t fRunCount = 0;
+  static constexpr uint32_t kRun = UINT32_MAX;
+  void FreeList() {
+    if (!IsRun()) delete[] fList;
+    fList = nullptr;
+    fSize = 0;
+    fCapacity = 0;
+  }
+  // Room for exactly aCapacity pointers (at least size()), the items kept.
+  void Grow(size_t aCapacity) {
+    if (aCapacity >= kRun) throw std::length_error("TPointRefs: too many items");
+    T** list = new T*[aCapacity];
+    std::copy(fList, fList + fSize, list);
+    delete[] fList;
+    fList = list;
+    fCapacity = static_cast<uint32_t>(aCapacity);
+  }
+  void Materialize() {
+    if (!IsRun()) return;
+    T** list = new T*[fSize];
+    for (uint32_t i = 0; i < fSize; ++i) list[i] = fRun + i;
+    fList = list;
+    fCapacity = fSize;
+  }
+  void InsertAt(size_t aAt, T* const* aItems, size_t aCount) {
+    if (aCount == 0) return;
+    Materialize();
+    if (fSize + aCount > fCapacity) Grow(std::max<size_t>(fSize + aCount, size_t(fCapacity) * 2));
+    std::copy_backward(fList + aAt, fList + fSize, fList + fSize + aCount);
+    std::copy(aItems, aItems + aCount, fList + aAt);
+    fSize += static_cast<uint32_t>(aCount);
+  }
+
+  // A run's first item, or the list of fCapacity pointers.
+  union {
+    T** fList;
+    T* fRun;
+  };
+  uint32_t fSize = 0;
+  uint32_t fCapacity = 0;
 };
 
 template <class T>
@@ -165,8 +211,8 @@ public:
     fItems.insert(fItems.begin() + aNewIndex, item);
   }
   void Reverse() {
-    std::vector<T*>& items = fItems.Mutable();
-    std::reverse(items.begin(), items.end());
+    T** items = fItems.MutableData();
+    std::reverse(items, items + fItems.size());
   }
   int32_t IndexOf(const T* aItem) const {
     const auto it = std::find(fItems.begin(), fItems.end(), aItem);
@@ -190,8 +236,8 @@ public:
   // Rotates so that the item at aIndex becomes the first, keeping the cyclic order.
   void SetFirstPoint(int64_t aIndex) {
     if (fItems.empty() || aIndex <= 0) return;
-    std::vector<T*>& items = fItems.Mutable();
-    std::rotate(items.begin(), items.begin() + (aIndex % Count()), items.end());
+    T** items = fItems.MutableData();
+    std::rotate(items, items + (aIndex % Count()), items + fItems.size());
   }
 
 protected:
