@@ -244,6 +244,42 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// The lookups that features apply first, in their order; then those that
+// lookups call, in the order the lookups before them reach them; then the
+// rest by name. Our reader puts the lookups the feature blocks name first
+// and leaves the others where its exchanges put them, so an FEA text does
+// not state where a lookup no feature names stands (a called lookup's
+// place is of no matter to what the layout does).
+inline void LookupsFeaturesApplyFirst(TOpenTypeFeatureSet& aSet) {
+  std::vector<TAbstractFeatureSetLookup*> order;
+  auto add = [&](TAbstractFeatureSetLookup* aLookup) {
+    if (std::find(order.begin(), order.end(), aLookup) == order.end()) order.push_back(aLookup);
+  };
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int f = 0; f < aSet.fFeatures.Count(); ++f)
+      if (aSet.fFeatures[f]->fLookups.IndexOf(aSet.fLookups[l]) >= 0) {
+        add(aSet.fLookups[l]);
+        break;
+      }
+  for (size_t i = 0; i < order.size(); ++i) {
+    TLookupList called;
+    order[i]->GetUsedLookups(called, 2);
+    for (TAbstractFeatureSetLookup* lookup : called.fItems) add(lookup);
+  }
+  std::vector<TAbstractFeatureSetLookup*> rest;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    if (std::find(order.begin(), order.end(), aSet.fLookups[l]) == order.end()) rest.push_back(aSet.fLookups[l]);
+  std::stable_sort(rest.begin(), rest.end(), [](const TAbstractFeatureSetLookup* a,
+                                                const TAbstractFeatureSetLookup* b) { return a->fName < b->fName; });
+  order.insert(order.end(), rest.begin(), rest.end());
+  auto rank = [&](const TAbstractFeatureSetLookup* aLookup) {
+    return std::find(order.begin(), order.end(), aLookup) - order.begin();
+  };
+  aSet.fLookups.Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return rank(a) < rank(b);
+  });
+}
+
 // The order of the scripts, of the languages of a script and of the
 // features of a language system by tag, the features of the set by tag and
 // the first language system that has them, and names by place: an FEA text
@@ -285,6 +321,7 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
     return rank(a) < rank(b);
   });
   for (int f = 0; f < aSet.fFeatures.Count(); ++f) aSet.fFeatures[f]->fName = "Feature" + std::to_string(f + 1);
+  LookupsFeaturesApplyFirst(aSet);
   // One list holds the lookups of both tables; the text says only where
   // each stands among those of its table.
   aSet.fLookups.Sort([](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
