@@ -13,6 +13,7 @@
 #include "outline/glyphanchors.h"
 #include "font/glyphcontainer.h"
 #include "foundation/serialization.h"
+#include "layout/featureparams.h"
 #include "layout/featuresetanchors.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featuresetlookupsub.h"
@@ -111,6 +112,20 @@ inline void StatedFlags(TOpenTypeFeatureSet& aSet) {
     aSet.fLookups[l]->SetFlags(static_cast<uint16_t>(aSet.fLookups[l]->Flags() & 0x1F));
 }
 
+// A feature tag's leading blanks at its end: a text writes the tag
+// trimmed, which reads back padded at its end.
+inline void TagsTrimmed(TOpenTypeFeatureSet& aSet) {
+  for (int i = 0; i < aSet.fFeatures.Count(); ++i) {
+    TOpenTypeFeature& feature = *aSet.fFeatures[i];
+    std::string tag = TTag::FromMemoryOrder(feature.fTag).ToString();
+    const size_t first = tag.find_first_not_of(' ');
+    if (first != 0 && first != std::string::npos) {
+      tag = tag.substr(first) + std::string(first, ' ');
+      feature.fTag = TTag(tag).ToMemoryOrder();
+    }
+  }
+}
+
 // What an OTLFD text cannot carry, brought to one form:
 // - a tag's leading blanks: the text writes the tag trimmed, which reads
 //   back padded at its end;
@@ -129,15 +144,7 @@ inline void StatedFlags(TOpenTypeFeatureSet& aSet) {
 //   of cursive attachment (CursiveGlyphsAlone);
 // - the mark attachment type of a lookup's flags (StatedFlags).
 inline void BringToOTLFDForm(TOpenTypeFeatureSet& aSet) {
-  for (int i = 0; i < aSet.fFeatures.Count(); ++i) {
-    TOpenTypeFeature& feature = *aSet.fFeatures[i];
-    std::string tag = TTag::FromMemoryOrder(feature.fTag).ToString();
-    const size_t first = tag.find_first_not_of(' ');
-    if (first != 0 && first != std::string::npos) {
-      tag = tag.substr(first) + std::string(first, ' ');
-      feature.fTag = TTag(tag).ToMemoryOrder();
-    }
-  }
+  TagsTrimmed(aSet);
   aSet.fFeatures.Sort([](const TOpenTypeFeature* a, const TOpenTypeFeature* b) { return a->fName < b->fName; });
   CursiveGlyphsAlone(aSet);
   aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
@@ -239,9 +246,30 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
         lookup->SubTables().Add(std::move(sub));
       }
       aSet.DeleteLookup(part);
+      lookup->CreatePrettySubTableNames(true);
     }
   }
   aSet.UpdateReferenceCounters();
+}
+
+// Without the glyph classes the FEA writer declares beyond the set's own,
+// where nothing refers to them: the classes the GDEF block gives the glyph
+// types with (BASE, LIGA, MARK, COMP) are declared as named classes, and a
+// mark class reads back as a glyph class of its name too (those that mark
+// attachments refer to stay).
+inline void WithoutWrittenClasses(const TOpenTypeFeatureSet& aOriginal, TOpenTypeFeatureSet& aRead) {
+  aRead.UpdateReferenceCounters();
+  aRead.fGlyphClasses.ClearReferences();
+  aRead.fLookups.ReferenceClasses(true);
+  for (int i = aRead.fGlyphClasses.Count() - 1; i >= 0; --i) {
+    const TGlyphClass& glyphClass = *aRead.fGlyphClasses[i];
+    if (glyphClass.IsSingleClass() || glyphClass.fRefCount > 0) continue;
+    const std::string& name = glyphClass.fName;
+    if (aOriginal.fGlyphClasses.GetClassByName(name)) continue;
+    const bool glyphTypes = name == "BASE" || name == "LIGA" || name == "MARK" || name == "COMP";
+    if (glyphTypes || aRead.fAnchorClasses.FindClass(name)) aRead.fGlyphClasses.Delete(i);
+  }
+  aRead.UpdateReferenceCounters();
 }
 
 // The lookups that features apply first, in their order; then those that
@@ -330,12 +358,18 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
   for (int l = 0; l < aSet.fLookups.Count(); ++l) aSet.fLookups[l]->fName = "Lookup" + std::to_string(l + 1);
 }
 
-// What an FEA text cannot carry, brought to one form: the order of the
-// anchors (SortAnchors), of the items of a subtable (SortItems), where a
+// What an FEA text cannot carry, brought to one form: a tag's leading
+// blanks (TagsTrimmed), the order of a character variant's names, the order
+// of the anchors (SortAnchors), of the items of a subtable (SortItems), where a
 // class came from (DeclaredClasses), the mark attachment type of a
 // lookup's flags (StatedFlags), aalt (WithoutAalt) and the orders and names
 // of FEAOrderAndNames.
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
+  TagsTrimmed(aSet);
+  // The names of a character variant, which FEA writes by name ID.
+  TFeatureParamCharacterVariants& variants = aSet.fFeatureParams.fOTLFFeatureParamCharacterVariants;
+  for (int n = 0; n < TFeatureParamCharacterVariants::cVariantCount; ++n)
+    if (!variants.Items(n).IsEmpty()) variants.Items(n).fNames.SortByNameId();
   WithoutAalt(aSet);
   FEAOrderAndNames(aSet);
   SortAnchors(aSet);
