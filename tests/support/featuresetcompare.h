@@ -19,6 +19,7 @@
 #include "layout/featuresetlookupsub.h"
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/gposcursivelookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
@@ -252,6 +253,19 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// Without the glyphs a contextual subtable covers beyond its rules (the
+// "include" classes): an FEA text states the rules, and the subtable covers
+// what they name.
+inline void WithoutContextInclusions(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(aSet.fLookups[l]->SubTables()[s])) {
+        sub->fBackTrackExcl.Clear();
+        sub->fInputExcl.Clear();
+        sub->fLookAheadExcl.Clear();
+      }
+}
+
 // Without the glyph classes the FEA writer declares beyond the set's own,
 // where nothing refers to them: the classes the GDEF block gives the glyph
 // types with (BASE, LIGA, MARK, COMP) are declared as named classes, and a
@@ -359,13 +373,16 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
 }
 
 // What an FEA text cannot carry, brought to one form: a tag's leading
-// blanks (TagsTrimmed), the order of a character variant's names, the order
-// of the anchors (SortAnchors), of the items of a subtable (SortItems), where a
-// class came from (DeclaredClasses), the mark attachment type of a
-// lookup's flags (StatedFlags), aalt (WithoutAalt) and the orders and names
-// of FEAOrderAndNames.
+// blanks (TagsTrimmed), the coverage of contextual subtables beyond their
+// rules (WithoutContextInclusions), the order of a character variant's
+// names, the order of the anchors (SortAnchors), of the items of a subtable
+// (SortItems), where a class came from (DeclaredClasses), the mark
+// attachment type of a lookup's flags (StatedFlags), aalt (WithoutAalt)
+// and the orders and names of FEAOrderAndNames (LookupsFeaturesApplyFirst
+// among them).
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
   TagsTrimmed(aSet);
+  WithoutContextInclusions(aSet);
   // The names of a character variant, which FEA writes by name ID.
   TFeatureParamCharacterVariants& variants = aSet.fFeatureParams.fOTLFFeatureParamCharacterVariants;
   for (int n = 0; n < TFeatureParamCharacterVariants::cVariantCount; ++n)
