@@ -480,11 +480,10 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
 // test::WithoutWrittenClasses), are equal in their features, scripts,
 // feature parameters and variations; what still differs is each case's
 // `differing`: a mark class comes back as a glyph class that the mark
-// attachments refer to (the original names the marks one by one), a
-// subtable that attaches some of an anchor class's marks as an anchor
-// class of its own ("top_1", DejaVu Sans), the coverage that a contextual
-// subtable holds beyond its rules ("include" lines of DejaVu Sans and
-// Linux Libertine) and the empty base anchors of Inter's mark attachment.
+// attachments refer to (the original refers to the marks one by one or by
+// classes of its own), a subtable that attaches some of an anchor class's
+// marks as an anchor class of its own ("top_1", DejaVu Sans), and the
+// empty base anchors of Inter's mark attachment.
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
@@ -613,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseNa
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
                          testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}, "anchor-classes anchors classes lookups"},
-                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}, "anchor-classes anchors classes lookups"},
+                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}, "classes lookups"},
                                          TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}, "classes lookups"},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},

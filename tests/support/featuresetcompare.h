@@ -375,7 +375,7 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
 // What an FEA text cannot carry, brought to one form: a tag's leading
 // blanks (TagsTrimmed), the coverage of contextual subtables beyond their
 // rules (WithoutContextInclusions), the order of a character variant's
-// names, the order of the anchors (SortAnchors), of the items of a subtable
+// names, the order of the anchor classes and of the anchors (SortAnchors), of the items of a subtable
 // (SortItems), where a class came from (DeclaredClasses), the mark
 // attachment type of a lookup's flags (StatedFlags), aalt (WithoutAalt)
 // and the orders and names of FEAOrderAndNames (LookupsFeaturesApplyFirst
@@ -383,6 +383,9 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
   TagsTrimmed(aSet);
   WithoutContextInclusions(aSet);
+  // The anchor classes, which the reader makes where a mark class or a
+  // cursive rule names them first, by name.
+  aSet.fAnchorClasses.Sort([](const TAnchorClass* a, const TAnchorClass* b) { return a->fName < b->fName; });
   // The names of a character variant, which FEA writes by name ID.
   TFeatureParamCharacterVariants& variants = aSet.fFeatureParams.fOTLFFeatureParamCharacterVariants;
   for (int n = 0; n < TFeatureParamCharacterVariants::cVariantCount; ++n)
