@@ -476,14 +476,10 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
 // variable values included), the lookups that features apply in the
 // original's order.
 //
-// The sets, brought to one form (test::BringToFEAForm,
-// test::WithoutWrittenClasses), are equal in their features, scripts,
-// feature parameters and variations; what still differs is each case's
-// `differing`: a mark class comes back as a glyph class that the mark
-// attachments refer to (the original refers to the marks one by one or by
-// classes of its own), a subtable that attaches some of an anchor class's
-// marks as an anchor class of its own ("top_1", DejaVu Sans), and the
-// empty base anchors of Inter's mark attachment.
+// The set the text reads back as is the original in content
+// (EqualContent), both brought to one form in what FEA does not state
+// (test::BringToFEAForm, test::SubsetAnchorClassesJoined and
+// test::WithoutWrittenClasses say what).
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
@@ -518,6 +514,7 @@ struct TFEARoundTrip {
     ASSERT_TRUE(aRead) << errors;
     test::OneGlyphLigaturesApart(before);
     test::MarkLookupPartsJoined(*aRead);
+    test::SubsetAnchorClassesJoined(before, *aRead);
     test::WithoutWrittenClasses(before, *aRead);
     test::BringToFEAForm(before);
     test::BringToFEAForm(*aRead);
@@ -530,9 +527,6 @@ struct TFEARoundTrip {
 struct TFEARoundTripCase {
   TWriterFontCase font;
   std::vector<const char*> sameTables;  // the tables the exports hold alike, GDEF aside
-  // The sections of the two sets (test::DifferingSections) that still
-  // differ once brought to one form.
-  const char* differing;
 };
 
 class FEARoundTripFonts : public testing::TestWithParam<TFEARoundTripCase> {};
@@ -561,7 +555,8 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   TFontContainer unchanged;
   std::unique_ptr<TOpenTypeFeatureSet> read;
   ASSERT_NO_FATAL_FAILURE(r.BothSets(unchanged, read));
-  EXPECT_EQ(test::DifferingSections(unchanged.GetFeatureSet(), *read), GetParam().differing);
+  EXPECT_EQ(test::DifferingSections(unchanged.GetFeatureSet(), *read), "");
+  EXPECT_TRUE(unchanged.GetFeatureSet().EqualContent(*read));
 }
 
 // The text OTLFD writes of aSet: it states the whole set, so two sets
@@ -611,12 +606,12 @@ std::string CaseName(const testing::TestParamInfo<TWriterFontCase>& aInfo) { ret
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFonts, testing::ValuesIn(kFonts), CaseName);
 // Inter's variable font too, its values given per location.
 INSTANTIATE_TEST_SUITE_P(Writers, FEARoundTripFonts,
-                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}, "anchor-classes anchors classes lookups"},
-                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}, "classes lookups"},
-                                         TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}, "classes lookups"},
+                         testing::Values(TFEARoundTripCase{kFonts[0], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[1], {"GSUB", "GPOS"}},
+                                         TFEARoundTripCase{kFonts[2], {"GSUB", "GPOS"}},
                                          TFEARoundTripCase{{"inter", "truetype/inter-vf/Inter-roman.var.ttf",
                                                             "AVATAR Wo Ty\nfi ffi 1/2 -> x\nǺ ą̃ 10:30\nЃ АВТО ΆΥΛΟ\n"},
-                                                           {"GSUB", "GPOS"}, "classes lookups"}),
+                                                           {"GSUB", "GPOS"}}),
                          [](const testing::TestParamInfo<TFEARoundTripCase>& aInfo) { return aInfo.param.font.name; });
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "layout/glyphclassreferencelist.h"
 #include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
@@ -127,6 +128,17 @@ inline void TagsTrimmed(TOpenTypeFeatureSet& aSet) {
   }
 }
 
+// The named glyph classes in their order, then the single-glyph classes
+// that something uses, by glyph: a text declares the named classes, and a
+// reader makes a glyph's class where a rule names it first.
+inline void ClassesInTextOrder(TOpenTypeFeatureSet& aSet) {
+  aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
+  aSet.fGlyphClasses.Sort([](const TGlyphClass* a, const TGlyphClass* b) {
+    if (a->IsSingleClass() != b->IsSingleClass()) return !a->IsSingleClass();
+    return a->IsSingleClass() && a->PrimaryGlyphIndex() < b->PrimaryGlyphIndex();
+  });
+}
+
 // What an OTLFD text cannot carry, brought to one form:
 // - a tag's leading blanks: the text writes the tag trimmed, which reads
 //   back padded at its end;
@@ -148,11 +160,7 @@ inline void BringToOTLFDForm(TOpenTypeFeatureSet& aSet) {
   TagsTrimmed(aSet);
   aSet.fFeatures.Sort([](const TOpenTypeFeature* a, const TOpenTypeFeature* b) { return a->fName < b->fName; });
   CursiveGlyphsAlone(aSet);
-  aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
-  aSet.fGlyphClasses.Sort([](const TGlyphClass* a, const TGlyphClass* b) {
-    if (a->IsSingleClass() != b->IsSingleClass()) return !a->IsSingleClass();
-    return a->IsSingleClass() && a->PrimaryGlyphIndex() < b->PrimaryGlyphIndex();
-  });
+  ClassesInTextOrder(aSet);
   if (TAnchorClass* caret = aSet.fAnchorClasses.FindClass("caret")) {
     if (aSet.fAnchors) aSet.fAnchors->DeleteClassReferences(caret);
     aSet.fAnchorClasses.Remove(caret);
@@ -253,6 +261,52 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
   aSet.UpdateReferenceCounters();
 }
 
+// The marks and bases of every mark attachment one by one, each mark with
+// its anchor class, by glyph: a text attaches the marks of a mark class,
+// which the reader keeps as a glyph class of that name, and names the bases
+// one by one, where a font's set has the classes its reader made of the
+// table. A class so broken that nothing uses
+// any more goes.
+inline void MarksOneByOne(TOpenTypeFeatureSet& aSet) {
+  auto first = [](const TGlyphClass* aClass) { return aClass ? aClass->PrimaryGlyphIndex() : -1; };
+  std::vector<TGlyphClass*> broken;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s) {
+      auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aSet.fLookups[l]->SubTables()[s]);
+      if (!sub) continue;
+      std::vector<TGlyphClass*> named;
+      for (TGlyphClassReferenceList* list : {sub->fMarks.get(), sub->fBases.get()})
+        for (TGlyphClass* glyphClass : *list)
+          if (glyphClass && !glyphClass->IsSingleClass() &&
+              std::find(named.begin(), named.end(), glyphClass) == named.end())
+            named.push_back(glyphClass);
+      for (TGlyphClass* glyphClass : named) {
+        sub->BreakClass(glyphClass);
+        if (std::find(broken.begin(), broken.end(), glyphClass) == broken.end()) broken.push_back(glyphClass);
+      }
+      sub->fMarks->Sort([&](const TGlyphClass* a, const TGlyphClass* b) { return first(a) < first(b); });
+      sub->fBases->Sort([&](const TGlyphClass* a, const TGlyphClass* b) { return first(a) < first(b); });
+      sub->fPairs->Sort([&](const TMarkBaseSetAnchorPair* a, const TMarkBaseSetAnchorPair* b) {
+        return first(a->fMarkClass) < first(b->fMarkClass);
+      });
+    }
+  // The classes a reader makes of the marks and bases of a mark attachment
+  // (named M2B_M_1, M2M_B_1 ...) go too where unused.
+  auto markClassName = [](const std::string& aName) {
+    return aName.rfind("M2B_", 0) == 0 || aName.rfind("M2M_", 0) == 0;
+  };
+  aSet.UpdateReferenceCounters();
+  aSet.fGlyphClasses.ClearReferences();
+  aSet.fLookups.ReferenceClasses(true);
+  for (int i = aSet.fGlyphClasses.Count() - 1; i >= 0; --i) {
+    TGlyphClass* glyphClass = aSet.fGlyphClasses[i];
+    if (glyphClass->fRefCount == 0 && !glyphClass->IsSingleClass() &&
+        (markClassName(glyphClass->fName) || std::find(broken.begin(), broken.end(), glyphClass) != broken.end()))
+      aSet.fGlyphClasses.Delete(i);
+  }
+  aSet.UpdateReferenceCounters();
+}
+
 // Without the glyphs a contextual subtable covers beyond its rules (the
 // "include" classes): an FEA text states the rules, and the subtable covers
 // what they name.
@@ -264,6 +318,42 @@ inline void WithoutContextInclusions(TOpenTypeFeatureSet& aSet) {
         sub->fInputExcl.Clear();
         sub->fLookAheadExcl.Clear();
       }
+}
+
+// The anchor classes the FEA writer makes for the marks that a subtable
+// attaches without the rest of their anchor class ("top_1": an FEA mark
+// attachment takes every mark of a mark class) joined again into the
+// anchor class of their name: their mark and base anchors become that
+// class's where the glyph has none of it (else they are its copies) and
+// the subtables attach that class.
+inline void SubsetAnchorClassesJoined(const TOpenTypeFeatureSet& aOriginal, TOpenTypeFeatureSet& aRead) {
+  auto* anchors = dynamic_cast<TFontAnchors*>(aRead.fAnchors.get());
+  if (!anchors) return;
+  for (int i = aRead.fAnchorClasses.Count() - 1; i >= 0; --i) {
+    TAnchorClass* subset = &aRead.fAnchorClasses[i];
+    const size_t cut = subset->fName.rfind('_');
+    if (cut == std::string::npos || aOriginal.fAnchorClasses.FindClass(subset->fName)) continue;
+    TAnchorClass* whole = aRead.fAnchorClasses.FindClass(subset->fName.substr(0, cut));
+    if (!whole || whole == subset || !aOriginal.fAnchorClasses.FindClass(whole->fName)) continue;
+    TGlyphAnchors& glyphs = anchors->Anchors();
+    for (int g = 0; g < glyphs.Count(); ++g) {
+      TVarAnchorSetList& sets = glyphs[g].Sets();
+      for (int k = sets.Count() - 1; k >= 0; --k) {
+        if (sets[k].AnchorClass() != subset) continue;
+        if (sets.Find(whole, sets[k].Mark()))
+          sets.Delete(k);
+        else
+          sets[k].SetAnchorClass(whole);
+      }
+    }
+    for (int l = 0; l < aRead.fLookups.Count(); ++l)
+      for (int s = 0; s < aRead.fLookups[l]->SubTables().Count(); ++s)
+        if (auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aRead.fLookups[l]->SubTables()[s]))
+          for (int p = 0; p < sub->fPairs->Count(); ++p)
+            if ((*sub->fPairs)[p]->fAnchorClass == subset) (*sub->fPairs)[p]->fAnchorClass = whole;
+    aRead.fAnchorClasses.Remove(subset);
+  }
+  aRead.UpdateReferenceCounters();
 }
 
 // Without the glyph classes the FEA writer declares beyond the set's own,
@@ -374,7 +464,9 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
 
 // What an FEA text cannot carry, brought to one form: a tag's leading
 // blanks (TagsTrimmed), the coverage of contextual subtables beyond their
-// rules (WithoutContextInclusions), the order of a character variant's
+// rules (WithoutContextInclusions), the classes of the marks of mark
+// attachment (MarksOneByOne), the order of the glyph classes
+// (ClassesInTextOrder), the order of a character variant's
 // names, the order of the anchor classes and of the anchors (SortAnchors), of the items of a subtable
 // (SortItems), where a class came from (DeclaredClasses), the mark
 // attachment type of a lookup's flags (StatedFlags), aalt (WithoutAalt)
@@ -383,6 +475,8 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
   TagsTrimmed(aSet);
   WithoutContextInclusions(aSet);
+  MarksOneByOne(aSet);
+  ClassesInTextOrder(aSet);
   // The anchor classes, which the reader makes where a mark class or a
   // cursive rule names them first, by name.
   aSet.fAnchorClasses.Sort([](const TAnchorClass* a, const TAnchorClass* b) { return a->fName < b->fName; });
