@@ -7,6 +7,7 @@
 // The loops are meant to run inside an update bracket, so that their
 // changes reach the listeners once.
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "font/colorglyphs.h"
@@ -66,22 +67,42 @@ void TFontContainer::ForceCubicBezierCurves() {
 void TFontContainer::ForceQuadraticBezierCurves() {
   constexpr double kTolerance = 0.5;
   // The costly part, the quadratic pieces of each cubic segment, is worked
-  // out ahead for a batch of glyphs on all cores; the glyphs then convert
-  // one by one, taking the pieces from the memo.
+  // out ahead for a batch of glyphs on all cores, for the segments as the
+  // conversion sees them (split at their inflections); the glyphs then
+  // convert one by one, taking the pieces from the memo, while the pieces of
+  // the next batch are worked out beside them. The two batches share no
+  // glyph, and the pieces of a batch only read its contours.
   constexpr size_t kBatch = 2048;
-  for (size_t first = 0; first < fItems.size(); first += kBatch) {
-    const size_t last = std::min(fItems.size(), first + kBatch);
+  const auto cubicContours = [&](size_t aFirst) {
     std::vector<const TContour*> cubic;
-    for (size_t i = first; i < last; ++i) {
+    const size_t last = std::min(fItems.size(), aFirst + kBatch);
+    for (size_t i = aFirst; i < last; ++i) {
       TGlyphLayers& layers = fItems[i]->Layers();
       for (int32_t l = 0; l < layers.Count(); ++l)
         for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
           if (c->BezierCurve() == TBezierCurve::bcCubicCFF) cubic.push_back(c);
     }
-    TQuadraticPieceMemo memo;
-    memo.Precompute(cubic, kTolerance);
-    for (size_t i = first; i < last; ++i)
-      fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+    return cubic;
+  };
+  const auto compute = [](std::vector<const TContour*> aContours) {
+    return TQuadraticPieceMemo::Compute(aContours, kTolerance, true);
+  };
+  if (fItems.empty()) return;
+  TQuadraticPieceMemo::TEntries current = compute(cubicContours(0));
+  for (size_t first = 0; first < fItems.size(); first += kBatch) {
+    const size_t last = std::min(fItems.size(), first + kBatch);
+    std::future<TQuadraticPieceMemo::TEntries> next;
+    if (last < fItems.size()) next = std::async(std::launch::async, compute, cubicContours(last));
+    try {
+      TQuadraticPieceMemo memo;
+      memo.Add(std::move(current));
+      for (size_t i = first; i < last; ++i)
+        fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+    } catch (...) {
+      if (next.valid()) next.wait();
+      throw;
+    }
+    if (next.valid()) current = next.get();
   }
 }
 
