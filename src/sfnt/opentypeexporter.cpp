@@ -41,6 +41,7 @@
 #include "sfnt/autohintrunner.h"
 #include "sfnt/woffexport.h"
 #include "foundation/consoleapprunner.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/threadex.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
@@ -188,7 +189,13 @@ TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTT
   if (layer) fLayerInstanceSrc->SetLayer(const_cast<TBaseLayer*>(layer));
 }
 
-TOpenTypeExporter::~TOpenTypeExporter() = default;
+TOpenTypeExporter::~TOpenTypeExporter() {
+  // The working copy is as big as the font: the garbage collector frees it
+  // on its own thread, the export being done. The tables go first, here: the
+  // CFF table's glyph source refers to the copy's glyphs and masters.
+  fFontTables.reset();
+  if (fFontContainer) TGarbageCollector::Collect(std::move(fFontContainer));
+}
 
 TExceptionClass TOpenTypeExporter::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
 
