@@ -38,6 +38,10 @@ public:
   double AdvanceWidth(int32_t aIndex) const override;
   // An outline that still holds components raises FontException.
   const TOutlineElements* GlyphOutline(int32_t aIndex) const override;
+  // When every glyph has a stored layer at the source's layer: nothing is
+  // interpolated, each glyph's outline and metrics are its own.
+  bool ConcurrentGlyphs() const override;
+  const TOutlineElements* GlyphOutline(int32_t aIndex, std::shared_ptr<const void>& aKeep) const override;
 
 private:
   TFontContainer& fFontContainer;
