@@ -16,6 +16,7 @@
 #include "font/palettes.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
@@ -55,13 +56,27 @@ void RenumberColorLayers(TGlyphContainer& aGlyph, F aMap) {
 // --- per-glyph loops
 
 void TFontContainer::ForceCubicBezierCurves() {
-  for (const auto& g : fItems) {
-    TGlyphLayers& layers = g->Layers();
+  const auto force = [&](size_t aIndex) {
+    TGlyphLayers& layers = fItems[aIndex]->Layers();
     layers.Decompose();
     layers.ForceCompatibleCurves(TBezierCurve::bcCubicCFF, 0.5);
     layers.ForceFirstOnCurve();
     layers.DeleteSinglePointContours();
+  };
+  // A glyph decomposed reads the outlines of its components as the glyphs
+  // before it left them; in a font without components each glyph's work is
+  // its own alone, and the glyphs are done on all cores.
+  bool components = false;
+  for (size_t i = 0; i < fItems.size() && !components; ++i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count() && !components; ++l) components = layers[l].Outline().HasComposites();
   }
+  constexpr size_t kGlyphsPerThread = 2048;
+  if (components || fItems.size() < 2 * kGlyphsPerThread) {
+    for (size_t i = 0; i < fItems.size(); ++i) force(i);
+    return;
+  }
+  ParallelFor(fItems.size(), force, kGlyphsPerThread);
 }
 
 void TFontContainer::ForceQuadraticBezierCurves() {
