@@ -71,7 +71,7 @@ void TFontContainer::ForceCubicBezierCurves() {
     TGlyphLayers& layers = fItems[i]->Layers();
     for (int32_t l = 0; l < layers.Count() && !components; ++l) components = layers[l].Outline().HasComposites();
   }
-  constexpr size_t kGlyphsPerThread = 2048;
+  constexpr size_t kGlyphsPerThread = 4096;
   if (components || fItems.size() < 2 * kGlyphsPerThread) {
     for (size_t i = 0; i < fItems.size(); ++i) force(i);
     return;
@@ -107,7 +107,9 @@ void TFontContainer::ForceQuadraticBezierCurves() {
   for (size_t first = 0; first < fItems.size(); first += kBatch) {
     const size_t last = std::min(fItems.size(), first + kBatch);
     std::future<TQuadraticPieceMemo::TEntries> next;
-    if (last < fItems.size()) next = std::async(std::launch::async, compute, cubicContours(last));
+    if (last < fItems.size())
+      if (std::vector<const TContour*> contours = cubicContours(last); !contours.empty())
+        next = std::async(std::launch::async, compute, std::move(contours));
     try {
       TQuadraticPieceMemo memo;
       memo.Add(std::move(current));
@@ -117,7 +119,7 @@ void TFontContainer::ForceQuadraticBezierCurves() {
       if (next.valid()) next.wait();
       throw;
     }
-    if (next.valid()) current = next.get();
+    current = next.valid() ? next.get() : TQuadraticPieceMemo::TEntries();
   }
 }
 
@@ -169,7 +171,8 @@ void TFontContainer::RemoveDeletedGlyphsFromColor() {
 }
 
 void TFontContainer::ProcessElementsOutOfBounds() {
-  for (const auto& g : fItems) g->Layers().ProcessElementsOutOfBounds();
+  // Each glyph judges and removes its own elements only: on all cores.
+  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->Layers().ProcessElementsOutOfBounds(); }, 4096);
 }
 
 void TFontContainer::PerformSingleStroke() {

@@ -444,8 +444,8 @@ void TOpenTypeExporter::GlyphPass() {
   std::vector<std::vector<uint8_t>> ahead;
   std::vector<uint8_t> written;
   std::vector<std::exception_ptr> errors;
-  constexpr size_t kGlyphsPerThread = 1024;
-  if (!cff && !calcOverlap && count >= 4 * kGlyphsPerThread) {
+  constexpr size_t kGlyphsPerThread = 4096;
+  if (!cff && !calcOverlap && count >= 2 * kGlyphsPerThread) {
     ahead.resize(count);
     written.assign(count, 0);
     errors.resize(count);

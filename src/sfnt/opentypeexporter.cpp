@@ -190,11 +190,15 @@ TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTT
 }
 
 TOpenTypeExporter::~TOpenTypeExporter() {
-  // The working copy is as big as the font: the garbage collector frees it
-  // on its own thread, the export being done. The tables go first, here: the
-  // CFF table's glyph source refers to the copy's glyphs and masters.
+  // The working copy of a big font takes long to free: the garbage collector
+  // frees it on its own thread, the export being done (a small one is freed
+  // here, faster than the two threads would share the allocator). The tables
+  // go first: the CFF table's glyph source refers to the copy's glyphs and
+  // masters.
+  constexpr int kCollectedGlyphs = 8192;
   fFontTables.reset();
-  if (fFontContainer) TGarbageCollector::Collect(std::move(fFontContainer));
+  if (fFontContainer && fFontContainer->Count() >= kCollectedGlyphs)
+    TGarbageCollector::Collect(std::move(fFontContainer));
 }
 
 TExceptionClass TOpenTypeExporter::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
