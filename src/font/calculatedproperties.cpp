@@ -48,6 +48,11 @@ void PrepareBoundingBoxes(TFontContainer& aFont, const TBaseLayer* aLayer) {
       if (!main) return;
       layer = main->GetBaseLayer();
     }
+    // A box measures the slant of its layer's metrics; a layer other than a
+    // primary master's interpolates them through the masters' shared
+    // interpolator, and is left to the walk.
+    TFontMaster* master = nullptr;
+    if (!aFont.FontMasters().FindByLayer(layer, master) || !master->IsPrimary()) return;
     TGlyphLayerMaster* stored = layers.FindByLayer(layer);
     if (!stored || stored->Outline().HasComposites()) return;
     stored->Outline().BoundingBox();

@@ -64,15 +64,17 @@ void TFontContainer::ForceCubicBezierCurves() {
     layers.DeleteSinglePointContours();
   };
   // A glyph decomposed reads the outlines of its components as the glyphs
-  // before it left them; in a font without components each glyph's work is
-  // its own alone, and the glyphs are done on all cores.
-  bool components = false;
-  for (size_t i = 0; i < fItems.size() && !components; ++i) {
+  // before it left them; in a font without components, whose masters are
+  // all primary (no glyph's work interpolates the font's metrics), each
+  // glyph's work is its own alone, and the glyphs are done on all cores.
+  bool serial = false;
+  for (int m = 0; m < fFontMasters->Count() && !serial; ++m) serial = !(*fFontMasters)[m].IsPrimary();
+  for (size_t i = 0; i < fItems.size() && !serial; ++i) {
     TGlyphLayers& layers = fItems[i]->Layers();
-    for (int32_t l = 0; l < layers.Count() && !components; ++l) components = layers[l].Outline().HasComposites();
+    for (int32_t l = 0; l < layers.Count() && !serial; ++l) serial = layers[l].Outline().HasComposites();
   }
   constexpr size_t kGlyphsPerThread = 4096;
-  if (components || fItems.size() < 2 * kGlyphsPerThread) {
+  if (serial || fItems.size() < 2 * kGlyphsPerThread) {
     for (size_t i = 0; i < fItems.size(); ++i) force(i);
     return;
   }

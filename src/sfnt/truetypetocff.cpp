@@ -88,7 +88,8 @@ const TOutlineElements* TFontLayerGlyphSource::GlyphOutline(int32_t aIndex, std:
 
 bool TFontLayerGlyphSource::ConcurrentGlyphs() const {
   const TBaseLayer* layer = fLayerInstance.Layer();
-  if (!layer) return false;
+  TFontMaster* master = nullptr;
+  if (!layer || !fFontContainer.FontMasters().FindByLayer(layer, master) || !master->IsPrimary()) return false;
   for (int32_t i = 0; i < fFontContainer.Count(); ++i) {
     TGlyphLayers& layers = fFontContainer[i]->Layers();
     if (!layers.DesignSpace().LayerEnabled(layer) || !layers.FindByLayer(layer)) return false;
