@@ -390,6 +390,12 @@ void TGlyphContainer::LoadColorDataFromStreamCB(TStream& aStream) {
 }
 
 void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
+  AssignPropertiesVX14(aSource);
+  AssignLayersVX14(aSource);
+  AssignColorsVX14(aSource);
+}
+
+void TGlyphContainer::AssignPropertiesVX14(TGlyphContainer& aSource) {
   fLastChange = aSource.fLastChange;
   SetName(aSource.fName);
   fGlyphNote = aSource.fGlyphNote;
@@ -400,6 +406,9 @@ void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
   fExportOptions = aSource.fExportOptions;
   fAutoAttach = aSource.fAutoAttach;
   fExpressions = aSource.fExpressions;
+}
+
+void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) {
   TMemoryStream layers;
   aSource.fLayers->SaveToStreamVX14(layers);
   layers.SetPosition(0);
@@ -407,6 +416,9 @@ void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
   // The stream form keeps a component's glyph, matrix and direction only.
   if (fLayers->Count() == aSource.fLayers->Count())
     for (int32_t i = 0; i < fLayers->Count(); ++i) fLayers->Items(i).AssignComponentRecordFlags(aSource.fLayers->Items(i));
+}
+
+void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
   ClearColorGlyphs();
   for (int32_t i = 0; i < aSource.ColorLayerCount(); ++i) {
     const TColorGlyph& c = aSource.fColorGlyphs.Get()->Items(i);

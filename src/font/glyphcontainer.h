@@ -167,6 +167,14 @@ public:
   // Copies another glyph (of the same or another font); the colour layers
   // refer to the glyphs of the same index in this glyph's font.
   void AssignVX14(TGlyphContainer& aSource);
+  // The three parts of AssignVX14: the glyph's own properties and name, its
+  // layers, and its colour layers and SVG document. The layers of different
+  // glyphs may be copied on different threads at once, with nothing else
+  // changing the two fonts meanwhile: they read the source glyph and the
+  // fonts' masters only and change this glyph alone.
+  void AssignPropertiesVX14(TGlyphContainer& aSource);
+  void AssignLayersVX14(TGlyphContainer& aSource);
+  void AssignColorsVX14(TGlyphContainer& aSource);
   // With a default layer whose first component carries the use-my-metrics
   // flag, has no transform and the glyph's advance width: the bearing and
   // width follow that component ("base()").
