@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "font/complexglyphname.h"
@@ -41,7 +42,7 @@ public:
 
 private:
   // Each name handed out with the last number used to make it unique.
-  std::map<std::string, int> fItems;
+  std::unordered_map<std::string, int> fItems;
 };
 
 class TNewNames;

@@ -478,6 +478,7 @@ bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameDa
 void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas) {
   const auto& lookups = fLookups.Items();
   TGlyphNameDataMap all;
+  all.reserve(aGlyphNameDatas.size());
   for (TGlyphNameData* data : aGlyphNameDatas) all.emplace(data->Glyph, data);
   // The glyphs asked for that each lookup can make.
   std::vector<TGlyphNameDataMap> asked(lookups.size());
@@ -508,6 +509,7 @@ void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNam
   // Lookup by lookup, each glyph meets the lookups that make it in lookup
   // order, as a glyph asked alone would.
   std::unordered_map<const TGlyphNameData*, std::string> suffixes;
+  suffixes.reserve(aGlyphNameDatas.size());
   std::vector<TGlyphNameData*> answered;
   for (size_t l = 0; l < lookups.size(); ++l) {
     if (asked[l].empty()) continue;

@@ -1,5 +1,7 @@
 #include "layout/featuresetlookupsub.h"
 
+#include <optional>
+
 #include "foundation/stream.h"
 #include "layout/glyphnamedata.h"
 #include "layout/glyphpositioning.h"
@@ -111,13 +113,19 @@ void TFeatureSetLookupSubList::AddSuggestedNameGlyphs(std::vector<const TGlyphCo
   for (const auto& sub : fItems) sub->AddSuggestedNameGlyphs(aGlyphs);
 }
 
-void TFeatureSetLookupSubList::GetSuggestedGlyphNameInfos(TGlyphNameDataMap aAsked,
+void TFeatureSetLookupSubList::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                           std::vector<TGlyphNameData*>& aAnswered) const {
-  for (const auto& sub : fItems) {
-    if (aAsked.empty()) return;
+  // A glyph one subtable answers is not asked of the later ones; the asked
+  // glyphs are copied only once a subtable answered and more follow.
+  std::optional<TGlyphNameDataMap> left;
+  for (size_t s = 0; s < fItems.size(); ++s) {
+    const TGlyphNameDataMap& asked = left ? *left : aAsked;
+    if (asked.empty()) return;
     const size_t from = aAnswered.size();
-    sub->GetSuggestedGlyphNameInfos(aAsked, aAnswered);
-    for (size_t i = from; i < aAnswered.size(); ++i) aAsked.erase(aAnswered[i]->Glyph);
+    fItems[s]->GetSuggestedGlyphNameInfos(asked, aAnswered);
+    if (from == aAnswered.size() || s + 1 == fItems.size()) continue;
+    if (!left) left.emplace(aAsked);
+    for (size_t i = from; i < aAnswered.size(); ++i) left->erase(aAnswered[i]->Glyph);
   }
 }
 

@@ -136,7 +136,7 @@ public:
   bool GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const;
   void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const;
   // Each glyph takes its entries from the first subtable that has any.
-  void GetSuggestedGlyphNameInfos(TGlyphNameDataMap aAsked, std::vector<TGlyphNameData*>& aAnswered) const;
+  void GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked, std::vector<TGlyphNameData*>& aAnswered) const;
   bool GetInputClass(int aIndex, TGlyphClass& aClass);
   bool Matches(const TFeatureSetLookupSubList& aOther) const;
   int MarkGlyphFlags();

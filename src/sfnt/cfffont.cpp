@@ -171,7 +171,7 @@ void TCFFFontEntry::GetGlyphOutlineWith(TCFFCharStrings& aReader, int32_t aIndex
                                         const TStandardEncodingGlyph& aStandardEncoding, TOutlineElements& aTarget) {
   const TCFFSubroutines* local = fSubr.get();
   if (fIsCID) local = fFDArray->GetItem(fFDSelect->GetItem(aIndex)).fSubr.get();
-  aReader.LoadGlyphFromStream(fCharStrings->GetItem(aIndex), local, aTarget);
+  aReader.LoadGlyphFromStream(fCharStrings->ItemBytes(aIndex), local, aTarget);
   if (!aReader.fIsComposite) return;
   const int32_t accent = aReader.fCompositeCharacterCodeA, base = aReader.fCompositeCharacterCodeB;
   const int32_t accentGlyph = aStandardEncoding ? aStandardEncoding(accent) : -1;
@@ -209,7 +209,7 @@ void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
         if (fd < 0 || fd >= fFDArray->GetCount()) continue;
         local = fFDArray->GetItem(fd).fSubr.get();
       }
-      total += counter.CountOperations(fCharStrings->GetItem(g), local);
+      total += counter.CountOperations(fCharStrings->ItemBytes(g), local);
     }
   }, 4);
   if (total > aBudget) RaiseError("CFF outlines exceed %d operands and operators", {aBudget});
@@ -490,14 +490,29 @@ int32_t TCFFFont::SetStringBySID(const std::string& aString) {
 }
 
 void TCFFFont::LoadFromStream(TStream& aStream) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, aStream.Remaining())));
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
+  LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TCFFFont::LoadFromBytes(const uint8_t* aData, int64_t aSize, bool aKeepsBytes) {
   Clear();
+  struct TInPlace {
+    TCFFFont& Font;
+    ~TInPlace() {
+      Font.fInPlaceStream = nullptr;
+      Font.fInPlaceBytes = nullptr;
+    }
+  } inPlace{*this};
   try {
-    const int64_t count = aStream.Remaining();
+    const int64_t count = aSize;
     if (count < 4) RaiseError("Invalid CFF header");
     fReadBudget = 16 * count + (int64_t{4} << 20);
-    TMemoryStream data;
-    data.CopyFrom(aStream, count);
-    data.SetPosition(0);
+    TReadOnlyMemoryStream data(aData, count);
+    if (aKeepsBytes) {
+      fInPlaceStream = &data;
+      fInPlaceBytes = aData;
+    }
     const uint8_t major = ReadByte(data);
     ReadByte(data);
     const uint8_t headerSize = ReadByte(data);
@@ -517,7 +532,9 @@ void TCFFFont::LoadFromStream(TStream& aStream) {
     if (names.GetCount() == 0) return;
     TCFFFontEntry& entry = AddEntry();
     entry.fFontName = names.GetString(0);
-    entry.LoadFromStream(data, topDicts.GetItem(0));
+    const std::span<const uint8_t> top = topDicts.ItemBytes(0);
+    TMemoryStream topDict(std::vector<uint8_t>(top.begin(), top.end()));
+    entry.LoadFromStream(data, topDict);
     fSubrsGlobal->CalculateBias(entry.fCharStringType);
     entry.CheckOperationBudget(kCFFBaseOperationBudget + kCFFOperationsPerByte * count);
   } catch (const EReadError&) {

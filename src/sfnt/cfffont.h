@@ -187,6 +187,15 @@ public:
 
   // Reads the FontSet at the stream's position to the end of the stream.
   void LoadFromStream(TStream& aStream);
+  // Reads the FontSet of aSize bytes at aData. With aKeepsBytes the bytes
+  // stay, unchanged, as long as the font: its INDEXes read their items in
+  // place. Else the bytes need to last only for the call.
+  void LoadFromBytes(const uint8_t* aData, int64_t aSize, bool aKeepsBytes = false);
+  // While the font is read in place: the bytes aStream reads, when it is the
+  // stream of the font's bytes; else nullptr.
+  const uint8_t* InPlaceBytes(const TStream& aStream) const {
+    return &aStream == fInPlaceStream ? fInPlaceBytes : nullptr;
+  }
   // Writes one font; its glyphs come from fGlyphSource.
   void SaveToStream(TStream& aStream);
   TCFFFontEntry& AddEntry();
@@ -215,6 +224,9 @@ public:
 private:
   int64_t fReadBudget = INT64_MAX;
   std::unique_ptr<ICFFGlyphSource> fOwnedGlyphSource;
+  // Set while LoadFromBytes reads bytes that stay (see InPlaceBytes).
+  const TStream* fInPlaceStream = nullptr;
+  const uint8_t* fInPlaceBytes = nullptr;
 };
 
 // A stream that takes everything and keeps nothing.

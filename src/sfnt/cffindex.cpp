@@ -56,11 +56,15 @@ void TAbstractCFFIndex::LoadFromStream(TStream& aStream) {
   // Every item costs its bytes and a little more, so empty items count too.
   if (fParent) fParent->ChargeRead(offsets[count] - 1 + 64 * static_cast<int64_t>(count));
   PrepareItems(count);
-  for (int32_t i = 0; i < count; ++i) {
-    aStream.SetPosition(dataStart + offsets[static_cast<size_t>(i)] - 1);
-    LoadItem(i, aStream, offsets[static_cast<size_t>(i) + 1] - offsets[static_cast<size_t>(i)]);
-  }
+  LoadItems(aStream, dataStart, offsets);
   aStream.SetPosition(dataStart + offsets[count] - 1);
+}
+
+void TAbstractCFFIndex::LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets) {
+  for (size_t i = 0; i + 1 < aOffsets.size(); ++i) {
+    aStream.SetPosition(aDataStart + aOffsets[i] - 1);
+    LoadItem(static_cast<int32_t>(i), aStream, aOffsets[i + 1] - aOffsets[i]);
+  }
 }
 
 int TAbstractCFFIndex::OffSizeFor(int64_t aTotal, int64_t aCount) {
@@ -90,27 +94,50 @@ void TAbstractCFFIndex::SaveToStream(TStream& aStream) {
 
 // --- item streams
 
-void TCFFStreamIndex::PrepareItems(int32_t aCount) { fItems.reserve(static_cast<size_t>(aCount)); }
-
-int64_t TCFFStreamIndex::GetItemSize(int32_t aIndex) const { return GetItem(aIndex).Size(); }
-
-TMemoryStream& TCFFStreamIndex::GetItem(int32_t aIndex) const {
-  if (aIndex < 0 || aIndex >= GetCount())
-    RaiseExceptionOf<EListError>(SafeFormat("List index out of bounds (%d)", {aIndex}), std::source_location::current());
-  return *fItems[static_cast<size_t>(aIndex)];
+void TCFFStreamIndex::Clear() {
+  fItems.clear();
+  fBytes.clear();
+  fData = nullptr;
 }
 
-TMemoryStream& TCFFStreamIndex::AddItem() { return *fItems.emplace_back(std::make_unique<TMemoryStream>()); }
+void TCFFStreamIndex::PrepareItems(int32_t aCount) { fItems.reserve(static_cast<size_t>(aCount)); }
+
+void TCFFStreamIndex::LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets) {
+  const int64_t total = aOffsets.back() - 1;
+  if (const uint8_t* bytes = fParent ? fParent->InPlaceBytes(aStream) : nullptr) {
+    fData = bytes + aDataStart;
+  } else {
+    fBytes.resize(static_cast<size_t>(total));
+    aStream.SetPosition(aDataStart);
+    if (total > 0) aStream.ReadBuffer(fBytes.data(), fBytes.size());
+    fData = fBytes.data();
+  }
+  for (size_t i = 0; i + 1 < aOffsets.size(); ++i) fItems.push_back({aOffsets[i] - 1, aOffsets[i + 1] - aOffsets[i], nullptr});
+}
+
+std::span<const uint8_t> TCFFStreamIndex::ItemBytes(int32_t aIndex) const {
+  if (aIndex < 0 || aIndex >= GetCount())
+    RaiseExceptionOf<EListError>(SafeFormat("List index out of bounds (%d)", {aIndex}), std::source_location::current());
+  const TItem& item = fItems[static_cast<size_t>(aIndex)];
+  if (item.Owned) return {item.Owned->Memory(), static_cast<size_t>(item.Owned->Size())};
+  return {fData + item.Offset, static_cast<size_t>(item.Size)};
+}
+
+int64_t TCFFStreamIndex::GetItemSize(int32_t aIndex) const { return static_cast<int64_t>(ItemBytes(aIndex).size()); }
+
+TMemoryStream& TCFFStreamIndex::AddItem() {
+  return *fItems.emplace_back(TItem{0, 0, std::make_unique<TMemoryStream>()}).Owned;
+}
 
 void TCFFStreamIndex::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(aSize));
   if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
-  fItems.push_back(std::make_unique<TMemoryStream>(std::move(bytes)));
+  fItems.push_back({0, 0, std::make_unique<TMemoryStream>(std::move(bytes))});
 }
 
 void TCFFStreamIndex::SaveItem(int32_t aIndex, TStream& aStream) {
-  TMemoryStream& item = GetItem(aIndex);
-  if (item.Size() > 0) aStream.WriteBuffer(item.Memory(), static_cast<size_t>(item.Size()));
+  const std::span<const uint8_t> bytes = ItemBytes(aIndex);
+  if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), bytes.size());
 }
 
 void TCFFSubroutines::CalculateBias(int32_t aCharstringType) {

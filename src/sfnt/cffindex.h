@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,29 +73,49 @@ public:
 protected:
   // Called once the count is known and checked, before the items load.
   virtual void PrepareItems(int32_t) {}
+  // Loads the items, whose data starts at aDataStart; item i lies at
+  // aOffsets[i] - 1 to aOffsets[i + 1] - 1 from there (checked). Calls
+  // LoadItem for each unless overridden.
+  virtual void LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets);
   // The bytes every item holds at least: an INDEX whose data is smaller
   // than its count times this is refused before its items load.
   virtual int64_t MinimumItemSize() const { return 0; }
 };
 
+// The items of a read INDEX are spans over the INDEX's data: in place in
+// the font's bytes when they stay as long as the font (TCFFFont::
+// LoadFromBytes), else over one copy read in one piece. Items added for
+// writing are streams of their own.
 class TCFFStreamIndex : public TAbstractCFFIndex {
 public:
   using TAbstractCFFIndex::TAbstractCFFIndex;
   std::string ClassName() const override { return "TCFFStreamIndex"; }
 
-  void Clear() override { fItems.clear(); }
+  void Clear() override;
   int32_t GetCount() const override { return static_cast<int32_t>(fItems.size()); }
   int64_t GetItemSize(int32_t aIndex) const override;
   void LoadItem(int32_t aIndex, TStream& aStream, int64_t aSize) override;
   void SaveItem(int32_t aIndex, TStream& aStream) override;
 
-  // Item aIndex's stream; an index outside the INDEX raises EListError.
-  TMemoryStream& GetItem(int32_t aIndex) const;
+  // Item aIndex's bytes, valid until the INDEX changes; an index outside the
+  // INDEX raises EListError.
+  std::span<const uint8_t> ItemBytes(int32_t aIndex) const;
+  // A new item at the end, written through the stream.
   TMemoryStream& AddItem();
 
 protected:
   void PrepareItems(int32_t aCount) override;
-  std::vector<std::unique_ptr<TMemoryStream>> fItems;
+  void LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets) override;
+
+private:
+  struct TItem {
+    int64_t Offset = 0;  // into fData, when Owned is empty
+    int64_t Size = 0;
+    std::unique_ptr<TMemoryStream> Owned;
+  };
+  std::vector<TItem> fItems;
+  std::vector<uint8_t> fBytes;
+  const uint8_t* fData = nullptr;  // the read items' data: fBytes or the font's bytes
 };
 
 class TCFFTopDictIndex : public TCFFStreamIndex {

@@ -4,6 +4,7 @@
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/parallel.h"
+#include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
 
 namespace vf {
@@ -18,13 +19,15 @@ TTableCFF::~TTableCFF() = default;
 void TTableCFF::LoadFromStream(TStream& aStream) {
   fFirstFont = nullptr;
   fLoadedBytes.reset();
-  const int64_t start = aStream.Position();
+  // The table's bytes are read once: the font reads its INDEXes in place
+  // in the bytes kept for writing the table back unchanged.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, aStream.Remaining())));
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
+  auto loaded = std::make_unique<TMemoryStream>(std::move(bytes));
   fCFFFont->fUnitsPerEm = fUnitsPerEm;
-  fCFFFont->LoadFromStream(aStream);
+  fCFFFont->LoadFromBytes(loaded->Memory(), loaded->Size(), true);
   if (fCFFFont->Count() > 0) fFirstFont = &fCFFFont->GetItem(0);
-  fLoadedBytes = std::make_unique<TMemoryStream>();
-  aStream.SetPosition(start);
-  fLoadedBytes->CopyFrom(aStream, aStream.Remaining());
+  fLoadedBytes = std::move(loaded);
 }
 
 void TTableCFF::SaveToStream(TStream& aStream) const {
@@ -64,6 +67,11 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
       reader.fWarningSink = &reads[g].Warnings;
       try {
         fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
+        const TOutlineElements& elements = *aTargets[g];
+        bool pathsOnly = true;
+        for (int32_t e = 0; pathsOnly && e < elements.Count(); ++e)
+          pathsOnly = !elements[e]->AsComponent() && !elements[e]->IsInvalid();
+        reads[g].PathsOnly = pathsOnly;
       } catch (const Exception&) {
         reads[g].Failed = true;
       }

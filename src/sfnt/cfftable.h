@@ -43,6 +43,9 @@ public:
   // warnings it gave, which the caller passes on in glyph order.
   struct TGlyphRead {
     bool Failed = false;
+    // The outline holds paths alone, none of them empty: connecting it to
+    // components finds nothing to connect and nothing to drop.
+    bool PathsOnly = false;
     std::vector<std::string> Warnings;
   };
   // The outlines of glyphs 0 .. aTargets.size() - 1, glyph i into

@@ -113,12 +113,12 @@ void TCFFCharStrings::BeginGlyph(TOutlineElements* aTarget) {
   fIdentityMatrix = IsIdentityCM(fMatrix);
 }
 
-void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
+void TCFFCharStrings::LoadGlyphFromStream(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal,
                                           TOutlineElements& aTarget) {
   BeginGlyph(&aTarget);
   TType2OperandStack stack;
   try {
-    InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
+    InterpretCharString(TCFFBytes(aCharString.data(), aCharString.size()), aLocal, stack);
   } catch (...) {
     // The glyph keeps what it drew up to the fault, as drawn.
     FlushContourPoints();
@@ -128,11 +128,11 @@ void TCFFCharStrings::LoadGlyphFromStream(const TMemoryStream& aCharString, cons
   if (fReturnOutsideSubroutine) Warning("Subroutine stack misses return operand.", {});
 }
 
-int64_t TCFFCharStrings::CountOperations(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal) {
+int64_t TCFFCharStrings::CountOperations(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal) {
   BeginGlyph(nullptr);
   TType2OperandStack stack;
   try {
-    InterpretCharString(TCFFBytes(aCharString), aLocal, stack);
+    InterpretCharString(TCFFBytes(aCharString.data(), aCharString.size()), aLocal, stack);
   } catch (const Exception&) {
     // The glyph is emptied when its outline is read; what it ran counts.
   }
@@ -199,9 +199,9 @@ void TCFFCharStrings::CallSubroutine(const TCFFSubroutines& aSubrs, bool aGlobal
   const int64_t number = Round(s.PopTop()) + aSubrs.fBias;
   if (number < 0 || number > INT32_MAX)
     RaiseExceptionOf<EListError>(SafeFormat("List index out of bounds (%d)", {number}), std::source_location::current());
-  const TMemoryStream& sub = aSubrs.GetItem(static_cast<int32_t>(number));
+  const std::span<const uint8_t> sub = aSubrs.ItemBytes(static_cast<int32_t>(number));
   ++s.fSubrDepth;
-  InterpretCharString(TCFFBytes(sub), aLocal, s);
+  InterpretCharString(TCFFBytes(sub.data(), sub.size()), aLocal, s);
   --s.fSubrDepth;
 }
 

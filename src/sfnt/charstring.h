@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -99,12 +100,17 @@ public:
 
   // Interprets one charstring into aTarget with a fresh operand stack.
   // aLocal may be nullptr (no local subroutines).
-  void LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
+  void LoadGlyphFromStream(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal,
                            TOutlineElements& aTarget);
+  void LoadGlyphFromStream(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal,
+                           TOutlineElements& aTarget) {
+    LoadGlyphFromStream({aCharString.Memory(), static_cast<size_t>(const_cast<TMemoryStream&>(aCharString).Size())},
+                        aLocal, aTarget);
+  }
   // Runs one charstring without an outline and without warnings; the
   // operands and operators it ran, up to what stopped it when it breaks a
   // rule.
-  int64_t CountOperations(const TMemoryStream& aCharString, const TCFFSubroutines* aLocal);
+  int64_t CountOperations(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal);
   // With a glyph source on the font: one charstring per glyph, then the
   // INDEX; without one, the INDEX as it is.
   void SaveToStream(TStream& aStream) override;

@@ -510,6 +510,7 @@ void TOpenTypeImporter::ImportOutlines() {
   TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
   for (int i = 0; i < fFontContainer.Count(); ++i)
     if (!fFontContainer[i]->Layers().FindByMaster(master)) fFontContainer[i]->Layers().AddMaster(master);
+  int connected = 0;
   if (fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) {
     if ((fVersion >> 16) != 1) {
       Warning("Unknown font format (version number %d.%d).", {fVersion >> 16, fVersion & 0xFFFF});
@@ -521,10 +522,12 @@ void TOpenTypeImporter::ImportOutlines() {
       RaiseError("The font contains an unknown sfnt version (version number %d.%d).",
                  {fVersion >> 16, fVersion & 0xFFFF});
     fVersion = kVersionOTTO;
-    RetrieveOutlinesFromCFFTable();
+    connected = RetrieveOutlinesFromCFFTable();
     fFontWasCFF = true;
   }
-  for (int i = 0; i < fFontContainer.Count(); ++i)
+  // A point-matched component is placed against the outlines of the glyphs
+  // before it, connected, and those after it, not yet connected.
+  for (int i = connected; i < fFontContainer.Count(); ++i)
     if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
       layer->Outline().Elements().InitCompositeConnections();
       layer->Outline().FixAllNotAreXYValues();
@@ -587,7 +590,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   }
 }
 
-void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
+int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   auto* cff = TableAs<TTableCFF>(fFontTables, "CFF ");
   const auto* post = TableAs<TTablePost>(fFontTables, "post");
   const auto* hmtx = TableAs<TTableHmtx>(fFontTables, "hmtx");
@@ -601,7 +604,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     TCFF2Importer(fFontContainer).LoadFromCFF2Table(bytes);
     const int count = std::min(fFontContainer.Count(), post->NumberOfEntries());
     for (int i = 0; i < count; ++i) fFontContainer[i]->SetName(post->GetPostScriptName(i));
-    return;
+    return 0;
   }
   if (!post || !hmtx)
     RaiseMissingTables({"post", "hmtx"},
@@ -643,9 +646,17 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     std::string name = post->GetPostScriptName(i);
     if (name.empty()) name = cff->GetGlyphName(i);
     glyph.SetName(name);
+    // A charstring's components (seac) are placed by offsets, so each glyph
+    // is connected to them at once; an outline of paths alone only hears
+    // that it changed, as connecting it would tell it.
+    if (reads[i].PathsOnly)
+      elements.NotifyChanged();
+    else
+      layer->Outline().Elements().InitCompositeConnections();
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }
+  return count;
 }
 
 namespace {

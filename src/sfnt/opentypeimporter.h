@@ -110,7 +110,9 @@ private:
   // than twice the table holds, before any glyph is made.
   void CheckSharedGlyfData(int aCount);
   void RetrieveOutlinesFromGlyfTable();
-  void RetrieveOutlinesFromCFFTable();
+  // Returns how many glyphs from the first it connected to their
+  // components as it named them.
+  int RetrieveOutlinesFromCFFTable();
   void ImportGlyphMetrics();
   bool ImportVariations(TImportContext aContext);
   void ImportItalicAngles();

@@ -3,6 +3,8 @@
 // forms, and a written font read back by fontTools and by our reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cfftestdata.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/geometryhelpers.h"
@@ -455,6 +457,26 @@ TEST(CFFWrite, OnlyOneFontIsWritten) {
   TCFFFont font;
   EXPECT_EQ(ExceptionMessage([&] { font.SaveToStream(*std::make_unique<TMemoryStream>()); }),
             "OpenType fonts with CFF based outlines require exactly one font!");
+}
+
+// The table reads its charstrings and subroutines in the bytes it keeps, not
+// in the stream it was read from.
+TEST(CFFTable, ReadsItsGlyphsInTheBytesItKeeps) {
+  TSmallCFF cff;
+  cff.fFontDicts = 2;
+  cff.fLocalSubrs = {B().N(7).Op(22).Op(11).fBytes};
+  cff.fGlobalSubrs = {B().N(3).Op(22).Op(11).fBytes};
+  cff.fCharStrings = {B().N(-107).Op(10).N(-107).Op(29).Op(14).fBytes};
+  TTableCFF table(TTag('C', 'F', 'F', ' '));
+  {
+    TBytes bytes = cff.Build();
+    TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    table.LoadFromStream(in);
+    std::fill(bytes.begin(), bytes.end(), uint8_t{0xFF});
+  }
+  TOutlineElements outline(nullptr);
+  table.GetGlyphOutlines(0, nullptr, outline);
+  EXPECT_EQ(OutlineToPeerGlyph(0, "", outline).fContours, (std::vector<std::vector<double>>{{7, 0, 1}, {10, 0, 1}}));
 }
 
 TEST(CFFWrite, AReadTableWithoutGlyphSourceWritesItsOwnBytes) {

@@ -185,6 +185,7 @@ bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData
 void TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                         std::vector<TGlyphNameData*>& aAnswered) const {
   std::unordered_set<const TGlyphNameData*> answered;
+  answered.reserve(aAsked.size());
   for (const auto& item : Items().Items()) {
     if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
     TGlyphContainer* ligature = nullptr;
@@ -192,6 +193,7 @@ void TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap&
     const auto asked = aAsked.find(ligature);
     if (asked == aAsked.end()) continue;
     TGlyphNameSubstitution& entry = asked->second->AddFromLigature();
+    entry.Glyphs.reserve(static_cast<size_t>(item->Input().Count()));
     for (const TGlyphClass* in : item->Input()) {
       TGlyphContainer* component = nullptr;
       if (in->TryGetPrimaryGlyph(component)) entry.Glyphs.push_back(component);

@@ -232,10 +232,14 @@ bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) 
 
 void TGSUBSingleLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                       std::vector<TGlyphNameData*>& aAnswered) const {
-  // Per asked glyph, the last item it was seen in: only its first place in
-  // an item's output counts.
-  std::unordered_map<const TGlyphContainer*, size_t> seenIn;
-  std::unordered_set<const TGlyphNameData*> answered;
+  // Per asked glyph, the last item it was seen in (only its first place in
+  // an item's output counts) and whether it was answered.
+  struct TSeen {
+    size_t Item;
+    bool Answered;
+  };
+  std::unordered_map<const TGlyphContainer*, TSeen> seenIn;
+  seenIn.reserve(aAsked.size());
   const auto& items = Items().Items();
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
@@ -245,14 +249,17 @@ void TGSUBSingleLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& a
     for (size_t k = 0; k < out.size(); ++k) {
       const auto asked = aAsked.find(out[k]);
       if (asked == aAsked.end()) continue;
-      const auto [seen, first] = seenIn.try_emplace(out[k], i);
+      const auto [seen, first] = seenIn.try_emplace(out[k], TSeen{i, false});
       if (!first) {
-        if (seen->second == i) continue;
-        seen->second = i;
+        if (seen->second.Item == i) continue;
+        seen->second.Item = i;
       }
       if (k >= in.size()) continue;
       asked->second->AddFromSingle().Glyphs.push_back(in[k]);
-      if (answered.insert(asked->second).second) aAnswered.push_back(asked->second);
+      if (!seen->second.Answered) {
+        seen->second.Answered = true;
+        aAnswered.push_back(asked->second);
+      }
     }
   }
 }
