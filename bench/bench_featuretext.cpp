@@ -61,16 +61,21 @@ BENCHMARK(BM_TokenizeOTLFD)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Com
 
 // A valid OTLFD script of about aKilobytes: four classes, then per block a
 // ligature lookup, a single substitution of classes, a kerning lookup and a
-// feature that calls the three.
-std::string OTLFDScript(size_t aKilobytes) {
+// feature that calls the three. With aForward the features come first, each
+// block's feature before its lookups: every lookup is then declared after a
+// reference to it.
+std::string OTLFDScript(size_t aKilobytes, bool aForward = false) {
   std::string text = "class @caps [A B C];\nclass @round [o c e];\nclass @low [a b c.sc];\nclass @alt [a.alt b.alt uni0063];\n";
   text.reserve(aKilobytes * 1000 + 512);
   for (int n = 0; text.size() < aKilobytes * 1000; ++n) {
     const std::string i = std::to_string(n);
+    const std::string feature =
+        "feature f" + i + " ss01 { lookup liga" + i + "; lookup alt" + i + "; lookup kern" + i + "; }\n";
+    if (aForward) text += feature;
     text += "# block " + i + "\nlookup liga" + i + " {\n  lookupflags IgnoreMarks;\n  sub f i -> f_i;\n}\nlookup alt" + i +
             " {\n  sub @low -> @alt;\n}\nlookup kern" + i + " {\n  pos T o <-" + std::to_string(n % 100 + 1) +
-            ">;\n  pos @caps @round <0 0 -" + std::to_string(n % 50 + 1) + " 0>;\n}\nfeature f" + i + " ss01 { lookup liga" +
-            i + "; lookup alt" + i + "; lookup kern" + i + "; }\n";
+            ">;\n  pos @caps @round <0 0 -" + std::to_string(n % 50 + 1) + " 0>;\n}\n";
+    if (!aForward) text += feature;
   }
   return text;
 }
@@ -80,9 +85,11 @@ std::string OTLFDScript(size_t aKilobytes) {
 // checks after it. The second argument 0 turns the hints off: the script's
 // blocks repeat the same lookups, and each identical lookup is hinted with
 // every earlier one of its kind, so with hints the messages alone grow with
-// the square of the blocks.
+// the square of the blocks. A third argument of 1 puts each feature before
+// its lookups (forward references, which the lookups' declarations
+// resolve).
 void BM_CompileOTLFD(benchmark::State& state) {
-  const std::string text = OTLFDScript(static_cast<size_t>(state.range(0)));
+  const std::string text = OTLFDScript(static_cast<size_t>(state.range(0)), state.range(2) != 0);
   const bool hints = state.range(1) != 0;
   TFontContainer font;
   font.FontMasters().AddDefault();
@@ -121,13 +128,15 @@ void BM_CompileOTLFD(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 // At 100 KB, 1 MB and 10 MB, with and without hints (10 MB with hints would send
-// about 1.5 billion hints, so it is left out).
+// about 1.5 billion hints, so it is left out); 1 and 10 MB of forward references.
 BENCHMARK(BM_CompileOTLFD)
-    ->Args({100, 1})
-    ->Args({1000, 1})
-    ->Args({100, 0})
-    ->Args({1000, 0})
-    ->Args({10000, 0})
+    ->Args({100, 1, 0})
+    ->Args({1000, 1, 0})
+    ->Args({100, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Args({10000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -731,8 +731,7 @@ L* TOTLFDParser::PrepareLookup(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken*
           result->SetFlags(aFlags.fFlags);
           result->fUserData = std::move(placeholder->fUserData);
           static_cast<TCompilerData<TOTLFDToken>*>(result->fUserData.get())->fSetObject = result;
-          fFeatureSet->ReplaceLookup(placeholder, result, true, true);
-          fFeatureSet->DeleteLookup(placeholder);
+          ReplaceLookupInParse(*placeholder, *result);
         }
       }
     } else {
@@ -1188,8 +1187,7 @@ void TOTLFDParser::ParseMarkSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFD
     ligature->SetFlags(lookup->Flags());
     ligature->fUserData = std::move(lookup->fUserData);
     if (auto* data = dynamic_cast<TCompilerData<TOTLFDToken>*>(ligature->fUserData.get())) data->fSetObject = ligature;
-    fFeatureSet->ReplaceLookup(lookup, ligature, true, true);
-    fFeatureSet->DeleteLookup(lookup);
+    ReplaceLookupInParse(*lookup, *ligature);
     if (fLookup == lookup) fLookup = ligature;
     aLookup = ligature;
     lookup = ligature;

@@ -107,7 +107,18 @@ public:
     } bracket{aFeatureSet};
     aFeatureSet->BeginUpdate();
     return CatchEOF([&] {
-      if (!DoParseFeatureSet(aTokens, aFeatureSet)) return false;
+      // The lookups that replaced others during the parse take over the
+      // references at its end, in one walk (also when it fails: the
+      // replaced ones go while the set is still there).
+      bool parsed = false;
+      try {
+        parsed = DoParseFeatureSet(aTokens, aFeatureSet);
+      } catch (...) {
+        FlushReplacements();
+        throw;
+      }
+      FlushReplacements();
+      if (!parsed) return false;
       fFeatureSet->fLookups.ForEach([](TAbstractFeatureSetLookup& aLookup) { aLookup.RemoveInvalidItems(); });
       CheckAbort();
       ProcessUnknownLookups();
@@ -714,6 +725,24 @@ private:
       return aList.FindByName(aName);
     }
     void Reset() { Restart(nullptr); }
+    // The position of aItem when it is the first of its name; -1 otherwise.
+    template <class TList>
+    int PositionOf(const TList& aList, const TItem* aItem) {
+      if (Find(aList, aItem->fName) != aItem) return -1;
+      const auto found = fFirst.find(aItem->fName);
+      return found == fFirst.end() ? -1 : static_cast<int>(found->second.fPosition);
+    }
+    // aNew, of aOld's name and the list's last item, has taken aOld's place,
+    // and the list is one shorter: the index stays current.
+    template <class TList>
+    void Replaced(const TList& aList, const TItem* aOld, TItem* aNew) {
+      if (&aList != fList) return;
+      const auto found = fFirst.find(aOld->fName);
+      if (found != fFirst.end() && found->second.fItem == aOld) found->second.fItem = aNew;
+      const auto& items = aList.Items();
+      if (fIndexed > items.size()) fIndexed = items.size();  // aNew was indexed at the end it left
+      fLast = fIndexed > 0 ? items[fIndexed - 1].get() : nullptr;
+    }
 
   private:
     struct TEntry {
@@ -840,6 +869,27 @@ protected:
       }
       FlushReplacements();
       fReplacedAny = true;
+    }
+    fFeatureSet->ReplaceLookup(&aOld, &aNew, true, true);
+    fFeatureSet->DeleteLookup(&aOld);
+  }
+
+  // aNew, just added as the list's last lookup, takes the place of aOld:
+  // in a whole-script parse at once in the list and the name index, the
+  // references at the end of the parse (FlushReplacements, one walk for
+  // all); otherwise (or when aOld's place is not known) at once.
+  void ReplaceLookupInParse(TAbstractFeatureSetLookup& aOld, TAbstractFeatureSetLookup& aNew) {
+    TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    const int last = lookups.Count() - 1;
+    if (fParseMode == TParseMode::pmFeatureSet && !fDeferReplacements && last >= 0 && lookups[last] == &aNew &&
+        aOld.fName == aNew.fName) {
+      const int at = fLookupNames.PositionOf(lookups, &aOld);
+      if (at >= 0 && at < last && lookups[at] == &aOld) {
+        fReplaced.push_back(lookups.ReplaceByLast(at));
+        fLookupNames.Replaced(lookups, &aOld, &aNew);
+        fReplacements.emplace(&aOld, &aNew);
+        return;
+      }
     }
     fFeatureSet->ReplaceLookup(&aOld, &aNew, true, true);
     fFeatureSet->DeleteLookup(&aOld);

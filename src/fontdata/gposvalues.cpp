@@ -282,6 +282,12 @@ bool TGPOSValueLayers::Matches(const TGPOSValueLayers& aOther) const {
   return true;
 }
 
+void TGPOSValueLayers::TakeLayers(TGPOSValueLayers& aSource) {
+  if (&aSource == this) return;
+  fItems.swap(aSource.fItems);
+  aSource.Clear();
+}
+
 void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
   if (&aSource == this) return;
   Clear();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -196,6 +197,11 @@ public:
   }
   TGPOSValueLayerMasterPrimary& push_back(TFontMaster* aMaster);
   void clear();
+  void swap(TGPOSValueLayerStore& aOther) noexcept {
+    std::swap(fFirst, aOther.fFirst);
+    fMore.swap(aOther.fMore);
+    std::swap(fHasFirst, aOther.fHasFirst);
+  }
   // Removes every layer for which aWhich answers true; the others keep
   // their order.
   template <class Which>
@@ -261,6 +267,9 @@ public:
   TValueFormats GetValueFormats() const;
   bool Matches(const TGPOSValueLayers& aOther) const;
   void Assign(const TGPOSValueLayers& aSource);
+  // aSource's layers as they are, moved here in place of this list's own;
+  // aSource is left empty. Both belong to the same font.
+  void TakeLayers(TGPOSValueLayers& aSource);
 
   // A ValueRecord of format aFields at the stream's position; device offsets
   // count from aParentTableStartPos. In a variable font the variation-index

@@ -46,16 +46,43 @@ std::vector<std::string> SplitTextLines(const std::string& aText) {
   return lines;
 }
 
-std::vector<std::string> ReadTextLines(TStream& aStream, TTextDefaultEncoding aDefault) {
+namespace {
+
+// The stream's bytes from its position as UTF-8, by the byte-order mark or
+// the default encoding.
+std::string ReadTextBytes(TStream& aStream, TTextDefaultEncoding aDefault) {
   std::string bytes(static_cast<size_t>(aStream.Remaining()), '\0');
   if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
   auto starts = [&](std::string_view aMark) { return bytes.compare(0, aMark.size(), aMark) == 0; };
-  if (starts("\xEF\xBB\xBF")) return SplitTextLines(bytes.substr(3));
-  if (starts("\xFF\xFE")) return SplitTextLines(Utf16BytesToUtf8(bytes, 2, false));
-  if (starts("\xFE\xFF")) return SplitTextLines(Utf16BytesToUtf8(bytes, 2, true));
+  if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (starts("\xFF\xFE")) return Utf16BytesToUtf8(bytes, 2, false);
+  if (starts("\xFE\xFF")) return Utf16BytesToUtf8(bytes, 2, true);
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-  if (ascii || aDefault == TTextDefaultEncoding::tdeUtf8) return SplitTextLines(bytes);
-  return SplitTextLines(AnsiToUtf8(bytes));
+  if (ascii || aDefault == TTextDefaultEncoding::tdeUtf8) return bytes;
+  return AnsiToUtf8(bytes);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadTextLines(TStream& aStream, TTextDefaultEncoding aDefault) {
+  return SplitTextLines(ReadTextBytes(aStream, aDefault));
+}
+
+std::string ReadTextWithLineFeeds(TStream& aStream, TTextDefaultEncoding aDefault) {
+  std::string text = ReadTextBytes(aStream, aDefault);
+  // In place: a CR LF or a lone CR becomes one LF, so the text only shrinks.
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      c = '\n';
+    }
+    text[out++] = c;
+  }
+  text.resize(out);
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+  return text;
 }
 
 }  // namespace vf

@@ -18,6 +18,10 @@ enum class TTextDefaultEncoding { tdeAnsi, tdeUtf8 };
 std::vector<std::string> ReadTextLines(TStream& aStream,
                                        TTextDefaultEncoding aDefault = TTextDefaultEncoding::tdeAnsi);
 std::vector<std::string> SplitTextLines(const std::string& aText);
+// The same lines as one text, each ended by LF: what joining ReadTextLines'
+// lines with a LF after each gives, without a string a line.
+std::string ReadTextWithLineFeeds(TStream& aStream,
+                                  TTextDefaultEncoding aDefault = TTextDefaultEncoding::tdeAnsi);
 
 // A field of a data file written in hexadecimal digits only (at most eight,
 // no prefix or sign); false for anything else.

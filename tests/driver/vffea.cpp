@@ -34,7 +34,8 @@
 #include "font/glyphcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "foundation/appsettings.h"
-#include "foundation/serialization.h"
+#include "foundation/stream.h"
+#include "foundation/textlines.h"
 #include "foundation/threadex.h"
 #include "layout/opentypefeatureset.h"
 #include "platform/mainthreadqueue.h"
@@ -69,14 +70,18 @@ const char* VfFeaStatusName(TCompileStatus aStatus) {
 
 // aOut empty: check only.
 int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::string& aOut) {
-  TFontContainer font;
+  // The font is never freed: the process ends after this, and the system
+  // takes its memory back at once, where freeing the model piece by piece
+  // would cost a good part of a build's time. It stays reachable from here.
+  static TFontContainer* const kept = new TFontContainer;
+  TFontContainer& font = *kept;
   TOpenTypeImporter(font).ImportFromFile(aFont, 0);
   std::string text;
   {
-    // The lines go before the compilation, which needs the text only.
-    TStringList lines;
-    LoadStringListUTF8(lines, aFile);
-    for (const std::string& line : lines) text.append(line).push_back('\n');
+    // The text with its lines ended by LF, as the lines of the file joined.
+    TMemoryStream file;
+    file.LoadFromFile(aFile);
+    text = ReadTextWithLineFeeds(file, TTextDefaultEncoding::tdeUtf8);
   }
   std::string folder = std::filesystem::absolute(aFile).parent_path().string();
   if (folder.empty() || folder.back() != '/') folder.push_back('/');

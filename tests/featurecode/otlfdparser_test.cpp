@@ -247,6 +247,46 @@ TEST(OTLFDParser, NamesLookedUpAfterAPlaceholderWasReplacedFindTheDeclaredLookup
   EXPECT_NE(features.text.find("Feature \"one\" already declared at: 2:9"), std::string::npos) << features.text;
 }
 
+// Lookups declared after references to them (and one that turns into a
+// mark-to-ligature lookup) take their placeholders' places: every reference
+// reaches them, and the list has the declarations' order; a text that fails
+// after such replacements fails cleanly.
+TEST(OTLFDParser, ForwardDeclaredLookupsKeepTheirPlaces) {
+  TCompile c;
+  std::string text = "feature one ss01 {";
+  for (int i = 0; i < 40; ++i) text += " lookup L" + std::to_string(i) + ";";
+  text += " lookup M; }\nfeature two ss02 { lookup L7; lookup C; }\n";
+  text += "lookup C { context a (b); sub 0 L39; }\n";
+  for (int i = 39; i >= 0; --i) text += "lookup L" + std::to_string(i) + " { pos a b <-" + std::to_string(i + 1) + ">; }\n";
+  text += "lookup M { mark acute 0 0; pos lig index 1 mark 100 500; }\nlookup After { sub c -> d; }\n";
+  ASSERT_TRUE(c.Script(text)) << c.text;
+  ASSERT_EQ(c.set->fLookups.Count(), 43);
+  // In the order of the declarations: C, L39 .. L0, M, After.
+  EXPECT_EQ(c.set->fLookups[0], c.Lookup("C"));
+  EXPECT_TRUE(c.Lookup("C")->IsGPOS());  // its rule calls a positioning lookup
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(c.set->fLookups[40 - i]->fName, "L" + std::to_string(i));
+    EXPECT_EQ(c.set->fLookups[40 - i]->GetLookupKind(), TLookupKind::lkPairAdjustment);
+  }
+  EXPECT_EQ(c.set->fLookups[41], c.Lookup("M"));
+  EXPECT_EQ(c.Lookup("M")->GetLookupKind(), TLookupKind::lkMarkToLigature);
+  EXPECT_EQ(c.set->fLookups[42]->fName, "After");
+  const TOpenTypeFeature& one = *c.set->fFeatures[0];
+  ASSERT_EQ(one.fLookups.Count(), 41);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(one.fLookups[i], c.Lookup("L" + std::to_string(i))) << i;
+  EXPECT_EQ(one.fLookups[40], c.Lookup("M"));
+  EXPECT_EQ(c.set->fFeatures[1]->fLookups[0], c.Lookup("L7"));
+  auto& rules = static_cast<TAbstractContextBaseLookupSub&>(*c.Lookup("C")->fSubTables->First()).fRules;
+  ASSERT_EQ(rules[0]->fSubstTables.Count(), 1);
+  EXPECT_EQ(rules[0]->fSubstTables[0]->fTable, c.Lookup("L39"));
+
+  TCompile failing;
+  EXPECT_FALSE(failing.Script("feature one ss01 { lookup L; lookup M; }\nlookup L { pos a b <-5>; }\n"
+                              "lookup M { mark acute 0 0; pos lig index 1 mark 100 500; }\nlookup X { sub nosuch -> a; }"));
+  EXPECT_EQ(failing.status, TCompileStatus::csFailed);
+  EXPECT_NE(failing.text.find("nosuch"), std::string::npos) << failing.text;
+}
+
 TEST(OTLFDParser, FeatureParameters) {
   TCompile c;
   ASSERT_TRUE(c.Script("script latn { feature set1; feature sized; feature var1; }\n"

@@ -89,5 +89,21 @@ TEST(TextLines, EncodingsAndLineBreaks) {
   EXPECT_EQ(lines("\xC3\xA9", TTextDefaultEncoding::tdeUtf8), TLines{"\xC3\xA9"});
 }
 
+// The one-string form is the lines, each ended by LF.
+TEST(TextLines, WithLineFeedsIsTheLinesJoined) {
+  for (const std::string bytes :
+       {std::string("a\nb\r\nc\rd"), std::string("a\n\nb\n"), std::string(""), std::string("\n"), std::string("\r\r\n\r"),
+        std::string("x\r"), std::string("\xEF\xBB\xBF\xC3\xA9\r\n"), std::string("\xFF\xFE" "A\0\r\0\n\0\xE9\0", 10),
+        std::string("\x80\xE9\r")}) {
+    for (const TTextDefaultEncoding encoding : {TTextDefaultEncoding::tdeAnsi, TTextDefaultEncoding::tdeUtf8}) {
+      TReadOnlyMemoryStream forLines(bytes.data(), static_cast<int64_t>(bytes.size()));
+      std::string joined;
+      for (const std::string& line : ReadTextLines(forLines, encoding)) joined.append(line).push_back('\n');
+      TReadOnlyMemoryStream forText(bytes.data(), static_cast<int64_t>(bytes.size()));
+      EXPECT_EQ(ReadTextWithLineFeeds(forText, encoding), joined) << bytes;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vf

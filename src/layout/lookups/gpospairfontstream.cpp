@@ -166,17 +166,16 @@ void TGPOSPairLookupSub::LoadFormat2(TStream& aStream, int64_t aStart) {
     TGlyphClass* first = glyphs1.Empty() ? nullptr : force(glyphs1);
     if (recordSize == 0) continue;  // records of no bytes hold no adjustment
     for (int c2 = 0; c2 < class2Count; ++c2) {
-      auto value1 = std::make_unique<TGPOSValueLayers>(ValueFont());
-      auto value2 = std::make_unique<TGPOSValueLayers>(ValueFont());
-      value1->ReadValueRecord(aStream, aStart, format1);
-      value2->ReadValueRecord(aStream, aStart, format2);
+      TGPOSValueLayers value1(ValueFont()), value2(ValueFont());
+      value1.ReadValueRecord(aStream, aStart, format1);
+      value2.ReadValueRecord(aStream, aStart, format2);
       const TOTGlyphClass& glyphs2 = classDef2.GetClass(c2);
-      if ((value1->AllEmpty() && value2->AllEmpty()) || !first || glyphs2.Empty()) continue;
+      if ((value1.AllEmpty() && value2.AllEmpty()) || !first || glyphs2.Empty()) continue;
       TGlyphClass*& second = seconds[static_cast<size_t>(c2)];
       if (!second) second = force(glyphs2);
       TGPOSPair* pair = AddPair(first, second);
-      pair->fLayersFirst = std::move(value1);
-      pair->fLayersSecond = std::move(value2);
+      pair->fLayersFirst->TakeLayers(value1);
+      pair->fLayersSecond->TakeLayers(value2);
     }
   }
 }

@@ -31,8 +31,8 @@ TGPOSPair::TGPOSPair(TOpenTypeFeatureSet* aFeatureSet, TGlyphClass* aFirst, TGly
     : TAbstractFeatureSetObject(aFeatureSet),
       fClassFirst(aFirst),
       fClassSecond(aSecond),
-      fLayersFirst(std::make_unique<TGPOSValueLayers>(aFeatureSet ? aFeatureSet->fValueFont : nullptr)),
-      fLayersSecond(std::make_unique<TGPOSValueLayers>(aFeatureSet ? aFeatureSet->fValueFont : nullptr)) {}
+      fLayersFirst(aFeatureSet ? aFeatureSet->fValueFont : nullptr),
+      fLayersSecond(aFeatureSet ? aFeatureSet->fValueFont : nullptr) {}
 
 bool TGPOSPair::Matches(const TGPOSPair& aPair) const {
   return fClassFirst && fClassSecond && aPair.fClassFirst && aPair.fClassSecond &&

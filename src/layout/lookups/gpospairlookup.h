@@ -22,6 +22,25 @@ namespace vf {
 
 class TOpenTypeCoverageTable;
 
+// The value set of one side of a pair, kept inside the pair: a kerning
+// list costs one allocation a pair. It is used as the owning pointer it
+// stands for (->, *, get), and like that pointer it gives a writable set
+// from a const pair.
+class TPairValueLayers {
+public:
+  explicit TPairValueLayers(IGPOSValueFont* aFont) : fLayers(aFont) {}
+  TPairValueLayers(const TPairValueLayers&) = delete;
+  TPairValueLayers& operator=(const TPairValueLayers&) = delete;
+
+  TGPOSValueLayers* get() const { return &fLayers; }
+  TGPOSValueLayers* operator->() const { return &fLayers; }
+  TGPOSValueLayers& operator*() const { return fLayers; }
+  explicit operator bool() const { return true; }
+
+private:
+  mutable TGPOSValueLayers fLayers;
+};
+
 class TGPOSPair : public TAbstractFeatureSetObject {
 public:
   TGPOSPair(TOpenTypeFeatureSet* aFeatureSet, TGlyphClass* aFirst, TGlyphClass* aSecond);
@@ -30,8 +49,8 @@ public:
   TGlyphClass* fClassSecond;  // the same
   // The position in its list after renumbering; -1 marks a duplicate.
   int32_t fItemIndex = 0;
-  std::unique_ptr<TGPOSValueLayers> fLayersFirst;
-  std::unique_ptr<TGPOSValueLayers> fLayersSecond;
+  TPairValueLayers fLayersFirst;
+  TPairValueLayers fLayersSecond;
 
   TValueFormats GetValueFormatsFirst() const { return fLayersFirst->GetValueFormats(); }
   TValueFormats GetValueFormatsSecond() const { return fLayersSecond->GetValueFormats(); }
