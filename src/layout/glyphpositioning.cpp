@@ -184,6 +184,7 @@ constexpr size_t cBlockSize = size_t{1} << 16;  // a power of two: a record's bl
 // share one line.
 constexpr size_t cRecordAlignment = 64;
 constexpr size_t cRecordStride = (sizeof(TGlyphPositioning) + cRecordAlignment - 1) / cRecordAlignment * cRecordAlignment;
+constexpr size_t cFetchAhead = 4;
 // Empty blocks a thread keeps for the records to come; the others go back
 // to the allocator.
 constexpr size_t cKeptBlocks = 64;
@@ -238,8 +239,12 @@ public:
   void* Allocate() {
     if (fNext == fEnd) [[unlikely]] NextBlock();
     ++fCurrent->Made;
-    void* record = fNext;
+    char* record = fNext;
     fNext += cRecordStride;
+    // The records to come are fetched ahead while this one is filled.
+    if (fEnd - fNext >= static_cast<std::ptrdiff_t>(cFetchAhead * cRecordStride))
+      for (size_t line = 0; line < cRecordStride; line += cRecordAlignment)
+        __builtin_prefetch(fNext + (cFetchAhead - 1) * cRecordStride + line, 1);
     return record;
   }
   void Free(void* aRecord) {
@@ -865,6 +870,30 @@ private:
 };
 
 }  // namespace
+
+int32_t TFirstClassIndex::GlyphIndexOf(const TGlyphContainer* aGlyph) { return aGlyph->fGlyphIndex; }
+
+void TFirstClassIndex::AddClass(const TGlyphClass* aClass) {
+  const int position = fCount++;
+  if (!aClass) return;
+  for (const TGlyphContainer* glyph : aClass->fGlyphs) {
+    if (!glyph) {
+      if (fNullAt < 0) fNullAt = position;
+      continue;
+    }
+    const int32_t index = glyph->fGlyphIndex;
+    if (index >= 0) {
+      if (static_cast<size_t>(index) >= fByIndex.size()) fByIndex.resize(static_cast<size_t>(index) + 1);
+      TEntry& entry = fByIndex[static_cast<size_t>(index)];
+      if (!entry.Glyph) {
+        entry = {glyph, position};
+        continue;
+      }
+      if (entry.Glyph == glyph) continue;  // an earlier class holds it
+    }
+    fOthers.emplace(glyph, position);  // keeps the first
+  }
+}
 
 void TGlyphBits::AddClass(const TGlyphClass& aClass) {
   for (const TGlyphContainer* glyph : aClass.fGlyphs) Add(glyph ? glyph->fGlyphIndex : -1);

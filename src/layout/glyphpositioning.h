@@ -202,13 +202,14 @@ public:
   TOTLFDebugActionList fActions;
   // The glyph a pair adjustment positioned this one after (not owned).
   TGlyphPositioning* fPairedWith = nullptr;
-  TSmartChar* fSmartChar = nullptr;  // not owned
+  // The ink box (OutlineBoundingBox), made when first asked for. (Freeing a
+  // record reads only its first two lines.)
+  std::unique_ptr<TDoubleRect> fOutlineBoundingBox;
 
   // --- layout (runlayout.cpp): the laid-out box in pixels.
   double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
   double fScale = 1;
-  // The ink box (OutlineBoundingBox), made when first asked for.
-  std::unique_ptr<TDoubleRect> fOutlineBoundingBox;
+  TSmartChar* fSmartChar = nullptr;  // not owned
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
@@ -303,6 +304,36 @@ public:
 private:
   std::vector<uint64_t> fWords;
   bool fAll = false;
+};
+
+// For a list of classes (in order), the position of the first one that holds
+// a glyph: one look-up in place of a membership test per class. Classes are
+// added in order; a glyph is found by its address.
+class TFirstClassIndex : public TShapingIndex {
+public:
+  void AddClass(const TGlyphClass* aClass);
+  // -1 when no class holds the glyph.
+  int Of(const TGlyphContainer* aGlyph) const {
+    if (!aGlyph) return fNullAt;
+    const int32_t index = GlyphIndexOf(aGlyph);
+    if (index >= 0 && static_cast<size_t>(index) < fByIndex.size() && fByIndex[static_cast<size_t>(index)].Glyph == aGlyph)
+      return fByIndex[static_cast<size_t>(index)].Position;
+    if (fOthers.empty()) return -1;
+    const auto found = fOthers.find(aGlyph);
+    return found == fOthers.end() ? -1 : found->second;
+  }
+
+private:
+  static int32_t GlyphIndexOf(const TGlyphContainer* aGlyph);
+  struct TEntry {
+    const TGlyphContainer* Glyph = nullptr;
+    int Position = -1;
+  };
+  int fCount = 0;
+  int fNullAt = -1;
+  // By the glyph's index; a glyph whose slot another took is in fOthers.
+  std::vector<TEntry> fByIndex;
+  std::unordered_map<const TGlyphContainer*, int> fOthers;
 };
 
 // The subtables' indexes by key (the subtable or class they belong to): an
