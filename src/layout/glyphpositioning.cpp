@@ -1,6 +1,7 @@
 #include "layout/glyphpositioning.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -67,6 +68,8 @@ TCodePointFacts CodePointFactsOf(int32_t aCodePoint) {
   TCodePointFacts facts;
   facts.Mapping = aCodePoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aCodePoint) : nullptr;
   facts.Script = aCodePoint >= 0 ? UnicodeScripts().GetScript(aCodePoint) : 0;
+  int64_t mirror = 0;
+  if (aCodePoint >= 0 && UnicodeOMPL().Exists(aCodePoint, mirror)) facts.Mirror = static_cast<int32_t>(mirror);
   const TUnicodeArabicShapingEntries& joining = ArabicShapingEntries();
   if (joining.Count() > 0) {
     facts.HasJoining = true;
@@ -131,6 +134,34 @@ TGlyphContainer* TShapingMemo::GlyphByCodePoint(int32_t aCodePoint) {
   return slot.Glyph;
 }
 
+TShapingIndex* TShapingIndexMap::Insert(const void* aKey, std::unique_ptr<TShapingIndex> aIndex) {
+  if ((fCount + 1) * 2 > fSlots.size()) {
+    std::vector<TSlot> old = std::move(fSlots);
+    fSlots = std::vector<TSlot>(std::max<size_t>(64, old.size() * 2));
+    for (TSlot& slot : old)
+      if (slot.Key) {
+        size_t i = SlotOf(slot.Key);
+        while (fSlots[i].Key) i = (i + 1) & (fSlots.size() - 1);
+        fSlots[i] = std::move(slot);
+      }
+  }
+  size_t i = SlotOf(aKey);
+  while (fSlots[i].Key) i = (i + 1) & (fSlots.size() - 1);
+  fSlots[i].Key = aKey;
+  fSlots[i].Index = std::move(aIndex);
+  ++fCount;
+  return fSlots[i].Index.get();
+}
+
+void TShapingIndexMap::clear() {
+  if (fCount == 0) return;
+  for (TSlot& slot : fSlots) {
+    slot.Key = nullptr;
+    slot.Index.reset();
+  }
+  fCount = 0;
+}
+
 void TShapingMemo::Clear() {
   // The slots stay allocated for the next batch; the layers they hold go.
   for (TGlyphSlot& slot : fGlyphSlots) slot = TGlyphSlot();
@@ -142,56 +173,168 @@ void TShapingMemo::Clear() {
 
 namespace {
 
-// The thread's freed records, a stack of addresses: taking one does not
-// touch its memory, so the records to come can be fetched ahead while one is
-// being filled.
-constexpr size_t cKeptRecords = 16384;
-constexpr size_t cFetchAhead = 4;
+// Records live in blocks that each thread fills in order: a run's records
+// lie one after the other in the order they were made, which is the order
+// the shaping passes and the layout walk them. A block counts its records;
+// once they are all freed (by any thread) its owner fills it again from the
+// start. Freed records are not reused one by one, so a block that still
+// holds a live record keeps its space until that one goes too.
+constexpr size_t cBlockSize = size_t{1} << 16;  // a power of two: a record's block is its address rounded down
 // Records start at a cache line, so that the fields the shaping passes read
 // share one line.
-constexpr std::align_val_t cRecordAlignment{64};
-thread_local void** tFreeRecords = nullptr;
-thread_local size_t tFreeRecordCount = 0;
-thread_local bool tRecordPoolClosed = false;
+constexpr size_t cRecordAlignment = 64;
+constexpr size_t cRecordStride = (sizeof(TGlyphPositioning) + cRecordAlignment - 1) / cRecordAlignment * cRecordAlignment;
+constexpr size_t cFetchAhead = 4;
+// Empty blocks a thread keeps for the records to come; the others go back
+// to the allocator.
+constexpr size_t cKeptBlocks = 64;
+// Added to a block's count of other threads' frees when its thread ends:
+// the free that brings the count to this value is the block's last record.
+constexpr uint64_t cOrphaned = uint64_t{1} << 62;
 
-// Frees the kept records when the thread ends; records freed after that go
-// straight back to the allocator.
-struct TRecordPoolCloser {
-  ~TRecordPoolCloser() {
-    for (size_t i = 0; i < tFreeRecordCount; ++i) ::operator delete(tFreeRecords[i], cRecordAlignment);
-    delete[] tFreeRecords;
-    tFreeRecords = nullptr;
-    tFreeRecordCount = 0;
-    tRecordPoolClosed = true;
-  }
+class TRecordArena;
+
+struct alignas(cRecordAlignment) TRecordBlock {
+  std::atomic<TRecordArena*> Owner;
+  // Counted by the owner's thread alone.
+  uint64_t Made = 0;
+  uint64_t FreedByOwner = 0;
+  std::atomic<uint64_t> FreedByOthers{0};
+  explicit TRecordBlock(TRecordArena* aOwner) : Owner(aOwner) {}
+  // Only for the owner's thread.
+  uint64_t Live() const { return Made - FreedByOwner - FreedByOthers.load(std::memory_order_acquire); }
 };
+constexpr size_t cFirstRecord = sizeof(TRecordBlock);
+static_assert(cFirstRecord % cRecordAlignment == 0);
+constexpr size_t cRecordsPerBlock = (cBlockSize - cFirstRecord) / cRecordStride;
+
+TRecordBlock* BlockOf(void* aRecord) {
+  return reinterpret_cast<TRecordBlock*>(reinterpret_cast<uintptr_t>(aRecord) & ~(cBlockSize - 1));
+}
+
+void FreeBlock(TRecordBlock* aBlock) {
+  aBlock->~TRecordBlock();
+  ::operator delete(static_cast<void*>(aBlock), std::align_val_t{cBlockSize});
+}
+
+// The owner is gone: the block goes with its last record, whichever thread
+// frees it.
+void Orphan(TRecordBlock* aBlock) {
+  aBlock->Owner.store(nullptr, std::memory_order_release);
+  const uint64_t pending = aBlock->Made - aBlock->FreedByOwner;
+  if (aBlock->FreedByOthers.fetch_add(cOrphaned - pending, std::memory_order_acq_rel) + (cOrphaned - pending) ==
+      cOrphaned)
+    FreeBlock(aBlock);
+}
+
+class TRecordArena {
+public:
+  ~TRecordArena() {
+    for (TRecordBlock* block : fBlocks) Orphan(block);
+    fBlocks.clear();
+    fCurrent = nullptr;
+    fNext = fEnd = nullptr;
+    fClosed = true;
+  }
+  void* Allocate() {
+    if (fNext == fEnd) [[unlikely]] NextBlock();
+    ++fCurrent->Made;
+    char* record = fNext;
+    fNext += cRecordStride;
+    // The records to come are fetched ahead while this one is filled.
+    if (fEnd - fNext >= static_cast<std::ptrdiff_t>(cFetchAhead * cRecordStride))
+      for (size_t line = 0; line < cRecordStride; line += cRecordAlignment)
+        __builtin_prefetch(fNext + (cFetchAhead - 1) * cRecordStride + line, 1);
+    return record;
+  }
+  void Free(void* aRecord) {
+    TRecordBlock* block = BlockOf(aRecord);
+    if (block->Owner.load(std::memory_order_relaxed) == this) {
+      ++block->FreedByOwner;
+      // The whole run gone: the next records start again at the first block.
+      if (block == fCurrent && block->Live() == 0) Rewind();
+      return;
+    }
+    if (block->FreedByOthers.fetch_add(1, std::memory_order_acq_rel) + 1 == cOrphaned) FreeBlock(block);
+  }
+
+private:
+  TRecordBlock* NewBlock() {
+    void* memory = ::operator new(cBlockSize, std::align_val_t{cBlockSize});
+    return new (memory) TRecordBlock(this);
+  }
+  void Use(size_t aIndex) {
+    fCurrentIndex = aIndex;
+    fCurrent = fBlocks[aIndex];
+    fNext = reinterpret_cast<char*>(fCurrent) + cFirstRecord;
+    fEnd = fNext + cRecordsPerBlock * cRecordStride;
+  }
+  // The current block is empty: the next records go to the first empty
+  // block. When every block is empty (the runs are gone) those beyond the
+  // kept ones go back.
+  void Rewind() {
+    size_t first = fBlocks.size();
+    bool allEmpty = true;
+    for (size_t i = 0; i < fBlocks.size(); ++i)
+      if (fBlocks[i]->Live() != 0)
+        allEmpty = false;
+      else if (first == fBlocks.size())
+        first = i;
+    if (allEmpty && fBlocks.size() > cKeptBlocks) {
+      for (size_t i = cKeptBlocks; i < fBlocks.size(); ++i) FreeBlock(fBlocks[i]);
+      fBlocks.resize(cKeptBlocks);
+    }
+    Use(first);
+  }
+  void NextBlock() {
+    if (fClosed) [[unlikely]] {
+      // A record made while the thread ends: a block of its own that goes
+      // with it.
+      TRecordBlock* block = NewBlock();
+      fCurrent = block;
+      fNext = reinterpret_cast<char*>(block) + cFirstRecord;
+      fEnd = fNext + cRecordStride;
+      block->Made = 1;
+      Orphan(block);
+      block->Made = 0;
+      return;
+    }
+    // The next empty block after this one, from the first again after the
+    // last, so that a run made anew takes the same blocks in the same order.
+    const size_t n = fBlocks.size();
+    for (size_t k = 1; k < n; ++k) {
+      const size_t i = (fCurrentIndex + k) % n;
+      if (fBlocks[i]->Live() == 0) {
+        Use(i);
+        return;
+      }
+    }
+    fBlocks.push_back(NewBlock());
+    Use(fBlocks.size() - 1);
+  }
+  std::vector<TRecordBlock*> fBlocks;
+  size_t fCurrentIndex = 0;
+  TRecordBlock* fCurrent = nullptr;
+  char* fNext = nullptr;
+  char* fEnd = nullptr;
+  bool fClosed = false;
+};
+
+thread_local TRecordArena tRecordArena;
 
 }  // namespace
 
 void* TGlyphPositioning::operator new(std::size_t aSize) {
-  if (aSize == sizeof(TGlyphPositioning) && tFreeRecordCount > 0) {
-    void* record = tFreeRecords[--tFreeRecordCount];
-    if (tFreeRecordCount >= cFetchAhead) {
-      const char* next = static_cast<const char*>(tFreeRecords[tFreeRecordCount - cFetchAhead]);
-      for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(next + line, 1);
-    }
-    return record;
-  }
-  return ::operator new(aSize, cRecordAlignment);
+  if (aSize == sizeof(TGlyphPositioning)) return tRecordArena.Allocate();
+  return ::operator new(aSize);
 }
 
 void TGlyphPositioning::operator delete(void* aRecord, std::size_t aSize) noexcept {
   if (!aRecord) return;
-  if (aSize == sizeof(TGlyphPositioning) && !tRecordPoolClosed && tFreeRecordCount < cKeptRecords) {
-    static thread_local TRecordPoolCloser closer;
-    (void)closer;
-    if (!tFreeRecords && !tRecordPoolClosed) tFreeRecords = new (std::nothrow) void*[cKeptRecords];
-    if (tFreeRecords && !tRecordPoolClosed) {
-      tFreeRecords[tFreeRecordCount++] = aRecord;
-      return;
-    }
-  }
-  ::operator delete(aRecord, cRecordAlignment);
+  if (aSize == sizeof(TGlyphPositioning))
+    tRecordArena.Free(aRecord);
+  else
+    ::operator delete(aRecord);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint,
@@ -727,6 +870,30 @@ private:
 };
 
 }  // namespace
+
+int32_t TFirstClassIndex::GlyphIndexOf(const TGlyphContainer* aGlyph) { return aGlyph->fGlyphIndex; }
+
+void TFirstClassIndex::AddClass(const TGlyphClass* aClass) {
+  const int position = fCount++;
+  if (!aClass) return;
+  for (const TGlyphContainer* glyph : aClass->fGlyphs) {
+    if (!glyph) {
+      if (fNullAt < 0) fNullAt = position;
+      continue;
+    }
+    const int32_t index = glyph->fGlyphIndex;
+    if (index >= 0) {
+      if (static_cast<size_t>(index) >= fByIndex.size()) fByIndex.resize(static_cast<size_t>(index) + 1);
+      TEntry& entry = fByIndex[static_cast<size_t>(index)];
+      if (!entry.Glyph) {
+        entry = {glyph, position};
+        continue;
+      }
+      if (entry.Glyph == glyph) continue;  // an earlier class holds it
+    }
+    fOthers.emplace(glyph, position);  // keeps the first
+  }
+}
 
 void TGlyphBits::AddClass(const TGlyphClass& aClass) {
   for (const TGlyphContainer* glyph : aClass.fGlyphs) Add(glyph ? glyph->fGlyphIndex : -1);

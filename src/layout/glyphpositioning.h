@@ -111,12 +111,14 @@ TGlyphFacts GlyphFactsOf(ILayoutFont& aFont, TGlyphContainer* aGlyph, const TBas
 
 // What a record takes from its code point (any value, -1 too): its Unicode
 // data, its joining type (HasJoining: only while joining data is loaded;
-// unlisted characters join by their category) and its script.
+// unlisted characters join by their category), its script and its mirrored
+// character (-1: none).
 struct TCodePointFacts {
   const TUnicodeMapping* Mapping = nullptr;
   bool HasJoining = false;
   TOpenTypeJoiningTypes Joining = TOpenTypeJoiningTypes::OTJTUndefined;
   uint32_t Script = 0;
+  int32_t Mirror = -1;
 };
 TCodePointFacts CodePointFactsOf(int32_t aCodePoint);
 
@@ -175,8 +177,8 @@ public:
   // The glyph at the cursor of a smart text.
   bool fIsCurrent = false;
   bool fAttachCursive = false;
-  // Next (a second line): what a substitution writes besides, and the rest
-  // of the positioning.
+  // Next (a second line): what a substitution writes besides, the rest of
+  // the positioning and the links; then (a third line) the layout's box.
   TScriptSegment* fScriptSegment = nullptr;  // the segment that holds it
 
 private:
@@ -195,17 +197,19 @@ public:
   // The run position this glyph is attached to (-1: none): a mark to its
   // base, a cursive glyph to the neighbour it aligns with vertically.
   int fAttachTo = -1;
+  int32_t fLineHeight = 0;  // layout
   // The debug actions that touched the glyph.
   TOTLFDebugActionList fActions;
+  // The glyph a pair adjustment positioned this one after (not owned).
+  TGlyphPositioning* fPairedWith = nullptr;
+  // The ink box (OutlineBoundingBox), made when first asked for. (Freeing a
+  // record reads only its first two lines.)
+  std::unique_ptr<TDoubleRect> fOutlineBoundingBox;
 
   // --- layout (runlayout.cpp): the laid-out box in pixels.
   double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
   double fScale = 1;
-  int32_t fLineHeight = 0;
-  // The glyph a pair adjustment positioned this one after (not owned).
-  TGlyphPositioning* fPairedWith = nullptr;
   TSmartChar* fSmartChar = nullptr;  // not owned
-  TDoubleRect fOutlineBoundingBox;
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
@@ -302,7 +306,66 @@ private:
   bool fAll = false;
 };
 
-using TShapingIndexMap = std::unordered_map<const void*, std::unique_ptr<TShapingIndex>>;
+// For a list of classes (in order), the position of the first one that holds
+// a glyph: one look-up in place of a membership test per class. Classes are
+// added in order; a glyph is found by its address.
+class TFirstClassIndex : public TShapingIndex {
+public:
+  void AddClass(const TGlyphClass* aClass);
+  // -1 when no class holds the glyph.
+  int Of(const TGlyphContainer* aGlyph) const {
+    if (!aGlyph) return fNullAt;
+    const int32_t index = GlyphIndexOf(aGlyph);
+    if (index >= 0 && static_cast<size_t>(index) < fByIndex.size() && fByIndex[static_cast<size_t>(index)].Glyph == aGlyph)
+      return fByIndex[static_cast<size_t>(index)].Position;
+    if (fOthers.empty()) return -1;
+    const auto found = fOthers.find(aGlyph);
+    return found == fOthers.end() ? -1 : found->second;
+  }
+
+private:
+  static int32_t GlyphIndexOf(const TGlyphContainer* aGlyph);
+  struct TEntry {
+    const TGlyphContainer* Glyph = nullptr;
+    int Position = -1;
+  };
+  int fCount = 0;
+  int fNullAt = -1;
+  // By the glyph's index; a glyph whose slot another took is in fOthers.
+  std::vector<TEntry> fByIndex;
+  std::unordered_map<const TGlyphContainer*, int> fOthers;
+};
+
+// The subtables' indexes by key (the subtable or class they belong to): an
+// open-addressing table, since every application of a subtable looks its
+// index up. The indexes themselves stay where they are when it grows.
+class TShapingIndexMap {
+public:
+  TShapingIndex* Find(const void* aKey) const {
+    if (fSlots.empty()) return nullptr;
+    for (size_t i = SlotOf(aKey);; i = (i + 1) & (fSlots.size() - 1)) {
+      const TSlot& slot = fSlots[i];
+      if (slot.Key == aKey) return slot.Index.get();
+      if (!slot.Key) return nullptr;
+    }
+  }
+  // aKey must not be in the table yet.
+  TShapingIndex* Insert(const void* aKey, std::unique_ptr<TShapingIndex> aIndex);
+  void clear();
+  bool empty() const { return fCount == 0; }
+
+private:
+  struct TSlot {
+    const void* Key = nullptr;
+    std::unique_ptr<TShapingIndex> Index;
+  };
+  size_t SlotOf(const void* aKey) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(aKey) >> 3) * 0x9E3779B97F4A7C15ull >> 32) &
+           (fSlots.size() - 1);
+  }
+  std::vector<TSlot> fSlots;
+  size_t fCount = 0;
+};
 
 // What the records of one batch of a run (building it from a text, shaping
 // it: TGlyphRun::TBatch) take from glyphs and code points, worked out once
@@ -524,9 +587,11 @@ public:
   // the run's, kept for all its segments.
   template <class T, class TBuild>
   const T& SubtableIndex(const void* aKey, TBuild aBuild) const {
-    std::unique_ptr<TShapingIndex>& slot = ShapingIndexes()[aKey];
-    if (!slot) slot = aBuild();
-    return static_cast<const T&>(*slot);
+    TShapingIndexMap& indexes = ShapingIndexes();
+    TShapingIndex* index = indexes.Find(aKey);
+    // Building may make other indexes (and grow the table) first.
+    if (!index) index = indexes.Insert(aKey, aBuild());
+    return static_cast<const T&>(*index);
   }
   // Every glyph a record of the segment has shown since it was made (or
   // more): a lookup none of whose glyphs is here has nothing to do.

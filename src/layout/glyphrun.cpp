@@ -193,6 +193,7 @@ TGlyphPositioning* TGlyphRun::AddChar(char32_t aUCS4Char, TSmartChar* aSmartChar
 
 void TGlyphRun::AddString(std::string_view aText, const TBaseLayer* aLayer) {
   const TBatch batch(*this);
+  aLayer = LayerOf(aLayer);
   const TDecodedText text = Decode(aText);
   for (size_t i = 0; i < text.Chars.size(); ++i) {
     if (text.Chars[i] == 13 && i + 1 < text.Chars.size() && text.Chars[i + 1] == 10) continue;
@@ -204,6 +205,7 @@ void TGlyphRun::AddString(std::string_view aText, const TBaseLayer* aLayer) {
 
 void TGlyphRun::AddText(std::string_view aText, TGlyphContainer* aActiveGlyph, const TBaseLayer* aLayer) {
   const TBatch batch(*this);
+  aLayer = LayerOf(aLayer);
   const TDecodedText text = Decode(aText);
   const std::u32string& t = text.Chars;
   const size_t n = t.size();

@@ -343,10 +343,36 @@ private:
 // Drops aNode when it is aParent's last child and empty.
 void DropIfEmptyLast(TOTLFDebugActions& aParent, TOTLFDebugBase* aNode);
 
-// The debug actions that touched a glyph (not owned).
-class TOTLFDebugActionList : public std::vector<TOTLFDebugBase*> {
+// The debug actions that touched a glyph (not owned). Most glyph records
+// never get one (the trace is off): an empty list is one null pointer.
+class TOTLFDebugActionList {
 public:
+  using TList = std::vector<TOTLFDebugBase*>;
+  TOTLFDebugActionList() = default;
+  TOTLFDebugActionList(const TOTLFDebugActionList& aOther)
+      : fList(aOther.empty() ? nullptr : std::make_unique<TList>(*aOther.fList)) {}
+  TOTLFDebugActionList(TOTLFDebugActionList&&) noexcept = default;
+  TOTLFDebugActionList& operator=(const TOTLFDebugActionList& aOther) {
+    if (this != &aOther) fList = aOther.empty() ? nullptr : std::make_unique<TList>(*aOther.fList);
+    return *this;
+  }
+  TOTLFDebugActionList& operator=(TOTLFDebugActionList&&) noexcept = default;
+
+  bool empty() const { return !fList || fList->empty(); }
+  size_t size() const { return fList ? fList->size() : 0; }
+  TOTLFDebugBase* back() const { return fList->back(); }
+  TOTLFDebugBase* operator[](size_t aIndex) const { return (*fList)[aIndex]; }
+  TOTLFDebugBase* const* begin() const { return fList ? fList->data() : nullptr; }
+  TOTLFDebugBase* const* end() const { return fList ? fList->data() + fList->size() : nullptr; }
+  void push_back(TOTLFDebugBase* aAction) {
+    if (!fList) fList = std::make_unique<TList>();
+    fList->push_back(aAction);
+  }
+  void clear() { fList.reset(); }
   bool Involve(const TOTLFDebugBase* aNode) const;
+
+private:
+  std::unique_ptr<TList> fList;
 };
 
 }  // namespace vf

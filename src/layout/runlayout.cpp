@@ -70,16 +70,17 @@ TScriptSegment::TLayoutMetrics TScriptSegment::LayoutMetrics() const {
 // --- the record's boxes and hit tests
 
 const TDoubleRect& TGlyphPositioning::OutlineBoundingBox() {
-  if (!fBoundingBoxRetrieved) {
+  if (!fBoundingBoxRetrieved || !fOutlineBoundingBox) {
     fBoundingBoxRetrieved = true;
-    fOutlineBoundingBox = {fLeft, fBase, fLeft, fBase};
+    if (!fOutlineBoundingBox) fOutlineBoundingBox = std::make_unique<TDoubleRect>();
+    *fOutlineBoundingBox = {fLeft, fBase, fLeft, fBase};
     if (TBaseGlyphLayer* layer = Layer()) {
       const TDoubleRect ink = Normalized(layer->BoundingBoxByMode(fGlyphDrawMode));
-      fOutlineBoundingBox = {fLeft + fScale * ink.Left, fBase - fScale * ink.Bottom, fLeft + fScale * ink.Right,
-                             fBase - fScale * ink.Top};
+      *fOutlineBoundingBox = {fLeft + fScale * ink.Left, fBase - fScale * ink.Bottom, fLeft + fScale * ink.Right,
+                              fBase - fScale * ink.Top};
     }
   }
-  return fOutlineBoundingBox;
+  return *fOutlineBoundingBox;
 }
 
 bool TGlyphPositioning::InBoundingBox(const TCoordinatePoint& aPos) {

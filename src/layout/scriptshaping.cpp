@@ -141,10 +141,17 @@ void TScriptSegment::ScriptShapeOpenType() {
 
   // 1. Character-level mirroring.
   if (!GetLTR()) {
+    TShapingMemo* memo = fRoot ? fRoot->Memo() : nullptr;
     for (int i = 0; i < Count(); ++i) {
       TGlyphPositioning& r = *Items(i);
+      if (!r.IncludeGSUB() || r.fOriginalCodepoint < 0) continue;
       int64_t mirror = 0;
-      if (!r.IncludeGSUB() || r.fOriginalCodepoint < 0 || !UnicodeOMPL().Exists(r.fOriginalCodepoint, mirror)) continue;
+      if (memo) {
+        mirror = memo->CodePoint(r.fOriginalCodepoint).Mirror;
+        if (mirror < 0) continue;
+      } else if (!UnicodeOMPL().Exists(r.fOriginalCodepoint, mirror)) {
+        continue;
+      }
       TGlyphContainer* glyph = font->GlyphByCodePoint(static_cast<int32_t>(mirror));
       if (!glyph) glyph = notdef;
       if (!glyph || glyph == r.fGlyph) continue;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "font/glyphcontainer.h"
@@ -108,6 +111,37 @@ TEST(GlyphPositioning, SegmentKeepsItsGlyphsAndDrawsFromItsSeed) {
   EXPECT_EQ(draws(seeded), expected(7));
   seeded.SeedRandom(7);
   EXPECT_EQ(draws(seeded), expected(7));
+}
+
+// Records are made in blocks of their thread: a segment handed to another
+// thread and freed there after the first thread ended keeps its records
+// intact, and a thread that frees its records gets their memory back for
+// the next ones, in the same order.
+TEST(GlyphPositioning, RecordsOutliveTheirThreadAndTheirMemoryIsReused) {
+  TGlyphContainer glyph;
+  std::unique_ptr<TScriptSegment> handed;
+  std::thread maker([&] {
+    handed = std::make_unique<TScriptSegment>();
+    for (int i = 0; i < 5000; ++i) handed->Add(nullptr, &glyph)->fXAdvance = i;
+    // Some freed while the thread runs, by the thread itself.
+    for (int i = 0; i < 100; ++i) handed->Delete(0);
+  });
+  maker.join();
+  ASSERT_EQ(handed->Count(), 4900);
+  for (int i = 0; i < handed->Count(); ++i) ASSERT_EQ(handed->Items(i)->fXAdvance, i + 100);
+  std::thread freer([&] { handed.reset(); });
+  freer.join();
+
+  std::vector<const void*> previous;
+  for (int round = 0; round < 3; ++round) {
+    TScriptSegment segment;
+    std::vector<const void*> addresses;
+    for (int i = 0; i < 3000; ++i) addresses.push_back(segment.Add(nullptr, &glyph));
+    EXPECT_EQ(std::set<const void*>(addresses.begin(), addresses.end()).size(), addresses.size());
+    // The first round starts where earlier records left the thread's blocks.
+    if (round > 1) EXPECT_EQ(addresses, previous);
+    previous = addresses;
+  }
 }
 
 }  // namespace

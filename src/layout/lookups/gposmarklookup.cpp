@@ -21,6 +21,12 @@ TGlyphAnchors& AnchorsOf(const TOpenTypeFeatureSet* aFeatureSet) {
   return *anchors;
 }
 
+// The base classes and the pairs' mark classes of a mark subtable.
+struct TMarkAttachmentIndex : public TShapingIndex {
+  TFirstClassIndex Bases;
+  TFirstClassIndex Pairs;
+};
+
 // A pair holds its two identifiers.
 constexpr int cPairMinSize = 8;
 
@@ -211,29 +217,38 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
   }
   const TBaseLayer* layer = aSegment.fLayerInstance;
   TGlyphAnchors& anchors = Anchors();
-  for (TGlyphClass* baseClass : *fBases) {
-    if (!aSegment.ClassContains(*baseClass, base.fGlyph)) continue;
-    for (const auto& pair : fPairs->Items()) {
-      if (!pair->fMarkClass || !aSegment.ClassContains(*pair->fMarkClass, mark.fGlyph)) continue;
-      int k = 0;
-      const auto baseInstance = anchors.InstanceNeededEx(AccessOf(base.fGlyph), pair->fAnchorClass, false, layer);
-      if (kind == TLookupKind::lkMarkToLigature) {
-        // Components count from 1 in the run (0: none); a mark that does
-        // not belong to this ligature goes with its last component.
-        const int last = baseInstance ? baseInstance->Anchors().Count() - 1 : 0;
-        k = mark.fLigatureIndex == base.fLigatureIndex && base.fLigatureIndex > 0 && mark.fComponentIndex > 0
-                ? std::min(mark.fComponentIndex - 1, std::max(last, 0))
-                : std::max(last, 0);
-      }
-      const auto markInstance = anchors.InstanceNeededEx(AccessOf(mark.fGlyph), pair->fAnchorClass, true, layer);
-      const TOTGPOSAnchor* first = baseInstance ? baseInstance->Anchors().FindAnchor(k) : nullptr;
-      const TOTGPOSAnchor* second = markInstance ? markInstance->Anchors().FindAnchor(0) : nullptr;
-      aSegment.StoreMark(b, aIndex, baseClass, pair->fMarkClass, base.fGlyph, mark.fGlyph, k,
-                         AnchorExists(first) ? first : nullptr, AnchorExists(second) ? second : nullptr, false, false);
-      return true;
-    }
+  // The first base class that holds the base and the first pair whose mark
+  // class holds the mark: the pairs do not depend on the base class, so
+  // when none holds the mark for the first base class, none does for the
+  // others either.
+  const TMarkAttachmentIndex& index = aSegment.SubtableIndex<TMarkAttachmentIndex>(this, [&] {
+    auto built = std::make_unique<TMarkAttachmentIndex>();
+    for (TGlyphClass* baseClass : *fBases) built->Bases.AddClass(baseClass);
+    for (const auto& pair : fPairs->Items()) built->Pairs.AddClass(pair->fMarkClass);
+    return built;
+  });
+  const int baseAt = index.Bases.Of(base.fGlyph);
+  if (baseAt < 0) return false;
+  const int pairAt = index.Pairs.Of(mark.fGlyph);
+  if (pairAt < 0) return false;
+  TGlyphClass* baseClass = (*fBases)[baseAt];
+  const TMarkBaseSetAnchorPair* pair = (*fPairs)[pairAt];
+  int k = 0;
+  const auto baseInstance = anchors.InstanceNeededEx(AccessOf(base.fGlyph), pair->fAnchorClass, false, layer);
+  if (kind == TLookupKind::lkMarkToLigature) {
+    // Components count from 1 in the run (0: none); a mark that does
+    // not belong to this ligature goes with its last component.
+    const int last = baseInstance ? baseInstance->Anchors().Count() - 1 : 0;
+    k = mark.fLigatureIndex == base.fLigatureIndex && base.fLigatureIndex > 0 && mark.fComponentIndex > 0
+            ? std::min(mark.fComponentIndex - 1, std::max(last, 0))
+            : std::max(last, 0);
   }
-  return false;
+  const auto markInstance = anchors.InstanceNeededEx(AccessOf(mark.fGlyph), pair->fAnchorClass, true, layer);
+  const TOTGPOSAnchor* first = baseInstance ? baseInstance->Anchors().FindAnchor(k) : nullptr;
+  const TOTGPOSAnchor* second = markInstance ? markInstance->Anchors().FindAnchor(0) : nullptr;
+  aSegment.StoreMark(b, aIndex, baseClass, pair->fMarkClass, base.fGlyph, mark.fGlyph, k,
+                     AnchorExists(first) ? first : nullptr, AnchorExists(second) ? second : nullptr, false, false);
+  return true;
 }
 
 bool TGPOSMarkToXXXLookupSub::AddShapingGlyphs(TGlyphBits& aGlyphs) const {
