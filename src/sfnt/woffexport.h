@@ -30,8 +30,8 @@
 namespace vf {
 
 // The data block of a WOFF2 file: aSize bytes as one brotli stream (quality
-// 11, font mode, the largest standard window), the smaller of two tries;
-// empty when brotli fails.
+// 11, font mode, the largest standard window), the smaller of two tries
+// with different brotli block sizes up to 8 MB; empty when brotli fails.
 std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize);
 
 class TWOFFExporter : public TObjectEx {
