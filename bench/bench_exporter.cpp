@@ -23,6 +23,7 @@
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
+#include "sfnt/woffimport.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "benchpeer.h"
@@ -133,11 +134,36 @@ void BM_FontForgeGenerateFont(benchmark::State& state) {
 }
 BENCHMARK(BM_FontForgeGenerateFont)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+int SfntGlyphCount(const std::vector<uint8_t>& aFont);
+
+// A peer's WOFF2 of the member counts only when it holds every glyph of the
+// member (read back through our WOFF2 reader).
+void CountPeerWoff2Glyphs(benchmark::State& state, const std::string& aWoff2) {
+  int theirs = -1;
+  try {
+    TWOFFImporter importer;
+    importer.LoadWOFFFromFile(aWoff2);
+    TMemoryStream sfnt;
+    importer.SaveTTFToStream(sfnt);
+    theirs = SfntGlyphCount(sfnt.Bytes());
+  } catch (const std::exception&) {
+  }
+  const int ours = Source()->GlyphCount();
+  if (theirs < ours) {
+    state.SkipWithError(
+        ("the peer cannot do this work: it wrote " + std::to_string(theirs) + " glyphs of " + std::to_string(ours))
+            .c_str());
+    return;
+  }
+  state.counters["glyphs"] = theirs;
+}
+
 void BM_FontToolsWoff2(benchmark::State& state) {
   state.SetLabel(std::string(kFont) + " member 0 as WOFF2");
   const test::TScratch scratch("bench_exporter_fonttools_woff2");
   RunPeer(state, {test::DebianPython(), std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fonttools",
                   kFont, "0", scratch.fPath + "/out.woff2"});
+  if (!state.error_occurred()) CountPeerWoff2Glyphs(state, scratch.fPath + "/out.woff2");
 }
 BENCHMARK(BM_FontToolsWoff2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -147,6 +173,7 @@ void BM_FontForgeWoff2(benchmark::State& state) {
   RunPeer(state, {"/usr/bin/fontforge", "-quiet", "-lang=py", "-script",
                   std::string(VF_SOURCE_DIR) + "/bench/bench_exporter_peer.py", "fontforge", kFont, "0",
                   scratch.fPath + "/out.woff2"});
+  if (!state.error_occurred()) CountPeerWoff2Glyphs(state, scratch.fPath + "/out.woff2");
 }
 BENCHMARK(BM_FontForgeWoff2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -4,9 +4,11 @@
 // time of the whole process). The counters give both output sizes.
 //
 // The same for Noto Sans and Noto Sans Sign Writing (TrueType outlines, the
-// glyf transform), with both peak memories, and brotli alone at the same
-// settings on the very bytes our WOFF2 compresses (its data block read back
-// from our output): what is left of our time beside it is ours.
+// glyf transform), with both peak memories, and brotli alone on the very
+// bytes our WOFF2 compresses (its data block read back from our output):
+// our compression of the block (two block sizes side by side below 8 MB,
+// the smaller kept), and one pass at brotli's own block size alone.
+// What is left of our time beside the first is ours.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -198,9 +200,10 @@ BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSans, kNotoSans)
 BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSansSignWriting, kSignWriting)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// Brotli alone at our settings (quality 11, window 2^24, font mode) on the
-// data block of our WOFF2 of the font.
-void BM_BrotliAlone(benchmark::State& state, const char* aPath) {
+// Brotli alone (quality 11, window 2^24, font mode) on the data block of
+// our WOFF2 of the font: as our writer compresses it (aOnePass false) or in
+// one pass at brotli's own block size.
+void BM_BrotliAlone(benchmark::State& state, const char* aPath, bool aOnePass) {
   const std::vector<uint8_t>& font = FontBytes(aPath);
   if (font.empty()) {
     state.SkipWithError("the font is not installed");
@@ -227,18 +230,29 @@ void BM_BrotliAlone(benchmark::State& state, const char* aPath) {
     return;
   }
   plain.resize(made);
+  ResetPeak();
   size_t size = 0;
   for (auto _ : state) {
-    std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()));
-    size = out.size();
-    BrotliEncoderCompress(11, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_FONT, plain.size(), plain.data(), &size,
-                          out.data());
+    if (aOnePass) {
+      std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()));
+      size = out.size();
+      BrotliEncoderCompress(11, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_FONT, plain.size(), plain.data(), &size,
+                            out.data());
+    } else {
+      size = CompressWOFF2Data(plain.data(), plain.size()).size();
+    }
   }
   state.counters["plain_bytes"] = static_cast<double>(plain.size());
   state.counters["brotli_bytes"] = static_cast<double>(size);
+  state.counters["peak_kb"] = bench::PeakKB();
 }
-BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansSignWriting, kSignWriting)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansCJK, kCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSans, kNotoSans, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansSignWriting, kSignWriting, false)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansCJK, kCollection, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansOnePass, kNotoSans, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansSignWritingOnePass, kSignWriting, true)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BrotliAlone, NotoSansCJKOnePass, kCollection, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -5,7 +5,10 @@
 // The input is read once, as a light table list whose bytes go into the web
 // font; the glyf transform reads the glyph records straight from its glyf
 // and loca tables (a glyph it cannot read whole leaves glyf and loca as they
-// are). Both web forms are built in memory; the file forms write them to a
+// are). WOFF2 leaves a digital signature (DSIG) out, since no decoder
+// rebuilds the font byte for byte, and sets bit 11 of head.flags (the font
+// went through a modifying transform); WOFF 1.0 keeps every table as it is.
+// Both web forms are built in memory; the file forms write them to a
 // temporary file beside the target and rename it over it.
 //
 // Errors: "Input font does not contain a (valid) HEAD table", "Input font
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
@@ -25,6 +29,10 @@
 
 namespace vf {
 
+// The data block of a WOFF2 file: aSize bytes as one brotli stream (quality
+// 11, font mode, the largest standard window), the smaller of two tries
+// with different brotli block sizes up to 8 MB; empty when brotli fails.
+std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize);
 
 class TWOFFExporter : public TObjectEx {
 public:

@@ -254,6 +254,44 @@ TEST_F(SmallWebFont, Woff2ReadBackHasNoChecksumsAndTheSourceGlyphs) {
   test::ExpectSameFont(fFont, Path("back.ttf"));
 }
 
+// A signed font: WOFF2 leaves the signature out and marks head as
+// transformed (flags bit 11), every other table as it was; WOFF 1.0 keeps
+// both byte for byte.
+TEST_F(SmallWebFont, Woff2DropsTheSignatureAndMarksHead) {
+  TSimpleTrueTypeFont font;
+  font.LoadFromFile(fFont);
+  TTrueTypeTableInfo& signature = font.Tables().Add();
+  signature.Entry.Tag = TTag("DSIG").ToCardinal();
+  for (const uint8_t b : {0, 0, 0, 1, 0, 0, 0, 0}) WriteByte(signature.fStream, b);  // version 1, no signatures
+  font.SetHeaderFields(0x00010000, static_cast<uint16_t>(font.Tables().Count()));
+  font.SaveToFile(Path("signed.ttf"));
+  const TBytes head = StreamBytes(font.Tables().GetTableByTag(TTag("head"))->fStream);
+  ASSERT_EQ(head[16] & 0x08, 0) << "the source is not marked";
+
+  TWOFFExporter exporter;
+  exporter.LoadTTFFromFile(Path("signed.ttf"));
+  TMemoryStream woff2;
+  exporter.SaveWOFFToStreamWoff2(woff2);
+  const TBytes web2 = woff2.Bytes();
+  EXPECT_EQ((web2[12] << 8) | web2[13], font.Tables().Count() - 1) << "numTables";
+  TSimpleTrueTypeFont back = ReadBack(web2);
+  EXPECT_EQ(back.Tables().Count(), font.Tables().Count() - 1);
+  EXPECT_EQ(back.Tables().GetTableByTag(TTag("DSIG")), nullptr);
+  TBytes marked = head;
+  marked[16] |= 0x08;
+  EXPECT_EQ(StreamBytes(back.Tables().GetTableByTag(TTag("head"))->fStream), marked);
+  test::WriteFileBytes(Path("signed.woff2"), web2);
+  test::ExpectSameFont(Path("signed.ttf"), Path("signed.woff2"));
+  test::ExpectSanitized(Path("signed.woff2"));
+
+  TMemoryStream woff;
+  exporter.SaveWOFFToStreamWoff(woff);
+  TSimpleTrueTypeFont back1 = ReadBack(woff.Bytes());
+  ASSERT_NE(back1.Tables().GetTableByTag(TTag("DSIG")), nullptr);
+  EXPECT_TRUE(SameMemoryStreams(back1.Tables().GetTableByTag(TTag("DSIG"))->fStream, signature.fStream));
+  EXPECT_EQ(StreamBytes(back1.Tables().GetTableByTag(TTag("head"))->fStream), head);
+}
+
 TEST_F(SmallWebFont, Woff2KeepsGlyfWhenTheTransformIsLarger) {
   const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
   const test::TProcessResult r = test::RunWoffPeer({"longglyph", source, Path("long.ttf")});
