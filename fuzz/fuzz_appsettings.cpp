@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/appsettings.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::string ReadAndWrite(const std::string& aText) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(appsettings)(const uint8_t* aData, size_t aSize) {
   const std::string settled = ReadAndWrite(ReadAndWrite(std::string(reinterpret_cast<const char*>(aData), aSize)));
   if (ReadAndWrite(settled) != settled) std::abort();
   return 0;

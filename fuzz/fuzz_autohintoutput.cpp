@@ -10,6 +10,7 @@
 
 #include "foundation/threadex.h"
 #include "sfnt/autohintrunner.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(autohintoutput)(const uint8_t* aData, size_t aSize) {
   const std::string input(reinterpret_cast<const char*>(aData), aSize);
   const size_t lineEnd = std::min(input.find('\n'), input.size());
   (void)vf::TTTFAutoHintRunner::SplitParameters(input.substr(0, lineEnd));

@@ -63,7 +63,7 @@ constexpr int64_t kMaxTracedImagePixels = 1 << 20;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(bitmaptracer)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   static const bool ready = [] {
     TMainThreadQueue::SetMainThread();

@@ -5,7 +5,7 @@
 #include "sfnt/cff2reader.h"
 #include "variation/variationaxes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(cff2)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int glyphs = in.Byte();
   vf::TReadOnlyMemoryStream s = in.Rest();

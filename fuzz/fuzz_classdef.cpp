@@ -2,7 +2,7 @@
 #include "fontdata/classdefs.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(classdef)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int glyphCount = in.Word();
   vf::TReadOnlyMemoryStream s = in.Rest();

@@ -6,7 +6,7 @@
 #include "fuzzinput.h"
 #include "sfnt/truetypecollection.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(collectionextract)(const uint8_t* aData, size_t aSize) {
   static const vf::fuzz::TScratchFolder scratch("collectionextract");
   const std::string folder = scratch.fPath + "/members/";
   std::filesystem::remove_all(folder);

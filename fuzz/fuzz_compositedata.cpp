@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "project/compositecatalogues.h"
+#include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(compositedata)(const uint8_t* aData, size_t aSize) {
   vf::TCommonCompositesInstance catalogue;
   catalogue.LoadFromText(std::string_view(reinterpret_cast<const char*>(aData), aSize));
   for (int i = 0; i < catalogue.Count(); ++i) (void)catalogue.GetByGlyphName(catalogue.Get(i).fGlyphName);

@@ -10,7 +10,7 @@
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(contourstream)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   static const bool registered = [] {
     RegisterFontActionClasses();

@@ -44,7 +44,7 @@ void WriteUFO(const vf::fuzz::TScratchFolder& aFolder, const std::string& aName,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(designspace)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   // A source's feature file would report to the main thread: the fuzzer's own.
   static const bool mainThread = [] {

@@ -7,7 +7,7 @@
 #include "interchange/contentstream.h"
 #include "interchange/epsdocument.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(eps)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   TMemoryStream data(std::vector<uint8_t>(aData, aData + aSize));
   return fuzz::Read([&] {

@@ -16,7 +16,7 @@
 #include "layout/opentypefeatureset.h"
 #include "variation/fontmasters.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(fea)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();

@@ -4,7 +4,7 @@
 #include "layoutsubtable.h"
 #include "layouttestfont.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(featuresetproject)(const uint8_t* aData, size_t aSize) {
   static vf::test::TAxesFont* font = [] {
     vf::fuzz::FuzzFont();  // registers the lookup kinds
     std::vector<std::string> names;

@@ -52,7 +52,7 @@ protected:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(featuretext)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();

@@ -6,7 +6,7 @@
 #include "layout/lookups/gposlookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(fontblock)(const uint8_t* aData, size_t aSize) {
   static const bool registered = [] {
     vf::RegisterGSUBSimpleLookups();
     vf::RegisterGSUBContextLookups();

@@ -8,7 +8,7 @@
 #include "fuzzinput.h"
 #include "interchange/ufo/ufoimporter.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(fontinfo)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   static const fuzz::TScratchFolder scratch("fontinfo", "", ".ufo");
   const std::string& ufo = scratch.fPath;

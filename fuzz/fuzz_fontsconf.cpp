@@ -24,7 +24,7 @@ const std::string& Scratch() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(fontsconf)(const uint8_t* aData, size_t aSize) {
   const std::string file = Scratch() + "/fonts.conf";
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (!out) std::abort();

@@ -4,7 +4,7 @@
 #include "variation/varinstances.h"
 #include "variationaxes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(fvar)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int axisCount = 1 + in.Byte() % 16;
   const int instanceCount = in.Word(), recordSize = in.Word();

@@ -12,7 +12,7 @@
 #include "interchange/ufo/ufoimporter.h"
 #include "outline/outlineelements.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glif)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();

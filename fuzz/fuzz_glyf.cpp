@@ -2,7 +2,7 @@
 #include "fuzzinput.h"
 #include "testlayers.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glyf)(const uint8_t* aData, size_t aSize) {
   static vf::test::TLayerFont* font = [] {
     auto* f = new vf::test::TLayerFont;
     for (int i = 0; i < 16; ++i) f->Add("g" + std::to_string(i))->fLayers.AddMaster(f->fDesign.DefaultMaster());

@@ -10,7 +10,7 @@
 #include "interchange/glyphsparser.h"
 #include "mainthread.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glyphsimport)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::UseAsMainThread();
   const std::string text(reinterpret_cast<const char*>(aData), aSize);

@@ -41,7 +41,7 @@ std::string GlyphsFuzzTree(vf::TGlyphsParser& aParser, vf::TGlyphsItem& aItem, c
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glyphsparser)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   const std::string text(reinterpret_cast<const char*>(aData), aSize);
   const TBaseCompilerOptions options = kDefaultBaseCompilerOptions;

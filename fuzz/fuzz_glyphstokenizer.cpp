@@ -17,7 +17,7 @@ std::string GlyphsFuzzDump(const vf::TGlyphsToken& aToken) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glyphstokenizer)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   if (aSize == 0) return 0;
   const int batch = aData[0] + 1;

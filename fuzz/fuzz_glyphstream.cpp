@@ -12,8 +12,9 @@
 #include "project/selectedglyphlist.h"
 #include "project/qscundoredorepeatstreamer.h"
 #include "project/truetypefontmanager.h"
+#include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(glyphstream)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   TMemoryStream stream;
   if (aSize > 0) stream.WriteBuffer(aData, aSize);

@@ -9,7 +9,7 @@
 #include "variation/tuplevariations.h"
 #include "variation/variationregion.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(gvar)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int axisCount = 1 + in.Byte() % 16;
   return vf::fuzz::Read([&] {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "foundation/inifile.h"
+#include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(inifile)(const uint8_t* aData, size_t aSize) {
   vf::TMemIniFile ini;
   ini.LoadFromText(std::string(reinterpret_cast<const char*>(aData), aSize));
   for (const std::string& section : ini.ReadSections())

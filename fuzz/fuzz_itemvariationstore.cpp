@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "variation/itemvariationstore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(itemvariationstore)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int axisCount = in.Byte() % 17;
   vf::TReadOnlyMemoryStream s = in.Rest();

@@ -5,7 +5,7 @@
 #include "sfnt/kernconversion.h"
 #include "sfnt/kerntable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(kern)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   vf::TReadOnlyMemoryStream s = in.Rest();
   return vf::fuzz::Read([&] {

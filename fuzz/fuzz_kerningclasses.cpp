@@ -5,7 +5,7 @@
 #include "fuzzinput.h"
 #include "layout/kerningclasses.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(kerningclasses)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const bool strict = in.Byte() & 1;
   vf::TReadOnlyMemoryStream s = in.Rest();

@@ -8,7 +8,7 @@
 #include "fuzzinput.h"
 #include "platform/keystore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(keystore)(const uint8_t* aData, size_t aSize) {
   static const vf::fuzz::TScratchFolder scratch("keystore");
   const std::string file = scratch.WriteFile("keys.json", aData, aSize);
   vf::TKeyStore store(file);

@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "layoutsubtable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(layoutsubtable)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const vf::TLookupTable table = in.Byte() % 2 ? vf::TLookupTable::ltGPOS : vf::TLookupTable::ltGSUB;
   const uint16_t type = in.Byte();

@@ -5,7 +5,7 @@
 #include "fuzzinput.h"
 #include "layouttable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(layouttable)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const bool gpos = in.Byte() & 1;
   const int glyphs = 1 + in.Word() % vf::fuzz::cMaxLayoutGlyphs;

@@ -4,7 +4,7 @@
 #include "fuzzinput.h"
 #include "project/truetypefontmanager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(legacybackup)(const uint8_t* aData, size_t aSize) {
   static const vf::fuzz::TScratchFolder scratch("legacybackup");
   const std::string file = scratch.WriteFile("backup.bak", aData, aSize);
   return vf::fuzz::Read([&] {

@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "layoutsubtable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(markattachment)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const uint16_t type = static_cast<uint16_t>(4 + in.Byte() % 3);
   vf::TReadOnlyMemoryStream s = in.Rest();

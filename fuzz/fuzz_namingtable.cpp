@@ -2,7 +2,7 @@
 #include "fontdata/namingtable.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(namingtable)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   vf::TReadOnlyMemoryStream s = in.Rest();
   return vf::fuzz::Read([&] {

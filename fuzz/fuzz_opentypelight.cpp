@@ -5,7 +5,7 @@
 #include "sfnt/opentypelight.h"
 #include "sfnt/truetypecollection.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(opentypelight)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const bool collection = in.Byte() & 1;
   vf::TReadOnlyMemoryStream s = in.Rest();

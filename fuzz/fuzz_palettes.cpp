@@ -5,7 +5,7 @@
 #include "font/palettes.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(palettes)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int version = (in.Byte() & 1) + 1;
   vf::TReadOnlyMemoryStream s = in.Rest();

@@ -8,7 +8,7 @@
 #include "interchange/epsdocument.h"
 #include "interchange/psdocument.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(pdf)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   TMemoryStream data(std::vector<uint8_t>(aData, aData + aSize));
   TPSDocumentReader document;

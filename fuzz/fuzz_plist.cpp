@@ -34,7 +34,7 @@ protected:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(plist)(const uint8_t* aData, size_t aSize) {
   fuzz::TFuzzInput in(aData, aSize);
   const uint8_t steer = in.Byte();
   const std::string_view bytes(reinterpret_cast<const char*>(aData) + (aSize ? 1 : 0), aSize ? aSize - 1 : 0);

@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "project/vellumforgeprojectfile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(projectfile)(const uint8_t* aData, size_t aSize) {
   static const bool answered = [] {
     // A newer file is read on, so the blocks behind the question are reached too.
     vf::SetNewerProjectVersionHandler([](const vf::TNewerProjectVersionQuestion&) { return vf::TMsgDlgBtn::mbNo; });

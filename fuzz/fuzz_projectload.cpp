@@ -9,7 +9,7 @@
 #include "project/vellumforgeproject.h"
 #include "project/vellumforgeprojectfile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(projectload)(const uint8_t* aData, size_t aSize) {
   static const bool answered = [] {
     vf::SetNewerProjectVersionHandler([](const vf::TNewerProjectVersionQuestion&) { return vf::TMsgDlgBtn::mbNo; });
     return true;

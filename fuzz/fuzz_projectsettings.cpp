@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "project/vellumforgeprojectsettings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(projectsettings)(const uint8_t* aData, size_t aSize) {
   vf::TReadOnlyMemoryStream s(aData, static_cast<int64_t>(aSize));
   return vf::fuzz::Read([&] {
     vf::TVellumforgeProjectSettings settings;

@@ -5,7 +5,7 @@
 #include "foundation/recentfiles.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(recentfiles)(const uint8_t* aData, size_t aSize) {
   vf::TReadOnlyMemoryStream s(aData, static_cast<int64_t>(aSize));
   return vf::fuzz::Read([&] {
     vf::TRecentFiles recents;

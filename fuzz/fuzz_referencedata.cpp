@@ -21,7 +21,7 @@ constexpr size_t cReferenceDataFileCount = sizeof cReferenceDataFiles / sizeof c
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(referencedata)(const uint8_t* aData, size_t aSize) {
   static const vf::fuzz::TScratchFolder scratch("referencedata");
   static const std::string settings = [] {
     setenv("XDG_CONFIG_HOME", scratch.fPath.c_str(), 1);

@@ -6,7 +6,7 @@
 #include "font/resourcegroup.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(resourcegroup)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   std::string name(in.Byte() % 33, ' ');
   for (char& c : name) c = static_cast<char>(in.Byte());

@@ -121,7 +121,7 @@ void Exchange(const TTag& aTag, TFontTable& aTable, int aGlyphs) {
 }  // namespace
 }  // namespace vf
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(sfnttables)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const char tag[4] = {static_cast<char>(in.Byte()), static_cast<char>(in.Byte()), static_cast<char>(in.Byte()),
                        static_cast<char>(in.Byte())};

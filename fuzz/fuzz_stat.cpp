@@ -3,7 +3,7 @@
 #include "variation/styleattributes.h"
 #include "variationaxes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(stat)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const int axisCount = 1 + in.Byte() % 16;
   vf::TReadOnlyMemoryStream s = in.Rest();

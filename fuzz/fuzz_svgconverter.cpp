@@ -4,7 +4,7 @@
 #include "fuzzinput.h"
 #include "interchange/svgconverter.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(svgconverter)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   return fuzz::Read([&] {
     TSVGDocumentConverter converter;

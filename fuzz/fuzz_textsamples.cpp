@@ -7,7 +7,7 @@
 #include "fuzzinput.h"
 #include "tools/textsamples.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(textsamples)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   TReadOnlyMemoryStream stream(aData, static_cast<int64_t>(aSize));
   TTextSamples samples;

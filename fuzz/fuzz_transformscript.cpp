@@ -7,7 +7,7 @@
 #include "fuzzinput.h"
 #include "tools/transformoutline.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(transformscript)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   const std::string bytes(reinterpret_cast<const char*>(aData), aSize);
   if (DecodeScriptText(EncodeScriptText(bytes)) != bytes) std::abort();

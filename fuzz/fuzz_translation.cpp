@@ -7,7 +7,7 @@
 #include "foundation/translationfiles.h"
 #include "fuzzinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(translation)(const uint8_t* aData, size_t aSize) {
   return vf::fuzz::Read([&] {
     const auto translation =
         vf::TTranslation::LoadFromBytes(std::string_view(reinterpret_cast<const char*>(aData), aSize));

@@ -1,7 +1,7 @@
 // A whole UFO folder through the folder import, as the import worker runs it:
 // the bytes are split into the folder's files, each a big-endian word n and
 // then the file's bytes (none when n is 0, the file then absent; else n - 1
-// bytes, cut short where the input ends), in the order of kFiles. The
+// bytes, cut short where the input ends), in the order of kUfoFiles. The
 // default layer is glyphs/ with two GLIF files, a.glif and b.glif, so that a
 // contents.plist naming them can reach components, anchors and kerning
 // between two glyphs. The import runs on the calling thread, as the
@@ -18,17 +18,17 @@
 
 namespace {
 
-constexpr std::array<const char*, 10> kFiles = {
+constexpr std::array<const char*, 10> kUfoFiles = {
     "metainfo.plist", "layercontents.plist", "glyphs/contents.plist", "glyphs/a.glif", "glyphs/b.glif",
     "fontinfo.plist", "groups.plist",        "kerning.plist",         "lib.plist",     "features.fea"};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(ufoimport)(const uint8_t* aData, size_t aSize) {
   using namespace vf;
   fuzz::UseAsMainThread();
   static const fuzz::TScratchFolder scratch("ufoimport", "glyphs", ".ufo");
-  scratch.WriteParts(aData, aSize, kFiles);
+  scratch.WriteParts(aData, aSize, kUfoFiles);
   TFontContainer font;
   return fuzz::Read([&] { TUFOReader(font, scratch.fPath).Import(false, false); });
 }

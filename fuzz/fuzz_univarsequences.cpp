@@ -25,7 +25,7 @@ vf::TFontContainer& Font() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(univarsequences)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   const bool stream = in.Byte() & 1;
   vf::TReadOnlyMemoryStream s = in.Rest();

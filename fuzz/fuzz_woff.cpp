@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "sfnt/woffimport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(woff)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   vf::TReadOnlyMemoryStream s = in.Rest();
   return vf::fuzz::Read([&] {

@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "sfnt/woffexport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+VF_FUZZ_TARGET(woffexport)(const uint8_t* aData, size_t aSize) {
   vf::fuzz::TFuzzInput in(aData, aSize);
   vf::TReadOnlyMemoryStream s = in.Rest();
   return vf::fuzz::Read([&] {

@@ -19,7 +19,27 @@
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
 
+#ifdef VF_FUZZ_REPLAY
+#define VF_FUZZ_TARGET(name)                                                                     \
+  static int VfFuzzTarget_##name(const uint8_t* aData, size_t aSize);                            \
+  [[maybe_unused]] static const bool cVfFuzzTargetRegistered_##name =                            \
+      vf::fuzz::RegisterFuzzTarget(#name, &VfFuzzTarget_##name);                                 \
+  static int VfFuzzTarget_##name
+#else
+#define VF_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput
+#endif
+
 namespace vf::fuzz {
+
+// A target's entry point, as libFuzzer calls it:
+//   VF_FUZZ_TARGET(name)(const uint8_t* aData, size_t aSize) { ... }
+// The fuzz build links each target as a program of its own, so the entry is
+// libFuzzer's LLVMFuzzerTestOneInput. The replay program of the default
+// build (VF_FUZZ_REPLAY) holds every target at once: there each entry is a
+// function of its own, registered under the target's name.
+using TFuzzTarget = int (*)(const uint8_t* aData, size_t aSize);
+bool RegisterFuzzTarget(const char* aName, TFuzzTarget aTarget);
+
 
 class TFuzzInput {
 public:

@@ -1,8 +1,9 @@
-// The plain-program form of a fuzz target: built with the default compiler
-// and no fuzzer, it feeds inputs through the target's LLVMFuzzerTestOneInput
-// once each, so that a target that stops building, or an input the fuzzer
-// once found that crashes again, fails the test run.
-//   fuzz_<name> [--optional] PATH...
+// The plain-program form of the fuzz targets: built with the default
+// compiler and no fuzzer, one program holds every target and feeds inputs
+// through the one it is asked for, once each, so that a target that stops
+// building, or an input the fuzzer once found that crashes again, fails the
+// test run.
+//   fuzz_replay NAME [--optional] PATH...
 // Each PATH is a file or a folder whose files (not its subfolders) are fed in
 // name order; the empty input goes first, as libFuzzer's own first run. A
 // PATH after --optional may be missing (a target without kept findings);
@@ -25,9 +26,18 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize);
+#include <map>
+
+#include "fuzzinput.h"
 
 namespace {
+
+std::map<std::string, vf::fuzz::TFuzzTarget>& Targets() {
+  static std::map<std::string, vf::fuzz::TFuzzTarget> targets;
+  return targets;
+}
+
+vf::fuzz::TFuzzTarget gTarget = nullptr;
 
 constexpr rlim_t cReplayDataLimit = rlim_t{2} << 30;
 
@@ -43,7 +53,7 @@ void Replay(const std::string& aName, const std::vector<uint8_t>& aBytes) {
   // A copy of its own, so that a read past the end lands outside the input
   // as it does under the fuzzer.
   std::vector<uint8_t> copy(aBytes);
-  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+  gTarget(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 // Names the input a crash happened on, then lets the signal end the program.
@@ -58,7 +68,19 @@ void OnCrash(int aSignal) {
 
 }  // namespace
 
+bool vf::fuzz::RegisterFuzzTarget(const char* aName, TFuzzTarget aTarget) {
+  return Targets().emplace(aName, aTarget).second;
+}
+
 int main(int aArgc, char** aArgv) {
+  const auto target = aArgc > 1 ? Targets().find(aArgv[1]) : Targets().end();
+  if (target == Targets().end()) {
+    std::fprintf(stderr, "usage: %s NAME [--optional] PATH...; NAME is one of:", aArgv[0]);
+    for (const auto& [name, entry] : Targets()) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  gTarget = target->second;
   std::set_terminate([] {
     std::string what = "an unknown exception";
     if (std::exception_ptr e = std::current_exception()) try {
@@ -77,7 +99,7 @@ int main(int aArgc, char** aArgv) {
 
   std::vector<std::filesystem::path> inputs;
   bool optional = false;
-  for (int i = 1; i < aArgc; ++i) {
+  for (int i = 2; i < aArgc; ++i) {
     if (std::strcmp(aArgv[i], "--optional") == 0) {
       optional = true;
       continue;
