@@ -348,11 +348,17 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
-        thread_local std::vector<uint32_t> wide;
+        // The canvas stays with the pool thread (until the pool lets the
+        // thread go); only the rows of cells painted on it are ever touched.
+        thread_local std::unique_ptr<uint32_t[]> wide;
+        thread_local size_t wideSize = 0;
         const int wideWidth = device.right() + 1, wideHeight = device.bottom() + 1;
-        if (wide.size() < static_cast<size_t>(wideWidth) * wideHeight) wide.resize(static_cast<size_t>(wideWidth) * wideHeight);
+        if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
+          wideSize = static_cast<size_t>(wideWidth) * wideHeight;
+          wide.reset(new uint32_t[wideSize]);
+        }
         {
-          QImage canvas(reinterpret_cast<uchar*>(wide.data()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
+          QImage canvas(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
           QPainter painter(&canvas);
           painter.setClipRect(device);
           painter.setLayoutDirection(d.fDirection);
@@ -365,7 +371,7 @@ private:
         if (out.width() != device.width() || out.height() != device.height())
           throw std::logic_error("A cell image of the wrong size");
         for (int y = 0; y < device.height(); ++y)
-          std::memcpy(out.scanLine(y), wide.data() + static_cast<size_t>(device.top() + y) * wideWidth + device.left(),
+          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * wideWidth + device.left(),
                       static_cast<size_t>(device.width()) * 4);
       }
     } catch (...) {

@@ -169,7 +169,7 @@ private:
   // whole cells by what they show around the glyph besides): a repaint
   // (selection, focus, a few rows scrolled) draws them again without
   // drawing the glyphs. Bounded: when the newer generation is full
-  // it becomes the older one and the older one is dropped.
+  // it becomes the older one and the older one's images become spares.
   struct TCellKey {
     const TRow* Row;
     int State, Width, Height, Ratio;
