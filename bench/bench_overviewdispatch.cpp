@@ -108,12 +108,14 @@ void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
   const int rebuildsBefore = frame.DispatchCounts().fRebuilds;
   const int inPlaceBefore = frame.DispatchCounts().fInPlaceUpdates;
   const uint64_t cellsBefore = frame.GlyphListView().Painter().PaintedCells();
-  int32_t index = 1000;
+  // The glyphs in turn from the selected one on: the changed cells are in
+  // view.
+  int32_t index = 20000;
   std::vector<double> changeMs;
   for (auto _ : aState) {
     const auto start = std::chrono::steady_clock::now();
     TGlyphContainerList changed{container[index]};
-    index = index + 1 < container.Count() ? index + 1 : 1;
+    index = index + 1 < std::min(container.Count(), 20100) ? index + 1 : 20000;
     container.Events().DispatchGlyphsChanged(changed);
     if (paint == 1) PaintDispatchFrame(font, image);
     if (paint == 2) QApplication::processEvents();
