@@ -6,6 +6,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -30,6 +31,32 @@ std::unique_ptr<TLayerInstance> LayerAt(TGlyphContainer& aGlyph, const TBaseLaye
     aLayer = main->GetBaseLayer();
   }
   return aGlyph.Layers().InstanceNeededEx(aLayer);
+}
+
+// The bounding boxes of the stored layers at aLayer that hold paths alone,
+// worked out on all cores ahead of the walks below, which then find them
+// ready. A composite's boxes read its components' and are left to the walk;
+// so is a layer interpolated for the occasion. Each outline's boxes are its
+// own, so glyphs of paths alone do not meet.
+void PrepareBoundingBoxes(TFontContainer& aFont, const TBaseLayer* aLayer) {
+  constexpr size_t kGlyphsPerThread = 4096;
+  ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t i) {
+    TGlyphLayers& layers = aFont.Items(static_cast<int>(i))->Layers();
+    const TBaseLayer* layer = aLayer;
+    if (!layer) {
+      const TGlyphLayerMaster* main = layers.DefaultMaster();
+      if (!main) return;
+      layer = main->GetBaseLayer();
+    }
+    // A box measures the slant of its layer's metrics; a layer other than a
+    // primary master's interpolates them through the masters' shared
+    // interpolator, and is left to the walk.
+    TFontMaster* master = nullptr;
+    if (!aFont.FontMasters().FindByLayer(layer, master) || !master->IsPrimary()) return;
+    TGlyphLayerMaster* stored = layers.FindByLayer(layer);
+    if (!stored || stored->Outline().HasComposites()) return;
+    stored->Outline().BoundingBox();
+  }, kGlyphsPerThread);
 }
 
 int32_t RoundToInt32(double aValue) { return static_cast<int32_t>(Round(aValue)); }
@@ -78,6 +105,7 @@ TCalculatedProperties TFontContainer::CalcCalculatedProperties(const TBaseLayer*
   p.AdvanceWidthMaxIndex = p.AdvanceHeightMaxIndex = 0;
   int64_t widthSum = 0;
   int32_t widthCount = 0;
+  PrepareBoundingBoxes(*this, aLayer);
   for (int i = 0; i < Count(); ++i) {
     const std::unique_ptr<TLayerInstance> instance = LayerAt(*Items(i), aLayer);
     if (!instance) continue;

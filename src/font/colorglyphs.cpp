@@ -133,8 +133,8 @@ void TGlyphContainer::ConvertCOLRtoMono() {
   for (int32_t l = 0; l < fLayers->Count(); ++l) {
     TOutlineBase& outline = (*fLayers)[l].Outline();
     outline.Clear();
-    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
-      if (TGlyphContainer* layerGlyph = fColorGlyphs->Items(i).fGlyph)
+    for (int32_t i = 0; i < ColorLayerCount(); ++i)
+      if (TGlyphContainer* layerGlyph = fColorGlyphs.Get()->Items(i).fGlyph)
         outline.Elements().AddComponent()->Component().SetGlyph(layerGlyph);
     outline.Changed();
   }

@@ -43,16 +43,17 @@ std::string ColorAttribute(const std::string& aName, int32_t aEntry, const TFont
 
 void TGlyphContainer::ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int32_t aStrokeWidth,
                                        int32_t aColorPaletteIndex) {
-  fColorSVGDocument->Clear();
-  if (fColorGlyphs->Count() > 0) {
+  if (TMemoryStream* document = fColorSVGDocument.Get()) document->Clear();
+  if (ColorLayerCount() > 0) {
+    const TColorGlyphs& colors = *fColorGlyphs.Get();
     const TFontPalette none;
     const TFontPalette* chosen = fFontContainer ? fFontContainer->DrawingPalette(aColorPaletteIndex) : nullptr;
     const TFontPalette& palette = chosen ? *chosen : none;
     std::vector<std::string> lines;
     lines.push_back("<svg " + Attribute("version", "1.1") + " " + Attribute("xmlns", "http://www.w3.org/2000/svg") +
                     "><g " + Attribute("transform", "scale(1,-1)") + ">");
-    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
-      const TColorGlyph& layer = fColorGlyphs->Items(i);
+    for (int32_t i = 0; i < colors.Count(); ++i) {
+      const TColorGlyph& layer = colors.Items(i);
       std::string style;
       if (aSingleLine)
         style = Attribute("fill", "none") + " " + ColorAttribute("stroke", layer.fPaletteEntryIndex, palette, aIncludeCPAL) +
@@ -65,16 +66,16 @@ void TGlyphContainer::ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int3
     lines.push_back("</g></svg>");
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    fColorSVGDocument->WriteBuffer(text.data(), text.size());
-    fColorSVGDocument->SetPosition(0);
+    ColorSVGDocument().WriteBuffer(text.data(), text.size());
+    ColorSVGDocument().SetPosition(0);
   }
   TypePropertyChanged();
 }
 
 void TGlyphContainer::ColorSVGDocumentToStreamEx(TStream& aStream) const {
-  const int64_t size = fColorSVGDocument->Size();
+  const int64_t size = SvgDocumentSize();
   WriteBigEndianCardinal(aStream, static_cast<uint32_t>(size));
-  if (size > 0) aStream.WriteBuffer(fColorSVGDocument->Memory(), static_cast<size_t>(size));
+  if (size > 0) aStream.WriteBuffer(fColorSVGDocument.Get()->Memory(), static_cast<size_t>(size));
 }
 
 void TGlyphContainer::ColorSVGDocumentFromStreamEx(TStream& aStream) {
@@ -86,9 +87,13 @@ void TGlyphContainer::ColorSVGDocumentFromStreamEx(TStream& aStream) {
   }
   std::vector<uint8_t> bytes(size);
   if (size > 0) aStream.ReadBuffer(bytes.data(), size);
-  fColorSVGDocument->Clear();
-  if (size > 0) fColorSVGDocument->WriteBuffer(bytes.data(), bytes.size());
-  fColorSVGDocument->SetPosition(0);
+  // An empty document stays unmade.
+  if (size > 0 || fColorSVGDocument.Get()) {
+    TMemoryStream& document = ColorSVGDocument();
+    document.Clear();
+    if (size > 0) document.WriteBuffer(bytes.data(), bytes.size());
+    document.SetPosition(0);
+  }
   TypePropertyChanged();
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/flathashindex.h"
 #include "foundation/garbagecollector.h"
 #include "foundation/integerlist.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
@@ -276,8 +277,14 @@ void TFontContainer::AssignVX14(TFontContainer& aSource) {
     UpdateIndexes();
     for (int i = 0; i < aSource.Count(); ++i) {
       fItems[static_cast<size_t>(i)]->fGlyphIndex = i;
-      fItems[static_cast<size_t>(i)]->AssignVX14(*aSource.Items(i));
+      fItems[static_cast<size_t>(i)]->AssignPropertiesVX14(*aSource.Items(i));
     }
+    // The layers, the bulk of a big font, on all cores (a small font is
+    // copied faster than threads are started).
+    ParallelFor(static_cast<size_t>(aSource.Count()), [&](size_t i) {
+      fItems[i]->AssignLayersVX14(*aSource.Items(static_cast<int>(i)));
+    }, 4096);
+    for (int i = 0; i < aSource.Count(); ++i) fItems[static_cast<size_t>(i)]->AssignColorsVX14(*aSource.Items(i));
     fCharacters->Assign(*aSource.fCharacters);
     fGaspRanges->Assign(*aSource.fGaspRanges);
     fUniVarSequences->Assign(*aSource.fUniVarSequences);

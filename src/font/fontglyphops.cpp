@@ -7,6 +7,7 @@
 // The loops are meant to run inside an update bracket, so that their
 // changes reach the listeners once.
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "font/colorglyphs.h"
@@ -15,6 +16,7 @@
 #include "font/palettes.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "geometry/contour.h"
@@ -54,34 +56,72 @@ void RenumberColorLayers(TGlyphContainer& aGlyph, F aMap) {
 // --- per-glyph loops
 
 void TFontContainer::ForceCubicBezierCurves() {
-  for (const auto& g : fItems) {
-    TGlyphLayers& layers = g->Layers();
+  const auto force = [&](size_t aIndex) {
+    TGlyphLayers& layers = fItems[aIndex]->Layers();
     layers.Decompose();
     layers.ForceCompatibleCurves(TBezierCurve::bcCubicCFF, 0.5);
     layers.ForceFirstOnCurve();
     layers.DeleteSinglePointContours();
+  };
+  // A glyph decomposed reads the outlines of its components as the glyphs
+  // before it left them; in a font without components, whose masters are
+  // all primary (no glyph's work interpolates the font's metrics), each
+  // glyph's work is its own alone, and the glyphs are done on all cores.
+  bool serial = false;
+  for (int m = 0; m < fFontMasters->Count() && !serial; ++m) serial = !(*fFontMasters)[m].IsPrimary();
+  for (size_t i = 0; i < fItems.size() && !serial; ++i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count() && !serial; ++l) serial = layers[l].Outline().HasComposites();
   }
+  constexpr size_t kGlyphsPerThread = 4096;
+  if (serial || fItems.size() < 2 * kGlyphsPerThread) {
+    for (size_t i = 0; i < fItems.size(); ++i) force(i);
+    return;
+  }
+  ParallelFor(fItems.size(), force, kGlyphsPerThread);
 }
 
 void TFontContainer::ForceQuadraticBezierCurves() {
   constexpr double kTolerance = 0.5;
   // The costly part, the quadratic pieces of each cubic segment, is worked
-  // out ahead for a batch of glyphs on all cores; the glyphs then convert
-  // one by one, taking the pieces from the memo.
+  // out ahead for a batch of glyphs on all cores, for the segments as the
+  // conversion sees them (split at their inflections); the glyphs then
+  // convert one by one, taking the pieces from the memo, while the pieces of
+  // the next batch are worked out beside them. The two batches share no
+  // glyph, and the pieces of a batch only read its contours.
   constexpr size_t kBatch = 2048;
-  for (size_t first = 0; first < fItems.size(); first += kBatch) {
-    const size_t last = std::min(fItems.size(), first + kBatch);
+  const auto cubicContours = [&](size_t aFirst) {
     std::vector<const TContour*> cubic;
-    for (size_t i = first; i < last; ++i) {
+    const size_t last = std::min(fItems.size(), aFirst + kBatch);
+    for (size_t i = aFirst; i < last; ++i) {
       TGlyphLayers& layers = fItems[i]->Layers();
       for (int32_t l = 0; l < layers.Count(); ++l)
         for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
           if (c->BezierCurve() == TBezierCurve::bcCubicCFF) cubic.push_back(c);
     }
-    TQuadraticPieceMemo memo;
-    memo.Precompute(cubic, kTolerance);
-    for (size_t i = first; i < last; ++i)
-      fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+    return cubic;
+  };
+  const auto compute = [](std::vector<const TContour*> aContours) {
+    return TQuadraticPieceMemo::Compute(aContours, kTolerance, true);
+  };
+  if (fItems.empty()) return;
+  TQuadraticPieceMemo::TEntries current = compute(cubicContours(0));
+  for (size_t first = 0; first < fItems.size(); first += kBatch) {
+    const size_t last = std::min(fItems.size(), first + kBatch);
+    std::future<TQuadraticPieceMemo::TEntries> next;
+    if (last < fItems.size())
+      if (std::vector<const TContour*> contours = cubicContours(last); !contours.empty())
+        next = std::async(std::launch::async, compute, std::move(contours));
+    try {
+      TQuadraticPieceMemo memo;
+      memo.Add(std::move(current));
+      for (size_t i = first; i < last; ++i)
+        fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+    } catch (...) {
+      if (next.valid()) next.wait();
+      throw;
+    }
+    current = next.valid() ? next.get() : TQuadraticPieceMemo::TEntries();
   }
 }
 
@@ -133,7 +173,8 @@ void TFontContainer::RemoveDeletedGlyphsFromColor() {
 }
 
 void TFontContainer::ProcessElementsOutOfBounds() {
-  for (const auto& g : fItems) g->Layers().ProcessElementsOutOfBounds();
+  // Each glyph judges and removes its own elements only: on all cores.
+  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->Layers().ProcessElementsOutOfBounds(); }, 4096);
 }
 
 void TFontContainer::PerformSingleStroke() {

@@ -42,24 +42,59 @@ TGlyphContainer* ComponentGlyph(const TOutlineElement* aElement) {
 }  // namespace
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainer, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)),
-      fAnchorSelection(std::make_unique<TAnchorSelection>()),
-      fColorGlyphs(std::make_unique<TColorGlyphs>()),
-      fFontContainer(aFontContainer),
-      fTagObject(std::make_unique<TTagObject>(aFontContainer ? &aFontContainer->Tags() : nullptr)),
-      fColorSVGDocument(std::make_unique<TMemoryStream>()) {
-  fAnchorSelection->fOnChange = [this] { AnchorSelectionChanged(); };
-  fColorGlyphs->fOnChange = [this](TColorGlyphs&) { TypePropertyChanged(); };
-  fColorGlyphs->fOnSelectionChange = [this](TColorGlyphs&) { fLayers->ColorSelectionChanged(); };
-  fTagObject->fOnChange = [this](TTagObject&) { TagPropertyChanged(); };
+    : fLayers(std::make_unique<TGlyphLayers>(this)), fFontContainer(aFontContainer) {
   if (!aTemp) fStates.Include(GS::gsNew);
 }
 
 TGlyphContainer::~TGlyphContainer() {
-  fAnchorSelection->fOnChange = nullptr;
-  fColorGlyphs->fOnChange = nullptr;
-  fColorGlyphs->fOnSelectionChange = nullptr;
-  fTagObject->fOnChange = nullptr;
+  if (TAnchorSelection* selection = fAnchorSelection.Get()) selection->fOnChange = nullptr;
+  if (TColorGlyphs* colors = fColorGlyphs.Get()) {
+    colors->fOnChange = nullptr;
+    colors->fOnSelectionChange = nullptr;
+  }
+  if (TTagObject* tag = fTagObject.Get()) tag->fOnChange = nullptr;
+}
+
+TAnchorSelection& TGlyphContainer::GetAnchorSelection() const {
+  return fAnchorSelection.Need([this] {
+    auto selection = std::make_unique<TAnchorSelection>();
+    TGlyphContainer* self = const_cast<TGlyphContainer*>(this);
+    selection->fOnChange = [self] { self->AnchorSelectionChanged(); };
+    return selection;
+  });
+}
+
+TColorGlyphs& TGlyphContainer::ColorGlyphs() const {
+  return fColorGlyphs.Need([this] {
+    auto colors = std::make_unique<TColorGlyphs>();
+    TGlyphContainer* self = const_cast<TGlyphContainer*>(this);
+    colors->fOnChange = [self](TColorGlyphs&) { self->TypePropertyChanged(); };
+    colors->fOnSelectionChange = [self](TColorGlyphs&) { self->fLayers->ColorSelectionChanged(); };
+    return colors;
+  });
+}
+
+TTagObject& TGlyphContainer::TagObject() const {
+  return fTagObject.Need([this] {
+    auto tag = std::make_unique<TTagObject>(fFontContainer ? &fFontContainer->Tags() : nullptr);
+    TGlyphContainer* self = const_cast<TGlyphContainer*>(this);
+    tag->fOnChange = [self](TTagObject&) { self->TagPropertyChanged(); };
+    return tag;
+  });
+}
+
+TMemoryStream& TGlyphContainer::ColorSVGDocument() const {
+  return fColorSVGDocument.Need([] { return std::make_unique<TMemoryStream>(); });
+}
+
+int32_t TGlyphContainer::ColorLayerCount() const {
+  const TColorGlyphs* colors = fColorGlyphs.Get();
+  return colors ? colors->Count() : 0;
+}
+
+int64_t TGlyphContainer::SvgDocumentSize() const {
+  TMemoryStream* document = fColorSVGDocument.Get();
+  return document ? document->Size() : 0;
 }
 
 // --- states and flags
@@ -80,7 +115,7 @@ void TGlyphContainer::TagPropertyChanged() { MarkState(GS::gsTagChanged); }
 
 void TGlyphContainer::ResetStates() {
   fStates.Clear();
-  fColorGlyphs->ResetStates();
+  if (TColorGlyphs* colors = fColorGlyphs.Get()) colors->ResetStates();
   fLayers->ResetStates();
 }
 
@@ -93,8 +128,8 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
     for (int32_t i = 0; i < outline->Elements().Count(); ++i)
       if (TGlyphContainer* g = ComponentGlyph(outline->Elements()[i]))
         g->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
-  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
-    fColorGlyphs->Items(i).fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
+  for (int32_t i = 0; i < ColorLayerCount(); ++i)
+    fColorGlyphs.Get()->Items(i).fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
 }
 
 bool TGlyphContainer::HasMemberChanges() {
@@ -140,7 +175,7 @@ const std::string& TGlyphContainer::Expression(TExpressionDestination aDestinati
 }
 
 void TGlyphContainer::SetExpression(TExpressionDestination aDestination, const std::string& aValue) {
-  fExpressions[static_cast<size_t>(aDestination)] = Trim(aValue);
+  fExpressions.Set(static_cast<size_t>(aDestination), Trim(aValue));
   TypePropertyChanged();
 }
 
@@ -271,35 +306,43 @@ TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
   return layer ? &layer->Metrics() : nullptr;
 }
 
-bool TGlyphContainer::HasColor() const { return fColorGlyphs->Count() > 0 || fColorSVGDocument->Size() > 0; }
+bool TGlyphContainer::HasColor() const { return ColorLayerCount() > 0 || SvgDocumentSize() > 0; }
 
 bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
-  return fTagObject->GetTagType() == TTagType::ttIndex && fTagObject->GetTagIndex() == aTagIndex;
+  const TTagObject* tag = fTagObject.Get();
+  return tag && tag->GetTagType() == TTagType::ttIndex && tag->GetTagIndex() == aTagIndex;
 }
 
 bool TGlyphContainer::UsesColor(int32_t aIndex) const {
-  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i)
-    if (fColorGlyphs->Items(i).fPaletteEntryIndex == aIndex) return true;
+  for (int32_t i = 0; i < ColorLayerCount(); ++i)
+    if (fColorGlyphs.Get()->Items(i).fPaletteEntryIndex == aIndex) return true;
   return false;
 }
 
-void TGlyphContainer::ClearColorGlyphs() { fColorGlyphs->Clear(); }
+// Clearing colour layers not made yet reports the change an empty stack's
+// Clear reports, without making the stack.
+void TGlyphContainer::ClearColorGlyphs() {
+  if (TColorGlyphs* colors = fColorGlyphs.Get())
+    colors->Clear();
+  else
+    TypePropertyChanged();
+}
 
 void TGlyphContainer::ClearColor() {
-  fColorGlyphs->Clear();
-  fColorSVGDocument->Clear();
+  ClearColorGlyphs();
+  if (TMemoryStream* document = fColorSVGDocument.Get()) document->Clear();
 }
 
 void TGlyphContainer::RemoveDeletedGlyphsFromColor() {
-  for (int32_t i = fColorGlyphs->Count() - 1; i >= 0; --i)
-    if (fColorGlyphs->Items(i).fGlyph->States().Contains(GS::gsDeletePending)) fColorGlyphs->Delete(i);
+  for (int32_t i = ColorLayerCount() - 1; i >= 0; --i)
+    if (fColorGlyphs.Get()->Items(i).fGlyph->States().Contains(GS::gsDeletePending)) fColorGlyphs.Get()->Delete(i);
 }
 
 void TGlyphContainer::SaveColorDataToStream(TStream& aStream) const {
-  WriteInteger(aStream, fColorGlyphs->Count());
-  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
-    WriteInteger(aStream, fColorGlyphs->Items(i).fGlyph->GetGlyphIndex());
-    WriteInteger(aStream, fColorGlyphs->Items(i).fPaletteEntryIndex);
+  WriteInteger(aStream, ColorLayerCount());
+  for (int32_t i = 0; i < ColorLayerCount(); ++i) {
+    WriteInteger(aStream, fColorGlyphs.Get()->Items(i).fGlyph->GetGlyphIndex());
+    WriteInteger(aStream, fColorGlyphs.Get()->Items(i).fPaletteEntryIndex);
   }
 }
 
@@ -317,15 +360,15 @@ void TGlyphContainer::LoadColorDataFromStream(TStream& aStream) {
     if (fFontContainer && fFontContainer->ValidGlyphId(glyph))
       layers.push_back({fFontContainer->Items(glyph), entry >= 0 && entry <= cForegroundPaletteEntry ? entry : 0});
   }
-  fColorGlyphs->Clear();
-  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
+  ClearColorGlyphs();
+  for (const TColorGlyph& c : layers) ColorGlyphs().Add(c.fGlyph, c.fPaletteEntryIndex);
 }
 
 void TGlyphContainer::SaveColorDataToStreamCB(TStream& aStream) const {
-  WriteBigEndianWord(aStream, static_cast<uint16_t>(fColorGlyphs->Count()));
-  for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
-    WriteBigEndianUnicodeString(aStream, fColorGlyphs->Items(i).fGlyph->fName);
-    WriteBigEndianCardinal(aStream, static_cast<uint32_t>(fColorGlyphs->Items(i).fPaletteEntryIndex));
+  WriteBigEndianWord(aStream, static_cast<uint16_t>(ColorLayerCount()));
+  for (int32_t i = 0; i < ColorLayerCount(); ++i) {
+    WriteBigEndianUnicodeString(aStream, fColorGlyphs.Get()->Items(i).fGlyph->fName);
+    WriteBigEndianCardinal(aStream, static_cast<uint32_t>(fColorGlyphs.Get()->Items(i).fPaletteEntryIndex));
   }
 }
 
@@ -342,21 +385,30 @@ void TGlyphContainer::LoadColorDataFromStreamCB(TStream& aStream) {
     if (fFontContainer && fFontContainer->GlyphByName(name, glyph))
       layers.push_back({glyph, fFontContainer->ValidPaletteId(entry) ? entry : 0});
   }
-  fColorGlyphs->Clear();
-  for (const TColorGlyph& c : layers) fColorGlyphs->Add(c.fGlyph, c.fPaletteEntryIndex);
+  ClearColorGlyphs();
+  for (const TColorGlyph& c : layers) ColorGlyphs().Add(c.fGlyph, c.fPaletteEntryIndex);
 }
 
 void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
+  AssignPropertiesVX14(aSource);
+  AssignLayersVX14(aSource);
+  AssignColorsVX14(aSource);
+}
+
+void TGlyphContainer::AssignPropertiesVX14(TGlyphContainer& aSource) {
   fLastChange = aSource.fLastChange;
   SetName(aSource.fName);
   fGlyphNote = aSource.fGlyphNote;
-  fTagObject->Assign(*aSource.fTagObject);
+  if (fTagObject.Get() || aSource.fTagObject.Get()) TagObject().Assign(aSource.TagObject());
   fOTType = aSource.fOTType;
   fOTTypeCalc = aSource.fOTTypeCalc;
   fLigaCompCount = aSource.fLigaCompCount;
   fExportOptions = aSource.fExportOptions;
   fAutoAttach = aSource.fAutoAttach;
-  for (int i = 0; i < 6; ++i) fExpressions[i] = aSource.fExpressions[i];
+  fExpressions = aSource.fExpressions;
+}
+
+void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) {
   TMemoryStream layers;
   aSource.fLayers->SaveToStreamVX14(layers);
   layers.SetPosition(0);
@@ -364,15 +416,19 @@ void TGlyphContainer::AssignVX14(TGlyphContainer& aSource) {
   // The stream form keeps a component's glyph, matrix and direction only.
   if (fLayers->Count() == aSource.fLayers->Count())
     for (int32_t i = 0; i < fLayers->Count(); ++i) fLayers->Items(i).AssignComponentRecordFlags(aSource.fLayers->Items(i));
-  fColorGlyphs->Clear();
-  for (int32_t i = 0; i < aSource.fColorGlyphs->Count(); ++i) {
-    const TColorGlyph& c = aSource.fColorGlyphs->Items(i);
+}
+
+void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
+  ClearColorGlyphs();
+  for (int32_t i = 0; i < aSource.ColorLayerCount(); ++i) {
+    const TColorGlyph& c = aSource.fColorGlyphs.Get()->Items(i);
     const int32_t index = c.fGlyph->GetGlyphIndex();
     if (fFontContainer && fFontContainer->ValidGlyphId(index))
-      fColorGlyphs->Add(fFontContainer->Items(index), c.fPaletteEntryIndex);
+      ColorGlyphs().Add(fFontContainer->Items(index), c.fPaletteEntryIndex);
   }
-  fColorSVGDocument->Clear();
-  fColorSVGDocument->Write(aSource.fColorSVGDocument->Memory(), aSource.fColorSVGDocument->Size());
+  if (TMemoryStream* document = fColorSVGDocument.Get()) document->Clear();
+  if (TMemoryStream* source = aSource.fColorSVGDocument.Get(); source && source->Size() > 0)
+    ColorSVGDocument().Write(source->Memory(), source->Size());
 }
 
 // --- TGlyphAccess
@@ -431,17 +487,17 @@ TTagSettings* TGlyphContainer::TagSettings() { return fFontContainer ? &fFontCon
 
 TGlyphDrawMode TGlyphContainer::ModeNormalized(TGlyphDrawMode aMode) {
   if (aMode != TGlyphDrawMode::gdmColorIfAvailable) return aMode;
-  if (fColorGlyphs->Count() > 0) return TGlyphDrawMode::gdmColorCOLR;
-  if (fColorSVGDocument->Size() > 0) return TGlyphDrawMode::gdmColorSVG;
+  if (ColorLayerCount() > 0) return TGlyphDrawMode::gdmColorCOLR;
+  if (SvgDocumentSize() > 0) return TGlyphDrawMode::gdmColorSVG;
   return TGlyphDrawMode::gdmMonochrome;
 }
 
-TElementSelection* TGlyphContainer::ColorGlyphSelection() { return &fColorGlyphs->ColorGlyphSelection(); }
+TElementSelection* TGlyphContainer::ColorGlyphSelection() { return &ColorGlyphs().ColorGlyphSelection(); }
 
-int32_t TGlyphContainer::ColorGlyphCount() { return fColorGlyphs->Count(); }
+int32_t TGlyphContainer::ColorGlyphCount() { return ColorLayerCount(); }
 
 TGlyphContainer* TGlyphContainer::ColorLayerGlyph(int32_t aIndex) const {
-  return fColorGlyphs->ValidIndex(aIndex) ? fColorGlyphs->Items(aIndex).fGlyph : nullptr;
+  return aIndex >= 0 && aIndex < ColorLayerCount() ? fColorGlyphs.Get()->Items(aIndex).fGlyph : nullptr;
 }
 
 bool TGlyphContainer::ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) {
@@ -467,16 +523,16 @@ int32_t TGlyphContainer::UnitsPerEm() {
 
 void TGlyphContainer::DrawColorGlyphs(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions,
                                       const TOutlinePositionScaleTransformData& aTransform) {
-  if (fColorGlyphs->Count() == 0 || !fFontContainer) return;
+  if (ColorLayerCount() == 0 || !fFontContainer) return;
   const TFontPalette* palette = fFontContainer->DrawingPalette(aOptions.PaletteIndex);
   const TFontPalette none;
-  fColorGlyphs->DrawOnBitmap(aCanvas, aOptions, aTransform, palette ? *palette : none);
+  fColorGlyphs.Get()->DrawOnBitmap(aCanvas, aOptions, aTransform, palette ? *palette : none);
 }
 
 bool TGlyphContainer::SvgDocument(std::string& aDocument, double& aUnitsPerEm) {
-  if (fColorSVGDocument->Size() == 0) return false;
-  aDocument.assign(reinterpret_cast<const char*>(fColorSVGDocument->Memory()),
-                   static_cast<size_t>(fColorSVGDocument->Size()));
+  if (SvgDocumentSize() == 0) return false;
+  TMemoryStream& document = *fColorSVGDocument.Get();
+  aDocument.assign(reinterpret_cast<const char*>(document.Memory()), static_cast<size_t>(document.Size()));
   aUnitsPerEm = UnitsPerEm();
   return true;
 }
@@ -530,8 +586,8 @@ void TGlyphContainer::SetUseMetricsExpressions() {
   if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||
       width != layer->Metrics().IntValueAW())
     return;
-  fExpressions[static_cast<size_t>(TExpressionDestination::edLSB)] = "base()";
-  fExpressions[static_cast<size_t>(TExpressionDestination::edAW)] = "base()";
+  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edLSB), "base()");
+  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edAW), "base()");
   layer->Metrics().SetTarget(TExpressionDestination::edLSB, TExpressionTarget::etGlyph);
   layer->Metrics().SetTarget(TExpressionDestination::edAW, TExpressionTarget::etGlyph);
 }

@@ -17,6 +17,7 @@
 
 #include "fontdata/characterselection.h"
 #include "fontdata/fontdatatypes.h"
+#include "foundation/lazypart.h"
 #include "foundation/objectex.h"
 #include "foundation/smarttext.h"
 #include "outline/glyphaccess.h"
@@ -69,11 +70,13 @@ public:
 
   TFontContainer* FontContainer() const { return fFontContainer; }
   TGlyphLayers& Layers() const { return *fLayers; }
-  TColorGlyphs& ColorGlyphs() const { return *fColorGlyphs; }
-  TTagObject& TagObject() const { return *fTagObject; }
-  TAnchorSelection& GetAnchorSelection() const { return *fAnchorSelection; }
-  // The SVG colour document (the glyph's SVG table entry).
-  TMemoryStream& ColorSVGDocument() const { return *fColorSVGDocument; }
+  // The colour layers, tag, anchor selection and SVG colour document (the
+  // glyph's SVG table entry) are made on first use; until then the glyph
+  // answers as if it had empty ones.
+  TColorGlyphs& ColorGlyphs() const;
+  TTagObject& TagObject() const;
+  TAnchorSelection& GetAnchorSelection() const;
+  TMemoryStream& ColorSVGDocument() const;
 
   // --- states and flags
   TGlyphContainerStates States() const { return fStates; }
@@ -164,6 +167,14 @@ public:
   // Copies another glyph (of the same or another font); the colour layers
   // refer to the glyphs of the same index in this glyph's font.
   void AssignVX14(TGlyphContainer& aSource);
+  // The three parts of AssignVX14: the glyph's own properties and name, its
+  // layers, and its colour layers and SVG document. The layers of different
+  // glyphs may be copied on different threads at once, with nothing else
+  // changing the two fonts meanwhile: they read the source glyph and the
+  // fonts' masters only and change this glyph alone.
+  void AssignPropertiesVX14(TGlyphContainer& aSource);
+  void AssignLayersVX14(TGlyphContainer& aSource);
+  void AssignColorsVX14(TGlyphContainer& aSource);
   // With a default layer whose first component carries the use-my-metrics
   // flag, has no transform and the glyph's advance width: the bearing and
   // width follow that component ("base()").
@@ -233,7 +244,7 @@ public:
   void TagPropertyChanged() override;
   TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) override;
   TElementSelection* ColorGlyphSelection() override;
-  TAnchorSelection* AnchorSelection() override { return fAnchorSelection.get(); }
+  TAnchorSelection* AnchorSelection() override { return &GetAnchorSelection(); }
   int32_t ColorGlyphCount() override;
   bool ColorGlyphInkBox(int32_t aIndex, const TBaseLayer* aLayer, TDoubleRect& aBox) override;
   std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) override;
@@ -308,14 +319,19 @@ private:
   TGlyphContainer* ColorLayerGlyph(int32_t aIndex) const;
   // A missing layer stands for the default master's; nullptr without layers.
   const TBaseLayer* LayerOrDefault(const TBaseLayer* aBaseLayer) const;
+  // The colour layers and SVG document bytes without making the parts.
+  int32_t ColorLayerCount() const;
+  int64_t SvgDocumentSize() const;
+  void SaveTagToStream(TStream& aStream) const;
+  void LoadTagFromStream(TStream& aStream);
 
   std::unique_ptr<TGlyphLayers> fLayers;
-  std::unique_ptr<TAnchorSelection> fAnchorSelection;
-  std::unique_ptr<TColorGlyphs> fColorGlyphs;
+  TLazyPart<TAnchorSelection> fAnchorSelection;
+  TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;
   TGlyphContainerStates fStates;
-  std::unique_ptr<TTagObject> fTagObject;
-  std::string fExpressions[6];
+  TLazyPart<TTagObject> fTagObject;
+  TLazyTexts<6> fExpressions;
   TGlyphContainerFlags fFlags;
   int32_t fReferenceCounter = 0;
   TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotAuto;
@@ -324,7 +340,7 @@ private:
   TGlyphOpenTypeType fOTTypeCalc = TGlyphOpenTypeType::gotUnassigned;
   TGlyphExportOptions fExportOptions{TGlyphExportOption::eoAll};
   bool fAutoAttach = false;
-  std::unique_ptr<TMemoryStream> fColorSVGDocument;
+  TLazyPart<TMemoryStream> fColorSVGDocument;
   uint32_t fScriptEnum = 0;
   bool fScriptValid = false;
 };

@@ -73,6 +73,30 @@ int64_t LastChangeSeconds(double aLastChange) { return std::max<int64_t>(0, Date
 
 }  // namespace
 
+// A glyph without a tag object writes what an untouched one writes, and
+// reading the untouched values makes none.
+void TGlyphContainer::SaveTagToStream(TStream& aStream) const {
+  if (const TTagObject* tag = fTagObject.Get()) {
+    tag->SaveToStream(aStream);
+    return;
+  }
+  TTagObject(nullptr).SaveToStream(aStream);
+}
+
+void TGlyphContainer::LoadTagFromStream(TStream& aStream) {
+  if (TTagObject* tag = fTagObject.Get()) {
+    tag->LoadFromStream(aStream);
+    return;
+  }
+  TTagObject read(nullptr);
+  read.LoadFromStream(aStream);
+  if (read.GetTagType() != TTagType::ttNone || read.GetTagData() != 0) {
+    TTagObject& tag = TagObject();
+    tag.SetTagType(read.GetTagType());
+    tag.SetTagData(read.GetTagData());
+  }
+}
+
 // --- the FONT block record
 
 void TGlyphContainer::SaveGlyphToStreamVX14(TStream& aStream) {
@@ -83,7 +107,7 @@ void TGlyphContainer::SaveGlyphToStreamVX14(TStream& aStream) {
   WriteInt64(aStream, LastChangeSeconds(fLastChange));
   WriteBigEndianUnicodeString(aStream, fName);
   WriteBigEndianUnicodeString(aStream, fGlyphNote);
-  fTagObject->SaveToStream(aStream);
+  SaveTagToStream(aStream);
   WriteWord(aStream, static_cast<uint16_t>(fOTType));
   WriteWord(aStream, static_cast<uint16_t>(fLigaCompCount));
   WriteWord(aStream, static_cast<uint16_t>(fExportOptions.Bits()));
@@ -112,7 +136,7 @@ void TGlyphContainer::LoadGlyphFromStreamVX14(TStream& aStream, int32_t aVersion
   fGlyphNote = ReadBigEndianUnicodeString(aStream);
   fName = std::move(name);
   fLastChange = LongDateTimeToDateTime(lastChange);
-  fTagObject->LoadFromStream(aStream);
+  LoadTagFromStream(aStream);
   SetOTType(CheckedOTType(*this, ReadWord(aStream)));
   SetLigaCompCount(ReadWord(aStream));
   SetExportOptions(TGlyphExportOptions::FromBits(ReadWord(aStream) & kExportOptionBits));
@@ -139,7 +163,7 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
   WriteUnicodeString(aStream, fName);
   part(2);
   WriteUnicodeString(aStream, fGlyphNote);
-  fTagObject->SaveToStream(aStream);
+  SaveTagToStream(aStream);
   WriteWord(aStream, static_cast<uint16_t>(fExportOptions.Bits()));
   part(3);
   WriteByte(aStream, static_cast<uint8_t>(fOTType));
@@ -221,13 +245,13 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
       // does not have names no colour, and no tag is set.
       if (font->Tags().ValidIndex(tag.GetTagIndex())) {
         const TAlphaColor tagColor = tag.GetTagColor();
-        fTagObject->SetTagType(TTagType::ttIndex);
-        fTagObject->SetTagIndex(font->Tags().ForceColor(tagColor));
+        TagObject().SetTagType(TTagType::ttIndex);
+        TagObject().SetTagIndex(font->Tags().ForceColor(tagColor));
       } else {
-        fTagObject->SetTagType(TTagType::ttNone);
+        TagObject().SetTagType(TTagType::ttNone);
       }
     } else {
-      fTagObject->Assign(tag);
+      TagObject().Assign(tag);
     }
     SetExportOptions(TGlyphExportOptions::FromBits(exportOptions & kExportOptionBits));
   }
@@ -237,7 +261,7 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
   }
   if (wanted(GP::gpAllLayers)) SetAutoAttach(autoAttach);
   if (wanted(GP::gpExpressions))
-    for (int i = 0; i < 6; ++i) fExpressions[i] = std::move(expressions[i]);
+    for (int i = 0; i < 6; ++i) fExpressions.Set(i, std::move(expressions[i]));
   if (font && aCharacterPropertyFlag == CP::cpfKeep) {
     for (int32_t cp : codepoints)
       if (!font->CharacterByCodepoint(cp)) font->AddCharacter(cp, self);
@@ -251,12 +275,15 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
     for (int32_t cp : codepoints) font->AddCharacter(cp, self);
   }
   if (color) {
-    fColorGlyphs->Clear();
-    for (int32_t i = 0; i < color->ColorGlyphs().Count(); ++i)
-      fColorGlyphs->Add(color->ColorGlyphs().Items(i).fGlyph, color->ColorGlyphs().Items(i).fPaletteEntryIndex);
-    fColorSVGDocument->Clear();
-    fColorSVGDocument->CopyFrom(color->ColorSVGDocument(), 0);
-    fColorSVGDocument->SetPosition(0);
+    ClearColorGlyphs();
+    for (int32_t i = 0; i < color->ColorLayerCount(); ++i)
+      ColorGlyphs().Add(color->ColorGlyphs().Items(i).fGlyph, color->ColorGlyphs().Items(i).fPaletteEntryIndex);
+    if (color->SvgDocumentSize() > 0 || fColorSVGDocument.Get()) {
+      TMemoryStream& document = ColorSVGDocument();
+      document.Clear();
+      document.CopyFrom(color->ColorSVGDocument(), 0);
+      document.SetPosition(0);
+    }
     TypePropertyChanged();
   }
   aStream.SetPosition(start + length);
@@ -330,7 +357,7 @@ void TGlyphContainer::SaveExpressionsToStream(TStream& aStream) const {
 void TGlyphContainer::LoadExpressionsFromStream(TStream& aStream) {
   std::string expressions[6];
   for (std::string& e : expressions) e = ReadUnicodeString(aStream);
-  for (int i = 0; i < 6; ++i) fExpressions[i] = std::move(expressions[i]);
+  for (int i = 0; i < 6; ++i) fExpressions.Set(i, std::move(expressions[i]));
 }
 
 // --- older glyph blocks
@@ -339,10 +366,10 @@ void TGlyphContainer::LoadPropertiesFromStreamVX13(TStream& aStream, int32_t aVe
   SetName(ReadBigEndianUnicodeString(aStream));
   const int32_t tag = ReadInteger(aStream);
   if (tag > 0) {
-    fTagObject->SetTagType(TTagType::ttIndex);
-    fTagObject->SetTagIndex(tag - 1);
+    TagObject().SetTagType(TTagType::ttIndex);
+    TagObject().SetTagIndex(tag - 1);
   } else {
-    fTagObject->SetTagType(TTagType::ttNone);
+    TagObject().SetTagType(TTagType::ttNone);
   }
   if (aVersion > 1) {
     SetOTType(CheckedOTType(*this, ReadInteger(aStream) & 0xFF));

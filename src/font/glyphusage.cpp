@@ -37,7 +37,8 @@ bool TGlyphContainer::ContainsMarkedComponent() {
       if (const TOutlineComponent* component = outline.Elements()[i]->AsComponent())
         if (const TGlyphAccess* g = component->Component().GetGlyph(); g && g->UsedByMarked()) return true;
   }
-  return fColorGlyphs->ContainsMarkedComponent();
+  const TColorGlyphs* colors = fColorGlyphs.Get();
+  return colors && colors->ContainsMarkedComponent();
 }
 
 bool TGlyphContainer::CanAutoAttach() {

@@ -58,13 +58,33 @@ void TContour::Reserve(int32_t aCount) {
 }
 
 void TContour::PackPoints() {
-  if (fForeignPoints > 0) return;
-  fStore.Pack(fItems);
+  if (fForeignPoints > 0 || fItems.IsRun()) return;
+  fStore.Pack(fItems.MutableData(), fItems.size());
   fItems.shrink_to_fit();
+  HoldAsRun();
+}
+
+void TContour::HoldAsRun() {
+  const size_t n = fItems.size();
+  if (n == 0 || fItems.IsRun()) return;
+  TTrueTypePoint* first = fItems[0];
+  for (size_t i = 1; i < n; ++i)
+    if (fItems[i] != first + i) return;
+  fItems.AssignRun(first, n);
+}
+
+TTrueTypePoint* TContour::NewRun(size_t aCount) {
+  TTrueTypePoint* first = fStore.NewRun(aCount);
+  fItems.AssignRun(first, aCount);
+  return first;
 }
 
 void TContour::AddPoints(const TTrueTypePoint* aPoints, int32_t aCount) {
   if (aCount <= 0) return;
+  if (fItems.empty()) {
+    std::copy(aPoints, aPoints + aCount, NewRun(static_cast<size_t>(aCount)));
+    return;
+  }
   Reserve(aCount);
   for (int32_t i = 0; i < aCount; ++i) fItems.push_back(fStore.New(aPoints[i]));
 }
@@ -85,8 +105,9 @@ void TContour::Assign(const TContour& aSource) {
   Clear();
   fBezierCurve = aSource.BezierCurve();
   fClosed = aSource.Closed();
-  Reserve(aSource.Count());
-  for (const TTrueTypePoint* p : aSource.fItems) fItems.push_back(fStore.New(*p));
+  if (aSource.Count() == 0) return;
+  TTrueTypePoint* first = NewRun(static_cast<size_t>(aSource.Count()));
+  for (const TTrueTypePoint* p : aSource.fItems) *first++ = *p;
 }
 
 bool TContour::Equals(const TContour& aOther) const {
@@ -378,8 +399,7 @@ void TContour::Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTyp
   Clear();
   fBezierCurve = aKind;
   fClosed = aClosed;
-  Reserve(static_cast<int32_t>(aPoints.size()));
-  for (const TTrueTypePoint& p : aPoints) fItems.push_back(fStore.New(p));
+  if (!aPoints.empty()) std::copy(aPoints.begin(), aPoints.end(), NewRun(aPoints.size()));
 }
 
 template class TPointObjectList<TTrueTypePoint>;

@@ -284,6 +284,11 @@ protected:
 private:
   void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
   TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
+  // aCount new places side by side as the whole point list of this empty
+  // contour, held as a run; the caller fills them.
+  TTrueTypePoint* NewRun(size_t aCount);
+  // The list becomes a run when its points lie side by side in order.
+  void HoldAsRun();
   TPointStore fStore;
   // Points in the list that were handed in from outside, not from the store.
   int32_t fForeignPoints = 0;

@@ -258,11 +258,29 @@ const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::Find(const TBezierCubic&
 }
 
 void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContours, double aTolerance) {
-  std::vector<std::vector<std::pair<TKey, TEntry>>> found(aContours.size());
+  Add(Compute(aContours, aTolerance, false));
+}
+
+TQuadraticPieceMemo::TEntries TQuadraticPieceMemo::Compute(const std::vector<const TContour*>& aContours,
+                                                           double aTolerance, bool aSplitAtInflections) {
+  std::vector<TEntries> found(aContours.size());
   ParallelFor(aContours.size(), [&](size_t i) {
-    const TContour& contour = *aContours[i];
-    if (!contour.Closed()) return;
-    contour.IterateSegments([&](const TContourSegment& s, bool&) {
+    const TContour& source = *aContours[i];
+    if (!source.Closed()) return;
+    const TContour* contour = &source;
+    TContour split(source.BezierCurve());
+    if (aSplitAtInflections) {
+      split.Assign(source);
+      // The same splits as the conversion makes, each taking one inflection
+      // away, within the same bound.
+      for (int guard = 0; guard < 4096; ++guard) {
+        const TInflectionItem inflection = split.FindFirstInflection();
+        if (!inflection.Found) break;
+        split.SplitCubicCurve(inflection);
+      }
+      contour = &split;
+    }
+    contour->IterateSegments([&](const TContourSegment& s, bool&) {
       if (s.SegmentType != TSegmentType::stCubic) return;
       const TBezierCubic cubic = s.ToBezierRecCubic();
       std::vector<TQuadraticApproximation> results;
@@ -274,8 +292,19 @@ void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContou
       found[i].emplace_back(KeyOf(cubic, aTolerance), std::move(entry));
     });
   }, 16);
-  for (auto& list : found)
-    for (auto& [key, entry] : list) fEntries.try_emplace(key, std::move(entry));
+  size_t total = 0;
+  for (const TEntries& list : found) total += list.size();
+  TEntries all;
+  all.reserve(total);
+  for (TEntries& list : found)
+    for (auto& item : list) all.push_back(std::move(item));
+  return all;
+}
+
+void TQuadraticPieceMemo::Add(TEntries&& aEntries) {
+  fEntries.reserve(fEntries.size() + aEntries.size());
+  for (auto& [key, entry] : aEntries) fEntries.try_emplace(key, std::move(entry));
+  aEntries.clear();
 }
 
 }  // namespace vf

@@ -76,6 +76,17 @@ public:
   // The active memo's entry for the segment, or none.
   static const TEntry* Find(const TBezierCubic& aCubic, double aTolerance);
 
+  // The entries of the cubic segments of the closed contours, worked out on
+  // the machine's cores; any thread may call it, no memo needs to be active.
+  // With aSplitAtInflections the segments are those of each contour split at
+  // its inflections one after the other, as the conversion of a glyph's
+  // compatible layers splits a contour before it asks for the pieces.
+  using TEntries = std::vector<std::pair<TKey, TEntry>>;
+  static TEntries Compute(const std::vector<const TContour*>& aContours, double aTolerance,
+                          bool aSplitAtInflections);
+  // Takes over entries from Compute; a segment held already keeps its entry.
+  void Add(TEntries&& aEntries);
+
 private:
   std::unordered_map<TKey, TEntry, TKeyHash> fEntries;
   TQuadraticPieceMemo* fPrevious;

@@ -52,6 +52,15 @@ TTrueTypePoint* TPointStore::New(const TTrueTypePoint& aValue) {
   return p;
 }
 
+TTrueTypePoint* TPointStore::NewRun(size_t aCount) {
+  if (aCount == 0) return nullptr;
+  if (OpenBlock().Size - OpenBlock().Used < aCount) AddBlock(aCount);
+  TBlock& b = OpenBlock();
+  TTrueTypePoint* first = &b.Points[b.Used];
+  b.Used += static_cast<uint32_t>(aCount);
+  return first;
+}
+
 bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
   const std::less<const TTrueTypePoint*> before;
   bool held = false;
@@ -90,13 +99,13 @@ void TPointStore::TakeOver(TPointStore& aOther) {
   aOther.Clear();
 }
 
-void TPointStore::Pack(std::vector<TTrueTypePoint*>& aPoints) {
-  if ((!fSpill || (fSpill->More.empty() && fSpill->Free.empty())) && fFirst.Size == aPoints.size()) return;
+void TPointStore::Pack(TTrueTypePoint** aPoints, size_t aCount) {
+  if ((!fSpill || (fSpill->More.empty() && fSpill->Free.empty())) && fFirst.Size == aCount) return;
   TBlock block;
-  if (!aPoints.empty()) {
-    block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aPoints.size());
-    block.Size = block.Used = static_cast<uint32_t>(aPoints.size());
-    for (size_t i = 0; i < aPoints.size(); ++i) {
+  if (aCount > 0) {
+    block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aCount);
+    block.Size = block.Used = static_cast<uint32_t>(aCount);
+    for (size_t i = 0; i < aCount; ++i) {
       block.Points[i] = *aPoints[i];
       aPoints[i] = &block.Points[i];
     }

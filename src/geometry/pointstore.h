@@ -29,12 +29,17 @@ public:
   bool Holds(const TTrueTypePoint* aPoint) const;
   // Room for aCount more points in one block, so that they lie side by side.
   void Reserve(size_t aCount);
+  // aCount new places side by side, in the open block when it has room,
+  // else in a new block of exactly aCount; the first of them (nullptr for
+  // none). The caller fills them.
+  TTrueTypePoint* NewRun(size_t aCount);
   // Takes over aOther's blocks with the points in them; aOther is left empty.
   void TakeOver(TPointStore& aOther);
-  // Copies the points of aPoints into one new block of exactly their number,
-  // points aPoints at the copies and frees the old blocks. Only for points
-  // that all belong to this store, and when no one holds their addresses.
-  void Pack(std::vector<TTrueTypePoint*>& aPoints);
+  // Copies the aCount points of aPoints into one new block of exactly their
+  // number, points aPoints at the copies and frees the old blocks. Only for
+  // points that all belong to this store, and when no one holds their
+  // addresses.
+  void Pack(TTrueTypePoint** aPoints, size_t aCount);
   // Frees every block; the points in them are gone.
   void Clear();
 

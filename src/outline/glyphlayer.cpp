@@ -62,48 +62,47 @@ TLinkedMetricsFont* TOutlineData::LinkedFont() const { return fOwner->GetGlyph()
 TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner) : fOwner(aOwner), fMain(std::make_unique<TOutlineData>(this)) {}
 
 TBaseGlyphLayer::~TBaseGlyphLayer() {
-  if (fSelection) fSelection->fOnChange = nullptr;
-  if (fSelectionBoundingBoxes) fSelectionBoundingBoxes->fOnChange = nullptr;
-  if (fTagObject) fTagObject->fOnChange = nullptr;
+  if (TGlyphLayerSelection* selection = fSelection.Get()) selection->fOnChange = nullptr;
+  if (TSelectionBoundingBoxes* boxes = fSelectionBoundingBoxes.Get()) boxes->fOnChange = nullptr;
+  if (TTagObject* tag = fTagObject.Get()) tag->fOnChange = nullptr;
 }
 
 void TBaseGlyphLayer::ClearOwnSelection() {
   // A selection not made yet is empty.
-  if (fSelection) fSelection->Clear();
+  if (TGlyphLayerSelection* selection = fSelection.Get()) selection->Clear();
 }
 
 TGlyphLayerSelection& TBaseGlyphLayer::OwnSelection() {
-  if (!fSelection) {
-    fSelection = std::make_unique<TGlyphLayerSelection>(this);
-    fSelection->fOnChange = [this] { SelectionChanged(); };
-  }
-  return *fSelection;
+  return fSelection.Need([this] {
+    auto selection = std::make_unique<TGlyphLayerSelection>(this);
+    selection->fOnChange = [this] { SelectionChanged(); };
+    return selection;
+  });
 }
 
 TSelectionBoundingBoxes& TBaseGlyphLayer::SelectionBoundingBoxes() {
-  if (!fSelectionBoundingBoxes) {
-    fSelectionBoundingBoxes = std::make_unique<TSelectionBoundingBoxes>(this);
-    fSelectionBoundingBoxes->fOnChange = [this] { SelectionChanged(); };
-  }
-  return *fSelectionBoundingBoxes;
+  return fSelectionBoundingBoxes.Need([this] {
+    auto boxes = std::make_unique<TSelectionBoundingBoxes>(this);
+    boxes->fOnChange = [this] { SelectionChanged(); };
+    return boxes;
+  });
 }
 
 TOutlineIssues& TBaseGlyphLayer::Issues() {
-  if (!fIssues) fIssues = std::make_unique<TOutlineIssues>(this);
-  return *fIssues;
+  return fIssues.Need([this] { return std::make_unique<TOutlineIssues>(this); });
 }
 
 TTagObject& TBaseGlyphLayer::TagObject() {
-  if (!fTagObject) {
-    fTagObject = std::make_unique<TTagObject>(fOwner->GlyphObject()->TagSettings());
-    fTagObject->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
-  }
-  return *fTagObject;
+  return fTagObject.Need([this] {
+    auto tag = std::make_unique<TTagObject>(fOwner->GlyphObject()->TagSettings());
+    tag->fOnChange = [this](TTagObject&) { GetGlyph()->TagPropertyChanged(); };
+    return tag;
+  });
 }
 
 void TBaseGlyphLayer::SaveTagToStream(TStream& aStream) {
-  if (fTagObject) {
-    fTagObject->SaveToStream(aStream);
+  if (const TTagObject* tag = fTagObject.Get()) {
+    tag->SaveToStream(aStream);
     return;
   }
   TTagObject(fOwner->GlyphObject()->TagSettings()).SaveToStream(aStream);

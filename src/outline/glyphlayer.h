@@ -27,6 +27,7 @@
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/enumset.h"
+#include "foundation/lazypart.h"
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 #include "outline/layerselection.h"
@@ -277,10 +278,10 @@ public:
 
 protected:
   void InvalidateSelectionBoxes() {
-    if (fSelectionBoundingBoxes) fSelectionBoundingBoxes->Invalidate();
+    if (TSelectionBoundingBoxes* boxes = fSelectionBoundingBoxes.Get()) boxes->Invalidate();
   }
   void InvalidateIssues() {
-    if (fIssues) fIssues->Invalidate();
+    if (TOutlineIssues* issues = fIssues.Get()) issues->Invalidate();
   }
   // The tag as saved: the layer's own, or an untouched one while it has none.
   void SaveTagToStream(TStream& aStream);
@@ -288,11 +289,12 @@ protected:
 
   TGlyphLayers* fOwner;
   std::unique_ptr<TOutlineData> fMain;
-  std::unique_ptr<TGlyphLayerSelection> fSelection;
-  std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
-  std::unique_ptr<TOutlineIssues> fIssues;
+  // Made on first use, also by painting threads (see TLazyPart).
+  TLazyPart<TGlyphLayerSelection> fSelection;
+  TLazyPart<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
+  TLazyPart<TOutlineIssues> fIssues;
   TLayerStates fStates;
-  std::unique_ptr<TTagObject> fTagObject;
+  TLazyPart<TTagObject> fTagObject;
 };
 
 class TGlyphLayerNew : public TBaseGlyphLayer {

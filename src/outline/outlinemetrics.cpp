@@ -47,7 +47,7 @@ void TOutlineMetrics::Assign(const TOutlineMetrics& aSource) {
 }
 
 void TOutlineMetrics::ClearExpressions() {
-  for (auto& e : fExpressions) e.clear();
+  fExpressions.Clear();
 }
 
 double TOutlineMetrics::ValueLSB() const { return Outline().BoundingBoxInk().Left - fHorizontalOffset; }
@@ -94,7 +94,7 @@ void TOutlineMetrics::SetTarget(TExpressionDestination aMetric, TExpressionTarge
 void TOutlineMetrics::SetExpression(TExpressionDestination aMetric, const std::string& aText) {
   const std::string text = Trim(aText);
   if (fExpressions[Index(aMetric)] == text) return;
-  fExpressions[Index(aMetric)] = text;
+  fExpressions.Set(Index(aMetric), text);
   Changed();
 }
 

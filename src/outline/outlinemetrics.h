@@ -14,6 +14,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/tag.h"
+#include "foundation/lazypart.h"
 #include "foundation/objectex.h"
 #include "outline/metricsexpression.h"
 
@@ -178,7 +179,7 @@ private:
   std::array<TExpressionTarget, kMetricCount> fTargets{TExpressionTarget::etValue, TExpressionTarget::etValue,
                                                        TExpressionTarget::etValue, TExpressionTarget::etValue,
                                                        TExpressionTarget::etValue, TExpressionTarget::etValue};
-  std::array<std::string, kMetricCount> fExpressions;
+  TLazyTexts<kMetricCount> fExpressions;
   std::array<bool, kMetricCount> fValid{true, true, true, true, true, true};
   double fLegacyVX13LSB = 0;
   double fHorDiff = 0;

@@ -118,20 +118,23 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
   ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
 
+  // Each contour's points go to it in one block of their number.
   size_t contour = 0;
   TContour* current = nullptr;
+  std::vector<TTrueTypePoint> points;
+  const auto handOver = [&] {
+    if (current) current->AddPoints(points.data(), static_cast<int32_t>(points.size()));
+    points.clear();
+  };
   for (size_t i = 0; i < flags.size(); ++i) {
     if (!current || (i > endPts[contour] && contour + 1 < endPts.size())) {
+      handOver();
       if (current) ++contour;
       current = &fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-      // The points up to the contour's end point (the last contour takes the
-      // rest) go into one array of their number.
-      const size_t end =
-          contour + 1 < endPts.size() ? std::min<size_t>(endPts[contour], flags.size() - 1) : flags.size() - 1;
-      if (end >= i) current->Reserve(static_cast<int32_t>(end - i + 1));
     }
-    current->AddNewPoint(xs[i], ys[i], (flags[i] & kOnCurvePoint) != 0);
+    points.emplace_back(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
   }
+  handOver();
   fElements->NotifyChanged();
 }
 

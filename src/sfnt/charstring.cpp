@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "geometry/contour.h"
 #include "outline/outlineelements.h"
@@ -536,9 +538,33 @@ void TCFFCharString::SaveToStream(TStream& aStream) {
 void TCFFCharStrings::SaveToStream(TStream& aStream) {
   if (const ICFFGlyphSource* source = fParent->fGlyphSource) {
     Clear();
-    for (int32_t g = 0; g < source->GlyphCount(); ++g) {
-      TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);
-      writer.SaveToStream(AddItem());
+    const int32_t count = source->GlyphCount();
+    constexpr int32_t kGlyphsPerThread = 4096;
+    if (count >= 2 * kGlyphsPerThread && source->ConcurrentGlyphs()) {
+      // Every glyph's charstring written into its own item on all cores; the
+      // first glyph in order that fails raises, as one after the other would.
+      std::vector<TMemoryStream*> items;
+      items.reserve(static_cast<size_t>(count));
+      for (int32_t g = 0; g < count; ++g) items.push_back(&AddItem());
+      std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
+      ParallelFor(static_cast<size_t>(count), [&](size_t g) {
+        try {
+          std::shared_ptr<const void> keep;
+          const int32_t index = static_cast<int32_t>(g);
+          const TOutlineElements* outline = source->GlyphOutline(index, keep);
+          TCFFCharString writer(fParent, outline, source->AdvanceWidth(index), fEntry);
+          writer.SaveToStream(*items[g]);
+        } catch (...) {
+          errors[g] = std::current_exception();
+        }
+      }, kGlyphsPerThread);
+      for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+    } else {
+      for (int32_t g = 0; g < count; ++g) {
+        TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);
+        writer.SaveToStream(AddItem());
+      }
     }
   }
   TCFFStreamIndex::SaveToStream(aStream);

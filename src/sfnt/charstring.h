@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,15 @@ public:
   virtual double AdvanceWidth(int32_t aIndex) const = 0;
   // The glyph's outline of cubic paths, or nullptr for an empty glyph.
   virtual const TOutlineElements* GlyphOutline(int32_t aIndex) const = 0;
+  // True when the glyphs' advance widths and outlines may be asked for on
+  // several threads at once, each glyph on one, through the form below.
+  virtual bool ConcurrentGlyphs() const { return false; }
+  // GlyphOutline with the outline kept alive by aKeep rather than until the
+  // next call.
+  virtual const TOutlineElements* GlyphOutline(int32_t aIndex, std::shared_ptr<const void>& aKeep) const {
+    aKeep.reset();
+    return GlyphOutline(aIndex);
+  }
 };
 
 // The CharStrings INDEX, with the reading state of the glyph in hand.

@@ -4,7 +4,9 @@
 // (outlines, cmap, metrics).
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <vector>
 
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
@@ -14,6 +16,7 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingtable.h"
 #include "foundation/appsettings.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -433,15 +436,50 @@ void TOpenTypeExporter::GlyphPass() {
   fGlyfRecords.clear();
   if (!cff) fGlyfRecords.reserve(static_cast<size_t>(font.Count()));
   const bool calcOverlap = AppSettings().FontExportCalcOverlap;
+  // The records of glyphs of paths alone are written ahead on all cores: each
+  // reads its own outline only. A composite's record reads its components,
+  // and the overlap flags need the layer's issues: those stay in the loop
+  // below, which also raises a record's error in glyph order.
+  const size_t count = static_cast<size_t>(font.Count());
+  std::vector<std::vector<uint8_t>> ahead;
+  std::vector<uint8_t> written;
+  std::vector<std::exception_ptr> errors;
+  constexpr size_t kGlyphsPerThread = 4096;
+  // (A record's box measures the slant of the master's metrics: of a primary
+  // master they are its own, nothing is interpolated.)
+  if (!cff && !calcOverlap && count >= 2 * kGlyphsPerThread && fMasterDst && fMasterDst->IsPrimary()) {
+    ahead.resize(count);
+    written.assign(count, 0);
+    errors.resize(count);
+    CheckAbort();
+    ParallelFor(count, [&](size_t i) {
+      TGlyphLayerMaster* layer = font[static_cast<int>(i)]->Layers().FindByMaster(fMasterDst);
+      if (!layer || layer->Outline().HasComposites()) return;
+      try {
+        TMemoryStream record;
+        layer->SaveToStreamTTF(record, hinting, false);
+        ahead[i] = record.Bytes();
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+      written[i] = 1;
+    }, kGlyphsPerThread);
+  }
   TMemoryStream scratch;
   for (int i = 0; i < font.Count(); ++i) {
     if ((i & 255) == 0) CheckAbort();
     TGlyphContainer& glyph = *font[i];
     if (!cff) {
-      scratch.Clear();
-      if (TGlyphLayerMaster* layer = glyph.Layers().FindByMaster(fMasterDst))
-        layer->SaveToStreamTTF(scratch, hinting, calcOverlap);
-      fGlyfRecords.push_back(scratch.Bytes());
+      const size_t at = static_cast<size_t>(i);
+      if (!written.empty() && written[at]) {
+        if (errors[at]) std::rethrow_exception(errors[at]);
+        fGlyfRecords.push_back(std::move(ahead[at]));
+      } else {
+        scratch.Clear();
+        if (TGlyphLayerMaster* layer = glyph.Layers().FindByMaster(fMasterDst))
+          layer->SaveToStreamTTF(scratch, hinting, calcOverlap);
+        fGlyfRecords.push_back(scratch.Bytes());
+      }
     }
     if (names) post.AddPostScriptName(glyph.Name());
   }

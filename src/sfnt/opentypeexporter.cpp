@@ -41,6 +41,7 @@
 #include "sfnt/autohintrunner.h"
 #include "sfnt/woffexport.h"
 #include "foundation/consoleapprunner.h"
+#include "foundation/garbagecollector.h"
 #include "foundation/threadex.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
@@ -188,7 +189,17 @@ TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTT
   if (layer) fLayerInstanceSrc->SetLayer(const_cast<TBaseLayer*>(layer));
 }
 
-TOpenTypeExporter::~TOpenTypeExporter() = default;
+TOpenTypeExporter::~TOpenTypeExporter() {
+  // The working copy of a big font takes long to free: the garbage collector
+  // frees it on its own thread, the export being done (a small one is freed
+  // here, faster than the two threads would share the allocator). The tables
+  // go first: the CFF table's glyph source refers to the copy's glyphs and
+  // masters.
+  constexpr int kCollectedGlyphs = 8192;
+  fFontTables.reset();
+  if (fFontContainer && fFontContainer->Count() >= kCollectedGlyphs)
+    TGarbageCollector::Collect(std::move(fFontContainer));
+}
 
 TExceptionClass TOpenTypeExporter::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
 

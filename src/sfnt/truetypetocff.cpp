@@ -6,6 +6,8 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/rounding.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/layerdesignspace.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
@@ -66,14 +68,33 @@ double TFontLayerGlyphSource::AdvanceWidth(int32_t aIndex) const {
 }
 
 const TOutlineElements* TFontLayerGlyphSource::GlyphOutline(int32_t aIndex) const {
+  std::shared_ptr<const void> keep;
+  const TOutlineElements* elements = GlyphOutline(aIndex, keep);
+  fCurrentOutline = std::static_pointer_cast<TOutlineBase>(std::const_pointer_cast<void>(keep));
+  return elements;
+}
+
+const TOutlineElements* TFontLayerGlyphSource::GlyphOutline(int32_t aIndex, std::shared_ptr<const void>& aKeep) const {
   TGlyphContainer& glyph = *fFontContainer[aIndex];
-  fCurrentOutline = glyph.OutlineAtLayer(fLayerInstance.Layer());
-  if (!fCurrentOutline) return nullptr;
-  const TOutlineElements& elements = fCurrentOutline->Elements();
+  const std::shared_ptr<TOutlineBase> outline = glyph.OutlineAtLayer(fLayerInstance.Layer());
+  aKeep = outline;
+  if (!outline) return nullptr;
+  const TOutlineElements& elements = outline->Elements();
   for (int32_t e = 0; e < elements.Count(); ++e)
     if (elements.Items(e)->AsComponent())
       RaiseFontExceptionFmt("CFF charstrings need decomposed outlines (glyph %d, %s)", {aIndex, glyph.GetGlyphName()});
   return &elements;
+}
+
+bool TFontLayerGlyphSource::ConcurrentGlyphs() const {
+  const TBaseLayer* layer = fLayerInstance.Layer();
+  TFontMaster* master = nullptr;
+  if (!layer || !fFontContainer.FontMasters().FindByLayer(layer, master) || !master->IsPrimary()) return false;
+  for (int32_t i = 0; i < fFontContainer.Count(); ++i) {
+    TGlyphLayers& layers = fFontContainer[i]->Layers();
+    if (!layers.DesignSpace().LayerEnabled(layer) || !layers.FindByLayer(layer)) return false;
+  }
+  return true;
 }
 
 // --- TTrueTypeToCFFConverter

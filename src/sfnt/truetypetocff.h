@@ -38,6 +38,11 @@ public:
   double AdvanceWidth(int32_t aIndex) const override;
   // An outline that still holds components raises FontException.
   const TOutlineElements* GlyphOutline(int32_t aIndex) const override;
+  // When the source's layer is a primary master and every glyph has a stored
+  // layer there: nothing is interpolated, each glyph's outline and metrics
+  // are its own.
+  bool ConcurrentGlyphs() const override;
+  const TOutlineElements* GlyphOutline(int32_t aIndex, std::shared_ptr<const void>& aKeep) const override;
 
 private:
   TFontContainer& fFontContainer;

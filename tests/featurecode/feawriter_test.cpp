@@ -146,6 +146,14 @@ const TFEAWriterCase kFEAWriterCases[] = {
      VF_L1_L2 "lookup L3 { sub e by f; } L3;"
      "feature liga { lookup L1; script latn; lookup L2; language TRK exclude_dflt; lookup L1; lookup L3; } liga;",
      "language TRK exclude_dflt; # Turkish\n            lookup L1;\n            lookup L3 {", ""},
+    // Our reader puts the lookups in the order the feature blocks first name
+    // them: liga (L1, L3) is written in two blocks around dlig (L2).
+    {"FeatureBlocksNameTheLookupsInListOrder",
+     VF_L1_L2 "lookup L3 { sub e by f; } L3; feature liga { lookup L1; } liga; feature dlig { lookup L2; } dlig;"
+     "feature liga { lookup L3; } liga;",
+     "feature liga { # Standard Ligatures\n    sub a by b;\n} liga;\n\nfeature dlig { # Discretionary Ligatures\n"
+     "    sub c by d;\n} dlig;\n\nfeature liga { # Standard Ligatures (continued)\n    sub e by f;\n} liga;",
+     ""},
     {"UnusedLookupIsStandalone", VF_L1_L2 "feature liga { lookup L1; } liga;", "lookup L2 {", ""},
     {"TwoLookupsInOneListAreNamedBlocks", VF_L1_L2 "feature liga { lookup L1; lookup L2; } liga;",
      "    lookup L1 { # GSUB|    } L1;\n\n    lookup L2 {", ""},

@@ -259,6 +259,14 @@ std::string LayoutDump(const std::string& aFont, const std::string& aTag) {
   return dump.Output;
 }
 
+// As LayoutDump, but the lookups that features apply keep their order in
+// the table (the others follow as the features' lookups reach them).
+std::string AppliedOrderDump(const std::string& aFont, const std::string& aTag) {
+  const test::TProcessResult dump = test::RunPython(test::FixtureText("fea_layout_dump.py"), {aFont, aTag, "applied"});
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Errors;
+  return dump.Output;
+}
+
 std::string FirstDifference(const std::string& aActual, const std::string& aExpected) {
   return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
 }
@@ -464,20 +472,14 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
 // (test::WithoutAalt says why), with the original's ligatures of one glyph
 // apart (test::OneGlyphLigaturesApart) and the parts of mark lookups that
 // give a mark two classes joined again (test::MarkLookupPartsJoined), the
-// exports of DejaVu Sans, Linux Libertine and Inter's variable font hold
-// the original's GSUB and GPOS (Inter's variable values included).
+// exports of the four fonts hold the original's GSUB and GPOS (Inter's
+// variable values included), the lookups that features apply in the
+// original's order.
 //
-// The rest of the tables and the sets themselves still differ (see
-// DISABLED_DifferencesOfTheSets): Scheherazade's features whose own
-// lookups in one language system come before those of every language
-// system read back in another order, and the in-line values of its
-// contextual positioning pool into fewer lookups; our compiler names
-// features of its own, bare rules lose their lookup's name, and puts the
-// lookups in the order the feature blocks first name them (not the
-// original's); each mark class comes back as a glyph class named after its
-// anchor class, with the bases of mark attachment as single-glyph classes,
-// and the classes the GDEF block is written with (BASE, LIGA, MARK) as
-// named classes.
+// The set the text reads back as is the original in content
+// (EqualContent), both brought to one form in what FEA does not state
+// (test::BringToFEAForm, test::SubsetAnchorClassesJoined and
+// test::WithoutWrittenClasses say what).
 struct TFEARoundTrip {
   explicit TFEARoundTrip(const TWriterFontCase& aCase) : f(aCase, "feawriter_") {
     if (f.path.empty()) return;
@@ -501,6 +503,21 @@ struct TFEARoundTrip {
     test::WithoutAalt(*set);
     test::MarkLookupPartsJoined(*set);
     f.ExportAgain(*set);
+  }
+  // The original set (in aFont, read from the file again) and the set the
+  // text reads back as, both brought to one form in what FEA does not
+  // state.
+  void BothSets(TFontContainer& aFont, std::unique_ptr<TOpenTypeFeatureSet>& aRead) {
+    TOpenTypeImporter(aFont).ImportFromFile(f.path, 0);
+    TOpenTypeFeatureSet& before = aFont.GetFeatureSet();
+    aRead = ReadBack(aFont, TOpenTypeCompilerType::octFEA, text, errors);
+    ASSERT_TRUE(aRead) << errors;
+    test::OneGlyphLigaturesApart(before);
+    test::MarkLookupPartsJoined(*aRead);
+    test::SubsetAnchorClassesJoined(before, *aRead);
+    test::WithoutWrittenClasses(before, *aRead);
+    test::BringToFEAForm(before);
+    test::BringToFEAForm(*aRead);
   }
   TRoundTripFont f;
   std::string text, errors;
@@ -531,9 +548,15 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
   r.ExportWithoutAalt();
   for (const char* tag : GetParam().sameTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(AppliedOrderDump(r.f.original, tag));
+    const std::string actual = AppliedOrderDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
   }
+  TFontContainer unchanged;
+  std::unique_ptr<TOpenTypeFeatureSet> read;
+  ASSERT_NO_FATAL_FAILURE(r.BothSets(unchanged, read));
+  EXPECT_EQ(test::DifferingSections(unchanged.GetFeatureSet(), *read), "");
+  EXPECT_TRUE(unchanged.GetFeatureSet().EqualContent(*read));
 }
 
 // The text OTLFD writes of aSet: it states the whole set, so two sets
@@ -557,7 +580,8 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   const std::string prefix = folder ? std::string(folder) + "/" + c.name + "_" : std::string();
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    const std::string expected = WrittenTags(LayoutDump(r.f.original, tag)), actual = LayoutDump(r.f.again, tag);
+    const std::string expected = WrittenTags(AppliedOrderDump(r.f.original, tag));
+    const std::string actual = AppliedOrderDump(r.f.again, tag);
     EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
     if (folder) {
       test::WriteFileText(prefix + tag + "_original.ttx", expected);
@@ -565,14 +589,9 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
     }
   }
   TFontContainer unchanged;
-  TOpenTypeImporter(unchanged).ImportFromFile(r.f.path, 0);
+  std::unique_ptr<TOpenTypeFeatureSet> read;
+  ASSERT_NO_FATAL_FAILURE(r.BothSets(unchanged, read));
   TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
-  std::unique_ptr<TOpenTypeFeatureSet> read = ReadBack(unchanged, TOpenTypeCompilerType::octFEA, r.text, r.errors);
-  ASSERT_TRUE(read) << r.errors;
-  test::OneGlyphLigaturesApart(before);
-  test::MarkLookupPartsJoined(*read);
-  test::BringToFEAForm(before);
-  test::BringToFEAForm(*read);
   const std::string original = SetText(before), again = SetText(*read);
   EXPECT_EQ(test::DifferingSections(before, *read), "") << FirstDifference(again, original).substr(0, 3000);
   if (folder) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include "font/colorglyphs.h"
 #include "fontdata/classdefs.h"
+#include "fontdata/tagsettings.h"
+#include "foundation/stream.h"
+#include "outline/metricsexpression.h"
 #include "layout/glyphclass.h"
 #include "referencedatasuite.h"
 
@@ -32,6 +39,54 @@ TEST(GlyphContainer, PreferredCodePoint) {
   g.fCodepoints = {0x62, 0x61};
   g.PreferredCodePoint();
   EXPECT_EQ(g.fCodepoints.First(), 0x61);  // the list is left sorted
+}
+
+// The colour layers, tag, anchor selection and SVG document are made on first
+// use; threads asking at once (the overview paints on pool threads) all get
+// the one part that was published.
+TEST(GlyphContainer, PartsMadeOnFirstUseAreOnePartForEveryThread) {
+  TGlyphContainer g;
+  EXPECT_FALSE(g.HasColor());
+  EXPECT_EQ(g.ColorGlyphCount(), 0);
+  EXPECT_FALSE(g.HasTag(0));
+  TMemoryStream colors;
+  g.SaveColorDataToStream(colors);
+  EXPECT_EQ(colors.Size(), 4);  // a count of 0
+
+  struct TSeen {
+    const void* Colors = nullptr;
+    const void* Tag = nullptr;
+    const void* Anchors = nullptr;
+    const void* Svg = nullptr;
+  };
+  std::vector<TSeen> seen(8);
+  std::vector<std::thread> threads;
+  for (TSeen& s : seen)
+    threads.emplace_back([&g, &s] {
+      s.Colors = &g.ColorGlyphs();
+      s.Tag = &g.TagObject();
+      s.Anchors = &g.GetAnchorSelection();
+      s.Svg = &g.ColorSVGDocument();
+    });
+  for (std::thread& t : threads) t.join();
+  for (const TSeen& s : seen) {
+    EXPECT_EQ(s.Colors, &g.ColorGlyphs());
+    EXPECT_EQ(s.Tag, &g.TagObject());
+    EXPECT_EQ(s.Anchors, g.AnchorSelection());
+    EXPECT_EQ(s.Svg, &g.ColorSVGDocument());
+  }
+  EXPECT_EQ(g.TagObject().GetTagType(), TTagType::ttNone);
+  EXPECT_EQ(g.ColorGlyphs().Count(), 0);
+}
+
+TEST(GlyphContainer, ExpressionsStartEmptyAndClearBackToEmpty) {
+  TGlyphContainer g;
+  EXPECT_EQ(g.Expression(TExpressionDestination::edAW), "");
+  g.SetExpression(TExpressionDestination::edAW, "  n  ");
+  EXPECT_EQ(g.Expression(TExpressionDestination::edAW), "n");
+  EXPECT_EQ(g.Expression(TExpressionDestination::edLSB), "");
+  g.ClearExpressions();
+  EXPECT_EQ(g.Expression(TExpressionDestination::edAW), "");
 }
 
 using GlyphContainerMarks = test::ReferenceDataSuite;

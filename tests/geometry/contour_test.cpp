@@ -105,6 +105,40 @@ TEST(ContourPoints, KeepTheirAddressesWhileOthersComeAndGo) {
   c.Insert(0, new TTrueTypePoint({6, 6}, false));
 }
 
+// A contour handed its points in one block (as the readers do) keeps them as
+// a run; the first edit turns it into a list, and every point keeps its
+// address and its place in the order.
+TEST(ContourPoints, ABlockHandedOverKeepsItsAddressesThroughEdits) {
+  std::vector<TTrueTypePoint> values;
+  for (int i = 0; i < 6; ++i) values.emplace_back(TCoordinatePoint{double(i), double(-i)}, i % 2 == 0);
+  TContour c(TBezierCurve::bcQuadraticTTF);
+  c.AddPoints(values.data(), static_cast<int32_t>(values.size()));
+  ASSERT_EQ(c.Count(), 6);
+  std::vector<TTrueTypePoint*> read;
+  for (int32_t i = 0; i < c.Count(); ++i) read.push_back(c[i]);
+  for (int32_t i = 0; i < c.Count(); ++i) {
+    EXPECT_TRUE(c[i]->IsEqual(values[i])) << i;
+    EXPECT_EQ(c.IndexOf(read[i]), i);
+  }
+  TTrueTypePoint* added = c.InsertNewCoordinatePoint(3, {9, 9}, false);
+  c.Delete(0);
+  c.Reverse();
+  c.SetFirstPoint(2);
+  // Reversed 1 2 X 3 4 5 is 5 4 3 X 2 1; from its third point on: 3 X 2 1 5 4.
+  const std::vector<TTrueTypePoint*> expected = {read[3], added, read[2], read[1], read[5], read[4]};
+  ASSERT_EQ(c.Count(), 6);
+  for (int32_t i = 0; i < c.Count(); ++i) EXPECT_EQ(c[i], expected[i]) << i;
+  EXPECT_EQ(read[3]->Coordinate, (TCoordinatePoint{3, -3}));
+  // Appending another block to a contour that has points adds to its list.
+  c.AddPoints(values.data(), 2);
+  ASSERT_EQ(c.Count(), 8);
+  EXPECT_TRUE(c[7]->IsEqual(values[1]));
+  TContour copy(TBezierCurve::bcCubicCFF);
+  copy.Assign(c);
+  ASSERT_EQ(copy.Count(), 8);
+  for (int32_t i = 0; i < copy.Count(); ++i) EXPECT_TRUE(copy[i]->IsEqual(*c[i])) << i;
+}
+
 TEST(ContourPoints, PackingLeavesOneArrayWithTheSameValues) {
   TContour c(TBezierCurve::bcCubicCFF);
   for (int i = 0; i < 40; ++i) c.AddNewPointDouble(i, -i, i % 3 == 0)->MarkVirtual();

@@ -151,5 +151,46 @@ TEST(CurveConversion, TheMemoGivesWhatTheSearchGives) {
   EXPECT_FALSE(seenElsewhere);
 }
 
+// Worked out for the segments split at their inflections, the memo holds
+// every segment the conversion of a compatible layer asks for (the contour
+// split first), and the converted contour is the one the search gives.
+TEST(CurveConversion, TheMemoHoldsTheSegmentsSplitAtInflections) {
+  const TBezierCubic s{{0, 0}, {100, 300}, {200, -300}, {300, 0}};
+  TContour contour(TBezierCurve::bcCubicCFF);
+  contour.AddNewCoordinatePoint(s.PointA, true);
+  contour.AddCubic(s);
+  contour.AddNewCoordinatePoint({300, -100}, true);
+  contour.AddCubic({{300, -100}, {200, -400}, {100, 200}, {0, -100}});
+  contour.SetClosed(true);
+  const auto convert = [&](const TContour& aSource) {
+    TContour c(TBezierCurve::bcCubicCFF);
+    c.Assign(aSource);
+    for (TInflectionItem i = c.FindFirstInflection(); i.Found; i = c.FindFirstInflection()) c.SplitCubicCurve(i);
+    TIntegerList counts;
+    c.CompatConvertToQuadraticInit(counts, 0.5);
+    c.CompatConvertToQuadraticApply(counts, 0.5);
+    std::vector<double> values;
+    for (int32_t i = 0; i < c.Count(); ++i)
+      values.insert(values.end(), {c[i]->Coordinate.X, c[i]->Coordinate.Y, c[i]->OnCurve ? 1.0 : 0.0});
+    return values;
+  };
+  const std::vector<double> searched = convert(contour);
+  TQuadraticPieceMemo memo;
+  memo.Add(TQuadraticPieceMemo::Compute({&contour}, 0.5, true));
+  EXPECT_EQ(TQuadraticPieceMemo::Find(s, 0.5), nullptr);  // the whole S is no segment of the split contour
+  TContour split(TBezierCurve::bcCubicCFF);
+  split.Assign(contour);
+  for (TInflectionItem i = split.FindFirstInflection(); i.Found; i = split.FindFirstInflection()) split.SplitCubicCurve(i);
+  int cubics = 0;
+  split.IterateSegments([&](const TContourSegment& aSegment, bool&) {
+    if (aSegment.SegmentType != TSegmentType::stCubic) return;
+    ++cubics;
+    EXPECT_NE(TQuadraticPieceMemo::Find(aSegment.ToBezierRecCubic(), 0.5), nullptr) << cubics;
+  });
+  EXPECT_GE(cubics, 4);
+  EXPECT_EQ(memo.Count(), static_cast<size_t>(cubics));
+  EXPECT_EQ(convert(contour), searched);
+}
+
 }  // namespace
 }  // namespace vf

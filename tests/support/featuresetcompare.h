@@ -13,12 +13,15 @@
 #include "outline/glyphanchors.h"
 #include "font/glyphcontainer.h"
 #include "foundation/serialization.h"
+#include "layout/featureparams.h"
 #include "layout/featuresetanchors.h"
 #include "layout/featuresetlookup.h"
 #include "layout/featuresetlookupsub.h"
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
+#include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/gposcursivelookup.h"
+#include "layout/lookups/gposmarklookup.h"
 #include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
@@ -111,6 +114,31 @@ inline void StatedFlags(TOpenTypeFeatureSet& aSet) {
     aSet.fLookups[l]->SetFlags(static_cast<uint16_t>(aSet.fLookups[l]->Flags() & 0x1F));
 }
 
+// A feature tag's leading blanks at its end: a text writes the tag
+// trimmed, which reads back padded at its end.
+inline void TagsTrimmed(TOpenTypeFeatureSet& aSet) {
+  for (int i = 0; i < aSet.fFeatures.Count(); ++i) {
+    TOpenTypeFeature& feature = *aSet.fFeatures[i];
+    std::string tag = TTag::FromMemoryOrder(feature.fTag).ToString();
+    const size_t first = tag.find_first_not_of(' ');
+    if (first != 0 && first != std::string::npos) {
+      tag = tag.substr(first) + std::string(first, ' ');
+      feature.fTag = TTag(tag).ToMemoryOrder();
+    }
+  }
+}
+
+// The named glyph classes in their order, then the single-glyph classes
+// that something uses, by glyph: a text declares the named classes, and a
+// reader makes a glyph's class where a rule names it first.
+inline void ClassesInTextOrder(TOpenTypeFeatureSet& aSet) {
+  aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
+  aSet.fGlyphClasses.Sort([](const TGlyphClass* a, const TGlyphClass* b) {
+    if (a->IsSingleClass() != b->IsSingleClass()) return !a->IsSingleClass();
+    return a->IsSingleClass() && a->PrimaryGlyphIndex() < b->PrimaryGlyphIndex();
+  });
+}
+
 // What an OTLFD text cannot carry, brought to one form:
 // - a tag's leading blanks: the text writes the tag trimmed, which reads
 //   back padded at its end;
@@ -129,22 +157,10 @@ inline void StatedFlags(TOpenTypeFeatureSet& aSet) {
 //   of cursive attachment (CursiveGlyphsAlone);
 // - the mark attachment type of a lookup's flags (StatedFlags).
 inline void BringToOTLFDForm(TOpenTypeFeatureSet& aSet) {
-  for (int i = 0; i < aSet.fFeatures.Count(); ++i) {
-    TOpenTypeFeature& feature = *aSet.fFeatures[i];
-    std::string tag = TTag::FromMemoryOrder(feature.fTag).ToString();
-    const size_t first = tag.find_first_not_of(' ');
-    if (first != 0 && first != std::string::npos) {
-      tag = tag.substr(first) + std::string(first, ' ');
-      feature.fTag = TTag(tag).ToMemoryOrder();
-    }
-  }
+  TagsTrimmed(aSet);
   aSet.fFeatures.Sort([](const TOpenTypeFeature* a, const TOpenTypeFeature* b) { return a->fName < b->fName; });
   CursiveGlyphsAlone(aSet);
-  aSet.fGlyphClasses.CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfSingleOnly});
-  aSet.fGlyphClasses.Sort([](const TGlyphClass* a, const TGlyphClass* b) {
-    if (a->IsSingleClass() != b->IsSingleClass()) return !a->IsSingleClass();
-    return a->IsSingleClass() && a->PrimaryGlyphIndex() < b->PrimaryGlyphIndex();
-  });
+  ClassesInTextOrder(aSet);
   if (TAnchorClass* caret = aSet.fAnchorClasses.FindClass("caret")) {
     if (aSet.fAnchors) aSet.fAnchors->DeleteClassReferences(caret);
     aSet.fAnchorClasses.Remove(caret);
@@ -239,9 +255,161 @@ inline void MarkLookupPartsJoined(TOpenTypeFeatureSet& aSet) {
         lookup->SubTables().Add(std::move(sub));
       }
       aSet.DeleteLookup(part);
+      lookup->CreatePrettySubTableNames(true);
     }
   }
   aSet.UpdateReferenceCounters();
+}
+
+// The marks and bases of every mark attachment one by one, each mark with
+// its anchor class, by glyph: a text attaches the marks of a mark class,
+// which the reader keeps as a glyph class of that name, and names the bases
+// one by one, where a font's set has the classes its reader made of the
+// table. A class so broken that nothing uses
+// any more goes.
+inline void MarksOneByOne(TOpenTypeFeatureSet& aSet) {
+  auto first = [](const TGlyphClass* aClass) { return aClass ? aClass->PrimaryGlyphIndex() : -1; };
+  std::vector<TGlyphClass*> broken;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s) {
+      auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aSet.fLookups[l]->SubTables()[s]);
+      if (!sub) continue;
+      std::vector<TGlyphClass*> named;
+      for (TGlyphClassReferenceList* list : {sub->fMarks.get(), sub->fBases.get()})
+        for (TGlyphClass* glyphClass : *list)
+          if (glyphClass && !glyphClass->IsSingleClass() &&
+              std::find(named.begin(), named.end(), glyphClass) == named.end())
+            named.push_back(glyphClass);
+      for (TGlyphClass* glyphClass : named) {
+        sub->BreakClass(glyphClass);
+        if (std::find(broken.begin(), broken.end(), glyphClass) == broken.end()) broken.push_back(glyphClass);
+      }
+      sub->fMarks->Sort([&](const TGlyphClass* a, const TGlyphClass* b) { return first(a) < first(b); });
+      sub->fBases->Sort([&](const TGlyphClass* a, const TGlyphClass* b) { return first(a) < first(b); });
+      sub->fPairs->Sort([&](const TMarkBaseSetAnchorPair* a, const TMarkBaseSetAnchorPair* b) {
+        return first(a->fMarkClass) < first(b->fMarkClass);
+      });
+    }
+  // The classes a reader makes of the marks and bases of a mark attachment
+  // (named M2B_M_1, M2M_B_1 ...) go too where unused.
+  auto markClassName = [](const std::string& aName) {
+    return aName.rfind("M2B_", 0) == 0 || aName.rfind("M2M_", 0) == 0;
+  };
+  aSet.UpdateReferenceCounters();
+  aSet.fGlyphClasses.ClearReferences();
+  aSet.fLookups.ReferenceClasses(true);
+  for (int i = aSet.fGlyphClasses.Count() - 1; i >= 0; --i) {
+    TGlyphClass* glyphClass = aSet.fGlyphClasses[i];
+    if (glyphClass->fRefCount == 0 && !glyphClass->IsSingleClass() &&
+        (markClassName(glyphClass->fName) || std::find(broken.begin(), broken.end(), glyphClass) != broken.end()))
+      aSet.fGlyphClasses.Delete(i);
+  }
+  aSet.UpdateReferenceCounters();
+}
+
+// Without the glyphs a contextual subtable covers beyond its rules (the
+// "include" classes): an FEA text states the rules, and the subtable covers
+// what they name.
+inline void WithoutContextInclusions(TOpenTypeFeatureSet& aSet) {
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int s = 0; s < aSet.fLookups[l]->SubTables().Count(); ++s)
+      if (auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(aSet.fLookups[l]->SubTables()[s])) {
+        sub->fBackTrackExcl.Clear();
+        sub->fInputExcl.Clear();
+        sub->fLookAheadExcl.Clear();
+      }
+}
+
+// The anchor classes the FEA writer makes for the marks that a subtable
+// attaches without the rest of their anchor class ("top_1": an FEA mark
+// attachment takes every mark of a mark class) joined again into the
+// anchor class of their name: their mark and base anchors become that
+// class's where the glyph has none of it (else they are its copies) and
+// the subtables attach that class.
+inline void SubsetAnchorClassesJoined(const TOpenTypeFeatureSet& aOriginal, TOpenTypeFeatureSet& aRead) {
+  auto* anchors = dynamic_cast<TFontAnchors*>(aRead.fAnchors.get());
+  if (!anchors) return;
+  for (int i = aRead.fAnchorClasses.Count() - 1; i >= 0; --i) {
+    TAnchorClass* subset = &aRead.fAnchorClasses[i];
+    const size_t cut = subset->fName.rfind('_');
+    if (cut == std::string::npos || aOriginal.fAnchorClasses.FindClass(subset->fName)) continue;
+    TAnchorClass* whole = aRead.fAnchorClasses.FindClass(subset->fName.substr(0, cut));
+    if (!whole || whole == subset || !aOriginal.fAnchorClasses.FindClass(whole->fName)) continue;
+    TGlyphAnchors& glyphs = anchors->Anchors();
+    for (int g = 0; g < glyphs.Count(); ++g) {
+      TVarAnchorSetList& sets = glyphs[g].Sets();
+      for (int k = sets.Count() - 1; k >= 0; --k) {
+        if (sets[k].AnchorClass() != subset) continue;
+        if (sets.Find(whole, sets[k].Mark()))
+          sets.Delete(k);
+        else
+          sets[k].SetAnchorClass(whole);
+      }
+    }
+    for (int l = 0; l < aRead.fLookups.Count(); ++l)
+      for (int s = 0; s < aRead.fLookups[l]->SubTables().Count(); ++s)
+        if (auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(aRead.fLookups[l]->SubTables()[s]))
+          for (int p = 0; p < sub->fPairs->Count(); ++p)
+            if ((*sub->fPairs)[p]->fAnchorClass == subset) (*sub->fPairs)[p]->fAnchorClass = whole;
+    aRead.fAnchorClasses.Remove(subset);
+  }
+  aRead.UpdateReferenceCounters();
+}
+
+// Without the glyph classes the FEA writer declares beyond the set's own,
+// where nothing refers to them: the classes the GDEF block gives the glyph
+// types with (BASE, LIGA, MARK, COMP) are declared as named classes, and a
+// mark class reads back as a glyph class of its name too (those that mark
+// attachments refer to stay).
+inline void WithoutWrittenClasses(const TOpenTypeFeatureSet& aOriginal, TOpenTypeFeatureSet& aRead) {
+  aRead.UpdateReferenceCounters();
+  aRead.fGlyphClasses.ClearReferences();
+  aRead.fLookups.ReferenceClasses(true);
+  for (int i = aRead.fGlyphClasses.Count() - 1; i >= 0; --i) {
+    const TGlyphClass& glyphClass = *aRead.fGlyphClasses[i];
+    if (glyphClass.IsSingleClass() || glyphClass.fRefCount > 0) continue;
+    const std::string& name = glyphClass.fName;
+    if (aOriginal.fGlyphClasses.GetClassByName(name)) continue;
+    const bool glyphTypes = name == "BASE" || name == "LIGA" || name == "MARK" || name == "COMP";
+    if (glyphTypes || aRead.fAnchorClasses.FindClass(name)) aRead.fGlyphClasses.Delete(i);
+  }
+  aRead.UpdateReferenceCounters();
+}
+
+// The lookups that features apply first, in their order; then those that
+// lookups call, in the order the lookups before them reach them; then the
+// rest by name. Our reader puts the lookups the feature blocks name first
+// and leaves the others where its exchanges put them, so an FEA text does
+// not state where a lookup no feature names stands (a called lookup's
+// place is of no matter to what the layout does).
+inline void LookupsFeaturesApplyFirst(TOpenTypeFeatureSet& aSet) {
+  std::vector<TAbstractFeatureSetLookup*> order;
+  auto add = [&](TAbstractFeatureSetLookup* aLookup) {
+    if (std::find(order.begin(), order.end(), aLookup) == order.end()) order.push_back(aLookup);
+  };
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    for (int f = 0; f < aSet.fFeatures.Count(); ++f)
+      if (aSet.fFeatures[f]->fLookups.IndexOf(aSet.fLookups[l]) >= 0) {
+        add(aSet.fLookups[l]);
+        break;
+      }
+  for (size_t i = 0; i < order.size(); ++i) {
+    TLookupList called;
+    order[i]->GetUsedLookups(called, 2);
+    for (TAbstractFeatureSetLookup* lookup : called.fItems) add(lookup);
+  }
+  std::vector<TAbstractFeatureSetLookup*> rest;
+  for (int l = 0; l < aSet.fLookups.Count(); ++l)
+    if (std::find(order.begin(), order.end(), aSet.fLookups[l]) == order.end()) rest.push_back(aSet.fLookups[l]);
+  std::stable_sort(rest.begin(), rest.end(), [](const TAbstractFeatureSetLookup* a,
+                                                const TAbstractFeatureSetLookup* b) { return a->fName < b->fName; });
+  order.insert(order.end(), rest.begin(), rest.end());
+  auto rank = [&](const TAbstractFeatureSetLookup* aLookup) {
+    return std::find(order.begin(), order.end(), aLookup) - order.begin();
+  };
+  aSet.fLookups.Sort([&](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return rank(a) < rank(b);
+  });
 }
 
 // The order of the scripts, of the languages of a script and of the
@@ -285,6 +453,7 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
     return rank(a) < rank(b);
   });
   for (int f = 0; f < aSet.fFeatures.Count(); ++f) aSet.fFeatures[f]->fName = "Feature" + std::to_string(f + 1);
+  LookupsFeaturesApplyFirst(aSet);
   // One list holds the lookups of both tables; the text says only where
   // each stands among those of its table.
   aSet.fLookups.Sort([](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
@@ -293,12 +462,28 @@ inline void FEAOrderAndNames(TOpenTypeFeatureSet& aSet) {
   for (int l = 0; l < aSet.fLookups.Count(); ++l) aSet.fLookups[l]->fName = "Lookup" + std::to_string(l + 1);
 }
 
-// What an FEA text cannot carry, brought to one form: the order of the
-// anchors (SortAnchors), of the items of a subtable (SortItems), where a
-// class came from (DeclaredClasses), the mark attachment type of a
-// lookup's flags (StatedFlags), aalt (WithoutAalt) and the orders and names
-// of FEAOrderAndNames.
+// What an FEA text cannot carry, brought to one form: a tag's leading
+// blanks (TagsTrimmed), the coverage of contextual subtables beyond their
+// rules (WithoutContextInclusions), the classes of the marks of mark
+// attachment (MarksOneByOne), the order of the glyph classes
+// (ClassesInTextOrder), the order of a character variant's
+// names, the order of the anchor classes and of the anchors (SortAnchors), of the items of a subtable
+// (SortItems), where a class came from (DeclaredClasses), the mark
+// attachment type of a lookup's flags (StatedFlags), aalt (WithoutAalt)
+// and the orders and names of FEAOrderAndNames (LookupsFeaturesApplyFirst
+// among them).
 inline void BringToFEAForm(TOpenTypeFeatureSet& aSet) {
+  TagsTrimmed(aSet);
+  WithoutContextInclusions(aSet);
+  MarksOneByOne(aSet);
+  ClassesInTextOrder(aSet);
+  // The anchor classes, which the reader makes where a mark class or a
+  // cursive rule names them first, by name.
+  aSet.fAnchorClasses.Sort([](const TAnchorClass* a, const TAnchorClass* b) { return a->fName < b->fName; });
+  // The names of a character variant, which FEA writes by name ID.
+  TFeatureParamCharacterVariants& variants = aSet.fFeatureParams.fOTLFFeatureParamCharacterVariants;
+  for (int n = 0; n < TFeatureParamCharacterVariants::cVariantCount; ++n)
+    if (!variants.Items(n).IsEmpty()) variants.Items(n).fNames.SortByNameId();
   WithoutAalt(aSet);
   FEAOrderAndNames(aSet);
   SortAnchors(aSet);

@@ -437,6 +437,7 @@ void TFEADecompiler::PrepareUsage() {
     if (lookup->fRefCount == 1 || (isNested && lookup->fRefCount == 0)) continue;
     AddGlobalLookup(lookup);
   }
+  PlanFeatureBlocks();
   OrderLookupDefinitions();
   // e.
   set.UpdateReferenceCounters();
@@ -450,24 +451,113 @@ void TFEADecompiler::PrepareUsage() {
     }
 }
 
+std::vector<TAbstractFeatureSetLookup*> TFEADecompiler::BodyLookups(const TFeatureUsage& aUsage) {
+  std::vector<TAbstractFeatureSetLookup*> named;
+  auto add = [&](const TLookupList& aList) {
+    for (TAbstractFeatureSetLookup* lookup : aList.fItems)
+      if (std::find(named.begin(), named.end(), lookup) == named.end()) named.push_back(lookup);
+  };
+  if (aUsage.fByLanguage) {
+    for (const auto& [entry, lookups] : aUsage.fByLanguageLists) add(lookups);
+    return named;
+  }
+  add(aUsage.fMutualLookups);
+  if (aUsage.fFeature != OTTag("aalt"))
+    for (const auto& entry : aUsage.fUsageList.fItems) add(entry->fLookups);
+  return named;
+}
+
+void TFEADecompiler::PlanFeatureBlocks() {
+  fFeatureBlocks.clear();
+  fFeatureBlocks.reserve(fFeaturesAll.fItems.size());
+  // Per feature the lookups its body names, each with its place there, and
+  // those not written yet.
+  struct TFeatureLookups {
+    TFeatureUsage* fUsage;
+    std::map<const TAbstractFeatureSetLookup*, size_t> fPlace;
+    std::set<const TAbstractFeatureSetLookup*> fPending;
+  };
+  std::vector<TFeatureLookups> features;
+  std::vector<const TAbstractFeatureSetLookup*> lookups;
+  for (const auto& usage : fFeaturesAll.fItems) {
+    const std::vector<TAbstractFeatureSetLookup*> named = BodyLookups(*usage);
+    // Features without lookups, and aalt (whose rules make lookups of the
+    // reader's own), in one block each, first.
+    if (usage->fFeature == OTTag("aalt") || named.empty()) {
+      fFeatureBlocks.push_back({usage.get(), {}, true, true});
+      continue;
+    }
+    TFeatureLookups& feature = features.emplace_back();
+    feature.fUsage = usage.get();
+    for (size_t i = 0; i < named.size(); ++i) {
+      feature.fPlace.emplace(named[i], i);
+      feature.fPending.insert(named[i]);
+      if (std::find(lookups.begin(), lookups.end(), named[i]) == lookups.end()) lookups.push_back(named[i]);
+    }
+  }
+  std::sort(lookups.begin(), lookups.end(), [](const TAbstractFeatureSetLookup* a, const TAbstractFeatureSetLookup* b) {
+    return a->fId234 < b->fId234;
+  });
+  std::set<const TFeatureUsage*> begun;
+  TFeatureLookups* current = nullptr;
+  size_t lastPlace = 0;
+  auto startBlock = [&](TFeatureLookups& aFeature, const TAbstractFeatureSetLookup* aUpTo) {
+    TFeatureBlock& block = fFeatureBlocks.emplace_back();
+    block.fUsage = aFeature.fUsage;
+    block.fFirst = begun.insert(aFeature.fUsage).second;
+    for (auto it = aFeature.fPending.begin(); it != aFeature.fPending.end();)
+      if (!aUpTo || (*it)->fId234 <= aUpTo->fId234) {
+        block.fLookups.push_back(*it);
+        it = aFeature.fPending.erase(it);
+      } else {
+        ++it;
+      }
+    current = &aFeature;
+  };
+  // Each lookup in list order goes to the block being written when its
+  // feature has it and names it after the lookups the block names first;
+  // else a block of the first feature that has it begins, with that
+  // feature's lookups the blocks before named.
+  for (const TAbstractFeatureSetLookup* lookup : lookups) {
+    if (current && current->fPending.count(lookup) && current->fPlace[lookup] > lastPlace) {
+      current->fPending.erase(lookup);
+      fFeatureBlocks.back().fLookups.push_back(lookup);
+      lastPlace = current->fPlace[lookup];
+      continue;
+    }
+    TFeatureLookups* next = current && current->fPending.count(lookup) ? current : nullptr;
+    for (size_t f = 0; f < features.size() && !next; ++f)
+      if (features[f].fPending.count(lookup)) next = &features[f];
+    if (!next) continue;  // named already by the blocks of every feature that has it
+    startBlock(*next, lookup);
+    lastPlace = next->fPlace[lookup];
+  }
+  // What other features named first, in a last block of each feature.
+  for (TFeatureLookups& feature : features)
+    if (!feature.fPending.empty()) startBlock(feature, nullptr);
+}
+
+TLookupList TFEADecompiler::InBlock(const TLookupList& aLookups) const {
+  if (!fBlock || fBlock->fAll) return aLookups;
+  TLookupList kept;
+  for (TAbstractFeatureSetLookup* lookup : aLookups.fItems)
+    if (std::find(fBlock->fLookups.begin(), fBlock->fLookups.end(), lookup) != fBlock->fLookups.end())
+      kept.fItems.push_back(lookup);
+  return kept;
+}
+
 void TFEADecompiler::OrderLookupDefinitions() {
   TOpenTypeFeatureSet& set = *fFeatureSet;
   set.fLookups.RebuildIds();
   // The lookups the feature blocks name, in writing order; the rules of
   // aalt make lookups of the compiler's own.
   std::vector<TAbstractFeatureSetLookup*> written;
-  for (const auto& usage : fFeaturesAll.fItems) {
-    if (usage->fFeature == OTTag("aalt")) continue;
-    auto add = [&](const TLookupList& aList) {
-      for (TAbstractFeatureSetLookup* lookup : aList.fItems)
-        if (std::find(written.begin(), written.end(), lookup) == written.end()) written.push_back(lookup);
-    };
-    if (usage->fByLanguage) {
-      for (const auto& [entry, lookups] : usage->fByLanguageLists) add(lookups);
-      continue;
-    }
-    add(usage->fMutualLookups);
-    for (const auto& entry : usage->fUsageList.fItems) add(entry->fLookups);
+  for (const TFeatureBlock& block : fFeatureBlocks) {
+    if (block.fUsage->fFeature == OTTag("aalt")) continue;
+    for (TAbstractFeatureSetLookup* lookup : BodyLookups(*block.fUsage))
+      if ((block.fAll || std::find(block.fLookups.begin(), block.fLookups.end(), lookup) != block.fLookups.end()) &&
+          std::find(written.begin(), written.end(), lookup) == written.end())
+        written.push_back(lookup);
   }
   // Only the order of the lookups that features apply counts, and only
   // within a table (where a lookup that rules call stands is of no
@@ -781,11 +871,14 @@ void TFEADecompiler::WriteGlobalLookups() {
 
 void TFEADecompiler::WriteFeatures() {
   WriteHeading("Feature definitions");
-  for (const auto& usage : fFeaturesAll.fItems) {
-    const std::string tag = TagText(usage->fFeature);
-    WriteLine("feature " + tag + " { # " + FeatureTagToName(usage->fFeature));
+  for (const TFeatureBlock& block : fFeatureBlocks) {
+    const uint32_t feature = block.fUsage->fFeature;
+    const std::string tag = TagText(feature);
+    WriteLine("feature " + tag + " { # " + FeatureTagToName(feature) + (block.fFirst ? "" : " (continued)"));
     Indent();
-    WriteFeatureBody(*usage);
+    fBlock = &block;
+    WriteFeatureBody(*block.fUsage);
+    fBlock = nullptr;
     Unindent();
     CancelEmptyLine();
     WriteLine("} " + tag + ";");
@@ -823,33 +916,34 @@ void TFEADecompiler::WriteFeatureBody(TFeatureUsage& aUsage) {
   fIsVertical = IsVerticalFeature(aUsage.fFeature);
   ResetActiveFlags();
   fScriptOpen = false;
-  WriteFeatureParameters(aUsage.fFeature);
+  if (!fBlock || fBlock->fFirst) WriteFeatureParameters(aUsage.fFeature);
   if (aUsage.fByLanguage) {
     WriteFeatureByLanguage(aUsage);
     return;
   }
-  WriteLookupList(aUsage.fMutualLookups);
+  WriteLookupList(InBlock(aUsage.fMutualLookups));
   if (aUsage.fFeature != OTTag("aalt")) {
     for (const auto& entry : aUsage.fUsageList.fItems) {
+      const TLookupList lookups = InBlock(entry->fLookups);
       if (entry->fIsDefault) {
-        if (entry->fLookups.fItems.empty()) continue;
+        if (lookups.fItems.empty()) continue;
         SwitchScript(entry->fScript);
-        WriteLookupList(entry->fLookups);
+        WriteLookupList(lookups);
         continue;
       }
       // A language that only takes its script's default lookups goes
       // unsaid, unless those lookups are written under the script
       // statement: FEA compilers register them for the languages that the
       // feature names.
-      if (entry->fLookups.fItems.empty() && entry->fIncludeDefault) {
+      if (lookups.fItems.empty() && entry->fIncludeDefault) {
         const TScriptLanguageUsage* defaultEntry = aUsage.fUsageList.Find(entry->fScript, 0);
-        if (!defaultEntry || defaultEntry->fLookups.fItems.empty()) continue;
+        if (!defaultEntry || InBlock(defaultEntry->fLookups).fItems.empty()) continue;
       }
       SwitchScript(entry->fScript);
       WriteLine("language " + Trim(TagText(entry->fLanguage)) + (entry->fIncludeDefault ? "" : " exclude_dflt") +
                 "; # " + LanguageTagToName(entry->fLanguage));
       Indent();
-      WriteLookupList(entry->fLookups);
+      WriteLookupList(lookups);
       Unindent();
     }
     CloseScript();
@@ -867,7 +961,8 @@ void TFEADecompiler::WriteFeatureByLanguage(TFeatureUsage& aUsage) {
     }
     SwitchScript(aScript);
   };
-  for (const auto& [entry, lookups] : aUsage.fByLanguageLists) {
+  for (const auto& [entry, all] : aUsage.fByLanguageLists) {
+    const TLookupList lookups = InBlock(all);
     if (entry->fIsDefault) {
       if (lookups.fItems.empty()) continue;
       if (fScriptOpen && fCurrentScript == entry->fScript && fLanguageOpen) {
@@ -883,7 +978,7 @@ void TFEADecompiler::WriteFeatureByLanguage(TFeatureUsage& aUsage) {
       const TScriptLanguageUsage* defaultEntry = aUsage.fUsageList.Find(entry->fScript, 0);
       const bool defaultHasLookups = std::any_of(
           aUsage.fByLanguageLists.begin(), aUsage.fByLanguageLists.end(),
-          [&](const auto& aItem) { return aItem.first == defaultEntry && !aItem.second.fItems.empty(); });
+          [&](const auto& aItem) { return aItem.first == defaultEntry && !InBlock(aItem.second).fItems.empty(); });
       if (!defaultHasLookups) continue;
     }
     toScript(entry->fScript);

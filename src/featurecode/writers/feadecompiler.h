@@ -191,6 +191,21 @@ private:
   void WriteMarkClasses();
   void WriteMarkClass(TAnchorClass& aAnchorClass);
   void WriteGlobalLookups();
+  // Our reader puts the lookups in the order the feature blocks first name
+  // them: the features are written in blocks, a feature in several where
+  // its lookups and another's alternate, so that they name the lookups in
+  // the order of the lookup list (each feature's lookups in its own order).
+  struct TFeatureBlock {
+    TFeatureUsage* fUsage = nullptr;
+    std::vector<const TAbstractFeatureSetLookup*> fLookups;  // the lookups it writes
+    bool fAll = false;                                      // every lookup of the feature
+    bool fFirst = true;                                     // the first block of its feature
+  };
+  void PlanFeatureBlocks();
+  // The lookups the body of a feature names, in writing order.
+  static std::vector<TAbstractFeatureSetLookup*> BodyLookups(const TFeatureUsage& aUsage);
+  // aLookups without the lookups the block being written leaves to others.
+  TLookupList InBlock(const TLookupList& aLookups) const;
   void WriteFeatures();
   void WriteFeatureBody(TFeatureUsage& aUsage);
   void WriteFeatureByLanguage(TFeatureUsage& aUsage);
@@ -248,6 +263,8 @@ private:
   TLookupList fLookupsGSUB;
   TLookupList fLookupsGPOS;
   TLookupList fGlobalLookups;
+  std::vector<TFeatureBlock> fFeatureBlocks;
+  const TFeatureBlock* fBlock = nullptr;  // the block being written; nil: the whole feature
   uint32_t fActiveFeature = 0;
   bool fIsVertical = false;
   TLookupExposure fInline = TLookupExposure::leStandalone;
