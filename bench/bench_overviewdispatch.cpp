@@ -34,6 +34,7 @@
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
 #include "ui/overview/fontpanels.h"
+#include "ui/overview/glyphlistpainter.h"
 #include "ui/overview/glyphlistview.h"
 
 namespace vf {
@@ -93,24 +94,31 @@ void PaintDispatchFrame(TDispatchBenchFont& aFont, QImage& aFrame) {
 
 // One glyph's outline changed (glyphs in turn), from the dispatch to the
 // overview showing it (its list rebuilt, or only the changed cells redrawn
-// when the shown category keeps its rows), with the 95th percentile.
+// when the shown category keeps its rows), with the 95th percentile: not
+// painted (0), the whole screen painted after it (1), or the window painting
+// what the change asked to be painted again (2).
 void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
   TDispatchBenchFont& font = DispatchBenchFont();
   TFontContainer& container = font.Manager->FontContainer();
   TFrameFont& frame = *font.Panel->FrameFont();
   frame.SelectGlyph(20000);
-  const bool paint = aState.range(0) != 0;
+  const int paint = static_cast<int>(aState.range(0));
+  QApplication::processEvents();
   QImage image(kDispatchScreenWidth, kDispatchScreenHeight, QImage::Format_ARGB32_Premultiplied);
   const int rebuildsBefore = frame.DispatchCounts().fRebuilds;
   const int inPlaceBefore = frame.DispatchCounts().fInPlaceUpdates;
-  int32_t index = 1000;
+  const uint64_t cellsBefore = frame.GlyphListView().Painter().PaintedCells();
+  // The glyphs in turn from the selected one on: the changed cells are in
+  // view.
+  int32_t index = 20000;
   std::vector<double> changeMs;
   for (auto _ : aState) {
     const auto start = std::chrono::steady_clock::now();
     TGlyphContainerList changed{container[index]};
-    index = index + 1 < container.Count() ? index + 1 : 1;
+    index = index + 1 < std::min(container.Count(), 20100) ? index + 1 : 20000;
     container.Events().DispatchGlyphsChanged(changed);
-    if (paint) PaintDispatchFrame(font, image);
+    if (paint == 1) PaintDispatchFrame(font, image);
+    if (paint == 2) QApplication::processEvents();
     changeMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(changeMs.begin(), changeMs.end());
@@ -119,10 +127,13 @@ void BM_OverviewOutlineChangeToRebuiltList(benchmark::State& aState) {
   aState.counters["glyphs"] = frame.GlyphListView().ItemCount();
   aState.counters["rebuilds_per_change"] =
       static_cast<double>(frame.DispatchCounts().fRebuilds - rebuildsBefore) / static_cast<double>(aState.iterations());
+  aState.counters["cells_painted_per_change"] =
+      static_cast<double>(frame.GlyphListView().Painter().PaintedCells() - cellsBefore) /
+      static_cast<double>(aState.iterations());
   aState.counters["in_place_per_change"] = static_cast<double>(frame.DispatchCounts().fInPlaceUpdates - inPlaceBefore) /
                                            static_cast<double>(aState.iterations());
 }
-BENCHMARK(BM_OverviewOutlineChangeToRebuiltList)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OverviewOutlineChangeToRebuiltList)->ArgName("paint")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
 // Waits until the collector freed what it was given, then gives the

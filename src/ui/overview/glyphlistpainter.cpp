@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_set>
 
 #include "font/charactercontainer.h"
@@ -178,22 +180,57 @@ private:
   bool fPlayable = true;
 };
 
+// What a cell shows around its glyph (caption strip, tag bar, note band),
+// read on the painting thread and painted on any.
+struct TGlyphListViewPainter::TCellDecoration {
+  QRect fCell;
+  bool fCaptions = false;
+  int fCaptionHeight = 0;
+  QColor fCaptionTop, fCaptionBase, fCaptionPen;
+  QString fCaption;
+  QFont fCaptionFont;
+  bool fTag = false;
+  QColor fTagTop, fTagColor;
+  int fTagBottom = 0;
+  QString fNote;
+  QColor fNoteBand, fNotePen;
+  QColor fListBase;
+  Qt::LayoutDirection fDirection = Qt::LeftToRight;
+  // Where the list's painter puts the cell's top left on its device.
+  QPoint fDeviceOffset;
+  // Of all the above but the place.
+  size_t fHash = 0;
+};
+
 // A cell's glyph recorded on the painting thread, drawn into its image on a
-// pool thread.
+// pool thread; with a decoration, the whole cell (but the grid lines and the
+// focus mark) is painted there into fCellImage, which is then the one handed
+// on.
 struct TGlyphListViewPainter::TRecordedCell {
   TCellKey fKey;
   double fRatio;
   TGlyphCellRecordingCanvas fCanvas;
   QImage fImage;
+  std::unique_ptr<TCellDecoration> fDecoration;
+  QPoint fGlyphAt;
+  QImage fCellImage;
+  // The glyph's own key; false: fImage is a kept one, nothing recorded.
+  TCellKey fGlyphKey{};
+  bool fRecorded = true;
+  QImage& Shown() { return fDecoration ? fCellImage : fImage; }
 };
 
-// The recorded cells of one paint, drawn on up to eight threads of Qt's
-// global pool (see DrawCellOnPoolThread: fills on a pool thread keep to it)
-// as they are recorded, while the painting thread records the rest and then
-// paints the cells in order, each once its image is there. A thread that
-// finds no recorded cell waiting goes back to the pool rather than wait in
-// it (the painting thread may need the pool meanwhile); recording starts
-// threads again. The threads hold the drawing, never the painter or the font.
+// The recorded cells of one paint, drawn on a few threads of Qt's global pool
+// (see DrawCellOnPoolThread: fills on a pool thread keep to it) as they are
+// recorded, while the painting thread records the rest and then paints the
+// cells in order, each once its image is there. Drawing a cell takes a few
+// times as long as recording it, so a few threads keep up; they are started
+// one by one as recorded cells wait, and a thread that finds none waiting
+// stays until the recording is closed (yielding its processor), so that
+// the painting thread wakes each thread once a paint rather than once a
+// cell. One pool thread is always left free: the painting thread may need
+// the pool meanwhile. The threads hold the drawing, never the painter or
+// the font.
 class TGlyphListViewPainter::TCellDrawing {
 public:
   // At most aMost cells are added.
@@ -201,7 +238,7 @@ public:
     fCells.reserve(aMost);
     for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
     QThreadPool* pool = QThreadPool::globalInstance();
-    fThreads = pool ? std::min({pool->maxThreadCount(), 8, static_cast<int>((aMost + 7) / 8)}) : 0;
+    fThreads = pool ? std::min({pool->maxThreadCount() - 1, kMostThreads, static_cast<int>((aMost + 7) / 8)}) : 0;
     // One thread: the cells are drawn once all are recorded.
     if (fThreads <= 1 || pool->contains(QThread::currentThread())) fThreads = 0;
   }
@@ -211,18 +248,12 @@ public:
     TCellDrawing& d = *aDrawing;
     const size_t i = d.fCells.size();
     if (i >= d.fMost) throw std::logic_error("More cells recorded than announced");
-    // The image is made here and only filled on the pool: the painting
-    // thread frees it later, and memory of its own frees without waiting
-    // for the pool threads' allocators. Opaque pixels are painted as such:
-    // copied, not blended.
-    aCell.fImage = QImage(aCell.fCanvas.Width(), aCell.fCanvas.Height(),
-                          aCell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    aCell.fImage.setDevicePixelRatio(aCell.fRatio);
     d.fIndex.emplace(aCell.fKey, i);
     d.fCells.push_back(std::move(aCell));
     d.fRecorded.store(i + 1);
-    if (d.fThreads > 0 && d.fActive.load() < d.fThreads) {
-      ++d.fActive;
+    // Another thread once the waiting cells are more than the threads at
+    // work can be expected to take soon.
+    if (d.fTasks < d.fThreads && i + 1 > d.fNext.load() + static_cast<size_t>(kWaitingPerThread * d.fTasks)) {
       ++d.fTasks;
       QThreadPool::globalInstance()->start([aDrawing] {
         aDrawing->Work();
@@ -235,10 +266,8 @@ public:
   void Close() {
     if (fClosed) return;
     fClosed = true;
-    if (fThreads == 0 && !fCells.empty()) {
-      fActive = 1;
-      DrawCellOnPoolThread([this] { Work(); });
-    }
+    fClosedForThreads.store(true);
+    if (fThreads == 0 && !fCells.empty()) DrawCellOnPoolThread([this] { Work(); });
   }
 
   size_t Count() const { return fCells.size(); }
@@ -251,7 +280,7 @@ public:
     const size_t i = found->second;
     fIndex.erase(found);
     fReady[i].wait(false);
-    aImage = std::move(fCells[i].fImage);
+    aImage = std::move(fCells[i].Shown());
     return true;
   }
 
@@ -261,13 +290,19 @@ public:
     Close();
     if (fTasks > 0) fDone.acquire(fTasks);
     fTasks = 0;
-    for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].fImage));
+    for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].Shown()));
     fIndex.clear();
+    // The glyphs drawn for whole cells are kept too: the cells moved by a
+    // few pixels are painted again from them.
+    for (TRecordedCell& cell : fCells)
+      if (cell.fDecoration && cell.fRecorded && !cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
   }
 
   std::exception_ptr Error() const { return fError; }
 
 private:
+  static constexpr int kMostThreads = 6, kWaitingPerThread = 4;
+
   // Claims the next recorded cell not claimed yet.
   bool ClaimCell(size_t& aIndex) {
     size_t next = fNext.load();
@@ -283,30 +318,62 @@ private:
     TBitmap bitmap;
     for (;;) {
       for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
-      // Leaving: a cell recorded since is drawn here unless another
-      // thread is (or will be) at work.
-      --fActive;
-      if (fNext.load() >= fRecorded.load()) return;
-      if (++fActive > fThreads) {
-        --fActive;
+      // Closed: every cell is recorded, and claimed by now.
+      if (fClosedForThreads.load()) {
+        for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
         return;
       }
+      std::this_thread::yield();
     }
   }
 
   void Draw(size_t aIndex, TBitmap& aBitmap) {
     TRecordedCell& cell = fCells.data()[aIndex];
     try {
-      aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
-      {
-        std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
-        cell.fCanvas.Play(*canvas);
-      }
       QImage& image = cell.fImage;
-      if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
-        throw std::logic_error("A cell image of the wrong size");
-      const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
-      for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
+      if (cell.fRecorded) {
+        aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
+        {
+          std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
+          cell.fCanvas.Play(*canvas);
+        }
+        if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
+          throw std::logic_error("A cell image of the wrong size");
+        const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
+        for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
+      }
+      if (cell.fDecoration) {
+        // Painted at the device pixels where the list would paint it (on a
+        // canvas as large as reaches there, only the cell's pixels touched),
+        // so that gradients and text come out exactly as painted there.
+        const TCellDecoration& d = *cell.fDecoration;
+        const QRect device = d.fCell.translated(d.fDeviceOffset);
+        // The canvas stays with the pool thread (until the pool lets the
+        // thread go); only the rows of cells painted on it are ever touched.
+        thread_local std::unique_ptr<uint32_t[]> wide;
+        thread_local size_t wideSize = 0;
+        const int wideWidth = device.right() + 1, wideHeight = device.bottom() + 1;
+        if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
+          wideSize = static_cast<size_t>(wideWidth) * wideHeight;
+          wide.reset(new uint32_t[wideSize]);
+        }
+        {
+          QImage canvas(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
+          QPainter painter(&canvas);
+          painter.setClipRect(device);
+          painter.setLayoutDirection(d.fDirection);
+          painter.translate(d.fDeviceOffset);
+          painter.fillRect(d.fCell, d.fListBase);
+          painter.drawImage(cell.fGlyphAt, image);
+          PaintDecoration(painter, d);
+        }
+        QImage& out = cell.fCellImage;
+        if (out.width() != device.width() || out.height() != device.height())
+          throw std::logic_error("A cell image of the wrong size");
+        for (int y = 0; y < device.height(); ++y)
+          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * wideWidth + device.left(),
+                      static_cast<size_t>(device.width()) * 4);
+      }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(fErrorLock);
       if (!fError) fError = std::current_exception();
@@ -320,7 +387,7 @@ private:
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
   std::atomic<size_t> fRecorded{0}, fNext{0};
-  std::atomic<int> fActive{0};
+  std::atomic<bool> fClosedForThreads{false};
   int fThreads = 0, fTasks = 0;
   bool fClosed = false;
   QSemaphore fDone;
@@ -355,26 +422,57 @@ void TGlyphListViewPainter::SetSampleFont(const std::string& aValue) {
 
 void TGlyphListViewPainter::InvalidateCells() {
   DropPreparedCells();
+  SpareCellImages(fOlderCells);
+  SpareCellImages(fCells);
+}
+
+void TGlyphListViewPainter::StartCellGeneration() {
+  SpareCellImages(fOlderCells);
+  fOlderCells = std::move(fCells);
   fCells.clear();
-  fOlderCells.clear();
+}
+
+void TGlyphListViewPainter::SpareCellImages(TCellImages& aImages) {
+  // Only images no one else holds: their pixels are written over.
+  for (auto& [key, image] : aImages)
+    if (image.isDetached() && fSpareImages.size() < fCellCacheCapacity) fSpareImages.push_back(std::move(image));
+  aImages.clear();
+}
+
+QImage TGlyphListViewPainter::NewCellImage(int32_t aWidth, int32_t aHeight, QImage::Format aFormat) {
+  // Cells mostly come in one size and format: the last few spares are
+  // looked at, no more.
+  const size_t count = fSpareImages.size();
+  for (size_t look = 0; look < std::min<size_t>(count, 8); ++look) {
+    QImage& spare = fSpareImages[count - 1 - look];
+    if (spare.width() == aWidth && spare.height() == aHeight && spare.format() == aFormat) {
+      QImage image = std::move(spare);
+      spare = std::move(fSpareImages.back());
+      fSpareImages.pop_back();
+      return image;
+    }
+  }
+  return QImage(aWidth, aHeight, aFormat);
 }
 
 void TGlyphListViewPainter::InvalidateCellsOf(const std::vector<TGlyphContainer*>& aGlyphs) {
   DropPreparedCells();
   fFirstPaint = true;
   const std::unordered_set<const TGlyphContainer*> changed(aGlyphs.begin(), aGlyphs.end());
-  const auto stale = [&](const TCellKey& aKey) {
-    const TGlyphContainer* glyph = aKey.Row->RowData().GlyphContainer();
-    if (!glyph || changed.count(glyph)) return true;
-    TGlyphLayers& layers = glyph->Layers();
-    for (int32_t i = 0; i < layers.Count(); ++i) {
-      const TGlyphType type = layers[i].Outline().GlyphType();
-      if (type == TGlyphType::gtComposite || type == TGlyphType::gtHybrid) return true;
-    }
-    return false;
-  };
+  const auto stale = [&](const TCellKey& aKey) { return MayShowAnyOf(*aKey.Row, changed); };
   for (auto* cells : {&fCells, &fOlderCells})
     for (auto it = cells->begin(); it != cells->end();) it = stale(it->first) ? cells->erase(it) : std::next(it);
+}
+
+bool TGlyphListViewPainter::MayShowAnyOf(const TRow& aRow, const std::unordered_set<const TGlyphContainer*>& aGlyphs) {
+  const TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
+  if (!glyph || aGlyphs.count(glyph)) return true;
+  TGlyphLayers& layers = glyph->Layers();
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    const TGlyphType type = layers[i].Outline().GlyphType();
+    if (type == TGlyphType::gtComposite || type == TGlyphType::gtHybrid) return true;
+  }
+  return false;
 }
 
 bool TGlyphListViewPainter::SetSampleFontFile(const std::string& aFileName, int aFaceIndex, std::string& aError) {
@@ -395,7 +493,7 @@ const QFont& TGlyphListViewPainter::CaptionFont() {
     QFont font = fListView.font();
     font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
     fCaptionFont = std::make_unique<QFont>(font);
-    fCaptionMetrics = std::make_unique<QFontMetrics>(font);
+    ++fCaptionFontGeneration;
   }
   return *fCaptionFont;
 }
@@ -408,6 +506,8 @@ int TGlyphListViewPainter::CaptionHeight() {
   }
   return fCaptionHeight;
 }
+
+int TGlyphListViewPainter::PaintPPIOfList() const { return fListView.PPI(); }
 
 bool TGlyphListViewPainter::SystemStyle() const {
   // The light standard look; the dark theme is "another style".
@@ -424,22 +524,15 @@ void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, in
   if (!row) return;
   ++fPaintedCells;
   const TCellState state = CellState(aItem);
-  aPainter.setFont(fListView.font());
-  DrawItem(aPainter, R, state, *row);
-  if (fListView.CaptionsVisible()) DrawCaption(aPainter, R, state, aItem);
-  DrawTagBar(aPainter, R, *row);
+  if (const QImage* cell = PreparedCellImage(aItem, R)) {
+    aPainter.drawImage(R.topLeft(), *cell);
+  } else {
+    aPainter.setFont(fListView.font());
+    DrawItem(aPainter, R, state, *row);
+    PaintDecoration(aPainter, Decoration(R, state, aItem, *row));
+  }
   const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
   const QPalette& palette = fListView.palette();
-  // Note band.
-  TGlyphContainer* glyph = row->RowData().GlyphContainer();
-  if (glyph && !glyph->fGlyphNote.empty()) {
-    const int ch = CaptionHeight();
-    const QRect band(left, bottom - ch, R.width(), ch);
-    aPainter.fillRect(band, palette.color(QPalette::Button));
-    aPainter.setPen(palette.color(QPalette::Text));
-    aPainter.setFont(CaptionFont());
-    DrawCellText(aPainter, band, 2, glyph->fGlyphNote, -1, 2);
-  }
   // Grid lines: the first column closes its left edge; the others stand on
   // their neighbour's right edge.
   aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
@@ -468,14 +561,26 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
   if (const QImage* image = CellImage(R, aState, aRow, ratio, at)) aPainter.drawImage(at, *image);
 }
 
-void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio) {
+void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
+                                         const QTransform& aDevice) {
   FinishPreparedCells();
+  fPaintPPI = fListView.PPI();
+  // Whole cells are painted on the pool where the painter moves by whole
+  // pixels only.
+  fComposable = aDevice.type() <= QTransform::TxTranslate && aDevice.dx() == std::floor(aDevice.dx()) &&
+                aDevice.dy() == std::floor(aDevice.dy());
+  fPaintOffset = fComposable ? QPoint(static_cast<int>(aDevice.dx()), static_cast<int>(aDevice.dy())) : QPoint();
   // The glyphs are recorded here, where the font is read, and drawn side by
   // side on the pool meanwhile.
   fDrawing = std::make_shared<TCellDrawing>(aCells.size());
   QPoint at;
-  for (const auto& [item, rect] : aCells)
-    if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at, true);
+  try {
+    for (const auto& [item, rect] : aCells)
+      if (TRow* row = fListView.Row(item)) CellImage(rect, CellState(item), *row, aRatio, at, true, item);
+  } catch (...) {
+    DropPreparedCells();
+    throw;
+  }
   fDrawing->Close();
   const size_t count = fDrawing->Count();
   if (count == 0) {
@@ -484,13 +589,12 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   }
   // The new images start a generation when they would not fit in this one,
   // so that the screen's images stay together.
-  if (!fCells.empty() && fCells.size() + count > fCellCacheCapacity) {
-    fOlderCells = std::move(fCells);
-    fCells.clear();
-  }
+  if (!fCells.empty() && fCells.size() + count > fCellCacheCapacity) StartCellGeneration();
 }
 
 void TGlyphListViewPainter::FinishPreparedCells() {
+  fPaintPPI = 0;
+  fPreparedCells.clear();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
@@ -498,21 +602,41 @@ void TGlyphListViewPainter::FinishPreparedCells() {
 }
 
 void TGlyphListViewPainter::DropPreparedCells() {
+  fPaintPPI = 0;
+  fPreparedCells.clear();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([](const TCellKey&, QImage) {});
 }
 
-const QImage* TGlyphListViewPainter::KeepCellImage(const TCellKey& aKey, QImage aImage) {
-  if (fCells.size() >= fCellCacheCapacity) {
-    fOlderCells = std::move(fCells);
-    fCells.clear();
+const QImage* TGlyphListViewPainter::PreparedCellImage(int aItem, const QRect& R) {
+  const auto prepared = fPreparedCells.find(aItem);
+  if (prepared == fPreparedCells.end()) return nullptr;
+  const TCellKey key = prepared->second;
+  if (key.Width != R.width() || key.Height != R.height()) return nullptr;
+  if (const QImage* kept = KeptCellImage(key)) return kept;
+  if (QImage image; fDrawing && fDrawing->Take(key, image)) return KeepCellImage(key, std::move(image));
+  return nullptr;
+}
+
+const QImage* TGlyphListViewPainter::KeptCellImage(const TCellKey& aKey) {
+  auto cached = fCells.find(aKey);
+  if (cached == fCells.end()) {
+    auto older = fOlderCells.find(aKey);
+    if (older == fOlderCells.end()) return nullptr;
+    cached = fCells.emplace(aKey, std::move(older->second)).first;
+    fOlderCells.erase(older);
   }
+  return &cached->second;
+}
+
+const QImage* TGlyphListViewPainter::KeepCellImage(const TCellKey& aKey, QImage aImage) {
+  if (fCells.size() >= fCellCacheCapacity) StartCellGeneration();
   return &fCells.insert_or_assign(aKey, std::move(aImage)).first->second;
 }
 
 const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
-                                               QPoint& aAt, bool aRecord) {
+                                               QPoint& aAt, bool aRecord, int aItem) {
   TFontContainer* font = fListView.FontContainer();
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
   if (!font || !glyph) return nullptr;
@@ -539,15 +663,31 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   aAt = A.topLeft();
   const double ratio = aRatio;
   const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
-  auto cached = fCells.find(key);
-  if (cached == fCells.end()) {
-    auto older = fOlderCells.find(key);
-    if (older != fOlderCells.end()) {
-      cached = fCells.emplace(key, std::move(older->second)).first;
-      fOlderCells.erase(older);
-    }
+  // The whole cell is painted on the pool at whole device pixels a pixel,
+  // where its place maps to whole device pixels as on the list.
+  std::unique_ptr<TCellDecoration> decoration;
+  TCellKey cellKey = key;
+  const QPoint device = R.topLeft() + fPaintOffset;
+  if (aRecord && aItem >= 0 && fDrawing && fComposable && ratio == 1 && device.x() >= 0 && device.y() >= 0) {
+    decoration = std::make_unique<TCellDecoration>(Decoration(R, aState, aItem, aRow));
+    decoration->fDeviceOffset = fPaintOffset;
+    // Gradients come out a little differently in other places: a whole
+    // cell is kept for its place on the device.
+    size_t h = decoration->fHash;
+    for (int v : {device.x(), device.y()}) h = h * 31 + static_cast<size_t>(v);
+    cellKey = TCellKey{&aRow, aState, R.width(), R.height(), key.Ratio, h | 1};
+    fPreparedCells[aItem] = cellKey;
+    if (KeptCellImage(cellKey)) return nullptr;
   }
-  if (cached != fCells.end()) return &cached->second;
+  if (const QImage* kept = KeptCellImage(key)) {
+    if (!decoration) return kept;
+    // The kept glyph in a cell painted anew.
+    TRecordedCell cell{cellKey, ratio, TGlyphCellRecordingCanvas(0, 0), *kept, {}, A.topLeft(), {}, key, false};
+    cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
+    cell.fDecoration = std::move(decoration);
+    TCellDrawing::Add(fDrawing, std::move(cell));
+    return nullptr;
+  }
   if (QImage prepared; !aRecord && fDrawing && fDrawing->Take(key, prepared))
     return KeepCellImage(key, std::move(prepared));
   const int32_t bitmapWidth = static_cast<int32_t>(std::ceil(A.width() * ratio));
@@ -584,7 +724,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     missing = mode == TGlyphDrawMode::gdmMonochrome || !aRow.RowData().HasColor();
 
   TOutlineDrawOptions o;
-  font->InitOutlineDrawOptions(o, fListView.PPI(), false, fFilledOutlines, fGlyphOutlineMode, fGlyphDrawMode);
+  font->InitOutlineDrawOptions(o, PaintPPI(), false, fFilledOutlines, fGlyphOutlineMode, fGlyphDrawMode);
   switch (fOpenContours) {
     case TOpenContours::ocClose: o.OpenContourMode = TOpenContourMode::ocmClose; break;
     case TOpenContours::ocExclude: o.OpenContourMode = TOpenContourMode::ocmExclude; break;
@@ -641,9 +781,22 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   t.Scale = s * ratio;
   const bool sample = missing && fListView.ShowSamples();
   if (aRecord && fDrawing && !sample) {
-    TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}};
+    TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}, {}, {}, {}, key, true};
     if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
     if (cell.fCanvas.Playable()) {
+      // The image is made here and only filled on the pool: the painting
+      // thread frees it later, and memory of its own frees without waiting
+      // for the pool threads' allocators. Opaque pixels are painted as such:
+      // copied, not blended.
+      cell.fImage = NewCellImage(bitmapWidth, bitmapHeight,
+                                 cell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+      cell.fImage.setDevicePixelRatio(ratio);
+      if (decoration) {
+        cell.fKey = cellKey;
+        cell.fGlyphAt = A.topLeft();
+        cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
+        cell.fDecoration = std::move(decoration);
+      }
       TCellDrawing::Add(fDrawing, std::move(cell));
       return nullptr;
     }
@@ -711,46 +864,90 @@ QColor TGlyphListViewPainter::CaptionBaseColor(int aItem, TCellState aState) con
   return base;
 }
 
-void TGlyphListViewPainter::DrawCaption(QPainter& aPainter, const QRect& R, TCellState aState, int aItem) {
-  const int ch = CaptionHeight();
-  const QRect strip(R.x(), R.y(), R.width(), ch);
+TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const QRect& R, TCellState aState, int aItem,
+                                                                        TRow& aRow) {
+  TCellDecoration d;
   const QPalette& palette = fListView.palette();
-  const QColor base = CaptionBaseColor(aItem, aState);
-  const bool error = base == CellRgb(221, 102, 88);
-  const QColor topColor = CellLighten(base, 20);
-  const QColor textColor = error ? QColor(Qt::white) : palette.color(QPalette::Text);
-  QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
-  gradient.setColorAt(0, topColor);
-  gradient.setColorAt(1, base);
-  aPainter.fillRect(strip, gradient);
-  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
-  aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
-  aPainter.setFont(CaptionFont());
-  aPainter.setPen(textColor);
-  const QRect textRect = strip.adjusted(2, 1, -2, 0);
-  DrawCellText(aPainter, textRect, 2, CaptionText(aItem), 0, 0);
-}
-
-void TGlyphListViewPainter::DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow) {
+  d.fCell = R;
+  d.fListBase = palette.color(QPalette::Base);
+  d.fDirection = fListView.layoutDirection();
+  d.fCaptionHeight = CaptionHeight();
+  // A font of the cell's own: a font's engine is looked up on the thread
+  // that paints with it.
+  d.fCaptionFont = CaptionFont();
+  d.fCaptionFont.setPixelSize(d.fCaptionFont.pixelSize());
+  d.fCaptions = fListView.CaptionsVisible();
+  if (d.fCaptions) {
+    d.fCaptionBase = CaptionBaseColor(aItem, aState);
+    const bool error = d.fCaptionBase == CellRgb(221, 102, 88);
+    d.fCaptionTop = CellLighten(d.fCaptionBase, 20);
+    d.fCaptionPen = error ? QColor(Qt::white) : palette.color(QPalette::Text);
+    d.fCaption = QString::fromStdString(CaptionText(aItem));
+  }
   TGlyphContainer* glyph = aRow.RowData().GlyphContainer();
-  if (!glyph || !glyph->TagObject().GetAvailable()) return;
-  const QColor tag = CellQColor(glyph->TagObject().GetTagColor() | kCellOpaqueBlack);
-  const int ch = CaptionHeight();
-  const int top = R.y() + ch + 1, bottom = R.y() + ch + ScaleValueForPPI(3, fListView.PPI());
-  const QRect bar(R.x(), top, R.width(), std::max(1, bottom - top));
-  QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
-  gradient.setColorAt(0, CellLighten(tag, 14));
-  gradient.setColorAt(1, tag);
-  aPainter.fillRect(bar, gradient);
+  if (glyph && glyph->TagObject().GetAvailable()) {
+    d.fTag = true;
+    d.fTagColor = CellQColor(glyph->TagObject().GetTagColor() | kCellOpaqueBlack);
+    d.fTagTop = CellLighten(d.fTagColor, 14);
+    d.fTagBottom = ScaleValueForPPI(3, PaintPPI());
+  }
+  if (glyph && !glyph->fGlyphNote.empty()) {
+    d.fNote = QString::fromStdString(glyph->fGlyphNote);
+    d.fNoteBand = palette.color(QPalette::Button);
+    d.fNotePen = palette.color(QPalette::Text);
+  }
+  size_t h = qHash(d.fCaption) * 31 + qHash(d.fNote);
+  for (const QColor* c : {&d.fCaptionTop, &d.fCaptionBase, &d.fCaptionPen, &d.fTagTop, &d.fTagColor, &d.fNoteBand,
+                          &d.fNotePen, &d.fListBase})
+    h = h * 31 + c->rgba();
+  for (int v : {static_cast<int>(d.fCaptions), d.fCaptionHeight, static_cast<int>(d.fTag), d.fTagBottom,
+                static_cast<int>(d.fDirection), static_cast<int>(fCaptionFontGeneration)})
+    h = h * 31 + static_cast<size_t>(v);
+  d.fHash = h | 1;
+  return d;
 }
 
-void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, const QRect& aRect, int aAlignment,
-                                         const std::string& aText, int aVInset, int aHInset) {
+void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d) {
+  const QRect& R = d.fCell;
+  const int ch = d.fCaptionHeight;
+  std::optional<QFontMetrics> metrics;
+  if (d.fCaptions) {
+    const QRect strip(R.x(), R.y(), R.width(), ch);
+    QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+    gradient.setColorAt(0, d.fCaptionTop);
+    gradient.setColorAt(1, d.fCaptionBase);
+    aPainter.fillRect(strip, gradient);
+    aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+    aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
+    aPainter.setFont(d.fCaptionFont);
+    aPainter.setPen(d.fCaptionPen);
+    metrics.emplace(d.fCaptionFont);
+    DrawCellText(aPainter, *metrics, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
+  }
+  if (d.fTag) {
+    const int top = R.y() + ch + 1, bottom = R.y() + ch + d.fTagBottom;
+    const QRect bar(R.x(), top, R.width(), std::max(1, bottom - top));
+    QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
+    gradient.setColorAt(0, d.fTagTop);
+    gradient.setColorAt(1, d.fTagColor);
+    aPainter.fillRect(bar, gradient);
+  }
+  if (!d.fNote.isEmpty()) {
+    const int bottom = R.y() + R.height();
+    const QRect band(R.x(), bottom - ch, R.width(), ch);
+    aPainter.fillRect(band, d.fNoteBand);
+    aPainter.setPen(d.fNotePen);
+    aPainter.setFont(d.fCaptionFont);
+    if (!metrics) metrics.emplace(d.fCaptionFont);
+    DrawCellText(aPainter, *metrics, band, 2, d.fNote, -1, 2);
+  }
+}
+
+void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect,
+                                         int aAlignment, const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  const QFontMetrics& metrics = fCaptionMetrics && aPainter.font() == *fCaptionFont ? *fCaptionMetrics : aPainter.fontMetrics();
-  const QString text =
-      metrics.elidedText(QString::fromStdString(aText), Qt::ElideRight, std::max(0, rect.width()));
+  const QString text = aMetrics.elidedText(aText, Qt::ElideRight, std::max(0, rect.width()));
   aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
 }
 

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QTransform>
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +18,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/opencontours.h"
 #include "foundation/objectex.h"
 
+class QFontMetrics;
 class QPainter;
 
 namespace vf {
@@ -73,6 +76,9 @@ public:
   // whose glyph has components (they may draw one of them); the next cell
   // re-reads the font-wide values.
   void InvalidateCellsOf(const std::vector<TGlyphContainer*>& aGlyphs);
+  // The cell of aRow may show one of aGlyphs: it shows one, or its glyph
+  // has components.
+  static bool MayShowAnyOf(const TRow& aRow, const std::unordered_set<const TGlyphContainer*>& aGlyphs);
   // At most twice this many glyph images are kept (two generations).
   void SetCellCacheCapacity(size_t aValue) { fCellCacheCapacity = aValue; }
   size_t CachedCells() const { return fCells.size() + fOlderCells.size(); }
@@ -84,7 +90,9 @@ public:
   // Starts drawing the glyph images of the cells not drawn yet (items with
   // their cell rectangles, at aRatio device pixels per pixel) off the
   // painter, side by side; painting a cell waits for its image.
-  void PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio);
+  // aDevice: where the painter puts its coordinates on its device.
+  void PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
+                    const QTransform& aDevice = QTransform());
   // Waits for the images PrepareCells started, keeps those not painted, and
   // hands on what drawing them raised.
   void FinishPreparedCells();
@@ -104,6 +112,7 @@ public:
 private:
   struct TCellKey;
   struct TRecordedCell;
+  struct TCellDecoration;
   class TCellDrawing;
   // Waits for the images PrepareCells started and forgets them.
   void DropPreparedCells();
@@ -111,21 +120,34 @@ private:
   // The glyph image of a cell, drawn when not kept yet; null for none.
   // aAt receives where it goes. With aRecord, a glyph that draws only
   // paths is recorded for the prepared cells instead (null answered).
+  // With aRecord and aItem, the whole cell is painted on the pool (its
+  // image kept under the decorated key, found by PreparedCellImage).
   const QImage* CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio, QPoint& aAt,
-                          bool aRecord = false);
+                          bool aRecord = false, int aItem = -1);
+  // The kept image of aKey (made the newer generation's), null for none.
+  const QImage* KeptCellImage(const TCellKey& aKey);
   // Keeps a drawn glyph image; the kept one is answered.
   const QImage* KeepCellImage(const TCellKey& aKey, QImage aImage);
-  void DrawCaption(QPainter& aPainter, const QRect& R, TCellState aState, int aItem);
-  void DrawTagBar(QPainter& aPainter, const QRect& R, TRow& aRow);
+  // What the cell of aItem at R shows around its glyph, and painting it.
+  TCellDecoration Decoration(const QRect& R, TCellState aState, int aItem, TRow& aRow);
+  static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration);
+  // The whole cell of aItem at R as PrepareCells made it, null for none.
+  const QImage* PreparedCellImage(int aItem, const QRect& R);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);
-  void DrawCellText(QPainter& aPainter, const QRect& aRect, int aAlignment, const std::string& aText, int aVInset,
-                    int aHInset);
+  static void DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect, int aAlignment,
+                           const QString& aText, int aVInset, int aHInset);
   bool SystemStyle() const;
+  // The list's PPI, read once a paint.
+  int PaintPPI() const { return fPaintPPI > 0 ? fPaintPPI : PaintPPIOfList(); }
+  int PaintPPIOfList() const;
   // The list's font at 0.9 times its height, made once until invalidated.
   const QFont& CaptionFont();
 
   TGlyphListView& fListView;
   bool fFirstPaint = true;
+  int fPaintPPI = 0;
+  bool fComposable = false;
+  QPoint fPaintOffset;
   bool fFilledOutlines = true;
   TGlyphOutlineMode fGlyphOutlineMode = TGlyphOutlineMode::gomFMX_Winding;
   std::unique_ptr<TFontCharacterMappings> fFontCharacterMappings;
@@ -141,28 +163,43 @@ private:
   uint16_t fUnitsPerEm = 1000;
   int32_t fCaptionHeight = 0;
   std::unique_ptr<QFont> fCaptionFont;
-  std::unique_ptr<class QFontMetrics> fCaptionMetrics;
+  uint32_t fCaptionFontGeneration = 0;
   uint64_t fPaintedCells = 0;
-  // The glyph images of cells painted lately, by row, state and size: a
-  // repaint (selection, focus, a few rows scrolled) draws them again
-  // without drawing the glyphs. Bounded: when the newer generation is full
-  // it becomes the older one and the older one is dropped.
+  // The glyph images of cells painted lately, by row, state and size (and
+  // whole cells by what they show around the glyph besides): a repaint
+  // (selection, focus, a few rows scrolled) draws them again without
+  // drawing the glyphs. Bounded: when the newer generation is full
+  // it becomes the older one and the older one's images become spares.
   struct TCellKey {
     const TRow* Row;
     int State, Width, Height, Ratio;
+    size_t Decoration = 0;  // 0: the glyph alone
     bool operator==(const TCellKey&) const = default;
   };
   struct TCellKeyHash {
     size_t operator()(const TCellKey& k) const {
       size_t h = std::hash<const void*>()(k.Row);
       for (int v : {k.State, k.Width, k.Height, k.Ratio}) h = h * 31 + static_cast<size_t>(v);
-      return h;
+      return h * 31 + k.Decoration;
     }
   };
-  std::unordered_map<TCellKey, QImage, TCellKeyHash> fCells, fOlderCells;
+  using TCellImages = std::unordered_map<TCellKey, QImage, TCellKeyHash>;
+  TCellImages fCells, fOlderCells;
+  // Images of dropped cells, their memory used again for new ones (never
+  // more than the capacity).
+  std::vector<QImage> fSpareImages;
+  // The newer generation of kept images becomes the older one; the older
+  // one's images become spares.
+  void StartCellGeneration();
+  void SpareCellImages(TCellImages& aImages);
+  // An image for a cell's glyph: a spare of that size and format, or new.
+  QImage NewCellImage(int32_t aWidth, int32_t aHeight, QImage::Format aFormat);
+
   size_t fCellCacheCapacity = 1024;
-  // The images PrepareCells started drawing, until the paint ends.
+  // The images PrepareCells started drawing, until the paint ends, and the
+  // keys of the whole cells among them by item.
   std::shared_ptr<TCellDrawing> fDrawing;
+  std::unordered_map<int, TCellKey> fPreparedCells;
   uint64_t fDrawnSamples = 0;
 };
 

@@ -7,7 +7,9 @@
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -78,7 +80,49 @@ void TGlyphListView::Repaint() {
 
 void TGlyphListView::RepaintGlyphs(const std::vector<TGlyphContainer*>& aGlyphs) {
   fPainter->InvalidateCellsOf(aGlyphs);
-  viewport()->update();
+  // Only the cells in view that may show one of them are painted again.
+  const std::unordered_set<const TGlyphContainer*> changed(aGlyphs.begin(), aGlyphs.end());
+  QRegion region;
+  for (const TCellInView& cell : CellsInView(nullptr))
+    if (const TRow* row = Row(cell.fItem); row && TGlyphListViewPainter::MayShowAnyOf(*row, changed))
+      region += CellPaintExtent(cell.fRect);
+  if (!region.isEmpty()) viewport()->update(region);
+}
+
+QRect TGlyphListView::CellPaintExtent(const QRect& aCell) {
+  // The grid lines reach one pixel left of the cell and one below.
+  return aCell.adjusted(-1, 0, 0, 1);
+}
+
+std::vector<TGlyphListView::TCellInView> TGlyphListView::CellsInView(const QRegion* aRegion,
+                                                                     std::vector<std::pair<int, QRect>>* aHeaders) const {
+  std::vector<TCellInView> cells;
+  if (fGroupTop.empty()) return cells;
+  const int offset = VerticalOffset(), height = viewport()->height();
+  const int cellH = fCellSize.height(), cellW = fCellSize.width();
+  if (cellH <= 0) return cells;
+  auto it = std::upper_bound(fGroupTop.begin(), fGroupTop.end(), offset);
+  int group = std::max(0, static_cast<int>(it - fGroupTop.begin()) - 1);
+  for (; group < GroupCount(); ++group) {
+    const int top = fGroupTop[static_cast<size_t>(group)];
+    if (top >= offset + height) break;
+    const QRect header(0, top - offset, viewport()->width(), fGroupHeaderHeight);
+    if (aHeaders && fGroupHeaderHeight > 0 && (!aRegion || aRegion->intersects(header))) aHeaders->emplace_back(group, header);
+    const int first = fGroupFirst[static_cast<size_t>(group)];
+    const int count = static_cast<int>(fModel->Groups()[static_cast<size_t>(group)].Items.size());
+    const int itemsTop = top + fGroupHeaderHeight;
+    const int firstRow = std::max(0, (offset - itemsTop) / cellH);
+    for (int row = firstRow;; ++row) {
+      const int y = itemsTop + row * cellH;
+      if (y >= offset + height || row * fColumns >= count) break;
+      for (int column = 0; column < fColumns && row * fColumns + column < count; ++column) {
+        const QRect rect(column * cellW, y - offset, cellW, cellH);
+        if (!aRegion || aRegion->intersects(CellPaintExtent(rect)))
+          cells.push_back({first + row * fColumns + column, rect, column == 0});
+      }
+    }
+  }
+  return cells;
 }
 
 int TGlyphListView::PPI() const { return logicalDpiY() > 0 ? logicalDpiY() : 96; }
@@ -633,42 +677,20 @@ void TGlyphListView::PaintGroupHeader(QPainter& aPainter, const QRect& aRect, in
                     QString::fromStdString(GroupCaption(aGroup)));
 }
 
-void TGlyphListView::paintEvent(QPaintEvent*) {
+void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   QPainter painter(viewport());
-  const int offset = VerticalOffset(), height = viewport()->height();
   painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
-  if (fGroupTop.empty()) return;
-  const int cellH = fCellSize.height(), cellW = fCellSize.width();
-  // The cells in view, group by group; their glyph images are drawn in one
-  // go before anything is painted.
-  struct TCellInView {
-    int fItem;
-    QRect fRect;
-    bool fFirstColumn;
-  };
-  std::vector<TCellInView> cells;
+  // The cells whose pixels the region holds (with their grid lines), group
+  // by group; their glyph images are drawn in one go before anything is
+  // painted.
+  const QRegion region = aEvent ? aEvent->region() : QRegion(viewport()->rect());
   std::vector<std::pair<int, QRect>> headers;
-  auto it = std::upper_bound(fGroupTop.begin(), fGroupTop.end(), offset);
-  int group = std::max(0, static_cast<int>(it - fGroupTop.begin()) - 1);
-  for (; group < GroupCount(); ++group) {
-    const int top = fGroupTop[static_cast<size_t>(group)];
-    if (top >= offset + height) break;
-    if (fGroupHeaderHeight > 0) headers.emplace_back(group, QRect(0, top - offset, viewport()->width(), fGroupHeaderHeight));
-    const int first = fGroupFirst[static_cast<size_t>(group)];
-    const int count = static_cast<int>(fModel->Groups()[static_cast<size_t>(group)].Items.size());
-    const int itemsTop = top + fGroupHeaderHeight;
-    const int firstRow = std::max(0, (offset - itemsTop) / cellH);
-    for (int row = firstRow;; ++row) {
-      const int y = itemsTop + row * cellH;
-      if (y >= offset + height || row * fColumns >= count) break;
-      for (int column = 0; column < fColumns && row * fColumns + column < count; ++column)
-        cells.push_back({first + row * fColumns + column, QRect(column * cellW, y - offset, cellW, cellH), column == 0});
-    }
-  }
+  const std::vector<TCellInView> cells = CellsInView(&region, &headers);
   std::vector<std::pair<int, QRect>> prepared;
   prepared.reserve(cells.size());
   for (const TCellInView& cell : cells) prepared.emplace_back(cell.fItem, cell.fRect);
-  fPainter->PrepareCells(prepared, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+  fPainter->PrepareCells(prepared, painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
+                         painter.deviceTransform());
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
   for (const TCellInView& cell : cells) fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
   fPainter->FinishPreparedCells();

@@ -206,6 +206,19 @@ private:
   void SelectionChanged();
   void SelectRange(int aFrom, int aTo);
   void PaintGroupHeader(class QPainter& aPainter, const QRect& aRect, int aGroup);
+  // A cell in view: its item, its rectangle in window coordinates, and
+  // whether it stands in the first column.
+  struct TCellInView {
+    int fItem;
+    QRect fRect;
+    bool fFirstColumn;
+  };
+  // The cells in view (whose paint extent meets aRegion, when given), in
+  // painting order; aHeaders receives the group headers meeting it.
+  std::vector<TCellInView> CellsInView(const class QRegion* aRegion,
+                                       std::vector<std::pair<int, QRect>>* aHeaders = nullptr) const;
+  // What painting the cell at aCell touches: it and its grid lines.
+  static QRect CellPaintExtent(const QRect& aCell);
   void StartDrag();
 
   // Properties.

@@ -314,6 +314,33 @@ TEST_F(GlyphList, CellsPaintedSideBySideMatchCellsDrawnAlone) {
   }
 }
 
+// An outline change repaints the changed glyph's cell (and the neighbours
+// its grid lines touch), not the screen; what shows is what a full repaint
+// shows.
+TEST_F(GlyphList, OutlineChangeRepaintsOnlyItsCells) {
+  if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  fList.resize(900, 640);
+  fList.show();
+  QApplication::processEvents();
+  const int item = GlyphListItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('B'));
+  ASSERT_TRUE(fList.IsItemInView(item, false));
+  TGlyphContainer* glyph = fList.Row(item)->RowData().GlyphContainer();
+  ASSERT_EQ(glyph->Layers().DefaultMaster()->Outline().GlyphType(), TGlyphType::gtSimple);
+  const QImage before = fList.viewport()->grab().toImage();
+  const uint64_t painted = fList.Painter().PaintedCells();
+  glyph->Layers().DefaultMaster()->Outline().MoveOutline(40, 0);
+  fList.RepaintGlyphs({glyph});
+  QApplication::processEvents();
+  const uint64_t repainted = fList.Painter().PaintedCells() - painted;
+  EXPECT_GE(repainted, 1u);
+  EXPECT_LE(repainted, 9u) << "the changed cell and its neighbours, no more";
+  const QImage shown = fList.viewport()->grab().toImage();
+  fList.Painter().InvalidateCells();
+  EXPECT_EQ(shown, fList.viewport()->grab().toImage());
+  const QRect cell = fList.GetItemRect(item).translated(0, -fList.VerticalOffset());
+  EXPECT_NE(shown.copy(cell), before.copy(cell));
+}
+
 TEST_F(GlyphList, CaptionsMarksGridLinesAndTagBars) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   const int item = GlyphListItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('A'));
