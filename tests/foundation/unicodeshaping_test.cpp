@@ -91,7 +91,7 @@ TEST(TextLines, EncodingsAndLineBreaks) {
 
 // The one-string form is the lines, each ended by LF.
 TEST(TextLines, WithLineFeedsIsTheLinesJoined) {
-  for (const std::string bytes :
+  for (const std::string& bytes :
        {std::string("a\nb\r\nc\rd"), std::string("a\n\nb\n"), std::string(""), std::string("\n"), std::string("\r\r\n\r"),
         std::string("x\r"), std::string("\xEF\xBB\xBF\xC3\xA9\r\n"), std::string("\xFF\xFE" "A\0\r\0\n\0\xE9\0", 10),
         std::string("\x80\xE9\r")}) {
