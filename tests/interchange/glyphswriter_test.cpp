@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TempPath(const std::string& aName) {
+std::string GlyphsWriterTempPath(const std::string& aName) {
   static test::TScratch scratch("glyphs_writer");
   return scratch.fPath + "/" + aName;
 }
@@ -170,7 +170,7 @@ struct TReadBack {
 };
 void ExpectReadBack(TFontContainer& aFont, const std::string& aName, TReadBack aWhat = {}) {
   for (int m = 0; m < aFont.FontMasters().Count(); ++m) aFont.FontMasters()[m].SetID(GlyphsMasterID(m));
-  const std::string file = TempPath(aName);
+  const std::string file = GlyphsWriterTempPath(aName);
   auto worker = RunGlyphsExportWorker(aFont, file);
   ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
   const std::vector<std::string> ours = WrittenGlyphData(test::GlyphsGlyphData(aFont));
@@ -223,13 +223,13 @@ TEST_F(GlyphsWriterWithCharacterData, TheFixturesReadBackAsTheyWereRead) {
 TEST_F(GlyphsWriterWithCharacterData, FontmakeBuildsTheWrittenFeatures) {
   TFontContainer font;
   test::ImportGlyphsFile(font, test::FixturePath("glyphs_dejavu_v3.glyphs"));
-  const std::string file = TempPath("kerned.glyphs");
+  const std::string file = GlyphsWriterTempPath("kerned.glyphs");
   ASSERT_EQ(RunGlyphsExportWorker(font, file)->FinishedState(), TProgressThreadState::tfCompleted);
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
-  const std::string ours = TempPath("kerned-ours.ttf"), peer = TempPath("kerned-fontmake.ttf");
+  const std::string ours = GlyphsWriterTempPath("kerned-ours.ttf"), peer = GlyphsWriterTempPath("kerned-fontmake.ttf");
   const test::TProcessResult convert = test::RunProcess({driver, "convert", file, ours});
   ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
-  const test::TProcessResult built = test::RunProcess({"fontmake", "-g", file, "-o", "ttf", "--keep-overlaps", "--master-dir", TempPath("kerned-masters"), "--output-path", peer});
+  const test::TProcessResult built = test::RunProcess({"fontmake", "-g", file, "-o", "ttf", "--keep-overlaps", "--master-dir", GlyphsWriterTempPath("kerned-masters"), "--output-path", peer});
   ASSERT_EQ(built.ExitCode, 0) << built.Errors;
   const std::string text = "AVATAR To Tea, V.";
   const std::vector<test::THbGlyph> a = test::HbShapeGlyphs(ours, text), b = test::HbShapeGlyphs(peer, text);
@@ -271,7 +271,7 @@ TEST_F(GlyphsWriterWithCharacterData, ComponentsAnchorsAndTextsReadBack) {
   ExpectReadBack(font, "components.glyphs", {.FontDataByGlyphsLib = false});
   // A mirrored component keeps its scale and has no angle; one at the
   // origin without scale names only its glyph.
-  const std::string text = test::ReadFileText(TempPath("components.glyphs"));
+  const std::string text = test::ReadFileText(GlyphsWriterTempPath("components.glyphs"));
   EXPECT_NE(text.find("{\r\npos = (500,0);\r\nref = A;\r\nscale = (-1,1);\r\n}"), std::string::npos) << text;
   EXPECT_NE(text.find("{\r\nref = A;\r\nscale = (-1,-1);\r\n}"), std::string::npos);
   EXPECT_NE(text.find("{\r\nref = A;\r\n}"), std::string::npos);
@@ -280,11 +280,11 @@ TEST_F(GlyphsWriterWithCharacterData, ComponentsAnchorsAndTextsReadBack) {
   EXPECT_EQ(text.back(), '}');
   // The texts through both readers.
   const test::TProcessResult texts = test::RunPython(test::FixtureText("glyphswriter_peer.py"),
-                                                     {"texts", TempPath("components.glyphs")});
+                                                     {"texts", GlyphsWriterTempPath("components.glyphs")});
   ASSERT_EQ(texts.ExitCode, 0) << texts.Errors;
   EXPECT_EQ(texts.Output, "'Say \"hi\", @all <x>\\t\\\\'\n'first\\r\\nsecond'\n'Semi\\r\\nBold \\\\ <1>'\n");
   TFontContainer again;
-  test::ImportGlyphsFile(again, TempPath("components.glyphs"));
+  test::ImportGlyphsFile(again, GlyphsWriterTempPath("components.glyphs"));
   EXPECT_EQ(again.GlobalMetrics().fFontName.GetDefaultName(), "Say \"hi\", @all <x>\t\\");
   EXPECT_EQ(again.FontMasters()[0].GetName(), "Light, \"Book\"");
   EXPECT_EQ(again.FontMasters().DefaultMaster()->Note(), "first\r\nsecond");
@@ -344,7 +344,7 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
   EXPECT_NE(text.find("labels = (\n{\nlanguage = dflt;\nvalue = Round;\n},\n{\nlanguage = FRA;\nvalue = Rond;\n}\n);"),
             std::string::npos)
       << text;
-  const std::string file = TempPath("lookups.glyphs");
+  const std::string file = GlyphsWriterTempPath("lookups.glyphs");
   ASSERT_EQ(RunGlyphsExportWorker(font, file)->FinishedState(), TProgressThreadState::tfCompleted);
   TFontContainer again;
   test::ImportGlyphsFile(again, file, false, &messages);
@@ -352,9 +352,9 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
     if (m.rfind("[Error]", 0) == 0 || m.rfind("[Warning]", 0) == 0) ADD_FAILURE() << m;
   EXPECT_EQ(FeatureText(again), FeatureText(font));
   // glyphsLib takes the labels and the code: fontmake builds the set's names.
-  const std::string built = TempPath("lookups.ttf");
+  const std::string built = GlyphsWriterTempPath("lookups.ttf");
   const test::TProcessResult r = test::RunProcess(
-      {"fontmake", "-g", file, "-o", "ttf", "--master-dir", TempPath("lookups-masters"), "--output-path", built});
+      {"fontmake", "-g", file, "-o", "ttf", "--master-dir", GlyphsWriterTempPath("lookups-masters"), "--output-path", built});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const test::TProcessResult name = test::TtxTableDump(built, "name");
   ASSERT_EQ(name.ExitCode, 0) << name.Errors;
@@ -366,14 +366,14 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
   TFontContainer font;
   test::ImportGlyphsFile(font, test::FixturePath("glyphs_dejavu_v3.glyphs"));
-  const std::string target = TempPath("kept.glyphs");
+  const std::string target = GlyphsWriterTempPath("kept.glyphs");
   test::WriteFileText(target, "old");
   auto cancelled = RunGlyphsExportWorker(font, target, [](TGlyphsExportThread& aWorker) {
     aWorker.SetOnProgress([](TProgressThreadEx* aSender, const std::string&, int) { aSender->Abort(); });
   });
   EXPECT_EQ(cancelled->FinishedState(), TProgressThreadState::tfAbortedByUser);
   EXPECT_EQ(test::ReadFileText(target), "old");
-  auto failed = RunGlyphsExportWorker(font, TempPath("no/such/folder/x.glyphs"));
+  auto failed = RunGlyphsExportWorker(font, GlyphsWriterTempPath("no/such/folder/x.glyphs"));
   EXPECT_EQ(failed->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(failed->FinishedText().find("x.glyphs"), std::string::npos) << failed->FinishedText();
   auto written = RunGlyphsExportWorker(font, target);
@@ -389,7 +389,7 @@ TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
 TEST(GlyphsWriter, TheDriverWritesASourceBack) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
   const std::string input = test::FixturePath("glyphs_inter_v3.glyphs");
-  const std::string output = TempPath("Inter-out.glyphs");
+  const std::string output = GlyphsWriterTempPath("Inter-out.glyphs");
   const test::TProcessResult convert = test::RunProcess({driver, "convert", input, output});
   ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
   TFontContainer a, b;
@@ -401,7 +401,7 @@ TEST(GlyphsWriter, TheDriverWritesASourceBack) {
   EXPECT_EQ(test::LineDifference(WrittenGlyphData(test::GlyphsGlyphData(a)), WrittenGlyphData(test::GlyphsGlyphData(b))),
             "");
   EXPECT_EQ(FeatureText(b), FeatureText(a));
-  EXPECT_NE(test::RunProcess({driver, "convert", input, TempPath("no/such/folder/x.glyphs")}).ExitCode, 0);
+  EXPECT_NE(test::RunProcess({driver, "convert", input, GlyphsWriterTempPath("no/such/folder/x.glyphs")}).ExitCode, 0);
 }
 
 }  // namespace

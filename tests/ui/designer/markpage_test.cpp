@@ -27,7 +27,7 @@ namespace vf {
 namespace {
 
 const char* const cMarkDejaVu = "truetype/dejavu/DejaVuSans.ttf";
-const char* const cScheherazade = "truetype/scheherazade/Scheherazade-Regular.ttf";
+const char* const cMarkPageScheherazade = "truetype/scheherazade/Scheherazade-Regular.ttf";
 
 class MarkPageTest : public test::DesignerTest {
 protected:
@@ -436,7 +436,7 @@ TEST_F(MarkPageTest, LigatureComponents) {
 }
 
 TEST_F(MarkPageTest, CursiveEntryAndExitOnScheherazade) {
-  Load(test::SystemFont(cScheherazade));
+  Load(test::SystemFont(cMarkPageScheherazade));
   Open();
   ASSERT_TRUE(ShowSubtable(TLookupKind::lkCursiveAttachment));
   TDesignerMarkPage& page = Page();
