@@ -39,7 +39,6 @@ std::unique_ptr<TLayerInstance> LayerAt(TGlyphContainer& aGlyph, const TBaseLaye
 // so is a layer interpolated for the occasion. Each outline's boxes are its
 // own, so glyphs of paths alone do not meet.
 void PrepareBoundingBoxes(TFontContainer& aFont, const TBaseLayer* aLayer) {
-  constexpr size_t kGlyphsPerThread = 4096;
   ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t i) {
     TGlyphLayers& layers = aFont.Items(static_cast<int>(i))->Layers();
     const TBaseLayer* layer = aLayer;

@@ -283,7 +283,7 @@ void TFontContainer::AssignVX14(TFontContainer& aSource) {
     // copied faster than threads are started).
     ParallelFor(static_cast<size_t>(aSource.Count()), [&](size_t i) {
       fItems[i]->AssignLayersVX14(*aSource.Items(static_cast<int>(i)));
-    }, 4096);
+    }, kGlyphsPerThread);
     for (int i = 0; i < aSource.Count(); ++i) fItems[static_cast<size_t>(i)]->AssignColorsVX14(*aSource.Items(i));
     fCharacters->Assign(*aSource.fCharacters);
     fGaspRanges->Assign(*aSource.fGaspRanges);

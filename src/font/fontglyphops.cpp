@@ -73,7 +73,6 @@ void TFontContainer::ForceCubicBezierCurves() {
     TGlyphLayers& layers = fItems[i]->Layers();
     for (int32_t l = 0; l < layers.Count() && !serial; ++l) serial = layers[l].Outline().HasComposites();
   }
-  constexpr size_t kGlyphsPerThread = 4096;
   if (serial || fItems.size() < 2 * kGlyphsPerThread) {
     for (size_t i = 0; i < fItems.size(); ++i) force(i);
     return;
@@ -174,7 +173,7 @@ void TFontContainer::RemoveDeletedGlyphsFromColor() {
 
 void TFontContainer::ProcessElementsOutOfBounds() {
   // Each glyph judges and removes its own elements only: on all cores.
-  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->Layers().ProcessElementsOutOfBounds(); }, 4096);
+  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->Layers().ProcessElementsOutOfBounds(); }, kGlyphsPerThread);
 }
 
 void TFontContainer::PerformSingleStroke() {

@@ -14,6 +14,11 @@ namespace vf {
 // thread of their own.
 void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t aMinPerThread = 1);
 
+// The glyphs worth a thread of their own in the per-glyph passes over a
+// whole font: a smaller font is done on the calling thread faster than
+// threads are started.
+constexpr size_t kGlyphsPerThread = 4096;
+
 // The threads ParallelFor uses at most: the machine's hardware threads.
 size_t MaxParallelWorkers();
 

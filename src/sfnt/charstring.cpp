@@ -539,8 +539,7 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
   if (const ICFFGlyphSource* source = fParent->fGlyphSource) {
     Clear();
     const int32_t count = source->GlyphCount();
-    constexpr int32_t kGlyphsPerThread = 4096;
-    if (count >= 2 * kGlyphsPerThread && source->ConcurrentGlyphs()) {
+    if (static_cast<size_t>(count) >= 2 * kGlyphsPerThread && source->ConcurrentGlyphs()) {
       // Every glyph's charstring written into its own item on all cores; the
       // first glyph in order that fails raises, as one after the other would.
       std::vector<TMemoryStream*> items;

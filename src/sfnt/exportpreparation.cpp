@@ -444,7 +444,6 @@ void TOpenTypeExporter::GlyphPass() {
   std::vector<std::vector<uint8_t>> ahead;
   std::vector<uint8_t> written;
   std::vector<std::exception_ptr> errors;
-  constexpr size_t kGlyphsPerThread = 4096;
   // (A record's box measures the slant of the master's metrics: of a primary
   // master they are its own, nothing is interpolated.)
   if (!cff && !calcOverlap && count >= 2 * kGlyphsPerThread && fMasterDst && fMasterDst->IsPrimary()) {
