@@ -18,7 +18,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 #include "font/charactercontainer.h"
@@ -226,15 +225,18 @@ struct TGlyphListViewPainter::TRecordedCell {
 // cells in order, each once its image is there. Drawing a cell takes a few
 // times as long as recording it, so a few threads keep up; they are started
 // one by one as recorded cells wait, and a thread that finds none waiting
-// stays until the recording is closed (yielding its processor), so that
-// the painting thread wakes each thread once a paint rather than once a
-// cell. One pool thread is always left free: the painting thread may need
+// sleeps until the next cell is recorded or the recording is closed (it is
+// woken only while it sleeps, and then takes up no processor), so that the
+// painting thread starts each thread once a paint rather than once a cell.
+// Each thread keeps its canvases open from cell to cell. One pool thread is always left free: the painting thread may need
 // the pool meanwhile. The threads hold the drawing, never the painter or
 // the font.
 class TGlyphListViewPainter::TCellDrawing {
 public:
-  // At most aMost cells are added.
-  explicit TCellDrawing(size_t aMost) : fMost(aMost), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
+  // At most aMost cells are added; whole cells lie within aExtent of the
+  // device (from its top left).
+  explicit TCellDrawing(size_t aMost, QSize aExtent = QSize())
+      : fMost(aMost), fExtent(aExtent), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
     fCells.reserve(aMost);
     for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -251,6 +253,8 @@ public:
     d.fIndex.emplace(aCell.fKey, i);
     d.fCells.push_back(std::move(aCell));
     d.fRecorded.store(i + 1);
+    d.fSignal.fetch_add(1);
+    d.fSignal.notify_one();
     // Another thread once the waiting cells are more than the threads at
     // work can be expected to take soon.
     if (d.fTasks < d.fThreads && i + 1 > d.fNext.load() + static_cast<size_t>(kWaitingPerThread * d.fTasks)) {
@@ -267,10 +271,14 @@ public:
     if (fClosed) return;
     fClosed = true;
     fClosedForThreads.store(true);
+    fSignal.fetch_add(1);
+    fSignal.notify_all();
     if (fThreads == 0 && !fCells.empty()) DrawCellOnPoolThread([this] { Work(); });
   }
 
   size_t Count() const { return fCells.size(); }
+  // The drawing has the cell of aKey, not taken yet.
+  bool Has(const TCellKey& aKey) const { return fIndex.count(aKey) > 0; }
 
   // The image of the cell of aKey, taken over once drawn; false when the
   // drawing has no such cell.
@@ -314,29 +322,49 @@ private:
     return false;
   }
 
+  // What one thread paints with while it works on the drawing: the glyph
+  // bitmap's canvas and the whole cells' canvas stay open from cell to cell,
+  // so that the raster engine and its buffers are made once a thread, not
+  // once a cell (growing them anew each cell made the threads queue for the
+  // allocator).
+  struct TThreadCanvases {
+    TBitmap fBitmap;
+    std::unique_ptr<TCanvas> fCanvas;
+    QImage fWide;
+    QPainter fWidePainter;
+    TThreadCanvases() = default;
+    TThreadCanvases(const TThreadCanvases&) = delete;
+    TThreadCanvases& operator=(const TThreadCanvases&) = delete;
+    ~TThreadCanvases() {
+      if (fWidePainter.isActive()) fWidePainter.end();
+    }
+  };
+
   void Work() {
-    TBitmap bitmap;
+    TThreadCanvases canvases;
     for (;;) {
-      for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+      // Read before looking for cells: a cell recorded meanwhile changes it,
+      // and the wait below returns at once.
+      const uint32_t signal = fSignal.load();
+      for (size_t i = 0; ClaimCell(i);) Draw(i, canvases);
       // Closed: every cell is recorded, and claimed by now.
       if (fClosedForThreads.load()) {
-        for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+        for (size_t i = 0; ClaimCell(i);) Draw(i, canvases);
         return;
       }
-      std::this_thread::yield();
+      fSignal.wait(signal);
     }
   }
 
-  void Draw(size_t aIndex, TBitmap& aBitmap) {
+  void Draw(size_t aIndex, TThreadCanvases& aCanvases) {
     TRecordedCell& cell = fCells.data()[aIndex];
     try {
       QImage& image = cell.fImage;
+      TBitmap& aBitmap = aCanvases.fBitmap;
       if (cell.fRecorded) {
         aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
-        {
-          std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
-          cell.fCanvas.Play(*canvas);
-        }
+        if (!aCanvases.fCanvas) aCanvases.fCanvas = CreateCanvas(aBitmap);
+        cell.fCanvas.Play(*aCanvases.fCanvas);
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
@@ -348,30 +376,39 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
-        // The canvas stays with the pool thread (until the pool lets the
-        // thread go); only the rows of cells painted on it are ever touched.
+        // The canvas's pixels stay with the pool thread (until the pool lets
+        // the thread go); only the rows of cells painted on it are ever
+        // touched. It is as large as the drawing's cells reach, so that its
+        // painter stays open from cell to cell.
         thread_local std::unique_ptr<uint32_t[]> wide;
         thread_local size_t wideSize = 0;
-        const int wideWidth = device.right() + 1, wideHeight = device.bottom() + 1;
-        if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
-          wideSize = static_cast<size_t>(wideWidth) * wideHeight;
-          wide.reset(new uint32_t[wideSize]);
+        QImage& canvas = aCanvases.fWide;
+        QPainter& painter = aCanvases.fWidePainter;
+        if (canvas.width() <= device.right() || canvas.height() <= device.bottom()) {
+          if (painter.isActive()) painter.end();
+          const int wideWidth = std::max(fExtent.width(), device.right() + 1);
+          const int wideHeight = std::max(fExtent.height(), device.bottom() + 1);
+          if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
+            wideSize = static_cast<size_t>(wideWidth) * wideHeight;
+            wide.reset(new uint32_t[wideSize]);
+          }
+          canvas = QImage(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
         }
-        {
-          QImage canvas(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
-          QPainter painter(&canvas);
-          painter.setClipRect(device);
-          painter.setLayoutDirection(d.fDirection);
-          painter.translate(d.fDeviceOffset);
-          painter.fillRect(d.fCell, d.fListBase);
-          painter.drawImage(cell.fGlyphAt, image);
-          PaintDecoration(painter, d);
-        }
+        if (!painter.isActive()) painter.begin(&canvas);
+        painter.save();
+        painter.setClipRect(device);
+        painter.setLayoutDirection(d.fDirection);
+        painter.translate(d.fDeviceOffset);
+        painter.fillRect(d.fCell, d.fListBase);
+        painter.drawImage(cell.fGlyphAt, image);
+        PaintDecoration(painter, d);
+        painter.restore();
         QImage& out = cell.fCellImage;
         if (out.width() != device.width() || out.height() != device.height())
           throw std::logic_error("A cell image of the wrong size");
+        const size_t stride = static_cast<size_t>(canvas.width());
         for (int y = 0; y < device.height(); ++y)
-          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * wideWidth + device.left(),
+          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * stride + device.left(),
                       static_cast<size_t>(device.width()) * 4);
       }
     } catch (...) {
@@ -383,11 +420,15 @@ private:
   }
 
   const size_t fMost;
+  const QSize fExtent;
   std::vector<TRecordedCell> fCells;  // reserved: never moves while drawn
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
   std::atomic<size_t> fRecorded{0}, fNext{0};
   std::atomic<bool> fClosedForThreads{false};
+  // Changes with every cell recorded and with the closing: what the
+  // sleeping threads wait on.
+  std::atomic<uint32_t> fSignal{0};
   int fThreads = 0, fTasks = 0;
   bool fClosed = false;
   QSemaphore fDone;
@@ -572,7 +613,9 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   fPaintOffset = fComposable ? QPoint(static_cast<int>(aDevice.dx()), static_cast<int>(aDevice.dy())) : QPoint();
   // The glyphs are recorded here, where the font is read, and drawn side by
   // side on the pool meanwhile.
-  fDrawing = std::make_shared<TCellDrawing>(aCells.size());
+  QRect reach;
+  for (const auto& [item, rect] : aCells) reach |= rect.translated(fPaintOffset);
+  fDrawing = std::make_shared<TCellDrawing>(aCells.size(), QSize(std::max(0, reach.right() + 1), std::max(0, reach.bottom() + 1)));
   QPoint at;
   try {
     for (const auto& [item, rect] : aCells)
@@ -617,6 +660,14 @@ const QImage* TGlyphListViewPainter::PreparedCellImage(int aItem, const QRect& R
   if (const QImage* kept = KeptCellImage(key)) return kept;
   if (QImage image; fDrawing && fDrawing->Take(key, image)) return KeepCellImage(key, std::move(image));
   return nullptr;
+}
+
+bool TGlyphListViewPainter::PaintsWholeCell(int aItem, const QRect& R) const {
+  const auto prepared = fPreparedCells.find(aItem);
+  if (prepared == fPreparedCells.end()) return false;
+  const TCellKey& key = prepared->second;
+  if (key.Width != R.width() || key.Height != R.height()) return false;
+  return fCells.count(key) > 0 || fOlderCells.count(key) > 0 || (fDrawing && fDrawing->Has(key));
 }
 
 const QImage* TGlyphListViewPainter::KeptCellImage(const TCellKey& aKey) {

@@ -96,6 +96,9 @@ public:
   // Waits for the images PrepareCells started, keeps those not painted, and
   // hands on what drawing them raised.
   void FinishPreparedCells();
+  // The cell of aItem at R is painted whole from an opaque image PrepareCells
+  // made or found (every pixel of R set, nothing blended).
+  bool PaintsWholeCell(int aItem, const QRect& R) const;
   TCellState CellState(int aItem) const;
   // The caption strip's text with the export marks.
   std::string CaptionText(int aItem) const;
