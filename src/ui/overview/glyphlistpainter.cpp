@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QSemaphore>
@@ -197,6 +198,9 @@ struct TGlyphListViewPainter::TCellDecoration {
   Qt::LayoutDirection fDirection = Qt::LeftToRight;
   // Where the list's painter puts the cell's top left on its device.
   QPoint fDeviceOffset;
+  // Painted straight onto the list's device (the drawing's frame), then
+  // copied from there into the cell's image.
+  bool fOnFrame = false;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -235,8 +239,9 @@ class TGlyphListViewPainter::TCellDrawing {
 public:
   // At most aMost cells are added; whole cells lie within aExtent of the
   // device (from its top left).
-  explicit TCellDrawing(size_t aMost, QSize aExtent = QSize())
-      : fMost(aMost), fExtent(aExtent), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
+  // aFrame: the device's pixels, where whole cells marked so are painted.
+  explicit TCellDrawing(size_t aMost, QSize aExtent = QSize(), TPaintFrame aFrame = TPaintFrame())
+      : fMost(aMost), fExtent(aExtent), fFrame(aFrame), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
     fCells.reserve(aMost);
     for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -332,11 +337,15 @@ private:
     std::unique_ptr<TCanvas> fCanvas;
     QImage fWide;
     QPainter fWidePainter;
+    // The same for the frame: a view of its pixels of this thread's own.
+    QImage fFrame;
+    QPainter fFramePainter;
     TThreadCanvases() = default;
     TThreadCanvases(const TThreadCanvases&) = delete;
     TThreadCanvases& operator=(const TThreadCanvases&) = delete;
     ~TThreadCanvases() {
       if (fWidePainter.isActive()) fWidePainter.end();
+      if (fFramePainter.isActive()) fFramePainter.end();
     }
   };
 
@@ -376,40 +385,61 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
-        // The canvas's pixels stay with the pool thread (until the pool lets
-        // the thread go); only the rows of cells painted on it are ever
-        // touched. It is as large as the drawing's cells reach, so that its
-        // painter stays open from cell to cell.
-        thread_local std::unique_ptr<uint32_t[]> wide;
-        thread_local size_t wideSize = 0;
-        QImage& canvas = aCanvases.fWide;
-        QPainter& painter = aCanvases.fWidePainter;
-        if (canvas.width() <= device.right() || canvas.height() <= device.bottom()) {
-          if (painter.isActive()) painter.end();
-          const int wideWidth = std::max(fExtent.width(), device.right() + 1);
-          const int wideHeight = std::max(fExtent.height(), device.bottom() + 1);
-          if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
-            wideSize = static_cast<size_t>(wideWidth) * wideHeight;
-            wide.reset(new uint32_t[wideSize]);
-          }
-          canvas = QImage(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
-        }
-        if (!painter.isActive()) painter.begin(&canvas);
-        painter.save();
-        painter.setClipRect(device);
-        painter.setLayoutDirection(d.fDirection);
-        painter.translate(d.fDeviceOffset);
-        painter.fillRect(d.fCell, d.fListBase);
-        painter.drawImage(cell.fGlyphAt, image);
-        PaintDecoration(painter, d);
-        painter.restore();
+        const auto paint = [&](QPainter& aPainter) {
+          aPainter.save();
+          aPainter.setClipRect(device);
+          aPainter.setLayoutDirection(d.fDirection);
+          aPainter.translate(d.fDeviceOffset);
+          aPainter.fillRect(d.fCell, d.fListBase);
+          aPainter.drawImage(cell.fGlyphAt, image);
+          PaintDecoration(aPainter, d);
+          aPainter.restore();
+        };
         QImage& out = cell.fCellImage;
         if (out.width() != device.width() || out.height() != device.height())
           throw std::logic_error("A cell image of the wrong size");
-        const size_t stride = static_cast<size_t>(canvas.width());
-        for (int y = 0; y < device.height(); ++y)
-          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * stride + device.left(),
-                      static_cast<size_t>(device.width()) * 4);
+        const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine) {
+          for (int y = 0; y < device.height(); ++y)
+            std::memcpy(out.scanLine(y), aBits + static_cast<size_t>(device.top() + y) * aBytesPerLine + device.left() * 4u,
+                        static_cast<size_t>(device.width()) * 4);
+        };
+        if (d.fOnFrame) {
+          // The frame's pixels of this cell are this thread's alone until
+          // the list paints the grid lines over them, after every thread is
+          // done; the list's painter leaves them be.
+          if (QRect(0, 0, fFrame.fWidth, fFrame.fHeight).contains(device) == false)
+            throw std::logic_error("A cell outside the list's device");
+          QPainter& painter = aCanvases.fFramePainter;
+          if (!painter.isActive()) {
+            aCanvases.fFrame = QImage(fFrame.fBits, fFrame.fWidth, fFrame.fHeight, fFrame.fBytesPerLine, QImage::Format_RGB32);
+            painter.begin(&aCanvases.fFrame);
+          }
+          paint(painter);
+          copyOut(fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine));
+        } else {
+          // The canvas's pixels stay with the pool thread (until the pool
+          // lets the thread go); only the rows of cells painted on it are
+          // ever touched. It is as large as the drawing's cells reach, so
+          // that its painter stays open from cell to cell.
+          thread_local std::unique_ptr<uint32_t[]> wide;
+          thread_local size_t wideSize = 0;
+          QImage& canvas = aCanvases.fWide;
+          QPainter& painter = aCanvases.fWidePainter;
+          if (canvas.width() <= device.right() || canvas.height() <= device.bottom()) {
+            if (painter.isActive()) painter.end();
+            const int wideWidth = std::max(fExtent.width(), device.right() + 1);
+            const int wideHeight = std::max(fExtent.height(), device.bottom() + 1);
+            if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
+              wideSize = static_cast<size_t>(wideWidth) * wideHeight;
+              wide.reset(new uint32_t[wideSize]);
+            }
+            canvas = QImage(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4,
+                            QImage::Format_RGB32);
+          }
+          if (!painter.isActive()) painter.begin(&canvas);
+          paint(painter);
+          copyOut(reinterpret_cast<const uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4);
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(fErrorLock);
@@ -421,6 +451,7 @@ private:
 
   const size_t fMost;
   const QSize fExtent;
+  const TPaintFrame fFrame;
   std::vector<TRecordedCell> fCells;  // reserved: never moves while drawn
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
@@ -560,12 +591,14 @@ TGlyphListViewPainter::TCellState TGlyphListViewPainter::CellState(int aItem) co
   return fListView.hasFocus() ? csSelectedFocused : csSelected;
 }
 
-void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn) {
+void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn,
+                                          bool aContent) {
   TRow* row = fListView.Row(aItem);
   if (!row) return;
   ++fPaintedCells;
   const TCellState state = CellState(aItem);
-  if (const QImage* cell = PreparedCellImage(aItem, R)) {
+  if (!aContent) {
+  } else if (const QImage* cell = PreparedCellImage(aItem, R)) {
     aPainter.drawImage(R.topLeft(), *cell);
   } else {
     aPainter.setFont(fListView.font());
@@ -603,7 +636,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
 }
 
 void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
-                                         const QTransform& aDevice) {
+                                         const QTransform& aDevice, QPainter* aTarget) {
   FinishPreparedCells();
   fPaintPPI = fListView.PPI();
   // Whole cells are painted on the pool where the painter moves by whole
@@ -615,7 +648,28 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   // side on the pool meanwhile.
   QRect reach;
   for (const auto& [item, rect] : aCells) reach |= rect.translated(fPaintOffset);
-  fDrawing = std::make_shared<TCellDrawing>(aCells.size(), QSize(std::max(0, reach.right() + 1), std::max(0, reach.bottom() + 1)));
+  // The target's own pixels, where its engine paints an image of opaque
+  // 32-bit pixels a pixel and clips at most to one rectangle.
+  fFrame = TPaintFrame();
+  QPaintEngine* engine = aTarget && fComposable && aRatio == 1 ? aTarget->paintEngine() : nullptr;
+  QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+  if (device && device->devType() == QInternal::Image && !aTarget->hasClipping()) {
+    auto* image = static_cast<QImage*>(device);
+    const QRegion clip = engine->systemClip();
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1 && clip.rectCount() <= 1) {
+      // The bits without detaching: the engine paints on these.
+      fFrame.fBits = const_cast<uchar*>(image->constBits());
+      fFrame.fWidth = image->width();
+      fFrame.fHeight = image->height();
+      fFrame.fBytesPerLine = image->bytesPerLine();
+      fFrame.fClip = QRect(0, 0, image->width(), image->height());
+      if (!clip.isEmpty()) fFrame.fClip &= clip.boundingRect();
+      fFrame.fClip &= fListView.viewport()->rect().translated(fPaintOffset);
+    }
+  }
+  fDrawing = std::make_shared<TCellDrawing>(aCells.size(), QSize(std::max(0, reach.right() + 1), std::max(0, reach.bottom() + 1)), fFrame);
   QPoint at;
   try {
     for (const auto& [item, rect] : aCells)
@@ -638,6 +692,8 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
 void TGlyphListViewPainter::FinishPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  fFrame = TPaintFrame();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
@@ -647,6 +703,8 @@ void TGlyphListViewPainter::FinishPreparedCells() {
 void TGlyphListViewPainter::DropPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  fFrame = TPaintFrame();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([](const TCellKey&, QImage) {});
@@ -684,6 +742,16 @@ const QImage* TGlyphListViewPainter::KeptCellImage(const TCellKey& aKey) {
 const QImage* TGlyphListViewPainter::KeepCellImage(const TCellKey& aKey, QImage aImage) {
   if (fCells.size() >= fCellCacheCapacity) StartCellGeneration();
   return &fCells.insert_or_assign(aKey, std::move(aImage)).first->second;
+}
+
+void TGlyphListViewPainter::AddWholeCell(int aItem, TRecordedCell aCell) {
+  TCellDecoration& d = *aCell.fDecoration;
+  const QRect device = d.fCell.translated(d.fDeviceOffset);
+  // The cell's pixels are where the paint may touch (its grid lines are the
+  // list painter's).
+  d.fOnFrame = fFrame.fBits && fFrame.fClip.contains(device);
+  if (d.fOnFrame) fCellsOnDevice.insert(aItem);
+  TCellDrawing::Add(fDrawing, std::move(aCell));
 }
 
 const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
@@ -736,7 +804,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     TRecordedCell cell{cellKey, ratio, TGlyphCellRecordingCanvas(0, 0), *kept, {}, A.topLeft(), {}, key, false};
     cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
     cell.fDecoration = std::move(decoration);
-    TCellDrawing::Add(fDrawing, std::move(cell));
+    AddWholeCell(aItem, std::move(cell));
     return nullptr;
   }
   if (QImage prepared; !aRecord && fDrawing && fDrawing->Take(key, prepared))
@@ -847,6 +915,8 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
         cell.fGlyphAt = A.topLeft();
         cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
         cell.fDecoration = std::move(decoration);
+        AddWholeCell(aItem, std::move(cell));
+        return nullptr;
       }
       TCellDrawing::Add(fDrawing, std::move(cell));
       return nullptr;
