@@ -385,9 +385,9 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
-        const auto paint = [&](QPainter& aPainter) {
+        const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
           aPainter.save();
-          aPainter.setClipRect(device);
+          aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
           aPainter.translate(d.fDeviceOffset);
           aPainter.fillRect(d.fCell, d.fListBase);
@@ -398,24 +398,29 @@ private:
         QImage& out = cell.fCellImage;
         if (out.width() != device.width() || out.height() != device.height())
           throw std::logic_error("A cell image of the wrong size");
-        const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine) {
-          for (int y = 0; y < device.height(); ++y)
-            std::memcpy(out.scanLine(y), aBits + static_cast<size_t>(device.top() + y) * aBytesPerLine + device.left() * 4u,
-                        static_cast<size_t>(device.width()) * 4);
+        // The pixels of aPart (of the cell on the device) into the cell's image.
+        const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine, const QRect& aPart) {
+          for (int y = aPart.top(); y <= aPart.bottom(); ++y)
+            std::memcpy(out.scanLine(y - device.top()) + static_cast<size_t>(aPart.left() - device.left()) * 4,
+                        aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
+                        static_cast<size_t>(aPart.width()) * 4);
         };
         if (d.fOnFrame) {
           // The frame's pixels of this cell are this thread's alone until
           // the list paints the grid lines over them, after every thread is
-          // done; the list's painter leaves them be.
-          if (QRect(0, 0, fFrame.fWidth, fFrame.fHeight).contains(device) == false)
+          // done; the list's painter leaves them be. Of a cell partly in
+          // view only the part in view is painted (and kept: the image is
+          // kept for this place on the device only).
+          const QRect visible = device & fFrame.fClip;
+          if (visible.isEmpty() || !QRect(0, 0, fFrame.fWidth, fFrame.fHeight).contains(visible))
             throw std::logic_error("A cell outside the list's device");
           QPainter& painter = aCanvases.fFramePainter;
           if (!painter.isActive()) {
             aCanvases.fFrame = QImage(fFrame.fBits, fFrame.fWidth, fFrame.fHeight, fFrame.fBytesPerLine, QImage::Format_RGB32);
             painter.begin(&aCanvases.fFrame);
           }
-          paint(painter);
-          copyOut(fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine));
+          paint(painter, visible);
+          copyOut(fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine), visible);
         } else {
           // The canvas's pixels stay with the pool thread (until the pool
           // lets the thread go); only the rows of cells painted on it are
@@ -437,8 +442,8 @@ private:
                             QImage::Format_RGB32);
           }
           if (!painter.isActive()) painter.begin(&canvas);
-          paint(painter);
-          copyOut(reinterpret_cast<const uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4);
+          paint(painter, device);
+          copyOut(reinterpret_cast<const uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4, device);
         }
       }
     } catch (...) {
@@ -749,7 +754,7 @@ void TGlyphListViewPainter::AddWholeCell(int aItem, TRecordedCell aCell) {
   const QRect device = d.fCell.translated(d.fDeviceOffset);
   // The cell's pixels are where the paint may touch (its grid lines are the
   // list painter's).
-  d.fOnFrame = fFrame.fBits && fFrame.fClip.contains(device);
+  d.fOnFrame = fFrame.fBits && fFrame.fClip.intersects(device);
   if (d.fOnFrame) fCellsOnDevice.insert(aItem);
   TCellDrawing::Add(fDrawing, std::move(aCell));
 }
@@ -783,11 +788,14 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   const double ratio = aRatio;
   const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
   // The whole cell is painted on the pool at whole device pixels a pixel,
-  // where its place maps to whole device pixels as on the list.
+  // where its place maps to whole device pixels as on the list (on its own
+  // canvas when it lies below and right of the device's origin, else
+  // straight on the device).
   std::unique_ptr<TCellDecoration> decoration;
   TCellKey cellKey = key;
   const QPoint device = R.topLeft() + fPaintOffset;
-  if (aRecord && aItem >= 0 && fDrawing && fComposable && ratio == 1 && device.x() >= 0 && device.y() >= 0) {
+  if (aRecord && aItem >= 0 && fDrawing && fComposable && ratio == 1 &&
+      ((device.x() >= 0 && device.y() >= 0) || (fFrame.fBits && fFrame.fClip.intersects(R.translated(fPaintOffset))))) {
     decoration = std::make_unique<TCellDecoration>(Decoration(R, aState, aItem, aRow));
     decoration->fDeviceOffset = fPaintOffset;
     // Gradients come out a little differently in other places: a whole
