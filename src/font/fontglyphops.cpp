@@ -125,7 +125,22 @@ void TFontContainer::ForceQuadraticBezierCurves() {
 }
 
 void TFontContainer::DecomposeHybrids() {
-  for (const auto& g : fItems) g->Layers().DecomposeHybrids();
+  // A glyph without hybrid layers only clears its own layers' element
+  // selections and instance: on all cores. Decomposing a hybrid reads its
+  // components' outlines, which the glyphs before it may have decomposed:
+  // those go in glyph order after.
+  std::vector<uint8_t> hybrid(fItems.size(), 0);
+  ParallelFor(fItems.size(), [&](size_t i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l)
+      if (layers[l].Outline().GlyphType() == TGlyphType::gtHybrid) {
+        hybrid[i] = 1;
+        return;
+      }
+    layers.DecomposeHybrids();
+  }, kGlyphsPerThread);
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (hybrid[i]) fItems[i]->Layers().DecomposeHybrids();
 }
 
 void TFontContainer::ConvertVariableComposites() {
