@@ -6,7 +6,7 @@
 // The same for Noto Sans and Noto Sans Sign Writing (TrueType outlines, the
 // glyf transform), with both peak memories, and brotli alone on the very
 // bytes our WOFF2 compresses (its data block read back from our output):
-// our compression of the block (two block sizes side by side below 8 MB,
+// our compression of the block (two block sizes side by side up to 2 MB,
 // the smaller kept), and one pass at brotli's own block size alone.
 // What is left of our time beside the first is ours.
 #include <benchmark/benchmark.h>
