@@ -161,10 +161,15 @@ void BM_Woff2(benchmark::State& state, const char* aPath) {
   }
   state.SetLabel(aPath);
   ResetPeak();
+  // What this process held before the conversion (the benchmark binary,
+  // the fonts read, what earlier benchmarks left to the allocator) is part
+  // of peak_kb: BM_Woff2Process measures the writer alone.
+  const double base = bench::PeakKB();
   size_t size = 0;
   for (auto _ : state) size = OurWoff2(font).size();
   state.counters["woff2_bytes"] = static_cast<double>(size);
   state.counters["peak_kb"] = bench::PeakKB();
+  state.counters["base_kb"] = base;
 }
 BENCHMARK_CAPTURE(BM_Woff2, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Woff2, NotoSansSignWriting, kSignWriting)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -133,17 +133,21 @@ std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
   size_t size = 0;
   for (const TWOFF2Piece& piece : aPieces) size += piece.size();
   // Brotli's output swings by a few tenths of a percent either way with its
-  // input block size, differently from font to font. Up to 2 MB a second
-  // try with half of brotli's own block size (2^17 bytes instead of 2^18)
-  // runs beside the first on a second thread and the smaller stream is
-  // kept: over the 308 TrueType fonts of a Debian desktop below 3 MB that
-  // is 0.07% less in total, and never more than the first try. Larger data
-  // take brotli's own choice alone: there a second try doubles brotli's
-  // memory (25 bytes a byte of data) and slows both tries on a busy
-  // machine, for a gain of a few hundred bytes.
+  // input block size, differently from font to font and from one changed
+  // byte to the next. Up to 2 MB two tries with input blocks of 2^16 and
+  // 2^17 bytes run side by side on two threads and the smaller stream is
+  // kept. Over 110 TrueType and CFF fonts of 20 to 800 KB on a Debian
+  // desktop that is no larger than woff2_compress's file on 80 of them
+  // (brotli's own 2^18 with 2^17 beside it: 64; 2^16 alone: 73) and 0.1%
+  // less in total. Data that fit in one block of 2^16 bytes make the same
+  // stream either way, so there the first try is the only one. Larger data
+  // take brotli's own block size alone: there a second try doubles
+  // brotli's memory (25 bytes a byte of data) and slows both tries on a
+  // busy machine, for a gain of a few hundred bytes.
   constexpr size_t kSecondTryLimit = size_t{2} << 20;
-  if (size > kSecondTryLimit) return CompressBrotli(aPieces, size, 0);
-  constexpr int kBlockBits[2] = {0, 17};  // 0: brotli's own choice
+  constexpr int kBlockBits[2] = {16, 17};
+  if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, kBlockBits[0]);
+  if (size > kSecondTryLimit) return CompressBrotli(aPieces, size, 0);  // 0: brotli's own choice
   std::vector<uint8_t> packed[2];
   ParallelFor(2, [&](size_t i) { packed[i] = CompressBrotli(aPieces, size, kBlockBits[i]); });
   if (packed[0].empty() || packed[1].empty()) return {};

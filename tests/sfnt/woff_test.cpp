@@ -294,7 +294,7 @@ TEST_F(SmallWebFont, Woff2DropsTheSignatureAndMarksHead) {
 }
 
 // The data block fed to brotli in pieces where they lie (cut across
-// brotli's input blocks of 2^17 and 2^18 bytes, one piece empty) is the
+// brotli's input blocks of 2^16 and 2^17 bytes, one piece empty) is the
 // stream of the same bytes in one buffer, and decodes to them.
 TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
   const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
