@@ -138,12 +138,13 @@ std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
   // 2^17 bytes run side by side on two threads and the smaller stream is
   // kept. Over 110 TrueType and CFF fonts of 20 to 800 KB on a Debian
   // desktop that is no larger than woff2_compress's file on 80 of them
-  // (brotli's own 2^18 with 2^17 beside it: 64; 2^16 alone: 73) and 0.1%
-  // less in total. Data that fit in one block of 2^16 bytes make the same
-  // stream either way, so there the first try is the only one. Larger data
-  // take brotli's own block size alone: there a second try doubles
-  // brotli's memory (25 bytes a byte of data) and slows both tries on a
-  // busy machine, for a gain of a few hundred bytes.
+  // (brotli's own 2^18 with 2^17 beside it: 64; 2^16 alone: 73), and 0.1%
+  // less in total than that pair, 0.16% less than woff2_compress. Data
+  // that fit in one block of 2^16 bytes make the same stream either way,
+  // so there the first try is the only one. Larger data take brotli's own
+  // block size alone: there a second try doubles brotli's memory (25 bytes
+  // a byte of data) and slows both tries on a busy machine, for a gain of
+  // a few hundred bytes.
   constexpr size_t kSecondTryLimit = size_t{2} << 20;
   constexpr int kBlockBits[2] = {16, 17};
   if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, kBlockBits[0]);
