@@ -319,13 +319,15 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
   }
 }
 
-int64_t TGPOSPairLookupSub::MeasureFontSize() {
+int64_t TGPOSPairLookupSub::MeasureFontSize() { return MeasureFontSize(false); }
+
+int64_t TGPOSPairLookupSub::MeasureFontSize(bool aPrepared) {
   if (fSaveFormat != TPairLookupSaveFormat::plsfClasses) {
     // Glyph pairs without device tables: the size follows from the counts
     // of what SaveFormat1 writes (header, PairSet offsets, the PairSet
     // tables that share no earlier one's bytes, the coverage behind them),
     // with no trial write.
-    PrepareFormat1();
+    if (!aPrepared) PrepareFormat1();
     const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
     if (((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0) {
       TOpenTypeCoverageTable coverage(fFeatureSet);
@@ -355,13 +357,19 @@ int64_t TGPOSPairLookupSub::MeasureFontSize() {
 // --- splitting
 
 void TGPOSPairLookupSub::PrepareForSave() {
+  bool prepared = false;
   if (fSaveFormat == TPairLookupSaveFormat::plsfSingle) {
-    BreakAllItems();
-    SortItems();
-    fItems->RemoveDuplicates();
+    PrepareFormat1();
+    prepared = true;
   }
   if (!fParent) return;
-  while (fItems->Count() > 0 && MeasureFontSize() > cMaxSubtableSize) Split();
+  // A list prepared for format 1 stays so through a split, which leaves
+  // here a part of the pairs in their order and makes no new ones: it is
+  // measured again as it is.
+  while (fItems->Count() > 0 && MeasureFontSize(prepared) > cMaxSubtableSize) {
+    Split();
+    prepared = fSaveFormat != TPairLookupSaveFormat::plsfClasses;
+  }
 }
 
 void TGPOSPairLookupSub::Split() {

@@ -121,16 +121,48 @@ void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
     Add(std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr))->AssignVX14(*source);
 }
 
+namespace {
+
+// The members of a class list by their glyphs: AddUnique's answer found
+// through a hash of the glyphs, so that collecting the classes of many
+// pairs does not compare every new class with every member.
+class TClassContentIndex {
+public:
+  explicit TClassContentIndex(TGlyphClassReferenceList& aList) : fList(aList) {
+    for (int i = 0; i < aList.Count(); ++i) fAt.emplace(Hash(*aList[i]), i);
+  }
+  void AddUnique(TGlyphClass* aClass) {
+    const size_t hash = Hash(*aClass);
+    const auto [from, to] = fAt.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if (fList[it->second]->Matches(*aClass)) return;
+    fAt.emplace(hash, fList.Add(aClass));
+  }
+
+private:
+  static size_t Hash(const TGlyphClass& aClass) {
+    size_t hash = aClass.fGlyphs.size();
+    for (const TGlyphContainer* g : aClass.fGlyphs)
+      hash = (hash ^ std::hash<const void*>()(g)) * 0x100000001b3ULL + (hash >> 29);
+    return hash;
+  }
+  TGlyphClassReferenceList& fList;
+  std::unordered_multimap<size_t, int> fAt;
+};
+
+}  // namespace
+
 void TGPOSPairList::CollectClasses(TGlyphClassReferenceList& aFirstClasses,
                                    TGlyphClassReferenceList& aSecondClasses) const {
   TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
   aFirstClasses.Add(class0);
   aSecondClasses.Add(class0);
-  // A class object is compared with the members once.
+  // A class object is looked up once.
   std::unordered_set<const TGlyphClass*> seenFirst, seenSecond;
+  TClassContentIndex firsts(aFirstClasses), seconds(aSecondClasses);
   for (const auto& p : fItems) {
-    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) aFirstClasses.AddUnique(p->fClassFirst);
-    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) aSecondClasses.AddUnique(p->fClassSecond);
+    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) firsts.AddUnique(p->fClassFirst);
+    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) seconds.AddUnique(p->fClassSecond);
   }
 }
 

@@ -343,6 +343,8 @@ private:
   void PrepareFormat1();
   void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
+  // MeasureFontSize; aPrepared: the list is as PrepareFormat1 leaves it.
+  int64_t MeasureFontSize(bool aPrepared);
   // One split into two by the halves of the first classes, so that no first
   // glyph has pairs in two subtables.
   void Split();
