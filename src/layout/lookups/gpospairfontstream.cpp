@@ -200,7 +200,8 @@ void TGPOSPairLookupSub::PrepareFormat1() {
 void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer) {
   PrepareFormat1();
   const int64_t start = aStream.Position();
-  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  TValueFormats format1, format2;
+  GetValueFormats(format1, format2);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   fItems->BuildCoverageTable(coverage);
   CheckCount(coverage.Count(), "first glyphs");
@@ -270,7 +271,8 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
     }
   coverage.SortByGlyphIndex();
 
-  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  TValueFormats format1, format2;
+  GetValueFormats(format1, format2);
   WriteBigEndianWord(aStream, 2);
   WriteSubtableCoverageOffset(aStream, aOptimizer, coverage);
   WriteBigEndianWord(aStream, ValueFormatsToWord(format1));
@@ -328,7 +330,8 @@ int64_t TGPOSPairLookupSub::MeasureFontSize(bool aPrepared) {
     // tables that share no earlier one's bytes, the coverage behind them),
     // with no trial write.
     if (!aPrepared) PrepareFormat1();
-    const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+    TValueFormats format1, format2;
+    GetValueFormats(format1, format2);
     if (((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0) {
       TOpenTypeCoverageTable coverage(fFeatureSet);
       fItems->BuildCoverageTable(coverage);

@@ -114,6 +114,15 @@ TValueFormats TGPOSPairList::GetValueFormatsRight() const {
   return formats;
 }
 
+void TGPOSPairList::GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const {
+  aLeft = TValueFormats();
+  aRight = TValueFormats();
+  for (const auto& p : fItems) {
+    aLeft = aLeft | p->GetValueFormatsFirst();
+    aRight = aRight | p->GetValueFormatsSecond();
+  }
+}
+
 void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
   if (&aSource == this) return;
   Clear();
@@ -688,6 +697,12 @@ TValueFormats TGPOSPairLookupSub::GetValueFormatsLeft() const {
   const bool last = !fParent || fParent->SubTables().Count() == 0 || fParent->SubTables().Last() == this;
   if (!last && formats.Empty() && GetValueFormatsRight().Empty()) formats.Include(TValueFormat::vfXAdvance);
   return formats;
+}
+
+void TGPOSPairLookupSub::GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const {
+  fItems->GetValueFormats(aLeft, aRight);
+  const bool last = !fParent || fParent->SubTables().Count() == 0 || fParent->SubTables().Last() == this;
+  if (!last && aLeft.Empty() && aRight.Empty()) aLeft.Include(TValueFormat::vfXAdvance);
 }
 
 void TGPOSPairLookupSub::DetermineFormat() {

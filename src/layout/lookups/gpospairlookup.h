@@ -79,6 +79,8 @@ public:
   bool FindPair(const TGlyphClass& aFirst, const TGlyphClass& aSecond, TGPOSPair*& aPair) const;
   TValueFormats GetValueFormatsLeft() const;
   TValueFormats GetValueFormatsRight() const;
+  // Both in one pass over the pairs.
+  void GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const;
   void AssignVX14(const TGPOSPairList& aSource);
   // Class 0 first in both lists, then the pairs' first (second) classes,
   // equal classes once.
@@ -323,6 +325,8 @@ public:
   // lookup's last whose pairs have no value bits at all.
   TValueFormats GetValueFormatsLeft() const;
   TValueFormats GetValueFormatsRight() const { return fItems->GetValueFormatsRight(); }
+  // GetValueFormatsLeft and GetValueFormatsRight in one pass over the pairs.
+  void GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const;
   // Format 2 when format 1 is not forced and some class is not a single class.
   void DetermineFormat();
   // The choice before a font is written: format 1 for glyph pairs only,
