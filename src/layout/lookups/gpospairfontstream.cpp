@@ -192,6 +192,7 @@ void TGPOSPairLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOp
 }
 
 void TGPOSPairLookupSub::PrepareFormat1() {
+  if (RenumberIfInOrder(true)) return;
   BreakAllItems();
   SortItems();
   fItems->RemoveDuplicates();

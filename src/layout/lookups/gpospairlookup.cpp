@@ -207,6 +207,19 @@ void TGPOSPairList::SortByGlyphIndex() {
   Changed();
 }
 
+bool TGPOSPairList::InStrictOrder(bool aGlyphPairsOnly) const {
+  std::pair<int, int> previous;
+  bool first = true;
+  for (const auto& p : fItems) {
+    if (aGlyphPairsOnly && !p->IsInvalid() && !p->IsGlyphPair()) return false;
+    const std::pair<int, int> key(Primary(p->fClassFirst), Primary(p->fClassSecond));
+    if (!first && !(previous < key)) return false;
+    previous = key;
+    first = false;
+  }
+  return true;
+}
+
 void TGPOSPairList::RemoveDuplicates() {
   for (int i = Count() - 1; i >= 0; --i)
     if (fItems[static_cast<size_t>(i)]->fItemIndex == -1) Delete(i);
@@ -659,7 +672,17 @@ void TGPOSPairLookupSub::SortItems() {
   fItems->SortByGlyphIndex();
 }
 
+bool TGPOSPairLookupSub::RenumberIfInOrder(bool aGlyphPairsOnly) {
+  if (!fItems->InStrictOrder(aGlyphPairsOnly)) return false;
+  // What SortItems leaves: new numbers, and the list marked changed as a
+  // sort marks it. No pair is a duplicate.
+  fItems->RebuildIds();
+  fItems->Changed();
+  return true;
+}
+
 void TGPOSPairLookupSub::RemoveDuplicatePairs() {
+  if (RenumberIfInOrder(false)) return;
   SortItems();
   fItems->RemoveDuplicates();
 }
@@ -670,6 +693,7 @@ bool TGPOSPairLookupSub::PairExists(const TGlyphClass& aFirst, const TGlyphClass
 }
 
 void TGPOSPairLookupSub::PrepareForFontSave() {
+  if (RenumberIfInOrder(false)) return;
   SortItems();
   fItems->RemoveDuplicates();
 }

@@ -92,6 +92,10 @@ public:
   // By the primary glyphs of the first, then the second class; of several
   // pairs of the same glyphs all but the first added are marked -1.
   void SortByGlyphIndex();
+  // Every pair's glyph indexes (the sort key above) come after the last
+  // pair's, none equal; with aGlyphPairsOnly also no pair is a valid class
+  // pair. Sorting and removing duplicates would change nothing then.
+  bool InStrictOrder(bool aGlyphPairsOnly) const;
   void RemoveDuplicates();
   void RemoveInvalidItems();
   void ReferenceClasses(bool aIncludeSingle);
@@ -347,6 +351,11 @@ private:
   void PrepareFormat1();
   void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
+  // SortItems and RemoveDuplicates (with aGlyphPairsOnly, after
+  // BreakAllItems) for a list in strict order: the pairs numbered again, in
+  // one pass over them where the full steps take four or five. Answers
+  // false, doing nothing, for a list that needs the steps.
+  bool RenumberIfInOrder(bool aGlyphPairsOnly);
   // MeasureFontSize; aPrepared: the list is as PrepareFormat1 leaves it.
   int64_t MeasureFontSize(bool aPrepared);
   // One split into two by the halves of the first classes, so that no first
