@@ -89,10 +89,27 @@ void TFontContainer::ForceQuadraticBezierCurves() {
   // the next batch are worked out beside them. The two batches share no
   // glyph, and the pieces of a batch only read its contours.
   constexpr size_t kBatch = 2048;
+  if (fItems.empty()) return;
+  // A glyph with no cubic path (every glyph of a TrueType source) converts
+  // nothing: its interpolation issues alone are brought up to date, from its
+  // own layers (a component of a glyph of several layers may be compared
+  // with another glyph's: such glyphs stay in the loop below). Those are
+  // done first, on all cores.
+  std::vector<uint8_t> done(fItems.size(), 0);
+  ParallelFor(fItems.size(), [&](size_t i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    if (layers.HasCurvesOtherThan(TBezierCurve::bcQuadraticTTF)) return;
+    if (layers.Count() > 1)
+      for (int32_t l = 0; l < layers.Count(); ++l)
+        if (layers[l].Outline().HasComposites()) return;
+    layers.ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+    done[i] = 1;
+  }, kGlyphsPerThread);
   const auto cubicContours = [&](size_t aFirst) {
     std::vector<const TContour*> cubic;
     const size_t last = std::min(fItems.size(), aFirst + kBatch);
     for (size_t i = aFirst; i < last; ++i) {
+      if (done[i]) continue;
       TGlyphLayers& layers = fItems[i]->Layers();
       for (int32_t l = 0; l < layers.Count(); ++l)
         for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
@@ -103,7 +120,6 @@ void TFontContainer::ForceQuadraticBezierCurves() {
   const auto compute = [](std::vector<const TContour*> aContours) {
     return TQuadraticPieceMemo::Compute(aContours, kTolerance, true);
   };
-  if (fItems.empty()) return;
   TQuadraticPieceMemo::TEntries current = compute(cubicContours(0));
   for (size_t first = 0; first < fItems.size(); first += kBatch) {
     const size_t last = std::min(fItems.size(), first + kBatch);
@@ -115,7 +131,7 @@ void TFontContainer::ForceQuadraticBezierCurves() {
       TQuadraticPieceMemo memo;
       memo.Add(std::move(current));
       for (size_t i = first; i < last; ++i)
-        fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+        if (!done[i]) fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
     } catch (...) {
       if (next.valid()) next.wait();
       throw;
