@@ -333,8 +333,20 @@ bool TGlyphLayers::ConvertElementCurves(const std::vector<TGlyphLayerMaster*>& a
   return true;
 }
 
+bool TGlyphLayers::HasCurvesOtherThan(TBezierCurve aBezierCurve) const {
+  for (const auto& l : fItems) {
+    const TOutlineElements& e = l->Outline().Elements();
+    for (int32_t i = 0; i < e.Count(); ++i)
+      if (const TOutlinePath* path = e.Items(i)->AsPath(); path && path->Contour().BezierCurve() != aBezierCurve)
+        return true;
+  }
+  return false;
+}
+
 void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance) {
   CalcInterpolationIssues();
+  // Every path already of the flavour: nothing below would change.
+  if (!HasCurvesOtherThan(aBezierCurve)) return;
   std::vector<TGlyphLayerMaster*> compatible, others;
   for (const auto& l : fItems) (l->CompatibleOutlines() ? compatible : others).push_back(l.get());
   bool changed = false;

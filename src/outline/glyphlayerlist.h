@@ -95,6 +95,8 @@ public:
   // element with the same pieces per segment, the others each on its own.
   // Every conversion is signalled (outlines changed, interpolator dropped).
   void ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance);
+  // Whether a path of some layer is of another curve kind than aBezierCurve.
+  bool HasCurvesOtherThan(TBezierCurve aBezierCurve) const;
   // Converts the selected elements in all layers alike.
   void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 

@@ -4,6 +4,7 @@
 // (outlines, cmap, metrics).
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -509,16 +510,16 @@ void TOpenTypeExporter::GlyphPass() {
   TTableLoca& loca = *FontTableLoca();
   glyf.Clear();
   loca.Clear();
-  TMemoryStream& data = glyf.Stream();
-  static const uint8_t kZero = 0;
+  // The records at their offsets, the padding bytes zero; an empty table
+  // is one zero byte.
+  std::vector<uint8_t> data(std::max<size_t>(offsets.back(), 1), 0);
   for (size_t i = 0; i < fGlyfRecords.size(); ++i) {
     loca.AddOffset(offsets[i]);
-    if (!fGlyfRecords[i].empty()) data.WriteBuffer(fGlyfRecords[i].data(), fGlyfRecords[i].size());
-    if (offsets[i + 1] - offsets[i] > fGlyfRecords[i].size()) data.WriteBuffer(&kZero, 1);
+    if (!fGlyfRecords[i].empty()) std::memcpy(data.data() + offsets[i], fGlyfRecords[i].data(), fGlyfRecords[i].size());
   }
   loca.AddOffset(offsets.back());
   loca.NumGlyphs = static_cast<uint16_t>(font.Count());
-  if (data.Size() == 0) data.WriteBuffer(&kZero, 1);
+  glyf.Stream().Assign(std::move(data));
   fGlyfRecords.clear();
 }
 
