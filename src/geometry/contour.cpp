@@ -110,6 +110,16 @@ void TContour::Assign(const TContour& aSource) {
   for (const TTrueTypePoint* p : aSource.fItems) *first++ = *p;
 }
 
+void TContour::AssignStored(const TContour& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  fBezierCurve = aSource.BezierCurve();
+  fClosed = aSource.Closed();
+  if (aSource.Count() == 0) return;
+  TTrueTypePoint* first = NewRun(static_cast<size_t>(aSource.Count()));
+  for (const TTrueTypePoint* p : aSource.fItems) *first++ = TTrueTypePoint(p->Coordinate, p->OnCurve);
+}
+
 bool TContour::Equals(const TContour& aOther) const {
   const int32_t n = Count();
   if (n == 0 || n != aOther.Count() || BezierCurve() != aOther.BezierCurve()) return false;

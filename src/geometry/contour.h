@@ -80,6 +80,9 @@ public:
 
   // --- construction and copying
   void Assign(const TContour& aSource);
+  // As Assign, with what the stream forms keep of each point (coordinate and
+  // on-curve state): the working flags start clear, as after a read.
+  void AssignStored(const TContour& aSource);
   // Removes every point at once.
   void Clear();
   // Room for aCount more points side by side.
