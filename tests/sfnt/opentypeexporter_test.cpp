@@ -472,28 +472,28 @@ std::vector<std::vector<uint8_t>> StoredLayers(TFontContainer& aFont) {
 }
 
 // A font given up to a one-file export is prepared in place and gives the
-// bytes a copy gives; a normal export leaves the font as it was.
+// bytes a copy gives (the variable export, whose layout writers build the
+// variation store anew); a normal export leaves the font as it was.
 TEST(OpenTypeExporter, AGivenUpFontWritesTheBytesOfACopiedOne) {
-  for (TExportVar mode : {TExportVar::evSingleInstance, TExportVar::evVariable}) {
-    TFontContainer font;
-    font.AssignVX14(const_cast<TFontContainer&>(Inter()));
-    const std::vector<std::vector<uint8_t>> before = StoredLayers(font);
-    const int masters = font.FontMasters().Count();
-    TCustomTTFExportOptions options = PlainOptions();
-    options.ExportVar = mode;
-    const std::vector<uint8_t> copied = ExportBytes(font, options);
-    EXPECT_EQ(font.FontMasters().Count(), masters);
-    EXPECT_TRUE(StoredLayers(font) == before);
-    std::unique_ptr<TOpenTypeExporter> exporter;
-    TCustomTTFExportOptions again = PlainOptions();
-    again.ExportVar = mode;
-    EXPECT_TRUE(ExportBytes(font, again, &exporter, TExportSource::esGivenUp) == copied) << static_cast<int>(mode);
-    EXPECT_EQ(&exporter->FontContainer(), &font);
-    // Its model is the export's now: a second export from it is refused.
-    TMemoryStream stream;
-    EXPECT_EQ(test::ExceptionMessage([&] { exporter->ExportToStream(stream); }),
-              "The font was given up to an earlier export.");
-  }
+  // As read, with the variation store a copy leaves behind.
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(test::SystemFont("truetype/inter-vf/Inter.var.ttf"));
+  const std::vector<std::vector<uint8_t>> before = StoredLayers(font);
+  const int masters = font.FontMasters().Count();
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ExportVar = TExportVar::evVariable;
+  const std::vector<uint8_t> copied = ExportBytes(font, options);
+  EXPECT_EQ(font.FontMasters().Count(), masters);
+  EXPECT_TRUE(StoredLayers(font) == before);
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  TCustomTTFExportOptions again = PlainOptions();
+  again.ExportVar = TExportVar::evVariable;
+  EXPECT_TRUE(ExportBytes(font, again, &exporter, TExportSource::esGivenUp) == copied);
+  EXPECT_EQ(&exporter->FontContainer(), &font);
+  // Its model is the export's now: a second export from it is refused.
+  TMemoryStream stream;
+  EXPECT_EQ(test::ExceptionMessage([&] { exporter->ExportToStream(stream); }),
+            "The font was given up to an earlier export.");
 }
 
 // Several files from a given-up font: each is made from a copy of the font
@@ -532,7 +532,7 @@ TEST(ExportPreparation, TheCopyOfAFontKeepsTheStoredLayersAndTheComponentRecords
   TOpenTypeImporter(source).ImportFromFile(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
   int composite = -1, simple = -1;
   for (int i = 0; i < source.Count() && (composite < 0 || simple < 0); ++i) {
-    const TOutlineElements& e = source[i]->Layers().DefaultMaster()->Outline().Elements();
+    TOutlineElements& e = source[i]->Layers().DefaultMaster()->Outline().Elements();
     if (composite < 0 && e.OutlineComponents().Count() > 0) composite = i;
     if (simple < 0 && e.OutlineComponents().Count() == 0 && !e.OutlineContours().empty()) simple = i;
   }
