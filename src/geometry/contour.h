@@ -286,6 +286,8 @@ protected:
 
 private:
   void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
+  // Assign, with or without the points' working flags.
+  void CopyPoints(const TContour& aSource, bool aWithFlags);
   TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
   // aCount new places side by side as the whole point list of this empty
   // contour, held as a run; the caller fills them.
