@@ -492,6 +492,20 @@ void TGlyphLayers::LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion) 
   InvalidateInstance();
 }
 
+void TGlyphLayers::AssignStored(const TGlyphLayers& aSource) {
+  if (&aSource == this) return;
+  std::vector<std::unique_ptr<TGlyphLayerMaster>> items;
+  items.reserve(aSource.fItems.size());
+  for (const auto& l : aSource.fItems) {
+    auto layer = std::make_unique<TGlyphLayerMaster>(this, MasterByIndex(aSource.DesignSpace().MasterIndex(l->Master())));
+    layer->AssignStored(*l);
+    items.push_back(std::move(layer));
+  }
+  fItems = std::move(items);
+  InvalidateCompatibility();
+  InvalidateInstance();
+}
+
 void TGlyphLayers::SaveToUndoStreamMasters(TStream& aStream) {
   const int64_t countPos = aStream.Position();
   WriteInteger(aStream, 0);

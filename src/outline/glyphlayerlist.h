@@ -128,6 +128,12 @@ public:
 
   void SaveToStreamVX14(TStream& aStream);
   void LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion);
+  // The layers of a glyph in another font whose masters and glyphs stand in
+  // the same order (TGlyphLayerNew::AssignStored), each for the master of
+  // its master's index; a layer of a master the design space does not hold
+  // raises, as the read of the stream form does, and leaves the layers as they
+  // were. Reads aSource and this glyph's font only.
+  void AssignStored(const TGlyphLayers& aSource);
   void SaveToUndoStreamMasters(TStream& aStream);
   void LoadFromUndoStreamMasters(TStream& aStream);
   void SaveToUniversalStream(TStream& aStream);

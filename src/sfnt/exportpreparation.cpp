@@ -47,6 +47,7 @@
 #include "sfnt/svgtable.h"
 #include "sfnt/truetypetocff.h"
 #include "variation/fontmasters.h"
+#include "variation/itemvariationstore.h"
 #include "variation/layerinstance.h"
 #include "variation/variablefonts.h"
 #include "variation/variationaxes.h"
@@ -109,8 +110,20 @@ bool TOpenTypeExporter::IncludedGlyph(int aIndex) const {
 void TOpenTypeExporter::PrepareWorkingCopy() {
   Progress("Preparing font for export...", 1);
   CheckAbort();
-  fFontContainer = std::make_unique<TFontContainer>();
-  fFontContainer->AssignVX14(fFontContainerOrg);
+  if (fFontContainer == &fFontContainerOrg) RaiseError("The font was given up to an earlier export.");
+  fSourceGlyphCount = fFontContainerOrg.Count();
+  if (fSource == TExportSource::esGivenUp && fNumberOfExports == 1) {
+    // No later file needs the font as it was: the model is prepared in it.
+    fWorkingCopy.reset();
+    fFontContainer = &fFontContainerOrg;
+    // A copy starts without the variation store read with the font, which
+    // the layout tables' writers build anew: so does the font itself.
+    fFontContainer->ItemVariationStore().Clear();
+  } else {
+    fWorkingCopy = std::make_unique<TFontContainer>();
+    fWorkingCopy->AssignVX14(fFontContainerOrg);
+    fFontContainer = fWorkingCopy.get();
+  }
   // Each glyph remembers where it stood, so that renumbering can be told.
   fFontContainer->InitGlyphReordering();
   fMasterDst = nullptr;
