@@ -499,13 +499,13 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, const TBaseLayer* aLayer, TBidi
 TScriptSegment::TScriptSegment() = default;
 TScriptSegment::~TScriptSegment() {
   // The records go in order, the ones after fetched ahead: freeing a record
-  // reads and writes only its first two cache lines.
+  // (a final class: no table look-up) reads and writes only its second
+  // cache line.
   const size_t n = fGlyphs.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + 4 < n)
       if (const TGlyphPositioning* next = fGlyphs[i + 4].get())
-        for (size_t line = 0; line < 128; line += 64)
-          __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
     fGlyphs[i].reset();
   }
 }

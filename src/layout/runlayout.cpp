@@ -215,7 +215,13 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
   } else {
     bool rtl = !GetLTR();
     size_t at = 0;
+    const size_t n = fGlyphs.size();
     for (auto& p : fGlyphs) {
+      // The pass writes all three lines of a record.
+      if (at + cFetchDistance < n) {
+        const char* ahead = reinterpret_cast<const char*>(fGlyphs[at + cFetchDistance].get());
+        for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(ahead + line, 1);
+      }
       TGlyphPositioning& r = *p;
       prepare(r);
       if (r.IsStrong()) rtl = r.fBidiClass != TBidiClass::bcLeftToRight;
@@ -307,6 +313,7 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
   // settled once, and takes its line's top and bottom then.
   const auto settle = [&](int aTo, double aDX) {
     for (int k = std::max(s, 0); k <= aTo && k < n; ++k) {
+      if (k + cFetchDistance < n) __builtin_prefetch(reinterpret_cast<const char*>(Items(k + cFetchDistance)) + 128, 1);
       TGlyphPositioning& r = *Items(k);
       TLineBox& b = boxes[static_cast<size_t>(k)];
       b.Left += oweX + aDX;
