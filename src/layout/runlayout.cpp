@@ -29,10 +29,17 @@ double R(double aValue) { return static_cast<double>(Round(aValue)); }
 // beside the records while CalcPositions runs: the breaking walks this list
 // instead of the records (their boxes mirror it as they are settled).
 struct TLineBox {
-  double Left = 0, Right = 0;
+  double Left = 0, Right = 0, BaseY = 0;
   bool Base = false, Space = false;
 };
 thread_local std::vector<TLineBox> tLineBoxes;
+// What settling a record writes besides its box (horizontal text is placed
+// in the list alone and written to its records once, when settled).
+struct TLineSettings {
+  double Scale = 1;
+  TGlyphDrawMode DrawMode = TGlyphDrawMode::gdmMonochrome;
+};
+thread_local TLineSettings tLineSettings;
 
 // A box of font units (either y order) as left, bottom, right, top.
 TDoubleRect Normalized(const TDoubleRect& aBox) {
@@ -217,38 +224,40 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
     size_t at = 0;
     const size_t n = fGlyphs.size();
     for (auto& p : fGlyphs) {
-      // The pass writes all three lines of a record.
+      // Horizontal text reads the first line of a record here (the line
+      // breaking writes its box); vertical text writes all three.
       if (at + cFetchDistance < n) {
         const char* ahead = reinterpret_cast<const char*>(fGlyphs[at + cFetchDistance].get());
-        for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(ahead + line, 1);
+        if (horizontal)
+          __builtin_prefetch(ahead);
+        else
+          for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(ahead + line, 1);
       }
       TGlyphPositioning& r = *p;
-      prepare(r);
       if (r.IsStrong()) rtl = r.fBidiClass != TBidiClass::bcLeftToRight;
       const double advance = (r.fFontAdvance + r.fXAdvance) * aScale;
       const bool ltrPlaced =
           r.fBidiClass == TBidiClass::bcEuropeanNumber || r.fBidiClass == TBidiClass::bcArabicNumber || !rtl;
+      double left;
       if (ltrPlaced) {
-        r.fLeft = penX;
-        r.fBase = baseline;
+        left = penX;
         if ((r.fFontAdvance != 0 || r.fXAdvance != 0) &&
             r.fOriginalGeneralCategory != TGeneralCategory::gcNonspacingMark)
           penX += advance;
       } else {
         penX -= advance;
-        r.fLeft = penX;
-        r.fBase = baseline;
+        left = penX;
       }
       // Placements count from the glyph's own pen position.
-      r.fLeft += r.fXPlacementVal * aScale;
-      r.fBase -= r.fYPlacementVal * aScale;
-      if (!vertical) {
-        r.fRight = r.fLeft + (r.fFontAdvance + r.fXAdvance) * aScale;
-        r.fLineHeight = lineHeight;
-      }
+      left += r.fXPlacementVal * aScale;
+      const double base = baseline - r.fYPlacementVal * aScale;
       if (horizontal) {
         const bool space = r.IsSpace();
-        boxes[at] = {r.fLeft, r.fRight, !r.ActsAsMark() && !space, space};
+        boxes[at] = {left, left + (r.fFontAdvance + r.fXAdvance) * aScale, base, !r.ActsAsMark() && !space, space};
+      } else {
+        prepare(r);
+        r.fLeft = left;
+        r.fBase = base;
       }
       ++at;
     }
@@ -275,12 +284,13 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
       runningY = r.fBottom;
     }
     r.fLineHeight = lineHeight;
-    if (horizontal) boxes[at] = {r.fLeft, r.fRight, true, r.IsSpace()};
+    if (horizontal) boxes[at] = {r.fLeft, r.fRight, r.fBase, true, r.IsSpace()};
     ++at;
   }
 
   TDoubleRect box = aCurrentPos;
   if (aWritingMode == TWritingMode::wmHorizontalTB) {
+    tLineSettings = {aScale, aGlyphDrawMode};
     HorizontalLinePass(aRect, aOrigin, aIsNewLine, aAlign, aAutoWrap, aSingleLine, aFirst, box, lineY, lineHeight,
                        ascent, descent);
   } else if (aWritingMode == TWritingMode::wmVerticalRL) {
@@ -300,6 +310,7 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
   // Filled by CalcPositions: every record's box, whether it is a base (every
   // glyph when all instances are shown) and whether it is a space.
   std::vector<TLineBox>& boxes = tLineBoxes;
+  const TLineSettings& settings = tLineSettings;
   const auto isBase = [&](int i) { return boxes[static_cast<size_t>(i)].Base; };
   const auto isSpace = [&](int i) { return boxes[static_cast<size_t>(i)].Space; };
   // The records from s on (the line being filled and everything after it)
@@ -318,9 +329,13 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
       TLineBox& b = boxes[static_cast<size_t>(k)];
       b.Left += oweX + aDX;
       b.Right += oweX + aDX;
+      r.fScale = settings.Scale;
+      r.fGlyphDrawMode = settings.DrawMode;
+      r.fBoundingBoxRetrieved = false;
+      r.fLineHeight = aLineHeight;
       r.fLeft = b.Left;
       r.fRight = b.Right;
-      r.fBase += oweY;
+      r.fBase = b.BaseY + oweY;
       r.fTop = r.fBase - aAscent;
       r.fBottom = r.fBase - aDescent;
     }
