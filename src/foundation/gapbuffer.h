@@ -107,7 +107,7 @@ public:
 
   // aValue before the item at aIndex (at the end for size()).
   void insert(size_t aIndex, T aValue) {
-    MoveGap(aIndex);
+    if (aIndex != fGapBegin) MoveGap(aIndex);
     if (fGapBegin == fGapEnd) Grow(1);
     fItems[fGapBegin++] = std::move(aValue);
   }

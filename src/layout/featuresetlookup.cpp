@@ -148,6 +148,7 @@ void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment& aSegment, int aAl
   for (;;) {
     if (glyphs) aSegment.SetRunIndex(aSegment.NextIn(*glyphs, aSegment.RunIndex(), reverse));
     if (!aSegment.Running()) break;
+    aSegment.FetchAhead(aSegment.RunIndex() + (reverse ? -TScriptSegment::cFetchDistance : TScriptSegment::cFetchDistance));
     if (aSegment.DoProcess(aSegment.GetLastFeatureTag(), aSegment.RunIndex()))
       ApplyToRun1255(aSegment, aSegment.RunIndex(), aAlternateIndex);
     aSegment.NextRunIndex();

@@ -499,13 +499,13 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, const TBaseLayer* aLayer, TBidi
 TScriptSegment::TScriptSegment() = default;
 TScriptSegment::~TScriptSegment() {
   // The records go in order, the ones after fetched ahead: freeing a record
-  // reads and writes only its first two cache lines.
+  // (a final class: no table look-up) reads and writes only its second
+  // cache line.
   const size_t n = fGlyphs.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + 4 < n)
       if (const TGlyphPositioning* next = fGlyphs[i + 4].get())
-        for (size_t line = 0; line < 128; line += 64)
-          __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
     fGlyphs[i].reset();
   }
 }
@@ -842,31 +842,37 @@ namespace {
 // Classes up to this size are searched; larger ones get a set for the pass.
 constexpr size_t cClassSetThreshold = 8;
 
-// A class's glyphs by glyph index when every one of them is the font's
-// glyph at its index (then a glyph is in the class when its index is and it
-// is the font's glyph there), else by address.
+// A class's glyphs in a table by glyph index, each slot holding the class's
+// glyph of that index: a glyph is in the class when it is in its slot. A
+// glyph without an index, or one whose slot another took, is in a set by
+// address.
 class TGlyphClassSet : public TShapingIndex {
 public:
-  TGlyphClassSet(const TGlyphClass& aClass, const ILayoutFont* aFont) : fFont(aFont) {
-    fByIndex = aFont != nullptr;
-    for (const TGlyphContainer* g : aClass.fGlyphs)
-      if (!g || g->fGlyphIndex < 0 || !fFont || fFont->Glyph(g->fGlyphIndex) != g) fByIndex = false;
-    if (fByIndex)
-      fBits.AddClass(aClass);
-    else
-      fGlyphs.insert(aClass.fGlyphs.begin(), aClass.fGlyphs.end());
+  explicit TGlyphClassSet(const TGlyphClass& aClass) {
+    for (const TGlyphContainer* g : aClass.fGlyphs) {
+      const int32_t index = g ? g->fGlyphIndex : -1;
+      if (index < 0) {
+        fOthers.insert(g);
+        continue;
+      }
+      if (static_cast<size_t>(index) >= fByIndex.size()) fByIndex.resize(static_cast<size_t>(index) + 1, nullptr);
+      const TGlyphContainer*& slot = fByIndex[static_cast<size_t>(index)];
+      if (!slot)
+        slot = g;
+      else if (slot != g)
+        fOthers.insert(g);
+    }
   }
   bool Has(const TGlyphContainer* aGlyph) const {
-    if (!fByIndex) return fGlyphs.count(aGlyph) > 0;
-    return aGlyph && aGlyph->fGlyphIndex >= 0 && fBits.Has(aGlyph->fGlyphIndex) &&
-           fFont->Glyph(aGlyph->fGlyphIndex) == aGlyph;
+    const int32_t index = aGlyph ? aGlyph->fGlyphIndex : -1;
+    if (index >= 0 && static_cast<size_t>(index) < fByIndex.size() && fByIndex[static_cast<size_t>(index)] == aGlyph)
+      return true;
+    return !fOthers.empty() && fOthers.count(aGlyph) > 0;
   }
 
 private:
-  const ILayoutFont* fFont;
-  bool fByIndex = false;
-  TGlyphBits fBits;
-  std::unordered_set<const TGlyphContainer*> fGlyphs;
+  std::vector<const TGlyphContainer*> fByIndex;
+  std::unordered_set<const TGlyphContainer*> fOthers;
 };
 
 }  // namespace
@@ -901,8 +907,7 @@ void TGlyphBits::AddClass(const TGlyphClass& aClass) {
 
 bool TScriptSegment::ClassContains(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) const {
   if (aClass.fGlyphs.size() <= cClassSetThreshold) return aClass.ContainsGlyph(aGlyph);
-  return SubtableIndex<TGlyphClassSet>(&aClass, [&] { return std::make_unique<TGlyphClassSet>(aClass, Font()); })
-      .Has(aGlyph);
+  return SubtableIndex<TGlyphClassSet>(&aClass, [&] { return std::make_unique<TGlyphClassSet>(aClass); }).Has(aGlyph);
 }
 
 void TScriptSegment::SetGlyph(int aIndex, TGlyphContainer* aGlyph) {

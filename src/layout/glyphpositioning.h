@@ -122,7 +122,7 @@ struct TCodePointFacts {
 };
 TCodePointFacts CodePointFactsOf(int32_t aCodePoint);
 
-class TGlyphPositioning : public IGlyphPositioning {
+class TGlyphPositioning final : public IGlyphPositioning {
 public:
   // Records are made and freed by the thousand for every shaped text: freed
   // ones are kept (up to a bound, by thread) for the next ones.
@@ -144,15 +144,13 @@ public:
   TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
 
   // The fields are ordered by use: those the shaping passes read of every
-  // record first (one cache line), then the layout's, then the rest.
+  // record first (one cache line), then what substitutions write besides
+  // and what freeing a record reads (the second), then the layout's box.
   TGlyphContainer* fGlyph = nullptr;  // not owned: the font owns its glyphs
   const TUnicodeMapping* fUnicodeMapping = nullptr;
   // The code point it came from; -1 for glyphs inserted by shaping or added
   // by name without a code point; 10 marks a line break.
   int32_t fOriginalCodepoint = -1;
-  // The position of its character in the text the run was built from (the
-  // first of a ligature's); -1 for none.
-  int32_t fTextIndex = -1;
   // The ligature this glyph is (or, for a mark, follows) and the component
   // of that ligature a mark belongs to; 0 for none.
   int32_t fLigatureIndex = 0;
@@ -164,6 +162,7 @@ public:
   // lookups leave them.
   int32_t fXAdvance = 0;
   int32_t fXPlacementVal = 0;
+  int32_t fYPlacementVal = 0;
   // The glyph's own advance width in font units (0 for a line break and for
   // a glyph that was a mark when the record was made); the advance the glyph
   // takes in the run is this plus fXAdvance.
@@ -190,14 +189,13 @@ public:
   int32_t fLeftSideBearing = 0;
   // The glyph's class when the record was made.
   TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
-  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
-  bool fBoundingBoxRetrieved = false;
   int32_t fYAdvance = 0;
-  int32_t fYPlacementVal = 0;
+  // The position of its character in the text the run was built from (the
+  // first of a ligature's); -1 for none.
+  int32_t fTextIndex = -1;
   // The run position this glyph is attached to (-1: none): a mark to its
   // base, a cursive glyph to the neighbour it aligns with vertically.
   int fAttachTo = -1;
-  int32_t fLineHeight = 0;  // layout
   // The debug actions that touched the glyph.
   TOTLFDebugActionList fActions;
   // The glyph a pair adjustment positioned this one after (not owned).
@@ -210,6 +208,11 @@ public:
   double fLeft = 0, fRight = 0, fBase = 0, fTop = 0, fBottom = 0;
   double fScale = 1;
   TSmartChar* fSmartChar = nullptr;  // not owned
+  // Set by the layout with the box (its line, so that placing a record
+  // writes only its first and third lines).
+  int32_t fLineHeight = 0;
+  TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+  bool fBoundingBoxRetrieved = false;
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
@@ -420,6 +423,14 @@ public:
     if (static_cast<size_t>(aIndex) >= fGlyphs.size()) [[unlikely]] RaiseIndexError(aIndex);
     return fGlyphs[static_cast<size_t>(aIndex)].get();
   }
+  // Asks for the first cache line of the record at aIndex (the fields the
+  // shaping passes test) ahead of its use; nothing for a position outside
+  // the list. The passes walk records in order, each touching little of
+  // one: fetching a few ahead hides the trips to memory.
+  [[gnu::always_inline]] void FetchAhead(int aIndex) const {
+    if (static_cast<size_t>(aIndex) < fGlyphs.size()) __builtin_prefetch(fGlyphs[static_cast<size_t>(aIndex)].get());
+  }
+  static constexpr int cFetchDistance = 6;
   // Appends a bare record (no font data) that belongs to this segment.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
   // Appends a record; it belongs to the segment from now on.

@@ -38,6 +38,7 @@ struct TDecodedText {
 
 TDecodedText Decode(std::string_view aText) {
   TDecodedText d;
+  d.Chars.reserve(aText.size());
   size_t i = 0;
   while (i < aText.size()) d.Chars.push_back(DecodeUtf8(aText, i));
   return d;
@@ -73,6 +74,9 @@ void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
 
 std::vector<TGlyphPositioning*> TGlyphRun::Records() const {
   std::vector<TGlyphPositioning*> records;
+  size_t n = 0;
+  for (const auto& s : fSegments) n += static_cast<size_t>(s->Count());
+  records.reserve(n);
   for (const auto& s : fSegments)
     for (int i = 0; i < s->Count(); ++i) records.push_back(s->Items(i));
   return records;

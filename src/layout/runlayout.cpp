@@ -25,6 +25,22 @@ namespace {
 
 double R(double aValue) { return static_cast<double>(Round(aValue)); }
 
+// What the line breaking of a horizontal segment reads of each record, kept
+// beside the records while CalcPositions runs: the breaking walks this list
+// instead of the records (their boxes mirror it as they are settled).
+struct TLineBox {
+  double Left = 0, Right = 0, BaseY = 0;
+  bool Base = false, Space = false;
+};
+thread_local std::vector<TLineBox> tLineBoxes;
+// What settling a record writes besides its box (horizontal text is placed
+// in the list alone and written to its records once, when settled).
+struct TLineSettings {
+  double Scale = 1;
+  TGlyphDrawMode DrawMode = TGlyphDrawMode::gdmMonochrome;
+};
+thread_local TLineSettings tLineSettings;
+
 // A box of font units (either y order) as left, bottom, right, top.
 TDoubleRect Normalized(const TDoubleRect& aBox) {
   return {std::min(aBox.Left, aBox.Right), std::min(aBox.Top, aBox.Bottom), std::max(aBox.Left, aBox.Right),
@@ -190,6 +206,9 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
     r.fBoundingBoxRetrieved = false;
   };
   const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
+  const bool horizontal = aWritingMode == TWritingMode::wmHorizontalTB;
+  std::vector<TLineBox>& boxes = tLineBoxes;
+  if (horizontal) boxes.resize(static_cast<size_t>(Count()));
 
   // First pass: along the pen; horizontal text takes its right edges in the
   // same pass.
@@ -202,36 +221,51 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
     r.fBase = baseline;
   } else {
     bool rtl = !GetLTR();
+    size_t at = 0;
+    const size_t n = fGlyphs.size();
     for (auto& p : fGlyphs) {
+      // Horizontal text reads the first line of a record here (the line
+      // breaking writes its box); vertical text writes all three.
+      if (at + cFetchDistance < n) {
+        const char* ahead = reinterpret_cast<const char*>(fGlyphs[at + cFetchDistance].get());
+        if (horizontal)
+          __builtin_prefetch(ahead);
+        else
+          for (size_t line = 0; line < sizeof(TGlyphPositioning); line += 64) __builtin_prefetch(ahead + line, 1);
+      }
       TGlyphPositioning& r = *p;
-      prepare(r);
       if (r.IsStrong()) rtl = r.fBidiClass != TBidiClass::bcLeftToRight;
       const double advance = (r.fFontAdvance + r.fXAdvance) * aScale;
       const bool ltrPlaced =
           r.fBidiClass == TBidiClass::bcEuropeanNumber || r.fBidiClass == TBidiClass::bcArabicNumber || !rtl;
+      double left;
       if (ltrPlaced) {
-        r.fLeft = penX;
-        r.fBase = baseline;
+        left = penX;
         if ((r.fFontAdvance != 0 || r.fXAdvance != 0) &&
             r.fOriginalGeneralCategory != TGeneralCategory::gcNonspacingMark)
           penX += advance;
       } else {
         penX -= advance;
-        r.fLeft = penX;
-        r.fBase = baseline;
+        left = penX;
       }
       // Placements count from the glyph's own pen position.
-      r.fLeft += r.fXPlacementVal * aScale;
-      r.fBase -= r.fYPlacementVal * aScale;
-      if (!vertical) {
-        r.fRight = r.fLeft + (r.fFontAdvance + r.fXAdvance) * aScale;
-        r.fLineHeight = lineHeight;
+      left += r.fXPlacementVal * aScale;
+      const double base = baseline - r.fYPlacementVal * aScale;
+      if (horizontal) {
+        const bool space = r.IsSpace();
+        boxes[at] = {left, left + (r.fFontAdvance + r.fXAdvance) * aScale, base, !r.ActsAsMark() && !space, space};
+      } else {
+        prepare(r);
+        r.fLeft = left;
+        r.fBase = base;
       }
+      ++at;
     }
   }
 
   // Second pass: the right edges of the other modes (and the vertical boxes).
   double runningY = aCurrentPos.Top;
+  size_t at = 0;
   if (allInstances || vertical) for (auto& p : fGlyphs) {
     TGlyphPositioning& r = *p;
     if (allInstances) {
@@ -250,10 +284,13 @@ void TScriptSegment::CalcPositions(const TIntRect& aRect, const TPointF& aOrigin
       runningY = r.fBottom;
     }
     r.fLineHeight = lineHeight;
+    if (horizontal) boxes[at] = {r.fLeft, r.fRight, r.fBase, true, r.IsSpace()};
+    ++at;
   }
 
   TDoubleRect box = aCurrentPos;
   if (aWritingMode == TWritingMode::wmHorizontalTB) {
+    tLineSettings = {aScale, aGlyphDrawMode};
     HorizontalLinePass(aRect, aOrigin, aIsNewLine, aAlign, aAutoWrap, aSingleLine, aFirst, box, lineY, lineHeight,
                        ascent, descent);
   } else if (aWritingMode == TWritingMode::wmVerticalRL) {
@@ -270,23 +307,35 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
                                         double& aLineY, int32_t aLineHeight, int32_t aAscent, int32_t aDescent) {
   const int n = Count();
   const bool ltr = GetLTR();
-  const bool allInstances = fRoot && fRoot->fAllInstances;
-  const auto isBase = [&](int i) { return allInstances || (!Items(i)->ActsAsMark() && !Items(i)->IsSpace()); };
+  // Filled by CalcPositions: every record's box, whether it is a base (every
+  // glyph when all instances are shown) and whether it is a space.
+  std::vector<TLineBox>& boxes = tLineBoxes;
+  const TLineSettings& settings = tLineSettings;
+  const auto isBase = [&](int i) { return boxes[static_cast<size_t>(i)].Base; };
+  const auto isSpace = [&](int i) { return boxes[static_cast<size_t>(i)].Space; };
   // The records from s on (the line being filled and everything after it)
   // owe a common move, made when their line is settled: a wrap moves them
   // all, and moving them at every wrap would cost lines times records.
   int s = 0, w = 0, e = -1, c = 0;
   double oweX = 0, oweY = 0;
-  const auto left = [&](int k) { return Items(k)->fLeft + (k >= s ? oweX : 0); };
-  const auto right = [&](int k) { return Items(k)->fRight + (k >= s ? oweX : 0); };
+  const auto left = [&](int k) { return boxes[static_cast<size_t>(k)].Left + (k >= s ? oweX : 0); };
+  const auto right = [&](int k) { return boxes[static_cast<size_t>(k)].Right + (k >= s ? oweX : 0); };
   // Settles [s, aTo] with the owed move and aDX more; every record is
   // settled once, and takes its line's top and bottom then.
   const auto settle = [&](int aTo, double aDX) {
     for (int k = std::max(s, 0); k <= aTo && k < n; ++k) {
+      if (k + cFetchDistance < n) __builtin_prefetch(reinterpret_cast<const char*>(Items(k + cFetchDistance)) + 128, 1);
       TGlyphPositioning& r = *Items(k);
-      r.fLeft += oweX + aDX;
-      r.fRight += oweX + aDX;
-      r.fBase += oweY;
+      TLineBox& b = boxes[static_cast<size_t>(k)];
+      b.Left += oweX + aDX;
+      b.Right += oweX + aDX;
+      r.fScale = settings.Scale;
+      r.fGlyphDrawMode = settings.DrawMode;
+      r.fBoundingBoxRetrieved = false;
+      r.fLineHeight = aLineHeight;
+      r.fLeft = b.Left;
+      r.fRight = b.Right;
+      r.fBase = b.BaseY + oweY;
       r.fTop = r.fBase - aAscent;
       r.fBottom = r.fBase - aDescent;
     }
@@ -294,7 +343,7 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
   double boxLeft = aBox.Left, boxRight = aBox.Right;
   while (c < n) {
     if (!isBase(c)) {
-      if (Items(c)->IsSpace() && c > 0 && !Items(c - 1)->IsSpace()) w = c - 1;
+      if (isSpace(c) && c > 0 && !isSpace(c - 1)) w = c - 1;
       ++c;
       continue;
     }
@@ -329,7 +378,7 @@ void TScriptSegment::HorizontalLinePass(const TIntRect& aRect, const TPointF& aO
         wrapped = true;
       }
     }
-    if (c > 0 && Items(c - 1)->IsSpace()) e = c;
+    if (c > 0 && isSpace(c - 1)) e = c;
     if (!wrapped) ++c;
   }
 

@@ -143,6 +143,7 @@ void TScriptSegment::ScriptShapeOpenType() {
   if (!GetLTR()) {
     TShapingMemo* memo = fRoot ? fRoot->Memo() : nullptr;
     for (int i = 0; i < Count(); ++i) {
+      FetchAhead(i + cFetchDistance);
       TGlyphPositioning& r = *Items(i);
       if (!r.IncludeGSUB() || r.fOriginalCodepoint < 0) continue;
       int64_t mirror = 0;
@@ -247,6 +248,7 @@ void TScriptSegment::ScriptShapeOpenType() {
   std::vector<TOrderItem> items;
   std::vector<TGlyphContainer*> glyphs;
   for (int start = 0; start + 1 < Count(); ++start) {
+    FetchAhead(start + cFetchDistance);
     const TGlyphPositioning& first = *Items(start);
     if (!first.IncludeGSUB() || !first.fUnicodeMapping || CombiningClass(first) != 0) continue;
     int taken = 1;
@@ -327,6 +329,7 @@ void TScriptSegment::ValidateGlyphType() {
     return seen.insert(aGlyph).second;
   };
   for (int i = 0; i < Count(); ++i) {
+    FetchAhead(i + cFetchDistance);
     const TGlyphPositioning& r = *Items(i);
     if (!r.fGlyph || !firstTime(r.fGlyph)) continue;
     const int32_t cp = font->GlyphFirstCodePoint(r.fGlyph);
@@ -403,10 +406,12 @@ void TScriptSegment::ComputeJoiningForms() const {
   const TGlyphPositioning* after = nullptr;
   for (int i = n - 1; i >= 0; --i) {
     next[static_cast<size_t>(i)] = after;
+    FetchAhead(i - cFetchDistance);
     if (const TGlyphPositioning* r = Items(i); Joins(*r)) after = r;
   }
   const TGlyphPositioning* before = nullptr;
   for (int i = 0; i < n; ++i) {
+    FetchAhead(i + cFetchDistance);
     const TGlyphPositioning* r = Items(i);
     fJoiningForms[static_cast<size_t>(i)] =
         static_cast<int8_t>(JoiningFormOf(r->fJoiningType, before, next[static_cast<size_t>(i)]));

@@ -1,6 +1,7 @@
 #include "layout/lookups/gposmarklookup.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
@@ -21,10 +22,35 @@ TGlyphAnchors& AnchorsOf(const TOpenTypeFeatureSet* aFeatureSet) {
   return *anchors;
 }
 
-// The base classes and the pairs' mark classes of a mark subtable.
+// The base classes and the pairs' mark classes of a mark subtable, and the
+// anchors of the glyphs attached so far: a glyph's anchors in a layer are
+// worked out once for the pass, not for every mark that meets it.
 struct TMarkAttachmentIndex : public TShapingIndex {
   TFirstClassIndex Bases;
   TFirstClassIndex Pairs;
+  struct TAnchorKey {
+    const TGlyphAccess* Glyph;
+    const TAnchorClass* Class;
+    const TBaseLayer* Layer;
+    bool Mark;
+    bool operator==(const TAnchorKey&) const = default;
+  };
+  struct TAnchorKeyHash {
+    size_t operator()(const TAnchorKey& aKey) const {
+      auto h = reinterpret_cast<uintptr_t>(aKey.Glyph) * 0x9E3779B97F4A7C15ull;
+      h ^= reinterpret_cast<uintptr_t>(aKey.Class) + (h << 6) + (h >> 2);
+      h ^= reinterpret_cast<uintptr_t>(aKey.Layer) + (h << 6) + (h >> 2);
+      return static_cast<size_t>(h ^ static_cast<uintptr_t>(aKey.Mark));
+    }
+  };
+  mutable std::unordered_map<TAnchorKey, std::unique_ptr<TVarAnchorLayerInstance>, TAnchorKeyHash> Instances;
+  // The instance stays while the index does (no entry is ever removed).
+  const TVarAnchorLayerInstance* Instance(const TGlyphAnchors& aAnchors, const TGlyphAccess* aGlyph,
+                                          const TAnchorClass* aClass, bool aMark, const TBaseLayer* aLayer) const {
+    auto [at, added] = Instances.try_emplace(TAnchorKey{aGlyph, aClass, aLayer, aMark});
+    if (added) at->second = aAnchors.InstanceNeededEx(aGlyph, aClass, aMark, aLayer);
+    return at->second.get();
+  }
 };
 
 // A pair holds its two identifiers.
@@ -201,6 +227,7 @@ void TGPOSMarkToXXXLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSourc
 
 bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, int) {
   if (aSegment.AtBreakPoint() || aIndex <= 0 || aIndex >= aSegment.Count() || !fParent) return false;
+  const TSegmentPass pass(aSegment);  // keeps the index (and its anchors) while they are used
   const uint16_t flags = fParent->fFlags;
   if (aSegment.IgnoreGlyph(aIndex, flags, fParent->fFilterClass)) return false;
   const TLookupKind kind = fParent->GetLookupKind();
@@ -234,7 +261,8 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
   TGlyphClass* baseClass = (*fBases)[baseAt];
   const TMarkBaseSetAnchorPair* pair = (*fPairs)[pairAt];
   int k = 0;
-  const auto baseInstance = anchors.InstanceNeededEx(AccessOf(base.fGlyph), pair->fAnchorClass, false, layer);
+  const TVarAnchorLayerInstance* baseInstance =
+      index.Instance(anchors, AccessOf(base.fGlyph), pair->fAnchorClass, false, layer);
   if (kind == TLookupKind::lkMarkToLigature) {
     // Components count from 1 in the run (0: none); a mark that does
     // not belong to this ligature goes with its last component.
@@ -243,7 +271,8 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex,
             ? std::min(mark.fComponentIndex - 1, std::max(last, 0))
             : std::max(last, 0);
   }
-  const auto markInstance = anchors.InstanceNeededEx(AccessOf(mark.fGlyph), pair->fAnchorClass, true, layer);
+  const TVarAnchorLayerInstance* markInstance =
+      index.Instance(anchors, AccessOf(mark.fGlyph), pair->fAnchorClass, true, layer);
   const TOTGPOSAnchor* first = baseInstance ? baseInstance->Anchors().FindAnchor(k) : nullptr;
   const TOTGPOSAnchor* second = markInstance ? markInstance->Anchors().FindAnchor(0) : nullptr;
   aSegment.StoreMark(b, aIndex, baseClass, pair->fMarkClass, base.fGlyph, mark.fGlyph, k,

@@ -1,6 +1,7 @@
 #include "layout/lookups/gsubligaturelookup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "foundation/stream.h"
@@ -126,33 +127,48 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
   const TGlyphPositioning& r = *aSegment.Items(aIndex);
   const uint16_t flags = fParent ? fParent->Flags() : 0;
   const TGlyphClass* filter = fParent ? fParent->FilterClass() : nullptr;
-  // The components' positions, in a list kept for the next call.
+  // The components' positions from aIndex on, found as far as an item asks
+  // and shared by the items (they do not depend on the item), in a list
+  // kept for the next call; limit: how many components there are at all
+  // (a glyph the flags do not skip that cannot join the ligature ends it).
   static thread_local std::vector<int> records;
+  records.assign(1, aIndex);
+  size_t limit = SIZE_MAX;
+  const auto component = [&](size_t aK) {
+    while (records.size() <= aK && records.size() < limit) {
+      const int next = aSegment.GetNextCompGlyph(records.back(), flags, filter);
+      if (next < 0) {
+        limit = records.size();
+        break;
+      }
+      const TGlyphPositioning& p = *aSegment.Items(next);
+      bool joins = true;
+      if (r.fLigatureIndex > 0 && r.fComponentIndex > 0)
+        joins = p.fLigatureIndex == r.fLigatureIndex && p.fComponentIndex == r.fComponentIndex;
+      else if (p.fLigatureIndex > 0 && p.fComponentIndex > 0)
+        joins = p.fLigatureIndex == r.fLigatureIndex;
+      if (!joins) {
+        limit = records.size();
+        break;
+      }
+      records.push_back(next);
+    }
+    return aK < records.size();
+  };
   // Only the items whose first class holds the glyph can match here.
   for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(r.fGlyph)) {
     const TGSUBSimpleItem* item = entry.Item;
     const TGlyphClassReferenceList& input = *item->fInput;
     const int n = input.Count();
     if (!aSegment.ValidInputCount(n) || aSegment.Count() - n < aIndex) continue;
-    records.assign(1, aIndex);
-    bool collected = true;
-    for (int k = 1; k < n && collected; ++k) {
-      const int next = aSegment.GetNextCompGlyph(records.back(), flags, filter);
-      if (next < 0) {
-        collected = false;
-        break;
-      }
-      const TGlyphPositioning& p = *aSegment.Items(next);
-      if (r.fLigatureIndex > 0 && r.fComponentIndex > 0)
-        collected = p.fLigatureIndex == r.fLigatureIndex && p.fComponentIndex == r.fComponentIndex;
-      else if (p.fLigatureIndex > 0 && p.fComponentIndex > 0)
-        collected = p.fLigatureIndex == r.fLigatureIndex;
-      records.push_back(next);
-    }
-    if (!collected) continue;
+    // Component by component, up to the first that does not match.
     int64_t c = 0, t = 1;
     bool matches = true, allMarks = true;
     for (int k = 0; k < n && matches; ++k) {
+      if (!component(static_cast<size_t>(k))) {
+        matches = false;
+        break;
+      }
       const TGlyphPositioning& p = *aSegment.Items(records[static_cast<size_t>(k)]);
       const TGlyphClass& cls = *input[k];
       const int pos = k == 0 ? entry.Position : GlyphPosition(cls, p.fGlyph);
@@ -170,6 +186,7 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
       c = 0;
       aSegment.StoreWarning("Ligature number of input and output items mismatch; using first output glyph");
     }
+    records.resize(static_cast<size_t>(n));
     aSegment.StoreSubstitutionLigature(aIndex, *item, o.fGlyphs[static_cast<size_t>(c)], allMarks, records);
     return true;
   }
