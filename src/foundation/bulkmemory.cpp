@@ -50,7 +50,7 @@ struct TBulkThread {
   // A fresh chunk, or nullptr when the system has none.
   bool OpenChunk() noexcept {
     Close();
-    void* memory = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (memory == MAP_FAILED) return false;
     auto* chunk = new (memory) TBulkChunk{};
     chunk->Pieces.store(kOpenBias, std::memory_order_relaxed);
