@@ -4,9 +4,11 @@
 // time of the whole process). The counters give both output sizes.
 //
 // The same for Noto Sans and Noto Sans Sign Writing (TrueType outlines, the
-// glyf transform), with both peak memories, and brotli alone on the very
+// glyf transform), with both peak memories; our writer also in a process
+// of its own converting the file (woff2file), timed and measured exactly
+// as woff2_compress is; and brotli alone on the very
 // bytes our WOFF2 compresses (its data block read back from our output):
-// our compression of the block (two block sizes side by side below 8 MB,
+// our compression of the block (two block sizes side by side up to 2 MB,
 // the smaller kept), and one pass at brotli's own block size alone.
 // What is left of our time beside the first is ours.
 #include <benchmark/benchmark.h>
@@ -159,17 +161,25 @@ void BM_Woff2(benchmark::State& state, const char* aPath) {
   }
   state.SetLabel(aPath);
   ResetPeak();
+  // What this process held before the conversion (the benchmark binary,
+  // the fonts read, what earlier benchmarks left to the allocator) is part
+  // of peak_kb: BM_Woff2Process measures the writer alone.
+  const double base = bench::PeakKB();
   size_t size = 0;
   for (auto _ : state) size = OurWoff2(font).size();
   state.counters["woff2_bytes"] = static_cast<double>(size);
   state.counters["peak_kb"] = bench::PeakKB();
+  state.counters["base_kb"] = base;
 }
 BENCHMARK_CAPTURE(BM_Woff2, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Woff2, NotoSansSignWriting, kSignWriting)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Woff2, NotoSansCJK, kCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// woff2_compress on the same file: its time and its own peak memory.
-void BM_Woff2Compress(benchmark::State& state, const char* aPath) {
+// A converting process on the same file, timed by the wall clock from its
+// start to its end, with its own peak memory: woff2_compress (aOurs false),
+// or our writer in a process of its own, like for like (aOurs true; the
+// figures of BM_Woff2 hold the memory this benchmark process had already).
+void TimeConversionProcess(benchmark::State& state, const char* aPath, bool aOurs) {
   const std::vector<uint8_t>& font = FontBytes(aPath);
   if (font.empty()) {
     state.SkipWithError("the font is not installed");
@@ -179,14 +189,16 @@ void BM_Woff2Compress(benchmark::State& state, const char* aPath) {
   static const test::TScratch scratch("benchwoffpeer");
   const std::string input = scratch.fPath + "/" + std::filesystem::path(aPath).stem().string() + ".ttf";
   test::WriteFileBytes(input, font);
-  const std::string out = input.substr(0, input.size() - 4) + ".woff2";
+  const std::string out = input.substr(0, input.size() - 4) + (aOurs ? ".ours.woff2" : ".woff2");
+  const std::vector<std::string> command =
+      aOurs ? std::vector<std::string>{VF_WOFF2FILE, input, out} : std::vector<std::string>{"woff2_compress", input};
   long peak = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const test::TProcessResult r = test::RunProcess({"woff2_compress", input});
+    const test::TProcessResult r = test::RunProcess(command);
     const auto end = std::chrono::steady_clock::now();
     if (r.ExitCode != 0) {
-      state.SkipWithError("woff2_compress failed");
+      state.SkipWithError((command[0] + " failed: " + r.Errors.substr(0, 200)).c_str());
       return;
     }
     peak = r.PeakResidentKB;
@@ -195,9 +207,13 @@ void BM_Woff2Compress(benchmark::State& state, const char* aPath) {
   state.counters["woff2_bytes"] = static_cast<double>(std::filesystem::file_size(out));
   state.counters["peak_kb"] = static_cast<double>(peak);
 }
-BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSans, kNotoSans)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+void BM_Woff2Compress(benchmark::State& state, const char* aPath) { TimeConversionProcess(state, aPath, false); }
+void BM_Woff2Process(benchmark::State& state, const char* aPath) { TimeConversionProcess(state, aPath, true); }
+BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Woff2Process, NotoSans, kNotoSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Woff2Compress, NotoSansSignWriting, kSignWriting)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Woff2Process, NotoSansSignWriting, kSignWriting)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Brotli alone (quality 11, window 2^24, font mode) on the data block of

@@ -1,8 +1,9 @@
 // The font-wide values computed from all glyphs that fill maxp, hhea, vhea
 // and OS/2 (TCalculatedProperties), and the font bounding box of head.
-// Every glyph is measured at one layer through one temporary layer instance,
-// freed before the next glyph.
+// Every glyph is measured once at one layer: at its stored layer, or through
+// a temporary layer instance freed before the next glyph.
 #include <memory>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -33,13 +34,48 @@ std::unique_ptr<TLayerInstance> LayerAt(TGlyphContainer& aGlyph, const TBaseLaye
   return aGlyph.Layers().InstanceNeededEx(aLayer);
 }
 
-// The bounding boxes of the stored layers at aLayer that hold paths alone,
-// worked out on all cores ahead of the walks below, which then find them
-// ready. A composite's boxes read its components' and are left to the walk;
-// so is a layer interpolated for the occasion. Each outline's boxes are its
-// own, so glyphs of paths alone do not meet.
-void PrepareBoundingBoxes(TFontContainer& aFont, const TBaseLayer* aLayer) {
-  ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t i) {
+// What one glyph adds to the font-wide values, measured at one layer.
+struct TGlyphFigures {
+  bool Measured = false;  // the glyph has a layer there
+  bool HasOutlines = false;
+  int32_t Points = 0, Contours = 0, CompositePoints = 0, CompositeContours = 0, ComponentElements = 0,
+          ComponentDepth = 0, Instructions = 0;
+  int32_t AW = 0, AH = 0, LSB = 0, RSB = 0, TSB = 0, BSB = 0;
+  TDoubleRect Box;  // the point box, with outlines only
+};
+
+TGlyphFigures FiguresOf(TGlyphLayerNew& aLayer) {
+  TGlyphFigures f;
+  f.Measured = true;
+  TOutlineBase& outline = aLayer.Outline();
+  const TOutlineMetrics& metrics = aLayer.Metrics();
+  f.Points = outline.NumberOfPoints();
+  f.Contours = outline.NumberOfContours();
+  f.CompositePoints = outline.NumberOfCompositePoints();
+  f.CompositeContours = outline.NumberOfCompositeContours();
+  f.ComponentElements = outline.NumberOfComponentsElements();
+  f.ComponentDepth = outline.NumberOfComponentDepth();
+  f.Instructions = outline.SizeOfInstructions();
+  f.AW = metrics.IntValueAW();
+  f.AH = metrics.IntValueAH();
+  f.HasOutlines = outline.HasOutlines();
+  if (!f.HasOutlines) return f;
+  f.Box = outline.BoundingBox();
+  f.LSB = metrics.IntValueHmxtLSB();
+  f.RSB = metrics.IntValueHmxtRSB();
+  f.TSB = metrics.IntValueHmxtTSB();
+  f.BSB = metrics.IntValueHmxtBSB();
+  return f;
+}
+
+// The figures of every glyph at aLayer. The glyphs whose layer there is a
+// stored layer of paths alone are measured on all cores first: each reads
+// its own outline only. A composite reads its components' outlines, and a
+// layer interpolated for the occasion the masters' shared interpolator: those
+// are measured on the calling thread after, in glyph order.
+std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aLayer) {
+  std::vector<TGlyphFigures> figures(static_cast<size_t>(aFont.Count()));
+  ParallelFor(figures.size(), [&](size_t i) {
     TGlyphLayers& layers = aFont.Items(static_cast<int>(i))->Layers();
     const TBaseLayer* layer = aLayer;
     if (!layer) {
@@ -49,13 +85,36 @@ void PrepareBoundingBoxes(TFontContainer& aFont, const TBaseLayer* aLayer) {
     }
     // A box measures the slant of its layer's metrics; a layer other than a
     // primary master's interpolates them through the masters' shared
-    // interpolator, and is left to the walk.
+    // interpolator.
     TFontMaster* master = nullptr;
     if (!aFont.FontMasters().FindByLayer(layer, master) || !master->IsPrimary()) return;
+    if (!layers.DesignSpace().LayerEnabled(layer)) return;
     TGlyphLayerMaster* stored = layers.FindByLayer(layer);
     if (!stored || stored->Outline().HasComposites()) return;
-    stored->Outline().BoundingBox();
+    figures[i] = FiguresOf(*stored);
   }, kGlyphsPerThread);
+  for (int i = 0; i < aFont.Count(); ++i) {
+    TGlyphFigures& f = figures[static_cast<size_t>(i)];
+    if (f.Measured) continue;
+    if (const std::unique_ptr<TLayerInstance> instance = LayerAt(*aFont.Items(i), aLayer))
+      f = FiguresOf(instance->Layer());
+  }
+  return figures;
+}
+
+// Widens aInfo by the box of glyph aGlyph.
+void AddToFontBox(TBoundingBoxInfo& aInfo, const TDoubleRect& aGlyph, int32_t aIndex, bool& aFirst) {
+  TDoubleRect& box = aInfo.BoundingBox;
+  if (aFirst) {
+    box = aGlyph;
+    aInfo.xMinIndex = aInfo.xMaxIndex = aInfo.yMinIndex = aInfo.yMaxIndex = aIndex;
+    aFirst = false;
+    return;
+  }
+  if (aGlyph.Left < box.Left) box.Left = aGlyph.Left, aInfo.xMinIndex = aIndex;
+  if (aGlyph.Right > box.Right) box.Right = aGlyph.Right, aInfo.xMaxIndex = aIndex;
+  if (aGlyph.Top < box.Top) box.Top = aGlyph.Top, aInfo.yMinIndex = aIndex;
+  if (aGlyph.Bottom > box.Bottom) box.Bottom = aGlyph.Bottom, aInfo.yMaxIndex = aIndex;
 }
 
 int32_t RoundToInt32(double aValue) { return static_cast<int32_t>(Round(aValue)); }
@@ -74,24 +133,12 @@ void Unset(int32_t aValue, int32_t aGlyph, bool aSmaller, int32_t& aField, int32
 
 TBoundingBoxInfo TFontContainer::CalculateFontBoundingBox(const TBaseLayer* aLayer) {
   TBoundingBoxInfo info;
-  TDoubleRect& box = info.BoundingBox;
   bool first = true;
   for (int i = 0; i < Count(); ++i) {
     const std::unique_ptr<TLayerInstance> instance = LayerAt(*Items(i), aLayer);
     if (!instance) continue;
     TOutlineBase& outline = instance->Layer().Outline();
-    if (!outline.HasOutlines()) continue;
-    const TDoubleRect glyph = outline.BoundingBox();
-    if (first) {
-      box = glyph;
-      info.xMinIndex = info.xMaxIndex = info.yMinIndex = info.yMaxIndex = i;
-      first = false;
-      continue;
-    }
-    if (glyph.Left < box.Left) box.Left = glyph.Left, info.xMinIndex = i;
-    if (glyph.Right > box.Right) box.Right = glyph.Right, info.xMaxIndex = i;
-    if (glyph.Top < box.Top) box.Top = glyph.Top, info.yMinIndex = i;
-    if (glyph.Bottom > box.Bottom) box.Bottom = glyph.Bottom, info.yMaxIndex = i;
+    if (outline.HasOutlines()) AddToFontBox(info, outline.BoundingBox(), i, first);
   }
   return info;
 }
@@ -104,39 +151,35 @@ TCalculatedProperties TFontContainer::CalcCalculatedProperties(const TBaseLayer*
   p.AdvanceWidthMaxIndex = p.AdvanceHeightMaxIndex = 0;
   int64_t widthSum = 0;
   int32_t widthCount = 0;
-  PrepareBoundingBoxes(*this, aLayer);
+  // Every glyph is measured once, its figures then taken in glyph order.
+  const std::vector<TGlyphFigures> figures = FiguresAt(*this, aLayer);
+  bool firstBox = true;
   for (int i = 0; i < Count(); ++i) {
-    const std::unique_ptr<TLayerInstance> instance = LayerAt(*Items(i), aLayer);
-    if (!instance) continue;
-    TOutlineBase& outline = instance->Layer().Outline();
-    const TOutlineMetrics& metrics = instance->Layer().Metrics();
+    const TGlyphFigures& f = figures[static_cast<size_t>(i)];
+    if (!f.Measured) continue;
+    p.TotalPoints += f.Points;
+    Maximum(f.Points, i, p.MaxPoints, p.MaxPointsIndex);
+    Maximum(f.Contours, i, p.MaxContours, p.MaxContoursIndex);
+    Maximum(f.CompositePoints, i, p.MaxCompositePoints, p.MaxCompositePointsIndex);
+    Maximum(f.CompositeContours, i, p.MaxCompositeContours, p.MaxCompositeContoursIndex);
+    Maximum(f.ComponentElements, i, p.MaxComponentElements, p.MaxComponentElementsIndex);
+    Maximum(f.ComponentDepth, i, p.MaxComponentDepth, p.MaxComponentDepthIndex);
+    Maximum(f.Instructions, i, p.MaxSizeOfInstructions, p.MaxSizeOfInstructionsIndex);
 
-    const int32_t points = outline.NumberOfPoints();
-    p.TotalPoints += points;
-    Maximum(points, i, p.MaxPoints, p.MaxPointsIndex);
-    Maximum(outline.NumberOfContours(), i, p.MaxContours, p.MaxContoursIndex);
-    Maximum(outline.NumberOfCompositePoints(), i, p.MaxCompositePoints, p.MaxCompositePointsIndex);
-    Maximum(outline.NumberOfCompositeContours(), i, p.MaxCompositeContours, p.MaxCompositeContoursIndex);
-    Maximum(outline.NumberOfComponentsElements(), i, p.MaxComponentElements, p.MaxComponentElementsIndex);
-    Maximum(outline.NumberOfComponentDepth(), i, p.MaxComponentDepth, p.MaxComponentDepthIndex);
-    Maximum(outline.SizeOfInstructions(), i, p.MaxSizeOfInstructions, p.MaxSizeOfInstructionsIndex);
-
-    const int32_t aw = metrics.IntValueAW();
-    if (aw > 0) widthSum += aw, ++widthCount;
-    Maximum(aw, i, p.AdvanceWidthMax, p.AdvanceWidthMaxIndex);
-    Maximum(metrics.IntValueAH(), i, p.AdvanceHeightMax, p.AdvanceHeightMaxIndex);
-    if (!outline.HasOutlines()) continue;
+    if (f.AW > 0) widthSum += f.AW, ++widthCount;
+    Maximum(f.AW, i, p.AdvanceWidthMax, p.AdvanceWidthMaxIndex);
+    Maximum(f.AH, i, p.AdvanceHeightMax, p.AdvanceHeightMaxIndex);
+    if (!f.HasOutlines) continue;
 
     // The bearings a font's metrics tables store, on the point box.
-    const TDoubleRect& box = outline.BoundingBox();
-    const int32_t lsb = metrics.IntValueHmxtLSB(), rsb = metrics.IntValueHmxtRSB();
-    Unset(lsb, i, true, p.MinLeftSideBearing, p.MinLeftSideBearingIndex);
-    Unset(rsb, i, true, p.MinRightSideBearing, p.MinRightSideBearingIndex);
-    Unset(lsb + RoundToInt32(box.Width()), i, false, p.MaxXExtent, p.MaxXExtentIndex);
-    const int32_t tsb = metrics.IntValueHmxtTSB(), bsb = metrics.IntValueHmxtBSB();
-    Unset(tsb, i, true, p.MinTopSideBearing, p.MinTopSideBearingIndex);
-    Unset(bsb, i, true, p.MinBottomSideBearing, p.MinBottomSideBearingIndex);
-    Unset(tsb + RoundToInt32(box.Height()), i, false, p.MaxYExtent, p.MaxYExtentIndex);
+    Unset(f.LSB, i, true, p.MinLeftSideBearing, p.MinLeftSideBearingIndex);
+    Unset(f.RSB, i, true, p.MinRightSideBearing, p.MinRightSideBearingIndex);
+    Unset(f.LSB + RoundToInt32(f.Box.Width()), i, false, p.MaxXExtent, p.MaxXExtentIndex);
+    Unset(f.TSB, i, true, p.MinTopSideBearing, p.MinTopSideBearingIndex);
+    Unset(f.BSB, i, true, p.MinBottomSideBearing, p.MinBottomSideBearingIndex);
+    Unset(f.TSB + RoundToInt32(f.Box.Height()), i, false, p.MaxYExtent, p.MaxYExtentIndex);
+    // The font box of head: the union of the same point boxes.
+    AddToFontBox(p.BoundingBoxInfo, f.Box, i, firstBox);
   }
 
   GetMinMaxIndexValues(p.FirstCharacter, p.LastCharacter, p.FirstCharacterIndex, p.LastCharacterIndex);
@@ -151,7 +194,6 @@ TCalculatedProperties TFontContainer::CalcCalculatedProperties(const TBaseLayer*
     if (const TOutlineMetrics* metrics = a->DefaultMetrics())
       if (p.AvgCharWidth * 0.7 > metrics->IntValueAW()) p.AvgCharWidth = metrics->IntValueAW();
 
-  p.BoundingBoxInfo = CalculateFontBoundingBox(aLayer);
   return p;
 }
 

@@ -182,14 +182,14 @@ void TCharacterList::QuickSort() {
 }
 
 void TCharacterList::DeleteMarkedForDeletion() {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (fCharacterList[static_cast<size_t>(i)]->MarkedForDeletion()) Delete(i);
+  // One pass: deleting entry by entry moved the tail each time.
+  std::erase_if(fCharacterList, [](const auto& aEntry) { return aEntry->MarkedForDeletion(); });
 }
 
 void TCharacterList::DeleteMarkedGlyphs() {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (fCharacterList[static_cast<size_t>(i)]->Glyph()->States().Contains(TGlyphContainerState::gsDeletePending))
-      Delete(i);
+  std::erase_if(fCharacterList, [](const auto& aEntry) {
+    return aEntry->Glyph()->States().Contains(TGlyphContainerState::gsDeletePending);
+  });
 }
 
 bool TCharacterList::RemoveDuplicates() {

@@ -7,6 +7,7 @@
 // The loops are meant to run inside an update bracket, so that their
 // changes reach the listeners once.
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <vector>
 
@@ -67,13 +68,23 @@ void TFontContainer::ForceCubicBezierCurves() {
   // before it left them; in a font without components, whose masters are
   // all primary (no glyph's work interpolates the font's metrics), each
   // glyph's work is its own alone, and the glyphs are done on all cores.
-  bool serial = false;
+  bool serial = fItems.size() < 2 * kGlyphsPerThread;
   for (int m = 0; m < fFontMasters->Count() && !serial; ++m) serial = !(*fFontMasters)[m].IsPrimary();
-  for (size_t i = 0; i < fItems.size() && !serial; ++i) {
-    TGlyphLayers& layers = fItems[i]->Layers();
-    for (int32_t l = 0; l < layers.Count() && !serial; ++l) serial = layers[l].Outline().HasComposites();
+  if (!serial) {
+    // Whether any glyph has components, looked for on all cores.
+    std::atomic<bool> composites{false};
+    ParallelFor(fItems.size(), [&](size_t i) {
+      if (composites.load(std::memory_order_relaxed)) return;
+      TGlyphLayers& layers = fItems[i]->Layers();
+      for (int32_t l = 0; l < layers.Count(); ++l)
+        if (layers[l].Outline().HasComposites()) {
+          composites.store(true, std::memory_order_relaxed);
+          return;
+        }
+    }, kGlyphsPerThread);
+    serial = composites.load();
   }
-  if (serial || fItems.size() < 2 * kGlyphsPerThread) {
+  if (serial) {
     for (size_t i = 0; i < fItems.size(); ++i) force(i);
     return;
   }
@@ -125,7 +136,22 @@ void TFontContainer::ForceQuadraticBezierCurves() {
 }
 
 void TFontContainer::DecomposeHybrids() {
-  for (const auto& g : fItems) g->Layers().DecomposeHybrids();
+  // A glyph without hybrid layers only clears its own layers' element
+  // selections and instance: on all cores. Decomposing a hybrid reads its
+  // components' outlines, which the glyphs before it may have decomposed:
+  // those go in glyph order after.
+  std::vector<uint8_t> hybrid(fItems.size(), 0);
+  ParallelFor(fItems.size(), [&](size_t i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l)
+      if (layers[l].Outline().GlyphType() == TGlyphType::gtHybrid) {
+        hybrid[i] = 1;
+        return;
+      }
+    layers.DecomposeHybrids();
+  }, kGlyphsPerThread);
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (hybrid[i]) fItems[i]->Layers().DecomposeHybrids();
 }
 
 void TFontContainer::ConvertVariableComposites() {

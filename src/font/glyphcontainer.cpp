@@ -137,6 +137,14 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
     fColorGlyphs.Get()->Items(i).fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
 }
 
+bool TGlyphContainer::HasGlyphMembers() {
+  if (ColorLayerCount() > 0) return true;
+  if (TOutlineBase* outline = MainOutline())
+    for (int32_t i = 0; i < outline->Elements().Count(); ++i)
+      if (outline->Elements()[i]->AsComponent()) return true;
+  return false;
+}
+
 bool TGlyphContainer::HasMemberChanges() {
   if (fStates.Contains(GS::gsOutlineChanged)) return true;
   if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;

@@ -103,6 +103,9 @@ public:
   // Adds gfIsCompositeGlyphMember to the main outline's component glyphs and
   // gfIsColorGlyphMember to the colour-layer glyphs.
   void UpdateGlyphMemberFlags();
+  // Whether UpdateGlyphMemberFlags has any glyph to flag: the main outline
+  // has components or the glyph has colour layers. Reads this glyph alone.
+  bool HasGlyphMembers();
 
   // --- properties
   const std::string& Name() const { return fName; }

@@ -87,10 +87,20 @@ void TFontContainer::ExtractDeletedGlyphs(TGlyphListEx& aList) {
   bool pending = false;
   for (const auto& g : fItems) pending = pending || g->States().Contains(TGlyphContainerState::gsDeletePending);
   if (!pending) return;
-  for (int i = Count() - 1; i >= 0; --i)
-    if (fItems[static_cast<size_t>(i)]->States().Contains(TGlyphContainerState::gsDeletePending))
-      aList.Add(Extract(i));
+  // One pass: the kept glyphs close up in order, and the pending ones reach
+  // aList from the last to the first (taking them out one by one moved the
+  // tail each time).
+  std::vector<std::unique_ptr<TGlyphContainer>> taken;
+  size_t kept = 0;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    if (fItems[i]->States().Contains(TGlyphContainerState::gsDeletePending))
+      taken.push_back(std::move(fItems[i]));
+    else if (kept++ != i)
+      fItems[kept - 1] = std::move(fItems[i]);
+  }
+  fItems.resize(kept);
   fDirtyGlyphIndexes = true;
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) aList.Add(std::move(*it));
 }
 
 void TFontContainer::ResetGlyphStates() {

@@ -1,10 +1,14 @@
 // Usage flags and automatic attachment: which glyphs the layout, composites,
 // colour layers and variation sequences use, and the placing of
 // auto-attached components once per update bracket.
+#include <cstdint>
+#include <vector>
+
 #include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/univarsequences.h"
+#include "foundation/parallel.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/compositemember.h"
 #include "outline/glyphanchors.h"
@@ -67,8 +71,17 @@ void TGlyphContainer::DoPositionGlyphMembers() {
 // --- font
 
 void TFontContainer::UpdateGlyphMemberFlags() {
-  for (const auto& g : fItems) g->DoFlagChange({}, {GF::gfIsCompositeGlyphMember, GF::gfIsColorGlyphMember, GF::gfUVS});
-  for (const auto& g : fItems) g->UpdateGlyphMemberFlags();
+  // Each glyph's own flags are cleared, and whether it has members at all
+  // is found, on all cores; the glyphs with members then flag them in glyph
+  // order (a member's flags are another glyph's).
+  std::vector<uint8_t> hasMembers(fItems.size(), 0);
+  ParallelFor(fItems.size(), [&](size_t i) {
+    TGlyphContainer& g = *fItems[i];
+    g.DoFlagChange({}, {GF::gfIsCompositeGlyphMember, GF::gfIsColorGlyphMember, GF::gfUVS});
+    hasMembers[i] = g.HasGlyphMembers();
+  }, kGlyphsPerThread);
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (hasMembers[i]) fItems[i]->UpdateGlyphMemberFlags();
   for (int i = 0; i < fUniVarSequences->Count(); ++i)
     if (TGlyphContainer* g = fUniVarSequences->Items(i).Glyph) g->DoFlagChange({GF::gfUVS}, {});
 }

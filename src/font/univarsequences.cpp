@@ -73,9 +73,7 @@ bool TUniVarSequences::ImportSequence(int32_t aBase, int32_t aSelector, int32_t 
 }
 
 void TUniVarSequences::DeleteMarkedGlyphs() {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (HasState(fItems[static_cast<size_t>(i)]->Glyph, TGlyphContainerState::gsDeletePending))
-      fItems.erase(fItems.begin() + i);
+  std::erase_if(fItems, [](const auto& aItem) { return HasState(aItem->Glyph, TGlyphContainerState::gsDeletePending); });
 }
 
 void TUniVarSequences::SortByBase() {

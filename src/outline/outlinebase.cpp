@@ -303,6 +303,23 @@ std::string TOutlineBase::ToPath(bool aSingleLine, const std::string& aFill) {
 }
 
 void TOutlineBase::Decompose() {
+  // Without components the paths are already what decomposing makes of
+  // them: they stay, reset as their copies would start (no flags, no index
+  // yet), and the outline loses its instructions as a decomposed one does.
+  bool components = false;
+  for (int32_t i = 0; i < fElements->Count() && !components; ++i)
+    components = fElements->Items(i)->AsComponent() != nullptr;
+  if (!components) {
+    fInstructionStream.Clear();
+    for (int32_t i = 0; i < fElements->Count(); ++i) {
+      TOutlineElement& e = *fElements->Items(i);
+      e.ClearFlags();
+      e.fElementIndex = e.fRevertIndex = 0;
+    }
+    fElements->NotifyChanged();
+    Changed();
+    return;
+  }
   TOutlineContours contours;
   ConvertToSimple(contours);
   Clear();

@@ -303,10 +303,25 @@ void TOpenTypeExporter::RemoveExcludedGlyphs() {
 void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
   // One pass over the glyphs, each glyph's default-master components followed
   // through once (0 unknown, 1 uses a marked glyph, 2 does not, 3 being
-  // followed: a cycle counts as no use).
+  // followed: a cycle counts as no use). Which glyphs have components at all
+  // is found first on all cores; a glyph without uses nothing.
   TFontContainer& font = *fFontContainer;
-  std::vector<uint8_t> state(static_cast<size_t>(font.Count()), 0);
+  const size_t count = static_cast<size_t>(font.Count());
+  std::vector<uint8_t> state(count, 0);
   for (int index : aMarked) state[static_cast<size_t>(index)] = 1;
+  std::vector<uint8_t> composite(count, 0);
+  ParallelFor(count, [&](size_t i) {
+    if (state[i] != 0) return;
+    if (TGlyphLayerMaster* layer = font[static_cast<int>(i)]->Layers().DefaultMaster()) {
+      const TOutlineElements& elements = layer->Outline().Elements();
+      for (int32_t e = 0; e < elements.Count(); ++e)
+        if (elements[e]->AsComponent()) {
+          composite[i] = 1;
+          return;
+        }
+    }
+    state[i] = 2;
+  }, kGlyphsPerThread);
   const std::function<bool(int)> uses = [&](int aIndex) -> bool {
     uint8_t& s = state[static_cast<size_t>(aIndex)];
     if (s != 0) return s == 1;
@@ -324,10 +339,10 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
     s = result ? 1 : 2;
     return result;
   };
-  std::vector<bool> isMarked(static_cast<size_t>(font.Count()), false);
+  std::vector<bool> isMarked(count, false);
   for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
-  for (int i = 0; i < font.Count(); ++i)
-    if (!isMarked[static_cast<size_t>(i)] && uses(i)) font[i]->Layers().Decompose();
+  for (size_t i = 0; i < count; ++i)
+    if (composite[i] && !isMarked[i] && uses(static_cast<int>(i))) font[static_cast<int>(i)]->Layers().Decompose();
 }
 
 // --- preparation for save

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -84,10 +86,12 @@ void WriteTriplet(TStream& aFlags, TStream& aGlyphs, bool aOnCurve, int32_t dx, 
   }
 }
 
-// One brotli stream of aSize bytes at our settings with brotli's input
-// blocks of 2^aBlockBits bytes (0: brotli's own choice); empty when brotli
-// fails.
-std::vector<uint8_t> CompressBrotli(const uint8_t* aData, size_t aSize, int aBlockBits) {
+// One brotli stream of the pieces' bytes, one after the other, at our
+// settings with brotli's input blocks of 2^aBlockBits bytes (0: brotli's own
+// choice); empty when brotli fails. Brotli copies the input into its own
+// window as it goes, so the pieces are fed where they lie and the output is
+// the same as from one buffer holding them all.
+std::vector<uint8_t> CompressBrotli(std::span<const TWOFF2Piece> aPieces, size_t aSize, int aBlockBits) {
   BrotliEncoderState* state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) return {};
   BrotliEncoderSetParameter(state, BROTLI_PARAM_QUALITY, kBrotliQuality);
@@ -95,41 +99,65 @@ std::vector<uint8_t> CompressBrotli(const uint8_t* aData, size_t aSize, int aBlo
   BrotliEncoderSetParameter(state, BROTLI_PARAM_MODE, BROTLI_MODE_FONT);
   BrotliEncoderSetParameter(state, BROTLI_PARAM_LGBLOCK, static_cast<uint32_t>(aBlockBits));
   BrotliEncoderSetParameter(state, BROTLI_PARAM_SIZE_HINT, static_cast<uint32_t>(aSize));
-  std::vector<uint8_t> packed(BrotliEncoderMaxCompressedSize(aSize));
-  size_t availableIn = aSize, availableOut = packed.size();
-  const uint8_t* nextIn = aData;
-  uint8_t* nextOut = packed.data();
+  // Room for the largest stream, left uncleared: only the pages brotli
+  // writes become resident.
+  const size_t capacity = BrotliEncoderMaxCompressedSize(aSize);
+  const std::unique_ptr<uint8_t[]> packed(new uint8_t[capacity]);
+  size_t availableOut = capacity;
+  uint8_t* nextOut = packed.get();
   // The output has room for the largest stream, so brotli never waits for
   // more of it.
   bool ok = true;
+  for (const TWOFF2Piece& piece : aPieces) {
+    size_t availableIn = piece.size();
+    const uint8_t* nextIn = piece.data();
+    while (ok && availableIn > 0)
+      ok = BrotliEncoderCompressStream(state, BROTLI_OPERATION_PROCESS, &availableIn, &nextIn, &availableOut, &nextOut,
+                                       nullptr) != BROTLI_FALSE &&
+           availableOut > 0;
+  }
+  size_t availableIn = 0;
+  const uint8_t* nextIn = nullptr;
   while (ok && !BrotliEncoderIsFinished(state))
     ok = BrotliEncoderCompressStream(state, BROTLI_OPERATION_FINISH, &availableIn, &nextIn, &availableOut, &nextOut,
                                      nullptr) != BROTLI_FALSE &&
          (availableOut > 0 || BrotliEncoderIsFinished(state));
   BrotliEncoderDestroyInstance(state);
   if (!ok) return {};
-  packed.resize(packed.size() - availableOut);
-  return packed;
+  return std::vector<uint8_t>(packed.get(), nextOut);
 }
 
 }  // namespace
 
-std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize) {
+std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
+  size_t size = 0;
+  for (const TWOFF2Piece& piece : aPieces) size += piece.size();
   // Brotli's output swings by a few tenths of a percent either way with its
-  // input block size, differently from font to font. Up to a few megabytes
-  // a second try with half of brotli's own block size (2^17 bytes instead of
-  // 2^18) runs beside the first on a second thread and the smaller stream
-  // is kept: over the 308 TrueType fonts of a Debian desktop below 3 MB
-  // that is 0.07% less in total, and never more than the first try. Larger
-  // blocks take brotli's own choice alone, as a second try would cost
-  // minutes and hundreds of megabytes there.
-  constexpr size_t kSecondTryLimit = size_t{8} << 20;
-  if (aSize > kSecondTryLimit) return CompressBrotli(aData, aSize, 0);
-  constexpr int kBlockBits[2] = {0, 17};  // 0: brotli's own choice
+  // input block size, differently from font to font and from one changed
+  // byte to the next. Up to 2 MB two tries with input blocks of 2^16 and
+  // 2^17 bytes run side by side on two threads and the smaller stream is
+  // kept. Over 110 TrueType and CFF fonts of 20 to 800 KB on a Debian
+  // desktop that is no larger than woff2_compress's file on 80 of them
+  // (brotli's own 2^18 with 2^17 beside it: 64; 2^16 alone: 73), and 0.1%
+  // less in total than that pair, 0.16% less than woff2_compress. Data
+  // that fit in one block of 2^16 bytes make the same stream either way,
+  // so there the first try is the only one. Larger data take brotli's own
+  // block size alone: there a second try doubles brotli's memory (25 bytes
+  // a byte of data) and slows both tries on a busy machine, for a gain of
+  // a few hundred bytes.
+  constexpr size_t kSecondTryLimit = size_t{2} << 20;
+  constexpr int kBlockBits[2] = {16, 17};
+  if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, kBlockBits[0]);
+  if (size > kSecondTryLimit) return CompressBrotli(aPieces, size, 0);  // 0: brotli's own choice
   std::vector<uint8_t> packed[2];
-  ParallelFor(2, [&](size_t i) { packed[i] = CompressBrotli(aData, aSize, kBlockBits[i]); });
+  ParallelFor(2, [&](size_t i) { packed[i] = CompressBrotli(aPieces, size, kBlockBits[i]); });
   if (packed[0].empty() || packed[1].empty()) return {};
   return std::move(packed[1].size() < packed[0].size() ? packed[1] : packed[0]);
+}
+
+std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize) {
+  const TWOFF2Piece piece(aData, aSize);
+  return CompressWOFF2Data(std::span<const TWOFF2Piece>(&piece, 1));
 }
 
 TWOFFExporter::TWOFFExporter() = default;
@@ -144,18 +172,16 @@ void TWOFFExporter::CheckAborted() const {
   if (fAborted) throw EWOFFExportAborted("The conversion was aborted.");
 }
 
+// The light font copies each table out of the input as it reads it.
 void TWOFFExporter::LoadTTFFromFile(const std::string& aFileName) {
-  TMemoryStream bytes;
-  bytes.LoadFromFile(aFileName);
-  LoadTTFFromStream(bytes);
+  TSimpleTrueTypeFont light;
+  light.LoadFromFile(aFileName);
+  fFontLight = std::move(light);
 }
 
 void TWOFFExporter::LoadTTFFromStream(TStream& aStream) {
-  TMemoryStream bytes;
-  bytes.CopyFrom(aStream, 0);
-  bytes.SetPosition(0);
   TSimpleTrueTypeFont light;
-  light.LoadFromStream(bytes);
+  light.LoadFromStream(aStream);
   fFontLight = std::move(light);
 }
 
@@ -472,9 +498,17 @@ void TWOFFExporter::BuildWoff2() {
 
   // A decoder never rebuilds the input byte for byte, so a digital
   // signature could not hold: WOFF2 leaves it out, and head says that the
-  // font was transformed.
+  // font was transformed. The data block goes to brotli as the tables' own
+  // bytes where they lie, head's first bytes from a copy with that bit set.
   TMemoryStream directory;
-  TMemoryStream data;
+  std::vector<TWOFF2Piece> data;
+  size_t plainSize = 0;
+  const auto addPiece = [&](const uint8_t* aBytes, size_t aSize) {
+    if (aSize == 0) return;
+    data.emplace_back(aBytes, aSize);
+    plainSize += aSize;
+  };
+  uint8_t headBytes[54];
   int written = 0;
   for (int i = 0; i < tables.Count(); ++i) {
     CheckAborted();
@@ -490,20 +524,23 @@ void TWOFFExporter::BuildWoff2() {
     WriteUIntBase128(directory, static_cast<uint32_t>(t.fStream.Size()));
     if (glyfOrLoca && fGlyfTransformed) {
       WriteUIntBase128(directory, tag == kGlyf ? static_cast<uint32_t>(fTransformGlyf.Size()) : 0);
-      if (tag == kGlyf) WriteStream(data, fTransformGlyf);
+      if (tag == kGlyf) addPiece(fTransformGlyf.Memory(), static_cast<size_t>(fTransformGlyf.Size()));
     } else if (tag == kHead) {
-      std::vector<uint8_t> head = t.fStream.Bytes();
-      head[16] |= kHeadFlagsTransformedBit;
-      WriteBytes(data, head);
+      // CheckHead made sure of the 54 bytes; any more stay as they are.
+      std::memcpy(headBytes, t.fStream.Memory(), sizeof headBytes);
+      headBytes[16] |= kHeadFlagsTransformedBit;
+      addPiece(headBytes, sizeof headBytes);
+      addPiece(t.fStream.Memory() + sizeof headBytes, static_cast<size_t>(t.fStream.Size()) - sizeof headBytes);
     } else {
-      WriteStream(data, t.fStream);
+      addPiece(t.fStream.Memory(), static_cast<size_t>(t.fStream.Size()));
     }
   }
 
-  const size_t plainSize = static_cast<size_t>(data.Size());
   if (BrotliEncoderMaxCompressedSize(plainSize) == 0 || plainSize > 0xFFFFFFFFu)
     RaiseError("The font is too large for WOFF2.");
-  const std::vector<uint8_t> packed = CompressWOFF2Data(data.Memory(), plainSize);
+  std::vector<uint8_t> packed = CompressWOFF2Data(data);
+  // The transformed glyf has gone into the stream.
+  fTransformGlyf.Clear();
   if (packed.empty()) RaiseError("Compressing the font data failed.");
   const size_t packedSize = packed.size();
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,15 @@
 
 namespace vf {
 
-// The data block of a WOFF2 file: aSize bytes as one brotli stream (quality
-// 11, font mode, the largest standard window), the smaller of two tries
-// with different brotli block sizes up to 8 MB; empty when brotli fails.
+// One run of bytes of a WOFF2 data block, where it lies.
+using TWOFF2Piece = std::span<const uint8_t>;
+
+// The data block of a WOFF2 file: the pieces' bytes, one after the other,
+// as one brotli stream (quality 11, font mode, the largest standard
+// window), the smaller of two tries with different brotli block sizes up
+// to 2 MB; empty when brotli fails. The second form compresses aSize bytes
+// from aData.
+std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces);
 std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize);
 
 class TWOFFExporter : public TObjectEx {

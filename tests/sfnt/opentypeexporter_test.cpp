@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -20,6 +21,7 @@
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
+#include "font/univarsequences.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/opentypetags.h"
@@ -28,7 +30,9 @@
 #include "foundation/inifile.h"
 #include "foundation/stream.h"
 #include "layout/opentypefeature.h"
+#include "outline/compositemember.h"
 #include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
 #include "layout/opentypefeatureset.h"
 #include "platform/folders.h"
 #include "sfnt/cmaptable.h"
@@ -283,6 +287,61 @@ TEST(ExportPreparation, ExcludedComponentsAreDecomposedInTheirUsers) {
   ASSERT_TRUE(outline);
   EXPECT_FALSE(outline->IsEmpty());
   EXPECT_EQ(const_cast<TOutlineBase*>(outline)->NumberOfComponentsElements(), 0);
+}
+
+TEST(ExportPreparation, GlyphsLeftOutTakeNoLinkOfTheOthersWithThem) {
+  // Glyphs left out between kept ones: the kept glyphs close up in order,
+  // and their characters, variation sequences, components and colour layers
+  // still name the glyphs they named.
+  TFontContainer font;
+  MakeFont(font, U"ABCDEFGH");
+  font.BeginUpdate();
+  for (char32_t c : std::u32string_view(U"ABCDEFGH")) {
+    TGlyphContainer* glyph = font[font.GlyphIndexByCodepoint(static_cast<int32_t>(c))];
+    glyph->SetName(std::string(1, char(c)));
+    font.ForceNotdefOutline(glyph);
+  }
+  for (char32_t c : std::u32string_view(U"BDF"))
+    font[font.GlyphIndexByCodepoint(static_cast<int32_t>(c))]->SetExportOptions({TGlyphExportOption::eoNone});
+  TGlyphContainer* alt = font.DoAddGlyphByDefinition("E.alt=E", font.Count(), true);
+  font.EndUpdate();
+  ASSERT_TRUE(alt);
+  ASSERT_EQ(alt->MainOutline()->NumberOfComponentsElements(), 1);
+  font.AddCharacter('e', alt->GlyphIndex());
+  const int a = font.GlyphIndexByCodepoint('A');
+  font.AddColorLayer(a, font.GlyphIndexByCodepoint('G'), 1);
+  font.AddColorLayer(a, font.GlyphIndexByCodepoint('C'), 2);
+  font.UniVarSequences().AddSequence('H', 0xFE00, font[font.GlyphIndexByCodepoint('C')]);
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ColorFormat = TColorFormat::cfCOLR;
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  ExportBytes(font, options, &exporter);
+  TFontContainer& copy = exporter->FontContainer();
+  copy.UpdateIndexes();
+  std::vector<std::string> names;
+  for (int i = 0; i < copy.Count(); ++i) {
+    EXPECT_EQ(copy[i]->GlyphIndex(), i);
+    names.push_back(copy[i]->Name());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{".notdef", "space", "A", "C", "E", "G", "H", "E.alt"}));
+  for (char32_t c : std::u32string_view(U"ACEGH")) {
+    TGlyphContainer* g = nullptr;
+    ASSERT_TRUE(copy.GlyphByCodepoint(static_cast<int32_t>(c), g)) << char(c);
+    EXPECT_EQ(g->Name(), std::string(1, char(c)));
+  }
+  for (char32_t c : std::u32string_view(U"BDF"))
+    EXPECT_LT(copy.GlyphIndexByCodepoint(static_cast<int32_t>(c)), 0) << char(c);
+  TGlyphContainer* kept = copy[copy.GlyphIndexByName("E.alt")];
+  ASSERT_EQ(kept->MainOutline()->NumberOfComponentsElements(), 1);
+  const TOutlineComponent* component = kept->MainOutline()->Elements()[0]->AsComponent();
+  ASSERT_TRUE(component && component->Component().fGlyph);
+  EXPECT_EQ(component->Component().fGlyph->GetGlyphIndex(), copy.GlyphIndexByName("E"));
+  const TColorGlyphs& layers = copy[copy.GlyphIndexByName("A")]->ColorGlyphs();
+  ASSERT_EQ(layers.Count(), 2);
+  EXPECT_EQ(layers.Items(0).fGlyph->Name(), "G");
+  EXPECT_EQ(layers.Items(1).fGlyph->Name(), "C");
+  ASSERT_EQ(copy.UniVarSequences().Count(), 1);
+  EXPECT_EQ(copy.UniVarSequences().Items(0).Glyph->Name(), "C");
 }
 
 TEST(ExportPreparation, NoIncludedGlyphsIsAnError) {

@@ -4,6 +4,7 @@
 // files the reader must refuse, and truncation and corruption sweeps of a
 // small real WOFF and WOFF2 (a subset of DejaVu Sans with composites and
 // instructions).
+#include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -290,6 +291,28 @@ TEST_F(SmallWebFont, Woff2DropsTheSignatureAndMarksHead) {
   ASSERT_NE(back1.Tables().GetTableByTag(TTag("DSIG")), nullptr);
   EXPECT_TRUE(SameMemoryStreams(back1.Tables().GetTableByTag(TTag("DSIG"))->fStream, signature.fStream));
   EXPECT_EQ(StreamBytes(back1.Tables().GetTableByTag(TTag("head"))->fStream), head);
+}
+
+// The data block fed to brotli in pieces where they lie (cut across
+// brotli's input blocks of 2^16 and 2^17 bytes, one piece empty) is the
+// stream of the same bytes in one buffer, and decodes to them.
+TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
+  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(source.empty());
+  TBytes bytes = test::ReadFileBytes(source);
+  bytes.resize(160000);
+  const std::vector<TWOFF2Piece> pieces{{bytes.data(), 54},
+                                        {bytes.data() + 54, 0},
+                                        {bytes.data() + 54, 131000},
+                                        {bytes.data() + 131054, bytes.size() - 131054}};
+  const TBytes packed = CompressWOFF2Data(pieces);
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(packed, CompressWOFF2Data(bytes.data(), bytes.size()));
+  TBytes back(bytes.size() + 16);
+  size_t size = back.size();
+  ASSERT_EQ(BrotliDecoderDecompress(packed.size(), packed.data(), &size, back.data()), BROTLI_DECODER_RESULT_SUCCESS);
+  back.resize(size);
+  EXPECT_EQ(back, bytes);
 }
 
 TEST_F(SmallWebFont, Woff2KeepsGlyfWhenTheTransformIsLarger) {
