@@ -1,5 +1,6 @@
 #include "foundation/bulkmemory.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -29,14 +30,16 @@ void Release(TBulkChunk* aChunk, int64_t aCount) noexcept {
   if (aChunk->Pieces.fetch_sub(aCount, std::memory_order_acq_rel) == aCount) FreeChunk(aChunk);
 }
 
+// A thread's open chunk. Trivially destructible, so that a thread's first
+// piece registers no destructor with the C library (which needs memory and
+// aborts without it); a thread that opened a chunk lets go of it at its end
+// through a thread-specific key instead (kept in the thread itself).
 struct TBulkThread {
-  int Depth = 0;
-  TBulkChunk* Open = nullptr;
-  char* Next = nullptr;
-  char* End = nullptr;
-  int64_t Carved = 0;  // pieces carved from Open
-
-  ~TBulkThread() { Close(); }
+  int Depth;
+  TBulkChunk* Open;
+  char* Next;
+  char* End;
+  int64_t Carved;  // pieces carved from Open
 
   void Close() noexcept {
     if (!Open) return;
@@ -47,22 +50,35 @@ struct TBulkThread {
     Carved = 0;
   }
 
-  // A fresh chunk, or nullptr when the system has none.
-  bool OpenChunk() noexcept {
-    Close();
-    void* memory = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    auto* chunk = new (memory) TBulkChunk{};
-    chunk->Pieces.store(kOpenBias, std::memory_order_relaxed);
-    chunk->Size = kChunkSize;
-    Open = chunk;
-    Next = static_cast<char*>(memory) + sizeof(TBulkChunk);
-    End = static_cast<char*>(memory) + kChunkSize;
-    return true;
-  }
+  // A fresh chunk; false when the system has none.
+  bool OpenChunk() noexcept;
 };
 
-thread_local TBulkThread tBulk;
+thread_local TBulkThread tBulk{};
+
+void CloseAtThreadEnd(void* aThread) noexcept { static_cast<TBulkThread*>(aThread)->Close(); }
+
+pthread_key_t ThreadEndKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    if (pthread_key_create(&k, CloseAtThreadEnd) != 0) throw std::bad_alloc();
+    return k;
+  }();
+  return key;
+}
+
+bool TBulkThread::OpenChunk() noexcept {
+  Close();
+  void* memory = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  auto* chunk = new (memory) TBulkChunk{};
+  chunk->Pieces.store(kOpenBias, std::memory_order_relaxed);
+  chunk->Size = kChunkSize;
+  Open = chunk;
+  Next = static_cast<char*>(memory) + sizeof(TBulkChunk);
+  End = static_cast<char*>(memory) + kChunkSize;
+  return true;
+}
 
 void* FromHeap(size_t aBytes) {
   auto* header = static_cast<TBulkChunk**>(::operator new(aBytes + kHeader));
@@ -72,7 +88,13 @@ void* FromHeap(size_t aBytes) {
 
 }  // namespace
 
-TBulkMemoryScope::TBulkMemoryScope() { ++tBulk.Depth; }
+TBulkMemoryScope::TBulkMemoryScope() {
+  // The key is made and set before any chunk is opened, so that the thread
+  // gives its chunk back when it ends.
+  if (tBulk.Depth == 0 && pthread_getspecific(ThreadEndKey()) == nullptr)
+    if (pthread_setspecific(ThreadEndKey(), &tBulk) != 0) throw std::bad_alloc();
+  ++tBulk.Depth;
+}
 TBulkMemoryScope::~TBulkMemoryScope() { --tBulk.Depth; }
 
 void* BulkAllocate(size_t aBytes) {
