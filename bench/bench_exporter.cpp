@@ -77,7 +77,7 @@ void BM_OpenExportOtf(benchmark::State& state) {
     TOpenTypeImporter(font).ImportFromFile(kFont, 0);
     TCustomTTFExportOptions options;
     options.ExportAsCFF = true;
-    TOpenTypeExporter exporter(font, options, nullptr);
+    TOpenTypeExporter exporter(font, options, nullptr, TExportSource::esGivenUp);
     TMemoryStream stream;
     exporter.ExportToStream(stream);
     size = stream.Size();
@@ -203,7 +203,7 @@ std::vector<uint8_t> OpenExportTtf(const char* aPath) {
   TOpenTypeImporter(font).ImportFromFile(aPath, 0);
   TCustomTTFExportOptions options;
   options.IncludeHinting = TTTFEIncludeHinting::tsvDefault;
-  TOpenTypeExporter exporter(font, options, nullptr);
+  TOpenTypeExporter exporter(font, options, nullptr, TExportSource::esGivenUp);
   TMemoryStream stream;
   exporter.ExportToStream(stream);
   return stream.Bytes();
@@ -279,7 +279,7 @@ void BM_OpenExportWoff2(benchmark::State& state, const char* aPath) {
     TFontContainer font;
     TOpenTypeImporter(font).ImportFromFile(aPath, 0);
     TCustomTTFExportOptions options = WebOptions();
-    TOpenTypeExporter exporter(font, options, nullptr);
+    TOpenTypeExporter exporter(font, options, nullptr, TExportSource::esGivenUp);
     exporter.ExportToFile(scratch.fPath + "/out.woff2");
   }
   state.counters["bytes"] = static_cast<double>(test::ReadFileBytes(scratch.fPath + "/out.woff2").size());

@@ -60,7 +60,7 @@ void BM_OpenExportOtfFile(benchmark::State& state) {
     TCustomTTFExportOptions options;
     options.ExportAsCFF = true;
     options.ExistingFiles = TExistingFileAction::efaOverwrite;
-    TOpenTypeExporter(font, options, nullptr).ExportToFile(out);
+    TOpenTypeExporter(font, options, nullptr, TExportSource::esGivenUp).ExportToFile(out);
   }
   gOurGlyphs = SfntGlyphCount(out);
   state.counters["glyphs"] = gOurGlyphs;

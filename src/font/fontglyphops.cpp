@@ -52,6 +52,28 @@ void RenumberColorLayers(TGlyphContainer& aGlyph, F aMap) {
   }
 }
 
+// Whether the glyphs' outline work can run on all cores: no layer holds a
+// component (a glyph decomposed or changed reads or tells the glyphs it
+// uses), and every master is primary (no glyph's work interpolates the
+// font's metrics), so each glyph's work reads and changes its own layers.
+template <class TItems>
+bool GlyphsWorkAlone(const TFontMasters& aMasters, const TItems& aItems) {
+  for (int m = 0; m < aMasters.Count(); ++m)
+    if (!aMasters[m].IsPrimary()) return false;
+  // Whether any glyph has components, looked for on all cores.
+  std::atomic<bool> composites{false};
+  ParallelFor(aItems.size(), [&](size_t i) {
+    if (composites.load(std::memory_order_relaxed)) return;
+    TGlyphLayers& layers = aItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l)
+      if (layers[l].Outline().HasComposites()) {
+        composites.store(true, std::memory_order_relaxed);
+        return;
+      }
+  }, kGlyphsPerThread);
+  return !composites.load();
+}
+
 }  // namespace
 
 // --- per-glyph loops
@@ -68,23 +90,7 @@ void TFontContainer::ForceCubicBezierCurves() {
   // before it left them; in a font without components, whose masters are
   // all primary (no glyph's work interpolates the font's metrics), each
   // glyph's work is its own alone, and the glyphs are done on all cores.
-  bool serial = fItems.size() < 2 * kGlyphsPerThread;
-  for (int m = 0; m < fFontMasters->Count() && !serial; ++m) serial = !(*fFontMasters)[m].IsPrimary();
-  if (!serial) {
-    // Whether any glyph has components, looked for on all cores.
-    std::atomic<bool> composites{false};
-    ParallelFor(fItems.size(), [&](size_t i) {
-      if (composites.load(std::memory_order_relaxed)) return;
-      TGlyphLayers& layers = fItems[i]->Layers();
-      for (int32_t l = 0; l < layers.Count(); ++l)
-        if (layers[l].Outline().HasComposites()) {
-          composites.store(true, std::memory_order_relaxed);
-          return;
-        }
-    }, kGlyphsPerThread);
-    serial = composites.load();
-  }
-  if (serial) {
+  if (fItems.size() < 2 * kGlyphsPerThread || !GlyphsWorkAlone(*fFontMasters, fItems)) {
     for (size_t i = 0; i < fItems.size(); ++i) force(i);
     return;
   }
@@ -93,28 +99,59 @@ void TFontContainer::ForceCubicBezierCurves() {
 
 void TFontContainer::ForceQuadraticBezierCurves() {
   constexpr double kTolerance = 0.5;
-  // The costly part, the quadratic pieces of each cubic segment, is worked
-  // out ahead for a batch of glyphs on all cores, for the segments as the
-  // conversion sees them (split at their inflections); the glyphs then
-  // convert one by one, taking the pieces from the memo, while the pieces of
-  // the next batch are worked out beside them. The two batches share no
-  // glyph, and the pieces of a batch only read its contours.
   constexpr size_t kBatch = 2048;
+  if (fItems.empty()) return;
+  const auto force = [&](size_t i) { fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance); };
+  const auto addCubicContours = [&](size_t i, std::vector<const TContour*>& aCubic) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l)
+      for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
+        if (c->BezierCurve() == TBezierCurve::bcCubicCFF) aCubic.push_back(c);
+  };
+  // A big font whose glyphs work alone converts them on all cores, each
+  // glyph from a memo of the pieces of its own segments, worked out by the
+  // glyph's thread (a contour at a time, on that thread alone) just before.
+  if (fItems.size() >= 2 * kGlyphsPerThread && GlyphsWorkAlone(*fFontMasters, fItems)) {
+    ParallelFor(fItems.size(), [&](size_t i) {
+      std::vector<const TContour*> cubic;
+      addCubicContours(i, cubic);
+      TQuadraticPieceMemo memo;
+      for (const TContour* c : cubic) memo.Add(TQuadraticPieceMemo::Compute({c}, kTolerance, true));
+      force(i);
+    }, kGlyphsPerThread);
+    return;
+  }
+  // Else a glyph with no cubic path (every glyph of a TrueType source)
+  // converts nothing: its interpolation issues alone are brought up to
+  // date, from its own layers (a component of a glyph of several layers may
+  // be compared with another glyph's: such glyphs stay in the loop below).
+  // Those are done first, on all cores.
+  std::vector<uint8_t> done(fItems.size(), 0);
+  ParallelFor(fItems.size(), [&](size_t i) {
+    TGlyphLayers& layers = fItems[i]->Layers();
+    if (layers.HasCurvesOtherThan(TBezierCurve::bcQuadraticTTF)) return;
+    if (layers.Count() > 1)
+      for (int32_t l = 0; l < layers.Count(); ++l)
+        if (layers[l].Outline().HasComposites()) return;
+    force(i);
+    done[i] = 1;
+  }, kGlyphsPerThread);
+  // The other glyphs convert one by one. The costly part, the quadratic
+  // pieces of each cubic segment, is worked out ahead for a batch of glyphs
+  // on all cores, for the segments as the conversion sees them (split at
+  // their inflections); the glyphs then take the pieces from the memo, while
+  // the pieces of the next batch are worked out beside them. The two batches
+  // share no glyph, and the pieces of a batch only read its contours.
   const auto cubicContours = [&](size_t aFirst) {
     std::vector<const TContour*> cubic;
     const size_t last = std::min(fItems.size(), aFirst + kBatch);
-    for (size_t i = aFirst; i < last; ++i) {
-      TGlyphLayers& layers = fItems[i]->Layers();
-      for (int32_t l = 0; l < layers.Count(); ++l)
-        for (const TContour* c : layers[l].Outline().Elements().OutlineContours())
-          if (c->BezierCurve() == TBezierCurve::bcCubicCFF) cubic.push_back(c);
-    }
+    for (size_t i = aFirst; i < last; ++i)
+      if (!done[i]) addCubicContours(i, cubic);
     return cubic;
   };
   const auto compute = [](std::vector<const TContour*> aContours) {
     return TQuadraticPieceMemo::Compute(aContours, kTolerance, true);
   };
-  if (fItems.empty()) return;
   TQuadraticPieceMemo::TEntries current = compute(cubicContours(0));
   for (size_t first = 0; first < fItems.size(); first += kBatch) {
     const size_t last = std::min(fItems.size(), first + kBatch);
@@ -126,7 +163,7 @@ void TFontContainer::ForceQuadraticBezierCurves() {
       TQuadraticPieceMemo memo;
       memo.Add(std::move(current));
       for (size_t i = first; i < last; ++i)
-        fItems[i]->Layers().ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, kTolerance);
+        if (!done[i]) force(i);
     } catch (...) {
       if (next.valid()) next.wait();
       throw;

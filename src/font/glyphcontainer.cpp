@@ -421,15 +421,7 @@ void TGlyphContainer::AssignPropertiesVX14(TGlyphContainer& aSource) {
   fExpressions = aSource.fExpressions;
 }
 
-void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) {
-  TMemoryStream layers;
-  aSource.fLayers->SaveToStreamVX14(layers);
-  layers.SetPosition(0);
-  fLayers->LoadGlyphFromStreamVX14(layers, 10);
-  // The stream form keeps a component's glyph, matrix and direction only.
-  if (fLayers->Count() == aSource.fLayers->Count())
-    for (int32_t i = 0; i < fLayers->Count(); ++i) fLayers->Items(i).AssignComponentRecordFlags(aSource.fLayers->Items(i));
-}
+void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) { fLayers->AssignStored(*aSource.fLayers); }
 
 void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
   ClearColorGlyphs();

@@ -266,7 +266,9 @@ TValueFormats TGPOSValueLayers::GetValueFormats() const {
       {TValueFormat::vfYPlacement, TValueFormat::vfYPlaDevice},
       {TValueFormat::vfXAdvance, TValueFormat::vfXAdvDevice},
       {TValueFormat::vfYAdvance, TValueFormat::vfYAdvDevice}};
-  for (size_t i = 0; i < fItems.size(); ++i)
+  // One layer is the default one: nothing differs from it.
+  const size_t count = fItems.size();
+  for (size_t i = 0; count > 1 && i < count; ++i)
     for (const auto& [field, device] : cDevices)
       if (fItems[i].fValue.ValueByFormat(field) != def->fValue.ValueByFormat(field)) formats.Include(device);
   return formats;

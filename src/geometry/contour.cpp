@@ -100,14 +100,18 @@ TTrueTypePoint* TContour::Extract(int32_t aIndex) {
 
 // --- construction and copying
 
-void TContour::Assign(const TContour& aSource) {
+void TContour::Assign(const TContour& aSource) { CopyPoints(aSource, true); }
+
+void TContour::AssignStored(const TContour& aSource) { CopyPoints(aSource, false); }
+
+void TContour::CopyPoints(const TContour& aSource, bool aWithFlags) {
   if (&aSource == this) return;
   Clear();
   fBezierCurve = aSource.BezierCurve();
   fClosed = aSource.Closed();
   if (aSource.Count() == 0) return;
   TTrueTypePoint* first = NewRun(static_cast<size_t>(aSource.Count()));
-  for (const TTrueTypePoint* p : aSource.fItems) *first++ = *p;
+  for (const TTrueTypePoint* p : aSource.fItems) *first++ = aWithFlags ? *p : TTrueTypePoint(p->Coordinate, p->OnCurve);
 }
 
 bool TContour::Equals(const TContour& aOther) const {

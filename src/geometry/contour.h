@@ -80,6 +80,9 @@ public:
 
   // --- construction and copying
   void Assign(const TContour& aSource);
+  // As Assign, with what the stream forms keep of each point (coordinate and
+  // on-curve state): the working flags start clear, as after a read.
+  void AssignStored(const TContour& aSource);
   // Removes every point at once.
   void Clear();
   // Room for aCount more points side by side.
@@ -283,6 +286,8 @@ protected:
 
 private:
   void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
+  // Assign, with or without the points' working flags.
+  void CopyPoints(const TContour& aSource, bool aWithFlags);
   TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
   // aCount new places side by side as the whole point list of this empty
   // contour, held as a run; the caller fills them.

@@ -42,17 +42,6 @@ void TCompositeMember::AssignEx(const TCompositeMember& aSource) {
   fGlyph = aSource.fGlyph;
 }
 
-void TCompositeMember::AssignRecordFlags(const TCompositeMember& aSource) {
-  AreXYValues = aSource.AreXYValues;
-  UseRound = aSource.UseRound;
-  UseMetrics = aSource.UseMetrics;
-  Match1 = aSource.Match1;
-  Match2 = aSource.Match2;
-  OverlapCompound = aSource.OverlapCompound;
-  ScaledComponentOffset = aSource.ScaledComponentOffset;
-  UnscaledComponentOffset = aSource.UnscaledComponentOffset;
-}
-
 bool TCompositeMember::Equals(const TCompositeMember& aOther) const {
   return fGlyph == aOther.fGlyph && SameCM(GetMatrix(), aOther.GetMatrix());
 }

@@ -63,9 +63,6 @@ public:
   void Assign(const TCompositeMember& aSource);
   // Assign and the glyph reference.
   void AssignEx(const TCompositeMember& aSource);
-  // The record's placement kind, point numbers and flags, which the stream
-  // forms do not hold; glyph, matrix and direction stay.
-  void AssignRecordFlags(const TCompositeMember& aSource);
   bool Equals(const TCompositeMember& aOther) const;
   bool SameScale(const TCompositeMember& aOther) const;
   void Move(double aDiffX, double aDiffY);

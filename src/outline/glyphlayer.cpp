@@ -529,11 +529,6 @@ void TGlyphLayerNew::SaveMaskToStream(TStream& aStream) {
   empty.Outline().PreciseSaveToStreamEx(aStream);
 }
 
-void TGlyphLayerNew::AssignComponentRecordFlags(TGlyphLayerNew& aSource) {
-  Outline().Elements().AssignComponentRecordFlags(aSource.Outline().Elements());
-  if (aSource.fMask) Mask().Outline().Elements().AssignComponentRecordFlags(aSource.fMask->Outline().Elements());
-}
-
 void TGlyphLayerNew::ClearMask() {
   if (fMask) fMask->Outline().Clear();
 }
@@ -621,6 +616,13 @@ void TGlyphLayerNew::LoadFromStreamVX14(TStream& aStream, uint32_t aVersion) {
   if (aVersion > 9) Mask().Outline().PreciseLoadFromStreamEx(aStream, aVersion);
   Metrics().LoadFromStreamVX14(aStream, static_cast<int>(aVersion));
   ClearShownSelection();
+}
+
+void TGlyphLayerNew::AssignStored(const TGlyphLayerNew& aSource) {
+  if (const TTagObject* tag = aSource.fTagObject.Get()) TagObject().Assign(*tag);
+  Outline().AssignStored(aSource.Outline());
+  if (aSource.fMask) Mask().Outline().AssignStored(aSource.fMask->Outline());
+  Metrics().Assign(aSource.Metrics());
 }
 
 namespace {

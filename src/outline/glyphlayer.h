@@ -316,9 +316,6 @@ public:
   void SwapWithMask();
   void LoadMaskFromStream(TStream& aStream) { Mask().Outline().PreciseLoadFromStreamEx(aStream, 20); }
   void SaveMaskToStream(TStream& aStream);
-  // The component record flags of aSource's outline and mask, after this
-  // layer was read from aSource's stream form.
-  void AssignComponentRecordFlags(TGlyphLayerNew& aSource);
   void DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
                         const TOutlinePositionScaleTransformData& aTransform);
   bool CompatibleOutlines() const;
@@ -335,6 +332,10 @@ public:
 
   void SaveToStreamVX14(TStream& aStream);
   void LoadFromStreamVX14(TStream& aStream, uint32_t aVersion);
+  // The tag, outline, mask and metrics of a layer of a glyph in another font
+  // with the same glyph order, copied as they are (TOutlineBase::AssignStored);
+  // the working states and the selection start empty, as after a read.
+  void AssignStored(const TGlyphLayerNew& aSource);
   void SaveToUniversalStream(TStream& aStream) override;
   void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
                                TGlyphPropertyFlags aGlyphPropertyFlags, TMetricsPropertyFlags aMetricsPropertyFlags);

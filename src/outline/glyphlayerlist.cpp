@@ -333,8 +333,20 @@ bool TGlyphLayers::ConvertElementCurves(const std::vector<TGlyphLayerMaster*>& a
   return true;
 }
 
+bool TGlyphLayers::HasCurvesOtherThan(TBezierCurve aBezierCurve) const {
+  for (const auto& l : fItems) {
+    const TOutlineElements& e = l->Outline().Elements();
+    for (int32_t i = 0; i < e.Count(); ++i)
+      if (const TOutlinePath* path = e.Items(i)->AsPath(); path && path->Contour().BezierCurve() != aBezierCurve)
+        return true;
+  }
+  return false;
+}
+
 void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance) {
   CalcInterpolationIssues();
+  // Every path already of the flavour: nothing below would change.
+  if (!HasCurvesOtherThan(aBezierCurve)) return;
   std::vector<TGlyphLayerMaster*> compatible, others;
   for (const auto& l : fItems) (l->CompatibleOutlines() ? compatible : others).push_back(l.get());
   bool changed = false;
@@ -473,6 +485,20 @@ void TGlyphLayers::LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion) 
   for (int32_t i = 0; i < n; ++i) {
     auto layer = std::make_unique<TGlyphLayerMaster>(this, MasterByIndex(ReadInteger(aStream)));
     layer->LoadFromStreamVX14(aStream, aVersion);
+    items.push_back(std::move(layer));
+  }
+  fItems = std::move(items);
+  InvalidateCompatibility();
+  InvalidateInstance();
+}
+
+void TGlyphLayers::AssignStored(const TGlyphLayers& aSource) {
+  if (&aSource == this) return;
+  std::vector<std::unique_ptr<TGlyphLayerMaster>> items;
+  items.reserve(aSource.fItems.size());
+  for (const auto& l : aSource.fItems) {
+    auto layer = std::make_unique<TGlyphLayerMaster>(this, MasterByIndex(aSource.DesignSpace().MasterIndex(l->Master())));
+    layer->AssignStored(*l);
     items.push_back(std::move(layer));
   }
   fItems = std::move(items);

@@ -97,6 +97,8 @@ public:
   // element with the same pieces per segment, the others each on its own.
   // Every conversion is signalled (outlines changed, interpolator dropped).
   void ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance);
+  // Whether a path of some layer is of another curve kind than aBezierCurve.
+  bool HasCurvesOtherThan(TBezierCurve aBezierCurve) const;
   // Converts the selected elements in all layers alike.
   void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 
@@ -128,6 +130,12 @@ public:
 
   void SaveToStreamVX14(TStream& aStream);
   void LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion);
+  // The layers of a glyph in another font whose masters and glyphs stand in
+  // the same order (TGlyphLayerNew::AssignStored), each for the master of
+  // its master's index; a layer of a master the design space does not hold
+  // raises, as the read of the stream form does, and leaves the layers as they
+  // were. Reads aSource and this glyph's font only.
+  void AssignStored(const TGlyphLayers& aSource);
   void SaveToUndoStreamMasters(TStream& aStream);
   void LoadFromUndoStreamMasters(TStream& aStream);
   void SaveToUniversalStream(TStream& aStream);

@@ -212,6 +212,13 @@ void TOutlineBase::AssignWithConnections(const TOutlineBase& aSource) {
   Changed();
 }
 
+void TOutlineBase::AssignStored(const TOutlineBase& aSource) {
+  if (&aSource == this) return;
+  fElements->AssignStored(aSource.Elements());
+  CopyInstructionsFrom(aSource);
+  Changed();
+}
+
 void TOutlineBase::InitCompositeConnections() { fElements->InitCompositeConnections(); }
 
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {

@@ -106,6 +106,9 @@ public:
   void Assign(const TOutlineBase& aSource);
   // Elements with their glyph references (same font); instructions replaced.
   void AssignWithConnections(const TOutlineBase& aSource);
+  // The elements (TOutlineElements::AssignStored) and instructions of an
+  // outline of a glyph in another font with the same glyph order.
+  void AssignStored(const TOutlineBase& aSource);
   void CopyFromEx(const TOutlineBase& aSource) { AssignWithConnections(aSource); }
   // Links every component to the glyph at its GlyphIndexOrg in the owning font.
   void InitCompositeConnections();

@@ -503,13 +503,28 @@ void TOutlineElements::Assign(const TOutlineElements& aSource) {
   NotifyChanged();
 }
 
-void TOutlineElements::AssignComponentRecordFlags(const TOutlineElements& aSource) {
-  if (&aSource == this || aSource.Count() != Count()) return;
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    const TOutlineComponent* source = aSource.fItems[i]->AsComponent();
-    const TOutlineComponent* target = fItems[i]->AsComponent();
-    if (source && target) target->Component().AssignRecordFlags(source->Component());
+void TOutlineElements::AssignStored(const TOutlineElements& aSource) {
+  if (&aSource == this) return;
+  Clear();
+  TFontAccess* font = GetFontContainer();
+  fItems.reserve(aSource.fItems.size());
+  for (const auto& e : aSource.fItems) {
+    if (const TOutlinePath* path = e->AsPath()) {
+      auto copy = std::make_unique<TOutlinePath>(this, path->Contour().BezierCurve());
+      copy->Contour().AssignStored(path->Contour());
+      fItems.push_back(std::move(copy));
+    } else if (const TOutlineComponent* component = e->AsComponent()) {
+      const TCompositeMember& source = component->Component();
+      auto copy = std::make_unique<TOutlineComponent>(this);
+      TCompositeMember& member = copy->Component();
+      member = source;
+      const int32_t index = source.fGlyph ? source.fGlyph->GetGlyphIndex() : source.GlyphIndexOrg;
+      member.GlyphIndexOrg = static_cast<uint16_t>(index);
+      member.SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
+      fItems.push_back(std::move(copy));
+    }
   }
+  NotifyChanged();
 }
 
 void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {

@@ -295,9 +295,14 @@ public:
   void AddContours(const TOutlineContours& aOutlineContours);
   void Assign(const TOutlineElements& aSource);
   void AssignUniversal(const TOutlineElements& aSource);
-  // After this list was read from aSource's stream form: gives each component
-  // the record flags and point numbers of aSource's component at its place.
-  void AssignComponentRecordFlags(const TOutlineElements& aSource);
+  // The elements of aSource, a list of a glyph in another font whose glyphs
+  // stand in the same order: a component refers to the glyph of its glyph's
+  // index in this list's font (none when that font has no such glyph) and
+  // keeps its record flags; paths keep what the stream forms keep of their
+  // points. What a write of aSource's stream form and a read give, and the
+  // record flags besides. Reads aSource and this list's font only, so lists
+  // of different glyphs may be copied on different threads at once.
+  void AssignStored(const TOutlineElements& aSource);
   // Moves every element of aSource to the end of this list.
   void TakeFrom(TOutlineElements& aSource);
   void ClearPaths();

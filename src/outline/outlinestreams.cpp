@@ -2,6 +2,8 @@
 // the WOFF2 glyf transform, the project forms old and new, and the universal form.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "fontdata/fontinfo.h"
 #include "fontdata/geometryhelpers.h"
@@ -211,63 +213,92 @@ void TOutlineBase::SaveToStreamTTF(TStream& s, bool aHasOverlap, bool aIncludeHi
 void TOutlineBase::SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting) {
   const TElementContours& contours = fElements->OutlineContours();
   if (contours.size() > 32767) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours.size()});
-  WriteGlyfHeader(s, static_cast<int16_t>(contours.size()));
+  const TDoubleRect& box = BoundingBox();
   int32_t total = 0;
   for (const TContour* c : contours) {
     total += c->Count();
     if (total > 65535) RaiseFontExceptionFmt("Simple Glyph with %d number of points", {total});
-    WriteBigEndianWord(s, static_cast<uint16_t>(total - 1));
   }
-  if (aIncludeHinting && fInstructionStream.Size() > 0) {
-    WriteBigEndianWord(s, static_cast<uint16_t>(fInstructionStream.Size()));
-    s.WriteBuffer(fInstructionStream.Memory(), static_cast<size_t>(fInstructionStream.Size()));
-  } else {
-    WriteBigEndianWord(s, 0);
-  }
+  const bool instructions = aIncludeHinting && fInstructionStream.Size() > 0;
+  const size_t instructionBytes = instructions ? static_cast<size_t>(fInstructionStream.Size()) : 0;
+  const size_t points = static_cast<size_t>(total);
 
-  std::vector<uint8_t> flags, xBytes, yBytes;
-  flags.reserve(total);
-  auto delta = [](int32_t d, uint8_t aShort, uint8_t aSame, uint8_t& aFlag, std::vector<uint8_t>& aBytes) {
+  // The record is put together in buffers of the thread, kept from glyph to
+  // glyph, and written in one piece: the flags as they are found first, then
+  // packed into the record, the coordinates each at most two bytes.
+  thread_local std::vector<uint8_t> flags, coordinates;
+  flags.resize(points);
+  coordinates.resize(4 * points);
+  uint8_t* const xStart = coordinates.data();
+  uint8_t* const yStart = xStart + 2 * points;
+  uint8_t* x = xStart;
+  uint8_t* y = yStart;
+  const auto delta = [](int32_t d, uint8_t aShort, uint8_t aSame, uint8_t& aFlag, uint8_t*& aBytes) {
     if (d == 0) {
       aFlag |= aSame;
     } else if (d >= -255 && d <= 255) {
       aFlag |= aShort;
       if (d > 0) aFlag |= aSame;
-      aBytes.push_back(static_cast<uint8_t>(d > 0 ? d : -d));
+      *aBytes++ = static_cast<uint8_t>(d > 0 ? d : -d);
     } else {
-      aBytes.push_back(static_cast<uint8_t>((d >> 8) & 0xFF));
-      aBytes.push_back(static_cast<uint8_t>(d & 0xFF));
+      *aBytes++ = static_cast<uint8_t>((d >> 8) & 0xFF);
+      *aBytes++ = static_cast<uint8_t>(d & 0xFF);
     }
   };
   int32_t lastX = 0, lastY = 0;
+  size_t at = 0;
   for (const TContour* c : contours)
     for (int32_t i = 0; i < c->Count(); ++i) {
       const TTrueTypePoint* p = c->Items(i);
-      const int32_t x = RoundClamp(p->Coordinate.X), y = RoundClamp(p->Coordinate.Y);
+      const int32_t px = RoundClamp(p->Coordinate.X), py = RoundClamp(p->Coordinate.Y);
       uint8_t flag = p->OnCurve ? kOnCurvePoint : 0;
-      if (flags.empty() && aHasOverlap) flag |= kOverlapSimple;
-      delta(x - lastX, kXShortVector, kXIsSameOrPositive, flag, xBytes);
-      delta(y - lastY, kYShortVector, kYIsSameOrPositive, flag, yBytes);
-      lastX = x;
-      lastY = y;
-      flags.push_back(flag);
+      if (at == 0 && aHasOverlap) flag |= kOverlapSimple;
+      delta(px - lastX, kXShortVector, kXIsSameOrPositive, flag, x);
+      delta(py - lastY, kYShortVector, kYIsSameOrPositive, flag, y);
+      lastX = px;
+      lastY = py;
+      flags[at++] = flag;
     }
-  std::vector<uint8_t> packed;
-  packed.reserve(flags.size());
-  for (size_t i = 0; i < flags.size();) {
+
+  thread_local std::vector<uint8_t> record;
+  const size_t xBytes = static_cast<size_t>(x - xStart), yBytes = static_cast<size_t>(y - yStart);
+  record.resize(10 + 2 * contours.size() + 2 + instructionBytes + 2 * points + xBytes + yBytes);
+  uint8_t* out = record.data();
+  const auto put16 = [&out](int32_t aValue) {
+    *out++ = static_cast<uint8_t>((aValue >> 8) & 0xFF);
+    *out++ = static_cast<uint8_t>(aValue & 0xFF);
+  };
+  put16(static_cast<int16_t>(contours.size()));
+  put16(ClampSmallInt(std::floor(box.Left)));
+  put16(ClampSmallInt(std::floor(box.Top)));
+  put16(ClampSmallInt(std::ceil(box.Right)));
+  put16(ClampSmallInt(std::ceil(box.Bottom)));
+  int32_t end = 0;
+  for (const TContour* c : contours) {
+    end += c->Count();
+    put16(end - 1);
+  }
+  put16(static_cast<int32_t>(instructionBytes));
+  if (instructionBytes > 0) {
+    std::memcpy(out, fInstructionStream.Memory(), instructionBytes);
+    out += instructionBytes;
+  }
+  for (size_t i = 0; i < points;) {
     size_t run = 1;
-    while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256) ++run;
+    while (i + run < points && flags[i + run] == flags[i] && run < 256) ++run;
     if (run == 1) {
-      packed.push_back(flags[i]);
+      *out++ = flags[i];
     } else {
-      packed.push_back(flags[i] | kRepeatFlag);
-      packed.push_back(static_cast<uint8_t>(run - 1));
+      *out++ = flags[i] | kRepeatFlag;
+      *out++ = static_cast<uint8_t>(run - 1);
     }
     i += run;
   }
-  s.WriteBuffer(packed.data(), packed.size());
-  if (!xBytes.empty()) s.WriteBuffer(xBytes.data(), xBytes.size());
-  if (!yBytes.empty()) s.WriteBuffer(yBytes.data(), yBytes.size());
+  if (xBytes > 0) std::memcpy(out, xStart, xBytes);
+  out += xBytes;
+  if (yBytes > 0) std::memcpy(out, yStart, yBytes);
+  out += yBytes;
+  s.WriteBuffer(record.data(), static_cast<size_t>(out - record.data()));
 }
 
 void WriteGlyfComponentRecord(TStream& s, const TCompositeMember& m, uint16_t aFlags) {

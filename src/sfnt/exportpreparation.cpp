@@ -4,6 +4,7 @@
 // (outlines, cmap, metrics).
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "sfnt/svgtable.h"
 #include "sfnt/truetypetocff.h"
 #include "variation/fontmasters.h"
+#include "variation/itemvariationstore.h"
 #include "variation/layerinstance.h"
 #include "variation/variablefonts.h"
 #include "variation/variationaxes.h"
@@ -108,8 +110,20 @@ bool TOpenTypeExporter::IncludedGlyph(int aIndex) const {
 void TOpenTypeExporter::PrepareWorkingCopy() {
   Progress("Preparing font for export...", 1);
   CheckAbort();
-  fFontContainer = std::make_unique<TFontContainer>();
-  fFontContainer->AssignVX14(fFontContainerOrg);
+  if (fFontContainer == &fFontContainerOrg) RaiseError("The font was given up to an earlier export.");
+  fSourceGlyphCount = fFontContainerOrg.Count();
+  if (fSource == TExportSource::esGivenUp && fNumberOfExports == 1) {
+    // No later file needs the font as it was: the model is prepared in it.
+    fWorkingCopy.reset();
+    fFontContainer = &fFontContainerOrg;
+    // A copy starts without the variation store read with the font, which
+    // the layout tables' writers build anew: so does the font itself.
+    fFontContainer->ItemVariationStore().Clear();
+  } else {
+    fWorkingCopy = std::make_unique<TFontContainer>();
+    fWorkingCopy->AssignVX14(fFontContainerOrg);
+    fFontContainer = fWorkingCopy.get();
+  }
   // Each glyph remembers where it stood, so that renumbering can be told.
   fFontContainer->InitGlyphReordering();
   fMasterDst = nullptr;
@@ -509,16 +523,16 @@ void TOpenTypeExporter::GlyphPass() {
   TTableLoca& loca = *FontTableLoca();
   glyf.Clear();
   loca.Clear();
-  TMemoryStream& data = glyf.Stream();
-  static const uint8_t kZero = 0;
+  // The records at their offsets, the padding bytes zero; an empty table
+  // is one zero byte.
+  std::vector<uint8_t> data(std::max<size_t>(offsets.back(), 1), 0);
   for (size_t i = 0; i < fGlyfRecords.size(); ++i) {
     loca.AddOffset(offsets[i]);
-    if (!fGlyfRecords[i].empty()) data.WriteBuffer(fGlyfRecords[i].data(), fGlyfRecords[i].size());
-    if (offsets[i + 1] - offsets[i] > fGlyfRecords[i].size()) data.WriteBuffer(&kZero, 1);
+    if (!fGlyfRecords[i].empty()) std::memcpy(data.data() + offsets[i], fGlyfRecords[i].data(), fGlyfRecords[i].size());
   }
   loca.AddOffset(offsets.back());
   loca.NumGlyphs = static_cast<uint16_t>(font.Count());
-  if (data.Size() == 0) data.WriteBuffer(&kZero, 1);
+  glyf.Stream().Assign(std::move(data));
   fGlyfRecords.clear();
 }
 

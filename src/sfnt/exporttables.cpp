@@ -233,7 +233,7 @@ void TOpenTypeExporter::ApplyColorFormat() {
 
 bool TOpenTypeExporter::GlyphsRenumbered() const {
   const TFontContainer& font = *fFontContainer;
-  if (font.Count() != fFontContainerOrg.Count()) return true;
+  if (font.Count() != fSourceGlyphCount) return true;
   const int32_t first = font.Count() > 0 ? font[0]->fGlyphReorderIndex : 0;
   for (int i = 0; i < font.Count(); ++i)
     if (font[i]->fGlyphReorderIndex != first + i) return true;

@@ -174,9 +174,10 @@ std::string SafeBaseName(const std::string& aName) {
 // --- construction
 
 TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTTFExportOptions& aOptions,
-                                     const TBaseLayer* aLayer)
+                                     const TBaseLayer* aLayer, TExportSource aSource)
     : fFontContainerOrg(aFontContainer),
-      fFontContainer(std::make_unique<TFontContainer>()),
+      fWorkingCopy(std::make_unique<TFontContainer>()),
+      fSource(aSource),
       fVariableFonts(std::make_unique<TVFVariableFonts>()),
       fOptions(aOptions),
       fLayerInstanceSrc(std::make_unique<TBaseLayerInstance>()),
@@ -187,6 +188,7 @@ TOpenTypeExporter::TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTT
   IsInstalledFont = [](const std::string& aFileName) { return TInstalledFonts::InFontsRegistry(aFileName); };
   const TBaseLayer* layer = aLayer ? aLayer : aFontContainer.FontMasters().DefaultMaster();
   if (layer) fLayerInstanceSrc->SetLayer(const_cast<TBaseLayer*>(layer));
+  fFontContainer = fWorkingCopy.get();
 }
 
 TOpenTypeExporter::~TOpenTypeExporter() {
@@ -197,8 +199,7 @@ TOpenTypeExporter::~TOpenTypeExporter() {
   // masters.
   constexpr int kCollectedGlyphs = 8192;
   fFontTables.reset();
-  if (fFontContainer && fFontContainer->Count() >= kCollectedGlyphs)
-    TGarbageCollector::Collect(std::move(fFontContainer));
+  if (fWorkingCopy && fWorkingCopy->Count() >= kCollectedGlyphs) TGarbageCollector::Collect(std::move(fWorkingCopy));
 }
 
 TExceptionClass TOpenTypeExporter::ExceptionClass() const { return ExceptionClassOf<FontException>(); }
@@ -319,7 +320,7 @@ void TOpenTypeExporter::ExportToFolder(const std::string& aFolder) {
     case TExportVar::evAllMasters: {
       TFontMasters& masters = fFontContainerOrg.FontMasters();
       fNumberOfExports = masters.Count();
-      for (int i = 0; i < masters.Count(); ++i) {
+      for (int i = 0; i < fNumberOfExports; ++i) {
         PrepareMaster(masters[i]);
         WriteOutputFile(AutomaticFileName(aFolder, nullptr));
         ++fCurrentExport;

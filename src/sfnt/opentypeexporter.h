@@ -110,11 +110,21 @@ std::string ExistingFileTarget(const std::string& aFileName, TExistingFileAction
                                const std::function<bool(const std::string&)>& aIsInstalled);
 }  // namespace sfnt
 
+// What the exporter may do with the font it is given. It prepares the model
+// of each file in a working copy of the font (esCopy). A caller that discards
+// the font after the export (a converter, a command-line build) gives it up
+// (esGivenUp): an export that writes one file then prepares its model in the
+// font itself, which saves copying it and freeing the copy, and leaves the
+// font in the state the export brought it to, fit only to be freed. An export
+// of several files works on copies all the same.
+enum class TExportSource : uint8_t { esCopy, esGivenUp };
+
 class TOpenTypeExporter : public TObjectEx {
 public:
   // aLayer is the source layer of single-instance exports (a master of
   // aFontContainer or an interpolated location); nullptr: the default master.
-  TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTTFExportOptions& aOptions, const TBaseLayer* aLayer);
+  TOpenTypeExporter(TFontContainer& aFontContainer, TAbstractTTFExportOptions& aOptions, const TBaseLayer* aLayer,
+                    TExportSource aSource = TExportSource::esCopy);
   ~TOpenTypeExporter() override;
   TOpenTypeExporter(const TOpenTypeExporter&) = delete;
   TOpenTypeExporter& operator=(const TOpenTypeExporter&) = delete;
@@ -258,7 +268,13 @@ private:
   T& ForceTable(const char* aTag);
 
   TFontContainer& fFontContainerOrg;
-  std::unique_ptr<TFontContainer> fFontContainer;
+  // The font the model of the current file is prepared in: fWorkingCopy, or
+  // fFontContainerOrg itself when it was given up and one file is written.
+  TFontContainer* fFontContainer = nullptr;
+  std::unique_ptr<TFontContainer> fWorkingCopy;
+  TExportSource fSource;
+  // The source's glyph count when the working font was prepared.
+  int fSourceGlyphCount = 0;
   std::unique_ptr<TVFVariableFonts> fVariableFonts;
   TCalculatedProperties fCalculatedProperties;
   TAbstractTTFExportOptions& fOptions;

@@ -102,14 +102,15 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
   thread.reset();  // closes the font's update bracket
   ApplyStagedFeatureSet(font, *compiled);
-  compiled.reset();  // the font holds its copy; the export makes one more
+  compiled.reset();  // the font holds its copy
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
   options.ExportOption = TGlyphExportOption::eoDesktop;
   // The font keeps all its glyphs, as the compiled tables may name any.
   AppSettings().FontExportExcludeUnusedGlyphs = false;
-  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(aOut);
+  // The font is given up: the export prepares its model in it, not in a copy.
+  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp).ExportToFile(aOut);
   std::printf("written: %s\n", aOut.c_str());
   return 0;
 }

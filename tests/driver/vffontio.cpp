@@ -228,10 +228,15 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   }
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.ExportVar = TExportVar::evVariable;
-  TTrueTypeFontManager manager;
+  // The font is never freed: the process ends after the export, and the
+  // system takes its memory back at once, where freeing the model piece by
+  // piece would cost a good part of a conversion's time.
+  static TTrueTypeFontManager* const kept = new TTrueTypeFontManager;
+  TTrueTypeFontManager& manager = *kept;
   if (!Open(manager, aIn, aIndex)) return 1;
   TFontContainer& font = manager.FontContainer();
-  TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster());
+  // The font is given up: the export prepares its model in it, not in a copy.
+  TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp);
   exporter.ExportToFile(aOut);
   std::printf("written: %s\n", aOut.c_str());
   std::printf("glyphs: %d\n", exporter.FontContainer().Count());

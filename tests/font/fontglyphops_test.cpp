@@ -12,6 +12,7 @@
 #include "font/palettes.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/exceptions.h"
+#include "foundation/parallel.h"
 #include "geometry/contour.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
@@ -331,6 +332,58 @@ TEST(FontGlyphOps, OutlineModeStrokesOpenContoursOrFollowsTheFillMode) {
   for (const auto& c : cases)
     EXPECT_EQ(TFontContainer::OutlineMode(c.OpenContours, c.FillMode), c.Mode)
         << static_cast<int>(c.OpenContours) << " " << c.FillMode;
+}
+
+
+// A font big enough for its glyphs to be made quadratic on all cores (no
+// components, one master) gets, in every glyph, the very points the same
+// glyph gets made quadratic in a small font, the one-by-one conversion from
+// the font-wide memo; glyphs already quadratic, wholly or in part, are kept.
+TEST(FontGlyphOps, QuadraticOnAllCoresGivesTheOutlinesOfTheGlyphAlone) {
+  const auto draw = [](TGlyphContainer& aGlyph, int aIndex) {
+    TOutlineBase& outline = aGlyph.Layers().DefaultMaster()->Outline();
+    if (aIndex % 3 != 2) {
+      // An S with an inflection and an arc, a little different in each glyph.
+      const double d = aIndex % 97;
+      TContour& c = outline.Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour();
+      c.AddNewCoordinatePoint({0, 0}, true);
+      c.AddCubic({{0, 0}, {100 + d, 300}, {200, -300 - d}, {300, 0}});
+      c.AddNewCoordinatePoint({300, -100 - d}, true);
+      c.AddCubic({{300, -100 - d}, {200, -400}, {100 + d, 200}, {0, -100}});
+      c.SetClosed(true);
+    }
+    if (aIndex % 3 != 0) AddBox(outline, 0, 0, 50 + aIndex % 13, 60);
+    outline.Changed();
+  };
+  const auto points = [](TGlyphContainer& aGlyph) {
+    std::vector<double> values;
+    for (const TContour* c : aGlyph.Layers().DefaultMaster()->Outline().Elements().OutlineContours()) {
+      EXPECT_EQ(c->BezierCurve(), TBezierCurve::bcQuadraticTTF);
+      for (int32_t i = 0; i < c->Count(); ++i)
+        values.insert(values.end(), {(*c)[i]->Coordinate.X, (*c)[i]->Coordinate.Y, (*c)[i]->OnCurve ? 1.0 : 0.0});
+    }
+    return values;
+  };
+  const int count = static_cast<int>(2 * kGlyphsPerThread) + 5;
+  TFontContainer big;
+  big.Init(false, 8);
+  big.BeginUpdate();
+  std::vector<TGlyphContainer*> glyphs;
+  for (int i = 0; i < count; ++i) draw(*glyphs.emplace_back(big.AddGlyph()), i);
+  big.ForceQuadraticBezierCurves();
+  big.EndUpdate(false);
+  for (const int i : {0, 1, 2, 3, 97, 4096, 5000, count - 1}) {
+    TFontContainer alone;
+    alone.Init(false, 8);
+    alone.BeginUpdate();
+    TGlyphContainer& glyph = *alone.AddGlyph();
+    draw(glyph, i);
+    alone.ForceQuadraticBezierCurves();
+    alone.EndUpdate(false);
+    const std::vector<double> expected = points(glyph);
+    EXPECT_GT(expected.size(), i % 3 == 2 ? 11u : 40u) << i;
+    EXPECT_EQ(points(*glyphs[static_cast<size_t>(i)]), expected) << i;
+  }
 }
 
 }  // namespace

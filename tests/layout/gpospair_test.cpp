@@ -98,6 +98,67 @@ TEST_F(GPOSPair, CountsBreakingAndDuplicates) {
   EXPECT_EQ(Describe(sub).substr(0, 11), "A/o:-10/-20");
 }
 
+// The save steps skip sorting a list that is in order already: a list in
+// order keeps its pairs, one with a late duplicate still loses it (the
+// first added stays), one out of order is sorted.
+TEST_F(GPOSPair, PreparingForSaveSortsAndRemovesDuplicatesOnlyWhereNeeded) {
+  struct TCase {
+    std::vector<std::pair<std::string, std::string>> Pairs;  // each kerned by its position
+    std::string Prepared;
+    std::vector<int> Numbers;  // each kept pair's place before the sort
+  };
+  const std::vector<TCase> cases = {
+      {{{"A", "o"}, {"A", "e"}, {"V", "o"}}, "A/o:-1/-1 A/e:-2/-2 V/o:-3/-3", {0, 1, 2}},
+      {{{"A", "o"}, {"V", "o"}, {"V", "o"}}, "A/o:-1/-1 V/o:-2/-2", {0, 1}},
+      {{{"V", "o"}, {"A", "e"}, {"V", "o"}}, "A/e:-2/-2 V/o:-1/-1", {1, 0}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const bool fontSave : {false, true}) {
+      TGPOSPairLookupSub& sub = NewSub();
+      int value = 0;
+      for (const auto& [first, second] : cases[i].Pairs) {
+        --value;
+        Kern(sub, {first}, {second}, value, value);
+      }
+      const uint64_t before = sub.Items().ChangeCount();
+      if (fontSave)
+        sub.PrepareForFontSave();
+      else
+        sub.RemoveDuplicatePairs();
+      EXPECT_EQ(Describe(sub), cases[i].Prepared) << i << fontSave;
+      EXPECT_NE(sub.Items().ChangeCount(), before) << i << fontSave;
+      std::vector<int> numbers;
+      for (const auto& p : sub.Items().Items()) numbers.push_back(p->fItemIndex);
+      EXPECT_EQ(numbers, cases[i].Numbers) << i << fontSave;
+    }
+}
+
+// Two class objects of the same glyphs are one class of the subtable, at the
+// place of the first.
+TEST_F(GPOSPair, CollectedClassesAreUniqueByTheirGlyphs) {
+  TGPOSPairLookupSub& sub = NewSub();
+  TGlyphClassList& classes = fs.Set.fGlyphClasses;
+  const auto own = [&](const Names& aNames) {
+    auto created = classes.AddGlyphClass(TGlyphClassSource::gcsUser, "");
+    for (const std::string& n : aNames) created->AddGlyph(fs.Font[n]);
+    return classes.Add(std::move(created));
+  };
+  TGlyphClass* tw = own({"T", "W"});
+  TGlyphClass* twAgain = own({"T", "W"});
+  TGlyphClass* wt = own({"W", "T"});
+  sub.AddPair(tw, Class({"o"}));
+  sub.AddPair(Class({"V"}), Class({"e"}));
+  sub.AddPair(twAgain, Class({"o"}));
+  sub.AddPair(wt, Class({"e"}));
+  TGlyphClassReferenceList firsts(&fs.Set), seconds(&fs.Set);
+  sub.Items().CollectClasses(firsts, seconds);
+  ASSERT_EQ(firsts.Count(), 4);
+  EXPECT_EQ(firsts[0], fs.Set.fGlyphClasses.Class0());
+  EXPECT_EQ(firsts[1], tw);
+  EXPECT_EQ(firsts[3], wt);
+  EXPECT_EQ(seconds.Count(), 3);
+}
+
 TEST_F(GPOSPair, SaveFormatChoice) {
   struct TCase {
     std::vector<std::pair<Names, Names>> Pairs;

@@ -31,6 +31,8 @@
 #include "foundation/stream.h"
 #include "layout/opentypefeature.h"
 #include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "layout/opentypefeatureset.h"
@@ -111,8 +113,9 @@ TCustomTTFExportOptions PlainOptions() {
 }
 
 std::vector<uint8_t> ExportBytes(TFontContainer& aFont, TAbstractTTFExportOptions& aOptions,
-                                 std::unique_ptr<TOpenTypeExporter>* aKeep = nullptr) {
-  auto exporter = std::make_unique<TOpenTypeExporter>(aFont, aOptions, nullptr);
+                                 std::unique_ptr<TOpenTypeExporter>* aKeep = nullptr,
+                                 TExportSource aSource = TExportSource::esCopy) {
+  auto exporter = std::make_unique<TOpenTypeExporter>(aFont, aOptions, nullptr, aSource);
   TMemoryStream stream;
   exporter->ExportToStream(stream);
   if (aKeep) *aKeep = std::move(exporter);
@@ -512,6 +515,111 @@ TEST(OpenTypeExporter, FolderExportOfInstancesWithOneExcluded) {
   // The third file's first report is its step 1: (1 + 200) div 3.
   EXPECT_EQ(ranges[2], std::make_pair(67, 100));
   EXPECT_EQ(FilesIn(scratch.fPath), 2u);
+}
+
+// The project form of every glyph's layers, glyph by glyph.
+std::vector<std::vector<uint8_t>> StoredLayers(TFontContainer& aFont) {
+  std::vector<std::vector<uint8_t>> layers;
+  for (int i = 0; i < aFont.Count(); ++i) {
+    TMemoryStream stream;
+    aFont[i]->Layers().SaveToStreamVX14(stream);
+    layers.push_back(stream.Bytes());
+  }
+  return layers;
+}
+
+// A font given up to a one-file export is prepared in place and gives the
+// bytes a copy gives (the variable export, whose layout writers build the
+// variation store anew); a normal export leaves the font as it was.
+TEST(OpenTypeExporter, AGivenUpFontWritesTheBytesOfACopiedOne) {
+  // As read, with the variation store a copy leaves behind.
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(test::SystemFont("truetype/inter-vf/Inter.var.ttf"));
+  const std::vector<std::vector<uint8_t>> before = StoredLayers(font);
+  const int masters = font.FontMasters().Count();
+  TCustomTTFExportOptions options = PlainOptions();
+  options.ExportVar = TExportVar::evVariable;
+  const std::vector<uint8_t> copied = ExportBytes(font, options);
+  EXPECT_EQ(font.FontMasters().Count(), masters);
+  EXPECT_TRUE(StoredLayers(font) == before);
+  std::unique_ptr<TOpenTypeExporter> exporter;
+  TCustomTTFExportOptions again = PlainOptions();
+  again.ExportVar = TExportVar::evVariable;
+  EXPECT_TRUE(ExportBytes(font, again, &exporter, TExportSource::esGivenUp) == copied);
+  EXPECT_EQ(&exporter->FontContainer(), &font);
+  // Its model is the export's now: a second export from it is refused.
+  TMemoryStream stream;
+  EXPECT_EQ(test::ExceptionMessage([&] { exporter->ExportToStream(stream); }),
+            "The font was given up to an earlier export.");
+}
+
+// Several files from a given-up font: each is made from a copy of the font
+// as it was, so the files are those of a kept font.
+TEST(OpenTypeExporter, AGivenUpFontWritesSeveralFilesFromCopies) {
+  TFontContainer font;
+  font.AssignVX14(const_cast<TFontContainer&>(Inter()));
+  while (font.VarInstances().Count() > 2) font.DeleteInstance(font.VarInstances().Count() - 1);
+  const std::vector<std::vector<uint8_t>> before = StoredLayers(font);
+  const test::TScratch scratch("exporter_given_up_instances");
+  std::vector<std::string> written[2];
+  for (TExportSource source : {TExportSource::esCopy, TExportSource::esGivenUp}) {
+    const std::string folder = scratch.fPath + (source == TExportSource::esCopy ? "/kept" : "/given");
+    std::filesystem::create_directories(folder);
+    TCustomTTFExportOptions options = PlainOptions();
+    options.ExportVar = TExportVar::evAllInstances;
+    TOpenTypeExporter exporter(font, options, nullptr, source);
+    exporter.ExportToFolder(folder);
+    EXPECT_TRUE(StoredLayers(font) == before);
+    for (const std::string& file : exporter.WrittenFiles())
+      written[static_cast<int>(source)].push_back(std::filesystem::path(file).filename().string());
+  }
+  ASSERT_EQ(written[0].size(), 2u);
+  ASSERT_EQ(written[0], written[1]);
+  for (const std::string& name : written[0])
+    EXPECT_TRUE(test::ReadFileBytes(scratch.fPath + "/kept/" + name) == test::ReadFileBytes(scratch.fPath + "/given/" + name))
+        << name;
+}
+
+// The working copy holds every glyph's layers as their project form has
+// them, with what that form leaves out besides: the record flags and point
+// numbers of a component, metrics at full precision; the points' working
+// flags start clear.
+TEST(ExportPreparation, TheCopyOfAFontKeepsTheStoredLayersAndTheComponentRecords) {
+  TFontContainer source;
+  TOpenTypeImporter(source).ImportFromFile(test::SystemFont("truetype/dejavu/DejaVuSans.ttf"));
+  int composite = -1, simple = -1;
+  for (int i = 0; i < source.Count() && (composite < 0 || simple < 0); ++i) {
+    TOutlineElements& e = source[i]->Layers().DefaultMaster()->Outline().Elements();
+    if (composite < 0 && e.OutlineComponents().Count() > 0) composite = i;
+    if (simple < 0 && e.OutlineComponents().Count() == 0 && !e.OutlineContours().empty()) simple = i;
+  }
+  ASSERT_GE(composite, 0);
+  ASSERT_GE(simple, 0);
+  TCompositeMember& member = *source[composite]->Layers().DefaultMaster()->Outline().Elements().OutlineComponents()[0];
+  member.AreXYValues = false;
+  member.Match1 = 3;
+  member.Match2 = 7;
+  member.UseRound = member.ScaledComponentOffset = member.OverlapCompound = true;
+  TGlyphLayerMaster& layer = *source[simple]->Layers().DefaultMaster();
+  layer.Outline().Elements().OutlineContours()[0]->Items(0)->Flags.Include(TTrueTypePointFlag::ttpfSelected);
+  layer.Metrics().InitAW(500.1);
+  layer.CopyToMask(false);
+
+  TFontContainer copy;
+  copy.AssignVX14(source);
+  EXPECT_TRUE(StoredLayers(copy) == StoredLayers(source));
+  const TCompositeMember& copied = *copy[composite]->Layers().DefaultMaster()->Outline().Elements().OutlineComponents()[0];
+  EXPECT_EQ(copied.fGlyph, copy[member.fGlyph->GetGlyphIndex()]);
+  EXPECT_FALSE(copied.AreXYValues);
+  EXPECT_EQ(copied.Match1, 3);
+  EXPECT_EQ(copied.Match2, 7);
+  EXPECT_TRUE(copied.UseRound && copied.ScaledComponentOffset && copied.OverlapCompound);
+  TGlyphLayerMaster& copiedLayer = *copy[simple]->Layers().DefaultMaster();
+  const TTrueTypePoint& point = *copiedLayer.Outline().Elements().OutlineContours()[0]->Items(0);
+  EXPECT_EQ(point.Flags, TTrueTypePointFlags{});
+  EXPECT_TRUE(point.IsEqual(*layer.Outline().Elements().OutlineContours()[0]->Items(0)));
+  EXPECT_EQ(copiedLayer.Metrics().ValueAW(), 500.1);
+  EXPECT_EQ(copiedLayer.Mask().Outline().Elements().Count(), layer.Outline().Elements().Count());
 }
 
 TEST(OpenTypeExporter, ExistingFilesAndAbort) {

@@ -267,6 +267,8 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
   TActiveLookupData& data = fActiveLookup;
   TGPOSPairLookupSub* sub = data.LookupPair();
   const bool glyphPair = aFirst->IsSingleClass() && aSecond->IsSingleClass();
+  // The subtable whose index was searched for this glyph pair, in vain.
+  const TGPOSPairLookupSub* searched = nullptr;
   if (!aEnumerated) {
     const TSubtableIndex& index = IndexOf(sub);
     const TGPOSPair* existing = nullptr;
@@ -282,6 +284,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
                             {existing->fClassFirst->DisplayName(), existing->fClassSecond->DisplayName()});
       return;
     }
+    if (glyphPair) searched = sub;
   }
   auto pair = std::make_unique<TGPOSPair>(fFeatureSet, aFirst, aSecond);
   pair->fLayersFirst->Assign(aFirstValues);
@@ -317,7 +320,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
   }
   SetDeclaredData(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
-  if (glyphPair && !index.FindGlyphPair(aFirst, aSecond))
+  if (glyphPair && (searched == sub || !index.FindGlyphPair(aFirst, aSecond)))
     index.fGlyphPairs.Add(TSubtableIndex::PairKey(aFirst, aSecond), pair.get());
   else index.fClassPairs.push_back(pair.get());
   sub->Items().Add(std::move(pair));

@@ -321,13 +321,14 @@ void TFEAParser::ParsePairOrSingle(TFEAToken* aKeywordToken, bool aEnumerated) {
     ParseContextPosition(sequence, complete);
     return;
   }
-  std::unique_ptr<TGPOSValueLayers> firstValues = NewValueLayers();
-  std::unique_ptr<TGPOSValueLayers> secondValues = NewValueLayers();
+  // On the stack: a kerning file reads one pair a rule.
+  TGPOSValueLayers firstValues(fFeatureSet->fValueFont);
+  TGPOSValueLayers secondValues(fFeatureSet->fValueFont);
   TGlyphClass* second = nullptr;
   if (elements == 1) {
-    ParseValueRecord(*firstValues);
+    ParseValueRecord(firstValues);
     if (fWalker.NextIfType(TFEATokenType::ttSemicolon)) {
-      if (complete) AddSingle(aKeywordToken, sequence[0], *firstValues);
+      if (complete) AddSingle(aKeywordToken, sequence[0], firstValues);
       return;
     }
     Advance();
@@ -336,21 +337,21 @@ void TFEAParser::ParsePairOrSingle(TFEAToken* aKeywordToken, bool aEnumerated) {
     second = element.fClass;
     if (fWalker.NextIfType(TFEATokenType::ttSemicolon)) {
       fErrors->RaiseWarning(Pivot(), std::string("Missing second valuerecord"));
-      secondValues->AddMaster(DefaultMaster());
+      secondValues.AddMaster(DefaultMaster());
     } else {
       Advance();
-      ParseValueRecord(*secondValues);
+      ParseValueRecord(secondValues);
       fWalker.NextExpectType(TFEATokenType::ttSemicolon);
     }
   } else if (elements == 2) {
-    ParseValueRecord(*firstValues);
-    secondValues->AddMaster(DefaultMaster());
+    ParseValueRecord(firstValues);
+    secondValues.AddMaster(DefaultMaster());
     fWalker.NextExpectType(TFEATokenType::ttSemicolon);
     if (complete) second = sequence[1];
   } else {
     Unexpected();
   }
-  if (complete) AddPair(aKeywordToken, sequence[0], second, *firstValues, *secondValues, aEnumerated);
+  if (complete) AddPair(aKeywordToken, sequence[0], second, firstValues, secondValues, aEnumerated);
 }
 
 void TFEAParser::ParseContextPosition(const TGlyphClassReferenceList& aSequence, bool aComplete) {

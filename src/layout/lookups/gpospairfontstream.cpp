@@ -192,6 +192,7 @@ void TGPOSPairLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOp
 }
 
 void TGPOSPairLookupSub::PrepareFormat1() {
+  if (RenumberIfInOrder(true)) return;
   BreakAllItems();
   SortItems();
   fItems->RemoveDuplicates();
@@ -200,7 +201,8 @@ void TGPOSPairLookupSub::PrepareFormat1() {
 void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer) {
   PrepareFormat1();
   const int64_t start = aStream.Position();
-  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  TValueFormats format1, format2;
+  GetValueFormats(format1, format2);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   fItems->BuildCoverageTable(coverage);
   CheckCount(coverage.Count(), "first glyphs");
@@ -270,7 +272,8 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
     }
   coverage.SortByGlyphIndex();
 
-  const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+  TValueFormats format1, format2;
+  GetValueFormats(format1, format2);
   WriteBigEndianWord(aStream, 2);
   WriteSubtableCoverageOffset(aStream, aOptimizer, coverage);
   WriteBigEndianWord(aStream, ValueFormatsToWord(format1));
@@ -319,14 +322,17 @@ void TGPOSPairLookupSub::SaveFormat2(TStream& aStream, TTableOptimizer& aOptimiz
   }
 }
 
-int64_t TGPOSPairLookupSub::MeasureFontSize() {
+int64_t TGPOSPairLookupSub::MeasureFontSize() { return MeasureFontSize(false); }
+
+int64_t TGPOSPairLookupSub::MeasureFontSize(bool aPrepared) {
   if (fSaveFormat != TPairLookupSaveFormat::plsfClasses) {
     // Glyph pairs without device tables: the size follows from the counts
     // of what SaveFormat1 writes (header, PairSet offsets, the PairSet
     // tables that share no earlier one's bytes, the coverage behind them),
     // with no trial write.
-    PrepareFormat1();
-    const TValueFormats format1 = GetValueFormatsLeft(), format2 = GetValueFormatsRight();
+    if (!aPrepared) PrepareFormat1();
+    TValueFormats format1, format2;
+    GetValueFormats(format1, format2);
     if (((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0) {
       TOpenTypeCoverageTable coverage(fFeatureSet);
       fItems->BuildCoverageTable(coverage);
@@ -355,13 +361,19 @@ int64_t TGPOSPairLookupSub::MeasureFontSize() {
 // --- splitting
 
 void TGPOSPairLookupSub::PrepareForSave() {
+  bool prepared = false;
   if (fSaveFormat == TPairLookupSaveFormat::plsfSingle) {
-    BreakAllItems();
-    SortItems();
-    fItems->RemoveDuplicates();
+    PrepareFormat1();
+    prepared = true;
   }
   if (!fParent) return;
-  while (fItems->Count() > 0 && MeasureFontSize() > cMaxSubtableSize) Split();
+  // A list prepared for format 1 stays so through a split, which leaves
+  // here a part of the pairs in their order and makes no new ones: it is
+  // measured again as it is.
+  while (fItems->Count() > 0 && MeasureFontSize(prepared) > cMaxSubtableSize) {
+    Split();
+    prepared = fSaveFormat != TPairLookupSaveFormat::plsfClasses;
+  }
 }
 
 void TGPOSPairLookupSub::Split() {

@@ -114,6 +114,15 @@ TValueFormats TGPOSPairList::GetValueFormatsRight() const {
   return formats;
 }
 
+void TGPOSPairList::GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const {
+  aLeft = TValueFormats();
+  aRight = TValueFormats();
+  for (const auto& p : fItems) {
+    aLeft = aLeft | p->GetValueFormatsFirst();
+    aRight = aRight | p->GetValueFormatsSecond();
+  }
+}
+
 void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
   if (&aSource == this) return;
   Clear();
@@ -121,16 +130,48 @@ void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
     Add(std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr))->AssignVX14(*source);
 }
 
+namespace {
+
+// The members of a class list by their glyphs: AddUnique's answer found
+// through a hash of the glyphs, so that collecting the classes of many
+// pairs does not compare every new class with every member.
+class TClassContentIndex {
+public:
+  explicit TClassContentIndex(TGlyphClassReferenceList& aList) : fList(aList) {
+    for (int i = 0; i < aList.Count(); ++i) fAt.emplace(Hash(*aList[i]), i);
+  }
+  void AddUnique(TGlyphClass* aClass) {
+    const size_t hash = Hash(*aClass);
+    const auto [from, to] = fAt.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if (fList[it->second]->Matches(*aClass)) return;
+    fAt.emplace(hash, fList.Add(aClass));
+  }
+
+private:
+  static size_t Hash(const TGlyphClass& aClass) {
+    size_t hash = aClass.fGlyphs.size();
+    for (const TGlyphContainer* g : aClass.fGlyphs)
+      hash = (hash ^ std::hash<const void*>()(g)) * 0x100000001b3ULL + (hash >> 29);
+    return hash;
+  }
+  TGlyphClassReferenceList& fList;
+  std::unordered_multimap<size_t, int> fAt;
+};
+
+}  // namespace
+
 void TGPOSPairList::CollectClasses(TGlyphClassReferenceList& aFirstClasses,
                                    TGlyphClassReferenceList& aSecondClasses) const {
   TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
   aFirstClasses.Add(class0);
   aSecondClasses.Add(class0);
-  // A class object is compared with the members once.
+  // A class object is looked up once.
   std::unordered_set<const TGlyphClass*> seenFirst, seenSecond;
+  TClassContentIndex firsts(aFirstClasses), seconds(aSecondClasses);
   for (const auto& p : fItems) {
-    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) aFirstClasses.AddUnique(p->fClassFirst);
-    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) aSecondClasses.AddUnique(p->fClassSecond);
+    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) firsts.AddUnique(p->fClassFirst);
+    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) seconds.AddUnique(p->fClassSecond);
   }
 }
 
@@ -164,6 +205,19 @@ void TGPOSPairList::SortByGlyphIndex() {
     return std::pair<int, int>(Primary(p.fClassFirst), Primary(p.fClassSecond));
   });
   Changed();
+}
+
+bool TGPOSPairList::InStrictOrder(bool aGlyphPairsOnly) const {
+  std::pair<int, int> previous;
+  bool first = true;
+  for (const auto& p : fItems) {
+    if (aGlyphPairsOnly && !p->IsInvalid() && !p->IsGlyphPair()) return false;
+    const std::pair<int, int> key(Primary(p->fClassFirst), Primary(p->fClassSecond));
+    if (!first && !(previous < key)) return false;
+    previous = key;
+    first = false;
+  }
+  return true;
 }
 
 void TGPOSPairList::RemoveDuplicates() {
@@ -618,7 +672,17 @@ void TGPOSPairLookupSub::SortItems() {
   fItems->SortByGlyphIndex();
 }
 
+bool TGPOSPairLookupSub::RenumberIfInOrder(bool aGlyphPairsOnly) {
+  if (!fItems->InStrictOrder(aGlyphPairsOnly)) return false;
+  // What SortItems leaves: new numbers, and the list marked changed as a
+  // sort marks it. No pair is a duplicate.
+  fItems->RebuildIds();
+  fItems->Changed();
+  return true;
+}
+
 void TGPOSPairLookupSub::RemoveDuplicatePairs() {
+  if (RenumberIfInOrder(false)) return;
   SortItems();
   fItems->RemoveDuplicates();
 }
@@ -629,6 +693,7 @@ bool TGPOSPairLookupSub::PairExists(const TGlyphClass& aFirst, const TGlyphClass
 }
 
 void TGPOSPairLookupSub::PrepareForFontSave() {
+  if (RenumberIfInOrder(false)) return;
   SortItems();
   fItems->RemoveDuplicates();
 }
@@ -656,6 +721,12 @@ TValueFormats TGPOSPairLookupSub::GetValueFormatsLeft() const {
   const bool last = !fParent || fParent->SubTables().Count() == 0 || fParent->SubTables().Last() == this;
   if (!last && formats.Empty() && GetValueFormatsRight().Empty()) formats.Include(TValueFormat::vfXAdvance);
   return formats;
+}
+
+void TGPOSPairLookupSub::GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const {
+  fItems->GetValueFormats(aLeft, aRight);
+  const bool last = !fParent || fParent->SubTables().Count() == 0 || fParent->SubTables().Last() == this;
+  if (!last && aLeft.Empty() && aRight.Empty()) aLeft.Include(TValueFormat::vfXAdvance);
 }
 
 void TGPOSPairLookupSub::DetermineFormat() {

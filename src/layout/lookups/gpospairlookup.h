@@ -79,6 +79,8 @@ public:
   bool FindPair(const TGlyphClass& aFirst, const TGlyphClass& aSecond, TGPOSPair*& aPair) const;
   TValueFormats GetValueFormatsLeft() const;
   TValueFormats GetValueFormatsRight() const;
+  // Both in one pass over the pairs.
+  void GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const;
   void AssignVX14(const TGPOSPairList& aSource);
   // Class 0 first in both lists, then the pairs' first (second) classes,
   // equal classes once.
@@ -90,6 +92,10 @@ public:
   // By the primary glyphs of the first, then the second class; of several
   // pairs of the same glyphs all but the first added are marked -1.
   void SortByGlyphIndex();
+  // Every pair's glyph indexes (the sort key above) come after the last
+  // pair's, none equal; with aGlyphPairsOnly also no pair is a valid class
+  // pair. Sorting and removing duplicates would change nothing then.
+  bool InStrictOrder(bool aGlyphPairsOnly) const;
   void RemoveDuplicates();
   void RemoveInvalidItems();
   void ReferenceClasses(bool aIncludeSingle);
@@ -323,6 +329,8 @@ public:
   // lookup's last whose pairs have no value bits at all.
   TValueFormats GetValueFormatsLeft() const;
   TValueFormats GetValueFormatsRight() const { return fItems->GetValueFormatsRight(); }
+  // GetValueFormatsLeft and GetValueFormatsRight in one pass over the pairs.
+  void GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const;
   // Format 2 when format 1 is not forced and some class is not a single class.
   void DetermineFormat();
   // The choice before a font is written: format 1 for glyph pairs only,
@@ -343,6 +351,13 @@ private:
   void PrepareFormat1();
   void SaveFormat1(TStream& aStream, TTableOptimizer& aOptimizer);
   void SaveFormat2(TStream& aStream, TTableOptimizer& aOptimizer);
+  // SortItems and RemoveDuplicates (with aGlyphPairsOnly, after
+  // BreakAllItems) for a list in strict order: the pairs numbered again, in
+  // one pass over them where the full steps take four or five. Answers
+  // false, doing nothing, for a list that needs the steps.
+  bool RenumberIfInOrder(bool aGlyphPairsOnly);
+  // MeasureFontSize; aPrepared: the list is as PrepareFormat1 leaves it.
+  int64_t MeasureFontSize(bool aPrepared);
   // One split into two by the halves of the first classes, so that no first
   // glyph has pairs in two subtables.
   void Split();

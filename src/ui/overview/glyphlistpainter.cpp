@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QSemaphore>
@@ -18,7 +19,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 #include "font/charactercontainer.h"
@@ -198,6 +198,9 @@ struct TGlyphListViewPainter::TCellDecoration {
   Qt::LayoutDirection fDirection = Qt::LeftToRight;
   // Where the list's painter puts the cell's top left on its device.
   QPoint fDeviceOffset;
+  // Painted straight onto the list's device (the drawing's frame), then
+  // copied from there into the cell's image.
+  bool fOnFrame = false;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -226,15 +229,19 @@ struct TGlyphListViewPainter::TRecordedCell {
 // cells in order, each once its image is there. Drawing a cell takes a few
 // times as long as recording it, so a few threads keep up; they are started
 // one by one as recorded cells wait, and a thread that finds none waiting
-// stays until the recording is closed (yielding its processor), so that
-// the painting thread wakes each thread once a paint rather than once a
-// cell. One pool thread is always left free: the painting thread may need
+// sleeps until the next cell is recorded or the recording is closed (it is
+// woken only while it sleeps, and then takes up no processor), so that the
+// painting thread starts each thread once a paint rather than once a cell.
+// Each thread keeps its canvases open from cell to cell. One pool thread is always left free: the painting thread may need
 // the pool meanwhile. The threads hold the drawing, never the painter or
 // the font.
 class TGlyphListViewPainter::TCellDrawing {
 public:
-  // At most aMost cells are added.
-  explicit TCellDrawing(size_t aMost) : fMost(aMost), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
+  // At most aMost cells are added; whole cells lie within aExtent of the
+  // device (from its top left).
+  // aFrame: the device's pixels, where whole cells marked so are painted.
+  explicit TCellDrawing(size_t aMost, QSize aExtent = QSize(), TPaintFrame aFrame = TPaintFrame())
+      : fMost(aMost), fExtent(aExtent), fFrame(aFrame), fReady(std::make_unique<std::atomic<bool>[]>(aMost)) {
     fCells.reserve(aMost);
     for (size_t i = 0; i < aMost; ++i) fReady[i] = false;
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -251,6 +258,8 @@ public:
     d.fIndex.emplace(aCell.fKey, i);
     d.fCells.push_back(std::move(aCell));
     d.fRecorded.store(i + 1);
+    d.fSignal.fetch_add(1);
+    d.fSignal.notify_one();
     // Another thread once the waiting cells are more than the threads at
     // work can be expected to take soon.
     if (d.fTasks < d.fThreads && i + 1 > d.fNext.load() + static_cast<size_t>(kWaitingPerThread * d.fTasks)) {
@@ -267,10 +276,14 @@ public:
     if (fClosed) return;
     fClosed = true;
     fClosedForThreads.store(true);
+    fSignal.fetch_add(1);
+    fSignal.notify_all();
     if (fThreads == 0 && !fCells.empty()) DrawCellOnPoolThread([this] { Work(); });
   }
 
   size_t Count() const { return fCells.size(); }
+  // The drawing has the cell of aKey, not taken yet.
+  bool Has(const TCellKey& aKey) const { return fIndex.count(aKey) > 0; }
 
   // The image of the cell of aKey, taken over once drawn; false when the
   // drawing has no such cell.
@@ -314,29 +327,53 @@ private:
     return false;
   }
 
+  // What one thread paints with while it works on the drawing: the glyph
+  // bitmap's canvas and the whole cells' canvas stay open from cell to cell,
+  // so that the raster engine and its buffers are made once a thread, not
+  // once a cell (growing them anew each cell made the threads queue for the
+  // allocator).
+  struct TThreadCanvases {
+    TBitmap fBitmap;
+    std::unique_ptr<TCanvas> fCanvas;
+    QImage fWide;
+    QPainter fWidePainter;
+    // The same for the frame: a view of its pixels of this thread's own.
+    QImage fFrame;
+    QPainter fFramePainter;
+    TThreadCanvases() = default;
+    TThreadCanvases(const TThreadCanvases&) = delete;
+    TThreadCanvases& operator=(const TThreadCanvases&) = delete;
+    ~TThreadCanvases() {
+      if (fWidePainter.isActive()) fWidePainter.end();
+      if (fFramePainter.isActive()) fFramePainter.end();
+    }
+  };
+
   void Work() {
-    TBitmap bitmap;
+    TThreadCanvases canvases;
     for (;;) {
-      for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+      // Read before looking for cells: a cell recorded meanwhile changes it,
+      // and the wait below returns at once.
+      const uint32_t signal = fSignal.load();
+      for (size_t i = 0; ClaimCell(i);) Draw(i, canvases);
       // Closed: every cell is recorded, and claimed by now.
       if (fClosedForThreads.load()) {
-        for (size_t i = 0; ClaimCell(i);) Draw(i, bitmap);
+        for (size_t i = 0; ClaimCell(i);) Draw(i, canvases);
         return;
       }
-      std::this_thread::yield();
+      fSignal.wait(signal);
     }
   }
 
-  void Draw(size_t aIndex, TBitmap& aBitmap) {
+  void Draw(size_t aIndex, TThreadCanvases& aCanvases) {
     TRecordedCell& cell = fCells.data()[aIndex];
     try {
       QImage& image = cell.fImage;
+      TBitmap& aBitmap = aCanvases.fBitmap;
       if (cell.fRecorded) {
         aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
-        {
-          std::unique_ptr<TCanvas> canvas = CreateCanvas(aBitmap);
-          cell.fCanvas.Play(*canvas);
-        }
+        if (!aCanvases.fCanvas) aCanvases.fCanvas = CreateCanvas(aBitmap);
+        cell.fCanvas.Play(*aCanvases.fCanvas);
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
@@ -348,31 +385,66 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
-        // The canvas stays with the pool thread (until the pool lets the
-        // thread go); only the rows of cells painted on it are ever touched.
-        thread_local std::unique_ptr<uint32_t[]> wide;
-        thread_local size_t wideSize = 0;
-        const int wideWidth = device.right() + 1, wideHeight = device.bottom() + 1;
-        if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
-          wideSize = static_cast<size_t>(wideWidth) * wideHeight;
-          wide.reset(new uint32_t[wideSize]);
-        }
-        {
-          QImage canvas(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4, QImage::Format_RGB32);
-          QPainter painter(&canvas);
-          painter.setClipRect(device);
-          painter.setLayoutDirection(d.fDirection);
-          painter.translate(d.fDeviceOffset);
-          painter.fillRect(d.fCell, d.fListBase);
-          painter.drawImage(cell.fGlyphAt, image);
-          PaintDecoration(painter, d);
-        }
+        const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
+          aPainter.save();
+          aPainter.setClipRect(aClip);
+          aPainter.setLayoutDirection(d.fDirection);
+          aPainter.translate(d.fDeviceOffset);
+          aPainter.fillRect(d.fCell, d.fListBase);
+          aPainter.drawImage(cell.fGlyphAt, image);
+          PaintDecoration(aPainter, d);
+          aPainter.restore();
+        };
         QImage& out = cell.fCellImage;
         if (out.width() != device.width() || out.height() != device.height())
           throw std::logic_error("A cell image of the wrong size");
-        for (int y = 0; y < device.height(); ++y)
-          std::memcpy(out.scanLine(y), wide.get() + static_cast<size_t>(device.top() + y) * wideWidth + device.left(),
-                      static_cast<size_t>(device.width()) * 4);
+        // The pixels of aPart (of the cell on the device) into the cell's image.
+        const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine, const QRect& aPart) {
+          for (int y = aPart.top(); y <= aPart.bottom(); ++y)
+            std::memcpy(out.scanLine(y - device.top()) + static_cast<size_t>(aPart.left() - device.left()) * 4,
+                        aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
+                        static_cast<size_t>(aPart.width()) * 4);
+        };
+        if (d.fOnFrame) {
+          // The frame's pixels of this cell are this thread's alone until
+          // the list paints the grid lines over them, after every thread is
+          // done; the list's painter leaves them be. Of a cell partly in
+          // view only the part in view is painted (and kept: the image is
+          // kept for this place on the device only).
+          const QRect visible = device & fFrame.fClip;
+          if (visible.isEmpty() || !QRect(0, 0, fFrame.fWidth, fFrame.fHeight).contains(visible))
+            throw std::logic_error("A cell outside the list's device");
+          QPainter& painter = aCanvases.fFramePainter;
+          if (!painter.isActive()) {
+            aCanvases.fFrame = QImage(fFrame.fBits, fFrame.fWidth, fFrame.fHeight, fFrame.fBytesPerLine, QImage::Format_RGB32);
+            painter.begin(&aCanvases.fFrame);
+          }
+          paint(painter, visible);
+          copyOut(fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine), visible);
+        } else {
+          // The canvas's pixels stay with the pool thread (until the pool
+          // lets the thread go); only the rows of cells painted on it are
+          // ever touched. It is as large as the drawing's cells reach, so
+          // that its painter stays open from cell to cell.
+          thread_local std::unique_ptr<uint32_t[]> wide;
+          thread_local size_t wideSize = 0;
+          QImage& canvas = aCanvases.fWide;
+          QPainter& painter = aCanvases.fWidePainter;
+          if (canvas.width() <= device.right() || canvas.height() <= device.bottom()) {
+            if (painter.isActive()) painter.end();
+            const int wideWidth = std::max(fExtent.width(), device.right() + 1);
+            const int wideHeight = std::max(fExtent.height(), device.bottom() + 1);
+            if (wideSize < static_cast<size_t>(wideWidth) * wideHeight) {
+              wideSize = static_cast<size_t>(wideWidth) * wideHeight;
+              wide.reset(new uint32_t[wideSize]);
+            }
+            canvas = QImage(reinterpret_cast<uchar*>(wide.get()), wideWidth, wideHeight, wideWidth * 4,
+                            QImage::Format_RGB32);
+          }
+          if (!painter.isActive()) painter.begin(&canvas);
+          paint(painter, device);
+          copyOut(reinterpret_cast<const uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4, device);
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(fErrorLock);
@@ -383,11 +455,16 @@ private:
   }
 
   const size_t fMost;
+  const QSize fExtent;
+  const TPaintFrame fFrame;
   std::vector<TRecordedCell> fCells;  // reserved: never moves while drawn
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unordered_map<TCellKey, size_t, TCellKeyHash> fIndex;
   std::atomic<size_t> fRecorded{0}, fNext{0};
   std::atomic<bool> fClosedForThreads{false};
+  // Changes with every cell recorded and with the closing: what the
+  // sleeping threads wait on.
+  std::atomic<uint32_t> fSignal{0};
   int fThreads = 0, fTasks = 0;
   bool fClosed = false;
   QSemaphore fDone;
@@ -519,12 +596,14 @@ TGlyphListViewPainter::TCellState TGlyphListViewPainter::CellState(int aItem) co
   return fListView.hasFocus() ? csSelectedFocused : csSelected;
 }
 
-void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn) {
+void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn,
+                                          bool aContent) {
   TRow* row = fListView.Row(aItem);
   if (!row) return;
   ++fPaintedCells;
   const TCellState state = CellState(aItem);
-  if (const QImage* cell = PreparedCellImage(aItem, R)) {
+  if (!aContent) {
+  } else if (const QImage* cell = PreparedCellImage(aItem, R)) {
     aPainter.drawImage(R.topLeft(), *cell);
   } else {
     aPainter.setFont(fListView.font());
@@ -562,7 +641,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellSt
 }
 
 void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
-                                         const QTransform& aDevice) {
+                                         const QTransform& aDevice, QPainter* aTarget) {
   FinishPreparedCells();
   fPaintPPI = fListView.PPI();
   // Whole cells are painted on the pool where the painter moves by whole
@@ -572,7 +651,30 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   fPaintOffset = fComposable ? QPoint(static_cast<int>(aDevice.dx()), static_cast<int>(aDevice.dy())) : QPoint();
   // The glyphs are recorded here, where the font is read, and drawn side by
   // side on the pool meanwhile.
-  fDrawing = std::make_shared<TCellDrawing>(aCells.size());
+  QRect reach;
+  for (const auto& [item, rect] : aCells) reach |= rect.translated(fPaintOffset);
+  // The target's own pixels, where its engine paints an image of opaque
+  // 32-bit pixels a pixel and clips at most to one rectangle.
+  fFrame = TPaintFrame();
+  QPaintEngine* engine = aTarget && fComposable && aRatio == 1 ? aTarget->paintEngine() : nullptr;
+  QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+  if (device && device->devType() == QInternal::Image && !aTarget->hasClipping()) {
+    auto* image = static_cast<QImage*>(device);
+    const QRegion clip = engine->systemClip();
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1 && clip.rectCount() <= 1) {
+      // The bits without detaching: the engine paints on these.
+      fFrame.fBits = const_cast<uchar*>(image->constBits());
+      fFrame.fWidth = image->width();
+      fFrame.fHeight = image->height();
+      fFrame.fBytesPerLine = image->bytesPerLine();
+      fFrame.fClip = QRect(0, 0, image->width(), image->height());
+      if (!clip.isEmpty()) fFrame.fClip &= clip.boundingRect();
+      fFrame.fClip &= fListView.viewport()->rect().translated(fPaintOffset);
+    }
+  }
+  fDrawing = std::make_shared<TCellDrawing>(aCells.size(), QSize(std::max(0, reach.right() + 1), std::max(0, reach.bottom() + 1)), fFrame);
   QPoint at;
   try {
     for (const auto& [item, rect] : aCells)
@@ -595,6 +697,8 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
 void TGlyphListViewPainter::FinishPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  fFrame = TPaintFrame();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
@@ -604,6 +708,8 @@ void TGlyphListViewPainter::FinishPreparedCells() {
 void TGlyphListViewPainter::DropPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  fFrame = TPaintFrame();
   if (!fDrawing) return;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([](const TCellKey&, QImage) {});
@@ -617,6 +723,14 @@ const QImage* TGlyphListViewPainter::PreparedCellImage(int aItem, const QRect& R
   if (const QImage* kept = KeptCellImage(key)) return kept;
   if (QImage image; fDrawing && fDrawing->Take(key, image)) return KeepCellImage(key, std::move(image));
   return nullptr;
+}
+
+bool TGlyphListViewPainter::PaintsWholeCell(int aItem, const QRect& R) const {
+  const auto prepared = fPreparedCells.find(aItem);
+  if (prepared == fPreparedCells.end()) return false;
+  const TCellKey& key = prepared->second;
+  if (key.Width != R.width() || key.Height != R.height()) return false;
+  return fCells.count(key) > 0 || fOlderCells.count(key) > 0 || (fDrawing && fDrawing->Has(key));
 }
 
 const QImage* TGlyphListViewPainter::KeptCellImage(const TCellKey& aKey) {
@@ -633,6 +747,16 @@ const QImage* TGlyphListViewPainter::KeptCellImage(const TCellKey& aKey) {
 const QImage* TGlyphListViewPainter::KeepCellImage(const TCellKey& aKey, QImage aImage) {
   if (fCells.size() >= fCellCacheCapacity) StartCellGeneration();
   return &fCells.insert_or_assign(aKey, std::move(aImage)).first->second;
+}
+
+void TGlyphListViewPainter::AddWholeCell(int aItem, TRecordedCell aCell) {
+  TCellDecoration& d = *aCell.fDecoration;
+  const QRect device = d.fCell.translated(d.fDeviceOffset);
+  // The cell's pixels are where the paint may touch (its grid lines are the
+  // list painter's).
+  d.fOnFrame = fFrame.fBits && fFrame.fClip.intersects(device);
+  if (d.fOnFrame) fCellsOnDevice.insert(aItem);
+  TCellDrawing::Add(fDrawing, std::move(aCell));
 }
 
 const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState, TRow& aRow, double aRatio,
@@ -664,11 +788,14 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   const double ratio = aRatio;
   const TCellKey key{&aRow, aState, A.width(), A.height(), static_cast<int>(std::lround(ratio * 100))};
   // The whole cell is painted on the pool at whole device pixels a pixel,
-  // where its place maps to whole device pixels as on the list.
+  // where its place maps to whole device pixels as on the list (on its own
+  // canvas when it lies below and right of the device's origin, else
+  // straight on the device).
   std::unique_ptr<TCellDecoration> decoration;
   TCellKey cellKey = key;
   const QPoint device = R.topLeft() + fPaintOffset;
-  if (aRecord && aItem >= 0 && fDrawing && fComposable && ratio == 1 && device.x() >= 0 && device.y() >= 0) {
+  if (aRecord && aItem >= 0 && fDrawing && fComposable && ratio == 1 &&
+      ((device.x() >= 0 && device.y() >= 0) || (fFrame.fBits && fFrame.fClip.intersects(R.translated(fPaintOffset))))) {
     decoration = std::make_unique<TCellDecoration>(Decoration(R, aState, aItem, aRow));
     decoration->fDeviceOffset = fPaintOffset;
     // Gradients come out a little differently in other places: a whole
@@ -685,7 +812,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     TRecordedCell cell{cellKey, ratio, TGlyphCellRecordingCanvas(0, 0), *kept, {}, A.topLeft(), {}, key, false};
     cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
     cell.fDecoration = std::move(decoration);
-    TCellDrawing::Add(fDrawing, std::move(cell));
+    AddWholeCell(aItem, std::move(cell));
     return nullptr;
   }
   if (QImage prepared; !aRecord && fDrawing && fDrawing->Take(key, prepared))
@@ -796,6 +923,8 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
         cell.fGlyphAt = A.topLeft();
         cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
         cell.fDecoration = std::move(decoration);
+        AddWholeCell(aItem, std::move(cell));
+        return nullptr;
       }
       TCellDrawing::Add(fDrawing, std::move(cell));
       return nullptr;

@@ -85,17 +85,29 @@ public:
 
   TGlyphListViewPainterGetText fOnGetText;
 
-  // One cell: R is the item's rectangle in aPainter's coordinates.
-  void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn);
+  // One cell: R is the item's rectangle in aPainter's coordinates. Without
+  // aContent only its grid lines and focus mark (a cell PaintsOnDevice put
+  // there, once FinishPreparedCells is done).
+  void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn, bool aContent = true);
   // Starts drawing the glyph images of the cells not drawn yet (items with
   // their cell rectangles, at aRatio device pixels per pixel) off the
   // painter, side by side; painting a cell waits for its image.
   // aDevice: where the painter puts its coordinates on its device.
+  // With aTarget (the painter the cells are painted with, open on an image
+  // of 32-bit pixels), whole cells that lie inside its clip are painted
+  // straight onto its pixels on the pool.
   void PrepareCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
-                    const QTransform& aDevice = QTransform());
+                    const QTransform& aDevice = QTransform(), QPainter* aTarget = nullptr);
   // Waits for the images PrepareCells started, keeps those not painted, and
   // hands on what drawing them raised.
   void FinishPreparedCells();
+  // The cell of aItem at R is painted whole from an opaque image PrepareCells
+  // made or found (every pixel of R set, nothing blended).
+  bool PaintsWholeCell(int aItem, const QRect& R) const;
+  // The cell of aItem is painted on the painter's device by the pool; the
+  // list paints only its grid lines and focus mark, after
+  // FinishPreparedCells.
+  bool PaintsOnDevice(int aItem) const { return fCellsOnDevice.count(aItem) > 0; }
   TCellState CellState(int aItem) const;
   // The caption strip's text with the export marks.
   std::string CaptionText(int aItem) const;
@@ -114,6 +126,8 @@ private:
   struct TRecordedCell;
   struct TCellDecoration;
   class TCellDrawing;
+  // Hands a whole cell to the drawing, painted on the device where it may.
+  void AddWholeCell(int aItem, TRecordedCell aCell);
   // Waits for the images PrepareCells started and forgets them.
   void DropPreparedCells();
   void DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow);
@@ -200,6 +214,16 @@ private:
   // keys of the whole cells among them by item.
   std::shared_ptr<TCellDrawing> fDrawing;
   std::unordered_map<int, TCellKey> fPreparedCells;
+  // The device's pixels when whole cells go straight there, and the
+  // rectangle of them the paint may touch; the items painted so.
+  struct TPaintFrame {
+    uchar* fBits = nullptr;
+    int fWidth = 0, fHeight = 0;
+    qsizetype fBytesPerLine = 0;
+    QRect fClip;
+  };
+  TPaintFrame fFrame;
+  std::unordered_set<int> fCellsOnDevice;
   uint64_t fDrawnSamples = 0;
 };
 

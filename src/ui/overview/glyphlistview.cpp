@@ -679,7 +679,6 @@ void TGlyphListView::PaintGroupHeader(QPainter& aPainter, const QRect& aRect, in
 
 void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
   // The cells whose pixels the region holds (with their grid lines), group
   // by group; their glyph images are drawn in one go before anything is
   // painted.
@@ -690,10 +689,35 @@ void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   prepared.reserve(cells.size());
   for (const TCellInView& cell : cells) prepared.emplace_back(cell.fItem, cell.fRect);
   fPainter->PrepareCells(prepared, painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
-                         painter.deviceTransform());
+                         painter.deviceTransform(), &painter);
+  // The list's base where no whole cell image will cover it (runs of such
+  // cells side by side taken out at once).
+  QRegion base(viewport()->rect());
+  for (size_t i = 0; i < cells.size();) {
+    if (!fPainter->PaintsWholeCell(cells[i].fItem, cells[i].fRect)) {
+      ++i;
+      continue;
+    }
+    QRect run = cells[i].fRect;
+    for (++i; i < cells.size() && cells[i].fRect.top() == run.top() && cells[i].fRect.height() == run.height() &&
+              cells[i].fRect.left() == run.right() + 1 && fPainter->PaintsWholeCell(cells[i].fItem, cells[i].fRect);
+         ++i)
+      run.setRight(cells[i].fRect.right());
+    base -= run;
+  }
+  for (const QRect& rect : base) painter.fillRect(rect, palette().color(QPalette::Base));
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
-  for (const TCellInView& cell : cells) fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
+  // The cells the pool paints on the device itself get their grid lines
+  // once it is done (they draw over the neighbours' edges).
+  std::vector<const TCellInView*> onDevice;
+  for (const TCellInView& cell : cells)
+    if (fPainter->PaintsOnDevice(cell.fItem))
+      onDevice.push_back(&cell);
+    else
+      fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
   fPainter->FinishPreparedCells();
+  for (const TCellInView* cell : onDevice)
+    fPainter->ItemImageDraw(painter, cell->fRect, cell->fItem, cell->fFirstColumn, false);
 }
 
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {

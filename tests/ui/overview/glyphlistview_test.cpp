@@ -625,5 +625,50 @@ TEST_F(GlyphList, GrabsForALook) {
   }
 }
 
+// Grabs of the list over a big CJK font at screen size, light and dark, at
+// the process's scale factor, at the top, after paging down and back up, and
+// at positions reached by jumps (one not on a cell boundary), into
+// $VF_GRAB_DIR for a look and for comparing builds; only when
+// VF_GRAB_BIG_FONT names the font file (it takes a few seconds to read).
+TEST_F(GlyphList, GrabsOfABigFontForALook) {
+  const char* dir = std::getenv("VF_GRAB_DIR");
+  const char* big = std::getenv("VF_GRAB_BIG_FONT");
+  if (!dir || !*dir || !big || !*big) GTEST_SKIP() << "set VF_GRAB_DIR and VF_GRAB_BIG_FONT to grab the list";
+  const char* scale = std::getenv("QT_SCALE_FACTOR");
+  const std::string suffix = scale && *scale ? std::string("-scale") + scale : std::string();
+  TOpenTypeImporter(fFont).ImportFromFile(big, 0);
+  fList.AssignFont(&fFont);
+  fList.SetResultSet(GlyphListAllGlyphs(fFont));
+  fList.resize(1920, 1080);
+  fList.show();
+  QScrollBar& bar = *fList.verticalScrollBar();
+  const auto grab = [&](const std::string& aName) {
+    fList.viewport()->grab().save(QString::fromStdString(std::string(dir) + "/bigfont-" + aName + suffix + ".png"));
+  };
+  for (const char* look : {"light", "dark"}) {
+    if (std::string(look) == "dark") fList.setPalette(GlyphListDarkPalette());
+    fList.setFocus();
+    fList.BeginUpdate();
+    fList.ClearSelection();
+    for (int i : {3, 4, 5, 300}) fList.SetSelected(i, true);
+    fList.SetFocusedItem(4);
+    fList.EndUpdate();
+    bar.setValue(0);
+    grab(std::string("top-") + look);
+    for (int page = 1; page <= 3; ++page) {
+      bar.setValue(bar.value() + bar.pageStep());
+      grab(std::string("page") + std::to_string(page) + "-" + look);
+    }
+    bar.setValue(bar.value() - bar.pageStep());
+    grab(std::string("back2-") + look);
+    for (const int offset : {12345, bar.maximum() / 2, bar.maximum()}) {
+      bar.setValue(offset);
+      grab("at" + std::to_string(offset) + "-" + look);
+    }
+    bar.setValue(12345 + bar.singleStep());
+    grab(std::string("step-") + look);
+  }
+}
+
 }  // namespace
 }  // namespace vf
