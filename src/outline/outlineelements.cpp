@@ -522,6 +522,7 @@ void TOutlineElements::AssignStored(const TOutlineElements& aSource) {
       member.GlyphIndexOrg = static_cast<uint16_t>(index);
       member.SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
       fItems.push_back(std::move(copy));
+      ++fComponentCount;
     }
   }
   NotifyChanged();
