@@ -412,7 +412,7 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     TGlyphContainer* glyph = g.get();
     const TGlyphContainerStates s = glyph->States();
     const TLayerStates l = glyph->Layers().CalcCombinedStates();
-    bool members = glyph->ColorGlyphs().HasMemberChanges();
+    bool members = glyph->HasColorMemberChanges();
     for (int32_t i = 0; !members && i < glyph->Layers().Count(); ++i)
       members = glyph->Layers()[i].Outline().HasMemberChanges();
     if (s.Contains(GS::gsNew)) {

@@ -87,6 +87,11 @@ TMemoryStream& TGlyphContainer::ColorSVGDocument() const {
   return fColorSVGDocument.Need([] { return std::make_unique<TMemoryStream>(); });
 }
 
+bool TGlyphContainer::HasColorMemberChanges() const {
+  const TColorGlyphs* colors = fColorGlyphs.Get();
+  return colors && colors->HasMemberChanges();
+}
+
 int32_t TGlyphContainer::ColorLayerCount() const {
   const TColorGlyphs* colors = fColorGlyphs.Get();
   return colors ? colors->Count() : 0;
@@ -124,7 +129,7 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
-  if (TOutlineBase* outline = MainOutline())
+  if (TOutlineBase* outline = MainOutline(); outline && outline->Elements().HasComponents())
     for (int32_t i = 0; i < outline->Elements().Count(); ++i)
       if (TGlyphContainer* g = ComponentGlyph(outline->Elements()[i]))
         g->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});

@@ -17,6 +17,7 @@
 
 #include "fontdata/characterselection.h"
 #include "fontdata/fontdatatypes.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/lazypart.h"
 #include "foundation/objectex.h"
 #include "foundation/smarttext.h"
@@ -45,6 +46,7 @@ class TGlyphContainer : public TObjectEx,
                         public TLayerGlyph,
                         public TLinkedMetricsGlyph {
 public:
+  VF_BULK_ALLOCATED
   // A glyph of aFontContainer (not inserted in its list); unless aTemp it
   // starts in gsNew.
   explicit TGlyphContainer(TFontContainer* aFontContainer = nullptr, bool aTemp = true);
@@ -74,6 +76,8 @@ public:
   // glyph's SVG table entry) are made on first use; until then the glyph
   // answers as if it had empty ones.
   TColorGlyphs& ColorGlyphs() const;
+  // Whether a colour layer's glyph has a changed outline; makes no colour layers.
+  bool HasColorMemberChanges() const;
   TTagObject& TagObject() const;
   TAnchorSelection& GetAnchorSelection() const;
   TMemoryStream& ColorSVGDocument() const;

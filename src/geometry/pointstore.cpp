@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <type_traits>
 
 #include "foundation/exceptions.h"
 
@@ -11,6 +13,14 @@ namespace vf {
 namespace {
 
 constexpr size_t kFirstBlockSize = 16;
+
+static_assert(std::is_trivially_destructible_v<TTrueTypePoint>);
+
+std::unique_ptr<TTrueTypePoint[], TBulkDeleter> NewPoints(size_t aCount) {
+  auto* points = static_cast<TTrueTypePoint*>(BulkAllocate(aCount * sizeof(TTrueTypePoint)));
+  std::uninitialized_default_construct_n(points, aCount);
+  return std::unique_ptr<TTrueTypePoint[], TBulkDeleter>(points);
+}
 
 }  // namespace
 
@@ -30,7 +40,7 @@ void TPointStore::Release(TTrueTypePoint* aPoint) { Spill().Free.push_back(aPoin
 void TPointStore::AddBlock(size_t aSize) {
   if (aSize > std::numeric_limits<uint32_t>::max()) throw EListError("Too many points in one contour");
   TBlock block;
-  block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aSize);
+  block.Points = NewPoints(aSize);
   block.Size = static_cast<uint32_t>(aSize);
   if (fFirst.Size == 0)
     fFirst = std::move(block);
@@ -103,7 +113,7 @@ void TPointStore::Pack(TTrueTypePoint** aPoints, size_t aCount) {
   if ((!fSpill || (fSpill->More.empty() && fSpill->Free.empty())) && fFirst.Size == aCount) return;
   TBlock block;
   if (aCount > 0) {
-    block.Points = std::make_unique_for_overwrite<TTrueTypePoint[]>(aCount);
+    block.Points = NewPoints(aCount);
     block.Size = block.Used = static_cast<uint32_t>(aCount);
     for (size_t i = 0; i < aCount; ++i) {
       block.Points[i] = *aPoints[i];

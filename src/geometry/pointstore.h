@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/bulkmemory.h"
 #include "geometry/truetypepoint.h"
 
 namespace vf {
@@ -45,7 +46,8 @@ public:
 
 private:
   struct TBlock {
-    std::unique_ptr<TTrueTypePoint[]> Points;
+    // In bulk memory while a reader fills the font (bulkmemory.h).
+    std::unique_ptr<TTrueTypePoint[], TBulkDeleter> Points;
     uint32_t Size = 0;
     uint32_t Used = 0;
   };

@@ -26,6 +26,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/tagsettings.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/enumset.h"
 #include "foundation/lazypart.h"
 #include "foundation/objectex.h"
@@ -70,6 +71,7 @@ struct TOutlineSelectionInfo {
 // An outline and its metrics, owned by a layer; both report to it.
 class TOutlineData : public TObjectEx, public TOutlineOwner, public TMetricsLayer {
 public:
+  VF_BULK_ALLOCATED
   explicit TOutlineData(TBaseGlyphLayer* aOwner);
   ~TOutlineData() override;
   TOutlineData(const TOutlineData&) = delete;
@@ -108,6 +110,7 @@ private:
 
 class TBaseGlyphLayer : public TObjectEx, public TSelectionOwner {
 public:
+  VF_BULK_ALLOCATED
   explicit TBaseGlyphLayer(TGlyphLayers* aOwner);
   ~TBaseGlyphLayer() override;
   TBaseGlyphLayer(const TBaseGlyphLayer&) = delete;

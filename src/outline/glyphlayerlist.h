@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/bulkmemory.h"
 #include "outline/glyphlayer.h"
 
 namespace vf {
@@ -24,6 +25,7 @@ class TLayerInstance;
 
 class TGlyphLayers : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   explicit TGlyphLayers(TLayerGlyph* aGlyph);
   ~TGlyphLayers() override;
   TGlyphLayers(const TGlyphLayers&) = delete;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "fontdata/fontdatatypes.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/enumset.h"
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
@@ -32,6 +33,7 @@ struct TOutlinePositionScaleTransformData;
 
 class TOutlineBase : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   explicit TOutlineBase(TOutlineOwner* aParent);
   ~TOutlineBase() override;
   TOutlineBase(const TOutlineBase&) = delete;

@@ -358,18 +358,20 @@ TOutlineElement* TOutlineElements::Items(int32_t aIndex) const {
 
 void TOutlineElements::Insert(int32_t aIndex, std::unique_ptr<TOutlineElement> aElement) {
   if (aIndex < 0 || aIndex > Count()) RaiseError("List index out of bounds (%d)", {aIndex});
+  const bool component = aElement->ElementType() == TElementType::etComponent;
   fItems.insert(fItems.begin() + aIndex, std::move(aElement));
+  if (component) ++fComponentCount;
   NotifyChanged();
 }
 
 void TOutlineElements::Delete(int32_t aIndex) {
-  Items(aIndex);
+  if (Items(aIndex)->ElementType() == TElementType::etComponent) --fComponentCount;
   fItems.erase(fItems.begin() + aIndex);
   NotifyChanged();
 }
 
 std::unique_ptr<TOutlineElement> TOutlineElements::Extract(int32_t aIndex) {
-  Items(aIndex);
+  if (Items(aIndex)->ElementType() == TElementType::etComponent) --fComponentCount;
   std::unique_ptr<TOutlineElement> result = std::move(fItems[aIndex]);
   fItems.erase(fItems.begin() + aIndex);
   result->fParent = nullptr;
@@ -520,6 +522,7 @@ void TOutlineElements::AssignStored(const TOutlineElements& aSource) {
       member.GlyphIndexOrg = static_cast<uint16_t>(index);
       member.SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
       fItems.push_back(std::move(copy));
+      ++fComponentCount;
     }
   }
   NotifyChanged();
@@ -815,6 +818,7 @@ bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
 }
 
 bool TOutlineElements::HasChangedDependancy() const {
+  if (!HasComponents()) return false;
   for (const auto& e : fItems)
     if (const TOutlineComponent* c = e->AsComponent())
       if (c->Component().fGlyph && c->Component().fGlyph->HasChangedDependancy()) return true;
@@ -823,6 +827,7 @@ bool TOutlineElements::HasChangedDependancy() const {
 
 TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
   TGlyphContainerStates result;
+  if (!HasComponents()) return result;
   for (const auto& e : fItems)
     if (const TOutlineComponent* c = e->AsComponent())
       if (c->Component().fGlyph) result |= c->Component().fGlyph->GetStates();
@@ -830,6 +835,7 @@ TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
 }
 
 bool TOutlineElements::HasMemberChanges() {
+  if (!HasComponents()) return false;
   bool result = false;
   for (const auto& e : fItems)
     if (const TOutlineComponent* c = e->AsComponent())

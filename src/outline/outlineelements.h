@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/enumset.h"
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
@@ -153,6 +154,9 @@ public:
 
   TContour& Contour() const { return *fContour; }
 
+  // Paths a reader makes live in bulk memory with their points (bulkmemory.h).
+  VF_BULK_ALLOCATED
+
   TElementType ElementType() const override { return TElementType::etPath; }
   void LoadFromStream(TStream& aStream) override;
   void SaveToStream(TStream& aStream) const override;
@@ -247,6 +251,7 @@ private:
 
 class TOutlineElements : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   explicit TOutlineElements(TOutlineBase* aParent);
   ~TOutlineElements() override;
   TOutlineElements(const TOutlineElements&) = delete;
@@ -258,6 +263,9 @@ public:
   std::function<void(TOutlineElements*)> fOnChange;
 
   int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+  // Whether any element is a component: the walks that look for components
+  // skip a list of paths alone without touching its elements.
+  bool HasComponents() const { return fComponentCount > 0; }
   TOutlineElement* operator[](int32_t aIndex) const { return Items(aIndex); }
   TOutlineElement* Items(int32_t aIndex) const;
   void Delete(int32_t aIndex);
@@ -504,6 +512,7 @@ private:
   void DeleteSelectedPointsPerform(bool aSmart, double aMargin);
 
   std::vector<std::unique_ptr<TOutlineElement>> fItems;
+  int32_t fComponentCount = 0;
   bool fListsValid = false;
   TElementContours fOutlineContours;
   TOutlineComponents fOutlineComponents;

@@ -14,6 +14,7 @@
 
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/tag.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/lazypart.h"
 #include "foundation/objectex.h"
 #include "outline/metricsexpression.h"
@@ -66,6 +67,7 @@ public:
 
 class TOutlineMetrics : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   static constexpr int kMetricCount = 6;  // LSB, RSB, AW, TSB, BSB, AH
 
   explicit TOutlineMetrics(TMetricsLayer* aParent) : fParent(aParent) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fontdata/streamprimitives.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/parallel.h"
 #include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
@@ -61,6 +62,7 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
   std::vector<TGlyphRead> reads(aTargets.size());
   constexpr size_t kGlyphsPerRun = 256;
   ParallelFor((aTargets.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
+    const TBulkMemoryScope bulk;
     TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
     const size_t last = std::min(aTargets.size(), (aRun + 1) * kGlyphsPerRun);
     for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "featurecode/voltimport.h"
 #include "font/stagedlayoutdata.h"
@@ -14,6 +15,7 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingtable.h"
 #include "fontdata/streamprimitives.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/exceptions.h"
 #include "foundation/parallel.h"
 #include "foundation/rounding.h"
@@ -329,7 +331,11 @@ bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t
     CheckSharedGlyfData(glyphCount);
   } else if (const auto* cff = TableAs<TTableCFF>(fFontTables, "CFF "))
     glyphCount = std::min(glyphCount, std::max(0, cff->GetGlyphCount()));
-  for (int i = 0; i < glyphCount; ++i) fFontContainer.AddGlyph();
+  {
+    // The glyphs and their layers last as long as the font: from bulk memory.
+    const TBulkMemoryScope bulk;
+    for (int i = 0; i < glyphCount; ++i) fFontContainer.AddGlyph();
+  }
   if (const auto* cmap = TableAs<TTableCmap>(fFontTables, "cmap")) {
     fLastResort = ImportCharacters(*cmap, fFontContainer);
     ImportVariationSequences(*cmap, fFontContainer);
@@ -507,6 +513,8 @@ void TOpenTypeImporter::ImportMasterMetrics() {
 // --- outlines
 
 void TOpenTypeImporter::ImportOutlines() {
+  // The layers and outlines are long-lived and made all at once: from bulk memory.
+  std::optional<TBulkMemoryScope> bulk(std::in_place);
   TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
   for (int i = 0; i < fFontContainer.Count(); ++i)
     if (!fFontContainer[i]->Layers().FindByMaster(master)) fFontContainer[i]->Layers().AddMaster(master);
@@ -525,6 +533,7 @@ void TOpenTypeImporter::ImportOutlines() {
     connected = RetrieveOutlinesFromCFFTable();
     fFontWasCFF = true;
   }
+  bulk.reset();
   // A point-matched component is placed against the outlines of the glyphs
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
