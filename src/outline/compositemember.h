@@ -56,6 +56,11 @@ public:
   void SetGlyph(TGlyphAccess* aGlyph);
   // Stores the glyph only (after loading, GlyphIndexOrg already read).
   void SetGlyphRef(TGlyphAccess* aGlyph) { fGlyph = aGlyph; }
+  // Refers to aFont's glyph at aIndex; to none where aFont has no such glyph
+  // (or there is no font). GlyphIndexOrg stays.
+  void ConnectGlyph(const TFontAccess* aFont, int32_t aIndex) {
+    fGlyph = aFont && aFont->ValidGlyphId(aIndex) ? aFont->GlyphAt(aIndex) : nullptr;
+  }
   std::string GlyphName() const { return fGlyph ? fGlyph->GetGlyphName() : std::string(); }
 
   void Reset();

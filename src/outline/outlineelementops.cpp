@@ -118,7 +118,10 @@ void TOutlineElements::DeleteElements(const TElementIndexSelection& aSelection) 
   for (int32_t i = 0; i < aSelection.Count(); ++i)
     if (ValidIndex(aSelection.ElementIndex(i))) doomed.insert(aSelection.ElementIndex(i));
   if (doomed.empty()) return;
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) fItems.erase(fItems.begin() + *it);
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    if (fItems[*it]->ElementType() == TElementType::etComponent) --fComponentCount;
+    fItems.erase(fItems.begin() + *it);
+  }
   NotifyChanged();
 }
 
@@ -575,10 +578,7 @@ void TOutlineElements::MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, doub
 void TOutlineElements::InitCompositeConnections() {
   TFontAccess* font = GetFontContainer();
   for (const auto& e : fItems)
-    if (TOutlineComponent* c = e->AsComponent()) {
-      TCompositeMember& m = c->Component();
-      m.SetGlyphRef(font && font->ValidGlyphId(m.GlyphIndexOrg) ? font->GlyphAt(m.GlyphIndexOrg) : nullptr);
-    }
+    if (TOutlineComponent* c = e->AsComponent()) c->Component().ConnectGlyph(font, c->Component().GlyphIndexOrg);
   NotifyChanged();
   DeleteInvalidElements();
 }

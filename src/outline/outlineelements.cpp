@@ -186,9 +186,7 @@ void TOutlineComponent::ClearDecomposed() { fDecomposed.reset(); }
 
 void TOutlineComponent::LoadFromStream(TStream& s) {
   fCompositeMember->LoadFromStreamEx(s);
-  TFontAccess* font = fParent ? fParent->GetFontContainer() : nullptr;
-  const int32_t index = fCompositeMember->GlyphIndexOrg;
-  fCompositeMember->SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
+  fCompositeMember->ConnectGlyph(fParent ? fParent->GetFontContainer() : nullptr, fCompositeMember->GlyphIndexOrg);
   NotifyChanged();
 }
 
@@ -520,7 +518,7 @@ void TOutlineElements::AssignStored(const TOutlineElements& aSource) {
       member = source;
       const int32_t index = source.fGlyph ? source.fGlyph->GetGlyphIndex() : source.GlyphIndexOrg;
       member.GlyphIndexOrg = static_cast<uint16_t>(index);
-      member.SetGlyphRef(font && font->ValidGlyphId(index) ? font->GlyphAt(index) : nullptr);
+      member.ConnectGlyph(font, index);
       fItems.push_back(std::move(copy));
       ++fComponentCount;
     }
