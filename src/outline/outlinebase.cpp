@@ -174,9 +174,8 @@ void TOutlineBase::CopyInstructionsFrom(const TOutlineBase& aSource) {
 // --- content
 
 TGlyphType TOutlineBase::GlyphType() const {
-  bool contours = false, components = false;
-  for (int32_t i = 0; i < fElements->Count(); ++i)
-    (fElements->Items(i)->ElementType() == TElementType::etPath ? contours : components) = true;
+  const bool components = fElements->HasComponents();
+  const bool contours = fElements->Count() > fElements->ComponentCount();
   if (contours && components) return TGlyphType::gtHybrid;
   if (contours) return TGlyphType::gtSimple;
   return components ? TGlyphType::gtComposite : TGlyphType::gtEmpty;

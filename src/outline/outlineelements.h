@@ -266,6 +266,8 @@ public:
   // Whether any element is a component: the walks that look for components
   // skip a list of paths alone without touching its elements.
   bool HasComponents() const { return fComponentCount > 0; }
+  // The elements that are components (the others are paths).
+  int32_t ComponentCount() const { return fComponentCount; }
   TOutlineElement* operator[](int32_t aIndex) const { return Items(aIndex); }
   TOutlineElement* Items(int32_t aIndex) const;
   void Delete(int32_t aIndex);
