@@ -7,10 +7,12 @@
 // the same screens than after the second (glibc's statistics): scrolled-past
 // cells must leave nothing behind beyond the list's bounded cell images.
 // FreeType drawing the same number of glyphs at the cells' size runs beside
-// as the peer.
+// as the peer. main_cpu_ms is the processor time the painting thread itself
+// spends a scrolling frame, pool_cpu_ms what the other threads spend.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QImage>
@@ -77,6 +79,12 @@ void PaintGlyphListFrame(TGlyphListBench& aBench) {
   benchmark::DoNotOptimize(aBench.Frame.constBits());
 }
 
+double CpuMs(clockid_t aClock = CLOCK_THREAD_CPUTIME_ID) {
+  timespec t{};
+  clock_gettime(aClock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 int VisibleCells(const TGlyphListView& aList) {
   const QSize cell = aList.CellSize();
   return aList.ColumnCount() * ((kScreenHeight + cell.height() - 1) / cell.height() + 1);
@@ -105,13 +113,19 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   PaintGlyphListFrame(bench);
   int64_t frames = 0;
   std::vector<double> frameMs;
+  double cpuMs = 0, processMs = 0;
   for (auto _ : aState) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuMs(), processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
     PaintGlyphListFrame(bench);
+    cpuMs += CpuMs() - cpuStart;
+    processMs += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++frames;
   }
+  aState.counters["main_cpu_ms"] = frames > 0 ? cpuMs / static_cast<double>(frames) : 0.0;
+  aState.counters["pool_cpu_ms"] = frames > 0 ? (processMs - cpuMs) / static_cast<double>(frames) : 0.0;
   std::sort(frameMs.begin(), frameMs.end());
   const auto percentile = [&](double aShare) {
     return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];

@@ -33,6 +33,7 @@
 #include "outline/drawitdirect.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/outlineelements.h"
 #include "platform/drawing.h"
 #include "platform/fontfaces.h"
 #include "ui/overview/glyphlistview.h"
@@ -220,6 +221,13 @@ struct TGlyphListViewPainter::TRecordedCell {
   // The glyph's own key; false: fImage is a kept one, nothing recorded.
   TCellKey fGlyphKey{};
   bool fRecorded = true;
+  // In place of the recording: an outline of paths alone, walked on the
+  // pool thread with these options (its layer kept until the drawing is
+  // finished on the painting thread).
+  const TOutlineElements* fElements = nullptr;
+  TOutlineDrawOptions fOptions;
+  TOutlinePositionScaleTransformData fTransform;
+  std::unique_ptr<TLayerInstance> fInstance;
   QImage& Shown() { return fDecoration ? fCellImage : fImage; }
 };
 
@@ -307,8 +315,10 @@ public:
     fIndex.clear();
     // The glyphs drawn for whole cells are kept too: the cells moved by a
     // few pixels are painted again from them.
-    for (TRecordedCell& cell : fCells)
+    for (TRecordedCell& cell : fCells) {
       if (cell.fDecoration && cell.fRecorded && !cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
+      cell.fInstance.reset();
+    }
   }
 
   std::exception_ptr Error() const { return fError; }
@@ -373,7 +383,10 @@ private:
       if (cell.fRecorded) {
         aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
         if (!aCanvases.fCanvas) aCanvases.fCanvas = CreateCanvas(aBitmap);
-        cell.fCanvas.Play(*aCanvases.fCanvas);
+        if (cell.fElements)
+          DrawOutlineElements(*aCanvases.fCanvas, *cell.fElements, cell.fTransform, cell.fOptions);
+        else
+          cell.fCanvas.Play(*aCanvases.fCanvas);
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
@@ -909,14 +922,30 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   const bool sample = missing && fListView.ShowSamples();
   if (aRecord && fDrawing && !sample) {
     TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}, {}, {}, {}, key, true};
-    if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
+    // A monochrome outline of paths alone draws only paths on a scene
+    // cleared to the background: the pool thread walks it itself (reading
+    // the points only; whatever the layer works out and keeps was worked
+    // out above). Outlines with components read other glyphs and are
+    // recorded here.
+    TOutlineElements& elements = layer.Outline().Elements();
+    bool opaque;
+    if (bitmapWidth > 0 && bitmapHeight > 0 && layer.ModeNormalized(o.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome &&
+        !elements.HasComponents()) {
+      cell.fElements = &elements;
+      cell.fOptions = o;
+      cell.fTransform = t;
+      cell.fInstance = std::move(instance);
+      opaque = (o.BackgroundColor >> 24) == 0xFF;
+    } else {
+      if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
+      opaque = cell.fCanvas.EndsOpaque();
+    }
     if (cell.fCanvas.Playable()) {
       // The image is made here and only filled on the pool: the painting
       // thread frees it later, and memory of its own frees without waiting
       // for the pool threads' allocators. Opaque pixels are painted as such:
       // copied, not blended.
-      cell.fImage = NewCellImage(bitmapWidth, bitmapHeight,
-                                 cell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+      cell.fImage = NewCellImage(bitmapWidth, bitmapHeight, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
       cell.fImage.setDevicePixelRatio(ratio);
       if (decoration) {
         cell.fKey = cellKey;
