@@ -46,6 +46,9 @@ namespace {
 
 // The 28 characters whose height is the caption strip's (the 22nd is one backslash).
 constexpr const char* kCaptionMeasureText = "1!_{]bdpqXHQPDByYjWgq\\|~',./";
+// Caption fonts made so far in the process.
+std::atomic<uint32_t> gCaptionFontGenerations{0};
+constexpr size_t kMostElidedTexts = 4096;
 constexpr TAlphaColor kCellOpaqueBlack = 0xFF000000u, kCellOpaqueWhite = 0xFFFFFFFFu;
 
 TAlphaColor CellARGB(const QColor& aColor) { return aColor.rgba(); }
@@ -202,6 +205,8 @@ struct TGlyphListViewPainter::TCellDecoration {
   // Painted straight onto the list's device (the drawing's frame), then
   // copied from there into the cell's image.
   bool fOnFrame = false;
+  // The caption font's, unique in the process (elided texts are kept by it).
+  uint32_t fFontGeneration = 0;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -399,6 +404,8 @@ private:
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
         const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
+          // The caption font stays set from cell to cell.
+          SetCellFont(aPainter, d.fCaptionFont);
           aPainter.save();
           aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
@@ -583,7 +590,7 @@ const QFont& TGlyphListViewPainter::CaptionFont() {
     QFont font = fListView.font();
     font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
     fCaptionFont = std::make_unique<QFont>(font);
-    ++fCaptionFontGeneration;
+    fCaptionFontGeneration = ++gCaptionFontGenerations;
   }
   return *fCaptionFont;
 }
@@ -1034,6 +1041,7 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   // that paints with it.
   d.fCaptionFont = CaptionFont();
   d.fCaptionFont.setPixelSize(d.fCaptionFont.pixelSize());
+  d.fFontGeneration = fCaptionFontGeneration;
   d.fCaptions = fListView.CaptionsVisible();
   if (d.fCaptions) {
     d.fCaptionBase = CaptionBaseColor(aItem, aState);
@@ -1077,10 +1085,9 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
     aPainter.fillRect(strip, gradient);
     aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
     aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
-    aPainter.setFont(d.fCaptionFont);
+    SetCellFont(aPainter, d.fCaptionFont);
     aPainter.setPen(d.fCaptionPen);
-    metrics.emplace(d.fCaptionFont);
-    DrawCellText(aPainter, *metrics, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
+    DrawCellText(aPainter, metrics, d, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
   }
   if (d.fTag) {
     const int top = R.y() + ch + 1, bottom = R.y() + ch + d.fTagBottom;
@@ -1095,18 +1102,47 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
     const QRect band(R.x(), bottom - ch, R.width(), ch);
     aPainter.fillRect(band, d.fNoteBand);
     aPainter.setPen(d.fNotePen);
-    aPainter.setFont(d.fCaptionFont);
-    if (!metrics) metrics.emplace(d.fCaptionFont);
-    DrawCellText(aPainter, *metrics, band, 2, d.fNote, -1, 2);
+    SetCellFont(aPainter, d.fCaptionFont);
+    DrawCellText(aPainter, metrics, d, band, 2, d.fNote, -1, 2);
   }
 }
 
-void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect,
-                                         int aAlignment, const QString& aText, int aVInset, int aHInset) {
+void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics,
+                                         const TCellDecoration& aDecoration, const QRect& aRect, int aAlignment,
+                                         const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  const QString text = aMetrics.elidedText(aText, Qt::ElideRight, std::max(0, rect.width()));
-  aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+  const int width = std::max(0, rect.width());
+  // The elided texts of this thread, by caption font, width and text: most
+  // captions come back screen after screen, and laying them out to elide
+  // them costs as much as drawing them.
+  struct TElidedKey {
+    uint32_t fGeneration;
+    int fWidth;
+    QString fText;
+    bool operator==(const TElidedKey&) const = default;
+  };
+  struct TElidedKeyHash {
+    size_t operator()(const TElidedKey& k) const {
+      return (static_cast<size_t>(k.fGeneration) * 31 + static_cast<size_t>(k.fWidth)) * 31 + qHash(k.fText);
+    }
+  };
+  thread_local std::unordered_map<TElidedKey, QString, TElidedKeyHash> elided;
+  TElidedKey key{aDecoration.fFontGeneration, width, aText};
+  auto found = elided.find(key);
+  if (found == elided.end()) {
+    if (elided.size() >= kMostElidedTexts) elided.clear();
+    if (!aMetrics) aMetrics.emplace(aDecoration.fCaptionFont);
+    QString text = aMetrics->elidedText(aText, Qt::ElideRight, width);
+    found = elided.emplace(std::move(key), std::move(text)).first;
+  }
+  aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), found->second);
+}
+
+void TGlyphListViewPainter::SetCellFont(QPainter& aPainter, const QFont& aFont) {
+  // Setting a font makes the painter look up its engine anew (under the
+  // font database's lock, which every painting thread shares).
+  if (!(aPainter.font() == aFont)) aPainter.setFont(aFont);
 }
 
 }  // namespace vf

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -148,8 +149,10 @@ private:
   // The whole cell of aItem at R as PrepareCells made it, null for none.
   const QImage* PreparedCellImage(int aItem, const QRect& R);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);
-  static void DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect, int aAlignment,
-                           const QString& aText, int aVInset, int aHInset);
+  // aMetrics: of the decoration's caption font, made when first needed.
+  static void DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics, const TCellDecoration& aDecoration,
+                           const QRect& aRect, int aAlignment, const QString& aText, int aVInset, int aHInset);
+  static void SetCellFont(QPainter& aPainter, const QFont& aFont);
   bool SystemStyle() const;
   // The list's PPI, read once a paint.
   int PaintPPI() const { return fPaintPPI > 0 ? fPaintPPI : PaintPPIOfList(); }
