@@ -24,6 +24,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font/fontcontainer.h"
@@ -150,6 +151,39 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   aState.counters["screens_in_font"] = static_cast<double>(bar.maximum()) / bar.pageStep() + 1;
 }
 BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// One screen further per frame with the event loop run and the list left
+// idle for 20 ms between frames (a page key held down): the list draws the
+// next screen ahead meanwhile, and only the frames themselves are timed.
+void BM_GlyphListPageDownWithIdle(benchmark::State& aState) {
+  TGlyphListBench& bench = GlyphListBench();
+  if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
+  QScrollBar& bar = *bench.List->verticalScrollBar();
+  bar.setValue(0);
+  PaintGlyphListFrame(bench);
+  std::vector<double> frameMs;
+  double cpuMs = 0;
+  for (auto _ : aState) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuMs();
+    bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
+    PaintGlyphListFrame(bench);
+    cpuMs += CpuMs() - cpuStart;
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    aState.PauseTiming();
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    aState.ResumeTiming();
+  }
+  std::sort(frameMs.begin(), frameMs.end());
+  const auto percentile = [&](double aShare) {
+    return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];
+  };
+  aState.counters["p50_ms"] = percentile(0.50);
+  aState.counters["p95_ms"] = percentile(0.95);
+  aState.counters["main_cpu_ms"] = frameMs.empty() ? 0.0 : cpuMs / static_cast<double>(frameMs.size());
+}
+BENCHMARK(BM_GlyphListPageDownWithIdle)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // A screen painted once more (a selection or focus change repaints it).
 void BM_GlyphListRepaintOneScreen(benchmark::State& aState) {

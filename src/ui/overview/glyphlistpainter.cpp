@@ -714,12 +714,30 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   if (!fCells.empty() && fCells.size() + count > fCellCacheCapacity) StartCellGeneration();
 }
 
+void TGlyphListViewPainter::PrefetchCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
+                                          const QTransform& aDevice) {
+  FinishPreparedCells();
+  fPrefetching = true;
+  try {
+    PrepareCells(aCells, aRatio, aDevice);
+  } catch (...) {
+    fPrefetching = false;
+    throw;
+  }
+  // No paint is under way: the cells are found as kept ones once drawn.
+  fPaintPPI = 0;
+  fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  if (!fDrawing) fPrefetching = false;
+}
+
 void TGlyphListViewPainter::FinishPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
   fCellsOnDevice.clear();
   fFrame = TPaintFrame();
   if (!fDrawing) return;
+  fPrefetching = false;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
   if (drawing->Error()) std::rethrow_exception(drawing->Error());
@@ -731,6 +749,7 @@ void TGlyphListViewPainter::DropPreparedCells() {
   fCellsOnDevice.clear();
   fFrame = TPaintFrame();
   if (!fDrawing) return;
+  fPrefetching = false;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([](const TCellKey&, QImage) {});
 }
@@ -936,7 +955,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     // recorded here.
     TOutlineElements& elements = layer.Outline().Elements();
     bool opaque;
-    if (bitmapWidth > 0 && bitmapHeight > 0 && layer.ModeNormalized(o.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome &&
+    if (!fPrefetching && bitmapWidth > 0 && bitmapHeight > 0 && layer.ModeNormalized(o.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome &&
         !elements.HasComponents()) {
       cell.fElements = &elements;
       cell.fOptions = o;
