@@ -86,6 +86,17 @@ double CpuMs(clockid_t aClock = CLOCK_THREAD_CPUTIME_ID) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The frames' median and 95th percentile as counters.
+void SetFramePercentiles(benchmark::State& aState, std::vector<double>& aFrameMs) {
+  std::sort(aFrameMs.begin(), aFrameMs.end());
+  const auto percentile = [&](double aShare) {
+    return aFrameMs.empty() ? 0.0
+                            : aFrameMs[std::min(aFrameMs.size() - 1, static_cast<size_t>(aShare * aFrameMs.size()))];
+  };
+  aState.counters["p50_ms"] = percentile(0.50);
+  aState.counters["p95_ms"] = percentile(0.95);
+}
+
 int VisibleCells(const TGlyphListView& aList) {
   const QSize cell = aList.CellSize();
   return aList.ColumnCount() * ((kScreenHeight + cell.height() - 1) / cell.height() + 1);
@@ -127,12 +138,7 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   }
   aState.counters["main_cpu_ms"] = frames > 0 ? cpuMs / static_cast<double>(frames) : 0.0;
   aState.counters["pool_cpu_ms"] = frames > 0 ? (processMs - cpuMs) / static_cast<double>(frames) : 0.0;
-  std::sort(frameMs.begin(), frameMs.end());
-  const auto percentile = [&](double aShare) {
-    return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];
-  };
-  aState.counters["p50_ms"] = percentile(0.50);
-  aState.counters["p95_ms"] = percentile(0.95);
+  SetFramePercentiles(aState, frameMs);
   // Two more passes over the same screens, the list's cell images in the
   // same state at the end of each: what the second adds is what stays behind.
   auto pass = [&] {
@@ -175,12 +181,7 @@ void BM_GlyphListPageDownWithIdle(benchmark::State& aState) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     aState.ResumeTiming();
   }
-  std::sort(frameMs.begin(), frameMs.end());
-  const auto percentile = [&](double aShare) {
-    return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];
-  };
-  aState.counters["p50_ms"] = percentile(0.50);
-  aState.counters["p95_ms"] = percentile(0.95);
+  SetFramePercentiles(aState, frameMs);
   aState.counters["main_cpu_ms"] = frameMs.empty() ? 0.0 : cpuMs / static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_GlyphListPageDownWithIdle)->Unit(benchmark::kMillisecond)->Iterations(100);
