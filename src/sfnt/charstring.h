@@ -186,10 +186,10 @@ public:
 
 private:
   void WriteNumber(int64_t aValue);
-  void WriteOperator(TStream& aStream, TType2Operator aOperator);
+  void WriteOperator(TType2Operator aOperator);
   // A move (also by 0, 0) or a line (nothing for 0, 0) in its shortest operator.
   void SaveDelta(int64_t aDX, int64_t aDY, bool aMove);
-  TStream* fStream = nullptr;
+  std::vector<uint8_t> fBytes;  // the charstring being written
 };
 
 }  // namespace vf
