@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -267,7 +268,8 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
       candidates[i] = std::move(candidate);
       ahead[i] = 1;
     }, kGlyphsPerThread);
-    std::unordered_set<std::string> used;
+    // The names taken so far, as views of the candidates (which stay put).
+    std::unordered_set<std::string_view> used;
     used.reserve(count);
     int emptyCount = 0;
     std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
@@ -284,7 +286,13 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
         if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
       }
       if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
-      if (used.count(candidate)) candidate = FirstFreeNumbered(candidate, used);
+      if (used.count(candidate)) {
+        for (int n = 1;; ++n)
+          if (std::string numbered = SafeFormat("%s.%d", {candidate, n}); !used.count(numbered)) {
+            candidate = std::move(numbered);
+            break;
+          }
+      }
       used.insert(candidate);
     }
     search.reset();

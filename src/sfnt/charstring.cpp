@@ -503,7 +503,12 @@ void TCFFCharString::SaveDelta(int64_t dx, int64_t dy, bool aMove) {
 }
 
 void TCFFCharString::SaveToStream(TStream& aStream) {
-  // The bytes are gathered here and written in one piece.
+  std::vector<uint8_t> bytes;
+  SaveToBytes(bytes);
+  if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
   fBytes.clear();
   fNumberOfProcessedOperators = 0;
   fNeedToStoreWidth = true;
@@ -556,7 +561,7 @@ void TCFFCharString::SaveToStream(TStream& aStream) {
   BeginSaveOperator(Op::tt2endchar, 0);
   EndSaveOperator();
   WriteOperator(fCurrentOperator);
-  aStream.WriteBuffer(fBytes.data(), fBytes.size());
+  aBytes.swap(fBytes);
   fBytes.clear();
 }
 
@@ -565,11 +570,10 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
     Clear();
     const int32_t count = source->GlyphCount();
     if (static_cast<size_t>(count) >= 2 * kGlyphsPerThread && source->ConcurrentGlyphs()) {
-      // Every glyph's charstring written into its own item on all cores; the
-      // first glyph in order that fails raises, as one after the other would.
-      std::vector<TMemoryStream*> items;
-      items.reserve(static_cast<size_t>(count));
-      for (int32_t g = 0; g < count; ++g) items.push_back(&AddItem());
+      // Every glyph's charstring written into its own bytes on all cores,
+      // then laid end to end as the items; the first glyph in order that
+      // fails raises, as one after the other would.
+      std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(count));
       std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
       ParallelFor(static_cast<size_t>(count), [&](size_t g) {
         try {
@@ -577,13 +581,24 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
           const int32_t index = static_cast<int32_t>(g);
           const TOutlineElements* outline = source->GlyphOutline(index, keep);
           TCFFCharString writer(fParent, outline, source->AdvanceWidth(index), fEntry);
-          writer.SaveToStream(*items[g]);
+          writer.SaveToBytes(bytes[g]);
         } catch (...) {
           errors[g] = std::current_exception();
         }
       }, kGlyphsPerThread);
       for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+      std::vector<int64_t> sizes(static_cast<size_t>(count));
+      size_t total = 0;
+      for (size_t g = 0; g < bytes.size(); ++g) total += bytes[g].size();
+      std::vector<uint8_t> joined;
+      joined.reserve(total);
+      for (size_t g = 0; g < bytes.size(); ++g) {
+        sizes[g] = static_cast<int64_t>(bytes[g].size());
+        joined.insert(joined.end(), bytes[g].begin(), bytes[g].end());
+        std::vector<uint8_t>().swap(bytes[g]);
+      }
+      AssignItems(std::move(joined), sizes);
     } else {
       for (int32_t g = 0; g < count; ++g) {
         TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);

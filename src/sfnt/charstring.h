@@ -170,6 +170,8 @@ public:
   void LoadFromStream(TStream&) override {}
   // A delta outside -32768..32767 raises "Can't store this value %d".
   void SaveToStream(TStream& aStream) override;
+  // The same bytes into aBytes.
+  void SaveToBytes(std::vector<uint8_t>& aBytes);
 
   // Bracket the operands of every operator written.
   void BeginSaveOperator(TType2Operator aOperator, int32_t aCount);
