@@ -5,6 +5,7 @@
 // Names are compared exactly. The passes work on the glyph list in order and
 // rename inside one update bracket; none of them raises on an ordinary font.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,25 +108,27 @@ void TFontContainer::ClearGlyphNames() {
 void TFontContainer::AutoNameGlyphs() {
   InUpdate([&] {
     TNewNames names;
-    for (int i = 0; i < Count(); ++i) names.AddFromGlyph(Items(i));
-    for (int i = 0; i < Count(); ++i) Items(i)->SetName({});
-
+    names.UniqueNames().Reserve(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+      names.AddFromGlyph(Items(i));
+      Items(i)->SetName({});
+    }
     for (int i = 0; i < Count(); ++i)
       if (const std::string basic = GenerateGlyphNameBasic(i); !basic.empty()) names.SetNewNameSmart(i, basic);
     names.ProcessSmartOnes();
-    for (int i = 0; i < Count(); ++i)
-      if (Items(i)->Name().empty()) names.SetNewAsOriginal(i);
-
-    // The layout's proposals for the glyphs still without a name.
-    std::vector<std::unique_ptr<TFontGlyphNameData>> datas;
+    // The glyphs still without a name take their old one where it is
+    // valid, the rest ask the layout for proposals. Each glyph's old name
+    // names only that glyph, so one pass does both.
+    std::deque<TFontGlyphNameData> datas;
     std::vector<int> entries;
     std::vector<TGlyphNameData*> asked;
     for (int i = 0; i < Count(); ++i) {
       if (!Items(i)->Name().empty()) continue;
-      auto data = std::make_unique<TFontGlyphNameData>(names);
-      data->Glyph = Items(i);
-      asked.push_back(data.get());
-      datas.push_back(std::move(data));
+      names.SetNewAsOriginal(i);
+      if (!Items(i)->Name().empty()) continue;
+      TFontGlyphNameData& data = datas.emplace_back(names);
+      data.Glyph = Items(i);
+      asked.push_back(&data);
       entries.push_back(i);
     }
     fFeatureSet->GetSuggestedGlyphNameInfos(asked);
@@ -134,13 +137,13 @@ void TFontContainer::AutoNameGlyphs() {
       bool changed = true;
       while (changed) {
         changed = false;
-        for (const auto& data : datas) changed = ((*data).*aRule)() || changed;
+        for (TFontGlyphNameData& data : datas) changed = (data.*aRule)() || changed;
       }
     };
     const auto assign = [&] {
       bool assigned = false;
       for (size_t k = 0; k < datas.size(); ++k) {
-        TFontGlyphNameData& data = *datas[k];
+        TFontGlyphNameData& data = datas[k];
         if (data.ReboundStatus == TReboundStatus::rsFound)
           data.ReboundStatus = TReboundStatus::rsDone;
         else if (data.ReboundStatus == TReboundStatus::rsReboundFound)
@@ -166,9 +169,9 @@ void TFontContainer::AutoNameGlyphs() {
     }
 
     for (size_t k = 0; k < datas.size(); ++k) {
-      if (!datas[k]->Glyph->Name().empty()) continue;
+      if (!datas[k].Glyph->Name().empty()) continue;
       names.SetNewName(entries[k], names[entries[k]].OriginalName);
-      datas[k]->ReboundStatus = TReboundStatus::rsRebound;
+      datas[k].ReboundStatus = TReboundStatus::rsRebound;
     }
   });
 }
