@@ -107,6 +107,9 @@ public:
     std::memcpy(copy, aText.data(), aText.size());
     return {copy, aText.size()};
   }
+  // Room for a text of aSize bytes that lives as long as the store, to be
+  // written by the caller; nil for an empty text.
+  char* NewText(size_t aSize) { return aSize ? static_cast<char*>(Allocate(aSize, 1)) : nullptr; }
   // Takes over every block of aOther, which ends empty.
   void TakeOver(TTokenStore& aOther);
   // Frees every block; nothing placed here may be used after.
@@ -151,6 +154,9 @@ public:
   T* NewToken(int32_t aLine, uint32_t aCol) { return fStore.template New<T>(aLine, aCol); }
   // A copy of aText that lives as long as the list's tokens.
   std::string_view KeepText(std::string_view aText) { return fStore.Keep(aText); }
+  // Room for a text of aSize bytes, written by the caller, that lives as
+  // long as the list's tokens.
+  char* NewText(size_t aSize) { return fStore.NewText(aSize); }
   // The tokens of aOther are to move here: their store comes along.
   void TakeStore(TTokenList& aOther) { fStore.TakeOver(aOther.fStore); }
   // The same for tokens that are to stand before aLast, the last of them in
