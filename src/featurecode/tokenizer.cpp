@@ -79,6 +79,17 @@ std::u16string FeatureTextToUtf16(std::string_view aText) {
   char16_t* to = begin;
   const size_t n = aText.size();
   for (size_t i = 0; i < n;) {
+    // Runs of ASCII without NUL, as most feature code is, eight at a time.
+    while (i + 8 <= n) {
+      uint64_t bytes;
+      std::memcpy(&bytes, aText.data() + i, 8);
+      constexpr uint64_t cLow = 0x0101010101010101ull, cHigh = 0x8080808080808080ull;
+      if (((bytes | ((bytes - cLow) & ~bytes)) & cHigh) != 0) break;  // a byte past ASCII or a NUL
+      for (int k = 0; k < 8; ++k) to[k] = static_cast<char16_t>(static_cast<uint8_t>(aText[i + k]));
+      to += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto b0 = static_cast<uint8_t>(aText[i]);
     if (b0 < 0x80) {
       if (b0 == 0) RaiseBadTextAfter("NUL character in text", {begin, static_cast<size_t>(to - begin)});

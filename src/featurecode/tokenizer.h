@@ -19,6 +19,7 @@
 // the messages of the post-passes) is a kept copy (TTokenList::NewKeptToken).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -295,10 +296,14 @@ public:
   // walker needs them. The tokenizer must live as long as the list feeds.
   void Stream(std::string_view aString, TTokenList<T>& aTokens, size_t aBatch) {
     Begin(aString, aTokens);
-    int32_t lines = 1;
-    for (size_t i = 0; i < fTokenData.size(); ++i) {
-      const char16_t c = fTokenData[i];
-      if (c == u'\n' || (c == u'\r' && (i + 1 == fTokenData.size() || fTokenData[i + 1] != u'\n'))) ++lines;
+    // CR, LF and CR LF each end a line: the CRs that stand before an LF
+    // are counted only when there are CRs at all.
+    const std::u16string_view data(fTokenData);
+    int32_t lines = 1 + static_cast<int32_t>(std::count(data.begin(), data.end(), u'\n'));
+    if (const auto crs = std::count(data.begin(), data.end(), u'\r'); crs > 0) {
+      lines += static_cast<int32_t>(crs);
+      for (size_t i = 0; i + 1 < data.size(); ++i)
+        if (data[i] == u'\r' && data[i + 1] == u'\n') --lines;
     }
     aTokens.SetFeeder(
         [this, aBatch](TTokenList<T>&) {
