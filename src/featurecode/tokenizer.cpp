@@ -34,9 +34,15 @@ ETokenizerException::ETokenizerException(const std::string& aReason, int32_t aLi
 void* TTokenStore::AllocateInNewBlock(size_t aSize, size_t aAlign) {
   constexpr size_t cMaxBlock = size_t{4} << 20;
   const size_t size = std::max(fNextBlock, aSize + aAlign);
-  fBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-  fFree = fBlocks.back().get();
-  fLeft = size;
+  auto spare = std::find_if(fSpare.begin(), fSpare.end(), [&](const TBlock& aBlock) { return aBlock.fSize >= size; });
+  if (spare != fSpare.end()) {
+    fBlocks.push_back(std::move(*spare));
+    fSpare.erase(spare);
+  } else {
+    fBlocks.push_back(TBlock{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  }
+  fFree = fBlocks.back().fData.get();
+  fLeft = fBlocks.back().fSize;
   fNextBlock = std::min(fNextBlock * 2, cMaxBlock);
   return Allocate(aSize, aAlign);
 }
@@ -52,8 +58,16 @@ void TTokenStore::TakeOver(TTokenStore& aOther) {
   aOther.fLeft = 0;
 }
 
+void TTokenStore::Recycle(TTokenStore& aFreed) {
+  constexpr size_t cMaxSpare = 2;
+  for (TBlock& block : aFreed.fBlocks)
+    if (fSpare.size() < cMaxSpare) fSpare.push_back(std::move(block));
+  aFreed.Release();
+}
+
 void TTokenStore::Release() {
   fBlocks.clear();
+  fSpare.clear();
   fFree = nullptr;
   fLeft = 0;
   fNextBlock = size_t{16} << 10;

@@ -115,6 +115,10 @@ public:
   void TakeOver(TTokenStore& aOther);
   // Frees every block; nothing placed here may be used after.
   void Release();
+  // The blocks of aFreed, whose items are all gone, serve this store's next
+  // blocks (a few are kept, the rest freed): memory already in use is
+  // cheaper than new. aFreed ends empty.
+  void Recycle(TTokenStore& aFreed);
 
 private:
   // aAlign is a power of two.
@@ -128,7 +132,12 @@ private:
   }
   void* AllocateInNewBlock(size_t aSize, size_t aAlign);
 
-  std::vector<std::unique_ptr<std::byte[]>> fBlocks;
+  struct TBlock {
+    std::unique_ptr<std::byte[]> fData;
+    size_t fSize;
+  };
+  std::vector<TBlock> fBlocks;
+  std::vector<TBlock> fSpare;  // blocks of freed items, reused before new ones
   std::byte* fFree = nullptr;
   size_t fLeft = 0;
   size_t fNextBlock = size_t{16} << 10;
@@ -243,6 +252,7 @@ private:
   void FreeSealed(const T* aLast) {
     for (auto it = fSealed.begin(); it != fSealed.end(); ++it)
       if (it->first == aLast) {
+        fStore.Recycle(*it->second);
         fSealed.erase(it);
         return;
       }
@@ -299,8 +309,13 @@ public:
     // CR, LF and CR LF each end a line: the CRs that stand before an LF
     // are counted only when there are CRs at all.
     const std::u16string_view data(fTokenData);
-    int32_t lines = 1 + static_cast<int32_t>(std::count(data.begin(), data.end(), u'\n'));
-    if (const auto crs = std::count(data.begin(), data.end(), u'\r'); crs > 0) {
+    uint32_t lfs = 0, crs = 0;
+    for (const char16_t c : data) {
+      lfs += c == u'\n';
+      crs += c == u'\r';
+    }
+    int32_t lines = 1 + static_cast<int32_t>(lfs);
+    if (crs > 0) {
       lines += static_cast<int32_t>(crs);
       for (size_t i = 0; i + 1 < data.size(); ++i)
         if (data[i] == u'\r' && data[i + 1] == u'\n') --lines;

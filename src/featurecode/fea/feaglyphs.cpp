@@ -2,6 +2,7 @@
 // ranges, class names and references, the rule elements and sequences the
 // rule readers use, and the glyph class definition statement.
 #include <algorithm>
+#include <cstring>
 
 #include "featurecode/fea/feaparser.h"
 #include "font/glyphcontainer.h"
@@ -44,7 +45,9 @@ bool TFEAParser::FindGlyphByDefinition(std::string_view aText, TGlyphContainer*&
   }
   const uint64_t key = FoundGlyphKey(aText);
   if (const TFoundGlyph* found =
-          fFoundGlyphIndex.Find(key, [&](const TFoundGlyph* aFound) { return aFound->fText == aText; })) {
+          fFoundGlyphIndex.Find(key, [&](const TFoundGlyph* aFound) {
+            return aFound->fText.size() == aText.size() && std::memcmp(aFound->fText.data(), aText.data(), aText.size()) == 0;
+          })) {
     aGlyph = found->fGlyph;
     return true;
   }

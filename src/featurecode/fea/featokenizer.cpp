@@ -72,7 +72,7 @@ const TCharTable& CharTable() {
 
 }  // namespace
 
-TFEAToken* TFEATokenizer::ReadToken() {
+inline TFEAToken* TFEATokenizer::ReadToken() {
   const TCharTable& table = CharTable();
   const char16_t* const data = fTokenData.data();
   const size_t size = fTokenData.size();
@@ -144,6 +144,15 @@ TFEAToken* TFEATokenizer::ReadToken() {
   if (keyword >= 0) token->SetKeyword(static_cast<TFEAKeyword>(keyword), word);
   else token->SetText(word, TFEATokenType::ttIdentifier);
   return token;
+}
+
+TFEAToken* TFEATokenizer::ReadNextToken() {
+  if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
+  for (;;) {
+    TFEAToken* token = ReadToken();
+    if (!token || fKeepComments || token->TokenType() != TFEATokenType::ttLineComment) return token;
+    delete token;
+  }
 }
 
 std::string TFEATokenizer::ReadQuotedText() {

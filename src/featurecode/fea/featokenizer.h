@@ -37,14 +37,7 @@ public:
 protected:
   // A byte order mark at the start of the text is no part of it and takes
   // no column.
-  TFEAToken* ReadNextToken() override {
-    if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
-    for (;;) {
-      TFEAToken* token = ReadToken();
-      if (!token || fKeepComments || token->TokenType() != TFEATokenType::ttLineComment) return token;
-      delete token;
-    }
-  }
+  TFEAToken* ReadNextToken() override;
   // One token as the generic reader makes it, read straight off the text:
   // blanks and line breaks skipped, then one command character, or a word
   // whose text goes into the list's store without a detour. Nil when only
