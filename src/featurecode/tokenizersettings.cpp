@@ -18,8 +18,8 @@ void TKeywordList::Add(std::string aText) {
   if (!aText.empty() && aText.size() <= cMaxQuickLength) {
     const auto first = static_cast<unsigned char>(aText.front());
     const auto last = static_cast<unsigned char>(aText.back());
-    if (first < 0x80) fStarts[aText.size()].set(Upper(first));
-    if (last < 0x80) fEnds[aText.size()].set(Upper(last));
+    if (first < 0x80) fStarts[Upper(first)] |= uint64_t{1} << aText.size();
+    if (last < 0x80) fEnds[Upper(last)] |= uint64_t{1} << aText.size();
   }
   fKeys.push_back(known || aText.empty() ? std::string() : UpperCaseAscii(aText));
   fTexts.push_back(std::move(aText));
@@ -48,8 +48,8 @@ void TKeywordList::Assign(std::initializer_list<const char*> aTexts) {
   fTable.clear();
   fShift = 32;
   fMaxLength = 0;
-  for (auto& starts : fStarts) starts.reset();
-  for (auto& ends : fEnds) ends.reset();
+  for (auto& starts : fStarts) starts = 0;
+  for (auto& ends : fEnds) ends = 0;
   for (const char* text : aTexts) Add(text);
 }
 

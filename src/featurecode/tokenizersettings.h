@@ -35,17 +35,17 @@ public:
   int IndexOf(std::string_view aWord) const { return Find(aWord.data(), aWord.size()); }
 
 private:
-  static constexpr size_t cMaxQuickLength = 32;
+  static constexpr size_t cMaxQuickLength = 63;
   static constexpr size_t cMaxWideLength = 64;  // longer UTF-16 words are no text
   // False when no text has this length, first and last character (ASCII
   // upper case): most words are told apart without the look-up.
   bool MayBeText(size_t aLength, char16_t aFirst, char16_t aLast) const {
     if (aLength > fMaxLength) return false;
     if (aLength > cMaxQuickLength || aFirst >= 0x80 || aLast >= 0x80) return true;
-    return fStarts[aLength].test(Upper(aFirst)) && fEnds[aLength].test(Upper(aLast));
+    return ((fStarts[Upper(aFirst)] & fEnds[Upper(aLast)]) >> aLength) & 1;
   }
   static size_t Upper(char16_t aChar) {
-    return static_cast<size_t>(aChar >= 'a' && aChar <= 'z' ? aChar - 'a' + 'A' : aChar);
+    return static_cast<size_t>(aChar) - ((aChar >= 'a' && aChar <= 'z') ? 'a' - 'A' : 0);
   }
   // The table slot a word starts its search at; the same for every letter
   // case of a word.
@@ -86,8 +86,8 @@ private:
   std::vector<int> fTable;         // indexes into fKeys, -1 for a free slot; a power of two long
   unsigned fShift = 32;            // 32 less the table's bit count
   size_t fMaxLength = 0;           // of any text
-  std::bitset<128> fStarts[cMaxQuickLength + 1];  // per length, the first characters of texts
-  std::bitset<128> fEnds[cMaxQuickLength + 1];    // and their last characters
+  uint64_t fStarts[128] = {};  // per first character (upper case), bit n: a text of length n starts with it
+  uint64_t fEnds[128] = {};    // and per last character
 };
 
 class TTokenizerSettings {
