@@ -121,6 +121,11 @@ void TFontLayoutLink::GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType
 // In glyph order, so that a variant or ligature takes the type its base
 // glyph has at that moment.
 void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
+  if (!aRecalc) {
+    // Only a recalculation looks names up: no name dictionary without one.
+    for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(false);
+    return;
+  }
   fFont.BeginFastGlyphNameSearch();
   try {
     for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(aRecalc);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "fontdata/namingrules.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/format.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
@@ -239,30 +241,62 @@ void TFontContainer::ForceValidNames() {
 
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
   InUpdate([&] {
-    std::vector<std::string> candidates;
-    std::unordered_set<std::string> used;
-    bool notdefSeen = false;
-    int emptyCount = 0;
-    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
-    for (int i = 0; i < Count(); ++i) {
-      TGlyphContainer* glyph = Items(i);
+    const size_t count = static_cast<size_t>(Count());
+    int notdef = -1;
+    for (size_t i = 0; i < count && notdef < 0; ++i)
+      if (Items(static_cast<int>(i))->Name() == ".notdef") notdef = static_cast<int>(i);
+    // A glyph named from its own code point (or, in a symbol font, from its
+    // own name) reads no other glyph: those candidates are made on all cores
+    // first. Ligature and composite names read other glyphs' names and
+    // outlines, and stay on this thread, in glyph order.
+    std::vector<std::string> candidates(count);
+    std::vector<uint8_t> ahead(count, 0);
+    ParallelFor(count, [&](size_t i) {
+      if (static_cast<int>(i) == notdef) return;
+      TGlyphContainer* glyph = Items(static_cast<int>(i));
       std::string candidate;
-      if (!notdefSeen && glyph->Name() == ".notdef") {
-        notdefSeen = true;
-        candidate = ".notdef";
-      } else if (fIsSymbol) {
+      if (fIsSymbol) {
         candidate = ForceValidGlyphName(glyph->Name());
       } else {
+        if (!glyph->IsMapped()) return;
+        const int32_t c = glyph->PreferredCodePoint();
+        const bool privateUse = c >= 0xE000 && c <= 0xF8FF;
+        if (c != 0 && c != 13 && (!IsValidCodePoint(c) || privateUse)) return;
         candidate = glyph->ReleaseName();
       }
       if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
+      candidates[i] = std::move(candidate);
+      ahead[i] = 1;
+    }, kGlyphsPerThread);
+    // The names taken so far, as views of the candidates (which stay put).
+    std::unordered_set<std::string_view> used;
+    used.reserve(count);
+    int emptyCount = 0;
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
+    for (size_t i = 0; i < count; ++i) {
+      std::string& candidate = candidates[i];
+      if (!ahead[i]) {
+        TGlyphContainer* glyph = Items(static_cast<int>(i));
+        if (static_cast<int>(i) == notdef)
+          candidate = ".notdef";
+        else if (fIsSymbol)
+          candidate = ForceValidGlyphName(glyph->Name());
+        else
+          candidate = glyph->ReleaseName();
+        if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
+      }
       if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
-      candidate = FirstFreeNumbered(candidate, used);
+      if (used.count(candidate)) {
+        for (int n = 1;; ++n)
+          if (std::string numbered = SafeFormat("%s.%d", {candidate, n}); !used.count(numbered)) {
+            candidate = std::move(numbered);
+            break;
+          }
+      }
       used.insert(candidate);
-      candidates.push_back(candidate);
     }
     search.reset();
-    for (int i = 0; i < Count(); ++i) Items(i)->SetName(candidates[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < count; ++i) Items(static_cast<int>(i))->SetName(candidates[i]);
   });
 }
 

@@ -37,14 +37,23 @@ bool TGSUBSingleLookupSub::IncludesGlyph(const TGlyphContainer* aGlyph) const {
   return false;
 }
 
+namespace {
+
+// Whether every pair of the flat list has the same delta (format 1).
+bool ConstantDeltaOf(const TFlatItemList& aFlat) {
+  if (aFlat.Count() < 2) return true;
+  const uint16_t first = Delta(aFlat.LeftIndex(0), aFlat.RightIndex(0));
+  for (int i = 1; i < aFlat.Count(); ++i)
+    if (Delta(aFlat.LeftIndex(i), aFlat.RightIndex(i)) != first) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TGSUBSingleLookupSub::HasConstantDelta() const {
   TFlatItemList flat(Font());
   GetFlatList(flat);
-  if (flat.Count() < 2) return true;
-  const uint16_t first = Delta(flat.LeftIndex(0), flat.RightIndex(0));
-  for (int i = 1; i < flat.Count(); ++i)
-    if (Delta(flat.LeftIndex(i), flat.RightIndex(i)) != first) return false;
-  return true;
+  return ConstantDeltaOf(flat);
 }
 
 int TGSUBSingleLookupSub::GetFullItemCount() const {
@@ -116,7 +125,7 @@ void TGSUBSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
   GetFlatList(flat);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   for (int i = 0; i < flat.Count(); ++i) coverage.Add(static_cast<GlyphID>(flat.LeftIndex(i)));
-  const bool format1 = HasConstantDelta();
+  const bool format1 = ConstantDeltaOf(flat);
   WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
     WriteBigEndianWord(aStream, format1 ? 1 : 2);
     WriteCoverageOffset(aStream, aOpt, coverage);
