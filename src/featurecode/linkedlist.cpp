@@ -2,34 +2,6 @@
 
 namespace vf {
 
-void TLinkedListItem::Unlink() {
-  if (fParent) {
-    TLinkedListBase& list = *fParent;
-    if (fPrev) fPrev->fNext = fNext;
-    else list.fFirst = fNext;
-    if (fNext) fNext->fPrev = fPrev;
-    else list.fLast = fPrev;
-    --list.fCount;
-    list.fCurrent = nullptr;
-    list.fIndex = -1;
-  }
-  fParent = nullptr;
-  fNext = nullptr;
-  fPrev = nullptr;
-}
-
-void TLinkedListBase::LinkLast(TLinkedListItem* aLink) {
-  aLink->Unlink();
-  aLink->fParent = this;
-  aLink->fPrev = fLast;
-  if (fLast) fLast->fNext = aLink;
-  else fFirst = aLink;
-  fLast = aLink;
-  ++fCount;
-  fCurrent = nullptr;
-  fIndex = -1;
-}
-
 void TLinkedListBase::LinkFirst(TLinkedListItem* aLink) {
   aLink->Unlink();
   aLink->fParent = this;

@@ -76,7 +76,19 @@ public:
 protected:
   friend class TLinkedListItem;
 
-  void LinkLast(TLinkedListItem* aLink);
+  // Inline: a tokenizer appends every token it makes.
+  void LinkLast(TLinkedListItem* aLink) {
+    if (aLink->fParent) aLink->Unlink();
+    aLink->fParent = this;
+    aLink->fPrev = fLast;
+    aLink->fNext = nullptr;
+    if (fLast) fLast->fNext = aLink;
+    else fFirst = aLink;
+    fLast = aLink;
+    ++fCount;
+    fCurrent = nullptr;
+    fIndex = -1;
+  }
   void LinkFirst(TLinkedListItem* aLink);
   void LinkAfter(TLinkedListItem* aAfterLink, TLinkedListItem* aLink);
   TLinkedListItem* ItemAt(int32_t aIndex);
@@ -87,6 +99,23 @@ protected:
   TLinkedListItem* fCurrent = nullptr;
   int32_t fIndex = -1;
 };
+
+// Inline: every token a parse frees is unlinked.
+inline void TLinkedListItem::Unlink() {
+  if (fParent) {
+    TLinkedListBase& list = *fParent;
+    if (fPrev) fPrev->fNext = fNext;
+    else list.fFirst = fNext;
+    if (fNext) fNext->fPrev = fPrev;
+    else list.fLast = fPrev;
+    --list.fCount;
+    list.fCurrent = nullptr;
+    list.fIndex = -1;
+  }
+  fParent = nullptr;
+  fNext = nullptr;
+  fPrev = nullptr;
+}
 
 template <class T>
 class TLinkedList : public TLinkedListBase {

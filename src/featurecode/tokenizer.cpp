@@ -34,9 +34,15 @@ ETokenizerException::ETokenizerException(const std::string& aReason, int32_t aLi
 void* TTokenStore::AllocateInNewBlock(size_t aSize, size_t aAlign) {
   constexpr size_t cMaxBlock = size_t{4} << 20;
   const size_t size = std::max(fNextBlock, aSize + aAlign);
-  fBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-  fFree = fBlocks.back().get();
-  fLeft = size;
+  auto spare = std::find_if(fSpare.begin(), fSpare.end(), [&](const TBlock& aBlock) { return aBlock.fSize >= size; });
+  if (spare != fSpare.end()) {
+    fBlocks.push_back(std::move(*spare));
+    fSpare.erase(spare);
+  } else {
+    fBlocks.push_back(TBlock{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  }
+  fFree = fBlocks.back().fData.get();
+  fLeft = fBlocks.back().fSize;
   fNextBlock = std::min(fNextBlock * 2, cMaxBlock);
   return Allocate(aSize, aAlign);
 }
@@ -52,8 +58,16 @@ void TTokenStore::TakeOver(TTokenStore& aOther) {
   aOther.fLeft = 0;
 }
 
+void TTokenStore::Recycle(TTokenStore& aFreed) {
+  constexpr size_t cMaxSpare = 2;
+  for (TBlock& block : aFreed.fBlocks)
+    if (fSpare.size() < cMaxSpare) fSpare.push_back(std::move(block));
+  aFreed.Release();
+}
+
 void TTokenStore::Release() {
   fBlocks.clear();
+  fSpare.clear();
   fFree = nullptr;
   fLeft = 0;
   fNextBlock = size_t{16} << 10;
@@ -79,6 +93,17 @@ std::u16string FeatureTextToUtf16(std::string_view aText) {
   char16_t* to = begin;
   const size_t n = aText.size();
   for (size_t i = 0; i < n;) {
+    // Runs of ASCII without NUL, as most feature code is, eight at a time.
+    while (i + 8 <= n) {
+      uint64_t bytes;
+      std::memcpy(&bytes, aText.data() + i, 8);
+      constexpr uint64_t cLow = 0x0101010101010101ull, cHigh = 0x8080808080808080ull;
+      if (((bytes | ((bytes - cLow) & ~bytes)) & cHigh) != 0) break;  // a byte past ASCII or a NUL
+      for (int k = 0; k < 8; ++k) to[k] = static_cast<char16_t>(static_cast<uint8_t>(aText[i + k]));
+      to += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto b0 = static_cast<uint8_t>(aText[i]);
     if (b0 < 0x80) {
       if (b0 == 0) RaiseBadTextAfter("NUL character in text", {begin, static_cast<size_t>(to - begin)});

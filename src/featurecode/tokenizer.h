@@ -19,6 +19,7 @@
 // the messages of the post-passes) is a kept copy (TTokenList::NewKeptToken).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,10 +108,17 @@ public:
     std::memcpy(copy, aText.data(), aText.size());
     return {copy, aText.size()};
   }
+  // Room for a text of aSize bytes that lives as long as the store, to be
+  // written by the caller; nil for an empty text.
+  char* NewText(size_t aSize) { return aSize ? static_cast<char*>(Allocate(aSize, 1)) : nullptr; }
   // Takes over every block of aOther, which ends empty.
   void TakeOver(TTokenStore& aOther);
   // Frees every block; nothing placed here may be used after.
   void Release();
+  // The blocks of aFreed, whose items are all gone, serve this store's next
+  // blocks (a few are kept, the rest freed): memory already in use is
+  // cheaper than new. aFreed ends empty.
+  void Recycle(TTokenStore& aFreed);
 
 private:
   // aAlign is a power of two.
@@ -124,7 +132,12 @@ private:
   }
   void* AllocateInNewBlock(size_t aSize, size_t aAlign);
 
-  std::vector<std::unique_ptr<std::byte[]>> fBlocks;
+  struct TBlock {
+    std::unique_ptr<std::byte[]> fData;
+    size_t fSize;
+  };
+  std::vector<TBlock> fBlocks;
+  std::vector<TBlock> fSpare;  // blocks of freed items, reused before new ones
   std::byte* fFree = nullptr;
   size_t fLeft = 0;
   size_t fNextBlock = size_t{16} << 10;
@@ -151,6 +164,9 @@ public:
   T* NewToken(int32_t aLine, uint32_t aCol) { return fStore.template New<T>(aLine, aCol); }
   // A copy of aText that lives as long as the list's tokens.
   std::string_view KeepText(std::string_view aText) { return fStore.Keep(aText); }
+  // Room for a text of aSize bytes, written by the caller, that lives as
+  // long as the list's tokens.
+  char* NewText(size_t aSize) { return fStore.NewText(aSize); }
   // The tokens of aOther are to move here: their store comes along.
   void TakeStore(TTokenList& aOther) { fStore.TakeOver(aOther.fStore); }
   // The same for tokens that are to stand before aLast, the last of them in
@@ -236,6 +252,7 @@ private:
   void FreeSealed(const T* aLast) {
     for (auto it = fSealed.begin(); it != fSealed.end(); ++it)
       if (it->first == aLast) {
+        fStore.Recycle(*it->second);
         fSealed.erase(it);
         return;
       }
@@ -289,10 +306,19 @@ public:
   // walker needs them. The tokenizer must live as long as the list feeds.
   void Stream(std::string_view aString, TTokenList<T>& aTokens, size_t aBatch) {
     Begin(aString, aTokens);
-    int32_t lines = 1;
-    for (size_t i = 0; i < fTokenData.size(); ++i) {
-      const char16_t c = fTokenData[i];
-      if (c == u'\n' || (c == u'\r' && (i + 1 == fTokenData.size() || fTokenData[i + 1] != u'\n'))) ++lines;
+    // CR, LF and CR LF each end a line: the CRs that stand before an LF
+    // are counted only when there are CRs at all.
+    const std::u16string_view data(fTokenData);
+    uint32_t lfs = 0, crs = 0;
+    for (const char16_t c : data) {
+      lfs += c == u'\n';
+      crs += c == u'\r';
+    }
+    int32_t lines = 1 + static_cast<int32_t>(lfs);
+    if (crs > 0) {
+      lines += static_cast<int32_t>(crs);
+      for (size_t i = 0; i + 1 < data.size(); ++i)
+        if (data[i] == u'\r' && data[i + 1] == u'\n') --lines;
     }
     aTokens.SetFeeder(
         [this, aBatch](TTokenList<T>&) {

@@ -13,44 +13,44 @@ TAnsiCharSet MakeCharSet(std::string_view aChars) {
 }
 
 void TKeywordList::Add(std::string aText) {
-  fIndex.emplace(UpperCaseAscii(aText), Count());  // keeps the first entry
+  const bool known = Find(aText.data(), aText.size()) >= 0;  // the first entry of a text stays
   fMaxLength = std::max(fMaxLength, aText.size());
   if (!aText.empty() && aText.size() <= cMaxQuickLength) {
     const auto first = static_cast<unsigned char>(aText.front());
     const auto last = static_cast<unsigned char>(aText.back());
-    if (first < 0x80) fStarts[aText.size()].set(Upper(first));
-    if (last < 0x80) fEnds[aText.size()].set(Upper(last));
+    if (first < 0x80) fStarts[Upper(first)] |= uint64_t{1} << aText.size();
+    if (last < 0x80) fEnds[Upper(last)] |= uint64_t{1} << aText.size();
   }
+  fKeys.push_back(known || aText.empty() ? std::string() : UpperCaseAscii(aText));
   fTexts.push_back(std::move(aText));
+  if (!fKeys.back().empty()) Rebuild();
+}
+
+void TKeywordList::Rebuild() {
+  size_t size = 8;
+  while (size < 4 * fKeys.size()) size *= 2;
+  unsigned bits = 0;
+  while ((size_t{1} << bits) < size) ++bits;
+  fShift = 32 - bits;
+  fTable.assign(size, -1);
+  for (size_t i = 0; i < fKeys.size(); ++i) {
+    const std::string& key = fKeys[i];
+    if (key.empty()) continue;
+    size_t slot = Slot(key.data(), key.size());
+    while (fTable[slot] >= 0) slot = (slot + 1) & (size - 1);
+    fTable[slot] = static_cast<int>(i);
+  }
 }
 
 void TKeywordList::Assign(std::initializer_list<const char*> aTexts) {
   fTexts.clear();
-  fIndex.clear();
+  fKeys.clear();
+  fTable.clear();
+  fShift = 32;
   fMaxLength = 0;
-  for (auto& starts : fStarts) starts.reset();
-  for (auto& ends : fEnds) ends.reset();
+  for (auto& starts : fStarts) starts = 0;
+  for (auto& ends : fEnds) ends = 0;
   for (const char* text : aTexts) Add(text);
-}
-
-int TKeywordList::IndexOf(std::u16string_view aWord) const {
-  // Longer words are no keyword; the rest are keyed on the stack.
-  char key[64];
-  if (fIndex.empty() || aWord.empty() || !MayBeText(aWord.size(), aWord.front(), aWord.back()) || aWord.size() > sizeof(key)) return -1;
-  size_t n = 0;
-  for (char16_t c : aWord) {
-    if (c >= 0x80) return -1;  // keywords are ASCII
-    char ch = static_cast<char>(c);
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    key[n++] = ch;
-  }
-  auto it = fIndex.find(std::string_view(key, n));
-  return it == fIndex.end() ? -1 : it->second;
-}
-
-int TKeywordList::IndexOf(std::string_view aWord) const {
-  auto it = fIndex.find(UpperCaseAscii(aWord));
-  return it == fIndex.end() ? -1 : it->second;
 }
 
 }  // namespace vf

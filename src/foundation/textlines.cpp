@@ -57,8 +57,9 @@ std::string ReadTextBytes(TStream& aStream, TTextDefaultEncoding aDefault) {
   if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
   if (starts("\xFF\xFE")) return Utf16BytesToUtf8(bytes, 2, false);
   if (starts("\xFE\xFF")) return Utf16BytesToUtf8(bytes, 2, true);
+  if (aDefault == TTextDefaultEncoding::tdeUtf8) return bytes;
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-  if (ascii || aDefault == TTextDefaultEncoding::tdeUtf8) return bytes;
+  if (ascii) return bytes;
   return AnsiToUtf8(bytes);
 }
 
@@ -70,9 +71,11 @@ std::vector<std::string> ReadTextLines(TStream& aStream, TTextDefaultEncoding aD
 
 std::string ReadTextWithLineFeeds(TStream& aStream, TTextDefaultEncoding aDefault) {
   std::string text = ReadTextBytes(aStream, aDefault);
-  // In place: a CR LF or a lone CR becomes one LF, so the text only shrinks.
-  size_t out = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  // In place: a CR LF or a lone CR becomes one LF, so the text only shrinks;
+  // the text before its first CR stays as it is.
+  const size_t firstCR = text.find('\r');
+  size_t out = firstCR == std::string::npos ? text.size() : firstCR;
+  for (size_t i = out; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;

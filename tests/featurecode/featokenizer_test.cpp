@@ -85,6 +85,42 @@ TEST(FEATokenizer, TokensTheirTextsAndPositions) {
   }
 }
 
+// The tokenizer reads words and command characters straight off the text;
+// the generic reader of the shared tokenizer, with the same hooks, makes the
+// same tokens of every text.
+class TGenericFEATokenizer : public TFEATokenizer {
+protected:
+  TFEAToken* ReadNextToken() override {
+    if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
+    return TTokenizer<TFEAToken>::ReadNextToken();
+  }
+};
+
+TEST(FEATokenizer, SameTokensAsTheGenericReader) {
+  const std::string long1(70, 'w');
+  for (const std::string& text : std::vector<std::string>{
+           "pos a b -5;\npos a.sc b_c <1 2 3 4>;", "a\n-5 b\r-c d\r\n- e \n-f", "\t \r\n\n  x", "x  ",
+        "POS Pos pos FEATURE LanguageSystem markclass MarkClass languagesystemx by BY", "caf\xC3\xA9 \xC3\xA9t\xC3\xA9;x\xE2\x80\xA8" "y",
+        "a\xC2\xA0" "b", "\xF0\x9F\x98\x80[a]", long1 + " " + long1 + "\n", "@A=[a-b c - d];{}()<>,:'=",
+        "sub a' lookup L b;# c\n#ifdef X\n\"q\"\"r\" s", "\xEF\xBB\xBF" "feature", "1 -1 0x10 -0x1 12.5", "\\a \\pos"}) {
+    SCOPED_TRACE(text);
+    TTokenList<TFEAToken> want, got;
+    TGenericFEATokenizer().Tokenize(text, want);
+    TFEATokenizer().Tokenize(text, got);
+    EXPECT_EQ(got.DumpToString(), want.DumpToString());
+    const TFEAToken* w = want.First();
+    for (const TFEAToken* g = got.First(); g || w; g = static_cast<const TFEAToken*>(g->Next()),
+                          w = static_cast<const TFEAToken*>(w->Next())) {
+      ASSERT_TRUE(g && w);
+      EXPECT_EQ(g->TokenType(), w->TokenType());
+      EXPECT_EQ(g->Text(), w->Text());
+      EXPECT_EQ(g->Line(), w->Line());
+      EXPECT_EQ(g->Col(), w->Col());
+      if (g->IsType(FT::ttKeyword)) EXPECT_EQ(g->Keyword(), w->Keyword());
+    }
+  }
+}
+
 // The dash is typed by the blanks around it.
 // The parser's tokenizer leaves comment lines out and nothing else: every
 // other token keeps its text and position.

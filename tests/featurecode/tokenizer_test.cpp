@@ -119,6 +119,11 @@ TEST(Tokenizer, BadTextIsRefusedWithItsPosition) {
       {"x \xFF", "Invalid UTF-8 text at line 1, column 3"},
       {"\xC0\xAF", "Invalid UTF-8 text at line 1, column 1"},      // overlong
       {"\xED\xA0\x80", "Invalid UTF-8 text at line 1, column 1"},  // surrogate
+      // Past runs of plain ASCII, which are read eight bytes at a time.
+      {std::string("abcdefgh\nijklmnop\0q", 19), "NUL character in text at line 2, column 9"},
+      {std::string("abcdefghijklmno\0", 16), "NUL character in text at line 1, column 16"},
+      {"abcdefghijk\xC3\xA9lmnopqrstu\xFF", "Invalid UTF-8 text at line 1, column 23"},
+      {"abcdefgh\r\nijklmnopqrstuvwx\xC3", "Invalid UTF-8 text at line 2, column 17"},
   };
   for (const Case& c : cases) {
     TTokenList<TOTLFDToken> tokens;

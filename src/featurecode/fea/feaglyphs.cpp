@@ -2,6 +2,7 @@
 // ranges, class names and references, the rule elements and sequences the
 // rule readers use, and the glyph class definition statement.
 #include <algorithm>
+#include <cstring>
 
 #include "featurecode/fea/feaparser.h"
 #include "font/glyphcontainer.h"
@@ -16,22 +17,45 @@ std::string TFEAParser::StripEscape(std::string_view aText) {
   return std::string(!aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText);
 }
 
-bool TFEAParser::IsValidGlyphName(const std::string& aName, bool aWarn) const {
+bool TFEAParser::IsValidGlyphName(std::string_view aName, bool aWarn) const {
   if (aName.empty()) return false;
+  if (aName[0] != '.' && (aName[0] < '0' || aName[0] > '9')) return true;
   if (aName == ".notdef") return true;
-  if (aName[0] == '.' || (aName[0] >= '0' && aName[0] <= '9')) {
-    if (aName != ".null") return false;
-    if (aWarn)
-      fErrors->RaiseWarning(Pivot(),
-                            std::string("Invalid glyph name, but since it is a very special name, we will accept it."));
-  }
+  if (aName != ".null") return false;
+  if (aWarn)
+    fErrors->RaiseWarning(Pivot(),
+                          std::string("Invalid glyph name, but since it is a very special name, we will accept it."));
   return true;
 }
 
-bool TFEAParser::FindGlyphByDefinition(const std::string& aText, TGlyphContainer*& aGlyph) const {
+uint64_t TFEAParser::FoundGlyphKey(std::string_view aText) {
+  uint64_t key = 0xCBF29CE484222325ull;  // FNV-1a
+  for (const char c : aText) key = (key ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+  return key;
+}
+
+bool TFEAParser::FindGlyphByDefinition(std::string_view aText, TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
   TFontContainer* font = fFeatureSet ? fFeatureSet->fFontContainer : nullptr;
-  return font && font->GlyphFromDefinition(aText, aGlyph);
+  if (!font) return false;
+  if (font != fFoundFont) {
+    fFoundGlyphIndex.Clear();
+    fFoundGlyphs.clear();
+    fFoundFont = font;
+  }
+  const uint64_t key = FoundGlyphKey(aText);
+  if (const TFoundGlyph* found =
+          fFoundGlyphIndex.Find(key, [&](const TFoundGlyph* aFound) {
+            return aFound->fText.size() == aText.size() && std::memcmp(aFound->fText.data(), aText.data(), aText.size()) == 0;
+          })) {
+    aGlyph = found->fGlyph;
+    return true;
+  }
+  std::string text(aText);
+  if (!font->GlyphFromDefinition(text, aGlyph)) return false;
+  fFoundGlyphs.push_back(TFoundGlyph{std::move(text), aGlyph});
+  fFoundGlyphIndex.Add(key, &fFoundGlyphs.back());
+  return true;
 }
 
 TGlyphContainer* TFEAParser::FindGlyph(const std::string& aName) {
@@ -55,11 +79,24 @@ void TFEAParser::SpendGlyphWork(int64_t aCount) {
 
 TGlyphContainer* TFEAParser::ParseGlyphReference(std::string* aUsedName) {
   TFEAToken* first = Pivot();
+  TFEAToken* dash = PeekToken();
+  if (!dash || dash->TokenType() != TFEATokenType::ttDash) {
+    // One piece, as most references are: its text as it stands.
+    const std::string_view name = StripEscapeView(first->Text());
+    TGlyphContainer* glyph = nullptr;
+    if (!FindGlyphByDefinition(name, glyph)) {
+      ReportNotFound(ShortTokenText(name), TNotFoundKind::nfGlyph, false);
+      return nullptr;
+    }
+    if (!IsValidGlyphName(name)) fErrors->RaiseWarning(Pivot(), "Invalid glyph name \"%s\"", {ShortTokenText(name)});
+    if (aUsedName) aUsedName->assign(name);
+    return glyph;
+  }
   const std::string name = GetTokenName();
   // Pieces joined by dashes without blanks may name one glyph ("a-b").
   std::string joined = name;
   TFEAToken* last = first;
-  for (TFEAToken* dash = PeekToken(); dash && dash->TokenType() == TFEATokenType::ttDash;) {
+  for (; dash && dash->TokenType() == TFEATokenType::ttDash;) {
     TFEAToken* piece = fWalker.TokenAfter(dash);
     if (!piece || piece->TokenType() == TFEATokenType::ttEndOfData) break;
     joined.append("-").append(piece->Text());
@@ -306,7 +343,8 @@ bool TFEAParser::ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aDupli
     Advance();
     const TFEAToken* pivot = Pivot();
     const bool more = pivot->TokenType() == TFEATokenType::ttBracketOpen || pivot->TokenType() == TFEATokenType::ttAt ||
-                      (pivot->TokenType() == TFEATokenType::ttIdentifier && IsValidGlyphName(GetTokenName(), false));
+                      (pivot->TokenType() == TFEATokenType::ttIdentifier &&
+                       IsValidGlyphName(StripEscapeView(pivot->Text()), false));
     if (!more) return complete;
   }
 }

@@ -9,6 +9,7 @@
 #include "foundation/codepointnotation.h"
 #include "foundation/serialization.h"
 #include "foundation/textconv.h"
+#include "layout/glyphclassreferencelist.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 

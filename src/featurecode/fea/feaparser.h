@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,11 +162,17 @@ protected:
 
   // --- glyphs and classes
   static std::string StripEscape(std::string_view aText);
+  // The text without the backslash that may escape it.
+  static std::string_view StripEscapeView(std::string_view aText) {
+    return !aText.empty() && aText[0] == '\\' ? aText.substr(1) : aText;
+  }
   std::string GetTokenName() const { return StripEscape(Pivot()->Text()); }
   // Not empty; ".notdef", ".null" (after a warning when aWarn) or a name
   // that begins with neither "." nor a digit.
-  bool IsValidGlyphName(const std::string& aName, bool aWarn = true) const;
-  bool FindGlyphByDefinition(const std::string& aText, TGlyphContainer*& aGlyph) const;
+  bool IsValidGlyphName(std::string_view aName, bool aWarn = true) const;
+  // The glyph a name or code point notation stands for in the font; a text
+  // found once is found again from the parser's own index.
+  bool FindGlyphByDefinition(std::string_view aText, TGlyphContainer*& aGlyph);
   // The glyph at the pivot (joining hyphenated pieces when that names a
   // glyph, the pivot then on the last piece) and the name used; nil after
   // the not-found report.
@@ -521,6 +528,20 @@ private:
   int64_t fIncludedBytes = 0;
   int64_t fGlyphWork = 0;
   std::vector<TGlyphContainer*> fBodyGlyphs;  // the class body being read
+  // The texts the font's glyph look-up answered during this parse, with
+  // their glyphs, for the font fFoundFont.
+  struct TFoundGlyph {
+    std::string fText;
+    TGlyphContainer* fGlyph;
+  };
+  static uint64_t FoundGlyphKey(std::string_view aText);
+  std::deque<TFoundGlyph> fFoundGlyphs;  // never moved: the index points at them
+  TFlatHashIndex<const TFoundGlyph> fFoundGlyphIndex;
+  const TFontContainer* fFoundFont = nullptr;
+  // The glyph sequence of a pair or single rule, reused from rule to rule
+  // while no other rule of that kind is being read.
+  std::unique_ptr<TGlyphClassReferenceList> fPairSequence;
+  bool fPairSequenceInUse = false;
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
   // The glyphs of each mark class, for adding glyphs once each.

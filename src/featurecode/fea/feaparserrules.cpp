@@ -313,7 +313,25 @@ void TFEAParser::ParseEnumPosition() {
 }
 
 void TFEAParser::ParsePairOrSingle(TFEAToken* aKeywordToken, bool aEnumerated) {
-  TGlyphClassReferenceList sequence(fFeatureSet);
+  // A kerning file reads one pair a rule: the sequence's memory serves the
+  // next rule.
+  std::unique_ptr<TGlyphClassReferenceList> own;
+  TGlyphClassReferenceList* list = nullptr;
+  if (!fPairSequenceInUse) {
+    if (!fPairSequence || fPairSequence->fFeatureSet != fFeatureSet)
+      fPairSequence = std::make_unique<TGlyphClassReferenceList>(fFeatureSet);
+    list = fPairSequence.get();
+  } else {
+    own = std::make_unique<TGlyphClassReferenceList>(fFeatureSet);
+    list = own.get();
+  }
+  struct TInUse {
+    bool& flag;
+    bool was;
+    ~TInUse() { flag = was; }
+  } inUse{fPairSequenceInUse, fPairSequenceInUse};
+  fPairSequenceInUse = true;
+  TGlyphClassReferenceList& sequence = *list;
   int elements = 0;
   bool complete = ParseGlyphSequence(sequence, false, &elements);
   if (complete && sequence.Count() != elements) fErrors->RaiseSyntaxError(aKeywordToken, std::string("Unexpected NULL"));

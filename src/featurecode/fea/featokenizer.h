@@ -37,14 +37,12 @@ public:
 protected:
   // A byte order mark at the start of the text is no part of it and takes
   // no column.
-  TFEAToken* ReadNextToken() override {
-    if (fCurrentPos == 1 && HasData() && CurrentChar() == u'\uFEFF') ++fCurrentPos;
-    for (;;) {
-      TFEAToken* token = TTokenizer<TFEAToken>::ReadNextToken();
-      if (!token || fKeepComments || token->TokenType() != TFEATokenType::ttLineComment) return token;
-      delete token;
-    }
-  }
+  TFEAToken* ReadNextToken() override;
+  // One token as the generic reader makes it, read straight off the text:
+  // blanks and line breaks skipped, then one command character, or a word
+  // whose text goes into the list's store without a detour. Nil when only
+  // blanks were left.
+  TFEAToken* ReadToken();
   void TokenizeCommandChar(char16_t aChar, TFEAToken& aToken) override;
   void TokenizeWord(const std::string& aWord, TFEAToken& aToken) override {
     aToken.SetText(fTokens->KeepText(aWord), TFEATokenType::ttIdentifier);
