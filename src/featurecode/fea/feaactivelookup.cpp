@@ -248,6 +248,10 @@ TAbstractFeatureSetLookup* TFEAParser::AddHelperSingle(TFEAToken* aToken, TGlyph
   return fHelperLookup.fLookup;
 }
 
+uint64_t TFEAParser::TSubtableIndex::TPairKeyOf::operator()(const TGPOSPair& aPair) const {
+  return PairKey(aPair.fClassFirst, aPair.fClassSecond);
+}
+
 const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst,
                                                            const TGlyphClass* aSecond) const {
   return fGlyphPairs.Find(PairKey(aFirst, aSecond), [&](const TGPOSPair* aPair) {

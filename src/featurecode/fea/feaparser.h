@@ -464,9 +464,13 @@ protected:
       h *= 0xBF58476D1CE4E5B9ull;
       return h ^ (h >> 32);
     }
+    // A pair's PairKey, from its classes (defined where the index is used).
+    struct TPairKeyOf {
+      uint64_t operator()(const TGPOSPair& aPair) const;
+    };
     // The first pair of each two single-glyph classes, by PairKey; a flat
-    // table, as a kerning file adds one entry per pair.
-    TFlatHashIndex<const TGPOSPair> fGlyphPairs;
+    // table of the pairs alone, as a kerning file adds one entry per pair.
+    TFlatHashIndex<const TGPOSPair, TPairKeyOf> fGlyphPairs;
     const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond) const;
     std::vector<const TGPOSPair*> fClassPairs;
     std::unordered_map<const TGlyphClass*, const TGPOSSingle*> fGlyphSingles;
