@@ -74,12 +74,37 @@ void TGPOSPair::AssignVX14(const TAbstractFeatureSetObject& aSource) {
   fLayersSecond->Assign(*source.fLayersSecond);
 }
 
+namespace {
+
+// What TGPOSValueLayers::Assign into a list of aFont would keep of aLayers
+// as they are: every layer at a master of aFont, each master once, none
+// ignored (a copy takes part in interpolation).
+bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const IGPOSValueFont& aFont) {
+  const int masters = aFont.MasterCount();
+  for (int k = 0; k < aLayers.Count(); ++k) {
+    const TGPOSValueLayerMasterPrimary& layer = aLayers[k];
+    if (layer.fIgnore) return false;
+    bool known = false;
+    for (int i = 0; i < masters && !known; ++i) known = aFont.Master(i) == layer.fMaster;
+    if (!known) return false;
+    for (int j = 0; j < k; ++j)
+      if (aLayers[j].fMaster == layer.fMaster) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TGPOSPair::Rehome(TOpenTypeFeatureSet* aFeatureSet) {
   TGlyphClassList& classes = aFeatureSet->fGlyphClasses;
   fClassFirst = fClassFirst ? classes.GetClass(fClassFirst) : nullptr;
   fClassSecond = fClassSecond ? classes.GetClass(fClassSecond) : nullptr;
   IGPOSValueFont* font = aFeatureSet->fValueFont;
   for (TGPOSValueLayers* layers : {fLayersFirst.get(), fLayersSecond.get()}) {
+    if (font && KeptAsTheyAre(*layers, *font)) {
+      layers->fFeatureSet = font;
+      continue;
+    }
     // The copy's mapping of masters between the two views of the font.
     TGPOSValueLayers seen(font);
     seen.Assign(*layers);
