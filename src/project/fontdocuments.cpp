@@ -453,6 +453,8 @@ void TTrueTypeFontManager::LoadFontFromCollectionStream(TStream& aStream, int32_
   const bool fixAlways = AppSettings().FontOpenFriendlyGlyphNames;
   auto worker = TThreadEx::New<TFontLoadThread>(aStream, fixAlways ? TFixGlyphNames::fgnAlways : TFixGlyphNames::fgnAuto,
                                                 *fFontContainer, aIndex);
+  // The collection's bytes were read for this one member.
+  worker->OpenTypeImporter().ReleaseStreamAfterTables = true;
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;
@@ -466,6 +468,8 @@ void TTrueTypeFontManager::LoadFontFromStreamEx(TStream& aStream, TActionStatus&
   const bool fixAlways = AppSettings().FontOpenFriendlyGlyphNames;
   auto worker = TThreadEx::New<TFontLoadThread>(aStream, fixAlways ? TFixGlyphNames::fgnAlways : TFixGlyphNames::fgnAuto,
                                                 *fFontContainer);
+  // Every caller reads the file into a stream of its own for this load.
+  worker->OpenTypeImporter().ReleaseStreamAfterTables = true;
   NameOpenedFileInFailures(*worker);
   RunProgressWorker(*worker, GetSnippetText(sLoadFontFile), aStatus);
   if (!aStatus.IsSuccessful()) return;

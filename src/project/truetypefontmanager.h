@@ -399,10 +399,12 @@ public:
   static TActionStatus OpenFontDocument(const std::string& aFileName, int32_t aIndex,
                                         std::vector<std::unique_ptr<TTrueTypeFontManager>>& aManagers,
                                         bool& aIsProject);
-  // The stream holds the whole collection file.
+  // The stream holds the whole collection file, read for this load alone:
+  // its bytes are freed once the member's tables are read.
   void LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex, TActionStatus& aStatus);
   // The font that starts at the stream's position, read on the font-load
-  // worker.
+  // worker; the stream is read for this load alone, and its bytes are freed
+  // once the tables are read.
   void LoadFontFromStreamEx(TStream& aStream, TActionStatus& aStatus);
   // A template font read on the calling thread.
   void LoadFontFromStream(TStream& aStream, TBezierCurve aConvertTo, bool aIncludeOutlines);

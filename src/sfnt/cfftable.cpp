@@ -20,6 +20,7 @@ TTableCFF::~TTableCFF() = default;
 void TTableCFF::LoadFromStream(TStream& aStream) {
   fFirstFont = nullptr;
   fLoadedBytes.reset();
+  fReleased = false;
   // The table's bytes are read once: the font reads its INDEXes in place
   // in the bytes kept for writing the table back unchanged.
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, aStream.Remaining())));
@@ -32,6 +33,7 @@ void TTableCFF::LoadFromStream(TStream& aStream) {
 }
 
 void TTableCFF::SaveToStream(TStream& aStream) const {
+  if (fReleased) RaiseFontException("The CFF table's data was released after the glyphs were read");
   if (fCFFFont->fGlyphSource || !fLoadedBytes) {
     TMemoryStream out;
     fCFFFont->SaveToStream(out);
@@ -80,6 +82,13 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
     }
   }, 2);
   return reads;
+}
+
+void TTableCFF::ReleaseData() {
+  fFirstFont = nullptr;
+  fCFFFont = std::make_unique<TCFFFont>();
+  fLoadedBytes.reset();
+  fReleased = true;
 }
 
 void TTableCFF::PassOnWarning(const std::string& aText) const {

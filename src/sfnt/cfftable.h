@@ -55,6 +55,11 @@ public:
                                             const std::vector<TOutlineElements*>& aTargets) const;
   // Hands a warning ReadGlyphOutlines kept to the font's warning sinks.
   void PassOnWarning(const std::string& aText) const;
+  // Frees the CFF font and the bytes it was read from, once the glyphs'
+  // outlines and names are made from them. The table keeps its tag and
+  // holds no font from then on; writing it raises FontException.
+  void ReleaseData();
+  bool Released() const { return fReleased; }
 
   TCFFFont& CFFFont() const { return *fCFFFont; }
 
@@ -64,6 +69,7 @@ public:
 
 private:
   std::unique_ptr<TMemoryStream> fLoadedBytes;
+  bool fReleased = false;
 };
 
 }  // namespace vf

@@ -145,7 +145,15 @@ void TOpenTypeImporter::ImportFromFile(const std::string& aFileName, int aCollec
     TMemoryStream stream;
     stream.LoadFromFile(aFileName);
     stream.SetPosition(0);
-    ImportFromStream(stream, TImportContext::Normal, aCollectionIndex);
+    const bool release = ReleaseStreamAfterTables;
+    ReleaseStreamAfterTables = true;
+    try {
+      ImportFromStream(stream, TImportContext::Normal, aCollectionIndex);
+    } catch (...) {
+      ReleaseStreamAfterTables = release;
+      throw;
+    }
+    ReleaseStreamAfterTables = release;
   } catch (const Exception& e) {
     throw FontException(aFileName + ": " + e.what());
   }
@@ -308,6 +316,8 @@ void TOpenTypeImporter::ImportFont(TStream& aStream, TImportContext aContext, in
 
 bool TOpenTypeImporter::Steps(TStream& aStream, TImportContext aContext, int64_t aBaseOffset) {
   ReadTableDirectory(aStream, aBaseOffset);
+  if (ReleaseStreamAfterTables)
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&aStream)) memory->Clear();
   if (!FontTableHead()) RaiseMissingTables({"head"}, "The font is not valid, as the head table is missing.");
   auto* maxp = TableAs<TTableMaxp>(fFontTables, "maxp");
   if (!maxp) RaiseMissingTables({"maxp"}, "The font is not valid, as the maxp table is missing.");
@@ -665,6 +675,10 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }
+  // Nothing reads the CFF font after this: its parsed form and the table's
+  // bytes (15 MB for a CJK font) go before the rest of the font is read.
+  reads.clear();
+  cff->ReleaseData();
   return count;
 }
 

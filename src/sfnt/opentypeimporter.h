@@ -89,6 +89,10 @@ public:
   // TrueType font without post names opened as a file.
   TFixGlyphNames FixGlyphNames = TFixGlyphNames::fgnAlways;
   bool AllowNonZeroOffset = false;
+  // The stream holds the font file for this import alone: when it is a
+  // memory stream, its bytes are freed as soon as the tables are read, so
+  // that the file and the glyphs made from it are not held at once.
+  bool ReleaseStreamAfterTables = false;
   TOnExtendedProgress OnProgress;
   TOnCheckAbortEx OnCheckAbortEx;
 

@@ -22,6 +22,7 @@
 #include "outline/outlinemetrics.h"
 #include "platform/mainthreadqueue.h"
 #include "sfnt/cmapcharacters.h"
+#include "sfnt/cfftable.h"
 #include "sfnt/cmaptable.h"
 #include "sfnt/opentypeimporter.h"
 #include "sfnt/variationimport.h"
@@ -362,6 +363,52 @@ TEST(FontLoadThread, ImportsOnTheWorkerWithProgressAndAbort) {
     EXPECT_EQ(thread->FinishedState(), TProgressThreadState::tfError);
     EXPECT_EQ(thread->FinishedText(), "Stream is empty!");
   }
+}
+
+// The file's bytes go once the tables are read and the CFF data once the
+// outlines are made from it; the font read is the same as when both stay.
+TEST(OpenTypeImporter, FileBytesAndCFFDataAreFreedOnceRead) {
+  const TBytes& bytes = SmallFont(kCantarell);
+  TImport kept(bytes);
+  ASSERT_EQ(kept.Error, "");
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.FixGlyphNames = TFixGlyphNames::fgnAlways;
+  importer.ReleaseStreamAfterTables = true;
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), bytes.size());
+  stream.SetPosition(0);
+  importer.ImportFromStream(stream, TImportContext::Normal);
+  EXPECT_EQ(stream.Size(), 0);
+  ASSERT_EQ(font.Count(), kept.Font.Count());
+  for (int i = 0; i < font.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(font[i]->Name(), kept.Font[i]->Name());
+    TOutlineBase& ours = font[i]->Layers().DefaultMaster()->Outline();
+    TOutlineBase& theirs = kept.Font[i]->Layers().DefaultMaster()->Outline();
+    EXPECT_EQ(ours.GetNumberOfPoints(), theirs.GetNumberOfPoints());
+    const TDoubleRect a = ours.BoundingBoxInk(), b = theirs.BoundingBoxInk();
+    EXPECT_EQ(a.Left, b.Left);
+    EXPECT_EQ(a.Top, b.Top);
+    EXPECT_EQ(a.Right, b.Right);
+    EXPECT_EQ(a.Bottom, b.Bottom);
+    EXPECT_EQ(font[i]->DefaultMetrics()->IntValueAW(), kept.Font[i]->DefaultMetrics()->IntValueAW());
+  }
+  // The table stays listed, holding nothing, and refuses to be written.
+  auto* cff = dynamic_cast<TTableCFF*>(importer.Table("CFF "));
+  ASSERT_NE(cff, nullptr);
+  EXPECT_TRUE(cff->Released());
+  EXPECT_EQ(cff->GetGlyphCount(), 0);
+  TMemoryStream out;
+  EXPECT_EQ(test::ExceptionMessage([&] { cff->SaveToStream(out); }),
+            "The CFF table's data was released after the glyphs were read");
+  // Without the option a memory stream keeps its bytes.
+  TFontContainer other;
+  TOpenTypeImporter keeping(other);
+  stream.WriteBuffer(bytes.data(), bytes.size());
+  stream.SetPosition(0);
+  keeping.ImportFromStream(stream, TImportContext::Normal);
+  EXPECT_EQ(stream.Size(), static_cast<int64_t>(bytes.size()));
 }
 
 TEST(OpenTypeImporter, CollectionMembersByIndex) {
