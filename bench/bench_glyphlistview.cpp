@@ -7,10 +7,12 @@
 // the same screens than after the second (glibc's statistics): scrolled-past
 // cells must leave nothing behind beyond the list's bounded cell images.
 // FreeType drawing the same number of glyphs at the cells' size runs beside
-// as the peer.
+// as the peer. main_cpu_ms is the processor time the painting thread itself
+// spends a scrolling frame, pool_cpu_ms what the other threads spend.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font/fontcontainer.h"
@@ -77,6 +80,23 @@ void PaintGlyphListFrame(TGlyphListBench& aBench) {
   benchmark::DoNotOptimize(aBench.Frame.constBits());
 }
 
+double CpuMs(clockid_t aClock = CLOCK_THREAD_CPUTIME_ID) {
+  timespec t{};
+  clock_gettime(aClock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The frames' median and 95th percentile as counters.
+void SetFramePercentiles(benchmark::State& aState, std::vector<double>& aFrameMs) {
+  std::sort(aFrameMs.begin(), aFrameMs.end());
+  const auto percentile = [&](double aShare) {
+    return aFrameMs.empty() ? 0.0
+                            : aFrameMs[std::min(aFrameMs.size() - 1, static_cast<size_t>(aShare * aFrameMs.size()))];
+  };
+  aState.counters["p50_ms"] = percentile(0.50);
+  aState.counters["p95_ms"] = percentile(0.95);
+}
+
 int VisibleCells(const TGlyphListView& aList) {
   const QSize cell = aList.CellSize();
   return aList.ColumnCount() * ((kScreenHeight + cell.height() - 1) / cell.height() + 1);
@@ -105,19 +125,20 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   PaintGlyphListFrame(bench);
   int64_t frames = 0;
   std::vector<double> frameMs;
+  double cpuMs = 0, processMs = 0;
   for (auto _ : aState) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuMs(), processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
     PaintGlyphListFrame(bench);
+    cpuMs += CpuMs() - cpuStart;
+    processMs += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++frames;
   }
-  std::sort(frameMs.begin(), frameMs.end());
-  const auto percentile = [&](double aShare) {
-    return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<size_t>(aShare * frameMs.size()))];
-  };
-  aState.counters["p50_ms"] = percentile(0.50);
-  aState.counters["p95_ms"] = percentile(0.95);
+  aState.counters["main_cpu_ms"] = frames > 0 ? cpuMs / static_cast<double>(frames) : 0.0;
+  aState.counters["pool_cpu_ms"] = frames > 0 ? (processMs - cpuMs) / static_cast<double>(frames) : 0.0;
+  SetFramePercentiles(aState, frameMs);
   // Two more passes over the same screens, the list's cell images in the
   // same state at the end of each: what the second adds is what stays behind.
   auto pass = [&] {
@@ -136,6 +157,34 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   aState.counters["screens_in_font"] = static_cast<double>(bar.maximum()) / bar.pageStep() + 1;
 }
 BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// One screen further per frame with the event loop run and the list left
+// idle for 20 ms between frames (a page key held down): the list draws the
+// next screen ahead meanwhile, and only the frames themselves are timed.
+void BM_GlyphListPageDownWithIdle(benchmark::State& aState) {
+  TGlyphListBench& bench = GlyphListBench();
+  if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
+  QScrollBar& bar = *bench.List->verticalScrollBar();
+  bar.setValue(0);
+  PaintGlyphListFrame(bench);
+  std::vector<double> frameMs;
+  double cpuMs = 0;
+  for (auto _ : aState) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuMs();
+    bar.setValue(bar.value() >= bar.maximum() ? 0 : bar.value() + bar.pageStep());
+    PaintGlyphListFrame(bench);
+    cpuMs += CpuMs() - cpuStart;
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    aState.PauseTiming();
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    aState.ResumeTiming();
+  }
+  SetFramePercentiles(aState, frameMs);
+  aState.counters["main_cpu_ms"] = frameMs.empty() ? 0.0 : cpuMs / static_cast<double>(frameMs.size());
+}
+BENCHMARK(BM_GlyphListPageDownWithIdle)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // A screen painted once more (a selection or focus change repaints it).
 void BM_GlyphListRepaintOneScreen(benchmark::State& aState) {

@@ -10,6 +10,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/integerlist.h"
+#include "foundation/parallel.h"
 #include "foundation/unicodedata.h"
 #include "layout/glyphrun.h"
 #include "layout/opentypefeatureset.h"
@@ -119,11 +120,26 @@ void TFontLayoutLink::GlyphSetOTTypeCalc(TGlyphContainer* aGlyph, TGlyphOpenType
 void TFontLayoutLink::GlyphSetOTType(TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) { aGlyph->SetOTType(aType); }
 
 // In glyph order, so that a variant or ligature takes the type its base
-// glyph has at that moment.
+// glyph has at that moment; what each glyph reads of its own name and code
+// points is found first, on all cores.
 void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
+  if (!aRecalc) {
+    // Only a recalculation looks names up: no name dictionary without one.
+    for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(false);
+    return;
+  }
   fFont.BeginFastGlyphNameSearch();
   try {
-    for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(aRecalc);
+    if (!aRecalc) {
+      for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(false);
+    } else {
+      fFont.UpdateIndexes();
+      std::vector<TGlyphContainer::TOTTypeSources> sources(static_cast<size_t>(fFont.Count()));
+      ParallelFor(sources.size(), [&](size_t i) {
+        sources[i] = fFont.Items(static_cast<int>(i))->OTTypeCalcSources();
+      }, kGlyphsPerThread);
+      for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(sources[static_cast<size_t>(i)]);
+    }
   } catch (...) {
     fFont.EndFastGlyphNameSearch();
     throw;

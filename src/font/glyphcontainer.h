@@ -269,6 +269,17 @@ public:
   // always zeroes the calculated ligature count. The font runs it in glyph
   // order inside a fast name-search bracket.
   void InitOTTypeCalc(bool aRecalcOTType);
+  // What the recomputation reads apart from other glyphs' types: the first
+  // code point's type and the glyphs whose type it takes else. Safe on any
+  // thread inside the bracket, so that a font finds them for all glyphs at
+  // once and applies them in glyph order.
+  struct TOTTypeSources {
+    TGlyphOpenTypeType FromCodePoint = TGlyphOpenTypeType::gotUnassigned;
+    TGlyphContainer* Base = nullptr;   // the glyph named without the suffixes
+    TGlyphContainer* First = nullptr;  // the glyph of the first ligature component
+  };
+  TOTTypeSources OTTypeCalcSources();
+  void InitOTTypeCalc(const TOTTypeSources& aSources);
   // The user's base, ligature or mark type; else the type of the first code
   // point, or for a ligature name that of its first component's glyph.
   TGlyphOpenTypeType OTTypeComplex();

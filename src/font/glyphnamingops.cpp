@@ -5,9 +5,11 @@
 // Names are compared exactly. The passes work on the glyph list in order and
 // rename inside one update bracket; none of them raises on an ordinary font.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "fontdata/namingrules.h"
 #include "fontdata/globalmetrics.h"
 #include "foundation/format.h"
+#include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
@@ -105,25 +108,27 @@ void TFontContainer::ClearGlyphNames() {
 void TFontContainer::AutoNameGlyphs() {
   InUpdate([&] {
     TNewNames names;
-    for (int i = 0; i < Count(); ++i) names.AddFromGlyph(Items(i));
-    for (int i = 0; i < Count(); ++i) Items(i)->SetName({});
-
+    names.UniqueNames().Reserve(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+      names.AddFromGlyph(Items(i));
+      Items(i)->SetName({});
+    }
     for (int i = 0; i < Count(); ++i)
       if (const std::string basic = GenerateGlyphNameBasic(i); !basic.empty()) names.SetNewNameSmart(i, basic);
     names.ProcessSmartOnes();
-    for (int i = 0; i < Count(); ++i)
-      if (Items(i)->Name().empty()) names.SetNewAsOriginal(i);
-
-    // The layout's proposals for the glyphs still without a name.
-    std::vector<std::unique_ptr<TFontGlyphNameData>> datas;
+    // The glyphs still without a name take their old one where it is
+    // valid, the rest ask the layout for proposals. Each glyph's old name
+    // names only that glyph, so one pass does both.
+    std::deque<TFontGlyphNameData> datas;
     std::vector<int> entries;
     std::vector<TGlyphNameData*> asked;
     for (int i = 0; i < Count(); ++i) {
       if (!Items(i)->Name().empty()) continue;
-      auto data = std::make_unique<TFontGlyphNameData>(names);
-      data->Glyph = Items(i);
-      asked.push_back(data.get());
-      datas.push_back(std::move(data));
+      names.SetNewAsOriginal(i);
+      if (!Items(i)->Name().empty()) continue;
+      TFontGlyphNameData& data = datas.emplace_back(names);
+      data.Glyph = Items(i);
+      asked.push_back(&data);
       entries.push_back(i);
     }
     fFeatureSet->GetSuggestedGlyphNameInfos(asked);
@@ -132,13 +137,13 @@ void TFontContainer::AutoNameGlyphs() {
       bool changed = true;
       while (changed) {
         changed = false;
-        for (const auto& data : datas) changed = ((*data).*aRule)() || changed;
+        for (TFontGlyphNameData& data : datas) changed = (data.*aRule)() || changed;
       }
     };
     const auto assign = [&] {
       bool assigned = false;
       for (size_t k = 0; k < datas.size(); ++k) {
-        TFontGlyphNameData& data = *datas[k];
+        TFontGlyphNameData& data = datas[k];
         if (data.ReboundStatus == TReboundStatus::rsFound)
           data.ReboundStatus = TReboundStatus::rsDone;
         else if (data.ReboundStatus == TReboundStatus::rsReboundFound)
@@ -164,9 +169,9 @@ void TFontContainer::AutoNameGlyphs() {
     }
 
     for (size_t k = 0; k < datas.size(); ++k) {
-      if (!datas[k]->Glyph->Name().empty()) continue;
+      if (!datas[k].Glyph->Name().empty()) continue;
       names.SetNewName(entries[k], names[entries[k]].OriginalName);
-      datas[k]->ReboundStatus = TReboundStatus::rsRebound;
+      datas[k].ReboundStatus = TReboundStatus::rsRebound;
     }
   });
 }
@@ -239,30 +244,62 @@ void TFontContainer::ForceValidNames() {
 
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
   InUpdate([&] {
-    std::vector<std::string> candidates;
-    std::unordered_set<std::string> used;
-    bool notdefSeen = false;
-    int emptyCount = 0;
-    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
-    for (int i = 0; i < Count(); ++i) {
-      TGlyphContainer* glyph = Items(i);
+    const size_t count = static_cast<size_t>(Count());
+    int notdef = -1;
+    for (size_t i = 0; i < count && notdef < 0; ++i)
+      if (Items(static_cast<int>(i))->Name() == ".notdef") notdef = static_cast<int>(i);
+    // A glyph named from its own code point (or, in a symbol font, from its
+    // own name) reads no other glyph: those candidates are made on all cores
+    // first. Ligature and composite names read other glyphs' names and
+    // outlines, and stay on this thread, in glyph order.
+    std::vector<std::string> candidates(count);
+    std::vector<uint8_t> ahead(count, 0);
+    ParallelFor(count, [&](size_t i) {
+      if (static_cast<int>(i) == notdef) return;
+      TGlyphContainer* glyph = Items(static_cast<int>(i));
       std::string candidate;
-      if (!notdefSeen && glyph->Name() == ".notdef") {
-        notdefSeen = true;
-        candidate = ".notdef";
-      } else if (fIsSymbol) {
+      if (fIsSymbol) {
         candidate = ForceValidGlyphName(glyph->Name());
       } else {
+        if (!glyph->IsMapped()) return;
+        const int32_t c = glyph->PreferredCodePoint();
+        const bool privateUse = c >= 0xE000 && c <= 0xF8FF;
+        if (c != 0 && c != 13 && (!IsValidCodePoint(c) || privateUse)) return;
         candidate = glyph->ReleaseName();
       }
       if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
+      candidates[i] = std::move(candidate);
+      ahead[i] = 1;
+    }, kGlyphsPerThread);
+    // The names taken so far, as views of the candidates (which stay put).
+    std::unordered_set<std::string_view> used;
+    used.reserve(count);
+    int emptyCount = 0;
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
+    for (size_t i = 0; i < count; ++i) {
+      std::string& candidate = candidates[i];
+      if (!ahead[i]) {
+        TGlyphContainer* glyph = Items(static_cast<int>(i));
+        if (static_cast<int>(i) == notdef)
+          candidate = ".notdef";
+        else if (fIsSymbol)
+          candidate = ForceValidGlyphName(glyph->Name());
+        else
+          candidate = glyph->ReleaseName();
+        if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
+      }
       if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
-      candidate = FirstFreeNumbered(candidate, used);
+      if (used.count(candidate)) {
+        for (int n = 1;; ++n)
+          if (std::string numbered = SafeFormat("%s.%d", {candidate, n}); !used.count(numbered)) {
+            candidate = std::move(numbered);
+            break;
+          }
+      }
       used.insert(candidate);
-      candidates.push_back(candidate);
     }
     search.reset();
-    for (int i = 0; i < Count(); ++i) Items(i)->SetName(candidates[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < count; ++i) Items(static_cast<int>(i))->SetName(candidates[i]);
   });
 }
 

@@ -54,18 +54,27 @@ TGlyphOpenTypeType OTTypeFromCodePoint(int32_t aCodePoint) {
 // ligature part is its own name would otherwise keep a stale type for ever.
 void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
   fLigaCompCountCalc = 0;
-  if (!aRecalcOTType) return;
-  TGlyphOpenTypeType t = OTTypeFromCodePoint(FirstCodePoint());
-  if (t == OT::gotUnassigned) {
-    const TComplexGlyphName name(fName);
-    if (!name.SuffixList().empty())
-      if (TGlyphContainer* base = OtherGlyphByName(*this, name.GlyphNameWithoutSuffix())) t = base->fOTTypeCalc;
-    if (t == OT::gotUnassigned && !name.Ligatures().empty()) {
-      TGlyphContainer* first = OtherGlyphByName(*this, name.LigatureWithoutSuffix(0));
-      if (!first) first = OtherGlyphByName(*this, name.Ligatures()[0]);
-      if (first) t = first->fOTTypeCalc;
-    }
+  if (aRecalcOTType) InitOTTypeCalc(OTTypeCalcSources());
+}
+
+TGlyphContainer::TOTTypeSources TGlyphContainer::OTTypeCalcSources() {
+  TOTTypeSources sources;
+  sources.FromCodePoint = OTTypeFromCodePoint(FirstCodePoint());
+  if (sources.FromCodePoint != OT::gotUnassigned) return sources;
+  const TComplexGlyphName name(fName);
+  if (!name.SuffixList().empty()) sources.Base = OtherGlyphByName(*this, name.GlyphNameWithoutSuffix());
+  if (!name.Ligatures().empty()) {
+    sources.First = OtherGlyphByName(*this, name.LigatureWithoutSuffix(0));
+    if (!sources.First) sources.First = OtherGlyphByName(*this, name.Ligatures()[0]);
   }
+  return sources;
+}
+
+void TGlyphContainer::InitOTTypeCalc(const TOTTypeSources& aSources) {
+  fLigaCompCountCalc = 0;
+  TGlyphOpenTypeType t = aSources.FromCodePoint;
+  if (t == OT::gotUnassigned && aSources.Base) t = aSources.Base->fOTTypeCalc;
+  if (t == OT::gotUnassigned && aSources.First) t = aSources.First->fOTTypeCalc;
   if (t != OT::gotUnassigned)
     fOTTypeCalc = t;
   else if (!IsMapped() && fFontContainer && fFontContainer->GlyphAnchors().GlyphHasMarkAnchors(this))

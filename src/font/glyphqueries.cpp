@@ -95,7 +95,7 @@ std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth);
 // own release name; ".alt" after a single component.
 std::string CompositeReleaseName(TGlyphContainer& aGlyph, int aDepth) {
   TOutlineBase* outline = aGlyph.MainOutline();
-  if (!outline) return {};
+  if (!outline || !outline->Elements().HasComponents()) return {};
   std::vector<std::string> parts;
   std::string uni = "uni";
   bool allBMP = true;

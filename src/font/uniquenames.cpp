@@ -39,11 +39,8 @@ int SuffixRank(const std::string& aSuffix) {
 // --- TUniqueNameList
 
 std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
-  const auto found = fItems.find(aName);
-  if (found == fItems.end()) {
-    fItems.emplace(aName, 0);
-    return aName;
-  }
+  const auto [found, added] = fItems.try_emplace(aName, 0);
+  if (added) return aName;
   int number = found->second;
   const size_t length = Utf8Length(aName);
   std::string candidate;
@@ -75,7 +72,7 @@ void TNewName::SetNewName(const std::string& aValue) {
     const int32_t codePoint = Glyph->PreferredCodePoint();
     if (codePoint >= 0) name = GetGlyphNameForCodePoint(codePoint, {});
     // Without the program's name list a code point gives no name either.
-    if (name.empty()) name = SafeFormat("%s%d", {"glyph", Glyph->GlyphIndex()});
+    if (name.empty()) name = "glyph" + std::to_string(Glyph->GlyphIndex());
   }
   Glyph->SetName(fOwnerList.UniqueNames().ForceUniqueName(name));
 }
@@ -83,9 +80,9 @@ void TNewName::SetNewName(const std::string& aValue) {
 // --- TNewNames
 
 TNewName& TNewNames::AddFromGlyph(TGlyphContainer* aGlyph) {
-  fItems.push_back(std::make_unique<TNewName>(*this, aGlyph));
+  fItems.emplace_back(*this, aGlyph);
   fSuffixedByBaseValid = false;
-  return *fItems.back();
+  return fItems.back();
 }
 
 void TNewNames::DoSetNewName(int aIndex, const std::string& aGlyphName, bool aSmart) {
@@ -195,6 +192,7 @@ void TFontGlyphNameData::SetSuffix(const std::string& aSuffix) {
 }
 
 void TFontGlyphNameData::SortByPreferredPrefix() {
+  if (fList.size() < 2) return;
   std::stable_sort(fList.begin(), fList.end(), [](const auto& a, const auto& b) {
     const int rankA = SuffixRank(a->fFeatureSuffix), rankB = SuffixRank(b->fFeatureSuffix);
     if (rankA != rankB) return rankA < rankB;

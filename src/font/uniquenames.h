@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
   bool Contains(const std::string& aName) const { return fItems.count(aName) > 0; }
   int Count() const { return static_cast<int>(fItems.size()); }
   void Clear() { fItems.clear(); }
+  // Room for aCount names without rehashing.
+  void Reserve(size_t aCount) { fItems.reserve(aCount); }
 
 private:
   // Each name handed out with the last number used to make it unique.
@@ -74,7 +77,8 @@ class TNewNames {
 public:
   int Count() const { return static_cast<int>(fItems.size()); }
   // Raises std::out_of_range for an index outside the run.
-  TNewName& operator[](int aIndex) const { return *fItems.at(static_cast<size_t>(aIndex)); }
+  TNewName& operator[](int aIndex) { return fItems.at(static_cast<size_t>(aIndex)); }
+  const TNewName& operator[](int aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
   TUniqueNameList& UniqueNames() { return fUniqueNames; }
 
   TNewName& AddFromGlyph(TGlyphContainer* aGlyph);
@@ -93,7 +97,8 @@ public:
 private:
   void DoSetNewName(int aIndex, const std::string& aGlyphName, bool aSmart);
 
-  std::vector<std::unique_ptr<TNewName>> fItems;
+  // A deque: the entries of a whole font stay where they were made.
+  std::deque<TNewName> fItems;
   TUniqueNameList fUniqueNames;
   // The entries whose old name has a suffix, by old base and script ("-"
   // between them); built by the first SetBase, so that a run over a large

@@ -478,7 +478,7 @@ bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameDa
 void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas) {
   const auto& lookups = fLookups.Items();
   TGlyphNameDataMap all;
-  all.reserve(aGlyphNameDatas.size());
+  all.Reserve(aGlyphNameDatas.size());
   for (TGlyphNameData* data : aGlyphNameDatas) all.emplace(data->Glyph, data);
   // The glyphs asked for that each lookup can make.
   std::vector<TGlyphNameDataMap> asked(lookups.size());
@@ -488,8 +488,8 @@ void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNam
     glyphs.clear();
     lookups[l]->AddSuggestedNameGlyphs(glyphs);
     for (const TGlyphContainer* glyph : glyphs)
-      if (const auto found = all.find(glyph); found != all.end()) {
-        asked[l].insert(*found);
+      if (TGlyphNameData* data = all.Find(glyph)) {
+        asked[l].emplace(glyph, data);
         any = true;
       }
   }
@@ -507,16 +507,16 @@ void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNam
       if (lookups[l]->fRefCount > 0) tags[l].push_back(tag);
   }
   // Lookup by lookup, each glyph meets the lookups that make it in lookup
-  // order, as a glyph asked alone would.
-  std::unordered_map<const TGlyphNameData*, std::string> suffixes;
-  suffixes.reserve(aGlyphNameDatas.size());
+  // order, as a glyph asked alone would. The suffixes so far, by the data's
+  // place in all.
+  std::vector<std::string> suffixes(static_cast<size_t>(all.PlaceCount()));
   std::vector<TGlyphNameData*> answered;
   for (size_t l = 0; l < lookups.size(); ++l) {
     if (asked[l].empty()) continue;
     answered.clear();
     lookups[l]->GetSuggestedGlyphNameInfos(asked[l], answered);
     for (TGlyphNameData* data : answered) {
-      std::string& suffix = suffixes[data];
+      std::string& suffix = suffixes[static_cast<size_t>(all.Place(data->Glyph))];
       for (const std::string& tag : tags[l]) {
         if (suffix.empty())
           suffix = tag;

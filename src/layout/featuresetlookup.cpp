@@ -145,10 +145,38 @@ void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment& aSegment, int aAl
   const bool reverse = IsRunModeReverse();
   // Nothing to do when none of the lookup's glyphs was ever in the segment.
   if (glyphs && !glyphs->Intersects(aSegment.PresentGlyphs())) aSegment.SetRunIndex(reverse ? -1 : aSegment.Count());
+  const int step = reverse ? -1 : 1;
+  const uint32_t tag = aSegment.GetLastFeatureTag();
+  // The walk visits only the positions whose glyph is in the lookup's set:
+  // the records of those a few visits ahead that the lookup will work at are
+  // fetched meanwhile (a hint only: edits of the run may move them).
+  int ahead = aSegment.RunIndex();
+  int fetched = 0;
+  bool exhausted = false;
   for (;;) {
     if (glyphs) aSegment.SetRunIndex(aSegment.NextIn(*glyphs, aSegment.RunIndex(), reverse));
     if (!aSegment.Running()) break;
-    aSegment.FetchAhead(aSegment.RunIndex() + (reverse ? -TScriptSegment::cFetchDistance : TScriptSegment::cFetchDistance));
+    const int at = aSegment.RunIndex();
+    if (!glyphs) {
+      aSegment.FetchAhead(at + step * TScriptSegment::cFetchDistance);
+    } else if (!exhausted) {
+      if (reverse ? ahead >= at : ahead <= at) {
+        ahead = at;
+        fetched = 0;
+      } else {
+        --fetched;
+      }
+      while (fetched < TScriptSegment::cFetchDistance) {
+        ahead = aSegment.NextIn(*glyphs, ahead + step, reverse);
+        if (!aSegment.ValidIndex(ahead)) {
+          exhausted = true;
+          break;
+        }
+        if (!aSegment.MayProcess(tag, ahead)) continue;
+        aSegment.FetchForEdit(ahead);
+        ++fetched;
+      }
+    }
     if (aSegment.DoProcess(aSegment.GetLastFeatureTag(), aSegment.RunIndex()))
       ApplyToRun1255(aSegment, aSegment.RunIndex(), aAlternateIndex);
     aSegment.NextRunIndex();

@@ -1,5 +1,7 @@
 #include "layout/featuresetlookupsub.h"
 
+#include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "foundation/stream.h"
@@ -12,10 +14,67 @@ namespace vf {
 bool TAbstractFeatureSetLookupSub::IsGPOS() const { return fParent && fParent->IsGPOS(); }
 bool TAbstractFeatureSetLookupSub::IsGSUB() const { return fParent && fParent->IsGSUB(); }
 
+// --- TGlyphNameDataMap
+
+void TGlyphNameDataMap::Reserve(size_t aCount) {
+  if (aCount * 2 > fSlots.size()) Grow(aCount);
+  fGlyphs.reserve(aCount);
+  fDatas.reserve(aCount);
+}
+
+size_t TGlyphNameDataMap::Slot(const TGlyphContainer* aGlyph) const {
+  const size_t mask = fSlots.size() - 1;
+  for (size_t i = Home(aGlyph);; i = (i + 1) & mask) {
+    const uint32_t taken = fSlots[i];
+    if (taken == 0 || fGlyphs[taken - 1] == aGlyph) return i;
+  }
+}
+
+void TGlyphNameDataMap::Grow(size_t aCount) {
+  size_t size = 16;
+  while (size < aCount * 2) size *= 2;
+  fSlots.assign(size, 0);
+  fShift = 64 - static_cast<unsigned>(std::countr_zero(size));
+  for (size_t place = 0; place < fGlyphs.size(); ++place) fSlots[Slot(fGlyphs[place])] = static_cast<uint32_t>(place + 1);
+}
+
+bool TGlyphNameDataMap::emplace(const TGlyphContainer* aGlyph, TGlyphNameData* aData) {
+  if ((fGlyphs.size() + 1) * 2 > fSlots.size()) Grow(std::max<size_t>(fGlyphs.size() + 1, fGlyphs.size() * 2));
+  const size_t slot = Slot(aGlyph);
+  if (const uint32_t taken = fSlots[slot]; taken != 0) {
+    // An erased entry takes its glyph's new data at its old place.
+    if (fDatas[taken - 1]) return false;
+    fDatas[taken - 1] = aData;
+    ++fCount;
+    return true;
+  }
+  fSlots[slot] = static_cast<uint32_t>(fGlyphs.size() + 1);
+  fGlyphs.push_back(aGlyph);
+  fDatas.push_back(aData);
+  ++fCount;
+  return true;
+}
+
+void TGlyphNameDataMap::erase(const TGlyphContainer* aGlyph) {
+  const int place = Place(aGlyph);
+  if (place < 0 || !fDatas[static_cast<size_t>(place)]) return;
+  fDatas[static_cast<size_t>(place)] = nullptr;
+  --fCount;
+}
+
+int TGlyphNameDataMap::Place(const TGlyphContainer* aGlyph) const {
+  if (fCount == 0) return -1;
+  const uint32_t taken = fSlots[Slot(aGlyph)];
+  return taken == 0 || !fDatas[taken - 1] ? -1 : static_cast<int>(taken - 1);
+}
+
+// --- TAbstractFeatureSetLookupSub
+
 void TAbstractFeatureSetLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                               std::vector<TGlyphNameData*>& aAnswered) const {
-  for (const auto& [glyph, data] : aAsked)
-    if (GetSuggestedGlyphNameInfo(*data)) aAnswered.push_back(data);
+  aAsked.ForEach([&](const TGlyphContainer*, TGlyphNameData* aData) {
+    if (GetSuggestedGlyphNameInfo(*aData)) aAnswered.push_back(aData);
+  });
 }
 
 void TAbstractFeatureSetLookupSub::BreakReferencedClasses() {

@@ -27,8 +27,53 @@ class TGlyphBits;
 class TOTLFExplorerGroup;
 class TGlyphContainer;
 
-// The glyphs being named, each with its naming data.
-using TGlyphNameDataMap = std::unordered_map<const TGlyphContainer*, TGlyphNameData*>;
+// The glyphs being named, each with its naming data. A renaming run asks
+// for tens of thousands of glyphs at once: the entries lie in one array in
+// the order added, found through an open-addressed table of their places,
+// with nothing allocated per entry. A place stays its entry's for the
+// map's life, so that a reader can keep values of its own by place.
+class TGlyphNameDataMap {
+public:
+  TGlyphNameDataMap() = default;
+  // One glyph and its data.
+  TGlyphNameDataMap(const TGlyphContainer* aGlyph, TGlyphNameData* aData) { emplace(aGlyph, aData); }
+
+  size_t size() const { return fCount; }
+  bool empty() const { return fCount == 0; }
+  void Reserve(size_t aCount);
+  // Adds aData for aGlyph; false (and nothing changes) when aGlyph has data.
+  bool emplace(const TGlyphContainer* aGlyph, TGlyphNameData* aData);
+  void erase(const TGlyphContainer* aGlyph);
+  // The place of aGlyph's entry, or -1 when it has none.
+  int Place(const TGlyphContainer* aGlyph) const;
+  TGlyphNameData* Find(const TGlyphContainer* aGlyph) const {
+    const int place = Place(aGlyph);
+    return place < 0 ? nullptr : fDatas[static_cast<size_t>(place)];
+  }
+  TGlyphNameData* At(int aPlace) const { return fDatas[static_cast<size_t>(aPlace)]; }
+  // One more than the last place taken.
+  int PlaceCount() const { return static_cast<int>(fDatas.size()); }
+  // aVisit(glyph, data) for every entry, in the order added.
+  template <class F>
+  void ForEach(F aVisit) const {
+    for (size_t i = 0; i < fDatas.size(); ++i)
+      if (fDatas[i]) aVisit(fGlyphs[i], fDatas[i]);
+  }
+
+private:
+  size_t Home(const TGlyphContainer* aGlyph) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ull) >> fShift);
+  }
+  // The slot of aGlyph, or the empty slot it would take.
+  size_t Slot(const TGlyphContainer* aGlyph) const;
+  void Grow(size_t aCount);
+
+  std::vector<const TGlyphContainer*> fGlyphs;  // by place; erased entries keep theirs
+  std::vector<TGlyphNameData*> fDatas;          // by place; nil once erased
+  std::vector<uint32_t> fSlots;                 // place + 1, 0 for an empty slot
+  unsigned fShift = 64;
+  size_t fCount = 0;
+};
 
 // fInternalFlags bits.
 inline constexpr uint16_t cSubTablePrivateData = 0x0001;

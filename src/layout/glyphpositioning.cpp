@@ -798,14 +798,10 @@ void TScriptSegment::NotePresent(const TGlyphPositioning* aRecord) {
 int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) const {
   const int n = Count();
   if (aFrom < 0 || aFrom >= n) return aFrom;
-  if (aReverse) {
-    for (int i = aFrom; i >= 0; --i)
-      if (aGlyphs.Has(fGlyphIndexes[static_cast<size_t>(i)])) return i;
-    return -1;
-  }
-  for (int i = aFrom; i < n; ++i)
-    if (aGlyphs.Has(fGlyphIndexes[static_cast<size_t>(i)])) return i;
-  return n;
+  if (aGlyphs.All()) return aFrom;
+  const auto in = [&aGlyphs](int32_t aGlyphIndex) { return aGlyphs.Has(aGlyphIndex); };
+  if (aReverse) return static_cast<int>(fGlyphIndexes.FindBackFrom(static_cast<size_t>(aFrom), in));
+  return static_cast<int>(fGlyphIndexes.FindFrom(static_cast<size_t>(aFrom), in));
 }
 
 void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {

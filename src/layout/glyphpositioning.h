@@ -176,6 +176,9 @@ public:
   // The glyph at the cursor of a smart text.
   bool fIsCurrent = false;
   bool fAttachCursive = false;
+  // Whether fOutlineBoundingBox holds the current glyph's ink box (here, so
+  // that a substitution writes only the first two lines).
+  bool fBoundingBoxRetrieved = false;
   // Next (a second line): what a substitution writes besides, the rest of
   // the positioning and the links; then (a third line) the layout's box.
   TScriptSegment* fScriptSegment = nullptr;  // the segment that holds it
@@ -212,7 +215,6 @@ public:
   // writes only its first and third lines).
   int32_t fLineHeight = 0;
   TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
-  bool fBoundingBoxRetrieved = false;
 
   bool IncludeGSUB() const { return fIncludeGSUB; }
   bool ActsAsMark() const { return fOTType == TGlyphOpenTypeType::gotMark; }
@@ -431,6 +433,15 @@ public:
     if (static_cast<size_t>(aIndex) < fGlyphs.size()) __builtin_prefetch(fGlyphs[static_cast<size_t>(aIndex)].get());
   }
   static constexpr int cFetchDistance = 6;
+  // For a position a lookup is about to work at: the first two lines of its
+  // record (what the tests read and what the stores write), for writing.
+  [[gnu::always_inline]] void FetchForEdit(int aIndex) const {
+    if (static_cast<size_t>(aIndex) < fGlyphs.size()) {
+      const char* record = reinterpret_cast<const char*>(fGlyphs[static_cast<size_t>(aIndex)].get());
+      __builtin_prefetch(record, 1);
+      __builtin_prefetch(record + 64, 1);
+    }
+  }
   // Appends a bare record (no font data) that belongs to this segment.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
   // Appends a record; it belongs to the segment from now on.
@@ -527,6 +538,10 @@ public:
   // init, medi and fina by the joining form (right-to-left segments) or by
   // the letter's place in its word (Latin); all others everywhere.
   virtual bool DoProcess(uint32_t aFeatureTag, int aIndex);
+  // False only where DoProcess is sure to say no without reading the record
+  // (a positional feature of a right-to-left segment at a glyph of another
+  // joining form): a walk fetches ahead only the records it will work at.
+  bool MayProcess(uint32_t aFeatureTag, int aIndex) const;
   // 0 none, 1 non-joining, 2 isolated, 3 initial, 4 medial, 5 final.
   int JoiningForm(int aIndex) const;
   // The nearest record before / after that neither acts as a mark nor is
@@ -718,6 +733,8 @@ private:
   mutable std::vector<int8_t> fJoiningForms;
   mutable bool fJoiningFormsValid = false;
   void ComputeJoiningForms() const;
+  // The joining form at aIndex is the one the positional feature wants.
+  bool JoiningFormFits(uint32_t aFeatureTag, int aIndex) const;
   void JoiningInputChanged() { fJoiningFormsValid = false; }
   [[noreturn]] void RaiseIndexError(int aIndex) const;
   TShapingIndexMap& ShapingIndexes() const;

@@ -449,14 +449,25 @@ bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int aIndex) {
     if (aFeatureTag == medi) return !aloneBefore && !aloneAfter;
     return !aloneBefore && aloneAfter;
   }
-  if (fBidiClass == TBidiClass::bcRightToLeft || fBidiClass == TBidiClass::bcArabicLetter) {
-    const int form = JoiningForm(aIndex);
-    if (aFeatureTag == isol) return form == 2;
-    if (aFeatureTag == init) return form == 3;
-    if (aFeatureTag == medi) return form == 4;
-    return form == 5;
-  }
+  if (fBidiClass == TBidiClass::bcRightToLeft || fBidiClass == TBidiClass::bcArabicLetter)
+    return JoiningFormFits(aFeatureTag, aIndex);
   return true;
+}
+
+bool TScriptSegment::JoiningFormFits(uint32_t aFeatureTag, int aIndex) const {
+  static constexpr uint32_t isol = OTTag("isol"), init = OTTag("init"), medi = OTTag("medi"), fina = OTTag("fina");
+  const int form = JoiningForm(aIndex);
+  if (aFeatureTag == isol) return form == 2;
+  if (aFeatureTag == init) return form == 3;
+  if (aFeatureTag == medi) return form == 4;
+  return form == 5;
+}
+
+bool TScriptSegment::MayProcess(uint32_t aFeatureTag, int aIndex) const {
+  static constexpr uint32_t isol = OTTag("isol"), init = OTTag("init"), medi = OTTag("medi"), fina = OTTag("fina");
+  if (aFeatureTag != isol && aFeatureTag != init && aFeatureTag != medi && aFeatureTag != fina) return true;
+  if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) return true;
+  return !ValidIndex(aIndex) || !Font() || JoiningFormFits(aFeatureTag, aIndex);
 }
 
 }  // namespace vf

@@ -129,6 +129,18 @@ TMemoryStream& TCFFStreamIndex::AddItem() {
   return *fItems.emplace_back(TItem{0, 0, std::make_unique<TMemoryStream>()}).Owned;
 }
 
+void TCFFStreamIndex::AssignItems(std::vector<uint8_t> aBytes, const std::vector<int64_t>& aSizes) {
+  Clear();
+  fBytes = std::move(aBytes);
+  fData = fBytes.data();
+  fItems.reserve(aSizes.size());
+  int64_t offset = 0;
+  for (int64_t size : aSizes) {
+    fItems.push_back({offset, size, nullptr});
+    offset += size;
+  }
+}
+
 void TCFFStreamIndex::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(aSize));
   if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());

@@ -102,6 +102,9 @@ public:
   std::span<const uint8_t> ItemBytes(int32_t aIndex) const;
   // A new item at the end, written through the stream.
   TMemoryStream& AddItem();
+  // The INDEX holds the items of aSizes bytes each, laid end to end in
+  // aBytes, in place of what it held.
+  void AssignItems(std::vector<uint8_t> aBytes, const std::vector<int64_t>& aSizes);
 
 protected:
   void PrepareItems(int32_t aCount) override;

@@ -422,17 +422,33 @@ TCFFCharString::TCFFCharString(TCFFFont* aParent, const TOutlineElements* aLayer
 
 void TCFFCharString::WriteNumber(int64_t v) {
   if (v < -32768 || v > 32767) RaiseError("Can't store this value %d", {v});
-  if (v >= -1131 && v <= 1131) {
-    WriteCFFDictInteger(*fStream, v);
+  // The charstring integer forms, as a DICT writes them up to 1131.
+  std::vector<uint8_t>& out = fBytes;
+  if (v >= -107 && v <= 107) {
+    out.push_back(static_cast<uint8_t>(v + 139));
+  } else if (v >= 108 && v <= 1131) {
+    out.push_back(static_cast<uint8_t>((v - 108) / 256 + 247));
+    out.push_back(static_cast<uint8_t>((v - 108) % 256));
+  } else if (v >= -1131 && v <= -108) {
+    out.push_back(static_cast<uint8_t>((-v - 108) / 256 + 251));
+    out.push_back(static_cast<uint8_t>((-v - 108) % 256));
   } else {
-    WriteByte(*fStream, 28);
-    WriteBigEndianSmallInt(*fStream, static_cast<int16_t>(v));
+    const uint16_t word = static_cast<uint16_t>(static_cast<int16_t>(v));
+    out.push_back(28);
+    out.push_back(static_cast<uint8_t>(word >> 8));
+    out.push_back(static_cast<uint8_t>(word & 0xFF));
   }
   ++fActualArgumentCount;
 }
 
-void TCFFCharString::WriteOperator(TStream& aStream, TType2Operator aOperator) {
-  WriteCFFDictOperator(aStream, Type2OperatorCode(aOperator));
+void TCFFCharString::WriteOperator(TType2Operator aOperator) {
+  const int code = Type2OperatorCode(aOperator);
+  if (code >= 1200) {
+    fBytes.push_back(12);
+    fBytes.push_back(static_cast<uint8_t>(code - 1200));
+  } else {
+    fBytes.push_back(static_cast<uint8_t>(code));
+  }
 }
 
 void TCFFCharString::BeginSaveOperator(TType2Operator aOperator, int32_t aCount) {
@@ -448,7 +464,7 @@ void TCFFCharString::BeginSaveOperator(TType2Operator aOperator, int32_t aCount)
   if (join) {
     fArgumentCount = k + aCount;
   } else {
-    if (fNumberOfProcessedOperators > 0) WriteOperator(*fStream, c);
+    if (fNumberOfProcessedOperators > 0) WriteOperator(c);
     fActualArgumentCount = 0;
     fCurrentOperator = aOperator;
     fArgumentCount = aCount;
@@ -487,7 +503,13 @@ void TCFFCharString::SaveDelta(int64_t dx, int64_t dy, bool aMove) {
 }
 
 void TCFFCharString::SaveToStream(TStream& aStream) {
-  fStream = &aStream;
+  std::vector<uint8_t> bytes;
+  SaveToBytes(bytes);
+  if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
+  fBytes.clear();
   fNumberOfProcessedOperators = 0;
   fNeedToStoreWidth = true;
   fCurrentOperator = Op::tt2NoOperator;
@@ -498,17 +520,24 @@ void TCFFCharString::SaveToStream(TStream& aStream) {
   for (int32_t e = 0; e < elements; ++e) {
     const TOutlinePath* path = fLayer->Items(e)->AsPath();
     if (!path || path->Contour().Count() == 0) continue;
-    if (path->Contour().BezierCurve() != TBezierCurve::bcCubicCFF) RaiseError("CFF charstrings need cubic contours");
-    TContour contour(TBezierCurve::bcCubicCFF);
-    contour.Assign(path->Contour());
-    contour.StartWithON();
+    const TContour& contour = path->Contour();
+    if (contour.BezierCurve() != TBezierCurve::bcCubicCFF) RaiseError("CFF charstrings need cubic contours");
     const int32_t n = contour.Count();
+    // The contour read from its first on-curve point among its first three,
+    // in place of a rotated copy.
+    int64_t start = 0;
+    if (n > 1 && !contour.PointNear(0, 0)->OnCurve) {
+      if (contour.PointNear(1, 0)->OnCurve)
+        start = 1;
+      else if (n > 2 && contour.PointNear(2, 0)->OnCurve)
+        start = 2;
+    }
     const auto rounded = [&](int64_t i) {
-      const TTrueTypePoint* p = contour.PointNear(i, 0);
+      const TTrueTypePoint* p = contour.PointNear(start + i, 0);
       return std::pair<int64_t, int64_t>{Round(p->Coordinate.X), Round(p->Coordinate.Y)};
     };
     for (int32_t i = 0; i < n;) {
-      const TTrueTypePoint* p = contour.PointNear(i, 0);
+      const TTrueTypePoint* p = contour.PointNear(start + i, 0);
       if (p->OnCurve) {
         const auto [x, y] = rounded(i);
         SaveDelta(x - px, y - py, i == 0);
@@ -531,8 +560,9 @@ void TCFFCharString::SaveToStream(TStream& aStream) {
   }
   BeginSaveOperator(Op::tt2endchar, 0);
   EndSaveOperator();
-  WriteOperator(aStream, fCurrentOperator);
-  fStream = nullptr;
+  WriteOperator(fCurrentOperator);
+  aBytes.swap(fBytes);
+  fBytes.clear();
 }
 
 void TCFFCharStrings::SaveToStream(TStream& aStream) {
@@ -540,11 +570,10 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
     Clear();
     const int32_t count = source->GlyphCount();
     if (static_cast<size_t>(count) >= 2 * kGlyphsPerThread && source->ConcurrentGlyphs()) {
-      // Every glyph's charstring written into its own item on all cores; the
-      // first glyph in order that fails raises, as one after the other would.
-      std::vector<TMemoryStream*> items;
-      items.reserve(static_cast<size_t>(count));
-      for (int32_t g = 0; g < count; ++g) items.push_back(&AddItem());
+      // Every glyph's charstring written into its own bytes on all cores,
+      // then laid end to end as the items; the first glyph in order that
+      // fails raises, as one after the other would.
+      std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(count));
       std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
       ParallelFor(static_cast<size_t>(count), [&](size_t g) {
         try {
@@ -552,13 +581,24 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
           const int32_t index = static_cast<int32_t>(g);
           const TOutlineElements* outline = source->GlyphOutline(index, keep);
           TCFFCharString writer(fParent, outline, source->AdvanceWidth(index), fEntry);
-          writer.SaveToStream(*items[g]);
+          writer.SaveToBytes(bytes[g]);
         } catch (...) {
           errors[g] = std::current_exception();
         }
       }, kGlyphsPerThread);
       for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+      std::vector<int64_t> sizes(static_cast<size_t>(count));
+      size_t total = 0;
+      for (size_t g = 0; g < bytes.size(); ++g) total += bytes[g].size();
+      std::vector<uint8_t> joined;
+      joined.reserve(total);
+      for (size_t g = 0; g < bytes.size(); ++g) {
+        sizes[g] = static_cast<int64_t>(bytes[g].size());
+        joined.insert(joined.end(), bytes[g].begin(), bytes[g].end());
+        std::vector<uint8_t>().swap(bytes[g]);
+      }
+      AssignItems(std::move(joined), sizes);
     } else {
       for (int32_t g = 0; g < count; ++g) {
         TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);

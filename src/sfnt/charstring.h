@@ -170,6 +170,8 @@ public:
   void LoadFromStream(TStream&) override {}
   // A delta outside -32768..32767 raises "Can't store this value %d".
   void SaveToStream(TStream& aStream) override;
+  // The same bytes into aBytes.
+  void SaveToBytes(std::vector<uint8_t>& aBytes);
 
   // Bracket the operands of every operator written.
   void BeginSaveOperator(TType2Operator aOperator, int32_t aCount);
@@ -186,10 +188,10 @@ public:
 
 private:
   void WriteNumber(int64_t aValue);
-  void WriteOperator(TStream& aStream, TType2Operator aOperator);
+  void WriteOperator(TType2Operator aOperator);
   // A move (also by 0, 0) or a line (nothing for 0, 0) in its shortest operator.
   void SaveDelta(int64_t aDX, int64_t aDY, bool aMove);
-  TStream* fStream = nullptr;
+  std::vector<uint8_t> fBytes;  // the charstring being written
 };
 
 }  // namespace vf

@@ -52,10 +52,18 @@ std::vector<TMetrics> ReadLongMetrics(TStream& s, int aCount, int aLong, TAdvanc
 
 template <class TMetrics, class TAdvance, class TBearing>
 void WriteLongMetrics(TStream& s, const std::vector<TMetrics>& aList, int aLong, TAdvance aAdvance, TBearing aBearing) {
+  // Gathered, then written in one piece.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 * aList.size());
+  const auto word = [&](uint16_t aValue) {
+    bytes.push_back(static_cast<uint8_t>(aValue >> 8));
+    bytes.push_back(static_cast<uint8_t>(aValue & 0xFF));
+  };
   for (size_t i = 0; i < aList.size(); ++i) {
-    if (static_cast<int>(i) < aLong) WriteBigEndianWord(s, aList[i].*aAdvance);
-    WriteBigEndianSmallInt(s, aList[i].*aBearing);
+    if (static_cast<int>(i) < aLong) word(static_cast<uint16_t>(aList[i].*aAdvance));
+    word(static_cast<uint16_t>(static_cast<int16_t>(aList[i].*aBearing)));
   }
+  if (!bytes.empty()) s.WriteBuffer(bytes.data(), bytes.size());
 }
 
 // The long entries needed: the trailing run of equal advances collapses, but

@@ -80,9 +80,8 @@ const TOutlineElements* TFontLayerGlyphSource::GlyphOutline(int32_t aIndex, std:
   aKeep = outline;
   if (!outline) return nullptr;
   const TOutlineElements& elements = outline->Elements();
-  for (int32_t e = 0; e < elements.Count(); ++e)
-    if (elements.Items(e)->AsComponent())
-      RaiseFontExceptionFmt("CFF charstrings need decomposed outlines (glyph %d, %s)", {aIndex, glyph.GetGlyphName()});
+  if (elements.HasComponents())
+    RaiseFontExceptionFmt("CFF charstrings need decomposed outlines (glyph %d, %s)", {aIndex, glyph.GetGlyphName()});
   return &elements;
 }
 

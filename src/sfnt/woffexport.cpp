@@ -145,6 +145,17 @@ std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
   // block size alone: there a second try doubles brotli's memory (25 bytes
   // a byte of data) and slows both tries on a busy machine, for a gain of
   // a few hundred bytes.
+  //
+  // Brotli's time at one setting swings by up to 15% with a few changed
+  // bytes (Noto Sans at 2^18: 7.7 to 9.0 G instructions as four bytes of
+  // head or of the flag stream change), so one try costs about what
+  // woff2_compress's one pass costs, on average and not font by font. One
+  // try alone at 2^16 or at brotli's own 2^18 is no larger than
+  // woff2_compress's file on 244 and 207 of 399 Debian fonts, against 277
+  // for the pair, and is larger on DejaVu Sans; 2^16 with 2^18 makes 276;
+  // other distance parameters (generic mode) cost more and win less; cutting
+  // the stream into metablocks at table boundaries saves a fifth of the
+  // time for 1% more bytes.
   constexpr size_t kSecondTryLimit = size_t{2} << 20;
   constexpr int kBlockBits[2] = {16, 17};
   if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, kBlockBits[0]);

@@ -53,6 +53,30 @@ TEST(GlyphNaming, ExportNamesAreNumberedAndEmptyOnesCounted) {
   EXPECT_EQ(f.Names(), (std::vector<std::string>{".notdef", "uni0020", "a", "a.1", "_1", "x", "_2", ".notdef.1"}));
 }
 
+TEST(GlyphNaming, ExportNamesOfABigFontKeepGlyphOrderInClashes) {
+  // Enough glyphs for the names from code points to be made on all cores;
+  // the names that read other glyphs and the numbering follow glyph order.
+  test::TNamingFont f;
+  constexpr int kMapped = 9000;
+  f.Font.BeginUpdate();
+  for (int i = 0; i < kMapped; ++i) {
+    TGlyphContainer* glyph = f.Font.AddGlyph();
+    glyph->SetName("x");
+    f.Font.AddCharacter(0x4E00 + i, glyph->GlyphIndex());
+  }
+  f.Font.EndUpdate(false);
+  f.Add("uni4E00");
+  f.Add("pua", 0xE000);
+  f.Add(".notdef");
+  f.Font.ForceValidPostScriptNames(true);
+  EXPECT_EQ(f.Name(0), ".notdef");
+  EXPECT_EQ(f.Name(2), "uni4E00");
+  EXPECT_EQ(f.Name(kMapped + 1), "uni7127");
+  EXPECT_EQ(f.Name(kMapped + 2), "uni4E00.1");
+  EXPECT_EQ(f.Name(kMapped + 3), "pua");
+  EXPECT_EQ(f.Name(kMapped + 4), ".notdef.1");
+}
+
 TEST(GlyphNaming, BasicUniqueNamesAreTrimmedShortAndUnique) {
   test::TNamingFont f;
   f.Add(" b ");

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "fontdata/opentypetags.h"
 #include "foundation/garbagecollector.h"
 #include "layouttestfont.h"
+#include "testglyphnamedata.h"
 #include "testlookup.h"
 
 namespace vf {
@@ -256,6 +259,49 @@ TEST_F(LookupTest, DestroyedLookupsHandTheirSubtablesToTheCollector) {
   AddSub(lookup, {{"a", "b"}});
   fs.Set.fLookups.Delete(0);
   EXPECT_EQ(TGarbageCollector::Instance().Total(), before + 1);
+}
+
+// The glyphs a renaming run asks about: found by glyph through growth, a
+// glyph added twice keeps its first data, an erased glyph is gone until it
+// is added again at its old place, and the entries are visited in the order
+// added.
+TEST(GlyphNameDataMap, FindsEraseAndPlacesStayThroughGrowth) {
+  constexpr int cGlyphs = 1000;
+  std::vector<int> glyphs(cGlyphs);  // stand-ins: only the addresses count
+  std::vector<test::TTestGlyphNameData> datas(cGlyphs);
+  const auto glyph = [&](int i) { return reinterpret_cast<const TGlyphContainer*>(&glyphs[static_cast<size_t>(i)]); };
+  TGlyphNameDataMap map;
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.Find(glyph(0)), nullptr);
+  for (int i = 0; i < cGlyphs; ++i) ASSERT_TRUE(map.emplace(glyph(i), &datas[static_cast<size_t>(i)]));
+  test::TTestGlyphNameData other;
+  EXPECT_FALSE(map.emplace(glyph(7), &other));
+  EXPECT_EQ(map.size(), static_cast<size_t>(cGlyphs));
+  for (int i = 0; i < cGlyphs; ++i) {
+    ASSERT_EQ(map.Place(glyph(i)), i);
+    ASSERT_EQ(map.Find(glyph(i)), &datas[static_cast<size_t>(i)]);
+  }
+  map.erase(glyph(7));
+  map.erase(glyph(7));
+  EXPECT_EQ(map.size(), static_cast<size_t>(cGlyphs - 1));
+  EXPECT_EQ(map.Find(glyph(7)), nullptr);
+  EXPECT_EQ(map.Place(glyph(7)), -1);
+  std::vector<int> visited;
+  map.ForEach([&](const TGlyphContainer* aGlyph, TGlyphNameData* aData) {
+    visited.push_back(static_cast<int>(reinterpret_cast<const int*>(aGlyph) - glyphs.data()));
+    EXPECT_EQ(aData, &datas[static_cast<size_t>(visited.back())]);
+  });
+  ASSERT_EQ(visited.size(), static_cast<size_t>(cGlyphs - 1));
+  EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end()));
+  EXPECT_EQ(std::count(visited.begin(), visited.end(), 7), 0);
+  EXPECT_TRUE(map.emplace(glyph(7), &other));
+  EXPECT_EQ(map.Place(glyph(7)), 7);
+  EXPECT_EQ(map.Find(glyph(7)), &other);
+  EXPECT_EQ(map.PlaceCount(), cGlyphs);
+  const TGlyphNameDataMap one(glyph(3), &other);
+  EXPECT_EQ(one.size(), 1u);
+  EXPECT_EQ(one.Find(glyph(3)), &other);
+  EXPECT_EQ(one.Find(glyph(4)), nullptr);
 }
 
 }  // namespace

@@ -392,13 +392,19 @@ void TGPOSMarkToXXXLookupSub::RemoveInvalidItems() {
 
 void TGPOSMarkToXXXLookupSub::ReferenceAnchors() {
   TGlyphAnchors& anchors = Anchors();
-  for (const auto& pair : fPairs->Items()) {
-    for (const TGlyphClass* c : *fBases)
-      for (const TGlyphContainer* g : c->fGlyphs) anchors.ReferenceAnchor(AccessOf(g), pair->fAnchorClass, false, 0);
+  // A reference counts up: each base glyph's anchor sets are looked up once
+  // for all pairs.
+  for (const TGlyphClass* c : *fBases)
+    for (const TGlyphContainer* g : c->fGlyphs) {
+      TVarAnchorSetList* sets = nullptr;
+      if (!anchors.FindByGlyph(AccessOf(g), sets)) continue;
+      for (const auto& pair : fPairs->Items())
+        if (TVarAnchorSet* set = sets->Find(pair->fAnchorClass, false)) set->Layers().ReferenceAnchor(0);
+    }
+  for (const auto& pair : fPairs->Items())
     if (pair->fMarkClass)
       for (const TGlyphContainer* g : pair->fMarkClass->fGlyphs)
         anchors.ReferenceAnchor(AccessOf(g), pair->fAnchorClass, true, 0);
-  }
 }
 
 int TGPOSMarkToXXXLookupSub::MarkGlyphFlags() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "layout/glyphnamedata.h"
@@ -195,27 +194,31 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
 
 bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
   std::vector<TGlyphNameData*> answered;
-  GetSuggestedGlyphNameInfos({{aNameData.Glyph, &aNameData}}, answered);
+  GetSuggestedGlyphNameInfos(TGlyphNameDataMap(aNameData.Glyph, &aNameData), answered);
   return !answered.empty();
 }
 
 void TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                         std::vector<TGlyphNameData*>& aAnswered) const {
-  std::unordered_set<const TGlyphNameData*> answered;
-  answered.reserve(aAsked.size());
+  // Whether each asked glyph, by its place, was answered already.
+  std::vector<bool> answered(static_cast<size_t>(aAsked.PlaceCount()), false);
   for (const auto& item : Items().Items()) {
     if (item->Input().Count() == 0 || item->Output().Count() == 0) continue;
     TGlyphContainer* ligature = nullptr;
     if (!item->Output()[0]->TryGetPrimaryGlyph(ligature)) continue;
-    const auto asked = aAsked.find(ligature);
-    if (asked == aAsked.end()) continue;
-    TGlyphNameSubstitution& entry = asked->second->AddFromLigature();
+    const int place = aAsked.Place(ligature);
+    if (place < 0) continue;
+    TGlyphNameData* data = aAsked.At(place);
+    TGlyphNameSubstitution& entry = data->AddFromLigature();
     entry.Glyphs.reserve(static_cast<size_t>(item->Input().Count()));
     for (const TGlyphClass* in : item->Input()) {
       TGlyphContainer* component = nullptr;
       if (in->TryGetPrimaryGlyph(component)) entry.Glyphs.push_back(component);
     }
-    if (answered.insert(asked->second).second) aAnswered.push_back(asked->second);
+    if (!answered[static_cast<size_t>(place)]) {
+      answered[static_cast<size_t>(place)] = true;
+      aAnswered.push_back(data);
+    }
   }
 }
 

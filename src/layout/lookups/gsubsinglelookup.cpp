@@ -1,8 +1,7 @@
 #include "layout/lookups/gsubsinglelookup.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
 
 #include "foundation/stream.h"
 #include "layout/glyphnamedata.h"
@@ -37,14 +36,23 @@ bool TGSUBSingleLookupSub::IncludesGlyph(const TGlyphContainer* aGlyph) const {
   return false;
 }
 
+namespace {
+
+// Whether every pair of the flat list has the same delta (format 1).
+bool ConstantDeltaOf(const TFlatItemList& aFlat) {
+  if (aFlat.Count() < 2) return true;
+  const uint16_t first = Delta(aFlat.LeftIndex(0), aFlat.RightIndex(0));
+  for (int i = 1; i < aFlat.Count(); ++i)
+    if (Delta(aFlat.LeftIndex(i), aFlat.RightIndex(i)) != first) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TGSUBSingleLookupSub::HasConstantDelta() const {
   TFlatItemList flat(Font());
   GetFlatList(flat);
-  if (flat.Count() < 2) return true;
-  const uint16_t first = Delta(flat.LeftIndex(0), flat.RightIndex(0));
-  for (int i = 1; i < flat.Count(); ++i)
-    if (Delta(flat.LeftIndex(i), flat.RightIndex(i)) != first) return false;
-  return true;
+  return ConstantDeltaOf(flat);
 }
 
 int TGSUBSingleLookupSub::GetFullItemCount() const {
@@ -116,7 +124,7 @@ void TGSUBSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
   GetFlatList(flat);
   TOpenTypeCoverageTable coverage(fFeatureSet);
   for (int i = 0; i < flat.Count(); ++i) coverage.Add(static_cast<GlyphID>(flat.LeftIndex(i)));
-  const bool format1 = HasConstantDelta();
+  const bool format1 = ConstantDeltaOf(flat);
   WithOptimizer(aStream, aOptimizer, [&](TTableOptimizer& aOpt) {
     WriteBigEndianWord(aStream, format1 ? 1 : 2);
     WriteCoverageOffset(aStream, aOpt, coverage);
@@ -226,20 +234,20 @@ int TGSUBSingleLookupSub::MarkGlyphFlags() {
 
 bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData& aNameData) const {
   std::vector<TGlyphNameData*> answered;
-  GetSuggestedGlyphNameInfos({{aNameData.Glyph, &aNameData}}, answered);
+  GetSuggestedGlyphNameInfos(TGlyphNameDataMap(aNameData.Glyph, &aNameData), answered);
   return !answered.empty();
 }
 
 void TGSUBSingleLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& aAsked,
                                                       std::vector<TGlyphNameData*>& aAnswered) const {
-  // Per asked glyph, the last item it was seen in (only its first place in
-  // an item's output counts) and whether it was answered.
+  // Per asked glyph, by its place in aAsked: the last item it was seen in
+  // (only its first place in an item's output counts) and whether it was
+  // answered.
   struct TSeen {
-    size_t Item;
-    bool Answered;
+    size_t Item = SIZE_MAX;
+    bool Answered = false;
   };
-  std::unordered_map<const TGlyphContainer*, TSeen> seenIn;
-  seenIn.reserve(aAsked.size());
+  std::vector<TSeen> seenIn(static_cast<size_t>(aAsked.PlaceCount()));
   const auto& items = Items().Items();
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
@@ -247,18 +255,17 @@ void TGSUBSingleLookupSub::GetSuggestedGlyphNameInfos(const TGlyphNameDataMap& a
     const std::vector<TGlyphContainer*>& in = item->Input()[0]->fGlyphs;
     const std::vector<TGlyphContainer*>& out = item->Output()[0]->fGlyphs;
     for (size_t k = 0; k < out.size(); ++k) {
-      const auto asked = aAsked.find(out[k]);
-      if (asked == aAsked.end()) continue;
-      const auto [seen, first] = seenIn.try_emplace(out[k], TSeen{i, false});
-      if (!first) {
-        if (seen->second.Item == i) continue;
-        seen->second.Item = i;
-      }
+      const int place = aAsked.Place(out[k]);
+      if (place < 0) continue;
+      TSeen& seen = seenIn[static_cast<size_t>(place)];
+      if (seen.Item == i) continue;
+      seen.Item = i;
       if (k >= in.size()) continue;
-      asked->second->AddFromSingle().Glyphs.push_back(in[k]);
-      if (!seen->second.Answered) {
-        seen->second.Answered = true;
-        aAnswered.push_back(asked->second);
+      TGlyphNameData* data = aAsked.At(place);
+      data->AddFromSingle().Glyphs.push_back(in[k]);
+      if (!seen.Answered) {
+        seen.Answered = true;
+        aAnswered.push_back(data);
       }
     }
   }

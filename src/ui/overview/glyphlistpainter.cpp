@@ -33,6 +33,7 @@
 #include "outline/drawitdirect.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/outlineelements.h"
 #include "platform/drawing.h"
 #include "platform/fontfaces.h"
 #include "ui/overview/glyphlistview.h"
@@ -45,6 +46,9 @@ namespace {
 
 // The 28 characters whose height is the caption strip's (the 22nd is one backslash).
 constexpr const char* kCaptionMeasureText = "1!_{]bdpqXHQPDByYjWgq\\|~',./";
+// Caption fonts made so far in the process.
+std::atomic<uint32_t> gCaptionFontGenerations{0};
+constexpr size_t kMostElidedTexts = 4096;
 constexpr TAlphaColor kCellOpaqueBlack = 0xFF000000u, kCellOpaqueWhite = 0xFFFFFFFFu;
 
 TAlphaColor CellARGB(const QColor& aColor) { return aColor.rgba(); }
@@ -201,6 +205,8 @@ struct TGlyphListViewPainter::TCellDecoration {
   // Painted straight onto the list's device (the drawing's frame), then
   // copied from there into the cell's image.
   bool fOnFrame = false;
+  // The caption font's, unique in the process (elided texts are kept by it).
+  uint32_t fFontGeneration = 0;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -220,6 +226,13 @@ struct TGlyphListViewPainter::TRecordedCell {
   // The glyph's own key; false: fImage is a kept one, nothing recorded.
   TCellKey fGlyphKey{};
   bool fRecorded = true;
+  // In place of the recording: an outline of paths alone, walked on the
+  // pool thread with these options (its layer kept until the drawing is
+  // finished on the painting thread).
+  const TOutlineElements* fElements = nullptr;
+  TOutlineDrawOptions fOptions;
+  TOutlinePositionScaleTransformData fTransform;
+  std::unique_ptr<TLayerInstance> fInstance;
   QImage& Shown() { return fDecoration ? fCellImage : fImage; }
 };
 
@@ -307,8 +320,10 @@ public:
     fIndex.clear();
     // The glyphs drawn for whole cells are kept too: the cells moved by a
     // few pixels are painted again from them.
-    for (TRecordedCell& cell : fCells)
+    for (TRecordedCell& cell : fCells) {
       if (cell.fDecoration && cell.fRecorded && !cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
+      cell.fInstance.reset();
+    }
   }
 
   std::exception_ptr Error() const { return fError; }
@@ -373,7 +388,10 @@ private:
       if (cell.fRecorded) {
         aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
         if (!aCanvases.fCanvas) aCanvases.fCanvas = CreateCanvas(aBitmap);
-        cell.fCanvas.Play(*aCanvases.fCanvas);
+        if (cell.fElements)
+          DrawOutlineElements(*aCanvases.fCanvas, *cell.fElements, cell.fTransform, cell.fOptions);
+        else
+          cell.fCanvas.Play(*aCanvases.fCanvas);
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
@@ -386,6 +404,8 @@ private:
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
         const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
+          // The caption font stays set from cell to cell.
+          SetCellFont(aPainter, d.fCaptionFont);
           aPainter.save();
           aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
@@ -570,7 +590,7 @@ const QFont& TGlyphListViewPainter::CaptionFont() {
     QFont font = fListView.font();
     font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
     fCaptionFont = std::make_unique<QFont>(font);
-    ++fCaptionFontGeneration;
+    fCaptionFontGeneration = ++gCaptionFontGenerations;
   }
   return *fCaptionFont;
 }
@@ -694,12 +714,30 @@ void TGlyphListViewPainter::PrepareCells(const std::vector<std::pair<int, QRect>
   if (!fCells.empty() && fCells.size() + count > fCellCacheCapacity) StartCellGeneration();
 }
 
+void TGlyphListViewPainter::PrefetchCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio,
+                                          const QTransform& aDevice) {
+  FinishPreparedCells();
+  fPrefetching = true;
+  try {
+    PrepareCells(aCells, aRatio, aDevice);
+  } catch (...) {
+    fPrefetching = false;
+    throw;
+  }
+  // No paint is under way: the cells are found as kept ones once drawn.
+  fPaintPPI = 0;
+  fPreparedCells.clear();
+  fCellsOnDevice.clear();
+  if (!fDrawing) fPrefetching = false;
+}
+
 void TGlyphListViewPainter::FinishPreparedCells() {
   fPaintPPI = 0;
   fPreparedCells.clear();
   fCellsOnDevice.clear();
   fFrame = TPaintFrame();
   if (!fDrawing) return;
+  fPrefetching = false;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([this](const TCellKey& aKey, QImage aImage) { KeepCellImage(aKey, std::move(aImage)); });
   if (drawing->Error()) std::rethrow_exception(drawing->Error());
@@ -711,6 +749,7 @@ void TGlyphListViewPainter::DropPreparedCells() {
   fCellsOnDevice.clear();
   fFrame = TPaintFrame();
   if (!fDrawing) return;
+  fPrefetching = false;
   const std::shared_ptr<TCellDrawing> drawing = std::move(fDrawing);
   drawing->Finish([](const TCellKey&, QImage) {});
 }
@@ -909,14 +948,30 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   const bool sample = missing && fListView.ShowSamples();
   if (aRecord && fDrawing && !sample) {
     TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}, {}, {}, {}, key, true};
-    if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
+    // A monochrome outline of paths alone draws only paths on a scene
+    // cleared to the background: the pool thread walks it itself (reading
+    // the points only; whatever the layer works out and keeps was worked
+    // out above). Outlines with components read other glyphs and are
+    // recorded here.
+    TOutlineElements& elements = layer.Outline().Elements();
+    bool opaque;
+    if (!fPrefetching && bitmapWidth > 0 && bitmapHeight > 0 && layer.ModeNormalized(o.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome &&
+        !elements.HasComponents()) {
+      cell.fElements = &elements;
+      cell.fOptions = o;
+      cell.fTransform = t;
+      cell.fInstance = std::move(instance);
+      opaque = (o.BackgroundColor >> 24) == 0xFF;
+    } else {
+      if (bitmapWidth > 0 && bitmapHeight > 0) layer.DrawOnBitmap(cell.fCanvas, o, t);
+      opaque = cell.fCanvas.EndsOpaque();
+    }
     if (cell.fCanvas.Playable()) {
       // The image is made here and only filled on the pool: the painting
       // thread frees it later, and memory of its own frees without waiting
       // for the pool threads' allocators. Opaque pixels are painted as such:
       // copied, not blended.
-      cell.fImage = NewCellImage(bitmapWidth, bitmapHeight,
-                                 cell.fCanvas.EndsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+      cell.fImage = NewCellImage(bitmapWidth, bitmapHeight, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
       cell.fImage.setDevicePixelRatio(ratio);
       if (decoration) {
         cell.fKey = cellKey;
@@ -1005,6 +1060,7 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   // that paints with it.
   d.fCaptionFont = CaptionFont();
   d.fCaptionFont.setPixelSize(d.fCaptionFont.pixelSize());
+  d.fFontGeneration = fCaptionFontGeneration;
   d.fCaptions = fListView.CaptionsVisible();
   if (d.fCaptions) {
     d.fCaptionBase = CaptionBaseColor(aItem, aState);
@@ -1048,10 +1104,9 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
     aPainter.fillRect(strip, gradient);
     aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
     aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
-    aPainter.setFont(d.fCaptionFont);
+    SetCellFont(aPainter, d.fCaptionFont);
     aPainter.setPen(d.fCaptionPen);
-    metrics.emplace(d.fCaptionFont);
-    DrawCellText(aPainter, *metrics, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
+    DrawCellText(aPainter, metrics, d, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
   }
   if (d.fTag) {
     const int top = R.y() + ch + 1, bottom = R.y() + ch + d.fTagBottom;
@@ -1066,18 +1121,47 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
     const QRect band(R.x(), bottom - ch, R.width(), ch);
     aPainter.fillRect(band, d.fNoteBand);
     aPainter.setPen(d.fNotePen);
-    aPainter.setFont(d.fCaptionFont);
-    if (!metrics) metrics.emplace(d.fCaptionFont);
-    DrawCellText(aPainter, *metrics, band, 2, d.fNote, -1, 2);
+    SetCellFont(aPainter, d.fCaptionFont);
+    DrawCellText(aPainter, metrics, d, band, 2, d.fNote, -1, 2);
   }
 }
 
-void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect,
-                                         int aAlignment, const QString& aText, int aVInset, int aHInset) {
+void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics,
+                                         const TCellDecoration& aDecoration, const QRect& aRect, int aAlignment,
+                                         const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  const QString text = aMetrics.elidedText(aText, Qt::ElideRight, std::max(0, rect.width()));
-  aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+  const int width = std::max(0, rect.width());
+  // The elided texts of this thread, by caption font, width and text: most
+  // captions come back screen after screen, and laying them out to elide
+  // them costs as much as drawing them.
+  struct TElidedKey {
+    uint32_t fGeneration;
+    int fWidth;
+    QString fText;
+    bool operator==(const TElidedKey&) const = default;
+  };
+  struct TElidedKeyHash {
+    size_t operator()(const TElidedKey& k) const {
+      return (static_cast<size_t>(k.fGeneration) * 31 + static_cast<size_t>(k.fWidth)) * 31 + qHash(k.fText);
+    }
+  };
+  thread_local std::unordered_map<TElidedKey, QString, TElidedKeyHash> elided;
+  TElidedKey key{aDecoration.fFontGeneration, width, aText};
+  auto found = elided.find(key);
+  if (found == elided.end()) {
+    if (elided.size() >= kMostElidedTexts) elided.clear();
+    if (!aMetrics) aMetrics.emplace(aDecoration.fCaptionFont);
+    QString text = aMetrics->elidedText(aText, Qt::ElideRight, width);
+    found = elided.emplace(std::move(key), std::move(text)).first;
+  }
+  aPainter.drawText(rect, static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), found->second);
+}
+
+void TGlyphListViewPainter::SetCellFont(QPainter& aPainter, const QFont& aFont) {
+  // Setting a font makes the painter look up its engine anew (under the
+  // font database's lock, which every painting thread shares).
+  if (!(aPainter.font() == aFont)) aPainter.setFont(aFont);
 }
 
 }  // namespace vf

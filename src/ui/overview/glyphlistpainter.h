@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -101,6 +102,17 @@ public:
   // Waits for the images PrepareCells started, keeps those not painted, and
   // hands on what drawing them raised.
   void FinishPreparedCells();
+  // Starts drawing the images of cells about to be shown (as PrepareCells
+  // would for a paint at aDevice) and returns: the pool draws them
+  // meanwhile, and the next paint or cell drawn keeps them. Everything the
+  // pool needs of the font is recorded here, so that the font may change
+  // meanwhile; whatever drops the kept images drops these.
+  void PrefetchCells(const std::vector<std::pair<int, QRect>>& aCells, double aRatio, const QTransform& aDevice);
+  // Drawing ahead is under way or done and not kept yet.
+  bool HasPrefetch() const { return fDrawing != nullptr && fPrefetching; }
+  void DropPrefetch() {
+    if (fPrefetching) DropPreparedCells();
+  }
   // The cell of aItem at R is painted whole from an opaque image PrepareCells
   // made or found (every pixel of R set, nothing blended).
   bool PaintsWholeCell(int aItem, const QRect& R) const;
@@ -148,8 +160,10 @@ private:
   // The whole cell of aItem at R as PrepareCells made it, null for none.
   const QImage* PreparedCellImage(int aItem, const QRect& R);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);
-  static void DrawCellText(QPainter& aPainter, const QFontMetrics& aMetrics, const QRect& aRect, int aAlignment,
-                           const QString& aText, int aVInset, int aHInset);
+  // aMetrics: of the decoration's caption font, made when first needed.
+  static void DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics, const TCellDecoration& aDecoration,
+                           const QRect& aRect, int aAlignment, const QString& aText, int aVInset, int aHInset);
+  static void SetCellFont(QPainter& aPainter, const QFont& aFont);
   bool SystemStyle() const;
   // The list's PPI, read once a paint.
   int PaintPPI() const { return fPaintPPI > 0 ? fPaintPPI : PaintPPIOfList(); }
@@ -213,6 +227,9 @@ private:
   // The images PrepareCells started drawing, until the paint ends, and the
   // keys of the whole cells among them by item.
   std::shared_ptr<TCellDrawing> fDrawing;
+  // fDrawing draws ahead of a paint (recorded alone: the pool reads nothing
+  // of the font).
+  bool fPrefetching = false;
   std::unordered_map<int, TCellKey> fPreparedCells;
   // The device's pixels when whole cells go straight there, and the
   // rectangle of them the paint may touch; the items painted so.

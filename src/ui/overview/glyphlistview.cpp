@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -95,10 +96,11 @@ QRect TGlyphListView::CellPaintExtent(const QRect& aCell) {
 }
 
 std::vector<TGlyphListView::TCellInView> TGlyphListView::CellsInView(const QRegion* aRegion,
-                                                                     std::vector<std::pair<int, QRect>>* aHeaders) const {
+                                                                     std::vector<std::pair<int, QRect>>* aHeaders,
+                                                                     int aOffset) const {
   std::vector<TCellInView> cells;
   if (fGroupTop.empty()) return cells;
-  const int offset = VerticalOffset(), height = viewport()->height();
+  const int offset = aOffset >= 0 ? aOffset : VerticalOffset(), height = viewport()->height();
   const int cellH = fCellSize.height(), cellW = fCellSize.width();
   if (cellH <= 0) return cells;
   auto it = std::upper_bound(fGroupTop.begin(), fGroupTop.end(), offset);
@@ -718,6 +720,37 @@ void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   fPainter->FinishPreparedCells();
   for (const TCellInView* cell : onDevice)
     fPainter->ItemImageDraw(painter, cell->fRect, cell->fItem, cell->fFirstColumn, false);
+  const int offset = VerticalOffset();
+  if (fPaintedOffset >= 0 && offset != fPaintedOffset) {
+    fScrollDirection = offset > fPaintedOffset ? 1 : -1;
+    fPaintRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    fPaintDevice = painter.deviceTransform();
+    SchedulePrefetch();
+  }
+  fPaintedOffset = offset;
+}
+
+void TGlyphListView::SchedulePrefetch() {
+  if (fPrefetchScheduled) return;
+  fPrefetchScheduled = true;
+  QTimer::singleShot(0, this, [this] { PrefetchNextScreen(); });
+}
+
+void TGlyphListView::PrefetchNextScreen() {
+  fPrefetchScheduled = false;
+  if (fScrollDirection == 0 || fUpdateCount > 0 || ItemCount() == 0) return;
+  const int offset = VerticalOffset();
+  const int next = std::clamp(offset + fScrollDirection * viewport()->height(), 0, verticalScrollBar()->maximum());
+  if (next == offset) return;
+  std::vector<std::pair<int, QRect>> cells;
+  for (const TCellInView& cell : CellsInView(nullptr, nullptr, next)) cells.emplace_back(cell.fItem, cell.fRect);
+  try {
+    fPainter->PrefetchCells(cells, fPaintRatio, fPaintDevice);
+  } catch (const std::exception&) {
+    // Drawing ahead is only a head start: the paint that shows these cells
+    // draws them itself and meets what went wrong there.
+    fPainter->DropPrefetch();
+  }
 }
 
 void TGlyphListView::resizeEvent(QResizeEvent* aEvent) {

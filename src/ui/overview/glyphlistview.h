@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QTransform>
 
 class QMimeData;
 
@@ -215,8 +216,14 @@ private:
   };
   // The cells in view (whose paint extent meets aRegion, when given), in
   // painting order; aHeaders receives the group headers meeting it.
+  // aOffset: the cells as they would be at that vertical offset (-1: the
+  // list's own).
   std::vector<TCellInView> CellsInView(const class QRegion* aRegion,
-                                       std::vector<std::pair<int, QRect>>* aHeaders = nullptr) const;
+                                       std::vector<std::pair<int, QRect>>* aHeaders = nullptr, int aOffset = -1) const;
+  // After a paint that scrolled: the next screen in the scrolling direction
+  // is drawn ahead once the list is idle.
+  void SchedulePrefetch();
+  void PrefetchNextScreen();
   // What painting the cell at aCell touches: it and its grid lines.
   static QRect CellPaintExtent(const QRect& aCell);
   void StartDrag();
@@ -254,6 +261,13 @@ private:
   std::vector<int> fGroupFirst;  // first item of each group
   std::vector<int> fGroupTop;    // view y of each group's header
   int fContentHeight = 0;
+  // Drawing ahead: the offset painted last, the way the list scrolled then
+  // (-1, 0, 1), and how the paint put the viewport on its device.
+  int fPaintedOffset = -1;
+  int fScrollDirection = 0;
+  bool fPrefetchScheduled = false;
+  double fPaintRatio = 1;
+  QTransform fPaintDevice;
   // Selection.
   std::vector<char> fSelected;
   int fSelectedCount = 0;

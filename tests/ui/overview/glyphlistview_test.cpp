@@ -27,6 +27,7 @@
 #include "layout/layoutservices.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "outline/outlineelements.h"
 #include "platform/fontfaces.h"
 #include "platform/qt/qtdrawing.h"
 #include "sfnt/opentypeimporter.h"
@@ -341,6 +342,67 @@ TEST_F(GlyphList, OutlineChangeRepaintsOnlyItsCells) {
   EXPECT_NE(shown.copy(cell), before.copy(cell));
 }
 
+// After a paint that scrolled, the next screen that way is drawn while the
+// list is idle: scrolling there shows what a paint from scratch shows, and
+// an outline change or another font drops what was drawn ahead.
+TEST_F(GlyphList, NextScreenDrawnAheadShowsWhatAFullPaintShows) {
+  if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  fList.resize(900, 640);
+  fList.show();
+  QApplication::processEvents();
+  const int page = fList.verticalScrollBar()->pageStep();
+  ASSERT_GT(fList.verticalScrollBar()->maximum(), 3 * page);
+  // Scrolled and painted there, and the next screen drawn ahead since.
+  const auto scroll = [&](int aOffset) {
+    fList.SetVerticalOffset(aOffset);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  const auto shown = [&] { return fList.viewport()->grab().toImage(); };
+  const auto fresh = [&] {
+    fList.Painter().InvalidateCells();
+    return fList.viewport()->grab().toImage();
+  };
+  scroll(page);
+  ASSERT_TRUE(fList.Painter().HasPrefetch());
+  scroll(2 * page);
+  EXPECT_EQ(shown(), fresh());
+
+  // A glyph of the screen drawn ahead changes: nothing drawn before shows.
+  scroll(page);
+  scroll(2 * page);
+  ASSERT_TRUE(fList.Painter().HasPrefetch());
+  int item = 0;
+  const auto simple = [&](int aItem) {
+    TGlyphContainer* g = fList.Row(aItem)->RowData().GlyphContainer();
+    return g && g->Layers().DefaultMaster()->Outline().HasOutlines() &&
+           !g->Layers().DefaultMaster()->Outline().Elements().HasComponents();
+  };
+  while (item < fList.ItemCount() && (fList.GetItemRect(item).top() < 3 * page + 100 || !simple(item))) ++item;
+  ASSERT_LT(item, fList.ItemCount());
+  ASSERT_LT(fList.GetItemRect(item).top(), 4 * page - 100);
+  TGlyphContainer* glyph = fList.Row(item)->RowData().GlyphContainer();
+  glyph->Layers().DefaultMaster()->Outline().MoveOutline(60, 0);
+  fList.RepaintGlyphs({glyph});
+  EXPECT_FALSE(fList.Painter().HasPrefetch());
+  scroll(3 * page);
+  EXPECT_EQ(shown(), fresh());
+
+  // Another font: nothing of the old one shows.
+  scroll(2 * page);
+  ASSERT_TRUE(fList.Painter().HasPrefetch());
+  TFontContainer other;
+  const std::string cantarell = test::SystemFont(kGlyphListCantarell);
+  ASSERT_FALSE(cantarell.empty());
+  TOpenTypeImporter(other).ImportFromFile(cantarell);
+  fList.AssignFont(&other);
+  EXPECT_FALSE(fList.Painter().HasPrefetch());
+  fList.SetResultSet(GlyphListAllGlyphs(other));
+  scroll(0);
+  EXPECT_EQ(shown(), fresh());
+  fList.AssignFont(&fFont);
+  fList.SetResultSet(GlyphListAllGlyphs(fFont));
+}
+
 TEST_F(GlyphList, CaptionsMarksGridLinesAndTagBars) {
   if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   const int item = GlyphListItemOfGlyph(fList, fFont.GlyphIndexByCodepoint('A'));
@@ -642,8 +704,11 @@ TEST_F(GlyphList, GrabsOfABigFontForALook) {
   fList.resize(1920, 1080);
   fList.show();
   QScrollBar& bar = *fList.verticalScrollBar();
+  // The event loop runs before each grab, so that screens drawn ahead
+  // while idle are what the grabs show.
   const auto grab = [&](const std::string& aName) {
     fList.viewport()->grab().save(QString::fromStdString(std::string(dir) + "/bigfont-" + aName + suffix + ".png"));
+    QApplication::processEvents();
   };
   for (const char* look : {"light", "dark"}) {
     if (std::string(look) == "dark") fList.setPalette(GlyphListDarkPalette());
