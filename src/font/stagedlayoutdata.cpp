@@ -274,7 +274,10 @@ TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet) {
   return dynamic_cast<TStagedLayoutData*>(aFeatureSet.fAnchors.get());
 }
 
-void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace) {
+namespace {
+
+// aTakeOver: aCompiled is given up, and its pair records move.
+void ApplyStagedSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace, bool aTakeOver) {
   RegisterLayoutServices();  // the copies make lookups by kind
   TOpenTypeFeatureSet& own = aFont.GetFeatureSet();
   TStagedLayoutData* staged = StagedLayoutDataOf(aCompiled);
@@ -282,7 +285,9 @@ void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled
   if (staged) staged->ApplyMasters();
   // Lists replaced; anchor classes and anchors merged by name and glyph,
   // or replaced with the rest.
-  if (aReplace)
+  if (aTakeOver)
+    own.TakeOver(aCompiled, !aReplace);
+  else if (aReplace)
     own.AssignVX14(aCompiled);
   else
     own.Merge(aCompiled);
@@ -291,6 +296,17 @@ void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled
     staged->ApplyFontValues();
   }
   own.Recount();
+}
+
+}  // namespace
+
+void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace) {
+  ApplyStagedSet(aFont, aCompiled, aReplace, false);
+}
+
+void ApplyStagedFeatureSet(TFontContainer& aFont, std::unique_ptr<TOpenTypeFeatureSet> aCompiled, bool aReplace) {
+  if (!aCompiled) return;
+  ApplyStagedSet(aFont, *aCompiled, aReplace, true);
 }
 
 }  // namespace vf

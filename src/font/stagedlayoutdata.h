@@ -171,5 +171,10 @@ TStagedLayoutData* StagedLayoutDataOf(TOpenTypeFeatureSet& aFeatureSet);
 // anchor classes and anchors are replaced too, for a set that holds the
 // font's whole layout (the designer's copy).
 void ApplyStagedFeatureSet(TFontContainer& aFont, TOpenTypeFeatureSet& aCompiled, bool aReplace = false);
+// The same for a set that is given up: its pair records move into the font
+// instead of being copied (a kerning set is mostly pairs), and the set is
+// freed before this returns.
+void ApplyStagedFeatureSet(TFontContainer& aFont, std::unique_ptr<TOpenTypeFeatureSet> aCompiled,
+                           bool aReplace = false);
 
 }  // namespace vf

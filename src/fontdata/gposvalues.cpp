@@ -258,6 +258,9 @@ TDeleteRange TGPOSValueLayers::ContainsMasterMarkedForDeletion() const {
 }
 
 TValueFormats TGPOSValueLayers::GetValueFormats() const {
+  // A single layer is the default one, whatever its master (the common
+  // case, asked for every value of a kerning list on every write).
+  if (fItems.size() == 1) return fItems[0].fValue.ValueFormats();
   const TGPOSValueLayerMasterPrimary* def = DefaultMaster();
   if (!def) return {};
   TValueFormats formats = def->fValue.ValueFormats();

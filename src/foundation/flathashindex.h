@@ -8,17 +8,22 @@
 // looking up a key that is not there mostly reads that small bit array
 // instead of the large slot array, and starts fetching the slot an add of
 // the key would take.
+//
+// With a KeyOf (a function object answering an item's key), the slots hold
+// the pointers alone and the keys are computed from the items where needed:
+// half the memory, for an index of items that know their key cheaply.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace vf {
 
-template <class T>
+template <class T, class KeyOf = void>
 class TFlatHashIndex {
 public:
   size_t Count() const { return fCount; }
@@ -43,7 +48,7 @@ public:
     for (size_t i = Home(aKey);; i = (i + 1) & fMask) {
       TSlot& slot = fSlots[i];
       if (!slot.fItem) return;
-      if (slot.fItem == aItem && slot.fKey == aKey) {
+      if (slot.fItem == aItem && KeyAt(slot) == aKey) {
         slot.fItem = RemovedMark();
         --fCount;
         ++fRemoved;
@@ -65,15 +70,29 @@ public:
     for (size_t i = home;; i = (i + 1) & fMask) {
       const TSlot& slot = fSlots[i];
       if (!slot.fItem) return nullptr;
-      if (slot.fKey == aKey && slot.fItem != RemovedMark() && aVisit(slot.fItem)) return slot.fItem;
+      if (slot.fItem != RemovedMark() && KeyAt(slot) == aKey && aVisit(slot.fItem)) return slot.fItem;
     }
   }
 
 private:
-  struct TSlot {
+  static constexpr bool kStoresKeys = std::is_void_v<KeyOf>;
+  struct TKeyedSlot {
     uint64_t fKey = 0;
     T* fItem = nullptr;  // nil: never used
   };
+  struct TItemSlot {
+    T* fItem = nullptr;  // nil: never used
+  };
+  using TSlot = std::conditional_t<kStoresKeys, TKeyedSlot, TItemSlot>;
+  // The key of a used slot.
+  static uint64_t KeyAt(const TSlot& aSlot) {
+    if constexpr (kStoresKeys) return aSlot.fKey;
+    else return KeyOf()(*aSlot.fItem);
+  }
+  static TSlot MakeSlot([[maybe_unused]] uint64_t aKey, T* aItem) {
+    if constexpr (kStoresKeys) return TSlot{aKey, aItem};
+    else return TSlot{aItem};
+  }
   static T* RemovedMark() {
     static char mark;
     return reinterpret_cast<T*>(&mark);
@@ -83,7 +102,7 @@ private:
     size_t i = Home(aKey);
     fHomes[i >> 6] |= uint64_t{1} << (i & 63);
     while (fSlots[i].fItem) i = (i + 1) & fMask;
-    fSlots[i] = TSlot{aKey, aItem};
+    fSlots[i] = MakeSlot(aKey, aItem);
   }
   // Rebuilt for aCount entries at a quarter full.
   void Grow(size_t aCount) {
@@ -96,7 +115,7 @@ private:
     fShift = 64 - static_cast<unsigned>(std::countr_zero(size));
     fRemoved = 0;
     for (const TSlot& slot : old)
-      if (slot.fItem && slot.fItem != RemovedMark()) Place(slot.fKey, slot.fItem);
+      if (slot.fItem && slot.fItem != RemovedMark()) Place(KeyAt(slot), slot.fItem);
   }
 
   std::vector<TSlot> fSlots;

@@ -128,7 +128,7 @@ bool TGlyphsParser::CompileFeatureScript() {
   }
   if (cancelled) CheckAbort();
   if (compiled) {
-    ApplyStagedFeatureSet(font, *compiled);
+    ApplyStagedFeatureSet(font, std::move(compiled));
     return true;
   }
   fOutput->AddWarning(nullptr, std::string("The feature code does not compile and is left out"));

@@ -89,6 +89,7 @@ void TLookupObjectList::Build(TOpenTypeFeatureSet& aFeatureSet) {
       TLookupSub& measured = *entry.fSubs.back();
       optimizer.fSubOffset = 0;
       sub->SaveToFontStream(measured.fStream, &optimizer);
+      if (entry.fSubs.size() == 1) entry.fFirstSubHasChildren = optimizer.EntryCount() > 0;
       entry.fSize += measured.fStream.Size();
     }
     entry.fOptiSize = optimizer.StreamSize();
@@ -354,14 +355,21 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
     }
   } else {
     const int64_t subTablesBefore = fSubTableStream.Size(), extensionsBefore = fExtensionStream.Size();
-    try {
-      WriteExtendedSubTables(aLookup, false);
-    } catch (const TableOptimizerOffsetException&) {
-      // Child tables too far behind their subtables: each subtable gets its
-      // own right behind it (a failure then is final).
-      Cut(fSubTableStream, subTablesBefore);
-      Cut(fExtensionStream, extensionsBefore);
+    // Shared child tables go behind all the subtables: past 64 KB of
+    // subtables the first one's 16-bit offsets cannot reach its own, so that
+    // placement would only be tried and undone.
+    if (aLookup.fFirstSubHasChildren && aLookup.fSize > cMaxOffset16) {
       WriteExtendedSubTables(aLookup, true);
+    } else {
+      try {
+        WriteExtendedSubTables(aLookup, false);
+      } catch (const TableOptimizerOffsetException&) {
+        // Child tables too far behind their subtables: each subtable gets
+        // its own right behind it (a failure then is final).
+        Cut(fSubTableStream, subTablesBefore);
+        Cut(fExtensionStream, extensionsBefore);
+        WriteExtendedSubTables(aLookup, true);
+      }
     }
     for (const auto& sub : aLookup.fSubs) subOffsets.push_back(CheckedSubTableOffset(sub->fLookupOffset + fLookupListSize - p));
   }

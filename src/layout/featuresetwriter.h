@@ -63,6 +63,8 @@ public:
   int64_t fOffset = 0;
   // An earlier equal lookup whose table this one takes.
   TLookup* fDupe = nullptr;
+  // The first subtable has child tables of its own.
+  bool fFirstSubHasChildren = false;
 
   int SubTableCount() const { return static_cast<int>(fSubs.size()); }
   // What writing the lookup as an extension lookup saves below the

@@ -164,6 +164,18 @@ void TOpenTypeFeatureSet::AssignVX14(const TOpenTypeFeatureSet& aSource) { Assig
 
 void TOpenTypeFeatureSet::Merge(const TOpenTypeFeatureSet& aSource) { AssignLists(aSource, true); }
 
+void TOpenTypeFeatureSet::TakeOver(TOpenTypeFeatureSet& aSource, bool aMerge) {
+  if (&aSource == this) return;
+  fTakesPairsOf = &aSource;
+  try {
+    AssignLists(aSource, aMerge);
+  } catch (...) {
+    fTakesPairsOf = nullptr;
+    throw;
+  }
+  fTakesPairsOf = nullptr;
+}
+
 bool TOpenTypeFeatureSet::EqualContent(TOpenTypeFeatureSet& aSource) {
   RebuildIds();
   aSource.RebuildIds();

@@ -125,6 +125,12 @@ public:
   virtual void AssignVX14(const TOpenTypeFeatureSet& aSource);
   // As AssignVX14, but anchor classes and anchors are merged.
   void Merge(const TOpenTypeFeatureSet& aSource);
+  // AssignVX14 (aMerge: Merge) of a set that is given up: the same result,
+  // but the pair records of its pair subtables move here instead of being
+  // copied, which leaves those subtables of aSource empty.
+  void TakeOver(TOpenTypeFeatureSet& aSource, bool aMerge);
+  // While TakeOver runs: the set whose pair records are moved here.
+  const TOpenTypeFeatureSet* TakesPairsOf() const { return fTakesPairsOf; }
   // The GDEF table of the set and its font at the stream's position; run
   // after GSUB and GPOS were written, which list the filter classes their
   // lookups use.
@@ -321,6 +327,7 @@ private:
   template <class Pass>
   void RunOptimizerPass(Pass aPass);
   void AssignLists(const TOpenTypeFeatureSet& aSource, bool aMerge);
+  const TOpenTypeFeatureSet* fTakesPairsOf = nullptr;
   // The debug line of one replacement, when debug messages are wanted.
   void LogReplacement(const TAbstractFeatureSetLookup& aOld, const TAbstractFeatureSetLookup& aNew) const;
   // Empties the lists that point into others (GDEF classes, scripts,

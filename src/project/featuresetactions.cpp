@@ -30,8 +30,7 @@ void TActionAssignFeatureSet::PerformFont(TStream& aStream) {
   const TStagedLayoutData* staged = StagedLayoutDataOf(*fCompiled);
   SaveFontValueFields(font, staged ? staged->FontValueKeys() : std::vector<std::string>(), state);
   const int32_t before = font.FontMasters().Count();
-  ApplyStagedFeatureSet(font, *fCompiled, fReplace);
-  fCompiled.reset();
+  ApplyStagedFeatureSet(font, std::move(fCompiled), fReplace);
   TIntegerList added;
   for (int32_t i = before; i < font.FontMasters().Count(); ++i) added.Add(i);
   added.SaveToStream(aStream);

@@ -844,7 +844,7 @@ void TOpenTypeImporter::ImportVOLTSource() {
   if (!compiler) return;
   std::unique_ptr<TOpenTypeFeatureSet> compiled = compiler->CompileProject(
       text, fFontContainer, {TVOLTParseOption::vpoUseGlyphIds, TVOLTParseOption::vpoCopyGlyphNames});
-  if (compiled && compiled->fScripts.Count() > 0) ApplyStagedFeatureSet(fFontContainer, *compiled);
+  if (compiled && compiled->fScripts.Count() > 0) ApplyStagedFeatureSet(fFontContainer, std::move(compiled));
 }
 
 TAbstractFeatureSetLookup* TOpenTypeImporter::ImportKernTable() {

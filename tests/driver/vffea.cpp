@@ -101,8 +101,7 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   if (aOut.empty()) return 0;
   std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
   thread.reset();  // closes the font's update bracket
-  ApplyStagedFeatureSet(font, *compiled);
-  compiled.reset();  // the font holds its copy
+  ApplyStagedFeatureSet(font, std::move(compiled));  // the font takes it over
   TCustomTTFExportOptions options;
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;

@@ -134,6 +134,11 @@ const TFEARuleCase kFEARuleCases[] = {
     {"feature kern { pos a 10; pos a 20; } kern;", "1/1", "Ignore duplicate single \"a\""},
     {"feature kern { pos a 0; } kern;", "1/1", "Empty single \"a\""},
     {"feature kern { pos a b -50; pos a b -20; } kern;", "2/1", "Ignore duplicate pair \"a\", \"b\""},
+    // duplicates after glyph pairs in rising glyph order, and after that order broke
+    {"feature kern { pos a b -50; pos a c -20; pos b a 10; pos a c 5; } kern;", "2/3",
+     "Ignore duplicate pair \"a\", \"c\""},
+    {"feature kern { pos b a 10; pos a b -50; pos a c -20; pos a b 5; } kern;", "2/3",
+     "Ignore duplicate pair \"a\", \"b\""},
     {"feature kern { pos a -50 b; } kern;", "2/1", "Missing second valuerecord"},
     {"feature kern { pos a <0 0 -50 0> b <0 0 10 0>; pos a b c 10; } kern;", "", "Unexpected"},
     {"@A = [a b]; @B = [c d]; lookup K { enum pos a [b c] 10; pos @A @B 20; enum pos x [y z] 5; } K;", "2/1,1,1",

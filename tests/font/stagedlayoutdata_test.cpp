@@ -10,6 +10,7 @@
 #include "font/fontcontainer.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/stream.h"
+#include "layout/lookups/gpospairlookup.h"
 #include "layout/opentypefeatureset.h"
 #include "variation/dslocation.h"
 #include "variation/fontmasters.h"
@@ -66,6 +67,65 @@ TEST(StagedLayoutData, FontValuesAndMastersWaitForTheApply) {
   EXPECT_DOUBLE_EQ(font.FontMasters()[2].GetTuple()[0], -1);
   // The values in the order their keys came, after the masters.
   EXPECT_EQ(log, "revision 2;ascender over 3 masters;");
+}
+
+// A font with a weight axis and its default master, and a staged set over
+// it that kerns two classes in the default and a staged bold master.
+struct TStagedKerning {
+  TFontContainer font;
+  std::unique_ptr<TOpenTypeFeatureSet> set;
+  TStagedKerning() {
+    TVariationAxis& axis = font.VariationAxes().AddVariationAxis();
+    axis.InitByTag(TTag("wght"));
+    axis.minValue = 100, axis.defaultValue = 400, axis.maxValue = 900;
+    font.FontMasters().AddDefault();
+    set = NewStagedFeatureSet(font);
+    TStagedLayoutData& staged = *StagedLayoutDataOf(*set);
+    TFontMaster* bold = set->fValueFont->Master(staged.MasterIndexAt(StagedWeight(900, "Bold")));
+    TGlyphClass* classes[2];
+    for (int i = 0; i < 2; ++i) {
+      auto glyphClass = std::make_unique<TGlyphClass>(set.get(), TGlyphClassSource::gcsFont);
+      glyphClass->fName = i == 0 ? "LEFT" : "RIGHT";
+      classes[i] = set->fGlyphClasses.Add(std::move(glyphClass));
+    }
+    auto* lookup = set->AddLookup<TGPOSPairLookup>();
+    lookup->fName = "kern";
+    TGPOSPair* pair = static_cast<TGPOSPairLookupSub&>(*lookup->AddSubTable()).AddPair(classes[0], classes[1]);
+    pair->fComment = "tight";
+    pair->fLayersFirst->AddMaster(set->fValueFont->DefaultMaster()).fValue.fXAdvance = -40;
+    pair->fLayersFirst->AddMaster(bold).fValue.fXAdvance = -80;
+    pair->fLayersSecond->AddMaster(bold).fValue.fXPlacement = 5;
+  }
+};
+
+// A set that is given up hands its pairs to the font instead of copies: the
+// result is the copy's, and every moved pair belongs to the font's set (its
+// classes, its value font, no compiler data).
+TEST(StagedLayoutData, GivenUpSetMovesItsPairsIntoTheFont) {
+  TStagedKerning copied, moved;
+  ApplyStagedFeatureSet(copied.font, *copied.set);
+  TGPOSPair* staged = static_cast<TGPOSPairLookupSub&>(*moved.set->fLookups[0]->SubTables()[0]).Items()[0];
+  staged->fUserData = std::make_unique<TObjectEx>();
+  ApplyStagedFeatureSet(moved.font, std::move(moved.set));
+  TOpenTypeFeatureSet& own = moved.font.GetFeatureSet();
+  EXPECT_TRUE(own.EqualContent(copied.font.GetFeatureSet()));
+  ASSERT_EQ(own.fLookups.Count(), 1);
+  const TGPOSPairList& pairs = static_cast<TGPOSPairLookupSub&>(*own.fLookups[0]->SubTables()[0]).Items();
+  ASSERT_EQ(pairs.Count(), 1);
+  const TGPOSPair& pair = *pairs[0];
+  EXPECT_EQ(&pair, staged);  // the very record
+  EXPECT_EQ(pair.fFeatureSet, &own);
+  EXPECT_FALSE(pair.fUserData);
+  EXPECT_EQ(pair.fComment, "tight");
+  EXPECT_GE(own.fGlyphClasses.IndexOf(pair.fClassFirst), 0);
+  EXPECT_GE(own.fGlyphClasses.IndexOf(pair.fClassSecond), 0);
+  EXPECT_EQ(pair.fClassSecond->fName, "RIGHT");
+  EXPECT_EQ(pair.fLayersFirst->fFeatureSet, own.fValueFont);
+  EXPECT_EQ(pair.fLayersSecond->fFeatureSet, own.fValueFont);
+  ASSERT_EQ(pair.fLayersFirst->Count(), 2);
+  EXPECT_EQ((*pair.fLayersFirst)[1].fMaster, &moved.font.FontMasters()[1]);
+  EXPECT_EQ((*pair.fLayersFirst)[1].fValue.fXAdvance, -80);
+  EXPECT_EQ(moved.font.FontMasters()[1].GetName(), "Bold");
 }
 
 TEST(StagedLayoutData, DiscardedStagingChangesNothing) {

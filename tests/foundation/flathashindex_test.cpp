@@ -35,5 +35,38 @@ TEST(FlatHashIndex, FindsEveryItemOfAKeyThroughRemovalsAndGrowth) {
   EXPECT_EQ(index.Find(key(1), [](const int*) { return true; }), &items[1]);
 }
 
+struct TKeyedItem {
+  uint64_t fKey = 0;
+};
+struct TKeyOfItem {
+  uint64_t operator()(const TKeyedItem& aItem) const { return aItem.fKey; }
+};
+
+// Slots of the items alone: the keys come from the items, through growth
+// and removals, and items of other keys in a slot chain are never visited.
+TEST(FlatHashIndex, ItemsThatKnowTheirKeysAreFoundWithoutStoredKeys) {
+  constexpr int cItems = 5000;
+  std::vector<TKeyedItem> items(cItems);
+  for (int i = 0; i < cItems; ++i) items[static_cast<size_t>(i)].fKey = static_cast<uint64_t>(i % 700);
+  TFlatHashIndex<TKeyedItem, TKeyOfItem> index;
+  for (TKeyedItem& item : items) index.Add(item.fKey, &item);
+  for (int i = 0; i < cItems; i += 3) index.Remove(items[static_cast<size_t>(i)].fKey, &items[static_cast<size_t>(i)]);
+  EXPECT_EQ(index.Count(), static_cast<size_t>(cItems - (cItems + 2) / 3));
+  for (int i = 0; i < cItems; ++i) {
+    const TKeyedItem* item = &items[static_cast<size_t>(i)];
+    EXPECT_EQ(index.Find(item->fKey, [&](const TKeyedItem* aItem) { return aItem == item; }),
+              i % 3 == 0 ? nullptr : item)
+        << i;
+  }
+  int visited = 0;
+  index.Find(1, [&](const TKeyedItem* aItem) {
+    EXPECT_EQ(aItem->fKey, 1u);
+    ++visited;
+    return false;
+  });
+  EXPECT_EQ(visited, 6);
+  EXPECT_EQ(index.Find(99999, [](const TKeyedItem*) { return true; }), nullptr);
+}
+
 }  // namespace
 }  // namespace vf

@@ -248,11 +248,56 @@ TAbstractFeatureSetLookup* TFEAParser::AddHelperSingle(TFEAToken* aToken, TGlyph
   return fHelperLookup.fLookup;
 }
 
-const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst,
-                                                           const TGlyphClass* aSecond) const {
+uint64_t TFEAParser::TSubtableIndex::TPairKeyOf::operator()(const TGPOSPair& aPair) const {
+  return PairKey(aPair.fClassFirst, aPair.fClassSecond);
+}
+
+namespace {
+
+// The order of the glyph pairs of single-glyph classes: by the first glyph's
+// index, then the second's; 0 for a class without a glyph in the font.
+uint64_t GlyphPairOrder(const TGlyphClass* aFirst, const TGlyphClass* aSecond) {
+  for (const TGlyphClass* glyphClass : {aFirst, aSecond})
+    if (glyphClass->fGlyphs.empty() || !glyphClass->fGlyphs.front()) return 0;
+  const int first = aFirst->PrimaryGlyphIndex(), second = aSecond->PrimaryGlyphIndex();
+  if (first < 0 || second < 0) return 0;
+  return (static_cast<uint64_t>(first) + 1) << 32 | (static_cast<uint64_t>(second) + 1);
+}
+
+}  // namespace
+
+void TFEAParser::TSubtableIndex::IndexRisingGlyphPairs() {
+  if (!fGlyphPairsRising) return;
+  fGlyphPairsRising = false;
+  fGlyphPairs.Reserve(fRisingGlyphPairs.size());
+  for (const TGPOSPair* pair : fRisingGlyphPairs) fGlyphPairs.Add(PairKey(pair->fClassFirst, pair->fClassSecond), pair);
+  fRisingGlyphPairs = std::vector<const TGPOSPair*>();
+}
+
+const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond) {
+  if (fGlyphPairsRising) {
+    const uint64_t order = GlyphPairOrder(aFirst, aSecond);
+    // Past every waiting pair, so equal to none.
+    if (order > fLastGlyphOrder) return nullptr;
+    IndexRisingGlyphPairs();
+  }
   return fGlyphPairs.Find(PairKey(aFirst, aSecond), [&](const TGPOSPair* aPair) {
     return aPair->fClassFirst == aFirst && aPair->fClassSecond == aSecond;
   });
+}
+
+void TFEAParser::TSubtableIndex::AddGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond,
+                                              const TGPOSPair* aPair) {
+  if (fGlyphPairsRising) {
+    const uint64_t order = GlyphPairOrder(aFirst, aSecond);
+    if (order > fLastGlyphOrder) {
+      fRisingGlyphPairs.push_back(aPair);
+      fLastGlyphOrder = order;
+      return;
+    }
+    IndexRisingGlyphPairs();
+  }
+  fGlyphPairs.Add(PairKey(aFirst, aSecond), aPair);
 }
 
 void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond,
@@ -270,7 +315,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
   // The subtable whose index was searched for this glyph pair, in vain.
   const TGPOSPairLookupSub* searched = nullptr;
   if (!aEnumerated) {
-    const TSubtableIndex& index = IndexOf(sub);
+    TSubtableIndex& index = IndexOf(sub);
     const TGPOSPair* existing = nullptr;
     if (glyphPair) {
       existing = index.FindGlyphPair(aFirst, aSecond);
@@ -321,7 +366,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
   SetDeclaredData(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
   if (glyphPair && (searched == sub || !index.FindGlyphPair(aFirst, aSecond)))
-    index.fGlyphPairs.Add(TSubtableIndex::PairKey(aFirst, aSecond), pair.get());
+    index.AddGlyphPair(aFirst, aSecond, pair.get());
   else index.fClassPairs.push_back(pair.get());
   sub->Items().Add(std::move(pair));
 }

@@ -471,10 +471,27 @@ protected:
       h *= 0xBF58476D1CE4E5B9ull;
       return h ^ (h >> 32);
     }
+    // A pair's PairKey, from its classes (defined where the index is used).
+    struct TPairKeyOf {
+      uint64_t operator()(const TGPOSPair& aPair) const;
+    };
     // The first pair of each two single-glyph classes, by PairKey; a flat
-    // table, as a kerning file adds one entry per pair.
-    TFlatHashIndex<const TGPOSPair> fGlyphPairs;
-    const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond) const;
+    // table of the pairs alone, as a kerning file adds one entry per pair.
+    TFlatHashIndex<const TGPOSPair, TPairKeyOf> fGlyphPairs;
+    // While the glyph pairs come in strictly rising order of their glyph
+    // indexes none can equal an earlier one: they wait here, outside the
+    // table, until a pair breaks the order (a kerning file sorted by glyphs
+    // never builds the table).
+    std::vector<const TGPOSPair*> fRisingGlyphPairs;
+    uint64_t fLastGlyphOrder = 0;
+    bool fGlyphPairsRising = true;
+    // The first pair of the two single-glyph classes; nil when there is none.
+    const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond);
+    // aPair, of the two classes, is the first of them: FindGlyphPair
+    // answered nil for them.
+    void AddGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond, const TGPOSPair* aPair);
+    // The waiting glyph pairs into the table; the order no longer counts.
+    void IndexRisingGlyphPairs();
     std::vector<const TGPOSPair*> fClassPairs;
     std::unordered_map<const TGlyphClass*, const TGPOSSingle*> fGlyphSingles;
     std::vector<const TGPOSSingle*> fClassSingles;

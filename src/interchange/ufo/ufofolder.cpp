@@ -130,7 +130,7 @@ void TUFOReader::ImportFeatures() {
     if (cancelled) return;
   }
   if (compiled) {
-    ApplyStagedFeatureSet(fFontContainer, *compiled);
+    ApplyStagedFeatureSet(fFontContainer, std::move(compiled));
     return;
   }
   const std::string path = (fs::path(fFolder) / "features.fea").string();

@@ -74,6 +74,52 @@ void TGPOSPair::AssignVX14(const TAbstractFeatureSetObject& aSource) {
   fLayersSecond->Assign(*source.fLayersSecond);
 }
 
+namespace {
+
+// What TGPOSValueLayers::Assign into a list of aFont would keep of aLayers
+// as they are: every layer at a master of aFont, each master once, none
+// ignored (a copy takes part in interpolation).
+bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const IGPOSValueFont& aFont) {
+  const int masters = aFont.MasterCount();
+  for (int k = 0; k < aLayers.Count(); ++k) {
+    const TGPOSValueLayerMasterPrimary& layer = aLayers[k];
+    if (layer.fIgnore) return false;
+    bool known = false;
+    for (int i = 0; i < masters && !known; ++i) known = aFont.Master(i) == layer.fMaster;
+    if (!known) return false;
+    for (int j = 0; j < k; ++j)
+      if (aLayers[j].fMaster == layer.fMaster) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TGPOSPair::Rehome(TOpenTypeFeatureSet* aFeatureSet) {
+  TGlyphClassList& classes = aFeatureSet->fGlyphClasses;
+  fClassFirst = fClassFirst ? classes.GetClass(fClassFirst) : nullptr;
+  fClassSecond = fClassSecond ? classes.GetClass(fClassSecond) : nullptr;
+  IGPOSValueFont* font = aFeatureSet->fValueFont;
+  for (TGPOSValueLayers* layers : {fLayersFirst.get(), fLayersSecond.get()}) {
+    if (font && KeptAsTheyAre(*layers, *font)) {
+      layers->fFeatureSet = font;
+      continue;
+    }
+    // The copy's mapping of masters between the two views of the font.
+    TGPOSValueLayers seen(font);
+    seen.Assign(*layers);
+    layers->fFeatureSet = font;
+    layers->TakeLayers(seen);
+  }
+  // What a fresh pair starts with; the copy keeps name and comment.
+  fFeatureSet = aFeatureSet;
+  fUserData.reset();
+  fId234 = 0;
+  fState = TOTFeatureSetStates();
+  fRefCount = 0;
+  fItemIndex = 0;
+}
+
 void TGPOSPair::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
   fClassFirst = classes.GetItem(ReadInteger(aStream));
@@ -128,6 +174,20 @@ void TGPOSPairList::AssignVX14(const TGPOSPairList& aSource) {
   Clear();
   for (const auto& source : aSource.Items())
     Add(std::make_unique<TGPOSPair>(fFeatureSet, nullptr, nullptr))->AssignVX14(*source);
+}
+
+void TGPOSPairList::TakeFrom(TGPOSPairList& aSource) {
+  if (&aSource == this) return;
+  if (!OwnsItems() || !aSource.OwnsItems()) {
+    AssignVX14(aSource);
+    return;
+  }
+  Clear();
+  fItems = std::move(aSource.fItems);
+  aSource.fItems.clear();
+  aSource.ItemsRemoved();
+  for (const auto& pair : fItems) pair->Rehome(fFeatureSet);
+  Changed();
 }
 
 namespace {
@@ -713,7 +773,10 @@ void TGPOSPairLookupSub::AssignVX14(const TAbstractFeatureSetObject& aSource) {
   const auto& source = static_cast<const TGPOSPairLookupSub&>(aSource);
   fPairPosFormat1 = source.fPairPosFormat1;
   fSpreadClasses = source.fSpreadClasses;
-  fItems->AssignVX14(*source.fItems);
+  if (fFeatureSet && source.fFeatureSet && fFeatureSet->TakesPairsOf() == source.fFeatureSet)
+    fItems->TakeFrom(*source.fItems);
+  else
+    fItems->AssignVX14(*source.fItems);
 }
 
 TValueFormats TGPOSPairLookupSub::GetValueFormatsLeft() const {

@@ -66,6 +66,11 @@ public:
   bool IsGlyphPair() const { return fClassFirst->IsSingleClass() && fClassSecond->IsSingleClass(); }
 
   void AssignVX14(const TAbstractFeatureSetObject& aSource) override;
+  // In place, what AssignVX14 of this pair into a fresh pair of aFeatureSet
+  // would make: the classes of aFeatureSet at the same identifiers, the
+  // values seen by its value font, no compiler data. The pair's list
+  // moves it there.
+  void Rehome(TOpenTypeFeatureSet* aFeatureSet);
   // The two classes' identifiers, then the two value sets.
   void LoadFromProjectStreamVX13(TStream& aStream, int aVersion) override;
   void SaveToProjectStreamVX14(TStream& aStream) override;
@@ -82,6 +87,10 @@ public:
   // Both in one pass over the pairs.
   void GetValueFormats(TValueFormats& aLeft, TValueFormats& aRight) const;
   void AssignVX14(const TGPOSPairList& aSource);
+  // AssignVX14 by moving: aSource's pairs become this list's, each made what
+  // a copy in this list's feature set would be (TGPOSPair::Rehome); aSource
+  // is left empty. Lists that do not own their items are copied.
+  void TakeFrom(TGPOSPairList& aSource);
   // Class 0 first in both lists, then the pairs' first (second) classes,
   // equal classes once.
   void CollectClasses(TGlyphClassReferenceList& aFirstClasses, TGlyphClassReferenceList& aSecondClasses) const;
