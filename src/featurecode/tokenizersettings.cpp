@@ -23,23 +23,29 @@ void TKeywordList::Add(std::string aText) {
   }
   fKeys.push_back(known || aText.empty() ? std::string() : UpperCaseAscii(aText));
   fTexts.push_back(std::move(aText));
-  if (!fKeys.back().empty()) Rebuild();
+  if (fKeys.back().empty()) return;
+  // At most a quarter full: a new key takes a free slot, a full table is
+  // rebuilt at twice the size.
+  if (fTable.size() < 4 * fKeys.size()) Rebuild();
+  else Place(fKeys.size() - 1);
+}
+
+void TKeywordList::Place(size_t aIndex) {
+  const std::string& key = fKeys[aIndex];
+  size_t slot = Slot(key.data(), key.size());
+  while (fTable[slot] >= 0) slot = (slot + 1) & (fTable.size() - 1);
+  fTable[slot] = static_cast<int>(aIndex);
 }
 
 void TKeywordList::Rebuild() {
   size_t size = 8;
-  while (size < 4 * fKeys.size()) size *= 2;
+  while (size < 8 * fKeys.size()) size *= 2;
   unsigned bits = 0;
   while ((size_t{1} << bits) < size) ++bits;
   fShift = 32 - bits;
   fTable.assign(size, -1);
-  for (size_t i = 0; i < fKeys.size(); ++i) {
-    const std::string& key = fKeys[i];
-    if (key.empty()) continue;
-    size_t slot = Slot(key.data(), key.size());
-    while (fTable[slot] >= 0) slot = (slot + 1) & (size - 1);
-    fTable[slot] = static_cast<int>(i);
-  }
+  for (size_t i = 0; i < fKeys.size(); ++i)
+    if (!fKeys[i].empty()) Place(i);
 }
 
 void TKeywordList::Assign(std::initializer_list<const char*> aTexts) {

@@ -79,6 +79,8 @@ private:
       if (i == aLength) return index;
     }
   }
+  // Puts key aIndex into the table, which has a free slot.
+  void Place(size_t aIndex);
   void Rebuild();
 
   std::vector<std::string> fTexts;

@@ -130,16 +130,12 @@ void TFontLayoutLink::InitOTTypeCalc(bool aRecalc) {
   }
   fFont.BeginFastGlyphNameSearch();
   try {
-    if (!aRecalc) {
-      for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(false);
-    } else {
-      fFont.UpdateIndexes();
-      std::vector<TGlyphContainer::TOTTypeSources> sources(static_cast<size_t>(fFont.Count()));
-      ParallelFor(sources.size(), [&](size_t i) {
-        sources[i] = fFont.Items(static_cast<int>(i))->OTTypeCalcSources();
-      }, kGlyphsPerThread);
-      for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(sources[static_cast<size_t>(i)]);
-    }
+    fFont.UpdateIndexes();
+    std::vector<TGlyphContainer::TOTTypeSources> sources(static_cast<size_t>(fFont.Count()));
+    ParallelFor(sources.size(), [&](size_t i) {
+      sources[i] = fFont.Items(static_cast<int>(i))->OTTypeCalcSources();
+    }, kGlyphsPerThread);
+    for (int i = 0; i < fFont.Count(); ++i) fFont.Items(i)->InitOTTypeCalc(sources[static_cast<size_t>(i)]);
   } catch (...) {
     fFont.EndFastGlyphNameSearch();
     throw;

@@ -290,6 +290,10 @@ public:
   // components' code points, the components of the main outline, else the
   // name made valid. Hexadecimal digits are upper case.
   std::string ReleaseName();
+  // The release name a mapped glyph takes from its own code point (reading
+  // no other glyph), which ReleaseName then answers; empty when the glyph is
+  // unmapped or its code point gives no name.
+  std::string CodePointReleaseName();
   // The names of the main outline's component glyphs joined with "+"
   // (empty without a main outline).
   std::string ToFormula();

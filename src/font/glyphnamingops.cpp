@@ -44,8 +44,10 @@ bool IsValidBasicName(const std::string& aName) {
   return !aName.empty() && Utf8Length(aName) <= static_cast<size_t>(cMaxUniqueGlyphNameLength);
 }
 
-// aName, or the first of aName.1, aName.2 ... that is not in aUsed.
-std::string FirstFreeNumbered(const std::string& aName, const std::unordered_set<std::string>& aUsed) {
+// aName, or the first of aName.1, aName.2 ... that is not in aUsed (a set
+// of strings or of views).
+template <class Set>
+std::string FirstFreeNumbered(const std::string& aName, const Set& aUsed) {
   if (!aUsed.count(aName)) return aName;
   for (int n = 1;; ++n)
     if (std::string candidate = SafeFormat("%s.%d", {aName, n}); !aUsed.count(candidate)) return candidate;
@@ -261,11 +263,8 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
       if (fIsSymbol) {
         candidate = ForceValidGlyphName(glyph->Name());
       } else {
-        if (!glyph->IsMapped()) return;
-        const int32_t c = glyph->PreferredCodePoint();
-        const bool privateUse = c >= 0xE000 && c <= 0xF8FF;
-        if (c != 0 && c != 13 && (!IsValidCodePoint(c) || privateUse)) return;
-        candidate = glyph->ReleaseName();
+        candidate = glyph->CodePointReleaseName();
+        if (candidate.empty()) return;
       }
       if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
       candidates[i] = std::move(candidate);
@@ -289,13 +288,7 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
         if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
       }
       if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
-      if (used.count(candidate)) {
-        for (int n = 1;; ++n)
-          if (std::string numbered = SafeFormat("%s.%d", {candidate, n}); !used.count(numbered)) {
-            candidate = std::move(numbered);
-            break;
-          }
-      }
+      if (used.count(candidate)) candidate = FirstFreeNumbered(candidate, used);
       used.insert(candidate);
     }
     search.reset();

@@ -138,6 +138,10 @@ std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth) {
 
 std::string TGlyphContainer::ReleaseName() { return ReleaseNameAt(*this, 0); }
 
+std::string TGlyphContainer::CodePointReleaseName() {
+  return IsMapped() ? vf::CodePointReleaseName(*this) : std::string();
+}
+
 uint32_t TGlyphContainer::GetScriptEnum() {
   if (fScriptValid && !fCodepoints.Changed() && !fNameChanged) return fScriptEnum;
   uint32_t s = ScriptOf(PreferredCodePoint());

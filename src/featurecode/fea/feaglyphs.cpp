@@ -3,6 +3,7 @@
 // rule readers use, and the glyph class definition statement.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "featurecode/fea/feaparser.h"
 #include "font/glyphcontainer.h"
@@ -28,11 +29,7 @@ bool TFEAParser::IsValidGlyphName(std::string_view aName, bool aWarn) const {
   return true;
 }
 
-uint64_t TFEAParser::FoundGlyphKey(std::string_view aText) {
-  uint64_t key = 0xCBF29CE484222325ull;  // FNV-1a
-  for (const char c : aText) key = (key ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
-  return key;
-}
+uint64_t TFEAParser::FoundGlyphKey(std::string_view aText) { return std::hash<std::string_view>()(aText); }
 
 bool TFEAParser::FindGlyphByDefinition(std::string_view aText, TGlyphContainer*& aGlyph) {
   aGlyph = nullptr;
