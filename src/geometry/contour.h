@@ -202,6 +202,9 @@ public:
   void ForceValidCurve();
   void DeleteVirtualsEx();
   void StartWithON();
+  // The point StartWithON makes the first: the first on-curve point of the
+  // first three, else 0.
+  int32_t StartWithONIndex() const;
   void StartWithOnAtBottomLeft();
 
   // --- curve-kind conversion and compatibility tests

@@ -378,10 +378,15 @@ void TContour::DeleteVirtualsEx() {
   }
 }
 
+int32_t TContour::StartWithONIndex() const {
+  if (Count() <= 1 || fItems[0]->OnCurve) return 0;
+  if (fItems[1]->OnCurve) return 1;
+  if (Count() > 2 && fItems[2]->OnCurve) return 2;
+  return 0;
+}
+
 void TContour::StartWithON() {
-  if (Count() <= 1 || fItems[0]->OnCurve) return;
-  if (fItems[1]->OnCurve) SetFirstPoint(1);
-  else if (Count() > 2 && fItems[2]->OnCurve) SetFirstPoint(2);
+  if (const int32_t first = StartWithONIndex(); first > 0) SetFirstPoint(first);
 }
 
 void TContour::StartWithOnAtBottomLeft() {

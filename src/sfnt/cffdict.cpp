@@ -64,22 +64,57 @@ double ReadCFFOperand(TCFFBytes& aBytes, uint8_t b0, bool aDict) {
   RaiseFontExceptionFmt("Wrong DICT byte %d", {b0});
 }
 
-void WriteCFFDictInteger(TStream& s, int64_t v) {
+namespace {
+
+// The DICT integer form of v in aOut; its length.
+size_t EncodeCFFDictInteger(int64_t v, uint8_t (&aOut)[5]) {
   if (v >= -107 && v <= 107) {
-    WriteByte(s, static_cast<uint8_t>(v + 139));
-  } else if (v >= 108 && v <= 1131) {
-    WriteByte(s, static_cast<uint8_t>((v - 108) / 256 + 247));
-    WriteByte(s, static_cast<uint8_t>((v - 108) % 256));
-  } else if (v >= -1131 && v <= -108) {
-    WriteByte(s, static_cast<uint8_t>((-v - 108) / 256 + 251));
-    WriteByte(s, static_cast<uint8_t>((-v - 108) % 256));
-  } else if (v >= -32768 && v <= 32767) {
-    WriteByte(s, 28);
-    WriteBigEndianSmallInt(s, static_cast<int16_t>(v));
-  } else {
-    WriteByte(s, 29);
-    WriteBigEndianInteger(s, static_cast<int32_t>(v));
+    aOut[0] = static_cast<uint8_t>(v + 139);
+    return 1;
   }
+  if (v >= 108 && v <= 1131) {
+    aOut[0] = static_cast<uint8_t>((v - 108) / 256 + 247);
+    aOut[1] = static_cast<uint8_t>((v - 108) % 256);
+    return 2;
+  }
+  if (v >= -1131 && v <= -108) {
+    aOut[0] = static_cast<uint8_t>((-v - 108) / 256 + 251);
+    aOut[1] = static_cast<uint8_t>((-v - 108) % 256);
+    return 2;
+  }
+  if (v >= -32768 && v <= 32767) {
+    const auto word = static_cast<uint16_t>(static_cast<int16_t>(v));
+    aOut[0] = 28;
+    aOut[1] = static_cast<uint8_t>(word >> 8);
+    aOut[2] = static_cast<uint8_t>(word & 0xFF);
+    return 3;
+  }
+  const auto value = static_cast<uint32_t>(static_cast<int32_t>(v));
+  aOut[0] = 29;
+  for (int i = 0; i < 4; ++i) aOut[1 + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  return 5;
+}
+
+size_t EncodeCFFDictOperator(int aOperator, uint8_t (&aOut)[2]) {
+  if (aOperator >= 1200) {
+    aOut[0] = 12;
+    aOut[1] = static_cast<uint8_t>(aOperator - 1200);
+    return 2;
+  }
+  aOut[0] = static_cast<uint8_t>(aOperator);
+  return 1;
+}
+
+}  // namespace
+
+void WriteCFFDictInteger(TStream& s, int64_t v) {
+  uint8_t bytes[5];
+  s.WriteBuffer(bytes, EncodeCFFDictInteger(v, bytes));
+}
+
+void AppendCFFDictInteger(std::vector<uint8_t>& aBytes, int64_t aValue) {
+  uint8_t bytes[5];
+  aBytes.insert(aBytes.end(), bytes, bytes + EncodeCFFDictInteger(aValue, bytes));
 }
 
 void WriteCFFDictReal(TStream& s, double aValue) {
@@ -108,12 +143,13 @@ void WriteCFFDictReal(TStream& s, double aValue) {
 }
 
 void WriteCFFDictOperator(TStream& s, int aOperator) {
-  if (aOperator >= 1200) {
-    WriteByte(s, 12);
-    WriteByte(s, static_cast<uint8_t>(aOperator - 1200));
-  } else {
-    WriteByte(s, static_cast<uint8_t>(aOperator));
-  }
+  uint8_t bytes[2];
+  s.WriteBuffer(bytes, EncodeCFFDictOperator(aOperator, bytes));
+}
+
+void AppendCFFDictOperator(std::vector<uint8_t>& aBytes, int aOperator) {
+  uint8_t bytes[2];
+  aBytes.insert(aBytes.end(), bytes, bytes + EncodeCFFDictOperator(aOperator, bytes));
 }
 
 void CFFSubStream(TStream& aStream, int64_t aOffset, int64_t aSize, const char* aWhat, TMemoryStream& aTarget) {

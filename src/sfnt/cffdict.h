@@ -9,6 +9,8 @@
 // FDArray. Operands are held on the 48-entry operand stack of the charstrings.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <string>
 
@@ -45,6 +47,9 @@ double ParseCFFReal(TCFFBytes& aBytes);
 void WriteCFFDictInteger(TStream& aStream, int64_t aValue);
 void WriteCFFDictReal(TStream& aStream, double aValue);
 void WriteCFFDictOperator(TStream& aStream, int aOperator);  // 1200 + n for the escape 12 n
+// The same forms appended to bytes (charstrings share them up to 32767).
+void AppendCFFDictInteger(std::vector<uint8_t>& aBytes, int64_t aValue);
+void AppendCFFDictOperator(std::vector<uint8_t>& aBytes, int aOperator);
 
 class TAbstractCFFDict : public TCFFObject {
 public:

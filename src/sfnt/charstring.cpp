@@ -422,33 +422,12 @@ TCFFCharString::TCFFCharString(TCFFFont* aParent, const TOutlineElements* aLayer
 
 void TCFFCharString::WriteNumber(int64_t v) {
   if (v < -32768 || v > 32767) RaiseError("Can't store this value %d", {v});
-  // The charstring integer forms, as a DICT writes them up to 1131.
-  std::vector<uint8_t>& out = fBytes;
-  if (v >= -107 && v <= 107) {
-    out.push_back(static_cast<uint8_t>(v + 139));
-  } else if (v >= 108 && v <= 1131) {
-    out.push_back(static_cast<uint8_t>((v - 108) / 256 + 247));
-    out.push_back(static_cast<uint8_t>((v - 108) % 256));
-  } else if (v >= -1131 && v <= -108) {
-    out.push_back(static_cast<uint8_t>((-v - 108) / 256 + 251));
-    out.push_back(static_cast<uint8_t>((-v - 108) % 256));
-  } else {
-    const uint16_t word = static_cast<uint16_t>(static_cast<int16_t>(v));
-    out.push_back(28);
-    out.push_back(static_cast<uint8_t>(word >> 8));
-    out.push_back(static_cast<uint8_t>(word & 0xFF));
-  }
+  AppendCFFDictInteger(fBytes, v);
   ++fActualArgumentCount;
 }
 
 void TCFFCharString::WriteOperator(TType2Operator aOperator) {
-  const int code = Type2OperatorCode(aOperator);
-  if (code >= 1200) {
-    fBytes.push_back(12);
-    fBytes.push_back(static_cast<uint8_t>(code - 1200));
-  } else {
-    fBytes.push_back(static_cast<uint8_t>(code));
-  }
+  AppendCFFDictOperator(fBytes, Type2OperatorCode(aOperator));
 }
 
 void TCFFCharString::BeginSaveOperator(TType2Operator aOperator, int32_t aCount) {
@@ -523,15 +502,9 @@ void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
     const TContour& contour = path->Contour();
     if (contour.BezierCurve() != TBezierCurve::bcCubicCFF) RaiseError("CFF charstrings need cubic contours");
     const int32_t n = contour.Count();
-    // The contour read from its first on-curve point among its first three,
+    // The contour read from where StartWithON would put its first point,
     // in place of a rotated copy.
-    int64_t start = 0;
-    if (n > 1 && !contour.PointNear(0, 0)->OnCurve) {
-      if (contour.PointNear(1, 0)->OnCurve)
-        start = 1;
-      else if (n > 2 && contour.PointNear(2, 0)->OnCurve)
-        start = 2;
-    }
+    const int64_t start = contour.StartWithONIndex();
     const auto rounded = [&](int64_t i) {
       const TTrueTypePoint* p = contour.PointNear(start + i, 0);
       return std::pair<int64_t, int64_t>{Round(p->Coordinate.X), Round(p->Coordinate.Y)};
