@@ -56,8 +56,10 @@ void OptimizeDuplicates(std::vector<TPairSetTable>& aTables) {
 std::vector<TPairSetTable> PairSetTables(const TGPOSPairList& aPairs) {
   std::vector<TPairSetTable> tables;
   int previous = -2;
+  const TGlyphClass* previousClass = nullptr;
   for (const auto& p : aPairs.Items()) {
-    const int first = p->fClassFirst->PrimaryGlyphIndex();
+    const int first = p->fClassFirst == previousClass ? previous : p->fClassFirst->PrimaryGlyphIndex();
+    previousClass = p->fClassFirst;
     if (first != previous) tables.emplace_back();
     tables.back().fPairs.push_back(p.get());
     previous = first;
@@ -68,6 +70,23 @@ std::vector<TPairSetTable> PairSetTables(const TGPOSPairList& aPairs) {
 
 void CheckCount(int aCount, const char* aWhat) {
   if (aCount > 0xFFFF) RaiseFontExceptionFmt("Pair positioning: %d %s do not fit", {aCount, std::string(aWhat)});
+}
+
+void PutWord(std::vector<uint8_t>& aBytes, uint16_t aWord) {
+  aBytes.push_back(static_cast<uint8_t>(aWord >> 8));
+  aBytes.push_back(static_cast<uint8_t>(aWord & 0xFF));
+}
+
+// The fields of a value record without device offsets, as WriteValueRecord
+// writes them: the default layer's placements and advances of the format.
+void PutPlainValueRecord(std::vector<uint8_t>& aBytes, TValueFormats aFormat, const TGPOSValueLayers& aLayers) {
+  // A single layer is the default one, whatever its master.
+  const TGPOSValueLayerMasterPrimary* def = aLayers.Count() == 1 ? &aLayers[0] : aLayers.DefaultMaster();
+  const TOTGPOSValue value = def ? def->fValue : TOTGPOSValue();
+  if (aFormat.Contains(TValueFormat::vfXPlacement)) PutWord(aBytes, static_cast<uint16_t>(value.fXPlacement));
+  if (aFormat.Contains(TValueFormat::vfYPlacement)) PutWord(aBytes, static_cast<uint16_t>(value.fYPlacement));
+  if (aFormat.Contains(TValueFormat::vfXAdvance)) PutWord(aBytes, static_cast<uint16_t>(value.fXAdvance));
+  if (aFormat.Contains(TValueFormat::vfYAdvance)) PutWord(aBytes, static_cast<uint16_t>(value.fYAdvance));
 }
 
 }  // namespace
@@ -217,6 +236,10 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
   const int64_t offsets = aStream.Position();
   for (size_t i = 0; i < tables.size(); ++i) WriteBigEndianWord(aStream, 0);
   const int64_t savedBase = aOptimizer.fSubOffset;
+  // Without device offsets nothing goes to the optimizer: the PairSet
+  // tables are put together as bytes and written at once.
+  const bool plain = ((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0;
+  std::vector<uint8_t> bytes;
   for (TPairSetTable& table : tables) {
     if (table.fUse) {
       table.fOffset = table.fUse->fOffset;
@@ -225,6 +248,17 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
     table.fOffset = aStream.Position() - start;
     aOptimizer.fSubOffset = aStream.Position();
     CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
+    if (plain) {
+      bytes.clear();
+      PutWord(bytes, static_cast<uint16_t>(table.fPairs.size()));
+      for (const TGPOSPair* p : table.fPairs) {
+        PutWord(bytes, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
+        PutPlainValueRecord(bytes, format1, *p->fLayersFirst);
+        PutPlainValueRecord(bytes, format2, *p->fLayersSecond);
+      }
+      aStream.WriteBuffer(bytes.data(), bytes.size());
+      continue;
+    }
     WriteBigEndianWord(aStream, static_cast<uint16_t>(table.fPairs.size()));
     for (const TGPOSPair* p : table.fPairs) {
       WriteBigEndianWord(aStream, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
@@ -396,10 +430,16 @@ void TGPOSPairLookupSub::Split() {
   std::unordered_map<const TGlyphClass*, int> firstAt;
   for (int i = 0; i < firsts.Count(); ++i) firstAt.emplace(firsts[i], i);
   const int halfFirst = firsts.Count() / 2;
+  // A run of pairs of one first class asks once.
+  const TGlyphClass* lastClass = nullptr;
+  bool lastUpper = false;
   const auto upper = [&](const TGlyphClass* aClass) {
+    if (aClass == lastClass && aClass) return lastUpper;
     auto it = firstAt.find(aClass);
     if (it == firstAt.end()) it = firstAt.emplace(aClass, aClass ? firsts.FindEqualClass(*aClass) : -1).first;
-    return it->second >= halfFirst;
+    lastClass = aClass;
+    lastUpper = it->second >= halfFirst;
+    return lastUpper;
   };
   const int before = fItems->Count();
   TGPOSPairList* const targets[3] = {parts[0]->fItems.get(), parts[1]->fItems.get(), parts[2]->fItems.get()};
