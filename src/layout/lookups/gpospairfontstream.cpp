@@ -22,17 +22,19 @@ constexpr int64_t cMaxSubtableSize = 0xFFFF;
 // The numbers of the subtables made by splitting, over the whole run.
 std::atomic<int> gAutoSplitCounter{0};
 
-// The pairs that form one PairSet table, and the earlier table with the
-// same content whose bytes it shares.
+// The pairs that form one PairSet table (a run of the list), and the
+// earlier table with the same content whose bytes it shares.
 struct TPairSetTable {
-  std::vector<const TGPOSPair*> fPairs;
+  const std::unique_ptr<TGPOSPair>* fBegin = nullptr;
+  const std::unique_ptr<TGPOSPair>* fEnd = nullptr;
   int64_t fOffset = 0;
   const TPairSetTable* fUse = nullptr;
 
+  size_t Size() const { return static_cast<size_t>(fEnd - fBegin); }
   bool Matches(const TPairSetTable& aOther) const {
-    if (fPairs.size() != aOther.fPairs.size()) return false;
-    for (size_t i = 0; i < fPairs.size(); ++i) {
-      const TGPOSPair &a = *fPairs[i], &b = *aOther.fPairs[i];
+    if (Size() != aOther.Size()) return false;
+    for (size_t i = 0; i < Size(); ++i) {
+      const TGPOSPair &a = *fBegin[i], &b = *aOther.fBegin[i];
       if (a.fClassSecond->PrimaryGlyphIndex() != b.fClassSecond->PrimaryGlyphIndex() ||
           !a.fLayersFirst->Matches(*b.fLayersFirst) || !a.fLayersSecond->Matches(*b.fLayersSecond))
         return false;
@@ -57,13 +59,19 @@ std::vector<TPairSetTable> PairSetTables(const TGPOSPairList& aPairs) {
   std::vector<TPairSetTable> tables;
   int previous = -2;
   const TGlyphClass* previousClass = nullptr;
-  for (const auto& p : aPairs.Items()) {
+  const auto& items = aPairs.Items();
+  const std::unique_ptr<TGPOSPair>* at = items.data();
+  for (const auto& p : items) {
     const int first = p->fClassFirst == previousClass ? previous : p->fClassFirst->PrimaryGlyphIndex();
     previousClass = p->fClassFirst;
-    if (first != previous) tables.emplace_back();
-    tables.back().fPairs.push_back(p.get());
+    if (first != previous) {
+      if (!tables.empty()) tables.back().fEnd = at;
+      tables.emplace_back().fBegin = at;
+    }
     previous = first;
+    ++at;
   }
+  if (!tables.empty()) tables.back().fEnd = at;
   OptimizeDuplicates(tables);
   return tables;
 }
@@ -247,11 +255,12 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
     }
     table.fOffset = aStream.Position() - start;
     aOptimizer.fSubOffset = aStream.Position();
-    CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
+    CheckCount(static_cast<int>(table.Size()), "pairs of one first glyph");
     if (plain) {
       bytes.clear();
-      PutWord(bytes, static_cast<uint16_t>(table.fPairs.size()));
-      for (const TGPOSPair* p : table.fPairs) {
+      PutWord(bytes, static_cast<uint16_t>(table.Size()));
+      for (const auto* it = table.fBegin; it != table.fEnd; ++it) {
+        const TGPOSPair* p = it->get();
         PutWord(bytes, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
         PutPlainValueRecord(bytes, format1, *p->fLayersFirst);
         PutPlainValueRecord(bytes, format2, *p->fLayersSecond);
@@ -259,8 +268,9 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
       aStream.WriteBuffer(bytes.data(), bytes.size());
       continue;
     }
-    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.fPairs.size()));
-    for (const TGPOSPair* p : table.fPairs) {
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.Size()));
+    for (const auto* it = table.fBegin; it != table.fEnd; ++it) {
+      const TGPOSPair* p = it->get();
       WriteBigEndianWord(aStream, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
       WriteValueRecord(aStream, format1, aOptimizer, *p->fLayersFirst);
       WriteValueRecord(aStream, format2, aOptimizer, *p->fLayersSecond);
@@ -378,8 +388,8 @@ int64_t TGPOSPairLookupSub::MeasureFontSize(bool aPrepared) {
       int64_t size = 10 + 2 * static_cast<int64_t>(tables.size()) + coverageBytes.Size();
       for (const TPairSetTable& table : tables) {
         if (table.fUse) continue;
-        CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
-        size += 2 + record * static_cast<int64_t>(table.fPairs.size());
+        CheckCount(static_cast<int>(table.Size()), "pairs of one first glyph");
+        size += 2 + record * static_cast<int64_t>(table.Size());
       }
       return size;
     }
