@@ -80,21 +80,24 @@ void CheckCount(int aCount, const char* aWhat) {
   if (aCount > 0xFFFF) RaiseFontExceptionFmt("Pair positioning: %d %s do not fit", {aCount, std::string(aWhat)});
 }
 
-void PutWord(std::vector<uint8_t>& aBytes, uint16_t aWord) {
-  aBytes.push_back(static_cast<uint8_t>(aWord >> 8));
-  aBytes.push_back(static_cast<uint8_t>(aWord & 0xFF));
+uint8_t* PutWord(uint8_t* aAt, uint16_t aWord) {
+  aAt[0] = static_cast<uint8_t>(aWord >> 8);
+  aAt[1] = static_cast<uint8_t>(aWord & 0xFF);
+  return aAt + 2;
 }
 
 // The fields of a value record without device offsets, as WriteValueRecord
 // writes them: the default layer's placements and advances of the format.
-void PutPlainValueRecord(std::vector<uint8_t>& aBytes, TValueFormats aFormat, const TGPOSValueLayers& aLayers) {
+uint8_t* PutPlainValueRecord(uint8_t* aAt, TValueFormats aFormat, const TGPOSValueLayers& aLayers) {
+  if (aFormat.Empty()) return aAt;
   // A single layer is the default one, whatever its master.
   const TGPOSValueLayerMasterPrimary* def = aLayers.Count() == 1 ? &aLayers[0] : aLayers.DefaultMaster();
-  const TOTGPOSValue value = def ? def->fValue : TOTGPOSValue();
-  if (aFormat.Contains(TValueFormat::vfXPlacement)) PutWord(aBytes, static_cast<uint16_t>(value.fXPlacement));
-  if (aFormat.Contains(TValueFormat::vfYPlacement)) PutWord(aBytes, static_cast<uint16_t>(value.fYPlacement));
-  if (aFormat.Contains(TValueFormat::vfXAdvance)) PutWord(aBytes, static_cast<uint16_t>(value.fXAdvance));
-  if (aFormat.Contains(TValueFormat::vfYAdvance)) PutWord(aBytes, static_cast<uint16_t>(value.fYAdvance));
+  const auto field = [&](int16_t TOTGPOSValue::*aField) { return static_cast<uint16_t>(def ? def->fValue.*aField : 0); };
+  if (aFormat.Contains(TValueFormat::vfXPlacement)) aAt = PutWord(aAt, field(&TOTGPOSValue::fXPlacement));
+  if (aFormat.Contains(TValueFormat::vfYPlacement)) aAt = PutWord(aAt, field(&TOTGPOSValue::fYPlacement));
+  if (aFormat.Contains(TValueFormat::vfXAdvance)) aAt = PutWord(aAt, field(&TOTGPOSValue::fXAdvance));
+  if (aFormat.Contains(TValueFormat::vfYAdvance)) aAt = PutWord(aAt, field(&TOTGPOSValue::fYAdvance));
+  return aAt;
 }
 
 }  // namespace
@@ -248,6 +251,7 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
   // tables are put together as bytes and written at once.
   const bool plain = ((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0;
   std::vector<uint8_t> bytes;
+  const int64_t record = 2 + ValueFormatSize(format1) + ValueFormatSize(format2);
   for (TPairSetTable& table : tables) {
     if (table.fUse) {
       table.fOffset = table.fUse->fOffset;
@@ -257,15 +261,15 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
     aOptimizer.fSubOffset = aStream.Position();
     CheckCount(static_cast<int>(table.Size()), "pairs of one first glyph");
     if (plain) {
-      bytes.clear();
-      PutWord(bytes, static_cast<uint16_t>(table.Size()));
+      bytes.resize(2 + table.Size() * static_cast<size_t>(record));
+      uint8_t* at = PutWord(bytes.data(), static_cast<uint16_t>(table.Size()));
       for (const auto* it = table.fBegin; it != table.fEnd; ++it) {
         const TGPOSPair* p = it->get();
-        PutWord(bytes, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
-        PutPlainValueRecord(bytes, format1, *p->fLayersFirst);
-        PutPlainValueRecord(bytes, format2, *p->fLayersSecond);
+        at = PutWord(at, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
+        at = PutPlainValueRecord(at, format1, *p->fLayersFirst);
+        at = PutPlainValueRecord(at, format2, *p->fLayersSecond);
       }
-      aStream.WriteBuffer(bytes.data(), bytes.size());
+      aStream.WriteBuffer(bytes.data(), static_cast<size_t>(at - bytes.data()));
       continue;
     }
     WriteBigEndianWord(aStream, static_cast<uint16_t>(table.Size()));
