@@ -269,14 +269,22 @@ TEST_F(TableOptimizerAnchors, EqualMarkToBaseSubtablesShareTheirArrays) {
   EXPECT_EQ(out.size(), 2 * 12 + 2 * (6 + 8) + (6 + 6) + (6 + 2 * 6));
 }
 
+// The one ligature f i -> f_i as a list of items.
+struct TLigatureItems {
+  TLigatureItems() {
+    item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f"]));
+    item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["i"]));
+    item.fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f_i"]));
+    items.Add(&item);
+  }
+  test::TAnchorTestFeatureSet fs{std::vector<std::string>{".notdef", "f", "i", "f_i"}};
+  TGSUBSimpleItem item{&fs.Set};
+  TFeatureSetReferenceList<TGSUBSimpleItem> items{&fs.Set};
+};
+
 TEST(TableOptimizerSets, EqualLigatureSetsAreWrittenOnce) {
-  test::TAnchorTestFeatureSet fs({".notdef", "f", "i", "f_i"});
-  TGSUBSimpleItem item(&fs.Set);
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f"]));
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["i"]));
-  item.fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f_i"]));
-  TFeatureSetReferenceList<TGSUBSimpleItem> items(&fs.Set);
-  items.Add(&item);
+  TLigatureItems ligature;
+  const TFeatureSetReferenceList<TGSUBSimpleItem>& items = ligature.items;
   TMemoryStream stream;
   TTableOptimizer optimizer(stream, 0);
   for (int i = 0; i < 2; ++i)
@@ -332,14 +340,8 @@ TEST(TableOptimizerSets, PlainChildrenReplayedElsewhereGiveTheSameBytes) {
   EXPECT_EQ(replayed.Bytes(), direct.Bytes());
   EXPECT_EQ(direct.Bytes(), (TOptimizerBytes{0xAA, 0xBB, 0xCC, 0, 1, 0, 8, 0, 9, 0, 8, 0, 1, 0, 7, 0, 2, 0, 3, 0, 4}));
 
-  test::TAnchorTestFeatureSet fs({".notdef", "f", "i", "f_i"});
-  TGSUBSimpleItem item(&fs.Set);
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f"]));
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["i"]));
-  item.fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f_i"]));
-  TFeatureSetReferenceList<TGSUBSimpleItem> items(&fs.Set);
-  items.Add(&item);
-  measuring.OptStoreLigatureSet(measured, measured.Position(), items);
+  TLigatureItems ligature;
+  measuring.OptStoreLigatureSet(measured, measured.Position(), ligature.items);
   EXPECT_FALSE(measuring.PlainEntriesSince(before, children));
 }
 
