@@ -105,7 +105,10 @@ int64_t TGlyphContainer::SvgDocumentSize() const {
 // --- states and flags
 
 void TGlyphContainer::SetStates(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
-  LogAssert(!fFontContainer || fFontContainer->IsUpdating(), "Do not change the state outside begin-end-updates!");
+  // Asserted only when it fails: the message would otherwise be built as a
+  // string on every one of the many state changes of a load.
+  if (fFontContainer && !fFontContainer->IsUpdating())
+    LogAssert(false, "Do not change the state outside begin-end-updates!");
   fStates = (fStates | aEnter) - aLeave;
 }
 

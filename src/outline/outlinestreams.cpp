@@ -34,10 +34,99 @@ void ReadInstructions(TStream& s, TMemoryStream& aTarget, uint16_t aLength) {
     s.Seek(0, TSeekOrigin::soEnd);
     return;
   }
-  std::vector<uint8_t> bytes(aLength);
-  if (aLength > 0) s.ReadBuffer(bytes.data(), aLength);
   aTarget.Clear();
-  if (aLength > 0) aTarget.WriteBuffer(bytes.data(), aLength);
+  if (aLength == 0) return;
+  if (const uint8_t* direct = s.DirectBytes()) {
+    // Straight from the bytes of a memory stream, without a copy between.
+    const int64_t at = s.Position();
+    aTarget.WriteBuffer(direct + at, aLength);
+    s.Seek(aLength, TSeekOrigin::soCurrent);
+    return;
+  }
+  std::vector<uint8_t> bytes(aLength);
+  s.ReadBuffer(bytes.data(), aLength);
+  aTarget.WriteBuffer(bytes.data(), aLength);
+}
+
+// The working arrays of the simple-glyph reader, kept per thread so that a
+// font's glyphs reuse them instead of allocating them glyph by glyph.
+struct TSimpleGlyfScratch {
+  std::vector<uint16_t> EndPts;
+  std::vector<uint8_t> Flags;
+  std::vector<int32_t> Xs, Ys;
+  std::vector<TTrueTypePoint> Points;
+};
+
+TSimpleGlyfScratch& SimpleGlyfScratch() {
+  thread_local TSimpleGlyfScratch scratch;
+  return scratch;
+}
+
+// The point data of a simple glyph read from any stream, value by value.
+struct TStreamGlyfReader {
+  TStream& s;
+  uint8_t Byte() { return ReadByte(s); }
+  int16_t SmallInt() { return ReadBigEndianSmallInt(s); }
+  int64_t Position() { return s.Position(); }
+  void Sync() {}
+};
+
+// The same read in place from the bytes of a memory stream, with the
+// stream's bounds and failure: a read past the end raises EReadError and
+// leaves the stream where that read began, as the stream's own reads do.
+struct TDirectGlyfReader {
+  TStream& s;
+  const uint8_t* Data;
+  int64_t Pos, Size;
+  uint8_t Byte() {
+    if (Pos >= Size) Fail();
+    return Data[Pos++];
+  }
+  int16_t SmallInt() {
+    if (Size - Pos < 2) Fail();
+    const auto v = static_cast<int16_t>((Data[Pos] << 8) | Data[Pos + 1]);
+    Pos += 2;
+    return v;
+  }
+  int64_t Position() const { return Pos; }
+  void Sync() { s.SetPosition(Pos); }
+  [[noreturn]] void Fail() {
+    Sync();
+    TStream::RaiseReadError();
+  }
+};
+
+// Flags with their repeats, then the x coordinates of all points, then the
+// y coordinates; what was read before a failure stays.
+template <class TReader>
+void ReadGlyfPointData(TReader& r, uint16_t aNumberOfPoints, std::vector<uint8_t>& aFlags,
+                       std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
+  while (aFlags.size() < aNumberOfPoints) {
+    const uint8_t flag = r.Byte();
+    aFlags.push_back(flag);
+    if (flag & kRepeatFlag) {
+      size_t count = r.Byte();
+      if (aFlags.size() + count > aNumberOfPoints) {
+        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {r.Position()});
+        count = aNumberOfPoints - aFlags.size();
+      }
+      aFlags.insert(aFlags.end(), count, flag);
+    }
+  }
+  auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
+    aValues.reserve(aFlags.size());
+    int32_t v = 0;
+    for (uint8_t flag : aFlags) {
+      if (flag & aShort)
+        v += (flag & aSameOrPositive) ? r.Byte() : -static_cast<int32_t>(r.Byte());
+      else if (!(flag & aSameOrPositive))
+        v += r.SmallInt();
+      aValues.push_back(v);
+    }
+  };
+  readAxis(kXShortVector, kXIsSameOrPositive, aXs);
+  readAxis(kYShortVector, kYIsSameOrPositive, aYs);
+  r.Sync();
 }
 
 }  // namespace
@@ -77,42 +166,29 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   fBoxes.BoundingBoxPoint.Right = ReadBigEndianSmallInt(s);
   fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   if (s.Remaining() < 2 * static_cast<int64_t>(numberOfContours)) throw EReadError("Stream read error");
-  std::vector<uint16_t> endPts(numberOfContours);
+  TSimpleGlyfScratch& scratch = SimpleGlyfScratch();
+  std::vector<uint16_t>& endPts = scratch.EndPts;
+  endPts.resize(numberOfContours);
   for (uint16_t& e : endPts) e = ReadBigEndianWord(s);
   const uint16_t numberOfPoints = static_cast<uint16_t>(endPts.back() + 1);
   if (numberOfPoints == 0) RaiseFontExceptionFmt("Simple Glyph with %d number of points", {0});
   ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
 
-  std::vector<uint8_t> flags;
+  std::vector<uint8_t>& flags = scratch.Flags;
+  flags.clear();
   flags.reserve(numberOfPoints);
-  std::vector<int32_t> xs, ys;
+  std::vector<int32_t>& xs = scratch.Xs;
+  std::vector<int32_t>& ys = scratch.Ys;
+  xs.clear();
+  ys.clear();
   try {
-    while (flags.size() < numberOfPoints) {
-      const uint8_t flag = ReadByte(s);
-      flags.push_back(flag);
-      if (flag & kRepeatFlag) {
-        size_t count = ReadByte(s);
-        if (flags.size() + count > numberOfPoints) {
-          TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {s.Position()});
-          count = numberOfPoints - flags.size();
-        }
-        flags.insert(flags.end(), count, flag);
-      }
+    if (const uint8_t* direct = s.DirectBytes()) {
+      TDirectGlyfReader r{s, direct, s.Position(), s.Size()};
+      ReadGlyfPointData(r, numberOfPoints, flags, xs, ys);
+    } else {
+      TStreamGlyfReader r{s};
+      ReadGlyfPointData(r, numberOfPoints, flags, xs, ys);
     }
-    // The x coordinates of all points, then the y coordinates.
-    auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
-      aValues.reserve(flags.size());
-      int32_t v = 0;
-      for (uint8_t flag : flags) {
-        if (flag & aShort)
-          v += (flag & aSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
-        else if (!(flag & aSameOrPositive))
-          v += ReadBigEndianSmallInt(s);
-        aValues.push_back(v);
-      }
-    };
-    readAxis(kXShortVector, kXIsSameOrPositive, xs);
-    readAxis(kYShortVector, kYIsSameOrPositive, ys);
   } catch (const EReadError&) {
     TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
   }
@@ -123,7 +199,8 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   // Each contour's points go to it in one block of their number.
   size_t contour = 0;
   TContour* current = nullptr;
-  std::vector<TTrueTypePoint> points;
+  std::vector<TTrueTypePoint>& points = scratch.Points;
+  points.clear();
   const auto handOver = [&] {
     if (current) current->AddPoints(points.data(), static_cast<int32_t>(points.size()));
     points.clear();
