@@ -62,52 +62,18 @@ TSimpleGlyfScratch& SimpleGlyfScratch() {
   return scratch;
 }
 
-// The point data of a simple glyph read from any stream, value by value.
-struct TStreamGlyfReader {
-  TStream& s;
-  uint8_t Byte() { return ReadByte(s); }
-  int16_t SmallInt() { return ReadBigEndianSmallInt(s); }
-  int64_t Position() { return s.Position(); }
-  void Sync() {}
-};
-
-// The same read in place from the bytes of a memory stream, with the
-// stream's bounds and failure: a read past the end raises EReadError and
-// leaves the stream where that read began, as the stream's own reads do.
-struct TDirectGlyfReader {
-  TStream& s;
-  const uint8_t* Data;
-  int64_t Pos, Size;
-  uint8_t Byte() {
-    if (Pos >= Size) Fail();
-    return Data[Pos++];
-  }
-  int16_t SmallInt() {
-    if (Size - Pos < 2) Fail();
-    const auto v = static_cast<int16_t>((Data[Pos] << 8) | Data[Pos + 1]);
-    Pos += 2;
-    return v;
-  }
-  int64_t Position() const { return Pos; }
-  void Sync() { s.SetPosition(Pos); }
-  [[noreturn]] void Fail() {
-    Sync();
-    TStream::RaiseReadError();
-  }
-};
-
-// Flags with their repeats, then the x coordinates of all points, then the
+// The point data of a simple glyph read from any stream value by value:
+// flags with their repeats, then the x coordinates of all points, then the
 // y coordinates; what was read before a failure stays.
-template <class TReader>
-void ReadGlyfPointData(TReader& r, uint16_t aNumberOfPoints, std::vector<uint8_t>& aFlags,
+void ReadGlyfPointData(TStream& s, uint16_t aNumberOfPoints, std::vector<uint8_t>& aFlags,
                        std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
   while (aFlags.size() < aNumberOfPoints) {
-    const uint8_t flag = r.Byte();
+    const uint8_t flag = ReadByte(s);
     aFlags.push_back(flag);
     if (flag & kRepeatFlag) {
-      size_t count = r.Byte();
+      size_t count = ReadByte(s);
       if (aFlags.size() + count > aNumberOfPoints) {
-        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {r.Position()});
+        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {s.Position()});
         count = aNumberOfPoints - aFlags.size();
       }
       aFlags.insert(aFlags.end(), count, flag);
@@ -118,15 +84,78 @@ void ReadGlyfPointData(TReader& r, uint16_t aNumberOfPoints, std::vector<uint8_t
     int32_t v = 0;
     for (uint8_t flag : aFlags) {
       if (flag & aShort)
-        v += (flag & aSameOrPositive) ? r.Byte() : -static_cast<int32_t>(r.Byte());
+        v += (flag & aSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
       else if (!(flag & aSameOrPositive))
-        v += r.SmallInt();
+        v += ReadBigEndianSmallInt(s);
       aValues.push_back(v);
     }
   };
   readAxis(kXShortVector, kXIsSameOrPositive, aXs);
   readAxis(kYShortVector, kYIsSameOrPositive, aYs);
-  r.Sync();
+}
+
+// The same read in place from the bytes of a memory stream [0, aSize), with
+// the stream's bounds and failure: a read past the end raises EReadError
+// with the stream where that read began and the values before it kept.
+void ReadGlyfPointDataDirect(TStream& s, const uint8_t* aData, int64_t aSize, uint16_t aNumberOfPoints,
+                             std::vector<uint8_t>& aFlags, std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
+  int64_t pos = s.Position();
+  const size_t n = aNumberOfPoints;
+  const auto fail = [&] {
+    s.SetPosition(pos);
+    TStream::RaiseReadError();
+  };
+  aFlags.resize(n);
+  uint8_t* flags = aFlags.data();
+  size_t read = 0;
+  while (read < n) {
+    if (pos >= aSize) {
+      aFlags.resize(read);
+      fail();
+    }
+    const uint8_t flag = aData[pos++];
+    flags[read++] = flag;
+    if (flag & kRepeatFlag) {
+      if (pos >= aSize) {
+        aFlags.resize(read);
+        fail();
+      }
+      size_t count = aData[pos++];
+      if (read + count > n) {
+        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {pos});
+        count = n - read;
+      }
+      std::memset(flags + read, flag, count);
+      read += count;
+    }
+  }
+  const auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
+    aValues.resize(n);
+    int32_t* values = aValues.data();
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t flag = flags[i];
+      if (flag & aShort) {
+        if (pos >= aSize) {
+          aValues.resize(i);
+          fail();
+        }
+        const int32_t b = aData[pos++];
+        v += (flag & aSameOrPositive) ? b : -b;
+      } else if (!(flag & aSameOrPositive)) {
+        if (aSize - pos < 2) {
+          aValues.resize(i);
+          fail();
+        }
+        v += static_cast<int16_t>((aData[pos] << 8) | aData[pos + 1]);
+        pos += 2;
+      }
+      values[i] = v;
+    }
+  };
+  readAxis(kXShortVector, kXIsSameOrPositive, aXs);
+  readAxis(kYShortVector, kYIsSameOrPositive, aYs);
+  s.SetPosition(pos);
 }
 
 }  // namespace
@@ -183,11 +212,9 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   ys.clear();
   try {
     if (const uint8_t* direct = s.DirectBytes()) {
-      TDirectGlyfReader r{s, direct, s.Position(), s.Size()};
-      ReadGlyfPointData(r, numberOfPoints, flags, xs, ys);
+      ReadGlyfPointDataDirect(s, direct, s.Size(), numberOfPoints, flags, xs, ys);
     } else {
-      TStreamGlyfReader r{s};
-      ReadGlyfPointData(r, numberOfPoints, flags, xs, ys);
+      ReadGlyfPointData(s, numberOfPoints, flags, xs, ys);
     }
   } catch (const EReadError&) {
     TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
@@ -196,24 +223,21 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
   ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
 
-  // Each contour's points go to it in one block of their number.
-  size_t contour = 0;
-  TContour* current = nullptr;
+  // Each contour's points go to it in one block of their number. A contour
+  // ends at its end point, at the latest at the last point read, and holds
+  // at least one point; the last contour takes the rest.
   std::vector<TTrueTypePoint>& points = scratch.Points;
-  points.clear();
-  const auto handOver = [&] {
-    if (current) current->AddPoints(points.data(), static_cast<int32_t>(points.size()));
-    points.clear();
-  };
-  for (size_t i = 0; i < flags.size(); ++i) {
-    if (!current || (i > endPts[contour] && contour + 1 < endPts.size())) {
-      handOver();
-      if (current) ++contour;
-      current = &fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-    }
-    points.emplace_back(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
+  const size_t total = flags.size();
+  for (size_t contour = 0, first = 0; first < total; ++contour) {
+    size_t last = total - 1;
+    if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
+    TContour& target = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    points.resize(last - first + 1);
+    for (size_t i = first; i <= last; ++i)
+      points[i - first] = TTrueTypePoint(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
+    target.AddPoints(points.data(), static_cast<int32_t>(points.size()));
+    first = last + 1;
   }
-  handOver();
   fElements->NotifyChanged();
 }
 

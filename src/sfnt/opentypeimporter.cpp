@@ -603,7 +603,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
         Warning("[fixed] Glyph index %d offsets not correct: GlyphOffsetBegin %d GlyphOffsetEnd %d", {i, start, end});
       }
     }
-    if (post && i < post->NumberOfEntries()) glyph.SetName(post->GetPostScriptName(i));
+    if (post && i < post->NumberOfEntries()) glyph.SetName(post->PostScriptNameEntries[static_cast<size_t>(i)]);
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }
