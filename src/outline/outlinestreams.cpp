@@ -55,6 +55,7 @@ struct TSimpleGlyfScratch {
   std::vector<uint8_t> Flags;
   std::vector<int32_t> Xs, Ys;
   std::vector<TTrueTypePoint> Points;
+  std::vector<uint8_t> Bytes;  // the point data of a stream without bytes in memory
 };
 
 TSimpleGlyfScratch& SimpleGlyfScratch() {
@@ -62,47 +63,18 @@ TSimpleGlyfScratch& SimpleGlyfScratch() {
   return scratch;
 }
 
-// The point data of a simple glyph read from any stream value by value:
+// The point data of a simple glyph from the bytes aData[aPos, aSize):
 // flags with their repeats, then the x coordinates of all points, then the
-// y coordinates; what was read before a failure stays.
-void ReadGlyfPointData(TStream& s, uint16_t aNumberOfPoints, std::vector<uint8_t>& aFlags,
-                       std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
-  while (aFlags.size() < aNumberOfPoints) {
-    const uint8_t flag = ReadByte(s);
-    aFlags.push_back(flag);
-    if (flag & kRepeatFlag) {
-      size_t count = ReadByte(s);
-      if (aFlags.size() + count > aNumberOfPoints) {
-        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {s.Position()});
-        count = aNumberOfPoints - aFlags.size();
-      }
-      aFlags.insert(aFlags.end(), count, flag);
-    }
-  }
-  auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
-    aValues.reserve(aFlags.size());
-    int32_t v = 0;
-    for (uint8_t flag : aFlags) {
-      if (flag & aShort)
-        v += (flag & aSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
-      else if (!(flag & aSameOrPositive))
-        v += ReadBigEndianSmallInt(s);
-      aValues.push_back(v);
-    }
-  };
-  readAxis(kXShortVector, kXIsSameOrPositive, aXs);
-  readAxis(kYShortVector, kYIsSameOrPositive, aYs);
-}
-
-// The same read in place from the bytes of a memory stream [0, aSize), with
-// the stream's bounds and failure: a read past the end raises EReadError
-// with the stream where that read began and the values before it kept.
-void ReadGlyfPointDataDirect(TStream& s, const uint8_t* aData, int64_t aSize, uint16_t aNumberOfPoints,
-                             std::vector<uint8_t>& aFlags, std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
-  int64_t pos = s.Position();
+// y coordinates. aPos ends after the last byte read; a read past the end
+// raises EReadError with aPos where that read began and the values read
+// before it kept. aBase is the position of aData[0] in the stream, for the
+// warnings.
+void DecodeGlyfPointData(const uint8_t* aData, int64_t aSize, int64_t& aPos, int64_t aBase, uint16_t aNumberOfPoints,
+                         std::vector<uint8_t>& aFlags, std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
+  int64_t pos = aPos;
   const size_t n = aNumberOfPoints;
   const auto fail = [&] {
-    s.SetPosition(pos);
+    aPos = pos;
     TStream::RaiseReadError();
   };
   aFlags.resize(n);
@@ -122,7 +94,7 @@ void ReadGlyfPointDataDirect(TStream& s, const uint8_t* aData, int64_t aSize, ui
       }
       size_t count = aData[pos++];
       if (read + count > n) {
-        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {pos});
+        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {aBase + pos});
         count = n - read;
       }
       std::memset(flags + read, flag, count);
@@ -155,7 +127,7 @@ void ReadGlyfPointDataDirect(TStream& s, const uint8_t* aData, int64_t aSize, ui
   };
   readAxis(kXShortVector, kXIsSameOrPositive, aXs);
   readAxis(kYShortVector, kYIsSameOrPositive, aYs);
-  s.SetPosition(pos);
+  aPos = pos;
 }
 
 }  // namespace
@@ -205,18 +177,28 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
 
   std::vector<uint8_t>& flags = scratch.Flags;
   flags.clear();
-  flags.reserve(numberOfPoints);
   std::vector<int32_t>& xs = scratch.Xs;
   std::vector<int32_t>& ys = scratch.Ys;
   xs.clear();
   ys.clear();
+  // A memory stream's bytes are read in place; from another stream the
+  // most the point data can take (two bytes a flag, two a coordinate) is
+  // copied once.
+  const uint8_t* data = s.DirectBytes();
+  int64_t base = 0, size = s.Size(), pos = s.Position();
+  if (!data) {
+    base = pos;
+    size = std::min<int64_t>(s.Remaining(), 6 * static_cast<int64_t>(numberOfPoints));
+    scratch.Bytes.resize(static_cast<size_t>(size));
+    s.ReadBuffer(scratch.Bytes.data(), static_cast<size_t>(size));
+    data = scratch.Bytes.data();
+    pos = 0;
+  }
   try {
-    if (const uint8_t* direct = s.DirectBytes()) {
-      ReadGlyfPointDataDirect(s, direct, s.Size(), numberOfPoints, flags, xs, ys);
-    } else {
-      ReadGlyfPointData(s, numberOfPoints, flags, xs, ys);
-    }
+    DecodeGlyfPointData(data, size, pos, base, numberOfPoints, flags, xs, ys);
+    s.SetPosition(base + pos);
   } catch (const EReadError&) {
+    s.SetPosition(base + pos);
     TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
   }
   // What was read stays: points without a coordinate keep the last one read.

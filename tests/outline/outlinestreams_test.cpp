@@ -285,6 +285,74 @@ std::string GlyfReadResult(TStream& s) {
   return r + "instructions " + std::to_string(o.SizeOfInstructions());
 }
 
+// The contours of a simple glyph record decoded value by value as the
+// format reads, point after point, keeping what was read before the data
+// ends; empty when the header, end points or instruction length are cut.
+std::string ReferenceGlyfPoints(const std::vector<uint8_t>& g) {
+  size_t at = 0;
+  const auto have = [&](size_t n) { return at + n <= g.size(); };
+  const auto word = [&] {
+    const int v = (g[at] << 8) | g[at + 1];
+    at += 2;
+    return v;
+  };
+  if (!have(10)) return {};
+  const int contours = static_cast<int16_t>(word());
+  at = 10;
+  if (contours < 1 || !have(2 * static_cast<size_t>(contours))) return {};
+  std::vector<int> ends;
+  for (int i = 0; i < contours; ++i) ends.push_back(word());
+  const size_t n = static_cast<uint16_t>(ends.back() + 1);
+  if (n == 0 || !have(2)) return {};
+  const size_t instructions = static_cast<size_t>(word());
+  at = have(instructions) ? at + instructions : g.size();
+  std::vector<uint8_t> flags;
+  std::vector<int> xs, ys;
+  while (flags.size() < n && have(1)) {
+    const uint8_t f = g[at++];
+    flags.push_back(f);
+    if ((f & 0x08) == 0) continue;
+    if (!have(1)) break;
+    flags.insert(flags.end(), std::min<size_t>(g[at++], n - flags.size()), f);
+  }
+  const auto axis = [&](uint8_t aShort, uint8_t aSame, std::vector<int>& aValues) {
+    int v = 0;
+    for (size_t i = 0; flags.size() == n && i < n; ++i) {
+      if (flags[i] & aShort) {
+        if (!have(1)) return;
+        v += (flags[i] & aSame) ? g[at] : -g[at];
+        ++at;
+      } else if (!(flags[i] & aSame)) {
+        if (!have(2)) return;
+        v += static_cast<int16_t>(word());
+      }
+      aValues.push_back(v);
+    }
+  };
+  axis(0x02, 0x10, xs);
+  if (xs.size() == n) axis(0x04, 0x20, ys);
+  xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
+  ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
+  std::string r;
+  size_t contour = 0;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (i == 0 || (static_cast<int>(i) > ends[contour] && contour + 1 < ends.size())) {
+      if (i > 0) {
+        r += "|\n";
+        ++contour;
+      }
+    }
+    r += std::to_string(double(xs[i])) + "," + std::to_string(double(ys[i])) + ((flags[i] & 1) ? "+ " : "- ");
+  }
+  return flags.empty() ? r : r + "|\n";
+}
+
+// The contours part of GlyfReadResult.
+std::string PointsOf(const std::string& aResult) {
+  const size_t from = aResult.find('\n', aResult.find("at ")) + 1;
+  return aResult.substr(from, aResult.rfind("instructions") - from);
+}
+
 TEST(OutlineStreams, MemoryAndPlainStreamsReadGlyfDataAlike) {
   // End points out of order, a run past the point count, and data cut in
   // the flags, the x and the y coordinates.
@@ -313,6 +381,7 @@ TEST(OutlineStreams, MemoryAndPlainStreamsReadGlyfDataAlike) {
       ASSERT_EQ(plain.DirectBytes(), nullptr);
       const std::string fromMemory = GlyfReadResult(memory);
       EXPECT_EQ(fromMemory, GlyfReadResult(plain)) << "record " << i << " cut at " << cut;
+      EXPECT_EQ(PointsOf(fromMemory), ReferenceGlyfPoints(bytes)) << "record " << i << " cut at " << cut;
       if (cut == records[i].size() && i >= 3) EXPECT_EQ(fromMemory.find("raised"), std::string::npos) << i;
     }
 }
