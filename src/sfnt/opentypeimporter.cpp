@@ -548,7 +548,11 @@ void TOpenTypeImporter::ImportOutlines() {
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
     if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
-      layer->Outline().Elements().InitCompositeConnections();
+      TOutlineElements& elements = layer->Outline().Elements();
+      // Paths alone have nothing to connect, and adding them announced the
+      // change already.
+      if (elements.Count() > 0 && !elements.HasComponents()) continue;
+      elements.InitCompositeConnections();
       layer->Outline().FixAllNotAreXYValues();
     }
 }
