@@ -475,6 +475,11 @@ bool TGlyphClassList::FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& a
   return aClass != nullptr;
 }
 
+uint64_t TGlyphClassList::GlyphLookupEpoch() const {
+  std::lock_guard<std::mutex> guard(fIndex->fLock);
+  return fIndex->fValid ? fIndex->fEpoch : 0;
+}
+
 bool TGlyphClassList::FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const {
   aClass = nullptr;
   const ILayoutFont& font = fClass0->Font();
