@@ -306,11 +306,12 @@ namespace {
 // same: one layer, at a master of the font, taking part in interpolation.
 void TakeValues(TGPOSValueLayers& aTarget, TGPOSValueLayers& aSource) {
   IGPOSValueFont* font = aTarget.fFeatureSet;
-  if (font && aSource.fFeatureSet == font && aSource.Count() == 1 && !aSource[0].fIgnore) {
-    const TFontMaster* master = aSource[0].fMaster;
+  if (font && aSource.fFeatureSet == font && aSource.Count() == 1) {
+    const TGPOSValueLayerMasterPrimary& layer = aSource[0];
+    const TFontMaster* master = layer.fMaster;
     // The default master first: the one layer of a font without variations.
-    bool known = master && master == font->DefaultMaster();
-    for (int i = 0; i < font->MasterCount() && !known; ++i) known = font->Master(i) == master;
+    bool known = !layer.fIgnore && master && master == font->DefaultMaster();
+    for (int i = 0; !layer.fIgnore && !known && i < font->MasterCount(); ++i) known = font->Master(i) == master;
     if (known) {
       aTarget.TakeLayers(aSource);
       return;

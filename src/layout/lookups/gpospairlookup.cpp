@@ -81,10 +81,12 @@ namespace {
 // ignored (a copy takes part in interpolation).
 bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const IGPOSValueFont& aFont) {
   const int masters = aFont.MasterCount();
+  TFontMaster* const defaultMaster = aFont.DefaultMaster();
   for (int k = 0; k < aLayers.Count(); ++k) {
     const TGPOSValueLayerMasterPrimary& layer = aLayers[k];
     if (layer.fIgnore) return false;
-    bool known = false;
+    // The default master first: the one layer of a font without variations.
+    bool known = layer.fMaster && layer.fMaster == defaultMaster;
     for (int i = 0; i < masters && !known; ++i) known = aFont.Master(i) == layer.fMaster;
     if (!known) return false;
     for (int j = 0; j < k; ++j)
