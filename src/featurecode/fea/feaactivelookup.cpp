@@ -395,7 +395,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
     // pairs after them start a glyph-pair subtable of their own.
     if (classKind) data.LookupPairSource = TGlyphClassSource::gcsFont;
   }
-  fPairTokens.emplace_back(pair.get(), KeepToken(aToken));
+  RememberPairToken(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
   if (glyphPair && (searched == sub || !index.FindGlyphPair(aFirst, aSecond, orderIn(index))))
     index.AddGlyphPair(aFirst, aSecond, pair.get(), orderIn(index));
@@ -409,13 +409,40 @@ void TFEAParser::ClearPairTokens() {
   fPairTokensIndexed = 0;
 }
 
+namespace {
+
+// aText is aOwn, a text ended by NUL.
+bool IsText(std::string_view aText, const char* aOwn) {
+  for (const char c : aText)
+    if (*aOwn++ != c) return false;
+  return *aOwn == 0;
+}
+
+}  // namespace
+
+void TFEAParser::RememberPairToken(const TGPOSPair* aPair, TFEAToken* aToken) {
+  TPairToken& entry =
+      fPairTokens.emplace_back(TPairToken{aPair, nullptr, aToken->Source(), aToken->Line(), aToken->Col(), TFEAKeyword()});
+  // The keyword's own text is what a copy made again shows.
+  if (aToken->TokenType() == TFEATokenType::ttKeyword && fTokens->Streaming() &&
+      !aToken->HasMark(TAbstractToken::kKeptMark) && IsText(aToken->Text(), FEAKeywordText(aToken->Keyword())))
+    entry.fKeyword = aToken->Keyword();
+  else
+    entry.fToken = KeepToken(aToken);
+}
+
 TFEAToken* TFEAParser::PairDeclToken(const TGPOSPair& aPair) {
-  for (; fPairTokensIndexed < fPairTokens.size(); ++fPairTokensIndexed) {
-    const auto& [pair, token] = fPairTokens[fPairTokensIndexed];
-    fPairTokenIndex[pair] = token;  // a later pair at a freed one's address
-  }
+  for (; fPairTokensIndexed < fPairTokens.size(); ++fPairTokensIndexed)
+    fPairTokenIndex[fPairTokens[fPairTokensIndexed].fPair] = fPairTokensIndexed;  // a later pair at a freed one's address
   const auto found = fPairTokenIndex.find(&aPair);
-  return found != fPairTokenIndex.end() ? found->second : TAbstractOTLFParser<TFEAToken>::PairDeclToken(aPair);
+  if (found == fPairTokenIndex.end()) return TAbstractOTLFParser<TFEAToken>::PairDeclToken(aPair);
+  TPairToken& entry = fPairTokens[found->second];
+  if (!entry.fToken) {
+    entry.fToken = fTokens->NewKeptToken(entry.fLine, entry.fCol);
+    entry.fToken->SetKeyword(entry.fKeyword, FEAKeywordText(entry.fKeyword));
+    entry.fToken->SetSource(entry.fSource);
+  }
+  return entry.fToken;
 }
 
 TEntryFitValue TFEAParser::HasMarkToConflict(const TActiveLookupData& aData, const TGlyphClass& aMark) const {

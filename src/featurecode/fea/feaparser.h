@@ -590,13 +590,25 @@ private:
   // while no other rule of that kind is being read.
   std::unique_ptr<TGlyphClassReferenceList> fPairSequence;
   bool fPairSequenceInUse = false;
-  // Where each pair of the parse was declared (a kept token), in the order
-  // the pairs were made: a kerning file makes one a rule, and only the
-  // warnings of the pair checks look one up, through fPairTokenIndex, which
-  // holds the first fPairTokensIndexed of them.
-  std::vector<std::pair<const TGPOSPair*, TFEAToken*>> fPairTokens;
-  std::unordered_map<const TGPOSPair*, TFEAToken*> fPairTokenIndex;
+  // Where each pair of the parse was declared, in the order the pairs were
+  // made: a kerning file makes one a rule, and only the warnings of the pair
+  // checks look one up, through fPairTokenIndex (positions in fPairTokens),
+  // which holds the first fPairTokensIndexed of them. The keyword token of
+  // a list read as it is parsed is kept as its place and keyword alone and
+  // made again, a kept copy, when a warning asks for it; any other token is
+  // kept at once.
+  struct TPairToken {
+    const TGPOSPair* fPair;
+    TFEAToken* fToken;  // kept, or nil until made again
+    const TFEASource* fSource;
+    int32_t fLine;
+    uint32_t fCol;
+    TFEAKeyword fKeyword;
+  };
+  std::deque<TPairToken> fPairTokens;  // never moved as it grows
+  std::unordered_map<const TGPOSPair*, size_t> fPairTokenIndex;
   size_t fPairTokensIndexed = 0;
+  void RememberPairToken(const TGPOSPair* aPair, TFEAToken* aToken);
   void ClearPairTokens();
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
