@@ -37,6 +37,8 @@ public:
   TLinkedListItem* Prev() const { return fPrev; }
   TLinkedListItem* Next() const { return fNext; }
   TLinkedListBase* Parent() const { return fParent; }
+  // A store owns the item's memory.
+  bool Stored() const { return fStored; }
 
   // Takes the item out of its list (the list's count, head, tail and cursor
   // follow); without a list it only clears the links.
@@ -91,6 +93,30 @@ protected:
   }
   void LinkFirst(TLinkedListItem* aLink);
   void LinkAfter(TLinkedListItem* aAfterLink, TLinkedListItem* aLink);
+  // The items before aUntil (every item when aUntil is not in the list)
+  // leave the list together, as their unlinking one by one would leave it,
+  // and are not destroyed: the answer is the first of them (nil for none),
+  // which still reaches the others through Next; the last has no Next.
+  TLinkedListItem* DetachBefore(const TLinkedListItem* aUntil) {
+    TLinkedListItem* first = fFirst;
+    if (!first || first == aUntil) return nullptr;
+    TLinkedListItem* last = first;
+    int32_t count = 1;
+    last->fParent = nullptr;
+    while (last->fNext && last->fNext != aUntil) {
+      last = last->fNext;
+      last->fParent = nullptr;
+      ++count;
+    }
+    fFirst = last->fNext;
+    if (fFirst) fFirst->fPrev = nullptr;
+    else fLast = nullptr;
+    last->fNext = nullptr;
+    fCount -= count;
+    fCurrent = nullptr;
+    fIndex = -1;
+    return first;
+  }
   TLinkedListItem* ItemAt(int32_t aIndex);
 
   int32_t fCount = 0;

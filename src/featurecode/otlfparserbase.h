@@ -663,7 +663,7 @@ protected:
                       others[m]->fClassFirst->ContainsGlyph(first) && others[m]->fClassSecond->ContainsGlyph(second);
         }
         if (!covered)
-          fErrors->RaiseWarning(GetCompilerData(&pair)->fDeclToken, "Empty pair \"%s\", \"%s\"",
+          fErrors->RaiseWarning(PairDeclToken(pair), "Empty pair \"%s\", \"%s\"",
                                 {pair.fClassFirst->DisplayName(), pair.fClassSecond->DisplayName()});
       }
     }
@@ -681,7 +681,7 @@ protected:
     }
     for (const TGPOSPair* pair : unreachable) {
       CheckAbort();
-      fErrors->RaiseWarning(GetCompilerData(pair)->fDeclToken, "One or more glyphs unreachable in pair \"%s\", \"%s\"",
+      fErrors->RaiseWarning(PairDeclToken(*pair), "One or more glyphs unreachable in pair \"%s\", \"%s\"",
                             {pair->fClassFirst->DisplayName(), pair->fClassSecond->DisplayName()});
     }
   }
@@ -793,6 +793,8 @@ protected:
     return fFeatureNames.Find(fFeatureSet->fFeatures, aName);
   }
 
+  // Where a pair was declared, for the messages of the pair checks.
+  virtual T* PairDeclToken(const TGPOSPair& aPair) { return GetCompilerData(&aPair)->fDeclToken; }
   T* RefTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fRefToken; }
   T* DeclTokenOf(const TAbstractFeatureSetObject* aObject) const { return GetCompilerData(aObject)->fDeclToken; }
 

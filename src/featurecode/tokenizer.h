@@ -50,6 +50,11 @@ class TAbstractToken : public TLinkedListItem {
 public:
   TAbstractToken(int32_t aLine, uint32_t aCol) : fCol(aCol), fLine(aLine) {}
 
+  // A token type whose tokens own nothing (their texts live in their list's
+  // store) says so: a release then lets its stored tokens go with their
+  // store, without running each one's destructor.
+  static constexpr bool kOwnsNothing = false;
+
   uint32_t Col() const { return fCol; }
   int32_t Line() const { return fLine; }
   std::string Value() const { return GetValue(); }
@@ -222,6 +227,19 @@ public:
   // Frees every token before aToken (which stays) and each store whose
   // last token goes with them.
   void ReleaseBefore(const T* aToken) {
+    if constexpr (T::kOwnsNothing) {
+      TLinkedListItem* item = this->DetachBefore(aToken);
+      while (item) {
+        TLinkedListItem* next = item->Next();
+        const bool storeEnd = static_cast<T*>(item)->HasMark(TAbstractToken::kStoreEndMark);
+        if (!item->Stored()) delete static_cast<T*>(item);
+        // Every token of a store stands before its last one, so all of
+        // them are gone by now.
+        if (storeEnd) FreeSealed(static_cast<T*>(item));
+        item = next;
+      }
+      return;
+    }
     while (T* first = this->First()) {
       if (first == aToken) break;
       const bool storeEnd = first->HasMark(TAbstractToken::kStoreEndMark);

@@ -54,6 +54,8 @@ struct TGlyphClassIndex {
   // Names the classes that hold their positions for this filling of the
   // index; unique in the process.
   uint64_t fEpoch = NewEpoch();
+  // fEpoch while the index is valid, else 0: read without the lock.
+  std::atomic<uint64_t> fValidEpoch{0};
   TFlatHashIndex<TGlyphClass> fByName;
   TFlatHashIndex<TGlyphClass> fByContent;
   TFlatHashIndex<TGlyphClass> fSingles;
@@ -66,6 +68,7 @@ struct TGlyphClassIndex {
   }
   void Clear() {
     fValid = false;
+    fValidEpoch.store(0, std::memory_order_release);
     fContentValid = false;
     fEpoch = NewEpoch();
     fTakenBelow.clear();
@@ -433,6 +436,7 @@ TGlyphClassIndex& TGlyphClassList::Index() const {
     index.Clear();
     for (size_t i = 0; i < fItems.size(); ++i) index.Add(*fItems[i], i);
     index.fValid = true;
+    index.fValidEpoch.store(index.fEpoch, std::memory_order_release);
   }
   return index;
 }
@@ -480,6 +484,8 @@ bool TGlyphClassList::FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& a
   aClass = Index().First(Index().fSingles, GlyphKey(aGlyph), [&](const TGlyphClass& c) { return c.Matches(aGlyph); });
   return aClass != nullptr;
 }
+
+uint64_t TGlyphClassList::GlyphLookupEpoch() const { return fIndex->fValidEpoch.load(std::memory_order_acquire); }
 
 bool TGlyphClassList::FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const {
   aClass = nullptr;

@@ -181,6 +181,10 @@ public:
   TGlyphClass* GetClassByFullName(const std::string& aName) const;
   TGlyphClass* GetClassByNameCI(const std::string& aName) const;
   bool FindByGlyph(const TGlyphContainer* aGlyph, TGlyphClass*& aClass) const;
+  // While this answers the same non-zero value, FindByGlyph and ForceByGlyph
+  // answer a glyph as they did before (classes were only added at the end):
+  // a caller may remember their answers. 0 while no look-up index is built.
+  uint64_t GlyphLookupEpoch() const;
   bool FindByGlyphId(int aGlyphId, TGlyphClass*& aClass) const;
   bool FindByGlyphName(const std::string& aGlyphName, TGlyphClass*& aClass) const;
   bool FindByClass(const TGlyphClass& aSearchClass, TGlyphClass*& aFoundClass) const;

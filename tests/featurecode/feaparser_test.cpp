@@ -523,6 +523,9 @@ TEST(FEAParser, TokensReadInBatchesCompileAsTheWholeText) {
   } cases[] = {{"own", own},
                {"own, an error at its end", own + "feature zzzz { sub a by nosuchglyph nosuch; } zzzz;\n"},
                {"own, an unterminated string at its end", own + "table name { nameid 9 \"x; } name;\nfeature liga { sub a by b; } liga;\n"},
+               {"pair checks at kept tokens",
+                "languagesystem DFLT dflt;\nfeature kern { pos a b 0; pos c d 10; } kern;\n@A = [a b]; @B = [c d];\n"
+                "lookup K { pos @A @B 10; subtable; pos @A @B -5; } K;\nfeature kern { lookup K; } kern;\n"},
                {"fea_classes.fea", test::FixtureText("fea_classes.fea")},
                {"fea_tables_dejavu.fea", test::FixtureText("fea_tables_dejavu.fea")},
                {"otlfd_dejavu.fea", test::FixtureText("otlfd_dejavu.fea")},

@@ -189,6 +189,16 @@ TEST(FEARules, EveryFormLandsInItsLookup) {
   }
 }
 
+TEST(FEARules, PairChecksWarnAtTheRulesOfTheirPairs) {
+  const TFEARuleResult result = CompileFEARules(
+      "feature kern { pos a b 0; pos c d 10; } kern;\n@A = [a b]; @B = [c d];\n"
+      "lookup K { pos @A @B 10; subtable; pos @A @B -5; } K;\nfeature kern { lookup K; } kern;");
+  EXPECT_NE(result.messages.find("[Warning] (2: 16): Empty pair \"a\", \"b\"\n"), std::string::npos) << result.messages;
+  EXPECT_NE(result.messages.find("[Warning] (4: 36): One or more glyphs unreachable in pair \"@A\", \"@B\"\n"),
+            std::string::npos)
+      << result.messages;
+}
+
 TEST(FEARules, UnknownGlyphsAsWarningsDropTheirRules) {
   const char* const kTexts[] = {
       "feature liga { sub nosuch from [a b]; sub a by b; } liga;",

@@ -152,10 +152,11 @@ void TFEAParser::ForceSingleLookup(TActiveLookupData& aData, TFEAToken* aToken) 
   if (!aData.LookupSingle()) PrepareRuleLookup(aData, std::make_unique<TGPOSSingleLookup>(fFeatureSet), aToken);
 }
 
-void TFEAParser::ForcePairLookup(TActiveLookupData& aData, TFEAToken* aToken) {
-  if (aData.LookupPair()) return;
+TGPOSPairLookupSub* TFEAParser::ForcePairLookup(TActiveLookupData& aData, TFEAToken* aToken) {
+  if (TGPOSPairLookupSub* sub = aData.LookupPair()) return sub;
   PrepareRuleLookup(aData, std::make_unique<TGPOSPairLookup>(fFeatureSet), aToken);
   aData.LookupPairSource = TGlyphClassSource::gcsUndefined;
+  return aData.LookupPair();
 }
 
 void TFEAParser::ForceCursiveLookup(TActiveLookupData& aData, TFEAToken* aToken) {
@@ -274,11 +275,11 @@ void TFEAParser::TSubtableIndex::IndexRisingGlyphPairs() {
   fRisingGlyphPairs = std::vector<const TGPOSPair*>();
 }
 
-const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond) {
+const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond,
+                                                           uint64_t aOrder) {
   if (fGlyphPairsRising) {
-    const uint64_t order = GlyphPairOrder(aFirst, aSecond);
     // Past every waiting pair, so equal to none.
-    if (order > fLastGlyphOrder) return nullptr;
+    if (aOrder > fLastGlyphOrder) return nullptr;
     IndexRisingGlyphPairs();
   }
   return fGlyphPairs.Find(PairKey(aFirst, aSecond), [&](const TGPOSPair* aPair) {
@@ -287,12 +288,11 @@ const TGPOSPair* TFEAParser::TSubtableIndex::FindGlyphPair(const TGlyphClass* aF
 }
 
 void TFEAParser::TSubtableIndex::AddGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond,
-                                              const TGPOSPair* aPair) {
+                                              const TGPOSPair* aPair, uint64_t aOrder) {
   if (fGlyphPairsRising) {
-    const uint64_t order = GlyphPairOrder(aFirst, aSecond);
-    if (order > fLastGlyphOrder) {
+    if (aOrder > fLastGlyphOrder) {
       fRisingGlyphPairs.push_back(aPair);
-      fLastGlyphOrder = order;
+      fLastGlyphOrder = aOrder;
       return;
     }
     IndexRisingGlyphPairs();
@@ -300,25 +300,57 @@ void TFEAParser::TSubtableIndex::AddGlyphPair(const TGlyphClass* aFirst, const T
   fGlyphPairs.Add(PairKey(aFirst, aSecond), aPair);
 }
 
-void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond,
-                         const TGPOSValueLayers& aFirstValues, const TGPOSValueLayers& aSecondValues, bool aEnumerated) {
+namespace {
+
+// aSource's values into aTarget as Assign puts them, moved when that is the
+// same: one layer, at a master of the font, taking part in interpolation.
+void TakeValues(TGPOSValueLayers& aTarget, TGPOSValueLayers& aSource) {
+  IGPOSValueFont* font = aTarget.fFeatureSet;
+  if (font && aSource.fFeatureSet == font && aSource.Count() == 1) {
+    const TGPOSValueLayerMasterPrimary& layer = aSource[0];
+    const TFontMaster* master = layer.fMaster;
+    // The default master first: the one layer of a font without variations.
+    bool known = !layer.fIgnore && master && master == font->DefaultMaster();
+    for (int i = 0; !layer.fIgnore && !known && i < font->MasterCount(); ++i) known = font->Master(i) == master;
+    if (known) {
+      aTarget.TakeLayers(aSource);
+      return;
+    }
+  }
+  aTarget.Assign(aSource);
+}
+
+}  // namespace
+
+void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond, TGPOSValueLayers& aFirstValues,
+                         TGPOSValueLayers& aSecondValues, bool aEnumerated) {
   TGlyphClassReferenceList classes(fFeatureSet);
   if (aEnumerated) {
     classes.Add(aFirst);
     classes.Add(aSecond);
   }
   SpendRuleEntries(classes, aToken);
-  ForcePairLookup(fActiveLookup, aToken);
   TActiveLookupData& data = fActiveLookup;
-  TGPOSPairLookupSub* sub = data.LookupPair();
+  TGPOSPairLookupSub* sub = ForcePairLookup(data, aToken);
   const bool glyphPair = aFirst->IsSingleClass() && aSecond->IsSingleClass();
+  // The order of a glyph pair counts while its subtable's pairs rise: worked
+  // out once for the look-up and the add.
+  uint64_t order = 0;
+  bool ordered = false;
+  const auto orderIn = [&](const TSubtableIndex& aIndex) {
+    if (aIndex.fGlyphPairsRising && !ordered) {
+      order = GlyphPairOrder(aFirst, aSecond);
+      ordered = true;
+    }
+    return order;
+  };
   // The subtable whose index was searched for this glyph pair, in vain.
   const TGPOSPairLookupSub* searched = nullptr;
   if (!aEnumerated) {
     TSubtableIndex& index = IndexOf(sub);
     const TGPOSPair* existing = nullptr;
     if (glyphPair) {
-      existing = index.FindGlyphPair(aFirst, aSecond);
+      existing = index.FindGlyphPair(aFirst, aSecond, orderIn(index));
     }
     for (size_t i = 0; i < index.fClassPairs.size() && !existing; ++i) {
       const TGPOSPair* other = index.fClassPairs[i];
@@ -332,8 +364,8 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
     if (glyphPair) searched = sub;
   }
   auto pair = std::make_unique<TGPOSPair>(fFeatureSet, aFirst, aSecond);
-  pair->fLayersFirst->Assign(aFirstValues);
-  pair->fLayersSecond->Assign(aSecondValues);
+  TakeValues(*pair->fLayersFirst, aFirstValues);
+  TakeValues(*pair->fLayersSecond, aSecondValues);
   if (aEnumerated) {
     if (data.LookupPairSource == TGlyphClassSource::gcsFont && !sub->fPairPosFormat1) {
       CloseSubtable(data);
@@ -363,12 +395,54 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
     // pairs after them start a glyph-pair subtable of their own.
     if (classKind) data.LookupPairSource = TGlyphClassSource::gcsFont;
   }
-  SetDeclaredData(pair.get(), aToken);
+  RememberPairToken(pair.get(), aToken);
   TSubtableIndex& index = IndexOf(sub);
-  if (glyphPair && (searched == sub || !index.FindGlyphPair(aFirst, aSecond)))
-    index.AddGlyphPair(aFirst, aSecond, pair.get());
+  if (glyphPair && (searched == sub || !index.FindGlyphPair(aFirst, aSecond, orderIn(index))))
+    index.AddGlyphPair(aFirst, aSecond, pair.get(), orderIn(index));
   else index.fClassPairs.push_back(pair.get());
   sub->Items().Add(std::move(pair));
+}
+
+void TFEAParser::ClearPairTokens() {
+  fPairTokens.clear();
+  fPairTokenIndex.clear();
+  fPairTokensIndexed = 0;
+}
+
+namespace {
+
+// aText is aOwn, a text ended by NUL.
+bool IsText(std::string_view aText, const char* aOwn) {
+  for (const char c : aText)
+    if (*aOwn++ != c) return false;
+  return *aOwn == 0;
+}
+
+}  // namespace
+
+void TFEAParser::RememberPairToken(const TGPOSPair* aPair, TFEAToken* aToken) {
+  TPairToken& entry =
+      fPairTokens.emplace_back(TPairToken{aPair, nullptr, aToken->Source(), aToken->Line(), aToken->Col(), TFEAKeyword()});
+  // The keyword's own text is what a copy made again shows.
+  if (aToken->TokenType() == TFEATokenType::ttKeyword && fTokens->Streaming() &&
+      !aToken->HasMark(TAbstractToken::kKeptMark) && IsText(aToken->Text(), FEAKeywordText(aToken->Keyword())))
+    entry.fKeyword = aToken->Keyword();
+  else
+    entry.fToken = KeepToken(aToken);
+}
+
+TFEAToken* TFEAParser::PairDeclToken(const TGPOSPair& aPair) {
+  for (; fPairTokensIndexed < fPairTokens.size(); ++fPairTokensIndexed)
+    fPairTokenIndex[fPairTokens[fPairTokensIndexed].fPair] = fPairTokensIndexed;  // a later pair at a freed one's address
+  const auto found = fPairTokenIndex.find(&aPair);
+  if (found == fPairTokenIndex.end()) return TAbstractOTLFParser<TFEAToken>::PairDeclToken(aPair);
+  TPairToken& entry = fPairTokens[found->second];
+  if (!entry.fToken) {
+    entry.fToken = fTokens->NewKeptToken(entry.fLine, entry.fCol);
+    entry.fToken->SetKeyword(entry.fKeyword, FEAKeywordText(entry.fKeyword));
+    entry.fToken->SetSource(entry.fSource);
+  }
+  return entry.fToken;
 }
 
 TEntryFitValue TFEAParser::HasMarkToConflict(const TActiveLookupData& aData, const TGlyphClass& aMark) const {

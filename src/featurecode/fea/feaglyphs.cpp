@@ -40,19 +40,36 @@ bool TFEAParser::FindGlyphByDefinition(std::string_view aText, TGlyphContainer*&
     fFoundGlyphs.clear();
     fFoundFont = font;
   }
+  fLastFound = nullptr;
   const uint64_t key = FoundGlyphKey(aText);
   if (const TFoundGlyph* found =
           fFoundGlyphIndex.Find(key, [&](const TFoundGlyph* aFound) {
             return aFound->fText.size() == aText.size() && std::memcmp(aFound->fText.data(), aText.data(), aText.size()) == 0;
           })) {
     aGlyph = found->fGlyph;
+    fLastFound = found;
     return true;
   }
   std::string text(aText);
   if (!font->GlyphFromDefinition(text, aGlyph)) return false;
   fFoundGlyphs.push_back(TFoundGlyph{std::move(text), aGlyph});
   fFoundGlyphIndex.Add(key, &fFoundGlyphs.back());
+  fLastFound = &fFoundGlyphs.back();
   return true;
+}
+
+TGlyphClass* TFEAParser::SingleClassOf(TGlyphContainer* aGlyph) {
+  TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
+  const TFoundGlyph* found = fLastFound && fLastFound->fGlyph == aGlyph ? fLastFound : nullptr;
+  if (found && found->fSingle && found->fSingleEpoch != 0 && found->fSingleEpoch == classes.GlyphLookupEpoch() &&
+      found->fSingle->Matches(aGlyph))
+    return found->fSingle;
+  TGlyphClass* single = classes.ForceByGlyph(aGlyph);
+  if (found) {
+    found->fSingle = single;
+    found->fSingleEpoch = classes.GlyphLookupEpoch();
+  }
+  return single;
 }
 
 TGlyphContainer* TFEAParser::FindGlyph(const std::string& aName) {
@@ -123,7 +140,7 @@ bool TFEAParser::ParseGlyph(bool aCopy, TFEAElement& aElement) {
     aElement.fOwned->fGlyphs.push_back(glyph);
     aElement.fClass = aElement.fOwned.get();
   } else {
-    aElement.fClass = fFeatureSet->fGlyphClasses.ForceByGlyph(glyph);
+    aElement.fClass = SingleClassOf(glyph);
   }
   return true;
 }

@@ -57,6 +57,7 @@ void TFEAParser::TagNotice(const TFEAToken* aToken, const std::string& aMessage)
 // --- the document
 
 bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>*, TOpenTypeFeatureSet*) {
+  ClearPairTokens();
   if (!fWalker.Next()) return false;  // nothing but the end of the data
   while (Pivot()->TokenType() != TFEATokenType::ttEndOfData) {
     ParseStatement();
@@ -76,6 +77,7 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>*, TOpenTypeFeatureSet*)
 }
 
 bool TFEAParser::DoParseLookup(TTokenList<TFEAToken>*, TAbstractFeatureSetLookup*& aLookup) {
+  ClearPairTokens();
   fWalker.NextExpectKeyword(TFEAKeyword::kwlookup);
   // The lookup built so far is handed back also when an error stops the
   // parse.

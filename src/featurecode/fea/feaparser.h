@@ -122,6 +122,8 @@ protected:
   // While the tokens are read as they are parsed, a copy that the list keeps
   // until it is cleared; the token itself otherwise.
   TFEAToken* KeepToken(TFEAToken* aToken) override;
+  // A pair's token comes from fPairTokens: pairs carry no compiler data.
+  TFEAToken* PairDeclToken(const TGPOSPair& aPair) override;
   // Between two statements (the pivot on the last token of the one before):
   // the tokens before the pivot are freed when the list is read as it is
   // parsed. Only kept copies may be held across it.
@@ -368,7 +370,8 @@ protected:
   void ForceContextLookup(TActiveLookupData& aData, TLookupContextType aTable, TFEAToken* aToken);
   void ForceReverseLookup(TActiveLookupData& aData, TFEAToken* aToken);
   void ForceSingleLookup(TActiveLookupData& aData, TFEAToken* aToken);
-  void ForcePairLookup(TActiveLookupData& aData, TFEAToken* aToken);
+  // The pair subtable of aData, prepared when there is none.
+  TGPOSPairLookupSub* ForcePairLookup(TActiveLookupData& aData, TFEAToken* aToken);
   void ForceCursiveLookup(TActiveLookupData& aData, TFEAToken* aToken);
   void ForceMarkToBaseLookup(TActiveLookupData& aData, TFEAToken* aToken);
   void ForceMarkToLigatureLookup(TActiveLookupData& aData, TFEAToken* aToken);
@@ -387,8 +390,10 @@ protected:
   void AddSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);
   // The value added to the helper lookups; the lookup that applies it.
   TAbstractFeatureSetLookup* AddHelperSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValues);
-  void AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond, const TGPOSValueLayers& aFirstValues,
-               const TGPOSValueLayers& aSecondValues, bool aEnumerated);
+  // The pair's values are taken from aFirstValues and aSecondValues, which
+  // may be left empty.
+  void AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond, TGPOSValueLayers& aFirstValues,
+               TGPOSValueLayers& aSecondValues, bool aEnumerated);
   TEntryFitValue HasSimpleInputConflict(const TActiveLookupData& aData, const TGSUBSimpleItem& aEntry) const;
   TEntryFitValue HasMarkToConflict(const TActiveLookupData& aData, const TGlyphClass& aMark) const;
   // Counts the entries a rule expands to against the budget of the parse.
@@ -486,10 +491,12 @@ protected:
     uint64_t fLastGlyphOrder = 0;
     bool fGlyphPairsRising = true;
     // The first pair of the two single-glyph classes; nil when there is none.
-    const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond);
+    // aOrder is the order of the two classes by their glyph indexes (read
+    // only while the pairs rise).
+    const TGPOSPair* FindGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond, uint64_t aOrder);
     // aPair, of the two classes, is the first of them: FindGlyphPair
     // answered nil for them.
-    void AddGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond, const TGPOSPair* aPair);
+    void AddGlyphPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond, const TGPOSPair* aPair, uint64_t aOrder);
     // The waiting glyph pairs into the table; the order no longer counts.
     void IndexRisingGlyphPairs();
     std::vector<const TGPOSPair*> fClassPairs;
@@ -497,8 +504,23 @@ protected:
     std::vector<const TGPOSSingle*> fClassSingles;
     std::unordered_set<const TGlyphClass*> fBases;
   };
-  TSubtableIndex& IndexOf(const TAbstractFeatureSetLookupSub* aSub) { return fSubtableIndex[aSub]; }
+  // A rule asks for its subtable's index a few times: the last answer is
+  // remembered (the map's entries stay where they are until erased).
+  TSubtableIndex& IndexOf(const TAbstractFeatureSetLookupSub* aSub) {
+    if (aSub != fIndexedSub || !fIndexed) {
+      fIndexed = &fSubtableIndex[aSub];
+      fIndexedSub = aSub;
+    }
+    return *fIndexed;
+  }
+  void EraseIndexOf(const TAbstractFeatureSetLookupSub* aSub) {
+    fSubtableIndex.erase(aSub);
+    fIndexed = nullptr;
+    fIndexedSub = nullptr;
+  }
   std::unordered_map<const TAbstractFeatureSetLookupSub*, TSubtableIndex> fSubtableIndex;
+  const TAbstractFeatureSetLookupSub* fIndexedSub = nullptr;
+  TSubtableIndex* fIndexed = nullptr;
   // The entries the rules expanded to so far, against GlyphWorkBudget.
   int64_t fRuleEntries = 0;
 
@@ -550,7 +572,16 @@ private:
   struct TFoundGlyph {
     std::string fText;
     TGlyphContainer* fGlyph;
+    // The glyph's single-glyph class as ForceByGlyph answered while the
+    // class list's look-up epoch was fSingleEpoch.
+    mutable TGlyphClass* fSingle = nullptr;
+    mutable uint64_t fSingleEpoch = 0;
   };
+  // The entry of the last glyph FindGlyphByDefinition found.
+  const TFoundGlyph* fLastFound = nullptr;
+  // ForceByGlyph of the feature set's classes, remembered for the glyphs
+  // the parse found by their texts.
+  TGlyphClass* SingleClassOf(TGlyphContainer* aGlyph);
   static uint64_t FoundGlyphKey(std::string_view aText);
   std::deque<TFoundGlyph> fFoundGlyphs;  // never moved: the index points at them
   TFlatHashIndex<const TFoundGlyph> fFoundGlyphIndex;
@@ -559,6 +590,26 @@ private:
   // while no other rule of that kind is being read.
   std::unique_ptr<TGlyphClassReferenceList> fPairSequence;
   bool fPairSequenceInUse = false;
+  // Where each pair of the parse was declared, in the order the pairs were
+  // made: a kerning file makes one a rule, and only the warnings of the pair
+  // checks look one up, through fPairTokenIndex (positions in fPairTokens),
+  // which holds the first fPairTokensIndexed of them. The keyword token of
+  // a list read as it is parsed is kept as its place and keyword alone and
+  // made again, a kept copy, when a warning asks for it; any other token is
+  // kept at once.
+  struct TPairToken {
+    const TGPOSPair* fPair;
+    TFEAToken* fToken;  // kept, or nil until made again
+    const TFEASource* fSource;
+    int32_t fLine;
+    uint32_t fCol;
+    TFEAKeyword fKeyword;
+  };
+  std::deque<TPairToken> fPairTokens;  // never moved as it grows
+  std::unordered_map<const TGPOSPair*, size_t> fPairTokenIndex;
+  size_t fPairTokensIndexed = 0;
+  void RememberPairToken(const TGPOSPair* aPair, TFEAToken* aToken);
+  void ClearPairTokens();
   std::vector<std::unique_ptr<TFEASource>> fSources;  // the include files the tokens point to
   std::unordered_map<std::string, int> fRedefinitions;  // the last number a redefined name was given
   // The glyphs of each mark class, for adding glyphs once each.

@@ -272,7 +272,7 @@ void TFEAParser::ParseReverseSubstitution() {
   }
   if (rule.fSubstTables.Count() == 0) fErrors->RaiseSyntaxError(keyword, std::string("Missing contextual statement"));
   if (previous && rule.Matches(*previous)) {
-    fSubtableIndex.erase(fActiveLookup.fLookupSub);
+    EraseIndexOf(fActiveLookup.fLookupSub);
     fActiveLookup.DeleteLastSub();
   }
 }

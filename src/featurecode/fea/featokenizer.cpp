@@ -277,7 +277,10 @@ void TFEATokenWalker::CheckPivotKeyword() const {
   if (!fPivot || fPivot->TokenType() != TFEATokenType::ttKeyword) fErrors->RaiseExpectError(fPivot, "keyword");
 }
 
-void TFEATokenWalker::CheckPivotType(TFEATokenType aType) const { CheckPivotType(aType, FEATokenTypeText(aType)); }
+void TFEATokenWalker::CheckPivotType(TFEATokenType aType) const {
+  // The description is made only for the error.
+  if (!fPivot || fPivot->TokenType() != aType) CheckPivotType(aType, FEATokenTypeText(aType));
+}
 
 void TFEATokenWalker::CheckPivotType(TFEATokenType aType, const std::string& aTypeDesc) const {
   if (!fPivot || fPivot->TokenType() != aType) fErrors->RaiseExpectError(fPivot, aTypeDesc);

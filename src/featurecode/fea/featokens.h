@@ -129,6 +129,8 @@ struct TFEASource {
 class TFEAToken : public TAbstractToken {
 public:
   using TAbstractToken::TAbstractToken;
+  // Texts are views into a token list's store or interned ones.
+  static constexpr bool kOwnsNothing = true;
 
   TFEATokenType TokenType() const { return fTokenType; }
   TFEAKeyword Keyword() const { return static_cast<TFEAKeyword>(fTokenData); }
