@@ -76,6 +76,9 @@ public:
   // list loses the entries' code points in one pass, so the time stays
   // linear in the entries however many a glyph has.
   void Clear();
+  // Frees every entry and leaves the glyphs' code-point lists as they are:
+  // for a font being freed, whose glyphs go right after its characters.
+  void ClearAsGlyphsGo();
   // Unsorted: appends. Sorted: appends after a smaller last code point,
   // else inserts where Find puts it. Returns the position.
   int Add(std::unique_ptr<TCharacterContainer> aValue);

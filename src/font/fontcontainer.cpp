@@ -157,7 +157,10 @@ TFontContainer::~TFontContainer() {
   fGlyphNameSearcher2.reset();
   fFeatureSet.reset();
   fAnchors = nullptr;
+  // The glyphs go next, so their code-point lists are left as they are.
+  if (fDeletedCharacters) fDeletedCharacters->ClearAsGlyphsGo();
   fDeletedCharacters.reset();
+  if (fCharacters) fCharacters->ClearAsGlyphsGo();
   fCharacters.reset();
   fDeletedGlyphList.reset();
   fItems.clear();

@@ -171,10 +171,13 @@ bool TGlyphContainer::HasChangedDependancy() {
 
 void TGlyphContainer::SetName(const std::string& aValue) {
   fNameChanged = true;
-  const std::string value = aValue.substr(0, aValue.find_first_of(std::string_view("\0\n\r", 3)));
+  // The name ends at the first NUL or line break.
+  size_t end = 0;
+  while (end < aValue.size() && aValue[end] != '\0' && aValue[end] != '\n' && aValue[end] != '\r') ++end;
+  const std::string_view value(aValue.data(), end);
   if (value == fName) return;
   TypePropertyChanged();
-  fName = value;
+  fName.assign(value);
 }
 
 std::string TGlyphContainer::DisplayName() const {

@@ -61,7 +61,6 @@ std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
 TNewName::TNewName(TNewNames& aOwnerList, TGlyphContainer* aGlyph)
     : Glyph(aGlyph),
       OriginalName(aGlyph->Name()),
-      Original(TGlyphNameBaseSuffix::FromGlyphName(aGlyph->Name())),
       fOwnerList(aOwnerList) {}
 
 std::string TNewName::NewName() const { return Glyph->Name(); }
@@ -96,13 +95,19 @@ void TNewNames::SetNewName(int aIndex, const std::string& aGlyphName) { DoSetNew
 
 void TNewNames::SetNewNameSmart(int aIndex, const std::string& aGlyphName) { DoSetNewName(aIndex, aGlyphName, true); }
 
-void TNewNames::SetNewAsOriginal(int aIndex) {
+bool TNewNames::OriginalAsNew(int aIndex, std::string& aName) const {
   const TNewName& entry = (*this)[aIndex];
-  if (entry.OriginalName.empty()) return;
+  if (entry.OriginalName.empty()) return false;
   std::string name = entry.OriginalName;
   if (const std::string current = GetNewGlyphNameForLegacy(name); !current.empty()) name = current;
   TComplexGlyphName parsed(name);
-  if (parsed.ExpandLigatures()) SetNewName(aIndex, parsed.GlyphName());
+  if (!parsed.ExpandLigatures()) return false;
+  aName = parsed.GlyphName();
+  return true;
+}
+
+void TNewNames::SetNewAsOriginal(int aIndex) {
+  if (std::string name; OriginalAsNew(aIndex, name)) SetNewName(aIndex, name);
 }
 
 void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
@@ -113,7 +118,7 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   if (!fSuffixedByBaseValid) {
     fSuffixedByBase.clear();
     for (int i = 0; i < Count(); ++i)
-      if (const TGlyphNameBaseSuffix& original = (*this)[i].Original; !original.Suffix.empty())
+      if (const TGlyphNameBaseSuffix original = (*this)[i].Original(); !original.Suffix.empty())
         fSuffixedByBase[original.Base + "-" + original.Script].push_back(i);
     fSuffixedByBaseValid = true;
   }
@@ -122,7 +127,7 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   for (const int i : found->second) {
     const TNewName& entry = (*this)[i];
     if (entry.Glyph->Name().empty())
-      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original.Suffix));
+      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original().Suffix));
   }
 }
 
@@ -193,11 +198,29 @@ void TFontGlyphNameData::SetSuffix(const std::string& aSuffix) {
 
 void TFontGlyphNameData::SortByPreferredPrefix() {
   if (fList.size() < 2) return;
-  std::stable_sort(fList.begin(), fList.end(), [](const auto& a, const auto& b) {
-    const int rankA = SuffixRank(a->fFeatureSuffix), rankB = SuffixRank(b->fFeatureSuffix);
-    if (rankA != rankB) return rankA < rankB;
-    return a->fFeatureSuffix < b->fFeatureSuffix;
-  });
+  // Each entry's rank is found once, not at every comparison; the entries
+  // keep their order where rank and suffix are equal.
+  struct TRanked {
+    int Rank;
+    std::unique_ptr<TGNDSubst> Subst;
+  };
+  std::vector<TRanked> ranked;
+  ranked.reserve(fList.size());
+  bool sorted = true;
+  for (auto& subst : fList) {
+    const int rank = SuffixRank(subst->fFeatureSuffix);
+    if (!ranked.empty()) {
+      const TRanked& last = ranked.back();
+      if (rank < last.Rank || (rank == last.Rank && subst->fFeatureSuffix < last.Subst->fFeatureSuffix)) sorted = false;
+    }
+    ranked.push_back({rank, std::move(subst)});
+  }
+  if (!sorted)
+    std::stable_sort(ranked.begin(), ranked.end(), [](const TRanked& a, const TRanked& b) {
+      if (a.Rank != b.Rank) return a.Rank < b.Rank;
+      return a.Subst->fFeatureSuffix < b.Subst->fFeatureSuffix;
+    });
+  for (size_t i = 0; i < ranked.size(); ++i) fList[i] = std::move(ranked[i].Subst);
 }
 
 TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() {
