@@ -105,7 +105,10 @@ int64_t TGlyphContainer::SvgDocumentSize() const {
 // --- states and flags
 
 void TGlyphContainer::SetStates(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
-  LogAssert(!fFontContainer || fFontContainer->IsUpdating(), "Do not change the state outside begin-end-updates!");
+  // The message is made only when it is due: this runs for every glyph
+  // change, many times a glyph while a font loads.
+  if (fFontContainer && !fFontContainer->IsUpdating())
+    LogAssert(false, "Do not change the state outside begin-end-updates!");
   fStates = (fStates | aEnter) - aLeave;
 }
 

@@ -192,7 +192,7 @@ TGlyphNameInfo TGNDSubst::NameFromLigature() const {
 // --- TFontGlyphNameData
 
 void TFontGlyphNameData::SetSuffix(const std::string& aSuffix) {
-  for (int i = fLastSuffixIndex + 1; i < Count(); ++i) (*this)[i].fFeatureSuffix = aSuffix;
+  for (int i = fLastSuffixIndex + 1; i < Count(); ++i) fList[static_cast<size_t>(i)].fFeatureSuffix = aSuffix;
   fLastSuffixIndex = Count() - 1;
 }
 
@@ -200,38 +200,30 @@ void TFontGlyphNameData::SortByPreferredPrefix() {
   if (fList.size() < 2) return;
   // Each entry's rank is found once, not at every comparison; the entries
   // keep their order where rank and suffix are equal.
-  struct TRanked {
-    int Rank;
-    std::unique_ptr<TGNDSubst> Subst;
-  };
-  std::vector<TRanked> ranked;
-  ranked.reserve(fList.size());
+  std::vector<int> ranks(fList.size());
   bool sorted = true;
-  for (auto& subst : fList) {
-    const int rank = SuffixRank(subst->fFeatureSuffix);
-    if (!ranked.empty()) {
-      const TRanked& last = ranked.back();
-      if (rank < last.Rank || (rank == last.Rank && subst->fFeatureSuffix < last.Subst->fFeatureSuffix)) sorted = false;
-    }
-    ranked.push_back({rank, std::move(subst)});
+  for (size_t i = 0; i < fList.size(); ++i) {
+    ranks[i] = SuffixRank(fList[i].fFeatureSuffix);
+    if (i > 0 && (ranks[i] < ranks[i - 1] ||
+                  (ranks[i] == ranks[i - 1] && fList[i].fFeatureSuffix < fList[i - 1].fFeatureSuffix)))
+      sorted = false;
   }
-  if (!sorted)
-    std::stable_sort(ranked.begin(), ranked.end(), [](const TRanked& a, const TRanked& b) {
-      if (a.Rank != b.Rank) return a.Rank < b.Rank;
-      return a.Subst->fFeatureSuffix < b.Subst->fFeatureSuffix;
-    });
-  for (size_t i = 0; i < ranked.size(); ++i) fList[i] = std::move(ranked[i].Subst);
+  if (sorted) return;
+  std::vector<size_t> order(fList.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (ranks[a] != ranks[b]) return ranks[a] < ranks[b];
+    return fList[a].fFeatureSuffix < fList[b].fFeatureSuffix;
+  });
+  std::vector<TGNDSubst> list;
+  list.reserve(fList.size());
+  for (const size_t i : order) list.push_back(std::move(fList[i]));
+  fList = std::move(list);
 }
 
-TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() {
-  fList.push_back(std::make_unique<TGNDSubst>(true));
-  return *fList.back();
-}
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() { return fList.emplace_back(true); }
 
-TGlyphNameSubstitution& TFontGlyphNameData::AddFromLigature() {
-  fList.push_back(std::make_unique<TGNDSubst>(false));
-  return *fList.back();
-}
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromLigature() { return fList.emplace_back(false); }
 
 bool TFontGlyphNameData::AllowNameFrom() const {
   if (ReboundStatus == TReboundStatus::rsRebound) return true;
@@ -249,15 +241,15 @@ bool TFontGlyphNameData::TakeProposal(const TGlyphNameInfo& aProposal) {
 
 bool TFontGlyphNameData::NameFromSubstitute() {
   if (!AllowNameFrom()) return false;
-  for (const auto& source : fList)
-    if (TakeProposal(source->NameFromSingle())) return true;
+  for (const TGNDSubst& source : fList)
+    if (TakeProposal(source.NameFromSingle())) return true;
   return false;
 }
 
 bool TFontGlyphNameData::NameFromLigature() {
   if (!AllowNameFrom()) return false;
-  for (const auto& source : fList)
-    if (TakeProposal(source->NameFromLigature())) return true;
+  for (const TGNDSubst& source : fList)
+    if (TakeProposal(source.NameFromLigature())) return true;
   return false;
 }
 

@@ -146,7 +146,8 @@ public:
   TReboundStatus ReboundStatus = TReboundStatus::rsIdle;
 
   int Count() const { return static_cast<int>(fList.size()); }
-  TGNDSubst& operator[](int aIndex) const { return *fList.at(static_cast<size_t>(aIndex)); }
+  TGNDSubst& operator[](int aIndex) { return fList.at(static_cast<size_t>(aIndex)); }
+  const TGNDSubst& operator[](int aIndex) const { return fList.at(static_cast<size_t>(aIndex)); }
 
   // --- TGlyphNameData
   void SetSuffix(const std::string& aSuffix) override;
@@ -167,7 +168,9 @@ public:
 private:
   bool TakeProposal(const TGlyphNameInfo& aProposal);
 
-  std::vector<std::unique_ptr<TGNDSubst>> fList;
+  // The entries in place; a reference from AddFromSingle or AddFromLigature
+  // holds until the next entry is added.
+  std::vector<TGNDSubst> fList;
   int fLastSuffixIndex = -1;
 };
 
