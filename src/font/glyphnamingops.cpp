@@ -5,6 +5,7 @@
 // Names are compared exactly. The passes work on the glyph list in order and
 // rename inside one update bracket; none of them raises on an ordinary font.
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <set>
@@ -120,20 +121,45 @@ void TFontContainer::AutoNameGlyphs() {
     names.ProcessSmartOnes();
     // The glyphs still without a name take their old one where it is
     // valid, the rest ask the layout for proposals. Each glyph's old name
-    // names only that glyph, so one pass does both.
+    // names only that glyph, so one pass does both. Only the glyphs some
+    // lookup can make get naming data; the others keep their old name.
+    std::vector<uint8_t> suggestable(static_cast<size_t>(Count()), 0);
+    {
+      std::vector<const TGlyphContainer*> glyphs;
+      fFeatureSet->AddSuggestedNameGlyphs(glyphs);
+      for (const TGlyphContainer* glyph : glyphs)
+        if (const int32_t index = glyph->GlyphIndex(); index >= 0 && index < Count() && Items(index) == glyph)
+          suggestable[static_cast<size_t>(index)] = 1;
+    }
+    // The old names in their current form are made on all cores first;
+    // making them unique stays in glyph order.
+    std::vector<int> unnamed;
+    for (int i = 0; i < Count(); ++i)
+      if (Items(i)->Name().empty()) unnamed.push_back(i);
+    std::vector<std::string> original(unnamed.size());
+    std::vector<uint8_t> hasOriginal(unnamed.size(), 0);
+    ParallelFor(unnamed.size(), [&](size_t k) {
+      hasOriginal[k] = names.OriginalAsNew(unnamed[k], original[k]) ? 1 : 0;
+    }, kGlyphsPerThread);
+    for (size_t k = 0; k < unnamed.size(); ++k)
+      if (hasOriginal[k]) names.SetNewName(unnamed[k], original[k]);
+    original = {};
+    hasOriginal = {};
     std::deque<TFontGlyphNameData> datas;
-    std::vector<int> entries;
+    std::vector<int> entries, dataEntries;
     std::vector<TGlyphNameData*> asked;
-    for (int i = 0; i < Count(); ++i) {
+    for (const int i : unnamed) {
       if (!Items(i)->Name().empty()) continue;
-      names.SetNewAsOriginal(i);
-      if (!Items(i)->Name().empty()) continue;
+      entries.push_back(i);
+      if (!suggestable[static_cast<size_t>(i)]) continue;
       TFontGlyphNameData& data = datas.emplace_back(names);
       data.Glyph = Items(i);
       asked.push_back(&data);
-      entries.push_back(i);
+      dataEntries.push_back(i);
     }
+    suggestable = {};
     fFeatureSet->GetSuggestedGlyphNameInfos(asked);
+    asked = {};
 
     const auto propose = [&](bool (TFontGlyphNameData::*aRule)()) {
       bool changed = true;
@@ -158,7 +184,7 @@ void TFontContainer::AutoNameGlyphs() {
           const TGlyphNameExtendedInfo info = GetGlyphNameInfo(base);
           if (info.GNCase == TGNCase::gncUndefined || info.GNCase == TGNCase::gncUpper) base = info.GNOtherCase;
         }
-        names.SetNewNameSmart(entries[k], data.GeneratedSuffix.empty() ? base : base + "." + data.GeneratedSuffix);
+        names.SetNewNameSmart(dataEntries[k], data.GeneratedSuffix.empty() ? base : base + "." + data.GeneratedSuffix);
       }
       return assigned;
     };
@@ -169,12 +195,11 @@ void TFontContainer::AutoNameGlyphs() {
       if (assign()) continue;
       if (!assign()) break;
     }
+    datas.clear();
 
-    for (size_t k = 0; k < datas.size(); ++k) {
-      if (!datas[k].Glyph->Name().empty()) continue;
-      names.SetNewName(entries[k], names[entries[k]].OriginalName);
-      datas[k].ReboundStatus = TReboundStatus::rsRebound;
-    }
+    // The rest, in glyph order, take their old name (made unique) again.
+    for (const int i : entries)
+      if (Items(i)->Name().empty()) names.SetNewName(i, names[i].OriginalName);
   });
 }
 

@@ -61,7 +61,6 @@ std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
 TNewName::TNewName(TNewNames& aOwnerList, TGlyphContainer* aGlyph)
     : Glyph(aGlyph),
       OriginalName(aGlyph->Name()),
-      Original(TGlyphNameBaseSuffix::FromGlyphName(aGlyph->Name())),
       fOwnerList(aOwnerList) {}
 
 std::string TNewName::NewName() const { return Glyph->Name(); }
@@ -96,13 +95,19 @@ void TNewNames::SetNewName(int aIndex, const std::string& aGlyphName) { DoSetNew
 
 void TNewNames::SetNewNameSmart(int aIndex, const std::string& aGlyphName) { DoSetNewName(aIndex, aGlyphName, true); }
 
-void TNewNames::SetNewAsOriginal(int aIndex) {
+bool TNewNames::OriginalAsNew(int aIndex, std::string& aName) const {
   const TNewName& entry = (*this)[aIndex];
-  if (entry.OriginalName.empty()) return;
+  if (entry.OriginalName.empty()) return false;
   std::string name = entry.OriginalName;
   if (const std::string current = GetNewGlyphNameForLegacy(name); !current.empty()) name = current;
   TComplexGlyphName parsed(name);
-  if (parsed.ExpandLigatures()) SetNewName(aIndex, parsed.GlyphName());
+  if (!parsed.ExpandLigatures()) return false;
+  aName = parsed.GlyphName();
+  return true;
+}
+
+void TNewNames::SetNewAsOriginal(int aIndex) {
+  if (std::string name; OriginalAsNew(aIndex, name)) SetNewName(aIndex, name);
 }
 
 void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
@@ -113,7 +118,7 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   if (!fSuffixedByBaseValid) {
     fSuffixedByBase.clear();
     for (int i = 0; i < Count(); ++i)
-      if (const TGlyphNameBaseSuffix& original = (*this)[i].Original; !original.Suffix.empty())
+      if (const TGlyphNameBaseSuffix original = (*this)[i].Original(); !original.Suffix.empty())
         fSuffixedByBase[original.Base + "-" + original.Script].push_back(i);
     fSuffixedByBaseValid = true;
   }
@@ -122,7 +127,7 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   for (const int i : found->second) {
     const TNewName& entry = (*this)[i];
     if (entry.Glyph->Name().empty())
-      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original.Suffix));
+      SetNewName(i, TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry.Original().Suffix));
   }
 }
 
@@ -187,28 +192,38 @@ TGlyphNameInfo TGNDSubst::NameFromLigature() const {
 // --- TFontGlyphNameData
 
 void TFontGlyphNameData::SetSuffix(const std::string& aSuffix) {
-  for (int i = fLastSuffixIndex + 1; i < Count(); ++i) (*this)[i].fFeatureSuffix = aSuffix;
+  for (int i = fLastSuffixIndex + 1; i < Count(); ++i) fList[static_cast<size_t>(i)].fFeatureSuffix = aSuffix;
   fLastSuffixIndex = Count() - 1;
 }
 
 void TFontGlyphNameData::SortByPreferredPrefix() {
   if (fList.size() < 2) return;
-  std::stable_sort(fList.begin(), fList.end(), [](const auto& a, const auto& b) {
-    const int rankA = SuffixRank(a->fFeatureSuffix), rankB = SuffixRank(b->fFeatureSuffix);
-    if (rankA != rankB) return rankA < rankB;
-    return a->fFeatureSuffix < b->fFeatureSuffix;
+  // Each entry's rank is found once, not at every comparison; the entries
+  // keep their order where rank and suffix are equal.
+  std::vector<int> ranks(fList.size());
+  bool sorted = true;
+  for (size_t i = 0; i < fList.size(); ++i) {
+    ranks[i] = SuffixRank(fList[i].fFeatureSuffix);
+    if (i > 0 && (ranks[i] < ranks[i - 1] ||
+                  (ranks[i] == ranks[i - 1] && fList[i].fFeatureSuffix < fList[i - 1].fFeatureSuffix)))
+      sorted = false;
+  }
+  if (sorted) return;
+  std::vector<size_t> order(fList.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (ranks[a] != ranks[b]) return ranks[a] < ranks[b];
+    return fList[a].fFeatureSuffix < fList[b].fFeatureSuffix;
   });
+  std::vector<TGNDSubst> list;
+  list.reserve(fList.size());
+  for (const size_t i : order) list.push_back(std::move(fList[i]));
+  fList = std::move(list);
 }
 
-TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() {
-  fList.push_back(std::make_unique<TGNDSubst>(true));
-  return *fList.back();
-}
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromSingle() { return fList.emplace_back(true); }
 
-TGlyphNameSubstitution& TFontGlyphNameData::AddFromLigature() {
-  fList.push_back(std::make_unique<TGNDSubst>(false));
-  return *fList.back();
-}
+TGlyphNameSubstitution& TFontGlyphNameData::AddFromLigature() { return fList.emplace_back(false); }
 
 bool TFontGlyphNameData::AllowNameFrom() const {
   if (ReboundStatus == TReboundStatus::rsRebound) return true;
@@ -226,15 +241,15 @@ bool TFontGlyphNameData::TakeProposal(const TGlyphNameInfo& aProposal) {
 
 bool TFontGlyphNameData::NameFromSubstitute() {
   if (!AllowNameFrom()) return false;
-  for (const auto& source : fList)
-    if (TakeProposal(source->NameFromSingle())) return true;
+  for (const TGNDSubst& source : fList)
+    if (TakeProposal(source.NameFromSingle())) return true;
   return false;
 }
 
 bool TFontGlyphNameData::NameFromLigature() {
   if (!AllowNameFrom()) return false;
-  for (const auto& source : fList)
-    if (TakeProposal(source->NameFromLigature())) return true;
+  for (const TGNDSubst& source : fList)
+    if (TakeProposal(source.NameFromLigature())) return true;
   return false;
 }
 

@@ -56,9 +56,11 @@ public:
   TNewName(TNewNames& aOwnerList, TGlyphContainer* aGlyph);
 
   TGlyphContainer* Glyph;
-  // The name when the run began, and that name taken apart.
+  // The name when the run began.
   std::string OriginalName;
-  TGlyphNameBaseSuffix Original;
+  // That name taken apart, when asked: a run over a whole font keeps only
+  // the names.
+  TGlyphNameBaseSuffix Original() const { return TGlyphNameBaseSuffix::FromGlyphName(OriginalName); }
 
   // The glyph's current name.
   std::string NewName() const;
@@ -88,6 +90,9 @@ public:
   // The name from before the run, in its current form when it is a legacy
   // name, when its ligature parts expand to code-point names.
   void SetNewAsOriginal(int aIndex);
+  // The name SetNewAsOriginal gives the entry; false when it gives none.
+  // Reads only the entry's old name, so it may run for many entries at once.
+  bool OriginalAsNew(int aIndex, std::string& aName) const;
   // Unnamed glyphs that were called aOld with a suffix are named aNew with
   // the same suffix; nothing when the names are equal or either has one.
   void SetBase(const std::string& aOld, const std::string& aNew);
@@ -141,7 +146,8 @@ public:
   TReboundStatus ReboundStatus = TReboundStatus::rsIdle;
 
   int Count() const { return static_cast<int>(fList.size()); }
-  TGNDSubst& operator[](int aIndex) const { return *fList.at(static_cast<size_t>(aIndex)); }
+  TGNDSubst& operator[](int aIndex) { return fList.at(static_cast<size_t>(aIndex)); }
+  const TGNDSubst& operator[](int aIndex) const { return fList.at(static_cast<size_t>(aIndex)); }
 
   // --- TGlyphNameData
   void SetSuffix(const std::string& aSuffix) override;
@@ -162,7 +168,9 @@ public:
 private:
   bool TakeProposal(const TGlyphNameInfo& aProposal);
 
-  std::vector<std::unique_ptr<TGNDSubst>> fList;
+  // The entries in place; a reference from AddFromSingle or AddFromLigature
+  // holds until the next entry is added.
+  std::vector<TGNDSubst> fList;
   int fLastSuffixIndex = -1;
 };
 

@@ -475,6 +475,10 @@ bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData& aGlyphNameDa
   return result;
 }
 
+void TOpenTypeFeatureSet::AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const {
+  for (const auto& lookup : fLookups.Items()) lookup->AddSuggestedNameGlyphs(aGlyphs);
+}
+
 void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas) {
   const auto& lookups = fLookups.Items();
   TGlyphNameDataMap all;

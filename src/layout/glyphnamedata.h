@@ -25,7 +25,8 @@ public:
   virtual void SetSuffix(const std::string& aSuffix) = 0;
   virtual void SortByPreferredPrefix() = 0;
   // A new entry for the glyph as made by a single (ligature) substitution;
-  // the caller appends the source glyphs to its Glyphs.
+  // the caller appends the source glyphs to its Glyphs before it adds the
+  // next entry (the reference may not outlive that).
   virtual TGlyphNameSubstitution& AddFromSingle() = 0;
   virtual TGlyphNameSubstitution& AddFromLigature() = 0;
 };

@@ -316,6 +316,9 @@ public:
   // form would: the lookups are indexed by the glyphs they can make and the
   // features that reach each lookup are found once.
   void GetSuggestedGlyphNameInfos(const std::vector<TGlyphNameData*>& aGlyphNameDatas);
+  // Appends every glyph some lookup can suggest a name for (more is
+  // allowed, never less): data for other glyphs would stay unanswered.
+  void AddSuggestedNameGlyphs(std::vector<const TGlyphContainer*>& aGlyphs) const;
 
   // Variations whose conditions overlap are cut so that every part of the
   // design space gets the lookups of all variations that cover it; then

@@ -162,7 +162,7 @@ TEST_F(RenamingRun, SmartRenamesCarryTheNewBaseToSuffixedGlyphs) {
   EXPECT_EQ(other->Name(), "");
   EXPECT_TRUE(names[0].SmartRename());
   EXPECT_EQ(names[1].OriginalName, "A.sc");
-  EXPECT_EQ(names[1].Original.Suffix, "sc");
+  EXPECT_EQ(names[1].Original().Suffix, "sc");
 }
 
 TEST_F(RenamingRun, EmptyNamesBecomeCodePointOrIndexNames) {

@@ -29,8 +29,8 @@ TGSUBSimpleItemType MergeSimpleItemType(TGSUBSimpleItemType aType, TGSUBSimpleIt
 
 TGSUBSimpleItem::TGSUBSimpleItem(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractFeatureSetObject(aFeatureSet),
-      fInput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
-      fOutput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)) {}
+      fInput(aFeatureSet),
+      fOutput(aFeatureSet) {}
 
 TGSUBSimpleItemType TGSUBSimpleItem::GetItemType() const {
   if (fInput->Count() == 1) {

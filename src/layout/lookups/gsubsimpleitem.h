@@ -28,12 +28,30 @@ using TGSUBSimpleItemFlags = TSet<TGSUBSimpleItemFlag>;
 // The fold of two item types into the type of a list that holds both.
 TGSUBSimpleItemType MergeSimpleItemType(TGSUBSimpleItemType aType, TGSUBSimpleItemType aNext);
 
+// A class list kept inside its item that reads like the owning pointer to
+// it: an item and its two lists are one allocation, which matters in fonts
+// with tens of thousands of single substitutions.
+class TItemClassList {
+public:
+  explicit TItemClassList(TOpenTypeFeatureSet* aFeatureSet) : fList(aFeatureSet) {}
+  TItemClassList(const TItemClassList&) = delete;
+  TItemClassList& operator=(const TItemClassList&) = delete;
+
+  TGlyphClassReferenceList* operator->() const { return &fList; }
+  TGlyphClassReferenceList& operator*() const { return fList; }
+  TGlyphClassReferenceList* get() const { return &fList; }
+
+private:
+  // As through a pointer, a const item's lists can change.
+  mutable TGlyphClassReferenceList fList;
+};
+
 class TGSUBSimpleItem : public TAbstractFeatureSetObject {
 public:
   explicit TGSUBSimpleItem(TOpenTypeFeatureSet* aFeatureSet);
 
-  std::unique_ptr<TGlyphClassReferenceList> fInput;
-  std::unique_ptr<TGlyphClassReferenceList> fOutput;
+  TItemClassList fInput;
+  TItemClassList fOutput;
   // Scratch position while sorting; -1 marks a duplicate of an earlier item.
   int32_t fItemIndex = 0;
   TGSUBSimpleItemFlags fFlags;
