@@ -119,6 +119,32 @@ public:
       if (aTest(after[i])) return i;
     return n;
   }
+  // FindFrom with aTest(item, index).
+  template <class TTest>
+  size_t FindIndexedFrom(size_t aFrom, TTest aTest) const {
+    const T* items = fItems.data();
+    size_t i = aFrom;
+    for (; i < fGapBegin; ++i)
+      if (aTest(items[i], i)) return i;
+    const size_t n = size();
+    const T* after = items + (fGapEnd - fGapBegin);
+    for (; i < n; ++i)
+      if (aTest(after[i], i)) return i;
+    return n;
+  }
+  // FindBackFrom with aTest(item, index).
+  template <class TTest>
+  std::ptrdiff_t FindIndexedBackFrom(size_t aFrom, TTest aTest) const {
+    const T* items = fItems.data();
+    const T* after = items + (fGapEnd - fGapBegin);
+    auto i = static_cast<std::ptrdiff_t>(aFrom);
+    const auto gap = static_cast<std::ptrdiff_t>(fGapBegin);
+    for (; i >= gap; --i)
+      if (aTest(after[i], static_cast<size_t>(i))) return i;
+    for (; i >= 0; --i)
+      if (aTest(items[i], static_cast<size_t>(i))) return i;
+    return -1;
+  }
   // The last index at or below aFrom (below size()) whose item satisfies
   // aTest; -1 for none.
   template <class TTest>

@@ -804,6 +804,20 @@ int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) 
   return static_cast<int>(fGlyphIndexes.FindFrom(static_cast<size_t>(aFrom), in));
 }
 
+int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse, int aForm) const {
+  if (aForm == 0) return NextIn(aGlyphs, aFrom, aReverse);
+  const int n = Count();
+  if (aFrom < 0 || aFrom >= n) return aFrom;
+  if (!fJoiningFormsValid) ComputeJoiningForms();
+  const int8_t* forms = fJoiningForms.data();
+  const auto form = static_cast<int8_t>(aForm);
+  const auto in = [&aGlyphs, forms, form](int32_t aGlyphIndex, size_t aAt) {
+    return forms[aAt] == form && aGlyphs.Has(aGlyphIndex);
+  };
+  if (aReverse) return static_cast<int>(fGlyphIndexes.FindIndexedBackFrom(static_cast<size_t>(aFrom), in));
+  return static_cast<int>(fGlyphIndexes.FindIndexedFrom(static_cast<size_t>(aFrom), in));
+}
+
 void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {
   // A record taken from another segment belongs to this one now: the other
   // may go while this one is kept (a run's reused segments).

@@ -629,6 +629,14 @@ public:
   // glyph is in aGlyphs: Count() (-1) for none; aFrom itself when it is
   // outside the list.
   int NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) const;
+  // The same, passing over also the positions whose joining form is not
+  // aForm (a form RequiredJoiningForm gave; 0: any form). Only within a pass.
+  int NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse, int aForm) const;
+  // The joining form DoProcess wants at every position for the feature
+  // (a positional feature of a right-to-left segment), within a pass; 0 when
+  // it asks for none, or decides otherwise (a Latin segment, a segment class
+  // of its own, records without a font).
+  int RequiredJoiningForm(uint32_t aFeatureTag) const;
   // aClass->ContainsGlyph(aGlyph), answered for a large class through a set
   // made once per pass.
   bool ClassContains(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) const;
