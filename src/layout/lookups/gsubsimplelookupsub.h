@@ -57,9 +57,11 @@ public:
 
 private:
   std::vector<TEntry> fEntries;  // grouped by glyph, list order within a glyph
-  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;  // first, count
-  // The ranges again by glyph index from fFirstIndex on, for the glyphs that
-  // are alone at their index (the others are only in fRanges).
+  // Each glyph's range (first, count) by address: every glyph when there is
+  // no table by index, else those the table does not hold.
+  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;
+  // The ranges by glyph index from fFirstIndex on, for the glyphs that are
+  // alone at their index.
   struct TDense {
     const TGlyphContainer* Glyph = nullptr;
     uint32_t First = 0, Count = 0;
