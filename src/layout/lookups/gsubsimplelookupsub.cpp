@@ -32,10 +32,14 @@ TGSUBFirstGlyphIndex::TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems) {
   };
   std::vector<TKeyed> keyed;
   for (const auto& item : aItems.Items()) {
-    if (item->fInput->Count() == 0) continue;
-    const TGlyphClass& first = *(*item->fInput)[0];
+    const TGlyphClassReferenceList& input = *item->fInput;
+    const int n = input.Count();
+    if (n == 0) continue;
+    const TGlyphClass& first = *input[0];
+    const bool oneSecond = n >= 2 && input[1]->fGlyphs.size() == 1;
+    const TGlyphContainer* second = oneSecond ? input[1]->fGlyphs.front() : nullptr;
     for (size_t p = 0; p < first.fGlyphs.size(); ++p)
-      keyed.push_back({first.fGlyphs[p], {item.get(), static_cast<int32_t>(p)}});
+      keyed.push_back({first.fGlyphs[p], {item.get(), static_cast<int32_t>(p), n, oneSecond, second}});
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const TKeyed& a, const TKeyed& b) { return std::less<const void*>()(a.Glyph, b.Glyph); });

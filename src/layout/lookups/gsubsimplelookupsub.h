@@ -50,6 +50,12 @@ public:
   struct TEntry {
     const TGSUBSimpleItem* Item;
     int32_t Position;
+    // The item's input count, and the one glyph of its second class when
+    // that class holds exactly one (Second is meaningful only then): what a
+    // ligature tests first, without a visit to the item.
+    int32_t InputCount;
+    bool OneSecond;
+    const TGlyphContainer* Second;
   };
   explicit TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems);
   // Empty when no item's first class holds the glyph.
