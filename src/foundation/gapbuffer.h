@@ -105,32 +105,41 @@ public:
 
   void push_back(T aValue) { insert(size(), std::move(aValue)); }
 
-  // The first index from aFrom on whose item satisfies aTest; size() for
-  // none. Walks the array in place, part by part around the gap.
+  // The first index from aFrom on whose item satisfies aTest(item) (or
+  // aTest(item, index) for FindIndexedFrom); size() for none. Walks the
+  // array in place, part by part around the gap.
   template <class TTest>
   size_t FindFrom(size_t aFrom, TTest aTest) const {
+    return FindIndexedFrom(aFrom, [&aTest](const T& aItem, size_t) { return aTest(aItem); });
+  }
+  template <class TTest>
+  size_t FindIndexedFrom(size_t aFrom, TTest aTest) const {
     const T* items = fItems.data();
     size_t i = aFrom;
     for (; i < fGapBegin; ++i)
-      if (aTest(items[i])) return i;
+      if (aTest(items[i], i)) return i;
     const size_t n = size();
     const T* after = items + (fGapEnd - fGapBegin);
     for (; i < n; ++i)
-      if (aTest(after[i])) return i;
+      if (aTest(after[i], i)) return i;
     return n;
   }
   // The last index at or below aFrom (below size()) whose item satisfies
-  // aTest; -1 for none.
+  // aTest(item) (or aTest(item, index)); -1 for none.
   template <class TTest>
   std::ptrdiff_t FindBackFrom(size_t aFrom, TTest aTest) const {
+    return FindIndexedBackFrom(aFrom, [&aTest](const T& aItem, size_t) { return aTest(aItem); });
+  }
+  template <class TTest>
+  std::ptrdiff_t FindIndexedBackFrom(size_t aFrom, TTest aTest) const {
     const T* items = fItems.data();
     const T* after = items + (fGapEnd - fGapBegin);
     auto i = static_cast<std::ptrdiff_t>(aFrom);
     const auto gap = static_cast<std::ptrdiff_t>(fGapBegin);
     for (; i >= gap; --i)
-      if (aTest(after[i])) return i;
+      if (aTest(after[i], static_cast<size_t>(i))) return i;
     for (; i >= 0; --i)
-      if (aTest(items[i])) return i;
+      if (aTest(items[i], static_cast<size_t>(i))) return i;
     return -1;
   }
 

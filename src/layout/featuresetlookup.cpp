@@ -147,14 +147,16 @@ void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment& aSegment, int aAl
   if (glyphs && !glyphs->Intersects(aSegment.PresentGlyphs())) aSegment.SetRunIndex(reverse ? -1 : aSegment.Count());
   const int step = reverse ? -1 : 1;
   const uint32_t tag = aSegment.GetLastFeatureTag();
-  // The walk visits only the positions whose glyph is in the lookup's set:
-  // the records of those a few visits ahead that the lookup will work at are
+  // The walk visits only the positions whose glyph is in the lookup's set
+  // (and, for a positional feature, whose joining form it wants): the
+  // records of those a few visits ahead that the lookup will work at are
   // fetched meanwhile (a hint only: edits of the run may move them).
+  const int form = glyphs ? aSegment.RequiredJoiningForm(tag) : 0;
   int ahead = aSegment.RunIndex();
   int fetched = 0;
   bool exhausted = false;
   for (;;) {
-    if (glyphs) aSegment.SetRunIndex(aSegment.NextIn(*glyphs, aSegment.RunIndex(), reverse));
+    if (glyphs) aSegment.SetRunIndex(aSegment.NextIn(*glyphs, aSegment.RunIndex(), reverse, form));
     if (!aSegment.Running()) break;
     const int at = aSegment.RunIndex();
     if (!glyphs) {
@@ -167,12 +169,12 @@ void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment& aSegment, int aAl
         --fetched;
       }
       while (fetched < TScriptSegment::cFetchDistance) {
-        ahead = aSegment.NextIn(*glyphs, ahead + step, reverse);
+        ahead = aSegment.NextIn(*glyphs, ahead + step, reverse, form);
         if (!aSegment.ValidIndex(ahead)) {
           exhausted = true;
           break;
         }
-        if (!aSegment.MayProcess(tag, ahead)) continue;
+        if (form == 0 && !aSegment.MayProcess(tag, ahead)) continue;
         aSegment.FetchForEdit(ahead);
         ++fetched;
       }

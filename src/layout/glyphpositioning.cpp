@@ -85,45 +85,26 @@ TCodePointFacts CodePointFactsOf(int32_t aCodePoint) {
   return facts;
 }
 
-namespace {
-
-constexpr size_t cGlyphSlots = 1024;      // powers of two
-constexpr size_t cCodePointSlots = 1024;
-
-size_t GlyphSlotOf(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
-  const auto h = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4) * 31;
-  return static_cast<size_t>(h >> 4 ^ h >> 14) & (cGlyphSlots - 1);
-}
-
-}  // namespace
-
-const TGlyphFacts& TShapingMemo::Glyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
+const TGlyphFacts& TShapingMemo::FillGlyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
   if (fGlyphSlots.empty()) fGlyphSlots.resize(cGlyphSlots);
   TGlyphSlot& slot = fGlyphSlots[GlyphSlotOf(aGlyph, aLayer)];
-  if (!slot.Used || slot.Glyph != aGlyph || slot.Layer != aLayer) {
-    slot.Facts = GlyphFactsOf(fFont, aGlyph, aLayer, true);
-    slot.Glyph = aGlyph;
-    slot.Layer = aLayer;
-    slot.Used = true;
-  }
+  slot.Facts = GlyphFactsOf(fFont, aGlyph, aLayer, true);
+  slot.Glyph = aGlyph;
+  slot.Layer = aLayer;
+  slot.Used = true;
   return slot.Facts;
 }
 
-TShapingMemo::TCodePointSlot& TShapingMemo::CodePointSlot(int32_t aCodePoint) {
+TShapingMemo::TCodePointSlot& TShapingMemo::FillCodePoint(int32_t aCodePoint) {
   if (fCodePointSlots.empty()) fCodePointSlots.resize(cCodePointSlots);
-  const auto h = static_cast<uint32_t>(aCodePoint);
-  TCodePointSlot& slot = fCodePointSlots[(h ^ h >> 10) & (cCodePointSlots - 1)];
-  if (!slot.Used || slot.CodePoint != aCodePoint) {
-    slot.Facts = CodePointFactsOf(aCodePoint);
-    slot.CodePoint = aCodePoint;
-    slot.GlyphKnown = false;
-    slot.Glyph = nullptr;
-    slot.Used = true;
-  }
+  TCodePointSlot& slot = fCodePointSlots[CodePointSlotOf(aCodePoint)];
+  slot.Facts = CodePointFactsOf(aCodePoint);
+  slot.CodePoint = aCodePoint;
+  slot.GlyphKnown = false;
+  slot.Glyph = nullptr;
+  slot.Used = true;
   return slot;
 }
-
-const TCodePointFacts& TShapingMemo::CodePoint(int32_t aCodePoint) { return CodePointSlot(aCodePoint).Facts; }
 
 TGlyphContainer* TShapingMemo::GlyphByCodePoint(int32_t aCodePoint) {
   TCodePointSlot& slot = CodePointSlot(aCodePoint);
@@ -799,9 +780,23 @@ int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) 
   const int n = Count();
   if (aFrom < 0 || aFrom >= n) return aFrom;
   if (aGlyphs.All()) return aFrom;
-  const auto in = [&aGlyphs](int32_t aGlyphIndex) { return aGlyphs.Has(aGlyphIndex); };
+  const TGlyphBits::TTest in(aGlyphs);
   if (aReverse) return static_cast<int>(fGlyphIndexes.FindBackFrom(static_cast<size_t>(aFrom), in));
   return static_cast<int>(fGlyphIndexes.FindFrom(static_cast<size_t>(aFrom), in));
+}
+
+int TScriptSegment::NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse, int aForm) const {
+  if (aForm == 0 || aGlyphs.All()) return NextIn(aGlyphs, aFrom, aReverse);
+  const int n = Count();
+  if (aFrom < 0 || aFrom >= n) return aFrom;
+  if (!fJoiningFormsValid) ComputeJoiningForms();
+  const int8_t* forms = fJoiningForms.data();
+  const auto form = static_cast<int8_t>(aForm);
+  const auto in = [has = TGlyphBits::TTest(aGlyphs), forms, form](int32_t aGlyphIndex, size_t aAt) {
+    return forms[aAt] == form && has(aGlyphIndex);
+  };
+  if (aReverse) return static_cast<int>(fGlyphIndexes.FindIndexedBackFrom(static_cast<size_t>(aFrom), in));
+  return static_cast<int>(fGlyphIndexes.FindIndexedFrom(static_cast<size_t>(aFrom), in));
 }
 
 void TScriptSegment::InsertRecord(int aIndex, std::unique_ptr<TGlyphPositioning> aRecord) {

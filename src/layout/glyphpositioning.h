@@ -284,7 +284,7 @@ public:
       return;
     }
     const auto word = static_cast<size_t>(aGlyphIndex) >> 6;
-    if (word >= fWords.size()) fWords.resize(word + 1, 0);
+    if (word >= fWords.size()) [[unlikely]] Grow(word);
     fWords[word] |= uint64_t{1} << (aGlyphIndex & 63);
   }
   void AddAll() { fAll = true; }
@@ -297,6 +297,21 @@ public:
     return word < fWords.size() && (fWords[word] >> (aGlyphIndex & 63) & 1) != 0;
   }
 
+  // Has, with the set's words taken out of it once for a scan (the set is
+  // not All and does not change meanwhile).
+  class TTest {
+  public:
+    explicit TTest(const TGlyphBits& aBits) : fWords(aBits.fWords.data()), fCount(aBits.fWords.size()) {}
+    bool operator()(int32_t aGlyphIndex) const {
+      const auto word = static_cast<size_t>(static_cast<uint32_t>(aGlyphIndex) >> 6);
+      return aGlyphIndex < 0 || (word < fCount && (fWords[word] >> (aGlyphIndex & 63) & 1) != 0);
+    }
+
+  private:
+    const uint64_t* fWords;
+    size_t fCount;
+  };
+
   // Whether a glyph could be in both sets.
   bool Intersects(const TGlyphBits& aOther) const {
     if (fAll || aOther.fAll) return true;
@@ -307,6 +322,8 @@ public:
   }
 
 private:
+  // Words up to aWord.
+  [[gnu::noinline]] void Grow(size_t aWord) { fWords.resize(aWord + 1, 0); }
   std::vector<uint64_t> fWords;
   bool fAll = false;
 };
@@ -381,8 +398,14 @@ private:
 class TShapingMemo {
 public:
   explicit TShapingMemo(ILayoutFont& aFont) : fFont(aFont) {}
-  const TGlyphFacts& Glyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer);
-  const TCodePointFacts& CodePoint(int32_t aCodePoint);
+  const TGlyphFacts& Glyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
+    if (!fGlyphSlots.empty()) [[likely]] {
+      const TGlyphSlot& slot = fGlyphSlots[GlyphSlotOf(aGlyph, aLayer)];
+      if (slot.Used && slot.Glyph == aGlyph && slot.Layer == aLayer) return slot.Facts;
+    }
+    return FillGlyph(aGlyph, aLayer);
+  }
+  const TCodePointFacts& CodePoint(int32_t aCodePoint) { return CodePointSlot(aCodePoint).Facts; }
   // The font's glyph for the code point (ILayoutFont::GlyphByCodePoint).
   TGlyphContainer* GlyphByCodePoint(int32_t aCodePoint);
   TShapingIndexMap& Indexes() { return fIndexes; }
@@ -402,7 +425,27 @@ private:
     TGlyphContainer* Glyph = nullptr;
     TCodePointFacts Facts;
   };
-  TCodePointSlot& CodePointSlot(int32_t aCodePoint);
+  // Small direct-mapped tables (powers of two), made on first use.
+  static constexpr size_t cGlyphSlots = 1024;
+  static constexpr size_t cCodePointSlots = 1024;
+  static size_t GlyphSlotOf(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) {
+    const auto h = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4) * 31;
+    return static_cast<size_t>(h >> 4 ^ h >> 14) & (cGlyphSlots - 1);
+  }
+  static size_t CodePointSlotOf(int32_t aCodePoint) {
+    const auto h = static_cast<uint32_t>(aCodePoint);
+    return (h ^ h >> 10) & (cCodePointSlots - 1);
+  }
+  TCodePointSlot& CodePointSlot(int32_t aCodePoint) {
+    if (!fCodePointSlots.empty()) [[likely]] {
+      TCodePointSlot& slot = fCodePointSlots[CodePointSlotOf(aCodePoint)];
+      if (slot.Used && slot.CodePoint == aCodePoint) return slot;
+    }
+    return FillCodePoint(aCodePoint);
+  }
+  // The slot filled for a value it does not hold.
+  [[gnu::noinline]] const TGlyphFacts& FillGlyph(TGlyphContainer* aGlyph, const TBaseLayer* aLayer);
+  [[gnu::noinline]] TCodePointSlot& FillCodePoint(int32_t aCodePoint);
   ILayoutFont& fFont;
   std::vector<TGlyphSlot> fGlyphSlots;
   std::vector<TCodePointSlot> fCodePointSlots;
@@ -629,6 +672,14 @@ public:
   // glyph is in aGlyphs: Count() (-1) for none; aFrom itself when it is
   // outside the list.
   int NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse) const;
+  // The same, passing over also the positions whose joining form is not
+  // aForm (a form RequiredJoiningForm gave; 0: any form). Only within a pass.
+  int NextIn(const TGlyphBits& aGlyphs, int aFrom, bool aReverse, int aForm) const;
+  // The joining form DoProcess wants at every position for the feature
+  // (a positional feature of a right-to-left segment), within a pass; 0 when
+  // it asks for none, or decides otherwise (a Latin segment, a segment class
+  // of its own, records without a font).
+  int RequiredJoiningForm(uint32_t aFeatureTag) const;
   // aClass->ContainsGlyph(aGlyph), answered for a large class through a set
   // made once per pass.
   bool ClassContains(const TGlyphClass& aClass, const TGlyphContainer* aGlyph) const;

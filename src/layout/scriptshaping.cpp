@@ -5,6 +5,7 @@
 // data. Missing glyphs end a step quietly; problems are trace messages.
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "font/glyphcontainer.h"
@@ -455,12 +456,24 @@ bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int aIndex) {
 }
 
 bool TScriptSegment::JoiningFormFits(uint32_t aFeatureTag, int aIndex) const {
-  static constexpr uint32_t isol = OTTag("isol"), init = OTTag("init"), medi = OTTag("medi"), fina = OTTag("fina");
+  static constexpr uint32_t isol = OTTag("isol"), init = OTTag("init"), medi = OTTag("medi");
   const int form = JoiningForm(aIndex);
   if (aFeatureTag == isol) return form == 2;
   if (aFeatureTag == init) return form == 3;
   if (aFeatureTag == medi) return form == 4;
   return form == 5;
+}
+
+int TScriptSegment::RequiredJoiningForm(uint32_t aFeatureTag) const {
+  static constexpr uint32_t isol = OTTag("isol"), init = OTTag("init"), medi = OTTag("medi"), fina = OTTag("fina");
+  // As DoProcess decides it; a class of its own may decide otherwise.
+  if (fPassDepth == 0 || typeid(*this) != typeid(TScriptSegment) || !Font() || fScript == OTTag("latn")) return 0;
+  if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) return 0;
+  if (aFeatureTag == isol) return 2;
+  if (aFeatureTag == init) return 3;
+  if (aFeatureTag == medi) return 4;
+  if (aFeatureTag == fina) return 5;
+  return 0;
 }
 
 bool TScriptSegment::MayProcess(uint32_t aFeatureTag, int aIndex) const {

@@ -269,6 +269,40 @@ TEST_F(GlyphRun, JoiningFormsWithinAPassFollowTheEdits) {
   EXPECT_EQ(s.JoiningForm(3), 5);
 }
 
+// A positional feature's walk finds just the positions DoProcess takes (and
+// whose glyph is in the lookup's set), both ways, also after an edit.
+TEST_F(GlyphRun, PositionalWalkFindsThePositionsDoProcessTakes) {
+  TFontContainer& font = Font("truetype/noto/NotoNaskhArabic-Regular.ttf");
+  TGlyphRun run(&font.LayoutFont());
+  for (char32_t ch : std::u32string(U"\u0628\u0628\u064E\u0628 \u0628 \u0627\u0628\u0628")) run.AddChar(ch, nullptr, nullptr);
+  run.Prepare(0);
+  TScriptSegment& s = *run.Items(0);
+  TGlyphBits glyphs;
+  for (int i = 0; i < s.Count(); ++i)
+    if (s.Items(i)->fGlyph && s.Items(i)->fOriginalCodepoint != 0x0627) glyphs.Add(s.Items(i)->fGlyph->fGlyphIndex);
+  const auto check = [&] {
+    for (const char* tag : {"isol", "init", "medi", "fina"}) {
+      const int form = s.RequiredJoiningForm(OTTag(tag));
+      ASSERT_GT(form, 0) << tag;
+      std::vector<int> expected, forward, backward;
+      for (int i = 0; i < s.Count(); ++i)
+        if (glyphs.Has(s.GlyphIndexAt(i)) && s.DoProcess(OTTag(tag), i)) expected.push_back(i);
+      for (int i = s.NextIn(glyphs, 0, false, form); i < s.Count(); i = s.NextIn(glyphs, i + 1, false, form))
+        forward.push_back(i);
+      for (int i = s.NextIn(glyphs, s.Count() - 1, true, form); i >= 0; i = s.NextIn(glyphs, i - 1, true, form))
+        backward.insert(backward.begin(), i);
+      EXPECT_EQ(forward, expected) << tag;
+      EXPECT_EQ(backward, expected) << tag;
+    }
+  };
+  EXPECT_EQ(s.RequiredJoiningForm(OTTag("init")), 0);  // outside a pass
+  const TSegmentPass pass(s);
+  EXPECT_EQ(s.RequiredJoiningForm(OTTag("liga")), 0);
+  check();
+  s.Delete(1);  // the first word ends after its second letter now
+  check();
+}
+
 TEST_F(GlyphRun, SpacesThatMoveToTheNextSegmentBelongToIt) {
   TFontContainer& font = DejaVu();
   TGlyphRun run(&font.LayoutFont());

@@ -156,10 +156,13 @@ bool TGSUBLigatureLookupSub::ApplyToRunAt(TScriptSegment& aSegment, int aIndex, 
   };
   // Only the items whose first class holds the glyph can match here.
   for (const TGSUBFirstGlyphIndex::TEntry& entry : FirstGlyphIndex(aSegment).Of(r.fGlyph)) {
+    const int n = entry.InputCount;
+    if (!aSegment.ValidInputCount(n) || aSegment.Count() - n < aIndex) continue;
+    // An item whose second class is one glyph is passed over at once when
+    // the second component is another.
+    if (entry.OneSecond && (!component(1) || aSegment.Items(records[1])->fGlyph != entry.Second)) continue;
     const TGSUBSimpleItem* item = entry.Item;
     const TGlyphClassReferenceList& input = *item->fInput;
-    const int n = input.Count();
-    if (!aSegment.ValidInputCount(n) || aSegment.Count() - n < aIndex) continue;
     // Component by component, up to the first that does not match.
     int64_t c = 0, t = 1;
     bool matches = true, allMarks = true;

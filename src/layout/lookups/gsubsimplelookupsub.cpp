@@ -31,47 +31,65 @@ TGSUBFirstGlyphIndex::TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems) {
     TEntry Entry;
   };
   std::vector<TKeyed> keyed;
-  std::unordered_map<const TGlyphContainer*, const TGSUBSimpleItem*> lastItem;
   for (const auto& item : aItems.Items()) {
-    if (item->fInput->Count() == 0) continue;
-    const TGlyphClass& first = *(*item->fInput)[0];
-    for (size_t p = 0; p < first.fGlyphs.size(); ++p) {
-      const TGlyphContainer* glyph = first.fGlyphs[p];
-      // A glyph repeated in the class counts at its first position.
-      const TGSUBSimpleItem*& last = lastItem[glyph];
-      if (last == item.get()) continue;
-      last = item.get();
-      keyed.push_back({glyph, {item.get(), static_cast<int32_t>(p)}});
-    }
+    const TGlyphClassReferenceList& input = *item->fInput;
+    const int n = input.Count();
+    if (n == 0) continue;
+    const TGlyphClass& first = *input[0];
+    const bool oneSecond = n >= 2 && input[1]->fGlyphs.size() == 1;
+    const TGlyphContainer* second = oneSecond ? input[1]->fGlyphs.front() : nullptr;
+    for (size_t p = 0; p < first.fGlyphs.size(); ++p)
+      keyed.push_back({first.fGlyphs[p], {item.get(), static_cast<int32_t>(p), n, oneSecond, second}});
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const TKeyed& a, const TKeyed& b) { return std::less<const void*>()(a.Glyph, b.Glyph); });
+  // Each glyph's entries in list order; a glyph repeated in an item's class
+  // (its entries lie together, first position first) counts at its first
+  // position.
+  struct TGroup {
+    const TGlyphContainer* Glyph;
+    uint32_t First, Count;
+  };
+  std::vector<TGroup> groups;
   fEntries.reserve(keyed.size());
-  fRanges.reserve(lastItem.size());
   for (size_t i = 0; i < keyed.size(); ++i) {
-    if (i == 0 || keyed[i].Glyph != keyed[i - 1].Glyph)
-      fRanges[keyed[i].Glyph] = {static_cast<uint32_t>(i), 0};
-    ++fRanges[keyed[i].Glyph].second;
-    fEntries.push_back(keyed[i].Entry);
+    const TKeyed& k = keyed[i];
+    const bool sameGlyph = i > 0 && k.Glyph == keyed[i - 1].Glyph;
+    if (sameGlyph && k.Entry.Item == keyed[i - 1].Entry.Item) continue;
+    if (!sameGlyph) groups.push_back({k.Glyph, static_cast<uint32_t>(fEntries.size()), 0});
+    ++groups.back().Count;
+    fEntries.push_back(k.Entry);
   }
-  // A table by glyph index when the indexes lie close enough together.
+  // A table by glyph index when the indexes lie close enough together; the
+  // glyphs it cannot hold are found by address.
   int32_t low = INT32_MAX, high = -1;
-  for (const auto& [glyph, range] : fRanges)
-    if (glyph && glyph->fGlyphIndex >= 0) {
-      low = std::min(low, glyph->fGlyphIndex);
-      high = std::max(high, glyph->fGlyphIndex);
+  for (const TGroup& g : groups)
+    if (g.Glyph && g.Glyph->fGlyphIndex >= 0) {
+      low = std::min(low, g.Glyph->fGlyphIndex);
+      high = std::max(high, g.Glyph->fGlyphIndex);
     }
-  if (high < 0 || static_cast<size_t>(high - low) > 8 * fRanges.size() + 1024) return;
+  const auto byAddress = [this](const TGroup& aGroup) { fRanges[aGroup.Glyph] = {aGroup.First, aGroup.Count}; };
+  if (high < 0 || static_cast<size_t>(high - low) > 8 * groups.size() + 1024) {
+    fRanges.reserve(groups.size());
+    for (const TGroup& g : groups) byAddress(g);
+    return;
+  }
   fFirstIndex = low;
   fDense.resize(static_cast<size_t>(high - low) + 1);
   std::vector<bool> shared(fDense.size(), false);
-  for (const auto& [glyph, range] : fRanges) {
-    if (!glyph || glyph->fGlyphIndex < 0) continue;
-    const auto at = static_cast<size_t>(glyph->fGlyphIndex - low);
+  for (const TGroup& g : groups) {
+    if (!g.Glyph || g.Glyph->fGlyphIndex < 0) {
+      byAddress(g);
+      continue;
+    }
+    const auto at = static_cast<size_t>(g.Glyph->fGlyphIndex - low);
     if (fDense[at].Glyph) shared[at] = true;
-    fDense[at] = {glyph, range.first, range.second};
+    fDense[at] = {g.Glyph, g.First, g.Count};
   }
   // Glyphs that share an index are found by address only.
+  if (std::find(shared.begin(), shared.end(), true) == shared.end()) return;
+  for (const TGroup& g : groups)
+    if (g.Glyph && g.Glyph->fGlyphIndex >= 0 && shared[static_cast<size_t>(g.Glyph->fGlyphIndex - low)]) byAddress(g);
   for (size_t at = 0; at < fDense.size(); ++at)
     if (shared[at]) fDense[at] = TDense();
 }

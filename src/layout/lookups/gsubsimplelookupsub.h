@@ -50,6 +50,12 @@ public:
   struct TEntry {
     const TGSUBSimpleItem* Item;
     int32_t Position;
+    // The item's input count, and the one glyph of its second class when
+    // that class holds exactly one (Second is meaningful only then): what a
+    // ligature tests first, without a visit to the item.
+    int32_t InputCount;
+    bool OneSecond;
+    const TGlyphContainer* Second;
   };
   explicit TGSUBFirstGlyphIndex(const TGSUBSimpleList& aItems);
   // Empty when no item's first class holds the glyph.
@@ -57,9 +63,11 @@ public:
 
 private:
   std::vector<TEntry> fEntries;  // grouped by glyph, list order within a glyph
-  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;  // first, count
-  // The ranges again by glyph index from fFirstIndex on, for the glyphs that
-  // are alone at their index (the others are only in fRanges).
+  // Each glyph's range (first, count) by address: every glyph when there is
+  // no table by index, else those the table does not hold.
+  std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;
+  // The ranges by glyph index from fFirstIndex on, for the glyphs that are
+  // alone at their index.
   struct TDense {
     const TGlyphContainer* Glyph = nullptr;
     uint32_t First = 0, Count = 0;
