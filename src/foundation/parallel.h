@@ -1,4 +1,5 @@
-// ParallelFor: independent pieces of one job run on the machine's cores.
+// ParallelFor: independent pieces of one job run on the machine's cores,
+// on threads started once and kept for later calls.
 // The calling thread works too and returns when every piece is done; the
 // first exception a piece raised is raised again then (the pieces not yet
 // started are left out). Small jobs run on the calling thread alone.
