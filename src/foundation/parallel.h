@@ -20,6 +20,11 @@ void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t
 // threads are started.
 constexpr size_t kGlyphsPerThread = 4096;
 
+// The same for passes that measure or encode every glyph's outline (some
+// microseconds a glyph): the threads are kept between calls, so such a pass
+// is worth sharing from a few hundred glyphs on.
+constexpr size_t kOutlineGlyphsPerThread = 256;
+
 // The threads ParallelFor uses at most: the machine's hardware threads.
 size_t MaxParallelWorkers();
 
