@@ -92,7 +92,7 @@ std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aL
     TGlyphLayerMaster* stored = layers.FindByLayer(layer);
     if (!stored || stored->Outline().HasComposites()) return;
     figures[i] = FiguresOf(*stored);
-  }, kGlyphsPerThread);
+  }, kOutlineGlyphsPerThread);
   for (int i = 0; i < aFont.Count(); ++i) {
     TGlyphFigures& f = figures[static_cast<size_t>(i)];
     if (f.Measured) continue;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/namingrules.h"
 #include "fontdata/globalmetrics.h"
+#include "foundation/flathashindex.h"
 #include "foundation/format.h"
 #include "foundation/parallel.h"
 #include "foundation/rounding.h"
@@ -53,6 +55,22 @@ std::string FirstFreeNumbered(const std::string& aName, const Set& aUsed) {
   for (int n = 1;; ++n)
     if (std::string candidate = SafeFormat("%s.%d", {aName, n}); !aUsed.count(candidate)) return candidate;
 }
+
+// The names taken so far by one naming pass, as the strings that hold them
+// (which stay put while the pass runs): one flat array of slots, nothing
+// allocated per name.
+class TTakenNames {
+public:
+  explicit TTakenNames(size_t aCount) { fIndex.Reserve(aCount); }
+  size_t count(std::string_view aName) const {
+    return fIndex.Find(Key(aName), [&](const std::string* aTaken) { return *aTaken == aName; }) ? 1 : 0;
+  }
+  void insert(std::string& aName) { fIndex.Add(Key(aName), &aName); }
+
+private:
+  static uint64_t Key(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+  TFlatHashIndex<std::string> fIndex;
+};
 
 // A fast name-search bracket for passes that read names and set them only
 // at their end.
@@ -295,9 +313,8 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
       candidates[i] = std::move(candidate);
       ahead[i] = 1;
     }, kGlyphsPerThread);
-    // The names taken so far, as views of the candidates (which stay put).
-    std::unordered_set<std::string_view> used;
-    used.reserve(count);
+    // The names taken so far, as the candidates (which stay put).
+    TTakenNames used(count);
     int emptyCount = 0;
     std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
     for (size_t i = 0; i < count; ++i) {

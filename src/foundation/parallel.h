@@ -1,4 +1,5 @@
-// ParallelFor: independent pieces of one job run on the machine's cores.
+// ParallelFor: independent pieces of one job run on the machine's cores,
+// on threads started once and kept for later calls.
 // The calling thread works too and returns when every piece is done; the
 // first exception a piece raised is raised again then (the pieces not yet
 // started are left out). Small jobs run on the calling thread alone.
@@ -18,6 +19,11 @@ void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t
 // whole font: a smaller font is done on the calling thread faster than
 // threads are started.
 constexpr size_t kGlyphsPerThread = 4096;
+
+// The same for passes that measure or encode every glyph's outline (some
+// microseconds a glyph): the threads are kept between calls, so such a pass
+// is worth sharing from a few hundred glyphs on.
+constexpr size_t kOutlineGlyphsPerThread = 256;
 
 // The threads ParallelFor uses at most: the machine's hardware threads.
 size_t MaxParallelWorkers();

@@ -90,6 +90,13 @@ void TMemoryStream::SetSize(int64_t aSize) {
   Sync();
 }
 
+void TMemoryStream::Reserve(int64_t aSize) {
+  if (aSize > static_cast<int64_t>(fData.capacity())) {
+    fData.reserve(static_cast<size_t>(aSize));
+    Sync();
+  }
+}
+
 void TMemoryStream::Assign(std::vector<uint8_t> aBytes) {
   fData = std::move(aBytes);
   fDirectSize = static_cast<int64_t>(fData.size());

@@ -89,6 +89,10 @@ public:
   // The stream holds aBytes from now on, positioned at its start.
   void Assign(std::vector<uint8_t> aBytes);
   const uint8_t* Memory() const { return fData.data(); }
+  // The size, for a const stream.
+  int64_t ByteCount() const { return fDirectSize; }
+  // Room for aSize bytes, so that writing up to there moves nothing.
+  void Reserve(int64_t aSize);
   std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(fData.begin(), fData.begin() + fDirectSize); }
   void LoadFromFile(const std::string& aFileName);
   void SaveToFile(const std::string& aFileName) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Turning angles, bounding boxes and the length of a contour.
 #include <cmath>
 
@@ -106,23 +107,48 @@ bool TContour::AlmostHorizontalOrVerticalAtIndex(int32_t aIndex) const {
   return (horizontal(a) && horizontal(b)) || (vertical(a) && vertical(b));
 }
 
+namespace {
+
+// The union of point boxes, the first point taken as it is: the same
+// minima and maxima, in the same order, as TContourIterationBounding.
+struct TPointBounding {
+  TDoubleRect Box;
+  bool Any = false;
+  void Add(const TCoordinatePoint& aPoint) {
+    if (!Any) {
+      Box = {aPoint.X, aPoint.Y, aPoint.X, aPoint.Y};
+      Any = true;
+      return;
+    }
+    Box.Left = std::min(Box.Left, aPoint.X);
+    Box.Top = std::min(Box.Top, aPoint.Y);
+    Box.Right = std::max(Box.Right, aPoint.X);
+    Box.Bottom = std::max(Box.Bottom, aPoint.Y);
+  }
+};
+
+}  // namespace
+
 TDoubleRect TContour::CalculateFullBoundingBox() const {
-  TContourIterationBounding box;
-  for (const TTrueTypePoint* p : fItems) box.Add(TIntersecting::MakeBoundingBoxFromSinglePoint(p->Coordinate));
-  return box.BoundingBox;
+  TPointBounding box;
+  for (const TTrueTypePoint* p : fItems) box.Add(p->Coordinate);
+  return box.Box;
 }
 
 TDoubleRect TContour::CalculateBoundingBoxOn() const {
-  TContourIterationBounding box;
+  TPointBounding box;
   const bool quadratic = BezierCurve() == TBezierCurve::bcQuadraticTTF;
-  for (int32_t i = 0; i < Count(); ++i) {
+  const size_t n = fItems.size();
+  for (size_t i = 0; i < n; ++i) {
     const TTrueTypePoint* p = fItems[i];
-    if (p->OnCurve) box.Add(TIntersecting::MakeBoundingBoxFromSinglePoint(p->Coordinate));
-    const TTrueTypePoint* before = RealPoint(int64_t(i) - 1);
-    if (quadratic && !p->OnCurve && !before->OnCurve && Count() > 1)
-      box.Add(TIntersecting::MakeBoundingBoxFromSinglePoint(CoordinateMidPoint(before->Coordinate, p->Coordinate)));
+    if (p->OnCurve) {
+      box.Add(p->Coordinate);
+    } else if (quadratic && n > 1) {
+      const TTrueTypePoint* before = fItems[i == 0 ? n - 1 : i - 1];
+      if (!before->OnCurve) box.Add(CoordinateMidPoint(before->Coordinate, p->Coordinate));
+    }
   }
-  return box.BoundingBox;
+  return box.Box;
 }
 
 TDoubleRect TContour::CalculateVisualBoundingBox() const {

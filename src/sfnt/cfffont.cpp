@@ -221,6 +221,11 @@ namespace {
 // room for the Top DICT's texts) a font is written CID-keyed.
 constexpr int32_t kMaxNameKeyedStrings = 0xFFFF + 1 - kCFFStandardStringCount - 32;
 
+// Writes the whole of a prepared stream, wherever it stands.
+void WriteWhole(TStream& aStream, const TMemoryStream& aPart) {
+  aStream.WriteBuffer(aPart.Memory(), static_cast<size_t>(aPart.ByteCount()));
+}
+
 // A DICT integer in its five-byte form, so that offsets can be laid out
 // before their values are known.
 void WriteCFFDictLongInteger(TStream& aStream, int64_t aValue) {
@@ -420,14 +425,21 @@ void TCFFFontEntry::SavePrivateDict(TStream& s) {
   }
 }
 
+int64_t TCFFFontEntry::SavedSize() const {
+  if (!fSaveStreams) return 0;
+  const TCFFFontEntrySaveStreams& s = *fSaveStreams;
+  return fOffsetCharset + s.fCharSetStream.ByteCount() + s.fFDSelectStream.ByteCount() +
+         s.fCharStringStream.ByteCount() + s.fFDArrayStream.ByteCount() + s.fPrivateDictStream.ByteCount();
+}
+
 void TCFFFontEntry::SaveToStream(TStream& aStream) {
   if (aStream.Position() > fOffsetCharset) RaiseError("CFF charset offset %d too small", {fOffsetCharset});
   while (aStream.Position() < fOffsetCharset) WriteByte(aStream, 0);
-  aStream.CopyFrom(fSaveStreams->fCharSetStream, 0);
-  if (fIsCID) aStream.CopyFrom(fSaveStreams->fFDSelectStream, 0);
-  aStream.CopyFrom(fSaveStreams->fCharStringStream, 0);
-  if (fIsCID) aStream.CopyFrom(fSaveStreams->fFDArrayStream, 0);
-  aStream.CopyFrom(fSaveStreams->fPrivateDictStream, 0);
+  WriteWhole(aStream, fSaveStreams->fCharSetStream);
+  if (fIsCID) WriteWhole(aStream, fSaveStreams->fFDSelectStream);
+  WriteWhole(aStream, fSaveStreams->fCharStringStream);
+  if (fIsCID) WriteWhole(aStream, fSaveStreams->fFDArrayStream);
+  WriteWhole(aStream, fSaveStreams->fPrivateDictStream);
   fSaveStreams.reset();
   fPrepared = false;
 }
@@ -562,9 +574,12 @@ void TCFFFont::SaveToStream(TStream& aStream) {
   fSubrsGlobal->SaveToStream(fSaveStreams->fSubrsGlobalStream);
   TCFFTopDictIndex topDicts(this, &entry);
   entry.SaveDictToStream(topDicts.AddItem(), out.Position());
+  // Room for the whole table at once: the charstrings alone are megabytes.
+  out.Reserve(out.Size() + topDicts.GetItemSize(0) + 16 + fSaveStreams->fNonStdStringStream.Size() +
+              fSaveStreams->fSubrsGlobalStream.Size() + entry.SavedSize());
   topDicts.SaveToStream(out);
-  out.CopyFrom(fSaveStreams->fNonStdStringStream, 0);
-  out.CopyFrom(fSaveStreams->fSubrsGlobalStream, 0);
+  WriteWhole(out, fSaveStreams->fNonStdStringStream);
+  WriteWhole(out, fSaveStreams->fSubrsGlobalStream);
   entry.SaveToStream(out);
   fSaveStreams.reset();
   aStream.WriteBuffer(out.Memory(), static_cast<size_t>(out.Size()));

@@ -128,6 +128,8 @@ public:
   void SavePrivateDict(TStream& aStream);
   // The charset, CharStrings and Private DICT at their offsets.
   void SaveToStream(TStream& aStream) override;
+  // The bytes SaveToStream writes from the start of the table on, once prepared.
+  int64_t SavedSize() const;
   int32_t GetGlyphCount() const;
   // Fills aTarget with the outline of glyph aIndex. A composite (endchar with
   // four operands) becomes two components whose glyphs aStandardEncoding

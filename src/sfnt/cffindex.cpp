@@ -1,6 +1,7 @@
 #include "sfnt/cffindex.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
@@ -79,17 +80,22 @@ void TAbstractCFFIndex::SaveToStream(TStream& aStream) {
   if (count > 65535) RaiseError("Too many items to store");
   WriteBigEndianWord(aStream, static_cast<uint16_t>(count));
   if (count == 0) return;
+  std::vector<int64_t> sizes(static_cast<size_t>(count));
   int64_t total = 0;
-  for (int32_t i = 0; i < count; ++i) total += GetItemSize(i);
+  for (int32_t i = 0; i < count; ++i) total += sizes[static_cast<size_t>(i)] = GetItemSize(i);
   const int offSize = OffSizeFor(total, count);
-  WriteByte(aStream, static_cast<uint8_t>(offSize));
+  // The offSize byte and the offsets, big-endian, in one write.
+  std::vector<uint8_t> head(1 + (static_cast<size_t>(count) + 1) * static_cast<size_t>(offSize));
+  head[0] = static_cast<uint8_t>(offSize);
+  uint8_t* at = head.data() + 1;
+  const auto put = [&](uint64_t aOffset) {
+    for (int b = offSize - 1; b >= 0; --b) *at++ = static_cast<uint8_t>(aOffset >> (8 * b));
+  };
   int64_t offset = 1;
-  WriteBigEndianUIntOfSize(aStream, static_cast<uint64_t>(offset), offSize);
-  for (int32_t i = 0; i < count; ++i) {
-    offset += GetItemSize(i);
-    WriteBigEndianUIntOfSize(aStream, static_cast<uint64_t>(offset), offSize);
-  }
-  for (int32_t i = 0; i < count; ++i) SaveItem(i, aStream);
+  put(static_cast<uint64_t>(offset));
+  for (const int64_t size : sizes) put(static_cast<uint64_t>(offset += size));
+  aStream.WriteBuffer(head.data(), head.size());
+  SaveItems(aStream);
 }
 
 // --- item streams
@@ -145,6 +151,25 @@ void TCFFStreamIndex::LoadItem(int32_t, TStream& aStream, int64_t aSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(aSize));
   if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
   fItems.push_back({0, 0, std::make_unique<TMemoryStream>(std::move(bytes))});
+}
+
+void TAbstractCFFIndex::SaveItems(TStream& aStream) {
+  for (int32_t i = 0; i < GetCount(); ++i) SaveItem(i, aStream);
+}
+
+void TCFFStreamIndex::SaveItems(TStream& aStream) {
+  // Items laid end to end in the shared bytes go out in one write.
+  bool contiguous = fData != nullptr;
+  int64_t end = 0;
+  for (size_t i = 0; contiguous && i < fItems.size(); ++i) {
+    contiguous = !fItems[i].Owned && fItems[i].Offset == end;
+    end += fItems[i].Size;
+  }
+  if (!contiguous) {
+    TAbstractCFFIndex::SaveItems(aStream);
+    return;
+  }
+  if (end > 0) aStream.WriteBuffer(fData, static_cast<size_t>(end));
 }
 
 void TCFFStreamIndex::SaveItem(int32_t aIndex, TStream& aStream) {

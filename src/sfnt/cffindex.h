@@ -80,6 +80,8 @@ protected:
   // The bytes every item holds at least: an INDEX whose data is smaller
   // than its count times this is refused before its items load.
   virtual int64_t MinimumItemSize() const { return 0; }
+  // Writes the items' data after the offsets: SaveItem for each unless overridden.
+  virtual void SaveItems(TStream& aStream);
 };
 
 // The items of a read INDEX are spans over the INDEX's data: in place in
@@ -109,6 +111,7 @@ public:
 protected:
   void PrepareItems(int32_t aCount) override;
   void LoadItems(TStream& aStream, int64_t aDataStart, const std::vector<int64_t>& aOffsets) override;
+  void SaveItems(TStream& aStream) override;
 
 private:
   struct TItem {

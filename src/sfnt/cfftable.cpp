@@ -35,9 +35,8 @@ void TTableCFF::LoadFromStream(TStream& aStream) {
 void TTableCFF::SaveToStream(TStream& aStream) const {
   if (fReleased) RaiseFontException("The CFF table's data was released after the glyphs were read");
   if (fCFFFont->fGlyphSource || !fLoadedBytes) {
-    TMemoryStream out;
-    fCFFFont->SaveToStream(out);
-    aStream.WriteBuffer(out.Memory(), static_cast<size_t>(out.Size()));
+    // The font lays itself out in memory of its own and writes that once.
+    fCFFFont->SaveToStream(aStream);
   } else {
     aStream.WriteBuffer(fLoadedBytes->Memory(), static_cast<size_t>(fLoadedBytes->Size()));
   }

@@ -475,7 +475,7 @@ void TOpenTypeExporter::GlyphPass() {
   std::vector<std::exception_ptr> errors;
   // (A record's box measures the slant of the master's metrics: of a primary
   // master they are its own, nothing is interpolated.)
-  if (!cff && !calcOverlap && count >= 2 * kGlyphsPerThread && fMasterDst && fMasterDst->IsPrimary()) {
+  if (!cff && !calcOverlap && count >= 2 * kOutlineGlyphsPerThread && fMasterDst && fMasterDst->IsPrimary()) {
     ahead.resize(count);
     written.assign(count, 0);
     errors.resize(count);
@@ -491,7 +491,7 @@ void TOpenTypeExporter::GlyphPass() {
         errors[i] = std::current_exception();
       }
       written[i] = 1;
-    }, kGlyphsPerThread);
+    }, kOutlineGlyphsPerThread);
   }
   TMemoryStream scratch;
   for (int i = 0; i < font.Count(); ++i) {

@@ -377,6 +377,32 @@ TEST_F(GSUBSimple, LigaturesOnAGlyphRun) {
   EXPECT_EQ(Describe(read.Items()), "f>f_i");
 }
 
+// Preparing a subtable for the font breaks the classes of more than one
+// glyph its own items use, in the order of the class list, as breaking the
+// referenced classes does: the same items for single and multiple
+// substitutions, whatever else the set holds.
+TEST_F(GSUBSimple, PreparingForTheFontBreaksTheItemsOwnClasses) {
+  const std::vector<std::vector<std::pair<Sequence, Sequence>>> cases = {
+      {{{{"a", "b", "c"}}, {{"x", "y", "z"}}}, {{{"f"}}, {{"i"}}}},
+      {{{{"b", "c"}}, {{"y", "z"}}}, {{{"a"}}, {{"x", "y"}}}, {{{"a", "b", "c"}}, {{"x", "y", "z"}}}},
+      {{{{"f", "i", "l"}}, {{"x"}}}, {{{"a"}}, {{"x"}}}, {{{"a"}}, {{"y"}}}},
+      {{{{"a"}}, {{"x"}}}, {{{"b"}}, {{"y"}}}},
+  };
+  for (const TLookupKind kind : {TLookupKind::lkSingleSubstitution, TLookupKind::lkMultipleSubstitution})
+    for (size_t c = 0; c < cases.size(); ++c) {
+      // A class of the set that no item here uses, ahead of the others.
+      Class({"P", "Q"});
+      auto& prepared = NewSub<TAbstractGSUBSimpleLookupSub>(kind);
+      auto& broken = NewSub<TAbstractGSUBSimpleLookupSub>(kind);
+      for (const auto& [in, out] : cases[c]) Add(prepared, in, out), Add(broken, in, out);
+      prepared.PrepareForFontSave();
+      broken.BreakReferencedClasses();
+      broken.Items().SortByGlyphIndex();
+      broken.Items().RemoveDuplicates();
+      EXPECT_EQ(Describe(prepared.Items()), Describe(broken.Items())) << static_cast<int>(kind) << " case " << c;
+    }
+}
+
 TEST_F(GSUBSimple, SplittingAndChecks) {
   auto& sub = NewSub<TGSUBSingleLookupSub>(TLookupKind::lkSingleSubstitution);
   for (int i = 0; i < 10000; ++i) Add(sub, {{"a"}}, {{"x"}});
@@ -386,6 +412,18 @@ TEST_F(GSUBSimple, SplittingAndChecks) {
   EXPECT_EQ(sub.GetItemCount(), 8125);
   // The moved part is prepared for the font: its duplicates are gone.
   EXPECT_EQ(subs[1]->GetItemCount(), 1);
+  // The tail moves in its order, and moving from past the end moves nothing.
+  TGSUBSimpleList from(&fs.Set), to(&fs.Set);
+  for (const char* n : {"a", "b", "c", "f"}) {
+    TGSUBSimpleItem* item = from.NewItem();
+    item->fInput->Add(Class({n}));
+    item->fOutput->Add(Class({"x"}));
+  }
+  from.MoveItemsTo(4, to);
+  EXPECT_EQ(to.Count(), 0);
+  from.MoveItemsTo(1, to);
+  EXPECT_EQ(Describe(from), "a>x");
+  EXPECT_EQ(Describe(to), "b>x; c>x; f>x");
 
   auto& empty = NewSub<TGSUBLigatureLookupSub>(TLookupKind::lkLigature);
   EXPECT_THROW(empty.GetContextInputCount(), EFeatureSetException);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,14 @@ void TGSUBSimpleList::AssignMove(TGSUBSimpleList& aSource) {
 }
 
 void TGSUBSimpleList::MoveItemsTo(int aIndex, TGSUBSimpleList& aTarget) {
-  while (Count() > aIndex) aTarget.Add(Extract(aIndex));
+  if (Count() <= aIndex) return;
+  Check(aIndex);
+  // The tail taken off in one step, in its order.
+  std::vector<std::unique_ptr<TGSUBSimpleItem>> moved(std::make_move_iterator(fItems.begin() + aIndex),
+                                                      std::make_move_iterator(fItems.end()));
+  fItems.erase(fItems.begin() + aIndex, fItems.end());
+  ItemsRemoved();
+  for (auto& item : moved) aTarget.Add(std::move(item));
 }
 
 void TGSUBSimpleList::ReplaceRanges(std::vector<TRangeReplacement> aReplacements) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "layout/featuresetobject.h"
@@ -179,8 +180,14 @@ public:
   }
   // Ascending glyph index of Left; ties keep their order.
   void SortByGlyphId() {
-    std::stable_sort(fItems.begin(), fItems.end(),
-                     [&](const Entry& a, const Entry& b) { return fFont.GlyphIndex(a.Left) < fFont.GlyphIndex(b.Left); });
+    // Each entry's index asked once; the place breaks ties, as a stable sort.
+    std::vector<std::pair<int, size_t>> keys(fItems.size());
+    for (size_t i = 0; i < fItems.size(); ++i) keys[i] = {fFont.GlyphIndex(fItems[i].Left), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<Entry> sorted;
+    sorted.reserve(fItems.size());
+    for (const auto& key : keys) sorted.push_back(fItems[key.second]);
+    fItems.swap(sorted);
   }
   int LeftIndex(int aIndex) const { return fFont.GlyphIndex(fItems[static_cast<size_t>(aIndex)].Left); }
 

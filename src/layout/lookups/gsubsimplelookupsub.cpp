@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "font/glyphcontainer.h"
 #include "foundation/stream.h"
@@ -287,9 +290,35 @@ void TAbstractGSUBSimpleLookupSub::PrepareForSave() {
 
 void TAbstractGSUBSimpleLookupSub::PrepareForFontSave() {
   TAbstractFeatureSetLookupSub::PrepareForFontSave();
-  BreakReferencedClasses();
+  BreakOwnClasses();
   fItems->SortByGlyphIndex();
   fItems->RemoveDuplicates();
+}
+
+void TAbstractGSUBSimpleLookupSub::BreakOwnClasses() {
+  // The classes BreakReferencedClasses would break, found from the items
+  // themselves: the feature set's classes that the items use and that hold
+  // more than one glyph, in the order of the class list. The font-wide
+  // reference counts are left alone (whoever reads them counts first), so
+  // that the subtables of a large set do not each reset and scan every class.
+  std::vector<TGlyphClass*> used;
+  std::unordered_set<const TGlyphClass*> seen;
+  for (const auto& item : fItems->Items())
+    for (const TGlyphClassReferenceList* list : {item->fInput.get(), item->fOutput.get()})
+      for (int k = 0; k < list->Count(); ++k) {
+        TGlyphClass* c = (*list)[k];
+        if (c && !c->IsSingleClass() && seen.insert(c).second) used.push_back(c);
+      }
+  if (!used.empty()) {
+    std::unordered_map<const TGlyphClass*, size_t> at;
+    const auto& classes = fFeatureSet->fGlyphClasses.Items();
+    for (size_t i = 0; i < classes.size(); ++i)
+      if (seen.count(classes[i].get())) at.emplace(classes[i].get(), i);
+    std::erase_if(used, [&](const TGlyphClass* c) { return !at.count(c); });
+    std::sort(used.begin(), used.end(), [&](const TGlyphClass* a, const TGlyphClass* b) { return at[a] < at[b]; });
+  }
+  for (TGlyphClass* c : used) BreakClass(c);
+  SortItems();
 }
 
 void TAbstractGSUBSimpleLookupSub::SortItems() {

@@ -116,6 +116,9 @@ public:
 
   // The item replaced by items of single-glyph classes.
   virtual void BreakItem(int aIndex);
+  // BreakReferencedClasses for writing: the items' own classes of more than
+  // one glyph broken, without the feature set's reference counts.
+  void BreakOwnClasses();
   // Runs of single items merged into class items; nothing in the base.
   virtual void CompactItems() {}
   void BreakAllItems();
