@@ -30,10 +30,9 @@ bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
 
 }  // namespace
 
-TOutlineBase::TOutlineBase(TOutlineOwner* aParent)
-    : fParent(aParent), fElements(std::make_unique<TOutlineElements>(this)) {
-  Built()->fOnChange = [this](TOutlineElements*) { Changed(); };
-}
+// The element list is made on first use: an outline nothing asked of yet
+// holds none.
+TOutlineBase::TOutlineBase(TOutlineOwner* aParent) : fParent(aParent) {}
 
 TOutlineBase::~TOutlineBase() {
   fOnChange = nullptr;
@@ -48,6 +47,7 @@ void TOutlineBase::SetPending(std::shared_ptr<const TOutlineSource> aSource, int
   fPendingPoints = aFacts.Points;
   fPendingContours = aFacts.Contours;
   fPendingAngle = aFacts.Angle;
+  fFromSource = true;
   fBoxes = aFacts.Boxes;
   fPending.store(true, std::memory_order_release);
 }
@@ -57,7 +57,10 @@ void TOutlineBase::BuildPending() const {
   if (!fPending.load(std::memory_order_relaxed)) return;
   auto* self = const_cast<TOutlineBase*>(this);
   auto elements = std::make_unique<TOutlineElements>(self);
-  fSource->BuildOutline(fSourceIndex, *elements);
+  if (fSource) {
+    fSource->BuildOutline(fSourceIndex, *elements);
+    gBuiltPending.fetch_add(1, std::memory_order_relaxed);
+  }
   // The contour and component lists are made here, under the lock, so that
   // threads reading the new list together only read it.
   elements->NotifyChanged();
@@ -65,7 +68,6 @@ void TOutlineBase::BuildPending() const {
   elements->fOnChange = [self](TOutlineElements*) { self->Changed(); };
   fElements = std::move(elements);
   fSource.reset();
-  gBuiltPending.fetch_add(1, std::memory_order_relaxed);
   fPending.store(false, std::memory_order_release);
 }
 
@@ -98,8 +100,15 @@ void TOutlineBase::RecalcBoundingBoxes() {
   TGlyphAccess* glyph = GetGlyph();
   TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
   const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
-  // A pending outline keeps the boxes it was read with while the angle holds.
-  if (IsPending() && angle == fPendingAngle) return;
+  if (IsPending()) {
+    // An outline without a list yet is empty; one left pending by a reader
+    // keeps the boxes it was read with while the angle holds.
+    if (!fFromSource) {
+      fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
+      return;
+    }
+    if (angle == fPendingAngle) return;
+  }
   fBoxes = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle); });
 }
 

@@ -77,6 +77,7 @@ public:
   // becomes its element list on first use; until then the counts, boxes,
   // type and dependencies are answered from aFacts.
   void SetPending(std::shared_ptr<const TOutlineSource> aSource, int32_t aIndex, const TPendingOutlineFacts& aFacts);
+  // Pending: no element list yet (none was asked for, or a reader left it pending).
   bool IsPending() const { return fPending.load(std::memory_order_acquire); }
   // Builds the element list of a pending outline now (safe from any thread).
   void EnsureBuilt() const { Built(); }
@@ -322,14 +323,16 @@ private:
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;
-  // Null while the outline is pending; built once under a lock, then fixed.
+  // Null while the outline is pending (and before its first use); built once
+  // under a lock, then fixed.
   mutable std::unique_ptr<TOutlineElements> fElements;
   mutable std::shared_ptr<const TOutlineSource> fSource;
   int32_t fSourceIndex = -1;
   int32_t fPendingPoints = 0;
   int32_t fPendingContours = 0;
   double fPendingAngle = 0;
-  mutable std::atomic<bool> fPending{false};
+  bool fFromSource = false;
+  mutable std::atomic<bool> fPending{true};
   TBoundingRects fBoxes;
   bool fBoundingBoxesOutdated = false;
   TOutlineStates fState;
