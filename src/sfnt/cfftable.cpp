@@ -10,6 +10,17 @@
 
 namespace vf {
 
+namespace {
+
+// The outline holds paths alone, none of them invalid.
+bool PathsOnly(const TOutlineElements& aElements) {
+  for (int32_t e = 0; e < aElements.Count(); ++e)
+    if (aElements[e]->AsComponent() || aElements[e]->IsInvalid()) return false;
+  return true;
+}
+
+}  // namespace
+
 // Builds pending outlines from the charstrings of a CFF font entry. While the
 // table holds its font the source only points at it; when the table releases
 // the font, the source takes it (and the bytes it reads in place) over.
@@ -102,11 +113,7 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
       reader.fWarningSink = &reads[g].Warnings;
       try {
         fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
-        const TOutlineElements& elements = *aTargets[g];
-        bool pathsOnly = true;
-        for (int32_t e = 0; pathsOnly && e < elements.Count(); ++e)
-          pathsOnly = !elements[e]->AsComponent() && !elements[e]->IsInvalid();
-        reads[g].PathsOnly = pathsOnly;
+        reads[g].PathsOnly = PathsOnly(*aTargets[g]);
       } catch (const Exception&) {
         reads[g].Failed = true;
       }
@@ -134,11 +141,8 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::CheckGlyphOutlines(const TStandard
         read.Failed = true;
         continue;
       }
-      bool pathsOnly = true;
-      for (int32_t e = 0; pathsOnly && e < elements.Count(); ++e)
-        pathsOnly = !elements[e]->AsComponent() && !elements[e]->IsInvalid();
-      read.PathsOnly = pathsOnly;
-      if (!pathsOnly) continue;
+      read.PathsOnly = PathsOnly(elements);
+      if (!read.PathsOnly) continue;
       const auto& contours = elements.OutlineContours();
       read.Facts.Contours = static_cast<int32_t>(contours.size());
       for (const TContour* c : contours) read.Facts.Points += c->Count();
@@ -157,10 +161,7 @@ TTableCFF::TGlyphRead TTableCFF::ReadGlyphOutline(const TStandardEncodingGlyph& 
   reader.fWarningSink = &read.Warnings;
   try {
     fFirstFont->GetGlyphOutlineWith(reader, aIndex, aStandardEncoding, aTarget);
-    bool pathsOnly = true;
-    for (int32_t e = 0; pathsOnly && e < aTarget.Count(); ++e)
-      pathsOnly = !aTarget[e]->AsComponent() && !aTarget[e]->IsInvalid();
-    read.PathsOnly = pathsOnly;
+    read.PathsOnly = PathsOnly(aTarget);
   } catch (const Exception&) {
     read.Failed = true;
   }
