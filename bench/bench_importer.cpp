@@ -71,4 +71,30 @@ void BM_FontToolsDecompileFont(benchmark::State& state) {
 }
 BENCHMARK(BM_FontToolsDecompileFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
+// The TrueType side: Noto Sans (3,317 glyphs), DejaVu Sans (6,253 glyphs)
+// and Noto Sans Sign Writing (37,886 glyphs) opened from their files, the
+// container freed again, as the open half of bench_exporter's .ttf figures.
+void BM_ImportTrueType(benchmark::State& state, const char* aPath) {
+  state.SetLabel(aPath);
+  if (test::ReadFileBytes(aPath).empty()) {
+    state.SkipWithError("the font is not installed");
+    return;
+  }
+  int glyphs = 0;
+  for (auto _ : state) {
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(aPath, 0);
+    glyphs = font.Count();
+  }
+  state.counters["glyphs"] = glyphs;
+  state.counters["peak_kb"] = bench::PeakKB();
+}
+BENCHMARK_CAPTURE(BM_ImportTrueType, NotoSans, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf")
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ImportTrueType, DejaVuSans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ImportTrueType, NotoSansSignWriting,
+                  "/usr/share/fonts/truetype/noto/NotoSansSignWriting-Regular.ttf")
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

@@ -133,6 +133,12 @@ void TCharacterList::Clear() {
   fSortedByCodepoint = true;
 }
 
+void TCharacterList::ClearLeavingGlyphs() {
+  for (auto& entry : fCharacterList) entry->fCodepoint = -1;
+  fCharacterList.clear();
+  fSortedByCodepoint = true;
+}
+
 int TCharacterList::Add(std::unique_ptr<TCharacterContainer> aValue) {
   if (!fSortedByCodepoint || (Count() > 0 && fCharacterList.back()->Codepoint() < aValue->Codepoint())) {
     fCharacterList.push_back(std::move(aValue));

@@ -76,6 +76,9 @@ public:
   // list loses the entries' code points in one pass, so the time stays
   // linear in the entries however many a glyph has.
   void Clear();
+  // Frees every entry and leaves the glyphs' code-point lists as they are:
+  // for the end of a font, whose glyphs are freed next.
+  void ClearLeavingGlyphs();
   // Unsorted: appends. Sorted: appends after a smaller last code point,
   // else inserts where Find puts it. Returns the position.
   int Add(std::unique_ptr<TCharacterContainer> aValue);

@@ -157,6 +157,10 @@ TFontContainer::~TFontContainer() {
   fGlyphNameSearcher2.reset();
   fFeatureSet.reset();
   fAnchors = nullptr;
+  // The glyphs go next, so their code-point lists need not lose the
+  // characters' code points one by one.
+  if (fDeletedCharacters) fDeletedCharacters->ClearLeavingGlyphs();
+  if (fCharacters) fCharacters->ClearLeavingGlyphs();
   fDeletedCharacters.reset();
   fCharacters.reset();
   fDeletedGlyphList.reset();

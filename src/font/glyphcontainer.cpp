@@ -105,7 +105,10 @@ int64_t TGlyphContainer::SvgDocumentSize() const {
 // --- states and flags
 
 void TGlyphContainer::SetStates(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
-  LogAssert(!fFontContainer || fFontContainer->IsUpdating(), "Do not change the state outside begin-end-updates!");
+  // Asserted only when it fails: the message would otherwise be built as a
+  // string on every one of the many state changes of a load.
+  if (fFontContainer && !fFontContainer->IsUpdating())
+    LogAssert(false, "Do not change the state outside begin-end-updates!");
   fStates = (fStates | aEnter) - aLeave;
 }
 
@@ -169,10 +172,12 @@ bool TGlyphContainer::HasChangedDependancy() {
 
 void TGlyphContainer::SetName(const std::string& aValue) {
   fNameChanged = true;
-  const std::string value = aValue.substr(0, aValue.find_first_of(std::string_view("\0\n\r", 3)));
+  // The name ends before the first NUL or line break; most names have none
+  // and are taken without a cut copy.
+  const std::string_view value = std::string_view(aValue).substr(0, aValue.find_first_of(std::string_view("\0\n\r", 3)));
   if (value == fName) return;
   TypePropertyChanged();
-  fName = value;
+  fName.assign(value);
 }
 
 std::string TGlyphContainer::DisplayName() const {

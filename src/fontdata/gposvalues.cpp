@@ -298,10 +298,11 @@ void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
   Clear();
   IGPOSValueFont& font = *fFeatureSet;
   if (aSource.fFeatureSet == fFeatureSet) {
+    const int masters = font.MasterCount();
     for (size_t k = 0; k < aSource.fItems.size(); ++k) {
       const TGPOSValueLayerMasterPrimary& l = aSource.fItems[k];
       bool known = false;
-      for (int i = 0; i < font.MasterCount() && !known; ++i) known = font.Master(i) == l.fMaster;
+      for (int i = 0; i < masters && !known; ++i) known = font.Master(i) == l.fMaster;
       if (known) ForceMaster(l.fMaster, false).fValue.Assign(l.fValue);
     }
     return;

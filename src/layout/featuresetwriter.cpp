@@ -36,6 +36,33 @@ void Cut(TMemoryStream& aStream, int64_t aSize) {
   aStream.Seek(0, TSeekOrigin::soEnd);
 }
 
+// A pair subtable whose only child tables are its coverage (format 1), or
+// its coverage and two class definitions (format 2), has no device tables:
+// its write depends on nothing but its pairs, which the measuring write
+// left prepared. Its bytes and children are kept for the real write.
+void KeepForReplay(TLookupSub& aSub, const TAbstractFeatureSetLookup& aLookup, const TTableOptimizer& aOptimizer,
+                   int aEntriesBefore) {
+  if (aLookup.GetLookupKind() != TLookupKind::lkPairAdjustment || aSub.fStream.Size() < 2) return;
+  const uint8_t* bytes = aSub.fStream.Memory();
+  const int format = bytes[0] << 8 | bytes[1];
+  const int children = aOptimizer.EntryCount() - aEntriesBefore;
+  if (!((format == 1 && children == 1) || (format == 2 && children == 3))) return;
+  aSub.fReplay = aOptimizer.PlainEntriesSince(aEntriesBefore, aSub.fChildren);
+  if (!aSub.fReplay) aSub.fChildren.clear();
+}
+
+// The subtable at the end of aStream, where aOptimizer.fSubOffset says it
+// starts.
+void WriteSubTable(TLookupSub& aSub, TStream& aStream, TTableOptimizer& aOptimizer) {
+  if (!aSub.fReplay) {
+    aSub.fLookupSub->SaveToFontStream(aStream, &aOptimizer);
+    return;
+  }
+  const int64_t start = aStream.Position();
+  aStream.WriteBuffer(aSub.fStream.Memory(), static_cast<size_t>(aSub.fStream.Size()));
+  for (const TPlainChildTable& child : aSub.fChildren) aOptimizer.AddPlainEntry(child, start);
+}
+
 }  // namespace
 
 uint16_t CheckedLayoutOffset(const TObjectEx& aOwner, int64_t aOffset, const char* aMessage) {
@@ -88,7 +115,9 @@ void TLookupObjectList::Build(TOpenTypeFeatureSet& aFeatureSet) {
       entry.fSubs.push_back(std::make_unique<TLookupSub>(sub.get()));
       TLookupSub& measured = *entry.fSubs.back();
       optimizer.fSubOffset = 0;
+      const int entriesBefore = optimizer.EntryCount();
       sub->SaveToFontStream(measured.fStream, &optimizer);
+      KeepForReplay(measured, *lookup, optimizer, entriesBefore);
       if (entry.fSubs.size() == 1) entry.fFirstSubHasChildren = optimizer.EntryCount() > 0;
       entry.fSize += measured.fStream.Size();
     }
@@ -349,7 +378,7 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
       const int64_t at = fSubTableStream.Size();
       subOffsets.push_back(CheckedSubTableOffset(at + fLookupListSize - p));
       aOptimizer.fSubOffset = at;
-      sub->fLookupSub->SaveToFontStream(fSubTableStream, &aOptimizer);
+      WriteSubTable(*sub, fSubTableStream, aOptimizer);
       fSubTableStream.Seek(0, TSeekOrigin::soEnd);
       if (fSubTableStream.Size() - at != sub->fStream.Size()) RaiseError(std::string("Lookup Size Mismatch!"));
     }
@@ -394,7 +423,7 @@ void TOpenTypeFeatureSetWriter::WriteExtendedSubTables(TLookup& aLookup, bool aO
     fExtensionStream.Seek(0, TSeekOrigin::soEnd);
     sub->fExtensionOffset = fExtensionStream.Size();
     optimizer.fSubOffset = sub->fExtensionOffset;
-    sub->fLookupSub->SaveToFontStream(fExtensionStream, &optimizer);
+    WriteSubTable(*sub, fExtensionStream, optimizer);
     if (aOneBySubTable) {
       optimizer.ProcessAll(fExtensionStream);
       optimizer.ClearFull();

@@ -25,6 +25,7 @@
 #include "foundation/objectex.h"
 #include "foundation/stream.h"
 #include "layout/featuresetobject.h"
+#include "layout/tableoptimizer.h"
 
 namespace vf {
 
@@ -42,6 +43,11 @@ public:
   explicit TLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) : fLookupSub(aLookupSub) {}
   // The subtable's own bytes as measured.
   TMemoryStream fStream;
+  // A subtable whose write gives the same bytes and child tables wherever
+  // it goes is not written again: these bytes are copied and its child
+  // tables (relative to its start) given to the optimizer.
+  bool fReplay = false;
+  std::vector<TPlainChildTable> fChildren;
   // Where the wrapped subtable starts in the extension stream.
   int64_t fExtensionOffset = 0;
   // Where its 8-byte extension subtable starts in the subtable stream.

@@ -143,7 +143,13 @@ TGlyphContainer* TGlyphClass::Glyph(int aIndex) const {
   return fGlyphs[static_cast<size_t>(aIndex)];
 }
 
-int TGlyphClass::PrimaryGlyphIndex() const { return fGlyphs.empty() ? -1 : Font().GlyphIndex(fGlyphs.front()); }
+int TGlyphClass::PrimaryGlyphIndex() const {
+  if (fGlyphs.empty()) return -1;
+  // Asked for every pair of a kerning list on each pass of a save: the font
+  // is read here, and Font() only raises its error.
+  const ILayoutFont* font = fFeatureSet ? fFeatureSet->fLayoutFont : nullptr;
+  return (font ? *font : Font()).GlyphIndex(fGlyphs.front());
+}
 
 std::string TGlyphClass::GetDisplayName() const {
   if (IsSingleClass() && !fGlyphs.empty()) return Font().GlyphName(fGlyphs.front());

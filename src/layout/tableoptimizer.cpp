@@ -387,6 +387,22 @@ bool TTableOptimizer::ShareAfterChildren(TTableOptimizerRecursive& aEntry, size_
   return true;
 }
 
+bool TTableOptimizer::PlainEntriesSince(int aFrom, std::vector<TPlainChildTable>& aChildren) const {
+  aChildren.clear();
+  for (size_t i = static_cast<size_t>(std::max(aFrom, 0)); i < fEntries.size(); ++i) {
+    const TTableOptimizerBase& entry = *fEntries[i];
+    if (typeid(entry) != typeid(TTableOptimizerBase)) return false;
+    aChildren.push_back(TPlainChildTable{entry.fPosition, entry.fSubOffset, entry.fOffsetFormat, entry.fStream.Bytes()});
+  }
+  return true;
+}
+
+void TTableOptimizer::AddPlainEntry(const TPlainChildTable& aChild, int64_t aStart) {
+  auto entry = std::make_unique<TTableOptimizerBase>(aChild.Format, aStart + aChild.Position, aStart + aChild.SubOffset);
+  entry->fStream.WriteBuffer(aChild.Bytes.data(), aChild.Bytes.size());
+  fEntries.push_back(std::move(entry));
+}
+
 uint32_t TTableOptimizer::OptStoreBytes(TStream& aStream, int64_t aPosition, std::vector<uint8_t> aBytes,
                                         TOffsetFormat aFormat) {
   CheckStream(aStream);

@@ -269,6 +269,15 @@ private:
   std::unordered_map<uint64_t, std::vector<TTableOptimizerRecursive*>> fIndex;
 };
 
+// A child table held as bytes, with where its offset field stands and where
+// the table it counts from begins, both relative to one subtable's start.
+struct TPlainChildTable {
+  int64_t Position = 0;
+  int64_t SubOffset = 0;
+  TOffsetFormat Format = TOffsetFormat::ofuint16;
+  std::vector<uint8_t> Bytes;
+};
+
 class TTableOptimizer : public TObjectEx {
 public:
   // Offsets without a sub-offset count from aOffset (the stream's size at
@@ -373,6 +382,13 @@ public:
   // mode; the entries count as placed afterwards).
   int64_t StreamSize();
   int EntryCount() const { return static_cast<int>(fEntries.size()); }
+  // The entries from aFrom on, made while a subtable was written from
+  // position 0 of its own stream, as plain child tables; false, with
+  // aChildren undefined, when one of them is not a plain table.
+  bool PlainEntriesSince(int aFrom, std::vector<TPlainChildTable>& aChildren) const;
+  // The entry an OptStore operation of that subtable written from aStart
+  // would have made for aChild.
+  void AddPlainEntry(const TPlainChildTable& aChild, int64_t aStart);
 
   TStream* fStreamDest;
   int64_t fOffset;

@@ -29,8 +29,20 @@ bool MemberBox(const TOutlineComponent& aMember, double aItalicAngle, TDoubleRec
   aMember.CopyDecomposed(contours);
   TDoubleRect box;
   if (!contours.VisualBoundingBoxRange(box, 0, 0)) return false;
-  aBox = contours.CalculateContourRevSlantedBoundings(aItalicAngle * std::numbers::pi / 180);
+  // Upright, slanting back is the identity over the same contours: the box
+  // just measured is the answer, without a second walk of every segment.
+  aBox = aItalicAngle == 0 ? box : contours.CalculateContourRevSlantedBoundings(aItalicAngle * std::numbers::pi / 180);
   return true;
+}
+
+// Whether MemberBox finds a box at all: some contour of the member has more
+// than two points. The advances ask no more of the member than that.
+bool MemberHasBox(const TOutlineComponent& aMember) {
+  TOutlineContours contours;
+  aMember.CopyDecomposed(contours);
+  for (int32_t i = 0; i < contours.Count(); ++i)
+    if (contours[i]->Count() > 2) return true;
+  return false;
 }
 
 }  // namespace
@@ -384,7 +396,9 @@ bool TOutlineMetrics::ResolveGlyphFunction(TExpressionDestination aDestination, 
   else if (aFunction == "bh") aValue = otherInk.Bottom - otherInk.Top;
   else if (aFunction == "base" || aFunction == "comp") {
     TDoubleRect m;
-    if (!MemberBox(*member, font->ItalicAngle(aBaseLayer), m)) return false;
+    if (aDestination == edAW || aDestination == edAH ? !MemberHasBox(*member)
+                                                      : !MemberBox(*member, font->ItalicAngle(aBaseLayer), m))
+      return false;
     const TDoubleRect& rev = outline.BoundingBoxRevSlanted();
     switch (aDestination) {
       case edLSB:

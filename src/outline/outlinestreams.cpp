@@ -34,10 +34,100 @@ void ReadInstructions(TStream& s, TMemoryStream& aTarget, uint16_t aLength) {
     s.Seek(0, TSeekOrigin::soEnd);
     return;
   }
-  std::vector<uint8_t> bytes(aLength);
-  if (aLength > 0) s.ReadBuffer(bytes.data(), aLength);
   aTarget.Clear();
-  if (aLength > 0) aTarget.WriteBuffer(bytes.data(), aLength);
+  if (aLength == 0) return;
+  if (const uint8_t* direct = s.DirectBytes()) {
+    // Straight from the bytes of a memory stream, without a copy between.
+    const int64_t at = s.Position();
+    aTarget.WriteBuffer(direct + at, aLength);
+    s.Seek(aLength, TSeekOrigin::soCurrent);
+    return;
+  }
+  std::vector<uint8_t> bytes(aLength);
+  s.ReadBuffer(bytes.data(), aLength);
+  aTarget.WriteBuffer(bytes.data(), aLength);
+}
+
+// The working arrays of the simple-glyph reader, kept per thread so that a
+// font's glyphs reuse them instead of allocating them glyph by glyph.
+struct TSimpleGlyfScratch {
+  std::vector<uint16_t> EndPts;
+  std::vector<uint8_t> Flags;
+  std::vector<int32_t> Xs, Ys;
+  std::vector<TTrueTypePoint> Points;
+  std::vector<uint8_t> Bytes;  // the point data of a stream without bytes in memory
+};
+
+TSimpleGlyfScratch& SimpleGlyfScratch() {
+  thread_local TSimpleGlyfScratch scratch;
+  return scratch;
+}
+
+// The point data of a simple glyph from the bytes aData[aPos, aSize):
+// flags with their repeats, then the x coordinates of all points, then the
+// y coordinates. aPos ends after the last byte read; a read past the end
+// raises EReadError with aPos where that read began and the values read
+// before it kept. aBase is the position of aData[0] in the stream, for the
+// warnings.
+void DecodeGlyfPointData(const uint8_t* aData, int64_t aSize, int64_t& aPos, int64_t aBase, uint16_t aNumberOfPoints,
+                         std::vector<uint8_t>& aFlags, std::vector<int32_t>& aXs, std::vector<int32_t>& aYs) {
+  int64_t pos = aPos;
+  const size_t n = aNumberOfPoints;
+  const auto fail = [&] {
+    aPos = pos;
+    TStream::RaiseReadError();
+  };
+  aFlags.resize(n);
+  uint8_t* flags = aFlags.data();
+  size_t read = 0;
+  while (read < n) {
+    if (pos >= aSize) {
+      aFlags.resize(read);
+      fail();
+    }
+    const uint8_t flag = aData[pos++];
+    flags[read++] = flag;
+    if (flag & kRepeatFlag) {
+      if (pos >= aSize) {
+        aFlags.resize(read);
+        fail();
+      }
+      size_t count = aData[pos++];
+      if (read + count > n) {
+        TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {aBase + pos});
+        count = n - read;
+      }
+      std::memset(flags + read, flag, count);
+      read += count;
+    }
+  }
+  const auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
+    aValues.resize(n);
+    int32_t* values = aValues.data();
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t flag = flags[i];
+      if (flag & aShort) {
+        if (pos >= aSize) {
+          aValues.resize(i);
+          fail();
+        }
+        const int32_t b = aData[pos++];
+        v += (flag & aSameOrPositive) ? b : -b;
+      } else if (!(flag & aSameOrPositive)) {
+        if (aSize - pos < 2) {
+          aValues.resize(i);
+          fail();
+        }
+        v += static_cast<int16_t>((aData[pos] << 8) | aData[pos + 1]);
+        pos += 2;
+      }
+      values[i] = v;
+    }
+  };
+  readAxis(kXShortVector, kXIsSameOrPositive, aXs);
+  readAxis(kYShortVector, kYIsSameOrPositive, aYs);
+  aPos = pos;
 }
 
 }  // namespace
@@ -77,66 +167,59 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   fBoxes.BoundingBoxPoint.Right = ReadBigEndianSmallInt(s);
   fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   if (s.Remaining() < 2 * static_cast<int64_t>(numberOfContours)) throw EReadError("Stream read error");
-  std::vector<uint16_t> endPts(numberOfContours);
+  TSimpleGlyfScratch& scratch = SimpleGlyfScratch();
+  std::vector<uint16_t>& endPts = scratch.EndPts;
+  endPts.resize(numberOfContours);
   for (uint16_t& e : endPts) e = ReadBigEndianWord(s);
   const uint16_t numberOfPoints = static_cast<uint16_t>(endPts.back() + 1);
   if (numberOfPoints == 0) RaiseFontExceptionFmt("Simple Glyph with %d number of points", {0});
   ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
 
-  std::vector<uint8_t> flags;
-  flags.reserve(numberOfPoints);
-  std::vector<int32_t> xs, ys;
+  std::vector<uint8_t>& flags = scratch.Flags;
+  flags.clear();
+  std::vector<int32_t>& xs = scratch.Xs;
+  std::vector<int32_t>& ys = scratch.Ys;
+  xs.clear();
+  ys.clear();
+  // A memory stream's bytes are read in place; from another stream the
+  // most the point data can take (two bytes a flag, two a coordinate) is
+  // copied once.
+  const uint8_t* data = s.DirectBytes();
+  int64_t base = 0, size = s.Size(), pos = s.Position();
+  if (!data) {
+    base = pos;
+    size = std::min<int64_t>(s.Remaining(), 6 * static_cast<int64_t>(numberOfPoints));
+    scratch.Bytes.resize(static_cast<size_t>(size));
+    s.ReadBuffer(scratch.Bytes.data(), static_cast<size_t>(size));
+    data = scratch.Bytes.data();
+    pos = 0;
+  }
   try {
-    while (flags.size() < numberOfPoints) {
-      const uint8_t flag = ReadByte(s);
-      flags.push_back(flag);
-      if (flag & kRepeatFlag) {
-        size_t count = ReadByte(s);
-        if (flags.size() + count > numberOfPoints) {
-          TWarningCollector::AddFmt("Invalid repeat count in glyf data! Pos %d", {s.Position()});
-          count = numberOfPoints - flags.size();
-        }
-        flags.insert(flags.end(), count, flag);
-      }
-    }
-    // The x coordinates of all points, then the y coordinates.
-    auto readAxis = [&](uint8_t aShort, uint8_t aSameOrPositive, std::vector<int32_t>& aValues) {
-      aValues.reserve(flags.size());
-      int32_t v = 0;
-      for (uint8_t flag : flags) {
-        if (flag & aShort)
-          v += (flag & aSameOrPositive) ? ReadByte(s) : -static_cast<int32_t>(ReadByte(s));
-        else if (!(flag & aSameOrPositive))
-          v += ReadBigEndianSmallInt(s);
-        aValues.push_back(v);
-      }
-    };
-    readAxis(kXShortVector, kXIsSameOrPositive, xs);
-    readAxis(kYShortVector, kYIsSameOrPositive, ys);
+    DecodeGlyfPointData(data, size, pos, base, numberOfPoints, flags, xs, ys);
+    s.SetPosition(base + pos);
   } catch (const EReadError&) {
+    s.SetPosition(base + pos);
     TWarningCollector::AddFmt("Truncated point data in glyf data! Pos %d", {s.Position()});
   }
   // What was read stays: points without a coordinate keep the last one read.
   xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
   ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
 
-  // Each contour's points go to it in one block of their number.
-  size_t contour = 0;
-  TContour* current = nullptr;
-  std::vector<TTrueTypePoint> points;
-  const auto handOver = [&] {
-    if (current) current->AddPoints(points.data(), static_cast<int32_t>(points.size()));
-    points.clear();
-  };
-  for (size_t i = 0; i < flags.size(); ++i) {
-    if (!current || (i > endPts[contour] && contour + 1 < endPts.size())) {
-      handOver();
-      if (current) ++contour;
-      current = &Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-    }
-    points.emplace_back(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
+  // Each contour's points go to it in one block of their number. A contour
+  // ends at its end point, at the latest at the last point read, and holds
+  // at least one point; the last contour takes the rest.
+  std::vector<TTrueTypePoint>& points = scratch.Points;
+  const size_t total = flags.size();
+  for (size_t contour = 0, first = 0; first < total; ++contour) {
+    size_t last = total - 1;
+    if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
+    TContour& target = Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    points.resize(last - first + 1);
+    for (size_t i = first; i <= last; ++i)
+      points[i - first] = TTrueTypePoint(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
+    target.AddPoints(points.data(), static_cast<int32_t>(points.size()));
+    first = last + 1;
   }
-  handOver();
   Built()->NotifyChanged();
 }
 

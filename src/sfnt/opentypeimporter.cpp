@@ -548,7 +548,11 @@ void TOpenTypeImporter::ImportOutlines() {
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
     if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
-      layer->Outline().Elements().InitCompositeConnections();
+      TOutlineElements& elements = layer->Outline().Elements();
+      // Paths alone have nothing to connect, and adding them announced the
+      // change already.
+      if (elements.Count() > 0 && !elements.HasComponents()) continue;
+      elements.InitCompositeConnections();
       layer->Outline().FixAllNotAreXYValues();
     }
 }
@@ -603,7 +607,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
         Warning("[fixed] Glyph index %d offsets not correct: GlyphOffsetBegin %d GlyphOffsetEnd %d", {i, start, end});
       }
     }
-    if (post && i < post->NumberOfEntries()) glyph.SetName(post->GetPostScriptName(i));
+    if (post && i < post->NumberOfEntries()) glyph.SetName(post->PostScriptNameEntries[static_cast<size_t>(i)]);
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }

@@ -269,14 +269,22 @@ TEST_F(TableOptimizerAnchors, EqualMarkToBaseSubtablesShareTheirArrays) {
   EXPECT_EQ(out.size(), 2 * 12 + 2 * (6 + 8) + (6 + 6) + (6 + 2 * 6));
 }
 
+// The one ligature f i -> f_i as a list of items.
+struct TLigatureItems {
+  TLigatureItems() {
+    item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f"]));
+    item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["i"]));
+    item.fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f_i"]));
+    items.Add(&item);
+  }
+  test::TAnchorTestFeatureSet fs{std::vector<std::string>{".notdef", "f", "i", "f_i"}};
+  TGSUBSimpleItem item{&fs.Set};
+  TFeatureSetReferenceList<TGSUBSimpleItem> items{&fs.Set};
+};
+
 TEST(TableOptimizerSets, EqualLigatureSetsAreWrittenOnce) {
-  test::TAnchorTestFeatureSet fs({".notdef", "f", "i", "f_i"});
-  TGSUBSimpleItem item(&fs.Set);
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f"]));
-  item.fInput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["i"]));
-  item.fOutput->Add(fs.Set.fGlyphClasses.ForceByGlyph(fs.Font["f_i"]));
-  TFeatureSetReferenceList<TGSUBSimpleItem> items(&fs.Set);
-  items.Add(&item);
+  TLigatureItems ligature;
+  const TFeatureSetReferenceList<TGSUBSimpleItem>& items = ligature.items;
   TMemoryStream stream;
   TTableOptimizer optimizer(stream, 0);
   for (int i = 0; i < 2; ++i)
@@ -287,6 +295,54 @@ TEST(TableOptimizerSets, EqualLigatureSetsAreWrittenOnce) {
   EXPECT_EQ(test::Be16At(out, 0), 4);
   EXPECT_EQ(test::Be16At(out, 2), 4);
   EXPECT_EQ(out, (TOptimizerBytes{0, 4, 0, 4, 0, 1, 0, 4, 0, 3, 0, 2, 0, 2}));
+}
+
+// A subtable measured at the start of its own stream and replayed behind
+// other tables (its bytes copied, its plain children handed over) ends as
+// the same bytes as writing it there; a recursive child is not plain.
+TEST(TableOptimizerSets, PlainChildrenReplayedElsewhereGiveTheSameBytes) {
+  // A header offset counting from the subtable, and a nested table at 4
+  // whose offset counts from that table.
+  const auto write = [](TStream& aStream, TTableOptimizer& aOptimizer) {
+    const int64_t start = aStream.Position();
+    WriteBigEndianWord(aStream, 1);
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(aOptimizer.OptStoreBytes(aStream, aStream.Position(), {0, 1, 0, 7})));
+    const int64_t saved = aOptimizer.fSubOffset;
+    aOptimizer.fSubOffset = aStream.Position();
+    WriteBigEndianWord(aStream, 9);
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(aOptimizer.OptStoreBytes(aStream, aStream.Position(), {0, 2, 0, 3, 0, 4})));
+    aOptimizer.fSubOffset = saved;
+    return aStream.Position() - start;
+  };
+  TMemoryStream measured;
+  TTableOptimizer measuring;
+  measuring.OptStoreBytes(measured, 0, {5, 5});  // an earlier subtable's child
+  const int before = measuring.EntryCount();
+  write(measured, measuring);
+  std::vector<TPlainChildTable> children;
+  ASSERT_TRUE(measuring.PlainEntriesSince(before, children));
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[1].Position, 6);
+  EXPECT_EQ(children[1].SubOffset, 4);
+
+  const TOptimizerBytes prefix = {0xAA, 0xBB, 0xCC};
+  TMemoryStream direct, replayed;
+  TTableOptimizer directOptimizer(direct, 0), replayOptimizer(replayed, 0);
+  for (TMemoryStream* s : {&direct, &replayed}) s->WriteBuffer(prefix.data(), prefix.size());
+  directOptimizer.fSubOffset = direct.Position();
+  write(direct, directOptimizer);
+  directOptimizer.ProcessAll(direct);
+  const int64_t start = replayed.Position();
+  replayOptimizer.fSubOffset = start;
+  replayed.WriteBuffer(measured.Memory(), static_cast<size_t>(measured.Size()));
+  for (const TPlainChildTable& child : children) replayOptimizer.AddPlainEntry(child, start);
+  replayOptimizer.ProcessAll(replayed);
+  EXPECT_EQ(replayed.Bytes(), direct.Bytes());
+  EXPECT_EQ(direct.Bytes(), (TOptimizerBytes{0xAA, 0xBB, 0xCC, 0, 1, 0, 8, 0, 9, 0, 8, 0, 1, 0, 7, 0, 2, 0, 3, 0, 4}));
+
+  TLigatureItems ligature;
+  measuring.OptStoreLigatureSet(measured, measured.Position(), ligature.items);
+  EXPECT_FALSE(measuring.PlainEntriesSince(before, children));
 }
 
 // A FeatureVariations table built from the store operations: two

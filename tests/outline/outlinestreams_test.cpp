@@ -2,9 +2,13 @@
 // rules, and damaged glyf data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/streamprimitives.h"
 #include "support/fixtures.h"
+#include "support/glyfdata.h"
 #include "support/peers.h"
 #include "testfont.h"
 
@@ -234,6 +238,152 @@ TEST(OutlineStreams, DamagedGlyfData) {
   EXPECT_TRUE(o.IsEmpty());
   // End points giving no points at all.
   EXPECT_THROW(Load(o, Be16({1, 0, 0, 0, 0, 0xFFFF, 0})), FontException);
+}
+
+// A stream that hands its bytes out through Read alone, as a file does:
+// the reader's value-by-value path rather than its in-place one.
+class TPlainStream : public TStream {
+public:
+  explicit TPlainStream(const std::vector<uint8_t>& aBytes) : fBytes(aBytes) {}
+  int64_t Read(void* aBuffer, int64_t aCount) override {
+    const int64_t n = std::clamp<int64_t>(Size() - fPos, 0, aCount);
+    if (n > 0) std::memcpy(aBuffer, fBytes.data() + fPos, static_cast<size_t>(n));
+    fPos += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t aOffset, TSeekOrigin aOrigin) override {
+    const int64_t base = aOrigin == TSeekOrigin::soBeginning ? 0 : aOrigin == TSeekOrigin::soCurrent ? fPos : Size();
+    return fPos = base + aOffset;
+  }
+  int64_t Size() override { return static_cast<int64_t>(fBytes.size()); }
+  void SetSize(int64_t) override {}
+
+private:
+  const std::vector<uint8_t>& fBytes;
+  int64_t fPos = 0;
+};
+
+// What reading a glyf record leaves: whether it raised, where the stream
+// stopped, every contour's points and the instructions.
+std::string GlyfReadResult(TStream& s) {
+  TOutlineBase o(nullptr);
+  std::string r;
+  try {
+    o.LoadFromGlyfStream(s, 7, 0, s.Size());
+  } catch (const std::exception& e) {
+    r += std::string("raised: ") + e.what() + "\n";
+  }
+  r += "at " + std::to_string(s.Position()) + "\n";
+  for (const TContour* c : o.Elements().OutlineContours()) {
+    for (int32_t i = 0; i < c->Count(); ++i) {
+      const TTrueTypePoint& p = *c->Items(i);
+      r += std::to_string(p.Coordinate.X) + "," + std::to_string(p.Coordinate.Y) + (p.OnCurve ? "+ " : "- ");
+    }
+    r += "|\n";
+  }
+  return r + "instructions " + std::to_string(o.SizeOfInstructions());
+}
+
+// The contours of a simple glyph record decoded value by value as the
+// format reads, point after point, keeping what was read before the data
+// ends; empty when the header, end points or instruction length are cut.
+std::string ReferenceGlyfPoints(const std::vector<uint8_t>& g) {
+  size_t at = 0;
+  const auto have = [&](size_t n) { return at + n <= g.size(); };
+  const auto word = [&] {
+    const int v = (g[at] << 8) | g[at + 1];
+    at += 2;
+    return v;
+  };
+  if (!have(10)) return {};
+  const int contours = static_cast<int16_t>(word());
+  at = 10;
+  if (contours < 1 || !have(2 * static_cast<size_t>(contours))) return {};
+  std::vector<int> ends;
+  for (int i = 0; i < contours; ++i) ends.push_back(word());
+  const size_t n = static_cast<uint16_t>(ends.back() + 1);
+  if (n == 0 || !have(2)) return {};
+  const size_t instructions = static_cast<size_t>(word());
+  at = have(instructions) ? at + instructions : g.size();
+  std::vector<uint8_t> flags;
+  std::vector<int> xs, ys;
+  while (flags.size() < n && have(1)) {
+    const uint8_t f = g[at++];
+    flags.push_back(f);
+    if ((f & 0x08) == 0) continue;
+    if (!have(1)) break;
+    flags.insert(flags.end(), std::min<size_t>(g[at++], n - flags.size()), f);
+  }
+  const auto axis = [&](uint8_t aShort, uint8_t aSame, std::vector<int>& aValues) {
+    int v = 0;
+    for (size_t i = 0; flags.size() == n && i < n; ++i) {
+      if (flags[i] & aShort) {
+        if (!have(1)) return;
+        v += (flags[i] & aSame) ? g[at] : -g[at];
+        ++at;
+      } else if (!(flags[i] & aSame)) {
+        if (!have(2)) return;
+        v += static_cast<int16_t>(word());
+      }
+      aValues.push_back(v);
+    }
+  };
+  axis(0x02, 0x10, xs);
+  if (xs.size() == n) axis(0x04, 0x20, ys);
+  xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
+  ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
+  std::string r;
+  size_t contour = 0;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (i == 0 || (static_cast<int>(i) > ends[contour] && contour + 1 < ends.size())) {
+      if (i > 0) {
+        r += "|\n";
+        ++contour;
+      }
+    }
+    r += std::to_string(double(xs[i])) + "," + std::to_string(double(ys[i])) + ((flags[i] & 1) ? "+ " : "- ");
+  }
+  return flags.empty() ? r : r + "|\n";
+}
+
+// The contours part of GlyfReadResult.
+std::string PointsOf(const std::string& aResult) {
+  const size_t from = aResult.find('\n', aResult.find("at ")) + 1;
+  return aResult.substr(from, aResult.rfind("instructions") - from);
+}
+
+TEST(OutlineStreams, MemoryAndPlainStreamsReadGlyfDataAlike) {
+  // End points out of order, a run past the point count, and data cut in
+  // the flags, the x and the y coordinates.
+  const std::vector<uint8_t> tenPoints = std::vector<uint8_t>(10, 0x37) + std::vector<uint8_t>(20, 3);
+  std::vector<std::vector<uint8_t>> records = {
+      Be16({3, 0, 0, 10, 10, 5, 2, 9, 0}) + tenPoints,
+      Be16({2, 0, 0, 10, 10, 2, 1, 0}) + std::vector<uint8_t>{0x3F, 20, 1, 2, 3},
+      Be16({1, 0, 0, 10, 10, 3, 2, 0xAB, 0xCD}) + std::vector<uint8_t>{0x01, 0x00, 0x01, 0x00, 0x12, 5, 0x34},
+  };
+  const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const TGlyfData data = ReadGlyfData(path);
+  for (size_t gid = 1, simple = 0; gid + 1 < data.Loca.size() && simple < 12; ++gid) {
+    const size_t start = data.GlyfOffset + data.Loca[gid], length = data.Loca[gid + 1] - data.Loca[gid];
+    if (length < 12 || (data.Font[start] & 0x80) != 0) continue;
+    ++simple;
+    records.emplace_back(data.Font.begin() + static_cast<std::ptrdiff_t>(start),
+                         data.Font.begin() + static_cast<std::ptrdiff_t>(start + length));
+  }
+  for (size_t i = 0; i < records.size(); ++i)
+    for (size_t cut = 10; cut <= records[i].size(); ++cut) {
+      const std::vector<uint8_t> bytes(records[i].begin(), records[i].begin() + static_cast<std::ptrdiff_t>(cut));
+      TReadOnlyMemoryStream memory(bytes.data(), static_cast<int64_t>(bytes.size()));
+      TPlainStream plain(bytes);
+      ASSERT_NE(memory.DirectBytes(), nullptr);
+      ASSERT_EQ(plain.DirectBytes(), nullptr);
+      const std::string fromMemory = GlyfReadResult(memory);
+      EXPECT_EQ(fromMemory, GlyfReadResult(plain)) << "record " << i << " cut at " << cut;
+      EXPECT_EQ(PointsOf(fromMemory), ReferenceGlyfPoints(bytes)) << "record " << i << " cut at " << cut;
+      if (cut == records[i].size() && i >= 3) EXPECT_EQ(fromMemory.find("raised"), std::string::npos) << i;
+    }
 }
 
 TEST(OutlineStreams, DataPastTheGlyphEndEmptiesTheOutline) {

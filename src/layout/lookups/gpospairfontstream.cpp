@@ -22,17 +22,19 @@ constexpr int64_t cMaxSubtableSize = 0xFFFF;
 // The numbers of the subtables made by splitting, over the whole run.
 std::atomic<int> gAutoSplitCounter{0};
 
-// The pairs that form one PairSet table, and the earlier table with the
-// same content whose bytes it shares.
+// The pairs that form one PairSet table (a run of the list), and the
+// earlier table with the same content whose bytes it shares.
 struct TPairSetTable {
-  std::vector<const TGPOSPair*> fPairs;
+  const std::unique_ptr<TGPOSPair>* fBegin = nullptr;
+  const std::unique_ptr<TGPOSPair>* fEnd = nullptr;
   int64_t fOffset = 0;
   const TPairSetTable* fUse = nullptr;
 
+  size_t Size() const { return static_cast<size_t>(fEnd - fBegin); }
   bool Matches(const TPairSetTable& aOther) const {
-    if (fPairs.size() != aOther.fPairs.size()) return false;
-    for (size_t i = 0; i < fPairs.size(); ++i) {
-      const TGPOSPair &a = *fPairs[i], &b = *aOther.fPairs[i];
+    if (Size() != aOther.Size()) return false;
+    for (size_t i = 0; i < Size(); ++i) {
+      const TGPOSPair &a = *fBegin[i], &b = *aOther.fBegin[i];
       if (a.fClassSecond->PrimaryGlyphIndex() != b.fClassSecond->PrimaryGlyphIndex() ||
           !a.fLayersFirst->Matches(*b.fLayersFirst) || !a.fLayersSecond->Matches(*b.fLayersSecond))
         return false;
@@ -56,18 +58,46 @@ void OptimizeDuplicates(std::vector<TPairSetTable>& aTables) {
 std::vector<TPairSetTable> PairSetTables(const TGPOSPairList& aPairs) {
   std::vector<TPairSetTable> tables;
   int previous = -2;
-  for (const auto& p : aPairs.Items()) {
-    const int first = p->fClassFirst->PrimaryGlyphIndex();
-    if (first != previous) tables.emplace_back();
-    tables.back().fPairs.push_back(p.get());
+  const TGlyphClass* previousClass = nullptr;
+  const auto& items = aPairs.Items();
+  const std::unique_ptr<TGPOSPair>* at = items.data();
+  for (const auto& p : items) {
+    const int first = p->fClassFirst == previousClass ? previous : p->fClassFirst->PrimaryGlyphIndex();
+    previousClass = p->fClassFirst;
+    if (first != previous) {
+      if (!tables.empty()) tables.back().fEnd = at;
+      tables.emplace_back().fBegin = at;
+    }
     previous = first;
+    ++at;
   }
+  if (!tables.empty()) tables.back().fEnd = at;
   OptimizeDuplicates(tables);
   return tables;
 }
 
 void CheckCount(int aCount, const char* aWhat) {
   if (aCount > 0xFFFF) RaiseFontExceptionFmt("Pair positioning: %d %s do not fit", {aCount, std::string(aWhat)});
+}
+
+uint8_t* PutWord(uint8_t* aAt, uint16_t aWord) {
+  aAt[0] = static_cast<uint8_t>(aWord >> 8);
+  aAt[1] = static_cast<uint8_t>(aWord & 0xFF);
+  return aAt + 2;
+}
+
+// The fields of a value record without device offsets, as WriteValueRecord
+// writes them: the default layer's placements and advances of the format.
+uint8_t* PutPlainValueRecord(uint8_t* aAt, TValueFormats aFormat, const TGPOSValueLayers& aLayers) {
+  if (aFormat.Empty()) return aAt;
+  // A single layer is the default one, whatever its master.
+  const TGPOSValueLayerMasterPrimary* def = aLayers.Count() == 1 ? &aLayers[0] : aLayers.DefaultMaster();
+  const auto field = [&](int16_t TOTGPOSValue::*aField) { return static_cast<uint16_t>(def ? def->fValue.*aField : 0); };
+  if (aFormat.Contains(TValueFormat::vfXPlacement)) aAt = PutWord(aAt, field(&TOTGPOSValue::fXPlacement));
+  if (aFormat.Contains(TValueFormat::vfYPlacement)) aAt = PutWord(aAt, field(&TOTGPOSValue::fYPlacement));
+  if (aFormat.Contains(TValueFormat::vfXAdvance)) aAt = PutWord(aAt, field(&TOTGPOSValue::fXAdvance));
+  if (aFormat.Contains(TValueFormat::vfYAdvance)) aAt = PutWord(aAt, field(&TOTGPOSValue::fYAdvance));
+  return aAt;
 }
 
 }  // namespace
@@ -217,6 +247,11 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
   const int64_t offsets = aStream.Position();
   for (size_t i = 0; i < tables.size(); ++i) WriteBigEndianWord(aStream, 0);
   const int64_t savedBase = aOptimizer.fSubOffset;
+  // Without device offsets nothing goes to the optimizer: the PairSet
+  // tables are put together as bytes and written at once.
+  const bool plain = ((ValueFormatsToWord(format1) | ValueFormatsToWord(format2)) & 0x00F0) == 0;
+  std::vector<uint8_t> bytes;
+  const int64_t record = 2 + ValueFormatSize(format1) + ValueFormatSize(format2);
   for (TPairSetTable& table : tables) {
     if (table.fUse) {
       table.fOffset = table.fUse->fOffset;
@@ -224,9 +259,22 @@ void TGPOSPairLookupSub::SaveFormat1(TStream& aStream, TTableOptimizer& aOptimiz
     }
     table.fOffset = aStream.Position() - start;
     aOptimizer.fSubOffset = aStream.Position();
-    CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
-    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.fPairs.size()));
-    for (const TGPOSPair* p : table.fPairs) {
+    CheckCount(static_cast<int>(table.Size()), "pairs of one first glyph");
+    if (plain) {
+      bytes.resize(2 + table.Size() * static_cast<size_t>(record));
+      uint8_t* at = PutWord(bytes.data(), static_cast<uint16_t>(table.Size()));
+      for (const auto* it = table.fBegin; it != table.fEnd; ++it) {
+        const TGPOSPair* p = it->get();
+        at = PutWord(at, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
+        at = PutPlainValueRecord(at, format1, *p->fLayersFirst);
+        at = PutPlainValueRecord(at, format2, *p->fLayersSecond);
+      }
+      aStream.WriteBuffer(bytes.data(), static_cast<size_t>(at - bytes.data()));
+      continue;
+    }
+    WriteBigEndianWord(aStream, static_cast<uint16_t>(table.Size()));
+    for (const auto* it = table.fBegin; it != table.fEnd; ++it) {
+      const TGPOSPair* p = it->get();
       WriteBigEndianWord(aStream, static_cast<uint16_t>(p->fClassSecond->PrimaryGlyphIndex()));
       WriteValueRecord(aStream, format1, aOptimizer, *p->fLayersFirst);
       WriteValueRecord(aStream, format2, aOptimizer, *p->fLayersSecond);
@@ -344,8 +392,8 @@ int64_t TGPOSPairLookupSub::MeasureFontSize(bool aPrepared) {
       int64_t size = 10 + 2 * static_cast<int64_t>(tables.size()) + coverageBytes.Size();
       for (const TPairSetTable& table : tables) {
         if (table.fUse) continue;
-        CheckCount(static_cast<int>(table.fPairs.size()), "pairs of one first glyph");
-        size += 2 + record * static_cast<int64_t>(table.fPairs.size());
+        CheckCount(static_cast<int>(table.Size()), "pairs of one first glyph");
+        size += 2 + record * static_cast<int64_t>(table.Size());
       }
       return size;
     }
@@ -396,10 +444,16 @@ void TGPOSPairLookupSub::Split() {
   std::unordered_map<const TGlyphClass*, int> firstAt;
   for (int i = 0; i < firsts.Count(); ++i) firstAt.emplace(firsts[i], i);
   const int halfFirst = firsts.Count() / 2;
+  // A run of pairs of one first class asks once.
+  const TGlyphClass* lastClass = nullptr;
+  bool lastUpper = false;
   const auto upper = [&](const TGlyphClass* aClass) {
+    if (aClass == lastClass && aClass) return lastUpper;
     auto it = firstAt.find(aClass);
     if (it == firstAt.end()) it = firstAt.emplace(aClass, aClass ? firsts.FindEqualClass(*aClass) : -1).first;
-    return it->second >= halfFirst;
+    lastClass = aClass;
+    lastUpper = it->second >= halfFirst;
+    return lastUpper;
   };
   const int before = fItems->Count();
   TGPOSPairList* const targets[3] = {parts[0]->fItems.get(), parts[1]->fItems.get(), parts[2]->fItems.get()};

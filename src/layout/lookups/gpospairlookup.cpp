@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "font/glyphcontainer.h"
+#include "foundation/flathashindex.h"
 #include "foundation/stream.h"
 #include "layout/flattoclass.h"
 #include "layout/glyphpositioning.h"
@@ -22,6 +23,21 @@ namespace vf {
 namespace {
 
 int Primary(const TGlyphClass* aClass) { return aClass ? aClass->PrimaryGlyphIndex() : -1; }
+
+// Class objects already met, by their addresses.
+class TSeenClasses {
+public:
+  // Answers whether aClass was not met before.
+  bool Add(const TGlyphClass* aClass) {
+    const uint64_t key = reinterpret_cast<uintptr_t>(aClass);
+    if (fSeen.Find(key, [&](const TGlyphClass* aMet) { return aMet == aClass; })) return false;
+    fSeen.Add(key, aClass);
+    return true;
+  }
+
+private:
+  TFlatHashIndex<const TGlyphClass> fSeen;
+};
 
 }  // namespace
 
@@ -76,32 +92,39 @@ void TGPOSPair::AssignVX14(const TAbstractFeatureSetObject& aSource) {
 
 namespace {
 
-// What TGPOSValueLayers::Assign into a list of aFont would keep of aLayers
-// as they are: every layer at a master of aFont, each master once, none
-// ignored (a copy takes part in interpolation).
-bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const IGPOSValueFont& aFont) {
-  const int masters = aFont.MasterCount();
+// What TGPOSValueLayers::Assign into a list of a font with aMasters would
+// keep of aLayers as they are: every layer at one of those masters, each
+// master once, none ignored (a copy takes part in interpolation).
+bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const std::vector<TFontMaster*>& aMasters) {
   for (int k = 0; k < aLayers.Count(); ++k) {
     const TGPOSValueLayerMasterPrimary& layer = aLayers[k];
     if (layer.fIgnore) return false;
-    bool known = false;
-    for (int i = 0; i < masters && !known; ++i) known = aFont.Master(i) == layer.fMaster;
-    if (!known) return false;
+    if (std::find(aMasters.begin(), aMasters.end(), layer.fMaster) == aMasters.end()) return false;
     for (int j = 0; j < k; ++j)
       if (aLayers[j].fMaster == layer.fMaster) return false;
   }
   return true;
 }
 
-}  // namespace
+// The masters of a value font in list order, asked once for all the pairs
+// of a list.
+std::vector<TFontMaster*> MastersOf(const IGPOSValueFont* aFont) {
+  std::vector<TFontMaster*> masters;
+  if (!aFont) return masters;
+  const int count = aFont->MasterCount();
+  masters.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) masters.push_back(aFont->Master(i));
+  return masters;
+}
 
-void TGPOSPair::Rehome(TOpenTypeFeatureSet* aFeatureSet) {
+// TGPOSPair::Rehome with the masters of aFeatureSet's value font.
+void RehomePair(TGPOSPair& aPair, TOpenTypeFeatureSet* aFeatureSet, const std::vector<TFontMaster*>& aMasters) {
   TGlyphClassList& classes = aFeatureSet->fGlyphClasses;
-  fClassFirst = fClassFirst ? classes.GetClass(fClassFirst) : nullptr;
-  fClassSecond = fClassSecond ? classes.GetClass(fClassSecond) : nullptr;
+  aPair.fClassFirst = aPair.fClassFirst ? classes.GetClass(aPair.fClassFirst) : nullptr;
+  aPair.fClassSecond = aPair.fClassSecond ? classes.GetClass(aPair.fClassSecond) : nullptr;
   IGPOSValueFont* font = aFeatureSet->fValueFont;
-  for (TGPOSValueLayers* layers : {fLayersFirst.get(), fLayersSecond.get()}) {
-    if (font && KeptAsTheyAre(*layers, *font)) {
+  for (TGPOSValueLayers* layers : {aPair.fLayersFirst.get(), aPair.fLayersSecond.get()}) {
+    if (font && KeptAsTheyAre(*layers, aMasters)) {
       layers->fFeatureSet = font;
       continue;
     }
@@ -112,13 +135,17 @@ void TGPOSPair::Rehome(TOpenTypeFeatureSet* aFeatureSet) {
     layers->TakeLayers(seen);
   }
   // What a fresh pair starts with; the copy keeps name and comment.
-  fFeatureSet = aFeatureSet;
-  fUserData.reset();
-  fId234 = 0;
-  fState = TOTFeatureSetStates();
-  fRefCount = 0;
-  fItemIndex = 0;
+  aPair.fFeatureSet = aFeatureSet;
+  aPair.fUserData.reset();
+  aPair.fId234 = 0;
+  aPair.fState = TOTFeatureSetStates();
+  aPair.fRefCount = 0;
+  aPair.fItemIndex = 0;
 }
+
+}  // namespace
+
+void TGPOSPair::Rehome(TOpenTypeFeatureSet* aFeatureSet) { RehomePair(*this, aFeatureSet, MastersOf(aFeatureSet->fValueFont)); }
 
 void TGPOSPair::LoadFromProjectStreamVX13(TStream& aStream, int aVersion) {
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
@@ -186,7 +213,8 @@ void TGPOSPairList::TakeFrom(TGPOSPairList& aSource) {
   fItems = std::move(aSource.fItems);
   aSource.fItems.clear();
   aSource.ItemsRemoved();
-  for (const auto& pair : fItems) pair->Rehome(fFeatureSet);
+  const std::vector<TFontMaster*> masters = MastersOf(fFeatureSet->fValueFont);
+  for (const auto& pair : fItems) RehomePair(*pair, fFeatureSet, masters);
   Changed();
 }
 
@@ -226,22 +254,31 @@ void TGPOSPairList::CollectClasses(TGlyphClassReferenceList& aFirstClasses,
   TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
   aFirstClasses.Add(class0);
   aSecondClasses.Add(class0);
-  // A class object is looked up once.
-  std::unordered_set<const TGlyphClass*> seenFirst, seenSecond;
+  // A class object is looked up once: the one of the pair before at no cost
+  // (a run of one first class), others through a table of the objects seen.
+  TSeenClasses seenFirst, seenSecond;
   TClassContentIndex firsts(aFirstClasses), seconds(aSecondClasses);
+  const TGlyphClass* previousFirst = nullptr;
   for (const auto& p : fItems) {
-    if (p->fClassFirst && seenFirst.insert(p->fClassFirst).second) firsts.AddUnique(p->fClassFirst);
-    if (p->fClassSecond && seenSecond.insert(p->fClassSecond).second) seconds.AddUnique(p->fClassSecond);
+    if (p->fClassFirst && p->fClassFirst != previousFirst && seenFirst.Add(p->fClassFirst))
+      firsts.AddUnique(p->fClassFirst);
+    previousFirst = p->fClassFirst;
+    if (p->fClassSecond && seenSecond.Add(p->fClassSecond)) seconds.AddUnique(p->fClassSecond);
   }
 }
 
 void TGPOSPairList::BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const {
   aCoverage.Clear();
   int previous = -1;
+  // A single glyph class right after itself adds nothing.
+  const TGlyphClass* previousClass = nullptr;
   for (const auto& p : fItems) {
     if (!p->fClassFirst) continue;
+    if (p->fClassFirst == previousClass && p->fClassFirst->fGlyphs.size() == 1) continue;
+    previousClass = p->fClassFirst;
+    const ILayoutFont& font = p->fClassFirst->Font();
     for (const TGlyphContainer* g : p->fClassFirst->fGlyphs) {
-      const int index = p->fClassFirst->Font().GlyphIndex(g);
+      const int index = font.GlyphIndex(g);
       if (index != previous) aCoverage.Add(static_cast<GlyphID>(index));
       previous = index;
     }
@@ -270,11 +307,15 @@ void TGPOSPairList::SortByGlyphIndex() {
 bool TGPOSPairList::InStrictOrder(bool aGlyphPairsOnly) const {
   std::pair<int, int> previous;
   bool first = true;
+  // A run of pairs of one first class (the usual list) reads its glyph once.
+  const TGlyphClass* previousFirst = nullptr;
   for (const auto& p : fItems) {
     if (aGlyphPairsOnly && !p->IsInvalid() && !p->IsGlyphPair()) return false;
-    const std::pair<int, int> key(Primary(p->fClassFirst), Primary(p->fClassSecond));
+    const int firstIndex = !first && p->fClassFirst == previousFirst ? previous.first : Primary(p->fClassFirst);
+    const std::pair<int, int> key(firstIndex, Primary(p->fClassSecond));
     if (!first && !(previous < key)) return false;
     previous = key;
+    previousFirst = p->fClassFirst;
     first = false;
   }
   return true;
