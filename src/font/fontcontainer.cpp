@@ -872,6 +872,7 @@ void TFontContainer::MoveCompositeMembers(const TLinkedMetricsGlyph* aGlyph, dou
   for (const auto& g : fItems)
     for (int32_t i = 0; i < g->Layers().Count(); ++i) {
       TOutlineBase& outline = g->Layers()[i].Outline();
+      if (!outline.HasComposites()) continue;
       bool moved = false;
       for (int32_t e = 0; e < outline.Elements().Count(); ++e)
         if (TOutlineComponent* component = outline.Elements()[e]->AsComponent();

@@ -132,7 +132,7 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
-  if (TOutlineBase* outline = MainOutline(); outline && outline->Elements().HasComponents())
+  if (TOutlineBase* outline = MainOutline(); outline && outline->HasComposites())
     for (int32_t i = 0; i < outline->Elements().Count(); ++i)
       if (TGlyphContainer* g = ComponentGlyph(outline->Elements()[i]))
         g->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
@@ -142,10 +142,8 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
 
 bool TGlyphContainer::HasGlyphMembers() {
   if (ColorLayerCount() > 0) return true;
-  if (TOutlineBase* outline = MainOutline())
-    for (int32_t i = 0; i < outline->Elements().Count(); ++i)
-      if (outline->Elements()[i]->AsComponent()) return true;
-  return false;
+  TOutlineBase* outline = MainOutline();
+  return outline && outline->HasComposites();
 }
 
 bool TGlyphContainer::HasMemberChanges() {
@@ -464,7 +462,7 @@ std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* 
 
 std::string TGlyphContainer::ToFormula() {
   TOutlineBase* outline = MainOutline();
-  if (!outline) return {};
+  if (!outline || !outline->HasComposites()) return {};
   std::string formula;
   const TOutlineElements& elements = outline->Elements();
   for (int32_t i = 0; i < elements.Count(); ++i) {
@@ -588,9 +586,8 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 
 void TGlyphContainer::SetUseMetricsExpressions() {
   TGlyphLayerMaster* layer = fLayers->DefaultMaster();
-  if (!layer) return;
+  if (!layer || layer->Outline().NumberOfComponentsElements() == 0) return;
   const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
-  if (members.Count() == 0) return;
   const TCompositeMember& first = *members[0];
   int32_t width = 0;
   if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||

@@ -96,7 +96,7 @@ std::string TFontContainer::GenerateGlyphNameBasic(int32_t aIndex) {
   if (!fFontMasters->DefaultMaster()) return {};
   if (aIndex == 0) return ".notdef";
   const TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
-  if (!layer || layer->Outline().Elements().Count() > 0) return {};
+  if (!layer || !layer->Outline().IsEmpty()) return {};
   const double advance = layer->Metrics().ValueAW();
   if (aIndex == 1 && advance == 0) return ".null";
   if (aIndex == 2 && advance > 0) return "nonmarkingreturn";
@@ -107,7 +107,9 @@ std::string TFontContainer::GenerateGlyphNameBasicCo(int32_t aIndex) {
   TGlyphContainer* glyph = Items(aIndex);
   if (glyph->PreferredCodePoint() >= 0 || !fFontMasters->DefaultMaster()) return {};
   TOutlineBase* outline = glyph->MainOutline();
-  return outline ? outline->Elements().GenerateGlyphName() : std::string();
+  // Only components name a glyph (a pending outline has none).
+  return outline && outline->NumberOfComponentsElements() > 0 ? outline->Elements().GenerateGlyphName()
+                                                               : std::string();
 }
 
 std::string TFontContainer::ComposedGlyphName(const std::vector<std::string>& aNames) const {

@@ -24,11 +24,7 @@ namespace {
 using GS = TGlyphContainerState;
 using GF = TGlyphContainerFlag;
 
-bool HasComponents(const TOutlineBase& aOutline) {
-  for (int32_t i = 0; i < aOutline.Elements().Count(); ++i)
-    if (aOutline.Elements()[i]->AsComponent()) return true;
-  return false;
-}
+bool HasComponents(const TOutlineBase& aOutline) { return aOutline.HasComposites(); }
 
 }  // namespace
 
@@ -37,6 +33,7 @@ bool HasComponents(const TOutlineBase& aOutline) {
 bool TGlyphContainer::ContainsMarkedComponent() {
   for (int32_t l = 0; l < fLayers->Count(); ++l) {
     const TOutlineBase& outline = (*fLayers)[l].Outline();
+    if (!outline.HasComposites()) continue;
     for (int32_t i = 0; i < outline.Elements().Count(); ++i)
       if (const TOutlineComponent* component = outline.Elements()[i]->AsComponent())
         if (const TGlyphAccess* g = component->Component().GetGlyph(); g && g->UsedByMarked()) return true;

@@ -406,7 +406,7 @@ TBitmapPool& BitmapPool() { return TSingleton<TBitmapPool>::Instance(); }
 
 void TOutlineBase::DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
                                 const TOutlinePositionScaleTransformData& aTransform) {
-  DrawOutlineElements(aCanvas, *fElements, aTransform, aOutlineDrawOptions);
+  DrawOutlineElements(aCanvas, *Built(), aTransform, aOutlineDrawOptions);
 }
 
 }  // namespace vf

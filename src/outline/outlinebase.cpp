@@ -1,6 +1,8 @@
 #include "outline/outlinebase.h"
 
+#include <array>
 #include <atomic>
+#include <mutex>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
@@ -11,6 +13,14 @@ namespace vf {
 namespace {
 
 std::atomic<int32_t> gMaxPoints{1000}, gMaxContours{100}, gMaxMembers{25};
+std::atomic<int64_t> gBuiltPending{0};
+
+// The locks pending outlines are built under, one picked by the outline's
+// address, so that threads building different outlines seldom wait.
+std::mutex& BuildLock(const void* aOutline) {
+  static std::array<std::mutex, 64> locks;
+  return locks[(reinterpret_cast<uintptr_t>(aOutline) >> 6) % locks.size()];
+}
 
 bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
   for (int32_t i = 0; i < aSelection.Count(); ++i)
@@ -20,15 +30,48 @@ bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
 
 }  // namespace
 
-TOutlineBase::TOutlineBase(TOutlineOwner* aParent)
-    : fParent(aParent), fElements(std::make_unique<TOutlineElements>(this)) {
-  fElements->fOnChange = [this](TOutlineElements*) { Changed(); };
-}
+// The element list is made on first use: an outline nothing asked of yet
+// holds none.
+TOutlineBase::TOutlineBase(TOutlineOwner* aParent) : fParent(aParent) {}
 
 TOutlineBase::~TOutlineBase() {
   fOnChange = nullptr;
-  fElements->fOnChange = nullptr;
+  if (fElements) fElements->fOnChange = nullptr;
 }
+
+void TOutlineBase::SetPending(std::shared_ptr<const TOutlineSource> aSource, int32_t aIndex,
+                              const TPendingOutlineFacts& aFacts) {
+  fElements.reset();
+  fSource = std::move(aSource);
+  fSourceIndex = aIndex;
+  fPendingPoints = aFacts.Points;
+  fPendingContours = aFacts.Contours;
+  fPendingAngle = aFacts.Angle;
+  fFromSource = true;
+  fBoxes = aFacts.Boxes;
+  fPending.store(true, std::memory_order_release);
+}
+
+void TOutlineBase::BuildPending() const {
+  const std::lock_guard<std::mutex> lock(BuildLock(this));
+  if (!fPending.load(std::memory_order_relaxed)) return;
+  auto* self = const_cast<TOutlineBase*>(this);
+  auto elements = std::make_unique<TOutlineElements>(self);
+  if (fSource) {
+    fSource->BuildOutline(fSourceIndex, *elements);
+    gBuiltPending.fetch_add(1, std::memory_order_relaxed);
+  }
+  // The contour and component lists are made here, under the lock, so that
+  // threads reading the new list together only read it.
+  elements->NotifyChanged();
+  elements->OutlineContours();
+  elements->fOnChange = [self](TOutlineElements*) { self->Changed(); };
+  fElements = std::move(elements);
+  fSource.reset();
+  fPending.store(false, std::memory_order_release);
+}
+
+int64_t TOutlineBase::BuiltPendingCount() { return gBuiltPending.load(std::memory_order_relaxed); }
 
 template <class F, class R>
 R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
@@ -57,7 +100,16 @@ void TOutlineBase::RecalcBoundingBoxes() {
   TGlyphAccess* glyph = GetGlyph();
   TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
   const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
-  fBoxes = Guarded(TBoundingRects{}, [&] { return fElements->CalcBoundings(angle); });
+  if (IsPending()) {
+    // An outline without a list yet is empty; one left pending by a reader
+    // keeps the boxes it was read with while the angle holds.
+    if (!fFromSource) {
+      fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
+      return;
+    }
+    if (angle == fPendingAngle) return;
+  }
+  fBoxes = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle); });
 }
 
 const TDoubleRect& TOutlineBase::BoundingBox() {
@@ -80,8 +132,9 @@ const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
 // --- counts
 
 int32_t TOutlineBase::GetNumberOfComponentDepth() {
+  if (IsPending()) return 0;
   return Guarded(0, [&] {
-    const TOutlineComponents& members = fElements->OutlineComponents();
+    const TOutlineComponents& members = Built()->OutlineComponents();
     if (members.Count() == 0) return 0;
     int32_t deepest = 0;
     for (int32_t i = 0; i < members.Count(); ++i)
@@ -91,14 +144,17 @@ int32_t TOutlineBase::GetNumberOfComponentDepth() {
   });
 }
 
-int32_t TOutlineBase::GetNumberOfComponentsElements() { return fElements->OutlineComponents().Count(); }
+int32_t TOutlineBase::GetNumberOfComponentsElements() {
+  return IsPending() ? 0 : Built()->OutlineComponents().Count();
+}
 
 // The sum of aCount over the main outlines of the component glyphs.
 template <class F>
 int32_t TOutlineBase::SumOverMembers(F aCount) {
+  if (IsPending()) return 0;
   return Guarded(0, [&] {
     int32_t total = 0;
-    const TOutlineComponents& members = fElements->OutlineComponents();
+    const TOutlineComponents& members = Built()->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
       if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
         total += aCount(*outline);
@@ -114,18 +170,23 @@ int32_t TOutlineBase::GetNumberOfCompositePoints() {
   return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
 }
 
-int32_t TOutlineBase::GetNumberOfContours() { return static_cast<int32_t>(fElements->OutlineContours().size()); }
+int32_t TOutlineBase::GetNumberOfContours() {
+  if (IsPending()) return fPendingContours;
+  return static_cast<int32_t>(Built()->OutlineContours().size());
+}
 
 int32_t TOutlineBase::GetNumberOfPoints() {
+  if (IsPending()) return fPendingPoints;
   int32_t total = 0;
-  for (const TContour* c : fElements->OutlineContours()) total += c->Count();
+  for (const TContour* c : Built()->OutlineContours()) total += c->Count();
   return total;
 }
 
 bool TOutlineBase::GetHasOutlines() {
+  if (IsPending()) return fPendingContours > 0;
   return Guarded(false, [&] {
-    for (int32_t i = 0; i < fElements->Count(); ++i) {
-      const TOutlineElement* e = fElements->Items(i);
+    for (int32_t i = 0; i < Built()->Count(); ++i) {
+      const TOutlineElement* e = Built()->Items(i);
       if (e->ElementType() == TElementType::etPath) return true;
       TGlyphAccess* glyph = e->AsComponent()->Component().fGlyph;
       if (!glyph) continue;
@@ -174,8 +235,9 @@ void TOutlineBase::CopyInstructionsFrom(const TOutlineBase& aSource) {
 // --- content
 
 TGlyphType TOutlineBase::GlyphType() const {
-  const bool components = fElements->HasComponents();
-  const bool contours = fElements->Count() > fElements->ComponentCount();
+  if (IsPending()) return fPendingContours > 0 ? TGlyphType::gtSimple : TGlyphType::gtEmpty;
+  const bool components = Built()->HasComponents();
+  const bool contours = Built()->Count() > Built()->ComponentCount();
   if (contours && components) return TGlyphType::gtHybrid;
   if (contours) return TGlyphType::gtSimple;
   return components ? TGlyphType::gtComposite : TGlyphType::gtEmpty;
@@ -193,38 +255,41 @@ bool TOutlineBase::HasComposites() const {
 
 void TOutlineBase::Clear() {
   fInstructionStream.Clear();
-  fElements->Clear();
+  Built()->Clear();
   Changed();
 }
 
 void TOutlineBase::Assign(const TOutlineBase& aSource) {
   if (&aSource == this) return;
-  fElements->AssignUniversal(aSource.Elements());
+  Built()->AssignUniversal(aSource.Elements());
   CopyInstructionsFrom(aSource);
   Changed();
 }
 
 void TOutlineBase::AssignWithConnections(const TOutlineBase& aSource) {
   if (&aSource == this) return;
-  fElements->Assign(aSource.Elements());
+  Built()->Assign(aSource.Elements());
   CopyInstructionsFrom(aSource);
   Changed();
 }
 
 void TOutlineBase::AssignStored(const TOutlineBase& aSource) {
   if (&aSource == this) return;
-  fElements->AssignStored(aSource.Elements());
+  Built()->AssignStored(aSource.Elements());
   CopyInstructionsFrom(aSource);
   Changed();
 }
 
-void TOutlineBase::InitCompositeConnections() { fElements->InitCompositeConnections(); }
+void TOutlineBase::InitCompositeConnections() {
+  if (!IsPending()) Built()->InitCompositeConnections();
+}
 
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
+  if (IsPending()) return false;
   if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
   fState.Include(TOutlineState::osRecursiveCheck);
   try {
-    const bool result = fElements->UsesGlyph(aGlyphIndex);
+    const bool result = Built()->UsesGlyph(aGlyphIndex);
     fState.Exclude(TOutlineState::osRecursiveCheck);
     return result;
   } catch (...) {
@@ -234,15 +299,15 @@ bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
 }
 
 TInterpolationIssues TOutlineBase::Compatible(TOutlineBase& aOther) {
-  return fElements->Compatible(aOther.Elements());
+  return Built()->Compatible(aOther.Elements());
 }
 
 TInterpolationIssuesExtended TOutlineBase::CompatibleEx(TOutlineBase& aOther) {
-  return fElements->CompatibleEx(aOther.Elements());
+  return Built()->CompatibleEx(aOther.Elements());
 }
 
 bool TOutlineBase::HasMemberChanges() {
-  if (!fElements->HasMemberChanges()) return false;
+  if (IsPending() || !Built()->HasMemberChanges()) return false;
   Changed();
   return true;
 }
@@ -256,14 +321,14 @@ bool TOutlineBase::AddGlyphMember(TGlyphAccess* aGlyph) {
     std::shared_ptr<TOutlineBase> outline = aGlyph->OutlineAtLayer(BaseLayer());
     if (outline && outline->UsesGlyph(own->GetGlyphIndex())) return false;
   }
-  fElements->AddComponent()->Component().SetGlyph(aGlyph);
+  Built()->AddComponent()->Component().SetGlyph(aGlyph);
   Changed();
   return true;
 }
 
 bool TOutlineBase::HasComponentsMarkedForDeletion() const {
-  for (int32_t i = 0; i < fElements->Count(); ++i)
-    if (const TOutlineComponent* c = fElements->Items(i)->AsComponent())
+  for (int32_t i = 0; i < Built()->Count(); ++i)
+    if (const TOutlineComponent* c = Built()->Items(i)->AsComponent())
       if (c->Component().fGlyph &&
           c->Component().fGlyph->GetStates().Contains(TGlyphContainerState::gsDeletePending))
         return true;
@@ -271,14 +336,14 @@ bool TOutlineBase::HasComponentsMarkedForDeletion() const {
 }
 
 void TOutlineBase::MoveGlyph(const TGlyphAccess* aGlyph, double aDiffX, double aDiffY) {
-  fElements->MoveGlyph(aGlyph, aDiffX, aDiffY);
+  Built()->MoveGlyph(aGlyph, aDiffX, aDiffY);
 }
 
 void TOutlineBase::FlattenComponents() {
   if (GetNumberOfComponentDepth() < 2) return;
   auto flat = std::make_unique<TOutlineElements>(this);
-  fElements->AddFlattened(*flat, kIdentityCM);
-  fElements->Assign(*flat);
+  Built()->AddFlattened(*flat, kIdentityCM);
+  Built()->Assign(*flat);
 }
 
 void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
@@ -289,7 +354,7 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM
   // A component cycle decomposes into nothing at the point where it closes.
   Guarded(0, [&] {
     TOutlineContours contours;
-    for (int32_t i = 0; i < fElements->Count(); ++i) fElements->Items(i)->CopyDecomposed(contours);
+    for (int32_t i = 0; i < Built()->Count(); ++i) Built()->Items(i)->CopyDecomposed(contours);
     while (contours.Count() > 0) {
       std::unique_ptr<TContour> c = contours.Extract(0);
       if (aOppositeDirection) c->ChangeDirection();
@@ -313,23 +378,23 @@ void TOutlineBase::Decompose() {
   // them: they stay, reset as their copies would start (no flags, no index
   // yet), and the outline loses its instructions as a decomposed one does.
   bool components = false;
-  for (int32_t i = 0; i < fElements->Count() && !components; ++i)
-    components = fElements->Items(i)->AsComponent() != nullptr;
+  for (int32_t i = 0; i < Built()->Count() && !components; ++i)
+    components = Built()->Items(i)->AsComponent() != nullptr;
   if (!components) {
     fInstructionStream.Clear();
-    for (int32_t i = 0; i < fElements->Count(); ++i) {
-      TOutlineElement& e = *fElements->Items(i);
+    for (int32_t i = 0; i < Built()->Count(); ++i) {
+      TOutlineElement& e = *Built()->Items(i);
       e.ClearFlags();
       e.fElementIndex = e.fRevertIndex = 0;
     }
-    fElements->NotifyChanged();
+    Built()->NotifyChanged();
     Changed();
     return;
   }
   TOutlineContours contours;
   ConvertToSimple(contours);
   Clear();
-  fElements->AddContours(contours);
+  Built()->AddContours(contours);
   Changed();
 }
 
@@ -340,7 +405,7 @@ void TOutlineBase::DecomposeHybrids() {
 // --- geometry
 
 void TOutlineBase::TransMatrix(const TCM& aMatrix) {
-  fElements->TransMatrix(aMatrix);
+  Built()->TransMatrix(aMatrix);
   if (fParent) fParent->OutlineTransformed(aMatrix);
   Changed();
 }
@@ -354,7 +419,7 @@ void TOutlineBase::MoveOutline(double aDiffX, double aDiffY) {
 void TOutlineBase::ScaleOutline(double aScale) {
   TCM m = kIdentityCM;
   ScaleCMUniform(m, aScale);
-  for (int32_t i = 0; i < fElements->Count(); ++i) fElements->Items(i)->TransMatrixEx(m);
+  for (int32_t i = 0; i < Built()->Count(); ++i) Built()->Items(i)->TransMatrixEx(m);
   Changed();
 }
 
@@ -368,17 +433,17 @@ void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoord
 
 void TOutlineBase::AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness) {
   Clear();
-  TContour& outer = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  TContour& outer = Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
   outer.AddNewPointDouble(256, 0, true);
   outer.AddNewPointDouble(256, aHeight, true);
   outer.AddNewPointDouble(aWidth + 256, aHeight, true);
   outer.AddNewPointDouble(aWidth + 256, 0, true);
-  TContour& inner = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+  TContour& inner = Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
   inner.AddNewPointDouble(aThickness + 256, aThickness, true);
   inner.AddNewPointDouble(aWidth + 256 - aThickness, aThickness, true);
   inner.AddNewPointDouble(aWidth + 256 - aThickness, aHeight - aThickness, true);
   inner.AddNewPointDouble(aThickness + 256, aHeight - aThickness, true);
-  fElements->NotifyChanged();
+  Built()->NotifyChanged();
 }
 
 std::string TOutlineBase::GetStatusGlyphInfoBasic() {
@@ -403,9 +468,9 @@ namespace vf {
 void TOutlineBase::ConvertToSimple(TOutlineElements& aElements, const TElementIndexSelection& aSelectionIn,
                                    TElementIndexSelection& aSelectionOut) {
   aSelectionOut.Clear();
-  fElements->ForceValidIndexes();
-  for (int32_t i = 0; i < fElements->Count(); ++i) {
-    const TOutlineElement& e = *fElements->Items(i);
+  Built()->ForceValidIndexes();
+  for (int32_t i = 0; i < Built()->Count(); ++i) {
+    const TOutlineElement& e = *Built()->Items(i);
     if (!Selected(aSelectionIn, i)) {
       // Copied whole: a component keeps its flags and placement.
       if (const TOutlineComponent* c = e.AsComponent()) {
@@ -428,7 +493,7 @@ void TOutlineBase::Decompose(const TElementIndexSelection& aSelectionIn, TElemen
   TOutlineElements result(this);
   ConvertToSimple(result, aSelectionIn, aSelectionOut);
   Clear();
-  fElements->TakeFrom(result);
+  Built()->TakeFrom(result);
   Changed();
 }
 
@@ -449,8 +514,8 @@ private:
 
 void TOutlineBase::DecomposeComponentsMarkedForDeletion() {
   TIndexList marked, decomposed;
-  for (int32_t i = 0; i < fElements->Count(); ++i)
-    if (const TOutlineComponent* c = fElements->Items(i)->AsComponent())
+  for (int32_t i = 0; i < Built()->Count(); ++i)
+    if (const TOutlineComponent* c = Built()->Items(i)->AsComponent())
       if (c->Component().fGlyph &&
           c->Component().fGlyph->GetStates().Contains(TGlyphContainerState::gsDeletePending))
         marked.AddSelection(i);
@@ -458,16 +523,16 @@ void TOutlineBase::DecomposeComponentsMarkedForDeletion() {
 }
 
 bool TOutlineBase::AddOnCurveExtremes(bool aLocal) {
-  return fElements->InsertOnCurveExtremePoints(true, nullptr, aLocal, true, aLocal ? TDoubleRect{} : BoundingBoxOn());
+  return Built()->InsertOnCurveExtremePoints(true, nullptr, aLocal, true, aLocal ? TDoubleRect{} : BoundingBoxOn());
 }
 
 bool TOutlineBase::NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoints, bool aLocal) {
-  return fElements->InsertOnCurveExtremePoints(false, &aOffCurveExtremePoints, aLocal, true,
+  return Built()->InsertOnCurveExtremePoints(false, &aOffCurveExtremePoints, aLocal, true,
                                                aLocal ? TDoubleRect{} : BoundingBoxOn());
 }
 
 void TOutlineBase::DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex) {
-  const TOutlineComponents& members = fElements->OutlineComponents();
+  const TOutlineComponents& members = Built()->OutlineComponents();
   if (aMemberIndex < 0 || aMemberIndex >= members.Count())
     RaiseError("List index out of bounds (%d)", {aMemberIndex});
   members[aMemberIndex]->ConvertCompositeIndexToSimpleEx(aContours, BaseLayer());
@@ -494,7 +559,7 @@ TDoubleRect TOutlineBase::VisualBoundingBoxSkewed(double aAngleX) {
 }
 
 bool TOutlineBase::IntersectsWithContour(const TContour& aContour, TCoordinateList* aIntersectingPoints) {
-  return Guarded(false, [&] { return fElements->IntersectsWithContour(aContour, aIntersectingPoints); });
+  return Guarded(false, [&] { return Built()->IntersectsWithContour(aContour, aIntersectingPoints); });
 }
 
 TCoordinateList TOutlineBase::ProbeLine(bool aHorizontal, double aPos) {

@@ -13,6 +13,7 @@
 //   universal: the element list's universal form, instructions as a sized block
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,27 @@ namespace vf {
 class TCanvas;
 struct TOutlinePositionScaleTransformData;
 
+// Where a pending outline's element list comes from: an immutable store the
+// outlines of a font read share (the charstrings of a CFF font), asked once
+// per outline, on the outline's first use of its elements, from any thread.
+class TOutlineSource {
+public:
+  virtual ~TOutlineSource() = default;
+  // Fills aTarget, an empty list nothing hooks, with the elements of item
+  // aIndex, exactly as they were read when the outline was left pending.
+  virtual void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const = 0;
+};
+
+// What a pending outline answers without its elements: an outline of paths
+// alone (no components, no empty or invalid path), with its counts and its
+// boxes as worked out for the italic angle Angle.
+struct TPendingOutlineFacts {
+  int32_t Points = 0;
+  int32_t Contours = 0;
+  TBoundingRects Boxes;
+  double Angle = 0;
+};
+
 class TOutlineBase : public TObjectEx {
 public:
   VF_BULK_ALLOCATED
@@ -47,8 +69,20 @@ public:
   const TBaseLayer* BaseLayer() const { return fParent ? fParent->BaseLayer() : nullptr; }
   TGlyphAccess* GetGlyph() const { return fParent ? fParent->GetGlyph() : nullptr; }
   TMemoryStream& InstructionStream() { return fInstructionStream; }
-  TOutlineElements& Elements() { return *fElements; }
-  const TOutlineElements& Elements() const { return *fElements; }
+  TOutlineElements& Elements() { return *Built(); }
+  const TOutlineElements& Elements() const { return *Built(); }
+
+  // --- pending outlines
+  // Leaves the (empty, unchanged) outline pending: item aIndex of aSource
+  // becomes its element list on first use; until then the counts, boxes,
+  // type and dependencies are answered from aFacts.
+  void SetPending(std::shared_ptr<const TOutlineSource> aSource, int32_t aIndex, const TPendingOutlineFacts& aFacts);
+  // Pending: no element list yet (none was asked for, or a reader left it pending).
+  bool IsPending() const { return fPending.load(std::memory_order_acquire); }
+  // Builds the element list of a pending outline now (safe from any thread).
+  void EnsureBuilt() const { Built(); }
+  // The number of pending outlines built since the process started.
+  static int64_t BuiltPendingCount();
 
   const TDoubleRect& BoundingBox();
   const TDoubleRect& BoundingBoxInk();
@@ -84,8 +118,10 @@ public:
   virtual bool UsesGlyph(int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
   virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
-  virtual TGlyphContainerStates HasChangingDependancy() const { return fElements->HasChangingDependancy(); }
-  virtual bool HasChangedDependancy() const { return fElements->HasChangedDependancy(); }
+  virtual TGlyphContainerStates HasChangingDependancy() const {
+    return IsPending() ? TGlyphContainerStates{} : Built()->HasChangingDependancy();
+  }
+  virtual bool HasChangedDependancy() const { return !IsPending() && Built()->HasChangedDependancy(); }
   virtual bool HasMemberChanges();
 
   bool HasOutlines() { return GetHasOutlines(); }
@@ -178,7 +214,7 @@ public:
   void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
   void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
   virtual void OptimizeContours(double aTolerance);
-  virtual bool ContainsScaledComponent() { return fElements->ContainsScaledComponent(); }
+  virtual bool ContainsScaledComponent() { return !IsPending() && Built()->ContainsScaledComponent(); }
   // Empty components removed, unsupported ones decomposed; the instructions
   // go when anything changed.
   bool ForceSupportedComponents();
@@ -187,68 +223,68 @@ public:
   // not disturb the direction test.
   virtual bool CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
                                      TElementIndexSelection* aContoursOverlapping);
-  bool CorrectContourDirections() { return fElements->CorrectContourDirections(0); }
+  bool CorrectContourDirections() { return Built()->CorrectContourDirections(0); }
   virtual bool CheckIntersectingElements(TElementIndexSelection& aIntersectingElements,
                                          TElementIndexSelection& aIntersectingComponents,
                                          TCoordinateList* aContoursPoints, TCoordinateList* aComponentsPoints) {
-    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
+    return Built()->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
                                                 aComponentsPoints);
   }
-  virtual bool CheckDuplicateKnots(IPointSelection& aSelection) { return fElements->CheckDuplicateKnots(aSelection); }
+  virtual bool CheckDuplicateKnots(IPointSelection& aSelection) { return Built()->CheckDuplicateKnots(aSelection); }
   virtual bool CheckRedundantPoints(IPointSelection* aRedundantPoints, IPointSelection* aSuspiciousPoints,
                                     bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
                                     double aMaximumRedundantOnCurvePointDistance,
                                     double aMaximumRedundantOffCurvePointDistance);
   virtual bool CheckDuplicateContours(TElementIndexSelection& aSelection) {
-    return fElements->CheckDuplicateContours(aSelection);
+    return Built()->CheckDuplicateContours(aSelection);
   }
   virtual bool CheckDuplicateCompositeGlyphs(TElementIndexSelection& aSelection) {
-    return fElements->CheckDuplicateComponents(aSelection);
+    return Built()->CheckDuplicateComponents(aSelection);
   }
   virtual bool CheckEmptyComposites(TElementIndexSelection& aSelection) {
-    return fElements->CheckEmptyComposites(aSelection);
+    return Built()->CheckEmptyComposites(aSelection);
   }
   virtual bool CheckScaledComponents(TElementIndexSelection& aSelection) {
-    return fElements->CheckScaledComponents(&aSelection);
+    return Built()->CheckScaledComponents(&aSelection);
   }
   virtual bool NeedsRemoveContoursWithOneAndTwoPoints(TElementIndexSelection& aOneAndTwoPointsContours) {
-    return fElements->NeedsRemoveContoursWithOneAndTwoPoints(aOneAndTwoPointsContours);
+    return Built()->NeedsRemoveContoursWithOneAndTwoPoints(aOneAndTwoPointsContours);
   }
-  bool FixDuplicateKnots() { return fElements->FixDuplicateKnots(); }
-  bool DeleteOpenContours() { return fElements->DeleteOpenContours(); }
-  bool DeleteSinglePointContours() { return fElements->DeleteSinglePointContours(); }
-  void ForceFirstOnCurve() { fElements->ForceFirstOnCurve(); }
-  void ResetComposites() { fElements->ResetComposites(); }
-  void ProcessElementsOutOfBounds() { fElements->ProcessElementsOutOfBounds(); }
-  bool RemoveContoursWithOneAndTwoPoints() { return fElements->RemoveContoursWithOneAndTwoPoints(); }
-  bool RemoveDuplicateComponents() { return fElements->RemoveDuplicateComponents(); }
-  bool RemoveDuplicateContours() { return fElements->RemoveDuplicateContours(); }
+  bool FixDuplicateKnots() { return Built()->FixDuplicateKnots(); }
+  bool DeleteOpenContours() { return Built()->DeleteOpenContours(); }
+  bool DeleteSinglePointContours() { return Built()->DeleteSinglePointContours(); }
+  void ForceFirstOnCurve() { Built()->ForceFirstOnCurve(); }
+  void ResetComposites() { Built()->ResetComposites(); }
+  void ProcessElementsOutOfBounds() { Built()->ProcessElementsOutOfBounds(); }
+  bool RemoveContoursWithOneAndTwoPoints() { return Built()->RemoveContoursWithOneAndTwoPoints(); }
+  bool RemoveDuplicateComponents() { return Built()->RemoveDuplicateComponents(); }
+  bool RemoveDuplicateContours() { return Built()->RemoveDuplicateContours(); }
   // Contours first; components only when no contour was removed.
   bool RemoveDuplicateElements();
-  bool RemoveEmptyComponents() { return fElements->RemoveEmptyComponents(); }
+  bool RemoveEmptyComponents() { return Built()->RemoveEmptyComponents(); }
   bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
                              double TheMaximumRedundantOnCurvePointDistance,
                              double TheMaximumRedundantOffCurvePointDistance) {
-    return fElements->RemoveRedundantPoints(AllowOnCurveDiagonals, AllowOffCurveDiagonals,
+    return Built()->RemoveRedundantPoints(AllowOnCurveDiagonals, AllowOffCurveDiagonals,
                                             TheMaximumRedundantOnCurvePointDistance,
                                             TheMaximumRedundantOffCurvePointDistance);
   }
 
   // --- queries (outlinebaseops.cpp)
-  TDoubleRect ElementVisualBoundingBox(int32_t aIndex) const { return fElements->Items(aIndex)->VisualBoundingBox(); }
+  TDoubleRect ElementVisualBoundingBox(int32_t aIndex) const { return Built()->Items(aIndex)->VisualBoundingBox(); }
   bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const {
-    return fElements->PointOnOutline(aPos, aMargin);
+    return Built()->PointOnOutline(aPos, aMargin);
   }
   bool PointsInContour(const TContour& aContour, IPointSelection& aSelection) const {
-    return fElements->PointsInContour(aContour, aSelection);
+    return Built()->PointsInContour(aContour, aSelection);
   }
   bool PointsInRectangle(const TDoubleRect& aRect, IPointSelection& aSelection) const {
-    return fElements->PointsInRectangle(aRect, aSelection);
+    return Built()->PointsInRectangle(aRect, aSelection);
   }
   // Every element lies inside aContour.
-  bool GlyphInContour(const TContour& aContour) { return fElements->ElementsInContour(aContour, nullptr, true); }
+  bool GlyphInContour(const TContour& aContour) { return Built()->ElementsInContour(aContour, nullptr, true); }
   bool ElementsInContour(const TContour& aContour, TElementIndexSelection& aSelection) {
-    return fElements->ElementsInContour(aContour, &aSelection, false);
+    return Built()->ElementsInContour(aContour, &aSelection, false);
   }
   // The range box over the own contours (aIndex = aCount = 0: all), skewed.
   bool VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount, double aAngleX);
@@ -263,6 +299,12 @@ public:
   void PreciseLoadFromStreamEx(TStream& aStream, uint32_t aVersion);
 
 private:
+  // The element list, built first when the outline is pending.
+  TOutlineElements* Built() const {
+    if (fPending.load(std::memory_order_acquire)) BuildPending();
+    return fElements.get();
+  }
+  void BuildPending() const;
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
@@ -281,7 +323,16 @@ private:
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;
-  std::unique_ptr<TOutlineElements> fElements;
+  // Null while the outline is pending (and before its first use); built once
+  // under a lock, then fixed.
+  mutable std::unique_ptr<TOutlineElements> fElements;
+  mutable std::shared_ptr<const TOutlineSource> fSource;
+  int32_t fSourceIndex = -1;
+  int32_t fPendingPoints = 0;
+  int32_t fPendingContours = 0;
+  double fPendingAngle = 0;
+  bool fFromSource = false;
+  mutable std::atomic<bool> fPending{true};
   TBoundingRects fBoxes;
   bool fBoundingBoxesOutdated = false;
   TOutlineStates fState;

@@ -6,14 +6,14 @@
 namespace vf {
 
 void TOutlineBase::CollectMasters(TFontMasterReferenceList& aFontMasters) {
-  const TOutlineComponents& members = fElements->OutlineComponents();
+  const TOutlineComponents& members = Built()->OutlineComponents();
   for (int32_t i = 0; i < members.Count(); ++i)
     if (members[i]->fGlyph) members[i]->fGlyph->CollectMasters(aFontMasters);
 }
 
 bool TOutlineBase::NeedsSimplification(TFontMasterReferenceList& aMasters, bool aAllMembers) {
   bool result = false;
-  const TOutlineComponents& members = fElements->OutlineComponents();
+  const TOutlineComponents& members = Built()->OutlineComponents();
   for (int32_t i = 0; i < members.Count(); ++i)
     if (const TCompositeMember* m = members[i]; m->fGlyph && (aAllMembers || m->fGlyph->GetStates().Contains(TGlyphContainerState::gsDeletePending))) {
       m->fGlyph->CollectMasters(aMasters);
@@ -26,32 +26,32 @@ void TOutlineBase::DoTransformScalePerContour(double aScaleX, double aScaleY, TC
   TResizeRecord resize;
   resize.ScaleX = aScaleX;
   resize.ScaleY = aScaleY;
-  fElements->TransMatrixSolo(resize.Matrix(), aCornerKind);
+  Built()->TransMatrixSolo(resize.Matrix(), aCornerKind);
   Changed();
 }
 
 void TOutlineBase::ChangeThickness(int32_t aSizeX, int32_t aSizeY) {
-  fElements->ChangeThickness(aSizeX, aSizeY);
+  Built()->ChangeThickness(aSizeX, aSizeY);
   Changed();
 }
 
 void TOutlineBase::OptimizeContours(double aTolerance) {
-  fElements->OptimizeContours(aTolerance);
+  Built()->OptimizeContours(aTolerance);
   Changed();
 }
 
 bool TOutlineBase::ForceSupportedComponents() {
-  if (!fElements->ForceSupportedComponents()) return false;
+  if (!Built()->ForceSupportedComponents()) return false;
   RemoveHintingData();
   return true;
 }
 
-void TOutlineBase::FixAllNotAreXYValues() { fElements->FixAllNotAreXYValues(); }
+void TOutlineBase::FixAllNotAreXYValues() { Built()->FixAllNotAreXYValues(); }
 
 bool TOutlineBase::CheckContourDirection(TElementIndexSelection& aContoursWrongDirection,
                                          TElementIndexSelection* aContoursOverlapping) {
   TOutlineElements rounded(this);
-  rounded.Assign(*fElements);
+  rounded.Assign(*Built());
   for (int32_t i = 0; i < rounded.Count(); ++i) rounded[i]->RoundCoordinatesEx(3);
   return rounded.CheckContourDirection(aContoursWrongDirection, aContoursOverlapping);
 }
@@ -60,19 +60,19 @@ bool TOutlineBase::CheckRedundantPoints(IPointSelection* aRedundantPoints, IPoin
                                         bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
                                         double aMaximumRedundantOnCurvePointDistance,
                                         double aMaximumRedundantOffCurvePointDistance) {
-  return fElements->CheckRedundantPoints(aRedundantPoints, aSuspiciousPoints, aAllowOnCurveDiagonals,
+  return Built()->CheckRedundantPoints(aRedundantPoints, aSuspiciousPoints, aAllowOnCurveDiagonals,
                                          aAllowOffCurveDiagonals, aMaximumRedundantOnCurvePointDistance,
                                          aMaximumRedundantOffCurvePointDistance);
 }
 
 bool TOutlineBase::RemoveDuplicateElements() {
-  return fElements->RemoveDuplicateContours() || fElements->RemoveDuplicateComponents();
+  return Built()->RemoveDuplicateContours() || Built()->RemoveDuplicateComponents();
 }
 
 bool TOutlineBase::VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount,
                                                 double aAngleX) {
   TOutlineContours contours;
-  fElements->CopyPathContours(contours);
+  Built()->CopyPathContours(contours);
   return contours.VisualBoundingBoxRangeSkewed(aBoundingBox, aIndex, aCount, aAngleX);
 }
 

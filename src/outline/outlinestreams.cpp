@@ -154,7 +154,7 @@ void TOutlineBase::LoadFromGlyfStream(TStream& s, int32_t aGlyphId, int64_t aSta
   else
     TWarningCollector::AddFmt("Unexpected number of contours %d in glyph %d", {numberOfContours, aGlyphId});
   if (s.Position() > aEndPos) {
-    fElements->Clear();
+    Built()->Clear();
     TWarningCollector::AddFmt("Invalid outline data, as it exceeds boundary %d, %d", {s.Position(), aEndPos});
   }
 }
@@ -213,14 +213,14 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   for (size_t contour = 0, first = 0; first < total; ++contour) {
     size_t last = total - 1;
     if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
-    TContour& target = fElements->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    TContour& target = Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
     points.resize(last - first + 1);
     for (size_t i = first; i <= last; ++i)
       points[i - first] = TTrueTypePoint(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
     target.AddPoints(points.data(), static_cast<int32_t>(points.size()));
     first = last + 1;
   }
-  fElements->NotifyChanged();
+  Built()->NotifyChanged();
 }
 
 uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {
@@ -271,7 +271,7 @@ void TOutlineBase::LoadCompositeGlyf(TStream& s) {
   fBoxes.BoundingBoxPoint.Bottom = ReadBigEndianSmallInt(s);
   uint16_t flags;
   do {
-    flags = ReadGlyfComponentRecord(s, fElements->AddComponent()->Component());
+    flags = ReadGlyfComponentRecord(s, Built()->AddComponent()->Component());
   } while (flags & kMoreComponents);
   if (flags & kWeHaveInstructions) ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
 }
@@ -294,7 +294,7 @@ void TOutlineBase::SaveToStreamTTF(TStream& s, bool aHasOverlap, bool aIncludeHi
 }
 
 void TOutlineBase::SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting) {
-  const TElementContours& contours = fElements->OutlineContours();
+  const TElementContours& contours = Built()->OutlineContours();
   if (contours.size() > 32767) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours.size()});
   const TDoubleRect& box = BoundingBox();
   int32_t total = 0;
@@ -432,7 +432,7 @@ void WriteGlyfComponentRecord(TStream& s, const TCompositeMember& m, uint16_t aF
 
 void TOutlineBase::SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting) {
   if (aWithHeader) WriteGlyfHeader(s, -1);
-  const TOutlineComponents& members = fElements->OutlineComponents();
+  const TOutlineComponents& members = Built()->OutlineComponents();
   const bool instructions = aIncludeHinting && fInstructionStream.Size() > 0;
   for (int32_t i = 0; i < members.Count(); ++i) {
     uint16_t more = 0;
@@ -456,13 +456,13 @@ void TOutlineBase::WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t a
 // --- project forms
 
 void TOutlineBase::PreciseSaveToStreamEx(TStream& s) {
-  fElements->SaveToStreamEx(s);
+  Built()->SaveToStreamEx(s);
   SaveHintingDataToStream(s);
 }
 
 void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
   if (aVersion >= 9) {
-    fElements->LoadFromStreamEx(s);
+    Built()->LoadFromStreamEx(s);
     LoadHintingDataFromStream(s);
     return;
   }
@@ -483,11 +483,11 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
     for (int16_t i = 0; i < contours; ++i) {
       auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
       contour->LoadFromProjectStream(s, aVersion);
-      fElements->AddPath(std::move(contour));
+      Built()->AddPath(std::move(contour));
     }
     if (aVersion >= 7) {
-      for (int32_t i = fElements->Count() - 1; i >= 0; --i)
-        if (fElements->Items(i)->IsInvalid()) fElements->Delete(i);
+      for (int32_t i = Built()->Count() - 1; i >= 0; --i)
+        if (Built()->Items(i)->IsInvalid()) Built()->Delete(i);
       LoadHintingDataFromStream(s);
     } else {
       ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
@@ -498,7 +498,7 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
     fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     const uint16_t members = ReadBigEndianWord(s);
     for (uint16_t i = 0; i < members && s.Remaining() > 0; ++i)
-      fElements->AddComponent()->Component().LoadFromStream(s);
+      Built()->AddComponent()->Component().LoadFromStream(s);
     ReadInstructions(s, fInstructionStream, ReadBigEndianWord(s));
     InitCompositeConnections();
   }
@@ -516,7 +516,7 @@ void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
     for (uint32_t i = 0; i < contours; ++i) {
       auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
       contour->LoadFromProjectStream(s, aVersion);
-      fElements->AddPath(std::move(contour));
+      Built()->AddPath(std::move(contour));
     }
     LoadHintingDataFromStream(s);
     if (aVersion > 3) ReadByte(s);
@@ -524,7 +524,7 @@ void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
     fBoxes.BoundingBoxPoint = ReadDoubleRect(s);
     const uint32_t members = ReadBigEndianCardinal(s);
     for (uint32_t i = 0; i < members && s.Remaining() > 0; ++i)
-      fElements->AddComponent()->Component().LoadFromStream(s);
+      Built()->AddComponent()->Component().LoadFromStream(s);
     LoadHintingDataFromStream(s);
   }
   Changed();
@@ -533,13 +533,13 @@ void TOutlineBase::LoadFromProjectStream(TStream& s, uint32_t aVersion) {
 // --- universal form
 
 void TOutlineBase::SaveToUniversalStream(TStream& s) {
-  fElements->SaveToStreamUniversal(s);
+  Built()->SaveToStreamUniversal(s);
   SaveHintingDataToStream(s);
 }
 
 void TOutlineBase::LoadFromUniversalStream(TStream& s, double aScale) {
   Clear();
-  fElements->LoadFromStreamUniversal(s);
+  Built()->LoadFromStreamUniversal(s);
   if (std::fabs(aScale - 1) > 1e-4) ScaleOutline(aScale);
   LoadHintingDataFromStream(s);
 }

@@ -10,14 +10,56 @@
 
 namespace vf {
 
+namespace {
+
+// The outline holds paths alone, none of them invalid.
+bool PathsOnly(const TOutlineElements& aElements) {
+  for (int32_t e = 0; e < aElements.Count(); ++e)
+    if (aElements[e]->AsComponent() || aElements[e]->IsInvalid()) return false;
+  return true;
+}
+
+}  // namespace
+
+// Builds pending outlines from the charstrings of a CFF font entry. While the
+// table holds its font the source only points at it; when the table releases
+// the font, the source takes it (and the bytes it reads in place) over.
+class TCFFOutlineSource final : public TOutlineSource {
+public:
+  explicit TCFFOutlineSource(TCFFFontEntry* aFont) : fFont(aFont) {}
+  void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const override {
+    TCFFCharStrings reader(fFont->fParent, fFont);
+    std::vector<std::string> warnings;  // given when the font was read
+    reader.fWarningSink = &warnings;
+    fFont->GetGlyphOutlineWith(reader, aIndex, {}, aTarget);
+  }
+  void Adopt(std::unique_ptr<TCFFFont> aFont, std::unique_ptr<TMemoryStream> aBytes) {
+    fOwnedFont = std::move(aFont);
+    fOwnedBytes = std::move(aBytes);
+  }
+
+private:
+  TCFFFontEntry* fFont;
+  std::unique_ptr<TCFFFont> fOwnedFont;
+  std::unique_ptr<TMemoryStream> fOwnedBytes;
+};
+
 TTableCFF::TTableCFF(const TTag& aTag) : TFontTable(aTag), fCFFFont(std::make_unique<TCFFFont>()) {
   if (aTag != TTag('C', 'F', 'F', ' '))
     RaiseFontExceptionFmt("Creating Fonttable %s with tag %s", {ClassName(), aTag.ToString()});
 }
 
-TTableCFF::~TTableCFF() = default;
+TTableCFF::~TTableCFF() {
+  if (fOutlineSource) fOutlineSource->Adopt(std::move(fCFFFont), std::move(fLoadedBytes));
+}
 
 void TTableCFF::LoadFromStream(TStream& aStream) {
+  if (fOutlineSource) {
+    // Pending outlines still read the font loaded before.
+    fOutlineSource->Adopt(std::move(fCFFFont), std::move(fLoadedBytes));
+    fOutlineSource.reset();
+    fCFFFont = std::make_unique<TCFFFont>();
+  }
   fFirstFont = nullptr;
   fLoadedBytes.reset();
   fReleased = false;
@@ -70,11 +112,7 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
       reader.fWarningSink = &reads[g].Warnings;
       try {
         fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
-        const TOutlineElements& elements = *aTargets[g];
-        bool pathsOnly = true;
-        for (int32_t e = 0; pathsOnly && e < elements.Count(); ++e)
-          pathsOnly = !elements[e]->AsComponent() && !elements[e]->IsInvalid();
-        reads[g].PathsOnly = pathsOnly;
+        reads[g].PathsOnly = PathsOnly(*aTargets[g]);
       } catch (const Exception&) {
         reads[g].Failed = true;
       }
@@ -83,8 +121,65 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
   return reads;
 }
 
+std::vector<TTableCFF::TGlyphRead> TTableCFF::CheckGlyphOutlines(const TStandardEncodingGlyph& aStandardEncoding,
+                                                                 int32_t aCount, double aAngle) const {
+  if (!fFirstFont) RaiseFontException("The CFF table holds no font");
+  std::vector<TGlyphRead> reads(static_cast<size_t>(std::max(0, aCount)));
+  constexpr size_t kGlyphsPerRun = 256;
+  ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
+    TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
+    TOutlineElements elements(nullptr);
+    const size_t last = std::min(reads.size(), (aRun + 1) * kGlyphsPerRun);
+    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+      TGlyphRead& read = reads[g];
+      reader.fWarningSink = &read.Warnings;
+      elements.Clear();
+      try {
+        fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, elements);
+      } catch (const Exception&) {
+        read.Failed = true;
+        continue;
+      }
+      read.PathsOnly = PathsOnly(elements);
+      if (!read.PathsOnly) continue;
+      const auto& contours = elements.OutlineContours();
+      read.Facts.Contours = static_cast<int32_t>(contours.size());
+      for (const TContour* c : contours) read.Facts.Points += c->Count();
+      read.Facts.Boxes = TOutlineContours::CalcBoundings(contours, aAngle);
+      read.Facts.Angle = aAngle;
+    }
+  }, 2);
+  return reads;
+}
+
+TTableCFF::TGlyphRead TTableCFF::ReadGlyphOutline(const TStandardEncodingGlyph& aStandardEncoding, int32_t aIndex,
+                                                  TOutlineElements& aTarget) const {
+  if (!fFirstFont) RaiseFontException("The CFF table holds no font");
+  TGlyphRead read;
+  TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
+  reader.fWarningSink = &read.Warnings;
+  try {
+    fFirstFont->GetGlyphOutlineWith(reader, aIndex, aStandardEncoding, aTarget);
+    read.PathsOnly = PathsOnly(aTarget);
+  } catch (const Exception&) {
+    read.Failed = true;
+  }
+  read.Warnings.clear();
+  return read;
+}
+
+std::shared_ptr<const TOutlineSource> TTableCFF::OutlineSource() {
+  if (!fFirstFont) RaiseFontException("The CFF table holds no font");
+  if (!fOutlineSource) fOutlineSource = std::make_shared<TCFFOutlineSource>(fFirstFont);
+  return fOutlineSource;
+}
+
 void TTableCFF::ReleaseData() {
   fFirstFont = nullptr;
+  if (fOutlineSource) {
+    fOutlineSource->Adopt(std::move(fCFFFont), std::move(fLoadedBytes));
+    fOutlineSource.reset();
+  }
   fCFFFont = std::make_unique<TCFFFont>();
   fLoadedBytes.reset();
   fReleased = true;

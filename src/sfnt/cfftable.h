@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontdata/fonttable.h"
+#include "outline/outlinebase.h"
 #include "sfnt/charstring.h"
 
 namespace vf {
@@ -17,6 +18,7 @@ namespace vf {
 class TCFFFont;
 class TCFFFontEntry;
 class TOutlineElements;
+class TCFFOutlineSource;
 
 class TTableCFF : public TFontTable {
 public:
@@ -47,12 +49,27 @@ public:
     // components finds nothing to connect and nothing to drop.
     bool PathsOnly = false;
     std::vector<std::string> Warnings;
+    // Of a check (CheckGlyphOutlines) of a glyph of paths alone that broke
+    // no rule: what its outline answers while pending.
+    TPendingOutlineFacts Facts;
   };
   // The outlines of glyphs 0 .. aTargets.size() - 1, glyph i into
   // *aTargets[i], read on all cores, each run of glyphs by a reader of its
   // own. The targets must be lists nothing else reads or hooks meanwhile.
   std::vector<TGlyphRead> ReadGlyphOutlines(const TStandardEncodingGlyph& aStandardEncoding,
                                             const std::vector<TOutlineElements*>& aTargets) const;
+  // The same reading of glyphs 0 .. aCount - 1 as a check: each glyph is read
+  // into a list of the reader's own and dropped; what it tells is kept, and
+  // for a glyph of paths alone its facts, the boxes for the italic angle aAngle.
+  std::vector<TGlyphRead> CheckGlyphOutlines(const TStandardEncodingGlyph& aStandardEncoding, int32_t aCount,
+                                             double aAngle) const;
+  // Reads glyph aIndex into aTarget as ReadGlyphOutlines would; its warnings
+  // are dropped (a check gave them).
+  TGlyphRead ReadGlyphOutline(const TStandardEncodingGlyph& aStandardEncoding, int32_t aIndex,
+                              TOutlineElements& aTarget) const;
+  // The charstrings of the first font as a source of pending outlines of
+  // paths alone; it keeps the CFF font when the table releases it.
+  std::shared_ptr<const TOutlineSource> OutlineSource();
   // Hands a warning ReadGlyphOutlines kept to the font's warning sinks.
   void PassOnWarning(const std::string& aText) const;
   // Frees the CFF font and the bytes it was read from, once the glyphs'
@@ -69,6 +86,7 @@ public:
 
 private:
   std::unique_ptr<TMemoryStream> fLoadedBytes;
+  std::shared_ptr<TCFFOutlineSource> fOutlineSource;
   bool fReleased = false;
 };
 

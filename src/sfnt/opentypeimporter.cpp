@@ -637,45 +637,52 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     return cmap ? cmap->GetGlyphIndexFromAdobeStandardEncodingVector(aCode) : -1;
   };
   const int count = std::min(fFontContainer.Count(), cff->GetGlyphCount());
-  // The charstrings are read on all cores, each glyph straight into its
-  // layer's element list, unhooked meanwhile so that nothing outside the
-  // list hears of it; then, in glyph order, the list is hooked again and
-  // tells its outline once of what it got, the glyph's warnings are passed
+  // The charstrings are checked on all cores: each glyph is read into a list
+  // of the reader's own and dropped, keeping what it told. A glyph of paths
+  // alone that broke no rule is left pending: its outline is read again from
+  // the charstrings on first use and answers its counts and boxes from the
+  // check until then. Any other glyph is read now. In glyph order, each
+  // outline then hears once of what it got, the glyph's warnings are passed
   // on, a glyph that broke a rule is emptied, and the glyph is named.
-  std::vector<TOutlineElements*> targets(static_cast<size_t>(count));
-  std::vector<std::function<void(TOutlineElements*)>> hooks(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    TOutlineElements& elements = fFontContainer[i]->Layers().DefaultMaster()->Outline().Elements();
-    targets[i] = &elements;
-    hooks[i] = std::move(elements.fOnChange);
-    elements.fOnChange = nullptr;
-  }
-  std::vector<TTableCFF::TGlyphRead> reads;
-  try {
-    reads = cff->ReadGlyphOutlines(encoding, targets);
-  } catch (...) {
-    for (int i = 0; i < count; ++i) targets[i]->fOnChange = std::move(hooks[i]);
-    throw;
-  }
+  double angle = 0;
+  if (count > 0)
+    if (TGlyphLayerMaster* first = fFontContainer[0]->Layers().DefaultMaster())
+      angle = fFontContainer.ItalicAngle(first->Outline().BaseLayer());
+  std::vector<TTableCFF::TGlyphRead> reads = cff->CheckGlyphOutlines(encoding, count, angle);
+  std::shared_ptr<const TOutlineSource> source;
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
     TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
-    TOutlineElements& elements = *targets[i];
-    elements.fOnChange = std::move(hooks[i]);
-    if (elements.Count() > 0 && elements.fOnChange) elements.fOnChange(&elements);
-    for (const std::string& warning : reads[i].Warnings) cff->PassOnWarning(warning);
-    if (reads[i].Failed) layer->Outline().Clear();
+    TOutlineBase& outline = layer->Outline();
+    const TTableCFF::TGlyphRead& read = reads[i];
+    const bool pending = read.PathsOnly && !read.Failed;
+    if (pending) {
+      if (!source) source = cff->OutlineSource();
+      outline.SetPending(source, i, read.Facts);
+      if (read.Facts.Contours > 0) outline.Changed();
+    } else {
+      TOutlineElements& elements = outline.Elements();
+      std::function<void(TOutlineElements*)> hook = std::move(elements.fOnChange);
+      elements.fOnChange = nullptr;
+      cff->ReadGlyphOutline(encoding, i, elements);
+      elements.fOnChange = std::move(hook);
+      if (elements.Count() > 0 && elements.fOnChange) elements.fOnChange(&elements);
+    }
+    for (const std::string& warning : read.Warnings) cff->PassOnWarning(warning);
+    if (read.Failed) outline.Clear();
     std::string name = post->GetPostScriptName(i);
     if (name.empty()) name = cff->GetGlyphName(i);
     glyph.SetName(name);
     // A charstring's components (seac) are placed by offsets, so each glyph
     // is connected to them at once; an outline of paths alone only hears
     // that it changed, as connecting it would tell it.
-    if (reads[i].PathsOnly)
-      elements.NotifyChanged();
+    if (pending)
+      outline.Changed();
+    else if (read.PathsOnly)
+      outline.Elements().NotifyChanged();
     else
-      layer->Outline().Elements().InitCompositeConnections();
+      outline.Elements().InitCompositeConnections();
     const int percentage = 20 + Round32(80.0 * i / count);
     if (percentage != reported) Progress(reported = percentage);
   }
@@ -696,9 +703,7 @@ void PrepareOutlineBoxes(TFontContainer& aFont) {
   ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t aIndex) {
     TGlyphLayerMaster* layer = aFont[static_cast<int>(aIndex)]->Layers().DefaultMaster();
     if (!layer) return;
-    const TOutlineElements& elements = layer->Outline().Elements();
-    for (int32_t i = 0; i < elements.Count(); ++i)
-      if (elements[i]->ElementType() != TElementType::etPath) return;
+    if (layer->Outline().HasComposites()) return;
     layer->Outline().BoundingBoxInk();
   }, 1024);
 }

@@ -105,8 +105,9 @@ TEST_F(HostileFonts, AnOpenDocumentAndTheFilesStayAsTheyWere) {
 }
 
 // A worker that runs out of memory reports it and ends the job as failed;
-// the program goes on. Noto Sans CJK under a 500 MB address space runs out
-// part of the way through its glyphs.
+// the program goes on. Noto Sans CJK under a 250 MB address space runs out
+// part of the way through its glyphs (it opens in about 200 MB, its outlines
+// pending, so a larger limit may let it through).
 TEST(FontLoadWorker, RunningOutOfMemoryIsAReportedFailure) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
@@ -114,7 +115,7 @@ TEST(FontLoadWorker, RunningOutOfMemoryIsAReportedFailure) {
   const std::string cjk = test::SystemFont("opentype/noto/NotoSansCJK-Regular.ttc");
   ASSERT_FALSE(cjk.empty());
   const test::TProcessResult r = test::RunProcess(
-      {"prlimit", "--as=500000000", std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "info", cjk, "0"});
+      {"prlimit", "--as=250000000", std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "info", cjk, "0"});
   EXPECT_EQ(r.TermSignal, 0);
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
   EXPECT_EQ(r.Errors, "Cannot open file " + cjk +
