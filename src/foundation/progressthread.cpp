@@ -2,11 +2,24 @@
 
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 #include "foundation/snippets.h"
 #include "foundation/exceptionhandler.h"
 
 namespace vf {
+
+namespace {
+
+// Memory ran out, or a thread could not be started for want of it (the
+// stack of a new thread is memory too).
+bool IsOutOfMemory(const std::exception& aError) {
+  if (dynamic_cast<const std::bad_alloc*>(&aError)) return true;
+  const auto* system = dynamic_cast<const std::system_error*>(&aError);
+  return system && system->code() == std::errc::resource_unavailable_try_again;
+}
+
+}  // namespace
 
 void DeclareProgressSnippets() {
   for (const TSnippetRec* s :
@@ -45,7 +58,7 @@ void TProgressThreadEx::Execute() {
       TExceptionHandler::StoreException(SafeFormat("%s: %s", {DemangledClassName(typeid(e)), e.what()}));
     } catch (...) {
     }
-    SetFinishedText(dynamic_cast<const std::bad_alloc*>(&e) ? kOutOfMemoryText : e.what());
+    SetFinishedText(IsOutOfMemory(e) ? kOutOfMemoryText : e.what());
   } catch (...) {
     state = TProgressThreadState::tfError;
     SetFinishedText("Unknown error");
