@@ -228,8 +228,9 @@ struct TGlyphListViewPainter::TRecordedCell {
   bool fRecorded = true;
   // In place of the recording: an outline of paths alone, walked on the
   // pool thread with these options (its layer kept until the drawing is
-  // finished on the painting thread).
-  const TOutlineElements* fElements = nullptr;
+  // finished on the painting thread). An outline still to be read from the
+  // font is read there too.
+  const TOutlineBase* fOutline = nullptr;
   TOutlineDrawOptions fOptions;
   TOutlinePositionScaleTransformData fTransform;
   std::unique_ptr<TLayerInstance> fInstance;
@@ -388,8 +389,8 @@ private:
       if (cell.fRecorded) {
         aBitmap.SetSize(cell.fCanvas.Width(), cell.fCanvas.Height());
         if (!aCanvases.fCanvas) aCanvases.fCanvas = CreateCanvas(aBitmap);
-        if (cell.fElements)
-          DrawOutlineElements(*aCanvases.fCanvas, *cell.fElements, cell.fTransform, cell.fOptions);
+        if (cell.fOutline)
+          DrawOutlineElements(*aCanvases.fCanvas, cell.fOutline->Elements(), cell.fTransform, cell.fOptions);
         else
           cell.fCanvas.Play(*aCanvases.fCanvas);
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
@@ -953,11 +954,11 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
     // the points only; whatever the layer works out and keeps was worked
     // out above). Outlines with components read other glyphs and are
     // recorded here.
-    TOutlineElements& elements = layer.Outline().Elements();
+    const TOutlineBase& outline = layer.Outline();
     bool opaque;
     if (!fPrefetching && bitmapWidth > 0 && bitmapHeight > 0 && layer.ModeNormalized(o.GlyphDrawMode) == TGlyphDrawMode::gdmMonochrome &&
-        !elements.HasComponents()) {
-      cell.fElements = &elements;
+        !outline.HasComposites()) {
+      cell.fOutline = &outline;
       cell.fOptions = o;
       cell.fTransform = t;
       cell.fInstance = std::move(instance);
