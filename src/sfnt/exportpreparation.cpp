@@ -102,6 +102,21 @@ void TOpenTypeExporter::BuildVariableFontList() {
 
 // --- working copy
 
+namespace {
+
+// Outlines not yet read from the font file are read on all cores at once:
+// the working copy and every pass after it read them all, one at a time.
+void ReadPendingOutlines(TFontContainer& aFont) {
+  std::vector<const TOutlineBase*> pending;
+  for (int i = 0; i < aFont.Count(); ++i) {
+    const TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
+    if (layer && layer->Outline().IsPending()) pending.push_back(&layer->Outline());
+  }
+  ParallelFor(pending.size(), [&](size_t i) { pending[i]->EnsureBuilt(); }, kOutlineGlyphsPerThread);
+}
+
+}  // namespace
+
 bool TOpenTypeExporter::IncludedGlyph(int aIndex) const {
   const TGlyphExportOptions options = (*fFontContainer)[aIndex]->ExportOptions();
   return options.Contains(TGlyphExportOption::eoAll) || options.Contains(fOptions.ExportOption);
@@ -112,6 +127,7 @@ void TOpenTypeExporter::PrepareWorkingCopy() {
   CheckAbort();
   if (fFontContainer == &fFontContainerOrg) RaiseError("The font was given up to an earlier export.");
   fSourceGlyphCount = fFontContainerOrg.Count();
+  ReadPendingOutlines(fFontContainerOrg);
   if (fSource == TExportSource::esGivenUp && fNumberOfExports == 1) {
     // No later file needs the font as it was: the model is prepared in it.
     fWorkingCopy.reset();
