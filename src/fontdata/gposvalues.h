@@ -270,6 +270,19 @@ public:
   // aSource's layers as they are, moved here in place of this list's own;
   // aSource is left empty. Both belong to the same font.
   void TakeLayers(TGPOSValueLayers& aSource);
+  // Whether Assign into a list of a font would keep these layers as they
+  // are: every layer at a master of the font (aIsMaster tells), each master
+  // once, none ignored (a copy takes part in interpolation).
+  template <class F>
+  bool KeptByAssign(F aIsMaster) const {
+    for (int k = 0; k < Count(); ++k) {
+      const TGPOSValueLayerMasterPrimary& layer = (*this)[k];
+      if (layer.fIgnore || !aIsMaster(layer.fMaster)) return false;
+      for (int j = 0; j < k; ++j)
+        if ((*this)[j].fMaster == layer.fMaster) return false;
+    }
+    return true;
+  }
 
   // A ValueRecord of format aFields at the stream's position; device offsets
   // count from aParentTableStartPos. In a variable font the variation-index

@@ -306,16 +306,16 @@ namespace {
 // same: one layer, at a master of the font, taking part in interpolation.
 void TakeValues(TGPOSValueLayers& aTarget, TGPOSValueLayers& aSource) {
   IGPOSValueFont* font = aTarget.fFeatureSet;
-  if (font && aSource.fFeatureSet == font && aSource.Count() == 1) {
-    const TGPOSValueLayerMasterPrimary& layer = aSource[0];
-    const TFontMaster* master = layer.fMaster;
-    // The default master first: the one layer of a font without variations.
-    bool known = !layer.fIgnore && master && master == font->DefaultMaster();
-    for (int i = 0; !layer.fIgnore && !known && i < font->MasterCount(); ++i) known = font->Master(i) == master;
-    if (known) {
-      aTarget.TakeLayers(aSource);
-      return;
-    }
+  if (font && aSource.fFeatureSet == font && aSource.Count() == 1 &&
+      aSource.KeptByAssign([&](const TFontMaster* aMaster) {
+        // The default master first: the one layer of a font without variations.
+        if (aMaster && aMaster == font->DefaultMaster()) return true;
+        for (int i = 0; i < font->MasterCount(); ++i)
+          if (font->Master(i) == aMaster) return true;
+        return false;
+      })) {
+    aTarget.TakeLayers(aSource);
+    return;
   }
   aTarget.Assign(aSource);
 }

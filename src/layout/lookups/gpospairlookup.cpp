@@ -92,20 +92,6 @@ void TGPOSPair::AssignVX14(const TAbstractFeatureSetObject& aSource) {
 
 namespace {
 
-// What TGPOSValueLayers::Assign into a list of a font with aMasters would
-// keep of aLayers as they are: every layer at one of those masters, each
-// master once, none ignored (a copy takes part in interpolation).
-bool KeptAsTheyAre(const TGPOSValueLayers& aLayers, const std::vector<TFontMaster*>& aMasters) {
-  for (int k = 0; k < aLayers.Count(); ++k) {
-    const TGPOSValueLayerMasterPrimary& layer = aLayers[k];
-    if (layer.fIgnore) return false;
-    if (std::find(aMasters.begin(), aMasters.end(), layer.fMaster) == aMasters.end()) return false;
-    for (int j = 0; j < k; ++j)
-      if (aLayers[j].fMaster == layer.fMaster) return false;
-  }
-  return true;
-}
-
 // The masters of a value font in list order, asked once for all the pairs
 // of a list.
 std::vector<TFontMaster*> MastersOf(const IGPOSValueFont* aFont) {
@@ -124,7 +110,9 @@ void RehomePair(TGPOSPair& aPair, TOpenTypeFeatureSet* aFeatureSet, const std::v
   aPair.fClassSecond = aPair.fClassSecond ? classes.GetClass(aPair.fClassSecond) : nullptr;
   IGPOSValueFont* font = aFeatureSet->fValueFont;
   for (TGPOSValueLayers* layers : {aPair.fLayersFirst.get(), aPair.fLayersSecond.get()}) {
-    if (font && KeptAsTheyAre(*layers, aMasters)) {
+    if (font && layers->KeptByAssign([&](const TFontMaster* aMaster) {
+          return std::find(aMasters.begin(), aMasters.end(), aMaster) != aMasters.end();
+        })) {
       layers->fFeatureSet = font;
       continue;
     }
