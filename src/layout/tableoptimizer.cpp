@@ -595,9 +595,11 @@ TTableOptimizerBase* TTableOptimizer::CreateAnchorChild(TOpenTypeFeatureSet& aFe
   const bool varies = formats.Contains(TValueFormat::vfXPlaDevice) || formats.Contains(TValueFormat::vfYPlaDevice);
   if (!varies) {
     auto plain = std::make_unique<TTableOptimizerBase>(TOffsetFormat::ofuint16, -1, fSubOffset);
-    PutWord(plain->fStream, 1);
-    WriteBigEndianSmallInt(plain->fStream, x);
-    WriteBigEndianSmallInt(plain->fStream, y);
+    // Format 1 in one write: one allocation for the anchor's six bytes.
+    const auto ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+    const uint8_t bytes[6] = {0, 1, static_cast<uint8_t>(ux >> 8), static_cast<uint8_t>(ux),
+                              static_cast<uint8_t>(uy >> 8), static_cast<uint8_t>(uy)};
+    plain->fStream.WriteBuffer(bytes, sizeof(bytes));
     TTableOptimizerBase* result = plain.get();
     fEntries.push_back(std::move(plain));
     return result;
