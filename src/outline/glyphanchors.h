@@ -275,6 +275,10 @@ public:
 
   // --- classes and masters across all glyphs
   void DeleteClassReferences(const TAnchorClass* aClass);
+  // The sets of aClass go; only the glyphs that held one are compacted
+  // (where every glyph's anchors are compact already, the same result as
+  // DeleteClassReferences without a walk of every glyph's anchors).
+  void DeleteClassSets(const TAnchorClass* aClass);
   // Sets of aFrom switch to aTo; per glyph and mark flag the last set of aTo wins.
   void ReplaceAnchorClass(const TAnchorClass* aAnchorClassFrom, TAnchorClass* aAnchorClassTo);
   void DeleteMaster(const TFontMaster* aFontMaster);
