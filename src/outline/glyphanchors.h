@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "fontdata/anchors.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/objectex.h"
 #include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
@@ -85,6 +86,7 @@ class TVarAnchorSetList;
 
 class TVarAnchorSet : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   TVarAnchorSet(TVarAnchorSetList* aParent, TAnchorClass* aAnchorClass, bool aMark);
   std::string ClassName() const override { return "TVarAnchorSet"; }
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<FontException>(); }
@@ -151,6 +153,7 @@ private:
 
 class TAnchorContainer : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   TAnchorContainer(TGlyphAnchors* aAnchors, TGlyphAccess* aGlyph);
   std::string ClassName() const override { return "TAnchorContainer"; }
   TGlyphAnchors& Anchors() const { return *fAnchors; }
