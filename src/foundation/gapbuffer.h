@@ -104,6 +104,11 @@ public:
   }
 
   void push_back(T aValue) { insert(size(), std::move(aValue)); }
+  // Room for aCount items in all, so that filling it up to that does not
+  // grow it step by step.
+  void reserve(size_t aCount) {
+    if (fItems.size() < aCount) Grow(aCount - fItems.size());
+  }
 
   // The first index from aFrom on whose item satisfies aTest(item) (or
   // aTest(item, index) for FindIndexedFrom); size() for none. Walks the

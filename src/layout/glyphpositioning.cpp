@@ -68,6 +68,8 @@ TCodePointFacts CodePointFactsOf(int32_t aCodePoint) {
   TCodePointFacts facts;
   facts.Mapping = aCodePoint >= 0 ? UnicodeNames().UnicodeCodePointInfo(aCodePoint) : nullptr;
   facts.Script = aCodePoint >= 0 ? UnicodeScripts().GetScript(aCodePoint) : 0;
+  facts.CommonScript = IsCommonScript(facts.Script);
+  facts.RightToLeftScript = IsRightToLeftScript(facts.Script);
   int64_t mirror = 0;
   if (aCodePoint >= 0 && UnicodeOMPL().Exists(aCodePoint, mirror)) facts.Mirror = static_cast<int32_t>(mirror);
   const TUnicodeArabicShapingEntries& joining = ArabicShapingEntries();
@@ -187,7 +189,16 @@ struct alignas(cRecordAlignment) TRecordBlock {
 };
 constexpr size_t cFirstRecord = sizeof(TRecordBlock);
 static_assert(cFirstRecord % cRecordAlignment == 0);
-constexpr size_t cRecordsPerBlock = (cBlockSize - cFirstRecord) / cRecordStride;
+// The passes read the first line of every record. In blocks that all start
+// their records at one offset, those lines fall on the same third of the
+// cache sets of every block (a record is three lines, and a block spans the
+// sets of a cache way exactly): a long run's first lines then evict each
+// other while two thirds of the cache stay unused. So the blocks start their
+// records one line further on, in turn, which spreads the first lines over
+// all sets.
+constexpr size_t cRecordLines = cRecordStride / cRecordAlignment;
+constexpr size_t cRecordsPerBlock =
+    (cBlockSize - cFirstRecord - (cRecordLines - 1) * cRecordAlignment) / cRecordStride;
 
 TRecordBlock* BlockOf(void* aRecord) {
   return reinterpret_cast<TRecordBlock*>(reinterpret_cast<uintptr_t>(aRecord) & ~(cBlockSize - 1));
@@ -247,7 +258,7 @@ private:
   void Use(size_t aIndex) {
     fCurrentIndex = aIndex;
     fCurrent = fBlocks[aIndex];
-    fNext = reinterpret_cast<char*>(fCurrent) + cFirstRecord;
+    fNext = reinterpret_cast<char*>(fCurrent) + cFirstRecord + aIndex % cRecordLines * cRecordAlignment;
     fEnd = fNext + cRecordsPerBlock * cRecordStride;
   }
   // The current block is empty: the next records go to the first empty
@@ -324,6 +335,13 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOr
   Init(aOriginalCodepoint, aSmartChar, aLayer);
 }
 
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint,
+                                     const TCodePointFacts& aText, TSmartChar* aSmartChar, const TBaseLayer* aLayer,
+                                     TGlyphContainer* aGlyph)
+    : fGlyph(aGlyph), fScriptSegment(aScriptSegment) {
+  Init(aOriginalCodepoint, aSmartChar, aLayer, &aText);
+}
+
 namespace {
 
 TShapingMemo* MemoOf(const TScriptSegment* aSegment) {
@@ -351,7 +369,8 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, const TGlyp
 TGlyphPositioning::TGlyphPositioning() = default;
 TGlyphPositioning::~TGlyphPositioning() = default;
 
-void TGlyphPositioning::Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer) {
+void TGlyphPositioning::Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer,
+                             const TCodePointFacts* aText) {
   // A new record counts as part of the matched sequence.
   if (fScriptSegment) fSequenceMark = fScriptSegment->SequenceGeneration();
   fSmartChar = aSmartChar;
@@ -369,7 +388,9 @@ void TGlyphPositioning::Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar,
     fFontAdvance = glyph.Advance;
   }
   TCodePointFacts own;
-  const TCodePointFacts& text = memo ? memo->CodePoint(aOriginalCodepoint) : (own = CodePointFactsOf(aOriginalCodepoint));
+  const TCodePointFacts& text = aText  ? *aText
+                                : memo ? memo->CodePoint(aOriginalCodepoint)
+                                       : (own = CodePointFactsOf(aOriginalCodepoint));
   fUnicodeMapping = text.Mapping;
   fBidiClass = fUnicodeMapping ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
   fOriginalGeneralCategory = fUnicodeMapping ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
@@ -483,9 +504,12 @@ TScriptSegment::~TScriptSegment() {
   // (a final class: no table look-up) reads and writes only its second
   // cache line.
   const size_t n = fGlyphs.size();
+  // Far enough ahead to cover a trip to memory: freeing one record takes
+  // only a few instructions.
+  constexpr size_t cAhead = 16;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 4 < n)
-      if (const TGlyphPositioning* next = fGlyphs[i + 4].get())
+    if (i + cAhead < n)
+      if (const TGlyphPositioning* next = fGlyphs[i + cAhead].get())
         __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
     fGlyphs[i].reset();
   }
@@ -510,6 +534,12 @@ TGlyphPositioning* TScriptSegment::Add(TSmartChar* aSmartChar, TGlyphContainer* 
   glyph->fGlyph = aGlyph;
   InsertRecord(Count(), std::move(glyph));
   return fGlyphs.back().get();
+}
+
+void TScriptSegment::Reserve(int aCount) {
+  if (aCount <= Count()) return;
+  fGlyphs.reserve(static_cast<size_t>(aCount));
+  fGlyphIndexes.reserve(static_cast<size_t>(aCount));
 }
 
 TGlyphPositioning* TScriptSegment::AddGlyphPositioning(std::unique_ptr<TGlyphPositioning> aRecord) {

@@ -117,6 +117,11 @@ struct TCodePointFacts {
   const TUnicodeMapping* Mapping = nullptr;
   bool HasJoining = false;
   TOpenTypeJoiningTypes Joining = TOpenTypeJoiningTypes::OTJTUndefined;
+  // What a run asks of the script when it cuts its text into segments:
+  // whether it is a common one (none, Common, Inherited) and whether it is
+  // written from right to left.
+  bool CommonScript = true;
+  bool RightToLeftScript = false;
   uint32_t Script = 0;
   int32_t Mirror = -1;
 };
@@ -134,6 +139,9 @@ public:
   // data and joining type of the original code point (-1 for none).
   TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint, TSmartChar* aSmartChar,
                     const TBaseLayer* aLayer, TGlyphContainer* aGlyph);
+  // The same, with the code point's facts (CodePointFactsOf) at hand.
+  TGlyphPositioning(TScriptSegment* aScriptSegment, int32_t aOriginalCodepoint, const TCodePointFacts& aText,
+                    TSmartChar* aSmartChar, const TBaseLayer* aLayer, TGlyphContainer* aGlyph);
   // A record for aGlyph that stands where aOrg stood: its smart character,
   // the new glyph's preferred code point, and aOrg's category, joining type,
   // direction and text position.
@@ -263,7 +271,9 @@ public:
   ISmartTextGlyph* GetGlyph() const override;
 
 private:
-  void Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer);
+  // aText: the code point's facts, nullptr to work them out.
+  void Init(int32_t aOriginalCodepoint, TSmartChar* aSmartChar, const TBaseLayer* aLayer,
+            const TCodePointFacts* aText = nullptr);
 };
 
 // What a subtable prepares for one pass over a segment (TScriptSegment::
@@ -485,6 +495,8 @@ public:
       __builtin_prefetch(record + 64, 1);
     }
   }
+  // Room for aCount records in all (a hint: a long text added at once).
+  void Reserve(int aCount);
   // Appends a bare record (no font data) that belongs to this segment.
   TGlyphPositioning* Add(TSmartChar* aSmartChar, TGlyphContainer* aGlyph);
   // Appends a record; it belongs to the segment from now on.

@@ -50,6 +50,14 @@ TGlyphRun::TGlyphRun(ILayoutFont* aFont) : fFont(aFont), fDebugRoot(std::make_un
   Reset();
 }
 
+bool TGlyphRun::RightToLeftScript(uint32_t aScript) {
+  if (aScript != fTestedScript) {
+    fTestedScript = aScript;
+    fTestedScriptRightToLeft = IsRightToLeftScript(aScript);
+  }
+  return fTestedScriptRightToLeft;
+}
+
 TGlyphRun::~TGlyphRun() {
   // Segments first: their records point into the trace.
   fSegments.clear();
@@ -61,6 +69,7 @@ void TGlyphRun::Reset() {
   fLastInternalIndex = 0;
   fLineCount = 0;
   fTextIndex = -1;
+  fReserveHint = 0;
   fStoppedOutOfTime = false;
 }
 
@@ -102,6 +111,10 @@ const TBaseLayer* TGlyphRun::LayerOf(const TBaseLayer* aLayer) const {
 
 TScriptSegment* TGlyphRun::NewSegment(const TBaseLayer* aLayer, TBidiClass aBidiClass, uint32_t aScript) {
   fSegments.push_back(std::make_unique<TScriptSegment>(this, aLayer, aBidiClass, aScript));
+  if (fReserveHint > 0) {
+    fSegments.back()->Reserve(static_cast<int>(fReserveHint));
+    fReserveHint = 0;
+  }
   return fSegments.back().get();
 }
 
@@ -142,13 +155,14 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
   TBidiClass bidi = mapping ? mapping->BidiClass : TBidiClass::bcUnknown;
   if (aOriginalCodepoint >= '0' && aOriginalCodepoint <= '9') bidi = TBidiClass::bcLeftToRight;
   const uint32_t script = text.Script;
+  const bool commonScript = text.CommonScript;
 
   TScriptSegment* segment = fSegments.empty() ? nullptr : fSegments.back().get();
   bool joins = segment && !segment->fFeatureTagsOnly && segment->LayerInstanceObject()->Matches(aLayer);
   if (joins) {
-    if (IsRightToLeftScript(segment->fScript) && bidi == TBidiClass::bcLeftToRight)
+    if (RightToLeftScript(segment->fScript) && bidi == TBidiClass::bcLeftToRight)
       joins = false;
-    else if (IsRightToLeftScript(script) && segment->fBidiClass == TBidiClass::bcLeftToRight)
+    else if (text.RightToLeftScript && segment->fBidiClass == TBidiClass::bcLeftToRight)
       joins = false;
     else if (segment->EndsWithNewLine())
       joins = false;
@@ -157,10 +171,10 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
         joins = false;
       else if (IsCommonScript(segment->fScript) || segment->fScript == script)
         segment->UpdateScriptAndDirection(script, bidi);
-    } else if (IsCommonScript(segment->fScript) && !IsCommonScript(script)) {
+    } else if (!commonScript && IsCommonScript(segment->fScript)) {
       segment->UpdateScriptAndDirection(script, bidi);
     }
-    if (joins && !IsCommonScript(script) && script != segment->fScript) joins = false;
+    if (joins && !commonScript && script != segment->fScript) joins = false;
   }
   if (!joins) {
     TScriptSegment* previous = segment;
@@ -171,7 +185,7 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
         segment->Insert(0, previous->Extract(previous->Count() - 1));
     }
   }
-  auto record = std::make_unique<TGlyphPositioning>(segment, aOriginalCodepoint, aSmartChar, aLayer, aGlyph);
+  auto record = std::make_unique<TGlyphPositioning>(segment, aOriginalCodepoint, text, aSmartChar, aLayer, aGlyph);
   record->fIncludeGSUB = aAllowGSUB;
   record->fBidiClass = bidi;
   record->fTextIndex = fTextIndex;
@@ -199,11 +213,16 @@ void TGlyphRun::AddString(std::string_view aText, const TBaseLayer* aLayer) {
   const TBatch batch(*this);
   aLayer = LayerOf(aLayer);
   const TDecodedText text = Decode(aText);
+  // A text that starts the run most often makes one segment: its records
+  // go into room made once. (Only the first segment takes the hint, so the
+  // room made stays within the text's length.)
+  if (fSegments.empty() && text.Chars.size() <= static_cast<size_t>(INT32_MAX)) fReserveHint = text.Chars.size();
   for (size_t i = 0; i < text.Chars.size(); ++i) {
     if (text.Chars[i] == 13 && i + 1 < text.Chars.size() && text.Chars[i + 1] == 10) continue;
     fTextIndex = static_cast<int32_t>(i);
     AddChar(text.Chars[i], nullptr, aLayer);
   }
+  fReserveHint = 0;
   fTextIndex = -1;
 }
 

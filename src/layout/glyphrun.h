@@ -182,6 +182,14 @@ private:
   void AddMissing(int32_t aCodePoint);
   void AddFeatureSettings(std::string_view aText, const TBaseLayer* aLayer);
   TScriptSegment* NewSegment(const TBaseLayer* aLayer, TBidiClass aBidiClass, uint32_t aScript);
+  // IsRightToLeftScript, answered again without a search for the script
+  // asked last (a segment's, asked for every character added to it).
+  bool RightToLeftScript(uint32_t aScript);
+  uint32_t fTestedScript = 0;
+  // Records the segment made next may reserve room for (AddString: the
+  // characters of a text added to an empty run); 0 for none.
+  size_t fReserveHint = 0;
+  bool fTestedScriptRightToLeft = false;
   // The text position the next added character gets (AddString, AddText).
   int32_t fTextIndex = -1;
 

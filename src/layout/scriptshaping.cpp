@@ -338,14 +338,15 @@ void TScriptSegment::ValidateGlyphType() {
     if (!m) continue;
     const bool nonspacing = m->GeneralCategory == TGeneralCategory::gcNonspacingMark;
     const TGlyphOpenTypeType type = font->GlyphOTTypeUsed(r.fGlyph);
-    const std::string name = font->GlyphName(r.fGlyph);
+    // The name only for a warning.
+    const auto name = [&] { return font->GlyphName(r.fGlyph); };
     if (type == TGlyphOpenTypeType::gotBase && nonspacing)
-      StoreWarning(SafeFormat("Character %s is known as a nonspacing mark, but is defined as base.", {name}));
+      StoreWarning(SafeFormat("Character %s is known as a nonspacing mark, but is defined as base.", {name()}));
     else if (type == TGlyphOpenTypeType::gotLigature && nonspacing)
-      StoreWarning(SafeFormat("Character %s is known as a nonspacing mark, but is defined as ligature.", {name}));
+      StoreWarning(SafeFormat("Character %s is known as a nonspacing mark, but is defined as ligature.", {name()}));
     else if (type == TGlyphOpenTypeType::gotMark && r.Layer() && r.Layer()->Metrics().IntValueAW() != 0)
       StoreWarning(SafeFormat("Glyph %s is marked as nonspacing mark, but has a non-zero advance width: %d.",
-                              {name, r.Layer()->Metrics().IntValueAW()}));
+                              {name(), r.Layer()->Metrics().IntValueAW()}));
   }
 }
 

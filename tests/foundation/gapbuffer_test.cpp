@@ -40,5 +40,25 @@ TEST(GapBuffer, SearchesAroundTheGapAgreeWithAPlainWalk) {
   }
 }
 
+// Room made ahead, wherever the gap stands, keeps the items and their order,
+// and the edits after it go where they are asked.
+TEST(GapBuffer, ReservingKeepsTheItemsInOrder) {
+  for (size_t gap = 0; gap <= 5; ++gap) {
+    TGapBuffer<int> buffer;
+    for (int v = 0; v < 5; ++v) buffer.push_back(v);
+    buffer.insert(gap, 9);
+    buffer.erase(gap);
+    buffer.reserve(100);
+    buffer.reserve(3);
+    buffer.insert(gap, 7);
+    for (int v = 5; v < 50; ++v) buffer.push_back(v);
+    std::vector<int> expected;
+    for (int v = 0; v < 50; ++v) expected.push_back(v);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(gap), 7);
+    ASSERT_EQ(buffer.size(), expected.size()) << "gap " << gap;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(buffer[i], expected[i]) << "gap " << gap << " at " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vf

@@ -52,6 +52,21 @@ const std::vector<std::string> kArabicWords = {
     "\u0644\u0627",                                            // لا
 };
 
+// A sentence repeated to a paragraph of about aLength code points: enough
+// records for many of the record store's blocks, in one segment.
+std::string Paragraph(const std::string& aSentence, size_t aSentenceCodePoints, size_t aLength) {
+  std::string text;
+  for (size_t n = 0; n < aLength; n += aSentenceCodePoints) text += aSentence;
+  return text;
+}
+
+const std::string kLatinSentence =
+    "The office staff shuffled fluffy waffles; AVATAR Tokyo, e\u0301te\u0301 na\u00efve ca\u0301fe\u0301. ";
+const std::string kArabicSentence =
+    "\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u0670\u0647\u0650 "
+    "\u0645\u064f\u062d\u064e\u0645\u0651\u064e\u062f \u0643\u062a\u0627\u0628 \u0639\u0631\u0628\u064a "
+    "\u0633\u0644\u0627\u0645 ";
+
 INSTANTIATE_TEST_SUITE_P(
     Debian, GlyphRunFonts,
     ::testing::Values(
@@ -60,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"NotoSans", "truetype/noto/NotoSans-Regular.ttf", {"office", "AVAT Tokyo effi", "Wo\u0308rter"}},
         TCase{"DejaVuArabic", "truetype/dejavu/DejaVuSans.ttf", {"\u0628\u064a\u062a", "\u0644\u0627"}},
         TCase{"NotoNaskhArabic", "truetype/noto/NotoNaskhArabic-Regular.ttf", kArabicWords},
-        TCase{"Scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf", kArabicWords}),
+        TCase{"Scheherazade", "truetype/scheherazade/Scheherazade-Regular.ttf", kArabicWords},
+        TCase{"DejaVuSansParagraph", "truetype/dejavu/DejaVuSans.ttf", {Paragraph(kLatinSentence, 76, 4000)}},
+        TCase{"NotoNaskhArabicParagraph", "truetype/noto/NotoNaskhArabic-Regular.ttf",
+              {Paragraph(kArabicSentence, 39, 4000)}}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(GlyphRunDriver, FailsWithTheErrorText) {
