@@ -109,14 +109,11 @@ void TFontContainer::ForceQuadraticBezierCurves() {
         if (c->BezierCurve() == TBezierCurve::bcCubicCFF) aCubic.push_back(c);
   };
   // A big font whose glyphs work alone converts them on all cores, each
-  // glyph from a memo of the pieces of its own segments, worked out by the
-  // glyph's thread (a contour at a time, on that thread alone) just before.
+  // glyph with a memo of its own that keeps the pieces of each segment from
+  // the search for its count to the pieces asked for next.
   if (fItems.size() >= 2 * kGlyphsPerThread && GlyphsWorkAlone(*fFontMasters, fItems)) {
     ParallelFor(fItems.size(), [&](size_t i) {
-      std::vector<const TContour*> cubic;
-      addCubicContours(i, cubic);
-      TQuadraticPieceMemo memo;
-      for (const TContour* c : cubic) memo.Add(TQuadraticPieceMemo::Compute({c}, kTolerance, true));
+      TQuadraticPieceMemo memo(true);
       force(i);
     }, kGlyphsPerThread);
     return;

@@ -50,9 +50,13 @@ void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, i
 // QuadraticPieceCount and AddCubicAsQuadraticPieces on that thread take what
 // it holds for the very same segment and tolerance (the same figures the
 // search would give), and search as before for any other.
+//
+// A memo that records searches keeps the entry of every segment searched on
+// its thread while it is active, so that a conversion asking for the pieces
+// of a segment again (the count first, then the pieces) searches it once.
 class TQuadraticPieceMemo {
 public:
-  TQuadraticPieceMemo();
+  explicit TQuadraticPieceMemo(bool aRecordSearches = false);
   ~TQuadraticPieceMemo();
   TQuadraticPieceMemo(const TQuadraticPieceMemo&) = delete;
   TQuadraticPieceMemo& operator=(const TQuadraticPieceMemo&) = delete;
@@ -88,8 +92,13 @@ public:
   void Add(TEntries&& aEntries);
 
 private:
+  friend int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance);
+  // The entry the search gives for the segment.
+  static TEntry Search(const TBezierCubic& aCubic, double aTolerance);
+
   std::unordered_map<TKey, TEntry, TKeyHash> fEntries;
   TQuadraticPieceMemo* fPrevious;
+  bool fRecordSearches;
 };
 
 }  // namespace vf

@@ -235,6 +235,12 @@ public:
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
       const TBezierQuadratic& aBezier, bool aNearlyStraight, const TCoordinatePoint& aPoint, double aMargin,
       const TNearestPointOnBezierQuadraticResult& aResult);
+  // What that finds, told without working out the distances that cannot
+  // change it: no point within aMargin, a nearest point inside it, or a
+  // nearest point exactly at it (its distance equal to aMargin).
+  enum class TMarginHit { mhNone, mhInside, mhAtMargin };
+  static TMarginHit NearestPointMarginHit(const TBezierQuadratic& aBezier, bool aNearlyStraight,
+                                          const TCoordinatePoint& aPoint, double aMargin);
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezier(
       const TBezierQuadratic& aBezier, const TCoordinatePoint& aPoint, double aTStart, double aTEnd,
       const TNearestPointOnBezierQuadraticResult& aResult);

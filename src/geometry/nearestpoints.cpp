@@ -44,6 +44,68 @@ bool SurelyFartherThan(const TCoordinatePoint& a, const TCoordinatePoint& b, dou
   return dx * dx + dy * dy > limit * limit;
 }
 
+// Whether the two points lie surely nearer than aLimit (> 0): the squared
+// distance against the squared limit with room for rounding, so that the
+// distance itself would surely come out below the limit.
+bool SurelyNearerThan(const TCoordinatePoint& a, const TCoordinatePoint& b, double aLimit) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  const double limit = aLimit * (1 - 1e-9);
+  return dx * dx + dy * dy < limit * limit;
+}
+
+// The real roots of a3 t^3 + a2 t^2 + a1 t + a0 = 0 in aRoots, in the order
+// SolveCubic lists them; their count.
+int CubicRoots(double a3, double a2, double a1, double a0, double (&aRoots)[3]) {
+  if (!std::isfinite(a3) || !std::isfinite(a2) || !std::isfinite(a1) || !std::isfinite(a0)) return 0;
+  int n = 0;
+  if (FuzzyGreater(std::fabs(a3), 0.0001)) {
+    const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
+    const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
+    const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
+    // A double root only when the discriminant vanishes against the size of
+    // its terms: cubics with small p and q (the nearest-point cubics of
+    // short curves) have tiny discriminants with well separated roots.
+    if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
+      double s = 0;
+      if (FuzzyEqual(q, 0)) s = 0;
+      else if (q < 0) s = CubeRoot(-q / 2);
+      else s = -CubeRoot(q / 2);
+      aRoots[n++] = 2 * s + shift;
+      aRoots[n++] = shift - s;
+    } else if (delta > 0) {
+      const double root = std::sqrt(delta);
+      aRoots[n++] = CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift;
+    } else {
+      const double s = 2 * std::sqrt(-p / 3);
+      // Clamped: rounding may carry the cosine a hair beyond 1.
+      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
+      aRoots[n++] = s * std::cos(phi / 3) + shift;
+      aRoots[n++] = s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift;
+      aRoots[n++] = s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift;
+    }
+  } else if (FuzzyEqual(a2, 0)) {
+    if (FuzzyEqual(a1, 0)) return 0;
+    aRoots[n++] = -a0 / a1;
+  } else {
+    const double disc = a1 * a1 - 4 * a2 * a0;
+    if (FuzzyEqual(disc, 0)) aRoots[n++] = -a1 / (2 * a2);
+    else if (disc > 0) {
+      aRoots[n++] = (-a1 - std::sqrt(disc)) / (2 * a2);
+      aRoots[n++] = (-a1 + std::sqrt(disc)) / (2 * a2);
+    }
+  }
+  return n;
+}
+
+// The cubic whose roots are the parameters where the quadratic comes
+// nearest to p (or farthest), as FindNearestPointOnBezierMargin solves it.
+int NearestPointParameters(const TBezierQuadratic& q, const TCoordinatePoint& p, double (&aRoots)[3]) {
+  const TCoordinatePoint d{q.PointA.X - p.X, q.PointA.Y - p.Y}, e{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
+      g{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
+  auto dot = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; };
+  return CubicRoots(dot(g, g), 3 * dot(e, g), 2 * dot(e, e) + dot(d, g), dot(d, e), aRoots);
+}
+
 }  // namespace
 
 // --- subdivision
@@ -132,18 +194,61 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
       return best;
     }
   }
-  const TCoordinatePoint d{q.PointA.X - p.X, q.PointA.Y - p.Y}, e{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
-      g{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
-  auto dot = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; };
-  TSolutions roots;
-  SolveCubic(roots, dot(g, g), 3 * dot(e, g), 2 * dot(e, e) + dot(d, g), dot(d, e));
-  for (double t : roots) {
-    t = std::clamp(t, 0.0, 1.0);
+  double roots[3];
+  const int count = NearestPointParameters(q, p, roots);
+  for (int i = 0; i < count; ++i) {
+    const double t = std::clamp(roots[i], 0.0, 1.0);
     const TCoordinatePoint c = QuadraticPointAt(q, t);
     if (aMargin >= 0 && SurelyFartherThan(c, p, aMargin)) continue;  // offer would refuse it
     offer(c, t, CoordinateDistance(c, p));
   }
   return best;
+}
+
+TIntersecting::TMarginHit TIntersecting::NearestPointMarginHit(const TBezierQuadratic& q, bool aNearlyStraight,
+                                                               const TCoordinatePoint& p, double aMargin) {
+  // The answer of the full search, for margins the shortcuts below do not cover.
+  const auto full = [&] {
+    const TNearestPointOnBezierQuadraticResult r = FindNearestPointOnBezierMargin(q, aNearlyStraight, p, aMargin, {});
+    if (!r.Found) return TMarginHit::mhNone;
+    return r.Distance < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+  };
+  if (!(aMargin > 0 && aMargin < 9999)) return full();
+  if (!FinitePoint(p) || !FinitePoint(q.PointA) || !FinitePoint(q.PointB) || !FinitePoint(q.PointC))
+    return TMarginHit::mhNone;
+  // A point found whose distance is worked out: the nearest of those found
+  // decides between inside and at the margin.
+  double best = 9999;
+  const auto measured = [&](const TCoordinatePoint& c) {
+    const double d = CoordinateDistance(c, p);
+    if (d <= aMargin && d < best) best = d;
+  };
+  if (aNearlyStraight) {
+    // FindNearestPointOnLine on the chord, down to its distance.
+    const TLineDouble chord{q.PointA, q.PointC};
+    const double dx = chord[1].X - chord[0].X, dy = chord[1].Y - chord[0].Y;
+    TCoordinatePoint foot;
+    if (!FinitePoint(chord[0]) || !FinitePoint(chord[1]) || (FuzzyEqual(dx, 0) && FuzzyEqual(dy, 0)) ||
+        !IntersectingFullLines(chord, {p, {p.X - dy, p.Y + dx}}, foot) ||
+        !PointInRectMargin(MakeBoundingBox(chord[0], chord[1]), p, aMargin) || SurelyFartherThan(p, foot, aMargin)) {
+      // Not on the chord: the curve is searched as below.
+    } else if (SurelyNearerThan(p, foot, aMargin)) {
+      return TMarginHit::mhInside;
+    } else if (const double d = CoordinateDistance(p, foot); d <= aMargin) {
+      return d < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+    }
+  }
+  double roots[3];
+  const int count = NearestPointParameters(q, p, roots);
+  for (int i = 0; i < count; ++i) {
+    const TCoordinatePoint c = QuadraticPointAt(q, std::clamp(roots[i], 0.0, 1.0));
+    if (SurelyFartherThan(c, p, aMargin)) continue;
+    // One point surely inside makes the nearest inside.
+    if (SurelyNearerThan(c, p, aMargin)) return TMarginHit::mhInside;
+    measured(c);
+  }
+  if (best > aMargin) return TMarginHit::mhNone;
+  return best < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
 }
 
 TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezier(
@@ -240,45 +345,10 @@ bool TIntersecting::SolveQuadraticEquation(TSolutions& aSolutions, double a, dou
 }
 
 bool TIntersecting::SolveCubic(TSolutions& aSolutions, double a3, double a2, double a1, double a0) {
-  aSolutions.clear();
-  if (!std::isfinite(a3) || !std::isfinite(a2) || !std::isfinite(a1) || !std::isfinite(a0)) return false;
-  if (FuzzyGreater(std::fabs(a3), 0.0001)) {
-    const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
-    const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
-    const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
-    // A double root only when the discriminant vanishes against the size of
-    // its terms: cubics with small p and q (the nearest-point cubics of
-    // short curves) have tiny discriminants with well separated roots.
-    if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
-      double s = 0;
-      if (FuzzyEqual(q, 0)) s = 0;
-      else if (q < 0) s = CubeRoot(-q / 2);
-      else s = -CubeRoot(q / 2);
-      aSolutions.push_back(2 * s + shift);
-      aSolutions.push_back(shift - s);
-    } else if (delta > 0) {
-      const double root = std::sqrt(delta);
-      aSolutions.push_back(CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift);
-    } else {
-      const double s = 2 * std::sqrt(-p / 3);
-      // Clamped: rounding may carry the cosine a hair beyond 1.
-      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
-      aSolutions.push_back(s * std::cos(phi / 3) + shift);
-      aSolutions.push_back(s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift);
-      aSolutions.push_back(s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift);
-    }
-  } else if (FuzzyEqual(a2, 0)) {
-    if (FuzzyEqual(a1, 0)) return false;
-    aSolutions.push_back(-a0 / a1);
-  } else {
-    const double disc = a1 * a1 - 4 * a2 * a0;
-    if (FuzzyEqual(disc, 0)) aSolutions.push_back(-a1 / (2 * a2));
-    else if (disc > 0) {
-      aSolutions.push_back((-a1 - std::sqrt(disc)) / (2 * a2));
-      aSolutions.push_back((-a1 + std::sqrt(disc)) / (2 * a2));
-    }
-  }
-  return !aSolutions.empty();
+  double roots[3];
+  const int count = CubicRoots(a3, a2, a1, a0, roots);
+  aSolutions.assign(roots, roots + count);
+  return count > 0;
 }
 
 }  // namespace vf
