@@ -90,12 +90,12 @@ constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0
 bool ApproximationWithinLimit(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
   // Limits where the error figure itself decides (none, or one of 10 or more).
   if (!(aLimit > 0 && aLimit < 10)) return QuadraticApproximationError(q, c, aLimit) < 10;
-  const bool straight = TIntersecting::NearlyStraightQuadratic(q);
+  const TQuadraticMarginHits hits(q, TIntersecting::NearlyStraightQuadratic(q), aLimit);
   for (const auto& interval : kErrorSamples)
     for (int k = 0;; ++k) {
       const double t = interval[0] + k * 0.02;
       if (t > interval[1] + 1e-12) break;
-      switch (TIntersecting::NearestPointMarginHit(q, straight, CubicPointAt(c, t), aLimit)) {
+      switch (hits.Hit(CubicPointAt(c, t))) {
         case TIntersecting::TMarginHit::mhNone: return false;      // the error is 9999
         case TIntersecting::TMarginHit::mhAtMargin: return true;   // the error is the limit: no more points
         case TIntersecting::TMarginHit::mhInside: break;

@@ -2,6 +2,7 @@
 // the real roots of quadratic and cubic equations.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "fontdata/geometryhelpers.h"
@@ -53,58 +54,99 @@ bool SurelyNearerThan(const TCoordinatePoint& a, const TCoordinatePoint& b, doub
   return dx * dx + dy * dy < limit * limit;
 }
 
-// The real roots of a3 t^3 + a2 t^2 + a1 t + a0 = 0 in aRoots, in the order
-// SolveCubic lists them; their count.
-int CubicRoots(double a3, double a2, double a1, double a0, double (&aRoots)[3]) {
-  if (!std::isfinite(a3) || !std::isfinite(a2) || !std::isfinite(a1) || !std::isfinite(a0)) return 0;
-  int n = 0;
-  if (FuzzyGreater(std::fabs(a3), 0.0001)) {
-    const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
-    const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
-    const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
-    // A double root only when the discriminant vanishes against the size of
-    // its terms: cubics with small p and q (the nearest-point cubics of
-    // short curves) have tiny discriminants with well separated roots.
-    if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
-      double s = 0;
-      if (FuzzyEqual(q, 0)) s = 0;
-      else if (q < 0) s = CubeRoot(-q / 2);
-      else s = -CubeRoot(q / 2);
-      aRoots[n++] = 2 * s + shift;
-      aRoots[n++] = shift - s;
-    } else if (delta > 0) {
-      const double root = std::sqrt(delta);
-      aRoots[n++] = CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift;
-    } else {
-      const double s = 2 * std::sqrt(-p / 3);
-      // Clamped: rounding may carry the cosine a hair beyond 1.
-      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
-      aRoots[n++] = s * std::cos(phi / 3) + shift;
-      aRoots[n++] = s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift;
-      aRoots[n++] = s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift;
-    }
-  } else if (FuzzyEqual(a2, 0)) {
-    if (FuzzyEqual(a1, 0)) return 0;
-    aRoots[n++] = -a0 / a1;
-  } else {
-    const double disc = a1 * a1 - 4 * a2 * a0;
-    if (FuzzyEqual(disc, 0)) aRoots[n++] = -a1 / (2 * a2);
-    else if (disc > 0) {
-      aRoots[n++] = (-a1 - std::sqrt(disc)) / (2 * a2);
-      aRoots[n++] = (-a1 + std::sqrt(disc)) / (2 * a2);
+// The real roots of a3 t^3 + a2 t^2 + a1 t + a0 = 0, in the order
+// SolveCubic lists them, for many equations that share a3 and a2 (the
+// nearest-point equations of many points about one quadratic): what
+// depends on a3 and a2 alone is worked out once, the same figures as each
+// equation would give itself.
+class TCubicRoots {
+public:
+  TCubicRoots(double a3, double a2) : fA3(a3), fA2(a2) {
+    fFinite = std::isfinite(a3) && std::isfinite(a2);
+    fCubic = FuzzyGreater(std::fabs(a3), 0.0001);
+    if (fCubic) {
+      fB = a2 / a3;
+      fBB3 = fB * fB / 3;
+      fBBB2 = 2 * fB * fB * fB;
+      fB9 = 9 * fB;
+      fShift = -fB / 3;
     }
   }
-  return n;
-}
 
-// The cubic whose roots are the parameters where the quadratic comes
-// nearest to p (or farthest), as FindNearestPointOnBezierMargin solves it.
-int NearestPointParameters(const TBezierQuadratic& q, const TCoordinatePoint& p, double (&aRoots)[3]) {
-  const TCoordinatePoint d{q.PointA.X - p.X, q.PointA.Y - p.Y}, e{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
-      g{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
-  auto dot = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; };
-  return CubicRoots(dot(g, g), 3 * dot(e, g), 2 * dot(e, e) + dot(d, g), dot(d, e), aRoots);
-}
+  // The roots in aRoots; their count.
+  int Solve(double a1, double a0, double (&aRoots)[3]) const {
+    if (!fFinite || !std::isfinite(a1) || !std::isfinite(a0)) return 0;
+    int n = 0;
+    if (fCubic) {
+      const double c = a1 / fA3, d = a0 / fA3;
+      const double p = c - fBB3, q = (fBBB2 - fB9 * c) / 27 + d;
+      const double delta = 4 * p * p * p / 27 + q * q, shift = fShift;
+      // A double root only when the discriminant vanishes against the size of
+      // its terms: cubics with small p and q (the nearest-point cubics of
+      // short curves) have tiny discriminants with well separated roots.
+      if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
+        double s = 0;
+        if (FuzzyEqual(q, 0)) s = 0;
+        else if (q < 0) s = CubeRoot(-q / 2);
+        else s = -CubeRoot(q / 2);
+        aRoots[n++] = 2 * s + shift;
+        aRoots[n++] = shift - s;
+      } else if (delta > 0) {
+        const double root = std::sqrt(delta);
+        aRoots[n++] = CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift;
+      } else {
+        const double s = 2 * std::sqrt(-p / 3);
+        // Clamped: rounding may carry the cosine a hair beyond 1.
+        const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
+        aRoots[n++] = s * std::cos(phi / 3) + shift;
+        aRoots[n++] = s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift;
+        aRoots[n++] = s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift;
+      }
+    } else if (FuzzyEqual(fA2, 0)) {
+      if (FuzzyEqual(a1, 0)) return 0;
+      aRoots[n++] = -a0 / a1;
+    } else {
+      const double a2 = fA2;
+      const double disc = a1 * a1 - 4 * a2 * a0;
+      if (FuzzyEqual(disc, 0)) aRoots[n++] = -a1 / (2 * a2);
+      else if (disc > 0) {
+        aRoots[n++] = (-a1 - std::sqrt(disc)) / (2 * a2);
+        aRoots[n++] = (-a1 + std::sqrt(disc)) / (2 * a2);
+      }
+    }
+    return n;
+  }
+
+private:
+  double fA3, fA2;
+  bool fFinite = false, fCubic = false;
+  double fB = 0, fBB3 = 0, fBBB2 = 0, fB9 = 0, fShift = 0;
+};
+
+double Dot(const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; }
+
+// The parameters where a quadratic comes nearest to a point (or farthest),
+// as FindNearestPointOnBezierMargin solves for them: the roots of a cubic
+// whose two upper terms belong to the quadratic alone.
+class TNearestPointParameters {
+public:
+  explicit TNearestPointParameters(const TBezierQuadratic& q)
+      : fA(q.PointA),
+        fE{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
+        fG{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y},
+        fEE2(2 * Dot(fE, fE)),
+        fRoots(Dot(fG, fG), 3 * Dot(fE, fG)) {}
+
+  int Solve(const TCoordinatePoint& p, double (&aRoots)[3]) const {
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    return fRoots.Solve(fEE2 + Dot(d, fG), Dot(d, fE), aRoots);
+  }
+
+private:
+  TCoordinatePoint fA, fE, fG;
+  double fEE2;
+  TCubicRoots fRoots;
+};
 
 }  // namespace
 
@@ -195,7 +237,7 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
     }
   }
   double roots[3];
-  const int count = NearestPointParameters(q, p, roots);
+  const int count = TNearestPointParameters(q).Solve(p, roots);
   for (int i = 0; i < count; ++i) {
     const double t = std::clamp(roots[i], 0.0, 1.0);
     const TCoordinatePoint c = QuadraticPointAt(q, t);
@@ -207,48 +249,80 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
 
 TIntersecting::TMarginHit TIntersecting::NearestPointMarginHit(const TBezierQuadratic& q, bool aNearlyStraight,
                                                                const TCoordinatePoint& p, double aMargin) {
-  // The answer of the full search, for margins the shortcuts below do not cover.
-  const auto full = [&] {
-    const TNearestPointOnBezierQuadraticResult r = FindNearestPointOnBezierMargin(q, aNearlyStraight, p, aMargin, {});
-    if (!r.Found) return TMarginHit::mhNone;
-    return r.Distance < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
-  };
-  if (!(aMargin > 0 && aMargin < 9999)) return full();
-  if (!FinitePoint(p) || !FinitePoint(q.PointA) || !FinitePoint(q.PointB) || !FinitePoint(q.PointC))
-    return TMarginHit::mhNone;
-  // A point found whose distance is worked out: the nearest of those found
-  // decides between inside and at the margin.
-  double best = 9999;
-  const auto measured = [&](const TCoordinatePoint& c) {
-    const double d = CoordinateDistance(c, p);
-    if (d <= aMargin && d < best) best = d;
-  };
+  return TQuadraticMarginHits(q, aNearlyStraight, aMargin).Hit(p);
+}
+
+// --- TQuadraticMarginHits
+
+struct TQuadraticMarginHits::TState {
+  TBezierQuadratic Curve;
+  bool NearlyStraight = false;
+  double Margin = 0;
+  // Margins the shortcuts do not cover are left to the full search.
+  bool Full = false;
+  bool FiniteCurve = false;
+  // The chord of a nearly straight quadratic, as FindNearestPointOnLine measures it.
+  bool ChordUsable = false;
+  double ChordDX = 0, ChordDY = 0;
+  TDoubleRect ChordBox{};
+  TNearestPointParameters Parameters;
+
+  TState(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
+      : Curve(q), NearlyStraight(aNearlyStraight), Margin(aMargin), Parameters(q) {}
+};
+
+TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
+    : fState(std::make_unique<TState>(q, aNearlyStraight, aMargin)) {
+  TState& s = *fState;
+  s.Full = !(aMargin > 0 && aMargin < 9999);
+  s.FiniteCurve = FinitePoint(q.PointA) && FinitePoint(q.PointB) && FinitePoint(q.PointC);
   if (aNearlyStraight) {
-    // FindNearestPointOnLine on the chord, down to its distance.
-    const TLineDouble chord{q.PointA, q.PointC};
-    const double dx = chord[1].X - chord[0].X, dy = chord[1].Y - chord[0].Y;
-    TCoordinatePoint foot;
-    if (!FinitePoint(chord[0]) || !FinitePoint(chord[1]) || (FuzzyEqual(dx, 0) && FuzzyEqual(dy, 0)) ||
-        !IntersectingFullLines(chord, {p, {p.X - dy, p.Y + dx}}, foot) ||
-        !PointInRectMargin(MakeBoundingBox(chord[0], chord[1]), p, aMargin) || SurelyFartherThan(p, foot, aMargin)) {
-      // Not on the chord: the curve is searched as below.
-    } else if (SurelyNearerThan(p, foot, aMargin)) {
-      return TMarginHit::mhInside;
-    } else if (const double d = CoordinateDistance(p, foot); d <= aMargin) {
-      return d < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
-    }
+    s.ChordDX = q.PointC.X - q.PointA.X;
+    s.ChordDY = q.PointC.Y - q.PointA.Y;
+    s.ChordUsable = !(FuzzyEqual(s.ChordDX, 0) && FuzzyEqual(s.ChordDY, 0));
+    s.ChordBox = TIntersecting::MakeBoundingBox(q.PointA, q.PointC);
   }
+}
+
+TQuadraticMarginHits::~TQuadraticMarginHits() = default;
+
+TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) const {
+  using TMarginHit = TIntersecting::TMarginHit;
+  const TState& s = *fState;
+  const TBezierQuadratic& q = s.Curve;
+  const double margin = s.Margin;
+  if (s.Full) {
+    const TNearestPointOnBezierQuadraticResult r =
+        TIntersecting::FindNearestPointOnBezierMargin(q, s.NearlyStraight, p, margin, {});
+    if (!r.Found) return TMarginHit::mhNone;
+    return r.Distance < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+  }
+  if (!FinitePoint(p) || !s.FiniteCurve) return TMarginHit::mhNone;
+  if (s.NearlyStraight && s.ChordUsable) {
+    // FindNearestPointOnLine on the chord, down to its distance.
+    TCoordinatePoint foot;
+    if (TIntersecting::IntersectingFullLines({q.PointA, q.PointC}, {p, {p.X - s.ChordDY, p.Y + s.ChordDX}}, foot) &&
+        TIntersecting::PointInRectMargin(s.ChordBox, p, margin) && !SurelyFartherThan(p, foot, margin)) {
+      if (SurelyNearerThan(p, foot, margin)) return TMarginHit::mhInside;
+      if (const double d = CoordinateDistance(p, foot); d <= margin)
+        return d < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+    }
+    // Not on the chord: the curve is searched as below.
+  }
+  // The nearest of the points found whose distance is worked out decides
+  // between inside and at the margin.
+  double best = 9999;
   double roots[3];
-  const int count = NearestPointParameters(q, p, roots);
+  const int count = s.Parameters.Solve(p, roots);
   for (int i = 0; i < count; ++i) {
     const TCoordinatePoint c = QuadraticPointAt(q, std::clamp(roots[i], 0.0, 1.0));
-    if (SurelyFartherThan(c, p, aMargin)) continue;
+    if (SurelyFartherThan(c, p, margin)) continue;
     // One point surely inside makes the nearest inside.
-    if (SurelyNearerThan(c, p, aMargin)) return TMarginHit::mhInside;
-    measured(c);
+    if (SurelyNearerThan(c, p, margin)) return TMarginHit::mhInside;
+    if (const double d = CoordinateDistance(c, p); d <= margin && d < best) best = d;
   }
-  if (best > aMargin) return TMarginHit::mhNone;
-  return best < aMargin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+  if (best > margin) return TMarginHit::mhNone;
+  return best < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
 }
 
 TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezier(
@@ -346,7 +420,7 @@ bool TIntersecting::SolveQuadraticEquation(TSolutions& aSolutions, double a, dou
 
 bool TIntersecting::SolveCubic(TSolutions& aSolutions, double a3, double a2, double a1, double a0) {
   double roots[3];
-  const int count = CubicRoots(a3, a2, a1, a0, roots);
+  const int count = TCubicRoots(a3, a2).Solve(a1, a0, roots);
   aSolutions.assign(roots, roots + count);
   return count > 0;
 }
