@@ -91,12 +91,18 @@ public:
   // Takes over entries from Compute; a segment held already keeps its entry.
   void Add(TEntries&& aEntries);
 
+  // The entries as a whole, handed from one memo to the next (a thread's
+  // memo of one glyph to that of the next glyph it converts).
+  using TMap = std::unordered_map<TKey, TEntry, TKeyHash>;
+  TMap TakeEntries() { return std::move(fEntries); }
+  void SetEntries(TMap&& aEntries) { fEntries = std::move(aEntries); }
+
 private:
   friend int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance);
   // The entry the search gives for the segment.
   static TEntry Search(const TBezierCubic& aCubic, double aTolerance);
 
-  std::unordered_map<TKey, TEntry, TKeyHash> fEntries;
+  TMap fEntries;
   TQuadraticPieceMemo* fPrevious;
   bool fRecordSearches;
 };
