@@ -73,10 +73,11 @@ public:
     }
   }
 
-  // The roots in aRoots; their count.
-  int Solve(double a1, double a0, double (&aRoots)[3]) const {
-    if (!fFinite || !std::isfinite(a1) || !std::isfinite(a0)) return 0;
-    int n = 0;
+  // aVisit(root) for each root in turn, worked out just before it is
+  // visited, until aVisit answers true; whether one did.
+  template <class F>
+  bool Visit(double a1, double a0, F&& aVisit) const {
+    if (!fFinite || !std::isfinite(a1) || !std::isfinite(a0)) return false;
     if (fCubic) {
       const double c = a1 / fA3, d = a0 / fA3;
       const double p = c - fBB3, q = (fBBB2 - fB9 * c) / 27 + d;
@@ -89,31 +90,36 @@ public:
         if (FuzzyEqual(q, 0)) s = 0;
         else if (q < 0) s = CubeRoot(-q / 2);
         else s = -CubeRoot(q / 2);
-        aRoots[n++] = 2 * s + shift;
-        aRoots[n++] = shift - s;
-      } else if (delta > 0) {
+        return aVisit(2 * s + shift) || aVisit(shift - s);
+      }
+      if (delta > 0) {
         const double root = std::sqrt(delta);
-        aRoots[n++] = CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift;
-      } else {
-        const double s = 2 * std::sqrt(-p / 3);
-        // Clamped: rounding may carry the cosine a hair beyond 1.
-        const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
-        aRoots[n++] = s * std::cos(phi / 3) + shift;
-        aRoots[n++] = s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift;
-        aRoots[n++] = s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift;
+        return aVisit(CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift);
       }
-    } else if (FuzzyEqual(fA2, 0)) {
-      if (FuzzyEqual(a1, 0)) return 0;
-      aRoots[n++] = -a0 / a1;
-    } else {
-      const double a2 = fA2;
-      const double disc = a1 * a1 - 4 * a2 * a0;
-      if (FuzzyEqual(disc, 0)) aRoots[n++] = -a1 / (2 * a2);
-      else if (disc > 0) {
-        aRoots[n++] = (-a1 - std::sqrt(disc)) / (2 * a2);
-        aRoots[n++] = (-a1 + std::sqrt(disc)) / (2 * a2);
-      }
+      const double s = 2 * std::sqrt(-p / 3);
+      // Clamped: rounding may carry the cosine a hair beyond 1.
+      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
+      return aVisit(s * std::cos(phi / 3) + shift) || aVisit(s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift) ||
+             aVisit(s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift);
     }
+    if (FuzzyEqual(fA2, 0)) {
+      if (FuzzyEqual(a1, 0)) return false;
+      return aVisit(-a0 / a1);
+    }
+    const double a2 = fA2;
+    const double disc = a1 * a1 - 4 * a2 * a0;
+    if (FuzzyEqual(disc, 0)) return aVisit(-a1 / (2 * a2));
+    if (disc > 0) return aVisit((-a1 - std::sqrt(disc)) / (2 * a2)) || aVisit((-a1 + std::sqrt(disc)) / (2 * a2));
+    return false;
+  }
+
+  // The roots in aRoots; their count.
+  int Solve(double a1, double a0, double (&aRoots)[3]) const {
+    int n = 0;
+    Visit(a1, a0, [&](double aRoot) {
+      aRoots[n++] = aRoot;
+      return false;
+    });
     return n;
   }
 
@@ -140,6 +146,11 @@ public:
   int Solve(const TCoordinatePoint& p, double (&aRoots)[3]) const {
     const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
     return fRoots.Solve(fEE2 + Dot(d, fG), Dot(d, fE), aRoots);
+  }
+  template <class F>
+  bool Visit(const TCoordinatePoint& p, F&& aVisit) const {
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    return fRoots.Visit(fEE2 + Dot(d, fG), Dot(d, fE), aVisit);
   }
 
 private:
@@ -312,15 +323,15 @@ TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) c
   // The nearest of the points found whose distance is worked out decides
   // between inside and at the margin.
   double best = 9999;
-  double roots[3];
-  const int count = s.Parameters.Solve(p, roots);
-  for (int i = 0; i < count; ++i) {
-    const TCoordinatePoint c = QuadraticPointAt(q, std::clamp(roots[i], 0.0, 1.0));
-    if (SurelyFartherThan(c, p, margin)) continue;
-    // One point surely inside makes the nearest inside.
-    if (SurelyNearerThan(c, p, margin)) return TMarginHit::mhInside;
+  const bool inside = s.Parameters.Visit(p, [&](double aRoot) {
+    const TCoordinatePoint c = QuadraticPointAt(q, std::clamp(aRoot, 0.0, 1.0));
+    if (SurelyFartherThan(c, p, margin)) return false;
+    // One point surely inside makes the nearest inside: the roots after it are not needed.
+    if (SurelyNearerThan(c, p, margin)) return true;
     if (const double d = CoordinateDistance(c, p); d <= margin && d < best) best = d;
-  }
+    return false;
+  });
+  if (inside) return TMarginHit::mhInside;
   if (best > margin) return TMarginHit::mhNone;
   return best < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
 }
