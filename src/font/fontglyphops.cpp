@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "font/colorglyphs.h"
@@ -109,15 +112,27 @@ void TFontContainer::ForceQuadraticBezierCurves() {
         if (c->BezierCurve() == TBezierCurve::bcCubicCFF) aCubic.push_back(c);
   };
   // A big font whose glyphs work alone converts them on all cores, each
-  // glyph from a memo of the pieces of its own segments, worked out by the
-  // glyph's thread (a contour at a time, on that thread alone) just before.
+  // glyph with a memo that keeps the pieces of each segment from the search
+  // for its count to the pieces asked for next. A thread hands its memo's
+  // entries on to the next glyph it converts (the glyphs of a thread's run
+  // lie side by side, and neighbours often share a component drawn at the
+  // same place, segment for segment), up to a bound.
   if (fItems.size() >= 2 * kGlyphsPerThread && GlyphsWorkAlone(*fFontMasters, fItems)) {
+    constexpr size_t kKeptEntries = 16384;
+    std::mutex lock;
+    std::unordered_map<std::thread::id, TQuadraticPieceMemo::TMap> kept;
     ParallelFor(fItems.size(), [&](size_t i) {
-      std::vector<const TContour*> cubic;
-      addCubicContours(i, cubic);
-      TQuadraticPieceMemo memo;
-      for (const TContour* c : cubic) memo.Add(TQuadraticPieceMemo::Compute({c}, kTolerance, true));
+      TQuadraticPieceMemo memo(true);
+      const std::thread::id thread = std::this_thread::get_id();
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (const auto it = kept.find(thread); it != kept.end()) memo.SetEntries(std::move(it->second));
+      }
       force(i);
+      TQuadraticPieceMemo::TMap entries = memo.TakeEntries();
+      if (entries.size() > kKeptEntries) entries.clear();
+      const std::lock_guard<std::mutex> hold(lock);
+      kept[thread] = std::move(entries);
     }, kGlyphsPerThread);
     return;
   }

@@ -117,8 +117,13 @@ class TParallelPool {
 }  // namespace
 
 size_t MaxParallelWorkers() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+  // Asked once: the C library reads the count from a system file on every
+  // call, and nested or small ParallelFor calls ask for it very often.
+  static const size_t workers = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? size_t{1} : size_t{n};
+  }();
+  return workers;
 }
 
 void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t aMinPerThread) {

@@ -79,12 +79,65 @@ bool TangentIntersection(const TBezierCubic& c, TCoordinatePoint& aCross) {
   return TIntersecting::IntersectingFullLines({c.PointA, c.PointB}, {c.PointD, c.PointC}, aCross);
 }
 
+namespace {
+
+constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2}, {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
+
+// Whether QuadraticApproximationError(q, c, aLimit) comes out below 10: the
+// same points of the cubic in the same order, each asked only whether the
+// quadratic passes within the limit, so that no distance is worked out that
+// cannot change the answer.
+bool ApproximationWithinLimit(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
+  // Limits where the error figure itself decides (none, or one of 10 or more).
+  if (!(aLimit > 0 && aLimit < 10)) return QuadraticApproximationError(q, c, aLimit) < 10;
+  const TQuadraticMarginHits hits(q, TIntersecting::NearlyStraightQuadratic(q), aLimit);
+  for (const auto& interval : kErrorSamples)
+    for (int k = 0;; ++k) {
+      const double t = interval[0] + k * 0.02;
+      if (t > interval[1] + 1e-12) break;
+      switch (hits.Hit(CubicPointAt(c, t))) {
+        case TIntersecting::TMarginHit::mhNone: return false;      // the error is 9999
+        case TIntersecting::TMarginHit::mhAtMargin: return true;   // the error is the limit: no more points
+        case TIntersecting::TMarginHit::mhInside: break;
+      }
+    }
+  return true;
+}
+
+// ApproximateCubicByQuadratic; with aErrorFigure false the error is only
+// told as 0 (within the tolerance) or 9999, which gives the same control
+// and the same answer whether one was found.
+TQuadraticApproximation Approximate(const TBezierCubic& c, double aTolerance, bool aErrorFigure) {
+  const auto error = [&](const TCoordinatePoint& aControl) {
+    const TBezierQuadratic q{c.PointA, aControl, c.PointD};
+    if (aErrorFigure) return QuadraticApproximationError(q, c, aTolerance);
+    return ApproximationWithinLimit(q, c, aTolerance) ? 0.0 : 9999.0;
+  };
+  TQuadraticApproximation r;
+  const double length = CoordinateDistance(c.PointA, c.PointB) + CoordinateDistance(c.PointB, c.PointC) +
+                        CoordinateDistance(c.PointC, c.PointD);
+  TCoordinatePoint x;
+  if (TangentIntersection(c, x)) {
+    const double e = error(x);
+    if (e < 10) return {true, x, e};
+  }
+  r.Control = CoordinateMidPoint(StartTangentControl(c), EndTangentControl(c));
+  if (length < 0.1) return {true, r.Control, 0};
+  if (TIntersecting::SameValueEx(c.PointB.X, c.PointA.X) || TIntersecting::SameValueEx(c.PointB.Y, c.PointA.Y))
+    r.Control = StartTangentControl(c);
+  if (TIntersecting::SameValueEx(c.PointD.X, c.PointC.X) || TIntersecting::SameValueEx(c.PointD.Y, c.PointC.Y))
+    r.Control = EndTangentControl(c);
+  r.Error = error(r.Control);
+  r.Found = r.Error < 10;
+  return r;
+}
+
+}  // namespace
+
 double QuadraticApproximationError(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
-  static constexpr double kIntervals[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2},
-                                              {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
   double error = 0;
   const bool straight = TIntersecting::NearlyStraightQuadratic(q);
-  for (const auto& interval : kIntervals) {
+  for (const auto& interval : kErrorSamples) {
     if (error >= aLimit) break;
     // Steps of 0.02 counted from the start, with a little slack for rounding.
     for (int k = 0;; ++k) {
@@ -99,23 +152,7 @@ double QuadraticApproximationError(const TBezierQuadratic& q, const TBezierCubic
 }
 
 TQuadraticApproximation ApproximateCubicByQuadratic(const TBezierCubic& c, double aTolerance) {
-  TQuadraticApproximation r;
-  const double length = CoordinateDistance(c.PointA, c.PointB) + CoordinateDistance(c.PointB, c.PointC) +
-                        CoordinateDistance(c.PointC, c.PointD);
-  TCoordinatePoint x;
-  if (TangentIntersection(c, x)) {
-    const double e = QuadraticApproximationError({c.PointA, x, c.PointD}, c, aTolerance);
-    if (e < 10) return {true, x, e};
-  }
-  r.Control = CoordinateMidPoint(StartTangentControl(c), EndTangentControl(c));
-  if (length < 0.1) return {true, r.Control, 0};
-  if (TIntersecting::SameValueEx(c.PointB.X, c.PointA.X) || TIntersecting::SameValueEx(c.PointB.Y, c.PointA.Y))
-    r.Control = StartTangentControl(c);
-  if (TIntersecting::SameValueEx(c.PointD.X, c.PointC.X) || TIntersecting::SameValueEx(c.PointD.Y, c.PointC.Y))
-    r.Control = EndTangentControl(c);
-  r.Error = QuadraticApproximationError({c.PointA, r.Control, c.PointD}, c, aTolerance);
-  r.Found = r.Error < 10;
-  return r;
+  return Approximate(c, aTolerance, true);
 }
 
 namespace {
@@ -123,24 +160,32 @@ namespace {
 constexpr int kMaxPieces = 20;
 constexpr int kMaxSplitDepth = 20;
 
-// The n equal-parameter pieces, cut one after the other (1/n of the rest, then 1/(n-1), ...).
-std::vector<TBezierCubic> EqualPieces(const TBezierCubic& c, int n) {
-  std::vector<TBezierCubic> pieces;
+// The n equal-parameter pieces, cut one after the other (1/n of the rest,
+// then 1/(n-1), ...), in aPieces (its room kept from one count to the next).
+void EqualPieces(const TBezierCubic& c, int n, std::vector<TBezierCubic>& aPieces) {
+  aPieces.clear();
   TBezierCubic rest = c;
   for (int k = n; k > 1; --k) {
     const TSplitCubic s = SplitCubicAt(rest, 1.0 / k);
-    pieces.push_back(TIntersecting::SplitCubicLeftHalf(s));
+    aPieces.push_back(TIntersecting::SplitCubicLeftHalf(s));
     rest = TIntersecting::SplitCubicRightHalf(s);
   }
-  pieces.push_back(rest);
+  aPieces.push_back(rest);
+}
+
+std::vector<TBezierCubic> EqualPieces(const TBezierCubic& c, int n) {
+  std::vector<TBezierCubic> pieces;
+  EqualPieces(c, n, pieces);
   return pieces;
 }
 
+// The pieces' approximations up to the first that is not found (Found and
+// Control alone are worked out, as the conversion uses no more).
 bool AllApproximated(const std::vector<TBezierCubic>& aPieces, double aTolerance,
                      std::vector<TQuadraticApproximation>& aResults) {
   aResults.clear();
   for (const TBezierCubic& p : aPieces) {
-    aResults.push_back(ApproximateCubicByQuadratic(p, aTolerance));
+    aResults.push_back(Approximate(p, aTolerance, false));
     if (!aResults.back().Found) return false;
   }
   return true;
@@ -167,12 +212,13 @@ void AddCubicRange(TContour& aContour, const TBezierCubic& c, double aTolerance,
     }
     // The search is bounded like QuadraticPieceCount; past it the finest split is used.
     std::vector<TQuadraticApproximation> results;
+    std::vector<TBezierCubic> pieces;
     for (int n = 1; n <= kMaxPieces; ++n) {
-      const auto pieces = EqualPieces(c, n);
+      EqualPieces(c, n, pieces);
       if (AllApproximated(pieces, aTolerance, results) || n == kMaxPieces) {
         if (results.size() < pieces.size())
           for (size_t i = results.size(); i < pieces.size(); ++i)
-            results.push_back(ApproximateCubicByQuadratic(pieces[i], aTolerance));
+            results.push_back(Approximate(pieces[i], aTolerance, false));
         AddPieces(aContour, pieces, results);
         return;
       }
@@ -192,14 +238,20 @@ namespace {
 // The search of QuadraticPieceCount; aResults holds the approximations of
 // the pieces of the count it gives.
 int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<TQuadraticApproximation>& aResults) {
-  for (int n = 1; n <= kMaxPieces; ++n)
-    if (AllApproximated(EqualPieces(aCubic, n), aTolerance, aResults)) return n;
+  std::vector<TBezierCubic> pieces;
+  pieces.reserve(kMaxPieces);
+  aResults.reserve(kMaxPieces);
+  for (int n = 1; n <= kMaxPieces; ++n) {
+    EqualPieces(aCubic, n, pieces);
+    if (AllApproximated(pieces, aTolerance, aResults)) return n;
+  }
   return kMaxPieces + 1;
 }
 
 std::vector<TQuadraticApproximation> ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance) {
   std::vector<TQuadraticApproximation> results;
-  for (const TBezierCubic& p : aPieces) results.push_back(ApproximateCubicByQuadratic(p, aTolerance));
+  results.reserve(aPieces.size());
+  for (const TBezierCubic& p : aPieces) results.push_back(Approximate(p, aTolerance, false));
   return results;
 }
 
@@ -209,6 +261,12 @@ thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
 
 int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
   if (const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance)) return known->Pieces;
+  if (tActiveMemo && tActiveMemo->fRecordSearches) {
+    TQuadraticPieceMemo::TEntry entry = TQuadraticPieceMemo::Search(aCubic, aTolerance);
+    const int pieces = entry.Pieces;
+    tActiveMemo->fEntries.try_emplace(TQuadraticPieceMemo::KeyOf(aCubic, aTolerance), std::move(entry));
+    return pieces;
+  }
   std::vector<TQuadraticApproximation> results;
   return SearchPieceCount(aCubic, aTolerance, results);
 }
@@ -229,7 +287,10 @@ void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, i
 
 // --- TQuadraticPieceMemo
 
-TQuadraticPieceMemo::TQuadraticPieceMemo() : fPrevious(tActiveMemo) { tActiveMemo = this; }
+TQuadraticPieceMemo::TQuadraticPieceMemo(bool aRecordSearches)
+    : fPrevious(tActiveMemo), fRecordSearches(aRecordSearches) {
+  tActiveMemo = this;
+}
 
 TQuadraticPieceMemo::~TQuadraticPieceMemo() { tActiveMemo = fPrevious; }
 
@@ -255,6 +316,16 @@ const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::Find(const TBezierCubic&
   if (!tActiveMemo || tActiveMemo->fEntries.empty()) return nullptr;
   const auto it = tActiveMemo->fEntries.find(KeyOf(aCubic, aTolerance));
   return it == tActiveMemo->fEntries.end() ? nullptr : &it->second;
+}
+
+TQuadraticPieceMemo::TEntry TQuadraticPieceMemo::Search(const TBezierCubic& aCubic, double aTolerance) {
+  std::vector<TQuadraticApproximation> results;
+  TEntry entry;
+  entry.Pieces = SearchPieceCount(aCubic, aTolerance, results);
+  if (entry.Pieces > kMaxPieces) results = ApproximatePieces(EqualPieces(aCubic, entry.Pieces), aTolerance);
+  entry.Controls.reserve(results.size());
+  for (const TQuadraticApproximation& r : results) entry.Controls.push_back(r.Control);
+  return entry;
 }
 
 void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContours, double aTolerance) {
@@ -283,13 +354,7 @@ TQuadraticPieceMemo::TEntries TQuadraticPieceMemo::Compute(const std::vector<con
     contour->IterateSegments([&](const TContourSegment& s, bool&) {
       if (s.SegmentType != TSegmentType::stCubic) return;
       const TBezierCubic cubic = s.ToBezierRecCubic();
-      std::vector<TQuadraticApproximation> results;
-      TEntry entry;
-      entry.Pieces = SearchPieceCount(cubic, aTolerance, results);
-      if (entry.Pieces > kMaxPieces) results = ApproximatePieces(EqualPieces(cubic, entry.Pieces), aTolerance);
-      entry.Controls.reserve(results.size());
-      for (const TQuadraticApproximation& r : results) entry.Controls.push_back(r.Control);
-      found[i].emplace_back(KeyOf(cubic, aTolerance), std::move(entry));
+      found[i].emplace_back(KeyOf(cubic, aTolerance), Search(cubic, aTolerance));
     });
   }, 16);
   size_t total = 0;

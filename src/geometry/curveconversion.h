@@ -50,9 +50,13 @@ void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, i
 // QuadraticPieceCount and AddCubicAsQuadraticPieces on that thread take what
 // it holds for the very same segment and tolerance (the same figures the
 // search would give), and search as before for any other.
+//
+// A memo that records searches keeps the entry of every segment searched on
+// its thread while it is active, so that a conversion asking for the pieces
+// of a segment again (the count first, then the pieces) searches it once.
 class TQuadraticPieceMemo {
 public:
-  TQuadraticPieceMemo();
+  explicit TQuadraticPieceMemo(bool aRecordSearches = false);
   ~TQuadraticPieceMemo();
   TQuadraticPieceMemo(const TQuadraticPieceMemo&) = delete;
   TQuadraticPieceMemo& operator=(const TQuadraticPieceMemo&) = delete;
@@ -87,9 +91,20 @@ public:
   // Takes over entries from Compute; a segment held already keeps its entry.
   void Add(TEntries&& aEntries);
 
+  // The entries as a whole, handed from one memo to the next (a thread's
+  // memo of one glyph to that of the next glyph it converts).
+  using TMap = std::unordered_map<TKey, TEntry, TKeyHash>;
+  TMap TakeEntries() { return std::move(fEntries); }
+  void SetEntries(TMap&& aEntries) { fEntries = std::move(aEntries); }
+
 private:
-  std::unordered_map<TKey, TEntry, TKeyHash> fEntries;
+  friend int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance);
+  // The entry the search gives for the segment.
+  static TEntry Search(const TBezierCubic& aCubic, double aTolerance);
+
+  TMap fEntries;
   TQuadraticPieceMemo* fPrevious;
+  bool fRecordSearches;
 };
 
 }  // namespace vf

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -235,6 +236,13 @@ public:
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
       const TBezierQuadratic& aBezier, bool aNearlyStraight, const TCoordinatePoint& aPoint, double aMargin,
       const TNearestPointOnBezierQuadraticResult& aResult);
+  // What that finds, told without working out the distances that cannot
+  // change it: no point within aMargin, a nearest point inside it, or a
+  // nearest point exactly at it (its distance equal to aMargin). For many
+  // points about one quadratic, TQuadraticMarginHits.
+  enum class TMarginHit { mhNone, mhInside, mhAtMargin };
+  static TMarginHit NearestPointMarginHit(const TBezierQuadratic& aBezier, bool aNearlyStraight,
+                                          const TCoordinatePoint& aPoint, double aMargin);
   static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezier(
       const TBezierQuadratic& aBezier, const TCoordinatePoint& aPoint, double aTStart, double aTEnd,
       const TNearestPointOnBezierQuadraticResult& aResult);
@@ -288,6 +296,21 @@ public:
   static bool OverlapOfCollinearLines(const TLineDouble& aLine1, const TLineDouble& aLine2, TLineDouble& aOverlap);
   static TIntersectingData AddCircleMatch(const TIntersectingData& aData, const TCoordinatePoint& aPoint, double aT,
                                           double aDeviation);
+};
+
+// TIntersecting::NearestPointMarginHit for many points about one quadratic
+// at one margin: what belongs to the quadratic alone is worked out once.
+class TQuadraticMarginHits {
+public:
+  TQuadraticMarginHits(const TBezierQuadratic& aBezier, bool aNearlyStraight, double aMargin);
+  ~TQuadraticMarginHits();
+  TQuadraticMarginHits(const TQuadraticMarginHits&) = delete;
+  TQuadraticMarginHits& operator=(const TQuadraticMarginHits&) = delete;
+  TIntersecting::TMarginHit Hit(const TCoordinatePoint& aPoint) const;
+
+private:
+  struct TState;
+  std::unique_ptr<TState> fState;
 };
 
 }  // namespace vf

@@ -2,6 +2,7 @@
 // the real roots of quadratic and cubic equations.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "fontdata/geometryhelpers.h"
@@ -43,6 +44,120 @@ bool SurelyFartherThan(const TCoordinatePoint& a, const TCoordinatePoint& b, dou
   const double limit = aLimit * (1 + 1e-9) + 1e-300;
   return dx * dx + dy * dy > limit * limit;
 }
+
+// Whether the two points lie surely nearer than aLimit (> 0): the squared
+// distance against the squared limit with room for rounding, so that the
+// distance itself would surely come out below the limit.
+bool SurelyNearerThan(const TCoordinatePoint& a, const TCoordinatePoint& b, double aLimit) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  const double limit = aLimit * (1 - 1e-9);
+  return dx * dx + dy * dy < limit * limit;
+}
+
+// The real roots of a3 t^3 + a2 t^2 + a1 t + a0 = 0, in the order
+// SolveCubic lists them, for many equations that share a3 and a2 (the
+// nearest-point equations of many points about one quadratic): what
+// depends on a3 and a2 alone is worked out once, the same figures as each
+// equation would give itself.
+class TCubicRoots {
+public:
+  TCubicRoots(double a3, double a2) : fA3(a3), fA2(a2) {
+    fFinite = std::isfinite(a3) && std::isfinite(a2);
+    fCubic = FuzzyGreater(std::fabs(a3), 0.0001);
+    if (fCubic) {
+      fB = a2 / a3;
+      fBB3 = fB * fB / 3;
+      fBBB2 = 2 * fB * fB * fB;
+      fB9 = 9 * fB;
+      fShift = -fB / 3;
+    }
+  }
+
+  // aVisit(root) for each root in turn, worked out just before it is
+  // visited, until aVisit answers true; whether one did.
+  template <class F>
+  bool Visit(double a1, double a0, F&& aVisit) const {
+    if (!fFinite || !std::isfinite(a1) || !std::isfinite(a0)) return false;
+    if (fCubic) {
+      const double c = a1 / fA3, d = a0 / fA3;
+      const double p = c - fBB3, q = (fBBB2 - fB9 * c) / 27 + d;
+      const double delta = 4 * p * p * p / 27 + q * q, shift = fShift;
+      // A double root only when the discriminant vanishes against the size of
+      // its terms: cubics with small p and q (the nearest-point cubics of
+      // short curves) have tiny discriminants with well separated roots.
+      if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
+        double s = 0;
+        if (FuzzyEqual(q, 0)) s = 0;
+        else if (q < 0) s = CubeRoot(-q / 2);
+        else s = -CubeRoot(q / 2);
+        return aVisit(2 * s + shift) || aVisit(shift - s);
+      }
+      if (delta > 0) {
+        const double root = std::sqrt(delta);
+        return aVisit(CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift);
+      }
+      const double s = 2 * std::sqrt(-p / 3);
+      // Clamped: rounding may carry the cosine a hair beyond 1.
+      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
+      return aVisit(s * std::cos(phi / 3) + shift) || aVisit(s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift) ||
+             aVisit(s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift);
+    }
+    if (FuzzyEqual(fA2, 0)) {
+      if (FuzzyEqual(a1, 0)) return false;
+      return aVisit(-a0 / a1);
+    }
+    const double a2 = fA2;
+    const double disc = a1 * a1 - 4 * a2 * a0;
+    if (FuzzyEqual(disc, 0)) return aVisit(-a1 / (2 * a2));
+    if (disc > 0) return aVisit((-a1 - std::sqrt(disc)) / (2 * a2)) || aVisit((-a1 + std::sqrt(disc)) / (2 * a2));
+    return false;
+  }
+
+  // The roots in aRoots; their count.
+  int Solve(double a1, double a0, double (&aRoots)[3]) const {
+    int n = 0;
+    Visit(a1, a0, [&](double aRoot) {
+      aRoots[n++] = aRoot;
+      return false;
+    });
+    return n;
+  }
+
+private:
+  double fA3, fA2;
+  bool fFinite = false, fCubic = false;
+  double fB = 0, fBB3 = 0, fBBB2 = 0, fB9 = 0, fShift = 0;
+};
+
+double Dot(const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; }
+
+// The parameters where a quadratic comes nearest to a point (or farthest),
+// as FindNearestPointOnBezierMargin solves for them: the roots of a cubic
+// whose two upper terms belong to the quadratic alone.
+class TNearestPointParameters {
+public:
+  explicit TNearestPointParameters(const TBezierQuadratic& q)
+      : fA(q.PointA),
+        fE{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
+        fG{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y},
+        fEE2(2 * Dot(fE, fE)),
+        fRoots(Dot(fG, fG), 3 * Dot(fE, fG)) {}
+
+  int Solve(const TCoordinatePoint& p, double (&aRoots)[3]) const {
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    return fRoots.Solve(fEE2 + Dot(d, fG), Dot(d, fE), aRoots);
+  }
+  template <class F>
+  bool Visit(const TCoordinatePoint& p, F&& aVisit) const {
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    return fRoots.Visit(fEE2 + Dot(d, fG), Dot(d, fE), aVisit);
+  }
+
+private:
+  TCoordinatePoint fA, fE, fG;
+  double fEE2;
+  TCubicRoots fRoots;
+};
 
 }  // namespace
 
@@ -132,18 +247,93 @@ TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezierMarg
       return best;
     }
   }
-  const TCoordinatePoint d{q.PointA.X - p.X, q.PointA.Y - p.Y}, e{q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y},
-      g{q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
-  auto dot = [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; };
-  TSolutions roots;
-  SolveCubic(roots, dot(g, g), 3 * dot(e, g), 2 * dot(e, e) + dot(d, g), dot(d, e));
-  for (double t : roots) {
-    t = std::clamp(t, 0.0, 1.0);
+  double roots[3];
+  const int count = TNearestPointParameters(q).Solve(p, roots);
+  for (int i = 0; i < count; ++i) {
+    const double t = std::clamp(roots[i], 0.0, 1.0);
     const TCoordinatePoint c = QuadraticPointAt(q, t);
     if (aMargin >= 0 && SurelyFartherThan(c, p, aMargin)) continue;  // offer would refuse it
     offer(c, t, CoordinateDistance(c, p));
   }
   return best;
+}
+
+TIntersecting::TMarginHit TIntersecting::NearestPointMarginHit(const TBezierQuadratic& q, bool aNearlyStraight,
+                                                               const TCoordinatePoint& p, double aMargin) {
+  return TQuadraticMarginHits(q, aNearlyStraight, aMargin).Hit(p);
+}
+
+// --- TQuadraticMarginHits
+
+struct TQuadraticMarginHits::TState {
+  TBezierQuadratic Curve;
+  bool NearlyStraight = false;
+  double Margin = 0;
+  // Margins the shortcuts do not cover are left to the full search.
+  bool Full = false;
+  bool FiniteCurve = false;
+  // The chord of a nearly straight quadratic, as FindNearestPointOnLine measures it.
+  bool ChordUsable = false;
+  double ChordDX = 0, ChordDY = 0;
+  TDoubleRect ChordBox{};
+  TNearestPointParameters Parameters;
+
+  TState(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
+      : Curve(q), NearlyStraight(aNearlyStraight), Margin(aMargin), Parameters(q) {}
+};
+
+TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
+    : fState(std::make_unique<TState>(q, aNearlyStraight, aMargin)) {
+  TState& s = *fState;
+  s.Full = !(aMargin > 0 && aMargin < 9999);
+  s.FiniteCurve = FinitePoint(q.PointA) && FinitePoint(q.PointB) && FinitePoint(q.PointC);
+  if (aNearlyStraight) {
+    s.ChordDX = q.PointC.X - q.PointA.X;
+    s.ChordDY = q.PointC.Y - q.PointA.Y;
+    s.ChordUsable = !(FuzzyEqual(s.ChordDX, 0) && FuzzyEqual(s.ChordDY, 0));
+    s.ChordBox = TIntersecting::MakeBoundingBox(q.PointA, q.PointC);
+  }
+}
+
+TQuadraticMarginHits::~TQuadraticMarginHits() = default;
+
+TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) const {
+  using TMarginHit = TIntersecting::TMarginHit;
+  const TState& s = *fState;
+  const TBezierQuadratic& q = s.Curve;
+  const double margin = s.Margin;
+  if (s.Full) {
+    const TNearestPointOnBezierQuadraticResult r =
+        TIntersecting::FindNearestPointOnBezierMargin(q, s.NearlyStraight, p, margin, {});
+    if (!r.Found) return TMarginHit::mhNone;
+    return r.Distance < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+  }
+  if (!FinitePoint(p) || !s.FiniteCurve) return TMarginHit::mhNone;
+  if (s.NearlyStraight && s.ChordUsable) {
+    // FindNearestPointOnLine on the chord, down to its distance.
+    TCoordinatePoint foot;
+    if (TIntersecting::IntersectingFullLines({q.PointA, q.PointC}, {p, {p.X - s.ChordDY, p.Y + s.ChordDX}}, foot) &&
+        TIntersecting::PointInRectMargin(s.ChordBox, p, margin) && !SurelyFartherThan(p, foot, margin)) {
+      if (SurelyNearerThan(p, foot, margin)) return TMarginHit::mhInside;
+      if (const double d = CoordinateDistance(p, foot); d <= margin)
+        return d < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
+    }
+    // Not on the chord: the curve is searched as below.
+  }
+  // The nearest of the points found whose distance is worked out decides
+  // between inside and at the margin.
+  double best = 9999;
+  const bool inside = s.Parameters.Visit(p, [&](double aRoot) {
+    const TCoordinatePoint c = QuadraticPointAt(q, std::clamp(aRoot, 0.0, 1.0));
+    if (SurelyFartherThan(c, p, margin)) return false;
+    // One point surely inside makes the nearest inside: the roots after it are not needed.
+    if (SurelyNearerThan(c, p, margin)) return true;
+    if (const double d = CoordinateDistance(c, p); d <= margin && d < best) best = d;
+    return false;
+  });
+  if (inside) return TMarginHit::mhInside;
+  if (best > margin) return TMarginHit::mhNone;
+  return best < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
 }
 
 TNearestPointOnBezierQuadraticResult TIntersecting::FindNearestPointOnBezier(
@@ -240,45 +430,10 @@ bool TIntersecting::SolveQuadraticEquation(TSolutions& aSolutions, double a, dou
 }
 
 bool TIntersecting::SolveCubic(TSolutions& aSolutions, double a3, double a2, double a1, double a0) {
-  aSolutions.clear();
-  if (!std::isfinite(a3) || !std::isfinite(a2) || !std::isfinite(a1) || !std::isfinite(a0)) return false;
-  if (FuzzyGreater(std::fabs(a3), 0.0001)) {
-    const double b = a2 / a3, c = a1 / a3, d = a0 / a3;
-    const double p = c - b * b / 3, q = (2 * b * b * b - 9 * b * c) / 27 + d;
-    const double delta = 4 * p * p * p / 27 + q * q, shift = -b / 3;
-    // A double root only when the discriminant vanishes against the size of
-    // its terms: cubics with small p and q (the nearest-point cubics of
-    // short curves) have tiny discriminants with well separated roots.
-    if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
-      double s = 0;
-      if (FuzzyEqual(q, 0)) s = 0;
-      else if (q < 0) s = CubeRoot(-q / 2);
-      else s = -CubeRoot(q / 2);
-      aSolutions.push_back(2 * s + shift);
-      aSolutions.push_back(shift - s);
-    } else if (delta > 0) {
-      const double root = std::sqrt(delta);
-      aSolutions.push_back(CubeRoot((root - q) / 2) + CubeRoot((-q - root) / 2) + shift);
-    } else {
-      const double s = 2 * std::sqrt(-p / 3);
-      // Clamped: rounding may carry the cosine a hair beyond 1.
-      const double phi = std::acos(std::clamp(-(q / 2) * std::sqrt(-27 / (p * p * p)), -1.0, 1.0));
-      aSolutions.push_back(s * std::cos(phi / 3) + shift);
-      aSolutions.push_back(s * std::cos(phi / 3 + 2 * std::numbers::pi / 3) + shift);
-      aSolutions.push_back(s * std::cos(phi / 3 + 4 * std::numbers::pi / 3) + shift);
-    }
-  } else if (FuzzyEqual(a2, 0)) {
-    if (FuzzyEqual(a1, 0)) return false;
-    aSolutions.push_back(-a0 / a1);
-  } else {
-    const double disc = a1 * a1 - 4 * a2 * a0;
-    if (FuzzyEqual(disc, 0)) aSolutions.push_back(-a1 / (2 * a2));
-    else if (disc > 0) {
-      aSolutions.push_back((-a1 - std::sqrt(disc)) / (2 * a2));
-      aSolutions.push_back((-a1 + std::sqrt(disc)) / (2 * a2));
-    }
-  }
-  return !aSolutions.empty();
+  double roots[3];
+  const int count = TCubicRoots(a3, a2).Solve(a1, a0, roots);
+  aSolutions.assign(roots, roots + count);
+  return count > 0;
 }
 
 }  // namespace vf

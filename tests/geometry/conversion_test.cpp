@@ -96,6 +96,83 @@ TEST(CurveConversion, PieceCountsAgainstCu2qu) {
               sumTheirs / cases);
 }
 
+// The piece search asks only whether each piece is approximated within the
+// tolerance; it gives the counts and the controls that the approximations
+// with their error figures give, for the fixture's cubics at their own
+// tolerances and at finer and coarser ones.
+TEST(CurveConversion, TheSearchGivesWhatTheErrorFiguresGive) {
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  int cases = 0, several = 0;
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    double fixtureTolerance;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y >>
+        fixtureTolerance;
+    for (const double tolerance : {fixtureTolerance, 0.5, 0.05, 3.0}) {
+      // The equal-parameter pieces, each approximated with its error figure.
+      std::vector<double> expected;
+      int n = 1;
+      for (; n <= 20; ++n) {
+        std::vector<double> points;
+        TBezierCubic rest = c;
+        bool all = true;
+        for (int k = n; k >= 1 && all; --k) {
+          TBezierCubic piece = rest;
+          if (k > 1) {
+            const TSplitCubic s = SplitCubicAt(rest, 1.0 / k);
+            piece = TIntersecting::SplitCubicLeftHalf(s);
+            rest = TIntersecting::SplitCubicRightHalf(s);
+          }
+          const TQuadraticApproximation a = ApproximateCubicByQuadratic(piece, tolerance);
+          all = a.Found;
+          points.insert(points.end(), {piece.PointA.X, piece.PointA.Y, 1, a.Control.X, a.Control.Y, 0});
+        }
+        if (all) {
+          expected = points;
+          break;
+        }
+      }
+      if (n > 20) continue;
+      ASSERT_EQ(QuadraticPieceCount(c, tolerance), n) << line << " at " << tolerance;
+      TContour q(TBezierCurve::bcQuadraticTTF);
+      AddCubicAsQuadraticPieces(q, c, n, tolerance);
+      std::vector<double> got;
+      for (int32_t i = 0; i < q.Count(); ++i)
+        got.insert(got.end(), {q[i]->Coordinate.X, q[i]->Coordinate.Y, q[i]->OnCurve ? 1.0 : 0.0});
+      EXPECT_EQ(got, expected) << line << " at " << tolerance;
+      ++cases;
+      several += n > 1;
+    }
+  }
+  EXPECT_GT(cases, 1000);
+  EXPECT_GT(several, 300);
+}
+
+// A memo that records searches hands the pieces of a segment searched for
+// its count to the pieces asked for next, the same as the search gives.
+TEST(CurveConversion, ARecordingMemoKeepsWhatItSearched) {
+  const TBezierCubic c{{0, 0}, {10, 300}, {290, 310}, {300, 0}};
+  const int n = QuadraticPieceCount(c, 0.5);
+  TContour expected(TBezierCurve::bcQuadraticTTF);
+  AddCubicAsQuadraticPieces(expected, c, n, 0.5);
+  TQuadraticPieceMemo memo(true);
+  EXPECT_EQ(TQuadraticPieceMemo::Find(c, 0.5), nullptr);
+  EXPECT_EQ(QuadraticPieceCount(c, 0.5), n);
+  const TQuadraticPieceMemo::TEntry* entry = TQuadraticPieceMemo::Find(c, 0.5);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Pieces, n);
+  EXPECT_EQ(memo.Count(), 1u);
+  TContour got(TBezierCurve::bcQuadraticTTF);
+  AddCubicAsQuadraticPieces(got, c, n, 0.5);
+  ASSERT_EQ(got.Count(), expected.Count());
+  for (int32_t i = 0; i < got.Count(); ++i) {
+    EXPECT_EQ(got[i]->Coordinate.X, expected[i]->Coordinate.X) << i;
+    EXPECT_EQ(got[i]->Coordinate.Y, expected[i]->Coordinate.Y) << i;
+    EXPECT_EQ(got[i]->OnCurve, expected[i]->OnCurve) << i;
+  }
+}
+
 // The memo a whole-font conversion fills ahead on all cores gives exactly
 // what the search gives, for the cubics it holds at its tolerance; any other
 // cubic or tolerance is searched as before, and only the thread that holds

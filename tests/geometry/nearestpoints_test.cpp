@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/intersecting.h"
 
@@ -22,6 +23,44 @@ TEST(NearestPoint, OnALineWithinTheMarginOfItsBox) {
   EXPECT_TRUE(TI::FindNearestPointOnLine(line, {500, 300}, -1, {}).Found);  // no margin
   // A segment of zero length has no perpendicular foot.
   EXPECT_FALSE(TI::FindNearestPointOnLine({TCoordinatePoint{5, 5}, TCoordinatePoint{5, 5}}, {5, 6}, 3, {}).Found);
+}
+
+// The margin hit tells what the full search finds: nothing within the
+// margin, a nearest point inside it, or one exactly at it; over points all
+// about curves of each kind, at margins the shortcuts cover and those they
+// leave to the search.
+TEST(NearestPoint, TheMarginHitTellsWhatTheSearchFinds) {
+  const TBezierQuadratic curves[] = {{{0, 0}, {50, 0.4}, {100, 0}},     // nearly straight: the chord stands in
+                                     {{0, 0}, {50, 100}, {100, 0}},     // an arch
+                                     {{10, 10}, {10, 10}, {10, 10}},    // a point
+                                     {{0, 0}, {30, 40}, {60, 80}},      // straight, control on the chord
+                                     {{-3, 7}, {120, -45}, {14, 260}}};  // a loop-like bend
+  std::vector<TCoordinatePoint> points;
+  for (double x = -12; x <= 125; x += 0.73)
+    for (double y = -50; y <= 265; y += 1.9) points.push_back({x, y});
+  // Exactly at the margin of 0.5 from the chord, and just inside and beyond it.
+  for (const double y : {0.5, 0.49999999, 0.50000001, -0.5}) points.push_back({30, y});
+  points.push_back({50, 50.5});
+  points.push_back({std::nan(""), 1});
+  int inside = 0, atMargin = 0, none = 0;
+  for (const TBezierQuadratic& q : curves) {
+    const bool straight = TI::NearlyStraightQuadratic(q);
+    for (const double margin : {0.5, 2.0, 0.0, -1.0, 1e5})
+      for (const TCoordinatePoint& p : points) {
+        const auto r = TI::FindNearestPointOnBezierMargin(q, straight, p, margin, {});
+        const TI::TMarginHit expected = !r.Found ? TI::TMarginHit::mhNone
+                                        : r.Distance < margin ? TI::TMarginHit::mhInside
+                                                              : TI::TMarginHit::mhAtMargin;
+        ASSERT_EQ(TI::NearestPointMarginHit(q, straight, p, margin), expected)
+            << p.X << " " << p.Y << " margin " << margin << " curve " << q.PointB.X;
+        inside += expected == TI::TMarginHit::mhInside;
+        atMargin += expected == TI::TMarginHit::mhAtMargin;
+        none += expected == TI::TMarginHit::mhNone;
+      }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GE(atMargin, 2);
+  EXPECT_GT(none, 100);
 }
 
 TEST(NearestPoint, OnAQuadratic) {
