@@ -315,22 +315,29 @@ public:
   template <typename TKeep>
   void Finish(const TKeep& aKeep) {
     Close();
-    if (fTasks > 0) fDone.acquire(fTasks);
-    fTasks = 0;
-    for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].Shown()));
+    // Each image is kept once drawn, while the threads draw the last ones.
+    for (auto& [key, i] : fIndex) {
+      fReady[i].wait(false);
+      aKeep(key, std::move(fCells[i].Shown()));
+    }
     fIndex.clear();
     // The glyphs drawn for whole cells are kept too: the cells moved by a
     // few pixels are painted again from them.
-    for (TRecordedCell& cell : fCells) {
-      if (cell.fDecoration && cell.fRecorded && !cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
-      cell.fInstance.reset();
+    for (size_t i = 0; i < fCells.size(); ++i) {
+      TRecordedCell& cell = fCells[i];
+      if (!cell.fDecoration || !cell.fRecorded) continue;
+      fReady[i].wait(false);
+      if (!cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
     }
+    if (fTasks > 0) fDone.acquire(fTasks);
+    fTasks = 0;
+    for (TRecordedCell& cell : fCells) cell.fInstance.reset();
   }
 
   std::exception_ptr Error() const { return fError; }
 
 private:
-  static constexpr int kMostThreads = 6, kWaitingPerThread = 4;
+  static constexpr int kMostThreads = 10, kWaitingPerThread = 4;
 
   // Claims the next recorded cell not claimed yet.
   bool ClaimCell(size_t& aIndex) {
@@ -356,6 +363,9 @@ private:
     // The same for the frame: a view of its pixels of this thread's own.
     QImage fFrame;
     QPainter fFramePainter;
+    // The caption font's metrics (for eliding), made once a font.
+    std::optional<QFontMetrics> fMetrics;
+    uint32_t fMetricsGeneration = 0;
     TThreadCanvases() = default;
     TThreadCanvases(const TThreadCanvases&) = delete;
     TThreadCanvases& operator=(const TThreadCanvases&) = delete;
@@ -411,9 +421,17 @@ private:
           aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
           aPainter.translate(d.fDeviceOffset);
-          aPainter.fillRect(d.fCell, d.fListBase);
+          if (!CoversCell(d, cell.fGlyphAt, image)) aPainter.fillRect(d.fCell, d.fListBase);
           aPainter.drawImage(cell.fGlyphAt, image);
-          PaintDecoration(aPainter, d);
+          if (aCanvases.fMetricsGeneration != d.fFontGeneration) {
+            aCanvases.fMetrics.reset();
+            aCanvases.fMetricsGeneration = d.fFontGeneration;
+          }
+          PaintDecoration(aPainter, d, aCanvases.fMetrics);
+          // On the device the list draws only the grid lines outside the
+          // cell after it: the cell's own edges are drawn here, while its
+          // pixels are at hand.
+          if (d.fOnFrame) DrawOwnGridEdges(aPainter, d.fCell);
           aPainter.restore();
         };
         QImage& out = cell.fCellImage;
@@ -619,40 +637,79 @@ TGlyphListViewPainter::TCellState TGlyphListViewPainter::CellState(int aItem) co
 
 void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn,
                                           bool aContent) {
+  if (!ItemContentDraw(aPainter, R, aItem, aContent)) return;
+  std::vector<QLine> lines;
+  AddGridLines(lines, R, aFirstColumn);
+  DrawGridLines(aPainter, lines);
+  DrawFocusMark(aPainter, R, aItem);
+}
+
+bool TGlyphListViewPainter::ItemContentDraw(QPainter& aPainter, const QRect& R, int aItem, bool aContent) {
   TRow* row = fListView.Row(aItem);
-  if (!row) return;
+  if (!row) return false;
   ++fPaintedCells;
-  const TCellState state = CellState(aItem);
-  if (!aContent) {
-  } else if (const QImage* cell = PreparedCellImage(aItem, R)) {
+  if (!aContent) return true;
+  if (const QImage* cell = PreparedCellImage(aItem, R)) {
     aPainter.drawImage(R.topLeft(), *cell);
   } else {
+    const TCellState state = CellState(aItem);
     aPainter.setFont(fListView.font());
     DrawItem(aPainter, R, state, *row);
     PaintDecoration(aPainter, Decoration(R, state, aItem, *row));
   }
+  return true;
+}
+
+void TGlyphListViewPainter::AddGridLines(std::vector<QLine>& aLines, const QRect& R, bool aFirstColumn,
+                                         bool aOwnEdgesDrawn) {
+  // The first column closes its left edge; the others stand on their
+  // neighbour's right edge.
   const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
-  const QPalette& palette = fListView.palette();
-  // Grid lines: the first column closes its left edge; the others stand on
-  // their neighbour's right edge.
-  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aLines.emplace_back(left, bottom, right - 1, bottom);
+  if (aOwnEdgesDrawn) {
+    // Only what lies outside the cell: the line below it and the top corner
+    // on its left neighbour (with a pixel of its own top edge, drawn again).
+    if (aFirstColumn)
+      aLines.emplace_back(left, top, left, bottom);
+    else
+      aLines.emplace_back(left - 1, top, left, top);
+    return;
+  }
+  aLines.emplace_back(right - 1, bottom, right - 1, top);
   if (aFirstColumn) {
-    const QPoint points[] = {{left, bottom}, {right - 1, bottom}, {right - 1, top}, {left, top}, {left, bottom}};
-    aPainter.drawPolyline(points, 5);
+    aLines.emplace_back(right - 1, top, left, top);
+    aLines.emplace_back(left, top, left, bottom);
   } else {
-    const QPoint points[] = {{left, bottom}, {right - 1, bottom}, {right - 1, top}, {left - 1, top}};
-    aPainter.drawPolyline(points, 4);
+    aLines.emplace_back(right - 1, top, left - 1, top);
   }
-  if (aItem == fListView.FocusedItem() && fListView.hasFocus()) {
-    QRect focus(left > 0 ? left - 1 : left, top, 0, 0);
-    focus.setRight(right - 1);
-    focus.setBottom(bottom);
-    focus.adjust(1, 1, -1, -1);
-    QPen pen(palette.color(QPalette::Text), 0, Qt::DotLine);
-    aPainter.setPen(pen);
-    aPainter.setBrush(Qt::NoBrush);
-    aPainter.drawRect(focus.adjusted(0, 0, -1, -1));
-  }
+}
+
+void TGlyphListViewPainter::DrawOwnGridEdges(QPainter& aPainter, const QRect& R) {
+  // The top edge and the right one, down to the cell's last row: pixels of
+  // the cell's own that its grid lines cover whatever the cell shows.
+  const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
+  const QLine lines[] = {{left, top, right - 1, top}, {right - 1, top, right - 1, bottom - 1}};
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aPainter.drawLines(lines, 2);
+}
+
+void TGlyphListViewPainter::DrawGridLines(QPainter& aPainter, const std::vector<QLine>& aLines) {
+  if (aLines.empty()) return;
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aPainter.drawLines(aLines.data(), static_cast<int>(aLines.size()));
+}
+
+void TGlyphListViewPainter::DrawFocusMark(QPainter& aPainter, const QRect& R, int aItem) {
+  if (aItem != fListView.FocusedItem() || !fListView.hasFocus()) return;
+  const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
+  QRect focus(left > 0 ? left - 1 : left, top, 0, 0);
+  focus.setRight(right - 1);
+  focus.setBottom(bottom);
+  focus.adjust(1, 1, -1, -1);
+  QPen pen(fListView.palette().color(QPalette::Text), 0, Qt::DotLine);
+  aPainter.setPen(pen);
+  aPainter.setBrush(Qt::NoBrush);
+  aPainter.drawRect(focus.adjusted(0, 0, -1, -1));
 }
 
 void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow) {
@@ -1093,10 +1150,29 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   return d;
 }
 
+bool TGlyphListViewPainter::CoversCell(const TCellDecoration& d, const QPoint& aGlyphAt, const QImage& aGlyph) {
+  // An opaque glyph image between the caption strip and the note band,
+  // both opaque, leaves none of the cell's base showing.
+  if (aGlyph.format() != QImage::Format_RGB32 || aGlyph.devicePixelRatio() != 1) return false;
+  const QRect& R = d.fCell;
+  const bool note = !d.fNote.isEmpty();
+  if (d.fCaptions && (d.fCaptionTop.alpha() != 255 || d.fCaptionBase.alpha() != 255)) return false;
+  if (note && d.fNoteBand.alpha() != 255) return false;
+  const int top = R.y() + (d.fCaptions ? d.fCaptionHeight : 0);
+  const int bottom = R.y() + R.height() - (note ? d.fCaptionHeight : 0);
+  return aGlyphAt.x() <= R.x() && aGlyphAt.x() + aGlyph.width() >= R.x() + R.width() && aGlyphAt.y() <= top &&
+         aGlyphAt.y() + aGlyph.height() >= bottom;
+}
+
 void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d) {
+  std::optional<QFontMetrics> metrics;
+  PaintDecoration(aPainter, d, metrics);
+}
+
+void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d,
+                                            std::optional<QFontMetrics>& metrics) {
   const QRect& R = d.fCell;
   const int ch = d.fCaptionHeight;
-  std::optional<QFontMetrics> metrics;
   if (d.fCaptions) {
     const QRect strip(R.x(), R.y(), R.width(), ch);
     QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());

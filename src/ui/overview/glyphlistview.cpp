@@ -711,15 +711,20 @@ void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
   // The cells the pool paints on the device itself get their grid lines
   // once it is done (they draw over the neighbours' edges).
-  std::vector<const TCellInView*> onDevice;
-  for (const TCellInView& cell : cells)
-    if (fPainter->PaintsOnDevice(cell.fItem))
-      onDevice.push_back(&cell);
-    else
-      fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
+  // Every cell's grid lines are drawn in one go after all contents, and the
+  // focus mark after them.
+  std::vector<QLine> grid;
+  grid.reserve(cells.size() * 4);
+  const TCellInView* focused = nullptr;
+  for (const TCellInView& cell : cells) {
+    const bool onDevice = fPainter->PaintsOnDevice(cell.fItem);
+    if (!fPainter->ItemContentDraw(painter, cell.fRect, cell.fItem, !onDevice)) continue;
+    TGlyphListViewPainter::AddGridLines(grid, cell.fRect, cell.fFirstColumn, onDevice);
+    if (cell.fItem == FocusedItem()) focused = &cell;
+  }
   fPainter->FinishPreparedCells();
-  for (const TCellInView* cell : onDevice)
-    fPainter->ItemImageDraw(painter, cell->fRect, cell->fItem, cell->fFirstColumn, false);
+  TGlyphListViewPainter::DrawGridLines(painter, grid);
+  if (focused) fPainter->DrawFocusMark(painter, focused->fRect, focused->fItem);
   const int offset = VerticalOffset();
   if (fPaintedOffset >= 0 && offset != fPaintedOffset) {
     fScrollDirection = offset > fPaintedOffset ? 1 : -1;
