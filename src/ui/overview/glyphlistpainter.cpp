@@ -21,6 +21,10 @@
 #include <optional>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -74,6 +78,35 @@ QColor CellShiftForContrast(const QColor& aColor, int aAmount) {
 }
 
 int CellRoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+
+// Copies a row of pixels into an image that is not read again soon (a cell
+// image kept for later paints): past the caches where the processor can, so
+// that the copy neither reads the target's old pixels in first nor pushes
+// out the pixels the drawing thread works on.
+void CopyRowPastCaches(uchar* aTarget, const uchar* aSource, size_t aBytes) {
+#if defined(__SSE2__)
+  size_t head = (16 - (reinterpret_cast<uintptr_t>(aTarget) & 15)) & 15;
+  if (head > aBytes) head = aBytes;
+  std::memcpy(aTarget, aSource, head);
+  size_t i = head;
+  for (; i + 64 <= aBytes; i += 64)
+    for (size_t k = 0; k < 64; k += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(aTarget + i + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSource + i + k)));
+  for (; i + 16 <= aBytes; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(aTarget + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSource + i)));
+  std::memcpy(aTarget + i, aSource + i, aBytes - i);
+#else
+  std::memcpy(aTarget, aSource, aBytes);
+#endif
+}
+
+// The copies past the caches are seen by every thread from here on.
+void FinishCopiesPastCaches() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 // Runs aDraw on a thread of Qt's global pool while this thread waits, and
 // hands back what it raised. Qt's raster engine spreads the spans of every
@@ -406,7 +439,17 @@ private:
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
-        for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
+        uchar* bits = image.bits();
+        const size_t bytesPerLine = static_cast<size_t>(image.bytesPerLine());
+        // The glyph image of a whole cell is kept for later paints only:
+        // its pixels go past the caches.
+        for (int y = 0; y < aBitmap.Height(); ++y) {
+          const auto* row = reinterpret_cast<const uchar*>(aBitmap.ScanLine(y));
+          if (cell.fDecoration)
+            CopyRowPastCaches(bits + static_cast<size_t>(y) * bytesPerLine, row, rowBytes);
+          else
+            std::memcpy(bits + static_cast<size_t>(y) * bytesPerLine, row, rowBytes);
+        }
       }
       if (cell.fDecoration) {
         // Painted at the device pixels where the list would paint it (on a
@@ -414,6 +457,12 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
+        // A glyph drawn here is painted from the thread's own bitmap, whose
+        // pixels are at hand (the image holds the same ones).
+        QImage glyph = image;
+        if (cell.fRecorded)
+          glyph = QImage(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
+                         aBitmap.BytesPerLine(), image.format());
         const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
           // The caption font stays set from cell to cell.
           SetCellFont(aPainter, d.fCaptionFont);
@@ -421,8 +470,8 @@ private:
           aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
           aPainter.translate(d.fDeviceOffset);
-          if (!CoversCell(d, cell.fGlyphAt, image)) aPainter.fillRect(d.fCell, d.fListBase);
-          aPainter.drawImage(cell.fGlyphAt, image);
+          if (!CoversCell(d, cell.fGlyphAt, glyph)) aPainter.fillRect(d.fCell, d.fListBase);
+          aPainter.drawImage(cell.fGlyphAt, glyph);
           if (aCanvases.fMetricsGeneration != d.fFontGeneration) {
             aCanvases.fMetrics.reset();
             aCanvases.fMetricsGeneration = d.fFontGeneration;
@@ -439,10 +488,13 @@ private:
           throw std::logic_error("A cell image of the wrong size");
         // The pixels of aPart (of the cell on the device) into the cell's image.
         const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine, const QRect& aPart) {
+          uchar* outBits = out.bits();
+          const size_t outBytesPerLine = static_cast<size_t>(out.bytesPerLine());
           for (int y = aPart.top(); y <= aPart.bottom(); ++y)
-            std::memcpy(out.scanLine(y - device.top()) + static_cast<size_t>(aPart.left() - device.left()) * 4,
-                        aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
-                        static_cast<size_t>(aPart.width()) * 4);
+            CopyRowPastCaches(outBits + static_cast<size_t>(y - device.top()) * outBytesPerLine +
+                                  static_cast<size_t>(aPart.left() - device.left()) * 4,
+                              aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
+                              static_cast<size_t>(aPart.width()) * 4);
         };
         if (d.fOnFrame) {
           // The frame's pixels of this cell are this thread's alone until
@@ -489,6 +541,7 @@ private:
       const std::lock_guard<std::mutex> lock(fErrorLock);
       if (!fError) fError = std::current_exception();
     }
+    FinishCopiesPastCaches();
     fReady[aIndex] = true;
     fReady[aIndex].notify_all();
   }
