@@ -709,10 +709,10 @@ void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   }
   for (const QRect& rect : base) painter.fillRect(rect, palette().color(QPalette::Base));
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
-  // The cells the pool paints on the device itself get their grid lines
-  // once it is done (they draw over the neighbours' edges).
-  // Every cell's grid lines are drawn in one go after all contents, and the
-  // focus mark after them.
+  // Every cell's grid lines are drawn in one go once the pool is done and
+  // every cell's content is there (they draw over the neighbours' edges),
+  // the focus mark after them; the cells the pool paints on the device drew
+  // the lines inside them themselves.
   std::vector<QLine> grid;
   grid.reserve(cells.size() * 4);
   const TCellInView* focused = nullptr;
