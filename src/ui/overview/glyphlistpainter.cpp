@@ -21,6 +21,10 @@
 #include <optional>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -74,6 +78,35 @@ QColor CellShiftForContrast(const QColor& aColor, int aAmount) {
 }
 
 int CellRoundHalfEven(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+
+// Copies a row of pixels into an image that is not read again soon (a cell
+// image kept for later paints): past the caches where the processor can, so
+// that the copy neither reads the target's old pixels in first nor pushes
+// out the pixels the drawing thread works on.
+void CopyRowPastCaches(uchar* aTarget, const uchar* aSource, size_t aBytes) {
+#if defined(__SSE2__)
+  size_t head = (16 - (reinterpret_cast<uintptr_t>(aTarget) & 15)) & 15;
+  if (head > aBytes) head = aBytes;
+  std::memcpy(aTarget, aSource, head);
+  size_t i = head;
+  for (; i + 64 <= aBytes; i += 64)
+    for (size_t k = 0; k < 64; k += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(aTarget + i + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSource + i + k)));
+  for (; i + 16 <= aBytes; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(aTarget + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSource + i)));
+  std::memcpy(aTarget + i, aSource + i, aBytes - i);
+#else
+  std::memcpy(aTarget, aSource, aBytes);
+#endif
+}
+
+// The copies past the caches are seen by every thread from here on.
+void FinishCopiesPastCaches() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 // Runs aDraw on a thread of Qt's global pool while this thread waits, and
 // hands back what it raised. Qt's raster engine spreads the spans of every
@@ -315,22 +348,29 @@ public:
   template <typename TKeep>
   void Finish(const TKeep& aKeep) {
     Close();
-    if (fTasks > 0) fDone.acquire(fTasks);
-    fTasks = 0;
-    for (auto& [key, i] : fIndex) aKeep(key, std::move(fCells[i].Shown()));
+    // Each image is kept once drawn, while the threads draw the last ones.
+    for (auto& [key, i] : fIndex) {
+      fReady[i].wait(false);
+      aKeep(key, std::move(fCells[i].Shown()));
+    }
     fIndex.clear();
     // The glyphs drawn for whole cells are kept too: the cells moved by a
     // few pixels are painted again from them.
-    for (TRecordedCell& cell : fCells) {
-      if (cell.fDecoration && cell.fRecorded && !cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
-      cell.fInstance.reset();
+    for (size_t i = 0; i < fCells.size(); ++i) {
+      TRecordedCell& cell = fCells[i];
+      if (!cell.fDecoration || !cell.fRecorded) continue;
+      fReady[i].wait(false);
+      if (!cell.fImage.isNull()) aKeep(cell.fGlyphKey, std::move(cell.fImage));
     }
+    if (fTasks > 0) fDone.acquire(fTasks);
+    fTasks = 0;
+    for (TRecordedCell& cell : fCells) cell.fInstance.reset();
   }
 
   std::exception_ptr Error() const { return fError; }
 
 private:
-  static constexpr int kMostThreads = 6, kWaitingPerThread = 4;
+  static constexpr int kMostThreads = 10, kWaitingPerThread = 4;
 
   // Claims the next recorded cell not claimed yet.
   bool ClaimCell(size_t& aIndex) {
@@ -356,6 +396,9 @@ private:
     // The same for the frame: a view of its pixels of this thread's own.
     QImage fFrame;
     QPainter fFramePainter;
+    // The caption font's metrics (for eliding), made once a font.
+    std::optional<QFontMetrics> fMetrics;
+    uint32_t fMetricsGeneration = 0;
     TThreadCanvases() = default;
     TThreadCanvases(const TThreadCanvases&) = delete;
     TThreadCanvases& operator=(const TThreadCanvases&) = delete;
@@ -396,7 +439,17 @@ private:
         if (image.width() != aBitmap.Width() || image.height() != aBitmap.Height())
           throw std::logic_error("A cell image of the wrong size");
         const size_t rowBytes = static_cast<size_t>(aBitmap.Width()) * sizeof(uint32_t);
-        for (int y = 0; y < aBitmap.Height(); ++y) std::memcpy(image.scanLine(y), aBitmap.ScanLine(y), rowBytes);
+        uchar* bits = image.bits();
+        const size_t bytesPerLine = static_cast<size_t>(image.bytesPerLine());
+        // The glyph image of a whole cell is kept for later paints only:
+        // its pixels go past the caches.
+        for (int y = 0; y < aBitmap.Height(); ++y) {
+          const auto* row = reinterpret_cast<const uchar*>(aBitmap.ScanLine(y));
+          if (cell.fDecoration)
+            CopyRowPastCaches(bits + static_cast<size_t>(y) * bytesPerLine, row, rowBytes);
+          else
+            std::memcpy(bits + static_cast<size_t>(y) * bytesPerLine, row, rowBytes);
+        }
       }
       if (cell.fDecoration) {
         // Painted at the device pixels where the list would paint it (on a
@@ -404,6 +457,12 @@ private:
         // so that gradients and text come out exactly as painted there.
         const TCellDecoration& d = *cell.fDecoration;
         const QRect device = d.fCell.translated(d.fDeviceOffset);
+        // A glyph drawn here is painted from the thread's own bitmap, whose
+        // pixels are at hand (the image holds the same ones).
+        QImage glyph = image;
+        if (cell.fRecorded)
+          glyph = QImage(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
+                         aBitmap.BytesPerLine(), image.format());
         const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
           // The caption font stays set from cell to cell.
           SetCellFont(aPainter, d.fCaptionFont);
@@ -411,9 +470,17 @@ private:
           aPainter.setClipRect(aClip);
           aPainter.setLayoutDirection(d.fDirection);
           aPainter.translate(d.fDeviceOffset);
-          aPainter.fillRect(d.fCell, d.fListBase);
-          aPainter.drawImage(cell.fGlyphAt, image);
-          PaintDecoration(aPainter, d);
+          if (!CoversCell(d, cell.fGlyphAt, glyph)) aPainter.fillRect(d.fCell, d.fListBase);
+          aPainter.drawImage(cell.fGlyphAt, glyph);
+          if (aCanvases.fMetricsGeneration != d.fFontGeneration) {
+            aCanvases.fMetrics.reset();
+            aCanvases.fMetricsGeneration = d.fFontGeneration;
+          }
+          PaintDecoration(aPainter, d, aCanvases.fMetrics);
+          // On the device the list draws only the grid lines outside the
+          // cell after it: the cell's own edges are drawn here, while its
+          // pixels are at hand.
+          if (d.fOnFrame) DrawOwnGridEdges(aPainter, d.fCell);
           aPainter.restore();
         };
         QImage& out = cell.fCellImage;
@@ -421,10 +488,13 @@ private:
           throw std::logic_error("A cell image of the wrong size");
         // The pixels of aPart (of the cell on the device) into the cell's image.
         const auto copyOut = [&](const uchar* aBits, size_t aBytesPerLine, const QRect& aPart) {
+          uchar* outBits = out.bits();
+          const size_t outBytesPerLine = static_cast<size_t>(out.bytesPerLine());
           for (int y = aPart.top(); y <= aPart.bottom(); ++y)
-            std::memcpy(out.scanLine(y - device.top()) + static_cast<size_t>(aPart.left() - device.left()) * 4,
-                        aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
-                        static_cast<size_t>(aPart.width()) * 4);
+            CopyRowPastCaches(outBits + static_cast<size_t>(y - device.top()) * outBytesPerLine +
+                                  static_cast<size_t>(aPart.left() - device.left()) * 4,
+                              aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(aPart.left()) * 4,
+                              static_cast<size_t>(aPart.width()) * 4);
         };
         if (d.fOnFrame) {
           // The frame's pixels of this cell are this thread's alone until
@@ -471,6 +541,7 @@ private:
       const std::lock_guard<std::mutex> lock(fErrorLock);
       if (!fError) fError = std::current_exception();
     }
+    FinishCopiesPastCaches();
     fReady[aIndex] = true;
     fReady[aIndex].notify_all();
   }
@@ -619,40 +690,79 @@ TGlyphListViewPainter::TCellState TGlyphListViewPainter::CellState(int aItem) co
 
 void TGlyphListViewPainter::ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn,
                                           bool aContent) {
+  if (!ItemContentDraw(aPainter, R, aItem, aContent)) return;
+  std::vector<QLine> lines;
+  AddGridLines(lines, R, aFirstColumn);
+  DrawGridLines(aPainter, lines);
+  DrawFocusMark(aPainter, R, aItem);
+}
+
+bool TGlyphListViewPainter::ItemContentDraw(QPainter& aPainter, const QRect& R, int aItem, bool aContent) {
   TRow* row = fListView.Row(aItem);
-  if (!row) return;
+  if (!row) return false;
   ++fPaintedCells;
-  const TCellState state = CellState(aItem);
-  if (!aContent) {
-  } else if (const QImage* cell = PreparedCellImage(aItem, R)) {
+  if (!aContent) return true;
+  if (const QImage* cell = PreparedCellImage(aItem, R)) {
     aPainter.drawImage(R.topLeft(), *cell);
   } else {
+    const TCellState state = CellState(aItem);
     aPainter.setFont(fListView.font());
     DrawItem(aPainter, R, state, *row);
     PaintDecoration(aPainter, Decoration(R, state, aItem, *row));
   }
+  return true;
+}
+
+void TGlyphListViewPainter::AddGridLines(std::vector<QLine>& aLines, const QRect& R, bool aFirstColumn,
+                                         bool aOwnEdgesDrawn) {
+  // The first column closes its left edge; the others stand on their
+  // neighbour's right edge.
   const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
-  const QPalette& palette = fListView.palette();
-  // Grid lines: the first column closes its left edge; the others stand on
-  // their neighbour's right edge.
-  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aLines.emplace_back(left, bottom, right - 1, bottom);
+  if (aOwnEdgesDrawn) {
+    // Only what lies outside the cell: the line below it and the top corner
+    // on its left neighbour (with a pixel of its own top edge, drawn again).
+    if (aFirstColumn)
+      aLines.emplace_back(left, top, left, bottom);
+    else
+      aLines.emplace_back(left - 1, top, left, top);
+    return;
+  }
+  aLines.emplace_back(right - 1, bottom, right - 1, top);
   if (aFirstColumn) {
-    const QPoint points[] = {{left, bottom}, {right - 1, bottom}, {right - 1, top}, {left, top}, {left, bottom}};
-    aPainter.drawPolyline(points, 5);
+    aLines.emplace_back(right - 1, top, left, top);
+    aLines.emplace_back(left, top, left, bottom);
   } else {
-    const QPoint points[] = {{left, bottom}, {right - 1, bottom}, {right - 1, top}, {left - 1, top}};
-    aPainter.drawPolyline(points, 4);
+    aLines.emplace_back(right - 1, top, left - 1, top);
   }
-  if (aItem == fListView.FocusedItem() && fListView.hasFocus()) {
-    QRect focus(left > 0 ? left - 1 : left, top, 0, 0);
-    focus.setRight(right - 1);
-    focus.setBottom(bottom);
-    focus.adjust(1, 1, -1, -1);
-    QPen pen(palette.color(QPalette::Text), 0, Qt::DotLine);
-    aPainter.setPen(pen);
-    aPainter.setBrush(Qt::NoBrush);
-    aPainter.drawRect(focus.adjusted(0, 0, -1, -1));
-  }
+}
+
+void TGlyphListViewPainter::DrawOwnGridEdges(QPainter& aPainter, const QRect& R) {
+  // The top edge and the right one, down to the cell's last row: pixels of
+  // the cell's own that its grid lines cover whatever the cell shows.
+  const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
+  const QLine lines[] = {{left, top, right - 1, top}, {right - 1, top, right - 1, bottom - 1}};
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aPainter.drawLines(lines, 2);
+}
+
+void TGlyphListViewPainter::DrawGridLines(QPainter& aPainter, const std::vector<QLine>& aLines) {
+  if (aLines.empty()) return;
+  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+  aPainter.drawLines(aLines.data(), static_cast<int>(aLines.size()));
+}
+
+void TGlyphListViewPainter::DrawFocusMark(QPainter& aPainter, const QRect& R, int aItem) {
+  if (aItem != fListView.FocusedItem() || !fListView.hasFocus()) return;
+  const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
+  QRect focus(left > 0 ? left - 1 : left, top, 0, 0);
+  focus.setRight(right - 1);
+  focus.setBottom(bottom);
+  focus.adjust(1, 1, -1, -1);
+  QPen pen(fListView.palette().color(QPalette::Text), 0, Qt::DotLine);
+  aPainter.setPen(pen);
+  aPainter.setBrush(Qt::NoBrush);
+  aPainter.drawRect(focus.adjusted(0, 0, -1, -1));
 }
 
 void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& R, TCellState aState, TRow& aRow) {
@@ -1093,10 +1203,29 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   return d;
 }
 
+bool TGlyphListViewPainter::CoversCell(const TCellDecoration& d, const QPoint& aGlyphAt, const QImage& aGlyph) {
+  // An opaque glyph image between the caption strip and the note band,
+  // both opaque, leaves none of the cell's base showing.
+  if (aGlyph.format() != QImage::Format_RGB32 || aGlyph.devicePixelRatio() != 1) return false;
+  const QRect& R = d.fCell;
+  const bool note = !d.fNote.isEmpty();
+  if (d.fCaptions && (d.fCaptionTop.alpha() != 255 || d.fCaptionBase.alpha() != 255)) return false;
+  if (note && d.fNoteBand.alpha() != 255) return false;
+  const int top = R.y() + (d.fCaptions ? d.fCaptionHeight : 0);
+  const int bottom = R.y() + R.height() - (note ? d.fCaptionHeight : 0);
+  return aGlyphAt.x() <= R.x() && aGlyphAt.x() + aGlyph.width() >= R.x() + R.width() && aGlyphAt.y() <= top &&
+         aGlyphAt.y() + aGlyph.height() >= bottom;
+}
+
 void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d) {
+  std::optional<QFontMetrics> metrics;
+  PaintDecoration(aPainter, d, metrics);
+}
+
+void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d,
+                                            std::optional<QFontMetrics>& metrics) {
   const QRect& R = d.fCell;
   const int ch = d.fCaptionHeight;
-  std::optional<QFontMetrics> metrics;
   if (d.fCaptions) {
     const QRect strip(R.x(), R.y(), R.width(), ch);
     QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());

@@ -7,7 +7,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLine>
 #include <QRect>
 #include <QTransform>
 
@@ -25,7 +27,6 @@
 #include "fontdata/opencontours.h"
 #include "foundation/objectex.h"
 
-class QFontMetrics;
 class QPainter;
 
 namespace vf {
@@ -90,6 +91,18 @@ public:
   // aContent only its grid lines and focus mark (a cell PaintsOnDevice put
   // there, once FinishPreparedCells is done).
   void ItemImageDraw(QPainter& aPainter, const QRect& R, int aItem, bool aFirstColumn, bool aContent = true);
+  // ItemImageDraw in pieces, for a paint of many cells: the cell without its
+  // grid lines and focus mark (false for no such item), the grid lines of
+  // cells collected and drawn at once after every cell's content (each
+  // cell's lines lie on its own edges and on the edges its neighbours draw
+  // too, so that no cell's content covers another's lines), and the focus
+  // mark last.
+  bool ItemContentDraw(QPainter& aPainter, const QRect& R, int aItem, bool aContent = true);
+  // aOwnEdgesDrawn: the cell is one PaintsOnDevice put there, which drew
+  // its own top and right edges; only the lines outside it are added.
+  static void AddGridLines(std::vector<QLine>& aLines, const QRect& R, bool aFirstColumn, bool aOwnEdgesDrawn = false);
+  static void DrawGridLines(QPainter& aPainter, const std::vector<QLine>& aLines);
+  void DrawFocusMark(QPainter& aPainter, const QRect& R, int aItem);
   // Starts drawing the glyph images of the cells not drawn yet (items with
   // their cell rectangles, at aRatio device pixels per pixel) off the
   // painter, side by side; painting a cell waits for its image.
@@ -116,8 +129,9 @@ public:
   // The cell of aItem at R is painted whole from an opaque image PrepareCells
   // made or found (every pixel of R set, nothing blended).
   bool PaintsWholeCell(int aItem, const QRect& R) const;
-  // The cell of aItem is painted on the painter's device by the pool; the
-  // list paints only its grid lines and focus mark, after
+  // The cell of aItem is painted on the painter's device by the pool, with
+  // the grid line pixels inside it but the first column's left edge; the
+  // list paints only its other grid lines and focus mark, after
   // FinishPreparedCells.
   bool PaintsOnDevice(int aItem) const { return fCellsOnDevice.count(aItem) > 0; }
   TCellState CellState(int aItem) const;
@@ -157,6 +171,14 @@ private:
   // What the cell of aItem at R shows around its glyph, and painting it.
   TCellDecoration Decoration(const QRect& R, TCellState aState, int aItem, TRow& aRow);
   static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration);
+  // The grid line pixels inside cell R but the first column's left edge.
+  static void DrawOwnGridEdges(QPainter& aPainter, const QRect& R);
+  // aMetrics: of the decoration's caption font, made when first needed.
+  static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration,
+                              std::optional<QFontMetrics>& aMetrics);
+  // The glyph image at aGlyphAt and the decoration's strips cover every
+  // pixel of the cell opaquely: its base need not be filled first.
+  static bool CoversCell(const TCellDecoration& aDecoration, const QPoint& aGlyphAt, const QImage& aGlyph);
   // The whole cell of aItem at R as PrepareCells made it, null for none.
   const QImage* PreparedCellImage(int aItem, const QRect& R);
   bool DrawSample(TBitmap& aBitmap, TCellState aState, TRow& aRow, int aBaseline, double aPixelRatio);

@@ -709,17 +709,22 @@ void TGlyphListView::paintEvent(QPaintEvent* aEvent) {
   }
   for (const QRect& rect : base) painter.fillRect(rect, palette().color(QPalette::Base));
   for (const auto& [index, rect] : headers) PaintGroupHeader(painter, rect, index);
-  // The cells the pool paints on the device itself get their grid lines
-  // once it is done (they draw over the neighbours' edges).
-  std::vector<const TCellInView*> onDevice;
-  for (const TCellInView& cell : cells)
-    if (fPainter->PaintsOnDevice(cell.fItem))
-      onDevice.push_back(&cell);
-    else
-      fPainter->ItemImageDraw(painter, cell.fRect, cell.fItem, cell.fFirstColumn);
+  // Every cell's grid lines are drawn in one go once the pool is done and
+  // every cell's content is there (they draw over the neighbours' edges),
+  // the focus mark after them; the cells the pool paints on the device drew
+  // the lines inside them themselves.
+  std::vector<QLine> grid;
+  grid.reserve(cells.size() * 4);
+  const TCellInView* focused = nullptr;
+  for (const TCellInView& cell : cells) {
+    const bool onDevice = fPainter->PaintsOnDevice(cell.fItem);
+    if (!fPainter->ItemContentDraw(painter, cell.fRect, cell.fItem, !onDevice)) continue;
+    TGlyphListViewPainter::AddGridLines(grid, cell.fRect, cell.fFirstColumn, onDevice);
+    if (cell.fItem == FocusedItem()) focused = &cell;
+  }
   fPainter->FinishPreparedCells();
-  for (const TCellInView* cell : onDevice)
-    fPainter->ItemImageDraw(painter, cell->fRect, cell->fItem, cell->fFirstColumn, false);
+  TGlyphListViewPainter::DrawGridLines(painter, grid);
+  if (focused) fPainter->DrawFocusMark(painter, focused->fRect, focused->fItem);
   const int offset = VerticalOffset();
   if (fPaintedOffset >= 0 && offset != fPaintedOffset) {
     fScrollDirection = offset > fPaintedOffset ? 1 : -1;

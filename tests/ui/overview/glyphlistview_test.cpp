@@ -315,6 +315,50 @@ TEST_F(GlyphList, CellsPaintedSideBySideMatchCellsDrawnAlone) {
   }
 }
 
+// A painted screen draws every cell's grid lines at once after the cells and
+// the focus mark last: the screen is the same, pixel for pixel and grid
+// lines and focus mark included, as its cells painted whole one after the
+// other on the list's base, also at an offset that cuts the top row.
+TEST_F(GlyphList, GridLinesDrawnAtOnceMatchCellsPaintedOneByOne) {
+  if (!LoadDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  fFont.Items(fFont.GlyphIndexByCodepoint('D'))->fGlyphNote = "check the bowl";
+  fList.SetResultSet(GlyphListAllGlyphs(fFont));
+  fList.resize(900, 640);
+  fList.show();
+  if (fList.devicePixelRatioF() != 1) GTEST_SKIP() << "the cells alone are drawn at one pixel a pixel";
+  fList.setFocus();
+  fList.BeginUpdate();
+  for (int i : {31, 32, 40}) fList.SetSelected(i, true);
+  fList.SetFocusedItem(32);
+  fList.EndUpdate();
+  for (const int offset : {fList.GetItemRect(30).top(), fList.GetItemRect(30).top() + 7}) {
+    fList.SetVerticalOffset(offset);
+    fList.Painter().InvalidateCells();
+    const QImage screen = fList.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fList.Painter().InvalidateCells();
+    QImage oneByOne(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    oneByOne.fill(fList.palette().color(QPalette::Base));
+    QRect cells;
+    bool focusShown = false;
+    {
+      QPainter painter(&oneByOne);
+      for (int i = 0; i < fList.ItemCount(); ++i) {
+        const QRect rect = fList.GetItemRect(i).translated(0, -fList.VerticalOffset());
+        if (!rect.adjusted(-1, -1, 1, 1).intersects(QRect(QPoint(0, 0), screen.size()))) continue;
+        fList.Painter().ItemImageDraw(painter, rect, i, rect.left() == 0);
+        cells |= rect.adjusted(0, 0, 0, 1);
+        focusShown = focusShown || i == 32;
+      }
+    }
+    ASSERT_TRUE(focusShown);
+    cells &= QRect(QPoint(0, 0), screen.size());
+    ASSERT_GT(cells.height(), 300);
+    for (int y = cells.top(); y <= cells.bottom(); ++y)
+      for (int x = cells.left(); x <= cells.right(); ++x)
+        ASSERT_EQ(screen.pixel(x, y), oneByOne.pixel(x, y)) << "at " << x << ", " << y << " offset " << offset;
+  }
+}
+
 // An outline change repaints the changed glyph's cell (and the neighbours
 // its grid lines touch), not the screen; what shows is what a full repaint
 // shows.
