@@ -22,23 +22,13 @@
 #include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
 #include "sfnt/opentypeimporter.h"
+#include "pendingoutlines.h"
 #include "support/fixtures.h"
 
 namespace vf::test {
 namespace {
 
 const char* const kFonts[] = {"opentype/cantarell/Cantarell-Regular.otf", "opentype/inter/Inter-BlackItalic.otf"};
-
-TOutlineBase& OutlineOf(TFontContainer& aFont, int aGlyph) {
-  return aFont[aGlyph]->Layers().DefaultMaster()->Outline();
-}
-
-void ExpectRect(const TDoubleRect& aPending, const TDoubleRect& aBuilt, const char* aWhat) {
-  EXPECT_EQ(aPending.Left, aBuilt.Left) << aWhat;
-  EXPECT_EQ(aPending.Top, aBuilt.Top) << aWhat;
-  EXPECT_EQ(aPending.Right, aBuilt.Right) << aWhat;
-  EXPECT_EQ(aPending.Bottom, aBuilt.Bottom) << aWhat;
-}
 
 class PendingOutlines : public testing::TestWithParam<const char*> {
 protected:
