@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cfftestdata.h"
@@ -22,8 +20,8 @@
 #include "geometry/contour.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
-#include "outline/outlinebase.h"
 #include "outline/compositemember.h"
+#include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "sfnt/opentypeimporter.h"
 #include "pendingoutlines.h"
@@ -52,6 +50,14 @@ void ReadRecordAlone(const TGlyfData& aData, int aGlyph, TOutlineBase& aTarget) 
   } catch (const Exception&) {
     aTarget.Clear();
   }
+}
+
+// The glyphs whose outlines the import left pending.
+std::vector<int> PendingGlyphs(TFontContainer& aFont) {
+  std::vector<int> glyphs;
+  for (int g = 0; g < aFont.Count(); ++g)
+    if (OutlineOf(aFont, g).IsPending() && OutlineOf(aFont, g).NumberOfContours() > 0) glyphs.push_back(g);
+  return glyphs;
 }
 
 TFontContainer& ImportWithWarnings(TFontContainer& aFont, const std::vector<uint8_t>& aBytes,
@@ -149,107 +155,45 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
 
 // Eight threads ask for the same pending outlines first, in different
 // orders: each outline is built once and holds the points it holds when
-// built alone.
+// built alone. The glyphs read at open are left out.
 TEST_P(PendingGlyfOutlines, ConcurrentFirstUseBuildsEachOutlineOnce) {
   TFontContainer font, reference;
   TOpenTypeImporter(font).ImportFromFile(fPath);
   TOpenTypeImporter(reference).ImportFromFile(fPath);
-  // The glyphs read at open are left out: reading an outline built before
-  // from several threads is not what is tested here.
-  std::vector<int> glyphs;
-  for (int g = 0; g < font.Count(); ++g)
-    if (OutlineOf(font, g).IsPending() && OutlineOf(font, g).NumberOfContours() > 0) glyphs.push_back(g);
-  const int count = static_cast<int>(glyphs.size());
-  ASSERT_GT(count, 1000);
-  const int64_t builtBefore = TOutlineBase::BuiltPendingCount();
-  std::atomic<int64_t> seen{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&, t] {
-      for (int k = 0; k < count; ++k) {
-        const int g = glyphs[static_cast<size_t>((t % 2 ? count - 1 - k : k + t * 37) % count)];
-        TOutlineBase& outline = OutlineOf(font, g);
-        int64_t n = 0;
-        for (const TContour* c : outline.Elements().OutlineContours()) n += c->Count();
-        seen.fetch_add(n + outline.NumberOfPoints(), std::memory_order_relaxed);
-      }
-    });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(TOutlineBase::BuiltPendingCount() - builtBefore, count);
-  int64_t expected = 0;
-  for (const int g : glyphs) {
-    SCOPED_TRACE(g);
-    EXPECT_FALSE(OutlineOf(font, g).IsPending());
-    EXPECT_EQ(OutlineToPeerGlyph(g, "-", OutlineOf(font, g).Elements()).fContours,
-              OutlineToPeerGlyph(g, "-", OutlineOf(reference, g).Elements()).fContours);
-    expected += 2 * OutlineOf(reference, g).NumberOfPoints();
-  }
-  EXPECT_EQ(seen.load(), 8 * expected);
+  const std::vector<int> glyphs = PendingGlyphs(font);
+  ASSERT_GT(glyphs.size(), 1000u);
+  ExpectConcurrentFirstUseBuildsOnce(font, reference, glyphs);
 }
 
-// A pending glyph edited, copied, written in its project form and in the
-// glyph record undo keeps: each sees the built list; the project form read
-// back restores the glyph as it was.
+// A pending glyph edited, copied and written in its project form, and
+// another written in the glyph record undo keeps: each sees the built list;
+// the project form read back restores the glyph as it was.
 TEST_P(PendingGlyfOutlines, EditCopyProjectFormAndUndoRecordSeeTheBuiltList) {
   TFontContainer font, reference;
   TOpenTypeImporter(font).ImportFromFile(fPath);
   TOpenTypeImporter(reference).ImportFromFile(fPath);
-  int g = 0;
-  while (g < font.Count() && !(OutlineOf(font, g).IsPending() && OutlineOf(font, g).NumberOfContours() >= 2)) ++g;
-  ASSERT_LT(g, font.Count());
-  TGlyphLayerMaster& layer = *font[g]->Layers().DefaultMaster();
-  TGlyphLayerMaster& same = *reference[g]->Layers().DefaultMaster();
-  same.Outline().EnsureBuilt();
+  const std::vector<int> glyphs = PendingGlyphs(font);
+  size_t at = 0;
+  while (at < glyphs.size() && OutlineOf(font, glyphs[at]).NumberOfContours() < 2) ++at;
+  ASSERT_LT(at + 2, glyphs.size());
+  const int g = glyphs[at], h = glyphs[at + 1], k = glyphs[at + 2];
 
-  TMemoryStream saved, savedBuilt;
-  layer.SaveToStreamVX14(saved);
-  same.SaveToStreamVX14(savedBuilt);
-  EXPECT_EQ(saved.Bytes(), savedBuilt.Bytes());
-  EXPECT_GT(saved.Size(), 100);
-
-  int h = g + 1;
-  while (h < font.Count() && !(OutlineOf(font, h).IsPending() && OutlineOf(font, h).NumberOfContours() > 0)) ++h;
-  ASSERT_LT(h, font.Count());
   TMemoryStream record, recordBuilt;
   font[h]->SaveGlyphDataToStream(record);
   OutlineOf(reference, h).EnsureBuilt();
   reference[h]->SaveGlyphDataToStream(recordBuilt);
   EXPECT_EQ(record.Bytes(), recordBuilt.Bytes());
+  EXPECT_GT(record.Size(), 100);
 
-  int k = h + 1;
-  while (k < font.Count() && !(OutlineOf(font, k).IsPending() && OutlineOf(font, k).NumberOfContours() > 0)) ++k;
-  ASSERT_LT(k, font.Count());
   TOutlineBase copy(nullptr);
-  TOutlineBase& pendingOther = OutlineOf(font, k);
-  copy.AssignWithConnections(pendingOther);
-  EXPECT_EQ(copy.NumberOfPoints(), pendingOther.NumberOfPoints());
+  copy.AssignWithConnections(OutlineOf(font, k));
   EXPECT_EQ(InstructionBytes(copy), InstructionBytes(OutlineOf(reference, k)));
-  EXPECT_EQ(OutlineToPeerGlyph(0, "-", copy.Elements()).fContours,
-            OutlineToPeerGlyph(0, "-", pendingOther.Elements()).fContours);
 
-  const TDoubleRect before = same.Outline().BoundingBoxInk();
-  TOutlineBase& outline = layer.Outline();
-  outline.MoveOutline(10, 20);
-  EXPECT_FALSE(outline.IsPending());
-  const TDoubleRect after = outline.BoundingBoxInk();
-  EXPECT_DOUBLE_EQ(after.Left, before.Left + 10);
-  EXPECT_DOUBLE_EQ(after.Right, before.Right + 10);
-  EXPECT_EQ(outline.NumberOfPoints(), same.Outline().NumberOfPoints());
-
-  saved.SetPosition(0);
-  layer.LoadFromStreamVX14(saved, 14);
-  TMemoryStream restored;
-  layer.SaveToStreamVX14(restored);
-  EXPECT_EQ(restored.Bytes(), savedBuilt.Bytes());
+  ExpectEditCopyAndProjectFormSeeTheBuiltList(font, reference, g, k);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, PendingGlyfOutlines, testing::ValuesIn(kGlyfFonts), [](const auto& aInfo) {
-  std::string name = aInfo.param;
-  name = name.substr(name.rfind('/') + 1);
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Fonts, PendingGlyfOutlines, testing::ValuesIn(kGlyfFonts),
+                         [](const auto& aInfo) { return FontParamName(aInfo.param); });
 
 // Damaged records of DejaVu Sans: a bad contour count, end points that make
 // no point or too many, instructions and point data beyond the record, a
