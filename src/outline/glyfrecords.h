@@ -24,9 +24,10 @@ public:
   // Reads the record aData[aStart, aEnd) of a glyf table of aSize bytes.
   // True when it is a simple glyph that the outline's glyf reader reads
   // without a fault (a read cut short, point data beyond aEnd): the record's
-  // counts and boxes (for the italic angle aAngle) are then in Facts and its
+  // counts are then in Facts, with its boxes for the italic angle aAngle when
+  // aBoxes asks for them (else the boxes are left unknown), and its
   // instructions at aData[InstructionsAt, + InstructionLength).
-  bool Check(const uint8_t* aData, int64_t aSize, int64_t aStart, int64_t aEnd, double aAngle);
+  bool Check(const uint8_t* aData, int64_t aSize, int64_t aStart, int64_t aEnd, bool aBoxes, double aAngle);
   TPendingOutlineFacts Facts;
   int64_t InstructionsAt = 0;
   uint16_t InstructionLength = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "fontdata/fontinfo.h"
@@ -131,26 +132,34 @@ void DecodeGlyfPointData(const uint8_t* aData, int64_t aSize, int64_t& aPos, int
   aPos = pos;
 }
 
-// Calls aAdd(points, count) for each contour of the decoded points in
-// aScratch, the points of a contour in one block of their number. A contour
-// ends at its end point, at the latest at the last point read, and holds at
-// least one point; the last contour takes the rest.
+// Calls aRange(first, last) for each contour of the decoded points in
+// aScratch, with the indexes of its first and last point. A contour ends at
+// its end point, at the latest at the last point read, and holds at least
+// one point; the last contour takes the rest.
 template <class F>
-void ForEachGlyfContour(TSimpleGlyfScratch& aScratch, F aAdd) {
+void ForEachGlyfContourRange(const TSimpleGlyfScratch& aScratch, F aRange) {
   const std::vector<uint16_t>& endPts = aScratch.EndPts;
-  const std::vector<uint8_t>& flags = aScratch.Flags;
-  std::vector<TTrueTypePoint>& points = aScratch.Points;
-  const size_t total = flags.size();
+  const size_t total = aScratch.Flags.size();
   for (size_t contour = 0, first = 0; first < total; ++contour) {
     size_t last = total - 1;
     if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
-    points.resize(last - first + 1);
-    for (size_t i = first; i <= last; ++i)
-      points[i - first] = TTrueTypePoint(TCoordinatePoint{double(aScratch.Xs[i]), double(aScratch.Ys[i])},
-                                         (flags[i] & kOnCurvePoint) != 0);
-    aAdd(points.data(), static_cast<int32_t>(points.size()));
+    aRange(first, last);
     first = last + 1;
   }
+}
+
+// Calls aAdd(points, count) for each contour, its points in one block of
+// their number.
+template <class F>
+void ForEachGlyfContour(TSimpleGlyfScratch& aScratch, F aAdd) {
+  std::vector<TTrueTypePoint>& points = aScratch.Points;
+  ForEachGlyfContourRange(aScratch, [&](size_t aFirst, size_t aLast) {
+    points.resize(aLast - aFirst + 1);
+    for (size_t i = aFirst; i <= aLast; ++i)
+      points[i - aFirst] = TTrueTypePoint(TCoordinatePoint{double(aScratch.Xs[i]), double(aScratch.Ys[i])},
+                                          (aScratch.Flags[i] & kOnCurvePoint) != 0);
+    aAdd(points.data(), static_cast<int32_t>(points.size()));
+  });
 }
 
 void AddGlyfContours(TSimpleGlyfScratch& aScratch, TOutlineElements& aTarget) {
@@ -280,12 +289,20 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
 
 // --- simple glyf records read straight from the table's bytes
 
-bool TGlyfRecordCheck::Check(const uint8_t* aData, int64_t aSize, int64_t aStart, int64_t aEnd, double aAngle) {
+bool TGlyfRecordCheck::Check(const uint8_t* aData, int64_t aSize, int64_t aStart, int64_t aEnd, bool aBoxes,
+                             double aAngle) {
   TSimpleGlyfScratch& scratch = SimpleGlyfScratch();
   int64_t endPos = 0;
   if (!DecodeSimpleGlyfRecord(aData, aSize, aStart, scratch, InstructionsAt, InstructionLength, endPos) ||
       endPos > aEnd)
     return false;
+  Facts = TPendingOutlineFacts{};
+  Facts.Points = static_cast<int32_t>(scratch.Flags.size());
+  if (!aBoxes) {
+    ForEachGlyfContourRange(scratch, [&](size_t, size_t) { ++Facts.Contours; });
+    Facts.Angle = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
   size_t used = 0;
   ForEachGlyfContour(scratch, [&](const TTrueTypePoint* aPoints, int32_t aCount) {
     if (used == fContours.size()) fContours.push_back(std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF));
@@ -296,7 +313,6 @@ bool TGlyfRecordCheck::Check(const uint8_t* aData, int64_t aSize, int64_t aStart
   fList.clear();
   for (size_t i = 0; i < used; ++i) fList.push_back(fContours[i].get());
   Facts.Contours = static_cast<int32_t>(used);
-  Facts.Points = static_cast<int32_t>(scratch.Flags.size());
   Facts.Boxes = TOutlineContours::CalcBoundings(fList, aAngle);
   Facts.Angle = aAngle;
   return true;

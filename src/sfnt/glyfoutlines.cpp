@@ -8,7 +8,7 @@
 namespace vf {
 
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
-                                              const std::vector<std::pair<int64_t, int64_t>>& aRanges,
+                                              const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
                                               double aAngle) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
   constexpr size_t kGlyphsPerRun = 256;
@@ -19,7 +19,7 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       const auto [start, end] = aRanges[g];
       if (end <= start || end > aSize) continue;
       TGlyfRecordRead& read = reads[g];
-      if (!check.Check(aData, aSize, start, end, aAngle)) continue;
+      if (!check.Check(aData, aSize, start, end, aBoxes, aAngle)) continue;
       read.Pending = true;
       read.Facts = check.Facts;
       read.InstructionsAt = check.InstructionsAt;

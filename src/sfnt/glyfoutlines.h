@@ -22,9 +22,10 @@ struct TGlyfRecordRead {
 
 // Checks the records aData[aRanges[i].first, aRanges[i].second) of a glyf
 // table of aSize bytes on all cores; an empty or out-of-table range is not
-// pending. The boxes are worked out for the italic angle aAngle.
+// pending. With aBoxes the boxes are worked out for the italic angle aAngle;
+// without, they are left unknown.
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
-                                              const std::vector<std::pair<int64_t, int64_t>>& aRanges,
+                                              const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
                                               double aAngle);
 
 // Reads pending outlines from a copy of the glyf table's bytes it keeps: item

@@ -99,6 +99,13 @@ TReadOnlyMemoryStream TableBytes(TTableStream& aTable) {
   return TReadOnlyMemoryStream(aTable.Stream().Memory(), aTable.Stream().Size());
 }
 
+// The glyph metrics are measured against the outlines' boxes: for vertical
+// metrics, and for side bearings that are not all at the outline's left.
+bool MetricsMeasureOutlines(const TFontTables& aTables, const TTableHead* aHead, bool aFontWasCFF) {
+  const bool advanceOnly = aFontWasCFF || (aHead && (aHead->fFlags & 2) != 0);
+  return TableAs<TTableVmtx>(aTables, "vmtx") || !advanceOnly;
+}
+
 }  // namespace
 
 TOpenTypeImporter::TOpenTypeImporter(TFontContainer& aFontContainer) : fFontContainer(aFontContainer) {
@@ -597,14 +604,17 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   // reads without a fault is left pending: its contours are read again from
   // a copy of the table's bytes on first use, and it answers its counts and
   // boxes from the check until then. It takes its instructions now and hears
-  // of its change as a read would tell it. Any other glyph is read now.
+  // of its change as a read would tell it. Any other glyph is read now. The
+  // boxes are worked out in the check only when the metrics measure them.
   double angle = 0;
   if (count > 0)
     if (TGlyphLayerMaster* first = fFontContainer[0]->Layers().DefaultMaster())
       angle = fFontContainer.ItalicAngle(first->Outline().BaseLayer());
   const uint8_t* glyfBytes = glyfStream.DirectBytes();
   std::vector<TGlyfRecordRead> reads;
-  if (glyfBytes) reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges, angle);
+  if (glyfBytes)
+    reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges,
+                             MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle);
   std::shared_ptr<const TOutlineSource> source;
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());
@@ -745,8 +755,7 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
   if (!hmtx) return;
   const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
   const auto* vmtx = TableAs<TTableVmtx>(fFontTables, "vmtx");
-  // Vertical metrics and side bearings are measured against the outlines.
-  if (vmtx || !advanceOnly) PrepareOutlineBoxes(fFontContainer);
+  if (MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF)) PrepareOutlineBoxes(fFontContainer);
   GlyphMetricsImport(*hmtx, vmtx, advanceOnly, fFontContainer);
 }
 

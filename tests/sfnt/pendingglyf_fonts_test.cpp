@@ -31,7 +31,15 @@
 namespace vf::test {
 namespace {
 
-const char* const kGlyfFonts[] = {"truetype/noto/NotoSans-Regular.ttf", "truetype/dejavu/DejaVuSans.ttf"};
+// The fonts and whether their metrics measure the outlines at open (vertical
+// metrics, or side bearings not all at the outline's left).
+struct TGlyfFont {
+  const char* Path;
+  bool BoxesKnown;
+};
+const TGlyfFont kGlyfFonts[] = {{"truetype/noto/NotoSans-Regular.ttf", false},
+                                {"truetype/dejavu/DejaVuSans.ttf", false},
+                                {"truetype/noto/NotoSansMongolian-Regular.ttf", true}};
 
 std::vector<uint8_t> InstructionBytes(TOutlineBase& aOutline) {
   TMemoryStream& s = aOutline.InstructionStream();
@@ -69,11 +77,11 @@ TFontContainer& ImportWithWarnings(TFontContainer& aFont, const std::vector<uint
   return aFont;
 }
 
-class PendingGlyfOutlines : public testing::TestWithParam<const char*> {
+class PendingGlyfOutlines : public testing::TestWithParam<TGlyfFont> {
 protected:
   void SetUp() override {
-    fPath = SystemFont(GetParam());
-    ASSERT_FALSE(fPath.empty()) << GetParam() << " is not installed";
+    fPath = SystemFont(GetParam().Path);
+    ASSERT_FALSE(fPath.empty()) << GetParam().Path << " is not installed";
   }
   std::string fPath;
 };
@@ -121,14 +129,17 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
     const int32_t points = outline.NumberOfPoints(), contours = outline.NumberOfContours();
     const TGlyphType type = outline.GlyphType();
     const bool has = outline.HasOutlines();
-    const TDoubleRect point = outline.BoundingBox(), ink = outline.BoundingBoxInk(), on = outline.BoundingBoxOn(),
-                      slanted = outline.BoundingBoxRevSlanted();
     EXPECT_EQ(outline.NumberOfComponentsElements(), 0);
     EXPECT_FALSE(outline.HasChangedDependancy());
     EXPECT_FALSE(outline.UsesGlyph(0));
     const std::vector<uint8_t> code = InstructionBytes(outline);
     instructions = instructions || !code.empty();
     ASSERT_TRUE(outline.IsPending()) << "an answer built the outline";
+    // The boxes are known when the metrics measured them at open; else the
+    // first box asked for builds the outline.
+    const TDoubleRect point = outline.BoundingBox(), ink = outline.BoundingBoxInk(), on = outline.BoundingBoxOn(),
+                      slanted = outline.BoundingBoxRevSlanted();
+    EXPECT_EQ(outline.IsPending(), GetParam().BoxesKnown);
 
     TOutlineElements& built = outline.Elements();
     EXPECT_FALSE(outline.IsPending());
@@ -150,7 +161,7 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
   EXPECT_EQ(pending + builtSimple, simple);
   EXPECT_EQ(builtAtOpen, builtSimple);
   EXPECT_GT(pending, font.Count() / 3);
-  if (std::string(GetParam()).find("dejavu") != std::string::npos) EXPECT_TRUE(instructions);
+  if (std::string(GetParam().Path).find("dejavu") != std::string::npos) EXPECT_TRUE(instructions);
 }
 
 // Eight threads ask for the same pending outlines first, in different
@@ -161,7 +172,7 @@ TEST_P(PendingGlyfOutlines, ConcurrentFirstUseBuildsEachOutlineOnce) {
   TOpenTypeImporter(font).ImportFromFile(fPath);
   TOpenTypeImporter(reference).ImportFromFile(fPath);
   const std::vector<int> glyphs = PendingGlyphs(font);
-  ASSERT_GT(glyphs.size(), 1000u);
+  ASSERT_GT(glyphs.size(), 500u);
   ExpectConcurrentFirstUseBuildsOnce(font, reference, glyphs);
 }
 
@@ -193,7 +204,7 @@ TEST_P(PendingGlyfOutlines, EditCopyProjectFormAndUndoRecordSeeTheBuiltList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, PendingGlyfOutlines, testing::ValuesIn(kGlyfFonts),
-                         [](const auto& aInfo) { return FontParamName(aInfo.param); });
+                         [](const auto& aInfo) { return FontParamName(aInfo.param.Path); });
 
 // Damaged records of DejaVu Sans: a bad contour count, end points that make
 // no point or too many, instructions and point data beyond the record, a
