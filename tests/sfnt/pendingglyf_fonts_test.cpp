@@ -126,9 +126,7 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
       continue;
     }
     ++pending;
-    const int32_t points = outline.NumberOfPoints(), contours = outline.NumberOfContours();
-    const TGlyphType type = outline.GlyphType();
-    const bool has = outline.HasOutlines();
+    TPendingAnswers answers = PendingCounts(outline);
     EXPECT_EQ(outline.NumberOfComponentsElements(), 0);
     EXPECT_FALSE(outline.HasChangedDependancy());
     EXPECT_FALSE(outline.UsesGlyph(0));
@@ -137,23 +135,9 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
     ASSERT_TRUE(outline.IsPending()) << "an answer built the outline";
     // The boxes are known when the metrics measured them at open; else the
     // first box asked for builds the outline.
-    const TDoubleRect point = outline.BoundingBox(), ink = outline.BoundingBoxInk(), on = outline.BoundingBoxOn(),
-                      slanted = outline.BoundingBoxRevSlanted();
+    AddPendingBoxes(outline, answers);
     EXPECT_EQ(outline.IsPending(), GetParam().BoxesKnown);
-
-    TOutlineElements& built = outline.Elements();
-    EXPECT_FALSE(outline.IsPending());
-    int32_t builtPoints = 0;
-    for (const TContour* c : built.OutlineContours()) builtPoints += c->Count();
-    EXPECT_EQ(points, builtPoints);
-    EXPECT_EQ(contours, static_cast<int32_t>(built.OutlineContours().size()));
-    EXPECT_EQ(type, outline.GlyphType());
-    EXPECT_EQ(has, outline.HasOutlines());
-    const TBoundingRects boxes = built.CalcBoundings(font.ItalicAngle(outline.BaseLayer()));
-    ExpectRect(point, boxes.BoundingBoxPoint, "point box");
-    ExpectRect(ink, boxes.BoundingBoxInk, "ink box");
-    ExpectRect(on, boxes.BoundingBoxOn, "on-curve box");
-    ExpectRect(slanted, boxes.BoundingBoxRevSlanted, "slanted box");
+    TOutlineElements& built = ExpectBuiltAsAnswered(font, outline, answers);
 
     EXPECT_EQ(OutlineToPeerGlyph(g, "-", built).fContours, OutlineToPeerGlyph(g, "-", record.Elements()).fContours);
     EXPECT_EQ(code, InstructionBytes(record));

@@ -61,29 +61,13 @@ TEST_P(PendingOutlines, AnswerAsTheirBuiltListsAndBuildTheDecodedPoints) {
     TOutlineBase& outline = OutlineOf(font, g);
     if (!outline.IsPending()) continue;
     ++pending;
-    const int32_t points = outline.NumberOfPoints(), contours = outline.NumberOfContours();
-    const TGlyphType type = outline.GlyphType();
-    const bool has = outline.HasOutlines();
-    const TDoubleRect point = outline.BoundingBox(), ink = outline.BoundingBoxInk(), on = outline.BoundingBoxOn(),
-                      slanted = outline.BoundingBoxRevSlanted();
+    TPendingAnswers answers = PendingCounts(outline);
+    AddPendingBoxes(outline, answers);
     EXPECT_EQ(outline.NumberOfComponentsElements(), 0);
     EXPECT_FALSE(outline.HasChangedDependancy());
     EXPECT_FALSE(outline.UsesGlyph(0));
     ASSERT_TRUE(outline.IsPending()) << "an answer built the outline";
-
-    TOutlineElements& built = outline.Elements();
-    EXPECT_FALSE(outline.IsPending());
-    int32_t builtPoints = 0;
-    for (const TContour* c : built.OutlineContours()) builtPoints += c->Count();
-    EXPECT_EQ(points, builtPoints);
-    EXPECT_EQ(contours, static_cast<int32_t>(built.OutlineContours().size()));
-    EXPECT_EQ(type, outline.GlyphType());
-    EXPECT_EQ(has, outline.HasOutlines());
-    const TBoundingRects boxes = built.CalcBoundings(font.ItalicAngle(outline.BaseLayer()));
-    ExpectRect(point, boxes.BoundingBoxPoint, "point box");
-    ExpectRect(ink, boxes.BoundingBoxInk, "ink box");
-    ExpectRect(on, boxes.BoundingBoxOn, "on-curve box");
-    ExpectRect(slanted, boxes.BoundingBoxRevSlanted, "slanted box");
+    TOutlineElements& built = ExpectBuiltAsAnswered(font, outline, answers);
 
     TOutlineElements alone(nullptr);
     entry.GetGlyphOutline(g, nullptr, alone);

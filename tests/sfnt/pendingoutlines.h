@@ -34,6 +34,51 @@ inline void ExpectRect(const TDoubleRect& aPending, const TDoubleRect& aBuilt, c
   EXPECT_EQ(aPending.Bottom, aBuilt.Bottom) << aWhat;
 }
 
+// What a pending outline answered before its list was built.
+struct TPendingAnswers {
+  int32_t Points = 0, Contours = 0;
+  TGlyphType Type = TGlyphType::gtEmpty;
+  bool Has = false;
+  TDoubleRect Point, Ink, On, Slanted;
+};
+
+// The counts, type and presence of outlines a pending outline answers.
+inline TPendingAnswers PendingCounts(TOutlineBase& aOutline) {
+  TPendingAnswers a;
+  a.Points = aOutline.NumberOfPoints();
+  a.Contours = aOutline.NumberOfContours();
+  a.Type = aOutline.GlyphType();
+  a.Has = aOutline.HasOutlines();
+  return a;
+}
+
+// The four boxes it answers.
+inline void AddPendingBoxes(TOutlineBase& aOutline, TPendingAnswers& aAnswers) {
+  aAnswers.Point = aOutline.BoundingBox();
+  aAnswers.Ink = aOutline.BoundingBoxInk();
+  aAnswers.On = aOutline.BoundingBoxOn();
+  aAnswers.Slanted = aOutline.BoundingBoxRevSlanted();
+}
+
+// Builds aOutline's list and expects it to answer as the pending outline did.
+inline TOutlineElements& ExpectBuiltAsAnswered(TFontContainer& aFont, TOutlineBase& aOutline,
+                                               const TPendingAnswers& aAnswers) {
+  TOutlineElements& built = aOutline.Elements();
+  EXPECT_FALSE(aOutline.IsPending());
+  int32_t builtPoints = 0;
+  for (const TContour* c : built.OutlineContours()) builtPoints += c->Count();
+  EXPECT_EQ(aAnswers.Points, builtPoints);
+  EXPECT_EQ(aAnswers.Contours, static_cast<int32_t>(built.OutlineContours().size()));
+  EXPECT_EQ(aAnswers.Type, aOutline.GlyphType());
+  EXPECT_EQ(aAnswers.Has, aOutline.HasOutlines());
+  const TBoundingRects boxes = built.CalcBoundings(aFont.ItalicAngle(aOutline.BaseLayer()));
+  ExpectRect(aAnswers.Point, boxes.BoundingBoxPoint, "point box");
+  ExpectRect(aAnswers.Ink, boxes.BoundingBoxInk, "ink box");
+  ExpectRect(aAnswers.On, boxes.BoundingBoxOn, "on-curve box");
+  ExpectRect(aAnswers.Slanted, boxes.BoundingBoxRevSlanted, "slanted box");
+  return built;
+}
+
 // Eight threads ask for the pending outlines of aGlyphs first, in different
 // orders: each outline is built once and holds the points the same glyph of
 // aReference (the same font read again) holds.
