@@ -45,7 +45,8 @@ public:
 
 // What a pending outline answers without its elements: an outline of paths
 // alone (no components, no empty or invalid path), with its counts and its
-// boxes as worked out for the italic angle Angle.
+// boxes as worked out for the italic angle Angle. An Angle of NaN leaves the
+// boxes unknown: the first box asked for builds the element list.
 struct TPendingOutlineFacts {
   int32_t Points = 0;
   int32_t Contours = 0;

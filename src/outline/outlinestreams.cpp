@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "fontdata/fontinfo.h"
@@ -11,6 +12,7 @@
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
 #include "foundation/rounding.h"
+#include "outline/glyfrecords.h"
 #include "outline/outlinebase.h"
 
 namespace vf {
@@ -130,6 +132,82 @@ void DecodeGlyfPointData(const uint8_t* aData, int64_t aSize, int64_t& aPos, int
   aPos = pos;
 }
 
+// Calls aRange(first, last) for each contour of the decoded points in
+// aScratch, with the indexes of its first and last point. A contour ends at
+// its end point, at the latest at the last point read, and holds at least
+// one point; the last contour takes the rest.
+template <class F>
+void ForEachGlyfContourRange(const TSimpleGlyfScratch& aScratch, F aRange) {
+  const std::vector<uint16_t>& endPts = aScratch.EndPts;
+  const size_t total = aScratch.Flags.size();
+  for (size_t contour = 0, first = 0; first < total; ++contour) {
+    size_t last = total - 1;
+    if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
+    aRange(first, last);
+    first = last + 1;
+  }
+}
+
+// Calls aAdd(points, count) for each contour, its points in one block of
+// their number.
+template <class F>
+void ForEachGlyfContour(TSimpleGlyfScratch& aScratch, F aAdd) {
+  std::vector<TTrueTypePoint>& points = aScratch.Points;
+  ForEachGlyfContourRange(aScratch, [&](size_t aFirst, size_t aLast) {
+    points.resize(aLast - aFirst + 1);
+    for (size_t i = aFirst; i <= aLast; ++i)
+      points[i - aFirst] = TTrueTypePoint(TCoordinatePoint{double(aScratch.Xs[i]), double(aScratch.Ys[i])},
+                                          (aScratch.Flags[i] & kOnCurvePoint) != 0);
+    aAdd(points.data(), static_cast<int32_t>(points.size()));
+  });
+}
+
+void AddGlyfContours(TSimpleGlyfScratch& aScratch, TOutlineElements& aTarget) {
+  ForEachGlyfContour(aScratch, [&](const TTrueTypePoint* aPoints, int32_t aCount) {
+    aTarget.AddPath(TBezierCurve::bcQuadraticTTF)->Contour().AddPoints(aPoints, aCount);
+  });
+}
+
+uint16_t WordAt(const uint8_t* aData, int64_t aAt) {
+  return static_cast<uint16_t>((aData[aAt] << 8) | aData[aAt + 1]);
+}
+
+// Decodes the simple glyph record at aData[aStart, aSize) into aScratch as
+// LoadFromGlyfStream reads it from a memory stream of those bytes. Answers
+// false wherever that read goes another way: not a simple glyph, a header,
+// end point list or instructions cut short, no points, or point data cut
+// short. aEndPos is where the point data ends.
+bool DecodeSimpleGlyfRecord(const uint8_t* aData, int64_t aSize, int64_t aStart, TSimpleGlyfScratch& aScratch,
+                            int64_t& aInstructionsAt, uint16_t& aInstructionLength, int64_t& aEndPos) {
+  if (aStart < 0 || aSize - aStart < 10) return false;
+  const int16_t numberOfContours = static_cast<int16_t>(WordAt(aData, aStart));
+  if (numberOfContours < 1) return false;
+  int64_t pos = aStart + 10;
+  if (aSize - pos < 2 * static_cast<int64_t>(numberOfContours)) return false;
+  aScratch.EndPts.resize(static_cast<size_t>(numberOfContours));
+  for (uint16_t& e : aScratch.EndPts) {
+    e = WordAt(aData, pos);
+    pos += 2;
+  }
+  const uint16_t numberOfPoints = static_cast<uint16_t>(aScratch.EndPts.back() + 1);
+  if (numberOfPoints == 0 || aSize - pos < 2) return false;
+  aInstructionLength = WordAt(aData, pos);
+  pos += 2;
+  if (aSize - pos < aInstructionLength) return false;
+  aInstructionsAt = pos;
+  pos += aInstructionLength;
+  aScratch.Flags.clear();
+  aScratch.Xs.clear();
+  aScratch.Ys.clear();
+  try {
+    DecodeGlyfPointData(aData, aSize, pos, 0, numberOfPoints, aScratch.Flags, aScratch.Xs, aScratch.Ys);
+  } catch (const EReadError&) {
+    return false;
+  }
+  aEndPos = pos;
+  return true;
+}
+
 }  // namespace
 
 void TOutlineBase::WriteGlyfHeader(TStream& s, int16_t aNumberOfContours) {
@@ -205,22 +283,50 @@ void TOutlineBase::LoadSimpleGlyf(TStream& s, int64_t aStart) {
   xs.resize(flags.size(), xs.empty() ? 0 : xs.back());
   ys.resize(flags.size(), ys.empty() ? 0 : ys.back());
 
-  // Each contour's points go to it in one block of their number. A contour
-  // ends at its end point, at the latest at the last point read, and holds
-  // at least one point; the last contour takes the rest.
-  std::vector<TTrueTypePoint>& points = scratch.Points;
-  const size_t total = flags.size();
-  for (size_t contour = 0, first = 0; first < total; ++contour) {
-    size_t last = total - 1;
-    if (contour + 1 < endPts.size()) last = std::min(last, std::max<size_t>(first, endPts[contour]));
-    TContour& target = Built()->AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
-    points.resize(last - first + 1);
-    for (size_t i = first; i <= last; ++i)
-      points[i - first] = TTrueTypePoint(TCoordinatePoint{double(xs[i]), double(ys[i])}, (flags[i] & kOnCurvePoint) != 0);
-    target.AddPoints(points.data(), static_cast<int32_t>(points.size()));
-    first = last + 1;
-  }
+  AddGlyfContours(scratch, *Built());
   Built()->NotifyChanged();
+}
+
+// --- simple glyf records read straight from the table's bytes
+
+bool TGlyfRecordCheck::Check(const uint8_t* aData, int64_t aSize, int64_t aStart, int64_t aEnd, bool aBoxes,
+                             double aAngle) {
+  TSimpleGlyfScratch& scratch = SimpleGlyfScratch();
+  int64_t endPos = 0;
+  if (!DecodeSimpleGlyfRecord(aData, aSize, aStart, scratch, InstructionsAt, InstructionLength, endPos) ||
+      endPos > aEnd)
+    return false;
+  Facts = TPendingOutlineFacts{};
+  Facts.Points = static_cast<int32_t>(scratch.Flags.size());
+  if (!aBoxes) {
+    ForEachGlyfContourRange(scratch, [&](size_t, size_t) { ++Facts.Contours; });
+    Facts.Angle = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  size_t used = 0;
+  ForEachGlyfContour(scratch, [&](const TTrueTypePoint* aPoints, int32_t aCount) {
+    if (used == fContours.size()) fContours.push_back(std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF));
+    TContour& c = *fContours[used++];
+    c.Clear();
+    c.AddPoints(aPoints, aCount);
+  });
+  fList.clear();
+  for (size_t i = 0; i < used; ++i) fList.push_back(fContours[i].get());
+  Facts.Contours = static_cast<int32_t>(used);
+  Facts.Boxes = TOutlineContours::CalcBoundings(fList, aAngle);
+  Facts.Angle = aAngle;
+  return true;
+}
+
+TGlyfRecordCheck::TGlyfRecordCheck() = default;
+TGlyfRecordCheck::~TGlyfRecordCheck() = default;
+
+void ReadSimpleGlyfContours(const uint8_t* aData, int64_t aSize, int64_t aStart, TOutlineElements& aTarget) {
+  TSimpleGlyfScratch& scratch = SimpleGlyfScratch();
+  int64_t instructionsAt = 0, endPos = 0;
+  uint16_t instructionLength = 0;
+  if (DecodeSimpleGlyfRecord(aData, aSize, aStart, scratch, instructionsAt, instructionLength, endPos))
+    AddGlyfContours(scratch, aTarget);
 }
 
 uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {

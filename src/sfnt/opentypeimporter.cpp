@@ -39,6 +39,7 @@
 #include "outline/outlinemetrics.h"
 #include "sfnt/cff2reader.h"
 #include "sfnt/cfftable.h"
+#include "sfnt/glyfoutlines.h"
 #include "sfnt/cmapcharacters.h"
 #include "sfnt/cmaptable.h"
 #include "sfnt/collectionheader.h"
@@ -96,6 +97,13 @@ bool IsPassZeroTag(const TTag& aTag) {
 // The table's bytes as a stream positioned at its start.
 TReadOnlyMemoryStream TableBytes(TTableStream& aTable) {
   return TReadOnlyMemoryStream(aTable.Stream().Memory(), aTable.Stream().Size());
+}
+
+// The glyph metrics are measured against the outlines' boxes: for vertical
+// metrics, and for side bearings that are not all at the outline's left.
+bool MetricsMeasureOutlines(const TFontTables& aTables, const TTableHead* aHead, bool aFontWasCFF) {
+  const bool advanceOnly = aFontWasCFF || (aHead && (aHead->fFlags & 2) != 0);
+  return TableAs<TTableVmtx>(aTables, "vmtx") || !advanceOnly;
 }
 
 }  // namespace
@@ -548,6 +556,8 @@ void TOpenTypeImporter::ImportOutlines() {
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
     if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
+      // An outline left pending by the read holds paths alone.
+      if (layer->Outline().IsPending() && layer->Outline().GetNumberOfContours() > 0) continue;
       TOutlineElements& elements = layer->Outline().Elements();
       // Paths alone have nothing to connect, and adding them announced the
       // change already.
@@ -587,21 +597,51 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   TReadOnlyMemoryStream glyfStream = TableBytes(*glyf);
   const int64_t glyfSize = glyfStream.Size();
   const int count = std::min<int>(maxp->fNumGlyphs, fFontContainer.Count());
+  std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(std::max(0, count)));
+  for (int i = 0; i < count && i + 1 < loca->Count(); ++i)
+    ranges[static_cast<size_t>(i)] = {loca->Get(i).Offset, loca->Get(i + 1).Offset};
+  // The records are checked on all cores first. A simple glyph its reader
+  // reads without a fault is left pending: its contours are read again from
+  // a copy of the table's bytes on first use, and it answers its counts and
+  // boxes from the check until then. It takes its instructions now and hears
+  // of its change as a read would tell it. Any other glyph is read now. The
+  // boxes are worked out in the check only when the metrics measure them.
+  double angle = 0;
+  if (count > 0)
+    if (TGlyphLayerMaster* first = fFontContainer[0]->Layers().DefaultMaster())
+      angle = fFontContainer.ItalicAngle(first->Outline().BaseLayer());
+  const uint8_t* glyfBytes = glyfStream.DirectBytes();
+  std::vector<TGlyfRecordRead> reads;
+  if (glyfBytes)
+    reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges,
+                             MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle);
+  std::shared_ptr<const TOutlineSource> source;
+  if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
+    std::vector<int64_t> starts(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i) starts[i] = ranges[i].first;
+    source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts));
+  }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
-    int64_t start = 0, end = 0;
-    if (i + 1 < loca->Count()) {
-      start = loca->Get(i).Offset;
-      end = loca->Get(i + 1).Offset;
-    }
+    const auto [start, end] = ranges[static_cast<size_t>(i)];
     if (end != start) {
       TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
       if (end > start && end <= glyfSize) {
-        try {
-          layer->Outline().LoadFromGlyfStream(glyfStream, i, start, end);
-        } catch (const Exception&) {
-          layer->Outline().Clear();
+        if (!reads.empty() && reads[static_cast<size_t>(i)].Pending) {
+          const TGlyfRecordRead& read = reads[static_cast<size_t>(i)];
+          TOutlineBase& outline = layer->Outline();
+          outline.SetPending(source, i, read.Facts);
+          outline.Changed();
+          if (read.InstructionLength > 0)
+            outline.InstructionStream().WriteBuffer(glyfBytes + read.InstructionsAt, read.InstructionLength);
+          outline.Changed();
+        } else {
+          try {
+            layer->Outline().LoadFromGlyfStream(glyfStream, i, start, end);
+          } catch (const Exception&) {
+            layer->Outline().Clear();
+          }
         }
       } else {
         Warning("[fixed] Glyph index %d offsets not correct: GlyphOffsetBegin %d GlyphOffsetEnd %d", {i, start, end});
@@ -715,8 +755,7 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
   if (!hmtx) return;
   const bool advanceOnly = fFontWasCFF || (FontTableHead()->fFlags & 2) != 0;
   const auto* vmtx = TableAs<TTableVmtx>(fFontTables, "vmtx");
-  // Vertical metrics and side bearings are measured against the outlines.
-  if (vmtx || !advanceOnly) PrepareOutlineBoxes(fFontContainer);
+  if (MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF)) PrepareOutlineBoxes(fFontContainer);
   GlyphMetricsImport(*hmtx, vmtx, advanceOnly, fFontContainer);
 }
 

@@ -22,23 +22,13 @@
 #include "outline/outlineelements.h"
 #include "sfnt/cfffont.h"
 #include "sfnt/opentypeimporter.h"
+#include "pendingoutlines.h"
 #include "support/fixtures.h"
 
 namespace vf::test {
 namespace {
 
 const char* const kFonts[] = {"opentype/cantarell/Cantarell-Regular.otf", "opentype/inter/Inter-BlackItalic.otf"};
-
-TOutlineBase& OutlineOf(TFontContainer& aFont, int aGlyph) {
-  return aFont[aGlyph]->Layers().DefaultMaster()->Outline();
-}
-
-void ExpectRect(const TDoubleRect& aPending, const TDoubleRect& aBuilt, const char* aWhat) {
-  EXPECT_EQ(aPending.Left, aBuilt.Left) << aWhat;
-  EXPECT_EQ(aPending.Top, aBuilt.Top) << aWhat;
-  EXPECT_EQ(aPending.Right, aBuilt.Right) << aWhat;
-  EXPECT_EQ(aPending.Bottom, aBuilt.Bottom) << aWhat;
-}
 
 class PendingOutlines : public testing::TestWithParam<const char*> {
 protected:
@@ -71,29 +61,13 @@ TEST_P(PendingOutlines, AnswerAsTheirBuiltListsAndBuildTheDecodedPoints) {
     TOutlineBase& outline = OutlineOf(font, g);
     if (!outline.IsPending()) continue;
     ++pending;
-    const int32_t points = outline.NumberOfPoints(), contours = outline.NumberOfContours();
-    const TGlyphType type = outline.GlyphType();
-    const bool has = outline.HasOutlines();
-    const TDoubleRect point = outline.BoundingBox(), ink = outline.BoundingBoxInk(), on = outline.BoundingBoxOn(),
-                      slanted = outline.BoundingBoxRevSlanted();
+    TPendingAnswers answers = PendingCounts(outline);
+    AddPendingBoxes(outline, answers);
     EXPECT_EQ(outline.NumberOfComponentsElements(), 0);
     EXPECT_FALSE(outline.HasChangedDependancy());
     EXPECT_FALSE(outline.UsesGlyph(0));
     ASSERT_TRUE(outline.IsPending()) << "an answer built the outline";
-
-    TOutlineElements& built = outline.Elements();
-    EXPECT_FALSE(outline.IsPending());
-    int32_t builtPoints = 0;
-    for (const TContour* c : built.OutlineContours()) builtPoints += c->Count();
-    EXPECT_EQ(points, builtPoints);
-    EXPECT_EQ(contours, static_cast<int32_t>(built.OutlineContours().size()));
-    EXPECT_EQ(type, outline.GlyphType());
-    EXPECT_EQ(has, outline.HasOutlines());
-    const TBoundingRects boxes = built.CalcBoundings(font.ItalicAngle(outline.BaseLayer()));
-    ExpectRect(point, boxes.BoundingBoxPoint, "point box");
-    ExpectRect(ink, boxes.BoundingBoxInk, "ink box");
-    ExpectRect(on, boxes.BoundingBoxOn, "on-curve box");
-    ExpectRect(slanted, boxes.BoundingBoxRevSlanted, "slanted box");
+    TOutlineElements& built = ExpectBuiltAsAnswered(font, outline, answers);
 
     TOutlineElements alone(nullptr);
     entry.GetGlyphOutline(g, nullptr, alone);
@@ -111,32 +85,9 @@ TEST_P(PendingOutlines, ConcurrentFirstUseBuildsEachOutlineOnce) {
   TFontContainer font, reference;
   TOpenTypeImporter(font).ImportFromFile(fPath);
   TOpenTypeImporter(reference).ImportFromFile(fPath);
-  const int64_t builtBefore = TOutlineBase::BuiltPendingCount();
-  const int count = font.Count();
-  std::atomic<int64_t> seen{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&, t] {
-      for (int k = 0; k < count; ++k) {
-        const int g = (t % 2 ? count - 1 - k : k + t * 37) % count;
-        TOutlineBase& outline = OutlineOf(font, g);
-        int64_t n = 0;
-        for (const TContour* c : outline.Elements().OutlineContours()) n += c->Count();
-        seen.fetch_add(n + outline.NumberOfPoints(), std::memory_order_relaxed);
-      }
-    });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(TOutlineBase::BuiltPendingCount() - builtBefore, count);
-  int64_t expected = 0;
-  for (int g = 0; g < count; ++g) {
-    SCOPED_TRACE(g);
-    EXPECT_FALSE(OutlineOf(font, g).IsPending());
-    const TPeerGlyph got = OutlineToPeerGlyph(g, "-", OutlineOf(font, g).Elements());
-    const TPeerGlyph want = OutlineToPeerGlyph(g, "-", OutlineOf(reference, g).Elements());
-    EXPECT_EQ(got.fContours, want.fContours);
-    expected += 2 * OutlineOf(reference, g).NumberOfPoints();
-  }
-  EXPECT_EQ(seen.load(), 8 * expected);
+  std::vector<int> glyphs(static_cast<size_t>(font.Count()));
+  for (int g = 0; g < font.Count(); ++g) glyphs[static_cast<size_t>(g)] = g;
+  ExpectConcurrentFirstUseBuildsOnce(font, reference, glyphs);
 }
 
 // A pending glyph edited, copied and written in its project form: each sees
@@ -148,47 +99,11 @@ TEST_P(PendingOutlines, EditCopyAndProjectFormSeeTheBuiltList) {
   int g = 0;
   while (g < font.Count() && OutlineOf(font, g).NumberOfContours() < 2) ++g;
   ASSERT_LT(g, font.Count());
-  TGlyphLayerMaster& layer = *font[g]->Layers().DefaultMaster();
-  TGlyphLayerMaster& same = *reference[g]->Layers().DefaultMaster();
-  ASSERT_TRUE(layer.Outline().IsPending());
-  same.Outline().EnsureBuilt();
-
-  TMemoryStream saved, savedBuilt;
-  layer.SaveToStreamVX14(saved);
-  same.SaveToStreamVX14(savedBuilt);
-  EXPECT_EQ(saved.Bytes(), savedBuilt.Bytes());
-  EXPECT_GT(saved.Size(), 100);
-
-  TOutlineBase copy(nullptr);
-  TOutlineBase& pendingOther = OutlineOf(font, g + 1 < font.Count() ? g + 1 : 0);
-  copy.AssignWithConnections(pendingOther);
-  EXPECT_EQ(copy.NumberOfPoints(), pendingOther.NumberOfPoints());
-  EXPECT_EQ(OutlineToPeerGlyph(0, "-", copy.Elements()).fContours,
-            OutlineToPeerGlyph(0, "-", pendingOther.Elements()).fContours);
-
-  const TDoubleRect before = same.Outline().BoundingBoxInk();
-  TOutlineBase& outline = layer.Outline();
-  outline.MoveOutline(10, 20);
-  EXPECT_FALSE(outline.IsPending());
-  const TDoubleRect after = outline.BoundingBoxInk();
-  EXPECT_DOUBLE_EQ(after.Left, before.Left + 10);
-  EXPECT_DOUBLE_EQ(after.Right, before.Right + 10);
-  EXPECT_EQ(outline.NumberOfPoints(), same.Outline().NumberOfPoints());
-
-  saved.SetPosition(0);
-  layer.LoadFromStreamVX14(saved, 14);
-  TMemoryStream restored;
-  layer.SaveToStreamVX14(restored);
-  EXPECT_EQ(restored.Bytes(), savedBuilt.Bytes());
+  ExpectEditCopyAndProjectFormSeeTheBuiltList(font, reference, g, g + 1 < font.Count() ? g + 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, PendingOutlines, testing::ValuesIn(kFonts), [](const auto& aInfo) {
-  std::string name = aInfo.param;
-  name = name.substr(name.rfind('/') + 1);
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Fonts, PendingOutlines, testing::ValuesIn(kFonts),
+                         [](const auto& aInfo) { return FontParamName(aInfo.param); });
 
 }  // namespace
 }  // namespace vf::test
